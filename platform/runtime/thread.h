@@ -1,0 +1,108 @@
+#pragma once
+// Procedure threads and the events between them.
+//
+// Every procedure runs on a thread of its own started by startThread, which
+// gives it a thread number: 1 for the first thread started, then 2, 3 … and
+// never one number twice in a process, so a stale number can never reach a
+// newer thread. Nothing joins a procedure thread; at exit the process waits,
+// bounded, for the live ones (waitForThreads).
+//
+// Each thread has its own event queue. post() puts an event on another
+// thread's queue; a post to a thread that has ended (or never existed) is
+// dropped. notify() posts the notification event 522 carrying a code, the
+// sending thread and a parameter.
+//
+// Later layers keep their per-thread objects (record buffers, table objects,
+// error state) in thread_local variables and build and free them from the
+// start and end hooks registered here, which run on the new thread before and
+// after its procedure.
+
+#include <any>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+// The runtime's event numbers used across layers; window layers add their own.
+namespace event {
+constexpr int Accepted = 1;
+constexpr int NewSelection = 2;
+constexpr int Selected = 257;
+constexpr int CloseWindow = 513;
+constexpr int CloseDown = 514;
+constexpr int OpenWindow = 515;
+constexpr int Notify = 522;
+constexpr int Timer = 523;
+constexpr int User = 1024;  // first number free for the program's own posts
+}  // namespace event
+
+struct Event {
+  int code = 0;         // event number
+  int control = 0;      // the control the event concerns; 0 for window events
+  int sender = 0;       // thread that posted it (0: the GUI thread)
+  int notifyCode = 0;   // Notify: the code given to notify()
+  int64_t param = 0;    // Notify: the parameter given to notify()
+  std::string value;    // a control's new value, for its use variable
+  std::any data;        // anything else the posting layer needs to carry
+};
+
+struct ThreadParams {
+  std::string p1, p2, p3;
+};
+
+using Procedure = std::function<void(const ThreadParams&)>;
+
+// Starts `procedure` on a new thread and returns its number. The stack size
+// of the runtime is accepted for fidelity; every thread gets the system's
+// default stack, which is larger than any size the program asks for.
+int startThread(Procedure procedure, int stack = 0, std::string p1 = {},
+                std::string p2 = {}, std::string p3 = {});
+
+// The calling thread's number; 0 on a thread not started by startThread
+// (the GUI thread, a test's main thread outside an AdoptThread scope).
+int currentThread();
+bool threadAlive(int thread);
+int liveThreadCount();
+
+// Puts an event on a thread's queue; false (and nothing happens) when that
+// thread has ended. The sender is filled in from the calling thread.
+bool post(int thread, Event e);
+// post(thread, {code, …}) shorthand.
+bool post(int thread, int code, int control = 0);
+// Posts event::Notify with notifyCode = code, the calling thread as sender
+// and `param` to `thread`.
+bool notify(int code, int thread, int64_t param = 0);
+
+// Takes the next event of the calling thread's queue, waiting for one.
+Event waitEvent();
+// The same, giving up after `timeout` (std::nullopt then).
+std::optional<Event> waitEvent(std::chrono::milliseconds timeout);
+// The next event if one is queued, without waiting.
+std::optional<Event> pollEvent();
+
+// Hooks run on every runtime thread: start hooks in registration order right
+// after the thread gets its number, end hooks in reverse order after its
+// procedure returned. Register them at start-up, before the first thread.
+void addThreadStartHook(std::function<void()> hook);
+void addThreadEndHook(std::function<void()> hook);
+
+// Waits until no runtime thread is alive or `timeout` has passed; true when
+// all have ended.
+bool waitForThreads(std::chrono::milliseconds timeout);
+
+// Makes the calling OS thread a runtime thread for the scope's lifetime:
+// it gets a number and a queue and runs the hooks. Used where the program's
+// code must run on a thread it did not start (tests, the process's own
+// main routine).
+class AdoptThread {
+ public:
+  AdoptThread();
+  ~AdoptThread();
+  AdoptThread(const AdoptThread&) = delete;
+  AdoptThread& operator=(const AdoptThread&) = delete;
+  int number() const { return number_; }
+
+ private:
+  int number_;
+};

@@ -1,0 +1,85 @@
+#include "platform/runtime/decimal.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+static Decimal D(const char* text) { return *Decimal::parse(text); }
+
+#include <ostream>
+
+struct RoundCase { const char* value; int scale; const char* rounded; const char* truncated; };
+std::ostream& operator<<(std::ostream& os, const RoundCase& c) {
+  return os << c.value << " to " << c.scale;
+}
+
+class DecimalRounding : public testing::TestWithParam<RoundCase> {};
+
+TEST_P(DecimalRounding, HalfAwayFromZero) {
+  const RoundCase& c = GetParam();
+  EXPECT_EQ(D(c.value).rounded(c.scale).toString(), c.rounded);
+  EXPECT_EQ(D(c.value).truncated(c.scale).toString(), c.truncated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecimalRounding, testing::Values(
+    RoundCase{"10.006", 2, "10.01", "10.00"},
+    RoundCase{"10.005", 2, "10.01", "10.00"},
+    RoundCase{"10.0049", 2, "10.00", "10.00"},
+    RoundCase{"-10.005", 2, "-10.01", "-10.00"},
+    RoundCase{"-0.5", 0, "-1", "0"},
+    RoundCase{"0.5", 0, "1", "0"},
+    RoundCase{"2.4999", 0, "2", "2"},
+    RoundCase{"1234.05", 4, "1234.05", "1234.05"}));
+
+TEST(Decimal, ExactArithmetic) {
+  EXPECT_EQ((D("0.1") + D("0.2")).toString(), "0.3");
+  EXPECT_EQ(D("0.1") + D("0.2"), D("0.3"));
+  EXPECT_EQ((D("1234.05") - 1234).toString(), "0.05");
+  EXPECT_EQ((Decimal(3) * 1000 + Decimal(7) * D("0.01")).toString(), "3000.07");
+  EXPECT_EQ((D("12.345") * D("3.2")).toString(), "39.5040");
+  EXPECT_EQ(Decimal::divide(10, 3, 2).toString(), "3.33");
+  EXPECT_EQ(Decimal::divide(20, 3, 2).toString(), "6.67");
+  EXPECT_EQ(Decimal::divide(-20, 3, 2).toString(), "-6.67");
+  EXPECT_EQ(Decimal::divide(D("1.5"), D("0.25"), 0).toString(), "6");
+  EXPECT_EQ(Decimal::divide(1, 0, 2).toString(), "0.00");
+  EXPECT_EQ(D("999999999999999999.999").rounded(2).toString(), "1000000000000000000.00");
+}
+
+TEST(Decimal, ComparesAcrossScales) {
+  EXPECT_EQ(D("1.50"), D("1.5"));
+  EXPECT_LT(D("1.49"), D("1.5"));
+  EXPECT_GT(D("-1.4"), D("-1.5"));
+  EXPECT_EQ(Decimal(0), D("-0.000"));
+}
+
+TEST(Decimal, TextAndDouble) {
+  EXPECT_EQ(D(" -1234.05 ").toString(), "-1234.05");
+  EXPECT_EQ(D("12,5").toString(), "12.5");
+  EXPECT_EQ(D(".5").toString(), "0.5");
+  EXPECT_FALSE(Decimal::parse("1.2.3"));
+  EXPECT_FALSE(Decimal::parse("12a"));
+  EXPECT_FALSE(Decimal::parse(""));
+  EXPECT_FALSE(Decimal::parse("-"));
+  EXPECT_EQ(Decimal::fromDouble(1234.05, 2).toString(), "1234.05");
+  EXPECT_EQ(Decimal::fromDouble(0.1 + 0.2, 2).toString(), "0.30");
+  EXPECT_EQ(Decimal::fromDouble(2.675, 2).toString(), "2.68");  // shortest text 2.675
+  EXPECT_DOUBLE_EQ(D("1234.05").toDouble(), 1234.05);
+  EXPECT_EQ(D("1234.99").toInt(), 1234);
+  EXPECT_EQ(D("-1234.99").toInt(), -1234);
+}
+
+TEST(Decimal, OverflowThrowsInsteadOfWrapping) {
+  Decimal big = Decimal::fromUnits(pow10Units(37), 0);
+  EXPECT_THROW(big * 100, std::overflow_error);
+  EXPECT_THROW(big + big * 9 + big * 9, std::overflow_error);
+}
+
+TEST(Dec, FieldRoundsToItsPlaces) {
+  Dec<13, 2> sum = D("10.006");
+  EXPECT_EQ(sum.value().toString(), "10.01");
+  Dec<15, 3> qty;
+  qty = D("2.5");
+  EXPECT_EQ(Decimal(sum) * qty, D("25.025"));
+  Dec<21, 3> wide = D("123456789012345678.125");
+  EXPECT_EQ(wide.value().toString(), "123456789012345678.125");
+}
