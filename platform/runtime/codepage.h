@@ -1,0 +1,40 @@
+#pragma once
+// Russian code pages and the runtime's Russian text rules.
+//
+// Text inside the program is UTF-8. Table texts are kept in code page 1251;
+// exchange files, dBase files and old text exports use 1251, 866 or KOI8-R.
+// A character that a code page lacks is written as '?' (the substitute the
+// runtime's own conversions used), so a conversion never fails and never
+// loses the length of a fixed-width field.
+
+#include <string>
+#include <string_view>
+
+enum class CodePage { Cp1251, Cp866, Koi8r };
+
+// UTF-8 → code page bytes; characters the page lacks become '?'.
+std::string toCodePage(std::string_view utf8, CodePage page);
+// Code page bytes → UTF-8; every byte maps to a character.
+std::string fromCodePage(std::string_view bytes, CodePage page);
+
+inline std::string toCp1251(std::string_view utf8) { return toCodePage(utf8, CodePage::Cp1251); }
+inline std::string fromCp1251(std::string_view bytes) { return fromCodePage(bytes, CodePage::Cp1251); }
+
+// Number of characters (code points) of a UTF-8 text.
+size_t utf8Length(std::string_view utf8);
+// The first `chars` characters of a UTF-8 text (all of it when shorter).
+std::string_view utf8Left(std::string_view utf8, size_t chars);
+
+// Upper and lower case of Russian and Latin letters (ё ⇄ Ё included); other
+// characters stay as they are.
+std::string upperRu(std::string_view utf8);
+std::string lowerRu(std::string_view utf8);
+
+// The runtime's Russian collation of two texts, case-sensitive: letters in
+// alphabetical order regardless of case (а/А before б/Б …, ё/Ё right after
+// е/Е), a word and its capitalised form distinct but adjacent, digits and
+// punctuation before letters, Latin before Cyrillic. Trailing blanks are not
+// significant (fixed-width fields are blank-padded). Returns <0, 0, >0.
+int collateRu(std::string_view a, std::string_view b);
+// The same on code page 1251 bytes, for the file layer's keys.
+int collateRu1251(std::string_view a, std::string_view b);

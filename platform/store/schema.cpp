@@ -1,0 +1,84 @@
+#include "platform/store/schema.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+Decimal::Units& decUnits(void* record, const FieldDesc& f) {
+  return fieldRef<Decimal::Units>(record, f);  // Dec<D,P> is its units at scale P
+}
+
+}  // namespace
+
+const FieldDesc* TableDesc::field(std::string_view name) const {
+  int i = fieldIndex(name);
+  return i < 0 ? nullptr : &fields[i];
+}
+
+int TableDesc::fieldIndex(std::string_view name) const {
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].name == name) return int(i);
+  return -1;
+}
+
+int TableDesc::keyIndex(std::string_view name) const {
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (keys[i].name == name) return int(i);
+  return -1;
+}
+
+Decimal fieldDecimal(const void* record, const FieldDesc& f) {
+  switch (f.type) {
+    case FieldType::Byte: return Decimal(unsigned(fieldRef<Byte>(record, f)));
+    case FieldType::Long: return Decimal(fieldRef<Long>(record, f));
+    case FieldType::Date: return Decimal(fieldRef<Date>(record, f).number());
+    case FieldType::Time: return Decimal(fieldRef<Time>(record, f).value());
+    case FieldType::Real: return Decimal::fromDouble(fieldRef<Real>(record, f), 6);
+    case FieldType::Decimal:
+      return Decimal::fromUnits(fieldRef<Decimal::Units>(record, f), f.places);
+    default: return Decimal();
+  }
+}
+
+void setFieldDecimal(void* record, const FieldDesc& f, const Decimal& v) {
+  switch (f.type) {
+    case FieldType::Byte: fieldRef<Byte>(record, f) = Byte(v.toInt()); break;
+    case FieldType::Long: fieldRef<Long>(record, f) = Long(v.toInt()); break;
+    case FieldType::Date: fieldRef<Date>(record, f) = Date(int32_t(v.toInt())); break;
+    case FieldType::Time: fieldRef<Time>(record, f) = Time(int32_t(v.toInt())); break;
+    case FieldType::Real: fieldRef<Real>(record, f) = v.toDouble(); break;
+    case FieldType::Decimal: decUnits(record, f) = v.withScale(f.places).units(); break;
+    default: break;
+  }
+}
+
+std::string fieldText(const void* record, const FieldDesc& f) {
+  if (f.type != FieldType::Text) return fieldDecimal(record, f).toString();
+  std::string_view bytes(static_cast<const char*>(record) + f.offset, size_t(f.width));
+  while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
+  return fromCp1251(bytes);
+}
+
+void setFieldText(void* record, const FieldDesc& f, std::string_view utf8) {
+  if (f.type != FieldType::Text) {
+    if (auto v = Decimal::parse(utf8)) setFieldDecimal(record, f, *v);
+    return;
+  }
+  std::string bytes = toCp1251(utf8);
+  char* p = static_cast<char*>(record) + f.offset;
+  size_t n = std::min(bytes.size(), size_t(f.width));
+  std::memcpy(p, bytes.data(), n);
+  std::memset(p + n, ' ', size_t(f.width) - n);
+}
+
+bool fieldIsZero(const void* record, const FieldDesc& f) {
+  if (f.type == FieldType::Text) {
+    const char* p = static_cast<const char*>(record) + f.offset;
+    for (int i = 0; i < f.width; ++i)
+      if (p[i] != ' ' && p[i] != '\0') return false;
+    return true;
+  }
+  if (f.type == FieldType::Real) return fieldRef<Real>(record, f) == 0.0;
+  return fieldDecimal(record, f).isZero();
+}

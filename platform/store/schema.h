@@ -1,0 +1,166 @@
+#pragma once
+// The vocabulary in which the dictionary declares its tables.
+//
+// A table is a record struct whose members are its fields, in declared
+// order, plus a TableDesc that names each member (FieldDesc), the keys
+// (KeyDesc) and the table's label, prefix and file. Generic code (the file
+// layer, backup, exchange, dBase, list columns) walks the fields through the
+// descriptors; procedures use the members by name.
+//
+// Member types and their width in the runtime's record:
+//   Byte 1, Long 4, Real 8, Date 4, Time 4, Dec<D,P> (D+1)/2, Text<N> N.
+// A default-constructed record is a cleared one: numbers 0, texts blank.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/decimal.h"
+
+using Byte = uint8_t;
+using Long = int32_t;
+using Real = double;
+
+// A fixed-width text field: N characters of code page 1251, blank-padded.
+// It is set from and read as UTF-8; a longer text is cut at N characters and
+// a character 1251 lacks becomes '?'.
+template <int N>
+class Text {
+ public:
+  static constexpr int kSize = N;
+
+  Text() { std::memset(bytes_, ' ', N); }
+  Text(std::string_view utf8) { *this = utf8; }
+  Text(const char* utf8) { *this = std::string_view(utf8); }
+  Text(const std::string& utf8) { *this = std::string_view(utf8); }
+  Text& operator=(std::string_view utf8) { setBytes(toCp1251(utf8)); return *this; }
+  Text& operator=(const char* utf8) { return *this = std::string_view(utf8); }
+  Text& operator=(const std::string& utf8) { return *this = std::string_view(utf8); }
+
+  // UTF-8 without the trailing blanks.
+  std::string str() const { return fromCp1251(clipped()); }
+  operator std::string() const { return str(); }
+  bool isBlank() const { return clipped().empty(); }
+
+  // The field's N bytes as stored.
+  std::string_view bytes() const { return std::string_view(bytes_, N); }
+  void setBytes(std::string_view cp1251) {
+    size_t n = cp1251.size() < size_t(N) ? cp1251.size() : size_t(N);
+    std::memcpy(bytes_, cp1251.data(), n);
+    std::memset(bytes_ + n, ' ', N - n);
+  }
+
+  friend bool operator==(const Text& a, const Text& b) { return a.clipped() == b.clipped(); }
+  friend bool operator==(const Text& a, std::string_view utf8) { return a.str() == clip(utf8); }
+
+ private:
+  static std::string_view clip(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+  }
+  std::string_view clipped() const { return clip(bytes()); }
+
+  char bytes_[N];
+};
+
+enum class FieldType { Byte, Long, Real, Date, Time, Decimal, Text, LongText, Blob };
+
+struct FieldDesc {
+  std::string_view name;       // without the prefix: "NOMER"
+  FieldType type;
+  int width;                   // bytes in the runtime's record
+  int digits = 0;              // Decimal: D of dec(D.P); Text: characters
+  int places = 0;              // Decimal: P of dec(D.P)
+  size_t offset = 0;           // of the member in the record struct
+  std::string_view externalName = {};  // column name for drivers that need one
+};
+
+enum class KeyKind { Primary, Unique, Duplicates };
+
+struct KeyPart {
+  int field;                   // index into TableDesc::fields
+  bool descending = false;
+};
+
+struct KeyDesc {
+  std::string_view name;       // without the prefix: "BY_YEAR"
+  KeyKind kind;
+  bool optional;               // records whose components are all zero or blank stay out
+  std::vector<KeyPart> parts;
+  int autoNumber = 0;          // 1-based auto-numbered component, 0 for none
+  std::string_view description;  // the key's Russian description
+};
+
+struct TableDesc {
+  std::string_view label;      // "Shet"
+  std::string_view prefix;     // "SHE"
+  std::string_view file;       // "tx23.dat"; empty when named at run time
+  int recordLength;            // bytes of the runtime's record
+  size_t structSize;           // sizeof the record struct
+  std::vector<FieldDesc> fields;
+  std::vector<KeyDesc> keys;
+  const TableDesc* aliasOf = nullptr;  // second views: the table they look at
+
+  const FieldDesc* field(std::string_view name) const;
+  int fieldIndex(std::string_view name) const;  // -1 when absent
+  int keyIndex(std::string_view name) const;    // -1 when absent
+};
+
+// What deleting a parent does to the children that name it.
+enum class DeleteRule { None = 0, Clear = 1, Restrict = 2, Cascade = 3 };
+
+struct RelationDesc {
+  const TableDesc* parent;
+  const TableDesc* child;
+  int childKey;                // the child's key led by the link field
+  int parentField;             // the parent's number field
+  int childField;              // the child's field holding it
+  DeleteRule onDelete;
+};
+
+// ---- declaring fields -------------------------------------------------------
+
+template <class T> struct FieldTraits;
+template <> struct FieldTraits<Byte> { static constexpr FieldType type = FieldType::Byte; static constexpr int width = 1, digits = 0, places = 0; };
+template <> struct FieldTraits<Long> { static constexpr FieldType type = FieldType::Long; static constexpr int width = 4, digits = 0, places = 0; };
+template <> struct FieldTraits<Real> { static constexpr FieldType type = FieldType::Real; static constexpr int width = 8, digits = 0, places = 0; };
+template <> struct FieldTraits<Date> { static constexpr FieldType type = FieldType::Date; static constexpr int width = 4, digits = 0, places = 0; };
+template <> struct FieldTraits<Time> { static constexpr FieldType type = FieldType::Time; static constexpr int width = 4, digits = 0, places = 0; };
+template <int D, int P> struct FieldTraits<Dec<D, P>> { static constexpr FieldType type = FieldType::Decimal; static constexpr int width = (D + 1) / 2, digits = D, places = P; };
+template <int N> struct FieldTraits<Text<N>> { static constexpr FieldType type = FieldType::Text; static constexpr int width = N, digits = N, places = 0; };
+
+template <class R, class T>
+size_t memberOffset(T R::*member) {
+  static_assert(std::is_standard_layout_v<R>, "records are plain structs");
+  static const R probe{};
+  return size_t(reinterpret_cast<const char*>(&(probe.*member)) -
+                reinterpret_cast<const char*>(&probe));
+}
+
+// field("NOMER", &ShetRecord::NOMER)
+template <class R, class T>
+FieldDesc field(std::string_view name, T R::*member, std::string_view externalName = {}) {
+  using F = FieldTraits<T>;
+  return FieldDesc{name, F::type, F::width, F::digits, F::places, memberOffset(member), externalName};
+}
+
+// ---- reading and writing fields by descriptor ------------------------------
+
+// The value of one field of a record, as generic code sees it.
+Decimal fieldDecimal(const void* record, const FieldDesc& f);        // numbers of every kind; Real rounded to 6 places
+void setFieldDecimal(void* record, const FieldDesc& f, const Decimal& v);
+std::string fieldText(const void* record, const FieldDesc& f);       // Text: UTF-8 without trailing blanks
+void setFieldText(void* record, const FieldDesc& f, std::string_view utf8);
+bool fieldIsZero(const void* record, const FieldDesc& f);            // 0 or blank
+template <class T> T& fieldRef(void* record, const FieldDesc& f) {
+  return *reinterpret_cast<T*>(static_cast<char*>(record) + f.offset);
+}
+template <class T> const T& fieldRef(const void* record, const FieldDesc& f) {
+  return *reinterpret_cast<const T*>(static_cast<const char*>(record) + f.offset);
+}
