@@ -21,12 +21,18 @@ struct Queue {
   std::deque<Event> events;
 };
 
+using Hooks = std::vector<std::function<void()>>;
+
 struct Registry {
   std::mutex mutex;
-  std::condition_variable allEnded;
+  std::condition_variable someEnded;
   std::map<int, std::shared_ptr<Queue>> live;
   std::atomic<int> lastNumber{0};
-  std::vector<std::function<void()>> startHooks, endHooks;
+  // Replaced whole, under `mutex`, when a hook is added, so that a thread
+  // starting or ending at that moment runs a consistent list without
+  // holding the lock.
+  std::shared_ptr<const Hooks> startHooks = std::make_shared<Hooks>();
+  std::shared_ptr<const Hooks> endHooks = std::make_shared<Hooks>();
 };
 
 Registry& registry() {
@@ -37,28 +43,53 @@ Registry& registry() {
 thread_local int tlsNumber = 0;
 thread_local std::shared_ptr<Queue> tlsQueue;
 
+// A failing hook is reported and passed by, so that the thread still gets
+// its number, runs the other hooks and ends cleanly instead of ending the
+// process from a detached thread.
+template <typename It>
+void runHooks(It first, It last, const char* kind) {
+  for (; first != last; ++first) {
+    try {
+      (*first)();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "work: thread %d: %s hook failed: %s\n", tlsNumber, kind, e.what());
+    } catch (...) {
+      std::fprintf(stderr, "work: thread %d: %s hook failed\n", tlsNumber, kind);
+    }
+  }
+}
+
 int enter() {
   Registry& r = registry();
   int number = ++r.lastNumber;
   auto queue = std::make_shared<Queue>();
+  std::shared_ptr<const Hooks> hooks;
   {
     std::lock_guard lock(r.mutex);
     r.live.emplace(number, queue);
+    hooks = r.startHooks;
   }
   tlsNumber = number;
   tlsQueue = std::move(queue);
-  for (auto& hook : r.startHooks) hook();
+  runHooks(hooks->begin(), hooks->end(), "start");
   return number;
 }
 
 void leave() {
   Registry& r = registry();
-  for (auto it = r.endHooks.rbegin(); it != r.endHooks.rend(); ++it) (*it)();
+  std::shared_ptr<const Hooks> hooks;
+  {
+    std::lock_guard lock(r.mutex);
+    hooks = r.endHooks;
+  }
+  runHooks(hooks->rbegin(), hooks->rend(), "end");
   {
     std::lock_guard lock(r.mutex);
     r.live.erase(tlsNumber);
-    if (r.live.empty()) r.allEnded.notify_all();
   }
+  // Every end wakes the waiters: one waiting on an adopted thread waits for
+  // all threads but its own.
+  r.someEnded.notify_all();
   tlsQueue.reset();
   tlsNumber = 0;
 }
@@ -79,14 +110,20 @@ int startThread(Procedure procedure, int /*stack*/, std::string p1, std::string 
   auto started = std::make_shared<std::promise<int>>();
   auto number = started->get_future();
   std::thread([procedure = std::move(procedure), started,
-               params = ThreadParams{std::move(p1), std::move(p2), std::move(p3)}] {
+               params = ThreadParams{std::move(p1), std::move(p2), std::move(p3)}]() mutable {
     started->set_value(enter());
-    try {
-      procedure(params);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "work: thread %d stopped: %s\n", tlsNumber, e.what());
-    } catch (...) {
-      std::fprintf(stderr, "work: thread %d stopped by an unknown exception\n", tlsNumber);
+    {
+      // The procedure, and all it captured, is freed before the thread
+      // counts as ended: whoever waits for the threads at exit may then
+      // tear down what those captures would still touch.
+      Procedure running = std::move(procedure);
+      try {
+        running(params);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "work: thread %d stopped: %s\n", tlsNumber, e.what());
+      } catch (...) {
+        std::fprintf(stderr, "work: thread %d stopped by an unknown exception\n", tlsNumber);
+      }
     }
     leave();
   }).detach();
@@ -156,19 +193,41 @@ Event waitEvent() {
 
 std::optional<Event> pollEvent() { return waitEvent(std::chrono::milliseconds(0)); }
 
+namespace {
+
+void addHook(std::shared_ptr<const Hooks> Registry::*list, std::function<void()> hook) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  auto grown = std::make_shared<Hooks>(*(r.*list));
+  grown->push_back(std::move(hook));
+  r.*list = std::move(grown);
+}
+
+}  // namespace
+
 void addThreadStartHook(std::function<void()> hook) {
-  registry().startHooks.push_back(std::move(hook));
+  addHook(&Registry::startHooks, std::move(hook));
 }
 
 void addThreadEndHook(std::function<void()> hook) {
-  registry().endHooks.push_back(std::move(hook));
+  addHook(&Registry::endHooks, std::move(hook));
 }
 
 bool waitForThreads(std::chrono::milliseconds timeout) {
   Registry& r = registry();
   std::unique_lock lock(r.mutex);
-  return r.allEnded.wait_for(lock, timeout, [&] { return r.live.empty(); });
+  // A runtime thread that waits cannot end meanwhile, so it waits for the
+  // others only.
+  int self = tlsNumber;
+  return r.someEnded.wait_for(lock, timeout, [&] {
+    return r.live.empty() || (r.live.size() == 1 && r.live.begin()->first == self);
+  });
 }
 
-AdoptThread::AdoptThread() : number_(enter()) {}
-AdoptThread::~AdoptThread() { leave(); }
+// A thread that already is a runtime thread keeps its number and queue;
+// entering again would orphan its number, which then never counts as ended.
+AdoptThread::AdoptThread() : owner_(tlsNumber == 0), number_(owner_ ? enter() : tlsNumber) {}
+
+AdoptThread::~AdoptThread() {
+  if (owner_) leave();
+}

@@ -83,18 +83,21 @@ std::optional<Event> pollEvent();
 
 // Hooks run on every runtime thread: start hooks in registration order right
 // after the thread gets its number, end hooks in reverse order after its
-// procedure returned. Register them at start-up, before the first thread.
+// procedure returned. Register them at start-up, before the first thread; a
+// hook registered later applies to threads that start or end afterwards. A
+// hook that throws is reported on stderr and the others still run.
 void addThreadStartHook(std::function<void()> hook);
 void addThreadEndHook(std::function<void()> hook);
 
 // Waits until no runtime thread is alive or `timeout` has passed; true when
-// all have ended.
+// all have ended. Called on a runtime thread, it waits for all but that one.
 bool waitForThreads(std::chrono::milliseconds timeout);
 
 // Makes the calling OS thread a runtime thread for the scope's lifetime:
 // it gets a number and a queue and runs the hooks. Used where the program's
 // code must run on a thread it did not start (tests, the process's own
-// main routine).
+// main routine). On a thread that already is a runtime thread it changes
+// nothing and keeps that thread's number.
 class AdoptThread {
  public:
   AdoptThread();
@@ -104,5 +107,6 @@ class AdoptThread {
   int number() const { return number_; }
 
  private:
+  bool owner_;  // this scope made the thread a runtime thread
   int number_;
 };
