@@ -31,6 +31,7 @@ int TableDesc::keyIndex(std::string_view name) const {
 Decimal fieldDecimal(const void* record, const FieldDesc& f) {
   switch (f.type) {
     case FieldType::Byte: return Decimal(unsigned(fieldRef<Byte>(record, f)));
+    case FieldType::Short: return Decimal(int(fieldRef<Short>(record, f)));
     case FieldType::Long: return Decimal(fieldRef<Long>(record, f));
     case FieldType::Date: return Decimal(fieldRef<Date>(record, f).number());
     case FieldType::Time: return Decimal(fieldRef<Time>(record, f).value());
@@ -44,6 +45,7 @@ Decimal fieldDecimal(const void* record, const FieldDesc& f) {
 void setFieldDecimal(void* record, const FieldDesc& f, const Decimal& v) {
   switch (f.type) {
     case FieldType::Byte: fieldRef<Byte>(record, f) = Byte(v.toInt()); break;
+    case FieldType::Short: fieldRef<Short>(record, f) = Short(v.toInt()); break;
     case FieldType::Long: fieldRef<Long>(record, f) = Long(v.toInt()); break;
     case FieldType::Date: fieldRef<Date>(record, f) = Date(int32_t(v.toInt())); break;
     case FieldType::Time: fieldRef<Time>(record, f) = Time(int32_t(v.toInt())); break;

@@ -8,7 +8,7 @@
 // descriptors; procedures use the members by name.
 //
 // Member types and their width in the runtime's record:
-//   Byte 1, Long 4, Real 8, Date 4, Time 4, Dec<D,P> (D+1)/2, Text<N> N.
+//   Byte 1, Short 2, Long 4, Real 8, Date 4, Time 4, Dec<D,P> (D+1)/2, Text<N> N.
 // A default-constructed record is a cleared one: numbers 0, texts blank.
 
 #include <cstddef>
@@ -24,6 +24,7 @@
 #include "platform/runtime/decimal.h"
 
 using Byte = uint8_t;
+using Short = int16_t;  // only the framework's column-layout store has them
 using Long = int32_t;
 using Real = double;
 
@@ -69,7 +70,7 @@ class Text {
   char bytes_[N];
 };
 
-enum class FieldType { Byte, Long, Real, Date, Time, Decimal, Text, LongText, Blob };
+enum class FieldType { Byte, Short, Long, Real, Date, Time, Decimal, Text, LongText, Blob };
 
 struct FieldDesc {
   std::string_view name;       // without the prefix: "NOMER"
@@ -95,6 +96,7 @@ struct KeyDesc {
   std::vector<KeyPart> parts;
   int autoNumber = 0;          // 1-based auto-numbered component, 0 for none
   std::string_view description;  // the key's Russian description
+  std::string_view externalName = {};  // index name for drivers that need one
 };
 
 struct TableDesc {
@@ -128,6 +130,7 @@ struct RelationDesc {
 
 template <class T> struct FieldTraits;
 template <> struct FieldTraits<Byte> { static constexpr FieldType type = FieldType::Byte; static constexpr int width = 1, digits = 0, places = 0; };
+template <> struct FieldTraits<Short> { static constexpr FieldType type = FieldType::Short; static constexpr int width = 2, digits = 0, places = 0; };
 template <> struct FieldTraits<Long> { static constexpr FieldType type = FieldType::Long; static constexpr int width = 4, digits = 0, places = 0; };
 template <> struct FieldTraits<Real> { static constexpr FieldType type = FieldType::Real; static constexpr int width = 8, digits = 0, places = 0; };
 template <> struct FieldTraits<Date> { static constexpr FieldType type = FieldType::Date; static constexpr int width = 4, digits = 0, places = 0; };
