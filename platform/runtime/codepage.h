@@ -5,7 +5,9 @@
 // exchange files, dBase files and old text exports use 1251, 866 or KOI8-R.
 // A character that a code page lacks is written as '?' (the substitute the
 // runtime's own conversions used), so a conversion never fails and never
-// loses the length of a fixed-width field.
+// loses the length of a fixed-width field. Malformed UTF-8 is no error
+// either: each ill-formed sequence becomes one '?' (one character for
+// utf8Length and utf8Left too), and nothing is read past the end.
 
 #include <string>
 #include <string_view>
@@ -14,7 +16,8 @@ enum class CodePage { Cp1251, Cp866, Koi8r };
 
 // UTF-8 → code page bytes; characters the page lacks become '?'.
 std::string toCodePage(std::string_view utf8, CodePage page);
-// Code page bytes → UTF-8; every byte maps to a character.
+// Code page bytes → UTF-8; every byte maps to a character (1251's unassigned
+// 0x98 to U+0098), so bytes → UTF-8 → bytes gives the same bytes back.
 std::string fromCodePage(std::string_view bytes, CodePage page);
 
 inline std::string toCp1251(std::string_view utf8) { return toCodePage(utf8, CodePage::Cp1251); }
@@ -25,16 +28,21 @@ size_t utf8Length(std::string_view utf8);
 // The first `chars` characters of a UTF-8 text (all of it when shorter).
 std::string_view utf8Left(std::string_view utf8, size_t chars);
 
-// Upper and lower case of Russian and Latin letters (ё ⇄ Ё included); other
-// characters stay as they are.
+// Upper and lower case of Russian and Latin letters (ё ⇄ Ё included) and of
+// the other Cyrillic letters of code page 1251 (і ⇄ І, ґ ⇄ Ґ …); other
+// characters, and malformed UTF-8 bytes, stay as they are.
 std::string upperRu(std::string_view utf8);
 std::string lowerRu(std::string_view utf8);
 
 // The runtime's Russian collation of two texts, case-sensitive: letters in
 // alphabetical order regardless of case (а/А before б/Б …, ё/Ё right after
-// е/Е), a word and its capitalised form distinct but adjacent, digits and
-// punctuation before letters, Latin before Cyrillic. Trailing blanks are not
-// significant (fixed-width fields are blank-padded). Returns <0, 0, >0.
+// е/Е), a word and its capitalised form distinct but adjacent, blanks and
+// punctuation before digits, digits before letters, Latin before Cyrillic. Trailing blanks are not
+// significant (fixed-width fields are blank-padded). Lower case goes first
+// when two texts differ only in case ("москва" < "Москва" < "мост"); texts
+// compare equal only when they are equal after clipping, so the order is
+// strict and weak as SQLite indexes need. The exact rule is in codepage.cpp.
+// Allocates nothing. Returns -1, 0 or 1.
 int collateRu(std::string_view a, std::string_view b);
 // The same on code page 1251 bytes, for the file layer's keys.
 int collateRu1251(std::string_view a, std::string_view b);
