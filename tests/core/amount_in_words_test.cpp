@@ -67,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(Groups, AmountWords, testing::Values(
     WordsCase{"11000000000", kPlain, "Одиннадцать миллиардов рублей 00 копеек."},
     WordsCase{"999999999998.99", kPlain,
               "Девятьсот девяносто девять миллиардов девятьсот девяносто девять миллионов "
-              "девятьсот девяносто девять тысяч девятьсот девяносто восемь рублей 99 копеек."}));
+              "девятьсот девяносто девять тысяч девятьсот девяносто восемь рублей 99 копеек."},
+    // Below the limit before rounding, so it is written, rounded up to it.
+    WordsCase{"999999999998.995", kPlain,
+              "Девятьсот девяносто девять миллиардов девятьсот девяносто девять миллионов "
+              "девятьсот девяносто девять тысяч девятьсот девяносто девять рублей 00 копеек."}));
 
 INSTANTIATE_TEST_SUITE_P(Switches, AmountWords, testing::Values(
     WordsCase{"1", kNoZeroKopecks, "Один рубль."},
