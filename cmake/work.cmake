@@ -34,6 +34,9 @@ function(work_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     WORK_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  # XDG_CONFIG_HOME: a test that reaches the settings store without a file
+  # of its own writes into the build tree, never the user's configuration.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config")
 endfunction()
