@@ -1,0 +1,89 @@
+#pragma once
+// The settings store: what the program keeps in the registry under the
+// current user's key, held in an INI file in the user's configuration folder
+// (organisation "Tallix", application "Work": ~/.config/Tallix/Work.ini).
+//
+// The store is opened on the program's registry key ("SOFTWARE\Tallix\Work");
+// the file holds that key, its values and its sub-keys. Every call names a
+// key either by its full path (starting with the opened key) or relative to
+// the opened key; "" is the opened key itself. Parts of a path are separated
+// by "\". Values are text; a value that is missing reads as the caller's
+// default, one that is present but empty reads as "".
+//
+// Each change goes to the file at once, so a crash loses nothing; the file is
+// replaced whole, never left half written. One object serves every thread: a
+// mutex serialises the calls, so a value written on one thread is read on any
+// other at once.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QSettings;
+
+enum class WindowState { Normal = 0, Maximized = 1, Minimized = 2 };
+
+// A window's place on the screen, as saved under its procedure's name.
+struct WindowPosition {
+  int x = 0, y = 0, width = 0, height = 0;
+  WindowState state = WindowState::Normal;
+  bool operator==(const WindowPosition&) const = default;
+};
+
+class SettingsStore {
+ public:
+  // The store in the user's configuration folder.
+  SettingsStore();
+  // The store in the INI file `path` (tests, tools).
+  explicit SettingsStore(const std::string& path);
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  // Makes `key` (a registry key path) the key that the file holds, so that
+  // full paths under it and paths relative to it name the same place.
+  void open(std::string_view key);
+  // Writes out what is pending and re-reads changes that other copies of the
+  // program made; the store stays usable.
+  void close();
+
+  std::string get(std::string_view key, std::string_view name,
+                  std::string_view fallback = {}) const;
+  // False when the value could not be written to the file.
+  bool set(std::string_view key, std::string_view name, std::string_view value);
+
+  // A value holding a whole number, as the program keeps numbers and day
+  // numbers; `fallback` when it is missing or not a number.
+  int64_t getNumber(std::string_view key, std::string_view name, int64_t fallback = 0) const;
+  bool setNumber(std::string_view key, std::string_view name, int64_t value);
+
+  // Deletes the key with all its values and sub-keys; the opened key itself
+  // ("" or its full path) empties the store.
+  bool deleteKey(std::string_view key);
+
+  // The window position saved under a procedure's name (a sub-key of the
+  // opened key); nothing when none was saved or what is there is unusable.
+  std::optional<WindowPosition> fetchPosition(std::string_view procedure) const;
+  bool updatePosition(std::string_view procedure, const WindowPosition& position);
+
+  std::string fileName() const;
+
+ private:
+  std::string group(std::string_view key) const;
+  std::optional<std::string> valueLocked(const std::string& group, std::string_view name) const;
+  // Writes the pending changes out; when that fails, `undo` takes them back
+  // so that reads show what the file holds.
+  bool syncLocked(const std::function<void(QSettings&)>& undo = {});
+
+  mutable std::mutex mutex_;
+  std::unique_ptr<QSettings> settings_;
+  std::string base_;  // the opened key, without a trailing "\"
+};
+
+// The process-wide store; built on first use, never destroyed, so threads
+// still running at exit can use it.
+SettingsStore& AppSettingsStore();
