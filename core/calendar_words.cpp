@@ -22,10 +22,10 @@ constexpr const char* kMonths[5][12] = {
 };
 
 // The blank form is printed for a date still to be written in by hand. The
-// year keeps only its century, "20", so a form printed today is not dated
-// in the 2000s; its two blanks take the place of the old single decade digit
-// and the text keeps its width of 33 characters.
-constexpr const char* kBlankDate = "\" ___ \" ________________ 20 __ г.";
+// year shows only its century, "20__" as on printed Russian forms, so a form
+// printed today is not dated in the 2000s; a second blank before it keeps
+// the text's width of 33 characters.
+constexpr const char* kBlankDate = "\" ___ \" ________________  20__ г.";
 
 std::string twoDigits(int n) {
   return {char('0' + n / 10 % 10), char('0' + n % 10)};

@@ -94,7 +94,7 @@ TEST(DateInWords, WritesDayMonthAndYear) {
 // form printed today does not read "200_".
 TEST(DateInWords, BlankFormForNoDate) {
   const std::string blank = DateInWords(Date());
-  EXPECT_EQ(blank, "\" ___ \" ________________ 20 __ г.");
+  EXPECT_EQ(blank, "\" ___ \" ________________  20__ г.");
   EXPECT_EQ(characters(blank), 33u);
   EXPECT_EQ(blank.find("200"), std::string::npos);
 }
