@@ -1,0 +1,33 @@
+#pragma once
+// Between a control's raw value and what the user sees and types: the
+// picture formats a value for display and parses typed text back. Both
+// back ends use these, so a value is shown and taken alike everywhere.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/spec.h"
+
+namespace ui {
+
+// The text a control shows for a raw value (blanks trimmed: alignment is the
+// widget's business).
+std::string displayText(const ControlSpec& c, std::string_view raw);
+
+// The raw value of what the user typed; std::nullopt when it is not a value
+// of the control's picture. Texts are cut to the control's width.
+std::optional<std::string> parseInput(const ControlSpec& c, std::string_view typed);
+
+// The calendar or calculator that the right mouse button and the keypad
+// plus open in an entry; None for other controls and read-only entries.
+Picker effectivePicker(const ControlSpec& c);
+
+// The caption without its hot-key marks: "&Да" → "Да", "&&" → "&".
+std::string plainCaption(std::string_view text);
+
+// The hot-key letter of a caption ("Пре&рвать" → "Р"), upper-cased; empty
+// when there is none.
+std::string hotLetter(std::string_view text);
+
+}  // namespace ui

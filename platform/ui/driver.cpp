@@ -1,0 +1,176 @@
+#include "platform/ui/driver.h"
+
+#include "platform/ui/display.h"
+
+namespace ui {
+
+Driver::Driver(Backend& b, std::chrono::milliseconds timeout) : backend_(b), timeout_(timeout) {}
+
+bool Driver::waitUntil(const std::function<bool()>& condition) {
+  auto deadline = std::chrono::steady_clock::now() + timeout_;
+  for (;;) {
+    uint64_t seen = backend_.screen().version();
+    if (condition()) return true;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds(0)) return false;
+    // Conditions may hang on the program's variables too: look again soon.
+    backend_.waitChange(seen, std::min(left, std::chrono::milliseconds(20)));
+  }
+}
+
+int Driver::waitFor(const std::function<int()>& find, const std::string& what) {
+  int found = 0;
+  if (!waitUntil([&] { return (found = find()) != 0; }))
+    throw DriverError("no " + what + " within " + std::to_string(timeout_.count()) + " ms");
+  return found;
+}
+
+int Driver::waitWindow(std::string_view title) {
+  return waitFor(
+      [&] {
+        for (auto& w : backend_.screen().windows())
+          if (w.title == title && w.kind != WindowKind::Message) return w.id;
+        return 0;
+      },
+      "window \"" + std::string(title) + "\"");
+}
+
+int Driver::waitMessage(std::string_view caption) {
+  return waitFor(
+      [&] {
+        for (auto& w : backend_.screen().windows())
+          if (w.kind == WindowKind::Message && (caption.empty() || w.title == caption)) return w.id;
+        return 0;
+      },
+      "message box \"" + std::string(caption) + "\"");
+}
+
+int Driver::waitFileDialog() {
+  return waitFor(
+      [&] {
+        for (auto& w : backend_.screen().windows())
+          if (w.kind == WindowKind::FileOpen || w.kind == WindowKind::FileSave) return w.id;
+        return 0;
+      },
+      "file dialog");
+}
+
+void Driver::waitClosed(int window) {
+  if (!waitUntil([&] { return !isOpen(window); }))
+    throw DriverError("window " + std::to_string(window) + " (\"" + this->window(window).title +
+                      "\") did not close");
+}
+
+bool Driver::isOpen(int window) const { return backend_.screen().window(window).has_value(); }
+
+bool Driver::isBlocked(int window) const { return backend_.screen().isBlocked(window); }
+
+WindowSpec Driver::window(int id) const {
+  auto w = backend_.screen().window(id);
+  if (!w) throw DriverError("window " + std::to_string(id) + " is not open");
+  return *w;
+}
+
+int Driver::controlId(int window, std::string_view which) const {
+  WindowSpec w = this->window(window);
+  for (auto& c : w.controls)
+    if (c.name == which) return c.id;
+  for (auto& c : w.controls)
+    if (!c.text.empty() && (plainCaption(c.text) == which || c.text == which)) return c.id;
+  for (auto& c : w.controls)
+    if (!c.tip.empty() && c.tip == which) return c.id;
+  throw DriverError("no control \"" + std::string(which) + "\" in \"" + w.title + "\"");
+}
+
+ControlSpec Driver::control(int window, std::string_view which) const {
+  int id = controlId(window, which);
+  for (auto& c : this->window(window).controls)
+    if (c.id == id) return c;
+  throw DriverError("control vanished");
+}
+
+std::string Driver::text(int window, std::string_view which) const {
+  ControlSpec c = control(window, which);
+  switch (c.kind) {
+    case ControlKind::Entry: case ControlKind::Text: case ControlKind::Spin:
+    case ControlKind::Combo: case ControlKind::DropList: case ControlKind::TextBox:
+      return displayText(c, c.value);
+    default: return plainCaption(c.text);
+  }
+}
+
+std::string Driver::value(int window, std::string_view which) const {
+  return control(window, which).value;
+}
+
+void Driver::waitText(int window, std::string_view which, std::string_view expected) {
+  std::string seen;
+  if (!waitUntil([&] { return (seen = text(window, which)) == expected; }))
+    throw DriverError("\"" + std::string(which) + "\" shows \"" + seen + "\", not \"" +
+                      std::string(expected) + "\"");
+}
+
+void Driver::waitValue(int window, std::string_view which, std::string_view expected) {
+  std::string seen;
+  if (!waitUntil([&] { return (seen = value(window, which)) == expected; }))
+    throw DriverError("\"" + std::string(which) + "\" holds \"" + seen + "\", not \"" +
+                      std::string(expected) + "\"");
+}
+
+void Driver::require(bool done, const std::string& what) const {
+  if (!done) throw DriverError("could not " + what);
+}
+
+void Driver::set(int window, std::string_view which, std::string_view typed) {
+  require(backend_.edit(window, controlId(window, which), typed),
+          "type \"" + std::string(typed) + "\" into \"" + std::string(which) + "\"");
+}
+
+void Driver::press(int window, std::string_view which) {
+  require(backend_.press(window, controlId(window, which)), "press \"" + std::string(which) + "\"");
+}
+
+void Driver::key(int window, int code, std::string_view focus) {
+  int f = focus.empty() ? 0 : controlId(window, focus);
+  require(backend_.key(window, code, f), "press key " + std::to_string(code));
+}
+
+void Driver::chooseTab(int window, std::string_view sheet, int tab) {
+  require(backend_.choose(window, controlId(window, sheet), tab),
+          "choose tab " + std::to_string(tab) + " of \"" + std::string(sheet) + "\"");
+}
+
+void Driver::chooseItem(int window, std::string_view which, int index) {
+  require(backend_.choose(window, controlId(window, which), index),
+          "choose item " + std::to_string(index) + " of \"" + std::string(which) + "\"");
+}
+
+void Driver::chooseRow(int window, std::string_view list, int row) {
+  require(backend_.choose(window, controlId(window, list), row),
+          "choose row " + std::to_string(row) + " of \"" + std::string(list) + "\"");
+}
+
+void Driver::activateRow(int window, std::string_view list, int row) {
+  require(backend_.activate(window, controlId(window, list), row),
+          "activate row " + std::to_string(row) + " of \"" + std::string(list) + "\"");
+}
+
+void Driver::closeBox(int window) { require(backend_.closeBox(window), "close the window"); }
+
+std::string Driver::messageText(int window) const {
+  WindowSpec w = this->window(window);
+  for (auto& c : w.controls)
+    if (c.kind == ControlKind::Prompt) return c.text;
+  return {};
+}
+
+void Driver::answer(int window, int button) {
+  require(backend_.press(window, button), "answer the message box");
+}
+
+void Driver::answerFile(int window, std::string_view path) {
+  require(backend_.answerFile(window, path), "answer the file dialog");
+}
+
+}  // namespace ui

@@ -1,0 +1,75 @@
+#pragma once
+// The test driver: does to windows what a user does, on either back end.
+//
+// Windows are found by title, controls by the program's label (name), their
+// caption without hot-key marks, or their tip. Each action fails with a
+// DriverError when it cannot be done (no such window or control, the window
+// blocked by a later one of its thread, the control disabled or hidden, a
+// value the picture refuses); each wait fails with one when its time is up.
+// Actions return at once: what the procedure does about them is waited for
+// with the wait calls.
+
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/backend.h"
+
+namespace ui {
+
+class DriverError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Driver {
+ public:
+  explicit Driver(Backend& b = backend(),
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  // ---- windows ----
+  int waitWindow(std::string_view title);
+  // The next message box (its caption, when given).
+  int waitMessage(std::string_view caption = {});
+  int waitFileDialog();
+  void waitClosed(int window);
+  bool isOpen(int window) const;
+  bool isBlocked(int window) const;
+  WindowSpec window(int id) const;
+  // True once `condition` holds; false when the time ran out.
+  bool waitUntil(const std::function<bool()>& condition);
+
+  // ---- controls ----
+  ControlSpec control(int window, std::string_view which) const;
+  std::string text(int window, std::string_view which) const;   // as shown
+  std::string value(int window, std::string_view which) const;  // raw
+  void waitText(int window, std::string_view which, std::string_view expected);
+  void waitValue(int window, std::string_view which, std::string_view expected);
+
+  // ---- actions ----
+  void set(int window, std::string_view which, std::string_view typed);
+  void press(int window, std::string_view which);
+  void key(int window, int code, std::string_view focus = {});
+  void chooseTab(int window, std::string_view sheet, int tab);
+  void chooseItem(int window, std::string_view which, int index);
+  void chooseRow(int window, std::string_view list, int row);
+  void activateRow(int window, std::string_view list, int row);
+  void closeBox(int window);
+
+  // ---- message boxes and file dialogs ----
+  std::string messageText(int window) const;  // "|" read back as new lines
+  void answer(int window, int button);
+  void answerFile(int window, std::string_view path);
+
+ private:
+  int waitFor(const std::function<int()>& find, const std::string& what);
+  int controlId(int window, std::string_view which) const;
+  void require(bool done, const std::string& what) const;
+
+  Backend& backend_;
+  std::chrono::milliseconds timeout_;
+};
+
+}  // namespace ui

@@ -1,0 +1,30 @@
+#pragma once
+// Event numbers of the window layer, beside the runtime's own in thread.h,
+// and the tag that routes a window's events to that window's loop.
+
+#include "platform/runtime/thread.h"
+
+namespace event {
+constexpr int AlertKey = 262;     // a registered key; Event::param holds its code
+constexpr int Expanded = 263;     // tree list: a level opened; param = row
+constexpr int Contracted = 264;   // tree list: a level closed; param = row
+constexpr int ListScroll = 265;   // a paged list asks for rows; param = scroll request
+constexpr int Answer = 530;       // a message box or file dialog was answered
+}  // namespace event
+
+namespace ui {
+
+// Events that the GUI side sends carry the window they belong to, so that a
+// thread with several windows (a list and the form it called) gives each
+// loop its own events.
+struct WindowTag {
+  int window = 0;
+};
+
+// The window an event was sent to; 0 for events posted by the program.
+inline int windowOf(const Event& e) {
+  auto tag = std::any_cast<WindowTag>(&e.data);
+  return tag ? tag->window : 0;
+}
+
+}  // namespace ui

@@ -1,0 +1,461 @@
+#include "platform/ui/screen.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/decimal.h"
+#include "platform/runtime/thread.h"
+#include "platform/ui/display.h"
+#include "platform/ui/events.h"
+#include "platform/ui/keys.h"
+
+namespace ui {
+namespace {
+
+std::string utf8Of(int codePoint) {
+  std::string out;
+  auto cp = unsigned(codePoint);
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xc0 | (cp >> 6));
+    out += char(0x80 | (cp & 0x3f));
+  } else {
+    out += char(0xe0 | (cp >> 12));
+    out += char(0x80 | ((cp >> 6) & 0x3f));
+    out += char(0x80 | (cp & 0x3f));
+  }
+  return out;
+}
+
+}  // namespace
+
+void Screen::setListener(ScreenListener* listener) {
+  std::lock_guard lock(mutex_);
+  listener_ = listener;
+}
+
+Screen::Entry* Screen::find(int window) {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+const Screen::Entry* Screen::find(int window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+ControlSpec* Screen::control(Entry& e, int id) {
+  for (auto& c : e.spec.controls)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+void Screen::bump() {
+  ++version_;
+  changed_.notify_all();
+}
+
+// ---- from the program ----
+
+void Screen::open(WindowSpec spec) {
+  std::lock_guard lock(mutex_);
+  int id = spec.id, owner = spec.owner;
+  windows_[id] = Entry{std::move(spec), 0};
+  order_.push_back(id);
+  blocked_[id] = false;
+  if (listener_) listener_->opened(windows_[id].spec);
+  refreshBlocking(owner);
+  bump();
+}
+
+void Screen::apply(int window, const std::vector<Change>& changes) {
+  std::lock_guard lock(mutex_);
+  Entry* e = find(window);
+  if (!e) return;
+  for (const Change& ch : changes) {
+    if (ch.control == 0) {
+      if (ch.prop == Prop::Title) e->spec.title = ch.text;
+      else if (ch.prop == Prop::AlertKeys) e->spec.alertKeys = ch.keys;
+      else if (ch.prop == Prop::Icon) e->spec.icon = ch.text;
+      if (listener_) listener_->changed(e->spec, ch);
+      continue;
+    }
+    ControlSpec* c = control(*e, ch.control);
+    if (!c) continue;
+    switch (ch.prop) {
+      case Prop::Value: c->value = ch.text; break;
+      case Prop::Text: c->text = ch.text; break;
+      case Prop::Hidden: c->hidden = ch.number != 0; break;
+      case Prop::Disabled: c->disabled = ch.number != 0; break;
+      case Prop::ReadOnly: c->readOnly = ch.number != 0; break;
+      case Prop::Required: c->required = ch.number != 0; break;
+      case Prop::Color: c->color = uint32_t(ch.number); break;
+      case Prop::Background: c->background = uint32_t(ch.number); break;
+      case Prop::Font: c->font = ch.font; break;
+      case Prop::Icon: c->icon = ch.text; break;
+      case Prop::Tip: c->tip = ch.text; break;
+      case Prop::Items: c->items = ch.items ? *ch.items : std::vector<Item>{}; break;
+      case Prop::Page: if (ch.page) c->page = *ch.page; break;
+      case Prop::Range: {
+        std::istringstream in(ch.text);
+        in >> c->min >> c->max >> c->step;
+        break;
+      }
+      case Prop::Focus: e->focus = c->id; break;
+      case Prop::Select:
+        if (c->kind == ControlKind::List || c->kind == ControlKind::Tree)
+          c->page.selected = int(ch.number);
+        else
+          c->value = std::to_string(ch.number);
+        break;
+      case Prop::Title: case Prop::AlertKeys: break;
+    }
+    if (listener_) listener_->changed(e->spec, ch);
+  }
+  bump();
+}
+
+void Screen::removeLocked(int window) {
+  Entry* e = find(window);
+  if (!e) return;
+  int owner = e->spec.owner;
+  windows_.erase(window);
+  blocked_.erase(window);
+  order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+  if (listener_) listener_->closed(window);
+  refreshBlocking(owner);
+  bump();
+}
+
+void Screen::close(int window) {
+  std::lock_guard lock(mutex_);
+  removeLocked(window);
+}
+
+void Screen::refreshBlocking(int owner) {
+  int top = 0;
+  for (int id : order_)
+    if (windows_[id].spec.owner == owner) top = id;
+  for (int id : order_) {
+    if (windows_[id].spec.owner != owner) continue;
+    bool now = id != top;
+    if (blocked_[id] != now) {
+      blocked_[id] = now;
+      if (listener_) listener_->blocked(id, now);
+    }
+  }
+}
+
+// ---- user actions ----
+
+bool Screen::blockedLocked(const Entry& e) const {
+  auto it = blocked_.find(e.spec.id);
+  return it != blocked_.end() && it->second;
+}
+
+bool Screen::usable(const Entry& e, const ControlSpec* c) const {
+  if (blockedLocked(e) || !c || c->hidden || c->disabled) return false;
+  // A control inside a hidden or disabled container cannot be reached either.
+  for (int parent = c->parent; parent != 0;) {
+    const ControlSpec* p = nullptr;
+    for (auto& x : e.spec.controls)
+      if (x.id == parent) p = &x;
+    if (!p) break;
+    if (p->hidden || p->disabled) return false;
+    if (p->kind == ControlKind::Tab) {
+      // Only the chosen tab of a sheet is on screen.
+      const ControlSpec* sheet = nullptr;
+      for (auto& x : e.spec.controls)
+        if (x.id == p->parent) sheet = &x;
+      if (sheet) {
+        int n = 0, chosen = std::atoi(sheet->value.c_str());
+        for (auto& x : e.spec.controls)
+          if (x.parent == sheet->id && x.kind == ControlKind::Tab && ++n == chosen && x.id != p->id)
+            return false;
+      }
+    }
+    parent = p->parent;
+  }
+  return true;
+}
+
+void Screen::send(Entry& e, int code, int controlId, std::string value, int64_t param) {
+  Event ev;
+  ev.code = code;
+  ev.control = controlId;
+  ev.value = std::move(value);
+  ev.param = param;
+  ev.data = WindowTag{e.spec.id};
+  // A window whose thread has ended can never be answered: it goes.
+  if (!post(e.spec.owner, std::move(ev))) removeLocked(e.spec.id);
+}
+
+void Screen::setValue(Entry& e, ControlSpec& c, std::string raw) {
+  c.value = std::move(raw);
+  if (listener_) {
+    Change ch;
+    ch.control = c.id;
+    ch.prop = Prop::Value;
+    ch.text = c.value;
+    listener_->changed(e.spec, ch);
+  }
+  bump();
+}
+
+bool Screen::edit(int window, int controlId, std::string_view typed) {
+  std::lock_guard lock(mutex_);
+  Entry* e = find(window);
+  if (!e) return false;
+  ControlSpec* c = control(*e, controlId);
+  if (!usable(*e, c) || c->readOnly) return false;
+  switch (c->kind) {
+    case ControlKind::Entry: case ControlKind::Spin: case ControlKind::Combo:
+    case ControlKind::TextBox: break;
+    default: return false;
+  }
+  auto raw = parseInput(*c, typed);
+  if (!raw) return false;
+  if (c->kind == ControlKind::Spin && (!c->min.empty() || !c->max.empty())) {
+    auto v = Decimal::parse(*raw);
+    auto lo = Decimal::parse(c->min), hi = Decimal::parse(c->max);
+    if (!v || (lo && *v < *lo) || (hi && *v > *hi)) return false;
+  }
+  setValue(*e, *c, *raw);
+  e->focus = c->id;
+  send(*e, event::Accepted, c->id, *raw);
+  return true;
+}
+
+bool Screen::press(int window, int controlId) {
+  std::lock_guard lock(mutex_);
+  Entry* e = find(window);
+  if (!e) return false;
+  ControlSpec* c = control(*e, controlId);
+  if (!usable(*e, c)) return false;
+  switch (c->kind) {
+    case ControlKind::Button:
+      if (e->spec.kind == WindowKind::Message) {
+        int id = e->spec.id;
+        send(*e, event::Answer, c->id);
+        removeLocked(id);
+        return true;
+      }
+      send(*e, event::Accepted, c->id);
+      return true;
+    case ControlKind::Check: {
+      if (c->readOnly) return false;
+      setValue(*e, *c, c->value == "1" ? "0" : "1");
+      send(*e, event::Accepted, c->id, c->value);
+      return true;
+    }
+    case ControlKind::Radio: {
+      ControlSpec* group = control(*e, c->parent);
+      if (!group || !usable(*e, group) || group->readOnly) return false;
+      setValue(*e, *group, c->optionValue);
+      send(*e, event::Accepted, group->id, group->value);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool Screen::choose(int window, int controlId, int index) {
+  std::lock_guard lock(mutex_);
+  Entry* e = find(window);
+  if (!e) return false;
+  ControlSpec* c = control(*e, controlId);
+  if (!usable(*e, c)) return false;
+  switch (c->kind) {
+    case ControlKind::DropList: case ControlKind::Combo: {
+      if (index < 1 || index > int(c->items.size()) || c->readOnly) return false;
+      const Item& item = c->items[size_t(index - 1)];
+      setValue(*e, *c, item.value.empty() ? item.text : item.value);
+      send(*e, event::Accepted, c->id, c->value, index);
+      return true;
+    }
+    case ControlKind::Sheet: {
+      int n = 0;
+      for (auto& x : e->spec.controls) {
+        if (x.parent != c->id || x.kind != ControlKind::Tab) continue;
+        if (++n == index) {
+          if (x.hidden || x.disabled) return false;
+          setValue(*e, *c, std::to_string(index));
+          send(*e, event::NewSelection, c->id, c->value, index);
+          return true;
+        }
+      }
+      return false;
+    }
+    case ControlKind::Options: {
+      int n = 0;
+      for (auto& x : e->spec.controls) {
+        if (x.parent != c->id || x.kind != ControlKind::Radio) continue;
+        if (++n == index) return press(window, x.id);
+      }
+      return false;
+    }
+    case ControlKind::List: case ControlKind::Tree: {
+      if (index < 1 || index > int(c->page.rows.size())) return false;
+      c->page.selected = index;
+      e->focus = c->id;
+      if (listener_) {
+        Change ch;
+        ch.control = c->id;
+        ch.prop = Prop::Select;
+        ch.number = index;
+        listener_->changed(e->spec, ch);
+      }
+      bump();
+      send(*e, event::NewSelection, c->id, std::to_string(index), index);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool Screen::activate(int window, int controlId, int row) {
+  std::lock_guard lock(mutex_);
+  if (!choose(window, controlId, row)) return false;
+  Entry* e = find(window);
+  if (!e) return false;
+  send(*e, event::Accepted, controlId, std::to_string(row), row);
+  return true;
+}
+
+bool Screen::expand(int window, int controlId, int row, bool open) {
+  std::lock_guard lock(mutex_);
+  Entry* e = find(window);
+  if (!e) return false;
+  ControlSpec* c = control(*e, controlId);
+  if (!usable(*e, c) || c->kind != ControlKind::Tree) return false;
+  if (row < 1 || row > int(c->page.rows.size())) return false;
+  send(*e, open ? event::Expanded : event::Contracted, c->id, std::to_string(row), row);
+  return true;
+}
+
+bool Screen::key(int window, int code, int focus) {
+  std::lock_guard lock(mutex_);
+  Entry* e = find(window);
+  if (!e || blockedLocked(*e)) return false;
+  if (focus == 0) focus = e->focus;
+  const auto& alerts = e->spec.alertKeys;
+  if (std::find(alerts.begin(), alerts.end(), code) != alerts.end()) {
+    send(*e, event::AlertKey, focus, {}, code);
+    return true;
+  }
+  // The entry's own calendar or calculator key.
+  if (ControlSpec* f = control(*e, focus);
+      f && (code == key::KeypadPlus || code == key::MouseRight) &&
+      effectivePicker(*f) != Picker::None && usable(*e, f)) {
+    send(*e, event::AlertKey, focus, {}, code);
+    return true;
+  }
+  auto pressFirst = [&](auto pred) {
+    for (auto& c : e->spec.controls)
+      if (c.kind == ControlKind::Button && pred(c) && usable(*e, &c)) return press(window, c.id);
+    return false;
+  };
+  if (code == key::Enter || code == key::KeypadEnter)
+    return pressFirst([](const ControlSpec& c) { return c.isDefault; });
+  if (code == key::Esc) {
+    if (pressFirst([](const ControlSpec& c) { return c.isCancel; })) return true;
+    return closeBox(window);
+  }
+  if (code & key::Alt) {
+    std::string letter = upperRu(utf8Of(key::base(code)));
+    for (auto& c : e->spec.controls) {
+      bool pressable = c.kind == ControlKind::Button || c.kind == ControlKind::Check ||
+                       c.kind == ControlKind::Radio;
+      if (pressable && hotLetter(c.text) == letter && usable(*e, &c)) return press(window, c.id);
+    }
+  }
+  return false;
+}
+
+bool Screen::closeBox(int window) {
+  std::lock_guard lock(mutex_);
+  Entry* e = find(window);
+  if (!e || blockedLocked(*e)) return false;
+  if (e->spec.kind == WindowKind::Message) {
+    // The close box of a message box answers as its cancel button.
+    for (auto& c : e->spec.controls)
+      if (c.kind == ControlKind::Button && c.isCancel) return press(window, c.id);
+    return false;
+  }
+  if (e->spec.kind == WindowKind::FileOpen || e->spec.kind == WindowKind::FileSave)
+    return answerFile(window, {});
+  send(*e, event::CloseWindow, 0);
+  return true;
+}
+
+bool Screen::answerFile(int window, std::string_view path) {
+  std::lock_guard lock(mutex_);
+  Entry* e = find(window);
+  if (!e || (e->spec.kind != WindowKind::FileOpen && e->spec.kind != WindowKind::FileSave))
+    return false;
+  send(*e, event::Answer, path.empty() ? 0 : 1, std::string(path));
+  removeLocked(window);
+  return true;
+}
+
+bool Screen::scroll(int window, int controlId, int request) {
+  std::lock_guard lock(mutex_);
+  Entry* e = find(window);
+  if (!e) return false;
+  ControlSpec* c = control(*e, controlId);
+  if (!usable(*e, c)) return false;
+  send(*e, event::ListScroll, c->id, {}, request);
+  return true;
+}
+
+void Screen::setFocus(int window, int controlId) {
+  std::lock_guard lock(mutex_);
+  if (Entry* e = find(window)) e->focus = controlId;
+}
+
+// ---- reading ----
+
+std::vector<WindowSpec> Screen::windows() const {
+  std::lock_guard lock(mutex_);
+  std::vector<WindowSpec> out;
+  for (int id : order_) out.push_back(windows_.at(id).spec);
+  return out;
+}
+
+std::optional<WindowSpec> Screen::window(int id) const {
+  std::lock_guard lock(mutex_);
+  const Entry* e = find(id);
+  if (!e) return std::nullopt;
+  return e->spec;
+}
+
+bool Screen::isBlocked(int window) const {
+  std::lock_guard lock(mutex_);
+  auto it = blocked_.find(window);
+  return it != blocked_.end() && it->second;
+}
+
+std::vector<int> Screen::owners() const {
+  std::lock_guard lock(mutex_);
+  std::vector<int> out;
+  for (int id : order_) {
+    int owner = windows_.at(id).spec.owner;
+    if (std::find(out.begin(), out.end(), owner) == out.end()) out.push_back(owner);
+  }
+  return out;
+}
+
+uint64_t Screen::version() const {
+  std::lock_guard lock(mutex_);
+  return version_;
+}
+
+bool Screen::waitChange(uint64_t since, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return version_ != since; });
+}
+
+}  // namespace ui

@@ -1,0 +1,104 @@
+#pragma once
+// The GUI side's picture of every open window: what each control shows and
+// allows right now, which windows are blocked by a later window of their
+// thread, and what a user action on a control means.
+//
+// The headless back end is this model alone; the Qt back end keeps it too and
+// mirrors it in widgets, whose signals come back as the user actions below.
+// Either way a user action posts its event, carrying the control's new raw
+// value, to the thread that owns the window, and never waits for that thread.
+//
+// Modality is the layer's own: a window is blocked while a window opened
+// later by the same thread is open, and nothing else is blocked.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/spec.h"
+
+namespace ui {
+
+// What the Qt back end hears of the model; called on the GUI thread.
+class ScreenListener {
+ public:
+  virtual ~ScreenListener() = default;
+  virtual void opened(const WindowSpec& w) = 0;
+  virtual void changed(const WindowSpec& w, const Change& c) = 0;
+  virtual void closed(int window) = 0;
+  virtual void blocked(int window, bool blocked) = 0;
+};
+
+class Screen {
+ public:
+  void setListener(ScreenListener* listener);
+
+  // ---- from the program (through the back end) ----
+  void open(WindowSpec spec);
+  void apply(int window, const std::vector<Change>& changes);
+  void close(int window);
+
+  // ---- user actions; false when the action is not possible: the window is
+  // gone or blocked, the control hidden or disabled, or the value refused ----
+  // Typed text accepted in an entry, spin box, combo or text box.
+  bool edit(int window, int control, std::string_view typed);
+  // A button, check box, radio button, or a button of a message box.
+  bool press(int window, int control);
+  // A drop-list item, a tab, an option, or a list row (1-based).
+  bool choose(int window, int control, int index);
+  // A list row chosen with a double click or Enter.
+  bool activate(int window, int control, int row);
+  bool expand(int window, int control, int row, bool open);
+  // A key pressed while `focus` (0: none) has the focus.
+  bool key(int window, int code, int focus = 0);
+  // The close box.
+  bool closeBox(int window);
+  // A file dialog's answer; an empty path cancels.
+  bool answerFile(int window, std::string_view path);
+  // A paged list asks for other rows (one of the ListScroll requests).
+  bool scroll(int window, int control, int request);
+
+  // ---- reading (the driver, the Qt view) ----
+  std::vector<WindowSpec> windows() const;          // in opening order
+  std::optional<WindowSpec> window(int id) const;
+  bool isBlocked(int window) const;
+  std::vector<int> owners() const;                  // threads with windows
+  // Counts every change; wait(since, …) returns once it moved on.
+  uint64_t version() const;
+  bool waitChange(uint64_t since, std::chrono::milliseconds timeout) const;
+
+  // The focus the user last gave a control (for keys without a focus).
+  void setFocus(int window, int control);
+
+ private:
+  struct Entry {
+    WindowSpec spec;
+    int focus = 0;
+  };
+  Entry* find(int window);
+  const Entry* find(int window) const;
+  ControlSpec* control(Entry& e, int id);
+  bool usable(const Entry& e, const ControlSpec* c) const;
+  bool blockedLocked(const Entry& e) const;
+  void refreshBlocking(int owner);
+  void send(Entry& e, int code, int control, std::string value = {}, int64_t param = 0);
+  void setValue(Entry& e, ControlSpec& c, std::string raw);
+  void bump();
+  void removeLocked(int window);
+
+  mutable std::recursive_mutex mutex_;
+  mutable std::condition_variable_any changed_;
+  uint64_t version_ = 0;
+  std::map<int, Entry> windows_;
+  std::vector<int> order_;
+  std::map<int, bool> blocked_;
+  ScreenListener* listener_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,176 @@
+#pragma once
+// What a window is made of, as the program side declares it and the GUI side
+// (Qt or headless) builds it: plain data, copied between threads.
+//
+// Values travel as raw text: a number as Decimal::toString ("-12.50"), a date
+// as its day number, a time as its clock value, a text as UTF-8, a check box
+// as "1"/"0", a sheet as its tab number, an option group as the chosen
+// option's value. The GUI side formats raw values with the control's picture
+// for display and parses what the user types back into raw values.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+enum class ControlKind {
+  Prompt,     // a caption
+  Text,       // a value shown read-only, formatted by its picture
+  Entry,      // a one-line entry with a picture
+  TextBox,    // a multi-line text
+  Check,
+  Options,    // an option group; its Radio children carry the values
+  Radio,
+  Spin,
+  DropList,   // choose one of the items
+  Combo,      // type or choose
+  Button,
+  Sheet,      // tabs; its Tab children are containers
+  Tab,
+  Group,      // a framed container with a caption
+  Row,        // a container laying its children out side by side
+  Column,     // a container laying its children out one under another
+  Grid,       // a container of rows of cells (columns)
+  Progress,
+  List,
+  Tree,
+  Image,
+  Stretch,    // empty room that takes the slack of a row or column
+};
+
+enum class ValueKind { Text, Number, Date, Time };
+enum class Align { Default, Left, Center, Right };
+// What the right mouse button and the keypad plus do in an entry.
+enum class Picker { Auto, None, Calendar, Calculator };
+
+constexpr uint32_t kNoColor = 0xffffffff;  // colours are 0x00BBGGRR
+
+struct Font {
+  std::string family = {};
+  int size = 0;          // points; 0 = the window's
+  bool bold = false;
+  bool italic = false;
+  bool operator==(const Font&) const = default;
+};
+
+struct Item {            // a row of a drop list or combo
+  std::string text = {};
+  std::string text2 = {};     // second column, if any
+  std::string icon = {};
+  std::string value = {};     // raw value given to the use variable; text when empty
+};
+
+struct Column {          // a column of a list or tree
+  std::string title = {};
+  int width = 0;         // dialog units; 0 = fitted
+  Align align = Align::Left;
+  std::string picture = {};
+  std::string group = {};     // title of the column group over it, if any
+  bool icon = false;     // cells may carry an icon
+};
+
+struct Cell {
+  std::string text = {};      // already formatted
+  std::string icon = {};
+  uint32_t color = kNoColor, background = kNoColor;
+  uint32_t selectedColor = kNoColor, selectedBackground = kNoColor;
+  bool bold = false;
+};
+
+struct Row {
+  std::vector<Cell> cells = {};
+  int level = 0;         // tree lists: depth, 1 = top; negative = shown collapsed
+  bool hasChildren = false;
+};
+
+// A page of a list: the rows the user sees, and where they stand in the
+// whole (for the scroll bar of a paged list).
+struct ListPage {
+  std::vector<Row> rows = {};
+  int selected = 0;      // 1-based row of the page; 0 none
+  int position = 0;      // 0..100: where the page stands in the whole
+  bool paged = false;    // rows come a page at a time from the program
+};
+
+struct ControlSpec {
+  int id = 0;
+  int parent = 0;        // containing control; 0 = the window
+  ControlKind kind = ControlKind::Prompt;
+  std::string name = {};      // the program's label, for the driver ("?LOC:DATE")
+  std::string text = {};      // caption; '&' marks the hot key
+  std::string picture = {};
+  std::string tip = {};       // tool tip; "\n" starts its second line
+  std::string icon = {};
+  int key = 0;           // hot key code
+  ValueKind valueKind = ValueKind::Text;
+  int maxChars = 0;      // entries of texts: the width of the use variable
+  std::string value = {};     // raw
+  bool hidden = false, disabled = false, readOnly = false, required = false;
+  bool isDefault = false;  // Enter presses it
+  bool isCancel = false;   // Esc presses it
+  bool flat = false;
+  bool password = false;
+  bool immediate = false;  // entries: report every change (NewSelection)
+  Align align = Align::Default;
+  Picker picker = Picker::Auto;
+  Font font = {};
+  uint32_t color = kNoColor, background = kNoColor;
+  int width = 0, height = 0;  // dialog units; 0 = natural size
+  // Spin boxes: range and step as raw numbers; steps, when given, are the
+  // only values the box offers.
+  std::string min = {}, max = {}, step = {};
+  std::vector<std::string> steps = {};
+  std::vector<Item> items = {};     // drop lists, combos
+  int itemColumns = 1;
+  std::vector<Column> columns = {}; // lists, trees
+  ListPage page = {};
+  std::string optionValue = {};     // Radio: the value it gives its group
+};
+
+struct Size {
+  int width = 0, height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+enum class WindowKind { Window, Dialog, Message, FileOpen, FileSave };
+
+struct WindowSpec {
+  int id = 0;
+  int owner = 0;            // thread that receives its events
+  WindowKind kind = WindowKind::Window;
+  std::string title = {};
+  std::string procedure = {};    // window position key; empty = not kept
+  std::string icon = {};
+  std::string help = {};         // help topic
+  Font font = {};
+  Size minSize = {};             // dialog units
+  bool atMouse = false;     // open where the mouse is
+  bool resizable = true;
+  std::vector<int> alertKeys = {};
+  std::vector<ControlSpec> controls = {};
+  // Message boxes: the icon kind; file dialogs: filter and start path.
+  std::string messageIcon = {};  // "information", "warning", "question", "error"
+  std::string filter = {};
+  std::string path = {};
+};
+
+// A change of one property of one control (control 0: the window).
+enum class Prop {
+  Value, Text, Hidden, Disabled, ReadOnly, Color, Background, Font, Icon, Tip,
+  Items, Page, Range, Focus, Select, Title, AlertKeys, Required,
+};
+
+struct Change {
+  int control = 0;
+  Prop prop = Prop::Value;
+  std::string text = {};              // Value, Text, Icon, Tip, Title; Range: "min max step"
+  int64_t number = 0;            // flags, colours, Select (row or tab)
+  Font font = {};
+  std::shared_ptr<const std::vector<Item>> items;
+  std::shared_ptr<const ListPage> page;
+  std::vector<int> keys = {};
+};
+
+}  // namespace ui

@@ -1,0 +1,58 @@
+#include "platform/ui/thread_events.h"
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+#include "platform/ui/events.h"
+
+namespace ui::detail {
+namespace {
+
+thread_local std::deque<Event> deferred;
+thread_local std::vector<int> windows;
+
+}  // namespace
+
+std::optional<Event> nextEvent(const std::function<Route(const Event&)>& route,
+                               std::optional<std::chrono::steady_clock::time_point> deadline) {
+  for (auto it = deferred.begin(); it != deferred.end(); ++it) {
+    Route r = route(*it);
+    if (r == Route::Take) {
+      Event e = std::move(*it);
+      deferred.erase(it);
+      return e;
+    }
+  }
+  for (;;) {
+    std::optional<Event> e;
+    if (deadline) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          *deadline - std::chrono::steady_clock::now());
+      e = waitEvent(std::max(left, std::chrono::milliseconds(0)));
+      if (!e) return std::nullopt;
+    } else {
+      e = waitEvent();
+    }
+    switch (route(*e)) {
+      case Route::Take: return e;
+      case Route::Defer: deferred.push_back(std::move(*e)); break;
+      case Route::Drop: break;
+    }
+  }
+}
+
+void windowOpened(int window) { windows.push_back(window); }
+
+void windowClosed(int window) {
+  windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
+  std::erase_if(deferred, [&](const Event& e) { return windowOf(e) == window; });
+}
+
+bool windowOpenHere(int window) {
+  return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+int openWindowsHere() { return int(windows.size()); }
+
+}  // namespace ui::detail

@@ -1,0 +1,31 @@
+#pragma once
+// Routing of a thread's events to the loop that waits for them.
+//
+// A thread may have several windows open (a list and the form it called, a
+// form and its message box), but only the newest one's loop runs. Events for
+// an earlier window wait aside until its loop runs again; events for a
+// window that has closed are dropped; events the program posts without a
+// window go to the loop that runs.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "platform/runtime/thread.h"
+
+namespace ui::detail {
+
+enum class Route { Take, Defer, Drop };
+
+// The next event that `route` takes, waiting until `deadline` at most
+// (std::nullopt then). Deferred events are offered first, in their order.
+std::optional<Event> nextEvent(const std::function<Route(const Event&)>& route,
+                               std::optional<std::chrono::steady_clock::time_point> deadline);
+
+// The windows of the calling thread that are open, oldest first.
+void windowOpened(int window);
+void windowClosed(int window);  // also drops its waiting events
+bool windowOpenHere(int window);
+int openWindowsHere();
+
+}  // namespace ui::detail

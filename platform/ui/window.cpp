@@ -1,0 +1,458 @@
+#include "platform/ui/window.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/ui/backend.h"
+#include "platform/ui/events.h"
+#include "platform/ui/hooks.h"
+#include "platform/ui/thread_events.h"
+
+namespace ui {
+
+// ---- Control ----
+
+const ControlSpec& Control::spec() const { return window_->specOf(id_); }
+ControlSpec& Control::mutableSpec() { return window_->specOf(id_); }
+
+void Control::change(Prop prop, std::string text, int64_t number) {
+  Change c;
+  c.control = id_;
+  c.prop = prop;
+  c.text = std::move(text);
+  c.number = number;
+  window_->queue(std::move(c));
+}
+
+Control& Control::show(bool shown) {
+  if (mutableSpec().hidden != !shown) {
+    mutableSpec().hidden = !shown;
+    change(Prop::Hidden, {}, !shown);
+  }
+  return *this;
+}
+
+Control& Control::enable(bool enabled) {
+  if (mutableSpec().disabled != !enabled) {
+    mutableSpec().disabled = !enabled;
+    change(Prop::Disabled, {}, !enabled);
+  }
+  return *this;
+}
+
+Control& Control::setReadOnly(bool readOnly) {
+  if (mutableSpec().readOnly != readOnly) {
+    mutableSpec().readOnly = readOnly;
+    change(Prop::ReadOnly, {}, readOnly);
+  }
+  return *this;
+}
+
+Control& Control::setRequired(bool required) {
+  mutableSpec().required = required;
+  change(Prop::Required, {}, required);
+  return *this;
+}
+
+Control& Control::setText(std::string text) {
+  if (mutableSpec().text != text) {
+    mutableSpec().text = text;
+    change(Prop::Text, std::move(text));
+  }
+  return *this;
+}
+
+Control& Control::setTip(std::string tip) {
+  mutableSpec().tip = tip;
+  change(Prop::Tip, std::move(tip));
+  return *this;
+}
+
+Control& Control::setIcon(std::string icon) {
+  mutableSpec().icon = icon;
+  change(Prop::Icon, std::move(icon));
+  return *this;
+}
+
+Control& Control::setColor(uint32_t color) {
+  if (mutableSpec().color != color) {
+    mutableSpec().color = color;
+    change(Prop::Color, {}, color);
+  }
+  return *this;
+}
+
+Control& Control::setBackground(uint32_t color) {
+  if (mutableSpec().background != color) {
+    mutableSpec().background = color;
+    change(Prop::Background, {}, color);
+  }
+  return *this;
+}
+
+Control& Control::setFont(Font font) {
+  mutableSpec().font = font;
+  Change c;
+  c.control = id_;
+  c.prop = Prop::Font;
+  c.font = std::move(font);
+  window_->queue(std::move(c));
+  return *this;
+}
+
+Control& Control::focus() {
+  change(Prop::Focus);
+  return *this;
+}
+
+// ---- Container ----
+
+ControlSpec& Container::specOf(Control& c) { return c.mutableSpec(); }
+
+Window& Container::owner() {
+  if (auto* w = dynamic_cast<Window*>(this)) return *w;
+  return dynamic_cast<Control*>(this)->window();
+}
+
+Control& Container::prompt(std::string text, ControlOptions o) {
+  return owner().add<Control>(ControlKind::Prompt, containerId(), std::move(text), {}, std::move(o));
+}
+
+Control& Container::text(Use use, std::string picture, ControlOptions o) {
+  auto& c = owner().add<Control>(ControlKind::Text, containerId(), {}, std::move(use), std::move(o));
+  specOf(c).picture = std::move(picture);
+  return c;
+}
+
+Control& Container::entry(Use use, std::string picture, ControlOptions o) {
+  auto& c = owner().add<Control>(ControlKind::Entry, containerId(), {}, std::move(use), std::move(o));
+  specOf(c).picture = std::move(picture);
+  return c;
+}
+
+Control& Container::textBox(Use use, ControlOptions o) {
+  return owner().add<Control>(ControlKind::TextBox, containerId(), {}, std::move(use), std::move(o));
+}
+
+Control& Container::check(std::string text, Use use, ControlOptions o) {
+  return owner().add<Control>(ControlKind::Check, containerId(), std::move(text), std::move(use),
+                              std::move(o));
+}
+
+Options& Container::options(std::string caption, Use use, ControlOptions o) {
+  return owner().add<Options>(ControlKind::Options, containerId(), std::move(caption),
+                              std::move(use), std::move(o));
+}
+
+Spin& Container::spin(Use use, Range range, std::string picture, ControlOptions o) {
+  auto& c = owner().add<Spin>(ControlKind::Spin, containerId(), {}, std::move(use), std::move(o));
+  auto& s = specOf(c);
+  s.picture = std::move(picture);
+  s.min = std::move(range.min);
+  s.max = std::move(range.max);
+  s.step = std::move(range.step);
+  s.steps = std::move(range.steps);
+  return c;
+}
+
+DropList& Container::dropList(Use use, std::vector<Item> items, ControlOptions o) {
+  auto& c = owner().add<DropList>(ControlKind::DropList, containerId(), {}, std::move(use),
+                                  std::move(o));
+  specOf(c).items = std::move(items);
+  for (auto& item : specOf(c).items)
+    if (!item.text2.empty()) specOf(c).itemColumns = 2;
+  return c;
+}
+
+DropList& Container::combo(Use use, std::vector<Item> items, ControlOptions o) {
+  auto& c = dropList(std::move(use), std::move(items), std::move(o));
+  specOf(c).kind = ControlKind::Combo;
+  return c;
+}
+
+Control& Container::button(std::string text, ControlOptions o) {
+  return owner().add<Control>(ControlKind::Button, containerId(), std::move(text), {}, std::move(o));
+}
+
+Sheet& Container::sheet(Use use, ControlOptions o) {
+  auto& s = owner().add<Sheet>(ControlKind::Sheet, containerId(), {}, std::move(use), std::move(o));
+  if (specOf(s).value.empty() || specOf(s).value == "0") specOf(s).value = "1";
+  return s;
+}
+
+Group& Container::group(std::string caption, ControlOptions o) {
+  return owner().add<Group>(ControlKind::Group, containerId(), std::move(caption), {}, std::move(o));
+}
+
+Group& Container::row(ControlOptions o) {
+  return owner().add<Group>(ControlKind::Row, containerId(), {}, {}, std::move(o));
+}
+
+Group& Container::column(ControlOptions o) {
+  return owner().add<Group>(ControlKind::Column, containerId(), {}, {}, std::move(o));
+}
+
+Progress& Container::progress(ControlOptions o) {
+  auto& p = owner().add<Progress>(ControlKind::Progress, containerId(), {}, {}, std::move(o));
+  specOf(p).value = "0";
+  return p;
+}
+
+ListControl& Container::list(std::vector<Column> columns, ControlOptions o) {
+  auto& l = owner().add<ListControl>(ControlKind::List, containerId(), {}, {}, std::move(o));
+  specOf(l).columns = std::move(columns);
+  return l;
+}
+
+ListControl& Container::tree(std::vector<Column> columns, ControlOptions o) {
+  auto& l = list(std::move(columns), std::move(o));
+  specOf(l).kind = ControlKind::Tree;
+  return l;
+}
+
+Control& Container::image(std::string icon, ControlOptions o) {
+  o.icon = std::move(icon);
+  return owner().add<Control>(ControlKind::Image, containerId(), {}, {}, std::move(o));
+}
+
+void Container::stretch() {
+  owner().add<Control>(ControlKind::Stretch, containerId(), {}, {}, {});
+}
+
+// ---- the kinds ----
+
+Control& Options::radio(std::string text, std::string value, ControlOptions o) {
+  auto& r = window().add<Control>(ControlKind::Radio, id_, std::move(text), {}, std::move(o));
+  specOf(r).optionValue = std::move(value);
+  return r;
+}
+
+Group& Sheet::tab(std::string text, ControlOptions o) {
+  return window().add<Group>(ControlKind::Tab, id_, std::move(text), {}, std::move(o));
+}
+
+void Sheet::select(int tab) {
+  mutableSpec().value = std::to_string(tab);
+  const Use& u = window().use(id_);
+  if (u.bound()) u.set(mutableSpec().value);
+  change(Prop::Select, {}, tab);
+}
+
+int Sheet::selected() const { return std::atoi(spec().value.c_str()); }
+
+void Spin::setRange(Range range) {
+  auto& s = mutableSpec();
+  s.min = range.min;
+  s.max = range.max;
+  s.step = range.step;
+  change(Prop::Range, s.min + " " + s.max + " " + s.step);
+}
+
+void DropList::setItems(std::vector<Item> items) {
+  mutableSpec().items = items;
+  Change c;
+  c.control = id_;
+  c.prop = Prop::Items;
+  c.items = std::make_shared<const std::vector<Item>>(std::move(items));
+  window().queue(std::move(c));
+}
+
+void Progress::setPercent(int percent) {
+  percent = std::clamp(percent, 0, 100);
+  std::string v = std::to_string(percent);
+  if (mutableSpec().value == v) return;
+  mutableSpec().value = v;
+  change(Prop::Value, v);
+}
+
+void ListControl::setPage(ListPage page) {
+  mutableSpec().page = page;
+  Change c;
+  c.control = id_;
+  c.prop = Prop::Page;
+  c.page = std::make_shared<const ListPage>(std::move(page));
+  window().queue(std::move(c));
+}
+
+void ListControl::select(int row) {
+  mutableSpec().page.selected = row;
+  change(Prop::Select, {}, row);
+}
+
+// ---- Window ----
+
+Window::Window(std::string title, WindowOptions options) : options_(std::move(options)) {
+  spec_.id = newWindowId();
+  spec_.title = std::move(title);
+  spec_.procedure = options_.procedure;
+  spec_.icon = options_.icon;
+  spec_.help = options_.help;
+  spec_.font = options_.font;
+  spec_.minSize = options_.minSize;
+  spec_.atMouse = options_.atMouse;
+  spec_.resizable = options_.resizable;
+  spec_.kind = options_.dialog ? WindowKind::Dialog : WindowKind::Window;
+}
+
+Window::~Window() { close(); }
+
+template <class T>
+T& Window::add(ControlKind kind, int parent, std::string text, Use use, ControlOptions o) {
+  std::unique_ptr<T> control(new T);
+  control->window_ = this;
+  control->id_ = int(controls_.size()) + 1;
+  ControlSpec s;
+  s.id = control->id_;
+  s.parent = parent;
+  s.kind = kind;
+  s.text = std::move(text);
+  s.name = std::move(o.name);
+  s.tip = std::move(o.tip);
+  s.icon = std::move(o.icon);
+  s.key = o.key;
+  s.hidden = o.hidden;
+  s.disabled = o.disabled;
+  s.readOnly = o.readOnly;
+  s.required = o.required;
+  s.isDefault = o.isDefault;
+  s.isCancel = o.isCancel;
+  s.flat = o.flat;
+  s.password = o.password;
+  s.immediate = o.immediate;
+  s.align = o.align;
+  s.picker = o.picker;
+  s.font = std::move(o.font);
+  s.color = o.color;
+  s.background = o.background;
+  s.width = o.width;
+  s.height = o.height;
+  if (use.bound()) {
+    s.valueKind = use.kind();
+    s.maxChars = use.maxChars();
+    s.value = use.get();
+  }
+  if (open_) throw std::logic_error("controls are declared before the window opens");
+  spec_.controls.push_back(std::move(s));
+  uses_.push_back(std::move(use));
+  T& ref = *control;
+  controls_.push_back(std::move(control));
+  return ref;
+}
+
+void Window::queue(Change c) {
+  if (open_) pending_.push_back(std::move(c));
+}
+
+void Window::setTitle(std::string title) {
+  spec_.title = title;
+  Change c;
+  c.prop = Prop::Title;
+  c.text = std::move(title);
+  queue(std::move(c));
+}
+
+void Window::setIcon(std::string icon) {
+  spec_.icon = icon;
+  Change c;
+  c.prop = Prop::Icon;
+  c.text = std::move(icon);
+  queue(std::move(c));
+}
+
+void Window::alertKey(int code) {
+  if (std::find(spec_.alertKeys.begin(), spec_.alertKeys.end(), code) != spec_.alertKeys.end())
+    return;
+  spec_.alertKeys.push_back(code);
+  Change c;
+  c.prop = Prop::AlertKeys;
+  c.keys = spec_.alertKeys;
+  queue(std::move(c));
+}
+
+void Window::removeAlertKey(int code) {
+  std::erase(spec_.alertKeys, code);
+  Change c;
+  c.prop = Prop::AlertKeys;
+  c.keys = spec_.alertKeys;
+  queue(std::move(c));
+}
+
+void Window::open() {
+  if (open_) return;
+  if (currentThread() == 0)
+    throw std::logic_error("windows are opened on runtime threads, never on the GUI thread");
+  for (size_t i = 0; i < uses_.size(); ++i)
+    if (uses_[i].bound()) spec_.controls[i].value = uses_[i].get();
+  spec_.owner = currentThread();
+  pushProcedure(spec_.procedure);
+  detail::windowOpened(spec_.id);
+  open_ = true;
+  backend().open(spec_);
+}
+
+void Window::close() {
+  if (!open_) return;
+  pending_.clear();
+  backend().close(spec_.id);
+  detail::windowClosed(spec_.id);
+  open_ = false;
+  popProcedure();
+}
+
+void Window::flush() {
+  if (!open_) return;
+  for (size_t i = 0; i < uses_.size(); ++i) {
+    if (!uses_[i].bound()) continue;
+    std::string raw = uses_[i].get();
+    ControlSpec& s = spec_.controls[i];
+    if (raw == s.value) continue;
+    s.value = raw;
+    Change c;
+    c.control = s.id;
+    c.prop = s.kind == ControlKind::Sheet ? Prop::Select : Prop::Value;
+    c.text = raw;
+    c.number = std::atoll(raw.c_str());
+    pending_.push_back(std::move(c));
+  }
+  if (pending_.empty()) return;
+  backend().apply(spec_.id, std::move(pending_));
+  pending_.clear();
+}
+
+void Window::display() {
+  for (size_t i = 0; i < uses_.size(); ++i)
+    if (uses_[i].bound()) spec_.controls[i].value = "\x01";  // differs from any raw value
+  flush();
+}
+
+void Window::take(const Event& e) {
+  if (e.control < 1 || e.control > int(controls_.size())) return;
+  ControlSpec& s = spec_.controls[size_t(e.control - 1)];
+  switch (e.code) {
+    case event::Accepted: case event::NewSelection:
+      if (s.kind == ControlKind::List || s.kind == ControlKind::Tree) {
+        s.page.selected = int(e.param);
+        return;
+      }
+      if (s.kind == ControlKind::Button) return;
+      s.value = e.value;
+      if (uses_[size_t(e.control - 1)].bound()) uses_[size_t(e.control - 1)].set(e.value);
+      return;
+    default: return;
+  }
+}
+
+Control* Window::control(int id) {
+  if (id < 1 || id > int(controls_.size())) return nullptr;
+  return controls_[size_t(id - 1)].get();
+}
+
+ListControl* Window::listControl(int id) { return dynamic_cast<ListControl*>(control(id)); }
+
+const Use& Window::use(int id) const {
+  static const Use none;
+  if (id < 1 || id > int(uses_.size())) return none;
+  return uses_[size_t(id - 1)];
+}
+
+}  // namespace ui

@@ -1,0 +1,241 @@
+#pragma once
+// The program side of a window: a proxy that a procedure thread declares,
+// opens and changes, while the widgets live on the GUI side.
+//
+// A window is declared as a tree of controls, each with its use variable,
+// caption, picture, tip, keys and attributes; containers (groups, rows,
+// columns, tabs) lay their children out. Opening sends the declaration; a
+// property change is sent with the next flush, and so is every use variable
+// that the procedure changed since (the loop flushes before it waits, so a
+// procedure simply changes its variables). A user's action arrives as an
+// event whose value the window writes into the use variable first.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/thread.h"
+#include "platform/ui/spec.h"
+#include "platform/ui/use.h"
+
+namespace ui {
+
+class Window;
+class Container;
+class Group;
+class Options;
+class Sheet;
+class Spin;
+class DropList;
+class Progress;
+class ListControl;
+
+struct ControlOptions {
+  std::string name = {};            // the program's label, for the driver
+  std::string tip = {};             // "\n" starts the tip's second line
+  std::string icon = {};
+  int key = 0;                 // hot key
+  bool hidden = false, disabled = false, readOnly = false, required = false;
+  bool isDefault = false;      // Enter presses it
+  bool isCancel = false;       // Esc presses it
+  bool flat = false, password = false;
+  bool immediate = false;      // entries: every keystroke is a new selection
+  Align align = Align::Default;
+  Picker picker = Picker::Auto;
+  Font font = {};
+  uint32_t color = kNoColor, background = kNoColor;
+  int width = 0, height = 0;   // dialog units
+};
+
+struct Range {
+  std::string min = {}, max = {}, step = "1";
+  std::vector<std::string> steps = {};  // when given, the only values offered
+};
+
+// A control of a window; procedures keep references to the controls they
+// declared and change them through these calls.
+class Control {
+ public:
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+  virtual ~Control() = default;
+
+  int id() const { return id_; }
+  Window& window() const { return *window_; }
+  const ControlSpec& spec() const;
+
+  Control& show(bool shown = true);
+  Control& hide() { return show(false); }
+  Control& enable(bool enabled = true);
+  Control& disable() { return enable(false); }
+  Control& setReadOnly(bool readOnly = true);
+  Control& setRequired(bool required = true);
+  Control& setText(std::string text);
+  Control& setTip(std::string tip);
+  Control& setIcon(std::string icon);
+  Control& setColor(uint32_t color);
+  Control& setBackground(uint32_t color);
+  Control& setFont(Font font);
+  Control& focus();
+
+  bool hidden() const { return spec().hidden; }
+  bool enabled() const { return !spec().disabled; }
+  const std::string& text() const { return spec().text; }
+
+ protected:
+  friend class Window;
+  friend class Container;
+  Control() = default;
+  ControlSpec& mutableSpec();
+  void change(Prop prop, std::string text = {}, int64_t number = 0);
+
+  Window* window_ = nullptr;
+  int id_ = 0;
+};
+
+// Controls that hold others.
+class Container {
+ public:
+  virtual ~Container() = default;
+
+  Control& prompt(std::string text, ControlOptions o = {});
+  // A value shown read-only through its picture.
+  Control& text(Use use, std::string picture = {}, ControlOptions o = {});
+  Control& entry(Use use, std::string picture = {}, ControlOptions o = {});
+  Control& textBox(Use use, ControlOptions o = {});
+  Control& check(std::string text, Use use, ControlOptions o = {});
+  Options& options(std::string caption, Use use, ControlOptions o = {});
+  Spin& spin(Use use, Range range, std::string picture = {}, ControlOptions o = {});
+  DropList& dropList(Use use, std::vector<Item> items = {}, ControlOptions o = {});
+  DropList& combo(Use use, std::vector<Item> items = {}, ControlOptions o = {});
+  Control& button(std::string text, ControlOptions o = {});
+  Sheet& sheet(Use use = {}, ControlOptions o = {});
+  Group& group(std::string caption, ControlOptions o = {});
+  Group& row(ControlOptions o = {});
+  Group& column(ControlOptions o = {});
+  Progress& progress(ControlOptions o = {});
+  ListControl& list(std::vector<Column> columns, ControlOptions o = {});
+  ListControl& tree(std::vector<Column> columns, ControlOptions o = {});
+  Control& image(std::string icon, ControlOptions o = {});
+  void stretch();
+
+ protected:
+  Window& owner();
+  static ControlSpec& specOf(Control& c);
+  virtual int containerId() const = 0;
+};
+
+class Group : public Control, public Container {
+ protected:
+  int containerId() const override { return id_; }
+};
+
+class Options : public Control, public Container {
+ public:
+  // A radio button that gives the group `value`.
+  Control& radio(std::string text, std::string value, ControlOptions o = {});
+
+ protected:
+  int containerId() const override { return id_; }
+};
+
+class Sheet : public Control {
+ public:
+  Group& tab(std::string text, ControlOptions o = {});
+  void select(int tab);     // 1-based
+  int selected() const;     // 1-based
+};
+
+class Spin : public Control {
+ public:
+  void setRange(Range range);
+};
+
+class DropList : public Control {
+ public:
+  void setItems(std::vector<Item> items);
+  const std::vector<Item>& items() const { return spec().items; }
+};
+
+class Progress : public Control {
+ public:
+  void setPercent(int percent);  // 0..100
+};
+
+// A list or tree over rows the program hands it a page at a time.
+class ListControl : public Control {
+ public:
+  void setPage(ListPage page);
+  const ListPage& page() const { return spec().page; }
+  void select(int row);         // 1-based row of the page
+  int selected() const { return spec().page.selected; }
+};
+
+struct WindowOptions {
+  std::string procedure = {};   // window position key and error-reporter name
+  std::string icon = {};
+  std::string help = {};        // help topic
+  Font font = {};
+  Size minSize = {};            // dialog units
+  bool dialog = false;     // a dialog rather than a child of the frame
+  bool atMouse = false;    // open where the mouse is
+  bool resizable = true;
+};
+
+class Window : public Container {
+ public:
+  Window(std::string title, WindowOptions options = {});
+  ~Window() override;
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  int id() const { return spec_.id; }
+  const std::string& title() const { return spec_.title; }
+  const WindowOptions& options() const { return options_; }
+  bool isOpen() const { return open_; }
+
+  void setTitle(std::string title);
+  void setIcon(std::string icon);
+  // Keys that come to the procedure as alert-key events.
+  void alertKey(int code);
+  void removeAlertKey(int code);
+
+  void open();
+  void close();
+  // Sends the pending property changes and every changed use variable.
+  void flush();
+  // Sends every use variable again, changed or not (the runtime's DISPLAY).
+  void display();
+
+  // Writes an event's value into the use variable of its control and keeps
+  // the GUI side's state that the event reports (sheet, list row).
+  void take(const Event& e);
+
+  Control* control(int id);
+  ListControl* listControl(int id);
+  const Use& use(int id) const;
+
+ protected:
+  int containerId() const override { return 0; }
+
+ private:
+  friend class Control;
+  friend class Container;
+  friend class Options;
+  friend class Sheet;
+  friend class DropList;
+  friend class ListControl;
+  template <class T>
+  T& add(ControlKind kind, int parent, std::string text, Use use, ControlOptions o);
+  ControlSpec& specOf(int id) { return spec_.controls[size_t(id - 1)]; }
+  void queue(Change c);
+
+  WindowOptions options_;
+  WindowSpec spec_;
+  std::vector<std::unique_ptr<Control>> controls_;  // index id - 1
+  std::vector<Use> uses_ = {};                           // index id - 1
+  std::vector<Change> pending_ = {};
+  bool open_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,178 @@
+#include "platform/ui/window_controller.h"
+
+#include "platform/runtime/picture.h"
+#include "platform/ui/display.h"
+#include "platform/ui/events.h"
+#include "platform/ui/hooks.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/thread_events.h"
+
+namespace ui {
+
+WindowController::WindowController(std::string title, WindowOptions options)
+    : Window(std::move(title), std::move(options)) {}
+
+void WindowController::onOpen(Handler h) { openHandlers_.push_back(std::move(h)); }
+
+void WindowController::onAccepted(const Control& c, Handler h) {
+  fieldHandlers_[{c.id(), event::Accepted}].push_back([h = std::move(h)](const Event&) { h(); });
+}
+
+void WindowController::onNewSelection(const Control& c, Handler h) {
+  fieldHandlers_[{c.id(), event::NewSelection}].push_back([h = std::move(h)](const Event&) { h(); });
+}
+
+void WindowController::onSelected(const Control& c, Handler h) {
+  fieldHandlers_[{c.id(), event::Selected}].push_back([h = std::move(h)](const Event&) { h(); });
+}
+
+void WindowController::onFieldEvent(const Control& c, int code, EventHandler h) {
+  fieldHandlers_[{c.id(), code}].push_back(std::move(h));
+}
+
+void WindowController::onAlertKey(int code, Handler h) {
+  alertKey(code);
+  alertHandlers_[code].push_back(std::move(h));
+}
+
+void WindowController::onEvent(int code, EventHandler h) {
+  eventHandlers_[code].push_back(std::move(h));
+}
+
+void WindowController::onCloseRequest(std::function<bool()> mayClose) {
+  closeRequests_.push_back(std::move(mayClose));
+}
+
+void WindowController::onClosed(Handler h) { closedHandlers_.push_back(std::move(h)); }
+
+void WindowController::setTimer(int hundredths) {
+  timer_ = hundredths;
+  if (timer_ > 0)
+    nextTick_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timer_ * 10);
+  else
+    nextTick_.reset();
+}
+
+void WindowController::onTimer(Handler h) { timerHandlers_.push_back(std::move(h)); }
+
+void WindowController::close() { closing_ = true; }
+
+void WindowController::post(int code, int control) {
+  Event e;
+  e.code = code;
+  e.control = control;
+  e.data = WindowTag{id()};
+  ::post(currentThread(), std::move(e));
+}
+
+void WindowController::run() {
+  open();
+  running_ = true;
+  closing_ = closingDown_ = false;
+  bool byCloseDown = false;
+
+  event_ = Event{};
+  event_.code = event::OpenWindow;
+  for (auto& h : eventHandlers_[event::OpenWindow]) h(event_);
+  for (auto& h : openHandlers_) h();
+
+  auto route = [this](const Event& e) {
+    int w = windowOf(e);
+    if (w == id() || w == 0) return detail::Route::Take;
+    return detail::windowOpenHere(w) ? detail::Route::Defer : detail::Route::Drop;
+  };
+  while (!closing_) {
+    flush();
+    auto e = detail::nextEvent(route, nextTick_);
+    if (!e) {  // the timer's tick
+      nextTick_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timer_ * 10);
+      event_ = Event{};
+      event_.code = event::Timer;
+      for (auto& h : eventHandlers_[event::Timer]) h(event_);
+      for (auto& h : timerHandlers_) h();
+      continue;
+    }
+    take(*e);
+    event_ = *e;
+    if (e->code == event::CloseDown && e->control == 0) {
+      for (auto& h : eventHandlers_[event::CloseDown]) h(event_);
+      closingDown_ = closingFlag();
+      if (closingDown_ || requestClose()) byCloseDown = closing_ = true;
+      continue;
+    }
+    dispatch(event_);
+  }
+
+  Window::close();
+  running_ = false;
+  for (auto& h : closedHandlers_) h();
+  // The close-down closes the thread's earlier windows as well.
+  if (byCloseDown && detail::openWindowsHere() > 0) ::post(currentThread(), event::CloseDown);
+}
+
+bool WindowController::requestClose() {
+  for (auto& ask : closeRequests_)
+    if (!ask()) return false;
+  return true;
+}
+
+void WindowController::dispatch(const Event& e) {
+  if (e.code == event::AlertKey && dispatchAlert(e)) return;
+  if (e.control != 0) {
+    auto it = fieldHandlers_.find({e.control, e.code});
+    if (it != fieldHandlers_.end()) {
+      for (auto& h : it->second) h(e);
+      return;
+    }
+  }
+  for (auto& h : eventHandlers_[e.code]) h(e);
+  if (e.code == event::CloseWindow && e.control == 0 && requestClose()) closing_ = true;
+}
+
+bool WindowController::dispatchAlert(const Event& e) {
+  auto it = alertHandlers_.find(int(e.param));
+  if (it != alertHandlers_.end()) {
+    for (auto& h : it->second) h();
+    return true;
+  }
+  return e.control != 0 && pickFor(e);
+}
+
+// The calendar of a date entry and the calculator of an amount entry; what
+// they give back is accepted as if typed, so the field's rules apply.
+bool WindowController::pickFor(const Event& e) {
+  if (e.param != key::KeypadPlus && e.param != key::MouseRight) return false;
+  Control* c = control(e.control);
+  if (!c) return false;
+  const Use& u = use(e.control);
+  Picker picker = effectivePicker(c->spec());
+  if (!u.bound() || picker == Picker::None || !c->enabled() || c->hidden()) return false;
+  std::string raw;
+  if (picker == Picker::Calendar) {
+    auto pick = datePicker();
+    if (!pick) return false;
+    Date d(int32_t(std::atoll(u.get().c_str())));
+    if (!pick(d)) return true;
+    raw = std::to_string(d.number());
+  } else {
+    auto pick = numberPicker();
+    if (!pick) return false;
+    auto value = Decimal::parse(u.get());
+    Decimal result = pick(value ? *value : Decimal(0));
+    int places = u.places();
+    if (places < 0 && !c->spec().picture.empty()) places = Picture(c->spec().picture).places();
+    raw = (places >= 0 ? result.rounded(places) : result).toString();
+  }
+  if (!isOpen()) return true;  // the close-down closed it meanwhile
+  Event accepted;
+  accepted.code = event::Accepted;
+  accepted.control = e.control;
+  accepted.value = raw;
+  accepted.data = WindowTag{id()};
+  take(accepted);
+  event_ = accepted;
+  dispatch(accepted);
+  return true;
+}
+
+}  // namespace ui

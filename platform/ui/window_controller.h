@@ -1,0 +1,90 @@
+#pragma once
+// The base of every window procedure: a window with its event loop.
+//
+// A procedure declares its controls, names what its controls and keys do,
+// and runs:
+//
+//   WindowController w("Изменение текущей даты работы", {.procedure = "AskCurDate"});
+//   auto& yes = w.button("Да", {.isDefault = true});
+//   w.onAccepted(yes, [&] { SetWorkDate(…); w.close(); });
+//   w.run();
+//
+// What every window shares is done here once: the procedure name goes to the
+// error reporter while the window is open; events reach the handlers after
+// their value is in the use variable; use variables that a handler changed
+// are shown when it returns; the close box asks the close handlers; the
+// close-down event closes the window without asking while the closing flag
+// is set, and then reaches the thread's earlier windows too; the keypad plus
+// and the right mouse button open the calendar or the calculator of a date
+// or amount entry.
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/window.h"
+
+namespace ui {
+
+class WindowController : public Window {
+ public:
+  using Handler = std::function<void()>;
+  using EventHandler = std::function<void(const Event&)>;
+
+  WindowController(std::string title, WindowOptions options = {});
+
+  void onOpen(Handler h);
+  void onAccepted(const Control& c, Handler h);
+  void onNewSelection(const Control& c, Handler h);
+  void onSelected(const Control& c, Handler h);
+  // Any event of one control (alert keys on it, tree levels …).
+  void onFieldEvent(const Control& c, int code, EventHandler h);
+  // An alert key, wherever the focus is; registers the key.
+  void onAlertKey(int code, Handler h);
+  // Window events, notifications and the program's posted events.
+  void onEvent(int code, EventHandler h);
+  // Asked before the window closes by the close box or the close-down while
+  // the closing flag is clear; false keeps the window open.
+  void onCloseRequest(std::function<bool()> mayClose);
+  // Runs when the window has closed, whatever closed it.
+  void onClosed(Handler h);
+
+  // The window's timer, in hundredths of a second; 0 stops it.
+  void setTimer(int hundredths);
+  void onTimer(Handler h);
+
+  // Opens the window (unless open) and runs its loop until it closes.
+  void run();
+  // Ends the loop once the running handler returns.
+  void close();
+  // Posts an event to this window's own loop.
+  void post(int code, int control = 0);
+
+  // The event being handled.
+  const Event& event() const { return event_; }
+  // True while the close-down with the closing flag set is closing the
+  // window: nothing may be asked then.
+  bool closingDown() const { return closingDown_; }
+
+ private:
+  void dispatch(const Event& e);
+  bool dispatchAlert(const Event& e);
+  bool pickFor(const Event& e);
+  bool requestClose();
+  void finish();
+
+  std::vector<Handler> openHandlers_, timerHandlers_, closedHandlers_;
+  std::map<std::pair<int, int>, std::vector<EventHandler>> fieldHandlers_;
+  std::map<int, std::vector<Handler>> alertHandlers_;
+  std::map<int, std::vector<EventHandler>> eventHandlers_;
+  std::vector<std::function<bool()>> closeRequests_;
+  int timer_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> nextTick_;
+  bool running_ = false, closing_ = false, closingDown_ = false;
+  Event event_;
+};
+
+}  // namespace ui
