@@ -1,0 +1,709 @@
+#include "platform/store/save_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <zlib.h>
+
+namespace {
+
+using Kind = SaveFileError::Kind;
+
+constexpr unsigned char kMagic[8] = {0x89, 'W', 'S', 'V', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr uint16_t kVersion = 1;
+constexpr uint8_t kKdfPbkdf2Sha256 = 1;
+constexpr uint8_t kCipherAes256Gcm = 1;
+constexpr size_t kSaltSize = 16;
+constexpr size_t kTagSize = 16;
+constexpr size_t kKeySize = 32;
+constexpr size_t kKeyCheckOffset = 36;
+constexpr size_t kCrcOffset = 52;
+constexpr uint8_t kFinalFlag = 1;
+constexpr uint8_t kRecordTag = 1;
+constexpr uint8_t kEndTag = 0;
+constexpr uint32_t kNonceChunk = 0;
+constexpr uint32_t kNonceKeyCheck = 1;
+// What a reader accepts from a header: enough to open files of later
+// versions that raise the figures, not so much that a forged header can make
+// an open take minutes or memory run out.
+constexpr uint32_t kMinIterations = 1000, kMaxIterations = 5'000'000;
+constexpr uint32_t kMinChunk = 1024, kMaxChunk = 16u << 20;
+constexpr int kDeflateLevel = 6;
+
+static_assert(kCrcOffset + 4 == kSaveHeaderSize);
+
+// ---- errors ----------------------------------------------------------------
+
+SaveFileError makeError(Kind kind, const std::string& file, std::string text, int os = 0) {
+  return SaveFileError{kind, file, std::move(text), os};
+}
+
+SaveFileError osError(const std::string& file, int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR: return makeError(Kind::NotFound, file, "файл не найден", err);
+    case EACCES:
+    case EPERM: return makeError(Kind::AccessDenied, file, "доступ запрещён", err);
+    case EROFS: return makeError(Kind::AccessDenied, file, "диск защищён от записи", err);
+    case ENOSPC:
+    case EDQUOT: return makeError(Kind::NoSpace, file, "нет места на диске", err);
+    case EISDIR: return makeError(Kind::Io, file, "это папка, а не файл", err);
+    case EFBIG: return makeError(Kind::Io, file, "файл слишком велик", err);
+    case ENAMETOOLONG: return makeError(Kind::Io, file, "слишком длинное имя файла", err);
+    default: return makeError(Kind::Io, file, "ошибка ввода-вывода " + std::to_string(err), err);
+  }
+}
+
+const SaveFileError& closedError() {
+  static const SaveFileError e{Kind::Misuse, {}, "файл не открыт", 0};
+  return e;
+}
+
+// ---- plain file helpers ----------------------------------------------------
+
+bool writeAll(int fd, const void* data, size_t n) {
+  auto p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = EIO;
+      return false;
+    }
+    p += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+// Reads up to n bytes; fewer only at the end of the file. -1 on error.
+ssize_t readUpTo(int fd, void* data, size_t n) {
+  auto p = static_cast<char*>(data);
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(fd, p + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    got += size_t(r);
+  }
+  return ssize_t(got);
+}
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string hex(const unsigned char* p, size_t n) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    s += digits[p[i] >> 4];
+    s += digits[p[i] & 15];
+  }
+  return s;
+}
+
+// A name in the target's folder that stays within the system's name limit
+// however long the target's name is.
+std::string besideName(const std::string& path, const std::string& suffix) {
+  std::string base = baseOf(path);
+  if (base.size() > 160) {
+    unsigned char digest[32];
+    unsigned int len = 0;
+    EVP_Digest(base.data(), base.size(), digest, &len, EVP_sha256(), nullptr);
+    base = hex(digest, 16);
+  }
+  return folderOf(path) + "/." + base + suffix;
+}
+
+// The writers' lock on a target name: flock on a hidden lock file beside the
+// target. The target itself cannot carry the lock, because commit replaces
+// it by another file. The lock file is removed on release; a writer that got
+// the lock on a file already removed or replaced tries again, so two writers
+// can never both hold the name.
+class NameLock {
+ public:
+  NameLock() = default;
+  NameLock(NameLock&& o) noexcept : path_(std::move(o.path_)), fd_(std::exchange(o.fd_, -1)) {}
+  NameLock& operator=(NameLock&& o) noexcept {
+    if (this != &o) {
+      release();
+      path_ = std::move(o.path_);
+      fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+  }
+  ~NameLock() { release(); }
+
+  // 0 when taken, else errno (EWOULDBLOCK: another writer holds it).
+  int acquire(const std::string& target) {
+    path_ = besideName(target, ".lock");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      if (fd < 0) return errno;
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        return err;
+      }
+      struct stat held, named;
+      if (::fstat(fd, &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+          held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        fd_ = fd;
+        return 0;
+      }
+      ::close(fd);  // its holder removed it as we opened it
+    }
+    return EWOULDBLOCK;
+  }
+
+  void release() {
+    if (fd_ < 0) return;
+    ::unlink(path_.c_str());  // while still holding it: see acquire()
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// ---- cryptography ----------------------------------------------------------
+
+struct CipherCtx {
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  CipherCtx() = default;
+  CipherCtx(const CipherCtx&) = delete;
+  CipherCtx& operator=(const CipherCtx&) = delete;
+  ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
+};
+
+struct Key {
+  unsigned char bytes[kKeySize];
+  Key() = default;
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+  ~Key() { OPENSSL_cleanse(bytes, sizeof bytes); }
+};
+
+void putU16(unsigned char* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+void putU32(unsigned char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+uint16_t getU16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t getU32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void makeNonce(unsigned char nonce[12], uint32_t domain, uint64_t seq) {
+  for (int i = 0; i < 4; ++i) nonce[i] = uint8_t(domain >> (24 - 8 * i));
+  for (int i = 0; i < 8; ++i) nonce[4 + i] = uint8_t(seq >> (56 - 8 * i));
+}
+
+bool deriveKey(std::string_view password, const unsigned char* salt, uint32_t iterations, Key& key) {
+  return PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt, int(kSaltSize),
+                           int(iterations), EVP_sha256(), int(kKeySize), key.bytes) == 1;
+}
+
+// Seals `data` in place and writes the tag. The two associated-data pieces
+// are fed one after the other.
+bool seal(CipherCtx& c, const Key& key, const unsigned char nonce[12],
+          const unsigned char* aad1, size_t aad1Size, const unsigned char* aad2, size_t aad2Size,
+          unsigned char* data, size_t size, unsigned char tag[kTagSize]) {
+  int len = 0;
+  return EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, key.bytes, nonce) == 1 &&
+         EVP_EncryptUpdate(c.ctx, nullptr, &len, aad1, int(aad1Size)) == 1 &&
+         (aad2Size == 0 || EVP_EncryptUpdate(c.ctx, nullptr, &len, aad2, int(aad2Size)) == 1) &&
+         (size == 0 || EVP_EncryptUpdate(c.ctx, data, &len, data, int(size)) == 1) &&
+         EVP_EncryptFinal_ex(c.ctx, data + size, &len) == 1 &&
+         EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, int(kTagSize), tag) == 1;
+}
+
+// Opens `data` in place; false when the tag does not verify (the bytes are
+// then garbage and must not be used).
+bool unseal(CipherCtx& c, const Key& key, const unsigned char nonce[12],
+            const unsigned char* aad1, size_t aad1Size, const unsigned char* aad2, size_t aad2Size,
+            unsigned char* data, size_t size, const unsigned char tag[kTagSize]) {
+  int len = 0;
+  return EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, key.bytes, nonce) == 1 &&
+         EVP_DecryptUpdate(c.ctx, nullptr, &len, aad1, int(aad1Size)) == 1 &&
+         (aad2Size == 0 || EVP_DecryptUpdate(c.ctx, nullptr, &len, aad2, int(aad2Size)) == 1) &&
+         (size == 0 || EVP_DecryptUpdate(c.ctx, data, &len, data, int(size)) == 1) &&
+         EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, int(kTagSize),
+                             const_cast<unsigned char*>(tag)) == 1 &&
+         EVP_DecryptFinal_ex(c.ctx, data + size, &len) == 1;
+}
+
+bool keyCheckTag(CipherCtx& c, const Key& key, const unsigned char* header,
+                 unsigned char tag[kTagSize]) {
+  unsigned char nonce[12];
+  makeNonce(nonce, kNonceKeyCheck, 0);
+  unsigned char none[1];
+  return seal(c, key, nonce, header, kKeyCheckOffset, nullptr, 0, none, 0, tag);
+}
+
+size_t putVarint(unsigned char* p, uint64_t v) {
+  size_t n = 0;
+  do {
+    unsigned char b = v & 0x7F;
+    v >>= 7;
+    p[n++] = v ? (b | 0x80) : b;
+  } while (v);
+  return n;
+}
+
+}  // namespace
+
+// ---- writer ----------------------------------------------------------------
+
+struct SaveFileWriter::State {
+  std::string path;
+  std::string tempPath;
+  int fd = -1;
+  NameLock lock;
+  Key key;
+  CipherCtx cipher;
+  unsigned char header[kSaveHeaderSize] = {};
+  z_stream z{};
+  bool zReady = false;
+  std::vector<unsigned char> frame;  // length, flags, payload (deflate's output), tag
+  uint64_t seq = 0;
+  uint64_t records = 0;
+  bool committed = false;
+  SaveFileError error;
+
+  ~State() {
+    if (zReady) deflateEnd(&z);
+    discard();
+  }
+
+  unsigned char* payload() { return frame.data() + 5; }
+
+  bool fail(SaveFileError e) {
+    if (!error) error = std::move(e);
+    discard();
+    return false;
+  }
+  bool failOs(int err) { return fail(osError(path, err)); }
+
+  // Drops the temporary file and the name; the target stays as it was.
+  void discard() {
+    if (fd >= 0) {
+      ::close(fd);
+      fd = -1;
+    }
+    if (!tempPath.empty() && !committed) ::unlink(tempPath.c_str());
+    tempPath.clear();
+    lock.release();
+  }
+
+  bool start(std::string_view password) {
+    if (path.empty()) return fail(makeError(Kind::NotFound, path, "не задано имя файла"));
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return failOs(EISDIR);
+
+    if (int err = lock.acquire(path)) {
+      if (err == EWOULDBLOCK)
+        return fail(makeError(Kind::Locked, path, "файл уже открыт для записи", err));
+      return failOs(err);
+    }
+
+    std::memcpy(header, kMagic, sizeof kMagic);
+    putU16(header + 8, kVersion);
+    header[10] = kKdfPbkdf2Sha256;
+    header[11] = kCipherAes256Gcm;
+    putU32(header + 12, kSaveIterations);
+    putU32(header + 16, kSaveChunkSize);
+    if (RAND_bytes(header + 20, int(kSaltSize)) != 1 ||
+        !deriveKey(password, header + 20, kSaveIterations, key) || !cipher.ctx ||
+        !keyCheckTag(cipher, key, header, header + kKeyCheckOffset))
+      return fail(makeError(Kind::Io, path, "ошибка шифрования"));
+    putU32(header + kCrcOffset, uint32_t(crc32(0, header, kCrcOffset)));
+
+    if (deflateInit(&z, kDeflateLevel) != Z_OK)
+      return fail(makeError(Kind::Io, path, "ошибка сжатия"));
+    zReady = true;
+    frame.resize(5 + kSaveChunkSize + kTagSize);
+    z.next_out = payload();
+    z.avail_out = kSaveChunkSize;
+
+    for (int attempt = 0; fd < 0; ++attempt) {
+      unsigned char r[8];
+      RAND_bytes(r, sizeof r);
+      std::string name = besideName(path, "." + hex(r, sizeof r) + ".tmp");
+      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) tempPath = name;
+      else if (errno != EEXIST || attempt == 10) return failOs(errno);
+    }
+    if (!writeAll(fd, header, sizeof header)) return failOs(errno);
+    return true;
+  }
+
+  bool emitChunk(bool final) {
+    size_t size = kSaveChunkSize - z.avail_out;
+    unsigned char* f = frame.data();
+    putU32(f, uint32_t(size));
+    f[4] = final ? kFinalFlag : 0;
+    unsigned char nonce[12];
+    makeNonce(nonce, kNonceChunk, seq);
+    if (!seal(cipher, key, nonce, header, sizeof header, f + 4, 1, f + 5, size, f + 5 + size))
+      return fail(makeError(Kind::Io, path, "ошибка шифрования"));
+    if (!writeAll(fd, f, 5 + size + kTagSize)) return failOs(errno);
+    ++seq;
+    z.next_out = payload();
+    z.avail_out = kSaveChunkSize;
+    return true;
+  }
+
+  bool feed(const void* data, size_t size, int flush = Z_NO_FLUSH) {
+    auto p = static_cast<const unsigned char*>(data);
+    do {
+      size_t slice = size < (1u << 30) ? size : (1u << 30);
+      z.next_in = const_cast<unsigned char*>(p);
+      z.avail_in = uInt(slice);
+      int mode = slice == size ? flush : Z_NO_FLUSH;
+      while (z.avail_in > 0 || mode == Z_FINISH) {
+        // A full chunk goes out only once more output follows it, so that
+        // the last chunk is always the one marked final.
+        if (z.avail_out == 0 && !emitChunk(false)) return false;
+        int r = deflate(&z, mode);
+        if (r == Z_STREAM_END) return emitChunk(true);
+        if (r != Z_OK && r != Z_BUF_ERROR) return fail(makeError(Kind::Io, path, "ошибка сжатия"));
+      }
+      p += slice;
+      size -= slice;
+    } while (size > 0);
+    return true;
+  }
+};
+
+SaveFileWriter::SaveFileWriter(std::unique_ptr<State> state) : s_(std::move(state)) {}
+SaveFileWriter::SaveFileWriter(SaveFileWriter&&) noexcept = default;
+SaveFileWriter& SaveFileWriter::operator=(SaveFileWriter&&) noexcept = default;
+SaveFileWriter::~SaveFileWriter() = default;
+
+SaveFileWriter SaveFileWriter::create(const std::string& path, std::string_view password) {
+  auto s = std::make_unique<State>();
+  s->path = path;
+  s->start(password);
+  return SaveFileWriter(std::move(s));
+}
+
+bool SaveFileWriter::ok() const { return s_ && !s_->error; }
+const SaveFileError& SaveFileWriter::error() const { return s_ ? s_->error : closedError(); }
+uint64_t SaveFileWriter::recordsWritten() const { return s_ ? s_->records : 0; }
+
+bool SaveFileWriter::write(const SaveRecordData& record) {
+  if (!s_) return false;
+  State& s = *s_;
+  if (s.error) return false;
+  if (s.committed) return s.fail(makeError(Kind::Misuse, s.path, "файл уже закрыт"));
+  if (record.fixed.size() > kSaveMaxPartBytes)
+    return s.fail(makeError(Kind::TooLarge, s.path, "запись слишком велика"));
+  uint16_t mask = 0;
+  for (int i = 0; i < kSaveParts; ++i) {
+    if (record.parts[i].size() > kSaveMaxPartBytes)
+      return s.fail(makeError(Kind::TooLarge, s.path, "запись слишком велика"));
+    if (!record.parts[i].empty()) mask |= uint16_t(1u << i);
+  }
+
+  unsigned char head[16];
+  size_t n = 0;
+  head[n++] = kRecordTag;
+  n += putVarint(head + n, record.fixed.size());
+  if (!s.feed(head, n) || !s.feed(record.fixed.data(), record.fixed.size())) return false;
+  putU16(head, mask);
+  if (!s.feed(head, 2)) return false;
+  for (const std::string& part : record.parts) {
+    if (part.empty()) continue;
+    n = putVarint(head, part.size());
+    if (!s.feed(head, n) || !s.feed(part.data(), part.size())) return false;
+  }
+  ++s.records;
+  return true;
+}
+
+bool SaveFileWriter::commit() {
+  if (!s_) return false;
+  State& s = *s_;
+  if (s.error) return false;
+  if (s.committed) return s.fail(makeError(Kind::Misuse, s.path, "файл уже закрыт"));
+
+  unsigned char end[16];
+  size_t n = 0;
+  end[n++] = kEndTag;
+  n += putVarint(end + n, s.records);
+  if (!s.feed(end, n, Z_FINISH)) return false;
+
+  // The data must be on the disk before the name points at it, and the new
+  // name must be on the disk before we say the file is written.
+  if (::fsync(s.fd) != 0) return s.failOs(errno);
+  int fd = std::exchange(s.fd, -1);
+  if (::close(fd) != 0) return s.failOs(errno);
+  if (::rename(s.tempPath.c_str(), s.path.c_str()) != 0) return s.failOs(errno);
+  s.committed = true;
+  int dir = ::open(folderOf(s.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);  // some file systems refuse a folder's fsync; the rename stands
+    ::close(dir);
+  }
+  s.tempPath.clear();
+  s.lock.release();
+  return true;
+}
+
+// ---- reader ----------------------------------------------------------------
+
+struct SaveFileReader::State {
+  std::string path;
+  int fd = -1;
+  Key key;
+  CipherCtx cipher;
+  unsigned char header[kSaveHeaderSize] = {};
+  uint32_t chunkSize = 0;
+  z_stream z{};
+  bool zReady = false;
+  bool streamEnded = false;   // inflate reached the end of the deflate stream
+  bool finalSeen = false;     // the chunk marked final has been read
+  bool finished = false;      // the whole file is verified
+  std::vector<unsigned char> chunk;   // payload and tag of the current chunk
+  std::vector<unsigned char> window;  // inflated bytes not yet taken
+  size_t windowPos = 0, windowLen = 0;
+  uint64_t seq = 0;
+  uint64_t records = 0;
+  SaveFileError error;
+
+  ~State() {
+    if (zReady) inflateEnd(&z);
+    if (fd >= 0) ::close(fd);
+  }
+
+  bool fail(SaveFileError e) {
+    if (!error) error = std::move(e);
+    if (fd >= 0) {
+      ::close(fd);
+      fd = -1;
+    }
+    return false;
+  }
+  bool failOs(int err) { return fail(osError(path, err)); }
+  bool damaged() { return fail(makeError(Kind::Damaged, path, "файл повреждён")); }
+  bool truncated() { return fail(makeError(Kind::Truncated, path, "файл записан не полностью")); }
+
+  bool start(std::string_view password) {
+    if (path.empty()) return fail(makeError(Kind::NotFound, path, "не задано имя файла"));
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failOs(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return failOs(errno);
+    if (!S_ISREG(st.st_mode)) return failOs(EISDIR);
+
+    ssize_t got = readUpTo(fd, header, sizeof header);
+    if (got < 0) return failOs(errno);
+    if (size_t(got) < sizeof kMagic || std::memcmp(header, kMagic, sizeof kMagic) != 0)
+      return fail(makeError(Kind::NotSaveFile, path, "неизвестный формат файла"));
+    if (size_t(got) < sizeof header) return truncated();
+    if (getU32(header + kCrcOffset) != uint32_t(crc32(0, header, kCrcOffset))) return damaged();
+    if (getU16(header + 8) != kVersion || header[10] != kKdfPbkdf2Sha256 ||
+        header[11] != kCipherAes256Gcm) {
+      if (getU16(header + 8) > kVersion)
+        return fail(makeError(Kind::NewerVersion, path, "файл записан более новой версией программы"));
+      return fail(makeError(Kind::NotSaveFile, path, "неизвестный формат файла"));
+    }
+    uint32_t iterations = getU32(header + 12);
+    chunkSize = getU32(header + 16);
+    if (iterations < kMinIterations || iterations > kMaxIterations || chunkSize < kMinChunk ||
+        chunkSize > kMaxChunk)
+      return damaged();
+
+    unsigned char check[kTagSize];
+    if (!cipher.ctx || !deriveKey(password, header + 20, iterations, key) ||
+        !keyCheckTag(cipher, key, header, check))
+      return fail(makeError(Kind::Io, path, "ошибка шифрования"));
+    if (CRYPTO_memcmp(check, header + kKeyCheckOffset, kTagSize) != 0)
+      return fail(makeError(Kind::WrongPassword, path, "неверный пароль"));
+
+    if (inflateInit(&z) != Z_OK) return fail(makeError(Kind::Io, path, "ошибка распаковки"));
+    zReady = true;
+    chunk.resize(chunkSize + kTagSize);
+    window.resize(kSaveChunkSize);
+    return true;
+  }
+
+  // Reads, authenticates and decrypts the next chunk into z's input.
+  bool loadChunk() {
+    if (finalSeen) return damaged();  // the data claims more than the file holds
+    unsigned char head[5];
+    ssize_t got = readUpTo(fd, head, sizeof head);
+    if (got < 0) return failOs(errno);
+    if (size_t(got) < sizeof head) return truncated();
+    uint32_t size = getU32(head);
+    uint8_t flags = head[4];
+    if (size > chunkSize || (flags & ~kFinalFlag) != 0) return damaged();
+    got = readUpTo(fd, chunk.data(), size + kTagSize);
+    if (got < 0) return failOs(errno);
+    if (size_t(got) < size + kTagSize) return truncated();
+    unsigned char nonce[12];
+    makeNonce(nonce, kNonceChunk, seq);
+    if (!unseal(cipher, key, nonce, header, sizeof header, head + 4, 1, chunk.data(), size,
+                chunk.data() + size))
+      return damaged();
+    ++seq;
+    finalSeen = flags & kFinalFlag;
+    z.next_in = chunk.data();
+    z.avail_in = size;
+    return true;
+  }
+
+  // Makes at least one inflated byte available; false at the end of the
+  // deflate stream (error untouched) or on failure (error set).
+  bool refill() {
+    while (windowPos == windowLen) {
+      if (streamEnded) return false;
+      if (z.avail_in == 0 && !loadChunk()) return false;
+      z.next_out = window.data();
+      z.avail_out = uInt(window.size());
+      int r = inflate(&z, Z_NO_FLUSH);
+      if (r == Z_STREAM_END) streamEnded = true;
+      else if (r != Z_OK && r != Z_BUF_ERROR) return damaged();
+      windowPos = 0;
+      windowLen = window.size() - z.avail_out;
+    }
+    return true;
+  }
+
+  // Takes exactly `size` bytes; running out of data is damage.
+  bool take(void* data, size_t size) {
+    auto p = static_cast<unsigned char*>(data);
+    while (size > 0) {
+      if (!refill()) return error ? false : damaged();
+      size_t n = std::min(size, windowLen - windowPos);
+      std::memcpy(p, window.data() + windowPos, n);
+      windowPos += n;
+      p += n;
+      size -= n;
+    }
+    return true;
+  }
+
+  // Appends in window-sized steps, so a forged length costs no memory ahead
+  // of the data that is really there.
+  bool takeString(std::string& s, uint64_t size) {
+    s.clear();
+    while (size > 0) {
+      if (!refill()) return error ? false : damaged();
+      size_t n = size_t(std::min<uint64_t>(size, windowLen - windowPos));
+      s.append(reinterpret_cast<const char*>(window.data() + windowPos), n);
+      windowPos += n;
+      size -= n;
+    }
+    return true;
+  }
+
+  bool takeVarint(uint64_t& v, uint64_t limit) {
+    v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      unsigned char b;
+      if (!take(&b, 1)) return false;
+      v |= uint64_t(b & 0x7F) << shift;
+      if (!(b & 0x80)) return v <= limit ? true : damaged();
+    }
+    return damaged();
+  }
+
+  // After the end marker: nothing may follow in the deflate stream, the
+  // chunks or the file.
+  bool verifyEnd() {
+    if (refill() || error) return error ? false : damaged();
+    if (z.avail_in != 0) return damaged();
+    while (!finalSeen) {
+      if (!loadChunk()) return false;
+      if (z.avail_in != 0) return damaged();
+    }
+    unsigned char extra;
+    ssize_t got = readUpTo(fd, &extra, 1);
+    if (got < 0) return failOs(errno);
+    if (got != 0) return damaged();
+    finished = true;
+    ::close(fd);
+    fd = -1;
+    return true;
+  }
+
+  bool readRecord(SaveRecordData& record);
+};
+
+SaveFileReader::SaveFileReader(std::unique_ptr<State> state) : s_(std::move(state)) {}
+SaveFileReader::SaveFileReader(SaveFileReader&&) noexcept = default;
+SaveFileReader& SaveFileReader::operator=(SaveFileReader&&) noexcept = default;
+SaveFileReader::~SaveFileReader() = default;
+
+SaveFileReader SaveFileReader::open(const std::string& path, std::string_view password) {
+  auto s = std::make_unique<State>();
+  s->path = path;
+  s->start(password);
+  return SaveFileReader(std::move(s));
+}
+
+bool SaveFileReader::ok() const { return s_ && !s_->error; }
+const SaveFileError& SaveFileReader::error() const { return s_ ? s_->error : closedError(); }
+uint64_t SaveFileReader::recordsRead() const { return s_ ? s_->records : 0; }
+
+bool SaveFileReader::next(SaveRecordData& record) {
+  if (s_ && !s_->error && !s_->finished && s_->readRecord(record)) return true;
+  // Whatever was taken of a record that did not complete is not handed out.
+  record.fixed.clear();
+  for (std::string& part : record.parts) part.clear();
+  return false;
+}
+
+bool SaveFileReader::State::readRecord(SaveRecordData& record) {
+  unsigned char tag;
+  if (!take(&tag, 1)) return false;
+  if (tag == kEndTag) {
+    uint64_t count;
+    if (!takeVarint(count, UINT64_MAX)) return false;
+    if (count != records) return damaged();
+    verifyEnd();
+    return false;
+  }
+  if (tag != kRecordTag) return damaged();
+
+  uint64_t size;
+  if (!takeVarint(size, kSaveMaxPartBytes) || !takeString(record.fixed, size)) return false;
+  unsigned char maskBytes[2];
+  if (!take(maskBytes, 2)) return false;
+  uint16_t mask = getU16(maskBytes);
+  if (mask >> kSaveParts) return damaged();
+  for (int i = 0; i < kSaveParts; ++i) {
+    if (!(mask & (1u << i))) {
+      record.parts[i].clear();
+      continue;
+    }
+    if (!takeVarint(size, kSaveMaxPartBytes)) return false;
+    if (size == 0) return damaged();
+    if (!takeString(record.parts[i], size)) return false;
+  }
+  ++records;
+  return true;
+}

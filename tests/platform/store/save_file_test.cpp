@@ -1,0 +1,491 @@
+#include "platform/store/save_file.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace fs = std::filesystem;
+using Kind = SaveFileError::Kind;
+
+namespace {
+
+const std::string kPassword = "Kelvorun73";
+constexpr size_t kFixedSize = 4871;
+
+std::string randomBytes(std::mt19937& rng, size_t n) {
+  std::string s(n, '\0');
+  for (char& c : s) c = char(rng());
+  return s;
+}
+
+// Records that do not compress, so that a few hundred fill several chunks.
+std::vector<SaveRecordData> noisyRecords(int count, unsigned seed = 1) {
+  std::mt19937 rng(seed);
+  std::vector<SaveRecordData> records(count);
+  for (int i = 0; i < count; ++i) {
+    records[i].fixed = randomBytes(rng, kFixedSize);
+    if (i % 3 == 0) records[i].parts[i % kSaveParts] = randomBytes(rng, 1 + rng() % 3000);
+  }
+  return records;
+}
+
+std::string readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+uint32_t u32At(const std::string& b, size_t at) {
+  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+         uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+void setU32At(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i));
+}
+
+// Rewrites the header's CRC, as a forger who knows the format would.
+void resealHeaderCrc(std::string& b) {
+  setU32At(b, 52, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(b.data()), 52)));
+}
+
+struct Chunk {
+  size_t offset, size;  // the whole frame: length, flags, payload, tag
+};
+
+std::vector<Chunk> chunksOf(const std::string& b) {
+  std::vector<Chunk> chunks;
+  for (size_t at = kSaveHeaderSize; at + 5 <= b.size();) {
+    size_t size = kSaveChunkOverhead + u32At(b, at);
+    chunks.push_back({at, size});
+    at += size;
+  }
+  return chunks;
+}
+
+struct ReadResult {
+  std::vector<SaveRecordData> records;
+  SaveFileError error;
+  bool ok = false;
+};
+
+ReadResult readAll(const fs::path& path, const std::string& password = kPassword) {
+  ReadResult r;
+  SaveFileReader reader = SaveFileReader::open(path.string(), password);
+  SaveRecordData rec;
+  while (reader.next(rec)) r.records.push_back(rec);
+  EXPECT_EQ(reader.next(rec), false) << "a finished reader stays finished";
+  if (!reader.ok()) {
+    EXPECT_EQ(rec, SaveRecordData{}) << "a failing next() hands nothing out";
+  }
+  r.ok = reader.ok();
+  r.error = reader.error();
+  return r;
+}
+
+class SaveFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "save_file_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path file(const std::string& name = "backup.tlv") const { return dir_ / name; }
+
+  static void write(const fs::path& path, const std::vector<SaveRecordData>& records,
+                    const std::string& password = kPassword) {
+    SaveFileWriter w = SaveFileWriter::create(path.string(), password);
+    ASSERT_TRUE(w.ok()) << w.error().text;
+    for (const auto& r : records) ASSERT_TRUE(w.write(r)) << w.error().text;
+    ASSERT_TRUE(w.commit()) << w.error().text;
+  }
+
+  // Names in the folder besides the ones given: leftovers of a writer.
+  std::vector<std::string> strayFiles(std::initializer_list<std::string> expected) const {
+    std::vector<std::string> stray;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      std::string name = e.path().filename().string();
+      if (std::find(expected.begin(), expected.end(), name) == expected.end()) stray.push_back(name);
+    }
+    return stray;
+  }
+
+  fs::path dir_;
+};
+
+// ---- round trips -----------------------------------------------------------
+
+TEST_F(SaveFile, KeepsLongTextsBlobsAndEmptyRecords) {
+  SaveRecordData full;
+  for (size_t i = 0; i < kFixedSize; ++i) full.fixed += char(i % 256);
+  std::string memo;
+  for (int i = 0; i < 5000; ++i) memo += i % 2 ? "ж" : "Ё";         // 5000 characters, UTF-8
+  full.parts[4] = memo;
+  full.parts[5] = std::string(5000, '\xC6');                         // 5000 characters, cp1251
+  full.parts[0] = "Примечание";
+  for (int i = 0; i < 3 * 256; ++i) full.parts[6] += char(i % 256);  // every byte value
+  full.parts[11] = std::string(1, '\0');
+  SaveRecordData empty;
+  empty.fixed = std::string(kFixedSize, ' ');                        // a cleared record
+  SaveRecordData nothing;                                            // not even a fixed part
+
+  write(file(), {full, empty, nothing, full});
+  ReadResult r = readAll(file());
+  ASSERT_TRUE(r.ok) << r.error.text;
+  ASSERT_EQ(r.records.size(), 4u);
+  EXPECT_EQ(r.records[0], full);
+  EXPECT_EQ(r.records[1], empty);
+  EXPECT_EQ(r.records[2], nothing);
+  EXPECT_EQ(r.records[3], full);  // the reused buffer does not leak parts between records
+  EXPECT_EQ(r.records[0].parts[4].size(), 10000u);
+}
+
+TEST_F(SaveFile, RecordsAndPartsCrossChunkBoundaries) {
+  std::vector<SaveRecordData> records = noisyRecords(300);
+  std::mt19937 rng(7);
+  records[150].parts[7] = randomBytes(rng, 5 * kSaveChunkSize + 17);  // longer than a chunk
+  write(file(), records);
+
+  EXPECT_GE(chunksOf(readBytes(file())).size(), 25u);
+  ReadResult r = readAll(file());
+  ASSERT_TRUE(r.ok) << r.error.text;
+  ASSERT_EQ(r.records.size(), records.size());
+  for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(r.records[i], records[i]) << i;
+}
+
+TEST_F(SaveFile, EmptyFileIsValid) {
+  write(file(), {});
+  std::string bytes = readBytes(file());
+  EXPECT_EQ(chunksOf(bytes).size(), 1u);
+  ReadResult r = readAll(file());
+  EXPECT_TRUE(r.ok) << r.error.text;
+  EXPECT_TRUE(r.records.empty());
+}
+
+TEST_F(SaveFile, EachFileHasItsOwnSaltAndCiphertext) {
+  std::vector<SaveRecordData> records = noisyRecords(3);
+  write(file("a.nkl"), records);
+  write(file("b.nkl"), records);
+  std::string a = readBytes(file("a.nkl")), b = readBytes(file("b.nkl"));
+  EXPECT_NE(a.substr(20, 16), b.substr(20, 16));
+  EXPECT_NE(a.substr(kSaveHeaderSize), b.substr(kSaveHeaderSize));
+  EXPECT_EQ(a.find(records[0].fixed.substr(0, 32)), std::string::npos) << "data in clear";
+}
+
+// ---- refusals --------------------------------------------------------------
+
+struct Damage {
+  const char* name;
+  std::function<void(std::string&)> apply;
+  Kind kind;
+};
+std::ostream& operator<<(std::ostream& os, const Damage& d) { return os << d.name; }
+
+std::string frame(const std::string& b, size_t index) {
+  Chunk c = chunksOf(b).at(index);
+  return b.substr(c.offset, c.size);
+}
+
+const Damage kDamages[] = {
+    {"magic", [](std::string& b) { b[1] ^= 1; }, Kind::NotSaveFile},
+    {"version", [](std::string& b) { b[8] ^= 1; }, Kind::Damaged},
+    {"later_version", [](std::string& b) { b[8] = 2; resealHeaderCrc(b); }, Kind::NewerVersion},
+    {"iterations", [](std::string& b) { b[13] ^= 1; }, Kind::Damaged},
+    {"endless_iterations", [](std::string& b) { setU32At(b, 12, 0xFFFFFFFF); resealHeaderCrc(b); }, Kind::Damaged},
+    {"salt", [](std::string& b) { b[25] ^= 0x40; }, Kind::Damaged},
+    {"salt_with_crc", [](std::string& b) { b[25] ^= 0x40; resealHeaderCrc(b); }, Kind::WrongPassword},
+    {"key_check", [](std::string& b) { b[40] ^= 1; }, Kind::Damaged},
+    {"header_crc", [](std::string& b) { b[53] ^= 1; }, Kind::Damaged},
+    {"first_chunk_payload", [](std::string& b) { b[kSaveHeaderSize + 100] ^= 1; }, Kind::Damaged},
+    {"middle_chunk_payload", [](std::string& b) { b[chunksOf(b)[5].offset + 9] ^= 0x80; }, Kind::Damaged},
+    {"middle_chunk_tag", [](std::string& b) { Chunk c = chunksOf(b)[5]; b[c.offset + c.size - 1] ^= 1; }, Kind::Damaged},
+    {"last_chunk_tag", [](std::string& b) { b.back() ^= 1; }, Kind::Damaged},
+    {"middle_chunk_marked_final", [](std::string& b) { b[chunksOf(b)[5].offset + 4] = 1; }, Kind::Damaged},
+    {"last_chunk_not_final", [](std::string& b) { b[chunksOf(b).back().offset + 4] = 0; }, Kind::Damaged},
+    {"chunk_length", [](std::string& b) { b[chunksOf(b)[3].offset] ^= 4; }, Kind::Damaged},
+    {"cut_in_header", [](std::string& b) { b.resize(30); }, Kind::Truncated},
+    {"cut_after_header", [](std::string& b) { b.resize(kSaveHeaderSize); }, Kind::Truncated},
+    {"cut_in_chunk", [](std::string& b) { b.resize(chunksOf(b)[4].offset + 1000); }, Kind::Truncated},
+    {"cut_in_chunk_head", [](std::string& b) { b.resize(chunksOf(b)[4].offset + 3); }, Kind::Truncated},
+    {"last_chunk_dropped", [](std::string& b) { b.resize(chunksOf(b).back().offset); }, Kind::Truncated},
+    {"last_byte_dropped", [](std::string& b) { b.pop_back(); }, Kind::Truncated},
+    {"chunks_swapped", [](std::string& b) {
+       std::string c2 = frame(b, 2), c3 = frame(b, 3);
+       Chunk at = chunksOf(b)[2];
+       b.replace(at.offset, c2.size() + c3.size(), c3 + c2);
+     }, Kind::Damaged},
+    {"chunk_repeated", [](std::string& b) { Chunk c = chunksOf(b)[2]; b.insert(c.offset, frame(b, 2)); }, Kind::Damaged},
+    {"chunk_dropped", [](std::string& b) { Chunk c = chunksOf(b)[2]; b.erase(c.offset, c.size); }, Kind::Damaged},
+    {"final_chunk_repeated", [](std::string& b) { b += frame(b, chunksOf(b).size() - 1); }, Kind::Damaged},
+    {"byte_appended", [](std::string& b) { b += '\0'; }, Kind::Damaged},
+    {"empty_file", [](std::string& b) { b.clear(); }, Kind::NotSaveFile},
+    {"text_file", [](std::string& b) { b = "Это не файл обмена\n"; }, Kind::NotSaveFile},
+};
+
+class SaveFileDamage : public SaveFile, public testing::WithParamInterface<Damage> {};
+
+// Whatever the damage, the file is refused, the error names the file, and
+// every record handed out before the refusal is one that was written.
+TEST_P(SaveFileDamage, IsRefused) {
+  std::vector<SaveRecordData> records = noisyRecords(200);
+  write(file(), records);
+  std::string bytes = readBytes(file());
+  ASSERT_GE(chunksOf(bytes).size(), 8u);
+  GetParam().apply(bytes);
+  writeBytes(file(), bytes);
+
+  ReadResult r = readAll(file());
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.kind, GetParam().kind) << r.error.text;
+  EXPECT_EQ(r.error.file, file().string());
+  EXPECT_FALSE(r.error.text.empty());
+  ASSERT_LE(r.records.size(), records.size());
+  for (size_t i = 0; i < r.records.size(); ++i) EXPECT_EQ(r.records[i], records[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Refused, SaveFileDamage, testing::ValuesIn(kDamages));
+
+TEST_F(SaveFile, AnyFlippedByteIsRefused) {
+  write(file(), noisyRecords(40));
+  const std::string good = readBytes(file());
+  for (size_t at = 0; at < good.size(); at += good.size() / 37 + 1) {
+    std::string bad = good;
+    bad[at] ^= 0x10;
+    writeBytes(file(), bad);
+    EXPECT_FALSE(readAll(file()).ok) << "flip at " << at;
+  }
+}
+
+TEST_F(SaveFile, WrongPasswordIsRefused) {
+  write(file(), noisyRecords(2), "другой пароль");
+  for (std::string password : {kPassword, std::string(), std::string("kelvorun73")}) {
+    SaveFileReader r = SaveFileReader::open(file().string(), password);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, Kind::WrongPassword);
+    EXPECT_EQ(r.error().text, "неверный пароль");
+    EXPECT_EQ(r.error().file, file().string());
+  }
+  EXPECT_TRUE(readAll(file(), "другой пароль").ok);
+}
+
+TEST_F(SaveFile, MissingFileIsAnErrorNotANewFile) {
+  SaveFileReader r = SaveFileReader::open(file("нет.nkl").string(), kPassword);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind, Kind::NotFound);
+  EXPECT_EQ(r.error().text, "файл не найден");
+  EXPECT_EQ(r.error().file, file("нет.nkl").string());
+  EXPECT_FALSE(fs::exists(file("нет.nkl")));
+  SaveRecordData rec;
+  EXPECT_FALSE(r.next(rec));
+}
+
+// ---- writing safely --------------------------------------------------------
+
+TEST_F(SaveFile, AbandonedWriteLeavesEarlierFile) {
+  std::vector<SaveRecordData> earlier = noisyRecords(5, 1);
+  write(file(), earlier);
+  {
+    SaveFileWriter w = SaveFileWriter::create(file().string(), kPassword);
+    ASSERT_TRUE(w.ok());
+    for (const auto& r : noisyRecords(100, 2)) ASSERT_TRUE(w.write(r));
+    EXPECT_EQ(strayFiles({"backup.tlv"}).size(), 2u) << "the temporary and the lock file";
+  }  // dropped without commit
+  ReadResult r = readAll(file());
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.records, earlier);
+  EXPECT_TRUE(strayFiles({"backup.tlv"}).empty());
+}
+
+TEST_F(SaveFile, AbandonedFirstWriteLeavesNoFile) {
+  {
+    SaveFileWriter w = SaveFileWriter::create(file().string(), kPassword);
+    ASSERT_TRUE(w.write(noisyRecords(1)[0]));
+  }
+  EXPECT_TRUE(strayFiles({}).empty());
+}
+
+TEST_F(SaveFile, FailedWriteLeavesEarlierFile) {
+  std::vector<SaveRecordData> earlier = noisyRecords(5, 1);
+  write(file(), earlier);
+  {
+    // A file size limit makes the disk refuse the write part way through.
+    struct Limit {
+      rlimit saved;
+      void (*savedHandler)(int);
+      Limit() {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        savedHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 200 * 1024;
+        setrlimit(RLIMIT_FSIZE, &small);
+      }
+      ~Limit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, savedHandler);
+      }
+    } limit;
+    SaveFileWriter w = SaveFileWriter::create(file().string(), kPassword);
+    ASSERT_TRUE(w.ok());
+    bool wrote = true;
+    for (const auto& r : noisyRecords(100, 2)) wrote = wrote && w.write(r);
+    EXPECT_FALSE(wrote);
+    EXPECT_FALSE(w.commit()) << "a failed writer cannot be committed";
+    EXPECT_EQ(w.error().kind, Kind::Io);
+    EXPECT_EQ(w.error().text, "файл слишком велик");
+    EXPECT_EQ(w.error().file, file().string());
+    EXPECT_TRUE(strayFiles({"backup.tlv"}).empty()) << "the temporary file is gone at once";
+  }
+  ReadResult r = readAll(file());
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.records, earlier);
+}
+
+TEST_F(SaveFile, CreateRefusesWhatCannotBecomeTheFile) {
+  fs::create_directory(file("folder.tlv"));
+  struct Case {
+    fs::path path;
+    Kind kind;
+  };
+  for (const Case& c : {Case{dir_ / "no such folder" / "a.tlv", Kind::NotFound},
+                        Case{file("folder.tlv"), Kind::Io},
+                        Case{fs::path(), Kind::NotFound}}) {
+    SaveFileWriter w = SaveFileWriter::create(c.path.string(), kPassword);
+    EXPECT_FALSE(w.ok()) << c.path;
+    EXPECT_EQ(w.error().kind, c.kind) << c.path;
+    EXPECT_EQ(w.error().file, c.path.string());
+    EXPECT_FALSE(w.write({})) << c.path;
+    EXPECT_FALSE(w.commit()) << c.path;
+  }
+  EXPECT_TRUE(strayFiles({"folder.tlv"}).empty());
+}
+
+TEST_F(SaveFile, CommittedWriterTakesNoMore) {
+  SaveFileWriter w = SaveFileWriter::create(file().string(), kPassword);
+  ASSERT_TRUE(w.write(noisyRecords(1)[0]));
+  ASSERT_TRUE(w.commit());
+  EXPECT_FALSE(w.write(noisyRecords(1)[0]));
+  EXPECT_EQ(w.error().kind, Kind::Misuse);
+  ReadResult r = readAll(file());
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.records.size(), 1u);
+}
+
+// ---- sharing ---------------------------------------------------------------
+
+TEST_F(SaveFile, SecondWriterIsRefusedWhileReadersSeeTheOldFile) {
+  std::vector<SaveRecordData> oldRecords = noisyRecords(3, 1), newRecords = noisyRecords(4, 2);
+  write(file(), oldRecords);
+
+  SaveFileWriter first = SaveFileWriter::create(file().string(), kPassword);
+  ASSERT_TRUE(first.ok());
+  SaveFileWriter second = SaveFileWriter::create(file().string(), kPassword);
+  EXPECT_FALSE(second.ok());
+  EXPECT_EQ(second.error().kind, Kind::Locked);
+  EXPECT_EQ(second.error().file, file().string());
+
+  SaveFileReader during = SaveFileReader::open(file().string(), kPassword);
+  ASSERT_TRUE(during.ok());
+  for (const auto& r : newRecords) ASSERT_TRUE(first.write(r));
+  ASSERT_TRUE(first.commit());
+
+  // A reader that opened before the commit reads the file it opened.
+  std::vector<SaveRecordData> seen;
+  SaveRecordData rec;
+  while (during.next(rec)) seen.push_back(rec);
+  EXPECT_TRUE(during.ok());
+  EXPECT_EQ(seen, oldRecords);
+  EXPECT_EQ(readAll(file()).records, newRecords);
+
+  SaveFileWriter third = SaveFileWriter::create(file().string(), kPassword);
+  EXPECT_TRUE(third.ok()) << "the name is free once the first writer is done";
+}
+
+TEST_F(SaveFile, AnotherProcessIsRefusedTheName) {
+  SaveFileWriter held = SaveFileWriter::create(file().string(), kPassword);
+  ASSERT_TRUE(held.ok());
+  pid_t child = fork();
+  if (child == 0) {
+    SaveFileWriter w = SaveFileWriter::create(file().string(), kPassword);
+    _exit(w.error().kind == Kind::Locked ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(SaveFile, TwoThreadsWriteTwoFilesAtOnce) {
+  std::vector<SaveRecordData> a = noisyRecords(150, 1), b = noisyRecords(120, 2);
+  auto writeAll = [](fs::path path, const std::vector<SaveRecordData>* records) {
+    SaveFileWriter w = SaveFileWriter::create(path.string(), kPassword);
+    for (const auto& r : *records) w.write(r);
+    w.commit();
+  };
+  std::thread ta(writeAll, file("a.nkl"), &a), tb(writeAll, file("b.nkl"), &b);
+  ta.join();
+  tb.join();
+  EXPECT_EQ(readAll(file("a.nkl")).records, a);
+  EXPECT_EQ(readAll(file("b.nkl")).records, b);
+}
+
+// ---- memory ----------------------------------------------------------------
+
+long peakRssKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// A long stream costs no more memory than one record: 100 MB of records
+// through the writer and the reader raise the process's peak by little.
+TEST_F(SaveFile, MemoryStaysFlatOnALongStream) {
+  // Slices of a pool larger than deflate's window: the stream stays as long
+  // as its records.
+  std::mt19937 rng(3);
+  const std::string pool = randomBytes(rng, 1 << 20);
+  const size_t blob = 20000, step = kFixedSize + blob + 131;
+  const int count = int(100'000'000 / (kFixedSize + blob));
+  SaveRecordData rec;
+
+  long before = peakRssKb();
+  {
+    SaveFileWriter w = SaveFileWriter::create(file().string(), kPassword);
+    for (int i = 0; i < count; ++i) {
+      size_t at = (size_t(i) * step) % (pool.size() - step);
+      rec.fixed.assign(pool, at, kFixedSize);
+      rec.parts[6].assign(pool, at + kFixedSize, blob);
+      ASSERT_TRUE(w.write(rec));
+    }
+    ASSERT_TRUE(w.commit());
+  }
+  EXPECT_GT(fs::file_size(file()), 100'000'000u);
+  SaveFileReader r = SaveFileReader::open(file().string(), kPassword);
+  int n = 0;
+  while (r.next(rec)) ++n;
+  EXPECT_TRUE(r.ok()) << r.error().text;
+  EXPECT_EQ(n, count);
+  EXPECT_LT(peakRssKb() - before, 16 * 1024);
+}
+
+}  // namespace
