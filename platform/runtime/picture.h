@@ -5,10 +5,10 @@
 //
 // Numbers  n[-][_|0|*][width][.|`places][b], with ~literal~ before or after
 //   the figures: "-" allows a minus sign, "_" drops the digit groups,
-//   "0" pads with zeros, "." or "`" (decimal comma) gives the places,
-//   "b" leaves the field blank for 0.
+//   "0" pads with zeros, "*" pads with asterisks, "." or "`" (decimal comma)
+//   gives the places, "b" leaves the field blank for 0.
 // Dates    d[0]number[separator][b]   ("d6." dd.mm.yyyy, "d06." zero-padded)
-// Times    t[0]number[b]              ("t4" hh:mm:ss)
+// Times    t[0]number[separator][b]   ("t4" hh:mm:ss)
 // Strings  s<width>
 //
 // The rules this program fixed where the runtime's documentation leaves a
@@ -28,14 +28,18 @@ class Picture {
   explicit Picture(std::string_view text);
 
   Kind kind() const { return kind_; }
-  // Characters the formatted value occupies (literals included).
+  // Characters the formatted value occupies (literals included): for a
+  // number its width plus the characters of its literals.
   int width() const { return width_; }
   int places() const { return places_; }  // Number: decimals
   bool blankWhenZero() const { return blank_; }
   const std::string& text() const { return text_; }
 
-  // Formatting to the picture's full width, right-aligned for numbers as the
-  // runtime does; trim the result where a left-aligned text is wanted.
+  // Formatting to the picture's full width, right-aligned for numbers, dates
+  // and times as the runtime does; trim the result where a left-aligned text
+  // is wanted. A value that does not fit shows as a row of '#'. A value of
+  // another kind than the picture's is converted first (a day number in a
+  // date picture, a number's text in a string picture).
   std::string format(const Decimal& v) const;
   std::string format(long long v) const { return format(Decimal(v)); }
   std::string format(Date d) const;
@@ -49,9 +53,21 @@ class Picture {
   std::optional<Time> parseTime(std::string_view input) const;
 
  private:
+  bool readNumber(std::string_view p);
+  bool readDateOrTime(std::string_view p, bool date);
+  // Sign, digits, groups and point of a value at places_ decimals, without
+  // padding; empty when they need more than field_ positions.
+  std::string figures(Decimal::Units units) const;
+  std::string padded(std::string_view figures) const;
+  std::string formatDate(int year, int month, int day) const;
+  std::string formatTime(const Time& t) const;
+  std::string blanks() const { return std::string(size_t(width_), ' '); }
+  std::string hashes() const { return std::string(size_t(width_), '#'); }
+
   std::string text_;
   Kind kind_ = Kind::Invalid;
   int width_ = 0;
+  int field_ = 0;            // Number: positions of the figures alone
   int places_ = 0;
   int number_ = 0;           // date or time picture number
   bool blank_ = false;
@@ -59,7 +75,8 @@ class Picture {
   bool grouped_ = true;
   bool zeroFill_ = false;
   bool decimalComma_ = false;
-  char separator_ = 0;       // date separator
+  char fill_ = ' ';          // Number: blank or '*'
+  char separator_ = 0;       // date or time separator
   std::string prefix_, suffix_;
 };
 
