@@ -312,10 +312,25 @@ std::string_view clipBlanks(std::string_view s) {
   return s;
 }
 
-template <class Unit>
+bool continuesAt(std::string_view s, size_t i) {
+  return i < s.size() && (uint8_t(s[i]) & 0xC0) == 0x80;
+}
+
+template <bool kUtf8, class Unit>
 int collate(std::string_view a, std::string_view b, Unit unit) {
   a = clipBlanks(a);
   b = clipBlanks(b);
+  // Neighbouring keys share long prefixes: identical bytes weigh alike, so
+  // skip them. In UTF-8 the skip stops where both texts start a character,
+  // since a lead byte's fate depends on the bytes after it.
+  size_t same = 0;
+  const size_t shorter = a.size() < b.size() ? a.size() : b.size();
+  while (same < shorter && a[same] == b[same]) ++same;
+  if constexpr (kUtf8) {
+    while (same > 0 && (continuesAt(a, same) || continuesAt(b, same))) --same;
+  }
+  a.remove_prefix(same);
+  b.remove_prefix(same);
   int byCase = 0;
   while (!a.empty() && !b.empty()) {
     const CollationUnit ua = unit(a);
@@ -375,5 +390,5 @@ std::string_view utf8Left(std::string_view utf8, size_t chars) {
 std::string upperRu(std::string_view utf8) { return mapCase(utf8, upperOf); }
 std::string lowerRu(std::string_view utf8) { return mapCase(utf8, lowerOf); }
 
-int collateRu(std::string_view a, std::string_view b) { return collate(a, b, unitUtf8); }
-int collateRu1251(std::string_view a, std::string_view b) { return collate(a, b, unit1251); }
+int collateRu(std::string_view a, std::string_view b) { return collate<true>(a, b, unitUtf8); }
+int collateRu1251(std::string_view a, std::string_view b) { return collate<false>(a, b, unit1251); }

@@ -340,6 +340,18 @@ TEST(Collation, TextsOutside1251StayDistinctAndOrdered) {
   EXPECT_EQ(collateRu("\xE2\x84", "\xE2\x84\x96"), 1);  // cut "№" after the whole one
 }
 
+TEST(Collation, SharedBytesEndingInsideACharacterAreWeighedWhole) {
+  // The texts share their first bytes, but those bytes begin different
+  // characters; each comparison must weigh whole characters from the start
+  // of the one that differs.
+  EXPECT_EQ(collateRu("ёж", "ёЖ"), -1);                  // ж D0 B6, Ж D0 96
+  EXPECT_EQ(collateRu("яя", "яЯ"), -1);                  // я D1 8F, Я D0 AF
+  EXPECT_EQ(collateRu("\xD0" "A", "\xD0\x90"), 1);       // malformed, then "А"
+  EXPECT_EQ(collateRu("\xD0\x90", "\xD0" "A"), -1);
+  EXPECT_EQ(collateRu("a\xE2\x84\x96", "a\xE2\x84" "b"), -1);  // "№" against a cut one
+  EXPECT_EQ(collateRu("a\xE2\x84" "b", "a\xE2\x84\x96"), 1);
+}
+
 TEST(Collation, EverySingle1251CharacterHasItsOwnPlace) {
   std::vector<std::string> chars;
   for (int b = 0; b < 256; ++b) chars.emplace_back(1, char(b));
