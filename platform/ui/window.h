@@ -191,7 +191,7 @@ class Window : public Container {
 
   int id() const { return spec_.id; }
   const std::string& title() const { return spec_.title; }
-  const WindowOptions& options() const { return options_; }
+  const WindowOptions& windowOptions() const { return options_; }
   bool isOpen() const { return open_; }
 
   void setTitle(std::string title);

@@ -169,7 +169,7 @@ bool WindowController::pickFor(const Event& e) {
   accepted.control = e.control;
   accepted.value = raw;
   accepted.data = WindowTag{id()};
-  take(accepted);
+  u.set(raw);  // the next flush shows it: the GUI side has not seen it yet
   event_ = accepted;
   dispatch(accepted);
   return true;

@@ -1,0 +1,170 @@
+// Controls on the headless back end: what each shows, what it takes from
+// the user and what reaches the use variable.
+#include <atomic>
+#include <ostream>
+#include <string>
+
+#include "headless_fixture.h"
+#include "platform/runtime/decimal.h"
+#include "platform/store/schema.h"
+#include "platform/ui/display.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/window_controller.h"
+
+using namespace ui;
+
+namespace {
+
+// The values of one form with every kind of control, run on a thread.
+struct FormValues {
+  Text<10> name;
+  Dec<15, 2> amount;
+  Date date;
+  Byte flag = 0;
+  Long option = 1;
+  Long copies = 1;
+  std::string unit;
+  Long tab = 1;
+  std::atomic<int> accepted{0}, tabChanges{0};
+};
+
+class Controls : public HeadlessUi {
+ protected:
+  int startForm() {
+    return startThread([this](const ThreadParams&) {
+      WindowController w("Форма");
+      w.entry(&v.name, {}, {.name = "?NAME"});
+      auto& amount = w.entry(&v.amount, "n-15.2b", {.name = "?AMOUNT"});
+      w.entry(&v.date, "d06.b", {.name = "?DATE"});
+      w.check("Флаг", &v.flag, {.name = "?FLAG"});
+      auto& opt = w.options(" Режим ", &v.option, {.name = "?OPTION"});
+      opt.radio("Первый", "1");
+      opt.radio("Второй", "2");
+      w.spin(&v.copies, {.min = "1", .max = "99"}, "n2", {.name = "?COPIES"});
+      w.dropList(&v.unit, {{.text = "шт"}, {.text = "кг", .value = "KG"}}, {.name = "?UNIT"});
+      auto& sheet = w.sheet(&v.tab, {.name = "?SHEET"});
+      sheet.tab("Первая");
+      sheet.tab("Вторая", {.hidden = true});
+      sheet.tab("Третья");
+      auto& done = w.button("Выход");
+      w.onAccepted(amount, [this] { ++v.accepted; });
+      w.onNewSelection(sheet, [this] { ++v.tabChanges; });
+      w.onAccepted(done, [&w] { w.close(); });
+      w.run();
+    });
+  }
+  FormValues v;
+};
+
+TEST_F(Controls, EveryKindTakesTheUsersValueIntoItsVariable) {
+  int thread = startForm();
+  int win = driver.waitWindow("Форма");
+  driver.set(win, "?NAME", "Длинное наименование");
+  driver.set(win, "?AMOUNT", "1 234,5");
+  driver.set(win, "?DATE", "22.11.2007");
+  driver.press(win, "Флаг");
+  driver.press(win, "Второй");
+  driver.set(win, "?COPIES", "3");
+  driver.chooseItem(win, "?UNIT", 2);
+  driver.chooseTab(win, "?SHEET", 3);
+  EXPECT_EQ(driver.text(win, "?AMOUNT"), "1 234.50");
+  EXPECT_EQ(driver.text(win, "?DATE"), "22.11.2007");
+  EXPECT_EQ(driver.text(win, "?NAME"), "Длинное на");
+  driver.press(win, "Выход");
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(v.name.str(), "Длинное на");
+  EXPECT_EQ(Decimal(v.amount), Decimal::fromUnits(123450, 2));
+  EXPECT_EQ(v.date, Date::fromYmd(2007, 11, 22));
+  EXPECT_EQ(v.flag, 1);
+  EXPECT_EQ(v.option, 2);
+  EXPECT_EQ(v.copies, 3);
+  EXPECT_EQ(v.unit, "KG");
+  EXPECT_EQ(v.tab, 3);
+  EXPECT_EQ(v.accepted.load(), 1);
+  EXPECT_EQ(v.tabChanges.load(), 1);
+}
+
+struct Refusal {
+  const char* what;
+  const char* control;
+  const char* typed;
+};
+
+std::ostream& operator<<(std::ostream& os, const Refusal& r) { return os << r.what; }
+
+class ControlRefusals : public Controls, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(ControlRefusals, ValueOutsideThePictureIsRefusedAndNothingChanges) {
+  int thread = startForm();
+  int win = driver.waitWindow("Форма");
+  std::string before = driver.value(win, GetParam().control);
+  EXPECT_THROW(driver.set(win, GetParam().control, GetParam().typed), DriverError);
+  EXPECT_EQ(driver.value(win, GetParam().control), before);
+  driver.press(win, "Выход");
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(v.accepted.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControlRefusals,
+    ::testing::Values(Refusal{"letters_in_amount", "?AMOUNT", "12a"},
+                      Refusal{"day_not_in_month", "?DATE", "31.02.2024"},
+                      Refusal{"spin_below_range", "?COPIES", "0"},
+                      Refusal{"spin_above_range", "?COPIES", "100"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Controls, HiddenTabCannotBeChosen) {
+  int thread = startForm();
+  int win = driver.waitWindow("Форма");
+  EXPECT_THROW(driver.chooseTab(win, "?SHEET", 2), DriverError);
+  driver.press(win, "Выход");
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(v.tab, 1);
+}
+
+// The keypad plus and the right mouse button open the calendar of a date
+// entry and the calculator of an amount entry; what they give back is
+// accepted like a typed value.
+TEST_F(Controls, PickerKeysOpenCalendarAndCalculator) {
+  setDatePicker([](Date& d) {
+    d = Date::fromYmd(2008, 1, 31);
+    return true;
+  });
+  setNumberPicker([](const Decimal& v) { return v * Decimal::fromUnits(3333, 3); });
+  Date date;
+  Dec<15, 2> amount = Decimal(2);
+  std::atomic<int> dateAccepted{0};
+  int thread = startThread([&](const ThreadParams&) {
+    WindowController w("Выбор");
+    auto& d = w.entry(&date, "d06.b", {.name = "?DATE"});
+    w.entry(&amount, "n15.2", {.name = "?AMOUNT"});
+    auto& ro = w.entry(&date, "d06.b", {.name = "?VIEW", .readOnly = true});
+    (void)ro;
+    auto& done = w.button("Выход");
+    w.onAccepted(d, [&] { ++dateAccepted; });
+    w.onAccepted(done, [&] { w.close(); });
+    w.run();
+  });
+  int win = driver.waitWindow("Выбор");
+  driver.key(win, key::KeypadPlus, "?DATE");
+  driver.waitText(win, "?DATE", "31.01.2008");
+  driver.key(win, key::MouseRight, "?AMOUNT");
+  driver.waitText(win, "?AMOUNT", "6.67");
+  EXPECT_FALSE(backend.key(win, key::KeypadPlus, driver.control(win, "?VIEW").id));
+  driver.press(win, "Выход");
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(date, Date::fromYmd(2008, 1, 31));
+  EXPECT_EQ(Decimal(amount), Decimal::fromUnits(667, 2));
+  EXPECT_EQ(dateAccepted.load(), 1);
+}
+
+TEST(Captions, HotKeyMarks) {
+  EXPECT_EQ(plainCaption("&Да"), "Да");
+  EXPECT_EQ(plainCaption("Пре&рвать"), "Прервать");
+  EXPECT_EQ(plainCaption("A && B"), "A & B");
+  EXPECT_EQ(hotLetter("Пре&рвать"), "Р");
+  EXPECT_EQ(hotLetter("&1. По коду"), "1");
+  EXPECT_EQ(hotLetter("Без"), "");
+}
+
+}  // namespace
