@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <openssl/evp.h>
 #include <zlib.h>
 
 namespace fs = std::filesystem;
@@ -190,6 +191,85 @@ TEST_F(SaveFile, EachFileHasItsOwnSaltAndCiphertext) {
   EXPECT_NE(a.substr(20, 16), b.substr(20, 16));
   EXPECT_NE(a.substr(kSaveHeaderSize), b.substr(kSaveHeaderSize));
   EXPECT_EQ(a.find(records[0].fixed.substr(0, 32)), std::string::npos) << "data in clear";
+}
+
+// ---- the format other copies of the program rely on -------------------------
+
+// Decrypts and inflates a file by its documented layout alone.
+std::string decodeByLayout(const std::string& b, const std::string& password) {
+  auto u = [&](size_t at) { return reinterpret_cast<const unsigned char*>(b.data() + at); };
+  unsigned char key[32];
+  EXPECT_EQ(PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), u(20), 16, int(u32At(b, 12)),
+                              EVP_sha256(), 32, key), 1);
+  std::string compressed;
+  std::vector<Chunk> chunks = chunksOf(b);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  for (size_t n = 0; n < chunks.size(); ++n) {
+    size_t at = chunks[n].offset, size = u32At(b, at);
+    EXPECT_EQ(b[at + 4], n + 1 == chunks.size() ? 1 : 0) << "only the last chunk is final";
+    unsigned char nonce[12] = {};
+    for (int i = 0; i < 8; ++i) nonce[4 + i] = uint8_t(uint64_t(n) >> (56 - 8 * i));
+    std::string plain(size + 16, '\0');
+    int len = 0;
+    auto out = reinterpret_cast<unsigned char*>(plain.data());
+    bool opened = EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key, nonce) == 1 &&
+                  EVP_DecryptUpdate(ctx, nullptr, &len, u(0), int(kSaveHeaderSize)) == 1 &&
+                  EVP_DecryptUpdate(ctx, nullptr, &len, u(at + 4), 1) == 1 &&
+                  EVP_DecryptUpdate(ctx, out, &len, u(at + 5), int(size)) == 1 &&
+                  EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16,
+                                      const_cast<unsigned char*>(u(at + 5 + size))) == 1 &&
+                  EVP_DecryptFinal_ex(ctx, out + size, &len) == 1;
+    EXPECT_TRUE(opened) << "chunk " << n;
+    compressed += plain.substr(0, size);
+  }
+  EVP_CIPHER_CTX_free(ctx);
+  EXPECT_EQ(chunks.back().offset + chunks.back().size, b.size());
+
+  std::string stream(1 << 20, '\0');
+  uLongf streamSize = uLongf(stream.size());
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(stream.data()), &streamSize,
+                       reinterpret_cast<const Bytef*>(compressed.data()), uLong(compressed.size())),
+            Z_OK);
+  stream.resize(streamSize);
+  return stream;
+}
+
+TEST_F(SaveFile, FileFollowsItsDocumentedLayout) {
+  std::vector<SaveRecordData> records = noisyRecords(30);  // a few chunks
+  records[1].fixed = "AB";
+  records[1].parts = {};
+  records[1].parts[2] = std::string(300, 'x');
+  records[1].parts[9] = "z";
+  write(file(), records);
+  const std::string b = readBytes(file());
+
+  EXPECT_EQ(b.substr(0, 8), std::string("\x89WSV\r\n\x1a\n", 8));
+  EXPECT_EQ(b.substr(8, 4), std::string("\x01\x00\x01\x01", 4));
+  EXPECT_EQ(u32At(b, 12), kSaveIterations);
+  EXPECT_EQ(u32At(b, 16), kSaveChunkSize);
+  EXPECT_EQ(u32At(b, 52), uint32_t(crc32(0, reinterpret_cast<const Bytef*>(b.data()), 52)));
+  ASSERT_GE(chunksOf(b).size(), 3u);
+
+  const std::string stream = decodeByLayout(b, kPassword);
+  // The second record: tag, fixed length and bytes, part mask, parts 2 and 9.
+  const std::string second = std::string("\x01\x02" "AB" "\x04\x02" "\xAC\x02", 8) +
+                             std::string(300, 'x') + "\x01z";
+  EXPECT_NE(stream.find(second), std::string::npos);
+  EXPECT_EQ(stream.substr(stream.size() - 2), std::string("\x00\x1E", 2)) << "end, 30 records";
+}
+
+// A file written by the first version of the format stays readable.
+TEST(SaveFileFixture, FirstVersionFileStillReads) {
+  ReadResult r = readAll(std::string(WORK_FIXTURES) + "/save/v1.nkl");
+  ASSERT_TRUE(r.ok) << r.error.text;
+  ASSERT_EQ(r.records.size(), 3u);
+  EXPECT_EQ(r.records[0].fixed, std::string(kFixedSize, ' ').replace(0, 6, "\x01\x02\x03\x04\xC0\xFF", 6));
+  EXPECT_EQ(r.records[0].parts[4], "Договор поставки № 17");
+  EXPECT_EQ(r.records[1], SaveRecordData{});
+  std::string bytes;
+  for (int i = 0; i < 512; ++i) bytes += char(i % 256);
+  EXPECT_EQ(r.records[2].parts[11], bytes);
+  EXPECT_EQ(r.records[2].fixed, "\xCF\xF0\xE8\xEC\xE5\xF0");  // cp1251
 }
 
 // ---- refusals --------------------------------------------------------------
