@@ -123,8 +123,10 @@ TEST(Threads, PostToAnEndedOrUnknownThreadIsDropped) {
 
   // A thread that ends with events still queued leaves nothing behind that a
   // later post could trip over.
-  int busy = startWaiter();
+  std::promise<void> release;
+  int busy = startThread([end = release.get_future().share()](const ThreadParams&) { end.wait(); });
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(post(busy, event::User + i));
+  release.set_value();
   ASSERT_TRUE(waitUntilEnded(busy));
   EXPECT_FALSE(post(busy, event::User));
 }
@@ -309,6 +311,8 @@ class ThreadHooks : public testing::Test {
   }
 
   static void SetUpTestSuite() {
+    static bool registered = false;  // once per process, also with --gtest_repeat
+    if (std::exchange(registered, true)) return;
     addThreadStartHook([] {
       builtByHook = "ready";
       record("start A");
