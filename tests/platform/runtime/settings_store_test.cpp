@@ -368,11 +368,16 @@ TEST(SettingsFailure, CloseKeepsTheStoreUsable) {
 }
 
 TEST(AppSettingsStore, IsOneObjectInTheUsersConfigurationFolder) {
-  TempFolder folder;
-  // Points the user's configuration folder at the test's own before the
-  // process-wide store is built (nothing else in this program builds it).
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                     QString::fromStdString(folder.path().string()));
+  // Points the user's configuration folder at a folder of this program's own
+  // before the process-wide store is built (nothing else here builds it);
+  // both live as long as the process.
+  static TempFolder folder;
+  static bool pointed = [] {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QString::fromStdString(folder.path().string()));
+    return true;
+  }();
+  ASSERT_TRUE(pointed);
   SettingsStore* seen[2] = {};
   std::thread a([&] { seen[0] = &AppSettingsStore(); });
   std::thread b([&] { seen[1] = &AppSettingsStore(); });
