@@ -39,7 +39,10 @@ constexpr uint32_t kNonceKeyCheck = 1;
 // an open take minutes or memory run out.
 constexpr uint32_t kMinIterations = 1000, kMaxIterations = 5'000'000;
 constexpr uint32_t kMinChunk = 1024, kMaxChunk = 16u << 20;
-constexpr int kDeflateLevel = 6;
+// The fastest level: on table records (long runs of blanks and zeros) it
+// writes and reads a backup several times faster than the default level for
+// files about a sixth larger. Readers do not depend on it.
+constexpr int kDeflateLevel = 1;
 
 static_assert(kCrcOffset + 4 == kSaveHeaderSize);
 
