@@ -55,21 +55,21 @@ SaveFileError makeError(Kind kind, const std::string& file, std::string text, in
 SaveFileError osError(const std::string& file, int err) {
   switch (err) {
     case ENOENT:
-    case ENOTDIR: return makeError(Kind::NotFound, file, "файл не найден", err);
+    case ENOTDIR: return makeError(Kind::NotFound, file, "File Not Found", err);
     case EACCES:
-    case EPERM: return makeError(Kind::AccessDenied, file, "доступ запрещён", err);
-    case EROFS: return makeError(Kind::AccessDenied, file, "диск защищён от записи", err);
+    case EPERM:
+    case EROFS:
+    case EISDIR: return makeError(Kind::AccessDenied, file, "Access Denied", err);
     case ENOSPC:
-    case EDQUOT: return makeError(Kind::NoSpace, file, "нет места на диске", err);
-    case EISDIR: return makeError(Kind::Io, file, "это папка, а не файл", err);
-    case EFBIG: return makeError(Kind::Io, file, "файл слишком велик", err);
-    case ENAMETOOLONG: return makeError(Kind::Io, file, "слишком длинное имя файла", err);
-    default: return makeError(Kind::Io, file, "ошибка ввода-вывода " + std::to_string(err), err);
+    case EDQUOT: return makeError(Kind::NoSpace, file, "Disk Full", err);
+    case EFBIG: return makeError(Kind::Io, file, "File Too Large", err);
+    case ENAMETOOLONG: return makeError(Kind::Io, file, "Invalid File Name", err);
+    default: return makeError(Kind::Io, file, "File System Error", err);
   }
 }
 
 const SaveFileError& closedError() {
-  static const SaveFileError e{Kind::Misuse, {}, "файл не открыт", 0};
+  static const SaveFileError e{Kind::Misuse, {}, "File Not Open", 0};
   return e;
 }
 
@@ -321,13 +321,13 @@ struct SaveFileWriter::State {
   }
 
   bool start(std::string_view password) {
-    if (path.empty()) return fail(makeError(Kind::NotFound, path, "не задано имя файла"));
+    if (path.empty()) return fail(makeError(Kind::NotFound, path, "Invalid File Name"));
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return failOs(EISDIR);
 
     if (int err = lock.acquire(path)) {
       if (err == EWOULDBLOCK)
-        return fail(makeError(Kind::Locked, path, "файл уже открыт для записи", err));
+        return fail(makeError(Kind::Locked, path, "File Is Already Locked", err));
       return failOs(err);
     }
 
@@ -340,11 +340,11 @@ struct SaveFileWriter::State {
     if (RAND_bytes(header + 20, int(kSaltSize)) != 1 ||
         !deriveKey(password, header + 20, kSaveIterations, key) || !cipher.ctx ||
         !keyCheckTag(cipher, key, header, header + kKeyCheckOffset))
-      return fail(makeError(Kind::Io, path, "ошибка шифрования"));
+      return fail(makeError(Kind::Io, path, "File System Error"));
     putU32(header + kCrcOffset, uint32_t(crc32(0, header, kCrcOffset)));
 
     if (deflateInit(&z, kDeflateLevel) != Z_OK)
-      return fail(makeError(Kind::Io, path, "ошибка сжатия"));
+      return fail(makeError(Kind::Io, path, "File System Error"));
     zReady = true;
     frame.resize(5 + kSaveChunkSize + kTagSize);
     z.next_out = payload();
@@ -370,7 +370,7 @@ struct SaveFileWriter::State {
     unsigned char nonce[12];
     makeNonce(nonce, kNonceChunk, seq);
     if (!seal(cipher, key, nonce, header, sizeof header, f + 4, 1, f + 5, size, f + 5 + size))
-      return fail(makeError(Kind::Io, path, "ошибка шифрования"));
+      return fail(makeError(Kind::Io, path, "File System Error"));
     if (!writeAll(fd, f, 5 + size + kTagSize)) return failOs(errno);
     ++seq;
     z.next_out = payload();
@@ -391,7 +391,7 @@ struct SaveFileWriter::State {
         if (z.avail_out == 0 && !emitChunk(false)) return false;
         int r = deflate(&z, mode);
         if (r == Z_STREAM_END) return emitChunk(true);
-        if (r != Z_OK && r != Z_BUF_ERROR) return fail(makeError(Kind::Io, path, "ошибка сжатия"));
+        if (r != Z_OK && r != Z_BUF_ERROR) return fail(makeError(Kind::Io, path, "File System Error"));
       }
       p += slice;
       size -= slice;
@@ -420,13 +420,13 @@ bool SaveFileWriter::write(const SaveRecordData& record) {
   if (!s_) return false;
   State& s = *s_;
   if (s.error) return false;
-  if (s.committed) return s.fail(makeError(Kind::Misuse, s.path, "файл уже закрыт"));
+  if (s.committed) return s.fail(makeError(Kind::Misuse, s.path, "File Not Open"));
   if (record.fixed.size() > kSaveMaxPartBytes)
-    return s.fail(makeError(Kind::TooLarge, s.path, "запись слишком велика"));
+    return s.fail(makeError(Kind::TooLarge, s.path, "Record Too Large"));
   uint16_t mask = 0;
   for (int i = 0; i < kSaveParts; ++i) {
     if (record.parts[i].size() > kSaveMaxPartBytes)
-      return s.fail(makeError(Kind::TooLarge, s.path, "запись слишком велика"));
+      return s.fail(makeError(Kind::TooLarge, s.path, "Record Too Large"));
     if (!record.parts[i].empty()) mask |= uint16_t(1u << i);
   }
 
@@ -450,7 +450,7 @@ bool SaveFileWriter::commit() {
   if (!s_) return false;
   State& s = *s_;
   if (s.error) return false;
-  if (s.committed) return s.fail(makeError(Kind::Misuse, s.path, "файл уже закрыт"));
+  if (s.committed) return s.fail(makeError(Kind::Misuse, s.path, "File Not Open"));
 
   unsigned char end[16];
   size_t n = 0;
@@ -510,11 +510,11 @@ struct SaveFileReader::State {
     return false;
   }
   bool failOs(int err) { return fail(osError(path, err)); }
-  bool damaged() { return fail(makeError(Kind::Damaged, path, "файл повреждён")); }
-  bool truncated() { return fail(makeError(Kind::Truncated, path, "файл записан не полностью")); }
+  bool damaged() { return fail(makeError(Kind::Damaged, path, "File Is Damaged")); }
+  bool truncated() { return fail(makeError(Kind::Truncated, path, "File Is Incomplete")); }
 
   bool start(std::string_view password) {
-    if (path.empty()) return fail(makeError(Kind::NotFound, path, "не задано имя файла"));
+    if (path.empty()) return fail(makeError(Kind::NotFound, path, "Invalid File Name"));
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failOs(errno);
     struct stat st;
@@ -524,14 +524,14 @@ struct SaveFileReader::State {
     ssize_t got = readUpTo(fd, header, sizeof header);
     if (got < 0) return failOs(errno);
     if (size_t(got) < sizeof kMagic || std::memcmp(header, kMagic, sizeof kMagic) != 0)
-      return fail(makeError(Kind::NotSaveFile, path, "неизвестный формат файла"));
+      return fail(makeError(Kind::NotSaveFile, path, "Invalid Data File"));
     if (size_t(got) < sizeof header) return truncated();
     if (getU32(header + kCrcOffset) != uint32_t(crc32(0, header, kCrcOffset))) return damaged();
     if (getU16(header + 8) != kVersion || header[10] != kKdfPbkdf2Sha256 ||
         header[11] != kCipherAes256Gcm) {
       if (getU16(header + 8) > kVersion)
-        return fail(makeError(Kind::NewerVersion, path, "файл записан более новой версией программы"));
-      return fail(makeError(Kind::NotSaveFile, path, "неизвестный формат файла"));
+        return fail(makeError(Kind::NewerVersion, path, "Unsupported File Version"));
+      return fail(makeError(Kind::NotSaveFile, path, "Invalid Data File"));
     }
     uint32_t iterations = getU32(header + 12);
     chunkSize = getU32(header + 16);
@@ -542,11 +542,11 @@ struct SaveFileReader::State {
     unsigned char check[kTagSize];
     if (!cipher.ctx || !deriveKey(password, header + 20, iterations, key) ||
         !keyCheckTag(cipher, key, header, check))
-      return fail(makeError(Kind::Io, path, "ошибка шифрования"));
+      return fail(makeError(Kind::Io, path, "File System Error"));
     if (CRYPTO_memcmp(check, header + kKeyCheckOffset, kTagSize) != 0)
-      return fail(makeError(Kind::WrongPassword, path, "неверный пароль"));
+      return fail(makeError(Kind::WrongPassword, path, "Invalid Password"));
 
-    if (inflateInit(&z) != Z_OK) return fail(makeError(Kind::Io, path, "ошибка распаковки"));
+    if (inflateInit(&z) != Z_OK) return fail(makeError(Kind::Io, path, "File System Error"));
     zReady = true;
     chunk.resize(chunkSize + kTagSize);
     window.resize(kSaveChunkSize);

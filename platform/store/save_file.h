@@ -90,7 +90,7 @@ struct SaveFileError {
 
   Kind kind = Kind::None;
   std::string file;   // the name as the caller gave it
-  std::string text;   // one short phrase, lower case
+  std::string text;   // the runtime's error text, English like its others
   int osError = 0;    // errno behind Io, AccessDenied, NoSpace, NotFound
 
   explicit operator bool() const { return kind != Kind::None; }

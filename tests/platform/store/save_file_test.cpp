@@ -362,7 +362,7 @@ TEST_F(SaveFile, WrongPasswordIsRefused) {
     SaveFileReader r = SaveFileReader::open(file().string(), password);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, Kind::WrongPassword);
-    EXPECT_EQ(r.error().text, "неверный пароль");
+    EXPECT_EQ(r.error().text, "Invalid Password");
     EXPECT_EQ(r.error().file, file().string());
   }
   EXPECT_TRUE(readAll(file(), "другой пароль").ok);
@@ -372,7 +372,7 @@ TEST_F(SaveFile, MissingFileIsAnErrorNotANewFile) {
   SaveFileReader r = SaveFileReader::open(file("нет.nkl").string(), kPassword);
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind, Kind::NotFound);
-  EXPECT_EQ(r.error().text, "файл не найден");
+  EXPECT_EQ(r.error().text, "File Not Found");
   EXPECT_EQ(r.error().file, file("нет.nkl").string());
   EXPECT_FALSE(fs::exists(file("нет.nkl")));
   SaveRecordData rec;
@@ -431,7 +431,7 @@ TEST_F(SaveFile, FailedWriteLeavesEarlierFile) {
     EXPECT_FALSE(wrote);
     EXPECT_FALSE(w.commit()) << "a failed writer cannot be committed";
     EXPECT_EQ(w.error().kind, Kind::Io);
-    EXPECT_EQ(w.error().text, "файл слишком велик");
+    EXPECT_EQ(w.error().text, "File Too Large");
     EXPECT_EQ(w.error().file, file().string());
     EXPECT_TRUE(strayFiles({"backup.tlv"}).empty()) << "the temporary file is gone at once";
   }
@@ -447,7 +447,7 @@ TEST_F(SaveFile, CreateRefusesWhatCannotBecomeTheFile) {
     Kind kind;
   };
   for (const Case& c : {Case{dir_ / "no such folder" / "a.tlv", Kind::NotFound},
-                        Case{file("folder.tlv"), Kind::Io},
+                        Case{file("folder.tlv"), Kind::AccessDenied},
                         Case{fs::path(), Kind::NotFound}}) {
     SaveFileWriter w = SaveFileWriter::create(c.path.string(), kPassword);
     EXPECT_FALSE(w.ok()) << c.path;
