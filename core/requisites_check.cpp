@@ -1,0 +1,135 @@
+#include "core/requisites_check.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "platform/runtime/codepage.h"
+
+// Several messages write "р/c" and "к/c" with a Latin "c": they are the
+// program's own texts, kept byte for byte.
+
+namespace {
+
+bool allDigits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A BIK of a settlement centre of the Bank of Russia ends in 000, 001 or 002;
+// a blank BIK counts as one.
+bool settlementCentre(std::string_view bik) {
+  if (bik.empty()) return true;
+  return bik.size() == 9 && bik[6] == '0' && bik[7] == '0' && bik[8] >= '0' && bik[8] <= '2';
+}
+
+// The 23 digits weighted 7, 1, 3, 7, 1, 3 … sum to a multiple of 10.
+bool controlKeyValid(std::string_view prefix, std::string_view account) {
+  static constexpr int kWeights[] = {7, 1, 3};
+  int sum = 0, i = 0;
+  for (std::string_view part : {prefix, account})
+    for (char c : part) sum += (c - '0') * kWeights[i++ % 3];
+  return sum % 10 == 0;
+}
+
+// The prefix of an account's key: "0" and the 5th and 6th digits of the BIK
+// for a correspondent account or a settlement centre's account, else the
+// BIK's last three digits.
+std::string keyPrefix(std::string_view bik, bool correspondent) {
+  if (correspondent || settlementCentre(bik)) return "0" + std::string(bik.substr(4, 2));
+  return std::string(bik.substr(6, 3));
+}
+
+// (Σ digit × weight) mod 11 mod 10 of the first weights.size() digits.
+int checkDigit(std::string_view digits, std::initializer_list<int> weights) {
+  int sum = 0, i = 0;
+  for (int w : weights) sum += (digits[size_t(i++)] - '0') * w;
+  return sum % 11 % 10;
+}
+
+std::string join(const char* first, const char* second, FaultSeparator separator) {
+  return std::string(first) + (separator == FaultSeparator::LineBreak ? "\r\n" : " ") + second;
+}
+
+std::string formFault(std::string_view rs, std::string_view ks, std::string_view bik,
+                      FaultSeparator separator) {
+  if (!rs.empty() && !allDigits(rs)) return "р/c должен состоять из цифр";
+  if (!ks.empty() && !allDigits(ks)) return "к/c должен состоять из цифр";
+  if (!rs.empty() && rs.size() != 20) return "р/с должен быть 20-значным";
+  if (!ks.empty() && ks.size() != 20) return "к/с должен быть 20-значным";
+  if (!bik.empty() && !allDigits(bik)) return "БИК должен состоять из цифр";
+  if (!bik.empty() && bik.size() != 9) return "БИК должен быть 9-значным";
+  if (rs.empty() && !ks.empty()) return "Есть к/c - нет р/c";
+  if ((!rs.empty() || !ks.empty()) && bik.empty())
+    return join("Есть счета (р/c или к/c)", "- нет БИК", separator);
+  if (!bik.empty() && rs.empty()) return "Есть БИК - нет р/c счета";
+  if (settlementCentre(bik) && !ks.empty()) return "Для РКЦ указан корр. счет";
+  if (!settlementCentre(bik) && ks.empty()) return "Есть БИК - нет к/c счета";
+  return {};
+}
+
+std::string bankFault(std::string_view bik, FaultSeparator separator,
+                      const BankDirectoryLookup& bankDirectory) {
+  if (bik.empty() || !bankDirectory) return {};
+  switch (bankDirectory(bik)) {
+    case BankStanding::Unknown:
+      return join("Неизвестный банк", "(см. справочник БИК)", separator);
+    case BankStanding::Revoked:
+      return join("У банка отозвана лицензия !", "(см. справочник БИК)", separator);
+    case BankStanding::NoDirectory:
+    case BankStanding::Known:
+      break;
+  }
+  return {};
+}
+
+// When both keys are wrong, the correspondent account's fault is the one told.
+std::string keyFault(std::string_view rs, std::string_view ks, std::string_view bik,
+                     FaultSeparator separator) {
+  std::string fault;
+  if (!bik.empty() && !rs.empty() && !controlKeyValid(keyPrefix(bik, false), rs))
+    fault = join("Ошибка контрольной суммы", "в расчетном счете", separator);
+  if (!bik.empty() && !ks.empty() && !controlKeyValid(keyPrefix(bik, true), ks))
+    fault = join("Ошибка контрольной суммы", "в корреспонденском счете", separator);
+  return fault;
+}
+
+// A foreign taxpayer's number is "F" followed by 10 or 12 digits.
+std::string innFault(std::string_view inn, bool individual) {
+  if (inn.empty()) return {};
+  const size_t length = utf8Length(inn);
+  if (length < 10 || length > 13) return "Ошибка в длине ИНН";
+  const bool foreign = length == 11 || length == 13;
+  if (foreign && inn.front() != 'F') return "Ошибка в длине ИНН";
+  std::string_view digits = foreign ? inn.substr(1) : inn;
+  if (!allDigits(digits)) return "ИНН должен быть цифровым";
+  if (individual && digits.size() == 10) return "ИНН не соответствует физическому лицу";
+  if (!individual && digits.size() == 12) return "ИНН не соответствует юридическому лицу";
+  auto digit = [&](size_t i) { return digits[i] - '0'; };
+  if (digits.size() == 10) {
+    if (checkDigit(digits, {2, 4, 10, 3, 5, 9, 4, 6, 8}) != digit(9))
+      return "Ошибка в 10-ом разряде ИНН организации";
+  } else {
+    if (checkDigit(digits, {7, 2, 4, 10, 3, 5, 9, 4, 6, 8}) != digit(10))
+      return "Ошибка в 11-ом разряде ИНН физического лица";
+    if (checkDigit(digits, {3, 7, 2, 4, 10, 3, 5, 9, 4, 6, 8}) != digit(11))
+      return "Ошибка в 12-ом разряде ИНН физического лица";
+  }
+  return {};
+}
+
+std::string kppFault(std::string_view kpp) {
+  if (!kpp.empty() && kpp != "0" && utf8Length(kpp) != 9) return "Ошибка в длине КПП";
+  return {};
+}
+
+}  // namespace
+
+std::string FindRequisitesFault(const ClientsRecord& party, FaultSeparator separator,
+                                const BankDirectoryLookup& bankDirectory) {
+  const std::string rs = party.COUNT1.str(), ks = party.COUNT2.str(), bik = party.BIK1.str(),
+                    inn = party.INN.str(), kpp = party.KPP.str();
+  if (std::string fault = formFault(rs, ks, bik, separator); !fault.empty()) return fault;
+  if (std::string fault = bankFault(bik, separator, bankDirectory); !fault.empty()) return fault;
+  if (std::string fault = keyFault(rs, ks, bik, separator); !fault.empty()) return fault;
+  if (std::string fault = innFault(inn, party.FIZIK != 0); !fault.empty()) return fault;
+  return kppFault(kpp);
+}

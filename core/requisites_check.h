@@ -1,0 +1,31 @@
+#pragma once
+// The check of a party's bank and tax requisites before a payment order goes
+// to the bank: account digits and lengths, the accounts' control keys against
+// the bank's BIK, the bank directory, the taxpayer number (INN) with its check
+// digits and the registration reason code (KPP), as the Bank of Russia and the
+// tax service define them.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/dict/clients.h"
+
+// What the bank directory says about a BIK.
+enum class BankStanding {
+  NoDirectory,  // the directory is empty: nothing can be said
+  Unknown,      // no bank has this BIK
+  Revoked,      // the bank's licence has been revoked
+  Known,
+};
+using BankDirectoryLookup = std::function<BankStanding(std::string_view bik)>;
+
+// How the two parts of a two-part message are joined.
+enum class FaultSeparator { Blank, LineBreak };
+
+// The first fault of the party's requisites as the user reads it, or an empty
+// text when they are sound. Accounts are checked whole: an account longer
+// than 20 digits is wrong, not cut to 20.
+std::string FindRequisitesFault(const ClientsRecord& party, FaultSeparator separator,
+                                const BankDirectoryLookup& bankDirectory);
+
