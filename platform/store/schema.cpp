@@ -84,3 +84,19 @@ bool fieldIsZero(const void* record, const FieldDesc& f) {
   if (f.type == FieldType::Real) return fieldRef<Real>(record, f) == 0.0;
   return fieldDecimal(record, f).isZero();
 }
+
+void clearFields(void* record, const TableDesc& table) {
+  for (const FieldDesc& f : table.fields) {
+    char* p = static_cast<char*>(record) + f.offset;
+    switch (f.type) {
+      case FieldType::Text: std::memset(p, ' ', size_t(f.width)); break;
+      case FieldType::Byte: fieldRef<Byte>(record, f) = 0; break;
+      case FieldType::Long: fieldRef<Long>(record, f) = 0; break;
+      case FieldType::Real: fieldRef<Real>(record, f) = 0; break;
+      case FieldType::Date: fieldRef<Date>(record, f) = Date(); break;
+      case FieldType::Time: fieldRef<Time>(record, f) = Time(); break;
+      case FieldType::Decimal: decUnits(record, f) = 0; break;
+      default: break;
+    }
+  }
+}

@@ -59,6 +59,7 @@ class Text {
 
   friend bool operator==(const Text& a, const Text& b) { return a.clipped() == b.clipped(); }
   friend bool operator==(const Text& a, std::string_view utf8) { return a.str() == clip(utf8); }
+  friend bool operator==(const Text& a, const char* utf8) { return a == std::string_view(utf8); }
 
  private:
   static std::string_view clip(std::string_view s) {
@@ -161,6 +162,9 @@ void setFieldDecimal(void* record, const FieldDesc& f, const Decimal& v);
 std::string fieldText(const void* record, const FieldDesc& f);       // Text: UTF-8 without trailing blanks
 void setFieldText(void* record, const FieldDesc& f, std::string_view utf8);
 bool fieldIsZero(const void* record, const FieldDesc& f);            // 0 or blank
+// Clears every field of a record: numbers 0, texts blank (what a
+// default-constructed record holds).
+void clearFields(void* record, const TableDesc& table);
 template <class T> T& fieldRef(void* record, const FieldDesc& f) {
   return *reinterpret_cast<T*>(static_cast<char*>(record) + f.offset);
 }

@@ -1,0 +1,148 @@
+#pragma once
+// This thread's connection to one database file.
+//
+// Every table of the dictionary lives in one SQLite file in the current
+// folder, "work.db". One file, because the program's transactions span up to
+// thirteen tables and a restore must be all or nothing: SQLite keeps a
+// transaction atomic across the tables of one file in every journal mode,
+// but across attached files only without WAL. Scratch tables whose file is
+// named at run time (the work files of reports) are files of their own.
+//
+// The main file runs in WAL mode: readers never wait for a writer nor a
+// writer for readers, so a list walking a million rows never stalls a
+// posting on another thread or in another copy of the program, and a
+// transaction's time-out is spent only on waiting for other writers. A
+// commit is synced (synchronous=FULL): an accountant's posting that was
+// reported done survives a power cut. WAL needs every copy of the program on
+// one machine (it shares memory between them); the folder may not be on a
+// network share.
+//
+// A connection belongs to the thread that opened it: each thread has its
+// own, found by file path, opened on first use and kept until the thread
+// ends (or closeThreadDatabases). Statements are prepared once per
+// connection and always reset right after use, so no statement holds a
+// read snapshot or a lock between two calls of the file layer.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "platform/store/store_status.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The main database file's name in the current folder.
+inline constexpr const char* kDatabaseFileName = "work.db";
+
+// How long a single write outside a transaction waits for another writer.
+inline constexpr std::chrono::milliseconds kWriteWait{5000};
+
+enum class DatabaseKind {
+  Main,     // the program's tables: WAL, every commit synced
+  Scratch,  // a work file: one writer, then readers; nothing synced
+};
+
+// What opening a database file came to.
+enum class OpenOutcome {
+  ReadWrite,
+  ReadOnly,      // writing was refused; opened for reading only
+  CreateFailed,  // the file did not exist and could not be created
+  Failed,        // the file exists but cannot be opened
+};
+
+class Database {
+ public:
+  // This thread's connection to `path`, opened on first use; null when the
+  // file cannot be opened (outcome and errorText say why).
+  static std::shared_ptr<Database> forThread(const std::string& path, DatabaseKind kind,
+                                             OpenOutcome& outcome, std::string& errorText);
+
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  sqlite3* handle() const { return db_; }
+  const std::string& path() const { return path_; }
+  DatabaseKind kind() const { return kind_; }
+  bool readOnly() const { return readOnly_; }
+
+  // A statement prepared once for this connection; null when the SQL fails
+  // (errorText() says why). Reset it after use (StatementUse does).
+  sqlite3_stmt* statement(const std::string& sql);
+  // Runs SQL without results; the SQLite result code.
+  int exec(const std::string& sql);
+  std::string errorText() const;
+
+  // Transactions on this connection. The outermost one is BEGIN IMMEDIATE,
+  // which takes the write lock at once, waiting up to `wait` for another
+  // writer; inner ones are savepoints. begin() failing leaves nothing open.
+  Status begin(std::chrono::milliseconds wait, std::string* errorText = nullptr);
+  Status commit(std::string* errorText = nullptr);
+  void rollback();
+  int depth() const { return depth_; }
+
+  // Stream mode: many writes without a transaction each. The first stream
+  // opens a transaction (unless one is open) that the last flush commits.
+  Status stream();
+  Status flush();
+
+  // Changes whenever what this connection would read may have changed: its
+  // own writes and rollbacks, and commits by any other connection.
+  struct Stamp {
+    int64_t own = 0, others = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  Stamp stamp();
+
+  // Tables whose schema this connection has checked.
+  std::set<std::string> checkedTables;
+
+  // The schema version the file says (PRAGMA user_version).
+  int schemaVersion();
+
+ private:
+  Database(std::string path, DatabaseKind kind);
+  bool openFile(OpenOutcome& outcome, std::string& errorText);
+  void close();
+  Status statusOf(int rc) const;
+
+  std::string path_;
+  DatabaseKind kind_;
+  sqlite3* db_ = nullptr;
+  bool readOnly_ = false;
+  int depth_ = 0;
+  int streams_ = 0;
+  bool streamOwnsTransaction_ = false;
+  int64_t rollbacks_ = 0;
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+// Resets a statement when the scope ends, ending its read of the file.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* st) : st_(st) {}
+  ~StatementUse();
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+ private:
+  sqlite3_stmt* st_;
+};
+
+// The main database file of the current folder, as an absolute path.
+std::string mainDatabasePath();
+
+// Forgets this thread's connections; each closes once no table file of the
+// thread uses it any more.
+void closeThreadDatabases();
+
+// Forgets this thread's connection to `path` when nothing else uses it and
+// no transaction is open on it.
+void releaseThreadDatabase(const std::string& path);
+
+// Maps a SQLite result code to the file layer's status.
+Status statusOfSqlite(int rc);

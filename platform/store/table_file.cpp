@@ -1,0 +1,827 @@
+#include "platform/store/table_file.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "platform/store/store_messages.h"
+
+namespace {
+
+// A walk reads a few records ahead at first and more the longer it goes, so
+// a form reading one record pays for one and a report pays one query per
+// hundred records.
+constexpr int kFirstBatch = 4;
+constexpr int kLargestBatch = 128;
+
+// Row versions start random, so a record deleted and another added at the
+// same file position never pass for the one that was read.
+int64_t newVersion() {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  return int64_t(random() >> 2) | 1;
+}
+
+const std::vector<KeyPart> kNoParts;
+const std::string kNoCondition;
+
+}  // namespace
+
+TableFile::TableFile(const TableDesc& desc, void* record)
+    : desc_(desc), record_(record), sql_(tableSql(desc)) {
+  pos_.resize(desc.structSize);
+  low_.resize(desc.structSize);
+  high_.resize(desc.structSize);
+}
+
+TableFile::~TableFile() { close(); }
+
+std::string TableFile::displayName() const {
+  if (!desc_.file.empty()) return std::string(desc_.label);
+  if (open_) return fileName_;
+  return nameHook_ ? nameHook_() : std::string(desc_.label);
+}
+
+// ---- opening ------------------------------------------------------------------
+
+Status TableFile::open() {
+  if (open_) return Status::Ok;
+  errorText_.clear();
+  std::string path;
+  DatabaseKind kind = DatabaseKind::Main;
+  if (desc_.file.empty()) {
+    fileName_ = nameHook_ ? nameHook_() : std::string();
+    while (!fileName_.empty() && fileName_.back() == ' ') fileName_.pop_back();
+    if (fileName_.empty()) {
+      errorText_ = "Invalid File Name";
+      storeMessage(FrameworkMessage::OpenFailed, std::string(desc_.label), errorText_);
+      return Status::NotOpen;
+    }
+    std::error_code ec;
+    path = std::filesystem::absolute(fileName_, ec).string();
+    kind = DatabaseKind::Scratch;
+  } else {
+    path = mainDatabasePath();
+  }
+
+  OpenOutcome outcome;
+  std::string why;
+  db_ = Database::forThread(path, kind, outcome, why);
+  if (!db_) {
+    errorText_ = why;
+    storeMessage(outcome == OpenOutcome::CreateFailed ? FrameworkMessage::CreateFailed
+                                                      : FrameworkMessage::OpenFailed,
+                 displayName(), errorText_);
+    return Status::NotOpen;
+  }
+  bool firstOnThisConnection = !db_->checkedTables.count(sql_->label);
+  if (!ensureSchema()) {
+    db_.reset();
+    return Status::NotOpen;
+  }
+  if (firstOnThisConnection && db_->readOnly())
+    storeMessage(FrameworkMessage::OpenReadOnly, displayName());
+
+  open_ = true;
+  insert_ = update_ = delete_ = byId_ = nullptr;
+  byKey_.assign(desc_.keys.size(), nullptr);
+  heldId_ = heldVersion_ = 0;
+  resetPosition();
+  return Status::Ok;
+}
+
+void TableFile::close() {
+  if (!open_) return;
+  // Closing ends the file's stream mode, as the runtime's close does.
+  while (streams_ > 0) flush();
+  open_ = false;
+  insert_ = update_ = delete_ = byId_ = nullptr;
+  byKey_.clear();
+  dropBatch();
+  std::string path = db_->path();
+  bool scratch = db_->kind() == DatabaseKind::Scratch;
+  db_.reset();
+  // A work file is used once; its connection goes with its last user.
+  if (scratch) releaseThreadDatabase(path);
+}
+
+namespace {
+
+// What a table looks like in the file compared with its declaration.
+struct Inspection {
+  bool exists = false;
+  std::vector<int> badKeys;               // missing or declared otherwise
+  std::vector<std::string> strayIndexes;  // indexes no key declares
+  std::vector<int> missingColumns;        // fields added since the file was made
+  bool clean() const {
+    return exists && badKeys.empty() && strayIndexes.empty() && missingColumns.empty();
+  }
+};
+
+bool inspect(Database& db, const TableSql& sql, const TableDesc& desc, Inspection& out) {
+  out = Inspection{};
+  std::map<std::string, std::string> indexes;
+  sqlite3_stmt* st = db.statement("SELECT type,name,sql FROM sqlite_master WHERE tbl_name=?");
+  if (!st) return false;
+  {
+    StatementUse use(st);
+    sqlite3_bind_text(st, 1, sql.label.c_str(), int(sql.label.size()), SQLITE_STATIC);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+      const unsigned char* text = sqlite3_column_text(st, 2);
+      if (type == "table") out.exists = true;
+      if (type == "index" && text) indexes[name] = reinterpret_cast<const char*>(text);
+    }
+    if (rc != SQLITE_DONE) return false;
+  }
+  if (!out.exists) return true;
+
+  for (size_t k = 0; k < sql.indexNames.size(); ++k) {
+    auto it = indexes.find(sql.indexNames[k]);
+    if (it == indexes.end() || it->second != sql.createIndex[k]) out.badKeys.push_back(int(k));
+    if (it != indexes.end()) indexes.erase(it);
+  }
+  for (auto& [name, text] : indexes) out.strayIndexes.push_back(name);
+
+  std::vector<std::string> columns;
+  sqlite3_stmt* info = db.statement("SELECT name FROM pragma_table_info(?)");
+  if (!info) return false;
+  {
+    StatementUse use(info);
+    sqlite3_bind_text(info, 1, sql.label.c_str(), int(sql.label.size()), SQLITE_STATIC);
+    while (sqlite3_step(info) == SQLITE_ROW)
+      columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(info, 0)));
+  }
+  for (size_t f = 0; f < desc.fields.size(); ++f)
+    if (std::find(columns.begin(), columns.end(), desc.fields[f].name) == columns.end())
+      out.missingColumns.push_back(int(f));
+  return true;
+}
+
+std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+
+}  // namespace
+
+bool TableFile::ensureSchema() {
+  if (db_->checkedTables.count(sql_->label)) return true;
+  Database& db = *db_;
+  Inspection look;
+  if (!inspect(db, *sql_, desc_, look)) {
+    errorText_ = db.errorText();
+    storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
+    return false;
+  }
+  if (look.clean()) {
+    db.checkedTables.insert(sql_->label);
+    return true;
+  }
+  // Told before the rebuild takes the write lock, so no other writer waits
+  // on the user reading the message.
+  bool damaged = look.exists && !look.badKeys.empty();
+  if (damaged) storeMessage(FrameworkMessage::KeyDamaged, displayName());
+
+  if (db.readOnly()) {
+    errorText_ = std::string(statusText(Status::ReadOnly));
+    if (!look.exists || !look.missingColumns.empty()) {
+      storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed,
+                   displayName(), errorText_);
+      return false;
+    }
+    // The records can still be read, if more slowly.
+    if (damaged) storeMessage(FrameworkMessage::RebuildFailed, displayName(), errorText_);
+    db.checkedTables.insert(sql_->label);
+    return true;
+  }
+
+  std::string why;
+  if (Status s = db.begin(kWriteWait, &why); s != Status::Ok) {
+    errorText_ = std::string(statusText(s)) + " (" + why + ")";
+    storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed,
+                 displayName(), errorText_);
+    return false;
+  }
+  // Another thread or copy of the program may have done it meanwhile.
+  if (!inspect(db, *sql_, desc_, look)) {
+    errorText_ = db.errorText();
+    db.rollback();
+    storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
+    return false;
+  }
+  if (!look.exists) {
+    bool ok = db.exec(sql_->createTable) == SQLITE_OK;
+    for (size_t k = 0; ok && k < sql_->createIndex.size(); ++k)
+      ok = db.exec(sql_->createIndex[k]) == SQLITE_OK;
+    if (ok && db.schemaVersion() == 0)
+      ok = db.exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)) == SQLITE_OK;
+    if (!ok) {
+      errorText_ = db.errorText();
+      db.rollback();
+      storeMessage(FrameworkMessage::CreateFailed, displayName(), errorText_);
+      return false;
+    }
+  } else {
+    bool ok = true;
+    for (int f : look.missingColumns) {
+      const std::string& create = sql_->createTable;
+      // The column's definition as the table would be created today.
+      std::string name = sql_->columnNames[f];
+      size_t at = create.find("," + name + " ");
+      size_t end = create.find(',', at + 1);
+      if (end == std::string::npos) end = create.size() - 1;
+      std::string def = create.substr(at + 1, end - at - 1);
+      ok = ok && db.exec("ALTER TABLE " + sql_->table + " ADD COLUMN " + def) == SQLITE_OK;
+    }
+    for (const std::string& name : look.strayIndexes)
+      ok = ok && db.exec("DROP INDEX " + quoted(name)) == SQLITE_OK;
+    if (!ok) {
+      errorText_ = db.errorText();
+      db.rollback();
+      storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
+      return false;
+    }
+    std::string keyError;
+    for (int k : look.badKeys) {
+      db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k]));
+      // A key that cannot be built (records repeating a unique key) is left
+      // out; the others still are built.
+      if (db.exec("SAVEPOINT key") != SQLITE_OK) continue;
+      if (db.exec(sql_->createIndex[k]) != SQLITE_OK) {
+        keyError = db.errorText();
+        db.exec("ROLLBACK TO key");
+      }
+      db.exec("RELEASE key");
+    }
+    if (!keyError.empty()) storeMessage(FrameworkMessage::RebuildFailed, displayName(), keyError);
+  }
+  if (Status s = db.commit(&why); s != Status::Ok) {
+    errorText_ = why;
+    storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed,
+                 displayName(), errorText_);
+    return false;
+  }
+  db.checkedTables.insert(sql_->label);
+  return true;
+}
+
+// A key found damaged while in use: told, rebuilt from the records.
+bool TableFile::rebuildKeys(bool reportDamage) {
+  if (reportDamage) storeMessage(FrameworkMessage::KeyDamaged, displayName());
+  dropBatch();
+  Database& db = *db_;
+  if (db.readOnly()) {
+    storeMessage(FrameworkMessage::RebuildFailed, displayName(),
+                 std::string(statusText(Status::ReadOnly)));
+    return false;
+  }
+  auto rebuild = [&](bool unlinkDamaged) -> bool {
+    std::string why;
+    if (db.begin(kWriteWait, &why) != Status::Ok) return false;
+    bool ok = true;
+    if (unlinkDamaged) {
+      // Dropping an index walks its pages to free them, which fails on the
+      // damaged ones. So the damaged indexes are taken out of the schema
+      // instead (their pages stay unused until the file is vacuumed), and the
+      // schema version is raised so every connection reads the schema again.
+      int version = 0;
+      if (sqlite3_stmt* st = db.statement("PRAGMA schema_version")) {
+        StatementUse use(st);
+        if (sqlite3_step(st) == SQLITE_ROW) version = sqlite3_column_int(st, 0);
+      }
+      std::string names;
+      for (const std::string& n : sql_->indexNames) names += (names.empty() ? "'" : ",'") + n + "'";
+      ok = db.exec("PRAGMA writable_schema=ON") == SQLITE_OK &&
+           db.exec("DELETE FROM sqlite_master WHERE type='index' AND name IN (" + names + ")") ==
+               SQLITE_OK &&
+           db.exec("PRAGMA schema_version=" + std::to_string(version + 1)) == SQLITE_OK;
+      db.exec("PRAGMA writable_schema=RESET");
+    }
+    for (size_t k = 0; ok && k < sql_->indexNames.size(); ++k)
+      ok = db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k])) == SQLITE_OK &&
+           db.exec(sql_->createIndex[k]) == SQLITE_OK;
+    if (!ok) {
+      errorText_ = db.errorText();
+      db.rollback();
+      return false;
+    }
+    return db.commit(&errorText_) == Status::Ok;
+  };
+  if (rebuild(false)) return true;
+  if (statusOfSqlite(sqlite3_extended_errcode(db.handle())) == Status::BadKey ||
+      errorText_.find("malformed") != std::string::npos) {
+    if (rebuild(true)) {
+      // Gives the pages of the damaged indexes back; not possible inside a
+      // transaction, and harmless to skip.
+      if (db.depth() == 0) db.exec("VACUUM");
+      return true;
+    }
+  }
+  storeMessage(FrameworkMessage::RebuildFailed, displayName(), errorText_);
+  return false;
+}
+
+Status TableFile::ensureOpen() {
+  if (open_) return Status::Ok;
+  errorText_ = std::string(statusText(Status::NotOpen));
+  return Status::NotOpen;
+}
+
+Status TableFile::fail(Status s, const std::string& text) {
+  errorText_ =
+      text.empty() ? std::string(statusText(s)) : std::string(statusText(s)) + " (" + text + ")";
+  return s;
+}
+
+Status TableFile::failSqlite(int rc) {
+  std::string detail = db_ ? db_->errorText() : std::string();
+  Status s = statusOfSqlite(rc);
+  if (s == Status::Ok) s = Status::Failed;
+  duplicateKey_ = s == Status::DuplicateKey ? findDuplicateKey(detail) : -1;
+  return fail(s, detail);
+}
+
+int TableFile::findDuplicateKey(const std::string& message) const {
+  // "UNIQUE constraint failed: Shet.YEAR, Shet.NOMER"
+  size_t at = message.find(": ");
+  if (at == std::string::npos) return -1;
+  std::vector<std::string> columns;
+  std::string rest = message.substr(at + 2);
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = rest.find(", ", start);
+    std::string item =
+        rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    size_t dot = item.rfind('.');
+    columns.push_back(dot == std::string::npos ? item : item.substr(dot + 1));
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  for (size_t k = 0; k < desc_.keys.size(); ++k) {
+    const KeyDesc& key = desc_.keys[k];
+    if (key.kind == KeyKind::Duplicates || key.parts.size() != columns.size()) continue;
+    bool same = true;
+    for (size_t i = 0; same && i < columns.size(); ++i)
+      same = desc_.fields[key.parts[i].field].name == columns[i];
+    if (same) return int(k);
+  }
+  return -1;
+}
+
+// ---- orders and positions --------------------------------------------------------
+
+const std::vector<KeyPart>& TableFile::orderParts() const {
+  return orderKey_ >= 0 ? desc_.keys[orderKey_].parts : fieldOrder_;
+}
+
+bool TableFile::orderUnique() const {
+  return orderKey_ >= 0 && desc_.keys[orderKey_].kind != KeyKind::Duplicates;
+}
+
+const std::string& TableFile::orderCondition() const {
+  return orderKey_ >= 0 ? sql_->keyCondition[orderKey_] : kNoCondition;
+}
+
+void TableFile::setOrder(int key) {
+  orderKey_ = key >= 0 && size_t(key) < desc_.keys.size() ? key : -1;
+  fieldOrder_.clear();
+  clearRange();
+}
+
+void TableFile::setFieldOrder(std::vector<KeyPart> fields) {
+  orderKey_ = -1;
+  fieldOrder_ = std::move(fields);
+  clearRange();
+}
+
+void TableFile::resetPosition() {
+  cursor_ = Cursor::Unset;
+  posId_ = 0;
+  batchSize_ = 0;
+  dropBatch();
+}
+
+void TableFile::positionAtBuffer() {
+  resetPosition();
+  if (orderParts().empty()) return;
+  std::memcpy(pos_.data(), record_, desc_.structSize);
+  cursor_ = Cursor::Values;
+}
+
+void TableFile::setRange(int fixed, const void* low, const void* high) {
+  resetPosition();
+  rangeFixed_ = std::clamp(fixed, 0, int(orderParts().size()));
+  std::memcpy(low_.data(), low ? low : record_, desc_.structSize);
+  rangeLow_ = rangeHigh_ = high != nullptr && size_t(rangeFixed_) < orderParts().size();
+  if (rangeHigh_) std::memcpy(high_.data(), high, desc_.structSize);
+}
+
+void TableFile::clearRange() {
+  rangeFixed_ = 0;
+  rangeLow_ = rangeHigh_ = false;
+  resetPosition();
+}
+
+TablePosition TableFile::position() const {
+  TablePosition p;
+  p.key = orderKey_;
+  p.fields = fieldOrder_;
+  p.positioned = cursor_ != Cursor::Unset;
+  p.values = pos_;
+  p.id = cursor_ == Cursor::Values ? 0 : posId_;
+  return p;
+}
+
+void TableFile::restorePosition(const TablePosition& p) {
+  if (p.key != orderKey_ || p.fields.size() != fieldOrder_.size() ||
+      !std::equal(p.fields.begin(), p.fields.end(), fieldOrder_.begin(),
+                  [](const KeyPart& a, const KeyPart& b) {
+                    return a.field == b.field && a.descending == b.descending;
+                  })) {
+    if (p.key >= 0)
+      setOrder(p.key);
+    else
+      setFieldOrder(p.fields);
+  }
+  resetPosition();
+  if (!p.positioned || p.values.size() != pos_.size()) return;
+  pos_ = p.values;
+  posId_ = p.id;
+  cursor_ = Cursor::AtOrAfter;
+}
+
+Status TableFile::next() { return read(+1); }
+Status TableFile::previous() { return read(-1); }
+
+Status TableFile::read(int direction) {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (batchNext_ < batchCount_ && batchDirection_ == direction && db_->stamp() == stamp_) {
+    take(batchNext_++);
+    return Status::Ok;
+  }
+  dropBatch();
+  for (int attempt = 0;; ++attempt) {
+    int n = fillBatch(direction);
+    if (n > 0) {
+      take(batchNext_++);
+      return Status::Ok;
+    }
+    if (n == 0) return fail(Status::EndOfFile, {});
+    Status s = statusOfSqlite(-n);
+    if (s == Status::BadKey && attempt == 0 && rebuildKeys(true)) continue;
+    return failSqlite(-n);
+  }
+}
+
+void TableFile::take(int slot) {
+  const char* row = batch_.data() + size_t(slot) * desc_.structSize;
+  std::memcpy(record_, row, desc_.structSize);
+  std::memcpy(pos_.data(), row, desc_.structSize);
+  posId_ = heldId_ = batchIds_[slot];
+  heldVersion_ = batchVersions_[slot];
+  cursor_ = Cursor::At;
+}
+
+void TableFile::bindParam(sqlite3_stmt* st, int index, const Param& p, int limit) {
+  switch (p.source) {
+    case Param::Position:
+      bindField(st, index, pos_.data(), sql_->columns[p.field]);
+      break;
+    case Param::Low:
+      bindField(st, index, low_.data(), sql_->columns[p.field]);
+      break;
+    case Param::High:
+      bindField(st, index, high_.data(), sql_->columns[p.field]);
+      break;
+    case Param::Id:
+      sqlite3_bind_int64(st, index, posId_);
+      break;
+    case Param::Limit:
+      sqlite3_bind_int(st, index, limit);
+      break;
+  }
+}
+
+// Runs one read-ahead query into the batch; the rows it gave, or minus the
+// SQLite result code of a failure.
+int TableFile::runBatchQuery(const std::string& sql, const std::vector<Param>& params, int room) {
+  sqlite3_stmt* st = db_->statement(sql);
+  if (!st) return -sqlite3_extended_errcode(db_->handle());
+  StatementUse use(st);
+  for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], room);
+  int got = 0, rc = SQLITE_DONE;
+  while (got < room && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+    int slot = batchCount_ + got;
+    readRecord(st, 2, batch_.data() + size_t(slot) * desc_.structSize, *sql_);
+    batchIds_[slot] = sqlite3_column_int64(st, 0);
+    batchVersions_[slot] = sqlite3_column_int64(st, 1);
+    ++got;
+  }
+  if (got < room && rc != SQLITE_DONE) return -rc;
+  batchCount_ += got;
+  return got;
+}
+
+int TableFile::fillBatch(int direction) {
+  batchSize_ = batchSize_ ? std::min(batchSize_ * 2, kLargestBatch) : kFirstBatch;
+  if (batchIds_.size() < size_t(batchSize_)) {
+    batch_.resize(size_t(batchSize_) * desc_.structSize);
+    batchIds_.resize(size_t(batchSize_));
+    batchVersions_.resize(size_t(batchSize_));
+  }
+  batchDirection_ = direction;
+  batchCount_ = batchNext_ = 0;
+  // Taken before reading: a commit between the two makes the batch look
+  // stale, never the other way round.
+  stamp_ = db_->stamp();
+
+  const bool back = direction < 0;
+  const std::vector<KeyPart>& parts = orderParts();
+  const std::string& condition = orderCondition();
+  const auto& cols = sql_->columnNames;
+  const bool byId = parts.empty();
+  const bool unique = orderUnique();
+  std::vector<Param> params;
+  std::string sql;
+
+  // The rest of the records with the same key values as the position, in
+  // file order, when the key allows duplicates.
+  if (!byId && !unique && (cursor_ == Cursor::At || cursor_ == Cursor::AtOrAfter)) {
+    sql = "SELECT " + sql_->selectList + " FROM " + sql_->table + " WHERE ";
+    if (!condition.empty()) sql += condition + " AND ";
+    for (const KeyPart& p : parts) {
+      sql += cols[p.field] + "=? AND ";
+      params.push_back({Param::Position, p.field});
+    }
+    sql += "_id";
+    sql += back ? "<" : ">";
+    if (cursor_ == Cursor::AtOrAfter) sql += "=";
+    sql += "? ORDER BY _id";
+    sql += back ? " DESC" : "";
+    sql += " LIMIT ?";
+    params.push_back({Param::Id, 0});
+    params.push_back({Param::Limit, 0});
+    int n = runBatchQuery(sql, params, batchSize_);
+    if (n < 0) return n;
+  }
+  if (batchCount_ >= batchSize_) return batchCount_;
+
+  // The records after the position's key values (or the first ones).
+  sql = "SELECT " + sql_->selectList + " FROM " + sql_->table;
+  params.clear();
+  std::vector<std::string> terms;
+  if (!condition.empty()) terms.push_back(condition);
+  const int fixed = byId ? 0 : rangeFixed_;
+  for (int i = 0; i < fixed; ++i) {
+    terms.push_back(cols[parts[i].field] + "=?");
+    params.push_back({Param::Low, parts[i].field});
+  }
+  if (!byId && rangeLow_) {
+    terms.push_back(cols[parts[fixed].field] + ">=?");
+    params.push_back({Param::Low, parts[fixed].field});
+    terms.push_back(cols[parts[fixed].field] + "<=?");
+    params.push_back({Param::High, parts[fixed].field});
+  }
+  if (cursor_ != Cursor::Unset) {
+    if (byId) {
+      if (cursor_ != Cursor::Values) {
+        std::string t = back ? "_id<" : "_id>";
+        if (cursor_ == Cursor::AtOrAfter) t += "=";
+        terms.push_back(t + "?");
+        params.push_back({Param::Id, 0});
+      }
+    } else {
+      // Strict after a record of a key with duplicates (its equals came
+      // above); inclusive from values, or at a restored position of a
+      // unique key.
+      bool inclusive = cursor_ == Cursor::Values || (cursor_ == Cursor::AtOrAfter && unique);
+      if (size_t(fixed) == parts.size()) {
+        if (!inclusive) return batchCount_;  // nothing lies after the last equal record
+      } else {
+        auto op = [&](size_t i) { return parts[i].descending != back ? '<' : '>'; };
+        bool uniform = true;
+        for (size_t i = fixed + 1; i < parts.size(); ++i) uniform = uniform && op(i) == op(fixed);
+        std::string t;
+        if (uniform) {
+          std::string lhs, rhs;
+          for (size_t i = fixed; i < parts.size(); ++i) {
+            lhs += (i > size_t(fixed) ? "," : "") + cols[parts[i].field];
+            rhs += i > size_t(fixed) ? ",?" : "?";
+            params.push_back({Param::Position, parts[i].field});
+          }
+          bool tuple = parts.size() - fixed > 1;
+          t = (tuple ? "(" + lhs + ")" : lhs) + op(fixed) + (inclusive ? "=" : "") +
+              (tuple ? "(" + rhs + ")" : rhs);
+        } else {
+          // Mixed directions: a op v OR (a = v AND (b op w OR (b = w AND …)))
+          std::string close;
+          for (size_t i = fixed; i < parts.size(); ++i) {
+            const std::string& c = cols[parts[i].field];
+            bool last = i + 1 == parts.size();
+            t += "(" + c + op(i) + (last && inclusive ? "=" : "") + "?";
+            params.push_back({Param::Position, parts[i].field});
+            if (!last) {
+              t += " OR (" + c + "=? AND ";
+              params.push_back({Param::Position, parts[i].field});
+              close += "))";
+            } else {
+              t += ")";
+            }
+          }
+          t += close;
+        }
+        terms.push_back(t);
+      }
+    }
+  }
+  for (size_t i = 0; i < terms.size(); ++i) sql += (i ? " AND " : " WHERE ") + terms[i];
+  sql += " ORDER BY ";
+  for (const KeyPart& p : parts) sql += cols[p.field] + (p.descending != back ? " DESC," : ",");
+  if (!unique || byId) sql += back ? "_id DESC," : "_id,";
+  sql.pop_back();
+  sql += " LIMIT ?";
+  params.push_back({Param::Limit, 0});
+  int n = runBatchQuery(sql, params, batchSize_ - batchCount_);
+  if (n < 0) return n;
+  return batchCount_;
+}
+
+// ---- single records ---------------------------------------------------------------
+
+void TableFile::setHeldFrom(sqlite3_stmt* st) {
+  readRecord(st, 2, record_, *sql_);
+  heldId_ = sqlite3_column_int64(st, 0);
+  heldVersion_ = sqlite3_column_int64(st, 1);
+}
+
+Status TableFile::get(int key) {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (key < 0 || size_t(key) >= desc_.keys.size()) return fail(Status::Failed, "no such key");
+  const KeyDesc& k = desc_.keys[key];
+  for (int attempt = 0;; ++attempt) {
+    if (!byKey_[key]) {
+      std::string sql = "SELECT " + sql_->selectList + " FROM " + sql_->table + " WHERE ";
+      if (!sql_->keyCondition[key].empty()) sql += sql_->keyCondition[key] + " AND ";
+      for (size_t i = 0; i < k.parts.size(); ++i)
+        sql += (i ? " AND " : "") + sql_->columnNames[k.parts[i].field] + "=?";
+      if (k.kind == KeyKind::Duplicates) sql += " ORDER BY _id";
+      sql += " LIMIT 1";
+      byKey_[key] = db_->statement(sql);
+      if (!byKey_[key]) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+    }
+    sqlite3_stmt* st = byKey_[key];
+    StatementUse use(st);
+    for (size_t i = 0; i < k.parts.size(); ++i)
+      bindField(st, int(i) + 1, record_, sql_->columns[k.parts[i].field]);
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+      setHeldFrom(st);
+      return Status::Ok;
+    }
+    if (rc == SQLITE_DONE) return fail(Status::NotFound, {});
+    if (statusOfSqlite(rc) == Status::BadKey && attempt == 0 && rebuildKeys(true)) {
+      byKey_[key] = nullptr;
+      continue;
+    }
+    return failSqlite(rc);
+  }
+}
+
+Status TableFile::fetchOrClear(int key) {
+  Status s = get(key);
+  if (s == Status::NotFound) {
+    clearBuffer();
+    heldId_ = heldVersion_ = 0;
+  }
+  return s;
+}
+
+Status TableFile::getById(int64_t id) {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (!byId_) {
+    byId_ = db_->statement("SELECT " + sql_->selectList + " FROM " + sql_->table + " WHERE _id=?");
+    if (!byId_) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+  }
+  StatementUse use(byId_);
+  sqlite3_bind_int64(byId_, 1, id);
+  int rc = sqlite3_step(byId_);
+  if (rc == SQLITE_ROW) {
+    setHeldFrom(byId_);
+    return Status::Ok;
+  }
+  if (rc == SQLITE_DONE) return fail(Status::NotFound, {});
+  return failSqlite(rc);
+}
+
+Status TableFile::reget() {
+  if (heldId_ == 0) return fail(Status::NoRecord, {});
+  return getById(heldId_);
+}
+
+void TableFile::clearBuffer() { clearFields(record_, desc_); }
+
+int64_t TableFile::records() {
+  if (ensureOpen() != Status::Ok) return 0;
+  sqlite3_stmt* st = db_->statement("SELECT count(*) FROM " + sql_->table);
+  if (!st) return 0;
+  StatementUse use(st);
+  return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+}
+
+// ---- writing ------------------------------------------------------------------------
+
+Status TableFile::add() {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (db_->readOnly()) return fail(Status::ReadOnly, {});
+  duplicateKey_ = -1;
+  for (int attempt = 0;; ++attempt) {
+    if (!insert_ && !(insert_ = db_->statement(sql_->insert)))
+      return failSqlite(sqlite3_extended_errcode(db_->handle()));
+    StatementUse use(insert_);
+    int64_t version = newVersion();
+    sqlite3_bind_int64(insert_, 1, version);
+    bindRecord(insert_, 2, record_, *sql_);
+    int rc = sqlite3_step(insert_);
+    if (rc == SQLITE_DONE) {
+      heldId_ = sqlite3_last_insert_rowid(db_->handle());
+      heldVersion_ = version;
+      return Status::Ok;
+    }
+    if (statusOfSqlite(rc) == Status::BadKey && attempt == 0 && rebuildKeys(true)) continue;
+    return failSqlite(rc);
+  }
+}
+
+Status TableFile::put() {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (db_->readOnly()) return fail(Status::ReadOnly, {});
+  if (heldId_ == 0) return fail(Status::NoRecord, {});
+  duplicateKey_ = -1;
+  for (int attempt = 0;; ++attempt) {
+    if (!update_ && !(update_ = db_->statement(sql_->update)))
+      return failSqlite(sqlite3_extended_errcode(db_->handle()));
+    StatementUse use(update_);
+    int n = int(sql_->columns.size());
+    bindRecord(update_, 1, record_, *sql_);
+    sqlite3_bind_int64(update_, n + 1, heldId_);
+    sqlite3_bind_int64(update_, n + 2, heldVersion_);
+    int rc = sqlite3_step(update_);
+    if (rc == SQLITE_DONE) {
+      if (sqlite3_changes(db_->handle()) != 1) return fail(Status::RecordChanged, {});
+      ++heldVersion_;
+      return Status::Ok;
+    }
+    if (statusOfSqlite(rc) == Status::BadKey && attempt == 0 && rebuildKeys(true)) continue;
+    return failSqlite(rc);
+  }
+}
+
+Status TableFile::erase() {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (db_->readOnly()) return fail(Status::ReadOnly, {});
+  if (heldId_ == 0) return fail(Status::NoRecord, {});
+  for (int attempt = 0;; ++attempt) {
+    if (!delete_ && !(delete_ = db_->statement("DELETE FROM " + sql_->table + " WHERE _id=?")))
+      return failSqlite(sqlite3_extended_errcode(db_->handle()));
+    StatementUse use(delete_);
+    sqlite3_bind_int64(delete_, 1, heldId_);
+    int rc = sqlite3_step(delete_);
+    if (rc == SQLITE_DONE) {
+      if (sqlite3_changes(db_->handle()) != 1) return fail(Status::NotFound, {});
+      heldId_ = heldVersion_ = 0;
+      return Status::Ok;
+    }
+    if (statusOfSqlite(rc) == Status::BadKey && attempt == 0 && rebuildKeys(true)) continue;
+    return failSqlite(rc);
+  }
+}
+
+Status TableFile::empty() {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (db_->readOnly()) return fail(Status::ReadOnly, {});
+  int rc = db_->exec("DELETE FROM " + sql_->table);
+  if (rc != SQLITE_OK) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+  heldId_ = heldVersion_ = 0;
+  resetPosition();
+  return Status::Ok;
+}
+
+Status TableFile::stream() {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (db_->readOnly()) return fail(Status::ReadOnly, {});
+  Status s = db_->stream();
+  if (s != Status::Ok) return fail(s, db_->errorText());
+  ++streams_;
+  return s;
+}
+
+Status TableFile::flush() {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (streams_ == 0) return Status::Ok;
+  --streams_;
+  Status s = db_->flush();
+  return s == Status::Ok ? s : fail(s, db_->errorText());
+}

@@ -1,0 +1,191 @@
+#pragma once
+// One thread's file of one table: the runtime's FILE with its record
+// buffer, its position in an order and the record it holds.
+//
+// A TableFile belongs to one thread and reads and writes through that
+// thread's connection. The record buffer is the caller's (a table's record
+// struct); every read fills it, every write takes it.
+//
+// Reading in an order is key-set: the file remembers the key values and the
+// file position (_id) of the last record read and asks for the records after
+// them, a batch at a time. No statement stays open between calls, and records
+// that other threads or processes add or delete meanwhile never break a walk:
+// a batch is thrown away as soon as anything in the file may have changed, so
+// a walk sees every record present all along exactly once, in order.
+//
+// An update writes only if the record is still the version that was read,
+// so a change made by another thread or process in between is never
+// overwritten unseen (Status::RecordChanged).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/store/database.h"
+#include "platform/store/schema.h"
+#include "platform/store/store_status.h"
+#include "platform/store/table_sql.h"
+
+// Where a file stands in an order, to come back to later.
+struct TablePosition {
+  int key = -1;                 // the order's key; -1 file order or a field order
+  std::vector<KeyPart> fields;  // a field order (views)
+  bool positioned = false;      // false: at neither end (before the first record)
+  std::vector<char> values;     // a record holding the key values
+  int64_t id = 0;               // the record's place in file order
+};
+
+class TableFile {
+ public:
+  TableFile(const TableDesc& desc, void* record);
+  ~TableFile();
+  TableFile(const TableFile&) = delete;
+  TableFile& operator=(const TableFile&) = delete;
+
+  const TableDesc& desc() const { return desc_; }
+  void* record() const { return record_; }
+
+  // A table declared without a file (a work file) lives in a file of its
+  // own whose name the hook gives each time the table is opened.
+  void setNameHook(std::function<std::string()> hook) { nameHook_ = std::move(hook); }
+  // The name messages use: the label, or the file name of a scratch table.
+  std::string displayName() const;
+
+  // Opens the table on this thread, creating the file and the table with its
+  // keys on first use and rebuilding damaged keys; failures are reported
+  // through storeMessage. Ok also when only reading is possible (readOnly()).
+  Status open();
+  void close();
+  bool isOpen() const { return open_; }
+  bool readOnly() const { return db_ && db_->readOnly(); }
+  // This thread's connection, once open.
+  Database* database() const { return db_.get(); }
+
+  // ---- orders and positions -------------------------------------------------
+  // Reads in the order of a key (-1: file order, the order records were
+  // added), starting before the first record: next() gives the first,
+  // previous() the last.
+  void setOrder(int key);
+  // Reads in the order of fields (ascending or descending, then file order);
+  // for views over tables without a suitable key.
+  void setFieldOrder(std::vector<KeyPart> fields);
+  int order() const { return orderKey_; }
+  // Unpositioned again in the same order.
+  void resetPosition();
+  // From the key values in the buffer: next() gives the first record at or
+  // after them, previous() the last at or before them.
+  void positionAtBuffer();
+  // Next and previous record in the order (within the range); EndOfFile past
+  // the end, the position then stays where it was.
+  Status next();
+  Status previous();
+
+  // Limits reading to records whose first `fixed` key components equal the
+  // values in `low` (the buffer when null) and whose next component lies
+  // between that of `low` and that of `high` (when given). The values are
+  // copied now. Resets the position.
+  void setRange(int fixed, const void* low = nullptr, const void* high = nullptr);
+  void clearRange();
+
+  TablePosition position() const;
+  // next() or previous() then reads the record at the position (or the one
+  // after or before it in the order when it is gone).
+  void restorePosition(const TablePosition& p);
+
+  // ---- single records ------------------------------------------------------------
+  // The first record (in file order) whose key components equal the
+  // buffer's; NotFound leaves the buffer as it was. The position of the
+  // order is not changed.
+  Status get(int key);
+  // get(), clearing the buffer when nothing matches.
+  Status fetchOrClear(int key);
+  // Reads the held record again (the last one read or added).
+  Status reget();
+  // The record at a file position.
+  Status getById(int64_t id);
+  int64_t heldId() const { return heldId_; }
+  void clearBuffer();
+
+  int64_t records();
+
+  // ---- writing -----------------------------------------------------------------
+  // Adds the buffer as a new record, which becomes the held record.
+  Status add();
+  // Writes the buffer over the held record, unless another thread or process
+  // changed or deleted it since it was read (RecordChanged).
+  Status put();
+  // Deletes the held record.
+  Status erase();
+  // Deletes every record.
+  Status empty();
+  // Bulk writing: writes between stream() and flush() share one transaction
+  // of this thread's connection instead of one each.
+  Status stream();
+  Status flush();
+
+  // The key a DuplicateKey came from (-1 when not known).
+  int duplicateKey() const { return duplicateKey_; }
+  // The runtime's error text of the last failure.
+  const std::string& errorText() const { return errorText_; }
+
+ private:
+  enum class Cursor { Unset, At, AtOrAfter, Values };
+  struct Param {
+    enum Source : uint8_t { Position, Low, High, Id, Limit } source;
+    int field;
+  };
+
+  Status ensureOpen();
+  bool ensureSchema();
+  bool rebuildKeys(bool reportDamage);
+  Status fail(Status s, const std::string& text);
+  Status failSqlite(int rc);
+  Status read(int direction);
+  int fillBatch(int direction);
+  int runBatchQuery(const std::string& sql, const std::vector<Param>& params, int room);
+  void bindParam(sqlite3_stmt* st, int index, const Param& p, int limit);
+  void take(int slot);
+  void dropBatch() { batchCount_ = batchNext_ = 0; }
+  void setHeldFrom(sqlite3_stmt* st);
+  int findDuplicateKey(const std::string& message) const;
+  const std::vector<KeyPart>& orderParts() const;
+  bool orderUnique() const;
+  const std::string& orderCondition() const;
+
+  const TableDesc& desc_;
+  void* record_;
+  std::shared_ptr<const TableSql> sql_;
+  std::function<std::string()> nameHook_;
+  std::string fileName_;  // of a scratch table, as last opened
+  std::shared_ptr<Database> db_;
+  bool open_ = false;
+
+  // order and position
+  int orderKey_ = -1;
+  std::vector<KeyPart> fieldOrder_;
+  Cursor cursor_ = Cursor::Unset;
+  std::vector<char> pos_;  // key values of the position
+  int64_t posId_ = 0;
+  int rangeFixed_ = 0;
+  bool rangeLow_ = false, rangeHigh_ = false;
+  std::vector<char> low_, high_;
+
+  // records read ahead in the order, valid while stamp_ holds
+  std::vector<char> batch_;
+  std::vector<int64_t> batchIds_, batchVersions_;
+  int batchCount_ = 0, batchNext_ = 0, batchDirection_ = 0, batchSize_ = 0;
+  Database::Stamp stamp_;
+
+  int64_t heldId_ = 0, heldVersion_ = 0;
+  int streams_ = 0;
+  int duplicateKey_ = -1;
+  std::string errorText_;
+
+  sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* update_ = nullptr;
+  sqlite3_stmt* delete_ = nullptr;
+  sqlite3_stmt* byId_ = nullptr;
+  std::vector<sqlite3_stmt*> byKey_;
+};

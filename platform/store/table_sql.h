@@ -1,0 +1,85 @@
+#pragma once
+// How a declared table lies in SQLite: its columns, indexes and the
+// statements built from them, and how a record travels to and from a row.
+//
+// A table is one SQLite table named by its label (a second view uses its
+// first view's table). Besides one column per field it has
+//   _id  INTEGER PRIMARY KEY: the record's place in file order, never
+//        changed by an update;
+//   _v   the row version, random when the record is added and raised by
+//        every update, so that an update can see that someone else changed
+//        the record since it was read.
+// Columns:
+//   byte, long, date, time      INTEGER
+//   real                        REAL
+//   dec(d.p), d <= 18           INTEGER, the value in units of 10^-p
+//   dec(d.p), d > 18            BLOB of 16 bytes: the units big-endian with
+//                               the sign bit flipped, so bytes order as values
+//   text(n)                     TEXT COLLATE RU: the field's code page 1251
+//                               bytes without the trailing blanks
+// Texts stay in 1251 because that is what the records hold and what the
+// Russian collation compares; no SQL text function is ever applied to them.
+//
+// A key is an index named "<label>.<key>" on its components (DESC where the
+// key says so); a unique or primary key is a UNIQUE index; an optional key is
+// a partial index that leaves out the records whose components are all zero
+// or blank. Within equal values of a key records follow file order (_id),
+// which every index holds after its columns anyway.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/store/schema.h"
+
+struct sqlite3_stmt;
+
+// The collation of text columns: the runtime's Russian order, case-sensitive.
+inline constexpr const char* kRussianCollation = "RU";
+
+// The part of the schema this version of the program writes; a database
+// that says more was written by a newer program.
+inline constexpr int kSchemaVersion = 1;
+
+struct ColumnPlan {
+  FieldType type;
+  size_t offset;
+  size_t size;  // bytes of the member in the record struct
+  int width;    // text: characters
+  bool wide;    // a decimal too long for 64 bits
+};
+
+struct TableSql {
+  TableSql(const TableDesc& desc, std::string tableName);
+
+  std::string table;                     // quoted name
+  std::string label;                     // plain name
+  std::vector<ColumnPlan> columns;       // one per field, in declared order
+  std::vector<std::string> columnNames;  // quoted, one per field
+  std::string selectList;                // _id, _v, then every field
+  std::string createTable;
+  std::vector<std::string> indexNames;    // plain, one per key
+  std::vector<std::string> createIndex;   // one per key
+  std::vector<std::string> keyCondition;  // per key: the partial index's condition, or ""
+  std::string insert;                     // binds _v then every field
+  std::string update;                     // binds every field, then _id and the version read
+};
+
+// The plan of a table, built once per process.
+std::shared_ptr<const TableSql> tableSql(const TableDesc& desc);
+
+// The SQL table a declaration uses (a second view's first view).
+const TableDesc& baseTable(const TableDesc& desc);
+
+// One field of a record to a statement parameter, and a result column back
+// into a record. Texts are bound without a copy: the record must not change
+// until the statement has been stepped.
+void bindField(sqlite3_stmt* st, int index, const void* record, const ColumnPlan& c);
+void readField(sqlite3_stmt* st, int column, void* record, const ColumnPlan& c);
+
+// Every field, from parameter `first` on / from result column `first` on.
+void bindRecord(sqlite3_stmt* st, int first, const void* record, const TableSql& t);
+void readRecord(sqlite3_stmt* st, int first, void* record, const TableSql& t);
+
+// Copies the bytes of one field from one record to another of the table.
+void copyField(void* to, const void* from, const ColumnPlan& c);

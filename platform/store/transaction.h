@@ -1,0 +1,53 @@
+#pragma once
+// A write transaction over tables of the main file: the runtime's logout.
+//
+//   Transaction tx({&shet, &spisok, &tovar}, std::chrono::seconds(1));
+//   if (!tx.started()) { … " Нет доступа к данным …" … }
+//   … writes …
+//   if (tx.commit() != Status::Ok) { … }
+//
+// Beginning takes the write lock of the file at once (BEGIN IMMEDIATE),
+// waiting up to the time-out for another thread or copy of the program that
+// holds it; failing to begin is told apart from a rollback. Until commit()
+// succeeds the destructor rolls back, so an early return or an exception
+// leaves every table as it was. A transaction begun while another is open on
+// the thread is a savepoint inside it: its rollback undoes only its own
+// writes, and only the outer commit makes anything lasting.
+
+#include <chrono>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "platform/store/database.h"
+#include "platform/store/store_status.h"
+
+class TableFile;
+
+class Transaction {
+ public:
+  // Opens the tables named (so that they exist before the lock is taken),
+  // then begins.
+  Transaction(std::initializer_list<TableFile*> tables, std::chrono::milliseconds wait);
+  // Over this thread's main file.
+  explicit Transaction(std::chrono::milliseconds wait);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  bool started() const { return started_; }
+  // Why it did not begin (Busy: another writer held the file all along).
+  Status status() const { return status_; }
+  const std::string& errorText() const { return errorText_; }
+
+  Status commit();
+  void rollback();
+
+ private:
+  void begin(std::chrono::milliseconds wait);
+
+  std::shared_ptr<Database> db_;
+  bool started_ = false;
+  Status status_ = Status::Ok;
+  std::string errorText_;
+};

@@ -1,0 +1,616 @@
+#include "platform/store/table_file.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/error_reporter.h"
+#include "tests/platform/store/store_fixture.h"
+#include "tests/platform/store/test_tables.h"
+
+namespace {
+
+class TableFileTest : public StoreTest {
+ protected:
+  DocRecord doc;
+  TableFile docs{DocTable, &doc};
+
+  void SetUp() override {
+    StoreTest::SetUp();
+    ASSERT_EQ(docs.open(), Status::Ok);
+  }
+
+  void addDoc(Long number, Long nomer, std::string_view name = {}, Byte current = 0,
+              Decimal sum = 0, Long year = 2024, Byte action = 1) {
+    doc = DocRecord{};
+    doc.NUMBER = number;
+    doc.NOMER = nomer;
+    doc.NAME = name;
+    doc.CURRENT = current;
+    doc.SUM = sum;
+    doc.YEAR = year;
+    doc.ACTION = action;
+    ASSERT_EQ(docs.add(), Status::Ok) << docs.errorText();
+  }
+
+  // The NUMBERs met walking the order forward (or backward).
+  std::vector<Long> walk(TableFile& f, DocRecord& r, bool backward = false) {
+    std::vector<Long> seen;
+    while ((backward ? f.previous() : f.next()) == Status::Ok) seen.push_back(r.NUMBER);
+    return seen;
+  }
+  std::vector<Long> walk(bool backward = false) { return walk(docs, doc, backward); }
+};
+
+TEST_F(TableFileTest, FieldsOfEveryTypeComeBackAsWritten) {
+  doc.NUMBER = -7;
+  doc.YEAR = 2147483647;
+  doc.ACTION = 255;
+  doc.NAME = "Ёлка  и пробелы";
+  doc.SUM = Decimal::fromUnits(-12345678901, 2);
+  doc.DATEX = Date::fromYmd(2007, 11, 22);
+  doc.BIG = Decimal::fromUnits(-(Decimal::Units(1) << 100), 3);
+  doc.R = 0.1;
+  doc.TIMEX = Time::fromHms(23, 59, 59, 99);
+  DocRecord written = doc;
+  ASSERT_EQ(docs.add(), Status::Ok);
+
+  doc = DocRecord{};
+  doc.NUMBER = -7;
+  ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+  for (const FieldDesc& f : DocTable.fields)
+    EXPECT_EQ(fieldText(&doc, f), fieldText(&written, f)) << f.name;
+  EXPECT_EQ(doc.NAME.bytes(), written.NAME.bytes());
+  EXPECT_EQ(doc.BIG.units(), written.BIG.units());
+  EXPECT_EQ(doc.R, 0.1);
+}
+
+TEST_F(TableFileTest, TablesAreCreatedOnFirstUseOnly) {
+  sqlite3* raw;
+  ASSERT_EQ(sqlite3_open("work.db", &raw), SQLITE_OK);
+  auto tables = [&] {
+    std::set<std::string> names;
+    sqlite3_stmt* st;
+    sqlite3_prepare_v2(raw, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      names.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return names;
+  };
+  EXPECT_EQ(tables(), std::set<std::string>{"Doc"});
+  LineRecord line;
+  TableFile lines(LineTable, &line);
+  ASSERT_EQ(lines.open(), Status::Ok);
+  EXPECT_EQ(tables(), (std::set<std::string>{"Doc", "Line"}));
+
+  sqlite3_stmt* st;
+  sqlite3_prepare_v2(raw, "PRAGMA user_version", -1, &st, nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), kSchemaVersion);
+  sqlite3_finalize(st);
+  sqlite3_close(raw);
+  EXPECT_TRUE(messages().empty());
+}
+
+// ---- key orders ---------------------------------------------------------------
+
+TEST_F(TableFileTest, RussianOrderIsAlphabeticalAndCaseSensitive) {
+  addDoc(1, 1, "волк");
+  addDoc(2, 2, "Банк");
+  addDoc(3, 3, "аист");
+  addDoc(4, 4, "Москва");
+  addDoc(5, 5, "москва");  // differs only in case: a different name
+
+  docs.setOrder(DOC::BY_NAME);
+  std::vector<std::string> names;
+  while (docs.next() == Status::Ok) names.push_back(doc.NAME.str());
+  EXPECT_EQ(names, (std::vector<std::string>{"аист", "Банк", "волк", "москва", "Москва"}));
+
+  doc = DocRecord{};
+  doc.NUMBER = 6;
+  doc.NAME = "Москва";
+  EXPECT_EQ(docs.add(), Status::DuplicateKey);
+  EXPECT_EQ(docs.duplicateKey(), DOC::BY_NAME);
+
+  doc.NAME = "москва";
+  ASSERT_EQ(docs.get(DOC::BY_NAME), Status::Ok);
+  EXPECT_EQ(doc.NUMBER, 5);
+}
+
+TEST_F(TableFileTest, OptionalKeysLeaveOutRecordsWithAllComponentsZero) {
+  addDoc(1, 0, "");  // no name, not current, no sum, NOMER 0
+  addDoc(2, 0, "Б", 1);
+  addDoc(3, 0, "", 0, Decimal(5));
+  addDoc(4, 0, "", 1);
+  doc = DocRecord{};  // all zero: in no optional key, but in BY_DATE
+  ASSERT_EQ(docs.add(), Status::Ok);
+
+  struct Case {
+    int key;
+    std::vector<Long> numbers;
+  } cases[] = {
+      {DOC::BY_NUMBER, {1, 2, 3, 4}},  {DOC::BY_NAME, {2}},
+      {DOC::BY_CURRENT, {2, 4}},       {DOC::BY_SUM, {3}},
+      {DOC::BY_DATE, {1, 2, 3, 4, 0}},  // not optional: every record, file order within equals
+  };
+  for (const Case& c : cases) {
+    docs.setOrder(c.key);
+    EXPECT_EQ(walk(), c.numbers) << DocTable.keys[c.key].name;
+  }
+  // Two blank names do not collide in the unique key they are left out of.
+  EXPECT_EQ(docs.records(), 5);
+}
+
+TEST_F(TableFileTest, DescendingAndMixedKeysWalkBothWays) {
+  addDoc(1, 1, "", 1, Decimal(10));
+  addDoc(2, 2, "", 2, Decimal(30));
+  addDoc(3, 3, "", 1, Decimal(30));
+  addDoc(4, 4, "", 2, Decimal(20));
+  addDoc(5, 0, "", 3, Decimal(30));
+
+  docs.setOrder(DOC::BY_CURRENT);  // CURRENT descending, then file order
+  EXPECT_EQ(walk(), (std::vector<Long>{5, 2, 4, 1, 3}));
+  docs.setOrder(DOC::BY_CURRENT);
+  EXPECT_EQ(walk(true), (std::vector<Long>{3, 1, 4, 2, 5}));
+
+  docs.setOrder(DOC::BY_SUM);  // SUM descending, NOMER ascending
+  EXPECT_EQ(walk(), (std::vector<Long>{5, 2, 3, 4, 1}));
+  docs.setOrder(DOC::BY_SUM);
+  EXPECT_EQ(walk(true), (std::vector<Long>{1, 4, 3, 2, 5}));
+
+  // From given values: the first at or after (SUM 30, NOMER 3) in that order.
+  doc.SUM = Decimal(30);
+  doc.NOMER = 3;
+  docs.positionAtBuffer();
+  EXPECT_EQ(walk(), (std::vector<Long>{3, 4, 1}));
+  doc.SUM = Decimal(30);
+  doc.NOMER = 3;
+  docs.positionAtBuffer();
+  EXPECT_EQ(walk(true), (std::vector<Long>{3, 2, 5}));
+}
+
+TEST_F(TableFileTest, NextAndPreviousTurnAroundAndStopAtTheEnds) {
+  for (Long n = 1; n <= 10; ++n) addDoc(n, n);
+  docs.setOrder(DOC::BY_NUMBER);
+  ASSERT_EQ(docs.next(), Status::Ok);
+  ASSERT_EQ(docs.next(), Status::Ok);
+  ASSERT_EQ(docs.next(), Status::Ok);
+  EXPECT_EQ(doc.NUMBER, 3);
+  ASSERT_EQ(docs.previous(), Status::Ok);
+  EXPECT_EQ(doc.NUMBER, 2);
+  ASSERT_EQ(docs.previous(), Status::Ok);
+  EXPECT_EQ(doc.NUMBER, 1);
+  EXPECT_EQ(docs.previous(), Status::EndOfFile);
+  EXPECT_EQ(docs.next(), Status::Ok);  // the position stayed on the first record
+  EXPECT_EQ(doc.NUMBER, 2);
+
+  docs.setOrder(-1);  // file order
+  EXPECT_EQ(walk(true), (std::vector<Long>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+}
+
+TEST_F(TableFileTest, RangesHoldLeadingComponentsAndBoundTheNext) {
+  for (Long n = 1; n <= 6; ++n) addDoc(n, n, {}, 0, 0, 2024, 1);
+  for (Long n = 1; n <= 3; ++n) addDoc(10 + n, n, {}, 0, 0, 2024, 2);
+  for (Long n = 1; n <= 3; ++n) addDoc(20 + n, n, {}, 0, 0, 2025, 1);
+
+  docs.setOrder(DOC::BY_YEAR);
+  doc.YEAR = 2024;
+  doc.ACTION = 2;
+  docs.setRange(2);
+  EXPECT_EQ(walk(), (std::vector<Long>{11, 12, 13}));
+  docs.resetPosition();
+  EXPECT_EQ(walk(true), (std::vector<Long>{13, 12, 11}));
+
+  DocRecord low{}, high{};
+  low.YEAR = high.YEAR = 2024;
+  low.ACTION = high.ACTION = 1;
+  low.NOMER = 3;
+  high.NOMER = 5;
+  docs.setRange(2, &low, &high);
+  EXPECT_EQ(walk(), (std::vector<Long>{3, 4, 5}));
+
+  docs.setRange(1, &low);  // the year alone
+  EXPECT_EQ(walk().size(), 9u);
+  docs.clearRange();
+  EXPECT_EQ(walk().size(), 12u);
+}
+
+TEST_F(TableFileTest, DuplicatesFollowFileOrderAcrossBatches) {
+  // More equal values than one read-ahead holds.
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long n = 1; n <= 300; ++n) addDoc(n, 0, {}, 1);
+  ASSERT_EQ(docs.flush(), Status::Ok);
+  docs.setOrder(DOC::BY_CURRENT);
+  std::vector<Long> seen = walk();
+  ASSERT_EQ(seen.size(), 300u);
+  for (Long n = 1; n <= 300; ++n) EXPECT_EQ(seen[n - 1], n);
+}
+
+TEST_F(TableFileTest, SavedPositionReadsTheSameRecordOrTheNextWhenGone) {
+  for (Long n = 1; n <= 5; ++n) addDoc(n, n, {}, 1);
+  docs.setOrder(DOC::BY_CURRENT);
+  docs.next();
+  docs.next();
+  TablePosition at2 = docs.position();
+  docs.next();
+  docs.restorePosition(at2);
+  ASSERT_EQ(docs.next(), Status::Ok);
+  EXPECT_EQ(doc.NUMBER, 2);
+
+  ASSERT_EQ(docs.erase(), Status::Ok);  // record 2 is gone
+  docs.setOrder(DOC::BY_NUMBER);
+  docs.restorePosition(at2);
+  ASSERT_EQ(docs.next(), Status::Ok);
+  EXPECT_EQ(doc.NUMBER, 3);
+  docs.restorePosition(at2);
+  ASSERT_EQ(docs.previous(), Status::Ok);
+  EXPECT_EQ(doc.NUMBER, 1);
+}
+
+// ---- single records -------------------------------------------------------------
+
+TEST_F(TableFileTest, GetFindsExactlyAndFetchOrClearClears) {
+  addDoc(1, 11, "Один");
+  addDoc(2, 12, "Два");
+
+  doc = DocRecord{};
+  doc.NUMBER = 2;
+  ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+  EXPECT_EQ(doc.NAME, "Два");
+
+  doc.NUMBER = 3;
+  EXPECT_EQ(docs.get(DOC::BY_NUMBER), Status::NotFound);
+  EXPECT_EQ(doc.NAME, "Два");  // a failed get leaves the buffer alone
+
+  EXPECT_EQ(docs.fetchOrClear(DOC::BY_NUMBER), Status::NotFound);
+  EXPECT_EQ(doc.NUMBER, 0);
+  EXPECT_TRUE(doc.NAME.isBlank());
+  EXPECT_EQ(docs.put(), Status::NoRecord);  // nothing is held after a clear
+
+  doc.NUMBER = 1;
+  EXPECT_EQ(docs.fetchOrClear(DOC::BY_NUMBER), Status::Ok);
+  EXPECT_EQ(doc.NOMER, 11);
+}
+
+TEST_F(TableFileTest, SecondViewHoldsAnotherRecordOfTheSameTable) {
+  addDoc(1, 1, "Первый");
+  addDoc(2, 2, "Второй");
+  DocRecord doc2;
+  TableFile docs2(Doc2Table, &doc2);
+  ASSERT_EQ(docs2.open(), Status::Ok);
+
+  doc.NUMBER = 1;
+  ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+  doc2.NUMBER = 2;
+  ASSERT_EQ(docs2.get(DOC::BY_NUMBER), Status::Ok);
+  EXPECT_EQ(doc.NAME, "Первый");
+  EXPECT_EQ(doc2.NAME, "Второй");
+
+  docs.setOrder(DOC::BY_NUMBER);
+  docs2.setOrder(DOC::BY_NUMBER);
+  docs2.next();
+  docs2.next();
+  docs.next();
+  EXPECT_EQ(doc.NUMBER, 1);  // each view keeps its own position
+  EXPECT_EQ(doc2.NUMBER, 2);
+
+  // A change through one view is seen by the other.
+  doc2.NAME = "Другой";
+  ASSERT_EQ(docs2.put(), Status::Ok);
+  doc.NUMBER = 2;
+  ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+  EXPECT_EQ(doc.NAME, "Другой");
+}
+
+TEST_F(TableFileTest, PutRefusesARecordChangedOrDeletedSinceItWasRead) {
+  addDoc(1, 1, "Было");
+  addDoc(2, 2, "Второй");
+  doc.NUMBER = 1;
+  ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+
+  // Another thread (its own connection) changes it meanwhile.
+  std::thread([] {
+    DocRecord other;
+    TableFile f(DocTable, &other);
+    ASSERT_EQ(f.open(), Status::Ok);
+    other.NUMBER = 1;
+    ASSERT_EQ(f.get(DOC::BY_NUMBER), Status::Ok);
+    other.NAME = "Чужое";
+    ASSERT_EQ(f.put(), Status::Ok);
+    closeThreadDatabases();
+  }).join();
+
+  doc.NAME = "Моё";
+  EXPECT_EQ(docs.put(), Status::RecordChanged);
+  ASSERT_EQ(docs.reget(), Status::Ok);
+  EXPECT_EQ(doc.NAME, "Чужое");  // nothing of ours was written
+  doc.NAME = "Моё";
+  EXPECT_EQ(docs.put(), Status::Ok);  // read again, it may be changed
+  EXPECT_EQ(docs.put(), Status::Ok);  // and changed again by the same holder
+
+  // Deleted by another view meanwhile.
+  DocRecord doc2;
+  TableFile docs2(Doc2Table, &doc2);
+  ASSERT_EQ(docs2.open(), Status::Ok);
+  doc2.NUMBER = 1;
+  ASSERT_EQ(docs2.get(DOC::BY_NUMBER), Status::Ok);
+  ASSERT_EQ(docs2.erase(), Status::Ok);
+  EXPECT_EQ(docs.put(), Status::RecordChanged);
+  EXPECT_EQ(docs.records(), 1);
+}
+
+TEST_F(TableFileTest, PutKeepsUniqueKeysUnique) {
+  addDoc(1, 1, "А");
+  addDoc(2, 2, "Б");
+  doc.NAME = "А";
+  EXPECT_EQ(docs.put(), Status::DuplicateKey);
+  EXPECT_EQ(docs.duplicateKey(), DOC::BY_NAME);
+  doc.NAME = "Б";
+  doc.NUMBER = 1;
+  EXPECT_EQ(docs.put(), Status::DuplicateKey);
+  EXPECT_EQ(docs.duplicateKey(), DOC::BY_NUMBER);
+}
+
+TEST_F(TableFileTest, StreamWritesManyRecordsInOneTransaction) {
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long n = 1; n <= 1000; ++n) addDoc(n, n);
+  // Not yet seen by another connection…
+  int64_t seenMeanwhile = -1;
+  std::thread([&] {
+    DocRecord other;
+    TableFile f(DocTable, &other);
+    f.open();
+    seenMeanwhile = f.records();
+    closeThreadDatabases();
+  }).join();
+  EXPECT_EQ(seenMeanwhile, 0);
+  ASSERT_EQ(docs.flush(), Status::Ok);
+  std::thread([&] {
+    DocRecord other;
+    TableFile f(DocTable, &other);
+    f.open();
+    seenMeanwhile = f.records();
+    closeThreadDatabases();
+  }).join();
+  EXPECT_EQ(seenMeanwhile, 1000);
+
+  ASSERT_EQ(docs.empty(), Status::Ok);
+  EXPECT_EQ(docs.records(), 0);
+}
+
+// ---- walks while others write -------------------------------------------------------
+
+TEST_F(TableFileTest, WalkSurvivesInsertsAndDeletesByAnotherThread) {
+  // Even numbers stay all along; odd ones come and go around the walk.
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long n = 2; n <= 400; n += 2) addDoc(n, n);
+  ASSERT_EQ(docs.flush(), Status::Ok);
+  docs.setOrder(DOC::BY_NUMBER);
+
+  std::vector<Long> seen;
+  Long step = 0;
+  while (docs.next() == Status::Ok) {
+    seen.push_back(doc.NUMBER);
+    if (++step % 7) continue;
+    Long here = doc.NUMBER;
+    std::thread([here] {
+      DocRecord other;
+      TableFile f(DocTable, &other);
+      ASSERT_EQ(f.open(), Status::Ok);
+      for (Long n : {here + 1, here + 3, here - 1}) {  // ahead and behind
+        other = DocRecord{};
+        other.NUMBER = n;
+        f.add();
+      }
+      other.NUMBER = here + 1;  // delete one just added ahead
+      if (f.get(DOC::BY_NUMBER) == Status::Ok) f.erase();
+      closeThreadDatabases();
+    }).join();
+  }
+  // Strictly ascending: nothing twice, nothing out of order.
+  for (size_t i = 1; i < seen.size(); ++i) ASSERT_LT(seen[i - 1], seen[i]);
+  // Every record that was there all along was met.
+  std::set<Long> met(seen.begin(), seen.end());
+  for (Long n = 2; n <= 400; n += 2) EXPECT_TRUE(met.count(n)) << n;
+  // Records added ahead were met; the one deleted ahead never was.
+  EXPECT_TRUE(met.count(14 + 3));
+  EXPECT_FALSE(met.count(14 + 1));
+}
+
+TEST_F(TableFileTest, WalkSurvivesAWriterRunningAlongside) {
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long n = 1; n <= 2000; ++n) addDoc(n * 10, n);
+  ASSERT_EQ(docs.flush(), Status::Ok);
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    DocRecord other;
+    TableFile f(DocTable, &other);
+    ASSERT_EQ(f.open(), Status::Ok);
+    for (Long i = 0; !stop; ++i) {
+      other = DocRecord{};
+      other.NUMBER = Long(i % 2000) * 10 + 5;  // between two of the walk's records
+      if (f.get(DOC::BY_NUMBER) == Status::Ok)
+        f.erase();
+      else
+        f.add();
+    }
+    closeThreadDatabases();
+  });
+  docs.setOrder(DOC::BY_NUMBER);
+  std::vector<Long> seen = walk();
+  stop = true;
+  writer.join();
+  for (size_t i = 1; i < seen.size(); ++i) ASSERT_LT(seen[i - 1], seen[i]);
+  size_t steady = 0;
+  for (Long n : seen) steady += n % 10 == 0;
+  EXPECT_EQ(steady, 2000u);
+}
+
+// ---- scratch files ------------------------------------------------------------------
+
+TEST_F(TableFileTest, ScratchTableLivesInTheFileItsHookNames) {
+  std::string name = "first.tmp";
+  ScratchRecord row;
+  TableFile scratch(ScratchTable, &row);
+  scratch.setNameHook([&] { return name; });
+  ASSERT_EQ(scratch.open(), Status::Ok);
+  row.NUMBER = 1;
+  row.QTY = Decimal::fromUnits(Decimal::Units(123456789012345678) * 1000, 3);
+  ASSERT_EQ(scratch.add(), Status::Ok);
+  scratch.close();
+  EXPECT_TRUE(std::filesystem::exists("first.tmp"));
+  EXPECT_EQ(scratch.displayName(), "first.tmp");
+
+  name = "second.tmp";  // takes effect on the next open
+  ASSERT_EQ(scratch.open(), Status::Ok);
+  EXPECT_EQ(scratch.records(), 0);
+  scratch.close();
+  EXPECT_TRUE(std::filesystem::exists("second.tmp"));
+
+  name = "first.tmp";
+  ASSERT_EQ(scratch.open(), Status::Ok);
+  scratch.setOrder(-1);
+  ASSERT_EQ(scratch.next(), Status::Ok);
+  EXPECT_EQ(row.QTY.units(), Decimal::Units(123456789012345678) * 1000);
+  scratch.close();
+  // Closed, nothing holds the file: it can go.
+  EXPECT_TRUE(std::filesystem::remove("first.tmp"));
+}
+
+TEST_F(TableFileTest, FieldOrderSortsWideDecimalsByValue) {
+  ScratchRecord row;
+  TableFile scratch(ScratchTable, &row);
+  scratch.setNameHook([] { return std::string("sort.tmp"); });
+  ASSERT_EQ(scratch.open(), Status::Ok);
+  const Decimal::Units values[] = {Decimal::Units(10) << 70, -5, 3, -(Decimal::Units(1) << 90), 0};
+  for (size_t i = 0; i < std::size(values); ++i) {
+    row.NUMBER = Long(i);
+    row.QTY = Decimal::fromUnits(values[i], 3);
+    ASSERT_EQ(scratch.add(), Status::Ok);
+  }
+  scratch.setFieldOrder({{SCR::QTY}});
+  std::vector<Long> order;
+  while (scratch.next() == Status::Ok) order.push_back(row.NUMBER);
+  EXPECT_EQ(order, (std::vector<Long>{3, 1, 4, 2, 0}));
+  scratch.setFieldOrder({{SCR::QTY, true}});
+  order.clear();
+  while (scratch.next() == Status::Ok) order.push_back(row.NUMBER);
+  EXPECT_EQ(order, (std::vector<Long>{0, 2, 4, 1, 3}));
+}
+
+// ---- damaged keys and refused writing -----------------------------------------------
+
+TEST_F(TableFileTest, MissingKeyIsToldAndRebuiltOnOpen) {
+  for (Long n = 1; n <= 20; ++n) addDoc(n, n, "Имя" + std::to_string(n));
+  docs.close();
+  closeThreadDatabases();
+  sqlite3* raw;
+  ASSERT_EQ(sqlite3_open("work.db", &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "DROP INDEX \"Doc.BY_SUM\"", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+
+  ASSERT_EQ(docs.open(), Status::Ok);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Неверный ключ"});
+  docs.setOrder(DOC::BY_SUM);
+  EXPECT_EQ(walk(true).front(), 20);  // the rebuilt key orders again
+  docs.close();
+  closeThreadDatabases();
+  ASSERT_EQ(docs.open(), Status::Ok);  // nothing to tell the second time
+  EXPECT_EQ(messages().size(), 1u);
+}
+
+TEST_F(TableFileTest, DamagedKeyPagesAreToldAndRebuiltWhenMet) {
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long n = 1; n <= 3000; ++n) addDoc(n, n, "Имя" + std::to_string(n));
+  ASSERT_EQ(docs.flush(), Status::Ok);
+  docs.close();
+  closeThreadDatabases();  // the last close folds the WAL into the file
+
+  // Overwrite the pages of the name key with garbage.
+  sqlite3* raw;
+  ASSERT_EQ(sqlite3_open("work.db", &raw), SQLITE_OK);
+  sqlite3_stmt* st;
+  sqlite3_prepare_v2(raw, "SELECT rootpage FROM sqlite_master WHERE name='Doc.BY_NAME'", -1, &st,
+                     nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  int root = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(raw);
+  {
+    FILE* f = std::fopen("work.db", "r+b");
+    ASSERT_NE(f, nullptr);
+    std::vector<char> junk(4096, '\x5a');
+    std::fseek(f, long(root - 1) * 4096 + 8, SEEK_SET);  // keep the page header's type byte
+    std::fwrite(junk.data(), 1, 2000, f);
+    std::fclose(f);
+  }
+
+  ASSERT_EQ(docs.open(), Status::Ok);
+  doc.NAME = "Имя1234";
+  ASSERT_EQ(docs.get(DOC::BY_NAME), Status::Ok) << docs.errorText();
+  EXPECT_EQ(doc.NUMBER, 1234);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Неверный ключ"});
+  docs.setOrder(DOC::BY_NAME);
+  EXPECT_EQ(walk().size(), 3000u);
+
+  // Nothing of the damage is left in the file.
+  ASSERT_EQ(sqlite3_open("work.db", &raw), SQLITE_OK);
+  sqlite3_create_collation(raw, "RU", SQLITE_UTF8, nullptr,
+                           [](void*, int na, const void* a, int nb, const void* b) {
+                             return collateRu1251({static_cast<const char*>(a), size_t(na)},
+                                                  {static_cast<const char*>(b), size_t(nb)});
+                           });
+  sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &st, nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+  sqlite3_finalize(st);
+  sqlite3_close(raw);
+}
+
+TEST_F(TableFileTest, FileThatCannotBeWrittenOpensForReadingOnly) {
+  addDoc(1, 1, "Только чтение");
+  docs.close();
+  closeThreadDatabases();
+  // Root may write anything; an immutable file refuses even root.
+  if (std::system("chattr +i work.db 2>/dev/null") != 0) GTEST_SKIP() << "no chattr here";
+  struct Undo {
+    ~Undo() { std::system("chattr -i work.db"); }
+  } undo;
+
+  ASSERT_EQ(docs.open(), Status::Ok);
+  EXPECT_TRUE(docs.readOnly());
+  EXPECT_EQ(messages(), std::vector<std::string>{"Доступ запрещен"});
+  doc.NUMBER = 1;
+  ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+  EXPECT_EQ(doc.NAME, "Только чтение");
+  doc.NUMBER = 2;
+  EXPECT_EQ(docs.add(), Status::ReadOnly);
+
+  // A table not yet in the file cannot be made.
+  LineRecord line;
+  TableFile lines(LineTable, &line);
+  EXPECT_EQ(lines.open(), Status::NotOpen);
+  EXPECT_EQ(messages().back(), "Ошибка создания файла");
+}
+
+TEST_F(TableFileTest, FileThatIsNoDatabaseCannotBeOpened) {
+  docs.close();
+  closeThreadDatabases();
+  std::filesystem::remove("work.db");
+  std::filesystem::remove("work.db-wal");
+  std::filesystem::remove("work.db-shm");
+  {
+    FILE* f = std::fopen("work.db", "wb");
+    std::fputs("this is not a database file, just some text that is long enough", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(docs.open(), Status::NotOpen);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Ошибка доступа к файлу"});
+}
+
+}  // namespace

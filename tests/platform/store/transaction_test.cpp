@@ -1,0 +1,223 @@
+#include "platform/store/transaction.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "platform/store/table_file.h"
+#include "tests/platform/store/store_fixture.h"
+#include "tests/platform/store/test_tables.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class TransactionTest : public StoreTest {
+ protected:
+  DocRecord doc;
+  LineRecord line;
+  TableFile docs{DocTable, &doc};
+  TableFile lines{LineTable, &line};
+
+  void SetUp() override {
+    StoreTest::SetUp();
+    ASSERT_EQ(docs.open(), Status::Ok);
+    ASSERT_EQ(lines.open(), Status::Ok);
+  }
+
+  Status addDoc(Long number) {
+    doc = DocRecord{};
+    doc.NUMBER = number;
+    return docs.add();
+  }
+  Status addLine(Long docNumber, Long npp) {
+    line = LineRecord{};
+    line.DOC = docNumber;
+    line.NPP = npp;
+    return lines.add();
+  }
+};
+
+TEST_F(TransactionTest, FailureInsideRollsBackEveryTable) {
+  ASSERT_EQ(addDoc(1), Status::Ok);
+  {
+    Transaction tx({&docs, &lines}, 1s);
+    ASSERT_TRUE(tx.started());
+    ASSERT_EQ(addDoc(2), Status::Ok);
+    ASSERT_EQ(addLine(2, 1), Status::Ok);
+    doc.NUMBER = 1;
+    ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+    doc.NOMER = 99;
+    ASSERT_EQ(docs.put(), Status::Ok);
+    // The injected failure: a record repeating a unique key.
+    ASSERT_EQ(addDoc(2), Status::DuplicateKey);
+    // Leaving without commit rolls back.
+  }
+  EXPECT_EQ(docs.records(), 1);
+  EXPECT_EQ(lines.records(), 0);
+  doc.NUMBER = 1;
+  ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+  EXPECT_EQ(doc.NOMER, 0);
+}
+
+TEST_F(TransactionTest, CommitMakesEveryChangeLastingAtOnce) {
+  Transaction tx({&docs, &lines}, 2s);
+  ASSERT_TRUE(tx.started());
+  ASSERT_EQ(addDoc(1), Status::Ok);
+  ASSERT_EQ(addLine(1, 1), Status::Ok);
+  int64_t seenBefore = -1;
+  std::thread([&] {  // another connection sees nothing yet
+    DocRecord other;
+    TableFile f(DocTable, &other);
+    f.open();
+    seenBefore = f.records();
+    closeThreadDatabases();
+  })
+      .join();
+  EXPECT_EQ(seenBefore, 0);
+  ASSERT_EQ(tx.commit(), Status::Ok);
+  EXPECT_EQ(docs.records(), 1);
+  EXPECT_EQ(lines.records(), 1);
+}
+
+TEST_F(TransactionTest, InnerTransactionRollsBackOnlyItsOwnWrites) {
+  Transaction outer({&docs}, 1s);
+  ASSERT_TRUE(outer.started());
+  ASSERT_EQ(addDoc(1), Status::Ok);
+  {
+    Transaction inner({&docs, &lines}, 1s);
+    ASSERT_TRUE(inner.started());
+    ASSERT_EQ(addDoc(2), Status::Ok);
+    ASSERT_EQ(addLine(2, 1), Status::Ok);
+  }
+  ASSERT_EQ(outer.commit(), Status::Ok);
+  EXPECT_EQ(docs.records(), 1);
+  EXPECT_EQ(lines.records(), 0);
+}
+
+TEST_F(TransactionTest, WalkAfterRollbackDoesNotShowRolledBackRecords) {
+  for (Long n = 1; n <= 10; ++n) ASSERT_EQ(addDoc(n * 10), Status::Ok);
+  docs.setOrder(DOC::BY_NUMBER);
+  ASSERT_EQ(docs.next(), Status::Ok);
+  {
+    Transaction tx({&docs}, 1s);
+    ASSERT_EQ(addDoc(15), Status::Ok);
+    docs.setOrder(DOC::BY_NUMBER);
+    ASSERT_EQ(docs.next(), Status::Ok);  // reads ahead, 15 among the rows
+    ASSERT_EQ(docs.next(), Status::Ok);
+    EXPECT_EQ(doc.NUMBER, 15);
+  }
+  docs.setOrder(DOC::BY_NUMBER);
+  std::vector<Long> seen;
+  while (docs.next() == Status::Ok) seen.push_back(doc.NUMBER);
+  EXPECT_EQ(seen.size(), 10u);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 15), 0);
+}
+
+TEST_F(TransactionTest, CannotBeginWhileAnotherProcessHoldsTheWriteLock) {
+  Helper helper = Helper::start("hold-write-lock", folder_);
+  ASSERT_GT(helper.pid, 0);
+  ASSERT_TRUE(helper.waitFor(folder_ / "locked"));
+
+  auto started = std::chrono::steady_clock::now();
+  {
+    Transaction tx({&docs, &lines}, 1s);
+    EXPECT_FALSE(tx.started());
+    EXPECT_EQ(tx.status(), Status::Busy);
+    EXPECT_EQ(tx.commit(), Status::Busy);  // nothing to commit: told as it was
+  }
+  auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(waited, 900ms);
+  EXPECT_LT(waited, 5s);
+  // Reading goes on meanwhile.
+  EXPECT_EQ(docs.records(), 0);
+
+  helper.kill();
+  Transaction tx({&docs, &lines}, 1s);
+  EXPECT_TRUE(tx.started());
+}
+
+// A process killed in the middle of its transactions leaves each of them in
+// every table completely or not at all.
+TEST_F(TransactionTest, ProcessKilledMidTransactionLeavesAllOrNothing) {
+  std::mt19937 random(12345);
+  for (int round = 0; round < 4; ++round) {
+    docs.close();
+    lines.close();
+    closeThreadDatabases();
+    std::filesystem::remove(folder_ / "writing");
+    Helper helper = Helper::start("write-pairs", folder_, std::to_string(round * 1000000));
+    ASSERT_TRUE(helper.waitFor(folder_ / "writing"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 200));
+    helper.kill();
+
+    ASSERT_EQ(docs.open(), Status::Ok);
+    ASSERT_EQ(lines.open(), Status::Ok);
+    // Every document has its three lines and its lines a document.
+    std::set<Long> numbers;
+    docs.setOrder(DOC::BY_NUMBER);
+    while (docs.next() == Status::Ok) {
+      numbers.insert(doc.NUMBER);
+      EXPECT_EQ(doc.NOMER, 3) << "a change to an earlier record belongs to the same transaction";
+    }
+    std::map<Long, int> linesOf;
+    lines.setOrder(LIN::BY_DOC);
+    while (lines.next() == Status::Ok) ++linesOf[line.DOC];
+    EXPECT_GE(numbers.size(), size_t(3 * (round + 1)));  // at least what was known committed
+    EXPECT_EQ(linesOf.size(), numbers.size());
+    for (auto& [d, n] : linesOf) {
+      EXPECT_TRUE(numbers.count(d)) << d;
+      EXPECT_EQ(n, 3) << d;
+    }
+  }
+}
+
+// ---- the helper processes ---------------------------------------------------------
+
+TEST(StoreHelper, DISABLED_Run) {
+  std::filesystem::current_path(std::getenv("WORK_STORE_HELPER_DIR"));
+  std::string mode = helperMode();
+  DocRecord doc;
+  LineRecord line;
+  TableFile docs(DocTable, &doc), lines(LineTable, &line);
+  ASSERT_EQ(docs.open(), Status::Ok);
+  ASSERT_EQ(lines.open(), Status::Ok);
+
+  if (mode == "hold-write-lock") {
+    Transaction tx({&docs, &lines}, 5s);
+    ASSERT_TRUE(tx.started());
+    doc.NUMBER = 1;
+    docs.add();
+    std::ofstream("locked") << "yes";
+    std::this_thread::sleep_for(60s);  // until killed
+  } else if (mode == "write-pairs") {
+    // Each transaction adds a document and its three lines and renumbers
+    // every document in between: all or nothing of that in both tables.
+    Long base = std::stol(helperArgument());
+    for (Long n = 1;; ++n) {
+      Transaction tx({&docs, &lines}, 5s);
+      ASSERT_TRUE(tx.started());
+      doc = DocRecord{};
+      doc.NUMBER = base + n;
+      doc.NOMER = 0;
+      ASSERT_EQ(docs.add(), Status::Ok);
+      for (Long i = 1; i <= 3; ++i) {
+        line = LineRecord{};
+        line.DOC = base + n;
+        line.NPP = i;
+        ASSERT_EQ(lines.add(), Status::Ok);
+        // A record changed several times within the transaction.
+        doc.NOMER = i;
+        ASSERT_EQ(docs.put(), Status::Ok);
+      }
+      ASSERT_EQ(tx.commit(), Status::Ok);
+      if (n == 3) std::ofstream("writing") << "yes";
+    }
+  }
+}
+
+}  // namespace
