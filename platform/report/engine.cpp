@@ -1,0 +1,326 @@
+#include "platform/report/engine.h"
+
+#include <algorithm>
+
+#include "platform/report/text_metrics.h"
+#include "platform/runtime/picture.h"
+#include "platform/ui/display.h"
+
+namespace report {
+namespace {
+
+std::string rightTrimmed(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
+  return s;
+}
+
+std::string trimmed(std::string s) {
+  s = rightTrimmed(std::move(s));
+  size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+bool numberPicture(const Control& c) {
+  return !c.picture.empty() && Picture(c.picture).kind() == Picture::Kind::Number;
+}
+
+Align effectiveAlign(const Control& c) {
+  if (c.align != Align::Default) return c.align;
+  bool number = c.total.kind != TotalKind::None || numberPicture(c) ||
+                (c.kind == ControlKind::Field && c.picture.empty() &&
+                 c.use.kind() == ui::ValueKind::Number);
+  return number ? Align::Right : Align::Left;
+}
+
+Decimal parsed(const ui::Use& use) {
+  if (!use.bound()) return Decimal(0);
+  auto d = Decimal::parse(use.get());
+  return d ? *d : Decimal(0);
+}
+
+}  // namespace
+
+ReportEngine::ReportEngine(ReportLayout& layout, std::shared_ptr<PageSpool> spool)
+    : layout_(layout), spool_(spool ? std::move(spool) : PageSpool::create()) {
+  for (int id = 1; id <= layout_.controlCount(); ++id) {
+    TotalKind k = layout_.control(id).total.kind;
+    if (k == TotalKind::Sum || k == TotalKind::Count || k == TotalKind::Average)
+      totals_[id] = {};
+  }
+}
+
+PageList ReportEngine::pages() const {
+  PageList list;
+  for (int i = 0; i < spool_->size(); ++i) list.emplace_back(spool_, i);
+  return list;
+}
+
+// ---- the run ------------------------------------------------------------
+
+void ReportEngine::start() {
+  started_ = true;
+  if (Band* h = layout_.headingBand()) place(*h);
+}
+
+std::vector<std::string> ReportEngine::breakValues() const {
+  std::vector<std::string> v;
+  for (int g = 1; g <= layout_.groupCount(); ++g)
+    v.push_back(layout_.breakOf(g).bound() ? layout_.breakOf(g).get() : std::string());
+  return v;
+}
+
+void ReportEngine::print(const Band& detail) {
+  if (finished_) return;
+  if (!started_) start();
+  const int groups = layout_.groupCount();
+  std::vector<std::string> now = breakValues();
+  if (!groupsStarted_) {
+    groupsStarted_ = true;
+    for (int g = 1; g <= groups; ++g)
+      if (Band* h = layout_.groupHeaderBand(g)) place(*h);
+  } else {
+    int broken = 0;
+    for (int g = 1; g <= groups && !broken; ++g)
+      if (now[size_t(g - 1)] != lastBreaks_[size_t(g - 1)]) broken = g;
+    if (broken) {
+      for (int g = groups; g >= broken; --g) {
+        if (Band* f = layout_.groupFooterBand(g)) place(*f);
+        resetTotals(g);
+      }
+      for (int g = broken; g <= groups; ++g)
+        if (Band* h = layout_.groupHeaderBand(g)) place(*h);
+    }
+  }
+  lastBreaks_ = std::move(now);
+  tally(detail);
+  place(detail);
+  ++details_;
+}
+
+void ReportEngine::finish() {
+  if (finished_) return;
+  if (!started_) {
+    if (!layout_.setup().printWhenEmpty) {
+      finished_ = true;
+      return;
+    }
+    start();
+  }
+  if (groupsStarted_)
+    for (int g = layout_.groupCount(); g >= 1; --g)
+      if (Band* f = layout_.groupFooterBand(g)) place(*f);
+  if (Band* c = layout_.closingBand()) place(*c);
+  if (pageOpen_) closePage();
+  finished_ = true;
+}
+
+// ---- totals ---------------------------------------------------------------
+
+void ReportEngine::tally(const Band& detail) {
+  for (auto& [id, run] : totals_) {
+    const Total& t = layout_.control(id).total;
+    if (!t.tally.empty() && std::find(t.tally.begin(), t.tally.end(), detail.id()) == t.tally.end())
+      continue;
+    ++run.count;
+    if (t.kind != TotalKind::Count) run.sum += parsed(t.source);
+  }
+}
+
+void ReportEngine::resetTotals(int group) {
+  for (auto& [id, run] : totals_)
+    if (layout_.control(id).total.resetGroup == group) run = {};
+}
+
+Decimal ReportEngine::totalValue(int control) const {
+  const Control& c = layout_.control(control);
+  switch (c.total.kind) {
+    case TotalKind::PageNumber:
+      return Decimal(pageNumber_);
+    case TotalKind::Sum:
+    case TotalKind::Count:
+    case TotalKind::Average: {
+      auto it = totals_.find(control);
+      if (it == totals_.end()) return Decimal(0);
+      const Running& r = it->second;
+      if (c.total.kind == TotalKind::Sum) return r.sum;
+      if (c.total.kind == TotalKind::Count) return Decimal(r.count);
+      if (r.count == 0) return Decimal(0);
+      // The quotient is taken at the picture's places, so it is rounded once.
+      int places = numberPicture(c) ? Picture(c.picture).places() : r.sum.scale() + 2;
+      return Decimal::divide(r.sum, Decimal(r.count), places);
+    }
+    case TotalKind::None:
+      break;
+  }
+  return Decimal(0);
+}
+
+std::string ReportEngine::totalText(const Control& c) const {
+  ui::ControlSpec spec;
+  spec.picture = c.picture;
+  spec.valueKind = ui::ValueKind::Number;
+  return ui::displayText(spec, totalValue(c.id).toString());
+}
+
+// ---- placing --------------------------------------------------------------
+
+bool ReportEngine::isLabel(const Band& band) const {
+  return band.kind() == BandKind::Detail && band.width() > 0 &&
+         2 * band.width() <= layout_.body().width;
+}
+
+Mil ReportEngine::printedHeight(const Band& band) const {
+  Mil h = band.height();
+  for (int id : band.controls()) {
+    const Control& c = layout_.control(id);
+    if (c.hidden) continue;
+    Mil height = c.rect.height;
+    if (c.kind == ControlKind::WrapText)
+      height = std::max(height, Mil(layout_.lineCount(id)) * layout_.lineHeight(id));
+    h = std::max(h, c.rect.y + height);
+  }
+  return h;
+}
+
+void ReportEngine::place(const Band& band) {
+  if (band.hidden() || band.height() <= 0) return;
+  if (!pageOpen_) openPage();
+  const Mil h = printedHeight(band);
+  const Rect body = layout_.body();
+  if (isLabel(band)) {
+    const int across = std::max(1, int(body.width / band.width()));
+    if (labelBand_ != band.id() || labelColumn_ == 0) {
+      endLabelRow();
+      if (y_ + h > bottom_ && y_ > top_) {
+        closePage();
+        openPage();
+      }
+      labelBand_ = band.id();
+      labelTop_ = y_;
+      labelHeight_ = 0;
+    }
+    emit(band, body.x + labelColumn_ * band.width(), labelTop_);
+    labelHeight_ = std::max(labelHeight_, h);
+    y_ = labelTop_ + labelHeight_;
+    if (++labelColumn_ >= across) labelColumn_ = 0;
+    return;
+  }
+  endLabelRow();
+  if (y_ + h > bottom_ && y_ > top_) {
+    closePage();
+    openPage();
+  }
+  emit(band, body.x, y_);
+  y_ += h;
+}
+
+void ReportEngine::endLabelRow() {
+  labelBand_ = 0;
+  labelColumn_ = 0;
+}
+
+void ReportEngine::openPage() {
+  const PaperSize size = layout_.pageSize();
+  const Rect body = layout_.body();
+  page_ = Page{};
+  page_.number = ++pageNumber_;
+  page_.width = size.width;
+  page_.height = size.height;
+  pageOpen_ = true;
+  y_ = body.y;
+  Band* header = layout_.pageHeaderBand();
+  if (header && !header->hidden() && header->height() > 0) {
+    emit(*header, body.x, y_);
+    y_ += printedHeight(*header);
+  }
+  top_ = y_;
+  Band* footer = layout_.pageFooterBand();
+  bottom_ = body.bottom() - (footer && !footer->hidden() ? footer->height() : 0);
+}
+
+void ReportEngine::closePage() {
+  endLabelRow();
+  Band* footer = layout_.pageFooterBand();
+  if (footer && !footer->hidden() && footer->height() > 0)
+    emit(*footer, layout_.body().x, layout_.body().bottom() - printedHeight(*footer));
+  spool_->add(page_);
+  page_ = Page{};
+  pageOpen_ = false;
+}
+
+void ReportEngine::emitText(const Control& c, const std::string& raw, Rect box) {
+  Align align = effectiveAlign(c);
+  std::string text = align == Align::Left ? rightTrimmed(raw) : trimmed(raw);
+  if (text.empty()) return;
+  FontMetrics m = fontMetrics(c.font);
+  Item it;
+  it.kind = ItemKind::Text;
+  it.box = box;
+  it.text = std::move(text);
+  it.font = page_.fontIndex(c.font);
+  it.textWidth = textWidth(c.font, it.text);
+  it.textX = align == Align::Right    ? box.right() - it.textWidth
+             : align == Align::Center ? box.x + (box.width - it.textWidth) / 2
+                                      : box.x;
+  it.baseline = box.y + m.ascent;
+  it.control = c.id;
+  page_.items.push_back(std::move(it));
+}
+
+void ReportEngine::emit(const Band& band, Mil x, Mil y) {
+  for (int id : band.controls()) {
+    const Control& c = layout_.control(id);
+    if (c.hidden) continue;
+    Rect r{x + c.rect.x, y + c.rect.y, c.rect.width, c.rect.height};
+    const uint32_t pen = c.color == kNoColor ? kBlack : c.color;
+    switch (c.kind) {
+      case ControlKind::Text:
+        emitText(c, c.text, r);
+        break;
+      case ControlKind::Field:
+        emitText(c, c.total.kind != TotalKind::None ? totalText(c) : layout_.valueText(id), r);
+        break;
+      case ControlKind::WrapText: {
+        const Mil lh = layout_.lineHeight(id);
+        std::vector<std::string> lines = layout_.lines(id);
+        for (size_t i = 0; i < lines.size(); ++i)
+          emitText(c, lines[i], {r.x, r.y + Mil(i) * lh, r.width, lh});
+        break;
+      }
+      case ControlKind::Check: {
+        FontMetrics m = fontMetrics(c.font);
+        Mil side = std::min(r.height > 0 ? r.height : m.ascent, m.ascent);
+        Item box;
+        box.kind = ItemKind::Check;
+        box.box = {r.x, r.y, side, side};
+        box.color = pen;
+        box.checked = parsed(c.use) != Decimal(0);
+        box.control = id;
+        page_.items.push_back(std::move(box));
+        Mil gap = side + side / 2;
+        emitText(c, c.text, {r.x + gap, r.y, std::max(0, r.width - gap), r.height});
+        break;
+      }
+      case ControlKind::Line:
+      case ControlKind::Box:
+      case ControlKind::Ellipse:
+      case ControlKind::Image: {
+        Item it;
+        it.kind = c.kind == ControlKind::Line  ? ItemKind::Line
+                  : c.kind == ControlKind::Box ? ItemKind::Box
+                  : c.kind == ControlKind::Ellipse ? ItemKind::Ellipse
+                                                   : ItemKind::Image;
+        it.box = r;
+        it.color = pen;
+        it.fill = c.fill;
+        it.lineWidth = c.lineWidth;
+        if (c.kind == ControlKind::Image) it.text = c.text;
+        it.control = id;
+        page_.items.push_back(std::move(it));
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace report

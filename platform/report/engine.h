@@ -1,0 +1,90 @@
+#pragma once
+// The report engine: lays a running report out into pages.
+//
+// The procedure prints detail bands as it walks its records; the engine puts
+// the heading before the first, breaks groups when their break values change
+// (footers of the old groups, then headers of the new ones), keeps the running
+// totals (exact decimals), starts a new page when a band does not fit (page
+// footer, then page header), places label bands side by side, and at the end
+// prints the last group footers and the closing block. Every finished page
+// goes to the spool at once, so memory stays flat however long the report is.
+//
+// What a control shows is read when its band is placed: a total in a
+// closing block is the report's total, a page number the page the band lands
+// on. A band's printed height is its declared height, grown to the lowest
+// visible control (a wrapping text grows to its lines); a band of height 0,
+// or a hidden one, is not printed.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/report/display_list.h"
+#include "platform/report/layout.h"
+#include "platform/report/page_spool.h"
+#include "platform/runtime/decimal.h"
+
+namespace report {
+
+class ReportEngine {
+ public:
+  // Pages go to `spool`, or to a new one in the temporary folder.
+  explicit ReportEngine(ReportLayout& layout, std::shared_ptr<PageSpool> spool = nullptr);
+  ReportEngine(const ReportEngine&) = delete;
+  ReportEngine& operator=(const ReportEngine&) = delete;
+
+  void print(const Band& detail);
+  void print(int band) { print(layout_.band(band)); }
+  // The last group footers, the closing block and the last page footer.
+  void finish();
+  bool finished() const { return finished_; }
+
+  int detailCount() const { return details_; }
+  int pageCount() const { return spool_->size(); }   // finished pages
+  int currentPage() const { return pageNumber_; }    // the page being laid out
+  PageList pages() const;
+  const std::shared_ptr<PageSpool>& spool() const { return spool_; }
+
+  // What a total field would show now.
+  Decimal totalValue(int control) const;
+  // The height a band takes if it is printed now.
+  Mil printedHeight(const Band& band) const;
+
+ private:
+  struct Running {
+    Decimal sum;
+    long long count = 0;
+  };
+
+  void start();
+  void place(const Band& band);
+  void emit(const Band& band, Mil x, Mil y);
+  void emitText(const Control& c, const std::string& text, Rect box);
+  void openPage();
+  void closePage();
+  void endLabelRow();
+  void tally(const Band& detail);
+  void resetTotals(int group);
+  std::string totalText(const Control& c) const;
+  bool isLabel(const Band& band) const;
+  std::vector<std::string> breakValues() const;
+
+  ReportLayout& layout_;
+  std::shared_ptr<PageSpool> spool_;
+  std::map<int, Running> totals_;
+
+  bool started_ = false, groupsStarted_ = false, finished_ = false;
+  int details_ = 0;
+  std::vector<std::string> lastBreaks_;
+
+  bool pageOpen_ = false;
+  int pageNumber_ = 0;
+  Page page_;
+  Mil y_ = 0, top_ = 0, bottom_ = 0;  // cursor, first free line and limit of the page's details
+
+  int labelBand_ = 0, labelColumn_ = 0;
+  Mil labelTop_ = 0, labelHeight_ = 0;
+};
+
+}  // namespace report

@@ -1,0 +1,71 @@
+#include "platform/report/font.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <QColor>
+#include <QFont>
+#include <cmath>
+#include <mutex>
+
+namespace report {
+namespace {
+
+// binding="same" puts the face in the family's own place, so it wins over
+// fontconfig's generic fallbacks for families that are not installed.
+constexpr const char kAliases[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <alias binding="same">
+    <family>Times New Roman</family>
+    <accept><family>Liberation Serif</family></accept>
+  </alias>
+  <alias binding="same">
+    <family>Arial</family>
+    <accept><family>Liberation Sans</family></accept>
+  </alias>
+  <alias binding="same">
+    <family>MS Sans Serif</family>
+    <accept><family>Liberation Sans</family></accept>
+  </alias>
+  <alias binding="same">
+    <family>Microsoft Sans Serif</family>
+    <accept><family>Liberation Sans</family></accept>
+  </alias>
+  <alias binding="same">
+    <family>Courier New</family>
+    <accept><family>Liberation Mono</family></accept>
+  </alias>
+</fontconfig>
+)";
+
+}  // namespace
+
+void installFontAliases() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    FcConfig* config = FcConfigGetCurrent();
+    if (!config ||
+        !FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kAliases),
+                                        FcTrue))
+      fprintf(stderr, "report fonts: the font aliases could not be loaded\n");
+  });
+}
+
+QFont qtFont(const Font& f) {
+  installFontAliases();
+  QFont q(QString::fromStdString(f.name));
+  q.setPixelSize(std::max(1, int(std::lround(f.size * kMilsPerPoint))));
+  q.setBold(f.bold);
+  q.setItalic(f.italic);
+  q.setUnderline(f.underline);
+  q.setHintingPreference(QFont::PreferNoHinting);
+  q.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferAntialias));
+  return q;
+}
+
+QColor qtColor(uint32_t bgr) {
+  if (bgr == kNoColor) bgr = kBlack;
+  return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
+}
+
+}  // namespace report

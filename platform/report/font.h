@@ -1,0 +1,40 @@
+#pragma once
+// The font of a report control and its Qt counterpart.
+//
+// Reports name the fonts of the runtime's world ("MS Sans Serif", "Arial",
+// "Times New Roman"); the program ships fontconfig aliases that resolve them
+// to metric-compatible faces (Liberation Sans and Serif), so a page keeps
+// its line breaks and column widths. The aliases must be loaded before Qt
+// first looks a family up: the program does it before its QApplication is
+// built, and every measuring or drawing call here makes sure of it too.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/report/units.h"
+
+class QFont;
+class QColor;
+
+namespace report {
+
+struct Font {
+  std::string name = "MS Sans Serif";
+  int size = 10;  // points
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  uint32_t color = kBlack;  // 0x00BBGGRR
+  bool operator==(const Font&) const = default;
+};
+
+// Loads the program's font aliases into fontconfig, once per process.
+void installFontAliases();
+
+// The Qt font drawn in a painter whose unit is a thousandth of an inch: its
+// pixel size is the point size in those units, without hinting, so that a
+// text measures the same on the screen, on paper and in a PDF.
+QFont qtFont(const Font& f);
+QColor qtColor(uint32_t bgr);
+
+}  // namespace report

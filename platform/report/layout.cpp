@@ -1,0 +1,213 @@
+#include "platform/report/layout.h"
+
+#include <stdexcept>
+
+#include "platform/report/text_metrics.h"
+#include "platform/ui/display.h"
+
+namespace report {
+
+// ---- Band ----------------------------------------------------------------
+
+int Band::add(ControlKind kind, Rect r, std::string text, ui::Use use, std::string picture,
+              ControlOptions o) {
+  Control c;
+  c.id = int(layout_->controls_.size()) + 1;
+  c.band = id_;
+  c.kind = kind;
+  c.rect = r;
+  c.text = std::move(text);
+  c.use = std::move(use);
+  c.picture = std::move(picture);
+  c.font = o.font ? *o.font : layout_->setup_.font;
+  c.align = o.align;
+  c.color = o.color;
+  c.fill = o.fill;
+  c.lineWidth = o.lineWidth;
+  c.hidden = o.hidden;
+  c.total = std::move(o.total);
+  c.name = std::move(o.name);
+  layout_->controls_.push_back(std::move(c));
+  controls_.push_back(layout_->controls_.back().id);
+  return controls_.back();
+}
+
+int Band::text(std::string caption, Rect r, ControlOptions o) {
+  return add(ControlKind::Text, r, std::move(caption), {}, {}, std::move(o));
+}
+int Band::field(ui::Use use, std::string picture, Rect r, ControlOptions o) {
+  return add(ControlKind::Field, r, {}, std::move(use), std::move(picture), std::move(o));
+}
+int Band::total(Total t, std::string picture, Rect r, ControlOptions o) {
+  o.total = std::move(t);
+  return add(ControlKind::Field, r, {}, {}, std::move(picture), std::move(o));
+}
+int Band::wrap(ui::Use use, Rect r, ControlOptions o) {
+  return add(ControlKind::WrapText, r, {}, std::move(use), {}, std::move(o));
+}
+int Band::wrapText(std::string caption, Rect r, ControlOptions o) {
+  return add(ControlKind::WrapText, r, std::move(caption), {}, {}, std::move(o));
+}
+int Band::line(Rect r, ControlOptions o) {
+  return add(ControlKind::Line, r, {}, {}, {}, std::move(o));
+}
+int Band::box(Rect r, ControlOptions o) { return add(ControlKind::Box, r, {}, {}, {}, std::move(o)); }
+int Band::ellipse(Rect r, ControlOptions o) {
+  return add(ControlKind::Ellipse, r, {}, {}, {}, std::move(o));
+}
+int Band::image(std::string file, Rect r, ControlOptions o) {
+  return add(ControlKind::Image, r, std::move(file), {}, {}, std::move(o));
+}
+int Band::check(std::string caption, ui::Use use, Rect r, ControlOptions o) {
+  return add(ControlKind::Check, r, std::move(caption), std::move(use), {}, std::move(o));
+}
+
+// ---- ReportLayout ----------------------------------------------------------
+
+ReportLayout::ReportLayout(PageSetup setup) : setup_(std::move(setup)) {}
+
+Band& ReportLayout::addBand(BandKind kind, Mil height, Mil width, int group) {
+  Band& b = bands_.emplace_back();
+  b.layout_ = this;
+  b.id_ = int(bands_.size());
+  b.kind_ = kind;
+  b.height_ = height;
+  b.width_ = width;
+  b.group_ = group;
+  return b;
+}
+
+Band& ReportLayout::pageHeader(Mil height) {
+  return *(pageHeader_ = &addBand(BandKind::PageHeader, height));
+}
+Band& ReportLayout::pageFooter(Mil height) {
+  return *(pageFooter_ = &addBand(BandKind::PageFooter, height));
+}
+Band& ReportLayout::heading(Mil height) { return *(heading_ = &addBand(BandKind::Heading, height)); }
+Band& ReportLayout::closing(Mil height) { return *(closing_ = &addBand(BandKind::Closing, height)); }
+Band& ReportLayout::detail(Mil height, Mil width) {
+  return addBand(BandKind::Detail, height, width);
+}
+
+int ReportLayout::group(ui::Use breakOn) {
+  breaks_.push_back(std::move(breakOn));
+  groupHeaders_.push_back(nullptr);
+  groupFooters_.push_back(nullptr);
+  return int(breaks_.size());
+}
+
+Band& ReportLayout::groupHeader(int group, Mil height) {
+  if (group < 1 || group > groupCount()) throw std::out_of_range("no such report group");
+  return *(groupHeaders_[size_t(group - 1)] = &addBand(BandKind::GroupHeader, height, 0, group));
+}
+
+Band& ReportLayout::groupFooter(int group, Mil height) {
+  if (group < 1 || group > groupCount()) throw std::out_of_range("no such report group");
+  return *(groupFooters_[size_t(group - 1)] = &addBand(BandKind::GroupFooter, height, 0, group));
+}
+
+PaperSize ReportLayout::pageSize() const {
+  PaperSize p = setup_.paper;
+  if (setup_.landscape != (p.width > p.height)) std::swap(p.width, p.height);
+  return p;
+}
+
+Rect ReportLayout::body() const {
+  PaperSize p = pageSize();
+  return {setup_.left, setup_.top, p.width - setup_.left - setup_.right,
+          p.height - setup_.top - setup_.bottom};
+}
+
+Control& ReportLayout::control(int id) {
+  if (id < 1 || id > controlCount()) throw std::out_of_range("no such report control");
+  return controls_[size_t(id - 1)];
+}
+const Control& ReportLayout::control(int id) const {
+  if (id < 1 || id > controlCount()) throw std::out_of_range("no such report control");
+  return controls_[size_t(id - 1)];
+}
+
+int ReportLayout::find(const std::string& name) const {
+  for (const Control& c : controls_)
+    if (c.name == name) return c.id;
+  return 0;
+}
+
+Band& ReportLayout::band(int id) {
+  if (id < 1 || id > bandCount()) throw std::out_of_range("no such report band");
+  return bands_[size_t(id - 1)];
+}
+const Band& ReportLayout::band(int id) const {
+  if (id < 1 || id > bandCount()) throw std::out_of_range("no such report band");
+  return bands_[size_t(id - 1)];
+}
+
+void ReportLayout::show(int id, bool shown) { control(id).hidden = !shown; }
+void ReportLayout::move(int id, Mil x, Mil y) {
+  control(id).rect.x = x;
+  control(id).rect.y = y;
+}
+void ReportLayout::resize(int id, Mil width, Mil height) {
+  control(id).rect.width = width;
+  control(id).rect.height = height;
+}
+void ReportLayout::setText(int id, std::string text) { control(id).text = std::move(text); }
+void ReportLayout::setPicture(int id, std::string picture) {
+  control(id).picture = std::move(picture);
+}
+void ReportLayout::setFont(int id, Font font) { control(id).font = std::move(font); }
+void ReportLayout::setFontSize(int id, int points) { control(id).font.size = points; }
+void ReportLayout::setColor(int id, uint32_t color) {
+  Control& c = control(id);
+  if (c.isText()) c.font.color = color;
+  else c.color = color;
+}
+void ReportLayout::setLineWidth(int id, Mil width) { control(id).lineWidth = width; }
+void ReportLayout::setBandHeight(int id, Mil height) { band(id).height_ = height; }
+void ReportLayout::showBand(int id, bool shown) { band(id).hidden_ = !shown; }
+void ReportLayout::setBreak(int group, ui::Use breakOn) {
+  if (group < 1 || group > groupCount()) throw std::out_of_range("no such report group");
+  breaks_[size_t(group - 1)] = std::move(breakOn);
+}
+void ReportLayout::setLandscape(bool landscape) { setup_.landscape = landscape; }
+
+void ReportLayout::applyReportFont(const std::string& name, uint32_t color, Mil lineWidth) {
+  if (name.empty()) return;
+  for (Control& c : controls_) {
+    if (c.isText()) {
+      c.font.name = name;
+      c.font.color = color;
+    } else if (c.isRule()) {
+      c.color = color;
+      if (lineWidth > 0) c.lineWidth = lineWidth;
+    }
+  }
+}
+
+std::string ReportLayout::valueText(int id) const {
+  const Control& c = control(id);
+  switch (c.kind) {
+    case ControlKind::Text:
+    case ControlKind::Check:
+      return c.text;
+    case ControlKind::Field:
+    case ControlKind::WrapText: {
+      if (!c.use.bound()) return c.text;
+      ui::ControlSpec spec;
+      spec.picture = c.picture;
+      spec.valueKind = c.use.kind();
+      return ui::displayText(spec, c.use.get());
+    }
+    default:
+      return {};
+  }
+}
+
+std::vector<std::string> ReportLayout::lines(int id) const {
+  const Control& c = control(id);
+  return wrapText(c.font, valueText(id), c.rect.width);
+}
+
+Mil ReportLayout::lineHeight(int id) const { return fontMetrics(control(id).font).lineHeight; }
+
+}  // namespace report

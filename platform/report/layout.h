@@ -1,0 +1,224 @@
+#pragma once
+// A report as it is declared: bands of controls placed in thousandths of an
+// inch, with what the procedure changes while the report runs.
+//
+//   ReportLayout r({.paper = kA4, .font = {.name = "Arial", .size = 10}});
+//   auto& head = r.heading(600);
+//   head.text("Журнал", {0, 0, 7000, 250}, {.align = Align::Center});
+//   auto& row = r.detail(200);
+//   row.field(&doc.DATEX, "d06.b", {0, 0, 900, 180});
+//   row.field(&doc.SUMMA, "n15.2b", {900, 0, 1500, 180});
+//   auto& end = r.closing(300);
+//   end.total(sum(&doc.SUMMA), "n18.2b", {900, 50, 1500, 180});
+//
+// Bands: a page header and a page footer on every page; a heading printed
+// once before the first detail and a closing block once after the last;
+// detail bands printed by the procedure; group headers and footers printed
+// when the value of the group's break changes (the break is chosen when the
+// report runs; a group without one spans the whole report). Controls are
+// numbered 1, 2, … in the order they were declared, across all bands.
+//
+// Run-time changes (hide, move, resize, picture, font, band height …) take
+// effect for the bands printed after them.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/report/font.h"
+#include "platform/report/units.h"
+#include "platform/ui/use.h"
+
+namespace report {
+
+enum class ControlKind { Text, Field, WrapText, Line, Box, Ellipse, Image, Check };
+enum class Align { Default, Left, Center, Right };  // Default: numbers right, the rest left
+enum class BandKind { PageHeader, PageFooter, Heading, Closing, Detail, GroupHeader, GroupFooter };
+
+enum class TotalKind { None, Sum, Count, Average, PageNumber };
+
+// A running total shown by a field.
+struct Total {
+  TotalKind kind = TotalKind::None;
+  ui::Use source = {};           // Sum, Average: the value added at each detail
+  int resetGroup = 0;            // 0: over the whole report; g: restarts after group g's footer
+  std::vector<int> tally = {};   // the detail bands that add to it; empty: all of them
+};
+
+inline Total sum(ui::Use source, int resetGroup = 0) { return {TotalKind::Sum, source, resetGroup}; }
+inline Total average(ui::Use source, int resetGroup = 0) {
+  return {TotalKind::Average, source, resetGroup};
+}
+inline Total count(int resetGroup = 0) { return {TotalKind::Count, {}, resetGroup}; }
+inline Total pageNumber() { return {TotalKind::PageNumber}; }
+
+struct ControlOptions {
+  std::string name = {};          // for finding the control again
+  std::optional<Font> font = {};  // the layout's font when not given
+  Align align = Align::Default;
+  uint32_t color = kNoColor;      // lines, boxes, ellipses, check boxes: the pen (black)
+  uint32_t fill = kNoColor;       // boxes, ellipses: the brush (none)
+  Mil lineWidth = 0;              // 0: the thinnest line the device draws
+  bool hidden = false;
+  Total total = {};
+};
+
+struct Control {
+  int id = 0;
+  int band = 0;
+  ControlKind kind = ControlKind::Text;
+  Rect rect;             // within its band; lines run from (x, y) to (right, bottom)
+  std::string text;      // Text, WrapText without a variable: the caption; Image: the file
+  ui::Use use;           // Field, WrapText, Check: the value shown
+  std::string picture;   // Field
+  Font font;
+  Align align = Align::Default;
+  uint32_t color = kNoColor;
+  uint32_t fill = kNoColor;
+  Mil lineWidth = 0;
+  bool hidden = false;
+  Total total;
+  std::string name;
+
+  bool isText() const {
+    return kind == ControlKind::Text || kind == ControlKind::Field ||
+           kind == ControlKind::WrapText || kind == ControlKind::Check;
+  }
+  bool isRule() const {
+    return kind == ControlKind::Line || kind == ControlKind::Box || kind == ControlKind::Ellipse;
+  }
+};
+
+struct PageSetup {
+  PaperSize paper = kA4;
+  bool landscape = false;
+  Mil left = 250, top = 250, right = 250, bottom = 250;  // margins
+  Font font = {};          // the layout's font
+  bool printWhenEmpty = true;  // heading and closing print even without a detail
+};
+
+class ReportLayout;
+
+class Band {
+ public:
+  int id() const { return id_; }
+  BandKind kind() const { return kind_; }
+  int group() const { return group_; }
+  Mil height() const { return height_; }
+  Mil width() const { return width_; }  // 0: the page's width
+  bool hidden() const { return hidden_; }
+  const std::vector<int>& controls() const { return controls_; }
+
+  int text(std::string caption, Rect r, ControlOptions o = {});
+  int field(ui::Use use, std::string picture, Rect r, ControlOptions o = {});
+  // A field showing a running total (o.total is set from `t`).
+  int total(Total t, std::string picture, Rect r, ControlOptions o = {});
+  // Wrapping texts: of a variable, or of a fixed caption.
+  int wrap(ui::Use use, Rect r, ControlOptions o = {});
+  int wrapText(std::string caption, Rect r, ControlOptions o = {});
+  int line(Rect r, ControlOptions o = {});
+  int box(Rect r, ControlOptions o = {});
+  int ellipse(Rect r, ControlOptions o = {});
+  int image(std::string file, Rect r, ControlOptions o = {});
+  int check(std::string caption, ui::Use use, Rect r, ControlOptions o = {});
+
+ private:
+  friend class ReportLayout;
+  int add(ControlKind kind, Rect r, std::string text, ui::Use use, std::string picture,
+          ControlOptions o);
+
+  ReportLayout* layout_ = nullptr;
+  int id_ = 0;
+  BandKind kind_ = BandKind::Detail;
+  int group_ = 0;
+  Mil height_ = 0;
+  Mil width_ = 0;
+  bool hidden_ = false;
+  std::vector<int> controls_;
+};
+
+class ReportLayout {
+ public:
+  explicit ReportLayout(PageSetup setup = {});
+  ReportLayout(const ReportLayout&) = delete;
+  ReportLayout& operator=(const ReportLayout&) = delete;
+
+  // ---- declaration ----
+  Band& pageHeader(Mil height);
+  Band& pageFooter(Mil height);
+  Band& heading(Mil height);
+  Band& closing(Mil height);
+  // A detail band; one narrower than half the page (width > 0) is a label:
+  // labels fill a row left to right before the next row starts.
+  Band& detail(Mil height, Mil width = 0);
+  // A group, nested inside the groups declared before it; returns its number.
+  int group(ui::Use breakOn = {});
+  Band& groupHeader(int group, Mil height);
+  Band& groupFooter(int group, Mil height);
+
+  // ---- the report as it stands ----
+  const PageSetup& setup() const { return setup_; }
+  PaperSize pageSize() const;  // as printed
+  Rect body() const;           // the page within its margins
+  int controlCount() const { return int(controls_.size()); }
+  Control& control(int id);
+  const Control& control(int id) const;
+  int find(const std::string& name) const;  // 0 when none
+  Band& band(int id);
+  const Band& band(int id) const;
+  int bandCount() const { return int(bands_.size()); }
+  int groupCount() const { return int(breaks_.size()); }
+  const ui::Use& breakOf(int group) const { return breaks_[size_t(group - 1)]; }
+  Band* pageHeaderBand() { return pageHeader_; }
+  Band* pageFooterBand() { return pageFooter_; }
+  Band* headingBand() { return heading_; }
+  Band* closingBand() { return closing_; }
+  Band* groupHeaderBand(int group) { return groupHeaders_[size_t(group - 1)]; }
+  Band* groupFooterBand(int group) { return groupFooters_[size_t(group - 1)]; }
+
+  // ---- run-time changes ----
+  void show(int id, bool shown = true);
+  void hide(int id) { show(id, false); }
+  void move(int id, Mil x, Mil y);
+  void resize(int id, Mil width, Mil height);
+  void setText(int id, std::string text);
+  void setPicture(int id, std::string picture);
+  void setFont(int id, Font font);
+  void setFontSize(int id, int points);
+  void setColor(int id, uint32_t color);   // texts: the font's colour; rules: the pen
+  void setLineWidth(int id, Mil width);
+  void setBandHeight(int band, Mil height);  // 0: the band is not printed
+  void showBand(int band, bool shown = true);
+  void setBreak(int group, ui::Use breakOn);
+  void setLandscape(bool landscape);
+  // The report font of the settings: every text control takes the font name
+  // and the colour; every line, box and ellipse takes the colour and, when
+  // `lineWidth` is above 0, that width; images stay as declared.
+  void applyReportFont(const std::string& name, uint32_t color, Mil lineWidth = 0);
+
+  // ---- what a control shows now ----
+  // The text of a text, field or check box control (a total shows its
+  // picture's zero until the engine fills it).
+  std::string valueText(int id) const;
+  // A wrapping text laid out in its box, measured as the renderer draws it.
+  std::vector<std::string> lines(int id) const;
+  int lineCount(int id) const { return int(lines(id).size()); }
+  Mil lineHeight(int id) const;
+
+ private:
+  friend class Band;
+  Band& addBand(BandKind kind, Mil height, Mil width = 0, int group = 0);
+
+  PageSetup setup_;
+  std::deque<Band> bands_;
+  std::deque<Control> controls_;
+  std::vector<ui::Use> breaks_;
+  std::vector<Band*> groupHeaders_, groupFooters_;
+  Band* pageHeader_ = nullptr;
+  Band* pageFooter_ = nullptr;
+  Band* heading_ = nullptr;
+  Band* closing_ = nullptr;
+};
+
+}  // namespace report
