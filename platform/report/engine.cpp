@@ -199,7 +199,7 @@ void ReportEngine::place(const Band& band) {
       labelTop_ = y_;
       labelHeight_ = 0;
     }
-    emit(band, body.x + labelColumn_ * band.width(), labelTop_);
+    layBand(band, body.x + labelColumn_ * band.width(), labelTop_);
     labelHeight_ = std::max(labelHeight_, h);
     y_ = labelTop_ + labelHeight_;
     if (++labelColumn_ >= across) labelColumn_ = 0;
@@ -210,7 +210,7 @@ void ReportEngine::place(const Band& band) {
     closePage();
     openPage();
   }
-  emit(band, body.x, y_);
+  layBand(band, body.x, y_);
   y_ += h;
 }
 
@@ -230,7 +230,7 @@ void ReportEngine::openPage() {
   y_ = body.y;
   Band* header = layout_.pageHeaderBand();
   if (header && !header->hidden() && header->height() > 0) {
-    emit(*header, body.x, y_);
+    layBand(*header, body.x, y_);
     y_ += printedHeight(*header);
   }
   top_ = y_;
@@ -242,13 +242,13 @@ void ReportEngine::closePage() {
   endLabelRow();
   Band* footer = layout_.pageFooterBand();
   if (footer && !footer->hidden() && footer->height() > 0)
-    emit(*footer, layout_.body().x, layout_.body().bottom() - printedHeight(*footer));
+    layBand(*footer, layout_.body().x, layout_.body().bottom() - printedHeight(*footer));
   spool_->add(page_);
   page_ = Page{};
   pageOpen_ = false;
 }
 
-void ReportEngine::emitText(const Control& c, const std::string& raw, Rect box) {
+void ReportEngine::layText(const Control& c, const std::string& raw, Rect box) {
   Align align = effectiveAlign(c);
   std::string text = align == Align::Left ? rightTrimmed(raw) : trimmed(raw);
   if (text.empty()) return;
@@ -267,7 +267,7 @@ void ReportEngine::emitText(const Control& c, const std::string& raw, Rect box) 
   page_.items.push_back(std::move(it));
 }
 
-void ReportEngine::emit(const Band& band, Mil x, Mil y) {
+void ReportEngine::layBand(const Band& band, Mil x, Mil y) {
   for (int id : band.controls()) {
     const Control& c = layout_.control(id);
     if (c.hidden) continue;
@@ -275,16 +275,16 @@ void ReportEngine::emit(const Band& band, Mil x, Mil y) {
     const uint32_t pen = c.color == kNoColor ? kBlack : c.color;
     switch (c.kind) {
       case ControlKind::Text:
-        emitText(c, c.text, r);
+        layText(c, c.text, r);
         break;
       case ControlKind::Field:
-        emitText(c, c.total.kind != TotalKind::None ? totalText(c) : layout_.valueText(id), r);
+        layText(c, c.total.kind != TotalKind::None ? totalText(c) : layout_.valueText(id), r);
         break;
       case ControlKind::WrapText: {
         const Mil lh = layout_.lineHeight(id);
         std::vector<std::string> lines = layout_.lines(id);
         for (size_t i = 0; i < lines.size(); ++i)
-          emitText(c, lines[i], {r.x, r.y + Mil(i) * lh, r.width, lh});
+          layText(c, lines[i], {r.x, r.y + Mil(i) * lh, r.width, lh});
         break;
       }
       case ControlKind::Check: {
@@ -298,7 +298,7 @@ void ReportEngine::emit(const Band& band, Mil x, Mil y) {
         box.control = id;
         page_.items.push_back(std::move(box));
         Mil gap = side + side / 2;
-        emitText(c, c.text, {r.x + gap, r.y, std::max(0, r.width - gap), r.height});
+        layText(c, c.text, {r.x + gap, r.y, std::max(0, r.width - gap), r.height});
         break;
       }
       case ControlKind::Line:

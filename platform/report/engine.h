@@ -59,8 +59,8 @@ class ReportEngine {
 
   void start();
   void place(const Band& band);
-  void emit(const Band& band, Mil x, Mil y);
-  void emitText(const Control& c, const std::string& text, Rect box);
+  void layBand(const Band& band, Mil x, Mil y);
+  void layText(const Control& c, const std::string& text, Rect box);
   void openPage();
   void closePage();
   void endLabelRow();
