@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -204,6 +205,7 @@ Status Database::commit(std::string* errorText) {
     return statusOfSqlite(code) == Status::Ok ? Status::Failed : statusOfSqlite(code);
   }
   --depth_;
+  noteWrite();
   return Status::Ok;
 }
 
@@ -219,6 +221,7 @@ void Database::rollback() {
   }
   --depth_;
   ++rollbacks_;
+  noteWrite();
 }
 
 Status Database::stream() {
@@ -240,15 +243,40 @@ Status Database::flush() {
   return Status::Ok;
 }
 
+namespace {
+
+std::atomic<int64_t> processWrites{0};
+
+constexpr std::chrono::milliseconds kOtherProcessesLag{1};
+
+}  // namespace
+
+void noteWrite() { processWrites.fetch_add(1, std::memory_order_release); }
+
+int64_t Database::dataVersion() {
+  sqlite3_stmt* st = statement("PRAGMA data_version");
+  if (!st) return -1;
+  StatementUse use(st);
+  return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+}
+
 Database::Stamp Database::stamp() {
   Stamp s;
+  s.process = processWrites.load(std::memory_order_acquire);
   s.own = sqlite3_total_changes64(db_) + (rollbacks_ << 40);
-  sqlite3_stmt* st = statement("PRAGMA data_version");
-  if (st) {
-    StatementUse use(st);
-    if (sqlite3_step(st) == SQLITE_ROW) s.others = sqlite3_column_int64(st, 0);
-  }
+  s.others = dataVersion();
+  s.checked = std::chrono::steady_clock::now();
   return s;
+}
+
+bool Database::unchangedSince(Stamp& s) {
+  if (processWrites.load(std::memory_order_acquire) != s.process) return false;
+  if (sqlite3_total_changes64(db_) + (rollbacks_ << 40) != s.own) return false;
+  auto now = std::chrono::steady_clock::now();
+  if (now - s.checked < kOtherProcessesLag) return true;
+  if (dataVersion() != s.others) return false;
+  s.checked = now;
+  return true;
 }
 
 StatementUse::~StatementUse() {

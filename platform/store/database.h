@@ -90,13 +90,18 @@ class Database {
   Status stream();
   Status flush();
 
-  // Changes whenever what this connection would read may have changed: its
-  // own writes and rollbacks, and commits by any other connection.
+  // What a connection would read may have changed since a stamp was taken
+  // when any of its parts moved: this connection's own writes and rollbacks,
+  // writes and commits by any connection of this process (counted as they
+  // happen, so exactly), and commits by other processes (PRAGMA
+  // data_version, a statement of its own, so asked at most once a
+  // millisecond: a read-ahead may lag another process by that much).
   struct Stamp {
-    int64_t own = 0, others = 0;
-    bool operator==(const Stamp&) const = default;
+    int64_t own = 0, process = 0, others = 0;
+    std::chrono::steady_clock::time_point checked;
   };
   Stamp stamp();
+  bool unchangedSince(Stamp& s);
 
   // Tables whose schema this connection has checked.
   std::set<std::string> checkedTables;
@@ -108,7 +113,7 @@ class Database {
   Database(std::string path, DatabaseKind kind);
   bool openFile(OpenOutcome& outcome, std::string& errorText);
   void close();
-  Status statusOf(int rc) const;
+  int64_t dataVersion();
 
   std::string path_;
   DatabaseKind kind_;
@@ -143,6 +148,9 @@ void closeThreadDatabases();
 // Forgets this thread's connection to `path` when nothing else uses it and
 // no transaction is open on it.
 void releaseThreadDatabase(const std::string& path);
+
+// Tells every connection of the process that a write happened.
+void noteWrite();
 
 // Maps a SQLite result code to the file layer's status.
 Status statusOfSqlite(int rc);

@@ -458,7 +458,7 @@ Status TableFile::previous() { return read(-1); }
 
 Status TableFile::read(int direction) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
-  if (batchNext_ < batchCount_ && batchDirection_ == direction && db_->stamp() == stamp_) {
+  if (batchNext_ < batchCount_ && batchDirection_ == direction && db_->unchangedSince(stamp_)) {
     take(batchNext_++);
     return Status::Ok;
   }
@@ -748,6 +748,7 @@ Status TableFile::add() {
     if (rc == SQLITE_DONE) {
       heldId_ = sqlite3_last_insert_rowid(db_->handle());
       heldVersion_ = version;
+      noteWrite();
       return Status::Ok;
     }
     if (statusOfSqlite(rc) == Status::BadKey && attempt == 0 && rebuildKeys(true)) continue;
@@ -772,6 +773,7 @@ Status TableFile::put() {
     if (rc == SQLITE_DONE) {
       if (sqlite3_changes(db_->handle()) != 1) return fail(Status::RecordChanged, {});
       ++heldVersion_;
+      noteWrite();
       return Status::Ok;
     }
     if (statusOfSqlite(rc) == Status::BadKey && attempt == 0 && rebuildKeys(true)) continue;
@@ -792,6 +794,7 @@ Status TableFile::erase() {
     if (rc == SQLITE_DONE) {
       if (sqlite3_changes(db_->handle()) != 1) return fail(Status::NotFound, {});
       heldId_ = heldVersion_ = 0;
+      noteWrite();
       return Status::Ok;
     }
     if (statusOfSqlite(rc) == Status::BadKey && attempt == 0 && rebuildKeys(true)) continue;
@@ -806,6 +809,7 @@ Status TableFile::empty() {
   if (rc != SQLITE_OK) return failSqlite(sqlite3_extended_errcode(db_->handle()));
   heldId_ = heldVersion_ = 0;
   resetPosition();
+  noteWrite();
   return Status::Ok;
 }
 

@@ -176,6 +176,23 @@ TEST_F(TransactionTest, ProcessKilledMidTransactionLeavesAllOrNothing) {
   }
 }
 
+TEST_F(TransactionTest, WalkSurvivesAnotherProcessAddingAndDeleting) {
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long n = 1; n <= 3000; ++n) ASSERT_EQ(addDoc(n * 10), Status::Ok);
+  ASSERT_EQ(docs.flush(), Status::Ok);
+  Helper helper = Helper::start("churn", folder_);
+  ASSERT_TRUE(helper.waitFor(folder_ / "churning"));
+  docs.setOrder(DOC::BY_NUMBER);
+  std::vector<Long> seen;
+  while (docs.next() == Status::Ok) {
+    seen.push_back(doc.NUMBER);
+    if (seen.size() % 100 == 0) std::this_thread::sleep_for(2ms);  // let the other one in
+  }
+  helper.kill();
+  for (size_t i = 1; i < seen.size(); ++i) ASSERT_LT(seen[i - 1], seen[i]);
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](Long n) { return n % 10 == 0; }), 3000);
+}
+
 // ---- the helper processes ---------------------------------------------------------
 
 TEST(StoreHelper, DISABLED_Run) {
@@ -194,6 +211,17 @@ TEST(StoreHelper, DISABLED_Run) {
     docs.add();
     std::ofstream("locked") << "yes";
     std::this_thread::sleep_for(60s);  // until killed
+  } else if (mode == "churn") {
+    // Adds and deletes records between those of the walk, as fast as it can.
+    for (Long i = 0;; ++i) {
+      doc = DocRecord{};
+      doc.NUMBER = Long(i % 3000) * 10 + 5;
+      if (docs.get(DOC::BY_NUMBER) == Status::Ok)
+        ASSERT_EQ(docs.erase(), Status::Ok);
+      else
+        ASSERT_EQ(docs.add(), Status::Ok);
+      if (i == 10) std::ofstream("churning") << "yes";
+    }
   } else if (mode == "write-pairs") {
     // Each transaction adds a document and its three lines and renumbers
     // every document in between: all or nothing of that in both tables.
