@@ -25,6 +25,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/store/table_file.h"
 #include "platform/store/table_sql.h"
+#include "platform/store/view_reader.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ struct Folder {
     fs::create_directories(path);
     fs::current_path(path);
   }
+  // Runs after this thread's connections are gone (thread-locals end first).
   ~Folder() {
-    closeThreadDatabases();
     std::error_code ec;
     fs::remove_all(path, ec);
   }
@@ -230,12 +231,27 @@ void GetByKey_Layer(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Opening a list over the million lines: its first and last pages of 30 rows
+// in the order of a key other than the file order. No raw counterpart; the
+// figure only has to be far below what a user notices.
+void ViewFirstAndLastPage_Layer(benchmark::State& state) {
+  ensureFilled();
+  Layer& l = layer();
+  ViewReader view(l.file);
+  view.order(SPI::BY_TOVAR);
+  for (auto _ : state) {
+    if (view.page(nullptr, 30, true, nullptr) != 30) std::abort();
+    if (view.page(nullptr, 30, false, nullptr) != 30) std::abort();
+  }
+}
+
 BENCHMARK(AddStream_Raw)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(AddStream_Layer)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(NextByKey_Raw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(NextByKey_Layer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(GetByKey_Raw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(GetByKey_Layer)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ViewFirstAndLastPage_Layer)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -435,7 +435,7 @@ TablePosition TableFile::position() const {
   return p;
 }
 
-void TableFile::restorePosition(const TablePosition& p) {
+void TableFile::restorePosition(const TablePosition& p, bool inclusive) {
   if (p.key != orderKey_ || p.fields.size() != fieldOrder_.size() ||
       !std::equal(p.fields.begin(), p.fields.end(), fieldOrder_.begin(),
                   [](const KeyPart& a, const KeyPart& b) {
@@ -450,7 +450,8 @@ void TableFile::restorePosition(const TablePosition& p) {
   if (!p.positioned || p.values.size() != pos_.size()) return;
   pos_ = p.values;
   posId_ = p.id;
-  cursor_ = Cursor::AtOrAfter;
+  // A position taken from given values (no record) is always inclusive.
+  cursor_ = inclusive || p.id == 0 ? Cursor::AtOrAfter : Cursor::At;
 }
 
 Status TableFile::next() { return read(+1); }

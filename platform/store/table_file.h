@@ -50,6 +50,7 @@ class TableFile {
   // A table declared without a file (a work file) lives in a file of its
   // own whose name the hook gives each time the table is opened.
   void setNameHook(std::function<std::string()> hook) { nameHook_ = std::move(hook); }
+  const std::function<std::string()>& nameHook() const { return nameHook_; }
   // The name messages use: the label, or the file name of a scratch table.
   std::string displayName() const;
 
@@ -91,8 +92,9 @@ class TableFile {
 
   TablePosition position() const;
   // next() or previous() then reads the record at the position (or the one
-  // after or before it in the order when it is gone).
-  void restorePosition(const TablePosition& p);
+  // after or before it in the order when it is gone); when not `inclusive`,
+  // the records after or before it.
+  void restorePosition(const TablePosition& p, bool inclusive = true);
 
   // ---- single records ------------------------------------------------------------
   // The first record (in file order) whose key components equal the

@@ -1,0 +1,87 @@
+#pragma once
+// A view: the records of a primary table in a key order or a field order,
+// each with its partners from related tables, within a range, passing a
+// filter; read a row or a page at a time. Lists and reports read through it.
+//
+//   ViewReader view(shet.file());
+//   view.order(SHE::BY_DATE)
+//       .join(clients.file(), CLI::BY_NUMBER, {SHE::POTREB})
+//       .range(1)                                    // ACTIONX as in the buffer
+//       .filter([&] { return shet.rec.SPISANO == 0; });
+//   while (view.next()) … shet.rec … clients.rec …
+//
+// A row fills the record buffers of the tables it names, the same buffers
+// the procedure works with; a partner that does not exist leaves its buffer
+// cleared. The view reads through files of its own over those buffers, so
+// its walking never moves the position of the procedure's own files. A page
+// read from a position reads only as many records as it returns (plus those
+// the filter skips), so a list over a million records opens at once.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/store/table_file.h"
+
+class ViewReader {
+ public:
+  // The primary table: its buffer and, for a scratch table, its file name.
+  explicit ViewReader(const TableFile& primary);
+  ~ViewReader();
+  ViewReader(const ViewReader&) = delete;
+  ViewReader& operator=(const ViewReader&) = delete;
+
+  // The order: a key of the primary table, or fields each ascending or
+  // descending (then file order). File order until one is given.
+  ViewReader& order(int key);
+  ViewReader& orderBy(std::vector<KeyPart> fields);
+  // A partner: the first record of `partner` whose leading components of
+  // `key` equal the fields `links` of the row's primary record (or of an
+  // earlier partner, `from`).
+  ViewReader& join(const TableFile& partner, int key, std::vector<int> links,
+                   const TableFile* from = nullptr);
+  // Only records whose first `fixed` order components equal those of `low`
+  // (the primary buffer when null, taken now) and whose next component lies
+  // between that of `low` and `high` (when given).
+  ViewReader& range(int fixed, const void* low = nullptr, const void* high = nullptr);
+  // Only rows for which `accept` answers true; it reads the buffers.
+  ViewReader& filter(std::function<bool()> accept);
+
+  // Opens the view's files (reporting failures as a table's open does).
+  Status open();
+
+  // Before the first row again: next() gives the first, previous() the last.
+  void reset();
+  // The next and previous rows; false at the end (the buffers then hold the
+  // last row read) or on a failure (status() says which).
+  bool next();
+  bool previous();
+  Status status() const { return status_; }
+
+  // Where the last row read stands, to read on from there later.
+  TablePosition position() const;
+  // Reads up to `count` rows after (or, backward, before) `from`, or from
+  // the start (end) when `from` is null, calling `row` with the buffers
+  // filled for each; the rows read.
+  int page(const TablePosition* from, int count, bool forward, const std::function<void()>& row);
+
+  // The primary table's file of the view, for its order and position.
+  TableFile& primary() { return *primary_; }
+
+ private:
+  struct Join {
+    std::unique_ptr<TableFile> file;
+    int key;
+    std::vector<int> links;
+    int from;  // -1 the primary, else a join before this one
+  };
+
+  bool read(bool forward);
+  void fillPartners();
+  TableFile& source(int from) { return from < 0 ? *primary_ : *joins_[from].file; }
+
+  std::unique_ptr<TableFile> primary_;
+  std::vector<Join> joins_;
+  std::function<bool()> accept_;
+  Status status_ = Status::Ok;
+};
