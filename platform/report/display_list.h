@@ -19,8 +19,8 @@ struct Item {
   ItemKind kind = ItemKind::Text;
   // Text: the line's box (the control's width, one line high); Line: from
   // (x, y) to (right, bottom); the others: their frame.
-  Rect box;
-  std::string text;   // Text: one line; Image: the picture's file
+  Rect box = {};
+  std::string text = {};  // Text: one line; Image: the picture's file
   int font = -1;      // Text: index into Page::fonts
   Mil textX = 0;      // Text: where the drawn text starts (after alignment)
   Mil baseline = 0;   // Text: the baseline
@@ -36,8 +36,8 @@ struct Item {
 struct Page {
   int number = 0;  // 1-based, within its report
   Mil width = 0, height = 0;  // as printed: landscape pages are wider than high
-  std::vector<Font> fonts;
-  std::vector<Item> items;
+  std::vector<Font> fonts = {};
+  std::vector<Item> items = {};
 
   bool landscape() const { return width > height; }
   // The index of `f` in fonts, added when new.
