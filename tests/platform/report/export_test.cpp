@@ -41,10 +41,7 @@ class Exports : public ReportTest {
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
   }
-  void TearDown() override {
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::remove_all(dir); }
 
   // A ruled table of three rows on each of `pages` pages, with a filled box.
   PageList table(int pages, bool withImage = false) {
@@ -219,10 +216,10 @@ TEST_F(Exports, PicturesInHtmlNeverOverwriteAnEarlierExport) {
 
 TEST_F(Exports, PicturesInHtmlStopAtAFileThatCannotBeMade) {
   PageList pages = table(1);
-  fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
-  if (access(dir.c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user who writes anywhere";
-  PicturesExport result = exportPagesAsPictures(pages, dir.string());
+  // A "folder" that is a file: nothing can be made in it.
+  fs::path notAFolder = dir / "file";
+  std::ofstream(notAFolder) << "x";
+  PicturesExport result = exportPagesAsPictures(pages, notAFolder.string());
   EXPECT_EQ(result.failure, PicturesExport::Failure::CreateHtml);
   EXPECT_FALSE(result.error.empty());
   EXPECT_TRUE(result.pictures.empty());
