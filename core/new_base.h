@@ -1,0 +1,22 @@
+#pragma once
+// A new database: at the first start in a folder every table is created and
+// filled with the defaults and samples of NewBaseRecords.
+
+#include <functional>
+
+// True at a first start in this folder: the database has no settings table.
+bool NewBaseNeeded();
+
+enum class NewBaseOutcome {
+  Filled,    // the defaults were written
+  NotEmpty,  // the database holds documents or defaults already: nothing written
+  Failed,    // a table could not be opened or written: nothing written, the user was told
+};
+
+// Creates every missing table and, when the database holds neither documents
+// nor any of the records a new database gets, writes those records, table by
+// table, in one transaction: all of them or, when one cannot be written, none.
+// `step` is called after each stage of the work, 20 times when the records
+// are written (two before the first table, one after each of the 17 groups of
+// tables, one at the end) and never when nothing is written.
+NewBaseOutcome FillNewBase(const std::function<void()>& step = {});
