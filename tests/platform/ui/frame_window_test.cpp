@@ -1,0 +1,234 @@
+// The application frame's loop on its thread: commands from menus, hot keys
+// and toolbar buttons, buttons forwarded to the active child's thread, and
+// closing with the child windows (with and without the closing flag).
+#include <atomic>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "headless_fixture.h"
+#include "platform/ui/events.h"
+#include "platform/ui/frame_driver.h"
+#include "platform/ui/frame_window.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window_controller.h"
+
+using namespace ui;
+
+namespace {
+
+enum Command { kOpen = 10, kFlat = 11, kLocked = 12, kSecret = 13, kInsert = 20, kPrint = 21 };
+
+class FrameLoop : public HeadlessUi {
+ protected:
+  FrameLoop() : frameDriver(frame, backend) { setFrameBackend(&frame); }
+  ~FrameLoop() override {
+    if (frameThread && frameDriver.isOpen()) {
+      ui::setClosingFlagQuery([] { return true; });
+      post(frameThread, event::CloseDown);
+      frameDriver.waitClosed();
+    }
+    ended(frameThread);
+    setFrameBackend(nullptr);
+  }
+
+  // A frame with a menu and a toolbar; every command it receives is kept.
+  void startFrame() {
+    frameThread = startThread([this](const ThreadParams&) {
+      FrameWindow f("Рамка", {.procedure = "Main"});
+      auto& menu = f.menu("&Файл");
+      menu.items = {
+          {.id = kOpen, .text = "&Открыть", .key = key::F6},
+          {.kind = MenuEntry::Kind::Check, .id = kFlat, .text = "Плоские кнопки"},
+          {.kind = MenuEntry::Kind::Separator},
+          {.id = kLocked, .text = "Закрыто", .key = key::F7, .disabled = true},
+          {.id = kSecret, .text = "Скрыто", .key = key::F8, .hidden = true},
+      };
+      f.tool({.id = kInsert, .tip = "Добавить", .forwarded = true});
+      f.tool({.id = kPrint, .tip = "Печать"});
+      for (int c : {kOpen, kFlat, kLocked, kSecret, kInsert, kPrint})
+        f.onCommand(c, [this](const Event& e) {
+          std::lock_guard lock(mutex);
+          received.push_back({e.control, int(e.param)});
+        });
+      f.onCommand(kFlat, [&](const Event&) { f.check(kFlat, !f.checked(kFlat)); });
+      f.run();
+    });
+    frameDriver.waitFrame();
+  }
+
+  struct Received {
+    int command, param;
+    bool operator==(const Received&) const = default;
+  };
+  std::vector<Received> commands() {
+    std::lock_guard lock(mutex);
+    return received;
+  }
+  bool receivedCount(size_t n) {
+    return driver.waitUntil([&] { return commands().size() >= n; });
+  }
+
+  // A child window on a thread of its own that asks before it closes.
+  int startChild(const std::string& title, std::atomic<int>* asked = nullptr) {
+    return startThread([title, asked](const ThreadParams&) {
+      WindowController w(title);
+      w.onCloseRequest([&] {
+        if (asked) ++*asked;
+        return message(" Закрыть окно ?", "Вопрос", MessageIcon::Question,
+                       button::Yes | button::No, button::No) == button::Yes;
+      });
+      w.run();
+    });
+  }
+
+  HeadlessFrameBackend frame;
+  FrameDriver frameDriver;
+  int frameThread = 0;
+  std::mutex mutex;
+  std::vector<Received> received;
+};
+
+struct Action {
+  const char* name;
+  void (*act)(FrameDriver&);
+  int command;
+  friend std::ostream& operator<<(std::ostream& os, const Action& a) { return os << a.name; }
+};
+
+class FrameCommands : public FrameLoop, public ::testing::WithParamInterface<Action> {};
+
+TEST_P(FrameCommands, ReachTheFramesThread) {
+  startFrame();
+  GetParam().act(frameDriver);
+  ASSERT_TRUE(receivedCount(1));
+  EXPECT_EQ(commands().front().command, GetParam().command);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FrameCommands,
+    ::testing::Values(Action{"MenuItem", [](FrameDriver& d) { d.choose("Открыть"); }, kOpen},
+                      Action{"HotKey", [](FrameDriver& d) { d.key(key::F6); }, kOpen},
+                      Action{"ToolbarButton", [](FrameDriver& d) { d.press("Печать"); }, kPrint},
+                      Action{"CheckItem", [](FrameDriver& d) { d.choose("Плоские кнопки"); },
+                             kFlat}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameLoop, DisabledAndHiddenCommandsCannotBeReached) {
+  startFrame();
+  EXPECT_THROW(frameDriver.choose("Закрыто"), DriverError);
+  EXPECT_THROW(frameDriver.key(key::F7), DriverError);
+  EXPECT_THROW(frameDriver.choose("Скрыто"), DriverError);
+  EXPECT_THROW(frameDriver.key(key::F8), DriverError);
+  EXPECT_THROW(frameDriver.choose("Нет такого"), DriverError);
+  frameDriver.choose("Открыть");
+  ASSERT_TRUE(receivedCount(1));
+  EXPECT_EQ(commands().size(), 1u);
+}
+
+TEST_F(FrameLoop, CheckMarkIsWhatTheProcedureSets) {
+  startFrame();
+  EXPECT_FALSE(frameDriver.item("Плоские кнопки").checked);
+  frameDriver.choose("Плоские кнопки");
+  ASSERT_TRUE(frameDriver.waitUntil([&] { return frameDriver.item("Плоские кнопки").checked; }));
+  frameDriver.choose("Плоские кнопки");
+  ASSERT_TRUE(frameDriver.waitUntil([&] { return !frameDriver.item("Плоские кнопки").checked; }));
+}
+
+TEST_F(FrameLoop, ForwardedButtonCarriesTheActiveChildsThread) {
+  startFrame();
+  frameDriver.press("Добавить");
+  ASSERT_TRUE(receivedCount(1));
+  EXPECT_EQ(commands()[0], (Received{kInsert, 0}));  // no child window yet
+
+  int first = startChild("Первое");
+  driver.waitWindow("Первое");
+  int second = startChild("Второе");
+  driver.waitWindow("Второе");
+  frameDriver.press("Добавить");
+  frameDriver.press("Печать");
+  ASSERT_TRUE(receivedCount(3));
+  EXPECT_EQ(commands()[1], (Received{kInsert, second}));
+  EXPECT_EQ(commands()[2], (Received{kPrint, 0}));  // not forwarded: no thread
+  (void)first;
+}
+
+TEST_F(FrameLoop, ClosingFlagClosesChildrenWithoutQuestionsThenTheFrame) {
+  startFrame();
+  std::atomic<int> asked{0};
+  int a = startChild("Документ 1", &asked);
+  int b = startChild("Документ 2", &asked);
+  driver.waitWindow("Документ 1");
+  driver.waitWindow("Документ 2");
+  ui::setClosingFlagQuery([] { return true; });
+  post(frameThread, event::CloseDown);
+  frameDriver.waitClosed();
+  EXPECT_TRUE(ended(a));
+  EXPECT_TRUE(ended(b));
+  EXPECT_TRUE(ended(frameThread));
+  EXPECT_EQ(asked, 0);
+}
+
+TEST_F(FrameLoop, SecondCloseDownIsHarmless) {
+  startFrame();
+  int child = startChild("Документ");
+  driver.waitWindow("Документ");
+  ui::setClosingFlagQuery([] { return true; });
+  post(frameThread, event::CloseDown);
+  post(frameThread, event::CloseDown);
+  frameDriver.waitClosed();
+  EXPECT_TRUE(ended(child));
+  EXPECT_TRUE(ended(frameThread));
+}
+
+TEST_F(FrameLoop, ChildThatStaysKeepsTheFrameOpen) {
+  startFrame();
+  int child = startChild("Документ");
+  int win = driver.waitWindow("Документ");
+  frameDriver.closeBox();
+  int box = driver.waitMessage("Вопрос");
+  driver.answer(box, button::No);
+  // The frame gives up once nothing moves on the screen; it stays usable.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  EXPECT_TRUE(frameDriver.isOpen());
+  EXPECT_TRUE(driver.isOpen(win));
+  frameDriver.choose("Открыть");
+  ASSERT_TRUE(receivedCount(1));
+
+  // Asked again, the child agrees this time: both close.
+  frameDriver.closeBox();
+  driver.answer(driver.waitMessage("Вопрос"), button::Yes);
+  frameDriver.waitClosed();
+  EXPECT_TRUE(ended(child));
+  EXPECT_TRUE(ended(frameThread));
+}
+
+TEST_F(FrameLoop, CommandsWaitWhileTheFramesThreadAsks) {
+  std::atomic<int> answer{0};
+  frameThread = startThread([&](const ThreadParams&) {
+    FrameWindow f("Рамка");
+    f.menu("&Окно").items = {{.id = kOpen, .text = "Спросить"}, {.id = kPrint, .text = "Ещё"}};
+    f.onCommand(kOpen, [&](const Event&) {
+      answer = message(" Восстановить ?", "Вопрос", MessageIcon::Question,
+                       button::Yes | button::No, button::No);
+    });
+    f.onCommand(kPrint, [&](const Event&) {
+      std::lock_guard lock(mutex);
+      received.push_back({kPrint, answer});
+    });
+    f.run();
+  });
+  frameDriver.waitFrame();
+  frameDriver.choose("Спросить");
+  int box = driver.waitMessage("Вопрос");
+  frameDriver.choose("Ещё");  // waits until the question is answered
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(commands().empty());
+  driver.answer(box, button::Yes);
+  ASSERT_TRUE(receivedCount(1));
+  EXPECT_EQ(commands()[0], (Received{kPrint, button::Yes}));
+}
+
+}  // namespace
