@@ -1,0 +1,28 @@
+#pragma once
+// Totals of bank statements over a period, as the payment-order and
+// bank-statement lists show them: receipts add, expenses subtract.
+
+#include <cstdint>
+
+#include "core/dict/payments.h"
+#include "platform/store/table_file.h"
+
+// How the statements are walked.
+enum class BankSumMode : Byte {
+  ByDate = 1,          // every statement of the period, in date order
+  ByActivityKind = 2,  // the statements of one activity kind in the period
+};
+
+struct BankSum {
+  Decimal total;        // receipts less expenses, to the kopeck
+  int32_t counted = 0;  // statements added in
+};
+
+// Walks `bank` (a file of Bank over its record buffer) from `from` to `to`
+// inclusive and adds up BAN:S1, negated for an expense (BAN:ACTIONX 1).
+// A statement whose direction equals `skipDirection`, or whose posting flag
+// equals `skipPosting`, is passed over: 0 as the direction passes over only
+// statements without one, and a posting state that no flag holds (137)
+// passes over none. The buffer is left holding the last statement read.
+BankSum SumBankStatements(TableFile& bank, Date from, Date to, Byte skipDirection,
+                          Byte skipPosting, Long activityKind, BankSumMode mode);
