@@ -91,6 +91,7 @@ void clearFields(void* record, const TableDesc& table) {
     switch (f.type) {
       case FieldType::Text: std::memset(p, ' ', size_t(f.width)); break;
       case FieldType::Byte: fieldRef<Byte>(record, f) = 0; break;
+      case FieldType::Short: fieldRef<Short>(record, f) = 0; break;
       case FieldType::Long: fieldRef<Long>(record, f) = 0; break;
       case FieldType::Real: fieldRef<Real>(record, f) = 0; break;
       case FieldType::Date: fieldRef<Date>(record, f) = Date(); break;
@@ -98,5 +99,26 @@ void clearFields(void* record, const TableDesc& table) {
       case FieldType::Decimal: decUnits(record, f) = 0; break;
       default: break;
     }
+  }
+}
+
+void copyFieldValue(const void* from, const FieldDesc& source, void* to, const FieldDesc& target) {
+  if (source.type == target.type && source.width == target.width &&
+      source.places == target.places) {
+    size_t bytes;
+    switch (source.type) {
+      case FieldType::Decimal: bytes = sizeof(Decimal::Units); break;
+      case FieldType::Text: bytes = size_t(source.width); break;
+      case FieldType::Real: bytes = sizeof(Real); break;
+      case FieldType::Byte: bytes = sizeof(Byte); break;
+      case FieldType::Short: bytes = sizeof(Short); break;
+      default: bytes = sizeof(Long); break;
+    }
+    std::memcpy(static_cast<char*>(to) + target.offset,
+                static_cast<const char*>(from) + source.offset, bytes);
+  } else if (source.type == FieldType::Text || target.type == FieldType::Text) {
+    setFieldText(to, target, fieldText(from, source));
+  } else {
+    setFieldDecimal(to, target, fieldDecimal(from, source));
   }
 }

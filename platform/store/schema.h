@@ -162,6 +162,9 @@ void setFieldDecimal(void* record, const FieldDesc& f, const Decimal& v);
 std::string fieldText(const void* record, const FieldDesc& f);       // Text: UTF-8 without trailing blanks
 void setFieldText(void* record, const FieldDesc& f, std::string_view utf8);
 bool fieldIsZero(const void* record, const FieldDesc& f);            // 0 or blank
+// Copies the value of one field of a record into a field of another record
+// (of another table): the bytes when both fields are alike, else converted.
+void copyFieldValue(const void* from, const FieldDesc& source, void* to, const FieldDesc& target);
 // Clears every field of a record: numbers 0, texts blank (what a
 // default-constructed record holds).
 void clearFields(void* record, const TableDesc& table);

@@ -814,6 +814,43 @@ Status TableFile::empty() {
   return Status::Ok;
 }
 
+Status TableFile::eraseId(int64_t id) {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (db_->readOnly()) return fail(Status::ReadOnly, {});
+  if (!delete_ && !(delete_ = db_->statement("DELETE FROM " + sql_->table + " WHERE _id=?")))
+    return failSqlite(sqlite3_extended_errcode(db_->handle()));
+  StatementUse use(delete_);
+  sqlite3_bind_int64(delete_, 1, id);
+  int rc = sqlite3_step(delete_);
+  if (rc != SQLITE_DONE) return failSqlite(rc);
+  if (sqlite3_changes(db_->handle()) != 1) return fail(Status::NotFound, {});
+  if (id == heldId_) heldId_ = heldVersion_ = 0;
+  noteWrite();
+  return Status::Ok;
+}
+
+Status TableFile::highest(int key, int component, int64_t& value) {
+  value = 0;
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (key < 0 || size_t(key) >= desc_.keys.size() ||
+      size_t(component) >= desc_.keys[key].parts.size())
+    return fail(Status::Failed, "no such key component");
+  const KeyDesc& k = desc_.keys[key];
+  std::string sql = "SELECT max(" + sql_->columnNames[k.parts[component].field] + ") FROM " +
+                    sql_->table + " WHERE 1";
+  if (!sql_->keyCondition[key].empty()) sql += " AND " + sql_->keyCondition[key];
+  for (int i = 0; i < component; ++i) sql += " AND " + sql_->columnNames[k.parts[i].field] + "=?";
+  sqlite3_stmt* st = db_->statement(sql);
+  if (!st) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+  StatementUse use(st);
+  for (int i = 0; i < component; ++i)
+    bindField(st, i + 1, record_, sql_->columns[k.parts[i].field]);
+  int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW) return failSqlite(rc);
+  value = sqlite3_column_int64(st, 0);
+  return Status::Ok;
+}
+
 Status TableFile::stream() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (db_->readOnly()) return fail(Status::ReadOnly, {});

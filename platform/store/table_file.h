@@ -108,6 +108,12 @@ class TableFile {
   // The record at a file position.
   Status getById(int64_t id);
   int64_t heldId() const { return heldId_; }
+  int64_t heldVersion() const { return heldVersion_; }
+  // Makes a record read or added earlier the held one again.
+  void hold(int64_t id, int64_t version) {
+    heldId_ = id;
+    heldVersion_ = version;
+  }
   void clearBuffer();
 
   int64_t records();
@@ -122,6 +128,12 @@ class TableFile {
   Status erase();
   // Deletes every record.
   Status empty();
+  // Deletes the record at a file position, leaving the buffer alone.
+  Status eraseId(int64_t id);
+  // The highest value of component `component` (0-based) of `key` among the
+  // records in the key whose earlier components equal the buffer's; 0 when
+  // there is none.
+  Status highest(int key, int component, int64_t& value);
   // Bulk writing: writes between stream() and flush() share one transaction
   // of this thread's connection instead of one each.
   Status stream();

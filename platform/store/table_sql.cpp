@@ -21,6 +21,8 @@ size_t memberSize(const FieldDesc& f) {
   switch (f.type) {
     case FieldType::Byte:
       return sizeof(Byte);
+    case FieldType::Short:
+      return sizeof(Short);
     case FieldType::Long:
       return sizeof(Long);
     case FieldType::Real:
@@ -148,6 +150,9 @@ void bindField(sqlite3_stmt* st, int index, const void* record, const ColumnPlan
     case FieldType::Byte:
       sqlite3_bind_int(st, index, *reinterpret_cast<const Byte*>(p));
       break;
+    case FieldType::Short:
+      sqlite3_bind_int(st, index, *reinterpret_cast<const Short*>(p));
+      break;
     case FieldType::Long:
       sqlite3_bind_int(st, index, *reinterpret_cast<const Long*>(p));
       break;
@@ -189,6 +194,9 @@ void readField(sqlite3_stmt* st, int column, void* record, const ColumnPlan& c) 
   switch (c.type) {
     case FieldType::Byte:
       *reinterpret_cast<Byte*>(p) = static_cast<Byte>(sqlite3_column_int(st, column));
+      break;
+    case FieldType::Short:
+      *reinterpret_cast<Short*>(p) = static_cast<Short>(sqlite3_column_int(st, column));
       break;
     case FieldType::Long:
       *reinterpret_cast<Long*>(p) = static_cast<Long>(sqlite3_column_int(st, column));

@@ -10,7 +10,7 @@
 //        every update, so that an update can see that someone else changed
 //        the record since it was read.
 // Columns:
-//   byte, long, date, time      INTEGER
+//   byte, short, long, date, time  INTEGER
 //   real                        REAL
 //   dec(d.p), d <= 18           INTEGER, the value in units of 10^-p
 //   dec(d.p), d > 18            BLOB of 16 bytes: the units big-endian with

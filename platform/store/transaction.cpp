@@ -2,7 +2,10 @@
 
 #include "platform/store/table_file.h"
 
-Transaction::Transaction(std::initializer_list<TableFile*> tables, std::chrono::milliseconds wait) {
+Transaction::Transaction(std::initializer_list<TableFile*> tables, std::chrono::milliseconds wait)
+    : Transaction(std::vector<TableFile*>(tables), wait) {}
+
+Transaction::Transaction(const std::vector<TableFile*>& tables, std::chrono::milliseconds wait) {
   for (TableFile* t : tables) {
     if (!t) continue;
     if (Status s = t->open(); s != Status::Ok) {

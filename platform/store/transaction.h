@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/store/database.h"
 #include "platform/store/store_status.h"
@@ -29,6 +30,7 @@ class Transaction {
   // Opens the tables named (so that they exist before the lock is taken),
   // then begins.
   Transaction(std::initializer_list<TableFile*> tables, std::chrono::milliseconds wait);
+  Transaction(const std::vector<TableFile*>& tables, std::chrono::milliseconds wait);
   // Over this thread's main file.
   explicit Transaction(std::chrono::milliseconds wait);
   ~Transaction();

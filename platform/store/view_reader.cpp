@@ -10,24 +10,6 @@ std::unique_ptr<TableFile> sibling(const TableFile& f) {
   return file;
 }
 
-// Copies one field's value between records of different tables.
-void copyValue(const void* from, const FieldDesc& source, void* to, const FieldDesc& target) {
-  if (source.type == target.type && source.width == target.width &&
-      source.places == target.places) {
-    size_t bytes = source.type == FieldType::Decimal ? sizeof(Decimal::Units)
-                   : source.type == FieldType::Text  ? size_t(source.width)
-                   : source.type == FieldType::Real  ? sizeof(Real)
-                   : source.type == FieldType::Byte  ? sizeof(Byte)
-                                                     : sizeof(Long);
-    std::memcpy(static_cast<char*>(to) + target.offset,
-                static_cast<const char*>(from) + source.offset, bytes);
-  } else if (source.type == FieldType::Text || target.type == FieldType::Text) {
-    setFieldText(to, target, fieldText(from, source));
-  } else {
-    setFieldDecimal(to, target, fieldDecimal(from, source));
-  }
-}
-
 }  // namespace
 
 ViewReader::ViewReader(const TableFile& primary) : primary_(sibling(primary)) {}
@@ -92,8 +74,8 @@ void ViewReader::fillPartners() {
     const KeyDesc& key = partner.desc().keys[j.key];
     partner.clearBuffer();
     for (size_t i = 0; i < j.links.size() && i < key.parts.size(); ++i)
-      copyValue(from.record(), from.desc().fields[j.links[i]], partner.record(),
-                partner.desc().fields[key.parts[i].field]);
+      copyFieldValue(from.record(), from.desc().fields[j.links[i]], partner.record(),
+                     partner.desc().fields[key.parts[i].field]);
     if (j.links.size() >= key.parts.size()) {
       partner.fetchOrClear(j.key);
     } else {

@@ -57,6 +57,7 @@ TEST_F(TableFileTest, FieldsOfEveryTypeComeBackAsWritten) {
   doc.BIG = Decimal::fromUnits(-(Decimal::Units(1) << 100), 3);
   doc.R = 0.1;
   doc.TIMEX = Time::fromHms(23, 59, 59, 99);
+  doc.SHORT = -12345;
   DocRecord written = doc;
   ASSERT_EQ(docs.add(), Status::Ok);
 

@@ -14,7 +14,8 @@ std::vector<FieldDesc> docFields() {
       field("NAME", &DocRecord::NAME),       field("SUM", &DocRecord::SUM),
       field("CURRENT", &DocRecord::CURRENT), field("DATEX", &DocRecord::DATEX),
       field("BIG", &DocRecord::BIG),         field("R", &DocRecord::R),
-      field("TIMEX", &DocRecord::TIMEX),
+      field("TIMEX", &DocRecord::TIMEX),     field("SHORT", &DocRecord::SHORT),
+      field("PARTY", &DocRecord::PARTY),     field("OWN", &DocRecord::OWN),
   };
 }
 
@@ -27,6 +28,8 @@ std::vector<KeyDesc> docKeys() {
       key("BY_CURRENT", KeyKind::Duplicates, {{CURRENT, true}}),
       key("BY_DATE", KeyKind::Duplicates, {{DATEX}, {NOMER}}, 0, /*optional=*/false),
       key("BY_SUM", KeyKind::Duplicates, {{SUM, true}, {NOMER}}),
+      key("BY_PARTY", KeyKind::Duplicates, {{PARTY}}),
+      key("BY_OWN", KeyKind::Duplicates, {{OWN}}),
   };
 }
 
@@ -68,3 +71,50 @@ const TableDesc ScratchTable{
     .fields = {field("NUMBER", &ScratchRecord::NUMBER), field("NAME", &ScratchRecord::NAME),
                field("QTY", &ScratchRecord::QTY)},
     .keys = {}};
+
+namespace {
+
+std::vector<FieldDesc> partyFields() {
+  return {field("NOMER", &PartyRecord::NOMER), field("NAME", &PartyRecord::NAME)};
+}
+
+std::vector<KeyDesc> partyKeys() { return {key("BY_NUMBER", KeyKind::Primary, {{PAR::NOMER}}, 1)}; }
+
+}  // namespace
+
+const TableDesc PartyTable{.label = "Party",
+                           .prefix = "PAR",
+                           .file = "td03.dat",
+                           .recordLength = 0,
+                           .structSize = sizeof(PartyRecord),
+                           .fields = partyFields(),
+                           .keys = partyKeys()};
+
+const TableDesc Party2Table{.label = "Party2",
+                            .prefix = "PA2",
+                            .file = "td03.dat",
+                            .recordLength = 0,
+                            .structSize = sizeof(PartyRecord),
+                            .fields = partyFields(),
+                            .keys = partyKeys(),
+                            .aliasOf = &PartyTable};
+
+const TableDesc PayTable{
+    .label = "Pay",
+    .prefix = "PAY",
+    .file = "td04.dat",
+    .recordLength = 0,
+    .structSize = sizeof(PayRecord),
+    .fields = {field("NUMBER", &PayRecord::NUMBER), field("DOC", &PayRecord::DOC)},
+    .keys = {key("BY_NUMBER", KeyKind::Primary, {{PAY::NUMBER}}, 1),
+             key("BY_DOC", KeyKind::Duplicates, {{PAY::DOC}})}};
+
+const TableDesc EntryTable{
+    .label = "Entry",
+    .prefix = "ENT",
+    .file = "td05.dat",
+    .recordLength = 0,
+    .structSize = sizeof(EntryRecord),
+    .fields = {field("SET", &EntryRecord::SET), field("PRIORITET", &EntryRecord::PRIORITET)},
+    .keys = {
+        KeyDesc{"BY_SET", KeyKind::Primary, true, {{ENT::SET}, {ENT::PRIORITET}}, 2, "По набору"}}};

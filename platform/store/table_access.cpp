@@ -1,0 +1,236 @@
+#include "platform/store/table_access.h"
+
+#include <limits>
+
+#include "platform/store/transaction.h"
+
+namespace {
+
+// The largest value a numbered field can hold, in its stored units.
+int64_t largest(const FieldDesc& f) {
+  switch (f.type) {
+    case FieldType::Byte:
+      return std::numeric_limits<Byte>::max();
+    case FieldType::Short:
+      return std::numeric_limits<Short>::max();
+    case FieldType::Decimal: {
+      int64_t v = 1;
+      for (int i = 0; i < f.digits && i < 18; ++i) v *= 10;
+      return v - 1;
+    }
+    case FieldType::Real:
+      return int64_t(1) << 53;
+    default:
+      return std::numeric_limits<Long>::max();
+  }
+}
+
+// One more than `high` in the field's stored units.
+int64_t oneMore(const FieldDesc& f, int64_t high) {
+  int64_t step = 1;
+  if (f.type == FieldType::Decimal)
+    for (int i = 0; i < f.places; ++i) step *= 10;
+  return high + step;
+}
+
+}  // namespace
+
+TableAccessBase::TableAccessBase(const TableDesc& desc, void* record)
+    : desc_(desc), record_(record), file_(desc, record) {
+  if (desc.file.empty()) file_.setNameHook([this] { return fileName(); });
+}
+
+TableAccessBase::~TableAccessBase() = default;
+
+TableFile& TableAccessBase::file() {
+  useFile();
+  return file_;
+}
+
+void TableAccessBase::bindFileName(std::string* variable) { fileName_ = variable; }
+
+void TableAccessBase::setFileName(std::string name) {
+  (fileName_ ? *fileName_ : ownFileName_) = std::move(name);
+}
+
+std::string TableAccessBase::fileName() const { return fileName_ ? *fileName_ : ownFileName_; }
+
+void TableAccessBase::ensureSetUp() {
+  if (setUp_) return;
+  setUp_ = true;
+  setUp();
+}
+
+Status TableAccessBase::open() {
+  Status s = useFile();
+  if (s == Status::Ok) ++opens_;
+  return s;
+}
+
+void TableAccessBase::close() {
+  if (opens_ > 0 && --opens_ == 0) file_.close();
+}
+
+Status TableAccessBase::useFile() {
+  ensureSetUp();
+  return file_.isOpen() ? Status::Ok : file_.open();
+}
+
+void TableAccessBase::kill() {
+  file_.close();
+  opens_ = 0;
+  primedId_ = primedVersion_ = 0;
+}
+
+std::string TableAccessBase::describe(Status s) const {
+  std::string text = file_.errorText().empty() ? std::string(statusText(s)) : file_.errorText();
+  if (s == Status::DuplicateKey) {
+    int k = file_.duplicateKey();
+    text = std::string(statusText(s));
+    if (k >= 0) text += ": " + std::string(desc_.keys[k].description);
+  }
+  return text;
+}
+
+Status TableAccessBase::report(Status s, FrameworkMessage failure) {
+  switch (s) {
+    case Status::Ok:
+    case Status::NotFound:
+    case Status::EndOfFile:
+    case Status::NotOpen:  // told by the open
+      break;
+    case Status::DuplicateKey: {
+      int k = file_.duplicateKey();
+      storeMessage(FrameworkMessage::DuplicateKey, name(), describe(s),
+                   k >= 0 ? desc_.keys[k].description : std::string_view());
+      break;
+    }
+    case Status::RecordChanged:
+      storeMessage(FrameworkMessage::RecordChanged, name(), describe(s));
+      break;
+    default:
+      storeMessage(failure, name(), describe(s));
+      break;
+  }
+  return s;
+}
+
+Status TableAccessBase::tryFetch(int key) {
+  if (Status s = useFile(); s != Status::Ok) return s;
+  return file_.get(key);
+}
+
+Status TableAccessBase::fetch(int key) {
+  if (Status s = useFile(); s != Status::Ok) return s;
+  return report(file_.get(key), FrameworkMessage::ReadFailed);
+}
+
+Status TableAccessBase::tryInsert() {
+  if (Status s = useFile(); s != Status::Ok) return s;
+  if (primedId_ == 0) return file_.add();
+  // The primed record is already in the file: the edited buffer goes over it.
+  file_.hold(primedId_, primedVersion_);
+  Status s = file_.put();
+  if (s == Status::Ok) primedId_ = primedVersion_ = 0;
+  return s;
+}
+
+Status TableAccessBase::insert() {
+  bool wasPrimed = primedId_ != 0;
+  Status s = tryInsert();
+  return report(s, wasPrimed ? FrameworkMessage::PutFailed : FrameworkMessage::AddFailed);
+}
+
+Status TableAccessBase::tryUpdate() {
+  if (Status s = useFile(); s != Status::Ok) return s;
+  Status s = file_.put();
+  if (s == Status::Ok && file_.heldId() == primedId_) primedId_ = primedVersion_ = 0;
+  return s;
+}
+
+Status TableAccessBase::update() { return report(tryUpdate(), FrameworkMessage::PutFailed); }
+
+Status TableAccessBase::deleteRecord() {
+  if (Status s = useFile(); s != Status::Ok) return s;
+  for (;;) {
+    Status s = file_.erase();
+    if (s == Status::Ok || s == Status::NoRecord) return s;
+    if (!storeMessage(FrameworkMessage::DeleteFailed, name(), describe(s))) return s;
+  }
+}
+
+bool TableAccessBase::hasAutoInc() const {
+  for (const KeyDesc& k : desc_.keys)
+    if (k.autoNumber > 0) return true;
+  return false;
+}
+
+Status TableAccessBase::numberAndAdd(std::string& why) {
+  Transaction tx({&file_}, numberingWait);
+  if (!tx.started()) {
+    why = tx.errorText();
+    return tx.status();
+  }
+  for (size_t k = 0; k < desc_.keys.size(); ++k) {
+    const KeyDesc& key = desc_.keys[k];
+    if (key.autoNumber <= 0 || size_t(key.autoNumber) > key.parts.size()) continue;
+    int component = key.autoNumber - 1;
+    const FieldDesc& f = desc_.fields[key.parts[component].field];
+    int64_t high = 0;
+    if (Status s = file_.highest(int(k), component, high); s != Status::Ok) {
+      why = file_.errorText();
+      return s;
+    }
+    int64_t next = oneMore(f, high);
+    if (next > largest(f)) {
+      why = std::string(statusText(Status::OutOfRange)) + ": " + std::string(desc_.prefix) + ":" +
+            std::string(f.name);
+      return Status::OutOfRange;
+    }
+    if (f.type == FieldType::Decimal)
+      setFieldDecimal(record_, f, Decimal::fromUnits(next, f.places));
+    else
+      setFieldDecimal(record_, f, Decimal(static_cast<long long>(next)));
+  }
+  if (Status s = file_.add(); s != Status::Ok) {
+    why = describe(s);
+    return s;
+  }
+  int64_t id = file_.heldId(), version = file_.heldVersion();
+  if (Status s = tx.commit(); s != Status::Ok) {
+    why = tx.errorText();
+    return s;
+  }
+  primedId_ = id;
+  primedVersion_ = version;
+  return Status::Ok;
+}
+
+Status TableAccessBase::primeRecord(bool keepBuffer) {
+  if (Status s = useFile(); s != Status::Ok) return s;
+  if (!keepBuffer) clear();
+  primedId_ = primedVersion_ = 0;
+  if (!hasAutoInc()) return Status::Ok;
+  for (;;) {
+    std::string why;
+    Status s = Status::Failed;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      s = numberAndAdd(why);
+      if (s == Status::Ok) return s;
+      // Trying again cannot help these.
+      if (s == Status::OutOfRange || s == Status::ReadOnly || s == Status::NotOpen) {
+        storeMessage(FrameworkMessage::AddFailed, name(), why);
+        return s;
+      }
+    }
+    if (!storeMessage(FrameworkMessage::RetryAutoIncrement, name(), why)) return s;
+  }
+}
+
+Status TableAccessBase::cancelAutoInc() {
+  if (primedId_ == 0) return Status::Ok;
+  int64_t id = primedId_;
+  primedId_ = primedVersion_ = 0;
+  Status s = file_.eraseId(id);
+  return s == Status::NotFound ? Status::Ok : s;
+}

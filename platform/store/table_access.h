@@ -1,0 +1,110 @@
+#pragma once
+// The framework's access object of one table on one thread: it opens the
+// table on first use, reads and writes its records telling failures through
+// the error reporter, and gives new records their numbers.
+//
+// Numbering (priming a new record): the buffer is cleared (unless the caller
+// keeps what it put there); then, in one write transaction, for each key
+// with an auto-numbered component in declared order, that component gets
+// the highest value among the records sharing the key's earlier components
+// (as the buffer holds them) plus one, and the record is added at once. Two
+// threads or copies of the program therefore never hand out one number. A
+// number that would not fit its field is refused, never wrapped. A failed
+// attempt is repeated; after three the user is asked whether to go on.
+//
+// The primed record is in the file while the user edits it: insert() then
+// writes the edited buffer over it, cancelAutoInc() removes it.
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/store/store_messages.h"
+#include "platform/store/table_file.h"
+
+class TableAccessBase {
+ public:
+  TableAccessBase(const TableDesc& desc, void* record);
+  virtual ~TableAccessBase();
+  TableAccessBase(const TableAccessBase&) = delete;
+  TableAccessBase& operator=(const TableAccessBase&) = delete;
+
+  const TableDesc& desc() const { return desc_; }
+  void* record() const { return record_; }
+  // This thread's file of the table, opened when first used.
+  TableFile& file();
+  // The name messages give the table: its label, or for a table whose file
+  // is named at run time, that name.
+  std::string name() const { return file_.displayName(); }
+
+  // A table whose file is named at run time reads the name from (and
+  // setFileName writes it to) a variable of the thread, e.g. WorkFileName;
+  // a new name takes effect on the next open.
+  void bindFileName(std::string* variable);
+  void setFileName(std::string name);
+  std::string fileName() const;
+
+  // A second view names the access object of the table it looks at.
+  void setAliasOf(TableAccessBase* first) { aliasOf_ = first; }
+  TableAccessBase* aliasOf() const { return aliasOf_; }
+
+  // Counted opening: the file closes when every open has been closed. Any
+  // other use opens the file too, and it then stays open until kill().
+  Status open();
+  void close();
+  Status useFile();
+  bool isOpen() const { return file_.isOpen(); }
+  // Closes the file whatever the count (the end of the thread's objects).
+  void kill();
+
+  // The buffer cleared: numbers 0, texts blank.
+  void clear() { file_.clearBuffer(); }
+
+  // Reading: the record whose key components equal the buffer's. NotFound
+  // is told to nobody; fetch() reports other failures, tryFetch() nothing.
+  Status fetch(int key);
+  Status tryFetch(int key);
+
+  // Writing, each reporting its failure (a duplicate key naming the key by
+  // its description, a record changed meanwhile …); the try forms report
+  // nothing.
+  Status insert();
+  Status tryInsert();
+  Status update();
+  Status tryUpdate();
+  // Deletes the held record alone, applying no relation; asks whether to
+  // try again when it fails.
+  Status deleteRecord();
+
+  // Numbering of new records.
+  bool hasAutoInc() const;
+  Status primeRecord(bool keepBuffer = false);
+  // Removes the record primeRecord added, when the new record is given up.
+  Status cancelAutoInc();
+  // Whether a primed record waits for its insert().
+  bool primed() const { return primedId_ != 0; }
+
+  // How long numbering waits for another writer before an attempt fails.
+  std::chrono::milliseconds numberingWait{5000};
+
+ protected:
+  // The one-time set-up on first use; a table that needs more than the
+  // dictionary's declaration overrides it and calls the base.
+  virtual void setUp() {}
+
+ private:
+  void ensureSetUp();
+  Status numberAndAdd(std::string& why);
+  Status report(Status s, FrameworkMessage failure);
+  std::string describe(Status s) const;
+
+  const TableDesc& desc_;
+  void* record_;
+  TableFile file_;
+  TableAccessBase* aliasOf_ = nullptr;
+  std::string* fileName_ = nullptr;
+  std::string ownFileName_;
+  int opens_ = 0;
+  bool setUp_ = false;
+  int64_t primedId_ = 0, primedVersion_ = 0;
+};
