@@ -102,6 +102,9 @@ class ErrorReporter {
   int show(FrameworkMessage id);
   // The same with `detail` as %Message.
   int show(FrameworkMessage id, std::string_view detail);
+  // Shows a box of the program's own text (a windowless procedure's question
+  // or notice) the same way, and answers the button pressed.
+  int ask(Box b);
 
   // Fills the blanks of `text` from the calling thread's error state. Values
   // are put in as they are: a value holding "%File" is not filled again.
@@ -133,8 +136,6 @@ class ErrorReporter {
   [[noreturn]] void fatal(std::string_view title, std::string_view text);
 
  private:
-  int ask(Box b);
-
   mutable std::mutex mutex_;
   ShowHook hook_;
   int style_ = 0;
