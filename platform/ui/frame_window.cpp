@@ -52,6 +52,10 @@ void FrameWindow::onEvent(int code, EventHandler h) { eventHandlers_[code].push_
 
 void FrameWindow::onOpen(Handler h) { openHandlers_.push_back(std::move(h)); }
 
+void FrameWindow::onEveryEvent(std::function<bool(const Event&)> filter) {
+  filters_.push_back(std::move(filter));
+}
+
 void FrameWindow::onCloseRequest(std::function<bool()> mayClose) {
   closeRequests_.push_back(std::move(mayClose));
 }
@@ -220,6 +224,8 @@ void FrameWindow::run() {
 }
 
 void FrameWindow::dispatch(const Event& e) {
+  for (auto& taken : filters_)
+    if (taken(e)) return;
   if (e.code == event::Accepted && e.control != 0) {
     auto it = commandHandlers_.find(e.control);
     if (it != commandHandlers_.end())

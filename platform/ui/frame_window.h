@@ -59,6 +59,9 @@ class FrameWindow {
   // of one code run in the order they were added.
   void onEvent(int code, EventHandler h);
   void onOpen(Handler h);
+  // Sees every event before the handlers above; true takes it away from them
+  // (the tray icon takes its clicks and the minimising this way).
+  void onEveryEvent(std::function<bool(const Event&)> filter);
   // Asked before the frame closes by its close box, unless the closing flag
   // is set; false keeps it open.
   void onCloseRequest(std::function<bool()> mayClose);
@@ -104,6 +107,7 @@ class FrameWindow {
   std::vector<FrameChange> pending_;
   std::map<int, std::vector<EventHandler>> commandHandlers_, eventHandlers_;
   std::vector<Handler> openHandlers_;
+  std::vector<std::function<bool(const Event&)>> filters_;
   std::vector<std::function<bool()>> closeRequests_;
   bool open_ = false, closing_ = false;
 
