@@ -1,0 +1,61 @@
+#include "shell/greeting.h"
+
+#include <ctime>
+
+#include "core/work_date.h"
+#include "platform/ui/window_controller.h"
+#include "shell/open_link.h"
+#include "shell/product.h"
+
+namespace {
+
+// 120 seconds, in the runtime's hundredths.
+constexpr int kGreetingTimer = 12000;
+
+int currentHour() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour;
+}
+
+}  // namespace
+
+std::string GreetingTitle(int hour) {
+  if (hour >= 1 && hour <= 5) return "Доброй ночи !?";
+  if (hour >= 7 && hour <= 9) return "Доброе утро !";
+  if (hour >= 11 && hour <= 16) return "Добрый день !";
+  if (hour >= 18 && hour <= 21) return "Добрый вечер !";
+  if (hour == 23) return "Доброй ночи !";
+  return "Добро пожаловать !";
+}
+
+void StartGreeting(const ThreadParams&) { Info(); }
+
+void Info() {
+  ui::WindowController w("Добро пожаловать !",
+                         {.procedure = "Info", .icon = kProductIcon, .help = "MainMenu.htm",
+                          .dialog = true, .resizable = false});
+  auto& group = w.group("");
+  auto& product = group.button(std::string(kProductName) + " — " + kProductTagline,
+                               {.name = "?PRODUCT",
+                                .tip = kSiteAddress,
+                                .flat = true,
+                                .font = {.family = "Arial", .size = 16},
+                                .color = 0xFF0000});
+  group.prompt(std::string("(упрощенный вариант программы ") + kSiblingName + " — " +
+               kSiblingTagline + ")");
+  group.image(kProductIcon, {.width = 48, .height = 48});
+
+  w.onOpen([&] {
+    w.setTitle(GreetingTitle(currentHour()));
+    w.setTimer(kGreetingTimer);
+  });
+  w.onTimer([&] { w.close(); });
+  w.onAccepted(product, [&] {
+    w.close();
+    startThread(OpenLink, kLinkStack, kSiteAddress, "0",
+                std::to_string(GetWorkDate().number()));
+  });
+  w.run();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Links to the maker's web pages and mail boxes: every link of the program is
+// opened by OpenLink, on a thread of its own, through the desktop's handler.
+
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/date.h"
+#include "platform/runtime/thread.h"
+
+// The stack the frame and the windows start OpenLink with.
+inline constexpr int kLinkStack = 25000;
+
+// Link kinds.
+enum LinkKind {
+  kLinkPage = 0,       // the address as it is
+  kLinkQuestion = 1,   // a mail with the question subject and the version
+  kLinkSubscribe = 3,  // a mail that subscribes to the maker's news
+};
+
+// The address handed to the desktop for a link of `kind`; `date` is the
+// version a question names.
+std::string ComposeLink(std::string_view address, int kind, Date date);
+
+// p1 the address, p2 the link kind as a digit, p3 a day number. Nothing is
+// reported: a missing browser or mail program gives no message.
+void OpenLink(const ThreadParams& params);

@@ -1,0 +1,72 @@
+// Links: the composed mail messages and the address handed to the desktop.
+#include <ostream>
+#include <string>
+
+#include "shell/open_link.h"
+#include "shell/product.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+struct LinkCase {
+  const char* name;
+  std::string address;
+  int kind;
+  std::string expected;
+  friend std::ostream& operator<<(std::ostream& os, const LinkCase& c) { return os << c.name; }
+};
+
+std::string repeated(const char* s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+class Links : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(Links, AreComposedAsTheMakerReadsThem) {
+  EXPECT_EQ(ComposeLink(GetParam().address, GetParam().kind, Date::fromYmd(2007, 11, 22)),
+            GetParam().expected);
+}
+
+const std::string kSite = std::string("Прошу отправлять на мой e-mail рассылку новостей сайта ") +
+                          kSiteHost;
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Links,
+    ::testing::Values(
+        LinkCase{"Page", "https://www.tallix.example/", 0, "https://www.tallix.example/"},
+        LinkCase{"PageClipped", "  https://www.tallix.example/  ", 0,
+                 "https://www.tallix.example/"},
+        LinkCase{"Question", "mailto:support@tallix.example", 1,
+                 "mailto:support@tallix.example ?subject=Вопрос по программе Tallixor "
+                 "&body=Версия программы: 22.11.2007 г."},
+        LinkCase{"Subscribe", "mailto:support@tallix.example", 3,
+                 std::string("mailto:support@tallix.example ?subject=Подписка на рассылку "
+                             "новостей сайта ") +
+                     kSiteHost + " &body=" + kSite},
+        LinkCase{"OtherKindAsItIs", "mailto:support@tallix.example", 2,
+                 "mailto:support@tallix.example"},
+        LinkCase{"LongAddressCutAt255", "https://x/" + repeated("ж", 300), 0,
+                 "https://x/" + repeated("ж", 245)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LinkVersion, DayBeforeTheTenthHasNoLeadingBlank) {
+  EXPECT_EQ(ComposeLink("mailto:a@b", 1, Date::fromYmd(2008, 1, 5)),
+            "mailto:a@b ?subject=Вопрос по программе Tallixor &body=Версия программы: "
+            "5.01.2008 г.");
+}
+
+using OpenLinkThread = ShellTest;
+
+TEST_F(OpenLinkThread, HandsTheComposedAddressToTheDesktop) {
+  int thread = startThread(OpenLink, kLinkStack, "mailto:support@tallix.example", "1",
+                           std::to_string(Date::fromYmd(2007, 11, 22).number()));
+  ASSERT_TRUE(ended(thread));
+  ASSERT_EQ(frame.model().urls().size(), 1u);
+  EXPECT_EQ(frame.model().urls()[0],
+            "mailto:support@tallix.example ?subject=Вопрос по программе Tallixor "
+            "&body=Версия программы: 22.11.2007 г.");
+}
+
+}  // namespace
