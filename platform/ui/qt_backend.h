@@ -1,0 +1,79 @@
+#pragma once
+// The Qt back end: the program's windows as widgets on the GUI thread.
+//
+// Calls from procedure threads are queued to the GUI thread and return at
+// once; the GUI thread never waits for a procedure thread. Windows are
+// children of the frame's MDI area once the frame registers it, dialogs and
+// message boxes are top-level; positions are kept per procedure name in the
+// settings store. Build it on the GUI thread after the QApplication.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/ui/backend.h"
+
+class QMdiArea;
+class QObject;
+class QWidget;
+
+namespace ui {
+
+class QtWindow;
+
+class QtBackend : public Backend, private ScreenListener {
+ public:
+  QtBackend();
+  ~QtBackend() override;
+
+  // The frame's MDI area: windows opened from now on are its children.
+  void setMdiArea(QMdiArea* area);
+
+  void open(WindowSpec spec) override;
+  void apply(int window, std::vector<Change> changes) override;
+  void close(int window) override;
+  void waitCursor(bool on) override;
+  void showHelp(std::string topic) override;
+  void copyToClipboard(std::string text) override;
+  Screen& screen() override { return screen_; }
+
+  // The user side goes through the widgets (the driver runs on the GUI
+  // thread); each answers whether the widget took the action.
+  bool edit(int window, int control, std::string_view typed) override;
+  bool press(int window, int control) override;
+  bool choose(int window, int control, int index) override;
+  bool activate(int window, int control, int row) override;
+  bool key(int window, int code, int focus) override;
+  bool closeBox(int window) override;
+  bool answerFile(int window, std::string_view path) override;
+  bool waitChange(uint64_t since, std::chrono::milliseconds timeout) override;
+
+  std::string lastHelpTopic() const override { return help_; }
+  std::string clipboard() const override;
+  int waitCursorDepth() const override { return waitDepth_; }
+
+  // The window's top widget (the dialog, or the MDI child); nullptr when
+  // the window is not open.
+  QWidget* widget(int window) const;
+  // Saves a picture of the window as it is now (PNG).
+  bool screenshot(int window, const std::string& path) const;
+
+ private:
+  void opened(const WindowSpec& w) override;
+  void changed(const WindowSpec& w, const Change& c) override;
+  void closed(int window) override;
+  void blocked(int window, bool blocked) override;
+  void onGui(std::function<void()> f);
+  QtWindow* find(int window) const;
+
+  Screen screen_;
+  QObject* gui_;
+  std::map<int, std::unique_ptr<QtWindow>> windows_;
+  QMdiArea* mdi_ = nullptr;
+  int waitDepth_ = 0;
+  std::string help_;
+  std::unique_ptr<QObject> filter_;
+};
+
+}  // namespace ui

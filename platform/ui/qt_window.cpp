@@ -1,0 +1,817 @@
+#include "platform/ui/qt_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "platform/runtime/picture.h"
+#include "platform/ui/display.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/qt_icons.h"
+#include "platform/ui/screen.h"
+
+namespace ui {
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QColor colorOf(uint32_t bgr) { return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff); }
+
+// The window itself: Esc and the close box become user actions on the model;
+// only the program closes a window.
+class WindowDialog : public QDialog {
+ public:
+  WindowDialog(Screen& screen, int id, bool& dismissed, QWidget* parent)
+      : QDialog(parent), screen_(screen), id_(id), dismissed_(dismissed) {}
+  void reject() override {
+    if (!dismissed_) screen_.key(id_, key::Esc);
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    if (dismissed_) return QDialog::closeEvent(e);
+    e->ignore();
+    screen_.closeBox(id_);
+  }
+
+ private:
+  Screen& screen_;
+  int id_;
+  bool& dismissed_;
+};
+
+// An entry: the keypad's decimal key types "." in numbers and dates, whatever
+// the keyboard layout gives.
+class EntryEdit : public QLineEdit {
+ public:
+  explicit EntryEdit(bool point) : point_(point) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (point_ && (e->modifiers() & Qt::KeypadModifier) &&
+        (e->key() == Qt::Key_Period || e->key() == Qt::Key_Comma ||
+         (e->key() == Qt::Key_Delete && !e->text().isEmpty()))) {
+      insert(".");
+      return;
+    }
+    QLineEdit::keyPressEvent(e);
+  }
+
+ private:
+  bool point_;
+};
+
+Qt::Alignment alignmentOf(const ControlSpec& c) {
+  switch (c.align) {
+    case Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    case Align::Center: return Qt::AlignCenter;
+    case Align::Left: return Qt::AlignLeft | Qt::AlignVCenter;
+    case Align::Default: break;
+  }
+  if (c.valueKind == ValueKind::Number) return Qt::AlignRight | Qt::AlignVCenter;
+  if (!c.picture.empty() && Picture(c.picture).kind() == Picture::Kind::Number)
+    return Qt::AlignRight | Qt::AlignVCenter;
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// Characters an entry shows: its picture's width, else its variable's.
+int charsOf(const ControlSpec& c) {
+  int chars = c.picture.empty() ? 0 : Picture(c.picture).width();
+  if (chars <= 0) chars = c.maxChars;
+  if (chars <= 0) chars = c.valueKind == ValueKind::Text ? 30 : 12;
+  return std::min(chars, 60);
+}
+
+QString fileFilter(const std::string& runtimeFilter) {
+  // "Описание|*.ext|Другое|*.a;*.b" → "Описание (*.ext);;Другое (*.a *.b)"
+  QStringList parts = q(runtimeFilter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2)
+    out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+  return out.join(";;");
+}
+
+}  // namespace
+
+QtWindow::QtWindow(Screen& screen, const WindowSpec& spec, QWidget* parent, QMdiArea* mdi)
+    : screen_(screen), id_(spec.id), kind_(spec.kind), procedure_(spec.procedure) {
+  for (const auto& c : spec.controls) specs_[c.id] = c;
+  switch (spec.kind) {
+    case WindowKind::Message: buildMessage(spec, parent); break;
+    case WindowKind::FileOpen: case WindowKind::FileSave: buildFileDialog(spec, parent); break;
+    default: buildWindow(spec, parent, mdi); break;
+  }
+}
+
+QtWindow::~QtWindow() { dismiss(); }
+
+void QtWindow::dismiss() {
+  if (dismissed_) return;
+  dismissed_ = true;
+  if (top_) {
+    top_->hide();
+    top_->deleteLater();
+  }
+}
+
+QWidget* QtWindow::top() const { return top_; }
+
+QWidget* QtWindow::widget(int control) const {
+  auto it = widgets_.find(control);
+  return it == widgets_.end() ? nullptr : it->second.data();
+}
+
+int QtWindow::controlOf(const QWidget* w) const {
+  for (; w; w = w->parentWidget())
+    for (auto& [id, widget] : widgets_)
+      if (widget == w) return id;
+  return 0;
+}
+
+const ControlSpec* QtWindow::spec(int control) const {
+  auto it = specs_.find(control);
+  return it == specs_.end() ? nullptr : &it->second;
+}
+
+double QtWindow::unitX() const {
+  return content_ ? content_->fontMetrics().averageCharWidth() / 4.0 : 1.75;
+}
+
+double QtWindow::unitY() const { return content_ ? content_->fontMetrics().height() / 8.0 : 2.0; }
+
+// ---- building ----
+
+void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* mdi) {
+  bool child = mdi && spec.kind == WindowKind::Window;
+  auto* dialog = new WindowDialog(screen_, id_, dismissed_, child ? nullptr : parent);
+  dialog->setProperty("uiWindow", id_);
+  dialog->setWindowTitle(q(spec.title));
+  dialog->setWindowIcon(programIcon(spec.icon));
+  dialog->setSizeGripEnabled(spec.resizable);
+  if (!spec.font.family.empty() || spec.font.size) {
+    QFont f = dialog->font();
+    if (!spec.font.family.empty()) f.setFamily(q(spec.font.family));
+    if (spec.font.size) f.setPointSize(spec.font.size);
+    dialog->setFont(f);
+  }
+  content_ = dialog;
+  // The controls sit on a body of their own, so that blocking the window
+  // disables them and not the dialogs shown over it (children of the dialog).
+  auto* outer = new QVBoxLayout(dialog);
+  outer->setContentsMargins(0, 0, 0, 0);
+  body_ = new QWidget;
+  body_->setObjectName("body");
+  outer->addWidget(body_);
+  auto* root = new QVBoxLayout(body_);
+  layouts_[0] = root;
+  for (const auto& c : spec.controls) {
+    QWidget* w = build(c, dialog);
+    if (w) widgets_[c.id] = w;
+  }
+  for (const auto& c : spec.controls) showValue(c);
+  if (spec.minSize.width || spec.minSize.height)
+    dialog->setMinimumSize(int(spec.minSize.width * unitX()), int(spec.minSize.height * unitY()));
+  if (child) {
+    QMdiSubWindow* sub = mdi->addSubWindow(dialog);
+    sub->setProperty("uiWindow", id_);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    top_ = sub;
+  } else {
+    dialog->setWindowFlag(Qt::Dialog, true);
+    top_ = dialog;
+  }
+  top_->adjustSize();
+  if (spec.atMouse) top_->move(QCursor::pos());
+  top_->show();
+  // The first control that takes the focus gets it.
+  for (const auto& c : spec.controls)
+    if (QWidget* w = widget(c.id); w && w->focusPolicy() != Qt::NoFocus && w->isEnabled() &&
+                                     c.kind != ControlKind::Sheet) {
+      if (c.kind == ControlKind::Button || c.kind == ControlKind::Entry ||
+          c.kind == ControlKind::List || c.kind == ControlKind::Tree ||
+          c.kind == ControlKind::Spin || c.kind == ControlKind::Check ||
+          c.kind == ControlKind::DropList) {
+        w->setFocus();
+        break;
+      }
+    }
+}
+
+void QtWindow::buildMessage(const WindowSpec& spec, QWidget* parent) {
+  auto* box = new QMessageBox(parent);
+  box->setProperty("uiWindow", id_);
+  box->setWindowModality(Qt::NonModal);
+  box->setWindowTitle(q(spec.title));
+  if (spec.messageIcon == "information") box->setIcon(QMessageBox::Information);
+  else if (spec.messageIcon == "warning") box->setIcon(QMessageBox::Warning);
+  else if (spec.messageIcon == "question") box->setIcon(QMessageBox::Question);
+  else if (spec.messageIcon == "error") box->setIcon(QMessageBox::Critical);
+  for (const auto& c : spec.controls) {
+    if (c.kind == ControlKind::Prompt) {
+      box->setText(q(c.text));
+      continue;
+    }
+    auto* b = box->addButton(q(c.text), c.isCancel ? QMessageBox::RejectRole
+                                                   : QMessageBox::AcceptRole);
+    widgets_[c.id] = b;
+    if (c.isDefault) box->setDefaultButton(b);
+    if (c.isCancel) box->setEscapeButton(b);
+  }
+  QObject::connect(box, &QMessageBox::buttonClicked, box, [this](QAbstractButton* b) {
+    result_ = screen_.press(id_, controlOf(b));
+  });
+  content_ = box;
+  top_ = box;
+  box->show();
+}
+
+void QtWindow::buildFileDialog(const WindowSpec& spec, QWidget* parent) {
+  auto* dialog = new QFileDialog(parent, q(spec.title), q(spec.path), fileFilter(spec.filter));
+  dialog->setProperty("uiWindow", id_);
+  dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog->setWindowModality(Qt::NonModal);
+  if (spec.kind == WindowKind::FileSave) {
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+  } else {
+    dialog->setFileMode(QFileDialog::ExistingFile);
+  }
+  QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [this](const QString& path) {
+    screen_.answerFile(id_, path.toStdString());
+  });
+  QObject::connect(dialog, &QFileDialog::rejected, dialog, [this] {
+    if (!dismissed_) screen_.answerFile(id_, {});
+  });
+  content_ = dialog;
+  top_ = dialog;
+  dialog->show();
+}
+
+QLayout* QtWindow::layoutOf(int control) const {
+  auto it = layouts_.find(control);
+  return it == layouts_.end() ? layouts_.at(0) : it->second;
+}
+
+void QtWindow::addToParent(const ControlSpec& c, QWidget* w) {
+  const ControlSpec* parent = spec(c.parent);
+  if (parent && parent->kind == ControlKind::Sheet) {
+    auto* tabs = static_cast<QTabWidget*>(widget(parent->id));
+    int index = tabs->addTab(w, programIcon(c.icon), q(c.text));
+    tabs->setTabVisible(index, !c.hidden);
+    tabs->setTabEnabled(index, !c.disabled);
+    return;
+  }
+  layoutOf(c.parent)->addWidget(w);
+}
+
+QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
+  QWidget* w = nullptr;
+  const int id = c.id;
+  auto containerLayout = [&](QWidget* holder, bool horizontal) {
+    QBoxLayout* l = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(holder))
+                               : static_cast<QBoxLayout*>(new QVBoxLayout(holder));
+    if (c.kind == ControlKind::Row || c.kind == ControlKind::Column) l->setContentsMargins(0, 0, 0, 0);
+    layouts_[id] = l;
+  };
+  switch (c.kind) {
+    case ControlKind::Prompt: {
+      auto* label = new QLabel(q(c.text));
+      label->setAlignment(alignmentOf(c));
+      label->setWordWrap(c.text.find('\n') != std::string::npos);
+      w = label;
+      break;
+    }
+    case ControlKind::Text: {
+      auto* label = new QLabel;
+      label->setAlignment(alignmentOf(c));
+      label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      w = label;
+      break;
+    }
+    case ControlKind::Entry: {
+      bool point = c.valueKind != ValueKind::Text ||
+                   (!c.picture.empty() && Picture(c.picture).kind() != Picture::Kind::String);
+      auto* edit = new EntryEdit(point);
+      edit->setAlignment(alignmentOf(c));
+      edit->setReadOnly(c.readOnly);
+      if (c.password) edit->setEchoMode(QLineEdit::Password);
+      if (c.valueKind == ValueKind::Text) {
+        int chars = c.picture.empty() ? c.maxChars : Picture(c.picture).width();
+        if (chars > 0) edit->setMaxLength(chars);
+      }
+      edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * (charsOf(c) + 2));
+      if (c.width) edit->setMinimumWidth(int(c.width * unitX()));
+      if (effectivePicker(c) != Picker::None) edit->setContextMenuPolicy(Qt::NoContextMenu);
+      QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, id] { commitEdit(id); });
+      if (c.immediate)
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [this, id] { commitEdit(id); });
+      w = edit;
+      break;
+    }
+    case ControlKind::TextBox: {
+      auto* edit = new QPlainTextEdit;
+      edit->setReadOnly(c.readOnly);
+      w = edit;
+      break;
+    }
+    case ControlKind::Check: {
+      auto* box = new QCheckBox(q(c.text));
+      QObject::connect(box, &QCheckBox::clicked, box, [this, id] {
+        result_ = screen_.press(id_, id);
+        if (const ControlSpec* s = spec(id)) showValue(*s);
+      });
+      w = box;
+      break;
+    }
+    case ControlKind::Options: {
+      auto* group = new QGroupBox(q(c.text));
+      containerLayout(group, false);
+      w = group;
+      break;
+    }
+    case ControlKind::Radio: {
+      auto* radio = new QRadioButton(q(c.text));
+      radio->setAutoExclusive(true);
+      QObject::connect(radio, &QRadioButton::clicked, radio, [this, id] {
+        result_ = screen_.press(id_, id);
+        if (const ControlSpec* s = spec(id)) showValue(*spec(s->parent));
+      });
+      w = radio;
+      break;
+    }
+    case ControlKind::Spin: {
+      auto* box = new QDoubleSpinBox;
+      int places = c.picture.empty() ? 0 : std::max(0, Picture(c.picture).places());
+      box->setDecimals(places);
+      auto lo = Decimal::parse(c.min), hi = Decimal::parse(c.max), step = Decimal::parse(c.step);
+      box->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
+      box->setSingleStep(step && !step->isZero() ? step->toDouble() : 1.0);
+      box->setAlignment(Qt::AlignRight);
+      box->setKeyboardTracking(false);
+      QObject::connect(box, &QDoubleSpinBox::valueChanged, box, [this, id, box] {
+        if (box->signalsBlocked()) return;
+        result_ = screen_.edit(id_, id, box->cleanText().toStdString());
+      });
+      w = box;
+      break;
+    }
+    case ControlKind::DropList: case ControlKind::Combo: {
+      auto* combo = new QComboBox;
+      combo->setEditable(c.kind == ControlKind::Combo);
+      combo->setMinimumContentsLength(std::min(40, std::max(8, c.maxChars)));
+      QObject::connect(combo, &QComboBox::activated, combo, [this, id](int index) {
+        result_ = screen_.choose(id_, id, index + 1);
+      });
+      w = combo;
+      break;
+    }
+    case ControlKind::Button: {
+      auto* button = new QPushButton(programIcon(c.icon), q(c.text));
+      button->setDefault(c.isDefault);
+      button->setAutoDefault(c.isDefault);
+      button->setFlat(c.flat);
+      if (c.width) button->setMinimumWidth(int(c.width * unitX()));
+      QObject::connect(button, &QPushButton::clicked, button,
+                       [this, id] { result_ = screen_.press(id_, id); });
+      w = button;
+      break;
+    }
+    case ControlKind::Sheet: {
+      auto* tabs = new QTabWidget;
+      QObject::connect(tabs, &QTabWidget::tabBarClicked, tabs, [this, id](int index) {
+        if (index >= 0) result_ = screen_.choose(id_, id, index + 1);
+        if (const ControlSpec* s = spec(id)) showValue(*s);
+      });
+      w = tabs;
+      break;
+    }
+    case ControlKind::Tab: {
+      auto* page = new QWidget;
+      containerLayout(page, false);
+      widgets_[id] = page;
+      addToParent(c, page);
+      return page;
+    }
+    case ControlKind::Group: {
+      auto* group = new QGroupBox(q(c.text));
+      containerLayout(group, false);
+      w = group;
+      break;
+    }
+    case ControlKind::Row: case ControlKind::Column: case ControlKind::Grid: {
+      auto* holder = new QWidget;
+      containerLayout(holder, c.kind == ControlKind::Row);
+      w = holder;
+      break;
+    }
+    case ControlKind::Progress: {
+      auto* bar = new QProgressBar;
+      bar->setRange(0, 100);
+      w = bar;
+      break;
+    }
+    case ControlKind::List: case ControlKind::Tree: {
+      auto* list = new QTreeWidget;
+      list->setRootIsDecorated(c.kind == ControlKind::Tree);
+      list->setUniformRowHeights(true);
+      list->setAlternatingRowColors(false);
+      list->setAllColumnsShowFocus(true);
+      QStringList titles;
+      for (auto& col : c.columns) titles << q(col.title);
+      list->setHeaderLabels(titles);
+      list->setHeaderHidden(titles.join("").isEmpty());
+      for (int i = 0; i < int(c.columns.size()); ++i)
+        if (c.columns[size_t(i)].width)
+          list->setColumnWidth(i, int(c.columns[size_t(i)].width * unitX()));
+      QObject::connect(list, &QTreeWidget::currentItemChanged, list,
+                       [this, id, list](QTreeWidgetItem* item) {
+                         if (list->signalsBlocked() || !item) return;
+                         result_ = screen_.choose(id_, id, item->data(0, Qt::UserRole).toInt());
+                       });
+      QObject::connect(list, &QTreeWidget::itemActivated, list, [this, id](QTreeWidgetItem* item) {
+        result_ = screen_.activate(id_, id, item->data(0, Qt::UserRole).toInt());
+      });
+      QObject::connect(list, &QTreeWidget::itemExpanded, list, [this, id](QTreeWidgetItem* item) {
+        screen_.expand(id_, id, item->data(0, Qt::UserRole).toInt(), true);
+      });
+      QObject::connect(list, &QTreeWidget::itemCollapsed, list, [this, id](QTreeWidgetItem* item) {
+        screen_.expand(id_, id, item->data(0, Qt::UserRole).toInt(), false);
+      });
+      if (c.height) list->setMinimumHeight(int(c.height * unitY()));
+      w = list;
+      break;
+    }
+    case ControlKind::Image: {
+      auto* label = new QLabel;
+      label->setPixmap(programIcon(c.icon).pixmap(c.width ? int(c.width * unitX()) : 32));
+      w = label;
+      break;
+    }
+    case ControlKind::Stretch: {
+      if (auto* box = qobject_cast<QBoxLayout*>(layoutOf(c.parent))) box->addStretch(1);
+      return nullptr;
+    }
+  }
+  (void)into;
+  w->setProperty("uiControl", id);
+  if (!c.tip.empty()) w->setToolTip(q(c.tip));
+  if (!c.font.family.empty() || c.font.size || c.font.bold || c.font.italic) {
+    QFont f = w->font();
+    if (!c.font.family.empty()) f.setFamily(q(c.font.family));
+    if (c.font.size) f.setPointSize(c.font.size);
+    f.setBold(c.font.bold);
+    f.setItalic(c.font.italic);
+    w->setFont(f);
+  }
+  if (c.color != kNoColor) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, colorOf(c.color));
+    p.setColor(QPalette::Text, colorOf(c.color));
+    p.setColor(QPalette::ButtonText, colorOf(c.color));
+    w->setPalette(p);
+  }
+  if (c.background != kNoColor) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colorOf(c.background));
+    p.setColor(QPalette::Base, colorOf(c.background));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+  }
+  w->setVisible(!c.hidden);
+  w->setEnabled(!c.disabled);
+  addToParent(c, w);
+  if (c.hidden) w->hide();
+  return w;
+}
+
+// ---- the model's changes ----
+
+void QtWindow::showItems(const ControlSpec& c) {
+  auto* combo = qobject_cast<QComboBox*>(widget(c.id));
+  if (!combo) return;
+  QSignalBlocker block(combo);
+  combo->clear();
+  for (auto& item : c.items) {
+    QString text = q(item.text);
+    if (c.itemColumns > 1) text += "\t" + q(item.text2);
+    combo->addItem(programIcon(item.icon), text);
+  }
+}
+
+void QtWindow::showPage(const ControlSpec& c) {
+  auto* list = qobject_cast<QTreeWidget*>(widget(c.id));
+  if (!list) return;
+  QSignalBlocker block(list);
+  list->clear();
+  std::vector<QTreeWidgetItem*> parents;
+  QTreeWidgetItem* selected = nullptr;
+  int index = 0;
+  for (auto& row : c.page.rows) {
+    ++index;
+    int level = std::max(1, std::abs(row.level));
+    QTreeWidgetItem* item;
+    if (c.kind == ControlKind::Tree && level > 1 && int(parents.size()) >= level - 1)
+      item = new QTreeWidgetItem(parents[size_t(level - 2)]);
+    else
+      item = new QTreeWidgetItem(list);
+    parents.resize(size_t(level));
+    parents[size_t(level - 1)] = item;
+    item->setData(0, Qt::UserRole, index);
+    for (int col = 0; col < int(row.cells.size()); ++col) {
+      const Cell& cell = row.cells[size_t(col)];
+      item->setText(col, q(cell.text));
+      if (!cell.icon.empty()) item->setIcon(col, programIcon(cell.icon));
+      if (cell.color != kNoColor) item->setForeground(col, colorOf(cell.color));
+      if (cell.background != kNoColor) item->setBackground(col, colorOf(cell.background));
+      if (cell.bold) {
+        QFont f = list->font();
+        f.setBold(true);
+        item->setFont(col, f);
+      }
+      if (col < int(c.columns.size()) && c.columns[size_t(col)].align == Align::Right)
+        item->setTextAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (row.hasChildren)
+      item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    if (row.level > 0 && row.hasChildren) item->setExpanded(true);
+    if (index == c.page.selected) selected = item;
+  }
+  if (selected) list->setCurrentItem(selected);
+}
+
+void QtWindow::showValue(const ControlSpec& c) {
+  QWidget* w = widget(c.id);
+  if (!w) return;
+  switch (c.kind) {
+    case ControlKind::Text:
+      static_cast<QLabel*>(w)->setText(q(displayText(c, c.value)));
+      break;
+    case ControlKind::Entry: {
+      auto* edit = static_cast<QLineEdit*>(w);
+      QString shown = q(displayText(c, c.value));
+      if (edit->text() != shown) edit->setText(shown);
+      break;
+    }
+    case ControlKind::TextBox: {
+      auto* edit = static_cast<QPlainTextEdit*>(w);
+      if (edit->toPlainText() != q(c.value)) edit->setPlainText(q(c.value));
+      break;
+    }
+    case ControlKind::Check:
+      static_cast<QCheckBox*>(w)->setChecked(c.value == "1");
+      break;
+    case ControlKind::Options:
+      for (auto& [id, s] : specs_)
+        if (s.parent == c.id && s.kind == ControlKind::Radio)
+          if (auto* radio = qobject_cast<QRadioButton*>(widget(id)))
+            radio->setChecked(s.optionValue == c.value);
+      break;
+    case ControlKind::Spin: {
+      auto* box = static_cast<QDoubleSpinBox*>(w);
+      QSignalBlocker block(box);
+      auto v = Decimal::parse(c.value);
+      box->setValue(v ? v->toDouble() : 0.0);
+      break;
+    }
+    case ControlKind::DropList: case ControlKind::Combo: {
+      auto* combo = static_cast<QComboBox*>(w);
+      QSignalBlocker block(combo);
+      if (combo->count() != int(c.items.size())) showItems(c);
+      int found = -1;
+      for (int i = 0; i < int(c.items.size()); ++i) {
+        const Item& item = c.items[size_t(i)];
+        if ((item.value.empty() ? item.text : item.value) == c.value) found = i;
+      }
+      combo->setCurrentIndex(found);
+      if (c.kind == ControlKind::Combo && found < 0) combo->setEditText(q(c.value));
+      break;
+    }
+    case ControlKind::Sheet: {
+      auto* tabs = static_cast<QTabWidget*>(w);
+      QSignalBlocker block(tabs);
+      int n = std::atoi(c.value.c_str());
+      if (n >= 1 && n <= tabs->count()) tabs->setCurrentIndex(n - 1);
+      break;
+    }
+    case ControlKind::Progress:
+      static_cast<QProgressBar*>(w)->setValue(std::atoi(c.value.c_str()));
+      break;
+    case ControlKind::List: case ControlKind::Tree:
+      showPage(c);
+      break;
+    default: break;
+  }
+}
+
+void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
+  if (dismissed_) return;
+  if (ch.control == 0) {
+    if (ch.prop == Prop::Title && content_) content_->setWindowTitle(q(spec.title));
+    if (ch.prop == Prop::Icon && content_) content_->setWindowIcon(programIcon(spec.icon));
+    return;
+  }
+  const ControlSpec* now = nullptr;
+  for (auto& c : spec.controls)
+    if (c.id == ch.control) now = &c;
+  if (!now) return;
+  specs_[now->id] = *now;
+  const ControlSpec& c = specs_[now->id];
+  QWidget* w = widget(c.id);
+  if (!w) return;
+  const ControlSpec* parent = spec.controls.empty() ? nullptr : this->spec(c.parent);
+  auto* tabs = parent && parent->kind == ControlKind::Sheet
+                   ? qobject_cast<QTabWidget*>(widget(parent->id))
+                   : nullptr;
+  switch (ch.prop) {
+    case Prop::Value: case Prop::Select: case Prop::Page: showValue(c); break;
+    case Prop::Items: showItems(c); showValue(c); break;
+    case Prop::Text:
+      if (tabs) tabs->setTabText(tabs->indexOf(w), q(c.text));
+      else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(q(c.text));
+      else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(q(c.text));
+      else if (auto* l = qobject_cast<QLabel*>(w); l && c.kind == ControlKind::Prompt) l->setText(q(c.text));
+      break;
+    case Prop::Hidden:
+      if (tabs) tabs->setTabVisible(tabs->indexOf(w), !c.hidden);
+      else w->setVisible(!c.hidden);
+      break;
+    case Prop::Disabled:
+      if (tabs) tabs->setTabEnabled(tabs->indexOf(w), !c.disabled);
+      else w->setEnabled(!c.disabled);
+      break;
+    case Prop::ReadOnly:
+      if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(c.readOnly);
+      if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(c.readOnly);
+      break;
+    case Prop::Color: case Prop::Background: {
+      QPalette p = w->palette();
+      if (c.color != kNoColor) {
+        p.setColor(QPalette::WindowText, colorOf(c.color));
+        p.setColor(QPalette::Text, colorOf(c.color));
+        p.setColor(QPalette::ButtonText, colorOf(c.color));
+      }
+      if (c.background != kNoColor) {
+        p.setColor(QPalette::Window, colorOf(c.background));
+        p.setColor(QPalette::Base, colorOf(c.background));
+        w->setAutoFillBackground(true);
+      }
+      w->setPalette(p);
+      break;
+    }
+    case Prop::Font: {
+      QFont f = w->font();
+      if (!c.font.family.empty()) f.setFamily(q(c.font.family));
+      if (c.font.size) f.setPointSize(c.font.size);
+      f.setBold(c.font.bold);
+      f.setItalic(c.font.italic);
+      w->setFont(f);
+      break;
+    }
+    case Prop::Icon:
+      if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setIcon(programIcon(c.icon));
+      else if (auto* l = qobject_cast<QLabel*>(w)) l->setPixmap(programIcon(c.icon).pixmap(32));
+      break;
+    case Prop::Tip: w->setToolTip(q(c.tip)); break;
+    case Prop::Range: {
+      if (auto* box = qobject_cast<QDoubleSpinBox*>(w)) {
+        QSignalBlocker block(box);
+        auto lo = Decimal::parse(c.min), hi = Decimal::parse(c.max);
+        box->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
+      }
+      break;
+    }
+    case Prop::Focus: w->setFocus(); break;
+    case Prop::Required: case Prop::Title: case Prop::AlertKeys: break;
+  }
+}
+
+void QtWindow::setBlocked(bool blocked) {
+  if (body_) body_->setEnabled(!blocked);
+  else if (content_) content_->setEnabled(!blocked);
+}
+
+bool QtWindow::blocked() const { return body_ ? !body_->isEnabled() : false; }
+
+// ---- user actions ----
+
+bool QtWindow::commitEdit(int control) {
+  const ControlSpec* c = spec(control);
+  auto* edit = qobject_cast<QLineEdit*>(widget(control));
+  if (!c || !edit || dismissed_) return false;
+  QString typed = edit->text();
+  if (typed == q(displayText(*c, c->value))) return true;  // nothing to accept
+  bool taken = screen_.edit(id_, control, typed.toStdString());
+  if (!taken) {
+    QApplication::beep();
+    if (!c->immediate) {
+      edit->setText(q(displayText(*c, c->value)));
+      edit->setFocus();
+    }
+  }
+  return taken;
+}
+
+bool QtWindow::edit(int control, const QString& typed) {
+  QWidget* w = widget(control);
+  if (!w || !w->isEnabled() || !w->isVisibleTo(content_)) return false;
+  result_ = false;
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    if (e->isReadOnly()) return false;
+    e->setText(typed);
+    result_ = commitEdit(control);
+  } else if (qobject_cast<QDoubleSpinBox*>(w)) {
+    result_ = screen_.edit(id_, control, typed.toStdString());
+    if (const ControlSpec* c = spec(control)) showValue(*c);
+  } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+    t->setPlainText(typed);
+    result_ = screen_.edit(id_, control, typed.toStdString());
+  } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable()) {
+    combo->setEditText(typed);
+    result_ = screen_.edit(id_, control, typed.toStdString());
+  }
+  return result_;
+}
+
+bool QtWindow::press(int control) {
+  auto* b = qobject_cast<QAbstractButton*>(widget(control));
+  if (!b || !b->isEnabled() || !b->isVisibleTo(content_) || blocked()) return false;
+  // A user's click takes the focus first, which accepts what was typed in
+  // an entry; a button pressed from a key or by the driver does the same.
+  for (auto& [id, widget] : widgets_)
+    if (qobject_cast<QLineEdit*>(widget.data()) && id != control) commitEdit(id);
+  result_ = false;
+  b->click();
+  return result_;
+}
+
+bool QtWindow::choose(int control, int index) {
+  QWidget* w = widget(control);
+  if (!w || !w->isEnabled() || blocked()) return false;
+  result_ = false;
+  if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+    if (index < 1 || index > tabs->count() || !tabs->isTabVisible(index - 1) ||
+        !tabs->isTabEnabled(index - 1))
+      return false;
+    emit tabs->tabBarClicked(index - 1);
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    if (index < 1 || index > combo->count()) return false;
+    combo->setCurrentIndex(index - 1);
+    emit combo->activated(index - 1);
+  } else if (auto* list = qobject_cast<QTreeWidget*>(w)) {
+    QTreeWidgetItemIterator it(list);
+    for (; *it; ++it)
+      if ((*it)->data(0, Qt::UserRole).toInt() == index) {
+        if (list->currentItem() == *it) result_ = screen_.choose(id_, control, index);
+        else list->setCurrentItem(*it);
+        break;
+      }
+  } else if (qobject_cast<QGroupBox*>(w)) {
+    int n = 0;
+    for (auto& [id, s] : specs_)
+      if (s.parent == control && s.kind == ControlKind::Radio && ++n == index) return press(id);
+  }
+  return result_;
+}
+
+bool QtWindow::activate(int control, int row) {
+  auto* list = qobject_cast<QTreeWidget*>(widget(control));
+  if (!list || !list->isEnabled() || blocked()) return false;
+  result_ = false;
+  QTreeWidgetItemIterator it(list);
+  for (; *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).toInt() == row) {
+      list->setCurrentItem(*it);
+      emit list->itemActivated(*it, 0);
+      break;
+    }
+  return result_;
+}
+
+bool QtWindow::answerFile(const QString& path) {
+  auto* dialog = qobject_cast<QFileDialog*>(content_.data());
+  if (!dialog) return false;
+  return screen_.answerFile(id_, path.toStdString());
+}
+
+}  // namespace ui

@@ -1,0 +1,84 @@
+#pragma once
+// One window of the Qt back end: the widgets built from a declaration, kept
+// in step with the model, and the widget signals turned into user actions on
+// the model. Lives on the GUI thread only.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+#include <QString>
+
+#include "platform/ui/spec.h"
+
+class QAbstractButton;
+class QDialog;
+class QLayout;
+class QMdiArea;
+class QWidget;
+
+namespace ui {
+
+class Screen;
+
+class QtWindow {
+ public:
+  // `parent`: the window it is shown over (dialogs, message boxes).
+  QtWindow(Screen& screen, const WindowSpec& spec, QWidget* parent, QMdiArea* mdi);
+  ~QtWindow();
+  QtWindow(const QtWindow&) = delete;
+  QtWindow& operator=(const QtWindow&) = delete;
+
+  int id() const { return id_; }
+  const std::string& procedure() const { return procedure_; }
+  QWidget* top() const;          // the shown widget (MDI child or dialog)
+  QWidget* widget(int control) const;
+  int controlOf(const QWidget* w) const;
+
+  void changed(const WindowSpec& spec, const Change& c);
+  void setBlocked(bool blocked);
+  // Lets the widgets go: the program closed the window.
+  void dismiss();
+
+  // User actions through the widgets; false when the widget did not take it.
+  bool edit(int control, const QString& typed);
+  bool press(int control);
+  bool choose(int control, int index);
+  bool activate(int control, int row);
+  bool answerFile(const QString& path);
+
+  // Dialog units of this window's font, in pixels.
+  double unitX() const;
+  double unitY() const;
+
+ private:
+  void buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* mdi);
+  void buildMessage(const WindowSpec& spec, QWidget* parent);
+  void buildFileDialog(const WindowSpec& spec, QWidget* parent);
+  QWidget* build(const ControlSpec& c, QWidget* into);
+  QLayout* layoutOf(int control) const;
+  void addToParent(const ControlSpec& c, QWidget* w);
+  void showValue(const ControlSpec& c);
+  void showPage(const ControlSpec& c);
+  void showItems(const ControlSpec& c);
+  bool commitEdit(int control);
+  bool blocked() const;
+  const ControlSpec* spec(int control) const;
+
+  Screen& screen_;
+  int id_;
+  WindowKind kind_;
+  std::string procedure_;
+  QPointer<QWidget> top_;       // what was shown
+  QPointer<QWidget> content_;   // the window's own widget (dialog, box)
+  QPointer<QWidget> body_;      // the controls' holder in a window
+  std::map<int, QPointer<QWidget>> widgets_;
+  std::map<int, QLayout*> layouts_;   // container → the layout its children go into
+  std::map<int, ControlSpec> specs_;  // the model's state as last shown
+  bool dismissed_ = false;
+  bool result_ = false;         // what the last widget action answered
+  friend class QtWindowEvents;
+};
+
+}  // namespace ui
