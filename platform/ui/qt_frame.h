@@ -1,0 +1,64 @@
+#pragma once
+// The Qt frame: the application frame as a main window with its menu bar,
+// toolbar, status line and the MDI area in which the window layer opens every
+// child window, plus the tray icon and the printer set-up dialog.
+//
+// Calls from the frame's procedure thread are queued to the GUI thread and
+// return at once. Build it on the GUI thread after the QApplication and the
+// window layer's Qt back end, whose MDI area it sets.
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/frame_backend.h"
+
+class QObject;
+class QMainWindow;
+
+namespace ui {
+
+class QtBackend;
+class QtFrameWidgets;
+
+class QtFrameBackend : public FrameBackend, private FrameListener {
+ public:
+  explicit QtFrameBackend(QtBackend& windows);
+  ~QtFrameBackend() override;
+
+  void open(FrameSpec spec) override;
+  void apply(std::vector<FrameChange> changes) override;
+  void close() override;
+  void request(FrameRequest r) override;
+  void setTray(std::optional<TraySpec> tray) override;
+  void openUrl(std::string url) override;
+  FrameModel& model() override { return model_; }
+
+  // The user side goes through the widgets (the caller is on the GUI thread).
+  bool choose(int command) override;
+  bool key(int code) override;
+  bool closeBox() override;
+  bool minimize() override;
+  bool trayClick(int code) override;
+  bool trayChoose(int command) override;
+
+  // The frame's main window; nullptr while the frame is not open.
+  QMainWindow* window() const;
+  // Saves a picture of the frame with its child windows (PNG).
+  bool screenshot(const std::string& path) const;
+
+ private:
+  void frameOpened(const FrameSpec& spec) override;
+  void frameChanged(const FrameSpec& spec, const FrameChange& change) override;
+  void frameClosed() override;
+  void frameRequested(FrameRequest request) override;
+  void trayChanged(const std::optional<TraySpec>& tray) override;
+  void urlOpened(const std::string& url) override;
+  void onGui(std::function<void()> f);
+
+  QtBackend& windows_;
+  FrameModel model_;
+  QObject* gui_;
+  std::unique_ptr<QtFrameWidgets> widgets_;
+};
+
+}  // namespace ui
