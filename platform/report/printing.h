@@ -15,6 +15,7 @@ struct PrinterSettings {
   std::string printer = {};  // empty: the system's default printer
   int copies = 1;
   bool collate = false;
+  std::string outputFile = {};  // print to this PDF file instead
 };
 PrinterSettings& threadPrinterSettings();
 
