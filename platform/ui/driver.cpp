@@ -56,6 +56,16 @@ int Driver::waitFileDialog() {
       "file dialog");
 }
 
+int Driver::waitMenu() {
+  return waitFor(
+      [&] {
+        for (auto& w : backend_.screen().windows())
+          if (w.kind == WindowKind::Menu) return w.id;
+        return 0;
+      },
+      "popup menu");
+}
+
 void Driver::waitClosed(int window) {
   if (!waitUntil([&] { return !isOpen(window); }))
     throw DriverError("window " + std::to_string(window) + " (\"" + this->window(window).title +

@@ -34,6 +34,7 @@ class Driver {
   // The next message box (its caption, when given).
   int waitMessage(std::string_view caption = {});
   int waitFileDialog();
+  int waitMenu();
   void waitClosed(int window);
   bool isOpen(int window) const;
   bool isBlocked(int window) const;

@@ -45,6 +45,7 @@ constexpr int KeypadMinus = Keypad | Minus;
 
 // Mouse buttons alerted like keys (outside Qt's key range).
 constexpr int MouseRight = 0x00ff0002;
+constexpr int MouseDouble = 0x00ff0003;  // a double click on a control
 
 // The key without its modifiers.
 constexpr int base(int code) { return code & ~ModifierMask; }

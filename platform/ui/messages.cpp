@@ -37,33 +37,6 @@ void requireRuntimeThread() {
     throw std::logic_error("dialogs are shown from runtime threads, never from the GUI thread");
 }
 
-// Waits for the answer to the box `window`; a close-down first closes the
-// box (answering `cancel`) and is handed on to the thread's windows.
-Event awaitAnswer(int window, int cancel) {
-  auto route = [window](const Event& e) {
-    int w = windowOf(e);
-    if (w == window) return detail::Route::Take;
-    if (w == 0) return e.code == event::CloseDown ? detail::Route::Take : detail::Route::Defer;
-    return detail::windowOpenHere(w) ? detail::Route::Defer : detail::Route::Drop;
-  };
-  for (;;) {
-    Event e = *detail::nextEvent(route, std::nullopt);
-    if (e.code == event::Answer) {
-      detail::windowClosed(window);
-      return e;
-    }
-    if (e.code == event::CloseDown) {
-      backend().close(window);
-      detail::windowClosed(window);
-      if (detail::openWindowsHere() > 0) post(currentThread(), event::CloseDown);
-      Event answer;
-      answer.code = event::Answer;
-      answer.control = cancel;
-      return answer;
-    }
-  }
-}
-
 std::optional<std::string> fileDialog(WindowKind kind, std::string_view title,
                                       std::string_view filter, std::string_view path) {
   requireRuntimeThread();
@@ -76,7 +49,7 @@ std::optional<std::string> fileDialog(WindowKind kind, std::string_view title,
   spec.path = std::string(path);
   detail::windowOpened(spec.id);
   backend().open(spec);
-  Event e = awaitAnswer(spec.id, 0);
+  Event e = detail::awaitAnswer(spec.id, 0);
   if (e.control == 0 || e.value.empty()) return std::nullopt;
   return e.value;
 }
@@ -132,7 +105,7 @@ int message(std::string_view text, std::string_view caption, MessageIcon icon, i
   }
   detail::windowOpened(spec.id);
   backend().open(spec);
-  return awaitAnswer(spec.id, cancel).control;
+  return detail::awaitAnswer(spec.id, cancel).control;
 }
 
 std::optional<std::string> askFileOpen(std::string_view title, std::string_view filter,

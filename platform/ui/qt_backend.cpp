@@ -59,7 +59,9 @@ class KeyFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress && e->type() != QEvent::ContextMenu) return false;
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::ContextMenu &&
+        e->type() != QEvent::MouseButtonDblClick)
+      return false;
     auto* w = qobject_cast<QWidget*>(o);
     if (!w) return false;
     int window = windowIdOf(w);
@@ -72,7 +74,7 @@ class KeyFilter : public QObject {
       code = k->key() | mods;
       // Shift with the plus/equals key comes as plus; keypad keys keep their mark.
     } else {
-      code = key::MouseRight;
+      code = e->type() == QEvent::ContextMenu ? key::MouseRight : key::MouseDouble;
     }
     auto spec = b_.screen().window(window);
     if (!spec) return false;
@@ -84,7 +86,7 @@ class KeyFilter : public QObject {
         focus = v.isValid() ? v.toInt() : 0;
       }
     }
-    if (e->type() == QEvent::ContextMenu) {
+    if (e->type() != QEvent::KeyPress) {  // the mouse acts on the control under it
       QVariant v;
       for (QObject* x = o; x && !(v = x->property("uiControl")).isValid(); x = x->parent()) {}
       if (v.isValid()) focus = v.toInt();

@@ -14,7 +14,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
+#include <QTimer>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -120,6 +122,7 @@ QtWindow::QtWindow(Screen& screen, const WindowSpec& spec, QWidget* parent, QMdi
   switch (spec.kind) {
     case WindowKind::Message: buildMessage(spec, parent); break;
     case WindowKind::FileOpen: case WindowKind::FileSave: buildFileDialog(spec, parent); break;
+    case WindowKind::Menu: buildMenu(spec, parent); break;
     default: buildWindow(spec, parent, mdi); break;
   }
 }
@@ -266,6 +269,37 @@ void QtWindow::buildFileDialog(const WindowSpec& spec, QWidget* parent) {
   content_ = dialog;
   top_ = dialog;
   dialog->show();
+}
+
+void QtWindow::buildMenu(const WindowSpec& spec, QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  menu->setProperty("uiWindow", id_);
+  for (const auto& c : spec.controls) {
+    if (c.kind == ControlKind::Prompt) {
+      menu->addSeparator();
+      continue;
+    }
+    QString text = q(c.text);
+    if (!c.tip.empty()) text += "\t" + q(c.tip);
+    QAction* action = menu->addAction(programIcon(c.icon), text);
+    action->setEnabled(!c.disabled);
+    if (!c.optionValue.empty()) {
+      action->setCheckable(true);
+      action->setChecked(true);
+    }
+    action->setData(c.id);
+    menuActions_[c.id] = action;
+  }
+  QObject::connect(menu, &QMenu::triggered, menu, [this](QAction* a) {
+    result_ = screen_.press(id_, a->data().toInt());
+  });
+  // Hidden without a choice: the choice, if any, comes right after the hide.
+  QObject::connect(menu, &QMenu::aboutToHide, menu, [this] {
+    QTimer::singleShot(0, [screen = &screen_, id = id_] { screen->closeBox(id); });
+  });
+  content_ = menu;
+  top_ = menu;
+  menu->popup(QCursor::pos());
 }
 
 QLayout* QtWindow::layoutOf(int control) const {
@@ -754,6 +788,12 @@ bool QtWindow::edit(int control, const QString& typed) {
 }
 
 bool QtWindow::press(int control) {
+  if (auto it = menuActions_.find(control); it != menuActions_.end()) {
+    if (!it->second || !it->second->isEnabled()) return false;
+    result_ = false;
+    it->second->trigger();
+    return result_;
+  }
   auto* b = qobject_cast<QAbstractButton*>(widget(control));
   if (!b || !b->isEnabled() || !b->isVisibleTo(content_) || blocked()) return false;
   // A user's click takes the focus first, which accepts what was typed in

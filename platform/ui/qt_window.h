@@ -13,6 +13,7 @@
 #include "platform/ui/spec.h"
 
 class QAbstractButton;
+class QAction;
 class QDialog;
 class QLayout;
 class QMdiArea;
@@ -56,6 +57,7 @@ class QtWindow {
   void buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* mdi);
   void buildMessage(const WindowSpec& spec, QWidget* parent);
   void buildFileDialog(const WindowSpec& spec, QWidget* parent);
+  void buildMenu(const WindowSpec& spec, QWidget* parent);
   QWidget* build(const ControlSpec& c, QWidget* into);
   QLayout* layoutOf(int control) const;
   void addToParent(const ControlSpec& c, QWidget* w);
@@ -74,6 +76,7 @@ class QtWindow {
   QPointer<QWidget> content_;   // the window's own widget (dialog, box)
   QPointer<QWidget> body_;      // the controls' holder in a window
   std::map<int, QPointer<QWidget>> widgets_;
+  std::map<int, QPointer<QAction>> menuActions_;
   std::map<int, QLayout*> layouts_;   // container → the layout its children go into
   std::map<int, ControlSpec> specs_;  // the model's state as last shown
   bool dismissed_ = false;

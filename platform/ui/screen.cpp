@@ -237,7 +237,7 @@ bool Screen::press(int window, int controlId) {
   if (!usable(*e, c)) return false;
   switch (c->kind) {
     case ControlKind::Button:
-      if (e->spec.kind == WindowKind::Message) {
+      if (e->spec.kind == WindowKind::Message || e->spec.kind == WindowKind::Menu) {
         int id = e->spec.id;
         send(*e, event::Answer, c->id);
         removeLocked(id);
@@ -387,6 +387,11 @@ bool Screen::closeBox(int window) {
   }
   if (e->spec.kind == WindowKind::FileOpen || e->spec.kind == WindowKind::FileSave)
     return answerFile(window, {});
+  if (e->spec.kind == WindowKind::Menu) {  // dismissed without a choice
+    send(*e, event::Answer, 0);
+    removeLocked(window);
+    return true;
+  }
   send(*e, event::CloseWindow, 0);
   return true;
 }

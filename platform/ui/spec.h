@@ -134,7 +134,7 @@ struct Size {
   bool operator==(const Size&) const = default;
 };
 
-enum class WindowKind { Window, Dialog, Message, FileOpen, FileSave };
+enum class WindowKind { Window, Dialog, Message, FileOpen, FileSave, Menu };
 
 struct WindowSpec {
   int id = 0;

@@ -4,6 +4,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/ui/backend.h"
 #include "platform/ui/events.h"
 
 namespace ui::detail {
@@ -38,6 +39,31 @@ std::optional<Event> nextEvent(const std::function<Route(const Event&)>& route,
       case Route::Take: return e;
       case Route::Defer: deferred.push_back(std::move(*e)); break;
       case Route::Drop: break;
+    }
+  }
+}
+
+Event awaitAnswer(int window, int cancel) {
+  auto route = [window](const Event& e) {
+    int w = windowOf(e);
+    if (w == window) return Route::Take;
+    if (w == 0) return e.code == event::CloseDown ? Route::Take : Route::Defer;
+    return windowOpenHere(w) ? Route::Defer : Route::Drop;
+  };
+  for (;;) {
+    Event e = *nextEvent(route, std::nullopt);
+    if (e.code == event::Answer) {
+      windowClosed(window);
+      return e;
+    }
+    if (e.code == event::CloseDown) {
+      backend().close(window);
+      windowClosed(window);
+      if (openWindowsHere() > 0) post(currentThread(), event::CloseDown);
+      Event answer;
+      answer.code = event::Answer;
+      answer.control = cancel;
+      return answer;
     }
   }
 }

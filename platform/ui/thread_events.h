@@ -22,6 +22,11 @@ enum class Route { Take, Defer, Drop };
 std::optional<Event> nextEvent(const std::function<Route(const Event&)>& route,
                                std::optional<std::chrono::steady_clock::time_point> deadline);
 
+// Waits for the answer to the box `window` (a message box, file dialog or
+// menu) that the thread has opened. A close-down first closes the box,
+// answering `cancel`, and is handed on to the thread's windows.
+Event awaitAnswer(int window, int cancel);
+
 // The windows of the calling thread that are open, oldest first.
 void windowOpened(int window);
 void windowClosed(int window);  // also drops its waiting events

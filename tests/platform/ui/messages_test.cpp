@@ -8,6 +8,7 @@
 #include "headless_fixture.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/popup.h"
 #include "platform/ui/window_controller.h"
 
 using namespace ui;
@@ -141,6 +142,41 @@ TEST_F(Messages, WaitCursorHelpAndClipboardReachTheBackEnd) {
 
 TEST_F(Messages, ShownOnlyFromRuntimeThreads) {
   EXPECT_THROW(message("x", "y"), std::logic_error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PopupText, ItemsSeparatorsMarksAndKeyLabels) {
+  auto items = parsePopup("Выбрать дату\t[Enter]|-|~Закрыть|[copy]+Копия");
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].id, 1);
+  EXPECT_EQ(items[0].text, "Выбрать дату");
+  EXPECT_EQ(items[0].tip, "[Enter]");
+  EXPECT_EQ(items[1].kind, ControlKind::Prompt);
+  EXPECT_EQ(items[2].id, 2);
+  EXPECT_TRUE(items[2].disabled);
+  EXPECT_EQ(items[3].id, 3);
+  EXPECT_EQ(items[3].icon, "copy");
+  EXPECT_EQ(items[3].optionValue, "checked");
+  EXPECT_EQ(items[3].text, "Копия");
+}
+
+TEST_F(Messages, PopupAnswersTheChosenItemOrNothing) {
+  std::atomic<int> second{-1};
+  int thread = startThread([&](const ThreadParams&) {
+    answer = popup("Первый|-|~Второй|Третий");
+    second = popup("Один|Два");
+  });
+  int menu = driver.waitMenu();
+  EXPECT_THROW(driver.press(menu, "Второй"), DriverError);
+  driver.press(menu, "Третий");
+  menu = driver.waitMenu();
+  driver.key(menu, key::Esc);
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(answer.load(), 3);
+  EXPECT_EQ(second.load(), 0);
 }
 
 }  // namespace
