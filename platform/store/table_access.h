@@ -79,6 +79,9 @@ class TableAccessBase {
   // Numbering of new records.
   bool hasAutoInc() const;
   Status primeRecord(bool keepBuffer = false);
+  // Numbers the buffer as the caller filled it (the leading components of
+  // the numbered keys) and adds it: primeRecord keeping the buffer.
+  Status primeAutoInc() { return primeRecord(/*keepBuffer=*/true); }
   // Removes the record primeRecord added, when the new record is given up.
   Status cancelAutoInc();
   // Whether a primed record waits for its insert().

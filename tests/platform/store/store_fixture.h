@@ -1,16 +1,16 @@
 #pragma once
-// What the file layer's tests share: a fresh current folder per test, the
-// framework's messages captured instead of shown, and helper processes.
+// What the file layer's tests share: a fresh current folder per test and the
+// framework's messages captured instead of shown.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/error_reporter.h"
+#include "tests/platform/store/helper_process.h"
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -31,19 +31,9 @@ class StoreTest : public ::testing::Test {
   int answer_ = ErrorReporter::No;
 };
 
-// Another process running this test program's helper in `mode`, in the
-// given folder. A helper is a disabled test that runs only when asked.
-struct Helper {
-  int pid = 0;
-  static Helper start(const std::string& mode, const std::filesystem::path& folder,
-                      const std::string& argument = {});
-  // Waits until the helper has created `marker` in the folder.
-  bool waitFor(const std::filesystem::path& marker,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
-  void kill() const;  // SIGKILL, then reaped
-  int wait() const;   // exit status
-};
-
-// What a helper was asked to do, for the helper tests themselves.
-std::string helperMode();
-std::string helperArgument();
+// A helper process of the store tests (StoreHelper.DISABLED_Run in
+// transaction_test.cpp) in `mode`.
+inline Helper startStoreHelper(const std::string& mode, const std::filesystem::path& folder,
+                               const std::string& argument = {}) {
+  return Helper::start("StoreHelper.DISABLED_Run", mode, folder, argument);
+}

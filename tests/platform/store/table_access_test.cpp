@@ -107,7 +107,7 @@ TEST_F(TableAccessTest, NumberPastTheFieldsRangeIsRefusedNotWrapped) {
 TEST_F(TableAccessTest, NumberingThatKeepsFailingAsksWhetherToGoOn) {
   // Another process holds the write lock: every attempt times out.
   ASSERT_EQ(docs.useFile(), Status::Ok);
-  Helper helper = Helper::start("hold-write-lock", folder_);
+  Helper helper = startStoreHelper("hold-write-lock", folder_);
   ASSERT_TRUE(helper.waitFor(folder_ / "locked"));
   answerQuestions(ErrorReporter::No);
   docs.numberingWait = std::chrono::milliseconds(200);

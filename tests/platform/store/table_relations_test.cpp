@@ -197,7 +197,7 @@ TEST_F(TableRelationsTest, TransactionThatCannotBeginIsToldAndOfferedAgain) {
   ASSERT_EQ(entries.useFile(), Status::Ok);  // every table exists before the lock is taken
   ASSERT_EQ(holdDoc(1), Status::Ok);
   docRel.logoutTimeout = std::chrono::milliseconds(300);
-  Helper helper = Helper::start("hold-write-lock", folder_);
+  Helper helper = startStoreHelper("hold-write-lock", folder_);
   ASSERT_TRUE(helper.waitFor(folder_ / "locked"));
   answerQuestions(ErrorReporter::No);
   EXPECT_EQ(docRel.deleteRecord(false), TableRelationsBase::Outcome::Failed);

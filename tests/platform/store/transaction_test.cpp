@@ -119,7 +119,7 @@ TEST_F(TransactionTest, WalkAfterRollbackDoesNotShowRolledBackRecords) {
 }
 
 TEST_F(TransactionTest, CannotBeginWhileAnotherProcessHoldsTheWriteLock) {
-  Helper helper = Helper::start("hold-write-lock", folder_);
+  Helper helper = startStoreHelper("hold-write-lock", folder_);
   ASSERT_GT(helper.pid, 0);
   ASSERT_TRUE(helper.waitFor(folder_ / "locked"));
 
@@ -150,7 +150,7 @@ TEST_F(TransactionTest, ProcessKilledMidTransactionLeavesAllOrNothing) {
     lines.close();
     closeThreadDatabases();
     std::filesystem::remove(folder_ / "writing");
-    Helper helper = Helper::start("write-pairs", folder_, std::to_string(round * 1000000));
+    Helper helper = startStoreHelper("write-pairs", folder_, std::to_string(round * 1000000));
     ASSERT_TRUE(helper.waitFor(folder_ / "writing"));
     std::this_thread::sleep_for(std::chrono::milliseconds(random() % 200));
     helper.kill();
@@ -180,7 +180,7 @@ TEST_F(TransactionTest, WalkSurvivesAnotherProcessAddingAndDeleting) {
   ASSERT_EQ(docs.stream(), Status::Ok);
   for (Long n = 1; n <= 3000; ++n) ASSERT_EQ(addDoc(n * 10), Status::Ok);
   ASSERT_EQ(docs.flush(), Status::Ok);
-  Helper helper = Helper::start("churn", folder_);
+  Helper helper = startStoreHelper("churn", folder_);
   ASSERT_TRUE(helper.waitFor(folder_ / "churning"));
   docs.setOrder(DOC::BY_NUMBER);
   std::vector<Long> seen;
@@ -196,8 +196,8 @@ TEST_F(TransactionTest, WalkSurvivesAnotherProcessAddingAndDeleting) {
 // ---- the helper processes ---------------------------------------------------------
 
 TEST(StoreHelper, DISABLED_Run) {
-  std::filesystem::current_path(std::getenv("WORK_STORE_HELPER_DIR"));
-  std::string mode = helperMode();
+  std::filesystem::current_path(Helper::folder());
+  std::string mode = Helper::mode();
   DocRecord doc;
   LineRecord line;
   TableFile docs(DocTable, &doc), lines(LineTable, &line);
@@ -225,7 +225,7 @@ TEST(StoreHelper, DISABLED_Run) {
   } else if (mode == "write-pairs") {
     // Each transaction adds a document and its three lines and renumbers
     // every document in between: all or nothing of that in both tables.
-    Long base = std::stol(helperArgument());
+    Long base = std::stol(Helper::argument());
     for (Long n = 1;; ++n) {
       Transaction tx({&docs, &lines}, 5s);
       ASSERT_TRUE(tx.started());

@@ -1,0 +1,89 @@
+#pragma once
+// A fresh current folder and cache folder for each test of the thread's
+// tables, this thread's table objects built for the test and freed after
+// it, and the framework's messages captured (questions answered as told).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/tables.h"
+#include "platform/runtime/error_reporter.h"
+#include "platform/runtime/thread.h"
+#include "platform/store/database.h"
+#include "tests/platform/store/helper_process.h"
+
+class TablesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "tables-test-XXXXXX").string();
+    folder_ = mkdtemp(pattern.data());
+    std::filesystem::current_path(folder_);
+    setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
+    AppErrorReporter().setShowHook([this](const ErrorReporter::Box& b) {
+      std::lock_guard lock(mutex_);
+      messages_.push_back(b.title);
+      texts_.push_back(b.text);
+      return (b.buttons & ErrorReporter::Yes) ? answer_ : b.defaultButton;
+    });
+    InstallThreadDictionary();
+    passThreadOne();
+    InitDictionary();
+  }
+  void TearDown() override {
+    KillDictionary();
+    closeThreadDatabases();
+    AppErrorReporter().setShowHook({});
+    unsetenv("XDG_CACHE_HOME");
+    std::filesystem::current_path(previous_);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  // Titles (and texts) of the messages shown so far.
+  std::vector<std::string> messages() {
+    std::lock_guard lock(mutex_);
+    return messages_;
+  }
+  std::vector<std::string> texts() {
+    std::lock_guard lock(mutex_);
+    return texts_;
+  }
+  void answerQuestions(int button) { answer_ = button; }
+
+  std::filesystem::path folder_;
+
+ private:
+  // Thread 1 is the program's main thread, whose objects ProgramMain makes;
+  // the threads the tests start must come after it, as in the program.
+  static void passThreadOne() {
+    static const bool passed = [] {
+      std::promise<void> ended;
+      startThread([&](const ThreadParams&) { ended.set_value(); });
+      ended.get_future().wait();
+      return true;
+    }();
+    (void)passed;
+  }
+
+  std::filesystem::path previous_;
+  std::mutex mutex_;
+  std::vector<std::string> messages_, texts_;
+  int answer_ = ErrorReporter::No;
+};
+
+// A helper process of these tests: TablesHelper.DISABLED_Run in
+// tables_test.cpp, or for "claim-work-file" WorkFilesHelper.DISABLED_Run in
+// work_files_test.cpp.
+inline Helper startTablesHelper(const std::string& mode, const std::filesystem::path& folder,
+                                const std::string& argument = {}) {
+  return Helper::start(
+      mode == "claim-work-file" ? "WorkFilesHelper.DISABLED_Run" : "TablesHelper.DISABLED_Run",
+      mode, folder, argument);
+}
