@@ -80,7 +80,7 @@ class Control {
 
   bool hidden() const { return spec().hidden; }
   bool enabled() const { return !spec().disabled; }
-  const std::string& text() const { return spec().text; }
+  const std::string& caption() const { return spec().text; }
 
  protected:
   friend class Window;
