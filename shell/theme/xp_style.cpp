@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
@@ -523,12 +524,15 @@ void XPStyle::drawMenuItem(const QStyleOption* option, QPainter* p, const QWidge
     icon.paint(p, QRect(iconAt, QSize(16, 16)), Qt::AlignCenter, mode);
   } else if (checked) {
     // No check icon among the resources: a drawn check mark in its place.
-    QStyleOptionMenuItem mark = *item;
-    mark.rect = QRect(iconAt, QSize(16, 16));
-    mark.state = (option->state & State_Enabled) | State_On;
-    mark.palette.setColor(QPalette::Text, enabled ? QColor(Qt::black) : QColor(128, 128, 128));
-    mark.palette.setColor(QPalette::ButtonText, mark.palette.color(QPalette::Text));
-    QProxyStyle::drawPrimitive(PE_IndicatorMenuCheckMark, &mark, p, widget);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, true);
+    p->setPen(QPen(enabled ? QColor(Qt::black) : QColor(128, 128, 128), 1.6));
+    QPointF o = iconAt;
+    QPainterPath mark(o + QPointF(4, 8));
+    mark.lineTo(o + QPointF(7, 11));
+    mark.lineTo(o + QPointF(12, 5));
+    p->drawPath(mark);
+    p->restore();
   }
 
   QColor text(128, 128, 128);
