@@ -1,7 +1,6 @@
 #include "core/new_base.h"
 
 #include <chrono>
-#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,12 +8,11 @@
 
 #include <sqlite3.h>
 
-#include "core/dict/dictionary.h"
 #include "core/new_base_records.h"
+#include "core/tables.h"
 #include "core/work_date.h"
 #include "platform/store/database.h"
 #include "platform/store/store_messages.h"
-#include "platform/store/table_file.h"
 #include "platform/store/table_sql.h"
 #include "platform/store/transaction.h"
 
@@ -23,79 +21,64 @@ namespace {
 // How long the fill waits for another copy of the program that is writing.
 constexpr std::chrono::seconds kWriteLockWait{5};
 
-// The tables a new database's records go to, and the documents: any record in
+// The documents and the tables a new database's records go to: any record in
 // them means the database is in use and must not be touched.
 const std::vector<const TableDesc*>& guardedTables() {
   static const std::vector<const TableDesc*> kTables = {
-      &PlatTable,     &KassTable,    &ShetTable,       &FallTable,      &SpisokTable,
-      &BankTable,     &VidPriceTable, &SetUpTable,     &CVidTable,      &ClientsTable,
-      &VidTable,      &LizaTable,    &TVidTable,       &MadeTable,      &ScladTable,
-      &CountryTable,  &EdinizaTable, &ChemTable,       &CuueTable,      &GarantTable,
-      &NamePriceTable, &NaborTable,  &PrintNaborTable, &TovarTable,     &TovarPriceTable,
+      &PlatTable,      &KassTable,    &ShetTable,       &FallTable,    &SpisokTable,
+      &BankTable,      &VidPriceTable, &SetUpTable,     &CVidTable,    &ClientsTable,
+      &VidTable,       &LizaTable,    &TVidTable,       &MadeTable,    &ScladTable,
+      &CountryTable,   &EdinizaTable, &ChemTable,       &CuueTable,    &GarantTable,
+      &NamePriceTable, &NaborTable,   &PrintNaborTable, &TovarTable,   &TovarPriceTable,
       &PackagingTable,
   };
   return kTables;
 }
 
-// One table opened on this thread over a buffer of its own.
-struct OpenTable {
-  explicit OpenTable(const TableDesc& t)
-      : buffer((t.structSize + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)),
-        file(t, buffer.data()) {}
-  std::vector<std::max_align_t> buffer;
-  TableFile file;
-};
-
 // Whether a table holds any record; a table that cannot be read counts as
 // holding some, so that nothing is ever written over data not seen.
 bool holdsRecords(const TableDesc& t) {
-  OpenTable table(t);
-  if (table.file.open() != Status::Ok) return true;
+  TableObject& table = TableOf(t);
+  if (table.useFile() != Status::Ok) return true;
   sqlite3_stmt* st =
-      table.file.database()->statement("SELECT EXISTS (SELECT 1 FROM " + tableSql(t)->table + ")");
+      table.file().database()->statement("SELECT EXISTS (SELECT 1 FROM " + tableSql(t)->table + ")");
   if (!st) return true;
   StatementUse use(st);
   return sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 0;
 }
 
-bool addFailed(const TableFile& file) {
-  storeMessage(FrameworkMessage::AddFailed, file.displayName(), file.errorText());
-  return false;
-}
-
+// Adds the records with the numbers they carry; a failure is told by the
+// table's access object.
 template <class R>
-bool addAll(const TableDesc& table, const std::vector<R>& rows) {
-  R buffer;
-  TableFile file(table, &buffer);
-  if (file.open() != Status::Ok) return false;
+bool addAll(Table<R>& table, const std::vector<R>& rows) {
   for (const R& row : rows) {
-    buffer = row;
-    if (file.add() != Status::Ok) return addFailed(file);
+    table.rec = row;
+    if (table.insert() != Status::Ok) return false;
   }
   return true;
 }
 
 bool writeRecords(const NewBaseRecords& r, const std::function<void()>& step) {
   const std::vector<std::function<bool()>> groups = {
-      [&] { return addAll(VidPriceTable, r.vidPrice); },
-      [&] { return addAll(SetUpTable, std::vector<SetUpRecord>{r.setUp}); },
-      [&] { return addAll(CVidTable, r.cvid); },
-      [&] { return addAll(ClientsTable, r.clients); },
-      [&] { return addAll(VidTable, r.vid); },
-      [&] { return addAll(LizaTable, r.liza); },
-      [&] { return addAll(TVidTable, r.tvid); },
-      [&] { return addAll(MadeTable, r.made); },
-      [&] { return addAll(ScladTable, r.sclad); },
-      [&] { return addAll(CountryTable, r.country); },
-      [&] { return addAll(EdinizaTable, r.ediniza); },
-      [&] { return addAll(ChemTable, r.chem); },
-      [&] { return addAll(CuueTable, r.cuue); },
-      [&] { return addAll(GarantTable, r.garant); },
-      [&] { return addAll(NamePriceTable, r.namePrice); },
-      [&] { return addAll(NaborTable, r.nabor) && addAll(PrintNaborTable, r.printNabor); },
+      [&] { return addAll(VidPrice(), r.vidPrice); },
+      [&] { return addAll(SetUp(), std::vector<SetUpRecord>{r.setUp}); },
+      [&] { return addAll(CVid(), r.cvid); },
+      [&] { return addAll(Clients(), r.clients); },
+      [&] { return addAll(Vid(), r.vid); },
+      [&] { return addAll(Liza(), r.liza); },
+      [&] { return addAll(TVid(), r.tvid); },
+      [&] { return addAll(Made(), r.made); },
+      [&] { return addAll(Sclad(), r.sclad); },
+      [&] { return addAll(Country(), r.country); },
+      [&] { return addAll(Ediniza(), r.ediniza); },
+      [&] { return addAll(Chem(), r.chem); },
+      [&] { return addAll(Cuue(), r.cuue); },
+      [&] { return addAll(Garant(), r.garant); },
+      [&] { return addAll(NamePrice(), r.namePrice); },
+      [&] { return addAll(Nabor(), r.nabor) && addAll(PrintNabor(), r.printNabor); },
       [&] {
-        return addAll(TovarTable, r.tovar) && addAll(TovarPriceTable, r.tovarPrice) &&
-               addAll(PackagingTable, r.packaging);
+        return addAll(Tovar(), r.tovar) && addAll(TovarPrice(), r.tovarPrice) &&
+               addAll(Packaging(), r.packaging);
       },
   };
   for (const auto& group : groups) {
@@ -104,6 +87,32 @@ bool writeRecords(const NewBaseRecords& r, const std::function<void()>& step) {
   }
   return true;
 }
+
+// The tables of the database stay open on the thread while it is filled.
+class OpenDatabase {
+ public:
+  OpenDatabase() {
+    // Tables whose file is named at run time (work files, transfer files)
+    // are not part of the database.
+    for (const TableDesc* t : AllTables()) {
+      if (t->file.empty()) continue;
+      TableObject& table = TableOf(*t);
+      if (table.open() != Status::Ok) {
+        failed_ = true;
+        return;
+      }
+      opened_.push_back(&table);
+    }
+  }
+  ~OpenDatabase() {
+    for (TableObject* t : opened_) t->close();
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  std::vector<TableObject*> opened_;
+  bool failed_ = false;
+};
 
 }  // namespace
 
@@ -126,19 +135,17 @@ bool NewBaseNeeded() {
 }
 
 NewBaseOutcome FillNewBase(const std::function<void()>& onStep) {
-  auto step = [&] { if (onStep) onStep(); };
+  auto step = [&] {
+    if (onStep) onStep();
+  };
 
-  // Opening creates what is missing; tables whose file is named at run time
-  // (work files, transfer files) are not part of the database.
-  std::vector<std::unique_ptr<OpenTable>> tables;
-  for (const TableDesc* t : AllTables()) {
-    if (t->file.empty() || t->aliasOf) continue;
-    tables.push_back(std::make_unique<OpenTable>(*t));
-    if (tables.back()->file.open() != Status::Ok) return NewBaseOutcome::Failed;
-  }
+  // Opening creates every table that is missing.
+  OpenDatabase database;
+  if (database.failed()) return NewBaseOutcome::Failed;
 
   // The check and the writes share one transaction, so that another copy of
-  // the program starting in the same folder cannot fill it in between.
+  // the program starting in the same folder cannot fill it in between, and a
+  // record that cannot be written takes the others back with it.
   Transaction tx(kWriteLockWait);
   if (!tx.started()) {
     storeMessage(FrameworkMessage::AbortTransaction, SetUpTable.label, tx.errorText());

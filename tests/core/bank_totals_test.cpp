@@ -5,7 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "tests/core/database_folder.h"
+#include "core/tables.h"
+#include "tests/core/tables_fixture.h"
 
 // Amounts read as amounts in failures.
 void PrintTo(const Decimal& d, std::ostream* os) { *os << d.toString(); }
@@ -47,13 +48,14 @@ struct SumCase {
 };
 std::ostream& operator<<(std::ostream& os, const SumCase& c) { return os << c.name; }
 
-class BankTotals : public DatabaseFolder, public testing::WithParamInterface<SumCase> {
+class BankTotals : public TablesTest, public testing::WithParamInterface<SumCase> {
  protected:
   void SetUp() override {
-    DatabaseFolder::SetUp();
-    ASSERT_EQ(bank.open(), Status::Ok);
+    TablesTest::SetUp();
+    auto& bank = Bank();
+    BankRecord& b = bank.rec;
     for (const Statement& s : kStatements) {
-      bank.clearBuffer();
+      bank.clear();
       b.NUMBER = s.nomer;
       b.DATEX = s.date;
       b.NOMER = s.nomer;
@@ -61,21 +63,14 @@ class BankTotals : public DatabaseFolder, public testing::WithParamInterface<Sum
       b.ACTIONX = s.action;
       b.PROVODKA = s.posted;
       b.S1 = *Decimal::parse(s.amount);
-      ASSERT_EQ(bank.add(), Status::Ok);
+      ASSERT_EQ(bank.insert(), Status::Ok);
     }
   }
-  void TearDown() override {
-    bank.close();
-    DatabaseFolder::TearDown();
-  }
-
-  BankRecord b;
-  TableFile bank{BankTable, &b};
 };
 
 TEST_P(BankTotals, Sum) {
   const SumCase& c = GetParam();
-  BankSum sum = SumBankStatements(bank, c.from, c.to, c.skipDirection, c.skipPosting, c.vid, c.mode);
+  BankSum sum = SumBankStatements(Bank().file(), c.from, c.to, c.skipDirection, c.skipPosting, c.vid, c.mode);
   EXPECT_EQ(sum.total, *Decimal::parse(c.total));
   EXPECT_EQ(sum.counted, c.counted);
 }

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "core/dict/dictionary.h"
-#include "platform/store/table_file.h"
-#include "tests/core/database_folder.h"
+#include "core/load_setup.h"
+#include "core/tables.h"
+#include "core/work_date.h"
+#include "tests/core/tables_fixture.h"
 
 namespace {
 
 int64_t countOf(const TableDesc& t) {
-  std::vector<std::max_align_t> buffer(t.structSize / sizeof(std::max_align_t) + 1);
-  TableFile f(t, buffer.data());
-  EXPECT_EQ(f.open(), Status::Ok) << t.label;
-  return f.records();
+  TableObject& table = TableOf(t);
+  EXPECT_EQ(table.useFile(), Status::Ok) << t.label;
+  return table.file().records();
 }
 
 struct TableCount {
@@ -36,7 +36,7 @@ const std::vector<TableCount> kNewBaseCounts = {
     {&CodKBKTable, 0},   {&RTestTable, 0},
 };
 
-class NewBase : public DatabaseFolder {
+class NewBase : public TablesTest {
  protected:
   std::vector<int64_t> counts() {
     std::vector<int64_t> out;
@@ -48,7 +48,7 @@ class NewBase : public DatabaseFolder {
 TEST_F(NewBase, EmptyFolderGetsExactlyTheDefaultRecords) {
   ASSERT_TRUE(NewBaseNeeded());
   int steps = 0;
-  ASSERT_EQ(FillNewBase([&] { ++steps; }), NewBaseOutcome::Filled) << testing::PrintToString(messages());
+  ASSERT_EQ(FillNewBase([&] { ++steps; }), NewBaseOutcome::Filled) << testing::PrintToString(texts());
   EXPECT_EQ(steps, 20);
   EXPECT_FALSE(NewBaseNeeded());
   for (const TableCount& c : kNewBaseCounts)
@@ -67,84 +67,75 @@ TEST_F(NewBase, SecondStartAddsNothing) {
 
 TEST_F(NewBase, CurrentVariantNamesTheSamples) {
   ASSERT_EQ(FillNewBase(), NewBaseOutcome::Filled);
-  SetUpRecord s;
-  TableFile setup(SetUpTable, &s);
-  ASSERT_EQ(setup.open(), Status::Ok);
-  s.CURRENTX = 1;
-  ASSERT_EQ(setup.get(SET::BY_CURRENT), Status::Ok);
+  LoadSetUp();
+  const SetUpRecord& s = ::SetUp().rec;
   EXPECT_EQ(s.NUMBER, 1);
+  EXPECT_EQ(s.CURRENTX, 1);
   EXPECT_EQ(s.NAME, "Текущая настройка");
   EXPECT_EQ(s.KE, 2);
   EXPECT_EQ(s.PERIOD, 91);
 
-  ClientsRecord c;
-  TableFile clients(Clients2Table, &c);
-  ASSERT_EQ(clients.open(), Status::Ok);
-  c.NOMER = s.PAY;
-  ASSERT_EQ(clients.get(CL2::BY_NUMBER), Status::Ok);
-  EXPECT_EQ(c.PAY, "Свои реквизиты (Предприятие)");
-  EXPECT_EQ(c.HOME, 1);
+  auto& own = Clients2();
+  own.clear();
+  own.rec.NOMER = s.PAY;
+  ASSERT_EQ(own.fetch(CL2::BY_NUMBER), Status::Ok);
+  EXPECT_EQ(own.rec.PAY, "Свои реквизиты (Предприятие)");
+  EXPECT_EQ(own.rec.HOME, 1);
 
-  VidRecord v;
-  TableFile vid(VidTable, &v);
-  ASSERT_EQ(vid.open(), Status::Ok);
-  v.NUMBER = s.VID;
-  ASSERT_EQ(vid.get(VID::BY_NUMBER), Status::Ok);
-  EXPECT_EQ(v.NAME, "Торговля");
+  auto& vid = Vid();
+  vid.clear();
+  vid.rec.NUMBER = s.VID;
+  ASSERT_EQ(vid.fetch(VID::BY_NUMBER), Status::Ok);
+  EXPECT_EQ(vid.rec.NAME, "Торговля");
 
-  ChemRecord ch;
-  TableFile chem(ChemTable, &ch);
-  ASSERT_EQ(chem.open(), Status::Ok);
-  ch.NUMBER = s.CHEM_VID;
-  ASSERT_EQ(chem.get(CHE::BY_NUMBER), Status::Ok);
-  EXPECT_EQ(ch.NAME, "Почтой");
+  auto& chem = Chem();
+  chem.clear();
+  chem.rec.NUMBER = s.CHEM_VID;
+  ASSERT_EQ(chem.fetch(CHE::BY_NUMBER), Status::Ok);
+  EXPECT_EQ(chem.rec.NAME, "Почтой");
 
-  LizaRecord l;
-  TableFile liza(LizaTable, &l);
-  ASSERT_EQ(liza.open(), Status::Ok);
+  auto& liza = Liza();
   for (Long n : {s.L0, s.L1, s.L3, s.L_KA, s.LNOPRINT}) {
-    l.NUMBER = n;
-    EXPECT_EQ(liza.get(LIZ::BY_NUMBER), Status::Ok) << n;
+    liza.clear();
+    liza.rec.NUMBER = n;
+    EXPECT_EQ(liza.fetch(LIZ::BY_NUMBER), Status::Ok) << n;
   }
-  EXPECT_EQ(l.NAME, "_НЕТ");
+  EXPECT_EQ(liza.rec.NAME, "_НЕТ");
 }
 
 TEST_F(NewBase, TheCurrentRateIsTheLastOfThreeRatesOfTheWorkingDate) {
   ASSERT_EQ(FillNewBase(), NewBaseOutcome::Filled);
-  CuueRecord r;
-  TableFile cuue(CuueTable, &r);
-  ASSERT_EQ(cuue.open(), Status::Ok);
-  r.CURRENTX = 1;
-  ASSERT_EQ(cuue.get(CUU::BY_CURRENT), Status::Ok);
-  EXPECT_EQ(r.KURS_UE.value(), *Decimal::parse("29.6"));
-  EXPECT_EQ(r.PROC_UE.value(), Decimal(3));
+  auto& cuue = Cuue();
+  cuue.clear();
+  cuue.rec.CURRENTX = 1;
+  ASSERT_EQ(cuue.fetch(CUU::BY_CURRENT), Status::Ok);
+  EXPECT_EQ(cuue.rec.KURS_UE.value(), *Decimal::parse("29.6"));
+  EXPECT_EQ(cuue.rec.PROC_UE.value(), Decimal(3));
+  EXPECT_EQ(cuue.rec.DATEX, GetWorkDate());
   // Newest first in the date-and-time order: the current rate leads.
-  cuue.setOrder(CUU::BY_DATE);
-  ASSERT_EQ(cuue.next(), Status::Ok);
-  EXPECT_EQ(r.CURRENTX, 1);
+  cuue.file().setOrder(CUU::BY_DATE);
+  ASSERT_EQ(cuue.file().next(), Status::Ok);
+  EXPECT_EQ(cuue.rec.CURRENTX, 1);
 }
 
 TEST_F(NewBase, ActivityKindsAppearInTheirPriorityOrder) {
   ASSERT_EQ(FillNewBase(), NewBaseOutcome::Filled);
-  VidRecord v;
-  TableFile vid(VidTable, &v);
-  ASSERT_EQ(vid.open(), Status::Ok);
-  vid.setOrder(VID::BY_PRIORITET);
+  auto& vid = Vid();
+  vid.file().setOrder(VID::BY_PRIORITET);
   std::vector<std::string> names;
-  while (vid.next() == Status::Ok) names.push_back(v.NAME.str());
+  while (vid.file().next() == Status::Ok) names.push_back(vid.rec.NAME.str());
   EXPECT_EQ(names, (std::vector<std::string>{"Основная деятельность предприятия", "Доставка",
                                              "Торговля", "Консигнация"}));
 }
 
 TEST_F(NewBase, UnitsKeepTheirNumbers) {
   ASSERT_EQ(FillNewBase(), NewBaseOutcome::Filled);
-  EdinizaRecord e;
-  TableFile units(EdinizaTable, &e);
-  ASSERT_EQ(units.open(), Status::Ok);
-  e.NUMBER = 3;
-  ASSERT_EQ(units.get(EDI::BY_NUMBER), Status::Ok);
-  EXPECT_EQ(e.NAME, "шт.");
-  EXPECT_EQ(e.PRIORITET, 1);
+  auto& units = Ediniza();
+  units.clear();
+  units.rec.NUMBER = 3;
+  ASSERT_EQ(units.fetch(EDI::BY_NUMBER), Status::Ok);
+  EXPECT_EQ(units.rec.NAME, "шт.");
+  EXPECT_EQ(units.rec.PRIORITET, 1);
 }
 
 // The settings table gone but documents present: nothing is written.
@@ -166,22 +157,21 @@ TEST_P(NewBaseOverDocuments, WritesNothing) {
 }
 
 template <class R>
-std::function<void()> addOne(const TableDesc& t, std::function<void(R&)> fill) {
-  return [&t, fill] {
-    R r;
-    fill(r);
-    TableFile f(t, &r);
-    ASSERT_EQ(f.open(), Status::Ok);
-    ASSERT_EQ(f.add(), Status::Ok);
+std::function<void()> addOne(Table<R>& (*table)(), std::function<void(R&)> fill) {
+  return [table, fill] {
+    Table<R>& t = table();
+    t.clear();
+    fill(t.rec);
+    ASSERT_EQ(t.insert(), Status::Ok);
   };
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, NewBaseOverDocuments, testing::Values(
-    DocumentCase{"StockDocument", addOne<ShetRecord>(ShetTable, [](auto& r) { r.NUMBER = 1; })},
-    DocumentCase{"PaymentOrder", addOne<PlatRecord>(PlatTable, [](auto& r) { r.NUMBER = 1; })},
-    DocumentCase{"BankStatement", addOne<BankRecord>(BankTable, [](auto& r) { r.NUMBER = 1; })},
-    DocumentCase{"CashOrder", addOne<KassRecord>(KassTable, [](auto& r) { r.NUMBER = 1; })},
-    DocumentCase{"Goods", addOne<TovarRecord>(TovarTable, [](auto& r) { r.NUMBER = 7; })}),
+    DocumentCase{"StockDocument", addOne<ShetRecord>(Shet, [](auto& r) { r.NUMBER = 1; })},
+    DocumentCase{"PaymentOrder", addOne<PlatRecord>(Plat, [](auto& r) { r.NUMBER = 1; })},
+    DocumentCase{"BankStatement", addOne<BankRecord>(Bank, [](auto& r) { r.NUMBER = 1; })},
+    DocumentCase{"CashOrder", addOne<KassRecord>(Kass, [](auto& r) { r.NUMBER = 1; })},
+    DocumentCase{"Goods", addOne<TovarRecord>(Tovar, [](auto& r) { r.NUMBER = 7; })}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
