@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "look_fixture.h"
@@ -171,6 +172,25 @@ TEST_F(ThemedSheet, TabKeyOnTheStripWrapsOverSelectableTabs) {
   EXPECT_EQ(press(Qt::NoModifier), 4);
   EXPECT_EQ(press(Qt::NoModifier), 0);
   EXPECT_EQ(press(Qt::ShiftModifier), 4);
+}
+
+TEST_F(ThemedSheet, StripArrowsSelectTheNeighbouringTab) {
+  window.resize(120, 200);   // too narrow for the five tabs: the strip scrolls
+  QApplication::processEvents();
+  QToolButton* forward = sheet->tabBar()->findChild<QToolButton*>("ScrollRightButton");
+  QToolButton* back = sheet->tabBar()->findChild<QToolButton*>("ScrollLeftButton");
+  ASSERT_TRUE(forward && back);
+  sheet->setTabEnabled(1, false);
+  sheet->setCurrentIndex(0);
+  forward->click();
+  EXPECT_EQ(sheet->currentIndex(), 2);   // the disabled tab is passed over
+  forward->click();
+  back->click();
+  EXPECT_EQ(sheet->currentIndex(), 2);
+  back->click();
+  EXPECT_EQ(sheet->currentIndex(), 0);
+  back->click();                         // nothing before the first: it stays
+  EXPECT_EQ(sheet->currentIndex(), 0);
 }
 
 TEST_F(ThemedSheet, TabHandedOverAloneGetsNoObjectOfItsOwn) {
