@@ -19,3 +19,8 @@ struct AmountWordsOptions {
 // (so that the words and the figures printed beside them agree), and an
 // amount below one rouble reads "Ноль рублей …".
 void AmountInWords(Decimal& amount, std::string& out, size_t length, AmountWordsOptions options);
+
+// The same with the switches of the settings variant in this thread's SetUp
+// buffer, which the caller has loaded (LoadSetUp): SET:NOTZERROPRINT not 0
+// leaves out zero kopecks, SET:ENDPOINT 1 the final point.
+void AmountInWords(Decimal& amount, std::string& out, size_t length);

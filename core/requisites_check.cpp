@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "core/tables.h"
 #include "platform/runtime/codepage.h"
 
 // Several messages write "р/c" and "к/c" with a Latin "c": they are the
@@ -116,6 +117,19 @@ std::string innFault(std::string_view inn, bool individual) {
   return {};
 }
 
+// The bank of a BIK in this thread's BIKCode; the buffer is left as the
+// fetch left it.
+BankStanding threadBankDirectory(std::string_view bik) {
+  auto& banks = BIKCode();
+  if (banks.useFile() != Status::Ok || banks.file().records() == 0)
+    return BankStanding::NoDirectory;
+  banks.clear();
+  banks.rec.NEWNUM = bik;
+  if (banks.fetch(BIK::BY_BIK) != Status::Ok) return BankStanding::Unknown;
+  // The directory's kind code 100 marks a bank whose licence was revoked.
+  return banks.rec.PZN == 100 ? BankStanding::Revoked : BankStanding::Known;
+}
+
 std::string kppFault(std::string_view kpp) {
   if (!kpp.empty() && kpp != "0" && utf8Length(kpp) != 9) return "Ошибка в длине КПП";
   return {};
@@ -132,4 +146,18 @@ std::string FindRequisitesFault(const ClientsRecord& party, FaultSeparator separ
   if (std::string fault = keyFault(rs, ks, bik, separator); !fault.empty()) return fault;
   if (std::string fault = innFault(inn, party.FIZIK != 0); !fault.empty()) return fault;
   return kppFault(kpp);
+}
+
+void CheckRequisites(Byte& error, std::string& text, size_t length, Byte separatorStyle,
+                     Byte partyKind) {
+  error = 0;
+  text.clear();
+  if (partyKind != 1 && partyKind != 2) return;
+  const ClientsRecord& party = partyKind == 1 ? Clients2().rec : Clients().rec;
+  const std::string fault = FindRequisitesFault(
+      party, separatorStyle == 1 ? FaultSeparator::LineBreak : FaultSeparator::Blank,
+      threadBankDirectory);
+  if (fault.empty()) return;
+  error = 1;
+  text = utf8Left(fault, length);
 }

@@ -1,5 +1,7 @@
 #include "core/requisites_line.h"
 
+#include "core/tables.h"
+
 namespace {
 
 // A part of the line that is written only when its value is filled.
@@ -53,4 +55,10 @@ std::string Client2RequisitesLine(const ClientsRecord& p, Byte layout) {
     case 6: return fullRequisites(p);
     default: return p.PAY.str();
   }
+}
+
+std::string ClientRequisitesLine(Byte layout) { return ClientRequisitesLine(Clients().rec, layout); }
+
+std::string Client2RequisitesLine(Byte layout) {
+  return Client2RequisitesLine(Clients2().rec, layout);
 }

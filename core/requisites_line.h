@@ -14,3 +14,7 @@ std::string ClientRequisitesLine(const ClientsRecord& party, Byte layout);
 // Layouts of the own enterprise's line (the Clients2 buffer), numbered apart
 // from the counterparty's.
 std::string Client2RequisitesLine(const ClientsRecord& party, Byte layout);
+
+// The same from this thread's Clients and Clients2 buffers.
+std::string ClientRequisitesLine(Byte layout);
+std::string Client2RequisitesLine(Byte layout);
