@@ -5,8 +5,9 @@
 // A widget's kind comes from its "controlType" property when the window
 // layer sets one, otherwise from its Qt class (QLineEdit an entry, QComboBox a
 // drop list or drop combo, QTabWidget a sheet and its pages tabs, …). The
-// window layer may also set "transparent", "flat" and "dropCount"; "required"
-// marks a field that must be filled (the focus highlighter's other colour).
+// window layer may also set "transparent", "flat", "dropCount" and
+// "noSheet" (a sheet drawn without its frame); "required" marks a field that
+// must be filled (the focus highlighter's other colour).
 
 #include <vector>
 

@@ -51,9 +51,12 @@ bool keepsOwnColor(int type) {
 
 }  // namespace
 
-FocusHighlighter::FocusHighlighter(QWidget* window) : QObject(window), window_(window) {
+FocusHighlighter::FocusHighlighter(QWidget* window) : window_(window) {
   if (qApp) connect(qApp, &QApplication::focusChanged, this, &FocusHighlighter::focusChanged);
-  if (window) window->installEventFilter(this);
+  if (!window) return;
+  window->installEventFilter(this);
+  // It goes when its window has gone, with nothing left to restore.
+  connect(window, &QObject::destroyed, this, [this] { delete this; });
 }
 
 FocusHighlighter::~FocusHighlighter() {

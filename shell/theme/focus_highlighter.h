@@ -49,7 +49,8 @@ constexpr int ResizedAlt = 1023;
 class FocusHighlighter : public QObject {
   Q_OBJECT
  public:
-  // Watches `window` (its focus changes and its resizing) until it is freed.
+  // Watches `window` (its focus changes and its resizing); it goes with the
+  // window.
   explicit FocusHighlighter(QWidget* window);
   ~FocusHighlighter() override;
 

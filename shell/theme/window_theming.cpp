@@ -17,12 +17,26 @@ XPWindowTheming* XPWindowTheming::find(const QWidget* window) {
   return qobject_cast<XPWindowTheming*>(window->property(kProperty).value<QObject*>());
 }
 
-XPWindowTheming::XPWindowTheming(QWidget* window) : QObject(window), window_(window) {}
+XPWindowTheming* XPWindowTheming::of(const QWidget* window) {
+  if (!window) return nullptr;
+  return qobject_cast<XPWindowTheming*>(window->property(kOwnerProperty).value<QObject*>());
+}
+
+XPWindowTheming::XPWindowTheming(QWidget* window) : window_(window) {
+  if (!window) return;
+  window->setProperty(kOwnerProperty, QVariant::fromValue<QObject*>(this));
+  // It goes when its window has gone, so it never touches a window halfway
+  // through being destroyed.
+  connect(window, &QObject::destroyed, this, [this] { delete this; });
+}
 
 XPWindowTheming::~XPWindowTheming() {
-  if (subclassed_ && window_) {
-    window_->removeEventFilter(this);
-    window_->setProperty(kProperty, QVariant());
+  if (window_) {
+    if (subclassed_) {
+      window_->removeEventFilter(this);
+      window_->setProperty(kProperty, QVariant());
+    }
+    window_->setProperty(kOwnerProperty, QVariant());
   }
   subclassed_ = false;
   for (Record& r : controls_)
@@ -195,7 +209,7 @@ XPWindowTheming* applyWindowTheming(QWidget* window, const WindowThemingOptions&
 void themeEditor(QWidget* editor) {
   if (!editor) return;
   for (QWidget* w = editor->parentWidget(); w; w = w->parentWidget())
-    if (auto* theming = w->findChild<XPWindowTheming*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (XPWindowTheming* theming = XPWindowTheming::of(w)) {
       theming->AddControl(editor, true);
       return;
     }

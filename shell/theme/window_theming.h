@@ -31,6 +31,8 @@ class XPWindowTheming : public QObject {
   static constexpr const char* kProperty = "XPT:WClassAddr";
   // The theming that watches a window, null when none does.
   static XPWindowTheming* find(const QWidget* window);
+  // The theming of a window, watching it or not.
+  static XPWindowTheming* of(const QWidget* window);
 
   // One themed control, as attached.
   struct Record {
@@ -41,7 +43,7 @@ class XPWindowTheming : public QObject {
   };
 
   // The theming of `window`; it lives as long as the window unless freed
-  // first, and gives everything back when freed.
+  // first, and gives everything back when freed early.
   explicit XPWindowTheming(QWidget* window);
   ~XPWindowTheming() override;
 
@@ -80,6 +82,7 @@ class XPWindowTheming : public QObject {
   void takeWindowColor();
   void themeSheetContents(XPTabClass* sheet, QWidget* sheetControl);
 
+  static constexpr const char* kOwnerProperty = "themeWindowTheming";
   QPointer<QWidget> window_;
   XPThemeEngine* PGLOBAL = nullptr;
   std::vector<int> excludeTypes_;

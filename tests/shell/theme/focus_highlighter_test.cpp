@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -189,6 +190,13 @@ TEST_F(Highlighter, ResizeHighlightsTheSameControlAgain) {
   highlighter->HandleEvent(focusevent::Resized);
   EXPECT_EQ(highlighter->highlighted(), entry);
   EXPECT_EQ(ownBackground(entry), kRed);
+}
+
+TEST_F(Highlighter, GoesWithItsWindow) {
+  select(add(new QLineEdit));
+  QPointer<FocusHighlighter> gone = highlighter;
+  window.reset();
+  EXPECT_TRUE(gone.isNull());
 }
 
 TEST_F(Highlighter, FreeingItGivesTheControlItsColourBack) {

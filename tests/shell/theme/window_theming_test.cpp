@@ -281,6 +281,13 @@ TEST_F(ThemedWindow, ObjectsGoWithTheirControls) {
   EXPECT_TRUE(object.isNull());
 }
 
+TEST_F(ThemedWindow, ThemingGoesWithItsWindow) {
+  QPointer<XPWindowTheming> theming = applyWindowTheming(window.get(), {.excludeTypes = {}});
+  ASSERT_TRUE(theming);
+  window.reset();
+  EXPECT_TRUE(theming.isNull());
+}
+
 TEST_F(ThemedWindow, FreeingTheThemingGivesTheWindowBack) {
   XPWindowTheming* theming = applyWindowTheming(window.get());
   delete theming;
