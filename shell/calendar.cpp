@@ -47,16 +47,16 @@ bool Calendar(Date& date) {
   ui::WindowController w("Календарь", {.icon = "calendar", .dialog = true, .atMouse = true,
                                        .resizable = false});
   auto& head = w.row();
-  auto& prevMonth = head.button("", {.name = "?PREVMONTH", .tip = "Предыдущий месяц [PageUp]",
-                                     .icon = "previous", .flat = true});
+  auto& prevMonth = head.button("◄", {.name = "?PREVMONTH", .tip = "Предыдущий месяц [PageUp]",
+                                      .flat = true});
   std::vector<ui::Item> months, years;
   for (int m = 1; m <= 12; ++m) months.push_back({.text = MonthName(m, 5), .value = std::to_string(m)});
   for (int y = kCalendarFirstYear; y <= kCalendarLastYear; ++y)
     years.push_back({.text = std::to_string(y), .value = std::to_string(y)});
   auto& monthList = head.dropList(&shownMonth, months, {.name = "?MONTH"});
   auto& yearList = head.dropList(&shownYear, years, {.name = "?YEAR"});
-  auto& nextMonth = head.button("", {.name = "?NEXTMONTH", .tip = "Следующий месяц [PageDown]",
-                                     .icon = "next", .flat = true});
+  auto& nextMonth = head.button("►", {.name = "?NEXTMONTH", .tip = "Следующий месяц [PageDown]",
+                                      .flat = true});
 
   auto& weekdays = w.row();
   for (const char* name : {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"})

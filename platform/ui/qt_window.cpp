@@ -84,6 +84,31 @@ class EntryEdit : public QLineEdit {
   bool point_;
 };
 
+// A control's own colours; buttons take them from a style sheet, since a
+// flat button paints no background of its own.
+void applyColors(QWidget* w, const ControlSpec& c) {
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    QString sheet;
+    if (c.color != kNoColor) sheet += "color: " + colorOf(c.color).name() + ";";
+    if (c.background != kNoColor)
+      sheet += "background-color: " + colorOf(c.background).name() + "; border: none;";
+    b->setStyleSheet(sheet.isEmpty() ? QString() : "QAbstractButton {" + sheet + "}");
+    return;
+  }
+  QPalette p = QApplication::palette(w);
+  if (c.color != kNoColor) {
+    p.setColor(QPalette::WindowText, colorOf(c.color));
+    p.setColor(QPalette::Text, colorOf(c.color));
+    p.setColor(QPalette::ButtonText, colorOf(c.color));
+  }
+  if (c.background != kNoColor) {
+    p.setColor(QPalette::Window, colorOf(c.background));
+    p.setColor(QPalette::Base, colorOf(c.background));
+  }
+  w->setPalette(p);
+  w->setAutoFillBackground(c.background != kNoColor);
+}
+
 Qt::Alignment alignmentOf(const ControlSpec& c) {
   switch (c.align) {
     case Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
@@ -204,6 +229,8 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
     dialog->setWindowFlag(Qt::Dialog, true);
     top_ = dialog;
   }
+  // A window that cannot be resized takes exactly the room its controls ask.
+  if (!spec.resizable) dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
   top_->adjustSize();
   if (spec.atMouse) top_->move(QCursor::pos());
   top_->show();
@@ -333,6 +360,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       auto* label = new QLabel(q(c.text));
       label->setAlignment(alignmentOf(c));
       label->setWordWrap(c.text.find('\n') != std::string::npos);
+      if (c.width) label->setFixedWidth(int(c.width * unitX()));
       w = label;
       break;
     }
@@ -425,7 +453,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       button->setDefault(c.isDefault);
       button->setAutoDefault(c.isDefault);
       button->setFlat(c.flat);
-      if (c.width) button->setMinimumWidth(int(c.width * unitX()));
+      if (c.width) button->setFixedWidth(int(c.width * unitX()));  // not the style's 80 px
       QObject::connect(button, &QPushButton::clicked, button,
                        [this, id] { result_ = screen_.press(id_, id); });
       w = button;
@@ -518,20 +546,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
     f.setItalic(c.font.italic);
     w->setFont(f);
   }
-  if (c.color != kNoColor) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colorOf(c.color));
-    p.setColor(QPalette::Text, colorOf(c.color));
-    p.setColor(QPalette::ButtonText, colorOf(c.color));
-    w->setPalette(p);
-  }
-  if (c.background != kNoColor) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colorOf(c.background));
-    p.setColor(QPalette::Base, colorOf(c.background));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-  }
+  if (c.color != kNoColor || c.background != kNoColor) applyColors(w, c);
   w->setVisible(!c.hidden);
   w->setEnabled(!c.disabled);
   addToParent(c, w);
@@ -698,21 +713,7 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
       if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(c.readOnly);
       if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(c.readOnly);
       break;
-    case Prop::Color: case Prop::Background: {
-      QPalette p = w->palette();
-      if (c.color != kNoColor) {
-        p.setColor(QPalette::WindowText, colorOf(c.color));
-        p.setColor(QPalette::Text, colorOf(c.color));
-        p.setColor(QPalette::ButtonText, colorOf(c.color));
-      }
-      if (c.background != kNoColor) {
-        p.setColor(QPalette::Window, colorOf(c.background));
-        p.setColor(QPalette::Base, colorOf(c.background));
-        w->setAutoFillBackground(true);
-      }
-      w->setPalette(p);
-      break;
-    }
+    case Prop::Color: case Prop::Background: applyColors(w, c); break;
     case Prop::Font: {
       QFont f = w->font();
       if (!c.font.family.empty()) f.setFamily(q(c.font.family));
