@@ -4,6 +4,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontDatabase>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -49,6 +52,16 @@ void installFontAliases() {
                                         FcTrue))
       fprintf(stderr, "report fonts: the font aliases could not be loaded\n");
   });
+}
+
+std::vector<std::string> fontFaces() {
+  installFontAliases();
+  std::vector<std::string> faces = {"Times New Roman", "Arial", "MS Sans Serif", "Courier New"};
+  for (const QString& f : QFontDatabase::families()) {
+    std::string s = f.toStdString();
+    if (std::find(faces.begin(), faces.end(), s) == faces.end()) faces.push_back(s);
+  }
+  return faces;
 }
 
 QFont qtFont(const Font& f) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/report/units.h"
 
@@ -30,6 +31,10 @@ struct Font {
 
 // Loads the program's font aliases into fontconfig, once per process.
 void installFontAliases();
+
+// The faces a report can name: the runtime's own first (they resolve to
+// their metric twins), then the installed ones.
+std::vector<std::string> fontFaces();
 
 // The Qt font drawn in a painter whose unit is a thousandth of an inch: its
 // pixel size is the point size in those units, without hinting, so that a
