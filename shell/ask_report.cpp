@@ -1,0 +1,170 @@
+#include "shell/ask_report.h"
+
+#include <algorithm>
+
+#include "core/load_setup.h"
+#include "core/report_font.h"
+#include "core/tables.h"
+#include "core/work_date.h"
+#include "platform/report/printing.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/error_reporter.h"
+#include "platform/runtime/settings_store.h"
+#include "platform/ui/hooks.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window_controller.h"
+#include "shell/report_choices.h"
+
+namespace {
+
+const Date kEarliestStart = Date::fromYmd(1995, 1, 1);
+// The working date may be set up to 2090-01-01, so a period may end there.
+const Date kLatestEnd = Date::fromYmd(2090, 1, 1);
+
+std::string cut(const std::string& s, size_t chars) { return std::string(utf8Left(s, chars)); }
+
+}  // namespace
+
+Byte Ask_Report(const std::string& title, Byte mode, Byte& /*noPrintReport*/, Byte& noPreview,
+                std::string& fontName, Long& fontColor, Byte& email, Byte& copies, Byte silent,
+                Date& endDate, Date& startDate, std::string& reportName) {
+  ProcedureName procedure("Ask_Report");
+  // SetUp stays open for the dialog's life.
+  struct SetUpOpen {
+    SetUpOpen() { SetUp().open(); }
+    ~SetUpOpen() { SetUp().close(); }
+  } setUpOpen;
+  LoadSetUp();
+  const SetUpRecord& set = SetUp().rec;
+  SettingsStore& store = AppSettingsStore();
+
+  // The registry font goes back at once, so a cancelled dialog hands it back too.
+  ReportFont font = ReadReportFont(store);
+  fontName = cut(font.name, 40);
+  fontColor = Long(font.color);
+
+  if (startDate.isNull() || endDate.isNull()) {
+    startDate = Date(int32_t(store.getNumber("", "DateStart", 0)));
+    if (startDate.isNull()) startDate = PeriodStartDate(set.PERIOD);
+    endDate = Date(int32_t(store.getNumber("", "DateEnd", 0)));
+    if (endDate.isNull()) endDate = GetWorkDate();
+  }
+  if (startDate < kEarliestStart) startDate = PeriodStartDate(set.PERIOD);
+  if (endDate > kLatestEnd) endDate = GetWorkDate();
+  if (endDate < startDate) startDate = endDate;
+  reportName = cut(title, 56);
+
+  // The runtime's printer settings of this thread start afresh.
+  report::PrinterSettings& printer = report::threadPrinterSettings();
+  printer.copies = 1;
+  printer.collate = false;
+
+  if (silent) {
+    noPreview = 1;
+    return 0;
+  }
+
+  Byte destinations = store.getNumber("", "Destinations", 0) ? 0 : 1;
+  std::string shownFont = fontName;
+  uint32_t shownColor = uint32_t(fontColor);
+  Long copyCount = 1;
+  Byte collate = 0, mail = email == kNoEmail ? 0 : email;
+  std::string printerName = cut(report::currentPrinterName(), 60);
+  std::string shownTitle = title;
+  Date start = startDate, end = endDate;
+  Byte result = 1;
+
+  ui::WindowController w("Создать отчет ?", {.procedure = "Ask_Report", .help = "AskReport.htm",
+                                             .dialog = true});
+  auto& top = w.row();
+  top.image("print", {.name = "?PRINTM"});
+  static_cast<ui::Container&>(top).text(&shownTitle, {}, {.name = "?TITLE", .font = {.bold = true}});
+  w.check("Просмотр перед печатью", &destinations, {.name = "?LOC:DESTINATIONS"});
+  auto& fontRow = w.row();
+  fontRow.prompt("Шрифт:");
+  auto& fontText = static_cast<ui::Container&>(fontRow).text(
+      &shownFont, {}, {.name = "?LOC:FONTNAME", .font = {.family = shownFont, .size = 10}, .color = shownColor});
+  auto& copiesGroup = w.group(" Кол-во копий ");
+  auto& copySpin = copiesGroup.spin(&copyCount, {.min = "1", .max = "99"}, "n2", {.name = "?LOC:COPY"});
+  auto& collateBox = copiesGroup.check("Сортировать копии в подбор", &collate,
+                                       {.name = "?LOC:COLLATE", .disabled = true});
+  w.check("Создать Email", &mail, {.name = "?LOC:EMAIL", .hidden = email == kNoEmail});
+  auto& printerRow = w.row();
+  printerRow.prompt("Принтер:");
+  static_cast<ui::Container&>(printerRow).text(&printerName, {}, {.name = "?LOC:PNAME"});
+  auto& period = w.group(" Укажите период для отчета ", {.name = "?PERIOD", .hidden = mode != 1});
+  auto& from = period.row();
+  from.prompt("&с");
+  auto& startField = from.entry(&start, "d6.b", {.name = "?START", .tip = "Дата начала периода",
+                                                 .picker = ui::Picker::Calendar});
+  auto& startCalendar = from.button("", {.name = "?CALENDAR1", .icon = "calendar"});
+  auto& to = period.row();
+  to.prompt("&по");
+  auto& endField = to.entry(&end, "d6.b", {.name = "?END", .tip = "Дата завершения периода",
+                                           .picker = ui::Picker::Calendar});
+  auto& endCalendar = to.button("", {.name = "?CALENDAR2", .icon = "calendar"});
+  auto& buttons = w.row();
+  auto& yes = buttons.button("Да", {.name = "?OK", .tip = "Создать отчет", .isDefault = true});
+  auto& no = buttons.button("Нет", {.name = "?CANCEL", .tip = "Отменить операцию", .isCancel = true});
+  auto& chooseFont = buttons.button("Выбор шрифта", {.name = "?FONT"});
+  auto& choosePrinter = buttons.button("Принтер", {.name = "?PRINTER", .tip = "Выбор и настройка принтера"});
+  auto& help = buttons.button("Справка", {.name = "?HELP"});
+
+  auto startChanged = [&] {
+    if (end < start) start = end;
+  };
+  auto endChanged = [&] {
+    if (end < start) end = start;
+  };
+  auto pick = [&](Date& d, const std::function<void()>& rule) {
+    auto picker = ui::datePicker();
+    if (picker && picker(d)) rule();
+  };
+  auto showFont = [&] {
+    fontText.setFont({.family = shownFont, .size = 10});
+    fontText.setColor(shownColor);
+  };
+
+  w.onAccepted(startField, startChanged);
+  w.onAccepted(endField, endChanged);
+  w.onAccepted(startCalendar, [&] { pick(start, startChanged); });
+  w.onAccepted(endCalendar, [&] { pick(end, endChanged); });
+  w.onAccepted(copySpin, [&] { collateBox.enable(copyCount >= 2); });
+  w.onAccepted(chooseFont, [&] {
+    if (shownFont.empty()) shownFont = kDefaultReportFontName;
+    ChooseReportFont(shownFont, shownColor);
+    if (shownFont.empty()) shownFont = kDefaultReportFontName;
+    showFont();
+  });
+  w.onAccepted(choosePrinter, [&] {
+    std::string chosen = printerName;
+    if (ChoosePrinter(chosen)) {
+      printerName = cut(chosen, 60);
+      printer.printer = chosen;
+    }
+  });
+  w.onAccepted(help, [] { ui::showHelp("AskReport.htm"); });
+  w.onAccepted(no, [&] { w.close(); });
+  w.onAccepted(yes, [&] {
+    result = 0;
+    startDate = start;
+    endDate = end;
+    if (mode == 1) {
+      store.setNumber("", "DateStart", startDate.number());
+      store.setNumber("", "DateEnd", endDate.number());
+    }
+    fontName = cut(shownFont, 40);
+    fontColor = Long(shownColor);
+    if (email != kNoEmail) email = mail;
+    if (copyCount > 1) {
+      if (collate) printer.collate = true;
+      if (set.TYPECOPY) copies = Byte(std::min<Long>(copyCount, 255));
+      else printer.copies = int(copyCount);
+    }
+    noPreview = destinations ? 0 : 1;
+    store.setNumber("", "Destinations", destinations ? 0 : 1);
+    w.close();
+  });
+  w.run();
+  return result;
+}

@@ -1,0 +1,232 @@
+// The report-parameter dialog: the period from the registry or the
+// settings, its bounds and field rules, copies, the e-mail byte, the silent
+// call and the font, as a report on its own thread sees them.
+#include <ostream>
+
+#include "platform/report/printing.h"
+#include "shell/ask_report.h"
+#include "tests/shell/report_shell_fixture.h"
+
+namespace {
+
+// What one call of Ask_Report gives back to its report.
+struct Answer {
+  Byte result = 99, noPrintReport = 7, noPreview = 99, email = kNoEmail, copies = 1;
+  std::string fontName, reportName;
+  Long fontColor = -1;
+  Date start, end;
+  report::PrinterSettings printer;
+};
+
+class AskReport : public ReportShellTest {
+ protected:
+  // Calls Ask_Report on a thread of its own, as a report does.
+  int call(Answer& a, const std::string& title, Byte mode, Byte silent = 0) {
+    return startThread([&a, title, mode, silent](const ThreadParams&) {
+      a.result = Ask_Report(title, mode, a.noPrintReport, a.noPreview, a.fontName, a.fontColor, a.email,
+                            a.copies, silent, a.end, a.start, a.reportName);
+      a.printer = report::threadPrinterSettings();
+    });
+  }
+  int window() { return driver.waitWindow("Создать отчет ?"); }
+};
+
+const Date kWorkDate = Date::fromYmd(2007, 11, 22);
+
+TEST_F(AskReport, WithoutDatesOrRegistryThePeriodRunsFromTheSettingsStartToTheWorkingDate) {
+  addSetUp(93);  // the month of the working date
+  Answer a;
+  int t = call(a, "Кассовая книга", 1);
+  int w = window();
+  EXPECT_FALSE(driver.control(w, "?START").hidden);
+  EXPECT_EQ(driver.text(w, "?START"), "1.11.2007");
+  EXPECT_EQ(driver.text(w, "?END"), "22.11.2007");
+  EXPECT_EQ(driver.text(w, "?TITLE"), "Кассовая книга");
+  driver.press(w, "?OK");
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(a.result, 0);
+  EXPECT_EQ(a.start, Date::fromYmd(2007, 11, 1));
+  EXPECT_EQ(a.end, kWorkDate);
+  EXPECT_EQ(a.reportName, "Кассовая книга");
+  EXPECT_EQ(a.noPrintReport, 7) << "neither read nor written";
+  EXPECT_EQ(AppSettingsStore().getNumber("", "DateStart"), Date::fromYmd(2007, 11, 1).number());
+  EXPECT_EQ(AppSettingsStore().getNumber("", "DateEnd"), kWorkDate.number());
+}
+
+struct Bounds {
+  const char* name;
+  Date storedStart, storedEnd;
+  Date start, end;  // what the dialog shows
+  friend std::ostream& operator<<(std::ostream& os, const Bounds& b) { return os << b.name; }
+};
+
+class AskReportBounds : public AskReport, public ::testing::WithParamInterface<Bounds> {};
+
+TEST_P(AskReportBounds, StoredPeriodsAreKeptWithinTheirBounds) {
+  const Bounds& b = GetParam();
+  addSetUp(91);  // the start of the working date's year
+  AppSettingsStore().setNumber("", "DateStart", b.storedStart.number());
+  AppSettingsStore().setNumber("", "DateEnd", b.storedEnd.number());
+  Answer a;
+  int t = call(a, "Отчет", 1);
+  int w = window();
+  driver.press(w, "?CANCEL");
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(a.result, 1);
+  EXPECT_EQ(a.start, b.start);
+  EXPECT_EQ(a.end, b.end);
+  // A cancelled dialog writes nothing.
+  EXPECT_EQ(AppSettingsStore().getNumber("", "DateStart"), b.storedStart.number());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, AskReportBounds,
+    ::testing::Values(
+        Bounds{"StartBefore1995", Date::fromYmd(1994, 12, 31), Date::fromYmd(2007, 3, 1),
+               Date::fromYmd(2007, 1, 1), Date::fromYmd(2007, 3, 1)},
+        Bounds{"StartOf1995Stays", Date::fromYmd(1995, 1, 1), Date::fromYmd(2007, 3, 1),
+               Date::fromYmd(1995, 1, 1), Date::fromYmd(2007, 3, 1)},
+        // The working date may be set up to 2090, so a later period stands.
+        Bounds{"EndAfter2015Stays", Date::fromYmd(2015, 1, 1), Date::fromYmd(2015, 1, 2),
+               Date::fromYmd(2015, 1, 1), Date::fromYmd(2015, 1, 2)},
+        Bounds{"EndOf2090Stays", Date::fromYmd(2089, 1, 1), Date::fromYmd(2090, 1, 1),
+               Date::fromYmd(2089, 1, 1), Date::fromYmd(2090, 1, 1)},
+        Bounds{"EndAfter2090IsTheWorkingDate", Date::fromYmd(2007, 1, 1), Date::fromYmd(2090, 1, 2),
+               Date::fromYmd(2007, 1, 1), kWorkDate},
+        Bounds{"EndBeforeStartMovesTheStart", Date::fromYmd(2007, 11, 30), Date::fromYmd(2007, 11, 1),
+               Date::fromYmd(2007, 11, 1), Date::fromYmd(2007, 11, 1)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AskReport, DatesTheCallerGivesStayAndTheFieldRulesKeepTheOrder) {
+  addSetUp(93);
+  Answer a;
+  a.start = Date::fromYmd(2007, 2, 1);
+  a.end = Date::fromYmd(2007, 2, 28);
+  int t = call(a, "Отчет", 1);
+  int w = window();
+  EXPECT_EQ(driver.text(w, "?START"), "1.02.2007");
+  // An end before the start becomes the start; a start after the end becomes the end.
+  driver.set(w, "?END", "15.01.2007");
+  driver.waitText(w, "?END", "1.02.2007");
+  driver.set(w, "?END", "28.02.2007");
+  driver.set(w, "?START", "10.03.2007");
+  driver.waitText(w, "?START", "28.02.2007");
+  driver.set(w, "?START", "5.02.2007");
+  driver.press(w, "?OK");
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(a.start, Date::fromYmd(2007, 2, 5));
+  EXPECT_EQ(a.end, Date::fromYmd(2007, 2, 28));
+}
+
+TEST_F(AskReport, WithoutAPeriodTheGroupIsHiddenAndTheRegistryPeriodUntouched) {
+  addSetUp(93);
+  AppSettingsStore().setNumber("", "DateStart", Date::fromYmd(2006, 1, 1).number());
+  Answer a;
+  int t = call(a, "Покупюрка", 0);
+  int w = window();
+  EXPECT_TRUE(driver.control(w, "?PERIOD").hidden);
+  driver.press(w, "?OK");
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(a.result, 0);
+  EXPECT_EQ(AppSettingsStore().getNumber("", "DateStart"), Date::fromYmd(2006, 1, 1).number());
+  EXPECT_EQ(AppSettingsStore().getNumber("", "DateEnd", -1), -1);
+}
+
+struct CopiesCase {
+  const char* name;
+  Byte typeCopy;
+  const char* copies;
+  bool collate;
+  Byte copiesByte;
+  int printerCopies;
+  friend std::ostream& operator<<(std::ostream& os, const CopiesCase& c) { return os << c.name; }
+};
+
+class AskReportCopies : public AskReport, public ::testing::WithParamInterface<CopiesCase> {};
+
+TEST_P(AskReportCopies, CopiesGoToThePagesOrToThePrinterAsTheSettingsSay) {
+  const CopiesCase& c = GetParam();
+  addSetUp(93, c.typeCopy);
+  Answer a;
+  int t = call(a, "Счет", 0);
+  int w = window();
+  EXPECT_TRUE(driver.control(w, "?LOC:COLLATE").disabled) << "one copy: nothing to collate";
+  driver.set(w, "?LOC:COPY", c.copies);
+  ASSERT_TRUE(driver.waitUntil([&] { return !driver.control(w, "?LOC:COLLATE").disabled; }));
+  if (c.collate) driver.press(w, "?LOC:COLLATE");
+  driver.press(w, "?OK");
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(a.copies, c.copiesByte);
+  EXPECT_EQ(a.printer.copies, c.printerCopies);
+  EXPECT_EQ(a.printer.collate, c.collate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, AskReportCopies,
+    ::testing::Values(CopiesCase{"RepeatedPages", 1, "2", true, 2, 1},
+                      CopiesCase{"PrinterCopies", 0, "3", true, 1, 3},
+                      CopiesCase{"PrinterCopiesUncollated", 0, "2", false, 1, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AskReport, TheEmailByteIsLeftAloneUnlessOffered) {
+  addSetUp(93);
+  Answer hidden;
+  int t = call(hidden, "Отчет", 0);
+  int w = window();
+  EXPECT_TRUE(driver.control(w, "?LOC:EMAIL").hidden);
+  driver.press(w, "?OK");
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(hidden.email, kNoEmail);
+
+  Answer offered;
+  offered.email = 0;
+  t = call(offered, "Счет", 0);
+  w = window();
+  EXPECT_FALSE(driver.control(w, "?LOC:EMAIL").hidden);
+  driver.press(w, "?LOC:EMAIL");
+  driver.press(w, "?OK");
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(offered.email, 1);
+}
+
+TEST_F(AskReport, ASilentCallRunsAtOnceWithoutThePreviewInTheRegistryFont) {
+  addSetUp(93);
+  AppSettingsStore().set("", "FontName", "Arial");
+  AppSettingsStore().setNumber("", "FontColor", 255);
+  Answer a;
+  int t = call(a, "Счет - фактура", 0, 3);
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(a.result, 0);
+  EXPECT_EQ(a.noPreview, 1);
+  EXPECT_EQ(a.fontName, "Arial");
+  EXPECT_EQ(a.fontColor, 255);
+  EXPECT_EQ(a.reportName, "Счет - фактура");
+  EXPECT_TRUE(backend.screen().windows().empty());
+}
+
+TEST_F(AskReport, ThePreviewBoxAndTheFontAreRememberedAndHandedBack) {
+  addSetUp(93);
+  AppSettingsStore().setNumber("", "Destinations", 1);
+  Answer a;
+  int t = call(a, "Отчет", 0);
+  int w = window();
+  EXPECT_EQ(driver.value(w, "?LOC:DESTINATIONS"), "0") << "the last report printed without a preview";
+  EXPECT_EQ(driver.text(w, "?LOC:FONTNAME"), "Times New Roman") << "the default face";
+  driver.press(w, "?LOC:DESTINATIONS");
+  driver.press(w, "?FONT");
+  int f = driver.waitWindow("Выберите шрифт и цвет для отчета ...");
+  driver.chooseItem(f, "?FACE", 2);  // the runtime's faces come first: "Arial" second
+  driver.chooseItem(f, "?COLOR", 10);  // "Красный"
+  driver.press(f, "?OK");
+  driver.waitClosed(f);
+  driver.waitText(w, "?LOC:FONTNAME", "Arial");
+  EXPECT_EQ(driver.control(w, "?LOC:FONTNAME").color, 0x0000ffu);
+  driver.press(w, "?OK");
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(a.noPreview, 0);
+  EXPECT_EQ(AppSettingsStore().getNumber("", "Destinations", -1), 0);
+  EXPECT_EQ(a.fontName, "Arial");
+  EXPECT_EQ(a.fontColor, 0x0000ff);
+}
+
+}  // namespace
