@@ -43,6 +43,14 @@ constexpr const char kAliases[] = R"(<?xml version="1.0"?>
 
 }  // namespace
 
+void installFontAliases();
+
+namespace {
+// Loaded while the program starts, before Qt can look a family up and keep
+// what fontconfig answered without the aliases.
+const bool aliasesLoadedAtStart = (installFontAliases(), true);
+}  // namespace
+
 void installFontAliases() {
   static std::once_flag once;
   std::call_once(once, [] {
