@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QLineEdit>
 #include <QPainter>
 #include <QVariant>
 #include <QWidget>
@@ -101,11 +101,11 @@ bool FocusHighlighter::IsHighlightable(const QWidget* control) const {
          excludedTypes_.end();
 }
 
-QWidget* FocusHighlighter::colorTarget(QWidget* control) {
-  // Only the edit part of a combo box changes, never its list.
-  if (auto* combo = qobject_cast<QComboBox*>(control))
-    if (combo->lineEdit()) return combo->lineEdit();
-  return control;
+QWidget* FocusHighlighter::listPartOf(QWidget* control) {
+  int type = controlTypeOf(control);
+  if (type != ctype::Combo && type != ctype::DropCombo) return nullptr;
+  auto* combo = qobject_cast<QComboBox*>(control);
+  return combo ? combo->view() : nullptr;
 }
 
 void FocusHighlighter::HighlightControl(QWidget* control) {
@@ -114,22 +114,33 @@ void FocusHighlighter::HighlightControl(QWidget* control) {
     return;
   }
   SCFIELD = control;
-  QWidget* target = colorTarget(control);
-  SCSTYLE = target->font().weight();
-  ownFont_ = target->testAttribute(Qt::WA_SetFont);
-  SCCOLOR = ownBackground(target);
+  SCSTYLE = control->font().weight();
+  ownFont_ = control->testAttribute(Qt::WA_SetFont);
+  SCCOLOR = ownBackground(control);
   bool required = control->property("required").toBool();
   if (!keepsOwnColor(controlTypeOf(control)) && s_.changeColor) {
-    if (s_.useBoldText) {
-      QFont f = target->font();
-      f.setWeight(QFont::Bold);
-      target->setFont(f);
+    // Only the edit part of a combo box changes: its list keeps the colour
+    // and font it shows now.
+    QWidget* list = listPartOf(control);
+    if (list) {
+      list_ = {list, ownBackground(list), list->palette().color(QPalette::Base),
+               list->testAttribute(Qt::WA_SetFont), list->font()};
     }
-    setOwnBackground(target, required ? s_.backgroundRequired : s_.background);
+    if (s_.useBoldText) {
+      QFont f = control->font();
+      f.setWeight(QFont::Bold);
+      control->setFont(f);
+    }
+    setOwnBackground(control, required ? s_.backgroundRequired : s_.background);
+    if (list) {
+      setOwnBackground(list, list_.shownColor);
+      QFont pinned = list_.font;
+      pinned.setResolveMask(QFont::AllPropertiesResolved);
+      list->setFont(pinned);
+    }
   }
   QWidget* parent = control->parentWidget();
-  if (!parent) return;
-  if (s_.displayBox) {
+  if (parent && s_.displayBox) {
     auto* box = new FocusMark(parent, required ? s_.boxFillRequired : s_.boxFill,
                               required ? s_.boxBorderRequired : s_.boxBorder);
     int d = s_.boxSize;
@@ -138,7 +149,7 @@ void FocusHighlighter::HighlightControl(QWidget* control) {
     box->show();
     box_ = box;
   }
-  if (s_.displayIndicator) {
+  if (parent && s_.displayIndicator) {
     auto* mark = new FocusMark(parent, {}, s_.indicatorColor, s_.indicator);
     QRect r = control->geometry();
     int width = std::max(s_.indicatorOffset, mark->fontMetrics().horizontalAdvance(s_.indicator));
@@ -153,15 +164,19 @@ void FocusHighlighter::RestoreControl() {
   if (!SCFIELD) return;
   QWidget* control = SCFIELD;
   control->removeEventFilter(this);
-  QWidget* target = colorTarget(control);
   if (!keepsOwnColor(controlTypeOf(control)) && s_.changeColor) {
-    setOwnBackground(target, SCCOLOR);
+    setOwnBackground(control, SCCOLOR);
     if (s_.useBoldText) {
-      QFont f = target->font();
+      QFont f = control->font();
       f.setWeight(QFont::Weight(SCSTYLE));
       // A control that followed its window's font follows it again.
-      target->setFont(ownFont_ ? f : QFont());
+      control->setFont(ownFont_ ? f : QFont());
     }
+    if (list_.view) {
+      setOwnBackground(list_.view, list_.ownColor);
+      list_.view->setFont(list_.ownFont ? list_.font : QFont());
+    }
+    list_ = {};
   }
   eraseMarks();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -74,8 +75,8 @@ class FocusHighlighter : public QObject {
 
  private:
   void focusChanged(QWidget* old, QWidget* now);
-  // The widget whose colour shows: the edit part of a combo box.
-  static QWidget* colorTarget(QWidget* control);
+  // The list of a combo box, which keeps its look while the box is marked.
+  static QWidget* listPartOf(QWidget* control);
   void eraseMarks();
 
   QPointer<QWidget> window_;
@@ -86,6 +87,13 @@ class FocusHighlighter : public QObject {
   int SCSTYLE = 400;
   bool ownFont_ = false;
   QPointer<QWidget> box_, indicator_;
+  struct ListPart {
+    QPointer<QWidget> view;
+    std::optional<QColor> ownColor;
+    QColor shownColor;
+    bool ownFont = false;
+    QFont font;
+  } list_;
 };
 
 // A form's highlighter with the colours every form of the program uses;

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -140,13 +141,18 @@ TEST_F(Highlighter, FocusWithinTheWindowDrivesIt) {
 TEST_F(Highlighter, EditPartOfAComboBoxChangesNotItsList) {
   auto* combo = add(new QComboBox);
   combo->setEditable(true);
+  combo->addItem("Москва");
+  QColor listColor = combo->view()->palette().color(QPalette::Base);
   auto* plain = new FocusHighlighter(window.get());
-  plain->Init({});   // drop combos are not excluded here
+  plain->Init({.useBoldText = true});   // drop combos are not excluded here
   plain->HandleEvent(focusevent::Selected, combo);
-  EXPECT_EQ(ownBackground(combo->lineEdit()), kYellow);
-  EXPECT_EQ(ownBackground(combo), std::nullopt);
+  EXPECT_EQ(ownBackground(combo), kYellow);
+  EXPECT_EQ(combo->view()->palette().color(QPalette::Base), listColor);
+  EXPECT_EQ(combo->view()->font().weight(), QFont::Normal);
   plain->RestoreControl();
-  EXPECT_EQ(ownBackground(combo->lineEdit()), std::nullopt);
+  EXPECT_EQ(ownBackground(combo), std::nullopt);
+  EXPECT_EQ(ownBackground(combo->view()), std::nullopt);
+  EXPECT_FALSE(combo->view()->testAttribute(Qt::WA_SetFont));
 }
 
 TEST_F(Highlighter, BoldTextAndItsRestoration) {
