@@ -104,7 +104,15 @@ void ReportRunWindow::batch() {
       if (std::chrono::steady_clock::now() >= until) break;
     thermometer_->setPercent(walker_.percent());
     pctValue_ = "Выполнено " + std::to_string(walker_.percent()) + "%";
-    if (walker_.atEnd()) finish();
+    if (walker_.atEnd() && walker_.failed()) {
+      // A report that silently lacks records would pass for a whole one.
+      ui::message(" Не удалось прочитать все данные для отчета !", "Ошибка", ui::MessageIcon::Exclamation);
+      walker_.close();
+      cancelled_ = true;
+      close();
+    } else if (walker_.atEnd()) {
+      finish();
+    }
   } catch (const std::exception& e) {
     // A page that cannot be spooled (a full disk) ends the run, told plainly.
     std::fprintf(stderr, "report %s: %s\n", options_.procedure.c_str(), e.what());

@@ -22,6 +22,8 @@ class RecordSource {
   virtual void close() {}
   // The number of records, when the source knows it; -1 otherwise.
   virtual long long total() const { return -1; }
+  // True when the last next() failed rather than reached the end.
+  virtual bool failed() const { return false; }
 };
 
 // A source whose next record is a function's business (lists, tests).
@@ -56,6 +58,8 @@ class ViewRecordProcessor {
   long long read() const { return read_; }
   long long accepted() const { return accepted_; }
   bool atEnd() const { return atEnd_; }
+  // The walk ended on a failed read: what was printed is not the whole view.
+  bool failed() const { return source_.failed(); }
 
  private:
   void updatePercent();
