@@ -1,0 +1,15 @@
+#pragma once
+// The bank-statement totals that the payment-order and bank-statement lists
+// show, with the wait cursor while they are added up.
+
+#include "platform/runtime/date.h"
+#include "platform/runtime/decimal.h"
+#include "platform/store/schema.h"
+
+// Adds up the statements of this thread's Bank from `from` to `to` into
+// `total`: mode 2 those of one activity kind, then a notice of the count and
+// the sum ("Итого"); any other mode every kind, in date order, silently.
+// A statement whose direction equals `skipDirection` or whose posting flag
+// equals `skipPosting` is passed over (see SumBankStatements).
+void SumBank(Date from, Date& to, Byte skipDirection, Byte skipPosting, Long activityKind,
+             Byte mode, Decimal& total);
