@@ -27,7 +27,7 @@ const NamedColor kColors[] = {
 
 }  // namespace
 
-bool ChooseReportFont(std::string& name, uint32_t& color) {
+bool ChooseReportFont(std::string& name, uint32_t& color, std::string_view title) {
   std::vector<std::string> faces = report::fontFaces();
   if (std::find(faces.begin(), faces.end(), name) == faces.end()) faces.insert(faces.begin(), name);
   std::vector<ui::Item> faceItems, colorItems;
@@ -40,7 +40,7 @@ bool ChooseReportFont(std::string& name, uint32_t& color) {
   Long chosenColor = Long(color);
   std::string sample = "АаБбВв 0123456789";
   bool ok = false;
-  ui::WindowController w("Выберите шрифт и цвет для отчета ...", {.procedure = "ChooseReportFont", .dialog = true});
+  ui::WindowController w(std::string(title), {.procedure = "ChooseReportFont", .dialog = true});
   w.prompt("Шрифт:");
   auto& faceList = w.dropList(&face, faceItems, {.name = "?FACE"});
   w.prompt("Цвет:");
