@@ -45,6 +45,12 @@ class Backend {
   }
   virtual bool key(int window, int code, int focus) { return screen().key(window, code, focus); }
   virtual bool closeBox(int window) { return screen().closeBox(window); }
+  virtual bool editCell(int window, int control, std::string_view typed, int keyCode) {
+    return screen().editCell(window, control, typed, keyCode);
+  }
+  virtual bool scroll(int window, int control, int request) {
+    return screen().scroll(window, control, request);
+  }
   virtual bool answerFile(int window, std::string_view path) {
     return screen().answerFile(window, path);
   }

@@ -168,6 +168,16 @@ void Driver::activateRow(int window, std::string_view list, int row) {
 
 void Driver::closeBox(int window) { require(backend_.closeBox(window), "close the window"); }
 
+void Driver::editCell(int window, std::string_view list, std::string_view typed, int keyCode) {
+  require(backend_.editCell(window, controlId(window, list), typed, keyCode),
+          "type \"" + std::string(typed) + "\" into the cell editor of \"" + std::string(list) + "\"");
+}
+
+void Driver::scroll(int window, std::string_view list, int request) {
+  require(backend_.scroll(window, controlId(window, list), request),
+          "scroll \"" + std::string(list) + "\"");
+}
+
 std::string Driver::messageText(int window) const {
   WindowSpec w = this->window(window);
   for (auto& c : w.controls)

@@ -58,6 +58,10 @@ class Driver {
   void chooseRow(int window, std::string_view list, int row);
   void activateRow(int window, std::string_view list, int row);
   void closeBox(int window);
+  // Types into the open cell editor of a list and ends with `keyCode`.
+  void editCell(int window, std::string_view list, std::string_view typed, int keyCode);
+  // Asks a paged list for other rows (ui::scroll requests).
+  void scroll(int window, std::string_view list, int request);
 
   // ---- message boxes and file dialogs ----
   std::string messageText(int window) const;  // "|" read back as new lines

@@ -8,11 +8,18 @@ namespace event {
 constexpr int AlertKey = 262;     // a registered key; Event::param holds its code
 constexpr int Expanded = 263;     // tree list: a level opened; param = row
 constexpr int Contracted = 264;   // tree list: a level closed; param = row
-constexpr int ListScroll = 265;   // a paged list asks for rows; param = scroll request
+constexpr int ListScroll = 265;   // a paged list asks for rows; param = a scroll request
+constexpr int EditKey = 266;      // a key ended typing in a list's cell editor; param = the
+                                  // key, value = what the cell holds then
 constexpr int Answer = 530;       // a message box or file dialog was answered
 }  // namespace event
 
 namespace ui {
+
+// What a paged list asks for when the selection would leave its page.
+namespace scroll {
+constexpr int LineDown = 1, LineUp = 2, PageDown = 3, PageUp = 4, Top = 5, Bottom = 6;
+}
 
 // Events that the GUI side sends carry the window they belong to, so that a
 // thread with several windows (a list and the form it called) gives each

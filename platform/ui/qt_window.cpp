@@ -29,6 +29,7 @@
 
 #include "platform/runtime/picture.h"
 #include "platform/ui/display.h"
+#include "platform/ui/events.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/qt_icons.h"
 #include "platform/ui/screen.h"
@@ -108,6 +109,55 @@ void applyColors(QWidget* w, const ControlSpec& c) {
   w->setPalette(p);
   w->setAutoFillBackground(c.background != kNoColor);
 }
+
+// Keys of a list: past the page's edge they ask the program for rows; in a
+// cell editor the keys that end typing go to the program with the text.
+class ListKeys : public QObject {
+ public:
+  ListKeys(Screen& screen, int window, int control, QObject* parent)
+      : QObject(parent), screen_(screen), window_(window), control_(control) {}
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (auto* edit = qobject_cast<QLineEdit*>(o)) {
+      int code = 0;
+      switch (k->key()) {
+        case Qt::Key_Return: code = key::Enter; break;
+        case Qt::Key_Enter: code = key::KeypadEnter; break;
+        case Qt::Key_Escape: code = key::Esc; break;
+        case Qt::Key_Tab: code = key::Tab; break;
+        case Qt::Key_Up: code = key::Up; break;
+        case Qt::Key_Down: code = key::Down; break;
+        default: return false;
+      }
+      QString text = edit->text();
+      if (auto* spin = qobject_cast<QDoubleSpinBox*>(edit->parent())) text = spin->cleanText();
+      if (!screen_.editCell(window_, control_, text.toStdString(), code)) QApplication::beep();
+      return true;
+    }
+    auto* list = qobject_cast<QTreeWidget*>(o);
+    if (!list) return false;
+    QTreeWidgetItem* current = list->currentItem();
+    int rows = list->topLevelItemCount();
+    int at = current ? list->indexOfTopLevelItem(current) : -1;
+    int request = 0;
+    if (k->key() == Qt::Key_Down && at == rows - 1) request = scroll::LineDown;
+    else if (k->key() == Qt::Key_Up && at == 0) request = scroll::LineUp;
+    else if (k->key() == Qt::Key_PageDown && at == rows - 1) request = scroll::PageDown;
+    else if (k->key() == Qt::Key_PageUp && at == 0) request = scroll::PageUp;
+    else if (k->key() == Qt::Key_Home && (k->modifiers() & Qt::ControlModifier)) request = scroll::Top;
+    else if (k->key() == Qt::Key_End && (k->modifiers() & Qt::ControlModifier)) request = scroll::Bottom;
+    if (!request) return false;
+    screen_.scroll(window_, control_, request);
+    return true;
+  }
+
+ private:
+  Screen& screen_;
+  int window_, control_;
+};
 
 Qt::Alignment alignmentOf(const ControlSpec& c) {
   switch (c.align) {
@@ -521,6 +571,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
         screen_.expand(id_, id, item->data(0, Qt::UserRole).toInt(), false);
       });
       if (c.height) list->setMinimumHeight(int(c.height * unitY()));
+      list->installEventFilter(new ListKeys(screen_, id_, id, list));
       w = list;
       break;
     }
@@ -607,6 +658,42 @@ void QtWindow::showPage(const ControlSpec& c) {
     if (index == c.page.selected) selected = item;
   }
   if (selected) list->setCurrentItem(selected);
+  // The cell editor, over its cell.
+  const CellEditor& ed = c.page.editor;
+  if (ed.row >= 1 && ed.row <= int(c.page.rows.size())) {
+    QTreeWidgetItemIterator it(list);
+    for (; *it; ++it)
+      if ((*it)->data(0, Qt::UserRole).toInt() == ed.row) break;
+    if (*it) {
+      ControlSpec as;
+      as.kind = ControlKind::Entry;
+      as.picture = ed.picture;
+      as.valueKind = ed.valueKind;
+      as.maxChars = ed.maxChars;
+      QWidget* editor;
+      QLineEdit* line;
+      if (ed.spin) {
+        auto* spin = new QDoubleSpinBox;
+        spin->setDecimals(ed.picture.empty() ? 0 : std::max(0, Picture(ed.picture).places()));
+        auto lo = Decimal::parse(ed.min), hi = Decimal::parse(ed.max), v = Decimal::parse(ed.value);
+        spin->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
+        spin->setValue(v ? v->toDouble() : 0.0);
+        line = spin->findChild<QLineEdit*>();
+        editor = spin;
+      } else {
+        line = new EntryEdit(ed.valueKind != ValueKind::Text);
+        int chars = ed.picture.empty() ? ed.maxChars : Picture(ed.picture).width();
+        if (chars > 0 && ed.valueKind == ValueKind::Text) line->setMaxLength(chars);
+        line->setText(q(displayText(as, ed.value)));
+        editor = line;
+      }
+      editor->setProperty("uiControl", c.id);
+      if (line) line->installEventFilter(new ListKeys(screen_, id_, c.id, line));
+      list->setItemWidget(*it, ed.column - 1, editor);
+      editor->setFocus();
+      if (line) line->selectAll();
+    }
+  }
 }
 
 void QtWindow::showValue(const ControlSpec& c) {

@@ -406,6 +406,33 @@ bool Screen::answerFile(int window, std::string_view path) {
   return true;
 }
 
+bool Screen::editCell(int window, int controlId, std::string_view typed, int keyCode) {
+  std::lock_guard lock(mutex_);
+  Entry* e = find(window);
+  if (!e) return false;
+  ControlSpec* c = control(*e, controlId);
+  if (!usable(*e, c) || c->page.editor.row == 0) return false;
+  const CellEditor& ed = c->page.editor;
+  std::string raw;
+  if (keyCode != key::Esc) {
+    ControlSpec as;
+    as.kind = ControlKind::Entry;
+    as.picture = ed.picture;
+    as.valueKind = ed.valueKind;
+    as.maxChars = ed.maxChars;
+    auto parsed = parseInput(as, typed);
+    if (!parsed) return false;
+    if (ed.spin) {
+      auto v = Decimal::parse(*parsed);
+      auto lo = Decimal::parse(ed.min), hi = Decimal::parse(ed.max);
+      if (!v || (lo && *v < *lo) || (hi && *v > *hi)) return false;
+    }
+    raw = *parsed;
+  }
+  send(*e, event::EditKey, c->id, raw, keyCode);
+  return true;
+}
+
 bool Screen::scroll(int window, int controlId, int request) {
   std::lock_guard lock(mutex_);
   Entry* e = find(window);

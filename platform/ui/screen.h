@@ -61,6 +61,10 @@ class Screen {
   bool closeBox(int window);
   // A file dialog's answer; an empty path cancels.
   bool answerFile(int window, std::string_view path);
+  // A key that ends typing in a list's cell editor (Enter, Esc, Tab, Up,
+  // Down): `typed` is checked against the editor's picture unless the key
+  // is Esc.
+  bool editCell(int window, int control, std::string_view typed, int keyCode);
   // A paged list asks for other rows (one of the ListScroll requests).
   bool scroll(int window, int control, int request);
 

@@ -85,6 +85,17 @@ struct Row {
   bool hasChildren = false;
 };
 
+// The in-place editor open on one cell of a list.
+struct CellEditor {
+  int row = 0, column = 0;      // 1-based; row 0: no editor
+  bool spin = false;
+  std::string picture;
+  ValueKind valueKind = ValueKind::Text;
+  int maxChars = 0;
+  std::string value;            // raw
+  std::string min, max;         // spin range
+};
+
 // A page of a list: the rows the user sees, and where they stand in the
 // whole (for the scroll bar of a paged list).
 struct ListPage {
@@ -92,6 +103,7 @@ struct ListPage {
   int selected = 0;      // 1-based row of the page; 0 none
   int position = 0;      // 0..100: where the page stands in the whole
   bool paged = false;    // rows come a page at a time from the program
+  CellEditor editor;
 };
 
 struct ControlSpec {

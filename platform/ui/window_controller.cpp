@@ -43,6 +43,8 @@ void WindowController::onCloseRequest(std::function<bool()> mayClose) {
   closeRequests_.push_back(std::move(mayClose));
 }
 
+void WindowController::onIdle(Handler h) { idleHandlers_.push_back(std::move(h)); }
+
 void WindowController::onClosed(Handler h) { closedHandlers_.push_back(std::move(h)); }
 
 void WindowController::setTimer(int hundredths) {
@@ -82,6 +84,8 @@ void WindowController::run() {
     return detail::windowOpenHere(w) ? detail::Route::Defer : detail::Route::Drop;
   };
   while (!closing_) {
+    for (auto& h : idleHandlers_) h();
+    if (closing_) break;
     flush();
     auto e = detail::nextEvent(route, nextTick_);
     if (!e) {  // the timer's tick

@@ -49,6 +49,9 @@ class WindowController : public Window {
   // Asked before the window closes by the close box or the close-down while
   // the closing flag is clear; false keeps the window open.
   void onCloseRequest(std::function<bool()> mayClose);
+  // Runs before the loop waits for the next event (a list looks at its
+  // refresh flag here).
+  void onIdle(Handler h);
   // Runs when the window has closed, whatever closed it.
   void onClosed(Handler h);
 
@@ -76,7 +79,7 @@ class WindowController : public Window {
   bool requestClose();
   void finish();
 
-  std::vector<Handler> openHandlers_, timerHandlers_, closedHandlers_;
+  std::vector<Handler> openHandlers_, timerHandlers_, closedHandlers_, idleHandlers_;
   std::map<std::pair<int, int>, std::vector<EventHandler>> fieldHandlers_;
   std::map<int, std::vector<Handler>> alertHandlers_;
   std::map<int, std::vector<EventHandler>> eventHandlers_;

@@ -1,0 +1,597 @@
+#include "platform/ui/browse_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/error_reporter.h"
+#include "platform/ui/display.h"
+#include "platform/ui/events.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/popup.h"
+
+namespace ui {
+namespace {
+
+// The standard toolbar buttons that the frame posts to the active list.
+constexpr int kToolbarInsert = 3001, kToolbarChange = 3002, kToolbarDelete = 3003,
+              kToolbarSelect = 3004;
+
+ValueKind kindOf(FieldType t) {
+  switch (t) {
+    case FieldType::Byte: case FieldType::Long: case FieldType::Real: case FieldType::Decimal:
+      return ValueKind::Number;
+    case FieldType::Date: return ValueKind::Date;
+    case FieldType::Time: return ValueKind::Time;
+    default: return ValueKind::Text;
+  }
+}
+
+std::string clip(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table,
+                                     TableRelationsBase* relations,
+                                     std::vector<BrowseColumn> columns,
+                                     std::vector<BrowseOrder> orders, ControlOptions listOptions)
+    : w_(w), table_(table), relations_(relations), columns_(std::move(columns)),
+      orders_(std::move(orders)) {
+  if (orders_.empty()) orders_.push_back({});
+  sheet_ = &w.sheet({}, {.name = "?CURRENTTAB"});
+  for (auto& o : orders_) sheet_->tab(o.tab);
+  std::vector<Column> cols;
+  for (auto& c : columns_)
+    cols.push_back({.title = c.title, .width = c.width, .align = c.align, .picture = c.picture});
+  if (listOptions.name.empty()) listOptions.name = "?BROWSE:1";
+  if (!listOptions.height) listOptions.height = 120;
+  list_ = &w.list(std::move(cols), std::move(listOptions));
+  page_.paged = true;
+
+  w.alertKey(key::MouseRight);
+  w.onOpen([this] {
+    seenFlag_ = flag_ ? *flag_ : 0;
+    buildView();
+    readPage(nullptr, false);
+    show();
+    loadSelected();
+    for (auto& f : afterReload_) f();
+    updateButtonStates();
+  });
+  w.onNewSelection(*sheet_, [this] {
+    closeEditor();
+    order_ = std::clamp(sheet_->selected() - 1, 0, int(orders_.size()) - 1);
+    buildView();
+    readPage(nullptr, false);
+    show();
+    loadSelected();
+    for (auto& f : afterReload_) f();
+    updateButtonStates();
+    list_->focus();
+  });
+  w.onNewSelection(*list_, [this] { loadSelected(); });
+  w.onAccepted(*list_, [this] {
+    if (select_ && !select_->hidden() && select_->enabled()) w_.post(event::Accepted, select_->id());
+    else if (change_ && change_->enabled() && !change_->hidden()) change();
+  });
+  w.onFieldEvent(*list_, event::ListScroll, [this](const Event& e) { scroll(int(e.param)); });
+  w.onFieldEvent(*list_, event::EditKey, [this](const Event& e) { editKey(e); });
+  w.onFieldEvent(*list_, event::AlertKey, [this](const Event& e) {
+    if (e.param == key::MouseRight) showPopup();
+  });
+  w.onEvent(event::Accepted, [this](const Event& e) {
+    auto usable = [](Control* c) { return c && c->enabled() && !c->hidden(); };
+    if (e.control == kToolbarInsert && usable(insert_)) insert();
+    else if (e.control == kToolbarChange && usable(change_)) change();
+    else if (e.control == kToolbarDelete && usable(remove_)) remove();
+    else if (e.control == kToolbarSelect && usable(select_)) w_.post(event::Accepted, select_->id());
+  });
+  w.onIdle([this] {
+    if (flag_ && *flag_ != seenFlag_) {
+      seenFlag_ = *flag_;
+      reload();
+    }
+  });
+}
+
+void BrowseListManager::updateButtons(Control* insert, Control* change, Control* remove,
+                                      UpdateOptions o) {
+  options_ = o;
+  insert_ = insert;
+  change_ = change;
+  remove_ = remove;
+  for (Control* c : {insert, change, remove})
+    if (c && o.viewOnly) c->hide();
+  if (o.viewOnly) return;
+  if (insert) w_.onAccepted(*insert, [this] {
+    bool keep = keepBuffer_;
+    keepBuffer_ = false;
+    this->insert(keep);
+  });
+  if (change) w_.onAccepted(*change, [this] { this->change(); });
+  if (remove) w_.onAccepted(*remove, [this] { this->remove(); });
+}
+
+void BrowseListManager::selectButton(Control& select, int requestCode) {
+  select_ = &select;
+  if (requestCode != request::Select) {
+    select.hide();
+    return;
+  }
+  w_.onAccepted(select, [this] {
+    if (empty()) return;
+    loadSelected();
+    response_ = response::Completed;
+    w_.close();
+  });
+}
+
+void BrowseListManager::setForm(std::function<int(int)> form) { form_ = std::move(form); }
+void BrowseListManager::onRow(std::function<void(Row&)> d) { decorate_ = std::move(d); }
+void BrowseListManager::afterReload(std::function<void()> f) { afterReload_.push_back(std::move(f)); }
+void BrowseListManager::watch(const Byte* flag) { flag_ = flag; }
+void BrowseListManager::popupSeparator() { popupExtra_.push_back({"-", nullptr}); }
+void BrowseListManager::popupItem(std::string text, Control& presses) {
+  popupExtra_.push_back({std::move(text), &presses});
+}
+
+// ---- reading ----
+
+void BrowseListManager::buildView() {
+  view_ = std::make_unique<ViewReader>(table_.file());
+  const BrowseOrder& o = orders_[size_t(order_)];
+  view_->order(o.key);
+  if (o.range) o.range();
+  if (o.fixed > 0) view_->range(o.fixed);
+  if (o.filter) view_->filter(o.filter);
+  view_->open();
+}
+
+void BrowseListManager::readPage(const TablePosition* at, bool includeAt) {
+  std::vector<TablePosition> positions;
+  std::vector<Row> rows;
+  auto take = [&] {
+    positions.push_back(view_->position());
+    Row r;
+    for (auto& c : columns_) r.cells.push_back({.text = cellText(c)});
+    if (decorate_) decorate_(r);
+    rows.push_back(std::move(r));
+  };
+  const TablePosition* from = at;
+  std::vector<TablePosition> before;
+  if (at && includeAt) {
+    // The page starts at `at` itself: read on from the row before it.
+    view_->page(at, 1, false, [&] { before.push_back(view_->position()); });
+    from = before.empty() ? nullptr : &before[0];
+  }
+  view_->page(from, pageSize_, true, take);
+  if (from && int(rows.size()) < pageSize_) {
+    // Too near the end for a full page: show the last one.
+    positions.clear();
+    rows.clear();
+    view_->page(nullptr, pageSize_, false, take);
+    std::reverse(positions.begin(), positions.end());
+    std::reverse(rows.begin(), rows.end());
+  }
+  positions_ = std::move(positions);
+  page_.rows = std::move(rows);
+  page_.selected = positions_.empty() ? 0 : 1;
+  if (at)
+    for (size_t i = 0; i < positions_.size(); ++i)
+      if (positions_[i].id == at->id) page_.selected = int(i) + 1;
+}
+
+void BrowseListManager::readEnd(bool bottom) {
+  if (!bottom) {
+    readPage(nullptr, false);
+    return;
+  }
+  std::vector<TablePosition> positions;
+  std::vector<Row> rows;
+  view_->page(nullptr, pageSize_, false, [&] {
+    positions.push_back(view_->position());
+    Row r;
+    for (auto& c : columns_) r.cells.push_back({.text = cellText(c)});
+    if (decorate_) decorate_(r);
+    rows.push_back(std::move(r));
+  });
+  std::reverse(positions.begin(), positions.end());
+  std::reverse(rows.begin(), rows.end());
+  positions_ = std::move(positions);
+  page_.rows = std::move(rows);
+  page_.selected = int(positions_.size());
+}
+
+void BrowseListManager::scroll(int request) {
+  if (!view_) return;
+  int selected = page_.selected;
+  auto readFrom = [&](const TablePosition& from, int count, bool forward,
+                      std::vector<TablePosition>& positions, std::vector<Row>& rows) {
+    view_->page(&from, count, forward, [&] {
+      positions.push_back(view_->position());
+      Row r;
+      for (auto& c : columns_) r.cells.push_back({.text = cellText(c)});
+      if (decorate_) decorate_(r);
+      rows.push_back(std::move(r));
+    });
+    if (!forward) {
+      std::reverse(positions.begin(), positions.end());
+      std::reverse(rows.begin(), rows.end());
+    }
+  };
+  std::vector<TablePosition> positions;
+  std::vector<Row> rows;
+  switch (request) {
+    case scroll::Top: readPage(nullptr, false); break;
+    case scroll::Bottom: readEnd(true); break;
+    case scroll::PageDown:
+      if (positions_.empty()) break;
+      readFrom(positions_.back(), pageSize_, true, positions, rows);
+      if (int(rows.size()) == pageSize_) {
+        positions_ = std::move(positions);
+        page_.rows = std::move(rows);
+        page_.selected = selected;
+      } else {
+        readEnd(true);
+      }
+      break;
+    case scroll::PageUp:
+      if (positions_.empty()) break;
+      readFrom(positions_.front(), pageSize_, false, positions, rows);
+      if (int(rows.size()) == pageSize_) {
+        positions_ = std::move(positions);
+        page_.rows = std::move(rows);
+        page_.selected = selected;
+      } else {
+        readPage(nullptr, false);
+      }
+      break;
+    case scroll::LineDown:
+      if (positions_.empty()) break;
+      readFrom(positions_.back(), 1, true, positions, rows);
+      if (rows.empty()) break;
+      positions_.push_back(positions[0]);
+      page_.rows.push_back(rows[0]);
+      if (int(positions_.size()) > pageSize_) {
+        positions_.erase(positions_.begin());
+        page_.rows.erase(page_.rows.begin());
+      }
+      page_.selected = int(positions_.size());
+      break;
+    case scroll::LineUp:
+      if (positions_.empty()) break;
+      readFrom(positions_.front(), 1, false, positions, rows);
+      if (rows.empty()) break;
+      positions_.insert(positions_.begin(), positions[0]);
+      page_.rows.insert(page_.rows.begin(), rows[0]);
+      if (int(positions_.size()) > pageSize_) {
+        positions_.pop_back();
+        page_.rows.pop_back();
+      }
+      page_.selected = 1;
+      break;
+  }
+  show();
+  loadSelected();
+}
+
+void BrowseListManager::show() { list_->setPage(page_); }
+
+void BrowseListManager::loadSelected() {
+  int selected = list_->selected();
+  if (selected >= 1 && selected <= int(positions_.size())) {
+    page_.selected = selected;
+    table_.file().getById(positions_[size_t(selected - 1)].id);
+  }
+}
+
+TablePosition BrowseListManager::positionOfBuffer() const {
+  TablePosition p;
+  p.key = orders_[size_t(order_)].key;
+  p.positioned = true;
+  const char* rec = static_cast<const char*>(table_.record());
+  p.values.assign(rec, rec + table_.desc().structSize);
+  p.id = table_.file().heldId();
+  return p;
+}
+
+void BrowseListManager::reload() {
+  if (!view_) return;
+  bool any = !positions_.empty();
+  if (any) loadSelected();
+  TablePosition at = positionOfBuffer();
+  buildView();
+  readPage(any || at.id ? &at : nullptr, true);
+  show();
+  loadSelected();
+  for (auto& f : afterReload_) f();
+  updateButtonStates();
+}
+
+void BrowseListManager::updateButtonStates() {
+  bool any = !empty();
+  for (Control* c : {change_, remove_, select_})
+    if (c) c->enable(any);
+}
+
+// ---- fields ----
+
+std::string BrowseListManager::fieldRaw(int field) const {
+  const FieldDesc& f = table_.desc().fields[size_t(field)];
+  const char* p = static_cast<const char*>(table_.record()) + f.offset;
+  switch (f.type) {
+    case FieldType::Byte: return std::to_string(int(*reinterpret_cast<const uint8_t*>(p)));
+    case FieldType::Long: case FieldType::Date: case FieldType::Time: {
+      int32_t v;
+      std::memcpy(&v, p, sizeof v);
+      return std::to_string(v);
+    }
+    case FieldType::Real: {
+      double v;
+      std::memcpy(&v, p, sizeof v);
+      return Decimal::fromDouble(v, 6).toString();
+    }
+    case FieldType::Decimal: {
+      Decimal::Units u;
+      std::memcpy(&u, p, sizeof u);
+      return Decimal::fromUnits(u, f.places).toString();
+    }
+    case FieldType::Text: return clip(fromCp1251(std::string_view(p, size_t(f.width))));
+    default: return {};
+  }
+}
+
+void BrowseListManager::setFieldRaw(int field, const std::string& raw) {
+  const FieldDesc& f = table_.desc().fields[size_t(field)];
+  char* p = static_cast<char*>(table_.record()) + f.offset;
+  auto number = Decimal::parse(raw.empty() ? std::string_view("0") : std::string_view(raw));
+  switch (f.type) {
+    case FieldType::Byte: *reinterpret_cast<uint8_t*>(p) = uint8_t(number ? number->toInt() : 0); break;
+    case FieldType::Long: case FieldType::Date: case FieldType::Time: {
+      int32_t v = int32_t(number ? number->toInt() : 0);
+      std::memcpy(p, &v, sizeof v);
+      break;
+    }
+    case FieldType::Decimal: {
+      Decimal::Units u = number ? number->withScale(f.places).units() : 0;
+      std::memcpy(p, &u, sizeof u);
+      break;
+    }
+    case FieldType::Text: {
+      std::string bytes = toCp1251(raw);
+      size_t n = std::min(bytes.size(), size_t(f.width));
+      std::memcpy(p, bytes.data(), n);
+      std::memset(p + n, ' ', size_t(f.width) - n);
+      break;
+    }
+    default: break;
+  }
+}
+
+bool BrowseListManager::fieldBlank(int field) const {
+  std::string raw = fieldRaw(field);
+  if (kindOf(table_.desc().fields[size_t(field)].type) == ValueKind::Text) return raw.empty();
+  auto d = Decimal::parse(raw);
+  return !d || d->isZero();
+}
+
+std::string BrowseListManager::cellText(const BrowseColumn& c) const {
+  if (c.text) return c.text();
+  if (c.field < 0) return {};
+  ControlSpec as;
+  as.picture = c.picture;
+  as.valueKind = kindOf(table_.desc().fields[size_t(c.field)].type);
+  return displayText(as, fieldRaw(c.field));
+}
+
+// ---- update ----
+
+void BrowseListManager::insert(bool keepBuffer) {
+  closeEditor();
+  if (!keepBuffer) table_.clear();
+  const BrowseOrder& o = orders_[size_t(order_)];
+  if (o.range) o.range();  // a new record starts inside the tab's range
+  if (table_.primeRecord(/*keepBuffer=*/true) != Status::Ok) return;
+  if (form_) {
+    if (form_(request::Insert) != response::Completed && table_.primed()) table_.cancelAutoInc();
+    reload();
+    return;
+  }
+  editOriginal_.assign(static_cast<const char*>(table_.record()),
+                       static_cast<const char*>(table_.record()) + table_.desc().structSize);
+  TablePosition at = positionOfBuffer();
+  buildView();
+  readPage(&at, true);
+  show();
+  updateButtonStates();
+  for (int col = 0; col < int(columns_.size()); ++col)
+    if (columns_[size_t(col)].edit.on) {
+      editNew_ = true;
+      openEditor(page_.selected, col + 1);
+      break;
+    }
+}
+
+void BrowseListManager::change() {
+  if (empty()) return;
+  closeEditor();
+  loadSelected();
+  if (form_) {
+    form_(request::Change);
+    reload();
+    return;
+  }
+  editOriginal_.assign(static_cast<const char*>(table_.record()),
+                       static_cast<const char*>(table_.record()) + table_.desc().structSize);
+  editNew_ = false;
+  for (int col = 0; col < int(columns_.size()); ++col)
+    if (columns_[size_t(col)].edit.on) {
+      openEditor(page_.selected, col + 1);
+      break;
+    }
+}
+
+void BrowseListManager::remove() {
+  if (empty()) return;
+  closeEditor();
+  loadSelected();
+  if (relations_) relations_->deleteRecord(/*confirm=*/true);
+  reload();
+}
+
+// ---- the cell editor ----
+
+void BrowseListManager::openEditor(int row, int column) {
+  const BrowseColumn& c = columns_[size_t(column - 1)];
+  const FieldDesc& f = table_.desc().fields[size_t(c.field)];
+  CellEditor ed;
+  ed.row = row;
+  ed.column = column;
+  ed.spin = c.edit.spin;
+  ed.picture = c.edit.picture.empty() ? c.picture : c.edit.picture;
+  ed.valueKind = kindOf(f.type);
+  ed.maxChars = f.type == FieldType::Text ? f.width : 0;
+  ed.min = c.edit.min;
+  ed.max = c.edit.max;
+  ed.value = fieldRaw(c.field);
+  // What the editor can show of the value: a stored text longer than the
+  // editor's picture is written back only when the user changed the cell.
+  ControlSpec as;
+  as.kind = ControlKind::Entry;
+  as.picture = ed.picture;
+  as.valueKind = ed.valueKind;
+  as.maxChars = ed.maxChars;
+  editInitial_ = parseInput(as, displayText(as, ed.value)).value_or(ed.value);
+  ed.value = editInitial_;
+  editRow_ = row;
+  editColumn_ = column;
+  page_.editor = ed;
+  page_.selected = row;
+  show();
+}
+
+void BrowseListManager::closeEditor() {
+  if (!editRow_) return;
+  editRow_ = editColumn_ = 0;
+  page_.editor = {};
+  show();
+}
+
+bool BrowseListManager::saveRow() {
+  for (int col = 0; col < int(columns_.size()); ++col) {
+    const BrowseColumn& c = columns_[size_t(col)];
+    if (c.edit.on && c.edit.required && fieldBlank(c.field)) {
+      openEditor(editRow_, col + 1);  // back to the empty cell, nothing written
+      return false;
+    }
+  }
+  const char* rec = static_cast<const char*>(table_.record());
+  bool changed = editOriginal_.size() != table_.desc().structSize ||
+                 std::memcmp(rec, editOriginal_.data(), editOriginal_.size()) != 0;
+  if (!editNew_ && !changed) return true;
+  Status s = editNew_ ? table_.insert() : table_.update();
+  if (s != Status::Ok) {
+    openEditor(editRow_, editColumn_);
+    return false;
+  }
+  editNew_ = false;
+  return true;
+}
+
+void BrowseListManager::editKey(const Event& e) {
+  if (!editRow_) return;
+  int code = int(e.param);
+  const BrowseColumn& c = columns_[size_t(editColumn_ - 1)];
+  if (code == key::Esc) {
+    if (editNew_ && table_.primed()) table_.cancelAutoInc();  // the new row goes again
+    editNew_ = false;
+    closeEditor();
+    reload();
+    return;
+  }
+  if (e.value != editInitial_) setFieldRaw(c.field, e.value);
+  page_.rows[size_t(editRow_ - 1)].cells[size_t(editColumn_ - 1)].text = cellText(c);
+
+  if (code == key::Tab) {
+    for (int col = editColumn_ + 1; col <= int(columns_.size()); ++col)
+      if (columns_[size_t(col - 1)].edit.on) {
+        openEditor(editRow_, col);
+        return;
+      }
+    const char* rec = static_cast<const char*>(table_.record());
+    bool changed = std::memcmp(rec, editOriginal_.data(), editOriginal_.size()) != 0;
+    if (options_.askOnTab && (editNew_ || changed)) {
+      int answer = AppErrorReporter().show(FrameworkMessage::SaveRecord);
+      if (answer == ErrorReporter::Cancel) {
+        openEditor(editRow_, editColumn_);
+        return;
+      }
+      if (answer == ErrorReporter::No) {
+        if (editNew_ && table_.primed()) table_.cancelAutoInc();
+        editNew_ = false;
+        closeEditor();
+        reload();
+        return;
+      }
+    }
+  }
+  if (!saveRow()) return;
+  int row = editRow_, column = editColumn_;
+  closeEditor();
+  reload();
+  if (code == key::Up || code == key::Down) {
+    int target = page_.selected + (code == key::Down ? 1 : -1);
+    if (target < 1) {
+      scroll(scroll::LineUp);
+      target = 1;
+    } else if (target > int(positions_.size())) {
+      scroll(scroll::LineDown);
+      target = int(positions_.size());
+    }
+    if (target >= 1 && target <= int(positions_.size())) {
+      list_->select(target);
+      page_.selected = target;
+      loadSelected();
+      editOriginal_.assign(static_cast<const char*>(table_.record()),
+                           static_cast<const char*>(table_.record()) + table_.desc().structSize);
+      openEditor(target, column);
+    }
+  }
+  (void)row;
+}
+
+// ---- the popup menu ----
+
+void BrowseListManager::showPopup() {
+  std::vector<Control*> pressed;
+  std::string menu;
+  auto add = [&](Control* c) {
+    if (!c || c->hidden()) return;
+    if (!menu.empty()) menu += "|";
+    menu += (c->enabled() ? "" : "~") + (c->spec().icon.empty() ? "" : "[" + c->spec().icon + "]") +
+            plainCaption(c->caption());
+    pressed.push_back(c);
+  };
+  add(select_);
+  add(insert_);
+  add(change_);
+  add(remove_);
+  for (auto& [text, c] : popupExtra_) {
+    if (!c) {
+      if (!menu.empty()) menu += "|-";
+      continue;
+    }
+    if (c->hidden()) continue;
+    if (!menu.empty()) menu += "|";
+    menu += (c->enabled() ? "" : "~") + text;
+    pressed.push_back(c);
+  }
+  if (menu.empty()) return;
+  int item = popup(menu);
+  if (item >= 1 && item <= int(pressed.size())) w_.post(event::Accepted, pressed[size_t(item - 1)]->id());
+}
+
+}  // namespace ui

@@ -1,0 +1,155 @@
+#pragma once
+// The framework's list over a view of a table: a page of rows read from a
+// ViewReader (so a list over a million records opens at once), sort orders
+// per tab with their range and filter, update buttons that insert, change
+// and delete through a form on the same thread or through the cell editors
+// of the list itself, buttons that wait for rows, a popup menu that mirrors
+// the buttons, and a reload whenever the refresh flag flips.
+//
+//   BrowseListManager list(w, chem, &chem.relations(),
+//                          {{.title = "Наименование", .field = CHE::NAME, .picture = "s40",
+//                            .width = 600, .edit = {.on = true, .required = true}}},
+//                          {{.tab = "По &наименованию", .key = CHE::BY_NAME}});
+//   list.updateButtons(&insert, &change, &remove, {.viewOnly = request == 6});
+//
+// Request and response codes are the framework's: 1 insert, 2 change,
+// 3 delete, 4 select, 6 view; 1 completed, 2 cancelled.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/store/table_access.h"
+#include "platform/store/table_relations.h"
+#include "platform/store/view_reader.h"
+#include "platform/ui/window_controller.h"
+
+namespace ui {
+
+namespace request {
+constexpr int Insert = 1, Change = 2, Delete = 3, Select = 4, View = 6;
+}
+namespace response {
+constexpr int Completed = 1, Cancelled = 2;
+}
+
+struct CellEdit {
+  bool on = false;
+  bool spin = false;
+  std::string picture;           // the editor's; the column's when empty
+  std::string min = {}, max = {};  // spin range
+  bool required = false;         // not blank, not 0
+};
+
+struct BrowseColumn {
+  std::string title;
+  int field = -1;                // of the primary table; -1 with text
+  std::string picture;
+  int width = 0;
+  Align align = Align::Left;
+  std::function<std::string()> text = {};  // a computed column
+  CellEdit edit = {};
+};
+
+struct BrowseOrder {
+  std::string tab;               // the tab's caption
+  int key = 0;                   // of the primary table
+  int fixed = 0;                 // leading key components fixed from the buffer
+  std::function<void()> range = {};   // puts the fixed values into the buffer
+  std::function<bool()> filter = {};
+};
+
+struct UpdateOptions {
+  bool viewOnly = false;         // no insert, change or delete at all
+  // Tab past the last editable column asks whether to save a changed row.
+  bool askOnTab = false;
+};
+
+class BrowseListManager {
+ public:
+  BrowseListManager(WindowController& w, TableAccessBase& table, TableRelationsBase* relations,
+                    std::vector<BrowseColumn> columns, std::vector<BrowseOrder> orders,
+                    ControlOptions list = {});
+
+  ListControl& list() { return *list_; }
+  Sheet* sheet() { return sheet_; }
+
+  void updateButtons(Control* insert, Control* change, Control* remove, UpdateOptions o = {});
+  // The select button: shown only for request 4; completes with response 1.
+  void selectButton(Control& select, int requestCode);
+  // Inserts, changes and deletes through `form` (it gets the request and
+  // answers the response) instead of the cell editors.
+  void setForm(std::function<int(int request)> form);
+  // Colours and icons of a row, with its record in the buffers.
+  void onRow(std::function<void(Row&)> decorate);
+  void afterReload(std::function<void()> f);
+  // Reloads when the flag changes (whoever flipped it).
+  void watch(const Byte* flag);
+  // Popup menu items after those of the update buttons.
+  void popupSeparator();
+  void popupItem(std::string text, Control& presses);
+
+  // Priming keeps the buffer once (the copy of the selected record).
+  void insert(bool keepBuffer = false);
+  void change();
+  void remove();
+
+  bool empty() const { return positions_.empty(); }
+  int rowCount() const { return int(positions_.size()); }
+  int pageSize() const { return pageSize_; }
+  void setPageSize(int rows) { pageSize_ = rows; }
+  // Rereads the page, at the selected record when it is still there.
+  void reload();
+  // The response of the list's selection (request 4).
+  int response() const { return response_; }
+
+ private:
+  void buildView();
+  void readPage(const TablePosition* at, bool includeAt);
+  void readEnd(bool bottom);
+  void scroll(int request);
+  void show();
+  void loadSelected();
+  TablePosition positionOfBuffer() const;
+  std::string cellText(const BrowseColumn& c) const;
+  std::string fieldRaw(int field) const;
+  void setFieldRaw(int field, const std::string& raw);
+  bool fieldBlank(int field) const;
+  void openEditor(int row, int column);
+  void closeEditor();
+  void editKey(const Event& e);
+  bool saveRow();
+  void updateButtonStates();
+  void showPopup();
+
+  WindowController& w_;
+  TableAccessBase& table_;
+  TableRelationsBase* relations_;
+  std::vector<BrowseColumn> columns_;
+  std::vector<BrowseOrder> orders_;
+  Sheet* sheet_ = nullptr;
+  ListControl* list_ = nullptr;
+  std::unique_ptr<ViewReader> view_;
+  std::vector<TablePosition> positions_;
+  ListPage page_;
+  int pageSize_ = 16;
+  int order_ = 0;
+  Control *insert_ = nullptr, *change_ = nullptr, *remove_ = nullptr, *select_ = nullptr;
+  UpdateOptions options_;
+  std::function<int(int)> form_;
+  std::function<void(Row&)> decorate_;
+  std::vector<std::function<void()>> afterReload_;
+  const Byte* flag_ = nullptr;
+  Byte seenFlag_ = 0;
+  std::vector<std::pair<std::string, Control*>> popupExtra_;
+  bool keepBuffer_ = false;
+  int response_ = response::Cancelled;
+  // The cell editor.
+  int editRow_ = 0, editColumn_ = 0;
+  bool editNew_ = false;
+  std::vector<char> editOriginal_;
+  std::string editInitial_;
+};
+
+}  // namespace ui
