@@ -1,21 +1,58 @@
 #pragma once
-// The settings windows' tests: headless windows over a fresh database, with
-// this thread's table objects for preparing and checking records, and every
-// procedure thread given its own.
+// The settings windows' tests: headless windows over a fresh database and
+// an emptied settings store, this thread's table objects for preparing and
+// checking records, and every procedure thread given its own.
+
+#include <cstdlib>
+#include <future>
+
+#include <QApplication>
 
 #include "core/tables.h"
+#include "platform/runtime/settings_store.h"
 #include "tests/shell/shell_fixture.h"
 
 class SettingsWindowsTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    // The process's store is built on first use, in this folder; tests run
+    // together in one process find it emptied.
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    AppSettingsStore().deleteKey("");
     InstallThreadDictionary();
+    passThreadOne();
     InitDictionary();
   }
   void TearDown() override {
     driver.waitUntil([] { return liveThreadCount() == 0; });
     KillDictionary();
+    AppSettingsStore().deleteKey("");
     ShellTest::TearDown();
+  }
+
+ public:
+  // Qt's application object, for what asks the system's fonts or draws
+  // windows; one for the test program, on the offscreen platform CTest sets.
+  static void ensureApplication() {
+    if (QCoreApplication::instance()) return;
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "shell_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+
+ private:
+  // Thread 1 is the program's main routine, which builds its tables itself:
+  // the procedures here run on later threads, as in the program.
+  static void passThreadOne() {
+    static const bool passed = [] {
+      std::promise<void> ended;
+      startThread([&](const ThreadParams&) { ended.set_value(); });
+      ended.get_future().wait();
+      return true;
+    }();
+    (void)passed;
   }
 };
