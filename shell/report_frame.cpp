@@ -25,7 +25,6 @@ void SetUpReportExporters(report::HtmlReportExporter& html, report::TextReportEx
   // Blank, then light, medium and dark shade and the full block.
   const char* fills[5] = {" ", "░", "▒", "▓", "█"};
   for (int i = 0; i < 5; ++i) text.settings.fill[i] = fills[i];
-  text.settings.omitGraphics = true;
   pdf.settings = {.outputFile = {},
                   .title = "Tallixor",
                   .appName = "Tallixor",

@@ -24,7 +24,6 @@ struct TextSettings {
   std::string leftTop = "+", rightTop = "+", leftBottom = "+", rightBottom = "+";
   // Fills of boxes from the lightest to the darkest.
   std::string fill[5] = {" ", "░", "▒", "▓", "█"};
-  bool omitGraphics = false;  // leave out pictures
 };
 
 class TextReportExporter : public ReportExporter {
