@@ -1,0 +1,80 @@
+#include "core/save_transfer.h"
+
+#include "core/program_state.h"
+#include "core/tables.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/error_reporter.h"
+#include "platform/store/record_image.h"
+
+namespace {
+
+// Only files written with the program's own password are Save files.
+constexpr std::string_view kOwnerPassword = "Kelvorun73";
+
+thread_local SaveVariableParts tlsParts;
+
+bool fail(FrameworkMessage message, const std::string& file, const std::string& why) {
+  ErrorState& state = ThreadErrorState();
+  state.file = file;
+  state.text = why;
+  AppErrorReporter().show(message);
+  return false;
+}
+
+bool fail(FrameworkMessage message, const SaveFileError& e) {
+  return fail(message, e.file, e.text);
+}
+
+}  // namespace
+
+SaveVariableParts& SaveParts() { return tlsParts; }
+
+bool SaveOut::create() {
+  writer_.emplace(SaveFileWriter::create(ResolveSaveFileName(), kOwnerPassword));
+  return writer_->ok() || fail(FrameworkMessage::OpenFailed, writer_->error());
+}
+
+bool SaveOut::add() {
+  if (!writer_) return false;
+  SaveRecordData data;
+  auto image = packRecord(SaveTable, &Save().rec);
+  if (!image) return fail(FrameworkMessage::AddFailed, ResolveSaveFileName(), "Invalid Record");
+  data.fixed = std::move(*image);
+  for (size_t i = 0; i < SaveVariableLayout.size(); ++i) {
+    const VariablePartDesc& part = SaveVariableLayout[i];
+    const std::string& value = tlsParts.*part.member;
+    data.parts[i] = part.maxLength > 0 ? std::string(utf8Left(value, size_t(part.maxLength)))
+                                       : value;
+  }
+  return writer_->write(data) || fail(FrameworkMessage::AddFailed, writer_->error());
+}
+
+bool SaveOut::commit() {
+  if (!writer_) return false;
+  return writer_->commit() || fail(FrameworkMessage::PutFailed, writer_->error());
+}
+
+bool SaveIn::open() {
+  bad_ = false;
+  reader_.emplace(SaveFileReader::open(ResolveSaveFileName(), kOwnerPassword));
+  return reader_->ok() || fail(FrameworkMessage::OpenFailed, reader_->error());
+}
+
+bool SaveIn::next() {
+  if (!reader_ || bad_) return false;
+  SaveRecordData data;
+  if (!reader_->next(data)) {
+    if (!reader_->ok()) fail(FrameworkMessage::OpenFailed, reader_->error());
+    return false;
+  }
+  // A record of another layout was written by a program that is not ours.
+  SaveRecord rec;
+  if (!unpackRecord(SaveTable, data.fixed, &rec)) {
+    bad_ = true;
+    return fail(FrameworkMessage::OpenFailed, ResolveSaveFileName(), "Invalid Record");
+  }
+  Save().rec = rec;
+  for (size_t i = 0; i < SaveVariableLayout.size(); ++i)
+    tlsParts.*SaveVariableLayout[i].member = std::move(data.parts[i]);
+  return true;
+}
