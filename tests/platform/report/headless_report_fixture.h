@@ -27,6 +27,9 @@ class HeadlessReport : public ReportTest {
           ("report-ui-" + std::to_string(getpid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
+    // Window positions go to a store of this test's own, not the one the
+    // other test programs share.
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   }
 
   bool ended(int thread) {
