@@ -392,6 +392,9 @@ std::string BrowseListManager::cellText(const BrowseColumn& c) const {
 void BrowseListManager::insert(bool keepBuffer) {
   closeEditor();
   if (!keepBuffer) table_.clear();
+  // A copy keeps every field but the numbers the access object gives.
+  for (const KeyDesc& k : table_.desc().keys)
+    if (k.autoNumber > 0) setFieldRaw(k.parts[size_t(k.autoNumber - 1)].field, "0");
   const BrowseOrder& o = orders_[size_t(order_)];
   if (o.range) o.range();  // a new record starts inside the tab's range
   if (table_.primeRecord(/*keepBuffer=*/true) != Status::Ok) return;
@@ -405,6 +408,22 @@ void BrowseListManager::insert(bool keepBuffer) {
   TablePosition at = positionOfBuffer();
   buildView();
   readPage(&at, true);
+  table_.file().getById(at.id);  // the page's reading moved the buffer on
+  bool onPage = false;
+  for (auto& p : positions_) onPage = onPage || p.id == at.id;
+  if (!onPage) {
+    // A new record whose key fields are still blank stays out of its key
+    // until it is saved: it is edited on a row of its own at the top.
+    Row r;
+    for (auto& c : columns_) r.cells.push_back({.text = cellText(c)});
+    positions_.insert(positions_.begin(), at);
+    page_.rows.insert(page_.rows.begin(), std::move(r));
+    if (int(positions_.size()) > pageSize_) {
+      positions_.pop_back();
+      page_.rows.pop_back();
+    }
+    page_.selected = 1;
+  }
   show();
   updateButtonStates();
   for (int col = 0; col < int(columns_.size()); ++col)

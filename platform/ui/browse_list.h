@@ -37,15 +37,15 @@ constexpr int Completed = 1, Cancelled = 2;
 struct CellEdit {
   bool on = false;
   bool spin = false;
-  std::string picture;           // the editor's; the column's when empty
+  std::string picture = {};           // the editor's; the column's when empty
   std::string min = {}, max = {};  // spin range
   bool required = false;         // not blank, not 0
 };
 
 struct BrowseColumn {
-  std::string title;
+  std::string title = {};
   int field = -1;                // of the primary table; -1 with text
-  std::string picture;
+  std::string picture = {};
   int width = 0;
   Align align = Align::Left;
   std::function<std::string()> text = {};  // a computed column
@@ -53,7 +53,7 @@ struct BrowseColumn {
 };
 
 struct BrowseOrder {
-  std::string tab;               // the tab's caption
+  std::string tab = {};               // the tab's caption
   int key = 0;                   // of the primary table
   int fixed = 0;                 // leading key components fixed from the buffer
   std::function<void()> range = {};   // puts the fixed values into the buffer
@@ -149,7 +149,7 @@ class BrowseListManager {
   int editRow_ = 0, editColumn_ = 0;
   bool editNew_ = false;
   std::vector<char> editOriginal_;
-  std::string editInitial_;
+  std::string editInitial_ = {};
 };
 
 }  // namespace ui

@@ -1,0 +1,50 @@
+#include "directories/counterparty_kinds.h"
+
+#include "core/load_setup.h"
+#include "core/program_state.h"
+#include "core/tables.h"
+#include "platform/ui/browse_list.h"
+
+void Browse_CVid() {
+  const int request = PendingRequest;
+  PendingRequest = 0;
+  LastResponse = 0;
+  auto& cvid = CVid();
+  cvid.open();
+  LoadSetUp();
+
+  ui::WindowController w("Виды контрагентов", {.procedure = "Browse_CVid", .icon = "counterparty-kinds",
+                                               .help = "Browse_CVid.htm", .minSize = {200, 100}});
+  ui::BrowseListManager list(
+      w, cvid, &cvid.relations(),
+      {{.title = "Наименование", .field = CVI::NAME, .picture = "s40", .width = 140,
+        .edit = {.on = true, .required = true}},
+       {.title = "Приоритет", .field = CVI::PRIORITET, .picture = "n_10b", .width = 50,
+        .align = ui::Align::Right,
+        .edit = {.on = true, .spin = true, .picture = "n_6", .min = "1", .max = "999999",
+                 .required = true}},
+       // The editor takes 40 characters of the 120 the remark holds; a
+       // longer remark stays whole unless its cell is changed.
+       {.title = "Примечание", .field = CVI::REMARK, .picture = "s120", .width = 160,
+        .edit = {.on = true, .picture = "s40"}}},
+      {{.tab = "По &наименованию", .key = CVI::BY_NAME}});
+  auto& buttons = w.row();
+  auto& copy = buttons.button("Копия", {.name = "?COPY", .icon = "copy"});
+  buttons.stretch();
+  auto& insert = buttons.button("Добавить", {.name = "?INSERT", .icon = "insert"});
+  auto& change = buttons.button("Изменить", {.name = "?CHANGE", .icon = "change"});
+  auto& remove = buttons.button("Удалить", {.name = "?DELETE", .icon = "delete"});
+
+  const bool viewOnly = request == ui::request::View;
+  list.updateButtons(&insert, &change, &remove, {.viewOnly = viewOnly});
+  if (viewOnly) copy.hide();
+  list.popupSeparator();
+  list.popupItem("Копия", copy);
+  // A copy keeps the selected kind's name and remark; the access object
+  // gives it a new number and the next priority.
+  w.onAccepted(copy, [&] { list.insert(/*keepBuffer=*/true); });
+  w.run();
+
+  cvid.close();
+  LastResponse = Byte(list.response());
+}

@@ -1,0 +1,42 @@
+#include "directories/payment_kinds.h"
+
+#include "core/load_setup.h"
+#include "core/program_state.h"
+#include "core/tables.h"
+#include "platform/ui/browse_list.h"
+
+void Browse_Chem() {
+  const int request = PendingRequest;
+  PendingRequest = 0;
+  LastResponse = 0;
+  auto& chem = Chem();
+  chem.open();
+  LoadSetUp();
+
+  ui::WindowController w("Виды платежей", {.procedure = "Browse_Chem", .icon = "payment-kinds",
+                                           .help = "BrowseChem.htm", .minSize = {200, 74}});
+  ui::BrowseListManager list(
+      w, chem, &chem.relations(),
+      {{.title = "Наименование", .field = CHE::NAME, .picture = "s40", .width = 600,
+        .edit = {.on = true, .required = true}}},
+      {{.tab = "По &наименованию", .key = CHE::BY_NAME}});
+  auto& buttons = w.row();
+  auto& copy = buttons.button("Копия", {.name = "?COPY", .icon = "copy"});
+  buttons.stretch();
+  auto& insert = buttons.button("Добавить", {.name = "?INSERT", .icon = "insert"});
+  auto& change = buttons.button("Изменить", {.name = "?CHANGE", .icon = "change"});
+  auto& remove = buttons.button("Удалить", {.name = "?DELETE", .icon = "delete"});
+
+  const bool viewOnly = request == ui::request::View;
+  list.updateButtons(&insert, &change, &remove, {.viewOnly = viewOnly});
+  if (viewOnly) copy.hide();
+  list.popupSeparator();
+  list.popupItem("Копия", copy);
+  list.afterReload([&] { copy.enable(!list.empty()); });
+  // A copy starts as the selected kind: the buffer is kept when it is primed.
+  w.onAccepted(copy, [&] { list.insert(/*keepBuffer=*/true); });
+  w.run();
+
+  chem.close();
+  LastResponse = Byte(list.response());
+}
