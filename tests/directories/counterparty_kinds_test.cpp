@@ -1,0 +1,148 @@
+// Counterparty kinds edited in their list, through the driver.
+#include <string>
+#include <vector>
+
+#include "core/program_state.h"
+#include "directories/counterparty_kinds.h"
+#include "directory_fixture.h"
+#include "platform/store/view_reader.h"
+#include "platform/ui/keys.h"
+
+namespace {
+
+class CounterpartyKinds : public DirectoryTest {
+ protected:
+  int open() {
+    thread = startThread([](const ThreadParams&) { Browse_CVid(); });
+    int win = driver.waitWindow("Виды контрагентов");
+    return win;
+  }
+  // "number name priority remark" of every kind, by name.
+  std::vector<std::string> stored() {
+    std::vector<std::string> out;
+    onThread([&] {
+      auto& cvid = CVid();
+      cvid.open();
+      ViewReader v(cvid.file());
+      v.order(CVI::BY_NAME);
+      while (v.next())
+        out.push_back(std::to_string(cvid.rec.NUMBER) + " " + cvid.rec.NAME.str() + " " +
+                      std::to_string(cvid.rec.PRIORITET) + " " + cvid.rec.REMARK.str());
+    });
+    return out;
+  }
+  void add(const char* name, const std::string& remark) {
+    onThread([name, remark] {
+      auto& cvid = CVid();
+      cvid.open();
+      cvid.clear();
+      cvid.rec.NAME = name;
+      cvid.rec.REMARK = remark;
+      ASSERT_EQ(cvid.primeRecord(true), Status::Ok);
+      ASSERT_EQ(cvid.insert(), Status::Ok);
+    });
+  }
+  ui::ControlSpec list(int win) { return driver.control(win, "?BROWSE:1"); }
+  size_t rows(int win) { return list(win).page.rows.size(); }
+  void close(int win) {
+    driver.closeBox(win);
+    ASSERT_TRUE(ended(thread));
+  }
+  int thread = 0;
+};
+
+TEST_F(CounterpartyKinds, FirstKindGetsPriorityOne) {
+  int win = open();
+  driver.press(win, "?INSERT");
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 1; }));
+  EXPECT_EQ(list(win).page.editor.column, 1);
+  EXPECT_EQ(list(win).page.rows[0].cells[1].text, "1");
+  driver.editCell(win, "?BROWSE:1", "Покупатели", key::Tab);
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.column == 2; }));
+  EXPECT_TRUE(list(win).page.editor.spin);
+  EXPECT_THROW(driver.editCell(win, "?BROWSE:1", "0", key::Tab), ui::DriverError);  // 1 … 999999
+  driver.editCell(win, "?BROWSE:1", "1", key::Tab);
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.column == 3; }));
+  driver.editCell(win, "?BROWSE:1", "оптовые", key::Enter);
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 0; }));
+  close(win);
+  EXPECT_EQ(stored(), std::vector<std::string>{"1 Покупатели 1 оптовые"});
+}
+
+TEST_F(CounterpartyKinds, CopyKeepsNameAndRemarkWithNewNumberAndPriority) {
+  add("Поставщики", "основные");
+  add("Банки", "");
+  int win = open();
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win) == 2; }));
+  driver.chooseRow(win, "?BROWSE:1", 2);  // "Поставщики"
+  driver.press(win, "?COPY");
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row != 0; }));
+  driver.editCell(win, "?BROWSE:1", "Поставщики", key::Enter);
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win) == 3; }));
+  close(win);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"2 Банки 2 ", "1 Поставщики 1 основные",
+                                                "3 Поставщики 3 основные"}));
+}
+
+TEST_F(CounterpartyKinds, BlankNameSendsTheEditorBackAndWritesNothing) {
+  add("Банки", "");
+  int win = open();
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win) == 1; }));
+  driver.press(win, "?CHANGE");
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 1; }));
+  driver.editCell(win, "?BROWSE:1", "", key::Tab);
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.column == 2; }));
+  driver.editCell(win, "?BROWSE:1", "2", key::Enter);
+  // Back in the name's cell, nothing saved.
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.column == 1; }));
+  driver.editCell(win, "?BROWSE:1", "", key::Esc);
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 0; }));
+  close(win);
+  EXPECT_EQ(stored(), std::vector<std::string>{"1 Банки 1 "});
+}
+
+TEST_F(CounterpartyKinds, LongRemarkStaysWholeWhenItsCellIsNotChanged) {
+  std::string remark(100, 'x');
+  add("Банки", remark);
+  add("Прочие", "");
+  int win = open();
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win) == 2; }));
+  driver.press(win, "?CHANGE");
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 1; }));
+  driver.editCell(win, "?BROWSE:1", "Банки и кредиты", key::Tab);
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.column == 2; }));
+  driver.editCell(win, "?BROWSE:1", "1", key::Tab);
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.column == 3; }));
+  EXPECT_EQ(list(win).page.editor.value, std::string(40, 'x'));
+  driver.editCell(win, "?BROWSE:1", std::string(40, 'x'), key::Down);
+  // Saved, and the editor moved down to the same column of the next row.
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 2; }));
+  EXPECT_EQ(list(win).page.editor.column, 3);
+  driver.editCell(win, "?BROWSE:1", "", key::Esc);
+  close(win);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"1 Банки и кредиты 1 " + remark, "2 Прочие 2 "}));
+}
+
+TEST_F(CounterpartyKinds, KindNamedByACounterpartyCannotBeDeleted) {
+  add("Банки", "");
+  onThread([] {
+    auto& clients = Clients();
+    clients.open();
+    clients.clear();
+    clients.rec.PAY = "ООО Ромашка";
+    clients.rec.CVID = 1;
+    ASSERT_EQ(clients.primeRecord(true), Status::Ok);
+    ASSERT_EQ(clients.insert(), Status::Ok);
+  });
+  int win = open();
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win) == 1; }));
+  driver.press(win, "?DELETE");
+  driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
+  int refusal = driver.waitMessage("Ошибка удаления связанной записи");
+  driver.answer(refusal, driver.window(refusal).controls.back().id);
+  driver.waitClosed(refusal);
+  close(win);
+  EXPECT_EQ(stored(), std::vector<std::string>{"1 Банки 1 "});
+}
+
+}  // namespace
