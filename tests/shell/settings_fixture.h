@@ -9,7 +9,9 @@
 #include <QApplication>
 
 #include "core/tables.h"
+#include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
+#include "platform/ui/messages.h"
 #include "tests/shell/shell_fixture.h"
 
 class SettingsWindowsTest : public ShellTest {
@@ -20,6 +22,12 @@ class SettingsWindowsTest : public ShellTest {
     // together in one process find it emptied.
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     AppSettingsStore().deleteKey("");
+    // The framework's messages as message boxes, as the program shows them,
+    // for the driver to read and answer.
+    AppErrorReporter().setShowHook([](const ErrorReporter::Box& b) {
+      return ui::message(b.text, b.title, ui::MessageIcon(int(b.icon)), b.buttons,
+                         b.defaultButton);
+    });
     InstallThreadDictionary();
     passThreadOne();
     InitDictionary();
@@ -27,6 +35,7 @@ class SettingsWindowsTest : public ShellTest {
   void TearDown() override {
     driver.waitUntil([] { return liveThreadCount() == 0; });
     KillDictionary();
+    AppErrorReporter().setShowHook({});
     AppSettingsStore().deleteKey("");
     ShellTest::TearDown();
   }
