@@ -2,6 +2,7 @@
 // Report windows on the headless window system: a back end and a driver of
 // their own, and Qt's fonts for the engine.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,9 +24,9 @@ class HeadlessReport : public ReportTest {
     std::filesystem::remove_all(dir);
   }
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("report-ui-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests
+    dir = std::filesystem::temp_directory_path() / ("report-ui-" + std::to_string(getpid()) + "-" + name);
     std::filesystem::create_directories(dir);
     // Window positions go to a store of this test's own, not the one the
     // other test programs share.
