@@ -305,6 +305,8 @@ class QtFrameWidgets : public QObject {
         case MenuEntry::Kind::Item:
         case MenuEntry::Kind::Check: {
           QAction* a = into->addAction(programIcon(item.icon), q(item.text));
+          // The icon's name, for a menu style that draws the icons itself.
+          a->setProperty("uiIcon", q(item.icon));
           if (item.key) {
             a->setShortcut(QKeySequence(item.key));
             a->setShortcutContext(Qt::WindowShortcut);
@@ -525,9 +527,14 @@ bool QtFrameBackend::screenshot(const std::string& path) const {
 
 // ---- the model's changes, on the GUI thread ----
 
+void QtFrameBackend::setWindowHook(std::function<void(QWidget&)> hook) {
+  windowHook_ = std::move(hook);
+}
+
 void QtFrameBackend::frameOpened(const FrameSpec& spec) {
   widgets_ = std::make_unique<QtFrameWidgets>(windows_, model_);
   widgets_->build(spec);
+  if (windowHook_ && widgets_->main()) windowHook_(*widgets_->main());
 }
 
 void QtFrameBackend::frameChanged(const FrameSpec&, const FrameChange& change) {

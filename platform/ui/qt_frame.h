@@ -7,6 +7,7 @@
 // return at once. Build it on the GUI thread after the QApplication and the
 // window layer's Qt back end, whose MDI area it sets.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 
 class QObject;
 class QMainWindow;
+class QWidget;
 
 namespace ui {
 
@@ -41,6 +43,10 @@ class QtFrameBackend : public FrameBackend, private FrameListener {
   bool trayClick(int code) override;
   bool trayChoose(int command) override;
 
+  // Runs on the GUI thread each time the frame's main window has been built
+  // (the program's look attaches itself this way).
+  void setWindowHook(std::function<void(QWidget&)> hook);
+
   // The frame's main window; nullptr while the frame is not open.
   QMainWindow* window() const;
   // Saves a picture of the frame with its child windows (PNG).
@@ -59,6 +65,7 @@ class QtFrameBackend : public FrameBackend, private FrameListener {
   FrameModel model_;
   QObject* gui_;
   std::unique_ptr<QtFrameWidgets> widgets_;
+  std::function<void(QWidget&)> windowHook_;
 };
 
 }  // namespace ui
