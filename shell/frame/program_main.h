@@ -1,0 +1,14 @@
+#pragma once
+// The program module: what the process sets up before its first thread, and
+// the entry procedure that runs on that thread.
+
+// Process start: the hooks through which the window layer and the error
+// reporter reach the program (closing flag, procedure names, messages) and
+// the per-thread table objects of every thread but the first. Call once,
+// before the first thread starts.
+void InstallProgramHooks();
+
+// The program's entry procedure, on thread 1: the error reporter, the
+// settings store on the program's key, thread 1's table objects, then the
+// frame until it closes; the settings store is written out at the end.
+void ProgramMain();

@@ -1,0 +1,80 @@
+#include "tests/shell/frame/frame_fixture.h"
+
+#include <stdlib.h>
+
+#include "core/program_state.h"
+#include "platform/ui/hooks.h"
+#include "platform/runtime/settings_store.h"
+#include "shell/frame/main_frame.h"
+#include "shell/frame/program_main.h"
+
+namespace {
+
+// The settings store of this test process: CTest runs test programs side by
+// side, and frames write their options when they close.
+struct OwnConfigFolder {
+  OwnConfigFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "frame-config-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+    setenv("XDG_CONFIG_HOME", path.c_str(), 1);
+  }
+  ~OwnConfigFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
+}  // namespace
+
+FrameTest::FrameTest() {
+  static OwnConfigFolder config;
+  static bool installed = [] {
+    InstallProgramHooks();
+    return true;
+  }();
+  (void)installed;
+}
+
+void FrameTest::SetUp() {
+  ShellTest::SetUp();
+  setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+  AppSettingsStore().open("SOFTWARE\\Tallix\\Work");
+  AppSettingsStore().deleteKey("SOFTWARE\\Tallix\\Work");
+  ClosingFlag = 0;
+  // The windows' fixture clears the closing flag's hook after each test.
+  ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
+}
+
+FrameTest::~FrameTest() {
+  closeMain();
+  SetCommandStarter(nullptr);
+  ClosingFlag = 0;
+  AppSettingsStore().deleteKey("SOFTWARE\\Tallix\\Work");
+}
+
+void FrameTest::startMain(bool recordStarts) {
+  if (recordStarts)
+    SetCommandStarter([this](const Command& c, const ThreadParams& p) {
+      std::lock_guard lock(mutex_);
+      started_.push_back({c.procedure, p.p1, p.p2, p.p3});
+    });
+  mainThread = startThread([](const ThreadParams&) { ProgramMain(); });
+  frameDriver.waitFrame();
+}
+
+void FrameTest::closeMain() {
+  if (!mainThread || !threadAlive(mainThread)) return;
+  ClosingFlag = 1;
+  post(FrameThread.load(), event::CloseDown);
+  ended(mainThread);
+}
+
+std::vector<FrameTest::Started> FrameTest::started() {
+  std::lock_guard lock(mutex_);
+  return started_;
+}
+
+bool FrameTest::startedCount(size_t n) {
+  return driver.waitUntil([&] { return started().size() >= n; });
+}
