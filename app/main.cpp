@@ -1,9 +1,18 @@
-// The program `work`. Until the frame exists it starts its runtime and stops.
-#include <chrono>
-
+// The program `work`: the GUI on the process's main thread, the program's
+// own code from ProgramMain on thread 1.
+#include "app/frame_look.h"
+#include "core/program_state.h"
 #include "platform/runtime/thread.h"
+#include "platform/ui/qt_application.h"
+#include "shell/frame/program_main.h"
 
-int main() {
-  startThread([](const ThreadParams&) {});
-  return waitForThreads(std::chrono::seconds(5)) ? 0 : 1;
+int main(int argc, char** argv) {
+  InstallProgramHooks();
+  ui::ApplicationOptions options;
+  options.onStart = InstallLook;
+  options.onFrame = AttachFrameLook;
+  // The end of the session is the frame's close-down, as the tray's "Выход"
+  // without its closing flag: unsaved forms still ask.
+  options.onSessionEnd = [] { notify(event::CloseDown, FrameThread.load()); };
+  return ui::runApplication(argc, argv, [](const ThreadParams&) { ProgramMain(); }, options);
 }

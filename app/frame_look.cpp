@@ -1,0 +1,54 @@
+#include "app/frame_look.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "platform/ui/qt_icons.h"
+#include "shell/theme/app_look.h"
+#include "shell/theme/menu_style.h"
+#include "shell/theme/window_theming.h"
+
+namespace {
+
+// The menu style asks for an icon by resource name: "<name>_ICO", with
+// "_cold" or "_gray" before the suffix for the unselected and disabled
+// variants. The program's icons have one picture each: the variants are
+// left to the style (the plain icon, drawn disabled where needed).
+QIcon menuIcon(const QString& resource) {
+  QString name = resource;
+  if (!name.endsWith(QLatin1String("_ICO"), Qt::CaseInsensitive)) return {};
+  name.chop(4);
+  if (name.endsWith(QLatin1String("_cold"), Qt::CaseInsensitive) ||
+      name.endsWith(QLatin1String("_gray"), Qt::CaseInsensitive))
+    return {};
+  return ui::programIcon(name.toStdString());
+}
+
+void handIconsToStyle(QMenu* menu, QWidget& frame) {
+  for (QAction* a : menu->actions()) {
+    if (QMenu* inner = a->menu()) {
+      handIconsToStyle(inner, frame);
+      continue;
+    }
+    QString icon = a->property("uiIcon").toString();
+    if (icon.isEmpty()) continue;
+    theme::AppMenuStyle().SetItemIcon(a, &frame, icon + QStringLiteral(".ico"));
+    a->setIcon(QIcon());
+  }
+}
+
+}  // namespace
+
+void InstallLook(QApplication& app) {
+  theme::installAppLook(app);
+  theme::AppMenuStyle().setIconLoader(menuIcon);
+}
+
+void AttachFrameLook(QWidget& frame) {
+  theme::applyWindowTheming(&frame, theme::WindowThemingOptions::frame());
+  theme::AppMenuStyle().AttachToFrame(&frame);
+  if (auto* bar = frame.findChild<QMenuBar*>())
+    for (QAction* a : bar->actions())
+      if (QMenu* menu = a->menu()) handIconsToStyle(menu, frame);
+}
