@@ -124,27 +124,31 @@ class Form {
     textEntry(tab, "&Наименование", &s.NAME, "s40", "?SET:NAME");
     listOf(tab, "&Предприятие", &s.PAY, ownEnterprises(), "?SET:PAY");
     listOf(tab, "&В/деятельности", &s.VID, activityKinds(), "?SET:VID");
-    auto& copies = tab.options(" Кол-во копий отчетов задавать ", &s.TYPECOPY,
-                               {.name = "?SET:TYPECOPY"});
+    auto& columns = tab.row();
+    auto& left = columns.column();
+    auto& right = columns.column();
+    auto& copies = left.options(" Кол-во копий отчетов задавать ", &s.TYPECOPY,
+                                {.name = "?SET:TYPECOPY"});
     copies.radio("Командами принтера", "0");
     copies.radio("Копированием листов отчета", "1");
-    auto& totals = tab.group(" Н&аименование итоговых полей счета и накладной ");
+    auto& lines = left.options("Толщина линий в отчетах:", &s.LW, {.name = "?SET:LW"});
+    lines.radio("Стандарт", "0");
+    for (const char* width : {"5", "7", "10", "12", "15", "20"}) lines.radio(width, width);
+    auto& totals = right.group(" Н&аименование итоговых полей счета и накладной ");
     auto& vat = totals.options({}, &s.PRINTNDS, {.name = "?SET:PRINTNDS"});
     vat.radio("Печать позиции с Н&ДС", "1");
     vat.radio("Печать позиций &без НДС", "2");
-    auto& captions = totals.row();
-    auto& withVat = captions.column();
-    auto& withoutVat = captions.column();
-    textEntry(withVat, "", &s.STR_11, "s40", "?SET:STR_11");
-    textEntry(withVat, "", &s.STR_12, "s40", "?SET:STR_12");
-    textEntry(withVat, "", &s.STR_13, "s40", "?SET:STR_13");
-    textEntry(withoutVat, "", &s.STR_21, "s40", "?SET:STR_21");
-    textEntry(withoutVat, "", &s.STR_22, "s40", "?SET:STR_22");
-    textEntry(withoutVat, "", &s.STR_23, "s40", "?SET:STR_23");
+    textEntry(totals, "", &s.STR_11, "s40", "?SET:STR_11");
+    textEntry(totals, "", &s.STR_12, "s40", "?SET:STR_12");
+    textEntry(totals, "", &s.STR_13, "s40", "?SET:STR_13");
+    textEntry(totals, "", &s.STR_21, "s40", "?SET:STR_21");
+    textEntry(totals, "", &s.STR_22, "s40", "?SET:STR_22");
+    textEntry(totals, "", &s.STR_23, "s40", "?SET:STR_23");
     defaultCaptions = &totals.button(
         "По умолчанию",
         {.name = "?DEFAULTCAPTIONS", .tip = "Установить наименования итоговых \nполей по умолчанию",
          .icon = "document-revert-symbolic"});
+    right.stretch();
     // The period is a number of days back as well as a code, and codes
     // below zero reach forward: the picture takes a minus sign.
     spin(tab, "Период (91 год, 92 квартал, 93 месяц, 94 декада,95 неделя)", &s.PERIOD, "-4",
@@ -154,24 +158,23 @@ class Form {
     words.check("Не ставить точку", &s.ENDPOINT, {.name = "?SET:ENDPOINT"});
     words.check("Не печатать '00 копеек'", &s.NOTZERROPRINT, {.name = "?SET:NOTZERROPRINT"});
     words.stretch();
-    auto& lines = tab.options("Толщина линий в отчетах:", &s.LW, {.name = "?SET:LW"});
-    lines.radio("Стандарт", "0");
-    for (const char* width : {"5", "7", "10", "12", "15", "20"}) lines.radio(width, width);
+    tab.stretch();
   }
 
   void paymentOrders(ui::Container& tab) {
-    auto& dates = tab.options(" Формат печати даты платежки ", &s.FORMATDATE,
-                              {.name = "?SET:FORMATDATE"});
+    auto& columns = tab.row();
+    auto& left = columns.column();
+    auto& right = columns.column();
+    auto& dates = left.options(" Формат печати даты платежки ", &s.FORMATDATE,
+                               {.name = "?SET:FORMATDATE"});
     int code = 0;
     for (const char* sample : {"9.05.2004", "09.05.2004", "9 МАЯ 2004 г.", "9.05.2004 года",
                                "09.05.2004 года", "9 МАЯ 2004 года", "09 МАЯ 2004 г.",
                                "09 МАЯ 2004"})
       dates.radio(sample, std::to_string(++code));
-    auto& options = tab.group(" Параметры и настройки платежных документов в банк ");
-    auto& checks = options.row();
-    checks.check("Проверять реквизиты", &s.CHECKBANK, {.name = "?SET:CHECKBANK"});
-    checks.check("Установить срок платежа", &s.FLAGSROK, {.name = "?SET:FLAGSROK"});
-    checks.stretch();
+    auto& options = left.group(" Параметры и настройки платежных документов в банк ");
+    options.check("Проверять реквизиты", &s.CHECKBANK, {.name = "?SET:CHECKBANK"});
+    options.check("Установить срок платежа", &s.FLAGSROK, {.name = "?SET:FLAGSROK"});
     spin(options, "Изменять дату на", &s.INCRIMENT_DATE, "-30", "30", "n-7~ дн.~b",
          "?SET:INCRIMENT_DATE");
     spin(options, "Очередность", &s.QU, "0", "99", "n2b", "?SET:QU");
@@ -181,17 +184,19 @@ class Form {
                {.name = "?SET:NOPRINTVP", .tip = "Печатать / не печатать\nвид платежа"});
     auto& payment = kind.dropList(&s.CHEM_VID, paymentKinds(), {.name = "?SET:CHEM_VID"});
     lists.push_back(&payment);
-    auto& numbers = tab.options("Формат № платежного поручения:", &s.FORMATNOMERPP,
-                                {.name = "?SET:FORMATNOMERPP"});
+    auto& numbers = left.options("Формат № платежного поручения:", &s.FORMATNOMERPP,
+                                 {.name = "?SET:FORMATNOMERPP"});
     numbers.radio("12", "1");
     numbers.radio("012", "2");
     numbers.radio("0012", "3");
-    spin(tab, "Статус", &s.STATUS, "0", "99", "n02b", "?SET:STATUS");
-    auto& amounts = tab.options(
+    spin(left, "Статус", &s.STATUS, "0", "99", "n02b", "?SET:STATUS");
+    left.stretch();
+    auto& amounts = right.options(
         " &Формат печати суммы платежного поручения и кассового ордера (12345678.90)",
         &s.FORMATS, {.name = "?SET:FORMATS"});
     for (int format = 1; format <= 18; ++format)
       amounts.radio(formatSample(format), std::to_string(format));
+    right.stretch();
   }
 
   void stock(ui::Container& tab) {
@@ -228,6 +233,7 @@ class Form {
     textEntry(tab, "&Основание:", &s.OSNOVA, "s120", "?SET:OSNOVA");
     spin(tab, "Ставка НДС:", &s.NDS, "0", "99", "n_5~ %~b", "?SET:NDS");
     tab.check("Наличный расчет (для оплаты)", &s.CASSATION, {.name = "?SET:CASSATION"});
+    tab.stretch();
   }
 
   void more(ui::Container& tab) {
@@ -236,6 +242,7 @@ class Form {
     second.radio("Вторая подпись не предусмотрена", "0");
     second.radio("С правом одной подписи", "1");
     second.radio("Без второй подписи", "2");
+    tab.stretch();
   }
 
   void viewOnly() {

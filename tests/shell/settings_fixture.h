@@ -4,6 +4,7 @@
 // checking records, and every procedure thread given its own.
 
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 
 #include <QApplication>
@@ -14,16 +15,16 @@
 #include "platform/ui/messages.h"
 #include "tests/shell/shell_fixture.h"
 
-class SettingsWindowsTest : public ShellTest {
- protected:
-  void SetUp() override {
-    ShellTest::SetUp();
+// What every settings test does around its procedures, on either back end.
+struct SettingsTestSetUp {
+  // Before: the store in `folder` and emptied, the framework's messages as
+  // message boxes (as the program shows them, for the driver to read and
+  // answer), and table objects for this thread and every procedure thread.
+  static void before(const std::filesystem::path& folder) {
     // The process's store is built on first use, in this folder; tests run
     // together in one process find it emptied.
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     AppSettingsStore().deleteKey("");
-    // The framework's messages as message boxes, as the program shows them,
-    // for the driver to read and answer.
     AppErrorReporter().setShowHook([](const ErrorReporter::Box& b) {
       return ui::message(b.text, b.title, ui::MessageIcon(int(b.icon)), b.buttons,
                          b.defaultButton);
@@ -32,27 +33,12 @@ class SettingsWindowsTest : public ShellTest {
     passThreadOne();
     InitDictionary();
   }
-  void TearDown() override {
-    driver.waitUntil([] { return liveThreadCount() == 0; });
+  static void after() {
     KillDictionary();
     AppErrorReporter().setShowHook({});
     AppSettingsStore().deleteKey("");
-    ShellTest::TearDown();
   }
 
- public:
-  // Qt's application object, for what asks the system's fonts or draws
-  // windows; one for the test program, on the offscreen platform CTest sets.
-  static void ensureApplication() {
-    if (QCoreApplication::instance()) return;
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "shell_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
-
- private:
   // Thread 1 is the program's main routine, which builds its tables itself:
   // the procedures here run on later threads, as in the program.
   static void passThreadOne() {
@@ -64,4 +50,29 @@ class SettingsWindowsTest : public ShellTest {
     }();
     (void)passed;
   }
+
+  // Qt's application object, for what asks the system's fonts or draws
+  // windows; one for the test program, on the offscreen platform CTest sets.
+  static void ensureApplication() {
+    if (QCoreApplication::instance()) return;
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "shell_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+};
+
+class SettingsWindowsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    SettingsTestSetUp::before(folder);
+  }
+  void TearDown() override {
+    driver.waitUntil([] { return liveThreadCount() == 0; });
+    SettingsTestSetUp::after();
+    ShellTest::TearDown();
+  }
+  static void ensureApplication() { SettingsTestSetUp::ensureApplication(); }
 };
