@@ -72,39 +72,44 @@ void ReportPreview::Window::run() {
   w_ = &w;
 
   auto& bar = w.row();
-  auto& print = bar.button("&Печать отчета", {.name = "?PRINT", .tip = "Вывести весь отчет на печать [F2]",
-                                               .icon = "print"});
-  auto& printCurrent = bar.button("&Печать текущего листа отчета",
-                                  {.name = "?PRINTCURRENT", .tip = "Вывести текущий лист отчета на печать [F3]"});
-  auto& pagesToPrint = bar.button("Страницы &для печати...",
-                                  {.name = "?PAGESTOPRINT", .tip = "Вывести на печать указанные страницы [F5]"});
+  // A toolbar: pictures with their tips; the keys do what the menu's items did.
+  auto& print = bar.button("", {.name = "?PRINT", .tip = "Вывести весь отчет на печать [F2]",
+                                .icon = "document-print"});
+  auto& printCurrent = bar.button("", {.name = "?PRINTCURRENT", .tip = "Вывести текущий лист отчета на печать [F3]",
+                                      .icon = "document-print-preview"});
+  auto& pagesToPrint = bar.button("", {.name = "?PAGESTOPRINT", .tip = "Вывести на печать указанные страницы [F5]",
+                                      .icon = "document-page-setup"});
   std::vector<ui::Item> zooms;
   for (size_t i = 0; i < zoomRows().size(); ++i)
     zooms.push_back({.text = zoomRows()[i].menuText, .value = std::to_string(i + 1)});
   auto& zoomList = bar.dropList(&zoomRow_, zooms,
-                                {.name = "?ZOOMMENU", .tip = "Изменить масштаб показываемого листа"});
-  prev_ = &bar.button("&Предыдущий лист(-ы)", {.name = "?PREVIOUS", .tip = "Просмотр предыдущих листов отчета"});
-  next_ = &bar.button("&Следующий лист(-ы)", {.name = "?NEXT", .tip = "Просмотр следующих листов отчета"});
-  jump_ = &bar.button("&Перейти на страницу", {.name = "?JUMP", .tip = "Переход на указанную страницу отчёта"});
-  change_ = &bar.button("&Изменить экран", {.name = "?CHANGEDISPLAY", .tip = "Изменить количество отображаемых страниц"});
+                                {.name = "?ZOOMMENU", .tip = "Изменить масштаб показываемого листа", .width = 80});
+  prev_ = &bar.button("", {.name = "?PREVIOUS", .tip = "Просмотр предыдущих листов отчета", .icon = "go-previous"});
+  next_ = &bar.button("", {.name = "?NEXT", .tip = "Просмотр следующих листов отчета", .icon = "go-next"});
+  jump_ = &bar.button("", {.name = "?JUMP", .tip = "Переход на указанную страницу отчёта", .icon = "go-jump"});
+  change_ = &bar.button("", {.name = "?CHANGEDISPLAY", .tip = "Изменить количество отображаемых страниц",
+                             .icon = "view-grid"});
   bar.prompt("Лист:");
   page_ = &bar.spin(&current_, {.min = "1", .max = std::to_string(count())}, "n_4b",
-                    {.name = "?CURRENTPAGE", .tip = "Укажите номер листа от 1 до " + std::to_string(count())});
+                    {.name = "?CURRENTPAGE", .tip = "Укажите номер листа от 1 до " + std::to_string(count()),
+                     .width = 36});
   bar.prompt("Раскладка:");
   across_ = &bar.spin(&acrossValue_, {.min = "1", .max = "10"}, "n2",
-                      {.name = "?PAGESACROSS", .tip = "Выберите количество страниц"});
+                      {.name = "?PAGESACROSS", .tip = "Выберите количество страниц", .width = 28});
   down_ = &bar.spin(&downValue_, {.min = "1", .max = "10"}, "n2",
-                    {.name = "?PAGESDOWN", .tip = "Выберите количество страниц"});
-  auto& word = bar.button("&Экспорт в MS Word", {.name = "?WORD", .tip = "Экспорт отчета в MS Word [F4]",
-                                                  .disabled = true});
-  auto& writer = bar.button("Экспорт &в OO Writer", {.name = "?WRITER", .tip = "Экспорт отчета в OO Writer [F7]",
-                                                      .disabled = true});
-  std::string saveText = p_.targets_.size() == 1 ? "Экспорт в " + p_.targets_[0]->name() : "Сохранить &как ...";
-  auto& save = bar.button(saveText, {.name = "?SAVEAS", .tip = "Сохранение отчета",
-                                     .disabled = p_.targets_.empty()});
-  auto& pictures = bar.button("Картинка в HTML", {.name = "?EXP", .tip = "Экспорт отчета в HTML"});
-  auto& exit = bar.button("&Закрыть", {.name = "?EXIT", .tip = "Закрыть окно просмотра без печати отчета",
-                                       .isCancel = true});
+                    {.name = "?PAGESDOWN", .tip = "Выберите количество страниц", .width = 28});
+  // The document exports come later: their buttons stand disabled.
+  auto& word = bar.button("", {.name = "?WORD", .tip = "Экспорт отчета в MS Word [F4]",
+                               .icon = "x-office-document", .disabled = true});
+  auto& writer = bar.button("", {.name = "?WRITER", .tip = "Экспорт отчета в OO Writer [F7]",
+                                 .icon = "accessories-text-editor", .disabled = true});
+  std::string saveTip = p_.targets_.size() == 1 ? "Экспорт в " + p_.targets_[0]->name() + " [F6]"
+                                                : "Сохранение отчета [F6]";
+  auto& save = bar.button("", {.name = "?SAVEAS", .tip = saveTip, .icon = "document-save-as",
+                               .disabled = p_.targets_.empty()});
+  auto& pictures = bar.button("", {.name = "?EXP", .tip = "Картинка в HTML", .icon = "text-html"});
+  auto& exit = bar.button("", {.name = "?EXIT", .tip = "Закрыть окно без печати отчета",
+                               .icon = "window-close", .isCancel = true});
   view_ = &w.image({}, {.name = "?PAGEVIEW"});
   auto& status = w.row();
   static_cast<ui::Container&>(status).text(&status2_, {}, {.name = "?STATUS2"});

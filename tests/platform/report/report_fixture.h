@@ -1,11 +1,12 @@
 #pragma once
 // Report tests measure text, so they need Qt's font database: one
-// QGuiApplication on the offscreen platform for the whole test program, with
-// the program's font aliases loaded first, as the program does.
+// application on the offscreen platform for the whole test program, with
+// the program's font aliases loaded first, as the program does. It is a
+// QApplication, so that window tests on Qt may run in the same program.
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ inline void ensureGuiApplication() {
   static int argc = 1;
   static char name[] = "report_tests";
   static char* argv[] = {name, nullptr};
-  new QGuiApplication(argc, argv);  // lives as long as the test program
+  new QApplication(argc, argv);  // lives as long as the test program
 }
 
 class ReportTest : public ::testing::Test {
