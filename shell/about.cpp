@@ -10,6 +10,7 @@
 
 #include "core/calendar_words.h"
 #include "core/work_date.h"
+#include "core/work_files.h"
 #include "platform/runtime/picture.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_controller.h"
@@ -58,7 +59,7 @@ std::string withSeparator(std::string path) {
 void link(ui::Container& into, const char* label, const std::string& text,
           const std::string& address, int kind, Date build, ui::WindowController& w) {
   auto& row = into.row();
-  row.prompt(label, {.width = 70});
+  row.prompt(label, {.width = 110});
   auto& button = row.button(text, {.tip = address, .flat = true, .color = 0xFF0000});
   row.stretch();
   w.onAccepted(button, [address, kind, build] {
@@ -88,7 +89,7 @@ void About(const ThreadParams& params) {
 
   std::string osVersionText = osVersion();
   std::string user = userName();
-  std::string tmpPath = withSeparator(pathOf(std::filesystem::temp_directory_path()));
+  std::string tmpPath = TempFolder();
   std::string softPath = pathOf("/proc/self/exe");
   std::string bdPath = withSeparator(pathOf(std::filesystem::current_path()));
   std::string softDate = "от  " + DateInWords(build);
@@ -97,7 +98,7 @@ void About(const ThreadParams& params) {
   std::string sizeMb;
 
   ui::WindowController w("О программе ...", {.procedure = "About", .icon = "help-about",
-                                              .help = "AboutSoft.htm", .minSize = {330, 200}});
+                                              .help = "AboutSoft.htm", .minSize = {440, 260}});
   auto& sheet = w.sheet({}, {.name = "?SHEET"});
 
   auto& info = sheet.tab("&1. Информация");
@@ -109,14 +110,17 @@ void About(const ThreadParams& params) {
   names.prompt(std::string("(упрощенный вариант программы ") + kSiblingName + " — " +
                kSiblingTagline + ")");
   head.stretch();
-  value(info.group(" Вы работаете с версией "), &softDate, "?LOC:SOFTDATE");
+  auto& version = info.group(" Вы работаете с версией ").row();
+  value(version, &softDate, "?LOC:SOFTDATE");
+  version.stretch();
+  value(version, &softVid, "?LOC:SOFTVID:2");
   auto& licence = info.group(" Лицензия ");
   licence.prompt("Программа распространяется свободно.");
   licence.prompt("Разрешается использование программы в коммерческих целях.");
   licence.prompt("Программа поставляется \"как есть\", без каких-либо гарантий.");
   info.prompt(std::string("Разработчик: ") + kMakerName + ", " + kSiteHost);
   info.prompt(std::string("Сопровождение: служба поддержки ") + kMakerName + ", " + kSupportMail);
-  value(info, &softVid, "?LOC:SOFTVID:2");
+  info.stretch();
 
   auto& dealer = sheet.tab("&2. Информация", {.hidden = true});
   dealer.prompt("Официальный дилер программы");
@@ -140,7 +144,7 @@ void About(const ThreadParams& params) {
   auto& resources = addresses.group(" Ресурсы программы ");
   auto labelled = [&](const char* label, std::string* v, const char* name) {
     auto& row = resources.row();
-    row.prompt(label, {.width = 80});
+    row.prompt(label, {.width = 110});
     value(row, v, name);
     row.stretch();
   };
@@ -151,13 +155,14 @@ void About(const ThreadParams& params) {
   labelled("Программа:", &softPath, "?LOC:SOFTPATH");
   labelled("Каталог Базы Данных:", &bdPath, "?LOC:BDPATH");
   labelled("Текущая дата:", &sDate, "?LOC:SDATE");
+  addresses.stretch();
 
   auto& base = sheet.tab("&4. База Данных");
-  auto& list = base.list({{.title = "Наименование списка", .width = 150},
+  auto& list = base.list({{.title = "Наименование списка", .width = 200},
                           {.title = "Файл", .width = 40},
-                          {.title = "Записей", .width = 45, .align = ui::Align::Right},
-                          {.title = "1 запись (Byte)", .width = 55, .align = ui::Align::Right},
-                          {.title = "Размер (KByte)", .width = 60, .align = ui::Align::Right}},
+                          {.title = "Записей", .width = 50, .align = ui::Align::Right},
+                          {.title = "1 запись (Byte)", .width = 70, .align = ui::Align::Right},
+                          {.title = "Размер (KByte)", .width = 70, .align = ui::Align::Right}},
                          {.name = "?LIST"});
 
   auto& sibling = sheet.tab(std::string("&5. Программа ") + kSiblingName);
@@ -165,6 +170,7 @@ void About(const ThreadParams& params) {
   sibling.prompt("Полная версия программы для торговых предприятий: несколько складов,");
   sibling.prompt("розничная торговля, учет заказов, зарплата и отчетность.");
   sibling.prompt(std::string("Подробности на сайте ") + kSiteHost + ".");
+  sibling.stretch();
 
   w.onOpen([&] {
     ui::WaitCursor busy;
