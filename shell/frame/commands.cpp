@@ -9,6 +9,7 @@
 #include "shell/open_link.h"
 #include "shell/product.h"
 #include "shell/report_font_setup.h"
+#include "shell/setup_list.h"
 #include "shell/work_date_dialogs.h"
 
 namespace {
@@ -28,7 +29,8 @@ const std::string kMailLink = std::string("mailto:") + kSupportMail;
 
 const Command kCommands[] = {
     // ---- File ----
-    {101, File, "Настройки программы", Alt | F2, "preferences-system", Start, "Browse_Setup"},
+    {101, File, "Настройки программы", Alt | F2, "preferences-system", Start, "Browse_Setup", {},
+     run<Browse_Setup>},
     {102, File, "Настройка принтера", Alt | F3, "document-page-setup", PrinterSetup},
     {103, File, "Шрифт для отчетов", Alt | F6, "preferences-desktop-font", Start, "SetupReportFont", {},
      run<SetupReportFont>},

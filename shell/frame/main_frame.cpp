@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "core/load_setup.h"
-#include "core/new_base.h"
 #include "core/program_state.h"
 #include "core/tables.h"
 #include "core/work_date.h"
@@ -19,6 +18,7 @@
 #include "shell/frame/frame_title.h"
 #include "shell/frame/runtime_texts.h"
 #include "shell/greeting.h"
+#include "shell/new_base_window.h"
 #include "shell/product.h"
 #include "shell/tray_icon.h"
 
@@ -115,7 +115,7 @@ void MainFrame::run() {
   LastResponse = 0;
 
   kind_ = StorageKindOf(SetUpTable.file);
-  if (NewBaseNeeded()) FillNewBase();
+  if (NewBaseNeeded()) CreateNewBase();
 
   // RTest stays open while the frame runs: the database is in use.
   rtestOpened_ = RTest().relations().open() == Status::Ok;
