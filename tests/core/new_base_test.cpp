@@ -138,6 +138,21 @@ TEST_F(NewBase, UnitsKeepTheirNumbers) {
   EXPECT_EQ(units.rec.PRIORITET, 1);
 }
 
+TEST_F(NewBase, ARecordThatCannotBeWrittenTakesTheOthersBackAndIsTold) {
+  // The goods table refuses every record, as a full disk would.
+  auto& tovar = Tovar();
+  ASSERT_EQ(tovar.useFile(), Status::Ok);
+  ASSERT_EQ(tovar.file().database()->exec("CREATE TRIGGER refuse BEFORE INSERT ON Tovar "
+                                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END"),
+            0);
+  int steps = 0;
+  EXPECT_EQ(FillNewBase([&] { ++steps; }), NewBaseOutcome::Failed);
+  EXPECT_EQ(steps, 18);  // two before the first group, one after each of the 16 written
+  for (const TableCount& c : kNewBaseCounts) EXPECT_EQ(countOf(*c.table), 0) << c.table->label;
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_NE(texts()[0].find("Tovar"), std::string::npos) << texts()[0];
+}
+
 // The settings table gone but documents present: nothing is written.
 struct DocumentCase {
   const char* name;
