@@ -151,10 +151,17 @@ void FrameWindow::post(int code, int control) {
   ::post(currentThread(), std::move(e));
 }
 
+void FrameWindow::adopt(int thread) {
+  std::erase_if(adopted_, [](int t) { return !threadAlive(t); });
+  if (thread && thread != spec_.owner) adopted_.push_back(thread);
+}
+
 std::vector<int> FrameWindow::childThreads() const {
   std::vector<int> out;
   for (int owner : backend().screen().owners())
     if (owner != spec_.owner) out.push_back(owner);
+  for (int t : adopted_)
+    if (threadAlive(t) && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
   return out;
 }
 
@@ -167,11 +174,13 @@ void FrameWindow::closeWithChildren() {
   for (int thread : children) ::post(thread, event::CloseDown);
   closingChildren_ = true;
   screenSeen_ = backend().screen().version();
+  childrenSeen_ = children.size();
   quietSince_ = std::chrono::steady_clock::now();
 }
 
 void FrameWindow::watchChildren() {
-  if (childThreads().empty()) {
+  std::vector<int> children = childThreads();
+  if (children.empty()) {
     closingChildren_ = false;
     closing_ = true;
     return;
@@ -181,8 +190,9 @@ void FrameWindow::watchChildren() {
   for (const auto& w : backend().screen().windows())
     if (w.kind == WindowKind::Message && w.owner != spec_.owner) asking = true;
   uint64_t version = backend().screen().version();
-  if (asking || version != screenSeen_) {
+  if (asking || version != screenSeen_ || children.size() != childrenSeen_) {
     screenSeen_ = version;
+    childrenSeen_ = children.size();
     quietSince_ = now;
   } else if (now - quietSince_ >= kChildQuiet) {
     closingChildren_ = false;  // a child stayed: the frame stays too

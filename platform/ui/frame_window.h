@@ -83,6 +83,11 @@ class FrameWindow {
   FrameState state() const;
   void openUrl(std::string url);
 
+  // A thread the frame started for one of its commands: it is closed down
+  // with the frame's children even before its first window is open, and the
+  // frame waits for it as for a child window until it ends.
+  void adopt(int thread);
+
   // Opens the frame (unless open) and runs its loop until it closes.
   void run();
   // Closes every child window, then the frame once they are gone. A child
@@ -113,7 +118,9 @@ class FrameWindow {
 
   // closing with children: when the children were last seen to change
   bool closingChildren_ = false;
+  std::vector<int> adopted_;
   uint64_t screenSeen_ = 0;
+  size_t childrenSeen_ = 0;
   std::chrono::steady_clock::time_point quietSince_;
   Event event_;
 };

@@ -152,6 +152,7 @@ void MainFrame::run() {
                    std::string(kProductName) + " — " + kProductTagline);
     tray_.SetAllowTrayIcon(systemTray_);
     greeting_ = startThread(StartGreeting);
+    frame_.adopt(greeting_);
   });
   frame_.onEveryEvent([&](const Event& e) { return tray_.TakeTrayEvent(e); });
   frame_.onCommand(command::TrayOpen, [&](const Event&) { tray_.RestoreFromTray(); });
@@ -253,7 +254,7 @@ void MainFrame::start(const Command& c) {
     s(e, p);
     return;
   }
-  if (e.start) startThread(e.start, kCommandStack, p.p1, p.p2, p.p3);
+  if (e.start) frame_.adopt(startThread(e.start, kCommandStack, p.p1, p.p2, p.p3));
 }
 
 void MainFrame::applyToolbar() {

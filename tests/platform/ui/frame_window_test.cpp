@@ -5,6 +5,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "headless_fixture.h"
@@ -180,6 +181,32 @@ TEST_F(FrameLoop, SecondCloseDownIsHarmless) {
   post(frameThread, event::CloseDown);
   frameDriver.waitClosed();
   EXPECT_TRUE(ended(child));
+  EXPECT_TRUE(ended(frameThread));
+}
+
+// A command's thread whose window is not open yet when the frame closes
+// still gets the close-down, and the frame waits for it.
+TEST_F(FrameLoop, ThreadStartedByACommandClosesWithTheFrameBeforeItsWindowOpens) {
+  std::atomic<int> late{0};
+  frameThread = startThread([&](const ThreadParams&) {
+    FrameWindow f("Рамка");
+    f.menu("&Файл").items = {{.id = kOpen, .text = "Открыть"}};
+    f.onCommand(kOpen, [&](const Event&) {
+      late = startThread([](const ThreadParams&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        WindowController w("Позднее окно");
+        w.run();
+      });
+      f.adopt(late);
+      f.post(event::CloseDown);  // at once: the window is not open yet
+    });
+    f.run();
+  });
+  frameDriver.waitFrame();
+  ui::setClosingFlagQuery([] { return true; });
+  frameDriver.choose("Открыть");
+  frameDriver.waitClosed();
+  EXPECT_FALSE(threadAlive(late));
   EXPECT_TRUE(ended(frameThread));
 }
 
