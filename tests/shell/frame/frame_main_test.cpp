@@ -3,6 +3,8 @@
 // buttons forwarded to the active list, the greeting, "Выход" from the tray,
 // and the reset of the interface.
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -12,6 +14,8 @@
 #include "core/program_state.h"
 #include "core/tables.h"
 #include "core/work_date.h"
+#include "core/work_files.h"
+#include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/ui/events.h"
 #include "platform/ui/messages.h"
@@ -178,6 +182,39 @@ TEST_F(FrameTest, ExitFromTheTrayClosesFormsWithoutQuestions) {
   EXPECT_TRUE(ended(mainThread));
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(ClosingFlag.load(), 1);
+}
+
+// The start removes the work files earlier runs left in the program's own
+// temporary folder, and touches nothing in the temporary folder that every
+// program shares.
+TEST_F(FrameTest, StartRemovesLeftoversOfItsOwnFolderAlone) {
+  const std::string leftover = UniqueNameOf(1, 2, 3, 4, 5);
+  std::filesystem::path shared = folder / "shared-tmp";
+  std::filesystem::create_directories(shared);
+  setenv("TMPDIR", shared.c_str(), 1);
+  std::filesystem::path own = TempFolder();
+  for (const auto& dir : {own, shared})
+    for (const char* ext : {".tmp", ".zip"}) std::ofstream(dir / (leftover + ext)) << "x";
+  std::ofstream(own / "notes.txt") << "x";
+
+  startMain();
+  unsetenv("TMPDIR");
+  EXPECT_FALSE(std::filesystem::exists(own / (leftover + ".tmp")));
+  EXPECT_FALSE(std::filesystem::exists(own / (leftover + ".zip")));
+  EXPECT_TRUE(std::filesystem::exists(own / "notes.txt"));
+  EXPECT_TRUE(std::filesystem::exists(shared / (leftover + ".tmp")));
+  EXPECT_TRUE(std::filesystem::exists(shared / (leftover + ".zip")));
+  EXPECT_EQ(FormatsFileName(), TempFolder() + "Tallixor_20071122.tlx");
+}
+
+TEST_F(FrameTest, RuntimeMessagesAndButtonsAreRussian) {
+  startMain();
+  EXPECT_EQ(AppErrorReporter().codeText(35), "Запись не найдена");
+  EXPECT_EQ(AppErrorReporter().codeText(88), "Длина ключа(индекса) превышает 245");
+  EXPECT_EQ(AppErrorReporter().codeText(801), "Не найдена переменная");
+  EXPECT_EQ(ui::buttonText(ui::button::Yes), "&Да");
+  EXPECT_EQ(ui::buttonText(ui::button::Abort), "Пре&рвать");
+  EXPECT_EQ(ui::buttonText(ui::button::Help), "&Справка");
 }
 
 TEST_F(FrameTest, InterfaceResetAsksThenRestoresTheDefaults) {
