@@ -36,16 +36,17 @@ void Info() {
   ui::WindowController w("Добро пожаловать !",
                          {.procedure = "Info", .icon = kProductIcon, .help = "MainMenu.htm",
                           .dialog = true, .resizable = false});
-  auto& group = w.group("");
-  auto& product = group.button(std::string(kProductName) + " — " + kProductTagline,
+  auto& row = w.group("").row();
+  row.image(kProductIcon, {.width = 24, .height = 24});
+  auto& texts = row.column();
+  auto& product = texts.button(std::string(kProductName) + " — " + kProductTagline,
                                {.name = "?PRODUCT",
                                 .tip = kSiteAddress,
                                 .flat = true,
                                 .font = {.family = "Arial", .size = 16},
                                 .color = 0xFF0000});
-  group.prompt(std::string("(упрощенный вариант программы ") + kSiblingName + " — " +
+  texts.prompt(std::string("(упрощенный вариант программы ") + kSiblingName + " — " +
                kSiblingTagline + ")");
-  group.image(kProductIcon, {.width = 48, .height = 48});
 
   w.onOpen([&] {
     w.setTitle(GreetingTitle(currentHour()));
