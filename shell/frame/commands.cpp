@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "directories/counterparty_kinds.h"
+#include "directories/payment_kinds.h"
 #include "platform/ui/keys.h"
 #include "shell/about.h"
 #include "shell/banknote_counter.h"
@@ -80,7 +82,8 @@ const Command kCommands[] = {
     {512, Registers, "Оборот денег по дням", 0, "document-print", Start, "Report_ObrDS"},
     // ---- Directories ----
     {601, Directories, "Контрагенты", 0, "x-office-address-book", Start, "Browse_Client", {"", ""}},
-    {602, Directories, "Виды контрагентов", 0, "user-bookmarks", Start, "Browse_CVid"},
+    {602, Directories, "Виды контрагентов", 0, "user-bookmarks", Start, "Browse_CVid", {},
+     run<Browse_CVid>},
     {603, Directories, "Контрагенты по видам", 0, "folder-open", Start, "Tree_Client"},
     {604, Directories, "Банки и коды (БИК)", 0, "user-home", Start, "Browse_BIK", {kKind}, nullptr,
      0, true},
@@ -100,8 +103,8 @@ const Command kCommands[] = {
      "Browse_Country"},
     {615, Directories, "Классификация товаров и услуг", 0, "view-sort-ascending", Start,
      "Browse_TClass"},
-    {616, Directories, "Виды платежей", 0, "document-properties", Start, "Browse_Chem", {}, nullptr,
-     0, true},
+    {616, Directories, "Виды платежей", 0, "document-properties", Start, "Browse_Chem", {},
+     run<Browse_Chem>, 0, true},
     {617, Directories, "Курсы валют", 0, "network-transmit-receive", Start, "Browse_Curs"},
     // ---- Service ----
     {701, Service, "&Сохранение данных ...", 0, "document-save-as", Start, "Ask_Exchange",
