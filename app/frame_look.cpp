@@ -1,10 +1,12 @@
 #include "app/frame_look.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "platform/ui/qt_icons.h"
+#include "shell/product.h"
 #include "shell/theme/app_look.h"
 #include "shell/theme/menu_style.h"
 #include "shell/theme/window_theming.h"
@@ -41,6 +43,8 @@ void handIconsToStyle(QMenu* menu, QWidget& frame) {
 }  // namespace
 
 void InstallLook(QApplication& app) {
+  // Every window without a picture of its own shows the program's.
+  app.setWindowIcon(ui::programIcon(kProductIcon));
   theme::installAppLook(app);
   theme::AppMenuStyle().setIconLoader(menuIcon);
 }
