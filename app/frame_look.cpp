@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -43,6 +45,11 @@ void handIconsToStyle(QMenu* menu, QWidget& frame) {
 }  // namespace
 
 void InstallLook(QApplication& app) {
+  // Qt's own dialogs (files, printing) and buttons in Russian, as the rest.
+  auto* qtTexts = new QTranslator(&app);
+  if (qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app.installTranslator(qtTexts);
   // Every window without a picture of its own shows the program's.
   app.setWindowIcon(ui::programIcon(kProductIcon));
   theme::installAppLook(app);

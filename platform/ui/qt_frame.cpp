@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -16,6 +18,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -162,7 +165,15 @@ class QtFrameWidgets : public QObject {
         auto* dialog = new QPrintDialog(&programPrinter(), main_);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setOption(QAbstractPrintDialog::PrintToFile, false);
-        dialog->setWindowTitle(QStringLiteral("Настройка принтера"));
+        // The dialog chooses the printer and prints nothing: its accepting
+        // button says OK, not Print.
+        if (auto* box = dialog->findChild<QDialogButtonBox*>())
+          for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QDialogButtonBox::AcceptRole)
+              b->setText(QCoreApplication::translate("QPlatformTheme", "OK"));
+        QObject::connect(dialog, &QDialog::accepted, dialog, [] {
+          setChosenPrinterName(programPrinter().printerName().toStdString());
+        });
         dialog->open();
         break;
       }
