@@ -7,6 +7,7 @@
 #include <QPrinterInfo>
 
 #include "platform/report/renderer.h"
+#include "platform/ui/qt_printer.h"
 
 namespace report {
 namespace {
@@ -36,7 +37,9 @@ std::string defaultPrinterName() { return QPrinterInfo::defaultPrinterName().toS
 
 std::string currentPrinterName() {
   const std::string& chosen = threadPrinterSettings().printer;
-  return chosen.empty() ? defaultPrinterName() : chosen;
+  if (!chosen.empty()) return chosen;
+  std::string setUp = ui::chosenPrinterName();  // the frame's printer set-up
+  return setUp.empty() ? defaultPrinterName() : setUp;
 }
 
 bool printPages(const PageList& pages, const PrintJob& job, std::string* error) {

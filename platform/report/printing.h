@@ -21,7 +21,8 @@ PrinterSettings& threadPrinterSettings();
 
 std::vector<std::string> printerNames();
 std::string defaultPrinterName();
-// The printer a report goes to now: the thread's choice, else the default.
+// The printer a report goes to now: the thread's choice, else the one chosen
+// in the frame's printer set-up, else the default.
 std::string currentPrinterName();
 
 struct PrintJob {
