@@ -1,6 +1,8 @@
 // The frame on Qt widgets: a main window whose menu actions, hot keys and
 // toolbar buttons reach the frame's thread, child windows in its MDI area,
 // the standard buttons forwarded to the active child's thread, the close box.
+#include <atomic>
+#include <csignal>
 #include <mutex>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "platform/ui/frame_window.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/qt_frame.h"
+#include "platform/ui/qt_session.h"
 #include "platform/ui/window_controller.h"
 #include "qt_fixture.h"
 
@@ -135,6 +138,23 @@ TEST_F(QtFrame, CloseBoxClosesTheFrameWithItsChildren) {
   EXPECT_TRUE(ended(child));
   EXPECT_TRUE(ended(frameThread));
   EXPECT_TRUE(driver.waitUntil([&] { return frame->window() == nullptr; }));
+}
+
+// A termination signal reaches the program as a call on the GUI thread, out
+// of the signal handler, once per signal.
+TEST_F(QtUi, TerminationSignalsBecomeCallsOnTheGuiThread) {
+  static std::atomic<int> calls{0};
+  static std::atomic<bool> onGui{false};
+  watchSessionEnd([] {
+    onGui = currentThread() == 0;
+    ++calls;
+  });
+  std::raise(SIGTERM);
+  ASSERT_TRUE(driver.waitUntil([] { return calls == 1; }));
+  EXPECT_TRUE(onGui);
+  std::raise(SIGHUP);
+  ASSERT_TRUE(driver.waitUntil([] { return calls == 2; }));
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) std::signal(sig, SIG_DFL);
 }
 
 }  // namespace
