@@ -14,6 +14,14 @@ Event eventOf(int code, int control = 0, int notifyCode = 0) {
   return e;
 }
 
+// Whether the frame's own thread has a window open (a message box, a
+// dialog): like any window of a thread, the frame is blocked meanwhile.
+bool frameBlocked(int frameOwner) {
+  for (const auto& w : backend().screen().windows())
+    if (w.owner == frameOwner) return true;
+  return false;
+}
+
 // The newest child window of the window layer that belongs to another
 // thread than the frame's.
 int newestChildOwner(int frameOwner) {
@@ -217,7 +225,8 @@ bool FrameModel::choose(int command) {
     active = activeChild_;
     owner = spec_->owner;
   }
-  // Asked outside the lock: the query reads the window layer's model.
+  // Asked outside the lock: these read the window layer's model.
+  if (frameBlocked(owner)) return false;
   int child = active ? active() : newestChildOwner(owner);
   std::lock_guard lock(mutex_);
   if (!spec_) return false;

@@ -67,7 +67,8 @@ class FrameModel {
   void setActiveChildQuery(std::function<int()> query);
 
   // ---- user actions; false when the action is not possible (no frame, the
-  // command unknown, hidden or disabled) ----
+  // command unknown, hidden or disabled, or the frame blocked by a message
+  // box or dialog of its own thread) ----
   bool choose(int command);   // a menu item or a toolbar button
   bool key(int code);         // a hot key
   bool closeBox();

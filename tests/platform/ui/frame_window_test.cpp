@@ -232,7 +232,9 @@ TEST_F(FrameLoop, ChildThatStaysKeepsTheFrameOpen) {
   EXPECT_TRUE(ended(frameThread));
 }
 
-TEST_F(FrameLoop, CommandsWaitWhileTheFramesThreadAsks) {
+// A message box of the frame's own thread blocks the frame, as any window
+// of a thread blocks that thread's earlier windows.
+TEST_F(FrameLoop, FrameIsBlockedWhileItsThreadAsks) {
   std::atomic<int> answer{0};
   frameThread = startThread([&](const ThreadParams&) {
     FrameWindow f("Рамка");
@@ -250,10 +252,10 @@ TEST_F(FrameLoop, CommandsWaitWhileTheFramesThreadAsks) {
   frameDriver.waitFrame();
   frameDriver.choose("Спросить");
   int box = driver.waitMessage("Вопрос");
-  frameDriver.choose("Ещё");  // waits until the question is answered
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(commands().empty());
+  EXPECT_THROW(frameDriver.choose("Ещё"), DriverError);
   driver.answer(box, button::Yes);
+  ASSERT_TRUE(frameDriver.waitUntil([&] { return answer == button::Yes; }));
+  frameDriver.choose("Ещё");
   ASSERT_TRUE(receivedCount(1));
   EXPECT_EQ(commands()[0], (Received{kPrint, button::Yes}));
 }
