@@ -10,6 +10,7 @@
 #include "platform/ui/hooks.h"
 #include "platform/ui/messages.h"
 #include "shell/frame/main_frame.h"
+#include "shell/pickers.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ ui::MessageIcon iconOf(ErrorReporter::Icon icon) {
 
 void InstallProgramHooks() {
   InstallThreadDictionary();
+  InstallPickers();
   ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
   ui::setProcedureTracker([](std::string_view name) { AppErrorReporter().pushProcedure(name); },
                           [] { AppErrorReporter().popProcedure(); });

@@ -3,9 +3,10 @@
 // the entry procedure that runs on that thread.
 
 // Process start: the hooks through which the window layer and the error
-// reporter reach the program (closing flag, procedure names, messages) and
-// the per-thread table objects of every thread but the first. Call once,
-// before the first thread starts.
+// reporter reach the program (closing flag, procedure names, messages, the
+// calendar and calculator of entries) and the per-thread table objects of
+// every thread but the first. Call before the first thread starts; a second
+// call sets the same hooks again.
 void InstallProgramHooks();
 
 // The program's entry procedure, on thread 1: the error reporter, the

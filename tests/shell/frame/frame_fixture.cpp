@@ -29,11 +29,7 @@ struct OwnConfigFolder {
 
 FrameTest::FrameTest() {
   static OwnConfigFolder config;
-  static bool installed = [] {
-    InstallProgramHooks();
-    return true;
-  }();
-  (void)installed;
+  (void)config;
 }
 
 void FrameTest::SetUp() {
@@ -42,8 +38,8 @@ void FrameTest::SetUp() {
   AppSettingsStore().open("SOFTWARE\\Tallix\\Work");
   AppSettingsStore().deleteKey("SOFTWARE\\Tallix\\Work");
   ClosingFlag = 0;
-  // The windows' fixture clears the closing flag's hook after each test.
-  ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
+  // The windows' fixture clears the window layer's hooks after each test.
+  InstallProgramHooks();
 }
 
 FrameTest::~FrameTest() {

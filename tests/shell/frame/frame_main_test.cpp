@@ -18,6 +18,7 @@
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/ui/events.h"
+#include "platform/ui/hooks.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_controller.h"
 #include "shell/frame/commands.h"
@@ -205,6 +206,11 @@ TEST_F(FrameTest, StartRemovesLeftoversOfItsOwnFolderAlone) {
   EXPECT_TRUE(std::filesystem::exists(shared / (leftover + ".tmp")));
   EXPECT_TRUE(std::filesystem::exists(shared / (leftover + ".zip")));
   EXPECT_EQ(FormatsFileName(), TempFolder() + "Tallixor_20071122.tlx");
+}
+
+TEST_F(FrameTest, EntriesOpenTheCalendarAndTheCalculator) {
+  EXPECT_TRUE(ui::datePicker());
+  EXPECT_TRUE(ui::numberPicker());
 }
 
 TEST_F(FrameTest, RuntimeMessagesAndButtonsAreRussian) {
