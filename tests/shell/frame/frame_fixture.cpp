@@ -3,7 +3,6 @@
 #include <stdlib.h>
 
 #include "core/program_state.h"
-#include "platform/ui/hooks.h"
 #include "platform/runtime/settings_store.h"
 #include "shell/frame/main_frame.h"
 #include "shell/frame/program_main.h"
