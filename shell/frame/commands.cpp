@@ -158,7 +158,7 @@ const Command kCommands[] = {
     {1005, Toolbar, "Расходные документы со склада", 0, "go-up", Start, "", {}, nullptr, 306},
     {1006, Toolbar, "Товары и услуги", 0, "package-x-generic", Start, "", {}, nullptr, 609},
     {1007, Toolbar, "Контрагенты", 0, "x-office-address-book", Start, "", {}, nullptr, 601},
-    {1008, Toolbar, "Поиск документов", 0, "edit-find", Start, "", {}, nullptr, 406},
+    {1008, Toolbar, "Поиск документов", 0, "system-search", Start, "", {}, nullptr, 406},
     {1009, Toolbar, "Курсы условных единиц расчета", 0, "network-transmit-receive", Start, "", {},
      nullptr, 617},
     {1010, Toolbar, "Справочники кодов банков (БИК)", 0, "user-home", Start, "", {}, nullptr, 604},
