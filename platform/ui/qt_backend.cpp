@@ -201,8 +201,9 @@ void QtBackend::opened(const WindowSpec& spec) {
   if (!spec.procedure.empty() && w->top()) {
     if (auto pos = AppSettingsStore().fetchPosition(spec.procedure)) {
       QWidget* top = w->top();
-      top->resize(std::max(pos->width, top->minimumWidth()),
-                  std::max(pos->height, top->minimumHeight()));
+      // A saved size never makes the window smaller than its controls need.
+      QSize least = top->minimumSizeHint().expandedTo(top->minimumSize());
+      top->resize(std::max(pos->width, least.width()), std::max(pos->height, least.height()));
       top->move(pos->x, pos->y);
       if (pos->state == WindowState::Maximized) top->showMaximized();
     }

@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -268,6 +269,19 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
     if (w) widgets_[c.id] = w;
   }
   for (const auto& c : spec.controls) showValue(c);
+  // A sheet whose tabs hold nothing (the tabs of a list's sort orders) is
+  // only its strip of tabs.
+  for (const auto& c : spec.controls) {
+    if (c.kind != ControlKind::Sheet) continue;
+    bool empty = true;
+    for (const auto& x : spec.controls)
+      if (x.kind == ControlKind::Tab && x.parent == c.id)
+        for (const auto& y : spec.controls) empty = empty && y.parent != x.id;
+    if (auto* tabs = qobject_cast<QTabWidget*>(widget(c.id)); tabs && empty) {
+      tabs->setDocumentMode(true);
+      tabs->setMaximumHeight(tabs->tabBar()->sizeHint().height());
+    }
+  }
   if (spec.minSize.width || spec.minSize.height)
     dialog->setMinimumSize(int(spec.minSize.width * unitX()), int(spec.minSize.height * unitY()));
   if (child) {
@@ -571,6 +585,10 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
         screen_.expand(id_, id, item->data(0, Qt::UserRole).toInt(), false);
       });
       if (c.height) list->setMinimumHeight(int(c.height * unitY()));
+      // The list opens wide enough for its columns (within reason).
+      int columnsWidth = 0;
+      for (auto& col : c.columns) columnsWidth += col.width;
+      if (columnsWidth) list->setMinimumWidth(int(std::min(columnsWidth, 420) * unitX()) + 24);
       list->installEventFilter(new ListKeys(screen_, id_, id, list));
       w = list;
       break;
