@@ -27,7 +27,7 @@ void Browse_CVid() {
        // longer remark stays whole unless its cell is changed.
        {.title = "Примечание", .field = CVI::REMARK, .picture = "s120", .width = 160,
         .edit = {.on = true, .picture = "s40"}}},
-      {{.tab = "По &наименованию", .key = CVI::BY_NAME}});
+      {{.tab = "По &наименованию", .key = CVI::BY_NAME, .locator = CVI::NAME}});
   auto& buttons = w.row();
   auto& copy = buttons.button("Копия", {.name = "?COPY", .icon = "copy"});
   buttons.stretch();

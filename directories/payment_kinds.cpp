@@ -19,7 +19,7 @@ void Browse_Chem() {
       w, chem, &chem.relations(),
       {{.title = "Наименование", .field = CHE::NAME, .picture = "s40", .width = 600,
         .edit = {.on = true, .required = true}}},
-      {{.tab = "По &наименованию", .key = CHE::BY_NAME}});
+      {{.tab = "По &наименованию", .key = CHE::BY_NAME, .locator = CHE::NAME}});
   auto& buttons = w.row();
   auto& copy = buttons.button("Копия", {.name = "?COPY", .icon = "copy"});
   buttons.stretch();

@@ -63,6 +63,7 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   });
   w.onNewSelection(*sheet_, [this] {
     closeEditor();
+    locatorText_.clear();
     order_ = std::clamp(sheet_->selected() - 1, 0, int(orders_.size()) - 1);
     buildView();
     readPage(nullptr, false);
@@ -79,6 +80,7 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   });
   w.onFieldEvent(*list_, event::ListScroll, [this](const Event& e) { scroll(int(e.param)); });
   w.onFieldEvent(*list_, event::EditKey, [this](const Event& e) { editKey(e); });
+  w.onFieldEvent(*list_, event::Locate, [this](const Event& e) { locate(e); });
   w.onFieldEvent(*list_, event::AlertKey, [this](const Event& e) {
     if (e.param == key::MouseRight) showPopup();
   });
@@ -273,6 +275,42 @@ void BrowseListManager::scroll(int request) {
       }
       page_.selected = 1;
       break;
+  }
+  show();
+  loadSelected();
+}
+
+// The incremental locator: the typed characters accumulate (Backspace takes
+// the last one back) and the list moves to the first record whose locator
+// field begins with them, or to the first after where they would stand.
+void BrowseListManager::locate(const Event& e) {
+  const BrowseOrder& o = orders_[size_t(order_)];
+  if (o.locator < 0 || editRow_ || !view_) return;
+  const FieldDesc& f = table_.desc().fields[size_t(o.locator)];
+  if (e.param == 1) {
+    while (!locatorText_.empty() && (static_cast<unsigned char>(locatorText_.back()) & 0xc0) == 0x80)
+      locatorText_.pop_back();
+    if (!locatorText_.empty()) locatorText_.pop_back();
+  } else {
+    std::string longer = locatorText_ + e.value;
+    if (f.type == FieldType::Text && int(utf8Length(longer)) > f.width) return;
+    locatorText_ = longer;
+  }
+  table_.clear();
+  if (o.range) o.range();  // the fixed components stay those of the tab
+  setFieldRaw(o.locator, locatorText_);
+  TablePosition at = positionOfBuffer();
+  at.id = 0;  // before every record with these values
+  readPage(&at, true);
+  page_.selected = positions_.empty() ? 0 : 1;
+  // The first row is where the typed text stands, unless the page had to
+  // back up from the end of the list.
+  for (size_t i = 0; i < positions_.size(); ++i) {
+    table_.file().getById(positions_[i].id);
+    if (collateRu(fieldRaw(o.locator), locatorText_) >= 0) {
+      page_.selected = int(i) + 1;
+      break;
+    }
   }
   show();
   loadSelected();

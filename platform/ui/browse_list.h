@@ -58,6 +58,7 @@ struct BrowseOrder {
   int fixed = 0;                 // leading key components fixed from the buffer
   std::function<void()> range = {};   // puts the fixed values into the buffer
   std::function<bool()> filter = {};
+  int locator = -1;              // the field typed characters look for
 };
 
 struct UpdateOptions {
@@ -109,6 +110,7 @@ class BrowseListManager {
   void readPage(const TablePosition* at, bool includeAt);
   void readEnd(bool bottom);
   void scroll(int request);
+  void locate(const Event& e);
   void show();
   void loadSelected();
   TablePosition positionOfBuffer() const;
@@ -144,6 +146,7 @@ class BrowseListManager {
   Byte seenFlag_ = 0;
   std::vector<std::pair<std::string, Control*>> popupExtra_;
   bool keepBuffer_ = false;
+  std::string locatorText_;
   int response_ = response::Cancelled;
   // The cell editor.
   int editRow_ = 0, editColumn_ = 0;

@@ -140,6 +140,15 @@ class ListKeys : public QObject {
     }
     auto* list = qobject_cast<QTreeWidget*>(o);
     if (!list) return false;
+    // Typing goes to the program's locator, not to Qt's search of the page.
+    if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      if (k->key() == Qt::Key_Backspace) return screen_.locate(window_, control_, {}, true), true;
+      QString text = k->text();
+      if (!text.isEmpty() && text[0].isPrint()) {
+        screen_.locate(window_, control_, text.toStdString());
+        return true;
+      }
+    }
     QTreeWidgetItem* current = list->currentItem();
     int rows = list->topLevelItemCount();
     int at = current ? list->indexOfTopLevelItem(current) : -1;

@@ -433,6 +433,16 @@ bool Screen::editCell(int window, int controlId, std::string_view typed, int key
   return true;
 }
 
+bool Screen::locate(int window, int controlId, std::string_view typed, bool backspace) {
+  std::lock_guard lock(mutex_);
+  Entry* e = find(window);
+  if (!e) return false;
+  ControlSpec* c = control(*e, controlId);
+  if (!usable(*e, c) || (c->kind != ControlKind::List && c->kind != ControlKind::Tree)) return false;
+  send(*e, event::Locate, c->id, std::string(typed), backspace ? 1 : 0);
+  return true;
+}
+
 bool Screen::scroll(int window, int controlId, int request) {
   std::lock_guard lock(mutex_);
   Entry* e = find(window);

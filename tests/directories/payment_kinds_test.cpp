@@ -128,3 +128,27 @@ TEST_F(PaymentKinds, ViewOnlyHasNoUpdateButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaymentKinds, TypedCharactersLocateTheName) {
+  for (const char* name : {"Почтой", "Срочно", "Телеграфом", "Электронно"}) add(name);
+  int win = open();
+  ASSERT_TRUE(driver.waitUntil([&] { return shown(win).size() == 4; }));
+  auto selectedName = [&] {
+    auto page = driver.control(win, "?BROWSE:1").page;
+    return page.selected ? page.rows[size_t(page.selected - 1)].cells[0].text : std::string();
+  };
+  driver.typeInto(win, "?BROWSE:1", "Т");
+  EXPECT_TRUE(driver.waitUntil([&] { return selectedName() == "Телеграфом"; }));
+  driver.typeInto(win, "?BROWSE:1", "ы");  // nothing begins so: the next name after
+  EXPECT_TRUE(driver.waitUntil([&] { return selectedName() == "Электронно"; }));
+  driver.typeInto(win, "?BROWSE:1", "", /*backspace=*/true);
+  EXPECT_TRUE(driver.waitUntil([&] { return selectedName() == "Телеграфом"; }));
+  driver.typeInto(win, "?BROWSE:1", "", true);
+  driver.typeInto(win, "?BROWSE:1", "с");  // case does not matter to the order
+  EXPECT_TRUE(driver.waitUntil([&] { return selectedName() == "Срочно"; }));
+  close(win);
+}
+
+}  // namespace
