@@ -38,6 +38,7 @@ void Browse_CVid() {
   const bool viewOnly = request == ui::request::View;
   list.updateButtons(&insert, &change, &remove, {.viewOnly = viewOnly});
   if (viewOnly) copy.hide();
+  list.headerSort();  // "Приоритет" shows the order of the counterparty tree
   list.popupSeparator();
   list.popupItem("Копия", copy);
   // A copy keeps the selected kind's name and remark; the access object

@@ -48,6 +48,9 @@ class Backend {
   virtual bool editCell(int window, int control, std::string_view typed, int keyCode) {
     return screen().editCell(window, control, typed, keyCode);
   }
+  virtual bool headerClick(int window, int control, int column) {
+    return screen().headerClick(window, control, column);
+  }
   virtual bool locate(int window, int control, std::string_view typed, bool backspace) {
     return screen().locate(window, control, typed, backspace);
   }

@@ -64,6 +64,7 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   w.onNewSelection(*sheet_, [this] {
     closeEditor();
     locatorText_.clear();
+    sortColumn_ = 0;  // a change of order drops the header's sort
     order_ = std::clamp(sheet_->selected() - 1, 0, int(orders_.size()) - 1);
     buildView();
     readPage(nullptr, false);
@@ -81,6 +82,14 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   w.onFieldEvent(*list_, event::ListScroll, [this](const Event& e) { scroll(int(e.param)); });
   w.onFieldEvent(*list_, event::EditKey, [this](const Event& e) { editKey(e); });
   w.onFieldEvent(*list_, event::Locate, [this](const Event& e) { locate(e); });
+  w.onFieldEvent(*list_, event::HeaderClick, [this](const Event& e) {
+    int column = int(e.param);
+    if (!headerSort_ || editRow_ || columns_[size_t(column - 1)].field < 0) return;
+    sortDescending_ = column == sortColumn_ && !sortDescending_;
+    sortColumn_ = column;
+    locatorText_.clear();
+    reload();
+  });
   w.onFieldEvent(*list_, event::AlertKey, [this](const Event& e) {
     if (e.param == key::MouseRight) showPopup();
   });
@@ -145,7 +154,10 @@ void BrowseListManager::popupItem(std::string text, Control& presses) {
 void BrowseListManager::buildView() {
   view_ = std::make_unique<ViewReader>(table_.file());
   const BrowseOrder& o = orders_[size_t(order_)];
-  view_->order(o.key);
+  if (sortColumn_)
+    view_->orderBy({{columns_[size_t(sortColumn_ - 1)].field, sortDescending_}});
+  else
+    view_->order(o.key);
   if (o.range) o.range();
   if (o.fixed > 0) view_->range(o.fixed);
   if (o.filter) view_->filter(o.filter);
@@ -316,7 +328,11 @@ void BrowseListManager::locate(const Event& e) {
   loadSelected();
 }
 
-void BrowseListManager::show() { list_->setPage(page_); }
+void BrowseListManager::show() {
+  page_.sortColumn = sortColumn_;
+  page_.sortDescending = sortDescending_;
+  list_->setPage(page_);
+}
 
 void BrowseListManager::loadSelected() {
   int selected = list_->selected();
@@ -329,6 +345,10 @@ void BrowseListManager::loadSelected() {
 TablePosition BrowseListManager::positionOfBuffer() const {
   TablePosition p;
   p.key = orders_[size_t(order_)].key;
+  if (sortColumn_) {
+    p.key = -1;
+    p.fields = {{columns_[size_t(sortColumn_ - 1)].field, sortDescending_}};
+  }
   p.positioned = true;
   const char* rec = static_cast<const char*>(table_.record());
   p.values.assign(rec, rec + table_.desc().structSize);

@@ -85,6 +85,9 @@ class BrowseListManager {
   // Colours and icons of a row, with its record in the buffers.
   void onRow(std::function<void(Row&)> decorate);
   void afterReload(std::function<void()> f);
+  // A click on a column header sorts by that column within the tab's range
+  // and filter (again: the other way round); a change of tab drops it.
+  void headerSort(bool on = true) { headerSort_ = on; }
   // Reloads when the flag changes (whoever flipped it).
   void watch(const Byte* flag);
   // Popup menu items after those of the update buttons.
@@ -147,6 +150,9 @@ class BrowseListManager {
   std::vector<std::pair<std::string, Control*>> popupExtra_;
   bool keepBuffer_ = false;
   std::string locatorText_;
+  bool headerSort_ = false;
+  int sortColumn_ = 0;           // 1-based; 0 the tab's key order
+  bool sortDescending_ = false;
   int response_ = response::Cancelled;
   // The cell editor.
   int editRow_ = 0, editColumn_ = 0;

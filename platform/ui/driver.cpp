@@ -173,6 +173,11 @@ void Driver::editCell(int window, std::string_view list, std::string_view typed,
           "type \"" + std::string(typed) + "\" into the cell editor of \"" + std::string(list) + "\"");
 }
 
+void Driver::clickHeader(int window, std::string_view list, int column) {
+  require(backend_.headerClick(window, controlId(window, list), column),
+          "click header " + std::to_string(column) + " of \"" + std::string(list) + "\"");
+}
+
 void Driver::typeInto(int window, std::string_view list, std::string_view typed, bool backspace) {
   require(backend_.locate(window, controlId(window, list), typed, backspace),
           "type into \"" + std::string(list) + "\"");

@@ -60,6 +60,7 @@ class Driver {
   void closeBox(int window);
   // Types into the open cell editor of a list and ends with `keyCode`.
   void editCell(int window, std::string_view list, std::string_view typed, int keyCode);
+  void clickHeader(int window, std::string_view list, int column);
   // Types characters into a list for its locator (Backspace with `backspace`).
   void typeInto(int window, std::string_view list, std::string_view typed, bool backspace = false);
   // Asks a paged list for other rows (ui::scroll requests).

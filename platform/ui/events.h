@@ -9,6 +9,7 @@ constexpr int AlertKey = 262;     // a registered key; Event::param holds its co
 constexpr int Expanded = 263;     // tree list: a level opened; param = row
 constexpr int Contracted = 264;   // tree list: a level closed; param = row
 constexpr int ListScroll = 265;   // a paged list asks for rows; param = a scroll request
+constexpr int HeaderClick = 268;  // a list's column header was clicked; param = column
 constexpr int Locate = 267;       // characters typed into a list for its locator (value);
                                   // param 1: Backspace
 constexpr int EditKey = 266;      // a key ended typing in a list's cell editor; param = the

@@ -599,6 +599,9 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       for (auto& col : c.columns) columnsWidth += col.width;
       if (columnsWidth) list->setMinimumWidth(int(std::min(columnsWidth, 420) * unitX()) + 24);
       list->installEventFilter(new ListKeys(screen_, id_, id, list));
+      list->header()->setSectionsClickable(true);
+      QObject::connect(list->header(), &QHeaderView::sectionClicked, list,
+                       [this, id](int section) { screen_.headerClick(id_, id, section + 1); });
       w = list;
       break;
     }
@@ -685,6 +688,10 @@ void QtWindow::showPage(const ControlSpec& c) {
     if (index == c.page.selected) selected = item;
   }
   if (selected) list->setCurrentItem(selected);
+  list->header()->setSortIndicatorShown(c.page.sortColumn > 0);
+  if (c.page.sortColumn > 0)
+    list->header()->setSortIndicator(c.page.sortColumn - 1,
+                                     c.page.sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
   // The cell editor, over its cell.
   const CellEditor& ed = c.page.editor;
   if (ed.row >= 1 && ed.row <= int(c.page.rows.size())) {

@@ -433,6 +433,16 @@ bool Screen::editCell(int window, int controlId, std::string_view typed, int key
   return true;
 }
 
+bool Screen::headerClick(int window, int controlId, int column) {
+  std::lock_guard lock(mutex_);
+  Entry* e = find(window);
+  if (!e) return false;
+  ControlSpec* c = control(*e, controlId);
+  if (!usable(*e, c) || column < 1 || column > int(c->columns.size())) return false;
+  send(*e, event::HeaderClick, c->id, {}, column);
+  return true;
+}
+
 bool Screen::locate(int window, int controlId, std::string_view typed, bool backspace) {
   std::lock_guard lock(mutex_);
   Entry* e = find(window);

@@ -65,6 +65,8 @@ class Screen {
   // Down): `typed` is checked against the editor's picture unless the key
   // is Esc.
   bool editCell(int window, int control, std::string_view typed, int keyCode);
+  // A click on a list's column header (1-based column).
+  bool headerClick(int window, int control, int column);
   // Characters typed into a list (its locator); `backspace` takes one back.
   bool locate(int window, int control, std::string_view typed, bool backspace = false);
   // A paged list asks for other rows (one of the ListScroll requests).

@@ -103,6 +103,8 @@ struct ListPage {
   int selected = 0;      // 1-based row of the page; 0 none
   int position = 0;      // 0..100: where the page stands in the whole
   bool paged = false;    // rows come a page at a time from the program
+  int sortColumn = 0;    // the header's sort mark: 1-based column, 0 none
+  bool sortDescending = false;
   CellEditor editor;
 };
 

@@ -146,3 +146,28 @@ TEST_F(CounterpartyKinds, KindNamedByACounterpartyCannotBeDeleted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CounterpartyKinds, SortedByNameAndAHeaderClickShowsThePriorityOrder) {
+  add("Поставщики", "");
+  add("Банки", "");
+  add("Покупатели", "");
+  int win = open();
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win) == 3; }));
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (auto& r : list(win).page.rows) out.push_back(r.cells[0].text);
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"Банки", "Покупатели", "Поставщики"}));
+  driver.clickHeader(win, "?BROWSE:1", 2);
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.sortColumn == 2; }));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Поставщики", "Банки", "Покупатели"}));
+  driver.clickHeader(win, "?BROWSE:1", 2);  // the other way round
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.sortDescending; }));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Покупатели", "Банки", "Поставщики"}));
+  close(win);
+}
+
+}  // namespace
