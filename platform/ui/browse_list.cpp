@@ -9,6 +9,7 @@
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/popup.h"
+#include "platform/ui/record_fields.h"
 
 namespace ui {
 namespace {
@@ -16,21 +17,6 @@ namespace {
 // The standard toolbar buttons that the frame posts to the active list.
 constexpr int kToolbarInsert = 3001, kToolbarChange = 3002, kToolbarDelete = 3003,
               kToolbarSelect = 3004;
-
-ValueKind kindOf(FieldType t) {
-  switch (t) {
-    case FieldType::Byte: case FieldType::Long: case FieldType::Real: case FieldType::Decimal:
-      return ValueKind::Number;
-    case FieldType::Date: return ValueKind::Date;
-    case FieldType::Time: return ValueKind::Time;
-    default: return ValueKind::Text;
-  }
-}
-
-std::string clip(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 }  // namespace
 
@@ -378,62 +364,15 @@ void BrowseListManager::updateButtonStates() {
 // ---- fields ----
 
 std::string BrowseListManager::fieldRaw(int field) const {
-  const FieldDesc& f = table_.desc().fields[size_t(field)];
-  const char* p = static_cast<const char*>(table_.record()) + f.offset;
-  switch (f.type) {
-    case FieldType::Byte: return std::to_string(int(*reinterpret_cast<const uint8_t*>(p)));
-    case FieldType::Long: case FieldType::Date: case FieldType::Time: {
-      int32_t v;
-      std::memcpy(&v, p, sizeof v);
-      return std::to_string(v);
-    }
-    case FieldType::Real: {
-      double v;
-      std::memcpy(&v, p, sizeof v);
-      return Decimal::fromDouble(v, 6).toString();
-    }
-    case FieldType::Decimal: {
-      Decimal::Units u;
-      std::memcpy(&u, p, sizeof u);
-      return Decimal::fromUnits(u, f.places).toString();
-    }
-    case FieldType::Text: return clip(fromCp1251(std::string_view(p, size_t(f.width))));
-    default: return {};
-  }
+  return ui::fieldRaw(table_.desc(), table_.record(), field);
 }
 
 void BrowseListManager::setFieldRaw(int field, const std::string& raw) {
-  const FieldDesc& f = table_.desc().fields[size_t(field)];
-  char* p = static_cast<char*>(table_.record()) + f.offset;
-  auto number = Decimal::parse(raw.empty() ? std::string_view("0") : std::string_view(raw));
-  switch (f.type) {
-    case FieldType::Byte: *reinterpret_cast<uint8_t*>(p) = uint8_t(number ? number->toInt() : 0); break;
-    case FieldType::Long: case FieldType::Date: case FieldType::Time: {
-      int32_t v = int32_t(number ? number->toInt() : 0);
-      std::memcpy(p, &v, sizeof v);
-      break;
-    }
-    case FieldType::Decimal: {
-      Decimal::Units u = number ? number->withScale(f.places).units() : 0;
-      std::memcpy(p, &u, sizeof u);
-      break;
-    }
-    case FieldType::Text: {
-      std::string bytes = toCp1251(raw);
-      size_t n = std::min(bytes.size(), size_t(f.width));
-      std::memcpy(p, bytes.data(), n);
-      std::memset(p + n, ' ', size_t(f.width) - n);
-      break;
-    }
-    default: break;
-  }
+  ui::setFieldRaw(table_.desc(), table_.record(), field, raw);
 }
 
 bool BrowseListManager::fieldBlank(int field) const {
-  std::string raw = fieldRaw(field);
-  if (kindOf(table_.desc().fields[size_t(field)].type) == ValueKind::Text) return raw.empty();
-  auto d = Decimal::parse(raw);
-  return !d || d->isZero();
+  return ui::fieldBlank(table_.desc(), table_.record(), field);
 }
 
 std::string BrowseListManager::cellText(const BrowseColumn& c) const {
@@ -441,7 +380,7 @@ std::string BrowseListManager::cellText(const BrowseColumn& c) const {
   if (c.field < 0) return {};
   ControlSpec as;
   as.picture = c.picture;
-  as.valueKind = kindOf(table_.desc().fields[size_t(c.field)].type);
+  as.valueKind = valueKindOf(table_.desc().fields[size_t(c.field)].type);
   return displayText(as, fieldRaw(c.field));
 }
 
@@ -529,7 +468,7 @@ void BrowseListManager::openEditor(int row, int column) {
   ed.column = column;
   ed.spin = c.edit.spin;
   ed.picture = c.edit.picture.empty() ? c.picture : c.edit.picture;
-  ed.valueKind = kindOf(f.type);
+  ed.valueKind = valueKindOf(f.type);
   ed.maxChars = f.type == FieldType::Text ? f.width : 0;
   ed.min = c.edit.min;
   ed.max = c.edit.max;

@@ -1,0 +1,18 @@
+#pragma once
+// A record's fields read and written as raw values (see spec.h), through the
+// table's declaration: what lists and drop lists show and edit.
+
+#include <string>
+
+#include "platform/store/schema.h"
+#include "platform/ui/spec.h"
+
+namespace ui {
+
+std::string fieldRaw(const TableDesc& desc, const void* record, int field);
+void setFieldRaw(const TableDesc& desc, void* record, int field, const std::string& raw);
+// Texts blank, numbers 0.
+bool fieldBlank(const TableDesc& desc, const void* record, int field);
+ValueKind valueKindOf(FieldType type);
+
+}  // namespace ui
