@@ -1,0 +1,92 @@
+// A list on Qt widgets: keys past the page's edge read the next rows, and
+// the cell editor takes Enter from its own line edit.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "core/tables.h"
+#include "directories/payment_kinds.h"
+#include "platform/store/database.h"
+#include "platform/store/view_reader.h"
+#include "tests/platform/ui/qt_fixture.h"
+
+namespace {
+
+class QtList : public QtUi {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "qt-list-XXXXXX").string();
+    folder_ = mkdtemp(pattern.data());
+    std::filesystem::current_path(folder_);
+    InstallThreadDictionary();
+  }
+  void TearDown() override {
+    driver.waitUntil([] { return liveThreadCount() == 0; });
+    closeThreadDatabases();
+    std::filesystem::current_path(previous_);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  static void press(QWidget* w, Qt::Key k) {
+    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  }
+  std::filesystem::path previous_, folder_;
+};
+
+TEST_F(QtList, KeysReadOnPastThePageAndTheEditorTakesEnter) {
+  int filler = startThread([](const ThreadParams&) {
+    auto& chem = Chem();
+    chem.open();
+    for (int i = 0; i < 40; ++i) {
+      chem.clear();
+      chem.rec.NAME = "Вид " + std::to_string(100 + i);
+      chem.primeRecord(true);
+      chem.insert();
+    }
+  });
+  ASSERT_TRUE(ended(filler));
+  int thread = startThread([](const ThreadParams&) { Browse_Chem(); });
+  int win = driver.waitWindow("Виды платежей");
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.rows.size() == 16; }));
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+  auto* tree = backend->widget(win)->findChild<QTreeWidget*>();
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(driver.waitUntil([&] { return tree->topLevelItemCount() == 16; }));
+  tree->setCurrentItem(tree->topLevelItem(15));
+  press(tree, Qt::Key_Down);  // past the page: the list reads one row on
+  ASSERT_TRUE(driver.waitUntil([&] { return tree->topLevelItem(15) && tree->topLevelItem(15)->text(0) == "Вид 116"; }));
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), "Вид 101");
+
+  driver.press(win, "?CHANGE");
+  QLineEdit* editor = nullptr;
+  ASSERT_TRUE(driver.waitUntil([&] {
+    editor = tree->findChild<QLineEdit*>();
+    return editor != nullptr;
+  }));
+  editor->setText("Вид 999");
+  press(editor, Qt::Key_Return);
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.editor.row == 0; }));
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(thread));
+
+  std::string last;
+  int reader = startThread([&](const ThreadParams&) {
+    auto& chem = Chem();
+    chem.open();
+    ViewReader v(chem.file());
+    v.order(CHE::BY_NAME);
+    while (v.next()) last = chem.rec.NAME.str();
+  });
+  ASSERT_TRUE(ended(reader));
+  EXPECT_EQ(last, "Вид 999");
+}
+
+}  // namespace
