@@ -60,6 +60,17 @@ class Backend {
   virtual bool answerFile(int window, std::string_view path) {
     return screen().answerFile(window, path);
   }
+  virtual bool click(int window, int control, int x, int y, int button) {
+    return screen().click(window, control, x, y, button);
+  }
+  virtual bool hover(int window, int control) { return screen().hover(window, control); }
+  virtual bool focus(int window, int control) { return screen().focus(window, control); }
+  virtual bool deactivate(int window) { return screen().deactivate(window); }
+  // The user makes the window's client area (control 0) or an image's room
+  // that many pixels wide and high; headless, that is all there is to it.
+  virtual bool resize(int window, int control, int width, int height) {
+    return screen().resize(window, control, width, height);
+  }
   // Waits until the model changed since `since` or the time is up; the Qt
   // back end runs the GUI's events meanwhile (it is called on the GUI thread).
   virtual bool waitChange(uint64_t since, std::chrono::milliseconds timeout) {

@@ -188,6 +188,38 @@ void Driver::scroll(int window, std::string_view list, int request) {
           "scroll \"" + std::string(list) + "\"");
 }
 
+void Driver::click(int window, std::string_view image, int x, int y, int button) {
+  require(backend_.click(window, controlId(window, image), x, y, button),
+          "click \"" + std::string(image) + "\" at " + std::to_string(x) + ", " + std::to_string(y));
+}
+
+void Driver::hover(int window, std::string_view which) {
+  int id = which.empty() ? 0 : controlId(window, which);
+  require(backend_.hover(window, id), "move the mouse over \"" + std::string(which) + "\"");
+}
+
+void Driver::focus(int window, std::string_view which) {
+  require(backend_.focus(window, controlId(window, which)),
+          "put the focus on \"" + std::string(which) + "\"");
+}
+
+int Driver::focused(int window) const { return backend_.screen().focused(window); }
+
+void Driver::deactivate(int window) {
+  require(backend_.deactivate(window), "take the focus from the window");
+}
+
+void Driver::resize(int window, int width, int height) {
+  require(backend_.resize(window, 0, width, height), "resize the window");
+}
+
+void Driver::resize(int window, std::string_view image, int width, int height) {
+  require(backend_.resize(window, controlId(window, image), width, height),
+          "resize \"" + std::string(image) + "\"");
+}
+
+bool Driver::isShown(int window) const { return !this->window(window).hidden; }
+
 std::string Driver::messageText(int window) const {
   WindowSpec w = this->window(window);
   for (auto& c : w.controls)

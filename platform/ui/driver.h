@@ -66,6 +66,24 @@ class Driver {
   // Asks a paged list for other rows (ui::scroll requests).
   void scroll(int window, std::string_view list, int request);
 
+  // ---- the mouse, the focus and sizes ----
+  // Clicks an image at a point of its picture (in the picture's pixels);
+  // `button` is key::MouseLeft, MouseRight or MouseDouble.
+  void click(int window, std::string_view image, int x, int y, int button);
+  // Moves the mouse over a control; an empty name moves it off them all.
+  void hover(int window, std::string_view which);
+  void focus(int window, std::string_view which);
+  // The control holding the window's focus (its id); 0 for none.
+  int focused(int window) const;
+  // Another window takes the focus from this one.
+  void deactivate(int window);
+  // Makes the window's client area, or an image's room, that many pixels
+  // wide and high.
+  void resize(int window, int width, int height);
+  void resize(int window, std::string_view image, int width, int height);
+  // False while the window is hidden for a while.
+  bool isShown(int window) const;
+
   // ---- message boxes and file dialogs ----
   std::string messageText(int window) const;  // "|" read back as new lines
   void answer(int window, int button);

@@ -2,7 +2,10 @@
 // Event numbers of the window layer, beside the runtime's own in thread.h,
 // and the tag that routes a window's events to that window's loop.
 
+#include <cstdio>
+
 #include "platform/runtime/thread.h"
+#include "platform/ui/spec.h"
 
 namespace event {
 constexpr int AlertKey = 262;     // a registered key; Event::param holds its code
@@ -15,6 +18,15 @@ constexpr int Locate = 267;       // characters typed into a list for its locato
 constexpr int EditKey = 266;      // a key ended typing in a list's cell editor; param = the
                                   // key, value = what the cell holds then
 constexpr int Answer = 530;       // a message box or file dialog was answered
+// A click on an image: param = key::MouseLeft, MouseRight or MouseDouble,
+// value = "x y", the point in the picture's own pixels (clickPoint).
+constexpr int Clicked = 280;
+// The window's client area (control 0) or an image's room has a new size:
+// value = "width height" in pixels (sizeOf).
+constexpr int Sized = 281;
+constexpr int MouseIn = 282;      // the mouse came over a control that tracks it
+constexpr int MouseOut = 283;     // … and left it
+constexpr int LoseFocus = 284;    // the window (control 0) or a control lost the focus
 }  // namespace event
 
 namespace ui {
@@ -35,6 +47,25 @@ struct WindowTag {
 inline int windowOf(const Event& e) {
   auto tag = std::any_cast<WindowTag>(&e.data);
   return tag ? tag->window : 0;
+}
+
+struct Point {
+  int x = 0, y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+// The point of a Clicked event.
+inline Point clickPoint(const Event& e) {
+  Point p;
+  std::sscanf(e.value.c_str(), "%d %d", &p.x, &p.y);
+  return p;
+}
+
+// The size of a Sized event.
+inline Size sizeOf(const Event& e) {
+  Size s;
+  std::sscanf(e.value.c_str(), "%d %d", &s.width, &s.height);
+  return s;
 }
 
 }  // namespace ui

@@ -44,6 +44,7 @@ constexpr int KeypadPlus = Keypad | Plus;
 constexpr int KeypadMinus = Keypad | Minus;
 
 // Mouse buttons alerted like keys (outside Qt's key range).
+constexpr int MouseLeft = 0x00ff0001;
 constexpr int MouseRight = 0x00ff0002;
 constexpr int MouseDouble = 0x00ff0003;  // a double click on a control
 

@@ -127,6 +127,8 @@ QtBackend::~QtBackend() {
 
 void QtBackend::setMdiArea(QMdiArea* area) { mdi_ = area; }
 
+void QtBackend::setFrameWindow(QWidget* frame) { frame_ = frame; }
+
 void QtBackend::onGui(std::function<void()> f) {
   QMetaObject::invokeMethod(gui_, std::move(f), Qt::QueuedConnection);
 }
@@ -197,6 +199,8 @@ void QtBackend::opened(const WindowSpec& spec) {
       if (QtWindow* w = find(other.id)) parent = w->top();
   if (parent && qobject_cast<QMdiSubWindow*>(parent))
     parent = static_cast<QMdiSubWindow*>(parent)->widget();
+  // A thread without a window of its own (the frame's) shows over the frame.
+  if (!parent && frame_ && frame_->isVisible()) parent = frame_;
   auto w = std::make_unique<QtWindow>(screen_, spec, parent, mdi_);
   if (!spec.procedure.empty() && w->top()) {
     if (auto pos = AppSettingsStore().fetchPosition(spec.procedure)) {
@@ -205,7 +209,10 @@ void QtBackend::opened(const WindowSpec& spec) {
       QSize least = top->minimumSizeHint().expandedTo(top->minimumSize());
       top->resize(std::max(pos->width, least.width()), std::max(pos->height, least.height()));
       top->move(pos->x, pos->y);
-      if (pos->state == WindowState::Maximized) top->showMaximized();
+      if (pos->state == WindowState::Maximized) {
+        if (spec.hidden) top->setWindowState(top->windowState() | Qt::WindowMaximized);
+        else top->showMaximized();
+      }
     }
   }
   windows_[spec.id] = std::move(w);
@@ -277,6 +284,43 @@ bool QtBackend::closeBox(int window) {
 bool QtBackend::answerFile(int window, std::string_view path) {
   QtWindow* w = find(window);
   return w && w->answerFile(QString::fromStdString(std::string(path)));
+}
+
+bool QtBackend::click(int window, int control, int x, int y, int button) {
+  QtWindow* w = find(window);
+  return w && !screen_.isBlocked(window) && w->click(control, x, y, button);
+}
+
+bool QtBackend::hover(int window, int control) {
+  QtWindow* w = find(window);
+  return w && w->hover(control);
+}
+
+bool QtBackend::focus(int window, int control) {
+  QtWindow* w = find(window);
+  if (!w || screen_.isBlocked(window)) return false;
+  if (QWidget* f = w->widget(control)) f->setFocus();
+  return screen_.focus(window, control);
+}
+
+bool QtBackend::deactivate(int window) {
+  QWidget* top = widget(window);
+  if (!top || !top->isVisible()) return false;
+  // Another window takes the focus, as when the user clicks it.
+  if (!elsewhere_) {
+    elsewhere_ = std::make_unique<QWidget>();
+    elsewhere_->setWindowTitle("elsewhere");
+    elsewhere_->resize(40, 40);
+  }
+  top->window()->activateWindow();
+  elsewhere_->show();
+  elsewhere_->activateWindow();
+  return true;
+}
+
+bool QtBackend::resize(int window, int control, int width, int height) {
+  QtWindow* w = find(window);
+  return w && w->resize(control, width, height);
 }
 
 bool QtBackend::waitChange(uint64_t since, std::chrono::milliseconds timeout) {

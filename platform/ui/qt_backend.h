@@ -12,11 +12,13 @@
 #include <memory>
 #include <string>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "platform/ui/backend.h"
 
 class QMdiArea;
 class QObject;
-class QWidget;
 
 namespace ui {
 
@@ -29,6 +31,9 @@ class QtBackend : public Backend, private ScreenListener {
 
   // The frame's MDI area: windows opened from now on are its children.
   void setMdiArea(QMdiArea* area);
+  // The frame's window: dialogs and message boxes of a thread without a
+  // window of its own (the frame's thread) show over it.
+  void setFrameWindow(QWidget* frame);
 
   void open(WindowSpec spec) override;
   void apply(int window, std::vector<Change> changes) override;
@@ -47,6 +52,11 @@ class QtBackend : public Backend, private ScreenListener {
   bool key(int window, int code, int focus) override;
   bool closeBox(int window) override;
   bool answerFile(int window, std::string_view path) override;
+  bool click(int window, int control, int x, int y, int button) override;
+  bool hover(int window, int control) override;
+  bool focus(int window, int control) override;
+  bool deactivate(int window) override;
+  bool resize(int window, int control, int width, int height) override;
   bool waitChange(uint64_t since, std::chrono::milliseconds timeout) override;
 
   std::string lastHelpTopic() const override { return help_; }
@@ -71,6 +81,8 @@ class QtBackend : public Backend, private ScreenListener {
   QObject* gui_;
   std::map<int, std::unique_ptr<QtWindow>> windows_;
   QMdiArea* mdi_ = nullptr;
+  QPointer<QWidget> frame_;
+  std::unique_ptr<QWidget> elsewhere_;  // takes the focus from a window for the driver
   int waitDepth_ = 0;
   std::string help_;
   std::unique_ptr<QObject> filter_;

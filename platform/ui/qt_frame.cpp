@@ -110,12 +110,14 @@ class QtFrameWidgets : public QObject {
                             int(spec.minSize.height * fm.height() / 8.0));
     placeWindow();
     windows_.setMdiArea(mdi_);
+    windows_.setFrameWindow(main_);
   }
 
   void dismiss() {
     if (dismissed_) return;
     dismissed_ = true;
     windows_.setMdiArea(nullptr);
+    windows_.setFrameWindow(nullptr);
     if (tray_) tray_->hide();
     delete tray_;
     delete trayMenu_;

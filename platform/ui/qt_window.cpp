@@ -13,8 +13,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMdiArea>
 #include <QTimer>
 #include <QMdiSubWindow>
@@ -23,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -32,7 +35,10 @@
 #include "platform/ui/display.h"
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/prompt_buddy.h"
 #include "platform/ui/qt_icons.h"
+#include "platform/ui/qt_image.h"
+#include "platform/ui/qt_look.h"
 #include "platform/ui/screen.h"
 
 namespace ui {
@@ -58,12 +64,94 @@ class WindowDialog : public QDialog {
     e->ignore();
     screen_.closeBox(id_);
   }
+  // A window of its own tells when another window takes the focus from it
+  // (an MDI child hears it from its sub-window instead).
+  void changeEvent(QEvent* e) override {
+    QDialog::changeEvent(e);
+    if (e->type() != QEvent::ActivationChange || !isWindow()) return;
+    if (isActiveWindow()) {
+      active_ = true;
+    } else if (active_) {
+      active_ = false;
+      if (!dismissed_) screen_.deactivate(id_);
+    }
+  }
 
  private:
   Screen& screen_;
   int id_;
   bool& dismissed_;
+  bool active_ = false;
 };
+
+// The runtime's control type codes, which the program's look reads.
+int controlTypeOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Prompt: return 10;
+    case ControlKind::Text: return 2;
+    case ControlKind::Entry: return 8;
+    case ControlKind::TextBox: return 17;
+    case ControlKind::Check: return 12;
+    case ControlKind::Options: return 11;
+    case ControlKind::Radio: return 21;
+    case ControlKind::Spin: return 16;
+    case ControlKind::DropList: return 33;
+    case ControlKind::Combo: return 34;
+    case ControlKind::Button: return 9;
+    case ControlKind::Sheet: return 37;
+    case ControlKind::Tab: return 38;
+    case ControlKind::Group: return 13;
+    case ControlKind::Progress: return 35;
+    case ControlKind::List: case ControlKind::Tree: return 14;
+    case ControlKind::Image: return 3;
+    default: return 0;
+  }
+}
+
+// The mouse over controls that track it, and the sizes the program hears
+// of: the client area and the rooms of images, reported once the resizing
+// has settled rather than at every step of a drag.
+class Watcher : public QObject {
+ public:
+  Watcher(Screen& screen, int window, std::function<void()> report)
+      : screen_(screen), window_(window), report_(std::move(report)) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(40);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { report_(); });
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Resize: timer_.start(); break;
+      case QEvent::Enter:
+        screen_.hover(window_, o->property("uiControl").toInt());
+        break;
+      case QEvent::Leave: screen_.hover(window_, 0); break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  Screen& screen_;
+  int window_;
+  std::function<void()> report_;
+  QTimer timer_;
+};
+
+// A message box over its thread's window centres on that window (Qt would
+// centre it on the frame, the window of an MDI child).
+void centreOn(QWidget* box, QWidget* over) {
+  if (!over || !over->isVisible()) return;
+  QRect area(over->mapToGlobal(QPoint(0, 0)), over->size());
+  QRect r(QPoint(0, 0), box->frameGeometry().size());
+  r.moveCenter(area.center());
+  if (QScreen* screen = over->screen()) {
+    QRect avail = screen->availableGeometry();
+    r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() - r.width())));
+    r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() - r.height())));
+  }
+  box->move(r.topLeft());
+}
 
 // An entry: the keypad's decimal key types "." in numbers and dates, whatever
 // the keyboard layout gives.
@@ -273,11 +361,19 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
   outer->addWidget(body_);
   auto* root = new QVBoxLayout(body_);
   layouts_[0] = root;
+  watcher_ = new Watcher(screen_, id_, [this] { reportSizes(); });
+  watcher_->setParent(dialog);
   for (const auto& c : spec.controls) {
+    if (c.kind == ControlKind::Menu && c.parent == 0 && !menuBar_) {
+      menuBar_ = new QMenuBar;
+      outer->setMenuBar(menuBar_);
+    }
     QWidget* w = build(c, dialog);
     if (w) widgets_[c.id] = w;
   }
   for (const auto& c : spec.controls) showValue(c);
+  setBuddies(spec);
+  watchSize(body_, 0);
   // A sheet whose tabs hold nothing (the tabs of a list's sort orders) is
   // only its strip of tabs.
   for (const auto& c : spec.controls) {
@@ -297,15 +393,23 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
     QMdiSubWindow* sub = mdi->addSubWindow(dialog);
     sub->setProperty("uiWindow", id_);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Another child or the frame taking the focus from this one.
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                     [this](Qt::WindowStates old, Qt::WindowStates now) {
+                       if ((old & Qt::WindowActive) && !(now & Qt::WindowActive) && !dismissed_)
+                         screen_.deactivate(id_);
+                     });
     top_ = sub;
   } else {
     dialog->setWindowFlag(Qt::Dialog, true);
     top_ = dialog;
   }
+  if (const auto& look = windowLook(); look.window) look.window(*dialog, spec.focusHighlighter);
   // A window that cannot be resized takes exactly the room its controls ask.
   if (!spec.resizable) dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
   top_->adjustSize();
   if (spec.atMouse) top_->move(QCursor::pos());
+  if (spec.hidden) return;  // shown when the program asks
   top_->show();
   // The first control that takes the focus gets it.
   for (const auto& c : spec.controls)
@@ -347,6 +451,7 @@ void QtWindow::buildMessage(const WindowSpec& spec, QWidget* parent) {
   content_ = box;
   top_ = box;
   box->show();
+  centreOn(box, parent);
 }
 
 void QtWindow::buildFileDialog(const WindowSpec& spec, QWidget* parent) {
@@ -504,6 +609,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       box->setSingleStep(step && !step->isZero() ? step->toDouble() : 1.0);
       box->setAlignment(Qt::AlignRight);
       box->setKeyboardTracking(false);
+      if (c.width) box->setFixedWidth(int(c.width * unitX()));
       QObject::connect(box, &QDoubleSpinBox::valueChanged, box, [this, id, box] {
         if (box->signalsBlocked()) return;
         result_ = screen_.edit(id_, id, box->cleanText().toStdString());
@@ -515,6 +621,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       auto* combo = new QComboBox;
       combo->setEditable(c.kind == ControlKind::Combo);
       combo->setMinimumContentsLength(std::min(40, std::max(8, c.maxChars)));
+      if (c.width) combo->setFixedWidth(int(c.width * unitX()));
       QObject::connect(combo, &QComboBox::activated, combo, [this, id](int index) {
         result_ = screen_.choose(id_, id, index + 1);
       });
@@ -606,11 +713,43 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       break;
     }
     case ControlKind::Image: {
-      auto* label = new QLabel;
-      label->setPixmap(programIcon(c.icon).pixmap(c.width ? int(c.width * unitX()) : 32));
-      w = label;
+      if (!c.icon.empty() && c.file.empty() && !c.bitmap) {  // a program icon
+        auto* label = new QLabel;
+        label->setPixmap(programIcon(c.icon).pixmap(c.width ? int(c.width * unitX()) : 32));
+        w = label;
+        break;
+      }
+      auto* view = new ImageView;
+      view->setFit(c.fit, c.zoom);
+      view->setPicture(c.bitmap ? ImageView::fromBitmap(c.bitmap) : ImageView::fromFile(c.file));
+      view->onClick([this, id](int x, int y, int button) { result_ = screen_.click(id_, id, x, y, button); });
+      if (c.background != kNoColor) {
+        QPalette p = view->palette();
+        p.setColor(QPalette::Window, colorOf(c.background));
+        view->setPalette(p);
+        view->setBackgroundRole(QPalette::Window);
+      } else {
+        view->setBackgroundRole(QPalette::Dark);
+      }
+      if (c.width) view->setMinimumWidth(int(c.width * unitX()));
+      if (c.height) view->setMinimumHeight(int(c.height * unitY()));
+      watchSize(view->viewport(), id);
+      w = view;
       break;
     }
+    case ControlKind::Menu: {
+      auto* menu = new QMenu(q(c.text));
+      menu->setProperty("uiControl", id);
+      if (auto* into = qobject_cast<QMenu*>(widget(c.parent))) into->addMenu(menu);
+      else if (menuBar_) menuBar_->addMenu(menu);
+      menu->menuAction()->setVisible(!c.hidden);
+      menu->setEnabled(!c.disabled);
+      widgets_[id] = menu;
+      return menu;
+    }
+    case ControlKind::MenuItem:
+      buildMenuItem(c);
+      return nullptr;
     case ControlKind::Stretch: {
       if (auto* box = qobject_cast<QBoxLayout*>(layoutOf(c.parent))) box->addStretch(1);
       return nullptr;
@@ -618,6 +757,13 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
   }
   (void)into;
   w->setProperty("uiControl", id);
+  // What the program's look reads of a control.
+  if (int type = controlTypeOf(c.kind)) w->setProperty("controlType", type);
+  w->setProperty("required", c.required);
+  if (c.trackMouse) {
+    w->setAttribute(Qt::WA_Hover);
+    w->installEventFilter(watcher_);
+  }
   if (!c.tip.empty()) w->setToolTip(q(c.tip));
   if (!c.font.family.empty() || c.font.size || c.font.bold || c.font.italic) {
     QFont f = w->font();
@@ -724,6 +870,7 @@ void QtWindow::showPage(const ControlSpec& c) {
       editor->setProperty("uiControl", c.id);
       if (line) line->installEventFilter(new ListKeys(screen_, id_, c.id, line));
       list->setItemWidget(*it, ed.column - 1, editor);
+      if (const auto& look = windowLook(); look.cellEditor) look.cellEditor(*editor);
       editor->setFocus();
       if (line) line->selectAll();
     }
@@ -799,6 +946,10 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
   if (ch.control == 0) {
     if (ch.prop == Prop::Title && content_) content_->setWindowTitle(q(spec.title));
     if (ch.prop == Prop::Icon && content_) content_->setWindowIcon(programIcon(spec.icon));
+    if (ch.prop == Prop::Hidden && top_ && kind_ != WindowKind::Menu) {
+      top_->setVisible(!spec.hidden);
+      if (!spec.hidden) top_->raise();
+    }
     return;
   }
   const ControlSpec* now = nullptr;
@@ -807,8 +958,19 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
   if (!now) return;
   specs_[now->id] = *now;
   const ControlSpec& c = specs_[now->id];
+  if (c.kind == ControlKind::MenuItem || c.kind == ControlKind::Menu) return changedMenuItem(c, ch);
   QWidget* w = widget(c.id);
   if (!w) return;
+  if (auto* view = dynamic_cast<ImageView*>(w)) {
+    switch (ch.prop) {
+      case Prop::Image:
+        view->setPicture(c.bitmap ? ImageView::fromBitmap(c.bitmap) : ImageView::fromFile(c.file));
+        return;
+      case Prop::Fit: view->setFit(c.fit, c.zoom); return;
+      case Prop::Scroll: view->scrollTo(c.scrollX, c.scrollY); return;
+      default: break;
+    }
+  }
   const ControlSpec* parent = spec.controls.empty() ? nullptr : this->spec(c.parent);
   auto* tabs = parent && parent->kind == ControlKind::Sheet
                    ? qobject_cast<QTabWidget*>(widget(parent->id))
@@ -820,7 +982,8 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
       if (tabs) tabs->setTabText(tabs->indexOf(w), q(c.text));
       else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(q(c.text));
       else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(q(c.text));
-      else if (auto* l = qobject_cast<QLabel*>(w); l && c.kind == ControlKind::Prompt) l->setText(q(c.text));
+      else if (auto* l = qobject_cast<QLabel*>(w); l && c.kind == ControlKind::Prompt)
+        l->setText(l->buddy() ? q(c.text) : q(plainCaption(c.text)));
       break;
     case Prop::Hidden:
       if (tabs) tabs->setTabVisible(tabs->indexOf(w), !c.hidden);
@@ -848,6 +1011,11 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
       if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setIcon(programIcon(c.icon));
       else if (auto* l = qobject_cast<QLabel*>(w)) l->setPixmap(programIcon(c.icon).pixmap(32));
       break;
+    case Prop::Image:  // a file given to an icon's image
+      if (auto* l = qobject_cast<QLabel*>(w))
+        l->setPixmap(QPixmap::fromImage(c.bitmap ? ImageView::fromBitmap(c.bitmap) : ImageView::fromFile(c.file)));
+      break;
+    case Prop::Fit: case Prop::Scroll: break;
     case Prop::Tip: w->setToolTip(q(c.tip)); break;
     case Prop::Range: {
       if (auto* box = qobject_cast<QDoubleSpinBox*>(w)) {
@@ -858,13 +1026,82 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
       break;
     }
     case Prop::Focus: w->setFocus(); break;
-    case Prop::Required: case Prop::Title: case Prop::AlertKeys: break;
+    case Prop::Required: w->setProperty("required", c.required); break;
+    case Prop::Title: case Prop::AlertKeys: break;
+  }
+}
+
+void QtWindow::buildMenuItem(const ControlSpec& c) {
+  auto* menu = qobject_cast<QMenu*>(widget(c.parent));
+  if (!menu) return;
+  if (c.text == "-") {
+    menu->addSeparator();
+    return;
+  }
+  QAction* action = menu->addAction(programIcon(c.icon), q(c.text));
+  if (!c.tip.empty()) action->setStatusTip(q(c.tip));
+  action->setCheckable(!c.optionValue.empty());
+  action->setChecked(c.value == "1");
+  action->setEnabled(!c.disabled);
+  action->setVisible(!c.hidden);
+  menuActions_[c.id] = action;
+  QObject::connect(action, &QAction::triggered, action, [this, id = c.id] {
+    result_ = screen_.press(id_, id);
+    // The check mark follows the program's flag, not Qt's own toggling.
+    if (const ControlSpec* s = spec(id); s && menuActions_[id]) menuActions_[id]->setChecked(s->value == "1");
+  });
+}
+
+void QtWindow::changedMenuItem(const ControlSpec& c, const Change& ch) {
+  QAction* action = nullptr;
+  if (auto it = menuActions_.find(c.id); it != menuActions_.end()) action = it->second;
+  else if (auto* menu = qobject_cast<QMenu*>(widget(c.id))) action = menu->menuAction();
+  if (!action) return;
+  switch (ch.prop) {
+    case Prop::Text: action->setText(q(c.text)); break;
+    case Prop::Hidden: action->setVisible(!c.hidden); break;
+    case Prop::Disabled: action->setEnabled(!c.disabled); break;
+    case Prop::Value: action->setChecked(c.value == "1"); break;
+    case Prop::Icon: action->setIcon(programIcon(c.icon)); break;
+    case Prop::Tip: action->setStatusTip(q(c.tip)); break;
+    default: break;
+  }
+}
+
+void QtWindow::setBuddies(const WindowSpec& spec) {
+  // A prompt's hot key moves the focus to the control after it; a prompt
+  // with nothing to move to shows its caption without the mark.
+  for (const auto& c : spec.controls) {
+    if (c.kind != ControlKind::Prompt) continue;
+    auto* label = qobject_cast<QLabel*>(widget(c.id));
+    if (!label) continue;
+    if (QWidget* buddy = widget(promptBuddy(spec, c.id))) label->setBuddy(buddy);
+    else label->setText(q(plainCaption(c.text)));
+  }
+}
+
+void QtWindow::watchSize(QWidget* w, int control) {
+  if (!w || !watcher_) return;
+  sized_[control] = w;
+  w->installEventFilter(watcher_);
+}
+
+void QtWindow::reportSizes() {
+  if (dismissed_) return;
+  for (auto& [control, w] : sized_) {
+    if (!w) continue;
+    QSize size = w->size();
+    if (auto* view = dynamic_cast<ImageView*>(w->parentWidget())) size = view->maximumViewportSize();
+    if (sentSizes_[control] == size) continue;
+    sentSizes_[control] = size;
+    screen_.resize(id_, control, size.width(), size.height());
   }
 }
 
 void QtWindow::setBlocked(bool blocked) {
   if (body_) body_->setEnabled(!blocked);
   else if (content_) content_->setEnabled(!blocked);
+  if (menuBar_) menuBar_->setEnabled(!blocked);
 }
 
 bool QtWindow::blocked() const { return body_ ? !body_->isEnabled() : false; }
@@ -968,6 +1205,56 @@ bool QtWindow::activate(int control, int row) {
       break;
     }
   return result_;
+}
+
+bool QtWindow::click(int control, int x, int y, int button) {
+  auto* view = dynamic_cast<ImageView*>(widget(control));
+  if (!view || !view->isEnabled() || blocked() || view->picture().isNull()) return false;
+  if (x < 0 || y < 0 || x >= view->picture().width() || y >= view->picture().height()) return false;
+  // Where that point of the picture is drawn, clicked there.
+  QWidget* canvas = view->widget();
+  QPointF at((x + 0.5) * canvas->width() / view->picture().width(),
+             (y + 0.5) * canvas->height() / view->picture().height());
+  QPointF global = canvas->mapToGlobal(at);
+  Qt::MouseButton b = button == key::MouseRight ? Qt::RightButton : Qt::LeftButton;
+  result_ = false;
+  QMouseEvent press(button == key::MouseDouble ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress,
+                    at, global, b, b, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, b, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &release);
+  return result_;
+}
+
+bool QtWindow::hover(int control) {
+  // The mouse leaves what it was over and comes over the control, as Qt
+  // tells a widget.
+  if (hovered_ && hovered_ != control)
+    if (QWidget* old = widget(hovered_)) {
+      QEvent leave(QEvent::Leave);
+      QApplication::sendEvent(old, &leave);
+    }
+  hovered_ = control;
+  QWidget* w = widget(control);
+  if (!control || !w) return screen_.hover(id_, control);
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)));
+  QApplication::sendEvent(w, &enter);
+  return screen_.hover(id_, control);
+}
+
+bool QtWindow::resize(int control, int width, int height) {
+  if (!top_) return false;
+  QSize now;
+  if (control == 0) {
+    if (!body_) return false;
+    now = body_->size();
+  } else {
+    auto* view = dynamic_cast<ImageView*>(widget(control));
+    if (!view) return false;
+    now = view->maximumViewportSize();
+  }
+  top_->resize(top_->size() + QSize(width, height) - now);
+  return true;
 }
 
 bool QtWindow::answerFile(const QString& path) {

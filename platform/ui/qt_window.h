@@ -17,6 +17,8 @@ class QAction;
 class QDialog;
 class QLayout;
 class QMdiArea;
+class QMenuBar;
+class QObject;
 class QWidget;
 
 namespace ui {
@@ -48,6 +50,9 @@ class QtWindow {
   bool choose(int control, int index);
   bool activate(int control, int row);
   bool answerFile(const QString& path);
+  bool click(int control, int x, int y, int button);
+  bool hover(int control);
+  bool resize(int control, int width, int height);
 
   // Dialog units of this window's font, in pixels.
   double unitX() const;
@@ -65,6 +70,11 @@ class QtWindow {
   void showPage(const ControlSpec& c);
   void showItems(const ControlSpec& c);
   bool commitEdit(int control);
+  void buildMenuItem(const ControlSpec& c);
+  void changedMenuItem(const ControlSpec& c, const Change& ch);
+  void setBuddies(const WindowSpec& spec);
+  void watchSize(QWidget* w, int control);
+  void reportSizes();
   bool blocked() const;
   const ControlSpec* spec(int control) const;
 
@@ -77,6 +87,11 @@ class QtWindow {
   QPointer<QWidget> body_;      // the controls' holder in a window
   std::map<int, QPointer<QWidget>> widgets_;
   std::map<int, QPointer<QAction>> menuActions_;
+  QPointer<QMenuBar> menuBar_;
+  QObject* watcher_ = nullptr;            // the mouse and size watcher, owned by the window
+  std::map<int, QPointer<QWidget>> sized_;  // control (0: the body) → what its size is read from
+  std::map<int, QSize> sentSizes_;
+  int hovered_ = 0;
   std::map<int, QLayout*> layouts_;   // container → the layout its children go into
   std::map<int, ControlSpec> specs_;  // the model's state as last shown
   bool dismissed_ = false;

@@ -10,6 +10,7 @@
 #include "platform/ui/display.h"
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/prompt_buddy.h"
 
 namespace ui {
 namespace {
@@ -63,7 +64,9 @@ void Screen::bump() {
 void Screen::open(WindowSpec spec) {
   std::lock_guard lock(mutex_);
   int id = spec.id, owner = spec.owner;
-  windows_[id] = Entry{std::move(spec), 0};
+  Entry entry;
+  entry.spec = std::move(spec);
+  windows_[id] = std::move(entry);
   order_.push_back(id);
   blocked_[id] = false;
   if (listener_) listener_->opened(windows_[id].spec);
@@ -80,6 +83,7 @@ void Screen::apply(int window, const std::vector<Change>& changes) {
       if (ch.prop == Prop::Title) e->spec.title = ch.text;
       else if (ch.prop == Prop::AlertKeys) e->spec.alertKeys = ch.keys;
       else if (ch.prop == Prop::Icon) e->spec.icon = ch.text;
+      else if (ch.prop == Prop::Hidden) e->spec.hidden = ch.number != 0;
       if (listener_) listener_->changed(e->spec, ch);
       continue;
     }
@@ -111,6 +115,19 @@ void Screen::apply(int window, const std::vector<Change>& changes) {
         else
           c->value = std::to_string(ch.number);
         break;
+      case Prop::Image:
+        c->file = ch.text;
+        c->bitmap = ch.bitmap;
+        break;
+      case Prop::Fit:
+        c->fit = ImageFit(ch.number);
+        c->zoom = std::atoi(ch.text.c_str());
+        break;
+      case Prop::Scroll: {
+        std::istringstream in(ch.text);
+        in >> c->scrollX >> c->scrollY;
+        break;
+      }
       case Prop::Title: case Prop::AlertKeys: break;
     }
     if (listener_) listener_->changed(e->spec, ch);
@@ -157,7 +174,7 @@ bool Screen::blockedLocked(const Entry& e) const {
 }
 
 bool Screen::usable(const Entry& e, const ControlSpec* c) const {
-  if (blockedLocked(e) || !c || c->hidden || c->disabled) return false;
+  if (blockedLocked(e) || e.spec.hidden || !c || c->hidden || c->disabled) return false;
   // A control inside a hidden or disabled container cannot be reached either.
   for (int parent = c->parent; parent != 0;) {
     const ControlSpec* p = nullptr;
@@ -258,6 +275,15 @@ bool Screen::press(int window, int controlId) {
       send(*e, event::Accepted, group->id, group->value);
       return true;
     }
+    case ControlKind::MenuItem:
+      if (c->text == "-") return false;
+      if (!c->optionValue.empty()) {  // a check item flips its flag
+        setValue(*e, *c, c->value == "1" ? "0" : "1");
+        send(*e, event::Accepted, c->id, c->value);
+        return true;
+      }
+      send(*e, event::Accepted, c->id);
+      return true;
     default: return false;
   }
 }
@@ -293,6 +319,14 @@ bool Screen::choose(int window, int controlId, int index) {
       int n = 0;
       for (auto& x : e->spec.controls) {
         if (x.parent != c->id || x.kind != ControlKind::Radio) continue;
+        if (++n == index) return press(window, x.id);
+      }
+      return false;
+    }
+    case ControlKind::Menu: {  // the index-th item, separators not counted
+      int n = 0;
+      for (auto& x : e->spec.controls) {
+        if (x.parent != c->id || x.kind != ControlKind::MenuItem || x.text == "-") continue;
         if (++n == index) return press(window, x.id);
       }
       return false;
@@ -370,6 +404,19 @@ bool Screen::key(int window, int code, int focus) {
       bool pressable = c.kind == ControlKind::Button || c.kind == ControlKind::Check ||
                        c.kind == ControlKind::Radio;
       if (pressable && hotLetter(c.text) == letter && usable(*e, &c)) return press(window, c.id);
+      // A prompt's hot key moves the focus to the control after it.
+      if (c.kind == ControlKind::Prompt && hotLetter(c.text) == letter && usable(*e, &c))
+        if (ControlSpec* next = control(*e, promptBuddy(e->spec, c.id)); next && usable(*e, next)) {
+          moveFocus(*e, next->id);
+          if (listener_) {
+            Change ch;
+            ch.control = next->id;
+            ch.prop = Prop::Focus;
+            listener_->changed(e->spec, ch);
+          }
+          bump();
+          return true;
+        }
     }
   }
   return false;
@@ -465,7 +512,7 @@ bool Screen::scroll(int window, int controlId, int request) {
 
 void Screen::setFocus(int window, int controlId) {
   std::lock_guard lock(mutex_);
-  if (Entry* e = find(window)) e->focus = controlId;
+  if (Entry* e = find(window)) moveFocus(*e, controlId);
 }
 
 // ---- reading ----

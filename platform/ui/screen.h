@@ -71,6 +71,21 @@ class Screen {
   bool locate(int window, int control, std::string_view typed, bool backspace = false);
   // A paged list asks for other rows (one of the ListScroll requests).
   bool scroll(int window, int control, int request);
+  // A click on an image at a point of its picture (in the picture's own
+  // pixels); `button` is key::MouseLeft, MouseRight or MouseDouble.
+  bool click(int window, int control, int x, int y, int button);
+  // The mouse is now over `control`; 0: over none of the window's controls.
+  // Controls that track the mouse hear it come and go.
+  bool hover(int window, int control);
+  // The user puts the focus on a control; the one that had it hears so.
+  bool focus(int window, int control);
+  // The window lost the focus to another window (its control too).
+  bool deactivate(int window);
+
+  // ---- what the GUI side reports ----
+  // The window's client area (control 0) or an image's room has a new size
+  // in pixels.
+  bool resize(int window, int control, int width, int height);
 
   // ---- reading (the driver, the Qt view) ----
   std::vector<WindowSpec> windows() const;          // in opening order
@@ -83,11 +98,14 @@ class Screen {
 
   // The focus the user last gave a control (for keys without a focus).
   void setFocus(int window, int control);
+  int focused(int window) const;
 
  private:
   struct Entry {
     WindowSpec spec;
     int focus = 0;
+    bool focusOut = false;  // the focused control was told it lost the focus
+    int hovered = 0;
   };
   Entry* find(int window);
   const Entry* find(int window) const;
@@ -99,6 +117,7 @@ class Screen {
   void setValue(Entry& e, ControlSpec& c, std::string raw);
   void bump();
   void removeLocked(int window);
+  void moveFocus(Entry& e, int control);
 
   mutable std::recursive_mutex mutex_;
   mutable std::condition_variable_any changed_;

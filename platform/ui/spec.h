@@ -38,12 +38,20 @@ enum class ControlKind {
   Tree,
   Image,
   Stretch,    // empty room that takes the slack of a row or column
+  Menu,       // a menu of the window's menu bar, or a submenu of one
+  MenuItem,   // an item of a menu; text "-" is a separator line
 };
 
 enum class ValueKind { Text, Number, Date, Time };
 enum class Align { Default, Left, Center, Right };
 // What the right mouse button and the keypad plus do in an entry.
 enum class Picker { Auto, None, Calendar, Calculator };
+// How an image control shows its picture in the room it has.
+enum class ImageFit {
+  Natural,    // at its own size times the zoom; scroll bars when it does not fit
+  Whole,      // the whole picture fitted into the room, keeping its shape
+  Width,      // the room's width, keeping its shape; scrolled up and down
+};
 
 constexpr uint32_t kNoColor = 0xffffffff;  // colours are 0x00BBGGRR
 
@@ -53,6 +61,12 @@ struct Font {
   bool bold = false;
   bool italic = false;
   bool operator==(const Font&) const = default;
+};
+
+// A picture handed over in memory: 0xAARRGGBB pixels, row by row from the top.
+struct Bitmap {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels = {};
 };
 
 struct Item {            // a row of a drop list or combo
@@ -141,6 +155,15 @@ struct ControlSpec {
   std::vector<Column> columns = {}; // lists, trees
   ListPage page = {};
   std::string optionValue = {};     // Radio: the value it gives its group
+  bool trackMouse = false;          // reports the mouse entering and leaving it
+  // Images: a picture file, else pixels in memory, else the icon; how the
+  // picture is fitted to its room, and where it was last asked scrolled to
+  // (percent of each scroll bar's range).
+  std::string file = {};
+  std::shared_ptr<const Bitmap> bitmap = {};
+  ImageFit fit = ImageFit::Natural;
+  int zoom = 100;
+  int scrollX = 0, scrollY = 0;
 };
 
 struct Size {
@@ -162,6 +185,8 @@ struct WindowSpec {
   Size minSize = {};             // dialog units
   bool atMouse = false;     // open where the mouse is
   bool resizable = true;
+  bool hidden = false;      // opened hidden, or hidden for a while since
+  bool focusHighlighter = false;  // a form that marks the control holding the focus
   std::vector<int> alertKeys = {};
   std::vector<ControlSpec> controls = {};
   // Message boxes: the icon kind; file dialogs: filter and start path.
@@ -174,6 +199,9 @@ struct WindowSpec {
 enum class Prop {
   Value, Text, Hidden, Disabled, ReadOnly, Color, Background, Font, Icon, Tip,
   Items, Page, Range, Focus, Select, Title, AlertKeys, Required,
+  Image,   // an image's picture: text the file, else bitmap
+  Fit,     // an image's fit: number the ImageFit, text the zoom
+  Scroll,  // an image scrolled: text "x y", percent of each scroll bar's range
 };
 
 struct Change {
@@ -184,6 +212,7 @@ struct Change {
   Font font = {};
   std::shared_ptr<const std::vector<Item>> items;
   std::shared_ptr<const ListPage> page;
+  std::shared_ptr<const Bitmap> bitmap;
   std::vector<int> keys = {};
 };
 

@@ -210,9 +210,9 @@ ListControl& Container::tree(std::vector<Column> columns, ControlOptions o) {
   return l;
 }
 
-Control& Container::image(std::string icon, ControlOptions o) {
+ImageControl& Container::image(std::string icon, ControlOptions o) {
   o.icon = std::move(icon);
-  return owner().add<Control>(ControlKind::Image, containerId(), {}, {}, std::move(o));
+  return owner().add<ImageControl>(ControlKind::Image, containerId(), {}, {}, std::move(o));
 }
 
 void Container::stretch() {
@@ -239,6 +239,54 @@ void Sheet::select(int tab) {
 }
 
 int Sheet::selected() const { return std::atoi(spec().value.c_str()); }
+
+void ImageControl::setFile(std::string path) {
+  mutableSpec().file = path;
+  mutableSpec().bitmap.reset();
+  change(Prop::Image, std::move(path));
+}
+
+void ImageControl::setBitmap(Bitmap bitmap) {
+  auto shared = std::make_shared<const Bitmap>(std::move(bitmap));
+  mutableSpec().file.clear();
+  mutableSpec().bitmap = shared;
+  Change c;
+  c.control = id_;
+  c.prop = Prop::Image;
+  c.bitmap = std::move(shared);
+  window().queue(std::move(c));
+}
+
+void ImageControl::setFit(ImageFit fit, int zoom) {
+  zoom = std::clamp(zoom, 1, 1000);
+  if (spec().fit == fit && spec().zoom == zoom) return;
+  mutableSpec().fit = fit;
+  mutableSpec().zoom = zoom;
+  change(Prop::Fit, std::to_string(zoom), int64_t(fit));
+}
+
+void ImageControl::scrollTo(int xPercent, int yPercent) {
+  mutableSpec().scrollX = std::clamp(xPercent, 0, 100);
+  mutableSpec().scrollY = std::clamp(yPercent, 0, 100);
+  change(Prop::Scroll, std::to_string(spec().scrollX) + " " + std::to_string(spec().scrollY));
+}
+
+Control& Menu::item(std::string text, ControlOptions o) {
+  return window().add<Control>(ControlKind::MenuItem, id_, std::move(text), {}, std::move(o));
+}
+
+Control& Menu::check(std::string text, Use use, ControlOptions o) {
+  auto& item = window().add<Control>(ControlKind::MenuItem, id_, std::move(text), std::move(use),
+                                     std::move(o));
+  window().specOf(item.id()).optionValue = "check";
+  return item;
+}
+
+Menu& Menu::menu(std::string text, ControlOptions o) {
+  return window().add<Menu>(ControlKind::Menu, id_, std::move(text), {}, std::move(o));
+}
+
+void Menu::separator() { window().add<Control>(ControlKind::MenuItem, id_, "-", {}, {}); }
 
 void Spin::setRange(Range range) {
   auto& s = mutableSpec();
@@ -291,6 +339,7 @@ Window::Window(std::string title, WindowOptions options) : options_(std::move(op
   spec_.minSize = options_.minSize;
   spec_.atMouse = options_.atMouse;
   spec_.resizable = options_.resizable;
+  spec_.focusHighlighter = options_.focusHighlighter;
   spec_.kind = options_.dialog ? WindowKind::Dialog : WindowKind::Window;
 }
 
@@ -319,6 +368,7 @@ T& Window::add(ControlKind kind, int parent, std::string text, Use use, ControlO
   s.flat = o.flat;
   s.password = o.password;
   s.immediate = o.immediate;
+  s.trackMouse = o.trackMouse;
   s.align = o.align;
   s.picker = o.picker;
   s.font = std::move(o.font);
@@ -348,6 +398,19 @@ void Window::setTitle(std::string title) {
   Change c;
   c.prop = Prop::Title;
   c.text = std::move(title);
+  queue(std::move(c));
+}
+
+Menu& Window::menu(std::string text, ControlOptions o) {
+  return add<Menu>(ControlKind::Menu, 0, std::move(text), {}, std::move(o));
+}
+
+void Window::show(bool shown) {
+  if (spec_.hidden == !shown) return;
+  spec_.hidden = !shown;
+  Change c;
+  c.prop = Prop::Hidden;
+  c.number = !shown;
   queue(std::move(c));
 }
 
@@ -426,6 +489,11 @@ void Window::display() {
 }
 
 void Window::take(const Event& e) {
+  if (e.code == event::Sized) {
+    if (e.control == 0) clientSize_ = sizeOf(e);
+    else if (auto* image = dynamic_cast<ImageControl*>(control(e.control))) image->room_ = sizeOf(e);
+    return;
+  }
   if (e.control < 1 || e.control > int(controls_.size())) return;
   ControlSpec& s = spec_.controls[size_t(e.control - 1)];
   switch (e.code) {
@@ -435,6 +503,7 @@ void Window::take(const Event& e) {
         return;
       }
       if (s.kind == ControlKind::Button) return;
+      if (s.kind == ControlKind::MenuItem && s.optionValue.empty()) return;
       s.value = e.value;
       if (uses_[size_t(e.control - 1)].bound()) uses_[size_t(e.control - 1)].set(e.value);
       return;

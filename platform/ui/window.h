@@ -29,6 +29,8 @@ class Spin;
 class DropList;
 class Progress;
 class ListControl;
+class ImageControl;
+class Menu;
 
 struct ControlOptions {
   std::string name = {};            // the program's label, for the driver
@@ -40,6 +42,7 @@ struct ControlOptions {
   bool isCancel = false;       // Esc presses it
   bool flat = false, password = false;
   bool immediate = false;      // entries: every keystroke is a new selection
+  bool trackMouse = false;     // the mouse entering and leaving it come as events
   Align align = Align::Default;
   Picker picker = Picker::Auto;
   Font font = {};
@@ -116,7 +119,8 @@ class Container {
   Progress& progress(ControlOptions o = {});
   ListControl& list(std::vector<Column> columns, ControlOptions o = {});
   ListControl& tree(std::vector<Column> columns, ControlOptions o = {});
-  Control& image(std::string icon, ControlOptions o = {});
+  // A program icon; or, given a file or pixels later, a picture (ImageControl).
+  ImageControl& image(std::string icon, ControlOptions o = {});
   void stretch();
 
  protected:
@@ -171,6 +175,37 @@ class ListControl : public Control {
   int selected() const { return spec().page.selected; }
 };
 
+// A picture: a file or pixels in memory, fitted to the room it has as asked.
+// Clicks on it come as event::Clicked with the point in the picture's own
+// pixels; its room's size comes as event::Sized whenever it changes.
+class ImageControl : public Control {
+ public:
+  void setFile(std::string path);
+  void setBitmap(Bitmap bitmap);
+  void setFit(ImageFit fit, int zoom = 100);
+  // Scrolls the picture so that each scroll bar stands at that percent of
+  // its range.
+  void scrollTo(int xPercent, int yPercent);
+  // The room the picture has on screen in pixels, as the GUI side last
+  // reported it; 0 × 0 before it has.
+  Size room() const { return room_; }
+
+ private:
+  friend class Window;
+  Size room_;
+};
+
+// A menu of the window's menu bar, or a submenu. Its items are controls:
+// choosing one is an accepted event, as pressing a button is.
+class Menu : public Control {
+ public:
+  Control& item(std::string text, ControlOptions o = {});
+  // An item with a check mark that follows its flag; choosing it flips the flag.
+  Control& check(std::string text, Use use, ControlOptions o = {});
+  Menu& menu(std::string text, ControlOptions o = {});
+  void separator();
+};
+
 struct WindowOptions {
   std::string procedure = {};   // window position key and error-reporter name
   std::string icon = {};
@@ -180,6 +215,7 @@ struct WindowOptions {
   bool dialog = false;     // a dialog rather than a child of the frame
   bool atMouse = false;    // open where the mouse is
   bool resizable = true;
+  bool focusHighlighter = false;  // a form that marks the control holding the focus
 };
 
 class Window : public Container {
@@ -196,6 +232,15 @@ class Window : public Container {
 
   void setTitle(std::string title);
   void setIcon(std::string icon);
+  // A menu of the window's menu bar.
+  Menu& menu(std::string text, ControlOptions o = {});
+  // Hides the window for a while (its procedure goes on) and shows it again.
+  void show(bool shown = true);
+  void hide() { show(false); }
+  bool shown() const { return !spec_.hidden; }
+  // The client area's size in pixels, as the GUI side last reported it;
+  // 0 × 0 before it has.
+  Size clientSize() const { return clientSize_; }
   // Keys that come to the procedure as alert-key events.
   void alertKey(int code);
   void removeAlertKey(int code);
@@ -225,6 +270,8 @@ class Window : public Container {
   friend class Sheet;
   friend class DropList;
   friend class ListControl;
+  friend class ImageControl;
+  friend class Menu;
   template <class T>
   T& add(ControlKind kind, int parent, std::string text, Use use, ControlOptions o);
   ControlSpec& specOf(int id) { return spec_.controls[size_t(id - 1)]; }
@@ -235,6 +282,7 @@ class Window : public Container {
   std::vector<std::unique_ptr<Control>> controls_;  // index id - 1
   std::vector<Use> uses_ = {};                           // index id - 1
   std::vector<Change> pending_ = {};
+  Size clientSize_ = {};
   bool open_ = false;
 };
 
