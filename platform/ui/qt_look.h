@@ -12,9 +12,9 @@ namespace ui {
 struct WindowLook {
   // Runs once a window's widgets are built, before it shows: its themed look,
   // and the focus highlighter of a form that has one.
-  std::function<void(QWidget& window, bool focusHighlighter)> window;
+  std::function<void(QWidget& window, bool focusHighlighter)> window = {};
   // Runs for the in-place editor of a list cell once it stands in its list.
-  std::function<void(QWidget& editor)> cellEditor;
+  std::function<void(QWidget& editor)> cellEditor = {};
 };
 
 // Set before the first window opens (the program does it with its look).
