@@ -13,6 +13,7 @@ constexpr int Expanded = 263;     // tree list: a level opened; param = row
 constexpr int Contracted = 264;   // tree list: a level closed; param = row
 constexpr int ListScroll = 265;   // a paged list asks for rows; param = a scroll request
 constexpr int HeaderClick = 268;  // a list's column header was clicked; param = column
+constexpr int ColumnsMoved = 269; // the user arranged a list's columns; value = layoutText
 constexpr int Locate = 267;       // characters typed into a list for its locator (value);
                                   // param 1: Backspace
 constexpr int EditKey = 266;      // a key ended typing in a list's cell editor; param = the
@@ -34,6 +35,8 @@ namespace ui {
 // What a paged list asks for when the selection would leave its page.
 namespace scroll {
 constexpr int LineDown = 1, LineUp = 2, PageDown = 3, PageUp = 4, Top = 5, Bottom = 6;
+// The thumb dragged: Event::value holds the place, in thousandths of the whole.
+constexpr int Thumb = 7;
 }
 
 // Events that the GUI side sends carry the window they belong to, so that a

@@ -1027,7 +1027,8 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
     }
     case Prop::Focus: w->setFocus(); break;
     case Prop::Required: w->setProperty("required", c.required); break;
-    case Prop::Title: case Prop::AlertKeys: break;
+    case Prop::Title: case Prop::AlertKeys: case Prop::Toolbar: break;
+    case Prop::Layout: break;
   }
 }
 

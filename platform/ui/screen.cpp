@@ -7,6 +7,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/thread.h"
+#include "platform/ui/column_state.h"
 #include "platform/ui/display.h"
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
@@ -83,6 +84,7 @@ void Screen::apply(int window, const std::vector<Change>& changes) {
       if (ch.prop == Prop::Title) e->spec.title = ch.text;
       else if (ch.prop == Prop::AlertKeys) e->spec.alertKeys = ch.keys;
       else if (ch.prop == Prop::Icon) e->spec.icon = ch.text;
+      else if (ch.prop == Prop::Toolbar) e->spec.toolbar = ch.keys;
       else if (ch.prop == Prop::Hidden) e->spec.hidden = ch.number != 0;
       if (listener_) listener_->changed(e->spec, ch);
       continue;
@@ -128,7 +130,8 @@ void Screen::apply(int window, const std::vector<Change>& changes) {
         in >> c->scrollX >> c->scrollY;
         break;
       }
-      case Prop::Title: case Prop::AlertKeys: break;
+      case Prop::Layout: c->layout = parseLayout(ch.text, int(c->columns.size())); break;
+      case Prop::Title: case Prop::AlertKeys: case Prop::Toolbar: break;
     }
     if (listener_) listener_->changed(e->spec, ch);
   }
@@ -507,6 +510,31 @@ bool Screen::scroll(int window, int controlId, int request) {
   ControlSpec* c = control(*e, controlId);
   if (!usable(*e, c)) return false;
   send(*e, event::ListScroll, c->id, {}, request);
+  return true;
+}
+
+bool Screen::scrollTo(int window, int controlId, int thousandths) {
+  std::lock_guard lock(mutex_);
+  Entry* e = find(window);
+  if (!e) return false;
+  ControlSpec* c = control(*e, controlId);
+  if (!usable(*e, c) || !c->page.paged) return false;
+  thousandths = std::clamp(thousandths, 0, 1000);
+  send(*e, event::ListScroll, c->id, std::to_string(thousandths), scroll::Thumb);
+  return true;
+}
+
+bool Screen::arrangeColumns(int window, int controlId, const std::vector<ColumnState>& layout) {
+  std::lock_guard lock(mutex_);
+  Entry* e = find(window);
+  if (!e) return false;
+  ControlSpec* c = control(*e, controlId);
+  if (!usable(*e, c) || (c->kind != ControlKind::List && c->kind != ControlKind::Tree)) return false;
+  std::string text = layoutText(layout);
+  if (parseLayout(text, int(c->columns.size())).empty()) return false;
+  c->layout = layout;
+  bump();
+  send(*e, event::ColumnsMoved, c->id, std::move(text));
   return true;
 }
 

@@ -71,6 +71,11 @@ class Screen {
   bool locate(int window, int control, std::string_view typed, bool backspace = false);
   // A paged list asks for other rows (one of the ListScroll requests).
   bool scroll(int window, int control, int request);
+  // The thumb of a paged list's scroll bar dragged to a place of the whole,
+  // in thousandths.
+  bool scrollTo(int window, int control, int thousandths);
+  // The user resized, moved, hid or showed a list's columns.
+  bool arrangeColumns(int window, int control, const std::vector<ColumnState>& layout);
   // A click on an image at a point of its picture (in the picture's own
   // pixels); `button` is key::MouseLeft, MouseRight or MouseDouble.
   bool click(int window, int control, int x, int y, int button);

@@ -85,6 +85,17 @@ struct Column {          // a column of a list or tree
   bool icon = false;     // cells may carry an icon
 };
 
+// Where a list's column stands: its number in the declaration (1-based), its
+// width in dialog units and whether it is shown. A list's layout names its
+// columns in the order they are shown; the user arranges it with the mouse
+// and a column layout keeps it.
+struct ColumnState {
+  int column = 0;
+  int width = 0;
+  bool hidden = false;
+  bool operator==(const ColumnState&) const = default;
+};
+
 struct Cell {
   std::string text = {};      // already formatted
   std::string icon = {};
@@ -115,7 +126,11 @@ struct CellEditor {
 struct ListPage {
   std::vector<Row> rows = {};
   int selected = 0;      // 1-based row of the page; 0 none
-  int position = 0;      // 0..100: where the page stands in the whole
+  // A paged list's scroll bar: where the page stands in the whole and how
+  // much of it the page shows, both in thousandths (estimated from the key
+  // values, as counting a large view would take long); thumb 0: no bar.
+  int position = 0;
+  int thumb = 0;
   bool paged = false;    // rows come a page at a time from the program
   int sortColumn = 0;    // the header's sort mark: 1-based column, 0 none
   bool sortDescending = false;
@@ -153,6 +168,7 @@ struct ControlSpec {
   std::vector<Item> items = {};     // drop lists, combos
   int itemColumns = 1;
   std::vector<Column> columns = {}; // lists, trees
+  std::vector<ColumnState> layout = {};  // lists: as arranged; empty = as declared
   ListPage page = {};
   std::string optionValue = {};     // Radio: the value it gives its group
   bool trackMouse = false;          // reports the mouse entering and leaving it
@@ -193,12 +209,16 @@ struct WindowSpec {
   std::string messageIcon = {};  // "information", "warning", "question", "error"
   std::string filter = {};
   std::string path = {};
+  // The frame's standard toolbar buttons (3001-3010) the window offers now.
+  std::vector<int> toolbar = {};
 };
 
 // A change of one property of one control (control 0: the window).
 enum class Prop {
   Value, Text, Hidden, Disabled, ReadOnly, Color, Background, Font, Icon, Tip,
   Items, Page, Range, Focus, Select, Title, AlertKeys, Required,
+  Toolbar,  // the window's standard toolbar buttons: keys the commands
+  Layout,   // a list's column layout: text as layoutText() gives it
   Image,   // an image's picture: text the file, else bitmap
   Fit,     // an image's fit: number the ImageFit, text the zoom
   Scroll,  // an image scrolled: text "x y", percent of each scroll bar's range

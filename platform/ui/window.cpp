@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/ui/backend.h"
+#include "platform/ui/column_state.h"
 #include "platform/ui/events.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/thread_events.h"
@@ -327,6 +328,17 @@ void ListControl::select(int row) {
   change(Prop::Select, {}, row);
 }
 
+void ListControl::setLayout(std::vector<ColumnState> layout) {
+  if (layout == declaredLayout(spec().columns)) layout.clear();
+  if (mutableSpec().layout == layout) return;
+  mutableSpec().layout = layout;
+  change(Prop::Layout, layoutText(layout.empty() ? declaredLayout(spec().columns) : layout));
+}
+
+std::vector<ColumnState> ListControl::layout() const {
+  return spec().layout.empty() ? declaredLayout(spec().columns) : spec().layout;
+}
+
 // ---- Window ----
 
 Window::Window(std::string title, WindowOptions options) : options_(std::move(options)) {
@@ -440,6 +452,15 @@ void Window::removeAlertKey(int code) {
   queue(std::move(c));
 }
 
+void Window::setToolbar(std::vector<int> commands) {
+  if (spec_.toolbar == commands) return;
+  spec_.toolbar = commands;
+  Change c;
+  c.prop = Prop::Toolbar;
+  c.keys = std::move(commands);
+  queue(std::move(c));
+}
+
 void Window::open() {
   if (open_) return;
   if (currentThread() == 0)
@@ -506,6 +527,9 @@ void Window::take(const Event& e) {
       if (s.kind == ControlKind::MenuItem && s.optionValue.empty()) return;
       s.value = e.value;
       if (uses_[size_t(e.control - 1)].bound()) uses_[size_t(e.control - 1)].set(e.value);
+      return;
+    case event::ColumnsMoved:
+      s.layout = parseLayout(e.value, int(s.columns.size()));
       return;
     default: return;
   }

@@ -173,6 +173,10 @@ class ListControl : public Control {
   const ListPage& page() const { return spec().page; }
   void select(int row);         // 1-based row of the page
   int selected() const { return spec().page.selected; }
+  // The columns as shown: order, widths and hidden ones, as the user or a
+  // column layout left them; the declaration's until then.
+  void setLayout(std::vector<ColumnState> layout);
+  std::vector<ColumnState> layout() const;
 };
 
 // A picture: a file or pixels in memory, fitted to the room it has as asked.
@@ -244,6 +248,10 @@ class Window : public Container {
   // Keys that come to the procedure as alert-key events.
   void alertKey(int code);
   void removeAlertKey(int code);
+  // The frame's standard toolbar buttons the window offers now (its
+  // ToolbarDispatcher keeps this up to date).
+  void setToolbar(std::vector<int> commands);
+  const std::vector<int>& toolbar() const { return spec_.toolbar; }
 
   void open();
   void close();
