@@ -8,8 +8,10 @@
 #include <QMenuBar>
 
 #include "platform/ui/qt_icons.h"
+#include "platform/ui/qt_look.h"
 #include "shell/product.h"
 #include "shell/theme/app_look.h"
+#include "shell/theme/focus_highlighter.h"
 #include "shell/theme/menu_style.h"
 #include "shell/theme/window_theming.h"
 
@@ -54,6 +56,12 @@ void InstallLook(QApplication& app) {
   app.setWindowIcon(ui::programIcon(kProductIcon));
   theme::installAppLook(app);
   theme::AppMenuStyle().setIconLoader(menuIcon);
+  // Every window themed as it opens, forms with their focus highlighter.
+  ui::setWindowLook({.window = [](QWidget& window, bool focusHighlighter) {
+                       theme::applyWindowTheming(&window);
+                       if (focusHighlighter) theme::attachFocusHighlighter(&window);
+                     },
+                     .cellEditor = [](QWidget& editor) { theme::themeEditor(&editor); }});
 }
 
 void AttachFrameLook(QWidget& frame) {

@@ -1,6 +1,7 @@
 #pragma once
 // The program's look on the GUI thread: the application's style and icon,
-// and the frame's themed workspace and menus once its window is built.
+// every window's themed controls (and a form's focus highlighter) as it
+// opens, and the frame's themed workspace and menus once its window is built.
 
 class QApplication;
 class QWidget;

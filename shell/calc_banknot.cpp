@@ -36,7 +36,8 @@ void Calc_Banknot(const ThreadParams&) {
   recompute();
 
   ui::WindowController w("Счетчик банкнот",
-                         {.procedure = "Calc_Banknot", .icon = "input-dialpad", .help = "BanknotInfo.htm"});
+                         {.procedure = "Calc_Banknot", .icon = "input-dialpad", .help = "BanknotInfo.htm",
+                          .focusHighlighter = true});
   auto& sheet = w.sheet();
   auto& tab = sheet.tab("&Расчет суммы выручки");
   auto& notes = tab.group(" Банкноты ");

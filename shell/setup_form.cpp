@@ -293,7 +293,7 @@ void Form_Setup() {
 
   ui::WindowController w(titleOf(request, setup.rec),
                          {.procedure = "Form_Setup", .icon = "preferences-system-symbolic",
-                          .help = kHelp, .dialog = true});
+                          .help = kHelp, .dialog = true, .focusHighlighter = true});
   Form form(setup.rec);
   auto& sheet = w.sheet({}, {.name = "?SHEET"});
   form.general(sheet.tab("&1. Общие"));
