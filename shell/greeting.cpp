@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "core/work_date.h"
+#include "platform/ui/events.h"
 #include "platform/ui/window_controller.h"
 #include "shell/open_link.h"
 #include "shell/product.h"
@@ -11,6 +12,10 @@ namespace {
 
 // 120 seconds, in the runtime's hundredths.
 constexpr int kGreetingTimer = 12000;
+
+// Link texts: blue, red while the mouse is over them (0x00BBGGRR).
+constexpr uint32_t kLinkColor = 0xFF0000;
+constexpr uint32_t kLinkHoverColor = 0x0000FF;
 
 int currentHour() {
   std::time_t now = std::time(nullptr);
@@ -43,8 +48,9 @@ void Info() {
                                {.name = "?PRODUCT",
                                 .tip = kSiteAddress,
                                 .flat = true,
+                                .trackMouse = true,
                                 .font = {.family = "Arial", .size = 16},
-                                .color = 0xFF0000});
+                                .color = kLinkColor});
   texts.prompt(std::string("(упрощенный вариант программы ") + kSiblingName + " — " +
                kSiblingTagline + ")");
 
@@ -53,6 +59,13 @@ void Info() {
     w.setTimer(kGreetingTimer);
   });
   w.onTimer([&] { w.close(); });
+  // Another window taking the focus ends the greeting, as the user's first
+  // action elsewhere does.
+  w.onEvent(event::LoseFocus, [&](const Event& e) {
+    if (e.control == 0) w.close();
+  });
+  w.onFieldEvent(product, event::MouseIn, [&](const Event&) { product.setColor(kLinkHoverColor); });
+  w.onFieldEvent(product, event::MouseOut, [&](const Event&) { product.setColor(kLinkColor); });
   w.onAccepted(product, [&] {
     w.close();
     startThread(OpenLink, kLinkStack, kSiteAddress, "0",

@@ -73,4 +73,28 @@ TEST_F(Greeting, ProductLinkClosesItAndOpensTheSiteWithTheWorkingDate) {
   SetWorkDate(Date());
 }
 
+TEST_F(Greeting, TheLinkIsRedWhileTheMouseIsOverIt) {
+  int thread = startThread(StartGreeting);
+  int win = greetingWindow(backend, driver);
+  ASSERT_NE(win, 0);
+  EXPECT_EQ(driver.control(win, "?PRODUCT").color, 0xFF0000u);
+  driver.hover(win, "?PRODUCT");
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?PRODUCT").color == 0x0000FFu; }));
+  driver.hover(win, "");
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?PRODUCT").color == 0xFF0000u; }));
+  post(thread, event::CloseWindow);
+  driver.waitClosed(win);
+  EXPECT_TRUE(ended(thread));
+}
+
+TEST_F(Greeting, ClosesWhenAnotherWindowTakesTheFocus) {
+  int thread = startThread(StartGreeting);
+  int win = greetingWindow(backend, driver);
+  ASSERT_NE(win, 0);
+  driver.deactivate(win);
+  driver.waitClosed(win);
+  EXPECT_TRUE(ended(thread));
+  EXPECT_TRUE(frame.model().urls().empty()) << "no link opened";
+}
+
 }  // namespace
