@@ -253,30 +253,62 @@ constexpr std::chrono::milliseconds kOtherProcessesLag{1};
 
 void noteWrite() { processWrites.fetch_add(1, std::memory_order_release); }
 
-int64_t Database::dataVersion() {
-  sqlite3_stmt* st = statement("PRAGMA data_version");
-  if (!st) return -1;
-  StatementUse use(st);
-  return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+// The pager's count of the file's changes as of this connection's latest
+// read: it moves when a read finds the file changed by a commit of any
+// connection, its own included. Asked of the pager, without a statement.
+uint32_t Database::readVersion() {
+  unsigned int version = 0;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+  return version;
 }
 
 Database::Stamp Database::stamp() {
   Stamp s;
   s.process = processWrites.load(std::memory_order_acquire);
   s.own = sqlite3_total_changes64(db_) + (rollbacks_ << 40);
-  s.others = dataVersion();
+  s.others = readVersion();
   s.checked = std::chrono::steady_clock::now();
   return s;
 }
+
+void Database::sealStamp(Stamp& s) { s.others = readVersion(); }
 
 bool Database::unchangedSince(Stamp& s) {
   if (processWrites.load(std::memory_order_acquire) != s.process) return false;
   if (sqlite3_total_changes64(db_) + (rollbacks_ << 40) != s.own) return false;
   auto now = std::chrono::steady_clock::now();
   if (now - s.checked < kOtherProcessesLag) return true;
-  if (dataVersion() != s.others) return false;
+  // Any read brings the pager up to date with the file; this one is the
+  // cheapest there is.
+  sqlite3_stmt* st = statement("PRAGMA data_version");
+  if (!st) return false;
+  {
+    StatementUse use(st);
+    if (sqlite3_step(st) != SQLITE_ROW) return false;
+  }
+  if (readVersion() != s.others) return false;
   s.checked = now;
   return true;
+}
+
+ReadSnapshot::ReadSnapshot(Database& db) {
+  if (!sqlite3_get_autocommit(db.handle())) return;
+  sqlite3_stmt* begin = db.statement("BEGIN");
+  if (!begin) return;
+  StatementUse use(begin);
+  if (sqlite3_step(begin) == SQLITE_DONE) db_ = &db;
+}
+
+ReadSnapshot::~ReadSnapshot() {
+  if (!db_) return;
+  // Ends a transaction that wrote nothing: nothing to sync, nothing to fail.
+  sqlite3_stmt* commit = db_->statement("COMMIT");
+  bool ended = false;
+  if (commit) {
+    StatementUse use(commit);
+    ended = sqlite3_step(commit) == SQLITE_DONE;
+  }
+  if (!ended && !sqlite3_get_autocommit(db_->handle())) db_->exec("ROLLBACK");
 }
 
 StatementUse::~StatementUse() {

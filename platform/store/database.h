@@ -93,14 +93,20 @@ class Database {
   // What a connection would read may have changed since a stamp was taken
   // when any of its parts moved: this connection's own writes and rollbacks,
   // writes and commits by any connection of this process (counted as they
-  // happen, so exactly), and commits by other processes (PRAGMA
-  // data_version, a statement of its own, so asked at most once a
-  // millisecond: a read-ahead may lag another process by that much).
+  // happen, so exactly), and commits by other processes (the file's version
+  // as this connection's reads found it; asking anew takes a statement of its
+  // own, so it is asked at most once a millisecond: a read-ahead may lag
+  // another process by that much).
+  //
+  // stamp() is taken before the reads it covers; sealStamp() right after
+  // them, still inside their snapshot, records the version they saw.
   struct Stamp {
-    int64_t own = 0, process = 0, others = 0;
+    int64_t own = 0, process = 0;
+    uint32_t others = 0;
     std::chrono::steady_clock::time_point checked;
   };
   Stamp stamp();
+  void sealStamp(Stamp& s);
   bool unchangedSince(Stamp& s);
 
   // Tables whose schema this connection has checked.
@@ -113,7 +119,7 @@ class Database {
   Database(std::string path, DatabaseKind kind);
   bool openFile(OpenOutcome& outcome, std::string& errorText);
   void close();
-  int64_t dataVersion();
+  uint32_t readVersion();
 
   std::string path_;
   DatabaseKind kind_;
@@ -124,6 +130,22 @@ class Database {
   bool streamOwnsTransaction_ = false;
   int64_t rollbacks_ = 0;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+// Several reads of one snapshot: outside a transaction, the statements run
+// while it lives see the file as it was when the first of them began and take
+// the file's read lock once instead of each; inside a transaction it does
+// nothing. Only the file layer's own reads may run meanwhile: a write on the
+// connection would find a read transaction it cannot always upgrade.
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(Database& db);
+  ~ReadSnapshot();
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+ private:
+  Database* db_ = nullptr;  // null when it began nothing
 };
 
 // Resets a statement when the scope ends, ending its read of the file.

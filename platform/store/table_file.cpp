@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "platform/store/store_messages.h"
@@ -527,7 +528,11 @@ int TableFile::runBatchQuery(const std::string& sql, const std::vector<Param>& p
 }
 
 int TableFile::fillBatch(int direction) {
-  batchSize_ = batchSize_ ? std::min(batchSize_ * 2, kLargestBatch) : kFirstBatch;
+  if (readAhead_ > 0)
+    batchSize_ = std::min(readAhead_, kLargestBatch);
+  else
+    batchSize_ = batchSize_ ? std::min(batchSize_ * 2, kLargestBatch) : kFirstBatch;
+  readAhead_ = 0;
   if (batchIds_.size() < size_t(batchSize_)) {
     batch_.resize(size_t(batchSize_) * desc_.structSize);
     batchIds_.resize(size_t(batchSize_));
@@ -536,8 +541,13 @@ int TableFile::fillBatch(int direction) {
   batchDirection_ = direction;
   batchCount_ = batchNext_ = 0;
   // Taken before reading: a commit between the two makes the batch look
-  // stale, never the other way round.
+  // stale, never the other way round. Sealed after reading, with the version
+  // of the file the reads saw.
   stamp_ = db_->stamp();
+  struct Seal {
+    TableFile& file;
+    ~Seal() { file.db_->sealStamp(file.stamp_); }
+  };
 
   const bool back = direction < 0;
   const std::vector<KeyPart>& parts = orderParts();
@@ -549,8 +559,15 @@ int TableFile::fillBatch(int direction) {
   std::string sql;
 
   // The rest of the records with the same key values as the position, in
-  // file order, when the key allows duplicates.
-  if (!byId && !unique && (cursor_ == Cursor::At || cursor_ == Cursor::AtOrAfter)) {
+  // file order, when the key allows duplicates. Two queries then, read in
+  // one snapshot (sealed before it ends): they see the file as one, and
+  // take its read lock once.
+  const bool twoQueries =
+      !byId && !unique && (cursor_ == Cursor::At || cursor_ == Cursor::AtOrAfter);
+  std::optional<ReadSnapshot> snapshot;
+  if (twoQueries) snapshot.emplace(*db_);
+  Seal seal{*this};
+  if (twoQueries) {
     sql = "SELECT " + sql_->selectList + " FROM " + sql_->table + " WHERE ";
     if (!condition.empty()) sql += condition + " AND ";
     for (const KeyPart& p : parts) {

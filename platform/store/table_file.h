@@ -82,6 +82,10 @@ class TableFile {
   // the end, the position then stays where it was.
   Status next();
   Status previous();
+  // The next read from the file (not from records already read ahead) reads
+  // `rows` records ahead at once: what a page needs, in one query. Later
+  // reads ahead grow from there as a walk's do.
+  void readAhead(int rows) { readAhead_ = rows; }
 
   // Limits reading to records whose first `fixed` key components equal the
   // values in `low` (the buffer when null) and whose next component lies
@@ -190,6 +194,7 @@ class TableFile {
   std::vector<char> batch_;
   std::vector<int64_t> batchIds_, batchVersions_;
   int batchCount_ = 0, batchNext_ = 0, batchDirection_ = 0, batchSize_ = 0;
+  int readAhead_ = 0;
   Database::Stamp stamp_;
 
   int64_t heldId_ = 0, heldVersion_ = 0;

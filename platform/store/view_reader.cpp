@@ -95,6 +95,7 @@ int ViewReader::page(const TablePosition* from, int count, bool forward,
     primary_->restorePosition(*from, /*inclusive=*/false);
   else
     primary_->resetPosition();
+  primary_->readAhead(count);
   int read = 0;
   while (read < count && this->read(forward)) {
     ++read;

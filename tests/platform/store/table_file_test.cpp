@@ -452,6 +452,40 @@ TEST_F(TableFileTest, WalkSurvivesAWriterRunningAlongside) {
   EXPECT_EQ(steady, 2000u);
 }
 
+TEST_F(TableFileTest, ReadAheadIsDroppedWhenAnotherProgramWrites) {
+  // A connection of its own, outside the file layer, is what another copy of
+  // the program looks like: nothing in this process counts its commits.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2("work.db", &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_create_collation(other, "RU", SQLITE_UTF8, nullptr,
+                           [](void*, int na, const void* a, int nb, const void* b) {
+                             return collateRu1251({static_cast<const char*>(a), size_t(na)},
+                                                  {static_cast<const char*>(b), size_t(nb)});
+                           });
+  struct Case {
+    int key;
+    std::vector<Long> rest;  // after 10 and 20, once 30 is gone and 25 came
+  };
+  // A unique key reads ahead in one query, a key with duplicates in two.
+  for (const Case& c : {Case{DOC::BY_NUMBER, {25, 40, 50}}, Case{DOC::BY_CURRENT, {40, 50, 25}}}) {
+    SCOPED_TRACE(c.key);
+    ASSERT_EQ(docs.empty(), Status::Ok);
+    for (Long n : {10, 20, 30, 40, 50}) addDoc(n, n, {}, 1);
+    docs.setOrder(c.key);
+    ASSERT_EQ(docs.next(), Status::Ok);
+    ASSERT_EQ(docs.next(), Status::Ok);
+    ASSERT_EQ(doc.NUMBER, 20);  // 30 and 40 are read ahead by now
+    ASSERT_EQ(sqlite3_exec(other,
+                           "DELETE FROM Doc WHERE NUMBER=30;"
+                           "INSERT INTO Doc(_v,NUMBER,NOMER,CURRENT) VALUES(1,25,25,1)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
+    EXPECT_EQ(walk(), c.rest);
+  }
+  sqlite3_close(other);
+}
+
 // ---- scratch files ------------------------------------------------------------------
 
 TEST_F(TableFileTest, ScratchTableLivesInTheFileItsHookNames) {
