@@ -4,29 +4,37 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "platform/report/page_pictures.h"
 #include "platform/report/renderer.h"
 #include "platform/runtime/settings_store.h"
+#include "platform/ui/events.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/popup.h"
 #include "platform/ui/window_controller.h"
 
 namespace report {
 namespace {
 
 constexpr double kPixelsPerUnit = 2;  // a window unit is 1/48 inch, 96 pixels to the inch
+constexpr uint32_t kViewBackground = 0x808080;
 
-std::string viewFileName() {
-  static std::atomic<unsigned> counter{0};
-  char name[96];
-  std::snprintf(name, sizeof name, "tallix-preview-%d-%u.png", int(getpid()), counter.fetch_add(1));
-  std::error_code ec;
-  auto dir = std::filesystem::temp_directory_path(ec);
-  return ((ec ? std::filesystem::path("/tmp") : dir) / name).string();
+// The view's picture, handed to the window layer in memory.
+ui::Bitmap bitmapOf(const QImage& image) {
+  QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
+  ui::Bitmap b;
+  b.width = rgb.width();
+  b.height = rgb.height();
+  b.pixels.resize(size_t(b.width) * size_t(b.height));
+  for (int y = 0; y < b.height; ++y) {
+    auto* line = reinterpret_cast<const uint32_t*>(rgb.constScanLine(y));
+    std::copy(line, line + b.width, b.pixels.begin() + ptrdiff_t(y) * b.width);
+  }
+  return b;
 }
 
 }  // namespace
@@ -36,9 +44,6 @@ std::string viewFileName() {
 class ReportPreview::Window {
  public:
   explicit Window(ReportPreview& p) : p_(p) {}
-  ~Window() {
-    if (!viewFile_.empty()) std::remove(viewFile_.c_str());
-  }
 
   void run();
 
@@ -55,14 +60,35 @@ class ReportPreview::Window {
   void askPageLayout();
   void saveAs();
   void picturesInHtml();
+  void chooseZoom(int row);
+  // The zoom popup at the mouse; the chosen row, 0 when dismissed.
+  int zoomPopup();
+  // The page under a point of the view's picture, with the point in percent
+  // of that page; page 0 when there is none.
+  struct PagePoint {
+    int page = 0, xPercent = 0, yPercent = 0;
+  };
+  PagePoint pageAt(ui::Point at) const;
+  void leftClick(ui::Point at);
+  void rightClick(ui::Point at);
+  void resized();
 
   ReportPreview& p_;
   ui::WindowController* w_ = nullptr;
-  ui::Control *prev_ = nullptr, *next_ = nullptr, *jump_ = nullptr, *change_ = nullptr;
-  ui::Control *page_ = nullptr, *across_ = nullptr, *down_ = nullptr, *view_ = nullptr;
-  Long current_ = 1, acrossValue_ = 1, downValue_ = 1, zoomRow_ = 5;
+  // The commands, each of the menu and, where it has one, of the toolbar.
+  std::vector<ui::Control*> prev_, next_, jump_, change_;
+  ui::Control *page_ = nullptr, *across_ = nullptr, *down_ = nullptr;
+  ui::ImageControl* view_ = nullptr;
+  Long current_ = 1, acrossValue_ = 1, downValue_ = 1;
+  Byte zoomChecks_[8] = {};
   std::string status2_, status3_;
-  std::string viewFile_;
+  // What the view's picture shows: the whole-page view's placed pages (in
+  // window units), and the size of the picture.
+  std::vector<PlacedPage> placed_;
+  ui::Size viewSize_;
+  ui::Size laidOutFor_;
+  // A clicked point to scroll to when the next view shows (percent).
+  std::optional<std::pair<int, int>> centre_;
 };
 
 void ReportPreview::Window::run() {
@@ -70,25 +96,48 @@ void ReportPreview::Window::run() {
   if (!p_.nameReport.empty()) title += " -> (" + p_.nameReport + ")";
   ui::WindowController w(title, {.procedure = "_PreviewWindow_", .minSize = {182, 80}});
   w_ = &w;
+  const bool oneTarget = p_.targets_.size() == 1;
+  const std::string saveText = oneTarget ? "Экспорт в " + p_.targets_[0]->name() + "\tF6"
+                                         : "Сохранить &как ...\tF6";
 
+  auto& operations = w.menu("&Операции");
+  auto& print = operations.item("&Печать отчета\tF2", {.name = "?PRINT", .tip = "Вывести отчет на устройство печати"});
+  auto& printCurrent = operations.item("&Печать текущего листа отчета\tF3",
+                                       {.name = "?PRINTCURRENT", .tip = "Вывести текущий лист отчета на устройство печати"});
+  auto& pagesToPrint = operations.item("Страницы &для печати...\tF5",
+                                       {.name = "?PAGESTOPRINT", .tip = "Выбор страниц для печати"});
+  operations.separator();
+  // The document exports come later: they stand disabled.
+  operations.item("&Экспорт в MS Word\tF4", {.name = "?WORD", .disabled = true});
+  operations.item("Экспорт &в OO Writer\tF7", {.name = "?WRITER", .disabled = true});
+  auto& save = operations.item(saveText, {.name = "?SAVEAS", .tip = "Сохранение отчета",
+                                          .disabled = p_.targets_.empty()});
+  auto& pictures = operations.item("Картинка в HTML", {.name = "?EXP"});
+  operations.separator();
+  auto& exit = operations.item("&Закрыть", {.name = "?EXIT", .tip = "Закрыть окно просмотра без печати отчета"});
+  auto& viewMenu = w.menu("П&росмотр", {.disabled = count() < 2});
+  next_.push_back(&viewMenu.item("&Следующий лист(-ы)", {.name = "?NEXT", .tip = "Просмотр следующих листов отчета"}));
+  prev_.push_back(&viewMenu.item("&Предыдущий лист(-ы)", {.name = "?PREVIOUS", .tip = "Просмотр предыдущих листов отчета"}));
+  jump_.push_back(&viewMenu.item("&Перейти на страницу", {.name = "?JUMP", .tip = "Переход на указанную страницу отчёта"}));
+  change_.push_back(&viewMenu.item("&Изменить экран", {.name = "?CHANGEDISPLAY", .tip = "Изменить количество отображаемых страниц"}));
+  auto& zoomMenu = viewMenu.menu("&Масштаб", {.name = "?ZOOMMENU"});
+  std::vector<ui::Control*> zoomItems;
+  for (size_t i = 0; i < zoomRows().size() && i < std::size(zoomChecks_); ++i)
+    zoomItems.push_back(&zoomMenu.check(zoomRows()[i].menuText, &zoomChecks_[i]));
+
+  // A toolbar: pictures with their tips; the keys do what the menu's items do.
   auto& bar = w.row();
-  // A toolbar: pictures with their tips; the keys do what the menu's items did.
-  auto& print = bar.button("", {.name = "?PRINT", .tip = "Вывести весь отчет на печать [F2]",
-                                .icon = "document-print"});
-  auto& printCurrent = bar.button("", {.name = "?PRINTCURRENT", .tip = "Вывести текущий лист отчета на печать [F3]",
-                                      .icon = "document-print-preview"});
-  auto& pagesToPrint = bar.button("", {.name = "?PAGESTOPRINT", .tip = "Вывести на печать указанные страницы [F5]",
-                                      .icon = "document-page-setup"});
-  std::vector<ui::Item> zooms;
-  for (size_t i = 0; i < zoomRows().size(); ++i)
-    zooms.push_back({.text = zoomRows()[i].menuText, .value = std::to_string(i + 1)});
-  auto& zoomList = bar.dropList(&zoomRow_, zooms,
-                                {.name = "?ZOOMMENU", .tip = "Изменить масштаб показываемого листа", .width = 80});
-  prev_ = &bar.button("", {.name = "?PREVIOUS", .tip = "Просмотр предыдущих листов отчета", .icon = "go-previous"});
-  next_ = &bar.button("", {.name = "?NEXT", .tip = "Просмотр следующих листов отчета", .icon = "go-next"});
-  jump_ = &bar.button("", {.name = "?JUMP", .tip = "Переход на указанную страницу отчёта", .icon = "go-jump"});
-  change_ = &bar.button("", {.name = "?CHANGEDISPLAY", .tip = "Изменить количество отображаемых страниц",
-                             .icon = "view-grid"});
+  auto& tbZoom = bar.button("", {.name = "?TBARZOOM", .tip = "Изменить масштаб показываемого листа", .icon = "zoom-in"});
+  auto& tbPrint = bar.button("", {.name = "?TBARPRINT", .tip = "Вывести весь отчет на печать [F2]", .icon = "document-print"});
+  auto& tbPrintCurrent = bar.button("", {.name = "?TBARPRINTCURRENT", .tip = "Вывести текущий лист отчета на печать [F3]",
+                                         .icon = "document-print-preview"});
+  auto& tbPages = bar.button("", {.name = "?TPAGESTOPRINT", .tip = "Вывести на печать указанные страницы [F5]",
+                                  .icon = "document-page-setup"});
+  prev_.push_back(&bar.button("", {.name = "?TBARPREVIOUS", .tip = "Просмотр предыдущих листов отчета", .icon = "go-previous"}));
+  next_.push_back(&bar.button("", {.name = "?TBARNEXT", .tip = "Просмотр следующих листов отчета", .icon = "go-next"}));
+  jump_.push_back(&bar.button("", {.name = "?TBARJUMP", .tip = "Переход на указанную страницу отчёта", .icon = "go-jump"}));
+  change_.push_back(&bar.button("", {.name = "?TBARCHANGEDISPLAY", .tip = "Изменить количество отображаемых страниц",
+                                     .icon = "view-grid"}));
   bar.prompt("Лист:");
   page_ = &bar.spin(&current_, {.min = "1", .max = std::to_string(count())}, "n_4b",
                     {.name = "?CURRENTPAGE", .tip = "Укажите номер листа от 1 до " + std::to_string(count()),
@@ -98,24 +147,19 @@ void ReportPreview::Window::run() {
                       {.name = "?PAGESACROSS", .tip = "Выберите количество страниц", .width = 28});
   down_ = &bar.spin(&downValue_, {.min = "1", .max = "10"}, "n2",
                     {.name = "?PAGESDOWN", .tip = "Выберите количество страниц", .width = 28});
-  // The document exports come later: their buttons stand disabled.
-  auto& word = bar.button("", {.name = "?WORD", .tip = "Экспорт отчета в MS Word [F4]",
-                               .icon = "x-office-document", .disabled = true});
-  auto& writer = bar.button("", {.name = "?WRITER", .tip = "Экспорт отчета в OO Writer [F7]",
-                                 .icon = "accessories-text-editor", .disabled = true});
-  std::string saveTip = p_.targets_.size() == 1 ? "Экспорт в " + p_.targets_[0]->name() + " [F6]"
-                                                : "Сохранение отчета [F6]";
-  auto& save = bar.button("", {.name = "?SAVEAS", .tip = saveTip, .icon = "document-save-as",
-                               .disabled = p_.targets_.empty()});
-  auto& pictures = bar.button("", {.name = "?EXP", .tip = "Картинка в HTML", .icon = "text-html"});
-  auto& exit = bar.button("", {.name = "?EXIT", .tip = "Закрыть окно без печати отчета",
-                               .icon = "window-close", .isCancel = true});
-  view_ = &w.image({}, {.name = "?PAGEVIEW"});
+  bar.button("", {.name = "?TBARWORD", .tip = "Экспорт отчета в MS Word [F4]", .icon = "x-office-document",
+                  .disabled = true});
+  bar.button("", {.name = "?TBARWRITER", .tip = "Экспорт отчета в OO Writer [F7]", .icon = "accessories-text-editor",
+                  .disabled = true});
+  auto& tbSave = bar.button("", {.name = "?TBAREXP", .tip = "Экспорт отчета в HTML [F6]", .icon = "document-save-as",
+                                 .disabled = p_.targets_.empty()});
+  auto& tbExit = bar.button("", {.name = "?TBAREXIT", .tip = "Закрыть окно без печати отчета",
+                                 .icon = "window-close", .isCancel = true});
+  bar.stretch();
+  view_ = &w.image({}, {.name = "?PAGEVIEW", .background = kViewBackground});
   auto& status = w.row();
   static_cast<ui::Container&>(status).text(&status2_, {}, {.name = "?STATUS2"});
   static_cast<ui::Container&>(status).text(&status3_, {}, {.name = "?STATUS3"});
-  (void)word;
-  (void)writer;
 
   auto printAll = [&] {
     p_.printOk_ = true;
@@ -136,55 +180,63 @@ void ReportPreview::Window::run() {
     p_.printOk_ = true;
     w.close();
   };
-  w.onAccepted(print, printAll);
-  w.onAlertKey(key::F2, printAll);
-  w.onAccepted(printCurrent, printCurrentPage);
-  w.onAlertKey(key::F3, printCurrentPage);
-  w.onAccepted(pagesToPrint, choosePages);
-  w.onAlertKey(key::F5, choosePages);
-  w.onAccepted(zoomList, [&] {
-    if (zoomRow_ != p_.zoomIndex_) {
-      p_.zoomIndex_ = int(zoomRow_);
-      refresh();
-    }
-  });
   auto goNext = [&] {
-    if (!next_->enabled()) return;
+    if (!next_[0]->enabled()) return;
     ++p_.currentPage_;
     pageEntered();
   };
   auto goPrevious = [&] {
-    if (!prev_->enabled()) return;
+    if (!prev_[0]->enabled()) return;
     --p_.currentPage_;
     pageEntered();
   };
-  w.onAccepted(*next_, goNext);
-  w.onAccepted(*prev_, goPrevious);
+  auto jump = [&] {
+    if (askJumpToPage()) pageEntered();
+  };
+  auto changeDisplay = [&] {
+    askPageLayout();
+    p_.currentPage_ = 1;
+    refresh();
+  };
+  auto saving = [&] {
+    if (!p_.targets_.empty()) saveAs();
+  };
+  auto closeWithout = [&] {
+    p_.printOk_ = false;
+    w.close();
+  };
+  for (auto [control, handler] : std::initializer_list<std::pair<ui::Control*, std::function<void()>>>{
+           {&print, printAll}, {&tbPrint, printAll}, {&printCurrent, printCurrentPage},
+           {&tbPrintCurrent, printCurrentPage}, {&pagesToPrint, choosePages}, {&tbPages, choosePages},
+           {&save, saving}, {&tbSave, saving}, {&exit, closeWithout}, {&tbExit, closeWithout}})
+    w.onAccepted(*control, handler);
+  for (auto* c : next_) w.onAccepted(*c, goNext);
+  for (auto* c : prev_) w.onAccepted(*c, goPrevious);
+  for (auto* c : jump_) w.onAccepted(*c, jump);
+  for (auto* c : change_) w.onAccepted(*c, changeDisplay);
+  w.onAlertKey(key::F2, printAll);
+  w.onAlertKey(key::F3, printCurrentPage);
+  w.onAlertKey(key::F5, choosePages);
+  w.onAlertKey(key::F6, saving);
   w.onAlertKey(key::PgDn, goNext);
   w.onAlertKey(key::PgUp, goPrevious);
+  w.onAccepted(pictures, [&] { picturesInHtml(); });
+  for (size_t i = 0; i < zoomItems.size(); ++i)
+    w.onAccepted(*zoomItems[i], [this, i] { chooseZoom(int(i) + 1); });
+  w.onAccepted(tbZoom, [&] {
+    if (int row = zoomPopup()) chooseZoom(row);
+  });
   w.onAccepted(*page_, [&] {
     p_.currentPage_ = std::clamp(int(current_), 1, count());
     pageEntered();
   });
-  w.onAccepted(*jump_, [&] {
-    if (askJumpToPage()) pageEntered();
-  });
-  w.onAccepted(*change_, [&] {
-    askPageLayout();
-    p_.currentPage_ = 1;
-    refresh();
-  });
   w.onAccepted(*across_, [&] { layoutChanged(true); });
   w.onAccepted(*down_, [&] { layoutChanged(false); });
-  w.onAccepted(save, [&] { saveAs(); });
-  w.onAlertKey(key::F6, [&] {
-    if (!p_.targets_.empty()) saveAs();
+  w.onFieldEvent(*view_, event::Clicked, [this](const Event& e) {
+    if (e.param == key::MouseLeft) leftClick(ui::clickPoint(e));
+    else if (e.param == key::MouseRight) rightClick(ui::clickPoint(e));
   });
-  w.onAccepted(pictures, [&] { picturesInHtml(); });
-  w.onAccepted(exit, [&] {
-    p_.printOk_ = false;
-    w.close();
-  });
+  w.onFieldEvent(*view_, event::Sized, [this](const Event&) { resized(); });
   refresh();  // the window opens showing the first page
   w.run();
   w_ = nullptr;
@@ -194,7 +246,6 @@ void ReportPreview::Window::refresh() {
   current_ = p_.currentPage_;
   acrossValue_ = p_.pagesAcross_;
   downValue_ = p_.pagesDown_;
-  zoomRow_ = p_.zoomIndex_;
   renderView();
   refreshStates();
 }
@@ -202,10 +253,10 @@ void ReportPreview::Window::refresh() {
 void ReportPreview::Window::refreshStates() {
   const int n = count();
   const bool whole = zoom() == -2;
-  prev_->enable(p_.currentPage_ > 1);
-  next_->enable(p_.currentPage_ < n);
-  jump_->enable(n > 1);
-  change_->enable(whole && n > 1);
+  for (auto* c : prev_) c->enable(p_.currentPage_ > 1);
+  for (auto* c : next_) c->enable(p_.currentPage_ < n);
+  for (auto* c : jump_) c->enable(n > 1);
+  for (auto* c : change_) c->enable(whole && n > 1);
   across_->enable(whole && n > 1);
   down_->enable(whole && n > 1);
   page_->enable(n > 1);
@@ -216,23 +267,33 @@ void ReportPreview::Window::refreshStates() {
     status2_ = "Лист " + std::to_string(p_.currentPage_) + " из " + std::to_string(n);
   int row = p_.zoomIndex_;
   status3_ = row >= 1 && row <= int(zoomRows().size()) ? zoomRows()[size_t(row - 1)].statusText : "";
+  // The zoom menu checks exactly the row in use.
+  for (size_t i = 0; i < std::size(zoomChecks_); ++i) zoomChecks_[i] = int(i) + 1 == row;
 }
 
 // The view as one picture: the whole-page view with its frames (red for the
-// current page, grey for a page left out of the print list), or the current
-// page at its zoom.
+// current page, grey for a page left out of the print list) drawn into the
+// room the view has, or the current page at its zoom.
 void ReportPreview::Window::renderView() {
   const int n = count();
+  ui::Size room = view_->room();
+  if (room.width <= 0 || room.height <= 0)
+    room = {int(p_.clientWidth * kPixelsPerUnit), int(p_.clientHeight * kPixelsPerUnit)};
+  p_.clientWidth = int(room.width / kPixelsPerUnit);
+  p_.clientHeight = int(room.height / kPixelsPerUnit);
+  laidOutFor_ = room;
+  placed_.clear();
   QImage img;
   if (zoom() == -2) {
     std::vector<Decimal> ratios;
     for (const PageRef& ref : *p_.pages_) ratios.push_back(aspectRatio(naturalSize(ref.size())));
-    auto placed = layoutWholePages(p_.clientWidth, p_.clientHeight, p_.pagesAcross_, p_.pagesDown_,
-                                   p_.firstPage_, ratios);
-    img = QImage(int(p_.clientWidth * kPixelsPerUnit), int(p_.clientHeight * kPixelsPerUnit), QImage::Format_RGB32);
+    placed_ = layoutWholePages(p_.clientWidth, p_.clientHeight, p_.pagesAcross_, p_.pagesDown_,
+                               p_.firstPage_, ratios);
+    img = QImage(room.width, room.height, QImage::Format_RGB32);
     img.fill(QColor(128, 128, 128));
     QPainter painter(&img);
-    for (const PlacedPage& pp : placed) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const PlacedPage& pp : placed_) {
       QRectF slot(pp.x * kPixelsPerUnit, pp.y * kPixelsPerUnit, pp.width * kPixelsPerUnit,
                   pp.height * kPixelsPerUnit);
       if (p_.pageInList(pp.page)) {
@@ -250,18 +311,90 @@ void ReportPreview::Window::renderView() {
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(slot);
     }
+    painter.end();
+    view_->setFit(ui::ImageFit::Whole);
   } else if (n > 0) {
     Page page = (*p_.pages_)[size_t(p_.currentPage_ - 1)].load();
-    double dpi = zoom() == -1 ? p_.clientWidth * kPixelsPerUnit * kMilsPerInch / page.width
-                              : 96.0 * zoom() / 100.0;
+    double dpi = zoom() == -1 ? room.width * double(kMilsPerInch) / page.width : 96.0 * zoom() / 100.0;
     img = renderPage(page, dpi);
+    view_->setFit(zoom() == -1 ? ui::ImageFit::Width : ui::ImageFit::Natural);
   }
-  std::string file = viewFileName();
-  if (!img.isNull() && img.save(QString::fromStdString(file), "PNG")) {
-    if (!viewFile_.empty()) std::remove(viewFile_.c_str());
-    viewFile_ = file;
-    view_->setIcon(file);
+  if (img.isNull()) return;
+  viewSize_ = {img.width(), img.height()};
+  view_->setBitmap(bitmapOf(img));
+  if (centre_ && zoom() != -2) view_->scrollTo(centre_->first, centre_->second);
+  centre_.reset();
+}
+
+void ReportPreview::Window::resized() {
+  // Resizing lays the view out again where the room matters to it.
+  if (zoom() > 0) return;
+  ui::Size room = view_->room();
+  if (room == laidOutFor_) return;
+  renderView();
+  refreshStates();
+}
+
+void ReportPreview::Window::chooseZoom(int row) {
+  if (row != p_.zoomIndex_) {
+    p_.zoomIndex_ = row;
+    refresh();
+  } else {
+    refreshStates();  // the menu's check marks as they were
   }
+}
+
+int ReportPreview::Window::zoomPopup() {
+  std::string menu;
+  for (size_t i = 0; i < zoomRows().size(); ++i) {
+    if (i) menu += "|";
+    if (int(i) + 1 == p_.zoomIndex_) menu += "+";
+    menu += zoomRows()[i].menuText;
+  }
+  return ui::popup(menu);
+}
+
+ReportPreview::Window::PagePoint ReportPreview::Window::pageAt(ui::Point at) const {
+  if (viewSize_.width <= 0 || viewSize_.height <= 0) return {};
+  if (zoom() != -2) {
+    return {p_.currentPage_, std::clamp(at.x * 100 / viewSize_.width, 0, 100),
+            std::clamp(at.y * 100 / viewSize_.height, 0, 100)};
+  }
+  for (const PlacedPage& pp : placed_) {
+    double x = at.x / kPixelsPerUnit - pp.x, y = at.y / kPixelsPerUnit - pp.y;
+    if (x < 0 || y < 0 || x > pp.width || y > pp.height || pp.width <= 0 || pp.height <= 0) continue;
+    return {pp.page, int(x * 100 / pp.width), int(y * 100 / pp.height)};
+  }
+  return {};
+}
+
+void ReportPreview::Window::leftClick(ui::Point at) {
+  PagePoint hit = pageAt(at);
+  if (hit.page == 0) return;
+  p_.currentPage_ = hit.page;
+  if (zoom() == -2) {
+    // Into the page at full size, at the height clicked.
+    centre_ = std::pair{0, hit.yPercent};
+    p_.zoomIndex_ = findZoomItem(100);
+    refresh();
+  } else {
+    chooseZoom(findZoomItem(-2));
+  }
+}
+
+void ReportPreview::Window::rightClick(ui::Point at) {
+  PagePoint hit = pageAt(at);
+  int row = zoomPopup();
+  if (row == 0 || hit.page == 0) return;
+  p_.currentPage_ = hit.page;
+  centre_ = std::pair{hit.xPercent, hit.yPercent};
+  if (row == p_.zoomIndex_) {
+    refresh();
+    return;
+  }
+  p_.zoomIndex_ = row;
+  if (zoom() == -2) centre_.reset();
+  refresh();
 }
 
 void ReportPreview::Window::pageEntered() {

@@ -387,8 +387,11 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
       tabs->setMaximumHeight(tabs->tabBar()->sizeHint().height());
     }
   }
+  // A declared minimum never lets the window shrink below what its controls
+  // need (Qt stops enforcing that once a minimum is set by hand).
   if (spec.minSize.width || spec.minSize.height)
-    dialog->setMinimumSize(int(spec.minSize.width * unitX()), int(spec.minSize.height * unitY()));
+    dialog->setMinimumSize(QSize(int(spec.minSize.width * unitX()), int(spec.minSize.height * unitY()))
+                               .expandedTo(dialog->minimumSizeHint()));
   if (child) {
     QMdiSubWindow* sub = mdi->addSubWindow(dialog);
     sub->setProperty("uiWindow", id_);
@@ -1190,6 +1193,11 @@ bool QtWindow::choose(int control, int index) {
     int n = 0;
     for (auto& [id, s] : specs_)
       if (s.parent == control && s.kind == ControlKind::Radio && ++n == index) return press(id);
+  } else if (qobject_cast<QMenu*>(w)) {  // the index-th item, separators not counted
+    int n = 0;
+    for (auto& [id, s] : specs_)
+      if (s.parent == control && s.kind == ControlKind::MenuItem && s.text != "-" && ++n == index)
+        return press(id);
   }
   return result_;
 }
