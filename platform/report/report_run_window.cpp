@@ -40,6 +40,7 @@ void ReportRunWindow::declareButtons() {
     close();
   });
   onTimer([this] {
+    if (!shown() && std::chrono::steady_clock::now() >= showAt_) show();
     if (!paused_) batch();
   });
 }
@@ -56,6 +57,10 @@ int ReportRunWindow::run() {
     paused_ = true;
   } else {
     setTimer(kTimer);
+    if (options_.hiddenFor.count() > 0) {
+      hide();
+      showAt_ = std::chrono::steady_clock::now() + options_.hiddenFor;
+    }
   }
   ui::WindowController::run();
   if (!done_ || cancelled_) {

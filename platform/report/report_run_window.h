@@ -10,6 +10,7 @@
 // without printing; while the program's closing flag is set the close-down
 // closes the window without a question.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,10 @@ struct ReportRunOptions {
   std::string procedure = {};   // window position key and error-reporter name ("Report_KJR")
   std::string shortTitle = {};  // the progress window's second line
   std::string help = {};        // help topic
+  // The progress window stays hidden this long after the run starts (a
+  // printed form's short run never shows it); not while it waits for
+  // parameters of its own.
+  std::chrono::milliseconds hiddenFor{0};
 };
 
 class ReportRunWindow : public ui::WindowController {
@@ -90,6 +95,7 @@ class ReportRunWindow : public ui::WindowController {
   int standardControls_ = 0;
 
   bool paused_ = false, started_ = false, done_ = false, cancelled_ = false;
+  std::chrono::steady_clock::time_point showAt_;
   int savedTimer_ = kTimer;
 };
 
