@@ -12,6 +12,7 @@
 #include "core/work_date.h"
 #include "core/work_files.h"
 #include "platform/runtime/picture.h"
+#include "platform/ui/events.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_controller.h"
 #include "shell/database_statistics.h"
@@ -60,8 +61,11 @@ void link(ui::Container& into, const char* label, const std::string& text,
           const std::string& address, int kind, Date build, ui::WindowController& w) {
   auto& row = into.row();
   row.prompt(label, {.width = 110});
-  auto& button = row.button(text, {.tip = address, .flat = true, .color = 0xFF0000});
+  auto& button = row.button(text, {.tip = address, .flat = true, .trackMouse = true, .color = 0xFF0000});
   row.stretch();
+  // Red while the mouse is over it, blue again when it leaves.
+  w.onFieldEvent(button, event::MouseIn, [&button](const Event&) { button.setColor(0x0000FF); });
+  w.onFieldEvent(button, event::MouseOut, [&button](const Event&) { button.setColor(0xFF0000); });
   w.onAccepted(button, [address, kind, build] {
     startThread(OpenLink, kLinkStack, address, std::to_string(kind),
                 std::to_string(build.number()));
