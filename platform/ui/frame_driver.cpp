@@ -69,8 +69,9 @@ MenuEntry FrameDriver::item(std::string_view which) const {
 }
 
 ToolButton FrameDriver::button(std::string_view tip) const {
+  // As the user sees it: a forwarded button follows the active child.
   for (const auto& b : spec().toolbar)
-    if (b.tip == tip) return b;
+    if (b.tip == tip) return frame_.model().button(b.id).value_or(b);
   throw DriverError("the frame has no toolbar button \"" + std::string(tip) + "\"");
 }
 

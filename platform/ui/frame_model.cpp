@@ -1,5 +1,7 @@
 #include "platform/ui/frame_model.h"
 
+#include <algorithm>
+
 #include "platform/ui/backend.h"
 #include "platform/ui/events.h"
 
@@ -29,6 +31,20 @@ int newestChildOwner(int frameOwner) {
   for (const auto& w : backend().screen().windows())
     if (w.kind == WindowKind::Window && w.owner != frameOwner) owner = w.owner;
   return owner;
+}
+
+// The standard buttons the window on top of the active child's thread
+// offers now: a form that a list opened speaks for the list under it.
+std::vector<int> offeredBy(int thread) {
+  std::vector<int> offered;
+  if (!thread) return offered;
+  for (const auto& w : backend().screen().windows())
+    if (w.owner == thread) offered = w.toolbar;
+  return offered;
+}
+
+bool offers(const std::vector<int>& offered, int command) {
+  return std::find(offered.begin(), offered.end(), command) != offered.end();
 }
 
 template <class Entries>
@@ -101,18 +117,31 @@ void FrameModel::open(FrameSpec spec) {
     spec_ = std::move(spec);
     state_ = FrameState::Normal;
     tray_.reset();
+    offered_.clear();
     bump();
     l = listener_;
   }
-  if (l) l->frameOpened(*this->spec());
+  if (l) {
+    // The forwarded buttons wait for a child window that offers them.
+    FrameSpec shown = *this->spec();
+    for (auto& b : shown.toolbar)
+      if (b.forwarded) b.disabled = true;
+    l->frameOpened(shown);
+  }
+  refreshForwarded();
 }
 
 void FrameModel::apply(const std::vector<FrameChange>& changes) {
   FrameListener* l;
   FrameSpec copy;
+  std::vector<FrameChange> shown = changes;
   {
     std::lock_guard lock(mutex_);
     if (!spec_) return;
+    for (auto& c : shown)
+      for (const auto& b : spec_->toolbar)
+        if (b.id == c.command && b.forwarded && c.prop == FrameProp::Disabled)
+          c.number = c.number || !offers(offered_, c.command);
     for (const auto& c : changes) {
       if (c.command == 0) {
         if (c.prop == FrameProp::Title) spec_->title = c.text;
@@ -142,7 +171,7 @@ void FrameModel::apply(const std::vector<FrameChange>& changes) {
     copy = *spec_;
   }
   if (l)
-    for (const auto& c : changes) l->frameChanged(copy, c);
+    for (const auto& c : shown) l->frameChanged(copy, c);
 }
 
 void FrameModel::close() {
@@ -214,6 +243,36 @@ void FrameModel::setActiveChildQuery(std::function<int()> query) {
   activeChild_ = std::move(query);
 }
 
+void FrameModel::refreshForwarded() {
+  std::function<int()> active;
+  int owner;
+  {
+    std::lock_guard lock(mutex_);
+    if (!spec_) return;
+    active = activeChild_;
+    owner = spec_->owner;
+  }
+  // Asked outside the lock: this reads the window layer's model.
+  std::vector<int> offered = offeredBy(active ? active() : newestChildOwner(owner));
+  FrameListener* l;
+  FrameSpec copy;
+  std::vector<FrameChange> changes;
+  {
+    std::lock_guard lock(mutex_);
+    if (!spec_) return;
+    for (const auto& b : spec_->toolbar)
+      if (b.forwarded && offers(offered, b.id) != offers(offered_, b.id))
+        changes.push_back({b.id, FrameProp::Disabled, {}, b.disabled || !offers(offered, b.id)});
+    offered_ = offered;
+    if (changes.empty()) return;
+    bump();
+    l = listener_;
+    copy = *spec_;
+  }
+  if (l)
+    for (const auto& c : changes) l->frameChanged(copy, c);
+}
+
 // ---- user actions ----
 
 bool FrameModel::choose(int command) {
@@ -228,6 +287,7 @@ bool FrameModel::choose(int command) {
   // Asked outside the lock: these read the window layer's model.
   if (frameBlocked(owner)) return false;
   int child = active ? active() : newestChildOwner(owner);
+  std::vector<int> offered = offeredBy(child);
   std::lock_guard lock(mutex_);
   if (!spec_) return false;
   Event e = eventOf(event::Accepted, command);
@@ -237,7 +297,10 @@ bool FrameModel::choose(int command) {
   }
   for (const auto& b : spec_->toolbar) {
     if (b.id != command || b.hidden || b.disabled || !spec_->toolbarShown) continue;
-    if (b.forwarded) e.param = child;
+    if (b.forwarded) {
+      if (!offers(offered, command)) return false;
+      e.param = child;
+    }
     send(std::move(e));
     return true;
   }
@@ -326,11 +389,21 @@ std::optional<MenuEntry> FrameModel::entry(int command) const {
 }
 
 std::optional<ToolButton> FrameModel::button(int command) const {
-  std::lock_guard lock(mutex_);
-  if (!spec_) return std::nullopt;
-  for (const auto& b : spec_->toolbar)
-    if (b.id == command) return b;
-  return std::nullopt;
+  std::optional<ToolButton> found;
+  std::function<int()> active;
+  int owner = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (!spec_) return std::nullopt;
+    for (const auto& b : spec_->toolbar)
+      if (b.id == command) found = b;
+    active = activeChild_;
+    owner = spec_->owner;
+  }
+  if (found && found->forwarded &&
+      !offers(offeredBy(active ? active() : newestChildOwner(owner)), command))
+    found->disabled = true;
+  return found;
 }
 
 uint64_t FrameModel::version() const {

@@ -65,6 +65,11 @@ class FrameModel {
   // The thread of the active child window, 0 for none; by default the newest
   // child window of the window layer that is not the frame's own.
   void setActiveChildQuery(std::function<int()> query);
+  // The forwarded buttons are enabled only while the window on top of the
+  // active child's thread offers them (its ToolbarDispatcher says which);
+  // the GUI side calls this whenever the active child or the windows
+  // changed, and the listener hears of the buttons that changed.
+  void refreshForwarded();
 
   // ---- user actions; false when the action is not possible (no frame, the
   // command unknown, hidden or disabled, or the frame blocked by a message
@@ -85,6 +90,8 @@ class FrameModel {
   std::vector<std::string> urls() const;       // every address opened so far
   // The entry of a command: its menu item, else its toolbar button as an item.
   std::optional<MenuEntry> entry(int command) const;
+  // A toolbar button as the user sees it: a forwarded one disabled while the
+  // active child does not offer it.
   std::optional<ToolButton> button(int command) const;
   uint64_t version() const;
   bool waitChange(uint64_t since, std::chrono::milliseconds timeout) const;
@@ -104,6 +111,7 @@ class FrameModel {
   std::vector<std::string> urls_;
   std::function<int()> activeChild_;
   FrameListener* listener_ = nullptr;
+  std::vector<int> offered_;  // by the active child, as last told the listener
 };
 
 // The entry of a command in a declaration, searched through the submenus.

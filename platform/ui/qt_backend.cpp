@@ -127,6 +127,8 @@ QtBackend::~QtBackend() {
 
 void QtBackend::setMdiArea(QMdiArea* area) { mdi_ = area; }
 
+void QtBackend::setWindowsWatcher(std::function<void()> watcher) { watcher_ = std::move(watcher); }
+
 void QtBackend::setFrameWindow(QWidget* frame) { frame_ = frame; }
 
 void QtBackend::onGui(std::function<void()> f) {
@@ -216,10 +218,12 @@ void QtBackend::opened(const WindowSpec& spec) {
     }
   }
   windows_[spec.id] = std::move(w);
+  if (watcher_) watcher_();
 }
 
 void QtBackend::changed(const WindowSpec& spec, const Change& c) {
   if (QtWindow* w = find(spec.id)) w->changed(spec, c);
+  if (c.control == 0 && c.prop == Prop::Toolbar && watcher_) watcher_();
 }
 
 void QtBackend::closed(int window) {
@@ -239,6 +243,7 @@ void QtBackend::closed(int window) {
   }
   w.dismiss();
   windows_.erase(it);
+  if (watcher_) watcher_();
 }
 
 void QtBackend::blocked(int window, bool blocked) {

@@ -31,6 +31,9 @@ class QtBackend : public Backend, private ScreenListener {
 
   // The frame's MDI area: windows opened from now on are its children.
   void setMdiArea(QMdiArea* area);
+  // Called on the GUI thread when a window opened or closed, or changed the
+  // standard toolbar buttons it offers (the frame follows them).
+  void setWindowsWatcher(std::function<void()> watcher);
   // The frame's window: dialogs and message boxes of a thread without a
   // window of its own (the frame's thread) show over it.
   void setFrameWindow(QWidget* frame);
@@ -81,6 +84,7 @@ class QtBackend : public Backend, private ScreenListener {
   QObject* gui_;
   std::map<int, std::unique_ptr<QtWindow>> windows_;
   QMdiArea* mdi_ = nullptr;
+  std::function<void()> watcher_;
   QPointer<QWidget> frame_;
   std::unique_ptr<QWidget> elsewhere_;  // takes the focus from a window for the driver
   int waitDepth_ = 0;

@@ -100,6 +100,8 @@ class QtFrameWidgets : public QObject {
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     main_->setCentralWidget(mdi_);
+    // The standard buttons follow the active child window.
+    QObject::connect(mdi_, &QMdiArea::subWindowActivated, main_, [this] { model_.refreshForwarded(); });
     for (const auto& m : spec.menus) buildMenu(m, main_->menuBar()->addMenu(q(m.text)));
     buildToolbar(spec);
     main_->statusBar()->setSizeGripEnabled(true);
@@ -474,9 +476,11 @@ QtFrameBackend::QtFrameBackend(QtBackend& windows) : windows_(windows), gui_(new
   model_.setListener(this);
   model_.setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable());
   model_.setActiveChildQuery([this] { return widgets_ ? widgets_->activeChildOwner() : 0; });
+  windows_.setWindowsWatcher([this] { model_.refreshForwarded(); });
 }
 
 QtFrameBackend::~QtFrameBackend() {
+  windows_.setWindowsWatcher(nullptr);
   model_.setListener(nullptr);
   model_.setActiveChildQuery(nullptr);
   widgets_.reset();

@@ -72,10 +72,13 @@ class FrameLoop : public HeadlessUi {
     return driver.waitUntil([&] { return commands().size() >= n; });
   }
 
-  // A child window on a thread of its own that asks before it closes.
-  int startChild(const std::string& title, std::atomic<int>* asked = nullptr) {
-    return startThread([title, asked](const ThreadParams&) {
+  // A child window on a thread of its own that asks before it closes and
+  // offers the frame's standard buttons `offered`.
+  int startChild(const std::string& title, std::atomic<int>* asked = nullptr,
+                 std::vector<int> offered = {}) {
+    return startThread([title, asked, offered](const ThreadParams&) {
       WindowController w(title);
+      w.setToolbar(offered);
       w.onCloseRequest([&] {
         if (asked) ++*asked;
         return message(" Закрыть окно ?", "Вопрос", MessageIcon::Question,
@@ -138,22 +141,31 @@ TEST_F(FrameLoop, CheckMarkIsWhatTheProcedureSets) {
   ASSERT_TRUE(frameDriver.waitUntil([&] { return !frameDriver.item("Плоские кнопки").checked; }));
 }
 
-TEST_F(FrameLoop, ForwardedButtonCarriesTheActiveChildsThread) {
+// A forwarded button is there for the active child (here the newest) while
+// that child offers it, and carries the child's thread.
+TEST_F(FrameLoop, ForwardedButtonFollowsWhatTheActiveChildOffers) {
   startFrame();
-  frameDriver.press("Добавить");
-  ASSERT_TRUE(receivedCount(1));
-  EXPECT_EQ(commands()[0], (Received{kInsert, 0}));  // no child window yet
+  EXPECT_TRUE(frameDriver.button("Добавить").disabled);  // no child window yet
+  EXPECT_THROW(frameDriver.press("Добавить"), DriverError);
 
-  int first = startChild("Первое");
-  driver.waitWindow("Первое");
+  int first = startChild("Первое", nullptr, {kInsert});
+  int firstWin = driver.waitWindow("Первое");
+  EXPECT_FALSE(frameDriver.button("Добавить").disabled);
   int second = startChild("Второе");
-  driver.waitWindow("Второе");
-  frameDriver.press("Добавить");
+  int secondWin = driver.waitWindow("Второе");
+  EXPECT_TRUE(frameDriver.button("Добавить").disabled);  // the newest offers nothing
+  EXPECT_THROW(frameDriver.press("Добавить"), DriverError);
   frameDriver.press("Печать");
-  ASSERT_TRUE(receivedCount(3));
-  EXPECT_EQ(commands()[1], (Received{kInsert, second}));
-  EXPECT_EQ(commands()[2], (Received{kPrint, 0}));  // not forwarded: no thread
-  (void)first;
+
+  driver.closeBox(secondWin);
+  driver.answer(driver.waitMessage("Вопрос"), button::Yes);
+  ASSERT_TRUE(ended(second));
+  EXPECT_FALSE(frameDriver.button("Добавить").disabled);
+  frameDriver.press("Добавить");
+  ASSERT_TRUE(receivedCount(2));
+  EXPECT_EQ(commands()[0], (Received{kPrint, 0}));  // not forwarded: no thread
+  EXPECT_EQ(commands()[1], (Received{kInsert, first}));
+  (void)firstWin;
 }
 
 TEST_F(FrameLoop, ClosingFlagClosesChildrenWithoutQuestionsThenTheFrame) {

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "platform/ui/frame_driver.h"
 #include "platform/ui/frame_window.h"
@@ -108,22 +109,43 @@ TEST_F(QtFrame, CheckItemCollapsesTheToolbar) {
   ASSERT_TRUE(driver.waitUntil([&] { return toolbar->isVisible(); }));
 }
 
-TEST_F(QtFrame, ChildWindowsOpenInsideAndTheInsertButtonReachesTheActiveOnesThread) {
+// The Insert button is enabled while the active child offers it, and a
+// press reaches that child's thread.
+TEST_F(QtFrame, ChildWindowsOpenInsideAndTheInsertButtonFollowsTheActiveOne) {
   startFrame();
-  int child = startThread([](const ThreadParams&) {
-    WindowController w("Список", {.procedure = "QtFrameChild"});
-    w.button("Закрыть");
-    w.run();
-  });
-  int win = driver.waitWindow("Список");
-  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
-  auto* sub = qobject_cast<QMdiSubWindow*>(backend->widget(win));
-  ASSERT_NE(sub, nullptr);
-  EXPECT_EQ(sub->mdiArea(), frame->window()->centralWidget());
-  sub->mdiArea()->setActiveSubWindow(sub);
+  auto startChild = [](std::string title, std::vector<int> offered) {
+    return startThread([title, offered](const ThreadParams&) {
+      WindowController w(title, {.procedure = "QtFrameChild"});
+      w.setToolbar(offered);
+      w.button("Закрыть");
+      w.run();
+    });
+  };
+  auto subOf = [&](int win) {
+    EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+    return qobject_cast<QMdiSubWindow*>(backend->widget(win));
+  };
+  QToolButton* insert = nullptr;
+  for (auto* b : frame->window()->findChildren<QToolButton*>())
+    if (b->toolTip() == "Добавление новой записи") insert = b;
+  ASSERT_NE(insert, nullptr);
+  EXPECT_FALSE(insert->isEnabled());  // no child window yet
+
+  int list = startChild("Список", {kInsert});
+  auto* listSub = subOf(driver.waitWindow("Список"));
+  ASSERT_NE(listSub, nullptr);
+  EXPECT_EQ(listSub->mdiArea(), frame->window()->centralWidget());
+  startChild("Справка", {});
+  auto* helpSub = subOf(driver.waitWindow("Справка"));
+  ASSERT_NE(helpSub, nullptr);
+  helpSub->mdiArea()->setActiveSubWindow(helpSub);
+  ASSERT_TRUE(driver.waitUntil([&] { return !insert->isEnabled(); }));
+  EXPECT_THROW(frameDriver.press("Добавление новой записи"), DriverError);
+  listSub->mdiArea()->setActiveSubWindow(listSub);
+  ASSERT_TRUE(driver.waitUntil([&] { return insert->isEnabled(); }));
   frameDriver.press("Добавление новой записи");
   ASSERT_TRUE(driver.waitUntil([&] { return commands().size() == 1; }));
-  EXPECT_EQ(commands()[0], std::make_pair(int(kInsert), child));
+  EXPECT_EQ(commands()[0], std::make_pair(int(kInsert), list));
 }
 
 TEST_F(QtFrame, CloseBoxClosesTheFrameWithItsChildren) {

@@ -110,6 +110,7 @@ class ForwardedButtons : public FrameTest {
   int startList() {
     return startThread([this](const ThreadParams&) {
       ui::WindowController w("Список");
+      w.setToolbar({command::Insert, command::Change, command::Delete, command::Select});
       w.onEvent(event::Accepted, [this](const Event& e) {
         std::lock_guard lock(mutex);
         received.push_back(e.control);
@@ -138,10 +139,13 @@ TEST_F(ForwardedButtons, ReachTheActiveListsThread) {
                                          command::Select}));
 }
 
-TEST_F(ForwardedButtons, WithoutAListGoNowhere) {
+TEST_F(ForwardedButtons, WithoutAListAreDisabled) {
   startMain();
-  frameDriver.press("Добавление новой записи");
-  std::this_thread::sleep_for(100ms);
+  for (const char* tip : {"Добавление новой записи", "Редактирование записи", "Удаление записи",
+                          "Выбрать запись из списка"}) {
+    EXPECT_TRUE(frameDriver.button(tip).disabled) << tip;
+    EXPECT_THROW(frameDriver.press(tip), ui::DriverError) << tip;
+  }
   EXPECT_TRUE(frameDriver.isOpen());
   EXPECT_TRUE(buttons().empty());
 }
