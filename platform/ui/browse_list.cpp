@@ -1,7 +1,10 @@
 #include "platform/ui/browse_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error_reporter.h"
@@ -14,9 +17,9 @@
 namespace ui {
 namespace {
 
-// The standard toolbar buttons that the frame posts to the active list.
-constexpr int kToolbarInsert = 3001, kToolbarChange = 3002, kToolbarDelete = 3003,
-              kToolbarSelect = 3004;
+// The least a scroll bar's thumb shows of the whole, in thousandths, so that
+// it stays big enough to take with the mouse in a list of a million rows.
+constexpr int kLeastThumb = 20;
 
 }  // namespace
 
@@ -38,6 +41,7 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   page_.paged = true;
 
   w.alertKey(key::MouseRight);
+  w.toolbar().add(*this);
   w.onOpen([this] {
     seenFlag_ = flag_ ? *flag_ : 0;
     buildView();
@@ -60,31 +64,37 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
     updateButtonStates();
     list_->focus();
   });
-  w.onNewSelection(*list_, [this] { loadSelected(); });
-  w.onAccepted(*list_, [this] {
+  // The list the user works in takes the frame's standard buttons.
+  auto current = [this] { w_.toolbar().setCurrent(*this); };
+  w.onNewSelection(*list_, [this, current] {
+    current();
+    loadSelected();
+  });
+  w.onAccepted(*list_, [this, current] {
+    current();
     if (select_ && !select_->hidden() && select_->enabled()) w_.post(event::Accepted, select_->id());
     else if (change_ && change_->enabled() && !change_->hidden()) change();
   });
-  w.onFieldEvent(*list_, event::ListScroll, [this](const Event& e) { scroll(int(e.param)); });
+  w.onFieldEvent(*list_, event::ListScroll, [this, current](const Event& e) {
+    current();
+    if (e.param == scroll::Thumb) jump(std::atoi(e.value.c_str()));
+    else scroll(int(e.param));
+  });
   w.onFieldEvent(*list_, event::EditKey, [this](const Event& e) { editKey(e); });
-  w.onFieldEvent(*list_, event::Locate, [this](const Event& e) { locate(e); });
+  w.onFieldEvent(*list_, event::Locate, [this, current](const Event& e) {
+    current();
+    locate(e);
+  });
   w.onFieldEvent(*list_, event::HeaderClick, [this](const Event& e) {
     int column = int(e.param);
     if (!headerSort_ || editRow_ || columns_[size_t(column - 1)].field < 0) return;
-    sortDescending_ = column == sortColumn_ && !sortDescending_;
-    sortColumn_ = column;
-    locatorText_.clear();
-    reload();
+    // Ascending, descending, then the tab's own order again.
+    if (column != sortColumn_) setHeaderSort(column, false);
+    else if (!sortDescending_) setHeaderSort(column, true);
+    else setHeaderSort(0, false);
   });
   w.onFieldEvent(*list_, event::AlertKey, [this](const Event& e) {
     if (e.param == key::MouseRight) showPopup();
-  });
-  w.onEvent(event::Accepted, [this](const Event& e) {
-    auto usable = [](Control* c) { return c && c->enabled() && !c->hidden(); };
-    if (e.control == kToolbarInsert && usable(insert_)) insert();
-    else if (e.control == kToolbarChange && usable(change_)) change();
-    else if (e.control == kToolbarDelete && usable(remove_)) remove();
-    else if (e.control == kToolbarSelect && usable(select_)) w_.post(event::Accepted, select_->id());
   });
   w.onIdle([this] {
     if (flag_ && *flag_ != seenFlag_) {
@@ -93,6 +103,8 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
     }
   });
 }
+
+BrowseListManager::~BrowseListManager() { w_.toolbar().remove(*this); }
 
 void BrowseListManager::updateButtons(Control* insert, Control* change, Control* remove,
                                       UpdateOptions o) {
@@ -140,10 +152,16 @@ void BrowseListManager::popupItem(std::string text, Control& presses) {
 void BrowseListManager::buildView() {
   view_ = std::make_unique<ViewReader>(table_.file());
   const BrowseOrder& o = orders_[size_t(order_)];
-  if (sortColumn_)
-    view_->orderBy({{columns_[size_t(sortColumn_ - 1)].field, sortDescending_}});
-  else
+  std::vector<KeyPart> parts;
+  if (sortColumn_) {
+    parts = {{columns_[size_t(sortColumn_ - 1)].field, sortDescending_}};
+    view_->orderBy(parts);
+  } else {
     view_->order(o.key);
+    if (o.key >= 0 && o.key < int(table_.desc().keys.size()))
+      parts = table_.desc().keys[size_t(o.key)].parts;
+  }
+  scale_ = std::make_unique<ViewScale>(table_.desc(), std::move(parts));
   if (o.range) o.range();
   if (o.fixed > 0) view_->range(o.fixed);
   if (o.filter) view_->filter(o.filter);
@@ -317,7 +335,55 @@ void BrowseListManager::locate(const Event& e) {
 void BrowseListManager::show() {
   page_.sortColumn = sortColumn_;
   page_.sortDescending = sortDescending_;
+  estimatePlace();
   list_->setPage(page_);
+}
+
+// The view's first and last rows, for the scroll bar's estimate; read once
+// for each view. Reading goes through the record buffer, which is put back:
+// the buffer may hold a record being edited.
+void BrowseListManager::readEnds() {
+  std::vector<char> kept(static_cast<const char*>(table_.record()),
+                         static_cast<const char*>(table_.record()) + table_.desc().structSize);
+  TablePosition first, last;
+  bool any = false;
+  view_->page(nullptr, 1, true, [&] {
+    first = view_->position();
+    any = true;
+  });
+  if (any) view_->page(nullptr, 1, false, [&] { last = view_->position(); });
+  std::memcpy(table_.record(), kept.data(), kept.size());
+  if (any) scale_->setEnds(first, last);
+}
+
+// Where the page stands in the view and how much of it it shows.
+void BrowseListManager::estimatePlace() {
+  page_.position = page_.thumb = 0;
+  if (positions_.empty() || !view_ || !scale_) return;
+  if (!scale_->known()) readEnds();
+  if (!scale_->known()) return;
+  bool top = positions_.front().id == scale_->first().id;
+  bool bottom = positions_.back().id == scale_->last().id;
+  if (top && bottom) return;  // the whole view is on the page: no scroll bar
+  double from = top ? 0.0 : scale_->fractionOf(positions_.front());
+  double to = bottom ? 1.0 : scale_->fractionOf(positions_.back());
+  page_.thumb = std::clamp(int(std::lround((to - from) * 1000)), kLeastThumb, 1000);
+  page_.position = top      ? 0
+                   : bottom ? 1000
+                            : std::clamp(int(std::lround(from * 1000)), 1, 999);
+}
+
+// The scroll bar's thumb dragged: the page at that place of the order.
+void BrowseListManager::jump(int thousandths) {
+  if (!view_ || editRow_) return;
+  if (!scale_->known()) readEnds();
+  if (!scale_->known() || thousandths <= 0) return scroll(scroll::Top);
+  if (thousandths >= 1000) return scroll(scroll::Bottom);
+  TablePosition at = scale_->positionAt(thousandths / 1000.0);
+  readPage(&at, true);
+  page_.selected = positions_.empty() ? 0 : 1;
+  show();
+  loadSelected();
 }
 
 void BrowseListManager::loadSelected() {
@@ -340,6 +406,16 @@ TablePosition BrowseListManager::positionOfBuffer() const {
   p.values.assign(rec, rec + table_.desc().structSize);
   p.id = table_.file().heldId();
   return p;
+}
+
+void BrowseListManager::setHeaderSort(int column, bool descending) {
+  if (column < 0 || column > int(columns_.size())) return;
+  if (column > 0 && columns_[size_t(column - 1)].field < 0) return;  // a computed column
+  if (column == sortColumn_ && (column == 0 || descending == sortDescending_)) return;
+  sortColumn_ = column;
+  sortDescending_ = column > 0 && descending;
+  locatorText_.clear();
+  reload();
 }
 
 void BrowseListManager::reload() {
@@ -386,20 +462,46 @@ std::string BrowseListManager::cellText(const BrowseColumn& c) const {
 
 // ---- update ----
 
-void BrowseListManager::insert(bool keepBuffer) {
-  closeEditor();
+bool BrowseListManager::primeNew(bool keepBuffer) {
   if (!keepBuffer) table_.clear();
   // A copy keeps every field but the numbers the access object gives.
   for (const KeyDesc& k : table_.desc().keys)
     if (k.autoNumber > 0) setFieldRaw(k.parts[size_t(k.autoNumber - 1)].field, "0");
   const BrowseOrder& o = orders_[size_t(order_)];
   if (o.range) o.range();  // a new record starts inside the tab's range
-  if (table_.primeRecord(/*keepBuffer=*/true) != Status::Ok) return;
-  if (form_) {
-    if (form_(request::Insert) != response::Completed && table_.primed()) table_.cancelAutoInc();
+  return table_.primeRecord(/*keepBuffer=*/true) == Status::Ok;
+}
+
+// The form on this thread, again and again while it leaves a navigation
+// request: a move goes on with the same request on the row reached (a
+// change, or a view), the toolbar's Insert with a new record.
+void BrowseListManager::runForm(int request) {
+  for (;;) {
+    if (navigation_) *navigation_ = 0;
+    int response;
+    {
+      std::optional<ToolbarDispatcher::FormCall> awaiting;
+      if (navigation_) awaiting.emplace();
+      response = form_(request);
+    }
+    if (request == request::Insert && response != response::Completed && table_.primed())
+      table_.cancelAutoInc();
+    int next = navigation_ ? std::exchange(*navigation_, 0) : 0;
     reload();
-    return;
+    if (next == toolbar::Insert) {
+      if (!primeNew(false)) return;
+      request = request::Insert;
+      continue;
+    }
+    if (!toolbar::isMove(next) || !move(next)) return;
+    if (request != request::View) request = request::Change;
   }
+}
+
+void BrowseListManager::insert(bool keepBuffer) {
+  closeEditor();
+  if (!primeNew(keepBuffer)) return;
+  if (form_) return runForm(request::Insert);
   editOriginal_.assign(static_cast<const char*>(table_.record()),
                        static_cast<const char*>(table_.record()) + table_.desc().structSize);
   TablePosition at = positionOfBuffer();
@@ -435,11 +537,7 @@ void BrowseListManager::change() {
   if (empty()) return;
   closeEditor();
   loadSelected();
-  if (form_) {
-    form_(request::Change);
-    reload();
-    return;
-  }
+  if (form_) return runForm(request::Change);
   editOriginal_.assign(static_cast<const char*>(table_.record()),
                        static_cast<const char*>(table_.record()) + table_.desc().structSize);
   editNew_ = false;
@@ -454,8 +552,68 @@ void BrowseListManager::remove() {
   if (empty()) return;
   closeEditor();
   loadSelected();
-  if (relations_) relations_->deleteRecord(/*confirm=*/true);
+  if (form_) form_(request::Delete);  // the form asks, refuses or deletes
+  else if (relations_) relations_->deleteRecord(/*confirm=*/true);
   reload();
+}
+
+// ---- the frame's standard buttons ----
+
+std::vector<int> BrowseListManager::toolbarCommands() const {
+  std::vector<int> out;
+  if (editRow_) return out;  // the cell editor has the keys
+  auto usable = [](const Control* c) { return c && c->enabled() && !c->hidden(); };
+  bool rows = !empty();
+  if (usable(insert_) && !options_.viewOnly) out.push_back(toolbar::Insert);
+  if (rows && usable(change_) && !options_.viewOnly) out.push_back(toolbar::Change);
+  if (rows && usable(remove_) && !options_.viewOnly) out.push_back(toolbar::Delete);
+  if (rows && usable(select_)) out.push_back(toolbar::Select);
+  if (rows)
+    for (int c = toolbar::Bottom; c <= toolbar::Up; ++c) out.push_back(c);
+  return out;
+}
+
+void BrowseListManager::toolbarCommand(int command) {
+  // The update buttons are pressed, so that what the procedure does on them
+  // (a copy flag, its own checks) happens for the toolbar too.
+  switch (command) {
+    case toolbar::Insert: w_.post(event::Accepted, insert_->id()); break;
+    case toolbar::Change: w_.post(event::Accepted, change_->id()); break;
+    case toolbar::Delete: w_.post(event::Accepted, remove_->id()); break;
+    case toolbar::Select: w_.post(event::Accepted, select_->id()); break;
+    default: move(command); break;
+  }
+}
+
+bool BrowseListManager::move(int command) {
+  if (positions_.empty() || !view_ || editRow_) return false;
+  loadSelected();
+  int64_t before = table_.file().heldId();
+  int at = page_.selected;
+  switch (command) {
+    case toolbar::Top: scroll(scroll::Top); break;
+    case toolbar::Bottom: scroll(scroll::Bottom); break;
+    case toolbar::PageDown: scroll(scroll::PageDown); break;
+    case toolbar::PageUp: scroll(scroll::PageUp); break;
+    case toolbar::Down:
+      if (at < int(positions_.size())) {
+        list_->select(at + 1);
+        loadSelected();
+      } else {
+        scroll(scroll::LineDown);
+      }
+      break;
+    case toolbar::Up:
+      if (at > 1) {
+        list_->select(at - 1);
+        loadSelected();
+      } else {
+        scroll(scroll::LineUp);
+      }
+      break;
+    default: return false;
+  }
+  return table_.file().heldId() != before;
 }
 
 // ---- the cell editor ----

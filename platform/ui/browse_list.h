@@ -1,10 +1,12 @@
 #pragma once
 // The framework's list over a view of a table: a page of rows read from a
-// ViewReader (so a list over a million records opens at once), sort orders
-// per tab with their range and filter, update buttons that insert, change
-// and delete through a form on the same thread or through the cell editors
-// of the list itself, buttons that wait for rows, a popup menu that mirrors
-// the buttons, and a reload whenever the refresh flag flips.
+// ViewReader (so a list over a million records opens at once), with a scroll
+// bar whose place is estimated from the order's values, sort orders per tab
+// with their range and filter, update buttons that insert, change and delete
+// through a form on the same thread or through the cell editors of the list
+// itself, buttons that wait for rows, a popup menu that mirrors the buttons,
+// the frame's standard toolbar buttons, and a reload whenever the refresh
+// flag flips.
 //
 //   BrowseListManager list(w, chem, &chem.relations(),
 //                          {{.title = "Наименование", .field = CHE::NAME, .picture = "s40",
@@ -23,6 +25,8 @@
 #include "platform/store/table_access.h"
 #include "platform/store/table_relations.h"
 #include "platform/store/view_reader.h"
+#include "platform/ui/toolbar_dispatcher.h"
+#include "platform/ui/view_scale.h"
 #include "platform/ui/window_controller.h"
 
 namespace ui {
@@ -67,27 +71,42 @@ struct UpdateOptions {
   bool askOnTab = false;
 };
 
-class BrowseListManager {
+class BrowseListManager : public ToolbarTarget {
  public:
   BrowseListManager(WindowController& w, TableAccessBase& table, TableRelationsBase* relations,
                     std::vector<BrowseColumn> columns, std::vector<BrowseOrder> orders,
                     ControlOptions list = {});
+  ~BrowseListManager() override;
+  BrowseListManager(const BrowseListManager&) = delete;
+  BrowseListManager& operator=(const BrowseListManager&) = delete;
 
   ListControl& list() { return *list_; }
+  WindowController& window() { return w_; }
   Sheet* sheet() { return sheet_; }
 
   void updateButtons(Control* insert, Control* change, Control* remove, UpdateOptions o = {});
   // The select button: shown only for request 4; completes with response 1.
   void selectButton(Control& select, int requestCode);
   // Inserts, changes and deletes through `form` (it gets the request and
-  // answers the response) instead of the cell editors.
+  // answers the response) instead of the cell editors and the relation
+  // object: a form asked to delete asks and deletes itself.
   void setForm(std::function<int(int request)> form);
+  // The navigation request the form may leave (one of the toolbar's moves,
+  // or its Insert) once it completed: the list moves, or primes a new
+  // record, and calls the form again on the row it reached. The list clears
+  // it before each call.
+  void navigation(int32_t* request) { navigation_ = request; }
   // Colours and icons of a row, with its record in the buffers.
   void onRow(std::function<void(Row&)> decorate);
   void afterReload(std::function<void()> f);
   // A click on a column header sorts by that column within the tab's range
-  // and filter (again: the other way round); a change of tab drops it.
+  // and filter, a second click the other way round, a third goes back to
+  // the tab's order; a change of tab drops it (HeaderSorter keeps it).
   void headerSort(bool on = true) { headerSort_ = on; }
+  // Sorts by a column (1-based; 0 the tab's order), as a header click does.
+  void setHeaderSort(int column, bool descending);
+  int sortColumn() const { return sortColumn_; }
+  bool sortDescending() const { return sortDescending_; }
   // Reloads when the flag changes (whoever flipped it).
   void watch(const Byte* flag);
   // Popup menu items after those of the update buttons.
@@ -108,12 +127,23 @@ class BrowseListManager {
   // The response of the list's selection (request 4).
   int response() const { return response_; }
 
+  // The frame's standard buttons.
+  std::vector<int> toolbarCommands() const override;
+  void toolbarCommand(int command) override;
+  // Moves the selection as a toolbar move does; false when it stayed.
+  bool move(int command);
+
  private:
   void buildView();
   void readPage(const TablePosition* at, bool includeAt);
   void readEnd(bool bottom);
   void scroll(int request);
+  void jump(int thousandths);
   void locate(const Event& e);
+  void readEnds();
+  void estimatePlace();
+  void runForm(int request);
+  bool primeNew(bool keepBuffer);
   void show();
   void loadSelected();
   TablePosition positionOfBuffer() const;
@@ -136,6 +166,7 @@ class BrowseListManager {
   Sheet* sheet_ = nullptr;
   ListControl* list_ = nullptr;
   std::unique_ptr<ViewReader> view_;
+  std::unique_ptr<ViewScale> scale_;
   std::vector<TablePosition> positions_;
   ListPage page_;
   int pageSize_ = 16;
@@ -143,6 +174,7 @@ class BrowseListManager {
   Control *insert_ = nullptr, *change_ = nullptr, *remove_ = nullptr, *select_ = nullptr;
   UpdateOptions options_;
   std::function<int(int)> form_;
+  int32_t* navigation_ = nullptr;
   std::function<void(Row&)> decorate_;
   std::vector<std::function<void()>> afterReload_;
   const Byte* flag_ = nullptr;

@@ -6,11 +6,19 @@
 #include "platform/ui/hooks.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/thread_events.h"
+#include "platform/ui/toolbar_dispatcher.h"
 
 namespace ui {
 
 WindowController::WindowController(std::string title, WindowOptions options)
     : Window(std::move(title), std::move(options)) {}
+
+WindowController::~WindowController() = default;
+
+ToolbarDispatcher& WindowController::toolbar() {
+  if (!toolbar_) toolbar_ = std::make_unique<ToolbarDispatcher>(*this);
+  return *toolbar_;
+}
 
 void WindowController::onOpen(Handler h) { openHandlers_.push_back(std::move(h)); }
 

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,12 +30,19 @@
 
 namespace ui {
 
+class ToolbarDispatcher;
+
 class WindowController : public Window {
  public:
   using Handler = std::function<void()>;
   using EventHandler = std::function<void(const Event&)>;
 
   WindowController(std::string title, WindowOptions options = {});
+  ~WindowController() override;
+
+  // The frame's standard toolbar buttons in this window, made on first use:
+  // a window without one offers none of them.
+  ToolbarDispatcher& toolbar();
 
   void onOpen(Handler h);
   void onAccepted(const Control& c, Handler h);
@@ -88,6 +96,7 @@ class WindowController : public Window {
   std::optional<std::chrono::steady_clock::time_point> nextTick_;
   bool running_ = false, closing_ = false, closingDown_ = false;
   Event event_;
+  std::unique_ptr<ToolbarDispatcher> toolbar_;
 };
 
 }  // namespace ui
