@@ -11,7 +11,6 @@
 #include "core/toggle_flag.h"
 #include "platform/store/transaction.h"
 #include "platform/ui/browse_list.h"
-#include "platform/ui/events.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "shell/setup_form.h"
@@ -19,8 +18,6 @@
 namespace {
 
 constexpr const char* kHelp = "BrowseSetup.htm";
-// The toolbar's Delete button, posted to the active list.
-constexpr int kToolbarDelete = 3003;
 // How long moving the current mark waits for another writer.
 constexpr std::chrono::seconds kCurrentWait{2};
 
@@ -152,19 +149,13 @@ void Browse_Setup() {
   auto& remove = buttons.button("Удалить", {.name = "?DELETE", .icon = "delete"});
 
   const bool viewOnly = request == ui::request::View;
-  // Deleting goes through the form too, which refuses the current variant:
-  // the list's own delete would not ask it.
-  list.updateButtons(&insert, &change, nullptr, {.viewOnly = viewOnly});
+  // Deleting goes through the form too, which refuses the current variant.
+  list.updateButtons(&insert, &change, &remove, {.viewOnly = viewOnly});
   list.setForm([&](int formRequest) {
     if (viewOnly) return int(ui::response::Cancelled);
     return callForm(formRequest);
   });
-  if (viewOnly) {
-    remove.hide();
-    copy.hide();
-  } else {
-    list.popupItem("Удалить", remove);
-  }
+  if (viewOnly) copy.hide();
   list.popupSeparator();
   list.popupItem("Копия", copy);
   list.popupSeparator();
@@ -172,18 +163,9 @@ void Browse_Setup() {
   list.popupSeparator();
   list.popupItem("Предприятие", enterprise);
   list.afterReload([&] {
-    for (ui::Control* c : {&view, &enterprise, &copy, &current, &remove}) c->enable(!list.empty());
+    for (ui::Control* c : {&view, &enterprise, &copy, &current}) c->enable(!list.empty());
   });
 
-  auto removeSelected = [&] {
-    if (list.empty() || viewOnly) return;
-    callForm(ui::request::Delete);
-    list.reload();
-  };
-  w.onAccepted(remove, removeSelected);
-  w.onEvent(event::Accepted, [&](const Event& e) {
-    if (e.control == kToolbarDelete && remove.enabled() && !remove.hidden()) removeSelected();
-  });
   w.onAccepted(copy, [&] {
     if (list.empty()) return;
     // The copy is in the file from the moment it is numbered: unmarked at

@@ -1,6 +1,7 @@
 // The list of settings variants over a new database with a second variant:
 // the current mark and how it moves, deleting, copying and adding through
 // the form, and the own enterprise's card.
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -149,6 +150,28 @@ TEST_F(SetupList, TheCurrentVariantCannotBeDeleted) {
   close(win);
   EXPECT_EQ(variants().size(), 2u);
   EXPECT_EQ(variants()[0], (Variant{1, "Текущая настройка", 1}));
+}
+
+// The frame's Delete button goes through the form as the list's own does.
+TEST_F(SetupList, TheToolbarsDeleteAsksTheFormToo) {
+  int win = open();
+  driver.chooseRow(win, kList, 1);
+  ASSERT_TRUE(driver.waitUntil([&] {
+    auto offered = driver.window(win).toolbar;
+    return std::find(offered.begin(), offered.end(), 3003) != offered.end();
+  }));
+  Event del;
+  del.code = event::Accepted;
+  del.control = 3003;
+  post(thread_, del);
+  int box = driver.waitMessage("Сообщение");
+  EXPECT_EQ(driver.messageText(box), " Нельзя удалять текущую настройку программы !");
+  driver.answer(box, ui::button::Cancel);
+  int form = driver.waitWindow("Просмотр настройки");
+  driver.press(form, "?OK");
+  driver.waitClosed(form);
+  close(win);
+  EXPECT_EQ(variants().size(), 2u);
 }
 
 TEST_F(SetupList, AnotherVariantIsDeletedOnceConfirmed) {
