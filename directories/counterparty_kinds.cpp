@@ -4,6 +4,7 @@
 #include "core/program_state.h"
 #include "core/tables.h"
 #include "platform/ui/browse_list.h"
+#include "platform/ui/header_sorter.h"
 
 void Browse_CVid() {
   const int request = PendingRequest;
@@ -38,7 +39,8 @@ void Browse_CVid() {
   const bool viewOnly = request == ui::request::View;
   list.updateButtons(&insert, &change, &remove, {.viewOnly = viewOnly});
   if (viewOnly) copy.hide();
-  list.headerSort();  // "Приоритет" shows the order of the counterparty tree
+  // For the time being: "Приоритет" shows the order of the counterparty tree.
+  ui::HeaderSorter sorter(list);
   list.popupSeparator();
   list.popupItem("Копия", copy);
   // A copy keeps the selected kind's name and remark; the access object

@@ -106,7 +106,8 @@ int ListTest::startList(std::function<void(ItemList&)> more) {
         {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 120},
          {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 60,
           .align = ui::Align::Right}},
-        {{.tab = "По &имени", .key = ITM::BY_NAME, .locator = ITM::NAME}});
+        {{.tab = "По &имени", .key = ITM::BY_NAME, .locator = ITM::NAME},
+         {.tab = "По &сумме", .key = ITM::BY_SUM}});
     auto& buttons = w.row();
     auto& insert = buttons.button("Добавить", {.name = "?INSERT"});
     auto& change = buttons.button("Изменить", {.name = "?CHANGE"});

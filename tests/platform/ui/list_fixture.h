@@ -37,8 +37,8 @@ struct Items {
   TableRelationsBase relations{access};
 };
 
-// The list every test starts from: names and sums, by name, with the
-// update buttons.
+// The list every test starts from: names and sums, by name on its first
+// tab and by sum (descending) on its second, with the update buttons.
 struct ItemList {
   ui::WindowController& w;
   ui::BrowseListManager& list;
