@@ -414,6 +414,9 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
   if (spec.atMouse) top_->move(QCursor::pos());
   if (spec.hidden) return;  // shown when the program asks
   top_->show();
+  // A window opens active, as the runtime's do, also where no window
+  // manager hands it the focus.
+  if (!child) top_->activateWindow();
   // The first control that takes the focus gets it.
   for (const auto& c : spec.controls)
     if (QWidget* w = widget(c.id); w && w->focusPolicy() != Qt::NoFocus && w->isEnabled() &&
@@ -455,6 +458,7 @@ void QtWindow::buildMessage(const WindowSpec& spec, QWidget* parent) {
   top_ = box;
   box->show();
   centreOn(box, parent);
+  box->activateWindow();
 }
 
 void QtWindow::buildFileDialog(const WindowSpec& spec, QWidget* parent) {
@@ -477,6 +481,7 @@ void QtWindow::buildFileDialog(const WindowSpec& spec, QWidget* parent) {
   content_ = dialog;
   top_ = dialog;
   dialog->show();
+  dialog->activateWindow();
 }
 
 void QtWindow::buildMenu(const WindowSpec& spec, QWidget* parent) {
@@ -951,7 +956,10 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
     if (ch.prop == Prop::Icon && content_) content_->setWindowIcon(programIcon(spec.icon));
     if (ch.prop == Prop::Hidden && top_ && kind_ != WindowKind::Menu) {
       top_->setVisible(!spec.hidden);
-      if (!spec.hidden) top_->raise();
+      if (!spec.hidden) {
+        top_->raise();
+        if (top_->isWindow()) top_->activateWindow();
+      }
     }
     return;
   }
