@@ -57,6 +57,12 @@ class Backend {
   virtual bool scroll(int window, int control, int request) {
     return screen().scroll(window, control, request);
   }
+  virtual bool scrollTo(int window, int control, int thousandths) {
+    return screen().scrollTo(window, control, thousandths);
+  }
+  virtual bool arrangeColumns(int window, int control, const std::vector<ColumnState>& layout) {
+    return screen().arrangeColumns(window, control, layout);
+  }
   virtual bool answerFile(int window, std::string_view path) {
     return screen().answerFile(window, path);
   }

@@ -188,6 +188,17 @@ void Driver::scroll(int window, std::string_view list, int request) {
           "scroll \"" + std::string(list) + "\"");
 }
 
+void Driver::scrollTo(int window, std::string_view list, int thousandths) {
+  require(backend_.scrollTo(window, controlId(window, list), thousandths),
+          "drag the scroll bar of \"" + std::string(list) + "\"");
+}
+
+void Driver::arrangeColumns(int window, std::string_view list,
+                            const std::vector<ColumnState>& layout) {
+  require(backend_.arrangeColumns(window, controlId(window, list), layout),
+          "arrange the columns of \"" + std::string(list) + "\"");
+}
+
 void Driver::click(int window, std::string_view image, int x, int y, int button) {
   require(backend_.click(window, controlId(window, image), x, y, button),
           "click \"" + std::string(image) + "\" at " + std::to_string(x) + ", " + std::to_string(y));

@@ -65,6 +65,11 @@ class Driver {
   void typeInto(int window, std::string_view list, std::string_view typed, bool backspace = false);
   // Asks a paged list for other rows (ui::scroll requests).
   void scroll(int window, std::string_view list, int request);
+  // Drags the thumb of a paged list's scroll bar to a place of the whole,
+  // in thousandths.
+  void scrollTo(int window, std::string_view list, int thousandths);
+  // Resizes, moves, hides and shows a list's columns with the mouse.
+  void arrangeColumns(int window, std::string_view list, const std::vector<ColumnState>& layout);
 
   // ---- the mouse, the focus and sizes ----
   // Clicks an image at a point of its picture (in the picture's pixels);
