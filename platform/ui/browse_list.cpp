@@ -146,6 +146,9 @@ void BrowseListManager::popupSeparator() { popupExtra_.push_back({"-", nullptr})
 void BrowseListManager::popupItem(std::string text, Control& presses) {
   popupExtra_.push_back({std::move(text), &presses});
 }
+void BrowseListManager::popupEntries(std::function<std::vector<PopupEntry>()> entries) {
+  popupEntries_.push_back(std::move(entries));
+}
 
 // ---- reading ----
 
@@ -741,6 +744,7 @@ void BrowseListManager::editKey(const Event& e) {
 
 void BrowseListManager::showPopup() {
   std::vector<Control*> pressed;
+  std::vector<std::function<void()>> acts;
   std::string menu;
   auto add = [&](Control* c) {
     if (!c || c->hidden()) return;
@@ -763,9 +767,21 @@ void BrowseListManager::showPopup() {
     menu += (c->enabled() ? "" : "~") + text;
     pressed.push_back(c);
   }
+  for (auto& entries : popupEntries_)
+    for (PopupEntry& e : entries()) {
+      if (e.text == "-") {
+        if (!menu.empty()) menu += "|-";
+        continue;
+      }
+      if (!menu.empty()) menu += "|";
+      menu += std::string(e.enabled ? "" : "~") + (e.checked ? "+" : "") + e.text;
+      acts.push_back(std::move(e.act));
+    }
   if (menu.empty()) return;
   int item = popup(menu);
   if (item >= 1 && item <= int(pressed.size())) w_.post(event::Accepted, pressed[size_t(item - 1)]->id());
+  else if (item > int(pressed.size()) && item <= int(pressed.size() + acts.size()))
+    if (auto& act = acts[size_t(item) - pressed.size() - 1]) act();
 }
 
 }  // namespace ui

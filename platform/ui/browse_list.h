@@ -65,6 +65,14 @@ struct BrowseOrder {
   int locator = -1;              // the field typed characters look for
 };
 
+// An item that a framework class adds to a list's popup menu.
+struct PopupEntry {
+  std::string text = {};        // "-" a separator
+  bool enabled = true;
+  bool checked = false;
+  std::function<void()> act = {};
+};
+
 struct UpdateOptions {
   bool viewOnly = false;         // no insert, change or delete at all
   // Tab past the last editable column asks whether to save a changed row.
@@ -112,6 +120,8 @@ class BrowseListManager : public ToolbarTarget {
   // Popup menu items after those of the update buttons.
   void popupSeparator();
   void popupItem(std::string text, Control& presses);
+  // Items asked for each time the menu opens, after the others.
+  void popupEntries(std::function<std::vector<PopupEntry>()> entries);
 
   // Priming keeps the buffer once (the copy of the selected record).
   void insert(bool keepBuffer = false);
@@ -180,6 +190,7 @@ class BrowseListManager : public ToolbarTarget {
   const Byte* flag_ = nullptr;
   Byte seenFlag_ = 0;
   std::vector<std::pair<std::string, Control*>> popupExtra_;
+  std::vector<std::function<std::vector<PopupEntry>()>> popupEntries_;
   bool keepBuffer_ = false;
   std::string locatorText_;
   bool headerSort_ = false;
