@@ -9,6 +9,7 @@
 #include "platform/runtime/thread.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/messages.h"
+#include "shell/column_layout_file.h"
 #include "shell/frame/main_frame.h"
 #include "shell/pickers.h"
 
@@ -30,6 +31,7 @@ ui::MessageIcon iconOf(ErrorReporter::Icon icon) {
 void InstallProgramHooks() {
   InstallThreadDictionary();
   InstallPickers();
+  InstallColumnLayoutFile();
   ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
   ui::setProcedureTracker([](std::string_view name) { AppErrorReporter().pushProcedure(name); },
                           [] { AppErrorReporter().popProcedure(); });
