@@ -20,6 +20,8 @@ namespace {
 // The least a scroll bar's thumb shows of the whole, in thousandths, so that
 // it stays big enough to take with the mouse in a list of a million rows.
 constexpr int kLeastThumb = 20;
+// The most rows a page holds, however tall the list is made.
+constexpr int kMostRows = 200;
 
 }  // namespace
 
@@ -34,7 +36,8 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   for (auto& o : orders_) sheet_->tab(o.tab);
   std::vector<Column> cols;
   for (auto& c : columns_)
-    cols.push_back({.title = c.title, .width = c.width, .align = c.align, .picture = c.picture});
+    cols.push_back({.title = c.title, .width = c.width, .align = c.align, .picture = c.picture,
+                    .group = c.group});
   if (listOptions.name.empty()) listOptions.name = "?BROWSE:1";
   if (!listOptions.height) listOptions.height = 120;
   list_ = &w.list(std::move(cols), std::move(listOptions));
@@ -78,6 +81,7 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   w.onFieldEvent(*list_, event::ListScroll, [this, current](const Event& e) {
     current();
     if (e.param == scroll::Thumb) jump(std::atoi(e.value.c_str()));
+    else if (e.param == scroll::Rows) fitPage(std::atoi(e.value.c_str()));
     else scroll(int(e.param));
   });
   w.onFieldEvent(*list_, event::EditKey, [this](const Event& e) { editKey(e); });
@@ -374,6 +378,23 @@ void BrowseListManager::estimatePlace() {
   page_.position = top      ? 0
                    : bottom ? 1000
                             : std::clamp(int(std::lround(from * 1000)), 1, 999);
+}
+
+// The list's room shows `rows` rows: pages of that many, from the same
+// first row, so that the page is what the user sees.
+void BrowseListManager::fitPage(int rows) {
+  rows = std::clamp(rows, 1, kMostRows);
+  if (rows == pageSize_ || editRow_) return;
+  pageSize_ = rows;
+  if (!view_ || positions_.empty()) return;
+  loadSelected();
+  int64_t selected = table_.file().heldId();
+  TablePosition first = positions_.front();
+  readPage(&first, true);
+  for (size_t i = 0; i < positions_.size(); ++i)
+    if (positions_[i].id == selected) page_.selected = int(i) + 1;
+  show();
+  loadSelected();
 }
 
 // The scroll bar's thumb dragged: the page at that place of the order.

@@ -54,6 +54,7 @@ struct BrowseColumn {
   Align align = Align::Left;
   std::function<std::string()> text = {};  // a computed column
   CellEdit edit = {};
+  std::string group = {};        // the title over this and its neighbours of the same group
 };
 
 struct BrowseOrder {
@@ -149,6 +150,7 @@ class BrowseListManager : public ToolbarTarget {
   void readEnd(bool bottom);
   void scroll(int request);
   void jump(int thousandths);
+  void fitPage(int rows);
   void locate(const Event& e);
   void readEnds();
   void estimatePlace();

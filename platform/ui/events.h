@@ -37,6 +37,8 @@ namespace scroll {
 constexpr int LineDown = 1, LineUp = 2, PageDown = 3, PageUp = 4, Top = 5, Bottom = 6;
 // The thumb dragged: Event::value holds the place, in thousandths of the whole.
 constexpr int Thumb = 7;
+// The list's room holds Event::value rows: pages of that many fill it.
+constexpr int Rows = 8;
 }
 
 // Events that the GUI side sends carry the window they belong to, so that a

@@ -38,6 +38,7 @@
 #include "platform/ui/prompt_buddy.h"
 #include "platform/ui/qt_icons.h"
 #include "platform/ui/qt_image.h"
+#include "platform/ui/qt_list.h"
 #include "platform/ui/qt_look.h"
 #include "platform/ui/screen.h"
 
@@ -682,7 +683,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       break;
     }
     case ControlKind::List: case ControlKind::Tree: {
-      auto* list = new QTreeWidget;
+      auto* list = new ListWidget(screen_, id_, c, unitX());
       list->setRootIsDecorated(c.kind == ControlKind::Tree);
       list->setUniformRowHeights(true);
       list->setAlternatingRowColors(false);
@@ -846,6 +847,7 @@ void QtWindow::showPage(const ControlSpec& c) {
   if (c.page.sortColumn > 0)
     list->header()->setSortIndicator(c.page.sortColumn - 1,
                                      c.page.sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  if (auto* paged = qobject_cast<ListWidget*>(list)) paged->showPage(c);
   // The cell editor, over its cell.
   const CellEditor& ed = c.page.editor;
   if (ed.row >= 1 && ed.row <= int(c.page.rows.size())) {
@@ -1039,7 +1041,9 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
     case Prop::Focus: w->setFocus(); break;
     case Prop::Required: w->setProperty("required", c.required); break;
     case Prop::Title: case Prop::AlertKeys: case Prop::Toolbar: break;
-    case Prop::Layout: break;
+    case Prop::Layout:
+      if (auto* l = qobject_cast<ListWidget*>(w)) l->showLayout(c);
+      break;
   }
 }
 

@@ -524,6 +524,16 @@ bool Screen::scrollTo(int window, int controlId, int thousandths) {
   return true;
 }
 
+bool Screen::pageRows(int window, int controlId, int rows) {
+  std::lock_guard lock(mutex_);
+  Entry* e = find(window);
+  if (!e) return false;
+  ControlSpec* c = control(*e, controlId);
+  if (!c || !c->page.paged || rows < 1) return false;
+  send(*e, event::ListScroll, c->id, std::to_string(rows), scroll::Rows);
+  return true;
+}
+
 bool Screen::arrangeColumns(int window, int controlId, const std::vector<ColumnState>& layout) {
   std::lock_guard lock(mutex_);
   Entry* e = find(window);

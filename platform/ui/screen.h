@@ -74,6 +74,8 @@ class Screen {
   // The thumb of a paged list's scroll bar dragged to a place of the whole,
   // in thousandths.
   bool scrollTo(int window, int control, int thousandths);
+  // The GUI side tells how many rows a paged list's room shows.
+  bool pageRows(int window, int control, int rows);
   // The user resized, moved, hid or showed a list's columns.
   bool arrangeColumns(int window, int control, const std::vector<ColumnState>& layout);
   // A click on an image at a point of its picture (in the picture's own

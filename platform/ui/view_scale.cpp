@@ -1,10 +1,8 @@
 #include "platform/ui/view_scale.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/decimal.h"
@@ -12,33 +10,77 @@
 namespace ui {
 namespace {
 
-// Leading characters of a text that its place is read from: 256^4 steps.
+// Leading characters of a text that its place is read from.
 constexpr int kTextDigits = 4;
 
-// Each byte of code page 1251 by its place in the collation; blanks and
-// control characters come first, as nothing.
-struct Ranks {
-  std::array<int, 256> rank{};
-  std::array<uint8_t, 256> byte{};
-  Ranks() {
-    std::array<int, 256> order;
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [](int a, int b) {
-      if ((a <= ' ') != (b <= ' ')) return a <= ' ';
-      if (a <= ' ') return false;
-      return collateRu1251(std::string(1, char(a)), std::string(1, char(b))) < 0;
-    });
-    for (int r = 0; r < 256; ++r) {
-      int b = order[size_t(r)];
-      rank[size_t(b)] = b <= ' ' ? 0 : r;
-      byte[size_t(r)] = uint8_t(b <= ' ' ? ' ' : b);
-    }
-  }
-};
+// The letters and digits of code page 1251 in the collation's order, by
+// kind: a text is read as a number whose digits are its characters, each
+// counted within the kinds of character that the view's ends have there
+// (names count in letters, numbers in digits), case aside.
+enum class Kind { None, Digit, Latin, Cyrillic };
 
-const Ranks& ranks() {
-  static const Ranks r;
-  return r;
+Kind kindOf(uint8_t b) {
+  if (b >= '0' && b <= '9') return Kind::Digit;
+  if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) return Kind::Latin;
+  if (b >= 0xC0 || b == 0xA8 || b == 0xB8) return Kind::Cyrillic;
+  return Kind::None;
+}
+
+// Lower case: the collation puts it first among the forms of a letter.
+uint8_t folded(uint8_t b) {
+  if (b >= 'A' && b <= 'Z') return uint8_t(b + 0x20);
+  if (b >= 0xC0 && b <= 0xDF) return uint8_t(b + 0x20);
+  if (b == 0xA8) return 0xB8;
+  return b;
+}
+
+std::string lettersOf(Kind k) {
+  std::string out;
+  switch (k) {
+    case Kind::Digit:
+      for (char c = '0'; c <= '9'; ++c) out += c;
+      break;
+    case Kind::Latin:
+      for (char c = 'a'; c <= 'z'; ++c) out += c;
+      break;
+    case Kind::Cyrillic:
+      for (int c = 0xE0; c <= 0xFF; ++c) {
+        out += char(c);
+        if (c == 0xE5) out += char(0xB8);  // ё right after е
+      }
+      break;
+    case Kind::None: break;
+  }
+  return out;
+}
+
+// The characters counted at one place: those of the kinds the two ends have
+// there, in the collation's order of the kinds.
+std::string alphabetOf(uint8_t a, uint8_t b, const std::string& before) {
+  Kind ka = kindOf(a), kb = kindOf(b);
+  if (ka == Kind::None && kb == Kind::None) {
+    if (!before.empty()) return before;
+    return lettersOf(Kind::Digit) + lettersOf(Kind::Latin) + lettersOf(Kind::Cyrillic);
+  }
+  std::string out;
+  for (Kind k : {Kind::Digit, Kind::Latin, Kind::Cyrillic})
+    if (k == ka || k == kb) out += lettersOf(k);
+  return out;
+}
+
+// A character's digit at a place: 0 for none (the text is shorter), else
+// its place in the alphabet, 1 on; one outside it counts as the nearest end.
+int digitOf(uint8_t c, const std::string& alphabet) {
+  if (c <= ' ') return 0;
+  uint8_t f = folded(c);
+  size_t at = alphabet.find(char(f));
+  if (at != std::string::npos) return int(at) + 1;
+  std::string one(1, char(f));
+  if (collateRu1251(one, alphabet.substr(0, 1)) < 0) return 0;
+  if (collateRu1251(one, alphabet.substr(alphabet.size() - 1)) > 0) return int(alphabet.size());
+  for (size_t i = 0; i < alphabet.size(); ++i)
+    if (collateRu1251(one, alphabet.substr(i, 1)) < 0) return int(i);
+  return int(alphabet.size());
 }
 
 std::string_view textOf(const FieldDesc& f, const std::vector<char>& record) {
@@ -101,18 +143,6 @@ void setNumber(const FieldDesc& f, std::vector<char>& record, double v) {
   }
 }
 
-// The place of a text's bytes after `prefix` leading ones, in [0, 1).
-double textValue(std::string_view s, int prefix) {
-  double v = 0, scale = 1;
-  for (int i = 0; i < kTextDigits; ++i) {
-    scale /= 256;
-    size_t at = size_t(prefix + i);
-    int r = at < s.size() ? ranks().rank[uint8_t(s[at])] : 0;
-    v += r * scale;
-  }
-  return v;
-}
-
 }  // namespace
 
 ViewScale::ViewScale(const TableDesc& desc, std::vector<KeyPart> parts)
@@ -133,6 +163,12 @@ void ViewScale::setEnds(const TablePosition& first, const TablePosition& last) {
       while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
       component_ = int(i);
       prefix_ = int(n);
+      alphabets_.clear();
+      for (size_t d = n; d < n + kTextDigits; ++d) {
+        auto at = [d](std::string_view t) { return d < t.size() ? uint8_t(t[d]) : uint8_t(' '); };
+        std::string before = alphabets_.empty() ? std::string() : alphabets_.back();
+        alphabets_.push_back(alphabetOf(at(a), at(b), before));
+      }
       break;
     }
     if (numberOf(f, first.values) != numberOf(f, last.values)) {
@@ -148,7 +184,7 @@ double ViewScale::valueOf(const TablePosition& p) const {
   if (component_ < 0) return double(p.id);
   const FieldDesc& f = desc_.fields[size_t(parts_[size_t(component_)].field)];
   if (p.values.size() < desc_.structSize) return low_;
-  if (isText(f)) return textValue(textOf(f, p.values), prefix_);
+  if (isText(f)) return textValue(textOf(f, p.values));
   return numberOf(f, p.values);
 }
 
@@ -158,6 +194,18 @@ double ViewScale::fractionOf(const TablePosition& p) const {
   if (p.id == last_.id) return 1;
   if (high_ == low_) return 0;
   return std::clamp((valueOf(p) - low_) / (high_ - low_), 0.0, 1.0);
+}
+
+// The text after the ends' common leading characters as a number in
+// [0, 1): its characters are the digits, each place counted in its alphabet.
+double ViewScale::textValue(std::string_view s) const {
+  double v = 0, scale = 1;
+  for (size_t d = 0; d < alphabets_.size(); ++d) {
+    scale /= double(alphabets_[d].size() + 1);
+    size_t at = size_t(prefix_) + d;
+    v += digitOf(at < s.size() ? uint8_t(s[at]) : uint8_t(' '), alphabets_[d]) * scale;
+  }
+  return v;
 }
 
 TablePosition ViewScale::positionAt(double fraction) const {
@@ -173,11 +221,12 @@ TablePosition ViewScale::positionAt(double fraction) const {
   if (isText(f)) {
     std::string text(textOf(f, first_.values).substr(0, size_t(prefix_)));
     double rest = v;
-    for (int i = 0; i < kTextDigits; ++i) {
-      rest *= 256;
-      int r = std::clamp(int(std::floor(rest)), 0, 255);
-      rest -= r;
-      text += char(ranks().byte[size_t(r)]);
+    for (const std::string& alphabet : alphabets_) {
+      rest *= double(alphabet.size() + 1);
+      int digit = std::clamp(int(std::floor(rest)), 0, int(alphabet.size()));
+      rest -= digit;
+      if (digit == 0) break;  // the text ends here
+      text += alphabet[size_t(digit - 1)];
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     size_t n = std::min(text.size(), size_t(f.width));

@@ -7,9 +7,12 @@
 // take long, so the fraction is read off the order's values instead: the
 // first component in which the first and last rows differ is interpolated
 // between them (numbers and dates as numbers, texts by their leading
-// characters in the collation's order), and where every component is equal,
-// the file position. An estimate, exact at the ends.
+// characters, each counted among the letters or digits the ends have at its
+// place), and where every component is equal, the file position. An
+// estimate, exact at the ends.
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/store/table_file.h"
@@ -34,6 +37,7 @@ class ViewScale {
 
  private:
   double valueOf(const TablePosition& p) const;
+  double textValue(std::string_view s) const;
 
   const TableDesc& desc_;
   std::vector<KeyPart> parts_;
@@ -41,6 +45,7 @@ class ViewScale {
   bool known_ = false;
   int component_ = -1;  // the component interpolated; -1 the file position
   int prefix_ = 0;      // texts: leading bytes the ends share
+  std::vector<std::string> alphabets_;  // texts: the characters counted at each place after it
   double low_ = 0, high_ = 0;
 };
 

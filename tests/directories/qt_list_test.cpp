@@ -55,14 +55,22 @@ TEST_F(QtList, KeysReadOnPastThePageAndTheEditorTakesEnter) {
   ASSERT_TRUE(ended(filler));
   int thread = startThread([](const ThreadParams&) { Browse_Chem(); });
   int win = driver.waitWindow("Виды платежей");
-  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.rows.size() == 16; }));
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
   auto* tree = backend->widget(win)->findChild<QTreeWidget*>();
   ASSERT_NE(tree, nullptr);
-  ASSERT_TRUE(driver.waitUntil([&] { return tree->topLevelItemCount() == 16; }));
-  tree->setCurrentItem(tree->topLevelItem(15));
+  // A page is as many rows as the list shows.
+  int rows = 0;
+  ASSERT_TRUE(driver.waitUntil([&] {
+    rows = int(driver.control(win, "?BROWSE:1").page.rows.size());
+    return rows > 0 && tree->topLevelItemCount() == rows &&
+           tree->visualItemRect(tree->topLevelItem(rows - 1)).bottom() <= tree->viewport()->height();
+  }));
+  tree->setCurrentItem(tree->topLevelItem(rows - 1));
   press(tree, Qt::Key_Down);  // past the page: the list reads one row on
-  ASSERT_TRUE(driver.waitUntil([&] { return tree->topLevelItem(15) && tree->topLevelItem(15)->text(0) == "Вид 116"; }));
+  QString next = "Вид " + QString::number(100 + rows);
+  ASSERT_TRUE(driver.waitUntil([&] {
+    return tree->topLevelItem(rows - 1) && tree->topLevelItem(rows - 1)->text(0) == next;
+  }));
   EXPECT_EQ(tree->topLevelItem(0)->text(0), "Вид 101");
 
   driver.press(win, "?CHANGE");

@@ -3,13 +3,19 @@
 // in a folder of their own, headless: each list runs on a thread of its own
 // with its own table objects, as a procedure's list does.
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/runtime/error_reporter.h"
+#include "platform/store/database.h"
 #include "platform/store/table_access.h"
 #include "platform/store/table_relations.h"
 #include "platform/ui/browse_list.h"
+#include "platform/ui/messages.h"
 #include "tests/platform/ui/headless_fixture.h"
 
 struct ItemRecord {
@@ -48,29 +54,89 @@ struct ItemList {
   ui::Control& remove;
 };
 
-class ListTest : public HeadlessUi {
+// Adds `count` items "Item 0000000" … straight through SQLite, for lists too
+// large to fill through the access object in a test; on a runtime thread.
+void addManyItemsHere(int count);
+// The item list "Товары" on this thread; `more` declares what a test adds
+// before the window runs.
+void runItemList(const std::function<void(ItemList&)>& more);
+
+// The fixture over either back end's fixture (HeadlessUi, QtUi).
+template <class Ui>
+class ListTests : public Ui {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  using Ui::driver;
+  using Ui::ended;
+
+  void SetUp() override {
+    previous_ = std::filesystem::current_path().string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "list-test-XXXXXX").string();
+    folder_ = mkdtemp(pattern.data());
+    std::filesystem::current_path(folder_);
+    AppErrorReporter().setShowHook([](const ErrorReporter::Box& b) {
+      return ui::message(b.text, b.title, ui::MessageIcon(int(b.icon)), b.buttons, b.defaultButton);
+    });
+  }
+  void TearDown() override {
+    driver.waitUntil([] { return liveThreadCount() == 0; });
+    AppErrorReporter().setShowHook({});
+    closeThreadDatabases();
+    std::filesystem::current_path(previous_);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
 
   // Runs `work` on a runtime thread of its own and waits for it.
-  void onThread(std::function<void()> work);
+  void onThread(std::function<void()> work) {
+    int t = startThread([work](const ThreadParams&) { work(); });
+    ASSERT_TRUE(ended(t));
+  }
   // Adds items with these names, numbered by the access object, sums 10, 20 …
-  void addItems(const std::vector<std::string>& names);
-  // Adds `count` items "Item 0000000" … straight through SQLite, for lists
-  // too large to fill through the access object in a test.
-  void addManyItems(int count);
+  void addItems(const std::vector<std::string>& names) {
+    onThread([&] {
+      Items items;
+      int sum = 0;
+      for (const auto& name : names) {
+        items.access.clear();
+        items.rec.NAME = name;
+        items.rec.SUM = Dec<13, 2>(Decimal(sum += 10));
+        ASSERT_EQ(items.access.primeRecord(/*keepBuffer=*/true), Status::Ok);
+        ASSERT_EQ(items.access.insert(), Status::Ok);
+      }
+    });
+  }
+  void addManyItems(int count) {
+    onThread([&] { addManyItemsHere(count); });
+  }
   // Every item's name, by name.
-  std::vector<std::string> storedNames();
+  std::vector<std::string> storedNames() {
+    std::vector<std::string> out;
+    onThread([&] {
+      Items items;
+      TableFile& f = items.access.file();
+      f.setOrder(ITM::BY_NAME);
+      while (f.next() == Status::Ok) out.push_back(items.rec.NAME.str());
+    });
+    return out;
+  }
 
-  // Opens the item list "Товары" on a thread of its own; `more` declares
-  // what a test adds before the window runs.
-  int startList(std::function<void(ItemList&)> more = {});
+  // Opens the item list "Товары" on a thread of its own.
+  int startList(std::function<void(ItemList&)> more = {}) {
+    return startThread([more](const ThreadParams&) { runItemList(more); });
+  }
   // Waits for the list window.
-  int waitList();
+  int waitList() { return driver.waitWindow("Товары"); }
   // The first column of the page, as shown.
-  std::vector<std::string> names(int win, const char* list = "?BROWSE:1");
-  std::string selectedName(int win, const char* list = "?BROWSE:1");
+  std::vector<std::string> names(int win, const char* list = "?BROWSE:1") {
+    std::vector<std::string> out;
+    for (const auto& r : page(win, list).rows) out.push_back(r.cells[0].text);
+    return out;
+  }
+  std::string selectedName(int win, const char* list = "?BROWSE:1") {
+    ui::ListPage p = page(win, list);
+    if (p.selected < 1 || p.selected > int(p.rows.size())) return {};
+    return p.rows[size_t(p.selected - 1)].cells[0].text;
+  }
   ui::ListPage page(int win, const char* list = "?BROWSE:1") {
     return driver.control(win, list).page;
   }
@@ -78,3 +144,5 @@ class ListTest : public HeadlessUi {
  private:
   std::string previous_, folder_;
 };
+
+using ListTest = ListTests<HeadlessUi>;

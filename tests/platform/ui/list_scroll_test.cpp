@@ -1,0 +1,120 @@
+// The scroll bar of a paged list over a large view: where the page stands
+// and how much of the whole it shows, read off the order's values at the
+// view's ends, and the thumb dragged to a place of the whole.
+#include <string>
+#include <vector>
+
+#include "platform/ui/events.h"
+#include "tests/platform/ui/list_fixture.h"
+
+using namespace ui;
+
+namespace {
+
+constexpr const char* kList = "?BROWSE:1";
+constexpr int kItems = 100'000;
+
+class ListScroll : public ListTest {
+ protected:
+  void SetUp() override {
+    ListTest::SetUp();
+    addManyItems(kItems);  // "Item 0000000" … with sums 0, 1.00, 2.00 …
+  }
+  // The list on a tab: 1 by name, 2 by sum (the last item first).
+  int open(int tab) {
+    thread_ = startList();
+    int win = waitList();
+    if (tab != 1) driver.chooseTab(win, "?CURRENTTAB", tab);
+    std::string first = tab == 1 ? "Item 0000000" : "Item 0099999";
+    EXPECT_TRUE(driver.waitUntil([&] { return names(win).size() == 16 && names(win)[0] == first; }));
+    return win;
+  }
+  void close(int win) {
+    driver.closeBox(win);
+    EXPECT_TRUE(ended(thread_));
+  }
+  // The number in the first row's name.
+  int firstItem(int win) { return std::stoi(names(win).front().substr(5)); }
+  bool waitFirst(int win, std::string name) {
+    return driver.waitUntil([&] { return names(win).front() == name; });
+  }
+  int thread_ = 0;
+};
+
+// The sums descend from the last item's to 0 on the second tab: a place
+// of the whole is the sum that far between the ends.
+TEST_F(ListScroll, TheThumbGoesWhereTheValuesStand) {
+  int win = open(2);
+  EXPECT_EQ(page(win).position, 0);
+  EXPECT_EQ(page(win).thumb, 20);  // the least a thumb is
+
+  struct Jump {
+    int place;
+    int item;  // the first row's
+  };
+  for (Jump j : {Jump{250, 75'000}, Jump{500, 50'000}, Jump{900, 10'000}, Jump{100, 90'000}}) {
+    driver.scrollTo(win, kList, j.place);
+    ASSERT_TRUE(driver.waitUntil([&] { return std::abs(firstItem(win) - j.item) <= 1; }))
+        << j.place << " gave " << names(win).front();
+    EXPECT_NEAR(page(win).position, j.place, 1);
+    EXPECT_EQ(page(win).selected, 1);
+  }
+  close(win);
+}
+
+TEST_F(ListScroll, TheEndsAreTheFirstAndTheLastPage) {
+  int win = open(1);
+  driver.scrollTo(win, kList, 1000);
+  ASSERT_TRUE(waitFirst(win, "Item 0099984"));
+  EXPECT_EQ(names(win).back(), "Item 0099999");
+  EXPECT_EQ(page(win).position, 1000);
+  driver.scrollTo(win, kList, 0);
+  ASSERT_TRUE(waitFirst(win, "Item 0000000"));
+  EXPECT_EQ(page(win).position, 0);
+  close(win);
+}
+
+// Names are placed by their leading characters: farther places land
+// farther in the order, never past the ends.
+TEST_F(ListScroll, PlacesInATextOrderLandInOrder) {
+  int win = open(1);
+  int before = 0;
+  for (int place : {150, 300, 450, 600, 750, 900}) {
+    std::string shown = names(win).front();
+    driver.scrollTo(win, kList, place);
+    ASSERT_TRUE(driver.waitUntil([&] { return names(win).front() != shown; })) << place;
+    EXPECT_GT(firstItem(win), before) << place;
+    EXPECT_GT(page(win).position, 0);
+    EXPECT_LT(page(win).position, 1000);
+    before = firstItem(win);
+  }
+  close(win);
+}
+
+TEST_F(ListScroll, PagingMovesTheThumbOn) {
+  int win = open(2);
+  driver.scrollTo(win, kList, 500);
+  ASSERT_TRUE(driver.waitUntil([&] { return page(win).position == 500; }));
+  std::string shown = names(win).front();
+  driver.scroll(win, kList, scroll::PageDown);
+  ASSERT_TRUE(driver.waitUntil([&] { return names(win).front() != shown; }));
+  EXPECT_EQ(firstItem(win), std::stoi(shown.substr(5)) - 16);
+  EXPECT_GE(page(win).position, 500);
+  close(win);
+}
+
+using SmallListScroll = ListTest;
+
+// A list whose rows all fit on its page has no scroll bar.
+TEST_F(SmallListScroll, AListOnOnePageHasNoScrollBar) {
+  addItems({"Альфа", "Бета", "Гамма"});
+  int thread = startList();
+  int win = waitList();
+  ASSERT_TRUE(driver.waitUntil([&] { return names(win).size() == 3; }));
+  EXPECT_EQ(page(win).thumb, 0);
+  EXPECT_EQ(page(win).position, 0);
+  driver.closeBox(win);
+  EXPECT_TRUE(ended(thread));
+}
+
+}  // namespace
