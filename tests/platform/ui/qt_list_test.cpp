@@ -63,6 +63,15 @@ class QtList : public ListTests<QtUi> {
     });
     return found;
   }
+  // The page is what the list's room shows: its rows, all of them in view.
+  bool pageFits(int win, ListWidget* list) {
+    int rows = int(page(win, kList).rows.size());
+    return rows > 0 && list->topLevelItemCount() == rows &&
+           list->visualItemRect(list->topLevelItem(rows - 1)).bottom() <= list->viewport()->height() &&
+           list->visualItemRect(list->topLevelItem(rows - 1)).bottom() +
+                   2 * list->visualItemRect(list->topLevelItem(0)).height() >
+               list->viewport()->height();
+  }
   void shoot(int win, const std::string& name) {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     std::string path = (shots_ / (name + ".png")).string();
@@ -75,10 +84,9 @@ TEST_F(QtList, GroupsColoursIconsAndTheScrollBarOfAGroupedList) {
   addManyItems(3000);
   int thread = startThread([](const ThreadParams&) { runGroupedList(); });
   int win = driver.waitWindow("Документы");
-  ASSERT_TRUE(driver.waitUntil([&] { return names(win, kList).size() == 16; }));
   ListWidget* list = widgetOf(win);
   ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(driver.waitUntil([&] { return list->topLevelItemCount() == 16; }));
+  ASSERT_TRUE(driver.waitUntil([&] { return pageFits(win, list); }));
 
   // The group's title needs a second row of the header.
   QTreeWidget plain;
@@ -110,9 +118,9 @@ TEST_F(QtList, DraggingTheThumbJumpsThroughALargeList) {
   addManyItems(200'000);
   int thread = startList();
   int win = waitList();
-  ASSERT_TRUE(driver.waitUntil([&] { return !names(win).empty(); }));
   ListWidget* list = widgetOf(win);
   ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(driver.waitUntil([&] { return pageFits(win, list); }));
   QScrollBar* bar = list->pageBar();
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(driver.waitUntil([&] { return bar->isVisible(); }));
