@@ -120,6 +120,16 @@ bool ColumnLayoutManager::remove(int number) {
   return true;
 }
 
+void ColumnLayoutManager::showColumns(const std::vector<bool>& shown) {
+  std::vector<ColumnState> layout = list_.list().layout();
+  bool any = false;
+  for (auto& c : layout)
+    if (c.column <= int(shown.size())) any = any || shown[size_t(c.column - 1)];
+  if (!any) return;  // a list without a column would show nothing to choose from
+  for (auto& c : layout) c.hidden = c.column <= int(shown.size()) && !shown[size_t(c.column - 1)];
+  list_.list().setLayout(layout);
+}
+
 void ColumnLayoutManager::keep() {
   if (!store_) return;
   ColumnLayoutRecord r;
@@ -149,6 +159,7 @@ void ColumnLayoutManager::markChosen(int number) {
 std::vector<PopupEntry> ColumnLayoutManager::popupEntries() {
   std::vector<PopupEntry> out;
   out.push_back({.text = "-"});
+  out.push_back({.text = "Колонки списка...", .act = [this] { askColumns(); }});
   out.push_back({.text = "Сохранить вид колонок...", .enabled = store_ != nullptr,
                  .act = [this] { askSave(); }});
   bool anyChosen = false;
@@ -183,6 +194,34 @@ void ColumnLayoutManager::askSave() {
       return;
     }
     if (save(name)) d.close();
+  });
+  d.onAccepted(cancel, [&] { d.close(); });
+  d.run();
+}
+
+// A check box for each column, in the order shown.
+void ColumnLayoutManager::askColumns() {
+  const auto& columns = list_.list().spec().columns;
+  std::vector<ColumnState> layout = list_.list().layout();
+  std::vector<Byte> shown(columns.size(), 1);
+  for (const auto& c : layout) shown[size_t(c.column - 1)] = c.hidden ? 0 : 1;
+  WindowController d("Колонки списка", {.dialog = true});
+  auto& boxes = d.column();
+  for (const auto& c : layout) {
+    std::string title = columns[size_t(c.column - 1)].title;
+    if (!columns[size_t(c.column - 1)].group.empty())
+      title = columns[size_t(c.column - 1)].group + ": " + title;
+    boxes.check(title, &shown[size_t(c.column - 1)], {.name = "?COLUMN" + std::to_string(c.column)});
+  }
+  auto& buttons = d.row();
+  buttons.stretch();
+  auto& ok = buttons.button("Да", {.name = "?OK", .isDefault = true});
+  auto& cancel = buttons.button("Отмена", {.name = "?CANCEL", .isCancel = true});
+  d.onAccepted(ok, [&] {
+    std::vector<bool> on;
+    for (Byte b : shown) on.push_back(b != 0);
+    showColumns(on);
+    d.close();
   });
   d.onAccepted(cancel, [&] { d.close(); });
   d.run();

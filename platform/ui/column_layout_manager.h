@@ -1,9 +1,9 @@
 #pragma once
 // The framework's store of user-defined list column layouts. The user
-// arranges a list's columns with the mouse (widths, order, hidden columns);
-// the list's popup menu then saves the arrangement as a named layout,
-// chooses one of the saved layouts or the list's own, and deletes the chosen
-// one. When the window closes, the arrangement it had is kept too, and the
+// arranges a list's columns with the mouse (widths, order) and picks the
+// columns shown in a dialog of the list's popup menu; the menu then saves
+// the arrangement as a named layout, chooses one of the saved layouts or the
+// list's own, and deletes the chosen one. When the window closes, the arrangement it had is kept too, and the
 // list opens with it next time.
 //
 //   ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Client"});
@@ -76,6 +76,8 @@ class ColumnLayoutManager {
   void useDeclared();
   // Deletes a saved layout; the list keeps its arrangement.
   bool remove(int number);
+  // Shows the columns named and hides the others (at least one stays).
+  void showColumns(const std::vector<bool>& shown);
   // Keeps the list's arrangement for the next opening (the window's
   // closing does it).
   void keep();
@@ -83,6 +85,7 @@ class ColumnLayoutManager {
  private:
   std::vector<PopupEntry> popupEntries();
   void askSave();
+  void askColumns();
   void askRemove();
   void markChosen(int number);
 

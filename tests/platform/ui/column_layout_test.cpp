@@ -132,14 +132,14 @@ TEST_F(Layouts, TheArrangementTheListClosedWithComesBack) {
 
 TEST_F(Layouts, NamedLayoutsAreSavedChosenAndDeletedFromThePopup) {
   int win = open();
-  EXPECT_EQ(popupItems(win), (std::vector<std::string>{"Сохранить вид колонок...",
+  EXPECT_EQ(popupItems(win), (std::vector<std::string>{"Колонки списка...", "Сохранить вид колонок...",
                                                        "Вид колонок по умолчанию",
                                                        "~Удалить вид колонок"}));
   driver.arrangeColumns(win, kList, kSumFirst);
   saveAs(win, "Суммы");
   driver.arrangeColumns(win, kList, kNameAlone);
   saveAs(win, "Только имена");
-  EXPECT_EQ(popupItems(win), (std::vector<std::string>{"Сохранить вид колонок...",
+  EXPECT_EQ(popupItems(win), (std::vector<std::string>{"Колонки списка...", "Сохранить вид колонок...",
                                                        "Вид колонок «Суммы»",
                                                        "+Вид колонок «Только имена»",
                                                        "Вид колонок по умолчанию",
@@ -206,7 +206,7 @@ TEST_F(Layouts, ALayoutOfOtherColumnsIsLeftAlone) {
                           .columns = "Наименование|Сумма|"});
   int win = open();
   EXPECT_TRUE(shown(win).empty());
-  EXPECT_EQ(popupItems(win), (std::vector<std::string>{"Сохранить вид колонок...",
+  EXPECT_EQ(popupItems(win), (std::vector<std::string>{"Колонки списка...", "Сохранить вид колонок...",
                                                        "Вид колонок «Битый»",
                                                        "Вид колонок по умолчанию",
                                                        "~Удалить вид колонок"}));
@@ -214,6 +214,38 @@ TEST_F(Layouts, ALayoutOfOtherColumnsIsLeftAlone) {
   close(win);  // choosing it changed nothing
   EXPECT_EQ(memory.of("ListTest")[0].columns, "Наименование|Сумма|");
   EXPECT_EQ(memory.of("ListTest")[0].format, "1:120,2:60");
+}
+
+// The columns' dialog shows and hides columns, in the order they stand; a
+// list keeps at least one column.
+TEST_F(Layouts, TheColumnsDialogHidesAndShowsColumns) {
+  int win = open();
+  driver.arrangeColumns(win, kList, kSumFirst);
+  popupChoose(win, "Колонки списка...");
+  int dialog = driver.waitWindow("Колонки списка");
+  std::vector<std::string> boxes;
+  for (const auto& c : driver.window(dialog).controls)
+    if (c.kind == ControlKind::Check) boxes.push_back(c.text + (c.value == "1" ? " +" : ""));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Сумма +", "Наименование +"}));
+  driver.press(dialog, "Сумма");
+  driver.press(dialog, "?OK");
+  driver.waitClosed(dialog);
+  EXPECT_TRUE(driver.waitUntil([&] {
+    return shown(win) == std::vector<ColumnState>{{2, 80, true}, {1, 150, false}};
+  }));
+
+  popupChoose(win, "Колонки списка...");
+  dialog = driver.waitWindow("Колонки списка");
+  driver.press(dialog, "Наименование");  // none left: nothing changes
+  driver.press(dialog, "?OK");
+  driver.waitClosed(dialog);
+  popupChoose(win, "Колонки списка...");
+  dialog = driver.waitWindow("Колонки списка");
+  driver.press(dialog, "Сумма");
+  driver.press(dialog, "?OK");
+  driver.waitClosed(dialog);
+  EXPECT_TRUE(driver.waitUntil([&] { return shown(win) == kSumFirst; }));
+  close(win);
 }
 
 TEST_F(Layouts, WithoutAStoreNothingIsKeptAndSavingIsOff) {
