@@ -426,6 +426,11 @@ void Window::show(bool shown) {
   queue(std::move(c));
 }
 
+void Window::setMinSize(Size least) {
+  if (open_) throw std::logic_error("a window's least size is set before it opens");
+  spec_.minSize = least;
+}
+
 void Window::setIcon(std::string icon) {
   spec_.icon = icon;
   Change c;

@@ -236,6 +236,9 @@ class Window : public Container {
 
   void setTitle(std::string title);
   void setIcon(std::string icon);
+  // The least size the user may make the window (dialog units); before it
+  // opens.
+  void setMinSize(Size least);
   // A menu of the window's menu bar.
   Menu& menu(std::string text, ControlOptions o = {});
   // Hides the window for a while (its procedure goes on) and shows it again.
