@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -25,6 +26,10 @@ int64_t newVersion() {
   thread_local std::mt19937_64 random{std::random_device{}()};
   return int64_t(random() >> 2) | 1;
 }
+
+// What a way of reading answers when it cannot serve (another way then
+// does); apart from the failures' minus result codes.
+constexpr int kNotServed = std::numeric_limits<int>::min();
 
 const std::vector<KeyPart> kNoParts;
 const std::string kNoCondition;
@@ -102,6 +107,8 @@ void TableFile::close() {
   insert_ = update_ = delete_ = byId_ = nullptr;
   byKey_.clear();
   dropBatch();
+  forgetKeySet();
+  stamped_ = false;
   std::string path = db_->path();
   bool scratch = db_->kind() == DatabaseKind::Scratch;
   db_.reset();
@@ -418,12 +425,20 @@ void TableFile::setRange(int fixed, const void* low, const void* high) {
   std::memcpy(low_.data(), low ? low : record_, desc_.structSize);
   rangeLow_ = rangeHigh_ = high != nullptr && size_t(rangeFixed_) < orderParts().size();
   if (rangeHigh_) std::memcpy(high_.data(), high, desc_.structSize);
+  forgetKeySet();
 }
 
 void TableFile::clearRange() {
   rangeFixed_ = 0;
   rangeLow_ = rangeHigh_ = false;
   resetPosition();
+  forgetKeySet();
+}
+
+void TableFile::forgetKeySet() {
+  orderSorts_ = false;
+  keySet_.reset();
+  keyBatchCount_ = 0;
 }
 
 TablePosition TableFile::position() const {
@@ -524,6 +539,11 @@ int TableFile::runBatchQuery(const std::string& sql, const std::vector<Param>& p
   }
   if (got < room && rc != SQLITE_DONE) return -rc;
   batchCount_ += got;
+  // A field order that makes SQLite sort the table, or scan it whole, is
+  // read from a key set from now on.
+  bool sorted = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_SORT, 1) > 0;
+  bool scanned = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1) > 0;
+  if (orderKey_ < 0 && !fieldOrder_.empty() && (sorted || scanned)) orderSorts_ = true;
   return got;
 }
 
@@ -537,13 +557,43 @@ int TableFile::fillBatch(int direction) {
     batch_.resize(size_t(batchSize_) * desc_.structSize);
     batchIds_.resize(size_t(batchSize_));
     batchVersions_.resize(size_t(batchSize_));
+    batchPlaces_.resize(size_t(batchSize_));
   }
   batchDirection_ = direction;
   batchCount_ = batchNext_ = 0;
+  // The first page of an order SQLite sorts comes from a query all the same:
+  // ordering every record is for reading on.
+  if (orderSorts_ && (keySet_ || cursor_ != Cursor::Unset)) {
+    int n = fillFromKeySet(direction);
+    if (n != kNotServed) return n;
+    batchCount_ = 0;
+  }
+  keyBatchCount_ = 0;
+  return fillFromQuery(direction);
+}
+
+void TableFile::rangeTerms(std::vector<std::string>& terms, std::vector<Param>& params) const {
+  const std::vector<KeyPart>& parts = orderParts();
+  if (parts.empty()) return;
+  const auto& cols = sql_->columnNames;
+  for (int i = 0; i < rangeFixed_; ++i) {
+    terms.push_back(cols[parts[i].field] + "=?");
+    params.push_back({Param::Low, parts[i].field});
+  }
+  if (rangeLow_) {
+    terms.push_back(cols[parts[rangeFixed_].field] + ">=?");
+    params.push_back({Param::Low, parts[rangeFixed_].field});
+    terms.push_back(cols[parts[rangeFixed_].field] + "<=?");
+    params.push_back({Param::High, parts[rangeFixed_].field});
+  }
+}
+
+int TableFile::fillFromQuery(int direction) {
   // Taken before reading: a commit between the two makes the batch look
   // stale, never the other way round. Sealed after reading, with the version
   // of the file the reads saw.
   stamp_ = db_->stamp();
+  stamped_ = true;
   struct Seal {
     TableFile& file;
     ~Seal() { file.db_->sealStamp(file.stamp_); }
@@ -592,17 +642,8 @@ int TableFile::fillBatch(int direction) {
   params.clear();
   std::vector<std::string> terms;
   if (!condition.empty()) terms.push_back(condition);
+  rangeTerms(terms, params);
   const int fixed = byId ? 0 : rangeFixed_;
-  for (int i = 0; i < fixed; ++i) {
-    terms.push_back(cols[parts[i].field] + "=?");
-    params.push_back({Param::Low, parts[i].field});
-  }
-  if (!byId && rangeLow_) {
-    terms.push_back(cols[parts[fixed].field] + ">=?");
-    params.push_back({Param::Low, parts[fixed].field});
-    terms.push_back(cols[parts[fixed].field] + "<=?");
-    params.push_back({Param::High, parts[fixed].field});
-  }
   if (cursor_ != Cursor::Unset) {
     if (byId) {
       if (cursor_ != Cursor::Values) {
@@ -634,7 +675,12 @@ int TableFile::fillBatch(int direction) {
           t = (tuple ? "(" + lhs + ")" : lhs) + op(fixed) + (inclusive ? "=" : "") +
               (tuple ? "(" + rhs + ")" : rhs);
         } else {
-          // Mixed directions: a op v OR (a = v AND (b op w OR (b = w AND …)))
+          // Mixed directions: a op v OR (a = v AND (b op w OR (b = w AND …))),
+          // after a bound on a alone that the condition implies: it lets
+          // SQLite start in the key at v instead of filtering from its start.
+          const std::string& first = cols[parts[fixed].field];
+          t = first + op(fixed) + "=? AND ";
+          params.push_back({Param::Position, parts[fixed].field});
           std::string close;
           for (size_t i = fixed; i < parts.size(); ++i) {
             const std::string& c = cols[parts[i].field];
@@ -665,6 +711,151 @@ int TableFile::fillBatch(int direction) {
   int n = runBatchQuery(sql, params, batchSize_ - batchCount_);
   if (n < 0) return n;
   return batchCount_;
+}
+
+// ---- orders SQLite sorts ----------------------------------------------------------
+//
+// A field order that no key holds makes SQLite sort the table for every read
+// ahead. Once that is seen, the view reads the file positions of all its
+// records in order once (the key set) and reads ahead by position from it,
+// for as long as the file stays the version the key set was read from.
+
+bool TableFile::readKeySet() {
+  std::vector<std::string> terms;
+  std::vector<Param> params;
+  rangeTerms(terms, params);
+  std::string sql = "SELECT _id FROM " + sql_->table;
+  for (size_t i = 0; i < terms.size(); ++i) sql += (i ? " AND " : " WHERE ") + terms[i];
+  sql += " ORDER BY ";
+  for (const KeyPart& p : fieldOrder_)
+    sql += sql_->columnNames[p.field] + (p.descending ? " DESC," : ",");
+  sql += "_id";
+  sqlite3_stmt* st = db_->statement(sql);
+  if (!st) return false;
+  auto keys = std::make_unique<KeySet>();
+  keys->stamp = db_->stamp();
+  {
+    StatementUse use(st);
+    for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], 0);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) keys->ids.push_back(sqlite3_column_int64(st, 0));
+    if (rc != SQLITE_DONE) return false;
+  }
+  db_->sealStamp(keys->stamp);
+  keySet_ = std::move(keys);
+  keyBatchCount_ = 0;
+  return true;
+}
+
+// How the record at `place` of the key set compares with the position in
+// the order: below, equal or above 0 as it comes before, with or after it;
+// `withId` breaks ties of the fields by file position. kNotServed when the
+// record is gone.
+int TableFile::compareWithPosition(size_t place, bool withId) {
+  std::string sql = "SELECT CASE";
+  for (const KeyPart& p : fieldOrder_) {
+    const std::string& c = sql_->columnNames[p.field];
+    sql += p.descending ? " WHEN " + c + ">? THEN -1 WHEN " + c + "<? THEN 1"
+                        : " WHEN " + c + "<? THEN -1 WHEN " + c + ">? THEN 1";
+  }
+  sql += " ELSE 0 END FROM " + sql_->table + " WHERE _id=?";
+  sqlite3_stmt* st = db_->statement(sql);
+  if (!st) return kNotServed;
+  StatementUse use(st);
+  int index = 1;
+  for (const KeyPart& p : fieldOrder_) {
+    bindField(st, index++, pos_.data(), sql_->columns[p.field]);
+    bindField(st, index++, pos_.data(), sql_->columns[p.field]);
+  }
+  int64_t id = keySet_->ids[place];
+  sqlite3_bind_int64(st, index, id);
+  if (sqlite3_step(st) != SQLITE_ROW) return kNotServed;
+  int c = sqlite3_column_int(st, 0);
+  if (c == 0 && withId) c = id < posId_ ? -1 : id > posId_ ? 1 : 0;
+  return c;
+}
+
+// The place in the key set the read ahead starts from; -1 or the key set's
+// size when nothing lies that way; kNotServed when a record the search met
+// is gone.
+long TableFile::placeInKeySet(int direction) {
+  const long size = long(keySet_->ids.size());
+  if (cursor_ == Cursor::Unset) return direction > 0 ? 0 : size - 1;
+  // The first place whose record lies after the position (reading forward:
+  // strictly after it unless the position is inclusive), or not before it
+  // (reading backward); reading backward starts just before that place.
+  const bool forward = direction > 0;
+  const bool withId = cursor_ != Cursor::Values;
+  const bool strict = forward ? cursor_ == Cursor::At : cursor_ != Cursor::At;
+  auto past = [&](int c) { return strict ? c > 0 : c >= 0; };
+  long first = -1;
+  // Most often the position is a record the last read ahead gave.
+  for (int s = 0; withId && s < keyBatchCount_; ++s) {
+    if (batchIds_[s] != posId_) continue;
+    size_t place = size_t(batchPlaces_[s]);
+    if (keySet_->ids[place] == posId_ && compareWithPosition(place, false) == 0)
+      first = long(place) + (strict ? 1 : 0);
+    break;
+  }
+  if (first < 0) {
+    long low = 0, high = size;
+    while (low < high) {
+      long mid = low + (high - low) / 2;
+      int c = compareWithPosition(size_t(mid), withId);
+      if (c == kNotServed) return kNotServed;
+      if (past(c))
+        high = mid;
+      else
+        low = mid + 1;
+    }
+    first = low;
+  }
+  return forward ? first : first - 1;
+}
+
+int TableFile::fillFromKeySet(int direction) {
+  // Ordering every record pays once the file holds still: while it keeps
+  // changing, each read ahead has SQLite sort only what it reads.
+  Database::Stamp previous = stamp_;
+  const bool hadPrevious = stamped_;
+  auto quiet = [&] { return hadPrevious && db_->unchangedSince(previous); };
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!keySet_ && (!quiet() || !readKeySet())) return kNotServed;
+    stamp_ = db_->stamp();
+    stamped_ = true;
+    int rc = SQLITE_OK;
+    {
+      ReadSnapshot snapshot(*db_);
+      long place = placeInKeySet(direction);
+      sqlite3_stmt* st = place == kNotServed ? nullptr : db_->statement(sql_->selectById);
+      const long size = long(keySet_->ids.size());
+      for (; st && place >= 0 && place < size && batchCount_ < batchSize_; place += direction) {
+        StatementUse use(st);
+        sqlite3_bind_int64(st, 1, keySet_->ids[size_t(place)]);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) continue;  // gone meanwhile
+        if (rc != SQLITE_ROW) break;
+        rc = SQLITE_OK;
+        readRecord(st, 2, batch_.data() + size_t(batchCount_) * desc_.structSize, *sql_);
+        batchIds_[batchCount_] = sqlite3_column_int64(st, 0);
+        batchVersions_[batchCount_] = sqlite3_column_int64(st, 1);
+        batchPlaces_[batchCount_] = int32_t(place);
+        ++batchCount_;
+      }
+      if (!st) rc = SQLITE_ABORT;
+      db_->sealStamp(stamp_);
+    }
+    if (rc == SQLITE_OK && stamp_.own == keySet_->stamp.own &&
+        stamp_.others == keySet_->stamp.others) {
+      keyBatchCount_ = batchCount_;
+      return batchCount_;
+    }
+    // The file changed since the key set was read (or the search met a
+    // record gone meanwhile): in order again, once.
+    keySet_.reset();
+    keyBatchCount_ = batchCount_ = 0;
+  }
+  return kNotServed;
 }
 
 // ---- single records ---------------------------------------------------------------
@@ -720,7 +911,7 @@ Status TableFile::fetchOrClear(int key) {
 Status TableFile::getById(int64_t id) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (!byId_) {
-    byId_ = db_->statement("SELECT " + sql_->selectList + " FROM " + sql_->table + " WHERE _id=?");
+    byId_ = db_->statement(sql_->selectById);
     if (!byId_) return failSqlite(sqlite3_extended_errcode(db_->handle()));
   }
   StatementUse use(byId_);

@@ -162,6 +162,13 @@ class TableFile {
   Status failSqlite(int rc);
   Status read(int direction);
   int fillBatch(int direction);
+  int fillFromQuery(int direction);
+  void rangeTerms(std::vector<std::string>& terms, std::vector<Param>& params) const;
+  int fillFromKeySet(int direction);
+  bool readKeySet();
+  long placeInKeySet(int direction);
+  int compareWithPosition(size_t place, bool withId);
+  void forgetKeySet();
   int runBatchQuery(const std::string& sql, const std::vector<Param>& params, int room);
   void bindParam(sqlite3_stmt* st, int index, const Param& p, int limit);
   void take(int slot);
@@ -193,9 +200,22 @@ class TableFile {
   // records read ahead in the order, valid while stamp_ holds
   std::vector<char> batch_;
   std::vector<int64_t> batchIds_, batchVersions_;
+  std::vector<int32_t> batchPlaces_;  // in the key set, when read from it
   int batchCount_ = 0, batchNext_ = 0, batchDirection_ = 0, batchSize_ = 0;
   int readAhead_ = 0;
   Database::Stamp stamp_;
+  bool stamped_ = false;
+
+  // A field order SQLite can only sort: the file positions of its records in
+  // order (within the range), read once and used while the file is the
+  // version they were read from.
+  struct KeySet {
+    std::vector<int64_t> ids;
+    Database::Stamp stamp;
+  };
+  bool orderSorts_ = false;
+  std::unique_ptr<KeySet> keySet_;
+  int keyBatchCount_ = 0;  // records of the last read ahead, when from the key set
 
   int64_t heldId_ = 0, heldVersion_ = 0;
   int streams_ = 0;

@@ -105,6 +105,7 @@ TableSql::TableSql(const TableDesc& desc, std::string tableName)
     update += "," + columnNames[i] + "=?";
   }
   createTable += ")";
+  selectById = "SELECT " + selectList + " FROM " + table + " WHERE _id=?";
   insert += ") VALUES(" + values + ")";
   update += " WHERE _id=? AND _v=?";
 

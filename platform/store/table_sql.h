@@ -57,6 +57,7 @@ struct TableSql {
   std::vector<ColumnPlan> columns;       // one per field, in declared order
   std::vector<std::string> columnNames;  // quoted, one per field
   std::string selectList;                // _id, _v, then every field
+  std::string selectById;                // the record at a file position
   std::string createTable;
   std::vector<std::string> indexNames;    // plain, one per key
   std::vector<std::string> createIndex;   // one per key

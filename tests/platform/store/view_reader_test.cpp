@@ -1,7 +1,13 @@
 #include "platform/store/view_reader.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+
+#include "platform/runtime/codepage.h"
 #include "tests/platform/store/store_fixture.h"
 #include "tests/platform/store/test_tables.h"
 
@@ -134,5 +140,209 @@ TEST_F(ViewReaderTest, WalkingAViewLeavesTheFilesOwnPositionAlone) {
   ASSERT_EQ(docs.next(), Status::Ok);
   EXPECT_EQ(doc.NUMBER, 3);
 }
+
+// ---- orders no key holds ----------------------------------------------------------
+//
+// SQLite has to sort the table for such an order; the view orders every
+// record once and reads on from that while the file stays as it was. Its
+// pages must be those of the order itself, however they are reached.
+
+struct FieldOrderCase {
+  const char* name;
+  std::vector<KeyPart> order;
+};
+
+std::ostream& operator<<(std::ostream& out, const FieldOrderCase& c) { return out << c.name; }
+
+class FieldOrderPaging : public ViewReaderTest,
+                         public ::testing::WithParamInterface<FieldOrderCase> {
+ protected:
+  struct Row {
+    DocRecord rec;
+    int64_t id;
+  };
+
+  // Records with many equal values in every field an order uses.
+  void fillForOrders(Long n) {
+    ASSERT_EQ(docs.open(), Status::Ok);
+    ASSERT_EQ(docs.stream(), Status::Ok);
+    for (Long d = 1; d <= n; ++d) addForOrders(d);
+    ASSERT_EQ(docs.flush(), Status::Ok);
+  }
+  void addForOrders(Long d) {
+    doc = DocRecord{};
+    doc.NUMBER = doc.NOMER = d;
+    doc.ACTION = Byte(d % 2);
+    doc.R = double(d * 7 % 5) / 2;
+    doc.DATEX = Date(int32_t(d % 4));
+    doc.NAME = "Вид " + std::to_string(d * 37 % 1009);
+    ASSERT_EQ(docs.add(), Status::Ok) << docs.errorText();
+  }
+
+  // -1, 0, 1 as `a` comes before, with or after `b` in the order.
+  static int compare(const Row& a, const Row& b, const std::vector<KeyPart>& order) {
+    for (const KeyPart& p : order) {
+      int c = 0;
+      switch (p.field) {
+        case DOC::ACTION: c = int(a.rec.ACTION) - int(b.rec.ACTION); break;
+        case DOC::R: c = a.rec.R < b.rec.R ? -1 : a.rec.R > b.rec.R; break;
+        case DOC::DATEX: c = a.rec.DATEX.number() - b.rec.DATEX.number(); break;
+        case DOC::NAME: {
+          auto clip = [](std::string_view s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
+          c = collateRu1251(clip(a.rec.NAME.bytes()), clip(b.rec.NAME.bytes()));
+          break;
+        }
+        default: ADD_FAILURE() << "no comparison for field " << p.field;
+      }
+      c = (c > 0) - (c < 0);
+      if (c) return p.descending ? -c : c;
+    }
+    return (a.id > b.id) - (a.id < b.id);
+  }
+
+  // The records now in the file, in the order.
+  std::vector<Row> ordered(const std::vector<KeyPart>& order) {
+    DocRecord r;
+    TableFile all(DocTable, &r);
+    EXPECT_EQ(all.open(), Status::Ok);
+    std::vector<Row> rows;
+    while (all.next() == Status::Ok) rows.push_back({r, all.heldId()});
+    std::sort(rows.begin(), rows.end(),
+              [&](const Row& a, const Row& b) { return compare(a, b, order) < 0; });
+    return rows;
+  }
+  std::vector<Long> expected(const std::vector<KeyPart>& order) {
+    std::vector<Long> numbers;
+    for (const Row& row : ordered(order)) numbers.push_back(row.rec.NUMBER);
+    return numbers;
+  }
+
+  // Reads a page, keeping the position of its first and last rows.
+  std::vector<Long> page(ViewReader& view, const TablePosition* from, int count, bool forward) {
+    std::vector<Long> rows;
+    view.page(from, count, forward, [&] {
+      rows.push_back(doc.NUMBER);
+      if (rows.size() == 1) first = view.position();
+      last = view.position();
+    });
+    if (!forward) {
+      std::reverse(rows.begin(), rows.end());
+      std::swap(first, last);
+    }
+    return rows;
+  }
+  TablePosition first, last;
+};
+
+TEST_P(FieldOrderPaging, PagesBothWaysAreThoseOfTheOrder) {
+  fillForOrders(300);
+  const std::vector<Long> all = expected(GetParam().order);
+  ViewReader view(docs);
+  view.orderBy(GetParam().order);
+
+  std::vector<Long> down = page(view, nullptr, 7, true);
+  TablePosition firstPageEnd = last;
+  for (std::vector<Long> more; !(more = page(view, &last, 7, true)).empty();)
+    down.insert(down.end(), more.begin(), more.end());
+  EXPECT_EQ(down, all);
+
+  std::vector<Long> up = page(view, nullptr, 7, false);
+  for (std::vector<Long> more; !(more = page(view, &first, 7, false)).empty();)
+    up.insert(up.begin(), more.begin(), more.end());
+  EXPECT_EQ(up, all);
+
+  // A position read long ago, met again only by searching the order for it.
+  auto slice = [&](long from, long to) {
+    return std::vector<Long>(all.begin() + from, all.begin() + to);
+  };
+  EXPECT_EQ(page(view, &firstPageEnd, 5, true), slice(7, 12));
+  EXPECT_EQ(page(view, &firstPageEnd, 5, false), slice(1, 6));
+
+  // Values in the buffer: the file reads forward from the first record with
+  // them, backward from the last; a page from their position forward from the
+  // first, backward from the one before the first.
+  std::vector<Row> rows = ordered(GetParam().order);
+  Row probe = rows[150];
+  auto firstAfter = [&](int64_t id) {
+    probe.id = id;
+    return std::partition_point(rows.begin(), rows.end(), [&](const Row& r) {
+             return compare(r, probe, GetParam().order) < 0;
+           }) - rows.begin();
+  };
+  long firstEqual = firstAfter(INT64_MIN), lastEqual = firstAfter(INT64_MAX) - 1;
+  TableFile& file = view.primary();
+  auto walk = [&](int count, bool forward) {
+    doc = rows[150].rec;
+    file.positionAtBuffer();
+    std::vector<Long> numbers;
+    while (int(numbers.size()) < count && (forward ? file.next() : file.previous()) == Status::Ok)
+      numbers.push_back(doc.NUMBER);
+    return numbers;
+  };
+  EXPECT_EQ(walk(3, true), slice(firstEqual, firstEqual + 3));
+  EXPECT_EQ(walk(3, false), (std::vector<Long>{all[size_t(lastEqual)], all[size_t(lastEqual - 1)],
+                                              all[size_t(lastEqual - 2)]}));
+  doc = rows[150].rec;
+  file.positionAtBuffer();
+  TablePosition values = file.position();
+  EXPECT_EQ(page(view, &values, 3, true), slice(firstEqual, firstEqual + 3));
+  EXPECT_EQ(page(view, &values, 3, false), slice(firstEqual - 3, firstEqual));
+}
+
+TEST_P(FieldOrderPaging, PagesFollowTheFileAsOthersChangeIt) {
+  fillForOrders(200);
+  const std::vector<KeyPart>& order = GetParam().order;
+  ViewReader view(docs);
+  view.orderBy(order);
+  std::vector<Long> seen = page(view, nullptr, 10, true);
+  seen = page(view, &last, 10, true);  // read on: the view orders every record now
+
+  // Another program deletes, adds and changes records: one the next page
+  // would show, one that belongs anywhere, and one moved to an end.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2("work.db", &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_create_collation(other, "RU", SQLITE_UTF8, nullptr,
+                           [](void*, int na, const void* a, int nb, const void* b) {
+                             return collateRu1251({static_cast<const char*>(a), size_t(na)},
+                                                  {static_cast<const char*>(b), size_t(nb)});
+                           });
+  std::vector<Long> before = expected(order);
+  Long next = *(std::find(before.begin(), before.end(), seen.back()) + 1);
+  std::string sql = "DELETE FROM Doc WHERE NUMBER=" + std::to_string(next) +
+                    ";INSERT INTO Doc(_v,NUMBER,NOMER,ACTION,R,DATEX,NAME) "
+                    "VALUES(1,1000,1000,0,1.0,2,'A');"
+                    "UPDATE Doc SET _v=_v+1,ACTION=0,R=-1,DATEX=-1,NAME='' WHERE NUMBER=150";
+  ASSERT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  // Read on from the same place, page after page, up and down.
+  std::vector<Long> now = expected(order);
+  auto after = [&](Long number, int count) {
+    auto it = std::find(now.begin(), now.end(), number) + 1;
+    return std::vector<Long>(it, it + std::min<long>(count, now.end() - it));
+  };
+  std::vector<Long> rows = page(view, &last, 10, true);
+  EXPECT_EQ(rows, after(seen.back(), 10));
+  for (int i = 0; i < 3; ++i) {
+    Long from = rows.back();
+    rows = page(view, &last, 10, true);
+    EXPECT_EQ(rows, after(from, 10));
+  }
+  rows = page(view, &first, 10, false);
+  auto it = std::find(now.begin(), now.end(), rows.back());
+  ASSERT_NE(it, now.end());
+  EXPECT_EQ(rows, std::vector<Long>(it - 9, it + 1));
+  EXPECT_EQ(page(view, nullptr, 1, true), std::vector<Long>{now.front()});
+  EXPECT_EQ(page(view, nullptr, 1, false), std::vector<Long>{now.back()});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, FieldOrderPaging,
+    ::testing::Values(FieldOrderCase{"real", {{DOC::R}}},
+                      FieldOrderCase{"real_descending", {{DOC::R, true}}},
+                      FieldOrderCase{"byte_then_real_descending", {{DOC::ACTION}, {DOC::R, true}}},
+                      FieldOrderCase{"text_descending", {{DOC::NAME, true}}},
+                      FieldOrderCase{"date_of_a_key_with_more", {{DOC::DATEX}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
