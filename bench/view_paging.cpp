@@ -1,10 +1,13 @@
 // A view over 1,000,000 payment kinds (Chem) in name order, paged 30 rows at
 // a time as a list pages it: opened to its first page, a page down, a page
-// up, the last page; and the same view sorted by a field no key holds. Each
-// against raw SQLite running the same query on a connection of its own to
-// the same file in the same run: statements prepared once and kept, every
-// column decoded into a record, as the view must (its filters and lists
-// read any field of the buffer).
+// up, the last page. Each against raw SQLite running the same query on a
+// connection of its own to the same file in the same run: statements
+// prepared once and kept, every column decoded into a record, as the view
+// must (its filters and lists read any field of the buffer).
+//
+// And the same view sorted by a field no key holds, where raw SQLite sorts
+// the table for every page: the view opens as fast as that, pays a whole
+// ordering once on reading on, and then pages as cheaply as in a key.
 //
 // Goal: a page of the view costs at most twice the raw query's.
 
@@ -229,10 +232,39 @@ void View_UnkeyedOpenFirstPage(benchmark::State& state) {
   }
 }
 
+// Reading on from the first page: the view orders every record once.
+void View_UnkeyedOpenFirstTwoPages(benchmark::State& state) {
+  World& w = world();
+  TablePosition last;
+  for (auto _ : state) {
+    ViewReader view(w.chem);
+    view.orderBy({{CHE::ZL1}});
+    if (view.open() != Status::Ok) std::abort();
+    if (readPage(view, nullptr, true, last) != kPage) std::abort();
+    TablePosition from = last;
+    if (readPage(view, &from, true, last) != kPage) std::abort();
+  }
+}
+
+// Then each page down reads by file position from that order.
 void View_UnkeyedPageDown(benchmark::State& state) {
   ViewReader view(world().chem);
   view.orderBy({{CHE::ZL1}}).open();
+  TablePosition last;
+  readPage(view, nullptr, true, last);
+  TablePosition from = last;
+  readPage(view, &from, true, last);
   pageOn(state, view, true);
+}
+
+void View_UnkeyedPageUp(benchmark::State& state) {
+  ViewReader view(world().chem);
+  view.orderBy({{CHE::ZL1}}).open();
+  TablePosition last;
+  readPage(view, nullptr, false, last);
+  TablePosition from = last;
+  readPage(view, &from, false, last);
+  pageOn(state, view, false);
 }
 
 BENCHMARK(Raw_OpenFirstPage)->Unit(benchmark::kMicrosecond);
@@ -245,7 +277,9 @@ BENCHMARK(Raw_LastPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(View_LastPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Raw_UnkeyedFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(View_UnkeyedOpenFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(View_UnkeyedPageDown)->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(View_UnkeyedOpenFirstTwoPages)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(View_UnkeyedPageDown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(View_UnkeyedPageUp)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
