@@ -4,6 +4,7 @@
 #include "core/program_state.h"
 #include "core/tables.h"
 #include "platform/ui/browse_list.h"
+#include "platform/ui/column_auto_sizer.h"
 #include "platform/ui/header_sorter.h"
 
 void Browse_CVid() {
@@ -41,6 +42,7 @@ void Browse_CVid() {
   if (viewOnly) copy.hide();
   // For the time being: "Приоритет" shows the order of the counterparty tree.
   ui::HeaderSorter sorter(list);
+  ui::ColumnAutoSizer sizer(list);
   list.popupSeparator();
   list.popupItem("Копия", copy);
   // A copy keeps the selected kind's name and remark; the access object

@@ -4,6 +4,7 @@
 #include "core/program_state.h"
 #include "core/tables.h"
 #include "platform/ui/browse_list.h"
+#include "platform/ui/column_auto_sizer.h"
 
 void Browse_Chem() {
   const int request = PendingRequest;
@@ -32,6 +33,7 @@ void Browse_Chem() {
   if (viewOnly) copy.hide();
   list.popupSeparator();
   list.popupItem("Копия", copy);
+  ui::ColumnAutoSizer sizer(list);
   list.afterReload([&] { copy.enable(!list.empty()); });
   // A copy starts as the selected kind: the buffer is kept when it is primed.
   w.onAccepted(copy, [&] { list.insert(/*keepBuffer=*/true); });

@@ -123,7 +123,14 @@ TEST_F(PaymentKinds, ViewOnlyHasNoUpdateButtons) {
   ASSERT_TRUE(driver.waitUntil([&] { return shown(win).size() == 1; }));
   for (const char* b : {"?INSERT", "?CHANGE", "?DELETE", "?COPY"})
     EXPECT_TRUE(driver.control(win, b).hidden) << b;
-  driver.key(win, key::MouseRight, "?BROWSE:1");  // the popup offers nothing, so shows none
+  // The popup offers no update, only the columns' fitting.
+  driver.key(win, key::MouseRight, "?BROWSE:1");
+  int menu = driver.waitMenu();
+  std::vector<std::string> items;
+  for (auto& c : driver.window(menu).controls)
+    if (c.text != "-") items.push_back(c.text);
+  EXPECT_EQ(items, std::vector<std::string>{"Подогнать ширину колонок"});
+  driver.closeBox(menu);
   close(win);
 }
 
