@@ -11,6 +11,9 @@
 #include "core/toggle_flag.h"
 #include "platform/store/transaction.h"
 #include "platform/ui/browse_list.h"
+#include "platform/ui/column_auto_sizer.h"
+#include "platform/ui/control_resizer.h"
+#include "platform/ui/header_sorter.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "shell/setup_form.h"
@@ -129,6 +132,9 @@ void Browse_Setup() {
     if (s.CURRENTX != 0) row.cells[0].icon = "mark";
   });
   list.watch(&reloadTrigger);
+  ui::ControlResizer resizer(w);
+  ui::ColumnAutoSizer sizer(list);
+  ui::HeaderSorter sorter(list, {.key = "Browse_Setup"});
 
   auto& top = w.row();
   auto& current = top.button("Текущая", {.name = "?CURRENT",
