@@ -1,6 +1,6 @@
 // A view over 1,000,000 payment kinds (Chem) in name order, paged 30 rows at
 // a time as a list pages it: opened to its first page, a page down, a page
-// up, the last page. Each against raw SQLite running the same query on a
+// up, the last page, a page down with each row's partner. Each against raw SQLite running the same query on a
 // connection of its own to the same file in the same run: statements
 // prepared once and kept, every column decoded into a record, as the view
 // must (its filters and lists read any field of the buffer).
@@ -56,7 +56,7 @@ struct World {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO Chem(_v,NUMBER,NAME,ZL1,ZL2,ZB1,ZB2,ZS1,ZS2) "
-                       "VALUES(1,?,?,?,0,0,0,'','')",
+                       "VALUES(1,?,?,?,?,0,0,'','')",
                        -1, &st, nullptr);
     char name[32];
     for (int i = 0; i < kRows; ++i) {
@@ -65,6 +65,7 @@ struct World {
       sqlite3_bind_int(st, 1, i + 1);
       sqlite3_bind_text(st, 2, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
       sqlite3_bind_int(st, 3, int((int64_t(i) * 7919) % kRows));  // an order no key holds
+      sqlite3_bind_int(st, 4, i % 100 + 1);                        // a partner among a few
       if (sqlite3_step(st) != SQLITE_DONE) std::abort();
       sqlite3_reset(st);
     }
@@ -171,6 +172,44 @@ void Raw_UnkeyedFirstPage(benchmark::State& state) {
     if (r.page(st) != kPage) std::abort();
 }
 
+// Each row with its partner: the payment kind its ZL2 names.
+void Raw_JoinPageDown(benchmark::State& state) {
+  Raw& r = raw();
+  const auto& cols = r.sql->columnNames;
+  std::string list = "a._id,a._v";
+  for (const auto& c : cols) list += ",a." + c;
+  list += ",b._id,b._v";
+  for (const auto& c : cols) list += ",b." + c;
+  auto prepare = [&](const char* after) {
+    std::string text = "SELECT " + list + " FROM Chem a LEFT JOIN Chem b ON b.NUMBER<>0 AND " +
+                       "b.NUMBER=a.ZL2 WHERE a.NAME<>''" + after +
+                       " ORDER BY a.NAME,a._id LIMIT " + std::to_string(kPage);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(r.db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr))
+      std::abort();
+    return st;
+  };
+  sqlite3_stmt* first = prepare("");
+  sqlite3_stmt* after = prepare(" AND (a.NAME>?1 OR (a.NAME=?1 AND a._id>?2))");
+  ChemRecord partner;
+  auto page = [&](sqlite3_stmt* st) {
+    int rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      readRecord(st, 2, &r.rec, *r.sql);
+      readRecord(st, 2 + int(cols.size()) + 2, &partner, *r.sql);
+      r.id = sqlite3_column_int64(st, 0);
+      ++rows;
+    }
+    sqlite3_reset(st);
+    return rows;
+  };
+  page(first);
+  for (auto _ : state) {
+    r.bindName(after);
+    if (page(after) != kPage) page(first);
+  }
+}
+
 // ---- the view ---------------------------------------------------------------------
 
 // A list's reading of a page: every row's position kept, its name read.
@@ -211,6 +250,14 @@ void View_PageUp(benchmark::State& state) {
   ViewReader view(world().chem);
   view.order(CHE::BY_NAME).open();
   pageOn(state, view, false);
+}
+
+void View_JoinPageDown(benchmark::State& state) {
+  static ChemRecord partner;
+  static TableFile partners(ChemTable, &partner);
+  ViewReader view(world().chem);
+  view.order(CHE::BY_NAME).join(partners, CHE::BY_NUMBER, {CHE::ZL2}).open();
+  pageOn(state, view, true);
 }
 
 void View_LastPage(benchmark::State& state) {
@@ -273,6 +320,8 @@ BENCHMARK(Raw_PageDown)->Unit(benchmark::kMicrosecond);
 BENCHMARK(View_PageDown)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Raw_PageUp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(View_PageUp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Raw_JoinPageDown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(View_JoinPageDown)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Raw_LastPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(View_LastPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Raw_UnkeyedFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);

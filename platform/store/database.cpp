@@ -178,6 +178,7 @@ Status Database::begin(std::chrono::milliseconds wait, std::string* errorText) {
     if (errorText) *errorText = std::string(statusText(Status::ReadOnly));
     return Status::ReadOnly;
   }
+  if (snapshot_) snapshot_->end();
   int rc;
   if (depth_ == 0) {
     sqlite3_busy_timeout(db_, int(wait.count()));
@@ -296,19 +297,24 @@ ReadSnapshot::ReadSnapshot(Database& db) {
   sqlite3_stmt* begin = db.statement("BEGIN");
   if (!begin) return;
   StatementUse use(begin);
-  if (sqlite3_step(begin) == SQLITE_DONE) db_ = &db;
+  if (sqlite3_step(begin) != SQLITE_DONE) return;
+  db_ = &db;
+  db.snapshot_ = this;
 }
 
-ReadSnapshot::~ReadSnapshot() {
+void ReadSnapshot::end() {
   if (!db_) return;
+  Database& db = *db_;
+  db_ = nullptr;
+  db.snapshot_ = nullptr;
   // Ends a transaction that wrote nothing: nothing to sync, nothing to fail.
-  sqlite3_stmt* commit = db_->statement("COMMIT");
+  sqlite3_stmt* commit = db.statement("COMMIT");
   bool ended = false;
   if (commit) {
     StatementUse use(commit);
     ended = sqlite3_step(commit) == SQLITE_DONE;
   }
-  if (!ended && !sqlite3_get_autocommit(db_->handle())) db_->exec("ROLLBACK");
+  if (!ended && !sqlite3_get_autocommit(db.handle())) db.exec("ROLLBACK");
 }
 
 StatementUse::~StatementUse() {

@@ -34,6 +34,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class ReadSnapshot;
 
 // The main database file's name in the current folder.
 inline constexpr const char* kDatabaseFileName = "work.db";
@@ -130,22 +131,26 @@ class Database {
   bool streamOwnsTransaction_ = false;
   int64_t rollbacks_ = 0;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  ReadSnapshot* snapshot_ = nullptr;  // the one open on the connection
+  friend class ReadSnapshot;
 };
 
 // Several reads of one snapshot: outside a transaction, the statements run
 // while it lives see the file as it was when the first of them began and take
 // the file's read lock once instead of each; inside a transaction it does
 // nothing. Only the file layer's own reads may run meanwhile: a write on the
-// connection would find a read transaction it cannot always upgrade.
+// connection would find a read transaction it cannot always upgrade, so a
+// transaction begun meanwhile (a damaged key's rebuild) ends it first.
 class ReadSnapshot {
  public:
   explicit ReadSnapshot(Database& db);
-  ~ReadSnapshot();
+  ~ReadSnapshot() { end(); }
   ReadSnapshot(const ReadSnapshot&) = delete;
   ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+  void end();
 
  private:
-  Database* db_ = nullptr;  // null when it began nothing
+  Database* db_ = nullptr;  // null when it began nothing or has ended
 };
 
 // Resets a statement when the scope ends, ending its read of the file.

@@ -561,6 +561,16 @@ int TableFile::fillBatch(int direction) {
   }
   batchDirection_ = direction;
   batchCount_ = batchNext_ = 0;
+  ++readAheadNumber_;
+  // What the reader reads besides shares the snapshot of the records.
+  std::optional<ReadSnapshot> snapshot;
+  if (readAheadHook_) snapshot.emplace(*db_);
+  int n = fillRows(direction);
+  if (n > 0 && readAheadHook_) readAheadHook_(n);
+  return n;
+}
+
+int TableFile::fillRows(int direction) {
   // The first page of an order SQLite sorts comes from a query all the same:
   // ordering every record is for reading on.
   if (orderSorts_ && (keySet_ || cursor_ != Cursor::Unset)) {

@@ -86,6 +86,18 @@ class TableFile {
   // `rows` records ahead at once: what a page needs, in one query. Later
   // reads ahead grow from there as a walk's do.
   void readAhead(int rows) { readAhead_ = rows; }
+  // Called with the number of records each read ahead gave, inside the
+  // snapshot they were read in, before any of them is taken: what else the
+  // reader needs of the same version of the file (a view's partners) is read
+  // there at once. Only reads of this thread's connection may run there.
+  void onReadAhead(std::function<void(int count)> hook) { readAheadHook_ = std::move(hook); }
+  // The records of the last read ahead; which one it was, counted since the
+  // file was made, and where the held record stands in it.
+  const void* readAheadRecord(int slot) const {
+    return batch_.data() + size_t(slot) * desc_.structSize;
+  }
+  uint64_t readAheadNumber() const { return readAheadNumber_; }
+  int readAheadSlot() const { return batchNext_ - 1; }
 
   // Limits reading to records whose first `fixed` key components equal the
   // values in `low` (the buffer when null) and whose next component lies
@@ -162,6 +174,7 @@ class TableFile {
   Status failSqlite(int rc);
   Status read(int direction);
   int fillBatch(int direction);
+  int fillRows(int direction);
   int fillFromQuery(int direction);
   void rangeTerms(std::vector<std::string>& terms, std::vector<Param>& params) const;
   int fillFromKeySet(int direction);
@@ -203,6 +216,8 @@ class TableFile {
   std::vector<int32_t> batchPlaces_;  // in the key set, when read from it
   int batchCount_ = 0, batchNext_ = 0, batchDirection_ = 0, batchSize_ = 0;
   int readAhead_ = 0;
+  uint64_t readAheadNumber_ = 0;
+  std::function<void(int)> readAheadHook_;
   Database::Stamp stamp_;
   bool stamped_ = false;
 

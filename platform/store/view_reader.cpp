@@ -31,7 +31,12 @@ ViewReader& ViewReader::join(const TableFile& partner, int key, std::vector<int>
   int fromIndex = -1;
   for (size_t i = 0; from && i < joins_.size(); ++i)
     if (joins_[i].file->record() == from->record()) fromIndex = int(i);
-  joins_.push_back(Join{sibling(partner), key, std::move(links), fromIndex});
+  Join j;
+  j.file = sibling(partner);
+  j.key = key;
+  j.links = std::move(links);
+  j.from = fromIndex;
+  joins_.push_back(std::move(j));
   return *this;
 }
 
@@ -47,8 +52,15 @@ ViewReader& ViewReader::filter(std::function<bool()> accept) {
 
 Status ViewReader::open() {
   if (Status s = primary_->open(); s != Status::Ok) return status_ = s;
-  for (Join& j : joins_)
+  bool oneFile = true;
+  for (Join& j : joins_) {
     if (Status s = j.file->open(); s != Status::Ok) return status_ = s;
+    oneFile = oneFile && j.file->database() == primary_->database();
+  }
+  // Partners in a file of their own (a work file) are read row by row: the
+  // primary's read ahead knows nothing of changes to that file.
+  if (!joins_.empty() && oneFile)
+    primary_->onReadAhead([this](int count) { readPartnersAhead(count); });
   return status_ = Status::Ok;
 }
 
@@ -62,28 +74,73 @@ bool ViewReader::read(bool forward) {
   for (;;) {
     status_ = forward ? primary_->next() : primary_->previous();
     if (status_ != Status::Ok) return false;
-    fillPartners();
+    if (!takePartnersReadAhead()) fillPartners();
     if (!accept_ || accept_()) return true;
   }
 }
 
 void ViewReader::fillPartners() {
-  for (Join& j : joins_) {
-    TableFile& partner = *j.file;
-    const TableFile& from = source(j.from);
-    const KeyDesc& key = partner.desc().keys[j.key];
-    partner.clearBuffer();
-    for (size_t i = 0; i < j.links.size() && i < key.parts.size(); ++i)
-      copyFieldValue(from.record(), from.desc().fields[j.links[i]], partner.record(),
-                     partner.desc().fields[key.parts[i].field]);
-    if (j.links.size() >= key.parts.size()) {
-      partner.fetchOrClear(j.key);
-    } else {
-      partner.setOrder(j.key);
-      partner.setRange(int(j.links.size()));
-      if (partner.next() != Status::Ok) partner.clearBuffer();
+  for (Join& j : joins_)
+    findPartner(j, j.from < 0 ? primary_->record() : joins_[size_t(j.from)].file->record());
+}
+
+// Fills the partner's buffer from the record `from` (of the primary or of an
+// earlier partner).
+void ViewReader::findPartner(Join& j, const void* from) {
+  TableFile& partner = *j.file;
+  const TableDesc& fromDesc = j.from < 0 ? primary_->desc() : joins_[size_t(j.from)].file->desc();
+  const KeyDesc& key = partner.desc().keys[j.key];
+  partner.clearBuffer();
+  for (size_t i = 0; i < j.links.size() && i < key.parts.size(); ++i)
+    copyFieldValue(from, fromDesc.fields[j.links[i]], partner.record(),
+                   partner.desc().fields[key.parts[i].field]);
+  if (j.links.size() >= key.parts.size()) {
+    partner.fetchOrClear(j.key);
+  } else {
+    partner.setOrder(j.key);
+    partner.setRange(int(j.links.size()));
+    if (partner.next() != Status::Ok) partner.clearBuffer();
+  }
+}
+
+// The partners of every record the primary just read ahead, in its snapshot.
+// The partners' buffers are overwritten meanwhile; the first record taken
+// puts its own partners there.
+void ViewReader::readPartnersAhead(int count) {
+  for (size_t n = 0; n < joins_.size(); ++n) {
+    Join& j = joins_[n];
+    size_t size = j.file->desc().structSize;
+    if (j.ahead.size() < size_t(count) * size) j.ahead.resize(size_t(count) * size);
+    j.aheadIds.resize(size_t(count));
+    j.aheadVersions.resize(size_t(count));
+  }
+  for (int slot = 0; slot < count; ++slot) {
+    for (Join& j : joins_) {
+      size_t size = j.file->desc().structSize;
+      const void* from = j.from < 0 ? primary_->readAheadRecord(slot)
+                                    : joins_[size_t(j.from)].ahead.data() +
+                                          size_t(slot) * joins_[size_t(j.from)].file->desc().structSize;
+      findPartner(j, from);
+      std::memcpy(j.ahead.data() + size_t(slot) * size, j.file->record(), size);
+      j.aheadIds[size_t(slot)] = j.file->heldId();
+      j.aheadVersions[size_t(slot)] = j.file->heldVersion();
     }
   }
+  partnersAhead_ = primary_->readAheadNumber();
+  partnersAheadCount_ = count;
+}
+
+bool ViewReader::takePartnersReadAhead() {
+  int slot = primary_->readAheadSlot();
+  if (joins_.empty() || partnersAhead_ != primary_->readAheadNumber() || slot < 0 ||
+      slot >= partnersAheadCount_)
+    return false;
+  for (Join& j : joins_) {
+    size_t size = j.file->desc().structSize;
+    std::memcpy(j.file->record(), j.ahead.data() + size_t(slot) * size, size);
+    j.file->hold(j.aheadIds[size_t(slot)], j.aheadVersions[size_t(slot)]);
+  }
+  return true;
 }
 
 TablePosition ViewReader::position() const { return primary_->position(); }

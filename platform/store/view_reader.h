@@ -15,7 +15,11 @@
 // cleared. The view reads through files of its own over those buffers, so
 // its walking never moves the position of the procedure's own files. A page
 // read from a position reads only as many records as it returns (plus those
-// the filter skips), so a list over a million records opens at once.
+// the filter skips), so a list over a million records opens at once. The
+// partners of the records read ahead are read with them, in their snapshot
+// (a page of a view with partners takes the file's read lock once), and are
+// read again with them when anything changes, as the file layer's read
+// ahead is.
 
 #include <functional>
 #include <memory>
@@ -74,14 +78,21 @@ class ViewReader {
     int key;
     std::vector<int> links;
     int from;  // -1 the primary, else a join before this one
+    // The partners of the primary's last read ahead, one per record.
+    std::vector<char> ahead;
+    std::vector<int64_t> aheadIds, aheadVersions;
   };
 
   bool read(bool forward);
   void fillPartners();
-  TableFile& source(int from) { return from < 0 ? *primary_ : *joins_[from].file; }
+  void findPartner(Join& j, const void* from);
+  void readPartnersAhead(int count);
+  bool takePartnersReadAhead();
 
   std::unique_ptr<TableFile> primary_;
   std::vector<Join> joins_;
+  uint64_t partnersAhead_ = 0;  // the primary's read ahead they belong to
+  int partnersAheadCount_ = 0;
   std::function<bool()> accept_;
   Status status_ = Status::Ok;
 };

@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <ostream>
+#include <thread>
 
 #include "platform/runtime/codepage.h"
 #include "tests/platform/store/store_fixture.h"
@@ -139,6 +141,68 @@ TEST_F(ViewReaderTest, WalkingAViewLeavesTheFilesOwnPositionAlone) {
   }
   ASSERT_EQ(docs.next(), Status::Ok);
   EXPECT_EQ(doc.NUMBER, 3);
+}
+
+// The partners of a page are read with its records; a change made while the
+// page is being read (here by the row's own handler) still shows in the rows
+// after it, whoever made it.
+TEST_F(ViewReaderTest, PartnersReadAheadFollowChangesMadeMeanwhile) {
+  PartyRecord party;
+  TableFile parties(PartyTable, &party);
+  for (bool otherProgram : {false, true}) {
+    SCOPED_TRACE(otherProgram ? "another program" : "this program");
+    fill(6);  // lines of documents 1..5
+    ASSERT_EQ(parties.open(), Status::Ok);
+    ASSERT_EQ(parties.empty(), Status::Ok);
+    for (Long d = 1; d <= 6; ++d) {
+      doc.NUMBER = d;
+      ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+      doc.PARTY = d;
+      ASSERT_EQ(docs.put(), Status::Ok);
+      party = PartyRecord{};
+      party.NOMER = d;
+      party.NAME = "Сторона " + std::to_string(d);
+      ASSERT_EQ(parties.add(), Status::Ok);
+    }
+
+    ViewReader view(lines);
+    view.order(LIN::BY_DOC)
+        .join(docs, DOC::BY_NUMBER, {LIN::DOC})
+        .join(parties, PAR::BY_NUMBER, {DOC::PARTY}, &docs);
+    std::vector<std::string> names;
+    view.page(nullptr, 100, true, [&] {
+      EXPECT_EQ(doc.NUMBER, line.DOC);
+      names.push_back(party.NAME.str());
+      if (names.size() > 1) return;
+      // Document 3's party renamed, document 4's gone.
+      if (otherProgram) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2("work.db", &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        std::string sql = "UPDATE Party SET _v=_v+1,NAME='" + toCp1251("Новая") +
+                          "' WHERE NOMER=3;DELETE FROM Party WHERE NOMER=4";
+        EXPECT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
+      } else {
+        PartyRecord other;
+        TableFile f(PartyTable, &other);
+        ASSERT_EQ(f.open(), Status::Ok);
+        other.NOMER = 3;
+        ASSERT_EQ(f.get(PAR::BY_NUMBER), Status::Ok);
+        other.NAME = "Новая";
+        ASSERT_EQ(f.put(), Status::Ok);
+        other.NOMER = 4;
+        ASSERT_EQ(f.get(PAR::BY_NUMBER), Status::Ok);
+        ASSERT_EQ(f.erase(), Status::Ok);
+      }
+    });
+    std::vector<std::string> expected;
+    for (const char* name : {"Сторона 1", "Сторона 2", "Новая", "", "Сторона 5"})
+      expected.insert(expected.end(), 3, name);
+    EXPECT_EQ(names, expected);
+    ASSERT_EQ(lines.empty(), Status::Ok);
+    ASSERT_EQ(docs.empty(), Status::Ok);
+  }
 }
 
 // ---- orders no key holds ----------------------------------------------------------
