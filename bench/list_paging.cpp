@@ -1,6 +1,8 @@
 // A list over 1,000,000 payment kinds: how long until its first page is on
-// screen and how long a page down takes, against the raw SQLite queries of
-// the same pages on the same database in the same run.
+// screen and how long a page down takes, against raw SQLite doing what a
+// list must do for the same pages on the same database in the same run.
+//
+// Goal: the list within twice the raw figures, opening and paging.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -10,11 +12,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "core/tables.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/thread.h"
 #include "platform/store/database.h"
+#include "platform/store/table_sql.h"
 #include "platform/store/view_reader.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/browse_list.h"
@@ -126,49 +131,96 @@ void BM_ListPageDown(benchmark::State& state) {
 }
 BENCHMARK(BM_ListPageDown)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The same pages straight from SQLite on this thread's connection.
-struct Raw {
-  Raw() {
-    OpenOutcome outcome;
-    std::string error;
-    db = Database::forThread(kDatabaseFileName, DatabaseKind::Main, outcome, error);
-  }
-  std::shared_ptr<Database> db;
+// The same pages straight from SQLite, as like for like as raw SQLite gets.
+// Opening: what a list opening on a new procedure thread must do at least,
+// on a new thread, its own connection to the database (with the collation
+// of the name key), the first page's query prepared and its rows read, every
+// column into a record as the list's buffer takes them. Page down: the next
+// page's query on that open connection, its statement prepared once.
+constexpr const char* kFirstPage =
+    "SELECT _id,_v,NUMBER,NAME,ZL1,ZL2,ZB1,ZB2,ZS1,ZS2 FROM Chem WHERE NAME <> '' "
+    "ORDER BY NAME, _id LIMIT 16";
+constexpr const char* kNextPage =
+    "SELECT _id,_v,NUMBER,NAME,ZL1,ZL2,ZB1,ZB2,ZS1,ZS2 FROM Chem WHERE NAME <> '' "
+    "AND (NAME > ?1 OR (NAME = ?1 AND _id > ?2)) ORDER BY NAME, _id LIMIT 16";
+
+int collate(void*, int na, const void* a, int nb, const void* b) {
+  return collateRu1251({static_cast<const char*>(a), size_t(na)},
+                       {static_cast<const char*>(b), size_t(nb)});
+}
+
+sqlite3* openRaw() {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK)
+    std::abort();
+  sqlite3_create_collation_v2(db, kRussianCollation, SQLITE_UTF8, nullptr, collate, nullptr);
+  return db;
+}
+
+// The row into a record, as the file layer fills the buffer; the last key.
+struct RawRow {
+  ChemRecord rec;
+  int64_t id = 0;
+  std::string name;
 };
 
-void BM_RawFirstPage(benchmark::State& state) {
+int readRows(sqlite3_stmt* st, RawRow& row) {
+  int rows = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    ++rows;
+    row.id = sqlite3_column_int64(st, 0);
+    row.rec.NUMBER = sqlite3_column_int(st, 2);
+    auto text = [&](int column) {
+      return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
+                              size_t(sqlite3_column_bytes(st, column)));
+    };
+    row.name.assign(text(3));
+    row.rec.NAME.setBytes(row.name);
+    row.rec.ZL1 = sqlite3_column_int(st, 4);
+    row.rec.ZL2 = sqlite3_column_int(st, 5);
+    row.rec.ZB1 = Byte(sqlite3_column_int(st, 6));
+    row.rec.ZB2 = Byte(sqlite3_column_int(st, 7));
+    row.rec.ZS1.setBytes(text(8));
+    row.rec.ZS2.setBytes(text(9));
+  }
+  return rows;
+}
+
+void BM_RawOpenToFirstPage(benchmark::State& state) {
   world();
-  AdoptThread self;
-  Raw raw;
-  sqlite3_stmt* st = raw.db->statement(
-      "SELECT _id, NAME FROM Chem WHERE NAME <> '' ORDER BY NAME, _id LIMIT 16");
   for (auto _ : state) {
     int rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) ++rows;
-    sqlite3_reset(st);
-    benchmark::DoNotOptimize(rows);
+    std::thread t([&] {
+      sqlite3* db = openRaw();
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db, kFirstPage, -1, &st, nullptr);
+      RawRow row;
+      rows = readRows(st, row);
+      sqlite3_finalize(st);
+      sqlite3_close_v2(db);
+    });
+    t.join();
+    if (rows != 16) std::abort();
   }
 }
-BENCHMARK(BM_RawFirstPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawOpenToFirstPage)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_RawPageDown(benchmark::State& state) {
   world();
-  AdoptThread self;
-  Raw raw;
-  sqlite3_stmt* st = raw.db->statement(
-      "SELECT _id, NAME FROM Chem WHERE NAME <> '' AND (NAME > ?1 OR (NAME = ?1 AND _id > ?2)) "
-      "ORDER BY NAME, _id LIMIT 16");
-  std::string last = "";
-  int64_t lastId = 0;
+  sqlite3* db = openRaw();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, kNextPage, -1, &st, nullptr);
+  RawRow row;
   for (auto _ : state) {
-    sqlite3_bind_text(st, 1, last.c_str(), int(last.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 2, lastId);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      lastId = sqlite3_column_int64(st, 0);
-      last.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-    }
+    std::string last = row.name;
+    sqlite3_bind_text(st, 1, last.data(), int(last.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, row.id);
+    if (readRows(st, row) != 16) std::abort();
     sqlite3_reset(st);
   }
+  sqlite3_finalize(st);
+  sqlite3_close_v2(db);
 }
 BENCHMARK(BM_RawPageDown)->Unit(benchmark::kMicrosecond);
 
