@@ -25,6 +25,7 @@
 #include "platform/ui/browse_list.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/events.h"
+#include "platform/ui/window_controller.h"
 
 namespace {
 
@@ -130,6 +131,34 @@ void BM_ListPageDown(benchmark::State& state) {
   while (threadAlive(thread)) std::this_thread::yield();
 }
 BENCHMARK(BM_ListPageDown)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The floor under every answer of a window: a button pressed on the test's
+// thread, the procedure's thread changing one text, the change on screen. A
+// page down makes the same two crossings; raw SQLite has no equivalent.
+void BM_WindowRoundTrip(benchmark::State& state) {
+  world();
+  ui::Driver driver(world().backend);
+  int thread = startThread([](const ThreadParams&) {
+    ui::WindowController w("Отклик");
+    Long count = 0;
+    w.entry(&count, {}, {.name = "?COUNT"});
+    auto& more = w.button("Ещё");
+    w.onAccepted(more, [&] { ++count; });
+    w.run();
+  });
+  int win = driver.waitWindow("Отклик");
+  int count = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    driver.press(win, "Ещё");
+    driver.waitText(win, "?COUNT", std::to_string(++count));
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  driver.closeBox(win);
+  while (threadAlive(thread)) std::this_thread::yield();
+}
+BENCHMARK(BM_WindowRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same pages straight from SQLite, as like for like as raw SQLite gets.
 // Opening: what a list opening on a new procedure thread must do at least,

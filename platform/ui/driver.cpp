@@ -82,22 +82,34 @@ WindowSpec Driver::window(int id) const {
   return *w;
 }
 
-int Driver::controlId(int window, std::string_view which) const {
-  WindowSpec w = this->window(window);
+// The control as the driver finds it: by the program's label, then by its
+// caption, then by its tip.
+static const ControlSpec* findControl(const WindowSpec& w, std::string_view which) {
   for (auto& c : w.controls)
-    if (c.name == which) return c.id;
+    if (c.name == which) return &c;
   for (auto& c : w.controls)
-    if (!c.text.empty() && (plainCaption(c.text) == which || c.text == which)) return c.id;
+    if (!c.text.empty() && (plainCaption(c.text) == which || c.text == which)) return &c;
   for (auto& c : w.controls)
-    if (!c.tip.empty() && c.tip == which) return c.id;
-  throw DriverError("no control \"" + std::string(which) + "\" in \"" + w.title + "\"");
+    if (!c.tip.empty() && c.tip == which) return &c;
+  return nullptr;
 }
 
+int Driver::controlId(int window, std::string_view which) const {
+  return control(window, which).id;
+}
+
+// Read in place: tests poll controls of windows holding whole pages of rows.
 ControlSpec Driver::control(int window, std::string_view which) const {
-  int id = controlId(window, which);
-  for (auto& c : this->window(window).controls)
-    if (c.id == id) return c;
-  throw DriverError("control vanished");
+  std::optional<ControlSpec> found;
+  std::string title;
+  bool open = backend_.screen().read(window, [&](const WindowSpec& w) {
+    if (const ControlSpec* c = findControl(w, which)) found = *c;
+    else title = w.title;
+  });
+  if (!open) throw DriverError("window " + std::to_string(window) + " is not open");
+  if (!found)
+    throw DriverError("no control \"" + std::string(which) + "\" in \"" + title + "\"");
+  return *found;
 }
 
 std::string Driver::text(int window, std::string_view which) const {

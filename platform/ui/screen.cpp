@@ -569,6 +569,14 @@ std::optional<WindowSpec> Screen::window(int id) const {
   return e->spec;
 }
 
+bool Screen::read(int id, const std::function<void(const WindowSpec&)>& look) const {
+  std::lock_guard lock(mutex_);
+  const Entry* e = find(id);
+  if (!e) return false;
+  look(e->spec);
+  return true;
+}
+
 bool Screen::isBlocked(int window) const {
   std::lock_guard lock(mutex_);
   auto it = blocked_.find(window);

@@ -97,6 +97,9 @@ class Screen {
   // ---- reading (the driver, the Qt view) ----
   std::vector<WindowSpec> windows() const;          // in opening order
   std::optional<WindowSpec> window(int id) const;
+  // Lets `look` read the window in place, under the screen's lock (no copy);
+  // false when it is not open. `look` must not call back into the screen.
+  bool read(int id, const std::function<void(const WindowSpec&)>& look) const;
   bool isBlocked(int window) const;
   std::vector<int> owners() const;                  // threads with windows
   // Counts every change; wait(since, …) returns once it moved on.
