@@ -45,11 +45,12 @@ void Calc_Banknot(const ThreadParams&) {
   std::array<ui::Control*, kDenominations> fields{};
   for (int i = 0; i < kDenominations; ++i) {
     const Denomination& d = Denominations()[size_t(i)];
+    // Captions and sums of one width keep the counts of both groups in a column.
     auto& row = (d.coin ? coins : notes).row();
-    row.prompt(d.caption);
+    row.prompt(d.caption, {.width = 52});
     fields[size_t(i)] = &row.entry(&count.counts[size_t(i)], "n_6b", {.name = kCountNames[i], .width = 40});
     static_cast<ui::Container&>(row).text(&sums[size_t(i)], "n-22.2~ руб.~b",
-                                          {.name = kSumNames[i], .align = ui::Align::Right});
+                                          {.name = kSumNames[i], .align = ui::Align::Right, .width = 64});
   }
   auto& all = tab.group(" Всего ");
   all.text(&total, "n-30.2~ руб.~b", {.name = "?LOC:SUMMA", .align = ui::Align::Right});

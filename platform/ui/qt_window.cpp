@@ -555,6 +555,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       auto* label = new QLabel;
       label->setAlignment(alignmentOf(c));
       label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      if (c.width) label->setFixedWidth(int(c.width * unitX()));
       w = label;
       break;
     }
