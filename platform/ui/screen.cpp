@@ -69,7 +69,7 @@ void Screen::open(WindowSpec spec) {
   entry.spec = std::move(spec);
   windows_[id] = std::move(entry);
   order_.push_back(id);
-  blocked_[id] = false;
+  blocked_[id] = looksBlocked_[id] = false;
   if (listener_) listener_->opened(windows_[id].spec);
   refreshBlocking(owner);
   bump();
@@ -144,6 +144,7 @@ void Screen::removeLocked(int window) {
   int owner = e->spec.owner;
   windows_.erase(window);
   blocked_.erase(window);
+  looksBlocked_.erase(window);
   order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
   if (listener_) listener_->closed(window);
   refreshBlocking(owner);
@@ -162,9 +163,11 @@ void Screen::refreshBlocking(int owner) {
   for (int id : order_) {
     if (windows_[id].spec.owner != owner) continue;
     bool now = id != top;
-    if (blocked_[id] != now) {
-      blocked_[id] = now;
-      if (listener_) listener_->blocked(id, now);
+    blocked_[id] = now;
+    bool looks = now && windows_[top].spec.kind != WindowKind::Menu;
+    if (looksBlocked_[id] != looks) {
+      looksBlocked_[id] = looks;
+      if (listener_) listener_->blocked(id, looks);
     }
   }
 }

@@ -32,6 +32,8 @@ class ScreenListener {
   virtual void opened(const WindowSpec& w) = 0;
   virtual void changed(const WindowSpec& w, const Change& c) = 0;
   virtual void closed(int window) = 0;
+  // The window is to look blocked, or no longer. Under a popup menu a window
+  // is blocked all the same but keeps its look, as under any menu.
   virtual void blocked(int window, bool blocked) = 0;
 };
 
@@ -135,6 +137,7 @@ class Screen {
   std::map<int, Entry> windows_;
   std::vector<int> order_;
   std::map<int, bool> blocked_;
+  std::map<int, bool> looksBlocked_;  // as told to the listener
   ScreenListener* listener_ = nullptr;
 };
 

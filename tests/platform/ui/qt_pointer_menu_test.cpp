@@ -23,6 +23,7 @@
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/popup.h"
 #include "platform/ui/qt_look.h"
 #include "platform/ui/window_controller.h"
 #include "qt_fixture.h"
@@ -64,6 +65,8 @@ class QtParts : public QtUi {
       auto& hide = w.button("Спрятать", {.name = "?HIDE"});
       auto& ask = w.button("Спросить", {.name = "?ASK"});
       w.onAccepted(ask, [] { message(" Проба ?", "Вопрос", MessageIcon::Question); });
+      auto& choose = w.button("Выбрать", {.name = "?CHOOSE"});
+      w.onAccepted(choose, [this] { heard.add("chose " + std::to_string(popup("Первый|Второй"))); });
       auto& close = w.button("Закрыть", {.name = "?CLOSE"});
       w.prompt("&Без пары");  // nothing after it takes the focus
       w.onAccepted(print, [this] { heard.add("print"); });
@@ -196,6 +199,30 @@ TEST_F(QtParts, APromptsHotKeyFocusesTheControlAfterItAndWidthsAreKept) {
   EXPECT_EQ(widgetOf<QDoubleSpinBox>(win, "?COUNT")->width(), int(28 * unit));
   EXPECT_EQ(widgetOf<QComboBox>(win, "?UNIT")->width(), int(40 * unit));
   screenshot(win, "prompt_hot_key");
+  finish(win);
+}
+
+// A window under its popup menu takes nothing from the user but keeps its
+// look; under a message box it greys.
+TEST_F(QtParts, APopupMenuBlocksItsWindowWithoutGreyingIt) {
+  int win = open();
+  auto* close = widgetOf<QWidget>(win, "?CLOSE");
+  driver.press(win, "?CHOOSE");
+  int menu = driver.waitMenu();
+  settle();
+  EXPECT_TRUE(driver.isBlocked(win));
+  EXPECT_TRUE(close->isEnabled());
+  driver.answer(menu, 2);
+  EXPECT_TRUE(heardLine("chose 2"));
+
+  driver.press(win, "?ASK");
+  int box = driver.waitMessage("Вопрос");
+  settle();
+  EXPECT_FALSE(close->isEnabled());
+  driver.answer(box, 1);
+  driver.waitClosed(box);
+  settle();
+  EXPECT_TRUE(close->isEnabled());
   finish(win);
 }
 
