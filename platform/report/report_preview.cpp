@@ -220,6 +220,11 @@ void ReportPreview::Window::run() {
   w.onAlertKey(key::F6, saving);
   w.onAlertKey(key::PgDn, goNext);
   w.onAlertKey(key::PgUp, goPrevious);
+  // The arrows scroll a zoomed page: across by a fifth, down by a seventeenth.
+  w.onAlertKey(key::Left, [this] { view_->scrollBy(-52, 0); });
+  w.onAlertKey(key::Right, [this] { view_->scrollBy(52, 0); });
+  w.onAlertKey(key::Up, [this] { view_->scrollBy(0, -15); });
+  w.onAlertKey(key::Down, [this] { view_->scrollBy(0, 15); });
   w.onAccepted(pictures, [&] { picturesInHtml(); });
   for (size_t i = 0; i < zoomItems.size(); ++i)
     w.onAccepted(*zoomItems[i], [this, i] { chooseZoom(int(i) + 1); });

@@ -121,6 +121,11 @@ void ImageView::scrollTo(int xPercent, int yPercent) {
   });
 }
 
+void ImageView::scrollBy(int dx, int dy) {
+  for (auto [bar, by] : {std::pair{horizontalScrollBar(), dx}, std::pair{verticalScrollBar(), dy}})
+    if (by) bar->setValue(bar->value() + (bar->maximum() - bar->minimum()) * by / 255);
+}
+
 void ImageView::clicked(QPoint at, int button) {
   if (picture_.isNull() || !click_ || canvas_->width() <= 0 || canvas_->height() <= 0) return;
   int x = int(double(at.x()) * picture_.width() / canvas_->width());

@@ -25,6 +25,7 @@ class ImageView : public QScrollArea {
   void setFit(ImageFit fit, int zoom);
   // Each scroll bar to that percent of its range.
   void scrollTo(int xPercent, int yPercent);
+  void scrollBy(int dx, int dy);  // 255ths of each range
   void onClick(ClickHandler h) { click_ = std::move(h); }
 
   const QImage& picture() const { return picture_; }

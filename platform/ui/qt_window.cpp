@@ -31,6 +31,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <sstream>
+
 #include "platform/runtime/picture.h"
 #include "platform/ui/display.h"
 #include "platform/ui/events.h"
@@ -982,6 +984,12 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
         return;
       case Prop::Fit: view->setFit(c.fit, c.zoom); return;
       case Prop::Scroll: view->scrollTo(c.scrollX, c.scrollY); return;
+      case Prop::ScrollBy: {
+        int dx = 0, dy = 0;
+        std::istringstream(ch.text) >> dx >> dy;
+        view->scrollBy(dx, dy);
+        return;
+      }
       default: break;
     }
   }
@@ -1029,7 +1037,7 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
       if (auto* l = qobject_cast<QLabel*>(w))
         l->setPixmap(QPixmap::fromImage(c.bitmap ? ImageView::fromBitmap(c.bitmap) : ImageView::fromFile(c.file)));
       break;
-    case Prop::Fit: case Prop::Scroll: break;
+    case Prop::Fit: case Prop::Scroll: case Prop::ScrollBy: break;
     case Prop::Tip: w->setToolTip(q(c.tip)); break;
     case Prop::Range: {
       if (auto* box = qobject_cast<QDoubleSpinBox*>(w)) {

@@ -1,6 +1,7 @@
 #include "platform/ui/screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -128,6 +129,17 @@ void Screen::apply(int window, const std::vector<Change>& changes) {
       case Prop::Scroll: {
         std::istringstream in(ch.text);
         in >> c->scrollX >> c->scrollY;
+        break;
+      }
+      case Prop::ScrollBy: {  // kept in percent, as near as they go
+        int dx = 0, dy = 0;
+        std::istringstream in(ch.text);
+        in >> dx >> dy;
+        auto on = [](int percent, int by) {
+          return std::clamp(percent + int(std::lround(by * 100.0 / 255)), 0, 100);
+        };
+        c->scrollX = on(c->scrollX, dx);
+        c->scrollY = on(c->scrollY, dy);
         break;
       }
       case Prop::Layout: c->layout = parseLayout(ch.text, int(c->columns.size())); break;

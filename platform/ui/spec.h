@@ -222,6 +222,7 @@ enum class Prop {
   Image,   // an image's picture: text the file, else bitmap
   Fit,     // an image's fit: number the ImageFit, text the zoom
   Scroll,  // an image scrolled: text "x y", percent of each scroll bar's range
+  ScrollBy,  // an image scrolled on from where it stands: text "dx dy", 255ths of the ranges
 };
 
 struct Change {

@@ -272,6 +272,10 @@ void ImageControl::scrollTo(int xPercent, int yPercent) {
   change(Prop::Scroll, std::to_string(spec().scrollX) + " " + std::to_string(spec().scrollY));
 }
 
+void ImageControl::scrollBy(int dx, int dy) {
+  change(Prop::ScrollBy, std::to_string(dx) + " " + std::to_string(dy));
+}
+
 Control& Menu::item(std::string text, ControlOptions o) {
   return window().add<Control>(ControlKind::MenuItem, id_, std::move(text), {}, std::move(o));
 }

@@ -190,6 +190,9 @@ class ImageControl : public Control {
   // Scrolls the picture so that each scroll bar stands at that percent of
   // its range.
   void scrollTo(int xPercent, int yPercent);
+  // Scrolls on from wherever the user left the picture, by 255ths of each
+  // scroll bar's range (the runtime's scroll positions run 0 to 255).
+  void scrollBy(int dx, int dy);
   // The room the picture has on screen in pixels, as the GUI side last
   // reported it; 0 × 0 before it has.
   Size room() const { return room_; }

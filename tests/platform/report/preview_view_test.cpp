@@ -144,4 +144,27 @@ TEST_F(PreviewView, TheRightButtonOffersTheZoomsAndOpensTheChosenOneAtThePoint) 
   close(win);
 }
 
+// The arrows scroll a zoomed page from where it stands: across by 52 and
+// down by 15 of the 255 steps of each scroll bar; PgDn turns the page.
+TEST_F(PreviewView, TheArrowKeysScrollTheZoomedPageAndPageDownTurnsIt) {
+  int win = open(2);
+  driver.chooseItem(win, "?ZOOMMENU", 6);  // 200%
+  driver.waitText(win, "?STATUS3", "Масштаб: 200%");
+  auto scrolled = [&](int x, int y) {
+    return driver.waitUntil([&] {
+      auto c = driver.control(win, "?PAGEVIEW");
+      return c.scrollX == x && c.scrollY == y;
+    });
+  };
+  struct Step { int key, x, y; };
+  for (Step s : {Step{key::Right, 20, 0}, {key::Right, 40, 0}, {key::Down, 40, 6}, {key::Left, 20, 6},
+                 {key::Left, 0, 6}, {key::Left, 0, 6}, {key::Up, 0, 0}}) {
+    driver.key(win, s.key);
+    EXPECT_TRUE(scrolled(s.x, s.y)) << "after key " << std::hex << s.key;
+  }
+  driver.key(win, key::PgDn);
+  driver.waitText(win, "?STATUS2", "Лист 2 из 2");
+  close(win);
+}
+
 }  // namespace
