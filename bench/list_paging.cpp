@@ -2,7 +2,10 @@
 // screen and how long a page down takes, against raw SQLite doing what a
 // list must do for the same pages on the same database in the same run.
 //
-// Goal: the list within twice the raw figures, opening and paging.
+// Goal: the list within twice the raw figures, opening and paging. A page
+// down crosses threads twice (the key to the procedure, the page back), as
+// every answer of a window does; BM_WindowRoundTrip measures that floor, and
+// the page down is held against it plus the raw page.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
