@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/thread.h"
 #include "platform/store/table_sql.h"
 
 namespace {
@@ -70,6 +72,10 @@ std::shared_ptr<Database> Database::forThread(const std::string& path, DatabaseK
     outcome = it->second->readOnly() ? OpenOutcome::ReadOnly : OpenOutcome::ReadWrite;
     return it->second;
   }
+  // A runtime thread lets go of its connections before it counts as ended,
+  // so that whoever waits for it finds the files closed.
+  static std::once_flag hooked;
+  std::call_once(hooked, [] { addThreadEndHook(closeThreadDatabases); });
   std::shared_ptr<Database> db(new Database(path, kind));
   if (!db->openFile(outcome, errorText)) return nullptr;
   tlsDatabases.emplace(path, db);
