@@ -17,14 +17,13 @@
 #include "platform/runtime/thread.h"
 #include "platform/store/database.h"
 #include "tests/platform/store/helper_process.h"
+#include "tests/support/scratch_folder.h"
 
 class TablesTest : public testing::Test {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "tables-test-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(folder_);
+    scratch_.emplace("tables-test", ScratchFolder::Enter);
+    folder_ = scratch_->path();
     setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
     AppErrorReporter().setShowHook([this](const ErrorReporter::Box& b) {
       std::lock_guard lock(mutex_);
@@ -41,9 +40,7 @@ class TablesTest : public testing::Test {
     closeThreadDatabases();
     AppErrorReporter().setShowHook({});
     unsetenv("XDG_CACHE_HOME");
-    std::filesystem::current_path(previous_);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    scratch_.reset();
   }
 
   // Titles (and texts) of the messages shown so far.
@@ -72,7 +69,7 @@ class TablesTest : public testing::Test {
     (void)passed;
   }
 
-  std::filesystem::path previous_;
+  std::optional<ScratchFolder> scratch_;
   std::mutex mutex_;
   std::vector<std::string> messages_, texts_;
   int answer_ = ErrorReporter::No;

@@ -13,14 +13,12 @@
 #include "platform/store/database.h"
 #include "platform/ui/messages.h"
 #include "tests/platform/ui/headless_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 class DirectoryTest : public HeadlessUi {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "directory-test-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(folder_);
+    folder_.emplace("directory-test", ScratchFolder::Enter);
     InstallThreadDictionary();
     ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
                         "&Отменить", "&Справка"});
@@ -33,9 +31,7 @@ class DirectoryTest : public HeadlessUi {
     AppErrorReporter().setShowHook({});
     ui::setButtonTexts({"&OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "&Cancel", "&Help"});
     closeThreadDatabases();
-    std::filesystem::current_path(previous_);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    folder_.reset();
   }
 
   // Runs `work` on a runtime thread of its own (with its own tables) and
@@ -46,5 +42,5 @@ class DirectoryTest : public HeadlessUi {
   }
 
  private:
-  std::filesystem::path previous_, folder_;
+  std::optional<ScratchFolder> folder_;
 };

@@ -15,30 +15,26 @@
 #include "platform/store/database.h"
 #include "platform/store/view_reader.h"
 #include "tests/platform/ui/qt_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
 class QtList : public QtUi {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "qt-list-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(folder_);
+    folder_.emplace("qt-list", ScratchFolder::Enter);
     InstallThreadDictionary();
   }
   void TearDown() override {
     driver.waitUntil([] { return liveThreadCount() == 0; });
     closeThreadDatabases();
-    std::filesystem::current_path(previous_);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    folder_.reset();
   }
   static void press(QWidget* w, Qt::Key k) {
     QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
   }
-  std::filesystem::path previous_, folder_;
+  std::optional<ScratchFolder> folder_;
 };
 
 TEST_F(QtList, KeysReadOnPastThePageAndTheEditorTakesEnter) {

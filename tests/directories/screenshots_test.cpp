@@ -14,26 +14,22 @@
 #include "directories/payment_kinds.h"
 #include "platform/store/database.h"
 #include "tests/platform/ui/qt_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
 class DirectoryScreenshots : public QtUi {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    shots_ = previous_ / "screenshots";
+    shots_ = std::filesystem::current_path() / "screenshots";
     std::filesystem::create_directories(shots_);
-    std::string pattern = (std::filesystem::temp_directory_path() / "directory-shots-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(folder_);
+    folder_.emplace("directory-shots", ScratchFolder::Enter);
     InstallThreadDictionary();
   }
   void TearDown() override {
     driver.waitUntil([] { return liveThreadCount() == 0; });
     closeThreadDatabases();
-    std::filesystem::current_path(previous_);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    folder_.reset();
   }
   void run(std::function<void()> work) {
     int t = startThread([work](const ThreadParams&) { work(); });
@@ -45,7 +41,8 @@ class DirectoryScreenshots : public QtUi {
     EXPECT_TRUE(backend->screenshot(win, path)) << path;
   }
 
-  std::filesystem::path previous_, folder_, shots_;
+  std::optional<ScratchFolder> folder_;
+  std::filesystem::path shots_;
 };
 
 TEST_F(DirectoryScreenshots, PaymentAndCounterpartyKinds) {

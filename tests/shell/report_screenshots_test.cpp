@@ -21,6 +21,7 @@
 #include "shell/banknote_counter.h"
 #include "tests/platform/report/report_fixture.h"
 #include "tests/platform/ui/qt_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -28,11 +29,8 @@ class ReportScreenshots : public QtUi {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(pictures);
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "report-shots-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(folder_);
-    setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    folder_.emplace("report-shots", ScratchFolder::Enter);
+    setenv("XDG_CONFIG_HOME", (folder_->path() / "config").c_str(), 1);
     ensureGuiApplication();
     ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
                         "&Отменить", "&Справка"});
@@ -58,8 +56,7 @@ class ReportScreenshots : public QtUi {
     closeThreadDatabases();
     SetWorkDate(Date());
     ui::setButtonTexts({"&OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "&Cancel", "&Help"});
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
+    folder_.reset();
   }
 
   void shoot(int win, const std::string& file) {
@@ -71,7 +68,7 @@ class ReportScreenshots : public QtUi {
   }
 
   std::filesystem::path pictures = std::filesystem::current_path() / "screenshots";
-  std::filesystem::path previous_, folder_;
+  std::optional<ScratchFolder> folder_;
 };
 
 TEST_F(ReportScreenshots, ReportWindows) {

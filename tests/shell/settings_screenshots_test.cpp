@@ -14,17 +14,15 @@
 #include "shell/report_font_setup.h"
 #include "tests/platform/ui/qt_fixture.h"
 #include "tests/shell/settings_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
 class SettingsScreenshots : public QtUi {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "shots-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(folder_);
-    SettingsTestSetUp::before(folder_);
+    folder_.emplace("shots", ScratchFolder::Enter);
+    SettingsTestSetUp::before(folder_->path());
     ASSERT_EQ(FillNewBase(), NewBaseOutcome::Filled);
     auto& setup = ::SetUp();
     setup.clear();
@@ -39,9 +37,7 @@ class SettingsScreenshots : public QtUi {
     driver.waitUntil([] { return liveThreadCount() == 0; });
     SettingsTestSetUp::after();
     closeThreadDatabases();
-    std::filesystem::current_path(previous_);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    folder_.reset();
   }
 
   int drawn(int win) {
@@ -60,7 +56,7 @@ class SettingsScreenshots : public QtUi {
       std::filesystem::read_symlink("/proc/self/exe").parent_path() / "screenshots";
 
  private:
-  std::filesystem::path previous_, folder_;
+  std::optional<ScratchFolder> folder_;
 };
 
 TEST_F(SettingsScreenshots, FormTabsAndVariantsList) {

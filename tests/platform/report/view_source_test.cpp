@@ -9,6 +9,7 @@
 #include "platform/store/database.h"
 #include "platform/store/table_file.h"
 #include "report_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 using namespace report;
 
@@ -41,17 +42,13 @@ const TableDesc SaleTable{
 class ViewReport : public ReportTest {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "view-report-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(folder_);
+    folder_.emplace("view-report", ScratchFolder::Enter);
   }
   void TearDown() override {
     closeThreadDatabases();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
+    folder_.reset();
   }
-  std::filesystem::path previous_, folder_;
+  std::optional<ScratchFolder> folder_;
 };
 
 TEST_F(ViewReport, PrintsTheViewInItsOrderWithGroupTotals) {

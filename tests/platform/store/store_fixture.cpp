@@ -5,10 +5,8 @@
 #include "platform/store/database.h"
 
 void StoreTest::SetUp() {
-  previous_ = std::filesystem::current_path();
-  std::string pattern = (std::filesystem::temp_directory_path() / "store-test-XXXXXX").string();
-  folder_ = mkdtemp(pattern.data());
-  std::filesystem::current_path(folder_);
+  scratch_.emplace("store-test", ScratchFolder::Enter);
+  folder_ = scratch_->path();
   AppErrorReporter().setShowHook([this](const ErrorReporter::Box& b) {
     std::lock_guard lock(mutex_);
     messages_.push_back(b.title);
@@ -19,9 +17,7 @@ void StoreTest::SetUp() {
 void StoreTest::TearDown() {
   closeThreadDatabases();
   AppErrorReporter().setShowHook({});
-  std::filesystem::current_path(previous_);
-  std::error_code ec;
-  std::filesystem::remove_all(folder_, ec);
+  scratch_.reset();
 }
 
 std::vector<std::string> StoreTest::messages() {

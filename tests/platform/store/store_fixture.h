@@ -11,6 +11,7 @@
 
 #include "platform/runtime/error_reporter.h"
 #include "tests/platform/store/helper_process.h"
+#include "tests/support/scratch_folder.h"
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -25,7 +26,7 @@ class StoreTest : public ::testing::Test {
   std::filesystem::path folder_;
 
  private:
-  std::filesystem::path previous_;
+  std::optional<ScratchFolder> scratch_;
   std::mutex mutex_;
   std::vector<std::string> messages_;
   int answer_ = ErrorReporter::No;

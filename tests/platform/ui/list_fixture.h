@@ -17,6 +17,7 @@
 #include "platform/ui/browse_list.h"
 #include "platform/ui/messages.h"
 #include "tests/platform/ui/headless_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 struct ItemRecord {
   Long NUMBER{};
@@ -69,10 +70,7 @@ class ListTests : public Ui {
   using Ui::ended;
 
   void SetUp() override {
-    previous_ = std::filesystem::current_path().string();
-    std::string pattern = (std::filesystem::temp_directory_path() / "list-test-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(folder_);
+    folder_.emplace("list-test", ScratchFolder::Enter);
     AppErrorReporter().setShowHook([](const ErrorReporter::Box& b) {
       return ui::message(b.text, b.title, ui::MessageIcon(int(b.icon)), b.buttons, b.defaultButton);
     });
@@ -81,9 +79,7 @@ class ListTests : public Ui {
     driver.waitUntil([] { return liveThreadCount() == 0; });
     AppErrorReporter().setShowHook({});
     closeThreadDatabases();
-    std::filesystem::current_path(previous_);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    folder_.reset();
   }
 
   // Runs `work` on a runtime thread of its own and waits for it.
@@ -142,7 +138,7 @@ class ListTests : public Ui {
   }
 
  private:
-  std::string previous_, folder_;
+  std::optional<ScratchFolder> folder_;
 };
 
 using ListTest = ListTests<HeadlessUi>;
