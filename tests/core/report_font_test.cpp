@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/runtime/settings_store.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -16,23 +17,14 @@ namespace {
 // A settings file of its own for each test.
 class ReportFontStore : public testing::Test {
  protected:
-  ReportFontStore() {
-    std::string pattern = (fs::temp_directory_path() / "work-font-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
-    store_ = std::make_unique<SettingsStore>((folder_ / "Work.ini").string());
-    store_->open("SOFTWARE\\Tallix\\Work");
+  ReportFontStore() : store_((folder_.path() / "Work.ini").string()) {
+    store_.open("SOFTWARE\\Tallix\\Work");
   }
-  ~ReportFontStore() override {
-    store_.reset();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  SettingsStore& store() { return *store_; }
+  SettingsStore& store() { return store_; }
 
  private:
-  fs::path folder_;
-  std::unique_ptr<SettingsStore> store_;
+  ScratchFolder folder_{"work-font"};
+  SettingsStore store_;
 };
 
 TEST_F(ReportFontStore, FirstStartGivesTimesNewRomanInBlack) {

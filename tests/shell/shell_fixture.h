@@ -11,6 +11,7 @@
 #include "platform/ui/frame_backend.h"
 #include "platform/ui/frame_driver.h"
 #include "tests/platform/ui/headless_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 class ShellTest : public HeadlessUi {
  protected:
@@ -20,16 +21,12 @@ class ShellTest : public HeadlessUi {
     driver.waitUntil([] { return liveThreadCount() == 0; });
     closeThreadDatabases();
     ui::setFrameBackend(nullptr);
-    if (!previous_.empty()) std::filesystem::current_path(previous_);
-    std::error_code ec;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    scratch_.reset();
   }
 
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "shell-test-XXXXXX").string();
-    folder = mkdtemp(pattern.data());
-    std::filesystem::current_path(folder);
+    scratch_.emplace("shell-test", ScratchFolder::Enter);
+    folder = scratch_->path();
   }
 
   ui::HeadlessFrameBackend frame;
@@ -37,5 +34,5 @@ class ShellTest : public HeadlessUi {
   std::filesystem::path folder;
 
  private:
-  std::filesystem::path previous_;
+  std::optional<ScratchFolder> scratch_;
 };

@@ -14,30 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kKey = "SOFTWARE\\Tallix\\Work";
-
-// A folder of its own for each test, so no test touches the user's real
-// configuration or another test's file.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "work-settings-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 class Settings : public testing::Test {
  protected:
@@ -50,7 +33,7 @@ class Settings : public testing::Test {
     return other.get(key, name, "<missing>");
   }
 
-  TempFolder folder;
+  ScratchFolder folder{"work-settings"};
   std::string file;
   SettingsStore store;
 };
@@ -319,7 +302,7 @@ TEST_F(Settings, AWriteSurvivesACrashRightAfterIt) {
 }
 
 TEST(SettingsFailure, AWriteThatCannotReachTheDiskSaysSoAndIsNotPretended) {
-  TempFolder folder;
+  ScratchFolder folder{"work-settings"};
   // The configuration "folder" is a plain file, so nothing can be written
   // below it, whoever runs the test.
   fs::path blocker = folder.path() / "blocker";
@@ -339,7 +322,7 @@ TEST(SettingsFailure, AWriteThatCannotReachTheDiskSaysSoAndIsNotPretended) {
 }
 
 TEST(SettingsFailure, AFailedDeleteKeepsTheValues) {
-  TempFolder folder;
+  ScratchFolder folder{"work-settings"};
   fs::path file = folder.path() / "Work.ini";
   SettingsStore store(file.string());
   store.open(kKey);
@@ -356,7 +339,7 @@ TEST(SettingsFailure, AFailedDeleteKeepsTheValues) {
 }
 
 TEST(SettingsFailure, CloseKeepsTheStoreUsable) {
-  TempFolder folder;
+  ScratchFolder folder{"work-settings"};
   SettingsStore store((folder.path() / "Work.ini").string());
   store.open(kKey);
   ASSERT_TRUE(store.set("", "SystemTray", "1"));
@@ -371,7 +354,7 @@ TEST(AppSettingsStore, IsOneObjectInTheUsersConfigurationFolder) {
   // Points the user's configuration folder at a folder of this program's own
   // before the process-wide store is built (nothing else here builds it);
   // both live as long as the process.
-  static TempFolder folder;
+  static ScratchFolder folder("work-settings");
   static bool pointed = [] {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        QString::fromStdString(folder.path().string()));

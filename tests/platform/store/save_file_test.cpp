@@ -19,6 +19,8 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include "tests/support/scratch_folder.h"
+
 namespace fs = std::filesystem;
 using Kind = SaveFileError::Kind;
 
@@ -104,13 +106,6 @@ ReadResult readAll(const fs::path& path, const std::string& password = kPassword
 
 class SaveFile : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "save_file_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path file(const std::string& name = "backup.tlv") const { return dir_ / name; }
 
   static void write(const fs::path& path, const std::vector<SaveRecordData>& records,
@@ -131,7 +126,8 @@ class SaveFile : public testing::Test {
     return stray;
   }
 
-  fs::path dir_;
+  ScratchFolder scratch_{"save-file-test"};
+  const fs::path& dir_ = scratch_.path();
 };
 
 // ---- round trips -----------------------------------------------------------

@@ -6,29 +6,18 @@
 #include "platform/runtime/settings_store.h"
 #include "shell/frame/main_frame.h"
 #include "shell/frame/program_main.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
-
-// The settings store of this test process: CTest runs test programs side by
-// side, and frames write their options when they close.
-struct OwnConfigFolder {
-  OwnConfigFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "frame-config-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-    setenv("XDG_CONFIG_HOME", path.c_str(), 1);
-  }
-  ~OwnConfigFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
-};
 
 }  // namespace
 
 FrameTest::FrameTest() {
-  static OwnConfigFolder config;
-  (void)config;
+  // The settings store of this test process: CTest runs test programs side
+  // by side, and frames write their options when they close.
+  static ScratchFolder config("frame-config");
+  static const bool set = setenv("XDG_CONFIG_HOME", config.path().c_str(), 1) == 0;
+  (void)set;
 }
 
 void FrameTest::SetUp() {
