@@ -60,6 +60,13 @@
 // - Parsing takes hours, minutes and seconds with any separator, or run
 //   together ("930", "173005"), with "AM"/"PM" after them.
 //
+// Patterns: "pЛист <<<#p" lays the whole value into the digit places ("#"
+// always shown, "<" left out while it would be a leading zero); the text
+// closes up where digits are left out and is right-aligned in the layout's
+// width, as numbers are ("   Лист 3"). A value with more digits than places
+// shows as '#'; a negative one has its minus before the first digit. Parsing
+// takes the digits of the input in order.
+//
 // Strings: "s40" cuts the text to 40 characters and pads it with blanks on
 // the right; "s0" leaves it as it is.
 
@@ -242,6 +249,7 @@ Picture::Picture(std::string_view text) : text_(text) {
   bool ok = false;
   switch (letter) {
     case 'n': ok = readNumber(p); break;
+    case 'p': ok = readPattern(p); break;
     case 'd': ok = readDateOrTime(p, true); break;
     case 't': ok = readDateOrTime(p, false); break;
     case 's': {
@@ -377,6 +385,45 @@ std::string Picture::padded(std::string_view figures) const {
   return out;
 }
 
+bool Picture::readPattern(std::string_view p) {
+  if (p.empty() || lowerAscii(p.back()) != 'p') return false;
+  p.remove_suffix(1);
+  int digits = 0;
+  for (char c : p) digits += c == '#' || c == '<';
+  if (digits == 0 || digits > 30) return false;
+  kind_ = Kind::Number;
+  pattern_ = std::string(p);
+  width_ = field_ = utf8Chars(p);
+  grouped_ = false;
+  return true;
+}
+
+std::string Picture::formatPattern(Units whole) const {
+  constexpr Units kMost = 999'999'999'999'999'999LL;  // more than any layout has places for
+  if (whole > kMost || whole < -kMost) return hashes();
+  bool negative = whole < 0;
+  std::string digits = std::to_string(static_cast<long long>(negative ? -whole : whole));
+  size_t places = 0;
+  for (char c : pattern_) places += c == '#' || c == '<';
+  if (digits.size() > places) return hashes();
+  digits.insert(0, places - digits.size(), '0');
+  std::string out;
+  size_t next = 0;
+  bool leading = true;
+  for (char c : pattern_) {
+    if (c != '#' && c != '<') {
+      out += c;
+      continue;
+    }
+    char d = digits[next++];
+    if (c == '<' && leading && d == '0') continue;
+    if (leading && negative) out += '-';
+    leading = false;
+    out += d;
+  }
+  return padLeft(std::move(out), width_);
+}
+
 std::string Picture::format(const Decimal& v) const {
   switch (kind_) {
     case Kind::Number: break;
@@ -400,6 +447,7 @@ std::string Picture::format(const Decimal& v) const {
   } catch (const std::overflow_error&) {
     return hashes();
   }
+  if (!pattern_.empty()) return formatPattern(units);
   if (units == 0 && blank_) return blanks();
   std::string f = figures(units);
   if (f.empty()) return hashes();
@@ -409,6 +457,14 @@ std::string Picture::format(const Decimal& v) const {
 std::optional<Decimal> Picture::parseNumber(std::string_view input) const {
   if (kind_ != Kind::Number) return std::nullopt;
   std::string_view s = trimBlanks(input);
+  if (!pattern_.empty()) {
+    std::string digits;
+    for (char c : s)
+      if (isDigit(c)) digits += c;
+    if (digits.empty()) return s.empty() ? std::optional<Decimal>(Decimal(0)) : std::nullopt;
+    if (digits.size() > 18) return std::nullopt;
+    return Decimal(std::stoll(digits));
+  }
   auto dropLiteral = [&s](std::string_view literal, bool front) {
     literal = trimBlanks(literal);
     if (literal.empty()) return;

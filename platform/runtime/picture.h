@@ -10,6 +10,9 @@
 // Dates    d[0]number[separator][b]   ("d6." dd.mm.yyyy, "d06." zero-padded)
 // Times    t[0]number[separator][b]   ("t4" hh:mm:ss)
 // Strings  s<width>
+// Patterns p<layout>p  a number laid into literals: "#" a digit, "<" a digit
+//   left out while it would be a leading zero ("pЛист <<<#p"); of the Number
+//   kind.
 //
 // The rules this program fixed where the runtime's documentation leaves a
 // choice are written in picture.cpp's header comment.
@@ -54,6 +57,8 @@ class Picture {
 
  private:
   bool readNumber(std::string_view p);
+  bool readPattern(std::string_view p);
+  std::string formatPattern(Decimal::Units whole) const;
   bool readDateOrTime(std::string_view p, bool date);
   // Sign, digits, groups and point of a value at places_ decimals, without
   // padding; empty when they need more than field_ positions.
@@ -78,6 +83,7 @@ class Picture {
   char fill_ = ' ';          // Number: blank or '*'
   char separator_ = 0;       // date or time separator
   std::string prefix_, suffix_;
+  std::string pattern_;      // Number: the layout of a pattern picture
 };
 
 // Shorthands: format(value, "n17.2b").

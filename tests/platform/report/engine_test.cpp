@@ -49,7 +49,7 @@ struct Register {
     closingSum = end.total(sum(&amount), "n18.2", {5000, 50, 2000, 180});
     closingCount = end.total(count(), "n_6", {1000, 50, 800, 180});
     closingAverage = end.total(average(&amount), "n15.2", {2000, 50, 1500, 180});
-    closingPage = end.total(pageNumber(), "n~Лист ~_9b", {3500, 200, 1400, 180});
+    closingPage = end.total(pageNumber(), "pЛист <<<#p", {3500, 200, 1400, 180});
   }
 };
 

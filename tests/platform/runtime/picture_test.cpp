@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PictureReading, testing::Values(
     ReadCase{"t3", K::Time, 7, 0, false},
     ReadCase{"@s40", K::String, 40, 0, false},
     ReadCase{"S10", K::String, 10, 0, false},
+    ReadCase{"pЛист <<<#p", K::Number, 9, 0, false},    // a pattern: its layout's width
+    ReadCase{"@P###-##P", K::Number, 6, 0, false},
     ReadCase{"", K::Invalid, 0, 0, false},
     ReadCase{"x5", K::Invalid, 0, 0, false},
     ReadCase{"n", K::Invalid, 0, 0, false},
@@ -72,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PictureReading, testing::Values(
     ReadCase{"d6x", K::Invalid, 0, 0, false},
     ReadCase{"t9", K::Invalid, 0, 0, false},
     ReadCase{"s", K::Invalid, 0, 0, false},
-    ReadCase{"s4x", K::Invalid, 0, 0, false}));
+    ReadCase{"s4x", K::Invalid, 0, 0, false},
+    ReadCase{"pЛист p", K::Invalid, 0, 0, false},        // no digit places
+    ReadCase{"pЛист ###", K::Invalid, 0, 0, false}));   // never closed
 
 // ---- numbers -------------------------------------------------------------------
 
@@ -141,6 +145,13 @@ INSTANTIATE_TEST_SUITE_P(Amounts, NumberFormat, testing::Values(
     NumberCase{"n22.2~ руб.~b", "1234567.5", "          1 234 567.50 руб."},
     NumberCase{"N~№ ~_12B", "123", "         № 123"},
     NumberCase{"n~Лист ~_10b", "3", "         Лист 3"},
+    // patterns: "<" drops a leading zero and the text closes up
+    NumberCase{"pЛист <<<#p", "3", "   Лист 3"},
+    NumberCase{"pЛист <<<#p", "1024", "Лист 1024"},
+    NumberCase{"pЛист <<<#p", "0", "   Лист 0"},
+    NumberCase{"pЛист <<<#p", "12.5", "  Лист 13"},      // the whole value, rounded
+    NumberCase{"p###-##p", "1234", "012-34"},
+    NumberCase{"p<<#-##p", "-1234", "-12-34"},
     NumberCase{"n_7~ дн.~", "0", "      0 дн."},
     NumberCase{"@n_5~ %~b", "18", "   18 %"},
     NumberCase{"n-8.2~ %~b", "-12.5", "  -12.50 %"},
@@ -151,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Amounts, NumberFormat, testing::Values(
     NumberCase{"n_3~ дн.~", "1000", "#######"},
     NumberCase{"n-_10.2", "-99999999.99", "##########"},  // the minus counts
     NumberCase{"n04", "12345", "####"},
-    NumberCase{"n10.2~ руб.~", "1000000", "###############"}));
+    NumberCase{"n10.2~ руб.~", "1000000", "###############"},
+    NumberCase{"pЛист <<<#p", "10000", "#########"}));
 
 TEST(NumberFormat, ValuesTooLargeForTheScaleOverflow) {
   Decimal huge = Decimal::fromUnits(Decimal::Units(1) << 120, 0);
@@ -224,7 +236,11 @@ INSTANTIATE_TEST_SUITE_P(Entries, NumberParse, testing::Values(
     ParseCase{"n-17.2", "5-", std::nullopt},
     ParseCase{"n17.2", "1.2 3", std::nullopt},
     ParseCase{"n17.2", "1e5", std::nullopt},
-    ParseCase{"d6.b", "5", std::nullopt}));             // not a number picture
+    ParseCase{"d6.b", "5", std::nullopt},              // not a number picture
+    ParseCase{"pЛист <<<#p", "Лист 12", "12"},
+    ParseCase{"p###-##p", "012-34", "1234"},
+    ParseCase{"p###-##p", "", "0"},
+    ParseCase{"p###-##p", "abc", std::nullopt}));
 
 TEST(NumberRoundTrip, ParsingWhatWasShownGivesTheRoundedValue) {
   const char* pictures[] = {"n17.2b", "n-_15.2b", "n-24.2~ руб.~b", "N~№ ~_12B", "n_15`3",
