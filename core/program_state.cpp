@@ -23,6 +23,13 @@ std::atomic<std::shared_ptr<const std::string>>& formats() {
 
 }  // namespace
 
+int TakeRequest() {
+  int request = PendingRequest;
+  PendingRequest = 0;
+  LastResponse = 0;
+  return request;
+}
+
 void ResetThreadState() {
   WorkFileName.clear();
   SaveFileName.clear();

@@ -19,6 +19,10 @@ extern thread_local std::string SaveFileName;
 // one (1 completed, 2 cancelled).
 extern thread_local Byte PendingRequest;
 extern thread_local Byte LastResponse;
+// What a window procedure does first: takes the request it was called with,
+// so that the windows it calls in turn start without one, and clears the
+// last response.
+int TakeRequest();
 // The navigation request shared by a list and the form it calls.
 extern thread_local Long PendingVcrRequest;
 

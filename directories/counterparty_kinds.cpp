@@ -8,9 +8,7 @@
 #include "platform/ui/header_sorter.h"
 
 void Browse_CVid() {
-  const int request = PendingRequest;
-  PendingRequest = 0;
-  LastResponse = 0;
+  const int request = TakeRequest();
   auto& cvid = CVid();
   cvid.open();
   LoadSetUp();

@@ -7,9 +7,7 @@
 #include "platform/ui/column_auto_sizer.h"
 
 void Browse_Chem() {
-  const int request = PendingRequest;
-  PendingRequest = 0;
-  LastResponse = 0;
+  const int request = TakeRequest();
   auto& chem = Chem();
   chem.open();
   LoadSetUp();

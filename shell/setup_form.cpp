@@ -263,8 +263,7 @@ std::string titleOf(int request, const SetUpRecord& s) {
 }  // namespace
 
 void Form_Setup() {
-  int request = PendingRequest;
-  PendingRequest = 0;
+  int request = TakeRequest();
   LastResponse = ui::response::Cancelled;
   auto& setup = SetUp();
 

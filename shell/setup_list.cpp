@@ -105,9 +105,7 @@ void SetEnterpriseCardProcedure(std::function<void()> form) {
 }
 
 void Browse_Setup() {
-  const int request = PendingRequest;
-  PendingRequest = 0;
-  LastResponse = 0;
+  const int request = TakeRequest();
   auto& clients = Clients();
   clients.relations().setForceOpen(true);
   clients.relations().open();
