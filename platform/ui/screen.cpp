@@ -191,6 +191,13 @@ bool Screen::blockedLocked(const Entry& e) const {
   return it != blocked_.end() && it->second;
 }
 
+std::pair<Screen::Entry*, ControlSpec*> Screen::reachable(int window, int controlId) {
+  Entry* e = find(window);
+  ControlSpec* c = e ? control(*e, controlId) : nullptr;
+  if (!e || !usable(*e, c)) return {nullptr, nullptr};
+  return {e, c};
+}
+
 bool Screen::usable(const Entry& e, const ControlSpec* c) const {
   if (blockedLocked(e) || e.spec.hidden || !c || c->hidden || c->disabled) return false;
   // A control inside a hidden or disabled container cannot be reached either.
@@ -242,10 +249,8 @@ void Screen::setValue(Entry& e, ControlSpec& c, std::string raw) {
 
 bool Screen::edit(int window, int controlId, std::string_view typed) {
   std::lock_guard lock(mutex_);
-  Entry* e = find(window);
-  if (!e) return false;
-  ControlSpec* c = control(*e, controlId);
-  if (!usable(*e, c) || c->readOnly) return false;
+  auto [e, c] = reachable(window, controlId);
+  if (!c || c->readOnly) return false;
   switch (c->kind) {
     case ControlKind::Entry: case ControlKind::Spin: case ControlKind::Combo:
     case ControlKind::TextBox: break;
@@ -266,10 +271,8 @@ bool Screen::edit(int window, int controlId, std::string_view typed) {
 
 bool Screen::press(int window, int controlId) {
   std::lock_guard lock(mutex_);
-  Entry* e = find(window);
-  if (!e) return false;
-  ControlSpec* c = control(*e, controlId);
-  if (!usable(*e, c)) return false;
+  auto [e, c] = reachable(window, controlId);
+  if (!c) return false;
   switch (c->kind) {
     case ControlKind::Button:
       if (e->spec.kind == WindowKind::Message || e->spec.kind == WindowKind::Menu) {
@@ -308,10 +311,8 @@ bool Screen::press(int window, int controlId) {
 
 bool Screen::choose(int window, int controlId, int index) {
   std::lock_guard lock(mutex_);
-  Entry* e = find(window);
-  if (!e) return false;
-  ControlSpec* c = control(*e, controlId);
-  if (!usable(*e, c)) return false;
+  auto [e, c] = reachable(window, controlId);
+  if (!c) return false;
   switch (c->kind) {
     case ControlKind::DropList: case ControlKind::Combo: {
       if (index < 1 || index > int(c->items.size()) || c->readOnly) return false;
@@ -379,10 +380,8 @@ bool Screen::activate(int window, int controlId, int row) {
 
 bool Screen::expand(int window, int controlId, int row, bool open) {
   std::lock_guard lock(mutex_);
-  Entry* e = find(window);
-  if (!e) return false;
-  ControlSpec* c = control(*e, controlId);
-  if (!usable(*e, c) || c->kind != ControlKind::Tree) return false;
+  auto [e, c] = reachable(window, controlId);
+  if (!c || c->kind != ControlKind::Tree) return false;
   if (row < 1 || row > int(c->page.rows.size())) return false;
   send(*e, open ? event::Expanded : event::Contracted, c->id, std::to_string(row), row);
   return true;
@@ -473,10 +472,8 @@ bool Screen::answerFile(int window, std::string_view path) {
 
 bool Screen::editCell(int window, int controlId, std::string_view typed, int keyCode) {
   std::lock_guard lock(mutex_);
-  Entry* e = find(window);
-  if (!e) return false;
-  ControlSpec* c = control(*e, controlId);
-  if (!usable(*e, c) || c->page.editor.row == 0) return false;
+  auto [e, c] = reachable(window, controlId);
+  if (!c || c->page.editor.row == 0) return false;
   const CellEditor& ed = c->page.editor;
   std::string raw;
   if (keyCode != key::Esc) {
@@ -500,40 +497,32 @@ bool Screen::editCell(int window, int controlId, std::string_view typed, int key
 
 bool Screen::headerClick(int window, int controlId, int column) {
   std::lock_guard lock(mutex_);
-  Entry* e = find(window);
-  if (!e) return false;
-  ControlSpec* c = control(*e, controlId);
-  if (!usable(*e, c) || column < 1 || column > int(c->columns.size())) return false;
+  auto [e, c] = reachable(window, controlId);
+  if (!c || column < 1 || column > int(c->columns.size())) return false;
   send(*e, event::HeaderClick, c->id, {}, column);
   return true;
 }
 
 bool Screen::locate(int window, int controlId, std::string_view typed, bool backspace) {
   std::lock_guard lock(mutex_);
-  Entry* e = find(window);
-  if (!e) return false;
-  ControlSpec* c = control(*e, controlId);
-  if (!usable(*e, c) || (c->kind != ControlKind::List && c->kind != ControlKind::Tree)) return false;
+  auto [e, c] = reachable(window, controlId);
+  if (!c || (c->kind != ControlKind::List && c->kind != ControlKind::Tree)) return false;
   send(*e, event::Locate, c->id, std::string(typed), backspace ? 1 : 0);
   return true;
 }
 
 bool Screen::scroll(int window, int controlId, int request) {
   std::lock_guard lock(mutex_);
-  Entry* e = find(window);
-  if (!e) return false;
-  ControlSpec* c = control(*e, controlId);
-  if (!usable(*e, c)) return false;
+  auto [e, c] = reachable(window, controlId);
+  if (!c) return false;
   send(*e, event::ListScroll, c->id, {}, request);
   return true;
 }
 
 bool Screen::scrollTo(int window, int controlId, int thousandths) {
   std::lock_guard lock(mutex_);
-  Entry* e = find(window);
-  if (!e) return false;
-  ControlSpec* c = control(*e, controlId);
-  if (!usable(*e, c) || !c->page.paged) return false;
+  auto [e, c] = reachable(window, controlId);
+  if (!c || !c->page.paged) return false;
   thousandths = std::clamp(thousandths, 0, 1000);
   send(*e, event::ListScroll, c->id, std::to_string(thousandths), scroll::Thumb);
   return true;
@@ -551,10 +540,8 @@ bool Screen::pageRows(int window, int controlId, int rows) {
 
 bool Screen::arrangeColumns(int window, int controlId, const std::vector<ColumnState>& layout) {
   std::lock_guard lock(mutex_);
-  Entry* e = find(window);
-  if (!e) return false;
-  ControlSpec* c = control(*e, controlId);
-  if (!usable(*e, c) || (c->kind != ControlKind::List && c->kind != ControlKind::Tree)) return false;
+  auto [e, c] = reachable(window, controlId);
+  if (!c || (c->kind != ControlKind::List && c->kind != ControlKind::Tree)) return false;
   std::string text = layoutText(layout);
   if (parseLayout(text, int(c->columns.size())).empty()) return false;
   c->layout = layout;

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/spec.h"
@@ -123,6 +124,9 @@ class Screen {
   const Entry* find(int window) const;
   ControlSpec* control(Entry& e, int id);
   bool usable(const Entry& e, const ControlSpec* c) const;
+  // The window and control a user action reaches (the screen locked): both
+  // null unless the window is open and unblocked and the control usable.
+  std::pair<Entry*, ControlSpec*> reachable(int window, int controlId);
   bool blockedLocked(const Entry& e) const;
   void refreshBlocking(int owner);
   void send(Entry& e, int code, int control, std::string value = {}, int64_t param = 0);

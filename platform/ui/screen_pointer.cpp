@@ -9,10 +9,8 @@ namespace ui {
 
 bool Screen::click(int window, int controlId, int x, int y, int button) {
   std::lock_guard lock(mutex_);
-  Entry* e = find(window);
-  if (!e) return false;
-  ControlSpec* c = control(*e, controlId);
-  if (!usable(*e, c) || c->kind != ControlKind::Image) return false;
+  auto [e, c] = reachable(window, controlId);
+  if (!c || c->kind != ControlKind::Image) return false;
   if (button != key::MouseLeft && button != key::MouseRight && button != key::MouseDouble)
     return false;
   if (x < 0 || y < 0) return false;
@@ -53,10 +51,8 @@ void Screen::moveFocus(Entry& e, int controlId) {
 
 bool Screen::focus(int window, int controlId) {
   std::lock_guard lock(mutex_);
-  Entry* e = find(window);
-  if (!e) return false;
-  ControlSpec* c = control(*e, controlId);
-  if (!usable(*e, c)) return false;
+  auto [e, c] = reachable(window, controlId);
+  if (!c) return false;
   moveFocus(*e, c->id);
   if (!(e = find(window))) return false;
   if (listener_) {
