@@ -46,20 +46,21 @@ int windowIdOf(const QObject* o) {
 }
 
 // The main window: its close box and its minimise box become user actions on
-// the model; only the program closes the frame.
+// the model; only the program closes the frame. Once dismissed it is deleted
+// later than the frame's widgets object and tells the model nothing more.
 class FrameMain : public QMainWindow {
  public:
-  FrameMain(FrameModel& model, bool& dismissed) : model_(model), dismissed_(dismissed) {}
+  explicit FrameMain(FrameModel& model) : model_(model) {}
 
  protected:
   void closeEvent(QCloseEvent* e) override {
-    if (dismissed_) return QMainWindow::closeEvent(e);
+    if (dismissed) return QMainWindow::closeEvent(e);
     e->ignore();
     model_.closeBox();
   }
   void changeEvent(QEvent* e) override {
     QMainWindow::changeEvent(e);
-    if (e->type() != QEvent::WindowStateChange || dismissed_) return;
+    if (e->type() != QEvent::WindowStateChange || dismissed) return;
     auto* change = static_cast<QWindowStateChangeEvent*>(e);
     bool was = change->oldState() & Qt::WindowMinimized;
     if (isMinimized() && !was) {
@@ -72,10 +73,10 @@ class FrameMain : public QMainWindow {
 
  public:
   bool maximizedBefore = false;
+  bool dismissed = false;
 
  private:
   FrameModel& model_;
-  bool& dismissed_;
 };
 
 }  // namespace
@@ -93,7 +94,7 @@ class QtFrameWidgets : public QObject {
 
   void build(const FrameSpec& spec) {
     procedure_ = spec.procedure;
-    main_ = new FrameMain(model_, dismissed_);
+    main_ = new FrameMain(model_);
     main_->setWindowTitle(q(spec.title));
     main_->setWindowIcon(programIcon(spec.icon));
     mdi_ = new QMdiArea;
@@ -101,7 +102,7 @@ class QtFrameWidgets : public QObject {
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     main_->setCentralWidget(mdi_);
     // The standard buttons follow the active child window.
-    QObject::connect(mdi_, &QMdiArea::subWindowActivated, main_, [this] { model_.refreshForwarded(); });
+    QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { model_.refreshForwarded(); });
     for (const auto& m : spec.menus) buildMenu(m, main_->menuBar()->addMenu(q(m.text)));
     buildToolbar(spec);
     main_->statusBar()->setSizeGripEnabled(true);
@@ -124,6 +125,7 @@ class QtFrameWidgets : public QObject {
     delete tray_;
     delete trayMenu_;
     if (main_) {
+      main_->dismissed = true;
       savePosition();
       main_->hide();
       main_->deleteLater();
@@ -196,7 +198,7 @@ class QtFrameWidgets : public QObject {
     }
     if (!tray_) {
       tray_ = new QSystemTrayIcon(main_);
-      QObject::connect(tray_, &QSystemTrayIcon::activated, tray_,
+      QObject::connect(tray_, &QSystemTrayIcon::activated, this,
                        [this](QSystemTrayIcon::ActivationReason reason) {
                          switch (reason) {
                            case QSystemTrayIcon::Trigger: model_.trayClick(tray::LeftClick); break;
@@ -224,7 +226,7 @@ class QtFrameWidgets : public QObject {
       }
       QAction* a = trayMenu_->addAction(programIcon(item.icon), q(item.text));
       int id = item.id;
-      QObject::connect(a, &QAction::triggered, trayMenu_, [this, id] { model_.trayChoose(id); });
+      QObject::connect(a, &QAction::triggered, this, [this, id] { model_.trayChoose(id); });
       trayActions_[id] = a;
     }
     tray_->setContextMenu(trayMenu_);
@@ -313,7 +315,7 @@ class QtFrameWidgets : public QObject {
           break;
         case MenuEntry::Kind::WindowList: {
           QAction* marker = into->addSeparator();
-          QObject::connect(into, &QMenu::aboutToShow, into,
+          QObject::connect(into, &QMenu::aboutToShow, this,
                            [this, into, marker] { listWindows(into, marker); });
           break;
         }
@@ -332,7 +334,7 @@ class QtFrameWidgets : public QObject {
           a->setEnabled(!item.disabled);
           a->setIconVisibleInMenu(true);
           int id = item.id;
-          QObject::connect(a, &QAction::triggered, a, [this, a, id] {
+          QObject::connect(a, &QAction::triggered, this, [this, a, id] {
             // The check mark is the program's to set: it answers with its own.
             if (a->isCheckable()) a->setChecked(!a->isChecked());
             model_.choose(id);
@@ -364,7 +366,7 @@ class QtFrameWidgets : public QObject {
       button->setEnabled(!b.disabled);
       button->setFocusPolicy(Qt::NoFocus);  // the child window keeps the focus
       int id = b.id;
-      QObject::connect(button, &QToolButton::clicked, button, [this, id] { model_.choose(id); });
+      QObject::connect(button, &QToolButton::clicked, this, [this, id] { model_.choose(id); });
       QAction* holder = toolbar_->addWidget(button);
       holder->setVisible(!b.hidden);
       buttons_[id] = button;
@@ -389,7 +391,7 @@ class QtFrameWidgets : public QObject {
       a->setCheckable(true);
       a->setChecked(sub == mdi_->activeSubWindow());
       QPointer<QMdiSubWindow> target = sub;
-      QObject::connect(a, &QAction::triggered, a, [this, target] {
+      QObject::connect(a, &QAction::triggered, this, [this, target] {
         if (!target) return;
         if (target->isMinimized()) target->showNormal();
         mdi_->setActiveSubWindow(target);

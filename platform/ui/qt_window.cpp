@@ -365,7 +365,7 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
   auto* root = new QVBoxLayout(body_);
   layouts_[0] = root;
   watcher_ = new Watcher(screen_, id_, [this] { reportSizes(); });
-  watcher_->setParent(dialog);
+  watcher_->setParent(&guard_);
   for (const auto& c : spec.controls) {
     if (c.kind == ControlKind::Menu && c.parent == 0 && !menuBar_) {
       menuBar_ = new QMenuBar;
@@ -400,7 +400,7 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
     sub->setProperty("uiWindow", id_);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     // Another child or the frame taking the focus from this one.
-    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, &guard_,
                      [this](Qt::WindowStates old, Qt::WindowStates now) {
                        if ((old & Qt::WindowActive) && !(now & Qt::WindowActive) && !dismissed_)
                          screen_.deactivate(id_);
@@ -454,7 +454,7 @@ void QtWindow::buildMessage(const WindowSpec& spec, QWidget* parent) {
     if (c.isDefault) box->setDefaultButton(b);
     if (c.isCancel) box->setEscapeButton(b);
   }
-  QObject::connect(box, &QMessageBox::buttonClicked, box, [this](QAbstractButton* b) {
+  QObject::connect(box, &QMessageBox::buttonClicked, &guard_, [this](QAbstractButton* b) {
     result_ = screen_.press(id_, controlOf(b));
   });
   content_ = box;
@@ -475,10 +475,10 @@ void QtWindow::buildFileDialog(const WindowSpec& spec, QWidget* parent) {
   } else {
     dialog->setFileMode(QFileDialog::ExistingFile);
   }
-  QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [this](const QString& path) {
+  QObject::connect(dialog, &QFileDialog::fileSelected, &guard_, [this](const QString& path) {
     screen_.answerFile(id_, path.toStdString());
   });
-  QObject::connect(dialog, &QFileDialog::rejected, dialog, [this] {
+  QObject::connect(dialog, &QFileDialog::rejected, &guard_, [this] {
     if (!dismissed_) screen_.answerFile(id_, {});
   });
   content_ = dialog;
@@ -506,11 +506,11 @@ void QtWindow::buildMenu(const WindowSpec& spec, QWidget* parent) {
     action->setData(c.id);
     menuActions_[c.id] = action;
   }
-  QObject::connect(menu, &QMenu::triggered, menu, [this](QAction* a) {
+  QObject::connect(menu, &QMenu::triggered, &guard_, [this](QAction* a) {
     result_ = screen_.press(id_, a->data().toInt());
   });
   // Hidden without a choice: the choice, if any, comes right after the hide.
-  QObject::connect(menu, &QMenu::aboutToHide, menu, [this] {
+  QObject::connect(menu, &QMenu::aboutToHide, &guard_, [this] {
     QTimer::singleShot(0, [screen = &screen_, id = id_] { screen->closeBox(id); });
   });
   content_ = menu;
@@ -575,9 +575,9 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * (charsOf(c) + 2));
       if (c.width) edit->setMinimumWidth(int(c.width * unitX()));
       if (effectivePicker(c) != Picker::None) edit->setContextMenuPolicy(Qt::NoContextMenu);
-      QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, id] { commitEdit(id); });
+      QObject::connect(edit, &QLineEdit::editingFinished, &guard_, [this, id] { commitEdit(id); });
       if (c.immediate)
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [this, id] { commitEdit(id); });
+        QObject::connect(edit, &QLineEdit::textEdited, &guard_, [this, id] { commitEdit(id); });
       w = edit;
       break;
     }
@@ -589,7 +589,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
     }
     case ControlKind::Check: {
       auto* box = new QCheckBox(q(c.text));
-      QObject::connect(box, &QCheckBox::clicked, box, [this, id] {
+      QObject::connect(box, &QCheckBox::clicked, &guard_, [this, id] {
         result_ = screen_.press(id_, id);
         if (const ControlSpec* s = spec(id)) showValue(*s);
       });
@@ -605,7 +605,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
     case ControlKind::Radio: {
       auto* radio = new QRadioButton(q(c.text));
       radio->setAutoExclusive(true);
-      QObject::connect(radio, &QRadioButton::clicked, radio, [this, id] {
+      QObject::connect(radio, &QRadioButton::clicked, &guard_, [this, id] {
         result_ = screen_.press(id_, id);
         if (const ControlSpec* s = spec(id)) showValue(*spec(s->parent));
       });
@@ -622,7 +622,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       box->setAlignment(Qt::AlignRight);
       box->setKeyboardTracking(false);
       if (c.width) box->setFixedWidth(int(c.width * unitX()));
-      QObject::connect(box, &QDoubleSpinBox::valueChanged, box, [this, id, box] {
+      QObject::connect(box, &QDoubleSpinBox::valueChanged, &guard_, [this, id, box] {
         if (box->signalsBlocked()) return;
         result_ = screen_.edit(id_, id, box->cleanText().toStdString());
       });
@@ -634,7 +634,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       combo->setEditable(c.kind == ControlKind::Combo);
       combo->setMinimumContentsLength(std::min(40, std::max(8, c.maxChars)));
       if (c.width) combo->setFixedWidth(int(c.width * unitX()));
-      QObject::connect(combo, &QComboBox::activated, combo, [this, id](int index) {
+      QObject::connect(combo, &QComboBox::activated, &guard_, [this, id](int index) {
         result_ = screen_.choose(id_, id, index + 1);
       });
       w = combo;
@@ -646,14 +646,14 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       button->setAutoDefault(c.isDefault);
       button->setFlat(c.flat);
       if (c.width) button->setFixedWidth(int(c.width * unitX()));  // not the style's 80 px
-      QObject::connect(button, &QPushButton::clicked, button,
+      QObject::connect(button, &QPushButton::clicked, &guard_,
                        [this, id] { result_ = screen_.press(id_, id); });
       w = button;
       break;
     }
     case ControlKind::Sheet: {
       auto* tabs = new QTabWidget;
-      QObject::connect(tabs, &QTabWidget::tabBarClicked, tabs, [this, id](int index) {
+      QObject::connect(tabs, &QTabWidget::tabBarClicked, &guard_, [this, id](int index) {
         if (index >= 0) result_ = screen_.choose(id_, id, index + 1);
         if (const ControlSpec* s = spec(id)) showValue(*s);
       });
@@ -698,18 +698,18 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       for (int i = 0; i < int(c.columns.size()); ++i)
         if (c.columns[size_t(i)].width)
           list->setColumnWidth(i, int(c.columns[size_t(i)].width * unitX()));
-      QObject::connect(list, &QTreeWidget::currentItemChanged, list,
+      QObject::connect(list, &QTreeWidget::currentItemChanged, &guard_,
                        [this, id, list](QTreeWidgetItem* item) {
                          if (list->signalsBlocked() || !item) return;
                          result_ = screen_.choose(id_, id, item->data(0, Qt::UserRole).toInt());
                        });
-      QObject::connect(list, &QTreeWidget::itemActivated, list, [this, id](QTreeWidgetItem* item) {
+      QObject::connect(list, &QTreeWidget::itemActivated, &guard_, [this, id](QTreeWidgetItem* item) {
         result_ = screen_.activate(id_, id, item->data(0, Qt::UserRole).toInt());
       });
-      QObject::connect(list, &QTreeWidget::itemExpanded, list, [this, id](QTreeWidgetItem* item) {
+      QObject::connect(list, &QTreeWidget::itemExpanded, &guard_, [this, id](QTreeWidgetItem* item) {
         screen_.expand(id_, id, item->data(0, Qt::UserRole).toInt(), true);
       });
-      QObject::connect(list, &QTreeWidget::itemCollapsed, list, [this, id](QTreeWidgetItem* item) {
+      QObject::connect(list, &QTreeWidget::itemCollapsed, &guard_, [this, id](QTreeWidgetItem* item) {
         screen_.expand(id_, id, item->data(0, Qt::UserRole).toInt(), false);
       });
       if (c.height) list->setMinimumHeight(int(c.height * unitY()));
@@ -719,7 +719,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       if (columnsWidth) list->setMinimumWidth(int(std::min(columnsWidth, 420) * unitX()) + 24);
       list->installEventFilter(new ListKeys(screen_, id_, id, list));
       list->header()->setSectionsClickable(true);
-      QObject::connect(list->header(), &QHeaderView::sectionClicked, list,
+      QObject::connect(list->header(), &QHeaderView::sectionClicked, &guard_,
                        [this, id](int section) { screen_.headerClick(id_, id, section + 1); });
       w = list;
       break;
@@ -1070,7 +1070,7 @@ void QtWindow::buildMenuItem(const ControlSpec& c) {
   action->setEnabled(!c.disabled);
   action->setVisible(!c.hidden);
   menuActions_[c.id] = action;
-  QObject::connect(action, &QAction::triggered, action, [this, id = c.id] {
+  QObject::connect(action, &QAction::triggered, &guard_, [this, id = c.id] {
     result_ = screen_.press(id_, id);
     // The check mark follows the program's flag, not Qt's own toggling.
     if (const ControlSpec* s = spec(id); s && menuActions_[id]) menuActions_[id]->setChecked(s->value == "1");

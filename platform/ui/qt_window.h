@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -88,7 +89,7 @@ class QtWindow {
   std::map<int, QPointer<QWidget>> widgets_;
   std::map<int, QPointer<QAction>> menuActions_;
   QPointer<QMenuBar> menuBar_;
-  QObject* watcher_ = nullptr;            // the mouse and size watcher, owned by the window
+  QObject* watcher_ = nullptr;            // the mouse and size watcher, a child of the guard
   std::map<int, QPointer<QWidget>> sized_;  // control (0: the body) → what its size is read from
   std::map<int, QSize> sentSizes_;
   int hovered_ = 0;
@@ -96,6 +97,9 @@ class QtWindow {
   std::map<int, ControlSpec> specs_;  // the model's state as last shown
   bool dismissed_ = false;
   bool result_ = false;         // what the last widget action answered
+  // The context of every connection that calls back into this object: the
+  // widgets are deleted later than it, and must not reach it meanwhile.
+  QObject guard_;
   friend class QtWindowEvents;
 };
 
