@@ -428,6 +428,19 @@ QSize XPStyle::sizeFromContents(ContentsType type, const QStyleOption* option, c
   return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
 
+QPixmap XPStyle::generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
+                                     const QStyleOption* option) const {
+  QPixmap grey = QProxyStyle::generatedIconPixmap(mode, pixmap, option);
+  if (mode != QIcon::Disabled) return grey;
+  QPixmap faded(grey.size());
+  faded.setDevicePixelRatio(grey.devicePixelRatio());
+  faded.fill(Qt::transparent);
+  QPainter p(&faded);
+  p.setOpacity(0.4);
+  p.drawPixmap(0, 0, grey);
+  return faded;
+}
+
 int XPStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
   switch (metric) {
     case PM_IndicatorWidth:

@@ -35,6 +35,10 @@ class XPStyle : public QProxyStyle {
                          const QWidget* widget = nullptr) const override;
   int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                   const QWidget* widget = nullptr) const override;
+  // A disabled picture is greyed and faded, so that dark one-colour icons
+  // read as disabled as plainly as coloured ones.
+  QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
+                              const QStyleOption* option) const override;
 
   // The title of a group of list columns over the group, above a line that
   // separates it from the column titles (for a header that groups columns).
