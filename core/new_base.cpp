@@ -126,12 +126,21 @@ bool NewBaseNeeded() {
   // A file that cannot be opened is not a first start: opening the tables
   // tells the user what is wrong with it.
   if (!db) return false;
-  sqlite3_stmt* st = db->statement("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-  if (!st) return false;
-  StatementUse use(st);
   const std::string& label = tableSql(SetUpTable)->label;
-  sqlite3_bind_text(st, 1, label.data(), int(label.size()), SQLITE_STATIC);
-  return sqlite3_step(st) != SQLITE_ROW;
+  {
+    sqlite3_stmt* st = db->statement("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    if (!st) return false;
+    StatementUse use(st);
+    sqlite3_bind_text(st, 1, label.data(), int(label.size()), SQLITE_STATIC);
+    if (sqlite3_step(st) != SQLITE_ROW) return true;
+  }
+  // A settings table without a single variant is a first start whose filling
+  // failed (the program never deletes the current variant): it is filled
+  // again, and FillNewBase still writes nothing over documents.
+  sqlite3_stmt* any = db->statement("SELECT 1 FROM \"" + label + "\" LIMIT 1");
+  if (!any) return false;
+  StatementUse use(any);
+  return sqlite3_step(any) != SQLITE_ROW;
 }
 
 NewBaseOutcome FillNewBase(const std::function<void()>& onStep) {

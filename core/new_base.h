@@ -4,7 +4,8 @@
 
 #include <functional>
 
-// True at a first start in this folder: the database has no settings table.
+// True at a first start in this folder: the database has no settings table,
+// or one without any variant (a first start whose filling failed).
 bool NewBaseNeeded();
 
 enum class NewBaseOutcome {

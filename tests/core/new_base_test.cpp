@@ -151,6 +151,11 @@ TEST_F(NewBase, ARecordThatCannotBeWrittenTakesTheOthersBackAndIsTold) {
   for (const TableCount& c : kNewBaseCounts) EXPECT_EQ(countOf(*c.table), 0) << c.table->label;
   ASSERT_EQ(texts().size(), 1u);
   EXPECT_NE(texts()[0].find("Tovar"), std::string::npos) << texts()[0];
+  // The next start fills the database once it can.
+  EXPECT_TRUE(NewBaseNeeded());
+  ASSERT_EQ(tovar.file().database()->exec("DROP TRIGGER refuse"), 0);
+  EXPECT_EQ(FillNewBase(), NewBaseOutcome::Filled);
+  EXPECT_FALSE(NewBaseNeeded());
 }
 
 // The settings table gone but documents present: nothing is written.
