@@ -42,7 +42,7 @@ void Info() {
                          {.procedure = "Info", .icon = kProductIcon, .help = "MainMenu.htm",
                           .dialog = true, .resizable = false});
   auto& row = w.group("").row();
-  row.image(kProductIcon, {.width = 24, .height = 24});
+  row.image(kProductIcon, {.width = 32, .height = 32});
   auto& texts = row.column();
   auto& product = texts.button(std::string(kProductName) + " — " + kProductTagline,
                                {.name = "?PRODUCT",

@@ -40,21 +40,21 @@ const std::map<std::string, std::string, std::less<>>& names() {
   return m;
 }
 
-QString findFile(const std::string& themeName) {
+// The theme's picture of that name at every size it has, so that a large
+// picture is drawn from a large file. Full-colour pictures first; the
+// symbolic ones only where no other exists.
+QIcon loadIcon(const std::string& themeName) {
   const QString base = "/usr/share/icons/Adwaita/";
   const QString n = QString::fromStdString(themeName);
-  // Full-colour pictures first; the symbolic ones only where no other exists.
-  for (const char* size : {"24x24", "22x22", "32x32", "48x48", "16x16"})
+  for (const char* suffix : {".png", "-symbolic.symbolic.png"})
     for (const char* dir : {"legacy", "actions", "apps", "mimetypes", "status", "devices",
                             "places", "emblems", "ui"}) {
-      QString f = base + size + "/" + dir + "/" + n + ".png";
-      if (QFile::exists(f)) return f;
-    }
-  for (const char* size : {"24x24", "16x16"})
-    for (const char* dir : {"legacy", "actions", "apps", "mimetypes", "status", "devices",
-                            "places", "emblems", "ui"}) {
-      QString f = base + size + "/" + dir + "/" + n + "-symbolic.symbolic.png";
-      if (QFile::exists(f)) return f;
+      QIcon icon;
+      for (const char* size : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "96x96", "256x256"}) {
+        QString f = base + size + "/" + dir + "/" + n + suffix;
+        if (QFile::exists(f)) icon.addFile(f);
+      }
+      if (!icon.isNull()) return icon;
     }
   return {};
 }
@@ -69,8 +69,7 @@ QIcon programIcon(std::string_view name) {
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   auto mapped = names().find(name);
   std::string themeName = mapped != names().end() ? mapped->second : std::string(name);
-  QString file = findFile(themeName);
-  QIcon icon = file.isEmpty() ? QIcon() : QIcon(file);
+  QIcon icon = loadIcon(themeName);
   cache.emplace(std::string(name), icon);
   return icon;
 }
