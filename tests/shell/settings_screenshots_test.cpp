@@ -1,6 +1,7 @@
 // Pictures of the settings windows as Qt draws them (offscreen): every tab
 // of the settings form and the variants list, over a new database, saved
-// into screenshots/ beside the test program for review.
+// into screenshots/ beside the test program for review; and the pages of the
+// About window over the same database.
 #include <filesystem>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "core/new_base.h"
 #include "core/program_state.h"
 #include "core/load_setup.h"
+#include "core/work_date.h"
+#include "shell/about.h"
 #include "shell/setup_form.h"
 #include "shell/setup_list.h"
 #include "shell/report_font_setup.h"
@@ -94,6 +97,20 @@ TEST_F(SettingsScreenshots, ReportFont) {
   int win = drawn(driver.waitWindow("Изменить шрифт по умолчанию для отчетов ?"));
   shoot(win, "setup_report_font");
   driver.press(win, "Нет");
+  driver.waitClosed(win);
+  EXPECT_TRUE(ended(thread));
+}
+
+TEST_F(SettingsScreenshots, AboutPages) {
+  int thread = startThread(About, 25000, std::to_string(Date::fromYmd(2007, 11, 22).number()), "1");
+  int win = drawn(driver.waitWindow("О программе ..."));
+  for (int tab : {1, 3, 4, 5}) {  // the dealer's page stays hidden
+    driver.chooseTab(win, "?SHEET", tab);
+    if (tab == 4)
+      driver.waitUntil([&] { return !driver.control(win, "?LIST").page.rows.empty(); });
+    shoot(win, "about_tab" + std::to_string(tab));
+  }
+  driver.closeBox(win);
   driver.waitClosed(win);
   EXPECT_TRUE(ended(thread));
 }
