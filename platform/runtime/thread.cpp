@@ -1,5 +1,7 @@
 #include "platform/runtime/thread.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -111,7 +114,10 @@ int startThread(Procedure procedure, int /*stack*/, std::string p1, std::string 
   auto number = started->get_future();
   std::thread([procedure = std::move(procedure), started,
                params = ThreadParams{std::move(p1), std::move(p2), std::move(p3)}]() mutable {
-    started->set_value(enter());
+    int number = enter();
+    // Named by number, so that a debugger or profiler tells the procedures apart.
+    pthread_setname_np(pthread_self(), ("work-" + std::to_string(number)).c_str());
+    started->set_value(number);
     {
       // The procedure, and all it captured, is freed before the thread
       // counts as ended: whoever waits for the threads at exit may then
