@@ -41,6 +41,9 @@ struct World {
     std::filesystem::current_path(folder);
     InstallThreadDictionary();
     ui::setBackend(&backend);
+    // Thread 1 is the program's main routine, which makes its tables itself.
+    int one = startThread([](const ThreadParams&) {});
+    while (threadAlive(one)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     int t = startThread([](const ThreadParams&) {
       // The program creates the table; the rows go in through one raw
       // transaction, which is all the filling needs to be.
