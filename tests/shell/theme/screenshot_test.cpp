@@ -102,6 +102,7 @@ struct SampleForm {
     days->setValue(14);
     row->addWidget(new QLabel(ru("дней, с")));
     auto* date = new QDateEdit(QDate(2007, 11, 22));
+    date->setDisplayFormat("dd.MM.yyyy");  // as the program shows dates
     row->addWidget(date);
     row->addStretch();
     auto* delay = new QLabel(ru("&Отсрочка:"));
