@@ -207,11 +207,7 @@ void FrameWindow::run() {
   for (auto& h : eventHandlers_[event::OpenWindow]) h(event_);
   for (auto& h : openHandlers_) h();
 
-  auto route = [this](const Event& e) {
-    int w = windowOf(e);
-    if (w == id() || w == 0) return detail::Route::Take;
-    return detail::windowOpenHere(w) ? detail::Route::Defer : detail::Route::Drop;
-  };
+  auto route = [this](const Event& e) { return detail::routeForWindow(id(), e); };
   while (!closing_) {
     flush();
     std::optional<std::chrono::steady_clock::time_point> deadline;

@@ -43,6 +43,12 @@ std::optional<Event> nextEvent(const std::function<Route(const Event&)>& route,
   }
 }
 
+Route routeForWindow(int window, const Event& e) {
+  int w = windowOf(e);
+  if (w == window || w == 0) return Route::Take;
+  return windowOpenHere(w) ? Route::Defer : Route::Drop;
+}
+
 Event awaitAnswer(int window, int cancel) {
   auto route = [window](const Event& e) {
     int w = windowOf(e);

@@ -17,6 +17,11 @@ namespace ui::detail {
 
 enum class Route { Take, Defer, Drop };
 
+// How a window's event loop routes an event: its own and the thread's are
+// taken, those of the thread's other open windows kept for them, those of a
+// window already closed dropped.
+Route routeForWindow(int window, const Event& e);
+
 // The next event that `route` takes, waiting until `deadline` at most
 // (std::nullopt then). Deferred events are offered first, in their order.
 std::optional<Event> nextEvent(const std::function<Route(const Event&)>& route,

@@ -86,11 +86,7 @@ void WindowController::run() {
   for (auto& h : eventHandlers_[event::OpenWindow]) h(event_);
   for (auto& h : openHandlers_) h();
 
-  auto route = [this](const Event& e) {
-    int w = windowOf(e);
-    if (w == id() || w == 0) return detail::Route::Take;
-    return detail::windowOpenHere(w) ? detail::Route::Defer : detail::Route::Drop;
-  };
+  auto route = [this](const Event& e) { return detail::routeForWindow(id(), e); };
   while (!closing_) {
     for (auto& h : idleHandlers_) h();
     if (closing_) break;
