@@ -549,12 +549,10 @@ void BrowseListManager::insert(bool keepBuffer) {
   }
   show();
   updateButtonStates();
-  for (int col = 0; col < int(columns_.size()); ++col)
-    if (columns_[size_t(col)].edit.on) {
-      editNew_ = true;
-      openEditor(page_.selected, col + 1);
-      break;
-    }
+  if (int col = firstEditableColumn()) {
+    editNew_ = true;
+    openEditor(page_.selected, col);
+  }
 }
 
 void BrowseListManager::change() {
@@ -565,11 +563,13 @@ void BrowseListManager::change() {
   editOriginal_.assign(static_cast<const char*>(table_.record()),
                        static_cast<const char*>(table_.record()) + table_.desc().structSize);
   editNew_ = false;
-  for (int col = 0; col < int(columns_.size()); ++col)
-    if (columns_[size_t(col)].edit.on) {
-      openEditor(page_.selected, col + 1);
-      break;
-    }
+  if (int col = firstEditableColumn()) openEditor(page_.selected, col);
+}
+
+int BrowseListManager::firstEditableColumn() const {
+  for (size_t col = 0; col < columns_.size(); ++col)
+    if (columns_[col].edit.on) return int(col) + 1;
+  return 0;
 }
 
 void BrowseListManager::remove() {

@@ -164,6 +164,7 @@ class BrowseListManager : public ToolbarTarget {
   void setFieldRaw(int field, const std::string& raw);
   bool fieldBlank(int field) const;
   void openEditor(int row, int column);
+  int firstEditableColumn() const;  // 1-based; 0 when no column is edited in place
   void closeEditor();
   void editKey(const Event& e);
   bool saveRow();
