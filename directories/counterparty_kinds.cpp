@@ -28,16 +28,7 @@ void Browse_CVid() {
        {.title = "Примечание", .field = CVI::REMARK, .picture = "s120", .width = 160,
         .edit = {.on = true, .picture = "s40"}}},
       {{.tab = "По &наименованию", .key = CVI::BY_NAME, .locator = CVI::NAME}});
-  auto& buttons = w.row();
-  auto& copy = buttons.button("Копия", {.name = "?COPY", .icon = "copy"});
-  buttons.stretch();
-  auto& insert = buttons.button("Добавить", {.name = "?INSERT", .icon = "insert"});
-  auto& change = buttons.button("Изменить", {.name = "?CHANGE", .icon = "change"});
-  auto& remove = buttons.button("Удалить", {.name = "?DELETE", .icon = "delete"});
-
-  const bool viewOnly = request == ui::request::View;
-  list.updateButtons(&insert, &change, &remove, {.viewOnly = viewOnly});
-  if (viewOnly) copy.hide();
+  auto& copy = ui::addListButtons(list, {.viewOnly = request == ui::request::View}).copy;
   // For the time being: "Приоритет" shows the order of the counterparty tree.
   ui::HeaderSorter sorter(list);
   ui::ColumnAutoSizer sizer(list);

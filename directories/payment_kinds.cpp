@@ -19,16 +19,7 @@ void Browse_Chem() {
       {{.title = "Наименование", .field = CHE::NAME, .picture = "s40", .width = 600,
         .edit = {.on = true, .required = true}}},
       {{.tab = "По &наименованию", .key = CHE::BY_NAME, .locator = CHE::NAME}});
-  auto& buttons = w.row();
-  auto& copy = buttons.button("Копия", {.name = "?COPY", .icon = "copy"});
-  buttons.stretch();
-  auto& insert = buttons.button("Добавить", {.name = "?INSERT", .icon = "insert"});
-  auto& change = buttons.button("Изменить", {.name = "?CHANGE", .icon = "change"});
-  auto& remove = buttons.button("Удалить", {.name = "?DELETE", .icon = "delete"});
-
-  const bool viewOnly = request == ui::request::View;
-  list.updateButtons(&insert, &change, &remove, {.viewOnly = viewOnly});
-  if (viewOnly) copy.hide();
+  auto& copy = ui::addListButtons(list, {.viewOnly = request == ui::request::View}).copy;
   list.popupSeparator();
   list.popupItem("Копия", copy);
   ui::ColumnAutoSizer sizer(list);

@@ -145,21 +145,13 @@ void Browse_Setup() {
                                                 .tip = "Просмотр карточки\nпредприятия",
                                                 .icon = "information"});
   auto& help = top.button("Справка", {.name = "?HELP", .icon = "help"});
-  auto& buttons = w.row();
-  auto& copy = buttons.button("Копия", {.name = "?COPY", .icon = "copy"});
-  buttons.stretch();
-  auto& insert = buttons.button("Добавить", {.name = "?INSERT", .icon = "insert"});
-  auto& change = buttons.button("Изменить", {.name = "?CHANGE", .icon = "change"});
-  auto& remove = buttons.button("Удалить", {.name = "?DELETE", .icon = "delete"});
-
   const bool viewOnly = request == ui::request::View;
+  auto& copy = ui::addListButtons(list, {.viewOnly = viewOnly}).copy;
   // Deleting goes through the form too, which refuses the current variant.
-  list.updateButtons(&insert, &change, &remove, {.viewOnly = viewOnly});
   list.setForm([&](int formRequest) {
     if (viewOnly) return int(ui::response::Cancelled);
     return callForm(formRequest);
   });
-  if (viewOnly) copy.hide();
   list.popupSeparator();
   list.popupItem("Копия", copy);
   list.popupSeparator();

@@ -805,4 +805,16 @@ void BrowseListManager::showPopup() {
     if (auto& act = acts[size_t(item) - pressed.size() - 1]) act();
 }
 
+ListButtons addListButtons(BrowseListManager& list, UpdateOptions o) {
+  auto& row = list.window().row();
+  auto& copy = row.button("Копия", {.name = "?COPY", .icon = "copy"});
+  row.stretch();
+  ListButtons b{copy, row.button("Добавить", {.name = "?INSERT", .icon = "insert"}),
+                row.button("Изменить", {.name = "?CHANGE", .icon = "change"}),
+                row.button("Удалить", {.name = "?DELETE", .icon = "delete"})};
+  list.updateButtons(&b.insert, &b.change, &b.remove, o);
+  if (o.viewOnly) b.copy.hide();
+  return b;
+}
+
 }  // namespace ui

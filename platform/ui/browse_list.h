@@ -13,6 +13,8 @@
 //                            .width = 600, .edit = {.on = true, .required = true}}},
 //                          {{.tab = "По &наименованию", .key = CHE::BY_NAME}});
 //   list.updateButtons(&insert, &change, &remove, {.viewOnly = request == 6});
+//   // or, for the usual row of Копия / Добавить / Изменить / Удалить:
+//   auto& copy = addListButtons(list, {.viewOnly = request == 6}).copy;
 //
 // Request and response codes are the framework's: 1 insert, 2 change,
 // 3 delete, 4 select, 6 view; 1 completed, 2 cancelled.
@@ -206,5 +208,17 @@ class BrowseListManager : public ToolbarTarget {
   std::vector<char> editOriginal_;
   std::string editInitial_ = {};
 };
+
+// The row of buttons the program's lists end with: "Копия" at the left,
+// "Добавить", "Изменить" and "Удалить" at the right as the list's update
+// buttons; "Копия" is hidden with them when the list only shows. What a copy
+// does, and where it stands in the popup menu, is the procedure's.
+struct ListButtons {
+  Control& copy;
+  Control& insert;
+  Control& change;
+  Control& remove;
+};
+ListButtons addListButtons(BrowseListManager& list, UpdateOptions o = {});
 
 }  // namespace ui
