@@ -10,7 +10,7 @@
 void Browse_CVid() {
   const int request = TakeRequest();
   auto& cvid = CVid();
-  cvid.open();
+  TableOpen cvidOpen(cvid);
   LoadSetUp();
 
   ui::WindowController w("Виды контрагентов", {.procedure = "Browse_CVid", .icon = "counterparty-kinds",
@@ -38,7 +38,5 @@ void Browse_CVid() {
   // gives it a new number and the next priority.
   w.onAccepted(copy, [&] { list.insert(/*keepBuffer=*/true); });
   w.run();
-
-  cvid.close();
   LastResponse = Byte(list.response());
 }

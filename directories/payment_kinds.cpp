@@ -9,7 +9,7 @@
 void Browse_Chem() {
   const int request = TakeRequest();
   auto& chem = Chem();
-  chem.open();
+  TableOpen chemOpen(chem);
   LoadSetUp();
 
   ui::WindowController w("Виды платежей", {.procedure = "Browse_Chem", .icon = "payment-kinds",
@@ -27,7 +27,5 @@ void Browse_Chem() {
   // A copy starts as the selected kind: the buffer is kept when it is primed.
   w.onAccepted(copy, [&] { list.insert(/*keepBuffer=*/true); });
   w.run();
-
-  chem.close();
   LastResponse = Byte(list.response());
 }

@@ -30,10 +30,7 @@ Byte Ask_Report(const std::string& title, Byte mode, Byte& /*noPrintReport*/, By
                 Date& endDate, Date& startDate, std::string& reportName) {
   ProcedureName procedure("Ask_Report");
   // SetUp stays open for the dialog's life.
-  struct SetUpOpen {
-    SetUpOpen() { SetUp().open(); }
-    ~SetUpOpen() { SetUp().close(); }
-  } setUpOpen;
+  TableOpen setUpOpen(SetUp());
   LoadSetUp();
   const SetUpRecord& set = SetUp().rec;
   SettingsStore& store = AppSettingsStore();

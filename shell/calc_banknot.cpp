@@ -20,10 +20,7 @@ const char* const kSumNames[kDenominations] = {
 }  // namespace
 
 void Calc_Banknot(const ThreadParams&) {
-  struct SetUpOpen {
-    SetUpOpen() { SetUp().open(); }
-    ~SetUpOpen() { SetUp().close(); }
-  } setUpOpen;
+  TableOpen setUpOpen(SetUp());
   LoadSetUp();
 
   BanknoteCount count;

@@ -75,10 +75,7 @@ void Report_Banknot(const ThreadParams& params) {
   Decimal notesTotal = count.notesTotal(), coinsTotal = count.coinsTotal();
   Decimal total = notesTotal + coinsTotal;
 
-  struct SetUpOpen {
-    SetUpOpen() { SetUp().open(); }
-    ~SetUpOpen() { SetUp().close(); }
-  } setUpOpen;
+  TableOpen setUpOpen(SetUp());
   LoadSetUp();
   const SetUpRecord& set = SetUp().rec;
   std::string totalLine = BanknoteTotalLine(total);

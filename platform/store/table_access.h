@@ -111,3 +111,16 @@ class TableAccessBase {
   bool setUp_ = false;
   int64_t primedId_ = 0, primedVersion_ = 0;
 };
+
+// A counted open held for a scope: the file opened, and closed again on
+// every way out of it.
+class TableOpen {
+ public:
+  explicit TableOpen(TableAccessBase& table) : table_(table) { table_.open(); }
+  ~TableOpen() { table_.close(); }
+  TableOpen(const TableOpen&) = delete;
+  TableOpen& operator=(const TableOpen&) = delete;
+
+ private:
+  TableAccessBase& table_;
+};
