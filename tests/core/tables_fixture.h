@@ -18,6 +18,7 @@
 #include "platform/store/database.h"
 #include "tests/platform/store/helper_process.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/thread_one.h"
 
 class TablesTest : public testing::Test {
  protected:
@@ -32,7 +33,7 @@ class TablesTest : public testing::Test {
       return (b.buttons & ErrorReporter::Yes) ? answer_ : b.defaultButton;
     });
     InstallThreadDictionary();
-    passThreadOne();
+    PassThreadOne();
     InitDictionary();
   }
   void TearDown() override {
@@ -57,18 +58,6 @@ class TablesTest : public testing::Test {
   std::filesystem::path folder_;
 
  private:
-  // Thread 1 is the program's main thread, whose objects ProgramMain makes;
-  // the threads the tests start must come after it, as in the program.
-  static void passThreadOne() {
-    static const bool passed = [] {
-      std::promise<void> ended;
-      startThread([&](const ThreadParams&) { ended.set_value(); });
-      ended.get_future().wait();
-      return true;
-    }();
-    (void)passed;
-  }
-
   std::optional<ScratchFolder> scratch_;
   std::mutex mutex_;
   std::vector<std::string> messages_, texts_;

@@ -22,6 +22,7 @@
 #include "tests/platform/report/report_fixture.h"
 #include "tests/platform/ui/qt_fixture.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/thread_one.h"
 
 namespace {
 
@@ -35,13 +36,7 @@ class ReportScreenshots : public QtUi {
     ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
                         "&Отменить", "&Справка"});
     InstallThreadDictionary();
-    static const bool passed = [] {  // thread 1 is the program's main routine
-      std::promise<void> ended;
-      startThread([&](const ThreadParams&) { ended.set_value(); });
-      ended.get_future().wait();
-      return true;
-    }();
-    (void)passed;
+    PassThreadOne();
     SetWorkDate(Date::fromYmd(2007, 11, 22));
     SetUpRecord rec;
     TableFile file(SetUpTable, &rec);

@@ -12,6 +12,7 @@
 #include "platform/store/table_file.h"
 #include "tests/platform/report/report_fixture.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/thread_one.h"
 
 class ReportShellTest : public ShellTest {
  protected:
@@ -24,24 +25,12 @@ class ReportShellTest : public ShellTest {
     AppSettingsStore().deleteKey("");
     ensureGuiApplication();
     InstallThreadDictionary();
-    passThreadOne();
+    PassThreadOne();
     SetWorkDate(Date::fromYmd(2007, 11, 22));
   }
   void TearDown() override {
     SetWorkDate(Date());
     AppSettingsStore().deleteKey("");
-  }
-
-  // Thread 1 is the program's main routine, which builds its tables itself:
-  // the reports here run on later threads, as in the program.
-  static void passThreadOne() {
-    static const bool passed = [] {
-      std::promise<void> ended;
-      startThread([&](const ThreadParams&) { ended.set_value(); });
-      ended.get_future().wait();
-      return true;
-    }();
-    (void)passed;
   }
 
   std::filesystem::path startFolder;  // the test program's folder (pictures for review)

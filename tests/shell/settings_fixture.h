@@ -14,6 +14,7 @@
 #include "platform/runtime/settings_store.h"
 #include "platform/ui/messages.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/thread_one.h"
 
 // What every settings test does around its procedures, on either back end.
 struct SettingsTestSetUp {
@@ -30,25 +31,13 @@ struct SettingsTestSetUp {
                          b.defaultButton);
     });
     InstallThreadDictionary();
-    passThreadOne();
+    PassThreadOne();
     InitDictionary();
   }
   static void after() {
     KillDictionary();
     AppErrorReporter().setShowHook({});
     AppSettingsStore().deleteKey("");
-  }
-
-  // Thread 1 is the program's main routine, which builds its tables itself:
-  // the procedures here run on later threads, as in the program.
-  static void passThreadOne() {
-    static const bool passed = [] {
-      std::promise<void> ended;
-      startThread([&](const ThreadParams&) { ended.set_value(); });
-      ended.get_future().wait();
-      return true;
-    }();
-    (void)passed;
   }
 
   // Qt's application object, for what asks the system's fonts or draws
