@@ -21,15 +21,6 @@ bool askGoOn(std::string text) {
   return AppErrorReporter().ask(std::move(box)) == ErrorReporter::Yes;
 }
 
-std::string clipped(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return clipped(s);
-}
 
 // True to go on: the party's requisites are sound or the user goes on anyway.
 bool partyAccepted(Byte kind, const char* heading, const ClientsRecord& party) {
@@ -37,12 +28,12 @@ bool partyAccepted(Byte kind, const char* heading, const ClientsRecord& party) {
   std::string fault;
   CheckRequisites(error, fault, 100, 0, kind);
   if (!error) return true;
-  return askGoOn(heading + clipped(utf8Left(party.PAY.str(), 60)) + "||" +
+  return askGoOn(heading + std::string(clipBlanks(utf8Left(party.PAY.str(), 60))) + "||" +
                  " Обнаружена ошибка:| " + fault + "||" + kGoOn);
 }
 
 bool budgetCodeAccepted(std::string_view budgetCode) {
-  const std::string code = trimmed(budgetCode);
+  const std::string code(stripBlanks(budgetCode));
   if (code.empty()) return true;
   auto& codes = CodKBK();
   if (codes.useFile() != Status::Ok || codes.file().records() == 0) return true;

@@ -9,16 +9,12 @@ namespace {
 
 constexpr size_t kNameChars = 40;
 
-std::string clipped(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
 
 }  // namespace
 
 ReportFont ReadReportFont(const SettingsStore& store) {
   ReportFont font;
-  std::string name = clipped(utf8Left(store.get("", "FontName"), kNameChars));
+  std::string name(clipBlanks(utf8Left(store.get("", "FontName"), kNameChars)));
   if (!name.empty()) font.name = name;
   const int64_t color = store.getNumber("", "FontColor", 0);
   if (color >= 0 && color <= std::numeric_limits<uint32_t>::max()) font.color = uint32_t(color);
@@ -26,6 +22,6 @@ ReportFont ReadReportFont(const SettingsStore& store) {
 }
 
 bool WriteReportFont(SettingsStore& store, const ReportFont& font) {
-  bool written = store.set("", "FontName", clipped(utf8Left(font.name, kNameChars)));
+  bool written = store.set("", "FontName", std::string(clipBlanks(utf8Left(font.name, kNameChars))));
   return store.setNumber("", "FontColor", font.color) && written;
 }

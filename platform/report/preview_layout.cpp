@@ -2,18 +2,14 @@
 
 #include <charconv>
 
+#include "platform/runtime/codepage.h"
+
 namespace report {
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 // A whole number, or -1 for anything else.
 long long number(std::string_view s) {
-  s = trim(s);
+  s = stripBlanks(s);
   if (s.empty()) return -1;
   long long n = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), n);

@@ -307,11 +307,6 @@ CollationUnit unitUtf8(std::string_view s) {
   return {kWeights.primary[size_t(b)], kWeights.upper[size_t(b)], d.size};
 }
 
-std::string_view clipBlanks(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 bool continuesAt(std::string_view s, size_t i) {
   return i < s.size() && (uint8_t(s[i]) & 0xC0) == 0x80;
 }
@@ -346,6 +341,16 @@ int collate(std::string_view a, std::string_view b, Unit unit) {
 }
 
 }  // namespace
+
+std::string_view clipBlanks(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string_view stripBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return clipBlanks(s);
+}
 
 std::string toCodePage(std::string_view utf8, CodePage page) {
   const Reverse& rev = reverse(page);

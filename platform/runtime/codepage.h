@@ -27,6 +27,10 @@ inline std::string fromCp1251(std::string_view bytes) { return fromCodePage(byte
 size_t utf8Length(std::string_view utf8);
 // The first `chars` characters of a UTF-8 text (all of it when shorter).
 std::string_view utf8Left(std::string_view utf8, size_t chars);
+// The text without its trailing blanks (the runtime's CLIP), and without its
+// leading blanks too.
+std::string_view clipBlanks(std::string_view s);
+std::string_view stripBlanks(std::string_view s);
 
 // Upper and lower case of Russian and Latin letters (ё ⇄ Ё included) and of
 // the other Cyrillic letters of code page 1251 (і ⇄ І, ґ ⇄ Ґ …); other

@@ -58,15 +58,11 @@ class Text {
   }
 
   friend bool operator==(const Text& a, const Text& b) { return a.clipped() == b.clipped(); }
-  friend bool operator==(const Text& a, std::string_view utf8) { return a.str() == clip(utf8); }
+  friend bool operator==(const Text& a, std::string_view utf8) { return a.str() == clipBlanks(utf8); }
   friend bool operator==(const Text& a, const char* utf8) { return a == std::string_view(utf8); }
 
  private:
-  static std::string_view clip(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-  }
-  std::string_view clipped() const { return clip(bytes()); }
+  std::string_view clipped() const { return clipBlanks(bytes()); }
 
   char bytes_[N];
 };

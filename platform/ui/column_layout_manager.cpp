@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/runtime/codepage.h"
 #include "platform/ui/column_state.h"
 #include "platform/ui/messages.h"
 
@@ -19,12 +20,6 @@ std::unique_ptr<ColumnLayoutStore> makeStore() {
 
 // The width of the store's name field.
 constexpr int kNameChars = 30;
-
-std::string clipped(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t start = s.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : s.substr(start);
-}
 
 }  // namespace
 
@@ -68,7 +63,7 @@ std::vector<ColumnLayoutRecord> ColumnLayoutManager::saved() const {
 }
 
 bool ColumnLayoutManager::save(const std::string& name) {
-  std::string clean = clipped(name);
+  std::string clean(stripBlanks(name));
   if (!store_ || clean.empty()) return false;
   ColumnLayoutRecord r;
   r.name = clean;
@@ -189,7 +184,7 @@ void ColumnLayoutManager::askSave() {
   auto& ok = buttons.button("Сохранить", {.name = "?OK", .isDefault = true});
   auto& cancel = buttons.button("Отмена", {.name = "?CANCEL", .isCancel = true});
   d.onAccepted(ok, [&] {
-    if (clipped(name).empty()) {
+    if (stripBlanks(name).empty()) {
       entry.focus();
       return;
     }

@@ -10,12 +10,7 @@
 namespace ui {
 namespace {
 
-std::string trim(std::string s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
+std::string trim(const std::string& s) { return std::string(stripBlanks(s)); }
 
 long long toInteger(std::string_view raw) {
   return std::strtoll(std::string(raw).c_str(), nullptr, 10);

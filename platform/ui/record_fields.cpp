@@ -9,11 +9,6 @@
 namespace ui {
 namespace {
 
-std::string clip(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 }  // namespace
 
 ValueKind valueKindOf(FieldType t) {
@@ -46,7 +41,7 @@ std::string fieldRaw(const TableDesc& desc, const void* record, int field) {
       std::memcpy(&u, p, sizeof u);
       return Decimal::fromUnits(u, f.places).toString();
     }
-    case FieldType::Text: return clip(fromCp1251(std::string_view(p, size_t(f.width))));
+    case FieldType::Text: return std::string(clipBlanks(fromCp1251(std::string_view(p, size_t(f.width)))));
     default: return {};
   }
 }
