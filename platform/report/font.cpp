@@ -10,6 +10,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/ui/qt_values.h"
+
 namespace report {
 namespace {
 
@@ -86,7 +88,7 @@ QFont qtFont(const Font& f) {
 
 QColor qtColor(uint32_t bgr) {
   if (bgr == kNoColor) bgr = kBlack;
-  return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
+  return ui::colorOf(bgr);
 }
 
 }  // namespace report

@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/ui/qt_values.h"
+
 namespace report {
 namespace {
 
@@ -106,7 +108,7 @@ class Grid {
 };
 
 int shade(uint32_t bgr) {
-  int gray = qGray(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
+  int gray = qGray(ui::colorOf(bgr).rgb());
   return std::clamp(4 - gray * 5 / 256, 0, 4);  // white 0 … black 4
 }
 

@@ -31,11 +31,10 @@
 #include "platform/ui/qt_backend.h"
 #include "platform/ui/qt_icons.h"
 #include "platform/ui/qt_printer.h"
+#include "platform/ui/qt_values.h"
 
 namespace ui {
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 int windowIdOf(const QObject* o) {
   for (; o; o = o->parent()) {

@@ -13,12 +13,11 @@
 
 #include "platform/ui/column_state.h"
 #include "platform/ui/events.h"
+#include "platform/ui/qt_values.h"
 #include "platform/ui/screen.h"
 
 namespace ui {
 namespace {
-
-QColor colorOf(uint32_t bgr) { return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff)); }
 
 // A header of two rows where columns are grouped: each group's title over
 // its columns, the columns' own titles under it; a column outside every

@@ -42,14 +42,11 @@
 #include "platform/ui/qt_image.h"
 #include "platform/ui/qt_list.h"
 #include "platform/ui/qt_look.h"
+#include "platform/ui/qt_values.h"
 #include "platform/ui/screen.h"
 
 namespace ui {
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-QColor colorOf(uint32_t bgr) { return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff); }
 
 // The window itself: Esc and the close box become user actions on the model;
 // only the program closes a window.
