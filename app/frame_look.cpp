@@ -7,13 +7,13 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "platform/ui/qt_icons.h"
-#include "platform/ui/qt_look.h"
+#include "platform/ui/qt/icons.h"
+#include "platform/ui/qt/look.h"
 #include "shell/product.h"
-#include "shell/theme/app_look.h"
-#include "shell/theme/focus_highlighter.h"
-#include "shell/theme/menu_style.h"
-#include "shell/theme/window_theming.h"
+#include "app/theme/app_look.h"
+#include "app/theme/focus_highlighter.h"
+#include "app/theme/menu_style.h"
+#include "app/theme/window_theming.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "app/frame_look.h"
 #include "core/program_state.h"
 #include "platform/runtime/thread.h"
-#include "platform/ui/qt_application.h"
-#include "shell/frame/program_main.h"
+#include "platform/ui/qt/application.h"
+#include "app/frame/program_main.h"
 
 int main(int argc, char** argv) {
   InstallProgramHooks();

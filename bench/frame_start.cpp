@@ -26,7 +26,7 @@
 #include "platform/store/database.h"
 #include "platform/store/table_file.h"
 #include "platform/ui/frame_backend.h"
-#include "shell/frame/program_main.h"
+#include "app/frame/program_main.h"
 
 namespace {
 

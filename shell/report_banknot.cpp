@@ -4,7 +4,7 @@
 #include "core/load_setup.h"
 #include "core/program_state.h"
 #include "core/tables.h"
-#include "platform/report/report_run_window.h"
+#include "printing/preview/report_run_window.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
 #include "shell/ask_report.h"

@@ -4,7 +4,7 @@
 
 #include "platform/report/text_metrics.h"
 #include "platform/runtime/picture.h"
-#include "platform/ui/display.h"
+#include "platform/runtime/value_text.h"
 
 namespace report {
 namespace {
@@ -28,11 +28,11 @@ Align effectiveAlign(const Control& c) {
   if (c.align != Align::Default) return c.align;
   bool number = c.total.kind != TotalKind::None || numberPicture(c) ||
                 (c.kind == ControlKind::Field && c.picture.empty() &&
-                 c.use.kind() == ui::ValueKind::Number);
+                 c.use.kind() == ValueKind::Number);
   return number ? Align::Right : Align::Left;
 }
 
-Decimal parsed(const ui::Use& use) {
+Decimal parsed(const Use& use) {
   if (!use.bound()) return Decimal(0);
   auto d = Decimal::parse(use.get());
   return d ? *d : Decimal(0);
@@ -156,10 +156,7 @@ Decimal ReportEngine::totalValue(int control) const {
 }
 
 std::string ReportEngine::totalText(const Control& c) const {
-  ui::ControlSpec spec;
-  spec.picture = c.picture;
-  spec.valueKind = ui::ValueKind::Number;
-  return ui::displayText(spec, totalValue(c.id).toString());
+  return displayText(c.picture, ValueKind::Number, totalValue(c.id).toString());
 }
 
 // ---- placing --------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "platform/ui/qt_values.h"
+#include "platform/runtime/qt_values.h"
 
 namespace report {
 namespace {
@@ -88,7 +88,7 @@ QFont qtFont(const Font& f) {
 
 QColor qtColor(uint32_t bgr) {
   if (bgr == kNoColor) bgr = kBlack;
-  return ui::colorOf(bgr);
+  return colorOf(bgr);
 }
 
 }  // namespace report

@@ -3,13 +3,13 @@
 #include <stdexcept>
 
 #include "platform/report/text_metrics.h"
-#include "platform/ui/display.h"
+#include "platform/runtime/value_text.h"
 
 namespace report {
 
 // ---- Band ----------------------------------------------------------------
 
-int Band::add(ControlKind kind, Rect r, std::string text, ui::Use use, std::string picture,
+int Band::add(ControlKind kind, Rect r, std::string text, Use use, std::string picture,
               ControlOptions o) {
   Control c;
   c.id = int(layout_->controls_.size()) + 1;
@@ -35,14 +35,14 @@ int Band::add(ControlKind kind, Rect r, std::string text, ui::Use use, std::stri
 int Band::text(std::string caption, Rect r, ControlOptions o) {
   return add(ControlKind::Text, r, std::move(caption), {}, {}, std::move(o));
 }
-int Band::field(ui::Use use, std::string picture, Rect r, ControlOptions o) {
+int Band::field(Use use, std::string picture, Rect r, ControlOptions o) {
   return add(ControlKind::Field, r, {}, std::move(use), std::move(picture), std::move(o));
 }
 int Band::total(Total t, std::string picture, Rect r, ControlOptions o) {
   o.total = std::move(t);
   return add(ControlKind::Field, r, {}, {}, std::move(picture), std::move(o));
 }
-int Band::wrap(ui::Use use, Rect r, ControlOptions o) {
+int Band::wrap(Use use, Rect r, ControlOptions o) {
   return add(ControlKind::WrapText, r, {}, std::move(use), {}, std::move(o));
 }
 int Band::wrapText(std::string caption, Rect r, ControlOptions o) {
@@ -58,7 +58,7 @@ int Band::ellipse(Rect r, ControlOptions o) {
 int Band::image(std::string file, Rect r, ControlOptions o) {
   return add(ControlKind::Image, r, std::move(file), {}, {}, std::move(o));
 }
-int Band::check(std::string caption, ui::Use use, Rect r, ControlOptions o) {
+int Band::check(std::string caption, Use use, Rect r, ControlOptions o) {
   return add(ControlKind::Check, r, std::move(caption), std::move(use), {}, std::move(o));
 }
 
@@ -89,7 +89,7 @@ Band& ReportLayout::detail(Mil height, Mil width) {
   return addBand(BandKind::Detail, height, width);
 }
 
-int ReportLayout::group(ui::Use breakOn) {
+int ReportLayout::group(Use breakOn) {
   breaks_.push_back(std::move(breakOn));
   groupHeaders_.push_back(nullptr);
   groupFooters_.push_back(nullptr);
@@ -165,7 +165,7 @@ void ReportLayout::setColor(int id, uint32_t color) {
 void ReportLayout::setLineWidth(int id, Mil width) { control(id).lineWidth = width; }
 void ReportLayout::setBandHeight(int id, Mil height) { band(id).height_ = height; }
 void ReportLayout::showBand(int id, bool shown) { band(id).hidden_ = !shown; }
-void ReportLayout::setBreak(int group, ui::Use breakOn) {
+void ReportLayout::setBreak(int group, Use breakOn) {
   if (group < 1 || group > groupCount()) throw std::out_of_range("no such report group");
   breaks_[size_t(group - 1)] = std::move(breakOn);
 }
@@ -193,10 +193,7 @@ std::string ReportLayout::valueText(int id) const {
     case ControlKind::Field:
     case ControlKind::WrapText: {
       if (!c.use.bound()) return c.text;
-      ui::ControlSpec spec;
-      spec.picture = c.picture;
-      spec.valueKind = c.use.kind();
-      return ui::displayText(spec, c.use.get());
+      return displayText(c.picture, c.use.kind(), c.use.get());
     }
     default:
       return {};

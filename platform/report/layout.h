@@ -28,7 +28,7 @@
 
 #include "platform/report/font.h"
 #include "platform/report/units.h"
-#include "platform/ui/use.h"
+#include "platform/runtime/use.h"
 
 namespace report {
 
@@ -41,13 +41,13 @@ enum class TotalKind { None, Sum, Count, Average, PageNumber };
 // A running total shown by a field.
 struct Total {
   TotalKind kind = TotalKind::None;
-  ui::Use source = {};           // Sum, Average: the value added at each detail
+  Use source = {};           // Sum, Average: the value added at each detail
   int resetGroup = 0;            // 0: over the whole report; g: restarts after group g's footer
   std::vector<int> tally = {};   // the detail bands that add to it; empty: all of them
 };
 
-inline Total sum(ui::Use source, int resetGroup = 0) { return {TotalKind::Sum, source, resetGroup}; }
-inline Total average(ui::Use source, int resetGroup = 0) {
+inline Total sum(Use source, int resetGroup = 0) { return {TotalKind::Sum, source, resetGroup}; }
+inline Total average(Use source, int resetGroup = 0) {
   return {TotalKind::Average, source, resetGroup};
 }
 inline Total count(int resetGroup = 0) { return {TotalKind::Count, {}, resetGroup}; }
@@ -70,7 +70,7 @@ struct Control {
   ControlKind kind = ControlKind::Text;
   Rect rect;             // within its band; lines run from (x, y) to (right, bottom)
   std::string text;      // Text, WrapText without a variable: the caption; Image: the file
-  ui::Use use;           // Field, WrapText, Check: the value shown
+  Use use;           // Field, WrapText, Check: the value shown
   std::string picture;   // Field
   Font font;
   Align align = Align::Default;
@@ -111,21 +111,21 @@ class Band {
   const std::vector<int>& controls() const { return controls_; }
 
   int text(std::string caption, Rect r, ControlOptions o = {});
-  int field(ui::Use use, std::string picture, Rect r, ControlOptions o = {});
+  int field(Use use, std::string picture, Rect r, ControlOptions o = {});
   // A field showing a running total (o.total is set from `t`).
   int total(Total t, std::string picture, Rect r, ControlOptions o = {});
   // Wrapping texts: of a variable, or of a fixed caption.
-  int wrap(ui::Use use, Rect r, ControlOptions o = {});
+  int wrap(Use use, Rect r, ControlOptions o = {});
   int wrapText(std::string caption, Rect r, ControlOptions o = {});
   int line(Rect r, ControlOptions o = {});
   int box(Rect r, ControlOptions o = {});
   int ellipse(Rect r, ControlOptions o = {});
   int image(std::string file, Rect r, ControlOptions o = {});
-  int check(std::string caption, ui::Use use, Rect r, ControlOptions o = {});
+  int check(std::string caption, Use use, Rect r, ControlOptions o = {});
 
  private:
   friend class ReportLayout;
-  int add(ControlKind kind, Rect r, std::string text, ui::Use use, std::string picture,
+  int add(ControlKind kind, Rect r, std::string text, Use use, std::string picture,
           ControlOptions o);
 
   ReportLayout* layout_ = nullptr;
@@ -153,7 +153,7 @@ class ReportLayout {
   // labels fill a row left to right before the next row starts.
   Band& detail(Mil height, Mil width = 0);
   // A group, nested inside the groups declared before it; returns its number.
-  int group(ui::Use breakOn = {});
+  int group(Use breakOn = {});
   Band& groupHeader(int group, Mil height);
   Band& groupFooter(int group, Mil height);
 
@@ -169,7 +169,7 @@ class ReportLayout {
   const Band& band(int id) const;
   int bandCount() const { return int(bands_.size()); }
   int groupCount() const { return int(breaks_.size()); }
-  const ui::Use& breakOf(int group) const { return breaks_[size_t(group - 1)]; }
+  const Use& breakOf(int group) const { return breaks_[size_t(group - 1)]; }
   Band* pageHeaderBand() { return pageHeader_; }
   Band* pageFooterBand() { return pageFooter_; }
   Band* headingBand() { return heading_; }
@@ -190,7 +190,7 @@ class ReportLayout {
   void setLineWidth(int id, Mil width);
   void setBandHeight(int band, Mil height);  // 0: the band is not printed
   void showBand(int band, bool shown = true);
-  void setBreak(int group, ui::Use breakOn);
+  void setBreak(int group, Use breakOn);
   void setLandscape(bool landscape);
   // The report font of the settings: every text control takes the font name
   // and the colour; every line, box and ellipse takes the colour and, when
@@ -213,7 +213,7 @@ class ReportLayout {
   PageSetup setup_;
   std::deque<Band> bands_;
   std::deque<Control> controls_;
-  std::vector<ui::Use> breaks_;
+  std::vector<Use> breaks_;
   std::vector<Band*> groupHeaders_, groupFooters_;
   Band* pageHeader_ = nullptr;
   Band* pageFooter_ = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/report/printing.h"
 
+#include <mutex>
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -7,7 +9,6 @@
 #include <QPrinterInfo>
 
 #include "platform/report/renderer.h"
-#include "platform/ui/qt_printer.h"
 
 namespace report {
 namespace {
@@ -20,7 +21,28 @@ QPageLayout layoutFor(PaperSize size) {
                      QMarginsF(0, 0, 0, 0));
 }
 
+std::mutex chosenMutex;
+std::string& chosen() {
+  static std::string* name = new std::string;  // read by report threads until the end
+  return *name;
+}
+
 }  // namespace
+
+QPrinter& programPrinter() {
+  static QPrinter* printer = new QPrinter(QPrinter::HighResolution);  // lives for the process
+  return *printer;
+}
+
+std::string chosenPrinterName() {
+  std::lock_guard lock(chosenMutex);
+  return chosen();
+}
+
+void setChosenPrinterName(std::string name) {
+  std::lock_guard lock(chosenMutex);
+  chosen() = std::move(name);
+}
 
 PrinterSettings& threadPrinterSettings() {
   thread_local PrinterSettings settings;
@@ -38,7 +60,7 @@ std::string defaultPrinterName() { return QPrinterInfo::defaultPrinterName().toS
 std::string currentPrinterName() {
   const std::string& chosen = threadPrinterSettings().printer;
   if (!chosen.empty()) return chosen;
-  std::string setUp = ui::chosenPrinterName();  // the frame's printer set-up
+  std::string setUp = chosenPrinterName();  // the frame's printer set-up
   return setUp.empty() ? defaultPrinterName() : setUp;
 }
 

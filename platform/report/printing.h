@@ -7,7 +7,17 @@
 
 #include "platform/report/page_spool.h"
 
+class QPrinter;
+
 namespace report {
+
+// The printer the frame's set-up dialog works on. GUI thread only.
+QPrinter& programPrinter();
+// The printer chosen in the set-up dialog; empty while none was chosen (the
+// system's default applies then). Any thread.
+std::string chosenPrinterName();
+// Keeps the printer the set-up dialog was answered with.
+void setChosenPrinterName(std::string name);
 
 // The runtime's printer settings of the calling thread: the printer a
 // report goes to, the copies the printer makes and whether it collates them.

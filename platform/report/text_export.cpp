@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/ui/qt_values.h"
+#include "platform/runtime/qt_values.h"
 
 namespace report {
 namespace {
@@ -108,7 +108,7 @@ class Grid {
 };
 
 int shade(uint32_t bgr) {
-  int gray = qGray(ui::colorOf(bgr).rgb());
+  int gray = qGray(colorOf(bgr).rgb());
   return std::clamp(4 - gray * 5 / 256, 0, 4);  // white 0 … black 4
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Between a control's raw value and what the user sees and types: the
-// picture formats a value for display and parses typed text back. Both
-// back ends use these, so a value is shown and taken alike everywhere.
+// A control's raw value as it shows and as it is typed (the runtime's value
+// formatting with the control's picture, kind and width), and what else of
+// a control both back ends read alike.
 
 #include <optional>
 #include <string>

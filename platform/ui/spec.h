@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/use.h"
+
 namespace ui {
 
 enum class ControlKind {
@@ -42,7 +44,8 @@ enum class ControlKind {
   MenuItem,   // an item of a menu; text "-" is a separator line
 };
 
-enum class ValueKind { Text, Number, Date, Time };
+using ::ValueKind;
+using ::Use;
 enum class Align { Default, Left, Center, Right };
 // What the right mouse button and the keypad plus do in an entry.
 enum class Picker { Auto, None, Calendar, Calculator };

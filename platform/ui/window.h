@@ -16,7 +16,7 @@
 
 #include "platform/runtime/thread.h"
 #include "platform/ui/spec.h"
-#include "platform/ui/use.h"
+#include "platform/runtime/use.h"
 
 namespace ui {
 

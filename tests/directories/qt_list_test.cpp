@@ -14,7 +14,7 @@
 #include "directories/payment_kinds.h"
 #include "platform/store/database.h"
 #include "platform/store/view_reader.h"
-#include "tests/platform/ui/qt_fixture.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "directories/counterparty_kinds.h"
 #include "directories/payment_kinds.h"
 #include "platform/store/database.h"
-#include "tests/platform/ui/qt_fixture.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "platform/report/page_pictures.h"
+#include "printing/preview/page_pictures.h"
 #include "platform/runtime/picture.h"
 #include "shell/banknote_counter.h"
 #include "shell/banknotes.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "shell/greeting.h"
-#include "tests/platform/ui/qt_fixture.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/dict/setup.h"
 #include "core/tables.h"
 #include "core/work_date.h"
-#include "platform/report/report_run_window.h"
+#include "printing/preview/report_run_window.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/store/database.h"
 #include "platform/store/table_file.h"
@@ -20,7 +20,7 @@
 #include "shell/ask_report.h"
 #include "shell/banknote_counter.h"
 #include "tests/platform/report/report_fixture.h"
-#include "tests/platform/ui/qt_fixture.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/thread_one.h"
 

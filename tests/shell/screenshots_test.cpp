@@ -14,7 +14,7 @@
 #include "shell/calendar.h"
 #include "shell/pickers.h"
 #include "shell/work_date_dialogs.h"
-#include "tests/platform/ui/qt_fixture.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
 
 namespace {
 

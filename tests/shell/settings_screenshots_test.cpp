@@ -15,7 +15,7 @@
 #include "shell/setup_form.h"
 #include "shell/setup_list.h"
 #include "shell/report_font_setup.h"
-#include "tests/platform/ui/qt_fixture.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
 #include "tests/shell/settings_fixture.h"
 #include "tests/support/scratch_folder.h"
 

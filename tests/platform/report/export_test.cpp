@@ -1,4 +1,4 @@
-// The HTML, text and picture exports and printing, read back from the files.
+// The HTML and text exports and printing, read back from the files.
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -8,76 +8,14 @@
 
 #include "platform/report/engine.h"
 #include "platform/report/html_export.h"
-#include "platform/report/page_pictures.h"
 #include "platform/report/printing.h"
 #include "platform/report/text_export.h"
-#include "report_fixture.h"
+#include "tests/platform/report/export_fixture.h"
 
 using namespace report;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (p) pclose(p);
-  return out;
-}
-
-class Exports : public ReportTest {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("report-exports-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  // A ruled table of three rows on each of `pages` pages, with a filled box.
-  PageList table(int pages, bool withImage = false) {
-    layout = std::make_unique<ReportLayout>(PageSetup{.font = {.name = "Arial", .size = 10}});
-    auto& head = layout->pageHeader(700);
-    head.box({0, 0, 6000, 400}, {.fill = 0x000000});
-    head.text("Прайс-лист <опт & розница>", {100, 450, 5000, 200});
-    if (withImage) head.image(picture, {6200, 0, 500, 500});
-    auto& row = layout->detail(250);
-    row.line({0, 0, 6000, 0});
-    row.line({0, 0, 0, 250});
-    row.line({4000, 0, 0, 250});
-    row.line({6000, 0, 0, 250});
-    row.field(&name, "s40", {100, 30, 3800, 200});
-    row.field(&price, "n12.2", {4000, 30, 1900, 200});
-    row.check("в наличии", &inStock, {6100, 30, 1500, 200});
-    engine = std::make_unique<ReportEngine>(*layout);
-    const Mil perPage = 11193 - 700;
-    for (int i = 0; i < pages * int(perPage / 250); ++i) {
-      name = "Товар №" + std::to_string(i + 1);
-      price = Decimal::fromUnits(100000 + i, 2);
-      inStock = i % 2;
-      engine->print(row);
-    }
-    engine->finish();
-    return engine->pages();
-  }
-
-  fs::path dir;
-  std::string picture;
-  std::string name;
-  Decimal price;
-  Byte inStock = 0;
-  std::unique_ptr<ReportLayout> layout;
-  std::unique_ptr<ReportEngine> engine;
-};
 
 // ---- text ------------------------------------------------------------------
 
@@ -180,49 +118,6 @@ TEST_F(Exports, HtmlDeclaresItsCharsetAndNavigatesBetweenPages) {
   char place[80];
   std::snprintf(place, sizeof place, "left:%.2fpt;top:%.2fpt;", toPoints(first->textX), toPoints(first->box.y));
   EXPECT_NE(html.find(place), std::string::npos) << place;
-}
-
-// ---- pictures in HTML ------------------------------------------------------------
-
-TEST_F(Exports, PicturesInHtmlNeverOverwriteAnEarlierExport) {
-  PageList pages = table(2);
-  pages.push_back(pages[0]);  // a second copy of page 1
-  PicturesExport first = exportPagesAsPictures(pages, dir.string());
-  ASSERT_TRUE(first.ok()) << first.error;
-  std::string firstHtml = slurp(first.html);
-  EXPECT_NE(firstHtml.find("<meta charset=\"utf-8\">"), std::string::npos);
-  ASSERT_EQ(first.pictures.size(), 3u);
-  for (int i = 1; i <= 3; ++i) {
-    std::string png = first.pictures[size_t(i - 1)];
-    EXPECT_TRUE(png.ends_with("_" + std::to_string(i) + ".png"));
-    EXPECT_EQ(png.substr(0, png.rfind('_')), first.html.substr(0, first.html.size() - 4));
-    // A link that a browser on Linux opens, and valid attributes.
-    EXPECT_NE(firstHtml.find("<p><img src=\"file://" + png + "\" width=\"794\" height=\"1123\" alt=\"Страница " +
-                             std::to_string(i) + "\"></p>"),
-              std::string::npos)
-        << firstHtml;
-    EXPECT_EQ(QImage(QString::fromStdString(png)).width(), 1240);
-  }
-  EXPECT_EQ(fs::path(first.html).filename().string().size(), 12u);  // eight digits and ".htm"
-
-  // The same pages again: new names, the first export untouched.
-  for (int i = 0; i < 5; ++i) {
-    PicturesExport again = exportPagesAsPictures(pages, dir.string());
-    ASSERT_TRUE(again.ok());
-    EXPECT_NE(again.html, first.html);
-  }
-  EXPECT_EQ(slurp(first.html), firstHtml);
-}
-
-TEST_F(Exports, PicturesInHtmlStopAtAFileThatCannotBeMade) {
-  PageList pages = table(1);
-  // A "folder" that is a file: nothing can be made in it.
-  fs::path notAFolder = dir / "file";
-  std::ofstream(notAFolder) << "x";
-  PicturesExport result = exportPagesAsPictures(pages, notAFolder.string());
-  EXPECT_EQ(result.failure, PicturesExport::Failure::CreateHtml);
-  EXPECT_FALSE(result.error.empty());
-  EXPECT_TRUE(result.pictures.empty());
 }
 
 // ---- printing ------------------------------------------------------------------

@@ -1,0 +1,20 @@
+#pragma once
+// The application frame `Main`: prepares the process for every other window,
+// shows the product, storage kind and own enterprise in its title and starts
+// every command of its menus and toolbar on a thread of its own.
+
+#include <functional>
+
+#include "platform/runtime/thread.h"
+#include "app/frame/commands.h"
+
+// Runs the frame on the calling thread (thread 1) until it closes.
+void Main();
+
+// The stack a command's thread is started with.
+inline constexpr int kCommandStack = 25000;
+
+// Tests: a Start command goes to `starter` instead of a thread of its own,
+// and every Start command is offered, built or not. Empty: back to threads.
+using CommandStarter = std::function<void(const Command&, const ThreadParams&)>;
+void SetCommandStarter(CommandStarter starter);

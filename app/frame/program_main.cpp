@@ -1,0 +1,54 @@
+#include "app/frame/program_main.h"
+
+#include <cstdio>
+
+#include "core/program_state.h"
+#include "core/tables.h"
+#include "platform/runtime/error_reporter.h"
+#include "platform/runtime/settings_store.h"
+#include "platform/runtime/thread.h"
+#include "platform/ui/hooks.h"
+#include "platform/ui/messages.h"
+#include "shell/column_layout_file.h"
+#include "app/frame/main_frame.h"
+#include "shell/pickers.h"
+
+namespace {
+
+ui::MessageIcon iconOf(ErrorReporter::Icon icon) {
+  switch (icon) {
+    case ErrorReporter::Icon::Information: return ui::MessageIcon::Information;
+    case ErrorReporter::Icon::Exclamation: return ui::MessageIcon::Exclamation;
+    case ErrorReporter::Icon::Question: return ui::MessageIcon::Question;
+    case ErrorReporter::Icon::Error: return ui::MessageIcon::Error;
+    case ErrorReporter::Icon::None: break;
+  }
+  return ui::MessageIcon::None;
+}
+
+}  // namespace
+
+void InstallProgramHooks() {
+  InstallThreadDictionary();
+  InstallPickers();
+  InstallColumnLayoutFile();
+  ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
+  ui::setProcedureTracker([](std::string_view name) { AppErrorReporter().pushProcedure(name); },
+                          [] { AppErrorReporter().popProcedure(); });
+  // The reporter's buttons are numbered as the window layer's.
+  AppErrorReporter().setShowHook([](const ErrorReporter::Box& b) {
+    if (currentThread() == 0) {  // no window can be shown off the runtime's threads
+      std::fprintf(stderr, "%s: %s\n", b.title.c_str(), b.text.c_str());
+      return b.defaultButton;
+    }
+    return ui::message(b.text, b.title, iconOf(b.icon), b.buttons, b.defaultButton);
+  });
+}
+
+void ProgramMain() {
+  AppErrorReporter().setMessageStyle(2);
+  AppSettingsStore().open("SOFTWARE\\Tallix\\Work");
+  InitDictionary();
+  Main();
+  AppSettingsStore().close();
+}

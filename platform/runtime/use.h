@@ -1,0 +1,59 @@
+#pragma once
+// The use variable of a control or report field: a pointer to the
+// procedure's own variable, read and written as a raw value. Values travel
+// as raw text: a number as Decimal::toString ("-12.50"), a date as its day
+// number, a time as its clock value, a text as UTF-8, a flag as "1"/"0".
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/date.h"
+#include "platform/runtime/decimal.h"
+#include "platform/runtime/text.h"
+
+enum class ValueKind { Text, Number, Date, Time };
+
+class Use {
+ public:
+  Use() = default;
+  Use(std::string* v);
+  Use(Long* v);
+  Use(Byte* v);
+  Use(int64_t* v);
+  Use(Decimal* v);
+  Use(Date* v);
+  Use(Time* v);
+  template <int N>
+  Use(Text<N>* v)
+      : kind_(ValueKind::Text), maxChars_(N), address_(v),
+        get_([v] { return v->str(); }),
+        set_([v](std::string_view raw) { *v = raw; return true; }) {}
+  template <int D, int P>
+  Use(Dec<D, P>* v)
+      : kind_(ValueKind::Number), places_(P), address_(v),
+        get_([v] { return v->value().toString(); }),
+        set_([v](std::string_view raw) {
+          auto d = Decimal::parse(raw);
+          if (d) *v = *d;
+          return d.has_value();
+        }) {}
+
+  bool bound() const { return bool(get_); }
+  ValueKind kind() const { return kind_; }
+  int maxChars() const { return maxChars_; }
+  int places() const { return places_; }
+  const void* address() const { return address_; }
+
+  std::string get() const { return get_ ? get_() : std::string(); }
+  // False when the raw value does not fit the variable; it is left alone.
+  bool set(std::string_view raw) const { return set_ ? set_(raw) : false; }
+
+ private:
+  ValueKind kind_ = ValueKind::Text;
+  int maxChars_ = 0;
+  int places_ = -1;
+  const void* address_ = nullptr;
+  std::function<std::string()> get_;
+  std::function<bool(std::string_view)> set_;
+};

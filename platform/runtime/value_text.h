@@ -1,0 +1,21 @@
+#pragma once
+// Between a raw value (see use.h) and what the user reads and types: a
+// picture formats a value for display and parses typed text back. Windows
+// and reports both format through these, so a value reads alike everywhere.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/use.h"
+
+// The text shown for a raw value (blanks trimmed: alignment is the
+// caller's business). Without a picture dates and times still show the
+// usual way.
+std::string displayText(std::string_view picture, ValueKind kind, std::string_view raw);
+
+// The raw value of what the user typed; std::nullopt when it is not a value
+// of the picture. Texts are cut to `maxChars` (0: no limit) and to the
+// picture's width.
+std::optional<std::string> parseInput(std::string_view picture, ValueKind kind, int maxChars,
+                                      std::string_view typed);

@@ -1,0 +1,342 @@
+#include "platform/ui/qt/backend.h"
+
+#include <thread>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QUrl>
+#include <QWidget>
+
+#include "platform/runtime/settings_store.h"
+#include "platform/ui/display.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/qt/window.h"
+
+namespace ui {
+
+static_assert(key::Shift == Qt::ShiftModifier && key::Ctrl == Qt::ControlModifier &&
+              key::Alt == Qt::AltModifier && key::Keypad == Qt::KeypadModifier);
+static_assert(key::Esc == Qt::Key_Escape && key::Enter == Qt::Key_Return &&
+              key::F1 == Qt::Key_F1 && key::PgDn == Qt::Key_PageDown);
+
+namespace {
+
+int windowIdOf(const QObject* o) {
+  for (; o; o = o->parent()) {
+    QVariant v = o->property("uiWindow");
+    if (v.isValid()) return v.toInt();
+  }
+  return 0;
+}
+
+// Where the installed help lives: beside the program or in the system's
+// share folder; none means no help window.
+QString helpFolder() {
+  QStringList candidates = {QCoreApplication::applicationDirPath() + "/help",
+                            QCoreApplication::applicationDirPath() + "/../share/work/help",
+                            "/usr/share/work/help"};
+  for (auto& dir : candidates)
+    if (QFileInfo(dir).isDir()) return dir;
+  return {};
+}
+
+}  // namespace
+
+// Alert keys, the entries' calendar and calculator keys and the right mouse
+// button reach the model before the widgets see them.
+class KeyFilter : public QObject {
+ public:
+  explicit KeyFilter(QtBackend& b) : b_(b) {}
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::ContextMenu &&
+        e->type() != QEvent::MouseButtonDblClick)
+      return false;
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w) return false;
+    int window = windowIdOf(w);
+    if (!window) return false;
+    int code;
+    if (e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->isAutoRepeat() && k->key() == Qt::Key_Plus) return false;
+      int mods = int(k->modifiers()) & key::ModifierMask;
+      code = k->key() | mods;
+      // Shift with the plus/equals key comes as plus; keypad keys keep their mark.
+    } else {
+      code = e->type() == QEvent::ContextMenu ? key::MouseRight : key::MouseDouble;
+    }
+    auto spec = b_.screen().window(window);
+    if (!spec) return false;
+    int focus = 0;
+    if (QWidget* f = QApplication::focusWidget()) {
+      if (windowIdOf(f) == window) {
+        QVariant v;
+        for (QObject* x = f; x && !(v = x->property("uiControl")).isValid(); x = x->parent()) {}
+        focus = v.isValid() ? v.toInt() : 0;
+      }
+    }
+    if (e->type() != QEvent::KeyPress) {  // the mouse acts on the control under it
+      QVariant v;
+      for (QObject* x = o; x && !(v = x->property("uiControl")).isValid(); x = x->parent()) {}
+      if (v.isValid()) focus = v.toInt();
+    }
+    bool alert = std::find(spec->alertKeys.begin(), spec->alertKeys.end(), code) !=
+                 spec->alertKeys.end();
+    bool picker = false;
+    if (code == key::KeypadPlus || code == key::MouseRight)
+      for (auto& c : spec->controls)
+        if (c.id == focus && effectivePicker(c) != Picker::None) picker = true;
+    if (!alert && !picker) return false;
+    b_.screen().key(window, code, focus);
+    return true;
+  }
+
+ private:
+  QtBackend& b_;
+};
+
+QtBackend::QtBackend() : gui_(new QObject) {
+  screen_.setListener(this);
+  filter_ = std::make_unique<KeyFilter>(*this);
+  qApp->installEventFilter(filter_.get());
+  QObject::connect(qApp, &QApplication::focusChanged, gui_, [this](QWidget*, QWidget* now) {
+    if (!now) return;
+    int window = windowIdOf(now);
+    QtWindow* w = find(window);
+    if (w) screen_.setFocus(window, w->controlOf(now));
+  });
+}
+
+QtBackend::~QtBackend() {
+  qApp->removeEventFilter(filter_.get());
+  screen_.setListener(nullptr);
+  windows_.clear();
+  delete gui_;
+}
+
+void QtBackend::setMdiArea(QMdiArea* area) { mdi_ = area; }
+
+void QtBackend::setWindowsWatcher(std::function<void()> watcher) { watcher_ = std::move(watcher); }
+
+void QtBackend::setFrameWindow(QWidget* frame) { frame_ = frame; }
+
+void QtBackend::onGui(std::function<void()> f) {
+  QMetaObject::invokeMethod(gui_, std::move(f), Qt::QueuedConnection);
+}
+
+void QtBackend::open(WindowSpec spec) {
+  onGui([this, spec = std::move(spec)]() mutable { screen_.open(std::move(spec)); });
+}
+
+void QtBackend::apply(int window, std::vector<Change> changes) {
+  onGui([this, window, changes = std::move(changes)] { screen_.apply(window, changes); });
+}
+
+void QtBackend::close(int window) {
+  onGui([this, window] { screen_.close(window); });
+}
+
+void QtBackend::waitCursor(bool on) {
+  onGui([this, on] {
+    if (on) {
+      if (waitDepth_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (waitDepth_ > 0 && --waitDepth_ == 0) {
+      QApplication::restoreOverrideCursor();
+    }
+  });
+}
+
+void QtBackend::showHelp(std::string topic) {
+  onGui([this, topic = std::move(topic)] {
+    help_ = topic;
+    QString folder = helpFolder();
+    if (folder.isEmpty()) return;
+    QString file = QDir(folder).filePath(QString::fromStdString(topic));
+    if (QFileInfo::exists(file)) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+  });
+}
+
+void QtBackend::copyToClipboard(std::string text) {
+  onGui([text = std::move(text)] { QApplication::clipboard()->setText(QString::fromStdString(text)); });
+}
+
+std::string QtBackend::clipboard() const {
+  return QApplication::clipboard()->text().toStdString();
+}
+
+QtWindow* QtBackend::find(int window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+QWidget* QtBackend::widget(int window) const {
+  QtWindow* w = find(window);
+  return w ? w->top() : nullptr;
+}
+
+bool QtBackend::screenshot(int window, const std::string& path) const {
+  QWidget* w = widget(window);
+  if (!w) return false;
+  return w->grab().save(QString::fromStdString(path), "PNG");
+}
+
+// ---- the model's changes ----
+
+void QtBackend::opened(const WindowSpec& spec) {
+  // Dialogs and message boxes show over the newest window of their thread.
+  QWidget* parent = nullptr;
+  for (auto& other : screen_.windows())
+    if (other.owner == spec.owner && other.id != spec.id)
+      if (QtWindow* w = find(other.id)) parent = w->top();
+  if (parent && qobject_cast<QMdiSubWindow*>(parent))
+    parent = static_cast<QMdiSubWindow*>(parent)->widget();
+  // A thread without a window of its own (the frame's) shows over the frame.
+  if (!parent && frame_ && frame_->isVisible()) parent = frame_;
+  auto w = std::make_unique<QtWindow>(screen_, spec, parent, mdi_);
+  if (!spec.procedure.empty() && w->top()) {
+    if (auto pos = AppSettingsStore().fetchPosition(spec.procedure)) {
+      QWidget* top = w->top();
+      // A saved size never makes the window smaller than its controls need.
+      QSize least = top->minimumSizeHint().expandedTo(top->minimumSize());
+      top->resize(std::max(pos->width, least.width()), std::max(pos->height, least.height()));
+      top->move(pos->x, pos->y);
+      if (pos->state == WindowState::Maximized) {
+        if (spec.hidden) top->setWindowState(top->windowState() | Qt::WindowMaximized);
+        else top->showMaximized();
+      }
+    }
+  }
+  windows_[spec.id] = std::move(w);
+  if (watcher_) watcher_();
+}
+
+void QtBackend::changed(const WindowSpec& spec, const Change& c) {
+  if (QtWindow* w = find(spec.id)) w->changed(spec, c);
+  if (c.control == 0 && c.prop == Prop::Toolbar && watcher_) watcher_();
+}
+
+void QtBackend::closed(int window) {
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return;
+  QtWindow& w = *it->second;
+  if (!w.procedure().empty() && w.top()) {
+    QWidget* top = w.top();
+    WindowPosition pos;
+    QRect r = top->isMaximized() ? top->normalGeometry() : top->geometry();
+    pos.x = r.x();
+    pos.y = r.y();
+    pos.width = r.width();
+    pos.height = r.height();
+    pos.state = top->isMaximized() ? WindowState::Maximized : WindowState::Normal;
+    AppSettingsStore().updatePosition(w.procedure(), pos);
+  }
+  w.dismiss();
+  windows_.erase(it);
+  if (watcher_) watcher_();
+}
+
+void QtBackend::blocked(int window, bool blocked) {
+  if (QtWindow* w = find(window)) w->setBlocked(blocked);
+}
+
+// ---- the user side, through the widgets ----
+
+bool QtBackend::edit(int window, int control, std::string_view typed) {
+  QtWindow* w = find(window);
+  return w && !screen_.isBlocked(window) && w->edit(control, QString::fromStdString(std::string(typed)));
+}
+
+bool QtBackend::press(int window, int control) {
+  QtWindow* w = find(window);
+  return w && !screen_.isBlocked(window) && w->press(control);
+}
+
+bool QtBackend::choose(int window, int control, int index) {
+  QtWindow* w = find(window);
+  return w && !screen_.isBlocked(window) && w->choose(control, index);
+}
+
+bool QtBackend::activate(int window, int control, int row) {
+  QtWindow* w = find(window);
+  return w && !screen_.isBlocked(window) && w->activate(control, row);
+}
+
+bool QtBackend::key(int window, int code, int focus) {
+  QtWindow* w = find(window);
+  if (!w || screen_.isBlocked(window)) return false;
+  if (focus)
+    if (QWidget* f = w->widget(focus)) f->setFocus();
+  return screen_.key(window, code, focus);
+}
+
+bool QtBackend::closeBox(int window) {
+  QtWindow* w = find(window);
+  if (!w || screen_.isBlocked(window)) return false;
+  return screen_.closeBox(window);
+}
+
+bool QtBackend::answerFile(int window, std::string_view path) {
+  QtWindow* w = find(window);
+  return w && w->answerFile(QString::fromStdString(std::string(path)));
+}
+
+bool QtBackend::click(int window, int control, int x, int y, int button) {
+  QtWindow* w = find(window);
+  return w && !screen_.isBlocked(window) && w->click(control, x, y, button);
+}
+
+bool QtBackend::hover(int window, int control) {
+  QtWindow* w = find(window);
+  return w && w->hover(control);
+}
+
+bool QtBackend::focus(int window, int control) {
+  QtWindow* w = find(window);
+  if (!w || screen_.isBlocked(window)) return false;
+  if (QWidget* f = w->widget(control)) f->setFocus();
+  return screen_.focus(window, control);
+}
+
+bool QtBackend::deactivate(int window) {
+  QWidget* top = widget(window);
+  if (!top || !top->isVisible()) return false;
+  // Another window takes the focus, as when the user clicks it.
+  if (!elsewhere_) {
+    elsewhere_ = std::make_unique<QWidget>();
+    elsewhere_->setWindowTitle("elsewhere");
+    elsewhere_->resize(40, 40);
+  }
+  top->window()->activateWindow();
+  elsewhere_->show();
+  elsewhere_->activateWindow();
+  return true;
+}
+
+bool QtBackend::resize(int window, int control, int width, int height) {
+  QtWindow* w = find(window);
+  return w && w->resize(control, width, height);
+}
+
+bool QtBackend::waitChange(uint64_t since, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (screen_.version() == since) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (screen_.version() != since) break;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace ui

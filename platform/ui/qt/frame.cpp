@@ -1,0 +1,576 @@
+#include "platform/ui/qt/frame.h"
+
+#include <algorithm>
+#include <map>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "platform/runtime/settings_store.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/qt/backend.h"
+#include "platform/ui/qt/icons.h"
+#include "platform/report/printing.h"
+#include "platform/runtime/qt_values.h"
+
+namespace ui {
+namespace {
+
+int windowIdOf(const QObject* o) {
+  for (; o; o = o->parent()) {
+    QVariant v = o->property("uiWindow");
+    if (v.isValid()) return v.toInt();
+  }
+  return 0;
+}
+
+// The main window: its close box and its minimise box become user actions on
+// the model; only the program closes the frame. Once dismissed it is deleted
+// later than the frame's widgets object and tells the model nothing more.
+class FrameMain : public QMainWindow {
+ public:
+  explicit FrameMain(FrameModel& model) : model_(model) {}
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    if (dismissed) return QMainWindow::closeEvent(e);
+    e->ignore();
+    model_.closeBox();
+  }
+  void changeEvent(QEvent* e) override {
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || dismissed) return;
+    auto* change = static_cast<QWindowStateChangeEvent*>(e);
+    bool was = change->oldState() & Qt::WindowMinimized;
+    if (isMinimized() && !was) {
+      maximizedBefore = change->oldState() & Qt::WindowMaximized;
+      model_.minimize();
+    } else if (!isMinimized() && was) {
+      model_.setState(FrameState::Normal);
+    }
+  }
+
+ public:
+  bool maximizedBefore = false;
+  bool dismissed = false;
+
+ private:
+  FrameModel& model_;
+};
+
+}  // namespace
+
+// The widgets of an open frame; GUI thread only.
+class QtFrameWidgets : public QObject {
+ public:
+  QtFrameWidgets(QtBackend& windows, FrameModel& model) : windows_(windows), model_(model) {
+    qApp->installEventFilter(this);
+  }
+  ~QtFrameWidgets() override {
+    qApp->removeEventFilter(this);
+    dismiss();
+  }
+
+  void build(const FrameSpec& spec) {
+    procedure_ = spec.procedure;
+    main_ = new FrameMain(model_);
+    main_->setWindowTitle(q(spec.title));
+    main_->setWindowIcon(programIcon(spec.icon));
+    mdi_ = new QMdiArea;
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    main_->setCentralWidget(mdi_);
+    // The standard buttons follow the active child window.
+    QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { model_.refreshForwarded(); });
+    for (const auto& m : spec.menus) buildMenu(m, main_->menuBar()->addMenu(q(m.text)));
+    buildToolbar(spec);
+    main_->statusBar()->setSizeGripEnabled(true);
+
+    QFontMetrics fm(main_->font());
+    if (spec.minSize.width || spec.minSize.height)
+      main_->setMinimumSize(int(spec.minSize.width * fm.averageCharWidth() / 4.0),
+                            int(spec.minSize.height * fm.height() / 8.0));
+    placeWindow();
+    windows_.setMdiArea(mdi_);
+    windows_.setFrameWindow(main_);
+  }
+
+  void dismiss() {
+    if (dismissed_) return;
+    dismissed_ = true;
+    windows_.setMdiArea(nullptr);
+    windows_.setFrameWindow(nullptr);
+    if (tray_) tray_->hide();
+    delete tray_;
+    delete trayMenu_;
+    if (main_) {
+      main_->dismissed = true;
+      savePosition();
+      main_->hide();
+      main_->deleteLater();
+    }
+  }
+
+  QMainWindow* main() const { return main_; }
+
+  void changed(const FrameChange& c) {
+    if (!main_) return;
+    if (c.command == 0) {
+      if (c.prop == FrameProp::Title) main_->setWindowTitle(q(c.text));
+      if (c.prop == FrameProp::ToolbarShown) toolbar_->setVisible(c.number != 0);
+      return;
+    }
+    if (auto it = actions_.find(c.command); it != actions_.end()) {
+      QAction* a = it->second;
+      if (c.prop == FrameProp::Disabled) a->setEnabled(c.number == 0);
+      if (c.prop == FrameProp::Hidden) a->setVisible(c.number == 0);
+      if (c.prop == FrameProp::Checked) a->setChecked(c.number != 0);
+    }
+    if (auto it = buttons_.find(c.command); it != buttons_.end()) {
+      QToolButton* b = it->second;
+      if (c.prop == FrameProp::Disabled) b->setEnabled(c.number == 0);
+      if (c.prop == FrameProp::Hidden) buttonActions_[c.command]->setVisible(c.number == 0);
+      if (c.prop == FrameProp::Flat) b->setAutoRaise(c.number != 0);
+    }
+  }
+
+  void requested(FrameRequest r) {
+    if (!main_) return;
+    switch (r) {
+      case FrameRequest::Restore:
+        if (main_->maximizedBefore) main_->showMaximized();
+        else main_->showNormal();
+        main_->raise();
+        main_->activateWindow();
+        break;
+      case FrameRequest::Tile: mdi_->tileSubWindows(); break;
+      case FrameRequest::Cascade: mdi_->cascadeSubWindows(); break;
+      case FrameRequest::ArrangeIcons: arrangeIcons(); break;
+      case FrameRequest::PrinterSetup: {
+        auto* dialog = new QPrintDialog(&report::programPrinter(), main_);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setOption(QAbstractPrintDialog::PrintToFile, false);
+        // The dialog chooses the printer and prints nothing: its accepting
+        // button says OK, not Print.
+        if (auto* box = dialog->findChild<QDialogButtonBox*>())
+          for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QDialogButtonBox::AcceptRole)
+              b->setText(QCoreApplication::translate("QPlatformTheme", "OK"));
+        QObject::connect(dialog, &QDialog::accepted, dialog, [] {
+          report::setChosenPrinterName(report::programPrinter().printerName().toStdString());
+        });
+        dialog->open();
+        break;
+      }
+      case FrameRequest::Undo: editFocus("undo"); break;
+      case FrameRequest::Cut: editFocus("cut"); break;
+      case FrameRequest::Copy: editFocus("copy"); break;
+      case FrameRequest::Paste: editFocus("paste"); break;
+    }
+  }
+
+  void trayChanged(const std::optional<TraySpec>& spec) {
+    if (!main_) return;
+    if (!spec) {
+      if (tray_) tray_->hide();
+      return;
+    }
+    if (!tray_) {
+      tray_ = new QSystemTrayIcon(main_);
+      QObject::connect(tray_, &QSystemTrayIcon::activated, this,
+                       [this](QSystemTrayIcon::ActivationReason reason) {
+                         switch (reason) {
+                           case QSystemTrayIcon::Trigger: model_.trayClick(tray::LeftClick); break;
+                           case QSystemTrayIcon::DoubleClick:
+                             model_.trayClick(tray::LeftDoubleClick);
+                             break;
+                           case QSystemTrayIcon::Context: model_.trayClick(tray::RightClick); break;
+                           default: break;
+                         }
+                       });
+    }
+    QIcon icon = programIcon(spec->icon);
+    if (icon.isNull()) icon = main_->windowIcon();
+    tray_->setIcon(icon);
+    tray_->setToolTip(q(spec->tip));
+    // The popup menu is the tray's own, so that it opens where the desktop
+    // shows tray menus; its items come back as the frame's commands.
+    delete trayMenu_;
+    trayMenu_ = new QMenu;
+    trayActions_.clear();
+    for (const auto& item : spec->menu) {
+      if (item.kind == MenuEntry::Kind::Separator) {
+        trayMenu_->addSeparator();
+        continue;
+      }
+      QAction* a = trayMenu_->addAction(programIcon(item.icon), q(item.text));
+      int id = item.id;
+      QObject::connect(a, &QAction::triggered, this, [this, id] { model_.trayChoose(id); });
+      trayActions_[id] = a;
+    }
+    tray_->setContextMenu(trayMenu_);
+    tray_->show();
+    main_->hide();
+  }
+
+  bool choose(int command) {
+    if (auto it = actions_.find(command); it != actions_.end()) {
+      if (!it->second->isEnabled() || !it->second->isVisible()) return false;
+      it->second->trigger();
+      return true;
+    }
+    if (auto it = buttons_.find(command); it != buttons_.end()) {
+      if (!it->second->isEnabled() || !toolbar_->isVisible() ||
+          !buttonActions_[command]->isVisible())
+        return false;
+      it->second->click();
+      return true;
+    }
+    return false;
+  }
+
+  bool key(int code) {
+    for (auto& [id, a] : actions_)
+      if (a->shortcut() == QKeySequence(code) && a->isEnabled() && a->isVisible()) {
+        a->trigger();
+        return true;
+      }
+    return false;
+  }
+
+  bool trayChoose(int command) {
+    auto it = trayActions_.find(command);
+    if (!tray_ || !tray_->isVisible() || it == trayActions_.end()) return false;
+    it->second->trigger();
+    return true;
+  }
+
+  bool trayActivate(int code) {
+    if (!tray_ || !tray_->isVisible()) return false;
+    QSystemTrayIcon::ActivationReason reason = code == tray::LeftDoubleClick
+                                                   ? QSystemTrayIcon::DoubleClick
+                                               : code == tray::RightClick ? QSystemTrayIcon::Context
+                                                                          : QSystemTrayIcon::Trigger;
+    emit tray_->activated(reason);
+    return true;
+  }
+
+  // The active child window's thread, 0 for none.
+  int activeChildOwner() const {
+    if (!mdi_) return 0;
+    QMdiSubWindow* sub = mdi_->activeSubWindow();
+    if (!sub) return 0;
+    int id = windowIdOf(sub);
+    auto w = windows_.screen().window(id);
+    return w ? w->owner : 0;
+  }
+
+ protected:
+  // A key that a child window registered is that window's, not the frame's
+  // hot key: the shortcut gives way and the key reaches the window.
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::ShortcutOverride || !main_) return false;
+    int window = windowIdOf(o);
+    if (!window) return false;
+    auto spec = windows_.screen().window(window);
+    if (!spec) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    int code = k->key() | (int(k->modifiers()) & key::ModifierMask);
+    if (std::find(spec->alertKeys.begin(), spec->alertKeys.end(), code) == spec->alertKeys.end())
+      return false;
+    e->accept();
+    return true;
+  }
+
+ private:
+  void buildMenu(const MenuEntry& menu, QMenu* into) {
+    into->menuAction()->setVisible(!menu.hidden);
+    into->menuAction()->setEnabled(!menu.disabled);
+    for (const auto& item : menu.items) {
+      switch (item.kind) {
+        case MenuEntry::Kind::Separator: into->addSeparator(); break;
+        case MenuEntry::Kind::Submenu:
+          buildMenu(item, into->addMenu(programIcon(item.icon), q(item.text)));
+          break;
+        case MenuEntry::Kind::WindowList: {
+          QAction* marker = into->addSeparator();
+          QObject::connect(into, &QMenu::aboutToShow, this,
+                           [this, into, marker] { listWindows(into, marker); });
+          break;
+        }
+        case MenuEntry::Kind::Item:
+        case MenuEntry::Kind::Check: {
+          QAction* a = into->addAction(programIcon(item.icon), q(item.text));
+          // The icon's name, for a menu style that draws the icons itself.
+          a->setProperty("uiIcon", q(item.icon));
+          if (item.key) {
+            a->setShortcut(QKeySequence(item.key));
+            a->setShortcutContext(Qt::WindowShortcut);
+          }
+          a->setCheckable(item.kind == MenuEntry::Kind::Check);
+          a->setChecked(item.checked);
+          a->setVisible(!item.hidden);
+          a->setEnabled(!item.disabled);
+          a->setIconVisibleInMenu(true);
+          int id = item.id;
+          QObject::connect(a, &QAction::triggered, this, [this, a, id] {
+            // The check mark is the program's to set: it answers with its own.
+            if (a->isCheckable()) a->setChecked(!a->isChecked());
+            model_.choose(id);
+          });
+          // The main window holds the action too, so that its hot key works
+          // while a child window has the focus.
+          main_->addAction(a);
+          actions_[id] = a;
+          break;
+        }
+      }
+    }
+  }
+
+  void buildToolbar(const FrameSpec& spec) {
+    toolbar_ = main_->addToolBar(QString());
+    toolbar_->setObjectName("frameToolbar");
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->setIconSize(QSize(22, 22));
+    toolbar_->toggleViewAction()->setEnabled(false);  // the Window menu shows and hides it
+    for (const auto& b : spec.toolbar) {
+      if (b.separatorBefore) toolbar_->addSeparator();
+      auto* button = new QToolButton;
+      button->setIcon(programIcon(b.icon));
+      button->setToolTip(q(b.tip));
+      button->setStatusTip(q(b.tip));
+      button->setAutoRaise(b.flat);
+      button->setEnabled(!b.disabled);
+      button->setFocusPolicy(Qt::NoFocus);  // the child window keeps the focus
+      int id = b.id;
+      QObject::connect(button, &QToolButton::clicked, this, [this, id] { model_.choose(id); });
+      QAction* holder = toolbar_->addWidget(button);
+      holder->setVisible(!b.hidden);
+      buttons_[id] = button;
+      buttonActions_[id] = holder;
+    }
+    toolbar_->setVisible(spec.toolbarShown);
+  }
+
+  void listWindows(QMenu* menu, QAction* marker) {
+    for (QAction* a : listed_) {
+      menu->removeAction(a);
+      a->deleteLater();
+    }
+    listed_.clear();
+    const auto subs = mdi_->subWindowList();
+    marker->setVisible(!subs.isEmpty());
+    int n = 0;
+    for (QMdiSubWindow* sub : subs) {
+      ++n;
+      QString text = (n < 10 ? QString("&%1 ").arg(n) : QString("%1 ").arg(n)) + sub->windowTitle();
+      auto* a = new QAction(text, menu);
+      a->setCheckable(true);
+      a->setChecked(sub == mdi_->activeSubWindow());
+      QPointer<QMdiSubWindow> target = sub;
+      QObject::connect(a, &QAction::triggered, this, [this, target] {
+        if (!target) return;
+        if (target->isMinimized()) target->showNormal();
+        mdi_->setActiveSubWindow(target);
+      });
+      menu->addAction(a);
+      listed_.push_back(a);
+    }
+  }
+
+  // Minimised child windows in a row along the bottom of the MDI area.
+  void arrangeIcons() {
+    int x = 0;
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+      if (!sub->isMinimized()) continue;
+      QSize size = sub->size();
+      int y = mdi_->viewport()->height() - size.height();
+      if (x + size.width() > mdi_->viewport()->width() && x > 0) x = 0;
+      sub->move(x, std::max(0, y));
+      x += size.width();
+    }
+  }
+
+  // The focused control's own undo, cut, copy or paste, where it has one.
+  void editFocus(const char* slot) {
+    QWidget* w = QApplication::focusWidget();
+    if (w) QMetaObject::invokeMethod(w, slot);
+  }
+
+  void placeWindow() {
+    std::optional<WindowPosition> pos;
+    if (!procedure_.empty()) pos = AppSettingsStore().fetchPosition(procedure_);
+    if (pos && pos->width > 0 && pos->height > 0) {
+      main_->resize(std::max(pos->width, main_->minimumWidth()),
+                    std::max(pos->height, main_->minimumHeight()));
+      main_->move(pos->x, pos->y);
+      if (pos->state == WindowState::Maximized) {
+        main_->showMaximized();
+        return;
+      }
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      // First start: most of the screen, in its middle.
+      QRect area = screen->availableGeometry();
+      QSize size(area.width() * 4 / 5, area.height() * 4 / 5);
+      main_->resize(size.expandedTo(main_->minimumSize()));
+      main_->move(area.center() - QPoint(main_->width() / 2, main_->height() / 2));
+    }
+    main_->show();
+  }
+
+  void savePosition() {
+    if (procedure_.empty() || !main_) return;
+    QRect r = main_->isMaximized() || main_->isMinimized() || main_->isHidden()
+                  ? main_->normalGeometry()
+                  : main_->geometry();
+    if (!r.isValid()) return;
+    WindowPosition pos;
+    pos.x = r.x();
+    pos.y = r.y();
+    pos.width = r.width();
+    pos.height = r.height();
+    pos.state = main_->isMaximized() || (main_->isMinimized() && main_->maximizedBefore)
+                    ? WindowState::Maximized
+                    : WindowState::Normal;
+    AppSettingsStore().updatePosition(procedure_, pos);
+  }
+
+  QtBackend& windows_;
+  FrameModel& model_;
+  std::string procedure_;
+  bool dismissed_ = false;
+  QPointer<FrameMain> main_;
+  QMdiArea* mdi_ = nullptr;
+  QToolBar* toolbar_ = nullptr;
+  std::map<int, QAction*> actions_;
+  std::map<int, QToolButton*> buttons_;
+  std::map<int, QAction*> buttonActions_;
+  std::vector<QAction*> listed_;
+  QSystemTrayIcon* tray_ = nullptr;
+  QMenu* trayMenu_ = nullptr;
+  std::map<int, QAction*> trayActions_;
+};
+
+QtFrameBackend::QtFrameBackend(QtBackend& windows) : windows_(windows), gui_(new QObject) {
+  model_.setListener(this);
+  model_.setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable());
+  model_.setActiveChildQuery([this] { return widgets_ ? widgets_->activeChildOwner() : 0; });
+  windows_.setWindowsWatcher([this] { model_.refreshForwarded(); });
+}
+
+QtFrameBackend::~QtFrameBackend() {
+  windows_.setWindowsWatcher(nullptr);
+  model_.setListener(nullptr);
+  model_.setActiveChildQuery(nullptr);
+  widgets_.reset();
+  delete gui_;
+}
+
+void QtFrameBackend::onGui(std::function<void()> f) {
+  QMetaObject::invokeMethod(gui_, std::move(f), Qt::QueuedConnection);
+}
+
+void QtFrameBackend::open(FrameSpec spec) {
+  onGui([this, spec = std::move(spec)]() mutable { model_.open(std::move(spec)); });
+}
+
+void QtFrameBackend::apply(std::vector<FrameChange> changes) {
+  onGui([this, changes = std::move(changes)] { model_.apply(changes); });
+}
+
+void QtFrameBackend::close() {
+  onGui([this] { model_.close(); });
+}
+
+void QtFrameBackend::request(FrameRequest r) {
+  onGui([this, r] { model_.request(r); });
+}
+
+void QtFrameBackend::setTray(std::optional<TraySpec> tray) {
+  onGui([this, tray = std::move(tray)] { model_.setTray(tray); });
+}
+
+void QtFrameBackend::openUrl(std::string url) {
+  onGui([this, url = std::move(url)] { model_.openUrl(url); });
+}
+
+bool QtFrameBackend::choose(int command) { return widgets_ && widgets_->choose(command); }
+
+bool QtFrameBackend::key(int code) { return widgets_ && widgets_->key(code); }
+
+bool QtFrameBackend::closeBox() {
+  if (!widgets_ || !widgets_->main()) return false;
+  widgets_->main()->close();
+  return true;
+}
+
+bool QtFrameBackend::minimize() {
+  if (!widgets_ || !widgets_->main()) return false;
+  widgets_->main()->showMinimized();
+  return true;
+}
+
+bool QtFrameBackend::trayClick(int code) { return widgets_ && widgets_->trayActivate(code); }
+
+bool QtFrameBackend::trayChoose(int command) { return widgets_ && widgets_->trayChoose(command); }
+
+QMainWindow* QtFrameBackend::window() const { return widgets_ ? widgets_->main() : nullptr; }
+
+bool QtFrameBackend::screenshot(const std::string& path) const {
+  QMainWindow* w = window();
+  return w && w->grab().save(q(path), "PNG");
+}
+
+// ---- the model's changes, on the GUI thread ----
+
+void QtFrameBackend::setWindowHook(std::function<void(QWidget&)> hook) {
+  windowHook_ = std::move(hook);
+}
+
+void QtFrameBackend::frameOpened(const FrameSpec& spec) {
+  widgets_ = std::make_unique<QtFrameWidgets>(windows_, model_);
+  widgets_->build(spec);
+  if (windowHook_ && widgets_->main()) windowHook_(*widgets_->main());
+}
+
+void QtFrameBackend::frameChanged(const FrameSpec&, const FrameChange& change) {
+  if (widgets_) widgets_->changed(change);
+}
+
+void QtFrameBackend::frameClosed() { widgets_.reset(); }
+
+void QtFrameBackend::frameRequested(FrameRequest request) {
+  if (widgets_) widgets_->requested(request);
+}
+
+void QtFrameBackend::trayChanged(const std::optional<TraySpec>& tray) {
+  if (widgets_) widgets_->trayChanged(tray);
+}
+
+void QtFrameBackend::urlOpened(const std::string& url) {
+  QDesktopServices::openUrl(QUrl(q(url), QUrl::TolerantMode));
+}
+
+}  // namespace ui

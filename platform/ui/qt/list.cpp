@@ -1,0 +1,269 @@
+#include "platform/ui/qt/list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "platform/ui/column_state.h"
+#include "platform/ui/events.h"
+#include "platform/runtime/qt_values.h"
+#include "platform/ui/screen.h"
+
+namespace ui {
+namespace {
+
+// A header of two rows where columns are grouped: each group's title over
+// its columns, the columns' own titles under it; a column outside every
+// group has both rows to itself.
+class GroupHeader : public QHeaderView {
+ public:
+  GroupHeader(std::vector<QString> groups, QWidget* parent)
+      : QHeaderView(Qt::Horizontal, parent), groups_(std::move(groups)) {
+    for (const auto& g : groups_) grouped_ = grouped_ || !g.isEmpty();
+  }
+
+  QSize sizeHint() const override {
+    QSize s = QHeaderView::sizeHint();
+    if (grouped_) s.setHeight(s.height() * 2);
+    return s;
+  }
+
+ protected:
+  QString groupOf(int logical) const {
+    return logical >= 0 && logical < int(groups_.size()) ? groups_[size_t(logical)] : QString();
+  }
+
+  void paintSection(QPainter* p, const QRect& rect, int logical) const override {
+    if (groupOf(logical).isEmpty()) return QHeaderView::paintSection(p, rect, logical);
+    QRect lower = rect;
+    lower.setTop(rect.top() + rect.height() / 2);
+    QHeaderView::paintSection(p, lower, logical);
+  }
+
+  void paintEvent(QPaintEvent* e) override {
+    QHeaderView::paintEvent(e);
+    if (!grouped_) return;
+    QPainter p(viewport());
+    int half = height() / 2;
+    for (int v = 0; v < count();) {
+      int logical = logicalIndex(v);
+      QString group = groupOf(logical);
+      if (isSectionHidden(logical) || group.isEmpty()) {
+        ++v;
+        continue;
+      }
+      int left = sectionViewportPosition(logical);
+      int right = left + sectionSize(logical);
+      int next = v + 1;
+      for (; next < count(); ++next) {
+        int other = logicalIndex(next);
+        if (isSectionHidden(other)) continue;
+        if (groupOf(other) != group) break;
+        right = sectionViewportPosition(other) + sectionSize(other);
+      }
+      QStyleOptionHeader opt;
+      initStyleOption(&opt);
+      opt.rect = QRect(left, 0, right - left, half);
+      opt.text = group;
+      opt.textAlignment = Qt::AlignCenter;
+      opt.section = logical;
+      opt.position = QStyleOptionHeader::Middle;
+      opt.sortIndicator = QStyleOptionHeader::None;
+      style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+      v = next;
+    }
+  }
+
+ private:
+  std::vector<QString> groups_;
+  bool grouped_ = false;
+};
+
+// A selected cell shows its own selected colours where it has them.
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(o, index);
+    if (!(o->state & QStyle::State_Selected)) return;
+    QVariant text = index.data(kSelectedColorRole), back = index.data(kSelectedBackgroundRole);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+      if (text.isValid()) o->palette.setColor(group, QPalette::HighlightedText, text.value<QColor>());
+      if (back.isValid()) o->palette.setColor(group, QPalette::Highlight, back.value<QColor>());
+    }
+  }
+};
+
+// The scroll bar's range; its value is where the page stands, in thousandths.
+constexpr int kWhole = 1000;
+
+}  // namespace
+
+ListWidget::ListWidget(Screen& screen, int window, const ControlSpec& c, double unitX)
+    : screen_(screen), window_(window), control_(c.id), unitX_(unitX), columns_(c.columns) {
+  std::vector<QString> groups;
+  for (const auto& col : c.columns) {
+    groups.push_back(QString::fromStdString(col.group));
+    widths_.push_back(col.width);
+  }
+  setHeader(new GroupHeader(std::move(groups), this));
+  setItemDelegate(new CellDelegate(this));
+  header()->setSectionsMovable(true);
+  header()->setFirstSectionMovable(true);
+
+  // The user's arrangement goes back once the mouse has done with it.
+  layoutTimer_ = new QTimer(this);
+  layoutTimer_->setSingleShot(true);
+  layoutTimer_->setInterval(200);
+  connect(layoutTimer_, &QTimer::timeout, this, [this] { reportLayout(); });
+  auto arranged = [this] {
+    if (!applying_ && layoutShown_) layoutTimer_->start();
+  };
+  connect(header(), &QHeaderView::sectionResized, this, arranged);
+  connect(header(), &QHeaderView::sectionMoved, this, arranged);
+
+}
+
+// A list is paged from its first page on: the scroll bar of the page gives
+// way to that of the whole.
+void ListWidget::makeBar() {
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  pageBar_ = new QScrollBar(Qt::Vertical, this);
+  pageBar_->setRange(0, kWhole);
+  pageBar_->hide();
+  connect(pageBar_, &QScrollBar::actionTriggered, this, [this](int action) { scrollAction(action); });
+  connect(pageBar_, &QScrollBar::sliderReleased, this,
+          [this] { screen_.scrollTo(window_, control_, pageBar_->value()); });
+}
+
+void ListWidget::scrollAction(int action) {
+  int request = 0;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: request = scroll::LineDown; break;
+    case QAbstractSlider::SliderSingleStepSub: request = scroll::LineUp; break;
+    case QAbstractSlider::SliderPageStepAdd: request = scroll::PageDown; break;
+    case QAbstractSlider::SliderPageStepSub: request = scroll::PageUp; break;
+    case QAbstractSlider::SliderToMinimum: request = scroll::Top; break;
+    case QAbstractSlider::SliderToMaximum: request = scroll::Bottom; break;
+    default: return;  // a drag asks once the thumb is let go
+  }
+  screen_.scroll(window_, control_, request);
+}
+
+void ListWidget::wheelEvent(QWheelEvent* e) {
+  if (!pageBar_ || !pageBar_->isVisible()) return QTreeWidget::wheelEvent(e);
+  int notches = e->angleDelta().y() / 120;
+  if (notches == 0) notches = e->angleDelta().y() > 0 ? 1 : e->angleDelta().y() < 0 ? -1 : 0;
+  for (int i = 0; i < std::abs(notches) * 3; ++i)
+    screen_.scroll(window_, control_, notches > 0 ? scroll::LineUp : scroll::LineDown);
+  e->accept();
+}
+
+void ListWidget::showPage(const ControlSpec& c) {
+  for (QTreeWidgetItemIterator it(this); *it; ++it) {
+    int row = (*it)->data(0, Qt::UserRole).toInt();
+    if (row < 1 || row > int(c.page.rows.size())) continue;
+    const auto& cells = c.page.rows[size_t(row - 1)].cells;
+    for (int col = 0; col < int(cells.size()); ++col) {
+      const Cell& cell = cells[size_t(col)];
+      (*it)->setData(col, kSelectedColorRole,
+                     cell.selectedColor == kNoColor ? QVariant() : QVariant(colorOf(cell.selectedColor)));
+      (*it)->setData(col, kSelectedBackgroundRole,
+                     cell.selectedBackground == kNoColor ? QVariant()
+                                                         : QVariant(colorOf(cell.selectedBackground)));
+    }
+  }
+  if (c.page.paged && !pageBar_) makeBar();
+  if (pageBar_) {
+    const ListPage& p = c.page;
+    int thumb = std::clamp(p.thumb, 1, kWhole);
+    QSignalBlocker block(pageBar_);
+    pageBar_->setPageStep(thumb >= kWhole ? 100 * kWhole : thumb * kWhole / (kWhole - thumb));
+    pageBar_->setSingleStep(1);
+    if (!pageBar_->isSliderDown()) pageBar_->setValue(std::clamp(p.position, 0, kWhole));
+    bool shown = p.thumb > 0;
+    if (pageBar_->isVisibleTo(this) != shown) {
+      pageBar_->setVisible(shown);
+      updateGeometries();
+    }
+  }
+  if (!layoutShown_) showLayout(c);
+  reportRows();
+}
+
+void ListWidget::showLayout(const ControlSpec& c) {
+  std::vector<ColumnState> layout = c.layout.empty() ? declaredLayout(c.columns) : c.layout;
+  applying_ = true;
+  QHeaderView* h = header();
+  for (int v = 0; v < int(layout.size()); ++v) {
+    const ColumnState& s = layout[size_t(v)];
+    int logical = s.column - 1;
+    if (logical < 0 || logical >= h->count()) continue;
+    if (h->visualIndex(logical) != v) h->moveSection(h->visualIndex(logical), v);
+    if (s.width > 0) {
+      widths_[size_t(logical)] = s.width;
+      h->resizeSection(logical, int(std::lround(s.width * unitX_)));
+    }
+    h->setSectionHidden(logical, s.hidden);
+  }
+  applying_ = false;
+  layoutShown_ = true;
+}
+
+void ListWidget::reportLayout() {
+  QHeaderView* h = header();
+  std::vector<ColumnState> layout;
+  for (int v = 0; v < h->count(); ++v) {
+    int logical = h->logicalIndex(v);
+    bool hidden = h->isSectionHidden(logical);
+    if (!hidden) widths_[size_t(logical)] = int(std::lround(h->sectionSize(logical) / unitX_));
+    layout.push_back({logical + 1, widths_[size_t(logical)], hidden});
+  }
+  screen_.arrangeColumns(window_, control_, layout);
+}
+
+void ListWidget::updateGeometries() {
+  QTreeWidget::updateGeometries();
+  if (!pageBar_) return;
+  QMargins m = viewportMargins();
+  int right = pageBar_->isVisibleTo(this) ? pageBar_->sizeHint().width() : 0;
+  if (m.right() != right) {
+    m.setRight(right);
+    setViewportMargins(m);
+  }
+  placeBar();
+}
+
+void ListWidget::resizeEvent(QResizeEvent* e) {
+  QTreeWidget::resizeEvent(e);
+  placeBar();
+  reportRows();
+}
+
+// A paged list's pages are as long as its room shows rows.
+void ListWidget::reportRows() {
+  if (!pageBar_ || topLevelItemCount() == 0) return;
+  int row = visualItemRect(topLevelItem(0)).height();
+  if (row <= 0) return;
+  int rows = std::max(1, viewport()->height() / row);
+  if (rows == rowsTold_) return;
+  rowsTold_ = rows;
+  screen_.pageRows(window_, control_, rows);
+}
+
+void ListWidget::placeBar() {
+  if (!pageBar_ || !pageBar_->isVisibleTo(this)) return;
+  QRect r = viewport()->geometry();
+  pageBar_->setGeometry(r.right() + 1, r.top(), pageBar_->sizeHint().width(), r.height());
+}
+
+}  // namespace ui

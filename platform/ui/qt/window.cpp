@@ -1,0 +1,1293 @@
+#include "platform/ui/qt/window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMdiArea>
+#include <QTimer>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <sstream>
+
+#include "platform/runtime/picture.h"
+#include "platform/ui/display.h"
+#include "platform/ui/events.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/prompt_buddy.h"
+#include "platform/ui/qt/icons.h"
+#include "platform/ui/qt/image.h"
+#include "platform/ui/qt/list.h"
+#include "platform/ui/qt/look.h"
+#include "platform/runtime/qt_values.h"
+#include "platform/ui/screen.h"
+
+namespace ui {
+namespace {
+
+// The window itself: Esc and the close box become user actions on the model;
+// only the program closes a window.
+class WindowDialog : public QDialog {
+ public:
+  WindowDialog(Screen& screen, int id, bool& dismissed, QWidget* parent)
+      : QDialog(parent), screen_(screen), id_(id), dismissed_(dismissed) {}
+  void reject() override {
+    if (!dismissed_) screen_.key(id_, key::Esc);
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    if (dismissed_) return QDialog::closeEvent(e);
+    e->ignore();
+    screen_.closeBox(id_);
+  }
+  // A window of its own tells when another window takes the focus from it
+  // (an MDI child hears it from its sub-window instead).
+  void changeEvent(QEvent* e) override {
+    QDialog::changeEvent(e);
+    if (e->type() != QEvent::ActivationChange || !isWindow()) return;
+    if (isActiveWindow()) {
+      active_ = true;
+    } else if (active_) {
+      active_ = false;
+      if (!dismissed_) screen_.deactivate(id_);
+    }
+  }
+
+ private:
+  Screen& screen_;
+  int id_;
+  bool& dismissed_;
+  bool active_ = false;
+};
+
+// The runtime's control type codes, which the program's look reads.
+int controlTypeOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Prompt: return 10;
+    case ControlKind::Text: return 2;
+    case ControlKind::Entry: return 8;
+    case ControlKind::TextBox: return 17;
+    case ControlKind::Check: return 12;
+    case ControlKind::Options: return 11;
+    case ControlKind::Radio: return 21;
+    case ControlKind::Spin: return 16;
+    case ControlKind::DropList: return 33;
+    case ControlKind::Combo: return 34;
+    case ControlKind::Button: return 9;
+    case ControlKind::Sheet: return 37;
+    case ControlKind::Tab: return 38;
+    case ControlKind::Group: return 13;
+    case ControlKind::Progress: return 35;
+    case ControlKind::List: case ControlKind::Tree: return 14;
+    case ControlKind::Image: return 3;
+    default: return 0;
+  }
+}
+
+// The mouse over controls that track it, and the sizes the program hears
+// of: the client area and the rooms of images, reported once the resizing
+// has settled rather than at every step of a drag.
+class Watcher : public QObject {
+ public:
+  Watcher(Screen& screen, int window, std::function<void()> report)
+      : screen_(screen), window_(window), report_(std::move(report)) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(40);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { report_(); });
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Resize: timer_.start(); break;
+      case QEvent::Enter:
+        screen_.hover(window_, o->property("uiControl").toInt());
+        break;
+      case QEvent::Leave: screen_.hover(window_, 0); break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  Screen& screen_;
+  int window_;
+  std::function<void()> report_;
+  QTimer timer_;
+};
+
+// A message box over its thread's window centres on that window (Qt would
+// centre it on the frame, the window of an MDI child).
+void centreOn(QWidget* box, QWidget* over) {
+  if (!over || !over->isVisible()) return;
+  QRect area(over->mapToGlobal(QPoint(0, 0)), over->size());
+  QRect r(QPoint(0, 0), box->frameGeometry().size());
+  r.moveCenter(area.center());
+  if (QScreen* screen = over->screen()) {
+    QRect avail = screen->availableGeometry();
+    r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() - r.width())));
+    r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() - r.height())));
+  }
+  box->move(r.topLeft());
+}
+
+// An entry: the keypad's decimal key types "." in numbers and dates, whatever
+// the keyboard layout gives.
+class EntryEdit : public QLineEdit {
+ public:
+  explicit EntryEdit(bool point) : point_(point) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (point_ && (e->modifiers() & Qt::KeypadModifier) &&
+        (e->key() == Qt::Key_Period || e->key() == Qt::Key_Comma ||
+         (e->key() == Qt::Key_Delete && !e->text().isEmpty()))) {
+      insert(".");
+      return;
+    }
+    QLineEdit::keyPressEvent(e);
+  }
+
+ private:
+  bool point_;
+};
+
+// A control's own colours; buttons take them from a style sheet, since a
+// flat button paints no background of its own.
+void applyColors(QWidget* w, const ControlSpec& c) {
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    QString sheet;
+    if (c.color != kNoColor) sheet += "color: " + colorOf(c.color).name() + ";";
+    if (c.background != kNoColor)
+      sheet += "background-color: " + colorOf(c.background).name() + "; border: none;";
+    b->setStyleSheet(sheet.isEmpty() ? QString() : "QAbstractButton {" + sheet + "}");
+    return;
+  }
+  QPalette p = QApplication::palette(w);
+  if (c.color != kNoColor) {
+    p.setColor(QPalette::WindowText, colorOf(c.color));
+    p.setColor(QPalette::Text, colorOf(c.color));
+    p.setColor(QPalette::ButtonText, colorOf(c.color));
+  }
+  if (c.background != kNoColor) {
+    p.setColor(QPalette::Window, colorOf(c.background));
+    p.setColor(QPalette::Base, colorOf(c.background));
+  }
+  w->setPalette(p);
+  w->setAutoFillBackground(c.background != kNoColor);
+}
+
+// Keys of a list: past the page's edge they ask the program for rows; in a
+// cell editor the keys that end typing go to the program with the text.
+class ListKeys : public QObject {
+ public:
+  ListKeys(Screen& screen, int window, int control, QObject* parent)
+      : QObject(parent), screen_(screen), window_(window), control_(control) {}
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (auto* edit = qobject_cast<QLineEdit*>(o)) {
+      int code = 0;
+      switch (k->key()) {
+        case Qt::Key_Return: code = key::Enter; break;
+        case Qt::Key_Enter: code = key::KeypadEnter; break;
+        case Qt::Key_Escape: code = key::Esc; break;
+        case Qt::Key_Tab: code = key::Tab; break;
+        case Qt::Key_Up: code = key::Up; break;
+        case Qt::Key_Down: code = key::Down; break;
+        default: return false;
+      }
+      QString text = edit->text();
+      if (auto* spin = qobject_cast<QDoubleSpinBox*>(edit->parent())) text = spin->cleanText();
+      if (!screen_.editCell(window_, control_, text.toStdString(), code)) QApplication::beep();
+      return true;
+    }
+    auto* list = qobject_cast<QTreeWidget*>(o);
+    if (!list) return false;
+    // Typing goes to the program's locator, not to Qt's search of the page.
+    if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      if (k->key() == Qt::Key_Backspace) return screen_.locate(window_, control_, {}, true), true;
+      QString text = k->text();
+      if (!text.isEmpty() && text[0].isPrint()) {
+        screen_.locate(window_, control_, text.toStdString());
+        return true;
+      }
+    }
+    QTreeWidgetItem* current = list->currentItem();
+    int rows = list->topLevelItemCount();
+    int at = current ? list->indexOfTopLevelItem(current) : -1;
+    int request = 0;
+    if (k->key() == Qt::Key_Down && at == rows - 1) request = scroll::LineDown;
+    else if (k->key() == Qt::Key_Up && at == 0) request = scroll::LineUp;
+    else if (k->key() == Qt::Key_PageDown && at == rows - 1) request = scroll::PageDown;
+    else if (k->key() == Qt::Key_PageUp && at == 0) request = scroll::PageUp;
+    else if (k->key() == Qt::Key_Home && (k->modifiers() & Qt::ControlModifier)) request = scroll::Top;
+    else if (k->key() == Qt::Key_End && (k->modifiers() & Qt::ControlModifier)) request = scroll::Bottom;
+    if (!request) return false;
+    screen_.scroll(window_, control_, request);
+    return true;
+  }
+
+ private:
+  Screen& screen_;
+  int window_, control_;
+};
+
+Qt::Alignment alignmentOf(const ControlSpec& c) {
+  switch (c.align) {
+    case Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    case Align::Center: return Qt::AlignCenter;
+    case Align::Left: return Qt::AlignLeft | Qt::AlignVCenter;
+    case Align::Default: break;
+  }
+  if (c.valueKind == ValueKind::Number) return Qt::AlignRight | Qt::AlignVCenter;
+  if (!c.picture.empty() && Picture(c.picture).kind() == Picture::Kind::Number)
+    return Qt::AlignRight | Qt::AlignVCenter;
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// Characters an entry shows: its picture's width, else its variable's.
+int charsOf(const ControlSpec& c) {
+  int chars = c.picture.empty() ? 0 : Picture(c.picture).width();
+  if (chars <= 0) chars = c.maxChars;
+  if (chars <= 0) chars = c.valueKind == ValueKind::Text ? 30 : 12;
+  return std::min(chars, 60);
+}
+
+QString fileFilter(const std::string& runtimeFilter) {
+  // "Описание|*.ext|Другое|*.a;*.b" → "Описание (*.ext);;Другое (*.a *.b)"
+  QStringList parts = q(runtimeFilter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2)
+    out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+  return out.join(";;");
+}
+
+}  // namespace
+
+QtWindow::QtWindow(Screen& screen, const WindowSpec& spec, QWidget* parent, QMdiArea* mdi)
+    : screen_(screen), id_(spec.id), kind_(spec.kind), procedure_(spec.procedure) {
+  for (const auto& c : spec.controls) specs_[c.id] = c;
+  switch (spec.kind) {
+    case WindowKind::Message: buildMessage(spec, parent); break;
+    case WindowKind::FileOpen: case WindowKind::FileSave: buildFileDialog(spec, parent); break;
+    case WindowKind::Menu: buildMenu(spec, parent); break;
+    default: buildWindow(spec, parent, mdi); break;
+  }
+}
+
+QtWindow::~QtWindow() { dismiss(); }
+
+void QtWindow::dismiss() {
+  if (dismissed_) return;
+  dismissed_ = true;
+  if (top_) {
+    top_->hide();
+    top_->deleteLater();
+  }
+}
+
+QWidget* QtWindow::top() const { return top_; }
+
+QWidget* QtWindow::widget(int control) const {
+  auto it = widgets_.find(control);
+  return it == widgets_.end() ? nullptr : it->second.data();
+}
+
+int QtWindow::controlOf(const QWidget* w) const {
+  for (; w; w = w->parentWidget())
+    for (auto& [id, widget] : widgets_)
+      if (widget == w) return id;
+  return 0;
+}
+
+const ControlSpec* QtWindow::spec(int control) const {
+  auto it = specs_.find(control);
+  return it == specs_.end() ? nullptr : &it->second;
+}
+
+double QtWindow::unitX() const {
+  return content_ ? content_->fontMetrics().averageCharWidth() / 4.0 : 1.75;
+}
+
+double QtWindow::unitY() const { return content_ ? content_->fontMetrics().height() / 8.0 : 2.0; }
+
+// ---- building ----
+
+void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* mdi) {
+  bool child = mdi && spec.kind == WindowKind::Window;
+  auto* dialog = new WindowDialog(screen_, id_, dismissed_, child ? nullptr : parent);
+  dialog->setProperty("uiWindow", id_);
+  dialog->setWindowTitle(q(spec.title));
+  dialog->setWindowIcon(programIcon(spec.icon));
+  dialog->setSizeGripEnabled(spec.resizable);
+  if (!spec.font.family.empty() || spec.font.size) {
+    QFont f = dialog->font();
+    if (!spec.font.family.empty()) f.setFamily(q(spec.font.family));
+    if (spec.font.size) f.setPointSize(spec.font.size);
+    dialog->setFont(f);
+  }
+  content_ = dialog;
+  // The controls sit on a body of their own, so that blocking the window
+  // disables them and not the dialogs shown over it (children of the dialog).
+  auto* outer = new QVBoxLayout(dialog);
+  outer->setContentsMargins(0, 0, 0, 0);
+  body_ = new QWidget;
+  body_->setObjectName("body");
+  outer->addWidget(body_);
+  auto* root = new QVBoxLayout(body_);
+  layouts_[0] = root;
+  watcher_ = new Watcher(screen_, id_, [this] { reportSizes(); });
+  watcher_->setParent(&guard_);
+  for (const auto& c : spec.controls) {
+    if (c.kind == ControlKind::Menu && c.parent == 0 && !menuBar_) {
+      menuBar_ = new QMenuBar;
+      outer->setMenuBar(menuBar_);
+    }
+    QWidget* w = build(c, dialog);
+    if (w) widgets_[c.id] = w;
+  }
+  for (const auto& c : spec.controls) showValue(c);
+  setBuddies(spec);
+  watchSize(body_, 0);
+  // A sheet whose tabs hold nothing (the tabs of a list's sort orders) is
+  // only its strip of tabs.
+  for (const auto& c : spec.controls) {
+    if (c.kind != ControlKind::Sheet) continue;
+    bool empty = true;
+    for (const auto& x : spec.controls)
+      if (x.kind == ControlKind::Tab && x.parent == c.id)
+        for (const auto& y : spec.controls) empty = empty && y.parent != x.id;
+    if (auto* tabs = qobject_cast<QTabWidget*>(widget(c.id)); tabs && empty) {
+      tabs->setDocumentMode(true);
+      tabs->setMaximumHeight(tabs->tabBar()->sizeHint().height());
+    }
+  }
+  // A declared minimum never lets the window shrink below what its controls
+  // need (Qt stops enforcing that once a minimum is set by hand).
+  if (spec.minSize.width || spec.minSize.height)
+    dialog->setMinimumSize(QSize(int(spec.minSize.width * unitX()), int(spec.minSize.height * unitY()))
+                               .expandedTo(dialog->minimumSizeHint()));
+  if (child) {
+    QMdiSubWindow* sub = mdi->addSubWindow(dialog);
+    sub->setProperty("uiWindow", id_);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Another child or the frame taking the focus from this one.
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, &guard_,
+                     [this](Qt::WindowStates old, Qt::WindowStates now) {
+                       if ((old & Qt::WindowActive) && !(now & Qt::WindowActive) && !dismissed_)
+                         screen_.deactivate(id_);
+                     });
+    top_ = sub;
+  } else {
+    dialog->setWindowFlag(Qt::Dialog, true);
+    top_ = dialog;
+  }
+  if (const auto& look = windowLook(); look.window) look.window(*dialog, spec.focusHighlighter);
+  // A window that cannot be resized takes exactly the room its controls ask.
+  if (!spec.resizable) dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
+  top_->adjustSize();
+  if (spec.atMouse) top_->move(QCursor::pos());
+  if (spec.hidden) return;  // shown when the program asks
+  top_->show();
+  // A window opens active, as the runtime's do, also where no window
+  // manager hands it the focus.
+  if (!child) top_->activateWindow();
+  // The first control that takes the focus gets it.
+  for (const auto& c : spec.controls)
+    if (QWidget* w = widget(c.id); w && w->focusPolicy() != Qt::NoFocus && w->isEnabled() &&
+                                     c.kind != ControlKind::Sheet) {
+      if (c.kind == ControlKind::Button || c.kind == ControlKind::Entry ||
+          c.kind == ControlKind::List || c.kind == ControlKind::Tree ||
+          c.kind == ControlKind::Spin || c.kind == ControlKind::Check ||
+          c.kind == ControlKind::DropList) {
+        w->setFocus();
+        break;
+      }
+    }
+}
+
+void QtWindow::buildMessage(const WindowSpec& spec, QWidget* parent) {
+  auto* box = new QMessageBox(parent);
+  box->setProperty("uiWindow", id_);
+  box->setWindowModality(Qt::NonModal);
+  box->setWindowTitle(q(spec.title));
+  if (spec.messageIcon == "information") box->setIcon(QMessageBox::Information);
+  else if (spec.messageIcon == "warning") box->setIcon(QMessageBox::Warning);
+  else if (spec.messageIcon == "question") box->setIcon(QMessageBox::Question);
+  else if (spec.messageIcon == "error") box->setIcon(QMessageBox::Critical);
+  for (const auto& c : spec.controls) {
+    if (c.kind == ControlKind::Prompt) {
+      box->setText(q(c.text));
+      continue;
+    }
+    auto* b = box->addButton(q(c.text), c.isCancel ? QMessageBox::RejectRole
+                                                   : QMessageBox::AcceptRole);
+    widgets_[c.id] = b;
+    if (c.isDefault) box->setDefaultButton(b);
+    if (c.isCancel) box->setEscapeButton(b);
+  }
+  QObject::connect(box, &QMessageBox::buttonClicked, &guard_, [this](QAbstractButton* b) {
+    result_ = screen_.press(id_, controlOf(b));
+  });
+  content_ = box;
+  top_ = box;
+  box->show();
+  centreOn(box, parent);
+  box->activateWindow();
+}
+
+void QtWindow::buildFileDialog(const WindowSpec& spec, QWidget* parent) {
+  auto* dialog = new QFileDialog(parent, q(spec.title), q(spec.path), fileFilter(spec.filter));
+  dialog->setProperty("uiWindow", id_);
+  dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog->setWindowModality(Qt::NonModal);
+  if (spec.kind == WindowKind::FileSave) {
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+  } else {
+    dialog->setFileMode(QFileDialog::ExistingFile);
+  }
+  QObject::connect(dialog, &QFileDialog::fileSelected, &guard_, [this](const QString& path) {
+    screen_.answerFile(id_, path.toStdString());
+  });
+  QObject::connect(dialog, &QFileDialog::rejected, &guard_, [this] {
+    if (!dismissed_) screen_.answerFile(id_, {});
+  });
+  content_ = dialog;
+  top_ = dialog;
+  dialog->show();
+  dialog->activateWindow();
+}
+
+void QtWindow::buildMenu(const WindowSpec& spec, QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  menu->setProperty("uiWindow", id_);
+  for (const auto& c : spec.controls) {
+    if (c.kind == ControlKind::Prompt) {
+      menu->addSeparator();
+      continue;
+    }
+    QString text = q(c.text);
+    if (!c.tip.empty()) text += "\t" + q(c.tip);
+    QAction* action = menu->addAction(programIcon(c.icon), text);
+    action->setEnabled(!c.disabled);
+    if (!c.optionValue.empty()) {
+      action->setCheckable(true);
+      action->setChecked(true);
+    }
+    action->setData(c.id);
+    menuActions_[c.id] = action;
+  }
+  QObject::connect(menu, &QMenu::triggered, &guard_, [this](QAction* a) {
+    result_ = screen_.press(id_, a->data().toInt());
+  });
+  // Hidden without a choice: the choice, if any, comes right after the hide.
+  QObject::connect(menu, &QMenu::aboutToHide, &guard_, [this] {
+    QTimer::singleShot(0, [screen = &screen_, id = id_] { screen->closeBox(id); });
+  });
+  content_ = menu;
+  top_ = menu;
+  menu->popup(QCursor::pos());
+}
+
+QLayout* QtWindow::layoutOf(int control) const {
+  auto it = layouts_.find(control);
+  return it == layouts_.end() ? layouts_.at(0) : it->second;
+}
+
+void QtWindow::addToParent(const ControlSpec& c, QWidget* w) {
+  const ControlSpec* parent = spec(c.parent);
+  if (parent && parent->kind == ControlKind::Sheet) {
+    auto* tabs = static_cast<QTabWidget*>(widget(parent->id));
+    int index = tabs->addTab(w, programIcon(c.icon), q(c.text));
+    tabs->setTabVisible(index, !c.hidden);
+    tabs->setTabEnabled(index, !c.disabled);
+    return;
+  }
+  layoutOf(c.parent)->addWidget(w);
+}
+
+QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
+  QWidget* w = nullptr;
+  const int id = c.id;
+  auto containerLayout = [&](QWidget* holder, bool horizontal) {
+    QBoxLayout* l = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(holder))
+                               : static_cast<QBoxLayout*>(new QVBoxLayout(holder));
+    if (c.kind == ControlKind::Row || c.kind == ControlKind::Column) l->setContentsMargins(0, 0, 0, 0);
+    layouts_[id] = l;
+  };
+  switch (c.kind) {
+    case ControlKind::Prompt: {
+      auto* label = new QLabel(q(c.text));
+      label->setAlignment(alignmentOf(c));
+      label->setWordWrap(c.text.find('\n') != std::string::npos);
+      if (c.width) label->setFixedWidth(int(c.width * unitX()));
+      w = label;
+      break;
+    }
+    case ControlKind::Text: {
+      auto* label = new QLabel;
+      label->setAlignment(alignmentOf(c));
+      label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      if (c.width) label->setFixedWidth(int(c.width * unitX()));
+      w = label;
+      break;
+    }
+    case ControlKind::Entry: {
+      bool point = c.valueKind != ValueKind::Text ||
+                   (!c.picture.empty() && Picture(c.picture).kind() != Picture::Kind::String);
+      auto* edit = new EntryEdit(point);
+      edit->setAlignment(alignmentOf(c));
+      edit->setReadOnly(c.readOnly);
+      if (c.password) edit->setEchoMode(QLineEdit::Password);
+      if (c.valueKind == ValueKind::Text) {
+        int chars = c.picture.empty() ? c.maxChars : Picture(c.picture).width();
+        if (chars > 0) edit->setMaxLength(chars);
+      }
+      edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * (charsOf(c) + 2));
+      if (c.width) edit->setMinimumWidth(int(c.width * unitX()));
+      if (effectivePicker(c) != Picker::None) edit->setContextMenuPolicy(Qt::NoContextMenu);
+      QObject::connect(edit, &QLineEdit::editingFinished, &guard_, [this, id] { commitEdit(id); });
+      if (c.immediate)
+        QObject::connect(edit, &QLineEdit::textEdited, &guard_, [this, id] { commitEdit(id); });
+      w = edit;
+      break;
+    }
+    case ControlKind::TextBox: {
+      auto* edit = new QPlainTextEdit;
+      edit->setReadOnly(c.readOnly);
+      w = edit;
+      break;
+    }
+    case ControlKind::Check: {
+      auto* box = new QCheckBox(q(c.text));
+      QObject::connect(box, &QCheckBox::clicked, &guard_, [this, id] {
+        result_ = screen_.press(id_, id);
+        if (const ControlSpec* s = spec(id)) showValue(*s);
+      });
+      w = box;
+      break;
+    }
+    case ControlKind::Options: {
+      auto* group = new QGroupBox(q(c.text));
+      containerLayout(group, false);
+      w = group;
+      break;
+    }
+    case ControlKind::Radio: {
+      auto* radio = new QRadioButton(q(c.text));
+      radio->setAutoExclusive(true);
+      QObject::connect(radio, &QRadioButton::clicked, &guard_, [this, id] {
+        result_ = screen_.press(id_, id);
+        if (const ControlSpec* s = spec(id)) showValue(*spec(s->parent));
+      });
+      w = radio;
+      break;
+    }
+    case ControlKind::Spin: {
+      auto* box = new QDoubleSpinBox;
+      int places = c.picture.empty() ? 0 : std::max(0, Picture(c.picture).places());
+      box->setDecimals(places);
+      auto lo = Decimal::parse(c.min), hi = Decimal::parse(c.max), step = Decimal::parse(c.step);
+      box->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
+      box->setSingleStep(step && !step->isZero() ? step->toDouble() : 1.0);
+      box->setAlignment(Qt::AlignRight);
+      box->setKeyboardTracking(false);
+      if (c.width) box->setFixedWidth(int(c.width * unitX()));
+      QObject::connect(box, &QDoubleSpinBox::valueChanged, &guard_, [this, id, box] {
+        if (box->signalsBlocked()) return;
+        result_ = screen_.edit(id_, id, box->cleanText().toStdString());
+      });
+      w = box;
+      break;
+    }
+    case ControlKind::DropList: case ControlKind::Combo: {
+      auto* combo = new QComboBox;
+      combo->setEditable(c.kind == ControlKind::Combo);
+      combo->setMinimumContentsLength(std::min(40, std::max(8, c.maxChars)));
+      if (c.width) combo->setFixedWidth(int(c.width * unitX()));
+      QObject::connect(combo, &QComboBox::activated, &guard_, [this, id](int index) {
+        result_ = screen_.choose(id_, id, index + 1);
+      });
+      w = combo;
+      break;
+    }
+    case ControlKind::Button: {
+      auto* button = new QPushButton(programIcon(c.icon), q(c.text));
+      button->setDefault(c.isDefault);
+      button->setAutoDefault(c.isDefault);
+      button->setFlat(c.flat);
+      if (c.width) button->setFixedWidth(int(c.width * unitX()));  // not the style's 80 px
+      QObject::connect(button, &QPushButton::clicked, &guard_,
+                       [this, id] { result_ = screen_.press(id_, id); });
+      w = button;
+      break;
+    }
+    case ControlKind::Sheet: {
+      auto* tabs = new QTabWidget;
+      QObject::connect(tabs, &QTabWidget::tabBarClicked, &guard_, [this, id](int index) {
+        if (index >= 0) result_ = screen_.choose(id_, id, index + 1);
+        if (const ControlSpec* s = spec(id)) showValue(*s);
+      });
+      w = tabs;
+      break;
+    }
+    case ControlKind::Tab: {
+      auto* page = new QWidget;
+      containerLayout(page, false);
+      widgets_[id] = page;
+      addToParent(c, page);
+      return page;
+    }
+    case ControlKind::Group: {
+      auto* group = new QGroupBox(q(c.text));
+      containerLayout(group, false);
+      w = group;
+      break;
+    }
+    case ControlKind::Row: case ControlKind::Column: case ControlKind::Grid: {
+      auto* holder = new QWidget;
+      containerLayout(holder, c.kind == ControlKind::Row);
+      w = holder;
+      break;
+    }
+    case ControlKind::Progress: {
+      auto* bar = new QProgressBar;
+      bar->setRange(0, 100);
+      w = bar;
+      break;
+    }
+    case ControlKind::List: case ControlKind::Tree: {
+      auto* list = new ListWidget(screen_, id_, c, unitX());
+      list->setRootIsDecorated(c.kind == ControlKind::Tree);
+      list->setUniformRowHeights(true);
+      list->setAlternatingRowColors(false);
+      list->setAllColumnsShowFocus(true);
+      QStringList titles;
+      for (auto& col : c.columns) titles << q(col.title);
+      list->setHeaderLabels(titles);
+      list->setHeaderHidden(titles.join("").isEmpty());
+      for (int i = 0; i < int(c.columns.size()); ++i)
+        if (c.columns[size_t(i)].width)
+          list->setColumnWidth(i, int(c.columns[size_t(i)].width * unitX()));
+      QObject::connect(list, &QTreeWidget::currentItemChanged, &guard_,
+                       [this, id, list](QTreeWidgetItem* item) {
+                         if (list->signalsBlocked() || !item) return;
+                         result_ = screen_.choose(id_, id, item->data(0, Qt::UserRole).toInt());
+                       });
+      QObject::connect(list, &QTreeWidget::itemActivated, &guard_, [this, id](QTreeWidgetItem* item) {
+        result_ = screen_.activate(id_, id, item->data(0, Qt::UserRole).toInt());
+      });
+      QObject::connect(list, &QTreeWidget::itemExpanded, &guard_, [this, id](QTreeWidgetItem* item) {
+        screen_.expand(id_, id, item->data(0, Qt::UserRole).toInt(), true);
+      });
+      QObject::connect(list, &QTreeWidget::itemCollapsed, &guard_, [this, id](QTreeWidgetItem* item) {
+        screen_.expand(id_, id, item->data(0, Qt::UserRole).toInt(), false);
+      });
+      if (c.height) list->setMinimumHeight(int(c.height * unitY()));
+      // The list opens wide enough for its columns (within reason).
+      int columnsWidth = 0;
+      for (auto& col : c.columns) columnsWidth += col.width;
+      if (columnsWidth) list->setMinimumWidth(int(std::min(columnsWidth, 420) * unitX()) + 24);
+      list->installEventFilter(new ListKeys(screen_, id_, id, list));
+      list->header()->setSectionsClickable(true);
+      QObject::connect(list->header(), &QHeaderView::sectionClicked, &guard_,
+                       [this, id](int section) { screen_.headerClick(id_, id, section + 1); });
+      w = list;
+      break;
+    }
+    case ControlKind::Image: {
+      if (!c.icon.empty() && c.file.empty() && !c.bitmap) {  // a program icon
+        auto* label = new QLabel;
+        label->setPixmap(programIcon(c.icon).pixmap(c.width ? int(c.width * unitX()) : 32));
+        w = label;
+        break;
+      }
+      auto* view = new ImageView;
+      view->setFit(c.fit, c.zoom);
+      view->setPicture(c.bitmap ? ImageView::fromBitmap(c.bitmap) : ImageView::fromFile(c.file));
+      view->onClick([this, id](int x, int y, int button) { result_ = screen_.click(id_, id, x, y, button); });
+      if (c.background != kNoColor) {
+        QPalette p = view->palette();
+        p.setColor(QPalette::Window, colorOf(c.background));
+        view->setPalette(p);
+        view->setBackgroundRole(QPalette::Window);
+      } else {
+        view->setBackgroundRole(QPalette::Dark);
+      }
+      if (c.width) view->setMinimumWidth(int(c.width * unitX()));
+      if (c.height) view->setMinimumHeight(int(c.height * unitY()));
+      watchSize(view->viewport(), id);
+      w = view;
+      break;
+    }
+    case ControlKind::Menu: {
+      auto* menu = new QMenu(q(c.text));
+      menu->setProperty("uiControl", id);
+      if (auto* into = qobject_cast<QMenu*>(widget(c.parent))) into->addMenu(menu);
+      else if (menuBar_) menuBar_->addMenu(menu);
+      menu->menuAction()->setVisible(!c.hidden);
+      menu->setEnabled(!c.disabled);
+      widgets_[id] = menu;
+      return menu;
+    }
+    case ControlKind::MenuItem:
+      buildMenuItem(c);
+      return nullptr;
+    case ControlKind::Stretch: {
+      if (auto* box = qobject_cast<QBoxLayout*>(layoutOf(c.parent))) box->addStretch(1);
+      return nullptr;
+    }
+  }
+  (void)into;
+  w->setProperty("uiControl", id);
+  // What the program's look reads of a control.
+  if (int type = controlTypeOf(c.kind)) w->setProperty("controlType", type);
+  w->setProperty("required", c.required);
+  if (c.trackMouse) {
+    w->setAttribute(Qt::WA_Hover);
+    w->installEventFilter(watcher_);
+  }
+  if (!c.tip.empty()) w->setToolTip(q(c.tip));
+  if (!c.font.family.empty() || c.font.size || c.font.bold || c.font.italic) {
+    QFont f = w->font();
+    if (!c.font.family.empty()) f.setFamily(q(c.font.family));
+    if (c.font.size) f.setPointSize(c.font.size);
+    f.setBold(c.font.bold);
+    f.setItalic(c.font.italic);
+    w->setFont(f);
+  }
+  if (c.color != kNoColor || c.background != kNoColor) applyColors(w, c);
+  w->setVisible(!c.hidden);
+  w->setEnabled(!c.disabled);
+  addToParent(c, w);
+  if (c.hidden) w->hide();
+  return w;
+}
+
+// ---- the model's changes ----
+
+void QtWindow::showItems(const ControlSpec& c) {
+  auto* combo = qobject_cast<QComboBox*>(widget(c.id));
+  if (!combo) return;
+  QSignalBlocker block(combo);
+  combo->clear();
+  for (auto& item : c.items) {
+    QString text = q(item.text);
+    if (c.itemColumns > 1) text += "\t" + q(item.text2);
+    combo->addItem(programIcon(item.icon), text);
+  }
+}
+
+void QtWindow::showPage(const ControlSpec& c) {
+  auto* list = qobject_cast<QTreeWidget*>(widget(c.id));
+  if (!list) return;
+  QSignalBlocker block(list);
+  list->clear();
+  std::vector<QTreeWidgetItem*> parents;
+  QTreeWidgetItem* selected = nullptr;
+  int index = 0;
+  for (auto& row : c.page.rows) {
+    ++index;
+    int level = std::max(1, std::abs(row.level));
+    QTreeWidgetItem* item;
+    if (c.kind == ControlKind::Tree && level > 1 && int(parents.size()) >= level - 1)
+      item = new QTreeWidgetItem(parents[size_t(level - 2)]);
+    else
+      item = new QTreeWidgetItem(list);
+    parents.resize(size_t(level));
+    parents[size_t(level - 1)] = item;
+    item->setData(0, Qt::UserRole, index);
+    for (int col = 0; col < int(row.cells.size()); ++col) {
+      const Cell& cell = row.cells[size_t(col)];
+      item->setText(col, q(cell.text));
+      if (!cell.icon.empty()) item->setIcon(col, programIcon(cell.icon));
+      if (cell.color != kNoColor) item->setForeground(col, colorOf(cell.color));
+      if (cell.background != kNoColor) item->setBackground(col, colorOf(cell.background));
+      if (cell.bold) {
+        QFont f = list->font();
+        f.setBold(true);
+        item->setFont(col, f);
+      }
+      if (col < int(c.columns.size()) && c.columns[size_t(col)].align == Align::Right)
+        item->setTextAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (row.hasChildren)
+      item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    if (row.level > 0 && row.hasChildren) item->setExpanded(true);
+    if (index == c.page.selected) selected = item;
+  }
+  if (selected) list->setCurrentItem(selected);
+  list->header()->setSortIndicatorShown(c.page.sortColumn > 0);
+  if (c.page.sortColumn > 0)
+    list->header()->setSortIndicator(c.page.sortColumn - 1,
+                                     c.page.sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  if (auto* paged = qobject_cast<ListWidget*>(list)) paged->showPage(c);
+  // The cell editor, over its cell.
+  const CellEditor& ed = c.page.editor;
+  if (ed.row >= 1 && ed.row <= int(c.page.rows.size())) {
+    QTreeWidgetItemIterator it(list);
+    for (; *it; ++it)
+      if ((*it)->data(0, Qt::UserRole).toInt() == ed.row) break;
+    if (*it) {
+      ControlSpec as;
+      as.kind = ControlKind::Entry;
+      as.picture = ed.picture;
+      as.valueKind = ed.valueKind;
+      as.maxChars = ed.maxChars;
+      QWidget* editor;
+      QLineEdit* line;
+      if (ed.spin) {
+        auto* spin = new QDoubleSpinBox;
+        spin->setDecimals(ed.picture.empty() ? 0 : std::max(0, Picture(ed.picture).places()));
+        auto lo = Decimal::parse(ed.min), hi = Decimal::parse(ed.max), v = Decimal::parse(ed.value);
+        spin->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
+        spin->setValue(v ? v->toDouble() : 0.0);
+        line = spin->findChild<QLineEdit*>();
+        editor = spin;
+      } else {
+        line = new EntryEdit(ed.valueKind != ValueKind::Text);
+        int chars = ed.picture.empty() ? ed.maxChars : Picture(ed.picture).width();
+        if (chars > 0 && ed.valueKind == ValueKind::Text) line->setMaxLength(chars);
+        line->setText(q(displayText(as, ed.value)));
+        editor = line;
+      }
+      editor->setProperty("uiControl", c.id);
+      if (line) line->installEventFilter(new ListKeys(screen_, id_, c.id, line));
+      list->setItemWidget(*it, ed.column - 1, editor);
+      if (const auto& look = windowLook(); look.cellEditor) look.cellEditor(*editor);
+      editor->setFocus();
+      if (line) line->selectAll();
+    }
+  }
+}
+
+void QtWindow::showValue(const ControlSpec& c) {
+  QWidget* w = widget(c.id);
+  if (!w) return;
+  switch (c.kind) {
+    case ControlKind::Text:
+      static_cast<QLabel*>(w)->setText(q(displayText(c, c.value)));
+      break;
+    case ControlKind::Entry: {
+      auto* edit = static_cast<QLineEdit*>(w);
+      QString shown = q(displayText(c, c.value));
+      if (edit->text() != shown) edit->setText(shown);
+      break;
+    }
+    case ControlKind::TextBox: {
+      auto* edit = static_cast<QPlainTextEdit*>(w);
+      if (edit->toPlainText() != q(c.value)) edit->setPlainText(q(c.value));
+      break;
+    }
+    case ControlKind::Check:
+      static_cast<QCheckBox*>(w)->setChecked(c.value == "1");
+      break;
+    case ControlKind::Options:
+      for (auto& [id, s] : specs_)
+        if (s.parent == c.id && s.kind == ControlKind::Radio)
+          if (auto* radio = qobject_cast<QRadioButton*>(widget(id)))
+            radio->setChecked(s.optionValue == c.value);
+      break;
+    case ControlKind::Spin: {
+      auto* box = static_cast<QDoubleSpinBox*>(w);
+      QSignalBlocker block(box);
+      auto v = Decimal::parse(c.value);
+      box->setValue(v ? v->toDouble() : 0.0);
+      break;
+    }
+    case ControlKind::DropList: case ControlKind::Combo: {
+      auto* combo = static_cast<QComboBox*>(w);
+      QSignalBlocker block(combo);
+      if (combo->count() != int(c.items.size())) showItems(c);
+      int found = -1;
+      for (int i = 0; i < int(c.items.size()); ++i) {
+        const Item& item = c.items[size_t(i)];
+        if ((item.value.empty() ? item.text : item.value) == c.value) found = i;
+      }
+      combo->setCurrentIndex(found);
+      if (c.kind == ControlKind::Combo && found < 0) combo->setEditText(q(c.value));
+      break;
+    }
+    case ControlKind::Sheet: {
+      auto* tabs = static_cast<QTabWidget*>(w);
+      QSignalBlocker block(tabs);
+      int n = std::atoi(c.value.c_str());
+      if (n >= 1 && n <= tabs->count()) tabs->setCurrentIndex(n - 1);
+      break;
+    }
+    case ControlKind::Progress:
+      static_cast<QProgressBar*>(w)->setValue(std::atoi(c.value.c_str()));
+      break;
+    case ControlKind::List: case ControlKind::Tree:
+      showPage(c);
+      break;
+    default: break;
+  }
+}
+
+void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
+  if (dismissed_) return;
+  if (ch.control == 0) {
+    if (ch.prop == Prop::Title && content_) content_->setWindowTitle(q(spec.title));
+    if (ch.prop == Prop::Icon && content_) content_->setWindowIcon(programIcon(spec.icon));
+    if (ch.prop == Prop::Hidden && top_ && kind_ != WindowKind::Menu) {
+      top_->setVisible(!spec.hidden);
+      if (!spec.hidden) {
+        top_->raise();
+        if (top_->isWindow()) top_->activateWindow();
+      }
+    }
+    return;
+  }
+  const ControlSpec* now = nullptr;
+  for (auto& c : spec.controls)
+    if (c.id == ch.control) now = &c;
+  if (!now) return;
+  specs_[now->id] = *now;
+  const ControlSpec& c = specs_[now->id];
+  if (c.kind == ControlKind::MenuItem || c.kind == ControlKind::Menu) return changedMenuItem(c, ch);
+  QWidget* w = widget(c.id);
+  if (!w) return;
+  if (auto* view = dynamic_cast<ImageView*>(w)) {
+    switch (ch.prop) {
+      case Prop::Image:
+        view->setPicture(c.bitmap ? ImageView::fromBitmap(c.bitmap) : ImageView::fromFile(c.file));
+        return;
+      case Prop::Fit: view->setFit(c.fit, c.zoom); return;
+      case Prop::Scroll: view->scrollTo(c.scrollX, c.scrollY); return;
+      case Prop::ScrollBy: {
+        int dx = 0, dy = 0;
+        std::istringstream(ch.text) >> dx >> dy;
+        view->scrollBy(dx, dy);
+        return;
+      }
+      default: break;
+    }
+  }
+  const ControlSpec* parent = spec.controls.empty() ? nullptr : this->spec(c.parent);
+  auto* tabs = parent && parent->kind == ControlKind::Sheet
+                   ? qobject_cast<QTabWidget*>(widget(parent->id))
+                   : nullptr;
+  switch (ch.prop) {
+    case Prop::Value: case Prop::Select: case Prop::Page: showValue(c); break;
+    case Prop::Items: showItems(c); showValue(c); break;
+    case Prop::Text:
+      if (tabs) tabs->setTabText(tabs->indexOf(w), q(c.text));
+      else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(q(c.text));
+      else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(q(c.text));
+      else if (auto* l = qobject_cast<QLabel*>(w); l && c.kind == ControlKind::Prompt)
+        l->setText(l->buddy() ? q(c.text) : q(plainCaption(c.text)));
+      break;
+    case Prop::Hidden:
+      if (tabs) tabs->setTabVisible(tabs->indexOf(w), !c.hidden);
+      else w->setVisible(!c.hidden);
+      break;
+    case Prop::Disabled:
+      if (tabs) tabs->setTabEnabled(tabs->indexOf(w), !c.disabled);
+      else w->setEnabled(!c.disabled);
+      break;
+    case Prop::ReadOnly:
+      if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(c.readOnly);
+      if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(c.readOnly);
+      break;
+    case Prop::Color: case Prop::Background: applyColors(w, c); break;
+    case Prop::Font: {
+      QFont f = w->font();
+      if (!c.font.family.empty()) f.setFamily(q(c.font.family));
+      if (c.font.size) f.setPointSize(c.font.size);
+      f.setBold(c.font.bold);
+      f.setItalic(c.font.italic);
+      w->setFont(f);
+      break;
+    }
+    case Prop::Icon:
+      if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setIcon(programIcon(c.icon));
+      else if (auto* l = qobject_cast<QLabel*>(w)) l->setPixmap(programIcon(c.icon).pixmap(32));
+      break;
+    case Prop::Image:  // a file given to an icon's image
+      if (auto* l = qobject_cast<QLabel*>(w))
+        l->setPixmap(QPixmap::fromImage(c.bitmap ? ImageView::fromBitmap(c.bitmap) : ImageView::fromFile(c.file)));
+      break;
+    case Prop::Fit: case Prop::Scroll: case Prop::ScrollBy: break;
+    case Prop::Tip: w->setToolTip(q(c.tip)); break;
+    case Prop::Range: {
+      if (auto* box = qobject_cast<QDoubleSpinBox*>(w)) {
+        QSignalBlocker block(box);
+        auto lo = Decimal::parse(c.min), hi = Decimal::parse(c.max);
+        box->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
+      }
+      break;
+    }
+    case Prop::Focus: w->setFocus(); break;
+    case Prop::Required: w->setProperty("required", c.required); break;
+    case Prop::Title: case Prop::AlertKeys: case Prop::Toolbar: break;
+    case Prop::Layout:
+      if (auto* l = qobject_cast<ListWidget*>(w)) l->showLayout(c);
+      break;
+  }
+}
+
+void QtWindow::buildMenuItem(const ControlSpec& c) {
+  auto* menu = qobject_cast<QMenu*>(widget(c.parent));
+  if (!menu) return;
+  if (c.text == "-") {
+    menu->addSeparator();
+    return;
+  }
+  QAction* action = menu->addAction(programIcon(c.icon), q(c.text));
+  if (!c.tip.empty()) action->setStatusTip(q(c.tip));
+  action->setCheckable(!c.optionValue.empty());
+  action->setChecked(c.value == "1");
+  action->setEnabled(!c.disabled);
+  action->setVisible(!c.hidden);
+  menuActions_[c.id] = action;
+  QObject::connect(action, &QAction::triggered, &guard_, [this, id = c.id] {
+    result_ = screen_.press(id_, id);
+    // The check mark follows the program's flag, not Qt's own toggling.
+    if (const ControlSpec* s = spec(id); s && menuActions_[id]) menuActions_[id]->setChecked(s->value == "1");
+  });
+}
+
+void QtWindow::changedMenuItem(const ControlSpec& c, const Change& ch) {
+  QAction* action = nullptr;
+  if (auto it = menuActions_.find(c.id); it != menuActions_.end()) action = it->second;
+  else if (auto* menu = qobject_cast<QMenu*>(widget(c.id))) action = menu->menuAction();
+  if (!action) return;
+  switch (ch.prop) {
+    case Prop::Text: action->setText(q(c.text)); break;
+    case Prop::Hidden: action->setVisible(!c.hidden); break;
+    case Prop::Disabled: action->setEnabled(!c.disabled); break;
+    case Prop::Value: action->setChecked(c.value == "1"); break;
+    case Prop::Icon: action->setIcon(programIcon(c.icon)); break;
+    case Prop::Tip: action->setStatusTip(q(c.tip)); break;
+    default: break;
+  }
+}
+
+void QtWindow::setBuddies(const WindowSpec& spec) {
+  // A prompt's hot key moves the focus to the control after it; a prompt
+  // with nothing to move to shows its caption without the mark.
+  for (const auto& c : spec.controls) {
+    if (c.kind != ControlKind::Prompt) continue;
+    auto* label = qobject_cast<QLabel*>(widget(c.id));
+    if (!label) continue;
+    if (QWidget* buddy = widget(promptBuddy(spec, c.id))) label->setBuddy(buddy);
+    else label->setText(q(plainCaption(c.text)));
+  }
+}
+
+void QtWindow::watchSize(QWidget* w, int control) {
+  if (!w || !watcher_) return;
+  sized_[control] = w;
+  w->installEventFilter(watcher_);
+}
+
+void QtWindow::reportSizes() {
+  if (dismissed_) return;
+  for (auto& [control, w] : sized_) {
+    if (!w) continue;
+    QSize size = w->size();
+    if (auto* view = dynamic_cast<ImageView*>(w->parentWidget())) size = view->maximumViewportSize();
+    if (sentSizes_[control] == size) continue;
+    sentSizes_[control] = size;
+    screen_.resize(id_, control, size.width(), size.height());
+  }
+}
+
+void QtWindow::setBlocked(bool blocked) {
+  if (body_) body_->setEnabled(!blocked);
+  else if (content_) content_->setEnabled(!blocked);
+  if (menuBar_) menuBar_->setEnabled(!blocked);
+}
+
+bool QtWindow::blocked() const { return body_ ? !body_->isEnabled() : false; }
+
+// ---- user actions ----
+
+bool QtWindow::commitEdit(int control) {
+  const ControlSpec* c = spec(control);
+  auto* edit = qobject_cast<QLineEdit*>(widget(control));
+  if (!c || !edit || dismissed_) return false;
+  QString typed = edit->text();
+  if (typed == q(displayText(*c, c->value))) return true;  // nothing to accept
+  bool taken = screen_.edit(id_, control, typed.toStdString());
+  if (!taken) {
+    QApplication::beep();
+    if (!c->immediate) {
+      edit->setText(q(displayText(*c, c->value)));
+      edit->setFocus();
+    }
+  }
+  return taken;
+}
+
+bool QtWindow::edit(int control, const QString& typed) {
+  QWidget* w = widget(control);
+  if (!w || !w->isEnabled() || !w->isVisibleTo(content_)) return false;
+  result_ = false;
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    if (e->isReadOnly()) return false;
+    e->setText(typed);
+    result_ = commitEdit(control);
+  } else if (qobject_cast<QDoubleSpinBox*>(w)) {
+    result_ = screen_.edit(id_, control, typed.toStdString());
+    if (const ControlSpec* c = spec(control)) showValue(*c);
+  } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+    t->setPlainText(typed);
+    result_ = screen_.edit(id_, control, typed.toStdString());
+  } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable()) {
+    combo->setEditText(typed);
+    result_ = screen_.edit(id_, control, typed.toStdString());
+  }
+  return result_;
+}
+
+bool QtWindow::press(int control) {
+  if (auto it = menuActions_.find(control); it != menuActions_.end()) {
+    if (!it->second || !it->second->isEnabled()) return false;
+    result_ = false;
+    it->second->trigger();
+    return result_;
+  }
+  auto* b = qobject_cast<QAbstractButton*>(widget(control));
+  if (!b || !b->isEnabled() || !b->isVisibleTo(content_) || blocked()) return false;
+  // A user's click takes the focus first, which accepts what was typed in
+  // an entry; a button pressed from a key or by the driver does the same.
+  for (auto& [id, widget] : widgets_)
+    if (qobject_cast<QLineEdit*>(widget.data()) && id != control) commitEdit(id);
+  result_ = false;
+  b->click();
+  return result_;
+}
+
+bool QtWindow::choose(int control, int index) {
+  QWidget* w = widget(control);
+  if (!w || !w->isEnabled() || blocked()) return false;
+  result_ = false;
+  if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+    if (index < 1 || index > tabs->count() || !tabs->isTabVisible(index - 1) ||
+        !tabs->isTabEnabled(index - 1))
+      return false;
+    emit tabs->tabBarClicked(index - 1);
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    if (index < 1 || index > combo->count()) return false;
+    combo->setCurrentIndex(index - 1);
+    emit combo->activated(index - 1);
+  } else if (auto* list = qobject_cast<QTreeWidget*>(w)) {
+    QTreeWidgetItemIterator it(list);
+    for (; *it; ++it)
+      if ((*it)->data(0, Qt::UserRole).toInt() == index) {
+        if (list->currentItem() == *it) result_ = screen_.choose(id_, control, index);
+        else list->setCurrentItem(*it);
+        break;
+      }
+  } else if (qobject_cast<QGroupBox*>(w)) {
+    int n = 0;
+    for (auto& [id, s] : specs_)
+      if (s.parent == control && s.kind == ControlKind::Radio && ++n == index) return press(id);
+  } else if (qobject_cast<QMenu*>(w)) {  // the index-th item, separators not counted
+    int n = 0;
+    for (auto& [id, s] : specs_)
+      if (s.parent == control && s.kind == ControlKind::MenuItem && s.text != "-" && ++n == index)
+        return press(id);
+  }
+  return result_;
+}
+
+bool QtWindow::activate(int control, int row) {
+  auto* list = qobject_cast<QTreeWidget*>(widget(control));
+  if (!list || !list->isEnabled() || blocked()) return false;
+  result_ = false;
+  QTreeWidgetItemIterator it(list);
+  for (; *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).toInt() == row) {
+      list->setCurrentItem(*it);
+      emit list->itemActivated(*it, 0);
+      break;
+    }
+  return result_;
+}
+
+bool QtWindow::click(int control, int x, int y, int button) {
+  auto* view = dynamic_cast<ImageView*>(widget(control));
+  if (!view || !view->isEnabled() || blocked() || view->picture().isNull()) return false;
+  if (x < 0 || y < 0 || x >= view->picture().width() || y >= view->picture().height()) return false;
+  // Where that point of the picture is drawn, clicked there.
+  QWidget* canvas = view->widget();
+  QPointF at((x + 0.5) * canvas->width() / view->picture().width(),
+             (y + 0.5) * canvas->height() / view->picture().height());
+  QPointF global = canvas->mapToGlobal(at);
+  Qt::MouseButton b = button == key::MouseRight ? Qt::RightButton : Qt::LeftButton;
+  result_ = false;
+  QMouseEvent press(button == key::MouseDouble ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress,
+                    at, global, b, b, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, b, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &release);
+  return result_;
+}
+
+bool QtWindow::hover(int control) {
+  // The mouse leaves what it was over and comes over the control, as Qt
+  // tells a widget.
+  if (hovered_ && hovered_ != control)
+    if (QWidget* old = widget(hovered_)) {
+      QEvent leave(QEvent::Leave);
+      QApplication::sendEvent(old, &leave);
+    }
+  hovered_ = control;
+  QWidget* w = widget(control);
+  if (!control || !w) return screen_.hover(id_, control);
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)));
+  QApplication::sendEvent(w, &enter);
+  return screen_.hover(id_, control);
+}
+
+bool QtWindow::resize(int control, int width, int height) {
+  if (!top_) return false;
+  QSize now;
+  if (control == 0) {
+    if (!body_) return false;
+    now = body_->size();
+  } else {
+    auto* view = dynamic_cast<ImageView*>(widget(control));
+    if (!view) return false;
+    now = view->maximumViewportSize();
+  }
+  top_->resize(top_->size() + QSize(width, height) - now);
+  return true;
+}
+
+bool QtWindow::answerFile(const QString& path) {
+  auto* dialog = qobject_cast<QFileDialog*>(content_.data());
+  if (!dialog) return false;
+  return screen_.answerFile(id_, path.toStdString());
+}
+
+}  // namespace ui

@@ -1,0 +1,76 @@
+#pragma once
+// The report preview: the pages of a report run on screen, paged through and
+// zoomed, with the choice of what goes to the printer (a list of pages and
+// ranges, odd and even pages, the current page alone) and the exports.
+//
+// The page list belongs to the report run; the preview only takes entries
+// out of it. With copies one page stands in the list more than once, and
+// taking one entry out never takes the page from another (page_spool.h).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/report/exporter.h"
+#include "platform/report/page_spool.h"
+#include "printing/preview/preview_layout.h"
+
+class SettingsStore;
+
+namespace ui {
+class WindowController;
+}
+
+namespace report {
+
+class ReportPreview {
+ public:
+  ReportPreview();
+  ~ReportPreview();
+  ReportPreview(const ReportPreview&) = delete;
+  ReportPreview& operator=(const ReportPreview&) = delete;
+
+  // ---- what the report run and its procedure set ----
+  int countCopy = 1;            // the page list is printed this many times
+  bool landscape = false;       // the report's pages are landscape
+  std::string nameReport;       // shown in the caption
+  bool pagesToVid1 = true;      // odd pages are printed
+  bool pagesToVid2 = true;      // even pages are printed
+  std::string pagesToPrint;     // the print list, "1-" + count when the window opens
+
+  void setIniManager(SettingsStore& store) { iniManager_ = &store; }
+  void initForReport(PageList& pages, std::vector<ReportExporter*> targets);
+
+  // Runs the window; true when what is left in the page list is to be
+  // printed. An empty page list opens nothing and gives false.
+  bool display(int zoom = 100, int firstPage = 1, int across = 1, int down = 1);
+
+  // ---- the page list ----
+  bool pageInList(int page) const { return report::pageInList(pagesToPrint, page); }
+  void setDefaultPagesToPrint();
+  // Takes out every entry whose page is not to be printed.
+  void dropPagesNotToPrint();
+  // Takes entry `page` (1-based) out of the list; false when there is none.
+  bool deletePage(int page);
+  int pageCount() const { return pages_ ? int(pages_->size()) : 0; }
+
+  // ---- the view ----
+  int currentPage() const { return currentPage_; }
+  int firstPage() const { return firstPage_; }
+  int zoomIndex() const { return zoomIndex_; }
+  // The client area the view is laid out in, in window units.
+  int clientWidth = 440, clientHeight = 300;
+
+ private:
+  class Window;
+  friend class Window;
+
+  PageList* pages_ = nullptr;
+  std::vector<ReportExporter*> targets_;
+  SettingsStore* iniManager_ = nullptr;
+  int currentPage_ = 1, firstPage_ = 1, pagesAcross_ = 1, pagesDown_ = 1;
+  int zoomIndex_ = 5;
+  bool printOk_ = false;
+};
+
+}  // namespace report

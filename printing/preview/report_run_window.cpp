@@ -1,0 +1,170 @@
+#include "printing/preview/report_run_window.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "platform/report/printing.h"
+#include "platform/ui/messages.h"
+
+namespace report {
+namespace {
+
+// A batch runs this long before the window takes its events again.
+constexpr auto kBatchTime = std::chrono::milliseconds(150);
+
+}  // namespace
+
+ReportRunWindow::ReportRunWindow(ReportLayout& layout, ViewRecordProcessor& walker,
+                                 ReportPreview& preview, ReportRunOptions options)
+    : ui::WindowController("Создание отчета ...", {.procedure = options.procedure, .help = options.help}),
+      layout_(layout),
+      walker_(walker),
+      preview_(preview),
+      options_(std::move(options)) {
+  userText_ = options_.shortTitle;
+  thermometer_ = &progress({.name = "?PROGRESS:THERMOMETER"});
+  userString_ = &text(&userText_, {}, {.name = "?PROGRESS:USERSTRING"});
+  pctText_ = &text(&pctValue_, {}, {.name = "?PROGRESS:PCTTEXT"});
+  standardControls_ = pctText_->id();
+}
+
+ReportRunWindow::~ReportRunWindow() = default;
+
+void ReportRunWindow::declareButtons() {
+  auto& row = this->row();
+  pause_ = &row.button("Пауза", {.name = "?PAUSE", .icon = "ok", .isDefault = true});
+  cancel_ = &row.button("Отменить", {.name = "?PROGRESS:CANCEL", .icon = "cancel", .isCancel = true});
+  onAccepted(*pause_, [this] { togglePause(); });
+  onAccepted(*cancel_, [this] {
+    cancelled_ = true;
+    close();
+  });
+  onTimer([this] {
+    if (!shown() && std::chrono::steady_clock::now() >= showAt_) show();
+    if (!paused_) batch();
+  });
+}
+
+int ReportRunWindow::run() {
+  const bool parameters = control(standardControls_ + 1) != nullptr;
+  declareButtons();
+  if (parameters) {
+    // Waiting for the user's parameters: the timer stands until "Создать".
+    pctValue_ = "Укажите параметры отчета ...";
+    savedTimer_ = kTimer;
+    setTimer(0);
+    pause_->setText("Создать");
+    paused_ = true;
+  } else {
+    setTimer(kTimer);
+    if (options_.hiddenFor.count() > 0) {
+      hide();
+      showAt_ = std::chrono::steady_clock::now() + options_.hiddenFor;
+    }
+  }
+  ui::WindowController::run();
+  if (!done_ || cancelled_) {
+    if (engine_ || started_) walker_.close();
+    return kCancelled;
+  }
+  previewAndPrint();
+  return kCompleted;
+}
+
+void ReportRunWindow::togglePause() {
+  if (paused_) {
+    setTimer(savedTimer_);
+    pause_->setText("Пауза");
+  } else {
+    savedTimer_ = kTimer;
+    setTimer(0);
+    pause_->setText("Продолжить");
+  }
+  paused_ = !paused_;
+}
+
+void ReportRunWindow::start() {
+  started_ = true;
+  if (prepare_ && !prepare_()) {
+    cancelled_ = true;
+    close();
+    return;
+  }
+  engine_ = std::make_unique<ReportEngine>(layout_);
+  if (!walker_.open()) {
+    cancelled_ = true;
+    close();
+  }
+}
+
+void ReportRunWindow::batch() {
+  if (done_) return;
+  try {
+    if (!started_) {
+      start();
+      if (cancelled_) return;
+    }
+    const auto until = std::chrono::steady_clock::now() + kBatchTime;
+    while (walker_.takeRecord())
+      if (std::chrono::steady_clock::now() >= until) break;
+    thermometer_->setPercent(walker_.percent());
+    pctValue_ = "Выполнено " + std::to_string(walker_.percent()) + "%";
+    if (walker_.atEnd() && walker_.failed()) {
+      // A report that silently lacks records would pass for a whole one.
+      ui::message(" Не удалось прочитать все данные для отчета !", "Ошибка", ui::MessageIcon::Exclamation);
+      walker_.close();
+      cancelled_ = true;
+      close();
+    } else if (walker_.atEnd()) {
+      finish();
+    }
+  } catch (const std::exception& e) {
+    // A page that cannot be spooled (a full disk) ends the run, told plainly.
+    std::fprintf(stderr, "report %s: %s\n", options_.procedure.c_str(), e.what());
+    ui::message(" Не удалось создать отчет: нет места для его листов !", "Ошибка",
+                ui::MessageIcon::Exclamation);
+    cancelled_ = true;
+    close();
+  }
+}
+
+void ReportRunWindow::finish() {
+  engine_->finish();
+  walker_.close();
+  pages_ = engine_->pages();
+  done_ = true;
+  setTimer(0);
+  close();
+}
+
+bool ReportRunWindow::previewAndPrint() {
+  if (preview_.countCopy > 1) {
+    // Copies by repeating the pages: 1, 2, …, n, 1, 2, …, n.
+    const size_t n = pages_.size();
+    for (int c = 1; c < preview_.countCopy; ++c)
+      for (size_t i = 0; i < n; ++i) pages_.push_back(pages_[i]);
+  }
+  preview_.landscape = layout_.pageSize().width > layout_.pageSize().height;
+  bool print = true;
+  if (!skipPreview) {
+    preview_.initForReport(pages_, exporters_);
+    print = preview_.display(100, 1, 1, 1);
+  }
+  bool ok = true;
+  if (print && !pages_.empty()) {
+    const PrinterSettings& printer = threadPrinterSettings();
+    std::string error;
+    ok = printPages(pages_,
+                    {.printer = printer.printer, .title = preview_.nameReport, .copies = printer.copies,
+                     .collate = printer.collate, .outputFile = printer.outputFile},
+                    &error);
+    if (!ok) {
+      std::fprintf(stderr, "report %s: %s\n", options_.procedure.c_str(), error.c_str());
+      ui::message(" Не удалось вывести отчет на печать !", "Ошибка", ui::MessageIcon::Exclamation);
+    }
+  }
+  pages_.clear();
+  return ok;
+}
+
+}  // namespace report

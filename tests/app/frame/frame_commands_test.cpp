@@ -1,0 +1,196 @@
+// Every command of the frame's menus and toolbar starts its procedure with
+// its parameters, built from the frame's state when it is chosen.
+#include <ostream>
+#include <string>
+
+#include "platform/ui/keys.h"
+#include "app/frame/commands.h"
+#include "shell/product.h"
+#include "tests/app/frame/frame_fixture.h"
+
+namespace {
+
+// The build date's day number, and the packed save/restore parameter: that
+// number in ten characters, then the storage kind.
+const std::string kBuildDay = std::to_string(Date::fromYmd(2007, 11, 22).number());
+const std::string kPacked = kBuildDay + "     1";
+
+struct Expected {
+  const char* item;  // a menu item's caption or a toolbar button's tip
+  bool button;
+  const char* procedure;
+  std::string p1 = {}, p2 = {}, p3 = {};
+  friend std::ostream& operator<<(std::ostream& os, const Expected& e) { return os << e.item; }
+};
+
+const std::string kSiteItem = std::string("Сайт ") + kSiteHost;
+const std::string kMirrorItem = std::string("Сайт ") + kMirrorHost;
+const std::string kMail = std::string("mailto:") + kSupportMail;
+
+const Expected kExpected[] = {
+    {"Настройки программы", false, "Browse_Setup"},
+    {"Шрифт для отчетов", false, "SetupReportFont"},
+    {"Калькулятор", false, "Run_Calculator"},
+    {"Счетчик банкнот", false, "Calc_Banknot"},
+    {"Изменить дату", false, "AskCurDate"},
+    {"Платежки в банк", false, "Browse_Plat", "1"},
+    {"Выписки из банка", false, "Browse_Bank"},
+    {"Касса", false, "Browse_Kass"},
+    {"Долги", false, "Browse_Fall"},
+    {"Приход склада", false, "Browse_Sclad", "2"},
+    {"Расход склада", false, "Browse_Sclad", "1"},
+    {"Оборот товаров и услуг", false, "Browse_Move"},
+    {"Расчеты с контрагентами", false, "Browse_Svod"},
+    {"Обороты по дням", false, "Browse_ODay"},
+    {"Диаграмма за месяц", false, "Diagramm1"},
+    {"Диаграмма за год", false, "Diagramm2"},
+    {"Запрос на поиск", false, "Browse_Request", "1"},
+    {"Реестр платежек в банк", false, "Report_PlatAll"},
+    {"Реестр выписок из банка", false, "Report_BankAll", "", ""},
+    {"Реестр документов склада", false, "Report_RSclad", "1"},
+    {"Реестр счетов", false, "Report_SaleShet"},
+    {"Книга продаж по отгрузке", false, "Report_SaleMinus"},
+    {"Книга покупок по отгрузке", false, "Report_SalePlus"},
+    {"Журнал учета счетов-фактур", false, "Report_SaleSF"},
+    {"Журнал каcсовых ордеров", false, "Report_KJR"},
+    {"Кассовая книга", false, "Report_KBook"},
+    {"Расчеты по оплате", false, "Report_SOplat"},
+    {"Оборот по счету", false, "Report_BBook"},
+    {"Оборот денег по дням", false, "Report_ObrDS"},
+    {"Контрагенты", false, "Browse_Client", "", ""},
+    {"Виды контрагентов", false, "Browse_CVid"},
+    {"Контрагенты по видам", false, "Tree_Client"},
+    {"Банки и коды (БИК)", false, "Browse_BIK", "1"},
+    {"Бюджетные коды (КБК)", false, "Browse_KBK", "1"},
+    {"Ответственные лица", false, "Browse_Liza"},
+    {"Виды деятельности", false, "Browse_Project"},
+    {"Наборы для печати", false, "TreePrintNabor"},
+    {"Товары и услуги", false, "Browse_Tovar"},
+    {"Единицы измерения", false, "Browse_Ed"},
+    {"Гарантийные сроки", false, "Browse_Garant"},
+    {"Виды цен на товары", false, "Browse_VidPrice"},
+    {"Наборы товаров", false, "Browse_NamePrice"},
+    {"Страны происхождения", false, "Browse_Country"},
+    {"Классификация товаров и услуг", false, "Browse_TClass"},
+    {"Виды платежей", false, "Browse_Chem"},
+    {"Курсы валют", false, "Browse_Curs"},
+    {"Сохранение данных ...", false, "Ask_Exchange", "1", kPacked},
+    {"Восстановление данных ...", false, "Ask_Exchange", "2", kPacked},
+    {"Перерасчет остатков", false, "ReCalcSclad"},
+    {"Очистить документы", false, "Erase_Document"},
+    {"Импорт справочников из DBF", false, "Ask_DBF"},
+    {"Импорт справочников из XLS", false, "Ask_XLS"},
+    {"Импорт справочников из ODS", false, "Ask_ODS"},
+    {"Дата и время", false, "InfoDate"},
+    {kSiteItem.c_str(), false, "OpenLink", kSiteAddress, "0", kBuildDay},
+    {kMirrorItem.c_str(), false, "OpenLink", kMirrorAddress, "0", kBuildDay},
+    {"Форум пользователей", false, "OpenLink", kForumAddress, "0", kBuildDay},
+    {"Задать вопрос по ICQ", false, "OpenLink", kIcqContactAddress, "0", kBuildDay},
+    {"Задать вопрос по e-mail", false, "OpenLink", kMail, "1", kBuildDay},
+    {"Подписка на новости", false, "OpenLink", kMail, "3", kBuildDay},
+    {"О программе ...", false, "About", kBuildDay, "1"},
+    {"Банковские платежные документы", true, "Browse_Plat", "1"},
+    {"Выписки из банка", true, "Browse_Bank"},
+    {"Кассовые ордера", true, "Browse_Kass"},
+    {"Приходные документы на склад", true, "Browse_Sclad", "2"},
+    {"Расходные документы со склада", true, "Browse_Sclad", "1"},
+    {"Товары и услуги", true, "Browse_Tovar"},
+    {"Контрагенты", true, "Browse_Client", "", ""},
+    {"Поиск документов", true, "Browse_Request", "1"},
+    {"Курсы условных единиц расчета", true, "Browse_Curs"},
+    {"Справочники кодов банков (БИК)", true, "Browse_BIK", "1"},
+    {"Диаграмма оборотов за месяц", true, "Diagramm1"},
+};
+
+// One frame for the whole table: every command is chosen in turn.
+class AllCommands : public FrameTest {};
+
+TEST_F(AllCommands, StartTheirProceduresWithTheirParameters) {
+  startMain();
+  size_t n = 0;
+  for (const Expected& e : kExpected) {
+    SCOPED_TRACE(e.item);
+    if (e.button) frameDriver.press(e.item);
+    else frameDriver.choose(e.item);
+    ASSERT_TRUE(startedCount(++n));
+    EXPECT_EQ(started().back(), (Started{e.procedure, e.p1, e.p2, e.p3}));
+  }
+}
+
+struct HotKey {
+  int key;
+  const char* procedure;
+  const char* p1;
+  friend std::ostream& operator<<(std::ostream& os, const HotKey& h) { return os << h.procedure; }
+};
+
+class HotKeys : public FrameTest, public ::testing::WithParamInterface<HotKey> {};
+
+TEST_P(HotKeys, StartTheirItemsProcedure) {
+  startMain();
+  frameDriver.key(GetParam().key);
+  ASSERT_TRUE(startedCount(1));
+  EXPECT_EQ(started()[0].procedure, GetParam().procedure);
+  EXPECT_EQ(started()[0].p1, GetParam().p1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HotKeys,
+    ::testing::Values(HotKey{key::Alt | key::F2, "Browse_Setup", ""},
+                      HotKey{key::Alt | key::F5, "Run_Calculator", ""},
+                      HotKey{key::Alt | key::F6, "SetupReportFont", ""},
+                      HotKey{key::Alt | key::F7, "Calc_Banknot", ""},
+                      HotKey{key::Alt | key::F8, "AskCurDate", ""},
+                      HotKey{key::F2, "Browse_Plat", "1"}, HotKey{key::F3, "Browse_Bank", ""},
+                      HotKey{key::F4, "Browse_Kass", ""}, HotKey{key::F5, "Browse_Fall", ""},
+                      HotKey{key::F6, "Browse_Sclad", "2"}, HotKey{key::F7, "Browse_Sclad", "1"}),
+    [](const auto& info) {
+      return std::string(info.param.procedure) + (info.param.p1[0] ? info.param.p1 : "") +
+             "_" + std::to_string(info.index);
+    });
+
+// Without the test's recorder the frame offers only what is built: a
+// command whose procedure is missing is disabled, one that exists enabled.
+TEST_F(FrameTest, CommandsWithoutTheirProcedureAreDisabled) {
+  startMain(false);
+  for (const Command& c : Commands()) {
+    if (c.action != Action::Start || c.place == Place::Toolbar) continue;
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(frameDriver.item(c.text).disabled, Effective(c).start == nullptr);
+  }
+  for (const Command& c : Commands()) {
+    if (c.place != Place::Toolbar || c.action != Action::Start) continue;
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(frameDriver.button(c.text).disabled, Effective(c).start == nullptr);
+  }
+}
+
+TEST_F(FrameTest, ReindexingIsNeverOfferedForTheNativeKind) {
+  startMain();
+  EXPECT_TRUE(frameDriver.item("Индексация списков БД").hidden);
+  EXPECT_THROW(frameDriver.choose("Индексация списков БД"), ui::DriverError);
+}
+
+TEST(CommandTable, ButtonsRepeatStartCommandsOfTheMenus) {
+  for (const Command& c : Commands()) {
+    if (c.place != Place::Toolbar || c.action == Action::Forward) continue;
+    SCOPED_TRACE(c.text);
+    const Command* menu = FindCommand(c.sameAs);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(menu->place, Place::Toolbar);
+    EXPECT_EQ(menu->action, Action::Start);
+  }
+}
+
+TEST(CommandParams, PackedParameterIsTheDayNumberInTenCharactersAndTheKind) {
+  const Command* save = nullptr;
+  for (const Command& c : Commands())
+    if (std::string(c.procedure) == "Ask_Exchange") save = save ? save : &c;
+  ASSERT_NE(save, nullptr);
+  ThreadParams p = CommandParams(*save, 3, Date::fromYmd(2007, 11, 22));
+  EXPECT_EQ(p.p1, "1");
+  EXPECT_EQ(p.p2, "75569     3");
+  EXPECT_EQ(p.p2.size(), 11u);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The same windows on Qt widgets: values through the widgets, modality,
+// message boxes, the keypad's decimal key, and a GUI thread that never
+// waits for a procedure thread.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/runtime/decimal.h"
+#include "platform/store/schema.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window_controller.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
+
+using namespace ui;
+
+namespace {
+
+TEST_F(QtUi, WindowTakesValuesThroughItsWidgetsAndCloses) {
+  std::string name;
+  Dec<15, 2> amount;
+  Byte flag = 0;
+  int thread = startThread([&](const ThreadParams&) {
+    WindowController w("Форма Qt", {.dialog = true});
+    w.entry(&name, {}, {.name = "?NAME"});
+    w.entry(&amount, "n15.2", {.name = "?AMOUNT"});
+    w.check("Флаг", &flag, {.name = "?FLAG"});
+    auto& ok = w.button("&Да", {.isDefault = true});
+    w.onAccepted(ok, [&] { w.close(); });
+    w.run();
+  });
+  int win = driver.waitWindow("Форма Qt");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+  EXPECT_TRUE(backend->widget(win)->isVisible());
+  driver.set(win, "?NAME", "Петров");
+  driver.set(win, "?AMOUNT", "12,5");
+  EXPECT_THROW(driver.set(win, "?AMOUNT", "абв"), DriverError);
+  driver.press(win, "Флаг");
+  driver.press(win, "Да");
+  driver.waitClosed(win);
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(name, "Петров");
+  EXPECT_EQ(Decimal(amount), Decimal::fromUnits(1250, 2));
+  EXPECT_EQ(flag, 1);
+}
+
+TEST_F(QtUi, KeypadDecimalKeyTypesAPoint) {
+  Dec<15, 2> amount;
+  int thread = startThread([&](const ThreadParams&) {
+    WindowController w("Точка", {.dialog = true});
+    w.entry(&amount, "n15.2", {.name = "?AMOUNT"});
+    auto& ok = w.button("Да");
+    w.onAccepted(ok, [&] { w.close(); });
+    w.run();
+  });
+  int win = driver.waitWindow("Точка");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+  auto* edit = backend->widget(win)->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  edit->clear();
+  for (auto [k, text, mods] : {std::tuple{Qt::Key_1, "1", Qt::KeyboardModifiers()},
+                               std::tuple{Qt::Key_Comma, ",", Qt::KeyboardModifiers(Qt::KeypadModifier)},
+                               std::tuple{Qt::Key_5, "5", Qt::KeyboardModifiers()}}) {
+    QKeyEvent press(QEvent::KeyPress, k, mods, text);
+    QApplication::sendEvent(edit, &press);
+  }
+  EXPECT_EQ(edit->text(), "1.5");
+  driver.press(win, "Да");
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(Decimal(amount), Decimal::fromUnits(150, 2));
+}
+
+TEST_F(QtUi, ModalityDisablesOnlyTheOwningThreadsWindow) {
+  auto start = [](std::string title) {
+    return startThread([title](const ThreadParams&) {
+      WindowController w(title);
+      auto& form = w.button("Форма");
+      auto& close = w.button("Закрыть");
+      w.onAccepted(form, [&] {
+        WindowController f(title + " форма", {.dialog = true});
+        auto& done = f.button("Готово");
+        f.onAccepted(done, [&] { f.close(); });
+        f.run();
+      });
+      w.onAccepted(close, [&] { w.close(); });
+      w.run();
+    });
+  };
+  int t1 = start("Первый"), t2 = start("Второй");
+  int first = driver.waitWindow("Первый"), second = driver.waitWindow("Второй");
+  driver.press(first, "Форма");
+  int form = driver.waitWindow("Первый форма");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(form) != nullptr; }));
+  EXPECT_FALSE(backend->widget(first)->findChild<QWidget*>("body")->isEnabled());
+  EXPECT_TRUE(backend->widget(second)->findChild<QWidget*>("body")->isEnabled());
+  EXPECT_THROW(driver.press(first, "Закрыть"), DriverError);
+  driver.press(second, "Закрыть");
+  driver.press(form, "Готово");
+  driver.waitClosed(form);
+  driver.press(first, "Закрыть");
+  EXPECT_TRUE(ended(t1));
+  EXPECT_TRUE(ended(t2));
+}
+
+TEST_F(QtUi, MessageBoxIsAQtMessageBoxAnsweredWithoutANestedLoop) {
+  std::atomic<int> answer{-1};
+  int thread = startThread([&](const ThreadParams&) {
+    answer = message("Первая строка|Вторая", "Вопрос", MessageIcon::Question,
+                     button::Yes | button::No, button::No);
+  });
+  int box = driver.waitMessage("Вопрос");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(box) != nullptr; }));
+  auto* qbox = qobject_cast<QMessageBox*>(backend->widget(box));
+  ASSERT_NE(qbox, nullptr);
+  EXPECT_EQ(qbox->text(), "Первая строка\nВторая");
+  EXPECT_EQ(qbox->icon(), QMessageBox::Question);
+  driver.answer(box, button::Yes);
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(answer.load(), button::Yes);
+}
+
+// The GUI thread keeps ticking while a procedure thread is busy and does
+// not read its queue: nothing the GUI side does waits for it.
+TEST_F(QtUi, GuiThreadNeverWaitsForABusyProcedureThread) {
+  std::atomic<bool> busy{false}, release{false};
+  std::atomic<int> pressed{0};
+  int thread = startThread([&](const ThreadParams&) {
+    WindowController w("Занят");
+    auto& work = w.button("Работа");
+    auto& close = w.button("Закрыть");
+    w.onAccepted(work, [&] {
+      ++pressed;
+      busy = true;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    w.onAccepted(close, [&] { w.close(); });
+    w.run();
+  });
+  int win = driver.waitWindow("Занят");
+
+  QElapsedTimer clock;
+  qint64 last = 0, longest = 0;
+  QTimer heartbeat;
+  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+    qint64 now = clock.elapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+  });
+  clock.start();
+  heartbeat.start(10);
+
+  driver.press(win, "Работа");
+  ASSERT_TRUE(driver.waitUntil([&] { return busy.load(); }));
+  // The thread is stuck in its handler; the GUI goes on taking clicks.
+  for (int i = 0; i < 50; ++i) {
+    driver.press(win, "Работа");
+    qint64 pressedAt = clock.elapsed();
+    driver.waitUntil([&] { return clock.elapsed() > pressedAt + 20; });
+  }
+  EXPECT_LT(longest, 500);
+  release = true;
+  driver.press(win, "Закрыть");
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(pressed.load(), 51);  // every click arrived, in order
+}
+
+}  // namespace

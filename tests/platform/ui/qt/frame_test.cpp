@@ -1,0 +1,182 @@
+// The frame on Qt widgets: a main window whose menu actions, hot keys and
+// toolbar buttons reach the frame's thread, child windows in its MDI area,
+// the standard buttons forwarded to the active child's thread, the close box.
+#include <atomic>
+#include <csignal>
+#include <mutex>
+#include <vector>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "platform/ui/frame_driver.h"
+#include "platform/ui/frame_window.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/qt/frame.h"
+#include "platform/ui/qt/session.h"
+#include "platform/ui/window_controller.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
+
+using namespace ui;
+
+namespace {
+
+enum { kOpen = 10, kToolbar = 11, kInsert = 3001 };
+
+class QtFrame : public QtUi {
+ protected:
+  QtFrame() : frame(std::make_unique<QtFrameBackend>(*backend)), frameDriver(*frame, *backend) {
+    setFrameBackend(frame.get());
+  }
+  ~QtFrame() override {
+    if (frameThread && frameDriver.isOpen()) {
+      post(frameThread, event::CloseDown);
+      frameDriver.waitClosed();
+    }
+    ended(frameThread);
+    setFrameBackend(nullptr);
+  }
+
+  void startFrame() {
+    frameThread = startThread([this](const ThreadParams&) {
+      FrameWindow f("Рамка Qt", {.procedure = "QtFrameTest"});
+      f.menu("&Файл").items = {
+          {.id = kOpen, .text = "&Открыть", .key = key::F6},
+          {.kind = MenuEntry::Kind::Check, .id = kToolbar, .text = "Кнопки в меню", .checked = true},
+      };
+      f.menu("&Окно").items = {{.kind = MenuEntry::Kind::WindowList}};
+      f.tool({.id = kInsert, .tip = "Добавление новой записи", .icon = "insert", .forwarded = true});
+      for (int c : {kOpen, kInsert})
+        f.onCommand(c, [this](const Event& e) {
+          std::lock_guard lock(mutex);
+          received.push_back({e.control, int(e.param)});
+        });
+      f.onCommand(kToolbar, [&](const Event&) {
+        bool shown = !f.checked(kToolbar);
+        f.check(kToolbar, shown);
+        f.setToolbarShown(shown);
+      });
+      f.run();
+    });
+    frameDriver.waitFrame();
+    ASSERT_TRUE(driver.waitUntil([&] { return frame->window() != nullptr; }));
+  }
+
+  std::vector<std::pair<int, int>> commands() {
+    std::lock_guard lock(mutex);
+    return received;
+  }
+
+  std::unique_ptr<QtFrameBackend> frame;
+  FrameDriver frameDriver;
+  int frameThread = 0;
+  std::mutex mutex;
+  std::vector<std::pair<int, int>> received;
+};
+
+TEST_F(QtFrame, MenuBarToolbarAndMdiAreaOfTheDeclaration) {
+  startFrame();
+  QMainWindow* w = frame->window();
+  EXPECT_EQ(w->windowTitle(), "Рамка Qt");
+  ASSERT_EQ(w->menuBar()->actions().size(), 2);
+  EXPECT_EQ(w->menuBar()->actions()[0]->text(), "&Файл");
+  EXPECT_NE(qobject_cast<QMdiArea*>(w->centralWidget()), nullptr);
+  EXPECT_TRUE(w->findChild<QToolBar*>()->isVisible());
+}
+
+TEST_F(QtFrame, ActionsAndHotKeysReachTheFramesThread) {
+  startFrame();
+  frameDriver.choose("Открыть");
+  frameDriver.key(key::F6);
+  ASSERT_TRUE(driver.waitUntil([&] { return commands().size() == 2; }));
+  EXPECT_EQ(commands()[0].first, kOpen);
+  EXPECT_EQ(commands()[1].first, kOpen);
+}
+
+TEST_F(QtFrame, CheckItemCollapsesTheToolbar) {
+  startFrame();
+  QToolBar* toolbar = frame->window()->findChild<QToolBar*>();
+  frameDriver.choose("Кнопки в меню");
+  ASSERT_TRUE(driver.waitUntil([&] { return !toolbar->isVisible(); }));
+  EXPECT_FALSE(frameDriver.item("Кнопки в меню").checked);
+  EXPECT_THROW(frameDriver.press("Добавление новой записи"), DriverError);
+  frameDriver.choose("Кнопки в меню");
+  ASSERT_TRUE(driver.waitUntil([&] { return toolbar->isVisible(); }));
+}
+
+// The Insert button is enabled while the active child offers it, and a
+// press reaches that child's thread.
+TEST_F(QtFrame, ChildWindowsOpenInsideAndTheInsertButtonFollowsTheActiveOne) {
+  startFrame();
+  auto startChild = [](std::string title, std::vector<int> offered) {
+    return startThread([title, offered](const ThreadParams&) {
+      WindowController w(title, {.procedure = "QtFrameChild"});
+      w.setToolbar(offered);
+      w.button("Закрыть");
+      w.run();
+    });
+  };
+  auto subOf = [&](int win) {
+    EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+    return qobject_cast<QMdiSubWindow*>(backend->widget(win));
+  };
+  QToolButton* insert = nullptr;
+  for (auto* b : frame->window()->findChildren<QToolButton*>())
+    if (b->toolTip() == "Добавление новой записи") insert = b;
+  ASSERT_NE(insert, nullptr);
+  EXPECT_FALSE(insert->isEnabled());  // no child window yet
+
+  int list = startChild("Список", {kInsert});
+  auto* listSub = subOf(driver.waitWindow("Список"));
+  ASSERT_NE(listSub, nullptr);
+  EXPECT_EQ(listSub->mdiArea(), frame->window()->centralWidget());
+  startChild("Справка", {});
+  auto* helpSub = subOf(driver.waitWindow("Справка"));
+  ASSERT_NE(helpSub, nullptr);
+  helpSub->mdiArea()->setActiveSubWindow(helpSub);
+  ASSERT_TRUE(driver.waitUntil([&] { return !insert->isEnabled(); }));
+  EXPECT_THROW(frameDriver.press("Добавление новой записи"), DriverError);
+  listSub->mdiArea()->setActiveSubWindow(listSub);
+  ASSERT_TRUE(driver.waitUntil([&] { return insert->isEnabled(); }));
+  frameDriver.press("Добавление новой записи");
+  ASSERT_TRUE(driver.waitUntil([&] { return commands().size() == 1; }));
+  EXPECT_EQ(commands()[0], std::make_pair(int(kInsert), list));
+}
+
+TEST_F(QtFrame, CloseBoxClosesTheFrameWithItsChildren) {
+  startFrame();
+  int child = startThread([](const ThreadParams&) {
+    WindowController w("Документ");
+    w.run();
+  });
+  driver.waitWindow("Документ");
+  frameDriver.closeBox();
+  frameDriver.waitClosed();
+  EXPECT_TRUE(ended(child));
+  EXPECT_TRUE(ended(frameThread));
+  EXPECT_TRUE(driver.waitUntil([&] { return frame->window() == nullptr; }));
+}
+
+// A termination signal reaches the program as a call on the GUI thread, out
+// of the signal handler, once per signal.
+TEST_F(QtUi, TerminationSignalsBecomeCallsOnTheGuiThread) {
+  static std::atomic<int> calls{0};
+  static std::atomic<bool> onGui{false};
+  watchSessionEnd([] {
+    onGui = currentThread() == 0;
+    ++calls;
+  });
+  std::raise(SIGTERM);
+  ASSERT_TRUE(driver.waitUntil([] { return calls == 1; }));
+  EXPECT_TRUE(onGui);
+  std::raise(SIGHUP);
+  ASSERT_TRUE(driver.waitUntil([] { return calls == 2; }));
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) std::signal(sig, SIG_DFL);
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// Lists on Qt widgets (offscreen): column groups over their columns, cells
+// with colours of their own and when selected, icons, the scroll bar of a
+// large paged view and its thumb dragged, and the user's arrangement of the
+// columns going back to the program. Pictures go to screenshots/ in the
+// build folder for review.
+#include <filesystem>
+#include <string>
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include "platform/ui/qt/list.h"
+#include "tests/platform/ui/list_fixture.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
+
+using namespace ui;
+
+namespace {
+
+constexpr const char* kList = "?BROWSE:1";
+constexpr uint32_t kRed = 0x0000FF, kYellow = 0x00FFFF;
+
+// Documents with the number and date grouped under one title; every third
+// sum in red, yellow when selected; every fifth number with a mark.
+void runGroupedList() {
+  Items items;
+  items.access.open();
+  WindowController w("Документы", {.procedure = "QtListTest"});
+  BrowseListManager list(
+      w, items.access, nullptr,
+      {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 80},
+       {.title = "Номер", .field = ITM::NUMBER, .picture = "n_10", .width = 40,
+        .align = Align::Right, .group = "Документ"},
+       {.title = "Дата", .field = ITM::DATEX, .picture = "d6.b", .width = 45, .group = "Документ"},
+       {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 60,
+        .align = Align::Right}},
+      {{.tab = "По &имени", .key = ITM::BY_NAME}});
+  list.onRow([&](Row& r) {
+    if (items.rec.NUMBER % 3 == 0) {
+      r.cells[3].color = kRed;
+      r.cells[3].selectedColor = kYellow;
+    }
+    if (items.rec.NUMBER % 5 == 0) r.cells[1].icon = "mark";
+  });
+  w.run();
+}
+
+class QtList : public ListTests<QtUi> {
+ protected:
+  void SetUp() override {
+    shots_ = std::filesystem::current_path() / "screenshots";
+    std::filesystem::create_directories(shots_);
+    ListTests<QtUi>::SetUp();
+  }
+  ListWidget* widgetOf(int win) {
+    ListWidget* found = nullptr;
+    driver.waitUntil([&] {
+      QWidget* top = backend->widget(win);
+      found = top ? top->findChild<ListWidget*>() : nullptr;
+      return found != nullptr;
+    });
+    return found;
+  }
+  // The page is what the list's room shows: its rows, all of them in view.
+  bool pageFits(int win, ListWidget* list) {
+    int rows = int(page(win, kList).rows.size());
+    return rows > 0 && list->topLevelItemCount() == rows &&
+           list->visualItemRect(list->topLevelItem(rows - 1)).bottom() <= list->viewport()->height() &&
+           list->visualItemRect(list->topLevelItem(rows - 1)).bottom() +
+                   2 * list->visualItemRect(list->topLevelItem(0)).height() >
+               list->viewport()->height();
+  }
+  void shoot(int win, const std::string& name) {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    std::string path = (shots_ / (name + ".png")).string();
+    EXPECT_TRUE(backend->screenshot(win, path)) << path;
+  }
+  std::filesystem::path shots_;
+};
+
+TEST_F(QtList, GroupsColoursIconsAndTheScrollBarOfAGroupedList) {
+  addManyItems(3000);
+  int thread = startThread([](const ThreadParams&) { runGroupedList(); });
+  int win = driver.waitWindow("Документы");
+  ListWidget* list = widgetOf(win);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(driver.waitUntil([&] { return pageFits(win, list); }));
+
+  // The group's title needs a second row of the header.
+  QTreeWidget plain;
+  plain.setHeaderLabels({"Наименование"});
+  EXPECT_GT(list->header()->sizeHint().height(), plain.header()->sizeHint().height() * 3 / 2);
+
+  // "Item 0000002" is number 3: its sum red, yellow when selected.
+  QTreeWidgetItem* third = list->topLevelItem(2);
+  EXPECT_EQ(third->text(0), "Item 0000002");
+  EXPECT_EQ(third->foreground(3).color(), QColor(255, 0, 0));
+  EXPECT_EQ(third->data(3, kSelectedColorRole).value<QColor>(), QColor(255, 255, 0));
+  EXPECT_FALSE(list->topLevelItem(0)->data(3, kSelectedColorRole).isValid());
+  EXPECT_FALSE(list->topLevelItem(4)->icon(1).isNull());  // number 5
+  EXPECT_TRUE(list->topLevelItem(3)->icon(1).isNull());
+
+  ASSERT_NE(list->pageBar(), nullptr);
+  EXPECT_TRUE(list->pageBar()->isVisible());
+  EXPECT_EQ(list->pageBar()->value(), 0);
+  EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+  driver.chooseRow(win, kList, 3);
+  ASSERT_TRUE(driver.waitUntil([&] { return list->currentItem() == list->topLevelItem(2); }));
+  shoot(win, "list_groups_colours_scrollbar");
+  driver.closeBox(win);
+  EXPECT_TRUE(ended(thread));
+}
+
+TEST_F(QtList, DraggingTheThumbJumpsThroughALargeList) {
+  addManyItems(200'000);
+  int thread = startList();
+  int win = waitList();
+  ListWidget* list = widgetOf(win);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(driver.waitUntil([&] { return pageFits(win, list); }));
+  QScrollBar* bar = list->pageBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(driver.waitUntil([&] { return bar->isVisible(); }));
+  auto first = [&] { return list->topLevelItem(0) ? list->topLevelItem(0)->text(0) : QString(); };
+  ASSERT_TRUE(driver.waitUntil([&] { return first() == "Item 0000000"; }));
+
+  // The thumb let go halfway down.
+  bar->setSliderDown(true);
+  bar->setSliderPosition(500);
+  bar->setSliderDown(false);
+  ASSERT_TRUE(driver.waitUntil([&] { return first() != "Item 0000000"; }));
+  int landed = first().mid(5).toInt();
+  EXPECT_GT(landed, 20'000);
+  EXPECT_LT(landed, 180'000);
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_LT(bar->value(), 1000);
+  shoot(win, "list_thumb_dragged");
+
+  // A click below the thumb pages on; the end of the bar goes to the end.
+  // A page is as long as the list's room shows rows.
+  int rows = int(names(win).size());
+  EXPECT_EQ(list->topLevelItemCount(), rows);
+  EXPECT_GE(list->viewport()->height(), list->visualItemRect(list->topLevelItem(rows - 1)).bottom());
+  QString before = first();
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  ASSERT_TRUE(driver.waitUntil([&] { return first() != before; }));
+  EXPECT_EQ(first().mid(5).toInt(), before.mid(5).toInt() + rows);
+  bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  ASSERT_TRUE(driver.waitUntil([&] { return first().mid(5).toInt() == 200'000 - rows; }));
+  EXPECT_EQ(bar->value(), 1000);
+  driver.closeBox(win);
+  EXPECT_TRUE(ended(thread));
+}
+
+TEST_F(QtList, ColumnsArrangedWithTheMouseGoBackAndTheProgramsComeIn) {
+  addItems({"Альфа", "Бета"});
+  int thread = startList();
+  int win = waitList();
+  ASSERT_TRUE(driver.waitUntil([&] { return names(win).size() == 2; }));
+  ListWidget* list = widgetOf(win);
+  ASSERT_NE(list, nullptr);
+  double unit = list->header()->sectionSize(0) / 120.0;  // declared 120 units wide
+  list->header()->moveSection(1, 0);
+  list->header()->resizeSection(0, int(200 * unit));
+  ASSERT_TRUE(driver.waitUntil([&] { return !driver.control(win, kList).layout.empty(); }));
+  auto layout = driver.control(win, kList).layout;
+  ASSERT_EQ(layout.size(), 2u);
+  EXPECT_EQ(layout[0].column, 2);
+  EXPECT_EQ(layout[1].column, 1);
+  EXPECT_NEAR(layout[1].width, 200, 1);
+  driver.closeBox(win);
+  EXPECT_TRUE(ended(thread));
+}
+
+}  // namespace

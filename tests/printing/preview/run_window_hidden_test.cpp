@@ -1,0 +1,67 @@
+// A printed form's progress window stays hidden for the first moments of
+// its run: a short run never shows it, a long one shows it once the time
+// is up.
+#include <atomic>
+#include <thread>
+
+#include "tests/printing/preview/headless_report_fixture.h"
+#include "printing/preview/report_run_window.h"
+
+using namespace report;
+using namespace std::chrono_literals;
+
+namespace {
+
+class HiddenProgress : public HeadlessReport {
+ protected:
+  // A report of `records` rows read `perRecord` apart, its progress window
+  // hidden for `hidden`.
+  int start(int records, std::chrono::milliseconds perRecord, std::chrono::milliseconds hidden) {
+    return startThread([=, this](const ThreadParams&) {
+      Long n = 0;
+      ReportLayout layout({.paper = {4000, 3000}, .landscape = true});
+      auto& row = layout.detail(800);
+      row.field(&n, "n_4", {0, 0, 1000, 200});
+      FunctionSource source(
+          [&] {
+            if (n >= records) return false;
+            std::this_thread::sleep_for(perRecord);
+            ++n;
+            return true;
+          },
+          records);
+      ViewRecordProcessor walker(source);
+      ReportPreview preview;
+      preview.nameReport = "Скрыто";
+      ReportRunWindow w(layout, walker, preview, {.procedure = "Report_Hidden", .hiddenFor = hidden});
+      walker.onRecord([&] {
+        w.engine()->print(row);
+        return true;
+      });
+      w.run();
+    });
+  }
+};
+
+TEST_F(HiddenProgress, AShortRunNeverShowsItsProgressWindow) {
+  int thread = start(3, 0ms, 10s);
+  int win = driver.waitWindow("Создание отчета ...");
+  EXPECT_FALSE(driver.isShown(win));
+  int preview = driver.waitWindow("Предварительный просмотр -> (Скрыто)");
+  EXPECT_FALSE(driver.isOpen(win));
+  driver.press(preview, "?EXIT");
+  EXPECT_TRUE(ended(thread));
+}
+
+TEST_F(HiddenProgress, ALongRunShowsItOnceTheTimeIsUp) {
+  auto started = std::chrono::steady_clock::now();
+  int thread = start(400, 5ms, 300ms);
+  int win = driver.waitWindow("Создание отчета ...");
+  EXPECT_FALSE(driver.isShown(win));
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.isShown(win); }));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
+  driver.press(win, "?PROGRESS:CANCEL");
+  EXPECT_TRUE(ended(thread));
+}
+
+}  // namespace

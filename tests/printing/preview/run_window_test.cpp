@@ -1,0 +1,266 @@
+// The report run window and the preview, driven as a user drives them: the
+// start, pause, resume and cancel of the walk, the close-down, and the pages
+// that the print list, odd and even, the current page and copies send to
+// the printer.
+#include <atomic>
+#include <thread>
+
+#include "tests/printing/preview/headless_report_fixture.h"
+#include "platform/report/printing.h"
+#include "printing/preview/report_run_window.h"
+#include "platform/ui/keys.h"
+
+using namespace report;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A report of `records` rows, three rows to a page, each page footed with
+// its number; it prints into `pdf`.
+struct TestReport {
+  int records = 12;
+  int copies = 1;
+  bool parameters = false;
+  bool skipPreview = false;
+  std::chrono::milliseconds perRecord{0};
+  std::string pdf;
+
+  std::atomic<long> read{0};
+  std::atomic<int> response{0};
+  std::atomic<bool> previewReturned{false};
+
+  void operator()() {
+    Long n = 0;
+    Byte flag = 0;
+    ReportLayout layout({.paper = {4000, 3000}, .landscape = true, .left = 100, .top = 100,
+                         .right = 100, .bottom = 100});
+    auto& footer = layout.pageFooter(300);
+    footer.total(pageNumber(), "n~стр. ~_3", {0, 50, 1500, 200});
+    auto& row = layout.detail(800);
+    row.field(&n, "n_4", {0, 0, 1000, 200});
+    FunctionSource source(
+        [&] {
+          if (n >= records) return false;
+          if (perRecord.count()) std::this_thread::sleep_for(perRecord);
+          ++n;
+          ++read;
+          return true;
+        },
+        records);
+    ViewRecordProcessor walker(source);
+    ReportPreview preview;
+    preview.nameReport = "Проба";
+    preview.countCopy = copies;
+    threadPrinterSettings().outputFile = pdf;
+    ReportRunWindow w(layout, walker, preview, {.procedure = "Report_Test", .shortTitle = "Проба"});
+    if (parameters) w.check("Фильтр", &flag, {.name = "?FLAG"});
+    w.skipPreview = skipPreview;
+    walker.onRecord([&] {
+      w.engine()->print(row);
+      return true;
+    });
+    response = w.run();
+  }
+};
+
+using RunWindow = HeadlessReport;
+
+TEST_F(RunWindow, WaitsForCreateThenPausesResumesAndPreviews) {
+  TestReport r;
+  r.parameters = true;
+  r.records = 60;
+  r.perRecord = 5ms;
+  r.pdf = (dir / "out.pdf").string();
+  int thread = startThread([&](const ThreadParams&) { r(); });
+
+  int win = driver.waitWindow("Создание отчета ...");
+  EXPECT_EQ(driver.text(win, "?PAUSE"), "Создать");
+  EXPECT_EQ(driver.text(win, "?PROGRESS:USERSTRING"), "Проба");
+  EXPECT_EQ(driver.text(win, "?PROGRESS:PCTTEXT"), "Укажите параметры отчета ...");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(r.read, 0) << "nothing is read while the report waits for its parameters";
+
+  driver.press(win, "?PAUSE");
+  driver.waitText(win, "?PAUSE", "Пауза");
+  ASSERT_TRUE(driver.waitUntil([&] { return r.read > 0; }));
+  driver.press(win, "?PAUSE");
+  driver.waitText(win, "?PAUSE", "Продолжить");
+  long atPause = r.read;
+  std::string shown = driver.text(win, "?PROGRESS:PCTTEXT");
+  std::this_thread::sleep_for(400ms);
+  EXPECT_EQ(r.read, atPause) << "a paused report reads nothing";
+  EXPECT_EQ(driver.text(win, "?PROGRESS:PCTTEXT"), shown);
+  EXPECT_LT(atPause, 60);
+
+  driver.press(win, "?PAUSE");
+  driver.waitText(win, "?PAUSE", "Пауза");
+  int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
+  EXPECT_FALSE(driver.isOpen(win));
+  EXPECT_EQ(r.read, 60);
+  EXPECT_EQ(driver.text(preview, "?STATUS2"), "Лист 1 из 20");
+  EXPECT_EQ(driver.text(preview, "?STATUS3"), "Масштаб: 100%");
+  driver.press(preview, "?EXIT");
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(r.response, ReportRunWindow::kCompleted);
+  EXPECT_FALSE(std::filesystem::exists(r.pdf)) << "closing the preview prints nothing";
+}
+
+TEST_F(RunWindow, CancelWhileWaitingEndsWithoutReadingOrPrinting) {
+  TestReport r;
+  r.parameters = true;
+  r.pdf = (dir / "out.pdf").string();
+  int thread = startThread([&](const ThreadParams&) { r(); });
+  int win = driver.waitWindow("Создание отчета ...");
+  driver.press(win, "?PROGRESS:CANCEL");
+  driver.waitClosed(win);
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(r.response, ReportRunWindow::kCancelled);
+  EXPECT_EQ(r.read, 0);
+  EXPECT_FALSE(std::filesystem::exists(r.pdf));
+}
+
+TEST_F(RunWindow, TheCloseDownClosesARunningReportWithoutAQuestion) {
+  TestReport r;
+  r.records = 100000;
+  r.perRecord = 1ms;
+  r.pdf = (dir / "out.pdf").string();
+  ui::setClosingFlagQuery([] { return true; });
+  int thread = startThread([&](const ThreadParams&) { r(); });
+  int win = driver.waitWindow("Создание отчета ...");
+  ASSERT_TRUE(driver.waitUntil([&] { return r.read > 0; })) << "running without parameters";
+  EXPECT_EQ(driver.text(win, "?PAUSE"), "Пауза");
+  ui::closeDownAllWindows();
+  driver.waitClosed(win);
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(r.response, ReportRunWindow::kCancelled);
+  EXPECT_LT(r.read, 100000);
+  EXPECT_FALSE(std::filesystem::exists(r.pdf));
+  for (auto& w : backend.screen().windows()) EXPECT_NE(w.title.rfind("Предварительный", 0), 0u);
+}
+
+TEST_F(RunWindow, SkippingThePreviewPrintsEveryPageOfEveryCopy) {
+  TestReport r;
+  r.records = 6;
+  r.copies = 2;
+  r.skipPreview = true;
+  r.pdf = (dir / "out.pdf").string();
+  int thread = startThread([&](const ThreadParams&) { r(); });
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(r.response, ReportRunWindow::kCompleted);
+  EXPECT_EQ(printedPages(r.pdf), (std::vector<int>{1, 2, 1, 2}));
+}
+
+// ---- what the preview sends to the printer ------------------------------------
+
+struct PrintCase {
+  const char* name;
+  int copies;
+  const char* list;       // typed into the pages dialog; nullptr: print at once
+  bool odd, even;
+  std::vector<int> printed;
+  friend std::ostream& operator<<(std::ostream& os, const PrintCase& c) { return os << c.name; }
+};
+
+class PreviewPrint : public HeadlessReport, public ::testing::WithParamInterface<PrintCase> {};
+
+// A report of four pages: with copies the page list runs on across the
+// copies (position 5 of three copies is the first page of the second).
+TEST_P(PreviewPrint, ThePrintListSelectsPagesByTheirPositions) {
+  const PrintCase& c = GetParam();
+  TestReport r;
+  r.records = 12;
+  r.copies = c.copies;
+  r.pdf = (dir / "out.pdf").string();
+  int thread = startThread([&](const ThreadParams&) { r(); });
+  int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
+  EXPECT_EQ(driver.text(preview, "?STATUS2"), "Лист 1 из " + std::to_string(4 * c.copies));
+  if (!c.list) {
+    driver.key(preview, key::F2);
+  } else {
+    driver.press(preview, "?PAGESTOPRINT");
+    int dialog = driver.waitWindow("Страницы для печати");
+    EXPECT_EQ(driver.value(dialog, "?PAGESTOPRINT"), "1-" + std::to_string(4 * c.copies));
+    driver.set(dialog, "?PAGESTOPRINT", c.list);
+    if (!c.odd) driver.press(dialog, "?PAGESTOVID1");
+    if (!c.even) driver.press(dialog, "?PAGESTOVID2");
+    driver.press(dialog, "?OK");
+    driver.waitClosed(dialog);
+  }
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(printedPages(r.pdf), c.printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PreviewPrint,
+    ::testing::Values(
+        PrintCase{"EverythingOnce", 1, nullptr, true, true, {1, 2, 3, 4}},
+        PrintCase{"CopiesCollated", 2, nullptr, true, true, {1, 2, 3, 4, 1, 2, 3, 4}},
+        PrintCase{"RangeAndPageAcrossCopies", 3, "2-5,9", true, true, {2, 3, 4, 1, 1}},
+        PrintCase{"ReversedRangeNothing", 1, "4-2", true, true, {}},
+        PrintCase{"EmptyListNothing", 1, "", true, true, {}},
+        PrintCase{"OddOnly", 2, "1-8", true, false, {1, 3, 1, 3}},
+        PrintCase{"EvenOnly", 1, "1-4", false, true, {2, 4}},
+        PrintCase{"NeitherOddNorEven", 1, "1-4", false, false, {}},
+        PrintCase{"GarbageIgnored", 1, "x,3,,7-y,2", true, true, {2, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeadlessReport, PrintingTheCurrentPagePrintsItOnceWhateverTheCopies) {
+  TestReport r;
+  r.records = 6;
+  r.copies = 3;
+  r.pdf = (dir / "out.pdf").string();
+  int thread = startThread([&](const ThreadParams&) { r(); });
+  int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
+  driver.press(preview, "?NEXT");
+  driver.press(preview, "?NEXT");
+  driver.press(preview, "?NEXT");
+  driver.waitText(preview, "?STATUS2", "Лист 4 из 6");
+  driver.key(preview, key::F3);
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(printedPages(r.pdf), (std::vector<int>{2}));
+}
+
+TEST_F(HeadlessReport, PagingThroughThePreviewEnablesWhatApplies) {
+  TestReport r;
+  r.records = 9;
+  r.pdf = (dir / "out.pdf").string();
+  int thread = startThread([&](const ThreadParams&) { r(); });
+  int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
+  auto enabled = [&](const char* name) { return !driver.control(preview, name).disabled; };
+  EXPECT_FALSE(enabled("?PREVIOUS"));
+  EXPECT_TRUE(enabled("?NEXT"));
+  EXPECT_FALSE(enabled("?CHANGEDISPLAY")) << "only in the whole-page view";
+  EXPECT_FALSE(enabled("?WORD"));
+  EXPECT_FALSE(enabled("?WRITER"));
+  driver.set(preview, "?CURRENTPAGE", "3");
+  driver.waitText(preview, "?STATUS2", "Лист 3 из 3");
+  EXPECT_TRUE(enabled("?PREVIOUS"));
+  EXPECT_FALSE(enabled("?NEXT"));
+  driver.key(preview, key::PgUp);
+  driver.waitText(preview, "?STATUS2", "Лист 2 из 3");
+  // The whole-page view: two pages across.
+  driver.chooseItem(preview, "?ZOOMMENU", 1);
+  driver.waitText(preview, "?STATUS3", "Масштаб: Весь лист");
+  EXPECT_TRUE(enabled("?CHANGEDISPLAY"));
+  driver.set(preview, "?PAGESACROSS", "2");
+  driver.waitText(preview, "?STATUS2", "Лист 1-2 из 3");
+  driver.press(preview, "?EXIT");
+  ASSERT_TRUE(ended(thread));
+  EXPECT_TRUE(printedPages(r.pdf).empty());
+}
+
+TEST_F(HeadlessReport, AOnePageReportDisablesPagingAndLayout) {
+  TestReport r;
+  r.records = 2;
+  r.pdf = (dir / "out.pdf").string();
+  int thread = startThread([&](const ThreadParams&) { r(); });
+  int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
+  for (const char* name : {"?PREVIOUS", "?NEXT", "?JUMP", "?CHANGEDISPLAY", "?CURRENTPAGE",
+                           "?PAGESACROSS", "?PAGESDOWN"})
+    EXPECT_TRUE(driver.control(preview, name).disabled) << name;
+  driver.press(preview, "?PRINT");
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(printedPages(r.pdf), (std::vector<int>{1}));
+}
+
+}  // namespace
