@@ -6,9 +6,6 @@
 
 thread_local std::string WorkFileName;
 thread_local std::string SaveFileName;
-thread_local Byte PendingRequest = 0;
-thread_local Byte LastResponse = 0;
-thread_local Long PendingVcrRequest = 0;
 
 std::atomic<Byte> ClosingFlag{0};
 std::atomic<Long> FrameThread{0};
@@ -22,13 +19,6 @@ std::atomic<std::shared_ptr<const std::string>>& formats() {
 }
 
 }  // namespace
-
-int TakeRequest() {
-  int request = PendingRequest;
-  PendingRequest = 0;
-  LastResponse = 0;
-  return request;
-}
 
 void ResetThreadState() {
   WorkFileName.clear();

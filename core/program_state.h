@@ -1,12 +1,13 @@
 #pragma once
-// What the program module keeps besides the tables: each thread's request
-// and response codes and file names, and the few values shared by every
-// thread.
+// What the program module keeps besides the tables: each thread's file
+// names (its request and response codes are the window layer's, see
+// platform/ui/procedure.h), and the few values shared by every thread.
 
 #include <atomic>
 #include <string>
 
 #include "platform/store/schema.h"
+#include "platform/ui/procedure.h"
 
 // ---- each thread's own (cleared when the thread starts) --------------------
 
@@ -14,17 +15,6 @@
 // it whenever they open, so a new name takes effect on the next open.
 extern thread_local std::string WorkFileName;
 extern thread_local std::string SaveFileName;
-// The request for the next window procedure called on this thread (1
-// insert, 2 change, 3 delete, 4 select, 6 view) and the result of the last
-// one (1 completed, 2 cancelled).
-extern thread_local Byte PendingRequest;
-extern thread_local Byte LastResponse;
-// What a window procedure does first: takes the request it was called with,
-// so that the windows it calls in turn start without one, and clears the
-// last response.
-int TakeRequest();
-// The navigation request shared by a list and the form it calls.
-extern thread_local Long PendingVcrRequest;
 
 // Clears the thread's variables (the thread start does this).
 void ResetThreadState();

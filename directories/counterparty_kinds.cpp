@@ -8,7 +8,7 @@
 #include "platform/ui/header_sorter.h"
 
 void Browse_CVid() {
-  const int request = TakeRequest();
+  const int request = ui::takeRequest();
   auto& cvid = CVid();
   TableOpen cvidOpen(cvid);
   LoadSetUp();

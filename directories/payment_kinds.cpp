@@ -7,7 +7,7 @@
 #include "platform/ui/column_auto_sizer.h"
 
 void Browse_Chem() {
-  const int request = TakeRequest();
+  const int request = ui::takeRequest();
   auto& chem = Chem();
   TableOpen chemOpen(chem);
   LoadSetUp();

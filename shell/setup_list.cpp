@@ -20,38 +20,15 @@
 
 namespace {
 
-constexpr const char* kHelp = "BrowseSetup.htm";
 // How long moving the current mark waits for another writer.
 constexpr std::chrono::seconds kCurrentWait{2};
 
 std::mutex cardMutex;
-std::function<void()> enterpriseCard;
+ui::WindowProcedure enterpriseCard;
 
-std::function<void()> card() {
+ui::WindowProcedure card() {
   std::lock_guard lock(cardMutex);
   return enterpriseCard;
-}
-
-int callForm(int request) {
-  PendingRequest = Byte(request);
-  Form_Setup();
-  return LastResponse;
-}
-
-// The own enterprise's full name and the activity kind's name of the
-// variant in the buffer, as the list's joined columns show them.
-std::string enterpriseOf(const SetUpRecord& s) {
-  auto& own = Clients2();
-  own.clear();
-  own.rec.NOMER = s.PAY;
-  return s.PAY && own.tryFetch(CL2::BY_NUMBER) == Status::Ok ? own.rec.PAY.str() : std::string();
-}
-
-std::string activityKindOf(const SetUpRecord& s) {
-  auto& vid = Vid();
-  vid.clear();
-  vid.rec.NUMBER = s.VID;
-  return s.VID && vid.tryFetch(VID::BY_NUMBER) == Status::Ok ? vid.rec.NAME.str() : std::string();
 }
 
 void failed(const char* text) { ui::message(text, "Ошибка", ui::MessageIcon::Exclamation); }
@@ -99,16 +76,15 @@ bool makeCurrent(TableObject& setupTable, SetUpRecord& s) {
 
 }  // namespace
 
-void SetEnterpriseCardProcedure(std::function<void()> form) {
+void SetEnterpriseCardProcedure(ui::WindowProcedure form) {
   std::lock_guard lock(cardMutex);
   enterpriseCard = std::move(form);
 }
 
 void Browse_Setup() {
-  const int request = TakeRequest();
+  const int request = ui::takeRequest();
   auto& clients = Clients();
-  clients.relations().setForceOpen(true);
-  clients.relations().open();
+  RelationsOpen clientsOpen(clients.relations());
   auto& setup = SetUp();
   setup.useFile();
   LoadSetUp();
@@ -117,14 +93,14 @@ void Browse_Setup() {
 
   ui::WindowController w("Настройки программы",
                          {.procedure = "Browse_Setup", .icon = "preferences-system-symbolic",
-                          .help = kHelp, .minSize = {300, 120}});
+                          .help = "BrowseSetup.htm", .minSize = {300, 120}});
   ui::BrowseListManager list(
       w, setup, &setup.relations(),
       {{.title = "Наименование настройки", .field = SET::NAME, .picture = "s40", .width = 120},
-       {.title = "Предприятие", .picture = "s250", .width = 110,
-        .text = [&] { return enterpriseOf(s); }},
-       {.title = "Вид деятельности", .picture = "s80", .width = 320,
-        .text = [&] { return activityKindOf(s); }}},
+       {.title = "Предприятие", .field = CL2::PAY, .picture = "s250", .width = 110,
+        .join = {.table = &Clients2(), .key = CL2::BY_NUMBER, .links = {SET::PAY}}},
+       {.title = "Вид деятельности", .field = VID::NAME, .picture = "s80", .width = 320,
+        .join = {.table = &Vid(), .key = VID::BY_NUMBER, .links = {SET::VID}}}},
       {{.tab = "По &наименованию", .key = SET::BY_AUTO}});
   list.onRow([&](ui::Row& row) {
     if (s.CURRENTX != 0) row.cells[0].icon = "mark";
@@ -144,14 +120,10 @@ void Browse_Setup() {
   auto& enterprise = top.button("Предприятие", {.name = "?ENTERPRISE",
                                                 .tip = "Просмотр карточки\nпредприятия",
                                                 .icon = "information"});
-  auto& help = top.button("Справка", {.name = "?HELP", .icon = "help"});
-  const bool viewOnly = request == ui::request::View;
-  auto& copy = ui::addListButtons(list, {.viewOnly = viewOnly}).copy;
+  w.helpButton(top);
+  auto& copy = ui::addListButtons(list, {.viewOnly = request == ui::request::View}).copy;
   // Deleting goes through the form too, which refuses the current variant.
-  list.setForm([&](int formRequest) {
-    if (viewOnly) return int(ui::response::Cancelled);
-    return callForm(formRequest);
-  });
+  list.setForm(Form_Setup);
   list.popupSeparator();
   list.popupItem("Копия", copy);
   list.popupSeparator();
@@ -177,7 +149,7 @@ void Browse_Setup() {
   });
   w.onAccepted(view, [&] {
     if (list.empty()) return;
-    callForm(ui::request::View);
+    ui::callProcedure(Form_Setup, ui::request::View);
     list.reload();
   });
   w.onAccepted(enterprise, [&] {
@@ -186,15 +158,11 @@ void Browse_Setup() {
     clients.rec.NOMER = s.PAY;
     if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) return;
     if (auto form = card()) {
-      PendingRequest = ui::request::View;
-      form();
+      ui::callProcedure(form, ui::request::View);
       list.reload();
     }
   });
-  w.onAccepted(help, [&] { ui::showHelp(kHelp); });
-  w.onAlertKey(key::F1, [&] { ui::showHelp(kHelp); });
   w.run();
 
-  clients.relations().close();
   LastResponse = Byte(list.response());
 }

@@ -2,7 +2,7 @@
 // The list of settings variants: adding, copying, changing and deleting them
 // through the settings form, and choosing the current one.
 
-#include <functional>
+#include "platform/ui/procedure.h"
 
 // "Настройки программы". The current variant carries a mark; "Текущая"
 // moves the mark to the highlighted variant in one transaction, so that
@@ -14,4 +14,4 @@ void Browse_Setup();
 // request in PendingRequest (6, view). The counterparty form lives with the
 // directories, above this layer, so the program hands it down at start-up;
 // without it "Предприятие" opens nothing.
-void SetEnterpriseCardProcedure(std::function<void()> form);
+void SetEnterpriseCardProcedure(ui::WindowProcedure form);

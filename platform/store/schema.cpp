@@ -85,6 +85,19 @@ bool fieldIsZero(const void* record, const FieldDesc& f) {
   return fieldDecimal(record, f).isZero();
 }
 
+bool sameFields(const TableDesc& table, const void* a, const void* b) {
+  for (const FieldDesc& f : table.fields) {
+    if (f.type == FieldType::Text) {
+      if (std::memcmp(static_cast<const char*>(a) + f.offset, static_cast<const char*>(b) + f.offset,
+                      size_t(f.width)) != 0)
+        return false;
+    } else if (fieldDecimal(a, f) != fieldDecimal(b, f)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void clearFields(void* record, const TableDesc& table) {
   for (const FieldDesc& f : table.fields) {
     char* p = static_cast<char*>(record) + f.offset;

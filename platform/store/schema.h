@@ -117,6 +117,9 @@ bool fieldIsZero(const void* record, const FieldDesc& f);            // 0 or bla
 // Copies the value of one field of a record into a field of another record
 // (of another table): the bytes when both fields are alike, else converted.
 void copyFieldValue(const void* from, const FieldDesc& source, void* to, const FieldDesc& target);
+// Whether two records of one table hold the same value in every field
+// (whatever lies between the members).
+bool sameFields(const TableDesc& table, const void* a, const void* b);
 // Clears every field of a record: numbers 0, texts blank (what a
 // default-constructed record holds).
 void clearFields(void* record, const TableDesc& table);

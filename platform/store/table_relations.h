@@ -74,3 +74,19 @@ class TableRelationsBase {
   bool forceOpen_ = false;
   bool openedRelated_ = false;
 };
+
+// A table opened with every related table for a scope, and closed again on
+// every way out of it.
+class RelationsOpen {
+ public:
+  explicit RelationsOpen(TableRelationsBase& relations) : relations_(relations) {
+    relations_.setForceOpen(true);
+    relations_.open();
+  }
+  ~RelationsOpen() { relations_.close(); }
+  RelationsOpen(const RelationsOpen&) = delete;
+  RelationsOpen& operator=(const RelationsOpen&) = delete;
+
+ private:
+  TableRelationsBase& relations_;
+};

@@ -8,6 +8,7 @@
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error_reporter.h"
+#include "platform/runtime/value_text.h"
 #include "platform/ui/display.h"
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
@@ -91,7 +92,7 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   });
   w.onFieldEvent(*list_, event::HeaderClick, [this](const Event& e) {
     int column = int(e.param);
-    if (!headerSort_ || editRow_ || columns_[size_t(column - 1)].field < 0) return;
+    if (!headerSort_ || editRow_ || !sortable(columns_[size_t(column - 1)])) return;
     // Ascending, descending, then the tab's own order again.
     if (column != sortColumn_) setHeaderSort(column, false);
     else if (!sortDescending_) setHeaderSort(column, true);
@@ -142,6 +143,10 @@ void BrowseListManager::selectButton(Control& select, int requestCode) {
   });
 }
 
+void BrowseListManager::setForm(WindowProcedure form) {
+  navigation_ = &PendingVcrRequest;
+  form_ = [form](int request) { return callProcedure(form, request); };
+}
 void BrowseListManager::setForm(std::function<int(int)> form) { form_ = std::move(form); }
 void BrowseListManager::onRow(std::function<void(Row&)> d) { decorate_ = std::move(d); }
 void BrowseListManager::afterReload(std::function<void()> f) { afterReload_.push_back(std::move(f)); }
@@ -169,6 +174,12 @@ void BrowseListManager::buildView() {
       parts = table_.desc().keys[size_t(o.key)].parts;
   }
   scale_ = std::make_unique<ViewScale>(table_.desc(), std::move(parts));
+  std::vector<Join> joins;
+  for (const BrowseColumn& c : columns_)
+    if (c.join.table && std::find(joins.begin(), joins.end(), c.join) == joins.end()) {
+      joins.push_back(c.join);
+      view_->join(c.join.table->file(), c.join.key, c.join.links);
+    }
   if (o.range) o.range();
   if (o.fixed > 0) view_->range(o.fixed);
   if (o.filter) view_->filter(o.filter);
@@ -434,7 +445,7 @@ TablePosition BrowseListManager::positionOfBuffer() const {
 
 void BrowseListManager::setHeaderSort(int column, bool descending) {
   if (column < 0 || column > int(columns_.size())) return;
-  if (column > 0 && columns_[size_t(column - 1)].field < 0) return;  // a computed column
+  if (column > 0 && !sortable(columns_[size_t(column - 1)])) return;  // computed or joined
   if (column == sortColumn_ && (column == 0 || descending == sortDescending_)) return;
   sortColumn_ = column;
   sortDescending_ = column > 0 && descending;
@@ -478,10 +489,9 @@ bool BrowseListManager::fieldBlank(int field) const {
 std::string BrowseListManager::cellText(const BrowseColumn& c) const {
   if (c.text) return c.text();
   if (c.field < 0) return {};
-  ControlSpec as;
-  as.picture = c.picture;
-  as.valueKind = valueKindOf(table_.desc().fields[size_t(c.field)].type);
-  return displayText(as, fieldRaw(c.field));
+  const TableAccessBase& from = c.join.table ? *c.join.table : table_;
+  const FieldDesc& f = from.desc().fields[size_t(c.field)];
+  return ::displayText(c.picture, valueKindOf(f.type), ui::fieldRaw(from.desc(), from.record(), c.field));
 }
 
 // ---- update ----

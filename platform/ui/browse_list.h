@@ -27,18 +27,12 @@
 #include "platform/store/table_access.h"
 #include "platform/store/table_relations.h"
 #include "platform/store/view_reader.h"
+#include "platform/ui/procedure.h"
 #include "platform/ui/toolbar_dispatcher.h"
 #include "platform/ui/view_scale.h"
 #include "platform/ui/window_controller.h"
 
 namespace ui {
-
-namespace request {
-constexpr int Insert = 1, Change = 2, Delete = 3, Select = 4, View = 6;
-}
-namespace response {
-constexpr int Completed = 1, Cancelled = 2;
-}
 
 struct CellEdit {
   bool on = false;
@@ -48,15 +42,28 @@ struct CellEdit {
   bool required = false;         // not blank, not 0
 };
 
+// A partner of each row, read with the page through the view: the first
+// record of `table` whose leading components of `key` equal the row's
+// fields `links` (its buffer cleared when there is none).
+struct Join {
+  TableAccessBase* table = nullptr;
+  int key = 0;
+  std::vector<int> links = {};
+  bool operator==(const Join& o) const {
+    return table == o.table && key == o.key && links == o.links;
+  }
+};
+
 struct BrowseColumn {
   std::string title = {};
-  int field = -1;                // of the primary table; -1 with text
+  int field = -1;                // of the primary table, or of the join's; -1 with text
   std::string picture = {};
   int width = 0;
   Align align = Align::Left;
   std::function<std::string()> text = {};  // a computed column
   CellEdit edit = {};
   std::string group = {};        // the title over this and its neighbours of the same group
+  Join join = {};                // a column of a partner's field
 };
 
 struct BrowseOrder {
@@ -98,9 +105,13 @@ class BrowseListManager : public ToolbarTarget {
   void updateButtons(Control* insert, Control* change, Control* remove, UpdateOptions o = {});
   // The select button: shown only for request 4; completes with response 1.
   void selectButton(Control& select, int requestCode);
-  // Inserts, changes and deletes through `form` (it gets the request and
-  // answers the response) instead of the cell editors and the relation
-  // object: a form asked to delete asks and deletes itself.
+  // Inserts, changes and deletes through a form procedure called on this
+  // thread (callProcedure) instead of the cell editors and the relation
+  // object: a form asked to delete asks and deletes itself. The form's
+  // navigation request is the thread's PendingVcrRequest.
+  void setForm(WindowProcedure form);
+  // The same through a function that gets the request and answers the
+  // response.
   void setForm(std::function<int(int request)> form);
   // The navigation request the form may leave (one of the toolbar's moves,
   // or its Insert) once it completed: the list moves, or primes a new
@@ -163,6 +174,7 @@ class BrowseListManager : public ToolbarTarget {
   TablePosition positionOfBuffer() const;
   std::string cellText(const BrowseColumn& c) const;
   std::string fieldRaw(int field) const;
+  bool sortable(const BrowseColumn& c) const { return c.field >= 0 && !c.join.table; }
   void setFieldRaw(int field, const std::string& raw);
   bool fieldBlank(int field) const;
   void openEditor(int row, int column);

@@ -34,7 +34,8 @@ enum class ControlKind {
   Group,      // a framed container with a caption
   Row,        // a container laying its children out side by side
   Column,     // a container laying its children out one under another
-  Grid,       // a container of rows of cells (columns)
+  Grid,       // a container laying its children out in rows of cells: captions
+              // in the first column, the fields they name lined up beside them
   Progress,
   List,
   Tree,
@@ -164,6 +165,9 @@ struct ControlSpec {
   Font font = {};
   uint32_t color = kNoColor, background = kNoColor;
   int width = 0, height = 0;  // dialog units; 0 = natural size
+  // Where a child of a grid stands: its row and column (0-based) and the
+  // columns it takes.
+  int gridRow = 0, gridColumn = 0, gridSpan = 1;
   // Spin boxes: range and step as raw numbers; steps, when given, are the
   // only values the box offers.
   std::string min = {}, max = {}, step = {};

@@ -193,6 +193,10 @@ Group& Container::column(ControlOptions o) {
   return owner().add<Group>(ControlKind::Column, containerId(), {}, {}, std::move(o));
 }
 
+Grid& Container::grid(ControlOptions o) {
+  return owner().add<Grid>(ControlKind::Grid, containerId(), {}, {}, std::move(o));
+}
+
 Progress& Container::progress(ControlOptions o) {
   auto& p = owner().add<Progress>(ControlKind::Progress, containerId(), {}, {}, std::move(o));
   specOf(p).value = "0";
@@ -221,6 +225,52 @@ void Container::stretch() {
 }
 
 // ---- the kinds ----
+
+// Every control declared in a grid first takes a row of its own across it
+// (Window::add); a field then moves up beside its caption.
+void Grid::caption(Control& c) { specOf(c).gridSpan = 1; }
+
+void Grid::beside(Control& c) {
+  ControlSpec& s = specOf(c);
+  s.gridRow = --rows_ - 1;
+  s.gridColumn = 1;
+  s.gridSpan = 1;
+}
+
+Control& Grid::field(std::string prompt, Use use, std::string picture, ControlOptions o) {
+  caption(Container::prompt(std::move(prompt)));
+  Control& c = entry(std::move(use), std::move(picture), std::move(o));
+  beside(c);
+  return c;
+}
+
+Control& Grid::value(std::string prompt, Use use, std::string picture, ControlOptions o) {
+  caption(Container::prompt(std::move(prompt)));
+  Control& c = text(std::move(use), std::move(picture), std::move(o));
+  beside(c);
+  return c;
+}
+
+DropList& Grid::dropList(std::string prompt, Use use, std::vector<Item> items, ControlOptions o) {
+  caption(Container::prompt(std::move(prompt)));
+  DropList& c = Container::dropList(std::move(use), std::move(items), std::move(o));
+  beside(c);
+  return c;
+}
+
+Spin& Grid::spin(std::string prompt, Use use, Range range, std::string picture, ControlOptions o) {
+  caption(Container::prompt(std::move(prompt)));
+  Spin& c = Container::spin(std::move(use), std::move(range), std::move(picture), std::move(o));
+  beside(c);
+  return c;
+}
+
+Control& Grid::check(std::string text, Use use, ControlOptions o) {
+  Control& c = Container::check(std::move(text), std::move(use), std::move(o));
+  specOf(c).gridColumn = 1;
+  specOf(c).gridSpan = 1;
+  return c;
+}
 
 Control& Options::radio(std::string text, std::string value, ControlOptions o) {
   auto& r = window().add<Control>(ControlKind::Radio, id_, std::move(text), {}, std::move(o));
@@ -398,6 +448,13 @@ T& Window::add(ControlKind kind, int parent, std::string text, Use use, ControlO
     s.value = use.get();
   }
   if (open_) throw std::logic_error("controls are declared before the window opens");
+  // Declared in a grid: a row of its own across it (the grid's own calls
+  // place it again).
+  if (parent > 0 && spec_.controls[size_t(parent - 1)].kind == ControlKind::Grid) {
+    auto& grid = static_cast<Grid&>(*controls_[size_t(parent - 1)]);
+    s.gridRow = grid.rows_++;
+    s.gridSpan = 2;
+  }
   spec_.controls.push_back(std::move(s));
   uses_.push_back(std::move(use));
   T& ref = *control;

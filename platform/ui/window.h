@@ -23,6 +23,7 @@ namespace ui {
 class Window;
 class Container;
 class Group;
+class Grid;
 class Options;
 class Sheet;
 class Spin;
@@ -116,6 +117,8 @@ class Container {
   Group& group(std::string caption, ControlOptions o = {});
   Group& row(ControlOptions o = {});
   Group& column(ControlOptions o = {});
+  // Captions and the fields they name, lined up in two columns.
+  Grid& grid(ControlOptions o = {});
   Progress& progress(ControlOptions o = {});
   ListControl& list(std::vector<Column> columns, ControlOptions o = {});
   ListControl& tree(std::vector<Column> columns, ControlOptions o = {});
@@ -132,6 +135,43 @@ class Container {
 class Group : public Control, public Container {
  protected:
   int containerId() const override { return id_; }
+};
+
+// A form's fields under one another, each with its caption beside it:
+//
+//   auto& g = tab.grid();
+//   g.field("&Наименование", &s.NAME, "s40");
+//   g.dropList("&Предприятие", &s.PAY, enterprises);
+//   g.spin("Статус", &s.STATUS, {.min = "0", .max = "99"}, "n02b");
+//   g.check("Проверять реквизиты", &s.CHECKBANK);
+//
+// A field's caption takes the first column and the field the second; a
+// check box stands in the second column, under the fields; anything else
+// declared in a grid (a group, a row, an option group) takes a row of its
+// own across both columns.
+class Grid : public Control, public Container {
+ public:
+  using Container::check;
+  using Container::dropList;
+  using Container::spin;
+
+  Control& field(std::string prompt, Use use, std::string picture = {}, ControlOptions o = {});
+  // A value shown read-only through its picture.
+  Control& value(std::string prompt, Use use, std::string picture = {}, ControlOptions o = {});
+  DropList& dropList(std::string prompt, Use use, std::vector<Item> items = {},
+                     ControlOptions o = {});
+  Spin& spin(std::string prompt, Use use, Range range, std::string picture = {},
+             ControlOptions o = {});
+  Control& check(std::string text, Use use, ControlOptions o = {});
+
+ protected:
+  int containerId() const override { return id_; }
+
+ private:
+  friend class Window;
+  void caption(Control& c);
+  void beside(Control& c);
+  int rows_ = 0;
 };
 
 class Options : public Control, public Container {

@@ -5,6 +5,7 @@
 #include "platform/ui/events.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/thread_events.h"
 #include "platform/ui/toolbar_dispatcher.h"
 
@@ -18,6 +19,14 @@ WindowController::~WindowController() = default;
 ToolbarDispatcher& WindowController::toolbar() {
   if (!toolbar_) toolbar_ = std::make_unique<ToolbarDispatcher>(*this);
   return *toolbar_;
+}
+
+Control& WindowController::helpButton(Container& where, ControlOptions o) {
+  if (o.name.empty()) o.name = "?HELP";
+  if (o.icon.empty()) o.icon = "help";
+  Control& help = where.button("Справка", std::move(o));
+  onAccepted(help, [this] { showHelp(windowOptions().help); });
+  return help;
 }
 
 void WindowController::onOpen(Handler h) { openHandlers_.push_back(std::move(h)); }
@@ -76,6 +85,9 @@ void WindowController::post(int code, int control) {
 }
 
 void WindowController::run() {
+  // F1 shows the window's help topic, unless the procedure takes the key.
+  if (!windowOptions().help.empty() && !alertHandlers_.count(key::F1))
+    onAlertKey(key::F1, [this] { showHelp(windowOptions().help); });
   open();
   running_ = true;
   closing_ = closingDown_ = false;

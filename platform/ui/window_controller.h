@@ -16,7 +16,7 @@
 // close-down event closes the window without asking while the closing flag
 // is set, and then reaches the thread's earlier windows too; the keypad plus
 // and the right mouse button open the calendar or the calculator of a date
-// or amount entry.
+// or amount entry; F1 shows the window's help topic.
 
 #include <chrono>
 #include <functional>
@@ -39,6 +39,9 @@ class WindowController : public Window {
 
   WindowController(std::string title, WindowOptions options = {});
   ~WindowController() override;
+
+  // A "Справка" button showing the window's help topic.
+  Control& helpButton(Container& where, ControlOptions o = {});
 
   // The frame's standard toolbar buttons in this window, made on first use:
   // a window without one offers none of them.

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -529,6 +530,15 @@ void QtWindow::addToParent(const ControlSpec& c, QWidget* w) {
     tabs->setTabEnabled(index, !c.disabled);
     return;
   }
+  if (parent && parent->kind == ControlKind::Grid) {
+    auto* grid = static_cast<QGridLayout*>(layoutOf(c.parent));
+    // Captions sit level with the middle of their field.
+    Qt::Alignment align = c.kind == ControlKind::Prompt ? Qt::AlignLeft | Qt::AlignVCenter
+                          : c.kind == ControlKind::Check ? Qt::AlignLeft
+                                                         : Qt::Alignment();
+    grid->addWidget(w, c.gridRow, c.gridColumn, 1, c.gridSpan, align);
+    return;
+  }
   layoutOf(c.parent)->addWidget(w);
 }
 
@@ -670,7 +680,16 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       w = group;
       break;
     }
-    case ControlKind::Row: case ControlKind::Column: case ControlKind::Grid: {
+    case ControlKind::Grid: {
+      auto* holder = new QWidget;
+      auto* grid = new QGridLayout(holder);
+      grid->setContentsMargins(0, 0, 0, 0);
+      grid->setColumnStretch(1, 1);  // the fields take the width the captions leave
+      layouts_[id] = grid;
+      w = holder;
+      break;
+    }
+    case ControlKind::Row: case ControlKind::Column: {
       auto* holder = new QWidget;
       containerLayout(holder, c.kind == ControlKind::Row);
       w = holder;
