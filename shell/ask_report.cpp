@@ -25,9 +25,12 @@ std::string cut(const std::string& s, size_t chars) { return std::string(utf8Lef
 
 }  // namespace
 
-Byte Ask_Report(const std::string& title, Byte mode, Byte& /*noPrintReport*/, Byte& noPreview,
-                std::string& fontName, Long& fontColor, Byte& email, Byte& copies, Byte silent,
-                Date& endDate, Date& startDate, std::string& reportName) {
+ReportParameters Ask_Report(ReportParameters p) {
+  const std::string& title = p.title;
+  std::string& fontName = p.fontName;
+  Long& fontColor = p.fontColor;
+  Date& startDate = p.start;
+  Date& endDate = p.end;
   ProcedureName procedure("Ask_Report");
   // SetUp stays open for the dialog's life.
   TableOpen setUpOpen(SetUp());
@@ -49,47 +52,47 @@ Byte Ask_Report(const std::string& title, Byte mode, Byte& /*noPrintReport*/, By
   if (startDate < kEarliestStart) startDate = PeriodStartDate(set.PERIOD);
   if (endDate > kLatestEnd) endDate = GetWorkDate();
   if (endDate < startDate) startDate = endDate;
-  reportName = cut(title, 56);
+  p.reportName = cut(title, 56);
 
   // The runtime's printer settings of this thread start afresh.
   report::PrinterSettings& printer = report::threadPrinterSettings();
   printer.copies = 1;
   printer.collate = false;
 
-  if (silent) {
-    noPreview = 1;
-    return 0;
+  if (p.silent) {
+    p.noPreview = true;
+    p.cancelled = false;
+    return p;
   }
 
   Byte destinations = store.getNumber("", "Destinations", 0) ? 0 : 1;
   std::string shownFont = fontName;
   uint32_t shownColor = uint32_t(fontColor);
   Long copyCount = 1;
-  Byte collate = 0, mail = email == kNoEmail ? 0 : email;
+  Byte collate = 0, mail = 0;
   std::string printerName = cut(report::currentPrinterName(), 60);
   std::string shownTitle = title;
   Date start = startDate, end = endDate;
-  Byte result = 1;
 
   ui::WindowController w("Создать отчет ?", {.procedure = "Ask_Report", .help = "AskReport.htm",
                                              .dialog = true});
   auto& top = w.row();
   top.image("print", {.name = "?PRINTM"});
-  static_cast<ui::Container&>(top).text(&shownTitle, {}, {.name = "?TITLE", .font = {.bold = true}});
+  top.text(&shownTitle, {}, {.name = "?TITLE", .font = {.bold = true}});
   w.check("Просмотр перед печатью", &destinations, {.name = "?LOC:DESTINATIONS"});
   auto& fontRow = w.row();
   fontRow.prompt("Шрифт:");
-  auto& fontText = static_cast<ui::Container&>(fontRow).text(
+  auto& fontText = fontRow.text(
       &shownFont, {}, {.name = "?LOC:FONTNAME", .font = {.family = shownFont, .size = 10}, .color = shownColor});
   auto& copiesGroup = w.group(" Кол-во копий ");
   auto& copySpin = copiesGroup.spin(&copyCount, {.min = "1", .max = "99"}, "n2", {.name = "?LOC:COPY"});
   auto& collateBox = copiesGroup.check("Сортировать копии в подбор", &collate,
                                        {.name = "?LOC:COLLATE", .disabled = true});
-  w.check("Создать Email", &mail, {.name = "?LOC:EMAIL", .hidden = email == kNoEmail});
+  w.check("Создать Email", &mail, {.name = "?LOC:EMAIL", .hidden = !p.offerEmail});
   auto& printerRow = w.row();
   printerRow.prompt("Принтер:");
-  static_cast<ui::Container&>(printerRow).text(&printerName, {}, {.name = "?LOC:PNAME"});
-  auto& period = w.group(" Укажите период для отчета ", {.name = "?PERIOD", .hidden = mode != 1});
+  printerRow.text(&printerName, {}, {.name = "?LOC:PNAME"});
+  auto& period = w.group(" Укажите период для отчета ", {.name = "?PERIOD", .hidden = !p.askPeriod});
   auto& from = period.row();
   from.prompt("&с");
   auto& startField = from.entry(&start, "d6.b", {.name = "?START", .tip = "Дата начала периода",
@@ -143,25 +146,25 @@ Byte Ask_Report(const std::string& title, Byte mode, Byte& /*noPrintReport*/, By
   w.onAccepted(help, [] { ui::showHelp("AskReport.htm"); });
   w.onAccepted(no, [&] { w.close(); });
   w.onAccepted(yes, [&] {
-    result = 0;
+    p.cancelled = false;
     startDate = start;
     endDate = end;
-    if (mode == 1) {
+    if (p.askPeriod) {
       store.setNumber("", "DateStart", startDate.number());
       store.setNumber("", "DateEnd", endDate.number());
     }
     fontName = cut(shownFont, 40);
     fontColor = Long(shownColor);
-    if (email != kNoEmail) email = mail;
+    p.email = p.offerEmail && mail;
     if (copyCount > 1) {
       if (collate) printer.collate = true;
-      if (set.TYPECOPY) copies = Byte(std::min<Long>(copyCount, 255));
+      if (set.TYPECOPY) p.copies = Byte(std::min<Long>(copyCount, 255));
       else printer.copies = int(copyCount);
     }
-    noPreview = destinations ? 0 : 1;
+    p.noPreview = !destinations;
     store.setNumber("", "Destinations", destinations ? 0 : 1);
     w.close();
   });
   w.run();
-  return result;
+  return p;
 }

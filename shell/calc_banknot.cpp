@@ -46,7 +46,7 @@ void Calc_Banknot(const ThreadParams&) {
     auto& row = (d.coin ? coins : notes).row();
     row.prompt(d.caption, {.width = 52});
     fields[size_t(i)] = &row.entry(&count.counts[size_t(i)], "n_6b", {.name = kCountNames[i], .width = 40});
-    static_cast<ui::Container&>(row).text(&sums[size_t(i)], "n-22.2~ руб.~b",
+    row.text(&sums[size_t(i)], "n-22.2~ руб.~b",
                                           {.name = kSumNames[i], .align = ui::Align::Right, .width = 64});
   }
   auto& all = tab.group(" Всего ");

@@ -2,15 +2,10 @@
 
 #include "core/amount_in_words.h"
 #include "core/load_setup.h"
-#include "core/program_state.h"
 #include "core/tables.h"
-#include "printing/preview/report_run_window.h"
-#include "platform/runtime/error_reporter.h"
-#include "platform/runtime/settings_store.h"
-#include "shell/ask_report.h"
 #include "shell/banknote_counter.h"
 #include "shell/banknotes.h"
-#include "shell/report_frame.h"
+#include "shell/report_run.h"
 
 using namespace report;
 
@@ -52,21 +47,8 @@ Mil addTable(Band& band, const char* caption, Mil y, int first, int last,
 }  // namespace
 
 void Report_Banknot(const ThreadParams& params) {
-  ProcedureName procedure("Report_Banknot");
-  PendingRequest = 0;
-  LastResponse = 0;
-
-  ReportPreview preview;
-  preview.setIniManager(AppSettingsStore());
-  Byte noPrintReport = 0, noPreview = 0, email = kNoEmail, copies = 1;
-  std::string fontName, reportName;
-  Long fontColor = 0;
-  Date start, end;
-  if (Ask_Report("Покупюрка", 0, noPrintReport, noPreview, fontName, fontColor, email, copies, 0, end,
-                 start, reportName) != 0)
-    return;
-  preview.countCopy = copies;
-  preview.nameReport = reportName;
+  ReportRun report({.title = "Покупюрка", .procedure = "Report_Banknot"});
+  if (report.cancelled()) return;
 
   BanknoteCount count = BanknoteCount::fromParameter(params.p1);
   std::array<Decimal, kDenominations> sums;
@@ -102,23 +84,8 @@ void Report_Banknot(const ThreadParams& params) {
   // The page prints once, whether or not a settings variant is marked current.
   bool printed = false;
   FunctionSource source([&] { return !printed && (printed = true); }, 1);
-  ViewRecordProcessor walker(source);
-  ReportRunWindow w(layout, walker, preview, {.procedure = "Report_Banknot", .shortTitle = "Покупюрка"});
-  HtmlReportExporter html;
-  TextReportExporter text;
-  PdfReportExporter pdf;
-  SetUpReportExporters(html, text, pdf, "Покупюрка");
-  w.addExporter(pdf);
-  w.addExporter(text);
-  w.addExporter(html);
-  w.skipPreview = noPreview != 0;
-  w.onPrepare([&] {
-    ApplyReportFont(layout, fontName, fontColor);
+  report.run(layout, source, [&](ReportEngine& e) {
+    e.print(page);
     return true;
   });
-  walker.onRecord([&] {
-    w.engine()->print(page);
-    return true;
-  });
-  LastResponse = Byte(w.run());
 }

@@ -158,8 +158,8 @@ void ReportPreview::Window::run() {
   bar.stretch();
   view_ = &w.image({}, {.name = "?PAGEVIEW", .background = kViewBackground});
   auto& status = w.row();
-  static_cast<ui::Container&>(status).text(&status2_, {}, {.name = "?STATUS2"});
-  static_cast<ui::Container&>(status).text(&status3_, {}, {.name = "?STATUS3"});
+  status.text(&status2_, {}, {.name = "?STATUS2"});
+  status.text(&status3_, {}, {.name = "?STATUS3"});
 
   auto printAll = [&] {
     p_.printOk_ = true;

@@ -9,9 +9,12 @@
 
 namespace {
 
+// The e-mail byte of a report that offers no "Создать Email".
+constexpr Byte kNoEmail = 137;
+
 // What one call of Ask_Report gives back to its report.
 struct Answer {
-  Byte result = 99, noPrintReport = 7, noPreview = 99, email = kNoEmail, copies = 1;
+  Byte result = 99, noPreview = 99, email = kNoEmail, copies = 1;
   std::string fontName, reportName;
   Long fontColor = -1;
   Date start, end;
@@ -23,8 +26,18 @@ class AskReport : public ReportShellTest {
   // Calls Ask_Report on a thread of its own, as a report does.
   int call(Answer& a, const std::string& title, Byte mode, Byte silent = 0) {
     return startThread([&a, title, mode, silent](const ThreadParams&) {
-      a.result = Ask_Report(title, mode, a.noPrintReport, a.noPreview, a.fontName, a.fontColor, a.email,
-                            a.copies, silent, a.end, a.start, a.reportName);
+      ReportParameters p = Ask_Report({.title = title, .askPeriod = mode == 1,
+                                       .offerEmail = a.email != kNoEmail, .silent = silent != 0,
+                                       .start = a.start, .end = a.end});
+      a.result = p.cancelled;
+      a.noPreview = p.noPreview;
+      a.fontName = p.fontName;
+      a.fontColor = p.fontColor;
+      if (p.offerEmail) a.email = p.email;
+      a.copies = p.copies;
+      a.start = p.start;
+      a.end = p.end;
+      a.reportName = p.reportName;
       a.printer = report::threadPrinterSettings();
     });
   }
@@ -48,7 +61,6 @@ TEST_F(AskReport, WithoutDatesOrRegistryThePeriodRunsFromTheSettingsStartToTheWo
   EXPECT_EQ(a.start, Date::fromYmd(2007, 11, 1));
   EXPECT_EQ(a.end, kWorkDate);
   EXPECT_EQ(a.reportName, "Кассовая книга");
-  EXPECT_EQ(a.noPrintReport, 7) << "neither read nor written";
   EXPECT_EQ(AppSettingsStore().getNumber("", "DateStart"), Date::fromYmd(2007, 11, 1).number());
   EXPECT_EQ(AppSettingsStore().getNumber("", "DateEnd"), kWorkDate.number());
 }

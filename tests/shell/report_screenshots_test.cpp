@@ -69,11 +69,7 @@ class ReportScreenshots : public QtUi {
 TEST_F(ReportScreenshots, ReportWindows) {
   // The parameter dialog of a report with a period.
   int t = startThread([](const ThreadParams&) {
-    Byte a = 0, noPreview = 0, email = kNoEmail, copies = 1;
-    std::string font, name;
-    Long color = 0;
-    Date start, end;
-    Ask_Report("Кассовая книга", 1, a, noPreview, font, color, email, copies, 0, end, start, name);
+    Ask_Report({.title = "Кассовая книга", .askPeriod = true});
   });
   int ask = driver.waitWindow("Создать отчет ?");
   shoot(ask, "ask_report");

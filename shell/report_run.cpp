@@ -1,6 +1,44 @@
-#include "shell/report_frame.h"
+#include "shell/report_run.h"
 
 #include "core/tables.h"
+#include "platform/runtime/settings_store.h"
+#include "platform/ui/procedure.h"
+#include "printing/preview/report_preview.h"
+#include "printing/preview/report_run_window.h"
+
+ReportRun::ReportRun(Options options)
+    : options_(std::move(options)), procedure_(options_.procedure) {
+  ui::takeRequest();
+  parameters_ = Ask_Report({.title = options_.title, .askPeriod = options_.askPeriod,
+                            .offerEmail = options_.offerEmail});
+}
+
+int ReportRun::run(report::ReportLayout& layout, report::RecordSource& source,
+                   const std::function<bool(report::ReportEngine&)>& record) {
+  using namespace report;
+  ReportPreview preview;
+  preview.setIniManager(AppSettingsStore());
+  preview.countCopy = parameters_.copies;
+  preview.nameReport = parameters_.reportName;
+  ViewRecordProcessor walker(source);
+  ReportRunWindow w(layout, walker, preview,
+                    {.procedure = options_.procedure, .shortTitle = options_.title,
+                     .help = options_.help, .hiddenFor = options_.hiddenFor});
+  HtmlReportExporter html;
+  TextReportExporter text;
+  PdfReportExporter pdf;
+  SetUpReportExporters(html, text, pdf, options_.title);
+  w.addExporter(pdf);
+  w.addExporter(text);
+  w.addExporter(html);
+  w.skipPreview = parameters_.noPreview;
+  w.onPrepare([&] {
+    ApplyReportFont(layout, parameters_.fontName, parameters_.fontColor);
+    return true;
+  });
+  walker.onRecord([&] { return record(*w.engine()); });
+  return LastResponse = Byte(w.run());
+}
 
 void SetUpReportExporters(report::HtmlReportExporter& html, report::TextReportExporter& text,
                           report::PdfReportExporter& pdf, const std::string& shortTitle) {

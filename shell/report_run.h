@@ -1,0 +1,72 @@
+#pragma once
+// A report procedure's run, as every report of the program makes it: the
+// parameter dialog first (before the report reads anything), then the
+// progress window walking the report's records, the report font over the
+// layout, the three exporters and the preview with its settings.
+//
+//   void Report_Banknot(const ThreadParams& params) {
+//     ReportRun report({.title = "Покупюрка", .procedure = "Report_Banknot"});
+//     if (report.cancelled()) return;
+//     ReportLayout layout(…);
+//     auto& page = layout.detail(…);
+//     FunctionSource source(…);
+//     report.run(layout, source, [&](ReportEngine& e) { e.print(page); return true; });
+//   }
+//
+// The procedure's name is with the error reporter for the run's life; the
+// response (1 printed or previewed, 2 cancelled) is left in LastResponse.
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "platform/report/engine.h"
+#include "platform/report/html_export.h"
+#include "platform/report/layout.h"
+#include "platform/report/pdf_export.h"
+#include "platform/report/text_export.h"
+#include "platform/report/view_record_processor.h"
+#include "platform/runtime/error_reporter.h"
+#include "shell/ask_report.h"
+
+class ReportRun {
+ public:
+  struct Options {
+    std::string title = {};       // the dialog's, the preview's and the HTML page's
+    std::string procedure = {};   // window positions and the error reporter ("Report_KJR")
+    std::string help = {};        // the progress window's help topic
+    bool askPeriod = false;
+    bool offerEmail = false;
+    // The progress window stays hidden this long after the run starts (a
+    // printed form's short run never shows it).
+    std::chrono::milliseconds hiddenFor{0};
+  };
+
+  // Takes the request and asks the report's parameters.
+  explicit ReportRun(Options options);
+
+  bool cancelled() const { return parameters_.cancelled; }
+  // What the dialog answered: the period, the e-mail flag, the copies …
+  const ReportParameters& parameters() const { return parameters_; }
+
+  // Runs the report over `source`, calling `record` for each record read
+  // with the engine the pages are made by (false leaves the record out),
+  // then shows the preview or prints; the response.
+  int run(report::ReportLayout& layout, report::RecordSource& source,
+          const std::function<bool(report::ReportEngine&)>& record);
+
+ private:
+  Options options_;
+  ProcedureName procedure_;
+  ReportParameters parameters_;
+};
+
+// The three exporters as every report sets them up; the HTML document is
+// named after the report's short title.
+void SetUpReportExporters(report::HtmlReportExporter& html, report::TextReportExporter& text,
+                          report::PdfReportExporter& pdf, const std::string& shortTitle);
+
+// The report font over a layout: when a face was chosen, every text takes it
+// with the chosen colour, every line, box and ellipse the colour and, when
+// the current settings variant has one (SET:LW), its line width.
+void ApplyReportFont(report::ReportLayout& layout, const std::string& fontName, Long fontColor);
