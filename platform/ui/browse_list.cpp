@@ -453,10 +453,10 @@ void BrowseListManager::setHeaderSort(int column, bool descending) {
   reload();
 }
 
-void BrowseListManager::reload() {
+void BrowseListManager::reload(bool atBuffer) {
   if (!view_) return;
-  bool any = !positions_.empty();
-  if (any) loadSelected();
+  bool any = !positions_.empty() || atBuffer;
+  if (!atBuffer && any) loadSelected();
   TablePosition at = positionOfBuffer();
   buildView();
   readPage(any || at.id ? &at : nullptr, true);
@@ -521,7 +521,8 @@ void BrowseListManager::runForm(int request) {
     if (request == request::Insert && response != response::Completed && table_.primed())
       table_.cancelAutoInc();
     int next = navigation_ ? std::exchange(*navigation_, 0) : 0;
-    reload();
+    // A written record is the one the list stands on afterwards.
+    reload(/*atBuffer=*/response == response::Completed);
     if (next == toolbar::Insert) {
       if (!primeNew(false)) return;
       request = request::Insert;

@@ -146,8 +146,9 @@ class BrowseListManager : public ToolbarTarget {
   int rowCount() const { return int(positions_.size()); }
   int pageSize() const { return pageSize_; }
   void setPageSize(int rows) { pageSize_ = rows; }
-  // Rereads the page, at the selected record when it is still there.
-  void reload();
+  // Rereads the page, at the selected record when it is still there (or at
+  // the record in the buffer: one a form has just written).
+  void reload(bool atBuffer = false);
   // The response of the list's selection (request 4).
   int response() const { return response_; }
 

@@ -97,6 +97,19 @@ TEST_F(SetupList, ShowsTheVariantsWithTheirEnterpriseAndKindAndTheCurrentMark) {
   close(win);
 }
 
+TEST_F(SetupList, AnEnterpriseOrKindThatIsGoneShowsBlankAndTheNextRowsStillTheirOwn) {
+  addVariant("Архив", /*pay=*/77, /*vid=*/0);
+  int win = open();
+  std::vector<ui::Row> r = rows(win);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].cells[1].text, "Свои реквизиты (Предприятие)");
+  EXPECT_EQ(r[1].cells[2].text, "Доставка");
+  EXPECT_EQ(r[2].cells[0].text, "Архив");  // in the order of their numbers
+  EXPECT_EQ(r[2].cells[1].text, "");
+  EXPECT_EQ(r[2].cells[2].text, "");
+  close(win);
+}
+
 TEST_F(SetupList, CurrentMovesTheMarkSoThatExactlyOneVariantIsCurrent) {
   int win = open();
   driver.chooseRow(win, kList, 2);

@@ -532,10 +532,12 @@ void QtWindow::addToParent(const ControlSpec& c, QWidget* w) {
   }
   if (parent && parent->kind == ControlKind::Grid) {
     auto* grid = static_cast<QGridLayout*>(layoutOf(c.parent));
-    // Captions sit level with the middle of their field.
+    // Captions sit level with the middle of their field; spin boxes and
+    // check boxes keep their own width, other fields take the column's.
     Qt::Alignment align = c.kind == ControlKind::Prompt ? Qt::AlignLeft | Qt::AlignVCenter
-                          : c.kind == ControlKind::Check ? Qt::AlignLeft
-                                                         : Qt::Alignment();
+                          : c.kind == ControlKind::Check || c.kind == ControlKind::Spin
+                              ? Qt::AlignLeft
+                              : Qt::Alignment();
     grid->addWidget(w, c.gridRow, c.gridColumn, 1, c.gridSpan, align);
     return;
   }

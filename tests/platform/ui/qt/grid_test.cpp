@@ -1,0 +1,64 @@
+// A form's grid on Qt widgets: captions in one column, the fields they name
+// lined up in the next whatever the captions' lengths, check boxes under the
+// fields, and whatever else takes a row of its own across the grid.
+#include <QLabel>
+#include <QLineEdit>
+
+#include "platform/ui/window_controller.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
+
+namespace {
+
+using namespace ui;
+
+class QtGrid : public QtUi {
+ protected:
+  QWidget* widgetOf(int win, const char* name) {
+    int id = driver.control(win, name).id;
+    for (QWidget* w : backend->widget(win)->findChildren<QWidget*>())
+      if (w->property("uiControl").toInt() == id) return w;
+    return nullptr;
+  }
+  // Where a control stands in the window.
+  QPoint at(int win, const char* name) {
+    QWidget* w = widgetOf(win, name);
+    return w ? w->mapTo(backend->widget(win), QPoint(0, 0)) : QPoint(-1, -1);
+  }
+  void settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  }
+};
+
+TEST_F(QtGrid, FieldsLineUpBesideTheirCaptions) {
+  std::string name, code;
+  Long count = 0;
+  Byte flag = 0;
+  int t = startThread([&](const ThreadParams&) {
+    WindowController w("Сетка", {.dialog = true});
+    auto& g = w.grid();
+    g.field("Н&аименование организации", &name, "s40", {.name = "?NAME"});
+    g.field("&Код", &code, "s10", {.name = "?CODE"});
+    g.spin("Ко&личество", &count, {.min = "0", .max = "99"}, "n2", {.name = "?COUNT"});
+    g.check("&Отметка", &flag, {.name = "?FLAG"});
+    g.group(" Группа ", {.name = "?GROUP"}).prompt("внутри");
+    w.run();
+  });
+  int win = driver.waitWindow("Сетка");
+  settle();
+  QPoint name_ = at(win, "?NAME"), code_ = at(win, "?CODE"), count_ = at(win, "?COUNT"),
+         flag_ = at(win, "?FLAG"), group = at(win, "?GROUP");
+  EXPECT_EQ(code_.x(), name_.x());
+  EXPECT_EQ(count_.x(), name_.x());
+  EXPECT_EQ(flag_.x(), name_.x()) << "a check box stands under the fields";
+  EXPECT_LT(group.x(), name_.x()) << "a group spans the captions too";
+  EXPECT_LT(name_.y(), code_.y());
+  EXPECT_LT(count_.y(), flag_.y());
+  EXPECT_LT(flag_.y(), group.y());
+  // The caption names its field: its hot key goes there.
+  for (auto* label : backend->widget(win)->findChildren<QLabel*>())
+    if (label->text() == "&Код") EXPECT_EQ(label->buddy(), widgetOf(win, "?CODE"));
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(t));
+}
+
+}  // namespace
