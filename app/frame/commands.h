@@ -47,11 +47,11 @@ struct Command {
   const char* icon = "";
   Action action = Action::Start;
   const char* procedure = "";  // Start: the procedure's name
+  StartProcedure start = nullptr;  // null while the procedure is not built
   // Start: up to three parameters, built when the command is chosen: "{kind}"
   // the storage kind digit, "{build}" the build date's day number,
   // "{packed}" that day number in 10 characters and the kind digit after.
   std::array<const char*, 3> params = {nullptr, nullptr, nullptr};
-  StartProcedure start = nullptr;  // null while the procedure is not built
   int sameAs = 0;        // a button that repeats a menu command: its number
   bool separatorBefore = false;
   bool check = false;    // a check item
