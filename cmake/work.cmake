@@ -31,7 +31,7 @@ function(work_tests target)
     return()
   endif()
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest_main GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS} work_test_support GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     WORK_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   # XDG_CONFIG_HOME: a test that reaches the settings store without a file

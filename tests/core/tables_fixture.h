@@ -17,6 +17,7 @@
 #include "platform/runtime/thread.h"
 #include "platform/store/database.h"
 #include "tests/platform/store/helper_process.h"
+#include "tests/support/framework_messages.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/thread_one.h"
 
@@ -26,12 +27,7 @@ class TablesTest : public testing::Test {
     scratch_.emplace("tables-test", ScratchFolder::Enter);
     folder_ = scratch_->path();
     setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
-    AppErrorReporter().setShowHook([this](const ErrorReporter::Box& b) {
-      std::lock_guard lock(mutex_);
-      messages_.push_back(b.title);
-      texts_.push_back(b.text);
-      return (b.buttons & ErrorReporter::Yes) ? answer_ : b.defaultButton;
-    });
+    captured_.emplace();
     InstallThreadDictionary();
     PassThreadOne();
     InitDictionary();
@@ -39,29 +35,21 @@ class TablesTest : public testing::Test {
   void TearDown() override {
     KillDictionary();
     closeThreadDatabases();
-    AppErrorReporter().setShowHook({});
+    captured_.reset();
     unsetenv("XDG_CACHE_HOME");
     scratch_.reset();
   }
 
   // Titles (and texts) of the messages shown so far.
-  std::vector<std::string> messages() {
-    std::lock_guard lock(mutex_);
-    return messages_;
-  }
-  std::vector<std::string> texts() {
-    std::lock_guard lock(mutex_);
-    return texts_;
-  }
-  void answerQuestions(int button) { answer_ = button; }
+  std::vector<std::string> messages() { return captured_->titles(); }
+  std::vector<std::string> texts() { return captured_->texts(); }
+  void answerQuestions(int button) { captured_->answerQuestions(button); }
 
   std::filesystem::path folder_;
 
  private:
   std::optional<ScratchFolder> scratch_;
-  std::mutex mutex_;
-  std::vector<std::string> messages_, texts_;
-  int answer_ = ErrorReporter::No;
+  std::optional<CapturedMessages> captured_;
 };
 
 // A helper process of these tests: TablesHelper.DISABLED_Run in

@@ -4,13 +4,13 @@
 
 #include "core/program_state.h"
 #include "directories/counterparty_kinds.h"
-#include "directory_fixture.h"
+#include "tests/support/procedure_fixture.h"
 #include "platform/store/view_reader.h"
 #include "platform/ui/keys.h"
 
 namespace {
 
-class CounterpartyKinds : public DirectoryTest {
+class CounterpartyKinds : public ProcedureTest {
  protected:
   int open() {
     thread = startThread([](const ThreadParams&) { Browse_CVid(); });

@@ -4,13 +4,13 @@
 
 #include "core/program_state.h"
 #include "directories/payment_kinds.h"
-#include "directory_fixture.h"
+#include "tests/support/procedure_fixture.h"
 #include "platform/store/view_reader.h"
 #include "platform/ui/keys.h"
 
 namespace {
 
-class PaymentKinds : public DirectoryTest {
+class PaymentKinds : public ProcedureTest {
  protected:
   int open(int request = 0) {
     thread = startThread([request](const ThreadParams&) {

@@ -7,7 +7,7 @@
 #include "platform/ui/keys.h"
 #include "shell/calculator.h"
 #include "shell/calculator_model.h"
-#include "tests/platform/ui/headless_fixture.h"
+#include "tests/support/headless_ui.h"
 
 namespace {
 

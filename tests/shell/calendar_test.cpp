@@ -6,7 +6,7 @@
 #include "platform/ui/keys.h"
 #include "shell/calendar.h"
 #include "shell/calendar_model.h"
-#include "tests/platform/ui/headless_fixture.h"
+#include "tests/support/headless_ui.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/runtime/settings_store.h"
 #include "platform/ui/messages.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/framework_messages.h"
 #include "tests/support/thread_one.h"
 
 // What every settings test does around its procedures, on either back end.
@@ -26,18 +27,20 @@ struct SettingsTestSetUp {
     // together in one process find it emptied.
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     AppSettingsStore().deleteKey("");
-    AppErrorReporter().setShowHook([](const ErrorReporter::Box& b) {
-      return ui::message(b.text, b.title, ui::MessageIcon(int(b.icon)), b.buttons,
-                         b.defaultButton);
-    });
+    messages().emplace();
     InstallThreadDictionary();
     PassThreadOne();
     InitDictionary();
   }
   static void after() {
     KillDictionary();
-    AppErrorReporter().setShowHook({});
+    messages().reset();
     AppSettingsStore().deleteKey("");
+  }
+
+  static std::optional<MessagesAsBoxes>& messages() {
+    static std::optional<MessagesAsBoxes> boxes;
+    return boxes;
   }
 
   // Qt's application object, for what asks the system's fonts or draws

@@ -10,7 +10,7 @@
 #include "platform/store/database.h"
 #include "platform/ui/frame_backend.h"
 #include "platform/ui/frame_driver.h"
-#include "tests/platform/ui/headless_fixture.h"
+#include "tests/support/headless_ui.h"
 #include "tests/support/scratch_folder.h"
 
 class ShellTest : public HeadlessUi {

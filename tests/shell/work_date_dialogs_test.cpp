@@ -4,7 +4,7 @@
 #include "platform/ui/keys.h"
 #include "shell/pickers.h"
 #include "shell/work_date_dialogs.h"
-#include "tests/platform/ui/headless_fixture.h"
+#include "tests/support/headless_ui.h"
 
 namespace {
 

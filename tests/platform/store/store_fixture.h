@@ -11,6 +11,7 @@
 
 #include "platform/runtime/error_reporter.h"
 #include "tests/platform/store/helper_process.h"
+#include "tests/support/framework_messages.h"
 #include "tests/support/scratch_folder.h"
 
 class StoreTest : public ::testing::Test {
@@ -19,17 +20,15 @@ class StoreTest : public ::testing::Test {
   void TearDown() override;
 
   // Titles of the messages shown so far, in order.
-  std::vector<std::string> messages();
+  std::vector<std::string> messages() { return captured_->titles(); }
   // How questions are answered (No unless told).
-  void answerQuestions(int button) { answer_ = button; }
+  void answerQuestions(int button) { captured_->answerQuestions(button); }
 
   std::filesystem::path folder_;
 
  private:
   std::optional<ScratchFolder> scratch_;
-  std::mutex mutex_;
-  std::vector<std::string> messages_;
-  int answer_ = ErrorReporter::No;
+  std::optional<CapturedMessages> captured_;
 };
 
 // A helper process of the store tests (StoreHelper.DISABLED_Run in

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "headless_fixture.h"
+#include "tests/support/headless_ui.h"
 #include "platform/runtime/decimal.h"
 #include "platform/store/schema.h"
 #include "platform/ui/display.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "headless_fixture.h"
+#include "tests/support/headless_ui.h"
 #include "platform/ui/events.h"
 #include "platform/ui/frame_driver.h"
 #include "platform/ui/frame_window.h"

@@ -1,10 +1,9 @@
 #include "tests/platform/ui/list_fixture.h"
 
-#include <sqlite3.h>
-
 #include <cstdio>
 
 #include "platform/store/database.h"
+#include "tests/support/fill_table.h"
 
 const TableDesc ItemTable{
     .label = "Item",
@@ -20,24 +19,15 @@ const TableDesc ItemTable{
 
 void addManyItemsHere(int count) {
   Items items;
-  ASSERT_EQ(items.access.open(), Status::Ok);
-  sqlite3* db = items.access.file().database()->handle();
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO Item(_v,NUMBER,NAME,SUM,DATEX) VALUES(1,?,?,?,0)", -1, &st,
-                     nullptr);
   char name[32];
-  for (int i = 0; i < count; ++i) {
-    std::snprintf(name, sizeof name, "Item %07d", i);
-    sqlite3_bind_int(st, 1, i + 1);
-    sqlite3_bind_text(st, 2, name, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 3, int64_t(i) * 100);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  noteWrite();
+  ASSERT_EQ(fillTable(items.access.file(), count,
+                      [&](int i) {
+                        std::snprintf(name, sizeof name, "Item %07d", i);
+                        items.rec.NUMBER = i + 1;
+                        items.rec.NAME = name;
+                        items.rec.SUM = Decimal(i);
+                      }),
+            Status::Ok);
 }
 
 void runItemList(const std::function<void(ItemList&)>& more) {

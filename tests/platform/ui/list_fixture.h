@@ -16,7 +16,8 @@
 #include "platform/store/table_relations.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/messages.h"
-#include "tests/platform/ui/headless_fixture.h"
+#include "tests/support/headless_ui.h"
+#include "tests/support/framework_messages.h"
 #include "tests/support/scratch_folder.h"
 
 struct ItemRecord {
@@ -55,8 +56,9 @@ struct ItemList {
   ui::Control& remove;
 };
 
-// Adds `count` items "Item 0000000" … straight through SQLite, for lists too
-// large to fill through the access object in a test; on a runtime thread.
+// Adds `count` items "Item 0000000" … with sums 0, 1.00, 2.00 … in one
+// transaction, for lists too large to fill through the access object in a
+// test; on a runtime thread.
 void addManyItemsHere(int count);
 // The item list "Товары" on this thread; `more` declares what a test adds
 // before the window runs.
@@ -71,13 +73,11 @@ class ListTests : public Ui {
 
   void SetUp() override {
     folder_.emplace("list-test", ScratchFolder::Enter);
-    AppErrorReporter().setShowHook([](const ErrorReporter::Box& b) {
-      return ui::message(b.text, b.title, ui::MessageIcon(int(b.icon)), b.buttons, b.defaultButton);
-    });
+    messages_.emplace();
   }
   void TearDown() override {
     driver.waitUntil([] { return liveThreadCount() == 0; });
-    AppErrorReporter().setShowHook({});
+    messages_.reset();
     closeThreadDatabases();
     folder_.reset();
   }
@@ -139,6 +139,7 @@ class ListTests : public Ui {
 
  private:
   std::optional<ScratchFolder> folder_;
+  std::optional<MessagesAsBoxes> messages_;
 };
 
 using ListTest = ListTests<HeadlessUi>;

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "headless_fixture.h"
+#include "tests/support/headless_ui.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/popup.h"

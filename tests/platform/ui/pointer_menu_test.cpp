@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "headless_fixture.h"
+#include "tests/support/headless_ui.h"
 #include "heard.h"
 #include "platform/store/schema.h"
 #include "platform/ui/events.h"

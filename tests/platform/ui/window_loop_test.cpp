@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "headless_fixture.h"
+#include "tests/support/headless_ui.h"
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
