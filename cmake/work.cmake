@@ -1,12 +1,16 @@
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
+
 # One library per folder: every source file in the folder belongs to it, so
-# adding a file needs no edit here.
+# adding a file needs no edit here. What it links and includes is checked
+# against the layers (cmake/layers.cmake).
 #
 #   work_library(<target> [LINKS <targets>...])
 function(work_library target)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  work_check_layers(${target} "${sources};${headers}" "${ARG_LINKS}")
   if(sources)
-    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${target} STATIC ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})
