@@ -108,7 +108,7 @@ ReportParameters Ask_Report(ReportParameters p) {
   auto& no = buttons.button("Нет", {.name = "?CANCEL", .tip = "Отменить операцию", .isCancel = true});
   auto& chooseFont = buttons.button("Выбор шрифта", {.name = "?FONT"});
   auto& choosePrinter = buttons.button("Принтер", {.name = "?PRINTER", .tip = "Выбор и настройка принтера"});
-  auto& help = buttons.button("Справка", {.name = "?HELP"});
+  w.helpButton(buttons);
 
   auto startChanged = [&] {
     if (end < start) start = end;
@@ -143,7 +143,6 @@ ReportParameters Ask_Report(ReportParameters p) {
       printer.printer = chosen;
     }
   });
-  w.onAccepted(help, [] { ui::showHelp("AskReport.htm"); });
   w.onAccepted(no, [&] { w.close(); });
   w.onAccepted(yes, [&] {
     p.cancelled = false;

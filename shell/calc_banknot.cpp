@@ -55,7 +55,7 @@ void Calc_Banknot(const ThreadParams&) {
   auto& reset = buttons.button("Сбросить", {.name = "?RESET"});
   auto& print = buttons.button("Печать", {.name = "?PRINT", .tip = "Подготовить расчет к печати", .icon = "print"});
   auto& close = buttons.button("Закрыть", {.name = "?CLOSE", .tip = "Закрыть окно", .isCancel = true});
-  auto& help = buttons.button("Справка", {.name = "?HELP"});
+  w.helpButton(buttons);
 
   for (ui::Control* f : fields) {
     w.onAccepted(*f, recompute);
@@ -71,6 +71,5 @@ void Calc_Banknot(const ThreadParams&) {
     fields.back()->focus();
   });
   w.onAccepted(close, [&] { w.close(); });
-  w.onAccepted(help, [] { ui::showHelp("BanknotInfo.htm"); });
   w.run();
 }

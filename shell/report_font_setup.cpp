@@ -56,7 +56,7 @@ void SetupReportFont() {
                                     .isDefault = true});
   auto& no = buttons.button("Нет", {.tip = "Отказаться от изменений", .icon = "cancel",
                                     .isCancel = true});
-  auto& help = buttons.button("Справка", {.tip = "Справка", .icon = "help"});
+  w.helpButton(buttons, {.tip = "Справка"});
 
   auto blankIsDefault = [&] {
     if (name.isBlank()) name = kDefaultReportFontName;
@@ -80,8 +80,6 @@ void SetupReportFont() {
     w.close();
   });
   w.onAccepted(no, [&] { w.close(); });
-  w.onAccepted(help, [&] { ui::showHelp(kHelp); });
-  w.onAlertKey(key::F1, [&] { ui::showHelp(kHelp); });
   w.run();
   setup.relations().close();
 }

@@ -32,7 +32,7 @@ void AskCurDate() {
   auto& yes = buttons.button("Да", {.tip = "Изменить отметку", .icon = "ok", .isDefault = true});
   auto& no = buttons.button("Нет", {.tip = "Отказаться от изменений", .icon = "cancel",
                                     .isCancel = true});
-  auto& help = buttons.button("Справка", {.icon = "help"});
+  w.helpButton(buttons);
 
   auto showFixed = [&] { fixed.show(flag == 2); };
   showFixed();
@@ -46,8 +46,6 @@ void AskCurDate() {
     w.close();
   });
   w.onAccepted(no, [&] { w.close(); });
-  w.onAccepted(help, [] { ui::showHelp("ChangeCurDate.htm"); });
-  w.onAlertKey(key::F1, [] { ui::showHelp("ChangeCurDate.htm"); });
   w.run();
 }
 
