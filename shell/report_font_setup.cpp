@@ -7,7 +7,6 @@
 #include "core/report_font.h"
 #include "core/tables.h"
 #include "platform/runtime/settings_store.h"
-#include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_controller.h"
 #include "shell/report_choices.h"

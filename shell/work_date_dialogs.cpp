@@ -2,7 +2,6 @@
 
 #include "core/work_date.h"
 #include "platform/store/schema.h"
-#include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_controller.h"
 #include "shell/calendar.h"
