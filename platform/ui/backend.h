@@ -48,6 +48,9 @@ class Backend {
   virtual bool editCell(int window, int control, std::string_view typed, int keyCode) {
     return screen().editCell(window, control, typed, keyCode);
   }
+  virtual bool clickCell(int window, int control, int row, int column, std::string_view typed) {
+    return screen().clickCell(window, control, row, column, typed);
+  }
   virtual bool headerClick(int window, int control, int column) {
     return screen().headerClick(window, control, column);
   }

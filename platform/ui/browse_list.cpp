@@ -56,7 +56,7 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
     updateButtonStates();
   });
   w.onNewSelection(*sheet_, [this] {
-    closeEditor();
+    if (!finishEditing()) return;
     locatorText_.clear();
     sortColumn_ = 0;  // a change of order drops the header's sort
     order_ = std::clamp(sheet_->selected() - 1, 0, int(orders_.size()) - 1);
@@ -86,6 +86,9 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
     else scroll(int(e.param));
   });
   w.onFieldEvent(*list_, event::EditKey, [this](const Event& e) { editKey(e); });
+  w.onFieldEvent(*list_, event::EditClick, [this](const Event& e) {
+    editClick(int(e.param), std::atoi(e.value.c_str()));
+  });
   w.onFieldEvent(*list_, event::Locate, [this, current](const Event& e) {
     current();
     locate(e);
@@ -98,8 +101,32 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
     else if (!sortDescending_) setHeaderSort(column, true);
     else setHeaderSort(0, false);
   });
-  w.onFieldEvent(*list_, event::AlertKey, [this](const Event& e) {
-    if (e.param == key::MouseRight) showPopup();
+  w.onFieldEvent(*list_, event::AlertKey, [this, current](const Event& e) {
+    current();
+    // The list's own keys press the buttons they stand for, so that what
+    // the procedure does on them happens for the keys too.
+    auto press = [this](Control* c) {
+      if (c && c->enabled() && !c->hidden()) w_.post(event::Accepted, c->id());
+    };
+    switch (int(e.param)) {
+      case key::MouseRight: showPopup(); break;
+      case key::Insert: press(insert_); break;
+      case key::Delete: press(remove_); break;
+      case key::Ctrl | key::Enter: press(change_); break;
+    }
+  });
+  // A row being edited is not lost with the window: asked about, or given
+  // up without a trace while the program closes down.
+  w.onCloseRequest([this] {
+    if (!editRow_) return true;
+    if (w_.closingDown()) {
+      cancelRow();
+      return true;
+    }
+    return leaveRow(/*ask=*/true);
+  });
+  w.onClosed([this] {
+    if (editRow_) cancelRow();
   });
   w.onIdle([this] {
     if (flag_ && *flag_ != seenFlag_) {
@@ -534,7 +561,7 @@ void BrowseListManager::runForm(int request) {
 }
 
 void BrowseListManager::insert(bool keepBuffer) {
-  closeEditor();
+  if (!finishEditing()) return;
   if (!primeNew(keepBuffer)) return;
   if (form_) return runForm(request::Insert);
   editOriginal_.assign(static_cast<const char*>(table_.record()),
@@ -567,8 +594,7 @@ void BrowseListManager::insert(bool keepBuffer) {
 }
 
 void BrowseListManager::change() {
-  if (empty()) return;
-  closeEditor();
+  if (empty() || !finishEditing()) return;
   loadSelected();
   if (form_) return runForm(request::Change);
   editOriginal_.assign(static_cast<const char*>(table_.record()),
@@ -584,8 +610,7 @@ int BrowseListManager::firstEditableColumn() const {
 }
 
 void BrowseListManager::remove() {
-  if (empty()) return;
-  closeEditor();
+  if (empty() || !finishEditing()) return;
   loadSelected();
   if (form_) form_(request::Delete);  // the form asks, refuses or deletes
   else if (relations_) relations_->deleteRecord(/*confirm=*/true);
@@ -697,10 +722,7 @@ bool BrowseListManager::saveRow() {
       return false;
     }
   }
-  const char* rec = static_cast<const char*>(table_.record());
-  bool changed = editOriginal_.size() != table_.desc().structSize ||
-                 std::memcmp(rec, editOriginal_.data(), editOriginal_.size()) != 0;
-  if (!editNew_ && !changed) return true;
+  if (!editNew_ && !rowChanged()) return true;
   Status s = editNew_ ? table_.insert() : table_.update();
   if (s != Status::Ok) {
     openEditor(editRow_, editColumn_);
@@ -710,66 +732,114 @@ bool BrowseListManager::saveRow() {
   return true;
 }
 
-void BrowseListManager::editKey(const Event& e) {
-  if (!editRow_) return;
-  int code = int(e.param);
-  const BrowseColumn& c = columns_[size_t(editColumn_ - 1)];
-  if (code == key::Esc) {
-    if (editNew_ && table_.primed()) table_.cancelAutoInc();  // the new row goes again
-    editNew_ = false;
-    closeEditor();
-    reload();
-    return;
-  }
-  if (e.value != editInitial_) setFieldRaw(c.field, e.value);
-  page_.rows[size_t(editRow_ - 1)].cells[size_t(editColumn_ - 1)].text = cellText(c);
+bool BrowseListManager::rowChanged() const {
+  const char* rec = static_cast<const char*>(table_.record());
+  return editOriginal_.size() != table_.desc().structSize ||
+         std::memcmp(rec, editOriginal_.data(), editOriginal_.size()) != 0;
+}
 
-  if (code == key::Tab) {
-    for (int col = editColumn_ + 1; col <= int(columns_.size()); ++col)
-      if (columns_[size_t(col - 1)].edit.on) {
-        openEditor(editRow_, col);
-        return;
-      }
-    const char* rec = static_cast<const char*>(table_.record());
-    bool changed = std::memcmp(rec, editOriginal_.data(), editOriginal_.size()) != 0;
-    if (options_.askOnTab && (editNew_ || changed)) {
-      int answer = AppErrorReporter().show(FrameworkMessage::SaveRecord);
-      if (answer == ErrorReporter::Cancel) {
-        openEditor(editRow_, editColumn_);
-        return;
-      }
-      if (answer == ErrorReporter::No) {
-        if (editNew_ && table_.primed()) table_.cancelAutoInc();
-        editNew_ = false;
-        closeEditor();
-        reload();
-        return;
-      }
-    }
-  }
-  if (!saveRow()) return;
-  int row = editRow_, column = editColumn_;
+// Gives up the row being edited: a new one leaves no record behind.
+void BrowseListManager::cancelRow() {
+  if (editNew_ && table_.primed()) table_.cancelAutoInc();
+  editNew_ = false;
   closeEditor();
   reload();
-  if (code == key::Up || code == key::Down) {
-    int target = page_.selected + (code == key::Down ? 1 : -1);
-    if (target < 1) {
-      scroll(scroll::LineUp);
-      target = 1;
-    } else if (target > int(positions_.size())) {
-      scroll(scroll::LineDown);
-      target = int(positions_.size());
+}
+
+// The editor leaves its row: the row is saved, or first asked about when
+// `ask` and the list asks (a new or changed row). False when it stays: a
+// required cell is blank, the write failed or the user chose to go on.
+bool BrowseListManager::leaveRow(bool ask) {
+  if (ask && (editNew_ || rowChanged())) {
+    int answer = AppErrorReporter().show(FrameworkMessage::SaveRecord);
+    if (answer == ErrorReporter::Cancel) {
+      openEditor(editRow_, editColumn_);
+      return false;
     }
-    if (target >= 1 && target <= int(positions_.size())) {
-      list_->select(target);
-      page_.selected = target;
-      loadSelected();
-      editOriginal_.assign(static_cast<const char*>(table_.record()),
-                           static_cast<const char*>(table_.record()) + table_.desc().structSize);
-      openEditor(target, column);
+    if (answer == ErrorReporter::No) {
+      cancelRow();
+      return true;
     }
   }
-  (void)row;
+  if (!saveRow()) return false;
+  closeEditor();
+  reload();
+  return true;
+}
+
+bool BrowseListManager::finishEditing() { return !editRow_ || leaveRow(/*ask=*/false); }
+
+// What the editor held when a key or a click ended its typing goes into the
+// buffer (a stored text longer than the editor shows stays whole unless
+// the user changed it).
+void BrowseListManager::takeEditorValue(const Event& e) {
+  const BrowseColumn& c = columns_[size_t(editColumn_ - 1)];
+  if (e.value != editInitial_) setFieldRaw(c.field, e.value);
+  page_.rows[size_t(editRow_ - 1)].cells[size_t(editColumn_ - 1)].text = cellText(c);
+}
+
+// The editable column after (or before) the editor's, 0 when there is none.
+int BrowseListManager::nextEditableColumn(int step) const {
+  for (int col = editColumn_ + step; col >= 1 && col <= int(columns_.size()); col += step)
+    if (columns_[size_t(col - 1)].edit.on) return col;
+  return 0;
+}
+
+void BrowseListManager::editKey(const Event& e) {
+  if (!editRow_) return;
+  const int code = int(e.param);
+  if (code == key::Esc) return cancelRow();
+  takeEditorValue(e);
+  switch (code) {
+    case key::MouseLeft:  // the focus went elsewhere: the row is still being edited
+      return;
+    case key::Tab:
+    case key::Backtab:
+      if (int col = nextEditableColumn(code == key::Tab ? 1 : -1)) return openEditor(editRow_, col);
+      leaveRow(/*ask=*/options_.askOnTab);
+      return;
+    case key::Up:
+    case key::Down: {
+      const int column = editColumn_;
+      if (!leaveRow(/*ask=*/false)) return;
+      int target = page_.selected + (code == key::Down ? 1 : -1);
+      if (target < 1) {
+        scroll(scroll::LineUp);
+        target = 1;
+      } else if (target > int(positions_.size())) {
+        scroll(scroll::LineDown);
+        target = int(positions_.size());
+      }
+      if (target >= 1 && target <= int(positions_.size())) {
+        list_->select(target);
+        page_.selected = target;
+        loadSelected();
+        editOriginal_.assign(static_cast<const char*>(table_.record()),
+                             static_cast<const char*>(table_.record()) + table_.desc().structSize);
+        openEditor(target, column);
+      }
+      return;
+    }
+    default:  // Enter
+      leaveRow(/*ask=*/false);
+  }
+}
+
+// A click while a row is edited: another cell of the row takes the editor,
+// another row is where the user goes once this one is saved.
+void BrowseListManager::editClick(int row, int column) {
+  if (!editRow_ || row < 1 || row > int(positions_.size())) return;
+  if (row == editRow_) {
+    bool editable = column >= 1 && column <= int(columns_.size()) && columns_[size_t(column - 1)].edit.on;
+    return openEditor(editRow_, editable ? column : editColumn_);
+  }
+  const int64_t chosen = positions_[size_t(row - 1)].id;
+  if (!leaveRow(/*ask=*/options_.askOnTab)) return;
+  for (size_t i = 0; i < positions_.size(); ++i)
+    if (positions_[i].id == chosen) {
+      list_->select(int(i) + 1);
+      loadSelected();
+    }
 }
 
 // ---- the popup menu ----

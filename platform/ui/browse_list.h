@@ -85,7 +85,9 @@ struct PopupEntry {
 
 struct UpdateOptions {
   bool viewOnly = false;         // no insert, change or delete at all
-  // Tab past the last editable column asks whether to save a changed row.
+  // Leaving a new or changed row by Tab past its last editable column, by
+  // a click on another row or by closing the window asks whether to save
+  // it; without, the row is saved (closing the window always asks).
   bool askOnTab = false;
 };
 
@@ -182,7 +184,16 @@ class BrowseListManager : public ToolbarTarget {
   int firstEditableColumn() const;  // 1-based; 0 when no column is edited in place
   void closeEditor();
   void editKey(const Event& e);
+  void editClick(int row, int column);
+  void takeEditorValue(const Event& e);
+  int nextEditableColumn(int step) const;
   bool saveRow();
+  bool rowChanged() const;
+  void cancelRow();
+  bool leaveRow(bool ask);
+  // Saves the row being edited, if any, before the list does anything
+  // else; false when it stays being edited.
+  bool finishEditing();
   void updateButtonStates();
   void showPopup();
 

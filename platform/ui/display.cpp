@@ -3,6 +3,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
 #include "platform/runtime/value_text.h"
+#include "platform/ui/keys.h"
 
 namespace ui {
 
@@ -24,6 +25,12 @@ Picker effectivePicker(const ControlSpec& c) {
     if (p.kind() == Picture::Kind::Number) return Picker::Calculator;
   }
   return c.valueKind == ValueKind::Number ? Picker::Calculator : Picker::None;
+}
+
+bool isListKey(const ControlSpec& c, int code) {
+  if (c.kind != ControlKind::List && c.kind != ControlKind::Tree) return false;
+  if (c.page.editor.row != 0) return false;
+  return code == key::Insert || code == key::Delete || code == (key::Ctrl | key::Enter);
 }
 
 std::string plainCaption(std::string_view text) {

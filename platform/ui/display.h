@@ -23,6 +23,11 @@ std::optional<std::string> parseInput(const ControlSpec& c, std::string_view typ
 // plus open in an entry; None for other controls and read-only entries.
 Picker effectivePicker(const ControlSpec& c);
 
+// Whether a key is one a list takes for itself when it holds the focus:
+// Insert, Delete and Ctrl+Enter (insert, delete and change the selected
+// row), outside the cell editor.
+bool isListKey(const ControlSpec& c, int code);
+
 // The caption without its hot-key marks: "&Да" → "Да", "&&" → "&".
 std::string plainCaption(std::string_view text);
 

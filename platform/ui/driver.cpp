@@ -185,6 +185,25 @@ void Driver::editCell(int window, std::string_view list, std::string_view typed,
           "type \"" + std::string(typed) + "\" into the cell editor of \"" + std::string(list) + "\"");
 }
 
+void Driver::clickCell(int window, std::string_view list, int row, int column,
+                       std::optional<std::string_view> typed) {
+  std::string shown;
+  if (!typed) {
+    const ControlSpec c = control(window, list);
+    const CellEditor& ed = c.page.editor;
+    ControlSpec as;
+    as.kind = ControlKind::Entry;
+    as.picture = ed.picture;
+    as.valueKind = ed.valueKind;
+    as.maxChars = ed.maxChars;
+    shown = ed.row ? displayText(as, ed.value) : std::string();
+    typed = shown;
+  }
+  require(backend_.clickCell(window, controlId(window, list), row, column, *typed),
+          "click cell " + std::to_string(row) + ", " + std::to_string(column) + " of \"" +
+              std::string(list) + "\"");
+}
+
 void Driver::clickHeader(int window, std::string_view list, int column) {
   require(backend_.headerClick(window, controlId(window, list), column),
           "click header " + std::to_string(column) + " of \"" + std::string(list) + "\"");

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -60,6 +61,10 @@ class Driver {
   void closeBox(int window);
   // Types into the open cell editor of a list and ends with `keyCode`.
   void editCell(int window, std::string_view list, std::string_view typed, int keyCode);
+  // Clicks a cell of a list; with the list's cell editor open, the editor
+  // first holds `typed` (what it shows when not given).
+  void clickCell(int window, std::string_view list, int row, int column,
+                 std::optional<std::string_view> typed = std::nullopt);
   void clickHeader(int window, std::string_view list, int column);
   // Types characters into a list for its locator (Backspace with `backspace`).
   void typeInto(int window, std::string_view list, std::string_view typed, bool backspace = false);

@@ -17,7 +17,11 @@ constexpr int ColumnsMoved = 269; // the user arranged a list's columns; value =
 constexpr int Locate = 267;       // characters typed into a list for its locator (value);
                                   // param 1: Backspace
 constexpr int EditKey = 266;      // a key ended typing in a list's cell editor; param = the
-                                  // key, value = what the cell holds then
+                                  // key, value = what the cell holds then; key::MouseLeft:
+                                  // the editor lost the focus to a click, typing goes on
+constexpr int EditClick = 270;    // while a cell editor is open, a click on a cell of its
+                                  // list (after the EditKey with its text): param = row,
+                                  // value = column
 constexpr int Answer = 530;       // a message box or file dialog was answered
 // A click on an image: param = key::MouseLeft, MouseRight or MouseDouble,
 // value = "x y", the point in the picture's own pixels (clickPoint).

@@ -397,6 +397,11 @@ bool Screen::key(int window, int code, int focus) {
     send(*e, event::AlertKey, focus, {}, code);
     return true;
   }
+  // A list's own keys: insert, change and delete the selected row.
+  if (ControlSpec* f = control(*e, focus); f && isListKey(*f, code) && usable(*e, f)) {
+    send(*e, event::AlertKey, focus, {}, code);
+    return true;
+  }
   // The entry's own calendar or calculator key.
   if (ControlSpec* f = control(*e, focus);
       f && (code == key::KeypadPlus || code == key::MouseRight) &&
@@ -492,6 +497,18 @@ bool Screen::editCell(int window, int controlId, std::string_view typed, int key
     raw = *parsed;
   }
   send(*e, event::EditKey, c->id, raw, keyCode);
+  return true;
+}
+
+bool Screen::clickCell(int window, int controlId, int row, int column, std::string_view typed) {
+  std::lock_guard lock(mutex_);
+  auto [e, c] = reachable(window, controlId);
+  if (!c || (c->kind != ControlKind::List && c->kind != ControlKind::Tree)) return false;
+  if (row < 1 || row > int(c->page.rows.size()) || column < 1 || column > int(c->columns.size()))
+    return false;
+  if (c->page.editor.row == 0) return choose(window, controlId, row);
+  if (!editCell(window, controlId, typed, key::MouseLeft)) return false;
+  send(*e, event::EditClick, c->id, std::to_string(column), row);
   return true;
 }
 

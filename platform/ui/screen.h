@@ -68,6 +68,10 @@ class Screen {
   // Down): `typed` is checked against the editor's picture unless the key
   // is Esc.
   bool editCell(int window, int control, std::string_view typed, int keyCode);
+  // A click on a cell of a list (1-based row and column): with its cell
+  // editor open, what the editor holds (`typed`) goes to the program, then
+  // the click; else the row is chosen.
+  bool clickCell(int window, int control, int row, int column, std::string_view typed);
   // A click on a list's column header (1-based column).
   bool headerClick(int window, int control, int column);
   // Characters typed into a list (its locator); `backspace` takes one back.

@@ -171,3 +171,97 @@ TEST_F(CounterpartyKinds, SortedByNameAndAHeaderClickShowsThePriorityOrder) {
 }
 
 }  // namespace
+
+// Editing in place as a user edits: the keys and the mouse move the editor
+// within the row, leaving the row saves it, nothing typed is lost and no
+// blank record is left behind.
+namespace {
+
+TEST_F(CounterpartyKinds, TabAndShiftTabWalkTheCellsAndClicksMoveTheEditorWithinTheRow) {
+  int win = open();
+  driver.key(win, key::Insert, "?BROWSE:1");
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 1; }));
+  driver.editCell(win, "?BROWSE:1", "Покупатели", key::Tab);
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.column == 2; }));
+  driver.editCell(win, "?BROWSE:1", "7", key::Tab);
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.column == 3; }));
+  driver.editCell(win, "?BROWSE:1", "розница", key::Backtab);
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.column == 2; }));
+  EXPECT_EQ(list(win).page.rows[0].cells[2].text, "розница");
+  // A click on the name's cell takes the editor there, the priority kept.
+  driver.clickCell(win, "?BROWSE:1", 1, 1, "8");
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.column == 1; }));
+  EXPECT_EQ(list(win).page.editor.value, "Покупатели");
+  driver.editCell(win, "?BROWSE:1", "Покупатели", key::Enter);
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 0; }));
+  close(win);
+  EXPECT_EQ(stored(), std::vector<std::string>{"1 Покупатели 8 розница"});
+}
+
+TEST_F(CounterpartyKinds, AClickOnAnotherRowSavesTheEditedRowAndGoesThere) {
+  add("Банки", "");
+  add("Поставщики", "");
+  int win = open();
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win) == 2; }));
+  driver.press(win, "?CHANGE");
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 1; }));
+  driver.clickCell(win, "?BROWSE:1", 2, 1, "Банки и кредиты");
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 0; }));
+  EXPECT_EQ(list(win).page.selected, 2);
+  close(win);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"1 Банки и кредиты 1 ", "2 Поставщики 2 "}));
+}
+
+TEST_F(CounterpartyKinds, WhatWasTypedBeforeTheFocusLeftIsSavedByTheNextButton) {
+  int win = open();
+  driver.press(win, "?INSERT");
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 1; }));
+  // The user types, then clicks "Добавить": the editor lost the focus first.
+  driver.editCell(win, "?BROWSE:1", "Покупатели", key::MouseLeft);
+  driver.press(win, "?INSERT");
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win) == 2 && list(win).page.editor.row != 0; }));
+  driver.editCell(win, "?BROWSE:1", "", key::Esc);
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 0; }));
+  close(win);
+  EXPECT_EQ(stored(), std::vector<std::string>{"1 Покупатели 1 "});
+}
+
+TEST_F(CounterpartyKinds, ClosingWhileARowIsEditedAsksAndNoLeavesNothingBehind) {
+  struct Case {
+    int answer;
+    std::vector<std::string> stored;
+  };
+  for (const Case& c : {Case{ui::button::No, {}}, Case{ui::button::Yes, {"1 Покупатели 1 "}}}) {
+    onThread([] {
+      auto& cvid = CVid();
+      cvid.open();
+      cvid.file().setOrder(CVI::BY_NAME);
+      while (cvid.file().next() == Status::Ok) cvid.deleteRecord();
+    });
+    int win = open();
+    driver.press(win, "?INSERT");
+    ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 1; }));
+    driver.editCell(win, "?BROWSE:1", "Покупатели", key::MouseLeft);
+    driver.closeBox(win);
+    driver.answer(driver.waitMessage("Сохранение записи"), c.answer);
+    ASSERT_TRUE(ended(thread));
+    EXPECT_EQ(stored(), c.stored);
+  }
+}
+
+TEST_F(CounterpartyKinds, InsertDeleteAndCtrlEnterAreTheListsOwnKeys) {
+  add("Банки", "");
+  int win = open();
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win) == 1; }));
+  driver.key(win, key::Ctrl | key::Enter, "?BROWSE:1");
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 1; }));
+  driver.editCell(win, "?BROWSE:1", "", key::Esc);
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 0; }));
+  driver.key(win, key::Delete, "?BROWSE:1");
+  driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win) == 0; }));
+  close(win);
+  EXPECT_TRUE(stored().empty());
+}
+
+}  // namespace

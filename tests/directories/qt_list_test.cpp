@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QDoubleSpinBox>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include "core/tables.h"
+#include "directories/counterparty_kinds.h"
 #include "directories/payment_kinds.h"
 #include "platform/store/database.h"
 #include "platform/store/view_reader.h"
@@ -31,7 +34,8 @@ class QtList : public QtUi {
     folder_.reset();
   }
   static void press(QWidget* w, Qt::Key k) {
-    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+    ASSERT_NE(w, nullptr);
+    QKeyEvent e(QEvent::KeyPress, k, k == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
     QApplication::sendEvent(w, &e);
   }
   std::optional<ScratchFolder> folder_;
@@ -91,6 +95,57 @@ TEST_F(QtList, KeysReadOnPastThePageAndTheEditorTakesEnter) {
   });
   ASSERT_TRUE(ended(reader));
   EXPECT_EQ(last, "Вид 999");
+}
+
+}  // namespace
+
+namespace {
+
+void click(QWidget* w, QPoint at) {
+  QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(w, &down);
+  QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                 Qt::NoModifier);
+  QApplication::sendEvent(w, &up);
+}
+
+TEST_F(QtList, ClicksAndTabsMoveTheEditorWithinTheRowBeingAddedWithoutLosingWhatWasTyped) {
+  int thread = startThread([](const ThreadParams&) { Browse_CVid(); });
+  int win = driver.waitWindow("Виды контрагентов");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+  auto* tree = backend->widget(win)->findChild<QTreeWidget*>();
+  driver.press(win, "?INSERT");
+  QLineEdit* editor = nullptr;
+  ASSERT_TRUE(driver.waitUntil([&] { return (editor = tree->findChild<QLineEdit*>()) != nullptr; }));
+  editor->setText("Покупатели");
+  QRect remark = tree->visualRect(tree->model()->index(0, 2));
+  click(tree->viewport(), remark.center());
+  auto editorAt = [&](int column) {
+    return driver.waitUntil([&] {
+      auto page = driver.control(win, "?BROWSE:1").page;
+      return page.editor.column == column && QApplication::focusWidget() &&
+             tree->isAncestorOf(QApplication::focusWidget());
+    });
+  };
+  ASSERT_TRUE(editorAt(3));
+  EXPECT_EQ(driver.control(win, "?BROWSE:1").page.rows[0].cells[0].text, "Покупатели");
+  // Shift+Tab and Tab walk through the priority's spin box and back, keys
+  // going to whatever widget of the editor holds the focus.
+  press(QApplication::focusWidget(), Qt::Key_Backtab);
+  ASSERT_TRUE(editorAt(2));
+  EXPECT_NE(tree->findChild<QDoubleSpinBox*>(), nullptr);
+  // Rows are as high as the editor, edited or not.
+  int editorHeight = tree->findChild<QDoubleSpinBox*>()->sizeHint().height();
+  EXPECT_GE(tree->visualItemRect(tree->topLevelItem(0)).height(), editorHeight);
+  press(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(editorAt(3));
+  qobject_cast<QLineEdit*>(QApplication::focusWidget())->setText("оптовые");
+  press(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.editor.row == 0; }));
+  EXPECT_EQ(driver.control(win, "?BROWSE:1").page.rows[0].cells[2].text, "оптовые");
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(thread));
 }
 
 }  // namespace

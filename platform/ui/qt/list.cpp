@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -86,10 +87,18 @@ class GroupHeader : public QHeaderView {
   bool grouped_ = false;
 };
 
-// A selected cell shows its own selected colours where it has them.
+// A selected cell shows its own selected colours where it has them. Every
+// row is as high as a cell editor, so that rows do not jump when one is
+// edited and every list has rows of one height.
 class CellDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  CellDelegate(int rowHeight, QObject* parent) : QStyledItemDelegate(parent), rowHeight_(rowHeight) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    QSize s = QStyledItemDelegate::sizeHint(o, index);
+    s.setHeight(std::max(s.height(), rowHeight_));
+    return s;
+  }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
@@ -101,6 +110,9 @@ class CellDelegate : public QStyledItemDelegate {
       if (back.isValid()) o->palette.setColor(group, QPalette::Highlight, back.value<QColor>());
     }
   }
+
+ private:
+  int rowHeight_;
 };
 
 // The scroll bar's range; its value is where the page stands, in thousandths.
@@ -116,7 +128,14 @@ ListWidget::ListWidget(Screen& screen, int window, const ControlSpec& c, double 
     widths_.push_back(col.width);
   }
   setHeader(new GroupHeader(std::move(groups), this));
-  setItemDelegate(new CellDelegate(this));
+  QDoubleSpinBox probe;  // the taller of the two cell editors
+  probe.setFont(font());
+  setItemDelegate(new CellDelegate(probe.sizeHint().height(), this));
+  // A list of one column fills its width: no scroll bar across.
+  if (c.columns.size() == 1) {
+    header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
   header()->setSectionsMovable(true);
   header()->setFirstSectionMovable(true);
 

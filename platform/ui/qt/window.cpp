@@ -1,5 +1,7 @@
 #include "platform/ui/qt/window.h"
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -51,18 +53,25 @@ namespace {
 
 // The window itself: Esc and the close box become user actions on the model;
 // only the program closes a window.
+// What was typed and not yet accepted is accepted first, so that a form
+// asked to close knows what changed.
 class WindowDialog : public QDialog {
  public:
-  WindowDialog(Screen& screen, int id, bool& dismissed, QWidget* parent)
-      : QDialog(parent), screen_(screen), id_(id), dismissed_(dismissed) {}
+  WindowDialog(Screen& screen, int id, bool& dismissed, std::function<void()> commitTyped,
+               QWidget* parent)
+      : QDialog(parent), screen_(screen), id_(id), dismissed_(dismissed),
+        commitTyped_(std::move(commitTyped)) {}
   void reject() override {
-    if (!dismissed_) screen_.key(id_, key::Esc);
+    if (dismissed_) return;
+    commitTyped_();
+    screen_.key(id_, key::Esc);
   }
 
  protected:
   void closeEvent(QCloseEvent* e) override {
     if (dismissed_) return QDialog::closeEvent(e);
     e->ignore();
+    commitTyped_();
     screen_.closeBox(id_);
   }
   // A window of its own tells when another window takes the focus from it
@@ -82,6 +91,7 @@ class WindowDialog : public QDialog {
   Screen& screen_;
   int id_;
   bool& dismissed_;
+  std::function<void()> commitTyped_;
   bool active_ = false;
 };
 
@@ -200,8 +210,32 @@ void applyColors(QWidget* w, const ControlSpec& c) {
   w->setAutoFillBackground(c.background != kNoColor);
 }
 
-// Keys of a list: past the page's edge they ask the program for rows; in a
-// cell editor the keys that end typing go to the program with the text.
+// The cell editor of a list, if one is open.
+QWidget* cellEditorOf(QTreeWidget* list) {
+  for (auto* w : list->findChildren<QWidget*>())
+    if (w->property("cellEditor").toBool() && !w->property("retired").toBool()) return w;
+  return nullptr;
+}
+
+// What a cell editor holds, as typed.
+QString editorText(QWidget* editor) {
+  if (auto* spin = qobject_cast<QDoubleSpinBox*>(editor)) return spin->cleanText();
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
+  return {};
+}
+
+QTreeWidget* listAbove(QObject* o) {
+  for (; o; o = o->parent())
+    if (auto* list = qobject_cast<QTreeWidget*>(o)) return list;
+  return nullptr;
+}
+
+// Keys of a list: past the page's edge they ask the program for rows, and
+// Insert, Delete and Ctrl+Enter go to the program. In a cell editor the keys
+// that end typing go to the program with the text, and so does the focus
+// moving out of the list; a click on the list while a cell is edited goes to
+// the program (with the text) instead of moving the list's selection, so
+// that the row is saved or the editor moves within it.
 class ListKeys : public QObject {
  public:
   ListKeys(Screen& screen, int window, int control, QObject* parent)
@@ -209,22 +243,37 @@ class ListKeys : public QObject {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress) return false;
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (auto* edit = qobject_cast<QLineEdit*>(o)) {
+    switch (e->type()) {
+      case QEvent::KeyPress: return keyPress(o, static_cast<QKeyEvent*>(e));
+      case QEvent::FocusOut: focusOut(o); return false;
+      case QEvent::MouseButtonPress: case QEvent::MouseButtonDblClick:
+        return mousePress(o, static_cast<QMouseEvent*>(e));
+      default: return false;
+    }
+  }
+
+ private:
+  QWidget* editorOf(QObject* o) const {
+    for (; o; o = o->parent())
+      if (o->property("cellEditor").toBool()) return static_cast<QWidget*>(o);
+    return nullptr;
+  }
+
+  bool keyPress(QObject* o, QKeyEvent* k) {
+    if (QWidget* editor = editorOf(o)) {
       int code = 0;
       switch (k->key()) {
         case Qt::Key_Return: code = key::Enter; break;
         case Qt::Key_Enter: code = key::KeypadEnter; break;
         case Qt::Key_Escape: code = key::Esc; break;
         case Qt::Key_Tab: code = key::Tab; break;
+        case Qt::Key_Backtab: code = key::Backtab; break;
         case Qt::Key_Up: code = key::Up; break;
         case Qt::Key_Down: code = key::Down; break;
         default: return false;
       }
-      QString text = edit->text();
-      if (auto* spin = qobject_cast<QDoubleSpinBox*>(edit->parent())) text = spin->cleanText();
-      if (!screen_.editCell(window_, control_, text.toStdString(), code)) QApplication::beep();
+      if (!screen_.editCell(window_, control_, editorText(editor).toStdString(), code))
+        QApplication::beep();
       return true;
     }
     auto* list = qobject_cast<QTreeWidget*>(o);
@@ -253,7 +302,33 @@ class ListKeys : public QObject {
     return true;
   }
 
- private:
+  // The focus leaving the list for another control: what was typed is the
+  // row's, to be saved when the user acts.
+  void focusOut(QObject* o) {
+    QWidget* editor = editorOf(o);
+    if (!editor || editor->property("retired").toBool()) return;
+    QTreeWidget* list = listAbove(editor);
+    QWidget* now = QApplication::focusWidget();
+    if (!list || !now || list->isAncestorOf(now) || now == list) return;
+    screen_.editCell(window_, control_, editorText(editor).toStdString(), key::MouseLeft);
+  }
+
+  bool mousePress(QObject* o, QMouseEvent* m) {
+    auto* viewport = qobject_cast<QWidget*>(o);
+    QTreeWidget* list = viewport ? qobject_cast<QTreeWidget*>(viewport->parent()) : nullptr;
+    QWidget* editor = list ? cellEditorOf(list) : nullptr;
+    if (!editor) return false;
+    QModelIndex index = list->indexAt(m->position().toPoint());
+    QTreeWidgetItem* item = list->itemFromIndex(index);
+    if (m->button() == Qt::LeftButton && item) {
+      int row = item->data(0, Qt::UserRole).toInt();
+      if (!screen_.clickCell(window_, control_, row, index.column() + 1,
+                             editorText(editor).toStdString()))
+        QApplication::beep();
+    }
+    return true;
+  }
+
   Screen& screen_;
   int window_, control_;
 };
@@ -341,7 +416,8 @@ double QtWindow::unitY() const { return content_ ? content_->fontMetrics().heigh
 
 void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* mdi) {
   bool child = mdi && spec.kind == WindowKind::Window;
-  auto* dialog = new WindowDialog(screen_, id_, dismissed_, child ? nullptr : parent);
+  auto* dialog = new WindowDialog(screen_, id_, dismissed_, [this] { commitTyped(); },
+                                  child ? nullptr : parent);
   dialog->setProperty("uiWindow", id_);
   dialog->setWindowTitle(q(spec.title));
   dialog->setWindowIcon(programIcon(spec.icon));
@@ -712,6 +788,11 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       QStringList titles;
       for (auto& col : c.columns) titles << q(col.title);
       list->setHeaderLabels(titles);
+      // Each header stands over its column as the column's texts stand.
+      for (int i = 0; i < int(c.columns.size()); ++i)
+        if (Align a = c.columns[size_t(i)].align; a == Align::Right || a == Align::Center)
+          list->headerItem()->setTextAlignment(
+              i, (a == Align::Right ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter);
       list->setHeaderHidden(titles.join("").isEmpty());
       for (int i = 0; i < int(c.columns.size()); ++i)
         if (c.columns[size_t(i)].width)
@@ -736,6 +817,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       for (auto& col : c.columns) columnsWidth += col.width;
       if (columnsWidth) list->setMinimumWidth(int(std::min(columnsWidth, 420) * unitX()) + 24);
       list->installEventFilter(new ListKeys(screen_, id_, id, list));
+      list->viewport()->installEventFilter(new ListKeys(screen_, id_, id, list));
       list->header()->setSectionsClickable(true);
       QObject::connect(list->header(), &QHeaderView::sectionClicked, &guard_,
                        [this, id](int section) { screen_.headerClick(id_, id, section + 1); });
@@ -829,6 +911,7 @@ void QtWindow::showPage(const ControlSpec& c) {
   auto* list = qobject_cast<QTreeWidget*>(widget(c.id));
   if (!list) return;
   QSignalBlocker block(list);
+  if (QWidget* old = cellEditorOf(list)) old->setProperty("retired", true);
   list->clear();
   std::vector<QTreeWidgetItem*> parents;
   QTreeWidgetItem* selected = nullptr;
@@ -869,7 +952,8 @@ void QtWindow::showPage(const ControlSpec& c) {
     list->header()->setSortIndicator(c.page.sortColumn - 1,
                                      c.page.sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
   if (auto* paged = qobject_cast<ListWidget*>(list)) paged->showPage(c);
-  // The cell editor, over its cell.
+  // The cell editor, over its cell. The one the rebuilt page dropped has
+  // nothing more to say.
   const CellEditor& ed = c.page.editor;
   if (ed.row >= 1 && ed.row <= int(c.page.rows.size())) {
     QTreeWidgetItemIterator it(list);
@@ -899,7 +983,9 @@ void QtWindow::showPage(const ControlSpec& c) {
         editor = line;
       }
       editor->setProperty("uiControl", c.id);
-      if (line) line->installEventFilter(new ListKeys(screen_, id_, c.id, line));
+      editor->setProperty("cellEditor", true);
+      editor->installEventFilter(new ListKeys(screen_, id_, c.id, editor));
+      if (line && line != editor) line->installEventFilter(new ListKeys(screen_, id_, c.id, editor));
       list->setItemWidget(*it, ed.column - 1, editor);
       if (const auto& look = windowLook(); look.cellEditor) look.cellEditor(*editor);
       editor->setFocus();
@@ -1151,6 +1237,14 @@ bool QtWindow::blocked() const { return body_ ? !body_->isEnabled() : false; }
 
 // ---- user actions ----
 
+void QtWindow::commitTyped(int except) {
+  for (auto& [id, widget] : widgets_) {
+    if (id == except) continue;
+    if (qobject_cast<QLineEdit*>(widget.data())) commitEdit(id);
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget.data())) spin->interpretText();
+  }
+}
+
 bool QtWindow::commitEdit(int control) {
   const ControlSpec* c = spec(control);
   auto* edit = qobject_cast<QLineEdit*>(widget(control));
@@ -1200,8 +1294,7 @@ bool QtWindow::press(int control) {
   if (!b || !b->isEnabled() || !b->isVisibleTo(content_) || blocked()) return false;
   // A user's click takes the focus first, which accepts what was typed in
   // an entry; a button pressed from a key or by the driver does the same.
-  for (auto& [id, widget] : widgets_)
-    if (qobject_cast<QLineEdit*>(widget.data()) && id != control) commitEdit(id);
+  commitTyped(control);
   result_ = false;
   b->click();
   return result_;

@@ -71,6 +71,8 @@ class QtWindow {
   void showPage(const ControlSpec& c);
   void showItems(const ControlSpec& c);
   bool commitEdit(int control);
+  // Accepts what was typed into every entry and spin box but `except`.
+  void commitTyped(int except = 0);
   void buildMenuItem(const ControlSpec& c);
   void changedMenuItem(const ControlSpec& c, const Change& ch);
   void setBuddies(const WindowSpec& spec);
