@@ -76,6 +76,8 @@ Decimal Calculator(const Decimal& start) {
     if (button >= M::Clear) buttons[M::Digit0]->focus();
   };
   for (int b = M::Digit0; b <= M::Copy; ++b) w.onAccepted(*buttons[size_t(b)], [&, b] { press(b); });
+  // The keyboard's keys press the buttons they stand for; the numeric
+  // keypad's come marked as the keypad's.
 
   using namespace key;
   for (int d = 0; d <= 9; ++d) {
@@ -88,8 +90,10 @@ Decimal Calculator(const Decimal& start) {
       {KeypadPlus, M::Add},       {Minus, M::Subtract},        {KeypadMinus, M::Subtract},
       {Asterisk, M::Multiply},    {Shift | Asterisk, M::Multiply},
       {Keypad | Asterisk, M::Multiply}, {0x2f, M::Divide},     {Keypad | 0x2f, M::Divide},
-      {Enter, M::Equals},         {KeypadEnter, M::Equals},    {Ctrl | Enter, M::Take},
-      {Ctrl | KeypadEnter, M::Take}, {Alt | 'C', M::Copy},     {Delete, M::Clear},
+      {Enter, M::Equals},         {Keypad | KeypadEnter, M::Equals},
+      {Ctrl | Enter, M::Take},    {Ctrl | Keypad | KeypadEnter, M::Take},
+      {0x25, M::Percent},         {Shift | 0x25, M::Percent},  {Backspace, M::Backspace},
+      {Alt | 'C', M::Copy},       {Delete, M::Clear},
   };
   for (auto [code, button] : keys) w.onAlertKey(code, [&, button = button] { press(button); });
   w.onAlertKey(Esc, [&] { w.close(); });

@@ -68,6 +68,20 @@ void CalculatorModel::press(int button) {
     return;
   }
   switch (button) {
+    case Backspace:
+      // Only a number being typed loses its last character; a result stays.
+      if (newEntry_) return;
+      if (pointPressed_ && pointPending_) {
+        pointPressed_ = false;  // the point typed last and not shown yet
+        return;
+      }
+      if (!display_.empty()) display_.pop_back();
+      if (!display_.empty() && display_.back() == '.') {
+        display_.pop_back();  // the point stays typed, shown again with the next digit
+        pointPending_ = true;
+      }
+      if (display_.empty() || display_ == "-") display_ = "0";
+      return;
     case Point:
       // A second point in one number would make it unreadable: ignored.
       if (pointPressed_ && !newEntry_) return;

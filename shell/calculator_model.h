@@ -19,6 +19,7 @@ class CalculatorModel {
     Point = 11, Clear, Pi, Sign, Square, Root, Reciprocal, Times10, Percent, Lg, Ln,
     MemoryRecall, MemoryStore, MemoryAdd, Add, Subtract, Multiply, Divide, Power, Equals,
     Take, Copy,
+    Backspace,  // the keyboard's: takes the last character of the entry back
   };
   static constexpr int kDisplayChars = 16;
 

@@ -28,7 +28,8 @@ int buttonOf(const std::string& face) {
       {"sq", M::Square},   {"sqrt", M::Root},   {"1/x", M::Reciprocal}, {"10x", M::Times10},
       {"%", M::Percent},   {"lg", M::Lg},       {"ln", M::Ln},        {"MR", M::MemoryRecall},
       {"M", M::MemoryStore}, {"M+", M::MemoryAdd}, {"+", M::Add},     {"-", M::Subtract},
-      {"*", M::Multiply},  {"/", M::Divide},    {"exp", M::Power},    {"=", M::Equals}};
+      {"*", M::Multiply},  {"/", M::Divide},    {"exp", M::Power},    {"=", M::Equals},
+      {"<-", M::Backspace}};
   for (auto& [f, b] : faces)
     if (f == face) return b;
   ADD_FAILURE() << "no button " << face;
@@ -71,6 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"memory_store_and_recall", "3 M 4 + MR =", "7"},
         Sequence{"memory_add", "3 M 4 M+ MR", "7"},
         Sequence{"pi", "pi", "3.141592654"},
+        Sequence{"backspace_takes_the_last_digit_back", "1 2 3 <- 4", "124"},
+        Sequence{"backspace_past_the_point_keeps_it_typed", "1 . 5 <- 7", "1.7"},
+        Sequence{"backspace_takes_an_unshown_point_back", "1 . <- 7", "17"},
+        Sequence{"backspace_of_the_last_digit_leaves_zero", "5 <- <- 3", "3"},
+        Sequence{"backspace_leaves_a_result_alone", "2 + 3 = <-", "5"},
         Sequence{"display_holds_sixteen_characters", "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8", "1234567890123456"}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -114,6 +120,20 @@ TEST_F(CalculatorWindow, TakeGivesTheShownNumber) {
   driver.key(win, key::Ctrl | key::Enter);
   ASSERT_TRUE(ended(thread));
   EXPECT_EQ(result, Decimal(3));
+}
+
+// The keys as Qt hands them: the keypad's Enter marked as the keypad's,
+// "%" with Shift.
+TEST_F(CalculatorWindow, KeypadEnterPercentAndBackspaceAreKeysToo) {
+  int win = open(Decimal());
+  for (int code : {int('2'), int('0'), int('0'), key::KeypadPlus, int('1'), int('5'),
+                   key::Backspace, int('0'), key::Shift | 0x25})
+    driver.key(win, code);
+  driver.waitText(win, "?DISPLAY", "220");
+  driver.key(win, key::Keypad | key::KeypadEnter);
+  driver.key(win, key::Ctrl | key::Keypad | key::KeypadEnter);
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(result, Decimal(220));
 }
 
 }  // namespace

@@ -289,6 +289,7 @@ class QtFrameWidgets : public QObject {
   // A key that a child window registered is that window's, not the frame's
   // hot key: the shortcut gives way and the key reaches the window.
   bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && main_) return menuKey(o, static_cast<QKeyEvent*>(e));
     if (e->type() != QEvent::ShortcutOverride || !main_) return false;
     int window = windowIdOf(o);
     if (!window) return false;
@@ -303,6 +304,23 @@ class QtFrameWidgets : public QObject {
   }
 
  private:
+  // F10 takes the keyboard to the menu bar, as on the desktop the program's
+  // users know; a child window that takes F10 itself keeps it.
+  bool menuKey(QObject* o, QKeyEvent* k) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (k->key() != Qt::Key_F10 || k->modifiers() != Qt::NoModifier || !w) return false;
+    if (w != main_ && !main_->isAncestorOf(w)) return false;
+    if (int window = windowIdOf(o))
+      if (auto spec = windows_.screen().window(window);
+          spec && std::find(spec->alertKeys.begin(), spec->alertKeys.end(), key::F10) != spec->alertKeys.end())
+        return false;
+    QMenuBar* bar = main_->menuBar();
+    if (bar->actions().isEmpty()) return false;
+    bar->setFocus(Qt::ShortcutFocusReason);
+    bar->setActiveAction(bar->actions().first());
+    return true;
+  }
+
   void buildMenu(const MenuEntry& menu, QMenu* into) {
     into->menuAction()->setVisible(!menu.hidden);
     into->menuAction()->setEnabled(!menu.disabled);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -96,6 +98,14 @@ TEST_F(QtFrame, ActionsAndHotKeysReachTheFramesThread) {
   ASSERT_TRUE(driver.waitUntil([&] { return commands().size() == 2; }));
   EXPECT_EQ(commands()[0].first, kOpen);
   EXPECT_EQ(commands()[1].first, kOpen);
+}
+
+TEST_F(QtFrame, F10TakesTheKeyboardToTheMenuBar) {
+  startFrame();
+  QMenuBar* bar = frame->window()->menuBar();
+  QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+  QApplication::sendEvent(frame->window(), &f10);
+  EXPECT_EQ(bar->activeAction(), bar->actions()[0]);
 }
 
 TEST_F(QtFrame, CheckItemCollapsesTheToolbar) {

@@ -1,0 +1,66 @@
+// What the user typed and has not yet left is the program's as soon as the
+// user acts on the window: Esc, the close box or a button, so that a form
+// asked to close knows what changed.
+#include <atomic>
+#include <string>
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "platform/ui/keys.h"
+#include "platform/ui/window_controller.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
+
+namespace {
+
+using namespace ui;
+
+class QtTypedText : public QtUi {
+ protected:
+  // A dialog with one entry whose "Нет" (Esc) and close box tell what the
+  // program saw in the entry.
+  int open() {
+    thread_ = startThread([this](const ThreadParams&) {
+      WindowController w("Ввод", {.dialog = true});
+      w.entry(&text_, "s20", {.name = "?TEXT"});
+      auto& no = w.button("Нет", {.name = "?CANCEL", .isCancel = true});
+      w.onAccepted(no, [&] {
+        seen_ = text_;
+        w.close();
+      });
+      w.onCloseRequest([&] {
+        seen_ = text_;
+        return true;
+      });
+      w.run();
+    });
+    return driver.waitWindow("Ввод");
+  }
+  QLineEdit* entry(int win) { return backend->widget(win)->findChild<QLineEdit*>(); }
+
+  int thread_ = 0;
+  std::string text_ = "было";
+  std::string seen_;
+};
+
+TEST_F(QtTypedText, EscAndTheCloseBoxTakeWhatWasTypedFirst) {
+  for (bool esc : {true, false}) {
+    text_ = "было";
+    seen_.clear();
+    int win = open();
+    QLineEdit* e = nullptr;
+    ASSERT_TRUE(driver.waitUntil([&] { return (e = entry(win)) != nullptr; }));
+    e->setFocus();
+    e->setText("стало");  // typed, the entry not yet left
+    if (esc) {
+      QKeyEvent k(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(e, &k);
+    } else {
+      backend->widget(win)->window()->close();
+    }
+    ASSERT_TRUE(ended(thread_));
+    EXPECT_EQ(seen_, "стало") << (esc ? "Esc" : "close box");
+  }
+}
+
+}  // namespace
