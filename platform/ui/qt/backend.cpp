@@ -20,6 +20,7 @@
 #include "platform/ui/display.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/qt/window.h"
+#include "platform/ui/qt/placement.h"
 
 namespace ui {
 
@@ -217,6 +218,8 @@ void QtBackend::opened(const WindowSpec& spec) {
       }
     }
   }
+  // Restored or placed anew, a window stands where the user can reach it.
+  if (spec.kind == WindowKind::Window || spec.kind == WindowKind::Dialog) keepInside(w->top());
   windows_[spec.id] = std::move(w);
   if (watcher_) watcher_();
 }

@@ -30,6 +30,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/qt/backend.h"
 #include "platform/ui/qt/icons.h"
+#include "platform/ui/qt/placement.h"
 #include "platform/report/printing.h"
 #include "platform/runtime/qt_values.h"
 
@@ -444,6 +445,7 @@ class QtFrameWidgets : public QObject {
       main_->resize(std::max(pos->width, main_->minimumWidth()),
                     std::max(pos->height, main_->minimumHeight()));
       main_->move(pos->x, pos->y);
+      keepInside(main_);  // a screen unplugged since, another resolution
       if (pos->state == WindowState::Maximized) {
         main_->showMaximized();
         return;

@@ -152,6 +152,18 @@ ListWidget::ListWidget(Screen& screen, int window, const ControlSpec& c, double 
 
 }
 
+QSize ListWidget::sizeHint() const {
+  QSize s = QTreeWidget::sizeHint();
+  if (preferredWidth_) s.setWidth(preferredWidth_);
+  return s;
+}
+
+QSize ListWidget::minimumSizeHint() const {
+  QSize s = QTreeWidget::minimumSizeHint();
+  s.setWidth(std::min(s.width(), int(std::lround(60 * unitX_))));
+  return s;
+}
+
 // A list is paged from its first page on: the scroll bar of the page gives
 // way to that of the whole.
 void ListWidget::makeBar() {

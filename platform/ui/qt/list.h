@@ -36,6 +36,12 @@ class ListWidget : public QTreeWidget {
   // The columns as the program arranged them.
   void showLayout(const ControlSpec& c);
 
+  // The width the list asks for when its window opens; it may be made
+  // narrower down to a few columns' width.
+  void setPreferredWidth(int pixels) { preferredWidth_ = pixels; updateGeometry(); }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
   // The scroll bar of a paged list (tests).
   QScrollBar* pageBar() const { return pageBar_; }
 
@@ -61,6 +67,7 @@ class ListWidget : public QTreeWidget {
   bool layoutShown_ = false;
   int rowsTold_ = 0;          // the rows the room shows, as last told
   std::vector<int> widths_;   // last width of each column, hidden ones too (dialog units)
+  int preferredWidth_ = 0;
 };
 
 }  // namespace ui

@@ -812,10 +812,11 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
         screen_.expand(id_, id, item->data(0, Qt::UserRole).toInt(), false);
       });
       if (c.height) list->setMinimumHeight(int(c.height * unitY()));
-      // The list opens wide enough for its columns (within reason).
+      // The list opens wide enough for its columns (within reason), and the
+      // user may still make it narrower.
       int columnsWidth = 0;
       for (auto& col : c.columns) columnsWidth += col.width;
-      if (columnsWidth) list->setMinimumWidth(int(std::min(columnsWidth, 420) * unitX()) + 24);
+      if (columnsWidth) list->setPreferredWidth(int(std::min(columnsWidth, 420) * unitX()) + 24);
       list->installEventFilter(new ListKeys(screen_, id_, id, list));
       list->viewport()->installEventFilter(new ListKeys(screen_, id_, id, list));
       list->header()->setSectionsClickable(true);

@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "platform/runtime/settings_store.h"
 #include "platform/ui/frame_driver.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/keys.h"
@@ -187,6 +188,31 @@ TEST_F(QtUi, TerminationSignalsBecomeCallsOnTheGuiThread) {
   std::raise(SIGHUP);
   ASSERT_TRUE(driver.waitUntil([] { return calls == 2; }));
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) std::signal(sig, SIG_DFL);
+}
+
+}  // namespace
+
+namespace {
+
+// A child window whose saved place lies outside the frame's client area, or
+// is larger than it, opens wholly inside it.
+TEST_F(QtFrame, AChildWindowOpensInsideTheClientAreaWhateverWasSaved) {
+  startFrame();
+  frame->window()->resize(900, 700);
+  AppSettingsStore().updatePosition("QtFramePlaced", {.x = 5000, .y = 3000, .width = 2000, .height = 200});
+  int t = startThread([](const ThreadParams&) {
+    WindowController w("Далеко", {.procedure = "QtFramePlaced"});
+    w.button("Закрыть");
+    w.run();
+  });
+  int win = driver.waitWindow("Далеко");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+  auto* sub = qobject_cast<QMdiSubWindow*>(backend->widget(win));
+  ASSERT_NE(sub, nullptr);
+  EXPECT_TRUE(sub->mdiArea()->viewport()->rect().contains(sub->geometry()));
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(t));
+  AppSettingsStore().deleteKey("QtFramePlaced");
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+// Windows stand where the user can reach them: a child window inside the
+// frame's client area, a dialog inside the screen, whatever position was
+// saved before; a list may be made narrower than it opens.
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTreeWidget>
+
+#include "platform/runtime/settings_store.h"
+#include "platform/ui/qt/placement.h"
+#include "platform/ui/window_controller.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
+
+namespace {
+
+using namespace ui;
+
+TEST(Placement, ARectangleIsMovedAndIfNeedBeShrunkIntoItsArea) {
+  const QRect area(0, 0, 800, 600);
+  struct Case {
+    QRect r, expected;
+  };
+  for (const Case& c : {Case{{100, 100, 200, 100}, {100, 100, 200, 100}},  // inside already
+                        Case{{700, 550, 200, 100}, {600, 500, 200, 100}},  // past the corner
+                        Case{{-50, -20, 200, 100}, {0, 0, 200, 100}},      // before it
+                        Case{{3000, 40, 200, 100}, {600, 40, 200, 100}},   // on a screen gone
+                        Case{{10, 10, 1000, 900}, {0, 0, 800, 600}}})      // larger than it
+    EXPECT_EQ(fittedInto(c.r, area), c.expected) << c.r.x() << "," << c.r.y();
+}
+
+class QtPlacement : public QtUi {
+ protected:
+  ~QtPlacement() override { AppSettingsStore().deleteKey("PlacementTest"); }
+
+  int open(bool dialog) {
+    thread_ = startThread([dialog](const ThreadParams&) {
+      WindowController w("Размещение", {.procedure = "PlacementTest", .minSize = {200, 100},
+                                        .dialog = dialog});
+      w.list({{.title = "Наименование", .width = 400}}, {.name = "?LIST"});
+      w.run();
+    });
+    return driver.waitWindow("Размещение");
+  }
+  void close(int win) {
+    driver.closeBox(win);
+    ASSERT_TRUE(ended(thread_));
+  }
+  int thread_ = 0;
+};
+
+TEST_F(QtPlacement, ASavedPositionOffTheScreenComesBackOnIt) {
+  AppSettingsStore().updatePosition("PlacementTest", {.x = 30000, .y = -5000, .width = 400, .height = 300});
+  int win = open(/*dialog=*/true);
+  QWidget* top = backend->widget(win);
+  QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(top->frameGeometry())) << top->frameGeometry().x() << ","
+                                                     << top->frameGeometry().y();
+  // The list opened wide, and may be made narrow.
+  auto* list = top->findChild<QTreeWidget*>();
+  EXPECT_LT(list->minimumSizeHint().width(), 200);
+  EXPECT_LT(top->minimumSizeHint().width(), 680);
+  close(win);
+}
+
+}  // namespace
