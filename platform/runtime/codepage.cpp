@@ -365,6 +365,16 @@ std::string toCodePage(std::string_view utf8, CodePage page) {
   return out;
 }
 
+std::string_view firstForeignChar(std::string_view utf8, CodePage page) {
+  const Reverse& rev = reverse(page);
+  while (!utf8.empty()) {
+    const Decoded d = decode(utf8);
+    if (d.cp == kInvalid || byteFor(d.cp, rev) < 0) return utf8.substr(0, d.size);
+    utf8.remove_prefix(d.size);
+  }
+  return {};
+}
+
 std::string fromCodePage(std::string_view bytes, CodePage page) {
   const HighHalf& high = highHalf(page);
   std::string out;

@@ -16,6 +16,10 @@ enum class CodePage { Cp1251, Cp866, Koi8r };
 
 // UTF-8 → code page bytes; characters the page lacks become '?'.
 std::string toCodePage(std::string_view utf8, CodePage page);
+// The first character of a UTF-8 text that the code page lacks (its UTF-8
+// bytes), empty when the page holds them all: what an entry refuses rather
+// than store as '?'.
+std::string_view firstForeignChar(std::string_view utf8, CodePage page);
 // Code page bytes → UTF-8; every byte maps to a character (1251's unassigned
 // 0x98 to U+0098), so bytes → UTF-8 → bytes gives the same bytes back.
 std::string fromCodePage(std::string_view bytes, CodePage page);

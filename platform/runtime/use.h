@@ -24,11 +24,17 @@ class Use {
   Use(Decimal* v);
   Use(Date* v);
   Use(Time* v);
+  // A fixed-width text holds code page 1251 only: a text with another
+  // character is refused, never stored with a '?' in its place.
   template <int N>
   Use(Text<N>* v)
-      : kind_(ValueKind::Text), maxChars_(N), address_(v),
+      : kind_(ValueKind::Text), maxChars_(N), cp1251_(true), address_(v),
         get_([v] { return v->str(); }),
-        set_([v](std::string_view raw) { *v = raw; return true; }) {}
+        set_([v](std::string_view raw) {
+          if (!firstForeignChar(raw, CodePage::Cp1251).empty()) return false;
+          *v = raw;
+          return true;
+        }) {}
   template <int D, int P>
   Use(Dec<D, P>* v)
       : kind_(ValueKind::Number), places_(P), address_(v),
@@ -44,6 +50,11 @@ class Use {
   int maxChars() const { return maxChars_; }
   int places() const { return places_; }
   const void* address() const { return address_; }
+  // The first character of `raw` the variable cannot hold; empty when it
+  // can hold them all.
+  std::string foreignChar(std::string_view raw) const {
+    return cp1251_ ? std::string(firstForeignChar(raw, CodePage::Cp1251)) : std::string();
+  }
 
   std::string get() const { return get_ ? get_() : std::string(); }
   // False when the raw value does not fit the variable; it is left alone.
@@ -53,6 +64,7 @@ class Use {
   ValueKind kind_ = ValueKind::Text;
   int maxChars_ = 0;
   int places_ = -1;
+  bool cp1251_ = false;
   const void* address_ = nullptr;
   std::function<std::string()> get_;
   std::function<bool(std::string_view)> set_;

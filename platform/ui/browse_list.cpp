@@ -12,6 +12,7 @@
 #include "platform/ui/display.h"
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/popup.h"
 #include "platform/ui/record_fields.h"
 
@@ -789,6 +790,15 @@ void BrowseListManager::editKey(const Event& e) {
   if (!editRow_) return;
   const int code = int(e.param);
   if (code == key::Esc) return cancelRow();
+  // A character the text field cannot hold is refused with a word, and the
+  // cell is edited again as it was.
+  const BrowseColumn& c = columns_[size_t(editColumn_ - 1)];
+  if (table_.desc().fields[size_t(c.field)].type == FieldType::Text)
+    if (std::string_view foreign = firstForeignChar(e.value, CodePage::Cp1251); !foreign.empty()) {
+      message(" Символ «" + std::string(foreign) + "» не может быть записан в это поле !", "Сообщение",
+              MessageIcon::Exclamation);
+      return openEditor(editRow_, editColumn_);
+    }
   takeEditorValue(e);
   switch (code) {
     case key::MouseLeft:  // the focus went elsewhere: the row is still being edited

@@ -575,29 +575,45 @@ void Window::display() {
   flush();
 }
 
-void Window::take(const Event& e) {
+bool Window::take(const Event& e) {
+  refusedChar_.clear();
   if (e.code == event::Sized) {
     if (e.control == 0) clientSize_ = sizeOf(e);
     else if (auto* image = dynamic_cast<ImageControl*>(control(e.control))) image->room_ = sizeOf(e);
-    return;
+    return true;
   }
-  if (e.control < 1 || e.control > int(controls_.size())) return;
+  if (e.control < 1 || e.control > int(controls_.size())) return true;
   ControlSpec& s = spec_.controls[size_t(e.control - 1)];
   switch (e.code) {
-    case event::Accepted: case event::NewSelection:
+    case event::Accepted: case event::NewSelection: {
       if (s.kind == ControlKind::List || s.kind == ControlKind::Tree) {
         s.page.selected = int(e.param);
-        return;
+        return true;
       }
-      if (s.kind == ControlKind::Button) return;
-      if (s.kind == ControlKind::MenuItem && s.optionValue.empty()) return;
+      if (s.kind == ControlKind::Button) return true;
+      if (s.kind == ControlKind::MenuItem && s.optionValue.empty()) return true;
+      const Use& use = uses_[size_t(e.control - 1)];
+      if (use.bound()) {
+        refusedChar_ = use.foreignChar(e.value);
+        if (!refusedChar_.empty()) {
+          // The control shows the variable's value again.
+          s.value = use.get();
+          Change c;
+          c.control = e.control;
+          c.prop = Prop::Value;
+          c.text = s.value;
+          queue(std::move(c));
+          return false;
+        }
+        use.set(e.value);
+      }
       s.value = e.value;
-      if (uses_[size_t(e.control - 1)].bound()) uses_[size_t(e.control - 1)].set(e.value);
-      return;
+      return true;
+    }
     case event::ColumnsMoved:
       s.layout = parseLayout(e.value, int(s.columns.size()));
-      return;
-    default: return;
+      return true;
+    default: return true;
   }
 }
 

@@ -307,8 +307,12 @@ class Window : public Container {
   void display();
 
   // Writes an event's value into the use variable of its control and keeps
-  // the GUI side's state that the event reports (sheet, list row).
-  void take(const Event& e);
+  // the GUI side's state that the event reports (sheet, list row). False
+  // when the variable cannot hold the value (a character its code page
+  // lacks, `refusedChar()`): the variable and what the control shows stay
+  // as they were.
+  bool take(const Event& e);
+  const std::string& refusedChar() const { return refusedChar_; }
 
   Control* control(int id);
   ListControl* listControl(int id);
@@ -337,6 +341,7 @@ class Window : public Container {
   std::vector<Use> uses_ = {};                           // index id - 1
   std::vector<Change> pending_ = {};
   Size clientSize_ = {};
+  std::string refusedChar_;
   bool open_ = false;
 };
 

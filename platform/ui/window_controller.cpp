@@ -112,7 +112,10 @@ void WindowController::run() {
       for (auto& h : timerHandlers_) h();
       continue;
     }
-    take(*e);
+    if (!take(*e)) {
+      refuse(refusedChar());
+      continue;
+    }
     event_ = *e;
     if (e->code == event::CloseDown && e->control == 0) {
       for (auto& h : eventHandlers_[event::CloseDown]) h(event_);
@@ -128,6 +131,13 @@ void WindowController::run() {
   for (auto& h : closedHandlers_) h();
   // The close-down closes the thread's earlier windows as well.
   if (byCloseDown && detail::openWindowsHere() > 0) ::post(currentThread(), event::CloseDown);
+}
+
+// A value with a character the field cannot hold is refused with a word,
+// never stored with a '?' in its place.
+void WindowController::refuse(const std::string& character) {
+  message(" Символ «" + character + "» не может быть записан в это поле !", "Сообщение",
+          MessageIcon::Exclamation);
 }
 
 bool WindowController::requestClose() {

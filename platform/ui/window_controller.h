@@ -88,6 +88,7 @@ class WindowController : public Window {
   bool dispatchAlert(const Event& e);
   bool pickFor(const Event& e);
   bool requestClose();
+  void refuse(const std::string& character);
   void finish();
 
   std::vector<Handler> openHandlers_, timerHandlers_, closedHandlers_, idleHandlers_;

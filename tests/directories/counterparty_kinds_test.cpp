@@ -249,6 +249,21 @@ TEST_F(CounterpartyKinds, ClosingWhileARowIsEditedAsksAndNoLeavesNothingBehind) 
   }
 }
 
+TEST_F(CounterpartyKinds, ACellRefusesACharacterItsFieldCannotHold) {
+  int win = open();
+  driver.press(win, "?INSERT");
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 1; }));
+  driver.editCell(win, "?BROWSE:1", "Müller", key::Enter);
+  int box = driver.waitMessage("Сообщение");
+  EXPECT_EQ(driver.messageText(box), " Символ «ü» не может быть записан в это поле !");
+  driver.answer(box, ui::button::Ok);
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 1; }));
+  driver.editCell(win, "?BROWSE:1", "Мюллер", key::Enter);
+  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 0; }));
+  close(win);
+  EXPECT_EQ(stored(), std::vector<std::string>{"1 Мюллер 1 "});
+}
+
 TEST_F(CounterpartyKinds, InsertDeleteAndCtrlEnterAreTheListsOwnKeys) {
   add("Банки", "");
   int win = open();

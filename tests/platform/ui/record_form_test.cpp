@@ -172,6 +172,23 @@ TEST_F(ItemDirectory, AViewedListOffersNoUpdatesAndItsFormSavesNothing) {
   EXPECT_EQ(response, ui::response::Cancelled);
 }
 
+TEST_F(ItemDirectory, ACharacterTheFieldCannotHoldIsRefusedWithAWord) {
+  addItems({"Болт"});
+  int list = open();
+  driver.press(list, "?CHANGE");
+  int form = driver.waitWindow("Изменить товар ?  (Болт)");
+  driver.set(form, "?ITM:NAME", "Müller");
+  int box = driver.waitMessage("Сообщение");
+  EXPECT_EQ(driver.messageText(box), " Символ «ü» не может быть записан в это поле !");
+  driver.answer(box, ui::button::Ok);
+  driver.waitValue(form, "?ITM:NAME", "Болт");
+  driver.set(form, "?ITM:NAME", "Болт «€»");  // what code page 1251 holds is taken
+  driver.press(form, "?OK");
+  driver.waitClosed(form);
+  close(list);
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"Болт «€»"});
+}
+
 TEST_F(ItemDirectory, HelpFromTheButtonAndF1) {
   addItems({"Болт"});
   int list = open();
