@@ -291,6 +291,10 @@ BankLoadResult LoadBankDirectoriesXml(const fs::path& archive, const BankLoadPro
   for (const auto& r : rows) codes.push_back({fieldValue(r[0], 20), fieldValue(r[1], 250)});
   rows.clear();
   x.free();
+  if (banks.empty() && codes.empty()) {
+    result.outcome = BankLoadOutcome::EmptyUpdate;
+    return result;
+  }
   std::stable_sort(codes.begin(), codes.end(),
                    [](const CodeRow& a, const CodeRow& b) { return a.id < b.id; });
 

@@ -21,10 +21,11 @@
 
 enum class BankLoadOutcome {
   Loaded,             // at least one directory was stored
-  NothingLoaded,      // the title was accepted, but nothing was stored
+  NothingLoaded,      // nothing was stored: each directory's failure was told
   ArchiveMissing,     // no file of that name (untold)
   ArchiveUnreadable,  // not a zip archive, damaged, or with an entry it refused (untold)
   NoXmlFile,          // no "bankkvx.xml" at the archive's root (untold)
+  EmptyUpdate,        // the title was accepted, but the file holds no banks and no codes (untold)
   BadXml,             // "Невозможно загрузить XML документ !"
   NoTitle,            // "Невозможно загрузить заголовок XML файла !"
   BadTitle,           // "Невозможно определить заголовок XML файла !"

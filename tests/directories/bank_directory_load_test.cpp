@@ -246,7 +246,8 @@ TEST_F(BankDirectoryLoad, AFileWithOnlyOneKindOfRowsLeavesTheOtherDirectoryAlone
   before = tables();
   BankArchive(archive, BankXml({}, {}));
   run = load(archive);
-  EXPECT_EQ(run.result.outcome, BankLoadOutcome::NothingLoaded);
+  EXPECT_EQ(run.result.outcome, BankLoadOutcome::EmptyUpdate);
+  EXPECT_EQ(run.messages, std::vector<std::string>{});
   EXPECT_EQ(run.flag, 0);
   EXPECT_EQ(run.date, Date(12345));
   EXPECT_EQ(tables(), before);
