@@ -5,6 +5,7 @@
 
 #include "bank_load_fixture.h"
 #include "core/temp_subfolder.h"
+#include "platform/ui/close_down.h"
 #include "tests/support/http_server.h"
 
 namespace {
@@ -322,6 +323,30 @@ TEST_F(BankUpdate, AStoppedDownloadEndsAtOnceSayingNothing) {
   EXPECT_EQ(got, BankArchiveFetch::Cancelled);
   EXPECT_LT(late, 1s);
   EXPECT_EQ(said, std::vector<std::string>{});
+}
+
+TEST_F(BankUpdate, TheCloseDownEndsAStalledDownloadWithinASecond) {
+  site.stall("/DownLoad/bankkvx.zip", std::string(100000, 'z'), 5000);
+  SetBankUpdateServers([&] {
+    BankUpdateServers s = CurrentBankUpdateServers();
+    s.options.stallTimeout = 60s;
+    return s;
+  }());
+  BankDescriptor d{1, site.url("/DownLoad/bankkvx.zip"), 98, Date(75569), 5, kGuid};
+  std::atomic<int> got{-1};
+  int t = startThread([&](const ThreadParams&) {
+    TempSubfolder folder;
+    got = int(DownloadBankArchive(d, folder.path() / "a.zip", {.cancelled = ui::closeDownArrived}));
+  });
+  ASSERT_TRUE(driver.waitUntil([&] { return site.hits("/DownLoad/bankkvx.zip") == 1; }));
+  std::this_thread::sleep_for(200ms);
+  auto sent = std::chrono::steady_clock::now();
+  post(t, event::CloseDown);
+  ASSERT_TRUE(driver.waitUntil([&] { return !threadAlive(t); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, 1s);
+  EXPECT_EQ(got, int(BankArchiveFetch::Cancelled));
+  EXPECT_EQ(openMessage(), 0);
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
 TEST(BankFileRoad, ANameWithoutAThreeCharacterExtensionGetsZip) {
