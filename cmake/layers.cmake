@@ -7,6 +7,9 @@
 set(WORK_LAYERS
   work_runtime       0  platform/runtime
   work_store         1  platform/store
+  work_zip           1  platform/zip
+  work_xml           1  platform/xml
+  work_net           1  platform/net
   work_ui            2  platform/ui
   work_report        2  platform/report
   work_ui_qt         3  platform/ui/qt
