@@ -1,11 +1,8 @@
 #include "directories/counterparty_kinds.h"
 
 #include "core/load_setup.h"
-#include "core/program_state.h"
 #include "core/tables.h"
-#include "platform/ui/browse_list.h"
-#include "platform/ui/column_auto_sizer.h"
-#include "platform/ui/header_sorter.h"
+#include "directories/in_place_list.h"
 
 void Browse_CVid() {
   const int request = ui::takeRequest();
@@ -13,10 +10,10 @@ void Browse_CVid() {
   TableOpen cvidOpen(cvid);
   LoadSetUp();
 
-  ui::WindowController w("Виды контрагентов", {.procedure = "Browse_CVid", .icon = "counterparty-kinds",
+  ui::WindowController w("Виды контрагентов", {.procedure = "Browse_CVid", .icon = "user-bookmarks",
                                                .help = "Browse_CVid.htm", .minSize = {200, 100}});
-  ui::BrowseListManager list(
-      w, cvid, &cvid.relations(),
+  InPlaceList list(
+      w, cvid,
       {{.title = "Наименование", .field = CVI::NAME, .picture = "s40", .width = 140,
         .edit = {.on = true, .required = true}},
        {.title = "Приоритет", .field = CVI::PRIORITET, .picture = "n_10b", .width = 50,
@@ -27,16 +24,7 @@ void Browse_CVid() {
        // longer remark stays whole unless its cell is changed.
        {.title = "Примечание", .field = CVI::REMARK, .picture = "s120", .width = 160,
         .edit = {.on = true, .picture = "s40"}}},
-      {{.tab = "По &наименованию", .key = CVI::BY_NAME, .locator = CVI::NAME}});
-  auto& copy = ui::addListButtons(list, {.viewOnly = request == ui::request::View}).copy;
-  // For the time being: "Приоритет" shows the order of the counterparty tree.
-  ui::HeaderSorter sorter(list);
-  ui::ColumnAutoSizer sizer(list);
-  list.popupSeparator();
-  list.popupItem("Копия", copy);
-  // A copy keeps the selected kind's name and remark; the access object
-  // gives it a new number and the next priority.
-  w.onAccepted(copy, [&] { list.insert(/*keepBuffer=*/true); });
+      {.tab = "По &наименованию", .key = CVI::BY_NAME, .locator = CVI::NAME}, {.request = request});
   w.run();
   LastResponse = Byte(list.response());
 }

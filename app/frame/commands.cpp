@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "directories/counterparty_kinds.h"
+#include "directories/goods_directories.h"
 #include "directories/payment_kinds.h"
 #include "platform/ui/keys.h"
 #include "shell/about.h"
@@ -129,17 +130,17 @@ const Command kCommands[] = {
     {.id = 609, .place = Directories, .text = "Товары и услуги", .icon = "package-x-generic",
      .procedure = "Browse_Tovar", .separatorBefore = true},
     {.id = 610, .place = Directories, .text = "Единицы измерения", .icon = "zoom-original",
-     .procedure = "Browse_Ed"},
+     PROCEDURE(Browse_Ed)},
     {.id = 611, .place = Directories, .text = "Гарантийные сроки", .icon = "security-high",
-     .procedure = "Browse_Garant"},
+     PROCEDURE(Browse_Garant)},
     {.id = 612, .place = Directories, .text = "Виды цен на товары", .icon = "starred",
      .procedure = "Browse_VidPrice"},
     {.id = 613, .place = Directories, .text = "Наборы товаров", .icon = "emblem-package",
      .procedure = "Browse_NamePrice"},
     {.id = 614, .place = Directories, .text = "Страны происхождения",
-     .icon = "preferences-desktop-locale", .procedure = "Browse_Country"},
+     .icon = "preferences-desktop-locale", PROCEDURE(Browse_Country)},
     {.id = 615, .place = Directories, .text = "Классификация товаров и услуг",
-     .icon = "view-sort-ascending", .procedure = "Browse_TClass"},
+     .icon = "view-sort-ascending", PROCEDURE(Browse_TClass)},
     {.id = 616, .place = Directories, .text = "Виды платежей", .icon = "document-properties",
      PROCEDURE(Browse_Chem), .separatorBefore = true},
     {.id = 617, .place = Directories, .text = "Курсы валют", .icon = "network-transmit-receive",

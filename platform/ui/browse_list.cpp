@@ -30,19 +30,23 @@ constexpr int kMostRows = 200;
 BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table,
                                      TableRelationsBase* relations,
                                      std::vector<BrowseColumn> columns,
-                                     std::vector<BrowseOrder> orders, ControlOptions listOptions)
-    : w_(w), table_(table), relations_(relations), columns_(std::move(columns)),
-      orders_(std::move(orders)) {
+                                     std::vector<BrowseOrder> orders, ControlOptions listOptions,
+                                     Container* place)
+    : w_(w), place_(place ? place : &w), table_(table), relations_(relations),
+      columns_(std::move(columns)), orders_(std::move(orders)) {
   if (orders_.empty()) orders_.push_back({});
-  sheet_ = &w.sheet({}, {.name = "?CURRENTTAB"});
-  for (auto& o : orders_) sheet_->tab(o.tab);
+  // A list of one order without a caption has no tabs over it.
+  if (orders_.size() > 1 || !orders_[0].tab.empty()) {
+    sheet_ = &place_->sheet({}, {.name = place ? "" : "?CURRENTTAB"});
+    for (auto& o : orders_) sheet_->tab(o.tab);
+  }
   std::vector<Column> cols;
   for (auto& c : columns_)
     cols.push_back({.title = c.title, .width = c.width, .align = c.align, .picture = c.picture,
                     .group = c.group});
   if (listOptions.name.empty()) listOptions.name = "?BROWSE:1";
   if (!listOptions.height) listOptions.height = 120;
-  list_ = &w.list(std::move(cols), std::move(listOptions));
+  list_ = &place_->list(std::move(cols), std::move(listOptions));
   page_.paged = true;
 
   w.alertKey(key::MouseRight);
@@ -50,13 +54,26 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   w.onOpen([this] {
     seenFlag_ = flag_ ? *flag_ : 0;
     buildView();
-    readPage(nullptr, false);
+    if (startAtBuffer_) {
+      // Asked for a choice: the caller's value, or the first after it (on
+      // a page that may have had to back up from the end of the list).
+      TablePosition at = positionOfBuffer();
+      at.id = 0;
+      int64_t first = 0;
+      view_->page(&at, 1, true, [&] { first = view_->position().id; });
+      readPage(&at, true);
+      page_.selected = positions_.empty() ? 0 : 1;
+      for (size_t i = 0; i < positions_.size(); ++i)
+        if (positions_[i].id == first) page_.selected = int(i) + 1;
+    } else {
+      readPage(nullptr, false);
+    }
     show();
     loadSelected();
     for (auto& f : afterReload_) f();
     updateButtonStates();
   });
-  w.onNewSelection(*sheet_, [this] {
+  if (sheet_) w.onNewSelection(*sheet_, [this] {
     if (!finishEditing()) return;
     locatorText_.clear();
     sortColumn_ = 0;  // a change of order drops the header's sort
@@ -163,6 +180,7 @@ void BrowseListManager::selectButton(Control& select, int requestCode) {
     select.hide();
     return;
   }
+  startAtBuffer_ = true;
   w_.onAccepted(select, [this] {
     if (empty()) return;
     loadSelected();
@@ -897,7 +915,7 @@ void BrowseListManager::showPopup() {
 }
 
 ListButtons addListButtons(BrowseListManager& list, UpdateOptions o) {
-  auto& row = list.window().row();
+  auto& row = list.place().row();
   auto& copy = row.button("Копия", {.name = "?COPY", .icon = "copy"});
   row.stretch();
   ListButtons b{copy, row.button("Добавить", {.name = "?INSERT", .icon = "insert"}),

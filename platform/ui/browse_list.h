@@ -93,19 +93,27 @@ struct UpdateOptions {
 
 class BrowseListManager : public ToolbarTarget {
  public:
+  // The list (with its sheet of orders) goes into `place`, the window when
+  // none is given (a list on a tab of the window's own sheet names the tab).
   BrowseListManager(WindowController& w, TableAccessBase& table, TableRelationsBase* relations,
                     std::vector<BrowseColumn> columns, std::vector<BrowseOrder> orders,
-                    ControlOptions list = {});
+                    ControlOptions list = {}, Container* place = nullptr);
   ~BrowseListManager() override;
   BrowseListManager(const BrowseListManager&) = delete;
   BrowseListManager& operator=(const BrowseListManager&) = delete;
 
   ListControl& list() { return *list_; }
   WindowController& window() { return w_; }
+  // Where the list stands: its buttons go there too.
+  Container& place() { return *place_; }
+  // The tabs of the orders; none for one order without a caption.
   Sheet* sheet() { return sheet_; }
 
   void updateButtons(Control* insert, Control* change, Control* remove, UpdateOptions o = {});
-  // The select button: shown only for request 4; completes with response 1.
+  // The select button: shown only for request 4, and then the list opens
+  // at the record the caller left in the buffer (the first at or after it
+  // in the tab's order) and Enter on a row selects; completes with
+  // response 1, the chosen record in the buffer.
   void selectButton(Control& select, int requestCode);
   // Inserts, changes and deletes through a form procedure called on this
   // thread (callProcedure) instead of the cell editors and the relation
@@ -198,6 +206,7 @@ class BrowseListManager : public ToolbarTarget {
   void showPopup();
 
   WindowController& w_;
+  Container* place_;
   TableAccessBase& table_;
   TableRelationsBase* relations_;
   std::vector<BrowseColumn> columns_;
@@ -221,6 +230,7 @@ class BrowseListManager : public ToolbarTarget {
   std::vector<std::pair<std::string, Control*>> popupExtra_;
   std::vector<std::function<std::vector<PopupEntry>()>> popupEntries_;
   bool keepBuffer_ = false;
+  bool startAtBuffer_ = false;
   std::string locatorText_;
   bool headerSort_ = false;
   int sortColumn_ = 0;           // 1-based; 0 the tab's key order

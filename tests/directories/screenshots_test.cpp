@@ -11,6 +11,7 @@
 #include "core/program_state.h"
 #include "core/tables.h"
 #include "directories/counterparty_kinds.h"
+#include "directories/goods_directories.h"
 #include "directories/payment_kinds.h"
 #include "platform/store/database.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
@@ -84,6 +85,60 @@ TEST_F(DirectoryScreenshots, PaymentAndCounterpartyKinds) {
   shoot(win, "browse_cvid");
   driver.closeBox(win);
   ASSERT_TRUE(ended(thread));
+}
+
+TEST_F(DirectoryScreenshots, GoodsDirectories) {
+  run([] {
+    auto add = [](TableObject& t, int nameField, std::vector<const char*> names) {
+      t.open();
+      for (const char* name : names) {
+        t.clear();
+        setFieldText(t.record(), t.desc().fields[size_t(nameField)], name);
+        t.primeRecord(true);
+        t.insert();
+      }
+    };
+    add(Country(), COU::NAME, {"Россия", "Беларусь", "Китай", "Германия"});
+    add(TVid(), TVI::NAME, {"Продукты", "Хозтовары", "Услуги"});
+    add(Sclad(), SCL::NAME, {"Весовой", "Штучный"});
+    add(Made(), MAD::NAME, {"ОАО Красный Октябрь", "ЗАО Лимак"});
+    auto& ed = Ediniza();
+    ed.open();
+    for (auto [full, brief] : {std::pair{"Штука", "шт"}, {"Килограмм", "кг"}, {"Упаковка", "уп"}}) {
+      ed.clear();
+      ed.rec.FULLNAME = full;
+      ed.rec.NAME = brief;
+      ed.primeRecord(true);
+      ed.insert();
+    }
+    auto& g = Garant();
+    g.open();
+    for (auto [name, days] : {std::pair{"Год", 365}, {"Полгода", 182}, {"Нет", 0}}) {
+      g.clear();
+      g.rec.NAME = name;
+      g.rec.DAYS = days;
+      g.rec.REMARK = days ? "со дня продажи" : "";
+      g.primeRecord(true);
+      g.insert();
+    }
+  });
+  struct Window {
+    void (*procedure)();
+    const char* title;
+    const char* shot;
+    size_t rows;
+  };
+  for (const Window& x : {Window{Browse_Country, "Страны происхождения", "browse_country", 4},
+                          Window{Browse_Ed, "Единицы измерения", "browse_ed", 3},
+                          Window{Browse_Garant, "Гарантийные сроки", "browse_garant", 3},
+                          Window{Browse_TClass, "Классификация товаров и услуг", "browse_tclass", 3}}) {
+    int thread = startThread([p = x.procedure](const ThreadParams&) { p(); });
+    int win = driver.waitWindow(x.title);
+    ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.rows.size() == x.rows; }));
+    shoot(win, x.shot);
+    driver.closeBox(win);
+    ASSERT_TRUE(ended(thread));
+  }
 }
 
 }  // namespace

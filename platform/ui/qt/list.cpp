@@ -242,7 +242,13 @@ void ListWidget::showLayout(const ControlSpec& c) {
     if (h->visualIndex(logical) != v) h->moveSection(h->visualIndex(logical), v);
     if (s.width > 0) {
       widths_[size_t(logical)] = s.width;
-      h->resizeSection(logical, int(std::lround(s.width * unitX_)));
+      int pixels = int(std::lround(s.width * unitX_));
+      // As declared, a column is at least as wide as its title; a column
+      // the user narrowed stays as narrow as he made it.
+      if (c.layout.empty())
+        pixels = std::max(pixels, h->fontMetrics().horizontalAdvance(
+                                      QString::fromStdString(c.columns[size_t(logical)].title)) + 16);
+      h->resizeSection(logical, pixels);
     }
     h->setSectionHidden(logical, s.hidden);
   }

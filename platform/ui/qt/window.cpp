@@ -789,10 +789,13 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       for (auto& col : c.columns) titles << q(col.title);
       list->setHeaderLabels(titles);
       // Each header stands over its column as the column's texts stand.
-      for (int i = 0; i < int(c.columns.size()); ++i)
-        if (Align a = c.columns[size_t(i)].align; a == Align::Right || a == Align::Center)
-          list->headerItem()->setTextAlignment(
-              i, (a == Align::Right ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter);
+      for (int i = 0; i < int(c.columns.size()); ++i) {
+        Align a = c.columns[size_t(i)].align;
+        Qt::Alignment h = a == Align::Right    ? Qt::AlignRight
+                          : a == Align::Center ? Qt::AlignHCenter
+                                               : Qt::AlignLeft;
+        list->headerItem()->setTextAlignment(i, h | Qt::AlignVCenter);
+      }
       list->setHeaderHidden(titles.join("").isEmpty());
       for (int i = 0; i < int(c.columns.size()); ++i)
         if (c.columns[size_t(i)].width)
@@ -815,8 +818,11 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       // The list opens wide enough for its columns (within reason), and the
       // user may still make it narrower.
       int columnsWidth = 0;
-      for (auto& col : c.columns) columnsWidth += col.width;
-      if (columnsWidth) list->setPreferredWidth(int(std::min(columnsWidth, 420) * unitX()) + 24);
+      for (auto& col : c.columns)
+        if (col.width)
+          columnsWidth += std::max(int(col.width * unitX()),
+                                   list->header()->fontMetrics().horizontalAdvance(q(col.title)) + 16);
+      if (columnsWidth) list->setPreferredWidth(std::min(columnsWidth, int(420 * unitX())) + 24);
       list->installEventFilter(new ListKeys(screen_, id_, id, list));
       list->viewport()->installEventFilter(new ListKeys(screen_, id_, id, list));
       list->header()->setSectionsClickable(true);

@@ -1,0 +1,241 @@
+// The small goods directories as their users work them: the in-place
+// pattern as one table over every list that follows it, and what each list
+// has of its own (the warranty's end date, a choice for a caller, a unit
+// taking its packagings with it).
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/tables.h"
+#include "core/work_date.h"
+#include "directories/goods_directories.h"
+#include "platform/store/view_reader.h"
+#include "platform/ui/keys.h"
+#include "tests/support/procedure_fixture.h"
+
+namespace {
+
+struct Directory {
+  const char* what;
+  void (*procedure)();
+  const char* title;
+  int tab;                  // of the window's sheet; 0 for none
+  const char* list;         // the list control
+  const char* buttons;      // the suffix of its buttons' names
+  const TableDesc* table;
+  int name, priority;
+  bool nameRequired;
+  int linkField;            // the goods item's field naming a row; -1 for none
+  bool copyNeedsRows;       // "Копия" disabled on an empty list
+  friend std::ostream& operator<<(std::ostream& os, const Directory& d) { return os << d.what; }
+};
+
+const Directory kDirectories[] = {
+    {"countries", Browse_Country, "Страны происхождения", 0, "?BROWSE:1", "", &CountryTable,
+     COU::NAME, COU::PRIORITET, true, -1, true},
+    {"units", Browse_Ed, "Единицы измерения", 0, "?BROWSE:1", "", &EdinizaTable, EDI::FULLNAME,
+     EDI::PRIORITET, false, TOV::ED, false},
+    {"warranties", Browse_Garant, "Гарантийные сроки", 0, "?BROWSE:1", "", &GarantTable,
+     GAR::NAME, GAR::PRIORITET, true, TOV::GARANT, false},
+    {"goods_kinds", Browse_TClass, "Классификация товаров и услуг", 1, "?BROWSE:1", "",
+     &TVidTable, TVI::NAME, TVI::PRIORITET, true, TOV::TVID, true},
+    {"attributes", Browse_TClass, "Классификация товаров и услуг", 2, "?LIST", "2", &ScladTable,
+     SCL::NAME, SCL::PRIORITET, true, TOV::SCLAD, true},
+    {"makers", Browse_TClass, "Классификация товаров и услуг", 3, "?LIST:2", "3", &MadeTable,
+     MAD::NAME, MAD::PRIORITET, true, TOV::MADE, true},
+};
+
+class SmallDirectories : public ProcedureTest, public ::testing::WithParamInterface<Directory> {
+ protected:
+  const Directory& d() const { return GetParam(); }
+  int openList(int request = 0) {
+    int win = open(d().procedure, request, d().title);
+    if (d().tab) driver.chooseTab(win, "?SHEET", d().tab);
+    return win;
+  }
+  ui::ListPage page(int win) { return driver.control(win, d().list).page; }
+  std::string button(const char* name) const { return std::string(name) + d().buttons; }
+  // "name priority" of every row, by number.
+  std::vector<std::string> stored() {
+    std::vector<std::string> out;
+    onThread([&] {
+      TableObject& t = TableOf(*d().table);
+      t.open();
+      TableFile& f = t.file();
+      f.setOrder(0);
+      while (f.next() == Status::Ok)
+        out.push_back(fieldText(t.record(), d().table->fields[size_t(d().name)]) + " " +
+                      fieldText(t.record(), d().table->fields[size_t(d().priority)]));
+    });
+    return out;
+  }
+  void add(const char* name) {
+    onThread([&] {
+      TableObject& t = TableOf(*d().table);
+      t.open();
+      t.clear();
+      setFieldText(t.record(), d().table->fields[size_t(d().name)], name);
+      ASSERT_EQ(t.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      ASSERT_EQ(t.insert(), Status::Ok);
+    });
+  }
+};
+
+TEST_P(SmallDirectories, InsertCopyEscAndTheRequiredName) {
+  int win = openList();
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, button("?COPY")).disabled == d().copyNeedsRows; }));
+  // A new row given up leaves nothing.
+  driver.press(win, button("?INSERT"));
+  ASSERT_TRUE(driver.waitUntil([&] { return page(win).editor.row == 1; }));
+  driver.editCell(win, d().list, "Проба", key::Esc);
+  ASSERT_TRUE(driver.waitUntil([&] { return page(win).editor.row == 0; }));
+  // A new row: name, Tab, Enter on the priority given to it.
+  driver.press(win, button("?INSERT"));
+  ASSERT_TRUE(driver.waitUntil([&] { return page(win).editor.row == 1; }));
+  driver.editCell(win, d().list, "Первая", key::Tab);
+  ASSERT_TRUE(driver.waitUntil([&] { return page(win).editor.column == 2; }));
+  driver.editCell(win, d().list, page(win).editor.value, key::Enter);
+  ASSERT_TRUE(driver.waitUntil([&] { return page(win).editor.row == 0 && page(win).rows.size() == 1; }));
+  // A copy: the same name, the next number and priority.
+  driver.waitUntil([&] { return driver.control(win, button("?COPY")).disabled == false; });
+  driver.press(win, button("?COPY"));
+  ASSERT_TRUE(driver.waitUntil([&] { return page(win).editor.row != 0; }));
+  driver.editCell(win, d().list, "Первая", key::Enter);
+  ASSERT_TRUE(driver.waitUntil([&] { return page(win).rows.size() == 2 && page(win).editor.row == 0; }));
+  // A blank name: the editor goes back to it and nothing is written.
+  if (d().nameRequired) {
+    driver.press(win, button("?CHANGE"));
+    ASSERT_TRUE(driver.waitUntil([&] { return page(win).editor.row != 0; }));
+    driver.editCell(win, d().list, "", key::Enter);
+    int row = page(win).editor.row;
+    ASSERT_TRUE(driver.waitUntil([&] { return page(win).editor.row == row && page(win).editor.column == 1; }));
+    driver.editCell(win, d().list, "", key::Esc);
+  }
+  close(win);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"Первая 1", "Первая 2"}));
+}
+
+TEST_P(SmallDirectories, ARowAGoodsItemNamesIsNotDeleted) {
+  if (d().linkField < 0) GTEST_SKIP() << "nothing refers to it";
+  add("Нужная");
+  onThread([&] {
+    auto& tovar = Tovar();
+    tovar.open();
+    tovar.clear();
+    tovar.rec.NAME = "Болт";
+    setFieldDecimal(&tovar.rec, TovarTable.fields[size_t(d().linkField)], Decimal(1));
+    ASSERT_EQ(tovar.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    ASSERT_EQ(tovar.insert(), Status::Ok);
+  });
+  int win = openList();
+  ASSERT_TRUE(driver.waitUntil([&] { return page(win).rows.size() == 1; }));
+  driver.key(win, key::Delete, d().list);
+  driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
+  int refusal = driver.waitMessage("Ошибка удаления связанной записи");
+  driver.answer(refusal, driver.window(refusal).controls.back().id);
+  driver.waitClosed(refusal);
+  close(win);
+  EXPECT_EQ(stored(), std::vector<std::string>{"Нужная 1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(InPlace, SmallDirectories, ::testing::ValuesIn(kDirectories),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+using GoodsDirectories = ProcedureTest;
+
+TEST_F(GoodsDirectories, AWarrantyShowsUntilWhenItWouldLastFromTheWorkingDate) {
+  onThread([] {
+    auto& g = Garant();
+    g.open();
+    for (auto [name, days] : {std::pair{"Год", 365}, {"Без срока", 0}}) {
+      g.clear();
+      g.rec.NAME = name;
+      g.rec.DAYS = days;
+      ASSERT_EQ(g.primeRecord(true), Status::Ok);
+      ASSERT_EQ(g.insert(), Status::Ok);
+    }
+  });
+  SetWorkDate(Date::fromYmd(2008, 1, 1));
+  int win = open(Browse_Garant, 0, "Гарантийные сроки");
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win).size() == 2; }));
+  EXPECT_EQ(rows(win)[0][0], "Без срока");
+  EXPECT_EQ(rows(win)[0][3], "");
+  EXPECT_EQ(rows(win)[1][3], "31.12.2008 г.");
+  close(win);
+  SetWorkDate(Date());
+}
+
+TEST_F(GoodsDirectories, ACallerAsksTheUnitListForAChoice) {
+  onThread([] {
+    auto& ed = Ediniza();
+    ed.open();
+    for (auto [full, brief] : {std::pair{"Килограмм", "кг"}, {"Штука", "шт"}, {"Метр", "м"}}) {
+      ed.clear();
+      ed.rec.FULLNAME = full;
+      ed.rec.NAME = brief;
+      ASSERT_EQ(ed.primeRecord(true), Status::Ok);
+      ASSERT_EQ(ed.insert(), Status::Ok);
+    }
+  });
+  // Opened from the menu: no choice offered.
+  int win = open(Browse_Ed, 0, "Единицы измерения");
+  EXPECT_TRUE(driver.control(win, "?SELECT").hidden);
+  close(win);
+  // A form asks: the list opens at the caller's unit and answers the row chosen.
+  std::string chosen;
+  int response = 0;
+  int t = startThread([&](const ThreadParams&) {
+    auto& ed = Ediniza();
+    ed.clear();
+    ed.rec.FULLNAME = "Метр";
+    response = ui::callProcedure(Browse_Ed, ui::request::Select);
+    chosen = ed.rec.NAME.str();
+  });
+  win = driver.waitWindow("Единицы измерения");
+  EXPECT_FALSE(driver.control(win, "?SELECT").hidden);
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win).size() == 3; }));
+  auto page = driver.control(win, "?BROWSE:1").page;
+  EXPECT_EQ(page.rows[size_t(page.selected - 1)].cells[0].text, "Метр");
+  driver.chooseRow(win, "?BROWSE:1", 3);  // "Штука"
+  driver.press(win, "?SELECT");
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(response, ui::response::Completed);
+  EXPECT_EQ(chosen, "шт");
+}
+
+TEST_F(GoodsDirectories, AUnitNoGoodsItemUsesTakesItsPackagingsWithIt) {
+  onThread([] {
+    auto& ed = Ediniza();
+    ed.open();
+    ed.clear();
+    ed.rec.FULLNAME = "Ящик";
+    ASSERT_EQ(ed.primeRecord(true), Status::Ok);
+    ASSERT_EQ(ed.insert(), Status::Ok);
+    auto& pac = Packaging();
+    pac.open();
+    for (int tovar : {1, 2}) {
+      pac.clear();
+      pac.rec.TOVAR = tovar;
+      pac.rec.EDINIZA = ed.rec.NUMBER;
+      pac.rec.COEFF = Decimal(12);
+      ASSERT_EQ(pac.insert(), Status::Ok);
+    }
+  });
+  int win = open(Browse_Ed, 0, "Единицы измерения");
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win).size() == 1; }));
+  driver.press(win, "?DELETE");
+  driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win).empty(); }));
+  close(win);
+  int left = -1;
+  onThread([&] {
+    auto& pac = Packaging();
+    pac.open();
+    left = 0;
+    pac.file().setOrder(0);
+    while (pac.file().next() == Status::Ok) ++left;
+  });
+  EXPECT_EQ(left, 0);
+}
+
+}  // namespace
