@@ -19,7 +19,7 @@ FormButtons RecordForm::buttons(FormButtonOptions o) {
   row.stretch();
   auto& yes = row.button("Да", {.name = "?OK", .tip = std::move(o.saveTip), .icon = "ok",
                                 .isDefault = true});
-  auto& no = row.button("Нет", {.name = "?CANCEL", .tip = "Отменить изменения", .icon = "cancel",
+  auto& no = row.button("Нет", {.name = "?CANCEL", .tip = std::move(o.cancelTip), .icon = "cancel",
                                 .isCancel = true});
   auto& help = helpButton(row);
   onAccepted(yes, [this] {

@@ -50,6 +50,7 @@ struct FormButtons {
 
 struct FormButtonOptions {
   std::string saveTip = "Сохранить запись";
+  std::string cancelTip = "Отменить изменения";
 };
 
 class RecordForm : public WindowController {

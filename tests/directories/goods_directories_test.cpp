@@ -2,6 +2,7 @@
 // pattern as one table over every list that follows it, and what each list
 // has of its own (the warranty's end date, a choice for a caller, a unit
 // taking its packagings with it).
+#include <atomic>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "directories/goods_directories.h"
+#include "directories/packaging_form.h"
 #include "platform/store/view_reader.h"
 #include "platform/ui/keys.h"
 #include "tests/support/procedure_fixture.h"
@@ -236,6 +238,106 @@ TEST_F(GoodsDirectories, AUnitNoGoodsItemUsesTakesItsPackagingsWithIt) {
     while (pac.file().next() == Status::Ok) ++left;
   });
   EXPECT_EQ(left, 0);
+}
+
+// ---- the packaging card ----------------------------------------------------------
+
+class PackagingCard : public ProcedureTest {
+ protected:
+  void SetUp() override {
+    ProcedureTest::SetUp();
+    onThread([] {
+      auto& ed = Ediniza();
+      ed.open();
+      // By name "Коробка" comes first, by priority "Штука".
+      for (auto [full, priority] : {std::pair{"Штука", 1}, {"Коробка", 2}}) {
+        ed.clear();
+        ed.rec.FULLNAME = full;
+        ASSERT_EQ(ed.primeRecord(true), Status::Ok);
+        ed.rec.PRIORITET = priority;
+        ASSERT_EQ(ed.insert(), Status::Ok);
+      }
+    });
+  }
+  // Calls the card as the goods card's list does, on a thread of its own;
+  // its window, or 0 for a delete.
+  int call(int request, Long coeff = 0) {
+    thread_ = startThread([this, request, coeff](const ThreadParams&) {
+      auto& pac = Packaging();
+      pac.open();
+      pac.clear();
+      pac.rec.TOVAR = 7;
+      if (request != ui::request::Insert) {
+        pac.rec.COEFF = Decimal(coeff);
+        pac.fetch(PAC::BY_TOVAR);
+      }
+      response_ = ui::callProcedure(Form_Packaging, request);
+    });
+    if (request == ui::request::Delete) return 0;
+    return driver.waitWindow(request == ui::request::Insert ? "Добавить новую фасовку ?"
+                             : request == ui::request::View ? "Просмотр фасовки"
+                                                            : "Изменить фасовку ?");
+  }
+  // "unit coefficient" of item 7's packagings.
+  std::vector<std::string> stored() {
+    std::vector<std::string> out;
+    onThread([&] {
+      auto& pac = Packaging();
+      pac.open();
+      pac.file().setOrder(PAC::BY_TOVAR);
+      while (pac.file().next() == Status::Ok)
+        out.push_back(std::to_string(pac.rec.EDINIZA) + " " + pac.rec.COEFF.value().toString());
+    });
+    return out;
+  }
+  int thread_ = 0;
+  std::atomic<int> response_{0};
+};
+
+TEST_F(PackagingCard, ANewOneTakesCoefficientOneTheFirstUnitByPriorityAndNoSecondOfOneCoefficient) {
+  int win = call(ui::request::Insert);
+  auto units = driver.control(win, "?LOC:NAME_ED").items;
+  ASSERT_EQ(units.size(), 2u);
+  EXPECT_EQ(units[0].text, "Штука");
+  EXPECT_EQ(driver.value(win, "?LOC:NAME_ED"), "1");
+  EXPECT_EQ(driver.text(win, "?PAC:COEFF"), "1.000");
+  driver.press(win, "?OK");
+  ASSERT_TRUE(ended(thread_));
+  EXPECT_EQ(response_, ui::response::Completed);
+
+  win = call(ui::request::Insert);
+  driver.chooseItem(win, "?LOC:NAME_ED", 2);
+  driver.press(win, "?OK");  // coefficient 1 again
+  int box = driver.waitMessage("Ошибка дублирования в ключе");
+  driver.answer(box, driver.window(box).controls.back().id);
+  driver.waitUntil([&] { return !driver.isBlocked(win); });
+  driver.set(win, "?PAC:COEFF", "12");
+  driver.press(win, "?OK");
+  ASSERT_TRUE(ended(thread_));
+  EXPECT_EQ(stored(), (std::vector<std::string>{"1 1.000", "2 12.000"}));
+}
+
+TEST_F(PackagingCard, ADeleteAsksWithoutTheCardAndViewingChangesNothing) {
+  call(ui::request::Insert);
+  int win = driver.waitWindow("Добавить новую фасовку ?");
+  driver.press(win, "?OK");
+  ASSERT_TRUE(ended(thread_));
+
+  win = call(ui::request::View, 1);
+  EXPECT_TRUE(driver.control(win, "?LOC:NAME_ED").disabled);
+  driver.press(win, "?OK");
+  ASSERT_TRUE(ended(thread_));
+  EXPECT_EQ(response_, ui::response::Cancelled);
+
+  call(ui::request::Delete, 1);
+  driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::No);
+  ASSERT_TRUE(ended(thread_));
+  EXPECT_EQ(response_, ui::response::Cancelled);
+  call(ui::request::Delete, 1);
+  driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
+  ASSERT_TRUE(ended(thread_));
+  EXPECT_EQ(response_, ui::response::Completed);
+  EXPECT_TRUE(stored().empty());
 }
 
 }  // namespace
