@@ -237,10 +237,7 @@ void BrowseListManager::readPage(const TablePosition* at, bool includeAt) {
   std::vector<Row> rows;
   auto take = [&] {
     positions.push_back(view_->position());
-    Row r;
-    for (auto& c : columns_) r.cells.push_back({.text = cellText(c)});
-    if (decorate_) decorate_(r);
-    rows.push_back(std::move(r));
+    rows.push_back(rowOf());
   };
   const TablePosition* from = at;
   std::vector<TablePosition> before;
@@ -275,10 +272,7 @@ void BrowseListManager::readEnd(bool bottom) {
   std::vector<Row> rows;
   view_->page(nullptr, pageSize_, false, [&] {
     positions.push_back(view_->position());
-    Row r;
-    for (auto& c : columns_) r.cells.push_back({.text = cellText(c)});
-    if (decorate_) decorate_(r);
-    rows.push_back(std::move(r));
+    rows.push_back(rowOf());
   });
   std::reverse(positions.begin(), positions.end());
   std::reverse(rows.begin(), rows.end());
@@ -294,10 +288,7 @@ void BrowseListManager::scroll(int request) {
                       std::vector<TablePosition>& positions, std::vector<Row>& rows) {
     view_->page(&from, count, forward, [&] {
       positions.push_back(view_->position());
-      Row r;
-      for (auto& c : columns_) r.cells.push_back({.text = cellText(c)});
-      if (decorate_) decorate_(r);
-      rows.push_back(std::move(r));
+      rows.push_back(rowOf());
     });
     if (!forward) {
       std::reverse(positions.begin(), positions.end());
@@ -532,6 +523,14 @@ bool BrowseListManager::fieldBlank(int field) const {
   return ui::fieldBlank(table_.desc(), table_.record(), field);
 }
 
+// The row of the records in the buffers.
+Row BrowseListManager::rowOf(bool decorated) const {
+  Row r;
+  for (auto& c : columns_) r.cells.push_back({.text = cellText(c)});
+  if (decorated && decorate_) decorate_(r);
+  return r;
+}
+
 std::string BrowseListManager::cellText(const BrowseColumn& c) const {
   if (c.text) return c.text();
   if (c.field < 0) return {};
@@ -594,10 +593,8 @@ void BrowseListManager::insert(bool keepBuffer) {
   if (!onPage) {
     // A new record whose key fields are still blank stays out of its key
     // until it is saved: it is edited on a row of its own at the top.
-    Row r;
-    for (auto& c : columns_) r.cells.push_back({.text = cellText(c)});
     positions_.insert(positions_.begin(), at);
-    page_.rows.insert(page_.rows.begin(), std::move(r));
+    page_.rows.insert(page_.rows.begin(), rowOf(/*decorated=*/false));
     if (int(positions_.size()) > pageSize_) {
       positions_.pop_back();
       page_.rows.pop_back();
@@ -743,6 +740,12 @@ bool BrowseListManager::saveRow() {
   }
   if (!editNew_ && !rowChanged()) return true;
   Status s = editNew_ ? table_.insert() : table_.update();
+  if (s == Status::RecordChanged && table_.file().reget() == Status::Ok) {
+    // Another user wrote the row meanwhile: it is edited again as it now is.
+    editOriginal_.assign(static_cast<const char*>(table_.record()),
+                         static_cast<const char*>(table_.record()) + table_.desc().structSize);
+    page_.rows[size_t(editRow_ - 1)] = rowOf();
+  }
   if (s != Status::Ok) {
     openEditor(editRow_, editColumn_);
     return false;

@@ -184,6 +184,7 @@ class BrowseListManager : public ToolbarTarget {
   void loadSelected();
   TablePosition positionOfBuffer() const;
   std::string cellText(const BrowseColumn& c) const;
+  Row rowOf(bool decorated = true) const;
   std::string fieldRaw(int field) const;
   bool sortable(const BrowseColumn& c) const { return c.field >= 0 && !c.join.table; }
   void setFieldRaw(int field, const std::string& raw);

@@ -75,6 +75,19 @@ bool RecordForm::save() {
     if (!check()) return false;
   // A failed write is told by the access object; the form stays open.
   Status s = inserting() ? table_.insert() : table_.update();
+  if (s == Status::RecordChanged) {
+    // Another user wrote the record meanwhile: the form shows it as it now
+    // is, to be changed again, rather than offer the same write again and
+    // again; a record deleted meanwhile closes the form.
+    if (table_.file().reget() != Status::Ok) {
+      close();
+      return false;
+    }
+    const char* record = static_cast<const char*>(table_.record());
+    original_.assign(record, record + table_.desc().structSize);
+    display();
+    return false;
+  }
   if (s != Status::Ok) return false;
   response_ = response::Completed;
   return true;

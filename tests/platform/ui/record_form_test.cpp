@@ -189,6 +189,34 @@ TEST_F(ItemDirectory, ACharacterTheFieldCannotHoldIsRefusedWithAWord) {
   EXPECT_EQ(storedNames(), std::vector<std::string>{"Болт «€»"});
 }
 
+// Another user wrote the record while the form had it: the form tells so
+// once and shows the record as it now is, instead of offering the same
+// write again and again.
+TEST_F(ItemDirectory, AConflictShowsTheRecordAsItNowIsRatherThanRepeatingItself) {
+  addItems({"Болт"});
+  int list = open();
+  driver.press(list, "?CHANGE");
+  int form = driver.waitWindow("Изменить товар ?  (Болт)");
+  driver.set(form, "?ITM:NAME", "Болт М6");
+  onThread([] {
+    Items other;
+    other.access.file().getById(1);
+    other.rec.SUM = Dec<13, 2>(Decimal(99));
+    ASSERT_EQ(other.access.update(), Status::Ok);
+  });
+  driver.press(form, "?OK");
+  int box = driver.waitMessage();
+  driver.answer(box, driver.window(box).controls.back().id);
+  driver.waitClosed(box);
+  driver.waitValue(form, "?ITM:SUM", "99.00");
+  EXPECT_EQ(driver.value(form, "?ITM:NAME"), "Болт");
+  driver.set(form, "?ITM:NAME", "Болт М6");
+  driver.press(form, "?OK");  // written now, over the other's version
+  driver.waitClosed(form);
+  close(list);
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"Болт М6"});
+}
+
 TEST_F(ItemDirectory, HelpFromTheButtonAndF1) {
   addItems({"Болт"});
   int list = open();
