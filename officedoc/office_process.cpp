@@ -1,0 +1,290 @@
+#include "officedoc/office_process.h"
+
+#include <fcntl.h>
+#include <glob.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "officedoc/call_path.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace vantodoc {
+
+namespace {
+
+std::string tempFolder() {
+  const char* t = std::getenv("TMPDIR");
+  return t && *t ? t : "/tmp";
+}
+
+bool hasDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+// Starts soffice.bin in a process group of its own, its output to /dev/null.
+pid_t spawnOffice(const OfficeOptions& o, const std::vector<std::string>& args) {
+  std::string program = o.programFolder + "/soffice.bin";
+  std::vector<char*> argv;
+  argv.push_back(program.data());
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setpgroup(&attr, 0);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGINT);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                      POSIX_SPAWN_SETSIGDEF);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  return pid;
+}
+
+// Waits for a child of ours to exit, bounded; its exit code, or -1 when it
+// did not end in time (then it is killed) or died of a signal.
+int runToEnd(pid_t pid, std::chrono::milliseconds bound) {
+  auto until = std::chrono::steady_clock::now() + bound;
+  int status = 0;
+  while (true) {
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (r < 0) return -1;
+    if (std::chrono::steady_clock::now() >= until) {
+      ::kill(-pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::string randomTag() {
+  static std::atomic<unsigned> counter{0};
+  std::random_device rd;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%d_%u_%08x", int(getpid()), counter++, unsigned(rd()));
+  return buf;
+}
+
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~FileLock() {
+    if (fd_ >= 0) close(fd_);  // closing lets the lock go
+  }
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::string OfficeProcess::fileUrl(const std::string& path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      url += char(c);
+    } else {
+      url += '%';
+      url += hex[c >> 4];
+      url += hex[c & 15];
+    }
+  }
+  return url;
+}
+
+std::string OfficeProcess::cacheFolder(const OfficeOptions& o) {
+  if (!o.cacheFolder.empty()) return o.cacheFolder;
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  std::string base = xdg && *xdg ? xdg : std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/.cache";
+  return base + "/Tallix/Work";
+}
+
+bool OfficeProcess::ensureTemplate(const OfficeOptions& o, bool rebuild) {
+  std::error_code ec;
+  std::string cache = cacheFolder(o);
+  fs::create_directories(cache, ec);
+  FileLock lock(cache + "/office-profile.lock");
+  if (!lock.held()) return false;
+  std::string folder = cache + "/office-profile";
+  std::string ready = cache + "/office-profile.ready";
+  if (!rebuild && fs::exists(ready, ec) && fs::exists(folder + "/user", ec)) return true;
+
+  // A template without its mark was left half-made: it is made anew.
+  fs::remove(ready, ec);
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  std::vector<std::string> args = {"-env:UserInstallation=" + fileUrl(folder), "--headless",
+                                   "--invisible", "--norestore", "--nologo", "--nodefault",
+                                   "--nolockcheck", "--terminate_after_init"};
+  auto until = std::chrono::steady_clock::now() + o.startDeadline;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pid_t pid = spawnOffice(o, args);
+    if (pid < 0) break;
+    int code = runToEnd(pid, left);
+    if (code == 0 && fs::exists(folder + "/user", ec)) {
+      std::ofstream(ready) << "1\n";
+      return true;
+    }
+    if (code != 81) break;  // 81: the office restarts itself to finish its set-up
+  }
+  fs::remove_all(folder, ec);
+  return false;
+}
+
+void OfficeProcess::removePipeFiles(const std::string& pipe) {
+  if (pipe.empty()) return;
+  for (std::string folder : {tempFolder(), std::string("/tmp"), std::string("/var/tmp")}) {
+    std::string pattern = folder + "/OSL_PIPE_*_" + pipe;
+    glob_t g{};
+    if (glob(pattern.c_str(), 0, nullptr, &g) == 0)
+      for (size_t i = 0; i < g.gl_pathc; ++i) unlink(g.gl_pathv[i]);
+    globfree(&g);
+  }
+}
+
+bool OfficeProcess::start(const OfficeOptions& o, bool rebuildTemplate) {
+  end();
+  if (!ensureTemplate(o, rebuildTemplate)) return false;
+  std::error_code ec;
+  std::string pattern = tempFolder() + "/vantodoc-XXXXXX";
+  if (!mkdtemp(pattern.data())) return false;
+  folder_ = pattern;
+  fs::copy(cacheFolder(o) + "/office-profile", folder_ + "/profile",
+           fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+  if (ec) {
+    fs::remove_all(folder_, ec);
+    folder_.clear();
+    return false;
+  }
+  pipe_ = "vantodoc_" + randomTag();
+  headless_ = !hasDisplay();
+  std::vector<std::string> args = {"-env:UserInstallation=" + fileUrl(folder_ + "/profile"),
+                                   "--accept=pipe,name=" + pipe_ + ";urp;StarOffice.ComponentContext",
+                                   "--invisible", "--norestore", "--nologo", "--nodefault",
+                                   "--nolockcheck"};
+  if (headless_) args.push_back("--headless");
+  pid_ = spawnOffice(o, args);
+  if (pid_ < 0) {
+    fs::remove_all(folder_, ec);
+    folder_.clear();
+    pipe_.clear();
+    return false;
+  }
+  reaped_ = false;
+  return true;
+}
+
+bool OfficeProcess::running() const {
+  if (reaped_ || pid_ < 0) return false;
+  siginfo_t info{};
+  if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+  return info.si_pid == 0;
+}
+
+int OfficeProcess::exitCode() const {
+  if (reaped_ || pid_ < 0) return -1;
+  siginfo_t info{};
+  if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0)
+    return -1;
+  return info.si_code == CLD_EXITED ? info.si_status : -1;
+}
+
+bool OfficeProcess::waitExit(std::chrono::milliseconds timeout) const {
+  auto until = std::chrono::steady_clock::now() + timeout;
+  while (running()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+void OfficeProcess::kill() const {
+  if (reaped_ || pid_ <= 0) return;
+  // The group is ours: its leader, our unreaped child, holds its number.
+  if (::killpg(pid_, SIGKILL) != 0 && errno != ESRCH)
+    showMessage("TerminateProcess", std::to_string(errno));
+}
+
+void OfficeProcess::end() {
+  if (!reaped_ && pid_ > 0) {
+    // The whole group, helpers the office started included, while its
+    // leader is still unreaped and so holds the group's number.
+    kill();
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+  }
+  removePipeFiles(pipe_);
+  if (!folder_.empty()) {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  pid_ = -1;
+  pipe_.clear();
+  folder_.clear();
+}
+
+void OfficeProcess::handOver() {
+  if (reaped_ || pid_ <= 0) {
+    end();
+    return;
+  }
+  pid_t pid = pid_;
+  std::string pipe = pipe_, folder = folder_;
+  std::thread([pid, pipe, folder] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    removePipeFiles(pipe);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }).detach();
+  reaped_ = true;
+  pid_ = -1;
+  pipe_.clear();
+  folder_.clear();
+}
+
+}  // namespace vantodoc

@@ -1,0 +1,115 @@
+#include "officedoc/values.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vantodoc {
+
+int32_t SwapRgb(int32_t colour) {
+  uint32_t c = uint32_t(colour);
+  return int32_t(((c & 0xFF) << 16) | (c & 0xFF00) | ((c & 0xFF0000) >> 16));
+}
+
+std::string DecToHex(uint32_t value, int32_t width) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string s;
+  do {
+    s.insert(s.begin(), digits[value & 0xF]);
+    value >>= 4;
+  } while (value);
+  if (width > 0) {
+    if (int32_t(s.size()) < width) s.insert(0, size_t(width) - s.size(), '0');
+    s += 'H';
+  }
+  return s;
+}
+
+std::string ClipBlanks(std::string_view s) {
+  size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+static char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+std::string AddFileExtension(const std::string& path, const std::string& extension) {
+  std::string p = ClipBlanks(path);
+  std::string ext = ClipBlanks(extension);
+  bool same = p.size() >= 3 && ext.size() == 3;
+  for (size_t i = 0; same && i < 3; ++i)
+    same = lowerAscii(p[p.size() - 3 + i]) == lowerAscii(ext[i]);
+  if (same) return p;
+  for (char& c : ext) c = lowerAscii(c);
+  return p + "." + ext;
+}
+
+std::pair<std::string, std::string> SplitRangeName(const std::string& name) {
+  size_t colon = name.find(':');
+  if (colon == std::string::npos) return {name, name};
+  return {name.substr(0, colon), name.substr(colon + 1)};
+}
+
+uint8_t InNumberList(int32_t number, const std::string& list) {
+  std::string l = ClipBlanks(list);
+  size_t b = l.find_first_not_of(' ');
+  if (b == std::string::npos) return 0;
+  l = l.substr(b);
+  if (l == "-1") return 1;
+  size_t start = 0;
+  while (start <= l.size()) {
+    size_t comma = l.find(',', start);
+    std::string item = l.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    auto [numeric, value] = ANY::parse(item);
+    if (numeric && value == double(number)) return 1;
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return 0;
+}
+
+Variant MakeArgument(const ANY& value, uint16_t type) {
+  Variant v;
+  v.vt = type;
+  switch (type) {
+    case VT_BOOL: v.lVal = value.toReal() != 0 ? -1 : 0; break;
+    case VT_BSTR: v.bstrVal = ClipBlanks(value.toText()); break;
+    case VT_R8: v.dblVal = value.toReal(); break;
+    case VT_DATE: v.dblVal = value.toReal() - kOfficeDateOffset; break;
+    case VT_R4: v.dblVal = double(float(value.toReal())); break;
+    default: {
+      int64_t i = value.toInteger();
+      int32_t l = int32_t(uint32_t(uint64_t(i)));
+      v.lVal = type == VT_I2 ? int16_t(uint16_t(uint32_t(l))) : l;
+      break;
+    }
+  }
+  return v;
+}
+
+void StoreResult(const Variant& result, ANY& target) {
+  switch (result.vt) {
+    case VT_EMPTY: target.clear(); break;
+    case VT_BOOL: target = ANY(result.lVal != 0 ? 1 : 0); break;
+    case VT_BSTR: target = ANY(result.bstrVal); break;
+    case VT_R8:
+    case VT_R4:  // a single-precision result is a number, not its bits
+    case VT_CY: target = ANY(result.dblVal); break;
+    case VT_DATE: target = ANY(result.dblVal + kOfficeDateOffset); break;
+    case VT_UI1: target = ANY(int(uint8_t(result.lVal))); break;
+    default: target = ANY(int(result.lVal)); break;  // I2 arrives sign-extended
+  }
+}
+
+Variant CellValue(const ANY& value, int type) {
+  if (type < 0) {
+    if (!value.isNumeric()) return Variant::str(ClipBlanks(value.toText()));
+    double d = value.toReal();
+    if (d == std::trunc(d) && d >= double(std::numeric_limits<int32_t>::min()) &&
+        d <= double(std::numeric_limits<int32_t>::max()))
+      return Variant::i4(int32_t(d));
+    return Variant::r8(d);
+  }
+  if (type == VT_R4 || type == VT_R8) return Variant::r8(value.toReal());
+  return MakeArgument(value, uint16_t(type));
+}
+
+}  // namespace vantodoc

@@ -1,0 +1,220 @@
+#pragma once
+// vantodoc: the office library. Its three exported classes create, fill,
+// format, save and print LibreOffice Writer and Calc documents in an office
+// of their own: INIT starts a private office (its own profile and pipe),
+// KILL ends it. Only these classes leave the library.
+//
+// Result convention of the methods: 0 success; -1 a called office operation
+// or the method's own precondition failed; -2 no document, no connection, or
+// an object handle that is no live object of this instance; 254 a failed
+// property read or write passed on. Texts are UTF-8 both ways. Objects are
+// handles (LONG) into the instance's own object table, never pointers.
+//
+// An instance belongs to the thread that called its INIT.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "officedoc/any.h"
+#include "officedoc/variant.h"
+
+#define VANTODOC_API __attribute__((visibility("default")))
+
+namespace vantodoc {
+class Dispatcher;
+}
+
+// A parameter the caller may leave out.
+template <class T>
+using Omit = std::optional<T>;
+
+// One entry of the parameter queue PQ.
+struct ParamEntry {
+  std::string PARM;     // the property name
+  ANY VAL;              // its value
+  uint16_t DATATYPE = 0;  // the type the value is sent as
+  uint8_t CONV2URL = 0;   // 1: a file path the consumer turns into a URL
+};
+using ParamQueue = std::vector<ParamEntry>;
+
+struct LocaleGroup {
+  std::string LANGUAGE = "  ";
+  std::string COUNTRY = "  ";
+};
+
+// Where the office is and how long it may take; process-wide.
+struct OfficeOptions {
+  std::string programFolder = "/usr/lib/libreoffice/program";
+  // The template profile's folder; empty: $XDG_CACHE_HOME (or ~/.cache)
+  // followed by Tallix/Work.
+  std::string cacheFolder;
+  // A call the office has not answered by then ends it: the call fails.
+  std::chrono::milliseconds callDeadline{std::chrono::minutes(2)};
+  // Starting and connecting to the office, the template profile included.
+  std::chrono::milliseconds startDeadline{std::chrono::minutes(2)};
+  // KILL(1): how long an office asked to terminate may take before it is ended.
+  std::chrono::milliseconds terminateGrace{std::chrono::seconds(10)};
+};
+
+// The instance's call path (field CC): made by INIT, destroyed by KILL.
+struct OleDispatchClassType {
+  uint8_t DEBUG = 0;     // 1: every failed call shows a box through the message hook
+  uint8_t INITOLE = 0;
+  int32_t LCID = 0x0400;
+  int32_t LASTHR = 0;    // the bridge's HRESULT of the last call checked
+  std::vector<vantodoc::Variant> VTVECTOR;  // one row of cells
+  std::unique_ptr<vantodoc::Dispatcher> dispatcher;
+  ~OleDispatchClassType();
+};
+
+class VANTODOC_API VantoOOClassType {
+ public:
+  // A box the library shows: the debug box of a failed call (with DEBUG 1)
+  // and the failure to end the office. The program sets one at start.
+  using MessageHook = std::function<void(const std::string& caption, const std::string& text)>;
+  static void SetMessageHook(MessageHook hook);
+  static void SetOptions(const OfficeOptions& options);
+  static OfficeOptions Options();
+
+  VantoOOClassType();
+  // An instance still connected ends its office as KILL(2) does.
+  virtual ~VantoOOClassType();
+  VantoOOClassType(const VantoOOClassType&) = delete;
+  VantoOOClassType& operator=(const VantoOOClassType&) = delete;
+
+  // Fields.
+  OleDispatchClassType* CC = nullptr;
+  int32_t ISERVICEMANAGER = 0;
+  int32_t IDESKTOP = 0;
+  int32_t IDOCUMENT = 0;
+  int32_t LPDOCUMENT = 0;
+  LocaleGroup SLOCALE;
+  int32_t ICONTROLLER = 0;
+  int32_t IGRAPHIC = 0;
+  int32_t IDBCONTEXT = 0;
+  std::unique_ptr<ParamQueue> PQ;
+
+  virtual void RELEASEDOCUMENT();
+  virtual int32_t GETPAGESTYLE(const std::string& name = {});
+
+  int16_t INIT(uint8_t debug);
+  int16_t KILL(uint8_t mode);
+  int16_t CLOSEDOCUMENT();
+  int16_t SAVE();
+  int16_t SAVEAS(const std::string& file, const std::string& filter, uint8_t flag = 0);
+  void SETLOCALE(const std::string& language = {}, const std::string& country = {});
+  int32_t QIRDATETOSYSDATE(int32_t day);
+  float QIRTIMETOSYSTIME(int32_t time);
+
+  int16_t SETPAGEMARGINS(Omit<int32_t> left = {}, Omit<int32_t> right = {},
+                         Omit<int32_t> top = {}, Omit<int32_t> bottom = {});
+  int16_t SETPAGEPROPS(Omit<uint8_t> landscape = {});
+
+  int16_t SETSCREENUPDATING(uint8_t on);
+  int16_t EXECUTEDISPATCH(const std::string& command);
+  int16_t PASTETEXT();
+  int16_t COPYTEXT();
+  int16_t PRINTDOCUMENT(uint8_t wait);
+  int16_t SETPARAM(const std::string& name, const ANY& value, uint16_t type,
+                   uint8_t conv2url = 0, uint8_t clearFirst = 0);
+  int16_t INSERTDATASOURCE(const std::string& name, const std::string& location,
+                           const std::string& driver, const std::string& odbFile,
+                           const std::string& tableFilter);
+
+ protected:
+  using Handle = vantodoc::Handle;
+  using Variant = vantodoc::Variant;
+
+  // Documents (kind 1 Calc, any other Writer).
+  int16_t LoadComponent(uint8_t kind, uint8_t isNew, uint8_t hidden, const std::string& url,
+                        const std::string& filter);
+  int16_t StoreToFile(const std::string& file, uint8_t overwrite);
+  // True while the instance has a live document (IDOCUMENT).
+  bool HasDocument() const;
+  // True when `h` is a live object of this instance.
+  bool IsLive(Handle h) const;
+
+  // The call path.
+  int16_t InvokeByName(Handle object, std::string_view name, std::vector<Variant> args,
+                       uint16_t kind, Variant& result);
+  int16_t PutProperty(Handle object, std::string_view name, const ANY& value, uint16_t type);
+  int16_t PutProperty(Handle object, std::string_view name, const Variant& value);
+  int16_t GetProperty(Handle object, std::string_view name, ANY& target);
+  int16_t GetPropertyObject(Handle object, std::string_view name, Handle& target);
+  int16_t GetPropertyVariant(Handle object, std::string_view name, Variant& target);
+  int16_t CallMethod(Handle object, std::string_view name, std::vector<Variant> args = {});
+  int16_t CallMethod(Handle object, std::string_view name, std::vector<Variant> args,
+                     ANY& target);
+  int16_t CallMethodObject(Handle object, std::string_view name, std::vector<Variant> args,
+                           Handle& target);
+  int16_t CallMethodVariant(Handle object, std::string_view name, std::vector<Variant> args,
+                            Variant& target);
+  int16_t CheckResult(int32_t hresult, const std::string& description);
+  void Release(Handle& h);  // releases and clears
+
+  // Values, structs and the parameter queue.
+  void ClearParams(uint8_t destroy);
+  // The queue as a property array; the structs' handles are added to `made`
+  // for the caller to release once the call is done.
+  Variant BuildPropertyArray(const ParamQueue& queue, std::vector<Handle>& made);
+  Handle NewStruct(std::string_view type);
+  Handle NewPropertyValue(const std::string& name, const ANY& value, uint16_t type);
+  Handle NewNamedValue();
+  Handle NewLocale();
+  Handle NewSize(int32_t width, int32_t height);
+  Handle NewTableBorder(int32_t sides, int32_t inner, int32_t outer, int32_t colour,
+                        int32_t distance);
+  Handle NewBorderLine(int32_t colour, int32_t inner, int32_t outer, int32_t distance);
+  int32_t AddCell(const ANY& value, Omit<uint16_t> type = {},
+                  std::vector<Variant>* queue = nullptr);
+  int32_t SplitToVector(const std::string& text, const std::string& delimiter, uint8_t asText);
+  void FreeVector();
+  std::string PathToFileUrl(const std::string& path);
+
+  // Shared text and style routines.
+  int16_t InsertString(Handle text, Handle range, const std::string& s, uint8_t absorb);
+  int16_t InsertTextContent(Handle text, Handle content);
+  int16_t AddPageNumberField(Handle text);
+  int16_t SetFontStyleProps(Handle object, double weight, uint8_t posture, int16_t underline,
+                            int32_t colour);
+  int16_t SetFontNameProps(Handle object, const std::string& fontName, int16_t height);
+  int16_t GetDatabaseContext();
+
+ private:
+  int16_t ConsumeParamsAsArray(Variant& array, std::vector<Handle>& made);
+  bool ShowsDocument();
+};
+
+class VANTODOC_API VantoWriterClassType : public VantoOOClassType {
+ public:
+  ~VantoWriterClassType() override;
+
+  int32_t ITEXT = 0;
+  int32_t ITEXTCURSOR = 0;
+  int32_t LPTEXTCURSOR = 0;
+  int32_t IVIEWCURSOR = 0;
+  int32_t ITEXTTABLE = 0;
+  int32_t LPCURRENTCURSOR = 0;
+  int32_t ISEARCHDESCR = 0;
+  int32_t LPFOUND = 0;
+  int32_t ITEXTTABLECURSOR = 0;
+};
+
+class VANTODOC_API VantoCalcClassType : public VantoOOClassType {
+ public:
+  ~VantoCalcClassType() override;
+
+  int32_t ISHEETS = 0;
+  int32_t ISHEET = 0;
+  int32_t ISHEETVIEW = 0;
+  int32_t IRANGE = 0;
+  int32_t LPRANGE = 0;
+  int32_t INUMBERFORMATS = 0;
+};

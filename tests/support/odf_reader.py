@@ -1,0 +1,55 @@
+#!/usr/bin/python3
+"""Reads an OpenDocument file back for the office library's tests, with
+Debian's python3-odf, independently of the office that wrote it.
+
+  odf_reader.py pages FILE   one line per master page:
+                             name|width|height|orientation|left|right|top|bottom
+                             (lengths as stored, e.g. 21.001cm)
+  odf_reader.py text FILE    the text of each paragraph and heading, one a line
+  odf_reader.py files FILE   the names of the package's entries, one a line
+"""
+import sys
+import zipfile
+
+from odf.opendocument import load
+from odf import style, text, teletype
+
+
+def pages(path):
+    doc = load(path)
+    layouts = {}
+    for container in (doc.automaticstyles, doc.styles):
+        for pl in container.getElementsByType(style.PageLayout):
+            layouts[pl.getAttribute("name")] = pl
+    for mp in doc.masterstyles.getElementsByType(style.MasterPage):
+        pl = layouts.get(mp.getAttribute("pagelayoutname"))
+        props = {}
+        if pl is not None:
+            for p in pl.getElementsByType(style.PageLayoutProperties):
+                props = p
+                break
+        def get(attr):
+            try:
+                return props.getAttribute(attr) or "" if props else ""
+            except Exception:
+                return ""
+        print("|".join([mp.getAttribute("name"), get("pagewidth"), get("pageheight"),
+                        get("printorientation"), get("marginleft"), get("marginright"),
+                        get("margintop"), get("marginbottom")]))
+
+
+def paragraphs(path):
+    doc = load(path)
+    for element in doc.text.childNodes if doc.text else []:
+        if element.qname[1] in ("p", "h"):
+            print(teletype.extractText(element))
+
+
+def files(path):
+    with zipfile.ZipFile(path) as z:
+        for n in z.namelist():
+            print(n)
+
+
+if __name__ == "__main__":
+    {"pages": pages, "text": paragraphs, "files": files}[sys.argv[1]](sys.argv[2])
