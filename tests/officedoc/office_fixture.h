@@ -33,6 +33,17 @@ class TestInstance : public VantoOOClassType {
   using VantoOOClassType::Release;
   using VantoOOClassType::StoreToFile;
   using VantoOOClassType::SplitToVector;
+  using VantoOOClassType::AddCell;
+  using VantoOOClassType::NewSize;
+  using VantoOOClassType::NewLocale;
+  using VantoOOClassType::NewBorderLine;
+  using VantoOOClassType::NewTableBorder;
+  using VantoOOClassType::NewPropertyValue;
+  using VantoOOClassType::PathToFileUrl;
+  using VantoOOClassType::SetFontStyleProps;
+  using VantoOOClassType::SetFontNameProps;
+  using VantoOOClassType::GetDatabaseContext;
+  using VantoOOClassType::AddPageNumberField;
 
   std::string pageStyle = "Standard";
   int32_t GETPAGESTYLE(const std::string& name = {}) override {
