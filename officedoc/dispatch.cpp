@@ -1,6 +1,7 @@
 // The parameter queue and its consumers: printing and the dispatch
 // framework (".uno:" commands, the clipboard); screen updating.
 
+#include "officedoc/dispatcher.h"
 #include "officedoc/values.h"
 #include "officedoc/vantodoc.h"
 
@@ -67,10 +68,14 @@ int16_t VantoOOClassType::PASTETEXT() {
 
 int16_t VantoOOClassType::SETSCREENUPDATING(uint8_t on) {
   if (!HasDocument()) return -2;
+  // A Writer document of this office has no action lock: its controllers'
+  // lock alone stops the redrawing there.
+  auto noActionLock = [&] { return CC->LASTHR == hr::UnknownName; };
   if (on == 0) {
-    if (int16_t r = CallMethod(IDOCUMENT, "addActionLock")) return r;
+    if (int16_t r = CallMethod(IDOCUMENT, "addActionLock"); r && !noActionLock()) return r;
     return CallMethod(IDOCUMENT, "LockControllers");
   }
-  CallMethod(IDOCUMENT, "UnlockControllers");
-  return CallMethod(IDOCUMENT, "removeActionLock");
+  int16_t r = CallMethod(IDOCUMENT, "UnlockControllers");
+  int16_t unlock = CallMethod(IDOCUMENT, "removeActionLock");
+  return unlock && noActionLock() ? r : unlock;
 }

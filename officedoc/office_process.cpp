@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "officedoc/call_path.h"
+#include "officedoc/md5.h"
 
 extern char** environ;
 
@@ -138,6 +139,36 @@ std::string OfficeProcess::cacheFolder(const OfficeOptions& o) {
   return base + "/Tallix/Work";
 }
 
+namespace {
+
+// The office's version as its registry gives it ("7.4").
+std::string officeVersion(const OfficeOptions& o) {
+  std::ifstream in(o.programFolder + "/../share/registry/main.xcd");
+  std::string xcd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = xcd.find("name=\"ooSetupVersion\">");
+  if (at != std::string::npos) {
+    size_t b = xcd.find("<value>", at), e = xcd.find("</value>", at);
+    if (b != std::string::npos && e != std::string::npos && b < e) return xcd.substr(b + 7, e - b - 7);
+  }
+  return "99.0";  // later than any: the checks for an upgraded office stay quiet
+}
+
+// An office that has never noted its version runs its graphics render tests
+// at every start (ten seconds and more): the template notes it once.
+void noteVersion(const OfficeOptions& o, const std::string& folder) {
+  std::string path = folder + "/user/registrymodifications.xcu";
+  std::ifstream in(path);
+  std::string xcu((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  size_t end = xcu.rfind("</oor:items>");
+  if (end == std::string::npos || xcu.find("ooSetupLastVersion") != std::string::npos) return;
+  xcu.insert(end, "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+                  "oor:op=\"fuse\"><value>" + officeVersion(o) + "</value></prop></item>\n");
+  std::ofstream(path, std::ios::trunc) << xcu;
+}
+
+}  // namespace
+
 bool OfficeProcess::ensureTemplate(const OfficeOptions& o, bool rebuild) {
   std::error_code ec;
   std::string cache = cacheFolder(o);
@@ -163,6 +194,7 @@ bool OfficeProcess::ensureTemplate(const OfficeOptions& o, bool rebuild) {
     if (pid < 0) break;
     int code = runToEnd(pid, left);
     if (code == 0 && fs::exists(folder + "/user", ec)) {
+      noteVersion(o, folder);
       std::ofstream(ready) << "1\n";
       return true;
     }
@@ -170,6 +202,23 @@ bool OfficeProcess::ensureTemplate(const OfficeOptions& o, bool rebuild) {
   }
   fs::remove_all(folder, ec);
   return false;
+}
+
+// The office's single-instance pipe: "SingleOfficeIPC_" and the MD5 of its
+// profile's URL in UTF-16, each byte in hexadecimal without leading zeros.
+std::string OfficeProcess::instancePipe(const std::string& profileUrl) {
+  std::string utf16;
+  for (unsigned char c : profileUrl) {  // the URL is ASCII: fileUrl escapes the rest
+    utf16 += char(c);
+    utf16 += '\0';
+  }
+  std::string name = "SingleOfficeIPC_";
+  char buf[4];
+  for (uint8_t b : md5(utf16)) {
+    std::snprintf(buf, sizeof buf, "%x", b);
+    name += buf;
+  }
+  return name;
 }
 
 void OfficeProcess::removePipeFiles(const std::string& pipe) {
@@ -199,7 +248,8 @@ bool OfficeProcess::start(const OfficeOptions& o, bool rebuildTemplate) {
   }
   pipe_ = "vantodoc_" + randomTag();
   headless_ = !hasDisplay();
-  std::vector<std::string> args = {"-env:UserInstallation=" + fileUrl(folder_ + "/profile"),
+  profileUrl_ = fileUrl(folder_ + "/profile");
+  std::vector<std::string> args = {"-env:UserInstallation=" + profileUrl_,
                                    "--accept=pipe,name=" + pipe_ + ";urp;StarOffice.ComponentContext",
                                    "--invisible", "--norestore", "--nologo", "--nodefault",
                                    "--nolockcheck"};
@@ -257,6 +307,7 @@ void OfficeProcess::end() {
     reaped_ = true;
   }
   removePipeFiles(pipe_);
+  if (!profileUrl_.empty()) removePipeFiles(instancePipe(profileUrl_));
   if (!folder_.empty()) {
     std::error_code ec;
     fs::remove_all(folder_, ec);
@@ -264,6 +315,7 @@ void OfficeProcess::end() {
   pid_ = -1;
   pipe_.clear();
   folder_.clear();
+  profileUrl_.clear();
 }
 
 void OfficeProcess::handOver() {
@@ -272,12 +324,13 @@ void OfficeProcess::handOver() {
     return;
   }
   pid_t pid = pid_;
-  std::string pipe = pipe_, folder = folder_;
-  std::thread([pid, pipe, folder] {
+  std::string pipe = pipe_, folder = folder_, instance = instancePipe(profileUrl_);
+  std::thread([pid, pipe, folder, instance] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     removePipeFiles(pipe);
+    removePipeFiles(instance);
     std::error_code ec;
     fs::remove_all(folder, ec);
   }).detach();
@@ -285,6 +338,7 @@ void OfficeProcess::handOver() {
   pid_ = -1;
   pipe_.clear();
   folder_.clear();
+  profileUrl_.clear();
 }
 
 }  // namespace vantodoc

@@ -61,6 +61,8 @@ class OfficeProcess {
   static bool ensureTemplate(const OfficeOptions& options, bool rebuild);
   // The leftover socket files of an office's pipe in the temporary folders.
   static void removePipeFiles(const std::string& pipe);
+  // The name of the office's single-instance pipe for a profile URL.
+  static std::string instancePipe(const std::string& profileUrl);
   // A file URL of an absolute path, its bytes percent-encoded where needed.
   static std::string fileUrl(const std::string& path);
 
@@ -70,6 +72,7 @@ class OfficeProcess {
   bool headless_ = true;
   std::string pipe_;
   std::string folder_;  // the instance's own folder; the profile inside it
+  std::string profileUrl_;
 };
 
 }  // namespace vantodoc

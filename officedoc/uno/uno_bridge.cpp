@@ -8,12 +8,16 @@
 // made in the office crashed it), made once per object.
 
 #include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/implbase1.hxx>
 #include <osl/file.hxx>
 #include <rtl/bootstrap.hxx>
 #include <rtl/ustring.hxx>
+#include <typelib/typedescription.h>
 
 #include <com/sun/star/beans/UnknownPropertyException.hpp>
+#include <com/sun/star/beans/MethodConcept.hpp>
 #include <com/sun/star/beans/XExactName.hpp>
+#include <com/sun/star/beans/XIntrospectionAccess.hpp>
 #include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/bridge/XBridge.hpp>
 #include <com/sun/star/connection/Connector.hpp>
@@ -21,6 +25,7 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XEventListener.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XSingleServiceFactory.hpp>
 #include <com/sun/star/reflection/InvocationTargetException.hpp>
@@ -31,10 +36,13 @@
 #include <com/sun/star/reflection/theCoreReflection.hpp>
 #include <com/sun/star/script/CannotConvertException.hpp>
 #include <com/sun/star/script/Converter.hpp>
+#include <com/sun/star/script/InvocationInfo.hpp>
 #include <com/sun/star/script/XInvocation2.hpp>
 #include <com/sun/star/script/XTypeConverter.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -105,6 +113,16 @@ struct MethodInfo {
   std::vector<Type> parameters;
 };
 
+// Notes that the bridge went away: the office died or closed the pipe.
+class DisposeListener : public cppu::WeakImplHelper1<lang::XEventListener> {
+ public:
+  explicit DisposeListener(std::shared_ptr<std::atomic<bool>> gone) : gone_(std::move(gone)) {}
+  void SAL_CALL disposing(const lang::EventObject&) override { *gone_ = true; }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> gone_;
+};
+
 class UnoBridge final : public Bridge {
  public:
   explicit UnoBridge(LocalUno& local) : local_(local) {}
@@ -116,6 +134,9 @@ class UnoBridge final : public Bridge {
           connection::Connector::create(local_.context)->connect("pipe,name=" + fromUtf8(pipe));
       bridge_ = bridge::BridgeFactory::create(local_.context)
                     ->createBridge("", "urp", connection, nullptr);
+      *gone_ = false;
+      Reference<lang::XComponent>(bridge_, UNO_QUERY_THROW)
+          ->addEventListener(new DisposeListener(gone_));
       Reference<uno::XComponentContext> remote(bridge_->getInstance("StarOffice.ComponentContext"),
                                                UNO_QUERY_THROW);
       Reference<lang::XMultiServiceFactory> manager(remote->getServiceManager(), UNO_QUERY_THROW);
@@ -168,6 +189,13 @@ class UnoBridge final : public Bridge {
 
   int32_t invoke(Handle object, int32_t dispid, uint16_t kind, std::span<const Variant> args,
                  Variant& result) override {
+    int32_t r = invokeMember(object, dispid, kind, args, result);
+    // Whatever a call met, an office whose bridge went away is gone.
+    return hr::failed(r) && *gone_ ? hr::ServerUnavailable : r;
+  }
+
+  int32_t invokeMember(Handle object, int32_t dispid, uint16_t kind, std::span<const Variant> args,
+                       Variant& result) {
     auto it = objects_.find(object);
     if (it == objects_.end()) return hr::Disconnected;
     if (dispid < 1 || dispid > int32_t(names_.size())) return hr::MemberNotFound;
@@ -177,29 +205,22 @@ class UnoBridge final : public Bridge {
     try {
       if (e.value.getValueTypeClass() == uno::TypeClass_STRUCT) return invokeStruct(e, key, kind, args, result);
       if (kind & Method) {
-        if (const MethodInfo* m = typedMethod(e, key)) {
-          if (args.size() != m->parameters.size()) return hr::BadParamCount;
-          Sequence<Any> a(sal_Int32(args.size()));
-          for (size_t i = 0; i < args.size(); ++i) a.getArray()[i] = convert(toAny(args[i]), m->parameters[i]);
-          Any r = m->method->invoke(e.value, a);
-          result = fromAny(r);
-          return hr::Ok;
-        }
+        if (const MethodInfo* m = typedMethod(e, key)) return callMethod(*m, e.value, args, result);
       }
       Entry& inv = invocation(e);
       OUString exact = inv.exact->getExactName(name);
       if (exact.isEmpty()) return hr::MemberNotFound;
       if ((kind & Method) && inv.inv->hasMethod(exact)) {
-        Sequence<Any> a(sal_Int32(args.size()));
-        for (size_t i = 0; i < args.size(); ++i) a.getArray()[i] = toAny(args[i]);
-        Sequence<sal_Int16> outIndex;
-        Sequence<Any> out;
-        result = fromAny(inv.inv->invoke(exact, a, outIndex, out));
-        return hr::Ok;
+        // The method as introspection finds it on the object, called as on
+        // the typed road, with the arguments converted here.
+        const MethodInfo& m = introspectedMethod(inv, exact);
+        if (!m.method.is()) return hr::MemberNotFound;
+        return callMethod(m, e.value, args, result);
       }
       if (kind & PropertyPut) {
         if (args.empty()) return hr::BadParamCount;
-        inv.inv->setValue(exact, toAny(args[0]));
+        script::InvocationInfo info = inv.inv->getInfoForName(exact, true);
+        inv.inv->setValue(exact, convert(toAny(args[0]), info.aType));
         return hr::Ok;
       }
       if ((kind & PropertyGet) && inv.inv->hasProperty(exact)) {
@@ -259,11 +280,12 @@ class UnoBridge final : public Bridge {
     Any value;  // an interface or a struct
     Reference<script::XInvocation2> inv;
     Reference<beans::XExactName> exact;
+    std::unordered_map<OUString, MethodInfo, Hash> methods;  // found by introspection
   };
 
   Handle add(Any value) {
     Handle h = next_++;
-    objects_.emplace(h, Entry{std::move(value), {}, {}});
+    objects_.emplace(h, Entry{std::move(value), {}, {}, {}});
     return h;
   }
 
@@ -288,18 +310,47 @@ class UnoBridge final : public Bridge {
         Reference<reflection::XIdlClass> c = local_.reflection->forName(type);
         if (c.is()) {
           const Sequence<Reference<reflection::XIdlMethod>> all = c->getMethods();
-          for (const auto& m : all) {
-            MethodInfo info{m, {}};
-            for (const auto& p : m->getParameterTypes())
-              info.parameters.emplace_back(p->getTypeClass(), p->getName());
-            map.emplace(m->getName().toAsciiLowerCase(), std::move(info));
-          }
+          for (const auto& m : all) map.emplace(m->getName().toAsciiLowerCase(), methodInfo(m));
         }
       }
       t = methods_.emplace(type, std::move(map)).first;
     }
     auto m = t->second.find(key);
     return m == t->second.end() ? nullptr : &m->second;
+  }
+
+  static MethodInfo methodInfo(const Reference<reflection::XIdlMethod>& m) {
+    MethodInfo info{m, {}};
+    if (m.is())
+      for (const auto& p : m->getParameterTypes()) info.parameters.emplace_back(p->getTypeClass(), p->getName());
+    return info;
+  }
+
+  const MethodInfo& introspectedMethod(Entry& e, const OUString& exact) {
+    auto it = e.methods.find(exact);
+    if (it == e.methods.end()) {
+      Reference<reflection::XIdlMethod> m;
+      Reference<beans::XIntrospectionAccess> access = e.inv->getIntrospection();
+      if (access.is()) m = access->getMethod(exact, beans::MethodConcept::ALL);
+      it = e.methods.emplace(exact, methodInfo(m)).first;
+    }
+    return it->second;
+  }
+
+  int32_t callMethod(const MethodInfo& m, const Any& object, std::span<const Variant> args, Variant& result) {
+    if (args.size() != m.parameters.size()) return hr::BadParamCount;
+    Sequence<Any> a(sal_Int32(args.size()));
+    for (size_t i = 0; i < args.size(); ++i) {
+      try {
+        a.getArray()[i] = convert(toAny(args[i]), m.parameters[i]);
+      } catch (const script::CannotConvertException& x) {
+        lastError_ = "argument " + std::to_string(i + 1) + " as " +
+                     toUtf8(m.parameters[i].getTypeName()) + ": " + toUtf8(x.Message);
+        return hr::TypeMismatch;
+      }
+    }
+    result = fromAny(m.method->invoke(object, a));
+    return hr::Ok;
   }
 
   Reference<reflection::XIdlField2> structField(const Any& value, const OUString& key) {
@@ -344,7 +395,7 @@ class UnoBridge final : public Bridge {
 
   int32_t failure(const Any& target, const OUString& message) {
     Exception x;
-    if (target >>= x) lastError_ = toUtf8(x.Message);
+    if (target >>= x) lastError_ = toUtf8(target.getValueTypeName()) + ": " + toUtf8(x.Message);
     else lastError_ = toUtf8(message);
     if (target.getValueType() == cppu::UnoType<lang::DisposedException>::get() || !bridge_.is())
       return hr::ServerUnavailable;
@@ -355,6 +406,15 @@ class UnoBridge final : public Bridge {
 
   Any convert(const Any& value, const Type& type) {
     if (value.getValueType() == type || type.getTypeClass() == uno::TypeClass_ANY) return value;
+    if (type.getTypeClass() == uno::TypeClass_INTERFACE &&
+        value.getValueTypeClass() == uno::TypeClass_INTERFACE) {
+      // An object handed out as one interface, passed as another.
+      Reference<XInterface> x(*static_cast<XInterface* const*>(value.getValue()));
+      if (!x.is()) return Any(x);
+      Any q = x->queryInterface(type);
+      if (!q.hasValue()) throw lang::IllegalArgumentException("no interface " + type.getTypeName(), x, 0);
+      return q;
+    }
     if (!value.hasValue()) {
       // Nothing given where a sequence, struct or object is wanted: its empty value.
       Any empty;
@@ -420,11 +480,19 @@ class UnoBridge final : public Bridge {
         break;
       }
       case uno::TypeClass_SEQUENCE: {
-        Sequence<Any> items;
-        local_.converter->convertTo(a, cppu::UnoType<Sequence<Any>>::get()) >>= items;
+        // Element by element, whatever the element type.
+        const uno_Sequence* seq = *static_cast<uno_Sequence* const*>(a.getValue());
+        typelib_TypeDescription* td = nullptr;
+        a.getValueType().getDescription(&td);
+        typelib_TypeDescriptionReference* element =
+            reinterpret_cast<typelib_IndirectTypeDescription*>(td)->pType;
+        typelib_TypeDescription* etd = nullptr;
+        TYPELIB_DANGER_GET(&etd, element);
         std::vector<Variant> list;
-        list.reserve(size_t(items.getLength()));
-        for (const Any& i : std::as_const(items)) list.push_back(fromAny(i));
+        for (sal_Int32 i = 0; i < seq->nElements; ++i)
+          list.push_back(fromAny(Any(seq->elements + size_t(i) * size_t(etd->nSize), element)));
+        TYPELIB_DANGER_RELEASE(etd);
+        typelib_typedescription_release(td);
         v = Variant::array(std::move(list));
         break;
       }
@@ -435,6 +503,7 @@ class UnoBridge final : public Bridge {
 
   LocalUno& local_;
   Reference<bridge::XBridge> bridge_;
+  std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
   std::unordered_map<Handle, Entry> objects_;
   Handle next_ = 1;
   std::vector<OUString> names_;

@@ -122,3 +122,6 @@ class OfficeTest : public ::testing::Test {
   OfficeReaper reaper;  // declared first: ends the offices last
   TestInstance office;
 };
+
+// Readable values in test failures.
+inline void PrintTo(const ANY& a, std::ostream* os) { *os << '"' << a.toText() << '"'; }

@@ -7,6 +7,10 @@ Debian's python3-odf, independently of the office that wrote it.
                              (lengths as stored, e.g. 21.001cm)
   odf_reader.py text FILE    the text of each paragraph and heading, one a line
   odf_reader.py files FILE   the names of the package's entries, one a line
+  odf_reader.py odb FILE     a database file's connection: its URL, or for a
+                             file-based one its folder (relative to the file)
+                             and media type as FOLDER|TYPE; then its table
+                             filter patterns, one a line
 """
 import sys
 import zipfile
@@ -51,5 +55,24 @@ def files(path):
             print(n)
 
 
+def odb(path):
+    import xml.etree.ElementTree as ET
+    ns = {"db": "urn:oasis:names:tc:opendocument:xmlns:database:1.0",
+          "xlink": "http://www.w3.org/1999/xlink"}
+    with zipfile.ZipFile(path) as z:
+        root = ET.fromstring(z.read("content.xml"))
+    href = "{http://www.w3.org/1999/xlink}href"
+    resource = root.find(".//db:connection-resource", ns)
+    files = root.find(".//db:file-based-database", ns)
+    if resource is not None:
+        print(resource.get(href))
+    elif files is not None:
+        print(files.get(href) + "|" + files.get("{%s}media-type" % ns["db"]))
+    else:
+        print("")
+    for pattern in root.findall(".//db:table-include-filter/db:table-filter-pattern", ns):
+        print(pattern.text or "")
+
+
 if __name__ == "__main__":
-    {"pages": pages, "text": paragraphs, "files": files}[sys.argv[1]](sys.argv[2])
+    {"pages": pages, "text": paragraphs, "files": files, "odb": odb}[sys.argv[1]](sys.argv[2])
