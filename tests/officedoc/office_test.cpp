@@ -415,17 +415,35 @@ TEST_F(OfficeTest, DataSourceRegisteredTwice) {
 
 TEST(OfficeHandOver, VisibleDocumentOutlivesKillZero) {
   ScratchFolder folder("vantodoc-show");
-  int display = 90 + int(getpid() % 800);
+  // A private display: Xvfb picks a free number and writes it to a pipe.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
   pid_t xvfb = fork();
   if (xvfb == 0) {
     setpgid(0, 0);
-    std::string d = ":" + std::to_string(display);
-    execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", (char*)nullptr);
+    close(fds[0]);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+           (char*)nullptr);
     _exit(127);
   }
-  std::this_thread::sleep_for(1s);
-  const char* before = std::getenv("DISPLAY");
-  std::string saved = before ? before : "";
+  close(fds[1]);
+  struct Ended {
+    pid_t pid;
+    std::string display;
+    ~Ended() {
+      if (display.empty()) unsetenv("DISPLAY");
+      else setenv("DISPLAY", display.c_str(), 1);
+      ::kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } xvfbEnds{xvfb, std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ""};
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  int display = std::stoi(number);
   setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
 
   VantoOOClassType::SetOptions(testOfficeOptions());
@@ -449,9 +467,4 @@ TEST(OfficeHandOver, VisibleDocumentOutlivesKillZero) {
   auto until = std::chrono::steady_clock::now() + 10s;
   while (trace.leftovers() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(100ms);
   EXPECT_FALSE(trace.leftovers());
-
-  if (saved.empty()) unsetenv("DISPLAY");
-  else setenv("DISPLAY", saved.c_str(), 1);
-  ::kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
 }
