@@ -153,19 +153,34 @@ std::string officeVersion(const OfficeOptions& o) {
   return "99.0";  // later than any: the checks for an upgraded office stay quiet
 }
 
-// An office that has never noted its version runs its graphics render tests
-// at every start (ten seconds and more): the template notes it once.
-void noteVersion(const OfficeOptions& o, const std::string& folder) {
+// What the template notes in its registry, once:
+// - the office's version: an office that has never noted it runs its
+//   graphics render tests at every start (ten seconds and more);
+// - Russian for its menus and dialogs and for the language of new
+//   documents (their spelling and hyphenation), as the program's users
+//   work in Russian whatever the machine's own language; number and date
+//   formats stay the system's.
+void prepareRegistry(const OfficeOptions& o, const std::string& folder) {
   std::string path = folder + "/user/registrymodifications.xcu";
   std::ifstream in(path);
   std::string xcu((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
   size_t end = xcu.rfind("</oor:items>");
-  if (end == std::string::npos || xcu.find("ooSetupLastVersion") != std::string::npos) return;
-  xcu.insert(end, "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
-                  "oor:op=\"fuse\"><value>" + officeVersion(o) + "</value></prop></item>\n");
+  if (end == std::string::npos) return;
+  auto item = [](const char* node, const char* prop, const std::string& value) {
+    return std::string("<item oor:path=\"") + node + "\"><prop oor:name=\"" + prop +
+           "\" oor:op=\"fuse\"><value>" + value + "</value></prop></item>\n";
+  };
+  xcu.insert(end, item("/org.openoffice.Setup/Product", "ooSetupLastVersion", officeVersion(o)) +
+                      item("/org.openoffice.Setup/L10N", "ooLocale", "ru") +
+                      item("/org.openoffice.Office.Linguistic/General", "UILocale", "ru-RU") +
+                      item("/org.openoffice.Office.Linguistic/General", "DefaultLocale", "ru-RU"));
   std::ofstream(path, std::ios::trunc) << xcu;
 }
+
+// The mark of a finished template carries the way it was made: a template
+// made an older way is made anew.
+constexpr const char* kTemplateMark = "2\n";
 
 }  // namespace
 
@@ -177,7 +192,9 @@ bool OfficeProcess::ensureTemplate(const OfficeOptions& o, bool rebuild) {
   if (!lock.held()) return false;
   std::string folder = cache + "/office-profile";
   std::string ready = cache + "/office-profile.ready";
-  if (!rebuild && fs::exists(ready, ec) && fs::exists(folder + "/user", ec)) return true;
+  std::ifstream mark(ready);
+  std::string marked((std::istreambuf_iterator<char>(mark)), std::istreambuf_iterator<char>());
+  if (!rebuild && marked == kTemplateMark && fs::exists(folder + "/user", ec)) return true;
 
   // A template without its mark was left half-made: it is made anew.
   fs::remove(ready, ec);
@@ -194,8 +211,8 @@ bool OfficeProcess::ensureTemplate(const OfficeOptions& o, bool rebuild) {
     if (pid < 0) break;
     int code = runToEnd(pid, left);
     if (code == 0 && fs::exists(folder + "/user", ec)) {
-      noteVersion(o, folder);
-      std::ofstream(ready) << "1\n";
+      prepareRegistry(o, folder);
+      std::ofstream(ready) << kTemplateMark;
       return true;
     }
     if (code != 81) break;  // 81: the office restarts itself to finish its set-up
