@@ -15,6 +15,7 @@
 #include "officedoc/office_process.h"
 #include "tests/officedoc/office_fixture.h"
 #include "tests/support/odf_reader.h"
+#include "tests/support/private_display.h"
 #include "tests/support/scratch_folder.h"
 
 using namespace vantodoc;
@@ -415,36 +416,8 @@ TEST_F(OfficeTest, DataSourceRegisteredTwice) {
 
 TEST(OfficeHandOver, VisibleDocumentOutlivesKillZero) {
   ScratchFolder folder("vantodoc-show");
-  // A private display: Xvfb picks a free number and writes it to a pipe.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t xvfb = fork();
-  if (xvfb == 0) {
-    setpgid(0, 0);
-    close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-           (char*)nullptr);
-    _exit(127);
-  }
-  close(fds[1]);
-  struct Ended {
-    pid_t pid;
-    std::string display;
-    ~Ended() {
-      if (display.empty()) unsetenv("DISPLAY");
-      else setenv("DISPLAY", display.c_str(), 1);
-      ::kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  } xvfbEnds{xvfb, std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ""};
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-  int display = std::stoi(number);
-  setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+  PrivateDisplay display;
+  ASSERT_TRUE(display.started()) << "Xvfb did not start";
 
   VantoOOClassType::SetOptions(testOfficeOptions());
   OfficeReaper reaper;
@@ -460,7 +433,7 @@ TEST(OfficeHandOver, VisibleDocumentOutlivesKillZero) {
   ASSERT_EQ(office.LoadComponent(2, 0, 0, OfficeProcess::fileUrl(file.string()), ""), 0);
   EXPECT_EQ(office.KILL(0), 0);
   EXPECT_TRUE(trace.running());
-  std::string windows = run("DISPLAY=:" + std::to_string(display) + " xdotool search --name 'Показ' 2>/dev/null");
+  std::string windows = run("xdotool search --name 'Показ' 2>/dev/null");
   EXPECT_FALSE(windows.empty()) << "no window of the document";
 
   ::kill(trace.pid, SIGKILL);  // the test ends it by its process id
