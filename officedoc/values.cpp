@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace vantodoc {
 
@@ -110,6 +111,29 @@ Variant CellValue(const ANY& value, int type) {
   }
   if (type == VT_R4 || type == VT_R8) return Variant::r8(value.toReal());
   return MakeArgument(value, uint16_t(type));
+}
+
+void JoinLines(std::string& text, uint8_t mode) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (true) {
+    size_t pair = text.find("\r\n", start);
+    pieces.push_back(text.substr(start, pair == std::string::npos ? std::string::npos : pair - start));
+    if (pair == std::string::npos) break;
+    start = pair + 2;
+  }
+  pieces.back() = ClipBlanks(pieces.back());
+  std::string result;
+  if (mode == 0) {
+    for (size_t i = 0; i < pieces.size(); ++i) result += (i ? "\n" : "") + pieces[i];
+  } else {
+    const char* separator = mode == 1 ? " " : "\n";
+    for (const std::string& piece : pieces) {
+      if (ClipBlanks(result).empty()) result = piece;
+      else result = ClipBlanks(result) + separator + piece;
+    }
+  }
+  text = result;
 }
 
 }  // namespace vantodoc

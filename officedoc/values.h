@@ -32,6 +32,10 @@ std::pair<std::string, std::string> SplitRangeName(const std::string& name);
 uint8_t InNumberList(int32_t number, const std::string& list);
 // The text without its trailing blanks.
 std::string ClipBlanks(std::string_view s);
+// The CR LF line breaks of a text for WRITEMULTILINE: mode 0 makes each a
+// line feed; mode 1 joins the lines with a blank and other modes with a line
+// feed, leaving out empty lines at the start. Never lengthens the text.
+void JoinLines(std::string& text, uint8_t mode);
 // A caller's value as an argument of the given type word.
 Variant MakeArgument(const ANY& value, uint16_t type);
 // A result into the caller's variable.

@@ -196,6 +196,36 @@ class VANTODOC_API VantoWriterClassType : public VantoOOClassType {
  public:
   ~VantoWriterClassType() override;
 
+  // Releases the Writer references, then the base ones.
+  void RELEASEDOCUMENT() override;
+  // The page style in force at the text cursor; the name is not used.
+  int32_t GETPAGESTYLE(const std::string& name = {}) override;
+
+  int16_t NEWDOCUMENT(uint8_t hidden);
+  int16_t OPENDOCUMENT(const std::string& fileName, const std::string& filterName = {},
+                       uint8_t hidden = 0);
+  using VantoOOClassType::SAVE;
+  int16_t SAVE(const std::string& fileName, uint8_t overwrite);  // as ".odt"
+
+  int16_t SETPAGEHEADER(uint8_t on, int16_t distance, uint8_t adjust);
+  int16_t SETPAGEFOOTER(uint8_t on, int16_t distance, uint8_t adjust);
+  int16_t SETPAGEBREAK(int16_t breakType);
+  int16_t SETVIEWSETTINGS();
+
+  int16_t WRITESTRING(const std::string& text, uint8_t absorb, uint8_t followView);
+  int16_t WRITEMULTILINE(const std::string& text, uint8_t breakMode, uint8_t absorb,
+                         uint8_t followView);
+  int16_t WRITECONTROLCHAR(int16_t code, uint8_t absorb, int32_t target);
+  int16_t MOVECURSOR(int16_t kind, uint8_t expand, uint8_t followView, Omit<int16_t> count = {},
+                     int32_t cursor = 0);
+  int16_t COLLAPSECURSOR(uint8_t toStart, uint8_t followView);
+  int16_t ADJUSTTEXT(uint8_t adjust);
+  int16_t SETCHARFONT(const std::string& fontName = {}, int16_t height = 0);
+  int16_t WRITETABLE(int32_t row, int32_t column, const ANY& value, uint8_t absorb,
+                     uint8_t followView);
+  int16_t ADDGRAPHIC(const std::string& fileName, int32_t anchorType, uint8_t embed, int32_t width,
+                     int32_t height);
+
   int32_t ITEXT = 0;
   int32_t ITEXTCURSOR = 0;
   int32_t LPTEXTCURSOR = 0;
@@ -205,6 +235,20 @@ class VANTODOC_API VantoWriterClassType : public VantoOOClassType {
   int32_t ISEARCHDESCR = 0;
   int32_t LPFOUND = 0;
   int32_t ITEXTTABLECURSOR = 0;
+
+ protected:
+  int16_t AttachDocumentText();
+  int16_t SyncViewCursor(uint8_t expand);
+  int16_t InsertTextAt(Handle target, uint8_t intoBody, Handle range, uint8_t followView,
+                       uint8_t absorb, const std::string& text);
+  void ReleaseTextCursor();
+  void ReleaseTableCursor();
+  void ReleaseSearch();
+  int16_t SetParaAdjust(uint8_t adjust, Handle range);
+  int16_t SetHeaderFooterOn(uint8_t which, uint8_t on, int16_t distance, uint8_t adjust);
+  // The cell at a position counted from 1; 0 when none, -2 without a table.
+  Handle GetTableCell(int32_t row, int32_t column);
+  void SetCurrentCursor(Handle range);
 };
 
 class VANTODOC_API VantoCalcClassType : public VantoOOClassType {

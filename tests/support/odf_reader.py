@@ -7,6 +7,12 @@ Debian's python3-odf, independently of the office that wrote it.
                              (lengths as stored, e.g. 21.001cm)
   odf_reader.py text FILE    the text of each paragraph and heading, one a line
   odf_reader.py files FILE   the names of the package's entries, one a line
+  odf_reader.py breaks FILE  for each paragraph of the body, its break before
+                             ("page", "column" or empty), one a line
+  odf_reader.py headers FILE one line per master page: name|header|footer
+                             (each word there only when switched on)
+  odf_reader.py pictures FILE one line per picture frame in the text:
+                             embedded|WIDTH|HEIGHT or linked|WIDTH|HEIGHT
   odf_reader.py odb FILE     a database file's connection: its URL, or for a
                              file-based one its folder (relative to the file)
                              and media type as FOLDER|TYPE; then its table
@@ -55,6 +61,37 @@ def files(path):
             print(n)
 
 
+def breaks(path):
+    doc = load(path)
+    styles = {}
+    for container in (doc.automaticstyles, doc.styles):
+        for st in container.getElementsByType(style.Style):
+            for p in st.getElementsByType(style.ParagraphProperties):
+                styles[st.getAttribute("name")] = p.getAttribute("breakbefore") or ""
+    for element in doc.text.childNodes if doc.text else []:
+        if element.qname[1] in ("p", "h"):
+            print(styles.get(element.getAttribute("stylename"), "") or "")
+
+
+def headers(path):
+    doc = load(path)
+    for mp in doc.masterstyles.getElementsByType(style.MasterPage):
+        has = lambda kind: any(True for _ in mp.getElementsByType(kind))
+        print("|".join([mp.getAttribute("name"), "header" if has(style.Header) else "",
+                        "footer" if has(style.Footer) else ""]))
+
+
+def pictures(path):
+    from odf import draw
+    doc = load(path)
+    for frame in doc.text.getElementsByType(draw.Frame):
+        for image in frame.getElementsByType(draw.Image):
+            href = image.getAttribute("href") or ""
+            kind = "embedded" if href.startswith("Pictures/") else "linked"
+            print("|".join([kind, frame.getAttribute("width") or "", frame.getAttribute("height") or ""]))
+            break
+
+
 def odb(path):
     import xml.etree.ElementTree as ET
     ns = {"db": "urn:oasis:names:tc:opendocument:xmlns:database:1.0",
@@ -75,4 +112,5 @@ def odb(path):
 
 
 if __name__ == "__main__":
-    {"pages": pages, "text": paragraphs, "files": files, "odb": odb}[sys.argv[1]](sys.argv[2])
+    {"pages": pages, "text": paragraphs, "files": files, "odb": odb, "breaks": breaks,
+     "headers": headers, "pictures": pictures}[sys.argv[1]](sys.argv[2])
