@@ -3,7 +3,11 @@
 // by name) against the same typed UNO calls over a second connection to the
 // same office; and INIT + a new document + KILL(2) against the same steps
 // done by hand (copy the profile, start soffice.bin, connect, load, end it).
-// The ratios are printed at the end; the goal is at most 1.5 for both.
+// For the Writer class, in the same office: 2,000 paragraphs by WRITESTRING
+// and WRITECONTROLCHAR against typed insertString and
+// insertControlCharacter, and the program's export road with 50 pictures
+// against the same typed calls.
+// The ratios are printed at the end; the goal is at most 1.5 for each.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -27,6 +31,19 @@
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/awt/Size.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/graphic/GraphicProvider.hpp>
+#include <com/sun/star/graphic/XGraphic.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -218,8 +235,157 @@ void StartByHand(benchmark::State& state) {
   }
 }
 
+constexpr int kParagraphs = 2000;
+constexpr int kPictures = 50;
+const int kPictureWidth = 1123 * 2540 / 48, kPictureHeight = 794 * 2540 / 48;
+
+std::string pagePicture() {
+  static std::string path = [] {
+    std::string p = fs::temp_directory_path().string() + "/bench-office-page.png";
+    std::system(("convert -size 1123x794 xc:'#3366cc' '" + p + "' 2>/dev/null").c_str());
+    return p;
+  }();
+  return path;
+}
+
+struct WriterShared {
+  VantoWriterClassType writer;
+  Typed typed;
+  bool ready = false;
+  WriterShared() {
+    VantoOOClassType::SetOptions(shared().office.Options());
+    ready = writer.INIT(0) == 0 && typed.connect(writer.CC->dispatcher->officePipe());
+  }
+  ~WriterShared() { writer.KILL(2); }
+};
+
+WriterShared& writerShared() {
+  static WriterShared s;
+  return s;
+}
+
+void ParagraphsThroughWriter(benchmark::State& state) {
+  WriterShared& s = writerShared();
+  if (!s.ready) return state.SkipWithError("no office");
+  for (auto _ : state) {
+    if (s.writer.NEWDOCUMENT(1) != 0) return state.SkipWithError("no document");
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kParagraphs; ++i) {
+      s.writer.WRITESTRING("Строка отчёта номер " + std::to_string(i), 0, 0);
+      s.writer.WRITECONTROLCHAR(0, 0, 0);
+    }
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    s.writer.CLOSEDOCUMENT();
+    state.SetIterationTime(t);
+    note("paragraphs, Writer class", t);
+  }
+}
+
+void ParagraphsTyped(benchmark::State& state) {
+  WriterShared& s = writerShared();
+  if (!s.ready) return state.SkipWithError("no office");
+  for (auto _ : state) {
+    Reference<text::XTextDocument> doc(s.typed.load("private:factory/swriter"), UNO_QUERY_THROW);
+    Reference<text::XText> text = doc->getText();
+    Reference<text::XTextCursor> cursor = text->createTextCursor();
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kParagraphs; ++i) {
+      std::string line = "Строка отчёта номер " + std::to_string(i);
+      text->insertString(Reference<text::XTextRange>(cursor.get()), rtl::OUString(line.c_str(), sal_Int32(line.size()), RTL_TEXTENCODING_UTF8), false);
+      text->insertControlCharacter(Reference<text::XTextRange>(cursor.get()), text::ControlCharacter::PARAGRAPH_BREAK, false);
+    }
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Reference<util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+    state.SetIterationTime(t);
+    note("paragraphs, typed", t);
+  }
+}
+
+void ExportRoadThroughWriter(benchmark::State& state) {
+  WriterShared& s = writerShared();
+  if (!s.ready) return state.SkipWithError("no office");
+  std::string page = pagePicture();
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    s.writer.NEWDOCUMENT(1);
+    s.writer.SETPAGEMARGINS(0, 0, 0, 0);
+    s.writer.SETPAGEPROPS(1);
+    for (int i = 0; i < kPictures; ++i) {
+      if (i > 0) {
+        s.writer.WRITECONTROLCHAR(0, 0, 0);
+        s.writer.MOVECURSOR(11, 0, 0, {}, 0);
+        s.writer.SETPAGEBREAK(4);
+      }
+      s.writer.ADDGRAPHIC(page, 0, 1, kPictureWidth, kPictureHeight);
+    }
+    s.writer.MOVECURSOR(15, 0, 1, {}, 0);
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    s.writer.CLOSEDOCUMENT();
+    state.SetIterationTime(t);
+    note("export road, Writer class", t);
+  }
+}
+
+void ExportRoadTyped(benchmark::State& state) {
+  WriterShared& s = writerShared();
+  if (!s.ready) return state.SkipWithError("no office");
+  std::string page = pagePicture();
+  rtl::OUString url = rtl::OUString::createFromAscii(vantodoc::OfficeProcess::fileUrl(page).c_str());
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    Reference<text::XTextDocument> doc(s.typed.load("private:factory/swriter"), UNO_QUERY_THROW);
+    Reference<lang::XMultiServiceFactory> factory(doc, UNO_QUERY_THROW);
+    Reference<text::XText> text = doc->getText();
+    Reference<text::XTextCursor> cursor = text->createTextCursor();
+    Reference<beans::XPropertySet> cursorProps(cursor, UNO_QUERY_THROW);
+    Reference<beans::XPropertySet> style;
+    {
+      Reference<style::XStyleFamiliesSupplier> families(doc, UNO_QUERY_THROW);
+      Reference<container::XNameAccess> pages(families->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
+      rtl::OUString name;
+      cursorProps->getPropertyValue("PageStyleName") >>= name;
+      style.set(pages->getByName(name), UNO_QUERY_THROW);
+    }
+    for (const char* m : {"LeftMargin", "RightMargin", "TopMargin", "BottomMargin"})
+      style->setPropertyValue(rtl::OUString::createFromAscii(m), uno::Any(sal_Int32(0)));
+    sal_Int32 w = 0, h = 0;
+    style->getPropertyValue("Width") >>= w;
+    style->getPropertyValue("Height") >>= h;
+    style->setPropertyValue("IsLandscape", uno::Any(true));
+    style->setPropertyValue("Width", uno::Any(h));
+    style->setPropertyValue("Height", uno::Any(w));
+    Reference<graphic::XGraphicProvider> provider(
+        s.typed.manager->createInstance("com.sun.star.graphic.GraphicProvider"), UNO_QUERY_THROW);
+    for (int i = 0; i < kPictures; ++i) {
+      if (i > 0) {
+        text->insertControlCharacter(Reference<text::XTextRange>(cursor.get()), text::ControlCharacter::PARAGRAPH_BREAK, false);
+        Reference<text::XParagraphCursor>(cursor, UNO_QUERY_THROW)->gotoNextParagraph(false);
+        cursorProps->setPropertyValue("BreakType", uno::Any(sal_Int16(4)));
+      }
+      Reference<beans::XPropertySet> graphic(factory->createInstance("com.sun.star.text.TextGraphicObject"),
+                                             UNO_QUERY_THROW);
+      graphic->setPropertyValue("AnchorType", uno::Any(sal_Int32(0)));
+      uno::Sequence<beans::PropertyValue> media(1);
+      media.getArray()[0].Name = "URL";
+      media.getArray()[0].Value <<= url;
+      graphic->setPropertyValue("Graphic", uno::Any(provider->queryGraphic(media)));
+      graphic->setPropertyValue("Size", uno::Any(awt::Size(kPictureWidth, kPictureHeight)));
+      text->insertTextContent(Reference<text::XTextRange>(cursor.get()), Reference<text::XTextContent>(graphic, UNO_QUERY_THROW), false);
+    }
+    cursor->gotoStart(false);
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Reference<util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+    state.SetIterationTime(t);
+    note("export road, typed", t);
+  }
+}
+
 }  // namespace
 
+BENCHMARK(ParagraphsTyped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ParagraphsThroughWriter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExportRoadTyped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExportRoadThroughWriter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(CellsTyped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(CellsThroughCallPath)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(StartByHand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -230,11 +396,13 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   auto ratio = [](const char* a, const char* b) {
     if (best.count(a) && best.count(b))
-      std::printf("%-18s %8.1f ms  %-18s %8.1f ms  ratio %.2f (goal at most 1.50)\n", a, best[a] * 1000, b,
+      std::printf("%-26s %8.1f ms  %-20s %8.1f ms  ratio %.2f (goal at most 1.50)\n", a, best[a] * 1000, b,
                   best[b] * 1000, best[a] / best[b]);
   };
   ratio("cells, call path", "cells, typed");
   ratio("start, library", "start, by hand");
+  ratio("paragraphs, Writer class", "paragraphs, typed");
+  ratio("export road, Writer class", "export road, typed");
   benchmark::Shutdown();
   return 0;
 }
