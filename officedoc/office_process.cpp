@@ -256,8 +256,12 @@ bool OfficeProcess::start(const OfficeOptions& o, bool rebuildTemplate) {
   std::string pattern = tempFolder() + "/vantodoc-XXXXXX";
   if (!mkdtemp(pattern.data())) return false;
   folder_ = pattern;
-  fs::copy(cacheFolder(o) + "/office-profile", folder_ + "/profile",
-           fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+  {
+    // Under the template's lock: another instance may be making it anew.
+    FileLock lock(cacheFolder(o) + "/office-profile.lock");
+    fs::copy(cacheFolder(o) + "/office-profile", folder_ + "/profile",
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+  }
   if (ec) {
     fs::remove_all(folder_, ec);
     folder_.clear();
