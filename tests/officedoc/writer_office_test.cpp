@@ -171,6 +171,7 @@ TEST(WriterShow, StoredExportOpensForTheUser) {
   ASSERT_EQ(w.INIT(0), 0);
   int pid = w.CC->dispatcher->officePid();
   std::string pipe = w.CC->dispatcher->officePipe();
+  std::string officeFolder = w.CC->dispatcher->officeFolder();
   reaper.watch(pid, pipe);
   ASSERT_EQ(w.OPENDOCUMENT(file.string(), "", 0), 0);
   EXPECT_EQ(w.KILL(0), 0);
@@ -187,4 +188,13 @@ TEST(WriterShow, StoredExportOpensForTheUser) {
     pclose(p);
   }
   EXPECT_FALSE(windows.empty()) << "the document's window is not shown";
+
+  // The user closes it (here: the test ends it by its process id); the
+  // library's watcher then removes its profile folder.
+  ::kill(pid, SIGKILL);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto left = [&] { return processRuns(pid, pipe) || fs::exists(officeFolder) || pipeFileLeft(pipe); };
+  while (left() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(left());
 }
