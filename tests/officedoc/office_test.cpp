@@ -258,6 +258,17 @@ TEST_F(OfficeTest, DeadOfficeFailsTheCallThenAnswersMinusTwo) {
     ASSERT_EQ(office.newWriter(), 0);
     OfficeTrace trace(office);
     ::kill(trace.pid, signal);
+    // A signal takes effect a moment later: the call must meet the office
+    // stopped or gone, not still answering.
+    auto settled = [&] {
+      std::ifstream stat("/proc/" + std::to_string(trace.pid) + "/stat");
+      std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      size_t paren = line.rfind(')');
+      char state = paren != std::string::npos && paren + 2 < line.size() ? line[paren + 2] : 'X';
+      return signal == SIGSTOP ? state == 'T' || state == 't' : state == 'Z' || state == 'X';
+    };
+    for (int i = 0; i < 200 && !settled(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(settled());
     auto start = std::chrono::steady_clock::now();
     ANY title("kept");
     EXPECT_EQ(office.CallMethod(office.IDOCUMENT, "getTitle", {}, title), -1) << signal;
