@@ -229,6 +229,8 @@ void StartByHand(benchmark::State& state) {
     waitpid(pid, nullptr, 0);
     fs::remove_all(folder);
     vantodoc::OfficeProcess::removePipeFiles(pipe);
+    vantodoc::OfficeProcess::removePipeFiles(
+        vantodoc::OfficeProcess::instancePipe(vantodoc::OfficeProcess::fileUrl(folder + "/profile")));
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(t);
     note("start, by hand", t);

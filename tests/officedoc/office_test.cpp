@@ -127,6 +127,9 @@ struct ForeignOffice {
       ::kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
+    OfficeProcess::removePipeFiles(pipe);
+    OfficeProcess::removePipeFiles(
+        OfficeProcess::instancePipe(OfficeProcess::fileUrl((folder.path() / "profile").string())));
   }
 };
 
