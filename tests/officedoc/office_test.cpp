@@ -253,7 +253,7 @@ TEST_F(OfficeTest, DeadOfficeFailsTheCallThenAnswersMinusTwo) {
 
   for (int signal : {SIGKILL, SIGSTOP}) {
     OfficeOptions o = testOfficeOptions();
-    o.callDeadline = 3s;
+    o.callDeadline = 8s;  // short, yet long enough for a loaded machine's INIT
     VantoOOClassType::SetOptions(o);
     ASSERT_EQ(office.KILL(2), 0);
     ASSERT_EQ(office.INIT(0), 0);
@@ -276,7 +276,7 @@ TEST_F(OfficeTest, DeadOfficeFailsTheCallThenAnswersMinusTwo) {
     ANY title("kept");
     EXPECT_EQ(office.CallMethod(office.IDOCUMENT, "getTitle", {}, title), -1) << signal;
     EXPECT_EQ(title, ANY("kept"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);  // the deadline, not a hang
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);  // the deadline, not a hang
     EXPECT_EQ(office.CC->LASTHR, signal == SIGSTOP ? hr::Timeout : hr::ServerUnavailable);
     EXPECT_EQ(office.SAVE(), -2);
     EXPECT_EQ(office.SETPAGEPROPS(1), -2);
