@@ -27,7 +27,7 @@ struct Directory {
   const TableDesc* table;
   int name, priority;
   bool nameRequired;
-  int linkField;            // the goods item's field naming a row; -1 for none
+  int linkField;            // the goods item's field naming a row (countries: none)
   bool copyNeedsRows;       // "Копия" disabled on an empty list
   friend std::ostream& operator<<(std::ostream& os, const Directory& d) { return os << d.what; }
 };
@@ -117,8 +117,11 @@ TEST_P(SmallDirectories, InsertCopyEscAndTheRequiredName) {
   EXPECT_EQ(stored(), (std::vector<std::string>{"Первая 1", "Первая 2"}));
 }
 
-TEST_P(SmallDirectories, ARowAGoodsItemNamesIsNotDeleted) {
-  if (d().linkField < 0) GTEST_SKIP() << "nothing refers to it";
+// The directories a goods item names (every one but the countries, which
+// items keep as text).
+class LinkedDirectories : public SmallDirectories {};
+
+TEST_P(LinkedDirectories, ARowAGoodsItemNamesIsNotDeleted) {
   add("Нужная");
   onThread([&] {
     auto& tovar = Tovar();
@@ -141,6 +144,8 @@ TEST_P(SmallDirectories, ARowAGoodsItemNamesIsNotDeleted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InPlace, SmallDirectories, ::testing::ValuesIn(kDirectories),
+                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(InPlace, LinkedDirectories, ::testing::ValuesIn(kDirectories + 1, std::end(kDirectories)),
                          [](const auto& info) { return std::string(info.param.what); });
 
 using GoodsDirectories = ProcedureTest;
