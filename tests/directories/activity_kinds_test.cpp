@@ -41,7 +41,7 @@ class ActivityKinds : public DirectoryTest {
 
 TEST_F(ActivityKinds, ANewKindOpensOnTheWorkingDateAndShowsOnTheTabsOfOpenKinds) {
   int win = openList();
-  EXPECT_TRUE(driver.control(win, "?COPY").disabled) << "nothing to copy yet";
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.control(win, "?COPY").disabled; })) << "nothing to copy yet";
   driver.press(win, "?INSERT");
   int form = driver.waitWindow("Добавить новый вид деятельности ?");
   EXPECT_EQ(driver.text(form, "?VID:DATE_S"), "22.11.2007");
