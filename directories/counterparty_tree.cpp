@@ -249,8 +249,8 @@ class CounterpartyTree : public ui::ToolbarTarget {
     openKinds_.erase({kKind, r.position});
     auto end = rows_.begin() + at + 1;
     while (end != rows_.end() && std::abs(end->level) > level) ++end;
-    const bool any = end != rows_.begin() + at + 1;
-    r.level = any ? -level : level;
+    // Closed by the user it shows closed, with or without anything under it.
+    r.level = -level;
     reread(r);
     rows_.erase(rows_.begin() + at + 1, end);
     if (selected_ > at) selected_ = at;
