@@ -127,16 +127,16 @@ void Form_Client() {
                           "Поменять местами расчетный и \nкорреспондентский счета", "refresh");
   correspondent.stretch();
   auto& group = g.line("&Группа");
-  group.dropList(&c.CVID, kinds, {.name = "?LOC:NCVID", .width = 110});
+  group.dropList(&c.CVID, kinds, {.name = "?LOC:NCVID", .width = 130});
   group.prompt("Скидка:");
   group.entry(&c.PROCENT, "n-_12.2~ %~b", {.name = "?CLI:PROCENT", .width = 50});
   auto& black = group.check("  В \"&черном списке\"", &c.BLACKLIS,
                             {.name = "?CLI:BLACKLIS", .tip = "Запретить подстановку контрагента\nв новые документы"});
   group.stretch();
   auto& heads = g.line("Р&уководитель:");
-  heads.dropList(&c.L0, people, {.name = "?LOC:L0_NAME", .width = 110});
+  heads.dropList(&c.L0, people, {.name = "?LOC:L0_NAME", .width = 130});
   heads.prompt("Г&л/бухгалтер:");
-  heads.dropList(&c.L1, people, {.name = "?LOC:L1_NAME", .width = 110});
+  heads.dropList(&c.L1, people, {.name = "?LOC:L1_NAME", .width = 130});
   heads.stretch();
   g.field("Документ:", &c.PASPORT, "s120", {.name = "?CLI:PASPORT"});
   g.field("Сооб&щение:", &c.MESSAGEX, "s80", {.name = "?CLI:MESSAGEX"});

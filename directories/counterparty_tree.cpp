@@ -417,7 +417,7 @@ void Tree_Client() {
   auto& contract = buttons.button("Свернуть", {.name = "?CONTRACT", .icon = "folder"});
   buttons.stretch();
   auto& size = buttons.spin(&fontSize, {.steps = {"8", "10", "12", "14", "18", "24"}}, "n2b",
-                            {.name = "?LOC:FONTLISTSIZE", .tip = "Настройка размера\nфонта списка"});
+                            {.name = "?LOC:FONTLISTSIZE", .tip = "Настройка размера\nфонта списка", .width = 30});
   w.helpButton(buttons);
 
   CounterpartyTree model(w, tree);
