@@ -130,4 +130,35 @@ TEST_F(ActivityKinds, AKindNamedByTheSettingsIsNotDeletedAndAViewSavesNothing) {
   EXPECT_EQ(kinds().size(), 1u);
 }
 
+TEST_F(ActivityKinds, AKindNoOneNamesIsDeletedAndItsViewLocksEverything) {
+  addActivity("Торговля", workDate);
+  const Long old = addActivity("Архив", workDate);
+  int win = openList();
+  ASSERT_TRUE(namesAre(win, {"Архив", "Торговля"}));
+  driver.press(win, "?DELETE");
+  driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
+  ASSERT_TRUE(namesAre(win, {"Торговля"}));
+  close(win);
+
+  int form = open(
+      [] {
+        auto& vid = Vid();
+        vid.open();
+        vid.clear();
+        vid.rec.NUMBER = 1;
+        vid.fetch(VID::BY_NUMBER);
+        Form_Project();
+      },
+      ui::request::View, "Просмотр вида деятельности");
+  EXPECT_EQ(driver.value(form, "?VID:NAME"), "Торговля");
+  for (const char* field : {"?VID:NAME", "?VID:DATE_S", "?VID:DATE_E", "?VID:REMARK"})
+    EXPECT_TRUE(driver.control(form, field).readOnly) << field;
+  for (const char* button : {"?BCALEND1", "?BCALEND2", "?VID:PRIORITET"})
+    EXPECT_TRUE(driver.control(form, button).disabled) << button;
+  driver.press(form, "?OK");
+  driver.waitClosed(form);
+  EXPECT_EQ(kinds().size(), 1u);
+  (void)old;
+}
+
 }  // namespace

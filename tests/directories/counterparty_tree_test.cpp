@@ -221,7 +221,19 @@ TEST_F(CounterpartyTree, MovesOfTheCardGoOnOnTheRowReached) {
   driver.waitClosed(card);
   ASSERT_TRUE(driver.waitUntil([&] { return selected(win) == " Поставщики"; }));
   EXPECT_EQ(shown(win).back(), "3 ЗАО Черный");
+  // The card's Insert: saved, then a new counterparty of the same kind.
+  driver.activateRow(win, kTree, 7);  // "ЗАО Черный"
+  card = driver.waitWindow("Изменить данные о контрагенте ?  (ЗАО Черный)");
+  driver.set(card, "?CLI:NAME", "Черный");
+  toolbar(toolbar::Insert);
+  card = driver.waitWindow("Добавить нового контрагента ?  (New)");
+  EXPECT_EQ(driver.value(card, "?LOC:NCVID"), std::to_string(suppliers));
+  driver.set(card, "?CLI:PAY", "ЗАО Белый");
+  driver.press(card, "?OK");
+  driver.waitClosed(card);
+  ASSERT_TRUE(driver.waitUntil([&] { return selected(win) == " ЗАО Белый"; }));
   closeTree(win);
+  EXPECT_EQ(client(3).NAME.str(), "Черный");
 }
 
 TEST_F(CounterpartyTree, WhatOtherWindowsChangedShowsWhenTheTreeHasTheFocusAgain) {
