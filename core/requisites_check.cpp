@@ -22,21 +22,21 @@ bool settlementCentre(std::string_view bik) {
   return bik.size() == 9 && bik[6] == '0' && bik[7] == '0' && bik[8] >= '0' && bik[8] <= '2';
 }
 
-// The 23 digits weighted 7, 1, 3, 7, 1, 3 … sum to a multiple of 10.
-bool controlKeyValid(std::string_view prefix, std::string_view account) {
+// The 23 digits weighted 7, 1, 3, 7, 1, 3 … sum to a multiple of 10; an
+// account or BIK that is not all digits, or a BIK too short to give the
+// three digits, never passes.
+bool accountKeyValid(std::string_view bik, std::string_view account, bool correspondent) {
+  if (bik.size() < 9 || !allDigits(bik.substr(0, 9)) || !allDigits(account)) return false;
+  // "0" and the 5th and 6th digits of the BIK for a correspondent account or
+  // a settlement centre's account, else the BIK's 7th to 9th digits.
+  const std::string prefix = correspondent || settlementCentre(bik.substr(0, 9))
+                                 ? "0" + std::string(bik.substr(4, 2))
+                                 : std::string(bik.substr(6, 3));
   static constexpr int kWeights[] = {7, 1, 3};
   int sum = 0, i = 0;
-  for (std::string_view part : {prefix, account})
+  for (std::string_view part : {std::string_view(prefix), account})
     for (char c : part) sum += (c - '0') * kWeights[i++ % 3];
   return sum % 10 == 0;
-}
-
-// The prefix of an account's key: "0" and the 5th and 6th digits of the BIK
-// for a correspondent account or a settlement centre's account, else the
-// BIK's last three digits.
-std::string keyPrefix(std::string_view bik, bool correspondent) {
-  if (correspondent || settlementCentre(bik)) return "0" + std::string(bik.substr(4, 2));
-  return std::string(bik.substr(6, 3));
 }
 
 // (Σ digit × weight) mod 11 mod 10 of the first weights.size() digits.
@@ -86,9 +86,9 @@ std::string bankFault(std::string_view bik, FaultSeparator separator,
 std::string keyFault(std::string_view rs, std::string_view ks, std::string_view bik,
                      FaultSeparator separator) {
   std::string fault;
-  if (!bik.empty() && !rs.empty() && !controlKeyValid(keyPrefix(bik, false), rs))
+  if (!bik.empty() && !rs.empty() && !accountKeyValid(bik, rs, false))
     fault = join("Ошибка контрольной суммы", "в расчетном счете", separator);
-  if (!bik.empty() && !ks.empty() && !controlKeyValid(keyPrefix(bik, true), ks))
+  if (!bik.empty() && !ks.empty() && !accountKeyValid(bik, ks, true))
     fault = join("Ошибка контрольной суммы", "в корреспонденском счете", separator);
   return fault;
 }
@@ -160,4 +160,22 @@ void CheckRequisites(Byte& error, std::string& text, size_t length, Byte separat
   if (fault.empty()) return;
   error = 1;
   text = utf8Left(fault, length);
+}
+
+RequisiteMarks MarkRequisites(const ClientsRecord& party) {
+  auto work = [](std::string_view text) {
+    return std::string(utf8Left(stripBlanks(text), 20));
+  };
+  const std::string bik = party.BIK1.str();
+  auto account = [&](std::string_view number, bool correspondent) {
+    if (number.empty()) return false;
+    if (utf8Length(number) != 20) return true;
+    return !bik.empty() && !accountKeyValid(bik, number, correspondent);
+  };
+  RequisiteMarks m;
+  m.settlement = account(party.COUNT1.str(), false);
+  m.correspondent = account(party.COUNT2.str(), true);
+  m.inn = !innFault(work(party.INN.str()), party.FIZIK != 0).empty();
+  m.kpp = !kppFault(work(party.KPP.str())).empty();
+  return m;
 }

@@ -39,3 +39,20 @@ std::string FindRequisitesFault(const ClientsRecord& party, FaultSeparator separ
 // to `length` characters) when a check failed; 0 and empty otherwise.
 void CheckRequisites(Byte& error, std::string& text, size_t length, Byte separatorStyle,
                      Byte partyKind);
+
+// The requisites the counterparty list marks as wrong, by the rules of the
+// check above without the bank directory: an account not of 20 characters,
+// or whose control key fails against the BIK (an account with a blank BIK
+// is not marked; a BIK shorter than nine digits or holding another
+// character fails every key); the taxpayer number's length, its "F" of a
+// foreign taxpayer, its digits, its kind against "Физическое лицо" and its
+// check digits; a registration reason code neither blank, "0" nor of nine
+// characters. Texts are taken without their leading and trailing blanks.
+struct RequisiteMarks {
+  bool inn = false;
+  bool kpp = false;
+  bool settlement = false;     // CLI:COUNT1
+  bool correspondent = false;  // CLI:COUNT2
+  bool operator==(const RequisiteMarks&) const = default;
+};
+RequisiteMarks MarkRequisites(const ClientsRecord& party);

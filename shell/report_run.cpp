@@ -4,17 +4,18 @@
 #include "platform/runtime/settings_store.h"
 #include "platform/ui/procedure.h"
 #include "printing/preview/report_preview.h"
-#include "printing/preview/report_run_window.h"
 
 ReportRun::ReportRun(Options options)
     : options_(std::move(options)), procedure_(options_.procedure) {
   ui::takeRequest();
+  if (options_.shortTitle.empty()) options_.shortTitle = options_.title;
   parameters_ = Ask_Report({.title = options_.title, .askPeriod = options_.askPeriod,
-                            .offerEmail = options_.offerEmail});
+                            .offerEmail = options_.offerEmail, .start = options_.start,
+                            .end = options_.end});
 }
 
 int ReportRun::run(report::ReportLayout& layout, report::RecordSource& source,
-                   const std::function<bool(report::ReportEngine&)>& record) {
+                   const std::function<bool(report::ReportEngine&)>& record, const ReportSteps& steps) {
   using namespace report;
   ReportPreview preview;
   preview.setIniManager(AppSettingsStore());
@@ -22,17 +23,19 @@ int ReportRun::run(report::ReportLayout& layout, report::RecordSource& source,
   preview.nameReport = parameters_.reportName;
   ViewRecordProcessor walker(source);
   ReportRunWindow w(layout, walker, preview,
-                    {.procedure = options_.procedure, .shortTitle = options_.title,
+                    {.procedure = options_.procedure, .shortTitle = options_.shortTitle,
                      .help = options_.help, .hiddenFor = options_.hiddenFor});
   HtmlReportExporter html;
   TextReportExporter text;
   PdfReportExporter pdf;
-  SetUpReportExporters(html, text, pdf, options_.title);
+  SetUpReportExporters(html, text, pdf, options_.shortTitle);
   w.addExporter(pdf);
   w.addExporter(text);
   w.addExporter(html);
   w.skipPreview = parameters_.noPreview;
+  if (steps.controls) steps.controls(w);
   w.onPrepare([&] {
+    if (steps.prepare && !steps.prepare(w)) return false;
     ApplyReportFont(layout, parameters_.fontName, parameters_.fontColor);
     return true;
   });

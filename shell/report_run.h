@@ -27,15 +27,30 @@
 #include "platform/report/text_export.h"
 #include "platform/report/view_record_processor.h"
 #include "platform/runtime/error_reporter.h"
+#include "printing/preview/report_run_window.h"
 #include "shell/ask_report.h"
+
+// What a report does besides printing its records.
+struct ReportSteps {
+  // Declares the report's own parameter controls in the progress window
+  // before it opens; the run then waits for "Создать".
+  std::function<void(report::ReportRunWindow&)> controls = {};
+  // The report's computation when the run starts, before the report font
+  // and the first record; false ends the run without printing.
+  std::function<bool(report::ReportRunWindow&)> prepare = {};
+};
 
 class ReportRun {
  public:
   struct Options {
     std::string title = {};       // the dialog's, the preview's and the HTML page's
+    // The progress window's line and the exported document's name; the
+    // title when empty.
+    std::string shortTitle = {};
     std::string procedure = {};   // window positions and the error reporter ("Report_KJR")
     std::string help = {};        // the progress window's help topic
     bool askPeriod = false;
+    Date start = {}, end = {};    // the period offered (blank: the last one used)
     bool offerEmail = false;
     // The progress window stays hidden this long after the run starts (a
     // printed form's short run never shows it).
@@ -53,7 +68,7 @@ class ReportRun {
   // with the engine the pages are made by (false leaves the record out),
   // then shows the preview or prints; the response.
   int run(report::ReportLayout& layout, report::RecordSource& source,
-          const std::function<bool(report::ReportEngine&)>& record);
+          const std::function<bool(report::ReportEngine&)>& record, const ReportSteps& steps = {});
 
  private:
   Options options_;

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "directories/activity_kinds.h"
 #include "directories/counterparty_kinds.h"
+#include "directories/counterparty_list.h"
+#include "directories/counterparty_tree.h"
 #include "directories/goods_directories.h"
 #include "directories/payment_kinds.h"
+#include "directories/persons.h"
 #include "platform/ui/keys.h"
 #include "shell/about.h"
 #include "shell/banknote_counter.h"
@@ -112,19 +116,19 @@ const Command kCommands[] = {
      .procedure = "Report_ObrDS"},
     // ---- Directories ----
     {.id = 601, .place = Directories, .text = "Контрагенты", .icon = "x-office-address-book",
-     .procedure = "Browse_Client", .params = {"", ""}},
+     PROCEDURE(Browse_Client), .params = {"", ""}},
     {.id = 602, .place = Directories, .text = "Виды контрагентов", .icon = "user-bookmarks",
      PROCEDURE(Browse_CVid)},
     {.id = 603, .place = Directories, .text = "Контрагенты по видам", .icon = "folder-open",
-     .procedure = "Tree_Client"},
+     PROCEDURE(Tree_Client)},
     {.id = 604, .place = Directories, .text = "Банки и коды (БИК)", .icon = "user-home",
      .procedure = "Browse_BIK", .params = {kKind}, .separatorBefore = true},
     {.id = 605, .place = Directories, .text = "Бюджетные коды (КБК)",
      .icon = "accessories-dictionary", .procedure = "Browse_KBK", .params = {kKind}},
     {.id = 606, .place = Directories, .text = "Ответственные лица", .icon = "system-users",
-     .procedure = "Browse_Liza", .separatorBefore = true},
+     PROCEDURE(Browse_Liza), .separatorBefore = true},
     {.id = 607, .place = Directories, .text = "Виды деятельности", .icon = "emblem-system",
-     .procedure = "Browse_Project"},
+     PROCEDURE(Browse_Project)},
     {.id = 608, .place = Directories, .text = "Наборы для печати", .icon = "printer",
      .procedure = "TreePrintNabor"},
     {.id = 609, .place = Directories, .text = "Товары и услуги", .icon = "package-x-generic",

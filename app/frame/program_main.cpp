@@ -4,6 +4,7 @@
 
 #include "core/program_state.h"
 #include "core/tables.h"
+#include "directories/counterparty_form.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/runtime/thread.h"
@@ -12,6 +13,7 @@
 #include "shell/column_layout_file.h"
 #include "app/frame/main_frame.h"
 #include "shell/pickers.h"
+#include "shell/setup_list.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ void InstallProgramHooks() {
   InstallThreadDictionary();
   InstallPickers();
   InstallColumnLayoutFile();
+  // The settings list shows the own enterprise's card, which lives above it.
+  SetEnterpriseCardProcedure(Form_Client);
   ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
   ui::setProcedureTracker([](std::string_view name) { AppErrorReporter().pushProcedure(name); },
                           [] { AppErrorReporter().popProcedure(); });

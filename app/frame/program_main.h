@@ -4,8 +4,8 @@
 
 // Process start: the hooks through which the window layer and the error
 // reporter reach the program (closing flag, procedure names, messages, the
-// calendar and calculator of entries) and the per-thread table objects of
-// every thread but the first. Call before the first thread starts; a second
+// calendar and calculator of entries, the enterprise card of the settings
+// list) and the per-thread table objects of every thread but the first. Call before the first thread starts; a second
 // call sets the same hooks again.
 void InstallProgramHooks();
 

@@ -247,6 +247,10 @@ void BrowseListManager::readPage(const TablePosition* at, bool includeAt) {
     from = before.empty() ? nullptr : &before[0];
   }
   view_->page(from, pageSize_, true, take);
+  // A view that fits on its first page has its ends there: no second walk
+  // for them (a search that keeps a few records of a large table).
+  if (!from && int(rows.size()) < pageSize_ && !positions.empty() && scale_)
+    scale_->setEnds(positions.front(), positions.back());
   if (from && int(rows.size()) < pageSize_) {
     // Too near the end for a full page: show the last one.
     positions.clear();

@@ -178,6 +178,12 @@ void Driver::activateRow(int window, std::string_view list, int row) {
           "activate row " + std::to_string(row) + " of \"" + std::string(list) + "\"");
 }
 
+void Driver::expandRow(int window, std::string_view tree, int row, bool open) {
+  require(backend_.screen().expand(window, controlId(window, tree), row, open),
+          std::string(open ? "open" : "close") + " row " + std::to_string(row) + " of \"" +
+              std::string(tree) + "\"");
+}
+
 void Driver::closeBox(int window) { require(backend_.closeBox(window), "close the window"); }
 
 void Driver::editCell(int window, std::string_view list, std::string_view typed, int keyCode) {

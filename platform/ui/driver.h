@@ -58,6 +58,8 @@ class Driver {
   void chooseItem(int window, std::string_view which, int index);
   void chooseRow(int window, std::string_view list, int row);
   void activateRow(int window, std::string_view list, int row);
+  // Opens or closes a row of a tree list with its box.
+  void expandRow(int window, std::string_view tree, int row, bool open);
   void closeBox(int window);
   // Types into the open cell editor of a list and ends with `keyCode`.
   void editCell(int window, std::string_view list, std::string_view typed, int keyCode);

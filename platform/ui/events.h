@@ -32,6 +32,7 @@ constexpr int Sized = 281;
 constexpr int MouseIn = 282;      // the mouse came over a control that tracks it
 constexpr int MouseOut = 283;     // … and left it
 constexpr int LoseFocus = 284;    // the window (control 0) or a control lost the focus
+constexpr int GainFocus = 285;    // the window (control 0) has the focus again after losing it
 }  // namespace event
 
 namespace ui {

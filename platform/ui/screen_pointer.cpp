@@ -47,6 +47,8 @@ void Screen::moveFocus(Entry& e, int controlId) {
   e.focus = controlId;
   e.focusOut = false;
   if (old != 0 && old != controlId && !told) send(e, event::LoseFocus, old);
+  // The window lost the focus to another one and is back.
+  if (told) send(e, event::GainFocus, 0);
 }
 
 bool Screen::focus(int window, int controlId) {

@@ -48,8 +48,10 @@ enum class ControlKind {
 using ::ValueKind;
 using ::Use;
 enum class Align { Default, Left, Center, Right };
-// What the right mouse button and the keypad plus do in an entry.
-enum class Picker { Auto, None, Calendar, Calculator };
+// What the right mouse button and the keypad plus do in an entry: open the
+// calendar or the calculator, nothing, or come to the procedure as the
+// entry's alert key (a lookup of its own, as a person picked from a list).
+enum class Picker { Auto, None, Calendar, Calculator, Lookup };
 // How an image control shows its picture in the room it has.
 enum class ImageFit {
   Natural,    // at its own size times the zoom; scroll bars when it does not fit

@@ -265,6 +265,13 @@ Spin& Grid::spin(std::string prompt, Use use, Range range, std::string picture, 
   return c;
 }
 
+Group& Grid::line(std::string prompt, ControlOptions o) {
+  caption(Container::prompt(std::move(prompt)));
+  Group& g = Container::row(std::move(o));
+  beside(g);
+  return g;
+}
+
 Control& Grid::check(std::string text, Use use, ControlOptions o) {
   Control& c = Container::check(std::move(text), std::move(use), std::move(o));
   specOf(c).gridColumn = 1;

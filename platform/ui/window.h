@@ -163,6 +163,9 @@ class Grid : public Control, public Container {
   Spin& spin(std::string prompt, Use use, Range range, std::string picture = {},
              ControlOptions o = {});
   Control& check(std::string text, Use use, ControlOptions o = {});
+  // A caption and a row beside it, for a field with its buttons or several
+  // short fields on one line.
+  Group& line(std::string prompt, ControlOptions o = {});
 
  protected:
   int containerId() const override { return id_; }

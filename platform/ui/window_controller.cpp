@@ -176,7 +176,9 @@ bool WindowController::pickFor(const Event& e) {
   if (!c) return false;
   const Use& u = use(e.control);
   Picker picker = effectivePicker(c->spec());
-  if (!u.bound() || picker == Picker::None || !c->enabled() || c->hidden()) return false;
+  if (!u.bound() || picker == Picker::None || picker == Picker::Lookup || !c->enabled() ||
+      c->hidden())
+    return false;
   std::string raw;
   if (picker == Picker::Calendar) {
     auto pick = datePicker();

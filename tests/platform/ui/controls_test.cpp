@@ -8,6 +8,7 @@
 #include "platform/runtime/decimal.h"
 #include "platform/store/schema.h"
 #include "platform/ui/display.h"
+#include "platform/ui/events.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window_controller.h"
 
@@ -156,6 +157,35 @@ TEST_F(Controls, PickerKeysOpenCalendarAndCalculator) {
   EXPECT_EQ(date, Date::fromYmd(2008, 1, 31));
   EXPECT_EQ(Decimal(amount), Decimal::fromUnits(667, 2));
   EXPECT_EQ(dateAccepted.load(), 1);
+}
+
+// An entry with a lookup of the procedure's own hears the same two keys as
+// its alert keys; no other entry of the window does.
+TEST_F(Controls, ALookupEntryHearsItsKeysItself) {
+  setDatePicker([](Date&) {
+    ADD_FAILURE() << "no calendar for a lookup";
+    return false;
+  });
+  std::string person = "Иванов";
+  std::atomic<int> lookups{0};
+  int thread = startThread([&](const ThreadParams&) {
+    WindowController w("Выбор");
+    auto& who = w.entry(&person, "s40", {.name = "?PERSON", .picker = Picker::Lookup});
+    w.entry(&person, "s40", {.name = "?PLAIN"});
+    auto& done = w.button("Выход");
+    w.onFieldEvent(who, event::AlertKey, [&](const Event& e) {
+      if (e.param == key::KeypadPlus || e.param == key::MouseRight) ++lookups;
+    });
+    w.onAccepted(done, [&] { w.close(); });
+    w.run();
+  });
+  int win = driver.waitWindow("Выбор");
+  driver.key(win, key::KeypadPlus, "?PERSON");
+  driver.key(win, key::MouseRight, "?PERSON");
+  EXPECT_FALSE(backend.key(win, key::KeypadPlus, driver.control(win, "?PLAIN").id));
+  driver.press(win, "Выход");
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(lookups.load(), 2);
 }
 
 TEST(Captions, HotKeyMarks) {

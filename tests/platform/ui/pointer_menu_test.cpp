@@ -59,6 +59,7 @@ class PointerAndMenus : public HeadlessUi {
       w.onFieldEvent(link, event::MouseOut, [this](const Event&) { heard.add("out ?LINK"); });
       w.onEvent(event::MouseIn, [this](const Event&) { heard.add("in, untracked"); });
       w.onEvent(event::LoseFocus, [this, named](const Event& e) { heard.add("lost " + named(e.control)); });
+      w.onEvent(event::GainFocus, [this](const Event&) { heard.add("back"); });
       w.onEvent(event::Sized, [this, &w, &picture, named](const Event& e) {
         Size s = e.control ? picture.room() : w.clientSize();
         heard.add("size " + named(e.control) + " " + std::to_string(s.width) + "x" +
@@ -170,11 +171,13 @@ TEST_F(PointerAndMenus, TheFocusLeavingAControlOrTheWindowIsHeard) {
   driver.deactivate(win);
   ASSERT_TRUE(heardLine("lost window"));
   EXPECT_EQ(heard.lines(), (std::vector<std::string>{"lost ?LINK", "lost ?DATE", "lost window"}));
-  // Coming back to the control it had says nothing more.
+  // Coming back to the control it had tells the window it is back, and
+  // nothing more; moving on within it tells no more than that.
+  driver.focus(win, "?DATE");
   driver.focus(win, "?DATE");
   driver.press(win, "?PRINTITEM");
   ASSERT_TRUE(heardLine("print"));
-  EXPECT_EQ(heard.lines().size(), 4u);
+  EXPECT_EQ(heard.lines(), (std::vector<std::string>{"lost ?LINK", "lost ?DATE", "lost window", "back", "print"}));
   driver.press(win, "?CLOSE");
   EXPECT_TRUE(ended(thread));
 }

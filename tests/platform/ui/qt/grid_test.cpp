@@ -1,9 +1,11 @@
 // A form's grid on Qt widgets: captions in one column, the fields they name
 // lined up in the next whatever the captions' lengths, check boxes under the
-// fields, and whatever else takes a row of its own across the grid.
+// fields, a line of a field and its button beside its caption, and whatever
+// else takes a row of its own across the grid.
 #include <QLabel>
 #include <QLineEdit>
 
+#include "platform/ui/keys.h"
 #include "platform/ui/window_controller.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
 
@@ -38,6 +40,9 @@ TEST_F(QtGrid, FieldsLineUpBesideTheirCaptions) {
     auto& g = w.grid();
     g.field("Н&аименование организации", &name, "s40", {.name = "?NAME"});
     g.field("&Код", &code, "s10", {.name = "?CODE"});
+    auto& line = g.line("Ц&ена");
+    line.entry(&code, "s10", {.name = "?PRICE"});
+    line.button("Подобрать", {.name = "?PICK"});
     g.spin("Ко&личество", &count, {.min = "0", .max = "99"}, "n2", {.name = "?COUNT"});
     g.check("&Отметка", &flag, {.name = "?FLAG"});
     g.group(" Группа ", {.name = "?GROUP"}).prompt("внутри");
@@ -48,6 +53,12 @@ TEST_F(QtGrid, FieldsLineUpBesideTheirCaptions) {
   QPoint name_ = at(win, "?NAME"), code_ = at(win, "?CODE"), count_ = at(win, "?COUNT"),
          flag_ = at(win, "?FLAG"), group = at(win, "?GROUP");
   EXPECT_EQ(code_.x(), name_.x());
+  // A line: the field in the fields' column, its button beside it.
+  QPoint price = at(win, "?PRICE"), pick = at(win, "?PICK");
+  EXPECT_EQ(price.x(), name_.x());
+  EXPECT_GT(pick.x(), price.x());
+  EXPECT_LT(code_.y(), price.y());
+  EXPECT_LT(price.y(), count_.y());
   EXPECT_EQ(count_.x(), name_.x());
   EXPECT_EQ(flag_.x(), name_.x()) << "a check box stands under the fields";
   EXPECT_LT(group.x(), name_.x()) << "a group spans the captions too";
@@ -57,6 +68,8 @@ TEST_F(QtGrid, FieldsLineUpBesideTheirCaptions) {
   // The caption names its field: its hot key goes there.
   for (auto* label : backend->widget(win)->findChildren<QLabel*>())
     if (label->text() == "&Код") EXPECT_EQ(label->buddy(), widgetOf(win, "?CODE"));
+  driver.key(win, key::Alt | 0x0415);  // Alt+Е: the line's field
+  EXPECT_EQ(driver.focused(win), driver.control(win, "?PRICE").id);
   driver.closeBox(win);
   ASSERT_TRUE(ended(t));
 }

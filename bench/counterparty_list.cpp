@@ -1,0 +1,221 @@
+// The counterparty list over 100,000 counterparties: the window opened to
+// its first page, every row's wrong requisites marked; and a search whose
+// text one counterparty alone holds, so that all 19 texts of every record
+// are looked at. Each against raw SQLite in the same run: a connection of
+// its own opened to the same file, the same page read in name order with
+// every column decoded; and the same records read in name order, the same
+// search run over each, until the page is full or the table ends.
+//
+// Beside them the floor under every window procedure's open: a thread of
+// the runtime started with its table objects and an empty window shown.
+//
+// Goal: the list's open (less that floor) and its search at most twice the
+// raw work.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "core/requisites_check.h"
+#include "core/tables.h"
+#include "directories/counterparty_filters.h"
+#include "directories/counterparty_list.h"
+#include "platform/runtime/thread.h"
+#include "platform/store/table_sql.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/driver.h"
+#include "platform/ui/procedure.h"
+#include "platform/ui/window_controller.h"
+#include "tests/support/fill_table.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/thread_one.h"
+
+namespace {
+
+constexpr int kCounterparties = 100'000;
+constexpr int kPage = 16;  // the list's page
+constexpr int kUnique = 73'456;
+const char* const kUniqueText = "123-45-67";
+
+struct World {
+  World() : folder("bench-counterparty-list", ScratchFolder::Enter) {
+    InstallThreadDictionary();
+    ui::setBackend(&backend);
+    PassThreadOne();
+    int t = startThread([](const ThreadParams&) {
+      auto& clients = Clients();
+      char text[80];
+      fillTable(clients.file(), kCounterparties, [&](int i) {
+        ClientsRecord& c = clients.rec;
+        c.NOMER = i + 1;
+        std::snprintf(text, sizeof text, "ООО \"Контрагент %06d\"", (i * 7919) % kCounterparties);
+        c.PAY = text;
+        std::snprintf(text, sizeof text, "Контрагент %06d", i);
+        c.NAME = text;
+        // A sound taxpayer and bank for most, a wrong key for every tenth.
+        c.INN = i % 10 ? "7707083893" : "7707083894";
+        c.KPP = "770701001";
+        c.BANK = "ПАО СБЕРБАНК, г. Москва";
+        c.BIK1 = "044525225";
+        c.COUNT1 = i % 10 ? "40702810200000000001" : "40702810200000000002";
+        c.COUNT2 = "30101810400000000225";
+        std::snprintf(text, sizeof text, "г. Москва, ул. Лесная, д. %d", i % 300);
+        c.ADRESS = text;
+        c.FADRESS = text;
+        std::snprintf(text, sizeof text, "+7 495 %03d-%02d-%02d", i % 1000, i % 100, i % 97);
+        c.PHONE_1 = i == kUnique ? std::string("+7 999 ") + kUniqueText : std::string(text);
+        c.EMAIL_1 = "office@example.ru";
+        c.CVID = i % 20;
+        c.BLACKLIS = i % 50 == 0;
+      });
+    });
+    while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+
+  ScratchFolder folder;
+  ui::HeadlessBackend backend;
+};
+
+World* built = nullptr;
+World& world() {
+  if (!built) built = new World;
+  return *built;
+}
+
+size_t rowsOf(ui::Driver& d, int win) { return d.control(win, "?BROWSE:1").page.rows.size(); }
+
+int openList(ui::Driver& driver) {
+  startThread([](const ThreadParams&) { Browse_Client({}); });
+  int win = driver.waitWindow("Контрагенты");
+  driver.waitUntil([&] { return rowsOf(driver, win) == kPage; });
+  return win;
+}
+
+void closeList(ui::Driver& driver, int win) {
+  driver.closeBox(win);
+  driver.waitClosed(win);
+  while (liveThreadCount() > 0) std::this_thread::yield();
+}
+
+// ---- the list ----------------------------------------------------------------------
+
+void List_OpenToFirstPage(benchmark::State& state) {
+  world();
+  ui::Driver driver(world().backend);
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    int win = openList(driver);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    closeList(driver, win);
+  }
+}
+
+void List_SearchOneRecord(benchmark::State& state) {
+  world();
+  ui::Driver driver(world().backend);
+  int win = openList(driver);
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    driver.set(win, "?LOC:FILT", kUniqueText);
+    driver.waitUntil([&] { return rowsOf(driver, win) == 1; });
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    driver.set(win, "?LOC:FILT", "");
+    driver.waitUntil([&] { return rowsOf(driver, win) == kPage; });
+  }
+  closeList(driver, win);
+}
+
+void Floor_ThreadAndWindow(benchmark::State& state) {
+  world();
+  ui::Driver driver(world().backend);
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    startThread([](const ThreadParams&) {
+      ui::WindowController w("Пусто");
+      w.run();
+    });
+    int win = driver.waitWindow("Пусто");
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    closeList(driver, win);
+  }
+}
+
+// ---- raw SQLite ----------------------------------------------------------------
+
+int collate(void*, int na, const void* a, int nb, const void* b) {
+  return collateRu1251({static_cast<const char*>(a), size_t(na)}, {static_cast<const char*>(b), size_t(nb)});
+}
+
+struct Raw {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* st = nullptr;
+  std::shared_ptr<const TableSql> sql = tableSql(ClientsTable);
+  ClientsRecord rec;
+
+  void open() {
+    sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_create_collation(db, kRussianCollation, SQLITE_UTF8, nullptr, collate);
+    std::string text = "SELECT " + sql->selectList + " FROM " + sql->table + " WHERE PAY<>'' ORDER BY PAY,_id";
+    if (sqlite3_prepare_v2(db, text.c_str(), -1, &st, nullptr)) std::abort();
+  }
+  void close() {
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  // The first `want` rows in name order that the search keeps, each row
+  // decoded and its requisites marked as the list marks them.
+  int read(int want, const CounterpartySearch& search) {
+    int rows = 0;
+    while (rows < want && sqlite3_step(st) == SQLITE_ROW) {
+      readRecord(st, 2, &rec, *sql);
+      if (!search.matches(rec)) continue;
+      benchmark::DoNotOptimize(MarkRequisites(rec));
+      ++rows;
+    }
+    sqlite3_reset(st);
+    return rows;
+  }
+};
+
+void Raw_OpenToFirstPage(benchmark::State& state) {
+  world();
+  Raw raw;
+  for (auto _ : state) {
+    raw.open();
+    if (raw.read(kPage, CounterpartySearch()) != kPage) std::abort();
+    raw.close();
+  }
+}
+
+void Raw_SearchOneRecord(benchmark::State& state) {
+  world();
+  Raw raw;
+  raw.open();
+  for (auto _ : state)
+    if (raw.read(kPage, CounterpartySearch(kUniqueText)) != 1) std::abort();
+  raw.close();
+}
+
+BENCHMARK(Floor_ThreadAndWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Raw_OpenToFirstPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(List_OpenToFirstPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Raw_SearchOneRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(List_SearchOneRecord)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (built) {
+    std::filesystem::current_path(built->folder.previous());
+    std::filesystem::remove_all(built->folder.path());
+  }
+  std::fflush(nullptr);
+  std::_Exit(0);  // runtime threads' connections are not torn down at exit
+}

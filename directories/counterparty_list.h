@@ -1,0 +1,13 @@
+#pragma once
+// "Контрагенты": every counterparty and own enterprise, with their wrong
+// requisites marked, the search, the forms, the card, the registers and the
+// reconciliation act.
+
+#include "platform/runtime/thread.h"
+
+// Parameter 1 the mode: "1" opens among the own enterprises at the full name
+// in parameter 2; anything else on the first tab. With request 4 in the
+// thread's request code the list is a picker: "Выбрать" leaves the chosen
+// counterparty in the Clients buffer with response 1 and shows its message
+// when it has one; request 6 only shows.
+void Browse_Client(const ThreadParams& params);
