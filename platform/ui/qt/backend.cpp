@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -158,14 +159,19 @@ void QtBackend::waitCursor(bool on) {
   });
 }
 
-void QtBackend::showHelp(std::string topic) {
-  onGui([this, topic = std::move(topic)] {
+bool QtBackend::showHelp(std::string topic) {
+  // Whether the page is there is the file system's to say, on any thread;
+  // the program tells the user when it is not.
+  QString folder = helpFolder();
+  QString file = folder.isEmpty() || topic.empty()
+                     ? QString()
+                     : QDir(folder).filePath(QString::fromStdString(topic));
+  bool installed = !file.isEmpty() && QFileInfo(file).isFile();
+  onGui([this, topic = std::move(topic), file, installed] {
     help_ = topic;
-    QString folder = helpFolder();
-    if (folder.isEmpty()) return;
-    QString file = QDir(folder).filePath(QString::fromStdString(topic));
-    if (QFileInfo::exists(file)) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (installed) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
   });
+  return installed;
 }
 
 void QtBackend::copyToClipboard(std::string text) {
@@ -263,6 +269,22 @@ bool QtBackend::edit(int window, int control, std::string_view typed) {
 bool QtBackend::press(int window, int control) {
   QtWindow* w = find(window);
   return w && !screen_.isBlocked(window) && w->press(control);
+}
+
+bool QtBackend::type(int window, int control, std::string_view typed) {
+  QtWindow* w = find(window);
+  if (!w || screen_.isBlocked(window)) return false;
+  auto* edit = qobject_cast<QLineEdit*>(w->widget(control));
+  if (!edit || !edit->isEnabled() || edit->isReadOnly()) return false;
+  edit->setFocus();
+  edit->selectAll();
+  for (QChar ch : QString::fromUtf8(typed.data(), qsizetype(typed.size()))) {
+    int code = ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_unknown;
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(edit, &press);
+  }
+  // Leaving the entry takes what it holds.
+  return w->edit(control, edit->text());
 }
 
 bool QtBackend::choose(int window, int control, int index) {

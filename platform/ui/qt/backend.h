@@ -42,7 +42,7 @@ class QtBackend : public Backend, private ScreenListener {
   void apply(int window, std::vector<Change> changes) override;
   void close(int window) override;
   void waitCursor(bool on) override;
-  void showHelp(std::string topic) override;
+  bool showHelp(std::string topic) override;
   void copyToClipboard(std::string text) override;
   Screen& screen() override { return screen_; }
 
@@ -50,6 +50,7 @@ class QtBackend : public Backend, private ScreenListener {
   // thread); each answers whether the widget took the action.
   bool edit(int window, int control, std::string_view typed) override;
   bool press(int window, int control) override;
+  bool type(int window, int control, std::string_view typed) override;
   bool choose(int window, int control, int index) override;
   bool activate(int window, int control, int row) override;
   bool key(int window, int code, int focus) override;

@@ -45,6 +45,7 @@
 #include "platform/ui/qt/image.h"
 #include "platform/ui/qt/list.h"
 #include "platform/ui/qt/look.h"
+#include "platform/ui/qt/picture_validator.h"
 #include "platform/runtime/qt_values.h"
 #include "platform/ui/screen.h"
 
@@ -657,6 +658,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
         int chars = c.picture.empty() ? c.maxChars : Picture(c.picture).width();
         if (chars > 0) edit->setMaxLength(chars);
       }
+      if (QValidator* v = pictureValidator(c.picture, edit)) edit->setValidator(v);
       edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * (charsOf(c) + 2));
       if (c.width) edit->setMinimumWidth(int(c.width * unitX()));
       if (effectivePicker(c) != Picker::None) edit->setContextMenuPolicy(Qt::NoContextMenu);
