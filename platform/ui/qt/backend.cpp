@@ -251,12 +251,31 @@ void QtBackend::closed(int window) {
     AppSettingsStore().updatePosition(w.procedure(), pos);
   }
   w.dismiss();
+  resumeAt_.erase(window);
   windows_.erase(it);
   if (watcher_) watcher_();
 }
 
 void QtBackend::blocked(int window, bool blocked) {
-  if (QtWindow* w = find(window)) w->setBlocked(blocked);
+  QtWindow* w = find(window);
+  if (!w) return;
+  auto* sub = qobject_cast<QMdiSubWindow*>(w->top());
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  if (blocked && area && area->currentSubWindow() == sub) {
+    // Disabling the controls hands their focus on along the frame's chain,
+    // into another child: the user comes back here when the box is answered.
+    QWidget* focus = sub->widget() ? sub->widget()->focusWidget() : nullptr;
+    resumeAt_[window] = focus ? focus : sub;
+  }
+  w->setBlocked(blocked);
+  if (blocked) return;
+  auto it = resumeAt_.find(window);
+  if (it == resumeAt_.end()) return;
+  QPointer<QWidget> focus = it->second;
+  resumeAt_.erase(it);
+  if (!area) return;
+  area->setActiveSubWindow(sub);
+  if (focus && focus != sub) focus->setFocus();
 }
 
 // ---- the user side, through the widgets ----

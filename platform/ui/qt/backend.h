@@ -91,6 +91,9 @@ class QtBackend : public Backend, private ScreenListener {
   int waitDepth_ = 0;
   std::string help_;
   std::unique_ptr<QObject> filter_;
+  // Child windows blocked while the user was in them, and the control that
+  // had the focus: they take it back when they are free again.
+  std::map<int, QPointer<QWidget>> resumeAt_;
 };
 
 }  // namespace ui
