@@ -1,13 +1,24 @@
 // Shell windows on Qt (offscreen) as a new user meets them: counts typed
-// into the banknote counter key by key, and help asked for where no help
-// pages are installed.
+// into the banknote counter key by key, help asked for where no help pages
+// are installed, the settings form through its tabs, and dialogs as wide as
+// their titles.
 #include <optional>
+#include <string>
 #include <ostream>
 
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QWidget>
+
+#include "core/load_setup.h"
 #include "core/new_base.h"
+#include "core/program_state.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "shell/banknote_counter.h"
+#include "shell/report_choices.h"
+#include "shell/setup_form.h"
+#include "shell/work_date_dialogs.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
 #include "tests/shell/settings_fixture.h"
 #include "tests/support/scratch_folder.h"
@@ -89,6 +100,64 @@ TEST_F(ShellOnQt, HelpWithoutItsPagesSaysItIsNotInstalled) {
   driver.waitClosed(box);
   EXPECT_EQ(backend->lastHelpTopic(), "BanknotInfo.htm");
   close(win);
+}
+
+// Every tab of the settings form fits the room the form opens with: the
+// form never grows as the user goes through its tabs, and stays within a
+// frame on a screen of 1024 × 768.
+TEST_F(ShellOnQt, TheSettingsFormKeepsItsSizeThroughItsTabs) {
+  int thread = startThread([](const ThreadParams&) {
+    LoadSetUp();
+    PendingRequest = 6;
+    Form_Setup();
+  });
+  int win = driver.waitWindow("Просмотр настройки");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+  auto settled = [&] {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    QSize size = backend->widget(win)->size();
+    return std::to_string(size.width()) + " × " + std::to_string(size.height());
+  };
+  const std::string opened = settled();
+  for (int tab : {2, 3, 4, 1, 2, 3}) {
+    driver.chooseTab(win, "?SHEET", tab);
+    EXPECT_EQ(settled(), opened) << "tab " << tab;
+  }
+  QSize size = backend->widget(win)->size();
+  EXPECT_LE(size.width(), 1000) << opened;
+  EXPECT_LE(size.height(), 700) << opened;
+  driver.press(win, "?OK");
+  driver.waitClosed(win);
+  EXPECT_TRUE(ended(thread));
+}
+
+// A dialog is wide enough to show its whole title beside the title bar's
+// icon and buttons.
+TEST_F(ShellOnQt, DialogsAreAsWideAsTheirTitles) {
+  struct Dialog {
+    const char* title;
+    void (*open)();
+  };
+  for (const Dialog& d : {Dialog{"Изменение текущей даты работы", [] { AskCurDate(); }},
+                          Dialog{"Выберите шрифт и цвет для отчетов ...",
+                                 [] {
+                                   std::string face = "Arial";
+                                   uint32_t color = 0;
+                                   ChooseReportFont(face, color, "Выберите шрифт и цвет для отчетов ...");
+                                 }}}) {
+    int thread = startThread([open = d.open](const ThreadParams&) { open(); });
+    int win = driver.waitWindow(d.title);
+    ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    QWidget* top = backend->widget(win);
+    QFont bold = top->font();
+    bold.setBold(true);
+    EXPECT_GE(top->width(), QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(d.title)) + 100)
+        << d.title;
+    driver.closeBox(win);
+    driver.waitClosed(win);
+    EXPECT_TRUE(ended(thread));
+  }
 }
 
 }  // namespace

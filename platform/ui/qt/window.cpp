@@ -486,9 +486,25 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
     top_ = dialog;
   }
   if (const auto& look = windowLook(); look.window) look.window(*dialog, spec.focusHighlighter);
+  // A dialog is wide enough for its whole title in the title bar: the
+  // title, the icon and the three buttons beside it.
+  if (!child) {
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    body_->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(q(spec.title)) + 120);
+  }
   // A window that cannot be resized takes exactly the room its controls ask.
   if (!spec.resizable) dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
   top_->adjustSize();
+  // adjustSize keeps a dialog within two thirds of the screen; one that asks
+  // for more would grow later, as the tabs it holds are first shown. It
+  // opens at the size its controls ask, as far as the screen allows.
+  if (!child) {
+    QSize wanted = top_->sizeHint();
+    if (QScreen* screen = top_->screen())
+      wanted = wanted.boundedTo(screen->availableGeometry().size() - QSize(20, 60));
+    top_->resize(top_->size().expandedTo(wanted));
+  }
   if (spec.atMouse) top_->move(QCursor::pos());
   if (spec.hidden) return;  // shown when the program asks
   top_->show();
