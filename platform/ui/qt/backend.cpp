@@ -262,10 +262,14 @@ void QtBackend::blocked(int window, bool blocked) {
   auto* sub = qobject_cast<QMdiSubWindow*>(w->top());
   QMdiArea* area = sub ? sub->mdiArea() : nullptr;
   if (blocked && area && area->currentSubWindow() == sub) {
-    // Disabling the controls hands their focus on along the frame's chain,
-    // into another child: the user comes back here when the box is answered.
+    // Disabling the controls would hand their focus on along the frame's
+    // chain, into another child: the user comes back here when the box is
+    // answered.
     QWidget* focus = sub->widget() ? sub->widget()->focusWidget() : nullptr;
     resumeAt_[window] = focus ? focus : sub;
+    // The child's frame keeps the focus meanwhile, so no other child is
+    // raised over it while its box is open.
+    if (focus) sub->setFocus();
   }
   w->setBlocked(blocked);
   if (blocked) return;

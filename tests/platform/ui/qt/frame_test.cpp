@@ -207,6 +207,35 @@ TEST_F(QtFrame, AnAnsweredMessageBoxLeavesItsOwnChildActive) {
   }
 }
 
+// A child that closes hands the frame back to the child the user was in
+// before it, not to the next one opened.
+TEST_F(QtFrame, AClosedChildLeavesTheOneActiveBeforeIt) {
+  startFrame();
+  std::vector<int> wins;
+  std::vector<QMdiSubWindow*> subs;
+  for (const char* title : {"Первый", "Второй", "Третий"}) {
+    startThread([title](const ThreadParams&) {
+      WindowController w(title, {.procedure = "QtFrameChild"});
+      auto& close = w.button("Закрыть");
+      w.onAccepted(close, [&] { w.close(); });
+      w.run();
+    });
+    wins.push_back(driver.waitWindow(title));
+    ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(wins.back()) != nullptr; }));
+    subs.push_back(qobject_cast<QMdiSubWindow*>(backend->widget(wins.back())));
+  }
+  QMdiArea* mdi = subs[0]->mdiArea();
+  for (int chosen : {2, 0, 1}) {
+    mdi->setActiveSubWindow(subs[size_t(chosen)]);
+    ASSERT_TRUE(driver.waitUntil([&] { return mdi->activeSubWindow() == subs[size_t(chosen)]; }));
+  }
+  driver.press(wins[1], "Закрыть");
+  driver.waitClosed(wins[1]);
+  ASSERT_TRUE(driver.waitUntil([&] { return mdi->activeSubWindow() != nullptr; }));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(mdi->activeSubWindow(), subs[0]);
+}
+
 TEST_F(QtFrame, CloseBoxClosesTheFrameWithItsChildren) {
   startFrame();
   int child = startThread([](const ThreadParams&) {
