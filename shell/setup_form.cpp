@@ -115,8 +115,8 @@ void paymentOrders(Container& tab, SetUpRecord& s) {
                 ui::tableItems(Chem(), {.key = CHE::BY_NAME, .text = CHE::NAME, .value = CHE::NUMBER}),
                 {.name = "?SET:CHEM_VID"});
   left.stretch();
-  // The group's long caption over two lines above it keeps the tab narrow.
-  right.prompt(" &Формат печати суммы платежного поручения\n и кассового ордера (12345678.90)");
+  // The group's long caption, over three lines above it, keeps the tab narrow.
+  right.prompt(" &Формат печати суммы платежного\n поручения и кассового ордера\n (12345678.90)");
   auto& amounts = right.options({}, &s.FORMATS, {.name = "?SET:FORMATS"});
   for (int format = 1; format <= 18; ++format) amounts.radio(formatSample(format), std::to_string(format));
   right.stretch();

@@ -521,8 +521,9 @@ void ReportPreview::Window::saveAs() {
     ui::WindowController d("Сохранение отчета", {.dialog = true});
     d.prompt("Формат:");
     d.dropList(&chosen, items, {.name = "?TARGET"});
-    auto& yes = d.button("OK", {.name = "?OK", .isDefault = true});
-    auto& no = d.button("Отменить", {.name = "?CANCEL", .isCancel = true});
+    auto& buttons = d.row();
+    auto& yes = buttons.button("OK", {.name = "?OK", .isDefault = true});
+    auto& no = buttons.button("Отменить", {.name = "?CANCEL", .isCancel = true});
     d.onAccepted(yes, [&] {
       ok = true;
       d.close();
@@ -584,7 +585,8 @@ bool ReportPreview::Window::writeWithProgress(ReportExporter& target, const std:
 // Every page as a picture in an HTML page of the program's temporary folder;
 // a page that cannot be written is told of and the next one follows.
 void ReportPreview::Window::picturesInHtml() {
-  const std::string folder = TempFolder();
+  const std::string folder = TempFolder();  // with its separator
+  const std::string named = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
   PicturesExport result = exportPagesAsPictures(
       *p_.pages_, folder, [](int page, const std::string& file, const std::string& reason) {
         ui::message(" Не удалось записать лист " + std::to_string(page) + " отчета в файл " + file +
@@ -592,7 +594,7 @@ void ReportPreview::Window::picturesInHtml() {
                     "Ошибка копирования листов отчета", ui::MessageIcon::Exclamation);
       });
   if (result.html.empty()) {
-    ui::message(" Не удалось создать файл отчета в папке " + folder + ":| " + result.htmlError + " !",
+    ui::message(" Не удалось создать файл отчета в папке " + named + ":| " + result.htmlError + " !",
                 "Невозможно создать HTML файл", ui::MessageIcon::Exclamation);
     return;
   }
