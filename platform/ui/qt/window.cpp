@@ -1242,14 +1242,21 @@ void QtWindow::watchSize(QWidget* w, int control) {
 
 void QtWindow::reportSizes() {
   if (dismissed_) return;
+  std::vector<std::pair<int, QSize>> changed;
   for (auto& [control, w] : sized_) {
     if (!w) continue;
     QSize size = w->size();
     if (auto* view = dynamic_cast<ImageView*>(w->parentWidget())) size = view->maximumViewportSize();
     if (sentSizes_[control] == size) continue;
     sentSizes_[control] = size;
-    screen_.resize(id_, control, size.width(), size.height());
+    changed.emplace_back(control, size);
   }
+  // Telling the model closes the window when its thread has ended, and this
+  // object goes with it: nothing of it is touched after the first call.
+  Screen& screen = screen_;
+  const int window = id_;
+  for (const auto& [control, size] : changed)
+    if (!screen.resize(window, control, size.width(), size.height())) break;
 }
 
 void QtWindow::setBlocked(bool blocked) {
