@@ -12,6 +12,7 @@
 #include "core/work_date.h"
 #include "core/work_files.h"
 #include "platform/runtime/picture.h"
+#include "platform/store/database.h"
 #include "platform/ui/events.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_controller.h"
@@ -96,6 +97,10 @@ void About(const ThreadParams& params) {
   std::string tmpPath = TempFolder();
   std::string softPath = pathOf("/proc/self/exe");
   std::string bdPath = withSeparator(pathOf(std::filesystem::current_path()));
+  // Every table lives in this one file; the statistics name them by their
+  // tables' own file names, which are not files on the disk.
+  std::string bdFile = pathOf(mainDatabasePath());
+  std::string whereTables = "Все списки хранятся в одном файле Базы Данных: " + bdFile;
   std::string softDate = "от  " + DateInWords(build);
   std::string sDate = leftAligned(Picture("d6.b").format(GetWorkDate())) + " г.";
   std::string softVid = StorageKindWord(kind);
@@ -158,12 +163,14 @@ void About(const ThreadParams& params) {
   labelled("Каталог ТМР:", &tmpPath, "?LOC:TMPPATH");
   labelled("Программа:", &softPath, "?LOC:SOFTPATH");
   labelled("Каталог Базы Данных:", &bdPath, "?LOC:BDPATH");
+  labelled("Файл Базы Данных:", &bdFile, "?LOC:BDFILE");
   labelled("Текущая дата:", &sDate, "?LOC:SDATE");
   addresses.stretch();
 
   auto& base = sheet.tab("&4. База Данных");
+  value(base, &whereTables, "?LOC:WHERE");
   auto& list = base.list({{.title = "Наименование списка", .width = 200},
-                          {.title = "Файл", .width = 40},
+                          {.title = "Таблица", .width = 40},
                           {.title = "Записей", .width = 50, .align = ui::Align::Right},
                           {.title = "1 запись (Byte)", .width = 70, .align = ui::Align::Right},
                           {.title = "Размер (KByte)", .width = 70, .align = ui::Align::Right}},

@@ -89,9 +89,14 @@ ReportParameters Ask_Report(ReportParameters p) {
   auto& collateBox = copiesGroup.check("Сортировать копии в подбор", &collate,
                                        {.name = "?LOC:COLLATE", .disabled = true});
   w.check("Создать Email", &mail, {.name = "?LOC:EMAIL", .hidden = !p.offerEmail});
+  // Without a printer the line says so rather than standing blank.
+  auto printerText = [](const std::string& name) {
+    return name.empty() ? std::string("не установлен ни один принтер") : name;
+  };
+  std::string shownPrinter = printerText(printerName);
   auto& printerRow = w.row();
   printerRow.prompt("Принтер:");
-  printerRow.text(&printerName, {}, {.name = "?LOC:PNAME"});
+  printerRow.text(&shownPrinter, {}, {.name = "?LOC:PNAME"});
   auto& period = w.group(" Укажите период для отчета ", {.name = "?PERIOD", .hidden = !p.askPeriod});
   auto& from = period.row();
   from.prompt("&с");
@@ -140,6 +145,7 @@ ReportParameters Ask_Report(ReportParameters p) {
     std::string chosen = printerName;
     if (ChoosePrinter(chosen)) {
       printerName = cut(chosen, 60);
+      shownPrinter = printerText(printerName);
       printer.printer = chosen;
     }
   });

@@ -1,6 +1,13 @@
 #include "shell/column_layout_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "core/program_state.h"
 
@@ -9,11 +16,36 @@ namespace {
 constexpr const char* kApplication = "work";
 constexpr int kUser = 0;
 
+// Opens the file (creating it) and takes a shared lock on it; -1 when it
+// cannot. A reset that removed the file between the two is noticed by the
+// name no longer leading to the file locked, and the file is opened anew.
+int lockShared(const std::string& path) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat held {}, named {};
+    if (::flock(fd, LOCK_SH) == 0 && ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+      return fd;
+    ::close(fd);
+  }
+  return -1;
+}
+
+// "Tallixor_" + eight characters of a build date + ".tlx".
+bool isLayoutFileName(const std::string& name) {
+  const std::string head = "Tallixor_", tail = ".tlx";
+  return name.size() == head.size() + 8 + tail.size() && name.starts_with(head) && name.ends_with(tail);
+}
+
 }  // namespace
 
 ColumnLayoutFile::ColumnLayoutFile() : access_(CFGTable, &rec_) {}
 
-ColumnLayoutFile::~ColumnLayoutFile() { access_.kill(); }
+ColumnLayoutFile::~ColumnLayoutFile() {
+  access_.kill();
+  if (lock_ >= 0) ::close(lock_);
+}
 
 // Opened on first use, under the name the frame gave; until the frame has
 // named it there is no file and nothing is kept.
@@ -21,6 +53,8 @@ bool ColumnLayoutFile::ready() {
   if (access_.isOpen()) return true;
   std::string name = FormatsFileName();
   if (name.empty()) return false;
+  if (lock_ < 0) lock_ = lockShared(name);
+  if (lock_ < 0) return false;
   access_.setFileName(name);
   return access_.open() == Status::Ok;
 }
@@ -71,4 +105,26 @@ bool ColumnLayoutFile::remove(const std::string& procedure, int list, int number
 
 void InstallColumnLayoutFile() {
   ui::setColumnLayoutStores([] { return std::make_unique<ColumnLayoutFile>(); });
+}
+
+void RemoveUnusedColumnLayoutFiles(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (isLayoutFileName(entry.path().filename().string()) && entry.is_regular_file(ec) &&
+        !entry.is_symlink(ec))
+      found.push_back(entry.path());
+  for (const fs::path& path : found) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    // Taken only when no list holds the file; held while it goes, so that a
+    // list opening it meanwhile waits and then makes a new one.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      fs::remove(path, ec);
+      for (const char* companion : {"-journal", "-wal", "-shm"})
+        fs::remove(path.string() + companion, ec);
+    }
+    ::close(fd);
+  }
 }

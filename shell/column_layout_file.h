@@ -12,6 +12,10 @@
 #include "platform/store/table_access.h"
 #include "platform/ui/column_layout_manager.h"
 
+//
+// While a list has the file open it holds a shared lock on it, so that the
+// interface reset (of this copy of the program or another) leaves the file
+// in place rather than pulling it from under the list.
 class ColumnLayoutFile : public ui::ColumnLayoutStore {
  public:
   ColumnLayoutFile();
@@ -27,7 +31,14 @@ class ColumnLayoutFile : public ui::ColumnLayoutStore {
 
   CFGRecord rec_;
   TableAccessBase access_;
+  int lock_ = -1;  // the shared lock while the file is open
 };
 
 // Hands the window layer's column-layout managers this file.
 void InstallColumnLayoutFile();
+
+// Removes the column-layout files of every build ("Tallixor_????????.tlx")
+// from `folder`, the program's temporary folder, but those a list holds
+// open: such a list would go on writing into a file that is gone and lose
+// what it writes. The file still there tells the caller to warn.
+void RemoveUnusedColumnLayoutFiles(const std::string& folder);

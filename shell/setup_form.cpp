@@ -84,15 +84,23 @@ void general(Container& tab, SetUpRecord& s, ui::RecordForm& form) {
   tab.stretch();
 }
 
+// The tabs are laid out to need about the room of the first one, so that
+// the form keeps one size whichever tab is shown and stays within the frame.
 void paymentOrders(Container& tab, SetUpRecord& s) {
   auto& columns = tab.row();
   auto& left = columns.column();
   auto& right = columns.column();
-  auto& dates = left.options(" Формат печати даты платежки ", &s.FORMATDATE, {.name = "?SET:FORMATDATE"});
+  auto& formats = left.row();
+  auto& dates = formats.options(" Формат печати даты платежки ", &s.FORMATDATE, {.name = "?SET:FORMATDATE"});
   int code = 0;
   for (const char* sample : {"9.05.2004", "09.05.2004", "9 МАЯ 2004 г.", "9.05.2004 года",
                              "09.05.2004 года", "9 МАЯ 2004 года", "09 МАЯ 2004 г.", "09 МАЯ 2004"})
     dates.radio(sample, std::to_string(++code));
+  auto& numbers = formats.column();
+  radios(numbers.options("Формат № платежного поручения:", &s.FORMATNOMERPP, {.name = "?SET:FORMATNOMERPP"}),
+         {{"12", "1"}, {"012", "2"}, {"0012", "3"}});
+  numbers.grid().spin("Статус", &s.STATUS, {.min = "0", .max = "99"}, "n02b", {.name = "?SET:STATUS"});
+  numbers.stretch();
   auto& options = left.group(" Параметры и настройки платежных документов в банк ").grid();
   options.check("Проверять реквизиты", &s.CHECKBANK, {.name = "?SET:CHECKBANK"});
   options.check("Установить срок платежа", &s.FLAGSROK, {.name = "?SET:FLAGSROK"});
@@ -106,41 +114,42 @@ void paymentOrders(Container& tab, SetUpRecord& s) {
   kind.dropList(&s.CHEM_VID,
                 ui::tableItems(Chem(), {.key = CHE::BY_NAME, .text = CHE::NAME, .value = CHE::NUMBER}),
                 {.name = "?SET:CHEM_VID"});
-  radios(left.options("Формат № платежного поручения:", &s.FORMATNOMERPP, {.name = "?SET:FORMATNOMERPP"}),
-         {{"12", "1"}, {"012", "2"}, {"0012", "3"}});
-  left.grid().spin("Статус", &s.STATUS, {.min = "0", .max = "99"}, "n02b", {.name = "?SET:STATUS"});
   left.stretch();
-  auto& amounts = right.options(" &Формат печати суммы платежного поручения и кассового ордера (12345678.90)",
-                                &s.FORMATS, {.name = "?SET:FORMATS"});
+  // The group's long caption, over three lines above it, keeps the tab narrow.
+  right.prompt(" &Формат печати суммы платежного\n поручения и кассового ордера\n (12345678.90)");
+  auto& amounts = right.options({}, &s.FORMATS, {.name = "?SET:FORMATS"});
   for (int format = 1; format <= 18; ++format) amounts.radio(formatSample(format), std::to_string(format));
   right.stretch();
 }
 
 void stock(Container& tab, SetUpRecord& s) {
   tab.check("При списании товаров требовать их наличие на складе", &s.REQOST, {.name = "?SET:REQOST"});
-  auto& precision = tab.row();
-  radios(precision.options(" Точность округления цены ", &s.SETPRICE, {.name = "?SET:SETPRICE"}),
+  auto& choices = tab.row();
+  radios(choices.options(" Точность округления цены ", &s.SETPRICE, {.name = "?SET:SETPRICE"}),
          {{"0.01", "1"}, {"0.001", "2"}, {"0.0001", "3"}});
-  radios(precision.options(" Точность округления количества ", &s.SETKOLVO, {.name = "?SET:SETKOLVO"}),
+  radios(choices.options(" Точность округления количества ", &s.SETKOLVO, {.name = "?SET:SETKOLVO"}),
          {{"1", "1"}, {"0.1", "2"}, {"0.01", "3"}, {"0.001", "4"}});
-  auto& books = tab.group(" Журналы и книги учета ");
+  radios(choices.options(" Выполнять расчет налогов ? ", &s.CALC, {.name = "?SET:CALC"}),
+         {{" Нет", "1"}, {" НДС от цены", "2"}, {" НДС в т.ч. в цене", "3"}, {" НДС в т.ч. в сумме", "4"}});
+  auto& people = tab.row();
+  auto& signatures = people.group(" Подписи ответственных лиц предприятия ").grid();
+  const std::vector<ui::Item> persons =
+      ui::tableItems(Liza(), {.key = LIZ::BY_NAME, .text = LIZ::NAME, .value = LIZ::NUMBER});
+  signatures.dropList("Руководитель", &s.L0, persons, {.name = "?SET:L0"});
+  signatures.dropList("Гл. бухгалтер", &s.L1, persons, {.name = "?SET:L1"});
+  signatures.dropList("Кладовщик", &s.L3, persons, {.name = "?SET:L3"});
+  signatures.dropList("Кассир", &s.L_KA, persons, {.name = "?SET:L_KA"});
+  signatures.dropList("Не печатать", &s.LNOPRINT, persons, {.name = "?SET:LNOPRINT"});
+  auto& side = people.column();
+  auto& books = side.group(" Журналы и книги учета ");
   books.check("Входит в книгу продаж", &s.F_SALE, {.name = "?SET:F_SALE"});
   books.check("Входит в журнал учета с/фактур", &s.F_SF, {.name = "?SET:F_SF"});
-  auto& signatures = tab.group(" Подписи ответственных лиц предприятия ").grid();
-  const std::vector<ui::Item> people =
-      ui::tableItems(Liza(), {.key = LIZ::BY_NAME, .text = LIZ::NAME, .value = LIZ::NUMBER});
-  signatures.dropList("Руководитель", &s.L0, people, {.name = "?SET:L0"});
-  signatures.dropList("Гл. бухгалтер", &s.L1, people, {.name = "?SET:L1"});
-  signatures.dropList("Кладовщик", &s.L3, people, {.name = "?SET:L3"});
-  signatures.dropList("Кассир", &s.L_KA, people, {.name = "?SET:L_KA"});
-  signatures.dropList("Не печатать", &s.LNOPRINT, people, {.name = "?SET:LNOPRINT"});
-  radios(tab.options(" Выполнять расчет налогов ? ", &s.CALC, {.name = "?SET:CALC"}),
-         {{" Нет", "1"}, {" НДС от цены", "2"}, {" НДС в т.ч. в цене", "3"}, {" НДС в т.ч. в сумме", "4"}});
+  side.check("Наличный расчет (для оплаты)", &s.CASSATION, {.name = "?SET:CASSATION"});
+  side.stretch();
   auto& texts = tab.grid();
   texts.field("&Дополнение:", &s.DOPOLN, "s120", {.name = "?SET:DOPOLN"});
   texts.field("&Основание:", &s.OSNOVA, "s120", {.name = "?SET:OSNOVA"});
   texts.spin("Ставка НДС:", &s.NDS, {.min = "0", .max = "99"}, "n_5~ %~b", {.name = "?SET:NDS"});
-  tab.check("Наличный расчет (для оплаты)", &s.CASSATION, {.name = "?SET:CASSATION"});
   tab.stretch();
 }
 

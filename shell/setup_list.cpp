@@ -130,8 +130,12 @@ void Browse_Setup() {
   list.popupItem("Текущая", current);
   list.popupSeparator();
   list.popupItem("Предприятие", enterprise);
+  // The enterprise's card is the counterparty form's: until the program
+  // has one, the button stands greyed rather than doing nothing.
+  const bool cardInstalled = bool(card());
   list.afterReload([&] {
-    for (ui::Control* c : {&view, &enterprise, &copy, &current}) c->enable(!list.empty());
+    for (ui::Control* c : {&view, &copy, &current}) c->enable(!list.empty());
+    enterprise.enable(!list.empty() && cardInstalled);
   });
 
   w.onAccepted(copy, [&] {

@@ -13,5 +13,5 @@ void Browse_Setup();
 // variant's own enterprise: it reads this thread's Clients buffer and the
 // request in PendingRequest (6, view). The counterparty form lives with the
 // directories, above this layer, so the program hands it down at start-up;
-// without it "Предприятие" opens nothing.
+// without it "Предприятие" stands greyed.
 void SetEnterpriseCardProcedure(ui::WindowProcedure form);

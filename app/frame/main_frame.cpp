@@ -17,6 +17,7 @@
 #include "platform/ui/messages.h"
 #include "app/frame/frame_title.h"
 #include "app/frame/runtime_texts.h"
+#include "shell/column_layout_file.h"
 #include "shell/greeting.h"
 #include "shell/new_base_window.h"
 #include "shell/product.h"
@@ -279,7 +280,8 @@ void MainFrame::resetInterface() {
   LoadSetUp();
   writeReportPeriod();
   SetUp().close();
-  DeleteFilesByMask(TempFolder(), "Tallixor_????????.tlx");
+  // A list that has the layout file open keeps it: the warning below says so.
+  RemoveUnusedColumnLayoutFiles(TempFolder());
   toolbarShown_ = true;
   applyToolbar();
   flat_ = false;

@@ -2,6 +2,7 @@
 // The report exporters (HTML, PDF, text): what the export target chooser
 // offers and the preview's saving command runs.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,18 @@ class ReportExporter {
   // The files the last write made (one, or one per page).
   const std::vector<std::string>& outputFiles() const { return outputs_; }
 
+  // Told as the write goes, after each page, with the pages done and all of
+  // them: what the saving command's progress window shows.
+  using PageProgress = std::function<void(int done, int total)>;
+  void onPage(PageProgress progress) { progress_ = std::move(progress); }
+
  protected:
+  void pageDone(size_t done, size_t total) const {
+    if (progress_) progress_(int(done), int(total));
+  }
+
   std::vector<std::string> outputs_;
+  PageProgress progress_;
 };
 
 // Writes `bytes` to `path` through a temporary file in the same folder that

@@ -149,6 +149,7 @@ bool HtmlReportExporter::write(const PageList& pages, const std::string& path, s
       }
     }
     h += "</div>\n";
+    pageDone(i + 1, n);
   }
   h += "</body>\n</html>\n";
   if (!writeFileAtomically(path, h, error)) return false;

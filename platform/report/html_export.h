@@ -27,7 +27,7 @@ class HtmlReportExporter : public ReportExporter {
   HtmlSettings settings;
 
   std::string name() const override { return "HTML"; }
-  std::string filter() const override { return "HTML (*.htm *.html)|*.htm;*.html"; }
+  std::string filter() const override { return "HTML|*.htm;*.html"; }
   std::string extension() const override { return "htm"; }
   std::string outputFile() const override { return settings.outputFile; }
   bool write(const PageList& pages, const std::string& path, std::string* error) override;

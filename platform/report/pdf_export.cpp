@@ -231,7 +231,8 @@ bool addDocumentInformation(PdfFile& pdf, const PdfSettings& s, int pageCount) {
 
 }  // namespace
 
-std::string renderPdf(const PageList& pages, const PdfSettings& settings, std::string* error) {
+std::string renderPdf(const PageList& pages, const PdfSettings& settings, std::string* error,
+                      const ReportExporter::PageProgress& pageDone) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   {
@@ -254,6 +255,7 @@ std::string renderPdf(const PageList& pages, const PdfSettings& settings, std::s
         writer.newPage();
       }
       drawPage(painter, page);
+      if (pageDone) pageDone(int(i) + 1, int(pages.size()));
     }
     if (pages.empty()) {
       painter.begin(&writer);  // an empty report still gives a readable file
@@ -270,7 +272,7 @@ std::string renderPdf(const PageList& pages, const PdfSettings& settings, std::s
 
 bool PdfReportExporter::write(const PageList& pages, const std::string& path, std::string* error) {
   outputs_.clear();
-  std::string bytes = renderPdf(pages, settings, error);
+  std::string bytes = renderPdf(pages, settings, error, progress_);
   if (bytes.empty() || !writeFileAtomically(path, bytes, error)) return false;
   outputs_.push_back(path);
   return true;

@@ -25,13 +25,15 @@ class PdfReportExporter : public ReportExporter {
   PdfSettings settings;
 
   std::string name() const override { return "PDF"; }
-  std::string filter() const override { return "PDF (*.pdf)|*.pdf"; }
+  std::string filter() const override { return "PDF|*.pdf"; }
   std::string extension() const override { return "pdf"; }
   std::string outputFile() const override { return settings.outputFile; }
   bool write(const PageList& pages, const std::string& path, std::string* error) override;
 };
 
 // The PDF of the pages as bytes; empty with a reason when drawing failed.
-std::string renderPdf(const PageList& pages, const PdfSettings& settings, std::string* error);
+// `pageDone` hears of each page drawn (pages done, all of them).
+std::string renderPdf(const PageList& pages, const PdfSettings& settings, std::string* error,
+                      const ReportExporter::PageProgress& pageDone = {});
 
 }  // namespace report

@@ -218,6 +218,7 @@ bool TextReportExporter::write(const PageList& pages, const std::string& path, s
       std::string name = base + "_" + std::to_string(i + 1) + ext;
       if (!writeFileAtomically(name, pageAsText(pages[i].load(), settings), error)) return false;
       outputs_.push_back(name);
+      pageDone(i + 1, pages.size());
     }
     return true;
   }
@@ -225,6 +226,7 @@ bool TextReportExporter::write(const PageList& pages, const std::string& path, s
   for (size_t i = 0; i < pages.size(); ++i) {
     if (i > 0) all += "\f";
     all += pageAsText(pages[i].load(), settings);
+    pageDone(i + 1, pages.size());
   }
   if (!writeFileAtomically(path, all, error)) return false;
   outputs_.push_back(path);

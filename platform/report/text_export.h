@@ -31,7 +31,7 @@ class TextReportExporter : public ReportExporter {
   TextSettings settings;
 
   std::string name() const override { return "Текст"; }
-  std::string filter() const override { return "Текст (*.txt)|*.txt"; }
+  std::string filter() const override { return "Текст|*.txt"; }
   std::string extension() const override { return "txt"; }
   std::string outputFile() const override { return settings.outputFile; }
   bool write(const PageList& pages, const std::string& path, std::string* error) override;

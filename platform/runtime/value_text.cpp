@@ -84,3 +84,12 @@ std::optional<std::string> parseInput(std::string_view pictureView, ValueKind va
     default: return std::string(typed);
   }
 }
+
+bool typingFits(std::string_view pictureView, std::string_view typed) {
+  if (pictureView.empty()) return true;
+  Picture picture(pictureView);
+  if (picture.kind() != Picture::Kind::Number) return true;
+  if (picture.parseNumber(typed)) return true;
+  // One more figure would make it a number: a sign or a point typed so far.
+  return picture.parseNumber(std::string(typed) + "0").has_value();
+}

@@ -19,3 +19,10 @@ std::string displayText(std::string_view picture, ValueKind kind, std::string_vi
 // picture's width.
 std::optional<std::string> parseInput(std::string_view picture, ValueKind kind, int maxChars,
                                       std::string_view typed);
+
+// Whether typing may go on from `typed` in an entry of this picture: a
+// number the picture holds, or the start of one ("-", "12."). A number with
+// more figures than the picture holds is not, so the entry refuses the key
+// that typed it instead of losing the whole number when it is left. Other
+// pictures take every key and judge the whole text.
+bool typingFits(std::string_view picture, std::string_view typed);

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/runtime/thread.h"
+#include "platform/runtime/value_text.h"
 
 namespace ui {
 namespace {
@@ -28,6 +29,28 @@ int newWindowId() {
   return ++last;
 }
 
+bool Backend::type(int window, int control, std::string_view typed) {
+  std::string picture;
+  bool found = false;
+  screen().read(window, [&](const WindowSpec& w) {
+    for (const auto& c : w.controls)
+      if (c.id == control && c.kind == ControlKind::Entry) {
+        picture = c.picture;
+        found = true;
+      }
+  });
+  if (!found) return false;
+  std::string text;
+  for (size_t i = 0; i < typed.size();) {
+    size_t n = 1;  // one character, with its UTF-8 continuation bytes
+    while (i + n < typed.size() && (static_cast<unsigned char>(typed[i + n]) & 0xC0) == 0x80) ++n;
+    std::string next = text + std::string(typed.substr(i, n));
+    if (typingFits(picture, next)) text = std::move(next);
+    i += n;
+  }
+  return edit(window, control, text);
+}
+
 void closeDownAllWindows() {
   for (int owner : backend().screen().owners()) post(owner, event::CloseDown);
 }
@@ -37,9 +60,15 @@ void HeadlessBackend::waitCursor(bool on) {
   waitDepth_ += on ? 1 : -1;
 }
 
-void HeadlessBackend::showHelp(std::string topic) {
+bool HeadlessBackend::showHelp(std::string topic) {
   std::lock_guard lock(mutex_);
   help_ = std::move(topic);
+  return helpInstalled_;
+}
+
+void HeadlessBackend::setHelpInstalled(bool installed) {
+  std::lock_guard lock(mutex_);
+  helpInstalled_ = installed;
 }
 
 void HeadlessBackend::copyToClipboard(std::string text) {

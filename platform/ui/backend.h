@@ -28,7 +28,9 @@ class Backend {
   virtual void close(int window) = 0;
   // The wait cursor, counted: each on needs its off.
   virtual void waitCursor(bool on) = 0;
-  virtual void showHelp(std::string topic) = 0;
+  // Shows a help topic; false when no help pages for it are installed, so
+  // that nothing could be shown.
+  virtual bool showHelp(std::string topic) = 0;
   virtual void copyToClipboard(std::string text) = 0;
 
   // ---- user side ----
@@ -37,6 +39,9 @@ class Backend {
     return screen().edit(window, control, typed);
   }
   virtual bool press(int window, int control) { return screen().press(window, control); }
+  // Types into an entry key by key and leaves it with Tab: a key the
+  // entry's picture refuses is lost, and what the entry holds then is taken.
+  virtual bool type(int window, int control, std::string_view typed);
   virtual bool choose(int window, int control, int index) {
     return screen().choose(window, control, index);
   }
@@ -111,10 +116,12 @@ class HeadlessBackend : public Backend {
   void apply(int window, std::vector<Change> changes) override { screen_.apply(window, changes); }
   void close(int window) override { screen_.close(window); }
   void waitCursor(bool on) override;
-  void showHelp(std::string topic) override;
+  bool showHelp(std::string topic) override;
   void copyToClipboard(std::string text) override;
   Screen& screen() override { return screen_; }
   std::string lastHelpTopic() const override;
+  // Whether the help pages count as installed (they do unless told).
+  void setHelpInstalled(bool installed);
   std::string clipboard() const override;
   int waitCursorDepth() const override;
 
@@ -123,6 +130,7 @@ class HeadlessBackend : public Backend {
   mutable std::mutex mutex_;
   std::string help_, clipboard_;
   int waitDepth_ = 0;
+  bool helpInstalled_ = true;
 };
 
 }  // namespace ui

@@ -149,6 +149,11 @@ void Driver::set(int window, std::string_view which, std::string_view typed) {
           "type \"" + std::string(typed) + "\" into \"" + std::string(which) + "\"");
 }
 
+void Driver::type(int window, std::string_view which, std::string_view typed) {
+  require(backend_.type(window, controlId(window, which), typed),
+          "type \"" + std::string(typed) + "\" key by key into \"" + std::string(which) + "\"");
+}
+
 void Driver::press(int window, std::string_view which) {
   require(backend_.press(window, controlId(window, which)), "press \"" + std::string(which) + "\"");
 }

@@ -52,6 +52,9 @@ class Driver {
 
   // ---- actions ----
   void set(int window, std::string_view which, std::string_view typed);
+  // Types into an entry key by key and leaves it with Tab, as a user does:
+  // the keys its picture refuses are lost.
+  void type(int window, std::string_view which, std::string_view typed);
   void press(int window, std::string_view which);
   void key(int window, int code, std::string_view focus = {});
   void chooseTab(int window, std::string_view sheet, int tab);

@@ -121,7 +121,10 @@ std::optional<std::string> askFileSave(std::string_view title, std::string_view 
 WaitCursor::WaitCursor() { backend().waitCursor(true); }
 WaitCursor::~WaitCursor() { backend().waitCursor(false); }
 
-void showHelp(std::string_view topic) { backend().showHelp(std::string(topic)); }
+void showHelp(std::string_view topic) {
+  if (!backend().showHelp(std::string(topic)))
+    message(" Справка программы не установлена !", "Сообщение", MessageIcon::Exclamation);
+}
 
 void copyToClipboard(std::string_view text) { backend().copyToClipboard(std::string(text)); }
 

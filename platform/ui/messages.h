@@ -49,7 +49,7 @@ class WaitCursor {
 };
 
 // Shows a help topic ("AskReport.htm") from the installed help folder; with
-// no help installed nothing is shown.
+// no help pages installed for it, a notice says so.
 void showHelp(std::string_view topic);
 
 void copyToClipboard(std::string_view text);

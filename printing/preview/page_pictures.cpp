@@ -1,11 +1,15 @@
 #include "printing/preview/page_pictures.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QDesktopServices>
-#include <QFile>
 #include <QImage>
 #include <QUrl>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -30,20 +34,49 @@ std::string fourDigits(std::mt19937& rng) {
   return b;
 }
 
-bool writeNew(const QString& path, const QByteArray& bytes, std::string* error) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(bytes) != bytes.size() ||
-      !f.flush()) {
-    *error = f.errorString().toStdString();
-    if (f.isOpen()) f.remove();
-    return false;
+// Writes a file that must not exist yet; the system's error number when it
+// cannot, and then nothing of it is left.
+int writeNew(const std::string& path, const QByteArray& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  const char* at = bytes.constData();
+  qsizetype left = bytes.size();
+  int error = 0;
+  while (left > 0) {
+    ssize_t n = ::write(fd, at, size_t(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    at += n;
+    left -= n;
   }
-  return true;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error) ::unlink(path.c_str());
+  return error;
 }
 
 }  // namespace
 
-PicturesExport exportPagesAsPictures(const PageList& pages, const std::string& folder) {
+std::string fileFailureText(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS: return "нет доступа к папке";
+    case ENOSPC:
+    case EDQUOT: return "нет места на диске";
+    case ENOENT:
+    case ENOTDIR: return "папка не найдена";
+    case EEXIST: return "файл с таким именем уже есть";
+    case ENAMETOOLONG: return "слишком длинное имя файла";
+    case EFBIG: return "файл слишком велик";
+    default: return "ошибка записи на диск";
+  }
+}
+
+PicturesExport exportPagesAsPictures(const PageList& pages, const std::string& folder,
+                                     const PictureFailure& failed) {
   PicturesExport result;
   namespace fs = std::filesystem;
   std::mt19937 rng{std::random_device{}()};
@@ -55,32 +88,32 @@ PicturesExport exportPagesAsPictures(const PageList& pages, const std::string& f
       free = !fs::exists(base.string() + "_" + std::to_string(i) + ".png");
     if (free) break;
     if (attempt > 1000) {
-      result.failure = PicturesExport::Failure::CreateHtml;
-      result.error = "no free file name in " + folder;
+      result.htmlError = fileFailureText(EEXIST);
       return result;
     }
   }
-  result.html = base.string() + ".htm";
+  std::string html = base.string() + ".htm";
+  for (size_t i = 0; i < pages.size(); ++i)
+    result.pictures.push_back(base.string() + "_" + std::to_string(i + 1) + ".png");
 
-  QByteArray html =
+  QByteArray text =
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>Отчет в формате HTML</title>\n</head>\n<body>\n";
   for (size_t i = 0; i < pages.size(); ++i) {
-    std::string picture = base.string() + "_" + std::to_string(i + 1) + ".png";
     PaperSize size = pages[i].size();
-    html += "<p><img src=\"" +
-            QUrl::fromLocalFile(QString::fromStdString(picture)).toEncoded() + "\" width=\"" +
-            QByteArray::number(std::lround(size.width * kShownDpi / kMilsPerInch)) + "\" height=\"" +
-            QByteArray::number(std::lround(size.height * kShownDpi / kMilsPerInch)) +
+    text += "<p><img src=\"" +
+            QUrl::fromLocalFile(QString::fromStdString(result.pictures[i])).toEncoded() +
+            "\" width=\"" + QByteArray::number(std::lround(size.width * kShownDpi / kMilsPerInch)) +
+            "\" height=\"" + QByteArray::number(std::lround(size.height * kShownDpi / kMilsPerInch)) +
             "\" alt=\"Страница " + QByteArray::number(qlonglong(i + 1)) + "\"></p>\n";
   }
-  html += "</body>\n</html>\n";
-  if (!writeNew(QString::fromStdString(result.html), html, &result.error)) {
-    result.failure = PicturesExport::Failure::CreateHtml;
+  text += "</body>\n</html>\n";
+  if (int error = writeNew(html, text)) {
+    result.htmlError = fileFailureText(error);
     return result;
   }
+  result.html = html;
   for (size_t i = 0; i < pages.size(); ++i) {
-    std::string picture = base.string() + "_" + std::to_string(i + 1) + ".png";
     QImage img = renderPage(pages[i].load(), kPictureDpi);
     QByteArray png;
     {
@@ -88,11 +121,11 @@ PicturesExport exportPagesAsPictures(const PageList& pages, const std::string& f
       buffer.open(QIODevice::WriteOnly);
       img.save(&buffer, "PNG");
     }
-    if (!writeNew(QString::fromStdString(picture), png, &result.error)) {
-      result.failure = PicturesExport::Failure::WritePicture;
-      return result;
+    if (int error = writeNew(result.pictures[i], png)) {
+      // The page shows as missing in the browser; the others still come.
+      result.failedPages.push_back(int(i) + 1);
+      if (failed) failed(int(i) + 1, result.pictures[i], fileFailureText(error));
     }
-    result.pictures.push_back(picture);
   }
   return result;
 }

@@ -3,10 +3,11 @@
 // picture and one HTML page that shows them one under another, opened in the
 // user's browser.
 //
-// The files go into a folder (the temporary one) under a name made of two
-// random four-digit numbers, and never over a file that is already there: an
-// earlier export stays as it was. A file that cannot be made stops the
-// export with the reason.
+// The files go into a folder (the program's temporary one) under a name made
+// of two random four-digit numbers, and never over a file that is already
+// there: an earlier export stays as it was. Without its HTML page the export
+// stops; a page picture that cannot be written is reported and the export
+// goes on with the next page.
 
 #include <functional>
 #include <string>
@@ -17,15 +18,24 @@
 namespace report {
 
 struct PicturesExport {
-  enum class Failure { None, CreateHtml, WritePicture };
-  Failure failure = Failure::None;
-  std::string error;                  // the file system's reason
-  std::string html;                   // the page written
-  std::vector<std::string> pictures;  // base_1.png, base_2.png …
-  bool ok() const { return failure == Failure::None; }
+  std::string html;                   // the page written; empty when it could not be
+  std::string htmlError;              // why not, in the user's words
+  std::vector<std::string> pictures;  // base_1.png, base_2.png … as the page names them
+  std::vector<int> failedPages;       // pages whose picture could not be written
+  bool ok() const { return !html.empty() && failedPages.empty(); }
 };
 
-PicturesExport exportPagesAsPictures(const PageList& pages, const std::string& folder);
+// Told of each page picture that could not be written: the page (1-based),
+// the file and why not, in the user's words ("нет места на диске").
+using PictureFailure =
+    std::function<void(int page, const std::string& file, const std::string& reason)>;
+
+PicturesExport exportPagesAsPictures(const PageList& pages, const std::string& folder,
+                                     const PictureFailure& failed = {});
+
+// Why a file could not be made, from the system's error number, in the
+// user's words.
+std::string fileFailureText(int error);
 
 // Opens a written document with the desktop's viewer for it; the program
 // installs the desktop's opener, tests their own.

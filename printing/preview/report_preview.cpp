@@ -1,6 +1,5 @@
 #include "printing/preview/report_preview.h"
 
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/work_files.h"
 #include "printing/preview/page_pictures.h"
 #include "platform/report/renderer.h"
 #include "platform/runtime/settings_store.h"
@@ -59,6 +59,7 @@ class ReportPreview::Window {
   bool askJumpToPage();
   void askPageLayout();
   void saveAs();
+  bool writeWithProgress(ReportExporter& target, const std::string& file, std::string* error);
   void picturesInHtml();
   void chooseZoom(int row);
   // The zoom popup at the mouse; the chosen row, 0 when dismissed.
@@ -125,19 +126,16 @@ void ReportPreview::Window::run() {
   for (size_t i = 0; i < zoomRows().size() && i < std::size(zoomChecks_); ++i)
     zoomItems.push_back(&zoomMenu.check(zoomRows()[i].menuText, &zoomChecks_[i]));
 
-  // A toolbar: pictures with their tips; the keys do what the menu's items do.
+  // The toolbar, in its own order; paging is the menu's and the keys' job.
   auto& bar = w.row();
   auto& tbZoom = bar.button("", {.name = "?TBARZOOM", .tip = "Изменить масштаб показываемого листа", .icon = "zoom-in"});
   auto& tbPrint = bar.button("", {.name = "?TBARPRINT", .tip = "Вывести весь отчет на печать [F2]", .icon = "document-print"});
+  auto& tbExit = bar.button("", {.name = "?TBAREXIT", .tip = "Закрыть окно без печати отчета",
+                                 .icon = "window-close", .isCancel = true});
   auto& tbPrintCurrent = bar.button("", {.name = "?TBARPRINTCURRENT", .tip = "Вывести текущий лист отчета на печать [F3]",
                                          .icon = "document-print-preview"});
   auto& tbPages = bar.button("", {.name = "?TPAGESTOPRINT", .tip = "Вывести на печать указанные страницы [F5]",
                                   .icon = "document-page-setup"});
-  prev_.push_back(&bar.button("", {.name = "?TBARPREVIOUS", .tip = "Просмотр предыдущих листов отчета", .icon = "go-previous"}));
-  next_.push_back(&bar.button("", {.name = "?TBARNEXT", .tip = "Просмотр следующих листов отчета", .icon = "go-next"}));
-  jump_.push_back(&bar.button("", {.name = "?TBARJUMP", .tip = "Переход на указанную страницу отчёта", .icon = "go-jump"}));
-  change_.push_back(&bar.button("", {.name = "?TBARCHANGEDISPLAY", .tip = "Изменить количество отображаемых страниц",
-                                     .icon = "view-grid"}));
   bar.prompt("Лист:");
   page_ = &bar.spin(&current_, {.min = "1", .max = std::to_string(count())}, "n_4b",
                     {.name = "?CURRENTPAGE", .tip = "Укажите номер листа от 1 до " + std::to_string(count()),
@@ -153,8 +151,6 @@ void ReportPreview::Window::run() {
                   .disabled = true});
   auto& tbSave = bar.button("", {.name = "?TBAREXP", .tip = "Экспорт отчета в HTML [F6]", .icon = "document-save-as",
                                  .disabled = p_.targets_.empty()});
-  auto& tbExit = bar.button("", {.name = "?TBAREXIT", .tip = "Закрыть окно без печати отчета",
-                                 .icon = "window-close", .isCancel = true});
   bar.stretch();
   view_ = &w.image({}, {.name = "?PAGEVIEW", .background = kViewBackground});
   auto& status = w.row();
@@ -525,8 +521,9 @@ void ReportPreview::Window::saveAs() {
     ui::WindowController d("Сохранение отчета", {.dialog = true});
     d.prompt("Формат:");
     d.dropList(&chosen, items, {.name = "?TARGET"});
-    auto& yes = d.button("OK", {.name = "?OK", .isDefault = true});
-    auto& no = d.button("Отменить", {.name = "?CANCEL", .isCancel = true});
+    auto& buttons = d.row();
+    auto& yes = buttons.button("OK", {.name = "?OK", .isDefault = true});
+    auto& no = buttons.button("Отменить", {.name = "?CANCEL", .isCancel = true});
     d.onAccepted(yes, [&] {
       ok = true;
       d.close();
@@ -545,19 +542,60 @@ void ReportPreview::Window::saveAs() {
     file = *path;
   }
   std::string error;
-  if (!target->write(*p_.pages_, file, &error)) {
+  if (!writeWithProgress(*target, file, &error)) {
     std::fprintf(stderr, "report export to %s failed: %s\n", file.c_str(), error.c_str());
     ui::message(" Не удалось сохранить отчет в файл " + file + " !", "Ошибка", ui::MessageIcon::Exclamation);
   }
 }
 
+// The export runs inside the progress window's opening, which shows each
+// page as it is written.
+bool ReportPreview::Window::writeWithProgress(ReportExporter& target, const std::string& file,
+                                              std::string* error) {
+  const int n = count();
+  std::string fileText = file;
+  std::string pageText = "Сохранение листа 1 из " + std::to_string(n);
+  std::string percentText = "Выполнено 0%";
+  bool ok = false;
+  ui::WindowController w("Сохранение отчета ...", {.dialog = true, .resizable = false});
+  w.text(&fileText, {}, {.name = "?FILE"});
+  auto& thermometer = w.progress({.name = "?PROGRESS:THERMOMETER", .width = 200});
+  w.text(&pageText, {}, {.name = "?PROGRESS:USERSTRING"});
+  w.text(&percentText, {}, {.name = "?PROGRESS:PCTTEXT"});
+  w.onOpen([&] {
+    {
+      ui::WaitCursor busy;
+      target.onPage([&](int done, int total) {
+        const int percent = total > 0 ? done * 100 / total : 100;
+        thermometer.setPercent(percent);
+        pageText = "Сохранение листа " + std::to_string(std::min(done + 1, total)) + " из " +
+                   std::to_string(total);
+        percentText = "Выполнено " + std::to_string(percent) + "%";
+        w.flush();
+      });
+      ok = target.write(*p_.pages_, file, error);
+      target.onPage(nullptr);
+    }
+    w.close();
+  });
+  w.run();
+  return ok;
+}
+
+// Every page as a picture in an HTML page of the program's temporary folder;
+// a page that cannot be written is told of and the next one follows.
 void ReportPreview::Window::picturesInHtml() {
-  PicturesExport result = exportPagesAsPictures(*p_.pages_, QDir::tempPath().toStdString());
-  if (!result.ok()) {
-    ui::message(result.error,
-                result.failure == PicturesExport::Failure::CreateHtml ? "Невозможно создать HTML файл"
-                                                                      : "Ошибка копирования листов отчета",
-                ui::MessageIcon::Exclamation);
+  const std::string folder = TempFolder();  // with its separator
+  const std::string named = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+  PicturesExport result = exportPagesAsPictures(
+      *p_.pages_, folder, [](int page, const std::string& file, const std::string& reason) {
+        ui::message(" Не удалось записать лист " + std::to_string(page) + " отчета в файл " + file +
+                        ":| " + reason + " !",
+                    "Ошибка копирования листов отчета", ui::MessageIcon::Exclamation);
+      });
+  if (result.html.empty()) {
+    ui::message(" Не удалось создать файл отчета в папке " + named + ":| " + result.htmlError + " !",
+                "Невозможно создать HTML файл", ui::MessageIcon::Exclamation);
     return;
   }
   openDocument(result.html);

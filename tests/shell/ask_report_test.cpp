@@ -1,9 +1,11 @@
 // The report-parameter dialog: the period from the registry or the
 // settings, its bounds and field rules, copies, the e-mail byte, the silent
-// call and the font, as a report on its own thread sees them.
+// call, the font and the printer line, as a report on its own thread sees
+// them.
 #include <ostream>
 
 #include "platform/report/printing.h"
+#include "platform/ui/messages.h"
 #include "shell/ask_report.h"
 #include "tests/shell/report_shell_fixture.h"
 
@@ -239,6 +241,36 @@ TEST_F(AskReport, ThePreviewBoxAndTheFontAreRememberedAndHandedBack) {
   EXPECT_EQ(AppSettingsStore().getNumber("", "Destinations", -1), 0);
   EXPECT_EQ(a.fontName, "Arial");
   EXPECT_EQ(a.fontColor, 0x0000ff);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AskReport, ThePrinterLineNamesThePrinterOrSaysNoneIsInstalled) {
+  addSetUp(93);
+  report::setChosenPrinterName("Kyocera FS-1020");
+  Answer chosen;
+  int t = call(chosen, "Отчет", 0);
+  int w = window();
+  EXPECT_EQ(driver.text(w, "?LOC:PNAME"), "Kyocera FS-1020");
+  driver.press(w, "?CANCEL");
+  ASSERT_TRUE(ended(t));
+  report::setChosenPrinterName("");
+
+  if (!report::defaultPrinterName().empty()) GTEST_SKIP() << "this machine has a printer";
+  Answer none;
+  t = call(none, "Отчет", 0);
+  w = window();
+  EXPECT_EQ(driver.text(w, "?LOC:PNAME"), "не установлен ни один принтер");
+  // Choosing one says the same in a box, and the line stays as it was.
+  driver.press(w, "?PRINTER");
+  int box = driver.waitMessage("Сообщение");
+  EXPECT_EQ(driver.messageText(box), " Не установлен ни один принтер !");
+  driver.answer(box, ui::button::Ok);
+  EXPECT_EQ(driver.text(w, "?LOC:PNAME"), "не установлен ни один принтер");
+  driver.press(w, "?CANCEL");
+  ASSERT_TRUE(ended(t));
 }
 
 }  // namespace

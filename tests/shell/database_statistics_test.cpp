@@ -1,5 +1,6 @@
 // The database statistics of the About window on a small database built
 // through the file layer.
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -115,6 +116,13 @@ TEST_F(Statistics, AboutWindowListsThemWithTheTotals) {
   EXPECT_EQ(rows[3].cells[2].text, "3");
   EXPECT_EQ(rows[0].cells[2].text, "");           // blank for no records
   EXPECT_EQ(rows[0].cells[3].text, "0");
+  // The tables keep their own file names; where the data really are is said
+  // beside them: one database file in the current folder.
+  const std::string dbFile =
+      (std::filesystem::weakly_canonical(std::filesystem::current_path()) / "work.db").string();
+  EXPECT_EQ(driver.control(win, "?LIST").columns[1].title, "Таблица");
+  EXPECT_EQ(driver.value(win, "?LOC:WHERE"), "Все списки хранятся в одном файле Базы Данных: " + dbFile);
+  EXPECT_EQ(driver.value(win, "?LOC:BDFILE"), dbFile);
   std::string totals = driver.value(win, "?LOC:SIZEMB");
   EXPECT_NE(totals.find("Списков:         30    Записей:          4"), std::string::npos) << totals;
   EXPECT_EQ(driver.text(win, "?LOC:SOFTVID:2"), "???");

@@ -286,6 +286,20 @@ TEST_F(SetupList, EnterpriseThatNoLongerExistsOpensNothing) {
   EXPECT_FALSE(shown);
 }
 
+TEST_F(SetupList, EnterpriseStandsGreyedUntilTheProgramHasACounterpartyCard) {
+  int win = open();
+  driver.waitUntil([&] { return !driver.control(win, "?VIEW").disabled; });
+  EXPECT_TRUE(driver.control(win, "?ENTERPRISE").disabled);
+  EXPECT_THROW(driver.press(win, "Предприятие"), ui::DriverError);
+  close(win);
+
+  SetEnterpriseCardProcedure([] { PendingRequest = 0; });
+  win = open();
+  driver.waitUntil([&] { return !driver.control(win, "?VIEW").disabled; });
+  EXPECT_FALSE(driver.control(win, "?ENTERPRISE").disabled);
+  close(win);
+}
+
 using EmptySetupList = SettingsWindowsTest;
 
 TEST_F(EmptySetupList, ButtonsThatNeedAVariantAreDisabled) {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -158,14 +159,19 @@ void QtBackend::waitCursor(bool on) {
   });
 }
 
-void QtBackend::showHelp(std::string topic) {
-  onGui([this, topic = std::move(topic)] {
+bool QtBackend::showHelp(std::string topic) {
+  // Whether the page is there is the file system's to say, on any thread;
+  // the program tells the user when it is not.
+  QString folder = helpFolder();
+  QString file = folder.isEmpty() || topic.empty()
+                     ? QString()
+                     : QDir(folder).filePath(QString::fromStdString(topic));
+  bool installed = !file.isEmpty() && QFileInfo(file).isFile();
+  onGui([this, topic = std::move(topic), file, installed] {
     help_ = topic;
-    QString folder = helpFolder();
-    if (folder.isEmpty()) return;
-    QString file = QDir(folder).filePath(QString::fromStdString(topic));
-    if (QFileInfo::exists(file)) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (installed) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
   });
+  return installed;
 }
 
 void QtBackend::copyToClipboard(std::string text) {
@@ -245,12 +251,35 @@ void QtBackend::closed(int window) {
     AppSettingsStore().updatePosition(w.procedure(), pos);
   }
   w.dismiss();
+  resumeAt_.erase(window);
   windows_.erase(it);
   if (watcher_) watcher_();
 }
 
 void QtBackend::blocked(int window, bool blocked) {
-  if (QtWindow* w = find(window)) w->setBlocked(blocked);
+  QtWindow* w = find(window);
+  if (!w) return;
+  auto* sub = qobject_cast<QMdiSubWindow*>(w->top());
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  if (blocked && area && area->currentSubWindow() == sub) {
+    // Disabling the controls would hand their focus on along the frame's
+    // chain, into another child: the user comes back here when the box is
+    // answered.
+    QWidget* focus = sub->widget() ? sub->widget()->focusWidget() : nullptr;
+    resumeAt_[window] = focus ? focus : sub;
+    // The child's frame keeps the focus meanwhile, so no other child is
+    // raised over it while its box is open.
+    if (focus) sub->setFocus();
+  }
+  w->setBlocked(blocked);
+  if (blocked) return;
+  auto it = resumeAt_.find(window);
+  if (it == resumeAt_.end()) return;
+  QPointer<QWidget> focus = it->second;
+  resumeAt_.erase(it);
+  if (!area) return;
+  area->setActiveSubWindow(sub);
+  if (focus && focus != sub) focus->setFocus();
 }
 
 // ---- the user side, through the widgets ----
@@ -263,6 +292,22 @@ bool QtBackend::edit(int window, int control, std::string_view typed) {
 bool QtBackend::press(int window, int control) {
   QtWindow* w = find(window);
   return w && !screen_.isBlocked(window) && w->press(control);
+}
+
+bool QtBackend::type(int window, int control, std::string_view typed) {
+  QtWindow* w = find(window);
+  if (!w || screen_.isBlocked(window)) return false;
+  auto* edit = qobject_cast<QLineEdit*>(w->widget(control));
+  if (!edit || !edit->isEnabled() || edit->isReadOnly()) return false;
+  edit->setFocus();
+  edit->selectAll();
+  for (QChar ch : QString::fromUtf8(typed.data(), qsizetype(typed.size()))) {
+    int code = ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_unknown;
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(edit, &press);
+  }
+  // Leaving the entry takes what it holds.
+  return w->edit(control, edit->text());
 }
 
 bool QtBackend::choose(int window, int control, int index) {

@@ -42,7 +42,7 @@ class QtBackend : public Backend, private ScreenListener {
   void apply(int window, std::vector<Change> changes) override;
   void close(int window) override;
   void waitCursor(bool on) override;
-  void showHelp(std::string topic) override;
+  bool showHelp(std::string topic) override;
   void copyToClipboard(std::string text) override;
   Screen& screen() override { return screen_; }
 
@@ -50,6 +50,7 @@ class QtBackend : public Backend, private ScreenListener {
   // thread); each answers whether the widget took the action.
   bool edit(int window, int control, std::string_view typed) override;
   bool press(int window, int control) override;
+  bool type(int window, int control, std::string_view typed) override;
   bool choose(int window, int control, int index) override;
   bool activate(int window, int control, int row) override;
   bool key(int window, int code, int focus) override;
@@ -90,6 +91,9 @@ class QtBackend : public Backend, private ScreenListener {
   int waitDepth_ = 0;
   std::string help_;
   std::unique_ptr<QObject> filter_;
+  // Child windows blocked while the user was in them, and the control that
+  // had the focus: they take it back when they are free again.
+  std::map<int, QPointer<QWidget>> resumeAt_;
 };
 
 }  // namespace ui

@@ -100,6 +100,8 @@ class QtFrameWidgets : public QObject {
     mdi_ = new QMdiArea;
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A child that closes gives way to the one the user was in before it.
+    mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     main_->setCentralWidget(mdi_);
     // The standard buttons follow the active child window.
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { model_.refreshForwarded(); });

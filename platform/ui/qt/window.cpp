@@ -45,6 +45,7 @@
 #include "platform/ui/qt/image.h"
 #include "platform/ui/qt/list.h"
 #include "platform/ui/qt/look.h"
+#include "platform/ui/qt/picture_validator.h"
 #include "platform/runtime/qt_values.h"
 #include "platform/ui/screen.h"
 
@@ -485,9 +486,25 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
     top_ = dialog;
   }
   if (const auto& look = windowLook(); look.window) look.window(*dialog, spec.focusHighlighter);
+  // A dialog is wide enough for its whole title in the title bar: the
+  // title, the icon and the three buttons beside it.
+  if (!child) {
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    body_->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(q(spec.title)) + 120);
+  }
   // A window that cannot be resized takes exactly the room its controls ask.
   if (!spec.resizable) dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
   top_->adjustSize();
+  // adjustSize keeps a dialog within two thirds of the screen; one that asks
+  // for more would grow later, as the tabs it holds are first shown. It
+  // opens at the size its controls ask, as far as the screen allows.
+  if (!child) {
+    QSize wanted = top_->sizeHint();
+    if (QScreen* screen = top_->screen())
+      wanted = wanted.boundedTo(screen->availableGeometry().size() - QSize(20, 60));
+    top_->resize(top_->size().expandedTo(wanted));
+  }
   if (spec.atMouse) top_->move(QCursor::pos());
   if (spec.hidden) return;  // shown when the program asks
   top_->show();
@@ -657,6 +674,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
         int chars = c.picture.empty() ? c.maxChars : Picture(c.picture).width();
         if (chars > 0) edit->setMaxLength(chars);
       }
+      if (QValidator* v = pictureValidator(c.picture, edit)) edit->setValidator(v);
       edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * (charsOf(c) + 2));
       if (c.width) edit->setMinimumWidth(int(c.width * unitX()));
       if (effectivePicker(c) != Picker::None) edit->setContextMenuPolicy(Qt::NoContextMenu);
@@ -1224,14 +1242,21 @@ void QtWindow::watchSize(QWidget* w, int control) {
 
 void QtWindow::reportSizes() {
   if (dismissed_) return;
+  std::vector<std::pair<int, QSize>> changed;
   for (auto& [control, w] : sized_) {
     if (!w) continue;
     QSize size = w->size();
     if (auto* view = dynamic_cast<ImageView*>(w->parentWidget())) size = view->maximumViewportSize();
     if (sentSizes_[control] == size) continue;
     sentSizes_[control] = size;
-    screen_.resize(id_, control, size.width(), size.height());
+    changed.emplace_back(control, size);
   }
+  // Telling the model closes the window when its thread has ended, and this
+  // object goes with it: nothing of it is touched after the first call.
+  Screen& screen = screen_;
+  const int window = id_;
+  for (const auto& [control, size] : changed)
+    if (!screen.resize(window, control, size.width(), size.height())) break;
 }
 
 void QtWindow::setBlocked(bool blocked) {

@@ -1,11 +1,12 @@
 // The frame as the user meets it: its title on a new folder and on one whose
 // own enterprise is gone, its options from the registry, the standard
 // buttons forwarded to the active list, the greeting, "Выход" from the tray,
-// and the reset of the interface.
+// and the reset of the interface, which leaves an open list's layouts alone.
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <vector>
 #include <ostream>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/window_controller.h"
 #include "app/frame/commands.h"
+#include "shell/column_layout_file.h"
 #include "tests/app/frame/frame_fixture.h"
 
 namespace {
@@ -249,6 +251,50 @@ TEST_F(FrameTest, InterfaceResetAsksThenRestoresTheDefaults) {
   EXPECT_FALSE(frameDriver.item("Плоские кнопки").checked);
   EXPECT_FALSE(AppSettingsStore().fetchPosition("Browse_Kass").has_value());
   EXPECT_EQ(AppSettingsStore().getNumber("", "DateEnd"), Date::today().number());
+}
+
+
+TEST_F(FrameTest, InterfaceResetLeavesTheLayoutFileOfAnOpenListAndWarns) {
+  startMain();
+  // An older build's file goes whatever is open.
+  std::filesystem::path older = TempFolder() + "Tallixor_20070101.tlx";
+  std::ofstream(older) << "";
+  // A list with its layouts, which keeps the file open while it is open and
+  // writes its arrangement when it closes.
+  std::atomic<bool> written{false}, closeList{false};
+  int list = startThread([&](const ThreadParams&) {
+    ColumnLayoutFile file;
+    written = file.write("Browse_Kass", 1, {.number = 1, .name = "Узкий", .format = "1:80"});
+    while (!closeList) std::this_thread::sleep_for(5ms);
+    file.write("Browse_Kass", 1, {.number = 0, .format = "1:120"});
+  });
+  ASSERT_TRUE(driver.waitUntil([&] { return written.load(); }));
+
+  frameDriver.choose("По умолчанию");
+  driver.answer(driver.waitMessage("Вопрос"), ui::button::Yes);
+  int warning = driver.waitMessage("Предупреждение");
+  EXPECT_EQ(driver.messageText(warning),
+            " Нe удалось установить значения настроек колонок списков по умолчанию !\n Закройте "
+            "пожалуйста все окна программы и повторите выполнение операции.");
+  driver.answer(warning, ui::button::Ok);
+  EXPECT_FALSE(std::filesystem::exists(older));
+  EXPECT_TRUE(std::filesystem::exists(FormatsFileName()));
+
+  // Nothing the list wrote, before the reset or after it, is lost.
+  closeList = true;
+  ASSERT_TRUE(ended(list));
+  std::vector<ui::ColumnLayoutRecord> kept;
+  onThread([&] { kept = ColumnLayoutFile().read("Browse_Kass", 1); });
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].format, "1:120");
+  EXPECT_EQ(kept[1].name, "Узкий");
+
+  // With every list closed the reset takes the file and has nothing to say.
+  frameDriver.choose("По умолчанию");
+  driver.answer(driver.waitMessage("Вопрос"), ui::button::Yes);
+  ASSERT_TRUE(driver.waitUntil([] { return !std::filesystem::exists(FormatsFileName()); }));
+  std::this_thread::sleep_for(100ms);
+  for (const auto& w : backend.screen().windows()) EXPECT_NE(w.kind, ui::WindowKind::Message) << w.title;
 }
 
 }  // namespace

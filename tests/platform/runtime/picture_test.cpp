@@ -1,4 +1,5 @@
 #include "platform/runtime/picture.h"
+#include "platform/runtime/value_text.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +270,40 @@ TEST(NumberRoundTrip, ParsingWhatWasShownGivesTheRoundedValue) {
     }
   }
 }
+
+// ---- typing into an entry ---------------------------------------------------------
+
+struct TypingCase {
+  const char* picture;
+  const char* typed;
+  bool fits;
+};
+std::ostream& operator<<(std::ostream& os, const TypingCase& c) {
+  return os << '"' << c.typed << "\" in \"" << c.picture << '"';
+}
+
+class Typing : public testing::TestWithParam<TypingCase> {};
+
+TEST_P(Typing, GoesOnWhileTheTextCanStillBecomeANumberOfThePicture) {
+  EXPECT_EQ(typingFits(GetParam().picture, GetParam().typed), GetParam().fits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, Typing, testing::Values(
+    TypingCase{"n_6b", "123456", true},
+    TypingCase{"n_6b", "1234567", false},       // a seventh figure
+    TypingCase{"n_6b", "12a", false},
+    TypingCase{"n_6b", "-", false},             // the picture has no sign
+    TypingCase{"n_6b", "", true},
+    TypingCase{"n-17.2b", "-", true},           // the start of a negative number
+    TypingCase{"n17.2b", "12.", true},
+    TypingCase{"n17.2b", "12,3", true},
+    TypingCase{"n17.2b", "1.2.", false},
+    TypingCase{"n-_10.2", "-999999.9", true},
+    TypingCase{"n-_10.2", "-9999999", false},   // no room left for the kopecks
+    TypingCase{"n-24.2~ руб.~b", "1 500.00 руб.", true},
+    TypingCase{"d6.b", "31.13.", true},         // dates are judged whole
+    TypingCase{"s10", "Петров", true},
+    TypingCase{"", "anything", true}));
 
 // ---- dates ---------------------------------------------------------------------
 

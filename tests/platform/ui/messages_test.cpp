@@ -140,6 +140,17 @@ TEST_F(Messages, WaitCursorHelpAndClipboardReachTheBackEnd) {
   EXPECT_EQ(backend.clipboard(), "123.45");
 }
 
+TEST_F(Messages, HelpWithoutItsPagesIsANotice) {
+  backend.setHelpInstalled(false);
+  int thread = startThread([&](const ThreadParams&) { showHelp("AskReport.htm"); });
+  int box = driver.waitMessage("Сообщение");
+  EXPECT_EQ(driver.window(box).messageIcon, "warning");
+  EXPECT_EQ(driver.messageText(box), " Справка программы не установлена !");
+  driver.answer(box, button::Ok);
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(backend.lastHelpTopic(), "AskReport.htm");
+}
+
 TEST_F(Messages, ShownOnlyFromRuntimeThreads) {
   EXPECT_THROW(message("x", "y"), std::logic_error);
 }

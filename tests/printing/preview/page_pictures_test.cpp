@@ -1,4 +1,5 @@
-// Report pages exported as pictures in an HTML page.
+// Report pages exported as pictures in an HTML page: never over an earlier
+// export, and nothing written without the page.
 #include <QImage>
 
 #include "printing/preview/page_pictures.h"
@@ -13,7 +14,7 @@ TEST_F(Exports, PicturesInHtmlNeverOverwriteAnEarlierExport) {
   PageList pages = table(2);
   pages.push_back(pages[0]);  // a second copy of page 1
   PicturesExport first = exportPagesAsPictures(pages, dir.string());
-  ASSERT_TRUE(first.ok()) << first.error;
+  ASSERT_TRUE(first.ok()) << first.htmlError;
   std::string firstHtml = slurp(first.html);
   EXPECT_NE(firstHtml.find("<meta charset=\"utf-8\">"), std::string::npos);
   ASSERT_EQ(first.pictures.size(), 3u);
@@ -39,15 +40,18 @@ TEST_F(Exports, PicturesInHtmlNeverOverwriteAnEarlierExport) {
   EXPECT_EQ(slurp(first.html), firstHtml);
 }
 
-TEST_F(Exports, PicturesInHtmlStopAtAFileThatCannotBeMade) {
+TEST_F(Exports, PicturesInHtmlStopWhenTheirPageCannotBeMade) {
   PageList pages = table(1);
   // A "folder" that is a file: nothing can be made in it.
   fs::path notAFolder = dir / "file";
   std::ofstream(notAFolder) << "x";
-  PicturesExport result = exportPagesAsPictures(pages, notAFolder.string());
-  EXPECT_EQ(result.failure, PicturesExport::Failure::CreateHtml);
-  EXPECT_FALSE(result.error.empty());
-  EXPECT_TRUE(result.pictures.empty());
+  int told = 0;
+  PicturesExport result = exportPagesAsPictures(
+      pages, notAFolder.string(), [&](int, const std::string&, const std::string&) { ++told; });
+  EXPECT_TRUE(result.html.empty());
+  EXPECT_EQ(result.htmlError, "папка не найдена");
+  EXPECT_EQ(told, 0);
+  for (const std::string& p : result.pictures) EXPECT_FALSE(fs::exists(p)) << p;
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The preview on Qt (offscreen): the page drawn in the window, its menus,
 // the whole-page view in the room the window has, and a click into a page
-// through the widgets. Pictures for review go to screenshots/.
+// through the widgets, the toolbar and the saving's windows. Pictures for
+// review go to screenshots/.
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <QApplication>
 #include <QMenuBar>
@@ -95,6 +99,53 @@ TEST_F(PreviewOnQt, ThePageIsDrawnAndAClickInTheWholeViewOpensAPage) {
   driver.waitText(win, "?STATUS2", "Лист 2 из 3");
   EXPECT_EQ(driver.text(win, "?STATUS3"), "Масштаб: 100%");
   shoot(win, "preview_page_two");
+  driver.press(win, "?EXIT");
+  EXPECT_TRUE(ended(thread));
+}
+
+// An exporter that waits after its first page, so that its progress window
+// can be looked at.
+class HeldExporter : public ReportExporter {
+ public:
+  std::string name() const override { return "Текст"; }
+  std::string filter() const override { return "Текст|*.txt"; }
+  std::string extension() const override { return "txt"; }
+  std::string outputFile() const override { return {}; }
+  bool write(const PageList& pages, const std::string&, std::string*) override {
+    for (size_t i = 1; i <= pages.size(); ++i) {
+      pageDone(i, pages.size());
+      while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+  std::atomic<bool> go{false};
+};
+
+TEST_F(PreviewOnQt, TheToolbarAndTheSavingsChooserAndProgress) {
+  HeldExporter text, other;
+  int thread = startThread([&](const ThreadParams&) {
+    ReportPreview preview;
+    preview.nameReport = "Ведомость";
+    preview.initForReport(pages_, {&text, &other});
+    preview.display(100, 1, 1, 1);
+  });
+  int win = driver.waitWindow("Предварительный просмотр -> (Ведомость)");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+  driver.resize(win, 900, 640);
+  shoot(win, "preview_toolbar");
+  driver.press(win, "?SAVEAS");
+  int chooser = driver.waitWindow("Сохранение отчета");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(chooser) != nullptr; }));
+  shoot(chooser, "preview_save_chooser");
+  driver.press(chooser, "?OK");
+  int files = driver.waitFileDialog();
+  driver.answerFile(files, (std::filesystem::temp_directory_path() / "vedomost.txt").string());
+  int progress = driver.waitWindow("Сохранение отчета ...");
+  driver.waitText(progress, "?PROGRESS:PCTTEXT", "Выполнено 33%");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(progress) != nullptr; }));
+  shoot(progress, "preview_save_progress");
+  text.go = true;
+  driver.waitClosed(progress);
   driver.press(win, "?EXIT");
   EXPECT_TRUE(ended(thread));
 }

@@ -115,7 +115,7 @@ TEST_F(PreviewView, AClickOnAPageOfTheWholeViewOpensItAtFullSizeAndAnotherGoesBa
   EXPECT_EQ(driver.text(win, "?STATUS2"), "Лист 1-2 из 3");
   // Between the pages there is no page to click.
   driver.click(win, "?PAGEVIEW", 400, 590, key::MouseLeft);
-  driver.press(win, "?TBARNEXT");
+  driver.press(win, "?NEXT");
   driver.waitText(win, "?STATUS2", "Лист 1-2 из 3");
   EXPECT_EQ(driver.text(win, "?STATUS3"), "Масштаб: Весь лист");
   close(win);

@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +22,7 @@
 #include "platform/ui/frame_driver.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/qt/frame.h"
 #include "platform/ui/qt/session.h"
 #include "platform/ui/window_controller.h"
@@ -157,6 +160,80 @@ TEST_F(QtFrame, ChildWindowsOpenInsideAndTheInsertButtonFollowsTheActiveOne) {
   frameDriver.press("Добавление новой записи");
   ASSERT_TRUE(driver.waitUntil([&] { return commands().size() == 1; }));
   EXPECT_EQ(commands()[0], std::make_pair(int(kInsert), list));
+}
+
+// A message box of a child window gives the focus back to that child when
+// it is answered, not to another child of the frame.
+TEST_F(QtFrame, AnAnsweredMessageBoxLeavesItsOwnChildActive) {
+  startFrame();
+  auto startChild = [](std::string title) {
+    return startThread([title](const ThreadParams&) {
+      std::string text;
+      WindowController w(title, {.procedure = "QtFrameChild"});
+      w.entry(&text, "s20", {.name = "?FIELD"});
+      auto& ask = w.button("Спросить");
+      w.onAccepted(ask, [] { message(" Сохранить изменения ?", "Вопрос", MessageIcon::Question,
+                                     button::Yes | button::No); });
+      w.run();
+    });
+  };
+  auto subOf = [&](int win) {
+    EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+    return qobject_cast<QMdiSubWindow*>(backend->widget(win));
+  };
+  std::vector<int> wins;
+  std::vector<QMdiSubWindow*> subs;
+  for (const char* title : {"Первый", "Второй", "Третий"}) {
+    startChild(title);
+    wins.push_back(driver.waitWindow(title));
+    subs.push_back(subOf(wins.back()));
+    ASSERT_NE(subs.back(), nullptr);
+  }
+  QMdiArea* mdi = subs[0]->mdiArea();
+  for (int chosen : {1, 0, 2, 1}) {
+    mdi->setActiveSubWindow(subs[size_t(chosen)]);
+    ASSERT_TRUE(driver.waitUntil([&] { return mdi->activeSubWindow() == subs[size_t(chosen)]; }));
+    // The user is typing in the child when it asks.
+    driver.focus(wins[size_t(chosen)], "?FIELD");
+    driver.press(wins[size_t(chosen)], "Спросить");
+    int box = driver.waitMessage("Вопрос");
+    driver.answer(box, button::No);
+    driver.waitClosed(box);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(mdi->activeSubWindow(), subs[size_t(chosen)]) << "child " << chosen;
+    EXPECT_EQ(subs[size_t(chosen)]->widget()->focusWidget(),
+              backend->widget(wins[size_t(chosen)])->findChild<QLineEdit*>())
+        << "child " << chosen;
+  }
+}
+
+// A child that closes hands the frame back to the child the user was in
+// before it, not to the next one opened.
+TEST_F(QtFrame, AClosedChildLeavesTheOneActiveBeforeIt) {
+  startFrame();
+  std::vector<int> wins;
+  std::vector<QMdiSubWindow*> subs;
+  for (const char* title : {"Первый", "Второй", "Третий"}) {
+    startThread([title](const ThreadParams&) {
+      WindowController w(title, {.procedure = "QtFrameChild"});
+      auto& close = w.button("Закрыть");
+      w.onAccepted(close, [&] { w.close(); });
+      w.run();
+    });
+    wins.push_back(driver.waitWindow(title));
+    ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(wins.back()) != nullptr; }));
+    subs.push_back(qobject_cast<QMdiSubWindow*>(backend->widget(wins.back())));
+  }
+  QMdiArea* mdi = subs[0]->mdiArea();
+  for (int chosen : {2, 0, 1}) {
+    mdi->setActiveSubWindow(subs[size_t(chosen)]);
+    ASSERT_TRUE(driver.waitUntil([&] { return mdi->activeSubWindow() == subs[size_t(chosen)]; }));
+  }
+  driver.press(wins[1], "Закрыть");
+  driver.waitClosed(wins[1]);
+  ASSERT_TRUE(driver.waitUntil([&] { return mdi->activeSubWindow() != nullptr; }));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(mdi->activeSubWindow(), subs[0]);
 }
 
 TEST_F(QtFrame, CloseBoxClosesTheFrameWithItsChildren) {

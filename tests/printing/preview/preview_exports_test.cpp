@@ -1,0 +1,171 @@
+// The preview's toolbar and its exports as a user works them: the buttons
+// in their order, saving with its progress window page by page, and the
+// pictures in HTML going on past a page that cannot be written, into the
+// program's own temporary folder.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QImage>
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "core/work_files.h"
+#include "platform/report/engine.h"
+#include "platform/ui/messages.h"
+#include "printing/preview/page_pictures.h"
+#include "printing/preview/report_preview.h"
+#include "tests/printing/preview/headless_report_fixture.h"
+
+using namespace report;
+namespace fs = std::filesystem;
+
+namespace {
+
+// An exporter that stops after each page until the test lets it go on, so
+// that the progress window can be read in between.
+class SteppedExporter : public ReportExporter {
+ public:
+  std::string name() const override { return "Текст"; }
+  std::string filter() const override { return "Текст|*.txt"; }
+  std::string extension() const override { return "txt"; }
+  std::string outputFile() const override { return {}; }
+  bool write(const PageList& pages, const std::string& path, std::string*) override {
+    for (size_t i = 1; i <= pages.size(); ++i) {
+      pageDone(i, pages.size());
+      while (allowed < int(i)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::ofstream(path) << pages.size();
+    outputs_ = {path};
+    return true;
+  }
+  std::atomic<int> allowed{0};
+};
+
+class PreviewExports : public HeadlessReport {
+ protected:
+  void SetUp() override {
+    HeadlessReport::SetUp();
+    // The program's temporary folder lies under the cache folder.
+    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+  }
+  void TearDown() override {
+    setDocumentOpener(nullptr);
+    unsetenv("XDG_CACHE_HOME");
+  }
+
+  // Three small pages; with `heavy` the second one carries a picture of
+  // noise, which makes its page picture far bigger than the others.
+  void makePages(bool heavy) {
+    std::string noise = (dir / "noise.png").string();
+    if (heavy) {
+      QImage img(600, 450, QImage::Format_RGB32);
+      std::mt19937 rng(7);
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, rng() & 0xffffff);
+      ASSERT_TRUE(img.save(QString::fromStdString(noise)));
+    }
+    Long row = 0;
+    ReportLayout layout({.paper = {4000, 3000}, .landscape = true, .left = 100, .top = 100,
+                         .right = 100, .bottom = 100});
+    auto& plain = layout.detail(2600);
+    plain.field(&row, "n_4", {0, 0, 1000, 200});
+    auto& noisy = layout.detail(2600);
+    noisy.field(&row, "n_4", {0, 0, 1000, 200});
+    if (heavy) noisy.image(noise, {0, 200, 3800, 2400});
+    ReportEngine engine(layout);
+    for (row = 1; row <= 3; ++row) engine.print(row == 2 ? noisy : plain);
+    engine.finish();
+    pages_ = engine.pages();
+  }
+
+  int open(std::vector<ReportExporter*> targets = {}) {
+    thread_ = startThread([this, targets](const ThreadParams&) {
+      ReportPreview preview;
+      preview.nameReport = "Остатки";
+      preview.initForReport(pages_, targets);
+      preview.display(100, 1, 1, 1);
+    });
+    return driver.waitWindow("Предварительный просмотр -> (Остатки)");
+  }
+  void close(int win) {
+    driver.press(win, "?EXIT");
+    EXPECT_TRUE(ended(thread_));
+  }
+
+  PageList pages_;
+  int thread_ = 0;
+};
+
+TEST_F(PreviewExports, TheToolbarHoldsItsButtonsInTheirOrder) {
+  makePages(false);
+  int win = open();
+  std::vector<std::string> bar;
+  const ui::WindowSpec w = driver.window(win);
+  int row = driver.control(win, "?TBARZOOM").parent;
+  for (const auto& c : w.controls)
+    if (c.parent == row && c.kind != ui::ControlKind::Stretch)
+      bar.push_back(c.name.empty() ? c.text : c.name);
+  EXPECT_EQ(bar, (std::vector<std::string>{"?TBARZOOM", "?TBARPRINT", "?TBAREXIT", "?TBARPRINTCURRENT",
+                                           "?TPAGESTOPRINT", "Лист:", "?CURRENTPAGE", "Раскладка:",
+                                           "?PAGESACROSS", "?PAGESDOWN", "?TBARWORD", "?TBARWRITER",
+                                           "?TBAREXP"}));
+  close(win);
+}
+
+TEST_F(PreviewExports, SavingShowsItsProgressPageByPage) {
+  makePages(false);
+  SteppedExporter text;
+  int win = open({&text});
+  driver.press(win, "?TBAREXP");
+  std::string file = (dir / "ostatki.txt").string();
+  driver.answerFile(driver.waitFileDialog(), file);
+  int progress = driver.waitWindow("Сохранение отчета ...");
+  EXPECT_EQ(driver.text(progress, "?FILE"), file);
+  driver.waitText(progress, "?PROGRESS:PCTTEXT", "Выполнено 33%");
+  EXPECT_EQ(driver.text(progress, "?PROGRESS:USERSTRING"), "Сохранение листа 2 из 3");
+  EXPECT_EQ(driver.control(progress, "?PROGRESS:THERMOMETER").value, "33");
+  text.allowed = 1;
+  driver.waitText(progress, "?PROGRESS:PCTTEXT", "Выполнено 66%");
+  text.allowed = 3;
+  driver.waitClosed(progress);
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_TRUE(driver.isOpen(win)) << "the preview stays open";
+  close(win);
+}
+
+TEST_F(PreviewExports, PicturesGoOnPastAPageThatCannotBeWrittenInTheProgramsTemporaryFolder) {
+  makePages(true);
+  std::string shown;
+  setDocumentOpener([&](const std::string& html) {
+    shown = html;
+    return true;
+  });
+  int win = open();
+  // Files of the process stop at 100 KB: the noisy page's picture cannot
+  // be written, the other pages' can.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 100 * 1024;
+  auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  driver.press(win, "?EXP");
+  int box = driver.waitMessage("Ошибка копирования листов отчета");
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldSignal);
+  const std::string text = driver.messageText(box);
+  EXPECT_TRUE(text.starts_with(" Не удалось записать лист 2 отчета в файл " + TempFolder())) << text;
+  EXPECT_TRUE(text.ends_with("_2.png:\n файл слишком велик !")) << text;
+  driver.answer(box, ui::button::Ok);
+  ASSERT_TRUE(driver.waitUntil([&] { return !shown.empty(); }));
+  EXPECT_EQ(fs::path(shown).parent_path().string() + "/", TempFolder());
+  std::string base = shown.substr(0, shown.size() - 4);
+  EXPECT_TRUE(fs::exists(base + "_1.png"));
+  EXPECT_FALSE(fs::exists(base + "_2.png"));
+  EXPECT_TRUE(fs::exists(base + "_3.png"));
+  close(win);
+}
+
+}  // namespace
