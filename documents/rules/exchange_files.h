@@ -6,6 +6,12 @@
 
 #include "platform/store/schema.h"
 
+// The open and save dialogs' filter of exchange files: "Документы
+// (?????-??.nkl)" (the question marks escaped, as two of them before a
+// hyphen would make a trigraph).
+inline constexpr const char* kShetFileFilter =
+    "Документы (\?\?\?\?\?-\?\?.nkl)|\?\?\?\?\?-\?\?.nkl";
+
 // The name proposed for a document's file: its number in five digits (all
 // of them when it has more), a hyphen, the day of its date in two digits,
 // ".nkl": document 123 of the 7th is "00123-07.nkl".
