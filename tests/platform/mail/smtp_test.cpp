@@ -18,6 +18,7 @@
 #include "platform/mail/smtp.h"
 #include "tests/support/exim_server.h"
 #include "tests/support/fake_smtp_server.h"
+#include "tests/support/mail_parser.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -72,48 +73,6 @@ int send(const Mail& m, Heard& heard, SmtpOptions options = {}, const SmtpCancel
 }
 
 // ---- against exim --------------------------------------------------------------
-
-// Python's parser on a delivered message: each field as a line "key<TAB>base64".
-const char* const kParser = R"(
-import base64, email, email.policy, email.utils, sys
-msg = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)
-def out(key, value):
-    if isinstance(value, str): value = value.encode('utf-8')
-    print(key + '\t' + base64.b64encode(value).decode())
-out('from', str(msg['From']))
-out('to', str(msg['To']))
-out('subject', str(msg['Subject']))
-out('date', email.utils.parsedate_to_datetime(msg['Date']).isoformat())
-defects = [type(d).__name__ for d in msg.defects]
-for part in msg.walk():
-    defects += [type(d).__name__ for d in part.defects]
-    if part.get_content_maintype() == 'multipart': continue
-    if part.get_filename():
-        out('attachment-name', part.get_filename())
-        out('attachment-type', part.get_content_type())
-        out('attachment', part.get_payload(decode=True))
-    else:
-        out('text', part.get_content())
-out('defects', ' '.join(defects))
-)";
-
-std::map<std::string, std::string> parsed(const fs::path& message, const fs::path& folder) {
-  const fs::path script = folder / "parse_mail.py";
-  std::ofstream(script) << kParser;
-  std::string command = "/usr/bin/python3 " + script.string() + " " + message.string();
-  std::map<std::string, std::string> fields;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return fields;
-  char line[1 << 16];
-  while (std::fgets(line, sizeof line, p)) {
-    std::string s(line);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    size_t tab = s.find('\t');
-    if (tab != std::string::npos) fields[s.substr(0, tab)] = Base64Decode(s.substr(tab + 1));
-  }
-  EXPECT_EQ(pclose(p), 0) << command;
-  return fields;
-}
 
 std::string fileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -173,7 +132,7 @@ TEST_P(EximMechanisms, DeliverTheMessageAndItsAttachment) {
 
   ASSERT_EQ(server->waitForMessages(1).size(), 1u);
   EXPECT_EQ(authenticatorOf(folder.path()), c.used);
-  auto fields = parsed(server->messageFiles()[0], folder.path());
+  auto fields = ParsedMail(server->messageFiles()[0], folder.path());
   EXPECT_EQ(fields["from"], "Доставка Tallix <shop@localhost>");
   EXPECT_EQ(fields["to"], "Покупатель <box@localhost>");
   EXPECT_EQ(fields["subject"], "Документ Tallixor");
@@ -248,7 +207,7 @@ TEST_F(Exim, ThePythonMailParserReadsEveryPartBack) {
   tzset();
 
   ASSERT_EQ(server->waitForMessages(1).size(), 1u);
-  auto fields = parsed(server->messageFiles()[0], folder.path());
+  auto fields = ParsedMail(server->messageFiles()[0], folder.path());
   // Python's parser keeps the blank between the encoded words of a name,
   // where a word ends after a blank of the name: one blank more, no letter
   // lost.
