@@ -85,16 +85,16 @@ void LoadShet(const std::string& fileName, const std::string& copyName, Byte dir
                          {.procedure = "LoadShet", .help = kHelp, .dialog = true});
   auto& summary = w.group(" Параметры загружаемого документа ", {.name = "?GROUP1"});
   auto label = [](ui::Container& row, const char* text, const char* name) {
-    row.prompt(text, {.name = name, .width = 62});
+    row.prompt(text, {.name = name, .width = 80});
   };
   auto value = [](ui::Container& row, ui::Use use, const char* picture, const char* name, int width = 0) {
     return &row.text(std::move(use), picture, {.name = name, .width = width});
   };
   auto& first = summary.row();
   label(first, "№:", "?PROMPT1");
-  value(first, &number, "n_10b", "?LOC:NNOMER", 50);
+  value(first, &number, "n_10b", "?LOC:NNOMER", 40);
   first.prompt("Дата:", {.name = "?PROMPT1:2"});
-  value(first, &date, "d6.b", "?LOC:NDATE", 45);
+  value(first, &date, "d6.b", "?LOC:NDATE", 50);
   first.prompt("г.", {.name = "?PROMPT1:5"});
   first.stretch();
   auto& second = summary.row();
@@ -109,31 +109,32 @@ void LoadShet(const std::string& fileName, const std::string& copyName, Byte dir
   third.stretch();
   auto& fourth = summary.row();
   label(fourth, "Основание:", "?PROMPT1:7");
-  value(fourth, &basis, "s40", "?LOC:NOSNOVA", 200);
+  value(fourth, &basis, "s40", "?LOC:NOSNOVA", 270);
   auto& fifth = summary.row();
   label(fifth, "Предприятие:", "?PROMPT8");
-  value(fifth, &client, "s50", "?LOC:CLIENTNAME2", 200);
+  value(fifth, &client, "s50", "?LOC:CLIENTNAME2", 270);
   auto& sixth = summary.row();
   label(sixth, "Контрагент:", "?PROMPT9");
-  value(sixth, &ownFirm, "s50", "?LOC:CLIENTNAME1", 200);
+  value(sixth, &ownFirm, "s50", "?LOC:CLIENTNAME1", 270);
   auto& seventh = summary.row();
   label(seventh, "В/деятельности:", "?PROMPT9:2");
-  value(seventh, &activity, "s40", "?LOC:WOPERATOR", 200);
+  value(seventh, &activity, "s40", "?LOC:WOPERATOR", 270);
   auto& eighth = summary.row();
   label(eighth, "Записано:", "?PROMPT9:6");
   eighth.prompt("Дата:", {.name = "?PROMPT9:3"});
-  value(eighth, &writtenOn, "d6.b", "?LOC:WDATE", 45);
+  value(eighth, &writtenOn, "d6.b", "?LOC:WDATE", 50);
   eighth.prompt("г.", {.name = "?PROMPT9:5"});
   eighth.prompt("Время:", {.name = "?PROMPT9:4"});
-  value(eighth, &writtenAt, "t4", "?LOC:WTIME", 30);
+  value(eighth, &writtenAt, "t4", "?LOC:WTIME", 45);
   eighth.stretch();
 
-  w.check("Удалить файл с документом", &deleteFile, {.name = "?LOC:FDELETE"});
-  w.check("Изменить знак документа", &changeSign, {.name = "?LOC:FACTION"});
-  w.check("Сохранить № документа", &keepNumber, {.name = "?LOC:FNUMBER"});
+  // Options of a load that cannot happen are not offered.
+  w.check("Удалить файл с документом", &deleteFile, {.name = "?LOC:FDELETE", .disabled = !header.found});
+  w.check("Изменить знак документа", &changeSign, {.name = "?LOC:FACTION", .disabled = !header.found});
+  w.check("Сохранить № документа", &keepNumber, {.name = "?LOC:FNUMBER", .disabled = !header.found});
   const bool asksPassword = header.found && !s.PASSWORD.isBlank();
   auto& passwordRow = w.row();
-  passwordRow.prompt("Пароль:", {.name = "?PR1", .disabled = !asksPassword, .width = 62});
+  passwordRow.prompt("Пароль:", {.name = "?PR1", .disabled = !asksPassword, .width = 80});
   passwordRow.entry(&password, "s40", {.name = "?LOC:PASSWORD", .disabled = !asksPassword,
                                        .password = true});
   auto& progress = w.group(" Выполнение операции ", {.name = "?GROUP2"});

@@ -50,12 +50,15 @@ bool Ask_MailAccount(MailAccount& account) {
   auto& group = w.group(" Почтовый сервер ");
   auto field = [&](const char* prompt, ui::Use use, const char* picture, ui::ControlOptions o) {
     auto& row = group.row();
-    row.prompt(prompt, {.width = 70});
-    return &row.entry(std::move(use), picture, std::move(o));
+    row.prompt(prompt, {.width = 95});
+    const bool narrow = o.width < 100;
+    auto* entry = &row.entry(std::move(use), picture, std::move(o));
+    if (narrow) row.stretch();
+    return entry;
   };
   auto* server = field("Сервер SMTP:", &edited.server, "s60",
                        {.name = "?SERVER", .tip = "Имя или адрес почтового сервера", .width = 150});
-  field("Порт:", &edited.port, "n_5", {.name = "?PORT", .tip = "Порт сервера (обычно 25 или 587)"});
+  field("Порт:", &edited.port, "n_5", {.name = "?PORT", .tip = "Порт сервера (обычно 25 или 587)", .width = 40});
   field("Адрес отправителя:", &edited.sender, "s60",
         {.name = "?SENDER", .tip = "Адрес, с которого отправляются документы", .width = 150});
   field("Имя пользователя:", &edited.login, "s60",
