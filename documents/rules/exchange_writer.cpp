@@ -5,6 +5,7 @@
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "documents/rules/exchange_format.h"
+#include "platform/store/database.h"
 
 using namespace exchange;
 
@@ -64,6 +65,8 @@ bool WriteShetRecords(SaveOut& out, const std::string& password,
                         TableOpen(Sclad()),   TableOpen(Ediniza()), TableOpen(Garant())};
   (void)opened;
   LoadSetUp();
+  // One version of the document, its lines and entries, read under one lock.
+  ReadSnapshot snapshot(*Shet().file().database());
   const Long noPerson = SetUp().rec.LNOPRINT;
 
   ActivityEntry activity;
