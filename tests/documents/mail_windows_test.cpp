@@ -8,6 +8,7 @@
 #include "documents/rules/exchange_loader.h"
 #include "documents/save_shet.h"
 #include "documents/send_mail.h"
+#include "platform/ui/hooks.h"
 #include "platform/ui/messages.h"
 #include "tests/documents/windows_fixture.h"
 #include "tests/support/exim_server.h"
@@ -197,6 +198,24 @@ TEST_F(MailWindows, TheCloseBoxEndsTheSendingToo) {
   driver.waitClosed(w);
   driver.answer(driver.waitMessage("Сообщение не отправлено"), ui::button::Ok);
   ASSERT_TRUE(ended(t));
+}
+
+TEST_F(MailWindows, TheProgramsCloseDownEndsTheSendingWithoutAQuestion) {
+  FakeSmtpServer silent([](FakeSmtpSession& s) { s.readLine(5s); });
+  SetMailTimeouts({.connect = 60s, .reply = 60s});
+  Long result = 0;
+  int t = startThread([&](const ThreadParams&) {
+    result = SendMail("127.0.0.1", silent.port(), "", "shop@localhost", "", "buyer@localhost", "Тема",
+                      "Текст", "", "", "");
+  });
+  int w = driver.waitWindow(kSending);
+  ASSERT_TRUE(driver.waitUntil([&] { return has(listOf(w), "Соединение с сервером OK!"); }));
+  ui::setClosingFlagQuery([] { return true; });
+  auto closing = std::chrono::steady_clock::now();
+  post(t, event::CloseDown);
+  ASSERT_TRUE(ended(t));
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, 1s);
+  EXPECT_EQ(result, -1) << "ended before any outcome: not sent";
 }
 
 TEST_F(MailWindows, WhatIsMissingEndsBeforeAnyWindow) {

@@ -2,10 +2,12 @@
 // nonsensical file is refused or rolled back whole, never loaded in part;
 // a load killed midway leaves the database as it was.
 #include <fstream>
+#include <future>
 #include <limits>
 #include <random>
 #include <thread>
 
+#include "platform/store/transaction.h"
 #include "tests/documents/rules/exchange_fixture.h"
 
 namespace fs = std::filesystem;
@@ -220,6 +222,22 @@ TEST_F(Robustness, FuzzedBytesAreNeverTakenForADocument) {
     EXPECT_FALSE(ScanShetFile().found) << round;
     load({}, ShetLoadOutcome::Failed);
   }
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(Robustness, AnotherWriterHoldingTheTablesLeavesTheLoadWithoutAccess) {
+  prepare();
+  std::promise<void> holding, release;
+  auto released = release.get_future().share();
+  int holder = startThread([&](const ThreadParams&) {
+    Transaction tx({&Shet().file()}, std::chrono::seconds(1));
+    holding.set_value();
+    released.wait();
+  });
+  holding.get_future().wait();
+  load({}, ShetLoadOutcome::NoAccess);
+  release.set_value();
+  while (threadAlive(holder)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(snapshot(), before);
 }
 
