@@ -18,7 +18,7 @@
 #include "platform/runtime/settings_store.h"
 #include "platform/store/database.h"
 #include "platform/ui/messages.h"
-#include "tests/platform/ui/qt_fixture.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
 #include "tests/support/fake_smtp_server.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/thread_one.h"

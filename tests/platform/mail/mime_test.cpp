@@ -78,12 +78,16 @@ TEST_P(HeaderFields, FoldWithABlankAndNothingAtTheEndOfALine) {
   std::string unfolded;
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].size(), c.widths[i]) << lines[i];
-    if (i) EXPECT_EQ(lines[i][0], ' ') << "a continuation begins with a blank";
+    if (i) {
+      EXPECT_EQ(lines[i][0], ' ') << "a continuation begins with a blank";
+    }
     EXPECT_TRUE(lines[i].back() != '=' || lines[i].ends_with("?=")) << lines[i];
     unfolded += lines[i];
   }
   EXPECT_EQ(lines[0].rfind(c.field, 0), 0u);
-  if (!c.address.empty()) EXPECT_TRUE(unfolded.ends_with("<" + c.address + ">"));
+  if (!c.address.empty()) {
+    EXPECT_TRUE(unfolded.ends_with("<" + c.address + ">"));
+  }
 }
 
 std::string chars(size_t n) {
