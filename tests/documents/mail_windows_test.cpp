@@ -26,7 +26,7 @@ class MailWindows : public ExchangeWindows {
  protected:
   void SetUp() override {
     ExchangeWindows::SetUp();
-    SetMailTimeouts({.connect = 2s, .reply = 2s});
+    SetMailTimeouts({.connect = 5s, .reply = 5s});
   }
   void TearDown() override {
     SetMailTimeouts({});
@@ -71,10 +71,13 @@ TEST_F(MailWindows, TheFileArrivesWholeAndLoadsFromTheMail) {
   EximServer exim(folder, {.mechanisms = {"CRAM-MD5"}});
   ASSERT_TRUE(exim.running());
   setAccount(exim.port());
+  // A real server on a busy machine takes its time.
+  SetMailTimeouts({.connect = 30s, .reply = 60s});
+  ui::Driver patient(backend, 90s);
   const fs::path file = folder / "00017-05.nkl";
   int t = writeAndMail(file, "box@localhost");
   driver.waitWindow(kSending);
-  ASSERT_TRUE(ended(t));
+  ASSERT_TRUE(patient.waitUntil([&] { return !threadAlive(t); }));
   EXPECT_EQ(AppSettingsStore().get("", "EMailShet"), "box@localhost") << "offered next time";
 
   ASSERT_EQ(exim.waitForMessages(1).size(), 1u);

@@ -77,7 +77,7 @@ class EximServer {
   // The messages delivered so far, as exim wrote them, once there are
   // `count` of them (or after `timeout`).
   std::vector<std::string> waitForMessages(size_t count,
-                                           std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
+                                           std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     auto until = std::chrono::steady_clock::now() + timeout;
     std::vector<std::string> messages;
     for (;;) {

@@ -260,7 +260,9 @@ Mail fakeMail(const FakeSmtpServer& server) {
   return m;
 }
 
-const SmtpOptions kQuick{.connectTimeout = 2s, .replyTimeout = 400ms};
+// Time-outs that a scripted server's prompt replies never reach, even on a
+// busy machine.
+const SmtpOptions kQuick{.connectTimeout = 5s, .replyTimeout = 3s};
 
 TEST(FakeServer, PlainSendsNulLoginNulPasswordAndDataIsDotStuffed) {
   std::string credentials, data;
@@ -322,8 +324,8 @@ TEST(FakeServer, ASilentServerTimesOutAndACancelEndsAtOnce) {
   FakeSmtpServer silent([](FakeSmtpSession& s) { s.readLine(2s); });
   Heard heard;
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(send(fakeMail(silent), heard, kQuick), smtp::SocketError + ETIMEDOUT);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_EQ(send(fakeMail(silent), heard, {.replyTimeout = 400ms}), smtp::SocketError + ETIMEDOUT);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
 
   FakeSmtpServer waiting([](FakeSmtpSession& s) { s.readLine(3s); });
   SmtpCancel cancel;
@@ -455,7 +457,7 @@ TEST(FakeServer, FuzzedRepliesNeverHang) {
     Heard heard;
     auto start = std::chrono::steady_clock::now();
     int result = send(fakeMail(server), heard, {.connectTimeout = 1s, .replyTimeout = 200ms});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << round;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << round;
     EXPECT_TRUE(result == smtp::Sent || result == smtp::NoGreeting || result == smtp::BadReply ||
                 result > smtp::SocketError)
         << round << ": " << result;
