@@ -13,13 +13,16 @@ set(WORK_LAYERS
   work_officedoc     1  officedoc
   work_ui            2  platform/ui
   work_report        2  platform/report
+  work_mail          2  platform/mail
   work_ui_qt         3  platform/ui/qt
   work_dict          4  core/dict
   work_core          5  core
   work_test_support  6  tests/support
   work_preview       6  printing/preview
+  work_document_rules 6 documents/rules
   work_shell         7  shell
   work_directories   8  directories
+  work_documents     9  documents
   work_printing      10 printing
   work_theme         13 app/theme
   work_frame         14 app/frame

@@ -488,13 +488,13 @@ Part partOf(const TableDesc& table, const void* record, bool included = true) {
 
 // ---- writing ----------------------------------------------------------------
 
-void encode(const SummaryRecord& e, SaveRecord& rec, SaveVariableParts& parts) {
+void Encode(const SummaryRecord& e, SaveRecord& rec, SaveVariableParts& parts) {
   Image image = startRecord(kSummary, rec, parts);
   writeSlots(summaryLayout(), {partOf(SummaryTable, &e)}, image);
   image.storeMemos(parts);
 }
 
-void encode(const DocumentEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
+void Encode(const DocumentEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
   Image image = startRecord(kDocument, rec, parts);
   writeSlots(documentLayout(), {partOf(ShetTable, &e.doc)}, image);
   rec.BYTE_13 = 0;  // the loaded document is never posted
@@ -502,7 +502,7 @@ void encode(const DocumentEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
   image.storeMemos(parts);
 }
 
-void encode(const PersonsEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
+void Encode(const PersonsEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
   Image image = startRecord(kPersons, rec, parts);
   std::vector<Part> ps;
   for (const Person& p : e.persons) ps.push_back(partOf(LizaTable, &p.rec, p.present));
@@ -513,13 +513,13 @@ void encode(const PersonsEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
   image.storeMemos(parts);
 }
 
-void encode(const ActivityEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
+void Encode(const ActivityEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
   Image image = startRecord(kActivity, rec, parts);
   writeSlots(activityLayout(), {partOf(VidTable, &e.vid)}, image);
   image.storeMemos(parts);
 }
 
-void encode(Kind kind, const ClientEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
+void Encode(Kind kind, const ClientEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
   Image image = startRecord(kind, rec, parts);
   writeSlots(kind == kOwnFirm ? ownFirmLayout() : counterpartyLayout(),
              {partOf(ClientsTable, &e.client), partOf(CVidTable, &e.kind),
@@ -533,7 +533,7 @@ void encode(Kind kind, const ClientEntry& e, SaveRecord& rec, SaveVariableParts&
   image.storeMemos(parts);
 }
 
-void encode(const LineEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
+void Encode(const LineEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
   Image image = startRecord(kLine, rec, parts);
   std::vector<Part> ps{partOf(SpisokTable, &e.line),     partOf(TovarTable, &e.goods),
                        partOf(MadeTable, &e.maker),      partOf(TVidTable, &e.goodsKind),
@@ -565,18 +565,18 @@ bool absent(const SaveRecord& rec, int marker) {
 
 }  // namespace
 
-bool decode(const SaveRecord& rec, const SaveVariableParts& parts, SummaryRecord& e) {
+bool Decode(const SaveRecord& rec, const SaveVariableParts& parts, SummaryRecord& e) {
   e = SummaryRecord{};
   return decodeWith(summaryLayout(), {partOf(SummaryTable, &e)}, rec, parts, true);
 }
 
-bool decode(const SaveRecord& rec, const SaveVariableParts& parts, DocumentEntry& e) {
+bool Decode(const SaveRecord& rec, const SaveVariableParts& parts, DocumentEntry& e) {
   e = DocumentEntry{};
   e.fullText = rec.BYTE_44 != 0;
   return decodeWith(documentLayout(), {partOf(ShetTable, &e.doc)}, rec, parts, e.fullText);
 }
 
-bool decode(const SaveRecord& rec, const SaveVariableParts& parts, PersonsEntry& e) {
+bool Decode(const SaveRecord& rec, const SaveVariableParts& parts, PersonsEntry& e) {
   e = PersonsEntry{};
   e.fullText = rec.BYTE_44 != 0;
   std::vector<Part> ps;
@@ -587,12 +587,12 @@ bool decode(const SaveRecord& rec, const SaveVariableParts& parts, PersonsEntry&
   return decodeWith(personsLayout(), ps, rec, parts, e.fullText);
 }
 
-bool decode(const SaveRecord& rec, const SaveVariableParts& parts, ActivityEntry& e) {
+bool Decode(const SaveRecord& rec, const SaveVariableParts& parts, ActivityEntry& e) {
   e = ActivityEntry{};
   return decodeWith(activityLayout(), {partOf(VidTable, &e.vid)}, rec, parts, true);
 }
 
-bool decode(const SaveRecord& rec, const SaveVariableParts& parts, ClientEntry& e) {
+bool Decode(const SaveRecord& rec, const SaveVariableParts& parts, ClientEntry& e) {
   e = ClientEntry{};
   e.fullText = rec.BYTE_44 != 0;
   for (int i = 0; i < 2; ++i) e.persons[i].present = !absent(rec, kClientMarkers[i]);
@@ -606,7 +606,7 @@ bool decode(const SaveRecord& rec, const SaveVariableParts& parts, ClientEntry& 
   return ok;
 }
 
-bool decode(const SaveRecord& rec, const SaveVariableParts& parts, LineEntry& e) {
+bool Decode(const SaveRecord& rec, const SaveVariableParts& parts, LineEntry& e) {
   e = LineEntry{};
   e.hasGoods = rec.LONG_03 == kAbsent;
   std::vector<Part> ps{partOf(SpisokTable, &e.line),     partOf(TovarTable, &e.goods),
@@ -617,7 +617,7 @@ bool decode(const SaveRecord& rec, const SaveVariableParts& parts, LineEntry& e)
   return !e.hasGoods || decodeWith(goodsLayout(), ps, rec, parts, true);
 }
 
-bool decimalsFit(const void* record, const TableDesc& table) {
+bool DecimalsFit(const void* record, const TableDesc& table) {
   for (const FieldDesc& f : table.fields)
     if (f.type == FieldType::Decimal && !decimalFits(record, f)) return false;
   return true;

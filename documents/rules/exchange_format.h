@@ -106,26 +106,26 @@ struct LineEntry {
 };
 
 // Writing: the record and its long texts cleared, then filled.
-void encode(const SummaryRecord& e, SaveRecord& rec, SaveVariableParts& parts);
-void encode(const DocumentEntry& e, SaveRecord& rec, SaveVariableParts& parts);
-void encode(const PersonsEntry& e, SaveRecord& rec, SaveVariableParts& parts);
-void encode(const ActivityEntry& e, SaveRecord& rec, SaveVariableParts& parts);
-void encode(Kind kind, const ClientEntry& e, SaveRecord& rec, SaveVariableParts& parts);
-void encode(const LineEntry& e, SaveRecord& rec, SaveVariableParts& parts);
+void Encode(const SummaryRecord& e, SaveRecord& rec, SaveVariableParts& parts);
+void Encode(const DocumentEntry& e, SaveRecord& rec, SaveVariableParts& parts);
+void Encode(const PersonsEntry& e, SaveRecord& rec, SaveVariableParts& parts);
+void Encode(const ActivityEntry& e, SaveRecord& rec, SaveVariableParts& parts);
+void Encode(Kind kind, const ClientEntry& e, SaveRecord& rec, SaveVariableParts& parts);
+void Encode(const LineEntry& e, SaveRecord& rec, SaveVariableParts& parts);
 
 // Reading a record of the kind: the entry cleared, then filled with what
 // the format reads back (never the sender's record numbers). False when a
 // value does not fit the field it goes to (a number beyond its digits, not
 // a number at all): such a record is not taken.
-bool decode(const SaveRecord& rec, const SaveVariableParts& parts, SummaryRecord& e);
-bool decode(const SaveRecord& rec, const SaveVariableParts& parts, DocumentEntry& e);
-bool decode(const SaveRecord& rec, const SaveVariableParts& parts, PersonsEntry& e);
-bool decode(const SaveRecord& rec, const SaveVariableParts& parts, ActivityEntry& e);
-bool decode(const SaveRecord& rec, const SaveVariableParts& parts, ClientEntry& e);
-bool decode(const SaveRecord& rec, const SaveVariableParts& parts, LineEntry& e);
+bool Decode(const SaveRecord& rec, const SaveVariableParts& parts, SummaryRecord& e);
+bool Decode(const SaveRecord& rec, const SaveVariableParts& parts, DocumentEntry& e);
+bool Decode(const SaveRecord& rec, const SaveVariableParts& parts, PersonsEntry& e);
+bool Decode(const SaveRecord& rec, const SaveVariableParts& parts, ActivityEntry& e);
+bool Decode(const SaveRecord& rec, const SaveVariableParts& parts, ClientEntry& e);
+bool Decode(const SaveRecord& rec, const SaveVariableParts& parts, LineEntry& e);
 
 // False when a decimal of `record` has more digits than its field declares:
 // it would be stored cut.
-bool decimalsFit(const void* record, const TableDesc& table);
+bool DecimalsFit(const void* record, const TableDesc& table);
 
 }  // namespace exchange

@@ -45,7 +45,7 @@ Status findEqual(TableObject& table, int key, int fixed, const std::function<boo
 template <class R>
 bool insertNew(Table<R>& table, const R& rec, Long& number) {
   table.rec = rec;
-  if (!decimalsFit(&table.rec, table.desc())) return false;
+  if (!DecimalsFit(&table.rec, table.desc())) return false;
   if (table.primeAutoInc() != Status::Ok) return false;
   number = Long(fieldDecimal(&table.rec, table.desc().fields[0]).toInt());
   return true;
@@ -118,17 +118,17 @@ class Loader {
     switch (rec.FILE) {
       case kActivity: {
         ActivityEntry e;
-        return decode(rec, SaveParts(), e) && activity(e.vid);
+        return Decode(rec, SaveParts(), e) && activity(e.vid);
       }
       case kOwnFirm:
       case kClient: {
         ClientEntry e;
-        if (!decode(rec, SaveParts(), e)) return false;
+        if (!Decode(rec, SaveParts(), e)) return false;
         return rec.FILE == kOwnFirm ? client(Clients2(), e, ownFirm_) : client(Clients(), e, client_);
       }
       case kPersons: {
         PersonsEntry e;
-        if (!decode(rec, SaveParts(), e)) return false;
+        if (!Decode(rec, SaveParts(), e)) return false;
         for (int i = 0; i < 3; ++i)
           if (!person(e.persons[i], persons_[i])) return false;
         return true;
@@ -212,7 +212,7 @@ class Loader {
   bool document() {
     if (Save().rec.FILE != kDocument) return true;
     DocumentEntry e;
-    if (!decode(Save().rec, SaveParts(), e)) return false;
+    if (!Decode(Save().rec, SaveParts(), e)) return false;
     ShetRecord doc = e.doc;
     const Long senderNumber = doc.NOMER;
     if (options_.changeSign) doc.ACTIONX = Byte(3 - doc.ACTIONX);
@@ -244,7 +244,7 @@ class Loader {
   bool line() {
     if (Save().rec.FILE != kLine) return true;
     LineEntry e;
-    if (!decode(Save().rec, SaveParts(), e)) return false;
+    if (!Decode(Save().rec, SaveParts(), e)) return false;
     SpisokRecord line = e.line;
     line.NUMBER = document_;
     line.TOVAR = 0;
@@ -256,7 +256,7 @@ class Loader {
     // The line keeps its number, and its sums are worked out here.
     spisok.rec.NPP = npp;
     CalcSpisok(spisok.rec, SetUp().rec, 1, 1);
-    if (!decimalsFit(&spisok.rec, SpisokTable) || spisok.tryInsert() != Status::Ok) return false;
+    if (!DecimalsFit(&spisok.rec, SpisokTable) || spisok.tryInsert() != Status::Ok) return false;
     SumNDS(totals_, spisok.rec, 2);
     return true;
   }
@@ -318,7 +318,7 @@ class Loader {
     shet.rec.S5 = totals_.S5;
     shet.rec.S6 = totals_.S6;
     shet.rec.CALCREC = totals_.CALCREC;
-    return decimalsFit(&shet.rec, ShetTable) && shet.tryUpdate() == Status::Ok;
+    return DecimalsFit(&shet.rec, ShetTable) && shet.tryUpdate() == Status::Ok;
   }
 
   ShetLoadOptions options_;
@@ -338,7 +338,7 @@ ExchangeHeader ScanShetFile() {
   bool summary = false;
   while (in.next()) {
     ++header.records;
-    if (Save().rec.FILE == kSummary && decode(Save().rec, SaveParts(), header.summary)) summary = true;
+    if (Save().rec.FILE == kSummary && Decode(Save().rec, SaveParts(), header.summary)) summary = true;
   }
   header.found = summary && in.ok();
   return header;

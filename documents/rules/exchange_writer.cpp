@@ -97,29 +97,29 @@ bool WriteShetRecords(SaveOut& out, const std::string& password,
   summary.OSNOVA = doc.OSNOVA;
   if (hasActivity) summary.ACTIVITY.setBytes(activity.vid.NAME.bytes());
   summary.PASSWORD = std::string(clipBlanks(password));
-  encode(summary, rec, parts);
+  Encode(summary, rec, parts);
   if (!add()) return false;
 
-  encode(DocumentEntry{doc}, rec, parts);
+  Encode(DocumentEntry{doc}, rec, parts);
   if (!add()) return false;
 
   PersonsEntry persons;
   persons.persons[0] = personOf(doc.L0, noPerson);
   persons.persons[1] = personOf(doc.L1, noPerson);
   persons.persons[2] = personOf(doc.L3, noPerson);
-  encode(persons, rec, parts);
+  Encode(persons, rec, parts);
   if (!add()) return false;
 
   if (hasActivity) {
-    encode(activity, rec, parts);
+    Encode(activity, rec, parts);
     if (!add()) return false;
   }
   if (hasOwnFirm) {
-    encode(kOwnFirm, ownFirm, rec, parts);
+    Encode(kOwnFirm, ownFirm, rec, parts);
     if (!add()) return false;
   }
   if (hasClient) {
-    encode(kClient, client, rec, parts);
+    Encode(kClient, client, rec, parts);
     if (!add()) return false;
   }
 
@@ -130,7 +130,7 @@ bool WriteShetRecords(SaveOut& out, const std::string& password,
   spisok.rec.NUMBER = doc.NUMBER;
   lines.setRange(1);
   while (lines.next() == Status::Ok) {
-    encode(lineOf(spisok.rec), rec, parts);
+    Encode(lineOf(spisok.rec), rec, parts);
     if (!add()) return false;
   }
   return true;

@@ -33,7 +33,7 @@ std::string delimiter() { return "--" + std::string(kMailBoundary); }
 void addHeader(MailQueue& q, int32_t position, std::string_view name, std::string_view text,
                std::string_view address) {
   int32_t sub = 0;
-  for (std::string& line : HeaderFieldLines(name, text, address))
+  for (std::string& line : headerFieldLines(name, text, address))
     q.add(position, sub++, std::move(line), MailLineKind::Data);
 }
 
@@ -128,7 +128,7 @@ void AddMailText(MailQueue& q, std::string_view text) {
   q.add(kText, 3, "         charset=\"koi8-r\"", MailLineKind::Data);
   q.add(kText, 4, "Content-Transfer-Encoding: quoted-printable", MailLineKind::Data);
   q.add(kText, 5, "", MailLineKind::Data);
-  for (std::string& line : QuotedPrintableLines(QuotedPrintableEncode(ToKoi8(clipBlanks(text)))))
+  for (std::string& line : quotedPrintableLines(QuotedPrintableEncode(ToKoi8(clipBlanks(text)))))
     q.add(kText, 6, std::move(line), MailLineKind::Data);
 }
 
@@ -149,9 +149,9 @@ AttachmentResult AddMailAttachment(MailQueue& q, std::string_view path) {
     // A file with control bytes among its first ten is no text file.
     for (size_t i = 0; i < bytes.size() && i < 10; ++i)
       if (bytes[i] >= 1 && bytes[i] <= 31) return AttachmentResult::NotText;
-    content = QuotedPrintableLines(QuotedPrintableEncode(bytes));
+    content = quotedPrintableLines(QuotedPrintableEncode(bytes));
   } else {
-    content = Base64Lines(bytes);
+    content = base64Lines(bytes);
   }
 
   const std::string_view name = baseName(path);
@@ -163,21 +163,21 @@ AttachmentResult AddMailAttachment(MailQueue& q, std::string_view path) {
         : kind == "JPG" ? "Content-Type: image/jpeg;"
                         : "Content-Type: application/octet-stream;",
         MailLineKind::Data);
-  for (std::string& line : FileNameParameter("name", name))
+  for (std::string& line : fileNameParameter("name", name))
     q.add(kAttachment, 2, std::move(line), MailLineKind::Data);
   q.add(kAttachment, 4,
         text ? "Content-Transfer-Encoding: quoted-printable" : "Content-Transfer-Encoding: base64",
         MailLineKind::Data);
   q.add(kAttachment, 5, "Content-Disposition: attachment;", MailLineKind::Data);
-  for (std::string& line : FileNameParameter("filename", name))
+  for (std::string& line : fileNameParameter("filename", name))
     q.add(kAttachment, 6, std::move(line), MailLineKind::Data);
   q.add(kAttachment, 6, "", MailLineKind::Data);
   for (std::string& line : content) q.add(kAttachment, 6, std::move(line), MailLineKind::Data);
   return AttachmentResult::Added;
 }
 
-void CompleteMail(MailQueue& q, std::time_t when) {
-  q.set(kDate, 0, DateLine(when));
+void completeMail(MailQueue& q, std::time_t when) {
+  q.set(kDate, 0, dateLine(when));
   if (q.has(kMime, 2)) q.add(kClosing, 0, delimiter() + "--", MailLineKind::Data);
   q.add(kClosing, 1, "", MailLineKind::Data);
   q.add(kClosing, 2, "\r\n\r\n.", MailLineKind::EndOfData, "250");

@@ -89,4 +89,4 @@ AttachmentResult AddMailAttachment(MailQueue& q, std::string_view path);
 // The Date field of a message sent at `when` and the closing lines (the
 // closing boundary, the end of the data, QUIT): the dialogue calls it as it
 // starts.
-void CompleteMail(MailQueue& q, std::time_t when);
+void completeMail(MailQueue& q, std::time_t when);

@@ -101,7 +101,7 @@ std::string QuotedPrintableEncode(std::string_view bytes) {
   return out;
 }
 
-std::vector<std::string> QuotedPrintableLines(std::string_view encoded) {
+std::vector<std::string> quotedPrintableLines(std::string_view encoded) {
   std::vector<std::string> lines;
   std::string line;
   for (char c : encoded) {
@@ -117,13 +117,13 @@ std::vector<std::string> QuotedPrintableLines(std::string_view encoded) {
   return lines;
 }
 
-std::vector<std::string> Base64Lines(std::string_view bytes) {
+std::vector<std::string> base64Lines(std::string_view bytes) {
   std::vector<std::string> lines;
   for (size_t i = 0; i < bytes.size(); i += 57) lines.push_back(Base64Encode(bytes.substr(i, 57)));
   return lines;
 }
 
-std::vector<std::string> HeaderFieldLines(std::string_view name, std::string_view text,
+std::vector<std::string> headerFieldLines(std::string_view name, std::string_view text,
                                           std::string_view address) {
   std::vector<std::string> lines;
   std::string line(name);
@@ -166,7 +166,7 @@ std::vector<std::string> HeaderFieldLines(std::string_view name, std::string_vie
   return lines;
 }
 
-std::string DateLine(std::time_t when) {
+std::string dateLine(std::time_t when) {
   static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -182,7 +182,7 @@ std::string DateLine(std::time_t when) {
   return buffer;
 }
 
-std::vector<std::string> FileNameParameter(std::string_view parameter, std::string_view name) {
+std::vector<std::string> fileNameParameter(std::string_view parameter, std::string_view name) {
   const std::string koi8 = ToKoi8(name);
   if (plainQuoted(koi8) && koi8.size() <= kSectionChars)
     return {" " + std::string(parameter) + "=\"" + koi8 + "\""};

@@ -381,7 +381,7 @@ void SmtpCancel::cancel() {
 
 int RunSmtpDialogue(MailQueue& queue, const SmtpOptions& options,
                     const std::function<void(const SmtpEvent&)>& observer, const SmtpCancel* cancel) {
-  CompleteMail(queue, options.now ? options.now : std::time(nullptr));
+  completeMail(queue, options.now ? options.now : std::time(nullptr));
   return Dialogue(queue, options, observer, cancel).run();
 }
 

@@ -80,7 +80,7 @@ class SmtpCancel {
   std::atomic<bool> cancelled_{false};
 };
 
-// Completes the queue (CompleteMail) and runs the dialogue; the result is
+// Completes the queue (completeMail) and runs the dialogue; the result is
 // one of smtp::…, never NoServer … NoAttachment.
 int RunSmtpDialogue(MailQueue& queue, const SmtpOptions& options,
                     const std::function<void(const SmtpEvent&)>& observer,

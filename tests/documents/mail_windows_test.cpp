@@ -81,7 +81,7 @@ TEST_F(MailWindows, TheFileArrivesWholeAndLoadsFromTheMail) {
   EXPECT_EQ(AppSettingsStore().get("", "EMailShet"), "box@localhost") << "offered next time";
 
   ASSERT_EQ(exim.waitForMessages(1).size(), 1u);
-  auto mail = ParsedMail(exim.messageFiles()[0], folder);
+  auto mail = parsedMail(exim.messageFiles()[0], folder);
   EXPECT_EQ(mail["from"], "Доставка Tallix <shop@localhost>");
   // The recipient is named by the address: a name with "@" is quoted.
   EXPECT_EQ(mail["to"], "\"box@localhost\" <box@localhost>");

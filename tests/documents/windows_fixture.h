@@ -18,7 +18,7 @@
 #include "documents/rules/line_arithmetic.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/store/database.h"
-#include "tests/platform/ui/headless_fixture.h"
+#include "tests/support/headless_ui.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/thread_one.h"
 

@@ -39,7 +39,7 @@ out('defects', ' '.join(defects))
 )";
 
 // The fields of `message`; the script is written into `folder`.
-inline std::map<std::string, std::string> ParsedMail(const std::filesystem::path& message,
+inline std::map<std::string, std::string> parsedMail(const std::filesystem::path& message,
                                                      const std::filesystem::path& folder) {
   const std::filesystem::path script = folder / "parse_mail.py";
   std::ofstream(script) << kMailParserScript;

@@ -74,19 +74,19 @@ TEST(ExchangeFormat, RecordsWithoutFullTextsAreRebuiltFromTheirSplitCopies) {
   e.persons[1].present = false;
   SaveRecord rec;
   SaveVariableParts parts;
-  encode(kClient, e, rec, parts);
+  Encode(kClient, e, rec, parts);
   EXPECT_EQ(rec.BYTE_44, 1);
   EXPECT_EQ(rec.LONG_08, kAbsent);
 
   ClientEntry full;
-  ASSERT_TRUE(decode(rec, parts, full));
+  ASSERT_TRUE(Decode(rec, parts, full));
   EXPECT_EQ(full.client.PAY.str(), name);
   EXPECT_EQ(full.persons[0].rec.INN, "12345678901234567890");
   EXPECT_FALSE(full.persons[1].present);
 
   withoutFullTexts(rec);
   ClientEntry old;
-  ASSERT_TRUE(decode(rec, parts, old));
+  ASSERT_TRUE(Decode(rec, parts, old));
   EXPECT_FALSE(old.fullText);
   const std::string bank = e.client.BANK.str(), gruz = e.client.GRUZ.str();
   EXPECT_EQ(old.client.PAY.str(), chars(name, 0, 40) + " " + chars(name, 40, 40) + " " + chars(name, 80, 40));
@@ -99,11 +99,11 @@ TEST(ExchangeFormat, RecordsWithoutFullTextsAreRebuiltFromTheirSplitCopies) {
 
   DocumentEntry d;
   d.doc.REMARK = "Примечание к документу";
-  encode(d, rec, parts);
+  Encode(d, rec, parts);
   rec.BYTE_44 = 0;
   rec.STRING120_05 = "";
   DocumentEntry oldDoc;
-  ASSERT_TRUE(decode(rec, parts, oldDoc));
+  ASSERT_TRUE(Decode(rec, parts, oldDoc));
   EXPECT_EQ(oldDoc.doc.REMARK, "Примечание к документу") << "from the long text";
 }
 
@@ -111,15 +111,15 @@ TEST(ExchangeFormat, NumbersThatDoNotFitTheirFieldsAreRefused) {
   LineEntry e;
   SaveRecord rec;
   SaveVariableParts parts;
-  encode(e, rec, parts);
+  Encode(e, rec, parts);
   for (double bad : {1e13, -1e13, std::nan(""), HUGE_VAL}) {
     rec.REAL_01 = bad;  // the quantity, dec(15.3)
     LineEntry out;
-    EXPECT_FALSE(decode(rec, parts, out)) << bad;
+    EXPECT_FALSE(Decode(rec, parts, out)) << bad;
   }
   rec.REAL_01 = 999999999999.999;
   LineEntry out;
-  EXPECT_TRUE(decode(rec, parts, out));
+  EXPECT_TRUE(Decode(rec, parts, out));
   EXPECT_EQ(Decimal(out.line.KOLVO).toString(), "999999999999.999");
 }
 

@@ -36,7 +36,7 @@ TEST(QuotedPrintable, EscapesAllButThePrintableBytesAndBreaksLinesSoftly) {
   // soft breaks taken away give the text back.
   std::string encoded = QuotedPrintableEncode(ToKoi8(std::string(300, 'x') + "Привет, мир! " +
                                                       std::string(7, '=')));
-  std::vector<std::string> lines = QuotedPrintableLines(encoded);
+  std::vector<std::string> lines = quotedPrintableLines(encoded);
   ASSERT_GT(lines.size(), 4u);
   std::string joined;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -51,7 +51,7 @@ TEST(QuotedPrintable, EscapesAllButThePrintableBytesAndBreaksLinesSoftly) {
     }
   }
   EXPECT_EQ(joined, encoded);
-  EXPECT_EQ(QuotedPrintableLines(""), std::vector<std::string>{""});
+  EXPECT_EQ(quotedPrintableLines(""), std::vector<std::string>{""});
 }
 
 TEST(Koi8, EveryCharacterGoesThroughTheWholeTable) {
@@ -73,7 +73,7 @@ class HeaderFields : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderFields, FoldWithABlankAndNothingAtTheEndOfALine) {
   const HeaderCase& c = GetParam();
-  std::vector<std::string> lines = HeaderFieldLines(c.field, c.text, c.address);
+  std::vector<std::string> lines = headerFieldLines(c.field, c.text, c.address);
   ASSERT_EQ(lines.size(), c.widths.size());
   std::string unfolded;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -123,7 +123,7 @@ class DateField : public ::testing::Test {
     if (!saved_) saved_ = getenv("TZ") ? std::string(getenv("TZ")) : std::optional<std::string>();
     setenv("TZ", zone, 1);
     tzset();
-    return DateLine(when);
+    return dateLine(when);
   }
   std::optional<std::string> saved_;
 };
@@ -140,11 +140,11 @@ TEST_F(DateField, IsTheLocalTimeWithTheZonesOffset) {
 }
 
 TEST(FileNames, PlainNamesAreQuotedOthersAreRfc2231Sections) {
-  EXPECT_EQ(FileNameParameter("name", "00017-05.nkl"),
+  EXPECT_EQ(fileNameParameter("name", "00017-05.nkl"),
             std::vector<std::string>{" name=\"00017-05.nkl\""});
-  EXPECT_EQ(FileNameParameter("filename", "Счет.nkl"),
+  EXPECT_EQ(fileNameParameter("filename", "Счет.nkl"),
             std::vector<std::string>{" filename*0*=koi8-r''%F3%DE%C5%D4.nkl"});
-  std::vector<std::string> sections = FileNameParameter("filename", chars(60) + " \"x\".txt");
+  std::vector<std::string> sections = fileNameParameter("filename", chars(60) + " \"x\".txt");
   ASSERT_GT(sections.size(), 2u);
   for (size_t i = 0; i < sections.size(); ++i) {
     EXPECT_LE(sections[i].size(), 78u);
@@ -171,7 +171,7 @@ TEST(MailQueueLayout, LinesStandInTheOrderOfTheExchange) {
   SetMailSubject(q, "Документ");
   AddMailText(q, "");
   ASSERT_EQ(AddMailAttachment(q, gif), AttachmentResult::Added);
-  CompleteMail(q, 1195729509);
+  completeMail(q, 1195729509);
 
   const std::vector<MailLine>& lines = q.lines();
   ASSERT_GT(lines.size(), 20u);

@@ -132,7 +132,7 @@ TEST_P(EximMechanisms, DeliverTheMessageAndItsAttachment) {
 
   ASSERT_EQ(server->waitForMessages(1).size(), 1u);
   EXPECT_EQ(authenticatorOf(folder.path()), c.used);
-  auto fields = ParsedMail(server->messageFiles()[0], folder.path());
+  auto fields = parsedMail(server->messageFiles()[0], folder.path());
   EXPECT_EQ(fields["from"], "Доставка Tallix <shop@localhost>");
   EXPECT_EQ(fields["to"], "Покупатель <box@localhost>");
   EXPECT_EQ(fields["subject"], "Документ Tallixor");
@@ -207,7 +207,7 @@ TEST_F(Exim, ThePythonMailParserReadsEveryPartBack) {
   tzset();
 
   ASSERT_EQ(server->waitForMessages(1).size(), 1u);
-  auto fields = ParsedMail(server->messageFiles()[0], folder.path());
+  auto fields = parsedMail(server->messageFiles()[0], folder.path());
   // Python's parser keeps the blank between the encoded words of a name,
   // where a word ends after a blank of the name: one blank more, no letter
   // lost.
