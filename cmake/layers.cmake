@@ -11,9 +11,9 @@ set(WORK_LAYERS
   work_xml           1  platform/xml
   work_net           1  platform/net
   work_officedoc     1  officedoc
+  work_mail          1  platform/mail
   work_ui            2  platform/ui
   work_report        2  platform/report
-  work_mail          2  platform/mail
   work_ui_qt         3  platform/ui/qt
   work_dict          4  core/dict
   work_core          5  core
