@@ -11,6 +11,7 @@ set(WORK_LAYERS
   work_xml           1  platform/xml
   work_net           1  platform/net
   work_officedoc     1  officedoc
+  work_mail          1  platform/mail
   work_ui            2  platform/ui
   work_report        2  platform/report
   work_ui_qt         3  platform/ui/qt
@@ -18,8 +19,10 @@ set(WORK_LAYERS
   work_core          5  core
   work_test_support  6  tests/support
   work_preview       6  printing/preview
+  work_document_rules 6 documents/rules
   work_shell         7  shell
   work_directories   8  directories
+  work_documents     9  documents
   work_printing      10 printing
   work_theme         13 app/theme
   work_frame         14 app/frame

@@ -13,21 +13,32 @@ constexpr std::string_view kOwnerPassword = "Kelvorun73";
 
 thread_local SaveVariableParts tlsParts;
 
-bool fail(FrameworkMessage message, const std::string& file, const std::string& why) {
+bool tell(FrameworkMessage message, const SaveFileError& e) {
   ErrorState& state = ThreadErrorState();
-  state.file = file;
-  state.text = why;
+  state.file = e.file;
+  state.text = e.text;
   AppErrorReporter().show(message);
   return false;
 }
 
-bool fail(FrameworkMessage message, const SaveFileError& e) {
-  return fail(message, e.file, e.text);
+// A record of another layout was written by a program that is not ours.
+SaveFileError invalidRecord() {
+  return SaveFileError{SaveFileError::Kind::Damaged, ResolveSaveFileName(), "Invalid Record", 0};
 }
 
 }  // namespace
 
 SaveVariableParts& SaveParts() { return tlsParts; }
+
+bool SaveOut::fail(FrameworkMessage message, SaveFileError e) {
+  error_ = std::move(e);
+  return failures_ == SaveFailures::Shown ? tell(message, error_) : false;
+}
+
+bool SaveIn::fail(FrameworkMessage message, SaveFileError e) {
+  error_ = std::move(e);
+  return failures_ == SaveFailures::Shown ? tell(message, error_) : false;
+}
 
 bool SaveOut::create() {
   writer_.emplace(SaveFileWriter::create(ResolveSaveFileName(), kOwnerPassword));
@@ -38,7 +49,7 @@ bool SaveOut::add() {
   if (!writer_) return false;
   SaveRecordData data;
   auto image = packRecord(SaveTable, &Save().rec);
-  if (!image) return fail(FrameworkMessage::AddFailed, ResolveSaveFileName(), "Invalid Record");
+  if (!image) return fail(FrameworkMessage::AddFailed, invalidRecord());
   data.fixed = std::move(*image);
   for (size_t i = 0; i < SaveVariableLayout.size(); ++i) {
     const VariablePartDesc& part = SaveVariableLayout[i];
@@ -67,11 +78,10 @@ bool SaveIn::next() {
     if (!reader_->ok()) fail(FrameworkMessage::OpenFailed, reader_->error());
     return false;
   }
-  // A record of another layout was written by a program that is not ours.
   SaveRecord rec;
   if (!unpackRecord(SaveTable, data.fixed, &rec)) {
     bad_ = true;
-    return fail(FrameworkMessage::OpenFailed, ResolveSaveFileName(), "Invalid Record");
+    return fail(FrameworkMessage::OpenFailed, invalidRecord());
   }
   Save().rec = rec;
   for (size_t i = 0; i < SaveVariableLayout.size(); ++i)

@@ -17,33 +17,50 @@
 //   if (!in.ok()) … undo: the file is bad (told to the user already) …
 //
 // Every failure is shown as the framework's message naming the file by its
-// name; nothing partial is handed out as good data (see SaveFileReader).
+// name, unless the caller keeps failures to say them in its own words
+// (SaveFailures::Kept, then error()); nothing partial is handed out as good
+// data (see SaveFileReader).
 
 #include <optional>
 
 #include "core/dict/save.h"
+#include "platform/runtime/error_reporter.h"
 #include "platform/store/save_file.h"
 
 // This thread's variable parts of the Save record: six long texts (UTF-8,
 // cut to their length in characters when written) and six blobs.
 SaveVariableParts& SaveParts();
 
+// How a failure of a Save file reaches the user: as the framework's message
+// at once, or kept for the caller (error()).
+enum class SaveFailures { Shown, Kept };
+
 class SaveOut {
  public:
+  explicit SaveOut(SaveFailures failures = SaveFailures::Shown) : failures_(failures) {}
   // Starts the file named by SaveFileName; while it is being written no
   // other writer may take the name, and readers still see the earlier file.
   bool create();
   bool add();
   // Puts the file in place of the earlier one.
   bool commit();
+  // Gives the file up before commit(): the earlier one stays as it was.
+  void discard() { writer_.reset(); }
   bool ok() const { return writer_ && writer_->ok(); }
+  // Why the last call failed.
+  const SaveFileError& error() const { return error_; }
 
  private:
+  bool fail(FrameworkMessage message, SaveFileError e);
+
+  SaveFailures failures_;
   std::optional<SaveFileWriter> writer_;
+  SaveFileError error_;
 };
 
 class SaveIn {
  public:
+  explicit SaveIn(SaveFailures failures = SaveFailures::Shown) : failures_(failures) {}
   bool open();
   // The next record into Save().rec and SaveParts(); false at the end or on
   // the first failure.
@@ -51,8 +68,13 @@ class SaveIn {
   // After next() returned false: true when the whole file was read and
   // found genuine.
   bool ok() const { return reader_ && reader_->ok() && !bad_; }
+  const SaveFileError& error() const { return error_; }
 
  private:
+  bool fail(FrameworkMessage message, SaveFileError e);
+
+  SaveFailures failures_;
   std::optional<SaveFileReader> reader_;
   bool bad_ = false;
+  SaveFileError error_;
 };

@@ -51,6 +51,9 @@ Decimal Decimal::fromUnits(Units units, int scale) {
 
 Decimal Decimal::fromDouble(double v, int scale) {
   if (!std::isfinite(v)) return Decimal();
+  // Far below any scale's last place: zero (its fixed text would be
+  // hundreds of digits long).
+  if (std::fabs(v) < 1e-19) return fromUnits(0, scale);
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   if (ec != std::errc()) overflow();

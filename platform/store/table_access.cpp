@@ -1,6 +1,7 @@
 #include "platform/store/table_access.h"
 
 #include <limits>
+#include <optional>
 
 #include "platform/store/transaction.h"
 
@@ -166,10 +167,15 @@ bool TableAccessBase::hasAutoInc() const {
 }
 
 Status TableAccessBase::numberAndAdd(std::string& why) {
-  Transaction tx({&file_}, numberingWait);
-  if (!tx.started()) {
-    why = tx.errorText();
-    return tx.status();
+  // Inside a transaction the numbers are safe already, and one add is
+  // atomic by itself: a savepoint would only journal every page it touches.
+  std::optional<Transaction> tx;
+  if (!file_.database() || file_.database()->depth() == 0) {
+    tx.emplace(std::initializer_list<TableFile*>{&file_}, numberingWait);
+    if (!tx->started()) {
+      why = tx->errorText();
+      return tx->status();
+    }
   }
   for (size_t k = 0; k < desc_.keys.size(); ++k) {
     const KeyDesc& key = desc_.keys[k];
@@ -197,9 +203,11 @@ Status TableAccessBase::numberAndAdd(std::string& why) {
     return s;
   }
   int64_t id = file_.heldId(), version = file_.heldVersion();
-  if (Status s = tx.commit(); s != Status::Ok) {
-    why = tx.errorText();
-    return s;
+  if (tx) {
+    if (Status s = tx->commit(); s != Status::Ok) {
+      why = tx->errorText();
+      return s;
+    }
   }
   primedId_ = id;
   primedVersion_ = version;

@@ -63,6 +63,8 @@ TEST(Decimal, TextAndDouble) {
   EXPECT_EQ(Decimal::fromDouble(1234.05, 2).toString(), "1234.05");
   EXPECT_EQ(Decimal::fromDouble(0.1 + 0.2, 2).toString(), "0.30");
   EXPECT_EQ(Decimal::fromDouble(2.675, 2).toString(), "2.68");  // shortest text 2.675
+  EXPECT_EQ(Decimal::fromDouble(5e-324, 4).toString(), "0.0000") << "the smallest double is zero";
+  EXPECT_EQ(Decimal::fromDouble(-1e-30, 2).toString(), "0.00");
   EXPECT_DOUBLE_EQ(D("1234.05").toDouble(), 1234.05);
   EXPECT_EQ(D("1234.99").toInt(), 1234);
   EXPECT_EQ(D("-1234.99").toInt(), -1234);

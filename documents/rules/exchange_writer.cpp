@@ -1,0 +1,144 @@
+#include "documents/rules/exchange_writer.h"
+
+#include "core/load_setup.h"
+#include "core/program_state.h"
+#include "core/tables.h"
+#include "core/work_date.h"
+#include "documents/rules/exchange_format.h"
+#include "platform/store/database.h"
+
+using namespace exchange;
+
+namespace {
+
+// The record numbered `number` into the table's buffer (every directory
+// here is numbered by its first field, in its first key); false when there
+// is none.
+template <class R>
+bool fetchNumbered(Table<R>& table, Long number, R& into) {
+  table.clear();
+  setFieldDecimal(&table.rec, table.desc().fields[0], number);
+  if (table.tryFetch(0) != Status::Ok) return false;
+  into = table.rec;
+  return true;
+}
+
+// A person of the document or of a counterparty: nobody when the number is
+// the settings' "no person" or names no record.
+Person personOf(Long number, Long noPerson) {
+  Person p;
+  p.present = number != noPerson && fetchNumbered(Liza(), number, p.rec);
+  return p;
+}
+
+template <class R>
+bool clientOf(Table<R>& clients, Long number, Long noPerson, ClientEntry& e) {
+  if (!fetchNumbered(clients, number, e.client)) return false;
+  fetchNumbered(CVid(), e.client.CVID, e.kind);
+  e.persons[0] = personOf(e.client.L0, noPerson);
+  e.persons[1] = personOf(e.client.L1, noPerson);
+  return true;
+}
+
+LineEntry lineOf(const SpisokRecord& line) {
+  LineEntry e;
+  e.line = line;
+  e.hasGoods = fetchNumbered(Tovar(), line.TOVAR, e.goods);
+  if (e.hasGoods) {
+    fetchNumbered(Made(), e.goods.MADE, e.maker);
+    fetchNumbered(TVid(), e.goods.TVID, e.goodsKind);
+    fetchNumbered(Sclad(), e.goods.SCLAD, e.attribute);
+    fetchNumbered(Ediniza(), e.goods.ED, e.unit);
+    fetchNumbered(Garant(), e.goods.GARANT, e.warranty);
+  }
+  return e;
+}
+
+}  // namespace
+
+bool WriteShetRecords(SaveOut& out, const std::string& password,
+                      const std::function<void(int)>& progress) {
+  const ShetRecord doc = Shet().rec;
+  TableOpen opened[] = {TableOpen(Vid()),     TableOpen(Clients()), TableOpen(Clients2()),
+                        TableOpen(CVid()),    TableOpen(Liza()),    TableOpen(Spisok()),
+                        TableOpen(Tovar()),   TableOpen(Made()),    TableOpen(TVid()),
+                        TableOpen(Sclad()),   TableOpen(Ediniza()), TableOpen(Garant())};
+  (void)opened;
+  LoadSetUp();
+  // One version of the document, its lines and entries, read under one lock.
+  ReadSnapshot snapshot(*Shet().file().database());
+  const Long noPerson = SetUp().rec.LNOPRINT;
+
+  ActivityEntry activity;
+  const bool hasActivity = fetchNumbered(Vid(), doc.VID, activity.vid);
+  ClientEntry ownFirm, client;
+  const bool hasOwnFirm = clientOf(Clients2(), doc.PAY, noPerson, ownFirm);
+  const bool hasClient = clientOf(Clients(), doc.POTREB, noPerson, client);
+
+  SaveRecord& rec = Save().rec;
+  SaveVariableParts& parts = SaveParts();
+  int added = 0;
+  auto add = [&] {
+    if (!out.add()) return false;
+    if (progress) progress(++added);
+    return true;
+  };
+
+  SummaryRecord summary;
+  summary.NOMER = doc.NOMER;
+  summary.DATEX = doc.DATEX;
+  summary.CALCREC = doc.CALCREC;
+  summary.WDATE = GetWorkDate();
+  summary.WTIME = Time::now();
+  summary.S1 = doc.S1;
+  summary.ACTIONX = doc.ACTIONX;
+  if (hasOwnFirm) summary.OWNFIRM.setBytes(ownFirm.client.PAY.bytes());
+  if (hasClient) summary.CLIENT.setBytes(client.client.PAY.bytes());
+  summary.OSNOVA = doc.OSNOVA;
+  if (hasActivity) summary.ACTIVITY.setBytes(activity.vid.NAME.bytes());
+  summary.PASSWORD = std::string(clipBlanks(password));
+  Encode(summary, rec, parts);
+  if (!add()) return false;
+
+  Encode(DocumentEntry{doc}, rec, parts);
+  if (!add()) return false;
+
+  PersonsEntry persons;
+  persons.persons[0] = personOf(doc.L0, noPerson);
+  persons.persons[1] = personOf(doc.L1, noPerson);
+  persons.persons[2] = personOf(doc.L3, noPerson);
+  Encode(persons, rec, parts);
+  if (!add()) return false;
+
+  if (hasActivity) {
+    Encode(activity, rec, parts);
+    if (!add()) return false;
+  }
+  if (hasOwnFirm) {
+    Encode(kOwnFirm, ownFirm, rec, parts);
+    if (!add()) return false;
+  }
+  if (hasClient) {
+    Encode(kClient, client, rec, parts);
+    if (!add()) return false;
+  }
+
+  auto& spisok = Spisok();
+  TableFile& lines = spisok.file();
+  lines.setOrder(SPI::BY_NUMBER);
+  spisok.clear();
+  spisok.rec.NUMBER = doc.NUMBER;
+  lines.setRange(1);
+  while (lines.next() == Status::Ok) {
+    Encode(lineOf(spisok.rec), rec, parts);
+    if (!add()) return false;
+  }
+  return true;
+}
+
+SaveFileError WriteShetFileAt(const std::string& path, const std::string& password) {
+  SaveFileName = path;
+  SaveOut out(SaveFailures::Kept);
+  if (!out.create() || !WriteShetRecords(out, password) || !out.commit()) return out.error();
+  return {};
+}

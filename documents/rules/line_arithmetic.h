@@ -1,0 +1,28 @@
+#pragma once
+// The money arithmetic of a stock document line and the VAT totals of its
+// document, so that every place that changes a line computes it the same
+// way. Exact decimals throughout: the price, quantity and money steps are
+// the only roundings.
+//
+// Neither routine reads or writes a table: they work on record buffers the
+// caller filled, and the caller writes the records.
+
+#include "core/dict/setup.h"
+#include "core/dict/stock.h"
+
+// Recomputes `line` from its quantity, price, VAT rate and calculation
+// method (SPI::CALC: 1 none, 2 VAT on top of the price, 3 VAT included in
+// the price, 4 VAT included in the sum), with the price step of the
+// settings (SET::SETPRICE: 1 two places, 2 three, any other four) and money
+// to the kopeck. Kind 0 first multiplies the prices (and, for method 1,
+// every sum) by `factor`; any other kind recomputes with a factor of 1.
+void CalcSpisok(SpisokRecord& line, const SetUpRecord& settings, Byte kind, const Decimal& factor);
+
+// Mode 1 clears the totals and line count of `document`; mode 2 adds `line`
+// to them (S2/S3 the lines at 20 % and 18 %, S4/S5 at 10 %, S6 at 0 %, S1
+// every line); any other mode does nothing.
+void SumNDS(ShetRecord& document, const SpisokRecord& line, Byte mode);
+
+// The same on this thread's Spisok, Shet and SetUp buffers.
+void CalcSpisok(Byte kind, const Decimal& factor = 1);
+void SumNDS(Byte mode);

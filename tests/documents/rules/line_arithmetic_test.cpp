@@ -1,0 +1,91 @@
+// The line arithmetic the loader recomputes every line with: the worked
+// examples of each method at two price places, the factor, and the VAT
+// buckets of the totals.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "documents/rules/line_arithmetic.h"
+
+namespace {
+
+Decimal dec(const char* text) { return *Decimal::parse(text); }
+
+struct LineCase {
+  const char* name;
+  Byte method, setPrice, kind;
+  const char *factor, *quantity, *price, *rate;
+  // expected
+  const char *outPrice, *sum, *priceWithoutVat, *sumWithoutVat, *vat, *total;
+  friend std::ostream& operator<<(std::ostream& os, const LineCase& c) { return os << c.name; }
+};
+
+class CalcSpisokCases : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CalcSpisokCases, WorksTheLineOutByItsMethod) {
+  const LineCase& c = GetParam();
+  SetUpRecord set;
+  set.SETPRICE = c.setPrice;
+  SpisokRecord line;
+  line.CALC = c.method;
+  line.KOLVO = dec(c.quantity);
+  line.PRICE = dec(c.price);
+  line.NDS = dec(c.rate);
+  // Hand-typed sums of a method-1 line.
+  line.PR_WO = dec("28.25");
+  line.SUMMA = line.SUMMA_WO = dec("84.75");
+  line.SUM_NDS = dec("15.26");
+  line.SUMMASNDS = line.VSEGONDS = dec("100.01");
+  CalcSpisok(line, set, c.kind, dec(c.factor));
+  EXPECT_EQ(Decimal(line.PRICE), dec(c.outPrice));
+  EXPECT_EQ(Decimal(line.SUMMA), dec(c.sum));
+  EXPECT_EQ(Decimal(line.PR_WO), dec(c.priceWithoutVat));
+  EXPECT_EQ(Decimal(line.SUMMA_WO), dec(c.sumWithoutVat));
+  EXPECT_EQ(Decimal(line.SUM_NDS), dec(c.vat));
+  EXPECT_EQ(Decimal(line.VSEGONDS), dec(c.total));
+  EXPECT_EQ(Decimal(line.SUMMASNDS), dec(c.total));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, CalcSpisokCases,
+    ::testing::Values(
+        LineCase{"VatInThePrice", 3, 1, 1, "1", "3", "33.33", "18", "33.33", "99.99", "28.25", "84.75", "15.24", "99.99"},
+        LineCase{"VatInTheSum", 4, 1, 1, "1", "3", "33.33", "18", "33.33", "99.99", "28.25", "84.74", "15.25", "99.99"},
+        LineCase{"VatOnTop", 2, 1, 1, "1", "3", "28.25", "18", "28.25", "84.75", "28.25", "84.75", "15.26", "100.01"},
+        LineCase{"FourPlacesKeepThePrice", 3, 0, 1, "1", "3", "33.3333", "18", "33.3333", "100", "28.2486", "84.75", "15.25", "100"},
+        LineCase{"VatInTheSumOfNoQuantity", 4, 1, 1, "1", "0", "10", "20", "10", "0", "0", "0", "0", "0"},
+        LineCase{"AFactorWithKindOtherThanZeroDoesNothing", 2, 1, 1, "1.1", "3", "28.25", "18", "28.25", "84.75", "28.25", "84.75", "15.26", "100.01"},
+        LineCase{"KindZeroScalesThePriceAndDerivesTheRest", 2, 1, 0, "1.1", "3", "28.25", "18", "31.08", "93.24", "31.08", "93.24", "16.78", "110.02"},
+        LineCase{"HandTypedSumsAreScaledByKindZero", 1, 1, 0, "1.1", "3", "28.25", "18", "31.08", "93.23", "31.08", "93.23", "16.79", "110.01"},
+        LineCase{"HandTypedSumsStayWithKindOne", 1, 1, 1, "1", "3", "28.25", "18", "28.25", "84.75", "28.25", "84.75", "15.26", "100.01"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SumNDS, LinesGoToTheBucketsOfTheirRates) {
+  ShetRecord doc;
+  doc.S1 = 5;
+  doc.CALCREC = 9;
+  SumNDS(doc, {}, 1);
+  EXPECT_TRUE(Decimal(doc.S1).isZero());
+  EXPECT_EQ(doc.CALCREC, 0);
+  struct { const char* rate; const char* without; const char* vat; const char* total; } lines[] = {
+      {"18", "100", "18", "118"}, {"20", "10", "2", "12"}, {"10", "50", "5", "55"},
+      {"0", "7", "0", "7"}, {"10.5", "1", "0.1", "1.1"}};
+  for (auto& l : lines) {
+    SpisokRecord line;
+    line.NDS = dec(l.rate);
+    line.SUMMA_WO = dec(l.without);
+    line.SUM_NDS = dec(l.vat);
+    line.VSEGONDS = dec(l.total);
+    SumNDS(doc, line, 2);
+  }
+  SumNDS(doc, {}, 3);  // any other mode changes nothing
+  EXPECT_EQ(Decimal(doc.S1), dec("193.1"));
+  EXPECT_EQ(Decimal(doc.S2), dec("110"));
+  EXPECT_EQ(Decimal(doc.S3), dec("20"));
+  EXPECT_EQ(Decimal(doc.S4), dec("50"));
+  EXPECT_EQ(Decimal(doc.S5), dec("5"));
+  EXPECT_EQ(Decimal(doc.S6), dec("7"));
+  EXPECT_EQ(doc.CALCREC, 5);
+}
+
+}  // namespace
