@@ -120,9 +120,8 @@ bool NewBaseNeeded() {
   const std::string path = mainDatabasePath();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return true;
-  OpenOutcome outcome;
-  std::string error;
-  std::shared_ptr<Database> db = Database::forThread(path, DatabaseKind::Main, outcome, error);
+  OpenResult result;
+  std::shared_ptr<Database> db = Database::forThread(path, DatabaseKind::Main, result);
   // A file that cannot be opened is not a first start: opening the tables
   // tells the user what is wrong with it.
   if (!db) return false;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "core/data_file.h"
 #include "core/load_setup.h"
 #include "core/program_state.h"
 #include "core/tables.h"
@@ -115,7 +116,10 @@ void MainFrame::run() {
   LastResponse = 0;
 
   kind_ = StorageKindOf(SetUpTable.file);
-  if (NewBaseNeeded()) CreateNewBase();
+  // A data file that cannot be used is told in one message and the program
+  // ends; one that may only be read is told and shown.
+  if (SessionEnding || OpenDataFile() == DataFileState::Refused) return;
+  if (!SessionEnding && NewBaseNeeded()) CreateNewBase();
 
   // RTest stays open while the frame runs: the database is in use.
   rtestOpened_ = RTest().relations().open() == Status::Ok;
@@ -158,6 +162,9 @@ void MainFrame::run() {
   frame_.onCommand(command::TrayOpen, [&](const Event&) { tray_.RestoreFromTray(); });
   frame_.onCommand(command::TrayExit, [&](const Event&) { CloseProgram(); });
 
+  // The session ended while a message or the new database's window held
+  // this thread: the frame does not open.
+  if (SessionEnding) return;
   frame_.run();
 
   tray_.TrayKill();

@@ -3,9 +3,19 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <mutex>
+#include <sstream>
 #include <system_error>
+#include <tuple>
+#include <vector>
+#include <unistd.h>
+#include <sys/stat.h>
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/thread.h"
@@ -13,9 +23,25 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // How long an open waits for a file locked by another writer before it
 // gives up on writing ("Recover=10" of the runtime's driver: ten seconds).
+// Bringing a file up to date waits as long for another copy of the program
+// doing the same.
 constexpr std::chrono::milliseconds kLockRecovery{10000};
+
+// The store's own bookkeeping, step by step: step n brings a file of schema
+// version n - 1 to version n, all steps in one transaction. Version 1 is the
+// dictionary's tables alone (each created on its first use, as they still
+// are); version 2 adds the marks of records primed and not yet saved.
+const char* const kSchemaSteps[] = {
+    /* 1 */ "",
+    /* 2 */
+    "CREATE TABLE _primed(tbl TEXT NOT NULL, id INTEGER NOT NULL, owner TEXT NOT NULL, "
+    "PRIMARY KEY(tbl, id)) WITHOUT ROWID",
+};
+static_assert(std::size(kSchemaSteps) == kSchemaVersion, "one step per schema version");
 
 int collate(void*, int na, const void* a, int nb, const void* b) {
   return collateRu1251(std::string_view(static_cast<const char*>(a), size_t(na)),
@@ -23,6 +49,132 @@ int collate(void*, int na, const void* a, int nb, const void* b) {
 }
 
 thread_local std::unordered_map<std::string, std::shared_ptr<Database>> tlsDatabases;
+
+// What the whole process knows of its database files.
+std::mutex processMutex;
+std::set<std::tuple<std::string, dev_t, ino_t>> upToDate;  // files this process brought up to date
+std::set<std::pair<std::string, Notice>> noticesGiven;
+
+int codeOfErrno(int err) {
+  namespace e = error_code;
+  switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return e::AccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+      return e::DiskFull;
+    case ENOENT:
+    case ENOTDIR:
+      return e::PathNotFound;
+    case ENOMEM:
+      return e::NoMemory;
+    case EMFILE:
+    case ENFILE:
+      return e::TooManyFiles;
+    default:
+      return e::DriverError;
+  }
+}
+
+int codeOfSqlite(int rc, int systemError) {
+  namespace e = error_code;
+  switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+      return 0;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return e::FileLocked;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return e::AccessDenied;
+    case SQLITE_FULL:
+      return e::DiskFull;
+    case SQLITE_NOMEM:
+      return e::NoMemory;
+    case SQLITE_CORRUPT:
+      return e::DataFileDamaged;
+    case SQLITE_NOTADB:
+      return e::BadFileStructure;
+    case SQLITE_CONSTRAINT:
+      return rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY
+                 ? e::DuplicateKey
+                 : e::DriverError;
+    case SQLITE_CANTOPEN:
+      return systemError ? codeOfErrno(systemError) : e::AccessDenied;
+    case SQLITE_IOERR:
+      return systemError ? codeOfErrno(systemError) : e::DriverError;
+    default:
+      return e::DriverError;
+  }
+}
+
+// ---- the processes that primed records ------------------------------------
+
+std::string readLine(const char* path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// When a process started, in the system's clock ticks since boot; empty when
+// there is no such process.
+std::string startTimeOf(long pid) {
+  std::string stat = readLine(("/proc/" + std::to_string(pid) + "/stat").c_str());
+  // The command name in parentheses may hold blanks: fields are counted
+  // after its closing parenthesis, where the state is field 3 and the start
+  // time field 22.
+  size_t paren = stat.rfind(')');
+  if (paren == std::string::npos) return {};
+  std::istringstream fields(stat.substr(paren + 1));
+  std::string field;
+  for (int n = 3; n <= 22 && fields >> field; ++n)
+    if (n == 22) return field;
+  return {};
+}
+
+const std::string& bootId() {
+  static const std::string id = readLine("/proc/sys/kernel/random/boot_id");
+  return id;
+}
+
+// This process as the bookkeeping names it: the boot of the machine, the
+// process number and its start time, so that a number the system hands out
+// again later never passes for this process.
+const std::string& ownProcess() {
+  static const std::string self = bootId() + "/" + std::to_string(long(getpid())) + "/" +
+                                  startTimeOf(long(getpid()));
+  return self;
+}
+
+bool processRunning(const std::string& owner) {
+  size_t a = owner.find('/'), b = owner.rfind('/');
+  if (a == std::string::npos || a == b || owner.substr(0, a) != bootId()) return false;
+  long pid = std::atol(owner.c_str() + a + 1);
+  std::string start = startTimeOf(pid);
+  return !start.empty() && start == owner.substr(b + 1);
+}
+
+// A path as a URI file name: every byte but the plain ones escaped.
+std::string fileUri(const std::string& path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      uri += char(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri;
+}
 
 }  // namespace
 
@@ -51,6 +203,11 @@ Status statusOfSqlite(int rc) {
   }
 }
 
+bool firstNotice(const std::string& path, Notice what) {
+  std::lock_guard lock(processMutex);
+  return noticesGiven.emplace(path, what).second;
+}
+
 std::string mainDatabasePath() {
   std::error_code ec;
   std::filesystem::path folder = std::filesystem::current_path(ec);
@@ -66,18 +223,26 @@ void releaseThreadDatabase(const std::string& path) {
 }
 
 std::shared_ptr<Database> Database::forThread(const std::string& path, DatabaseKind kind,
-                                              OpenOutcome& outcome, std::string& errorText) {
+                                              OpenResult& result) {
   auto it = tlsDatabases.find(path);
   if (it != tlsDatabases.end()) {
-    outcome = it->second->readOnly() ? OpenOutcome::ReadOnly : OpenOutcome::ReadWrite;
+    result.outcome = it->second->outcome();
+    result.code = 0;
     return it->second;
   }
   // A runtime thread lets go of its connections before it counts as ended,
   // so that whoever waits for it finds the files closed.
   static std::once_flag hooked;
-  std::call_once(hooked, [] { addThreadEndHook(closeThreadDatabases); });
+  std::call_once(hooked, [] {
+    addThreadEndHook(closeThreadDatabases);
+    sqlite3_soft_heap_limit64(kPageCacheBytes);
+  });
   std::shared_ptr<Database> db(new Database(path, kind));
-  if (!db->openFile(outcome, errorText)) return nullptr;
+  if (!db->openFile(result)) return nullptr;
+  {
+    std::lock_guard lock(processMutex);
+    noticesGiven.erase({path, Notice::OpenFailed});
+  }
   tlsDatabases.emplace(path, db);
   return db;
 }
@@ -93,64 +258,238 @@ void Database::close() {
   db_ = nullptr;
 }
 
-bool Database::openFile(OpenOutcome& outcome, std::string& errorText) {
-  std::error_code ec;
-  bool existed = std::filesystem::exists(path_, ec);
+std::string Database::sqliteMessage() const {
+  return db_ ? sqlite3_errmsg(db_) : "database not open";
+}
 
-  // Opens the file with `flags` and makes the connection ready; the SQLite
-  // result code of the first thing that failed.
-  auto attempt = [&](int flags) -> int {
+int Database::failureCode(int rc, std::string_view what) const {
+  int systemError = db_ ? sqlite3_system_errno(db_) : 0;
+  std::string detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  if (systemError) detail += " (" + std::string(std::strerror(systemError)) + ")";
+  storeLog(path_ + ": " + std::string(what), detail);
+  return codeOfSqlite(rc, systemError);
+}
+
+// Opens the file with `flags` (as immutable: a file on a read-only disk that
+// nobody changes) and makes the connection ready; the SQLite result code of
+// the first thing that failed, the connection kept for its message.
+int Database::attempt(int flags, bool immutable) {
+  close();
+  std::string name = immutable ? fileUri(path_) + "?immutable=1" : path_;
+  int rc = sqlite3_open_v2(name.c_str(), &db_,
+                           flags | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0), nullptr);
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_create_collation_v2(db_, kRussianCollation, SQLITE_UTF8, nullptr, collate, nullptr);
+  sqlite3_busy_timeout(db_, int(kLockRecovery.count()));
+  bool writable = flags & SQLITE_OPEN_READWRITE;
+  std::string setup =
+      "PRAGMA cache_size=-" + std::to_string(kPageCacheBytes / 1024) + ";";
+  if (writable && kind_ == DatabaseKind::Main)
+    setup += "PRAGMA journal_mode=WAL;PRAGMA synchronous=FULL;";
+  else if (writable)
+    setup += "PRAGMA synchronous=OFF;";
+  // Reading the schema proves that the file is a database and readable.
+  setup += "SELECT count(*) FROM sqlite_master;";
+  rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return sqlite3_extended_errcode(db_);
+  sqlite3_busy_timeout(db_, int(kWriteWait.count()));
+  return SQLITE_OK;
+}
+
+bool Database::openFile(OpenResult& result) {
+  std::error_code ec;
+  bool existed = fs::exists(path_, ec);
+  auto fail = [&](OpenOutcome outcome, int code) {
     close();
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-      errorText = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-      return rc;
-    }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_create_collation_v2(db_, kRussianCollation, SQLITE_UTF8, nullptr, collate, nullptr);
-    sqlite3_busy_timeout(db_, int(kLockRecovery.count()));
-    bool writable = flags & SQLITE_OPEN_READWRITE;
-    std::string setup;
-    if (writable && kind_ == DatabaseKind::Main)
-      setup = "PRAGMA journal_mode=WAL;PRAGMA synchronous=FULL;";
-    else if (writable)
-      setup = "PRAGMA synchronous=OFF;";
-    // Reading the schema proves that the file is a database and readable.
-    setup += "SELECT count(*) FROM sqlite_master;";
-    rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-      errorText = sqlite3_errmsg(db_);
-      return rc;
-    }
-    sqlite3_busy_timeout(db_, int(kWriteWait.count()));
-    return SQLITE_OK;
+    result.outcome = outcome;
+    result.code = code;
+    return false;
   };
 
-  int rc = attempt(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  if (rc == SQLITE_OK && sqlite3_db_readonly(db_, "main") != 1 &&
-      schemaVersion() <= kSchemaVersion) {
-    outcome = OpenOutcome::ReadWrite;
-    return true;
+  int rc = attempt(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
+  bool newer = false;
+  int whyNotWritable = error_code::AccessDenied;
+  if (rc == SQLITE_OK && sqlite3_db_readonly(db_, "main") != 1) {
+    if (schemaVersion() <= kSchemaVersion) {
+      if (kind_ == DatabaseKind::Main && !bringUpToDate(result)) return fail(result.outcome, result.code);
+      outcome_ = result.outcome = OpenOutcome::ReadWrite;
+      result.code = 0;
+      return true;
+    }
+    // A newer program's tables: this one must not change them.
+    newer = true;
+  } else if (rc != SQLITE_OK) {
+    int code = failureCode(rc, "open");
+    if ((rc & 0xff) == SQLITE_NOTADB) return fail(OpenOutcome::NotDatabase, code);
+    // Nothing is ever removed here: a file that another copy of the program
+    // is creating at this moment may be the one that could not be opened.
+    if (!existed) return fail(OpenOutcome::CreateFailed, code);
+    whyNotWritable = code;
   }
-  if (rc != SQLITE_OK && !existed) {
-    close();
-    std::filesystem::remove(path_, ec);  // an empty file left by the failed attempt
-    outcome = OpenOutcome::CreateFailed;
-    return false;
+
+  // Writing is refused: a read-only file, folder or disk, or a newer file.
+  rc = attempt(SQLITE_OPEN_READONLY, false);
+  if ((rc & 0xff) == SQLITE_CANTOPEN && kind_ == DatabaseKind::Main) {
+    // A cleanly closed file in a folder nobody may write: WAL cannot make its
+    // shared-memory file beside it, so the file is read as immutable. Not
+    // when its log still holds commits: they would be missed.
+    std::error_code e;
+    auto logSize = fs::file_size(path_ + "-wal", e);
+    if (e || logSize == 0) rc = attempt(SQLITE_OPEN_READONLY, true);
   }
-  // Writing is refused (a read-only file or folder, or a file of a newer
-  // program, whose tables this one must not change): read only.
-  std::string whyNotWritable = errorText;
-  rc = attempt(SQLITE_OPEN_READONLY);
   if (rc != SQLITE_OK) {
-    if (errorText.empty()) errorText = whyNotWritable;
-    close();
-    outcome = OpenOutcome::Failed;
-    return false;
+    int code = failureCode(rc, "open for reading");
+    if ((rc & 0xff) == SQLITE_NOTADB) return fail(OpenOutcome::NotDatabase, code);
+    return fail(OpenOutcome::Failed, code == error_code::DriverError ? whyNotWritable : code);
   }
   readOnly_ = true;
-  outcome = OpenOutcome::ReadOnly;
+  newer = newer || schemaVersion() > kSchemaVersion;
+  outcome_ = result.outcome = newer ? OpenOutcome::Newer : OpenOutcome::ReadOnly;
+  result.code = newer ? error_code::NewerVersion : whyNotWritable;
   return true;
+}
+
+bool Database::bringUpToDate(OpenResult& result) {
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) return true;  // nothing to go by: done at the next open
+  auto file = std::make_tuple(path_, st.st_dev, st.st_ino);
+  // Other threads of the process wait until the first one is done.
+  std::lock_guard lock(processMutex);
+  if (upToDate.count(file)) return true;
+
+  auto fail = [&](OpenOutcome outcome, int code) {
+    if (depth_ > 0) rollback();
+    result.outcome = outcome;
+    result.code = code;
+    return false;
+  };
+  auto hasTables = [&] {
+    sqlite3_stmt* st = statement("SELECT EXISTS (SELECT 1 FROM sqlite_master)");
+    if (!st) return true;
+    StatementUse use(st);
+    return sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 0;
+  };
+
+  int version = schemaVersion();
+  if (version < kSchemaVersion) {
+    int code = 0;
+    if (Status s = begin(kLockRecovery, &code); s != Status::Ok)
+      return fail(OpenOutcome::Failed, code);
+    // Another copy of the program may have done it meanwhile.
+    version = schemaVersion();
+    // Every file of the program says its version from its first table on: a
+    // database without one that holds tables is another program's.
+    if (version == 0 && hasTables()) return fail(OpenOutcome::NotDatabase, error_code::BadFileStructure);
+    if (version > 0 && version < kSchemaVersion) {
+      // The file as it was is kept beside it before anything is changed.
+      fs::path copy = fs::path(path_).replace_extension(".v" + std::to_string(version) + ".db");
+      std::error_code ec;
+      fs::remove(copy, ec);
+      sqlite3* to = nullptr;
+      int rc = sqlite3_open_v2(copy.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      sqlite3_backup* backup = rc == SQLITE_OK ? sqlite3_backup_init(to, "main", db_, "main") : nullptr;
+      if (backup) {
+        rc = sqlite3_backup_step(backup, -1);
+        rc = rc == SQLITE_DONE ? sqlite3_backup_finish(backup) : (sqlite3_backup_finish(backup), rc);
+      } else if (rc == SQLITE_OK) {
+        rc = sqlite3_errcode(to);
+      }
+      int systemError = to ? sqlite3_system_errno(to) : 0;
+      if (rc != SQLITE_OK) storeLog(copy.string(), to ? sqlite3_errmsg(to) : sqlite3_errstr(rc));
+      sqlite3_close_v2(to);
+      if (rc != SQLITE_OK) {
+        fs::remove(copy, ec);
+        return fail(OpenOutcome::Failed, codeOfSqlite(rc, systemError));
+      }
+    }
+    for (int step = version + 1; step <= kSchemaVersion; ++step) {
+      if (*kSchemaSteps[step - 1] == 0) continue;
+      if (int rc = exec(kSchemaSteps[step - 1]); rc != SQLITE_OK)
+        return fail(OpenOutcome::Failed, failureCode(rc, "schema step " + std::to_string(step)));
+    }
+    if (int rc = exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)); rc != SQLITE_OK)
+      return fail(OpenOutcome::Failed, failureCode(rc, "schema version"));
+    if (Status s = commit(&code); s != Status::Ok) return fail(OpenOutcome::Failed, code);
+  }
+  removeHalfMadeRecords();
+  upToDate.insert(file);
+  return true;
+}
+
+// Records primed by programs that are no longer running were never saved:
+// nobody can finish them, no list shows them (their fields are blank) and
+// their numbers would be skipped. They go, with their marks, in one
+// transaction; one that cannot be had now is tried again at the next start.
+void Database::removeHalfMadeRecords() {
+  auto deadMarks = [&] {
+    std::vector<std::pair<std::string, int64_t>> dead;
+    sqlite3_stmt* st = statement("SELECT tbl, id, owner FROM _primed");
+    if (!st) return dead;
+    StatementUse use(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      std::string owner = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+      if (!processRunning(owner))
+        dead.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                          sqlite3_column_int64(st, 1));
+    }
+    return dead;
+  };
+  if (deadMarks().empty()) return;
+  if (begin(kLockRecovery) != Status::Ok) return;
+  bool ok = true;
+  for (auto& [table, id] : deadMarks()) {
+    std::string quoted = "\"";
+    for (char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    quoted += "\"";
+    sqlite3_stmt* exists = statement("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+    bool present = false;
+    if (exists) {
+      StatementUse use(exists);
+      sqlite3_bind_text(exists, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
+      present = sqlite3_step(exists) == SQLITE_ROW;
+    }
+    if (present) ok = ok && exec("DELETE FROM " + quoted + " WHERE _id=" + std::to_string(id)) == SQLITE_OK;
+    ok = ok && unmarkPrimed(table, id) == Status::Ok;
+  }
+  if (ok) {
+    commit();
+    noteWrite();
+  } else {
+    failureCode(sqlite3_extended_errcode(db_), "removing half-made records");
+    rollback();
+  }
+}
+
+Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
+  sqlite3_stmt* st = statement("INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)");
+  int rc = st ? SQLITE_OK : sqlite3_extended_errcode(db_);
+  if (st) {
+    StatementUse use(st);
+    sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, id);
+    sqlite3_bind_text(st, 3, ownProcess().c_str(), int(ownProcess().size()), SQLITE_STATIC);
+    rc = sqlite3_step(st);
+  }
+  if (rc == SQLITE_DONE) return Status::Ok;
+  int c = failureCode(rc, "marking a primed record");
+  if (code) *code = c;
+  return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
+}
+
+Status Database::unmarkPrimed(const std::string& table, int64_t id, int* code) {
+  sqlite3_stmt* st = statement("DELETE FROM _primed WHERE tbl = ? AND id = ?");
+  int rc = st ? SQLITE_OK : sqlite3_extended_errcode(db_);
+  if (st) {
+    StatementUse use(st);
+    sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, id);
+    rc = sqlite3_step(st);
+  }
+  if (rc == SQLITE_DONE) return Status::Ok;
+  int c = failureCode(rc, "unmarking a primed record");
+  if (code) *code = c;
+  return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
 }
 
 int Database::schemaVersion() {
@@ -177,11 +516,9 @@ int Database::exec(const std::string& sql) {
   return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
-std::string Database::errorText() const { return db_ ? sqlite3_errmsg(db_) : "database not open"; }
-
-Status Database::begin(std::chrono::milliseconds wait, std::string* errorText) {
+Status Database::begin(std::chrono::milliseconds wait, int* code) {
   if (readOnly_) {
-    if (errorText) *errorText = std::string(statusText(Status::ReadOnly));
+    if (code) *code = statusCode(Status::ReadOnly);
     return Status::ReadOnly;
   }
   if (snapshot_) snapshot_->end();
@@ -194,22 +531,25 @@ Status Database::begin(std::chrono::milliseconds wait, std::string* errorText) {
     rc = exec("SAVEPOINT s" + std::to_string(depth_));
   }
   if (rc != SQLITE_OK) {
-    int code = sqlite3_extended_errcode(db_);
-    if (errorText) *errorText = sqlite3_errmsg(db_);
-    return statusOfSqlite(code);
+    int result = sqlite3_extended_errcode(db_);
+    int c = failureCode(result, "begin");
+    if (code) *code = c;
+    Status s = statusOfSqlite(result);
+    return s == Status::Ok ? Status::Failed : s;
   }
   ++depth_;
   return Status::Ok;
 }
 
-Status Database::commit(std::string* errorText) {
+Status Database::commit(int* code) {
   if (depth_ == 0) return Status::Ok;
   int rc = depth_ == 1 ? exec("COMMIT") : exec("RELEASE s" + std::to_string(depth_ - 1));
   if (rc != SQLITE_OK) {
-    int code = sqlite3_extended_errcode(db_);
-    if (errorText) *errorText = sqlite3_errmsg(db_);
+    int result = sqlite3_extended_errcode(db_);
+    int c = failureCode(result, "commit");
+    if (code) *code = c;
     rollback();
-    return statusOfSqlite(code) == Status::Ok ? Status::Failed : statusOfSqlite(code);
+    return statusOfSqlite(result) == Status::Ok ? Status::Failed : statusOfSqlite(result);
   }
   --depth_;
   noteWrite();
@@ -231,9 +571,9 @@ void Database::rollback() {
   noteWrite();
 }
 
-Status Database::stream() {
+Status Database::stream(int* code) {
   if (streams_ == 0 && depth_ == 0) {
-    Status s = begin(kWriteWait);
+    Status s = begin(kWriteWait, code);
     if (s != Status::Ok) return s;
     streamOwnsTransaction_ = true;
   }
@@ -241,11 +581,11 @@ Status Database::stream() {
   return Status::Ok;
 }
 
-Status Database::flush() {
+Status Database::flush(int* code) {
   if (streams_ == 0) return Status::Ok;
   if (--streams_ == 0 && streamOwnsTransaction_) {
     streamOwnsTransaction_ = false;
-    return commit();
+    return commit(code);
   }
   return Status::Ok;
 }

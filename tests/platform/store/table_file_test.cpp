@@ -77,7 +77,11 @@ TEST_F(TableFileTest, TablesAreCreatedOnFirstUseOnly) {
   auto tables = [&] {
     std::set<std::string> names;
     sqlite3_stmt* st;
-    sqlite3_prepare_v2(raw, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr);
+    // The store's own bookkeeping (names beginning with "_") aside.
+    sqlite3_prepare_v2(raw,
+                       "SELECT name FROM sqlite_master WHERE type='table' AND "
+                       "substr(name, 1, 1) <> '_'",
+                       -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
       names.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
