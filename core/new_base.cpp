@@ -18,8 +18,10 @@
 
 namespace {
 
-// How long the fill waits for another copy of the program that is writing.
-constexpr std::chrono::seconds kWriteLockWait{5};
+// How long the fill waits for another copy of the program that is writing:
+// a copy started at the same moment in the same folder waits here until the
+// first one has created and filled the database, then finds it filled.
+constexpr std::chrono::seconds kWriteLockWait{30};
 
 // The documents and the tables a new database's records go to: any record in
 // them means the database is in use and must not be touched.
@@ -147,18 +149,18 @@ NewBaseOutcome FillNewBase(const std::function<void()>& onStep) {
     if (onStep) onStep();
   };
 
+  // The tables, the check and the writes share one transaction: another copy
+  // of the program starting in the same folder cannot create or fill them in
+  // between, a record that cannot be written takes the others back with it,
+  // and the whole new database costs one write to disk.
+  Transaction tx(kWriteLockWait);
+  if (!tx.started()) {
+    storeMessage(FrameworkMessage::AbortTransaction, mainDatabasePath(), tx.errorText());
+    return NewBaseOutcome::Failed;
+  }
   // Opening creates every table that is missing.
   OpenDatabase database;
   if (database.failed()) return NewBaseOutcome::Failed;
-
-  // The check and the writes share one transaction, so that another copy of
-  // the program starting in the same folder cannot fill it in between, and a
-  // record that cannot be written takes the others back with it.
-  Transaction tx(kWriteLockWait);
-  if (!tx.started()) {
-    storeMessage(FrameworkMessage::AbortTransaction, SetUpTable.label, tx.errorText());
-    return NewBaseOutcome::Failed;
-  }
   for (const TableDesc* t : guardedTables())
     if (holdsRecords(*t)) return NewBaseOutcome::NotEmpty;
 
@@ -167,7 +169,7 @@ NewBaseOutcome FillNewBase(const std::function<void()>& onStep) {
   if (!writeRecords(MakeNewBaseRecords(GetWorkDate(), Time::now()), step))
     return NewBaseOutcome::Failed;
   if (tx.commit() != Status::Ok) {
-    storeMessage(FrameworkMessage::AbortTransaction, SetUpTable.label, tx.errorText());
+    storeMessage(FrameworkMessage::AbortTransaction, mainDatabasePath(), tx.errorText());
     return NewBaseOutcome::Failed;
   }
   step();

@@ -38,7 +38,7 @@ bool SaveOut::add() {
   if (!writer_) return false;
   SaveRecordData data;
   auto image = packRecord(SaveTable, &Save().rec);
-  if (!image) return fail(FrameworkMessage::AddFailed, ResolveSaveFileName(), "Invalid Record");
+  if (!image) return fail(FrameworkMessage::AddFailed, ResolveSaveFileName(), errorCodeText(error_code::BadFileStructure));
   data.fixed = std::move(*image);
   for (size_t i = 0; i < SaveVariableLayout.size(); ++i) {
     const VariablePartDesc& part = SaveVariableLayout[i];
@@ -71,7 +71,7 @@ bool SaveIn::next() {
   SaveRecord rec;
   if (!unpackRecord(SaveTable, data.fixed, &rec)) {
     bad_ = true;
-    return fail(FrameworkMessage::OpenFailed, ResolveSaveFileName(), "Invalid Record");
+    return fail(FrameworkMessage::OpenFailed, ResolveSaveFileName(), errorCodeText(error_code::BadFileStructure));
   }
   Save().rec = rec;
   for (size_t i = 0; i < SaveVariableLayout.size(); ++i)

@@ -45,7 +45,10 @@ constexpr int RecordChanged = 89;
 constexpr int DriverError = 90;
 constexpr int DiskFull = 112;
 constexpr int NumberTooLarge = 534;
-constexpr int NewerVersion = 1001;  // the file was written by a newer version of the program
+constexpr int NewerVersion = 1001;    // the file was written by a newer version of the program
+constexpr int FileIncomplete = 1002;  // the file ends before its end: cut short
+constexpr int WrongPassword = 1003;   // written under another password
+constexpr int FileTooLarge = 1004;    // larger than the disk's file system takes
 }  // namespace error_code
 
 // The code a status is reported with.
