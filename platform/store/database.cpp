@@ -324,13 +324,19 @@ bool Database::openFile(OpenResult& result) {
     if ((rc & 0xff) == SQLITE_NOTADB) return fail(OpenOutcome::NotDatabase, code);
     // Nothing is ever removed here: a file that another copy of the program
     // is creating at this moment may be the one that could not be opened.
-    if (!existed) return fail(OpenOutcome::CreateFailed, code);
+    if (!existed) {
+      // SQLite's own errno may be that of a later probe; the folder says why.
+      std::string folder = fs::path(path_).parent_path().string();
+      if (::access(folder.c_str(), W_OK | X_OK) != 0) code = codeOfErrno(errno);
+      return fail(OpenOutcome::CreateFailed, code);
+    }
     whyNotWritable = code;
   }
 
   // Writing is refused: a read-only file, folder or disk, or a newer file.
   rc = attempt(SQLITE_OPEN_READONLY, false);
-  if ((rc & 0xff) == SQLITE_CANTOPEN && kind_ == DatabaseKind::Main) {
+  if (((rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_READONLY) &&
+      kind_ == DatabaseKind::Main) {
     // A cleanly closed file in a folder nobody may write: WAL cannot make its
     // shared-memory file beside it, so the file is read as immutable. Not
     // when its log still holds commits: they would be missed.
