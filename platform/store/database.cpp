@@ -12,6 +12,7 @@
 #include <mutex>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <vector>
 #include <unistd.h>
@@ -286,7 +287,7 @@ int Database::attempt(int flags, bool immutable) {
   std::string setup =
       "PRAGMA cache_size=-" + std::to_string(kPageCacheBytes / 1024) + ";";
   if (writable && kind_ == DatabaseKind::Main)
-    setup += "PRAGMA journal_mode=WAL;PRAGMA synchronous=FULL;";
+    setup += "PRAGMA synchronous=FULL;";
   else if (writable)
     setup += "PRAGMA synchronous=OFF;";
   // Reading the schema proves that the file is a database and readable.
@@ -311,14 +312,28 @@ bool Database::openFile(OpenResult& result) {
   bool newer = false;
   int whyNotWritable = error_code::AccessDenied;
   if (rc == SQLITE_OK && sqlite3_db_readonly(db_, "main") != 1) {
-    if (schemaVersion() <= kSchemaVersion) {
-      if (kind_ == DatabaseKind::Main && !bringUpToDate(result)) return fail(result.outcome, result.code);
-      outcome_ = result.outcome = OpenOutcome::ReadWrite;
-      result.code = 0;
-      return true;
+    int version = schemaVersion();
+    // Every file of the program says its version from its first table on: a
+    // database without one that holds tables is another program's, and is
+    // left exactly as it is.
+    if (version == 0 && kind_ == DatabaseKind::Main && hasTables())
+      return fail(OpenOutcome::NotDatabase, error_code::BadFileStructure);
+    if (version <= kSchemaVersion) {
+      // Only now is anything written: the log mode, kept in the file.
+      rc = kind_ == DatabaseKind::Main ? setWal() : SQLITE_OK;
+      if (rc == SQLITE_OK) {
+        if (kind_ == DatabaseKind::Main && !bringUpToDate(result))
+          return fail(result.outcome, result.code);
+        outcome_ = result.outcome = OpenOutcome::ReadWrite;
+        result.code = 0;
+        return true;
+      }
+      rc = sqlite3_extended_errcode(db_);
+      whyNotWritable = failureCode(rc, "open for writing");
+    } else {
+      // A newer program's tables: this one must not change them.
+      newer = true;
     }
-    // A newer program's tables: this one must not change them.
-    newer = true;
   } else if (rc != SQLITE_OK) {
     int code = failureCode(rc, "open");
     if ((rc & 0xff) == SQLITE_NOTADB) return fail(OpenOutcome::NotDatabase, code);
@@ -370,12 +385,6 @@ bool Database::bringUpToDate(OpenResult& result) {
     result.code = code;
     return false;
   };
-  auto hasTables = [&] {
-    sqlite3_stmt* st = statement("SELECT EXISTS (SELECT 1 FROM sqlite_master)");
-    if (!st) return true;
-    StatementUse use(st);
-    return sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 0;
-  };
 
   int version = schemaVersion();
   if (version < kSchemaVersion) {
@@ -389,25 +398,7 @@ bool Database::bringUpToDate(OpenResult& result) {
     if (version == 0 && hasTables()) return fail(OpenOutcome::NotDatabase, error_code::BadFileStructure);
     if (version > 0 && version < kSchemaVersion) {
       // The file as it was is kept beside it before anything is changed.
-      fs::path copy = fs::path(path_).replace_extension(".v" + std::to_string(version) + ".db");
-      std::error_code ec;
-      fs::remove(copy, ec);
-      sqlite3* to = nullptr;
-      int rc = sqlite3_open_v2(copy.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-      sqlite3_backup* backup = rc == SQLITE_OK ? sqlite3_backup_init(to, "main", db_, "main") : nullptr;
-      if (backup) {
-        rc = sqlite3_backup_step(backup, -1);
-        rc = rc == SQLITE_DONE ? sqlite3_backup_finish(backup) : (sqlite3_backup_finish(backup), rc);
-      } else if (rc == SQLITE_OK) {
-        rc = sqlite3_errcode(to);
-      }
-      int systemError = to ? sqlite3_system_errno(to) : 0;
-      if (rc != SQLITE_OK) storeLog(copy.string(), to ? sqlite3_errmsg(to) : sqlite3_errstr(rc));
-      sqlite3_close_v2(to);
-      if (rc != SQLITE_OK) {
-        fs::remove(copy, ec);
-        return fail(OpenOutcome::Failed, codeOfSqlite(rc, systemError));
-      }
+      if (int code = keepCopy(version)) return fail(OpenOutcome::Failed, code);
     }
     for (int step = version + 1; step <= kSchemaVersion; ++step) {
       if (*kSchemaSteps[step - 1] == 0) continue;
@@ -421,6 +412,43 @@ bool Database::bringUpToDate(OpenResult& result) {
   removeHalfMadeRecords();
   upToDate.insert(file);
   return true;
+}
+
+// Copies the file, as this connection's write transaction finds it, to
+// "<name>.v<version>.db" beside it; 0, or the runtime's error code. The copy
+// is read through a connection of its own: the file's pages as they stand,
+// since no other writer can commit while the transaction is open.
+int Database::keepCopy(int version) {
+  fs::path copy = fs::path(path_).replace_extension(".v" + std::to_string(version) + ".db");
+  std::error_code ec;
+  fs::remove(copy, ec);
+  sqlite3 *from = nullptr, *to = nullptr;
+  int rc = sqlite3_open_v2(path_.c_str(), &from, SQLITE_OPEN_READONLY, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_open_v2(copy.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) {
+      rc = sqlite3_extended_errcode(to);
+    } else {
+      rc = sqlite3_backup_step(backup, -1);
+      int finished = sqlite3_backup_finish(backup);
+      rc = rc == SQLITE_DONE ? finished : rc;
+    }
+  }
+  // A file of its own, without a log beside it.
+  if (rc == SQLITE_OK) rc = sqlite3_exec(to, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  int code = 0;
+  if (rc != SQLITE_OK) {
+    sqlite3* said = to ? to : from;
+    int systemError = said ? sqlite3_system_errno(said) : 0;
+    storeLog(copy.string(), said ? sqlite3_errmsg(said) : sqlite3_errstr(rc));
+    code = codeOfSqlite(rc, systemError);
+  }
+  sqlite3_close_v2(to);
+  sqlite3_close_v2(from);
+  if (code) fs::remove(copy, ec);
+  return code;
 }
 
 // Records primed by programs that are no longer running were never saved:
@@ -498,6 +526,26 @@ Status Database::unmarkPrimed(const std::string& table, int64_t id, int* code) {
   return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
 }
 
+// Switching a new file to WAL needs it alone for a moment, and SQLite does
+// not wait for that as it waits for a lock: another copy of the program
+// opening the same new file at the same moment is waited for here.
+int Database::setWal() {
+  auto until = std::chrono::steady_clock::now() + kLockRecovery;
+  for (;;) {
+    int rc = exec("PRAGMA journal_mode=WAL");
+    if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) return rc;
+    if (std::chrono::steady_clock::now() > until) return sqlite3_extended_errcode(db_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+bool Database::hasTables() {
+  sqlite3_stmt* st = statement("SELECT EXISTS (SELECT 1 FROM sqlite_master)");
+  if (!st) return true;
+  StatementUse use(st);
+  return sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 0;
+}
+
 int Database::schemaVersion() {
   sqlite3_stmt* st = statement("PRAGMA user_version");
   if (!st) return 0;
@@ -564,6 +612,8 @@ Status Database::commit(int* code) {
 
 void Database::rollback() {
   if (depth_ == 0) return;
+  // Tables created in what is undone are gone again: checked anew when used.
+  checkedTables.clear();
   if (depth_ == 1) {
     // SQLite may have ended the transaction itself after an I/O error.
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");

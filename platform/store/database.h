@@ -159,6 +159,9 @@ class Database {
   bool openFile(OpenResult& result);
   int attempt(int flags, bool immutable);
   bool bringUpToDate(OpenResult& result);
+  int keepCopy(int version);
+  bool hasTables();
+  int setWal();
   void removeHalfMadeRecords();
   void close();
   uint32_t readVersion();

@@ -103,7 +103,7 @@ TEST_F(DatabaseOpen, FileInAReadOnlyFolderOpensForReadingOnly) {
   std::string before = readBytes(folder_ / kDatabaseFileName);
   makeReadOnly(folder_);
   EXPECT_EQ(helper("read-only-folder").wait(), 0);
-  EXPECT_EQ(readBytes(folder_ / kDatabaseFileName), before);
+  EXPECT_TRUE(readBytes(folder_ / kDatabaseFileName) == before) << "the file is left as it was";
   EXPECT_FALSE(fs::exists(folder_ / (std::string(kDatabaseFileName) + "-wal")));
 }
 
@@ -127,7 +127,7 @@ TEST_F(DatabaseOpen, GarbageIsRefusedAndLeftAsItIs) {
   EXPECT_EQ(lines.open(), Status::NotOpen);
   EXPECT_EQ(docs.errorCode(), error_code::BadFileStructure);
   EXPECT_EQ(messages(), std::vector<std::string>{"Ошибка доступа к файлу"}) << "told once";
-  EXPECT_EQ(readBytes(folder_ / kDatabaseFileName), garbage);
+  EXPECT_TRUE(readBytes(folder_ / kDatabaseFileName) == garbage) << "the file is left as it was";
 
   OpenResult result;
   EXPECT_FALSE(Database::forThread((folder_ / kDatabaseFileName).string(), DatabaseKind::Main,
