@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QUrl>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -30,11 +31,26 @@ std::string fourDigits(std::mt19937& rng) {
   return b;
 }
 
+// The file system's reason, in the program's words and naming the file; Qt's
+// own text goes to the developer's log.
+std::string reason(const QFile& f) {
+  std::string path = f.fileName().toStdString();
+  std::fprintf(stderr, "work: %s: %s\n", path.c_str(), f.errorString().toStdString().c_str());
+  switch (f.error()) {
+    case QFileDevice::PermissionsError:
+      return " Нет доступа к файлу " + path + " !";
+    case QFileDevice::ResourceError:
+      return " Недостаточно места на диске для файла " + path + " !";
+    default:
+      return " Не удалось записать файл " + path + " !";
+  }
+}
+
 bool writeNew(const QString& path, const QByteArray& bytes, std::string* error) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(bytes) != bytes.size() ||
       !f.flush()) {
-    *error = f.errorString().toStdString();
+    *error = reason(f);
     if (f.isOpen()) f.remove();
     return false;
   }
@@ -56,7 +72,7 @@ PicturesExport exportPagesAsPictures(const PageList& pages, const std::string& f
     if (free) break;
     if (attempt > 1000) {
       result.failure = PicturesExport::Failure::CreateHtml;
-      result.error = "no free file name in " + folder;
+      result.error = " Не удалось создать HTML файл в папке " + folder + " !";
       return result;
     }
   }

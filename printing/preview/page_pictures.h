@@ -19,7 +19,7 @@ namespace report {
 struct PicturesExport {
   enum class Failure { None, CreateHtml, WritePicture };
   Failure failure = Failure::None;
-  std::string error;                  // the file system's reason
+  std::string error;                  // the file system's reason, as the user is told it
   std::string html;                   // the page written
   std::vector<std::string> pictures;  // base_1.png, base_2.png …
   bool ok() const { return failure == Failure::None; }

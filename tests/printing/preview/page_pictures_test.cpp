@@ -46,7 +46,10 @@ TEST_F(Exports, PicturesInHtmlStopAtAFileThatCannotBeMade) {
   std::ofstream(notAFolder) << "x";
   PicturesExport result = exportPagesAsPictures(pages, notAFolder.string());
   EXPECT_EQ(result.failure, PicturesExport::Failure::CreateHtml);
-  EXPECT_FALSE(result.error.empty());
+  // Said in the program's words, naming the file, never in Qt's English.
+  EXPECT_EQ(result.error.front(), ' ');
+  EXPECT_NE(result.error.find(notAFolder.string()), std::string::npos) << result.error;
+  EXPECT_EQ(result.error.substr(result.error.size() - 2), " !");
   EXPECT_TRUE(result.pictures.empty());
 }
 
