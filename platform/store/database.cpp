@@ -53,8 +53,19 @@ thread_local std::unordered_map<std::string, std::shared_ptr<Database>> tlsDatab
 
 // What the whole process knows of its database files.
 std::mutex processMutex;
-std::set<std::tuple<std::string, dev_t, ino_t>> upToDate;  // files this process brought up to date
+using FileKey = std::tuple<std::string, dev_t, ino_t>;
+std::set<FileKey> upToDate;  // files this process brought up to date
 std::set<std::pair<std::string, Notice>> noticesGiven;
+// Tables whose schema a connection of this process found as declared, by
+// file and the file's schema version: any change to the schema raises it.
+std::map<std::pair<FileKey, int>, std::set<std::string>> schemaChecked;
+
+bool keyOf(const std::string& path, FileKey& key) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  key = FileKey(path, st.st_dev, st.st_ino);
+  return true;
+}
 
 int codeOfErrno(int err) {
   namespace e = error_code;
@@ -313,6 +324,16 @@ bool Database::openFile(OpenResult& result) {
   int whyNotWritable = error_code::AccessDenied;
   if (rc == SQLITE_OK && sqlite3_db_readonly(db_, "main") != 1) {
     int version = schemaVersion();
+    // A file this process has already checked and brought up to date needs
+    // nothing more: a new thread's connection costs little more than SQLite's.
+    if (kind_ == DatabaseKind::Main && version <= kSchemaVersion && keyOf(path_, fileKey_)) {
+      std::lock_guard lock(processMutex);
+      if (upToDate.count(fileKey_)) {
+        outcome_ = result.outcome = OpenOutcome::ReadWrite;
+        result.code = 0;
+        return true;
+      }
+    }
     // Every file of the program says its version from its first table on: a
     // database without one that holds tables is another program's, and is
     // left exactly as it is.
@@ -372,9 +393,8 @@ bool Database::openFile(OpenResult& result) {
 }
 
 bool Database::bringUpToDate(OpenResult& result) {
-  struct stat st {};
-  if (::stat(path_.c_str(), &st) != 0) return true;  // nothing to go by: done at the next open
-  auto file = std::make_tuple(path_, st.st_dev, st.st_ino);
+  if (!keyOf(path_, fileKey_)) return true;  // nothing to go by: done at the next open
+  const FileKey& file = fileKey_;
   // Other threads of the process wait until the first one is done.
   std::lock_guard lock(processMutex);
   if (upToDate.count(file)) return true;
@@ -537,6 +557,31 @@ int Database::setWal() {
     if (std::chrono::steady_clock::now() > until) return sqlite3_extended_errcode(db_);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+int Database::schemaCookie() {
+  sqlite3_stmt* st = statement("PRAGMA schema_version");
+  if (!st) return -1;
+  StatementUse use(st);
+  return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+}
+
+bool Database::schemaKnownGood(const std::string& table) {
+  if (std::get<0>(fileKey_).empty()) return false;
+  int cookie = schemaCookie();
+  if (cookie < 0) return false;
+  std::lock_guard lock(processMutex);
+  auto it = schemaChecked.find({fileKey_, cookie});
+  return it != schemaChecked.end() && it->second.count(table);
+}
+
+void Database::noteSchemaGood(const std::string& table) {
+  // Within a transaction the schema may yet be undone.
+  if (depth_ > 0 || std::get<0>(fileKey_).empty()) return;
+  int cookie = schemaCookie();
+  if (cookie < 0) return;
+  std::lock_guard lock(processMutex);
+  schemaChecked[{fileKey_, cookie}].insert(table);
 }
 
 bool Database::hasTables() {

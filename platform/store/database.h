@@ -29,6 +29,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/store/store_status.h"
@@ -141,6 +143,12 @@ class Database {
 
   // Tables whose schema this connection has checked.
   std::set<std::string> checkedTables;
+  // Whether a connection of this process found the table's schema as
+  // declared at the file's present schema version (so that a new thread's
+  // connection need not look again), and noting that it did. Only the main
+  // file is known so; nothing is noted inside a transaction.
+  bool schemaKnownGood(const std::string& table);
+  void noteSchemaGood(const std::string& table);
 
   // The schema version the file says (PRAGMA user_version).
   int schemaVersion();
@@ -161,6 +169,7 @@ class Database {
   bool bringUpToDate(OpenResult& result);
   int keepCopy(int version);
   bool hasTables();
+  int schemaCookie();
   int setWal();
   void removeHalfMadeRecords();
   void close();
@@ -171,6 +180,7 @@ class Database {
   sqlite3* db_ = nullptr;
   bool readOnly_ = false;
   OpenOutcome outcome_ = OpenOutcome::ReadWrite;
+  std::tuple<std::string, dev_t, ino_t> fileKey_;  // the main file as the process knows it
   int depth_ = 0;
   int streams_ = 0;
   bool streamOwnsTransaction_ = false;

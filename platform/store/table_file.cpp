@@ -16,9 +16,10 @@ namespace {
 
 // A walk reads a few records ahead at first and more the longer it goes, so
 // a form reading one record pays for one and a report pays one query per
-// hundred records.
+// five hundred records (the query and its snapshot cost about as much as
+// reading a hundred records: a fifth of a walk at batches of 128).
 constexpr int kFirstBatch = 4;
-constexpr int kLargestBatch = 128;
+constexpr int kLargestBatch = 512;
 
 // Row versions start random, so a record deleted and another added at the
 // same file position never pass for the one that was read.
@@ -180,6 +181,10 @@ std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 bool TableFile::ensureSchema() {
   if (db_->checkedTables.count(sql_->label)) return true;
   Database& db = *db_;
+  if (db.schemaKnownGood(sql_->label)) {
+    db.checkedTables.insert(sql_->label);
+    return true;
+  }
   Inspection look;
   if (!inspect(db, *sql_, desc_, look)) {
     setError(db.failureCode(sqlite3_extended_errcode(db.handle()), sql_->label));
@@ -188,6 +193,7 @@ bool TableFile::ensureSchema() {
   }
   if (look.clean()) {
     db.checkedTables.insert(sql_->label);
+    db.noteSchemaGood(sql_->label);
     return true;
   }
   // Told before the rebuild takes the write lock, so no other writer waits
@@ -222,6 +228,7 @@ bool TableFile::ensureSchema() {
     storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
     return false;
   }
+  int keyError = 0;  // a damaged key that could not be built again
   if (!look.exists) {
     bool ok = db.exec(sql_->createTable) == SQLITE_OK;
     for (size_t k = 0; ok && k < sql_->createIndex.size(); ++k)
@@ -254,7 +261,6 @@ bool TableFile::ensureSchema() {
       storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
       return false;
     }
-    int keyError = 0;
     for (int k : look.badKeys) {
       db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k]));
       // A key that cannot be built (records repeating a unique key) is left
@@ -276,6 +282,7 @@ bool TableFile::ensureSchema() {
     return false;
   }
   db.checkedTables.insert(sql_->label);
+  if (!keyError) db.noteSchemaGood(sql_->label);
   return true;
 }
 
