@@ -50,8 +50,8 @@ std::string layoutFileName(Date build) {
 // The default report period: from the current variant's period start to the
 // working date, as day numbers.
 void writeReportPeriod() {
-  AppSettingsStore().setNumber("", kDateStart, PeriodStartDate(SetUp().rec.PERIOD).number());
-  AppSettingsStore().setNumber("", kDateEnd, GetWorkDate().number());
+  AppSettingsStore().setNumbers("", {{kDateStart, PeriodStartDate(SetUp().rec.PERIOD).number()},
+                                     {kDateEnd, GetWorkDate().number()}});
 }
 
 // Every file whose name begins with a UniqueName, whatever its extension:
@@ -169,9 +169,9 @@ void MainFrame::run() {
 
   tray_.TrayKill();
   if (rtestOpened_) RTest().relations().close();
-  AppSettingsStore().setNumber("", kMenuButton, toolbarShown_ ? 0 : 1);
-  AppSettingsStore().setNumber("", kFlatButton, flat_ ? 1 : 0);
-  AppSettingsStore().setNumber("", kSystemTray, systemTray_ ? 1 : 0);
+  AppSettingsStore().setNumbers("", {{kMenuButton, toolbarShown_ ? 0 : 1},
+                                     {kFlatButton, flat_ ? 1 : 0},
+                                     {kSystemTray, systemTray_ ? 1 : 0}});
 }
 
 void MainFrame::declare() {

@@ -15,8 +15,10 @@
 #include <thread>
 #include <tuple>
 #include <vector>
-#include <unistd.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/thread.h"
@@ -309,9 +311,75 @@ int Database::attempt(int flags, bool immutable) {
   return SQLITE_OK;
 }
 
+// A new main file is made whole beside its place and put there in one step:
+// a copy of the program that finds the file finds it complete (in WAL mode,
+// at this program's schema version), a crash leaves no half-made file, and
+// making it costs one sync to the disk instead of the several that switching
+// a file in place to WAL takes. Another copy of the program that made its
+// file first wins; this one's is dropped. Where the folder's file system
+// cannot put a file in place without replacing one (no hard links, no
+// no-replace rename), nothing is done here and the file is made in place.
+void Database::makeNewFile() {
+  unsigned char random[8];
+  {
+    std::ifstream urandom("/dev/urandom", std::ios::binary);
+    urandom.read(reinterpret_cast<char*>(random), sizeof random);
+  }
+  static const char hex[] = "0123456789abcdef";
+  std::string tag;
+  for (unsigned char c : random) {
+    tag += hex[c >> 4];
+    tag += hex[c & 15];
+  }
+  fs::path target(path_);
+  fs::path made = target.parent_path() / ("." + target.filename().string() + "." + tag + ".new");
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) == SQLITE_OK;
+  // Nothing is synced while the file is private: it is synced once, whole.
+  std::string sql = "PRAGMA synchronous=OFF;PRAGMA journal_mode=WAL;BEGIN;";
+  for (const char* step : kSchemaSteps) sql += std::string(step) + (*step ? ";" : "");
+  sql += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
+  ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close_v2(db);  // the log goes into the file, and the file stays in WAL mode
+  if (ok) {
+    int fd = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+  }
+  bool placed = ok && (::link(made.c_str(), path_.c_str()) == 0 ||
+                       (errno != EEXIST && ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD,
+                                                       path_.c_str(), RENAME_NOREPLACE) == 0));
+  std::error_code ec;
+  fs::remove(made, ec);
+  for (const char* end : {"-wal", "-shm"}) fs::remove(made.string() + end, ec);
+  if (placed) {
+    int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  }
+}
+
+// New files that copies of the program were killed making: once the file
+// is in place, nobody will put them there.
+void Database::removeUnplacedFiles() {
+  fs::path target(path_);
+  std::string prefix = "." + target.filename().string() + ".";
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(target.parent_path(), ec)) {
+    std::string name = e.path().filename().string();
+    if (name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.find(".new") != std::string::npos)
+      fs::remove(e.path(), ec);
+  }
+}
+
 bool Database::openFile(OpenResult& result) {
   std::error_code ec;
   bool existed = fs::exists(path_, ec);
+  if (!existed && kind_ == DatabaseKind::Main) makeNewFile();
   auto fail = [&](OpenOutcome outcome, int code) {
     close();
     result.outcome = outcome;
@@ -407,6 +475,7 @@ bool Database::bringUpToDate(OpenResult& result) {
   };
 
   int version = schemaVersion();
+  removeUnplacedFiles();
   if (version < kSchemaVersion) {
     int code = 0;
     if (Status s = begin(kLockRecovery, &code); s != Status::Ok)

@@ -165,6 +165,8 @@ class Database {
  private:
   Database(std::string path, DatabaseKind kind);
   bool openFile(OpenResult& result);
+  void makeNewFile();
+  void removeUnplacedFiles();
   int attempt(int flags, bool immutable);
   bool bringUpToDate(OpenResult& result);
   int keepCopy(int version);

@@ -37,8 +37,7 @@ const std::string kNoCondition;
 
 }  // namespace
 
-TableFile::TableFile(const TableDesc& desc, void* record)
-    : desc_(desc), record_(record), sql_(tableSql(desc)) {
+TableFile::TableFile(const TableDesc& desc, void* record) : desc_(desc), record_(record) {
   pos_.resize(desc.structSize);
   low_.resize(desc.structSize);
   high_.resize(desc.structSize);
@@ -58,6 +57,8 @@ std::string TableFile::displayName() const {
 Status TableFile::open() {
   if (open_) return Status::Ok;
   errorText_.clear();
+  // Made on first use: every thread has a file of every table, most never opened.
+  if (!sql_) sql_ = tableSql(desc_);
   std::string path;
   DatabaseKind kind = DatabaseKind::Main;
   if (desc_.file.empty()) {

@@ -204,7 +204,7 @@ class TableFile {
 
   const TableDesc& desc_;
   void* record_;
-  std::shared_ptr<const TableSql> sql_;
+  std::shared_ptr<const TableSql> sql_;  // once opened
   std::function<std::string()> nameHook_;
   std::string fileName_;  // of a scratch table, as last opened
   std::shared_ptr<Database> db_;
