@@ -118,8 +118,11 @@ void MainFrame::run() {
   kind_ = StorageKindOf(SetUpTable.file);
   // A data file that cannot be used is told in one message and the program
   // ends; one that may only be read is told and shown.
-  if (SessionEnding || OpenDataFile() == DataFileState::Refused) return;
-  if (!SessionEnding && NewBaseNeeded()) CreateNewBase();
+  if (SessionEnding) return;
+  DataFileState data = OpenDataFile();
+  if (data == DataFileState::Refused) return;
+  // A file that may only be read is shown as it is.
+  if (data == DataFileState::Ready && !SessionEnding && NewBaseNeeded()) CreateNewBase();
 
   // RTest stays open while the frame runs: the database is in use.
   rtestOpened_ = RTest().relations().open() == Status::Ok;

@@ -204,6 +204,15 @@ bool TableFile::ensureSchema() {
 
   if (db.readOnly()) {
     setError(statusCode(Status::ReadOnly));
+    // A table the file does not hold yet (tables are made on first use) is
+    // shown empty: nothing can be added to a file that is only read, and a
+    // window that opens many tables tells nothing of each.
+    const std::string create = "CREATE TABLE ";
+    if (!look.exists && sql_->createTable.compare(0, create.size(), create) == 0 &&
+        db.exec("CREATE TEMP TABLE " + sql_->createTable.substr(create.size())) == SQLITE_OK) {
+      db.checkedTables.insert(sql_->label);
+      return true;
+    }
     if (!look.exists || !look.missingColumns.empty()) {
       storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed,
                    displayName(), errorText_);

@@ -102,8 +102,11 @@ TEST_F(DataFile, NewerVersionIsReadOnlyAndSaysWhyOnce) {
   chem.rec.NAME = "Изменен";
   EXPECT_EQ(chem.tryUpdate(), Status::ReadOnly);
   EXPECT_EQ(chem.tryInsert(), Status::ReadOnly);
-  // The tables say nothing more, not even of their read-only opening.
-  EXPECT_EQ(messages().size(), 1u);
+  // The tables say nothing more, not even of their read-only opening; one
+  // the file does not hold is shown empty.
+  EXPECT_EQ(::SetUp().useFile(), Status::Ok);
+  EXPECT_EQ(::SetUp().file().records(), 0);
+  EXPECT_EQ(messages().size(), 1u) << testing::PrintToString(texts());
   EXPECT_TRUE(readBytes(file()) == before) << "the file is left as it was";
   EXPECT_FALSE(fs::exists(folder_ / "work.v9.db"));
 }

@@ -630,11 +630,15 @@ TEST_F(TableFileTest, FileThatCannotBeWrittenOpensForReadingOnly) {
   doc.NUMBER = 2;
   EXPECT_EQ(docs.add(), Status::ReadOnly);
 
-  // A table not yet in the file cannot be made.
+  // A table not yet in the file cannot be made: it is shown empty, without
+  // a message of its own.
   LineRecord line;
   TableFile lines(LineTable, &line);
-  EXPECT_EQ(lines.open(), Status::NotOpen);
-  EXPECT_EQ(messages().back(), "Ошибка создания файла");
+  EXPECT_EQ(lines.open(), Status::Ok);
+  EXPECT_EQ(lines.records(), 0);
+  line.DOC = 1;
+  EXPECT_EQ(lines.add(), Status::ReadOnly);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Доступ запрещен"});
 }
 
 TEST_F(TableFileTest, FileThatIsNoDatabaseCannotBeOpened) {
