@@ -359,18 +359,21 @@ Findings check(const std::string& scenario, const fs::path& folder) {
 
 // ---- the driver -----------------------------------------------------------------
 
-std::string self() { return fs::read_symlink("/proc/self/exe").string(); }
-
 // Starts this program in `mode` for `scenario` in `folder`, its output into
 // `out` (or the pipe's write end).
+// The program's own file as it was started, even if it has been built anew
+// meanwhile.
 pid_t spawn(const std::string& mode, const std::string& scenario, const fs::path& folder, int out) {
-  std::string program = self(), m = "--" + mode, s = scenario, f = folder.string();
+  std::string program = "work_crash_soak", m = "--" + mode, s = scenario, f = folder.string();
   char* argv[] = {program.data(), m.data(), s.data(), f.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, 1);
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) pid = 0;
+  if (posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ) != 0 || pid <= 0) {
+    std::fprintf(stderr, "work_crash_soak: cannot start a %s process\n", mode.c_str());
+    std::exit(2);
+  }
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
