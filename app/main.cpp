@@ -13,6 +13,6 @@ int main(int argc, char** argv) {
   options.onFrame = AttachFrameLook;
   // The end of the session is the frame's close-down, as the tray's "Выход"
   // without its closing flag: unsaved forms still ask.
-  options.onSessionEnd = [] { notify(event::CloseDown, FrameThread.load()); };
+  options.onSessionEnd = EndSession;
   return ui::runApplication(argc, argv, [](const ThreadParams&) { ProgramMain(); }, options);
 }

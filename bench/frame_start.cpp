@@ -1,49 +1,68 @@
-// From the start of the program's first thread to its frame being open:
-// ProgramMain on a thread of its own with the headless windows, timed until
-// the frame's window is declared to the GUI side, then closed down.
+// From starting the program to its frame painted on screen, against a bare Qt
+// main window with an MDI area built beside it (work_bare_window): both are
+// started as processes under the same platform plugin (xcb) on a virtual
+// display of the benchmark's own, and timed from the start of the process
+// to the first paint of their main window as the display server sees it
+// (the DAMAGE extension reports the first drawing into the window).
 //
-//   EmptyFolder: a first start; the database is created and filled with the
-//     records of a new database before the frame opens.
-//   HundredThousandDocuments: a folder whose database holds 100,000 stock
-//     documents; the frame reads none of them, so its start should not grow
-//     with them.
+//   FirstStart   an empty folder: the program creates and fills its database
+//                before its frame opens;
+//   NextStart    the folder of a new database;
+//   BigStart     a folder whose database holds 100,000 stock documents, which
+//                the frame reads none of, so its start should not grow with them.
 //
-// Goal: the frame stands within half a second in either folder.
+// Each program is then ended as the desktop ends it (SIGTERM). The two are
+// started in turns, several times each; the medians and their ratio are given.
+//
+// Goal: the frame within 1.5 times the bare window, the first start included.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <functional>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/dict/stock.h"
 #include "core/new_base.h"
-#include "core/program_state.h"
-#include "platform/runtime/settings_store.h"
+#include "core/tables.h"
 #include "platform/runtime/thread.h"
 #include "platform/store/database.h"
 #include "platform/store/table_file.h"
-#include "platform/ui/frame_backend.h"
-#include "app/frame/program_main.h"
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kDocuments = 100000;
 
-// The benchmark's own folders, settings and temporary files, removed at exit.
+// The benchmark's folders, removed at exit.
 struct Sandbox {
   fs::path root;
   Sandbox() {
     root = fs::temp_directory_path() / ("bench_frame_start." + std::to_string(getpid()));
-    fs::create_directories(root);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-    InstallProgramHooks();
+    fs::create_directories(root / "config");
+    fs::create_directories(root / "cache");
+    fs::create_directories(root / "runtime");
+    fs::permissions(root / "runtime", fs::perms::owner_all);
   }
   ~Sandbox() {
     std::error_code ec;
@@ -56,49 +75,200 @@ Sandbox& sandbox() {
   return s;
 }
 
-void waitEnded(int thread) {
-  while (threadAlive(thread)) std::this_thread::sleep_for(1ms);
+// A virtual display of the benchmark's own, watched for top-level windows
+// and their first drawing.
+class Display {
+ public:
+  Display() {
+    for (int n = 90; n < 190 && !server_; ++n) {
+      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      name_ = ":" + std::to_string(n);
+      std::string display = name_;
+      const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1280x1024x24",
+                            "-nolisten", "tcp", nullptr};
+      posix_spawn_file_actions_t quiet;
+      posix_spawn_file_actions_init(&quiet);
+      posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+      if (posix_spawnp(&server_, "Xvfb", &quiet, nullptr, const_cast<char**>(argv), environ) != 0)
+        server_ = 0;
+      posix_spawn_file_actions_destroy(&quiet);
+      for (int i = 0; server_ && i < 200 && !c_; ++i) {
+        std::this_thread::sleep_for(25ms);
+        xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(c)) {
+          xcb_disconnect(c);
+          continue;
+        }
+        c_ = c;
+      }
+      if (!c_ && server_) {
+        kill(server_, SIGKILL);
+        waitpid(server_, nullptr, 0);
+        server_ = 0;
+      }
+    }
+    if (!c_) {
+      std::fprintf(stderr, "no virtual display (Xvfb) could be started\n");
+      std::exit(1);
+    }
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+    auto version = xcb_damage_query_version_reply(c_, xcb_damage_query_version(c_, 1, 1), nullptr);
+    std::free(version);
+    damageEvent_ = xcb_get_extension_data(c_, &xcb_damage_id)->first_event + XCB_DAMAGE_NOTIFY;
+    netWmName_ = atom("_NET_WM_NAME");
+    utf8_ = atom("UTF8_STRING");
+    xcb_flush(c_);
+  }
+  ~Display() {
+    if (c_) xcb_disconnect(c_);
+    if (server_) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+    }
+  }
+
+  const std::string& name() const { return name_; }
+
+  // Waits until a top-level window whose title begins with `title` is first
+  // drawn into; false when none is within the time.
+  bool waitPainted(const std::string& title, std::chrono::seconds limit) {
+    auto until = Clock::now() + limit;
+    pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
+    for (;;) {
+      while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        bool found = handle(e, title);
+        std::free(e);
+        if (found) return true;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+      if (left <= 0ms) return false;
+      poll(&fd, 1, int(left.count()));
+    }
+  }
+
+ private:
+  xcb_atom_t atom(const char* name) {
+    auto reply = xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return a;
+  }
+
+  std::string titleOf(xcb_window_t w) {
+    auto reply =
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, netWmName_, utf8_, 0, 256), nullptr);
+    std::string t;
+    if (reply)
+      t.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+               size_t(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return t;
+  }
+
+  // Every top-level window is watched from its creation, so that no drawing
+  // is missed; a drawing counts when its window has the title asked for.
+  bool handle(xcb_generic_event_t* e, const std::string& title) {
+    int type = e->response_type & 0x7f;
+    if (type == XCB_CREATE_NOTIFY) {
+      auto* created = reinterpret_cast<xcb_create_notify_event_t*>(e);
+      xcb_damage_create(c_, xcb_generate_id(c_), created->window,
+                        XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+      xcb_flush(c_);
+    } else if (type == damageEvent_) {
+      auto* drawn = reinterpret_cast<xcb_damage_notify_event_t*>(e);
+      if (titleOf(drawn->drawable).rfind(title, 0) == 0) return true;
+    }
+    return false;
+  }
+
+  pid_t server_ = 0;
+  std::string name_;
+  xcb_connection_t* c_ = nullptr;
+  xcb_window_t root_ = 0;
+  int damageEvent_ = 0;
+  xcb_atom_t netWmName_ = XCB_ATOM_NONE, utf8_ = XCB_ATOM_NONE;
+};
+
+Display& display() {
+  static Display d;
+  return d;
 }
 
-// Starts the program, waits for its frame and returns how long that took;
-// then closes the program down and waits for every thread.
-double startToFrame() {
-  auto& model = ui::frameBackend().model();
-  auto start = std::chrono::steady_clock::now();
-  int main = startThread([](const ThreadParams&) { ProgramMain(); });
-  while (!model.spec()) std::this_thread::sleep_for(100us);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ClosingFlag = 1;
-  post(FrameThread.load(), event::CloseDown);
-  waitEnded(main);
-  waitForThreads(10s);
-  ClosingFlag = 0;
+std::string beside(const char* name) {
+  return (fs::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
+// Starts `program` in `folder` on the virtual display; the seconds until its
+// main window (titled `title`…) was first painted. Then ends it as the
+// desktop does and waits for it.
+double startToPainted(const std::string& program, const fs::path& folder,
+                      const std::string& title) {
+  Display& d = display();
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  const fs::path& root = sandbox().root;
+  env.push_back("DISPLAY=" + d.name());
+  env.push_back("QT_QPA_PLATFORM=xcb");
+  env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
+  env.push_back("XDG_CACHE_HOME=" + (root / "cache").string());
+  env.push_back("XDG_RUNTIME_DIR=" + (root / "runtime").string());
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string path = program;
+  char* argv[] = {path.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+
+  pid_t pid = 0;
+  auto start = Clock::now();
+  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) std::abort();
+  posix_spawn_file_actions_destroy(&actions);
+  bool painted = d.waitPainted(title, 60s);
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!painted) {
+    std::fprintf(stderr, "%s: no window \"%s\" painted\n", program.c_str(), title.c_str());
+    std::abort();
+  }
   return seconds;
 }
 
-void EmptyFolder(benchmark::State& state) {
-  sandbox();
-  int n = 0;
-  for (auto _ : state) {
-    fs::path folder = sandbox().root / ("empty" + std::to_string(++n));
-    fs::create_directories(folder);
-    fs::current_path(folder);
-    state.SetIterationTime(startToFrame());
-  }
+const std::string& work() {
+  static std::string p = beside("../app/work");
+  return p;
 }
-BENCHMARK(EmptyFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+const std::string& bare() {
+  static std::string p = beside("work_bare_window");
+  return p;
+}
 
-// A database with the records of a new one and 100,000 stock documents.
-void fillDocuments(const fs::path& folder) {
-  fs::create_directories(folder);
-  fs::current_path(folder);
-  int t = startThread([](const ThreadParams&) {
-    FillNewBase();
+fs::path newFolder(const std::string& name) {
+  static int n = 0;
+  fs::path f = sandbox().root / (name + std::to_string(++n));
+  fs::create_directories(f);
+  return f;
+}
+
+// A database as the program fills it, plus `documents` stock documents.
+fs::path filledFolder(const std::string& name, int documents) {
+  fs::path folder = newFolder(name);
+  int t = startThread([&](const ThreadParams&) {
+    fs::current_path(folder);
+    if (FillNewBase() != NewBaseOutcome::Filled) std::abort();
     ShetRecord r;
     TableFile shet(ShetTable, &r);
     shet.open();
     shet.stream();
-    for (int i = 1; i <= kDocuments; ++i) {
+    for (int i = 1; i <= documents; ++i) {
       r = ShetRecord{};
       r.NUMBER = i;
       r.NOMER = i;
@@ -113,20 +283,68 @@ void fillDocuments(const fs::path& folder) {
     shet.close();
     closeThreadDatabases();
   });
-  waitEnded(t);
+  while (threadAlive(t)) std::this_thread::sleep_for(1ms);
+  return folder;
 }
 
-void HundredThousandDocuments(benchmark::State& state) {
-  fs::path folder = sandbox().root / "documents";
-  fillDocuments(folder);
-  fs::current_path(folder);
-  for (auto _ : state) state.SetIterationTime(startToFrame());
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
-BENCHMARK(HundredThousandDocuments)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+
+// The program and the bare window in turns, so that a busy moment of the
+// machine falls on both alike; the medians of `rounds` starts of each, and
+// their ratio, as the benchmark's counters.
+void compare(benchmark::State& state, const char* what,
+             const std::function<fs::path()>& programFolder, int rounds) {
+  std::vector<double> program, bareWindow;
+  for (auto _ : state) {
+    for (int r = 0; r < rounds; ++r) {
+      bareWindow.push_back(startToPainted(bare(), newFolder("bare"), "Bare"));
+      program.push_back(startToPainted(work(), programFolder(), "Tallixor"));
+    }
+    state.SetIterationTime(median(program));
+  }
+  double p = median(program), b = median(bareWindow);
+  state.counters["program_ms"] = p * 1e3;
+  state.counters["bare_ms"] = b * 1e3;
+  state.counters["ratio"] = b > 0 ? p / b : 0;
+  std::printf("%-12s program %7.1f ms   bare window %7.1f ms   ratio %.2f\n",
+              what, p * 1e3, b * 1e3, b > 0 ? p / b : 0);
+}
+
+constexpr int kRounds = 15;
+
+void FirstStart(benchmark::State& state) {
+  compare(state, "FirstStart", [] { return newFolder("empty"); }, kRounds);
+}
+
+void NextStart(benchmark::State& state) {
+  fs::path folder = filledFolder("new", 0);
+  compare(state, "NextStart", [&] { return folder; }, kRounds);
+}
+
+void BigStart(benchmark::State& state) {
+  fs::path folder = filledFolder("documents", kDocuments);
+  compare(state, "BigStart", [&] { return folder; }, kRounds);
+}
+
+BENCHMARK(FirstStart)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(NextStart)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BigStart)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  InstallThreadDictionary();
+  // Thread 1 is the program's main routine; the filling runs on later ones.
+  int one = startThread([](const ThreadParams&) {});
+  while (threadAlive(one)) std::this_thread::sleep_for(1ms);
+  sandbox();
+  display();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::fflush(nullptr);
+  return 0;
+}

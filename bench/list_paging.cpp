@@ -1,11 +1,17 @@
-// A list over 1,000,000 payment kinds: how long until its first page is on
-// screen and how long a page down takes, against raw SQLite doing what a
-// list must do for the same pages on the same database in the same run.
+// A list of payment kinds over 10,000, 100,000 and 1,000,000 rows: how long
+// until its first page is on screen and how long a page down takes, against
+// raw SQLite doing what a list must do for the same pages on the same
+// database in the same run.
+//
+// As in the running program, another connection to the file stays open all
+// along (the frame holds a table open for its whole life): a new list's
+// connection, like the raw one, finds the file's shared state set up and
+// pays only for its own.
 //
 // Goal: the list within twice the raw figures, opening and paging. A page
 // down crosses threads twice (the key to the procedure, the page back), as
-// every answer of a window does; BM_WindowRoundTrip measures that floor, and
-// the page down is held against it plus the raw page.
+// every answer of a window does; WindowRoundTrip measures that floor, which
+// raw SQLite has no counterpart for.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -14,10 +20,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "bench/ratios.h"
 #include "core/tables.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/thread.h"
@@ -32,19 +42,49 @@
 
 namespace {
 
-constexpr int kRows = 1'000'000;
+namespace fs = std::filesystem;
 
-struct World {
-  World() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bench-list-XXXXXX").string();
-    folder = mkdtemp(pattern.data());
-    std::filesystem::current_path(folder);
+void waitEnded(int thread) {
+  while (threadAlive(thread)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+struct Backend {
+  Backend() {
     InstallThreadDictionary();
     ui::setBackend(&backend);
     // Thread 1 is the program's main routine, which makes its tables itself.
-    int one = startThread([](const ThreadParams&) {});
-    while (threadAlive(one)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    int t = startThread([](const ThreadParams&) {
+    waitEnded(startThread([](const ThreadParams&) {}));
+  }
+  ui::HeadlessBackend backend;
+};
+
+Backend& windows() {
+  static Backend* b = new Backend;  // runtime threads may use it at exit
+  return *b;
+}
+
+fs::path& root() {
+  static fs::path r = [] {
+    std::string pattern = (fs::temp_directory_path() / "bench-list-XXXXXX").string();
+    return fs::path(mkdtemp(pattern.data()));
+  }();
+  return r;
+}
+
+// A folder whose database holds `rows` payment kinds, with the frame's
+// connection to it open, as the running program has it.
+struct World {
+  int rows;
+  fs::path folder;
+  int frame = 0;
+  std::promise<void> end;
+
+  explicit World(int n) : rows(n) {
+    windows();
+    folder = root() / std::to_string(n);
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    waitEnded(startThread([this](const ThreadParams&) {
       // The program creates the table; the rows go in through one raw
       // transaction, which is all the filling needs to be.
       auto& chem = Chem();
@@ -57,32 +97,37 @@ struct World {
                          "VALUES(1,?,?,0,0,0,0,'','')",
                          -1, &st, nullptr);
       char name[32];
-      for (int i = 0; i < kRows; ++i) {
+      for (int i = 0; i < rows; ++i) {
         // Names in key order (random order makes the filling, not the list,
         // the slow part); the numbers in an order of their own.
         std::snprintf(name, sizeof name, "Вид %07d", i);
         std::string bytes = toCp1251(name);
-        sqlite3_bind_int(st, 1, int((int64_t(i) * 7919) % kRows) + 1);
+        sqlite3_bind_int(st, 1, int((int64_t(i) * 7919) % rows) + 1);
         sqlite3_bind_text(st, 2, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
         sqlite3_step(st);
         sqlite3_reset(st);
       }
       sqlite3_finalize(st);
       sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      noteWrite();
+    }));
+    // The frame: a table of the file open on a thread of its own until the end.
+    std::promise<void> opened;
+    frame = startThread([&, ended = end.get_future().share()](const ThreadParams&) {
+      RTest().relations().open();
+      opened.set_value();
+      ended.wait();
     });
-    while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    opened.get_future().wait();
   }
-
-  std::filesystem::path folder;
-  ui::HeadlessBackend backend;
 };
 
-// Built on first use and never destroyed: runtime threads may still hold
-// their connections at exit; main removes the folder.
-World* built = nullptr;
-World& world() {
-  if (!built) built = new World;
-  return *built;
+World& world(int rows) {
+  static auto* worlds = new std::map<int, std::unique_ptr<World>>;
+  auto& w = (*worlds)[rows];
+  if (!w) w = std::make_unique<World>(rows);
+  fs::current_path(w->folder);
+  return *w;
 }
 
 // The list window of the program, over the whole table.
@@ -103,9 +148,9 @@ std::string firstRow(ui::Driver& d, int win) {
   return page.rows.empty() ? std::string() : page.rows[0].cells[0].text;
 }
 
-void BM_ListOpenToFirstPage(benchmark::State& state) {
-  world();
-  ui::Driver driver(world().backend);
+void ListOpen_Program(benchmark::State& state) {
+  world(int(state.range(0)));
+  ui::Driver driver(windows().backend);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     int thread = startList();
@@ -114,14 +159,13 @@ void BM_ListOpenToFirstPage(benchmark::State& state) {
     auto took = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(std::chrono::duration<double>(took).count());
     driver.closeBox(win);
-    while (threadAlive(thread)) std::this_thread::yield();
+    waitEnded(thread);
   }
 }
-BENCHMARK(BM_ListOpenToFirstPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_ListPageDown(benchmark::State& state) {
-  world();
-  ui::Driver driver(world().backend);
+void PageDown_Program(benchmark::State& state) {
+  world(int(state.range(0)));
+  ui::Driver driver(windows().backend);
   int thread = startList();
   int win = driver.waitWindow("Виды платежей");
   driver.waitUntil([&] { return !firstRow(driver, win).empty(); });
@@ -134,16 +178,15 @@ void BM_ListPageDown(benchmark::State& state) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   driver.closeBox(win);
-  while (threadAlive(thread)) std::this_thread::yield();
+  waitEnded(thread);
 }
-BENCHMARK(BM_ListPageDown)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The floor under every answer of a window: a button pressed on the test's
 // thread, the procedure's thread changing one text, the change on screen. A
 // page down makes the same two crossings; raw SQLite has no equivalent.
-void BM_WindowRoundTrip(benchmark::State& state) {
-  world();
-  ui::Driver driver(world().backend);
+void WindowRoundTrip(benchmark::State& state) {
+  windows();
+  ui::Driver driver(windows().backend);
   int thread = startThread([](const ThreadParams&) {
     ui::WindowController w("Отклик");
     Long count = 0;
@@ -162,16 +205,16 @@ void BM_WindowRoundTrip(benchmark::State& state) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   driver.closeBox(win);
-  while (threadAlive(thread)) std::this_thread::yield();
+  waitEnded(thread);
 }
-BENCHMARK(BM_WindowRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same pages straight from SQLite, as like for like as raw SQLite gets.
 // Opening: what a list opening on a new procedure thread must do at least,
-// on a new thread, its own connection to the database (with the collation
-// of the name key), the first page's query prepared and its rows read, every
-// column into a record as the list's buffer takes them. Page down: the next
-// page's query on that open connection, its statement prepared once.
+// on a new thread, its own connection to the database set up as the
+// program's (the collation of the name key, the same page cache and log
+// settings), the first page's query prepared and its rows read, every column
+// into a record as the list's buffer takes them. Page down: the next page's
+// query on that open connection, its statement prepared once.
 constexpr const char* kFirstPage =
     "SELECT _id,_v,NUMBER,NAME,ZL1,ZL2,ZB1,ZB2,ZS1,ZS2 FROM Chem WHERE NAME <> '' "
     "ORDER BY NAME, _id LIMIT 16";
@@ -190,6 +233,10 @@ sqlite3* openRaw() {
                       nullptr) != SQLITE_OK)
     std::abort();
   sqlite3_create_collation_v2(db, kRussianCollation, SQLITE_UTF8, nullptr, collate, nullptr);
+  sqlite3_busy_timeout(db, 5000);
+  std::string setup = "PRAGMA cache_size=-" + std::to_string(kPageCacheBytes / 1024) +
+                      ";PRAGMA synchronous=FULL;";
+  sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
   return db;
 }
 
@@ -222,8 +269,8 @@ int readRows(sqlite3_stmt* st, RawRow& row) {
   return rows;
 }
 
-void BM_RawOpenToFirstPage(benchmark::State& state) {
-  world();
+void ListOpen_Raw(benchmark::State& state) {
+  world(int(state.range(0)));
   for (auto _ : state) {
     int rows = 0;
     std::thread t([&] {
@@ -239,73 +286,54 @@ void BM_RawOpenToFirstPage(benchmark::State& state) {
     if (rows != 16) std::abort();
   }
 }
-BENCHMARK(BM_RawOpenToFirstPage)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-void BM_RawPageDown(benchmark::State& state) {
-  world();
+void PageDown_Raw(benchmark::State& state) {
+  world(int(state.range(0)));
   sqlite3* db = openRaw();
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, kNextPage, -1, &st, nullptr);
   RawRow row;
+  int read = 0;
   for (auto _ : state) {
+    // From the top again before the end of the table.
+    if (read + 16 > state.range(0)) {
+      row = RawRow{};
+      read = 0;
+    }
     std::string last = row.name;
     sqlite3_bind_text(st, 1, last.data(), int(last.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(st, 2, row.id);
     if (readRows(st, row) != 16) std::abort();
+    read += 16;
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
   sqlite3_close_v2(db);
 }
-BENCHMARK(BM_RawPageDown)->Unit(benchmark::kMicrosecond);
 
-// What the list does on its own thread for a page: the view's reading and the
-// rows' formatting, without the hops between threads.
-void BM_ViewFirstPage(benchmark::State& state) {
-  world();
-  AdoptThread self;
-  auto& chem = Chem();
-  chem.open();
-  for (auto _ : state) {
-    ViewReader view(chem.file());
-    view.order(CHE::BY_NAME);
-    view.open();
-    int rows = view.page(nullptr, 16, true, [&] { benchmark::DoNotOptimize(chem.rec.NAME.str()); });
-    benchmark::DoNotOptimize(rows);
+void registerAll() {
+  for (int rows : {10'000, 100'000, 1'000'000}) {
+    benchmark::RegisterBenchmark("ListOpen_Raw", ListOpen_Raw)
+        ->Arg(rows)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("ListOpen_Program", ListOpen_Program)
+        ->Arg(rows)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    // Fewer pages than the smallest table holds.
+    benchmark::RegisterBenchmark("PageDown_Raw", PageDown_Raw)
+        ->Arg(rows)->Iterations(500)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("PageDown_Program", PageDown_Program)
+        ->Arg(rows)->Iterations(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
   }
+  benchmark::RegisterBenchmark("WindowRoundTrip", WindowRoundTrip)
+      ->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
-BENCHMARK(BM_ViewFirstPage)->Unit(benchmark::kMicrosecond);
-
-void BM_ViewPageDown(benchmark::State& state) {
-  world();
-  AdoptThread self;
-  auto& chem = Chem();
-  chem.open();
-  ViewReader view(chem.file());
-  view.order(CHE::BY_NAME);
-  view.open();
-  TablePosition last;
-  view.page(nullptr, 16, true, [&] { last = view.position(); });
-  for (auto _ : state) {
-    TablePosition from = last;
-    view.page(&from, 16, true, [&] {
-      benchmark::DoNotOptimize(chem.rec.NAME.str());
-      last = view.position();
-    });
-  }
-}
-BENCHMARK(BM_ViewPageDown)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (built) {
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    std::filesystem::remove_all(built->folder);
-  }
+  registerAll();
+  RunWithRatios(argc, argv, "Program", "Raw");
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(root());
   std::fflush(nullptr);
   std::_Exit(0);  // runtime threads' connections are not torn down at exit
 }

@@ -18,8 +18,10 @@
 
 namespace {
 
-// How long the fill waits for another copy of the program that is writing.
-constexpr std::chrono::seconds kWriteLockWait{5};
+// How long the fill waits for another copy of the program that is writing:
+// a copy started at the same moment in the same folder waits here until the
+// first one has created and filled the database, then finds it filled.
+constexpr std::chrono::seconds kWriteLockWait{30};
 
 // The documents and the tables a new database's records go to: any record in
 // them means the database is in use and must not be touched.
@@ -120,9 +122,8 @@ bool NewBaseNeeded() {
   const std::string path = mainDatabasePath();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return true;
-  OpenOutcome outcome;
-  std::string error;
-  std::shared_ptr<Database> db = Database::forThread(path, DatabaseKind::Main, outcome, error);
+  OpenResult result;
+  std::shared_ptr<Database> db = Database::forThread(path, DatabaseKind::Main, result);
   // A file that cannot be opened is not a first start: opening the tables
   // tells the user what is wrong with it.
   if (!db) return false;
@@ -148,18 +149,18 @@ NewBaseOutcome FillNewBase(const std::function<void()>& onStep) {
     if (onStep) onStep();
   };
 
+  // The tables, the check and the writes share one transaction: another copy
+  // of the program starting in the same folder cannot create or fill them in
+  // between, a record that cannot be written takes the others back with it,
+  // and the whole new database costs one write to disk.
+  Transaction tx(kWriteLockWait);
+  if (!tx.started()) {
+    storeMessage(FrameworkMessage::AbortTransaction, mainDatabasePath(), tx.errorText());
+    return NewBaseOutcome::Failed;
+  }
   // Opening creates every table that is missing.
   OpenDatabase database;
   if (database.failed()) return NewBaseOutcome::Failed;
-
-  // The check and the writes share one transaction, so that another copy of
-  // the program starting in the same folder cannot fill it in between, and a
-  // record that cannot be written takes the others back with it.
-  Transaction tx(kWriteLockWait);
-  if (!tx.started()) {
-    storeMessage(FrameworkMessage::AbortTransaction, SetUpTable.label, tx.errorText());
-    return NewBaseOutcome::Failed;
-  }
   for (const TableDesc* t : guardedTables())
     if (holdsRecords(*t)) return NewBaseOutcome::NotEmpty;
 
@@ -168,7 +169,7 @@ NewBaseOutcome FillNewBase(const std::function<void()>& onStep) {
   if (!writeRecords(MakeNewBaseRecords(GetWorkDate(), Time::now()), step))
     return NewBaseOutcome::Failed;
   if (tx.commit() != Status::Ok) {
-    storeMessage(FrameworkMessage::AbortTransaction, SetUpTable.label, tx.errorText());
+    storeMessage(FrameworkMessage::AbortTransaction, mainDatabasePath(), tx.errorText());
     return NewBaseOutcome::Failed;
   }
   step();

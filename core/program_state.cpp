@@ -9,6 +9,7 @@ thread_local std::string SaveFileName;
 
 std::atomic<Byte> ClosingFlag{0};
 std::atomic<Long> FrameThread{0};
+std::atomic<Byte> SessionEnding{0};
 
 namespace {
 
@@ -40,5 +41,12 @@ void SetFormatsFileName(std::string name) {
 void CloseProgram() {
   // The flag first: the frame and its windows see it when the event comes.
   ClosingFlag = 1;
+  post(FrameThread.load(), event::CloseDown);
+}
+
+void EndSession() {
+  // The flag before the event, as the frame stores its thread before it
+  // looks at the flag: one of the two always sees the other.
+  SessionEnding = 1;
   post(FrameThread.load(), event::CloseDown);
 }

@@ -38,3 +38,13 @@ void SetFormatsFileName(std::string name);
 // Asks the frame to close the program: sets ClosingFlag, then sends the
 // frame's thread the close-down event (514).
 void CloseProgram();
+
+// 1 once the desktop session ends or the program is told to terminate
+// (SIGTERM): the frame does not open, or closes down. Never goes back to 0.
+extern std::atomic<Byte> SessionEnding;
+// The end of the session: sets SessionEnding, then sends the frame's thread
+// the close-down event, without ClosingFlag, so that forms with changes
+// still ask. Whatever holds the frame's thread at that moment (a message at
+// start-up, the new database's window) closes too; the frame, when it sets
+// FrameThread, finds the flag if the event found no thread.
+void EndSession();

@@ -23,7 +23,8 @@ bool tell(FrameworkMessage message, const SaveFileError& e) {
 
 // A record of another layout was written by a program that is not ours.
 SaveFileError invalidRecord() {
-  return SaveFileError{SaveFileError::Kind::Damaged, ResolveSaveFileName(), "Invalid Record", 0};
+  return SaveFileError{SaveFileError::Kind::Damaged, ResolveSaveFileName(),
+                       errorCodeText(error_code::BadFileStructure), 0};
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ InPlaceList::InPlaceList(ui::WindowController& w, TableObject& table,
   auto& remove = row.button("Удалить", {.name = "?DELETE" + n, .icon = "delete"});
   if (o.copyLast) copy_ = copyButton();
   list_.updateButtons(&insert, &change, &remove, {.viewOnly = viewOnly, .askOnTab = o.askOnTab});
+  // A table that may only be read makes the list view only too.
+  if (list_.viewOnly()) copy_->hide();
   if (select) list_.selectButton(*select, o.request);
   list_.popupSeparator();
   list_.popupItem("Копия", *copy_);

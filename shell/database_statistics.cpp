@@ -57,9 +57,8 @@ std::string fileOf(int number) {
 // "<label>.<key>" counts to its table.
 std::map<std::string, int64_t> bytesByTable() {
   std::map<std::string, int64_t> out;
-  OpenOutcome outcome;
-  std::string why;
-  auto db = Database::forThread(mainDatabasePath(), DatabaseKind::Main, outcome, why);
+  OpenResult result;
+  auto db = Database::forThread(mainDatabasePath(), DatabaseKind::Main, result);
   if (!db) return out;
   sqlite3_stmt* st = db->statement("SELECT name, sum(pgsize) FROM dbstat GROUP BY name");
   if (!st) return out;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "core/data_file.h"
 #include "core/load_setup.h"
 #include "core/program_state.h"
 #include "core/tables.h"
@@ -50,8 +51,8 @@ std::string layoutFileName(Date build) {
 // The default report period: from the current variant's period start to the
 // working date, as day numbers.
 void writeReportPeriod() {
-  AppSettingsStore().setNumber("", kDateStart, PeriodStartDate(SetUp().rec.PERIOD).number());
-  AppSettingsStore().setNumber("", kDateEnd, GetWorkDate().number());
+  AppSettingsStore().setNumbers("", {{kDateStart, PeriodStartDate(SetUp().rec.PERIOD).number()},
+                                     {kDateEnd, GetWorkDate().number()}});
 }
 
 // Every file whose name begins with a UniqueName, whatever its extension:
@@ -116,7 +117,13 @@ void MainFrame::run() {
   LastResponse = 0;
 
   kind_ = StorageKindOf(SetUpTable.file);
-  if (NewBaseNeeded()) CreateNewBase();
+  // A data file that cannot be used is told in one message and the program
+  // ends; one that may only be read is told and shown.
+  if (SessionEnding) return;
+  DataFileState data = OpenDataFile();
+  if (data == DataFileState::Refused) return;
+  // A file that may only be read is shown as it is.
+  if (data == DataFileState::Ready && !SessionEnding && NewBaseNeeded()) CreateNewBase();
 
   // RTest stays open while the frame runs: the database is in use.
   rtestOpened_ = RTest().relations().open() == Status::Ok;
@@ -159,13 +166,16 @@ void MainFrame::run() {
   frame_.onCommand(command::TrayOpen, [&](const Event&) { tray_.RestoreFromTray(); });
   frame_.onCommand(command::TrayExit, [&](const Event&) { CloseProgram(); });
 
+  // The session ended while a message or the new database's window held
+  // this thread: the frame does not open.
+  if (SessionEnding) return;
   frame_.run();
 
   tray_.TrayKill();
   if (rtestOpened_) RTest().relations().close();
-  AppSettingsStore().setNumber("", kMenuButton, toolbarShown_ ? 0 : 1);
-  AppSettingsStore().setNumber("", kFlatButton, flat_ ? 1 : 0);
-  AppSettingsStore().setNumber("", kSystemTray, systemTray_ ? 1 : 0);
+  AppSettingsStore().setNumbers("", {{kMenuButton, toolbarShown_ ? 0 : 1},
+                                     {kFlatButton, flat_ ? 1 : 0},
+                                     {kSystemTray, systemTray_ ? 1 : 0}});
 }
 
 void MainFrame::declare() {

@@ -31,6 +31,7 @@ const TableDesc BIKCodeTable DICT_BUILT_FIRST{
         key("BY_NAME", KeyKind::Unique, {{BIK::NAMEP}, {BIK::NEWNUM}}, "По наименованию банка"),
         key("BYVID", KeyKind::Unique, {{BIK::PZN}, {BIK::NEWNUM}}, "По виду"),
     },
+    .title = "Банки и коды (БИК)",
 };
 
 const TableDesc BIKTownTable DICT_BUILT_FIRST{
@@ -47,6 +48,7 @@ const TableDesc BIKTownTable DICT_BUILT_FIRST{
         key("BYNUMBER", KeyKind::Primary, {{BTO::NUMBER}}, "По уникальному №"),
         key("BY_NAME", KeyKind::Unique, {{BTO::NAME}}, "По наименованию города"),
     },
+    .title = "Города банков",
 };
 
 const TableDesc CodKBKTable DICT_BUILT_FIRST{
@@ -77,4 +79,5 @@ const TableDesc CodKBKTable DICT_BUILT_FIRST{
         key("BYNUMBER", KeyKind::Primary, {{KBK::NUMBER}}, "По уникальному №"),
         key("BYMARK", KeyKind::Duplicates, {{KBK::MARK}, {KBK::NUMBER}}, "По отметке"),
     },
+    .title = "Бюджетные коды (КБК)",
 };

@@ -65,6 +65,7 @@ const TableDesc ClientsTable DICT_BUILT_FIRST{
         key("BY_SHORT", KeyKind::Duplicates, {{CLI::NAME}}, "По сокращенному наименованию"),
         key("BY_LIZO", KeyKind::Duplicates, {{CLI::L0}}, "По директору"),
     },
+    .title = "Контрагенты",
 };
 
 // Defined after ClientsTable in this file, whose fields and keys it copies: within one
@@ -78,6 +79,7 @@ const TableDesc Clients2Table DICT_BUILT_FIRST{
     .fields = ClientsTable.fields,
     .keys = ClientsTable.keys,
     .aliasOf = &ClientsTable,
+    .title = "Контрагенты",
 };
 
 const TableDesc CVidTable DICT_BUILT_FIRST{
@@ -103,4 +105,5 @@ const TableDesc CVidTable DICT_BUILT_FIRST{
         key("BY_PRIORITET", KeyKind::Duplicates, {{CVI::PRIORITET}},
             "По приоритету", /*autoNumber=*/1),
     },
+    .title = "Виды контрагентов",
 };

@@ -26,4 +26,5 @@ const TableDesc CuueTable DICT_BUILT_FIRST{
         key("BY_ONLY_DATE", KeyKind::Duplicates, {{CUU::DATEX}}, "Только по дате"),
         key("BY_CURRENT", KeyKind::Unique, {{CUU::CURRENTX}}, "Для определения текущего курса"),
     },
+    .title = "Курсы условных единиц расчета",
 };

@@ -68,6 +68,7 @@ const TableDesc TovarTable DICT_BUILT_FIRST{
         key("BY_MARK", KeyKind::Duplicates, {{TOV::MARK}, {TOV::NAME}}, "По отметке"),
         key("BY_USLUGA", KeyKind::Duplicates, {{TOV::USLUGA}, {TOV::NAME}}, "По признаку УСЛУГА"),
     },
+    .title = "Товары и услуги",
 };
 
 const TableDesc TovarPriceTable DICT_BUILT_FIRST{
@@ -89,6 +90,7 @@ const TableDesc TovarPriceTable DICT_BUILT_FIRST{
         key("BY_TPRICE", KeyKind::Primary, {{TPR::TOVAR}, {TPR::PRICE}}, "По товару"),
         key("BY_PTOVAR", KeyKind::Duplicates, {{TPR::PRICE}, {TPR::TOVAR}}, "По набору товаров"),
     },
+    .title = "Вхождение товаров в наборы",
 };
 
 const TableDesc NamePriceTable DICT_BUILT_FIRST{
@@ -113,6 +115,7 @@ const TableDesc NamePriceTable DICT_BUILT_FIRST{
         key("BY_PRIORITET", KeyKind::Duplicates, {{NPR::PRIORITET}},
             "По приоритету", /*autoNumber=*/1),
     },
+    .title = "Наборы товаров",
 };
 
 const TableDesc VidPriceTable DICT_BUILT_FIRST{
@@ -142,6 +145,7 @@ const TableDesc VidPriceTable DICT_BUILT_FIRST{
         key("BY_WORK", KeyKind::Duplicates, {{VPR::CLOSE}, {VPR::PRIORITET}},
             "По признаку (рабочие / не рабочие)"),
     },
+    .title = "Виды цен на товары",
 };
 
 const TableDesc PackagingTable DICT_BUILT_FIRST{
@@ -163,4 +167,5 @@ const TableDesc PackagingTable DICT_BUILT_FIRST{
         key("BY_TOVAR", KeyKind::Primary, {{PAC::TOVAR}, {PAC::COEFF}}, "По коду товара"),
         key("BY_EDINIZA", KeyKind::Duplicates, {{PAC::EDINIZA}}, "По единице измерения"),
     },
+    .title = "Фасовка товаров",
 };

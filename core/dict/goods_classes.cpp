@@ -21,6 +21,7 @@ const TableDesc EdinizaTable DICT_BUILT_FIRST{
         key("BY_PRIORITET", KeyKind::Duplicates, {{EDI::PRIORITET}},
             "По приоритету", /*autoNumber=*/1),
     },
+    .title = "Единицы измерения",
 };
 
 const TableDesc GarantTable DICT_BUILT_FIRST{
@@ -47,6 +48,7 @@ const TableDesc GarantTable DICT_BUILT_FIRST{
         key("BY_PRIORITET", KeyKind::Duplicates, {{GAR::PRIORITET}},
             "По приоритету", /*autoNumber=*/1),
     },
+    .title = "Гарантийные сроки",
 };
 
 const TableDesc MadeTable DICT_BUILT_FIRST{
@@ -71,6 +73,7 @@ const TableDesc MadeTable DICT_BUILT_FIRST{
         key("BY_PRIORITET", KeyKind::Duplicates, {{MAD::PRIORITET}},
             "По приоритету", /*autoNumber=*/1),
     },
+    .title = "Производители товаров",
 };
 
 const TableDesc ScladTable DICT_BUILT_FIRST{
@@ -95,6 +98,7 @@ const TableDesc ScladTable DICT_BUILT_FIRST{
         key("BY_PRIORITET", KeyKind::Duplicates, {{SCL::PRIORITET}},
             "По приоритету", /*autoNumber=*/1),
     },
+    .title = "Склады",
 };
 
 const TableDesc TVidTable DICT_BUILT_FIRST{
@@ -119,6 +123,7 @@ const TableDesc TVidTable DICT_BUILT_FIRST{
         key("BY_PRIORITET", KeyKind::Duplicates, {{TVI::PRIORITET}},
             "По приоритету", /*autoNumber=*/1),
     },
+    .title = "Виды товаров",
 };
 
 const TableDesc CountryTable DICT_BUILT_FIRST{
@@ -143,4 +148,5 @@ const TableDesc CountryTable DICT_BUILT_FIRST{
         key("BY_PRIORITET", KeyKind::Duplicates, {{COU::PRIORITET}},
             "По приоритету", /*autoNumber=*/1),
     },
+    .title = "Страны происхождения",
 };

@@ -77,6 +77,7 @@ const TableDesc KassTable DICT_BUILT_FIRST{
         key("BY_FB", KeyKind::Duplicates, {{KAS::FLAGBACK}, {KAS::DATEX}, {KAS::NOMER}},
             "Возвраты"),
     },
+    .title = "Кассовые ордера",
 };
 
 const TableDesc BankTable DICT_BUILT_FIRST{
@@ -142,6 +143,7 @@ const TableDesc BankTable DICT_BUILT_FIRST{
         key("BY_FB", KeyKind::Duplicates, {{BAN::FLAGBACK}, {BAN::DATEX}, {BAN::NOMER}},
             "Возвраты"),
     },
+    .title = "Выписки из банка",
 };
 
 const TableDesc PlatTable DICT_BUILT_FIRST{
@@ -208,6 +210,7 @@ const TableDesc PlatTable DICT_BUILT_FIRST{
         key("BY_MARK", KeyKind::Duplicates, {{PLA::MARK}, {PLA::DATEX}, {PLA::NOMER}},
             "По отметке"),
     },
+    .title = "Платежные поручения в банк",
 };
 
 const TableDesc FallTable DICT_BUILT_FIRST{
@@ -270,4 +273,5 @@ const TableDesc FallTable DICT_BUILT_FIRST{
         key("BY_FB", KeyKind::Duplicates, {{FAL::FLAGBACK}, {FAL::DATEX}, {FAL::NOMER}},
             "Возвраты"),
     },
+    .title = "Документы на переоценку долга",
 };

@@ -24,6 +24,7 @@ const TableDesc NaborTable DICT_BUILT_FIRST{
         key("BYPRIORITET", KeyKind::Duplicates, {{NAB::PRIORITET}},
             "По приоритету", /*autoNumber=*/1),
     },
+    .title = "Наборы для печати",
 };
 
 const TableDesc PrintNaborTable DICT_BUILT_FIRST{
@@ -46,4 +47,5 @@ const TableDesc PrintNaborTable DICT_BUILT_FIRST{
         KeyDesc{"BYNUMBER", KeyKind::Primary, /*optional=*/true, {{PNB::NUMBER}, {PNB::PRIORITET}},
                 /*autoNumber=*/2, "По набору", /*externalName=*/"PK_UserX"},
     },
+    .title = "Состав наборов для печати",
 };

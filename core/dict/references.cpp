@@ -30,6 +30,7 @@ const TableDesc LizaTable DICT_BUILT_FIRST{
         key("BY_NAME", KeyKind::Duplicates, {{LIZ::NAME}}, "По наименованию"),
         key("BY_VID", KeyKind::Duplicates, {{LIZ::VID}, {LIZ::NAME}}, "По виду"),
     },
+    .title = "Ответственные лица",
 };
 
 const TableDesc ChemTable DICT_BUILT_FIRST{
@@ -52,6 +53,7 @@ const TableDesc ChemTable DICT_BUILT_FIRST{
         key("BY_NUMBER", KeyKind::Primary, {{CHE::NUMBER}}, "Автонумерация", /*autoNumber=*/1),
         key("BY_NAME", KeyKind::Duplicates, {{CHE::NAME}}, "По наименованию"),
     },
+    .title = "Виды платежей",
 };
 
 const TableDesc VidTable DICT_BUILT_FIRST{
@@ -79,4 +81,5 @@ const TableDesc VidTable DICT_BUILT_FIRST{
         key("BY_PRIORITET", KeyKind::Duplicates, {{VID::PRIORITET}},
             "По приоритету", /*autoNumber=*/1),
     },
+    .title = "Виды деятельности",
 };

@@ -13,6 +13,7 @@ const TableDesc RTestTable DICT_BUILT_FIRST{
         field("P2", &RTestRecord::P2),
     },
     .keys = {},  // no key: records are read in file order
+    .title = "Диагностика доступа к БД",
 };
 
 const TableDesc WorkFileTable DICT_BUILT_FIRST{

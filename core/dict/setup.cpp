@@ -96,4 +96,5 @@ const TableDesc SetUpTable DICT_BUILT_FIRST{
         key("BY_CHEM", KeyKind::Duplicates, {{SET::CHEM_VID}}, "По виду платежа"),
         key("BY_VID", KeyKind::Duplicates, {{SET::VID}}, "По виду деятельности"),
     },
+    .title = "Настройки программы",
 };

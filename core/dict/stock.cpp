@@ -100,6 +100,7 @@ const TableDesc ShetTable DICT_BUILT_FIRST{
         key("BY_MARK", KeyKind::Duplicates,
             {{SHE::ACTIONX}, {SHE::MARK}, {SHE::DATEX}, {SHE::NOMER}}, "Отмеченные"),
     },
+    .title = "Документы склада",
 };
 
 // Defined after ShetTable in this file, whose fields and keys it copies: within one
@@ -113,6 +114,7 @@ const TableDesc Shet2Table DICT_BUILT_FIRST{
     .fields = ShetTable.fields,
     .keys = ShetTable.keys,
     .aliasOf = &ShetTable,
+    .title = "Документы склада",
 };
 
 const TableDesc SpisokTable DICT_BUILT_FIRST{
@@ -161,4 +163,5 @@ const TableDesc SpisokTable DICT_BUILT_FIRST{
         key("BY_TOVAR", KeyKind::Duplicates, {{SPI::TOVAR}, {SPI::D_MOVE}}, "По коду товара"),
         key("BY_MOVE", KeyKind::Duplicates, {{SPI::D_MOVE}}, "По движению товара"),
     },
+    .title = "Позиции документов склада",
 };

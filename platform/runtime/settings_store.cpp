@@ -175,11 +175,32 @@ std::string SettingsStore::get(std::string_view key, std::string_view name,
 
 bool SettingsStore::set(std::string_view key, std::string_view name, std::string_view value) {
   std::lock_guard lock(mutex_);
-  QString full = fullName(group(key), name);
+  std::string g = group(key);
+  // A value that is already there is not written again: the file is
+  // rewritten and synced for every write.
+  if (valueLocked(g, name) == value) return true;
+  QString full = fullName(g, name);
   Undo undo;
   undo.key(*settings_, full);
   settings_->setValue(full, qs(value));
   return syncLocked(undo);
+}
+
+bool SettingsStore::setNumbers(std::string_view key,
+                               std::initializer_list<std::pair<std::string_view, int64_t>> values) {
+  std::lock_guard lock(mutex_);
+  std::string g = group(key);
+  Undo undo;
+  bool changed = false;
+  for (const auto& [name, value] : values) {
+    std::string text = std::to_string(value);
+    if (valueLocked(g, name) == text) continue;
+    QString full = fullName(g, name);
+    undo.key(*settings_, full);
+    settings_->setValue(full, qs(text));
+    changed = true;
+  }
+  return !changed || syncLocked(undo);
 }
 
 int64_t SettingsStore::getNumber(std::string_view key, std::string_view name,
@@ -227,6 +248,10 @@ std::optional<WindowPosition> SettingsStore::fetchPosition(std::string_view proc
 bool SettingsStore::updatePosition(std::string_view procedure, const WindowPosition& p) {
   std::lock_guard lock(mutex_);
   std::string g = group(procedure);
+  auto same = [&](const char* name, int value) { return valueLocked(g, name) == std::to_string(value); };
+  if (same(kX, p.x) && same(kY, p.y) && same(kWidth, p.width) && same(kHeight, p.height) &&
+      same(kState, int(p.state)))
+    return true;
   Undo undo;
   auto put = [&](const char* name, int value) {
     QString full = fullName(g, name);

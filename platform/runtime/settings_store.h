@@ -11,17 +11,20 @@
 // default, one that is present but empty reads as "".
 //
 // Each change goes to the file at once, so a crash loses nothing; the file is
-// replaced whole, never left half written. One object serves every thread: a
+// replaced whole, never left half written. A value written as it already is
+// writes nothing: a start that changes nothing leaves the file alone. One object serves every thread: a
 // mutex serialises the calls, so a value written on one thread is read on any
 // other at once.
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class QSettings;
 
@@ -60,6 +63,9 @@ class SettingsStore {
   // numbers; `fallback` when it is missing or not a number.
   int64_t getNumber(std::string_view key, std::string_view name, int64_t fallback = 0) const;
   bool setNumber(std::string_view key, std::string_view name, int64_t value);
+  // Several numbers under one key, in one write of the file.
+  bool setNumbers(std::string_view key,
+                  std::initializer_list<std::pair<std::string_view, int64_t>> values);
 
   // Deletes the key with all its values and sub-keys; the opened key itself
   // ("" or its full path) empties the store.

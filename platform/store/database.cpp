@@ -3,9 +3,22 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <mutex>
+#include <sstream>
 #include <system_error>
+#include <thread>
+#include <tuple>
+#include <vector>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/thread.h"
@@ -13,9 +26,25 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // How long an open waits for a file locked by another writer before it
 // gives up on writing ("Recover=10" of the runtime's driver: ten seconds).
+// Bringing a file up to date waits as long for another copy of the program
+// doing the same.
 constexpr std::chrono::milliseconds kLockRecovery{10000};
+
+// The store's own bookkeeping, step by step: step n brings a file of schema
+// version n - 1 to version n, all steps in one transaction. Version 1 is the
+// dictionary's tables alone (each created on its first use, as they still
+// are); version 2 adds the marks of records primed and not yet saved.
+const char* const kSchemaSteps[] = {
+    /* 1 */ "",
+    /* 2 */
+    "CREATE TABLE _primed(tbl TEXT NOT NULL, id INTEGER NOT NULL, owner TEXT NOT NULL, "
+    "PRIMARY KEY(tbl, id)) WITHOUT ROWID",
+};
+static_assert(std::size(kSchemaSteps) == kSchemaVersion, "one step per schema version");
 
 int collate(void*, int na, const void* a, int nb, const void* b) {
   return collateRu1251(std::string_view(static_cast<const char*>(a), size_t(na)),
@@ -23,6 +52,143 @@ int collate(void*, int na, const void* a, int nb, const void* b) {
 }
 
 thread_local std::unordered_map<std::string, std::shared_ptr<Database>> tlsDatabases;
+
+// What the whole process knows of its database files.
+std::mutex processMutex;
+using FileKey = std::tuple<std::string, dev_t, ino_t>;
+std::set<FileKey> upToDate;  // files this process brought up to date
+std::set<std::pair<std::string, Notice>> noticesGiven;
+// Tables whose schema a connection of this process found as declared, by
+// file and the file's schema version: any change to the schema raises it.
+std::map<std::pair<FileKey, int>, std::set<std::string>> schemaChecked;
+
+bool keyOf(const std::string& path, FileKey& key) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  key = FileKey(path, st.st_dev, st.st_ino);
+  return true;
+}
+
+int codeOfErrno(int err) {
+  namespace e = error_code;
+  switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return e::AccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+      return e::DiskFull;
+    case ENOENT:
+    case ENOTDIR:
+      return e::PathNotFound;
+    case ENOMEM:
+      return e::NoMemory;
+    case EMFILE:
+    case ENFILE:
+      return e::TooManyFiles;
+    default:
+      return e::DriverError;
+  }
+}
+
+int codeOfSqlite(int rc, int systemError) {
+  namespace e = error_code;
+  switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+      return 0;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return e::FileLocked;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return e::AccessDenied;
+    case SQLITE_FULL:
+      return e::DiskFull;
+    case SQLITE_NOMEM:
+      return e::NoMemory;
+    case SQLITE_CORRUPT:
+      return e::DataFileDamaged;
+    case SQLITE_NOTADB:
+      return e::BadFileStructure;
+    case SQLITE_CONSTRAINT:
+      return rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY
+                 ? e::DuplicateKey
+                 : e::DriverError;
+    case SQLITE_CANTOPEN:
+      return systemError ? codeOfErrno(systemError) : e::AccessDenied;
+    case SQLITE_IOERR:
+      return systemError ? codeOfErrno(systemError) : e::DriverError;
+    default:
+      return e::DriverError;
+  }
+}
+
+// ---- the processes that primed records ------------------------------------
+
+std::string readLine(const char* path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// When a process started, in the system's clock ticks since boot; empty when
+// there is no such process.
+std::string startTimeOf(long pid) {
+  std::string stat = readLine(("/proc/" + std::to_string(pid) + "/stat").c_str());
+  // The command name in parentheses may hold blanks: fields are counted
+  // after its closing parenthesis, where the state is field 3 and the start
+  // time field 22.
+  size_t paren = stat.rfind(')');
+  if (paren == std::string::npos) return {};
+  std::istringstream fields(stat.substr(paren + 1));
+  std::string field;
+  for (int n = 3; n <= 22 && fields >> field; ++n)
+    if (n == 22) return field;
+  return {};
+}
+
+const std::string& bootId() {
+  static const std::string id = readLine("/proc/sys/kernel/random/boot_id");
+  return id;
+}
+
+// This process as the bookkeeping names it: the boot of the machine, the
+// process number and its start time, so that a number the system hands out
+// again later never passes for this process.
+const std::string& ownProcess() {
+  static const std::string self = bootId() + "/" + std::to_string(long(getpid())) + "/" +
+                                  startTimeOf(long(getpid()));
+  return self;
+}
+
+bool processRunning(const std::string& owner) {
+  size_t a = owner.find('/'), b = owner.rfind('/');
+  if (a == std::string::npos || a == b || owner.substr(0, a) != bootId()) return false;
+  long pid = std::atol(owner.c_str() + a + 1);
+  std::string start = startTimeOf(pid);
+  return !start.empty() && start == owner.substr(b + 1);
+}
+
+// A path as a URI file name: every byte but the plain ones escaped.
+std::string fileUri(const std::string& path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      uri += char(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri;
+}
 
 }  // namespace
 
@@ -51,6 +217,11 @@ Status statusOfSqlite(int rc) {
   }
 }
 
+bool firstNotice(const std::string& path, Notice what) {
+  std::lock_guard lock(processMutex);
+  return noticesGiven.emplace(path, what).second;
+}
+
 std::string mainDatabasePath() {
   std::error_code ec;
   std::filesystem::path folder = std::filesystem::current_path(ec);
@@ -66,18 +237,26 @@ void releaseThreadDatabase(const std::string& path) {
 }
 
 std::shared_ptr<Database> Database::forThread(const std::string& path, DatabaseKind kind,
-                                              OpenOutcome& outcome, std::string& errorText) {
+                                              OpenResult& result) {
   auto it = tlsDatabases.find(path);
   if (it != tlsDatabases.end()) {
-    outcome = it->second->readOnly() ? OpenOutcome::ReadOnly : OpenOutcome::ReadWrite;
+    result.outcome = it->second->outcome();
+    result.code = 0;
     return it->second;
   }
   // A runtime thread lets go of its connections before it counts as ended,
   // so that whoever waits for it finds the files closed.
   static std::once_flag hooked;
-  std::call_once(hooked, [] { addThreadEndHook(closeThreadDatabases); });
+  std::call_once(hooked, [] {
+    addThreadEndHook(closeThreadDatabases);
+    sqlite3_soft_heap_limit64(kPageCacheBytes);
+  });
   std::shared_ptr<Database> db(new Database(path, kind));
-  if (!db->openFile(outcome, errorText)) return nullptr;
+  if (!db->openFile(result)) return nullptr;
+  {
+    std::lock_guard lock(processMutex);
+    noticesGiven.erase({path, Notice::OpenFailed});
+  }
   tlsDatabases.emplace(path, db);
   return db;
 }
@@ -93,64 +272,392 @@ void Database::close() {
   db_ = nullptr;
 }
 
-bool Database::openFile(OpenOutcome& outcome, std::string& errorText) {
-  std::error_code ec;
-  bool existed = std::filesystem::exists(path_, ec);
+std::string Database::sqliteMessage() const {
+  return db_ ? sqlite3_errmsg(db_) : "database not open";
+}
 
-  // Opens the file with `flags` and makes the connection ready; the SQLite
-  // result code of the first thing that failed.
-  auto attempt = [&](int flags) -> int {
+int Database::failureCode(int rc, std::string_view what) const {
+  int systemError = db_ ? sqlite3_system_errno(db_) : 0;
+  std::string detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  if (systemError) detail += " (" + std::string(std::strerror(systemError)) + ")";
+  storeLog(path_ + ": " + std::string(what), detail);
+  return codeOfSqlite(rc, systemError);
+}
+
+// Opens the file with `flags` (as immutable: a file on a read-only disk that
+// nobody changes) and makes the connection ready; the SQLite result code of
+// the first thing that failed, the connection kept for its message.
+int Database::attempt(int flags, bool immutable) {
+  close();
+  std::string name = immutable ? fileUri(path_) + "?immutable=1" : path_;
+  int rc = sqlite3_open_v2(name.c_str(), &db_,
+                           flags | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0), nullptr);
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_create_collation_v2(db_, kRussianCollation, SQLITE_UTF8, nullptr, collate, nullptr);
+  sqlite3_busy_timeout(db_, int(kLockRecovery.count()));
+  bool writable = flags & SQLITE_OPEN_READWRITE;
+  std::string setup =
+      "PRAGMA cache_size=-" + std::to_string(kPageCacheBytes / 1024) + ";";
+  if (writable && kind_ == DatabaseKind::Main)
+    setup += "PRAGMA synchronous=FULL;";
+  else if (writable)
+    setup += "PRAGMA synchronous=OFF;";
+  // Reading the schema proves that the file is a database and readable.
+  setup += "SELECT count(*) FROM sqlite_master;";
+  rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return sqlite3_extended_errcode(db_);
+  sqlite3_busy_timeout(db_, int(kWriteWait.count()));
+  return SQLITE_OK;
+}
+
+// A new main file is made whole beside its place and put there in one step:
+// a copy of the program that finds the file finds it complete (in WAL mode,
+// at this program's schema version), a crash leaves no half-made file, and
+// making it costs one sync to the disk instead of the several that switching
+// a file in place to WAL takes. Another copy of the program that made its
+// file first wins; this one's is dropped. Where the folder's file system
+// cannot put a file in place without replacing one (no hard links, no
+// no-replace rename), nothing is done here and the file is made in place.
+void Database::makeNewFile() {
+  unsigned char random[8];
+  {
+    std::ifstream urandom("/dev/urandom", std::ios::binary);
+    urandom.read(reinterpret_cast<char*>(random), sizeof random);
+  }
+  static const char hex[] = "0123456789abcdef";
+  std::string tag;
+  for (unsigned char c : random) {
+    tag += hex[c >> 4];
+    tag += hex[c & 15];
+  }
+  fs::path target(path_);
+  fs::path made = target.parent_path() / ("." + target.filename().string() + "." + tag + ".new");
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) == SQLITE_OK;
+  // Nothing is synced while the file is private: it is synced once, whole.
+  std::string sql = "PRAGMA synchronous=OFF;PRAGMA journal_mode=WAL;BEGIN;";
+  for (const char* step : kSchemaSteps) sql += std::string(step) + (*step ? ";" : "");
+  sql += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
+  ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close_v2(db);  // the log goes into the file, and the file stays in WAL mode
+  if (ok) {
+    int fd = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+  }
+  bool placed = ok && (::link(made.c_str(), path_.c_str()) == 0 ||
+                       (errno != EEXIST && ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD,
+                                                       path_.c_str(), RENAME_NOREPLACE) == 0));
+  std::error_code ec;
+  fs::remove(made, ec);
+  for (const char* end : {"-wal", "-shm"}) fs::remove(made.string() + end, ec);
+  if (placed) {
+    int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  }
+}
+
+// New files that copies of the program were killed making: once the file
+// is in place, nobody will put them there.
+void Database::removeUnplacedFiles() {
+  fs::path target(path_);
+  std::string prefix = "." + target.filename().string() + ".";
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(target.parent_path(), ec)) {
+    std::string name = e.path().filename().string();
+    if (name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.find(".new") != std::string::npos)
+      fs::remove(e.path(), ec);
+  }
+}
+
+bool Database::openFile(OpenResult& result) {
+  std::error_code ec;
+  bool existed = fs::exists(path_, ec);
+  if (!existed && kind_ == DatabaseKind::Main) makeNewFile();
+  auto fail = [&](OpenOutcome outcome, int code) {
     close();
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-      errorText = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-      return rc;
-    }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_create_collation_v2(db_, kRussianCollation, SQLITE_UTF8, nullptr, collate, nullptr);
-    sqlite3_busy_timeout(db_, int(kLockRecovery.count()));
-    bool writable = flags & SQLITE_OPEN_READWRITE;
-    std::string setup;
-    if (writable && kind_ == DatabaseKind::Main)
-      setup = "PRAGMA journal_mode=WAL;PRAGMA synchronous=FULL;";
-    else if (writable)
-      setup = "PRAGMA synchronous=OFF;";
-    // Reading the schema proves that the file is a database and readable.
-    setup += "SELECT count(*) FROM sqlite_master;";
-    rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-      errorText = sqlite3_errmsg(db_);
-      return rc;
-    }
-    sqlite3_busy_timeout(db_, int(kWriteWait.count()));
-    return SQLITE_OK;
+    result.outcome = outcome;
+    result.code = code;
+    return false;
   };
 
-  int rc = attempt(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  if (rc == SQLITE_OK && sqlite3_db_readonly(db_, "main") != 1 &&
-      schemaVersion() <= kSchemaVersion) {
-    outcome = OpenOutcome::ReadWrite;
-    return true;
+  int rc = attempt(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
+  bool newer = false;
+  int whyNotWritable = error_code::AccessDenied;
+  if (rc == SQLITE_OK && sqlite3_db_readonly(db_, "main") != 1) {
+    int version = schemaVersion();
+    // A file this process has already checked and brought up to date needs
+    // nothing more: a new thread's connection costs little more than SQLite's.
+    if (kind_ == DatabaseKind::Main && version <= kSchemaVersion && keyOf(path_, fileKey_)) {
+      std::lock_guard lock(processMutex);
+      if (upToDate.count(fileKey_)) {
+        outcome_ = result.outcome = OpenOutcome::ReadWrite;
+        result.code = 0;
+        return true;
+      }
+    }
+    // Every file of the program says its version from its first table on: a
+    // database without one that holds tables is another program's, and is
+    // left exactly as it is.
+    if (version == 0 && kind_ == DatabaseKind::Main && hasTables())
+      return fail(OpenOutcome::NotDatabase, error_code::BadFileStructure);
+    if (version <= kSchemaVersion) {
+      // Only now is anything written: the log mode, kept in the file.
+      rc = kind_ == DatabaseKind::Main ? setWal() : SQLITE_OK;
+      if (rc == SQLITE_OK) {
+        if (kind_ == DatabaseKind::Main && !bringUpToDate(result))
+          return fail(result.outcome, result.code);
+        outcome_ = result.outcome = OpenOutcome::ReadWrite;
+        result.code = 0;
+        return true;
+      }
+      rc = sqlite3_extended_errcode(db_);
+      whyNotWritable = failureCode(rc, "open for writing");
+    } else {
+      // A newer program's tables: this one must not change them.
+      newer = true;
+    }
+  } else if (rc != SQLITE_OK) {
+    int code = failureCode(rc, "open");
+    if ((rc & 0xff) == SQLITE_NOTADB) return fail(OpenOutcome::NotDatabase, code);
+    // Nothing is ever removed here: a file that another copy of the program
+    // is creating at this moment may be the one that could not be opened.
+    if (!existed) {
+      // SQLite's own errno may be that of a later probe; the folder says why.
+      std::string folder = fs::path(path_).parent_path().string();
+      if (::access(folder.c_str(), W_OK | X_OK) != 0) code = codeOfErrno(errno);
+      return fail(OpenOutcome::CreateFailed, code);
+    }
+    whyNotWritable = code;
   }
-  if (rc != SQLITE_OK && !existed) {
-    close();
-    std::filesystem::remove(path_, ec);  // an empty file left by the failed attempt
-    outcome = OpenOutcome::CreateFailed;
-    return false;
+
+  // Writing is refused: a read-only file, folder or disk, or a newer file.
+  rc = attempt(SQLITE_OPEN_READONLY, false);
+  if (((rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_READONLY) &&
+      kind_ == DatabaseKind::Main) {
+    // A cleanly closed file in a folder nobody may write: WAL cannot make its
+    // shared-memory file beside it, so the file is read as immutable. Not
+    // when its log still holds commits: they would be missed.
+    std::error_code e;
+    auto logSize = fs::file_size(path_ + "-wal", e);
+    if (e || logSize == 0) rc = attempt(SQLITE_OPEN_READONLY, true);
   }
-  // Writing is refused (a read-only file or folder, or a file of a newer
-  // program, whose tables this one must not change): read only.
-  std::string whyNotWritable = errorText;
-  rc = attempt(SQLITE_OPEN_READONLY);
   if (rc != SQLITE_OK) {
-    if (errorText.empty()) errorText = whyNotWritable;
-    close();
-    outcome = OpenOutcome::Failed;
-    return false;
+    int code = failureCode(rc, "open for reading");
+    if ((rc & 0xff) == SQLITE_NOTADB) return fail(OpenOutcome::NotDatabase, code);
+    return fail(OpenOutcome::Failed, code == error_code::DriverError ? whyNotWritable : code);
   }
   readOnly_ = true;
-  outcome = OpenOutcome::ReadOnly;
+  newer = newer || schemaVersion() > kSchemaVersion;
+  outcome_ = result.outcome = newer ? OpenOutcome::Newer : OpenOutcome::ReadOnly;
+  result.code = newer ? error_code::NewerVersion : whyNotWritable;
   return true;
+}
+
+bool Database::bringUpToDate(OpenResult& result) {
+  if (!keyOf(path_, fileKey_)) return true;  // nothing to go by: done at the next open
+  const FileKey& file = fileKey_;
+  // Other threads of the process wait until the first one is done.
+  std::lock_guard lock(processMutex);
+  if (upToDate.count(file)) return true;
+
+  auto fail = [&](OpenOutcome outcome, int code) {
+    if (depth_ > 0) rollback();
+    result.outcome = outcome;
+    result.code = code;
+    return false;
+  };
+
+  int version = schemaVersion();
+  removeUnplacedFiles();
+  if (version < kSchemaVersion) {
+    int code = 0;
+    if (Status s = begin(kLockRecovery, &code); s != Status::Ok)
+      return fail(OpenOutcome::Failed, code);
+    // Another copy of the program may have done it meanwhile.
+    version = schemaVersion();
+    // Every file of the program says its version from its first table on: a
+    // database without one that holds tables is another program's.
+    if (version == 0 && hasTables()) return fail(OpenOutcome::NotDatabase, error_code::BadFileStructure);
+    if (version > 0 && version < kSchemaVersion) {
+      // The file as it was is kept beside it before anything is changed.
+      if (int code = keepCopy(version)) return fail(OpenOutcome::Failed, code);
+    }
+    for (int step = version + 1; step <= kSchemaVersion; ++step) {
+      if (*kSchemaSteps[step - 1] == 0) continue;
+      if (int rc = exec(kSchemaSteps[step - 1]); rc != SQLITE_OK)
+        return fail(OpenOutcome::Failed, failureCode(rc, "schema step " + std::to_string(step)));
+    }
+    if (int rc = exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)); rc != SQLITE_OK)
+      return fail(OpenOutcome::Failed, failureCode(rc, "schema version"));
+    if (Status s = commit(&code); s != Status::Ok) return fail(OpenOutcome::Failed, code);
+  }
+  removeHalfMadeRecords();
+  upToDate.insert(file);
+  return true;
+}
+
+// Copies the file, as this connection's write transaction finds it, to
+// "<name>.v<version>.db" beside it; 0, or the runtime's error code. The copy
+// is read through a connection of its own: the file's pages as they stand,
+// since no other writer can commit while the transaction is open.
+int Database::keepCopy(int version) {
+  fs::path copy = fs::path(path_).replace_extension(".v" + std::to_string(version) + ".db");
+  std::error_code ec;
+  fs::remove(copy, ec);
+  sqlite3 *from = nullptr, *to = nullptr;
+  int rc = sqlite3_open_v2(path_.c_str(), &from, SQLITE_OPEN_READONLY, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_open_v2(copy.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) {
+      rc = sqlite3_extended_errcode(to);
+    } else {
+      rc = sqlite3_backup_step(backup, -1);
+      int finished = sqlite3_backup_finish(backup);
+      rc = rc == SQLITE_DONE ? finished : rc;
+    }
+  }
+  // A file of its own, without a log beside it.
+  if (rc == SQLITE_OK) rc = sqlite3_exec(to, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  int code = 0;
+  if (rc != SQLITE_OK) {
+    sqlite3* said = to ? to : from;
+    int systemError = said ? sqlite3_system_errno(said) : 0;
+    storeLog(copy.string(), said ? sqlite3_errmsg(said) : sqlite3_errstr(rc));
+    code = codeOfSqlite(rc, systemError);
+  }
+  sqlite3_close_v2(to);
+  sqlite3_close_v2(from);
+  if (code) fs::remove(copy, ec);
+  return code;
+}
+
+// Records primed by programs that are no longer running were never saved:
+// nobody can finish them, no list shows them (their fields are blank) and
+// their numbers would be skipped. They go, with their marks, in one
+// transaction; one that cannot be had now is tried again at the next start.
+void Database::removeHalfMadeRecords() {
+  auto deadMarks = [&] {
+    std::vector<std::pair<std::string, int64_t>> dead;
+    sqlite3_stmt* st = statement("SELECT tbl, id, owner FROM _primed");
+    if (!st) return dead;
+    StatementUse use(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      std::string owner = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+      if (!processRunning(owner))
+        dead.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                          sqlite3_column_int64(st, 1));
+    }
+    return dead;
+  };
+  if (deadMarks().empty()) return;
+  if (begin(kLockRecovery) != Status::Ok) return;
+  bool ok = true;
+  for (auto& [table, id] : deadMarks()) {
+    std::string quoted = "\"";
+    for (char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    quoted += "\"";
+    sqlite3_stmt* exists = statement("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+    bool present = false;
+    if (exists) {
+      StatementUse use(exists);
+      sqlite3_bind_text(exists, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
+      present = sqlite3_step(exists) == SQLITE_ROW;
+    }
+    if (present) ok = ok && exec("DELETE FROM " + quoted + " WHERE _id=" + std::to_string(id)) == SQLITE_OK;
+    ok = ok && unmarkPrimed(table, id) == Status::Ok;
+  }
+  if (ok) {
+    commit();
+    noteWrite();
+  } else {
+    failureCode(sqlite3_extended_errcode(db_), "removing half-made records");
+    rollback();
+  }
+}
+
+Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
+  sqlite3_stmt* st = statement("INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)");
+  int rc = st ? SQLITE_OK : sqlite3_extended_errcode(db_);
+  if (st) {
+    StatementUse use(st);
+    sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, id);
+    sqlite3_bind_text(st, 3, ownProcess().c_str(), int(ownProcess().size()), SQLITE_STATIC);
+    rc = sqlite3_step(st);
+  }
+  if (rc == SQLITE_DONE) return Status::Ok;
+  int c = failureCode(rc, "marking a primed record");
+  if (code) *code = c;
+  return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
+}
+
+Status Database::unmarkPrimed(const std::string& table, int64_t id, int* code) {
+  sqlite3_stmt* st = statement("DELETE FROM _primed WHERE tbl = ? AND id = ?");
+  int rc = st ? SQLITE_OK : sqlite3_extended_errcode(db_);
+  if (st) {
+    StatementUse use(st);
+    sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, id);
+    rc = sqlite3_step(st);
+  }
+  if (rc == SQLITE_DONE) return Status::Ok;
+  int c = failureCode(rc, "unmarking a primed record");
+  if (code) *code = c;
+  return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
+}
+
+// Switching a new file to WAL needs it alone for a moment, and SQLite does
+// not wait for that as it waits for a lock: another copy of the program
+// opening the same new file at the same moment is waited for here.
+int Database::setWal() {
+  auto until = std::chrono::steady_clock::now() + kLockRecovery;
+  for (;;) {
+    int rc = exec("PRAGMA journal_mode=WAL");
+    if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) return rc;
+    if (std::chrono::steady_clock::now() > until) return sqlite3_extended_errcode(db_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+int Database::schemaCookie() {
+  sqlite3_stmt* st = statement("PRAGMA schema_version");
+  if (!st) return -1;
+  StatementUse use(st);
+  return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+}
+
+bool Database::schemaKnownGood(const std::string& table) {
+  if (std::get<0>(fileKey_).empty()) return false;
+  int cookie = schemaCookie();
+  if (cookie < 0) return false;
+  std::lock_guard lock(processMutex);
+  auto it = schemaChecked.find({fileKey_, cookie});
+  return it != schemaChecked.end() && it->second.count(table);
+}
+
+void Database::noteSchemaGood(const std::string& table) {
+  // Within a transaction the schema may yet be undone.
+  if (depth_ > 0 || std::get<0>(fileKey_).empty()) return;
+  int cookie = schemaCookie();
+  if (cookie < 0) return;
+  std::lock_guard lock(processMutex);
+  schemaChecked[{fileKey_, cookie}].insert(table);
+}
+
+bool Database::hasTables() {
+  sqlite3_stmt* st = statement("SELECT EXISTS (SELECT 1 FROM sqlite_master)");
+  if (!st) return true;
+  StatementUse use(st);
+  return sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 0;
 }
 
 int Database::schemaVersion() {
@@ -177,11 +684,9 @@ int Database::exec(const std::string& sql) {
   return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
-std::string Database::errorText() const { return db_ ? sqlite3_errmsg(db_) : "database not open"; }
-
-Status Database::begin(std::chrono::milliseconds wait, std::string* errorText) {
+Status Database::begin(std::chrono::milliseconds wait, int* code) {
   if (readOnly_) {
-    if (errorText) *errorText = std::string(statusText(Status::ReadOnly));
+    if (code) *code = statusCode(Status::ReadOnly);
     return Status::ReadOnly;
   }
   if (snapshot_) snapshot_->end();
@@ -194,22 +699,25 @@ Status Database::begin(std::chrono::milliseconds wait, std::string* errorText) {
     rc = exec("SAVEPOINT s" + std::to_string(depth_));
   }
   if (rc != SQLITE_OK) {
-    int code = sqlite3_extended_errcode(db_);
-    if (errorText) *errorText = sqlite3_errmsg(db_);
-    return statusOfSqlite(code);
+    int result = sqlite3_extended_errcode(db_);
+    int c = failureCode(result, "begin");
+    if (code) *code = c;
+    Status s = statusOfSqlite(result);
+    return s == Status::Ok ? Status::Failed : s;
   }
   ++depth_;
   return Status::Ok;
 }
 
-Status Database::commit(std::string* errorText) {
+Status Database::commit(int* code) {
   if (depth_ == 0) return Status::Ok;
   int rc = depth_ == 1 ? exec("COMMIT") : exec("RELEASE s" + std::to_string(depth_ - 1));
   if (rc != SQLITE_OK) {
-    int code = sqlite3_extended_errcode(db_);
-    if (errorText) *errorText = sqlite3_errmsg(db_);
+    int result = sqlite3_extended_errcode(db_);
+    int c = failureCode(result, "commit");
+    if (code) *code = c;
     rollback();
-    return statusOfSqlite(code) == Status::Ok ? Status::Failed : statusOfSqlite(code);
+    return statusOfSqlite(result) == Status::Ok ? Status::Failed : statusOfSqlite(result);
   }
   --depth_;
   noteWrite();
@@ -218,6 +726,8 @@ Status Database::commit(std::string* errorText) {
 
 void Database::rollback() {
   if (depth_ == 0) return;
+  // Tables created in what is undone are gone again: checked anew when used.
+  checkedTables.clear();
   if (depth_ == 1) {
     // SQLite may have ended the transaction itself after an I/O error.
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
@@ -231,9 +741,9 @@ void Database::rollback() {
   noteWrite();
 }
 
-Status Database::stream() {
+Status Database::stream(int* code) {
   if (streams_ == 0 && depth_ == 0) {
-    Status s = begin(kWriteWait);
+    Status s = begin(kWriteWait, code);
     if (s != Status::Ok) return s;
     streamOwnsTransaction_ = true;
   }
@@ -241,11 +751,11 @@ Status Database::stream() {
   return Status::Ok;
 }
 
-Status Database::flush() {
+Status Database::flush(int* code) {
   if (streams_ == 0) return Status::Ok;
   if (--streams_ == 0 && streamOwnsTransaction_) {
     streamOwnsTransaction_ = false;
-    return commit();
+    return commit(code);
   }
   return Status::Ok;
 }

@@ -28,6 +28,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/store/store_status.h"
@@ -42,6 +45,13 @@ inline constexpr const char* kDatabaseFileName = "work.db";
 // How long a single write outside a transaction waits for another writer.
 inline constexpr std::chrono::milliseconds kWriteWait{5000};
 
+// The page cache of a connection, as a soft limit: SQLite's default of 2 MB
+// thrashes as soon as a table's keys outgrow it (adding a million document
+// lines took three times as long, and grew faster than the lines). Memory is
+// taken only as pages are read, and the process as a whole is held to the same
+// soft limit, so many threads' connections do not add up.
+inline constexpr int64_t kPageCacheBytes = int64_t(256) << 20;
+
 enum class DatabaseKind {
   Main,     // the program's tables: WAL, every commit synced
   Scratch,  // a work file: one writer, then readers; nothing synced
@@ -50,17 +60,31 @@ enum class DatabaseKind {
 // What opening a database file came to.
 enum class OpenOutcome {
   ReadWrite,
-  ReadOnly,      // writing was refused; opened for reading only
+  ReadOnly,      // writing was refused (a read-only file, folder or disk): reading only
+  Newer,         // written by a newer version of the program: reading only
   CreateFailed,  // the file did not exist and could not be created
+  NotDatabase,   // the file is not a database (another program's file, or garbage)
   Failed,        // the file exists but cannot be opened
+};
+
+struct OpenResult {
+  OpenOutcome outcome = OpenOutcome::Failed;
+  int code = 0;  // the runtime's error code of a failure (store_status.h)
+  bool readable() const {
+    return outcome == OpenOutcome::ReadWrite || outcome == OpenOutcome::ReadOnly ||
+           outcome == OpenOutcome::Newer;
+  }
 };
 
 class Database {
  public:
   // This thread's connection to `path`, opened on first use; null when the
-  // file cannot be opened (outcome and errorText say why).
+  // file cannot be opened (the result says why). The first connection of the
+  // process to a main file brings an older file up to this program's schema
+  // and removes the records that programs no longer running primed and never
+  // saved.
   static std::shared_ptr<Database> forThread(const std::string& path, DatabaseKind kind,
-                                             OpenOutcome& outcome, std::string& errorText);
+                                             OpenResult& result);
 
   ~Database();
   Database(const Database&) = delete;
@@ -70,26 +94,33 @@ class Database {
   const std::string& path() const { return path_; }
   DatabaseKind kind() const { return kind_; }
   bool readOnly() const { return readOnly_; }
+  // Why it is open for reading only: ReadOnly or Newer (ReadWrite when not).
+  OpenOutcome outcome() const { return outcome_; }
 
   // A statement prepared once for this connection; null when the SQL fails
   // (errorText() says why). Reset it after use (StatementUse does).
   sqlite3_stmt* statement(const std::string& sql);
   // Runs SQL without results; the SQLite result code.
   int exec(const std::string& sql);
-  std::string errorText() const;
+  // What SQLite said of the last failure, for the developer's log.
+  std::string sqliteMessage() const;
+  // The runtime's error code for the last failure (`rc` its result code),
+  // logging what SQLite said.
+  int failureCode(int rc, std::string_view what) const;
 
   // Transactions on this connection. The outermost one is BEGIN IMMEDIATE,
   // which takes the write lock at once, waiting up to `wait` for another
   // writer; inner ones are savepoints. begin() failing leaves nothing open.
-  Status begin(std::chrono::milliseconds wait, std::string* errorText = nullptr);
-  Status commit(std::string* errorText = nullptr);
+  // A failure's runtime error code goes to `code`.
+  Status begin(std::chrono::milliseconds wait, int* code = nullptr);
+  Status commit(int* code = nullptr);
   void rollback();
   int depth() const { return depth_; }
 
   // Stream mode: many writes without a transaction each. The first stream
   // opens a transaction (unless one is open) that the last flush commits.
-  Status stream();
-  Status flush();
+  Status stream(int* code = nullptr);
+  Status flush(int* code = nullptr);
 
   // What a connection would read may have changed since a stamp was taken
   // when any of its parts moved: this connection's own writes and rollbacks,
@@ -112,13 +143,37 @@ class Database {
 
   // Tables whose schema this connection has checked.
   std::set<std::string> checkedTables;
+  // Whether a connection of this process found the table's schema as
+  // declared at the file's present schema version (so that a new thread's
+  // connection need not look again), and noting that it did. Only the main
+  // file is known so; nothing is noted inside a transaction.
+  bool schemaKnownGood(const std::string& table);
+  void noteSchemaGood(const std::string& table);
 
   // The schema version the file says (PRAGMA user_version).
   int schemaVersion();
 
+  // Records primed for a form (numbered and added before the user fills
+  // them) are marked in the store's own bookkeeping with the process that
+  // primed them, in the transaction that adds them; saving or giving one up
+  // unmarks it in the transaction that does so. A record still marked by a
+  // process that has ended is a half-made one, removed when the file is next
+  // opened by a program. `table` is the table's plain name.
+  Status markPrimed(const std::string& table, int64_t id, int* code = nullptr);
+  Status unmarkPrimed(const std::string& table, int64_t id, int* code = nullptr);
+
  private:
   Database(std::string path, DatabaseKind kind);
-  bool openFile(OpenOutcome& outcome, std::string& errorText);
+  bool openFile(OpenResult& result);
+  void makeNewFile();
+  void removeUnplacedFiles();
+  int attempt(int flags, bool immutable);
+  bool bringUpToDate(OpenResult& result);
+  int keepCopy(int version);
+  bool hasTables();
+  int schemaCookie();
+  int setWal();
+  void removeHalfMadeRecords();
   void close();
   uint32_t readVersion();
 
@@ -126,6 +181,8 @@ class Database {
   DatabaseKind kind_;
   sqlite3* db_ = nullptr;
   bool readOnly_ = false;
+  OpenOutcome outcome_ = OpenOutcome::ReadWrite;
+  std::tuple<std::string, dev_t, ino_t> fileKey_;  // the main file as the process knows it
   int depth_ = 0;
   int streams_ = 0;
   bool streamOwnsTransaction_ = false;
@@ -181,3 +238,10 @@ void noteWrite();
 
 // Maps a SQLite result code to the file layer's status.
 Status statusOfSqlite(int rc);
+
+// Tells a condition of a database file once per process: true the first time
+// it is asked for `path` and `what` (the read-only notice, an open that
+// failed), so a window opening twenty tables shows one message, not twenty.
+// A successful open of the file forgets its failures.
+enum class Notice { ReadOnly, OpenFailed };
+bool firstNotice(const std::string& path, Notice what);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -48,29 +50,31 @@ static_assert(kCrcOffset + 4 == kSaveHeaderSize);
 
 // ---- errors ----------------------------------------------------------------
 
-SaveFileError makeError(Kind kind, const std::string& file, std::string text, int os = 0) {
-  return SaveFileError{kind, file, std::move(text), os};
+namespace e = error_code;
+
+SaveFileError makeError(Kind kind, const std::string& file, int code, int os = 0) {
+  return SaveFileError{kind, file, errorCodeText(code), os, code};
 }
 
 SaveFileError osError(const std::string& file, int err) {
   switch (err) {
     case ENOENT:
-    case ENOTDIR: return makeError(Kind::NotFound, file, "File Not Found", err);
+    case ENOTDIR: return makeError(Kind::NotFound, file, e::FileNotFound, err);
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return makeError(Kind::AccessDenied, file, "Access Denied", err);
+    case EISDIR: return makeError(Kind::AccessDenied, file, e::AccessDenied, err);
     case ENOSPC:
-    case EDQUOT: return makeError(Kind::NoSpace, file, "Disk Full", err);
-    case EFBIG: return makeError(Kind::Io, file, "File Too Large", err);
-    case ENAMETOOLONG: return makeError(Kind::Io, file, "Invalid File Name", err);
-    default: return makeError(Kind::Io, file, "File System Error", err);
+    case EDQUOT: return makeError(Kind::NoSpace, file, e::DiskFull, err);
+    case EFBIG: return makeError(Kind::Io, file, e::FileTooLarge, err);
+    case ENAMETOOLONG: return makeError(Kind::Io, file, e::BadFileName, err);
+    default: return makeError(Kind::Io, file, e::DriverError, err);
   }
 }
 
 const SaveFileError& closedError() {
-  static const SaveFileError e{Kind::Misuse, {}, "File Not Open", 0};
-  return e;
+  static const SaveFileError closed = makeError(Kind::Misuse, {}, e::FileNotOpen);
+  return closed;
 }
 
 // ---- plain file helpers ----------------------------------------------------
@@ -138,6 +142,28 @@ std::string besideName(const std::string& path, const std::string& suffix) {
   return folderOf(path) + "/." + base + suffix;
 }
 
+// Removes the temporary files that writers of `target` left when they were
+// killed mid-write (a backup's may be megabytes). Called with the name's lock
+// held: a writer still alive would hold it, so none of them is being written.
+void sweepLeftovers(const std::string& target) {
+  const std::string folder = folderOf(target);
+  const std::string prefix = baseOf(besideName(target, "."));  // ".<name>."
+  constexpr size_t kRandomHex = 16;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + kRandomHex + 4 || name.substr(0, prefix.size()) != prefix ||
+        name.substr(name.size() - 4) != ".tmp")
+      continue;
+    std::string_view random = name.substr(prefix.size(), kRandomHex);
+    if (std::all_of(random.begin(), random.end(),
+                    [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
 // The writers' lock on a target name: flock on a hidden lock file beside the
 // target. The target itself cannot carry the lock, because commit replaces
 // it by another file. The lock file is removed on release; a writer that got
@@ -172,6 +198,7 @@ class NameLock {
       if (::fstat(fd, &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
           held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
         fd_ = fd;
+        sweepLeftovers(target);
         return 0;
       }
       ::close(fd);  // its holder removed it as we opened it
@@ -321,13 +348,13 @@ struct SaveFileWriter::State {
   }
 
   bool start(std::string_view password) {
-    if (path.empty()) return fail(makeError(Kind::NotFound, path, "Invalid File Name"));
+    if (path.empty()) return fail(makeError(Kind::NotFound, path, e::BadFileName));
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return failOs(EISDIR);
 
     if (int err = lock.acquire(path)) {
       if (err == EWOULDBLOCK)
-        return fail(makeError(Kind::Locked, path, "File Is Already Locked", err));
+        return fail(makeError(Kind::Locked, path, e::FileLocked, err));
       return failOs(err);
     }
 
@@ -340,11 +367,11 @@ struct SaveFileWriter::State {
     if (RAND_bytes(header + 20, int(kSaltSize)) != 1 ||
         !deriveKey(password, header + 20, kSaveIterations, key) || !cipher.ctx ||
         !keyCheckTag(cipher, key, header, header + kKeyCheckOffset))
-      return fail(makeError(Kind::Io, path, "File System Error"));
+      return fail(makeError(Kind::Io, path, e::DriverError));
     putU32(header + kCrcOffset, uint32_t(crc32(0, header, kCrcOffset)));
 
     if (deflateInit(&z, kDeflateLevel) != Z_OK)
-      return fail(makeError(Kind::Io, path, "File System Error"));
+      return fail(makeError(Kind::Io, path, e::DriverError));
     zReady = true;
     frame.resize(5 + kSaveChunkSize + kTagSize);
     z.next_out = payload();
@@ -370,7 +397,7 @@ struct SaveFileWriter::State {
     unsigned char nonce[12];
     makeNonce(nonce, kNonceChunk, seq);
     if (!seal(cipher, key, nonce, header, sizeof header, f + 4, 1, f + 5, size, f + 5 + size))
-      return fail(makeError(Kind::Io, path, "File System Error"));
+      return fail(makeError(Kind::Io, path, e::DriverError));
     if (!writeAll(fd, f, 5 + size + kTagSize)) return failOs(errno);
     ++seq;
     z.next_out = payload();
@@ -391,7 +418,7 @@ struct SaveFileWriter::State {
         if (z.avail_out == 0 && !emitChunk(false)) return false;
         int r = deflate(&z, mode);
         if (r == Z_STREAM_END) return emitChunk(true);
-        if (r != Z_OK && r != Z_BUF_ERROR) return fail(makeError(Kind::Io, path, "File System Error"));
+        if (r != Z_OK && r != Z_BUF_ERROR) return fail(makeError(Kind::Io, path, e::DriverError));
       }
       p += slice;
       size -= slice;
@@ -420,13 +447,13 @@ bool SaveFileWriter::write(const SaveRecordData& record) {
   if (!s_) return false;
   State& s = *s_;
   if (s.error) return false;
-  if (s.committed) return s.fail(makeError(Kind::Misuse, s.path, "File Not Open"));
+  if (s.committed) return s.fail(makeError(Kind::Misuse, s.path, e::FileNotOpen));
   if (record.fixed.size() > kSaveMaxPartBytes)
-    return s.fail(makeError(Kind::TooLarge, s.path, "Record Too Large"));
+    return s.fail(makeError(Kind::TooLarge, s.path, e::DriverError));
   uint16_t mask = 0;
   for (int i = 0; i < kSaveParts; ++i) {
     if (record.parts[i].size() > kSaveMaxPartBytes)
-      return s.fail(makeError(Kind::TooLarge, s.path, "Record Too Large"));
+      return s.fail(makeError(Kind::TooLarge, s.path, e::DriverError));
     if (!record.parts[i].empty()) mask |= uint16_t(1u << i);
   }
 
@@ -450,7 +477,7 @@ bool SaveFileWriter::commit() {
   if (!s_) return false;
   State& s = *s_;
   if (s.error) return false;
-  if (s.committed) return s.fail(makeError(Kind::Misuse, s.path, "File Not Open"));
+  if (s.committed) return s.fail(makeError(Kind::Misuse, s.path, e::FileNotOpen));
 
   unsigned char end[16];
   size_t n = 0;
@@ -510,11 +537,11 @@ struct SaveFileReader::State {
     return false;
   }
   bool failOs(int err) { return fail(osError(path, err)); }
-  bool damaged() { return fail(makeError(Kind::Damaged, path, "File Is Damaged")); }
-  bool truncated() { return fail(makeError(Kind::Truncated, path, "File Is Incomplete")); }
+  bool damaged() { return fail(makeError(Kind::Damaged, path, e::DataFileDamaged)); }
+  bool truncated() { return fail(makeError(Kind::Truncated, path, e::FileIncomplete)); }
 
   bool start(std::string_view password) {
-    if (path.empty()) return fail(makeError(Kind::NotFound, path, "Invalid File Name"));
+    if (path.empty()) return fail(makeError(Kind::NotFound, path, e::BadFileName));
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failOs(errno);
     struct stat st;
@@ -524,14 +551,14 @@ struct SaveFileReader::State {
     ssize_t got = readUpTo(fd, header, sizeof header);
     if (got < 0) return failOs(errno);
     if (size_t(got) < sizeof kMagic || std::memcmp(header, kMagic, sizeof kMagic) != 0)
-      return fail(makeError(Kind::NotSaveFile, path, "Invalid Data File"));
+      return fail(makeError(Kind::NotSaveFile, path, e::BadFileStructure));
     if (size_t(got) < sizeof header) return truncated();
     if (getU32(header + kCrcOffset) != uint32_t(crc32(0, header, kCrcOffset))) return damaged();
     if (getU16(header + 8) != kVersion || header[10] != kKdfPbkdf2Sha256 ||
         header[11] != kCipherAes256Gcm) {
       if (getU16(header + 8) > kVersion)
-        return fail(makeError(Kind::NewerVersion, path, "Unsupported File Version"));
-      return fail(makeError(Kind::NotSaveFile, path, "Invalid Data File"));
+        return fail(makeError(Kind::NewerVersion, path, e::NewerVersion));
+      return fail(makeError(Kind::NotSaveFile, path, e::BadFileStructure));
     }
     uint32_t iterations = getU32(header + 12);
     chunkSize = getU32(header + 16);
@@ -542,11 +569,11 @@ struct SaveFileReader::State {
     unsigned char check[kTagSize];
     if (!cipher.ctx || !deriveKey(password, header + 20, iterations, key) ||
         !keyCheckTag(cipher, key, header, check))
-      return fail(makeError(Kind::Io, path, "File System Error"));
+      return fail(makeError(Kind::Io, path, e::DriverError));
     if (CRYPTO_memcmp(check, header + kKeyCheckOffset, kTagSize) != 0)
-      return fail(makeError(Kind::WrongPassword, path, "Invalid Password"));
+      return fail(makeError(Kind::WrongPassword, path, e::WrongPassword));
 
-    if (inflateInit(&z) != Z_OK) return fail(makeError(Kind::Io, path, "File System Error"));
+    if (inflateInit(&z) != Z_OK) return fail(makeError(Kind::Io, path, e::DriverError));
     zReady = true;
     chunk.resize(chunkSize + kTagSize);
     window.resize(kSaveChunkSize);

@@ -55,6 +55,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/store/store_status.h"
+
 constexpr int kSaveParts = 12;
 constexpr uint32_t kSaveIterations = 100000;
 constexpr uint32_t kSaveChunkSize = 64 * 1024;
@@ -90,8 +92,9 @@ struct SaveFileError {
 
   Kind kind = Kind::None;
   std::string file;   // the name as the caller gave it
-  std::string text;   // the runtime's error text, English like its others
+  std::string text;   // the runtime's text of the error code
   int osError = 0;    // errno behind Io, AccessDenied, NoSpace, NotFound
+  int code = 0;       // the runtime's error code (store_status.h)
 
   explicit operator bool() const { return kind != Kind::None; }
 };
@@ -104,7 +107,8 @@ struct SaveFileError {
 //
 // While a writer exists, the name is locked: a second create() of the same
 // name, from this or any process, fails with Kind::Locked. Readers are not
-// locked out.
+// locked out. A writer that takes the name removes the temporary files that
+// earlier writers of it left when they were killed mid-write.
 //
 // Not thread-safe: one writer is used by one thread.
 class SaveFileWriter {

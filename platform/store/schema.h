@@ -61,6 +61,7 @@ struct TableDesc {
   std::vector<FieldDesc> fields;
   std::vector<KeyDesc> keys;
   const TableDesc* aliasOf = nullptr;  // second views: the table they look at
+  std::string_view title = {};  // what the user knows it by (its directory's title): messages name it so
 
   const FieldDesc* field(std::string_view name) const;
   int fieldIndex(std::string_view name) const;  // -1 when absent

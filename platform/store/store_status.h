@@ -1,8 +1,11 @@
 #pragma once
 // What an operation of the file layer ended with, and the runtime's error
-// text for it (the %ErrorText of the framework's messages, English as the
-// runtime's own error texts are).
+// code for it. The code's text is the %ErrorText of the framework's messages;
+// the program sets the texts at start-up (the runtime's Russian ones), so the
+// layer itself holds none. What SQLite or the system said goes to the
+// developer's log (stderr), never into a message.
 
+#include <string>
 #include <string_view>
 
 enum class Status {
@@ -17,35 +20,45 @@ enum class Status {
   ReadOnly,       // the file is open for reading only
   NotOpen,        // the table could not be opened
   BadKey,         // a key was damaged and could not be rebuilt
-  Failed,         // anything else (disk full, I/O error …); see the error text
+  Failed,         // anything else (disk full, I/O error …); see the error code
 };
 
-inline std::string_view statusText(Status s) {
-  switch (s) {
-    case Status::Ok:
-      return "No Error";
-    case Status::NotFound:
-      return "Record Not Found";
-    case Status::EndOfFile:
-      return "Record Not Available";
-    case Status::NoRecord:
-      return "No Record Held";
-    case Status::DuplicateKey:
-      return "Creates Duplicate Key";
-    case Status::RecordChanged:
-      return "Record Changed By Another Station";
-    case Status::OutOfRange:
-      return "Number Out Of Field Range";
-    case Status::Busy:
-      return "File Is Already Locked";
-    case Status::ReadOnly:
-      return "Access Denied";
-    case Status::NotOpen:
-      return "File Not Open";
-    case Status::BadKey:
-      return "Invalid Key File";
-    case Status::Failed:
-      return "File System Error";
-  }
-  return "File System Error";
-}
+// The runtime's error codes the layer reports with. Those up to 90 are the
+// runtime's own; the others are the program's, for failures the runtime's
+// table has no text for.
+namespace error_code {
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
+constexpr int TooManyFiles = 4;
+constexpr int AccessDenied = 5;
+constexpr int NoMemory = 8;
+constexpr int FileLocked = 32;
+constexpr int RecordNotAvailable = 33;
+constexpr int RecordNotFound = 35;
+constexpr int DataFileDamaged = 36;
+constexpr int FileNotOpen = 37;
+constexpr int KeyFileDamaged = 38;
+constexpr int DuplicateKey = 40;
+constexpr int BadFileName = 45;
+constexpr int BadFileStructure = 47;
+constexpr int RecordChanged = 89;
+constexpr int DriverError = 90;
+constexpr int DiskFull = 112;
+constexpr int NumberTooLarge = 534;
+constexpr int NewerVersion = 1001;    // the file was written by a newer version of the program
+constexpr int FileIncomplete = 1002;  // the file ends before its end: cut short
+constexpr int WrongPassword = 1003;   // written under another password
+constexpr int FileTooLarge = 1004;    // larger than the disk's file system takes
+}  // namespace error_code
+
+// The code a status is reported with.
+int statusCode(Status s);
+
+// The text of a runtime error code as the program set it ("Нет доступа"); the
+// number itself when the program set none (tests).
+std::string errorCodeText(int code);
+inline std::string statusText(Status s) { return errorCodeText(statusCode(s)); }
+
+// The developer's log: one line on stderr naming what failed and what the
+// library or the system said.
+void storeLog(std::string_view what, std::string_view detail);

@@ -84,10 +84,10 @@ void TableAccessBase::kill() {
 }
 
 std::string TableAccessBase::describe(Status s) const {
-  std::string text = file_.errorText().empty() ? std::string(statusText(s)) : file_.errorText();
+  std::string text = file_.errorText().empty() ? statusText(s) : file_.errorText();
   if (s == Status::DuplicateKey) {
     int k = file_.duplicateKey();
-    text = std::string(statusText(s));
+    text = statusText(s);
     if (k >= 0) text += ": " + std::string(desc_.keys[k].description);
   }
   return text;
@@ -131,8 +131,27 @@ Status TableAccessBase::tryInsert() {
   if (primedId_ == 0) return file_.add();
   // The primed record is already in the file: the edited buffer goes over it.
   file_.hold(primedId_, primedVersion_);
+  return savePrimed();
+}
+
+// Writes the buffer over the primed record and takes its mark away, both or
+// neither.
+Status TableAccessBase::savePrimed() {
+  Transaction tx({&file_}, numberingWait);
+  if (!tx.started()) {
+    file_.setError(tx.errorCode());
+    return tx.status();
+  }
+  int64_t id = file_.heldId();
   Status s = file_.put();
-  if (s == Status::Ok) primedId_ = primedVersion_ = 0;
+  if (s == Status::Ok) s = file_.unmarkPrimed(id);
+  if (s == Status::Ok && (s = tx.commit()) != Status::Ok) file_.setError(tx.errorCode());
+  if (s != Status::Ok) {
+    // The record keeps the version it had in the file.
+    file_.hold(primedId_, primedVersion_);
+    return s;
+  }
+  primedId_ = primedVersion_ = 0;
   return s;
 }
 
@@ -144,9 +163,8 @@ Status TableAccessBase::insert() {
 
 Status TableAccessBase::tryUpdate() {
   if (Status s = useFile(); s != Status::Ok) return s;
-  Status s = file_.put();
-  if (s == Status::Ok && file_.heldId() == primedId_) primedId_ = primedVersion_ = 0;
-  return s;
+  if (primedId_ != 0 && file_.heldId() == primedId_) return savePrimed();
+  return file_.put();
 }
 
 Status TableAccessBase::update() { return report(tryUpdate(), FrameworkMessage::PutFailed); }
@@ -189,8 +207,7 @@ Status TableAccessBase::numberAndAdd(std::string& why) {
     }
     int64_t next = oneMore(f, high);
     if (next > largest(f)) {
-      why = std::string(statusText(Status::OutOfRange)) + ": " + std::string(desc_.prefix) + ":" +
-            std::string(f.name);
+      why = statusText(Status::OutOfRange) + ": " + std::string(key.description);
       return Status::OutOfRange;
     }
     if (f.type == FieldType::Decimal)
@@ -203,6 +220,10 @@ Status TableAccessBase::numberAndAdd(std::string& why) {
     return s;
   }
   int64_t id = file_.heldId(), version = file_.heldVersion();
+  if (Status s = file_.markPrimed(id); s != Status::Ok) {
+    why = describe(s);
+    return s;
+  }
   if (tx) {
     if (Status s = tx->commit(); s != Status::Ok) {
       why = tx->errorText();
@@ -239,6 +260,16 @@ Status TableAccessBase::cancelAutoInc() {
   if (primedId_ == 0) return Status::Ok;
   int64_t id = primedId_;
   primedId_ = primedVersion_ = 0;
+  // The record and its mark go together; should that fail, the mark stays
+  // and the record goes at the next start after this program has ended.
+  Transaction tx({&file_}, numberingWait);
+  if (!tx.started()) {
+    file_.setError(tx.errorCode());
+    return tx.status();
+  }
   Status s = file_.eraseId(id);
-  return s == Status::NotFound ? Status::Ok : s;
+  if (s == Status::NotFound) s = Status::Ok;
+  if (s == Status::Ok) s = file_.unmarkPrimed(id);
+  if (s == Status::Ok && (s = tx.commit()) != Status::Ok) file_.setError(tx.errorCode());
+  return s;
 }

@@ -13,7 +13,9 @@
 // attempt is repeated; after three the user is asked whether to go on.
 //
 // The primed record is in the file while the user edits it: insert() then
-// writes the edited buffer over it, cancelAutoInc() removes it.
+// writes the edited buffer over it, cancelAutoInc() removes it. It is marked
+// as primed meanwhile (Database::markPrimed), so that a program killed with
+// the form open leaves no half-made record behind for good.
 
 #include <chrono>
 #include <memory>
@@ -98,6 +100,7 @@ class TableAccessBase {
  private:
   void ensureSetUp();
   Status numberAndAdd(std::string& why);
+  Status savePrimed();
   Status report(Status s, FrameworkMessage failure);
   std::string describe(Status s) const;
 

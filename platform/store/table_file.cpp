@@ -16,9 +16,10 @@ namespace {
 
 // A walk reads a few records ahead at first and more the longer it goes, so
 // a form reading one record pays for one and a report pays one query per
-// hundred records.
+// five hundred records (the query and its snapshot cost about as much as
+// reading a hundred records: a fifth of a walk at batches of 128).
 constexpr int kFirstBatch = 4;
-constexpr int kLargestBatch = 128;
+constexpr int kLargestBatch = 512;
 
 // Row versions start random, so a record deleted and another added at the
 // same file position never pass for the one that was read.
@@ -36,8 +37,7 @@ const std::string kNoCondition;
 
 }  // namespace
 
-TableFile::TableFile(const TableDesc& desc, void* record)
-    : desc_(desc), record_(record), sql_(tableSql(desc)) {
+TableFile::TableFile(const TableDesc& desc, void* record) : desc_(desc), record_(record) {
   pos_.resize(desc.structSize);
   low_.resize(desc.structSize);
   high_.resize(desc.structSize);
@@ -46,7 +46,8 @@ TableFile::TableFile(const TableDesc& desc, void* record)
 TableFile::~TableFile() { close(); }
 
 std::string TableFile::displayName() const {
-  if (!desc_.file.empty()) return std::string(desc_.label);
+  if (!desc_.file.empty())
+    return desc_.title.empty() ? std::string(desc_.label) : "«" + std::string(desc_.title) + "»";
   if (open_) return fileName_;
   return nameHook_ ? nameHook_() : std::string(desc_.label);
 }
@@ -56,14 +57,16 @@ std::string TableFile::displayName() const {
 Status TableFile::open() {
   if (open_) return Status::Ok;
   errorText_.clear();
+  // Made on first use: every thread has a file of every table, most never opened.
+  if (!sql_) sql_ = tableSql(desc_);
   std::string path;
   DatabaseKind kind = DatabaseKind::Main;
   if (desc_.file.empty()) {
     fileName_ = nameHook_ ? nameHook_() : std::string();
     while (!fileName_.empty() && fileName_.back() == ' ') fileName_.pop_back();
     if (fileName_.empty()) {
-      errorText_ = "Invalid File Name";
-      storeMessage(FrameworkMessage::OpenFailed, std::string(desc_.label), errorText_);
+      setError(error_code::BadFileName);
+      storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
       return Status::NotOpen;
     }
     std::error_code ec;
@@ -73,23 +76,24 @@ Status TableFile::open() {
     path = mainDatabasePath();
   }
 
-  OpenOutcome outcome;
-  std::string why;
-  db_ = Database::forThread(path, kind, outcome, why);
+  // A failure of the file itself is told once, naming the file: a window
+  // opening ten tables of it shows one message, not ten.
+  OpenResult result;
+  db_ = Database::forThread(path, kind, result);
   if (!db_) {
-    errorText_ = why;
-    storeMessage(outcome == OpenOutcome::CreateFailed ? FrameworkMessage::CreateFailed
-                                                      : FrameworkMessage::OpenFailed,
-                 displayName(), errorText_);
+    setError(result.code);
+    if (firstNotice(path, Notice::OpenFailed))
+      storeMessage(result.outcome == OpenOutcome::CreateFailed ? FrameworkMessage::CreateFailed
+                                                               : FrameworkMessage::OpenFailed,
+                   kind == DatabaseKind::Main ? path : displayName(), errorText_);
     return Status::NotOpen;
   }
-  bool firstOnThisConnection = !db_->checkedTables.count(sql_->label);
+  if (db_->readOnly() && firstNotice(path, Notice::ReadOnly))
+    storeMessage(FrameworkMessage::OpenReadOnly, kind == DatabaseKind::Main ? path : displayName());
   if (!ensureSchema()) {
     db_.reset();
     return Status::NotOpen;
   }
-  if (firstOnThisConnection && db_->readOnly())
-    storeMessage(FrameworkMessage::OpenReadOnly, displayName());
 
   open_ = true;
   insert_ = update_ = delete_ = byId_ = nullptr;
@@ -178,14 +182,19 @@ std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 bool TableFile::ensureSchema() {
   if (db_->checkedTables.count(sql_->label)) return true;
   Database& db = *db_;
+  if (db.schemaKnownGood(sql_->label)) {
+    db.checkedTables.insert(sql_->label);
+    return true;
+  }
   Inspection look;
   if (!inspect(db, *sql_, desc_, look)) {
-    errorText_ = db.errorText();
+    setError(db.failureCode(sqlite3_extended_errcode(db.handle()), sql_->label));
     storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
     return false;
   }
   if (look.clean()) {
     db.checkedTables.insert(sql_->label);
+    db.noteSchemaGood(sql_->label);
     return true;
   }
   // Told before the rebuild takes the write lock, so no other writer waits
@@ -194,7 +203,16 @@ bool TableFile::ensureSchema() {
   if (damaged) storeMessage(FrameworkMessage::KeyDamaged, displayName());
 
   if (db.readOnly()) {
-    errorText_ = std::string(statusText(Status::ReadOnly));
+    setError(statusCode(Status::ReadOnly));
+    // A table the file does not hold yet (tables are made on first use) is
+    // shown empty: nothing can be added to a file that is only read, and a
+    // window that opens many tables tells nothing of each.
+    const std::string create = "CREATE TABLE ";
+    if (!look.exists && sql_->createTable.compare(0, create.size(), create) == 0 &&
+        db.exec("CREATE TEMP TABLE " + sql_->createTable.substr(create.size())) == SQLITE_OK) {
+      db.checkedTables.insert(sql_->label);
+      return true;
+    }
     if (!look.exists || !look.missingColumns.empty()) {
       storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed,
                    displayName(), errorText_);
@@ -206,20 +224,21 @@ bool TableFile::ensureSchema() {
     return true;
   }
 
-  std::string why;
-  if (Status s = db.begin(kWriteWait, &why); s != Status::Ok) {
-    errorText_ = std::string(statusText(s)) + " (" + why + ")";
+  int code = 0;
+  if (Status s = db.begin(kWriteWait, &code); s != Status::Ok) {
+    setError(code);
     storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed,
                  displayName(), errorText_);
     return false;
   }
   // Another thread or copy of the program may have done it meanwhile.
   if (!inspect(db, *sql_, desc_, look)) {
-    errorText_ = db.errorText();
+    setError(db.failureCode(sqlite3_extended_errcode(db.handle()), sql_->label));
     db.rollback();
     storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
     return false;
   }
+  int keyError = 0;  // a damaged key that could not be built again
   if (!look.exists) {
     bool ok = db.exec(sql_->createTable) == SQLITE_OK;
     for (size_t k = 0; ok && k < sql_->createIndex.size(); ++k)
@@ -227,7 +246,7 @@ bool TableFile::ensureSchema() {
     if (ok && db.schemaVersion() == 0)
       ok = db.exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)) == SQLITE_OK;
     if (!ok) {
-      errorText_ = db.errorText();
+      setError(db.failureCode(sqlite3_extended_errcode(db.handle()), sql_->label));
       db.rollback();
       storeMessage(FrameworkMessage::CreateFailed, displayName(), errorText_);
       return false;
@@ -247,32 +266,33 @@ bool TableFile::ensureSchema() {
     for (const std::string& name : look.strayIndexes)
       ok = ok && db.exec("DROP INDEX " + quoted(name)) == SQLITE_OK;
     if (!ok) {
-      errorText_ = db.errorText();
+      setError(db.failureCode(sqlite3_extended_errcode(db.handle()), sql_->label));
       db.rollback();
       storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
       return false;
     }
-    std::string keyError;
     for (int k : look.badKeys) {
       db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k]));
       // A key that cannot be built (records repeating a unique key) is left
       // out; the others still are built.
       if (db.exec("SAVEPOINT key") != SQLITE_OK) continue;
-      if (db.exec(sql_->createIndex[k]) != SQLITE_OK) {
-        keyError = db.errorText();
+      if (int rc = db.exec(sql_->createIndex[k]); rc != SQLITE_OK) {
+        keyError = db.failureCode(sqlite3_extended_errcode(db.handle()), sql_->indexNames[k]);
         db.exec("ROLLBACK TO key");
       }
       db.exec("RELEASE key");
     }
-    if (!keyError.empty()) storeMessage(FrameworkMessage::RebuildFailed, displayName(), keyError);
+    if (keyError)
+      storeMessage(FrameworkMessage::RebuildFailed, displayName(), errorCodeText(keyError));
   }
-  if (Status s = db.commit(&why); s != Status::Ok) {
-    errorText_ = why;
+  if (Status s = db.commit(&code); s != Status::Ok) {
+    setError(code);
     storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed,
                  displayName(), errorText_);
     return false;
   }
   db.checkedTables.insert(sql_->label);
+  if (!keyError) db.noteSchemaGood(sql_->label);
   return true;
 }
 
@@ -282,13 +302,16 @@ bool TableFile::rebuildKeys(bool reportDamage) {
   dropBatch();
   Database& db = *db_;
   if (db.readOnly()) {
-    storeMessage(FrameworkMessage::RebuildFailed, displayName(),
-                 std::string(statusText(Status::ReadOnly)));
+    storeMessage(FrameworkMessage::RebuildFailed, displayName(), statusText(Status::ReadOnly));
     return false;
   }
+  int lastResult = SQLITE_OK;
   auto rebuild = [&](bool unlinkDamaged) -> bool {
-    std::string why;
-    if (db.begin(kWriteWait, &why) != Status::Ok) return false;
+    int code = 0;
+    if (db.begin(kWriteWait, &code) != Status::Ok) {
+      setError(code);
+      return false;
+    }
     bool ok = true;
     if (unlinkDamaged) {
       // Dropping an index walks its pages to free them, which fails on the
@@ -312,15 +335,17 @@ bool TableFile::rebuildKeys(bool reportDamage) {
       ok = db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k])) == SQLITE_OK &&
            db.exec(sql_->createIndex[k]) == SQLITE_OK;
     if (!ok) {
-      errorText_ = db.errorText();
+      lastResult = sqlite3_extended_errcode(db.handle());
+      setError(db.failureCode(lastResult, sql_->label));
       db.rollback();
       return false;
     }
-    return db.commit(&errorText_) == Status::Ok;
+    if (db.commit(&code) == Status::Ok) return true;
+    setError(code);
+    return false;
   };
   if (rebuild(false)) return true;
-  if (statusOfSqlite(sqlite3_extended_errcode(db.handle())) == Status::BadKey ||
-      errorText_.find("malformed") != std::string::npos) {
+  if (statusOfSqlite(lastResult) == Status::BadKey) {
     if (rebuild(true)) {
       // Gives the pages of the damaged indexes back; not possible inside a
       // transaction, and harmless to skip.
@@ -334,22 +359,30 @@ bool TableFile::rebuildKeys(bool reportDamage) {
 
 Status TableFile::ensureOpen() {
   if (open_) return Status::Ok;
-  errorText_ = std::string(statusText(Status::NotOpen));
+  setError(statusCode(Status::NotOpen));
   return Status::NotOpen;
 }
 
-Status TableFile::fail(Status s, const std::string& text) {
-  errorText_ =
-      text.empty() ? std::string(statusText(s)) : std::string(statusText(s)) + " (" + text + ")";
+void TableFile::setError(int code) {
+  errorCode_ = code;
+  errorText_ = errorCodeText(code);
+}
+
+Status TableFile::fail(Status s) {
+  setError(statusCode(s));
   return s;
 }
 
 Status TableFile::failSqlite(int rc) {
-  std::string detail = db_ ? db_->errorText() : std::string();
   Status s = statusOfSqlite(rc);
   if (s == Status::Ok) s = Status::Failed;
-  duplicateKey_ = s == Status::DuplicateKey ? findDuplicateKey(detail) : -1;
-  return fail(s, detail);
+  if (!db_) return fail(s);
+  duplicateKey_ = s == Status::DuplicateKey ? findDuplicateKey(db_->sqliteMessage()) : -1;
+  // A repeated key is the user's to hear about (by the key's description),
+  // not the developer's.
+  if (s == Status::DuplicateKey) return fail(s);
+  setError(db_->failureCode(rc, sql_->label));
+  return s;
 }
 
 int TableFile::findDuplicateKey(const std::string& message) const {
@@ -486,7 +519,7 @@ Status TableFile::read(int direction) {
       take(batchNext_++);
       return Status::Ok;
     }
-    if (n == 0) return fail(Status::EndOfFile, {});
+    if (n == 0) return fail(Status::EndOfFile);
     Status s = statusOfSqlite(-n);
     if (s == Status::BadKey && attempt == 0 && rebuildKeys(true)) continue;
     return failSqlite(-n);
@@ -878,7 +911,7 @@ void TableFile::setHeldFrom(sqlite3_stmt* st) {
 
 Status TableFile::get(int key) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
-  if (key < 0 || size_t(key) >= desc_.keys.size()) return fail(Status::Failed, "no such key");
+  if (key < 0 || size_t(key) >= desc_.keys.size()) return fail(Status::Failed);
   const KeyDesc& k = desc_.keys[key];
   for (int attempt = 0;; ++attempt) {
     if (!byKey_[key]) {
@@ -900,7 +933,7 @@ Status TableFile::get(int key) {
       setHeldFrom(st);
       return Status::Ok;
     }
-    if (rc == SQLITE_DONE) return fail(Status::NotFound, {});
+    if (rc == SQLITE_DONE) return fail(Status::NotFound);
     if (statusOfSqlite(rc) == Status::BadKey && attempt == 0 && rebuildKeys(true)) {
       byKey_[key] = nullptr;
       continue;
@@ -931,12 +964,12 @@ Status TableFile::getById(int64_t id) {
     setHeldFrom(byId_);
     return Status::Ok;
   }
-  if (rc == SQLITE_DONE) return fail(Status::NotFound, {});
+  if (rc == SQLITE_DONE) return fail(Status::NotFound);
   return failSqlite(rc);
 }
 
 Status TableFile::reget() {
-  if (heldId_ == 0) return fail(Status::NoRecord, {});
+  if (heldId_ == 0) return fail(Status::NoRecord);
   return getById(heldId_);
 }
 
@@ -954,7 +987,7 @@ int64_t TableFile::records() {
 
 Status TableFile::add() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
-  if (db_->readOnly()) return fail(Status::ReadOnly, {});
+  if (db_->readOnly()) return fail(Status::ReadOnly);
   duplicateKey_ = -1;
   for (int attempt = 0;; ++attempt) {
     if (!insert_ && !(insert_ = db_->statement(sql_->insert)))
@@ -977,8 +1010,8 @@ Status TableFile::add() {
 
 Status TableFile::put() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
-  if (db_->readOnly()) return fail(Status::ReadOnly, {});
-  if (heldId_ == 0) return fail(Status::NoRecord, {});
+  if (db_->readOnly()) return fail(Status::ReadOnly);
+  if (heldId_ == 0) return fail(Status::NoRecord);
   duplicateKey_ = -1;
   for (int attempt = 0;; ++attempt) {
     if (!update_ && !(update_ = db_->statement(sql_->update)))
@@ -990,7 +1023,7 @@ Status TableFile::put() {
     sqlite3_bind_int64(update_, n + 2, heldVersion_);
     int rc = sqlite3_step(update_);
     if (rc == SQLITE_DONE) {
-      if (sqlite3_changes(db_->handle()) != 1) return fail(Status::RecordChanged, {});
+      if (sqlite3_changes(db_->handle()) != 1) return fail(Status::RecordChanged);
       ++heldVersion_;
       noteWrite();
       return Status::Ok;
@@ -1002,8 +1035,8 @@ Status TableFile::put() {
 
 Status TableFile::erase() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
-  if (db_->readOnly()) return fail(Status::ReadOnly, {});
-  if (heldId_ == 0) return fail(Status::NoRecord, {});
+  if (db_->readOnly()) return fail(Status::ReadOnly);
+  if (heldId_ == 0) return fail(Status::NoRecord);
   for (int attempt = 0;; ++attempt) {
     if (!delete_ && !(delete_ = db_->statement("DELETE FROM " + sql_->table + " WHERE _id=?")))
       return failSqlite(sqlite3_extended_errcode(db_->handle()));
@@ -1011,7 +1044,7 @@ Status TableFile::erase() {
     sqlite3_bind_int64(delete_, 1, heldId_);
     int rc = sqlite3_step(delete_);
     if (rc == SQLITE_DONE) {
-      if (sqlite3_changes(db_->handle()) != 1) return fail(Status::NotFound, {});
+      if (sqlite3_changes(db_->handle()) != 1) return fail(Status::NotFound);
       heldId_ = heldVersion_ = 0;
       noteWrite();
       return Status::Ok;
@@ -1023,7 +1056,7 @@ Status TableFile::erase() {
 
 Status TableFile::empty() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
-  if (db_->readOnly()) return fail(Status::ReadOnly, {});
+  if (db_->readOnly()) return fail(Status::ReadOnly);
   int rc = db_->exec("DELETE FROM " + sql_->table);
   if (rc != SQLITE_OK) return failSqlite(sqlite3_extended_errcode(db_->handle()));
   heldId_ = heldVersion_ = 0;
@@ -1034,14 +1067,14 @@ Status TableFile::empty() {
 
 Status TableFile::eraseId(int64_t id) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
-  if (db_->readOnly()) return fail(Status::ReadOnly, {});
+  if (db_->readOnly()) return fail(Status::ReadOnly);
   if (!delete_ && !(delete_ = db_->statement("DELETE FROM " + sql_->table + " WHERE _id=?")))
     return failSqlite(sqlite3_extended_errcode(db_->handle()));
   StatementUse use(delete_);
   sqlite3_bind_int64(delete_, 1, id);
   int rc = sqlite3_step(delete_);
   if (rc != SQLITE_DONE) return failSqlite(rc);
-  if (sqlite3_changes(db_->handle()) != 1) return fail(Status::NotFound, {});
+  if (sqlite3_changes(db_->handle()) != 1) return fail(Status::NotFound);
   if (id == heldId_) heldId_ = heldVersion_ = 0;
   noteWrite();
   return Status::Ok;
@@ -1052,7 +1085,7 @@ Status TableFile::highest(int key, int component, int64_t& value) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (key < 0 || size_t(key) >= desc_.keys.size() ||
       size_t(component) >= desc_.keys[key].parts.size())
-    return fail(Status::Failed, "no such key component");
+    return fail(Status::Failed);
   const KeyDesc& k = desc_.keys[key];
   std::string sql = "SELECT max(" + sql_->columnNames[k.parts[component].field] + ") FROM " +
                     sql_->table + " WHERE 1";
@@ -1069,11 +1102,31 @@ Status TableFile::highest(int key, int component, int64_t& value) {
   return Status::Ok;
 }
 
+Status TableFile::markPrimed(int64_t id) {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  int code = 0;
+  Status s = db_->markPrimed(sql_->label, id, &code);
+  if (s != Status::Ok) setError(code);
+  return s;
+}
+
+Status TableFile::unmarkPrimed(int64_t id) {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  int code = 0;
+  Status s = db_->unmarkPrimed(sql_->label, id, &code);
+  if (s != Status::Ok) setError(code);
+  return s;
+}
+
 Status TableFile::stream() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
-  if (db_->readOnly()) return fail(Status::ReadOnly, {});
-  Status s = db_->stream();
-  if (s != Status::Ok) return fail(s, db_->errorText());
+  if (db_->readOnly()) return fail(Status::ReadOnly);
+  int code = 0;
+  Status s = db_->stream(&code);
+  if (s != Status::Ok) {
+    setError(code ? code : statusCode(s));
+    return s;
+  }
   ++streams_;
   return s;
 }
@@ -1082,6 +1135,8 @@ Status TableFile::flush() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (streams_ == 0) return Status::Ok;
   --streams_;
-  Status s = db_->flush();
-  return s == Status::Ok ? s : fail(s, db_->errorText());
+  int code = 0;
+  Status s = db_->flush(&code);
+  if (s != Status::Ok) setError(code ? code : statusCode(s));
+  return s;
 }

@@ -155,9 +155,19 @@ class TableFile {
   Status stream();
   Status flush();
 
+  // The mark of a record primed for a form, in the transaction open on this
+  // thread's connection (Database::markPrimed).
+  Status markPrimed(int64_t id);
+  Status unmarkPrimed(int64_t id);
+
+  // Records a failure met around the file (a transaction that would not
+  // begin) as the file's last one.
+  void setError(int code);
+
   // The key a DuplicateKey came from (-1 when not known).
   int duplicateKey() const { return duplicateKey_; }
-  // The runtime's error text of the last failure.
+  // The runtime's error code of the last failure and its text (%ErrorText).
+  int errorCode() const { return errorCode_; }
   const std::string& errorText() const { return errorText_; }
 
  private:
@@ -170,7 +180,7 @@ class TableFile {
   Status ensureOpen();
   bool ensureSchema();
   bool rebuildKeys(bool reportDamage);
-  Status fail(Status s, const std::string& text);
+  Status fail(Status s);
   Status failSqlite(int rc);
   Status read(int direction);
   int fillBatch(int direction);
@@ -194,7 +204,7 @@ class TableFile {
 
   const TableDesc& desc_;
   void* record_;
-  std::shared_ptr<const TableSql> sql_;
+  std::shared_ptr<const TableSql> sql_;  // once opened
   std::function<std::string()> nameHook_;
   std::string fileName_;  // of a scratch table, as last opened
   std::shared_ptr<Database> db_;
@@ -235,6 +245,7 @@ class TableFile {
   int64_t heldId_ = 0, heldVersion_ = 0;
   int streams_ = 0;
   int duplicateKey_ = -1;
+  int errorCode_ = 0;
   std::string errorText_;
 
   sqlite3_stmt* insert_ = nullptr;

@@ -89,7 +89,7 @@ TableRelationsBase::Step TableRelationsBase::applyRules(const void* parent, std:
     while ((s = children.next()) == Status::Ok) {
       switch (c.onDelete) {
         case DeleteRule::Restrict:
-          refusedBy = std::string(childDesc.label);
+          refusedBy = children.displayName();
           return Step::Refused;
         case DeleteRule::Clear:
           for (auto link : c.links) setFieldDecimal(child.get(), childDesc.fields[link.second], 0);

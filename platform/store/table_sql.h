@@ -39,7 +39,7 @@ inline constexpr const char* kRussianCollation = "RU";
 
 // The part of the schema this version of the program writes; a database
 // that says more was written by a newer program.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 struct ColumnPlan {
   FieldType type;

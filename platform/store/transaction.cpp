@@ -10,13 +10,12 @@ Transaction::Transaction(const std::vector<TableFile*>& tables, std::chrono::mil
     if (!t) continue;
     if (Status s = t->open(); s != Status::Ok) {
       status_ = s;
-      errorText_ = t->errorText();
+      errorCode_ = t->errorCode();
       return;
     }
     if (!db_) {
-      OpenOutcome outcome;
-      std::string why;
-      db_ = Database::forThread(t->database()->path(), t->database()->kind(), outcome, why);
+      OpenResult result;
+      db_ = Database::forThread(t->database()->path(), t->database()->kind(), result);
     }
   }
   begin(wait);
@@ -26,15 +25,16 @@ Transaction::Transaction(std::chrono::milliseconds wait) { begin(wait); }
 
 void Transaction::begin(std::chrono::milliseconds wait) {
   if (!db_) {
-    OpenOutcome outcome;
-    db_ = Database::forThread(mainDatabasePath(), DatabaseKind::Main, outcome, errorText_);
+    OpenResult result;
+    db_ = Database::forThread(mainDatabasePath(), DatabaseKind::Main, result);
     if (!db_) {
       status_ = Status::NotOpen;
+      errorCode_ = result.code;
       return;
     }
   }
-  status_ = db_->begin(wait, &errorText_);
-  if (status_ != Status::Ok && errorText_.empty()) errorText_ = std::string(statusText(status_));
+  status_ = db_->begin(wait, &errorCode_);
+  if (status_ != Status::Ok && errorCode_ == 0) errorCode_ = statusCode(status_);
   started_ = status_ == Status::Ok;
 }
 
@@ -45,7 +45,7 @@ Transaction::~Transaction() {
 Status Transaction::commit() {
   if (!started_) return status_ == Status::Ok ? Status::Failed : status_;
   started_ = false;
-  Status s = db_->commit(&errorText_);
+  Status s = db_->commit(&errorCode_);
   if (s != Status::Ok) status_ = s;
   return s;
 }

@@ -38,9 +38,11 @@ class Transaction {
   Transaction& operator=(const Transaction&) = delete;
 
   bool started() const { return started_; }
-  // Why it did not begin (Busy: another writer held the file all along).
+  // Why it did not begin (Busy: another writer held the file all along) or
+  // did not commit, with the runtime's error code and its text.
   Status status() const { return status_; }
-  const std::string& errorText() const { return errorText_; }
+  int errorCode() const { return errorCode_; }
+  std::string errorText() const { return errorCode_ ? errorCodeText(errorCode_) : std::string(); }
 
   Status commit();
   void rollback();
@@ -51,5 +53,5 @@ class Transaction {
   std::shared_ptr<Database> db_;
   bool started_ = false;
   Status status_ = Status::Ok;
-  std::string errorText_;
+  int errorCode_ = 0;
 };

@@ -158,6 +158,9 @@ BrowseListManager::~BrowseListManager() { w_.toolbar().remove(*this); }
 
 void BrowseListManager::updateButtons(Control* insert, Control* change, Control* remove,
                                       UpdateOptions o) {
+  // A file open for reading only (a read-only folder, a newer program's
+  // file) takes no changes: its list only shows.
+  if (table_.file().readOnly()) o.viewOnly = true;
   options_ = o;
   insert_ = insert;
   change_ = change;
@@ -929,7 +932,7 @@ ListButtons addListButtons(BrowseListManager& list, UpdateOptions o) {
                 row.button("Изменить", {.name = "?CHANGE", .icon = "change"}),
                 row.button("Удалить", {.name = "?DELETE", .icon = "delete"})};
   list.updateButtons(&b.insert, &b.change, &b.remove, o);
-  if (o.viewOnly) b.copy.hide();
+  if (list.viewOnly()) b.copy.hide();
   return b;
 }
 

@@ -109,7 +109,9 @@ class BrowseListManager : public ToolbarTarget {
   // The tabs of the orders; none for one order without a caption.
   Sheet* sheet() { return sheet_; }
 
+  // A table open for reading only makes the list view only.
   void updateButtons(Control* insert, Control* change, Control* remove, UpdateOptions o = {});
+  bool viewOnly() const { return options_.viewOnly; }
   // The select button: shown only for request 4, and then the list opens
   // at the record the caller left in the buffer (the first at or after it
   // in the tab's order) and Enter on a row selects; completes with

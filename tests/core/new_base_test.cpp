@@ -150,7 +150,7 @@ TEST_F(NewBase, ARecordThatCannotBeWrittenTakesTheOthersBackAndIsTold) {
   EXPECT_EQ(steps, 18);  // two before the first group, one after each of the 16 written
   for (const TableCount& c : kNewBaseCounts) EXPECT_EQ(countOf(*c.table), 0) << c.table->label;
   ASSERT_EQ(texts().size(), 1u);
-  EXPECT_NE(texts()[0].find("Tovar"), std::string::npos) << texts()[0];
+  EXPECT_NE(texts()[0].find("«Товары и услуги»"), std::string::npos) << texts()[0];
   // The next start fills the database once it can.
   EXPECT_TRUE(NewBaseNeeded());
   ASSERT_EQ(tovar.file().database()->exec("DROP TRIGGER refuse"), 0);

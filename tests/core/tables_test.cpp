@@ -163,7 +163,8 @@ TEST_F(TablesTest, PrintSetPositionPast255IsRefused) {
   EXPECT_EQ(entries.primeAutoInc(), Status::OutOfRange);
   EXPECT_EQ(entries.file().records(), 1);
   ASSERT_EQ(messages().size(), 1u);
-  EXPECT_NE(texts()[0].find("PNB:PRIORITET"), std::string::npos) << texts()[0];
+  EXPECT_NE(texts()[0].find("«Состав наборов для печати»"), std::string::npos) << texts()[0];
+  EXPECT_NE(texts()[0].find("По набору"), std::string::npos) << texts()[0];
 }
 
 TEST_F(TablesTest, TwoProcessesAddingCashOrdersNeverShareANumber) {
@@ -215,7 +216,7 @@ TEST_F(RelationsTest, CounterpartyNamedByAPaymentOrderCannotBeDeleted) {
   ASSERT_EQ(Clients().fetch(CLI::BY_NUMBER), Status::Ok);
   EXPECT_EQ(Clients().deleteWithRelations(false), TableRelationsBase::Outcome::Failed);
   EXPECT_EQ(messages(), std::vector<std::string>{"Ошибка удаления связанной записи"});
-  EXPECT_NE(texts()[0].find("связана с файлом Plat."), std::string::npos) << texts()[0];
+  EXPECT_NE(texts()[0].find("связана с файлом «Платежные поручения в банк»."), std::string::npos) << texts()[0];
   EXPECT_EQ(Clients().tryFetch(CLI::BY_NUMBER), Status::Ok);
 }
 
@@ -235,7 +236,7 @@ TEST_F(RelationsTest, OwnEnterpriseNamedBySettingsCannotBeDeletedThroughEitherVi
     ASSERT_EQ(c.fetch(CLI::BY_NUMBER), Status::Ok);
     EXPECT_EQ(c.deleteWithRelations(false), TableRelationsBase::Outcome::Failed) << c.desc().label;
     ASSERT_FALSE(texts().empty());
-    EXPECT_NE(texts().back().find("связана с файлом SetUp."), std::string::npos) << texts().back();
+    EXPECT_NE(texts().back().find("связана с файлом «Настройки программы»."), std::string::npos) << texts().back();
   }
   Clients().rec.NOMER = own;
   EXPECT_EQ(Clients().tryFetch(CLI::BY_NUMBER), Status::Ok);

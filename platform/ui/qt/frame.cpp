@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -495,9 +496,15 @@ class QtFrameWidgets : public QObject {
   std::map<int, QAction*> trayActions_;
 };
 
+constexpr int kTrayProbeDelay = 1000;  // ms
+
 QtFrameBackend::QtFrameBackend(QtBackend& windows) : windows_(windows), gui_(new QObject) {
   model_.setListener(this);
-  model_.setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable());
+  // Asking the desktop for its tray takes a round of messages with it: asked
+  // once the program is up, since only hiding into the tray needs the answer
+  // (until then a minimised frame stays an ordinary window).
+  QTimer::singleShot(kTrayProbeDelay, gui_,
+                     [this] { model_.setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable()); });
   model_.setActiveChildQuery([this] { return widgets_ ? widgets_->activeChildOwner() : 0; });
   windows_.setWindowsWatcher([this] { model_.refreshForwarded(); });
 }

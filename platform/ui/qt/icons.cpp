@@ -50,9 +50,11 @@ QIcon loadIcon(const std::string& themeName) {
     for (const char* dir : {"legacy", "actions", "apps", "mimetypes", "status", "devices",
                             "places", "emblems", "ui"}) {
       QIcon icon;
-      for (const char* size : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "96x96", "256x256"}) {
-        QString f = base + size + "/" + dir + "/" + n + suffix;
-        if (QFile::exists(f)) icon.addFile(f);
+      for (int size : {16, 22, 24, 32, 48, 64, 96, 256}) {
+        QString f = base + QString("%1x%1/").arg(size) + dir + "/" + n + suffix;
+        // The size said, so that the file is read when the picture is first
+        // drawn, not when the program starts.
+        if (QFile::exists(f)) icon.addFile(f, QSize(size, size));
       }
       if (!icon.isNull()) return icon;
     }

@@ -1,6 +1,7 @@
 #include "platform/runtime/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QSettings>
 #include <QString>
@@ -55,6 +56,34 @@ TEST_F(Settings, MissingValuesGiveTheDefaultAndWrittenOnesComeBack) {
   // A value is replaced, not added twice.
   ASSERT_TRUE(store.set("", "FontName", "Liberation Serif"));
   EXPECT_EQ(fromDisk("", "FontName"), "Liberation Serif");
+}
+
+// Every write replaces the file and syncs it: what is written as it already
+// stands is not written at all, so a start that changes nothing leaves the
+// file alone; several numbers go in one write.
+TEST_F(Settings, AValueAsItStandsIsNotWrittenAgain) {
+  auto inode = [&] {
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    return st.st_ino;
+  };
+  ASSERT_TRUE(store.setNumbers("", {{"DateStart", 75500}, {"DateEnd", 75569}}));
+  ASSERT_TRUE(store.set("", "FontName", "Arial"));
+  ASSERT_TRUE(store.updatePosition("Main", {1, 2, 300, 400, WindowState::Normal}));
+  auto written = inode();
+  EXPECT_TRUE(store.setNumbers("", {{"DateStart", 75500}, {"DateEnd", 75569}}));
+  EXPECT_TRUE(store.setNumber("", "DateEnd", 75569));
+  EXPECT_TRUE(store.set("", "FontName", "Arial"));
+  EXPECT_TRUE(store.updatePosition("Main", {1, 2, 300, 400, WindowState::Normal}));
+  EXPECT_EQ(inode(), written) << "nothing changed, nothing written";
+
+  EXPECT_TRUE(store.setNumbers("", {{"DateStart", 75500}, {"DateEnd", 75570}}));
+  EXPECT_NE(inode(), written);
+  EXPECT_EQ(fromDisk("", "DateEnd"), "75570");
+  EXPECT_EQ(fromDisk("", "DateStart"), "75500");
+  // An empty value is written where none was: present is not missing.
+  EXPECT_TRUE(store.set("", "EMailShet", ""));
+  EXPECT_EQ(fromDisk("", "EMailShet"), "");
 }
 
 TEST_F(Settings, FullAndRelativeKeyPathsNameTheSamePlace) {

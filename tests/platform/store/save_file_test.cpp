@@ -358,7 +358,7 @@ TEST_F(SaveFile, WrongPasswordIsRefused) {
     SaveFileReader r = SaveFileReader::open(file().string(), password);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, Kind::WrongPassword);
-    EXPECT_EQ(r.error().text, "Invalid Password");
+    EXPECT_EQ(r.error().code, error_code::WrongPassword);
     EXPECT_EQ(r.error().file, file().string());
   }
   EXPECT_TRUE(readAll(file(), "другой пароль").ok);
@@ -368,7 +368,7 @@ TEST_F(SaveFile, MissingFileIsAnErrorNotANewFile) {
   SaveFileReader r = SaveFileReader::open(file("нет.nkl").string(), kPassword);
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind, Kind::NotFound);
-  EXPECT_EQ(r.error().text, "File Not Found");
+  EXPECT_EQ(r.error().code, error_code::FileNotFound);
   EXPECT_EQ(r.error().file, file("нет.nkl").string());
   EXPECT_FALSE(fs::exists(file("нет.nkl")));
   SaveRecordData rec;
@@ -427,13 +427,46 @@ TEST_F(SaveFile, FailedWriteLeavesEarlierFile) {
     EXPECT_FALSE(wrote);
     EXPECT_FALSE(w.commit()) << "a failed writer cannot be committed";
     EXPECT_EQ(w.error().kind, Kind::Io);
-    EXPECT_EQ(w.error().text, "File Too Large");
+    EXPECT_EQ(w.error().code, error_code::FileTooLarge);
     EXPECT_EQ(w.error().file, file().string());
     EXPECT_TRUE(strayFiles({"backup.tlv"}).empty()) << "the temporary file is gone at once";
   }
   ReadResult r = readAll(file());
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.records, earlier);
+}
+
+// A writer killed mid-write leaves its temporary file and its lock file; the
+// next writer of the same name removes them, and leaves those of other names.
+TEST_F(SaveFile, NextWriterRemovesWhatAKilledWriterLeft) {
+  std::vector<SaveRecordData> earlier = noisyRecords(5, 1);
+  write(file(), earlier);
+  for (const char* name : {"backup.tlv", "other.tlv"}) {
+    pid_t child = fork();
+    if (child == 0) {
+      SaveFileWriter w = SaveFileWriter::create(file(name).string(), kPassword);
+      for (const auto& r : noisyRecords(50, 2)) w.write(r);
+      raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
+  ASSERT_EQ(strayFiles({"backup.tlv"}).size(), 4u) << "two temporary files and two lock files";
+
+  std::vector<SaveRecordData> later = noisyRecords(3, 3);
+  {
+    SaveFileWriter w = SaveFileWriter::create(file().string(), kPassword);
+    ASSERT_TRUE(w.ok());
+    std::vector<std::string> during = strayFiles({"backup.tlv"});
+    EXPECT_EQ(during.size(), 4u) << "its own two and the other name's two";
+    for (const auto& r : later) ASSERT_TRUE(w.write(r));
+    ASSERT_TRUE(w.commit());
+  }
+  std::vector<std::string> after = strayFiles({"backup.tlv"});
+  ASSERT_EQ(after.size(), 2u);
+  for (const std::string& name : after) EXPECT_EQ(name.rfind(".other.tlv.", 0), 0u) << name;
+  EXPECT_EQ(readAll(file()).records, later);
 }
 
 TEST_F(SaveFile, CreateRefusesWhatCannotBecomeTheFile) {

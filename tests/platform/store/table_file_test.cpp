@@ -77,7 +77,11 @@ TEST_F(TableFileTest, TablesAreCreatedOnFirstUseOnly) {
   auto tables = [&] {
     std::set<std::string> names;
     sqlite3_stmt* st;
-    sqlite3_prepare_v2(raw, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr);
+    // The store's own bookkeeping (names beginning with "_") aside.
+    sqlite3_prepare_v2(raw,
+                       "SELECT name FROM sqlite_master WHERE type='table' AND "
+                       "substr(name, 1, 1) <> '_'",
+                       -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
       names.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
@@ -626,11 +630,15 @@ TEST_F(TableFileTest, FileThatCannotBeWrittenOpensForReadingOnly) {
   doc.NUMBER = 2;
   EXPECT_EQ(docs.add(), Status::ReadOnly);
 
-  // A table not yet in the file cannot be made.
+  // A table not yet in the file cannot be made: it is shown empty, without
+  // a message of its own.
   LineRecord line;
   TableFile lines(LineTable, &line);
-  EXPECT_EQ(lines.open(), Status::NotOpen);
-  EXPECT_EQ(messages().back(), "Ошибка создания файла");
+  EXPECT_EQ(lines.open(), Status::Ok);
+  EXPECT_EQ(lines.records(), 0);
+  line.DOC = 1;
+  EXPECT_EQ(lines.add(), Status::ReadOnly);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Доступ запрещен"});
 }
 
 TEST_F(TableFileTest, FileThatIsNoDatabaseCannotBeOpened) {

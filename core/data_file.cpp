@@ -1,0 +1,58 @@
+#include "core/data_file.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/runtime/error_reporter.h"
+#include "platform/store/database.h"
+#include "platform/store/store_messages.h"
+
+namespace {
+
+void tell(std::string title, std::string text, ErrorReporter::Icon icon) {
+  ErrorReporter::Box b;
+  b.title = std::move(title);
+  b.text = std::move(text);
+  b.icon = icon;
+  AppErrorReporter().ask(std::move(b));
+}
+
+void refuse(std::string text) { tell("Ошибка", std::move(text), ErrorReporter::Icon::Exclamation); }
+
+}  // namespace
+
+DataFileState OpenDataFile() {
+  const std::string path = mainDatabasePath();
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  OpenResult result;
+  std::shared_ptr<Database> db = Database::forThread(path, DatabaseKind::Main, result);
+  // Told here, once: the tables opened later say nothing more of it.
+  firstNotice(path, Notice::ReadOnly);
+  std::string reason = errorCodeText(result.code);
+  switch (result.outcome) {
+    case OpenOutcome::ReadWrite:
+      return DataFileState::Ready;
+    case OpenOutcome::ReadOnly:
+      storeMessage(FrameworkMessage::OpenReadOnly, path);
+      return DataFileState::ReadOnly;
+    case OpenOutcome::Newer:
+      tell("Предупреждение",
+           " Файл данных " + path + " записан более новой версией программы !|| Эта версия "
+           "программы может только показывать его данные: изменения не будут сохранены !",
+           ErrorReporter::Icon::Exclamation);
+      return DataFileState::ReadOnly;
+    case OpenOutcome::CreateFailed:
+      refuse(" Не удалось создать файл данных программы в папке " + folder + " !|| Причина: " +
+             reason + ".| Запустите программу в папке, в которую разрешена запись !");
+      return DataFileState::Refused;
+    case OpenOutcome::NotDatabase:
+      refuse(" Файл " + path + " не является файлом данных программы !|| Файл оставлен без "
+             "изменений. Запустите программу в другой папке или уберите этот файл !");
+      return DataFileState::Refused;
+    case OpenOutcome::Failed:
+      break;
+  }
+  refuse(" Файл данных " + path + " не может быть открыт !|| Причина: " + reason + " !");
+  return DataFileState::Refused;
+}

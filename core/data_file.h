@@ -1,0 +1,24 @@
+#pragma once
+// The program's data file (work.db in the current folder) at start-up, opened
+// before any table: whatever stands in the way is told once, in one message
+// naming the file or its folder and the reason, instead of one message for
+// every table that would fail after it.
+//
+//   a folder where the file cannot be created   told, the program ends
+//   a file that is not the program's (garbage)  told, the program ends; the
+//                                               file is left as it is
+//   a file that cannot be opened                told, the program ends
+//   a file that may only be read (read-only     told once, the program works
+//   folder, file or disk)                       on it for reading only
+//   a file of a newer version of the program    told once, read only
+//
+// Opening it also brings a file of an older version up to date (a copy of it
+// kept beside it) and removes records that killed programs left half made.
+
+enum class DataFileState {
+  Ready,     // open for reading and writing
+  ReadOnly,  // open for reading only; the user was told why
+  Refused,   // not usable; the user was told why
+};
+
+DataFileState OpenDataFile();

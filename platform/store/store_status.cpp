@@ -1,0 +1,45 @@
+#include "platform/store/store_status.h"
+
+#include <cstdio>
+
+#include "platform/runtime/error_reporter.h"
+
+int statusCode(Status s) {
+  namespace e = error_code;
+  switch (s) {
+    case Status::Ok:
+      return 0;
+    case Status::NotFound:
+      return e::RecordNotFound;
+    case Status::EndOfFile:
+    case Status::NoRecord:
+      return e::RecordNotAvailable;
+    case Status::DuplicateKey:
+      return e::DuplicateKey;
+    case Status::RecordChanged:
+      return e::RecordChanged;
+    case Status::OutOfRange:
+      return e::NumberTooLarge;
+    case Status::Busy:
+      return e::FileLocked;
+    case Status::ReadOnly:
+      return e::AccessDenied;
+    case Status::NotOpen:
+      return e::FileNotOpen;
+    case Status::BadKey:
+      return e::KeyFileDamaged;
+    case Status::Failed:
+      return e::DriverError;
+  }
+  return e::DriverError;
+}
+
+std::string errorCodeText(int code) {
+  std::string text = AppErrorReporter().codeText(code);
+  return text.empty() ? std::to_string(code) : text;
+}
+
+void storeLog(std::string_view what, std::string_view detail) {
+  std::fprintf(stderr, "work: %.*s: %.*s\n", int(what.size()), what.data(), int(detail.size()),
+               detail.data());
+}

@@ -1,0 +1,331 @@
+// Opening the data file when it cannot be written, and records primed for
+// forms that were never saved: a folder the user may not write (whose WAL
+// file cannot be opened the usual way), two programs creating one new file
+// at once, and the half-made records that killed programs leave.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/store/database.h"
+#include "platform/store/table_access.h"
+#include "platform/store/table_file.h"
+#include "platform/store/table_sql.h"
+#include "tests/platform/store/store_fixture.h"
+#include "tests/platform/store/test_tables.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A value read straight from the file, bypassing the layer.
+int64_t sqlValue(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  int64_t v = -1;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    v = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return v;
+}
+
+std::string readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Documents added as a program does, then every connection closed, so that
+// the file is left as a cleanly ended program leaves it.
+void addDocuments(std::initializer_list<const char*> names) {
+  {
+    DocRecord doc;
+    TableFile docs(DocTable, &doc);
+    LineRecord line;
+    TableFile lines(LineTable, &line);
+    ASSERT_EQ(docs.open(), Status::Ok);
+    ASSERT_EQ(lines.open(), Status::Ok);
+    Long n = 0;
+    for (const char* name : names) {
+      doc = DocRecord{};
+      doc.NUMBER = ++n;
+      doc.NAME = name;
+      ASSERT_EQ(docs.add(), Status::Ok);
+    }
+  }
+  closeThreadDatabases();
+}
+
+// A folder nobody but its owner's superuser may write: as root the test's
+// helper gives its rights up first, since root writes anywhere.
+void makeReadOnly(const fs::path& folder) {
+  for (const auto& e : fs::directory_iterator(folder)) fs::permissions(e.path(), fs::perms(0444));
+  fs::permissions(folder, fs::perms(0555));
+}
+
+void giveUpRoot() {
+  if (geteuid() != 0) return;
+  ASSERT_EQ(setgroups(0, nullptr), 0);
+  ASSERT_EQ(setgid(65534), 0);
+  ASSERT_EQ(setuid(65534), 0);
+}
+
+class DatabaseOpen : public StoreTest {
+ protected:
+  void TearDown() override {
+    // Writable again, so that the folder can be removed.
+    fs::permissions(folder_, fs::perms(0700));
+    StoreTest::TearDown();
+  }
+
+  Helper helper(const std::string& mode, const std::string& argument = {}) {
+    return Helper::start("DatabaseOpenHelper.DISABLED_Run", mode, folder_, argument);
+  }
+};
+
+// A cleanly closed file in a folder the user may not write opens for reading:
+// its records are read, every change is refused, and the user hears of it
+// once however many tables and threads open it.
+TEST_F(DatabaseOpen, FileInAReadOnlyFolderOpensForReadingOnly) {
+  addDocuments({"Первый", "Второй", "Третий"});
+  std::string before = readBytes(folder_ / kDatabaseFileName);
+  makeReadOnly(folder_);
+  EXPECT_EQ(helper("read-only-folder").wait(), 0);
+  EXPECT_TRUE(readBytes(folder_ / kDatabaseFileName) == before) << "the file is left as it was";
+  EXPECT_FALSE(fs::exists(folder_ / (std::string(kDatabaseFileName) + "-wal")));
+}
+
+// In a folder nobody may write, the file cannot be made: told once.
+TEST_F(DatabaseOpen, EmptyReadOnlyFolderIsToldOnce) {
+  makeReadOnly(folder_);
+  EXPECT_EQ(helper("read-only-empty").wait(), 0);
+  EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+// A file that is not a database is never written over, whatever opens it.
+TEST_F(DatabaseOpen, GarbageIsRefusedAndLeftAsItIs) {
+  std::string garbage(5000, '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = char(i * 7919 % 251);
+  std::ofstream(folder_ / kDatabaseFileName, std::ios::binary) << garbage;
+  DocRecord doc;
+  TableFile docs(DocTable, &doc);
+  LineRecord line;
+  TableFile lines(LineTable, &line);
+  EXPECT_EQ(docs.open(), Status::NotOpen);
+  EXPECT_EQ(lines.open(), Status::NotOpen);
+  EXPECT_EQ(docs.errorCode(), error_code::BadFileStructure);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Ошибка доступа к файлу"}) << "told once";
+  EXPECT_TRUE(readBytes(folder_ / kDatabaseFileName) == garbage) << "the file is left as it was";
+
+  OpenResult result;
+  EXPECT_FALSE(Database::forThread((folder_ / kDatabaseFileName).string(), DatabaseKind::Main,
+                                   result));
+  EXPECT_EQ(result.outcome, OpenOutcome::NotDatabase);
+}
+
+// Two programs starting at the same moment in an empty folder: one creates
+// the file, the other waits for it; both end up writing the same file.
+TEST_F(DatabaseOpen, TwoProcessesCreatingOneFileBothOpenIt) {
+  for (int round = 0; round < 5; ++round) {
+    fs::path empty = folder_ / ("round" + std::to_string(round));
+    fs::create_directories(empty);
+    std::vector<Helper> helpers;
+    for (int i = 0; i < 3; ++i)
+      helpers.push_back(Helper::start("DatabaseOpenHelper.DISABLED_Run", "open-new", empty,
+                                      std::to_string(i)));
+    std::this_thread::sleep_for(100ms);
+    std::ofstream(empty / "go") << "go";
+    for (Helper& h : helpers) EXPECT_EQ(h.wait(), 0) << "round " << round;
+    fs::path file = empty / kDatabaseFileName;
+    EXPECT_EQ(sqlValue(file, "PRAGMA user_version"), kSchemaVersion);
+    EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM Doc"), 3);
+    EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM sqlite_master WHERE name = '_primed'"), 1);
+  }
+}
+
+// ---- records primed and never saved -----------------------------------------------
+
+class PrimedRecords : public DatabaseOpen {
+ protected:
+  int64_t marks() { return sqlValue(folder_ / kDatabaseFileName, "SELECT count(*) FROM _primed"); }
+};
+
+TEST_F(PrimedRecords, SavingOrGivingUpARecordTakesItsMarkAway) {
+  DocRecord doc;
+  TableAccessBase docs(DocTable, &doc);
+  ASSERT_EQ(docs.primeRecord(), Status::Ok);
+  EXPECT_EQ(marks(), 1);
+  doc.NAME = "Сохранен";
+  ASSERT_EQ(docs.insert(), Status::Ok);
+  EXPECT_EQ(marks(), 0);
+
+  ASSERT_EQ(docs.primeRecord(), Status::Ok);
+  ASSERT_EQ(docs.cancelAutoInc(), Status::Ok);
+  EXPECT_EQ(marks(), 0);
+
+  // A form that saves through update() saves the primed record as well.
+  ASSERT_EQ(docs.primeRecord(), Status::Ok);
+  doc.NAME = "Изменен";
+  ASSERT_EQ(docs.update(), Status::Ok);
+  EXPECT_EQ(marks(), 0);
+  EXPECT_EQ(docs.file().records(), 2);
+  EXPECT_TRUE(messages().empty());
+}
+
+// The save and the mark's removal are one transaction: a save whose mark
+// cannot be taken away is not made, and the record stays the primed one.
+TEST_F(PrimedRecords, ASaveWhoseMarkStaysIsNotMade) {
+  DocRecord doc;
+  TableAccessBase docs(DocTable, &doc);
+  ASSERT_EQ(docs.primeRecord(), Status::Ok);
+  Long number = doc.NUMBER;
+  ASSERT_EQ(docs.file().database()->exec(
+                "CREATE TRIGGER keep BEFORE DELETE ON _primed BEGIN SELECT RAISE(ABORT, 'kept'); END"),
+            SQLITE_OK);
+  doc.NAME = "Не сохранен";
+  EXPECT_NE(docs.insert(), Status::Ok);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Ошибка записи"});
+  EXPECT_TRUE(docs.primed());
+  DocRecord check;
+  TableFile again(DocTable, &check);
+  ASSERT_EQ(again.open(), Status::Ok);
+  check.NUMBER = number;
+  ASSERT_EQ(again.get(DOC::BY_NUMBER), Status::Ok);
+  EXPECT_TRUE(check.NAME.isBlank());
+  EXPECT_EQ(marks(), 1);
+
+  // Once it can, the same save goes through.
+  ASSERT_EQ(docs.file().database()->exec("DROP TRIGGER keep"), SQLITE_OK);
+  EXPECT_EQ(docs.insert(), Status::Ok);
+  EXPECT_EQ(marks(), 0);
+}
+
+// A program killed with a form open leaves its primed record behind; the
+// next program to open the file removes it, and no record of a program
+// still running.
+TEST_F(PrimedRecords, AKilledProgramsHalfMadeRecordGoesAtTheNextStart) {
+  Helper form = helper("prime-and-wait");
+  ASSERT_TRUE(form.waitFor(folder_ / "primed"));
+  fs::path file = folder_ / kDatabaseFileName;
+  EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM Doc"), 2) << "the saved one and the open form's";
+
+  // Another program starting meanwhile leaves the open form's record alone.
+  EXPECT_EQ(helper("open-and-count").wait(), 0);
+  EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM Doc"), 2);
+  EXPECT_EQ(marks(), 1);
+
+  form.kill();
+  EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM Doc"), 2) << "nothing happens by itself";
+
+  // The next start: this process opens the file for the first time.
+  DocRecord doc;
+  TableAccessBase docs(DocTable, &doc);
+  ASSERT_EQ(docs.useFile(), Status::Ok);
+  EXPECT_EQ(docs.file().records(), 1);
+  EXPECT_EQ(marks(), 0);
+  doc.NUMBER = 2;
+  EXPECT_EQ(docs.tryFetch(DOC::BY_NUMBER), Status::Ok);
+  EXPECT_EQ(doc.NAME, "Сохранен");
+  // The half-made record's number is free again.
+  ASSERT_EQ(docs.primeRecord(), Status::Ok);
+  EXPECT_EQ(doc.NUMBER, 3);
+  EXPECT_TRUE(messages().empty());
+}
+
+// ---- the helper processes -------------------------------------------------------------
+
+TEST(DatabaseOpenHelper, DISABLED_Run) {
+  std::string mode = Helper::mode();
+  if (mode == "read-only-folder" || mode == "read-only-empty") giveUpRoot();
+  fs::current_path(Helper::folder());
+  std::mutex mutex;
+  std::vector<std::string> titles;
+  AppErrorReporter().setShowHook([&](const ErrorReporter::Box& b) {
+    std::lock_guard lock(mutex);
+    titles.push_back(b.title);
+    return b.defaultButton;
+  });
+
+  DocRecord doc;
+  LineRecord line;
+  if (mode == "read-only-folder") {
+    TableAccessBase docs(DocTable, &doc);
+    ASSERT_EQ(docs.useFile(), Status::Ok);
+    EXPECT_TRUE(docs.file().readOnly());
+    EXPECT_EQ(docs.file().database()->outcome(), OpenOutcome::ReadOnly);
+    TableFile& f = docs.file();
+    f.setOrder(DOC::BY_NUMBER);
+    std::vector<std::string> names;
+    while (f.next() == Status::Ok) names.push_back(doc.NAME.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"Первый", "Второй", "Третий"}));
+    doc.NUMBER = 9;
+    EXPECT_EQ(f.add(), Status::ReadOnly);
+    doc.NUMBER = 1;
+    ASSERT_EQ(f.get(DOC::BY_NUMBER), Status::Ok);
+    doc.NAME = "Изменен";
+    EXPECT_EQ(f.put(), Status::ReadOnly);
+    EXPECT_EQ(f.erase(), Status::ReadOnly);
+    EXPECT_EQ(docs.primeRecord(), Status::ReadOnly);
+    // More tables, and another thread with a connection of its own.
+    TableFile lines(LineTable, &line);
+    EXPECT_EQ(lines.open(), Status::Ok);
+    std::thread([&] {
+      DocRecord other;
+      TableFile again(DocTable, &other);
+      EXPECT_EQ(again.open(), Status::Ok);
+      EXPECT_EQ(again.records(), 3);
+      again.close();
+      closeThreadDatabases();
+    }).join();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Доступ запрещен", "Ошибка добавления записи"}))
+        << "the read-only notice once; the refused numbering told as a failed add";
+  } else if (mode == "read-only-empty") {
+    TableFile docs(DocTable, &doc), lines(LineTable, &line);
+    EXPECT_EQ(docs.open(), Status::NotOpen);
+    EXPECT_EQ(lines.open(), Status::NotOpen);
+    EXPECT_EQ(docs.errorCode(), error_code::AccessDenied);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(titles, std::vector<std::string>{"Ошибка создания файла"});
+  } else if (mode == "open-new") {
+    while (!fs::exists("go")) std::this_thread::sleep_for(1ms);
+    TableFile docs(DocTable, &doc);
+    ASSERT_EQ(docs.open(), Status::Ok);
+    EXPECT_FALSE(docs.readOnly());
+    doc.NUMBER = std::stoi(Helper::argument()) + 1;
+    EXPECT_EQ(docs.add(), Status::Ok);
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(titles.empty());
+  } else if (mode == "prime-and-wait") {
+    TableAccessBase docs(DocTable, &doc);
+    ASSERT_EQ(docs.primeRecord(), Status::Ok);    // 1: the form that is killed
+    DocRecord other;
+    TableAccessBase second(DocTable, &other);
+    ASSERT_EQ(second.primeRecord(), Status::Ok);  // 2: saved
+    other.NAME = "Сохранен";
+    ASSERT_EQ(second.insert(), Status::Ok);
+    ASSERT_EQ(second.primeRecord(), Status::Ok);  // 3: given up
+    ASSERT_EQ(second.cancelAutoInc(), Status::Ok);
+    std::ofstream("primed") << "yes";
+    std::this_thread::sleep_for(60s);  // until killed
+  } else if (mode == "open-and-count") {
+    TableFile docs(DocTable, &doc);
+    ASSERT_EQ(docs.open(), Status::Ok);
+    EXPECT_EQ(docs.records(), 2);
+  }
+  closeThreadDatabases();
+}
+
+}  // namespace
