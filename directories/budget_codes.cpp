@@ -30,7 +30,6 @@ void Browse_KBK(const ThreadParams&) {
   const int request = ui::takeRequest();
   auto& kbk = CodKBK();
   CodKBKRecord& k = kbk.rec;
-  const Text<40> held = k.NUMBER;  // the picker's code
   TableOpen kbkOpen(kbk);
   LoadSetUp();
 
@@ -81,6 +80,7 @@ void Browse_KBK(const ThreadParams&) {
   auto& change = buttons.button("Изменить", {.name = "?CHANGE", .icon = "change"});
   auto& remove = buttons.button("Удалить", {.name = "?DELETE", .icon = "delete"});
   list.updateButtons(&insert, &change, &remove);
+  // A picker opens at the code its caller holds in the buffer.
   list.selectButton(select, request);
   list.popupSeparator();
   list.popupItem("Отметить", mark);
@@ -94,13 +94,6 @@ void Browse_KBK(const ThreadParams&) {
   ui::ColumnAutoSizer sizer(list);
   ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_KBK"});
 
-  // A picker opens at the code its caller holds.
-  w.onOpen([&] {
-    if (request != ui::request::Select || held.isBlank()) return;
-    kbk.clear();
-    k.NUMBER = held;
-    if (kbk.tryFetch(KBK::BYNUMBER) == Status::Ok) list.reload(/*atBuffer=*/true);
-  });
   w.onAccepted(search, [&] {
     if (!list.finishEditing()) return;
     list.reload();
