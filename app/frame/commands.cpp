@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "directories/activity_kinds.h"
+#include "directories/bank_codes.h"
+#include "directories/budget_codes.h"
 #include "directories/counterparty_kinds.h"
 #include "directories/counterparty_list.h"
 #include "directories/counterparty_tree.h"
@@ -122,9 +124,9 @@ const Command kCommands[] = {
     {.id = 603, .place = Directories, .text = "Контрагенты по видам", .icon = "folder-open",
      PROCEDURE(Tree_Client)},
     {.id = 604, .place = Directories, .text = "Банки и коды (БИК)", .icon = "user-home",
-     .procedure = "Browse_BIK", .params = {kKind}, .separatorBefore = true},
+     PROCEDURE(Browse_BIK), .params = {kKind}, .separatorBefore = true},
     {.id = 605, .place = Directories, .text = "Бюджетные коды (КБК)",
-     .icon = "accessories-dictionary", .procedure = "Browse_KBK", .params = {kKind}},
+     .icon = "accessories-dictionary", PROCEDURE(Browse_KBK), .params = {kKind}},
     {.id = 606, .place = Directories, .text = "Ответственные лица", .icon = "system-users",
      PROCEDURE(Browse_Liza), .separatorBefore = true},
     {.id = 607, .place = Directories, .text = "Виды деятельности", .icon = "emblem-system",

@@ -38,7 +38,7 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   // A list of one order without a caption has no tabs over it.
   if (orders_.size() > 1 || !orders_[0].tab.empty()) {
     sheet_ = &place_->sheet({}, {.name = place ? "" : "?CURRENTTAB"});
-    for (auto& o : orders_) sheet_->tab(o.tab);
+    for (auto& o : orders_) tabs_.push_back(&sheet_->tab(o.tab));
   }
   std::vector<Column> cols;
   for (auto& c : columns_)
@@ -374,6 +374,21 @@ void BrowseListManager::locate(const Event& e) {
     if (f.type == FieldType::Text && int(utf8Length(longer)) > f.width) return;
     locatorText_ = longer;
   }
+  locateTyped();
+}
+
+void BrowseListManager::locateText(const std::string& text) {
+  const BrowseOrder& o = orders_[size_t(order_)];
+  if (o.locator < 0 || editRow_ || !view_) return;
+  const FieldDesc& f = table_.desc().fields[size_t(o.locator)];
+  locatorText_ = f.type == FieldType::Text ? std::string(utf8Left(text, size_t(f.width))) : text;
+  // Blanks the entry holds after the text find nothing more.
+  while (!locatorText_.empty() && locatorText_.back() == ' ') locatorText_.pop_back();
+  locateTyped();
+}
+
+void BrowseListManager::locateTyped() {
+  const BrowseOrder& o = orders_[size_t(order_)];
   table_.clear();
   if (o.range) o.range();  // the fixed components stay those of the tab
   setFieldRaw(o.locator, locatorText_);
@@ -592,9 +607,16 @@ void BrowseListManager::insert(bool keepBuffer) {
   editOriginal_.assign(static_cast<const char*>(table_.record()),
                        static_cast<const char*>(table_.record()) + table_.desc().structSize);
   TablePosition at = positionOfBuffer();
+  // A table that numbers nothing adds nothing when priming: the new record
+  // is in no file yet, and the record held before is not it.
+  if (!table_.primed()) at.id = 0;
   buildView();
   readPage(&at, true);
-  table_.file().getById(at.id);  // the page's reading moved the buffer on
+  // The page's reading moved the buffer on.
+  if (at.id)
+    table_.file().getById(at.id);
+  else
+    std::memcpy(table_.record(), editOriginal_.data(), editOriginal_.size());
   bool onPage = false;
   for (auto& p : positions_) onPage = onPage || p.id == at.id;
   if (!onPage) {

@@ -108,6 +108,9 @@ class BrowseListManager : public ToolbarTarget {
   Container& place() { return *place_; }
   // The tabs of the orders; none for one order without a caption.
   Sheet* sheet() { return sheet_; }
+  // The tab of an order (1-based), for the controls that go with it: a
+  // locator entry, a choice that gives the order its range.
+  Group& tab(int order) { return *tabs_.at(size_t(order - 1)); }
 
   // A table open for reading only makes the list view only.
   void updateButtons(Control* insert, Control* change, Control* remove, UpdateOptions o = {});
@@ -149,6 +152,16 @@ class BrowseListManager : public ToolbarTarget {
   // Items asked for each time the menu opens, after the others.
   void popupEntries(std::function<std::vector<PopupEntry>()> entries);
 
+  // Moves to the first record whose locator field (the tab's) begins with
+  // `text`, or to the first after where it would stand: a locator entry of
+  // the window's own, rather than characters typed into the list.
+  void locateText(const std::string& text);
+
+  // Saves the row being edited, if any, before the list (or a button of the
+  // procedure's own that works on it) does anything else; false when it
+  // stays being edited.
+  bool finishEditing();
+
   // Priming keeps the buffer once (the copy of the selected record).
   void insert(bool keepBuffer = false);
   void change();
@@ -178,6 +191,7 @@ class BrowseListManager : public ToolbarTarget {
   void jump(int thousandths);
   void fitPage(int rows);
   void locate(const Event& e);
+  void locateTyped();
   void readEnds();
   void estimatePlace();
   void runForm(int request);
@@ -202,9 +216,6 @@ class BrowseListManager : public ToolbarTarget {
   bool rowChanged() const;
   void cancelRow();
   bool leaveRow(bool ask);
-  // Saves the row being edited, if any, before the list does anything
-  // else; false when it stays being edited.
-  bool finishEditing();
   void updateButtonStates();
   void showPopup();
 
@@ -215,6 +226,7 @@ class BrowseListManager : public ToolbarTarget {
   std::vector<BrowseColumn> columns_;
   std::vector<BrowseOrder> orders_;
   Sheet* sheet_ = nullptr;
+  std::vector<Group*> tabs_;
   ListControl* list_ = nullptr;
   std::unique_ptr<ViewReader> view_;
   std::unique_ptr<ViewScale> scale_;

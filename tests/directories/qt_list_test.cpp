@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 
 #include "core/tables.h"
+#include "directories/bank_codes.h"
+#include "directories/budget_codes.h"
 #include "directories/counterparty_kinds.h"
 #include "directories/payment_kinds.h"
 #include "platform/store/database.h"
@@ -144,6 +146,77 @@ TEST_F(QtList, ClicksAndTabsMoveTheEditorWithinTheRowBeingAddedWithoutLosingWhat
   press(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.editor.row == 0; }));
   EXPECT_EQ(driver.control(win, "?BROWSE:1").page.rows[0].cells[2].text, "оптовые");
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(thread));
+}
+
+}  // namespace
+
+// The locator and search entries on Qt: Enter in them finds and hands the
+// keyboard to the list, pressing no button.
+namespace {
+
+QWidget* ControlWidget(QWidget* window, int control) {
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if (w->property("uiControl").toInt() == control) return w;
+  return nullptr;
+}
+
+TEST_F(QtList, EnterInALocatorEntryFindsAndGivesTheListTheKeyboard) {
+  int filler = startThread([](const ThreadParams&) {
+    auto& bik = BIKCode();
+    bik.open();
+    for (auto [num, name] : {std::pair{"040173604", "АЛТАЙСКОЕ ОТДЕЛЕНИЕ N 8644"},
+                             {"044525225", "ПАО СБЕРБАНК"}, {"045004641", "СИБИРСКИЙ БАНК"}}) {
+      bik.clear();
+      bik.rec.NEWNUM = num;
+      bik.rec.NAMEP = name;
+      bik.insert();
+    }
+    auto& kbk = CodKBK();
+    kbk.open();
+    for (auto [number, name] : {std::pair{"18210102010011000110", "НДФЛ"},
+                                {"18210301000011000110", "НДС на товары"},
+                                {"39210202010061000160", "Страховые взносы"}}) {
+      kbk.clear();
+      kbk.rec.NUMBER = number;
+      kbk.rec.NAME = name;
+      kbk.insert();
+    }
+  });
+  ASSERT_TRUE(ended(filler));
+
+  int thread = startThread([](const ThreadParams& p) { Browse_BIK(p); }, 0, "1");
+  int win = driver.waitWindow("Банковские идентификационные коды");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+  auto* tree = backend->widget(win)->findChild<QTreeWidget*>();
+  auto* entry = qobject_cast<QLineEdit*>(
+      ControlWidget(backend->widget(win), driver.control(win, "?LOC:LBIK").id));
+  ASSERT_NE(entry, nullptr);
+  entry->setFocus();
+  entry->setText("0445");
+  press(entry, Qt::Key_Return);
+  ASSERT_TRUE(driver.waitUntil([&] {
+    auto page = driver.control(win, "?BROWSE:1").page;
+    return page.selected == 2 && QApplication::focusWidget() == tree;
+  }));
+  EXPECT_EQ(driver.control(win, "?BROWSE:1").page.editor.row, 0);  // "Изменить" not pressed
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(thread));
+
+  thread = startThread([](const ThreadParams& p) { Browse_KBK(p); }, 0, "1");
+  win = driver.waitWindow("Коды бюджетной классификации (КБК)");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+  tree = backend->widget(win)->findChild<QTreeWidget*>();
+  entry = qobject_cast<QLineEdit*>(
+      ControlWidget(backend->widget(win), driver.control(win, "?LOC:FILT").id));
+  ASSERT_NE(entry, nullptr);
+  entry->setFocus();
+  entry->setText("нд");
+  press(entry, Qt::Key_Return);
+  ASSERT_TRUE(driver.waitUntil([&] {
+    return driver.control(win, "?BROWSE:1").page.rows.size() == 2 && QApplication::focusWidget() == tree;
+  }));
   driver.closeBox(win);
   ASSERT_TRUE(ended(thread));
 }

@@ -152,7 +152,8 @@ void QtBackend::close(int window) {
 void QtBackend::waitCursor(bool on) {
   onGui([this, on] {
     if (on) {
-      if (waitDepth_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+      if (waitDepth_++ == 0)
+        QApplication::setOverrideCursor(asking_.empty() ? Qt::WaitCursor : Qt::ArrowCursor);
     } else if (waitDepth_ > 0 && --waitDepth_ == 0) {
       QApplication::restoreOverrideCursor();
     }
@@ -224,6 +225,11 @@ void QtBackend::opened(const WindowSpec& spec) {
       }
     }
   }
+  if (spec.kind == WindowKind::Message || spec.kind == WindowKind::FileOpen ||
+      spec.kind == WindowKind::FileSave) {
+    asking_.insert(spec.id);
+    if (waitDepth_ > 0) QApplication::changeOverrideCursor(Qt::ArrowCursor);
+  }
   // Restored or placed anew, a window stands where the user can reach it.
   if (spec.kind == WindowKind::Window || spec.kind == WindowKind::Dialog) keepInside(w->top());
   windows_[spec.id] = std::move(w);
@@ -236,6 +242,8 @@ void QtBackend::changed(const WindowSpec& spec, const Change& c) {
 }
 
 void QtBackend::closed(int window) {
+  if (asking_.erase(window) && asking_.empty() && waitDepth_ > 0)
+    QApplication::changeOverrideCursor(Qt::WaitCursor);
   auto it = windows_.find(window);
   if (it == windows_.end()) return;
   QtWindow& w = *it->second;

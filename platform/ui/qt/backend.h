@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -89,6 +90,9 @@ class QtBackend : public Backend, private ScreenListener {
   QPointer<QWidget> frame_;
   std::unique_ptr<QWidget> elsewhere_;  // takes the focus from a window for the driver
   int waitDepth_ = 0;
+  // Message boxes and file dialogs open: the wait cursor gives way to the
+  // arrow over them, since they wait for the user.
+  std::set<int> asking_;
   std::string help_;
   std::unique_ptr<QObject> filter_;
   // Child windows blocked while the user was in them, and the control that

@@ -794,6 +794,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
     case ControlKind::Progress: {
       auto* bar = new QProgressBar;
       bar->setRange(0, 100);
+      if (c.width) bar->setMinimumWidth(int(c.width * unitX()));
       w = bar;
       break;
     }

@@ -173,3 +173,32 @@ TEST_F(QtUi, GuiThreadNeverWaitsForABusyProcedureThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long work shows the wait cursor; a message box it asks meanwhile shows
+// the arrow, since it waits for the user, and the wait cursor comes back
+// when the box is answered.
+TEST_F(QtUi, AMessageBoxShowsTheArrowOverTheWaitCursor) {
+  std::atomic<bool> answered{false};
+  int thread = startThread([&](const ThreadParams&) {
+    WaitCursor busy;
+    message(" Нет доступа к серверу !", "Сообщение", MessageIcon::Exclamation);
+    answered = true;
+    // Stays busy until the test has looked.
+    while (answered) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  int box = driver.waitMessage("Сообщение");
+  ASSERT_TRUE(driver.waitUntil([&] { return QApplication::overrideCursor() != nullptr; }));
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+  driver.answer(box, button::Ok);
+  ASSERT_TRUE(driver.waitUntil([&] { return answered.load(); }));
+  ASSERT_TRUE(driver.waitUntil([&] {
+    return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+  }));
+  answered = false;
+  ASSERT_TRUE(ended(thread));
+  EXPECT_TRUE(driver.waitUntil([&] { return QApplication::overrideCursor() == nullptr; }));
+}
+
+}  // namespace
