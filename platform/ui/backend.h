@@ -30,6 +30,7 @@ class Backend {
   virtual void waitCursor(bool on) = 0;
   virtual void showHelp(std::string topic) = 0;
   virtual void copyToClipboard(std::string text) = 0;
+  virtual void beep() {}
 
   // ---- user side ----
   virtual Screen& screen() = 0;
@@ -90,6 +91,7 @@ class Backend {
   virtual std::string lastHelpTopic() const { return {}; }
   virtual std::string clipboard() const { return {}; }
   virtual int waitCursorDepth() const { return 0; }
+  virtual int beeps() const { return 0; }
 };
 
 // The process's back end; headless until the program installs Qt's.
@@ -113,16 +115,19 @@ class HeadlessBackend : public Backend {
   void waitCursor(bool on) override;
   void showHelp(std::string topic) override;
   void copyToClipboard(std::string text) override;
+  void beep() override;
   Screen& screen() override { return screen_; }
   std::string lastHelpTopic() const override;
   std::string clipboard() const override;
   int waitCursorDepth() const override;
+  int beeps() const override;
 
  private:
   Screen screen_;
   mutable std::mutex mutex_;
   std::string help_, clipboard_;
   int waitDepth_ = 0;
+  int beeps_ = 0;
 };
 
 }  // namespace ui

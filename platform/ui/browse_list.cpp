@@ -548,6 +548,7 @@ bool BrowseListManager::primeNew(bool keepBuffer) {
     if (k.autoNumber > 0) setFieldRaw(k.parts[size_t(k.autoNumber - 1)].field, "0");
   const BrowseOrder& o = orders_[size_t(order_)];
   if (o.range) o.range();  // a new record starts inside the tab's range
+  if (prime_) prime_(keepBuffer);
   return table_.primeRecord(/*keepBuffer=*/true) == Status::Ok;
 }
 
@@ -585,9 +586,15 @@ void BrowseListManager::insert(bool keepBuffer) {
   editOriginal_.assign(static_cast<const char*>(table_.record()),
                        static_cast<const char*>(table_.record()) + table_.desc().structSize);
   TablePosition at = positionOfBuffer();
+  // A table without numbered keys does not add the new record until it is
+  // saved: it lives in the buffer alone, and the record held is another.
+  const bool inFile = table_.primed();
+  if (!inFile) at.id = 0;
   buildView();
   readPage(&at, true);
-  table_.file().getById(at.id);  // the page's reading moved the buffer on
+  // The page's reading moved the buffer on.
+  if (inFile) table_.file().getById(at.id);
+  else std::memcpy(table_.record(), editOriginal_.data(), editOriginal_.size());
   bool onPage = false;
   for (auto& p : positions_) onPage = onPage || p.id == at.id;
   if (!onPage) {
@@ -923,7 +930,7 @@ ListButtons addListButtons(BrowseListManager& list, UpdateOptions o) {
   row.stretch();
   ListButtons b{copy, row.button("Добавить", {.name = "?INSERT", .icon = "insert"}),
                 row.button("Изменить", {.name = "?CHANGE", .icon = "change"}),
-                row.button("Удалить", {.name = "?DELETE", .icon = "delete"})};
+                row.button("Удалить", {.name = "?DELETE", .icon = "delete"}), row};
   list.updateButtons(&b.insert, &b.change, &b.remove, o);
   if (o.viewOnly) b.copy.hide();
   return b;

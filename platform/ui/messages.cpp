@@ -125,4 +125,6 @@ void showHelp(std::string_view topic) { backend().showHelp(std::string(topic)); 
 
 void copyToClipboard(std::string_view text) { backend().copyToClipboard(std::string(text)); }
 
+void beep() { backend().beep(); }
+
 }  // namespace ui

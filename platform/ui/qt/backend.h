@@ -44,6 +44,7 @@ class QtBackend : public Backend, private ScreenListener {
   void waitCursor(bool on) override;
   void showHelp(std::string topic) override;
   void copyToClipboard(std::string text) override;
+  void beep() override;
   Screen& screen() override { return screen_; }
 
   // The user side goes through the widgets (the driver runs on the GUI
