@@ -44,7 +44,7 @@ constexpr int kCount = int(std::size(kFormulas));
 // categories 0 to 11.
 std::vector<TovarRecord> Goods() {
   std::vector<TovarRecord> goods(kGoods);
-  for (int i = 0; i < kGoods; ++i) {
+  for (long long i = 0; i < kGoods; ++i) {
     TovarRecord& t = goods[size_t(i)];
     t.VALUTA = Byte(i % 5 == 0 ? 1 : 2);
     t.PRICE = Decimal::fromUnits(i * 7919 % 20000000 + 37, 4);
@@ -60,7 +60,7 @@ std::vector<TovarRecord> Goods() {
     t.KOLVO = Decimal::fromUnits(i % 300000, 3);
     t.REZERV = Decimal::fromUnits(i % 20000, 3);
     t.USLUGA = Byte(i % 11 == 0);
-    t.NGPRICE = i % 12;
+    t.NGPRICE = Long(i % 12);
   }
   return goods;
 }

@@ -155,9 +155,9 @@ void Form_VidPrice() {
       &test.field("S =", &sample.S, "n-18.2", {.name = "?LOC:PRICE3"}),
       &test.field("K =", &sample.K, "n-15.3", {.name = "?LOC:PRICE4"}),
       &test.field("R =", &sample.R, "n-15.3", {.name = "?LOC:PRICE5"}),
-      &test.field("A =", &sample.A, "n-10.2", {.name = "?LOC:PRICE6"}),
-      &test.field("Z =", &sample.Z, "n_10", {.name = "?LOC:ZK"})};
+      &test.field("A =", &sample.A, "n-10.2", {.name = "?LOC:PRICE6"})};
   test.check("Услуга", &sample.U, {.name = "?LOC:U"});
+  testEntries.push_back(&test.field("Z =", &sample.Z, "n_10", {.name = "?LOC:ZK"}));
   auto& run = check.row();
   auto& calculate = run.button("Расчет", {.name = "?CALC", .tip = "Рассчитать цену по формуле\nдля этих значений",
                                           .icon = "accessories-calculator"});
@@ -212,13 +212,13 @@ void Browse_VidPrice() {
   LoadSetUp();
 
   ui::WindowController w("Виды цен товары", {.procedure = "Browse_VidPrice", .icon = kIcon,
-                                             .help = kHelp, .minSize = {260, 120}});
+                                             .help = kHelp, .minSize = {400, 140}});
   ui::BrowseListManager list(
       w, vid, &vid.relations(),
-      {{.title = "Приоритет", .field = VPR::PRIORITET, .picture = "n_7b", .width = 44,
+      {{.title = "Приоритет", .field = VPR::PRIORITET, .picture = "n_7b", .width = 54,
         .align = ui::Align::Right},
-       {.title = "Наименование", .field = VPR::NAME, .picture = "s40", .width = 120},
-       {.title = "Формула для расчета цены", .field = VPR::FORMULA, .picture = "s120", .width = 260}},
+       {.title = "Наименование", .field = VPR::NAME, .picture = "s40", .width = 110},
+       {.title = "Формула для расчета цены", .field = VPR::FORMULA, .picture = "s120", .width = 220}},
       {{.tab = "&1. Все", .key = VPR::BY_PRIORITET, .locator = VPR::PRIORITET},
        {.tab = "&2. Только рабочие", .key = VPR::BY_WORK, .fixed = 1,
         .range = [&vid] { vid.rec.CLOSE = 0; }}});

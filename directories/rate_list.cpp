@@ -85,10 +85,12 @@ void Browse_Curs() {
                           .help = "Browse_Curs.htm", .minSize = {300, 120}});
   auto& top = w.row();
   top.prompt("Период с");
-  auto& fromEntry = top.entry(&from, "d6.b", {.name = "?LOC:DATE_1", .tip = "Дата начала периода"});
+  auto& fromEntry =
+      top.entry(&from, "d6.b", {.name = "?LOC:DATE_1", .tip = "Дата начала периода", .width = 50});
   auto& fromCalendar = top.button("", {.name = "?CALENDAR_1", .tip = "Календарь", .icon = "calendar"});
   top.prompt("по");
-  auto& toEntry = top.entry(&to, "d6.b", {.name = "?LOC:DATE_2", .tip = "Дата завершения периода"});
+  auto& toEntry =
+      top.entry(&to, "d6.b", {.name = "?LOC:DATE_2", .tip = "Дата завершения периода", .width = 50});
   auto& toCalendar = top.button("", {.name = "?CALENDAR_2", .tip = "Календарь", .icon = "calendar"});
   top.stretch();
   auto& current = top.button("Текущий", {.name = "?CURRENT", .tip = "Установить курс\nкак текущий",
@@ -106,7 +108,7 @@ void Browse_Curs() {
   };
   ui::BrowseListManager list(
       w, cuue, &cuue.relations(),
-      {{.title = "Дата", .field = CUU::DATEX, .picture = "d6.b", .width = 56,
+      {{.title = "Дата", .field = CUU::DATEX, .picture = "d6.b", .width = 66,
         .edit = {.on = true, .picture = "d6.", .required = true}},
        {.title = "Дн", .picture = "s2", .width = 16,
         .text = [&c] { return WeekDayName(c.DATEX, 1); }},

@@ -128,6 +128,7 @@ TEST_F(PriceScreenshots, RatesAndTheirDownload) {
   win = driver.waitWindow("Запросить курс валюты с сайта ЦБ РФ ?");
   shoot(win, "ask_curs");
   driver.press(win, "?LOC:FLOAD");
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?LOC:PROC").disabled; }));
   shoot(win, "ask_curs_view_only");
   driver.key(win, key::Esc);
   ASSERT_TRUE(ended(thread));
