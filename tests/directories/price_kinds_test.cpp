@@ -186,7 +186,7 @@ TEST_F(PriceKinds, ViewingWritesNothingButStillWarns) {
   int card = driver.waitWindow("Просмотр вида цены");
   EXPECT_TRUE(driver.control(card, "?VPR:FORMULA").readOnly);
   // The sample values may still be changed to try the formula.
-  EXPECT_FALSE(driver.control(card, "?LOC:PRICE1").readOnly);
+  EXPECT_TRUE(driver.waitUntil([&] { return !driver.control(card, "?LOC:PRICE1").readOnly; }));
   driver.press(card, "?OK");
   int warning = driver.waitMessage("Предупреждение !");
   driver.answer(warning, driver.window(warning).controls.back().id);

@@ -36,6 +36,18 @@ class RateList : public RatesTest {
   bool editing(int win, int column) {
     return driver.waitUntil([&] { return page(win).editor.column == column; });
   }
+  // Opens the calendar by its button and chooses a day of the month shown.
+  void chooseInCalendar(int win, const char* button, const std::string& day) {
+    driver.press(win, button);
+    int calendar = driver.waitWindow("Календарь");
+    for (auto& c : driver.window(calendar).controls)
+      if (c.name.starts_with("?DAY") && c.text == day && c.color == ui::kNoColor) {
+        driver.press(calendar, c.name);
+        break;
+      }
+    driver.key(calendar, key::Enter);
+    driver.waitClosed(calendar);
+  }
   int thread = 0;
 };
 
@@ -153,6 +165,14 @@ TEST_F(RateList, TabsAndThePeriod) {
   driver.set(win, "?LOC:DATE_2", "01.12.2007");
   driver.waitText(win, "?LOC:DATE_2", "3.12.2007");
   ASSERT_TRUE(driver.waitUntil([&] { return shown() == std::vector<std::string>{"3.12.2007 Пн"}; }));
+
+  // The calendar's choice is kept in order too, and the list has the keys.
+  chooseInCalendar(win, "?CALENDAR_1", "10");
+  driver.waitText(win, "?LOC:DATE_1", "3.12.2007");
+  chooseInCalendar(win, "?CALENDAR_2", "10");
+  driver.waitText(win, "?LOC:DATE_2", "10.12.2007");
+  ASSERT_TRUE(driver.waitUntil([&] { return page(win).rows.size() == 3; }));
+  EXPECT_EQ(driver.focused(win), driver.control(win, "?BROWSE:1").id);
 
   driver.chooseTab(win, "?CURRENTTAB", 2);
   ASSERT_TRUE(driver.waitUntil([&] { return shown() == std::vector<std::string>{"8.12.2007 Сб"}; }));
