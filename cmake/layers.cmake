@@ -10,6 +10,7 @@ set(WORK_LAYERS
   work_zip           1  platform/zip
   work_xml           1  platform/xml
   work_net           1  platform/net
+  work_formula       1  platform/formula
   work_officedoc     1  officedoc
   work_mail          1  platform/mail
   work_ui            2  platform/ui

@@ -11,6 +11,8 @@
 #include "directories/goods_directories.h"
 #include "directories/payment_kinds.h"
 #include "directories/persons.h"
+#include "directories/price_kinds.h"
+#include "directories/rate_list.h"
 #include "platform/ui/keys.h"
 #include "shell/about.h"
 #include "shell/banknote_counter.h"
@@ -140,7 +142,7 @@ const Command kCommands[] = {
     {.id = 611, .place = Directories, .text = "Гарантийные сроки", .icon = "security-high",
      PROCEDURE(Browse_Garant)},
     {.id = 612, .place = Directories, .text = "Виды цен на товары", .icon = "starred",
-     .procedure = "Browse_VidPrice"},
+     PROCEDURE(Browse_VidPrice)},
     {.id = 613, .place = Directories, .text = "Наборы товаров", .icon = "emblem-package",
      .procedure = "Browse_NamePrice"},
     {.id = 614, .place = Directories, .text = "Страны происхождения",
@@ -150,7 +152,7 @@ const Command kCommands[] = {
     {.id = 616, .place = Directories, .text = "Виды платежей", .icon = "document-properties",
      PROCEDURE(Browse_Chem), .separatorBefore = true},
     {.id = 617, .place = Directories, .text = "Курсы валют", .icon = "network-transmit-receive",
-     .procedure = "Browse_Curs"},
+     PROCEDURE(Browse_Curs)},
     // ---- Service ----
     {.id = 701, .place = Service, .text = "&Сохранение данных ...", .icon = "document-save-as",
      .procedure = "Ask_Exchange", .params = {"1", kPacked}},

@@ -76,6 +76,16 @@ void HeadlessBackend::copyToClipboard(std::string text) {
   clipboard_ = std::move(text);
 }
 
+void HeadlessBackend::beep() {
+  std::lock_guard lock(mutex_);
+  ++beeps_;
+}
+
+int HeadlessBackend::beeps() const {
+  std::lock_guard lock(mutex_);
+  return beeps_;
+}
+
 std::string HeadlessBackend::lastHelpTopic() const {
   std::lock_guard lock(mutex_);
   return help_;

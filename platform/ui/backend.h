@@ -32,6 +32,7 @@ class Backend {
   // that nothing could be shown.
   virtual bool showHelp(std::string topic) = 0;
   virtual void copyToClipboard(std::string text) = 0;
+  virtual void beep() {}
 
   // ---- user side ----
   virtual Screen& screen() = 0;
@@ -95,6 +96,7 @@ class Backend {
   virtual std::string lastHelpTopic() const { return {}; }
   virtual std::string clipboard() const { return {}; }
   virtual int waitCursorDepth() const { return 0; }
+  virtual int beeps() const { return 0; }
 };
 
 // The process's back end; headless until the program installs Qt's.
@@ -118,12 +120,14 @@ class HeadlessBackend : public Backend {
   void waitCursor(bool on) override;
   bool showHelp(std::string topic) override;
   void copyToClipboard(std::string text) override;
+  void beep() override;
   Screen& screen() override { return screen_; }
   std::string lastHelpTopic() const override;
   // Whether the help pages count as installed (they do unless told).
   void setHelpInstalled(bool installed);
   std::string clipboard() const override;
   int waitCursorDepth() const override;
+  int beeps() const override;
 
  private:
   Screen screen_;
@@ -131,6 +135,7 @@ class HeadlessBackend : public Backend {
   std::string help_, clipboard_;
   int waitDepth_ = 0;
   bool helpInstalled_ = true;
+  int beeps_ = 0;
 };
 
 }  // namespace ui

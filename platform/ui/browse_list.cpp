@@ -570,6 +570,7 @@ bool BrowseListManager::primeNew(bool keepBuffer) {
     if (k.autoNumber > 0) setFieldRaw(k.parts[size_t(k.autoNumber - 1)].field, "0");
   const BrowseOrder& o = orders_[size_t(order_)];
   if (o.range) o.range();  // a new record starts inside the tab's range
+  if (prime_) prime_(keepBuffer);
   return table_.primeRecord(/*keepBuffer=*/true) == Status::Ok;
 }
 
@@ -952,7 +953,7 @@ ListButtons addListButtons(BrowseListManager& list, UpdateOptions o) {
   row.stretch();
   ListButtons b{copy, row.button("Добавить", {.name = "?INSERT", .icon = "insert"}),
                 row.button("Изменить", {.name = "?CHANGE", .icon = "change"}),
-                row.button("Удалить", {.name = "?DELETE", .icon = "delete"})};
+                row.button("Удалить", {.name = "?DELETE", .icon = "delete"}), row};
   list.updateButtons(&b.insert, &b.change, &b.remove, o);
   if (list.viewOnly()) b.copy.hide();
   return b;

@@ -136,6 +136,10 @@ class BrowseListManager : public ToolbarTarget {
   // Colours and icons of a row, with its record in the buffers.
   void onRow(std::function<void(Row&)> decorate);
   void afterReload(std::function<void()> f);
+  // Gives a new record its starting values once the buffer is cleared (or
+  // kept, for a copy: `copy` is then true) and the tab's range is in it,
+  // before the access object numbers it.
+  void onPrime(std::function<void(bool copy)> prime) { prime_ = std::move(prime); }
   // A click on a column header sorts by that column within the tab's range
   // and filter, a second click the other way round, a third goes back to
   // the tab's order; a change of tab drops it (HeaderSorter keeps it).
@@ -240,6 +244,7 @@ class BrowseListManager : public ToolbarTarget {
   int32_t* navigation_ = nullptr;
   std::function<void(Row&)> decorate_;
   std::vector<std::function<void()>> afterReload_;
+  std::function<void(bool)> prime_;
   const Byte* flag_ = nullptr;
   Byte seenFlag_ = 0;
   std::vector<std::pair<std::string, Control*>> popupExtra_;
@@ -267,6 +272,7 @@ struct ListButtons {
   Control& insert;
   Control& change;
   Control& remove;
+  Group& row;  // for a button of the procedure's own after them ("Справка")
 };
 ListButtons addListButtons(BrowseListManager& list, UpdateOptions o = {});
 

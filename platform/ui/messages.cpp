@@ -128,4 +128,6 @@ void showHelp(std::string_view topic) {
 
 void copyToClipboard(std::string_view text) { backend().copyToClipboard(std::string(text)); }
 
+void beep() { backend().beep(); }
+
 }  // namespace ui

@@ -54,4 +54,7 @@ void showHelp(std::string_view topic);
 
 void copyToClipboard(std::string_view text);
 
+// The system's beep, as a long operation that went well sounds it.
+void beep();
+
 }  // namespace ui

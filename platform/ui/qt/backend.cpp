@@ -179,6 +179,10 @@ void QtBackend::copyToClipboard(std::string text) {
   onGui([text = std::move(text)] { QApplication::clipboard()->setText(QString::fromStdString(text)); });
 }
 
+void QtBackend::beep() {
+  onGui([] { QApplication::beep(); });
+}
+
 std::string QtBackend::clipboard() const {
   return QApplication::clipboard()->text().toStdString();
 }

@@ -45,6 +45,7 @@ class QtBackend : public Backend, private ScreenListener {
   void waitCursor(bool on) override;
   bool showHelp(std::string topic) override;
   void copyToClipboard(std::string text) override;
+  void beep() override;
   Screen& screen() override { return screen_; }
 
   // The user side goes through the widgets (the driver runs on the GUI

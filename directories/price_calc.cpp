@@ -1,0 +1,112 @@
+#include "directories/price_calc.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/tables.h"
+#include "directories/rates.h"
+#include "platform/runtime/codepage.h"
+
+namespace {
+
+constexpr std::string_view kNames[] = {"P", "N", "S", "K", "R", "A", "U", "Z"};
+// Conventional-unit prices for every goods item are kept to 0.0001,
+// whatever the settings' precision.
+constexpr int kUePlaces = 4;
+// Parsed formulas a thread keeps: a list, a report or a picking window
+// prices with a few kinds at a time.
+constexpr size_t kKeptFormulas = 16;
+
+struct Parsed {
+  std::string text;
+  formula::Formula formula;
+};
+
+// Each thread parses a text once and keeps it, so that no parsed formula is
+// shared and no lock is taken while pricing.
+const formula::Formula& parsed(std::string_view text) {
+  thread_local std::vector<Parsed> kept;
+  for (const Parsed& p : kept)
+    if (p.text == text) return p.formula;
+  if (kept.size() >= kKeptFormulas) kept.pop_back();
+  kept.insert(kept.begin(), {std::string(text), formula::Formula::parse(text, kNames)});
+  return kept.front().formula;
+}
+
+// a / rate to `places`; 0 where there is no rate to divide by.
+Decimal inUnits(const Decimal& a, const Decimal& rate, int places) {
+  if (rate.isZero()) return Decimal::fromUnits(0, places);
+  return Decimal::divide(a, rate, places);
+}
+
+Decimal percentOf(const Decimal& price, const Decimal& percent) {
+  // Price (at most 4 decimals) times percent (6), over 100: exact at 12.
+  return Decimal::divide(price * percent, 100, 12);
+}
+
+Decimal vatFactor(const TovarRecord& t) {
+  if (t.CALC != 2) return 1;
+  return Decimal::divide(t.NDS.value() + 100, 100, 4);
+}
+
+}  // namespace
+
+int PricePlaces(Byte setPrice) { return setPrice == 1 ? 2 : setPrice == 2 ? 3 : 4; }
+
+std::span<const std::string_view> PriceFormulaNames() { return kNames; }
+
+formula::Result EvaluatePriceFormula(std::string_view text, const PriceFormulaValues& v) {
+  const Decimal values[] = {v.P, v.N, v.S, v.K, v.R, v.A, v.U, v.Z};
+  return parsed(clipBlanks(text)).evaluate(values);
+}
+
+KindPrice CalcPriceVid(std::string_view text, bool allInUe) {
+  const TovarRecord& t = Tovar().rec;
+  const Decimal rate = CorrectedRate(Cuue().rec);
+  const int places = PricePlaces(SetUp().rec.SETPRICE);
+  const Decimal priceUe = t.PRICE_UE.value().rounded(kUePlaces);
+  const Decimal base = t.VALUTA == 1 ? priceUe * rate : t.PRICE.value();
+  const Decimal vat = vatFactor(t);
+
+  KindPrice out;
+  out.price = (base * vat).withScale(places);
+  out.priceUe = Decimal::fromUnits(0, allInUe ? kUePlaces : places);
+  if (t.VALUTA == 1) out.priceUe = (priceUe * vat).withScale(allInUe ? kUePlaces : places);
+  else if (t.VALUTA == 2 && allInUe) out.priceUe = inUnits(base * vat, rate, kUePlaces);
+
+  PriceFormulaValues v;
+  v.P = out.price;
+  v.N = t.FN == 1 ? percentOf(out.price, t.NAZENKA) : t.SNAZENK.value();
+  v.S = t.FS == 1 ? percentOf(out.price, t.SCIDKA) : t.SSCIDKA.value();
+  v.K = t.KOLVO;
+  v.R = t.REZERV;
+  v.A = t.NDS;
+  v.U = t.USLUGA;
+  v.Z = t.NGPRICE;
+  formula::Result r = EvaluatePriceFormula(text, v);
+  if (!r.ok()) {
+    out.error = std::move(r.error);
+    r.value = 0;
+  }
+  out.kind = r.value.withScale(places);
+  // From the formula's own value, not from the rounded kind price.
+  out.kindUe = Decimal::fromUnits(0, allInUe ? kUePlaces : places);
+  if (allInUe || t.VALUTA == 1) out.kindUe = inUnits(r.value, rate, allInUe ? kUePlaces : places);
+  return out;
+}
+
+StockPrice CalcPriceSclad() {
+  const TovarRecord& t = Tovar().rec;
+  const Decimal rate = CorrectedRate(Cuue().rec);
+  const int places = PricePlaces(SetUp().rec.SETPRICE);
+  const Decimal priceUe = t.PRICE_UE.value().rounded(places);
+  const Decimal base = t.VALUTA == 1 ? priceUe * rate : t.PRICE.value();
+  const Decimal vat = vatFactor(t);
+
+  StockPrice out;
+  out.price = (base * vat).withScale(places);
+  out.priceUe = Decimal::fromUnits(0, places);
+  if (t.VALUTA == 1) out.priceUe = (priceUe * vat).withScale(places);
+  else if (t.VALUTA == 2) out.priceUe = inUnits(base * vat, rate, places);
+  return out;
+}

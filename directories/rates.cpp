@@ -1,0 +1,33 @@
+#include "directories/rates.h"
+
+#include "core/tables.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/picture.h"
+
+Decimal CorrectedRate(const CuueRecord& rate) {
+  const Decimal kurs = rate.KURS_UE;
+  // A rate of 2 decimals times a percentage of 2, over 100: exact at 6.
+  return kurs + Decimal::divide(kurs * rate.PROC_UE.value(), 100, 6);
+}
+
+std::string GetCursUE(int maxChars) {
+  auto& cuue = Cuue();
+  cuue.clear();
+  cuue.rec.CURRENTX = 1;
+  if (cuue.tryFetch(CUU::BY_CURRENT) != Status::Ok) {
+    cuue.clear();
+    return {};
+  }
+  const CuueRecord& r = cuue.rec;
+  if (r.KURS_UE.isZero()) return {};
+  std::string text = "Курс УЕ:  " + std::string(stripBlanks(Picture("N22.2~ руб.~b").format(r.KURS_UE)));
+  if (!r.PROC_UE.isZero()) {
+    const Decimal percent = r.PROC_UE;
+    text += percent.sign() > 0 ? " + " : " - ";
+    text += std::string(stripBlanks(Picture("N_9.2b").format(percent.abs())));
+    text += " % = ";
+    text += std::string(stripBlanks(Picture("N_22.2~ руб.~b").format(CorrectedRate(r).rounded(2))));
+  }
+  if (maxChars >= 0) text = std::string(utf8Left(text, size_t(maxChars)));
+  return text;
+}

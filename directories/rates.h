@@ -1,0 +1,25 @@
+#pragma once
+// The conventional unit ("УЕ"): goods prices may be held in it, and its
+// rouble value is the rate record marked current in Cuue. Every conversion
+// uses the corrected rate of that record, the rate plus its percentage.
+
+#include <string>
+
+#include "core/dict/currency.h"
+#include "platform/runtime/decimal.h"
+
+// The status text's usual room, as the goods list and the report headers
+// give it.
+inline constexpr int kCursTextChars = 60;
+
+// The rate plus the rate times the percentage / 100, exact (not rounded):
+// 30.00 with -2.00 % gives 29.40.
+Decimal CorrectedRate(const CuueRecord& rate);
+
+// Puts the current rate into this thread's Cuue buffer (cleared, every
+// field 0, when no record is marked current) and returns its status text
+// cut to `maxChars` characters: "Курс УЕ:  30.50 руб. + 2.00 % = 31.11 руб.",
+// or just "Курс УЕ:  30.50 руб." for a percentage of 0; empty when there is
+// no current rate or its rate is 0. Callers that price goods call it first
+// and use the buffer.
+std::string GetCursUE(int maxChars = kCursTextChars);
