@@ -36,7 +36,7 @@ std::string utf8Of(int codePoint) {
 }  // namespace
 
 void Screen::setListener(ScreenListener* listener) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   listener_ = listener;
 }
 
@@ -64,7 +64,7 @@ void Screen::bump() {
 // ---- from the program ----
 
 void Screen::open(WindowSpec spec) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   int id = spec.id, owner = spec.owner;
   Entry entry;
   entry.spec = std::move(spec);
@@ -77,7 +77,7 @@ void Screen::open(WindowSpec spec) {
 }
 
 void Screen::apply(int window, const std::vector<Change>& changes) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   Entry* e = find(window);
   if (!e) return;
   for (const Change& ch : changes) {
@@ -164,7 +164,7 @@ void Screen::removeLocked(int window) {
 }
 
 void Screen::close(int window) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   removeLocked(window);
 }
 
@@ -231,8 +231,17 @@ void Screen::send(Entry& e, int code, int controlId, std::string value, int64_t 
   ev.value = std::move(value);
   ev.param = param;
   ev.data = WindowTag{e.spec.id};
-  // A window whose thread has ended can never be answered: it goes.
-  if (!post(e.spec.owner, std::move(ev))) removeLocked(e.spec.id);
+  // A window whose thread has ended can never be answered: it goes, once
+  // the call that reached it is over.
+  if (!post(e.spec.owner, std::move(ev))) orphans_.push_back(e.spec.id);
+}
+
+void Screen::dropOrphans() {
+  while (!orphans_.empty()) {
+    std::vector<int> gone;
+    gone.swap(orphans_);
+    for (int id : gone) removeLocked(id);
+  }
 }
 
 void Screen::setValue(Entry& e, ControlSpec& c, std::string raw) {
@@ -248,7 +257,7 @@ void Screen::setValue(Entry& e, ControlSpec& c, std::string raw) {
 }
 
 bool Screen::edit(int window, int controlId, std::string_view typed) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c || c->readOnly) return false;
   switch (c->kind) {
@@ -270,7 +279,7 @@ bool Screen::edit(int window, int controlId, std::string_view typed) {
 }
 
 bool Screen::press(int window, int controlId) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c) return false;
   switch (c->kind) {
@@ -310,7 +319,7 @@ bool Screen::press(int window, int controlId) {
 }
 
 bool Screen::choose(int window, int controlId, int index) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c) return false;
   switch (c->kind) {
@@ -370,7 +379,7 @@ bool Screen::choose(int window, int controlId, int index) {
 }
 
 bool Screen::activate(int window, int controlId, int row) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   if (!choose(window, controlId, row)) return false;
   Entry* e = find(window);
   if (!e) return false;
@@ -379,7 +388,7 @@ bool Screen::activate(int window, int controlId, int row) {
 }
 
 bool Screen::expand(int window, int controlId, int row, bool open) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c || c->kind != ControlKind::Tree) return false;
   if (row < 1 || row > int(c->page.rows.size())) return false;
@@ -388,7 +397,7 @@ bool Screen::expand(int window, int controlId, int row, bool open) {
 }
 
 bool Screen::key(int window, int code, int focus) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   Entry* e = find(window);
   if (!e || blockedLocked(*e)) return false;
   if (focus == 0) focus = e->focus;
@@ -445,7 +454,7 @@ bool Screen::key(int window, int code, int focus) {
 }
 
 bool Screen::closeBox(int window) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   Entry* e = find(window);
   if (!e || blockedLocked(*e)) return false;
   if (e->spec.kind == WindowKind::Message) {
@@ -466,7 +475,7 @@ bool Screen::closeBox(int window) {
 }
 
 bool Screen::answerFile(int window, std::string_view path) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   Entry* e = find(window);
   if (!e || (e->spec.kind != WindowKind::FileOpen && e->spec.kind != WindowKind::FileSave))
     return false;
@@ -476,7 +485,7 @@ bool Screen::answerFile(int window, std::string_view path) {
 }
 
 bool Screen::editCell(int window, int controlId, std::string_view typed, int keyCode) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c || c->page.editor.row == 0) return false;
   const CellEditor& ed = c->page.editor;
@@ -501,7 +510,7 @@ bool Screen::editCell(int window, int controlId, std::string_view typed, int key
 }
 
 bool Screen::clickCell(int window, int controlId, int row, int column, std::string_view typed) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c || (c->kind != ControlKind::List && c->kind != ControlKind::Tree)) return false;
   if (row < 1 || row > int(c->page.rows.size()) || column < 1 || column > int(c->columns.size()))
@@ -513,7 +522,7 @@ bool Screen::clickCell(int window, int controlId, int row, int column, std::stri
 }
 
 bool Screen::headerClick(int window, int controlId, int column) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c || column < 1 || column > int(c->columns.size())) return false;
   send(*e, event::HeaderClick, c->id, {}, column);
@@ -521,7 +530,7 @@ bool Screen::headerClick(int window, int controlId, int column) {
 }
 
 bool Screen::locate(int window, int controlId, std::string_view typed, bool backspace) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c || (c->kind != ControlKind::List && c->kind != ControlKind::Tree)) return false;
   send(*e, event::Locate, c->id, std::string(typed), backspace ? 1 : 0);
@@ -529,7 +538,7 @@ bool Screen::locate(int window, int controlId, std::string_view typed, bool back
 }
 
 bool Screen::scroll(int window, int controlId, int request) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c) return false;
   send(*e, event::ListScroll, c->id, {}, request);
@@ -537,7 +546,7 @@ bool Screen::scroll(int window, int controlId, int request) {
 }
 
 bool Screen::scrollTo(int window, int controlId, int thousandths) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c || !c->page.paged) return false;
   thousandths = std::clamp(thousandths, 0, 1000);
@@ -546,7 +555,7 @@ bool Screen::scrollTo(int window, int controlId, int thousandths) {
 }
 
 bool Screen::pageRows(int window, int controlId, int rows) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   Entry* e = find(window);
   if (!e) return false;
   ControlSpec* c = control(*e, controlId);
@@ -556,7 +565,7 @@ bool Screen::pageRows(int window, int controlId, int rows) {
 }
 
 bool Screen::arrangeColumns(int window, int controlId, const std::vector<ColumnState>& layout) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c || (c->kind != ControlKind::List && c->kind != ControlKind::Tree)) return false;
   std::string text = layoutText(layout);
@@ -568,28 +577,28 @@ bool Screen::arrangeColumns(int window, int controlId, const std::vector<ColumnS
 }
 
 void Screen::setFocus(int window, int controlId) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   if (Entry* e = find(window)) moveFocus(*e, controlId);
 }
 
 // ---- reading ----
 
 std::vector<WindowSpec> Screen::windows() const {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   std::vector<WindowSpec> out;
   for (int id : order_) out.push_back(windows_.at(id).spec);
   return out;
 }
 
 std::optional<WindowSpec> Screen::window(int id) const {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   const Entry* e = find(id);
   if (!e) return std::nullopt;
   return e->spec;
 }
 
 bool Screen::read(int id, const std::function<void(const WindowSpec&)>& look) const {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   const Entry* e = find(id);
   if (!e) return false;
   look(e->spec);
@@ -597,13 +606,13 @@ bool Screen::read(int id, const std::function<void(const WindowSpec&)>& look) co
 }
 
 bool Screen::isBlocked(int window) const {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   auto it = blocked_.find(window);
   return it != blocked_.end() && it->second;
 }
 
 std::vector<int> Screen::owners() const {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   std::vector<int> out;
   for (int id : order_) {
     int owner = windows_.at(id).spec.owner;
@@ -613,7 +622,7 @@ std::vector<int> Screen::owners() const {
 }
 
 uint64_t Screen::version() const {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   return version_;
 }
 

@@ -139,7 +139,28 @@ class Screen {
   void removeLocked(int window);
   void moveFocus(Entry& e, int control);
 
+  // The screen locked for one call. A window whose thread has ended goes
+  // only when the outermost call returns: a listener's callback can reach
+  // the screen again (a focus change while a list is refilled), and the
+  // entries the outer call holds must outlive it.
+  class Hold {
+   public:
+    explicit Hold(const Screen& s) : s_(const_cast<Screen&>(s)), lock_(s.mutex_) { ++s_.holdDepth_; }
+    ~Hold() {
+      if (--s_.holdDepth_ == 0) s_.dropOrphans();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    Screen& s_;
+    std::lock_guard<std::recursive_mutex> lock_;
+  };
+  void dropOrphans();
+
   mutable std::recursive_mutex mutex_;
+  int holdDepth_ = 0;
+  std::vector<int> orphans_;  // windows whose thread has ended, to go
   mutable std::condition_variable_any changed_;
   uint64_t version_ = 0;
   std::map<int, Entry> windows_;

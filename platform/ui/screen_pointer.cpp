@@ -8,7 +8,7 @@
 namespace ui {
 
 bool Screen::click(int window, int controlId, int x, int y, int button) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c || c->kind != ControlKind::Image) return false;
   if (button != key::MouseLeft && button != key::MouseRight && button != key::MouseDouble)
@@ -20,7 +20,7 @@ bool Screen::click(int window, int controlId, int x, int y, int button) {
 }
 
 bool Screen::hover(int window, int controlId) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   Entry* e = find(window);
   if (!e) return false;
   if (controlId != 0) {
@@ -52,7 +52,7 @@ void Screen::moveFocus(Entry& e, int controlId) {
 }
 
 bool Screen::focus(int window, int controlId) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c) return false;
   moveFocus(*e, c->id);
@@ -68,7 +68,7 @@ bool Screen::focus(int window, int controlId) {
 }
 
 bool Screen::deactivate(int window) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   Entry* e = find(window);
   if (!e) return false;
   int id = e->spec.id;
@@ -81,7 +81,7 @@ bool Screen::deactivate(int window) {
 }
 
 bool Screen::resize(int window, int controlId, int width, int height) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   Entry* e = find(window);
   if (!e || width < 0 || height < 0) return false;
   if (controlId != 0 && !control(*e, controlId)) return false;
@@ -90,7 +90,7 @@ bool Screen::resize(int window, int controlId, int width, int height) {
 }
 
 int Screen::focused(int window) const {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   const Entry* e = find(window);
   return e ? e->focus : 0;
 }

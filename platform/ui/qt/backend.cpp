@@ -124,6 +124,7 @@ QtBackend::~QtBackend() {
   qApp->removeEventFilter(filter_.get());
   screen_.setListener(nullptr);
   windows_.clear();
+  retired_.clear();
   delete gui_;
 }
 
@@ -264,7 +265,12 @@ void QtBackend::closed(int window) {
   }
   w.dismiss();
   resumeAt_.erase(window);
+  // The window may be closed from inside one of its own callbacks (a focus
+  // change while its list is refilled): it is deleted once that is over.
+  retired_.push_back(std::move(it->second));
   windows_.erase(it);
+  if (retired_.size() == 1)
+    QMetaObject::invokeMethod(gui_, [this] { retired_.clear(); }, Qt::QueuedConnection);
   if (watcher_) watcher_();
 }
 

@@ -86,6 +86,7 @@ class QtBackend : public Backend, private ScreenListener {
   Screen screen_;
   QObject* gui_;
   std::map<int, std::unique_ptr<QtWindow>> windows_;
+  std::vector<std::unique_ptr<QtWindow>> retired_;  // closed, deleted on the next turn
   QMdiArea* mdi_ = nullptr;
   std::function<void()> watcher_;
   QPointer<QWidget> frame_;
