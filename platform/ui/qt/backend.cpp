@@ -253,15 +253,7 @@ void QtBackend::closed(int window) {
   if (it == windows_.end()) return;
   QtWindow& w = *it->second;
   if (!w.procedure().empty() && w.top()) {
-    QWidget* top = w.top();
-    WindowPosition pos;
-    QRect r = top->isMaximized() ? top->normalGeometry() : top->geometry();
-    pos.x = r.x();
-    pos.y = r.y();
-    pos.width = r.width();
-    pos.height = r.height();
-    pos.state = top->isMaximized() ? WindowState::Maximized : WindowState::Normal;
-    AppSettingsStore().updatePosition(w.procedure(), pos);
+    AppSettingsStore().updatePosition(w.procedure(), placeOf(w.top()));
   }
   w.dismiss();
   resumeAt_.erase(window);

@@ -465,18 +465,9 @@ class QtFrameWidgets : public QObject {
 
   void savePosition() {
     if (procedure_.empty() || !main_) return;
-    QRect r = main_->isMaximized() || main_->isMinimized() || main_->isHidden()
-                  ? main_->normalGeometry()
-                  : main_->geometry();
-    if (!r.isValid()) return;
-    WindowPosition pos;
-    pos.x = r.x();
-    pos.y = r.y();
-    pos.width = r.width();
-    pos.height = r.height();
-    pos.state = main_->isMaximized() || (main_->isMinimized() && main_->maximizedBefore)
-                    ? WindowState::Maximized
-                    : WindowState::Normal;
+    WindowPosition pos = placeOf(main_);
+    if (pos.width <= 0 || pos.height <= 0) return;
+    if (main_->isMinimized() && main_->maximizedBefore) pos.state = WindowState::Maximized;
     AppSettingsStore().updatePosition(procedure_, pos);
   }
 

@@ -51,4 +51,20 @@ void keepInside(QWidget* top) {
   if (fitted.topLeft() != frame.topLeft()) top->move(fitted.topLeft());
 }
 
+WindowPosition placeOf(const QWidget* top) {
+  const bool normal = !top->isMaximized() && !top->isMinimized() && !top->isHidden();
+  QRect r = normal || !top->normalGeometry().isValid() ? top->geometry() : top->normalGeometry();
+  // geometry() is the window within its frame, while move() places the
+  // frame: saved as it stands, the window would creep down by its title bar
+  // on every start.
+  QPoint frameOffset = top->geometry().topLeft() - top->pos();
+  WindowPosition p;
+  p.x = r.x() - frameOffset.x();
+  p.y = r.y() - frameOffset.y();
+  p.width = r.width();
+  p.height = r.height();
+  p.state = top->isMaximized() ? WindowState::Maximized : WindowState::Normal;
+  return p;
+}
+
 }  // namespace ui

@@ -6,6 +6,8 @@
 
 #include <QRect>
 
+#include "platform/runtime/settings_store.h"
+
 class QWidget;
 
 namespace ui {
@@ -16,5 +18,10 @@ QRect fittedInto(QRect r, const QRect& area);
 // Moves a window (an MDI sub-window, or a window of its own) inside the
 // room it has.
 void keepInside(QWidget* top);
+
+// Where a window stands as it is to come back: the corner move() places
+// (the window manager's frame, for a window of its own) and the size within
+// it; a maximized window's normal place, and that it was maximized.
+WindowPosition placeOf(const QWidget* top);
 
 }  // namespace ui

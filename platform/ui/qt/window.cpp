@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -834,14 +835,21 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
         screen_.expand(id_, id, item->data(0, Qt::UserRole).toInt(), false);
       });
       if (c.height) list->setMinimumHeight(int(c.height * unitY()));
-      // The list opens wide enough for its columns (within reason), and the
-      // user may still make it narrower.
+      // The list opens at the width its window gives it, else wide enough
+      // for its columns as far as the screen shows them; the user may still
+      // make it narrower.
       int columnsWidth = 0;
       for (auto& col : c.columns)
         if (col.width)
           columnsWidth += std::max(int(col.width * unitX()),
                                    list->header()->fontMetrics().horizontalAdvance(q(col.title)) + 16);
-      if (columnsWidth) list->setPreferredWidth(std::min(columnsWidth, int(420 * unitX())) + 24);
+      if (c.width) {
+        list->setPreferredWidth(int(c.width * unitX()));
+      } else if (columnsWidth) {
+        QScreen* shown = QGuiApplication::primaryScreen();
+        int room = shown ? shown->availableGeometry().width() * 4 / 5 : int(420 * unitX());
+        list->setPreferredWidth(std::min(columnsWidth + 24, room));
+      }
       list->installEventFilter(new ListKeys(screen_, id_, id, list));
       list->viewport()->installEventFilter(new ListKeys(screen_, id_, id, list));
       list->header()->setSectionsClickable(true);

@@ -7,6 +7,11 @@
 #include <QScreen>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/runtime/settings_store.h"
 #include "platform/ui/qt/placement.h"
 #include "platform/ui/window_controller.h"
@@ -61,6 +66,37 @@ TEST_F(QtPlacement, ASavedPositionOffTheScreenComesBackOnIt) {
   EXPECT_LT(list->minimumSizeHint().width(), 200);
   EXPECT_LT(top->minimumSizeHint().width(), 680);
   close(win);
+}
+
+TEST_F(QtPlacement, AListOpensShowingItsColumnsAsFarAsTheScreenGoes) {
+  int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+  // The width a list asks for, and what its columns take.
+  auto opened = [&](std::vector<Column> columns, int listWidth) {
+    static int n = 0;
+    std::string title = "Ширина " + std::to_string(++n);
+    int thread = startThread([&](const ThreadParams&) {
+      WindowController w(title, {.procedure = "PlacementTest"});
+      w.list(columns, {.name = "?LIST", .width = listWidth});
+      w.run();
+    });
+    int win = driver.waitWindow(title);
+    auto* list = backend->widget(win)->findChild<QTreeWidget*>();
+    std::pair<int, int> sizes{list->sizeHint().width(), 0};
+    for (int i = 0; i < list->columnCount(); ++i) sizes.second += list->columnWidth(i);
+    driver.closeBox(win);
+    EXPECT_TRUE(ended(thread));
+    return sizes;
+  };
+  // Wider than a dialog's few hundred units: every column shown if the
+  // screen has room for them.
+  auto [wide, columns] = opened({{.title = "А", .width = 130}, {.title = "Б", .width = 130},
+                                 {.title = "В", .width = 130}, {.title = "Г", .width = 50}}, 0);
+  EXPECT_GE(wide, std::min(columns, screen * 4 / 5));
+  // Wider than the screen: as wide as it shows.
+  EXPECT_LE(opened({{.title = "А", .width = 3000}}, 0).first, screen);
+  // The window's own width for its list holds over its columns'.
+  int narrow = opened({{.title = "А", .width = 40}}, 0).first;
+  EXPECT_GT(opened({{.title = "А", .width = 40}}, 300).first, narrow * 3);
 }
 
 }  // namespace
