@@ -177,8 +177,16 @@ SaveRecordData saveRecord(int generation, int n) {
 }
 
 void writeSaves() {
+  // Generations go on from the file an earlier writer left, so that the
+  // check can tell a file older than the last reported commit.
+  int first = 1;
+  {
+    SaveFileReader r = SaveFileReader::open("backup.tlv", kPassword);
+    SaveRecordData rec;
+    if (r.next(rec)) first = std::atoi(rec.fixed.c_str()) + 1;
+  }
   report("ready");
-  for (int generation = 1;; ++generation) {
+  for (int generation = first;; ++generation) {
     SaveFileWriter w = SaveFileWriter::create("backup.tlv", kPassword);
     if (!w.ok()) std::exit(10);
     for (int n = 0; n < kSaveRecords; ++n)
