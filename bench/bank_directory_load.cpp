@@ -28,6 +28,7 @@
 #include "platform/store/database.h"
 #include "platform/store/table_sql.h"
 #include "tests/support/zip_maker.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -93,15 +94,13 @@ int collate(void*, int na, const void* a, int nb, const void* b) {
 }
 
 struct World {
-  fs::path folder, archive;
+  ScratchFolder scratch{"bench-bank", ScratchFolder::Enter};
+  fs::path folder = scratch.path(), archive;
   std::vector<Bank> banks = Banks();
   std::vector<Code> codes = Codes();
   std::unique_ptr<AdoptThread> adopted;
 
   World() {
-    std::string pattern = (fs::temp_directory_path() / "bench-bank-XXXXXX").string();
-    folder = mkdtemp(pattern.data());
-    fs::current_path(folder);
     setenv("XDG_CACHE_HOME", folder.c_str(), 1);
     archive = folder / "bankkvx.zip";
     MakeZip(archive, {{.name = "bankkvx.xml", .data = Xml(banks, codes)}});
@@ -111,10 +110,6 @@ struct World {
     while (threadAlive(one)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     adopted = std::make_unique<AdoptThread>();
     for (TableObject* t : tables()) t->open();
-  }
-  ~World() {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
   }
   static std::vector<TableObject*> tables() { return {&BIKCode(), &BIKTown(), &CodKBK()}; }
 };

@@ -28,6 +28,7 @@
 #include "platform/store/save_file.h"
 #include "platform/store/table_sql.h"
 #include "platform/store/transaction.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -51,8 +52,6 @@ sqlite3* connection() { return Shet().file().database()->handle(); }
 
 struct World {
   World() {
-    std::string pattern = (fs::temp_directory_path() / "bench-exchange-XXXXXX").string();
-    folder = mkdtemp(pattern.data());
     file = (folder / "00001-05.nkl").string();
     setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
     InstallThreadDictionary();
@@ -135,7 +134,8 @@ struct World {
     tx.commit();
   }
 
-  fs::path folder;
+  ScratchFolder scratch{"bench-exchange"};
+  fs::path folder = scratch.path();
   std::string file;
   Long document = 0;
 };
@@ -466,7 +466,8 @@ int main(int argc, char** argv) {
     KillDictionary();
     closeThreadDatabases();
     fs::current_path(fs::temp_directory_path());
-    fs::remove_all(built->folder);
+    delete built;
+    built = nullptr;
   }
   return 0;
 }

@@ -39,6 +39,7 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/events.h"
 #include "platform/ui/window_controller.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -63,12 +64,9 @@ Backend& windows() {
   return *b;
 }
 
-fs::path& root() {
-  static fs::path r = [] {
-    std::string pattern = (fs::temp_directory_path() / "bench-list-XXXXXX").string();
-    return fs::path(mkdtemp(pattern.data()));
-  }();
-  return r;
+const fs::path& root() {
+  static ScratchFolder* r = new ScratchFolder("bench-list");  // removed by main, not at exit
+  return r->path();
 }
 
 // A folder whose database holds `rows` payment kinds, with the frame's

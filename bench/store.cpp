@@ -37,6 +37,7 @@
 #include "platform/store/table_file.h"
 #include "platform/store/table_sql.h"
 #include "platform/store/view_reader.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -45,20 +46,8 @@ namespace fs = std::filesystem;
 constexpr int kLinesPerDocument = 8;
 
 // Runs in a folder of its own, removed at exit.
-struct Folder {
-  fs::path path;
-  Folder() {
-    path = fs::temp_directory_path() / ("bench_store." + std::to_string(getpid()));
-    fs::create_directories(path);
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-Folder& folder() {
-  static Folder f;
+ScratchFolder& folder() {
+  static ScratchFolder f("bench-store");
   return f;
 }
 
@@ -194,7 +183,7 @@ struct World {
   bool kindsFilled = false;
 
   explicit World(int n) : size(n) {
-    path = folder().path / std::to_string(n);
+    path = folder().path() / std::to_string(n);
     fs::create_directories(path);
     layer = std::make_unique<Layer>(path);
     raw = std::make_unique<Raw>(path / "raw.db");
