@@ -12,11 +12,17 @@ int16_t VantoOOClassType::InsertString(Handle text, Handle range, const std::str
                     {Variant::object(range), Variant::str(ClipBlanks(s)), Variant::boolean(absorb)});
 }
 
+// The content goes to the end of the text. This office puts a content given
+// the text itself as its range at the text's start (a table before the first
+// paragraph, a field before what was written), so the text's end is sent.
 int16_t VantoOOClassType::InsertTextContent(Handle text, Handle content) {
   if (!HasDocument()) return -2;
-  // The text serves as its own insertion range: the content goes to its end.
-  return CallMethod(text, "insertTextContent",
-                    {Variant::object(text), Variant::object(content), Variant::boolean(false)});
+  Handle end = 0;
+  CallMethodObject(text, "getEnd", {}, end);
+  int16_t r = CallMethod(text, "insertTextContent",
+                         {Variant::object(end ? end : text), Variant::object(content), Variant::boolean(false)});
+  Release(end);
+  return r;
 }
 
 int16_t VantoOOClassType::AddPageNumberField(Handle text) {

@@ -67,6 +67,60 @@ uint8_t InNumberList(int32_t number, const std::string& list) {
   return 0;
 }
 
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
+static int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+static void civilFromDays(int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  d = int(doy - (153 * mp + 2) / 5 + 1);
+  m = int(mp < 10 ? mp + 3 : mp - 9);
+  y = int(yoe + era * 400 + (m <= 2));
+}
+
+static void appendTwo(std::string& s, int v) {
+  s += char('0' + v / 10 % 10);
+  s += char('0' + v % 10);
+}
+
+std::string FormatD17(int32_t day) {
+  if (day == 0) return {};  // no date
+  static const int64_t dayZero = daysFromCivil(1800, 12, 28);
+  int y = 0, m = 0, d = 0;
+  civilFromDays(dayZero + day, y, m, d);
+  if (y < 1801 || y > 9999) return std::string(10, '#');
+  std::string s;
+  appendTwo(s, d);
+  s += '.';
+  appendTwo(s, m);
+  s += '.';
+  s += std::to_string(y);
+  return s;
+}
+
+std::string FormatT4(int32_t time) {
+  constexpr int32_t perDay = 24 * 3600 * 100;
+  if (time == 0) return {};  // no time
+  if (time < 0 || time > perDay) return std::string(8, '#');
+  const int32_t t = time - 1;  // the runtime's times count from 1
+  std::string s = std::to_string(t / 360000) + ":";
+  appendTwo(s, t / 6000 % 60);
+  s += ':';
+  appendTwo(s, t / 100 % 60);
+  return s;
+}
+
 Variant MakeArgument(const ANY& value, uint16_t type) {
   Variant v;
   v.vt = type;

@@ -36,6 +36,12 @@ std::string ClipBlanks(std::string_view s);
 // line feed; mode 1 joins the lines with a blank and other modes with a line
 // feed, leaving out empty lines at the start. Never lengthens the text.
 void JoinLines(std::string& text, uint8_t mode);
+// A day number in the runtime's picture D17 (dd.mm.yyyy) and a time value
+// (hundredths of a second, plus 1) in T4 (h:mm:ss), without the picture's
+// padding; empty for 0 (no date, no time); '#' where the runtime shows no
+// value (a date outside 1801-9999, a time past the day).
+std::string FormatD17(int32_t day);
+std::string FormatT4(int32_t time);
 // A caller's value as an argument of the given type word.
 Variant MakeArgument(const ANY& value, uint16_t type);
 // A result into the caller's variable.

@@ -226,6 +226,56 @@ class VANTODOC_API VantoWriterClassType : public VantoOOClassType {
   int16_t ADDGRAPHIC(const std::string& fileName, int32_t anchorType, uint8_t embed, int32_t width,
                      int32_t height);
 
+  // Character style of the current cursor and of the current cell range.
+  int16_t SETFONTSTYLE(double weight, uint8_t posture, int16_t underline, int32_t colour);
+  int16_t SETCELLFONTSTYLE(double weight, uint8_t posture, int16_t underline, int32_t colour);
+  int16_t SETCELLFONT(const std::string& fontName = {}, int16_t height = 0);
+
+  // Tables. Rows, columns, counts and positions are 32-bit: a table may pass
+  // 32767 rows.
+  int16_t CREATETABLE(int32_t rows, int32_t columns, const std::string& name = {});
+  int16_t SELECTTABLE(const std::string& nameOrNumber);
+  int16_t GETTABLENAME(std::string& name);
+  int16_t SETTABLERANGE(const std::string& range);
+  int16_t RANGEINDEXTONAME(std::string& name, int32_t row, int32_t column);
+  int16_t RANGEINDEXTONAME(std::string& name, int32_t row1, int32_t column1, int32_t row2,
+                           int32_t column2);
+  // The number of rows, or a negative result code.
+  int32_t GETTABLEROWSCOUNT();
+  int16_t INSERTTABLEROWS(int32_t count, Omit<int32_t> position = {});
+  int16_t WRITEQUEUE(uint8_t newTable, const QUEUE& records, const std::string& rawColumns = {},
+                     const std::string& columns = {}, const std::string& dateColumns = {},
+                     const std::string& timeColumns = {});
+  int16_t MERGETABLECELLS(const std::string& range);
+  int16_t SETBORDERS(int32_t sides, int32_t innerWidth, int32_t outerWidth, int32_t distance,
+                     int32_t colour);
+
+  // Mail merge and database fields.
+  int16_t MAILMERGE(const std::string& dataSource, const std::string& command, int16_t outputType,
+                    int32_t commandType);
+  int16_t INSERTDBFIELD(const std::string& database, const std::string& table,
+                        const std::string& column, int16_t option = 0);
+
+  // Page header and footer texts: kind 0 text, 1 page number, 2 page count,
+  // 3 a control character (its code as the text).
+  int16_t WRITEPAGEHEADER(int16_t kind, const std::string& text = {});
+  int16_t WRITEPAGEFOOTER(int16_t kind, const std::string& text = {});
+
+  // Fields; a target is a text object (0: the body text).
+  int16_t INSERTUSERFIELD(const std::string& name, const ANY& value);
+  int16_t CHANGEUSERFIELD(const std::string& name, const ANY& value);
+  int16_t INSERTPAGENUMBERFIELD(int32_t target = 0);
+  int16_t INSERTPAGECOUNTFIELD(int32_t target = 0);
+  int16_t INSERTDATETIMEFIELD(uint8_t isDate, uint8_t isFixed);
+
+  // Search and replace: FINDFIRST and FINDNEXT answer 1 for a hit, which
+  // becomes the text cursor.
+  int16_t FINDFIRST(const std::string& searchText, uint8_t caseSensitive, uint8_t wholeWords,
+                    uint8_t backwards, uint8_t followView);
+  int16_t FINDNEXT(uint8_t followView);
+  int16_t REPLACEALL(const std::string& searchText, const std::string& replaceText,
+                     uint8_t caseSensitive, uint8_t wholeWords, uint8_t reserved = 0);
+
   int32_t ITEXT = 0;
   int32_t ITEXTCURSOR = 0;
   int32_t LPTEXTCURSOR = 0;
@@ -249,6 +299,11 @@ class VANTODOC_API VantoWriterClassType : public VantoOOClassType {
   // The cell at a position counted from 1; 0 when none, -2 without a table.
   Handle GetTableCell(int32_t row, int32_t column);
   void SetCurrentCursor(Handle range);
+  int16_t WriteHeaderFooterContent(uint8_t which, int16_t kind, const std::string& text);
+  // A search hit becomes the text cursor and the current cursor.
+  int16_t TakeSearchHit(Handle hit, uint8_t followView);
+  // The open document stored to a temporary file for the mail merge job.
+  std::string StoreMergeCopy();
 };
 
 class VANTODOC_API VantoCalcClassType : public VantoOOClassType {

@@ -247,6 +247,14 @@ int16_t VantoWriterClassType::ADJUSTTEXT(uint8_t adjust) {
   return SetParaAdjust(adjust, IsLive(LPCURRENTCURSOR) ? LPCURRENTCURSOR : 0);
 }
 
+// The current cursor is collapsed after what was written into it, so the
+// style applies to the text written there next, as a typist's would.
+int16_t VantoWriterClassType::SETFONTSTYLE(double weight, uint8_t posture, int16_t underline,
+                                           int32_t colour) {
+  if (!HasDocument()) return -2;
+  return SetFontStyleProps(IsLive(LPCURRENTCURSOR) ? LPCURRENTCURSOR : 0, weight, posture, underline, colour);
+}
+
 int16_t VantoWriterClassType::SETCHARFONT(const std::string& fontName, int16_t height) {
   if (!HasDocument()) return -2;
   return SetFontNameProps(IsLive(LPCURRENTCURSOR) ? LPCURRENTCURSOR : 0, fontName, height);

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "officedoc/dispatcher.h"
+#include "officedoc/office_process.h"
 #include "officedoc/vantodoc.h"
+#include "tests/support/scratch_folder.h"
 
 // An instance whose inner operations a test may reach. Its page style is
 // the one of its document's kind: "Standard" in Writer, "Default" in Calc.
@@ -125,3 +127,58 @@ class OfficeTest : public ::testing::Test {
 
 // Readable values in test failures.
 inline void PrintTo(const ANY& a, std::ostream* os) { *os << '"' << a.toText() << '"'; }
+
+// One office for a whole test suite (one process): its tests share it, each
+// with a document of its own made by the test. The office is started again
+// when a test left it dead. A test that must end its office starts its own.
+template <class Instance>
+class SharedOfficeSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    reaper_ = new OfficeReaper;
+    office_ = new Instance;
+  }
+  static void TearDownTestSuite() {
+    office_->KILL(2);
+    delete office_;
+    delete reaper_;  // last: ends whatever is left by its process id
+    office_ = nullptr;
+    reaper_ = nullptr;
+  }
+  void SetUp() override {
+    VantoOOClassType::SetOptions(testOfficeOptions());
+    if (!office_->CC || !office_->CC->dispatcher || !office_->CC->dispatcher->alive(office_->IDESKTOP)) {
+      ASSERT_EQ(office_->INIT(0), 0) << "no office could be started";
+      reaper_->watch(office_->CC->dispatcher->officePid(), office_->CC->dispatcher->officePipe());
+    }
+  }
+  void TearDown() override {
+    if (office_->IDOCUMENT) office_->CLOSEDOCUMENT();
+    office_->RELEASEDOCUMENT();
+  }
+
+  static inline OfficeReaper* reaper_ = nullptr;
+  static inline Instance* office_ = nullptr;
+};
+
+// Converts `file` with an office of its own (its own profile, no library)
+// and gives the converted file's bytes: an independent reading of what the
+// library's office stored. `format` goes to the shell as it stands.
+inline std::string convertIndependently(const std::filesystem::path& file, const std::string& format,
+                                        const std::string& extension) {
+  namespace fs = std::filesystem;
+  ScratchFolder work("vantodoc-convert");
+  auto quote = [](const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+  };
+  std::string profile = vantodoc::OfficeProcess::fileUrl((work.path() / "profile").string());
+  std::string command = OfficeOptions().programFolder + "/soffice -env:UserInstallation=" + quote(profile) +
+                        " --headless --norestore --convert-to " + format + " --outdir " +
+                        quote(work.path().string()) + " " + quote(file.string()) + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) {
+  }  // the converted file tells
+  std::ifstream in(work.path() / (file.stem().string() + "." + extension), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}

@@ -44,18 +44,6 @@ std::string slurp(const fs::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Converts `file` with an office of its own (its own profile, no library)
-// and gives the converted text.
-std::string convertIndependently(const fs::path& file, const std::string& format,
-                                 const std::string& extension) {
-  ScratchFolder work("vantodoc-convert");
-  std::string profile = OfficeProcess::fileUrl((work.path() / "profile").string());
-  run(OfficeOptions().programFolder + "/soffice -env:UserInstallation=" + quote(profile) +
-      " --headless --norestore --convert-to " + format + " --outdir " + quote(work.path().string()) +
-      " " + quote(file.string()) + " >/dev/null 2>&1");
-  return slurp(work.path() / (file.stem().string() + "." + extension));
-}
-
 // The text of the current Writer document, and setting it.
 std::string writerText(TestInstance& o) {
   Handle text = 0;

@@ -7,49 +7,10 @@
 #include <functional>
 
 #include "officedoc/values.h"
-#include "tests/officedoc/office_fixture.h"
-#include "tests/officedoc/recording_fake.h"
+#include "tests/officedoc/fake_writer.h"
 
 using namespace vantodoc;
 using fake::Answer;
-
-namespace {
-
-class TestWriter : public VantoWriterClassType {
- public:
-  using VantoWriterClassType::GetTableCell;
-  using VantoWriterClassType::Release;
-};
-
-class FakeWriter : public ::testing::Test {
- protected:
-  void SetUp() override {
-    s->answer("createInstance(com.sun.star.frame.Desktop)", Answer::object("desktop"));
-    s->answer("LoadComponentFromURL", Answer::object("doc"));
-    s->answer("getCurrentController", Answer::object("ctrl"));
-    s->answer("doc.getText", Answer::object("text"));
-    s->answer("text.createTextCursor", Answer::object("cursor"));
-    s->answer("getViewCursor", Answer::object("view"));
-  }
-  void open() {
-    ASSERT_EQ(writer.INIT(0), 0);
-    ASSERT_EQ(writer.NEWDOCUMENT(1), 0);
-    s->log.clear();
-    s->structCount.clear();
-  }
-  void pageStyle() {
-    s->answer("cursor.PageStyleName", Answer::of(Variant::str("Стиль страницы, длиннее шестидесяти четырёх знаков, целиком")));
-    s->answer("StyleFamilies", Answer::object("families"));
-    s->answer("families.getByName", Answer::object("styles"));
-    s->answer("styles.getByName", Answer::object("style"));
-  }
-
-  fake::Installed installed;
-  std::shared_ptr<fake::State> s = installed.state;
-  TestWriter writer;
-};
-
-}  // namespace
 
 TEST(WriterJoinLines, EachMode) {
   struct Case {
