@@ -143,6 +143,32 @@ TEST_F(WriterOffice, LinkedAndEmbeddedPictures) {
   EXPECT_NEAR(odf::hundredthsMm(frames[1].substr(second + 1)), 5000, 2);
 }
 
+// The office dies while WRITEQUEUE walks its records: the cells still to
+// come fail at once instead of waiting on the dead office, and the method
+// reports the failure.
+TEST_F(WriterOffice, OfficeKilledDuringWriteQueue) {
+  ASSERT_EQ(writer.NEWDOCUMENT(1), 0);
+  QUEUE records;
+  for (int i = 0; i < 5000; ++i) records.add({ANY("Запись " + std::to_string(i)), ANY(i)});
+  const int pid = writer.CC->dispatcher->officePid();
+  std::thread killer([pid] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::kill(pid, SIGKILL);
+  });
+  int16_t r = writer.WRITEQUEUE(1, records);
+  killer.join();
+  EXPECT_TRUE(r == -1 || r == -2) << r;
+  EXPECT_EQ(writer.WRITEQUEUE(1, records), -2);
+  EXPECT_EQ(writer.WRITESTRING("после", 0, 0), -2);
+  EXPECT_EQ(writer.KILL(2), 0);
+  ASSERT_EQ(writer.INIT(0), 0);  // a new office for the same instance
+  reaper.watch(writer.CC->dispatcher->officePid(), writer.CC->dispatcher->officePipe());
+  ASSERT_EQ(writer.NEWDOCUMENT(1), 0);
+  QUEUE one;
+  one.add({ANY("снова")});
+  EXPECT_EQ(writer.WRITEQUEUE(1, one), 0);
+}
+
 // The export's show path: the stored document opened visibly under a private
 // display and handed to the user by KILL(0); a screenshot is kept for review.
 TEST(WriterShow, StoredExportOpensForTheUser) {
