@@ -6,8 +6,10 @@
 // For the Writer class, in the same office: 2,000 paragraphs by WRITESTRING
 // and WRITECONTROLCHAR against typed insertString and
 // insertControlCharacter, and the program's export road with 50 pictures
-// against the same typed calls.
-// The ratios are printed at the end; the goal is at most 1.5 for each.
+// against the same typed calls; and WRITEQUEUE of 1,000 records of 5 fields
+// against the caller's own loop of CREATETABLE and WRITETABLE.
+// The ratios are printed at the end; the goal is at most 1.5 for each, 1.1
+// for the queue.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -54,6 +56,7 @@
 
 #include "officedoc/dispatcher.h"
 #include "officedoc/office_process.h"
+#include "officedoc/values.h"
 #include "officedoc/vantodoc.h"
 
 using namespace com::sun::star;
@@ -382,8 +385,64 @@ void ExportRoadTyped(benchmark::State& state) {
   }
 }
 
+constexpr int kRecords = 1000;
+
+// Records of a goods list: name, quantity, date, time, amount; the date and
+// time as the runtime holds them.
+const QUEUE& goodsRecords() {
+  static QUEUE q = [] {
+    QUEUE r;
+    for (int i = 0; i < kRecords; ++i)
+      r.add({ANY("Товар номер " + std::to_string(i)), ANY(i % 17), ANY(81000 + i), ANY(3600000 + i * 100),
+             ANY(i * 12.5)});
+    return r;
+  }();
+  return q;
+}
+
+void QueueThroughWriter(benchmark::State& state) {
+  WriterShared& s = writerShared();
+  if (!s.ready) return state.SkipWithError("no office");
+  for (auto _ : state) {
+    if (s.writer.NEWDOCUMENT(1) != 0) return state.SkipWithError("no document");
+    auto start = std::chrono::steady_clock::now();
+    s.writer.WRITEQUEUE(1, goodsRecords(), "", "", "3", "4");
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    s.writer.CLOSEDOCUMENT();
+    state.SetIterationTime(t);
+    note("queue, WRITEQUEUE", t);
+  }
+}
+
+// The caller's own loop: the same cell texts, the dates and times formatted
+// beforehand as the caller's program would have them.
+void QueueByWriteTable(benchmark::State& state) {
+  WriterShared& s = writerShared();
+  if (!s.ready) return state.SkipWithError("no office");
+  const QUEUE& q = goodsRecords();
+  std::vector<std::vector<ANY>> cells;
+  for (size_t r = 0; r < q.records(); ++r) {
+    const auto& rec = q.record(r);
+    cells.push_back({rec[0], rec[1], ANY(vantodoc::FormatD17(int32_t(rec[2].toInteger()))),
+                     ANY(vantodoc::FormatT4(int32_t(rec[3].toInteger()))), rec[4]});
+  }
+  for (auto _ : state) {
+    if (s.writer.NEWDOCUMENT(1) != 0) return state.SkipWithError("no document");
+    auto start = std::chrono::steady_clock::now();
+    s.writer.CREATETABLE(kRecords, 5);
+    for (int r = 0; r < kRecords; ++r)
+      for (int c = 0; c < 5; ++c) s.writer.WRITETABLE(r + 1, c + 1, cells[size_t(r)][size_t(c)], 0, 0);
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    s.writer.CLOSEDOCUMENT();
+    state.SetIterationTime(t);
+    note("queue, WRITETABLE loop", t);
+  }
+}
+
 }  // namespace
 
+BENCHMARK(QueueByWriteTable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(QueueThroughWriter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ParagraphsTyped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ParagraphsThroughWriter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ExportRoadTyped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -405,6 +464,12 @@ int main(int argc, char** argv) {
   ratio("start, library", "start, by hand");
   ratio("paragraphs, Writer class", "paragraphs, typed");
   ratio("export road, Writer class", "export road, typed");
+  auto queue = [](const char* a, const char* b) {
+    if (best.count(a) && best.count(b))
+      std::printf("%-26s %8.1f ms  %-20s %8.1f ms  ratio %.2f (goal at most 1.10)\n", a, best[a] * 1000, b,
+                  best[b] * 1000, best[a] / best[b]);
+  };
+  queue("queue, WRITEQUEUE", "queue, WRITETABLE loop");
   benchmark::Shutdown();
   return 0;
 }

@@ -273,6 +273,13 @@ TEST_F(FakeFields, SearchHitsBecomeTheTextCursor) {
                                "put replacer.SearchCaseSensitive = BOOL 0", "put replacer.SearchWords = BOOL -1",
                                "call doc.replaceAll(DISPATCH replacer)"}));
   EXPECT_TRUE(s->logged("release backdescriptor"));
+  // No descriptor: nothing was replaced, and that is no success.
+  s->script["createreplacedescriptor"] = {Answer::nothing()};
+  s->used.clear();
+  clear();
+  EXPECT_EQ(writer.REPLACEALL("{{Дата}}", "1 мая", 0, 1), -1);
+  EXPECT_EQ(s->calls(), Calls{"call doc.createReplaceDescriptor()"});
+  EXPECT_EQ(writer.ISEARCHDESCR, s->named("replacer")) << "the last descriptor stays";
   EXPECT_EQ(writer.FINDNEXT(0), -2);
   EXPECT_EQ(writer.ITEXTCURSOR, s->named("back1"));
   writer.RELEASEDOCUMENT();

@@ -14,6 +14,7 @@
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
+using namespace vantodoc;
 
 namespace {
 
@@ -77,6 +78,13 @@ TEST_F(WriterOffice, HeaderAndFooterSwitchedOnAndOff) {
   auto header = [](const fs::path& f) { return odf::read("headers", f.string()); };
   EXPECT_EQ(header(on), (std::vector<std::string>{"Standard|header|footer"}));
   EXPECT_EQ(header(off), (std::vector<std::string>{"Standard||"}));
+  // Header 5 mm above the body, footer 3 mm below it.
+  auto spacing = odf::read("headerspacing", on.string());
+  ASSERT_EQ(spacing.size(), 1u);
+  auto first = spacing[0].find('|'), second = spacing[0].find('|', first + 1);
+  EXPECT_NEAR(odf::hundredthsMm(spacing[0].substr(first + 1, second - first - 1)), 500, 2) << spacing[0];
+  EXPECT_NEAR(odf::hundredthsMm(spacing[0].substr(second + 1)), 300, 2) << spacing[0];
+  EXPECT_EQ(odf::read("headerspacing", off.string()), (std::vector<std::string>{"Standard||"}));
 }
 
 // The program's export road: landscape pages of pictures, no margins, a page
@@ -167,6 +175,34 @@ TEST_F(WriterOffice, OfficeKilledDuringWriteQueue) {
   QUEUE one;
   one.add({ANY("снова")});
   EXPECT_EQ(writer.WRITEQUEUE(1, one), 0);
+}
+
+// A data source registered by INSERTDATASOURCE lives in the instance's own
+// profile: MAILMERGE of the same office finds it; after KILL a new office
+// does not know it, while the .odb file stays for the caller.
+TEST_F(WriterOffice, DataSourceEndsWithItsOfficeAndItsFileStays) {
+  fs::path data = folder.path() / "данные";
+  fs::create_directories(data);
+  std::ofstream(data / "goods.csv") << "name\nЧай\n";
+  ASSERT_EQ(writer.NEWDOCUMENT(1), 0);
+  writer.SETPARAM("Extension", ANY("csv"), VT_BSTR);
+  writer.SETPARAM("HeaderLine", ANY(1), VT_BOOL);
+  ASSERT_EQ(writer.INSERTDATASOURCE("vantodoc_short_lived", vantodoc::OfficeProcess::fileUrl(data.string()), "flat",
+                                    (data / "Товары").string(), "goods"),
+            0);
+  fs::path out = folder.path() / "out";
+  fs::create_directories(out);
+  EXPECT_EQ(writer.WRITESTRING("Письмо", 0, 0), 0);
+  writer.SETPARAM("OutputURL", ANY(out.string()), VT_BSTR, 1);
+  EXPECT_EQ(writer.MAILMERGE("vantodoc_short_lived", "goods", 2, 0), 0);
+  EXPECT_FALSE(fs::is_empty(out));
+  EXPECT_EQ(writer.KILL(2), 0);
+  EXPECT_TRUE(fs::exists(data / "Товары.odb"));
+
+  ASSERT_EQ(writer.INIT(0), 0);
+  reaper.watch(writer.CC->dispatcher->officePid(), writer.CC->dispatcher->officePipe());
+  ASSERT_EQ(writer.NEWDOCUMENT(1), 0);
+  EXPECT_EQ(writer.MAILMERGE("vantodoc_short_lived", "goods", 2, 0), -1);
 }
 
 // The export's show path: the stored document opened visibly under a private

@@ -28,6 +28,10 @@ Debian's python3-odf, independently of the office that wrote it.
                              decl|NAME|VALUE
   odf_reader.py headertexts FILE one line per header or footer paragraph of
                              the master pages: NAME|header or footer|ALIGN|TEXT
+  odf_reader.py headerspacing FILE one line per master page:
+                             NAME|HEADER SPACING|FOOTER SPACING, the space
+                             between header or footer and the body as stored
+                             (empty when switched off)
   odf_reader.py odb FILE     a database file's connection: its URL, or for a
                              file-based one its folder (relative to the file)
                              and media type as FOLDER|TYPE; then its table
@@ -363,7 +367,24 @@ def headertexts(path):
                     print("|".join([mp.get(q("style:name")), part, align, element_text(p, True)]))
 
 
+def headerspacing(path):
+    pkg = Package(path)
+    layouts = {}
+    for container in pkg.stylesxml.iter(q("office:automatic-styles")):
+        for layout in container.findall("style:page-layout", NS):
+            layouts[layout.get(q("style:name"))] = layout
+    for mp in pkg.stylesxml.iter(q("style:master-page")):
+        layout = layouts.get(mp.get(q("style:page-layout-name")))
+        spacing = []
+        for part, side in (("header", "fo:margin-bottom"), ("footer", "fo:margin-top")):
+            props = None
+            if layout is not None and mp.find("style:" + part, NS) is not None:
+                props = layout.find("style:%s-style/style:header-footer-properties" % part, NS)
+            spacing.append(props.get(q(side), "0") if props is not None else "")
+        print("|".join([mp.get(q("style:name"))] + spacing))
+
+
 if __name__ == "__main__":
     {"pages": pages, "text": paragraphs, "files": files, "odb": odb, "breaks": breaks,
      "headers": headers, "pictures": pictures, "runs": runs, "tables": tables, "borders": borders,
-     "fields": fields, "headertexts": headertexts}[sys.argv[1]](sys.argv[2])
+     "fields": fields, "headertexts": headertexts, "headerspacing": headerspacing}[sys.argv[1]](sys.argv[2])
