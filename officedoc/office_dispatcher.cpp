@@ -4,6 +4,7 @@
 // object (-2 at the methods), and KILL followed by INIT starts afresh.
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -87,12 +88,21 @@ std::string bridgeModulePath() {
 }
 
 // The module stays loaded once loaded: the UNO runtime is not made to be
-// unloaded.
+// unloaded. A write to the pipe of an office that died raises SIGPIPE, whose
+// default ends the whole program: it is ignored (unless the program handles
+// it itself), so that the write fails and the call with it.
 MakeBridge loadBridgeModule() {
   static std::mutex mutex;
   static MakeBridge make = nullptr;
   std::lock_guard lock(mutex);
   if (!make) {
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      sigaction(SIGPIPE, &ignore, nullptr);
+    }
     void* module = dlopen(bridgeModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module) make = reinterpret_cast<MakeBridge>(dlsym(module, kMakeBridgeSymbol));
   }

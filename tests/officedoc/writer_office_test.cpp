@@ -166,6 +166,8 @@ TEST_F(WriterOffice, OfficeKilledDuringWriteQueue) {
   int16_t r = writer.WRITEQUEUE(1, records);
   killer.join();
   EXPECT_TRUE(r == -1 || r == -2) << r;
+  // A write to the dead office's pipe fails; it does not end the program.
+  EXPECT_EQ(::raise(SIGPIPE), 0);
   EXPECT_EQ(writer.WRITEQUEUE(1, records), -2);
   EXPECT_EQ(writer.WRITESTRING("после", 0, 0), -2);
   EXPECT_EQ(writer.KILL(2), 0);
