@@ -247,6 +247,7 @@ TEST_F(DirectoryScreenshots, BankAndBudgetCodeLists) {
   shoot(win, "browse_kbk_search");
   driver.closeBox(win);
   ASSERT_TRUE(ended(thread));
+  driver.waitClosed(win);  // the picker below has the same title
 
   // As the picker of a payment order.
   thread = startThread([](const ThreadParams&) {
