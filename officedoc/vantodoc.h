@@ -306,9 +306,86 @@ class VANTODOC_API VantoWriterClassType : public VantoOOClassType {
   std::string StoreMergeCopy();
 };
 
+// Rows, columns and sheets count from 1 and are given row first; a text
+// that holds a decimal number names a sheet, column or line by position.
 class VANTODOC_API VantoCalcClassType : public VantoOOClassType {
  public:
   ~VantoCalcClassType() override;
+
+  // Releases the current range and the Calc references, then the base ones.
+  void RELEASEDOCUMENT() override;
+  // The page style of the current sheet; the name is not used.
+  int32_t GETPAGESTYLE(const std::string& name = {}) override;
+
+  // Documents and sheets.
+  int16_t NEWDOCUMENT(uint8_t hidden);
+  int16_t OPENDOCUMENT(const std::string& fileName, const std::string& filterName = {},
+                       uint8_t hidden = 0);
+  using VantoOOClassType::SAVE;
+  int16_t SAVE(const std::string& fileName, uint8_t overwrite);  // as ".ods"
+  int16_t SELECTSHEET(const std::string& sheet);
+  // Position counted from 1; omitted: after the last sheet.
+  int16_t INSERTSHEET(const std::string& name, Omit<int32_t> position = {});
+
+  // The current range; select 1 also selects it in the view.
+  int16_t SETCELL(int32_t row, int32_t column, uint8_t select = 0);
+  int16_t SETRANGE(int32_t row1, int32_t column1, int32_t row2, int32_t column2,
+                   uint8_t select = 0);
+  int16_t SETRANGE(const std::string& name, uint8_t select = 0);
+  int16_t SETROW(int32_t row, uint8_t select = 0);
+  int16_t SETCOLUMN(const std::string& column, uint8_t select = 0);  // letters or number
+  int16_t SETROWS(const std::string& span, uint8_t select = 0);      // "2:4", "3"
+  int16_t SETCOLUMNS(const std::string& span, uint8_t select = 0);   // "A:C", "1:3"
+  int16_t SETUSEDRANGE(uint8_t select = 0);
+  // The bounds counted from 1 into the variables given (null: not asked).
+  int16_t GETCURRENTRANGE(ANY* startRow = nullptr, ANY* startColumn = nullptr,
+                          ANY* endRow = nullptr, ANY* endColumn = nullptr);
+
+  // Cell values, rows and queues. Modes: GETCELL 0 by content, 1 value,
+  // 2 text, 3 formula; WRITECELL 0 automatic, 1 number, 2 text, 3 formula,
+  // 4 a day number as a date, 5 a time value as a time.
+  int16_t GETCELL(int32_t row, int32_t column, ANY& value, uint8_t mode);
+  int16_t WRITECELL(int32_t row, int32_t column, const ANY& value, uint8_t mode);
+  // The number of values in the row buffer, -1 without a sheet.
+  int16_t ADDROWBUFFER(const ANY& value, uint8_t asText);
+  // Values omitted: the row buffer; an empty delimiter: ",".
+  int16_t WRITEROW(int32_t row, int32_t column, Omit<std::string> values = {},
+                   const std::string& delimiter = {}, uint8_t asText = 0, uint8_t select = 0);
+  int16_t WRITEQUEUE(int32_t row, int32_t column, const QUEUE& records,
+                     const std::string& rawColumns = {}, const std::string& columns = {},
+                     const std::string& dateColumns = {}, const std::string& timeColumns = {});
+
+  // Formats of the current range; colours 0x00BBGGRR.
+  int16_t SETFONTSTYLE(double weight, uint8_t posture, int16_t underline, int32_t colour);
+  int16_t SETCHARFONT(const std::string& fontName = {}, int16_t height = 0);
+  int16_t SETRANGEBACKCOLOUR(int32_t colour);
+  int16_t SETTEXTWRAP(uint8_t wrap);
+  int16_t SETVERTALIGN(uint8_t align);
+  int16_t SETHORIZALIGN(uint8_t align);
+  int16_t MERGECELLS(uint8_t merge, Omit<int32_t> horizontal = {}, Omit<int32_t> vertical = {},
+                     Omit<uint8_t> wrap = {});
+  int16_t SETBORDERS(int32_t sides, int32_t innerWidth, int32_t outerWidth, int32_t distance,
+                     int32_t colour);
+  // Omitted: the optimal width (height).
+  int16_t SETCOLUMNWIDTH(Omit<int32_t> width = {});
+  int16_t SETROWHEIGHT(Omit<int32_t> height = {});
+  int16_t FREEZEPANES(int32_t rowCount, int32_t columnCount);
+
+  // Page header and footer of the current sheet's page style; an omitted
+  // part is left as it is.
+  int16_t SETPAGEHEADER(uint8_t on, int16_t distance);
+  int16_t SETPAGEFOOTER(uint8_t on, int16_t distance);
+  int16_t WRITEPAGEHEADER(Omit<std::string> left = {}, Omit<std::string> centre = {},
+                          Omit<std::string> right = {});
+  int16_t WRITEPAGEFOOTER(Omit<std::string> left = {}, Omit<std::string> centre = {},
+                          Omit<std::string> right = {});
+
+  // Number formats in the locale of SETLOCALE. Keys are 32-bit: a
+  // document's later locales get keys past 32767.
+  int32_t GETFORMATNUM(const std::string& formatCode, uint8_t add);
+  int16_t SETFORMAT(int32_t kind, uint8_t thousands, uint8_t red, int16_t decimals,
+                    int16_t leading);
+  int16_t SETFORMAT(const std::string& format);  // a format code, or a kind as a number
 
   int32_t ISHEETS = 0;
   int32_t ISHEET = 0;
@@ -316,4 +393,23 @@ class VANTODOC_API VantoCalcClassType : public VantoOOClassType {
   int32_t IRANGE = 0;
   int32_t LPRANGE = 0;
   int32_t INUMBERFORMATS = 0;
+
+ protected:
+  int16_t LoadSheets();
+  int16_t LoadNumberFormats();
+  int16_t SetCurrentRange(Handle range, uint8_t select);
+  void ReleaseRange();
+  // kind 1 rows, 2 columns.
+  int16_t SelectLine(uint8_t kind, uint8_t select, const std::string& line);
+  int16_t SelectLineRange(uint8_t select, uint8_t kind, const std::string& span);
+  int16_t WriteRowBuffer(int32_t row, int32_t column, uint8_t select);
+  int16_t SetLinesSize(uint8_t kind, int32_t size, uint8_t optimal);
+  // which 1 header, 2 footer.
+  int16_t SetSheetHeaderFooterOn(uint8_t which, uint8_t on, int16_t distance);
+  int16_t WriteSheetHeaderFooterText(uint8_t which, const Omit<std::string>& left,
+                                     const Omit<std::string>& centre,
+                                     const Omit<std::string>& right);
+
+ private:
+  void ReleaseCalcObjects();
 };
