@@ -206,6 +206,8 @@ class UnoBridge final : public Bridge {
       if (e.value.getValueTypeClass() == uno::TypeClass_STRUCT) return invokeStruct(e, key, kind, args, result);
       if (kind & Method) {
         if (const MethodInfo* m = typedMethod(e, key)) return callMethod(*m, e.value, args, result);
+        int32_t r = hr::Ok;
+        if (callLearned(e, key, args, result, r)) return r;
       }
       Entry& inv = invocation(e);
       OUString exact = inv.exact->getExactName(name);
@@ -215,6 +217,7 @@ class UnoBridge final : public Bridge {
         // the typed road, with the arguments converted here.
         const MethodInfo& m = introspectedMethod(inv, exact);
         if (!m.method.is()) return hr::MemberNotFound;
+        learned_[learnedKey(e, key)] = m;
         return callMethod(m, e.value, args, result);
       }
       if (kind & PropertyPut) {
@@ -319,6 +322,27 @@ class UnoBridge final : public Bridge {
     return m == t->second.end() ? nullptr : &m->second;
   }
 
+  static OUString learnedKey(const Entry& e, const OUString& key) {
+    return e.value.getValueTypeName() + "|" + key;
+  }
+
+  // A method that introspection found on another object handed out as the
+  // same interface (a cell range's "setDataArray"), called on this one
+  // without an invocation of its own: one per row would cost more than the
+  // row. False when this object lacks the method's interface.
+  bool callLearned(const Entry& e, const OUString& key, std::span<const Variant> args, Variant& result,
+                   int32_t& r) {
+    if (e.value.getValueTypeClass() != uno::TypeClass_INTERFACE) return false;
+    auto it = learned_.find(learnedKey(e, key));
+    if (it == learned_.end()) return false;
+    try {
+      r = callMethod(it->second, e.value, args, result);
+      return true;
+    } catch (const lang::IllegalArgumentException&) {
+      return false;  // not this object's interface: introspection decides
+    }
+  }
+
   static MethodInfo methodInfo(const Reference<reflection::XIdlMethod>& m) {
     MethodInfo info{m, {}};
     if (m.is())
@@ -371,6 +395,7 @@ class UnoBridge final : public Bridge {
   bool hasMember(Entry& e, const OUString& name, const OUString& key) {
     if (e.value.getValueTypeClass() == uno::TypeClass_STRUCT) return structField(e.value, key).is();
     if (typedMethod(e, key)) return true;
+    if (e.value.getValueTypeClass() == uno::TypeClass_INTERFACE && learned_.count(learnedKey(e, key))) return true;
     return !invocation(e).exact->getExactName(name).isEmpty();
   }
 
@@ -509,6 +534,7 @@ class UnoBridge final : public Bridge {
   std::vector<OUString> names_;
   std::unordered_map<OUString, int32_t, Hash> ids_;
   std::unordered_map<OUString, std::unordered_map<OUString, MethodInfo, Hash>, Hash> methods_;
+  std::unordered_map<OUString, MethodInfo, Hash> learned_;  // "type|member" → method
   std::unordered_map<OUString, std::unordered_map<OUString, Reference<reflection::XIdlField2>, Hash>, Hash> fields_;
   std::string lastError_;
 };
