@@ -72,6 +72,12 @@ class GoodsTest : public DirectoryTest {
     });
     return out;
   }
+  // Every field of an item, as text: records compared field by field.
+  static std::string fields(const TovarRecord& t) {
+    std::string out;
+    for (const FieldDesc& f : TovarTable.fields) out += fieldText(&t, f) + "|";
+    return out;
+  }
   // Every goods item in number order.
   std::vector<TovarRecord> allGoods() {
     std::vector<TovarRecord> out;
