@@ -188,7 +188,10 @@ struct Raw {
   // A page in name order from the start, or after the name and position
   // given: every row decoded.
   int page(std::string* lastName, int64_t* lastId) {
-    const std::string from = lastName ? " WHERE (NAME," + std::string("_id) > (?1, ?2)") : "";
+    // The name's index holds the named records only, as the list reads them.
+    const std::string& named = sql->keyCondition[TOV::BY_NAME];
+    std::string from = named.empty() ? "" : " WHERE " + named;
+    if (lastName) from += std::string(named.empty() ? " WHERE " : " AND ") + "(NAME,_id) > (?1, ?2)";
     sqlite3_stmt* st = prepare("SELECT " + sql->selectList + " FROM " + sql->table + from +
                                " ORDER BY NAME,_id LIMIT " + std::to_string(kPage));
     std::string name = lastName ? toCp1251(*lastName) : "";

@@ -1,6 +1,8 @@
 #include "directories/bulk_run.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "platform/ui/messages.h"
 
@@ -34,4 +36,28 @@ void BulkRun::step() {
   percent_ = percent;
   bar_->setPercent(percent);
   w_.flush();  // the walk runs inside the handler: show each step now
+}
+
+bool WalkForUpdate(TableAccessBase& table, int key, const std::function<bool()>& each) {
+  constexpr size_t kChunk = 512;
+  TableFile& file = table.file();
+  const size_t size = table.desc().structSize;
+  std::vector<char> records;
+  std::vector<std::pair<int64_t, int64_t>> held;
+  file.setOrder(key);
+  for (;;) {
+    records.clear();
+    held.clear();
+    while (held.size() < kChunk && file.next() == Status::Ok) {
+      const char* rec = static_cast<const char*>(table.record());
+      records.insert(records.end(), rec, rec + size);
+      held.emplace_back(file.heldId(), file.heldVersion());
+    }
+    for (size_t i = 0; i < held.size(); ++i) {
+      std::memcpy(table.record(), records.data() + i * size, size);
+      file.hold(held[i].first, held[i].second);
+      if (!each()) return false;
+    }
+    if (held.size() < kChunk) return true;
+  }
 }

@@ -4,6 +4,9 @@
 // messages of a transaction that could not begin or had to be rolled back.
 
 #include <chrono>
+#include <functional>
+
+#include "platform/store/table_access.h"
 
 #include "platform/ui/window_controller.h"
 
@@ -35,3 +38,10 @@ class BulkRun {
   long long total_ = 0, done_ = 0;
   int percent_ = 0;
 };
+
+// Walks `table` in the order of `key` (-1 file order) for a change of many
+// of its records: a chunk of records is read before any of them is written,
+// so that the writes between do not make every read ask the file again.
+// `each` finds a record in the buffer, held for an update; false stops the
+// walk, and the walk then answers false. The order's key must not change.
+bool WalkForUpdate(TableAccessBase& table, int key, const std::function<bool()>& each);

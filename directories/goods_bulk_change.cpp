@@ -170,16 +170,13 @@ void Ask_Tovar(Byte& refresh, const std::string& par1, const std::string& par2) 
       if (!tx.started()) return BulkNotice(kNoAccess);
       const Decimal rate = CorrectedRate(Cuue().rec);
       const TovarRecord kept = tovar.rec;
-      bool failed = false;
-      TableFile& file = tovar.file();
       tovar.clear();
-      file.setOrder(TOV::BY_NUMBER);
-      while (!failed && file.next() == Status::Ok) {
+      const bool failed = !WalkForUpdate(tovar, TOV::BY_NUMBER, [&] {
         run.step();
-        if (!FilterTovar(par1, par2)) continue;
+        if (!FilterTovar(par1, par2)) return true;
         apply(tovar.rec, c, rate, places);
-        failed = tovar.tryUpdate() != Status::Ok;
-      }
+        return tovar.tryUpdate() == Status::Ok;
+      });
       tovar.rec = kept;
       if (failed || tx.commit() != Status::Ok) {
         tx.rollback();

@@ -98,15 +98,12 @@ void Ask_PriceList(Byte& refresh, const std::string& par1, const std::string& pa
       Transaction tx({&members.file()}, kBulkWait);
       if (!tx.started()) return BulkNotice(kNoAccess);
       const TovarRecord kept = tovar.rec;
-      bool failed = false;
-      TableFile& file = tovar.file();
-      file.setOrder(-1);
-      while (!failed && file.next() == Status::Ok) {
+      const bool failed = !WalkForUpdate(tovar, -1, [&] {
         run.step();
         const TovarRecord& t = tovar.rec;
-        if (!FilterTovar(par1, par2)) continue;
-        if ((which == 2 && t.USLUGA != 0) || (which == 3 && t.USLUGA == 0)) continue;
-        if (!GoodsSearchMatches(search, /*label=*/false)) continue;
+        if (!FilterTovar(par1, par2)) return true;
+        if ((which == 2 && t.USLUGA != 0) || (which == 3 && t.USLUGA == 0)) return true;
+        if (!GoodsSearchMatches(search, /*label=*/false)) return true;
         members.clear();
         members.rec.TOVAR = t.NUMBER;
         members.rec.PRICE = set;
@@ -115,11 +112,11 @@ void Ask_PriceList(Byte& refresh, const std::string& par1, const std::string& pa
           members.clear();
           members.rec.TOVAR = t.NUMBER;
           members.rec.PRICE = set;
-          failed = members.tryInsert() != Status::Ok;
-        } else if (member && action == 2) {
-          failed = members.file().erase() != Status::Ok;
+          return members.tryInsert() == Status::Ok;
         }
-      }
+        if (member && action == 2) return members.file().erase() == Status::Ok;
+        return true;
+      });
       tovar.rec = kept;
       if (failed || tx.commit() != Status::Ok) {
         tx.rollback();
