@@ -147,7 +147,7 @@ void Form_Tovar() {
       form, Packaging(), &Packaging().relations(),
       {{.title = "Единица измерения", .field = EDI::FULLNAME, .picture = "s40", .width = 100,
         .join = {.table = &Ediniza(), .key = EDI::BY_NUMBER, .links = {PAC::EDINIZA}}},
-       {.title = "Коэфф.", .field = PAC::COEFF, .picture = "n_10.3b", .width = 40, .align = ui::Align::Right}},
+       {.title = "Коэфф.", .field = PAC::COEFF, .picture = "n_10.3b", .width = 54, .align = ui::Align::Right}},
       {{.key = PAC::BY_TOVAR, .fixed = 1, .range = [&] { Packaging().rec.TOVAR = t.NUMBER; }}},
       {.name = "?LIST", .height = 50}, &packs);
   auto& packButtons = packs.row();
@@ -193,14 +193,16 @@ void Form_Tovar() {
   auto& markupKind = markupGroup.options(" Наценка ", &t.FN, {.name = "?TOV:FN"});
   markupKind.radio(" Процент ", "1", {.name = "?TOV:FN:RADIO1"});
   markupKind.radio(" Рубли ", "2", {.name = "?TOV:FN:RADIO2"});
-  auto& markup = markupGroup.entry(&t.NAZENKA, "n_17.6~ %~b", {.name = "?TOV:NAZENKA"});
-  auto& markupRub = markupGroup.entry(&t.SNAZENK, pricePicture, {.name = "?TOV:SNAZENK"});
+  auto& markupValues = markupGroup.grid();
+  auto& markup = markupValues.field("В процентах:", &t.NAZENKA, "n_17.6~ %~b", {.name = "?TOV:NAZENKA"});
+  auto& markupRub = markupValues.field("В рублях:", &t.SNAZENK, pricePicture, {.name = "?TOV:SNAZENK"});
   auto& discountGroup = shares.column();
   auto& discountKind = discountGroup.options(" Скидка ", &t.FS, {.name = "?TOV:FS"});
   discountKind.radio(" Процент ", "1", {.name = "?TOV:FS:RADIO1"});
   discountKind.radio(" Рубли ", "2", {.name = "?TOV:FS:RADIO2"});
-  auto& discount = discountGroup.entry(&t.SCIDKA, "n_17.6~ %~b", {.name = "?TOV:SCIDKA"});
-  auto& discountRub = discountGroup.entry(&t.SSCIDKA, pricePicture, {.name = "?TOV:SSCIDKA"});
+  auto& discountValues = discountGroup.grid();
+  auto& discount = discountValues.field("В процентах:", &t.SCIDKA, "n_17.6~ %~b", {.name = "?TOV:SCIDKA"});
+  auto& discountRub = discountValues.field("В рублях:", &t.SSCIDKA, pricePicture, {.name = "?TOV:SSCIDKA"});
 
   auto& vat = pricing.row();
   auto& method = vat.options(" Способ расчета НДС ", &t.CALC, {.name = "?TOV:CALC"});
@@ -298,6 +300,11 @@ void Form_Tovar() {
     form.onNewSelection(*c, changed);
   }
   enableStates();
+  // The card opens as its first event would leave it: a price held in one
+  // currency shown in the other at today's rate, each markup and discount
+  // in both its forms. Taken as the record the card opened with, so that
+  // closing it unchanged asks nothing.
+  if (!form.deleting()) recalc();
 
   form.onAccepted(viewKind, [&] {
     if (kinds.empty()) return;

@@ -180,18 +180,21 @@ void Browse_Tovar() {
                                              .help = "Browse_Tovar.htm", .minSize = {300, 120}});
   // ---- filters ----
   auto& filters = w.row();
+  filters.prompt("Вид:");
   auto& byKind = filters.check("", &sel.byKind,
                                {.name = "?LOC:F1", .tip = "Включить/выключить фильтр\nпо виду товаров (Alt + Q)",
                                 .key = key::Alt | 'Q'});
   auto& kindList = filters.dropList(
       &sel.kind, ui::tableItems(TVid(), {.key = TVI::BY_PRIORITET, .text = TVI::NAME, .value = TVI::NUMBER}),
       {.name = "?N_TVID", .tip = "Вид товара", .width = 90});
+  filters.prompt("Признак:");
   auto& byAttribute = filters.check("", &sel.byAttribute,
                                     {.name = "?LOC:F2", .tip = "Включить/выключить фильтр\nпо признаку (Alt + W)",
                                      .key = key::Alt | 'W'});
   auto& attributeList = filters.dropList(
       &sel.attribute, ui::tableItems(Sclad(), {.key = SCL::BY_PRIORITET, .text = SCL::NAME, .value = SCL::NUMBER}),
       {.name = "?N_SCLAD", .tip = "Признаки", .width = 90});
+  filters.prompt("Производитель:");
   auto& byMaker = filters.check("", &sel.byMaker,
                                 {.name = "?LOC:F3", .tip = "Включить/выключить фильтр\nпо производителю товаров (Alt + E)",
                                  .key = key::Alt | 'E'});
@@ -258,11 +261,11 @@ void Browse_Tovar() {
         .text = [&] { return row().stock; }, .group = "Количество"},
        {.title = "Резерв", .picture = "s30", .width = 40, .align = ui::Align::Right,
         .text = [&] { return row().reserve; }, .group = "Количество"},
-       {.title = "УЕ", .picture = "s15", .width = 44, .align = ui::Align::Right,
+       {.title = "УЕ", .picture = "s15", .width = 56, .align = ui::Align::Right,
         .text = [&] { return number("n-15.4b", row().priceUe); }, .group = "Цена на складе"},
        {.title = "Рубли", .picture = "s30", .width = 50, .align = ui::Align::Right,
         .text = [&] { return row().price; }, .group = "Цена на складе"},
-       {.title = "УЕ", .picture = "s15", .width = 44, .align = ui::Align::Right,
+       {.title = "УЕ", .picture = "s15", .width = 56, .align = ui::Align::Right,
         .text = [&] { return number("n-15.4b", row().saleUe); }, .group = "Цена реализации"},
        {.title = "Рубли", .picture = "s30", .width = 50, .align = ui::Align::Right,
         .text = [&] { return row().sale; }, .group = "Цена реализации"},

@@ -81,7 +81,9 @@ void Ask_PriceList(Byte& refresh, const std::string& par1, const std::string& pa
   actions.radio("&1. Добавить", "1", {.name = "?LOC:ACTION:RADIO1"});
   actions.radio("&2. Удалить", "2", {.name = "?LOC:ACTION:RADIO2"});
   what.prompt("вхождение в набор");
-  w.dropList(&set, sets(), {.name = "?LOC:NPRICE", .tip = "Набор товаров", .width = 180});
+  auto& setLine = w.row();
+  setLine.prompt("Набор товаров:");
+  setLine.dropList(&set, sets(), {.name = "?LOC:NPRICE", .tip = "Набор товаров", .width = 180});
   auto& whom = w.row();
   auto& kinds = whom.options("", &which, {.name = "?LOC:VID"});
   kinds.radio("Все", "1", {.name = "?LOC:VID:RADIO1"});
