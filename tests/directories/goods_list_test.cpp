@@ -27,8 +27,9 @@ class GoodsList : public GoodsTest {
   }
   // Waits for the list to show `expected` (names in its order).
   void expectNames(int win, const std::vector<std::string>& expected) {
-    if (!driver.waitUntil([&] { return names(win) == expected; }))
+    if (!driver.waitUntil([&] { return names(win) == expected; })) {
       EXPECT_EQ(names(win), expected);
+    }
   }
 };
 
