@@ -8,11 +8,19 @@
 #include <vector>
 
 #include "core/tables.h"
+#include "platform/runtime/settings_store.h"
 #include "platform/store/view_reader.h"
 #include "tests/directories/directory_fixture.h"
 
 class GoodsTest : public DirectoryTest {
  protected:
+  // The goods list keeps its chosen kind, attribute, maker and price kind
+  // in the settings store: each test starts with none.
+  void SetUp() override {
+    DirectoryTest::SetUp();
+    for (const char* name : {"TVidBrowse", "ScladBrowse", "MadeBrowse", "VidPrice"})
+      AppSettingsStore().setNumber("", name, 0);
+  }
   Long addGoods(const char* name, const std::function<void(TovarRecord&)>& more = {}) {
     return add<TovarRecord>(Tovar, [&](TovarRecord& t) {
              t.NAME = name;

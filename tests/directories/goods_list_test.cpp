@@ -6,6 +6,7 @@
 
 #include "core/tables.h"
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/settings_store.h"
 #include "directories/goods_list.h"
 #include "tests/directories/goods_fixture.h"
 
@@ -68,7 +69,7 @@ TEST_F(GoodsList, EachTabAndFilter) {
   driver.set(win, "?LOC:F", "");
   // Each switch lists by its own key within the chosen number.
   driver.press(win, "?LOC:F1");
-  expectNames(win, {});  // on with no kind chosen: kind 0 only
+  expectNames(win, {"Доставка", "Пила"});  // on with no kind chosen: kind 0 only
   driver.chooseItem(win, "?N_TVID", 1);
   expectNames(win, {"Болт", "Гайка"});
   driver.press(win, "?LOC:F2");
@@ -89,6 +90,9 @@ TEST_F(GoodsList, EachTabAndFilter) {
   driver.chooseTab(win, "?CURRENTTAB", 2);
   expectNames(win, {});
   close(win);
+  // The chosen numbers are there for the next time.
+  EXPECT_EQ(AppSettingsStore().getNumber("", "TVidBrowse"), 1);
+  EXPECT_EQ(AppSettingsStore().getNumber("", "MadeBrowse"), 1);
 }
 
 TEST_F(GoodsList, RowsShowTheirValuesColoursAndMarks) {
