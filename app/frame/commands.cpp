@@ -9,6 +9,8 @@
 #include "directories/counterparty_list.h"
 #include "directories/counterparty_tree.h"
 #include "directories/goods_directories.h"
+#include "directories/goods_list.h"
+#include "directories/goods_sets.h"
 #include "directories/payment_kinds.h"
 #include "directories/persons.h"
 #include "directories/price_kinds.h"
@@ -136,7 +138,7 @@ const Command kCommands[] = {
     {.id = 608, .place = Directories, .text = "Наборы для печати", .icon = "printer",
      .procedure = "TreePrintNabor"},
     {.id = 609, .place = Directories, .text = "Товары и услуги", .icon = "package-x-generic",
-     .procedure = "Browse_Tovar", .separatorBefore = true},
+     PROCEDURE(Browse_Tovar), .separatorBefore = true},
     {.id = 610, .place = Directories, .text = "Единицы измерения", .icon = "zoom-original",
      PROCEDURE(Browse_Ed)},
     {.id = 611, .place = Directories, .text = "Гарантийные сроки", .icon = "security-high",
@@ -144,7 +146,7 @@ const Command kCommands[] = {
     {.id = 612, .place = Directories, .text = "Виды цен на товары", .icon = "starred",
      PROCEDURE(Browse_VidPrice)},
     {.id = 613, .place = Directories, .text = "Наборы товаров", .icon = "emblem-package",
-     .procedure = "Browse_NamePrice"},
+     PROCEDURE(Browse_NamePrice)},
     {.id = 614, .place = Directories, .text = "Страны происхождения",
      .icon = "preferences-desktop-locale", PROCEDURE(Browse_Country)},
     {.id = 615, .place = Directories, .text = "Классификация товаров и услуг",

@@ -512,6 +512,18 @@ void BrowseListManager::setHeaderSort(int column, bool descending) {
   reload();
 }
 
+void BrowseListManager::reorder(int tab, int key, int fixed, std::function<void()> range) {
+  BrowseOrder& o = orders_.at(size_t(tab - 1));
+  const bool same = o.key == key && o.fixed == fixed;
+  o.key = key;
+  o.fixed = fixed;
+  o.range = std::move(range);
+  if (same || tab - 1 != order_) return;
+  locatorText_.clear();
+  sortColumn_ = 0;
+  sortDescending_ = false;
+}
+
 void BrowseListManager::reload(bool atBuffer) {
   if (!view_) return;
   bool any = !positions_.empty() || atBuffer;

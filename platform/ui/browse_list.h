@@ -148,6 +148,11 @@ class BrowseListManager : public ToolbarTarget {
   void setHeaderSort(int column, bool descending);
   int sortColumn() const { return sortColumn_; }
   bool sortDescending() const { return sortDescending_; }
+  // A tab whose order follows a choice of its window (a filter switched on
+  // lists by that filter's key within its range): the tab's key, fixed key
+  // components and range from now on, from the next reload; a header sort
+  // is dropped.
+  void reorder(int tab, int key, int fixed, std::function<void()> range);
   // Reloads when the flag changes (whoever flipped it).
   void watch(const Byte* flag);
   // Popup menu items after those of the update buttons.

@@ -10,6 +10,7 @@
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "directories/goods_directories.h"
+#include "directories/goods_sets.h"
 #include "directories/packaging_form.h"
 #include "platform/store/view_reader.h"
 #include "platform/ui/keys.h"
@@ -144,6 +145,13 @@ TEST_P(LinkedDirectories, ARowAGoodsItemNamesIsNotDeleted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InPlace, SmallDirectories, ::testing::ValuesIn(kDirectories),
+                         [](const auto& info) { return std::string(info.param.what); });
+// The goods sets follow the pattern too; their members are not goods fields.
+const Directory kSets[] = {
+    {"goods_sets", Browse_NamePrice, "Наборы товаров", 0, "?BROWSE:1", "", &NamePriceTable, NPR::NAME,
+     NPR::PRIORITET, true, -1, true},
+};
+INSTANTIATE_TEST_SUITE_P(Sets, SmallDirectories, ::testing::ValuesIn(kSets),
                          [](const auto& info) { return std::string(info.param.what); });
 INSTANTIATE_TEST_SUITE_P(InPlace, LinkedDirectories, ::testing::ValuesIn(kDirectories + 1, std::end(kDirectories)),
                          [](const auto& info) { return std::string(info.param.what); });
@@ -346,3 +354,52 @@ TEST_F(PackagingCard, ADeleteAsksWithoutTheCardAndViewingChangesNothing) {
 }
 
 }  // namespace
+
+// A set with members is not deleted; a second membership of one item in one
+// set is refused with the key's message and the card stays open.
+TEST_F(GoodsDirectories, ASetWithMembersStaysAndAMembershipIsOnePerSet) {
+  onThread([] {
+    auto& sets = NamePrice();
+    sets.open();
+    sets.clear();
+    sets.rec.NAME = "Весна";
+    ASSERT_EQ(sets.primeRecord(true), Status::Ok);
+    ASSERT_EQ(sets.insert(), Status::Ok);
+    auto& m = TovarPrice();
+    m.open();
+    m.clear();
+    m.rec.TOVAR = 1;
+    m.rec.PRICE = sets.rec.NUMBER;
+    ASSERT_EQ(m.insert(), Status::Ok);
+  });
+  int win = open(Browse_NamePrice, 0, "Наборы товаров");
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win).size() == 1; }));
+  driver.key(win, key::Delete, "?BROWSE:1");
+  driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
+  int refusal = driver.waitMessage("Ошибка удаления связанной записи");
+  driver.answer(refusal, driver.window(refusal).controls.back().id);
+  driver.waitClosed(refusal);
+  close(win);
+
+  std::atomic<int> response{0};
+  int t = startThread([&](const ThreadParams&) {
+    auto& m = TovarPrice();
+    m.open();
+    m.clear();
+    m.rec.TOVAR = 1;
+    response = ui::callProcedure(Form_TovarPrice, ui::request::Insert);
+  });
+  int card = driver.waitWindow("Добавить вхождение в набор ?");
+  driver.chooseItem(card, "?LOC:PRNAME", 1);
+  driver.set(card, "?TPR:KOLVO", "3");
+  driver.press(card, "?OK");
+  int duplicate = driver.waitMessage("Ошибка дублирования в ключе");
+  driver.answer(duplicate, driver.window(duplicate).controls.back().id);
+  driver.waitClosed(duplicate);
+  EXPECT_TRUE(driver.isOpen(card));
+  driver.press(card, "?CANCEL");
+  driver.answer(driver.waitMessage(), ui::button::Yes);
+  driver.waitClosed(card);
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(response, ui::response::Cancelled);
+}

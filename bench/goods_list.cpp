@@ -1,0 +1,307 @@
+// The goods list over 100,000 goods priced by a price kind: the window
+// opened to its first page and one page down, every row priced by the kind's
+// formula; and the bulk change over all of them. Each against raw SQLite in
+// the same run: a connection of its own to the same file reading the same
+// page in name order with every column decoded; and the same fields of every
+// record rewritten by prepared updates in one transaction.
+//
+// Beside them the floor under every window procedure's open (a thread with
+// its tables and an empty window). Goal: at most twice the raw work each,
+// the list's open taken less that floor.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "bench/ratios.h"
+#include "core/tables.h"
+#include "directories/goods_bulk_change.h"
+#include "directories/goods_filter.h"
+#include "directories/goods_list.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/settings_store.h"
+#include "platform/runtime/thread.h"
+#include "platform/store/table_sql.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/driver.h"
+#include "platform/ui/events.h"
+#include "platform/ui/window_controller.h"
+#include "tests/support/fill_table.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/thread_one.h"
+
+namespace {
+
+constexpr int kGoods = 100'000;
+constexpr int kPage = 16;
+
+struct World {
+  World() : folder("bench-goods-list", ScratchFolder::Enter) {
+    // The list keeps its price kind in the settings store: a store of the
+    // benchmark's own, never the user's.
+    setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
+    InstallThreadDictionary();
+    ui::setBackend(&backend);
+    PassThreadOne();
+    int t = startThread([](const ThreadParams&) {
+      auto& vid = VidPrice();
+      vid.open();
+      vid.clear();
+      vid.rec.NAME = "Розница";
+      vid.rec.FORMULA = "Choose(Int(P) = 0 , P * 1.1 , Round( P * 1.07 , 0.1))";
+      vid.primeRecord(true);
+      vid.insert();
+      auto& setUp = SetUp();
+      setUp.open();
+      setUp.clear();
+      setUp.rec.NAME = "Основная";
+      setUp.rec.CURRENTX = 1;
+      setUp.rec.SETPRICE = 1;
+      setUp.insert();
+      auto& tovar = Tovar();
+      char text[80];
+      fillTable(tovar.file(), kGoods, [&](int i) {
+        TovarRecord& g = tovar.rec;
+        g.NUMBER = i + 1;
+        std::snprintf(text, sizeof text, "Товар %06d", int((long long)i * 7919 % kGoods));
+        g.NAME = text;
+        g.VALUTA = 2;
+        g.PRICE = Decimal::fromUnits(100 + i % 5000 * 37, 2);
+        g.CALC = 2 + i % 3;
+        g.NDS = 20;
+        g.FN = 1;
+        g.FS = 1;
+        g.NAZENKA = 10;
+        g.KOLVO = Decimal(i % 7 - 2);
+        g.USLUGA = i % 20 == 0;
+        g.TVID = i % 10;
+      });
+    });
+    while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    AppSettingsStore().setNumber("", "VidPrice", 1);
+  }
+
+  ScratchFolder folder;
+  ui::HeadlessBackend backend;
+};
+
+World* built = nullptr;
+World& world() {
+  if (!built) built = new World;
+  return *built;
+}
+
+ui::ListPage pageOf(ui::Driver& d, int win) { return d.control(win, "?BROWSE").page; }
+
+int openList(ui::Driver& driver) {
+  startThread([](const ThreadParams&) { Browse_Tovar(); });
+  int win = driver.waitWindow("Товары и услуги");
+  driver.waitUntil([&] { return pageOf(driver, win).rows.size() == kPage; });
+  return win;
+}
+
+void closeList(ui::Driver& driver, int win) {
+  driver.closeBox(win);
+  driver.waitClosed(win);
+  while (liveThreadCount() > 0) std::this_thread::yield();
+}
+
+double since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// ---- the program ------------------------------------------------------------------
+
+void OpenToFirstPage_Work(benchmark::State& state) {
+  world();
+  ui::Driver driver(world().backend);
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    int win = openList(driver);
+    state.SetIterationTime(since(start));
+    closeList(driver, win);
+  }
+}
+
+void PageDown_Work(benchmark::State& state) {
+  world();
+  ui::Driver driver(world().backend);
+  int win = openList(driver);
+  const std::string first = pageOf(driver, win).rows[0].cells[0].text;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    driver.scroll(win, "?BROWSE", ui::scroll::PageDown);
+    driver.waitUntil([&] { return pageOf(driver, win).rows[0].cells[0].text != first; });
+    state.SetIterationTime(since(start));
+    state.PauseTiming();
+    driver.scroll(win, "?BROWSE", ui::scroll::Top);
+    driver.waitUntil([&] { return pageOf(driver, win).rows[0].cells[0].text == first; });
+    state.ResumeTiming();
+  }
+  closeList(driver, win);
+}
+
+void BulkChange_Work(benchmark::State& state) {
+  world();
+  ui::Driver driver(world().backend);
+  const std::string par1 = BuildPar1({.tab = 1}), par2 = BuildPar2({});
+  for (auto _ : state) {
+    int t = startThread([=](const ThreadParams&) {
+      Byte refresh = 0;
+      Ask_Tovar(refresh, par1, par2);
+    });
+    int win = driver.waitWindow("Изменить параметры всех видимых в списке товаров ?");
+    driver.press(win, "?LOC:FN:RADIO2");
+    driver.set(win, "?LOC:P1", "15");
+    driver.waitValue(win, "?LOC:P1", "15.000000");
+    auto start = std::chrono::steady_clock::now();
+    driver.press(win, "?OKBUTTON");
+    while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    state.SetIterationTime(since(start));
+  }
+}
+
+// The floor under every window procedure's open: a thread of the runtime
+// started with its table objects and an empty window shown.
+void Floor_ThreadAndWindow(benchmark::State& state) {
+  world();
+  ui::Driver driver(world().backend);
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    startThread([](const ThreadParams&) {
+      ui::WindowController w("Пусто");
+      w.run();
+    });
+    int win = driver.waitWindow("Пусто");
+    state.SetIterationTime(since(start));
+    closeList(driver, win);
+  }
+}
+
+// ---- raw SQLite -----------------------------------------------------------------
+
+int collate(void*, int na, const void* a, int nb, const void* b) {
+  return collateRu1251({static_cast<const char*>(a), size_t(na)}, {static_cast<const char*>(b), size_t(nb)});
+}
+
+struct Raw {
+  sqlite3* db = nullptr;
+  std::shared_ptr<const TableSql> sql = tableSql(TovarTable);
+  TovarRecord rec{};
+
+  void open() {
+    sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_create_collation(db, kRussianCollation, SQLITE_UTF8, nullptr, collate);
+  }
+  void close() { sqlite3_close(db); }
+  sqlite3_stmt* prepare(const std::string& text) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, text.c_str(), -1, &st, nullptr)) std::abort();
+    return st;
+  }
+  // A page in name order from the start, or after the name and position
+  // given: every row decoded.
+  int page(std::string* lastName, int64_t* lastId) {
+    // The name's index holds the named records only, as the list reads them.
+    const std::string& named = sql->keyCondition[TOV::BY_NAME];
+    std::string from = named.empty() ? "" : " WHERE " + named;
+    if (lastName) from += std::string(named.empty() ? " WHERE " : " AND ") + "(NAME,_id) > (?1, ?2)";
+    sqlite3_stmt* st = prepare("SELECT " + sql->selectList + " FROM " + sql->table + from +
+                               " ORDER BY NAME,_id LIMIT " + std::to_string(kPage));
+    std::string name = lastName ? toCp1251(*lastName) : "";
+    if (lastName) {
+      sqlite3_bind_text(st, 1, name.data(), int(name.size()), SQLITE_STATIC);
+      sqlite3_bind_int64(st, 2, *lastId);
+    }
+    int rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      readRecord(st, 2, &rec, *sql);
+      benchmark::DoNotOptimize(rec);
+      if (lastName) *lastId = sqlite3_column_int64(st, 0);
+      ++rows;
+    }
+    sqlite3_finalize(st);
+    return rows;
+  }
+};
+
+void OpenToFirstPage_Raw(benchmark::State& state) {
+  world();
+  Raw raw;
+  for (auto _ : state) {
+    raw.open();
+    if (raw.page(nullptr, nullptr) != kPage) std::abort();
+    raw.close();
+  }
+}
+
+void PageDown_Raw(benchmark::State& state) {
+  world();
+  Raw raw;
+  raw.open();
+  std::string name = "";
+  int64_t id = 0;
+  raw.page(&name, &id);  // the first page, from before every name
+  name = raw.rec.NAME.str();
+  for (auto _ : state) {
+    std::string at = name;
+    int64_t atId = id;
+    if (raw.page(&at, &atId) != kPage) std::abort();
+  }
+  raw.close();
+}
+
+// The fields the bulk change writes, by prepared updates in one transaction.
+void BulkChange_Raw(benchmark::State& state) {
+  world();
+  Raw raw;
+  raw.open();
+  const int fields[] = {TOV::VALUTA, TOV::PRICE, TOV::PRICE_UE, TOV::CALC, TOV::NAZENKA,
+                        TOV::SCIDKA, TOV::NDS, TOV::NGPRICE, TOV::GARANT, TOV::TD};
+  std::string set;
+  for (int f : fields) set += (set.empty() ? "" : ",") + raw.sql->columnNames[size_t(f)] + "=?";
+  for (auto _ : state) {
+    sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* read = raw.prepare("SELECT " + raw.sql->selectList + " FROM " + raw.sql->table + " ORDER BY _id");
+    sqlite3_stmt* write = raw.prepare("UPDATE " + raw.sql->table + " SET " + set + " WHERE _id=?");
+    while (sqlite3_step(read) == SQLITE_ROW) {
+      readRecord(read, 2, &raw.rec, *raw.sql);
+      raw.rec.NAZENKA = Decimal(15);
+      int i = 1;
+      for (int f : fields) bindField(write, i++, &raw.rec, raw.sql->columns[size_t(f)]);
+      sqlite3_bind_int64(write, i, sqlite3_column_int64(read, 0));
+      if (sqlite3_step(write) != SQLITE_DONE) std::abort();
+      sqlite3_reset(write);
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  raw.close();
+}
+
+BENCHMARK(Floor_ThreadAndWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpenToFirstPage_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpenToFirstPage_Work)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(PageDown_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PageDown_Work)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BulkChange_Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BulkChange_Work)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RunWithRatios(argc, argv, "Work", "Raw");
+  if (built) {
+    std::filesystem::current_path(built->folder.previous());
+    std::filesystem::remove_all(built->folder.path());
+  }
+  std::fflush(nullptr);
+  std::_Exit(0);  // runtime threads' connections are not torn down at exit
+}

@@ -1,0 +1,47 @@
+#pragma once
+// What the windows that change many goods at once share: the row of "Да",
+// "Нет" and "Справка", the progress of the walk over the goods, and the
+// messages of a transaction that could not begin or had to be rolled back.
+
+#include <chrono>
+#include <functional>
+
+#include "platform/store/table_access.h"
+
+#include "platform/ui/window_controller.h"
+
+// A walk over the goods waits this long for another writer.
+inline constexpr std::chrono::seconds kBulkWait{1};
+
+inline constexpr const char* kNoAccess = " Нет доступа к данным для выполнения операции !";
+inline constexpr const char* kFailed = " Не удалось выполнить операцию !";
+
+// A notice with the caption "Сообщение".
+void BulkNotice(const char* text);
+
+class BulkRun {
+ public:
+  // The progress group and the buttons at the window's foot; "Нет" closes.
+  explicit BulkRun(ui::WindowController& w);
+
+  ui::Control& yes() { return *yes_; }
+
+  // The walk begins over `total` records: the buttons wait, the bar is 0.
+  void start(long long total);
+  // One record more; the bar is shown anew when its percent changed.
+  void step();
+
+ private:
+  ui::WindowController& w_;
+  ui::Progress* bar_ = nullptr;
+  ui::Control *yes_ = nullptr, *no_ = nullptr, *help_ = nullptr;
+  long long total_ = 0, done_ = 0;
+  int percent_ = 0;
+};
+
+// Walks `table` in the order of `key` (-1 file order) for a change of many
+// of its records: a chunk of records is read before any of them is written,
+// so that the writes between do not make every read ask the file again.
+// `each` finds a record in the buffer, held for an update; false stops the
+// walk, and the walk then answers false. The order's key must not change.
+bool WalkForUpdate(TableAccessBase& table, int key, const std::function<bool()>& each);

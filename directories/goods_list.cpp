@@ -1,0 +1,481 @@
+#include "directories/goods_list.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/load_setup.h"
+#include "core/tables.h"
+#include "core/toggle_flag.h"
+#include "directories/goods_bulk_change.h"
+#include "directories/goods_card.h"
+#include "directories/goods_filter.h"
+#include "directories/goods_sets.h"
+#include "directories/price_calc.h"
+#include "directories/rates.h"
+#include "documents/rules/quantity_text.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/picture.h"
+#include "platform/runtime/settings_store.h"
+#include "platform/store/transaction.h"
+#include "platform/store/view_reader.h"
+#include "platform/ui/browse_list.h"
+#include "platform/ui/column_auto_sizer.h"
+#include "platform/ui/column_layout_manager.h"
+#include "platform/ui/control_resizer.h"
+#include "platform/ui/header_sorter.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/popup.h"
+#include "platform/ui/table_items.h"
+
+namespace {
+
+constexpr uint32_t kServiceColor = 0x800080;   // purple
+constexpr uint32_t kNegativeColor = 0x0000FF;  // red
+constexpr uint32_t kZeroColor = 0x008000;      // green
+constexpr uint32_t kRoublesColor = 0x808080;   // grey: a price held in roubles
+constexpr uint32_t kSelectedColor = 0x00FFFF;  // yellow on the selection
+constexpr const char* kMarkedIcon = "emblem-default";
+constexpr const char* kIcon = "package-x-generic";
+// Copying an item's set memberships and packagings waits this long.
+constexpr std::chrono::seconds kCopyWait{5};
+
+enum Column {
+  kName, kUnit, kMark, kStock, kReserve, kPriceUe, kPrice, kSaleUe, kSale, kArticle, kMarkup,
+};
+
+// The reports the print menu will start; until they exist they are shown
+// greyed.
+constexpr const char* kPrintMenu =
+    "~[print]Ц&енники (  4 шт. на листе A4)|~[print]Це&нники (  8 шт. на листе A4)|-|"
+    "~[print]&Прайс-лист|~[print]Прай&с-лист (компактный)|~[print]Прайс-лист по &видам цен|-|"
+    "~[print]&Реестр|~[print]&Бланк заказа|-|[cancel]&Отменить";
+
+// What a row shows besides the item's own fields, computed once per item
+// as read (the record and the price kind it was computed for kept).
+struct RowValues {
+  std::string unit, stock, reserve, price, sale;
+  Decimal priceUe, saleUe, cost, saleCost;
+  std::optional<Decimal> markup;
+};
+
+// A copy's set memberships and packagings: added for the new item in one
+// transaction, before its card opens.
+void copyOwned(Long from, Long to) {
+  auto& members = TovarPrice();
+  auto& packs = Packaging();
+  Transaction tx({&members.file(), &packs.file()}, kCopyWait);
+  if (!tx.started()) {
+    ui::message(" Нет доступа к данным для выполнения операции !", "Сообщение", ui::MessageIcon::Exclamation);
+    return;
+  }
+  auto copyRows = [to](TableObject& table, int key, Long& owner, int fixed) {
+    std::vector<std::vector<char>> rows;
+    {
+      ViewReader v(table.file());
+      v.order(key);
+      v.range(fixed);
+      if (v.open() != Status::Ok) return false;
+      while (v.next())
+        rows.emplace_back(static_cast<const char*>(table.record()),
+                          static_cast<const char*>(table.record()) + table.desc().structSize);
+    }
+    for (const auto& row : rows) {
+      std::memcpy(table.record(), row.data(), row.size());
+      owner = to;
+      if (table.tryInsert() != Status::Ok) return false;
+    }
+    return true;
+  };
+  members.clear();
+  members.rec.TOVAR = from;
+  bool done = copyRows(members, TPR::BY_TPRICE, members.rec.TOVAR, 1);
+  if (done) {
+    packs.clear();
+    packs.rec.TOVAR = from;
+    done = copyRows(packs, PAC::BY_TOVAR, packs.rec.TOVAR, 1);
+  }
+  if (!done || tx.commit() != Status::Ok) {
+    tx.rollback();
+    ui::message(" Не удалось выполнить операцию !", "Сообщение", ui::MessageIcon::Exclamation);
+  }
+}
+
+// A new item given up: its memberships and packagings (copied, or added on
+// its card) go with the record reserved for it, in one transaction.
+void dropNewItem(Long number) {
+  auto& tovar = Tovar();
+  auto& members = TovarPrice();
+  auto& packs = Packaging();
+  Transaction tx({&tovar.file(), &members.file(), &packs.file()}, kCopyWait);
+  if (!tx.started()) return;  // the list's own cancel removes the record
+  auto dropRows = [](TableObject& table, int key) {
+    std::vector<int64_t> ids;
+    ViewReader v(table.file());
+    v.order(key);
+    v.range(1);
+    if (v.open() != Status::Ok) return false;
+    while (v.next()) ids.push_back(v.position().id);
+    for (int64_t id : ids)
+      if (table.file().eraseId(id) != Status::Ok) return false;
+    return true;
+  };
+  members.clear();
+  members.rec.TOVAR = number;
+  bool done = dropRows(members, TPR::BY_TPRICE);
+  packs.clear();
+  packs.rec.TOVAR = number;
+  done = done && dropRows(packs, PAC::BY_TOVAR);
+  done = done && tovar.cancelAutoInc() == Status::Ok;
+  if (!done || tx.commit() != Status::Ok) tx.rollback();
+}
+
+}  // namespace
+
+void Browse_Tovar() {
+  const int request = ui::takeRequest();
+  auto& tovar = Tovar();
+  TovarRecord& t = tovar.rec;
+  RelationsOpen rateOpen(Cuue().relations()), unitsOpen(Ediniza().relations()),
+      kindsOpen(VidPrice().relations());
+  TableOpen tovarOpen(tovar), setUpOpen(SetUp()), membersOpen(TovarPrice()), packsOpen(Packaging()),
+      warrantyOpen(Garant()), setsOpen(NamePrice()), goodsKindsOpen(TVid()), attributesOpen(Sclad()),
+      makersOpen(Made());
+  LoadSetUp();
+  const SetUpRecord& s = SetUp().rec;
+  Text<60> rateShown(GetCursUE(kCursTextChars));
+
+  std::map<Long, std::string> units;
+  {
+    auto& ed = Ediniza();
+    ViewReader v(ed.file());
+    v.order(EDI::BY_NUMBER);
+    if (v.open() == Status::Ok)
+      while (v.next()) units[ed.rec.NUMBER] = ed.rec.NAME.str();
+  }
+
+  GoodsSelection sel;
+  SettingsStore& store = AppSettingsStore();
+  sel.kind = Long(store.getNumber("", "TVidBrowse"));
+  sel.attribute = Long(store.getNumber("", "ScladBrowse"));
+  sel.maker = Long(store.getNumber("", "MadeBrowse"));
+  sel.priceKind = Long(store.getNumber("", "VidPrice"));
+  if (sel.priceKind != 0) {
+    auto& vid = VidPrice();
+    vid.clear();
+    vid.rec.PRIORITET = sel.priceKind;
+    if (vid.tryFetch(VPR::BY_PRIORITET) == Status::Ok) sel.formula = vid.rec.FORMULA.str();
+  }
+  Text<20> search;
+  std::string searchNow;
+  std::string locStr = BuildLocStr(sel);
+  Byte refresh = 0;
+  bool copyPending = false;
+
+  ui::WindowController w("Товары и услуги", {.procedure = "Browse_Tovar", .icon = kIcon,
+                                             .help = "Browse_Tovar.htm", .minSize = {300, 120}});
+  // ---- filters ----
+  auto& filters = w.row();
+  filters.prompt("Вид:");
+  auto& byKind = filters.check("", &sel.byKind,
+                               {.name = "?LOC:F1", .tip = "Включить/выключить фильтр\nпо виду товаров (Alt + Q)",
+                                .key = key::Alt | 'Q'});
+  auto& kindList = filters.dropList(
+      &sel.kind, ui::tableItems(TVid(), {.key = TVI::BY_PRIORITET, .text = TVI::NAME, .value = TVI::NUMBER}),
+      {.name = "?N_TVID", .tip = "Вид товара", .width = 90});
+  filters.prompt("Признак:");
+  auto& byAttribute = filters.check("", &sel.byAttribute,
+                                    {.name = "?LOC:F2", .tip = "Включить/выключить фильтр\nпо признаку (Alt + W)",
+                                     .key = key::Alt | 'W'});
+  auto& attributeList = filters.dropList(
+      &sel.attribute, ui::tableItems(Sclad(), {.key = SCL::BY_PRIORITET, .text = SCL::NAME, .value = SCL::NUMBER}),
+      {.name = "?N_SCLAD", .tip = "Признаки", .width = 90});
+  filters.prompt("Производитель:");
+  auto& byMaker = filters.check("", &sel.byMaker,
+                                {.name = "?LOC:F3", .tip = "Включить/выключить фильтр\nпо производителю товаров (Alt + E)",
+                                 .key = key::Alt | 'E'});
+  auto& makerList = filters.dropList(
+      &sel.maker, ui::tableItems(Made(), {.key = MAD::BY_PRIORITET, .text = MAD::NAME, .value = MAD::NUMBER}),
+      {.name = "?N_MADE", .tip = "Производители", .width = 90});
+  filters.stretch();
+  auto& inStock = filters.check("В наличии", &sel.inStock, {.name = "?LOC:NAL"});
+  auto& tools = w.row();
+  tools.prompt("Поиск:");
+  auto& searchEntry = tools.entry(&search, "s20", {.name = "?LOC:F", .tip = "Поиск товара по строке", .width = 90});
+  tools.prompt("Вид цены:");
+  const std::vector<ui::Item> priceKinds = [] {
+    auto& vid = VidPrice();
+    vid.clear();
+    vid.rec.CLOSE = 0;
+    return ui::tableItems(vid, {.key = VPR::BY_WORK, .fixed = 1, .text = VPR::NAME, .value = VPR::PRIORITET});
+  }();
+  auto& kindChoice = tools.dropList(&sel.priceKind, priceKinds, {.name = "?LOC:VPNAME", .tip = "Вид цены", .width = 110});
+  tools.stretch();
+  tools.text(&rateShown, "s60", {.name = "?LOC:NAMEUE"});
+
+  // ---- the row values ----
+  std::vector<char> computedFor;
+  std::string computedFormula;
+  RowValues values;
+  auto row = [&]() -> const RowValues& {
+    const char* rec = reinterpret_cast<const char*>(&t);
+    if (computedFor.size() == sizeof t && std::memcmp(computedFor.data(), rec, sizeof t) == 0 &&
+        computedFormula == sel.formula)
+      return values;
+    computedFor.assign(rec, rec + sizeof t);
+    computedFormula = sel.formula;
+    const KindPrice p = CalcPriceVid(sel.formula, /*allInUe=*/true);
+    auto it = units.find(t.ED);
+    values.unit = it == units.end() ? std::string() : it->second;
+    values.stock = FormatKolvo(1, t.KOLVO);
+    values.reserve = FormatKolvo(1, t.REZERV);
+    const char* picture = PricePicture(s.SETPRICE);
+    values.price = std::string(stripBlanks(Picture(picture).format(p.price)));
+    values.sale = std::string(stripBlanks(Picture(picture).format(p.kind)));
+    values.priceUe = p.priceUe;
+    values.saleUe = p.kindUe;
+    // No markup over a stock price of 0.
+    values.markup.reset();
+    if (!p.price.isZero())
+      values.markup = (Decimal::divide(p.kind * 100, p.price, 8) - 100).rounded(2);
+    values.cost = values.saleCost = Decimal::fromUnits(0, 2);
+    if (t.KOLVO.value().sign() > 0) {
+      const Decimal quantity = t.KOLVO.value().rounded(QuantityPlaces(s.SETKOLVO));
+      values.cost = (quantity * p.price).rounded(2);
+      values.saleCost = (quantity * p.kind).rounded(2);
+    }
+    return values;
+  };
+  auto number = [](const char* picture, const Decimal& v) { return Picture(picture).format(v); };
+  const auto fct = [&] { return FCT(locStr, searchNow); };
+  ui::BrowseListManager list(
+      w, tovar, &tovar.relations(),
+      {{.title = "Наименование", .field = TOV::NAME, .picture = "s120", .width = 160},
+       {.title = "Ед", .picture = "s3", .width = 16, .text = [&] { return row().unit; }},
+       {.title = "О", .picture = "s1", .width = 12, .text = [] { return std::string(); }},
+       {.title = "Остаток", .picture = "s15", .width = 44, .align = ui::Align::Right,
+        .text = [&] { return row().stock; }, .group = "Количество"},
+       {.title = "Резерв", .picture = "s30", .width = 40, .align = ui::Align::Right,
+        .text = [&] { return row().reserve; }, .group = "Количество"},
+       {.title = "УЕ", .picture = "s15", .width = 56, .align = ui::Align::Right,
+        .text = [&] { return number("n-15.4b", row().priceUe); }, .group = "Цена на складе"},
+       {.title = "Рубли", .picture = "s30", .width = 50, .align = ui::Align::Right,
+        .text = [&] { return row().price; }, .group = "Цена на складе"},
+       {.title = "УЕ", .picture = "s15", .width = 56, .align = ui::Align::Right,
+        .text = [&] { return number("n-15.4b", row().saleUe); }, .group = "Цена реализации"},
+       {.title = "Рубли", .picture = "s30", .width = 50, .align = ui::Align::Right,
+        .text = [&] { return row().sale; }, .group = "Цена реализации"},
+       {.title = "Артикул (код)", .field = TOV::ARTICUL, .picture = "s20", .width = 60},
+       {.title = "Наценка", .picture = "s15", .width = 40, .align = ui::Align::Right,
+        .text = [&] { return row().markup ? number("n-12.2~ %~b", *row().markup) : std::string(); }},
+       {.title = "НДС", .field = TOV::NDS, .picture = "n_7.2~ %~b", .width = 30, .align = ui::Align::Right,
+        .group = "Ставка"},
+       {.title = "на складе", .picture = "s19", .width = 56, .align = ui::Align::Right,
+        .text = [&] { return number("n19.2b", row().cost); }, .group = "Стоимость в рублях"},
+       {.title = "реализации", .picture = "s19", .width = 56, .align = ui::Align::Right,
+        .text = [&] { return number("n19.2b", row().saleCost); }, .group = "Стоимость в рублях"},
+       {.title = "№ ГТД", .field = TOV::TD, .picture = "s30", .width = 60},
+       {.title = "Признак", .field = TOV::LABEL, .picture = "s30", .width = 60},
+       {.title = "Страна происхождения", .field = TOV::COUNTRY, .picture = "s30", .width = 60},
+       {.title = "категории", .field = TOV::NGPRICE, .picture = "n_10", .width = 36,
+        .align = ui::Align::Right, .group = "№ ценовой"},
+       {.title = "Брутто", .field = TOV::BRUTTO, .picture = "n20.3~ кг.~b", .width = 50,
+        .align = ui::Align::Right, .group = "Вес"},
+       {.title = "Нетто", .field = TOV::NETTO, .picture = "n20.3~ кг.~b", .width = 50,
+        .align = ui::Align::Right, .group = "Вес"}},
+      {{.tab = "&1. По наименованию", .key = TOV::BY_NAME, .filter = fct, .locator = TOV::NAME},
+       {.tab = "&2. Перерасход", .key = TOV::BY_NAME,
+        .filter = [&] { return t.KOLVO.value().sign() < 0 && fct(); }},
+       {.tab = "&3. По набору", .key = TOV::BY_NAME,
+        .filter = [&] { return FilterPR(sel.set) && fct(); }, .locator = TOV::NAME},
+       {.tab = "&4. Отмеченные", .key = TOV::BY_MARK, .fixed = 1, .range = [&] { t.MARK = 1; },
+        .filter = fct, .locator = TOV::NAME},
+       {.tab = "&5. C резервом", .key = TOV::BY_NAME,
+        .filter = [&] { return !t.REZERV.isZero() && fct(); }, .locator = TOV::NAME},
+       {.tab = "&6. Услуги", .key = TOV::BY_USLUGA, .fixed = 1, .range = [&] { t.USLUGA = 1; },
+        .filter = fct, .locator = TOV::NAME}},
+      {.name = "?BROWSE"});
+  auto& setChoice = list.tab(3).row();
+  setChoice.prompt("Набор товаров:");
+  auto& setList = setChoice.dropList(
+      &sel.set, ui::tableItems(NamePrice(), {.key = NPR::BY_NAME, .text = NPR::NAME, .value = NPR::NUMBER}),
+      {.name = "?LOC:NAMENABOR", .tip = "Набор товаров", .width = 150});
+  setChoice.stretch();
+
+  list.onRow([&](ui::Row& r) {
+    if (t.USLUGA != 0) {
+      r.cells[kName].color = kServiceColor;
+      r.cells[kName].selectedColor = kSelectedColor;
+    }
+    if (t.KOLVO.value().sign() < 0) {
+      r.cells[kStock].color = kNegativeColor;
+      r.cells[kStock].selectedColor = kSelectedColor;
+    } else if (t.KOLVO.isZero()) {
+      r.cells[kStock].color = kZeroColor;
+    }
+    if (t.VALUTA == 2) r.cells[kPriceUe].color = r.cells[kSaleUe].color = kRoublesColor;
+    if (t.MARK != 0) r.cells[kMark].icon = kMarkedIcon;
+  });
+  list.watch(&refresh);
+  ui::ControlResizer resizer(w);
+  ui::HeaderSorter sorter(list, {.key = "Browse_Tovar"});
+  ui::ColumnAutoSizer sizer(list);
+  ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Tovar"});
+
+  // ---- buttons ----
+  auto& actions = w.row();
+  auto& view = actions.button("Товар", {.name = "?VIEW", .tip = "Просмотр карточки товара", .icon = kIcon});
+  auto& select = actions.button("Выбрать", {.name = "?SELECT", .icon = "select"});
+  auto& turnover = actions.button("Оборот", {.name = "?BUTTON10", .tip = "Оборот товара", .icon = "media-playlist-repeat",
+                                             .disabled = true});
+  auto& mark = actions.button("Отметить", {.name = "?MARK", .tip = "Отметить товар в списке", .icon = "emblem-default"});
+  auto& bulk = actions.button("Установить параметры", {.name = "?CALC", .tip = "Изменить параметры всех видимых в списке товаров",
+                                                        .icon = "preferences-system"});
+  auto& forming = actions.button("Формирование наборов", {.name = "?FNABOR", .tip = "Добавить или удалить товары списка в наборе",
+                                                           .icon = "emblem-package"});
+  actions.stretch();
+  auto& print = actions.button("&Печать", {.name = "?BUTTONP", .tip = "Подготовить к печати отчеты по складу", .icon = "print"});
+  w.helpButton(actions);
+  const bool viewOnly = request == ui::request::View;
+  auto& copy = ui::addListButtons(list, {.viewOnly = viewOnly}).copy;
+  list.selectButton(select, request);
+  if (viewOnly || list.viewOnly()) {
+    for (ui::Control* b : {&mark, &bulk, &forming}) b->hide();
+  }
+
+  // The card; a copy takes its item's set memberships and packagings, and a
+  // new item given up takes with it whatever was added for it.
+  Long copyFrom = 0;
+  list.setForm([&](int req) {
+    if (req == ui::request::Insert && copyPending) {
+      copyPending = false;
+      copyOwned(copyFrom, t.NUMBER);
+    }
+    const Long number = t.NUMBER;
+    const int response = ui::callProcedure(Form_Tovar, req);
+    if (req == ui::request::Insert && response != ui::response::Completed) dropNewItem(number);
+    return response;
+  });
+  list.popupSeparator();
+  list.popupItem("Товар", view);
+  list.popupSeparator();
+  list.popupItem("Копия", copy);
+  list.popupItem("Оборот", turnover);
+  if (!viewOnly && !list.viewOnly()) {
+    list.popupSeparator();
+    list.popupItem("Установить параметры", bulk);
+    list.popupItem("Формирование наборов", forming);
+    list.popupSeparator();
+    list.popupItem("Отметить", mark);
+  }
+  list.afterReload([&] {
+    for (ui::Control* b : {&view, &copy, &mark, &bulk, &forming}) b->enable(!list.empty());
+  });
+
+  // ---- the selection ----
+  auto orderFirstTab = [&] {
+    if (sel.byKind) list.reorder(1, TOV::BY_TVID, 1, [&] { t.TVID = sel.kind; });
+    else if (sel.byAttribute) list.reorder(1, TOV::BY_SCLAD, 1, [&] { t.SCLAD = sel.attribute; });
+    else if (sel.byMaker) list.reorder(1, TOV::BY_MADE, 1, [&] { t.MADE = sel.maker; });
+    else list.reorder(1, TOV::BY_NAME, 0, {});
+  };
+  auto selectionChanged = [&] {
+    locStr = BuildLocStr(sel);
+    orderFirstTab();
+    list.reload();
+  };
+  struct Switch {
+    ui::Control& box;
+    ui::Control& choice;
+    const Byte& on;
+  };
+  const Switch switches[] = {{byKind, kindList, sel.byKind},
+                             {byAttribute, attributeList, sel.byAttribute},
+                             {byMaker, makerList, sel.byMaker}};
+  for (const Switch& sw : switches) {
+    sw.choice.enable(sw.on != 0);
+    w.onAccepted(sw.box, [&] {
+      sw.choice.enable(sw.on != 0);
+      selectionChanged();
+      w.display();
+      if (sw.on) sw.choice.focus();
+      else list.list().focus();
+    });
+    w.onAccepted(sw.choice, selectionChanged);
+  }
+  w.onAccepted(inStock, selectionChanged);
+  w.onAccepted(searchEntry, [&] {
+    searchNow = search.str();
+    list.reload();
+    list.list().focus();
+  });
+  w.onAccepted(kindChoice, [&] {
+    sel.formula.clear();
+    auto& vid = VidPrice();
+    vid.clear();
+    vid.rec.PRIORITET = sel.priceKind;
+    if (vid.tryFetch(VPR::BY_PRIORITET) == Status::Ok) sel.formula = vid.rec.FORMULA.str();
+    list.reload();
+    list.list().focus();
+  });
+  w.onAccepted(setList, [&] {
+    list.reload();
+    list.list().focus();
+  });
+  orderFirstTab();
+
+  // ---- what the buttons do ----
+  w.onAccepted(view, [&] {
+    if (list.empty()) return;
+    ui::callProcedure(Form_Tovar, ui::request::View);
+    LastResponse = ui::response::Cancelled;
+    list.reload();
+  });
+  w.onAccepted(copy, [&] {
+    if (list.empty()) return;
+    copyFrom = t.NUMBER;
+    copyPending = true;
+    list.insert(/*keepBuffer=*/true);
+    copyPending = false;
+  });
+  w.onAccepted(mark, [&] {
+    if (!list.empty() && t.NUMBER != 0) {
+      ToggleFlag(t.MARK);
+      if (tovar.update() == Status::Ok) ToggleFlag(refresh);
+    }
+    list.list().focus();
+  });
+  // The goods the list shows, as the bulk windows and the reports take them.
+  auto selection = [&](size_t length, std::string& par2) {
+    locStr = BuildLocStr(sel);
+    sel.tab = list.sheet() ? std::max(1, list.sheet()->selected()) : 1;
+    sel.item = t.NUMBER;
+    par2 = BuildPar2(sel);
+    return BuildPar1(sel, length);
+  };
+  w.onAccepted(bulk, [&] {
+    std::string par2;
+    const std::string par1 = selection(kPar1Short, par2);
+    Ask_Tovar(refresh, par1, par2);
+  });
+  w.onAccepted(forming, [&] {
+    std::string par2;
+    const std::string par1 = selection(kPar1Short, par2);
+    Ask_PriceList(refresh, par1, par2, search.str());
+  });
+  w.onAccepted(print, [&] {
+    ui::popup(kPrintMenu);
+    list.list().focus();
+  });
+
+  w.run();
+  store.setNumber("", "TVidBrowse", sel.kind);
+  store.setNumber("", "ScladBrowse", sel.attribute);
+  store.setNumber("", "MadeBrowse", sel.maker);
+  store.setNumber("", "VidPrice", sel.priceKind);
+  LastResponse = Byte(list.response());
+}
