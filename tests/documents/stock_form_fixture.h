@@ -78,7 +78,7 @@ class StockForm : public ProcedureTest {
     std::string name;
     const char *quantity, *price, *rate;
     Long goods = 0;
-    Long npp = 0;  // 0: numbered in turn
+    Long npp = -1;  // -1: numbered in turn
   };
   static Long addDocument(Byte direction, const std::vector<Line>& lines, std::function<void(ShetRecord&)> more = {}) {
     auto& shet = Shet();
@@ -94,7 +94,7 @@ class StockForm : public ProcedureTest {
       auto& spisok = Spisok();
       spisok.clear();
       spisok.rec.NUMBER = shet.rec.NUMBER;
-      spisok.rec.NPP = l.npp ? l.npp : ++npp;
+      spisok.rec.NPP = l.npp >= 0 ? l.npp : ++npp;
       spisok.rec.NAME = l.name;
       spisok.rec.TOVAR = l.goods;
       spisok.rec.CALC = 2;
