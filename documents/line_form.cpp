@@ -66,7 +66,8 @@ void Form_Spisok(Long& priceKind) {
   RelationsOpen ratesOpen(Cuue().relations());
   RelationsOpen packagingOpen(Packaging().relations());
   RelationsOpen kindsOpen(VidPrice().relations());
-  TableOpen setupOpen(SetUp()), documentsOpen(Shet());
+  // Held for the form, so that the lists it calls never close the line's file.
+  TableOpen lineOpen(spisok), goodsOpen(Tovar()), setupOpen(SetUp()), documentsOpen(Shet());
   if (form.deleting()) {
     form.run();
     return;
@@ -199,9 +200,9 @@ void Form_Spisok(Long& priceKind) {
   };
   if (!viewing) recompute();
 
+  bound(l.TOVAR != 0);
+  methodRule();
   form.onOpen([&] {
-    bound(l.TOVAR != 0);
-    methodRule();
     (viewing ? buttons.save : l.TOVAR != 0 ? quantity : name).focus();
   });
   form.onIdle([&] {

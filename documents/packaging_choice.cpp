@@ -2,6 +2,7 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/column_auto_sizer.h"
@@ -24,7 +25,9 @@ void Browse_Packaging(const Decimal& price) {
         .join = {.table = &Ediniza(), .key = EDI::BY_NUMBER, .links = {PAC::EDINIZA}}},
        {.title = "Коэффициент", .field = PAC::COEFF, .picture = "n_10.3b", .width = 50, .align = ui::Align::Right},
        {.title = "Цена за фасовку", .width = 70, .align = ui::Align::Right,
-        .text = [&] { return sumPicture.format((price * Decimal(packaging.rec.COEFF)).rounded(2)); }}},
+        .text = [&] {
+          return std::string(stripBlanks(sumPicture.format((price * Decimal(packaging.rec.COEFF)).rounded(2))));
+        }}},
       {{.tab = "По &коэффициенту", .key = PAC::BY_TOVAR, .fixed = 1,
         .range = [&] { packaging.rec.TOVAR = goods.rec.NUMBER; }}},
       {.name = "?BROWSE:1"});

@@ -142,7 +142,7 @@ void Form_Sclad(Long& priceKind, bool copy) {
   RelationsOpen ratesOpen(Cuue().relations());
   RelationsOpen shet2Open(Shet2().relations());
   RelationsOpen kindsOpen(VidPrice().relations());
-  TableOpen setupOpen(SetUp()), goodsOpen(Tovar()), packagingOpen(Packaging()), linesOpen(Spisok());
+  TableOpen shetOpen(shet), setupOpen(SetUp()), goodsOpen(Tovar()), packagingOpen(Packaging()), linesOpen(Spisok());
   if (form.deleting()) {
     form.run();
     return;

@@ -60,6 +60,7 @@ class StockForm : public ProcedureTest {
     c.rec.INN = "7702000000";
     c.rec.BLACKLIS = blacklist;
     c.rec.L0 = l0;
+    c.rec.HOME = l0 != 0;  // the own enterprises have a head
     c.rec.L2 = "Кузнецов К.К.";
     EXPECT_EQ(c.primeAutoInc(), Status::Ok);
     return c.rec.NOMER;

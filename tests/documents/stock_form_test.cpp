@@ -210,9 +210,12 @@ TEST_F(StockForm, ACancelledPickerChangesNothing) {
   // A choice fills the responsible person and the enterprise's persons.
   driver.press(w, "?CALLLOOKUP:2");
   int list = driver.waitWindow("Контрагенты");
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(list).size() == 2; }));
+  driver.chooseRow(list, "?BROWSE:1", 2);
   driver.press(list, "Выбрать");
   driver.waitClosed(list);
-  driver.waitUntil([&] { return driver.value(w, "?SHE:PAY") != std::to_string(second); });
+  driver.waitValue(w, "?SHE:PAY", std::to_string(ours));
+  EXPECT_EQ(driver.value(w, "?LOC:L0"), "7");
   driver.press(w, "?CANCEL");
   answer("", Yes);
   driver.waitClosed(w);
