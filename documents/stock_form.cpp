@@ -231,7 +231,9 @@ void Form_Sclad(Long& priceKind, bool copy) {
   payment.prompt("от");
   payment.entry(&d.DOC_D, "d6.b", {.name = "?SHE:DOC_D", .tip = "Дата документа", .picker = noPickerWhenViewing, .width = 60});
   payment.stretch();
-  invoice.field("Дата оплата счета - фактуры", &d.SFOPLATA, "d6.b", {.name = "?SHE:SFOPLATA"});
+  auto& paidLine = invoice.line("Дата оплата счета - фактуры");
+  paidLine.entry(&d.SFOPLATA, "d6.b", {.name = "?SHE:SFOPLATA", .width = 60});
+  paidLine.stretch();
   invoice.check(d.ACTIONX == 2 ? "Входит в книгу покупок" : "Входит в книгу продаж/покупок",
                                   &d.F_SALE, {.name = "?SHE:F_SALE"});
   invoice.check("Входит в журнал учета счетов - фактур", &d.F_SF, {.name = "?SHE:F_SF"});
@@ -243,9 +245,10 @@ void Form_Sclad(Long& priceKind, bool copy) {
   ClientsRecord& own = Clients2().rec;
   auto& partner = tab2.group(" Контрагент ").grid();
   auto& partnerLine = partner.line("");
-  partnerLine.text(&other.PAY, "s250", {.name = "?CLI:PAY"});
-  auto& pickPartner = partnerLine.button("", {.name = "?CALLLOOKUP", .tip = "Вызвать список контрагентов\nдля выбора", .icon = "x-office-address-book"});
   auto& partnerNumber = partnerLine.entry(&d.POTREB, "n10", {.name = "?SHE:POTREB", .width = 45});
+  auto& pickPartner = partnerLine.button("", {.name = "?CALLLOOKUP", .tip = "Вызвать список контрагентов\nдля выбора", .icon = "x-office-address-book"});
+  partnerLine.text(&other.PAY, "s250", {.name = "?CLI:PAY"});
+  partnerLine.stretch();
   partner.value("Банк:", &other.BANK, "s120", {.name = "?CLI:BANK"});
   partner.value("Грузореквизиты:", &other.GRUZ, "s120", {.name = "?CLI:GRUZ"});
   auto& partnerCodes = partner.line("КПП:");
@@ -259,9 +262,10 @@ void Form_Sclad(Long& priceKind, bool copy) {
 
   auto& enterprise = tab2.group(" Предприятие ").grid();
   auto& enterpriseLine = enterprise.line("");
-  enterpriseLine.text(&own.PAY, "s250", {.name = "?CL2:PAY"});
-  auto& pickOwn = enterpriseLine.button("", {.name = "?CALLLOOKUP:2", .tip = "Вызвать список контрагентов\nдля выбора", .icon = "x-office-address-book"});
   auto& ownNumber = enterpriseLine.entry(&d.PAY, "n10", {.name = "?SHE:PAY", .width = 45});
+  auto& pickOwn = enterpriseLine.button("", {.name = "?CALLLOOKUP:2", .tip = "Вызвать список контрагентов\nдля выбора", .icon = "x-office-address-book"});
+  enterpriseLine.text(&own.PAY, "s250", {.name = "?CL2:PAY"});
+  enterpriseLine.stretch();
   auto& ownCodes = enterprise.line("КПП:");
   ownCodes.text(&own.KPP, "s30", {.name = "?CL2:KPP", .width = 80});
   ownCodes.prompt("ИНН:");
@@ -273,7 +277,9 @@ void Form_Sclad(Long& priceKind, bool copy) {
   auto& head = enterprise.dropList("Руководитель:", &d.L0, people, {.name = "?LOC:L0"});
   auto& accountant = enterprise.dropList("Гл. бухгалтер:", &d.L1, people, {.name = "?LOC:L1"});
   auto& storekeeper = enterprise.dropList("Кладовщик:", &d.L3, people, {.name = "?LOC:L3"});
-  auto& defaults = tab2.button("&Установить по умолчанию",
+  auto& defaultsRow = tab2.row();
+  defaultsRow.stretch();
+  auto& defaults = defaultsRow.button("&Установить по умолчанию",
                                {.name = "?BUTTON5", .tip = "Установить предприятие\nпо умолчанию из настройки\nпрограммы"});
   tab2.stretch();
 

@@ -213,9 +213,11 @@ DocumentLines::DocumentLines(ui::RecordForm& form, ui::Container& tab, Long& pri
   s.byQuantity = &orders.button("Сортировка по количеству", {.name = "?SORT2"});
   s.bySum = &orders.button("Сортировка по сумме", {.name = "?SORT3"});
   orders.stretch();
-  s.up = &orders.button("На строку вверх   [Shift+Up]", {.name = "?UP", .icon = "go-up"});
-  s.down = &orders.button("На строку вниз     [Shift+Down]", {.name = "?DOWN", .icon = "go-down"});
-  s.unbind = &orders.button("Сбросить привязку к товару", {.name = "?DELTOVAR"});
+  auto& moves = tab.row();
+  s.up = &moves.button("На строку вверх   [Shift+Up]", {.name = "?UP", .icon = "go-up"});
+  s.down = &moves.button("На строку вниз     [Shift+Down]", {.name = "?DOWN", .icon = "go-down"});
+  moves.stretch();
+  s.unbind = &moves.button("Сбросить привязку к товару", {.name = "?DELTOVAR"});
 
   list.updateButtons(s.insert, s.change, s.remove, {.viewOnly = viewing});
   list.setForm([&s](int request) {
