@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -36,6 +37,8 @@ const char* const kTotal = "60006000.00";  // 1.2 × (1 + 2 + … + 10,000)
 
 struct World {
   World() : folder("bench-document-lines", ScratchFolder::Enter) {
+    // The list's sort and layout start afresh in every run.
+    setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
     InstallThreadDictionary();
     ui::setBackend(&backend);
     PassThreadOne();
@@ -61,7 +64,7 @@ struct World {
         l.NAME = name;
         l.CALC = 2;
         l.KOLVO = 1;
-        l.PRICE = i + 1;
+        l.PRICE = kLines - i;  // the sums fall as the line numbers rise
         l.NDS = 20;
         l.TOVAR = i % 3;
         CalcSpisok(l, SetUpRecord{}, 1, 1);
@@ -104,11 +107,6 @@ void closeForm(ui::Driver& driver, int win) {
   while (liveThreadCount() > 0) std::this_thread::yield();
 }
 
-std::string firstRow(ui::Driver& driver, int win) {
-  const auto& rows = driver.control(win, "?LIST").page.rows;
-  return rows.empty() ? std::string() : rows[0].cells[1].text;
-}
-
 void Open_Form(benchmark::State& state) {
   world();
   ui::Driver driver(world().backend);
@@ -120,22 +118,24 @@ void Open_Form(benchmark::State& state) {
   }
 }
 
-// A click on the "Сумма" header sorts by it, the next one the other way
-// round, the third goes back to the line order: each a reload with its
-// recount.
+// A click on the "Сумма" header sorts the list by the lines' sums, a click
+// on "№" by their numbers: each a reload of the page with its recount,
+// done once the page shows the new order (the recount runs before the page
+// goes out).
 void Refresh_Form(benchmark::State& state) {
   world();
   ui::Driver driver(world().backend);
   int win = openForm(driver);
+  int column = 1;
   for (auto _ : state) {
-    const std::string before = firstRow(driver, win);
+    column = column == 1 ? 6 : 1;
     auto start = std::chrono::steady_clock::now();
-    driver.clickHeader(win, "?LIST", 6);
-    driver.waitUntil([&] { return firstRow(driver, win) != before; });
+    driver.clickHeader(win, "?LIST", column);
+    driver.waitUntil([&] {
+      const ui::ListPage& page = driver.control(win, "?LIST").page;
+      return page.sortColumn == column && page.rows.size() == kPage;
+    });
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (firstRow(driver, win) == "Товар 09999") continue;
-    driver.clickHeader(win, "?LIST", 6);  // back to the line order
-    driver.waitUntil([&] { return firstRow(driver, win) == "Товар 00000"; });
   }
   closeForm(driver, win);
 }

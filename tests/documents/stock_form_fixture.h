@@ -4,7 +4,9 @@
 // counterparty in the blacklist, persons, a current rate, and documents
 // with lines written straight into the tables.
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "core/work_date.h"
 #include "documents/rules/line_arithmetic.h"
 #include "documents/stock_form.h"
+#include "platform/runtime/settings_store.h"
 #include "platform/ui/procedure.h"
 #include "tests/support/procedure_fixture.h"
 
@@ -19,6 +22,10 @@ class StockForm : public ProcedureTest {
  protected:
   void SetUp() override {
     ProcedureTest::SetUp();
+    // The lists' sorts and layouts are kept per test.
+    if (const char* config = std::getenv("XDG_CONFIG_HOME")) config_ = config;
+    setenv("XDG_CONFIG_HOME", (folder() / "config").c_str(), 1);
+    AppSettingsStore().deleteKey("");
     onThread([this] {
       ours = addClient("ООО Ромашка", 0, 7);
       second = addClient("ООО Василек", 0, 8);
@@ -50,6 +57,13 @@ class StockForm : public ProcedureTest {
       rate.rec.CURRENTX = 1;
       ASSERT_EQ(rate.tryInsert(), Status::Ok);
     });
+  }
+
+  void TearDown() override {
+    ProcedureTest::TearDown();
+    AppSettingsStore().deleteKey("");
+    if (config_) setenv("XDG_CONFIG_HOME", config_->c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
   }
 
   static Long addClient(const std::string& name, Byte blacklist, Long l0) {
@@ -188,4 +202,7 @@ class StockForm : public ProcedureTest {
   Long head = 0, accountant = 0, storekeeper = 0;
   inline static Long priceKind = 0;
   inline static std::atomic<Long> insertedNumber{0};
+
+ private:
+  std::optional<std::string> config_;
 };

@@ -62,6 +62,23 @@ TEST_F(StockLines, EachCommandRewritesTheLinesAndTheTotalsFollow) {
   }
 }
 
+// A header click sorts the document's own lines, never another's.
+TEST_F(StockLines, AHeaderSortKeepsToTheDocument) {
+  threeLines();
+  const Long number = threeLines();
+  int w = openLines(number);
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(w, "?LIST").size() == 3; }));
+  driver.clickHeader(w, "?LIST", 6);
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(w, "?LIST").page.sortColumn == 6; }));
+  const auto shown = rows(w, "?LIST");
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0][1], "Шайбы");
+  EXPECT_EQ(shown[2][1], "Болты");
+  driver.waitText(w, "?SHE:S1", "101.00 руб.");
+  driver.press(w, "?OK");
+  finish(w);
+}
+
 TEST_F(StockLines, UnbindingLeavesEveryLineFreeText) {
   const Long number = threeLines();
   int w = openLines(number);
