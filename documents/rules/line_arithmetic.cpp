@@ -101,3 +101,47 @@ void CalcSpisok(Byte kind, const Decimal& factor) {
 }
 
 void SumNDS(Byte mode) { SumNDS(Shet().rec, Spisok().rec, mode); }
+
+namespace {
+
+template <int D, int P>
+bool fits(const Dec<D, P>& v) {
+  const Decimal::Units limit = pow10Units(D);
+  return v.units() < limit && v.units() > -limit;
+}
+
+template <int D, int P>
+void check(std::optional<FieldOverflow>& out, const char* field, const Dec<D, P>& v) {
+  if (!out && !fits(v)) out = FieldOverflow{field, v.value()};
+}
+
+}  // namespace
+
+std::optional<FieldOverflow> LineOverflow(const SpisokRecord& l) {
+  std::optional<FieldOverflow> out;
+  check(out, "Количество", l.KOLVO);
+  check(out, "Цена", l.PRICE);
+  check(out, "Цена без НДС", l.PR_WO);
+  check(out, "Сумма", l.SUMMA);
+  check(out, "Сумма без НДС", l.SUMMA_WO);
+  check(out, "Ставка НДС", l.NDS);
+  check(out, "Сумма НДС", l.SUM_NDS);
+  check(out, "Всего", l.SUMMASNDS);
+  check(out, "Всего", l.VSEGONDS);
+  return out;
+}
+
+std::optional<FieldOverflow> TotalsOverflow(const ShetRecord& d) {
+  std::optional<FieldOverflow> out;
+  check(out, "Сумма документа", d.S1);
+  check(out, "Сумма без НДС по ставке 20 %", d.S2);
+  check(out, "НДС по ставке 20 %", d.S3);
+  check(out, "Сумма без НДС по ставке 10 %", d.S4);
+  check(out, "НДС по ставке 10 %", d.S5);
+  check(out, "Сумма по ставке 0 %", d.S6);
+  return out;
+}
+
+std::string OverflowText(const FieldOverflow& o) {
+  return " Значение " + o.value.toString() + " не помещается в поле \"" + o.field + "\" !";
+}

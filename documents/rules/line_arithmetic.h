@@ -7,6 +7,9 @@
 // Neither routine reads or writes a table: they work on record buffers the
 // caller filled, and the caller writes the records.
 
+#include <optional>
+#include <string>
+
 #include "core/dict/setup.h"
 #include "core/dict/stock.h"
 
@@ -26,3 +29,16 @@ void SumNDS(ShetRecord& document, const SpisokRecord& line, Byte mode);
 // The same on this thread's Spisok, Shet and SetUp buffers.
 void CalcSpisok(Byte kind, const Decimal& factor = 1);
 void SumNDS(Byte mode);
+
+// A value that does not fit its field (a quantity dec(15,3), a price
+// dec(15,4), a sum dec(15,2), a document total dec(13,2)): the field's
+// caption and the value, so that the user is told which one and nothing is
+// stored cut. std::nullopt when every field holds its value.
+struct FieldOverflow {
+  std::string field;
+  Decimal value;
+};
+std::optional<FieldOverflow> LineOverflow(const SpisokRecord& line);
+std::optional<FieldOverflow> TotalsOverflow(const ShetRecord& document);
+// " Значение … не помещается в поле "…" !"
+std::string OverflowText(const FieldOverflow& o);

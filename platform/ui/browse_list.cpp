@@ -210,12 +210,25 @@ void BrowseListManager::popupEntries(std::function<std::vector<PopupEntry>()> en
 
 // ---- reading ----
 
+// A header's sort keeps the tab's range: the key's fixed components come
+// first, so that the range still limits them, then the column.
+static std::vector<KeyPart> headerSortParts(const TableDesc& desc, const BrowseOrder& o, int field,
+                                            bool descending) {
+  std::vector<KeyPart> parts;
+  if (o.fixed > 0 && o.key >= 0 && o.key < int(desc.keys.size())) {
+    const auto& key = desc.keys[size_t(o.key)].parts;
+    parts.assign(key.begin(), key.begin() + std::min<ptrdiff_t>(o.fixed, ptrdiff_t(key.size())));
+  }
+  parts.push_back({field, descending});
+  return parts;
+}
+
 void BrowseListManager::buildView() {
   view_ = std::make_unique<ViewReader>(table_.file());
   const BrowseOrder& o = orders_[size_t(order_)];
   std::vector<KeyPart> parts;
   if (sortColumn_) {
-    parts = {{columns_[size_t(sortColumn_ - 1)].field, sortDescending_}};
+    parts = headerSortParts(table_.desc(), o, columns_[size_t(sortColumn_ - 1)].field, sortDescending_);
     view_->orderBy(parts);
   } else {
     view_->order(o.key);
@@ -493,7 +506,8 @@ TablePosition BrowseListManager::positionOfBuffer() const {
   p.key = orders_[size_t(order_)].key;
   if (sortColumn_) {
     p.key = -1;
-    p.fields = {{columns_[size_t(sortColumn_ - 1)].field, sortDescending_}};
+    p.fields = headerSortParts(table_.desc(), orders_[size_t(order_)],
+                               columns_[size_t(sortColumn_ - 1)].field, sortDescending_);
   }
   p.positioned = true;
   const char* rec = static_cast<const char*>(table_.record());

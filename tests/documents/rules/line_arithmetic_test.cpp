@@ -57,7 +57,22 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"AFactorWithKindOtherThanZeroDoesNothing", 2, 1, 1, "1.1", "3", "28.25", "18", "28.25", "84.75", "28.25", "84.75", "15.26", "100.01"},
         LineCase{"KindZeroScalesThePriceAndDerivesTheRest", 2, 1, 0, "1.1", "3", "28.25", "18", "31.08", "93.24", "31.08", "93.24", "16.78", "110.02"},
         LineCase{"HandTypedSumsAreScaledByKindZero", 1, 1, 0, "1.1", "3", "28.25", "18", "31.08", "93.23", "31.08", "93.23", "16.79", "110.01"},
-        LineCase{"HandTypedSumsStayWithKindOne", 1, 1, 1, "1", "3", "28.25", "18", "28.25", "84.75", "28.25", "84.75", "15.26", "100.01"}),
+        LineCase{"HandTypedSumsStayWithKindOne", 1, 1, 1, "1", "3", "28.25", "18", "28.25", "84.75", "28.25", "84.75", "15.26", "100.01"},
+        // Places of prices: 2 gives three, 3 (as 0) four.
+        LineCase{"ThreePlacesRoundTheHalfUp", 2, 2, 1, "1", "2", "1.2345", "0", "1.235", "2.47", "1.235", "2.47", "0", "2.47"},
+        LineCase{"SetPriceThreeGivesFourPlaces", 2, 3, 1, "1", "2", "1.2345", "0", "1.2345", "2.47", "1.2345", "2.47", "0", "2.47"},
+        // A half at each rounding step goes away from zero.
+        LineCase{"HalfAtThePrice", 2, 1, 1, "1", "1", "10.005", "20", "10.01", "10.01", "10.01", "10.01", "2", "12.01"},
+        LineCase{"HalfAtTheSum", 2, 0, 1, "1", "0.5", "0.25", "20", "0.25", "0.13", "0.25", "0.13", "0.03", "0.16"},
+        LineCase{"HalfAtTheVat", 2, 1, 1, "1", "1", "0.25", "10", "0.25", "0.25", "0.25", "0.25", "0.03", "0.28"},
+        LineCase{"HalfAtThePriceWithoutVat", 3, 1, 1, "1", "3", "0.01", "100", "0.01", "0.03", "0.01", "0.03", "0", "0.03"},
+        LineCase{"HalfAtTheSumWithoutVat", 4, 1, 1, "1", "3", "0.01", "100", "0.01", "0.03", "0.01", "0.02", "0.01", "0.03"},
+        LineCase{"NegativeHalvesGoAwayFromZero", 2, 0, 1, "1", "-1", "0.125", "20", "0.125", "-0.13", "0.125", "-0.13", "-0.03", "-0.16"},
+        LineCase{"VatInThePriceOfNoQuantity", 3, 1, 1, "1", "0", "12", "20", "12", "0", "10", "0", "0", "0"},
+        // A method outside 1-4 keeps the prices and sums without VAT it has.
+        LineCase{"MethodZeroKeepsWhatItHas", 0, 1, 1, "1", "2", "10", "20", "10", "20", "28.25", "84.75", "-64.75", "20"},
+        LineCase{"MethodFiveKeepsWhatItHas", 5, 1, 1, "1", "2", "10", "20", "10", "20", "28.25", "84.75", "-64.75", "20"},
+        LineCase{"KindZeroScalesVatInTheSum", 4, 1, 0, "0.5", "3", "33.33", "18", "16.67", "50.01", "14.13", "42.38", "7.63", "50.01"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SumNDS, LinesGoToTheBucketsOfTheirRates) {
@@ -86,6 +101,33 @@ TEST(SumNDS, LinesGoToTheBucketsOfTheirRates) {
   EXPECT_EQ(Decimal(doc.S5), dec("5"));
   EXPECT_EQ(Decimal(doc.S6), dec("7"));
   EXPECT_EQ(doc.CALCREC, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// A line or a document whose value outgrows its field is told by name.
+TEST(FieldOverflow, NamesTheFieldAndTheValue) {
+  SpisokRecord line;
+  line.CALC = 2;
+  line.KOLVO = dec("999999999999.999");
+  line.PRICE = dec("1000");
+  EXPECT_FALSE(LineOverflow(line));
+  CalcSpisok(line, SetUpRecord{}, 1, 1);
+  auto o = LineOverflow(line);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->field, "Сумма");
+  EXPECT_EQ(OverflowText(*o), " Значение 999999999999999.00 не помещается в поле \"Сумма\" !");
+
+  ShetRecord doc;
+  doc.S1 = dec("99999999999.99");
+  EXPECT_FALSE(TotalsOverflow(doc));
+  doc.S1 = dec("100000000000");
+  ASSERT_TRUE(TotalsOverflow(doc));
+  EXPECT_EQ(TotalsOverflow(doc)->field, "Сумма документа");
+  doc.S1 = dec("-100000000000");
+  EXPECT_TRUE(TotalsOverflow(doc));
 }
 
 }  // namespace

@@ -1,0 +1,214 @@
+// The lines tab of a stock document of 10,000 lines: the form opened on it
+// to the first page of lines with the document's totals counted, and a
+// refresh of the list (a header click re-sorting it), which counts them
+// again. Each against raw SQLite in the same run: a connection of its own
+// to the same file reading the same first page and every line of the
+// document, each decoded and summed into the totals in exact decimals.
+//
+// Goal: at most twice the raw work.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "bench/ratios.h"
+#include "core/tables.h"
+#include "documents/rules/line_arithmetic.h"
+#include "documents/stock_form.h"
+#include "platform/runtime/thread.h"
+#include "platform/store/table_sql.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/driver.h"
+#include "platform/ui/procedure.h"
+#include "tests/support/fill_table.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/thread_one.h"
+
+namespace {
+
+constexpr int kLines = 10'000;
+constexpr int kPage = 16;
+const char* const kTotal = "60006000.00";  // 1.2 × (1 + 2 + … + 10,000)
+
+struct World {
+  World() : folder("bench-document-lines", ScratchFolder::Enter) {
+    // The list's sort and layout start afresh in every run.
+    setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
+    InstallThreadDictionary();
+    ui::setBackend(&backend);
+    PassThreadOne();
+    int t = startThread([this](const ThreadParams&) {
+      auto& set = SetUp();
+      set.clear();
+      set.rec.CURRENTX = 1;
+      set.tryInsert();
+      auto& shet = Shet();
+      shet.clear();
+      shet.rec.ACTIONX = 1;
+      shet.rec.YEAR = 2007;
+      shet.rec.DATEX = Date::fromYmd(2007, 3, 5);
+      shet.primeAutoInc();
+      document = shet.rec.NUMBER;
+      auto& spisok = Spisok();
+      char name[40];
+      fillTable(spisok.file(), kLines, [&](int i) {
+        SpisokRecord& l = spisok.rec;
+        l.NUMBER = document;
+        l.NPP = i + 1;
+        std::snprintf(name, sizeof name, "Товар %05d", i);
+        l.NAME = name;
+        l.CALC = 2;
+        l.KOLVO = 1;
+        l.PRICE = kLines - i;  // the sums fall as the line numbers rise
+        l.NDS = 20;
+        l.TOVAR = i % 3;
+        CalcSpisok(l, SetUpRecord{}, 1, 1);
+      });
+    });
+    while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+
+  ScratchFolder folder;
+  ui::HeadlessBackend backend;
+  Long document = 0;
+};
+
+World* built = nullptr;
+World& world() {
+  if (!built) built = new World;
+  return *built;
+}
+
+int openForm(ui::Driver& driver) {
+  const Long number = world().document;
+  startThread([number](const ThreadParams&) {
+    Shet().clear();
+    Shet().rec.NUMBER = number;
+    Shet().tryFetch(SHE::BY_NUMBER);
+    Long kind = 0;
+    PendingRequest = ui::request::View;
+    Form_Sclad(kind);
+  });
+  int win = driver.waitWindow("Просмотр расходного документа");
+  driver.waitUntil([&] {
+    return driver.control(win, "?LIST").page.rows.size() == kPage && driver.value(win, "?SHE:S1") == kTotal;
+  });
+  return win;
+}
+
+void closeForm(ui::Driver& driver, int win) {
+  driver.closeBox(win);
+  driver.waitClosed(win);
+  while (liveThreadCount() > 0) std::this_thread::yield();
+}
+
+void Open_Form(benchmark::State& state) {
+  world();
+  ui::Driver driver(world().backend);
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    int win = openForm(driver);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    closeForm(driver, win);
+  }
+}
+
+// A click on the "Сумма" header sorts the list by the lines' sums, a click
+// on "№" by their numbers: each a reload of the page with its recount,
+// done once the page shows the new order (the recount runs before the page
+// goes out).
+void Refresh_Form(benchmark::State& state) {
+  world();
+  ui::Driver driver(world().backend);
+  int win = openForm(driver);
+  int column = 1;
+  for (auto _ : state) {
+    column = column == 1 ? 6 : 1;
+    auto start = std::chrono::steady_clock::now();
+    driver.clickHeader(win, "?LIST", column);
+    driver.waitUntil([&] {
+      const ui::ListPage& page = driver.control(win, "?LIST").page;
+      return page.sortColumn == column && page.rows.size() == kPage;
+    });
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  closeForm(driver, win);
+}
+
+struct Raw {
+  sqlite3* db = nullptr;
+  sqlite3_stmt *page = nullptr, *all = nullptr;
+  std::shared_ptr<const TableSql> sql = tableSql(SpisokTable);
+  SpisokRecord rec;
+
+  void open() {
+    sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const std::string from = "SELECT " + sql->selectList + " FROM " + sql->table + " WHERE NUMBER=?1 ";
+    if (sqlite3_prepare_v2(db, (from + "ORDER BY NPP,_id LIMIT 16").c_str(), -1, &page, nullptr) ||
+        sqlite3_prepare_v2(db, (from + "ORDER BY NPP,_id").c_str(), -1, &all, nullptr))
+      std::abort();
+  }
+  void close() {
+    sqlite3_finalize(page);
+    sqlite3_finalize(all);
+    sqlite3_close(db);
+  }
+  // The first page decoded, then every line decoded and counted.
+  void read() {
+    sqlite3_bind_int64(page, 1, world().document);
+    int rows = 0;
+    while (sqlite3_step(page) == SQLITE_ROW) {
+      readRecord(page, 2, &rec, *sql);
+      ++rows;
+    }
+    sqlite3_reset(page);
+    ShetRecord totals;
+    sqlite3_bind_int64(all, 1, world().document);
+    while (sqlite3_step(all) == SQLITE_ROW) {
+      readRecord(all, 2, &rec, *sql);
+      SumNDS(totals, rec, 2);
+    }
+    sqlite3_reset(all);
+    if (rows != kPage || Decimal(totals.S1).toString() != kTotal) std::abort();
+  }
+};
+
+void Open_Raw(benchmark::State& state) {
+  world();
+  Raw raw;
+  for (auto _ : state) {
+    raw.open();
+    raw.read();
+    raw.close();
+  }
+}
+
+void Refresh_Raw(benchmark::State& state) {
+  world();
+  Raw raw;
+  raw.open();
+  for (auto _ : state) raw.read();
+  raw.close();
+}
+
+BENCHMARK(Open_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(Open_Form)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Refresh_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(Refresh_Form)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rc = RunWithRatios(argc, argv, "Form", "Raw");
+  if (built) {
+    std::filesystem::current_path(built->folder.previous());
+    std::filesystem::remove_all(built->folder.path());
+  }
+  std::fflush(nullptr);
+  std::_Exit(rc);  // runtime threads' connections are not torn down at exit
+}
