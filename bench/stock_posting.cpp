@@ -8,7 +8,6 @@
 // Goal: the posting within twice the raw figure.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -23,6 +22,7 @@
 #include "platform/store/database.h"
 #include "platform/store/table_sql.h"
 #include "platform/store/transaction.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -33,8 +33,6 @@ constexpr int kGoods = 100;
 
 struct World {
   World() {
-    std::string pattern = (fs::temp_directory_path() / "bench-posting-XXXXXX").string();
-    folder = mkdtemp(pattern.data());
     setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
     InstallThreadDictionary();
     std::promise<void> one;
@@ -78,7 +76,8 @@ struct World {
     Shet().tryUpdate();
     tx.commit();
   }
-  fs::path folder;
+  ScratchFolder scratch{"bench-posting"};
+  fs::path folder = scratch.path();
   Long document = 0;
 };
 
@@ -181,7 +180,8 @@ int main(int argc, char** argv) {
     KillDictionary();
     closeThreadDatabases();
     fs::current_path(fs::temp_directory_path());
-    fs::remove_all(built->folder);
+    delete built;
+    built = nullptr;
   }
   return result;
 }
