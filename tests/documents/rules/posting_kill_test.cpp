@@ -81,10 +81,10 @@ TEST_F(PostingKilled, AnotherCopyHoldingTheFileKeepsThePostingOut) {
   addLine(doc, addGoods("Гвозди", 10), 3, "Гвозди");
   ASSERT_EQ(Kass().useFile(), Status::Ok);
   ASSERT_EQ(Bank().useFile(), Status::Ok);
+  load(doc);
   const fs::path marker = folder_ / "holding";
   Helper helper = Helper::start("PostingHelper.DISABLED_Run", "hold-lock", folder_);
   ASSERT_TRUE(helper.waitFor(marker));
-  load(doc);
   EXPECT_EQ(MoveDocument({}, nullptr), PostingOutcome::NoAccess);
   helper.kill();
   EXPECT_EQ(document(doc).SPISANO, 0);
