@@ -106,7 +106,7 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   ui::BrowseListManager cashList(
       w, kass, &kass.relations(),
       {{.title = "№", .field = KAS::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right},
-       {.title = "Дата", .field = KAS::DATEX, .picture = "d6.b", .width = 44},
+       {.title = "Дата", .field = KAS::DATEX, .picture = "d6.b", .width = 52},
        {.title = "Дн", .width = 14, .text = [&] { return WeekDayName(k.DATEX, 1); }},
        {.title = "Сумма", .field = KAS::SUMMA, .picture = "n15.2b", .width = 60, .align = ui::Align::Right},
        {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 120, .join = client},
@@ -120,7 +120,7 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   ui::BrowseListManager bankList(
       w, bank, &bank.relations(),
       {{.title = "№", .field = BAN::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right},
-       {.title = "Дата", .field = BAN::DATEX, .picture = "d6.b", .width = 44},
+       {.title = "Дата", .field = BAN::DATEX, .picture = "d6.b", .width = 52},
        {.title = "Дн", .width = 14, .text = [&] { return WeekDayName(b.DATEX, 1); }},
        {.title = "Сумма", .field = BAN::S1, .picture = "n15.2b", .width = 60, .align = ui::Align::Right},
        {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 120, .join = bankClient},

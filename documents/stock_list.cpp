@@ -188,7 +188,7 @@ void Browse_Sclad(const ThreadParams& params) {
   ui::BrowseListManager list(
       w, shet, &shet.relations(),
       {{.title = "№", .field = SHE::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right},
-       {.title = "Дата", .field = SHE::DATEX, .picture = "d6.b", .width = 44},
+       {.title = "Дата", .field = SHE::DATEX, .picture = "d6.b", .width = 52},
        {.title = "Дн", .width = 14, .text = [&] { return WeekDayName(d.DATEX, 1); }},
        {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 140, .join = client},
        {.title = "Сумма", .field = SHE::S1, .picture = "n-22.2b", .width = 70, .align = ui::Align::Right},
@@ -197,10 +197,10 @@ void Browse_Sclad(const ThreadParams& params) {
        {.title = "В/Р", .width = 18, .text = [&] { return std::string(d.CASSATION != 0 ? "нал" : ""); }},
        {.title = "№", .field = SHE::NOMER_N, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
         .group = "Накладная"},
-       {.title = "Дата", .field = SHE::DATE_N, .picture = "d6.b", .width = 44, .group = "Накладная"},
+       {.title = "Дата", .field = SHE::DATE_N, .picture = "d6.b", .width = 52, .group = "Накладная"},
        {.title = "№", .field = SHE::NOMER_F, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
         .group = "Счет - фактура"},
-       {.title = "Дата", .field = SHE::DATE_F, .picture = "d6.b", .width = 44, .group = "Счет - фактура"},
+       {.title = "Дата", .field = SHE::DATE_F, .picture = "d6.b", .width = 52, .group = "Счет - фактура"},
        {.title = "Вид деятельности", .field = VID::NAME, .picture = "s80", .width = 100, .join = kind}},
       {{.tab = "&1. За период", .key = SHE::BY_DATE, .fixed = 1, .range = direction, .between = period(SHE::DATEX)},
        {.tab = "&2. Накладные", .key = SHE::BY_NAKL, .fixed = 1, .range = direction,
@@ -242,9 +242,9 @@ void Browse_Sclad(const ThreadParams& params) {
   ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Sclad"});
 
   auto& legend = w.row();
-  legend.image(kSaleBookIcon);
+  legend.image(kSaleBookIcon, {.width = 8, .height = 8});
   legend.prompt(receipts ? "книга покупок" : "книга продаж", {.name = "?LEGEND1"});
-  legend.image(kJournalIcon);
+  legend.image(kJournalIcon, {.width = 8, .height = 8});
   legend.prompt("журнал учета с/фактур", {.name = "?LEGEND2"});
   legend.stretch();
 

@@ -180,17 +180,17 @@ void Browse_ETovar() {
   };
   ui::BrowseListManager list(
       w, work, nullptr,
-      {{.title = "Наименование товара", .field = TOV::NAME, .picture = "s80", .width = 160, .join = goods},
+      {{.title = "Наименование товара", .field = TOV::NAME, .picture = "s80", .width = 120, .join = goods},
        {.title = "Ед", .width = 20, .text = [&] {
           units.clear();
           units.rec.NUMBER = t.ED;
           return t.ED != 0 && units.tryFetch(EDI::BY_NUMBER) == Status::Ok ? units.rec.NAME.str() : std::string();
         }},
-       {.title = "Остаток", .width = 50, .align = ui::Align::Right, .text = quantity([&] { return t.KOLVO; })},
-       {.title = "Резерв", .width = 50, .align = ui::Align::Right, .text = quantity([&] { return t.REZERV; })},
-       {.title = "Доступно", .width = 50, .align = ui::Align::Right, .text = quantity(free)},
-       {.title = "Выписано", .width = 50, .align = ui::Align::Right, .text = quantity([&] { return row.RKOLVO; })},
-       {.title = "Дефицит", .width = 50, .align = ui::Align::Right,
+       {.title = "Остаток", .width = 42, .align = ui::Align::Right, .text = quantity([&] { return t.KOLVO; })},
+       {.title = "Резерв", .width = 42, .align = ui::Align::Right, .text = quantity([&] { return t.REZERV; })},
+       {.title = "Доступно", .width = 42, .align = ui::Align::Right, .text = quantity(free)},
+       {.title = "Выписано", .width = 42, .align = ui::Align::Right, .text = quantity([&] { return row.RKOLVO; })},
+       {.title = "Дефицит", .width = 42, .align = ui::Align::Right,
         .text = quantity([&] { return free() - Decimal(row.RKOLVO); })}},
       {{.tab = "По &наименованию товара", .key = -1}});
   list.updateButtons(nullptr, nullptr, nullptr, {.viewOnly = true});

@@ -266,7 +266,11 @@ TEST_F(ExchangeScreenshots, StockDocuments) {
   driver.press(shoot("ask_move_undoing", "Отменить списание товаров со склада ?"), "?CANCELBUTTON");
   ASSERT_TRUE(ended(t));
   t = withDocument(numbers[1], [] { Browse_Oplata(Shet().rec.NUMBER, reload); });
-  driver.closeBox(shoot("browse_oplata", "Оплата расходного документа № 11 от 6.12.2007 г. на сумму 1480.90 руб."));
+  Shet().clear();
+  Shet().rec.NUMBER = numbers[1];
+  ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
+  const std::string sum = Decimal(Shet().rec.S1).toString();
+  driver.closeBox(shoot("browse_oplata", "Оплата расходного документа № 11 от 6.12.2007 г. на сумму " + sum + " руб."));
   ASSERT_TRUE(ended(t));
 }
 
