@@ -104,30 +104,37 @@ class Posting {
 
  private:
   bool lines() {
+    auto& spisok = Spisok();
+    SumNDS(1);
+    // The lines' places first: a walk re-reads its order after every write,
+    // and each line is written.
+    std::vector<int64_t> ids;
+    walkLines([&] {
+      ids.push_back(spisok.file().heldId());
+      return true;
+    });
+    for (int64_t id : ids)
+      if (spisok.file().getById(id) != Status::Ok || !line()) return false;
+    return true;
+  }
+
+  // The line in the Spisok buffer; false ends the run.
+  bool line() {
     auto& shet = Shet();
     auto& spisok = Spisok();
-    SpisokRecord& line = spisok.rec;
-    SumNDS(1);
-    bool ok = true;
-    walkLines([&] {
-      if (options_.step) options_.step();
-      if (options_.tidy && !wasPosted_ && line.KOLVO.isZero()) {
-        ok = spisok.file().erase() == Status::Ok;
-        return ok;
-      }
-      CalcSpisok(1);
-      if (!goods()) return ok = false;
-      if (line.D_MOVE || wasPosted_) {
-        line.D_MOVE = Date();
-      } else {
-        line.D_MOVE = shet.rec.DATE_N;
-        if (options_.payment == 2) vat_ += line.SUM_NDS;
-      }
-      SumNDS(2);
-      ok = exchange::DecimalsFit(&shet.rec, shet.desc()) && spisok.update() == Status::Ok;
-      return ok;
-    });
-    return ok;
+    SpisokRecord& l = spisok.rec;
+    if (options_.step) options_.step();
+    if (options_.tidy && !wasPosted_ && l.KOLVO.isZero()) return spisok.file().erase() == Status::Ok;
+    CalcSpisok(1);
+    if (!goods()) return false;
+    if (l.D_MOVE || wasPosted_) {
+      l.D_MOVE = Date();
+    } else {
+      l.D_MOVE = shet.rec.DATE_N;
+      if (options_.payment == 2) vat_ += l.SUM_NDS;
+    }
+    SumNDS(2);
+    return exchange::DecimalsFit(&shet.rec, shet.desc()) && spisok.update() == Status::Ok;
   }
 
   // The stock movement of the line in the buffer.
