@@ -8,6 +8,7 @@
 
 #include "core/tables.h"
 #include "core/toggle_flag.h"
+#include "documents/later_procedures.h"
 #include "documents/line_form.h"
 #include "documents/rules/line_arithmetic.h"
 #include "platform/runtime/codepage.h"
@@ -178,7 +179,7 @@ void DocumentLines::State::afterReload() {
     return;
   }
   for (ui::Control* c : {view, renumber, byName, byQuantity, bySum, up, down}) c->enable(any);
-  viewGoods->enable(any && ui::hasProcedure("Form_Tovar"));
+  viewGoods->enable(any && bool(Later().Form_Tovar));
   for (ui::Control* c : {copy, deleteAll, unbind}) c->enable(any);
 }
 
@@ -292,7 +293,7 @@ DocumentLines::DocumentLines(ui::RecordForm& form, ui::Container& tab, Long& pri
       if (goods.tryFetch(TOV::BY_NUMBER) != Status::Ok)
         notice(" Невозможно считать карточку товара !");
       else
-        ui::callProcedure("Form_Tovar", ui::request::View);
+        ui::callProcedure(Later().Form_Tovar, ui::request::View);
     }
     s.list.list().focus();
   });

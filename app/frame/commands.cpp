@@ -15,6 +15,7 @@
 #include "directories/persons.h"
 #include "directories/price_kinds.h"
 #include "directories/rate_list.h"
+#include "documents/stock_list.h"
 #include "platform/ui/keys.h"
 #include "shell/about.h"
 #include "shell/banknote_counter.h"
@@ -79,9 +80,9 @@ const Command kCommands[] = {
     {.id = 304, .place = Documents, .text = "Долги", .key = F5, .icon = "task-past-due",
      .procedure = "Browse_Fall"},
     {.id = 305, .place = Documents, .text = "Приход склада", .key = F6, .icon = "go-down",
-     .procedure = "Browse_Sclad", .params = {"2"}, .separatorBefore = true},
+     PROCEDURE(Browse_Sclad), .params = {"2"}, .separatorBefore = true},
     {.id = 306, .place = Documents, .text = "Расход склада", .key = F7, .icon = "go-up",
-     .procedure = "Browse_Sclad", .params = {"1"}},
+     PROCEDURE(Browse_Sclad), .params = {"1"}},
     // ---- Operations ----
     {.id = 401, .place = Operations, .text = "Оборот товаров и услуг",
      .icon = "media-playlist-repeat", .procedure = "Browse_Move"},

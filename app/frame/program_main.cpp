@@ -6,12 +6,13 @@
 #include "core/tables.h"
 #include "directories/counterparty_form.h"
 #include "directories/goods_card.h"
+#include "documents/later_procedures.h"
+#include "documents/stock_form.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/runtime/thread.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/messages.h"
-#include "platform/ui/procedure.h"
 #include "shell/column_layout_file.h"
 #include "app/frame/main_frame.h"
 #include "shell/pickers.h"
@@ -38,8 +39,9 @@ void InstallProgramHooks() {
   InstallColumnLayoutFile();
   // The settings list shows the own enterprise's card, which lives above it.
   SetEnterpriseCardProcedure(Form_Client);
-  // The stock documents' lines show a goods item's card.
-  ui::registerProcedure("Form_Tovar", Form_Tovar);
+  // The stock document windows' calls into the rest of the program.
+  Later().Form_Sclad = Form_Sclad;
+  Later().Form_Tovar = Form_Tovar;
   ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
   ui::setProcedureTracker([](std::string_view name) { AppErrorReporter().pushProcedure(name); },
                           [] { AppErrorReporter().popProcedure(); });

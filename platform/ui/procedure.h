@@ -41,14 +41,4 @@ int takeRequest();
 // Calls `procedure` on this thread with `request`; its response.
 int callProcedure(const WindowProcedure& procedure, int request);
 
-// Procedures a caller names rather than links, so that it builds without
-// the library that holds them: that library's owner registers each once at
-// start (the frame for the whole program, a test for itself). A caller
-// greys the command of a name not registered.
-void registerProcedure(std::string name, WindowProcedure procedure);
-bool hasProcedure(std::string_view name);
-// Calls the procedure registered under `name`; response 2 (cancelled) when
-// there is none.
-int callProcedure(std::string_view name, int request);
-
 }  // namespace ui

@@ -10,7 +10,12 @@
 #include "core/program_state.h"
 #include "core/save_transfer.h"
 #include "core/tables.h"
+#include "core/work_date.h"
+#include "documents/document_payments.h"
 #include "documents/load_shet.h"
+#include "documents/rules/line_arithmetic.h"
+#include "documents/stock_list.h"
+#include "documents/stock_posting_windows.h"
 #include "documents/mail_account.h"
 #include "documents/rules/exchange_writer.h"
 #include "documents/save_shet.h"
@@ -162,6 +167,110 @@ TEST_F(ExchangeScreenshots, WritingLoadingAndMailing) {
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(sending, "?LIST1").page.rows.size() >= 14; }));
   shoot("send_mail", "Отправка информации на e-mail ...");
   driver.press(sending, "Отменить");
+  ASSERT_TRUE(ended(t));
+}
+
+// The stock document list, posting, the shortage list and the payments.
+TEST_F(ExchangeScreenshots, StockDocuments) {
+  SetWorkDate(Date::fromYmd(2007, 12, 23));
+  auto& set = ::SetUp();
+  set.clear();
+  set.rec.CURRENTX = 1;
+  set.rec.PERIOD = 91;
+  set.rec.REQOST = 1;
+  ASSERT_EQ(set.primeAutoInc(), Status::Ok);
+  ClientsRecord c;
+  c.PAY = "Закрытое акционерное общество «Лютик и партнеры»";
+  Clients().rec = c;
+  ASSERT_EQ(Clients().primeAutoInc(), Status::Ok);
+  auto& tovar = Tovar();
+  tovar.clear();
+  tovar.rec.NAME = "Гвозди строительные 100 мм, оцинкованные";
+  tovar.rec.KOLVO = 10;
+  tovar.rec.REZERV = 4;
+  ASSERT_EQ(tovar.primeAutoInc(), Status::Ok);
+  Long numbers[6] = {};
+  for (int i = 0; i < 6; ++i) {
+    auto& shet = Shet();
+    shet.clear();
+    ShetRecord& d = shet.rec;
+    d.ACTIONX = i < 4 ? 1 : 2;
+    d.DATEX = d.DATE_N = Date::fromYmd(2007, 12, 3 + 3 * i);
+    d.YEAR = 2007;
+    d.NOMER_N = 10 + i;
+    d.PAY = d.POTREB = Clients().rec.NOMER;
+    d.SPISANO = i % 3 == 1;
+    d.CASSATION = i == 0;
+    d.F_SALE = i == 2;
+    d.F_SF = i == 2;
+    ASSERT_EQ(shet.primeAutoInc(), Status::Ok);
+    d.NOMER = 1 + i % 4;
+    SumNDS(d, {}, 1);
+    for (int q : {3, 4}) {
+      auto& spisok = Spisok();
+      spisok.clear();
+      spisok.rec.NUMBER = d.NUMBER;
+      spisok.rec.TOVAR = tovar.rec.NUMBER;
+      spisok.rec.NAME = tovar.rec.NAME;
+      spisok.rec.CALC = 2;
+      spisok.rec.KOLVO = q;
+      spisok.rec.PRICE = Decimal::fromUnits(12550, 2);
+      spisok.rec.NDS = 18;
+      CalcSpisok(spisok.rec, set.rec, 1, 1);
+      ASSERT_EQ(spisok.primeAutoInc(), Status::Ok);
+      SumNDS(d, spisok.rec, 2);
+    }
+    if (i == 1) d.SOPLATA = d.S1;
+    ASSERT_EQ(shet.tryInsert(), Status::Ok);
+    numbers[i] = d.NUMBER;
+  }
+  auto& kass = Kass();
+  kass.clear();
+  kass.rec.SHET = numbers[1];
+  kass.rec.ACTIONX = 2;
+  kass.rec.SUMMA = Shet().rec.S1;
+  kass.rec.SPISANO = 1;
+  kass.rec.DATEX = Date::fromYmd(2007, 12, 8);
+  kass.rec.YEAR = 2007;
+  kass.rec.POTREB = Clients().rec.NOMER;
+  ASSERT_EQ(kass.primeAutoInc(), Status::Ok);
+
+  int t = startThread(Browse_Sclad, 0, "1");
+  int w = shoot("browse_sclad_issues", "Расход склада");
+  driver.press(w, "?WORK_");
+  int menu = driver.waitMenu();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(backend->screenshot(menu, (pictures / "browse_sclad_print_menu.png").string()));
+  driver.press(menu, "&Отменить");
+  driver.closeBox(w);
+  ASSERT_TRUE(ended(t));
+  t = startThread(Browse_Sclad, 0, "2");
+  driver.closeBox(shoot("browse_sclad_receipts", "Приход склада"));
+  ASSERT_TRUE(ended(t));
+
+  auto withDocument = [](Long number, std::function<void()> f) {
+    return startThread([number, f](const ThreadParams&) {
+      Shet().clear();
+      Shet().rec.NUMBER = number;
+      Shet().tryFetch(SHE::BY_NUMBER);
+      f();
+    });
+  };
+  static Byte reload = 0;
+  t = withDocument(numbers[0], [] { Ask_Move(reload); });
+  w = shoot("ask_move_posting", "Списать товары со склада ?");
+  driver.press(w, "?OKBUTTON");
+  driver.closeBox(shoot("browse_etovar", "Перерасход товаров при попытке списании со склада !"));
+  ASSERT_TRUE(ended(t));
+  t = withDocument(numbers[1], [] { Ask_Move(reload); });
+  driver.press(shoot("ask_move_undoing", "Отменить списание товаров со склада ?"), "?CANCELBUTTON");
+  ASSERT_TRUE(ended(t));
+  t = withDocument(numbers[1], [] { Browse_Oplata(Shet().rec.NUMBER, reload); });
+  Shet().clear();
+  Shet().rec.NUMBER = numbers[1];
+  ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
+  const std::string sum = Decimal(Shet().rec.S1).toString();
+  driver.closeBox(shoot("browse_oplata", "Оплата расходного документа № 11 от 6.12.2007 г. на сумму " + sum + " руб."));
   ASSERT_TRUE(ended(t));
 }
 

@@ -1,0 +1,6 @@
+#include "documents/later_procedures.h"
+
+LaterProcedures& Later() {
+  static LaterProcedures table;
+  return table;
+}

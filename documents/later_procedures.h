@@ -1,0 +1,39 @@
+#pragma once
+// The procedures the stock document windows call that other parts of the
+// program provide: the document form, the goods card, the payment forms,
+// the print sets, the recalculation and the printed forms. Each is named
+// here once; the program registers those it has at start-up, before any
+// window opens, and a window greys the command whose procedure is missing.
+// Tests register stand-ins to see what each one is given.
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/runtime/decimal.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/thread.h"
+
+struct LaterProcedures {
+  // Window procedures called on the caller's thread with the request in
+  // PendingRequest (ui::callProcedure).
+  // The document form: the list's price kind, which the form may change,
+  // and whether the record in the Shet buffer is a copy of another.
+  std::function<void(Long& priceKind, bool copy)> Form_Sclad;
+  std::function<void()> Form_Tovar;  // the goods card of the Tovar buffer
+  std::function<void()> Form_Kass;   // the cash order of the Kass buffer
+  std::function<void()> Form_Bank;   // the bank statement of the Bank buffer
+  // The print sets of document `number`, or of the documents of the
+  // marked-documents string; `ran` set when a set was printed.
+  std::function<void(Long number, const std::string& marks, Byte& ran)> Browse_PrintNabor;
+  // Recalculation of the document in the Shet buffer by the counterparty's
+  // percent; `option` kept between calls.
+  std::function<void(Byte& reload, Decimal& percent, Byte& option)> AskReCalcShet;
+  // A cash order's printed form: kind 1 expense, 2 receipt.
+  std::function<void(Byte kind, Long& order, Long document, Byte copies)> PrintCashOrder;
+  // Printed forms started on threads of their own, by name ("Report_SF").
+  std::map<std::string, Procedure> reports;
+};
+
+// The process's table.
+LaterProcedures& Later();

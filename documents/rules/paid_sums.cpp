@@ -1,0 +1,84 @@
+#include "documents/rules/paid_sums.h"
+
+#include "core/tables.h"
+#include "core/toggle_flag.h"
+#include "documents/rules/exchange_format.h"
+
+namespace {
+
+// Adds the effect of a payment of `action` and `amount` to the paid sum of
+// document `link`; a missing document changes nothing. Leaves the document
+// in the Shet buffer (cleared when there is none). False when the sum would
+// not fit or the write failed.
+bool movePaidSum(Long link, Byte action, const Decimal& amount) {
+  auto& shet = Shet();
+  shet.clear();
+  if (link == 0) return true;
+  shet.rec.NUMBER = link;
+  if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) {
+    shet.clear();
+    return true;
+  }
+  const ShetRecord before = shet.rec;
+  shet.rec.SOPLATA = Decimal(shet.rec.SOPLATA) + PaymentEffect(action, shet.rec.ACTIONX, amount);
+  if (!exchange::DecimalsFit(&shet.rec, shet.desc()) || shet.update() != Status::Ok) {
+    shet.rec = before;
+    return false;
+  }
+  return true;
+}
+
+template <class R>
+void post(Table<R>& payment, Byte& posted, Long link, Byte action, const Decimal& amount,
+          Byte& toggle, Byte& error) {
+  ToggleFlag(posted);
+  if (payment.update() != Status::Ok) {
+    ToggleFlag(posted);
+    error = 1;
+    return;
+  }
+  if (!movePaidSum(link, action, posted != 0 ? amount : -amount)) {
+    error = 1;
+    return;
+  }
+  ToggleFlag(toggle);
+}
+
+template <class R>
+void detach(Table<R>& payment, Long& link, Byte posted, Byte action, const Decimal& amount,
+            Byte& error) {
+  const Long was = link;
+  link = 0;
+  if (payment.update() != Status::Ok) {
+    link = was;
+    error = 1;
+    return;
+  }
+  if (posted != 0 && !movePaidSum(was, action, -amount)) error = 1;
+}
+
+}  // namespace
+
+Decimal PaymentEffect(Byte paymentAction, Byte documentAction, const Decimal& amount) {
+  return paymentAction == documentAction ? -amount : amount;
+}
+
+void OplataKass(Byte& toggle, Byte& error) {
+  auto& kass = Kass();
+  post(kass, kass.rec.SPISANO, kass.rec.SHET, kass.rec.ACTIONX, kass.rec.SUMMA, toggle, error);
+}
+
+void OplataBank(Byte& toggle, Byte& error) {
+  auto& bank = Bank();
+  post(bank, bank.rec.PROVODKA, bank.rec.SHET, bank.rec.ACTIONX, bank.rec.S1, toggle, error);
+}
+
+void DetachKass(Byte& error) {
+  auto& kass = Kass();
+  detach(kass, kass.rec.SHET, kass.rec.SPISANO, kass.rec.ACTIONX, kass.rec.SUMMA, error);
+}
+
+void DetachBank(Byte& error) {
+  auto& bank = Bank();
+  detach(bank, bank.rec.SHET, bank.rec.PROVODKA, bank.rec.ACTIONX, bank.rec.S1, error);
+}

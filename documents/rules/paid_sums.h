@@ -1,0 +1,40 @@
+#pragma once
+// Posting and unposting a payment document (a cash order or a bank
+// statement) together with the paid sum of the stock document it pays.
+//
+// The paid sum of a stock document (SHE:SOPLATA) is the signed sum of its
+// posted payment documents: an amount counts positive when the payment's
+// direction differs from the document's (money received for an issue, paid
+// for a receipt) and negative when it is the same. These two procedures are
+// the only writers of that sum, so it never drifts from its payments.
+//
+// Both run inside a transaction their caller opened over the payment table
+// and Shet: the caller clears `error` before the first call, and rolls back
+// when any call set it. They never clear it, so several calls in one
+// transaction add up. `toggle` is the caller's reload flag, flipped at the
+// end of a call that went well.
+
+#include "platform/runtime/decimal.h"
+#include "platform/runtime/text.h"
+
+// Flips KAS:SPISANO of the cash order in this thread's Kass buffer (as it
+// was read or inserted), writes it, and moves the paid sum of the document
+// named by KAS:SHET, leaving that document in the Shet buffer (cleared when
+// there is none). A failed write, or a paid sum beyond its field, sets
+// `error`; the buffer's flag is then put back.
+void OplataKass(Byte& toggle, Byte& error);
+
+// The same for the bank statement in this thread's Bank buffer
+// (BAN:PROVODKA, BAN:S1, BAN:SHET).
+void OplataBank(Byte& toggle, Byte& error);
+
+// Detaches the cash order in the Kass buffer from its stock document
+// (KAS:SHET := 0) and, when the order is posted, takes its effect off the
+// document's paid sum. Sets `error` when a write fails.
+void DetachKass(Byte& error);
+// The same for the bank statement in the Bank buffer.
+void DetachBank(Byte& error);
+
+// What a posted payment adds to the paid sum of a document of direction
+// `documentAction` (1 issue, 2 receipt).
+Decimal PaymentEffect(Byte paymentAction, Byte documentAction, const Decimal& amount);

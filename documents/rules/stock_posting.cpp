@@ -1,0 +1,314 @@
+#include "documents/rules/stock_posting.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
+
+#include "core/load_setup.h"
+#include "core/tables.h"
+#include "core/toggle_flag.h"
+#include "core/work_date.h"
+#include "documents/rules/exchange_format.h"
+#include "documents/rules/line_arithmetic.h"
+#include "documents/rules/paid_sums.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/picture.h"
+#include "platform/store/transaction.h"
+
+namespace {
+
+constexpr std::chrono::seconds kPostingWait{1};
+
+std::string bare(std::string s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// Walks the records of `table` whose `key` leads with the value the caller
+// put into the buffer.
+template <class R>
+void walkLinked(Table<R>& table, int key, const std::function<void()>& each) {
+  TableFile& file = table.file();
+  if (table.useFile() != Status::Ok) return;
+  file.setOrder(key);
+  file.setRange(1);
+  while (file.next() == Status::Ok) each();
+}
+
+// The lines of the document in the Shet buffer, in line-number order.
+void walkLines(const std::function<bool()>& each) {
+  auto& spisok = Spisok();
+  spisok.clear();
+  spisok.rec.NUMBER = Shet().rec.NUMBER;
+  TableFile& lines = spisok.file();
+  if (spisok.useFile() != Status::Ok) return;
+  lines.setOrder(SPI::BY_NUMBER);
+  lines.setRange(1);
+  while (lines.next() == Status::Ok)
+    if (!each()) return;
+}
+
+// The lines renumbered 1, 2, 3 … in the order of their names.
+bool renumberByName() {
+  struct Entry {
+    std::string name;
+    int64_t id;
+  };
+  std::vector<Entry> entries;
+  auto& spisok = Spisok();
+  TableFile& lines = spisok.file();
+  walkLines([&] {
+    entries.push_back({spisok.rec.NAME.str().substr(0, 80), lines.heldId()});
+    return true;
+  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return collateRu(a.name, b.name) < 0; });
+  Long npp = 0;
+  for (const Entry& e : entries) {
+    ++npp;
+    if (lines.getById(e.id) != Status::Ok) return false;
+    if (spisok.rec.NPP == npp) continue;
+    spisok.rec.NPP = npp;
+    if (spisok.update() != Status::Ok) return false;
+  }
+  return true;
+}
+
+class Posting {
+ public:
+  explicit Posting(const PostingOptions& options) : options_(options) {}
+
+  PostingOutcome run(std::vector<ShortageRow>* shortage) {
+    LoadSetUp();
+    auto& shet = Shet();
+    Transaction tx({&shet.file(), &Spisok().file(), &Tovar().file(), &Bank().file(), &Kass().file()},
+                   kPostingWait);
+    if (!tx.started()) return PostingOutcome::NoAccess;
+    wasPosted_ = shet.rec.SPISANO != 0;
+    issue_ = shet.rec.ACTIONX == 1;
+    if (SetUp().rec.REQOST != 0 && issue_ && !wasPosted_) {
+      std::vector<ShortageRow> rows = FindShortage();
+      if (!rows.empty()) {
+        if (shortage) *shortage = std::move(rows);
+        return PostingOutcome::Short;
+      }
+    }
+    // Payments are looked at before anything moves, as the window showed them.
+    paymentsExist_ = CurrentPayments().exist;
+    if (!lines() || !document() || !afterwards()) return PostingOutcome::Failed;
+    if (tx.commit() != Status::Ok) return PostingOutcome::Failed;
+    return PostingOutcome::Done;
+  }
+
+ private:
+  bool lines() {
+    auto& spisok = Spisok();
+    SumNDS(1);
+    // The lines' places first: a walk re-reads its order after every write,
+    // and each line is written.
+    std::vector<int64_t> ids;
+    walkLines([&] {
+      ids.push_back(spisok.file().heldId());
+      return true;
+    });
+    for (int64_t id : ids)
+      if (spisok.file().getById(id) != Status::Ok || !line()) return false;
+    return true;
+  }
+
+  // The line in the Spisok buffer; false ends the run.
+  bool line() {
+    auto& shet = Shet();
+    auto& spisok = Spisok();
+    SpisokRecord& l = spisok.rec;
+    if (options_.step) options_.step();
+    if (options_.tidy && !wasPosted_ && l.KOLVO.isZero()) return spisok.file().erase() == Status::Ok;
+    CalcSpisok(1);
+    if (!goods()) return false;
+    if (l.D_MOVE || wasPosted_) {
+      l.D_MOVE = Date();
+    } else {
+      l.D_MOVE = shet.rec.DATE_N;
+      if (options_.payment == 2) vat_ += l.SUM_NDS;
+    }
+    SumNDS(2);
+    return exchange::DecimalsFit(&shet.rec, shet.desc()) && spisok.update() == Status::Ok;
+  }
+
+  // The stock movement of the line in the buffer.
+  bool goods() {
+    SpisokRecord& line = Spisok().rec;
+    auto& tovar = Tovar();
+    if (line.TOVAR == 0 || line.KOLVO.isZero()) return true;
+    tovar.clear();
+    tovar.rec.NUMBER = line.TOVAR;
+    if (tovar.tryFetch(TOV::BY_NUMBER) != Status::Ok) return true;  // posted without a movement
+    if (tovar.rec.USLUGA != 0) {
+      if (!wasPosted_) {
+        line.NAME = tovar.rec.NAME;
+        line.TOVAR = 0;
+      }
+      return true;
+    }
+    // Undoing reverses only what was moved: a line without a move date was
+    // never taken into stock.
+    if (wasPosted_ && !line.D_MOVE) return true;
+    const Decimal quantity = line.KOLVO;
+    const bool out = issue_ == !line.D_MOVE;
+    tovar.rec.KOLVO = Decimal(tovar.rec.KOLVO) + (out ? -quantity : quantity);
+    return exchange::DecimalsFit(&tovar.rec, tovar.desc()) && tovar.update() == Status::Ok;
+  }
+
+  bool document() {
+    auto& shet = Shet();
+    ToggleFlag(shet.rec.SPISANO);
+    if (shet.rec.SPISANO != 0 && Decimal(shet.rec.S1) > 0 &&
+        (options_.payment == 2 || options_.payment == 3))
+      shet.rec.SFOPLATA = GetWorkDate();
+    return shet.update() == Status::Ok;
+  }
+
+  bool afterwards() {
+    const ShetRecord doc = Shet().rec;
+    if (doc.SPISANO != 0) {
+      if (options_.tidy && !renumberByName()) return false;
+      if (Decimal(doc.S1) > 0 && options_.payment == 2) return cashOrder(doc);
+      if (Decimal(doc.S1) > 0 && options_.payment == 3) return bankStatement(doc);
+      return true;
+    }
+    if (!paymentsExist_ || !options_.tidy) return true;
+    return removePayments(Kass(), KAS::BY_SHET, Kass().rec.SHET, Kass().rec.SPISANO, OplataKass, doc) &&
+           removePayments(Bank(), BAN::BY_SHET, Bank().rec.SHET, Bank().rec.PROVODKA, OplataBank, doc);
+  }
+
+  bool cashOrder(const ShetRecord& doc) {
+    auto& kass = Kass();
+    KassRecord& k = kass.rec;
+    const Date today = GetWorkDate();
+    kass.clear();
+    k.DATEX = today;
+    k.YEAR = today.year();
+    k.SHET = doc.NUMBER;
+    k.PAY = doc.PAY;
+    k.POTREB = doc.POTREB;
+    k.VID = doc.VID;
+    k.SUMMA = std::max(Decimal(doc.S1), Decimal(0));
+    k.ACTIONX = Byte(3 - doc.ACTIONX);
+    k.OSNOVA_1 = PaymentBasis("N_5b");
+    k.PRIL_1 = doc.OSNOVA;
+    k.CHIF = doc.L0;
+    k.L_GB = doc.L1;
+    k.L_KA = SetUp().rec.L_KA;
+    k.LIZ = SetUp().rec.LNOPRINT;
+    k.CALCNDS = 0;
+    k.SUMMANDS = vat_;
+    k.FLAGBACK = doc.FLAGBACK;
+    if (kass.primeAutoInc() != Status::Ok) return false;
+    return post(OplataKass);
+  }
+
+  bool bankStatement(const ShetRecord& doc) {
+    auto& bank = Bank();
+    BankRecord& b = bank.rec;
+    const Date today = GetWorkDate();
+    bank.clear();
+    b.DATEX = today;
+    b.YEAR = today.year();
+    b.SHET = doc.NUMBER;
+    b.PAY = doc.PAY;
+    b.POTREB = doc.POTREB;
+    b.VID = doc.VID;
+    b.FLAGBACK = doc.FLAGBACK;
+    b.S1 = std::max(Decimal(doc.S1), Decimal(0));
+    b.ACTIONX = Byte(3 - doc.ACTIONX);
+    b.REMARK = PaymentBasis("N_5b");
+    if (bank.primeAutoInc() != Status::Ok) return false;
+    return post(OplataBank);
+  }
+
+  bool post(void (*oplata)(Byte&, Byte&)) {
+    Byte scratch = 0, error = 0;
+    oplata(scratch, error);
+    return error == 0;
+  }
+
+  // Unposts every posted payment of the document, then deletes them all.
+  template <class R>
+  bool removePayments(Table<R>& table, int key, Long& link, Byte& posted, void (*oplata)(Byte&, Byte&),
+                      const ShetRecord& doc) {
+    std::vector<int64_t> ids;
+    table.clear();
+    link = doc.NUMBER;
+    walkLinked(table, key, [&] { ids.push_back(table.file().heldId()); });
+    for (int64_t id : ids) {
+      if (table.file().getById(id) != Status::Ok) return false;
+      if (posted != 0 && !post(oplata)) return false;
+      if (table.file().erase() != Status::Ok) return false;
+    }
+    // The document as its paid sum now stands.
+    auto& shet = Shet();
+    shet.clear();
+    shet.rec.NUMBER = doc.NUMBER;
+    return shet.tryFetch(SHE::BY_NUMBER) == Status::Ok;
+  }
+
+  const PostingOptions& options_;
+  bool wasPosted_ = false, issue_ = false, paymentsExist_ = false;
+  Decimal vat_ = 0;
+};
+
+}  // namespace
+
+DocumentPayments CurrentPayments() {
+  DocumentPayments p;
+  const Long number = Shet().rec.NUMBER;
+  auto& kass = Kass();
+  kass.clear();
+  kass.rec.SHET = number;
+  walkLinked(kass, KAS::BY_SHET, [&] {
+    p.exist = true;
+    if (kass.rec.SPISANO != 0)
+      p.cash += kass.rec.ACTIONX == 1 ? -Decimal(kass.rec.SUMMA) : Decimal(kass.rec.SUMMA);
+  });
+  auto& bank = Bank();
+  bank.clear();
+  bank.rec.SHET = number;
+  walkLinked(bank, BAN::BY_SHET, [&] {
+    p.exist = true;
+    if (bank.rec.PROVODKA != 0)
+      p.bank += bank.rec.ACTIONX == 1 ? -Decimal(bank.rec.S1) : Decimal(bank.rec.S1);
+  });
+  return p;
+}
+
+std::vector<ShortageRow> FindShortage() {
+  std::map<Long, Decimal> wanted;
+  const SpisokRecord& line = Spisok().rec;
+  walkLines([&] {
+    if (line.TOVAR != 0 && Decimal(line.KOLVO) > 0) wanted[line.TOVAR] += line.KOLVO;
+    return true;
+  });
+  std::vector<ShortageRow> rows;
+  auto& tovar = Tovar();
+  for (const auto& [goods, total] : wanted) {
+    tovar.clear();
+    tovar.rec.NUMBER = goods;
+    if (tovar.tryFetch(TOV::BY_NUMBER) == Status::Ok &&
+        (tovar.rec.USLUGA != 0 || Decimal(tovar.rec.KOLVO) - Decimal(tovar.rec.REZERV) >= total))
+      continue;
+    rows.push_back({goods, total});
+  }
+  return rows;
+}
+
+PostingOutcome MoveDocument(const PostingOptions& options, std::vector<ShortageRow>* shortage) {
+  return Posting(options).run(shortage);
+}
+
+std::string PaymentBasis(const char* numberPicture) {
+  const ShetRecord& doc = Shet().rec;
+  return "Документ № " + bare(format(Decimal(doc.NOMER_N), numberPicture)) + " от " +
+         bare(format(doc.DATE_N, "D6.b")) + " г.";
+}

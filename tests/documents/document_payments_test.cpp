@@ -1,0 +1,150 @@
+// "Оплата документа склада" as its user meets it: what is paid and what is
+// not, a new payment asking for the rest, posting, detaching and the keys
+// of an empty list.
+#include "documents/document_payments.h"
+#include "documents/later_procedures.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
+#include "tests/documents/windows_fixture.h"
+
+namespace {
+
+class PaymentsWindow : public ExchangeWindows {
+ protected:
+  void TearDown() override {
+    Later() = {};
+    ExchangeWindows::TearDown();
+  }
+
+  // An issue of 1000.00, waybill 12 of 05.11.2007, paid 600.00 by a posted
+  // receipt order; an incoming statement of 100.00 not posted yet, and an
+  // order without a date.
+  Long paidInPart() {
+    auto& shet = Shet();
+    shet.clear();
+    shet.rec.ACTIONX = 1;
+    shet.rec.DATEX = shet.rec.DATE_N = Date::fromYmd(2007, 11, 5);
+    shet.rec.NOMER_N = 12;
+    shet.rec.S1 = 1000;
+    shet.rec.SOPLATA = 600;
+    EXPECT_EQ(shet.primeAutoInc(), Status::Ok);
+    const Long doc = shet.rec.NUMBER;
+    order(doc, 2, 600, 1, Date::fromYmd(2007, 11, 6));
+    order(doc, 2, 50, 0, Date());
+    auto& bank = Bank();
+    bank.clear();
+    bank.rec.SHET = doc;
+    bank.rec.ACTIONX = 2;
+    bank.rec.S1 = 100;
+    bank.rec.DATEX = Date::fromYmd(2007, 11, 10);  // a Saturday
+    EXPECT_EQ(bank.primeAutoInc(), Status::Ok);
+    return doc;
+  }
+  static Long order(Long doc, Byte action, Decimal amount, Byte posted, Date date) {
+    auto& kass = Kass();
+    kass.clear();
+    kass.rec.SHET = doc;
+    kass.rec.ACTIONX = action;
+    kass.rec.SUMMA = amount;
+    kass.rec.SPISANO = posted;
+    kass.rec.DATEX = date;
+    kass.rec.YEAR = 2007;
+    EXPECT_EQ(kass.primeAutoInc(), Status::Ok);
+    return kass.rec.NUMBER;
+  }
+  static ShetRecord stored(Long number) {
+    auto& s = Shet();
+    s.clear();
+    s.rec.NUMBER = number;
+    EXPECT_EQ(s.tryFetch(SHE::BY_NUMBER), Status::Ok);
+    return s.rec;
+  }
+  int open(Long doc) {
+    reload_ = 0;
+    thread_ = run(doc, [] { Browse_Oplata(Shet().rec.NUMBER, reload_); });
+    return driver.waitWindow("Оплата расходного документа № 12 от 5.11.2007 г. на сумму 1000.00 руб.");
+  }
+  void close(int w) {
+    driver.closeBox(w);
+    ASSERT_TRUE(ended(thread_));
+    EXPECT_EQ(reload_, 1);
+  }
+  std::vector<std::vector<std::string>> rows(int w, std::string_view list) {
+    std::vector<std::vector<std::string>> out;
+    for (const ui::Row& r : driver.control(w, list).page.rows) {
+      out.emplace_back();
+      for (const ui::Cell& c : r.cells) out.back().push_back(c.text);
+    }
+    return out;
+  }
+  static inline Byte reload_ = 0;
+  int thread_ = 0;
+};
+
+TEST_F(PaymentsWindow, TotalsAndTheNewPaymentAskForWhatIsLeft) {
+  const Long doc = paidInPart();
+  Decimal primed = -1;
+  Later().Form_Kass = [&] {
+    ui::takeRequest();
+    primed = Kass().rec.SUMMA;
+    LastResponse = ui::response::Cancelled;
+  };
+  int w = open(doc);
+  driver.waitText(w, "?LOC:ITOG3", "Оплачено: 600.00 руб.");
+  EXPECT_EQ(driver.text(w, "?LOC:ITOG4"), "Не оплачено: 400.00 руб.");
+  EXPECT_EQ(driver.text(w, "?LOC:ITOG1"), "Итого КО: 1 на сумму 600.00 руб.");  // the undated order is not listed
+  EXPECT_EQ(driver.text(w, "?LOC:ITOG2"), "Итого выписок: 1 на сумму 100.00 руб.");
+  ASSERT_EQ(rows(w, "?BROWSE:1").size(), 1u);
+  EXPECT_EQ(rows(w, "?LIST")[0][2], "Сб");
+  EXPECT_EQ(driver.control(w, "?LIST").page.rows[0].cells[2].color, 0x0000ffu);
+  // The statement not posted yet already counts for a new payment.
+  driver.press(w, "?INSERT");
+  ASSERT_TRUE(driver.waitUntil([&] { return primed != Decimal(-1); }));
+  EXPECT_EQ(primed, Decimal(300));
+  // The cancelled one is gone again.
+  EXPECT_TRUE(driver.waitUntil([] { return Kass().file().records() == 2; }));
+  close(w);
+}
+
+TEST_F(PaymentsWindow, PostingDetachingAndTheEmptyList) {
+  const Long doc = paidInPart();
+  int w = open(doc);
+  driver.waitText(w, "?LOC:ITOG4", "Не оплачено: 400.00 руб.");
+  // Posting the statement: paid exactly.
+  driver.chooseTab(w, "?CURRENTTAB", 2);
+  driver.press(w, "?MARK2");
+  driver.waitText(w, "?LOC:ITOG3", "Оплачено: 700.00 руб.");
+  EXPECT_EQ(stored(doc).SOPLATA.value(), Decimal(700));
+  // Detaching the posted order takes it off the paid sum and the list.
+  driver.chooseTab(w, "?CURRENTTAB", 1);
+  driver.press(w, "?CLEAR1");
+  int q = driver.waitMessage("Вопрос");
+  EXPECT_EQ(driver.messageText(q), " Снять с оплаты документ №: 1 от 06.11.2007 г. ?");
+  driver.answer(q, ui::button::Yes);
+  driver.waitText(w, "?LOC:ITOG1", "");
+  EXPECT_EQ(stored(doc).SOPLATA.value(), Decimal(100));
+  EXPECT_EQ(driver.text(w, "?LOC:ITOG4"), "Не оплачено: 900.00 руб.");
+  EXPECT_TRUE(driver.control(w, "?MARK").disabled);
+  // F12 with nothing in the list.
+  driver.key(w, key::F12);
+  int m = driver.waitMessage("Сообщение");
+  EXPECT_EQ(driver.messageText(m), " В текущем списке нет документов !");
+  driver.answer(m, ui::button::Ok);
+  EXPECT_EQ(stored(doc).SOPLATA.value(), Decimal(100));
+  close(w);
+}
+
+TEST_F(PaymentsWindow, OverpaidAndMissingFormsAreShown) {
+  const Long doc = paidInPart();
+  order(doc, 2, 500, 1, Date::fromYmd(2007, 11, 7));
+  int w = open(doc);
+  driver.waitText(w, "?LOC:ITOG4", "Переплата: 100.00 руб.");
+  // No cash order form in this program yet: its commands are greyed.
+  EXPECT_TRUE(driver.control(w, "?INSERT").disabled);
+  EXPECT_TRUE(driver.control(w, "?VIEW").disabled);
+  EXPECT_TRUE(driver.control(w, "?DPRINT").disabled);
+  EXPECT_FALSE(driver.control(w, "?MARK").disabled);
+  close(w);
+}
+
+}  // namespace
