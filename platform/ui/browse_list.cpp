@@ -230,7 +230,14 @@ void BrowseListManager::buildView() {
       view_->join(c.join.table->file(), c.join.key, c.join.links);
     }
   if (o.range) o.range();
-  if (o.fixed > 0) view_->range(o.fixed);
+  if (o.between) {
+    const char* rec = static_cast<const char*>(table_.record());
+    std::vector<char> low(rec, rec + table_.desc().structSize), high = low;
+    o.between(low.data(), high.data());
+    view_->range(o.fixed, low.data(), high.data());
+  } else if (o.fixed > 0) {
+    view_->range(o.fixed);
+  }
   if (o.filter) view_->filter(o.filter);
   view_->open();
 }

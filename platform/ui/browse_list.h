@@ -71,6 +71,9 @@ struct BrowseOrder {
   int key = 0;                   // of the primary table
   int fixed = 0;                 // leading key components fixed from the buffer
   std::function<void()> range = {};   // puts the fixed values into the buffer
+  // Bounds the component after the fixed ones: puts the lowest and the
+  // highest value into two copies of the buffer (the fixed values in).
+  std::function<void(void* low, void* high)> between = {};
   std::function<bool()> filter = {};
   int locator = -1;              // the field typed characters look for
 };
