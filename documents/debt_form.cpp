@@ -114,6 +114,7 @@ void Form_Fall() {
                                               .tip = "Вызвать список контрагентов\nдля выбора получателя",
                                               .icon = "x-office-address-book"});
   auto& partnerNumber = partnerLine.entry(&f.POTREB, "n_10b", {.name = "?FAL:POTREB", .width = 45});
+  partnerLine.stretch();
   partner.value("ИНН:", &other.INN, "s30", {.name = "?CLI:INN"});
   partner.value("Банк", &other.BANK, "s120", {.name = "?CLI:BANK"});
   partner.value("Адрес", &other.ADRESS, "s120", {.name = "?CLI:ADRESS"});
@@ -129,6 +130,7 @@ void Form_Fall() {
                                               .tip = "Установить предприятие\nпо умолчанию из настройки\nпрограммы",
                                               .icon = "go-home"});
   auto& ownNumber = enterpriseLine.entry(&f.PAY, "n_10b", {.name = "?FAL:PAY", .width = 45});
+  enterpriseLine.stretch();
   enterprise.value("ИНН:", &own.INN, "s30", {.name = "?CL2:INN"});
   enterprise.value("Банк", &own.BANK, "s120", {.name = "?CL2:BANK"});
   enterprise.value("Адрес", &own.ADRESS, "s120", {.name = "?CL2:ADRESS"});

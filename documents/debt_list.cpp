@@ -90,7 +90,7 @@ void Browse_Fall() {
   ui::BrowseListManager list(
       w, fall, &fall.relations(),
       {{.title = "№", .field = FAL::NOMER, .picture = "n_10b", .width = 40, .align = ui::Align::Right},
-       {.title = "Дата", .field = FAL::DATEX, .picture = "d6.b", .width = 44},
+       {.title = "Дата", .field = FAL::DATEX, .picture = "d6.b", .width = 52},
        {.title = "Дн", .width = 14, .text = [&] { return WeekDayName(f.DATEX, 1); }},
        {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 160, .join = client},
        {.title = "Сумма", .field = FAL::S1, .picture = "n17.2b", .width = 70, .align = ui::Align::Right},

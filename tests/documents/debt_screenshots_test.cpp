@@ -75,10 +75,10 @@ TEST_F(DebtScreenshots, ListFormAndTotals) {
   const Long services = debts::addKind("Услуги", Date::fromYmd(2024, 1, 1));
   debts::addSetUp(own, goods, 93);
   const debts::Debt all[] = {
-      {Date::fromYmd(2024, 3, 1), 2, 1, "125000.00", goods, buyer},
-      {Date::fromYmd(2024, 3, 2), 1, 1, "40350.75", goods, buyer},
-      {Date::fromYmd(2024, 3, 4), 2, 0, "7.50", goods, own},
-      {Date::fromYmd(2024, 3, 6), 2, 1, "10000.00", services, buyer, 1},
+      {Date::fromYmd(2024, 3, 1), 2, 1, "125000.00", goods, buyer, 0, 0, own},
+      {Date::fromYmd(2024, 3, 2), 1, 1, "40350.75", goods, buyer, 0, 0, own},
+      {Date::fromYmd(2024, 3, 4), 2, 0, "7.50", goods, own, 0, 0, own},
+      {Date::fromYmd(2024, 3, 6), 2, 1, "10000.00", services, buyer, 1, 0, own},
   };
   for (const debts::Debt& d : all) debts::addDebt(d);
 

@@ -52,6 +52,7 @@ struct Debt {
   Long client = 0;
   Byte isReturn = 0;
   Long shet = 0;
+  Long pay = 0;   // the own enterprise
 };
 
 // Numbered as a new debt is; the record as stored.
@@ -67,6 +68,7 @@ inline FallRecord addDebt(const Debt& d) {
   f.rec.POTREB = d.client;
   f.rec.FLAGBACK = d.isReturn;
   f.rec.SHET = d.shet;
+  f.rec.PAY = d.pay;
   EXPECT_EQ(f.primeAutoInc(), Status::Ok);
   return f.rec;
 }
