@@ -1,21 +1,40 @@
 #include "core/bank_totals.h"
 
-BankSum SumBankStatements(TableFile& bank, Date from, Date to, Byte skipDirection,
-                          Byte skipPosting, Long activityKind, BankSumMode mode) {
+namespace {
+
+// The statements' and the debts' walk is one: their records name the same
+// fields, and their keys by date and by activity kind lead alike.
+template <class R>
+BankSum sumPayments(TableFile& file, int byDate, int byKind, Date from, Date to,
+                    Byte skipDirection, Byte skipPosting, Long activityKind, BankSumMode mode) {
   BankSum sum;
   sum.total = Decimal::fromUnits(0, 2);
-  auto& b = *static_cast<BankRecord*>(bank.record());
-  const bool byKind = mode == BankSumMode::ByActivityKind;
-  bank.clearBuffer();
-  b.DATEX = from;
-  if (byKind) b.VID = activityKind;
-  bank.setOrder(byKind ? BAN::BY_VID : BAN::BY_DATE);
-  bank.positionAtBuffer();
-  while (bank.next() == Status::Ok) {
-    if ((byKind && b.VID != activityKind) || b.DATEX > to) break;
-    if (b.ACTIONX == skipDirection || b.PROVODKA == skipPosting) continue;
-    sum.total += b.ACTIONX == 1 ? -b.S1.value() : b.S1.value();
+  auto& r = *static_cast<R*>(file.record());
+  const bool oneKind = mode == BankSumMode::ByActivityKind;
+  file.clearBuffer();
+  r.DATEX = from;
+  if (oneKind) r.VID = activityKind;
+  file.setOrder(oneKind ? byKind : byDate);
+  file.positionAtBuffer();
+  while (file.next() == Status::Ok) {
+    if ((oneKind && r.VID != activityKind) || r.DATEX > to) break;
+    if (r.ACTIONX == skipDirection || r.PROVODKA == skipPosting) continue;
+    sum.total += r.ACTIONX == 1 ? -r.S1.value() : r.S1.value();
     ++sum.counted;
   }
   return sum;
+}
+
+}  // namespace
+
+BankSum SumBankStatements(TableFile& bank, Date from, Date to, Byte skipDirection,
+                          Byte skipPosting, Long activityKind, BankSumMode mode) {
+  return sumPayments<BankRecord>(bank, BAN::BY_DATE, BAN::BY_VID, from, to, skipDirection,
+                                 skipPosting, activityKind, mode);
+}
+
+BankSum SumDebts(TableFile& fall, Date from, Date to, Byte skipDirection, Byte skipPosting,
+                 Long activityKind, BankSumMode mode) {
+  return sumPayments<FallRecord>(fall, FAL::BY_DATE, FAL::BY_VID, from, to, skipDirection,
+                                 skipPosting, activityKind, mode);
 }

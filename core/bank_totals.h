@@ -1,13 +1,13 @@
 #pragma once
-// Totals of bank statements over a period, as the payment-order and
-// bank-statement lists show them: receipts add, expenses subtract.
+// Totals of bank statements and of debts over a period, as their lists show
+// them: receipts add, expenses subtract.
 
 #include <cstdint>
 
 #include "core/dict/payments.h"
 #include "platform/store/table_file.h"
 
-// How the statements are walked.
+// How the records are walked.
 enum class BankSumMode : Byte {
   ByDate = 1,          // every statement of the period, in date order
   ByActivityKind = 2,  // the statements of one activity kind in the period
@@ -26,3 +26,8 @@ struct BankSum {
 // passes over none. The buffer is left holding the last statement read.
 BankSum SumBankStatements(TableFile& bank, Date from, Date to, Byte skipDirection,
                           Byte skipPosting, Long activityKind, BankSumMode mode);
+
+// The same walk over `fall` (a file of Fall over its record buffer): FAL:S1
+// by FAL:ACTIONX and FAL:PROVODKA, in FAL:BY_DATE or FAL:BY_VID order.
+BankSum SumDebts(TableFile& fall, Date from, Date to, Byte skipDirection, Byte skipPosting,
+                 Long activityKind, BankSumMode mode);

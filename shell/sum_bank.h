@@ -1,6 +1,7 @@
 #pragma once
 // The bank-statement totals that the payment-order and bank-statement lists
-// show, with the wait cursor while they are added up.
+// show, and the debts' totals of the debt list, with the wait cursor while
+// they are added up.
 
 #include "platform/runtime/date.h"
 #include "platform/runtime/decimal.h"
@@ -12,4 +13,8 @@
 // A statement whose direction equals `skipDirection` or whose posting flag
 // equals `skipPosting` is passed over (see SumBankStatements).
 void SumBank(Date from, Date& to, Byte skipDirection, Byte skipPosting, Long activityKind,
+             Byte mode, Decimal& total);
+
+// The same over this thread's Fall: the debts' totals of their list.
+void SumFall(Date from, Date to, Byte skipDirection, Byte skipPosting, Long activityKind,
              Byte mode, Decimal& total);

@@ -15,6 +15,7 @@
 #include "directories/persons.h"
 #include "directories/price_kinds.h"
 #include "directories/rate_list.h"
+#include "documents/debt_list.h"
 #include "documents/stock_list.h"
 #include "platform/ui/keys.h"
 #include "shell/about.h"
@@ -78,7 +79,7 @@ const Command kCommands[] = {
     {.id = 303, .place = Documents, .text = "Касса", .key = F4, .icon = "x-office-document",
      .procedure = "Browse_Kass"},
     {.id = 304, .place = Documents, .text = "Долги", .key = F5, .icon = "task-past-due",
-     .procedure = "Browse_Fall"},
+     PROCEDURE(Browse_Fall)},
     {.id = 305, .place = Documents, .text = "Приход склада", .key = F6, .icon = "go-down",
      PROCEDURE(Browse_Sclad), .params = {"2"}, .separatorBefore = true},
     {.id = 306, .place = Documents, .text = "Расход склада", .key = F7, .icon = "go-up",

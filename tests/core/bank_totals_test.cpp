@@ -64,6 +64,17 @@ class BankTotals : public TablesTest, public testing::WithParamInterface<SumCase
       b.PROVODKA = s.posted;
       b.S1 = *Decimal::parse(s.amount);
       ASSERT_EQ(bank.insert(), Status::Ok);
+      // The same as debts, which are walked alike.
+      auto& fall = Fall();
+      fall.clear();
+      fall.rec.NUMBER = b.NUMBER;
+      fall.rec.DATEX = b.DATEX;
+      fall.rec.NOMER = b.NOMER;
+      fall.rec.VID = b.VID;
+      fall.rec.ACTIONX = b.ACTIONX;
+      fall.rec.PROVODKA = b.PROVODKA;
+      fall.rec.S1 = b.S1;
+      ASSERT_EQ(fall.insert(), Status::Ok);
     }
   }
 };
@@ -71,6 +82,13 @@ class BankTotals : public TablesTest, public testing::WithParamInterface<SumCase
 TEST_P(BankTotals, Sum) {
   const SumCase& c = GetParam();
   BankSum sum = SumBankStatements(Bank().file(), c.from, c.to, c.skipDirection, c.skipPosting, c.vid, c.mode);
+  EXPECT_EQ(sum.total, *Decimal::parse(c.total));
+  EXPECT_EQ(sum.counted, c.counted);
+}
+
+TEST_P(BankTotals, DebtsSumAlike) {
+  const SumCase& c = GetParam();
+  BankSum sum = SumDebts(Fall().file(), c.from, c.to, c.skipDirection, c.skipPosting, c.vid, c.mode);
   EXPECT_EQ(sum.total, *Decimal::parse(c.total));
   EXPECT_EQ(sum.counted, c.counted);
 }

@@ -1,0 +1,21 @@
+#include "documents/activity_kind_items.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "core/tables.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/picture.h"
+#include "platform/ui/table_items.h"
+
+std::vector<ui::Item> ActivityKindItems() {
+  auto& vid = Vid();
+  std::vector<ui::Item> items =
+      ui::tableItems(vid, {.key = VID::BY_PRIORITET, .text = VID::NAME, .value = VID::NUMBER,
+                           .text2 = VID::DATE_S,
+                           .icon = [&] { return vid.rec.DATE_E.isNull() ? "" : "emblem-unreadable"; }});
+  // The second column comes as a day number.
+  for (ui::Item& item : items)
+    item.text2 = std::string(stripBlanks(Picture("d6.b").format(Date(std::atoi(item.text2.c_str())))));
+  return items;
+}

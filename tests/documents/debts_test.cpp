@@ -1,0 +1,381 @@
+// "Долги" and "Долг" as a user works them: the tabs and the period, the
+// totals of every tab, posting and marking, the keys of an empty list, new
+// debts, copies, posted debts, and counterparties in the blacklist.
+#include <string>
+#include <vector>
+
+#include "core/work_date.h"
+#include "documents/debt_list.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
+#include "tests/documents/debts_fixture.h"
+#include "tests/documents/windows_fixture.h"
+
+namespace {
+
+using debts::Debt;
+
+const Date kMar1 = Date::fromYmd(2024, 3, 1), kMar2 = Date::fromYmd(2024, 3, 2),
+           kMar4 = Date::fromYmd(2024, 3, 4), kMar5 = Date::fromYmd(2024, 3, 5),
+           kMar6 = Date::fromYmd(2024, 3, 6), kFeb28 = Date::fromYmd(2024, 2, 28);
+
+class DebtList : public ExchangeWindows {
+ protected:
+  void SetUp() override {
+    ExchangeWindows::SetUp();
+    SetWorkDate(Date::fromYmd(2024, 3, 16));
+    own = debts::addClient("ООО Своя фирма", [](ClientsRecord& c) { c.HOME = 1; });
+    buyer = debts::addClient("ЗАО Лютик");
+    goods = debts::addKind("Торговля");
+    services = debts::addKind("Услуги", Date::fromYmd(2024, 1, 1));
+    debts::addSetUp(own, goods, 93);  // the period starts on the first of the month
+  }
+
+  // Posted and unposted receipts and expenses, a posted return, and a
+  // receipt before the period: numbered 1 to 6 in this order.
+  void addDebts() {
+    const Debt all[] = {
+        {kMar1, 2, 1, "100.00", goods, buyer},  {kMar2, 1, 1, "40.00", goods, buyer},
+        {kMar4, 2, 0, "7.50", goods},           {kMar5, 1, 0, "2.25", services, buyer},
+        {kMar6, 2, 1, "10.00", services, buyer, 1}, {kFeb28, 2, 1, "1000.00", goods, buyer},
+    };
+    for (const Debt& d : all) numbers.push_back(debts::addDebt(d).NUMBER);
+  }
+
+  int openList() {
+    thread_ = startThread([](const ThreadParams&) { Browse_Fall(); });
+    return driver.waitWindow("Долги");
+  }
+  void close(int w) {
+    driver.closeBox(w);
+    driver.waitClosed(w);
+    ASSERT_TRUE(ended(thread_));
+  }
+  std::vector<std::string> column(int w, size_t c) {
+    std::vector<std::string> out;
+    for (const ui::Row& r : driver.control(w, "?BROWSE:1").page.rows) out.push_back(r.cells[c].text);
+    return out;
+  }
+  void waitNumbers(int w, std::vector<std::string> expected) {
+    EXPECT_TRUE(driver.waitUntil([&] { return column(w, 0) == expected; }))
+        << ::testing::PrintToString(column(w, 0)) << " instead of " << ::testing::PrintToString(expected);
+  }
+  ui::Cell cell(int w, int row, size_t c) {
+    return driver.control(w, "?BROWSE:1").page.rows.at(size_t(row - 1)).cells.at(c);
+  }
+  std::string answer(std::string_view caption) {
+    int m = driver.waitMessage(caption);
+    std::string text = driver.messageText(m);
+    driver.answer(m, driver.window(m).controls.back().id);
+    driver.waitClosed(m);
+    return text;
+  }
+
+  Long own = 0, buyer = 0, goods = 0, services = 0;
+  std::vector<Long> numbers;
+  int thread_ = 0;
+};
+
+TEST_F(DebtList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
+  addDebts();
+  int w = openList();
+  waitNumbers(w, {"1", "2", "3", "4", "5"});
+  EXPECT_EQ(driver.text(w, "?LOC:DATE_1"), "1.03.2024");
+  const std::vector<std::vector<std::string>> tabs = {
+      {"1", "2", "3", "4", "5"}, {"1", "3", "5"}, {"2", "4"}, {"3", "4"}, {"1", "2", "3"},
+      {"4", "3", "5", "2", "1", "6"}};
+  for (int tab = 1; tab <= 6; ++tab) {
+    SCOPED_TRACE(tab);
+    driver.chooseTab(w, "?CURRENTTAB", tab);
+    waitNumbers(w, tabs[size_t(tab - 1)]);
+    for (const char* c : {"?LOC:DATE_1", "?LOC:DATE_2", "?BCALEND1", "?BCALEND2", "?STRING5"})
+      EXPECT_EQ(driver.control(w, c).hidden, tab == 6) << c;
+  }
+  // The kind chosen on tab 5; a closed kind greys its name.
+  driver.chooseTab(w, "?CURRENTTAB", 5);
+  driver.chooseItem(w, "?LOC:NVID", 2);
+  waitNumbers(w, {"4", "5"});
+  EXPECT_EQ(cell(w, 1, 5).text, "Услуги");
+  EXPECT_EQ(cell(w, 1, 5).color, 8421504u);
+
+  // The period: a start after the end is pulled back to it, an end before
+  // the start pushed up to it.
+  driver.chooseTab(w, "?CURRENTTAB", 1);
+  driver.set(w, "?LOC:DATE_1", "20.03.2024");
+  driver.waitText(w, "?LOC:DATE_1", "16.03.2024");
+  waitNumbers(w, {});
+  driver.set(w, "?LOC:DATE_1", "02.03.2024");
+  driver.set(w, "?LOC:DATE_2", "1.03.2024");
+  driver.waitText(w, "?LOC:DATE_2", "2.03.2024");
+  waitNumbers(w, {"2"});
+  close(w);
+}
+
+TEST_F(DebtList, RowsShowWeekendsPostingReturnsAndMarks) {
+  addDebts();
+  int w = openList();
+  waitNumbers(w, {"1", "2", "3", "4", "5"});
+  EXPECT_EQ(column(w, 2), (std::vector<std::string>{"Пт", "Сб", "Пн", "Вт", "Ср"}));
+  EXPECT_EQ(cell(w, 2, 2).color, 0x0000ffu);
+  EXPECT_EQ(cell(w, 2, 2).selectedColor, 0x00ffffu);
+  EXPECT_EQ(cell(w, 1, 2).color, ui::kNoColor);
+  EXPECT_EQ(column(w, 3), (std::vector<std::string>{"ЗАО Лютик", "ЗАО Лютик", "", "ЗАО Лютик", "ЗАО Лютик"}));
+  const std::vector<std::string> icons = {"go-down", "go-up", "list-add", "list-remove", "edit-redo"};
+  for (int row = 1; row <= 5; ++row) EXPECT_EQ(cell(w, row, 4).icon, icons[size_t(row - 1)]) << row;
+  // Marking flips the mark of the highlighted debt.
+  driver.chooseRow(w, "?BROWSE:1", 3);
+  driver.press(w, "?LABEL");
+  EXPECT_TRUE(driver.waitUntil([&] { return cell(w, 3, 0).icon == "mark"; }));
+  EXPECT_EQ(debts::storedDebt(numbers[2]).MARK, 1);
+  close(w);
+}
+
+// Every item of every tab's totals, over the period 1–16 March: the tab's
+// total field, or for tab 5 the notice.
+TEST_F(DebtList, TotalsOfEveryTabAndItem) {
+  addDebts();
+  struct Case {
+    int tab;
+    const char* box;
+    const char* total;
+    const char* item;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {1, "?LOC:CALCB", "?LOC:ISUMMA", "Все", "70.00 руб."},
+      {1, "?LOC:CALCB", "?LOC:ISUMMA", "Приход", "110.00 руб."},
+      {1, "?LOC:CALCB", "?LOC:ISUMMA", "Расход", "-40.00 руб."},
+      {1, "?LOC:CALCB", "?LOC:ISUMMA", "Отменить", ""},
+      {2, "?LOC:CALCB2", "?LOC:ISUMMA2", "Все", "117.50 руб."},
+      {2, "?LOC:CALCB2", "?LOC:ISUMMA2", "Проведенные", "110.00 руб."},
+      {2, "?LOC:CALCB2", "?LOC:ISUMMA2", "Без проводки", "7.50 руб."},
+      {3, "?LOC:CALCB1", "?LOC:ISUMMA1", "Все", "-42.25 руб."},
+      {3, "?LOC:CALCB1", "?LOC:ISUMMA1", "Проведенные", "-40.00 руб."},
+      {3, "?LOC:CALCB1", "?LOC:ISUMMA1", "Без проводки", "-2.25 руб."},
+      {4, "?LOC:CALCB3", "?LOC:ISUMMA3", "Все", "5.25 руб."},
+      {4, "?LOC:CALCB3", "?LOC:ISUMMA3", "Приход", "7.50 руб."},
+      {4, "?LOC:CALCB3", "?LOC:ISUMMA3", "Расход", "-2.25 руб."},
+      {4, "?LOC:CALCB3", "?LOC:ISUMMA3", "Отменить", ""},
+  };
+  int w = openList();
+  waitNumbers(w, {"1", "2", "3", "4", "5"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tab) + " " + c.item);
+    driver.chooseTab(w, "?CURRENTTAB", c.tab);
+    driver.press(w, c.box);
+    driver.press(driver.waitMenu(), c.item);
+    driver.waitText(w, c.total, c.shown);
+    driver.waitValue(w, c.box, "0");
+  }
+  // Tab 5: the posted debts of the chosen kind, told.
+  struct KindCase {
+    const char* item;
+    const char* notice;
+  };
+  const KindCase kinds[] = {
+      {"Все", " Обработано документов: 2\n\n Сумма документов: 60.00 руб."},
+      {"Приход", " Обработано документов: 1\n\n Сумма документов: 100.00 руб."},
+      {"Расход", " Обработано документов: 1\n\n Сумма документов: -40.00 руб."},
+  };
+  driver.chooseTab(w, "?CURRENTTAB", 5);
+  for (const KindCase& k : kinds) {
+    SCOPED_TRACE(k.item);
+    driver.press(w, "?LOC:CALCB5");
+    driver.press(driver.waitMenu(), k.item);
+    EXPECT_EQ(answer("Итого"), k.notice);
+  }
+  close(w);
+}
+
+TEST_F(DebtList, OnlyPostedDebtsMakeTheFirstTotalAndTheUnpostedTheFourth) {
+  debts::addDebt({kMar4, 2, 0, "7.50", goods});
+  debts::addDebt({kMar5, 1, 0, "2.25", goods});
+  int w = openList();
+  waitNumbers(w, {"1", "2"});
+  driver.press(w, "?LOC:CALCB");
+  driver.press(driver.waitMenu(), "Все");
+  driver.waitText(w, "?LOC:ISUMMA", "");
+  driver.chooseTab(w, "?CURRENTTAB", 4);
+  driver.press(w, "?LOC:CALCB3");
+  driver.press(driver.waitMenu(), "Все");
+  driver.waitText(w, "?LOC:ISUMMA3", "5.25 руб.");
+  close(w);
+}
+
+TEST_F(DebtList, F12FlipsThePostingStateEachTime) {
+  addDebts();
+  int w = openList();
+  waitNumbers(w, {"1", "2", "3", "4", "5"});
+  driver.chooseRow(w, "?BROWSE:1", 3);
+  // A total walks the debts; the highlighted one is still the one posted.
+  driver.press(w, "?LOC:CALCB");
+  driver.press(driver.waitMenu(), "Все");
+  driver.waitText(w, "?LOC:ISUMMA", "70.00 руб.");
+  for (Byte expected : {1, 0, 1}) {
+    driver.key(w, key::F12);
+    EXPECT_TRUE(driver.waitUntil([&] { return debts::storedDebt(numbers[2]).PROVODKA == expected; }));
+    EXPECT_TRUE(driver.waitUntil([&] { return cell(w, 3, 4).icon == (expected ? "go-down" : "list-add"); }));
+  }
+  // Nothing else moves: amount, direction and link stay.
+  const FallRecord d = debts::storedDebt(numbers[2]);
+  EXPECT_EQ(Decimal(d.S1), *Decimal::parse("7.50"));
+  EXPECT_EQ(d.ACTIONX, 2);
+  close(w);
+}
+
+TEST_F(DebtList, AnEmptyListOffersNothingToWorkOn) {
+  addDebts();
+  int w = openList();
+  waitNumbers(w, {"1", "2", "3", "4", "5"});
+  driver.set(w, "?LOC:DATE_1", "16.03.2024");
+  waitNumbers(w, {});
+  for (const char* b : {"?VIEW", "?VIEWCLIENT", "?MARK", "?COPY", "?LABEL", "?CHANGE", "?DELETE"})
+    EXPECT_TRUE(driver.waitUntil([&] { return driver.control(w, b).disabled; })) << b;
+  EXPECT_FALSE(driver.control(w, "?INSERT").disabled);
+  driver.key(w, key::F12);
+  EXPECT_EQ(answer("Сообщение"), " В текущем списке нет документов !");
+  close(w);
+}
+
+TEST_F(DebtList, ThePartyOfADebtOrItsAbsenceIsTold) {
+  addDebts();
+  int w = openList();
+  waitNumbers(w, {"1", "2", "3", "4", "5"});
+  driver.chooseRow(w, "?BROWSE:1", 3);  // no counterparty
+  driver.press(w, "?VIEWCLIENT");
+  EXPECT_EQ(answer("Сообщение"), " Для документа не указан контрагент !");
+  driver.chooseRow(w, "?BROWSE:1", 1);
+  driver.press(w, "?VIEWCLIENT");
+  int card = driver.waitWindow("Изменить данные о контрагенте ?  (ЗАО Лютик)");
+  driver.press(card, "?CANCEL");
+  driver.waitClosed(card);
+  close(w);
+}
+
+// ---- the form ----------------------------------------------------------------
+
+TEST_F(DebtList, ANewDebtIsAnUnpostedReceiptOfTheSettingsWhicheverTab) {
+  addDebts();
+  int w = openList();
+  waitNumbers(w, {"1", "2", "3", "4", "5"});
+  driver.chooseTab(w, "?CURRENTTAB", 3);  // expenses
+  waitNumbers(w, {"2", "4"});
+  driver.press(w, "?INSERT");
+  int form = driver.waitWindow("Добавить долг ?  (New)");
+  EXPECT_EQ(driver.value(form, "?FAL:ACTIONX"), "2");
+  EXPECT_EQ(driver.text(form, "?FAL:DATEX"), "16.03.2024");
+  EXPECT_EQ(driver.value(form, "?FAL:POTREB"), std::to_string(own));
+  EXPECT_EQ(driver.value(form, "?FAL:PAY"), std::to_string(own));
+  EXPECT_EQ(driver.value(form, "?LOC:PNAME"), std::to_string(goods));
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.text(form, "?CLI:PAY") == "ООО Своя фирма"; }));
+  driver.set(form, "?FAL:S1", "12.34");
+  driver.press(form, "?OK");
+  driver.waitClosed(form);
+  waitNumbers(w, {"2", "4"});
+  const FallRecord d = debts::storedDebt(numbers.back() + 1);
+  EXPECT_EQ(d.NOMER, 7);
+  EXPECT_EQ(d.YEAR, 2024);
+  EXPECT_EQ(d.ACTIONX, 2);
+  EXPECT_EQ(d.PROVODKA, 0);
+  EXPECT_EQ(Decimal(d.S1), *Decimal::parse("12.34"));
+  close(w);
+}
+
+TEST_F(DebtList, TheYearFollowsTheDateOnOkAndTheNumberStays) {
+  addDebts();
+  int w = openList();
+  waitNumbers(w, {"1", "2", "3", "4", "5"});
+  driver.chooseRow(w, "?BROWSE:1", 3);
+  driver.press(w, "?CHANGE");
+  int form = driver.waitWindow("Изменить долг ?  (№ 3 от 4.03.2024 г.)");
+  driver.set(form, "?FAL:DATEX", "10.01.2025");
+  driver.press(form, "?OK");
+  driver.waitClosed(form);
+  const FallRecord d = debts::storedDebt(numbers[2]);
+  EXPECT_EQ(d.YEAR, 2025);
+  EXPECT_EQ(d.NOMER, 3);
+  close(w);
+}
+
+TEST_F(DebtList, ACopyKeepsDateAndAmountButLosesItsLinkAndPosting) {
+  debts::addDebt({kMar4, 1, 1, "55.10", services, buyer, 1, /*shet=*/77});
+  int w = openList();
+  waitNumbers(w, {"1"});
+  driver.press(w, "?COPY");
+  int form = driver.waitWindow("Добавить долг ?  (New)");
+  EXPECT_EQ(driver.text(form, "?FAL:DATEX"), "4.03.2024");
+  driver.press(form, "?OK");
+  driver.waitClosed(form);
+  waitNumbers(w, {"1", "2"});
+  const FallRecord copy = debts::storedDebt(2);
+  EXPECT_EQ(copy.SHET, 0);
+  EXPECT_EQ(copy.PROVODKA, 0);
+  EXPECT_EQ(copy.ACTIONX, 1);
+  EXPECT_EQ(copy.FLAGBACK, 1);
+  EXPECT_EQ(copy.POTREB, buyer);
+  EXPECT_EQ(copy.DATEX, kMar4);
+  EXPECT_EQ(Decimal(copy.S1), *Decimal::parse("55.10"));
+  EXPECT_EQ(debts::storedDebt(1).SHET, 77);
+  close(w);
+}
+
+TEST_F(DebtList, APostedDebtIsOnlyViewedAndNeverDeleted) {
+  addDebts();
+  int w = openList();
+  waitNumbers(w, {"1", "2", "3", "4", "5"});
+  driver.chooseRow(w, "?BROWSE:1", 1);
+  driver.press(w, "?CHANGE");
+  int form = driver.waitWindow("Просмотр долга");
+  for (const char* c : {"?FAL:NOMER", "?FAL:DATEX", "?FAL:S1", "?LOC:PNAME", "?FAL:FLAGBACK", "?FAL:REMARK"})
+    EXPECT_TRUE(driver.control(form, c).disabled || driver.control(form, c).readOnly) << c;
+  for (const char* c : {"?BCALEND1", "?CALLLOOKUP", "?CALLLOOKUP:3", "?BUTTON7"})
+    EXPECT_TRUE(driver.control(form, c).hidden) << c;
+  EXPECT_TRUE(driver.control(form, "?FAL:POTREB").readOnly);
+  driver.press(form, "?OK");
+  driver.waitClosed(form);
+  driver.press(w, "?DELETE");
+  EXPECT_EQ(answer("Сообщение"), " Нельзя удалять документ с проводкой !");
+  form = driver.waitWindow("Просмотр долга");
+  driver.press(form, "?CANCEL");
+  driver.waitClosed(form);
+  EXPECT_EQ(debts::storedDebt(numbers[0]).NUMBER, numbers[0]);
+  // Unposted, it may be changed again.
+  driver.key(w, key::F12);
+  EXPECT_TRUE(driver.waitUntil([&] { return debts::storedDebt(numbers[0]).PROVODKA == 0; }));
+  driver.press(w, "?CHANGE");
+  form = driver.waitWindow("Изменить долг ?  (№ 1 от 1.03.2024 г.)");
+  driver.press(form, "?CANCEL");
+  driver.waitClosed(form);
+  close(w);
+}
+
+// A counterparty in the blacklist is refused however its number comes in:
+// typed, or chosen from the list.
+TEST_F(DebtList, ABlacklistedCounterpartyIsRefusedTypedOrChosen) {
+  const Long banned = debts::addClient("Дельта", [](ClientsRecord& c) { c.BLACKLIS = 1; });
+  int w = openList();
+  waitNumbers(w, {});
+  driver.press(w, "?INSERT");
+  int form = driver.waitWindow("Добавить долг ?  (New)");
+  driver.set(form, "?FAL:POTREB", std::to_string(banned));
+  EXPECT_EQ(answer("Сообщение"), " Операции по клиенту запрещены - он в черном списке !");
+  driver.waitValue(form, "?FAL:POTREB", "0");
+  driver.set(form, "?FAL:POTREB", std::to_string(buyer));
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.text(form, "?CLI:PAY") == "ЗАО Лютик"; }));
+
+  driver.press(form, "?CALLLOOKUP");
+  int clients = driver.waitWindow("Контрагенты");
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(clients, "?BROWSE:1").page.rows.size() == 3; }));
+  driver.chooseRow(clients, "?BROWSE:1", 1);  // "Дельта", first by name
+  driver.press(clients, "?SELECT");
+  driver.waitClosed(clients);
+  EXPECT_EQ(answer("Сообщение"), " Операции по клиенту запрещены - он в черном списке !");
+  driver.waitValue(form, "?FAL:POTREB", "0");
+  driver.press(form, "?OK");
+  driver.waitClosed(form);
+  waitNumbers(w, {"1"});
+  EXPECT_EQ(debts::storedDebt(1).POTREB, 0);
+  close(w);
+}
+
+}  // namespace
