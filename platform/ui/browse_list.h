@@ -71,6 +71,9 @@ struct BrowseOrder {
   int key = 0;                   // of the primary table
   int fixed = 0;                 // leading key components fixed from the buffer
   std::function<void()> range = {};   // puts the fixed values into the buffer
+  // The key component after the fixed ones kept between two values: puts
+  // them into `low` and `high`, copies of the buffer with the range in it.
+  std::function<void(void* low, void* high)> between = {};
   std::function<bool()> filter = {};
   int locator = -1;              // the field typed characters look for
 };
