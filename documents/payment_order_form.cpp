@@ -148,6 +148,7 @@ void Form_Plat(Byte kind) {
   auto& party = doc.group(" Контрагент ");
   auto& partyName = party.row();
   partyName.text(&c.PAY, "s250", {.name = "?CLI:PAY"});
+  partyName.stretch();
   auto& recipientLookup =
       button(partyName, "", {.name = "?CALLLOOKUP", .tip = "Вызвать список контрагентов\nдля выбора получателя",
                              .icon = "find"});
@@ -203,18 +204,21 @@ void Form_Plat(Byte kind) {
   auto& budget = doc.row();
   auto& kbkButton = button(budget, "", {.name = "?KBK", .tip = "Выбор кода бюджетной \nклассификации (КБК) из списка",
                                         .icon = "find"});
+  // Each indicator under the number of its field on the printed order.
   auto indicator = [&](Use use, const char* picture, const char* name, const char* tip, int width,
                        bool lookup) -> ui::Control& {
-    return budget.entry(use, picture, {.name = name, .tip = tip,
-                                       .picker = lookup ? ui::Picker::Lookup : ui::Picker::None, .width = width});
+    auto& slot = budget.column();
+    slot.prompt(std::string("(") + (name + 6) + ")", {.align = ui::Align::Center});
+    return slot.entry(use, picture, {.name = name, .tip = tip,
+                                     .picker = lookup ? ui::Picker::Lookup : ui::Picker::None, .width = width});
   };
   std::vector<ui::Control*> indicators = {
-      &indicator(&t.budgetCode, "s40", "?LOC:P104", "Показатель кода бюджетной\nклассификации (КБК)", 90, true),
+      &indicator(&t.budgetCode, "s40", "?LOC:P104", "Показатель кода бюджетной\nклассификации (КБК)", 95, true),
       &indicator(&t.okato, "s40", "?LOC:P105", "Значение кода ОКАТО \nмуниципального образования", 55, false),
       &indicator(&t.basis, "s10", "?LOC:P106", "Показатель основания \nплатежа (2 знака)", 22, true),
-      &indicator(&t.period, "s20", "?LOC:P107", "Показатель налогового\nпериода (10 знаков)", 55, true),
+      &indicator(&t.period, "s20", "?LOC:P107", "Показатель налогового\nпериода (10 знаков)", 50, true),
       &indicator(&t.documentNumber, "s30", "?LOC:P108", "Показатель номера \nдокумента", 45, false),
-      &indicator(&t.documentDate, "s20", "?LOC:P109", "Показатель даты \nдокумента (10 знаков)", 55, false),
+      &indicator(&t.documentDate, "s20", "?LOC:P109", "Показатель даты \nдокумента (10 знаков)", 50, false),
       &indicator(&t.paymentType, "s10", "?LOC:P110", "Показатель типа\nплатежа (2 знака)", 22, true)};
   auto& taxButton = button(budget, "", {.name = "?BNK", .tip = "Формирование налоговых \nкодов и показателей",
                                         .icon = "calendar"});
@@ -226,6 +230,7 @@ void Form_Plat(Byte kind) {
   auto& enterprise = payer.group(" Предприятие ");
   auto& ownName = enterprise.row();
   ownName.text(&c2.PAY, "s250", {.name = "?CL2:PAY"});
+  ownName.stretch();
   auto& payerLookup =
       button(ownName, "", {.name = "?CALLLOOKUP:3", .tip = "Вызвать список контрагентов\nдля выбора плательщика",
                            .icon = "find"});

@@ -55,7 +55,7 @@ void Browse_Plat(const ThreadParams& params) {
 
   ui::WindowController w("Платежные документы в банк",
                          {.procedure = "Browse_Plat", .icon = "document-send", .help = "Browse_Plat.htm",
-                          .minSize = {0, 120}});
+                          .minSize = {420, 120}});
   auto& period = w.row();
   auto& fromPrompt = period.prompt("Период с", {.name = "?PERIOD"});
   auto& fromEntry = period.entry(&from, "d6.b", {.name = "?LOC:DATE_1", .tip = "Дата начала периода", .width = 60});
@@ -74,10 +74,10 @@ void Browse_Plat(const ThreadParams& params) {
   const ui::Join counterpartyJoin = join(Clients(), CLI::BY_NUMBER, PLA::POTREB);
   ui::BrowseListManager list(
       w, plat, &plat.relations(),
-      {{.title = "№", .field = PLA::NOMER, .picture = "n04b", .width = 28, .align = ui::Align::Right},
-       {.title = "Дата", .field = PLA::DATEX, .picture = "d6.b", .width = 44},
+      {{.title = "№", .field = PLA::NOMER, .picture = "n04b", .width = 46, .align = ui::Align::Right},
+       {.title = "Дата", .field = PLA::DATEX, .picture = "d6.b", .width = 50},
        {.title = "Дн", .picture = "s2", .width = 14, .text = [&] { return WeekDayName(p.DATEX, 1); }},
-       {.title = "Выписка", .field = PLA::D_BANK, .picture = "d6.b", .width = 44},
+       {.title = "Выписка", .field = PLA::D_BANK, .picture = "d6.b", .width = 50},
        {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 150, .join = counterpartyJoin},
        {.title = "Сумма", .field = PLA::S1, .picture = "n17.2b", .width = 70, .align = ui::Align::Right},
        {.title = "Экз", .field = PLA::KE, .picture = "n3b", .width = 18, .align = ui::Align::Right},
