@@ -262,7 +262,10 @@ void Browse_Plat(const ThreadParams& params) {
     if (list.empty() || p.NUMBER == 0) return;
     ToggleFlag(p.MARK);
     // Only a stored mark shows.
-    if (plat.update() == Status::Ok) ToggleFlag(refresh);
+    if (plat.update() == Status::Ok)
+      ToggleFlag(refresh);
+    else
+      ToggleFlag(p.MARK);
     list.list().focus();
   });
   w.onAccepted(copy, [&] {
