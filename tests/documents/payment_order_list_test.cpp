@@ -83,6 +83,21 @@ TEST_F(PaymentOrderList, EachTabHoldsItsOrders) {
   closeList(win);
 }
 
+TEST_F(PaymentOrderList, AHeaderSortKeepsTheTabsRange) {
+  addSix();
+  int win = openList();
+  ASSERT_TRUE(numbersAre(win, {"0001", "0002", "0003", "0004"}));
+  driver.clickHeader(win, "?BROWSE:1", 6);  // "Сумма"
+  EXPECT_TRUE(numbersAre(win, {"0004", "0001", "0002", "0003"}));
+  driver.chooseTab(win, "?CURRENTTAB", 4);  // marked ones of the period only
+  EXPECT_TRUE(numbersAre(win, {"0002", "0004"}));
+  driver.clickHeader(win, "?BROWSE:1", 6);
+  EXPECT_TRUE(numbersAre(win, {"0004", "0002"}));
+  driver.clickHeader(win, "?BROWSE:1", 6);
+  EXPECT_TRUE(numbersAre(win, {"0002", "0004"}));
+  closeList(win);
+}
+
 TEST_F(PaymentOrderList, ThePeriodKeepsItsStartBeforeItsEnd) {
   addSix();
   int win = openList();
