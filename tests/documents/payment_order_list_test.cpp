@@ -95,6 +95,8 @@ TEST_F(PaymentOrderList, AHeaderSortKeepsTheTabsRange) {
   EXPECT_TRUE(numbersAre(win, {"0004", "0002"}));
   driver.clickHeader(win, "?BROWSE:1", 6);
   EXPECT_TRUE(numbersAre(win, {"0002", "0004"}));
+  driver.clickHeader(win, "?BROWSE:1", 6);  // the tab's own order again
+  EXPECT_TRUE(numbersAre(win, {"0002", "0004"}));
   closeList(win);
 }
 

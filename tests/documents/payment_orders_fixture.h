@@ -4,6 +4,7 @@
 // the program's own access objects, a fixed working date, and the windows
 // run on threads of their own as the frame and the list run them.
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/work_date.h"
 #include "documents/payment_order_list.h"
 #include "platform/runtime/picture.h"
+#include "platform/runtime/settings_store.h"
 #include "platform/ui/hooks.h"
 #include "tests/directories/directory_fixture.h"
 
@@ -19,12 +21,18 @@ class PaymentOrdersTest : public DirectoryTest {
   // Thursday 15 March 2007.
   const Date kWorkDate = Date::fromYmd(2007, 3, 15);
 
+  // The list keeps its sort and columns in the settings store: each test
+  // has a store of its own, so that tests run side by side never see
+  // another's.
   void SetUp() override {
     DirectoryTest::SetUp();
+    setenv("XDG_CONFIG_HOME", (folder() / "config").c_str(), 1);
+    AppSettingsStore().deleteKey("");
     SetWorkDate(kWorkDate);
   }
   void TearDown() override {
     DirectoryTest::TearDown();
+    AppSettingsStore().deleteKey("");
     SetWorkDate(Date());
   }
 
