@@ -17,6 +17,7 @@
 #include "directories/rate_list.h"
 #include "documents/debt_list.h"
 #include "documents/stock_list.h"
+#include "documents/payment_order_list.h"
 #include "platform/ui/keys.h"
 #include "shell/about.h"
 #include "shell/banknote_counter.h"
@@ -73,7 +74,7 @@ const Command kCommands[] = {
      .action = Paste},
     // ---- Documents ----
     {.id = 301, .place = Documents, .text = "Платежки в банк", .key = F2, .icon = "document-send",
-     .procedure = "Browse_Plat", .params = {kKind}},
+     PROCEDURE(Browse_Plat), .params = {kKind}},
     {.id = 302, .place = Documents, .text = "Выписки из банка", .key = F3, .icon = "mail-read",
      .procedure = "Browse_Bank"},
     {.id = 303, .place = Documents, .text = "Касса", .key = F4, .icon = "x-office-document",

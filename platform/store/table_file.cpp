@@ -983,6 +983,28 @@ int64_t TableFile::records() {
   return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
 }
 
+Status TableFile::sumInRange(int field, Decimal& total) {
+  total = Decimal();
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (field < 0 || size_t(field) >= desc_.fields.size() || sql_->columns[field].type != FieldType::Decimal ||
+      sql_->columns[field].wide)
+    return fail(Status::Failed);
+  std::vector<std::string> terms;
+  std::vector<Param> params;
+  rangeTerms(terms, params);
+  std::string sql = "SELECT sum(" + sql_->columnNames[field] + ") FROM " + sql_->table + " WHERE 1";
+  if (!orderCondition().empty()) sql += " AND " + orderCondition();
+  for (const std::string& t : terms) sql += " AND " + t;
+  sqlite3_stmt* st = db_->statement(sql);
+  if (!st) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+  StatementUse use(st);
+  for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], 0);
+  int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW) return failSqlite(rc);
+  total = Decimal::fromUnits(sqlite3_column_int64(st, 0), desc_.fields[size_t(field)].places);
+  return Status::Ok;
+}
+
 // ---- writing ------------------------------------------------------------------------
 
 Status TableFile::add() {

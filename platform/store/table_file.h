@@ -133,6 +133,11 @@ class TableFile {
   void clearBuffer();
 
   int64_t records();
+  // The sum of a decimal field over the records of the order's range, added
+  // up by SQLite rather than read record by record; exact to the field's
+  // places. Fails for a field too wide for SQLite's integers, and when the
+  // sum itself would overflow them.
+  Status sumInRange(int field, Decimal& total);
 
   // ---- writing -----------------------------------------------------------------
   // Adds the buffer as a new record, which becomes the held record.

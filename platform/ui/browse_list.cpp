@@ -25,6 +25,19 @@ constexpr int kLeastThumb = 20;
 // The most rows a page holds, however tall the list is made.
 constexpr int kMostRows = 200;
 
+// Two raw values of one field in the order of its key: numbers and dates
+// by value, texts in the Russian order.
+int compareRaw(const TableDesc& desc, int field, const std::string& x, const std::string& y) {
+  if (valueKindOf(desc.fields[size_t(field)].type) == ValueKind::Text) return collateRu(x, y);
+  auto dx = Decimal::parse(x), dy = Decimal::parse(y);
+  if (!dx || !dy) return x.compare(y);
+  return *dx < *dy ? -1 : *dy < *dx ? 1 : 0;
+}
+
+int compareField(const TableDesc& desc, const void* a, const void* b, int field) {
+  return compareRaw(desc, field, fieldRaw(desc, a, field), fieldRaw(desc, b, field));
+}
+
 }  // namespace
 
 BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table,
@@ -243,15 +256,42 @@ void BrowseListManager::buildView() {
       view_->join(c.join.table->file(), c.join.key, c.join.links);
     }
   if (o.range) o.range();
+  std::vector<char> low, high;
   if (o.between) {
     const char* rec = static_cast<const char*>(table_.record());
-    std::vector<char> low(rec, rec + table_.desc().structSize), high = low;
+    low.assign(rec, rec + table_.desc().structSize);
+    high = low;
     o.between(low.data(), high.data());
-    view_->range(o.fixed, low.data(), high.data());
-  } else if (o.fixed > 0) {
-    view_->range(o.fixed);
   }
-  if (o.filter) view_->filter(o.filter);
+  if (!sortColumn_) {
+    if (o.between)
+      view_->range(o.fixed, low.data(), high.data());
+    else if (o.fixed > 0)
+      view_->range(o.fixed);
+    if (o.filter) view_->filter(o.filter);
+  } else if (o.fixed > 0 || o.between) {
+    // Sorted by a column, the view's range would fix that column: the tab's
+    // range is kept by comparing its key's fields instead.
+    const TableDesc& desc = table_.desc();
+    const std::vector<KeyPart>& key = desc.keys[size_t(o.key)].parts;
+    const char* rec = static_cast<const char*>(table_.record());
+    if (low.empty()) low.assign(rec, rec + desc.structSize);
+    const int fixed = std::min(o.fixed, int(key.size()));
+    const int bounded = o.between && size_t(fixed) < key.size() ? key[size_t(fixed)].field : -1;
+    std::vector<int> fields;
+    for (int i = 0; i < fixed; ++i) fields.push_back(key[size_t(i)].field);
+    view_->filter([this, &desc, fields, bounded, low, high, filter = o.filter] {
+      const void* r = table_.record();
+      for (int f : fields)
+        if (compareField(desc, r, low.data(), f) != 0) return false;
+      if (bounded >= 0 &&
+          (compareField(desc, r, low.data(), bounded) < 0 || compareField(desc, r, high.data(), bounded) > 0))
+        return false;
+      return !filter || filter();
+    });
+  } else if (o.filter) {
+    view_->filter(o.filter);
+  }
   view_->open();
 }
 
@@ -420,7 +460,7 @@ void BrowseListManager::locateTyped() {
   // back up from the end of the list.
   for (size_t i = 0; i < positions_.size(); ++i) {
     table_.file().getById(positions_[i].id);
-    if (collateRu(fieldRaw(o.locator), locatorText_) >= 0) {
+    if (compareRaw(table_.desc(), o.locator, fieldRaw(o.locator), locatorText_) >= 0) {
       page_.selected = int(i) + 1;
       break;
     }
