@@ -124,6 +124,10 @@ void MainFrame::run() {
   if (data == DataFileState::Refused) return;
   // A file that may only be read is shown as it is.
   if (data == DataFileState::Ready && !SessionEnding && NewBaseNeeded()) CreateNewBase();
+  // The session ended before the new database was filled: the program ends
+  // here, before opening a table would create it outside the filling and
+  // leave a file of a few empty tables behind.
+  if (SessionEnding) return;
 
   // RTest stays open while the frame runs: the database is in use.
   rtestOpened_ = RTest().relations().open() == Status::Ok;

@@ -310,7 +310,7 @@ TEST_F(ProgramEnded, BySigtermAtAStartUpMessage) {
 // leaves either no database or a whole one.
 TEST_F(ProgramEnded, BySigtermAtAnyMomentOfAFirstStart) {
   fs::path h = home();
-  for (int delay : {0, 30, 100, 250, 500, 1000, 2500}) {
+  for (int delay : {0, 30, 100, 130, 160, 190, 220, 250, 500, 1000, 2500}) {
     fs::path empty = folder / ("empty" + std::to_string(delay));
     fs::create_directories(empty);
     pid_t pid = startWork(empty, h);
