@@ -220,6 +220,19 @@ TEST_F(DebtList, F12FlipsThePostingStateEachTime) {
   const FallRecord d = debts::storedDebt(numbers[2]);
   EXPECT_EQ(Decimal(d.S1), *Decimal::parse("7.50"));
   EXPECT_EQ(d.ACTIONX, 2);
+
+  // The amount tab's locator finds the first debt of at least that amount
+  // and never writes what was typed into it.
+  driver.chooseTab(w, "?CURRENTTAB", 6);
+  waitNumbers(w, {"4", "3", "5", "2", "1", "6"});
+  driver.set(w, "?FAL:S1", "35");
+  EXPECT_TRUE(driver.waitUntil([&] {
+    const ui::ListPage page = driver.control(w, "?BROWSE:1").page;
+    return page.selected > 0 && page.rows[size_t(page.selected - 1)].cells[0].text == "2";
+  }));
+  driver.key(w, key::F12);
+  EXPECT_TRUE(driver.waitUntil([&] { return debts::storedDebt(numbers[1]).PROVODKA == 0; }));
+  EXPECT_EQ(Decimal(debts::storedDebt(numbers[1]).S1), *Decimal::parse("40.00"));
   close(w);
 }
 
