@@ -34,13 +34,12 @@ function(work_tests target)
   if(NOT sources)
     return()
   endif()
-  add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_LINKS} work_test_support GTest::gtest_main GTest::gmock)
+  add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS} work_test_support GTest::gtest GTest::gmock)
+  # A test that reaches the settings store without a file of its own writes
+  # into the build tree, never the user's configuration (tests/test_main.cpp).
   target_compile_definitions(${target} PRIVATE
-    WORK_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  # XDG_CONFIG_HOME: a test that reaches the settings store without a file
-  # of its own writes into the build tree, never the user's configuration.
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config")
+    WORK_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    WORK_TEST_CONFIG="${CMAKE_BINARY_DIR}/test-config")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
 endfunction()
