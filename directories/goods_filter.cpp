@@ -108,3 +108,5 @@ bool FCT(std::string_view locStr, std::string_view search) {
   if (switchOn(locStr, 22) && t.KOLVO.value().sign() <= 0) return false;
   return GoodsSearchMatches(search, /*label=*/true);
 }
+
+bool FilterSTovar(std::string_view text) { return GoodsSearchMatches(text, /*label=*/false); }

@@ -56,3 +56,10 @@ bool FCT(std::string_view locStr, std::string_view search);
 // Whether `search` (its blanks clipped, any case) is in the item's name or
 // article (and marking, with `label`); an empty search matches everything.
 bool GoodsSearchMatches(std::string_view search, bool label);
+
+// The goods choice's and picking list's search: true for an empty or blank
+// `text`; otherwise whether `text`, its trailing blanks cut, is in the
+// item's name or article, regardless of case (Latin and Cyrillic, ё too).
+// Its leading blanks are looked for too; every other character stands for
+// itself.
+bool FilterSTovar(std::string_view text);

@@ -40,7 +40,12 @@ constexpr uint32_t kZeroColor = 0x008000;      // green
 constexpr uint32_t kRoublesColor = 0x808080;   // grey: a price held in roubles
 constexpr uint32_t kSelectedColor = 0x00FFFF;  // yellow on the selection
 constexpr const char* kMarkedIcon = "emblem-default";
-constexpr const char* kIcon = "package-x-generic";
+}  // namespace
+
+const char* const kGoodsIcon = "package-x-generic";
+
+namespace {
+const char* const kIcon = kGoodsIcon;
 // Copying an item's set memberships and packagings waits this long.
 constexpr std::chrono::seconds kCopyWait{5};
 
@@ -63,9 +68,9 @@ struct RowValues {
   std::optional<Decimal> markup;
 };
 
-// A copy's set memberships and packagings: added for the new item in one
-// transaction, before its card opens.
-void copyOwned(Long from, Long to) {
+}  // namespace
+
+void CopyGoodsOwned(Long from, Long to) {
   auto& members = TovarPrice();
   auto& packs = Packaging();
   Transaction tx({&members.file(), &packs.file()}, kCopyWait);
@@ -105,6 +110,8 @@ void copyOwned(Long from, Long to) {
   }
 }
 
+namespace {
+
 // A new item given up: its memberships and packagings (copied, or added on
 // its card) go with the record reserved for it, in one transaction.
 void dropNewItem(Long number) {
@@ -135,6 +142,31 @@ void dropNewItem(Long number) {
 }
 
 }  // namespace
+
+int RunGoodsCard(int request, Long copyFrom) {
+  const Long number = Tovar().rec.NUMBER;
+  if (request == ui::request::Insert && copyFrom != 0) CopyGoodsOwned(copyFrom, number);
+  const int response = ui::callProcedure(Form_Tovar, request);
+  if (request == ui::request::Insert && response != ui::response::Completed) dropNewItem(number);
+  return response;
+}
+
+void ColourGoodsRow(ui::Row& r, GoodsRowColumns c) {
+  const TovarRecord& t = Tovar().rec;
+  if (t.USLUGA != 0) {
+    r.cells[size_t(c.name)].color = kServiceColor;
+    r.cells[size_t(c.name)].selectedColor = kSelectedColor;
+  }
+  if (t.KOLVO.value().sign() != 0) {
+    if (t.KOLVO.value().sign() < 0) r.cells[size_t(c.stock)].color = kNegativeColor;
+  } else {
+    r.cells[size_t(c.stock)].color = kZeroColor;
+  }
+  if (t.KOLVO.value().sign() <= 0) r.cells[size_t(c.stock)].selectedColor = kSelectedColor;
+  if (t.VALUTA == 2)
+    for (int ue : c.ue) r.cells[size_t(ue)].color = kRoublesColor;
+  if (t.MARK != 0) r.cells[size_t(c.mark)].icon = kMarkedIcon;
+}
 
 void Browse_Tovar() {
   const int request = ui::takeRequest();
@@ -306,19 +338,8 @@ void Browse_Tovar() {
       {.name = "?LOC:NAMENABOR", .tip = "Набор товаров", .width = 150});
   setChoice.stretch();
 
-  list.onRow([&](ui::Row& r) {
-    if (t.USLUGA != 0) {
-      r.cells[kName].color = kServiceColor;
-      r.cells[kName].selectedColor = kSelectedColor;
-    }
-    if (t.KOLVO.value().sign() < 0) {
-      r.cells[kStock].color = kNegativeColor;
-      r.cells[kStock].selectedColor = kSelectedColor;
-    } else if (t.KOLVO.isZero()) {
-      r.cells[kStock].color = kZeroColor;
-    }
-    if (t.VALUTA == 2) r.cells[kPriceUe].color = r.cells[kSaleUe].color = kRoublesColor;
-    if (t.MARK != 0) r.cells[kMark].icon = kMarkedIcon;
+  list.onRow([](ui::Row& r) {
+    ColourGoodsRow(r, {.name = kName, .stock = kStock, .ue = {kPriceUe, kSaleUe}, .mark = kMark});
   });
   list.watch(&refresh);
   ui::ControlResizer resizer(w);
@@ -351,14 +372,9 @@ void Browse_Tovar() {
   // new item given up takes with it whatever was added for it.
   Long copyFrom = 0;
   list.setForm([&](int req) {
-    if (req == ui::request::Insert && copyPending) {
-      copyPending = false;
-      copyOwned(copyFrom, t.NUMBER);
-    }
-    const Long number = t.NUMBER;
-    const int response = ui::callProcedure(Form_Tovar, req);
-    if (req == ui::request::Insert && response != ui::response::Completed) dropNewItem(number);
-    return response;
+    const Long from = copyPending ? copyFrom : 0;
+    copyPending = false;
+    return RunGoodsCard(req, from);
   });
   list.popupSeparator();
   list.popupItem("Товар", view);

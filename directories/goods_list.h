@@ -8,4 +8,38 @@
 //
 // Takes its request from the thread's request code: 4 offers "Выбрать" and
 // answers the chosen item in the Tovar buffer with response 1; 6 only shows.
+
+#include <vector>
+
+#include "platform/runtime/text.h"
+#include "platform/ui/spec.h"
+
 void Browse_Tovar();
+
+// What the goods lists share.
+
+// The icon of a goods window.
+extern const char* const kGoodsIcon;
+
+// Colours and mark of the goods item in this thread's Tovar buffer on its
+// row, the same in every goods list: a service's name purple, the stock
+// green at 0 and red below, the conventional-unit prices grey when the item
+// is priced in roubles, a marked item's icon; yellow where selected.
+// Columns are 0-based.
+struct GoodsRowColumns {
+  int name = 0, stock = 0;
+  std::vector<int> ue = {};
+  int mark = 0;
+};
+void ColourGoodsRow(ui::Row& r, GoodsRowColumns c);
+
+// The goods card for a goods list's request on the item in the Tovar
+// buffer (a primed one for an insert). An insert copying item `copyFrom`
+// (0: none) first gives the new item that item's set memberships and
+// packagings, in one transaction (refused with a notice, the card still
+// opening); a new item given up takes with it whatever was added for it.
+// The card's response.
+int RunGoodsCard(int request, Long copyFrom = 0);
+// The set memberships and packagings of item `from` added again for `to`,
+// all or none; a notice when that cannot be done.
+void CopyGoodsOwned(Long from, Long to);

@@ -8,6 +8,7 @@
 #include "directories/goods_directories.h"
 #include "directories/price_calc.h"
 #include "directories/rates.h"
+#include "documents/goods_choice.h"
 #include "documents/packaging_choice.h"
 #include "documents/rules/line_arithmetic.h"
 #include "platform/runtime/codepage.h"
@@ -25,7 +26,7 @@ constexpr uint32_t kWhite = 0xffffff;
 constexpr int kMultiply = key::Keypad | key::Asterisk;
 
 GoodsChoice& goodsChoice() {
-  static GoodsChoice choice;
+  static GoodsChoice choice = Browse_TSelect;
   return choice;
 }
 
@@ -51,7 +52,9 @@ void fetchOrClear(T& table, int key) {
 
 }  // namespace
 
-void SetGoodsChoice(GoodsChoice choice) { goodsChoice() = std::move(choice); }
+void SetGoodsChoice(GoodsChoice choice) {
+  goodsChoice() = choice ? std::move(choice) : GoodsChoice(Browse_TSelect);
+}
 const GoodsChoice& GoodsChoiceProcedure() { return goodsChoice(); }
 
 void Form_Spisok(Long& priceKind) {
@@ -161,7 +164,6 @@ void Form_Spisok(Long& priceKind) {
   tab.stretch();
   auto buttons = form.buttons({.saveTip = "Выполнить операцию", .cancelTip = "Отменить операцию"});
   for (ui::Control* c : {&pick, &freeText, &pack}) form.lockWhenViewing(*c);
-  if (!GoodsChoiceProcedure()) pick.disable();
 
   // A goods item gives the name and unit; a free-text line takes them typed.
   auto bound = [&](bool on) {

@@ -14,10 +14,9 @@
 // document, is only shown. `priceKind` prices a goods item picked here.
 void Form_Spisok(Long& priceKind);
 
-// The goods choice by price kind a line takes its goods item from: the
-// chosen goods number, or 0; it may change the kind. It comes with the
-// goods picking lists, which set it once; until then the line form's
-// goods button is greyed and lines are free text.
+// The goods choice a line takes its goods item from: the chosen goods
+// number, or 0; it may change the kind. Browse_TSelect unless another is
+// set (a test's stand-in); setting none goes back to it.
 using GoodsChoice = std::function<Long(Long& priceKind)>;
 void SetGoodsChoice(GoodsChoice choice);
 const GoodsChoice& GoodsChoiceProcedure();

@@ -1,6 +1,6 @@
 // The goods list's selection as text: the strings built to the character,
-// FilterTovar and FCT over items of every kind, and the list agreeing with
-// FilterTovar on the same switches.
+// FilterTovar, FCT and FilterSTovar over items of every kind, and the list
+// agreeing with FilterTovar on the same switches.
 #include <string>
 #include <vector>
 
@@ -147,6 +147,48 @@ TEST_F(GoodsFilter, FctSwitchesAndSearch) {
     for (const SearchCase& c : kSearchCases) {
       fill(Tovar().rec, c.item);
       EXPECT_EQ(FCT(c.locStr, c.search), c.passes) << c.locStr << " / " << c.search;
+    }
+  });
+}
+
+// The goods choice's search: plain text in the name or article, any case.
+struct TextCase {
+  const char* what;
+  Item item;
+  const char* text;
+  bool passes;
+};
+
+const TextCase kTextCases[] = {
+    {"empty text", {.name = "Гвоздь"}, "", true},
+    {"blank text", {.name = "Гвоздь"}, "                    ", true},
+    {"lower case against upper-case name", {.name = "ГВОЗДЬ ВИНТОВОЙ"}, "винт", true},
+    {"upper case against lower-case name", {.name = "гвоздь"}, "ГВОЗД", true},
+    {"Latin in any case", {.name = "Дрель Bosch"}, "bOSCH", true},
+    {"ё against Ё", {.name = "ЁЛОЧНЫЙ ШАР"}, "ёлоч", true},
+    {"Ё against ё", {.name = "Серебристая ёлка"}, "ЁЛКА", true},
+    {"е is not ё", {.name = "Ёлка"}, "елка", false},
+    {"trailing blanks cut", {.name = "Гвоздь"}, "гвоздь     ", true},
+    {"a leading blank takes part", {.name = "Гвоздь"}, " гвоздь", false},
+    {"a leading blank within the name", {.name = "Гвоздь строительный"}, " строит", true},
+    {"the article only", {.name = "Гвоздь", .articul = "AB-12/7"}, "ab-12", true},
+    {"the marking is not searched", {.name = "Гвоздь", .label = "метиз"}, "метиз", false},
+    {"not found", {.name = "Шуруп", .articul = "SH-1"}, "гайка", false},
+    {"a percent sign is itself", {.name = "Скидка 10% на всё"}, "10%", true},
+    {"a percent sign matches no other text", {.name = "Скидка 10 на всё"}, "10%", false},
+    {"an underscore is itself", {.name = "Краска", .articul = "KR_01"}, "kr_0", true},
+    {"an underscore matches no other character", {.name = "Краска", .articul = "KR-01"}, "kr_0", false},
+    {"quotes", {.name = "ООО \"Метиз\" болт"}, "\"метиз\"", true},
+    {"an apostrophe", {.name = "Д'Артаньян"}, "д'ар", true},
+    {"an asterisk is no wildcard", {.name = "Болт М6"}, "бол*", false},
+    {"a backslash", {.name = "Труба 1\\2"}, "1\\2", true},
+};
+
+TEST_F(GoodsFilter, FilterSTovarLooksForPlainText) {
+  onThread([&] {
+    for (const TextCase& c : kTextCases) {
+      fill(Tovar().rec, c.item);
+      EXPECT_EQ(FilterSTovar(c.text), c.passes) << c.what;
     }
   });
 }

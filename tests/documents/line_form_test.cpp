@@ -1,6 +1,8 @@
 // The line form of a stock document and its packaging choice: a new line's
 // defaults, the method's rule for the derived sums, the goods choice, the
 // packagings, free text and a posted line only shown.
+#include <tuple>
+
 #include "documents/line_form.h"
 #include "documents/packaging_choice.h"
 #include "platform/ui/messages.h"
@@ -86,7 +88,7 @@ TEST_F(LineForm, ANewLineStartsFromTheSettingsAndTheMethodGreysTheDerivedSums) {
   EXPECT_EQ(driver.value(line, "?SPI:EDINIZA"), "шт.");
   EXPECT_EQ(driver.value(line, "?SPI:COUNTRY"), "Россия");
   EXPECT_EQ(driver.control(line, "?TAB1").text, "Расход");
-  EXPECT_TRUE(driver.control(line, "?CALLLOOKUP").disabled);
+  EXPECT_FALSE(driver.control(line, "?CALLLOOKUP").disabled) << "goods are chosen by price kind";
   const char* derived[] = {"?SPI:PR_WO", "?SPI:SUMMA", "?SPI:SUMMA_WO", "?SPI:SUM_NDS", "?SPI:VSEGONDS"};
   for (const char* c : derived) EXPECT_TRUE(driver.control(line, c).readOnly) << c;
   driver.set(line, "?SPI:KOLVO", "2");
@@ -148,6 +150,52 @@ TEST_F(LineForm, AChosenGoodsItemGivesTheLineItsNameUnitAndPrice) {
   EXPECT_EQ(l.TOVAR, 0);
   EXPECT_EQ(l.NAME.str(), "Чай зеленый");
   EXPECT_EQ(Decimal(l.PRICE), 100);
+}
+
+// The goods button opens the goods choice by price kind: a choice fills the
+// line at the kind's price, a cancel leaves it, and the kind chosen there
+// comes back either way.
+TEST_F(LineForm, TheGoodsChoiceFillsTheLineAndHandsBackItsPriceKind) {
+  const Long goods = addGoods({});
+  onThread([] {
+    for (auto [priority, name, formula] : {std::tuple{3, "Розница", "118"}, {4, "Опт", "59"}}) {
+      auto& kind = VidPrice();
+      kind.clear();
+      kind.rec.PRIORITET = priority;
+      kind.rec.NAME = name;
+      kind.rec.FORMULA = formula;
+      ASSERT_EQ(kind.tryInsert(), Status::Ok);
+    }
+  });
+  priceKind = 3;
+  const Long number = documentWith({"Гвозди", "2", "10", "20"});
+  int line = openLine(number, ui::request::Change, lineTitle(number));
+  constexpr const char* kChoice = "Выбор товара по текущему виду цены";
+  // Closed without a choice: the line as it was, the kind chosen kept.
+  driver.press(line, "?CALLLOOKUP");
+  int choice = driver.waitWindow(kChoice);
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(choice).size() == 1; }));
+  EXPECT_EQ(rows(choice)[0][4], "118.00");
+  driver.chooseItem(choice, "?LOC:VPNAME", 2);
+  driver.waitUntil([&] { return rows(choice)[0][4] == "59.00"; });
+  driver.closeBox(choice);
+  driver.waitClosed(choice);
+  EXPECT_EQ(driver.value(line, "?SPI:NAME"), "Гвозди");
+  EXPECT_EQ(priceKind, 4);
+  // Chosen: the item at the kind's price, less the VAT it includes.
+  driver.press(line, "?CALLLOOKUP");
+  choice = driver.waitWindow(kChoice);
+  ASSERT_TRUE(driver.waitUntil([&] { return !driver.control(choice, "?SELECT").disabled; }));
+  driver.press(choice, "?SELECT");
+  driver.waitClosed(choice);
+  driver.waitValue(line, "?SPI:NAME", "Чай зеленый");
+  EXPECT_EQ(driver.value(line, "?SPI:PRICE"), "50.0000") << "59.00 less its 18 %";
+  EXPECT_EQ(driver.value(line, "?SPI:EDINIZA"), "кор");
+  driver.press(line, "?OK");
+  finish(line);
+  const SpisokRecord l = linesOf(number)[0];
+  EXPECT_EQ(l.TOVAR, goods);
+  EXPECT_EQ(Decimal(l.PRICE), 50);
 }
 
 TEST_F(LineForm, APackagingMultipliesTheQuantity) {
