@@ -38,14 +38,16 @@ const char* rublePicture(Byte setPrice) {
   }
 }
 
-// A small directory on its tab, edited in place: its name only (a new row
+// A small directory for its tab, edited in place: its name only (a new row
 // gets its number and priority from the access object), in priority order.
-// The goods list follows the number of the row chosen in it.
+// The goods list follows the number of the row chosen in it. It stands above
+// the tabs and shows with its own: inside a tab it would make every tab as
+// tall as itself.
 class SmallList {
  public:
-  SmallList(ui::WindowController& w, ui::Group& tab, TableObject& table, int name, std::function<Long()> number,
+  SmallList(ui::WindowController& w, ui::Container& where, TableObject& table, int name, std::function<Long()> number,
             int key, const char* title, const char* list, const char* buttons, bool viewOnly)
-      : row_(tab.row()),
+      : row_(where.row({.hidden = true})),
         list_(w, table, &table.relations(),
               {{.title = title, .field = name, .picture = "s40", .width = 180,
                 .edit = {.on = true, .picture = "s40", .required = true}}},
@@ -63,6 +65,7 @@ class SmallList {
     w.onNewSelection(list_.list(), [this] { take(); });
   }
 
+  void show(bool shown) { row_.show(shown); }
   // The number of the row chosen; 0 while the list is empty.
   Long chosen() const { return chosen_; }
   // Called whenever the chosen row changes.
@@ -129,7 +132,7 @@ Long Browse_TSelect(Long& priceKind) {
 
   ui::WindowController w("Выбор товара по текущему виду цены",
                          {.procedure = "Browse_TSelect", .icon = kGoodsIcon, .help = "Browse_Tovar.htm",
-                          .minSize = {300, 160}});
+                          .minSize = {320, 200}});
   auto& tools = w.row();
   tools.prompt("Поиск:", {.name = "?PFILTER"});
   auto& searchEntry = tools.entry(&search, "s20", {.name = "?LOC:FILT", .tip = "Поиск товара по строке", .width = 90});
@@ -167,6 +170,7 @@ Long Browse_TSelect(Long& priceKind) {
     return values;
   };
 
+  auto& smallLists = w.row();
   Long kindChosen = 0, attributeChosen = 0, makerChosen = 0;
   const auto found = [&] { return FilterSTovar(searchNow); };
   ui::BrowseListManager list(
@@ -176,8 +180,8 @@ Long Browse_TSelect(Long& priceKind) {
         .text = [&] { return row().stock; }},
        {.title = "Ед.", .field = EDI::NAME, .picture = "s3", .width = 18,
         .join = {.table = &Ediniza(), .key = EDI::BY_NUMBER, .links = {TOV::ED}}},
-       {.title = "УЕ", .picture = "s15", .width = 50, .align = ui::Align::Right,
-        .text = [&] { return Picture("n-15.4b").format(row().ue); }, .group = "Цена"},
+       {.title = "УЕ", .picture = "s15", .width = 56, .align = ui::Align::Right,
+        .text = [&] { return std::string(stripBlanks(Picture("n-15.4b").format(row().ue))); }, .group = "Цена"},
        {.title = "Рубли", .picture = "s30", .width = 50, .align = ui::Align::Right,
         .text = [&] { return row().roubles; }, .group = "Цена"},
        {.title = "№", .field = TOV::NUMBER, .picture = "n_6b", .width = 28, .align = ui::Align::Right},
@@ -197,19 +201,23 @@ Long Browse_TSelect(Long& priceKind) {
     ColourGoodsRow(r, {.name = kName, .stock = kStock, .ue = {kUe}, .mark = kArticle});
   });
 
-  SmallList kinds(w, list.tab(kByKind), TVid(), TVI::NAME, [] { return TVid().rec.NUMBER; }, TVI::BY_PRIORITET, "Виды товаров",
+  SmallList kinds(w, smallLists, TVid(), TVI::NAME, [] { return TVid().rec.NUMBER; }, TVI::BY_PRIORITET, "Виды товаров",
                   "?LIST:3", ":2", viewOnly);
-  SmallList attributes(w, list.tab(kByAttribute), Sclad(), SCL::NAME, [] { return Sclad().rec.NUMBER; }, SCL::BY_PRIORITET,
+  SmallList attributes(w, smallLists, Sclad(), SCL::NAME, [] { return Sclad().rec.NUMBER; }, SCL::BY_PRIORITET,
                        "Признаки", "?LIST:2", ":3", viewOnly);
-  SmallList makers(w, list.tab(kByMaker), Made(), MAD::NAME, [] { return Made().rec.NUMBER; }, MAD::BY_PRIORITET, "Производители",
+  SmallList makers(w, smallLists, Made(), MAD::NAME, [] { return Made().rec.NUMBER; }, MAD::BY_PRIORITET, "Производители",
                    "?LIST", ":4", viewOnly);
   struct Follow {
     SmallList& small;
     Long& chosen;
     int tab;
   };
-  for (const Follow& f : {Follow{kinds, kindChosen, kByKind}, Follow{attributes, attributeChosen, kByAttribute},
-                          Follow{makers, makerChosen, kByMaker}})
+  const Follow follows[] = {{kinds, kindChosen, kByKind}, {attributes, attributeChosen, kByAttribute},
+                            {makers, makerChosen, kByMaker}};
+  w.onNewSelection(*list.sheet(), [&] {
+    for (const Follow& f : follows) f.small.show(list.sheet()->selected() == f.tab);
+  });
+  for (const Follow& f : follows)
     f.small.onChange([&list, &small = f.small, &chosen = f.chosen, tab = f.tab] {
       chosen = small.chosen();
       if (list.sheet()->selected() == tab) list.reload();

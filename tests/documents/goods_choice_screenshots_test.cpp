@@ -139,7 +139,8 @@ TEST_F(GoodsChoiceScreenshots, EveryTab) {
     Browse_TSelect(kind);
   });
   int w = driver.waitWindow(kTitle);
-  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() == 8; }));
+  // As many rows as the window has room for.
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() >= 5; }));
   driver.chooseRow(w, "?BROWSE:1", 2);
   shoot(w, "browse_tselect_1_all");
   driver.chooseTab(w, "?CURRENTTAB", 2);
@@ -152,7 +153,11 @@ TEST_F(GoodsChoiceScreenshots, EveryTab) {
   for (const Small& s : {Small{3, "?LIST:3", "browse_tselect_3_kind"}, Small{4, "?LIST:2", "browse_tselect_4_attribute"},
                          Small{5, "?LIST", "browse_tselect_5_maker"}}) {
     driver.chooseTab(w, "?CURRENTTAB", s.tab);
-    ASSERT_TRUE(driver.waitUntil([&] { return !driver.control(w, s.list).page.rows.empty(); }));
+    ASSERT_TRUE(driver.waitUntil([&] {
+      const ui::WindowSpec spec = driver.window(w);
+      return !driver.control(w, s.list).page.rows.empty() &&
+             !spec.controls[size_t(driver.control(w, s.list).parent - 1)].hidden;
+    }));
     driver.chooseRow(w, s.list, 2);
     shoot(w, s.file);
   }

@@ -92,6 +92,13 @@ class GoodsChoice : public GoodsTest {
       EXPECT_EQ(column(win, kName), expected);
     }
   }
+  // Whether a control and every container it stands in are shown.
+  bool shown(int win, std::string_view name) {
+    const ui::WindowSpec w = driver.window(win);
+    for (int id = driver.control(win, name).id; id != 0; id = w.controls[size_t(id - 1)].parent)
+      if (w.controls[size_t(id - 1)].hidden) return false;
+    return true;
+  }
   // A small directory's rows, as stored in priority order.
   template <class R>
   std::vector<std::string> names(Table<R>& (*table)(), int key) {
@@ -139,6 +146,7 @@ TEST_F(GoodsChoiceTabs, EachTabListsItsGoods) {
   addStocked();
   int win = openChoice();
   expectNames(win, {"Болт", "Гайка", "Доставка", "Молоток", "Пила"});
+  for (const char* small : {"?LIST:3", "?LIST:2", "?LIST"}) EXPECT_FALSE(shown(win, small)) << small;
   // In stock by the stock itself: the bolt's 3 all reserved still count.
   driver.chooseTab(win, "?CURRENTTAB", 2);
   expectNames(win, {"Болт", "Пила"});
@@ -159,13 +167,16 @@ TEST_F(GoodsChoiceTabs, EachTabListsItsGoods) {
                           Follow{4, "?LIST:2", {"Пила"}, {"Гайка"}},
                           Follow{5, "?LIST", {"Пила"}, {"Болт"}}}) {
     driver.chooseTab(win, "?CURRENTTAB", f.tab);
-    ASSERT_TRUE(driver.waitUntil([&] { return rows(win, f.list).size() == 2; })) << f.list;
+    ASSERT_TRUE(driver.waitUntil([&] { return rows(win, f.list).size() == 2 && shown(win, f.list); })) << f.list;
+    for (const char* other : {"?LIST:3", "?LIST:2", "?LIST"})
+      if (std::string_view(other) != f.list) EXPECT_FALSE(shown(win, other)) << other;
     expectNames(win, f.first);
     driver.chooseRow(win, f.list, 2);
     expectNames(win, f.second);
   }
   // The search narrows every tab.
   driver.chooseTab(win, "?CURRENTTAB", 3);
+  ASSERT_TRUE(driver.waitUntil([&] { return shown(win, "?LIST:3"); }));
   driver.chooseRow(win, "?LIST:3", 1);
   expectNames(win, {"Болт", "Гайка"});
   driver.set(win, "?LOC:FILT", "g-2");
@@ -222,9 +233,9 @@ TEST_F(GoodsChoice, RowsArePricedAndColoured) {
   EXPECT_EQ(r[0][kStock], "2");
   EXPECT_EQ(r[0][kUnit], "шт");
   EXPECT_EQ(r[0][kRoubles], "15.00");
-  EXPECT_EQ(stripBlanks(r[0][kUe]), "0.6000");
+  EXPECT_EQ(r[0][kUe], "0.6000");
   EXPECT_EQ(r[1][kRoubles], "75.00") << "2 УЕ at 25.00, and half again";
-  EXPECT_EQ(stripBlanks(r[1][kUe]), "3.0000");
+  EXPECT_EQ(r[1][kUe], "3.0000");
   EXPECT_EQ(r[2][kStock], "-1");
   const auto page = driver.control(win, "?BROWSE:1").page;
   EXPECT_EQ(page.rows[0].cells[kArticle].icon, "emblem-default");
@@ -244,7 +255,7 @@ TEST_F(GoodsChoice, RowsArePricedAndColoured) {
     ASSERT_TRUE(driver.waitUntil([&] { return column(win, kRoubles) == std::vector<std::string>(3, ""); }))
         << failing;
     EXPECT_EQ(column(win, kName), (std::vector<std::string>{"Гвоздь", "Доставка", "Молоток"}));
-    EXPECT_EQ(stripBlanks(rows(win)[0][kUe]), "");
+    EXPECT_EQ(rows(win)[0][kUe], "");
   }
   closeChoice(win);
   EXPECT_EQ(kind, huge) << "the kind chosen last goes back";
@@ -293,7 +304,7 @@ TEST_F(GoodsChoice, ViewingOnlyShows) {
   driver.key(win, key::Insert, "?BROWSE:1");
   driver.key(win, key::Ctrl | key::Enter, "?BROWSE:1");
   driver.chooseTab(win, "?CURRENTTAB", 3);
-  ASSERT_TRUE(driver.waitUntil([&] { return rows(win, "?LIST:3").size() == 1; }));
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win, "?LIST:3").size() == 1 && shown(win, "?LIST:3"); }));
   driver.key(win, key::Insert, "?LIST:3");
   driver.activateRow(win, "?LIST:3", 1);
   // Only the card to look at opens.
@@ -418,7 +429,7 @@ TEST_F(GoodsChoice, SmallListsAreEditedInPlaceAndAKindInUseStays) {
   addGoods("Болт", [](TovarRecord& t) { t.TVID = 1; });
   int win = openChoice();
   driver.chooseTab(win, "?CURRENTTAB", 3);
-  ASSERT_TRUE(driver.waitUntil([&] { return rows(win, "?LIST:3").size() == 2; }));
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win, "?LIST:3").size() == 2 && shown(win, "?LIST:3"); }));
   expectNames(win, {"Болт"});
 
   // Named by an item: refused, and both stay.
@@ -441,7 +452,7 @@ TEST_F(GoodsChoice, SmallListsAreEditedInPlaceAndAKindInUseStays) {
   driver.press(win, "?INSERT:2");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?LIST:3").page.editor.row != 0; }));
   driver.editCell(win, "?LIST:3", "Инструмент", key::Enter);
-  ASSERT_TRUE(driver.waitUntil([&] { return rows(win, "?LIST:3").size() == 2; }));
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win, "?LIST:3").size() == 2 && rows(win, "?LIST:3")[1][0] != ""; }));
   EXPECT_EQ(names<TVidRecord>(TVid, TVI::BY_PRIORITET), (std::vector<std::string>{"Крепеж", "Инструмент"}));
   closeChoice(win);
 }

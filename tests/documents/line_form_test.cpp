@@ -177,11 +177,11 @@ TEST_F(LineForm, TheGoodsChoiceFillsTheLineAndHandsBackItsPriceKind) {
   ASSERT_TRUE(driver.waitUntil([&] { return rows(choice).size() == 1; }));
   EXPECT_EQ(rows(choice)[0][4], "118.00");
   driver.chooseItem(choice, "?LOC:VPNAME", 2);
-  driver.waitUntil([&] { return rows(choice)[0][4] == "59.00"; });
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(choice)[0][4] == "59.00"; }));
   driver.closeBox(choice);
   driver.waitClosed(choice);
+  EXPECT_TRUE(driver.waitUntil([] { return priceKind == 4; }));
   EXPECT_EQ(driver.value(line, "?SPI:NAME"), "Гвозди");
-  EXPECT_EQ(priceKind, 4);
   // Chosen: the item at the kind's price, less the VAT it includes.
   driver.press(line, "?CALLLOOKUP");
   choice = driver.waitWindow(kChoice);
