@@ -100,6 +100,14 @@ bool GoodsSearchMatches(std::string_view search, bool label) {
          contains(t.ARTICUL.str(), wanted);
 }
 
+bool FilterSTovar(std::string_view text) {
+  const std::string wanted = upperRu(clipBlanks(text));
+  if (wanted.empty()) return true;
+  const TovarRecord& t = Tovar().rec;
+  return upperRu(t.NAME.str()).find(wanted) != std::string::npos ||
+         upperRu(t.ARTICUL.str()).find(wanted) != std::string::npos;
+}
+
 bool FCT(std::string_view locStr, std::string_view search) {
   const TovarRecord& t = Tovar().rec;
   if (switchOn(locStr, 1) && numberAt(locStr, 4, 9) != t.TVID) return false;

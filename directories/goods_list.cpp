@@ -13,6 +13,7 @@
 #include "directories/goods_bulk_change.h"
 #include "directories/goods_card.h"
 #include "directories/goods_filter.h"
+#include "directories/goods_row_colours.h"
 #include "directories/goods_sets.h"
 #include "directories/price_calc.h"
 #include "directories/rates.h"
@@ -34,12 +35,6 @@
 
 namespace {
 
-constexpr uint32_t kServiceColor = 0x800080;   // purple
-constexpr uint32_t kNegativeColor = 0x0000FF;  // red
-constexpr uint32_t kZeroColor = 0x008000;      // green
-constexpr uint32_t kRoublesColor = 0x808080;   // grey: a price held in roubles
-constexpr uint32_t kSelectedColor = 0x00FFFF;  // yellow on the selection
-constexpr const char* kMarkedIcon = "emblem-default";
 constexpr const char* kIcon = "package-x-generic";
 // Copying an item's set memberships and packagings waits this long.
 constexpr std::chrono::seconds kCopyWait{5};
@@ -306,19 +301,8 @@ void Browse_Tovar() {
       {.name = "?LOC:NAMENABOR", .tip = "Набор товаров", .width = 150});
   setChoice.stretch();
 
-  list.onRow([&](ui::Row& r) {
-    if (t.USLUGA != 0) {
-      r.cells[kName].color = kServiceColor;
-      r.cells[kName].selectedColor = kSelectedColor;
-    }
-    if (t.KOLVO.value().sign() < 0) {
-      r.cells[kStock].color = kNegativeColor;
-      r.cells[kStock].selectedColor = kSelectedColor;
-    } else if (t.KOLVO.isZero()) {
-      r.cells[kStock].color = kZeroColor;
-    }
-    if (t.VALUTA == 2) r.cells[kPriceUe].color = r.cells[kSaleUe].color = kRoublesColor;
-    if (t.MARK != 0) r.cells[kMark].icon = kMarkedIcon;
+  list.onRow([](ui::Row& r) {
+    ColourGoodsRow(r, {.name = kName, .stock = kStock, .unitPrices = {kPriceUe, kSaleUe}, .mark = kMark});
   });
   list.watch(&refresh);
   ui::ControlResizer resizer(w);
