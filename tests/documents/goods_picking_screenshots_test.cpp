@@ -131,22 +131,19 @@ TEST_F(GoodsPickingScreenshots, ThePickingListWithPicksAndTheStockQuestion) {
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() == 6; }));
   shootId("browse_tload_empty", w);
 
-  auto pick = [&](int row, const char* quantity, bool question) {
-    driver.activateRow(w, "?BROWSE:1", row);
+  auto pick = [&](int row, const char* quantity, const char* title) {
+    driver.chooseRow(w, "?BROWSE:1", row);
+    driver.press(w, "?CHANGE");
     int f = driver.waitWindow("Выписать товар (услугу) ?");
     driver.set(f, "?LOC:SKOLVO", quantity);
     driver.press(f, "?OK");
-    if (question) {
-      int q = driver.waitMessage("Внимание !!!");
-      shootId("form_spisokf_question", q);
-      driver.answer(q, ui::button::Yes);
-    }
     driver.waitClosed(f);
+    ASSERT_TRUE(driver.waitUntil([&] { return driver.window(w).title.find(title) != std::string::npos; }));
   };
-  pick(1, "200", false);
-  pick(5, "500", false);
+  pick(1, "200", "Позиций: 1");
+  pick(5, "500", "Позиций: 2");
   driver.chooseRow(w, "?BROWSE:1", 6);
-  driver.activateRow(w, "?BROWSE:1", 6);
+  driver.press(w, "?CHANGE");
   int f = driver.waitWindow("Выписать товар (услугу) ?");
   driver.set(f, "?LOC:SKOLVO", "800");
   driver.press(f, "?LOC:FK");
