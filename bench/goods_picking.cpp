@@ -64,6 +64,13 @@ struct World {
       setUp.rec.CURRENTX = 1;
       setUp.rec.SETPRICE = 1;
       setUp.insert();
+      // The tables the window opens besides, as a working database has them.
+      for (TableAccessBase* table : {static_cast<TableAccessBase*>(&Spisok()), static_cast<TableAccessBase*>(&Shet()),
+                                     static_cast<TableAccessBase*>(&TovarPrice()),
+                                     static_cast<TableAccessBase*>(&Packaging()), static_cast<TableAccessBase*>(&Cuue()),
+                                     static_cast<TableAccessBase*>(&Made()), static_cast<TableAccessBase*>(&TVid()),
+                                     static_cast<TableAccessBase*>(&Sclad()), static_cast<TableAccessBase*>(&NamePrice())})
+        table->open();
       auto& units = Ediniza();
       char text[80];
       fillTable(units.file(), kUnits, [&](int i) {
