@@ -57,9 +57,8 @@ bool FCT(std::string_view locStr, std::string_view search);
 // article (and marking, with `label`); an empty search matches everything.
 bool GoodsSearchMatches(std::string_view search, bool label);
 
-// The goods choice's and picking list's search: true for an empty or blank
-// `text`; otherwise whether `text`, its trailing blanks cut, is in the
-// item's name or article, regardless of case (Latin and Cyrillic, ё too).
-// Its leading blanks are looked for too; every other character stands for
-// itself.
+// The goods choice's and picking list's search: whether `text`, its trailing
+// blanks cut (its leading ones kept), is in the item's name or article,
+// regardless of the case of Latin and Cyrillic letters ("ё" too), every
+// character taken as itself; an empty or blank text matches everything.
 bool FilterSTovar(std::string_view text);

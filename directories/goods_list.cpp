@@ -13,6 +13,7 @@
 #include "directories/goods_bulk_change.h"
 #include "directories/goods_card.h"
 #include "directories/goods_filter.h"
+#include "directories/goods_row_colours.h"
 #include "directories/goods_sets.h"
 #include "directories/price_calc.h"
 #include "directories/rates.h"
@@ -32,19 +33,10 @@
 #include "platform/ui/popup.h"
 #include "platform/ui/table_items.h"
 
-namespace {
-
-constexpr uint32_t kServiceColor = 0x800080;   // purple
-constexpr uint32_t kNegativeColor = 0x0000FF;  // red
-constexpr uint32_t kZeroColor = 0x008000;      // green
-constexpr uint32_t kRoublesColor = 0x808080;   // grey: a price held in roubles
-constexpr uint32_t kSelectedColor = 0x00FFFF;  // yellow on the selection
-constexpr const char* kMarkedIcon = "emblem-default";
-}  // namespace
-
 const char* const kGoodsIcon = "package-x-generic";
 
 namespace {
+
 const char* const kIcon = kGoodsIcon;
 // Copying an item's set memberships and packagings waits this long.
 constexpr std::chrono::seconds kCopyWait{5};
@@ -149,23 +141,6 @@ int RunGoodsCard(int request, Long copyFrom) {
   const int response = ui::callProcedure(Form_Tovar, request);
   if (request == ui::request::Insert && response != ui::response::Completed) dropNewItem(number);
   return response;
-}
-
-void ColourGoodsRow(ui::Row& r, GoodsRowColumns c) {
-  const TovarRecord& t = Tovar().rec;
-  if (t.USLUGA != 0) {
-    r.cells[size_t(c.name)].color = kServiceColor;
-    r.cells[size_t(c.name)].selectedColor = kSelectedColor;
-  }
-  if (t.KOLVO.value().sign() != 0) {
-    if (t.KOLVO.value().sign() < 0) r.cells[size_t(c.stock)].color = kNegativeColor;
-  } else {
-    r.cells[size_t(c.stock)].color = kZeroColor;
-  }
-  if (t.KOLVO.value().sign() <= 0) r.cells[size_t(c.stock)].selectedColor = kSelectedColor;
-  if (t.VALUTA == 2)
-    for (int ue : c.ue) r.cells[size_t(ue)].color = kRoublesColor;
-  if (t.MARK != 0) r.cells[size_t(c.mark)].icon = kMarkedIcon;
 }
 
 void Browse_Tovar() {
@@ -339,7 +314,7 @@ void Browse_Tovar() {
   setChoice.stretch();
 
   list.onRow([](ui::Row& r) {
-    ColourGoodsRow(r, {.name = kName, .stock = kStock, .ue = {kPriceUe, kSaleUe}, .mark = kMark});
+    ColourGoodsRow(r, {.name = kName, .stock = kStock, .unitPrices = {kPriceUe, kSaleUe}, .mark = kMark});
   });
   list.watch(&refresh);
   ui::ControlResizer resizer(w);

@@ -9,8 +9,6 @@
 // Takes its request from the thread's request code: 4 offers "Выбрать" and
 // answers the chosen item in the Tovar buffer with response 1; 6 only shows.
 
-#include <vector>
-
 #include "platform/runtime/text.h"
 #include "platform/ui/spec.h"
 
@@ -20,18 +18,6 @@ void Browse_Tovar();
 
 // The icon of a goods window.
 extern const char* const kGoodsIcon;
-
-// Colours and mark of the goods item in this thread's Tovar buffer on its
-// row, the same in every goods list: a service's name purple, the stock
-// green at 0 and red below, the conventional-unit prices grey when the item
-// is priced in roubles, a marked item's icon; yellow where selected.
-// Columns are 0-based.
-struct GoodsRowColumns {
-  int name = 0, stock = 0;
-  std::vector<int> ue = {};
-  int mark = 0;
-};
-void ColourGoodsRow(ui::Row& r, GoodsRowColumns c);
 
 // The goods card for a goods list's request on the item in the Tovar
 // buffer (a primed one for an insert). An insert copying item `copyFrom`

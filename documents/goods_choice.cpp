@@ -12,6 +12,7 @@
 #include "directories/goods_card.h"
 #include "directories/goods_filter.h"
 #include "directories/goods_list.h"
+#include "directories/goods_row_colours.h"
 #include "directories/list_start.h"
 #include "directories/price_calc.h"
 #include "directories/rates.h"
@@ -198,7 +199,7 @@ Long Browse_TSelect(Long& priceKind) {
        {.tab = "По №", .key = TOV::BY_NUMBER, .filter = found},
        {.tab = "По &артикулу (коду)", .key = TOV::BY_ARTICUL, .filter = found}});
   list.onRow([](ui::Row& r) {
-    ColourGoodsRow(r, {.name = kName, .stock = kStock, .ue = {kUe}, .mark = kArticle});
+    ColourGoodsRow(r, {.name = kName, .stock = kStock, .unitPrices = {kUe}, .mark = kArticle});
   });
 
   SmallList kinds(w, smallLists, TVid(), TVI::NAME, [] { return TVid().rec.NUMBER; }, TVI::BY_PRIORITET, "Виды товаров",

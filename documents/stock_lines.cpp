@@ -8,6 +8,7 @@
 
 #include "core/tables.h"
 #include "core/toggle_flag.h"
+#include "documents/goods_picking.h"
 #include "documents/later_procedures.h"
 #include "documents/line_form.h"
 #include "documents/rules/line_arithmetic.h"
@@ -114,6 +115,9 @@ struct DocumentLines::State {
   Table<SpisokRecord>& spisok = Spisok();
   Byte reload = 0;
   bool wrote = false;
+  // The goods picking's remembered quantity, from one picking to the next.
+  Byte remember = 0;
+  Decimal remembered;
   Decimal quantity;
   ui::BrowseListManager list;
   ui::HeaderSorter sorter;
@@ -252,8 +256,6 @@ DocumentLines::DocumentLines(ui::RecordForm& form, ui::Container& tab, Long& pri
   list.popupItem("На строку вверх", *s.up);
   list.popupItem("На строку вниз", *s.down);
 
-  // Picking many goods at once comes with the goods picking list.
-  s.out->disable();
   if (viewing) {
     for (ui::Control* c : {s.out, s.copy, s.viewGoods, s.deleteAll}) c->hide();
     for (ui::Control* c : {s.out, s.copy, s.viewGoods, s.deleteAll, s.renumber, s.insert, s.change, s.remove,
@@ -274,6 +276,12 @@ DocumentLines::DocumentLines(ui::RecordForm& form, ui::Container& tab, Long& pri
     if (target && target->enabled() && !target->hidden()) s.form.post(event::Accepted, target->id());
   });
 
+  form.onAccepted(*s.out, [&s] {
+    const Byte before = s.reload;
+    Browse_TLoad(s.reload, s.priceKind, s.remember, s.remembered);
+    if (s.reload != before) s.wrote = true;
+    s.list.list().focus();
+  });
   form.onAccepted(*s.copy, [&s] {
     if (!s.list.empty() && s.spisok.rec.D_MOVE.isNull() && s.d.SPISANO == 0) s.list.insert(/*keepBuffer=*/true);
     s.list.list().focus();

@@ -80,7 +80,7 @@ TEST_F(LineForm, ANewLineStartsFromTheSettingsAndTheMethodGreysTheDerivedSums) {
   const Long number = documentWith({"Гвозди", "1", "10", "20"});
   int w = openForm(number, ui::request::Change, changeTitle(number, "расходный"));
   driver.chooseTab(w, "?SHEET1", 3);
-  EXPECT_TRUE(driver.control(w, "?OUT").disabled) << "picking comes with the goods picking list";
+  EXPECT_FALSE(driver.control(w, "?OUT").disabled) << "picking many goods at once";
   driver.press(w, "?INSERT");
   int line = driver.waitWindow("Добавить позицию ?  (New)");
   EXPECT_EQ(driver.value(line, "?SPI:CALC"), "3");

@@ -1,0 +1,163 @@
+// Pictures of the goods picking list with picks in its title and of the
+// picked item form with its stock question, as Qt draws them (offscreen),
+// saved into the build folder under screenshots/ for review. The test
+// checks that each window opens, draws and closes on Qt.
+#include <QCoreApplication>
+
+#include <filesystem>
+#include <optional>
+
+#include "core/tables.h"
+#include "documents/goods_picking.h"
+#include "platform/runtime/settings_store.h"
+#include "platform/store/database.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/procedure.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/thread_one.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTitle = "Выписка товаров по текущему виду цены";
+
+class GoodsPickingScreenshots : public QtUi {
+ protected:
+  void SetUp() override {
+    pictures = fs::current_path() / "screenshots";
+    fs::create_directories(pictures);
+    scratch_.emplace("goods-picking-screenshots", ScratchFolder::Enter);
+    setenv("XDG_CONFIG_HOME", (scratch_->path() / "config").c_str(), 1);
+    AppSettingsStore().deleteKey("");
+    ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
+                        "&Отменить", "&Справка"});
+    InstallThreadDictionary();
+    PassThreadOne();
+    InitDictionary();
+  }
+  void TearDown() override {
+    driver.waitUntil([] { return liveThreadCount() == 0; });
+    ui::setButtonTexts({"&OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "&Cancel", "&Help"});
+    KillDictionary();
+    closeThreadDatabases();
+    AppSettingsStore().deleteKey("");
+    scratch_.reset();
+  }
+
+  void shootId(const std::string& file, int win) {
+    EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    const std::string path = (pictures / (file + ".png")).string();
+    EXPECT_TRUE(backend->screenshot(win, path)) << path;
+    EXPECT_GT(fs::file_size(path), 500u);
+  }
+
+  // Goods of a small shop, a retail price kind, the settings demanding
+  // stock, and an issue with one line.
+  Long addWorld() {
+    auto& set = ::SetUp();
+    set.clear();
+    set.rec.CURRENTX = 1;
+    set.rec.SETPRICE = 1;
+    set.rec.SETKOLVO = 0;
+    set.rec.REQOST = 1;
+    EXPECT_EQ(set.tryInsert(), Status::Ok);
+    auto& kind = VidPrice();
+    kind.clear();
+    kind.rec.NAME = "Розничная цена";
+    kind.rec.FORMULA = "Round( P * 1.25 , 0.1)";
+    EXPECT_EQ(kind.primeAutoInc(), Status::Ok);
+    kind.clear();
+    kind.rec.NAME = "Оптовая цена";
+    kind.rec.FORMULA = "P * 1.1";
+    EXPECT_EQ(kind.primeAutoInc(), Status::Ok);
+    auto& unit = Ediniza();
+    unit.clear();
+    unit.rec.NAME = "шт";
+    unit.rec.FULLNAME = "Штука";
+    EXPECT_EQ(unit.primeAutoInc(), Status::Ok);
+    struct G {
+      const char *name, *article, *stock, *reserve, *price;
+      Byte service, mark;
+    } goods[] = {{"Болт М6х20 оцинкованный", "Б-0620", "1250", "100", "1.85", 0, 1},
+                 {"Гайка М6 оцинкованная", "Г-06", "0", "0", "0.95", 0, 0},
+                 {"Доставка по городу", "", "0", "0", "500", 1, 0},
+                 {"Дюбель 6х40 нейлон", "Д-0640", "-15", "0", "0.70", 0, 0},
+                 {"Саморез по дереву 4,2х51", "С-4251", "3400", "0", "0.42", 0, 0},
+                 {"Шайба 6 плоская", "Ш-06", "780", "30", "0.25", 0, 0}};
+    for (const G& g : goods) {
+      auto& t = Tovar();
+      t.clear();
+      t.rec.NAME = g.name;
+      t.rec.ARTICUL = g.article;
+      t.rec.ED = unit.rec.NUMBER;
+      t.rec.KOLVO = *Decimal::parse(g.stock);
+      t.rec.REZERV = *Decimal::parse(g.reserve);
+      t.rec.PRICE = *Decimal::parse(g.price);
+      t.rec.VALUTA = 2;
+      t.rec.CALC = 3;
+      t.rec.NDS = 20;
+      t.rec.USLUGA = g.service;
+      t.rec.MARK = g.mark;
+      EXPECT_EQ(t.primeAutoInc(), Status::Ok);
+    }
+    auto& shet = Shet();
+    shet.clear();
+    shet.rec.ACTIONX = 1;
+    shet.rec.YEAR = 2007;
+    shet.rec.DATEX = Date::fromYmd(2007, 11, 5);
+    EXPECT_EQ(shet.primeAutoInc(), Status::Ok);
+    return shet.rec.NUMBER;
+  }
+
+  fs::path pictures;
+  std::optional<ScratchFolder> scratch_;
+};
+
+TEST_F(GoodsPickingScreenshots, ThePickingListWithPicksAndTheStockQuestion) {
+  const Long number = addWorld();
+  int t = startThread([number](const ThreadParams&) {
+    Shet().clear();
+    Shet().rec.NUMBER = number;
+    Shet().tryFetch(SHE::BY_NUMBER);
+    Byte reload = 0, remember = 0;
+    Long kind = 1;
+    Decimal remembered;
+    Browse_TLoad(reload, kind, remember, remembered);
+  });
+  int w = driver.waitWindow(kTitle);
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() == 6; }));
+  shootId("browse_tload_empty", w);
+
+  auto pick = [&](int row, const char* quantity, const char* title) {
+    driver.chooseRow(w, "?BROWSE:1", row);
+    driver.press(w, "?CHANGE");
+    int f = driver.waitWindow("Выписать товар (услугу) ?");
+    driver.set(f, "?LOC:SKOLVO", quantity);
+    driver.press(f, "?OK");
+    driver.waitClosed(f);
+    ASSERT_TRUE(driver.waitUntil([&] { return driver.window(w).title.find(title) != std::string::npos; }));
+  };
+  pick(1, "200", "Позиций: 1");
+  pick(5, "500", "Позиций: 2");
+  driver.chooseRow(w, "?BROWSE:1", 6);
+  driver.press(w, "?CHANGE");
+  int f = driver.waitWindow("Выписать товар (услугу) ?");
+  driver.set(f, "?LOC:SKOLVO", "800");
+  driver.press(f, "?LOC:FK");
+  shootId("form_spisokf", f);
+  driver.press(f, "?OK");
+  int q = driver.waitMessage("Внимание !!!");
+  shootId("form_spisokf_question", q);
+  driver.answer(q, ui::button::Yes);
+  driver.waitClosed(f);
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.window(w).title.find("Позиций: 3") != std::string::npos; }));
+  shootId("browse_tload_picked", w);
+  driver.closeBox(w);
+  driver.waitClosed(w);
+  ASSERT_TRUE(ended(t));
+}
+
+}  // namespace
