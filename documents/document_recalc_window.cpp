@@ -137,7 +137,7 @@ void AskReCalcShet(Byte& reload, Decimal& percent, Byte& option) {
   w.onAccepted(yes, [&] {
     recompute();
     const int tab = std::clamp(sheet.selected(), 1, 3);
-    RecalcOptions o{.way = tab, .formula = {}, .percent = percentShown, .oldRate = oldRate, .oldPercent = oldPercent,
+    RecalcOptions o{.way = tab, .percent = percentShown, .oldRate = oldRate, .oldPercent = oldPercent,
                     .newRate = newRate, .newPercent = newPercent, .changeDirection = changeSign != 0};
     auto& vid = VidPrice();
     vid.clear();

@@ -345,6 +345,7 @@ TEST_F(DocumentRecalc, AnotherWriterHoldingTheFileIsTold) {
   const Long doc = document({{}});
   const ShetRecord before = stored(doc);
   const auto lines = linesOf(doc);
+  ASSERT_EQ(Cuue().useFile(), Status::Ok);
   std::promise<void> locked, done;
   std::thread other([&] {
     InitDictionary();

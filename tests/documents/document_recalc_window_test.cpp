@@ -2,7 +2,10 @@
 // expected totals following what is typed, the tab remembered, the rates it
 // starts with, and what it refuses.
 #include "core/tables.h"
+#include "core/work_date.h"
 #include "documents/document_recalc_window.h"
+#include "documents/later_procedures.h"
+#include "documents/stock_list.h"
 #include "platform/ui/messages.h"
 #include "tests/documents/windows_fixture.h"
 
@@ -212,6 +215,50 @@ TEST_F(RecalcWindow, PostedOrCancelledChangesNothing) {
   EXPECT_EQ(priceOf(doc), Decimal(100));
   EXPECT_EQ(reload_, 0);
   EXPECT_EQ(option_, 2);
+}
+
+// The list's "Перерасчет и знак": the counterparty's percent to start
+// with, the list re-read, and the next recalculation on the tab used last.
+TEST_F(RecalcWindow, TheStockListStartsItWithTheCounterpartysPercent) {
+  Later().AskReCalcShet = AskReCalcShet;
+  SetWorkDate(Date::fromYmd(2007, 12, 23));
+  auto& set = ::SetUp();
+  set.clear();
+  set.rec.CURRENTX = 1;
+  set.rec.PERIOD = 91;  // from the start of the year
+  ASSERT_EQ(set.primeAutoInc(), Status::Ok);
+  auto& c = Clients();
+  c.clear();
+  c.rec.PAY = "ЗАО Лютик";
+  c.rec.PROCENT = 10;
+  ASSERT_EQ(c.primeAutoInc(), Status::Ok);
+  const Long doc = document([&](ShetRecord& d) {
+    d.POTREB = c.rec.NOMER;
+    d.YEAR = 2007;
+  });
+  int list = 0;
+  const int thread = startThread(Browse_Sclad, 0, "1");
+  list = driver.waitWindow("Расход склада");
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(list, "?BROWSE:1").page.rows.size() == 1; }));
+  driver.waitUntil([&] { return !driver.control(list, "?CALCPROC").disabled; });
+  driver.press(list, "?CALCPROC");
+  int w = driver.waitWindow(kTitle);
+  EXPECT_EQ(driver.value(w, "?PROCENT_"), "10.000000");
+  EXPECT_EQ(driver.text(w, "?LOC:NCLIENT"), "ЗАО Лютик");
+  driver.chooseTab(w, "?SHEET", 2);
+  driver.waitValue(w, "?LOC:SO", "1100.00");
+  driver.press(w, "?OKBUTTON");
+  driver.waitClosed(w);
+  EXPECT_EQ(Decimal(stored(doc).S1), Decimal(1100));
+  driver.press(list, "?CALCPROC");
+  w = driver.waitWindow(kTitle);
+  EXPECT_EQ(driver.control(w, "?SHEET").value, "2");
+  driver.press(w, "?CANCELBUTTON");
+  driver.waitClosed(w);
+  driver.closeBox(list);
+  driver.waitClosed(list);
+  ASSERT_TRUE(ended(thread));
+  Later() = {};
 }
 
 }  // namespace
