@@ -75,14 +75,12 @@ void AskReCalcShet(Byte& reload, Decimal& percent, Byte& option) {
   byKind.stretch();
 
   auto& byPercent = sheet.tab("&2. Процент или сумма", {.name = "?TAB2"});
-  auto& modeRow = byPercent.row();
-  auto& modes = modeRow.options(" Изменить сумму документа на: ", &mode, {.name = "?TYPECALC"});
+  // Each entry right under the choice it belongs to.
+  auto& modes = byPercent.options(" Изменить сумму документа на: ", &mode, {.name = "?TYPECALC"});
   modes.radio("Процент", "1", {.name = "?TYPECALC:RADIO1"});
+  auto& percentEntry = modes.entry(&percentShown, "n-15.6~ %~b", {.name = "?PROCENT_", .width = 90});
   modes.radio("Сумму", "2", {.name = "?TYPECALC:RADIO2"});
-  auto& entries = modeRow.grid();
-  auto& percentEntry = entries.field("", &percentShown, "n-15.6~ %~b", {.name = "?PROCENT_", .width = 90});
-  auto& sumEntry = entries.field("", &sum, "n-22.2~ руб.~b", {.name = "?SUMMA_", .width = 90});
-  modeRow.stretch();
+  auto& sumEntry = modes.entry(&sum, "n-22.2~ руб.~b", {.name = "?SUMMA_", .width = 90});
   auto& bySum = byPercent.grid();
   bySum.value("Ожидаемая сумма:", &expectedBySum, "n-24.2~ руб.~b", {.name = "?LOC:SO"});
   byPercent.stretch();
