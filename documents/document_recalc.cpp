@@ -162,6 +162,10 @@ Decimal PercentOfSum(const Decimal& total, const Decimal& sum) {
                         : Decimal::divide(sum * 100, total, kPercentPlaces);
 }
 
+Decimal ExpectedTotalByPercent(const Decimal& total, const Decimal& percent, const Decimal& sum) {
+  return total.isZero() || percent < -100 ? total : total + sum;
+}
+
 Decimal TotalAtRate(const Decimal& total, const Decimal& oldRate, const Decimal& newRate) {
   if (oldRate == newRate) return total;
   return Decimal::divide(total * newRate, oldRate, 2);

@@ -22,6 +22,9 @@ Decimal RateWithPercent(const Decimal& rate, const Decimal& percent);
 Decimal SumOfPercent(const Decimal& total, const Decimal& percent);
 // The percent that adds `sum` to `total`, to 0.000001; 0 for a total of 0.
 Decimal PercentOfSum(const Decimal& total, const Decimal& sum);
+// The total the percent (and the sum it adds) will give: unchanged for a
+// total of 0 or a percent below -100, which the run treats as 0.
+Decimal ExpectedTotalByPercent(const Decimal& total, const Decimal& percent, const Decimal& sum);
 // Tab 3. `total` at the new rate: total × newRate ÷ oldRate to the kopeck,
 // unchanged when both rates are equal, 0 when the old rate is 0.
 Decimal TotalAtRate(const Decimal& total, const Decimal& oldRate, const Decimal& newRate);

@@ -114,7 +114,7 @@ void AskReCalcShet(Byte& reload, Decimal& percent, Byte& option) {
     const Decimal total = d.S1;
     if (mode == 2) percentShown = PercentOfSum(total, sum);
     else sum = SumOfPercent(total, percentShown);
-    expectedBySum = total + Decimal(sum);
+    expectedBySum = ExpectedTotalByPercent(total, percentShown, sum);
     oldTotal = RateWithPercent(oldRate, oldPercent);
     newTotal = RateWithPercent(newRate, newPercent);
     expectedByRate = Decimal(oldTotal).isZero() ? Decimal(0) : TotalAtRate(total, oldTotal, newTotal);

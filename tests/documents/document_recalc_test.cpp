@@ -141,6 +141,12 @@ TEST(DocumentRecalcTotals, ExpectedTotalsAndRates) {
   EXPECT_EQ(PercentOfSum(1000, 50), dec("5.000000"));
   EXPECT_EQ(PercentOfSum(dec("3.00"), 1), dec("33.333333"));
   EXPECT_EQ(PercentOfSum(0, 50), Decimal(0));
+  // What the run will give: nothing to scale in a total of 0, and a
+  // percent below -100 counts as 0.
+  EXPECT_EQ(ExpectedTotalByPercent(1000, 10, 100), Decimal(1100));
+  EXPECT_EQ(ExpectedTotalByPercent(1000, -100, -1000), Decimal(0));
+  EXPECT_EQ(ExpectedTotalByPercent(1000, dec("-100.000001"), dec("-1000.00")), Decimal(1000));
+  EXPECT_EQ(ExpectedTotalByPercent(0, 0, 50), Decimal(0));
   // Tab 3: the percent's share to the kopeck, then added.
   struct RateCase {
     const char *rate, *percent, *withPercent;

@@ -93,6 +93,10 @@ TEST_F(RecalcWindow, PercentAndSumFollowEachOther) {
   driver.waitValue(w, "?SUMMA_", "100.00");
   EXPECT_EQ(driver.value(w, "?LOC:SO"), "1100.00");
   EXPECT_TRUE(driver.control(w, "?SUMMA_").disabled);
+  // Below -100 the run changes nothing, and the expected total says so.
+  driver.set(w, "?PROCENT_", "-150");
+  driver.waitValue(w, "?SUMMA_", "-1500.00");
+  EXPECT_EQ(driver.value(w, "?LOC:SO"), "1000.00");
   driver.chooseItem(w, "?TYPECALC", 2);
   driver.waitUntil([&] { return !driver.control(w, "?SUMMA_").disabled; });
   EXPECT_TRUE(driver.control(w, "?PROCENT_").disabled);
