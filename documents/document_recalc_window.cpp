@@ -9,6 +9,7 @@
 #include "documents/document_recalc.h"
 #include "platform/runtime/codepage.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/procedure.h"
 #include "platform/ui/table_items.h"
 #include "platform/ui/window_controller.h"
 
@@ -19,6 +20,7 @@ void tell(const std::string& text) { ui::message(text, "Сообщение", ui:
 }  // namespace
 
 void AskReCalcShet(Byte& reload, Decimal& percent, Byte& option) {
+  ui::takeRequest();
   ShetRecord& d = Shet().rec;
   if (d.SPISANO != 0) {
     tell(" Перед изменением документа необходимо отменить проводку по складу !");
