@@ -19,9 +19,16 @@ int pricePlaces(Byte setPrice) {
 }  // namespace
 
 void CalcSpisok(SpisokRecord& line, const SetUpRecord& settings, Byte kind, const Decimal& factor) {
-  const Decimal f = kind == 0 ? factor : Decimal(1);
+  CalcSpisokByRatio(line, settings, kind == 0 ? factor : Decimal(1), 1);
+}
+
+void CalcSpisokByRatio(SpisokRecord& line, const SetUpRecord& settings, const Decimal& times,
+                       const Decimal& per) {
+  const bool ratio = !per.isZero();
   const int p = pricePlaces(settings.SETPRICE);
-  auto scaled = [&](const Decimal& v, int places) { return (v * f).rounded(places); };
+  auto scaled = [&](const Decimal& v, int places) {
+    return ratio ? Decimal::divide(v * times, per, places) : v.rounded(places);
+  };
 
   line.PRICE = scaled(line.PRICE, p);
   if (line.CALC == 1) {

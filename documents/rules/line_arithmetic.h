@@ -20,6 +20,11 @@
 // to the kopeck. Kind 0 first multiplies the prices (and, for method 1,
 // every sum) by `factor`; any other kind recomputes with a factor of 1.
 void CalcSpisok(SpisokRecord& line, const SetUpRecord& settings, Byte kind, const Decimal& factor);
+// Kind 0 by the ratio `times` / `per` (a new rate over the old one): each
+// value is multiplied by `times`, divided by `per` and rounded once, so no
+// rounded quotient ever scales a price. `per` 0 leaves the line unscaled.
+void CalcSpisokByRatio(SpisokRecord& line, const SetUpRecord& settings, const Decimal& times,
+                       const Decimal& per);
 
 // Mode 1 clears the totals and line count of `document`; mode 2 adds `line`
 // to them (S2/S3 the lines at 20 % and 18 %, S4/S5 at 10 %, S6 at 0 %, S1

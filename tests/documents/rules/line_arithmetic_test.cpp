@@ -131,3 +131,37 @@ TEST(FieldOverflow, NamesTheFieldAndTheValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A change of rate: every value times the new rate, divided by the old and
+// rounded once, so no rounded quotient scales a price.
+TEST(CalcSpisokByRatio, ScalesByTheRatioRoundingOnce) {
+  struct Case {
+    Byte method, setPrice;
+    const char *price, *times, *per, *outPrice, *total;
+  };
+  const Case cases[] = {
+      // 999999.99 × 32.64 / 30.60: through 1.066667 it would be 1066666.9893.
+      {2, 0, "999999.99", "32.64", "30.60", "1066666.656", "1066666.66"},
+      {2, 1, "100", "32.64", "30.60", "106.67", "106.67"},
+      {1, 1, "30.60", "32.64", "30.60", "32.64", "32.64"},  // typed by hand: scaled whole
+      {2, 1, "100", "1", "3", "33.33", "33.33"},
+      {2, 1, "100", "5", "0", "100", "100"},  // no old rate: unscaled
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.price + std::string(" × ") + c.times + " / " + c.per);
+    SetUpRecord set;
+    set.SETPRICE = c.setPrice;
+    SpisokRecord line;
+    line.CALC = c.method;
+    line.KOLVO = 1;
+    line.PRICE = line.PR_WO = dec(c.price);
+    line.SUMMA = line.SUMMA_WO = line.SUMMASNDS = line.VSEGONDS = dec(c.price);
+    CalcSpisokByRatio(line, set, dec(c.times), dec(c.per));
+    EXPECT_EQ(Decimal(line.PRICE), dec(c.outPrice));
+    EXPECT_EQ(Decimal(line.VSEGONDS), dec(c.total));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Pictures of "Выполнить перерасчет документа ?" on each of its tabs as Qt
+// draws them (offscreen), saved into the build folder under screenshots/
+// for review; the test checks that each tab opens and draws.
+#include <QCoreApplication>
+
+#include <filesystem>
+#include <optional>
+
+#include "core/tables.h"
+#include "documents/document_recalc_window.h"
+#include "documents/rules/line_arithmetic.h"
+#include "platform/runtime/settings_store.h"
+#include "platform/store/database.h"
+#include "platform/ui/messages.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/thread_one.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecalcScreenshots : public QtUi {
+ protected:
+  void SetUp() override {
+    pictures = fs::current_path() / "screenshots";
+    fs::create_directories(pictures);
+    scratch_.emplace("recalc-screenshots", ScratchFolder::Enter);
+    setenv("XDG_CONFIG_HOME", (scratch_->path() / "config").c_str(), 1);
+    AppSettingsStore().deleteKey("");
+    ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
+                        "&Отменить", "&Справка"});
+    InstallThreadDictionary();
+    PassThreadOne();
+    InitDictionary();
+  }
+  void TearDown() override {
+    driver.waitUntil([] { return liveThreadCount() == 0; });
+    ui::setButtonTexts({"&OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "&Cancel", "&Help"});
+    KillDictionary();
+    closeThreadDatabases();
+    AppSettingsStore().deleteKey("");
+    scratch_.reset();
+  }
+
+  int shoot(const std::string& file, int win) {
+    EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    const std::string path = (pictures / (file + ".png")).string();
+    EXPECT_TRUE(backend->screenshot(win, path)) << path;
+    EXPECT_GT(fs::file_size(path), 500u);
+    return win;
+  }
+
+  // An issue of 17 to "ЗАО «Лютик и партнеры»" written at 30.00 + 2 %,
+  // with two price kinds to choose from and a current rate of 32.00 + 2 %.
+  Long addDocument() {
+    auto& c = Clients();
+    c.clear();
+    c.rec.PAY = "ЗАО «Лютик и партнеры»";
+    EXPECT_EQ(c.primeAutoInc(), Status::Ok);
+    for (const char* name : {"Розничная", "Оптовая"}) {
+      auto& vid = VidPrice();
+      vid.clear();
+      vid.rec.NAME = name;
+      vid.rec.FORMULA = "P";
+      EXPECT_EQ(vid.primeAutoInc(), Status::Ok);
+    }
+    auto& rate = Cuue();
+    rate.clear();
+    rate.rec.KURS_UE = 32;
+    rate.rec.PROC_UE = 2;
+    rate.rec.CURRENTX = 1;
+    EXPECT_EQ(rate.tryInsert(), Status::Ok);
+    auto& shet = Shet();
+    shet.clear();
+    shet.rec.ACTIONX = 1;
+    shet.rec.DATEX = Date::fromYmd(2007, 11, 5);
+    shet.rec.POTREB = c.rec.NOMER;
+    shet.rec.KURS_UE = 30;
+    shet.rec.PROC_UE = 2;
+    EXPECT_EQ(shet.primeAutoInc(), Status::Ok);
+    shet.rec.NOMER = 17;
+    SumNDS(shet.rec, {}, 1);
+    auto& spisok = Spisok();
+    spisok.clear();
+    spisok.rec.NUMBER = shet.rec.NUMBER;
+    spisok.rec.NAME = "Чай зеленый листовой, 100 г";
+    spisok.rec.CALC = 3;
+    spisok.rec.NDS = 18;
+    spisok.rec.KOLVO = 48;
+    spisok.rec.PRICE = *Decimal::parse("15.50");
+    CalcSpisok(spisok.rec, SetUpRecord{}, 1, 1);
+    EXPECT_EQ(spisok.tryInsert(), Status::Ok);
+    SumNDS(shet.rec, spisok.rec, 2);
+    EXPECT_EQ(shet.tryUpdate(), Status::Ok);
+    return shet.rec.NUMBER;
+  }
+
+  fs::path pictures;
+  std::optional<ScratchFolder> scratch_;
+};
+
+TEST_F(RecalcScreenshots, EachTab) {
+  const Long number = addDocument();
+  int t = startThread([number](const ThreadParams&) {
+    auto& shet = Shet();
+    shet.clear();
+    shet.rec.NUMBER = number;
+    shet.tryFetch(SHE::BY_NUMBER);
+    Byte reload = 0, option = 1;
+    Decimal percent = 5;
+    AskReCalcShet(reload, percent, option);
+  });
+  int w = driver.waitWindow("Выполнить перерасчет документа ?");
+  driver.chooseItem(w, "?LOC:VPNAME", 1);
+  shoot("ask_recalc_1_price_kind", w);
+  driver.chooseTab(w, "?SHEET", 2);
+  driver.waitValue(w, "?SUMMA_", "37.20");
+  shoot("ask_recalc_2_percent", w);
+  driver.chooseTab(w, "?SHEET", 3);
+  driver.waitValue(w, "?I1", "30.60");
+  shoot("ask_recalc_3_rate", w);
+  driver.press(w, "?CANCELBUTTON");
+  driver.waitClosed(w);
+  ASSERT_TRUE(driver.waitUntil([&] { return !threadAlive(t); }));
+}
+
+}  // namespace
