@@ -223,14 +223,16 @@ void Open_Raw(benchmark::State& state) {
   }
 }
 
-// The same signed sum of the posted statements up to the end of the period.
+// The same signed sum of the posted statements up to the end of the period,
+// as SQLite does it fastest: a scan of the table rather than a walk of the
+// date index, which nearly every row passes.
 void Balance_Raw(benchmark::State& state) {
   world();
   Raw raw;
   raw.open();
   sqlite3_stmt* st = nullptr;
   std::string sql = "SELECT sum(CASE WHEN ACTIONX=1 THEN -S1 ELSE S1 END) FROM " + raw.bank->table +
-                    " WHERE DATEX>=?1 AND DATEX<=?2 AND PROVODKA<>0 AND ACTIONX<>0";
+                    " NOT INDEXED WHERE DATEX>=?1 AND DATEX<=?2 AND PROVODKA<>0 AND ACTIONX<>0";
   if (sqlite3_prepare_v2(raw.db, sql.c_str(), -1, &st, nullptr)) std::abort();
   for (auto _ : state) {
     sqlite3_bind_int64(st, 1, 1);

@@ -205,3 +205,22 @@ TEST_F(BankForm, ThePaymentsWindowWorksItsStatementsThroughTheForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// An amount beyond what the entry shows is refused as typed, never stored
+// cut; the largest it shows is kept to the kopeck.
+TEST_F(BankForm, AnAmountBeyondItsEntryIsRefused) {
+  int w = openList();
+  waitNumbers(w, {});
+  driver.press(w, "?INSERT");
+  int form = driver.waitWindow("Добавить выписку ?  (New)");
+  EXPECT_THROW(driver.set(form, "?BAN:S1", "99999999999999.99"), ui::DriverError);
+  driver.set(form, "?BAN:S1", "999999999.99");
+  driver.press(form, "?OK");
+  driver.waitClosed(form);
+  EXPECT_EQ(statement(1).S1.value(), dec("999999999.99"));
+  closeList(w);
+}
+
+}  // namespace
