@@ -7,6 +7,9 @@
 // activity kind of each row, every column decoded; and the signed sum of
 // the same statements' amounts.
 //
+// The statements are entered day by day, as they come from the bank, so
+// that the table's own order follows their dates.
+//
 // Goal: the list's open and its total at most twice the raw work.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -84,9 +87,10 @@ struct World {
       fillTable(bank.file(), kStatements, [&](int i) {
         BankRecord& b = bank.rec;
         b.NUMBER = i + 1;
-        b.DATEX = kFirstDay + (i % kDays);
+        // Entered day by day, as statements come from the bank.
+        b.DATEX = kFirstDay + int(int64_t(i) * kDays / kStatements);
         b.YEAR = b.DATEX.year();
-        b.NOMER = i / kDays + 1;
+        b.NOMER = i % (kStatements / kDays) + 1;
         b.POTREB = Long((int64_t(i) * 7919) % kCounterparties) + 1;
         b.VID = i % kKinds + 1;
         b.S1 = Decimal::fromUnits((int64_t(i) * 104729) % 100'000'000 + 1, 2);

@@ -231,12 +231,20 @@ void Browse_Bank() {
   });
 
   auto selected = [&] { return !list.empty() && b.NUMBER != 0; };
-  // What the highlighted row offers beyond the statement itself.
+  // The stock document the statement pays, as it stands now.
+  auto linkedDocument = [&] {
+    if (!selected() || b.SHET == 0) return false;
+    shet.clear();
+    shet.rec.NUMBER = b.SHET;
+    return shet.tryFetch(SHE::BY_NUMBER) == Status::Ok;
+  };
+  // The stock document's commands follow the highlighted row, so that
+  // none stands enabled that would do nothing; the counterparty's card
+  // tells when there is none.
   auto linkedCommands = [&] {
-    const bool linked = selected() && b.SHET != 0 && shet.rec.NUMBER != 0;
+    const bool linked = linkedDocument();
     viewShet.enable(linked && later.Form_Sclad);
     printSet.enable(linked && later.Browse_PrintNabor);
-    viewClient.enable(selected() && b.POTREB != 0);
   };
   auto entry = [&](const char* text, ui::Control& c) {
     return ui::PopupEntry{.text = text, .enabled = c.enabled(), .act = [&] { w.post(event::Accepted, c.id()); }};
@@ -251,7 +259,9 @@ void Browse_Bank() {
   list.popupItem("Выписка", view);
   list.popupEntries([&] {
     linkedCommands();
-    return std::vector<ui::PopupEntry>{entry("Контрагент", viewClient), {.text = "-"}, entry("Счет", viewShet),
+    ui::PopupEntry client = entry("Контрагент", viewClient);
+    client.enabled = selected() && b.POTREB != 0;
+    return std::vector<ui::PopupEntry>{client, {.text = "-"}, entry("Счет", viewShet),
                                        entry("Набор для печати", printSet)};
   });
   list.afterReload([&] {
@@ -259,9 +269,9 @@ void Browse_Bank() {
     for (ui::Control* c : {&view, &mark, &label, &viewClient}) c->enable(rows);
     copy.enable(rows && !viewOnly);
     print.enable(rows && later.reports.count("Report_PD4") != 0);
-    viewShet.enable(rows && later.Form_Sclad);
-    printSet.enable(rows && later.Browse_PrintNabor);
+    linkedCommands();
   });
+  w.onNewSelection(list.list(), linkedCommands);
 
   // The period: a start after the end is pulled back to it, an end before
   // the start pushed up to it.
@@ -381,13 +391,6 @@ void Browse_Bank() {
     startThread(report->second, kReportStack, std::to_string(b.NUMBER));
     refreshed();
   });
-  // The stock document the statement pays, as it stands now.
-  auto linkedDocument = [&] {
-    if (!selected() || b.SHET == 0) return false;
-    shet.clear();
-    shet.rec.NUMBER = b.SHET;
-    return shet.tryFetch(SHE::BY_NUMBER) == Status::Ok;
-  };
   w.onAccepted(viewShet, [&] {
     if (!later.Form_Sclad || !linkedDocument()) return;
     Long priceKind = 0;

@@ -219,8 +219,11 @@ TEST_F(BankList, TheCounterpartyAndTheStockDocumentOfAStatement) {
   int card = driver.waitWindow("Изменить данные о контрагенте ?  (ЗАО Лютик)");
   driver.press(card, "?CANCEL");
   driver.waitClosed(card);
-  // The stock document it pays, only shown.
+  // The stock document it pays, only shown; its command waits for a
+  // statement that pays one.
+  EXPECT_TRUE(driver.control(w, "?VIEWSHET").disabled);
   driver.chooseRow(w, "?BROWSE:1", 6);
+  EXPECT_TRUE(driver.waitUntil([&] { return !driver.control(w, "?VIEWSHET").disabled; }));
   driver.press(w, "?VIEWSHET");
   EXPECT_TRUE(driver.waitUntil([&] { return shown == doc; }));
   EXPECT_EQ(request, ui::request::View);
