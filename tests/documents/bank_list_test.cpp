@@ -62,6 +62,10 @@ TEST_F(BankList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
   // The amount locator finds the first statement of at least that amount.
   driver.set(w, "?BAN:S1", "9");
   EXPECT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.selected == 3; }));
+  // F12 posts the statement found, and what was typed is never written.
+  driver.key(w, key::F12);
+  EXPECT_TRUE(driver.waitUntil([&] { return statement(numbers[4]).PROVODKA == 0; }));
+  EXPECT_EQ(statement(numbers[4]).S1.value(), dec("10.00"));
   // The kind chosen on tab 5; a closed kind greys its name.
   driver.chooseTab(w, "?CURRENTTAB", 5);
   driver.chooseItem(w, "?LOC:NVID", 2);
