@@ -286,6 +286,11 @@ TEST_F(BankList, PostingMovesThePaidSumAndUnpostingReturnsItExactly) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     driver.chooseRow(w, "?BROWSE:1", int(i) + 1);
+    // A total walks the statements; the highlighted one is still the one
+    // posted.
+    driver.press(w, "?LOC:CALCB");
+    driver.press(driver.waitMenu(), "Остаток");
+    driver.waitValue(w, "?LOC:CALCB", "0");
     driver.key(w, key::F12);
     EXPECT_TRUE(driver.waitUntil([&] { return statement(Long(i) + 1).PROVODKA == 1; }));
     EXPECT_EQ(paid(docs[i]), dec(cases[i].after));

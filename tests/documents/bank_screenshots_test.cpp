@@ -119,6 +119,16 @@ TEST_F(BankScreenshots, ListFormsTotalsAndTheKeypadPoint) {
                      s.POTREB = buyer;
                      s.S1 = *Decimal::parse("125000.00");
                    }).NUMBER;
+  // The number the user gave it, over the one numbering made.
+  const int renumber = startThread([doc](const ThreadParams&) {
+    auto& s = Shet();
+    s.clear();
+    s.rec.NUMBER = doc;
+    if (s.tryFetch(SHE::BY_NUMBER) != Status::Ok) return;
+    s.rec.NOMER = 17;
+    s.update();
+  });
+  while (threadAlive(renumber)) QCoreApplication::processEvents();
   struct Row {
     int day;
     Byte action, posted;
