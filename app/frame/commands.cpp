@@ -15,6 +15,7 @@
 #include "directories/persons.h"
 #include "directories/price_kinds.h"
 #include "directories/rate_list.h"
+#include "documents/bank_list.h"
 #include "documents/debt_list.h"
 #include "documents/stock_list.h"
 #include "documents/payment_order_list.h"
@@ -76,7 +77,7 @@ const Command kCommands[] = {
     {.id = 301, .place = Documents, .text = "Платежки в банк", .key = F2, .icon = "document-send",
      PROCEDURE(Browse_Plat), .params = {kKind}},
     {.id = 302, .place = Documents, .text = "Выписки из банка", .key = F3, .icon = "mail-read",
-     .procedure = "Browse_Bank"},
+     PROCEDURE(Browse_Bank)},
     {.id = 303, .place = Documents, .text = "Касса", .key = F4, .icon = "x-office-document",
      .procedure = "Browse_Kass"},
     {.id = 304, .place = Documents, .text = "Долги", .key = F5, .icon = "task-past-due",
