@@ -6,6 +6,7 @@
 #include "core/tables.h"
 #include "directories/counterparty_form.h"
 #include "directories/goods_card.h"
+#include "documents/cash_order_form.h"
 #include "documents/later_procedures.h"
 #include "documents/stock_form.h"
 #include "platform/runtime/error_reporter.h"
@@ -42,6 +43,7 @@ void InstallProgramHooks() {
   // The stock document windows' calls into the rest of the program.
   Later().Form_Sclad = Form_Sclad;
   Later().Form_Tovar = Form_Tovar;
+  Later().Form_Kass = Form_Kass;
   ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
   ui::setProcedureTracker([](std::string_view name) { AppErrorReporter().pushProcedure(name); },
                           [] { AppErrorReporter().popProcedure(); });
