@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "documents/cash_order_form.h"
+#include "platform/ui/driver.h"
+#include "platform/ui/hooks.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "tests/documents/cash_orders_fixture.h"
@@ -17,6 +19,10 @@ class CashOrderForm : public CashOrdersTest {
   void SetUp() override {
     CashOrdersTest::SetUp();
     addSettings();
+  }
+  void TearDown() override {
+    ui::setNumberPicker({});
+    CashOrdersTest::TearDown();
   }
   // The form on order `number` (0: a plain insert the list primed) with
   // `request`, on a thread of its own as the list calls it.
@@ -98,7 +104,7 @@ TEST_F(CashOrderForm, TheVatBoxWorksTheVatOutOrLetsItBeTyped) {
     const char* vat;
   };
   for (const Case& c : {Case{"118", "18.00 руб."}, Case{"100", "15.25 руб."}, Case{"0.06", "0.01 руб."},
-                        Case{"99999999999.99", "15 254 237 288.13 руб."}}) {
+                        Case{"999999999.99", "152 542 372.88 руб."}}) {
     SCOPED_TRACE(c.amount);
     driver.set(f, "?KAS:SUMMA", c.amount);
     driver.waitText(f, "?KAS:SUMMANDS", c.vat);
@@ -122,18 +128,26 @@ TEST_F(CashOrderForm, TheVatBoxWorksTheVatOutOrLetsItBeTyped) {
   EXPECT_EQ(Decimal(order(1).SUMMANDS), dec("30.51"));
 }
 
+// The entry takes no more than its picture shows; the calculator may hand
+// back more than the field holds, which is refused rather than cut.
 TEST_F(CashOrderForm, AnAmountBeyondItsFieldIsRefused) {
   addOrder({march(4), 2, 0, "10.00"});
   int f = openForm(1, ui::request::Change, "Изменить кассовый ордер ?  (№ 1 от 4.03.2024 г.)");
-  driver.set(f, "?KAS:SUMMA", "100000000000");
+  EXPECT_THROW(driver.set(f, "?KAS:SUMMA", "1000000000"), ui::DriverError);
+  ui::setNumberPicker([](const Decimal&) { return Decimal::fromUnits(100000000000000, 2); });
+  driver.key(f, key::MouseRight, "?KAS:SUMMA");
   const char* refused = " Сумма документа не может превышать 99 999 999 999.99 руб. !";
   EXPECT_EQ(answer(), refused);
   driver.press(f, "?OK");
   EXPECT_EQ(answer(), refused);
   EXPECT_TRUE(driver.isOpen(f));
-  driver.set(f, "?KAS:SUMMA", "99999999999.99");
+  ui::setNumberPicker([](const Decimal&) { return Decimal::fromUnits(9999999999999, 2); });
+  driver.key(f, key::MouseRight, "?KAS:SUMMA");
+  driver.waitValue(f, "?KAS:SUMMA", "99999999999.99");
+  ui::setNumberPicker({});
   finish(f, "?OK");
   EXPECT_EQ(Decimal(order(1).SUMMA), dec("99999999999.99"));
+  EXPECT_EQ(Decimal(order(1).SUMMANDS), dec("0"));
 }
 
 TEST_F(CashOrderForm, APostedOrderIsOnlyShownAndNeverDeleted) {
@@ -177,7 +191,7 @@ TEST_F(CashOrderForm, TheTabNamesThePaidDocument) {
   };
   const Case cases[] = {
       {1, "Изменить кассовый ордер ?  (№ 1 от 4.03.2024 г.)",
-       "По расходной накладной (акту) № 12 от 5.03.2024 г. на сумму 1 234.50 руб."},
+       "По расходной накладной (акту) № 12 от 5.03.2024 г. на сумму 1234.50 руб."},
       {2, "Изменить кассовый ордер ?  (№ 1 от 4.03.2024 г.)",
        "По приходной накладной (акту) № 12 от 5.03.2024 г. на сумму 10.00 руб."},
       {3, "Изменить кассовый ордер ?  (№ 2 от 4.03.2024 г.)", "Содержание документа"},

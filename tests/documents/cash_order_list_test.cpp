@@ -4,6 +4,7 @@
 // posting against the stock document an order pays.
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ TEST_F(CashOrderList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
       {4, {"2.25"}},                                                 // no person chosen: those without one
       {5, {"7.50", "2.25"}},                                         // unposted
       {6, {"100.00", "40.00", "2.25"}},                              // the settings' kind
-      {7, {"2.25", "5.00", "7.50", "10.00", "40.00", "100.00", "1000.00"}},  // every amount
+      {7, {"2.25", "5.00", "7.50", "10.00", "40.00", "100.00", "1 000.00"}},  // every amount
       {1, {"100.00", "40.00", "5.00", "7.50", "2.25", "10.00"}},
   };
   for (const TabCase& t : tabs) {
@@ -86,6 +87,7 @@ TEST_F(CashOrderList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
   // The period: a start after the end is pulled back to it, an end before
   // the start pushed up to it.
   driver.chooseTab(w, "?CURRENTTAB", 1);
+  ASSERT_TRUE(driver.waitUntil([&] { return !driver.control(w, "?LOC:DATE_S").hidden; }));
   driver.set(w, "?LOC:DATE_S", "20.03.2024");
   driver.waitText(w, "?LOC:DATE_S", "16.03.2024");
   EXPECT_TRUE(sumsAre(w, {}));
@@ -207,10 +209,11 @@ TEST_F(CashOrderList, ThePartiesOfAnOrderOrTheirAbsenceAreTold) {
   chooseSum(w, "2.25");
   driver.key(w, key::MouseRight, "?BROWSE:1");
   int menu = driver.waitMenu();
-  std::vector<std::string> greyed;
-  for (const ui::ControlSpec& c : driver.window(menu).controls)
-    if (c.disabled && !c.text.empty()) greyed.push_back(c.text);
-  EXPECT_EQ(greyed, (std::vector<std::string>{"Печать ордера", "Лицо", "Накладная"}));
+  std::map<std::string, bool> enabled;
+  for (const ui::ControlSpec& c : driver.window(menu).controls) enabled[c.text] = !c.disabled;
+  for (const char* item : {"Печать ордера", "Лицо", "Накладная"}) EXPECT_FALSE(enabled.at(item)) << item;
+  for (const char* item : {"Контрагент", "Ордер", "Проводка  [F12]", "Копия", "Отметить"})
+    EXPECT_TRUE(enabled.at(item)) << item;
   driver.closeBox(menu);
   closeList(w);
 }
@@ -392,7 +395,7 @@ TEST_F(CashOrderPosting, AnOrderPostedElsewhereSinceItWasReadIsNotPostedTwice) {
   });
   EXPECT_EQ(paid(doc), dec("30.00"));
   driver.press(w, "?MARK");
-  EXPECT_FALSE(answer("Ошибка записи").empty());
+  EXPECT_EQ(answer("Запись изменена"), "Запись была изменена другим пользователем. Изменения не сохранены.");
   EXPECT_TRUE(driver.waitUntil([&] { return cell(w, 1, kSum).icon == "go-down"; }));
   EXPECT_EQ(order(1).SPISANO, 1);
   EXPECT_EQ(paid(doc), dec("30.00"));

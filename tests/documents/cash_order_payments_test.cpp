@@ -72,7 +72,7 @@ TEST_F(CashOrdersOfADocument, AreAddedChangedAndViewedThroughTheForm) {
             "По расходной накладной (акту) № 12 от 5.11.2007 г. на сумму 1000.00 руб.");
   driver.press(f, "?OK");
   driver.waitClosed(f);
-  driver.waitText(w, "?LOC:ITOG1", "Итого КО: 2 на сумму 1000.00 руб.");
+  driver.waitText(w, "?LOC:ITOG1", "Итого КО: 2 на сумму 1 000.00 руб.");
   const KassRecord added = stored(2);
   EXPECT_EQ(added.SHET, doc);
   EXPECT_EQ(added.NOMER, 2);
