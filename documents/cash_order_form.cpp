@@ -75,8 +75,9 @@ void Form_Kass() {
   auto& kass = Kass();
   KassRecord& k = kass.rec;
   ui::RecordForm form(kass, &kass.relations(),
-                      {.procedure = "Form_Kass", .icon = "x-office-document", .help = kHelp, .dialog = true,
-                       .focusHighlighter = true});
+                      {.procedure = "Form_Kass", .icon = "x-office-document", .help = kHelp,
+                       // wide enough for the caption of the stock document paid
+                       .minSize = {400, 0}, .dialog = true, .focusHighlighter = true});
   // A posted order is only ever shown, until the list unposts it.
   if (k.SPISANO != 0 && !form.viewing()) {
     if (form.deleting()) notice(" Нельзя удалять документ с проводкой !");

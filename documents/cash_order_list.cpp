@@ -86,7 +86,7 @@ void Browse_Kass() {
   Decimal sought = Decimal::fromUnits(0, 2);
 
   ui::WindowController w("Кассовые ордера", {.procedure = "Browse_Kass", .icon = kIcon, .help = kHelp,
-                                             .minSize = {420, 120}});
+                                             .minSize = {560, 150}});
   auto& top = w.row();
   auto& periodPrompt = top.prompt("Период с", {.name = "?PROMPT1"});
   auto& from = top.entry(&dateS, "d6.b", {.name = "?LOC:DATE_S", .tip = "Дата начала периода", .width = 55});
@@ -112,13 +112,13 @@ void Browse_Kass() {
        {.title = "№", .field = SHE::NOMER_N, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
         .group = "Накладная", .join = waybill},
        {.title = "Дата", .field = SHE::DATE_N, .picture = "d6.b", .width = 52, .group = "Накладная", .join = waybill},
-       {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 150, .join = client},
+       {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 120, .join = client},
        // The settings' person whose name is never printed shows no name either.
        {.title = "Лицо", .field = LIZ::NAME, .picture = "s40", .width = 80,
         .text = [&] { return k.LIZ == set.LNOPRINT ? std::string() : std::string(clipBlanks(liza.rec.NAME.str())); },
         .join = person},
        {.title = "Сумма", .field = KAS::SUMMA, .picture = "n15.2b", .width = 70, .align = ui::Align::Right},
-       {.title = "Предприятие", .field = CL2::PAY, .picture = "s250", .width = 120, .join = firm},
+       {.title = "Предприятие", .field = CL2::PAY, .picture = "s250", .width = 100, .join = firm},
        {.title = "Счет", .field = KAS::KS, .picture = "s20", .width = 50}},
       {{.tab = "&1. За период", .key = KAS::BY_DATE, .between = period},
        {.tab = "&2. Приход", .key = KAS::BY_ACTION, .fixed = 1, .range = [&] { k.ACTIONX = 2; }, .between = period},
