@@ -1,6 +1,6 @@
 #pragma once
-// Totals of bank statements and of debts over a period, as their lists show
-// them: receipts add, expenses subtract.
+// Totals of bank statements, debts and cash orders over a period, as their
+// lists show them: receipts add, expenses subtract.
 
 #include <cstdint>
 
@@ -31,3 +31,16 @@ BankSum SumBankStatements(TableFile& bank, Date from, Date to, Byte skipDirectio
 // by FAL:ACTIONX and FAL:PROVODKA, in FAL:BY_DATE or FAL:BY_VID order.
 BankSum SumDebts(TableFile& fall, Date from, Date to, Byte skipDirection, Byte skipPosting,
                  Long activityKind, BankSumMode mode);
+
+// How the cash orders are walked.
+enum class KassSumMode : Byte {
+  ByDate = 1,          // every order of the period, in date order
+  ByPerson = 2,        // the orders of one person (KAS:LIZ) in the period
+  ByActivityKind = 3,  // the orders of one activity kind in the period
+};
+
+// The same walk over `kass` (a file of Kass over its record buffer):
+// KAS:SUMMA by KAS:ACTIONX and KAS:SPISANO, in KAS:BY_DATE order, or within
+// the person or activity kind `group` in KAS:BY_LIZA or KAS:BY_VID order.
+BankSum SumCashOrders(TableFile& kass, Date from, Date to, Byte skipDirection, Byte skipPosting, Long group,
+                      KassSumMode mode);

@@ -15,19 +15,18 @@ std::string trimmed(std::string s) {
   return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
 }
 
-// Either total: the walk under the wait cursor, then, for one activity kind,
-// the notice of what was added.
+// Any total: the walk under the wait cursor, then, for one group (an
+// activity kind, a person), the notice of what was added.
 template <class Walk>
-void sumWithNotice(Byte mode, Decimal& total, Walk walk) {
-  const bool byKind = mode == 2;
+void sumWithNotice(bool tell, Decimal& total, Walk walk) {
   BankSum sum;
   {
     ui::WaitCursor wait;
     total = Decimal::fromUnits(0, 2);
-    sum = walk(byKind ? BankSumMode::ByActivityKind : BankSumMode::ByDate);
+    sum = walk();
     total = sum.total;
   }
-  if (!byKind) return;
+  if (!tell) return;
   ui::message(" Обработано документов: " + trimmed(Picture("n_3").format(sum.counted)) + "||" +
                   " Сумма документов: " + trimmed(Picture("n-25.2~ руб.~").format(sum.total)),
               "Итого", ui::MessageIcon::Information);
@@ -37,14 +36,23 @@ void sumWithNotice(Byte mode, Decimal& total, Walk walk) {
 
 void SumBank(Date from, Date& to, Byte skipDirection, Byte skipPosting, Long activityKind,
              Byte mode, Decimal& total) {
-  sumWithNotice(mode, total, [&](BankSumMode m) {
+  const BankSumMode m = mode == 2 ? BankSumMode::ByActivityKind : BankSumMode::ByDate;
+  sumWithNotice(mode == 2, total, [&] {
     return SumBankStatements(Bank().file(), from, to, skipDirection, skipPosting, activityKind, m);
   });
 }
 
 void SumFall(Date from, Date to, Byte skipDirection, Byte skipPosting, Long activityKind,
              Byte mode, Decimal& total) {
-  sumWithNotice(mode, total, [&](BankSumMode m) {
+  const BankSumMode m = mode == 2 ? BankSumMode::ByActivityKind : BankSumMode::ByDate;
+  sumWithNotice(mode == 2, total, [&] {
     return SumDebts(Fall().file(), from, to, skipDirection, skipPosting, activityKind, m);
+  });
+}
+
+void SumKass(Date from, Date& to, Byte skipDirection, Byte skipPosting, Long group, Byte mode, Decimal& total) {
+  const KassSumMode m = mode == 2 ? KassSumMode::ByPerson : mode == 3 ? KassSumMode::ByActivityKind : KassSumMode::ByDate;
+  sumWithNotice(m != KassSumMode::ByDate, total, [&] {
+    return SumCashOrders(Kass().file(), from, to, skipDirection, skipPosting, group, m);
   });
 }

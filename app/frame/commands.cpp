@@ -16,6 +16,7 @@
 #include "directories/price_kinds.h"
 #include "directories/rate_list.h"
 #include "documents/bank_list.h"
+#include "documents/cash_order_list.h"
 #include "documents/debt_list.h"
 #include "documents/stock_list.h"
 #include "documents/payment_order_list.h"
@@ -79,7 +80,7 @@ const Command kCommands[] = {
     {.id = 302, .place = Documents, .text = "Выписки из банка", .key = F3, .icon = "mail-read",
      PROCEDURE(Browse_Bank)},
     {.id = 303, .place = Documents, .text = "Касса", .key = F4, .icon = "x-office-document",
-     .procedure = "Browse_Kass"},
+     PROCEDURE(Browse_Kass)},
     {.id = 304, .place = Documents, .text = "Долги", .key = F5, .icon = "task-past-due",
      PROCEDURE(Browse_Fall)},
     {.id = 305, .place = Documents, .text = "Приход склада", .key = F6, .icon = "go-down",

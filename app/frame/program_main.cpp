@@ -8,6 +8,7 @@
 #include "directories/goods_card.h"
 #include "documents/document_recalc_window.h"
 #include "documents/bank_form.h"
+#include "documents/cash_order_form.h"
 #include "documents/later_procedures.h"
 #include "documents/stock_form.h"
 #include "platform/runtime/error_reporter.h"
@@ -46,6 +47,7 @@ void InstallProgramHooks() {
   Later().Form_Tovar = Form_Tovar;
   Later().AskReCalcShet = AskReCalcShet;
   Later().Form_Bank = Form_Bank;
+  Later().Form_Kass = Form_Kass;
   ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
   ui::setProcedureTracker([](std::string_view name) { AppErrorReporter().pushProcedure(name); },
                           [] { AppErrorReporter().popProcedure(); });

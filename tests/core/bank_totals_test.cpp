@@ -75,6 +75,19 @@ class BankTotals : public TablesTest, public testing::WithParamInterface<SumCase
       fall.rec.PROVODKA = b.PROVODKA;
       fall.rec.S1 = b.S1;
       ASSERT_EQ(fall.insert(), Status::Ok);
+      // And as cash orders, each with a person of its own for each kind,
+      // so that both of their groupings walk alike.
+      auto& kass = Kass();
+      kass.clear();
+      kass.rec.NUMBER = b.NUMBER;
+      kass.rec.DATEX = b.DATEX;
+      kass.rec.NOMER = b.NOMER;
+      kass.rec.VID = b.VID;
+      kass.rec.LIZ = b.VID + 10;
+      kass.rec.ACTIONX = b.ACTIONX;
+      kass.rec.SPISANO = b.PROVODKA;
+      kass.rec.SUMMA = b.S1.value();
+      ASSERT_EQ(kass.insert(), Status::Ok);
     }
   }
 };
@@ -91,6 +104,18 @@ TEST_P(BankTotals, DebtsSumAlike) {
   BankSum sum = SumDebts(Fall().file(), c.from, c.to, c.skipDirection, c.skipPosting, c.vid, c.mode);
   EXPECT_EQ(sum.total, *Decimal::parse(c.total));
   EXPECT_EQ(sum.counted, c.counted);
+}
+
+TEST_P(BankTotals, CashOrdersSumAlikeByKindAndByPerson) {
+  const SumCase& c = GetParam();
+  const bool byDate = c.mode == BankSumMode::ByDate;
+  for (KassSumMode mode : {KassSumMode::ByPerson, KassSumMode::ByActivityKind}) {
+    const Long group = mode == KassSumMode::ByPerson ? c.vid + 10 : c.vid;
+    BankSum sum = SumCashOrders(Kass().file(), c.from, c.to, c.skipDirection, c.skipPosting, group,
+                                byDate ? KassSumMode::ByDate : mode);
+    EXPECT_EQ(sum.total, *Decimal::parse(c.total)) << int(mode);
+    EXPECT_EQ(sum.counted, c.counted) << int(mode);
+  }
 }
 
 constexpr auto kByDate = BankSumMode::ByDate;

@@ -1,0 +1,407 @@
+#include "documents/cash_order_list.h"
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/calendar_words.h"
+#include "core/load_setup.h"
+#include "core/tables.h"
+#include "core/toggle_flag.h"
+#include "core/work_date.h"
+#include "platform/runtime/codepage.h"
+#include "directories/counterparty_form.h"
+#include "directories/persons.h"
+#include "documents/activity_kind_items.h"
+#include "documents/cash_order_form.h"
+#include "documents/document_icons.h"
+#include "documents/later_procedures.h"
+#include "documents/rules/paid_sums.h"
+#include "documents/rules/payment_order_rules.h"
+#include "platform/store/transaction.h"
+#include "platform/ui/browse_list.h"
+#include "platform/ui/column_auto_sizer.h"
+#include "platform/ui/column_layout_manager.h"
+#include "platform/ui/control_resizer.h"
+#include "platform/ui/events.h"
+#include "platform/ui/header_sorter.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/popup.h"
+#include "platform/ui/table_items.h"
+#include "shell/calendar.h"
+#include "shell/sum_bank.h"
+
+namespace {
+
+constexpr const char* kHelp = "BrowseKass.htm";
+constexpr const char* kIcon = "x-office-document";
+constexpr std::chrono::seconds kPostingWait{1};
+constexpr uint32_t kWeekend = 0x0000ff, kYellow = 0x00ffff;
+constexpr int kNumberColumn = 0, kDayColumn = 2, kSumColumn = 7;
+constexpr int kAmountTab = 7;
+// A posting state no order has: the totals that pass none over.
+constexpr Byte kNone = 137;
+
+void tell(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
+
+// What the items of a tab's totals popup pass over ("Все", then the two
+// halves), and how the orders are walked.
+struct Skips {
+  Byte direction[3];
+  Byte posting[3];
+  Byte mode = 1;
+};
+constexpr Skips kPosted{{0, 1, 2}, {0, 0, 0}};
+constexpr Skips kReceipts{{1, 1, 1}, {kNone, 0, 1}};
+constexpr Skips kExpenses{{2, 2, 2}, {kNone, 0, 1}};
+constexpr Skips kByPerson{{0, 1, 2}, {0, 0, 0}, 2};
+constexpr Skips kUnposted{{0, 1, 2}, {1, 1, 1}};
+constexpr Skips kByKind{{0, 1, 2}, {0, 0, 0}, 3};
+
+// A new order on the expense tab pays out; on any other it takes in.
+Byte directionOfTab(int tab) { return tab == 3 ? 1 : 2; }
+
+}  // namespace
+
+void Browse_Kass() {
+  const int request = ui::takeRequest();
+  auto& kass = Kass();
+  KassRecord& k = kass.rec;
+  auto& shet = Shet();
+  auto& liza = Liza();
+  RelationsOpen kassOpen(kass.relations());
+  TableOpen clientsOpen(Clients()), shetOpen(shet), lizaOpen(liza), kindsOpen(Vid());
+  LoadSetUp();
+  const SetUpRecord& set = SetUp().rec;
+  Date dateS = PeriodStartDate(set.PERIOD), dateE = GetWorkDate();
+  Long chosenKind = set.VID, chosenPerson = 0;
+  Decimal total = 0, totalIn = 0, totalOut = 0, totalUnposted = 0, personTotal = 0, kindTotal = 0;
+  Byte calcb = 0, calcb2 = 0, calcb1 = 0, calcb3 = 0, calcb4 = 0, calcb5 = 0;
+  Byte refresh = 0;
+  bool copying = false;  // the order primed is a copy of the highlighted one
+  // The amount tab's locator: never the record's own amount, which a post
+  // or a mark would write back.
+  Decimal sought = Decimal::fromUnits(0, 2);
+
+  ui::WindowController w("Кассовые ордера", {.procedure = "Browse_Kass", .icon = kIcon, .help = kHelp,
+                                             .minSize = {560, 150}});
+  auto& top = w.row();
+  auto& periodPrompt = top.prompt("Период с", {.name = "?PROMPT1"});
+  auto& from = top.entry(&dateS, "d6.b", {.name = "?LOC:DATE_S", .tip = "Дата начала периода", .width = 55});
+  auto& calendar1 = top.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"});
+  auto& toPrompt = top.prompt("по", {.name = "?PROMPT2"});
+  auto& to = top.entry(&dateE, "d6.b", {.name = "?LOC:DATE_E", .tip = "Дата завершения периода", .width = 55});
+  auto& calendar2 = top.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "x-office-calendar"});
+  top.stretch();
+
+  const auto period = [&](void* low, void* high) {
+    static_cast<KassRecord*>(low)->DATEX = dateS;
+    static_cast<KassRecord*>(high)->DATEX = dateE;
+  };
+  const ui::Join waybill{.table = &shet, .key = SHE::BY_NUMBER, .links = {KAS::SHET}};
+  const ui::Join person{.table = &liza, .key = LIZ::BY_NUMBER, .links = {KAS::LIZ}};
+  const ui::Join client{.table = &Clients(), .key = CLI::BY_NUMBER, .links = {KAS::POTREB}};
+  const ui::Join firm{.table = &Clients2(), .key = CL2::BY_NUMBER, .links = {KAS::PAY}};
+  ui::BrowseListManager list(
+      w, kass, &kass.relations(),
+      {{.title = "№", .field = KAS::NOMER, .picture = "n_10b", .width = 40, .align = ui::Align::Right},
+       {.title = "Дата", .field = KAS::DATEX, .picture = "d6.b", .width = 52},
+       {.title = "Дн", .picture = "s2", .width = 14, .text = [&] { return WeekDayName(k.DATEX, 1); }},
+       {.title = "№", .field = SHE::NOMER_N, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
+        .group = "Накладная", .join = waybill},
+       {.title = "Дата", .field = SHE::DATE_N, .picture = "d6.b", .width = 52, .group = "Накладная", .join = waybill},
+       {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 120, .join = client},
+       // The settings' person whose name is never printed shows no name either.
+       {.title = "Лицо", .field = LIZ::NAME, .picture = "s40", .width = 80,
+        .text = [&] { return k.LIZ == set.LNOPRINT ? std::string() : std::string(clipBlanks(liza.rec.NAME.str())); },
+        .join = person},
+       {.title = "Сумма", .field = KAS::SUMMA, .picture = "n15.2b", .width = 70, .align = ui::Align::Right},
+       {.title = "Предприятие", .field = CL2::PAY, .picture = "s250", .width = 100, .join = firm},
+       {.title = "Счет", .field = KAS::KS, .picture = "s20", .width = 50}},
+      {{.tab = "&1. За период", .key = KAS::BY_DATE, .between = period},
+       {.tab = "&2. Приход", .key = KAS::BY_ACTION, .fixed = 1, .range = [&] { k.ACTIONX = 2; }, .between = period},
+       {.tab = "&3. Расход", .key = KAS::BY_ACTION, .fixed = 1, .range = [&] { k.ACTIONX = 1; }, .between = period},
+       {.tab = "&4. По ответственному лицу", .key = KAS::BY_LIZA, .fixed = 1,
+        .range = [&] { k.LIZ = chosenPerson; }, .between = period},
+       {.tab = "&5. Без проводки", .key = KAS::BY_SPISANO, .fixed = 1, .range = [&] { k.SPISANO = 0; },
+        .between = period},
+       {.tab = "&6. По в/д", .key = KAS::BY_VID, .fixed = 1, .range = [&] { k.VID = chosenKind; },
+        .between = period},
+       {.tab = "&7. По сумме", .key = KAS::BY_SUMMA, .locator = KAS::SUMMA}},
+      {.name = "?BROWSE:1"});
+  list.watch(&refresh);
+  list.onRow([&](ui::Row& row) {
+    if (k.MARK != 0) row.cells[kNumberColumn].icon = kMarkedIcon;
+    ui::Cell& day = row.cells[kDayColumn];
+    if (day.text == "Сб" || day.text == "Вс") {
+      day.color = kWeekend;
+      day.selectedColor = kYellow;
+    }
+    row.cells[kSumColumn].icon = MovementIcon(k.SPISANO != 0, k.FLAGBACK != 0, k.ACTIONX);
+  });
+  ui::ControlResizer resizer(w);
+  ui::HeaderSorter sorter(list, {.key = "Browse_Kass"});
+  ui::ColumnAutoSizer sizer(list);
+  ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Kass"});
+
+  // Each tab's totals: a check box "Итого", and the total beside it where
+  // it is shown rather than told.
+  struct Totals {
+    ui::Control* box;
+    Byte* flag;
+    Decimal* total;
+    Skips skips;
+  };
+  auto totalsOn = [&](ui::Group& line, Byte& box, Decimal& sum, const char* boxName, const char* sumName,
+                      Skips skips, const char* tip = "") -> Totals {
+    line.stretch();
+    auto& check = line.check("Итого", &box, {.name = boxName, .tip = tip});
+    if (sumName) line.text(&sum, "n-24.2~ руб.~b", {.name = sumName, .width = 90});
+    return {&check, &box, &sum, skips};
+  };
+  auto& personLine = list.tab(4).row();
+  auto& personList = personLine.dropList(
+      &chosenPerson, ui::tableItems(liza, {.key = LIZ::BY_NAME, .text = LIZ::NAME, .value = LIZ::NUMBER}),
+      {.name = "?LOC:NLIZO", .width = 160});
+  auto& kindLine = list.tab(6).row();
+  auto& kindList = kindLine.dropList(&chosenKind, ActivityKindItems(), {.name = "?LOC:NVID", .width = 160});
+  const Totals totals[] = {
+      totalsOn(list.tab(1).row(), calcb, total, "?LOC:CALCB", "?LOC:ISUMMA", kPosted),
+      totalsOn(list.tab(2).row(), calcb2, totalIn, "?LOC:CALCB2", "?LOC:ISUMMA2", kReceipts),
+      totalsOn(list.tab(3).row(), calcb1, totalOut, "?LOC:CALCB1", "?LOC:ISUMMA1", kExpenses),
+      totalsOn(personLine, calcb4, personTotal, "?LOC:CALCB4", nullptr, kByPerson,
+               "Расчет суммы проведенных документов по выбранному ответственному лицу"),
+      totalsOn(list.tab(5).row(), calcb3, totalUnposted, "?LOC:CALCB3", "?LOC:ISUMMA3", kUnposted),
+      totalsOn(kindLine, calcb5, kindTotal, "?LOC:CALCB5", nullptr, kByKind,
+               "Расчет суммы проведенных документов по выбранному виду деятельности"),
+  };
+  auto& sumLine = list.tab(kAmountTab).row();
+  sumLine.prompt("&Сумма документа", {.name = "?PROMPT:SUMMA"});
+  auto& sumEntry = sumLine.entry(&sought, "n21.2~ руб.~b", {.name = "?KAS:SUMMA", .width = 90});
+  sumLine.stretch();
+
+  const LaterProcedures& later = Later();
+  auto& actions = w.row();
+  auto& mark = actions.button("Проводка  [F12]", {.name = "?MARK", .tip = "Провести ордер или снять проводку",
+                                                  .icon = "emblem-default", .disabled = true});
+  auto& label = actions.button("Отметить", {.name = "?LABEL", .tip = "Отметить ордер или снять отметку",
+                                            .icon = kMarkedIcon, .disabled = true});
+  auto& print = actions.button("Ордер", {.name = "?DPRINT", .tip = "Печать кассового ордера", .icon = "print",
+                                         .disabled = true});
+  auto& view = actions.button("Ордер", {.name = "?VIEW", .tip = "Просмотр кассового ордера",
+                                        .icon = "document-open", .disabled = true});
+  auto& viewClient = actions.button("Контрагент", {.name = "?VIEWCLIENT", .tip = "Карточка контрагента",
+                                                   .icon = "x-office-address-book", .disabled = true});
+  auto& viewPerson = actions.button("Лицо", {.name = "?VIEWLIZO", .tip = "Ответственное лицо",
+                                             .icon = "avatar-default", .disabled = true});
+  auto& viewShet = actions.button("Накладная", {.name = "?VIEWSHET", .tip = "Просмотр оплачиваемой накладной",
+                                                .icon = "x-office-spreadsheet", .disabled = true});
+  actions.stretch();
+  const bool viewOnly = request == ui::request::View;
+  auto listButtons = ui::addListButtons(list, {.viewOnly = viewOnly});
+  auto& copy = listButtons.copy;
+  w.helpButton(listButtons.row, {.name = "?HELP"});
+
+  // The direction of a new order follows the tab; a plain insert reaches
+  // the form with year 0 and the working date, a copy unlinked.
+  list.onPrime([&](bool keep) {
+    copying = keep;
+    if (!keep) k.ACTIONX = directionOfTab(list.sheet()->selected());
+    k.SPISANO = 0;
+    k.MARK = 0;
+    k.YEAR = GetWorkDate().year();
+  });
+  list.setForm([&](int req) {
+    if (req == ui::request::Insert) {
+      if (std::exchange(copying, false)) {
+        k.SHET = 0;
+      } else {
+        k.YEAR = 0;
+        k.DATEX = GetWorkDate();
+        k.ACTIONX = directionOfTab(list.sheet()->selected());
+      }
+    }
+    return ui::callProcedure(Form_Kass, req);
+  });
+
+  auto selected = [&] { return !list.empty() && k.NUMBER != 0; };
+  list.popupSeparator();
+  list.popupItem("Проводка  [F12]", mark);
+  if (!viewOnly) list.popupItem("Копия", copy);
+  list.popupItem("Отметить", label);
+  list.popupSeparator();
+  list.popupItem("Печать ордера", print);
+  list.popupSeparator();
+  list.popupItem("Ордер", view);
+  // The row's partners, each only when the row names one.
+  list.popupEntries([&] {
+    const bool any = selected();
+    viewClient.enable(any && k.POTREB != 0);
+    viewPerson.enable(any && k.LIZ != 0);
+    viewShet.enable(any && k.SHET != 0 && later.Form_Sclad);
+    auto press = [&](ui::Control& c) { return [&w, &c] { w.post(event::Accepted, c.id()); }; };
+    return std::vector<ui::PopupEntry>{
+        {.text = "Контрагент", .enabled = viewClient.enabled(), .act = press(viewClient)},
+        {.text = "Лицо", .enabled = viewPerson.enabled(), .act = press(viewPerson)},
+        {.text = "-"},
+        {.text = "Накладная", .enabled = viewShet.enabled(), .act = press(viewShet)}};
+  });
+  list.afterReload([&] {
+    for (ui::Control* c : {&view, &viewClient, &viewPerson, &mark, &label}) c->enable(!list.empty());
+    viewShet.enable(!list.empty() && later.Form_Sclad);
+    print.enable(!list.empty() && later.PrintCashOrder);
+    copy.enable(!list.empty() && !viewOnly);
+  });
+
+  // The period: a start after the end is pulled back to it, an end before
+  // the start pushed up to it.
+  auto periodChanged = [&](bool start) {
+    if (dateE < dateS) (start ? dateS : dateE) = start ? dateE : dateS;
+    list.reload();
+    list.list().focus();
+  };
+  w.onAccepted(from, [&] { periodChanged(true); });
+  w.onAccepted(to, [&] { periodChanged(false); });
+  w.onAccepted(calendar1, [&] {
+    if (Calendar(dateS)) periodChanged(true);
+  });
+  w.onAccepted(calendar2, [&] {
+    if (Calendar(dateE)) periodChanged(false);
+  });
+  w.onNewSelection(*list.sheet(), [&] {
+    const bool dated = list.sheet()->selected() != kAmountTab;
+    for (ui::Control* c : {&periodPrompt, &from, &toPrompt, &to, &calendar1, &calendar2}) c->show(dated);
+    list.list().focus();
+  });
+  for (ui::Control* choice : {static_cast<ui::Control*>(&personList), static_cast<ui::Control*>(&kindList)})
+    w.onAccepted(*choice, [&] {
+      list.reload();
+      list.list().focus();
+    });
+  w.onAccepted(sumEntry, [&] {
+    list.locateText(sought.toString());
+    list.list().focus();
+  });
+
+  // A totals popup: "Все" and the tab's two halves add up the period (the
+  // first tab's "Остаток" every posted order up to its end), "Отменить"
+  // clears the total.
+  for (const Totals& t : totals) {
+    w.onAccepted(*t.box, [&, t] {
+      const bool firstTab = t.total == &total;
+      const bool byDirection = t.skips.direction[0] == 0;
+      std::string menu = std::string("[select]Все|[select]") + (byDirection ? "Приход" : "Проведенные") +
+                         "|[select]" + (byDirection ? "Расход" : "Без проводки") + "|-|";
+      if (firstTab) menu += "[select]Остаток|-|";
+      menu += "[cancel]Отменить";
+      const int choice = ui::popup(menu);
+      const Long group = t.skips.mode == 2 ? chosenPerson : t.skips.mode == 3 ? chosenKind : 0;
+      if (choice >= 1 && choice <= 3) {
+        SumKass(dateS, dateE, t.skips.direction[choice - 1], t.skips.posting[choice - 1], group, t.skips.mode,
+                *t.total);
+      } else if (firstTab && choice == 4) {
+        SumKass(Date(1), dateE, 0, 0, 0, 1, *t.total);
+      } else if (choice == (firstTab ? 5 : 4)) {
+        *t.total = 0;
+      }
+      *t.flag = 0;
+      list.reload();
+      list.list().focus();
+    });
+  }
+
+  // Posting moves the paid sum of the stock document the order pays, in
+  // one transaction with the order's own flag; a paid sum that would not
+  // fit its field is refused before anything is written.
+  auto post = [&] {
+    if (!selected()) return;
+    Transaction tx({&kass.file(), &shet.file()}, kPostingWait);
+    if (!tx.started()) return tell(" Нет доступа к данным для выполнения операции !");
+    if (k.SHET != 0) {
+      shet.clear();
+      shet.rec.NUMBER = k.SHET;
+      if (shet.tryFetch(SHE::BY_NUMBER) == Status::Ok) {
+        const Decimal amount = k.SPISANO == 0 ? Decimal(k.SUMMA) : -Decimal(k.SUMMA);
+        if (!AmountFitsOrder(Decimal(shet.rec.SOPLATA) + PaymentEffect(k.ACTIONX, shet.rec.ACTIONX, amount))) {
+          tell(" Оплаченная сумма накладной не может превышать 99 999 999 999.99 руб. !| Ордер не проведен.");
+          list.reload();
+          return;
+        }
+      }
+    }
+    const KassRecord before = k;
+    Byte error = 0;
+    OplataKass(refresh, error);
+    if (error != 0 || tx.commit() != Status::Ok) {
+      tx.rollback();
+      k = before;
+    }
+    list.reload();
+    list.list().focus();
+  };
+  w.onAccepted(mark, post);
+  w.onAlertKey(key::F12, [&] {
+    if (!selected()) return tell(" В текущем списке нет документов !");
+    w.post(event::Accepted, mark.id());
+  });
+  w.onAccepted(label, [&] {
+    if (!selected()) return;
+    ToggleFlag(k.MARK);
+    // Only a stored mark shows.
+    if (kass.update() == Status::Ok)
+      ToggleFlag(refresh);
+    else
+      ToggleFlag(k.MARK);
+    list.list().focus();
+  });
+  w.onAccepted(copy, [&] {
+    list.insert(/*keepBuffer=*/selected());
+    list.list().focus();
+  });
+  auto afterCall = [&] {
+    list.reload();
+    list.list().focus();
+  };
+  w.onAccepted(view, [&] {
+    if (!selected()) return;
+    ui::callProcedure(Form_Kass, ui::request::View);
+    afterCall();
+  });
+  w.onAccepted(viewClient, [&] {
+    if (!selected()) return;
+    if (k.POTREB == 0) return tell(" Для документа не указан контрагент !");
+    auto& clients = Clients();
+    clients.clear();
+    clients.rec.NOMER = k.POTREB;
+    if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) return tell(" Нет доступа к карточке контрагента !");
+    if (ui::callProcedure(Form_Client, ui::request::Change) == ui::response::Completed) ToggleFlag(refresh);
+    afterCall();
+  });
+  w.onAccepted(viewPerson, [&] {
+    if (!selected() || k.LIZ == 0) return;
+    liza.clear();
+    liza.rec.NUMBER = k.LIZ;
+    if (liza.tryFetch(LIZ::BY_NUMBER) != Status::Ok) return;
+    ui::callProcedure(Form_Liza, ui::request::View);
+    afterCall();
+  });
+  w.onAccepted(viewShet, [&] {
+    if (!selected() || k.SHET == 0 || !later.Form_Sclad) return;
+    shet.clear();
+    shet.rec.NUMBER = k.SHET;
+    if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) return;
+    Long priceKind = 0;
+    ui::callProcedure([&] { later.Form_Sclad(priceKind, false); }, ui::request::View);
+    afterCall();
+  });
+  w.onAccepted(print, [&] {
+    if (!selected() || !later.PrintCashOrder) return;
+    Long order = k.NUMBER;
+    later.PrintCashOrder(k.ACTIONX, order, 0, 0);
+    afterCall();
+  });
+  w.run();
+  LastResponse = ui::response::Cancelled;
+}

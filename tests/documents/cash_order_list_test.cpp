@@ -1,0 +1,425 @@
+// "Кассовые ордера" through the driver: what each tab holds, the period and
+// its rule, weekday colours and icons, every total of every tab, an empty
+// list, the direction and number of a new order by tab, copies, and
+// posting against the stock document an order pays.
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "core/toggle_flag.h"
+#include "documents/rules/paid_sums.h"
+#include "platform/store/database.h"
+#include "platform/store/table_sql.h"
+#include "platform/store/transaction.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
+#include "tests/documents/cash_orders_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CashOrderList : public CashOrdersTest {
+ protected:
+  // Posted and unposted receipts and expenses, a posted return of the
+  // no-name person, a receipt before the period; every amount differs.
+  void addOrders() {
+    addSettings();
+    const Order all[] = {
+        {march(1), 2, 1, "100.00", ivanov, goods, buyer},  // Friday
+        {march(2), 1, 1, "40.00", petrov, goods, buyer},   // Saturday
+        {march(3), 1, 1, "5.00", ivanov, services},        // Sunday
+        {march(4), 2, 0, "7.50", ivanov, services},
+        {march(5), 1, 0, "2.25", 0, goods, buyer},
+        {march(6), 2, 1, "10.00", nobody, services, 0, 0, 1},
+        {Date::fromYmd(2024, 2, 28), 2, 1, "1000.00", ivanov, goods},
+    };
+    for (const Order& o : all) numbers.push_back(addOrder(o).NUMBER);
+  }
+  std::vector<Long> numbers;
+};
+
+TEST_F(CashOrderList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
+  addOrders();
+  int w = openList();
+  EXPECT_TRUE(sumsAre(w, {"100.00", "40.00", "5.00", "7.50", "2.25", "10.00"}));
+  EXPECT_EQ(driver.text(w, "?LOC:DATE_S"), "1.03.2024");
+  EXPECT_EQ(driver.text(w, "?LOC:DATE_E"), "16.03.2024");
+  EXPECT_EQ(rows(w)[0], (std::vector<std::string>{"1", "1.03.2024", "Пт", "", "", "ЗАО Лютик", "Иванов И.И.",
+                                                  "100.00", "ООО Своя фирма", ""}));
+  struct TabCase {
+    int tab;
+    std::vector<std::string> sums;
+  };
+  const TabCase tabs[] = {
+      {2, {"100.00", "7.50", "10.00"}},                              // receipts
+      {3, {"40.00", "5.00", "2.25"}},                                // expenses
+      {4, {"2.25"}},                                                 // no person chosen: those without one
+      {5, {"7.50", "2.25"}},                                         // unposted
+      {6, {"100.00", "40.00", "2.25"}},                              // the settings' kind
+      {7, {"2.25", "5.00", "7.50", "10.00", "40.00", "100.00", "1 000.00"}},  // every amount
+      {1, {"100.00", "40.00", "5.00", "7.50", "2.25", "10.00"}},
+  };
+  for (const TabCase& t : tabs) {
+    SCOPED_TRACE(t.tab);
+    driver.chooseTab(w, "?CURRENTTAB", t.tab);
+    EXPECT_TRUE(sumsAre(w, t.sums));
+    for (const char* c : {"?LOC:DATE_S", "?LOC:DATE_E", "?BCALEND1", "?BCALEND2", "?PROMPT1", "?PROMPT2"})
+      EXPECT_EQ(driver.control(w, c).hidden, t.tab == 7) << c;
+  }
+  // A person and another kind chosen.
+  driver.chooseTab(w, "?CURRENTTAB", 4);
+  ASSERT_EQ(driver.control(w, "?LOC:NLIZO").items.size(), 4u);
+  driver.chooseItem(w, "?LOC:NLIZO", 2);  // by name: Без имени, Иванов …
+  EXPECT_TRUE(sumsAre(w, {"100.00", "5.00", "7.50"}));
+  driver.chooseTab(w, "?CURRENTTAB", 6);
+  driver.chooseItem(w, "?LOC:NVID", 2);
+  EXPECT_TRUE(sumsAre(w, {"5.00", "7.50", "10.00"}));
+  // The amount's locator stands on the first order of at least that sum.
+  driver.chooseTab(w, "?CURRENTTAB", 7);
+  driver.set(w, "?KAS:SUMMA", "9");
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.selected == 4; }));
+
+  // The period: a start after the end is pulled back to it, an end before
+  // the start pushed up to it.
+  driver.chooseTab(w, "?CURRENTTAB", 1);
+  ASSERT_TRUE(driver.waitUntil([&] { return !driver.control(w, "?LOC:DATE_S").hidden; }));
+  driver.set(w, "?LOC:DATE_S", "20.03.2024");
+  driver.waitText(w, "?LOC:DATE_S", "16.03.2024");
+  EXPECT_TRUE(sumsAre(w, {}));
+  driver.set(w, "?LOC:DATE_S", "02.03.2024");
+  driver.set(w, "?LOC:DATE_E", "1.03.2024");
+  driver.waitText(w, "?LOC:DATE_E", "2.03.2024");
+  EXPECT_TRUE(sumsAre(w, {"40.00"}));
+  closeList(w);
+}
+
+TEST_F(CashOrderList, RowsShowWeekendsPostingReturnsMarksAndNoNamePerson) {
+  addOrders();
+  int w = openList();
+  EXPECT_TRUE(sumsAre(w, {"100.00", "40.00", "5.00", "7.50", "2.25", "10.00"}));
+  EXPECT_EQ(column(w, 2), (std::vector<std::string>{"Пт", "Сб", "Вс", "Пн", "Вт", "Ср"}));
+  for (int row : {2, 3}) {
+    EXPECT_EQ(cell(w, row, 2).color, 0x0000ffu) << row;
+    EXPECT_EQ(cell(w, row, 2).selectedColor, 0x00ffffu) << row;
+  }
+  EXPECT_EQ(cell(w, 1, 2).color, ui::kNoColor);
+  // The person whose name is never printed shows none.
+  EXPECT_EQ(column(w, 6), (std::vector<std::string>{"Иванов И.И.", "Петров П.П.", "Иванов И.И.", "Иванов И.И.", "",
+                                                    ""}));
+  const std::vector<std::string> icons = {"go-down", "go-up", "go-up", "list-add", "list-remove", "edit-redo"};
+  for (int row = 1; row <= 6; ++row) EXPECT_EQ(cell(w, row, kSum).icon, icons[size_t(row - 1)]) << row;
+  driver.chooseRow(w, "?BROWSE:1", 4);
+  driver.press(w, "?LABEL");
+  EXPECT_TRUE(driver.waitUntil([&] { return cell(w, 4, 0).icon == "mark"; }));
+  EXPECT_EQ(order(numbers[3]).MARK, 1);
+  closeList(w);
+}
+
+// Every item of every tab's totals over 1–16 March: the tab's total field,
+// or for the person's and the kind's tabs the notice.
+TEST_F(CashOrderList, TotalsOfEveryTabAndItem) {
+  addOrders();
+  struct Case {
+    int tab;
+    const char* box;
+    const char* item;
+    const char* total;  // the field, or nothing for a notice
+    const char* shown;  // the field's text or the notice's
+  };
+  const Case cases[] = {
+      {1, "?LOC:CALCB", "Все", "?LOC:ISUMMA", "65.00 руб."},
+      {1, "?LOC:CALCB", "Приход", "?LOC:ISUMMA", "110.00 руб."},
+      {1, "?LOC:CALCB", "Расход", "?LOC:ISUMMA", "-45.00 руб."},
+      {1, "?LOC:CALCB", "Остаток", "?LOC:ISUMMA", "1 065.00 руб."},  // the receipt of February too
+      {1, "?LOC:CALCB", "Отменить", "?LOC:ISUMMA", ""},
+      {2, "?LOC:CALCB2", "Все", "?LOC:ISUMMA2", "117.50 руб."},
+      {2, "?LOC:CALCB2", "Проведенные", "?LOC:ISUMMA2", "110.00 руб."},
+      {2, "?LOC:CALCB2", "Без проводки", "?LOC:ISUMMA2", "7.50 руб."},
+      {2, "?LOC:CALCB2", "Отменить", "?LOC:ISUMMA2", ""},
+      {3, "?LOC:CALCB1", "Все", "?LOC:ISUMMA1", "-47.25 руб."},
+      {3, "?LOC:CALCB1", "Проведенные", "?LOC:ISUMMA1", "-45.00 руб."},
+      {3, "?LOC:CALCB1", "Без проводки", "?LOC:ISUMMA1", "-2.25 руб."},
+      {3, "?LOC:CALCB1", "Отменить", "?LOC:ISUMMA1", ""},
+      {4, "?LOC:CALCB4", "Все", nullptr, " Обработано документов: 2\n\n Сумма документов: 95.00 руб."},
+      {4, "?LOC:CALCB4", "Приход", nullptr, " Обработано документов: 1\n\n Сумма документов: 100.00 руб."},
+      {4, "?LOC:CALCB4", "Расход", nullptr, " Обработано документов: 1\n\n Сумма документов: -5.00 руб."},
+      {4, "?LOC:CALCB4", "Отменить", nullptr, nullptr},
+      {5, "?LOC:CALCB3", "Все", "?LOC:ISUMMA3", "5.25 руб."},
+      {5, "?LOC:CALCB3", "Приход", "?LOC:ISUMMA3", "7.50 руб."},
+      {5, "?LOC:CALCB3", "Расход", "?LOC:ISUMMA3", "-2.25 руб."},
+      {5, "?LOC:CALCB3", "Отменить", "?LOC:ISUMMA3", ""},
+      {6, "?LOC:CALCB5", "Все", nullptr, " Обработано документов: 2\n\n Сумма документов: 60.00 руб."},
+      {6, "?LOC:CALCB5", "Приход", nullptr, " Обработано документов: 1\n\n Сумма документов: 100.00 руб."},
+      {6, "?LOC:CALCB5", "Расход", nullptr, " Обработано документов: 1\n\n Сумма документов: -40.00 руб."},
+      {6, "?LOC:CALCB5", "Отменить", nullptr, nullptr},
+  };
+  int w = openList();
+  EXPECT_TRUE(sumsAre(w, {"100.00", "40.00", "5.00", "7.50", "2.25", "10.00"}));
+  driver.chooseTab(w, "?CURRENTTAB", 4);
+  driver.chooseItem(w, "?LOC:NLIZO", 2);  // Иванов
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tab) + " " + c.item);
+    driver.chooseTab(w, "?CURRENTTAB", c.tab);
+    driver.press(w, c.box);
+    driver.press(driver.waitMenu(), c.item);
+    if (c.total)
+      driver.waitText(w, c.total, c.shown);
+    else if (c.shown)
+      EXPECT_EQ(answer("Итого"), c.shown);
+    driver.waitValue(w, c.box, "0");
+  }
+  // The totals shown on the first tabs stayed as the last item left them.
+  EXPECT_EQ(driver.text(w, "?LOC:ISUMMA"), "");
+  closeList(w);
+}
+
+TEST_F(CashOrderList, AnEmptyListOffersNothingToWorkOn) {
+  addOrders();
+  int w = openList();
+  EXPECT_TRUE(sumsAre(w, {"100.00", "40.00", "5.00", "7.50", "2.25", "10.00"}));
+  driver.set(w, "?LOC:DATE_S", "16.03.2024");
+  EXPECT_TRUE(sumsAre(w, {}));
+  for (const char* b : {"?VIEW", "?VIEWSHET", "?VIEWCLIENT", "?VIEWLIZO", "?MARK", "?DPRINT", "?COPY", "?LABEL",
+                        "?CHANGE", "?DELETE"})
+    EXPECT_TRUE(driver.waitUntil([&] { return driver.control(w, b).disabled; })) << b;
+  EXPECT_FALSE(driver.control(w, "?INSERT").disabled);
+  driver.key(w, key::F12);
+  EXPECT_EQ(answer(), " В текущем списке нет документов !");
+  closeList(w);
+}
+
+TEST_F(CashOrderList, ThePartiesOfAnOrderOrTheirAbsenceAreTold) {
+  addOrders();
+  int w = openList();
+  EXPECT_TRUE(sumsAre(w, {"100.00", "40.00", "5.00", "7.50", "2.25", "10.00"}));
+  chooseSum(w, "7.50");  // no counterparty
+  driver.press(w, "?VIEWCLIENT");
+  EXPECT_EQ(answer(), " Для документа не указан контрагент !");
+  // The card of a person, only shown.
+  driver.press(w, "?VIEWLIZO");
+  int card = driver.waitWindow("Просмотр лица");
+  driver.press(card, "?CANCEL");
+  driver.waitClosed(card);
+  // The popup greys what the row does not name.
+  chooseSum(w, "2.25");
+  driver.key(w, key::MouseRight, "?BROWSE:1");
+  int menu = driver.waitMenu();
+  std::map<std::string, bool> enabled;
+  for (const ui::ControlSpec& c : driver.window(menu).controls) enabled[c.text] = !c.disabled;
+  for (const char* item : {"Печать ордера", "Лицо", "Накладная"}) EXPECT_FALSE(enabled.at(item)) << item;
+  for (const char* item : {"Контрагент", "Ордер", "Проводка  [F12]", "Копия", "Отметить"})
+    EXPECT_TRUE(enabled.at(item)) << item;
+  driver.closeBox(menu);
+  closeList(w);
+}
+
+// A new order pays out on the expense tab and takes in on every other,
+// each direction numbered on its own within the year.
+TEST_F(CashOrderList, ANewOrdersDirectionAndNumberFollowTheTab) {
+  addOrders();
+  int w = openList();
+  EXPECT_TRUE(sumsAre(w, {"100.00", "40.00", "5.00", "7.50", "2.25", "10.00"}));
+  struct Case {
+    int tab;
+    const char* direction;
+    Long number;
+  };
+  const Case cases[] = {{3, "1", 4}, {1, "2", 5}, {5, "2", 6}, {3, "1", 5}, {4, "2", 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tab);
+    driver.chooseTab(w, "?CURRENTTAB", c.tab);
+    driver.press(w, "?INSERT");
+    int form = driver.waitWindow("Добавить кассовый ордер ?  (New)");
+    EXPECT_EQ(driver.value(form, "?KAS:ACTIONX"), c.direction);
+    EXPECT_EQ(driver.value(form, "?KAS:NOMER"), std::to_string(c.number));
+    EXPECT_EQ(driver.text(form, "?KAS:DATEX"), "16.03.2024");
+    driver.set(form, "?KAS:SUMMA", "1.00");
+    driver.press(form, "?OK");
+    driver.waitClosed(form);
+  }
+  const std::vector<std::string> stored = orders();
+  ASSERT_EQ(stored.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(stored.begin() + 7, stored.end()),
+            (std::vector<std::string>{"2024/1/4 1.00 0", "2024/2/5 1.00 0", "2024/2/6 1.00 0", "2024/1/5 1.00 0",
+                                      "2024/2/7 1.00 0"}));
+  closeList(w);
+}
+
+TEST_F(CashOrderList, ACopyIsNeitherLinkedNorPosted) {
+  addSettings();
+  const Long doc = addDocument(1, "1000.00", "250.00");
+  addOrder({march(4), 1, 1, "250.00", ivanov, goods, buyer, doc, 1});
+  int w = openList();
+  EXPECT_TRUE(sumsAre(w, {"250.00"}));
+  driver.press(w, "?COPY");
+  int form = driver.waitWindow("Добавить кассовый ордер ?  (New)");
+  EXPECT_EQ(driver.text(form, "?KAS:DATEX"), "4.03.2024");
+  EXPECT_EQ(driver.control(form, "?TAB1").text, "Содержание документа");
+  driver.press(form, "?OK");
+  driver.waitClosed(form);
+  EXPECT_TRUE(sumsAre(w, {"250.00", "250.00"}));
+  const KassRecord copy = order(2);
+  EXPECT_EQ(copy.SHET, 0);
+  EXPECT_EQ(copy.SPISANO, 0);
+  EXPECT_EQ(copy.MARK, 0);
+  EXPECT_EQ(copy.ACTIONX, 1);
+  EXPECT_EQ(copy.NOMER, 2);  // the copied direction's next number
+  EXPECT_EQ(copy.FLAGBACK, 1);
+  EXPECT_EQ(copy.POTREB, buyer);
+  EXPECT_EQ(order(1).SHET, doc);
+  EXPECT_EQ(paid(doc), dec("250.00"));
+  closeList(w);
+}
+
+// ---- posting ------------------------------------------------------------------
+
+class CashOrderPosting : public CashOrdersTest {
+ protected:
+  void SetUp() override {
+    CashOrdersTest::SetUp();
+    addSettings();
+  }
+  // The list with the orders of `count` rows shown.
+  int openWith(size_t count) {
+    int w = openList();
+    EXPECT_TRUE(driver.waitUntil([&] { return rows(w).size() == count; }));
+    return w;
+  }
+};
+
+// Each direction against each kind of stock document, posted and unposted
+// twice: the paid sum moves by the table of payments and returns exactly.
+TEST_F(CashOrderPosting, ThePaidSumFollowsTheDirectionsAndReturnsExactly) {
+  struct Case {
+    Byte payment, document;
+    const char* afterPosting;
+  };
+  const Case cases[] = {
+      {2, 1, "100.01"},  // money in for an issue
+      {1, 2, "100.01"},  // money out for a receipt
+      {1, 1, "-0.01"},   // a refund of an issue
+      {2, 2, "-0.01"},   // money back for a receipt
+  };
+  std::vector<Long> docs;
+  for (const Case& c : cases) {
+    docs.push_back(addDocument(c.document, "1000.00", "50.00"));
+    addOrder({march(4), c.payment, 0, "50.01", 0, goods, buyer, docs.back()});
+  }
+  int w = openWith(4);
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    driver.chooseRow(w, "?BROWSE:1", int(i) + 1);
+    driver.key(w, key::F12);
+    EXPECT_TRUE(driver.waitUntil([&] { return paid(docs[i]) == dec(cases[i].afterPosting); }));
+    EXPECT_EQ(order(Long(i) + 1).SPISANO, 1);
+    driver.press(w, "?MARK");
+    EXPECT_TRUE(driver.waitUntil([&] { return paid(docs[i]) == dec("50.00"); }));
+    EXPECT_EQ(order(Long(i) + 1).SPISANO, 0);
+  }
+  closeList(w);
+}
+
+TEST_F(CashOrderPosting, AMissingDocumentChangesNoSum) {
+  const Long doc = addDocument(1, "1000.00");
+  addOrder({march(4), 2, 0, "30.00", 0, goods, 0, /*shet=*/doc + 7});
+  int w = openWith(1);
+  driver.key(w, key::F12);
+  EXPECT_TRUE(driver.waitUntil([&] { return order(1).SPISANO == 1; }));
+  EXPECT_TRUE(driver.waitUntil([&] { return cell(w, 1, kSum).icon == "go-down"; }));
+  EXPECT_EQ(paid(doc), dec("0"));
+  closeList(w);
+}
+
+// A paid sum that would not fit its field is refused before anything is
+// written.
+TEST_F(CashOrderPosting, APaidSumBeyondItsFieldIsRefused) {
+  const Long doc = addDocument(1, "99999999999.99", "99999999950.00");
+  addOrder({march(4), 2, 0, "50.00", 0, goods, 0, doc});
+  addOrder({march(5), 2, 0, "49.99", 0, goods, 0, doc});
+  int w = openWith(2);
+  driver.key(w, key::F12);
+  EXPECT_EQ(answer(), " Оплаченная сумма накладной не может превышать 99 999 999 999.99 руб. !\n Ордер не проведен.");
+  EXPECT_EQ(order(1).SPISANO, 0);
+  EXPECT_EQ(paid(doc), dec("99999999950.00"));
+  driver.chooseRow(w, "?BROWSE:1", 2);
+  driver.key(w, key::F12);
+  EXPECT_TRUE(driver.waitUntil([&] { return paid(doc) == dec("99999999999.99"); }));
+  closeList(w);
+}
+
+// A write refused inside the posting: neither the order nor the paid sum
+// stays changed.
+TEST_F(CashOrderPosting, AFailedWriteOfTheDocumentRollsBothBack) {
+  const Long doc = addDocument(1, "1000.00");
+  addOrder({march(4), 2, 0, "30.00", 0, goods, 0, doc});
+  onThread([] {
+    ASSERT_EQ(Shet().open(), Status::Ok);
+    ASSERT_EQ(Shet().file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON " + tableSql(ShetTable)->table +
+                                             " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+              SQLITE_OK);
+  });
+  int w = openWith(1);
+  driver.key(w, key::F12);
+  const std::string said = answer("Ошибка записи");
+  EXPECT_FALSE(said.empty());
+  EXPECT_TRUE(driver.waitUntil([&] { return cell(w, 1, kSum).icon == "list-add"; }));
+  EXPECT_EQ(order(1).SPISANO, 0);
+  EXPECT_EQ(paid(doc), dec("0"));
+  closeList(w);
+}
+
+// Another copy of the program posted the order after the list read it:
+// the list's posting fails instead of posting it a second time.
+TEST_F(CashOrderPosting, AnOrderPostedElsewhereSinceItWasReadIsNotPostedTwice) {
+  const Long doc = addDocument(1, "1000.00");
+  addOrder({march(4), 2, 0, "30.00", 0, goods, 0, doc});
+  int w = openWith(1);
+  driver.chooseRow(w, "?BROWSE:1", 1);
+  onThread([] {
+    auto& kass = Kass();
+    ASSERT_EQ(kass.open(), Status::Ok);
+    kass.clear();
+    kass.rec.NUMBER = 1;
+    ASSERT_EQ(kass.tryFetch(KAS::BY_NUMBER), Status::Ok);
+    Transaction tx({&kass.file(), &Shet().file()}, std::chrono::seconds(1));
+    ASSERT_TRUE(tx.started());
+    Byte toggle = 0, error = 0;
+    OplataKass(toggle, error);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(tx.commit(), Status::Ok);
+  });
+  EXPECT_EQ(paid(doc), dec("30.00"));
+  driver.press(w, "?MARK");
+  EXPECT_EQ(answer("Запись изменена"), "Запись была изменена другим пользователем. Изменения не сохранены.");
+  EXPECT_TRUE(driver.waitUntil([&] { return cell(w, 1, kSum).icon == "go-down"; }));
+  EXPECT_EQ(order(1).SPISANO, 1);
+  EXPECT_EQ(paid(doc), dec("30.00"));
+  closeList(w);
+}
+
+TEST_F(CashOrderPosting, AnotherProgramHoldingTheFileChangesNothing) {
+  const Long doc = addDocument(1, "1000.00");
+  addOrder({march(4), 2, 0, "30.00", 0, goods, 0, doc});
+  int w = openWith(1);
+  const fs::path locked = folder() / "locked";
+  const std::string command = "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect('" +
+                              std::string(kDatabaseFileName) +
+                              "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" + locked.string() +
+                              "','w').close(); sys.stdin.read()\"";
+  FILE* other = popen(command.c_str(), "w");
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(driver.waitUntil([&] { return fs::exists(locked); }));
+  driver.key(w, key::F12);
+  EXPECT_EQ(answer(), " Нет доступа к данным для выполнения операции !");
+  pclose(other);
+  EXPECT_EQ(order(1).SPISANO, 0);
+  EXPECT_EQ(paid(doc), dec("0"));
+  closeList(w);
+}
+
+}  // namespace

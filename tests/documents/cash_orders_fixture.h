@@ -1,0 +1,183 @@
+#pragma once
+// Cash orders in a test: a fresh database with the settings, parties,
+// persons, activity kinds and stock documents an order names, orders made
+// through the program's own access objects (numbered within their year and
+// direction), a fixed working date, and the list run as the frame runs it.
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/work_date.h"
+#include "documents/cash_order_list.h"
+#include "platform/runtime/settings_store.h"
+#include "tests/directories/directory_fixture.h"
+
+class CashOrdersTest : public DirectoryTest {
+ protected:
+  // Saturday 16 March 2024; the period opens on the first of the month.
+  const Date kWorkDate = Date::fromYmd(2024, 3, 16);
+
+  // The list keeps its sort and columns in the settings store: each test
+  // has a store of its own.
+  void SetUp() override {
+    DirectoryTest::SetUp();
+    setenv("XDG_CONFIG_HOME", (folder() / "config").c_str(), 1);
+    AppSettingsStore().deleteKey("");
+    SetWorkDate(kWorkDate);
+  }
+  void TearDown() override {
+    DirectoryTest::TearDown();
+    AppSettingsStore().deleteKey("");
+    SetWorkDate(Date());
+  }
+
+  static Decimal dec(const char* s) { return *Decimal::parse(s); }
+  static Date march(int day) { return Date::fromYmd(2024, 3, day); }
+
+  // The parties, persons and kinds of the settings: the own enterprise
+  // with its head and chief accountant, a buyer, three persons (the last
+  // one the person whose name is never printed), two activity kinds.
+  void addSettings(const char* vat = "18") {
+    ivanov = addPerson("Иванов И.И.");
+    petrov = addPerson("Петров П.П.");
+    nobody = addPerson("Без имени");
+    cashier = addPerson("Кассирова К.К.");
+    own = addClient("ООО Своя фирма", [&](ClientsRecord& c) {
+      c.HOME = 1;
+      c.INN = "7701000001";
+      c.L0 = ivanov;
+      c.L1 = petrov;
+    });
+    buyer = addClient("ЗАО Лютик", [](ClientsRecord& c) { c.INN = "7702000002"; });
+    goods = addActivity("Торговля", Date::fromYmd(2023, 1, 9));
+    services = addActivity("Услуги", Date::fromYmd(2023, 1, 9));
+    addSetUp([&](SetUpRecord& s) {
+      s.PERIOD = 93;
+      s.PAY = own;
+      s.VID = goods;
+      s.L0 = petrov;
+      s.L1 = ivanov;
+      s.L_KA = cashier;
+      s.LNOPRINT = nobody;
+      s.NDS = dec(vat);
+    });
+  }
+
+  struct Order {
+    Date date;
+    Byte action;  // 1 expense, 2 receipt
+    Byte posted;
+    const char* amount;
+    Long person = 0;
+    Long kind = 0;
+    Long client = 0;
+    Long shet = 0;
+    Byte isReturn = 0;
+  };
+  // Numbered as the list numbers a new order: within its year and
+  // direction. The record as stored.
+  KassRecord addOrder(const Order& o, const std::function<void(KassRecord&)>& more = {}) {
+    return add<KassRecord>(Kass, [&](KassRecord& k) {
+      k.DATEX = o.date;
+      k.YEAR = o.date.year();
+      k.ACTIONX = o.action;
+      k.SPISANO = o.posted;
+      k.SUMMA = dec(o.amount);
+      k.LIZ = o.person;
+      k.VID = o.kind;
+      k.POTREB = o.client;
+      k.SHET = o.shet;
+      k.FLAGBACK = o.isReturn;
+      k.PAY = own;
+      if (more) more(k);
+    });
+  }
+  // A stock document: `action` 1 issue, 2 receipt; its waybill number 12
+  // of 5 March.
+  Long addDocument(Byte action, const char* total, const char* paid = "0") {
+    return add<ShetRecord>(Shet, [&](ShetRecord& s) {
+             s.ACTIONX = action;
+             s.DATEX = s.DATE_N = march(5);
+             s.YEAR = 2024;
+             s.NOMER_N = 12;
+             s.S1 = dec(total);
+             s.SOPLATA = dec(paid);
+           }).NUMBER;
+  }
+
+  KassRecord order(Long number) {
+    KassRecord out{};
+    onThread([&] {
+      auto& k = Kass();
+      k.clear();
+      k.rec.NUMBER = number;
+      if (k.tryFetch(KAS::BY_NUMBER) == Status::Ok) out = k.rec;
+    });
+    return out;
+  }
+  Decimal paid(Long document) {
+    Decimal out = -1;
+    onThread([&] {
+      auto& s = Shet();
+      s.clear();
+      s.rec.NUMBER = document;
+      if (s.tryFetch(SHE::BY_NUMBER) == Status::Ok) out = s.rec.SOPLATA;
+    });
+    return out;
+  }
+  // Every order as "year/direction/number amount posted", by record number.
+  std::vector<std::string> orders() {
+    return stored<KassRecord>(Kass, KAS::BY_NUMBER, [](const KassRecord& k) {
+      return std::to_string(k.YEAR) + "/" + std::to_string(k.ACTIONX) + "/" + std::to_string(k.NOMER) + " " +
+             Decimal(k.SUMMA).toString() + " " + std::to_string(k.SPISANO);
+    });
+  }
+
+  int openList() {
+    listThread = startThread([](const ThreadParams&) { Browse_Kass(); });
+    return driver.waitWindow("Кассовые ордера");
+  }
+  void closeList(int win) {
+    driver.closeBox(win);
+    driver.waitClosed(win);
+    ASSERT_TRUE(ended(listThread));
+  }
+  // A column of the list as shown.
+  std::vector<std::string> column(int win, size_t c) {
+    std::vector<std::string> out;
+    for (auto& r : rows(win)) out.push_back(r.at(c));
+    return out;
+  }
+  static constexpr size_t kSum = 7;
+  bool sumsAre(int win, const std::vector<std::string>& expected) {
+    const bool same = driver.waitUntil([&] { return column(win, kSum) == expected; });
+    if (!same) ADD_FAILURE() << ::testing::PrintToString(column(win, kSum));
+    return same;
+  }
+  // Chooses the row whose amount is `sum`.
+  void chooseSum(int win, const std::string& sum) {
+    auto n = column(win, kSum);
+    for (size_t i = 0; i < n.size(); ++i)
+      if (n[i] == sum) {
+        driver.chooseRow(win, "?BROWSE:1", int(i) + 1);
+        return;
+      }
+    ADD_FAILURE() << "no order of " << sum;
+  }
+  ui::Cell cell(int win, int row, size_t c) {
+    return driver.control(win, "?BROWSE:1").page.rows.at(size_t(row - 1)).cells.at(c);
+  }
+  // Answers the only button of a message box and gives its text.
+  std::string answer(std::string_view caption = "Сообщение") {
+    int box = driver.waitMessage(caption);
+    std::string text = driver.messageText(box);
+    driver.answer(box, driver.window(box).controls.back().id);
+    driver.waitClosed(box);
+    return text;
+  }
+
+  Long ivanov = 0, petrov = 0, nobody = 0, cashier = 0, own = 0, buyer = 0, goods = 0, services = 0;
+  int listThread = 0;
+};
