@@ -53,6 +53,48 @@ int collate(void*, int na, const void* a, int nb, const void* b) {
 
 thread_local std::unordered_map<std::string, std::shared_ptr<Database>> tlsDatabases;
 
+// Connections to the main file that ended threads let go of, kept for the
+// next threads: a window procedure runs on a thread of its own, and opening a
+// connection each time cost more than the window's own reading (SQLite reads
+// the whole schema, every statement is prepared anew, the page cache starts
+// empty). A connection passes from one thread to the next only while no
+// thread uses it, which SQLite allows. A few are kept; the rest are closed.
+// Only the connections of a thread that ends are kept: one let go of
+// otherwise (closeThreadDatabases) is closed, as are the idle ones then, so
+// that the file is left as a program that ended leaves it.
+constexpr size_t kIdleConnections = 4;
+std::mutex idleMutex;
+std::vector<Database*> idleConnections;
+thread_local bool tlsThreadEnding = false;
+
+// Whether the path no longer names the file a connection has open (deleted,
+// or replaced by another).
+bool fileMoved(Database* d) {
+  int moved = 1;
+  return sqlite3_file_control(d->handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
+}
+
+// Closes an idle connection. One whose file the path no longer names must
+// not remove the log and shared-memory files beside the path, which SQLite
+// does by name as the last connection closes: they may be the new file's by
+// now. Its log is kept, on the file it has open.
+void closeIdle(Database* d) {
+  if (fileMoved(d)) {
+    int keep = 1;
+    sqlite3_file_control(d->handle(), "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+  }
+  delete d;
+}
+
+void closeIdleConnections() {
+  std::vector<Database*> closing;
+  {
+    std::lock_guard lock(idleMutex);
+    closing.swap(idleConnections);
+  }
+  for (Database* d : closing) closeIdle(d);
+}
+
 // What the whole process knows of its database files.
 std::mutex processMutex;
 using FileKey = std::tuple<std::string, dev_t, ino_t>;
@@ -228,7 +270,10 @@ std::string mainDatabasePath() {
   return (folder / kDatabaseFileName).string();
 }
 
-void closeThreadDatabases() { tlsDatabases.clear(); }
+void closeThreadDatabases() {
+  tlsDatabases.clear();
+  if (!tlsThreadEnding) closeIdleConnections();
+}
 
 void releaseThreadDatabase(const std::string& path) {
   auto it = tlsDatabases.find(path);
@@ -244,14 +289,76 @@ std::shared_ptr<Database> Database::forThread(const std::string& path, DatabaseK
     result.code = 0;
     return it->second;
   }
-  // A runtime thread lets go of its connections before it counts as ended,
-  // so that whoever waits for it finds the files closed.
+  // A runtime thread lets go of its connections before it counts as ended:
+  // those of the main file wait for the next thread, the others are closed.
   static std::once_flag hooked;
   std::call_once(hooked, [] {
-    addThreadEndHook(closeThreadDatabases);
+    addThreadStartHook([] { tlsThreadEnding = false; });
+    addThreadEndHook([] {
+      tlsThreadEnding = true;
+      tlsDatabases.clear();
+    });
     sqlite3_soft_heap_limit64(kPageCacheBytes);
   });
-  std::shared_ptr<Database> db(new Database(path, kind));
+  // Back to the idle ones when the thread lets go of it, if it may serve
+  // another: the main file, writable, with nothing open on it.
+  auto release = [](Database* d) {
+    if (tlsThreadEnding && d->kind_ == DatabaseKind::Main && d->db_ && !d->readOnly_ && d->depth_ == 0 && d->streams_ == 0 &&
+        !d->snapshot_ && !std::get<0>(d->fileKey_).empty() && sqlite3_get_autocommit(d->db_)) {
+      // The next thread looks at its tables again (the process-wide record of
+      // checked schemas, which notices any change, makes that cheap).
+      d->checkedTables.clear();
+      Database* closing = nullptr;
+      {
+        std::lock_guard lock(idleMutex);
+        idleConnections.push_back(d);
+        if (idleConnections.size() > kIdleConnections) {
+          closing = idleConnections.front();
+          idleConnections.erase(idleConnections.begin());
+        }
+      }
+      if (closing) closeIdle(closing);
+      return;
+    }
+    delete d;
+  };
+  // An idle connection serves only while its file is the one at the path,
+  // still writable and up to date; otherwise it is closed and a new one opened,
+  // which says what changed.
+  if (kind == DatabaseKind::Main) {
+    for (;;) {
+      Database* idle = nullptr;
+      {
+        std::lock_guard lock(idleMutex);
+        for (auto it = idleConnections.end(); it != idleConnections.begin();) {
+          --it;
+          if ((*it)->path_ == path) {
+            idle = *it;
+            idleConnections.erase(it);
+            break;
+          }
+        }
+      }
+      if (!idle) break;
+      FileKey now;
+      bool same = keyOf(path, now) && now == idle->fileKey_ && ::access(path.c_str(), R_OK | W_OK) == 0;
+      // The path may name another file now: SQLite asks the open file itself.
+      same = same && !fileMoved(idle);
+      if (same) {
+        std::lock_guard lock(processMutex);
+        same = upToDate.count(now) > 0;
+      }
+      if (same && idle->schemaVersion() == kSchemaVersion) {
+        std::shared_ptr<Database> db(idle, release);
+        result.outcome = OpenOutcome::ReadWrite;
+        result.code = 0;
+        tlsDatabases.emplace(path, db);
+        return db;
+      }
+      closeIdle(idle);
+    }
+  }
+  std::shared_ptr<Database> db(new Database(path, kind), release);
   if (!db->openFile(result)) return nullptr;
   {
     std::lock_guard lock(processMutex);

@@ -17,11 +17,11 @@
 // one machine (it shares memory between them); the folder may not be on a
 // network share.
 //
-// A connection belongs to the thread that opened it: each thread has its
-// own, found by file path, opened on first use and kept until the thread
-// ends (or closeThreadDatabases). Statements are prepared once per
-// connection and always reset right after use, so no statement holds a
-// read snapshot or a lock between two calls of the file layer.
+// A connection belongs to one thread at a time: each thread has its own,
+// found by file path, opened on first use (or taken over from an ended
+// thread, for the main file) and kept until the thread ends. Statements are
+// prepared once per connection and always reset right after use, so no
+// statement holds a read snapshot or a lock between two calls of the layer.
 
 #include <chrono>
 #include <cstdint>
@@ -116,6 +116,8 @@ class Database {
   Status commit(int* code = nullptr);
   void rollback();
   int depth() const { return depth_; }
+  // How many transactions and savepoints were rolled back on the connection.
+  int64_t rollbacks() const { return rollbacks_; }
 
   // Stream mode: many writes without a transaction each. The first stream
   // opens a transaction (unless one is open) that the last flush commits.
@@ -225,8 +227,8 @@ class StatementUse {
 // The main database file of the current folder, as an absolute path.
 std::string mainDatabasePath();
 
-// Forgets this thread's connections; each closes once no table file of the
-// thread uses it any more.
+// Forgets this thread's connections, each closed (with the idle ones of ended
+// threads) once no table file of the thread uses it any more.
 void closeThreadDatabases();
 
 // Forgets this thread's connection to `path` when nothing else uses it and

@@ -97,8 +97,10 @@ Status TableFile::open() {
 
   open_ = true;
   insert_ = update_ = delete_ = byId_ = nullptr;
+  partialUpdates_.clear();
   byKey_.assign(desc_.keys.size(), nullptr);
   heldId_ = heldVersion_ = 0;
+  imageValid_ = false;
   resetPosition();
   return Status::Ok;
 }
@@ -109,6 +111,8 @@ void TableFile::close() {
   while (streams_ > 0) flush();
   open_ = false;
   insert_ = update_ = delete_ = byId_ = nullptr;
+  partialUpdates_.clear();
+  imageValid_ = false;
   byKey_.clear();
   dropBatch();
   forgetKeySet();
@@ -121,6 +125,10 @@ void TableFile::close() {
 }
 
 namespace {
+
+// A sum over a range goes through the key when the range holds less than
+// this share (one in so many) of the table's records.
+constexpr int64_t kKeySumShare = 10;
 
 // What a table looks like in the file compared with its declaration.
 struct Inspection {
@@ -533,6 +541,13 @@ void TableFile::take(int slot) {
   posId_ = heldId_ = batchIds_[slot];
   heldVersion_ = batchVersions_[slot];
   cursor_ = Cursor::At;
+  keepImage();
+}
+
+void TableFile::keepImage() {
+  image_.assign(static_cast<const char*>(record_), static_cast<const char*>(record_) + desc_.structSize);
+  imageValid_ = true;
+  imageRollbacks_ = db_ ? db_->rollbacks() : 0;
 }
 
 void TableFile::bindParam(sqlite3_stmt* st, int index, const Param& p, int limit) {
@@ -907,6 +922,7 @@ void TableFile::setHeldFrom(sqlite3_stmt* st) {
   readRecord(st, 2, record_, *sql_);
   heldId_ = sqlite3_column_int64(st, 0);
   heldVersion_ = sqlite3_column_int64(st, 1);
+  keepImage();
 }
 
 Status TableFile::get(int key) {
@@ -992,13 +1008,45 @@ Status TableFile::sumInRange(int field, Decimal& total) {
   std::vector<std::string> terms;
   std::vector<Param> params;
   rangeTerms(terms, params);
-  std::string sql = "SELECT sum(" + sql_->columnNames[field] + ") FROM " + sql_->table + " WHERE 1";
-  if (!orderCondition().empty()) sql += " AND " + orderCondition();
-  for (const std::string& t : terms) sql += " AND " + t;
-  sqlite3_stmt* st = db_->statement(sql);
+  std::string where = " WHERE 1";
+  if (!orderCondition().empty()) where += " AND " + orderCondition();
+  for (const std::string& t : terms) where += " AND " + t;
+  auto bind = [&](sqlite3_stmt* st) {
+    for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], 0);
+  };
+  // Through the key, every record in range costs a look-up of its row in
+  // file order, many times what reading the row in a pass over the table
+  // costs: the key pays only for a range of a small part of the table. That
+  // part is counted in the key (its entries alone, and only up to the
+  // limit), and the table read whole when it is larger.
+  ReadSnapshot snapshot(*db_);
+  bool throughKey = false;
+  if (!terms.empty()) {
+    int64_t rows = 0;
+    if (sqlite3_stmt* st = db_->statement("SELECT (SELECT max(_id) FROM " + sql_->table + ")-(SELECT min(_id) FROM " +
+                                            sql_->table + ")+1")) {
+      StatementUse use(st);
+      if (sqlite3_step(st) == SQLITE_ROW) rows = sqlite3_column_int64(st, 0);
+    }
+    const int64_t limit = rows / kKeySumShare;
+    if (limit > 0) {
+      sqlite3_stmt* st =
+          db_->statement("SELECT count(*) FROM (SELECT 1 FROM " + sql_->table + where + " LIMIT ?" +
+                         std::to_string(params.size() + 1) + ")");
+      if (!st) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+      StatementUse use(st);
+      bind(st);
+      sqlite3_bind_int64(st, int(params.size()) + 1, limit);
+      int rc = sqlite3_step(st);
+      if (rc != SQLITE_ROW) return failSqlite(rc);
+      throughKey = sqlite3_column_int64(st, 0) < limit;
+    }
+  }
+  sqlite3_stmt* st = db_->statement("SELECT sum(" + sql_->columnNames[field] + ") FROM " + sql_->table +
+                                    (throughKey ? "" : " NOT INDEXED") + where);
   if (!st) return failSqlite(sqlite3_extended_errcode(db_->handle()));
   StatementUse use(st);
-  for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], 0);
+  bind(st);
   int rc = sqlite3_step(st);
   if (rc != SQLITE_ROW) return failSqlite(rc);
   total = Decimal::fromUnits(sqlite3_column_int64(st, 0), desc_.fields[size_t(field)].places);
@@ -1022,6 +1070,7 @@ Status TableFile::add() {
     if (rc == SQLITE_DONE) {
       heldId_ = sqlite3_last_insert_rowid(db_->handle());
       heldVersion_ = version;
+      keepImage();
       noteWrite();
       return Status::Ok;
     }
@@ -1036,23 +1085,62 @@ Status TableFile::put() {
   if (heldId_ == 0) return fail(Status::NoRecord);
   duplicateKey_ = -1;
   for (int attempt = 0;; ++attempt) {
-    if (!update_ && !(update_ = db_->statement(sql_->update)))
-      return failSqlite(sqlite3_extended_errcode(db_->handle()));
-    StatementUse use(update_);
-    int n = int(sql_->columns.size());
-    bindRecord(update_, 1, record_, *sql_);
-    sqlite3_bind_int64(update_, n + 1, heldId_);
-    sqlite3_bind_int64(update_, n + 2, heldVersion_);
-    int rc = sqlite3_step(update_);
+    std::string changed;
+    sqlite3_stmt* st = updateStatement(changed);
+    if (!st) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+    StatementUse use(st);
+    int n = 0;
+    if (changed.empty()) {
+      n = int(sql_->columns.size());
+      bindRecord(st, 1, record_, *sql_);
+    } else {
+      for (size_t i = 0; i < changed.size(); ++i)
+        if (changed[i] == '1') bindField(st, ++n, record_, sql_->columns[i]);
+    }
+    sqlite3_bind_int64(st, n + 1, heldId_);
+    sqlite3_bind_int64(st, n + 2, heldVersion_);
+    int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) {
       if (sqlite3_changes(db_->handle()) != 1) return fail(Status::RecordChanged);
       ++heldVersion_;
+      keepImage();
       noteWrite();
       return Status::Ok;
     }
     if (statusOfSqlite(rc) == Status::BadKey && attempt == 0 && rebuildKeys(true)) continue;
     return failSqlite(rc);
   }
+}
+
+// The update of the fields that differ from the image, `changed` saying
+// which; every field (and `changed` empty) when the image is not known.
+// The version check stays as it is: only the written fields differ.
+sqlite3_stmt* TableFile::updateStatement(std::string& changed) {
+  changed.clear();
+  if (imageValid_ && image_.size() == desc_.structSize && imageRollbacks_ == db_->rollbacks()) {
+    const char* now = static_cast<const char*>(record_);
+    changed.assign(sql_->columns.size(), '0');
+    bool all = true;
+    for (size_t i = 0; i < sql_->columns.size(); ++i) {
+      const ColumnPlan& c = sql_->columns[i];
+      if (std::memcmp(now + c.offset, image_.data() + c.offset, c.size) != 0) changed[i] = '1';
+      else all = false;
+    }
+    if (all) changed.clear();
+  }
+  if (changed.empty()) {
+    if (!update_) update_ = db_->statement(sql_->update);
+    return update_;
+  }
+  auto it = partialUpdates_.find(changed);
+  if (it != partialUpdates_.end()) return it->second;
+  std::string sql = "UPDATE " + sql_->table + " SET _v=_v+1";
+  for (size_t i = 0; i < changed.size(); ++i)
+    if (changed[i] == '1') sql += "," + sql_->columnNames[i] + "=?";
+  sql += " WHERE _id=? AND _v=?";
+  sqlite3_stmt* st = db_->statement(sql);
+  if (st) partialUpdates_.emplace(changed, st);
+  return st;
 }
 
 Status TableFile::erase() {

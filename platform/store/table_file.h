@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/store/database.h"
@@ -125,8 +126,11 @@ class TableFile {
   Status getById(int64_t id);
   int64_t heldId() const { return heldId_; }
   int64_t heldVersion() const { return heldVersion_; }
-  // Makes a record read or added earlier the held one again.
+  // Makes a record read or added earlier the held one again. The file no
+  // longer knows what that record holds, so its next put() writes every
+  // field.
   void hold(int64_t id, int64_t version) {
+    if (id != heldId_ || version != heldVersion_) imageValid_ = false;
     heldId_ = id;
     heldVersion_ = version;
   }
@@ -143,7 +147,9 @@ class TableFile {
   // Adds the buffer as a new record, which becomes the held record.
   Status add();
   // Writes the buffer over the held record, unless another thread or process
-  // changed or deleted it since it was read (RecordChanged).
+  // changed or deleted it since it was read (RecordChanged). Only the fields
+  // that differ from the record as it was read (or last written) are
+  // written, so that the keys of unchanged fields are left alone.
   Status put();
   // Deletes the held record.
   Status erase();
@@ -202,6 +208,8 @@ class TableFile {
   void take(int slot);
   void dropBatch() { batchCount_ = batchNext_ = 0; }
   void setHeldFrom(sqlite3_stmt* st);
+  void keepImage();
+  sqlite3_stmt* updateStatement(std::string& changed);
   int findDuplicateKey(const std::string& message) const;
   const std::vector<KeyPart>& orderParts() const;
   bool orderUnique() const;
@@ -248,6 +256,12 @@ class TableFile {
   int keyBatchCount_ = 0;  // records of the last read ahead, when from the key set
 
   int64_t heldId_ = 0, heldVersion_ = 0;
+  // The held record as the file holds it at heldVersion_: what put()
+  // compares the buffer with. Not valid after hold() of another version, nor
+  // once a rollback on the connection may have undone what it shows.
+  std::vector<char> image_;
+  bool imageValid_ = false;
+  int64_t imageRollbacks_ = 0;
   int streams_ = 0;
   int duplicateKey_ = -1;
   int errorCode_ = 0;
@@ -255,6 +269,8 @@ class TableFile {
 
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* update_ = nullptr;
+  // Updates of some fields, by which fields ('1' changed, '0' not).
+  std::unordered_map<std::string, sqlite3_stmt*> partialUpdates_;
   sqlite3_stmt* delete_ = nullptr;
   sqlite3_stmt* byId_ = nullptr;
   std::vector<sqlite3_stmt*> byKey_;

@@ -11,11 +11,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/runtime/thread.h"
 #include "platform/store/database.h"
 #include "platform/store/table_access.h"
 #include "platform/store/table_file.h"
@@ -153,6 +155,56 @@ TEST_F(DatabaseOpen, TwoProcessesCreatingOneFileBothOpenIt) {
     EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM Doc"), 3);
     EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM sqlite_master WHERE name = '_primed'"), 1);
   }
+}
+
+// A connection that a thread let go of as it ended serves the next thread
+// while the path names the same file; a file put in its place meanwhile is
+// opened anew. Letting go of a thread's connections otherwise closes the idle
+// ones too, leaving the file as an ended program leaves it.
+TEST_F(DatabaseOpen, AnEndedThreadsConnectionServesTheNextOneOfTheSameFileOnly) {
+  const std::string path = (folder_ / kDatabaseFileName).string();
+  auto inThread = [](const std::function<void()>& f) {
+    int t = startThread([f](const ThreadParams&) { f(); });
+    while (threadAlive(t)) std::this_thread::sleep_for(1ms);
+  };
+  auto add = [](Long number, const char* name) {
+    DocRecord doc;
+    TableFile docs(DocTable, &doc);
+    ASSERT_EQ(docs.open(), Status::Ok);
+    doc.NUMBER = number;
+    doc.NAME = name;
+    ASSERT_EQ(docs.add(), Status::Ok);
+  };
+  auto count = [] {
+    DocRecord doc;
+    TableFile docs(DocTable, &doc);
+    EXPECT_EQ(docs.open(), Status::Ok);
+    return docs.records();
+  };
+  const Database* first = nullptr;
+  const Database* next = nullptr;
+  int64_t seen = -1;
+  inThread([&] {
+    OpenResult r;
+    first = Database::forThread(path, DatabaseKind::Main, r).get();
+    add(1, "Первый");
+  });
+  inThread([&] {
+    OpenResult r;
+    next = Database::forThread(path, DatabaseKind::Main, r).get();
+    seen = count();
+  });
+  EXPECT_EQ(next, first);
+  EXPECT_EQ(seen, 1);
+
+  for (const char* end : {"", "-wal", "-shm"}) fs::remove(path + end);
+  inThread([&] { seen = count(); });
+  EXPECT_EQ(seen, 0) << "the new file, not the removed one";
+  inThread([&] { add(2, "Второй"); });
+
+  closeThreadDatabases();
+  EXPECT_FALSE(fs::exists(path + "-wal")) << "closed, every commit in the file";
+  EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM Doc"), 1);
 }
 
 // ---- records primed and never saved -----------------------------------------------

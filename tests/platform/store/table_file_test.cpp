@@ -5,11 +5,13 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error_reporter.h"
+#include "platform/store/transaction.h"
 #include "tests/platform/store/store_fixture.h"
 #include "tests/platform/store/test_tables.h"
 
@@ -359,6 +361,149 @@ TEST_F(TableFileTest, PutKeepsUniqueKeysUnique) {
   doc.NUMBER = 1;
   EXPECT_EQ(docs.put(), Status::DuplicateKey);
   EXPECT_EQ(docs.duplicateKey(), DOC::BY_NUMBER);
+}
+
+// An update writes only the fields the holder changed: a field it left as
+// read keeps what the file holds, even where the file holds something else
+// (changed here behind the store's back, without a new version).
+TEST_F(TableFileTest, PutWritesOnlyTheFieldsThatChanged) {
+  addDoc(1, 1, "Было", 0, Decimal::fromUnits(100, 2));
+  addDoc(2, 2, "Второй", 0, Decimal::fromUnits(200, 2));
+  auto sneak = [&](const char* sql) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((folder_ / kDatabaseFileName).c_str(), &raw), SQLITE_OK);
+    sqlite3_create_collation(raw, kRussianCollation, SQLITE_UTF8, nullptr,
+                             [](void*, int na, const void* a, int nb, const void* b) {
+                               return collateRu1251({static_cast<const char*>(a), size_t(na)},
+                                                    {static_cast<const char*>(b), size_t(nb)});
+                             });
+    ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+  };
+  auto byNumber = [&](Long n) {
+    doc = DocRecord{};
+    doc.NUMBER = n;
+    return docs.get(DOC::BY_NUMBER);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;  // of the buffer, after record 1 was read
+    Long nomer;                    // what record 1 holds afterwards
+    const char* name;
+    int64_t sum;
+  };
+  const Case cases[] = {
+      {"one field", [&] { doc.SUM = Decimal::fromUnits(150, 2); }, 1, "Чужое", 150},
+      {"a key's field", [&] { doc.NOMER = 7; }, 7, "Чужое", 100},
+      {"nothing", [] {}, 1, "Чужое", 100},
+      {"every field", [&] {
+         doc = DocRecord{};
+         doc.NUMBER = 1;
+         doc.NAME = "Моё";
+       }, 0, "Моё", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sneak("UPDATE Doc SET NOMER=1, NAME=CAST(X'c1fbebee' AS TEXT), SUM=100 WHERE NUMBER=1");  // "Было"
+    ASSERT_EQ(byNumber(1), Status::Ok);
+    const int64_t version = docs.heldVersion();
+    sneak("UPDATE Doc SET NAME=CAST(X'd7f3e6eee5' AS TEXT) WHERE NUMBER=1");  // "Чужое" in 1251
+    c.change();
+    ASSERT_EQ(docs.put(), Status::Ok) << docs.errorText();
+    EXPECT_EQ(docs.heldVersion(), version + 1);
+    ASSERT_EQ(byNumber(1), Status::Ok);
+    EXPECT_EQ(doc.NOMER, c.nomer);
+    EXPECT_EQ(doc.NAME, c.name);
+    EXPECT_EQ(doc.SUM.value(), Decimal::fromUnits(c.sum, 2));
+    EXPECT_EQ(docs.heldVersion(), version + 1);
+  }
+  // The key follows the written field.
+  doc = DocRecord{};
+  doc.YEAR = 2024;
+  doc.ACTION = 1;
+  doc.NOMER = 7;
+  EXPECT_EQ(docs.get(DOC::BY_YEAR), Status::NotFound);
+  ASSERT_EQ(byNumber(2), Status::Ok);
+  doc.NOMER = 7;
+  ASSERT_EQ(docs.put(), Status::Ok);
+  doc = DocRecord{};
+  doc.YEAR = 2024;
+  doc.ACTION = 1;
+  doc.NOMER = 7;
+  ASSERT_EQ(docs.get(DOC::BY_YEAR), Status::Ok);
+  EXPECT_EQ(doc.NUMBER, 2);
+}
+
+// Where the file cannot know what the held record holds, the whole buffer is
+// written: a record made the held one again with another's fields in the
+// buffer, and one whose last write was rolled back.
+TEST_F(TableFileTest, PutWritesEveryFieldOfARecordHeldAgain) {
+  addDoc(1, 1, "Первый", 0, Decimal::fromUnits(100, 2));
+  const int64_t first = docs.heldId(), firstVersion = docs.heldVersion();
+  addDoc(2, 2, "Второй", 0, Decimal::fromUnits(200, 2));
+  DocRecord seen;
+  TableFile reader(DocTable, &seen);
+  ASSERT_EQ(reader.open(), Status::Ok);
+
+  // The buffer holds record 2 as added, made unique again; record 1 is held.
+  doc.NUMBER = 3;
+  doc.NAME = "Третий";
+  docs.hold(first, firstVersion);
+  ASSERT_EQ(docs.put(), Status::Ok) << docs.errorText();
+  ASSERT_EQ(reader.getById(first), Status::Ok);
+  EXPECT_EQ(seen.NUMBER, 3);
+  EXPECT_EQ(seen.NOMER, 2);
+  EXPECT_EQ(seen.NAME, "Третий");
+  EXPECT_EQ(seen.SUM.value(), Decimal::fromUnits(200, 2));
+
+  // A write undone: the record is as it was before it, at its old version.
+  ASSERT_EQ(docs.getById(first), Status::Ok);
+  const int64_t version = docs.heldVersion();
+  {
+    Transaction tx({&docs}, std::chrono::milliseconds(1000));
+    ASSERT_TRUE(tx.started());
+    doc.SUM = Decimal::fromUnits(500, 2);
+    ASSERT_EQ(docs.put(), Status::Ok);
+  }
+  EXPECT_EQ(docs.put(), Status::RecordChanged);
+  docs.hold(first, version);
+  ASSERT_EQ(docs.put(), Status::Ok) << docs.errorText();
+  ASSERT_EQ(reader.getById(first), Status::Ok);
+  EXPECT_EQ(seen.SUM.value(), Decimal::fromUnits(500, 2));
+}
+
+// A sum over an order's range counts the key's records in range alike
+// whether it goes through the key (a range of a small part of the table) or
+// over the whole table: a record the optional key leaves out is never
+// counted, though its fields lie in range.
+TEST_F(TableFileTest, SumInRangeCountsTheKeysRecordsInRange) {
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long n = 1; n <= 100; ++n) addDoc(n, n, "", 0, Decimal::fromUnits(n, 2), 2000 + n % 20);
+  // Left out of BY_YEAR: every component zero.
+  addDoc(101, 0, "", 0, Decimal::fromUnits(100000, 2), 0, 0);
+  ASSERT_EQ(docs.flush(), Status::Ok);
+  struct Case {
+    Long from, to;
+    int64_t units;  // the sum, in kopecks
+  };
+  const Case cases[] = {
+      {2003, 2003, 3 + 23 + 43 + 63 + 83},  // a few records: through the key
+      {2018, 2019, 18 + 38 + 58 + 78 + 98 + 19 + 39 + 59 + 79 + 99},
+      {0, 2100, 5050},                      // all of them: over the table
+      {0, 1999, 0},                         // only the record left out
+      {2100, 2200, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + "-" + std::to_string(c.to));
+    docs.setOrder(DOC::BY_YEAR);
+    DocRecord low{}, high{};
+    low.YEAR = c.from;
+    high.YEAR = c.to;
+    docs.setRange(0, &low, &high);
+    Decimal total = Decimal(7);
+    ASSERT_EQ(docs.sumInRange(DOC::SUM, total), Status::Ok);
+    EXPECT_EQ(total, Decimal::fromUnits(c.units, 2));
+  }
 }
 
 TEST_F(TableFileTest, StreamWritesManyRecordsInOneTransaction) {
