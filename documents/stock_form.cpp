@@ -26,6 +26,8 @@ namespace {
 constexpr const char* kHelp = "BrowseSclad.htm";
 constexpr const char* kPersonTip = "Нажмите кнопку Plus или\nправую кнопку мыши для\nвызова списка ответственных лиц";
 constexpr const char* kBlackList = " Операции по контрагенту запрещены - он в черном списке !";
+// What the document date's calendar button drags onto the other dates.
+constexpr const char* kMinusDate = "MinusDate";
 
 void notice(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
@@ -183,7 +185,9 @@ void Form_Sclad(Long& priceKind, bool copy) {
   numberLine.prompt("от");
   auto& dateField = numberLine.entry(&d.DATEX, "d6.b",
                                      {.name = "?SHE:DATEX", .tip = "Дата счета", .picker = noPickerWhenViewing, .width = 60});
-  auto& calendar = numberLine.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"});
+  auto& calendar = numberLine.button("", {.name = "?BCALEND1",
+                                         .tip = "Календарь\nПеретащите кнопку на другую дату,\nчтобы поставить дату счета",
+                                         .icon = "x-office-calendar", .dragId = kMinusDate});
   numberLine.stretch();
   auto& direction = doc.options("Операция:", &d.ACTIONX, {.name = "?SHE:ACTIONX"});
   direction.radio(" Расход ", "1", {.tip = "Расходный кассовый ордер"});
@@ -205,7 +209,8 @@ void Form_Sclad(Long& priceKind, bool copy) {
   auto& waybillLine = waybill.line("№");
   auto& waybillNumber = waybillLine.entry(&d.NOMER_N, "n_9b", {.name = "?SHE:NOMER_N", .tip = "Номер накладной", .width = 50});
   waybillLine.prompt("от");
-  waybillLine.entry(&d.DATE_N, "d6.b", {.name = "?SHE:DATE_N", .tip = "Дата накладной", .picker = noPickerWhenViewing, .width = 60});
+  auto& waybillDate = waybillLine.entry(&d.DATE_N, "d6.b", {.name = "?SHE:DATE_N", .tip = "Дата накладной",
+                                                            .picker = noPickerWhenViewing, .width = 60, .dropIds = {kMinusDate}});
   auto& numberWaybill = waybillLine.button("", {.name = "?CALCNNAKL", .tip = "Установить порядковой\nномер накладной", .icon = "go-next"});
   waybillLine.stretch();
   auto& through = waybill.field("&Через кого", &d.CH_KOGO, "s120",
@@ -213,7 +218,8 @@ void Form_Sclad(Long& priceKind, bool copy) {
   auto& proxyLine = waybill.line("До&веренность");
   auto& proxyNumber = proxyLine.entry(&d.DOV_N, "n_9b", {.name = "?SHE:DOV_N", .tip = "Номер доверенности", .width = 50});
   proxyLine.prompt("о&т");
-  proxyLine.entry(&d.DOV_D, "d6.b", {.name = "?SHE:DOV_D", .tip = "Дата доверенности", .picker = noPickerWhenViewing, .width = 60});
+  auto& proxyDate = proxyLine.entry(&d.DOV_D, "d6.b", {.name = "?SHE:DOV_D", .tip = "Дата доверенности",
+                                                       .picker = noPickerWhenViewing, .width = 60, .dropIds = {kMinusDate}});
   proxyLine.prompt("г.");
   auto& numberProxy = proxyLine.button("", {.name = "?CALCNDOV", .tip = "Установить порядковой\nномер доверенности", .icon = "go-next"});
   proxyLine.stretch();
@@ -223,13 +229,15 @@ void Form_Sclad(Long& priceKind, bool copy) {
   auto& invoiceLine = invoice.line("№");
   auto& invoiceNumber = invoiceLine.entry(&d.NOMER_F, "n_9b", {.name = "?SHE:NOMER_F", .tip = "Номер счета - фактуры", .width = 50});
   invoiceLine.prompt("от");
-  invoiceLine.entry(&d.DATE_F, "d6.b", {.name = "?SHE:DATE_F", .tip = "Дата счета - фактуры", .picker = noPickerWhenViewing, .width = 60});
+  auto& invoiceDate = invoiceLine.entry(&d.DATE_F, "d6.b", {.name = "?SHE:DATE_F", .tip = "Дата счета - фактуры",
+                                                           .picker = noPickerWhenViewing, .width = 60, .dropIds = {kMinusDate}});
   auto& numberInvoice = invoiceLine.button("", {.name = "?CALCNSF", .tip = "Установить порядковой\nномер счета-фактуры", .icon = "go-next"});
   invoiceLine.stretch();
   auto& payment = invoice.line("&К п/р док. №");
   auto& paymentNumber = payment.entry(&d.DOC_N, "n_9b", {.name = "?SHE:DOC_N", .tip = "Номер документа", .width = 50});
   payment.prompt("от");
-  payment.entry(&d.DOC_D, "d6.b", {.name = "?SHE:DOC_D", .tip = "Дата документа", .picker = noPickerWhenViewing, .width = 60});
+  auto& paymentDate = payment.entry(&d.DOC_D, "d6.b", {.name = "?SHE:DOC_D", .tip = "Дата документа",
+                                                       .picker = noPickerWhenViewing, .width = 60, .dropIds = {kMinusDate}});
   payment.stretch();
   auto& paidLine = invoice.line("Дата оплата счета - фактуры");
   paidLine.entry(&d.SFOPLATA, "d6.b", {.name = "?SHE:SFOPLATA", .width = 60});
@@ -315,6 +323,16 @@ void Form_Sclad(Long& priceKind, bool copy) {
     if (Calendar(d.DATEX)) d.YEAR = d.DATEX.year();
     dateField.focus();
   });
+  // The document's date dragged onto one of its other dates.
+  const std::pair<ui::Control*, Date*> dropDates[] = {
+      {&waybillDate, &d.DATE_N}, {&proxyDate, &d.DOV_D}, {&invoiceDate, &d.DATE_F}, {&paymentDate, &d.DOC_D}};
+  for (const auto& [field, date] : dropDates) {
+    form.onFieldEvent(*field, event::Drop, [&, field, date](const Event& e) {
+      if (viewing || e.value != kMinusDate) return;
+      *date = d.DATEX;
+      field->focus();
+    });
+  }
   for (ui::Control* c : {&proxyNumber, &paymentNumber}) {
     form.onAccepted(*c, [&] {
       if (d.DOV_N < 0) d.DOV_N = 0;

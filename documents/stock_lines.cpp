@@ -224,7 +224,11 @@ DocumentLines::DocumentLines(ui::RecordForm& form, ui::Container& tab, Long& pri
   moves.stretch();
   s.unbind = &moves.button("Сбросить привязку к товару", {.name = "?DELTOVAR"});
 
-  list.updateButtons(s.insert, s.change, s.remove, {.viewOnly = viewing});
+  // Viewing, the update buttons stay in their place, greyed.
+  if (viewing)
+    list.updateButtons(nullptr, nullptr, nullptr, {.viewOnly = true});
+  else
+    list.updateButtons(s.insert, s.change, s.remove);
   list.setForm([&s](int request) {
     const int response = ui::callProcedure([&s] { Form_Spisok(s.priceKind); }, request);
     if (response == ui::response::Completed) s.wrote = true;

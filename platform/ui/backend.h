@@ -81,6 +81,9 @@ class Backend {
   virtual bool hover(int window, int control) { return screen().hover(window, control); }
   virtual bool focus(int window, int control) { return screen().focus(window, control); }
   virtual bool deactivate(int window) { return screen().deactivate(window); }
+  virtual bool drop(int window, int control, std::string_view dragId) {
+    return screen().drop(window, control, dragId);
+  }
   // The user makes the window's client area (control 0) or an image's room
   // that many pixels wide and high; headless, that is all there is to it.
   virtual bool resize(int window, int control, int width, int height) {

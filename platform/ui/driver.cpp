@@ -262,6 +262,11 @@ void Driver::deactivate(int window) {
   require(backend_.deactivate(window), "take the focus from the window");
 }
 
+void Driver::drop(int window, std::string_view target, std::string_view dragId) {
+  require(backend_.drop(window, controlId(window, target), dragId),
+          "drop \"" + std::string(dragId) + "\" on \"" + std::string(target) + "\"");
+}
+
 void Driver::resize(int window, int width, int height) {
   require(backend_.resize(window, 0, width, height), "resize the window");
 }

@@ -92,6 +92,8 @@ class Driver {
   int focused(int window) const;
   // Another window takes the focus from this one.
   void deactivate(int window);
+  // Drags something with the program's identifier `dragId` onto a control.
+  void drop(int window, std::string_view target, std::string_view dragId);
   // Makes the window's client area, or an image's room, that many pixels
   // wide and high.
   void resize(int window, int width, int height);

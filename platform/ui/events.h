@@ -33,6 +33,7 @@ constexpr int MouseIn = 282;      // the mouse came over a control that tracks i
 constexpr int MouseOut = 283;     // … and left it
 constexpr int LoseFocus = 284;    // the window (control 0) or a control lost the focus
 constexpr int GainFocus = 285;    // the window (control 0) has the focus again after losing it
+constexpr int Drop = 286;         // something was dragged onto the control: value = its drag id
 }  // namespace event
 
 namespace ui {

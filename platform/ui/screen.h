@@ -95,6 +95,9 @@ class Screen {
   bool focus(int window, int control);
   // The window lost the focus to another window (its control too).
   bool deactivate(int window);
+  // Something dragged with identifier `dragId` dropped on a control that
+  // takes it (not while it is read-only).
+  bool drop(int window, int control, std::string_view dragId);
 
   // ---- what the GUI side reports ----
   // The window's client area (control 0) or an image's room has a new size

@@ -1,6 +1,9 @@
 // The model's side of the mouse and the focus: clicks on images, the mouse
 // coming over and leaving controls, the focus moving between controls and
-// leaving a window, and the sizes the GUI side reports.
+// leaving a window, something dragged onto a control, and the sizes the GUI
+// side reports.
+#include <algorithm>
+
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/screen.h"
@@ -77,6 +80,15 @@ bool Screen::deactivate(int window) {
     send(*e, event::LoseFocus, e->focus);
   }
   if ((e = find(id))) send(*e, event::LoseFocus, 0);
+  return true;
+}
+
+bool Screen::drop(int window, int controlId, std::string_view dragId) {
+  Hold hold(*this);
+  auto [e, c] = reachable(window, controlId);
+  if (!c || c->readOnly || dragId.empty()) return false;
+  if (std::find(c->dropIds.begin(), c->dropIds.end(), dragId) == c->dropIds.end()) return false;
+  send(*e, event::Drop, c->id, std::string(dragId));
   return true;
 }
 

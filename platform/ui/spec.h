@@ -181,6 +181,10 @@ struct ControlSpec {
   ListPage page = {};
   std::string optionValue = {};     // Radio: the value it gives its group
   bool trackMouse = false;          // reports the mouse entering and leaving it
+  // Drag and drop between controls: what the user can drag from this one,
+  // and what may be dropped on it (the program's own identifiers).
+  std::string dragId = {};
+  std::vector<std::string> dropIds = {};
   // Images: a picture file, else pixels in memory, else the icon; how the
   // picture is fitted to its room, and where it was last asked scrolled to
   // (percent of each scroll bar's range).

@@ -449,6 +449,8 @@ T& Window::add(ControlKind kind, int parent, std::string text, Use use, ControlO
   s.background = o.background;
   s.width = o.width;
   s.height = o.height;
+  s.dragId = std::move(o.dragId);
+  s.dropIds = std::move(o.dropIds);
   if (use.bound()) {
     s.valueKind = use.kind();
     s.maxChars = use.maxChars();

@@ -49,6 +49,10 @@ struct ControlOptions {
   Font font = {};
   uint32_t color = kNoColor, background = kNoColor;
   int width = 0, height = 0;   // dialog units
+  // What the user can drag from the control, and what it takes when
+  // dropped on it (the Drop event, whose value is the drag's identifier).
+  std::string dragId = {};
+  std::vector<std::string> dropIds = {};
 };
 
 struct Range {

@@ -88,11 +88,20 @@ TEST_F(StockForm, APostedDocumentIsOnlyShown) {
     driver.answer(m, ui::button::Ok);
     int w = driver.waitWindow("Просмотр расходного документа");
     driver.waitValue(w, "?SHEET1", "3");
-    EXPECT_TRUE(driver.control(w, "?CALLLOOKUP").disabled);
     EXPECT_TRUE(driver.control(w, "?SHE:REMARK").readOnly);
-    EXPECT_TRUE(driver.control(w, "?OUT").hidden);
+    // What would change the document stays in its place, greyed; what
+    // adds lines is gone; only "Просмотр" acts on the lines.
+    for (const char* greyed : {"?BCALEND1", "?LOC:PNAME", "?SHE:CASSATION", "?CALCNNAKL", "?CALCNDOV", "?CALCNSF",
+                               "?CALLLOOKUP", "?SHE:L2S", "?CALLLOOKUP:2", "?LOC:L0", "?LOC:L1", "?LOC:L3", "?BUTTON5",
+                               "?SORT0", "?INSERT", "?CHANGE", "?DELETE", "?SORT1", "?SORT2", "?SORT3", "?UP", "?DOWN",
+                               "?DELTOVAR"}) {
+      EXPECT_TRUE(driver.control(w, greyed).disabled) << greyed;
+      EXPECT_FALSE(driver.control(w, greyed).hidden) << greyed;
+    }
+    for (const char* gone : {"?OUT", "?COPY", "?VIEWTOVAR", "?DELALL"})
+      EXPECT_TRUE(driver.control(w, gone).hidden) << gone;
     EXPECT_FALSE(driver.control(w, "?VIEW").disabled);
-    EXPECT_TRUE(driver.control(w, "?INSERT").disabled);
+    EXPECT_ANY_THROW(driver.drop(w, "?SHE:DATE_N", "MinusDate"));
     driver.press(w, "?OK");
     driver.waitClosed(w);
     ASSERT_TRUE(ended(t));
@@ -111,6 +120,27 @@ TEST_F(StockForm, ASwitchedDirectionNegatesThePaidSumOnce) {
     driver.waitClosed(w);
     EXPECT_EQ(Decimal(stored(number).SOPLATA), switches == 1 ? -250 : 250);
   }
+}
+
+// The document date's calendar button dragged onto one of the four other
+// dates gives it the document's date; the payment date of the VAT invoice
+// takes no such drop, and nothing takes a drag of another kind.
+TEST_F(StockForm, TheDocumentDateDraggedOntoAnotherDateSetsIt) {
+  Long number = 0;
+  onThread([&] { number = addDocument(1, {}, [](ShetRecord& d) { d.DATE_N = d.DATE_F = Date::fromYmd(2007, 1, 9); }); });
+  int w = openForm(number, ui::request::Change, changeTitle(number, "расходный"));
+  EXPECT_EQ(driver.control(w, "?BCALEND1").dragId, "MinusDate");
+  for (const char* date : {"?SHE:DATE_N", "?SHE:DOV_D", "?SHE:DATE_F", "?SHE:DOC_D"}) {
+    driver.drop(w, date, "MinusDate");
+    driver.waitText(w, date, "5.03.2007");
+  }
+  EXPECT_ANY_THROW(driver.drop(w, "?SHE:SFOPLATA", "MinusDate"));
+  EXPECT_ANY_THROW(driver.drop(w, "?SHE:DATE_N", "Other"));
+  driver.press(w, "?OK");
+  finish(w);
+  const ShetRecord r = stored(number);
+  for (Date d : {r.DATE_N, r.DOV_D, r.DATE_F, r.DOC_D}) EXPECT_EQ(d, Date::fromYmd(2007, 3, 5));
+  EXPECT_TRUE(r.SFOPLATA.isNull());
 }
 
 TEST_F(StockForm, NextNumbersCountPostedDocumentsOfTheYearAndDirection) {

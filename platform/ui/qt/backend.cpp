@@ -53,8 +53,8 @@ QString helpFolder() {
 
 }  // namespace
 
-// Alert keys, the entries' calendar and calculator keys and the right mouse
-// button reach the model before the widgets see them.
+// Alert keys, the entries' calendar and calculator keys, a list's own keys
+// and the right mouse button reach the model before the widgets see them.
 class KeyFilter : public QObject {
  public:
   explicit KeyFilter(QtBackend& b) : b_(b) {}
@@ -95,11 +95,15 @@ class KeyFilter : public QObject {
     }
     bool alert = std::find(spec->alertKeys.begin(), spec->alertKeys.end(), code) !=
                  spec->alertKeys.end();
-    bool picker = false;
-    if (code == key::KeypadPlus || code == key::MouseRight)
-      for (auto& c : spec->controls)
-        if (c.id == focus && effectivePicker(c) != Picker::None) picker = true;
-    if (!alert && !picker) return false;
+    // A list's own keys (Insert, Delete, Ctrl+Enter) are the program's too,
+    // whether the list has rows or not.
+    bool picker = false, listKey = false;
+    for (auto& c : spec->controls) {
+      if (c.id != focus) continue;
+      picker = (code == key::KeypadPlus || code == key::MouseRight) && effectivePicker(c) != Picker::None;
+      listKey = isListKey(c, code);
+    }
+    if (!alert && !picker && !listKey) return false;
     b_.screen().key(window, code, focus);
     return true;
   }

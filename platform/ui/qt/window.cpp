@@ -42,6 +42,7 @@
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/prompt_buddy.h"
+#include "platform/ui/qt/drag_drop.h"
 #include "platform/ui/qt/icons.h"
 #include "platform/ui/qt/image.h"
 #include "platform/ui/qt/list.h"
@@ -210,6 +211,15 @@ void applyColors(QWidget* w, const ControlSpec& c) {
   }
   w->setPalette(p);
   w->setAutoFillBackground(c.background != kNoColor);
+}
+
+// A read-only text can still be clicked into, to select and copy it, but
+// Tab passes it by as it takes nothing typed.
+void setReadOnly(QWidget* w, bool readOnly) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(readOnly);
+  else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(readOnly);
+  else return;
+  w->setFocusPolicy(readOnly ? Qt::ClickFocus : Qt::StrongFocus);
 }
 
 // The cell editor of a list, if one is open.
@@ -514,7 +524,7 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
   if (!child) top_->activateWindow();
   // The first control that takes the focus gets it.
   for (const auto& c : spec.controls)
-    if (QWidget* w = widget(c.id); w && w->focusPolicy() != Qt::NoFocus && w->isEnabled() &&
+    if (QWidget* w = widget(c.id); w && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
                                      c.kind != ControlKind::Sheet) {
       if (c.kind == ControlKind::Button || c.kind == ControlKind::Entry ||
           c.kind == ControlKind::List || c.kind == ControlKind::Tree ||
@@ -669,7 +679,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
                    (!c.picture.empty() && Picture(c.picture).kind() != Picture::Kind::String);
       auto* edit = new EntryEdit(point);
       edit->setAlignment(alignmentOf(c));
-      edit->setReadOnly(c.readOnly);
+      setReadOnly(edit, c.readOnly);
       if (c.password) edit->setEchoMode(QLineEdit::Password);
       if (c.valueKind == ValueKind::Text) {
         int chars = c.picture.empty() ? c.maxChars : Picture(c.picture).width();
@@ -687,7 +697,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
     }
     case ControlKind::TextBox: {
       auto* edit = new QPlainTextEdit;
-      edit->setReadOnly(c.readOnly);
+      setReadOnly(edit, c.readOnly);
       w = edit;
       break;
     }
@@ -906,6 +916,9 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
   // What the program's look reads of a control.
   if (int type = controlTypeOf(c.kind)) w->setProperty("controlType", type);
   w->setProperty("required", c.required);
+  if (!c.dragId.empty()) makeDragSource(w, c.dragId);
+  if (!c.dropIds.empty())
+    makeDropTarget(w, c.dropIds, [this, id](const std::string& dragId) { return screen_.drop(id_, id, dragId); });
   if (c.trackMouse) {
     w->setAttribute(Qt::WA_Hover);
     w->installEventFilter(watcher_);
@@ -1153,10 +1166,7 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
       if (tabs) tabs->setTabEnabled(tabs->indexOf(w), !c.disabled);
       else w->setEnabled(!c.disabled);
       break;
-    case Prop::ReadOnly:
-      if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(c.readOnly);
-      if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(c.readOnly);
-      break;
+    case Prop::ReadOnly: setReadOnly(w, c.readOnly); break;
     case Prop::Color: case Prop::Background: applyColors(w, c); break;
     case Prop::Font: {
       QFont f = w->font();
