@@ -221,12 +221,18 @@ void Browse_Oplata(const Long& number, Byte& reload) {
                               : std::string();
   };
   auto rowCommands = [&](ui::BrowseListManager& list, const Buttons& x) {
-    for (ui::Control* c : {x.print, x.mark, x.view, x.client, x.person, x.clear, x.label})
-      if (c) c->enable(!list.empty());
+    for (ui::Control* c : {x.print, x.mark, x.view, x.clear, x.label}) c->enable(!list.empty());
     if (list.empty() || !(&list == &cashList ? bool(later.PrintCashOrder) : later.reports.count("Report_PD4") != 0))
       x.print->disable();
     if (list.empty() || !(&list == &cashList ? bool(later.Form_Kass) : bool(later.Form_Bank))) x.view->disable();
   };
+  // What the selected payment names decides whether its counterparty and
+  // person can be shown, on the buttons and in the popup menu alike.
+  w.onIdle([&] {
+    cb.client->enable(!cashList.empty() && k.POTREB != 0);
+    cb.person->enable(!cashList.empty() && k.LIZ != 0);
+    bb.client->enable(!bankList.empty() && b.POTREB != 0);
+  });
   cashList.afterReload([&] {
     totals();
     rowCommands(cashList, cb);

@@ -147,4 +147,44 @@ TEST_F(PaymentsWindow, OverpaidAndMissingFormsAreShown) {
   close(w);
 }
 
+// A right click offers to show only what the row names: an order without a
+// counterparty greys "Контрагент", one without a person "Лицо", and the
+// buttons follow the row too.
+TEST_F(PaymentsWindow, RightClickGreysWhatTheRowDoesNotName) {
+  const Long doc = paidInPart();  // its orders and statement name nobody
+  auto& kass = Kass();
+  order(doc, 2, 10, 0, Date::fromYmd(2007, 11, 8));
+  kass.rec.POTREB = 5;
+  ASSERT_EQ(kass.update(), Status::Ok);
+  order(doc, 2, 20, 0, Date::fromYmd(2007, 11, 9));
+  kass.rec.LIZ = 3;
+  ASSERT_EQ(kass.update(), Status::Ok);
+  struct Case {
+    int tab;
+    const char* list;
+    int row;
+    bool client, person;  // enabled
+  };
+  const Case cases[] = {{1, "?BROWSE:1", 1, false, false}, {1, "?BROWSE:1", 2, true, false},
+                        {1, "?BROWSE:1", 3, false, true}, {2, "?LIST", 1, false, false}};
+  int w = open(doc);
+  driver.waitText(w, "?LOC:ITOG1", "Итого КО: 3 на сумму 630.00 руб.");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.list) + " row " + std::to_string(c.row));
+    driver.chooseTab(w, "?CURRENTTAB", c.tab);
+    driver.chooseRow(w, c.list, c.row);
+    driver.key(w, key::MouseRight, c.list);
+    const int menu = driver.waitMenu();
+    EXPECT_EQ(driver.control(menu, "Контрагент").disabled, !c.client);
+    EXPECT_EQ(driver.control(w, c.tab == 1 ? "?VIEWCLIENT" : "?VIEWCLIENT2").disabled, !c.client);
+    if (c.tab == 1) {
+      EXPECT_EQ(driver.control(menu, "Лицо").disabled, !c.person);
+      EXPECT_EQ(driver.control(w, "?VIEWLIZO").disabled, !c.person);
+    }
+    driver.key(menu, key::Esc);
+    driver.waitClosed(menu);
+  }
+  close(w);
+}
+
 }  // namespace
