@@ -8,9 +8,9 @@
 #include "core/toggle_flag.h"
 #include "core/work_files.h"
 #include "documents/later_procedures.h"
+#include "documents/rules/quantity_text.h"
 #include "documents/rules/stock_posting.h"
 #include "platform/runtime/error_reporter.h"
-#include "platform/runtime/picture.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/column_auto_sizer.h"
 #include "platform/ui/header_sorter.h"
@@ -22,12 +22,6 @@ namespace {
 constexpr const char* kHelp = "BrowseSclad.htm";
 
 void tell(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
-
-std::string bare(std::string s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 // The document line the posting windows head with.
 void documentLine(ui::Container& where) {
@@ -70,14 +64,6 @@ void showShortage(const std::vector<ShortageRow>& rows) {
 
 }  // namespace
 
-std::string QuantityText(const Decimal& quantity) {
-  if (quantity.isZero()) return "Нет";
-  static const char* const kPictures[] = {"n-15b", "n-15.1b", "n-15.2b", "n-15.3b"};
-  const Byte setting = SetUp().rec.SETKOLVO;
-  const int places = setting >= 1 && setting <= 3 ? setting - 1 : 3;
-  return bare(format(quantity, kPictures[places]));
-}
-
 void CheckMove(Byte& reload) {
   const ShetRecord& d = Shet().rec;
   const bool posted = d.SPISANO != 0;
@@ -106,7 +92,9 @@ void Ask_Move(Byte& reload) {
 
   const char* title = posted ? (issue ? "Отменить списание товаров со склада ?" : "Отменить зачисление товаров на склад ?")
                              : (issue ? "Списать товары со склада ?" : "Зачислить товары на склад ?");
-  ui::WindowController w(title, {.procedure = "Ask_Move", .help = kHelp, .dialog = true});
+  // Fixed to what its controls ask: the options hidden for an undo leave no
+  // room behind, whatever size the window had the last time.
+  ui::WindowController w(title, {.procedure = "Ask_Move", .help = kHelp, .dialog = true, .resizable = false});
   documentLine(w.group(" Документ ", {.name = "?GROUP2"}));
   auto& paid = w.group(" Текущая оплата документа ", {.name = "?GROUP3"});
   auto& paidRow = paid.row();
@@ -176,7 +164,7 @@ void Browse_ETovar() {
   documentLine(w);
   const ui::Join goods{.table = &tovar, .key = TOV::BY_NUMBER, .links = {WOR::NUMBER}};
   const auto quantity = [](std::function<Decimal()> value) {
-    return [value] { return QuantityText(value()); };
+    return [value] { return FormatKolvo(1, value()); };
   };
   ui::BrowseListManager list(
       w, work, nullptr,

@@ -3,9 +3,6 @@
 // the window "Проводка по складу" that asks for the options and runs the
 // posting, and the list of goods short in stock.
 
-#include <string>
-
-#include "platform/runtime/decimal.h"
 #include "platform/runtime/text.h"
 
 // Whether the document in this thread's Shet buffer may be posted (it has
@@ -21,7 +18,3 @@ void Ask_Move(Byte& reload);
 // "Перерасход товаров …": the rows of this thread's WorkFile (goods number,
 // quantity wanted) with the goods' stock, reserve and shortage.
 void Browse_ETovar();
-
-// A quantity as the goods lists show it: "Нет" for 0, else with the
-// places of the settings in this thread's SetUp buffer (SET:SETKOLVO).
-std::string QuantityText(const Decimal& quantity);

@@ -8,8 +8,8 @@
 #include "core/dict/setup.h"
 #include "platform/runtime/decimal.h"
 
-// Kind 1: "Нет" for exactly 0, else the number with a point and no digit
-// groups shown blank-free; kind 2: the number (0 too) with a decimal comma
+// Kind 1: "Нет" for exactly 0, else the number with a point and its
+// thousands grouped, blank when it rounds to 0 at the places shown; kind 2: the number (0 too) with a decimal comma
 // and no digit groups; any other kind an empty text. Never leading or
 // trailing blanks.
 std::string FormatKolvo(Byte kind, const Decimal& value, const SetUpRecord& settings);

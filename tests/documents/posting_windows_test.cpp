@@ -6,6 +6,7 @@
 
 #include "core/work_date.h"
 #include "documents/later_procedures.h"
+#include "documents/rules/quantity_text.h"
 #include "documents/stock_posting_windows.h"
 #include "platform/store/transaction.h"
 #include "platform/ui/messages.h"
@@ -241,7 +242,7 @@ TEST_F(PostingWindows, QuantityTexts) {
                         {1, Decimal::fromUnits(12345, 1), "1 235"}};
   for (const Case& c : cases) {
     ::SetUp().rec.SETKOLVO = c.setKolvo;
-    EXPECT_EQ(QuantityText(c.value), c.text) << int(c.setKolvo) << " " << c.value.toString();
+    EXPECT_EQ(FormatKolvo(1, c.value), c.text) << int(c.setKolvo) << " " << c.value.toString();
   }
 }
 

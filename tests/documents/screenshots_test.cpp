@@ -257,13 +257,25 @@ TEST_F(ExchangeScreenshots, StockDocuments) {
     });
   };
   static Byte reload = 0;
+  // Each layout of the posting window as high as its controls ask, even
+  // after a taller one was closed: what is hidden leaves no room behind.
+  auto heightOf = [&](int win) { return backend->widget(win)->height(); };
   t = withDocument(numbers[0], [] { Ask_Move(reload); });
   w = shoot("ask_move_posting", "Списать товары со склада ?");
+  const int posting = heightOf(w);
   driver.press(w, "?OKBUTTON");
   driver.closeBox(shoot("browse_etovar", "Перерасход товаров при попытке списании со склада !"));
   ASSERT_TRUE(ended(t));
   t = withDocument(numbers[1], [] { Ask_Move(reload); });
-  driver.press(shoot("ask_move_undoing", "Отменить списание товаров со склада ?"), "?CANCELBUTTON");
+  w = shoot("ask_move_undoing", "Отменить списание товаров со склада ?");
+  const int undoing = heightOf(w);
+  EXPECT_LT(undoing, posting);
+  driver.press(w, "?CANCELBUTTON");
+  ASSERT_TRUE(ended(t));
+  t = withDocument(numbers[4], [] { Ask_Move(reload); });  // posted, no payment documents
+  w = shoot("ask_move_undoing_unpaid", "Отменить зачисление товаров на склад ?");
+  EXPECT_LT(heightOf(w), undoing);
+  driver.press(w, "?CANCELBUTTON");
   ASSERT_TRUE(ended(t));
   t = withDocument(numbers[1], [] { Browse_Oplata(Shet().rec.NUMBER, reload); });
   Shet().clear();
