@@ -12,22 +12,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <thread>
 
-#include "bench/ratios.h"
+#include "bench/bench_world.h"
 #include "core/tables.h"
 #include "documents/rules/line_arithmetic.h"
 #include "documents/stock_form.h"
 #include "platform/runtime/thread.h"
 #include "platform/store/table_sql.h"
-#include "platform/ui/backend.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/procedure.h"
 #include "tests/support/fill_table.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/thread_one.h"
 
 namespace {
 
@@ -35,54 +30,43 @@ constexpr int kLines = 10'000;
 constexpr int kPage = 16;
 const char* const kTotal = "60006000.00";  // 1.2 × (1 + 2 + … + 10,000)
 
-struct World {
-  World() : folder("bench-document-lines", ScratchFolder::Enter) {
-    // The list's sort and layout start afresh in every run.
-    setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
-    InstallThreadDictionary();
-    ui::setBackend(&backend);
-    PassThreadOne();
-    int t = startThread([this](const ThreadParams&) {
-      auto& set = SetUp();
-      set.clear();
-      set.rec.CURRENTX = 1;
-      set.tryInsert();
-      auto& shet = Shet();
-      shet.clear();
-      shet.rec.ACTIONX = 1;
-      shet.rec.YEAR = 2007;
-      shet.rec.DATEX = Date::fromYmd(2007, 3, 5);
-      shet.primeAutoInc();
-      document = shet.rec.NUMBER;
-      auto& spisok = Spisok();
-      char name[40];
-      fillTable(spisok.file(), kLines, [&](int i) {
-        SpisokRecord& l = spisok.rec;
-        l.NUMBER = document;
-        l.NPP = i + 1;
-        std::snprintf(name, sizeof name, "Товар %05d", i);
-        l.NAME = name;
-        l.CALC = 2;
-        l.KOLVO = 1;
-        l.PRICE = kLines - i;  // the sums fall as the line numbers rise
-        l.NDS = 20;
-        l.TOVAR = i % 3;
-        CalcSpisok(l, SetUpRecord{}, 1, 1);
-      });
+struct World : BenchWorld {
+  World() : BenchWorld("bench-document-lines", fill) {}
+
+  static void fill() {
+    auto& set = SetUp();
+    set.clear();
+    set.rec.CURRENTX = 1;
+    set.tryInsert();
+    auto& shet = Shet();
+    shet.clear();
+    shet.rec.ACTIONX = 1;
+    shet.rec.YEAR = 2007;
+    shet.rec.DATEX = Date::fromYmd(2007, 3, 5);
+    shet.primeAutoInc();
+    document = shet.rec.NUMBER;
+    auto& spisok = Spisok();
+    char name[40];
+    fillTable(spisok.file(), kLines, [&](int i) {
+      SpisokRecord& l = spisok.rec;
+      l.NUMBER = document;
+      l.NPP = i + 1;
+      std::snprintf(name, sizeof name, "Товар %05d", i);
+      l.NAME = name;
+      l.CALC = 2;
+      l.KOLVO = 1;
+      l.PRICE = kLines - i;  // the sums fall as the line numbers rise
+      l.NDS = 20;
+      l.TOVAR = i % 3;
+      CalcSpisok(l, SetUpRecord{}, 1, 1);
     });
-    while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 
-  ScratchFolder folder;
-  ui::HeadlessBackend backend;
-  Long document = 0;
+  // Written while the base fills the tables, before this part is built.
+  static inline Long document = 0;
 };
 
-World* built = nullptr;
-World& world() {
-  if (!built) built = new World;
-  return *built;
-}
+World& world() { return TheWorld<World>(); }
 
 int openForm(ui::Driver& driver) {
   const Long number = world().document;
@@ -101,12 +85,6 @@ int openForm(ui::Driver& driver) {
   return win;
 }
 
-void closeForm(ui::Driver& driver, int win) {
-  driver.closeBox(win);
-  driver.waitClosed(win);
-  while (liveThreadCount() > 0) std::this_thread::yield();
-}
-
 void Open_Form(benchmark::State& state) {
   world();
   ui::Driver driver(world().backend);
@@ -114,7 +92,7 @@ void Open_Form(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     int win = openForm(driver);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    closeForm(driver, win);
+    CloseAndWait(driver, win);
   }
 }
 
@@ -137,7 +115,7 @@ void Refresh_Form(benchmark::State& state) {
     });
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  closeForm(driver, win);
+  CloseAndWait(driver, win);
 }
 
 struct Raw {
@@ -203,12 +181,4 @@ BENCHMARK(Refresh_Form)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int rc = RunWithRatios(argc, argv, "Form", "Raw");
-  if (built) {
-    std::filesystem::current_path(built->folder.previous());
-    std::filesystem::remove_all(built->folder.path());
-  }
-  std::fflush(nullptr);
-  std::_Exit(rc);  // runtime threads' connections are not torn down at exit
-}
+int main(int argc, char** argv) { return RunAndClean<World>(argc, argv, "Form", "Raw"); }

@@ -11,21 +11,16 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <thread>
 
-#include "bench/ratios.h"
+#include "bench/bench_world.h"
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "documents/payment_order_list.h"
 #include "platform/runtime/thread.h"
 #include "platform/store/table_sql.h"
-#include "platform/ui/backend.h"
 #include "platform/ui/driver.h"
 #include "tests/support/fill_table.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/thread_one.h"
 
 namespace {
 
@@ -37,65 +32,54 @@ const Date kFirstDay = Date::fromYmd(2006, 1, 1);
 constexpr int kDays = 730;
 const Date kWorkDate = kFirstDay + kDays;  // the period: from 800 days before it to the day after
 
-struct World {
-  World() : folder("bench-payment-orders", ScratchFolder::Enter) {
-    InstallThreadDictionary();
-    ui::setBackend(&backend);
-    PassThreadOne();
-    SetWorkDate(kWorkDate);
-    int t = startThread([](const ThreadParams&) {
-      auto& setup = SetUp();
-      setup.clear();
-      setup.rec.NUMBER = 1;
-      setup.rec.CURRENTX = 1;
-      setup.rec.PERIOD = 800;
-      setup.insert();
-      auto& clients = Clients();
-      char text[80];
-      fillTable(clients.file(), kCounterparties, [&](int i) {
-        clients.rec.NOMER = i + 1;
-        std::snprintf(text, sizeof text, "ООО \"Контрагент %04d\"", i + 1);
-        clients.rec.PAY = text;
-        clients.rec.INN = "7707083893";
-        clients.rec.BANK = "ПАО СБЕРБАНК, г. Москва";
-        clients.rec.BIK1 = "044525225";
-        clients.rec.COUNT1 = "40702810200000000001";
-        clients.rec.COUNT2 = "30101810400000000225";
-      });
-      auto& vid = Vid();
-      fillTable(vid.file(), kKinds, [&](int i) {
-        vid.rec.NUMBER = i + 1;
-        vid.rec.PRIORITET = i + 1;
-        std::snprintf(text, sizeof text, "Вид деятельности %02d", i + 1);
-        vid.rec.NAME = text;
-      });
-      auto& plat = Plat();
-      fillTable(plat.file(), kOrders, [&](int i) {
-        PlatRecord& p = plat.rec;
-        p.NUMBER = i + 1;
-        p.DATEX = kFirstDay + (i % kDays);
-        p.YEAR = p.DATEX.year();
-        p.NOMER = i / kDays + 1;
-        p.POTREB = Long((int64_t(i) * 7919) % kCounterparties) + 1;
-        p.VID = i % kKinds + 1;
-        p.S1 = Decimal::fromUnits((int64_t(i) * 104729) % 100'000'000 + 1, 2);
-        p.D_BANK = i % 3 ? p.DATEX + 2 : Date();
-        p.KE = 2;
-        p.NP = "Оплата по счету";
-      });
-    });
-    while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+struct World : BenchWorld {
+  World() : BenchWorld("bench-payment-orders", fill) {}
 
-  ScratchFolder folder;
-  ui::HeadlessBackend backend;
+  static void fill() {
+    SetWorkDate(kWorkDate);
+    auto& setup = SetUp();
+    setup.clear();
+    setup.rec.NUMBER = 1;
+    setup.rec.CURRENTX = 1;
+    setup.rec.PERIOD = 800;
+    setup.insert();
+    auto& clients = Clients();
+    char text[80];
+    fillTable(clients.file(), kCounterparties, [&](int i) {
+      clients.rec.NOMER = i + 1;
+      std::snprintf(text, sizeof text, "ООО \"Контрагент %04d\"", i + 1);
+      clients.rec.PAY = text;
+      clients.rec.INN = "7707083893";
+      clients.rec.BANK = "ПАО СБЕРБАНК, г. Москва";
+      clients.rec.BIK1 = "044525225";
+      clients.rec.COUNT1 = "40702810200000000001";
+      clients.rec.COUNT2 = "30101810400000000225";
+    });
+    auto& vid = Vid();
+    fillTable(vid.file(), kKinds, [&](int i) {
+      vid.rec.NUMBER = i + 1;
+      vid.rec.PRIORITET = i + 1;
+      std::snprintf(text, sizeof text, "Вид деятельности %02d", i + 1);
+      vid.rec.NAME = text;
+    });
+    auto& plat = Plat();
+    fillTable(plat.file(), kOrders, [&](int i) {
+      PlatRecord& p = plat.rec;
+      p.NUMBER = i + 1;
+      p.DATEX = kFirstDay + (i % kDays);
+      p.YEAR = p.DATEX.year();
+      p.NOMER = i / kDays + 1;
+      p.POTREB = Long((int64_t(i) * 7919) % kCounterparties) + 1;
+      p.VID = i % kKinds + 1;
+      p.S1 = Decimal::fromUnits((int64_t(i) * 104729) % 100'000'000 + 1, 2);
+      p.D_BANK = i % 3 ? p.DATEX + 2 : Date();
+      p.KE = 2;
+      p.NP = "Оплата по счету";
+    });
+  }
 };
 
-World* built = nullptr;
-World& world() {
-  if (!built) built = new World;
-  return *built;
-}
+World& world() { return TheWorld<World>(); }
 
 size_t rowsOf(ui::Driver& d, int win) { return d.control(win, "?BROWSE:1").page.rows.size(); }
 
@@ -104,12 +88,6 @@ int openList(ui::Driver& driver) {
   int win = driver.waitWindow("Платежные документы в банк");
   driver.waitUntil([&] { return rowsOf(driver, win) == kPage; });
   return win;
-}
-
-void closeList(ui::Driver& driver, int win) {
-  driver.closeBox(win);
-  driver.waitClosed(win);
-  while (liveThreadCount() > 0) std::this_thread::yield();
 }
 
 // ---- the list ----------------------------------------------------------------------
@@ -121,7 +99,7 @@ void Open_List(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     int win = openList(driver);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    closeList(driver, win);
+    CloseAndWait(driver, win);
   }
 }
 
@@ -145,7 +123,7 @@ void TotalAll_List(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     driver.waitValue(win, "?LOC:CALCB", "0");
   }
-  closeList(driver, win);
+  CloseAndWait(driver, win);
 }
 
 // ---- raw SQLite ----------------------------------------------------------------
@@ -229,12 +207,4 @@ BENCHMARK(TotalAll_List)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int result = RunWithRatios(argc, argv, "List", "Raw");
-  if (built) {
-    std::filesystem::current_path(built->folder.previous());
-    std::filesystem::remove_all(built->folder.path());
-  }
-  std::fflush(nullptr);
-  std::_Exit(result);  // runtime threads' connections are not torn down at exit
-}
+int main(int argc, char** argv) { return RunAndClean<World>(argc, argv, "List", "Raw"); }
