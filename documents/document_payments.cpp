@@ -161,8 +161,11 @@ void Browse_Oplata(const Long& number, Byte& reload) {
     x.clear = &bottom.button("Снять с оплаты", {.name = cashTab ? "?CLEAR1" : "?CLEAR2"});
     x.label = &bottom.button("Отметить", {.name = cashTab ? "?LABELK" : "?LABELB", .icon = "mark"});
     bottom.stretch();
+    // The totals on a line of their own: beside the buttons a long sum was cut.
     (cashTab ? itog1 : itog2).clear();
-    bottom.text(cashTab ? &itog1 : &itog2, "s60", {.name = cashTab ? "?LOC:ITOG1" : "?LOC:ITOG2"});
+    auto& totals = tab.row();
+    totals.text(cashTab ? &itog1 : &itog2, "s60", {.name = cashTab ? "?LOC:ITOG1" : "?LOC:ITOG2"});
+    totals.stretch();
     return x;
   };
   const Buttons cb = buttons(cashTab, true), bb = buttons(bankTab, false);

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include <optional>
+#include <string>
 
 #include "core/tables.h"
 #include "core/work_date.h"
@@ -29,6 +30,7 @@ class StockWindowsQt : public QtUi {
  protected:
   void SetUp() override {
     scratch_.emplace("stock-windows-qt", ScratchFolder::Enter);
+    if (const char* config = getenv("XDG_CONFIG_HOME")) config_ = config;
     setenv("XDG_CONFIG_HOME", (scratch_->path() / "config").c_str(), 1);
     AppSettingsStore().deleteKey("");
     InstallThreadDictionary();
@@ -41,6 +43,8 @@ class StockWindowsQt : public QtUi {
     SetWorkDate(Date());
     closeThreadDatabases();
     AppSettingsStore().deleteKey("");
+    if (config_) setenv("XDG_CONFIG_HOME", config_->c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
     scratch_.reset();
   }
 
@@ -60,6 +64,7 @@ class StockWindowsQt : public QtUi {
   }
 
   std::optional<ScratchFolder> scratch_;
+  std::optional<std::string> config_;
 };
 
 // A click in the empty room of an empty list gives the list the focus, and
