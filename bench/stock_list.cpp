@@ -105,8 +105,11 @@ void Open_Raw(benchmark::State& state) {
   ShetRecord d;
   ClientsRecord c;
   VidRecord v;
+  // The list's key is a partial index (a record with all three zero stays
+  // out of it): a query that does not say so scans the table and sorts.
   const std::string sql = "SELECT _id,_v," + shet->selectList + " FROM " + shet->table +
-                          " WHERE ACTIONX=1 AND DATEX>=?1 AND DATEX<=?2 ORDER BY ACTIONX,DATEX,NOMER,_id LIMIT ?3";
+                          " WHERE ACTIONX=1 AND DATEX>=?1 AND DATEX<=?2 AND (ACTIONX<>0 OR DATEX<>0 OR NOMER<>0)"
+                          " ORDER BY ACTIONX,DATEX,NOMER,_id LIMIT ?3";
   const std::string cl = "SELECT _id,_v," + clients->selectList + " FROM " + clients->table + " WHERE NOMER=?";
   const std::string vi = "SELECT _id,_v," + vid->selectList + " FROM " + vid->table + " WHERE NUMBER=?";
   for (auto _ : state) {
