@@ -261,6 +261,21 @@ pid_t startWork(const fs::path& folder, const fs::path& home) {
   return pid;
 }
 
+// Whether the process catches SIGTERM (its status's SigCgt mask) within
+// `limit`.
+bool catchesSigterm(pid_t pid, std::chrono::seconds limit) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigCgt:", 0) == 0 &&
+          (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1)
+        return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
 // Waits for the process to end: its exit status; kEndedBySignal when the
 // signal ended it before the program could take it (its very start, before
 // any of the program's code runs); -1 when it did not end in time (then it
@@ -299,10 +314,13 @@ TEST_F(ProgramEnded, BySigtermAtAStartUpMessage) {
   std::string garbage = "Это не база данных: " + std::string(4000, '#');
   std::ofstream(data / kDatabaseFileName, std::ios::binary) << garbage;
   pid_t pid = startWork(data, home());
+  // The program takes the signal over before it opens its data; on a busy
+  // machine that can take a while.
+  ASSERT_TRUE(catchesSigterm(pid, 60s));
   std::this_thread::sleep_for(2s);  // the message is up
   ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the program waits at its message";
   kill(pid, SIGTERM);
-  EXPECT_EQ(endsWithin(pid, 10s), 0);
+  EXPECT_EQ(endsWithin(pid, 30s), 0);
   EXPECT_TRUE(readBytes(data / kDatabaseFileName) == garbage);
 }
 
