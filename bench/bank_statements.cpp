@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "bench/ratios.h"
+#include "bench/bench_world.h"
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "documents/bank_list.h"
@@ -29,8 +29,6 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/driver.h"
 #include "tests/support/fill_table.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/thread_one.h"
 
 namespace {
 
@@ -43,75 +41,63 @@ const Date kFirstDay = Date::fromYmd(2006, 1, 1);
 constexpr int kDays = 730;
 const Date kWorkDate = kFirstDay + kDays;  // the period: from 800 days before it to that day
 
-struct World {
-  World() : folder("bench-bank-statements", ScratchFolder::Enter) {
-    InstallThreadDictionary();
-    ui::setBackend(&backend);
-    PassThreadOne();
-    SetWorkDate(kWorkDate);
-    int t = startThread([](const ThreadParams&) {
-      auto& setup = SetUp();
-      setup.clear();
-      setup.rec.NUMBER = 1;
-      setup.rec.CURRENTX = 1;
-      setup.rec.PERIOD = 800;
-      setup.insert();
-      auto& clients = Clients();
-      char text[80];
-      fillTable(clients.file(), kCounterparties, [&](int i) {
-        clients.rec.NOMER = i + 1;
-        std::snprintf(text, sizeof text, "ООО \"Контрагент %04d\"", i + 1);
-        clients.rec.PAY = text;
-        clients.rec.INN = "7707083893";
-        clients.rec.BANK = "ПАО СБЕРБАНК, г. Москва";
-        clients.rec.BIK1 = "044525225";
-        clients.rec.COUNT1 = "40702810200000000001";
-        clients.rec.COUNT2 = "30101810400000000225";
-      });
-      auto& vid = Vid();
-      fillTable(vid.file(), kKinds, [&](int i) {
-        vid.rec.NUMBER = i + 1;
-        vid.rec.PRIORITET = i + 1;
-        std::snprintf(text, sizeof text, "Вид деятельности %02d", i + 1);
-        vid.rec.NAME = text;
-      });
-      auto& shet = Shet();
-      fillTable(shet.file(), kDocuments, [&](int i) {
-        shet.rec.NUMBER = i + 1;
-        shet.rec.NOMER = i + 1;
-        shet.rec.ACTIONX = Byte(i % 2 + 1);
-        shet.rec.DATEX = kFirstDay + (i % kDays);
-        shet.rec.S1 = Decimal::fromUnits(int64_t(i) * 7 % 10'000'000 + 100, 2);
-      });
-      auto& bank = Bank();
-      fillTable(bank.file(), kStatements, [&](int i) {
-        BankRecord& b = bank.rec;
-        b.NUMBER = i + 1;
-        // Entered day by day, as statements come from the bank.
-        b.DATEX = kFirstDay + int(int64_t(i) * kDays / kStatements);
-        b.YEAR = b.DATEX.year();
-        b.NOMER = i % (kStatements / kDays) + 1;
-        b.POTREB = Long((int64_t(i) * 7919) % kCounterparties) + 1;
-        b.VID = i % kKinds + 1;
-        b.S1 = Decimal::fromUnits((int64_t(i) * 104729) % 100'000'000 + 1, 2);
-        b.ACTIONX = Byte(i % 5 ? 2 : 1);
-        b.PROVODKA = Byte(i % 4 ? 1 : 0);
-        b.SHET = i % 3 ? 0 : Long(i / 3 % kDocuments) + 1;
-        b.NP = "Оплата по счету";
-      });
-    });
-    while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+void fill() {
+  auto& setup = SetUp();
+  setup.clear();
+  setup.rec.NUMBER = 1;
+  setup.rec.CURRENTX = 1;
+  setup.rec.PERIOD = 800;
+  setup.insert();
+  auto& clients = Clients();
+  char text[80];
+  fillTable(clients.file(), kCounterparties, [&](int i) {
+    clients.rec.NOMER = i + 1;
+    std::snprintf(text, sizeof text, "ООО \"Контрагент %04d\"", i + 1);
+    clients.rec.PAY = text;
+    clients.rec.INN = "7707083893";
+    clients.rec.BANK = "ПАО СБЕРБАНК, г. Москва";
+    clients.rec.BIK1 = "044525225";
+    clients.rec.COUNT1 = "40702810200000000001";
+    clients.rec.COUNT2 = "30101810400000000225";
+  });
+  auto& vid = Vid();
+  fillTable(vid.file(), kKinds, [&](int i) {
+    vid.rec.NUMBER = i + 1;
+    vid.rec.PRIORITET = i + 1;
+    std::snprintf(text, sizeof text, "Вид деятельности %02d", i + 1);
+    vid.rec.NAME = text;
+  });
+  auto& shet = Shet();
+  fillTable(shet.file(), kDocuments, [&](int i) {
+    shet.rec.NUMBER = i + 1;
+    shet.rec.NOMER = i + 1;
+    shet.rec.ACTIONX = Byte(i % 2 + 1);
+    shet.rec.DATEX = kFirstDay + (i % kDays);
+    shet.rec.S1 = Decimal::fromUnits(int64_t(i) * 7 % 10'000'000 + 100, 2);
+  });
+  auto& bank = Bank();
+  fillTable(bank.file(), kStatements, [&](int i) {
+    BankRecord& b = bank.rec;
+    b.NUMBER = i + 1;
+    // Entered day by day, as statements come from the bank.
+    b.DATEX = kFirstDay + int(int64_t(i) * kDays / kStatements);
+    b.YEAR = b.DATEX.year();
+    b.NOMER = i % (kStatements / kDays) + 1;
+    b.POTREB = Long((int64_t(i) * 7919) % kCounterparties) + 1;
+    b.VID = i % kKinds + 1;
+    b.S1 = Decimal::fromUnits((int64_t(i) * 104729) % 100'000'000 + 1, 2);
+    b.ACTIONX = Byte(i % 5 ? 2 : 1);
+    b.PROVODKA = Byte(i % 4 ? 1 : 0);
+    b.SHET = i % 3 ? 0 : Long(i / 3 % kDocuments) + 1;
+    b.NP = "Оплата по счету";
+  });
+}
 
-  ScratchFolder folder;
-  ui::HeadlessBackend backend;
+struct World : BenchWorld {
+  World() : BenchWorld("bench-bank-statements", fill) { SetWorkDate(kWorkDate); }
 };
 
-World* built = nullptr;
-World& world() {
-  if (!built) built = new World;
-  return *built;
-}
+World& world() { return TheWorld<World>(); }
 
 size_t rowsOf(ui::Driver& d, int win) { return d.control(win, "?BROWSE:1").page.rows.size(); }
 
@@ -120,12 +106,6 @@ int openList(ui::Driver& driver) {
   int win = driver.waitWindow("Выписки из банка");
   driver.waitUntil([&] { return rowsOf(driver, win) == kPage; });
   return win;
-}
-
-void closeList(ui::Driver& driver, int win) {
-  driver.closeBox(win);
-  driver.waitClosed(win);
-  while (liveThreadCount() > 0) std::this_thread::yield();
 }
 
 // ---- the list ----------------------------------------------------------------------
@@ -137,7 +117,7 @@ void Open_List(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     int win = openList(driver);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    closeList(driver, win);
+    CloseAndWait(driver, win);
   }
 }
 
@@ -161,7 +141,7 @@ void Balance_List(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     driver.waitValue(win, "?LOC:CALCB", "0");
   }
-  closeList(driver, win);
+  CloseAndWait(driver, win);
 }
 
 // ---- raw SQLite ----------------------------------------------------------------
@@ -256,12 +236,4 @@ BENCHMARK(Balance_List)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int result = RunWithRatios(argc, argv, "List", "Raw");
-  if (built) {
-    std::filesystem::current_path(built->folder.previous());
-    std::filesystem::remove_all(built->folder.path());
-  }
-  std::fflush(nullptr);
-  std::_Exit(result);  // runtime threads' connections are not torn down at exit
-}
+int main(int argc, char** argv) { return RunAndClean<World>(argc, argv, "List", "Raw"); }
