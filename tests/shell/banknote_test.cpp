@@ -131,7 +131,13 @@ TEST_F(Banknotes, TheReportPrintsTheCountInExactKopecksAndInWords) {
   driver.press(chooser, "?OK");
   std::string pdf = (folder / "pokupyurka.pdf").string();
   driver.answerFile(driver.waitFileDialog(), pdf);
-  ASSERT_TRUE(driver.waitUntil([&] { return std::filesystem::exists(pdf); }));
+  // The file is there from its first page on; the preview answers again
+  // once the saving window has gone.
+  ASSERT_TRUE(driver.waitUntil([&] {
+    for (const ui::WindowSpec& w : backend.screen().windows())
+      if (w.title == "Сохранение отчета ...") return false;
+    return std::filesystem::exists(pdf);
+  }));
   driver.press(preview, "?EXIT");
   closeCounter();
 
