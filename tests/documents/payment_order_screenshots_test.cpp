@@ -55,7 +55,9 @@ class PaymentOrderScreenshots : public QtUi {
   template <class R>
   void add(Table<R>& t, const R& r) {
     t.rec = r;
-    if (t.hasAutoInc()) ASSERT_EQ(t.primeAutoInc(), Status::Ok);
+    if (t.hasAutoInc()) {
+      ASSERT_EQ(t.primeAutoInc(), Status::Ok);
+    }
     ASSERT_EQ(t.insert(), Status::Ok);
   }
   // An enterprise, three counterparties, two activity kinds, a payment kind

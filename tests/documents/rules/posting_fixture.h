@@ -45,7 +45,9 @@ class PostingTest : public TablesTest {
   static Long add(Table<R>& table, const R& rec) {
     table.rec = rec;
     EXPECT_EQ(table.primeAutoInc(), Status::Ok) << table.desc().label;
-    if (table.primed()) EXPECT_EQ(table.tryInsert(), Status::Ok);
+    if (table.primed()) {
+      EXPECT_EQ(table.tryInsert(), Status::Ok);
+    }
     return Long(fieldDecimal(&table.rec, table.desc().fields[0]).toInt());
   }
 

@@ -98,7 +98,9 @@ TEST_F(Posting, TableOfRuns) {
       load(s.doc);
       int steps = 0;
       outcome = MoveDocument({.payment = r.payment, .tidy = r.tidy, .step = [&] { ++steps; }}, &shortage);
-      if (outcome == Done) EXPECT_EQ(steps, c.missing ? 6 : 5);
+      if (outcome == Done) {
+        EXPECT_EQ(steps, c.missing ? 6 : 5);
+      }
     }
     EXPECT_EQ(outcome, c.last);
     const ShetRecord d = document(s.doc);
