@@ -443,11 +443,11 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
   content_ = dialog;
   // The controls sit on a body of their own, so that blocking the window
   // disables them and not the dialogs shown over it (children of the dialog).
-  auto* outer = new QVBoxLayout(dialog);
+  auto* outer = new QGridLayout(dialog);
   outer->setContentsMargins(0, 0, 0, 0);
   body_ = new QWidget;
   body_->setObjectName("body");
-  outer->addWidget(body_);
+  outer->addWidget(body_, 0, 0);
   auto* root = new QVBoxLayout(body_);
   layouts_[0] = root;
   watcher_ = new Watcher(screen_, id_, [this] { reportSizes(); });
@@ -476,11 +476,13 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
       tabs->setMaximumHeight(tabs->tabBar()->sizeHint().height());
     }
   }
-  // A declared minimum never lets the window shrink below what its controls
-  // need (Qt stops enforcing that once a minimum is set by hand).
+  // A declared minimum is a strut sharing the body's cell: the window keeps
+  // the larger of it and what the controls need, as they change. (A minimum
+  // set on the window by hand would stop Qt from enforcing the controls'.)
   if (spec.minSize.width || spec.minSize.height)
-    dialog->setMinimumSize(QSize(int(spec.minSize.width * unitX()), int(spec.minSize.height * unitY()))
-                               .expandedTo(dialog->minimumSizeHint()));
+    outer->addItem(new QSpacerItem(int(spec.minSize.width * unitX()), int(spec.minSize.height * unitY()),
+                                   QSizePolicy::Minimum, QSizePolicy::Minimum),
+                   0, 0);
   if (child) {
     QMdiSubWindow* sub = mdi->addSubWindow(dialog);
     sub->setProperty("uiWindow", id_);

@@ -67,9 +67,45 @@ TEST_F(QtGrid, FieldsLineUpBesideTheirCaptions) {
   EXPECT_LT(flag_.y(), group.y());
   // The caption names its field: its hot key goes there.
   for (auto* label : backend->widget(win)->findChildren<QLabel*>())
-    if (label->text() == "&Код") EXPECT_EQ(label->buddy(), widgetOf(win, "?CODE"));
+    if (label->text() == "&Код") {
+      EXPECT_EQ(label->buddy(), widgetOf(win, "?CODE"));
+    }
   driver.key(win, key::Alt | 0x0415);  // Alt+Е: the line's field
   EXPECT_EQ(driver.focused(win), driver.control(win, "?PRICE").id);
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(t));
+}
+
+// A window declaring a least size of its own still grows to what its
+// controls need: a choice on a line, as "Операция:" of a cash order, shows
+// its buttons whole inside its group.
+TEST_F(QtGrid, ADeclaredLeastSizeNeverSqueezesTheControls) {
+  Byte direction = 2, back = 0;
+  std::string remark;
+  int t = startThread([&](const ThreadParams&) {
+    WindowController w("Сетка", {.minSize = {150, 40}, .dialog = true});
+    auto& g = w.sheet({}, {.name = "?SHEET"}).tab("Содержание документа").grid();
+    auto& line = g.line("Операция:");
+    auto& choice = line.options("", &direction, {.name = "?DIRECTION"});
+    choice.radio(" Расход ", "1", {.name = "?OUT"});
+    choice.radio(" Приход ", "2", {.name = "?IN"});
+    line.check("Возврат", &back, {.name = "?BACK"});
+    for (int i = 0; i < 12; ++i) g.field("Примечание " + std::to_string(i), &remark, "s40");
+    w.run();
+  });
+  int win = driver.waitWindow("Сетка");
+  settle();
+  QWidget* group = widgetOf(win, "?DIRECTION");
+  ASSERT_TRUE(group);
+  for (const char* name : {"?OUT", "?IN"}) {
+    QWidget* radio = widgetOf(win, name);
+    ASSERT_TRUE(radio);
+    EXPECT_GE(radio->height(), radio->minimumSizeHint().height()) << name;
+    EXPECT_TRUE(group->rect().contains(QRect(radio->mapTo(group, QPoint(0, 0)), radio->size()))) << name;
+  }
+  QWidget* top = backend->widget(win);
+  EXPECT_GE(top->height(), top->minimumSizeHint().height());
+  EXPECT_GE(top->width(), int(150 * top->fontMetrics().averageCharWidth() / 4.0));
   driver.closeBox(win);
   ASSERT_TRUE(ended(t));
 }
