@@ -418,6 +418,20 @@ const ControlSpec* QtWindow::spec(int control) const {
   return it == specs_.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// The focus as Tab gives it: an entry's text comes selected, so that what
+// the user types next replaces it (Qt selects only for Tab itself, and not
+// for a window opening or an entry that has the focus already).
+void giveFocus(QWidget* w) {
+  w->setFocus(Qt::TabFocusReason);
+  QLineEdit* line = qobject_cast<QLineEdit*>(w);
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) line = spin->findChild<QLineEdit*>();
+  if (line) line->selectAll();
+}
+
+}  // namespace
+
 double QtWindow::unitX() const {
   return content_ ? content_->fontMetrics().averageCharWidth() / 4.0 : 1.75;
 }
@@ -524,7 +538,7 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
   // A window opens active, as the runtime's do, also where no window
   // manager hands it the focus.
   if (!child) top_->activateWindow();
-  // The first control that takes the focus gets it.
+  // The first control that takes the focus gets it, its text selected.
   for (const auto& c : spec.controls)
     if (QWidget* w = widget(c.id); w && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
                                      c.kind != ControlKind::Sheet) {
@@ -532,7 +546,7 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
           c.kind == ControlKind::List || c.kind == ControlKind::Tree ||
           c.kind == ControlKind::Spin || c.kind == ControlKind::Check ||
           c.kind == ControlKind::DropList) {
-        w->setFocus();
+        giveFocus(w);
         break;
       }
     }
@@ -1197,7 +1211,7 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
       }
       break;
     }
-    case Prop::Focus: w->setFocus(); break;
+    case Prop::Focus: giveFocus(w); break;
     case Prop::Required: w->setProperty("required", c.required); break;
     case Prop::Title: case Prop::AlertKeys: case Prop::Toolbar: break;
     case Prop::Layout:

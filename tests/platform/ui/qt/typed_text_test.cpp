@@ -63,4 +63,33 @@ TEST_F(QtTypedText, EscAndTheCloseBoxTakeWhatWasTypedFirst) {
   }
 }
 
+// The entry that has the focus when the window opens, or that the program
+// gives it later, comes with its text selected, as Tab brings it: what the
+// user types replaces the text instead of joining it.
+TEST_F(QtTypedText, TypingIntoTheFocusedEntryReplacesItsText) {
+  std::string number = "1";
+  int t = startThread([&](const ThreadParams&) {
+    WindowController w("Номер", {.dialog = true});
+    auto& entry = w.entry(&number, "s10", {.name = "?NUMBER"});
+    auto& again = w.button("Снова", {.name = "?AGAIN"});
+    w.onAccepted(again, [&] { entry.focus(); });
+    w.run();
+  });
+  int win = driver.waitWindow("Номер");
+  QLineEdit* e = nullptr;
+  ASSERT_TRUE(driver.waitUntil([&] { return (e = entry(win)) != nullptr && e->hasFocus(); }));
+  auto typeKey = [&](const QString& ch) {
+    QKeyEvent k(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, ch);
+    QApplication::sendEvent(e, &k);
+  };
+  typeKey("7");
+  EXPECT_EQ(e->text(), "7") << "at opening";
+  driver.press(win, "?AGAIN");
+  ASSERT_TRUE(driver.waitUntil([&] { return e->hasFocus() && e->hasSelectedText(); }));
+  typeKey("9");
+  EXPECT_EQ(e->text(), "9") << "given by the program";
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(t));
+}
+
 }  // namespace
