@@ -285,13 +285,28 @@ void QtBackend::blocked(int window, bool blocked) {
     // raised over it while its box is open.
     if (focus) sub->setFocus();
   }
+  // A window of its own that the user was in: the box or form shown over
+  // it takes the activation; the user comes back here when it is answered.
+  QWidget* top = w->top();
+  if (blocked && !sub && top && top->isActiveWindow()) {
+    QWidget* focus = top->focusWidget();
+    resumeAt_[window] = focus ? focus : top;
+  }
   w->setBlocked(blocked);
   if (blocked) return;
   auto it = resumeAt_.find(window);
   if (it == resumeAt_.end()) return;
   QPointer<QWidget> focus = it->second;
   resumeAt_.erase(it);
-  if (!area) return;
+  if (!area) {
+    // Unless the user has gone to another of the program's windows meanwhile.
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != frame_ && active->isVisible()) return;
+    top->activateWindow();
+    top->raise();
+    if (focus && focus != top) focus->setFocus();
+    return;
+  }
   area->setActiveSubWindow(sub);
   if (focus && focus != sub) focus->setFocus();
 }

@@ -127,6 +127,43 @@ TEST_F(QtUi, MessageBoxIsAQtMessageBoxAnsweredWithoutANestedLoop) {
   EXPECT_EQ(answer.load(), button::Yes);
 }
 
+// A form asks a question and the user answers it: the form is the active
+// window again, its focus on the field the user left, so that the keys go
+// on where they were typed (the cancel question of a changed form).
+TEST_F(QtUi, AnAnsweredQuestionGivesTheFormItsFocusBack) {
+  std::string first, second;
+  int thread = startThread([&](const ThreadParams&) {
+    WindowController f("Форма", {.dialog = true});
+    f.entry(&first, "s10", {.name = "?FIRST"});
+    auto& field = f.entry(&second, "s10", {.name = "?SECOND"});
+    auto& ask = f.button("Спросить", {.name = "?ASK"});
+    f.onAccepted(ask, [&] {
+      message("Вы уверены что желаете отменить?", "Изменения будут потеряны!", MessageIcon::Question,
+              button::Yes | button::No, button::No);
+      field.focus();
+    });
+    f.run();
+  });
+  int form = driver.waitWindow("Форма");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(form) != nullptr; }));
+  QWidget* top = backend->widget(form);
+  ASSERT_TRUE(driver.waitUntil([&] { return QApplication::activeWindow() == top; }));
+  driver.press(form, "?ASK");
+  int box = driver.waitMessage("Изменения будут потеряны!");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(box) != nullptr; }));
+  ASSERT_TRUE(driver.waitUntil([&] { return QApplication::activeWindow() == backend->widget(box); }));
+  driver.answer(box, button::No);
+  driver.waitClosed(box);
+  EXPECT_TRUE(driver.waitUntil([&] { return QApplication::activeWindow() == top; }))
+      << "the form is active again";
+  EXPECT_TRUE(driver.waitUntil([&] {
+    QWidget* f = QApplication::focusWidget();
+    return f && f->property("uiControl").toInt() == driver.control(form, "?SECOND").id;
+  }));
+  driver.closeBox(form);
+  ASSERT_TRUE(ended(thread));
+}
+
 // The GUI thread keeps ticking while a procedure thread is busy and does
 // not read its queue: nothing the GUI side does waits for it.
 TEST_F(QtUi, GuiThreadNeverWaitsForABusyProcedureThread) {
