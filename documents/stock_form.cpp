@@ -8,6 +8,7 @@
 #include "directories/counterparty_list.h"
 #include "directories/persons.h"
 #include "directories/rates.h"
+#include "documents/activity_kind_items.h"
 #include "documents/rules/line_arithmetic.h"
 #include "documents/stock_lines.h"
 #include "shell/calendar.h"
@@ -171,10 +172,7 @@ void Form_Sclad(Long& priceKind, bool copy) {
   const auto noPickerWhenViewing = viewing ? ui::Picker::None : ui::Picker::Auto;
   const std::vector<ui::Item> people =
       ui::tableItems(Liza(), {.key = LIZ::BY_NAME, .text = LIZ::NAME, .value = LIZ::NUMBER});
-  auto& vid = Vid();
-  const std::vector<ui::Item> kinds = ui::tableItems(
-      vid, {.key = VID::BY_PRIORITET, .text = VID::NAME, .value = VID::NUMBER, .text2 = VID::DATE_S,
-            .icon = [&vid] { return std::string(vid.rec.DATE_E.isNull() ? "" : "emblem-unreadable"); }});
+  const std::vector<ui::Item> kinds = ActivityKindItems();
 
   auto& sheet = form.sheet({}, {.name = "?SHEET1"});
   // ---- 1. The document ----

@@ -11,7 +11,18 @@ using ui::button::No;
 using ui::button::Yes;
 
 TEST_F(StockForm, AFreshDocumentStartsFromTheSettings) {
+  onThread([] {
+    auto& v = Vid();
+    v.clear();
+    v.rec.NAME = "Торговля";
+    v.rec.DATE_S = Date::fromYmd(2023, 1, 9);
+    ASSERT_EQ(v.primeAutoInc(), Status::Ok);
+    ASSERT_EQ(v.tryInsert(), Status::Ok);
+  });
   int w = openForm(0, ui::request::Insert, "Добавить приходный документ  (New)");
+  const std::vector<ui::Item> kinds = driver.control(w, "?LOC:PNAME").items;
+  ASSERT_EQ(kinds.size(), 1u);
+  EXPECT_EQ(kinds[0].text + " " + kinds[0].text2, "Торговля 9.01.2023") << "the day it opened, as a date";
   const Long number = insertedNumber;
   EXPECT_EQ(driver.value(w, "?SHE:PAY"), std::to_string(ours));
   EXPECT_EQ(driver.value(w, "?SHE:POTREB"), std::to_string(ours));
