@@ -216,11 +216,14 @@ void QtBackend::opened(const WindowSpec& spec) {
   for (auto& other : screen_.windows())
     if (other.owner == spec.owner && other.id != spec.id)
       if (QtWindow* w = find(other.id)) parent = w->top();
+  // A window called from a dialog of its own (a list a form opens) stands
+  // over that dialog: inside the frame it would open behind it, out of sight.
+  QMdiArea* mdi = parent && !qobject_cast<QMdiSubWindow*>(parent) ? nullptr : mdi_;
   if (parent && qobject_cast<QMdiSubWindow*>(parent))
     parent = static_cast<QMdiSubWindow*>(parent)->widget();
   // A thread without a window of its own (the frame's) shows over the frame.
   if (!parent && frame_ && frame_->isVisible()) parent = frame_;
-  auto w = std::make_unique<QtWindow>(screen_, spec, parent, mdi_);
+  auto w = std::make_unique<QtWindow>(screen_, spec, parent, mdi);
   if (!spec.procedure.empty() && w->top()) {
     if (auto pos = AppSettingsStore().fetchPosition(spec.procedure)) {
       QWidget* top = w->top();

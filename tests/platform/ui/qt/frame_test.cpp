@@ -162,6 +162,45 @@ TEST_F(QtFrame, ChildWindowsOpenInsideAndTheInsertButtonFollowsTheActiveOne) {
   EXPECT_EQ(commands()[0], std::make_pair(int(kInsert), list));
 }
 
+// A list that a form of its own calls (the goods a document form picks)
+// stands over that form: a child of the frame would open behind it.
+TEST_F(QtFrame, AListCalledFromADialogStandsOverIt) {
+  startFrame();
+  int thread = startThread([](const ThreadParams&) {
+    WindowController list("Документы", {.procedure = "QtFrameChild"});
+    auto& open = list.button("Форма");
+    list.onAccepted(open, [] {
+      WindowController form("Документ", {.dialog = true});
+      auto& pick = form.button("Выписать");
+      form.onAccepted(pick, [] {
+        WindowController goods("Выписка товаров", {.procedure = "QtFrameChild"});
+        goods.button("Закрыть");
+        goods.run();
+      });
+      form.run();
+    });
+    list.run();
+  });
+  int list = driver.waitWindow("Документы");
+  driver.press(list, "Форма");
+  int form = driver.waitWindow("Документ");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(form) != nullptr; }));
+  driver.press(form, "Выписать");
+  int goods = driver.waitWindow("Выписка товаров");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(goods) != nullptr; }));
+  QWidget* top = backend->widget(goods);
+  EXPECT_EQ(qobject_cast<QMdiSubWindow*>(top), nullptr) << "not inside the frame";
+  EXPECT_TRUE(top->isWindow());
+  EXPECT_EQ(top->parentWidget(), backend->widget(form));
+  EXPECT_TRUE(top->isVisible());
+  driver.closeBox(goods);
+  driver.waitClosed(goods);
+  driver.closeBox(form);
+  driver.waitClosed(form);
+  driver.closeBox(list);
+  ASSERT_TRUE(ended(thread));
+}
+
 // A message box of a child window gives the focus back to that child when
 // it is answered, not to another child of the frame.
 TEST_F(QtFrame, AnAnsweredMessageBoxLeavesItsOwnChildActive) {
