@@ -213,3 +213,32 @@ TEST_F(StockFormScreenshots, TheFormItsLinesAndThePackagingChoice) {
 }
 
 }  // namespace
+#include "documents/later_procedures.h"
+#include "documents/stock_list.h"
+#include "core/work_date.h"
+namespace {
+TEST_F(StockFormScreenshots, ZZExperiment) {
+  const Long number = addDocument(0);
+  (void)number;
+  Later().Form_Sclad = Form_Sclad;
+  SetWorkDate(Date::fromYmd(2007, 11, 5));
+  int t = startThread(Browse_Sclad, 0, "1");
+  int w = driver.waitWindow("Расход склада");
+  driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() == 1; });
+  fprintf(stderr, "rows %zu\n", driver.control(w, "?BROWSE:1").page.rows.size());
+  driver.press(w, "?CHANGE");
+  int f = driver.waitWindow("Изменить расходный документ  (№ 17 от 5.11.2007 г.)");
+  driver.chooseTab(f, "?SHEET1", 3);
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(f, "?LIST").page.rows.size() == 2; }));
+  driver.chooseRow(f, "?LIST", 1);
+  driver.press(f, "?CHANGE");
+  int line = driver.waitWindow("Изменить позицию ?  (№ 17 от 5.11.2007 г.)");
+  driver.press(line, "?CANCEL");
+  driver.waitClosed(line);
+  driver.press(f, "?CANCEL");
+  driver.waitClosed(f);
+  driver.closeBox(w);
+  ASSERT_TRUE(ended(t));
+  Later() = {};
+}
+}  // namespace

@@ -475,6 +475,7 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
     if (w) widgets_[c.id] = w;
   }
   for (const auto& c : spec.controls) showValue(c);
+  watchTabs(spec);
   setBuddies(spec);
   watchSize(body_, 0);
   // A sheet whose tabs hold nothing (the tabs of a list's sort orders) is
@@ -782,12 +783,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       break;
     }
     case ControlKind::Sheet: {
-      auto* tabs = new QTabWidget;
-      QObject::connect(tabs, &QTabWidget::tabBarClicked, &guard_, [this, id](int index) {
-        if (index >= 0) result_ = screen_.choose(id_, id, index + 1);
-        if (const ControlSpec* s = spec(id)) showValue(*s);
-      });
-      w = tabs;
+      w = new QTabWidget;  // its changes are heard once its tabs are in (watchTabs)
       break;
     }
     case ControlKind::Tab: {
@@ -1174,13 +1170,22 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
       else if (auto* l = qobject_cast<QLabel*>(w); l && c.kind == ControlKind::Prompt)
         l->setText(l->buddy() ? q(c.text) : q(plainCaption(c.text)));
       break;
+    // Qt's own move off a tab the program hides or greys is not the user's.
     case Prop::Hidden:
-      if (tabs) tabs->setTabVisible(tabs->indexOf(w), !c.hidden);
-      else w->setVisible(!c.hidden);
+      if (tabs) {
+        QSignalBlocker quiet(tabs);
+        tabs->setTabVisible(tabs->indexOf(w), !c.hidden);
+      } else {
+        w->setVisible(!c.hidden);
+      }
       break;
     case Prop::Disabled:
-      if (tabs) tabs->setTabEnabled(tabs->indexOf(w), !c.disabled);
-      else w->setEnabled(!c.disabled);
+      if (tabs) {
+        QSignalBlocker quiet(tabs);
+        tabs->setTabEnabled(tabs->indexOf(w), !c.disabled);
+      } else {
+        w->setEnabled(!c.disabled);
+      }
       break;
     case Prop::ReadOnly: setReadOnly(w, c.readOnly); break;
     case Prop::Color: case Prop::Background: applyColors(w, c); break;
@@ -1367,6 +1372,21 @@ bool QtWindow::press(int control) {
   return result_;
 }
 
+// A tab chosen in any way (a click, its hot key, Ctrl+Tab, the arrows on the
+// tab strip) is the program's choice to make: the model hears of it, and a
+// refused choice puts the tab back.
+void QtWindow::watchTabs(const WindowSpec& window) {
+  for (const auto& c : window.controls) {
+    if (c.kind != ControlKind::Sheet) continue;
+    auto* tabs = qobject_cast<QTabWidget*>(widget(c.id));
+    if (!tabs) continue;
+    QObject::connect(tabs, &QTabWidget::currentChanged, &guard_, [this, id = c.id](int index) {
+      if (index >= 0) result_ = screen_.choose(id_, id, index + 1);
+      if (const ControlSpec* s = this->spec(id)) showValue(*s);
+    });
+  }
+}
+
 bool QtWindow::choose(int control, int index) {
   QWidget* w = widget(control);
   if (!w || !w->isEnabled() || blocked()) return false;
@@ -1375,7 +1395,8 @@ bool QtWindow::choose(int control, int index) {
     if (index < 1 || index > tabs->count() || !tabs->isTabVisible(index - 1) ||
         !tabs->isTabEnabled(index - 1))
       return false;
-    emit tabs->tabBarClicked(index - 1);
+    if (tabs->currentIndex() == index - 1) result_ = screen_.choose(id_, control, index);
+    else tabs->setCurrentIndex(index - 1);
   } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
     if (index < 1 || index > combo->count()) return false;
     combo->setCurrentIndex(index - 1);

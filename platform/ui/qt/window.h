@@ -68,6 +68,7 @@ class QtWindow {
   QLayout* layoutOf(int control) const;
   void addToParent(const ControlSpec& c, QWidget* w);
   void showValue(const ControlSpec& c);
+  void watchTabs(const WindowSpec& window);
   void showPage(const ControlSpec& c);
   void showItems(const ControlSpec& c);
   bool commitEdit(int control);

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -161,6 +162,40 @@ TEST_F(QtUi, AnAnsweredQuestionGivesTheFormItsFocusBack) {
     return f && f->property("uiControl").toInt() == driver.control(form, "?SECOND").id;
   }));
   driver.closeBox(form);
+  ASSERT_TRUE(ended(thread));
+}
+
+// A tab chosen from the keyboard (Ctrl+Tab, or a tab's hot key) is chosen
+// for the program too: the controls on it answer, and the procedure hears
+// of the choice as it does of a click.
+TEST_F(QtUi, ATabChosenFromTheKeyboardIsTheProgramsChoice) {
+  std::atomic<int> pressed{0}, chosen{0};
+  int thread = startThread([&](const ThreadParams&) {
+    WindowController w("Вкладки", {.dialog = true});
+    auto& sheet = w.sheet({}, {.name = "?SHEET"});
+    sheet.tab("&1. Документ").button("Первая", {.name = "?FIRST"});
+    auto& second = sheet.tab("&2. Содержание").button("Вторая", {.name = "?SECOND"});
+    w.onAccepted(second, [&] { ++pressed; });
+    w.onEvent(event::NewSelection, [&](const Event& e) {
+      if (e.control == sheet.id()) chosen = std::atoi(e.value.c_str());
+    });
+    w.run();
+  });
+  int win = driver.waitWindow("Вкладки");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+  auto* tabs = backend->widget(win)->findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  QKeyEvent next(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+  QApplication::sendEvent(tabs, &next);
+  ASSERT_EQ(tabs->currentIndex(), 1);
+  EXPECT_TRUE(driver.waitUntil([&] { return chosen == 2; }));
+  EXPECT_EQ(driver.value(win, "?SHEET"), "2");
+  driver.press(win, "?SECOND");
+  EXPECT_TRUE(driver.waitUntil([&] { return pressed == 1; }));
+  driver.chooseTab(win, "?SHEET", 1);  // the driver's choice still goes through the widget
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_EQ(driver.value(win, "?SHEET"), "1");
+  driver.closeBox(win);
   ASSERT_TRUE(ended(thread));
 }
 
