@@ -1,9 +1,11 @@
 // The goods list over 100,000 goods priced by a price kind: the window
 // opened to its first page and one page down, every row priced by the kind's
 // formula; and the bulk change over all of them. Each against raw SQLite in
-// the same run: a connection of its own to the same file reading the same
+// the same run: a connection of its own to the same file, set up as the
+// program sets up its own (page cache, synced commits, WAL), reading the same
 // page in name order with every column decoded; and the same fields of every
-// record rewritten by prepared updates in one transaction.
+// record, read in number order as the bulk change walks them, rewritten by
+// prepared updates in one transaction.
 //
 // Beside them the floor under every window procedure's open (a thread with
 // its tables and an empty window). Goal: at most twice the raw work each,
@@ -11,91 +13,73 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 
-#include "bench/ratios.h"
+#include "bench/bench_world.h"
 #include "core/tables.h"
 #include "directories/goods_bulk_change.h"
 #include "directories/goods_filter.h"
 #include "directories/goods_list.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/settings_store.h"
-#include "platform/runtime/thread.h"
+#include "platform/store/database.h"
 #include "platform/store/table_sql.h"
-#include "platform/ui/backend.h"
-#include "platform/ui/driver.h"
 #include "platform/ui/events.h"
 #include "platform/ui/window_controller.h"
 #include "tests/support/fill_table.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/thread_one.h"
 
 namespace {
 
 constexpr int kGoods = 100'000;
 constexpr int kPage = 16;
 
-struct World {
-  World() : folder("bench-goods-list", ScratchFolder::Enter) {
-    // The list keeps its price kind in the settings store: a store of the
-    // benchmark's own, never the user's.
-    setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
-    InstallThreadDictionary();
-    ui::setBackend(&backend);
-    PassThreadOne();
-    int t = startThread([](const ThreadParams&) {
-      auto& vid = VidPrice();
-      vid.open();
-      vid.clear();
-      vid.rec.NAME = "Розница";
-      vid.rec.FORMULA = "Choose(Int(P) = 0 , P * 1.1 , Round( P * 1.07 , 0.1))";
-      vid.primeRecord(true);
-      vid.insert();
-      auto& setUp = SetUp();
-      setUp.open();
-      setUp.clear();
-      setUp.rec.NAME = "Основная";
-      setUp.rec.CURRENTX = 1;
-      setUp.rec.SETPRICE = 1;
-      setUp.insert();
-      auto& tovar = Tovar();
-      char text[80];
-      fillTable(tovar.file(), kGoods, [&](int i) {
-        TovarRecord& g = tovar.rec;
-        g.NUMBER = i + 1;
-        std::snprintf(text, sizeof text, "Товар %06d", int((long long)i * 7919 % kGoods));
-        g.NAME = text;
-        g.VALUTA = 2;
-        g.PRICE = Decimal::fromUnits(100 + i % 5000 * 37, 2);
-        g.CALC = 2 + i % 3;
-        g.NDS = 20;
-        g.FN = 1;
-        g.FS = 1;
-        g.NAZENKA = 10;
-        g.KOLVO = Decimal(i % 7 - 2);
-        g.USLUGA = i % 20 == 0;
-        g.TVID = i % 10;
-      });
-    });
-    while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+struct World : BenchWorld {
+  World() : BenchWorld("bench-goods-list", fill) {
+    // The list keeps its price kind in the settings store: the world's own.
     AppSettingsStore().setNumber("", "VidPrice", 1);
   }
 
-  ScratchFolder folder;
-  ui::HeadlessBackend backend;
+  static void fill() {
+    auto& vid = VidPrice();
+    vid.open();
+    vid.clear();
+    vid.rec.NAME = "Розница";
+    vid.rec.FORMULA = "Choose(Int(P) = 0 , P * 1.1 , Round( P * 1.07 , 0.1))";
+    vid.primeRecord(true);
+    vid.insert();
+    auto& setUp = SetUp();
+    setUp.open();
+    setUp.clear();
+    setUp.rec.NAME = "Основная";
+    setUp.rec.CURRENTX = 1;
+    setUp.rec.SETPRICE = 1;
+    setUp.insert();
+    auto& tovar = Tovar();
+    char text[80];
+    fillTable(tovar.file(), kGoods, [&](int i) {
+      TovarRecord& g = tovar.rec;
+      g.NUMBER = i + 1;
+      std::snprintf(text, sizeof text, "Товар %06d", int((long long)i * 7919 % kGoods));
+      g.NAME = text;
+      g.VALUTA = 2;
+      g.PRICE = Decimal::fromUnits(100 + i % 5000 * 37, 2);
+      g.CALC = 2 + i % 3;
+      g.NDS = 20;
+      g.FN = 1;
+      g.FS = 1;
+      g.NAZENKA = 10;
+      g.KOLVO = Decimal(i % 7 - 2);
+      g.USLUGA = i % 20 == 0;
+      g.TVID = i % 10;
+    });
+  }
 };
 
-World* built = nullptr;
-World& world() {
-  if (!built) built = new World;
-  return *built;
-}
+World& world() { return TheWorld<World>(); }
 
 ui::ListPage pageOf(ui::Driver& d, int win) { return d.control(win, "?BROWSE").page; }
 
@@ -104,12 +88,6 @@ int openList(ui::Driver& driver) {
   int win = driver.waitWindow("Товары и услуги");
   driver.waitUntil([&] { return pageOf(driver, win).rows.size() == kPage; });
   return win;
-}
-
-void closeList(ui::Driver& driver, int win) {
-  driver.closeBox(win);
-  driver.waitClosed(win);
-  while (liveThreadCount() > 0) std::this_thread::yield();
 }
 
 double since(std::chrono::steady_clock::time_point start) {
@@ -125,7 +103,7 @@ void OpenToFirstPage_Work(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     int win = openList(driver);
     state.SetIterationTime(since(start));
-    closeList(driver, win);
+    CloseAndWait(driver, win);
   }
 }
 
@@ -144,7 +122,7 @@ void PageDown_Work(benchmark::State& state) {
     driver.waitUntil([&] { return pageOf(driver, win).rows[0].cells[0].text == first; });
     state.ResumeTiming();
   }
-  closeList(driver, win);
+  CloseAndWait(driver, win);
 }
 
 void BulkChange_Work(benchmark::State& state) {
@@ -180,7 +158,7 @@ void Floor_ThreadAndWindow(benchmark::State& state) {
     });
     int win = driver.waitWindow("Пусто");
     state.SetIterationTime(since(start));
-    closeList(driver, win);
+    CloseAndWait(driver, win);
   }
 }
 
@@ -198,6 +176,20 @@ struct Raw {
   void open() {
     sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_create_collation(db, kRussianCollation, SQLITE_UTF8, nullptr, collate);
+  }
+  // Set up for writing as the program's own connection to the file: its page
+  // cache (not SQLite's 2 MB, which a walk over every goods item outgrows),
+  // every commit synced, the same wait for a writer; the file is in WAL mode.
+  void writeAsProgram() {
+    sqlite3_busy_timeout(db, int(kWriteWait.count()));
+    const std::string setup =
+        "PRAGMA cache_size=-" + std::to_string(kPageCacheBytes / 1024) + ";PRAGMA synchronous=FULL;";
+    if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    sqlite3_stmt* mode = prepare("PRAGMA journal_mode");
+    if (sqlite3_step(mode) != SQLITE_ROW ||
+        std::string(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0))) != "wal")
+      std::abort();
+    sqlite3_finalize(mode);
   }
   void close() { sqlite3_close(db); }
   sqlite3_stmt* prepare(const std::string& text) {
@@ -257,18 +249,22 @@ void PageDown_Raw(benchmark::State& state) {
   raw.close();
 }
 
-// The fields the bulk change writes, by prepared updates in one transaction.
+// The fields the bulk change writes, by prepared updates in one transaction
+// begun as the program begins it, the records read in the order it walks.
 void BulkChange_Raw(benchmark::State& state) {
   world();
   Raw raw;
   raw.open();
+  raw.writeAsProgram();
   const int fields[] = {TOV::VALUTA, TOV::PRICE, TOV::PRICE_UE, TOV::CALC, TOV::NAZENKA,
                         TOV::SCIDKA, TOV::NDS, TOV::NGPRICE, TOV::GARANT, TOV::TD};
   std::string set;
   for (int f : fields) set += (set.empty() ? "" : ",") + raw.sql->columnNames[size_t(f)] + "=?";
+  const std::string& numbered = raw.sql->keyCondition[TOV::BY_NUMBER];
+  const std::string byNumber = (numbered.empty() ? "" : " WHERE " + numbered) + " ORDER BY NUMBER,_id";
   for (auto _ : state) {
     sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_stmt* read = raw.prepare("SELECT " + raw.sql->selectList + " FROM " + raw.sql->table + " ORDER BY _id");
+    sqlite3_stmt* read = raw.prepare("SELECT " + raw.sql->selectList + " FROM " + raw.sql->table + byNumber);
     sqlite3_stmt* write = raw.prepare("UPDATE " + raw.sql->table + " SET " + set + " WHERE _id=?");
     while (sqlite3_step(read) == SQLITE_ROW) {
       readRecord(read, 2, &raw.rec, *raw.sql);
@@ -296,12 +292,4 @@ BENCHMARK(BulkChange_Work)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  RunWithRatios(argc, argv, "Work", "Raw");
-  if (built) {
-    std::filesystem::current_path(built->folder.previous());
-    std::filesystem::remove_all(built->folder.path());
-  }
-  std::fflush(nullptr);
-  std::_Exit(0);  // runtime threads' connections are not torn down at exit
-}
+int main(int argc, char** argv) { return RunAndClean<World>(argc, argv, "Work", "Raw"); }

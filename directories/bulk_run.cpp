@@ -55,7 +55,7 @@ bool WalkForUpdate(TableAccessBase& table, int key, const std::function<bool()>&
     }
     for (size_t i = 0; i < held.size(); ++i) {
       std::memcpy(table.record(), records.data() + i * size, size);
-      file.hold(held[i].first, held[i].second);
+      file.holdAsRead(held[i].first, held[i].second);
       if (!each()) return false;
     }
     if (held.size() < kChunk) return true;

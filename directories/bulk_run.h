@@ -41,7 +41,8 @@ class BulkRun {
 
 // Walks `table` in the order of `key` (-1 file order) for a change of many
 // of its records: a chunk of records is read before any of them is written,
-// so that the writes between do not make every read ask the file again.
+// so that the writes between do not make every read ask the file again;
+// each update still writes only the fields `each` changed.
 // `each` finds a record in the buffer, held for an update; false stops the
 // walk, and the walk then answers false. The order's key must not change.
 bool WalkForUpdate(TableAccessBase& table, int key, const std::function<bool()>& each);

@@ -134,6 +134,13 @@ class TableFile {
     heldId_ = id;
     heldVersion_ = version;
   }
+  // hold(), the buffer being again that record as it was read at `version`:
+  // the next put() still writes only the fields changed since.
+  void holdAsRead(int64_t id, int64_t version) {
+    heldId_ = id;
+    heldVersion_ = version;
+    keepImage();
+  }
   void clearBuffer();
 
   int64_t records();

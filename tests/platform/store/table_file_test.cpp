@@ -396,6 +396,16 @@ TEST_F(TableFileTest, PutWritesOnlyTheFieldsThatChanged) {
       {"one field", [&] { doc.SUM = Decimal::fromUnits(150, 2); }, 1, "Чужое", 150},
       {"a key's field", [&] { doc.NOMER = 7; }, 7, "Чужое", 100},
       {"nothing", [] {}, 1, "Чужое", 100},
+      // As a walk that reads a chunk before writing it: another record read
+      // between, the buffer put back as record 1 was read.
+      {"one field, held again as read", [&] {
+         const DocRecord asRead = doc;
+         const int64_t id = docs.heldId(), read = docs.heldVersion();
+         ASSERT_EQ(byNumber(2), Status::Ok);
+         doc = asRead;
+         docs.holdAsRead(id, read);
+         doc.SUM = Decimal::fromUnits(150, 2);
+       }, 1, "Чужое", 150},
       {"every field", [&] {
          doc = DocRecord{};
          doc.NUMBER = 1;
