@@ -16,8 +16,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/bench_world.h"
 #include "core/tables.h"
@@ -125,6 +127,13 @@ void PageDown_Work(benchmark::State& state) {
   CloseAndWait(driver, win);
 }
 
+// The markup each bulk change sets, in turns on both sides: never the one
+// the goods hold already, as SQLite does not write a row that stays the same.
+int NextMarkup() {
+  static int turn = 0;
+  return 15 + turn++ % 2;
+}
+
 void BulkChange_Work(benchmark::State& state) {
   world();
   ui::Driver driver(world().backend);
@@ -136,8 +145,9 @@ void BulkChange_Work(benchmark::State& state) {
     });
     int win = driver.waitWindow("Изменить параметры всех видимых в списке товаров ?");
     driver.press(win, "?LOC:FN:RADIO2");
-    driver.set(win, "?LOC:P1", "15");
-    driver.waitValue(win, "?LOC:P1", "15.000000");
+    const std::string markup = std::to_string(NextMarkup());
+    driver.set(win, "?LOC:P1", markup);
+    driver.waitValue(win, "?LOC:P1", markup + ".000000");
     auto start = std::chrono::steady_clock::now();
     driver.press(win, "?OKBUTTON");
     while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -249,32 +259,56 @@ void PageDown_Raw(benchmark::State& state) {
   raw.close();
 }
 
-// The fields the bulk change writes, by prepared updates in one transaction
-// begun as the program begins it, the records read in the order it walks.
+// The field the bulk change here changes (the markup), by prepared updates
+// in one transaction begun as the program begins it, the records read in the
+// order it walks. Not every field it may write: the program, too, writes
+// only what changed, so that the keys over the others stay untouched. A
+// chunk of records is read before any of them is written, as a statement
+// reading on past a write to its table would seek its place anew each row.
 void BulkChange_Raw(benchmark::State& state) {
+  constexpr int kChunk = 512;
   world();
   Raw raw;
   raw.open();
   raw.writeAsProgram();
-  const int fields[] = {TOV::VALUTA, TOV::PRICE, TOV::PRICE_UE, TOV::CALC, TOV::NAZENKA,
-                        TOV::SCIDKA, TOV::NDS, TOV::NGPRICE, TOV::GARANT, TOV::TD};
-  std::string set;
-  for (int f : fields) set += (set.empty() ? "" : ",") + raw.sql->columnNames[size_t(f)] + "=?";
+  const ColumnPlan& markup = raw.sql->columns[TOV::NAZENKA];
   const std::string& numbered = raw.sql->keyCondition[TOV::BY_NUMBER];
-  const std::string byNumber = (numbered.empty() ? "" : " WHERE " + numbered) + " ORDER BY NUMBER,_id";
+  std::vector<TovarRecord> chunk(kChunk);
+  std::vector<int64_t> ids(kChunk);
   for (auto _ : state) {
+    const Decimal value(NextMarkup());
     sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_stmt* read = raw.prepare("SELECT " + raw.sql->selectList + " FROM " + raw.sql->table + byNumber);
-    sqlite3_stmt* write = raw.prepare("UPDATE " + raw.sql->table + " SET " + set + " WHERE _id=?");
-    while (sqlite3_step(read) == SQLITE_ROW) {
-      readRecord(read, 2, &raw.rec, *raw.sql);
-      raw.rec.NAZENKA = Decimal(15);
-      int i = 1;
-      for (int f : fields) bindField(write, i++, &raw.rec, raw.sql->columns[size_t(f)]);
-      sqlite3_bind_int64(write, i, sqlite3_column_int64(read, 0));
-      if (sqlite3_step(write) != SQLITE_DONE) std::abort();
-      sqlite3_reset(write);
+    sqlite3_stmt* read = raw.prepare("SELECT " + raw.sql->selectList + " FROM " + raw.sql->table +
+                                     " WHERE " + (numbered.empty() ? "" : numbered + " AND ") +
+                                     "(NUMBER,_id) > (?1,?2) ORDER BY NUMBER,_id LIMIT " +
+                                     std::to_string(kChunk));
+    sqlite3_stmt* write = raw.prepare("UPDATE " + raw.sql->table + " SET " +
+                                      raw.sql->columnNames[TOV::NAZENKA] + "=? WHERE _id=?");
+    int64_t lastNumber = std::numeric_limits<int64_t>::min(), lastId = 0;
+    int written = 0;
+    for (int got = kChunk; got == kChunk;) {
+      sqlite3_bind_int64(read, 1, lastNumber);
+      sqlite3_bind_int64(read, 2, lastId);
+      for (got = 0; sqlite3_step(read) == SQLITE_ROW; ++got) {
+        readRecord(read, 2, &chunk[size_t(got)], *raw.sql);
+        ids[size_t(got)] = sqlite3_column_int64(read, 0);
+      }
+      sqlite3_reset(read);
+      for (int i = 0; i < got; ++i) {
+        TovarRecord& rec = chunk[size_t(i)];
+        rec.NAZENKA = value;
+        bindField(write, 1, &rec, markup);
+        sqlite3_bind_int64(write, 2, ids[size_t(i)]);
+        if (sqlite3_step(write) != SQLITE_DONE) std::abort();
+        sqlite3_reset(write);
+        ++written;
+      }
+      if (got > 0) {
+        lastNumber = chunk[size_t(got - 1)].NUMBER;
+        lastId = ids[size_t(got - 1)];
+      }
     }
+    if (written != kGoods) std::abort();
     sqlite3_finalize(read);
     sqlite3_finalize(write);
     sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
