@@ -16,23 +16,17 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <thread>
 
+#include "bench/bench_world.h"
 #include "core/requisites_check.h"
 #include "core/tables.h"
 #include "directories/counterparty_filters.h"
 #include "directories/counterparty_list.h"
-#include "platform/runtime/thread.h"
 #include "platform/store/table_sql.h"
-#include "platform/ui/backend.h"
-#include "platform/ui/driver.h"
 #include "platform/ui/procedure.h"
 #include "platform/ui/window_controller.h"
 #include "tests/support/fill_table.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/thread_one.h"
 
 namespace {
 
@@ -41,50 +35,39 @@ constexpr int kPage = 16;  // the list's page
 constexpr int kUnique = 73'456;
 const char* const kUniqueText = "123-45-67";
 
-struct World {
-  World() : folder("bench-counterparty-list", ScratchFolder::Enter) {
-    InstallThreadDictionary();
-    ui::setBackend(&backend);
-    PassThreadOne();
-    int t = startThread([](const ThreadParams&) {
-      auto& clients = Clients();
-      char text[80];
-      fillTable(clients.file(), kCounterparties, [&](int i) {
-        ClientsRecord& c = clients.rec;
-        c.NOMER = i + 1;
-        std::snprintf(text, sizeof text, "ООО \"Контрагент %06d\"", (i * 7919) % kCounterparties);
-        c.PAY = text;
-        std::snprintf(text, sizeof text, "Контрагент %06d", i);
-        c.NAME = text;
-        // A sound taxpayer and bank for most, a wrong key for every tenth.
-        c.INN = i % 10 ? "7707083893" : "7707083894";
-        c.KPP = "770701001";
-        c.BANK = "ПАО СБЕРБАНК, г. Москва";
-        c.BIK1 = "044525225";
-        c.COUNT1 = i % 10 ? "40702810200000000001" : "40702810200000000002";
-        c.COUNT2 = "30101810400000000225";
-        std::snprintf(text, sizeof text, "г. Москва, ул. Лесная, д. %d", i % 300);
-        c.ADRESS = text;
-        c.FADRESS = text;
-        std::snprintf(text, sizeof text, "+7 495 %03d-%02d-%02d", i % 1000, i % 100, i % 97);
-        c.PHONE_1 = i == kUnique ? std::string("+7 999 ") + kUniqueText : std::string(text);
-        c.EMAIL_1 = "office@example.ru";
-        c.CVID = i % 20;
-        c.BLACKLIS = i % 50 == 0;
-      });
-    });
-    while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+struct World : BenchWorld {
+  World() : BenchWorld("bench-counterparty-list", fill) {}
 
-  ScratchFolder folder;
-  ui::HeadlessBackend backend;
+  static void fill() {
+    auto& clients = Clients();
+    char text[80];
+    fillTable(clients.file(), kCounterparties, [&](int i) {
+      ClientsRecord& c = clients.rec;
+      c.NOMER = i + 1;
+      std::snprintf(text, sizeof text, "ООО \"Контрагент %06d\"", (i * 7919) % kCounterparties);
+      c.PAY = text;
+      std::snprintf(text, sizeof text, "Контрагент %06d", i);
+      c.NAME = text;
+      // A sound taxpayer and bank for most, a wrong key for every tenth.
+      c.INN = i % 10 ? "7707083893" : "7707083894";
+      c.KPP = "770701001";
+      c.BANK = "ПАО СБЕРБАНК, г. Москва";
+      c.BIK1 = "044525225";
+      c.COUNT1 = i % 10 ? "40702810200000000001" : "40702810200000000002";
+      c.COUNT2 = "30101810400000000225";
+      std::snprintf(text, sizeof text, "г. Москва, ул. Лесная, д. %d", i % 300);
+      c.ADRESS = text;
+      c.FADRESS = text;
+      std::snprintf(text, sizeof text, "+7 495 %03d-%02d-%02d", i % 1000, i % 100, i % 97);
+      c.PHONE_1 = i == kUnique ? std::string("+7 999 ") + kUniqueText : std::string(text);
+      c.EMAIL_1 = "office@example.ru";
+      c.CVID = i % 20;
+      c.BLACKLIS = i % 50 == 0;
+    });
+  }
 };
 
-World* built = nullptr;
-World& world() {
-  if (!built) built = new World;
-  return *built;
-}
+World& world() { return TheWorld<World>(); }
 
 size_t rowsOf(ui::Driver& d, int win) { return d.control(win, "?BROWSE:1").page.rows.size(); }
 
@@ -95,26 +78,20 @@ int openList(ui::Driver& driver) {
   return win;
 }
 
-void closeList(ui::Driver& driver, int win) {
-  driver.closeBox(win);
-  driver.waitClosed(win);
-  while (liveThreadCount() > 0) std::this_thread::yield();
-}
-
 // ---- the list ----------------------------------------------------------------------
 
-void List_OpenToFirstPage(benchmark::State& state) {
+void OpenToFirstPage_List(benchmark::State& state) {
   world();
   ui::Driver driver(world().backend);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     int win = openList(driver);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    closeList(driver, win);
+    CloseAndWait(driver, win);
   }
 }
 
-void List_SearchOneRecord(benchmark::State& state) {
+void SearchOneRecord_List(benchmark::State& state) {
   world();
   ui::Driver driver(world().backend);
   int win = openList(driver);
@@ -126,7 +103,7 @@ void List_SearchOneRecord(benchmark::State& state) {
     driver.set(win, "?LOC:FILT", "");
     driver.waitUntil([&] { return rowsOf(driver, win) == kPage; });
   }
-  closeList(driver, win);
+  CloseAndWait(driver, win);
 }
 
 void Floor_ThreadAndWindow(benchmark::State& state) {
@@ -140,7 +117,7 @@ void Floor_ThreadAndWindow(benchmark::State& state) {
     });
     int win = driver.waitWindow("Пусто");
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    closeList(driver, win);
+    CloseAndWait(driver, win);
   }
 }
 
@@ -181,7 +158,7 @@ struct Raw {
   }
 };
 
-void Raw_OpenToFirstPage(benchmark::State& state) {
+void OpenToFirstPage_Raw(benchmark::State& state) {
   world();
   Raw raw;
   for (auto _ : state) {
@@ -191,7 +168,7 @@ void Raw_OpenToFirstPage(benchmark::State& state) {
   }
 }
 
-void Raw_SearchOneRecord(benchmark::State& state) {
+void SearchOneRecord_Raw(benchmark::State& state) {
   world();
   Raw raw;
   raw.open();
@@ -201,21 +178,11 @@ void Raw_SearchOneRecord(benchmark::State& state) {
 }
 
 BENCHMARK(Floor_ThreadAndWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(Raw_OpenToFirstPage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(List_OpenToFirstPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(Raw_SearchOneRecord)->Unit(benchmark::kMillisecond);
-BENCHMARK(List_SearchOneRecord)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenToFirstPage_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpenToFirstPage_List)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(SearchOneRecord_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchOneRecord_List)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (built) {
-    std::filesystem::current_path(built->folder.previous());
-    std::filesystem::remove_all(built->folder.path());
-  }
-  std::fflush(nullptr);
-  std::_Exit(0);  // runtime threads' connections are not torn down at exit
-}
+int main(int argc, char** argv) { return RunAndClean<World>(argc, argv, "List", "Raw"); }

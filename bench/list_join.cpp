@@ -10,66 +10,47 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <thread>
 
+#include "bench/bench_world.h"
 #include "core/tables.h"
-#include "platform/runtime/thread.h"
 #include "platform/store/view_reader.h"
-#include "platform/ui/backend.h"
 #include "platform/ui/browse_list.h"
-#include "platform/ui/driver.h"
 #include "platform/ui/events.h"
 #include "platform/ui/window_controller.h"
 #include "tests/support/fill_table.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/thread_one.h"
 
 namespace {
 
 constexpr int kDocuments = 1'000'000;
 constexpr int kCounterparties = 1'000;
 
-struct World {
-  World() : folder("bench-list-join", ScratchFolder::Enter) {
-    InstallThreadDictionary();
-    ui::setBackend(&backend);
-    PassThreadOne();
-    int t = startThread([](const ThreadParams&) {
-      auto& clients = Clients();
-      char name[40];
-      fillTable(clients.file(), kCounterparties, [&](int i) {
-        std::snprintf(name, sizeof name, "Контрагент %04d", i + 1);
-        clients.rec.NOMER = i + 1;
-        clients.rec.PAY = name;
-      });
-      auto& shet = Shet();
-      fillTable(shet.file(), kDocuments, [&](int i) {
-        shet.rec.NUMBER = i + 1;
-        shet.rec.NOMER = i + 1;
-        shet.rec.YEAR = 2026;
-        shet.rec.ACTIONX = 2;
-        shet.rec.POTREB = Long((int64_t(i) * 7919) % kCounterparties) + 1;
-      });
-    });
-    while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+struct World : BenchWorld {
+  World() : BenchWorld("bench-list-join", fill) {}
 
-  ScratchFolder folder;
-  ui::HeadlessBackend backend;
+  static void fill() {
+    auto& clients = Clients();
+    char name[40];
+    fillTable(clients.file(), kCounterparties, [&](int i) {
+      std::snprintf(name, sizeof name, "Контрагент %04d", i + 1);
+      clients.rec.NOMER = i + 1;
+      clients.rec.PAY = name;
+    });
+    auto& shet = Shet();
+    fillTable(shet.file(), kDocuments, [&](int i) {
+      shet.rec.NUMBER = i + 1;
+      shet.rec.NOMER = i + 1;
+      shet.rec.YEAR = 2026;
+      shet.rec.ACTIONX = 2;
+      shet.rec.POTREB = Long((int64_t(i) * 7919) % kCounterparties) + 1;
+    });
+  }
 };
 
-// Built on first use and never destroyed: runtime threads may still hold
-// their connections at exit.
-World* built = nullptr;
-World& world() {
-  if (!built) built = new World;
-  return *built;
-}
+World& world() { return TheWorld<World>(); }
 
-int startList() {
-  return startThread([](const ThreadParams&) {
+void startList() {
+  startThread([](const ThreadParams&) {
     auto& shet = Shet();
     TableOpen open(shet);
     ui::WindowController w("Документы");
@@ -91,7 +72,7 @@ std::string firstRow(ui::Driver& d, int win) {
 void BM_ListPageDownJoined(benchmark::State& state) {
   world();
   ui::Driver driver(world().backend);
-  int thread = startList();
+  startList();
   int win = driver.waitWindow("Документы");
   driver.waitUntil([&] { return !firstRow(driver, win).empty(); });
   for (auto _ : state) {
@@ -102,8 +83,7 @@ void BM_ListPageDownJoined(benchmark::State& state) {
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  driver.closeBox(win);
-  while (threadAlive(thread)) std::this_thread::yield();
+  CloseAndWait(driver, win);
 }
 BENCHMARK(BM_ListPageDownJoined)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -112,7 +92,7 @@ BENCHMARK(BM_ListPageDownJoined)->UseManualTime()->Unit(benchmark::kMicrosecond)
 void BM_WindowRoundTrip(benchmark::State& state) {
   world();
   ui::Driver driver(world().backend);
-  int thread = startThread([](const ThreadParams&) {
+  startThread([](const ThreadParams&) {
     ui::WindowController w("Отклик");
     Long count = 0;
     w.entry(&count, {}, {.name = "?COUNT"});
@@ -129,8 +109,7 @@ void BM_WindowRoundTrip(benchmark::State& state) {
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  driver.closeBox(win);
-  while (threadAlive(thread)) std::this_thread::yield();
+  CloseAndWait(driver, win);
 }
 BENCHMARK(BM_WindowRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -162,14 +141,4 @@ BENCHMARK(BM_ViewPageDownWithPartner)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (built) {
-    std::filesystem::current_path(built->folder.previous());
-    std::filesystem::remove_all(built->folder.path());
-  }
-  std::fflush(nullptr);
-  std::_Exit(0);  // runtime threads' connections are not torn down at exit
-}
+int main(int argc, char** argv) { return RunAndClean<World>(argc, argv, "List", "View"); }

@@ -46,6 +46,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
+    if (figures_.empty()) return;  // a benchmark with no pairs
     std::printf("\n%-28s %10s %14s %14s %8s %10s %10s\n", "", "size", program_.c_str() + 1,
                 reference_.c_str() + 1, "ratio", "growth", "growth");
     std::printf("%-28s %10s %14s %14s %8s %10s %10s\n", "", "", "", "", "", program_.c_str() + 1,
