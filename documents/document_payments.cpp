@@ -300,6 +300,16 @@ void Browse_Oplata(const Long& number, Byte& reload) {
     b.REMARK = PaymentBasis("N_7b");
   });
 
+  // A posting that would carry the document's paid sum beyond its field is
+  // refused before anything is written, and told.
+  auto outgrows = [&](bool cash) {
+    if (!(cash ? PaidSumOutgrows(k.SHET, k.ACTIONX, k.SPISANO, k.SUMMA)
+               : PaidSumOutgrows(b.SHET, b.ACTIONX, b.PROVODKA, b.S1)))
+      return false;
+    tell(" Оплаченная сумма документа № " + bare(format(Decimal(doc.NOMER_N), "N_5b")) + " от " +
+         bare(format(doc.DATE_N, "D6.b")) + " г.| не может превышать 99 999 999 999.99 руб. !");
+    return true;
+  };
   // Posting and unposting, detaching: each in a transaction over the
   // payment table and Shet.
   auto post = [&](ui::BrowseListManager& list, TableAccessBase& table, void (*oplata)(Byte&, Byte&),
@@ -310,9 +320,11 @@ void Browse_Oplata(const Long& number, Byte& reload) {
       tell(" Нет доступа к данным для выполнения операции !");
       return;
     }
-    Byte error = 0;
-    oplata(flag, error);
-    if (error == 0) tx.commit();
+    if (!outgrows(&list == &cashList)) {
+      Byte error = 0;
+      oplata(flag, error);
+      if (error == 0 && tx.commit() != Status::Ok) tell(" Не удалось выполнить операцию !");
+    }
     readDocument();
     list.reload();
   };

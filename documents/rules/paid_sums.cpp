@@ -6,22 +6,34 @@
 
 namespace {
 
+// Reads document `link` into the Shet buffer; false (the buffer cleared)
+// when there is none.
+bool readDocument(Long link) {
+  auto& shet = Shet();
+  shet.clear();
+  if (link == 0) return false;
+  shet.rec.NUMBER = link;
+  if (shet.tryFetch(SHE::BY_NUMBER) == Status::Ok) return true;
+  shet.clear();
+  return false;
+}
+
+// The document in the Shet buffer with the effect of a payment of `action`
+// and `amount` added to its paid sum; false when the sum does not fit.
+bool addPayment(ShetRecord& doc, Byte action, const Decimal& amount) {
+  doc.SOPLATA = Decimal(doc.SOPLATA) + PaymentEffect(action, doc.ACTIONX, amount);
+  return exchange::DecimalsFit(&doc, ShetTable);
+}
+
 // Adds the effect of a payment of `action` and `amount` to the paid sum of
 // document `link`; a missing document changes nothing. Leaves the document
 // in the Shet buffer (cleared when there is none). False when the sum would
 // not fit or the write failed.
 bool movePaidSum(Long link, Byte action, const Decimal& amount) {
+  if (!readDocument(link)) return true;
   auto& shet = Shet();
-  shet.clear();
-  if (link == 0) return true;
-  shet.rec.NUMBER = link;
-  if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) {
-    shet.clear();
-    return true;
-  }
   const ShetRecord before = shet.rec;
-  shet.rec.SOPLATA = Decimal(shet.rec.SOPLATA) + PaymentEffect(action, shet.rec.ACTIONX, amount);
-  if (!exchange::DecimalsFit(&shet.rec, shet.desc()) || shet.update() != Status::Ok) {
+  if (!addPayment(shet.rec, action, amount) || shet.update() != Status::Ok) {
     shet.rec = before;
     return false;
   }
@@ -58,6 +70,12 @@ void detach(Table<R>& payment, Long& link, Byte posted, Byte action, const Decim
 }
 
 }  // namespace
+
+bool PaidSumOutgrows(Long link, Byte action, Byte posted, const Decimal& amount) {
+  if (!readDocument(link)) return false;
+  ShetRecord after = Shet().rec;
+  return !addPayment(after, action, posted == 0 ? amount : -amount);
+}
 
 Decimal PaymentEffect(Byte paymentAction, Byte documentAction, const Decimal& amount) {
   return paymentAction == documentAction ? -amount : amount;

@@ -35,6 +35,13 @@ void DetachKass(Byte& error);
 // The same for the bank statement in the Bank buffer.
 void DetachBank(Byte& error);
 
+// Whether flipping the posting of a payment of `action` and `amount`
+// (posting it when `posted` is 0, unposting it otherwise) would carry the
+// paid sum of the stock document `link` beyond its field: OplataKass and
+// OplataBank then refuse it, and a window asks first so as to tell the
+// user. Leaves the document in the Shet buffer (cleared when there is none).
+bool PaidSumOutgrows(Long link, Byte action, Byte posted, const Decimal& amount);
+
 // What a posted payment adds to the paid sum of a document of direction
 // `documentAction` (1 issue, 2 receipt).
 Decimal PaymentEffect(Byte paymentAction, Byte documentAction, const Decimal& amount);

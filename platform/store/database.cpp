@@ -22,6 +22,7 @@
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/thread.h"
+#include "platform/store/group_sums.h"
 #include "platform/store/table_sql.h"
 
 namespace {
@@ -402,6 +403,7 @@ int Database::attempt(int flags, bool immutable) {
   if (rc != SQLITE_OK) return rc;
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_create_collation_v2(db_, kRussianCollation, SQLITE_UTF8, nullptr, collate, nullptr);
+  registerGroupSums(db_);
   sqlite3_busy_timeout(db_, int(kLockRecovery.count()));
   bool writable = flags & SQLITE_OPEN_READWRITE;
   std::string setup =

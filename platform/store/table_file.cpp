@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 
+#include "platform/store/group_sums.h"
 #include "platform/store/store_messages.h"
 
 namespace {
@@ -999,27 +1000,22 @@ int64_t TableFile::records() {
   return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
 }
 
-Status TableFile::sumInRange(int field, Decimal& total) {
-  total = Decimal();
-  if (Status s = ensureOpen(); s != Status::Ok) return s;
-  if (field < 0 || size_t(field) >= desc_.fields.size() || sql_->columns[field].type != FieldType::Decimal ||
-      sql_->columns[field].wide)
-    return fail(Status::Failed);
+bool TableFile::summable(int field) const {
+  return field >= 0 && size_t(field) < desc_.fields.size() && sql_->columns[field].type == FieldType::Decimal &&
+         !sql_->columns[field].wide;
+}
+
+Status TableFile::rangeSum(RangeSum& range) {
   std::vector<std::string> terms;
-  std::vector<Param> params;
-  rangeTerms(terms, params);
+  rangeTerms(terms, range.params);
   std::string where = " WHERE 1";
   if (!orderCondition().empty()) where += " AND " + orderCondition();
   for (const std::string& t : terms) where += " AND " + t;
-  auto bind = [&](sqlite3_stmt* st) {
-    for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], 0);
-  };
   // Through the key, every record in range costs a look-up of its row in
   // file order, many times what reading the row in a pass over the table
   // costs: the key pays only for a range of a small part of the table. That
   // part is counted in the key (its entries alone, and only up to the
   // limit), and the table read whole when it is larger.
-  ReadSnapshot snapshot(*db_);
   bool throughKey = false;
   if (!terms.empty()) {
     int64_t rows = 0;
@@ -1032,24 +1028,72 @@ Status TableFile::sumInRange(int field, Decimal& total) {
     if (limit > 0) {
       sqlite3_stmt* st =
           db_->statement("SELECT count(*) FROM (SELECT 1 FROM " + sql_->table + where + " LIMIT ?" +
-                         std::to_string(params.size() + 1) + ")");
+                         std::to_string(range.params.size() + 1) + ")");
       if (!st) return failSqlite(sqlite3_extended_errcode(db_->handle()));
       StatementUse use(st);
-      bind(st);
-      sqlite3_bind_int64(st, int(params.size()) + 1, limit);
+      bindRangeSum(st, range);
+      sqlite3_bind_int64(st, int(range.params.size()) + 1, limit);
       int rc = sqlite3_step(st);
       if (rc != SQLITE_ROW) return failSqlite(rc);
       throughKey = sqlite3_column_int64(st, 0) < limit;
     }
   }
-  sqlite3_stmt* st = db_->statement("SELECT sum(" + sql_->columnNames[field] + ") FROM " + sql_->table +
-                                    (throughKey ? "" : " NOT INDEXED") + where);
+  range.from = " FROM " + sql_->table + (throughKey ? "" : " NOT INDEXED") + where;
+  return Status::Ok;
+}
+
+void TableFile::bindRangeSum(sqlite3_stmt* st, const RangeSum& range, int first) {
+  for (size_t i = 0; i < range.params.size(); ++i) bindParam(st, first + int(i), range.params[i], 0);
+}
+
+Status TableFile::sumInRange(int field, Decimal& total) {
+  total = Decimal();
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (!summable(field)) return fail(Status::Failed);
+  ReadSnapshot snapshot(*db_);
+  RangeSum range;
+  if (Status s = rangeSum(range); s != Status::Ok) return s;
+  sqlite3_stmt* st = db_->statement("SELECT sum(" + sql_->columnNames[field] + ")" + range.from);
   if (!st) return failSqlite(sqlite3_extended_errcode(db_->handle()));
   StatementUse use(st);
-  bind(st);
+  bindRangeSum(st, range);
   int rc = sqlite3_step(st);
   if (rc != SQLITE_ROW) return failSqlite(rc);
   total = Decimal::fromUnits(sqlite3_column_int64(st, 0), desc_.fields[size_t(field)].places);
+  return Status::Ok;
+}
+
+Status TableFile::sumsInRange(int field, const std::vector<int>& by, std::vector<FieldSums>& sums) {
+  sums.clear();
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (!summable(field) || by.size() > kGroupSumsWidest) return fail(Status::Failed);
+  std::string columns;
+  for (int f : by) {
+    if (f < 0 || size_t(f) >= desc_.fields.size() || sql_->columns[f].wide) return fail(Status::Failed);
+    const FieldType type = sql_->columns[f].type;
+    if (type != FieldType::Byte && type != FieldType::Short && type != FieldType::Long) return fail(Status::Failed);
+    columns += sql_->columnNames[f] + ",";
+  }
+  ReadSnapshot snapshot(*db_);
+  RangeSum range;
+  if (Status s = rangeSum(range); s != Status::Ok) return s;
+  // The aggregate's pointer first: the range's unnumbered parameters that
+  // follow take the numbers after it.
+  sqlite3_stmt* st = db_->statement(std::string("SELECT ") + kGroupSumsFunction + "(?1," + columns +
+                                    sql_->columnNames[field] + ")" + range.from);
+  if (!st) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+  StatementUse use(st);
+  GroupSums groups;
+  sqlite3_bind_pointer(st, 1, &groups, kGroupSumsPointer, nullptr);
+  bindRangeSum(st, range, 2);
+  const int rc = sqlite3_step(st);
+  // The cached statement keeps no pointer to a local.
+  sqlite3_reset(st);
+  sqlite3_bind_null(st, 1);
+  if (rc != SQLITE_ROW) return failSqlite(rc);
+  const int places = desc_.fields[size_t(field)].places;
+  for (GroupSums::Group& g : groups.groups)
+    sums.push_back({std::move(g.values), Decimal::fromUnits(g.units, places), g.count});
   return Status::Ok;
 }
 

@@ -149,6 +149,17 @@ class TableFile {
   // places. Fails for a field too wide for SQLite's integers, and when the
   // sum itself would overflow them.
   Status sumInRange(int field, Decimal& total);
+  // The same split by the values of up to eight integer fields
+  // `by` (a direction, a posting flag): one entry for each combination the
+  // range holds, in no particular order, with its sum and its count of
+  // records. Added up in one pass over the key or the table (as above)
+  // without sorting, exact whatever the number of records.
+  struct FieldSums {
+    std::vector<int64_t> values;  // of the `by` fields, in their order
+    Decimal total;
+    int64_t count = 0;
+  };
+  Status sumsInRange(int field, const std::vector<int>& by, std::vector<FieldSums>& sums);
 
   // ---- writing -----------------------------------------------------------------
   // Adds the buffer as a new record, which becomes the held record.
@@ -205,6 +216,16 @@ class TableFile {
   int fillRows(int direction);
   int fillFromQuery(int direction);
   void rangeTerms(std::vector<std::string>& terms, std::vector<Param>& params) const;
+  // A sum over the order's range: " FROM … WHERE …" reading through the key
+  // or over the table, and its parameters.
+  struct RangeSum {
+    std::string from;
+    std::vector<Param> params;
+  };
+  Status rangeSum(RangeSum& range);
+  // Binds the range's parameters from number `first` on.
+  void bindRangeSum(sqlite3_stmt* st, const RangeSum& range, int first = 1);
+  bool summable(int field) const;
   int fillFromKeySet(int direction);
   bool readKeySet();
   long placeInKeySet(int direction);

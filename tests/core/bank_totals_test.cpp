@@ -7,6 +7,7 @@
 
 #include "core/tables.h"
 #include "tests/core/tables_fixture.h"
+#include "tests/support/fill_table.h"
 
 // Amounts read as amounts in failures.
 void PrintTo(const Decimal& d, std::ostream* os) { *os << d.toString(); }
@@ -92,29 +93,40 @@ class BankTotals : public TablesTest, public testing::WithParamInterface<SumCase
   }
 };
 
+// Every case alike whether the store adds the amounts up or the records
+// are walked one by one.
+constexpr SumWay kWays[] = {SumWay::Store, SumWay::Walk};
+
 TEST_P(BankTotals, Sum) {
   const SumCase& c = GetParam();
-  BankSum sum = SumBankStatements(Bank().file(), c.from, c.to, c.skipDirection, c.skipPosting, c.vid, c.mode);
-  EXPECT_EQ(sum.total, *Decimal::parse(c.total));
-  EXPECT_EQ(sum.counted, c.counted);
+  for (SumWay way : kWays) {
+    BankSum sum =
+        SumBankStatements(Bank().file(), c.from, c.to, c.skipDirection, c.skipPosting, c.vid, c.mode, way);
+    EXPECT_EQ(sum.total, *Decimal::parse(c.total)) << int(way);
+    EXPECT_EQ(sum.counted, c.counted) << int(way);
+  }
 }
 
 TEST_P(BankTotals, DebtsSumAlike) {
   const SumCase& c = GetParam();
-  BankSum sum = SumDebts(Fall().file(), c.from, c.to, c.skipDirection, c.skipPosting, c.vid, c.mode);
-  EXPECT_EQ(sum.total, *Decimal::parse(c.total));
-  EXPECT_EQ(sum.counted, c.counted);
+  for (SumWay way : kWays) {
+    BankSum sum = SumDebts(Fall().file(), c.from, c.to, c.skipDirection, c.skipPosting, c.vid, c.mode, way);
+    EXPECT_EQ(sum.total, *Decimal::parse(c.total)) << int(way);
+    EXPECT_EQ(sum.counted, c.counted) << int(way);
+  }
 }
 
 TEST_P(BankTotals, CashOrdersSumAlikeByKindAndByPerson) {
   const SumCase& c = GetParam();
   const bool byDate = c.mode == BankSumMode::ByDate;
-  for (KassSumMode mode : {KassSumMode::ByPerson, KassSumMode::ByActivityKind}) {
-    const Long group = mode == KassSumMode::ByPerson ? c.vid + 10 : c.vid;
-    BankSum sum = SumCashOrders(Kass().file(), c.from, c.to, c.skipDirection, c.skipPosting, group,
-                                byDate ? KassSumMode::ByDate : mode);
-    EXPECT_EQ(sum.total, *Decimal::parse(c.total)) << int(mode);
-    EXPECT_EQ(sum.counted, c.counted) << int(mode);
+  for (SumWay way : kWays) {
+    for (KassSumMode mode : {KassSumMode::ByPerson, KassSumMode::ByActivityKind}) {
+      const Long group = mode == KassSumMode::ByPerson ? c.vid + 10 : c.vid;
+      BankSum sum = SumCashOrders(Kass().file(), c.from, c.to, c.skipDirection, c.skipPosting, group,
+                                  byDate ? KassSumMode::ByDate : mode, way);
+      EXPECT_EQ(sum.total, *Decimal::parse(c.total)) << int(mode) << "/" << int(way);
+      EXPECT_EQ(sum.counted, c.counted) << int(mode) << "/" << int(way);
+    }
   }
 }
 
@@ -148,5 +160,104 @@ INSTANTIATE_TEST_SUITE_P(ByActivityKind, BankTotals, testing::Values(
     SumCase{"KindWithoutStatements", kByKind, kMar1, kMar10, kNoDirection, kAllPostings, 2, "0",
             0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- amounts at the edge of their field, the period's bounds, no records ----------
+
+const Date kFeb29 = Date::fromYmd(2024, 2, 29), kMar11 = Date::fromYmd(2024, 3, 11);
+// The largest amount of a statement: 9 999 999 999 999.99.
+const Decimal kLargest = Decimal::fromUnits(Decimal::Units(999'999'999'999'999LL), 2);
+// More of them than 64-bit kopecks hold added up.
+constexpr int kLargeStatements = 9'300;
+
+class BankTotalsAtTheEdges : public TablesTest {
+ protected:
+  void addStatements() {
+    auto& bank = Bank();
+    BankRecord& b = bank.rec;
+    // Posted receipts of the largest amount over 1–10 March.
+    ASSERT_EQ(fillTable(bank.file(), kLargeStatements, [&](int i) {
+      b.NUMBER = i + 1;
+      b.NOMER = i + 1;
+      b.DATEX = kMar1 + i % 10;
+      b.ACTIONX = kReceipt;
+      b.PROVODKA = 1;
+      b.S1 = kLargest;
+    }), Status::Ok);
+    struct Edge {
+      Date date;
+      Long nomer;
+      Byte action, posted;
+      Decimal amount;
+    };
+    const Edge edges[] = {
+        {kMar1, -5, kExpense, 1, Decimal::fromUnits(1, 2)},  // the first day, below every number
+        {kMar10, 0, kExpense, 0, kLargest},                  // the last day, unposted
+        {kFeb29, 1, kReceipt, 1, kLargest},                  // the day before
+        {kMar11, 1, kReceipt, 1, kLargest},                  // the day after
+    };
+    Long number = kLargeStatements;
+    for (const Edge& e : edges) {
+      bank.clear();
+      b.NUMBER = ++number;
+      b.DATEX = e.date;
+      b.NOMER = e.nomer;
+      b.ACTIONX = e.action;
+      b.PROVODKA = e.posted;
+      b.S1 = e.amount;
+      ASSERT_EQ(bank.insert(), Status::Ok);
+    }
+  }
+};
+
+TEST_F(BankTotalsAtTheEdges, AmountsBeyondSixtyFourBitsAddUpToTheKopeck) {
+  addStatements();
+  const Decimal kopeck = Decimal::fromUnits(1, 2);
+  const Decimal days = kLargest * Decimal(kLargeStatements / 10);  // on each day of the ten
+  struct Case {
+    const char* name;
+    Date from, to;
+    Byte skipDirection, skipPosting;
+    Decimal total;
+    int counted;
+  };
+  const Case cases[] = {
+      {"PostedInThePeriod", kMar1, kMar10, kNoDirection, 0, days * 10 - kopeck, kLargeStatements + 1},
+      {"AllPostings", kMar1, kMar10, kNoDirection, kAllPostings, days * 10 - kopeck - kLargest,
+       kLargeStatements + 2},
+      {"Expenses", kMar1, kMar10, kReceipt, kAllPostings, -kopeck - kLargest, 2},
+      {"ADayWider", kFeb29, kMar11, kNoDirection, 0, days * 10 - kopeck + kLargest * 2, kLargeStatements + 3},
+      {"FromTheSecondDay", kMar1 + 1, kMar10, kNoDirection, 0, days * 9, kLargeStatements / 10 * 9},
+      {"TheLastDayOnly", kMar10, kMar10, kExpense, kAllPostings, days, kLargeStatements / 10},
+      {"EndBeforeStart", kMar10, kMar1, kNoDirection, kAllPostings, Decimal(0), 0},
+  };
+  for (const Case& c : cases) {
+    for (SumWay way : kWays) {
+      SCOPED_TRACE(std::string(c.name) + (way == SumWay::Store ? " store" : " walk"));
+      const BankSum sum =
+          SumBankStatements(Bank().file(), c.from, c.to, c.skipDirection, c.skipPosting, 0, kByDate, way);
+      EXPECT_EQ(sum.total, c.total);
+      EXPECT_EQ(sum.counted, c.counted);
+    }
+  }
+}
+
+TEST_F(BankTotalsAtTheEdges, NoRecordsSumToNothing) {
+  for (SumWay way : kWays) {
+    SCOPED_TRACE(int(way));
+    for (BankSumMode mode : {kByDate, kByKind}) {
+      for (const BankSum& sum :
+           {SumBankStatements(Bank().file(), Date(1), kApr1, kNoDirection, kAllPostings, 3, mode, way),
+            SumDebts(Fall().file(), Date(1), kApr1, kNoDirection, kAllPostings, 3, mode, way)}) {
+        EXPECT_EQ(sum.total, Decimal(0));
+        EXPECT_EQ(sum.counted, 0);
+      }
+    }
+    for (KassSumMode mode : {KassSumMode::ByDate, KassSumMode::ByPerson, KassSumMode::ByActivityKind}) {
+      const BankSum sum = SumCashOrders(Kass().file(), Date(1), kApr1, kNoDirection, kAllPostings, 3, mode, way);
+      EXPECT_EQ(sum.total, Decimal(0));
+      EXPECT_EQ(sum.counted, 0);
+    }
+  }
+}
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "documents/rules/paid_sums.h"
 #include "platform/runtime/settings_store.h"
 #include "tests/directories/directory_fixture.h"
+#include "tests/documents/paid_by_payments.h"
 
 class BankStatementsTest : public DirectoryTest {
  protected:
@@ -124,24 +125,8 @@ class BankStatementsTest : public DirectoryTest {
   // What the posted statements and cash orders linked to a document add up
   // to, by the rule the paid sum keeps.
   Decimal paidByPayments(Long document) {
-    Decimal out = 0;
-    onThread([&] {
-      auto& s = Shet();
-      s.clear();
-      s.rec.NUMBER = document;
-      ASSERT_EQ(s.tryFetch(SHE::BY_NUMBER), Status::Ok);
-      const Byte action = s.rec.ACTIONX;
-      ViewReader banks(Bank().file());
-      banks.order(BAN::BY_NUMBER);
-      while (banks.next())
-        if (Bank().rec.SHET == document && Bank().rec.PROVODKA != 0)
-          out += PaymentEffect(Bank().rec.ACTIONX, action, Bank().rec.S1);
-      ViewReader orders(Kass().file());
-      orders.order(KAS::BY_NUMBER);
-      while (orders.next())
-        if (Kass().rec.SHET == document && Kass().rec.SPISANO != 0)
-          out += PaymentEffect(Kass().rec.ACTIONX, action, Kass().rec.SUMMA);
-    });
+    Decimal out = -1;
+    onThread([&] { out = PaidByPayments(document); });
     return out;
   }
 

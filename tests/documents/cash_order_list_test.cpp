@@ -11,6 +11,9 @@
 #include <sqlite3.h>
 
 #include "core/toggle_flag.h"
+#include "documents/document_payments.h"
+#include "documents/rules/line_arithmetic.h"
+#include "documents/rules/stock_posting.h"
 #include "documents/rules/paid_sums.h"
 #include "platform/store/database.h"
 #include "platform/store/table_sql.h"
@@ -420,6 +423,60 @@ TEST_F(CashOrderPosting, AnotherProgramHoldingTheFileChangesNothing) {
   EXPECT_EQ(order(1).SPISANO, 0);
   EXPECT_EQ(paid(doc), dec("0"));
   closeList(w);
+}
+
+// The paid sum stays the signed sum of the document's posted payments
+// whichever window posts its cash orders: the stock posting with its
+// order, this list, and the document's payments window.
+TEST_F(CashOrderPosting, ThePaidSumFollowsTheOrdersWhereverTheyArePosted) {
+  const Long doc = addDocument(1, "300.00");
+  // The document's one line makes its total when it is posted.
+  add<SpisokRecord>(Spisok, [&](SpisokRecord& l) {
+    l.NUMBER = doc;
+    l.NAME = "Монтаж";
+    l.CALC = 2;
+    l.KOLVO = 1;
+    l.PRICE = 300;
+    CalcSpisok(l, SetUpRecord{}, 1, 1);
+  });
+  auto stockPosting = [&](PostingOptions options) {
+    onThread([&] {
+      auto& shet = Shet();
+      shet.clear();
+      shet.rec.NUMBER = doc;
+      ASSERT_EQ(shet.tryFetch(SHE::BY_NUMBER), Status::Ok);
+      ASSERT_EQ(MoveDocument(options, nullptr), PostingOutcome::Done);
+    });
+  };
+  stockPosting({.payment = 2});
+  EXPECT_EQ(paid(doc), dec("300.00"));
+  const KassRecord back = addOrder({march(5), 1, 0, "20.05", 0, goods, buyer, doc, 1});
+  const KassRecord more = addOrder({march(6), 2, 0, "0.15", 0, goods, buyer, doc});
+
+  int w = openWith(3);
+  chooseSum(w, "20.05");
+  driver.key(w, key::F12);
+  EXPECT_TRUE(driver.waitUntil([&] { return order(back.NUMBER).SPISANO == 1; }));
+  EXPECT_EQ(paid(doc), dec("279.95"));
+  closeList(w);
+
+  Byte reload = 0;
+  const int t = startThread([&](const ThreadParams&) { Browse_Oplata(doc, reload); });
+  int payments = driver.waitWindow("Оплата расходного документа № 12 от 5.03.2024 г. на сумму 300.00 руб.");
+  EXPECT_TRUE(driver.waitUntil([&] { return rows(payments).size() == 3; }));
+  const auto listed = rows(payments);
+  for (size_t i = 0; i < listed.size(); ++i)
+    if (listed[i][3] == "0.15") driver.chooseRow(payments, "?BROWSE:1", int(i) + 1);
+  driver.press(payments, "?MARK");
+  EXPECT_TRUE(driver.waitUntil([&] { return order(more.NUMBER).SPISANO == 1; }));
+  driver.closeBox(payments);
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(paid(doc), dec("280.10"));
+  EXPECT_EQ(paid(doc), paidByPayments(doc));
+
+  // Undoing the stock posting takes its payments away with it.
+  stockPosting({.tidy = true});
+  EXPECT_EQ(paid(doc), paidByPayments(doc));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "documents/cash_order_list.h"
 #include "platform/runtime/settings_store.h"
 #include "tests/directories/directory_fixture.h"
+#include "tests/documents/paid_by_payments.h"
 
 class CashOrdersTest : public DirectoryTest {
  protected:
@@ -125,6 +126,12 @@ class CashOrdersTest : public DirectoryTest {
       s.rec.NUMBER = document;
       if (s.tryFetch(SHE::BY_NUMBER) == Status::Ok) out = s.rec.SOPLATA;
     });
+    return out;
+  }
+  // What the posted payments linked to a document add up to.
+  Decimal paidByPayments(Long document) {
+    Decimal out = -1;
+    onThread([&] { out = PaidByPayments(document); });
     return out;
   }
   // Every order as "year/direction/number amount posted", by record number.

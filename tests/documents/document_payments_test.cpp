@@ -52,6 +52,31 @@ class PaymentsWindow : public ExchangeWindows {
     EXPECT_EQ(kass.primeAutoInc(), Status::Ok);
     return kass.rec.NUMBER;
   }
+  static Long statement(Long doc, Byte action, Decimal amount, Date date) {
+    auto& bank = Bank();
+    bank.clear();
+    bank.rec.SHET = doc;
+    bank.rec.ACTIONX = action;
+    bank.rec.S1 = amount;
+    bank.rec.DATEX = date;
+    EXPECT_EQ(bank.primeAutoInc(), Status::Ok);
+    return bank.rec.NUMBER;
+  }
+  // The posting flag of a cash order or a bank statement as stored.
+  static Byte posted(bool cash, Long number) {
+    if (cash) {
+      auto& kass = Kass();
+      kass.clear();
+      kass.rec.NUMBER = number;
+      EXPECT_EQ(kass.tryFetch(KAS::BY_NUMBER), Status::Ok);
+      return kass.rec.SPISANO;
+    }
+    auto& bank = Bank();
+    bank.clear();
+    bank.rec.NUMBER = number;
+    EXPECT_EQ(bank.tryFetch(BAN::BY_NUMBER), Status::Ok);
+    return bank.rec.PROVODKA;
+  }
   static ShetRecord stored(Long number) {
     auto& s = Shet();
     s.clear();
@@ -185,6 +210,52 @@ TEST_F(PaymentsWindow, RightClickGreysWhatTheRowDoesNotName) {
     driver.waitClosed(menu);
   }
   close(w);
+}
+
+// A posting that would carry the paid sum beyond its field is told, on
+// either tab, and nothing is written; one that fills the field exactly is
+// posted.
+TEST_F(PaymentsWindow, APaidSumBeyondItsFieldIsToldAndNothingIsWritten) {
+  const Decimal nearlyFull = *Decimal::parse("99999999950.00"), full = *Decimal::parse("99999999999.99");
+  for (bool cash : {true, false}) {
+    SCOPED_TRACE(cash ? "cash orders" : "bank statements");
+    auto& shet = Shet();
+    shet.clear();
+    shet.rec.ACTIONX = 1;
+    shet.rec.DATEX = shet.rec.DATE_N = Date::fromYmd(2007, 11, 5);
+    shet.rec.NOMER_N = 12;
+    shet.rec.S1 = 1000;
+    shet.rec.SOPLATA = nearlyFull;
+    ASSERT_EQ(shet.primeAutoInc(), Status::Ok);
+    const Long doc = shet.rec.NUMBER;
+    // Money in for the issue: the first a kopeck too much, the second just
+    // enough.
+    Long payments[2];
+    const char* amounts[] = {"50.01", "49.99"};
+    for (int i = 0; i < 2; ++i) {
+      const Decimal amount = *Decimal::parse(amounts[i]);
+      const Date date = Date::fromYmd(2007, 11, 6 + i);
+      payments[i] = cash ? order(doc, 2, amount, 0, date) : statement(doc, 2, amount, date);
+    }
+    int w = open(doc);
+    const char* list = cash ? "?BROWSE:1" : "?LIST";
+    const char* mark = cash ? "?MARK" : "?MARK2";
+    if (!cash) driver.chooseTab(w, "?CURRENTTAB", 2);
+    ASSERT_TRUE(driver.waitUntil([&] { return rows(w, list).size() == 2; }));
+    driver.chooseRow(w, list, 1);
+    driver.press(w, mark);
+    int m = driver.waitMessage("Сообщение");
+    EXPECT_EQ(driver.messageText(m),
+              " Оплаченная сумма документа № 12 от 5.11.2007 г.\n не может превышать 99 999 999 999.99 руб. !");
+    driver.answer(m, ui::button::Ok);
+    EXPECT_EQ(posted(cash, payments[0]), 0);
+    EXPECT_EQ(stored(doc).SOPLATA.value(), nearlyFull);
+    driver.chooseRow(w, list, 2);
+    driver.press(w, mark);
+    EXPECT_TRUE(driver.waitUntil([&] { return stored(doc).SOPLATA.value() == full; }));
+    EXPECT_EQ(posted(cash, payments[1]), 1);
+    close(w);
+  }
 }
 
 }  // namespace

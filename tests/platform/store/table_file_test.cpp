@@ -6,8 +6,10 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error_reporter.h"
@@ -514,6 +516,67 @@ TEST_F(TableFileTest, SumInRangeCountsTheKeysRecordsInRange) {
     ASSERT_EQ(docs.sumInRange(DOC::SUM, total), Status::Ok);
     EXPECT_EQ(total, Decimal::fromUnits(c.units, 2));
   }
+}
+
+// Split by two integer fields, the sums over a range are those of the
+// records in range of each combination of their values, through the key or
+// over the table alike, the optional key's left-out record never among
+// them; fields that cannot be summed or grouped are refused.
+TEST_F(TableFileTest, SumsInRangeSplitByFieldsCountTheKeysRecordsInRange) {
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long n = 1; n <= 100; ++n) {
+    addDoc(n, n, "", Byte(n % 2), Decimal::fromUnits(n, 2), 2000 + n % 20, Byte(n % 3));
+    // Reaches the largest SHORT, so that values are not taken as small.
+    doc.SHORT = Short(n % 2 ? 32767 : -32768);
+    ASSERT_EQ(docs.put(), Status::Ok);
+  }
+  addDoc(101, 0, "", 0, Decimal::fromUnits(100000, 2), 0, 0);  // left out of BY_YEAR
+  ASSERT_EQ(docs.flush(), Status::Ok);
+  struct Case {
+    Long from, to;
+    std::vector<int> by;
+  };
+  const Case cases[] = {
+      {2003, 2003, {DOC::ACTION, DOC::CURRENT}},  // through the key
+      {2018, 2019, {DOC::CURRENT}},
+      {0, 2100, {DOC::ACTION, DOC::CURRENT}},  // over the table
+      {0, 2100, {DOC::SHORT, DOC::ACTION}},
+      {0, 2100, {}},  // one sum of everything in range
+      {0, 1999, {DOC::ACTION}},
+      {2100, 2200, {DOC::ACTION}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + "-" + std::to_string(c.to) + " by " + std::to_string(c.by.size()));
+    // What each combination of the fields' values should hold.
+    std::map<std::vector<int64_t>, std::pair<int64_t, int64_t>> expected;  // units, count
+    for (Long n = 1; n <= 100; ++n) {
+      if (2000 + n % 20 < c.from || 2000 + n % 20 > c.to) continue;
+      std::vector<int64_t> values;
+      for (int f : c.by)
+        values.push_back(f == DOC::ACTION ? n % 3 : f == DOC::CURRENT ? n % 2 : n % 2 ? 32767 : -32768);
+      expected[values].first += n;
+      ++expected[values].second;
+    }
+    docs.setOrder(DOC::BY_YEAR);
+    DocRecord low{}, high{};
+    low.YEAR = c.from;
+    high.YEAR = c.to;
+    docs.setRange(0, &low, &high);
+    std::vector<TableFile::FieldSums> sums{{{1}, Decimal(7), 7}};
+    ASSERT_EQ(docs.sumsInRange(DOC::SUM, c.by, sums), Status::Ok);
+    std::map<std::vector<int64_t>, std::pair<int64_t, int64_t>> got;
+    for (const TableFile::FieldSums& g : sums) {
+      EXPECT_EQ(g.total.scale(), 2);
+      got[g.values] = {int64_t(g.total.units()), g.count};
+    }
+    EXPECT_EQ(got, expected);
+  }
+  std::vector<TableFile::FieldSums> sums;
+  EXPECT_EQ(docs.sumsInRange(DOC::BIG, {DOC::ACTION}, sums), Status::Failed);  // too wide for SQLite
+  EXPECT_EQ(docs.sumsInRange(DOC::NOMER, {DOC::ACTION}, sums), Status::Failed);  // not a decimal
+  EXPECT_EQ(docs.sumsInRange(DOC::SUM, {DOC::NAME}, sums), Status::Failed);      // not an integer
+  EXPECT_EQ(docs.sumsInRange(DOC::SUM, {DOC::R}, sums), Status::Failed);
+  EXPECT_TRUE(sums.empty());
 }
 
 TEST_F(TableFileTest, StreamWritesManyRecordsInOneTransaction) {
