@@ -6,8 +6,8 @@
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/work_date.h"
-#include "directories/counterparty_list.h"
 #include "documents/activity_kind_items.h"
+#include "documents/payment_document_form.h"
 #include "documents/rules/exchange_format.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
@@ -27,28 +27,6 @@ std::string shown(const char* picture, const Decimal& v) {
   return std::string(stripBlanks(Picture(picture).format(v)));
 }
 std::string shown(const char* picture, Date d) { return std::string(stripBlanks(Picture(picture).format(d))); }
-
-// The cards of both parties as the statement names them; a missing one
-// shows blank.
-void fetchParties(const BankRecord& b) {
-  auto& own = Clients2();
-  own.clear();
-  own.rec.NOMER = b.PAY;
-  if (b.PAY == 0 || own.tryFetch(CL2::BY_NUMBER) != Status::Ok) own.clear();
-  auto& other = Clients();
-  other.clear();
-  other.rec.NOMER = b.POTREB;
-  if (b.POTREB == 0 || other.tryFetch(CLI::BY_NUMBER) != Status::Ok) other.clear();
-}
-
-// The counterparty list as a picker; true with the choice in the Clients
-// buffer. The picker's response is not the form's.
-bool pickClient(const std::string& mode, const std::string& text) {
-  const bool chosen = ui::callProcedure([&] { Browse_Client({.p1 = mode, .p2 = text, .p3 = {}}); },
-                                        ui::request::Select) == ui::response::Completed;
-  LastResponse = ui::response::Cancelled;
-  return chosen;
-}
 
 // The caption of the form's tab: the stock document the statement pays,
 // while it exists.
@@ -72,11 +50,7 @@ void Form_Bank() {
   ui::RecordForm form(bank, &bank.relations(),
                       {.procedure = "Form_Bank", .icon = "mail-read", .help = kHelp,
                        .dialog = true, .focusHighlighter = true});
-  // A posted statement is only ever shown, until the list unposts it.
-  if (b.PROVODKA != 0 && !form.viewing()) {
-    if (form.deleting()) notice(" Нельзя удалять документ с проводкой !");
-    form.setRequest(ui::request::View);
-  }
+  ShowPostedOnly(form, b.PROVODKA != 0);
   RelationsOpen clientsOpen(Clients().relations());
   TableOpen kindsOpen(Vid()), shetOpen(Shet());
   LoadSetUp();
@@ -100,7 +74,8 @@ void Form_Bank() {
                   .change = "Изменить выписку ?  (№ " + shown("N_8b", Decimal(b.NOMER)) + " от " +
                             shown("D6.b", b.DATEX) + " г.)",
                   .view = "Просмотр выписки"});
-  fetchParties(b);
+  DocumentParties parties(b.PAY, b.POTREB, {.blacklisted = kBlacklisted});
+  parties.fetch();
 
   const auto picker = viewing ? ui::Picker::None : ui::Picker::Auto;
   auto& tab = form.sheet({}, {.name = "?SHEET"})
@@ -180,70 +155,27 @@ void Form_Bank() {
   }
 
   // The parties' cards follow every change of their numbers.
-  form.onIdle([&] { fetchParties(b); });
+  form.onIdle([&] { parties.fetch(); });
   form.onAccepted(calendar, [&] {
     if (!viewing) Calendar(b.DATEX);
     date.focus();
   });
 
-  // A counterparty in the blacklist never stays on a statement, however its
-  // number came there.
-  auto refuseBlacklisted = [&] {
-    fetchParties(b);
-    if (b.POTREB == 0 || other.BLACKLIS == 0) return;
-    notice(kBlacklisted);
-    b.POTREB = 0;
-    fetchParties(b);
-  };
-  auto choosePartner = [&] {
-    Clients().clear();
-    other.NOMER = b.POTREB;
-    const bool chosen = pickClient("2", "");
-    if (chosen) b.POTREB = other.NOMER;
-    refuseBlacklisted();
-    return chosen;
-  };
-  auto chooseOwn = [&] {
-    const std::string name = own.PAY.str();
-    Clients().clear();
-    other.PAY = name;
-    other.NOMER = b.PAY;
-    const bool chosen = pickClient("1", name);
-    if (chosen) b.PAY = other.NOMER;
-    fetchParties(b);
-    return chosen;
-  };
   form.onAccepted(pickPartner, [&] {
     if (viewing) return;
-    choosePartner();
+    parties.choosePartner();
     pickPartner.focus();
   });
   form.onAccepted(pickOwn, [&] {
-    if (!viewing) chooseOwn();
+    if (!viewing) parties.chooseOwn();
   });
-  form.onAccepted(defaults, [&] {
-    if (ui::message(" Установить предприятие по умолчанию из настройки программы ?", "Вопрос",
-                    ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
-                    ui::button::No) != ui::button::Yes)
-      return;
-    b.PAY = set.PAY;
-    fetchParties(b);
+  form.onAccepted(defaults, [&] { parties.takeDefaultOwn(set.PAY); });
+  form.onAccepted(partnerNumber, [&] {
+    if (!viewing) parties.typed(false, partnerNumber);
   });
-  // A number typed in: one that is no counterparty's opens the list.
-  auto typedParty = [&](Long& field, bool ownParty, ui::Control& entry) {
-    if (viewing) return;
-    if (field != 0) {
-      auto& clients = Clients();
-      clients.clear();
-      clients.rec.NOMER = field;
-      if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok && !(ownParty ? chooseOwn() : choosePartner()))
-        entry.focus();
-    }
-    if (!ownParty) refuseBlacklisted();
-    fetchParties(b);
-  };
-  form.onAccepted(partnerNumber, [&] { typedParty(b.POTREB, false, partnerNumber); });
-  form.onAccepted(ownNumber, [&] { typedParty(b.PAY, true, ownNumber); });
+  form.onAccepted(ownNumber, [&] {
+    if (!viewing) parties.typed(true, ownNumber);
+  });
 
   // An amount beyond its field is never stored cut.
   auto amountFits = [&] {

@@ -7,13 +7,12 @@
 #include "core/calendar_words.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
-#include "core/toggle_flag.h"
 #include "core/work_date.h"
-#include "directories/counterparty_form.h"
 #include "documents/activity_kind_items.h"
 #include "documents/bank_form.h"
 #include "documents/document_icons.h"
 #include "documents/later_procedures.h"
+#include "documents/payment_document_list.h"
 #include "documents/rules/exchange_format.h"
 #include "documents/rules/paid_sums.h"
 #include "platform/runtime/picture.h"
@@ -24,7 +23,6 @@
 #include "platform/ui/control_resizer.h"
 #include "platform/ui/events.h"
 #include "platform/ui/header_sorter.h"
-#include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/popup.h"
 #include "shell/calendar.h"
@@ -34,12 +32,10 @@ namespace {
 
 constexpr const char* kHelp = "BrowseBank.htm";
 constexpr const char* kIcon = "mail-read";
-constexpr uint32_t kWeekend = 0x0000ff, kYellow = 0x00ffff, kGrey = 8421504;
+constexpr uint32_t kGrey = 8421504;
 constexpr int kNumberColumn = 0, kDayColumn = 2, kSumColumn = 6, kKindColumn = 9;
 constexpr std::chrono::seconds kPostingWait{1};
 constexpr int kReportStack = 25000;
-// A posting state no statement has: the totals that pass none over.
-constexpr Byte kNone = 137;
 
 void tell(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
@@ -47,18 +43,6 @@ std::string shown(const char* picture, const Decimal& v) {
   return std::string(stripBlanks(Picture(picture).format(v)));
 }
 std::string shown(const char* picture, Date d) { return std::string(stripBlanks(Picture(picture).format(d))); }
-
-// What the items of a tab's totals popup pass over: per item ("Все", then
-// the two halves) the direction and the posting state.
-struct Skips {
-  Byte direction[3];
-  Byte posting[3];
-};
-// Tabs 1 and 5: posted statements; 2: receipts; 3: expenses; 4: unposted.
-constexpr Skips kPosted{{0, 1, 2}, {0, 0, 0}};
-constexpr Skips kReceipts{{1, 1, 1}, {kNone, 0, 1}};
-constexpr Skips kExpenses{{2, 2, 2}, {kNone, 0, 1}};
-constexpr Skips kUnposted{{0, 1, 2}, {1, 1, 1}};
 
 // A posting that would carry the paid sum of the statement's stock document
 // beyond its field; the document is told, nothing is written.
@@ -103,14 +87,9 @@ void Browse_Bank() {
 
   ui::WindowController w("Выписки из банка", {.procedure = "Browse_Bank", .icon = kIcon, .help = kHelp,
                                               .minSize = {420, 120}});
-  auto& top = w.row();
-  auto& periodPrompt = top.prompt("Период с", {.name = "?PROMPT5"});
-  auto& from = top.entry(&date1, "d6.b", {.name = "?LOC:DATE_1", .tip = "Дата начала периода", .width = 50});
-  auto& calendar1 = top.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"});
-  auto& toPrompt = top.prompt("по", {.name = "?STRING5"});
-  auto& to = top.entry(&date2, "d6.b", {.name = "?LOC:DATE_2", .tip = "Дата завершения периода", .width = 50});
-  auto& calendar2 = top.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "x-office-calendar"});
-  top.stretch();
+  PeriodBar periodBar(w, date1, date2,
+                      {.fromPrompt = "?PROMPT5", .from = "?LOC:DATE_1", .toPrompt = "?STRING5", .to = "?LOC:DATE_2",
+                       .width = 50});
 
   const auto period = [&](void* low, void* high) {
     static_cast<BankRecord*>(low)->DATEX = date1;
@@ -146,11 +125,7 @@ void Browse_Bank() {
   list.watch(&reload);
   list.onRow([&](ui::Row& row) {
     if (b.MARK != 0) row.cells[kNumberColumn].icon = kMarkedIcon;
-    ui::Cell& day = row.cells[kDayColumn];
-    if (day.text == "Сб" || day.text == "Вс") {
-      day.color = kWeekend;
-      day.selectedColor = kYellow;
-    }
+    PaintWeekend(row, kDayColumn);
     row.cells[kSumColumn].icon = MovementIcon(b.PROVODKA != 0, b.FLAGBACK != 0, b.ACTIONX);
     if (!vid.rec.DATE_E.isNull()) row.cells[kKindColumn].color = kGrey;
   });
@@ -159,37 +134,16 @@ void Browse_Bank() {
   ui::ColumnAutoSizer sizer(list);
   ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Bank"});
 
-  // Each tab's totals: a check box "Итого" and the total beside it.
-  struct Totals {
-    ui::Control* box;
-    Byte* flag;
-    Decimal* total;
-    Skips skips;
-  };
-  auto totalsOn = [&](int tab, Byte& box, Decimal& sum, const char* boxName, const char* sumName,
-                      Skips skips) -> Totals {
-    auto& line = list.tab(tab).row();
-    line.stretch();
-    auto& check = line.check("Итого", &box, {.name = boxName});
-    line.text(&sum, "n-24.2~ руб.~b", {.name = sumName, .width = 90});
-    return {&check, &box, &sum, skips};
-  };
-  const Totals totals[] = {
-      totalsOn(1, calcb, total, "?LOC:CALCB", "?LOC:ISUMMA", kPosted),
-      totalsOn(2, calcb2, totalIn, "?LOC:CALCB2", "?LOC:ISUMMA2", kReceipts),
-      totalsOn(3, calcb1, totalOut, "?LOC:CALCB1", "?LOC:ISUMMA1", kExpenses),
-      totalsOn(4, calcb3, totalUnposted, "?LOC:CALCB3", "?LOC:ISUMMA3", kUnposted),
-  };
+  // Each tab's totals: tabs 1 to 4 show theirs, tab 5 tells its kind's.
+  auto& totalBox = TotalsBox(list.tab(1).row(), calcb, total, "?LOC:CALCB", "?LOC:ISUMMA");
+  auto& inBox = TotalsBox(list.tab(2).row(), calcb2, totalIn, "?LOC:CALCB2", "?LOC:ISUMMA2");
+  auto& outBox = TotalsBox(list.tab(3).row(), calcb1, totalOut, "?LOC:CALCB1", "?LOC:ISUMMA1");
+  auto& unpostedBox = TotalsBox(list.tab(4).row(), calcb3, totalUnposted, "?LOC:CALCB3", "?LOC:ISUMMA3");
   auto& kindLine = list.tab(5).row();
   auto& kindList = kindLine.dropList(&chosenKind, ActivityKindItems(), {.name = "?LOC:NVID", .width = 160});
-  kindLine.stretch();
-  auto& kindBox = kindLine.check("Итого", &calcb5,
-                                 {.name = "?LOC:CALCB5",
-                                  .tip = "Расчет суммы проведенных\nдокументов по выбранному \nвиду деятельности"});
-  auto& sumLine = list.tab(6).row();
-  sumLine.prompt("&Сумма документа", {.name = "?PROMPT:S1"});
-  auto& sumEntry = sumLine.entry(&sought, "n21.2~ руб.~b", {.name = "?BAN:S1", .width = 90});
-  sumLine.stretch();
+  auto& kindBox = TotalsBox(kindLine, calcb5, kindTotal, "?LOC:CALCB5", nullptr,
+                            "Расчет суммы проведенных\nдокументов по выбранному \nвиду деятельности");
+  AmountLocator(list, 6, sought, "?PROMPT:S1", "?BAN:S1");
 
   auto& first = w.row();
   auto& mark = first.button("Проводка [F12]", {.name = "?MARK", .tip = "Провести документ или снять проводку",
@@ -230,7 +184,8 @@ void Browse_Bank() {
     b.YEAR = GetWorkDate().year();
   });
 
-  auto selected = [&] { return !list.empty() && b.NUMBER != 0; };
+  DocumentCommands commands(list, bank, b.NUMBER, reload);
+  auto selected = [&] { return commands.selected(); };
   // The stock document the statement pays, as it stands now.
   auto linkedDocument = [&] {
     if (!selected() || b.SHET == 0) return false;
@@ -273,77 +228,24 @@ void Browse_Bank() {
   });
   w.onNewSelection(list.list(), linkedCommands);
 
-  // The period: a start after the end is pulled back to it, an end before
-  // the start pushed up to it.
-  auto periodChanged = [&](bool start) {
-    if (date2 < date1) (start ? date1 : date2) = start ? date2 : date1;
-    list.reload();
-    list.list().focus();
+  periodBar.follow(list, 6, Calendar);
+  commands.reloadOn(kindList);
+
+  // The totals add up the period; "Остаток" (tab 1) everything posted up
+  // to its end; the kind's total is told in a notice.
+  const TotalWalk periodTotal = [&](Byte direction, Byte posting, Decimal& sum) {
+    SumBank(date1, date2, direction, posting, 0, 1, sum);
   };
-  w.onAccepted(from, [&] { periodChanged(true); });
-  w.onAccepted(to, [&] { periodChanged(false); });
-  w.onAccepted(calendar1, [&] {
-    if (Calendar(date1)) periodChanged(true);
-  });
-  w.onAccepted(calendar2, [&] {
-    if (Calendar(date2)) periodChanged(false);
-  });
-  w.onNewSelection(*list.sheet(), [&] {
-    const bool dated = list.sheet()->selected() != 6;
-    for (ui::Control* c : {&periodPrompt, &from, &toPrompt, &to, &calendar1, &calendar2}) c->show(dated);
-    list.list().focus();
-  });
-  w.onAccepted(kindList, [&] {
-    list.reload();
-    list.list().focus();
-  });
-  w.onAccepted(sumEntry, [&] {
-    list.locateText(sought.toString());
-    list.list().focus();
+  OnTotals(list, totalBox, calcb, total, kPostedTotals, periodTotal,
+           [&](Decimal& sum) { SumBank(Date(1), date2, 0, 0, 0, 1, sum); });
+  OnTotals(list, inBox, calcb2, totalIn, kReceiptTotals, periodTotal);
+  OnTotals(list, outBox, calcb1, totalOut, kExpenseTotals, periodTotal);
+  OnTotals(list, unpostedBox, calcb3, totalUnposted, kUnpostedTotals, periodTotal);
+  OnTotals(list, kindBox, calcb5, kindTotal, kPostedTotals, [&](Byte direction, Byte posting, Decimal& sum) {
+    SumBank(date1, date2, direction, posting, chosenKind, 2, sum);
   });
 
-  // A totals popup: "Все" and the tab's two halves add up the period,
-  // "Остаток" (tab 1) everything posted up to its end, "Отменить" clears.
-  auto ask = [&](const char* first, const char* second, bool balance) {
-    return ui::popup(std::string("[select]Все|[select]") + first + "|[select]" + second + "|-|" +
-                     (balance ? "[select]Остаток|-|" : "") + "[cancel]Отменить");
-  };
-  auto finishTotal = [&](Byte& flag) {
-    flag = 0;
-    list.reload();
-    list.list().focus();
-  };
-  for (const Totals& t : totals) {
-    w.onAccepted(*t.box, [&, t] {
-      *t.flag = 1;
-      const bool byDirection = t.skips.direction[0] == 0;
-      const bool balance = t.total == &total;
-      const int choice = byDirection ? ask("Приход", "Расход", balance) : ask("Проведенные", "Без проводки", false);
-      if (choice >= 1 && choice <= 3) {
-        SumBank(date1, date2, t.skips.direction[choice - 1], t.skips.posting[choice - 1], 0, 1, *t.total);
-      } else if (balance && choice == 4) {
-        SumBank(Date(1), date2, 0, 0, 0, 1, *t.total);
-      } else if (choice == (balance ? 5 : 4)) {
-        *t.total = 0;
-      }
-      finishTotal(*t.flag);
-    });
-  }
-  // The posted statements of the chosen kind, told in a notice.
-  w.onAccepted(kindBox, [&] {
-    calcb5 = 1;
-    const int choice = ask("Приход", "Расход", false);
-    if (choice >= 1 && choice <= 3)
-      SumBank(date1, date2, kPosted.direction[choice - 1], kPosted.posting[choice - 1], chosenKind, 2, kindTotal);
-    else if (choice == 4)
-      kindTotal = 0;
-    finishTotal(calcb5);
-  });
-
-  auto refreshed = [&] {
-    list.reload();
-    list.list().focus();
-  };
+  auto refreshed = [&] { commands.refreshed(); };
   // Posting and unposting: the statement and its stock document's paid sum
   // together, or neither. A statement another copy of the program changed
   // since it was read is refused by the store, so it is never posted twice.
@@ -366,20 +268,8 @@ void Browse_Bank() {
     }
     refreshed();
   });
-  w.onAccepted(label, [&] {
-    if (!selected()) return;
-    ToggleFlag(b.MARK);
-    // Only a stored mark shows.
-    if (bank.update() == Status::Ok)
-      ToggleFlag(reload);
-    else
-      ToggleFlag(b.MARK);
-    list.list().focus();
-  });
-  w.onAccepted(copy, [&] {
-    list.insert(/*keepBuffer=*/selected());
-    list.list().focus();
-  });
+  commands.markOn(label, b.MARK);
+  commands.copyOn(copy);
   w.onAccepted(view, [&] {
     if (!selected()) return;
     ui::callProcedure(Form_Bank, ui::request::View);
@@ -403,19 +293,8 @@ void Browse_Bank() {
     later.Browse_PrintNabor(shet.rec.NUMBER, "''" + std::string(18, ' '), ran);
     list.reload();
   });
-  w.onAccepted(viewClient, [&] {
-    if (!selected()) return;
-    if (b.POTREB == 0) return tell(" Для документа не указан контрагент !");
-    clients.clear();
-    clients.rec.NOMER = b.POTREB;
-    if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) return tell(" Нет доступа к карточке контрагента !");
-    if (ui::callProcedure(Form_Client, ui::request::Change) == ui::response::Completed) ToggleFlag(reload);
-    refreshed();
-  });
-  w.onAlertKey(key::F12, [&] {
-    if (!selected()) return tell(" В текущем списке нет документов !");
-    w.post(event::Accepted, mark.id());
-  });
+  commands.cardOn(viewClient, b.POTREB);
+  commands.postingKey(mark);
   w.run();
   LastResponse = ui::response::Cancelled;
 }

@@ -7,8 +7,8 @@
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/work_date.h"
-#include "directories/counterparty_list.h"
 #include "documents/activity_kind_items.h"
+#include "documents/payment_document_form.h"
 #include "documents/rules/payment_order_rules.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
@@ -34,27 +34,6 @@ std::string shown(const char* picture, const Decimal& v) {
 }
 std::string shown(const char* picture, Date d) { return std::string(stripBlanks(Picture(picture).format(d))); }
 
-// Both parties' cards as the order names them; a missing one shows blank.
-void fetchParties(const KassRecord& k) {
-  auto& own = Clients2();
-  own.clear();
-  own.rec.NOMER = k.PAY;
-  if (k.PAY == 0 || own.tryFetch(CL2::BY_NUMBER) != Status::Ok) own.clear();
-  auto& other = Clients();
-  other.clear();
-  other.rec.NOMER = k.POTREB;
-  if (k.POTREB == 0 || other.tryFetch(CLI::BY_NUMBER) != Status::Ok) other.clear();
-}
-
-// The counterparty list as a picker; true with the choice in the Clients
-// buffer. The picker's response is not the form's.
-bool pickClient(const std::string& mode, const std::string& text) {
-  const bool chosen = ui::callProcedure([&] { Browse_Client({.p1 = mode, .p2 = text, .p3 = {}}); },
-                                        ui::request::Select) == ui::response::Completed;
-  LastResponse = ui::response::Cancelled;
-  return chosen;
-}
-
 // The caption of the tab of an order that pays a stock document; none when
 // the order pays none or the document is gone.
 std::string paidDocumentCaption(Long number) {
@@ -78,11 +57,7 @@ void Form_Kass() {
                       {.procedure = "Form_Kass", .icon = "x-office-document", .help = kHelp,
                        // wide enough for the caption of the stock document paid
                        .minSize = {400, 0}, .dialog = true, .focusHighlighter = true});
-  // A posted order is only ever shown, until the list unposts it.
-  if (k.SPISANO != 0 && !form.viewing()) {
-    if (form.deleting()) notice(" Нельзя удалять документ с проводкой !");
-    form.setRequest(ui::request::View);
-  }
+  ShowPostedOnly(form, k.SPISANO != 0);
   RelationsOpen clientsOpen(Clients().relations());
   TableOpen shetOpen(Shet()), lizaOpen(Liza()), kindsOpen(Vid());
   LoadSetUp();
@@ -104,7 +79,21 @@ void Form_Kass() {
   form.setTitles({.insert = "Добавить кассовый ордер ?  (New)",
                   .change = "Изменить кассовый ордер ?" + number,
                   .view = "Просмотр кассового ордера"});
-  fetchParties(k);
+  // Another enterprise brings the head and the chief accountant of its
+  // card; a card that cannot be read leaves the order as it was.
+  DocumentParties parties(k.PAY, k.POTREB,
+                          {.blacklisted = " Операции по контрагенту запрещены - он в черном списке !",
+                           .locked = viewing,
+                           .ownChosen = [&](Long number) {
+                             auto& cards = Clients2();
+                             cards.clear();
+                             cards.rec.NOMER = number;
+                             if (cards.tryFetch(CL2::BY_NUMBER) != Status::Ok) return;
+                             k.PAY = number;
+                             k.CHIF = cards.rec.L0;
+                             k.L_GB = cards.rec.L1;
+                           }});
+  parties.fetch();
   const Decimal rate = set.NDS.value();
   // The VAT contained in the amount, to the kopeck; an order only shown
   // keeps what it holds.
@@ -203,7 +192,7 @@ void Form_Kass() {
   // The VAT follows the amount, and the parties' cards their numbers.
   form.onIdle([&] {
     containedVat();
-    fetchParties(k);
+    parties.fetch();
   });
   form.onAccepted(vatBox, [&] {
     vat.enable(k.CALCNDS == 0);
@@ -215,80 +204,27 @@ void Form_Kass() {
     date.focus();
   });
 
-  // A counterparty in the blacklist never stays on an order, however its
-  // number came there.
-  auto refuseBlacklisted = [&] {
-    fetchParties(k);
-    if (k.POTREB == 0 || other.BLACKLIS == 0) return;
-    notice(" Операции по контрагенту запрещены - он в черном списке !");
-    k.POTREB = 0;
-    fetchParties(k);
-  };
-  auto choosePartner = [&] {
-    if (viewing) return false;
-    Clients().clear();
-    other.NOMER = k.POTREB;
-    const bool chosen = pickClient("2", "");
-    if (chosen) k.POTREB = other.NOMER;
-    refuseBlacklisted();
-    return chosen;
-  };
-  // Another enterprise brings the head and the chief accountant of its
-  // card; a card that cannot be read leaves the order as it was.
-  auto takeEnterprise = [&](Long number) {
-    auto& cards = Clients2();
-    cards.clear();
-    cards.rec.NOMER = number;
-    if (cards.tryFetch(CL2::BY_NUMBER) != Status::Ok) return fetchParties(k);
-    k.PAY = number;
-    k.CHIF = cards.rec.L0;
-    k.L_GB = cards.rec.L1;
-    fetchParties(k);
-  };
-  auto chooseOwn = [&] {
-    if (viewing) return false;
-    const std::string name = own.PAY.str();
-    Clients().clear();
-    other.PAY = name;
-    other.NOMER = k.PAY;
-    const bool chosen = pickClient("1", name);
-    if (chosen) takeEnterprise(other.NOMER);
-    fetchParties(k);
-    return chosen;
-  };
   form.onAccepted(pickPartner, [&] {
-    choosePartner();
+    parties.choosePartner();
     pickPartner.focus();
   });
-  form.onAccepted(pickOwn, [&] { chooseOwn(); });
+  form.onAccepted(pickOwn, [&] { parties.chooseOwn(); });
   form.onAccepted(clearPartner, [&] {
     if (!ask("Удалить реквизиты контрагента ?")) return;
     k.POTREB = 0;
-    fetchParties(k);
+    parties.fetch();
   });
   form.onAccepted(clearOwn, [&] {
     if (!ask("Удалить реквизиты предприятия ?")) return;
     k.PAY = 0;
-    fetchParties(k);
+    parties.fetch();
   });
   form.onAccepted(defaults, [&] {
-    if (ask(" Установить предприятие по умолчанию из настройки программы ?")) takeEnterprise(set.PAY);
+    parties.takeDefaultOwn(set.PAY);
     pickOwn.focus();
   });
-  // A number typed in: one that is no counterparty's opens the list.
-  auto typedParty = [&](Long& field, bool ownParty, ui::Control& entry) {
-    if (field != 0) {
-      auto& clients = Clients();
-      clients.clear();
-      clients.rec.NOMER = field;
-      if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok && !(ownParty ? chooseOwn() : choosePartner()))
-        entry.focus();
-    }
-    if (!ownParty) refuseBlacklisted();
-    fetchParties(k);
-  };
-  form.onAccepted(partnerNumber, [&] { typedParty(k.POTREB, false, partnerNumber); });
-  form.onAccepted(ownNumber, [&] { typedParty(k.PAY, true, ownNumber); });
+  form.onAccepted(partnerNumber, [&] { parties.typed(false, partnerNumber); });
+  form.onAccepted(ownNumber, [&] { parties.typed(true, ownNumber); });
 
   // Amounts beyond their fields are refused, never cut.
   auto fits = [&](const Decimal& value, ui::Control& entry) {

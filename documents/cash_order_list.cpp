@@ -8,15 +8,14 @@
 #include "core/calendar_words.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
-#include "core/toggle_flag.h"
 #include "core/work_date.h"
 #include "platform/runtime/codepage.h"
-#include "directories/counterparty_form.h"
 #include "directories/persons.h"
 #include "documents/activity_kind_items.h"
 #include "documents/cash_order_form.h"
 #include "documents/document_icons.h"
 #include "documents/later_procedures.h"
+#include "documents/payment_document_list.h"
 #include "documents/rules/paid_sums.h"
 #include "documents/rules/payment_order_rules.h"
 #include "platform/store/transaction.h"
@@ -26,7 +25,6 @@
 #include "platform/ui/control_resizer.h"
 #include "platform/ui/events.h"
 #include "platform/ui/header_sorter.h"
-#include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/popup.h"
 #include "platform/ui/table_items.h"
@@ -38,27 +36,10 @@ namespace {
 constexpr const char* kHelp = "BrowseKass.htm";
 constexpr const char* kIcon = "x-office-document";
 constexpr std::chrono::seconds kPostingWait{1};
-constexpr uint32_t kWeekend = 0x0000ff, kYellow = 0x00ffff;
 constexpr int kNumberColumn = 0, kDayColumn = 2, kSumColumn = 7;
 constexpr int kAmountTab = 7;
-// A posting state no order has: the totals that pass none over.
-constexpr Byte kNone = 137;
 
 void tell(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
-
-// What the items of a tab's totals popup pass over ("Все", then the two
-// halves), and how the orders are walked.
-struct Skips {
-  Byte direction[3];
-  Byte posting[3];
-  Byte mode = 1;
-};
-constexpr Skips kPosted{{0, 1, 2}, {0, 0, 0}};
-constexpr Skips kReceipts{{1, 1, 1}, {kNone, 0, 1}};
-constexpr Skips kExpenses{{2, 2, 2}, {kNone, 0, 1}};
-constexpr Skips kByPerson{{0, 1, 2}, {0, 0, 0}, 2};
-constexpr Skips kUnposted{{0, 1, 2}, {1, 1, 1}};
-constexpr Skips kByKind{{0, 1, 2}, {0, 0, 0}, 3};
 
 // A new order on the expense tab pays out; on any other it takes in.
 Byte directionOfTab(int tab) { return tab == 3 ? 1 : 2; }
@@ -87,14 +68,9 @@ void Browse_Kass() {
 
   ui::WindowController w("Кассовые ордера", {.procedure = "Browse_Kass", .icon = kIcon, .help = kHelp,
                                              .minSize = {560, 150}});
-  auto& top = w.row();
-  auto& periodPrompt = top.prompt("Период с", {.name = "?PROMPT1"});
-  auto& from = top.entry(&dateS, "d6.b", {.name = "?LOC:DATE_S", .tip = "Дата начала периода", .width = 55});
-  auto& calendar1 = top.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"});
-  auto& toPrompt = top.prompt("по", {.name = "?PROMPT2"});
-  auto& to = top.entry(&dateE, "d6.b", {.name = "?LOC:DATE_E", .tip = "Дата завершения периода", .width = 55});
-  auto& calendar2 = top.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "x-office-calendar"});
-  top.stretch();
+  PeriodBar periodBar(w, dateS, dateE,
+                      {.fromPrompt = "?PROMPT1", .from = "?LOC:DATE_S", .toPrompt = "?PROMPT2", .to = "?LOC:DATE_E",
+                       .width = 55});
 
   const auto period = [&](void* low, void* high) {
     static_cast<KassRecord*>(low)->DATEX = dateS;
@@ -134,11 +110,7 @@ void Browse_Kass() {
   list.watch(&refresh);
   list.onRow([&](ui::Row& row) {
     if (k.MARK != 0) row.cells[kNumberColumn].icon = kMarkedIcon;
-    ui::Cell& day = row.cells[kDayColumn];
-    if (day.text == "Сб" || day.text == "Вс") {
-      day.color = kWeekend;
-      day.selectedColor = kYellow;
-    }
+    PaintWeekend(row, kDayColumn);
     row.cells[kSumColumn].icon = MovementIcon(k.SPISANO != 0, k.FLAGBACK != 0, k.ACTIONX);
   });
   ui::ControlResizer resizer(w);
@@ -146,41 +118,23 @@ void Browse_Kass() {
   ui::ColumnAutoSizer sizer(list);
   ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Kass"});
 
-  // Each tab's totals: a check box "Итого", and the total beside it where
-  // it is shown rather than told.
-  struct Totals {
-    ui::Control* box;
-    Byte* flag;
-    Decimal* total;
-    Skips skips;
-  };
-  auto totalsOn = [&](ui::Group& line, Byte& box, Decimal& sum, const char* boxName, const char* sumName,
-                      Skips skips, const char* tip = "") -> Totals {
-    line.stretch();
-    auto& check = line.check("Итого", &box, {.name = boxName, .tip = tip});
-    if (sumName) line.text(&sum, "n-24.2~ руб.~b", {.name = sumName, .width = 90});
-    return {&check, &box, &sum, skips};
-  };
+  // Each tab's totals: the person's and the kind's are told, the others
+  // shown.
   auto& personLine = list.tab(4).row();
   auto& personList = personLine.dropList(
       &chosenPerson, ui::tableItems(liza, {.key = LIZ::BY_NAME, .text = LIZ::NAME, .value = LIZ::NUMBER}),
       {.name = "?LOC:NLIZO", .width = 160});
   auto& kindLine = list.tab(6).row();
   auto& kindList = kindLine.dropList(&chosenKind, ActivityKindItems(), {.name = "?LOC:NVID", .width = 160});
-  const Totals totals[] = {
-      totalsOn(list.tab(1).row(), calcb, total, "?LOC:CALCB", "?LOC:ISUMMA", kPosted),
-      totalsOn(list.tab(2).row(), calcb2, totalIn, "?LOC:CALCB2", "?LOC:ISUMMA2", kReceipts),
-      totalsOn(list.tab(3).row(), calcb1, totalOut, "?LOC:CALCB1", "?LOC:ISUMMA1", kExpenses),
-      totalsOn(personLine, calcb4, personTotal, "?LOC:CALCB4", nullptr, kByPerson,
-               "Расчет суммы проведенных документов по выбранному ответственному лицу"),
-      totalsOn(list.tab(5).row(), calcb3, totalUnposted, "?LOC:CALCB3", "?LOC:ISUMMA3", kUnposted),
-      totalsOn(kindLine, calcb5, kindTotal, "?LOC:CALCB5", nullptr, kByKind,
-               "Расчет суммы проведенных документов по выбранному виду деятельности"),
-  };
-  auto& sumLine = list.tab(kAmountTab).row();
-  sumLine.prompt("&Сумма документа", {.name = "?PROMPT:SUMMA"});
-  auto& sumEntry = sumLine.entry(&sought, "n21.2~ руб.~b", {.name = "?KAS:SUMMA", .width = 90});
-  sumLine.stretch();
+  auto& totalBox = TotalsBox(list.tab(1).row(), calcb, total, "?LOC:CALCB", "?LOC:ISUMMA");
+  auto& inBox = TotalsBox(list.tab(2).row(), calcb2, totalIn, "?LOC:CALCB2", "?LOC:ISUMMA2");
+  auto& outBox = TotalsBox(list.tab(3).row(), calcb1, totalOut, "?LOC:CALCB1", "?LOC:ISUMMA1");
+  auto& personBox = TotalsBox(personLine, calcb4, personTotal, "?LOC:CALCB4", nullptr,
+                              "Расчет суммы проведенных документов по выбранному ответственному лицу");
+  auto& unpostedBox = TotalsBox(list.tab(5).row(), calcb3, totalUnposted, "?LOC:CALCB3", "?LOC:ISUMMA3");
+  auto& kindBox = TotalsBox(kindLine, calcb5, kindTotal, "?LOC:CALCB5", nullptr,
+                            "Расчет суммы проведенных документов по выбранному виду деятельности");
+  AmountLocator(list, kAmountTab, sought, "?PROMPT:SUMMA", "?KAS:SUMMA");
 
   const LaterProcedures& later = Later();
   auto& actions = w.row();
@@ -226,7 +180,8 @@ void Browse_Kass() {
     return ui::callProcedure(Form_Kass, req);
   });
 
-  auto selected = [&] { return !list.empty() && k.NUMBER != 0; };
+  DocumentCommands commands(list, kass, k.NUMBER, refresh);
+  auto selected = [&] { return commands.selected(); };
   list.popupSeparator();
   list.popupItem("Проводка  [F12]", mark);
   if (!viewOnly) list.popupItem("Копия", copy);
@@ -255,62 +210,26 @@ void Browse_Kass() {
     copy.enable(!list.empty() && !viewOnly);
   });
 
-  // The period: a start after the end is pulled back to it, an end before
-  // the start pushed up to it.
-  auto periodChanged = [&](bool start) {
-    if (dateE < dateS) (start ? dateS : dateE) = start ? dateE : dateS;
-    list.reload();
-    list.list().focus();
-  };
-  w.onAccepted(from, [&] { periodChanged(true); });
-  w.onAccepted(to, [&] { periodChanged(false); });
-  w.onAccepted(calendar1, [&] {
-    if (Calendar(dateS)) periodChanged(true);
-  });
-  w.onAccepted(calendar2, [&] {
-    if (Calendar(dateE)) periodChanged(false);
-  });
-  w.onNewSelection(*list.sheet(), [&] {
-    const bool dated = list.sheet()->selected() != kAmountTab;
-    for (ui::Control* c : {&periodPrompt, &from, &toPrompt, &to, &calendar1, &calendar2}) c->show(dated);
-    list.list().focus();
-  });
-  for (ui::Control* choice : {static_cast<ui::Control*>(&personList), static_cast<ui::Control*>(&kindList)})
-    w.onAccepted(*choice, [&] {
-      list.reload();
-      list.list().focus();
-    });
-  w.onAccepted(sumEntry, [&] {
-    list.locateText(sought.toString());
-    list.list().focus();
-  });
+  periodBar.follow(list, kAmountTab, Calendar);
+  commands.reloadOn(personList);
+  commands.reloadOn(kindList);
 
-  // A totals popup: "Все" and the tab's two halves add up the period (the
-  // first tab's "Остаток" every posted order up to its end), "Отменить"
-  // clears the total.
-  for (const Totals& t : totals) {
-    w.onAccepted(*t.box, [&, t] {
-      const bool firstTab = t.total == &total;
-      const bool byDirection = t.skips.direction[0] == 0;
-      std::string menu = std::string("[select]Все|[select]") + (byDirection ? "Приход" : "Проведенные") +
-                         "|[select]" + (byDirection ? "Расход" : "Без проводки") + "|-|";
-      if (firstTab) menu += "[select]Остаток|-|";
-      menu += "[cancel]Отменить";
-      const int choice = ui::popup(menu);
-      const Long group = t.skips.mode == 2 ? chosenPerson : t.skips.mode == 3 ? chosenKind : 0;
-      if (choice >= 1 && choice <= 3) {
-        SumKass(dateS, dateE, t.skips.direction[choice - 1], t.skips.posting[choice - 1], group, t.skips.mode,
-                *t.total);
-      } else if (firstTab && choice == 4) {
-        SumKass(Date(1), dateE, 0, 0, 0, 1, *t.total);
-      } else if (choice == (firstTab ? 5 : 4)) {
-        *t.total = 0;
-      }
-      *t.flag = 0;
-      list.reload();
-      list.list().focus();
-    });
-  }
+  // The totals add up the period, the person's and the kind's its posted
+  // orders of the one chosen; "Остаток" (tab 1) every posted order up to
+  // its end.
+  auto walk = [&](const Long& group, Byte mode) -> TotalWalk {
+    return [&, chosen = &group, mode](Byte direction, Byte posting, Decimal& sum) {
+      SumKass(dateS, dateE, direction, posting, *chosen, mode, sum);
+    };
+  };
+  const Long all = 0;
+  OnTotals(list, totalBox, calcb, total, kPostedTotals, walk(all, 1),
+           [&](Decimal& sum) { SumKass(Date(1), dateE, 0, 0, 0, 1, sum); });
+  OnTotals(list, inBox, calcb2, totalIn, kReceiptTotals, walk(all, 1));
+  OnTotals(list, outBox, calcb1, totalOut, kExpenseTotals, walk(all, 1));
+  OnTotals(list, personBox, calcb4, personTotal, kPostedTotals, walk(chosenPerson, 2));
+  OnTotals(list, unpostedBox, calcb3, totalUnposted, kUnpostedTotals, walk(all, 1));
+  OnTotals(list, kindBox, calcb5, kindTotal, kPostedTotals, walk(chosenKind, 3));
 
   // Posting moves the paid sum of the stock document the order pays, in
   // one transaction with the order's own flag; a paid sum that would not
@@ -342,43 +261,16 @@ void Browse_Kass() {
     list.list().focus();
   };
   w.onAccepted(mark, post);
-  w.onAlertKey(key::F12, [&] {
-    if (!selected()) return tell(" В текущем списке нет документов !");
-    w.post(event::Accepted, mark.id());
-  });
-  w.onAccepted(label, [&] {
-    if (!selected()) return;
-    ToggleFlag(k.MARK);
-    // Only a stored mark shows.
-    if (kass.update() == Status::Ok)
-      ToggleFlag(refresh);
-    else
-      ToggleFlag(k.MARK);
-    list.list().focus();
-  });
-  w.onAccepted(copy, [&] {
-    list.insert(/*keepBuffer=*/selected());
-    list.list().focus();
-  });
-  auto afterCall = [&] {
-    list.reload();
-    list.list().focus();
-  };
+  commands.postingKey(mark);
+  commands.markOn(label, k.MARK);
+  commands.copyOn(copy);
+  auto afterCall = [&] { commands.refreshed(); };
   w.onAccepted(view, [&] {
     if (!selected()) return;
     ui::callProcedure(Form_Kass, ui::request::View);
     afterCall();
   });
-  w.onAccepted(viewClient, [&] {
-    if (!selected()) return;
-    if (k.POTREB == 0) return tell(" Для документа не указан контрагент !");
-    auto& clients = Clients();
-    clients.clear();
-    clients.rec.NOMER = k.POTREB;
-    if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) return tell(" Нет доступа к карточке контрагента !");
-    if (ui::callProcedure(Form_Client, ui::request::Change) == ui::response::Completed) ToggleFlag(refresh);
-    afterCall();
-  });
+  commands.cardOn(viewClient, k.POTREB);
   w.onAccepted(viewPerson, [&] {
     if (!selected() || k.LIZ == 0) return;
     liza.clear();

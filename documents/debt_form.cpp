@@ -6,12 +6,11 @@
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/work_date.h"
-#include "directories/counterparty_list.h"
 #include "documents/activity_kind_items.h"
+#include "documents/payment_document_form.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
 #include "platform/ui/control_resizer.h"
-#include "platform/ui/messages.h"
 #include "platform/ui/record_form.h"
 #include "shell/calendar.h"
 
@@ -19,34 +18,10 @@ namespace {
 
 constexpr const char* kHelp = "BrowseFall.htm";
 
-void notice(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
-
 std::string shown(const char* picture, const Decimal& v) {
   return std::string(stripBlanks(Picture(picture).format(v)));
 }
 std::string shown(const char* picture, Date d) { return std::string(stripBlanks(Picture(picture).format(d))); }
-
-// The cards of both parties as the debt names them; a missing one shows
-// blank.
-void fetchParties(const FallRecord& f) {
-  auto& own = Clients2();
-  own.clear();
-  own.rec.NOMER = f.PAY;
-  if (own.tryFetch(CL2::BY_NUMBER) != Status::Ok) own.clear();
-  auto& other = Clients();
-  other.clear();
-  other.rec.NOMER = f.POTREB;
-  if (other.tryFetch(CLI::BY_NUMBER) != Status::Ok) other.clear();
-}
-
-// The counterparty list as a picker; true with the choice in the Clients
-// buffer. The picker's response is not the form's.
-bool pickClient(const std::string& mode, const std::string& text) {
-  const bool chosen = ui::callProcedure([&] { Browse_Client({.p1 = mode, .p2 = text, .p3 = {}}); },
-                                        ui::request::Select) == ui::response::Completed;
-  LastResponse = ui::response::Cancelled;
-  return chosen;
-}
 
 }  // namespace
 
@@ -56,11 +31,7 @@ void Form_Fall() {
   ui::RecordForm form(fall, &fall.relations(),
                       {.procedure = "Form_Fall", .icon = "task-past-due", .help = kHelp,
                        .dialog = true, .focusHighlighter = true});
-  // A posted debt is only ever shown, until the list unposts it.
-  if (f.PROVODKA != 0 && !form.viewing()) {
-    if (form.deleting()) notice(" Нельзя удалять документ с проводкой !");
-    form.setRequest(ui::request::View);
-  }
+  ShowPostedOnly(form, f.PROVODKA != 0);
   RelationsOpen clientsOpen(Clients().relations());
   TableOpen kindsOpen(Vid());
   LoadSetUp();
@@ -84,7 +55,9 @@ void Form_Fall() {
                   .change = "Изменить долг ?  (№ " + shown("N_8b", Decimal(f.NOMER)) + " от " +
                             shown("D6.b", f.DATEX) + " г.)",
                   .view = "Просмотр долга"});
-  fetchParties(f);
+  DocumentParties parties(f.PAY, f.POTREB,
+                          {.blacklisted = " Операции по клиенту запрещены - он в черном списке !"});
+  parties.fetch();
 
   const auto picker = viewing ? ui::Picker::None : ui::Picker::Auto;
   auto& tab = form.sheet({}, {.name = "?SHEET"}).tab("Содержание документа", {.tip = "Поля платежного документа"});
@@ -148,67 +121,20 @@ void Form_Fall() {
   }
 
   // The parties' cards follow every change of their numbers.
-  form.onIdle([&] { fetchParties(f); });
+  form.onIdle([&] { parties.fetch(); });
   form.onAccepted(calendar, [&] {
     if (!viewing) Calendar(f.DATEX);
     date.focus();
   });
 
-  // A counterparty in the blacklist never stays on a debt, however its
-  // number came there.
-  auto refuseBlacklisted = [&] {
-    fetchParties(f);
-    if (f.POTREB == 0 || other.BLACKLIS == 0) return;
-    notice(" Операции по клиенту запрещены - он в черном списке !");
-    f.POTREB = 0;
-    fetchParties(f);
-  };
-  auto choosePartner = [&] {
-    Clients().clear();
-    other.NOMER = f.POTREB;
-    const bool chosen = pickClient("2", "");
-    if (chosen) f.POTREB = other.NOMER;
-    refuseBlacklisted();
-    return chosen;
-  };
-  auto chooseOwn = [&] {
-    const std::string name = own.PAY.str();
-    Clients().clear();
-    other.PAY = name;
-    other.NOMER = f.PAY;
-    const bool chosen = pickClient("1", name);
-    if (chosen) f.PAY = other.NOMER;
-    fetchParties(f);
-    return chosen;
-  };
   form.onAccepted(pickPartner, [&] {
-    choosePartner();
+    parties.choosePartner();
     pickPartner.focus();
   });
-  form.onAccepted(pickOwn, [&] { chooseOwn(); });
-  form.onAccepted(defaults, [&] {
-    if (ui::message(" Установить предприятие по умолчанию из настройки программы ?", "Вопрос",
-                    ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
-                    ui::button::No) != ui::button::Yes)
-      return;
-    f.PAY = set.PAY;
-    fetchParties(f);
-  });
-  // A number typed in: one that is no counterparty's opens the list.
-  auto typedParty = [&](Long& field, bool ownParty, ui::Control& entry) {
-    if (field != 0) {
-      auto& clients = Clients();
-      clients.clear();
-      clients.rec.NOMER = field;
-      if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok &&
-          !(ownParty ? chooseOwn() : choosePartner()))
-        entry.focus();
-    }
-    if (!ownParty) refuseBlacklisted();
-    fetchParties(f);
-  };
-  form.onAccepted(partnerNumber, [&] { typedParty(f.POTREB, false, partnerNumber); });
-  form.onAccepted(ownNumber, [&] { typedParty(f.PAY, true, ownNumber); });
+  form.onAccepted(pickOwn, [&] { parties.chooseOwn(); });
+  form.onAccepted(defaults, [&] { parties.takeDefaultOwn(set.PAY); });
+  form.onAccepted(partnerNumber, [&] { parties.typed(false, partnerNumber); });
+  form.onAccepted(ownNumber, [&] { parties.typed(true, ownNumber); });
 
   form.onSave([&] {
     f.YEAR = f.DATEX.year();

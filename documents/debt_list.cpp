@@ -6,12 +6,11 @@
 #include "core/calendar_words.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
-#include "core/toggle_flag.h"
 #include "core/work_date.h"
-#include "directories/counterparty_form.h"
 #include "documents/activity_kind_items.h"
 #include "documents/debt_form.h"
 #include "documents/document_icons.h"
+#include "documents/payment_document_list.h"
 #include "platform/runtime/picture.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/column_auto_sizer.h"
@@ -19,8 +18,6 @@
 #include "platform/ui/control_resizer.h"
 #include "platform/ui/events.h"
 #include "platform/ui/header_sorter.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/messages.h"
 #include "platform/ui/popup.h"
 #include "shell/calendar.h"
 #include "shell/sum_bank.h"
@@ -29,24 +26,8 @@ namespace {
 
 constexpr const char* kHelp = "BrowseFall.htm";
 constexpr const char* kIcon = "task-past-due";
-constexpr uint32_t kWeekend = 0x0000ff, kYellow = 0x00ffff, kGrey = 8421504;
+constexpr uint32_t kGrey = 8421504;
 constexpr int kNumberColumn = 0, kDayColumn = 2, kSumColumn = 4, kKindColumn = 5;
-// A posting state no debt has: the totals that pass none over.
-constexpr Byte kNone = 137;
-
-void tell(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
-
-// What the items of a tab's totals popup pass over: per item ("Все", then
-// the two halves) the direction and the posting state.
-struct Skips {
-  Byte direction[3];
-  Byte posting[3];
-};
-// Tabs 1 and 5: posted debts; 2: receipts; 3: expenses; 4: unposted debts.
-constexpr Skips kPosted{{0, 1, 2}, {0, 0, 0}};
-constexpr Skips kReceipts{{1, 1, 1}, {kNone, 0, 1}};
-constexpr Skips kExpenses{{2, 2, 2}, {kNone, 0, 1}};
-constexpr Skips kUnposted{{0, 1, 2}, {1, 1, 1}};
 
 }  // namespace
 
@@ -72,14 +53,9 @@ void Browse_Fall() {
 
   ui::WindowController w("Долги", {.procedure = "Browse_Fall", .icon = kIcon, .help = kHelp,
                                    .minSize = {360, 100}});
-  auto& top = w.row();
-  auto& periodPrompt = top.prompt("Период с", {.name = "?PROMPT5"});
-  auto& from = top.entry(&date1, "d6.b", {.name = "?LOC:DATE_1", .tip = "Дата начала периода", .width = 50});
-  auto& calendar1 = top.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"});
-  auto& toPrompt = top.prompt("по", {.name = "?STRING5"});
-  auto& to = top.entry(&date2, "d6.b", {.name = "?LOC:DATE_2", .tip = "Дата завершения периода", .width = 50});
-  auto& calendar2 = top.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "x-office-calendar"});
-  top.stretch();
+  PeriodBar periodBar(w, date1, date2,
+                      {.fromPrompt = "?PROMPT5", .from = "?LOC:DATE_1", .toPrompt = "?STRING5", .to = "?LOC:DATE_2",
+                       .width = 50});
 
   const auto period = [&](void* low, void* high) {
     static_cast<FallRecord*>(low)->DATEX = date1;
@@ -109,11 +85,7 @@ void Browse_Fall() {
   list.watch(&reload);
   list.onRow([&](ui::Row& row) {
     if (f.MARK != 0) row.cells[kNumberColumn].icon = kMarkedIcon;
-    ui::Cell& day = row.cells[kDayColumn];
-    if (day.text == "Сб" || day.text == "Вс") {
-      day.color = kWeekend;
-      day.selectedColor = kYellow;
-    }
+    PaintWeekend(row, kDayColumn);
     row.cells[kSumColumn].icon = MovementIcon(f.PROVODKA != 0, f.FLAGBACK != 0, f.ACTIONX);
     if (!vid.rec.DATE_E.isNull()) row.cells[kKindColumn].color = kGrey;
   });
@@ -122,38 +94,16 @@ void Browse_Fall() {
   ui::ColumnAutoSizer sizer(list);
   ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Fall"});
 
-  // Each tab's totals: a check box "Итого" and the total beside it.
-  struct Totals {
-    ui::Control* box;
-    Byte* flag;
-    Decimal* total;
-    Skips skips;
-  };
-  auto totalsOn = [&](int tab, Byte& box, Decimal& sum, const char* boxName, const char* sumName,
-                      Skips skips) -> Totals {
-    auto& line = list.tab(tab).row();
-    line.stretch();
-    auto& check = line.check("Итого", &box, {.name = boxName});
-    line.text(&sum, "n-24.2~ руб.~b", {.name = sumName, .width = 90});
-    return {&check, &box, &sum, skips};
-  };
-  const Totals totals[] = {
-      totalsOn(1, calcb, total, "?LOC:CALCB", "?LOC:ISUMMA", kPosted),
-      totalsOn(2, calcb2, totalIn, "?LOC:CALCB2", "?LOC:ISUMMA2", kReceipts),
-      totalsOn(3, calcb1, totalOut, "?LOC:CALCB1", "?LOC:ISUMMA1", kExpenses),
-      totalsOn(4, calcb3, totalUnposted, "?LOC:CALCB3", "?LOC:ISUMMA3", kUnposted),
-  };
+  // Each tab's totals: tabs 1 to 4 show theirs, tab 5 tells its kind's.
+  auto& totalBox = TotalsBox(list.tab(1).row(), calcb, total, "?LOC:CALCB", "?LOC:ISUMMA");
+  auto& inBox = TotalsBox(list.tab(2).row(), calcb2, totalIn, "?LOC:CALCB2", "?LOC:ISUMMA2");
+  auto& outBox = TotalsBox(list.tab(3).row(), calcb1, totalOut, "?LOC:CALCB1", "?LOC:ISUMMA1");
+  auto& unpostedBox = TotalsBox(list.tab(4).row(), calcb3, totalUnposted, "?LOC:CALCB3", "?LOC:ISUMMA3");
   auto& kindLine = list.tab(5).row();
-  auto& kindList = kindLine.dropList(
-      &chosenKind, ActivityKindItems(), {.name = "?LOC:NVID", .width = 160});
-  kindLine.stretch();
-  auto& kindBox = kindLine.check("Итого", &calcb5,
-                                 {.name = "?LOC:CALCB5",
-                                  .tip = "Расчет суммы проведенных\nдокументов по выбранному \nвиду деятельности"});
-  auto& sumLine = list.tab(6).row();
-  sumLine.prompt("&Сумма документа", {.name = "?PROMPT:S1"});
-  auto& sumEntry = sumLine.entry(&sought, "n21.2~ руб.~b", {.name = "?FAL:S1", .width = 90});
-  sumLine.stretch();
+  auto& kindList = kindLine.dropList(&chosenKind, ActivityKindItems(), {.name = "?LOC:NVID", .width = 160});
+  auto& kindBox = TotalsBox(kindLine, calcb5, kindTotal, "?LOC:CALCB5", nullptr,
+                            "Расчет суммы проведенных\nдокументов по выбранному \nвиду деятельности");
+  AmountLocator(list, 6, sought, "?PROMPT:S1", "?FAL:S1");
 
   auto& buttons = w.row();
   auto& view = buttons.button("Документ", {.name = "?VIEW", .icon = "document-open", .disabled = true});
@@ -195,109 +145,44 @@ void Browse_Fall() {
     copy.enable(!list.empty() && !viewOnly);
   });
 
-  // The period: a start after the end is pulled back to it, an end before
-  // the start pushed up to it.
-  auto periodChanged = [&](bool start) {
-    if (date2 < date1) (start ? date1 : date2) = start ? date2 : date1;
-    list.reload();
-    list.list().focus();
-  };
-  w.onAccepted(from, [&] { periodChanged(true); });
-  w.onAccepted(to, [&] { periodChanged(false); });
-  w.onAccepted(calendar1, [&] {
-    Calendar(date1);
-    periodChanged(true);
-  });
-  w.onAccepted(calendar2, [&] {
-    Calendar(date2);
-    periodChanged(false);
-  });
-  w.onNewSelection(*list.sheet(), [&] {
-    const bool dated = list.sheet()->selected() != 6;
-    for (ui::Control* c : {&periodPrompt, &from, &toPrompt, &to, &calendar1, &calendar2}) c->show(dated);
-    list.list().focus();
-  });
-  w.onAccepted(kindList, [&] {
-    list.reload();
-    list.list().focus();
-  });
-  w.onAccepted(sumEntry, [&] {
-    list.locateText(sought.toString());
-    list.list().focus();
+  // The period is taken again even when the calendar was closed unchosen.
+  periodBar.follow(list, 6, [](Date& d) {
+    Calendar(d);
+    return true;
   });
 
-  // A totals popup: "Все" and the tab's two halves add up the period,
-  // "Отменить" clears the total.
-  auto ask = [&](const char* first, const char* second) {
-    return ui::popup(std::string("[select]Все|[select]") + first + "|[select]" + second +
-                     "|-|[cancel]Отменить");
+  // The totals add up the period; the kind's total is told in a notice.
+  const TotalWalk periodTotal = [&](Byte direction, Byte posting, Decimal& sum) {
+    SumFall(date1, date2, direction, posting, 0, 1, sum);
   };
-  auto finishTotal = [&](Byte& flag) {
-    flag = 0;
-    list.reload();
-    list.list().focus();
-  };
-  for (const Totals& t : totals) {
-    w.onAccepted(*t.box, [&, t] {
-      const bool byDirection = t.skips.direction[0] == 0;
-      const int choice = byDirection ? ask("Приход", "Расход") : ask("Проведенные", "Без проводки");
-      if (choice >= 1 && choice <= 3)
-        SumFall(date1, date2, t.skips.direction[choice - 1], t.skips.posting[choice - 1], 0, 1, *t.total);
-      else if (choice == 4)
-        *t.total = 0;
-      finishTotal(*t.flag);
-    });
-  }
-  // The posted debts of the chosen kind, told in a notice.
-  w.onAccepted(kindBox, [&] {
-    const int choice = ask("Приход", "Расход");
-    if (choice >= 1 && choice <= 3)
-      SumFall(date1, date2, kPosted.direction[choice - 1], kPosted.posting[choice - 1], chosenKind, 2,
-              kindTotal);
-    else if (choice == 4)
-      kindTotal = 0;
-    finishTotal(calcb5);
+  OnTotals(list, totalBox, calcb, total, kPostedTotals, periodTotal);
+  OnTotals(list, inBox, calcb2, totalIn, kReceiptTotals, periodTotal);
+  OnTotals(list, outBox, calcb1, totalOut, kExpenseTotals, periodTotal);
+  OnTotals(list, unpostedBox, calcb3, totalUnposted, kUnpostedTotals, periodTotal);
+  OnTotals(list, kindBox, calcb5, kindTotal, kPostedTotals, [&](Byte direction, Byte posting, Decimal& sum) {
+    SumFall(date1, date2, direction, posting, chosenKind, 2, sum);
   });
 
-  auto selected = [&] { return !list.empty() && f.NUMBER != 0; };
-  auto afterCall = [&] {
-    list.reload();
-    list.list().focus();
-  };
-  // Posting a debt moves no money: it flips the flag, and so does marking.
-  auto flip = [&](Byte FallRecord::*flag) {
-    if (!selected()) return;
-    ToggleFlag(f.*flag);
-    if (fall.update() == Status::Ok)
-      ToggleFlag(reload);
-    else
-      ToggleFlag(f.*flag);
-    list.list().focus();
-  };
-  w.onAccepted(mark, [&] { flip(&FallRecord::PROVODKA); });
-  w.onAccepted(label, [&] { flip(&FallRecord::MARK); });
-  w.onAccepted(copy, [&] {
-    list.insert(/*keepBuffer=*/selected());
-    list.list().focus();
-  });
+  DocumentCommands commands(list, fall, f.NUMBER, reload);
+  commands.reloadOn(kindList);
+  auto selected = [&] { return commands.selected(); };
+  // Posting a debt moves no money: it flips the flag, as marking does.
+  commands.markOn(mark, f.PROVODKA);
+  commands.markOn(label, f.MARK);
+  commands.copyOn(copy);
   w.onAccepted(view, [&] {
     if (!selected()) return;
     ui::callProcedure(Form_Fall, ui::request::View);
     list.reload();
   });
+  // A card left unchanged leaves the list as it was.
   w.onAccepted(viewClient, [&] {
     if (!selected()) return;
-    if (f.POTREB == 0) return tell(" Для документа не указан контрагент !");
-    clients.clear();
-    clients.rec.NOMER = f.POTREB;
-    if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) return tell(" Нет доступа к карточке контрагента !");
-    if (ui::callProcedure(Form_Client, ui::request::Change) == ui::response::Completed) afterCall();
-    list.list().focus();
+    const CardResult card = OpenCounterpartyCard(f.POTREB);
+    if (card == CardResult::Changed) commands.refreshed();
+    if (card != CardResult::NotOpened) list.list().focus();
   });
-  w.onAlertKey(key::F12, [&] {
-    if (!selected()) return tell(" В текущем списке нет документов !");
-    w.post(event::Accepted, mark.id());
-  });
+  commands.postingKey(mark);
   w.run();
   LastResponse = ui::response::Cancelled;
 }

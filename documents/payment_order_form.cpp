@@ -8,8 +8,8 @@
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "directories/budget_codes.h"
-#include "directories/counterparty_list.h"
 #include "documents/activity_kind_items.h"
+#include "documents/payment_document_form.h"
 #include "documents/rules/payment_order_rules.h"
 #include "documents/tax_period.h"
 #include "platform/runtime/codepage.h"
@@ -91,11 +91,8 @@ void Form_Plat(Byte kind) {
   ui::RecordForm form(plat, &plat.relations(),
                       {.procedure = "Form_Plat", .icon = kIcon, .help = "Browse_Plat.htm", .dialog = true,
                        .focusHighlighter = true});
-  // An order the bank has passed is history: it is only shown.
-  if (p.D_BANK && !form.viewing()) {
-    if (form.deleting()) notice(" Нельзя удалять документ с проводкой по банку !");
-    form.setRequest(ui::request::View);
-  }
+  // An order the bank has passed is history.
+  ShowPostedOnly(form, bool(p.D_BANK), " Нельзя удалять документ с проводкой по банку !");
   TableOpen chemOpen(Chem()), kbkOpen(CodKBK()), setUpOpen(SetUp()), vidOpen(Vid());
   LoadSetUp();
   const SetUpRecord& set = SetUp().rec;
@@ -113,15 +110,9 @@ void Form_Plat(Byte kind) {
   TaxIndicators t = UnpackTaxIndicators(p.CODNU);
   auto packIndicators = [&] { PackTaxIndicators(t, p.CODNU); };
 
-  auto fetchParties = [&] {
-    own.clear();
-    own.rec.NOMER = p.PAY;
-    if (p.PAY == 0 || own.tryFetch(CL2::BY_NUMBER) != Status::Ok) own.clear();
-    clients.clear();
-    c.NOMER = p.POTREB;
-    if (p.POTREB == 0 || clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) clients.clear();
-  };
-  fetchParties();
+  DocumentParties parties(p.PAY, p.POTREB,
+                          {.blacklisted = " Операции по клиенту запрещены - он в черном списке !"});
+  parties.fetch();
 
   std::vector<ui::Control*> buttons;  // disabled while viewing
   auto button = [&](ui::Container& where, const char* text, ui::ControlOptions o) -> ui::Control& {
@@ -269,58 +260,14 @@ void Form_Plat(Byte kind) {
   paymentKind.show(p.NOCHEM == 0);
 
   // ---- the parties ----
-  // A black-listed recipient is refused whichever way it was chosen.
-  auto refuseBlackListed = [&] {
-    fetchParties();
-    if (p.POTREB == 0 || c.BLACKLIS == 0) return;
-    notice(" Операции по клиенту запрещены - он в черном списке !");
-    p.POTREB = 0;
-    fetchParties();
-  };
-  // The counterparty list as a picker: the chosen number, or nothing.
-  auto pick = [&](bool payerSide) -> std::optional<Long> {
-    clients.clear();
-    c.NOMER = payerSide ? p.PAY : p.POTREB;
-    if (payerSide) c.PAY = c2.PAY;
-    const std::string text = payerSide ? c2.PAY.str() : std::string();
-    const int answer = ui::callProcedure([&] { Browse_Client({payerSide ? "1" : "2", text, {}}); },
-                                         ui::request::Select);
-    if (answer != ui::response::Completed) return std::nullopt;
-    return c.NOMER;
-  };
   form.onAccepted(recipientLookup, [&] {
-    if (auto n = pick(false)) p.POTREB = *n;
-    refuseBlackListed();
+    parties.choosePartner();
     recipientLookup.focus();
   });
-  form.onAccepted(payerLookup, [&] {
-    if (auto n = pick(true)) p.PAY = *n;
-    fetchParties();
-  });
-  form.onAccepted(defaultPayer, [&] {
-    if (!ask(" Установить предприятие по умолчанию из настройки программы ?")) return;
-    p.PAY = set.PAY;
-    fetchParties();
-  });
-  // A number typed in: one that is not in the directory opens the list.
-  auto typedNumber = [&](Long& number, bool payerSide, ui::Control& entry) {
-    if (number != 0) {
-      clients.clear();
-      c.NOMER = number;
-      if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) {
-        if (auto n = pick(payerSide))
-          number = *n;
-        else
-          entry.focus();
-      }
-    }
-    if (payerSide)
-      fetchParties();
-    else
-      refuseBlackListed();
-  };
-  form.onAccepted(recipientEntry, [&] { typedNumber(p.POTREB, false, recipientEntry); });
-  form.onAccepted(payerEntry, [&] { typedNumber(p.PAY, true, payerEntry); });
+  form.onAccepted(payerLookup, [&] { parties.chooseOwn(); });
+  form.onAccepted(defaultPayer, [&] { parties.takeDefaultOwn(set.PAY); });
+  form.onAccepted(recipientEntry, [&] { parties.typed(false, recipientEntry); });
+  form.onAccepted(payerEntry, [&] { parties.typed(true, payerEntry); });
 
   // ---- dates and amount ----
   form.onAccepted(calendar, [&] {

@@ -1,7 +1,6 @@
 #include "documents/payment_order_list.h"
 
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,11 +8,10 @@
 #include "core/calendar_words.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
-#include "core/toggle_flag.h"
 #include "core/work_date.h"
-#include "directories/counterparty_form.h"
 #include "documents/activity_kind_items.h"
 #include "documents/bank_passage_mark.h"
+#include "documents/payment_document_list.h"
 #include "documents/payment_order_form.h"
 #include "documents/rules/payment_order_rules.h"
 #include "platform/ui/browse_list.h"
@@ -22,7 +20,6 @@
 #include "platform/ui/events.h"
 #include "platform/ui/header_sorter.h"
 #include "platform/ui/hooks.h"
-#include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/popup.h"
 #include "platform/ui/table_items.h"
@@ -30,8 +27,6 @@
 
 namespace {
 
-constexpr uint32_t kWeekendText = 0x0000ff;      // red
-constexpr uint32_t kWeekendSelected = 0x00ffff;  // yellow on the selection
 constexpr int kMarkColumn = 0, kDayColumn = 2, kSumColumn = 5;
 
 void notice(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
@@ -56,14 +51,9 @@ void Browse_Plat(const ThreadParams& params) {
   ui::WindowController w("Платежные документы в банк",
                          {.procedure = "Browse_Plat", .icon = "document-send", .help = "Browse_Plat.htm",
                           .minSize = {420, 120}});
-  auto& period = w.row();
-  auto& fromPrompt = period.prompt("Период с", {.name = "?PERIOD"});
-  auto& fromEntry = period.entry(&from, "d6.b", {.name = "?LOC:DATE_1", .tip = "Дата начала периода", .width = 60});
-  auto& fromCalendar = period.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "calendar"});
-  auto& toPrompt = period.prompt("по", {.name = "?PERIOD:2"});
-  auto& toEntry = period.entry(&to, "d6.b", {.name = "?LOC:DATE_2", .tip = "Дата завершения периода", .width = 60});
-  auto& toCalendar = period.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "calendar"});
-  period.stretch();
+  PeriodBar periodBar(w, from, to,
+                      {.fromPrompt = "?PERIOD", .from = "?LOC:DATE_1", .toPrompt = "?PERIOD:2", .to = "?LOC:DATE_2",
+                       .width = 60, .calendarIcon = "calendar"});
 
   // The tabs after the first keep the period on the order's date.
   auto dated = [&](void* low, void* high) {
@@ -108,11 +98,7 @@ void Browse_Plat(const ThreadParams& params) {
   list.onRow([&](ui::Row& row) {
     if (p.MARK != 0) row.cells[kMarkColumn].icon = "mark";
     row.cells[kSumColumn].icon = p.D_BANK ? "emblem-default" : "list-remove";
-    const std::string day = WeekDayName(p.DATEX, 1);
-    if (day == "Сб" || day == "Вс") {
-      row.cells[kDayColumn].color = kWeekendText;
-      row.cells[kDayColumn].selectedColor = kWeekendSelected;
-    }
+    PaintWeekend(row, kDayColumn);
   });
   list.watch(&refresh);
 
@@ -185,40 +171,14 @@ void Browse_Plat(const ThreadParams& params) {
   });
 
   // ---- the period ----
-  auto periodChanged = [&] {
-    list.reload();
-    list.list().focus();
-  };
-  auto fromTaken = [&] {
-    if (to < from) from = to;
-    periodChanged();
-  };
-  auto toTaken = [&] {
-    if (to < from) to = from;
-    periodChanged();
-  };
-  w.onAccepted(fromEntry, fromTaken);
-  w.onAccepted(toEntry, toTaken);
-  auto calendarFor = [&](Date& d, const std::function<void()>& taken) {
+  // The calendar is the one the program installed for date fields.
+  periodBar.follow(list, 7, [](Date& d) {
     auto pick = ui::datePicker();
-    if (pick && pick(d)) taken();
-  };
-  w.onAccepted(fromCalendar, [&] { calendarFor(from, fromTaken); });
-  w.onAccepted(toCalendar, [&] { calendarFor(to, toTaken); });
-  ui::Control* periodControls[] = {&fromEntry, &toEntry, &fromCalendar, &toCalendar,
-                                   &fromPrompt, &toPrompt};
-  w.onNewSelection(*list.sheet(), [&] {
-    for (ui::Control* c : periodControls) c->show(list.sheet()->selected() != 7);
-    list.list().focus();
+    return pick && pick(d);
   });
-  w.onAccepted(counterparties, [&] {
-    list.reload();
-    list.list().focus();
-  });
-  w.onAccepted(kinds, [&] {
-    list.reload();
-    list.list().focus();
-  });
+  DocumentCommands commands(list, plat, p.NUMBER, refresh);
+  commands.reloadOn(counterparties);
+  commands.reloadOn(kinds);
   w.onAccepted(amountEntry, [&] { list.locateText(amount.value().toString()); });
 
   // ---- totals ----
@@ -249,46 +209,19 @@ void Browse_Plat(const ThreadParams& params) {
 
   // ---- the buttons ----
   w.onAccepted(mark, [&] {
-    if (list.empty() || p.NUMBER == 0) return;
+    if (!commands.selected()) return;
     Ask_Plat(refresh);
-    list.reload();
-    list.list().focus();
+    commands.refreshed();
   });
-  w.onAlertKey(key::F12, [&] {
-    if (list.empty() || p.NUMBER == 0) return notice(" В текущем списке нет документов !");
-    w.post(event::Accepted, mark.id());
-  });
-  w.onAccepted(label, [&] {
-    if (list.empty() || p.NUMBER == 0) return;
-    ToggleFlag(p.MARK);
-    // Only a stored mark shows.
-    if (plat.update() == Status::Ok)
-      ToggleFlag(refresh);
-    else
-      ToggleFlag(p.MARK);
-    list.list().focus();
-  });
-  w.onAccepted(copy, [&] {
-    list.insert(/*keepBuffer=*/!list.empty() && p.NUMBER != 0);
-    list.list().focus();
-  });
+  commands.postingKey(mark);
+  commands.markOn(label, p.MARK);
+  commands.copyOn(copy);
   w.onAccepted(view, [&] {
     if (list.empty()) return;
     ui::callProcedure([kind] { Form_Plat(kind); }, ui::request::View);
-    list.reload();
-    list.list().focus();
+    commands.refreshed();
   });
-  w.onAccepted(viewClient, [&] {
-    if (list.empty()) return;
-    if (p.POTREB == 0) return notice(" Для документа не указан контрагент !");
-    auto& clients = Clients();
-    clients.clear();
-    clients.rec.NOMER = p.POTREB;
-    if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) return notice(" Нет доступа к карточке контрагента !");
-    if (ui::callProcedure(Form_Client, ui::request::Change) == ui::response::Completed) ToggleFlag(refresh);
-    list.reload();
-    list.list().focus();
-  });
+  commands.cardOn(viewClient, p.POTREB);
   w.run();
   LastResponse = Byte(list.response());
 }

@@ -123,62 +123,33 @@ TEST_F(BankList, RowsShowWeekendsPostingReturnsLinksAndMarks) {
 // total field, or for tab 5 the notice, which leaves the others' totals.
 TEST_F(BankList, TotalsOfEveryTabAndItem) {
   addStatements();
-  struct Case {
-    int tab;
-    const char* box;
-    const char* total;
-    const char* item;
-    const char* shown;
-  };
-  const Case cases[] = {
-      {1, "?LOC:CALCB", "?LOC:ISUMMA", "Все", "70.00 руб."},
-      {1, "?LOC:CALCB", "?LOC:ISUMMA", "Отменить", ""},
-      {1, "?LOC:CALCB", "?LOC:ISUMMA", "Приход", "110.00 руб."},
-      {1, "?LOC:CALCB", "?LOC:ISUMMA", "Расход", "-40.00 руб."},
+  const std::vector<TotalCase> cases = {
+      {1, "?LOC:CALCB", "Все", "?LOC:ISUMMA", "70.00 руб."},
+      {1, "?LOC:CALCB", "Отменить", "?LOC:ISUMMA", ""},
+      {1, "?LOC:CALCB", "Приход", "?LOC:ISUMMA", "110.00 руб."},
+      {1, "?LOC:CALCB", "Расход", "?LOC:ISUMMA", "-40.00 руб."},
       // Everything posted up to the end of the period, the start whatever.
-      {1, "?LOC:CALCB", "?LOC:ISUMMA", "Остаток", "1 070.00 руб."},
-      {2, "?LOC:CALCB2", "?LOC:ISUMMA2", "Все", "117.50 руб."},
-      {2, "?LOC:CALCB2", "?LOC:ISUMMA2", "Проведенные", "110.00 руб."},
-      {2, "?LOC:CALCB2", "?LOC:ISUMMA2", "Без проводки", "7.50 руб."},
-      {2, "?LOC:CALCB2", "?LOC:ISUMMA2", "Отменить", ""},
-      {3, "?LOC:CALCB1", "?LOC:ISUMMA1", "Все", "-42.25 руб."},
-      {3, "?LOC:CALCB1", "?LOC:ISUMMA1", "Проведенные", "-40.00 руб."},
-      {3, "?LOC:CALCB1", "?LOC:ISUMMA1", "Без проводки", "-2.25 руб."},
-      {4, "?LOC:CALCB3", "?LOC:ISUMMA3", "Все", "5.25 руб."},
-      {4, "?LOC:CALCB3", "?LOC:ISUMMA3", "Приход", "7.50 руб."},
-      {4, "?LOC:CALCB3", "?LOC:ISUMMA3", "Расход", "-2.25 руб."},
-      {4, "?LOC:CALCB3", "?LOC:ISUMMA3", "Отменить", ""},
+      {1, "?LOC:CALCB", "Остаток", "?LOC:ISUMMA", "1 070.00 руб."},
+      {2, "?LOC:CALCB2", "Все", "?LOC:ISUMMA2", "117.50 руб."},
+      {2, "?LOC:CALCB2", "Проведенные", "?LOC:ISUMMA2", "110.00 руб."},
+      {2, "?LOC:CALCB2", "Без проводки", "?LOC:ISUMMA2", "7.50 руб."},
+      {2, "?LOC:CALCB2", "Отменить", "?LOC:ISUMMA2", ""},
+      {3, "?LOC:CALCB1", "Все", "?LOC:ISUMMA1", "-42.25 руб."},
+      {3, "?LOC:CALCB1", "Проведенные", "?LOC:ISUMMA1", "-40.00 руб."},
+      {3, "?LOC:CALCB1", "Без проводки", "?LOC:ISUMMA1", "-2.25 руб."},
+      {4, "?LOC:CALCB3", "Все", "?LOC:ISUMMA3", "5.25 руб."},
+      {4, "?LOC:CALCB3", "Приход", "?LOC:ISUMMA3", "7.50 руб."},
+      {4, "?LOC:CALCB3", "Расход", "?LOC:ISUMMA3", "-2.25 руб."},
+      {4, "?LOC:CALCB3", "Отменить", "?LOC:ISUMMA3", ""},
+      // Tab 5: the posted statements of the chosen kind, told.
+      {5, "?LOC:CALCB5", "Все", nullptr, " Обработано документов: 2\n\n Сумма документов: 60.00 руб."},
+      {5, "?LOC:CALCB5", "Приход", nullptr, " Обработано документов: 1\n\n Сумма документов: 100.00 руб."},
+      {5, "?LOC:CALCB5", "Расход", nullptr, " Обработано документов: 1\n\n Сумма документов: -40.00 руб."},
+      {5, "?LOC:CALCB5", "Отменить", nullptr, nullptr},
   };
   int w = openList();
   waitNumbers(w, {"1", "2", "3", "4", "5"});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.tab) + " " + c.item);
-    driver.chooseTab(w, "?CURRENTTAB", c.tab);
-    driver.press(w, c.box);
-    driver.press(driver.waitMenu(), c.item);
-    driver.waitText(w, c.total, c.shown);
-    driver.waitValue(w, c.box, "0");
-  }
-  // Tab 5: the posted statements of the chosen kind, told.
-  struct KindCase {
-    const char* item;
-    const char* notice;
-  };
-  const KindCase kinds[] = {
-      {"Все", " Обработано документов: 2\n\n Сумма документов: 60.00 руб."},
-      {"Приход", " Обработано документов: 1\n\n Сумма документов: 100.00 руб."},
-      {"Расход", " Обработано документов: 1\n\n Сумма документов: -40.00 руб."},
-  };
-  driver.chooseTab(w, "?CURRENTTAB", 5);
-  for (const KindCase& k : kinds) {
-    SCOPED_TRACE(k.item);
-    driver.press(w, "?LOC:CALCB5");
-    driver.press(driver.waitMenu(), k.item);
-    EXPECT_EQ(answer("Итого"), k.notice);
-  }
-  driver.press(w, "?LOC:CALCB5");
-  driver.press(driver.waitMenu(), "Отменить");
-  driver.waitValue(w, "?LOC:CALCB5", "0");
+  checkTotals(w, cases);
   EXPECT_EQ(driver.text(w, "?LOC:ISUMMA"), "1 070.00 руб.");
   EXPECT_EQ(driver.text(w, "?LOC:ISUMMA3"), "");
   EXPECT_EQ(driver.text(w, "?LOC:ISUMMA1"), "-2.25 руб.");

@@ -2,64 +2,19 @@
 // the totals notice as Qt draws them (offscreen), saved into the build
 // folder under screenshots/ for review; and the keypad's decimal key in the
 // amount under a Russian layout. Each opens, draws and closes on Qt.
-#include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QCoreApplication>
 
-#include <filesystem>
-#include <optional>
+#include <functional>
 
-#include "core/program_state.h"
-#include "core/tables.h"
 #include "documents/bank_list.h"
 #include "documents/later_procedures.h"
-#include "core/work_date.h"
-#include "platform/runtime/settings_store.h"
-#include "platform/store/database.h"
-#include "platform/ui/messages.h"
-#include "tests/platform/ui/qt/qt_fixture.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/thread_one.h"
-
-namespace fs = std::filesystem;
+#include "tests/documents/document_screenshots.h"
 
 namespace {
 
-class BankScreenshots : public QtUi {
+class BankScreenshots : public DocumentScreenshots {
  protected:
-  void SetUp() override {
-    pictures = fs::current_path() / "screenshots";
-    fs::create_directories(pictures);
-    scratch_.emplace("bank-screenshots", ScratchFolder::Enter);
-    setenv("XDG_CONFIG_HOME", (scratch_->path() / "config").c_str(), 1);
-    AppSettingsStore().deleteKey("");
-    ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
-                        "&Отменить", "&Справка"});
-    InstallThreadDictionary();
-    PassThreadOne();
-    InitDictionary();
-  }
-  void TearDown() override {
-    driver.waitUntil([] { return liveThreadCount() == 0; });
-    ui::setButtonTexts({"&OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "&Cancel", "&Help"});
-    KillDictionary();
-    closeThreadDatabases();
-    AppSettingsStore().deleteKey("");
-    scratch_.reset();
-  }
-
-  int shoot(const std::string& file, int win) {
-    EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    const std::string path = (pictures / (file + ".png")).string();
-    EXPECT_TRUE(backend->screenshot(win, path)) << path;
-    EXPECT_GT(fs::file_size(path), 500u);
-    return win;
-  }
-
-  fs::path pictures;
-  std::optional<ScratchFolder> scratch_;
+  BankScreenshots() : DocumentScreenshots("bank-screenshots") {}
 };
 
 // Records written on a thread of the program's own, numbered as it numbers
@@ -166,20 +121,8 @@ TEST_F(BankScreenshots, ListFormsTotalsAndTheKeypadPoint) {
   const int t = startThread([](const ThreadParams&) { Browse_Bank(); });
   const int w = driver.waitWindow("Выписки из банка");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() == 4; }));
-  driver.press(w, "?LOC:CALCB");
-  driver.press(driver.waitMenu(), "Все");
-  driver.waitText(w, "?LOC:ISUMMA", "94 649.25 руб.");
-  shoot("bank_list", w);
+  shootTotals(w, "bank", "94 649.25 руб.", 5);
 
-  driver.chooseTab(w, "?CURRENTTAB", 5);
-  driver.press(w, "?LOC:CALCB5");
-  driver.press(driver.waitMenu(), "Все");
-  const int notice = driver.waitMessage("Итого");
-  shoot("bank_totals_notice", notice);
-  driver.answer(notice, ui::button::Ok);
-  driver.waitClosed(notice);
-
-  driver.chooseTab(w, "?CURRENTTAB", 1);
   driver.chooseRow(w, "?BROWSE:1", 3);
   driver.press(w, "?CHANGE");
   const int form = driver.waitWindow("Изменить выписку ?  (№ 3 от 4.03.2024 г.)");
@@ -192,13 +135,10 @@ TEST_F(BankScreenshots, ListFormsTotalsAndTheKeypadPoint) {
   ASSERT_NE(amount, nullptr);
   amount->setFocus();
   amount->clear();
-  for (auto [k, text, mods] : {std::tuple{Qt::Key_1, "1", Qt::KeyboardModifiers(Qt::KeypadModifier)},
-                               std::tuple{Qt::Key_Comma, ",", Qt::KeyboardModifiers(Qt::KeypadModifier)},
-                               std::tuple{Qt::Key_2, "2", Qt::KeyboardModifiers(Qt::KeypadModifier)},
-                               std::tuple{Qt::Key_5, "5", Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
-    QKeyEvent press(QEvent::KeyPress, k, mods, text);
-    QApplication::sendEvent(amount, &press);
-  }
+  typeKeys(amount, {{Qt::Key_1, "1", Qt::KeypadModifier},
+                    {Qt::Key_Comma, ",", Qt::KeypadModifier},
+                    {Qt::Key_2, "2", Qt::KeypadModifier},
+                    {Qt::Key_5, "5", Qt::KeypadModifier}});
   EXPECT_EQ(amount->text(), "1.25");
   driver.press(form, "?OK");
   driver.waitClosed(form);

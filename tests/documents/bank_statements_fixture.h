@@ -4,32 +4,24 @@
 // through the program's own access objects, a fixed working date, and the
 // list run on a thread of its own as the frame runs it.
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "core/work_date.h"
 #include "documents/bank_list.h"
 #include "documents/later_procedures.h"
 #include "documents/rules/paid_sums.h"
-#include "platform/runtime/settings_store.h"
-#include "tests/directories/directory_fixture.h"
 #include "tests/documents/paid_by_payments.h"
+#include "tests/documents/payment_documents_fixture.h"
 
-class BankStatementsTest : public DirectoryTest {
+class BankStatementsTest : public PaymentDocumentsTest {
  protected:
   // Saturday 16 March 2024; the settings' period begins on the first of the
   // month.
-  const Date kWorkDate = Date::fromYmd(2024, 3, 16);
+  BankStatementsTest() : PaymentDocumentsTest(Date::fromYmd(2024, 3, 16)) {}
 
   void SetUp() override {
-    DirectoryTest::SetUp();
-    // The list keeps its sort and columns in the settings store: a store
-    // of each test's own.
-    setenv("XDG_CONFIG_HOME", (folder() / "config").c_str(), 1);
-    AppSettingsStore().deleteKey("");
-    SetWorkDate(kWorkDate);
+    PaymentDocumentsTest::SetUp();
     Later() = {};
     own = addClient("ООО Своя фирма", [](ClientsRecord& c) {
       c.HOME = 1;
@@ -46,12 +38,8 @@ class BankStatementsTest : public DirectoryTest {
   }
   void TearDown() override {
     Later() = {};
-    DirectoryTest::TearDown();
-    AppSettingsStore().deleteKey("");
-    SetWorkDate(Date());
+    PaymentDocumentsTest::TearDown();
   }
-
-  static Decimal dec(const char* s) { return *Decimal::parse(s); }
 
   struct Statement {
     Date date;
@@ -130,47 +118,11 @@ class BankStatementsTest : public DirectoryTest {
     return out;
   }
 
-  int openList() {
-    listThread = startThread([](const ThreadParams&) { Browse_Bank(); });
-    return driver.waitWindow("Выписки из банка");
-  }
-  void closeList(int win) {
-    driver.closeBox(win);
-    driver.waitClosed(win);
-    ASSERT_TRUE(ended(listThread));
-  }
-  std::vector<std::string> column(int win, size_t c) {
-    std::vector<std::string> out;
-    for (auto& r : rows(win)) out.push_back(r.at(c));
-    return out;
-  }
-  void waitNumbers(int win, const std::vector<std::string>& expected) {
-    EXPECT_TRUE(driver.waitUntil([&] { return column(win, 0) == expected; }))
-        << ::testing::PrintToString(column(win, 0)) << " instead of " << ::testing::PrintToString(expected);
-  }
-  ui::Cell cell(int win, int row, size_t c) {
-    return driver.control(win, "?BROWSE:1").page.rows.at(size_t(row - 1)).cells.at(c);
-  }
+  int openList() { return openListOf([](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка"); }
   // Chooses the row whose "№" is `nomer`.
   void chooseStatement(int win, Long nomer) {
-    const auto n = column(win, 0);
-    for (size_t i = 0; i < n.size(); ++i)
-      if (n[i] == std::to_string(nomer)) {
-        driver.chooseRow(win, "?BROWSE:1", int(i) + 1);
-        return;
-      }
-    ADD_FAILURE() << "no statement " << nomer;
-  }
-  // A message box's text once it shows, answered with its only (or last)
-  // button.
-  std::string answer(std::string_view caption) {
-    int m = driver.waitMessage(caption);
-    std::string text = driver.messageText(m);
-    driver.answer(m, driver.window(m).controls.back().id);
-    driver.waitClosed(m);
-    return text;
+    if (!chooseRowShowing(win, 0, std::to_string(nomer))) ADD_FAILURE() << "no statement " << nomer;
   }
 
   Long own = 0, buyer = 0, goods = 0, services = 0;
-  int listThread = 0;
 };

@@ -127,14 +127,7 @@ TEST_F(CashOrderList, RowsShowWeekendsPostingReturnsMarksAndNoNamePerson) {
 // or for the person's and the kind's tabs the notice.
 TEST_F(CashOrderList, TotalsOfEveryTabAndItem) {
   addOrders();
-  struct Case {
-    int tab;
-    const char* box;
-    const char* item;
-    const char* total;  // the field, or nothing for a notice
-    const char* shown;  // the field's text or the notice's
-  };
-  const Case cases[] = {
+  const std::vector<TotalCase> cases = {
       {1, "?LOC:CALCB", "Все", "?LOC:ISUMMA", "65.00 руб."},
       {1, "?LOC:CALCB", "Приход", "?LOC:ISUMMA", "110.00 руб."},
       {1, "?LOC:CALCB", "Расход", "?LOC:ISUMMA", "-45.00 руб."},
@@ -165,17 +158,7 @@ TEST_F(CashOrderList, TotalsOfEveryTabAndItem) {
   EXPECT_TRUE(sumsAre(w, {"100.00", "40.00", "5.00", "7.50", "2.25", "10.00"}));
   driver.chooseTab(w, "?CURRENTTAB", 4);
   driver.chooseItem(w, "?LOC:NLIZO", 2);  // Иванов
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.tab) + " " + c.item);
-    driver.chooseTab(w, "?CURRENTTAB", c.tab);
-    driver.press(w, c.box);
-    driver.press(driver.waitMenu(), c.item);
-    if (c.total)
-      driver.waitText(w, c.total, c.shown);
-    else if (c.shown)
-      EXPECT_EQ(answer("Итого"), c.shown);
-    driver.waitValue(w, c.box, "0");
-  }
+  checkTotals(w, cases);
   // The totals shown on the first tabs stayed as the last item left them.
   EXPECT_EQ(driver.text(w, "?LOC:ISUMMA"), "");
   closeList(w);

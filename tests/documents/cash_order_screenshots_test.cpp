@@ -2,54 +2,23 @@
 // notice as Qt draws them (offscreen), saved into the build folder under
 // screenshots/ for review; and the keypad's decimal key in the amount, which
 // types a point whatever the keyboard layout makes of it.
-#include <QApplication>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 
-#include <filesystem>
-#include <optional>
-#include <tuple>
+#include <functional>
+#include <string_view>
 
-#include "core/program_state.h"
-#include "core/tables.h"
-#include "core/work_date.h"
 #include "documents/cash_order_list.h"
-#include "platform/runtime/settings_store.h"
-#include "platform/store/database.h"
-#include "platform/ui/messages.h"
-#include "tests/platform/ui/qt/qt_fixture.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/thread_one.h"
-
-namespace fs = std::filesystem;
+#include "tests/documents/document_screenshots.h"
 
 namespace {
 
-class CashOrderScreenshots : public QtUi {
+class CashOrderScreenshots : public DocumentScreenshots {
  protected:
+  CashOrderScreenshots() : DocumentScreenshots("cash-order-screenshots") {}
   void SetUp() override {
-    pictures = fs::current_path() / "screenshots";
-    fs::create_directories(pictures);
-    scratch_.emplace("cash-order-screenshots", ScratchFolder::Enter);
-    setenv("XDG_CONFIG_HOME", (scratch_->path() / "config").c_str(), 1);
-    AppSettingsStore().deleteKey("");
-    ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
-                        "&Отменить", "&Справка"});
-    InstallThreadDictionary();
-    PassThreadOne();
-    InitDictionary();
+    DocumentScreenshots::SetUp();
     SetWorkDate(Date::fromYmd(2024, 3, 16));
     addData();
-  }
-  void TearDown() override {
-    driver.waitUntil([] { return liveThreadCount() == 0; });
-    ui::setButtonTexts({"&OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "&Cancel", "&Help"});
-    SetWorkDate(Date());
-    KillDictionary();
-    closeThreadDatabases();
-    AppSettingsStore().deleteKey("");
-    scratch_.reset();
   }
 
   template <class R>
@@ -138,14 +107,6 @@ class CashOrderScreenshots : public QtUi {
       });
   }
 
-  int shoot(const std::string& file, int win) {
-    EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    const std::string path = (pictures / (file + ".png")).string();
-    EXPECT_TRUE(backend->screenshot(win, path)) << path;
-    EXPECT_GT(fs::file_size(path), 500u);
-    return win;
-  }
   int openList() {
     thread_ = startThread([](const ThreadParams&) { Browse_Kass(); });
     const int w = driver.waitWindow("Кассовые ордера");
@@ -166,27 +127,13 @@ class CashOrderScreenshots : public QtUi {
     return nullptr;
   }
 
-  fs::path pictures;
   int thread_ = 0;
-  std::optional<ScratchFolder> scratch_;
 };
 
 TEST_F(CashOrderScreenshots, ListOrderAndTotals) {
   const int w = openList();
-  driver.press(w, "?LOC:CALCB");
-  driver.press(driver.waitMenu(), "Все");
-  driver.waitText(w, "?LOC:ISUMMA", "94 649.25 руб.");
-  shoot("cash_order_list", w);
+  shootTotals(w, "cash_order", "94 649.25 руб.", 6);
 
-  driver.chooseTab(w, "?CURRENTTAB", 6);
-  driver.press(w, "?LOC:CALCB5");
-  driver.press(driver.waitMenu(), "Все");
-  const int notice = driver.waitMessage("Итого");
-  shoot("cash_order_totals_notice", notice);
-  driver.answer(notice, ui::button::Ok);
-  driver.waitClosed(notice);
-
-  driver.chooseTab(w, "?CURRENTTAB", 1);
   driver.chooseRow(w, "?BROWSE:1", 5);
   driver.press(w, "?CHANGE");
   const int form = driver.waitWindow("Изменить кассовый ордер ?  (№ 2 от 11.03.2024 г.)");
@@ -215,13 +162,10 @@ TEST_F(CashOrderScreenshots, TheKeypadDecimalKeyTypesAPointInTheAmount) {
   ASSERT_NE(edit, nullptr);
   edit->setFocus();
   edit->clear();
-  for (auto [k, text, mods] : {std::tuple{Qt::Key_1, "1", Qt::KeyboardModifiers()},
-                               std::tuple{Qt::Key_2, "2", Qt::KeyboardModifiers()},
-                               std::tuple{Qt::Key_Comma, ",", Qt::KeyboardModifiers(Qt::KeypadModifier)},
-                               std::tuple{Qt::Key_5, "5", Qt::KeyboardModifiers()}}) {
-    QKeyEvent press(QEvent::KeyPress, k, mods, text);
-    QApplication::sendEvent(edit, &press);
-  }
+  typeKeys(edit, {{Qt::Key_1, "1", Qt::NoModifier},
+                  {Qt::Key_2, "2", Qt::NoModifier},
+                  {Qt::Key_Comma, ",", Qt::KeypadModifier},
+                  {Qt::Key_5, "5", Qt::NoModifier}});
   EXPECT_EQ(edit->text().toStdString(), "12.5");
   driver.press(form, "?OK");
   driver.waitClosed(form);

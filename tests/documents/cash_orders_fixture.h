@@ -4,37 +4,19 @@
 // through the program's own access objects (numbered within their year and
 // direction), a fixed working date, and the list run as the frame runs it.
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "core/work_date.h"
 #include "documents/cash_order_list.h"
-#include "platform/runtime/settings_store.h"
-#include "tests/directories/directory_fixture.h"
 #include "tests/documents/paid_by_payments.h"
+#include "tests/documents/payment_documents_fixture.h"
 
-class CashOrdersTest : public DirectoryTest {
+class CashOrdersTest : public PaymentDocumentsTest {
  protected:
   // Saturday 16 March 2024; the period opens on the first of the month.
-  const Date kWorkDate = Date::fromYmd(2024, 3, 16);
+  CashOrdersTest() : PaymentDocumentsTest(Date::fromYmd(2024, 3, 16)) {}
 
-  // The list keeps its sort and columns in the settings store: each test
-  // has a store of its own.
-  void SetUp() override {
-    DirectoryTest::SetUp();
-    setenv("XDG_CONFIG_HOME", (folder() / "config").c_str(), 1);
-    AppSettingsStore().deleteKey("");
-    SetWorkDate(kWorkDate);
-  }
-  void TearDown() override {
-    DirectoryTest::TearDown();
-    AppSettingsStore().deleteKey("");
-    SetWorkDate(Date());
-  }
-
-  static Decimal dec(const char* s) { return *Decimal::parse(s); }
   static Date march(int day) { return Date::fromYmd(2024, 3, day); }
 
   // The parties, persons and kinds of the settings: the own enterprise
@@ -142,21 +124,7 @@ class CashOrdersTest : public DirectoryTest {
     });
   }
 
-  int openList() {
-    listThread = startThread([](const ThreadParams&) { Browse_Kass(); });
-    return driver.waitWindow("Кассовые ордера");
-  }
-  void closeList(int win) {
-    driver.closeBox(win);
-    driver.waitClosed(win);
-    ASSERT_TRUE(ended(listThread));
-  }
-  // A column of the list as shown.
-  std::vector<std::string> column(int win, size_t c) {
-    std::vector<std::string> out;
-    for (auto& r : rows(win)) out.push_back(r.at(c));
-    return out;
-  }
+  int openList() { return openListOf([](const ThreadParams&) { Browse_Kass(); }, "Кассовые ордера"); }
   static constexpr size_t kSum = 7;
   bool sumsAre(int win, const std::vector<std::string>& expected) {
     const bool same = driver.waitUntil([&] { return column(win, kSum) == expected; });
@@ -165,26 +133,8 @@ class CashOrdersTest : public DirectoryTest {
   }
   // Chooses the row whose amount is `sum`.
   void chooseSum(int win, const std::string& sum) {
-    auto n = column(win, kSum);
-    for (size_t i = 0; i < n.size(); ++i)
-      if (n[i] == sum) {
-        driver.chooseRow(win, "?BROWSE:1", int(i) + 1);
-        return;
-      }
-    ADD_FAILURE() << "no order of " << sum;
-  }
-  ui::Cell cell(int win, int row, size_t c) {
-    return driver.control(win, "?BROWSE:1").page.rows.at(size_t(row - 1)).cells.at(c);
-  }
-  // Answers the only button of a message box and gives its text.
-  std::string answer(std::string_view caption = "Сообщение") {
-    int box = driver.waitMessage(caption);
-    std::string text = driver.messageText(box);
-    driver.answer(box, driver.window(box).controls.back().id);
-    driver.waitClosed(box);
-    return text;
+    if (!chooseRowShowing(win, kSum, sum)) ADD_FAILURE() << "no order of " << sum;
   }
 
   Long ivanov = 0, petrov = 0, nobody = 0, cashier = 0, own = 0, buyer = 0, goods = 0, services = 0;
-  int listThread = 0;
 };

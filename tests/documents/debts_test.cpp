@@ -9,6 +9,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "tests/documents/debts_fixture.h"
+#include "tests/documents/payment_documents_fixture.h"
 #include "tests/documents/windows_fixture.h"
 
 namespace {
@@ -19,7 +20,7 @@ const Date kMar1 = Date::fromYmd(2024, 3, 1), kMar2 = Date::fromYmd(2024, 3, 2),
            kMar4 = Date::fromYmd(2024, 3, 4), kMar5 = Date::fromYmd(2024, 3, 5),
            kMar6 = Date::fromYmd(2024, 3, 6), kFeb28 = Date::fromYmd(2024, 2, 28);
 
-class DebtList : public ExchangeWindows {
+class DebtList : public DocumentListDriving<ExchangeWindows> {
  protected:
   void SetUp() override {
     ExchangeWindows::SetUp();
@@ -42,38 +43,10 @@ class DebtList : public ExchangeWindows {
     for (const Debt& d : all) numbers.push_back(debts::addDebt(d).NUMBER);
   }
 
-  int openList() {
-    thread_ = startThread([](const ThreadParams&) { Browse_Fall(); });
-    return driver.waitWindow("Долги");
-  }
-  void close(int w) {
-    driver.closeBox(w);
-    driver.waitClosed(w);
-    ASSERT_TRUE(ended(thread_));
-  }
-  std::vector<std::string> column(int w, size_t c) {
-    std::vector<std::string> out;
-    for (const ui::Row& r : driver.control(w, "?BROWSE:1").page.rows) out.push_back(r.cells[c].text);
-    return out;
-  }
-  void waitNumbers(int w, std::vector<std::string> expected) {
-    EXPECT_TRUE(driver.waitUntil([&] { return column(w, 0) == expected; }))
-        << ::testing::PrintToString(column(w, 0)) << " instead of " << ::testing::PrintToString(expected);
-  }
-  ui::Cell cell(int w, int row, size_t c) {
-    return driver.control(w, "?BROWSE:1").page.rows.at(size_t(row - 1)).cells.at(c);
-  }
-  std::string answer(std::string_view caption) {
-    int m = driver.waitMessage(caption);
-    std::string text = driver.messageText(m);
-    driver.answer(m, driver.window(m).controls.back().id);
-    driver.waitClosed(m);
-    return text;
-  }
+  int openList() { return openListOf([](const ThreadParams&) { Browse_Fall(); }, "Долги"); }
 
   Long own = 0, buyer = 0, goods = 0, services = 0;
   std::vector<Long> numbers;
-  int thread_ = 0;
 };
 
 TEST_F(DebtList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
@@ -108,7 +81,7 @@ TEST_F(DebtList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
   driver.set(w, "?LOC:DATE_2", "1.03.2024");
   driver.waitText(w, "?LOC:DATE_2", "2.03.2024");
   waitNumbers(w, {"2"});
-  close(w);
+  closeList(w);
 }
 
 TEST_F(DebtList, RowsShowWeekendsPostingReturnsAndMarks) {
@@ -127,64 +100,37 @@ TEST_F(DebtList, RowsShowWeekendsPostingReturnsAndMarks) {
   driver.press(w, "?LABEL");
   EXPECT_TRUE(driver.waitUntil([&] { return cell(w, 3, 0).icon == "mark"; }));
   EXPECT_EQ(debts::storedDebt(numbers[2]).MARK, 1);
-  close(w);
+  closeList(w);
 }
 
 // Every item of every tab's totals, over the period 1–16 March: the tab's
 // total field, or for tab 5 the notice.
 TEST_F(DebtList, TotalsOfEveryTabAndItem) {
   addDebts();
-  struct Case {
-    int tab;
-    const char* box;
-    const char* total;
-    const char* item;
-    const char* shown;
-  };
-  const Case cases[] = {
-      {1, "?LOC:CALCB", "?LOC:ISUMMA", "Все", "70.00 руб."},
-      {1, "?LOC:CALCB", "?LOC:ISUMMA", "Приход", "110.00 руб."},
-      {1, "?LOC:CALCB", "?LOC:ISUMMA", "Расход", "-40.00 руб."},
-      {1, "?LOC:CALCB", "?LOC:ISUMMA", "Отменить", ""},
-      {2, "?LOC:CALCB2", "?LOC:ISUMMA2", "Все", "117.50 руб."},
-      {2, "?LOC:CALCB2", "?LOC:ISUMMA2", "Проведенные", "110.00 руб."},
-      {2, "?LOC:CALCB2", "?LOC:ISUMMA2", "Без проводки", "7.50 руб."},
-      {3, "?LOC:CALCB1", "?LOC:ISUMMA1", "Все", "-42.25 руб."},
-      {3, "?LOC:CALCB1", "?LOC:ISUMMA1", "Проведенные", "-40.00 руб."},
-      {3, "?LOC:CALCB1", "?LOC:ISUMMA1", "Без проводки", "-2.25 руб."},
-      {4, "?LOC:CALCB3", "?LOC:ISUMMA3", "Все", "5.25 руб."},
-      {4, "?LOC:CALCB3", "?LOC:ISUMMA3", "Приход", "7.50 руб."},
-      {4, "?LOC:CALCB3", "?LOC:ISUMMA3", "Расход", "-2.25 руб."},
-      {4, "?LOC:CALCB3", "?LOC:ISUMMA3", "Отменить", ""},
+  const std::vector<TotalCase> cases = {
+      {1, "?LOC:CALCB", "Все", "?LOC:ISUMMA", "70.00 руб."},
+      {1, "?LOC:CALCB", "Приход", "?LOC:ISUMMA", "110.00 руб."},
+      {1, "?LOC:CALCB", "Расход", "?LOC:ISUMMA", "-40.00 руб."},
+      {1, "?LOC:CALCB", "Отменить", "?LOC:ISUMMA", ""},
+      {2, "?LOC:CALCB2", "Все", "?LOC:ISUMMA2", "117.50 руб."},
+      {2, "?LOC:CALCB2", "Проведенные", "?LOC:ISUMMA2", "110.00 руб."},
+      {2, "?LOC:CALCB2", "Без проводки", "?LOC:ISUMMA2", "7.50 руб."},
+      {3, "?LOC:CALCB1", "Все", "?LOC:ISUMMA1", "-42.25 руб."},
+      {3, "?LOC:CALCB1", "Проведенные", "?LOC:ISUMMA1", "-40.00 руб."},
+      {3, "?LOC:CALCB1", "Без проводки", "?LOC:ISUMMA1", "-2.25 руб."},
+      {4, "?LOC:CALCB3", "Все", "?LOC:ISUMMA3", "5.25 руб."},
+      {4, "?LOC:CALCB3", "Приход", "?LOC:ISUMMA3", "7.50 руб."},
+      {4, "?LOC:CALCB3", "Расход", "?LOC:ISUMMA3", "-2.25 руб."},
+      {4, "?LOC:CALCB3", "Отменить", "?LOC:ISUMMA3", ""},
+      // Tab 5: the posted debts of the chosen kind, told.
+      {5, "?LOC:CALCB5", "Все", nullptr, " Обработано документов: 2\n\n Сумма документов: 60.00 руб."},
+      {5, "?LOC:CALCB5", "Приход", nullptr, " Обработано документов: 1\n\n Сумма документов: 100.00 руб."},
+      {5, "?LOC:CALCB5", "Расход", nullptr, " Обработано документов: 1\n\n Сумма документов: -40.00 руб."},
   };
   int w = openList();
   waitNumbers(w, {"1", "2", "3", "4", "5"});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.tab) + " " + c.item);
-    driver.chooseTab(w, "?CURRENTTAB", c.tab);
-    driver.press(w, c.box);
-    driver.press(driver.waitMenu(), c.item);
-    driver.waitText(w, c.total, c.shown);
-    driver.waitValue(w, c.box, "0");
-  }
-  // Tab 5: the posted debts of the chosen kind, told.
-  struct KindCase {
-    const char* item;
-    const char* notice;
-  };
-  const KindCase kinds[] = {
-      {"Все", " Обработано документов: 2\n\n Сумма документов: 60.00 руб."},
-      {"Приход", " Обработано документов: 1\n\n Сумма документов: 100.00 руб."},
-      {"Расход", " Обработано документов: 1\n\n Сумма документов: -40.00 руб."},
-  };
-  driver.chooseTab(w, "?CURRENTTAB", 5);
-  for (const KindCase& k : kinds) {
-    SCOPED_TRACE(k.item);
-    driver.press(w, "?LOC:CALCB5");
-    driver.press(driver.waitMenu(), k.item);
-    EXPECT_EQ(answer("Итого"), k.notice);
-  }
-  close(w);
+  checkTotals(w, cases);
+  closeList(w);
 }
 
 TEST_F(DebtList, OnlyPostedDebtsMakeTheFirstTotalAndTheUnpostedTheFourth) {
@@ -199,7 +145,7 @@ TEST_F(DebtList, OnlyPostedDebtsMakeTheFirstTotalAndTheUnpostedTheFourth) {
   driver.press(w, "?LOC:CALCB3");
   driver.press(driver.waitMenu(), "Все");
   driver.waitText(w, "?LOC:ISUMMA3", "5.25 руб.");
-  close(w);
+  closeList(w);
 }
 
 TEST_F(DebtList, F12FlipsThePostingStateEachTime) {
@@ -233,7 +179,7 @@ TEST_F(DebtList, F12FlipsThePostingStateEachTime) {
   driver.key(w, key::F12);
   EXPECT_TRUE(driver.waitUntil([&] { return debts::storedDebt(numbers[1]).PROVODKA == 0; }));
   EXPECT_EQ(Decimal(debts::storedDebt(numbers[1]).S1), *Decimal::parse("40.00"));
-  close(w);
+  closeList(w);
 }
 
 TEST_F(DebtList, AnEmptyListOffersNothingToWorkOn) {
@@ -247,7 +193,7 @@ TEST_F(DebtList, AnEmptyListOffersNothingToWorkOn) {
   EXPECT_FALSE(driver.control(w, "?INSERT").disabled);
   driver.key(w, key::F12);
   EXPECT_EQ(answer("Сообщение"), " В текущем списке нет документов !");
-  close(w);
+  closeList(w);
 }
 
 TEST_F(DebtList, ThePartyOfADebtOrItsAbsenceIsTold) {
@@ -262,7 +208,7 @@ TEST_F(DebtList, ThePartyOfADebtOrItsAbsenceIsTold) {
   int card = driver.waitWindow("Изменить данные о контрагенте ?  (ЗАО Лютик)");
   driver.press(card, "?CANCEL");
   driver.waitClosed(card);
-  close(w);
+  closeList(w);
 }
 
 // ---- the form ----------------------------------------------------------------
@@ -291,7 +237,7 @@ TEST_F(DebtList, ANewDebtIsAnUnpostedReceiptOfTheSettingsWhicheverTab) {
   EXPECT_EQ(d.ACTIONX, 2);
   EXPECT_EQ(d.PROVODKA, 0);
   EXPECT_EQ(Decimal(d.S1), *Decimal::parse("12.34"));
-  close(w);
+  closeList(w);
 }
 
 TEST_F(DebtList, TheYearFollowsTheDateOnOkAndTheNumberStays) {
@@ -307,7 +253,7 @@ TEST_F(DebtList, TheYearFollowsTheDateOnOkAndTheNumberStays) {
   const FallRecord d = debts::storedDebt(numbers[2]);
   EXPECT_EQ(d.YEAR, 2025);
   EXPECT_EQ(d.NOMER, 3);
-  close(w);
+  closeList(w);
 }
 
 TEST_F(DebtList, ACopyKeepsDateAndAmountButLosesItsLinkAndPosting) {
@@ -329,7 +275,7 @@ TEST_F(DebtList, ACopyKeepsDateAndAmountButLosesItsLinkAndPosting) {
   EXPECT_EQ(copy.DATEX, kMar4);
   EXPECT_EQ(Decimal(copy.S1), *Decimal::parse("55.10"));
   EXPECT_EQ(debts::storedDebt(1).SHET, 77);
-  close(w);
+  closeList(w);
 }
 
 TEST_F(DebtList, APostedDebtIsOnlyViewedAndNeverDeleted) {
@@ -359,7 +305,7 @@ TEST_F(DebtList, APostedDebtIsOnlyViewedAndNeverDeleted) {
   form = driver.waitWindow("Изменить долг ?  (№ 1 от 1.03.2024 г.)");
   driver.press(form, "?CANCEL");
   driver.waitClosed(form);
-  close(w);
+  closeList(w);
 }
 
 // A counterparty in the blacklist is refused however its number comes in:
@@ -388,7 +334,7 @@ TEST_F(DebtList, ABlacklistedCounterpartyIsRefusedTypedOrChosen) {
   driver.waitClosed(form);
   waitNumbers(w, {"1"});
   EXPECT_EQ(debts::storedDebt(1).POTREB, 0);
-  close(w);
+  closeList(w);
 }
 
 }  // namespace

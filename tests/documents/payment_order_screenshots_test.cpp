@@ -2,54 +2,28 @@
 // into the build folder under screenshots/ for review: the list on three
 // tabs and its totals, the form inserting and viewing on both tabs with the
 // basis popup, the bank passage mark both ways and the tax period dialog.
-#include <QCoreApplication>
-
-#include <filesystem>
 #include <optional>
 #include <string>
 
-#include "core/tables.h"
-#include "core/work_date.h"
 #include "documents/payment_order_list.h"
-#include "platform/runtime/settings_store.h"
-#include "platform/store/database.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/messages.h"
-#include "tests/platform/ui/qt/qt_fixture.h"
+#include "tests/documents/document_screenshots.h"
 #include "tests/support/framework_messages.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/thread_one.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-class PaymentOrderScreenshots : public QtUi {
+class PaymentOrderScreenshots : public DocumentScreenshots {
  protected:
+  PaymentOrderScreenshots() : DocumentScreenshots("payment-order-screenshots") {}
   void SetUp() override {
-    pictures = fs::current_path() / "screenshots";
-    fs::create_directories(pictures);
-    scratch_.emplace("payment-order-screenshots", ScratchFolder::Enter);
-    setenv("XDG_CONFIG_HOME", (scratch_->path() / "config").c_str(), 1);
-    AppSettingsStore().deleteKey("");
-    ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать", "&Отменить",
-                        "&Справка"});
-    InstallThreadDictionary();
-    PassThreadOne();
-    InitDictionary();
+    DocumentScreenshots::SetUp();
     messages_.emplace();
     SetWorkDate(Date::fromYmd(2007, 3, 15));
     fill();
   }
   void TearDown() override {
-    driver.waitUntil([] { return liveThreadCount() == 0; });
-    SetWorkDate(Date());
+    DocumentScreenshots::TearDown();
     messages_.reset();
-    ui::setButtonTexts({"&OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "&Cancel", "&Help"});
-    KillDictionary();
-    closeThreadDatabases();
-    AppSettingsStore().deleteKey("");
-    scratch_.reset();
   }
 
   template <class R>
@@ -116,18 +90,6 @@ class PaymentOrderScreenshots : public QtUi {
     }
   }
 
-  // Saves the window once drawn.
-  int shoot(const std::string& file, int win) {
-    EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    const std::string path = (pictures / (file + ".png")).string();
-    EXPECT_TRUE(backend->screenshot(win, path)) << path;
-    EXPECT_GT(fs::file_size(path), 500u);
-    return win;
-  }
-
-  fs::path pictures;
-  std::optional<ScratchFolder> scratch_;
   std::optional<MessagesAsBoxes> messages_;
 };
 

@@ -4,39 +4,19 @@
 // the program's own access objects, a fixed working date, and the windows
 // run on threads of their own as the frame and the list run them.
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "core/work_date.h"
 #include "documents/payment_order_list.h"
 #include "platform/runtime/picture.h"
-#include "platform/runtime/settings_store.h"
 #include "platform/ui/hooks.h"
-#include "tests/directories/directory_fixture.h"
+#include "tests/documents/payment_documents_fixture.h"
 
-class PaymentOrdersTest : public DirectoryTest {
+class PaymentOrdersTest : public PaymentDocumentsTest {
  protected:
   // Thursday 15 March 2007.
-  const Date kWorkDate = Date::fromYmd(2007, 3, 15);
-
-  // The list keeps its sort and columns in the settings store: each test
-  // has a store of its own, so that tests run side by side never see
-  // another's.
-  void SetUp() override {
-    DirectoryTest::SetUp();
-    setenv("XDG_CONFIG_HOME", (folder() / "config").c_str(), 1);
-    AppSettingsStore().deleteKey("");
-    SetWorkDate(kWorkDate);
-  }
-  void TearDown() override {
-    DirectoryTest::TearDown();
-    AppSettingsStore().deleteKey("");
-    SetWorkDate(Date());
-  }
-
-  static Decimal dec(const char* s) { return *Decimal::parse(s); }
+  PaymentOrdersTest() : PaymentDocumentsTest(Date::fromYmd(2007, 3, 15)) {}
 
   // An order of `day` in March 2007 (other fields as `more` makes them),
   // numbered as the list numbers it: 1, 2 … within its year.
@@ -89,41 +69,17 @@ class PaymentOrdersTest : public DirectoryTest {
 
   // The list as the frame starts it.
   int openList() {
-    listThread = startThread([](const ThreadParams& p) { Browse_Plat(p); }, 0, "1");
-    return driver.waitWindow("Платежные документы в банк");
-  }
-  void closeList(int win) {
-    driver.closeBox(win);
-    driver.waitClosed(win);
-    ASSERT_TRUE(ended(listThread));
+    return openListOf([](const ThreadParams& p) { Browse_Plat(p); }, "Платежные документы в банк", "1");
   }
   // The "№" column of the list once it shows `expected`.
-  std::vector<std::string> numbers(int win) {
-    std::vector<std::string> out;
-    for (auto& r : rows(win)) out.push_back(r[0]);
-    return out;
-  }
+  std::vector<std::string> numbers(int win) { return column(win, 0); }
   bool numbersAre(int win, const std::vector<std::string>& expected) {
     return driver.waitUntil([&] { return numbers(win) == expected; });
   }
   // Chooses the row whose "№" is `nomer`.
   void chooseOrder(int win, const std::string& nomer) {
-    auto n = numbers(win);
-    for (size_t i = 0; i < n.size(); ++i)
-      if (n[i] == nomer) {
-        driver.chooseRow(win, "?BROWSE:1", int(i) + 1);
-        return;
-      }
-    ADD_FAILURE() << "no order " << nomer;
+    if (!chooseRowShowing(win, 0, nomer)) ADD_FAILURE() << "no order " << nomer;
   }
   // Answers the only button of a notice and gives its text.
-  std::string notice() {
-    int box = driver.waitMessage("Сообщение");
-    std::string text = driver.messageText(box);
-    driver.answer(box, driver.window(box).controls.back().id);
-    driver.waitClosed(box);
-    return text;
-  }
-
-  int listThread = 0;
+  std::string notice() { return answer(); }
 };

@@ -1,0 +1,166 @@
+#include "documents/payment_document_list.h"
+
+#include "core/tables.h"
+#include "core/toggle_flag.h"
+#include "directories/counterparty_form.h"
+#include "platform/ui/events.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/popup.h"
+
+namespace {
+
+constexpr uint32_t kWeekend = 0x0000ff, kWeekendSelected = 0x00ffff;  // red, yellow on the selection
+
+void tell(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
+
+}  // namespace
+
+PeriodBar::PeriodBar(ui::WindowController& w, Date& start, Date& end, const PeriodNames& names)
+    : w_(w), start_(start), end_(end) {
+  auto& top = w.row();
+  fromPrompt_ = &top.prompt("Период с", {.name = names.fromPrompt});
+  from_ = &top.entry(&start, "d6.b", {.name = names.from, .tip = "Дата начала периода", .width = names.width});
+  fromCalendar_ = &top.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = names.calendarIcon});
+  toPrompt_ = &top.prompt("по", {.name = names.toPrompt});
+  to_ = &top.entry(&end, "d6.b", {.name = names.to, .tip = "Дата завершения периода", .width = names.width});
+  toCalendar_ = &top.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = names.calendarIcon});
+  top.stretch();
+}
+
+void PeriodBar::changed(bool start) {
+  if (end_ < start_) (start ? start_ : end_) = start ? end_ : start_;
+  list_->reload();
+  list_->list().focus();
+}
+
+void PeriodBar::follow(ui::BrowseListManager& list, int amountTab, std::function<bool(Date&)> pick) {
+  list_ = &list;
+  w_.onAccepted(*from_, [this] { changed(true); });
+  w_.onAccepted(*to_, [this] { changed(false); });
+  w_.onAccepted(*fromCalendar_, [this, pick] {
+    if (pick(start_)) changed(true);
+  });
+  w_.onAccepted(*toCalendar_, [this, pick] {
+    if (pick(end_)) changed(false);
+  });
+  w_.onNewSelection(*list.sheet(), [this, amountTab] {
+    const bool dated = list_->sheet()->selected() != amountTab;
+    for (ui::Control* c : {fromPrompt_, from_, fromCalendar_, toPrompt_, to_, toCalendar_}) c->show(dated);
+    list_->list().focus();
+  });
+}
+
+ui::Control& AmountLocator(ui::BrowseListManager& list, int tab, Decimal& sought, const char* promptName,
+                           const char* name) {
+  auto& line = list.tab(tab).row();
+  line.prompt("&Сумма документа", {.name = promptName});
+  auto& entry = line.entry(&sought, "n21.2~ руб.~b", {.name = name, .width = 90});
+  line.stretch();
+  list.window().onAccepted(entry, [&list, &sought] {
+    list.locateText(sought.toString());
+    list.list().focus();
+  });
+  return entry;
+}
+
+void PaintWeekend(ui::Row& row, int dayColumn) {
+  ui::Cell& day = row.cells[dayColumn];
+  if (day.text != "Сб" && day.text != "Вс") return;
+  day.color = kWeekend;
+  day.selectedColor = kWeekendSelected;
+}
+
+ui::Control& TotalsBox(ui::Group& line, Byte& flag, Decimal& total, const char* boxName, const char* sumName,
+                       const char* tip) {
+  line.stretch();
+  auto& box = line.check("Итого", &flag, {.name = boxName, .tip = tip});
+  if (sumName) line.text(&total, "n-24.2~ руб.~b", {.name = sumName, .width = 90});
+  return box;
+}
+
+void OnTotals(ui::BrowseListManager& list, ui::Control& box, Byte& flag, Decimal& total, const TotalSkips& skips,
+              TotalWalk walk, std::function<void(Decimal& total)> balance) {
+  list.window().onAccepted(box, [&list, &flag, &total, skips, walk, balance] {
+    const bool byDirection = skips.direction[0] == 0;
+    std::string menu = std::string("[select]Все|[select]") + (byDirection ? "Приход" : "Проведенные") +
+                       "|[select]" + (byDirection ? "Расход" : "Без проводки") + "|-|";
+    if (balance) menu += "[select]Остаток|-|";
+    menu += "[cancel]Отменить";
+    const int choice = ui::popup(menu);
+    if (choice >= 1 && choice <= 3)
+      walk(skips.direction[choice - 1], skips.posting[choice - 1], total);
+    else if (balance && choice == 4)
+      balance(total);
+    else if (choice == (balance ? 5 : 4))
+      total = 0;
+    flag = 0;
+    list.reload();
+    list.list().focus();
+  });
+}
+
+void ToggleStored(TableAccessBase& table, Byte& flag, Byte& refresh) {
+  ToggleFlag(flag);
+  if (table.update() == Status::Ok)
+    ToggleFlag(refresh);
+  else
+    ToggleFlag(flag);
+}
+
+CardResult OpenCounterpartyCard(Long number) {
+  if (number == 0) {
+    tell(" Для документа не указан контрагент !");
+    return CardResult::NotOpened;
+  }
+  auto& clients = Clients();
+  clients.clear();
+  clients.rec.NOMER = number;
+  if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) {
+    tell(" Нет доступа к карточке контрагента !");
+    return CardResult::NotOpened;
+  }
+  return ui::callProcedure(Form_Client, ui::request::Change) == ui::response::Completed ? CardResult::Changed
+                                                                                         : CardResult::Unchanged;
+}
+
+void DocumentCommands::refreshed() {
+  list_.reload();
+  list_.list().focus();
+}
+
+void DocumentCommands::reloadOn(ui::Control& choice) {
+  list_.window().onAccepted(choice, [this] { refreshed(); });
+}
+
+void DocumentCommands::markOn(ui::Control& label, Byte& mark) {
+  list_.window().onAccepted(label, [this, &mark] {
+    if (!selected()) return;
+    ToggleStored(table_, mark, refresh_);
+    list_.list().focus();
+  });
+}
+
+void DocumentCommands::copyOn(ui::Control& copy) {
+  list_.window().onAccepted(copy, [this] {
+    list_.insert(/*keepBuffer=*/selected());
+    list_.list().focus();
+  });
+}
+
+void DocumentCommands::postingKey(ui::Control& posting) {
+  list_.window().onAlertKey(key::F12, [this, &posting] {
+    if (!selected()) return tell(" В текущем списке нет документов !");
+    list_.window().post(event::Accepted, posting.id());
+  });
+}
+
+void DocumentCommands::cardOn(ui::Control& viewClient, const Long& counterparty) {
+  list_.window().onAccepted(viewClient, [this, &counterparty] {
+    if (!selected()) return;
+    const CardResult card = OpenCounterpartyCard(counterparty);
+    if (card == CardResult::NotOpened) return;
+    if (card == CardResult::Changed) ToggleFlag(refresh_);
+    refreshed();
+  });
+}

@@ -1,0 +1,115 @@
+#pragma once
+// What the tests of the payment document lists (bank statements, debts,
+// cash orders, payment orders) share: the list run on a thread of its own
+// as the frame runs it, its columns read as shown, its rows chosen, its
+// notices answered; and for the lists over a fresh directory database a
+// settings store of each test's own and a fixed working date.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/work_date.h"
+#include "platform/runtime/settings_store.h"
+#include "platform/runtime/thread.h"
+#include "tests/directories/directory_fixture.h"
+
+// `Base` gives the driver on a back end of its own.
+template <class Base>
+class DocumentListDriving : public Base {
+ protected:
+  int openListOf(Procedure procedure, const char* title, std::string p1 = {}) {
+    listThread = startThread(std::move(procedure), 0, std::move(p1));
+    return this->driver.waitWindow(title);
+  }
+  void closeList(int win) {
+    this->driver.closeBox(win);
+    this->driver.waitClosed(win);
+    ASSERT_TRUE(this->ended(listThread));
+  }
+  // A column of the list as shown.
+  std::vector<std::string> column(int win, size_t c) {
+    std::vector<std::string> out;
+    for (const ui::Row& r : this->driver.control(win, "?BROWSE:1").page.rows) out.push_back(r.cells.at(c).text);
+    return out;
+  }
+  // Waits for the "№" column to show `expected`.
+  void waitNumbers(int win, const std::vector<std::string>& expected) {
+    EXPECT_TRUE(this->driver.waitUntil([&] { return column(win, 0) == expected; }))
+        << ::testing::PrintToString(column(win, 0)) << " instead of " << ::testing::PrintToString(expected);
+  }
+  ui::Cell cell(int win, int row, size_t c) {
+    return this->driver.control(win, "?BROWSE:1").page.rows.at(size_t(row - 1)).cells.at(c);
+  }
+  // Chooses the first row showing `text` in column `c`; false when none does.
+  bool chooseRowShowing(int win, size_t c, const std::string& text) {
+    const auto shown = column(win, c);
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (shown[i] == text) {
+        this->driver.chooseRow(win, "?BROWSE:1", int(i) + 1);
+        return true;
+      }
+    return false;
+  }
+  // A message box's text once it shows, answered with its only (or last)
+  // button.
+  std::string answer(std::string_view caption = "Сообщение") {
+    int box = this->driver.waitMessage(caption);
+    std::string text = this->driver.messageText(box);
+    this->driver.answer(box, this->driver.window(box).controls.back().id);
+    this->driver.waitClosed(box);
+    return text;
+  }
+
+  // An item of a tab's totals popup and what it shows: the total beside the
+  // box, or (no total) the notice it tells; the box cleared after.
+  struct TotalCase {
+    int tab;
+    const char* box;
+    const char* item;
+    const char* total;  // the field, or nothing for a notice
+    const char* shown;  // the field's text or the notice's; nothing for none
+  };
+  void checkTotals(int win, const std::vector<TotalCase>& cases) {
+    for (const TotalCase& c : cases) {
+      SCOPED_TRACE(std::to_string(c.tab) + " " + c.item);
+      this->driver.chooseTab(win, "?CURRENTTAB", c.tab);
+      this->driver.press(win, c.box);
+      this->driver.press(this->driver.waitMenu(), c.item);
+      if (c.total)
+        this->driver.waitText(win, c.total, c.shown);
+      else if (c.shown)
+        EXPECT_EQ(answer("Итого"), c.shown);
+      this->driver.waitValue(win, c.box, "0");
+    }
+  }
+
+  int listThread = 0;
+};
+
+class PaymentDocumentsTest : public DocumentListDriving<DirectoryTest> {
+ protected:
+  explicit PaymentDocumentsTest(Date workDate) : kWorkDate(workDate) {}
+
+  // The list keeps its sort and columns in the settings store: each test
+  // has a store of its own, so that tests run side by side never see
+  // another's.
+  void SetUp() override {
+    DirectoryTest::SetUp();
+    setenv("XDG_CONFIG_HOME", (folder() / "config").c_str(), 1);
+    AppSettingsStore().deleteKey("");
+    SetWorkDate(kWorkDate);
+  }
+  void TearDown() override {
+    DirectoryTest::TearDown();
+    AppSettingsStore().deleteKey("");
+    SetWorkDate(Date());
+  }
+
+  static Decimal dec(const char* s) { return *Decimal::parse(s); }
+
+  const Date kWorkDate;
+};
