@@ -1,10 +1,15 @@
 #include "platform/ui/qt/icons.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
 
 #include <QFile>
+#include <QIconEngine>
+#include <QList>
+#include <QPainter>
+#include <QPaintDevice>
 
 namespace ui {
 namespace {
@@ -40,6 +45,59 @@ const std::map<std::string, std::string, std::less<>>& names() {
   return m;
 }
 
+// An icon whose files are read when a size of it is first drawn: Qt reads
+// (and decodes) a file as soon as it is added to an icon, and a frame with
+// its menus and toolbar would read every size of some sixty icons before
+// its first paint. The picture of each size drawn is the one Qt would have
+// picked among all the files, read alone.
+class ThemeIconEngine : public QIconEngine {
+ public:
+  explicit ThemeIconEngine(QList<std::pair<int, QString>> files) : files_(std::move(files)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    readFor(rect.size() * ratio);
+    read_.paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    readFor(size);
+    return read_.actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    readFor(size);
+    return read_.pixmap(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    QList<QSize> sizes;
+    if (mode == QIcon::Normal && state == QIcon::Off)
+      for (const auto& [size, file] : files_) sizes.append(QSize(size, size));
+    return sizes;
+  }
+  bool isNull() override { return files_.isEmpty(); }
+  QString key() const override { return QStringLiteral("ThemeIconEngine"); }
+  QIconEngine* clone() const override { return new ThemeIconEngine(*this); }
+
+ private:
+  // The file Qt would draw `size` from: the smallest at least as large, or
+  // the largest there is.
+  void readFor(const QSize& size) {
+    int wanted = std::max(size.width(), size.height());
+    const auto* best = &files_.back();
+    for (const auto& f : files_)
+      if (f.first >= wanted) {
+        best = &f;
+        break;
+      }
+    if (readSizes_.contains(best->first)) return;
+    readSizes_.append(best->first);
+    read_.addFile(best->second, QSize(best->first, best->first));
+  }
+
+  QList<std::pair<int, QString>> files_;  // by size, smallest first
+  QList<int> readSizes_;
+  QIcon read_;
+};
+
 // The theme's picture of that name at every size it has, so that a large
 // picture is drawn from a large file. Full-colour pictures first; the
 // symbolic ones only where no other exists.
@@ -49,14 +107,12 @@ QIcon loadIcon(const std::string& themeName) {
   for (const char* suffix : {".png", "-symbolic.symbolic.png"})
     for (const char* dir : {"legacy", "actions", "apps", "mimetypes", "status", "devices",
                             "places", "emblems", "ui"}) {
-      QIcon icon;
+      QList<std::pair<int, QString>> files;
       for (int size : {16, 22, 24, 32, 48, 64, 96, 256}) {
         QString f = base + QString("%1x%1/").arg(size) + dir + "/" + n + suffix;
-        // The size said, so that the file is read when the picture is first
-        // drawn, not when the program starts.
-        if (QFile::exists(f)) icon.addFile(f, QSize(size, size));
+        if (QFile::exists(f)) files.append({size, f});
       }
-      if (!icon.isNull()) return icon;
+      if (!files.isEmpty()) return QIcon(new ThemeIconEngine(std::move(files)));
     }
   return {};
 }
