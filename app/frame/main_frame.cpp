@@ -107,6 +107,19 @@ class MainFrame {
 
 void MainFrame::run() {
   ProcedureName name("Main");
+  // All the frame shows but its title is known before the data is open: the
+  // GUI builds its window meanwhile, and shows it once the data is ready.
+  kind_ = StorageKindOf(SetUpTable.file);
+  declare();
+  if (kind_ != 3) frame_.hide(command::Reindex);
+  toolbarShown_ = AppSettingsStore().getNumber("", kMenuButton, 0) == 0;
+  flat_ = AppSettingsStore().getNumber("", kFlatButton, 0) != 0;
+  systemTray_ = AppSettingsStore().getNumber("", kSystemTray, 0) != 0;
+  applyToolbar();
+  applyFlat();
+  frame_.check(command::ToggleTray, systemTray_);
+  frame_.prepare();
+
   SetFormatsFileName(layoutFileName(build_));
   SetRuntimeTexts();
   // Work files of earlier runs; only the program's own temporary folder.
@@ -116,7 +129,6 @@ void MainFrame::run() {
   PendingRequest = 0;
   LastResponse = 0;
 
-  kind_ = StorageKindOf(SetUpTable.file);
   // A data file that cannot be used is told in one message and the program
   // ends; one that may only be read is told and shown.
   if (SessionEnding) return;
@@ -135,9 +147,6 @@ void MainFrame::run() {
   Clients2().open();
   LoadSetUp();
 
-  declare();
-  if (kind_ != 3) frame_.hide(command::Reindex);
-
   auto& own = Clients2();
   own.clear();
   own.rec.NOMER = SetUp().rec.PAY;
@@ -145,21 +154,16 @@ void MainFrame::run() {
   if (own.tryFetch(CL2::BY_NUMBER) == Status::Ok) enterprise = own.rec.PAY.str();
   frame_.setTitle(FrameTitle(kind_, enterprise));
 
-  writeReportPeriod();
   SetUp().close();
   Clients2().close();
-
-  toolbarShown_ = AppSettingsStore().getNumber("", kMenuButton, 0) == 0;
-  flat_ = AppSettingsStore().getNumber("", kFlatButton, 0) != 0;
-  systemTray_ = AppSettingsStore().getNumber("", kSystemTray, 0) != 0;
-  applyToolbar();
-  applyFlat();
-  frame_.check(command::ToggleTray, systemTray_);
 
   tray_.menu = {{.id = command::TrayOpen, .text = "Открыть", .icon = "view-restore"},
                 {.kind = ui::MenuEntry::Kind::Separator},
                 {.id = command::TrayExit, .text = "Выход", .icon = "application-exit"}};
   frame_.onOpen([&] {
+    // Once the frame is on its way to the screen: the settings file may be
+    // written (and synced) meanwhile.
+    writeReportPeriod();
     tray_.TrayInit(frame_, true, true, false, kProductIcon,
                    std::string(kProductName) + " — " + kProductTagline);
     tray_.SetAllowTrayIcon(systemTray_);

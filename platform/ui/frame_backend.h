@@ -17,6 +17,9 @@ class FrameBackend {
   virtual ~FrameBackend() = default;
 
   // ---- program side ----
+  // The frame's window built ahead of open(), not shown; a back end that has
+  // nothing to build ignores it.
+  virtual void prepare(FrameSpec) {}
   virtual void open(FrameSpec spec) = 0;
   virtual void apply(std::vector<FrameChange> changes) = 0;
   virtual void close() = 0;

@@ -141,6 +141,10 @@ void FrameWindow::open() {
   frameBackend().open(spec_);
 }
 
+void FrameWindow::prepare() {
+  if (!open_) frameBackend().prepare(spec_);
+}
+
 void FrameWindow::close() { closing_ = true; }
 
 void FrameWindow::post(int code, int control) {

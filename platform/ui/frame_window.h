@@ -88,6 +88,12 @@ class FrameWindow {
   // frame waits for it as for a child window until it ends.
   void adopt(int thread);
 
+  // Has the GUI build the frame's window as declared so far, unshown, while
+  // this thread still gets its data ready; run() then shows it at once,
+  // with the states (title, checks, hidden and disabled commands, flat
+  // buttons, toolbar) changed since applied. Declare every menu and button
+  // before.
+  void prepare();
   // Opens the frame (unless open) and runs its loop until it closes.
   void run();
   // Closes every child window, then the frame once they are gone. A child

@@ -38,6 +38,36 @@
 namespace ui {
 namespace {
 
+// Whether two declarations build the same widgets: they may differ in the
+// states a built frame takes as changes (title, toolbar shown, each command's
+// check, hidden, disabled and flat flags).
+bool sameEntries(const std::vector<MenuEntry>& a, const std::vector<MenuEntry>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const MenuEntry &x = a[i], &y = b[i];
+    if (x.kind != y.kind || x.id != y.id || x.text != y.text || x.key != y.key || x.icon != y.icon)
+      return false;
+    if (x.kind == MenuEntry::Kind::Submenu &&
+        (x.hidden != y.hidden || x.disabled != y.disabled || !sameEntries(x.items, y.items)))
+      return false;
+  }
+  return true;
+}
+
+bool sameWidgets(const FrameSpec& a, const FrameSpec& b) {
+  if (a.icon != b.icon || a.procedure != b.procedure || a.minSize.width != b.minSize.width ||
+      a.minSize.height != b.minSize.height || a.toolbar.size() != b.toolbar.size() ||
+      !sameEntries(a.menus, b.menus))
+    return false;
+  for (size_t i = 0; i < a.toolbar.size(); ++i) {
+    const ToolButton &x = a.toolbar[i], &y = b.toolbar[i];
+    if (x.id != y.id || x.tip != y.tip || x.icon != y.icon ||
+        x.separatorBefore != y.separatorBefore || x.forwarded != y.forwarded)
+      return false;
+  }
+  return true;
+}
+
 int windowIdOf(const QObject* o) {
   for (; o; o = o->parent()) {
     QVariant v = o->property("uiWindow");
@@ -93,7 +123,9 @@ class QtFrameWidgets : public QObject {
     dismiss();
   }
 
+  // The widgets, not shown yet.
   void build(const FrameSpec& spec) {
+    built_ = spec;
     procedure_ = spec.procedure;
     main_ = new FrameMain(model_);
     main_->setWindowTitle(q(spec.title));
@@ -114,6 +146,25 @@ class QtFrameWidgets : public QObject {
     if (spec.minSize.width || spec.minSize.height)
       main_->setMinimumSize(int(spec.minSize.width * fm.averageCharWidth() / 4.0),
                             int(spec.minSize.height * fm.height() / 8.0));
+  }
+
+  // Whether these widgets show `spec` once its states are applied.
+  bool builtFor(const FrameSpec& spec) const { return sameWidgets(built_, spec); }
+
+  // The states of `spec`, on widgets built for an earlier declaration of it.
+  void applyStates(const FrameSpec& spec) {
+    main_->setWindowTitle(q(spec.title));
+    toolbar_->setVisible(spec.toolbarShown);
+    applyItemStates(spec.menus);
+    for (const auto& b : spec.toolbar) {
+      buttons_[b.id]->setEnabled(!b.disabled);
+      buttons_[b.id]->setAutoRaise(b.flat);
+      buttonActions_[b.id]->setVisible(!b.hidden);
+    }
+  }
+
+  void show() {
+    shown_ = true;
     placeWindow();
     windows_.setMdiArea(mdi_);
     windows_.setFrameWindow(main_);
@@ -122,14 +173,17 @@ class QtFrameWidgets : public QObject {
   void dismiss() {
     if (dismissed_) return;
     dismissed_ = true;
-    windows_.setMdiArea(nullptr);
-    windows_.setFrameWindow(nullptr);
+    // A frame built ahead and never shown has nothing to give back or keep.
+    if (shown_) {
+      windows_.setMdiArea(nullptr);
+      windows_.setFrameWindow(nullptr);
+    }
     if (tray_) tray_->hide();
     delete tray_;
     delete trayMenu_;
     if (main_) {
       main_->dismissed = true;
-      savePosition();
+      if (shown_) savePosition();
       main_->hide();
       main_->deleteLater();
     }
@@ -325,6 +379,18 @@ class QtFrameWidgets : public QObject {
     return true;
   }
 
+  void applyItemStates(const std::vector<MenuEntry>& entries) {
+    for (const auto& e : entries) {
+      if (e.kind == MenuEntry::Kind::Submenu) applyItemStates(e.items);
+      if (e.kind != MenuEntry::Kind::Item && e.kind != MenuEntry::Kind::Check) continue;
+      auto it = actions_.find(e.id);
+      if (it == actions_.end()) continue;
+      it->second->setEnabled(!e.disabled);
+      it->second->setVisible(!e.hidden);
+      it->second->setChecked(e.checked);
+    }
+  }
+
   void buildMenu(const MenuEntry& menu, QMenu* into) {
     into->menuAction()->setVisible(!menu.hidden);
     into->menuAction()->setEnabled(!menu.disabled);
@@ -474,7 +540,8 @@ class QtFrameWidgets : public QObject {
   QtBackend& windows_;
   FrameModel& model_;
   std::string procedure_;
-  bool dismissed_ = false;
+  FrameSpec built_;
+  bool dismissed_ = false, shown_ = false;
   QPointer<FrameMain> main_;
   QMdiArea* mdi_ = nullptr;
   QToolBar* toolbar_ = nullptr;
@@ -505,11 +572,21 @@ QtFrameBackend::~QtFrameBackend() {
   model_.setListener(nullptr);
   model_.setActiveChildQuery(nullptr);
   widgets_.reset();
+  prepared_.reset();
   delete gui_;
 }
 
 void QtFrameBackend::onGui(std::function<void()> f) {
   QMetaObject::invokeMethod(gui_, std::move(f), Qt::QueuedConnection);
+}
+
+void QtFrameBackend::prepare(FrameSpec spec) {
+  onGui([this, spec = std::move(spec)] {
+    if (widgets_ || prepared_) return;
+    prepared_ = std::make_unique<QtFrameWidgets>(windows_, model_);
+    prepared_->build(spec);
+    if (windowHook_ && prepared_->main()) windowHook_(*prepared_->main());
+  });
 }
 
 void QtFrameBackend::open(FrameSpec spec) {
@@ -570,9 +647,17 @@ void QtFrameBackend::setWindowHook(std::function<void(QWidget&)> hook) {
 }
 
 void QtFrameBackend::frameOpened(const FrameSpec& spec) {
-  widgets_ = std::make_unique<QtFrameWidgets>(windows_, model_);
-  widgets_->build(spec);
-  if (windowHook_ && widgets_->main()) windowHook_(*widgets_->main());
+  std::unique_ptr<QtFrameWidgets> ready = std::move(prepared_);
+  if (ready && ready->builtFor(spec)) {
+    ready->applyStates(spec);
+  } else {
+    ready.reset();  // declared otherwise since: built anew
+    ready = std::make_unique<QtFrameWidgets>(windows_, model_);
+    ready->build(spec);
+    if (windowHook_ && ready->main()) windowHook_(*ready->main());
+  }
+  widgets_ = std::move(ready);
+  widgets_->show();
 }
 
 void QtFrameBackend::frameChanged(const FrameSpec&, const FrameChange& change) {

@@ -27,6 +27,7 @@ class QtFrameBackend : public FrameBackend, private FrameListener {
   explicit QtFrameBackend(QtBackend& windows);
   ~QtFrameBackend() override;
 
+  void prepare(FrameSpec spec) override;
   void open(FrameSpec spec) override;
   void apply(std::vector<FrameChange> changes) override;
   void close() override;
@@ -65,6 +66,7 @@ class QtFrameBackend : public FrameBackend, private FrameListener {
   FrameModel model_;
   QObject* gui_;
   std::unique_ptr<QtFrameWidgets> widgets_;
+  std::unique_ptr<QtFrameWidgets> prepared_;  // built ahead, not shown yet
   std::function<void(QWidget&)> windowHook_;
 };
 

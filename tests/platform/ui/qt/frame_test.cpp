@@ -3,7 +3,9 @@
 // the standard buttons forwarded to the active child's thread, the close box.
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <QAction>
@@ -14,6 +16,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -329,6 +332,100 @@ TEST_F(QtFrame, AChildWindowOpensInsideTheClientAreaWhateverWasSaved) {
   driver.closeBox(win);
   ASSERT_TRUE(ended(t));
   AppSettingsStore().deleteKey("QtFramePlaced");
+}
+
+}  // namespace
+
+namespace {
+
+// A frame built ahead (FrameWindow::prepare) while its thread still gets
+// ready: run() shows those very widgets with the states set meanwhile, or
+// builds anew when the declaration itself changed; one never shown keeps
+// nothing in the settings.
+class FrameBuiltAhead : public QtFrame {
+ protected:
+  // The frame's thread declares and prepares, then waits for `go` before it
+  // runs `meanwhile` and opens the frame.
+  void startPrepared(std::function<void(FrameWindow&)> meanwhile, bool open = true) {
+    frameThread = startThread([this, meanwhile, open](const ThreadParams&) {
+      FrameWindow f("Рамка заранее", {.procedure = "QtFrameAhead"});
+      f.menu("&Файл").items = {
+          {.id = kOpen, .text = "&Открыть", .key = key::F6},
+          {.kind = MenuEntry::Kind::Check, .id = kToolbar, .text = "Кнопки в меню", .checked = true},
+      };
+      f.tool({.id = kInsert, .tip = "Добавление новой записи", .icon = "insert"});
+      f.prepare();
+      while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      meanwhile(f);
+      if (open) f.run();
+    });
+  }
+
+  // The hidden main window the GUI built ahead.
+  QMainWindow* builtAhead() {
+    QMainWindow* found = nullptr;
+    driver.waitUntil([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMainWindow*>(w); m && m->windowTitle() == "Рамка заранее") found = m;
+      return found != nullptr;
+    });
+    return found;
+  }
+
+  std::atomic<bool> go = false;
+};
+
+TEST_F(FrameBuiltAhead, ShowsItsWidgetsWithTheStatesSetMeanwhile) {
+  startPrepared([](FrameWindow& f) {
+    f.setTitle("Рамка заранее -> (Предприятие)");
+    f.disable(kOpen);
+    f.check(kToolbar, false);
+    f.setToolbarShown(false);
+    f.setFlat(kInsert, false);
+  });
+  QMainWindow* ahead = builtAhead();
+  ASSERT_NE(ahead, nullptr);
+  EXPECT_FALSE(ahead->isVisible());
+  go = true;
+  frameDriver.waitFrame();
+  ASSERT_TRUE(driver.waitUntil([&] { return frame->window() != nullptr; }));
+  QMainWindow* w = frame->window();
+  EXPECT_EQ(w, ahead);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Рамка заранее -> (Предприятие)");
+  QMenu* file = w->menuBar()->actions()[0]->menu();
+  EXPECT_FALSE(file->actions()[0]->isEnabled());
+  EXPECT_FALSE(file->actions()[1]->isChecked());
+  EXPECT_FALSE(w->findChild<QToolBar*>()->isVisible());
+  for (QToolButton* b : w->findChildren<QToolButton*>())
+    if (b->toolTip() == "Добавление новой записи") EXPECT_FALSE(b->autoRaise());
+}
+
+TEST_F(FrameBuiltAhead, DeclaredOtherwiseSinceIsBuiltAnew) {
+  startPrepared([](FrameWindow& f) {
+    f.menu("&Окно").items = {{.kind = MenuEntry::Kind::WindowList}};
+  });
+  QMainWindow* ahead = builtAhead();
+  go = true;
+  frameDriver.waitFrame();
+  ASSERT_TRUE(driver.waitUntil([&] { return frame->window() != nullptr; }));
+  QMainWindow* w = frame->window();
+  EXPECT_NE(w, ahead);
+  ASSERT_EQ(w->menuBar()->actions().size(), 2);
+  EXPECT_EQ(w->menuBar()->actions()[1]->text(), "&Окно");
+}
+
+TEST_F(FrameBuiltAhead, NeverShownKeepsNoPosition) {
+  AppSettingsStore().deleteKey("QtFrameAhead");
+  startPrepared([](FrameWindow&) {}, false);
+  ASSERT_NE(builtAhead(), nullptr);
+  go = true;
+  ASSERT_TRUE(ended(frameThread));
+  frameThread = 0;
+  setFrameBackend(nullptr);
+  frame.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(AppSettingsStore().fetchPosition("QtFrameAhead"));
 }
 
 }  // namespace
