@@ -3,6 +3,7 @@
 #include "app/frame_look.h"
 #include "core/program_state.h"
 #include "platform/runtime/thread.h"
+#include "platform/store/database.h"
 #include "platform/ui/qt/application.h"
 #include "app/frame/program_main.h"
 
@@ -14,5 +15,10 @@ int main(int argc, char** argv) {
   // The end of the session is the frame's close-down, as the tray's "Выход"
   // without its closing flag: unsaved forms still ask.
   options.onSessionEnd = EndSession;
-  return ui::runApplication(argc, argv, [](const ThreadParams&) { ProgramMain(); }, options);
+  int code = ui::runApplication(argc, argv, [](const ThreadParams&) { ProgramMain(); }, options);
+  // The connections that ended threads left open are closed: the last one to
+  // close folds the log into the data file, so that work.db alone holds every
+  // commit (a copy of the file is whole, the next start reads no log).
+  closeThreadDatabases();
+  return code;
 }

@@ -346,6 +346,76 @@ TEST_F(ProgramEnded, BySigtermAtAnyMomentOfAFirstStart) {
   }
 }
 
+// Waits until `file` holds the new database's settings variant, as another
+// copy of the program reads it.
+bool filledWithin(const fs::path& file, std::chrono::seconds limit) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (fs::exists(file) && sqlValue(file, "SELECT count(*) FROM sqlite_master WHERE name = 'SetUp'") == 1 &&
+        sqlValue(file, "SELECT count(*) FROM SetUp") == 1)
+      return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+struct FileState {
+  std::string bytes;
+  fs::file_time_type written;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState stateOf(const fs::path& file) {
+  std::error_code ec;
+  return {readBytes(file), fs::last_write_time(file, ec)};
+}
+
+// A program that has ended leaves its commits in the data file itself: a
+// copy of work.db alone (as a user copies it away) is the whole database.
+TEST_F(ProgramEnded, LeavesEveryCommitInTheDataFileItself) {
+  fs::path data = folder / "data";
+  fs::create_directories(data);
+  pid_t pid = startWork(data, home());
+  ASSERT_TRUE(filledWithin(data / kDatabaseFileName, 60s));
+  ASSERT_TRUE(catchesSigterm(pid, 60s));
+  kill(pid, SIGTERM);
+  ASSERT_EQ(endsWithin(pid, 30s), 0);
+  fs::path copy = folder / "copy";
+  fs::create_directories(copy);
+  fs::copy_file(data / kDatabaseFileName, copy / kDatabaseFileName);
+  expectOneNewBase(copy / kDatabaseFileName);
+}
+
+// A start on a folder that was used before changes nothing, neither in the
+// data file nor in the settings, when the user changed nothing.
+TEST_F(ProgramEnded, ANextStartWritesNothingUnchanged) {
+  fs::path data = folder / "data";
+  fs::create_directories(data);
+  fs::path h = home();
+  fs::path settings = h / "config" / "Tallix" / "Work.ini";
+  auto run = [&] {
+    pid_t pid = startWork(data, h);
+    EXPECT_TRUE(filledWithin(data / kDatabaseFileName, 60s));
+    EXPECT_TRUE(catchesSigterm(pid, 60s));
+    // The frame is up and has written what it writes at start.
+    auto until = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < until &&
+           readBytes(settings).find("DateEnd") == std::string::npos)
+      std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(1s);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(endsWithin(pid, 30s), 0);
+  };
+  run();
+  FileState dataBefore = stateOf(data / kDatabaseFileName), settingsBefore = stateOf(settings);
+  ASSERT_FALSE(settingsBefore.bytes.empty());
+  std::this_thread::sleep_for(20ms);  // a write now would show in the file's time
+  run();
+  EXPECT_TRUE(stateOf(data / kDatabaseFileName) == dataBefore) << "the data file was written";
+  EXPECT_TRUE(stateOf(settings) == settingsBefore) << "the settings were written";
+  EXPECT_FALSE(fs::exists(data / (std::string(kDatabaseFileName) + "-wal")));
+}
+
 // ---- the helper processes ---------------------------------------------------------------
 
 // Gives root up for a user who cannot write where root can. The folders of
