@@ -1,12 +1,16 @@
 #include "platform/net/download.h"
 
+// Calls go through the table below: no macro may stand for a function.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 namespace net {
 namespace {
@@ -16,9 +20,66 @@ constexpr std::chrono::milliseconds kPollStep{50};
 constexpr std::chrono::milliseconds kProgressStep{100};
 constexpr long kMaxRedirects = 10;
 
-void globalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is loaded at the first use of the network, not with the program:
+// it brings some twenty-five libraries (TLS, Kerberos, LDAP, SSH …) whose
+// loading and relocation cost every start of the program before its frame.
+struct CurlLibrary {
+  bool loaded = false;
+  decltype(&::curl_global_init) global_init = nullptr;
+  decltype(&::curl_easy_init) easy_init = nullptr;
+  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&::curl_multi_init) multi_init = nullptr;
+  decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&::curl_multi_perform) multi_perform = nullptr;
+  decltype(&::curl_multi_poll) multi_poll = nullptr;
+  decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&::curl_slist_append) slist_append = nullptr;
+  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+  decltype(&::curl_url) url = nullptr;
+  decltype(&::curl_url_set) url_set = nullptr;
+  decltype(&::curl_url_get) url_get = nullptr;
+  decltype(&::curl_url_cleanup) url_cleanup = nullptr;
+  decltype(&::curl_free) free = nullptr;
+};
+
+const CurlLibrary& curl() {
+  static const CurlLibrary library = [] {
+    CurlLibrary l;
+    void* h = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!h) return l;
+    auto get = [h](auto& f, const char* name) {
+      f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(h, name));
+      return f != nullptr;
+    };
+    l.loaded = get(l.global_init, "curl_global_init") &&
+               get(l.easy_init, "curl_easy_init") &&
+               get(l.easy_cleanup, "curl_easy_cleanup") &&
+               get(l.easy_setopt, "curl_easy_setopt") &&
+               get(l.easy_getinfo, "curl_easy_getinfo") &&
+               get(l.easy_strerror, "curl_easy_strerror") &&
+               get(l.multi_init, "curl_multi_init") &&
+               get(l.multi_cleanup, "curl_multi_cleanup") &&
+               get(l.multi_add_handle, "curl_multi_add_handle") &&
+               get(l.multi_remove_handle, "curl_multi_remove_handle") &&
+               get(l.multi_perform, "curl_multi_perform") &&
+               get(l.multi_poll, "curl_multi_poll") &&
+               get(l.multi_info_read, "curl_multi_info_read") &&
+               get(l.slist_append, "curl_slist_append") &&
+               get(l.slist_free_all, "curl_slist_free_all") &&
+               get(l.url, "curl_url") &&
+               get(l.url_set, "curl_url_set") &&
+               get(l.url_get, "curl_url_get") &&
+               get(l.url_cleanup, "curl_url_cleanup") &&
+               get(l.free, "curl_free");
+    if (l.loaded) l.loaded = l.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return l;
+  }();
+  return library;
 }
 
 struct Transfer {
@@ -47,7 +108,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   t->lastActivity = Clock::now();
   const size_t length = size * count;
   long status = 0;
-  curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+  curl().easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
   // An error page is never the file (a 401 or 407 gets here despite
   // CURLOPT_FAILONERROR).
   if (!success(status)) {
@@ -59,7 +120,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return 0;
   }
   curl_off_t announced = -1;
-  curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  curl().easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
   if (announced > 0) t->announced = uint64_t(announced);
   if (t->maxBytes && t->bytes + length > t->maxBytes) {
     t->tooLarge = true;
@@ -119,12 +180,15 @@ DownloadResult run(std::string_view url, Transfer& t, const DownloadOptions& o) 
     r.detail = "not an http or https address";
     return r;
   }
-  globalInit();
-  CURL* easy = curl_easy_init();
-  CURLM* multi = curl_multi_init();
+  if (!curl().loaded) {
+    r.detail = "libcurl could not be loaded";
+    return r;
+  }
+  CURL* easy = curl().easy_init();
+  CURLM* multi = curl().multi_init();
   if (!easy || !multi) {
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
+    if (easy) curl().easy_cleanup(easy);
+    if (multi) curl().multi_cleanup(multi);
     r.detail = "curl could not start";
     return r;
   }
@@ -134,25 +198,25 @@ DownloadResult run(std::string_view url, Transfer& t, const DownloadOptions& o) 
   std::string address(url);
   curl_slist* headers = nullptr;
   // Always from the server, never from a cache on the way.
-  headers = curl_slist_append(headers, "Cache-Control: no-cache");
-  headers = curl_slist_append(headers, "Pragma: no-cache");
-  curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(o.connectTimeout.count()));
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, o.userAgent.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-  if (o.maxBytes) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(o.maxBytes));
-  curl_multi_add_handle(multi, easy);
+  headers = curl().slist_append(headers, "Cache-Control: no-cache");
+  headers = curl().slist_append(headers, "Pragma: no-cache");
+  curl().easy_setopt(easy, CURLOPT_URL, address.c_str());
+  curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl().easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl().easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+  curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(o.connectTimeout.count()));
+  curl().easy_setopt(easy, CURLOPT_USERAGENT, o.userAgent.c_str());
+  curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
+  curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+  curl().easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+  curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+  curl().easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+  if (o.maxBytes) curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(o.maxBytes));
+  curl().multi_add_handle(multi, easy);
 
   bool cancelled = false, stalled = false;
   Clock::time_point started = Clock::now(), reported = started - kProgressStep;
@@ -165,7 +229,7 @@ DownloadResult run(std::string_view url, Transfer& t, const DownloadOptions& o) 
   };
   for (;;) {
     int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+    if (curl().multi_perform(multi, &running) != CURLM_OK) break;
     report(false);
     if (!running) break;
     if (o.cancelled && o.cancelled()) {
@@ -178,18 +242,18 @@ DownloadResult run(std::string_view url, Transfer& t, const DownloadOptions& o) 
       stalled = true;
       break;
     }
-    curl_multi_poll(multi, nullptr, 0, int(kPollStep.count()), nullptr);
+    curl().multi_poll(multi, nullptr, 0, int(kPollStep.count()), nullptr);
   }
 
   CURLcode rc = CURLE_OK;
   bool finished = false;
   int left = 0;
-  while (CURLMsg* m = curl_multi_info_read(multi, &left))
+  while (CURLMsg* m = curl().multi_info_read(multi, &left))
     if (m->msg == CURLMSG_DONE) {
       rc = m->data.result;
       finished = true;
     }
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.httpStatus);
+  curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.httpStatus);
   r.bytes = t.bytes;
   if (cancelled) {
     r.status = DownloadStatus::Cancelled;
@@ -202,13 +266,13 @@ DownloadResult run(std::string_view url, Transfer& t, const DownloadOptions& o) 
     r.detail = "transfer broke off";
   } else {
     r.status = statusOf(rc, t, r.httpStatus);
-    r.detail = t.writeFailed ? t.writeError : *error ? error : curl_easy_strerror(rc);
+    r.detail = t.writeFailed ? t.writeError : *error ? error : curl().easy_strerror(rc);
   }
   report(true);
-  curl_multi_remove_handle(multi, easy);
-  curl_easy_cleanup(easy);
-  curl_multi_cleanup(multi);
-  curl_slist_free_all(headers);
+  curl().multi_remove_handle(multi, easy);
+  curl().easy_cleanup(easy);
+  curl().multi_cleanup(multi);
+  curl().slist_free_all(headers);
   return r;
 }
 
@@ -245,15 +309,16 @@ namespace {
 
 // A part of an address as curl parses it; empty when it has none.
 std::string urlPart(std::string_view url, CURLUPart part) {
-  CURLU* h = curl_url();
+  if (!curl().loaded) return {};
+  CURLU* h = curl().url();
   if (!h) return {};
   std::string address(url), out;
   char* value = nullptr;
-  if (curl_url_set(h, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(h, part, &value, 0) == CURLUE_OK && value)
+  if (curl().url_set(h, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
+      curl().url_get(h, part, &value, 0) == CURLUE_OK && value)
     out = value;
-  curl_free(value);
-  curl_url_cleanup(h);
+  curl().free(value);
+  curl().url_cleanup(h);
   return out;
 }
 
