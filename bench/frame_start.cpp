@@ -12,7 +12,9 @@
 //                the frame reads none of, so its start should not grow with them.
 //
 // Each program is then ended as the desktop ends it (SIGTERM). The two are
-// started in turns, several times each; the medians and their ratio are given.
+// started in turns, several times each; the medians and their ratio are given,
+// with the processor time each had used by then (all its threads), which a
+// busy machine disturbs far less than the time on the clock.
 //
 // Goal: the frame within 1.5 times the bare window, the first start included.
 
@@ -33,6 +35,7 @@
 #include <functional>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -202,11 +205,28 @@ std::string beside(const char* name) {
   return (fs::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
 
-// Starts `program` in `folder` on the virtual display; the seconds until its
+// The processor time of every thread the process has now, in seconds.
+double processorTime(pid_t pid) {
+  double total = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    unsigned long long onCpu = 0;
+    if (in >> onCpu) total += onCpu * 1e-9;
+  }
+  return total;
+}
+
+struct Start {
+  double seconds;    // on the clock, from the start of the process
+  double processor;  // used by the process meanwhile
+};
+
+// Starts `program` in `folder` on the virtual display; the time until its
 // main window (titled `title`…) was first painted. Then ends it as the
 // desktop does and waits for it.
-double startToPainted(const std::string& program, const fs::path& folder,
-                      const std::string& title) {
+Start startToPainted(const std::string& program, const fs::path& folder,
+                     const std::string& title) {
   Display& d = display();
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
@@ -232,6 +252,7 @@ double startToPainted(const std::string& program, const fs::path& folder,
   posix_spawn_file_actions_destroy(&actions);
   bool painted = d.waitPainted(title, 60s);
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  double processor = processorTime(pid);
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -239,7 +260,7 @@ double startToPainted(const std::string& program, const fs::path& folder,
     std::fprintf(stderr, "%s: no window \"%s\" painted\n", program.c_str(), title.c_str());
     std::abort();
   }
-  return seconds;
+  return {seconds, processor};
 }
 
 const std::string& work() {
@@ -297,20 +318,28 @@ double median(std::vector<double> v) {
 // their ratio, as the benchmark's counters.
 void compare(benchmark::State& state, const char* what,
              const std::function<fs::path()>& programFolder, int rounds) {
-  std::vector<double> program, bareWindow;
+  std::vector<double> program, bareWindow, programCpu, bareCpu;
   for (auto _ : state) {
     for (int r = 0; r < rounds; ++r) {
-      bareWindow.push_back(startToPainted(bare(), newFolder("bare"), "Bare"));
-      program.push_back(startToPainted(work(), programFolder(), "Tallixor"));
+      Start b = startToPainted(bare(), newFolder("bare"), "Bare");
+      Start p = startToPainted(work(), programFolder(), "Tallixor");
+      bareWindow.push_back(b.seconds);
+      bareCpu.push_back(b.processor);
+      program.push_back(p.seconds);
+      programCpu.push_back(p.processor);
     }
     state.SetIterationTime(median(program));
   }
   double p = median(program), b = median(bareWindow);
+  double pc = median(programCpu), bc = median(bareCpu);
   state.counters["program_ms"] = p * 1e3;
   state.counters["bare_ms"] = b * 1e3;
   state.counters["ratio"] = b > 0 ? p / b : 0;
-  std::printf("%-12s program %7.1f ms   bare window %7.1f ms   ratio %.2f\n",
-              what, p * 1e3, b * 1e3, b > 0 ? p / b : 0);
+  state.counters["program_cpu_ms"] = pc * 1e3;
+  state.counters["bare_cpu_ms"] = bc * 1e3;
+  std::printf("%-12s program %7.1f ms   bare window %7.1f ms   ratio %.2f"
+              "   (processor %5.1f ms against %5.1f ms: %.2f)\n",
+              what, p * 1e3, b * 1e3, b > 0 ? p / b : 0, pc * 1e3, bc * 1e3, bc > 0 ? pc / bc : 0);
 }
 
 constexpr int kRounds = 15;
