@@ -122,7 +122,9 @@ QIcon loadIcon(const std::string& themeName) {
 QIcon programIcon(std::string_view name) {
   if (name.empty()) return {};
   static std::mutex mutex;
-  static std::map<std::string, QIcon, std::less<>> cache;
+  // Never destroyed: its pictures, read as they are drawn, would otherwise
+  // be freed at exit after Qt's own statics that freeing them uses.
+  static auto& cache = *new std::map<std::string, QIcon, std::less<>>;
   std::lock_guard lock(mutex);
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   auto mapped = names().find(name);
