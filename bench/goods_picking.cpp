@@ -13,25 +13,16 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <thread>
 
-#include "bench/ratios.h"
+#include "bench/bench_world.h"
 #include "core/tables.h"
 #include "directories/price_calc.h"
 #include "documents/goods_picking.h"
 #include "platform/runtime/codepage.h"
-#include "platform/runtime/settings_store.h"
-#include "platform/runtime/thread.h"
 #include "platform/store/table_sql.h"
-#include "platform/ui/backend.h"
-#include "platform/ui/driver.h"
 #include "platform/ui/window_controller.h"
 #include "tests/support/fill_table.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/thread_one.h"
 
 namespace {
 
@@ -41,82 +32,62 @@ constexpr int kUnits = 20;
 constexpr const char* kFormula = "Choose(Int(P) = 0 , P * 1.1 , Round( P * 1.07 , 0.1))";
 constexpr const char* kTitle = "Выписка товаров по текущему виду цены";
 
-struct World {
-  World() : folder("bench-goods-picking", ScratchFolder::Enter) {
-    // The list keeps its tab in the settings store: a store of the
-    // benchmark's own, never the user's.
-    setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
-    InstallThreadDictionary();
-    ui::setBackend(&backend);
-    PassThreadOne();
-    int t = startThread([](const ThreadParams&) {
-      auto& vid = VidPrice();
-      vid.open();
-      vid.clear();
-      vid.rec.NAME = "Розница";
-      vid.rec.FORMULA = kFormula;
-      vid.primeRecord(true);
-      vid.insert();
-      auto& setUp = SetUp();
-      setUp.open();
-      setUp.clear();
-      setUp.rec.NAME = "Основная";
-      setUp.rec.CURRENTX = 1;
-      setUp.rec.SETPRICE = 1;
-      setUp.insert();
-      // The tables the window opens besides, as a working database has them.
-      for (TableAccessBase* table : {static_cast<TableAccessBase*>(&Spisok()), static_cast<TableAccessBase*>(&Shet()),
-                                     static_cast<TableAccessBase*>(&TovarPrice()),
-                                     static_cast<TableAccessBase*>(&Packaging()), static_cast<TableAccessBase*>(&Cuue()),
-                                     static_cast<TableAccessBase*>(&Made()), static_cast<TableAccessBase*>(&TVid()),
-                                     static_cast<TableAccessBase*>(&Sclad()), static_cast<TableAccessBase*>(&NamePrice())})
-        table->open();
-      auto& units = Ediniza();
-      char text[80];
-      fillTable(units.file(), kUnits, [&](int i) {
-        units.rec.NUMBER = i + 1;
-        std::snprintf(text, sizeof text, "е%02d", i);
-        units.rec.NAME = text;
-      });
-      auto& tovar = Tovar();
-      fillTable(tovar.file(), kGoods, [&](int i) {
-        TovarRecord& g = tovar.rec;
-        g.NUMBER = i + 1;
-        std::snprintf(text, sizeof text, "Товар %06d", int((long long)i * 7919 % kGoods));
-        g.NAME = text;
-        g.ED = i % kUnits + 1;
-        g.VALUTA = 2;
-        g.PRICE = Decimal::fromUnits(100 + i % 5000 * 37, 2);
-        g.CALC = 2 + i % 3;
-        g.NDS = 20;
-        g.FN = 1;
-        g.NAZENKA = 10;
-        g.KOLVO = Decimal(i % 7 - 2);
-        g.REZERV = Decimal(i % 3);
-        g.USLUGA = i % 20 == 0;
-      });
-    });
-    while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+struct World : BenchWorld {
+  World() : BenchWorld("bench-goods-picking", fill) {}
 
-  ScratchFolder folder;
-  ui::HeadlessBackend backend;
+  static void fill() {
+    auto& vid = VidPrice();
+    vid.open();
+    vid.clear();
+    vid.rec.NAME = "Розница";
+    vid.rec.FORMULA = kFormula;
+    vid.primeRecord(true);
+    vid.insert();
+    auto& setUp = SetUp();
+    setUp.open();
+    setUp.clear();
+    setUp.rec.NAME = "Основная";
+    setUp.rec.CURRENTX = 1;
+    setUp.rec.SETPRICE = 1;
+    setUp.insert();
+    // The tables the window opens besides, as a working database has them.
+    for (TableAccessBase* table : {static_cast<TableAccessBase*>(&Spisok()), static_cast<TableAccessBase*>(&Shet()),
+                                   static_cast<TableAccessBase*>(&TovarPrice()),
+                                   static_cast<TableAccessBase*>(&Packaging()), static_cast<TableAccessBase*>(&Cuue()),
+                                   static_cast<TableAccessBase*>(&Made()), static_cast<TableAccessBase*>(&TVid()),
+                                   static_cast<TableAccessBase*>(&Sclad()), static_cast<TableAccessBase*>(&NamePrice())})
+      table->open();
+    auto& units = Ediniza();
+    char text[80];
+    fillTable(units.file(), kUnits, [&](int i) {
+      units.rec.NUMBER = i + 1;
+      std::snprintf(text, sizeof text, "е%02d", i);
+      units.rec.NAME = text;
+    });
+    auto& tovar = Tovar();
+    fillTable(tovar.file(), kGoods, [&](int i) {
+      TovarRecord& g = tovar.rec;
+      g.NUMBER = i + 1;
+      std::snprintf(text, sizeof text, "Товар %06d", int((long long)i * 7919 % kGoods));
+      g.NAME = text;
+      g.ED = i % kUnits + 1;
+      g.VALUTA = 2;
+      g.PRICE = Decimal::fromUnits(100 + i % 5000 * 37, 2);
+      g.CALC = 2 + i % 3;
+      g.NDS = 20;
+      g.FN = 1;
+      g.NAZENKA = 10;
+      g.KOLVO = Decimal(i % 7 - 2);
+      g.REZERV = Decimal(i % 3);
+      g.USLUGA = i % 20 == 0;
+    });
+  }
 };
 
-World* built = nullptr;
-World& world() {
-  if (!built) built = new World;
-  return *built;
-}
+World& world() { return TheWorld<World>(); }
 
 double since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void close(ui::Driver& driver, int win) {
-  driver.closeBox(win);
-  driver.waitClosed(win);
-  while (liveThreadCount() > 0) std::this_thread::yield();
 }
 
 // ---- the program ------------------------------------------------------------------
@@ -135,7 +106,7 @@ void OpenToFirstPage_Work(benchmark::State& state) {
     int win = driver.waitWindow(kTitle);
     driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.rows.size() == kPage; });
     state.SetIterationTime(since(start));
-    close(driver, win);
+    CloseAndWait(driver, win);
   }
 }
 
@@ -152,7 +123,7 @@ void Floor_ThreadAndWindow(benchmark::State& state) {
     });
     int win = driver.waitWindow("Пусто");
     state.SetIterationTime(since(start));
-    close(driver, win);
+    CloseAndWait(driver, win);
   }
 }
 
@@ -223,12 +194,4 @@ BENCHMARK(OpenToFirstPage_Work)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  RunWithRatios(argc, argv, "Work", "Raw");
-  if (built) {
-    std::filesystem::current_path(built->folder.previous());
-    std::filesystem::remove_all(built->folder.path());
-  }
-  std::fflush(nullptr);
-  std::_Exit(0);  // runtime threads' connections are not torn down at exit
-}
+int main(int argc, char** argv) { return RunAndClean<World>(argc, argv, "Work", "Raw"); }

@@ -28,7 +28,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       // With repetitions, their median stands for the benchmark.
       if (r.error_occurred || (!r.aggregate_name.empty() && r.aggregate_name != "median")) continue;
       double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-      std::string name = r.benchmark_name();
+      // Without the aggregate's suffix ("_median"), which would hide the run
+      // from its pair and leave the last repetition standing for it.
+      std::string name = r.run_name.str();
       // "<What>_<side>/<size>/…": the size is the first argument, if any.
       size_t slash = name.find('/');
       std::string base = name.substr(0, slash);

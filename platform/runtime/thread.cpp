@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -62,19 +62,33 @@ void runHooks(It first, It last, const char* kind) {
   }
 }
 
-int enter() {
+// A new thread's number and queue, live from now on: events posted to it
+// wait in its queue until it runs.
+std::pair<int, std::shared_ptr<Queue>> enlist() {
   Registry& r = registry();
   int number = ++r.lastNumber;
   auto queue = std::make_shared<Queue>();
+  std::lock_guard lock(r.mutex);
+  r.live.emplace(number, queue);
+  return {number, std::move(queue)};
+}
+
+// The calling thread becomes the enlisted one and runs the start hooks.
+void attach(int number, std::shared_ptr<Queue> queue) {
+  Registry& r = registry();
   std::shared_ptr<const Hooks> hooks;
   {
     std::lock_guard lock(r.mutex);
-    r.live.emplace(number, queue);
     hooks = r.startHooks;
   }
   tlsNumber = number;
   tlsQueue = std::move(queue);
   runHooks(hooks->begin(), hooks->end(), "start");
+}
+
+int enter() {
+  auto [number, queue] = enlist();
+  attach(number, std::move(queue));
   return number;
 }
 
@@ -104,20 +118,92 @@ std::shared_ptr<Queue> queueOf(int thread) {
   return it == r.live.end() ? nullptr : it->second;
 }
 
+// A thread started ahead and parked until it is given the next procedure:
+// on a busy machine a new thread waits milliseconds before it first runs,
+// far longer than the window it opens takes, while a parked one is woken at
+// once. Each runs one procedure only, as a thread started for it would, so
+// its thread_local objects are new and freed when it ends; the next one is
+// started as this one is given its procedure.
+struct Standby {
+  std::mutex mutex;
+  std::condition_variable given;
+  std::function<void()> job;
+  bool hasJob = false;
+  pid_t process = 0;  // a fork's child has no such thread
+};
+
+struct StandbySlot {
+  std::mutex mutex;
+  std::shared_ptr<Standby> spare;
+};
+
+StandbySlot& standbySlot() {
+  static StandbySlot* slot = new StandbySlot;  // outlives the parked thread
+  return *slot;
+}
+
+void give(Standby& s, std::function<void()> job) {
+  {
+    std::lock_guard lock(s.mutex);
+    s.job = std::move(job);
+    s.hasJob = true;
+  }
+  s.given.notify_one();
+}
+
+std::shared_ptr<Standby> takeSpare() {
+  StandbySlot& slot = standbySlot();
+  std::lock_guard lock(slot.mutex);
+  std::shared_ptr<Standby> s = std::move(slot.spare);
+  if (s && s->process != ::getpid()) s.reset();
+  return s;
+}
+
+void startSpare() {
+  StandbySlot& slot = standbySlot();
+  {
+    std::lock_guard lock(slot.mutex);
+    if (slot.spare && slot.spare->process == ::getpid()) return;
+  }
+  auto s = std::make_shared<Standby>();
+  s->process = ::getpid();
+  try {
+    std::thread([s] {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(s->mutex);
+        s->given.wait(lock, [&] { return s->hasJob; });
+        job = std::move(s->job);
+      }
+      if (job) job();
+    }).detach();
+  } catch (...) {
+    return;  // none this time: the next procedure starts a thread of its own
+  }
+  std::shared_ptr<Standby> surplus;
+  {
+    std::lock_guard lock(slot.mutex);
+    if (slot.spare && slot.spare->process == ::getpid())
+      surplus = std::move(s);  // another caller's came first
+    else
+      slot.spare = std::move(s);
+  }
+  if (surplus) give(*surplus, {});
+}
+
 }  // namespace
 
 int startThread(Procedure procedure, int /*stack*/, std::string p1, std::string p2,
                 std::string p3) {
   // The number is known to the caller before the thread runs, so it is taken
-  // here and handed over.
-  auto started = std::make_shared<std::promise<int>>();
-  auto number = started->get_future();
-  std::thread([procedure = std::move(procedure), started,
-               params = ThreadParams{std::move(p1), std::move(p2), std::move(p3)}]() mutable {
-    int number = enter();
+  // here and handed over: the caller (the GUI thread, often) does not wait
+  // until a busy machine gets round to running the new thread.
+  auto [number, queue] = enlist();
+  auto run = [procedure = std::move(procedure), number = number, queue = queue,
+              params = ThreadParams{std::move(p1), std::move(p2), std::move(p3)}]() mutable {
+    attach(number, std::move(queue));
     // Named by number, so that a debugger or profiler tells the procedures apart.
     pthread_setname_np(pthread_self(), ("work-" + std::to_string(number)).c_str());
-    started->set_value(number);
     {
       // The procedure, and all it captured, is freed before the thread
       // counts as ended: whoever waits for the threads at exit may then
@@ -132,8 +218,24 @@ int startThread(Procedure procedure, int /*stack*/, std::string p1, std::string 
       }
     }
     leave();
-  }).detach();
-  return number.get();
+  };
+  try {
+    if (std::shared_ptr<Standby> spare = takeSpare())
+      give(*spare, std::move(run));
+    else
+      std::thread(std::move(run)).detach();
+  } catch (...) {
+    // Not started: no longer live.
+    Registry& r = registry();
+    {
+      std::lock_guard lock(r.mutex);
+      r.live.erase(number);
+    }
+    r.someEnded.notify_all();
+    throw;
+  }
+  startSpare();
+  return number;
 }
 
 int currentThread() { return tlsNumber; }

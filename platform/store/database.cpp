@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -266,9 +267,16 @@ bool firstNotice(const std::string& path, Notice what) {
 }
 
 std::string mainDatabasePath() {
-  std::error_code ec;
-  std::filesystem::path folder = std::filesystem::current_path(ec);
-  return (folder / kDatabaseFileName).string();
+  // Asked at every table's open: the folder into a buffer of our own, without
+  // the allocations of a filesystem path.
+  char folder[PATH_MAX];
+  if (!::getcwd(folder, sizeof folder)) {
+    std::error_code ec;
+    return (std::filesystem::current_path(ec) / kDatabaseFileName).string();
+  }
+  std::string path = folder;
+  if (path.back() != '/') path += '/';
+  return path += kDatabaseFileName;
 }
 
 void closeThreadDatabases() {
@@ -309,6 +317,7 @@ std::shared_ptr<Database> Database::forThread(const std::string& path, DatabaseK
       // The next thread looks at its tables again (the process-wide record of
       // checked schemas, which notices any change, makes that cheap).
       d->checkedTables.clear();
+      d->cookie_ = -1;
       Database* closing = nullptr;
       {
         std::lock_guard lock(idleMutex);
@@ -349,7 +358,20 @@ std::shared_ptr<Database> Database::forThread(const std::string& path, DatabaseK
         std::lock_guard lock(processMutex);
         same = upToDate.count(now) > 0;
       }
-      if (same && idle->schemaVersion() == kSchemaVersion) {
+      // Both versions in one read of the file: the schema version then
+      // serves the tables the new thread opens first.
+      if (same) {
+        same = false;
+        if (sqlite3_stmt* st = idle->statement("SELECT * FROM pragma_user_version, pragma_schema_version")) {
+          StatementUse use(st);
+          if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == kSchemaVersion) {
+            same = true;
+            idle->cookie_ = sqlite3_column_int(st, 1);
+            idle->cookieAsked_ = std::chrono::steady_clock::now();
+          }
+        }
+      }
+      if (same) {
         std::shared_ptr<Database> db(idle, release);
         result.outcome = OpenOutcome::ReadWrite;
         result.code = 0;
@@ -744,9 +766,18 @@ int Database::schemaCookie() {
   return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
 }
 
+int Database::recentSchemaCookie() {
+  auto now = std::chrono::steady_clock::now();
+  if (cookie_ < 0 || now - cookieAsked_ >= kSchemaCookieLag) {
+    cookie_ = schemaCookie();
+    cookieAsked_ = now;
+  }
+  return cookie_;
+}
+
 bool Database::schemaKnownGood(const std::string& table) {
   if (std::get<0>(fileKey_).empty()) return false;
-  int cookie = schemaCookie();
+  int cookie = recentSchemaCookie();
   if (cookie < 0) return false;
   std::lock_guard lock(processMutex);
   auto it = schemaChecked.find({fileKey_, cookie});
@@ -758,6 +789,8 @@ void Database::noteSchemaGood(const std::string& table) {
   if (depth_ > 0 || std::get<0>(fileKey_).empty()) return;
   int cookie = schemaCookie();
   if (cookie < 0) return;
+  cookie_ = cookie;
+  cookieAsked_ = std::chrono::steady_clock::now();
   std::lock_guard lock(processMutex);
   schemaChecked[{fileKey_, cookie}].insert(table);
 }
@@ -837,6 +870,7 @@ void Database::rollback() {
   if (depth_ == 0) return;
   // Tables created in what is undone are gone again: checked anew when used.
   checkedTables.clear();
+  cookie_ = -1;
   if (depth_ == 1) {
     // SQLite may have ended the transaction itself after an I/O error.
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");

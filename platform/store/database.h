@@ -42,6 +42,10 @@ class ReadSnapshot;
 // The main database file's name in the current folder.
 inline constexpr const char* kDatabaseFileName = "work.db";
 
+// How long the schema version asked for one table's open serves the next
+// ones: a window opens its tables within a few milliseconds.
+inline constexpr std::chrono::milliseconds kSchemaCookieLag{50};
+
 // How long a single write outside a transaction waits for another writer.
 inline constexpr std::chrono::milliseconds kWriteWait{5000};
 
@@ -148,7 +152,9 @@ class Database {
   // Whether a connection of this process found the table's schema as
   // declared at the file's present schema version (so that a new thread's
   // connection need not look again), and noting that it did. Only the main
-  // file is known so; nothing is noted inside a transaction.
+  // file is known so; nothing is noted inside a transaction. The version is
+  // asked once for the tables a window opens together (each asking took the
+  // file's read lock): one asked less than kSchemaCookieLag ago serves.
   bool schemaKnownGood(const std::string& table);
   void noteSchemaGood(const std::string& table);
 
@@ -174,6 +180,7 @@ class Database {
   int keepCopy(int version);
   bool hasTables();
   int schemaCookie();
+  int recentSchemaCookie();
   int setWal();
   void removeHalfMadeRecords();
   void close();
@@ -190,6 +197,9 @@ class Database {
   bool streamOwnsTransaction_ = false;
   int64_t rollbacks_ = 0;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  // The schema version as last asked, and when (cookie_ < 0: ask anew).
+  int cookie_ = -1;
+  std::chrono::steady_clock::time_point cookieAsked_;
   ReadSnapshot* snapshot_ = nullptr;  // the one open on the connection
   friend class ReadSnapshot;
 };

@@ -1,6 +1,8 @@
 #include "platform/runtime/thread.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -288,6 +290,56 @@ TEST(Threads, AdoptThreadLivesForItsScope) {
   auto [seenNumber, alive] = f.get();
   EXPECT_EQ(seenNumber, n);
   EXPECT_TRUE(alive);
+}
+
+// The caller has the number and may post to the thread at once, however long
+// the new thread takes to run; each procedure has thread_local objects of its
+// own, new when it starts and freed when it ends, whether its thread was
+// started for it or ahead of it.
+struct Counted {
+  Counted() { ++made; }
+  ~Counted() { ++freed; }
+  int uses = 0;
+  static inline std::atomic<int> made{0}, freed{0};
+};
+thread_local Counted counted;
+
+TEST(Threads, EachProcedureHasFreshThreadLocalsFreedAtItsEnd) {
+  constexpr int kRuns = 20;
+  std::vector<int> uses(kRuns, -1);
+  for (int i = 0; i < kRuns; ++i) {
+    int n = startThread([&uses, i](const ThreadParams&) {
+      uses[size_t(i)] = ++counted.uses;
+      waitEvent();
+    });
+    ASSERT_TRUE(threadAlive(n));
+    ASSERT_TRUE(post(n, event::User));
+    ASSERT_TRUE(waitUntilEnded(n));
+  }
+  EXPECT_EQ(uses, std::vector<int>(kRuns, 1)) << "no procedure saw another's thread_local";
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (Counted::freed < kRuns && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(Counted::made, kRuns);
+  EXPECT_EQ(Counted::freed, kRuns);
+}
+
+// A child forked while a thread waits ahead for the next procedure has no
+// such thread: what it starts still runs.
+TEST(Threads, AForkedChildRunsTheThreadsItStarts) {
+  ASSERT_TRUE(waitUntilEnded(startThread([](const ThreadParams&) {})));
+  pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::atomic<bool> ran{false};
+    int n = startThread([&](const ThreadParams&) { ran = true; });
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (threadAlive(n) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    std::_Exit(ran ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Hooks are process-wide and stay registered for the rest of the test

@@ -207,6 +207,61 @@ TEST_F(DatabaseOpen, AnEndedThreadsConnectionServesTheNextOneOfTheSameFileOnly) 
   EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM Doc"), 1);
 }
 
+// The tables a thread opens are checked against what another program may
+// have changed meanwhile: a key dropped between two threads is rebuilt by the
+// next one, which takes the connection over, and one dropped while a thread
+// runs is found by its next open once the schema version it asked is old.
+TEST_F(DatabaseOpen, AKeyAnotherProgramDroppedIsRebuiltByTheNextOpen) {
+  const std::string path = (folder_ / kDatabaseFileName).string();
+  auto inThread = [](const std::function<void()>& f) {
+    int t = startThread([f](const ThreadParams&) { f(); });
+    while (threadAlive(t)) std::this_thread::sleep_for(1ms);
+  };
+  auto dropKey = [&] {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "DROP INDEX \"Doc.BY_SUM\"", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  };
+  auto keyThere = [&] { return sqlValue(path, "SELECT count(*) FROM sqlite_master WHERE name = 'Doc.BY_SUM'"); };
+  auto openDocs = [] {
+    DocRecord doc;
+    TableFile docs(DocTable, &doc);
+    EXPECT_EQ(docs.open(), Status::Ok);
+  };
+  auto openLines = [] {
+    LineRecord line;
+    TableFile lines(LineTable, &line);
+    EXPECT_EQ(lines.open(), Status::Ok);
+  };
+  const Database* first = nullptr;
+  const Database* next = nullptr;
+  inThread([&] {
+    OpenResult r;
+    first = Database::forThread(path, DatabaseKind::Main, r).get();
+    openDocs();
+    openLines();
+  });
+  dropKey();
+  inThread([&] {
+    OpenResult r;
+    next = Database::forThread(path, DatabaseKind::Main, r).get();
+    openDocs();
+    openLines();
+  });
+  EXPECT_EQ(next, first) << "the connection was taken over";
+  EXPECT_EQ(keyThere(), 1);
+
+  inThread([&] {
+    openLines();
+    dropKey();
+    std::this_thread::sleep_for(kSchemaCookieLag + 10ms);
+    openDocs();
+  });
+  EXPECT_EQ(keyThere(), 1);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Неверный ключ", "Неверный ключ"}));
+}
+
 // ---- records primed and never saved -----------------------------------------------
 
 class PrimedRecords : public DatabaseOpen {
