@@ -218,9 +218,9 @@ void QtBackend::opened(const WindowSpec& spec) {
       if (QtWindow* w = find(other.id)) parent = w->top();
   // A window called from a dialog of its own (a list a form opens) stands
   // over that dialog: inside the frame it would open behind it, out of sight.
-  QMdiArea* mdi = parent && !qobject_cast<QMdiSubWindow*>(parent) ? nullptr : mdi_;
-  if (parent && qobject_cast<QMdiSubWindow*>(parent))
-    parent = static_cast<QMdiSubWindow*>(parent)->widget();
+  QMdiArea* mdi = mdi_;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parent)) parent = sub->widget();
+  else if (parent) mdi = nullptr;
   // A thread without a window of its own (the frame's) shows over the frame.
   if (!parent && frame_ && frame_->isVisible()) parent = frame_;
   auto w = std::make_unique<QtWindow>(screen_, spec, parent, mdi);

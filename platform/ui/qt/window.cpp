@@ -1047,8 +1047,7 @@ void QtWindow::showPage(const ControlSpec& c) {
       if (line && line != editor) line->installEventFilter(new ListKeys(screen_, id_, c.id, editor));
       list->setItemWidget(*it, ed.column - 1, editor);
       if (const auto& look = windowLook(); look.cellEditor) look.cellEditor(*editor);
-      editor->setFocus();
-      if (line) line->selectAll();
+      giveFocus(editor);
     }
   }
 }
