@@ -1,5 +1,7 @@
 // From starting the program to its frame painted on screen, against a bare Qt
-// main window with an MDI area built beside it (work_bare_window): both are
+// main window with an MDI area built beside it (work_bare_window), which opens
+// at the frame's first-start place and size, so that both paint the same
+// area (an 800x600 one paints little more than half as much): both are
 // started as processes under the same platform plugin (xcb) on a virtual
 // display of the benchmark's own, and timed from the start of the process
 // to the first paint of their main window as the display server sees it

@@ -152,7 +152,9 @@ NewBaseOutcome FillNewBase(const std::function<void()>& onStep) {
   // The tables, the check and the writes share one transaction: another copy
   // of the program starting in the same folder cannot create or fill them in
   // between, a record that cannot be written takes the others back with it,
-  // and the whole new database costs one write to disk.
+  // and the whole new database costs no sync of its own: should a power cut
+  // take it back, the next start finds no settings and fills it again.
+  UnsyncedCommits unsynced;
   Transaction tx(kWriteLockWait);
   if (!tx.started()) {
     storeMessage(FrameworkMessage::AbortTransaction, mainDatabasePath(), tx.errorText());

@@ -866,6 +866,11 @@ Status Database::commit(int* code) {
   return Status::Ok;
 }
 
+bool Database::setSynced(bool synced) {
+  if (depth_ != 0 || kind_ != DatabaseKind::Main || readOnly_) return false;
+  return exec(synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL") == SQLITE_OK;
+}
+
 void Database::rollback() {
   if (depth_ == 0) return;
   // Tables created in what is undone are gone again: checked anew when used.

@@ -118,6 +118,12 @@ class Database {
   // A failure's runtime error code goes to `code`.
   Status begin(std::chrono::milliseconds wait, int* code = nullptr);
   Status commit(int* code = nullptr);
+  // Whether commits on the main file are synced to the disk (the default).
+  // Commits made unsynced reach the log in the file system's cache: a killed
+  // process loses nothing, a power cut may take them back whole, never half;
+  // the next synced commit or the fold into the file syncs them with it.
+  // Changed only outside a transaction; false when it could not be.
+  bool setSynced(bool synced);
   void rollback();
   int depth() const { return depth_; }
   // How many transactions and savepoints were rolled back on the connection.

@@ -21,6 +21,16 @@ Transaction::Transaction(const std::vector<TableFile*>& tables, std::chrono::mil
   begin(wait);
 }
 
+UnsyncedCommits::UnsyncedCommits() {
+  OpenResult result;
+  db_ = Database::forThread(mainDatabasePath(), DatabaseKind::Main, result);
+  if (db_ && !db_->setSynced(false)) db_.reset();
+}
+
+UnsyncedCommits::~UnsyncedCommits() {
+  if (db_) db_->setSynced(true);
+}
+
 Transaction::Transaction(std::chrono::milliseconds wait) { begin(wait); }
 
 void Transaction::begin(std::chrono::milliseconds wait) {

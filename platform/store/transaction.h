@@ -25,6 +25,20 @@
 
 class TableFile;
 
+// While it lives, this thread's commits on the main file are not synced to
+// the disk: only for writes that can always be made again (a new database's
+// defaults). See Database::setSynced; made before the transactions it covers.
+class UnsyncedCommits {
+ public:
+  UnsyncedCommits();
+  ~UnsyncedCommits();
+  UnsyncedCommits(const UnsyncedCommits&) = delete;
+  UnsyncedCommits& operator=(const UnsyncedCommits&) = delete;
+
+ private:
+  std::shared_ptr<Database> db_;
+};
+
 class Transaction {
  public:
   // Opens the tables named (so that they exist before the lock is taken),

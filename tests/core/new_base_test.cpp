@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/work_date.h"
+#include "platform/store/database.h"
 #include "tests/core/tables_fixture.h"
 
 namespace {
@@ -43,6 +46,15 @@ class NewBase : public TablesTest {
     for (const TableCount& c : kNewBaseCounts) out.push_back(countOf(*c.table));
     return out;
   }
+  // The defaults are committed unsynced; whatever the fill's outcome, the
+  // thread's connection syncs every later commit again (FULL, 2).
+  static int synchronous() {
+    TableObject& table = TableOf(SetUpTable);
+    EXPECT_EQ(table.useFile(), Status::Ok);
+    sqlite3_stmt* st = table.file().database()->statement("PRAGMA synchronous");
+    StatementUse use(st);
+    return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+  }
 };
 
 TEST_F(NewBase, EmptyFolderGetsExactlyTheDefaultRecords) {
@@ -51,6 +63,7 @@ TEST_F(NewBase, EmptyFolderGetsExactlyTheDefaultRecords) {
   ASSERT_EQ(FillNewBase([&] { ++steps; }), NewBaseOutcome::Filled) << testing::PrintToString(texts());
   EXPECT_EQ(steps, 20);
   EXPECT_FALSE(NewBaseNeeded());
+  EXPECT_EQ(synchronous(), 2);
   for (const TableCount& c : kNewBaseCounts)
     EXPECT_EQ(countOf(*c.table), c.records) << c.table->label;
   EXPECT_TRUE(messages().empty());
@@ -148,6 +161,7 @@ TEST_F(NewBase, ARecordThatCannotBeWrittenTakesTheOthersBackAndIsTold) {
   int steps = 0;
   EXPECT_EQ(FillNewBase([&] { ++steps; }), NewBaseOutcome::Failed);
   EXPECT_EQ(steps, 18);  // two before the first group, one after each of the 16 written
+  EXPECT_EQ(synchronous(), 2);
   for (const TableCount& c : kNewBaseCounts) EXPECT_EQ(countOf(*c.table), 0) << c.table->label;
   ASSERT_EQ(texts().size(), 1u);
   EXPECT_NE(texts()[0].find("«Товары и услуги»"), std::string::npos) << texts()[0];

@@ -520,7 +520,8 @@ class QtFrameWidgets : public QObject {
         return;
       }
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      // First start: most of the screen, in its middle.
+      // First start: most of the screen, in its middle. The start
+      // benchmark's bare window (bench/bare_window) opens the same way.
       QRect area = screen->availableGeometry();
       QSize size(area.width() * 4 / 5, area.height() * 4 / 5);
       main_->resize(size.expandedTo(main_->minimumSize()));

@@ -8,6 +8,8 @@
 #include <set>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "platform/store/table_file.h"
 #include "tests/platform/store/store_fixture.h"
 #include "tests/platform/store/test_tables.h"
@@ -97,6 +99,54 @@ TEST_F(TransactionTest, InnerTransactionRollsBackOnlyItsOwnWrites) {
   ASSERT_EQ(outer.commit(), Status::Ok);
   EXPECT_EQ(docs.records(), 1);
   EXPECT_EQ(lines.records(), 0);
+}
+
+// A new database's defaults are committed without a disk sync: the commit
+// must still be whole and seen by every connection, a rollback must still
+// undo, and every commit after it must be synced again (an accountant's
+// posting survives a power cut).
+TEST_F(TransactionTest, UnsyncedCommitsAreWholeAndLaterOnesAreSyncedAgain) {
+  auto synchronous = [&] {
+    sqlite3_stmt* st = docs.database()->statement("PRAGMA synchronous");
+    StatementUse use(st);
+    return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+  };
+  auto seenElsewhere = [] {
+    int64_t seen = -1;
+    std::thread([&] {
+      DocRecord other;
+      TableFile f(DocTable, &other);
+      f.open();
+      seen = f.records();
+      closeThreadDatabases();
+    }).join();
+    return seen;
+  };
+  constexpr int kFull = 2, kNormal = 1;
+  ASSERT_EQ(synchronous(), kFull);
+  {
+    UnsyncedCommits unsynced;
+    EXPECT_EQ(synchronous(), kNormal);
+    Transaction tx({&docs, &lines}, 1s);
+    ASSERT_TRUE(tx.started());
+    ASSERT_EQ(addDoc(1), Status::Ok);
+    ASSERT_EQ(addLine(1, 1), Status::Ok);
+    ASSERT_EQ(tx.commit(), Status::Ok);
+    Transaction undone({&docs}, 1s);
+    ASSERT_TRUE(undone.started());
+    ASSERT_EQ(addDoc(2), Status::Ok);
+  }
+  EXPECT_EQ(seenElsewhere(), 1);
+  EXPECT_EQ(lines.records(), 1);
+  EXPECT_EQ(synchronous(), kFull);
+  {
+    // Made while a transaction is open, it changes nothing.
+    Transaction outer({&docs}, 1s);
+    ASSERT_TRUE(outer.started());
+    UnsyncedCommits unsynced;
+    EXPECT_EQ(synchronous(), kFull);
+  }
+  EXPECT_EQ(synchronous(), kFull);
 }
 
 TEST_F(TransactionTest, WalkAfterRollbackDoesNotShowRolledBackRecords) {
@@ -249,3 +299,4 @@ TEST(StoreHelper, DISABLED_Run) {
 }
 
 }  // namespace
+
