@@ -21,6 +21,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
 #include "platform/runtime/settings_store.h"
+#include "platform/store/database.h"
 #include "platform/store/transaction.h"
 #include "platform/store/view_reader.h"
 #include "platform/ui/browse_list.h"
@@ -152,6 +153,10 @@ void Browse_Tovar() {
   TableOpen tovarOpen(tovar), setUpOpen(SetUp()), membersOpen(TovarPrice()), packsOpen(Packaging()),
       warrantyOpen(Garant()), setsOpen(NamePrice()), goodsKindsOpen(TVid()), attributesOpen(Sclad()),
       makersOpen(Made());
+  // Everything read up to the first page shown is read in one snapshot of
+  // the file, which takes its read lock once instead of for each read.
+  std::optional<ReadSnapshot> opening;
+  if (Database* db = tovar.file().database()) opening.emplace(*db);
   LoadSetUp();
   const SetUpRecord& s = SetUp().rec;
   Text<60> rateShown(GetCursUE(kCursTextChars));
@@ -257,7 +262,11 @@ void Browse_Tovar() {
     }
     return values;
   };
-  auto number = [](const char* picture, const Decimal& v) { return Picture(picture).format(v); };
+  // Without the picture's padding, which a right-aligned cell would cut
+  // ("19.92…") instead of showing the digits.
+  auto number = [](const char* picture, const Decimal& v) {
+    return std::string(stripBlanks(Picture(picture).format(v)));
+  };
   const auto fct = [&] { return FCT(locStr, searchNow); };
   ui::BrowseListManager list(
       w, tovar, &tovar.relations(),
@@ -277,7 +286,7 @@ void Browse_Tovar() {
        {.title = "Рубли", .picture = "s30", .width = 50, .align = ui::Align::Right,
         .text = [&] { return row().sale; }, .group = "Цена реализации"},
        {.title = "Артикул (код)", .field = TOV::ARTICUL, .picture = "s20", .width = 60},
-       {.title = "Наценка", .picture = "s15", .width = 40, .align = ui::Align::Right,
+       {.title = "Наценка", .picture = "s15", .width = 50, .align = ui::Align::Right,
         .text = [&] { return row().markup ? number("n-12.2~ %~b", *row().markup) : std::string(); }},
        {.title = "НДС", .field = TOV::NDS, .picture = "n_7.2~ %~b", .width = 30, .align = ui::Align::Right,
         .group = "Ставка"},
@@ -463,6 +472,8 @@ void Browse_Tovar() {
     list.list().focus();
   });
 
+  // After the list's own open, which reads the first page.
+  w.onOpen([&] { opening.reset(); });
   w.run();
   store.setNumber("", "TVidBrowse", sel.kind);
   store.setNumber("", "ScladBrowse", sel.attribute);

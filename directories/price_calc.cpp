@@ -1,6 +1,8 @@
 #include "directories/price_calc.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/tables.h"
@@ -16,21 +18,38 @@ constexpr int kUePlaces = 4;
 // Parsed formulas a thread keeps: a list, a report or a picking window
 // prices with a few kinds at a time.
 constexpr size_t kKeptFormulas = 16;
+// Parsed formulas the process keeps for the threads to come: every window
+// opened on a thread of its own would otherwise parse its kind's formula again.
+constexpr size_t kSharedFormulas = 64;
 
 struct Parsed {
   std::string text;
-  formula::Formula formula;
+  std::shared_ptr<const formula::Formula> formula;
 };
 
-// Each thread parses a text once and keeps it, so that no parsed formula is
-// shared and no lock is taken while pricing.
+// A parsed formula is immutable, so one parse serves every thread; the
+// process's list is asked once per thread and text, under its lock.
+std::shared_ptr<const formula::Formula> parsedForProcess(std::string_view text) {
+  // Never destroyed: a thread may still price while the process ends.
+  static auto* mutex = new std::mutex;
+  static auto* kept = new std::vector<Parsed>;
+  std::lock_guard lock(*mutex);
+  for (const Parsed& p : *kept)
+    if (p.text == text) return p.formula;
+  if (kept->size() >= kSharedFormulas) kept->pop_back();
+  kept->insert(kept->begin(), {std::string(text), std::make_shared<const formula::Formula>(
+                                                      formula::Formula::parse(text, kNames))});
+  return kept->front().formula;
+}
+
+// Each thread keeps the formulas it met, so that pricing takes no lock.
 const formula::Formula& parsed(std::string_view text) {
   thread_local std::vector<Parsed> kept;
   for (const Parsed& p : kept)
-    if (p.text == text) return p.formula;
+    if (p.text == text) return *p.formula;
   if (kept.size() >= kKeptFormulas) kept.pop_back();
-  kept.insert(kept.begin(), {std::string(text), formula::Formula::parse(text, kNames)});
-  return kept.front().formula;
+  kept.insert(kept.begin(), {std::string(text), parsedForProcess(text)});
+  return *kept.front().formula;
 }
 
 // a / rate to `places`; 0 where there is no rate to divide by.

@@ -716,6 +716,7 @@ void Database::removeHalfMadeRecords() {
 }
 
 Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
+  endSnapshot();
   sqlite3_stmt* st = statement("INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)");
   int rc = st ? SQLITE_OK : sqlite3_extended_errcode(db_);
   if (st) {
@@ -732,6 +733,7 @@ Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
 }
 
 Status Database::unmarkPrimed(const std::string& table, int64_t id, int* code) {
+  endSnapshot();
   sqlite3_stmt* st = statement("DELETE FROM _primed WHERE tbl = ? AND id = ?");
   int rc = st ? SQLITE_OK : sqlite3_extended_errcode(db_);
   if (st) {
@@ -826,12 +828,16 @@ int Database::exec(const std::string& sql) {
   return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
+void Database::endSnapshot() {
+  if (snapshot_) snapshot_->end();
+}
+
 Status Database::begin(std::chrono::milliseconds wait, int* code) {
   if (readOnly_) {
     if (code) *code = statusCode(Status::ReadOnly);
     return Status::ReadOnly;
   }
-  if (snapshot_) snapshot_->end();
+  endSnapshot();
   int rc;
   if (depth_ == 0) {
     sqlite3_busy_timeout(db_, int(wait.count()));

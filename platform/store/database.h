@@ -126,6 +126,10 @@ class Database {
   bool setSynced(bool synced);
   void rollback();
   int depth() const { return depth_; }
+  // Ends the read snapshot open on the connection, if any, before a write
+  // outside a transaction: run inside the snapshot's read transaction it
+  // would last only from the snapshot's end, and not at all if that failed.
+  void endSnapshot();
   // How many transactions and savepoints were rolled back on the connection.
   int64_t rollbacks() const { return rollbacks_; }
 

@@ -1102,6 +1102,7 @@ Status TableFile::sumsInRange(int field, const std::vector<int>& by, std::vector
 Status TableFile::add() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (db_->readOnly()) return fail(Status::ReadOnly);
+  db_->endSnapshot();
   duplicateKey_ = -1;
   for (int attempt = 0;; ++attempt) {
     if (!insert_ && !(insert_ = db_->statement(sql_->insert)))
@@ -1126,6 +1127,7 @@ Status TableFile::add() {
 Status TableFile::put() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (db_->readOnly()) return fail(Status::ReadOnly);
+  db_->endSnapshot();
   if (heldId_ == 0) return fail(Status::NoRecord);
   duplicateKey_ = -1;
   for (int attempt = 0;; ++attempt) {
@@ -1190,6 +1192,7 @@ sqlite3_stmt* TableFile::updateStatement(std::string& changed) {
 Status TableFile::erase() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (db_->readOnly()) return fail(Status::ReadOnly);
+  db_->endSnapshot();
   if (heldId_ == 0) return fail(Status::NoRecord);
   for (int attempt = 0;; ++attempt) {
     if (!delete_ && !(delete_ = db_->statement("DELETE FROM " + sql_->table + " WHERE _id=?")))
@@ -1211,6 +1214,7 @@ Status TableFile::erase() {
 Status TableFile::empty() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (db_->readOnly()) return fail(Status::ReadOnly);
+  db_->endSnapshot();
   int rc = db_->exec("DELETE FROM " + sql_->table);
   if (rc != SQLITE_OK) return failSqlite(sqlite3_extended_errcode(db_->handle()));
   heldId_ = heldVersion_ = 0;
@@ -1222,6 +1226,7 @@ Status TableFile::empty() {
 Status TableFile::eraseId(int64_t id) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (db_->readOnly()) return fail(Status::ReadOnly);
+  db_->endSnapshot();
   if (!delete_ && !(delete_ = db_->statement("DELETE FROM " + sql_->table + " WHERE _id=?")))
     return failSqlite(sqlite3_extended_errcode(db_->handle()));
   StatementUse use(delete_);

@@ -9,6 +9,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/value_text.h"
+#include "platform/store/database.h"
 #include "platform/ui/display.h"
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
@@ -66,6 +67,8 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   w.toolbar().add(*this);
   w.onOpen([this] {
     seenFlag_ = flag_ ? *flag_ : 0;
+    std::optional<ReadSnapshot> snapshot;  // as a page is scrolled to
+    if (Database* db = table_.file().database()) snapshot.emplace(*db);
     buildView();
     if (startAtBuffer_) {
       // Asked for a choice: the caller's value, or the first after it (on
@@ -238,6 +241,7 @@ static std::vector<KeyPart> headerSortParts(const TableDesc& desc, const BrowseO
 
 void BrowseListManager::buildView() {
   view_ = std::make_unique<ViewReader>(table_.file());
+  top_.reset();
   const BrowseOrder& o = orders_[size_t(order_)];
   std::vector<KeyPart> parts;
   if (sortColumn_) {
@@ -312,6 +316,7 @@ void BrowseListManager::readPage(const TablePosition* at, bool includeAt) {
   view_->page(from, pageSize_, true, take);
   // A view that fits on its first page has its ends there: no second walk
   // for them (a search that keeps a few records of a large table).
+  if (!from && !positions.empty()) top_ = positions.front();
   if (!from && int(rows.size()) < pageSize_ && !positions.empty() && scale_)
     scale_->setEnds(positions.front(), positions.back());
   if (from && int(rows.size()) < pageSize_) {
@@ -350,6 +355,10 @@ void BrowseListManager::readEnd(bool bottom) {
 
 void BrowseListManager::scroll(int request) {
   if (!view_) return;
+  // The page and its selected record are read in one snapshot of the file,
+  // which takes its read lock once instead of for each read.
+  std::optional<ReadSnapshot> snapshot;
+  if (Database* db = table_.file().database()) snapshot.emplace(*db);
   int selected = page_.selected;
   auto readFrom = [&](const TablePosition& from, int count, bool forward,
                       std::vector<TablePosition>& positions, std::vector<Row>& rows) {
@@ -483,11 +492,14 @@ void BrowseListManager::readEnds() {
   std::vector<char> kept(static_cast<const char*>(table_.record()),
                          static_cast<const char*>(table_.record()) + table_.desc().structSize);
   TablePosition first, last;
-  bool any = false;
-  view_->page(nullptr, 1, true, [&] {
-    first = view_->position();
-    any = true;
-  });
+  bool any = top_.has_value();
+  if (any)
+    first = *top_;
+  else
+    view_->page(nullptr, 1, true, [&] {
+      first = view_->position();
+      any = true;
+    });
   if (any) view_->page(nullptr, 1, false, [&] { last = view_->position(); });
   std::memcpy(table_.record(), kept.data(), kept.size());
   if (any) scale_->setEnds(first, last);

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,9 @@ class BrowseListManager : public ToolbarTarget {
   ListControl* list_ = nullptr;
   std::unique_ptr<ViewReader> view_;
   std::unique_ptr<ViewScale> scale_;
+  // The view's first row, once a page was read from its start: the scroll
+  // bar's estimate then reads only the last one.
+  std::optional<TablePosition> top_;
   std::vector<TablePosition> positions_;
   ListPage page_;
   int pageSize_ = 16;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/store/database.h"
 #include "platform/store/table_file.h"
 #include "tests/platform/store/store_fixture.h"
 #include "tests/platform/store/test_tables.h"
@@ -84,6 +86,49 @@ TEST_F(TransactionTest, CommitMakesEveryChangeLastingAtOnce) {
   ASSERT_EQ(tx.commit(), Status::Ok);
   EXPECT_EQ(docs.records(), 1);
   EXPECT_EQ(lines.records(), 1);
+}
+
+// A window reads its start in one snapshot; a write made meanwhile outside a
+// transaction lasts at once, as any single write does, not only from the
+// snapshot's end (nor never, if ending it failed).
+TEST_F(TransactionTest, AWriteDuringAReadSnapshotLastsAtOnce) {
+  struct Case {
+    const char* write;
+    std::function<Status()> act;
+    int64_t docsAfter;
+  };
+  const std::vector<Case> cases = {
+      {"add", [&] { return addDoc(3); }, 3},
+      {"put", [&] { doc.NUMBER = 1; docs.get(DOC::BY_NUMBER); doc.NOMER = 7; return docs.put(); }, 2},
+      {"erase", [&] { doc.NUMBER = 2; docs.get(DOC::BY_NUMBER); return docs.erase(); }, 1},
+      {"eraseId", [&] { doc.NUMBER = 2; docs.get(DOC::BY_NUMBER); return docs.eraseId(docs.heldId()); }, 1},
+      {"empty", [&] { return docs.empty(); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.write);
+    ASSERT_EQ(docs.empty(), Status::Ok);
+    ASSERT_EQ(addDoc(1), Status::Ok);
+    ASSERT_EQ(addDoc(2), Status::Ok);
+    int64_t seen = -1;
+    Long nomer = -1;
+    {
+      ReadSnapshot snapshot(*docs.database());
+      EXPECT_EQ(docs.records(), 2);
+      ASSERT_EQ(c.act(), Status::Ok);
+      std::thread([&] {  // another connection, while the snapshot would still be open
+        DocRecord other;
+        TableFile f(DocTable, &other);
+        f.open();
+        seen = f.records();
+        other.NUMBER = 1;
+        if (f.get(DOC::BY_NUMBER) == Status::Ok) nomer = other.NOMER;
+        closeThreadDatabases();
+      })
+          .join();
+    }
+    EXPECT_EQ(seen, c.docsAfter);
+    if (std::string(c.write) == "put") EXPECT_EQ(nomer, 7);
+  }
 }
 
 TEST_F(TransactionTest, InnerTransactionRollsBackOnlyItsOwnWrites) {
