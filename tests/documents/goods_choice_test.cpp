@@ -169,7 +169,9 @@ TEST_F(GoodsChoiceTabs, EachTabListsItsGoods) {
     driver.chooseTab(win, "?CURRENTTAB", f.tab);
     ASSERT_TRUE(driver.waitUntil([&] { return rows(win, f.list).size() == 2 && shown(win, f.list); })) << f.list;
     for (const char* other : {"?LIST:3", "?LIST:2", "?LIST"})
-      if (std::string_view(other) != f.list) EXPECT_FALSE(shown(win, other)) << other;
+      if (std::string_view(other) != f.list) {
+        EXPECT_FALSE(shown(win, other)) << other;
+      }
     expectNames(win, f.first);
     driver.chooseRow(win, f.list, 2);
     expectNames(win, f.second);

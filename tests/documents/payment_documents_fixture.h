@@ -79,10 +79,11 @@ class DocumentListDriving : public Base {
       this->driver.chooseTab(win, "?CURRENTTAB", c.tab);
       this->driver.press(win, c.box);
       this->driver.press(this->driver.waitMenu(), c.item);
-      if (c.total)
+      if (c.total) {
         this->driver.waitText(win, c.total, c.shown);
-      else if (c.shown)
+      } else if (c.shown) {
         EXPECT_EQ(answer("Итого"), c.shown);
+      }
       this->driver.waitValue(win, c.box, "0");
     }
   }
