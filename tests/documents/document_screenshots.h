@@ -1,7 +1,7 @@
 #pragma once
 // The fixture of the payment documents' pictures as Qt draws them
-// (offscreen): each test in a scratch folder of its own with its own
-// settings, the framework's buttons in Russian, the dictionary on thread
+// (offscreen): each test in a scratch folder of its own with the settings
+// store empty, the framework's buttons in Russian, the dictionary on thread
 // one; pictures go into the build folder under screenshots/ for review.
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,6 +21,7 @@
 #include "platform/ui/messages.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/settings_folder.h"
 #include "tests/support/thread_one.h"
 
 class DocumentScreenshots : public QtUi {
@@ -31,7 +32,7 @@ class DocumentScreenshots : public QtUi {
     pictures = std::filesystem::current_path() / "screenshots";
     std::filesystem::create_directories(pictures);
     scratch_.emplace(folder_, ScratchFolder::Enter);
-    setenv("XDG_CONFIG_HOME", (scratch_->path() / "config").c_str(), 1);
+    UseTestProgramSettings();
     AppSettingsStore().deleteKey("");
     ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать", "&Отменить",
                         "&Справка"});

@@ -16,6 +16,7 @@
 #include "platform/ui/procedure.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/settings_folder.h"
 #include "tests/support/thread_one.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +31,7 @@ class GoodsChoiceScreenshots : public QtUi {
     pictures = fs::current_path() / "screenshots";
     fs::create_directories(pictures);
     scratch_.emplace("goods-choice-screenshots", ScratchFolder::Enter);
-    setenv("XDG_CONFIG_HOME", (scratch_->path() / "config").c_str(), 1);
+    UseTestProgramSettings();
     AppSettingsStore().deleteKey("");
     ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
                         "&Отменить", "&Справка"});

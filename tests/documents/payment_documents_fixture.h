@@ -2,12 +2,11 @@
 // What the tests of the payment document lists (bank statements, debts,
 // cash orders, payment orders) share: the list run on a thread of its own
 // as the frame runs it, its columns read as shown, its rows chosen, its
-// notices answered; and for the lists over a fresh directory database a
-// settings store of each test's own and a fixed working date.
+// notices answered; and for the lists over a fresh directory database the
+// settings store emptied for each test and a fixed working date.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "platform/runtime/settings_store.h"
 #include "platform/runtime/thread.h"
 #include "tests/directories/directory_fixture.h"
+#include "tests/support/settings_folder.h"
 
 // `Base` gives the driver on a back end of its own.
 template <class Base>
@@ -96,11 +96,10 @@ class PaymentDocumentsTest : public DocumentListDriving<DirectoryTest> {
   explicit PaymentDocumentsTest(Date workDate) : kWorkDate(workDate) {}
 
   // The list keeps its sort and columns in the settings store: each test
-  // has a store of its own, so that tests run side by side never see
-  // another's.
+  // begins and ends with it empty.
   void SetUp() override {
     DirectoryTest::SetUp();
-    setenv("XDG_CONFIG_HOME", (folder() / "config").c_str(), 1);
+    UseTestProgramSettings();
     AppSettingsStore().deleteKey("");
     SetWorkDate(kWorkDate);
   }

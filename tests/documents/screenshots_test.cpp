@@ -26,6 +26,7 @@
 #include "tests/platform/ui/qt/qt_fixture.h"
 #include "tests/support/fake_smtp_server.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/settings_folder.h"
 #include "tests/support/thread_one.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +40,7 @@ class ExchangeScreenshots : public QtUi {
     pictures = fs::current_path() / "screenshots";
     fs::create_directories(pictures);
     scratch_.emplace("exchange-screenshots", ScratchFolder::Enter);
-    setenv("XDG_CONFIG_HOME", (scratch_->path() / "config").c_str(), 1);
+    UseTestProgramSettings();
     setenv("XDG_CACHE_HOME", (scratch_->path() / "cache").c_str(), 1);
     AppSettingsStore().deleteKey("");
     ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
