@@ -128,16 +128,13 @@ void TotalAll_List(benchmark::State& state) {
 
 // ---- raw SQLite ----------------------------------------------------------------
 
-struct Raw {
-  sqlite3* db = nullptr;
+struct Raw : RawConnection {
   std::shared_ptr<const TableSql> plat = tableSql(PlatTable), clients = tableSql(ClientsTable),
                                   vid = tableSql(VidTable);
   PlatRecord p;
   ClientsRecord c;
   VidRecord v;
 
-  void open() { sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr); }
-  void close() { sqlite3_close(db); }
   int64_t day(Date d) { return d.number(); }
 };
 
@@ -148,17 +145,12 @@ void Open_Raw(benchmark::State& state) {
   const std::string columns = "p._id,p._v," + raw.plat->selectList;
   for (auto _ : state) {
     raw.open();
-    sqlite3_stmt* st = nullptr;
     std::string sql = "SELECT " + columns + " FROM " + raw.plat->table +
                       " p WHERE DATEX>=?1 AND DATEX<=?2 ORDER BY DATEX,NOMER,_id LIMIT ?3";
     // the partners by their keys, one statement each as a join would read them
     std::string cl = "SELECT _id,_v," + raw.clients->selectList + " FROM " + raw.clients->table + " WHERE NOMER=?";
     std::string vi = "SELECT _id,_v," + raw.vid->selectList + " FROM " + raw.vid->table + " WHERE NUMBER=?";
-    sqlite3_stmt *sc = nullptr, *sv = nullptr;
-    if (sqlite3_prepare_v2(raw.db, sql.c_str(), -1, &st, nullptr) ||
-        sqlite3_prepare_v2(raw.db, cl.c_str(), -1, &sc, nullptr) ||
-        sqlite3_prepare_v2(raw.db, vi.c_str(), -1, &sv, nullptr))
-      std::abort();
+    sqlite3_stmt *st = raw.prepare(sql), *sc = raw.prepare(cl), *sv = raw.prepare(vi);
     sqlite3_bind_int64(st, 1, raw.day(kWorkDate - 800));
     sqlite3_bind_int64(st, 2, raw.day(kWorkDate + 1));
     sqlite3_bind_int(st, 3, kPage);
@@ -186,9 +178,8 @@ void TotalAll_Raw(benchmark::State& state) {
   world();
   Raw raw;
   raw.open();
-  sqlite3_stmt* st = nullptr;
   std::string sql = "SELECT sum(S1) FROM " + raw.plat->table + " WHERE DATEX>=?1 AND DATEX<=?2";
-  if (sqlite3_prepare_v2(raw.db, sql.c_str(), -1, &st, nullptr)) std::abort();
+  sqlite3_stmt* st = raw.prepare(sql);
   for (auto _ : state) {
     sqlite3_bind_int64(st, 1, raw.day(kWorkDate - 800));
     sqlite3_bind_int64(st, 2, raw.day(kWorkDate + 1));

@@ -3,10 +3,12 @@
 // cash orders, payment orders) share: the list run on a thread of its own
 // as the frame runs it, its columns read as shown, its rows chosen, its
 // notices answered; and for the lists over a fresh directory database the
-// settings store emptied for each test and a fixed working date.
+// settings store emptied for each test, a fixed working date, the parties
+// and settings a payment names, and what a stock document was paid.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "platform/runtime/settings_store.h"
 #include "platform/runtime/thread.h"
 #include "tests/directories/directory_fixture.h"
+#include "tests/documents/paid_by_payments.h"
 #include "tests/support/settings_folder.h"
 
 // `Base` gives the driver on a back end of its own.
@@ -111,5 +114,49 @@ class PaymentDocumentsTest : public DocumentListDriving<DirectoryTest> {
 
   static Decimal dec(const char* s) { return *Decimal::parse(s); }
 
+  // The own enterprise and a buyer with their INNs, the activity kinds
+  // "Торговля" and "Услуги" opened on 9 January 2023 (the latter closed on
+  // `servicesClosed`, if given), and the current settings naming the
+  // enterprise and the first kind with a period of 93 days; `ownMore` and
+  // `setUpMore` fill the enterprise and the settings further.
+  void addParties(const char* ownInn, const char* buyerInn, Date servicesClosed = {},
+                  const std::function<void(ClientsRecord&)>& ownMore = {},
+                  const std::function<void(SetUpRecord&)>& setUpMore = {}) {
+    own = addClient("ООО Своя фирма", [&](ClientsRecord& c) {
+      c.HOME = 1;
+      c.INN = ownInn;
+      if (ownMore) ownMore(c);
+    });
+    buyer = addClient("ЗАО Лютик", [&](ClientsRecord& c) { c.INN = buyerInn; });
+    goods = addActivity("Торговля", Date::fromYmd(2023, 1, 9));
+    services = addActivity("Услуги", Date::fromYmd(2023, 1, 9), servicesClosed);
+    addSetUp([&](SetUpRecord& s) {
+      s.PERIOD = 93;
+      s.PAY = own;
+      s.VID = goods;
+      if (setUpMore) setUpMore(s);
+    });
+  }
+
+  // The paid sum of a stock document as stored; -1 when there is none.
+  Decimal paid(Long document) {
+    Decimal out = -1;
+    onThread([&] {
+      auto& s = Shet();
+      s.clear();
+      s.rec.NUMBER = document;
+      if (s.tryFetch(SHE::BY_NUMBER) == Status::Ok) out = s.rec.SOPLATA;
+    });
+    return out;
+  }
+  // What the posted statements and cash orders linked to a document add up
+  // to, by the rule the paid sum keeps.
+  Decimal paidByPayments(Long document) {
+    Decimal out = -1;
+    onThread([&] { out = PaidByPayments(document); });
+    return out;
+  }
+
   const Date kWorkDate;
+  Long own = 0, buyer = 0, goods = 0, services = 0;
 };
