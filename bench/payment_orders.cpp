@@ -142,14 +142,20 @@ struct Raw : RawConnection {
 void Open_Raw(benchmark::State& state) {
   world();
   Raw raw;
-  const std::string columns = "p._id,p._v," + raw.plat->selectList;
   for (auto _ : state) {
     raw.open();
-    std::string sql = "SELECT " + columns + " FROM " + raw.plat->table +
-                      " p WHERE DATEX>=?1 AND DATEX<=?2 ORDER BY DATEX,NOMER,_id LIMIT ?3";
-    // the partners by their keys, one statement each as a join would read them
-    std::string cl = "SELECT _id,_v," + raw.clients->selectList + " FROM " + raw.clients->table + " WHERE NOMER=?";
-    std::string vi = "SELECT _id,_v," + raw.vid->selectList + " FROM " + raw.vid->table + " WHERE NUMBER=?";
+    // The keys are partial indexes (a record whose key fields are all zero
+    // stays out): a query that does not name the key's condition scans the
+    // table, and the page's query then sorts all of it.
+    std::string sql = "SELECT " + raw.plat->selectList + " FROM " + raw.plat->table +
+                      " WHERE DATEX>=?1 AND DATEX<=?2 AND " + raw.plat->keyCondition[PLA::BY_DATE] +
+                      " ORDER BY DATEX,NOMER,_id LIMIT ?3";
+    // the partners by their keys, one statement each as a join would read
+    // them
+    std::string cl = "SELECT " + raw.clients->selectList + " FROM " + raw.clients->table + " WHERE NOMER=? AND " +
+                     raw.clients->keyCondition[CLI::BY_NUMBER];
+    std::string vi = "SELECT " + raw.vid->selectList + " FROM " + raw.vid->table + " WHERE NUMBER=? AND " +
+                     raw.vid->keyCondition[VID::BY_NUMBER];
     sqlite3_stmt *st = raw.prepare(sql), *sc = raw.prepare(cl), *sv = raw.prepare(vi);
     sqlite3_bind_int64(st, 1, raw.day(kWorkDate - 800));
     sqlite3_bind_int64(st, 2, raw.day(kWorkDate + 1));
@@ -158,10 +164,12 @@ void Open_Raw(benchmark::State& state) {
     while (sqlite3_step(st) == SQLITE_ROW) {
       readRecord(st, 2, &raw.p, *raw.plat);
       sqlite3_bind_int64(sc, 1, raw.p.POTREB);
-      if (sqlite3_step(sc) == SQLITE_ROW) readRecord(sc, 2, &raw.c, *raw.clients);
+      if (sqlite3_step(sc) != SQLITE_ROW) std::abort();  // every row names one
+      readRecord(sc, 2, &raw.c, *raw.clients);
       sqlite3_reset(sc);
       sqlite3_bind_int64(sv, 1, raw.p.VID);
-      if (sqlite3_step(sv) == SQLITE_ROW) readRecord(sv, 2, &raw.v, *raw.vid);
+      if (sqlite3_step(sv) != SQLITE_ROW) std::abort();  // every row names one
+      readRecord(sv, 2, &raw.v, *raw.vid);
       sqlite3_reset(sv);
       benchmark::DoNotOptimize(raw.c.PAY.str());
       ++rows;
