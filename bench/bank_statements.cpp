@@ -169,15 +169,11 @@ void Open_Raw(benchmark::State& state) {
     std::string sql = "SELECT " + raw.bank->selectList + " FROM " + raw.bank->table +
                       " WHERE DATEX>=?1 AND DATEX<=?2 AND " + raw.bank->keyCondition[BAN::BY_DATE] +
                       " ORDER BY DATEX,NOMER,_id LIMIT ?3";
-    // the partners by their keys, one statement each as a join would read
-    // them
-    std::string cl = "SELECT " + raw.clients->selectList + " FROM " + raw.clients->table + " WHERE NOMER=? AND " +
-                     raw.clients->keyCondition[CLI::BY_NUMBER];
-    std::string vi = "SELECT " + raw.vid->selectList + " FROM " + raw.vid->table + " WHERE NUMBER=? AND " +
-                     raw.vid->keyCondition[VID::BY_NUMBER];
-    std::string sh = "SELECT " + raw.shet->selectList + " FROM " + raw.shet->table + " WHERE NUMBER=? AND " +
-                     raw.shet->keyCondition[SHE::BY_NUMBER];
-    sqlite3_stmt *st = raw.prepare(sql), *sc = raw.prepare(cl), *sv = raw.prepare(vi), *ss = raw.prepare(sh);
+    sqlite3_stmt* st = raw.prepare(sql);
+    // the partners by their keys, one statement each as a join would read them
+    sqlite3_stmt *sc = raw.prepare(raw.selectBy(*raw.clients, "NOMER", CLI::BY_NUMBER)),
+                 *sv = raw.prepare(raw.selectBy(*raw.vid, "NUMBER", VID::BY_NUMBER)),
+                 *ss = raw.prepare(raw.selectBy(*raw.shet, "NUMBER", SHE::BY_NUMBER));
     sqlite3_bind_int64(st, 1, raw.day(kWorkDate - 800));
     sqlite3_bind_int64(st, 2, raw.day(kWorkDate));
     sqlite3_bind_int(st, 3, kPage);

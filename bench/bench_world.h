@@ -97,6 +97,13 @@ struct RawConnection {
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) std::abort();
     return st;
   }
+  // The query of one record of `t` by its key `key` on `field`: the keys are
+  // partial indexes, which a query must name the condition of to use.
+  static std::string selectBy(const TableSql& t, const char* field, int key) {
+    const std::string& condition = t.keyCondition[size_t(key)];
+    return "SELECT " + t.selectList + " FROM " + t.table + " WHERE \"" + field + "\"=?" +
+           (condition.empty() ? "" : " AND " + condition);
+  }
   void exec(const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
   }

@@ -150,13 +150,10 @@ void Open_Raw(benchmark::State& state) {
     std::string sql = "SELECT " + raw.plat->selectList + " FROM " + raw.plat->table +
                       " WHERE DATEX>=?1 AND DATEX<=?2 AND " + raw.plat->keyCondition[PLA::BY_DATE] +
                       " ORDER BY DATEX,NOMER,_id LIMIT ?3";
-    // the partners by their keys, one statement each as a join would read
-    // them
-    std::string cl = "SELECT " + raw.clients->selectList + " FROM " + raw.clients->table + " WHERE NOMER=? AND " +
-                     raw.clients->keyCondition[CLI::BY_NUMBER];
-    std::string vi = "SELECT " + raw.vid->selectList + " FROM " + raw.vid->table + " WHERE NUMBER=? AND " +
-                     raw.vid->keyCondition[VID::BY_NUMBER];
-    sqlite3_stmt *st = raw.prepare(sql), *sc = raw.prepare(cl), *sv = raw.prepare(vi);
+    sqlite3_stmt* st = raw.prepare(sql);
+    // the partners by their keys, one statement each as a join would read them
+    sqlite3_stmt *sc = raw.prepare(raw.selectBy(*raw.clients, "NOMER", CLI::BY_NUMBER)),
+                 *sv = raw.prepare(raw.selectBy(*raw.vid, "NUMBER", VID::BY_NUMBER));
     sqlite3_bind_int64(st, 1, raw.day(kWorkDate - 800));
     sqlite3_bind_int64(st, 2, raw.day(kWorkDate + 1));
     sqlite3_bind_int(st, 3, kPage);

@@ -111,10 +111,8 @@ void Open_Raw(benchmark::State& state) {
   const std::string sql = "SELECT " + shet->selectList + " FROM " + shet->table +
                           " WHERE ACTIONX=1 AND DATEX>=?1 AND DATEX<=?2 AND (ACTIONX<>0 OR DATEX<>0 OR NOMER<>0)"
                           " ORDER BY ACTIONX,DATEX,NOMER,_id LIMIT ?3";
-  const std::string cl = "SELECT " + clients->selectList + " FROM " + clients->table + " WHERE NOMER=? AND " +
-                         clients->keyCondition[CLI::BY_NUMBER];
-  const std::string vi = "SELECT " + vid->selectList + " FROM " + vid->table + " WHERE NUMBER=? AND " +
-                         vid->keyCondition[VID::BY_NUMBER];
+  const std::string cl = RawConnection::selectBy(*clients, "NOMER", CLI::BY_NUMBER);
+  const std::string vi = RawConnection::selectBy(*vid, "NUMBER", VID::BY_NUMBER);
   for (auto _ : state) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
