@@ -146,8 +146,7 @@ void Balance_List(benchmark::State& state) {
 
 // ---- raw SQLite ----------------------------------------------------------------
 
-struct Raw {
-  sqlite3* db = nullptr;
+struct Raw : RawConnection {
   std::shared_ptr<const TableSql> bank = tableSql(BankTable), shet = tableSql(ShetTable),
                                   clients = tableSql(ClientsTable), vid = tableSql(VidTable);
   BankRecord p;
@@ -155,8 +154,6 @@ struct Raw {
   ClientsRecord c;
   VidRecord v;
 
-  void open() { sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr); }
-  void close() { sqlite3_close(db); }
   int64_t day(Date d) { return d.number(); }
 };
 
@@ -164,22 +161,19 @@ struct Raw {
 void Open_Raw(benchmark::State& state) {
   world();
   Raw raw;
-  const std::string columns = "p._id,p._v," + raw.bank->selectList;
   for (auto _ : state) {
     raw.open();
-    sqlite3_stmt* st = nullptr;
-    std::string sql = "SELECT " + columns + " FROM " + raw.bank->table +
-                      " p WHERE DATEX>=?1 AND DATEX<=?2 ORDER BY DATEX,NOMER,_id LIMIT ?3";
+    // The keys are partial indexes (a record whose key fields are all zero
+    // stays out): a query that does not name the key's condition scans the
+    // table, and the page's query then sorts all of it.
+    std::string sql = "SELECT " + raw.bank->selectList + " FROM " + raw.bank->table +
+                      " WHERE DATEX>=?1 AND DATEX<=?2 AND " + raw.bank->keyCondition[BAN::BY_DATE] +
+                      " ORDER BY DATEX,NOMER,_id LIMIT ?3";
+    sqlite3_stmt* st = raw.prepare(sql);
     // the partners by their keys, one statement each as a join would read them
-    std::string cl = "SELECT _id,_v," + raw.clients->selectList + " FROM " + raw.clients->table + " WHERE NOMER=?";
-    std::string vi = "SELECT _id,_v," + raw.vid->selectList + " FROM " + raw.vid->table + " WHERE NUMBER=?";
-    std::string sh = "SELECT _id,_v," + raw.shet->selectList + " FROM " + raw.shet->table + " WHERE NUMBER=?";
-    sqlite3_stmt *sc = nullptr, *sv = nullptr, *ss = nullptr;
-    if (sqlite3_prepare_v2(raw.db, sql.c_str(), -1, &st, nullptr) ||
-        sqlite3_prepare_v2(raw.db, cl.c_str(), -1, &sc, nullptr) ||
-        sqlite3_prepare_v2(raw.db, vi.c_str(), -1, &sv, nullptr) ||
-        sqlite3_prepare_v2(raw.db, sh.c_str(), -1, &ss, nullptr))
-      std::abort();
+    sqlite3_stmt *sc = raw.prepare(raw.selectBy(*raw.clients, "NOMER", CLI::BY_NUMBER)),
+                 *sv = raw.prepare(raw.selectBy(*raw.vid, "NUMBER", VID::BY_NUMBER)),
+                 *ss = raw.prepare(raw.selectBy(*raw.shet, "NUMBER", SHE::BY_NUMBER));
     sqlite3_bind_int64(st, 1, raw.day(kWorkDate - 800));
     sqlite3_bind_int64(st, 2, raw.day(kWorkDate));
     sqlite3_bind_int(st, 3, kPage);
@@ -190,10 +184,12 @@ void Open_Raw(benchmark::State& state) {
       if (sqlite3_step(ss) == SQLITE_ROW) readRecord(ss, 2, &raw.s, *raw.shet);
       sqlite3_reset(ss);
       sqlite3_bind_int64(sc, 1, raw.p.POTREB);
-      if (sqlite3_step(sc) == SQLITE_ROW) readRecord(sc, 2, &raw.c, *raw.clients);
+      if (sqlite3_step(sc) != SQLITE_ROW) std::abort();  // every row names one
+      readRecord(sc, 2, &raw.c, *raw.clients);
       sqlite3_reset(sc);
       sqlite3_bind_int64(sv, 1, raw.p.VID);
-      if (sqlite3_step(sv) == SQLITE_ROW) readRecord(sv, 2, &raw.v, *raw.vid);
+      if (sqlite3_step(sv) != SQLITE_ROW) std::abort();  // every row names one
+      readRecord(sv, 2, &raw.v, *raw.vid);
       sqlite3_reset(sv);
       benchmark::DoNotOptimize(raw.c.PAY.str());
       ++rows;
@@ -214,10 +210,9 @@ void Balance_Raw(benchmark::State& state) {
   world();
   Raw raw;
   raw.open();
-  sqlite3_stmt* st = nullptr;
   std::string sql = "SELECT sum(CASE WHEN ACTIONX=1 THEN -S1 ELSE S1 END) FROM " + raw.bank->table +
                     " NOT INDEXED WHERE DATEX>=?1 AND DATEX<=?2 AND PROVODKA<>0 AND ACTIONX<>0";
-  if (sqlite3_prepare_v2(raw.db, sql.c_str(), -1, &st, nullptr)) std::abort();
+  sqlite3_stmt* st = raw.prepare(sql);
   for (auto _ : state) {
     sqlite3_bind_int64(st, 1, 1);
     sqlite3_bind_int64(st, 2, raw.day(kWorkDate));

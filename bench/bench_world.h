@@ -11,18 +11,30 @@
 //   };
 //   … TheWorld<World>().backend …
 //   int main(int argc, char** argv) { return RunAndClean<World>(argc, argv, "List", "Raw"); }
+//
+// TablesWorld is the same for a benchmark that calls the program's rules on
+// its own thread's tables, without windows; RawConnection is the reference
+// side of either: SQLite alone on the same file.
 
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "bench/ratios.h"
+#include "core/load_setup.h"
 #include "core/tables.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/thread.h"
+#include "platform/store/database.h"
+#include "platform/store/table_sql.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/driver.h"
 #include "tests/support/scratch_folder.h"
@@ -40,6 +52,75 @@ struct BenchWorld {
 
   ScratchFolder folder;
   ui::HeadlessBackend backend;
+};
+
+// The scratch folder with a settings store and a temporary folder of its
+// own, thread one passed, and this thread's tables with the current
+// settings loaded; the derived world fills the tables in its constructor.
+struct TablesWorld {
+  explicit TablesWorld(const char* name) : folder(name, ScratchFolder::Enter) {
+    setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (folder.path() / "cache").c_str(), 1);
+    InstallThreadDictionary();
+    PassThreadOne();
+    InitDictionary();
+    LoadSetUp();
+  }
+
+  ScratchFolder folder;
+};
+
+// A connection of its own to the program's file in the current folder, set
+// as the program sets its own (the Russian order of text, which an update of
+// an indexed text column needs; the same page cache; every commit synced; the
+// same wait for another writer), so that a reference figure differs from the
+// program's by the program's own work alone. Anything that fails aborts: a
+// reference that did less would flatter the program.
+struct RawConnection {
+  sqlite3* db = nullptr;
+
+  void open() {
+    const std::string setup =
+        "PRAGMA cache_size=-" + std::to_string(kPageCacheBytes / 1024) + ";PRAGMA synchronous=FULL;";
+    if (sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      std::abort();
+    sqlite3_create_collation(db, kRussianCollation, SQLITE_UTF8, nullptr, collate);
+    sqlite3_busy_timeout(db, int(kWriteWait.count()));
+  }
+  void close() {
+    sqlite3_close(db);
+    db = nullptr;
+  }
+  sqlite3_stmt* prepare(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) std::abort();
+    return st;
+  }
+  // The query of one record of `t` by its key `key` on `field`: the keys are
+  // partial indexes, which a query must name the condition of to use.
+  static std::string selectBy(const TableSql& t, const char* field, int key) {
+    const std::string& condition = t.keyCondition[size_t(key)];
+    return "SELECT " + t.selectList + " FROM " + t.table + " WHERE \"" + field + "\"=?" +
+           (condition.empty() ? "" : " AND " + condition);
+  }
+  void exec(const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  }
+  // Writes back a record read with its row's _id and _v, by the table's own
+  // update statement.
+  static void update(sqlite3_stmt* st, const void* rec, const TableSql& t, int64_t id, int64_t version) {
+    bindRecord(st, 1, rec, t);
+    sqlite3_bind_int64(st, int(t.columns.size()) + 1, id);
+    sqlite3_bind_int64(st, int(t.columns.size()) + 2, version);
+    if (sqlite3_step(st) != SQLITE_DONE) std::abort();
+    sqlite3_reset(st);
+  }
+
+ private:
+  static int collate(void*, int na, const void* a, int nb, const void* b) {
+    return collateRu1251({static_cast<const char*>(a), size_t(na)}, {static_cast<const char*>(b), size_t(nb)});
+  }
 };
 
 // The world is built by the first benchmark that the filter lets run.

@@ -128,16 +128,13 @@ void TotalAll_List(benchmark::State& state) {
 
 // ---- raw SQLite ----------------------------------------------------------------
 
-struct Raw {
-  sqlite3* db = nullptr;
+struct Raw : RawConnection {
   std::shared_ptr<const TableSql> plat = tableSql(PlatTable), clients = tableSql(ClientsTable),
                                   vid = tableSql(VidTable);
   PlatRecord p;
   ClientsRecord c;
   VidRecord v;
 
-  void open() { sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr); }
-  void close() { sqlite3_close(db); }
   int64_t day(Date d) { return d.number(); }
 };
 
@@ -145,20 +142,18 @@ struct Raw {
 void Open_Raw(benchmark::State& state) {
   world();
   Raw raw;
-  const std::string columns = "p._id,p._v," + raw.plat->selectList;
   for (auto _ : state) {
     raw.open();
-    sqlite3_stmt* st = nullptr;
-    std::string sql = "SELECT " + columns + " FROM " + raw.plat->table +
-                      " p WHERE DATEX>=?1 AND DATEX<=?2 ORDER BY DATEX,NOMER,_id LIMIT ?3";
+    // The keys are partial indexes (a record whose key fields are all zero
+    // stays out): a query that does not name the key's condition scans the
+    // table, and the page's query then sorts all of it.
+    std::string sql = "SELECT " + raw.plat->selectList + " FROM " + raw.plat->table +
+                      " WHERE DATEX>=?1 AND DATEX<=?2 AND " + raw.plat->keyCondition[PLA::BY_DATE] +
+                      " ORDER BY DATEX,NOMER,_id LIMIT ?3";
+    sqlite3_stmt* st = raw.prepare(sql);
     // the partners by their keys, one statement each as a join would read them
-    std::string cl = "SELECT _id,_v," + raw.clients->selectList + " FROM " + raw.clients->table + " WHERE NOMER=?";
-    std::string vi = "SELECT _id,_v," + raw.vid->selectList + " FROM " + raw.vid->table + " WHERE NUMBER=?";
-    sqlite3_stmt *sc = nullptr, *sv = nullptr;
-    if (sqlite3_prepare_v2(raw.db, sql.c_str(), -1, &st, nullptr) ||
-        sqlite3_prepare_v2(raw.db, cl.c_str(), -1, &sc, nullptr) ||
-        sqlite3_prepare_v2(raw.db, vi.c_str(), -1, &sv, nullptr))
-      std::abort();
+    sqlite3_stmt *sc = raw.prepare(raw.selectBy(*raw.clients, "NOMER", CLI::BY_NUMBER)),
+                 *sv = raw.prepare(raw.selectBy(*raw.vid, "NUMBER", VID::BY_NUMBER));
     sqlite3_bind_int64(st, 1, raw.day(kWorkDate - 800));
     sqlite3_bind_int64(st, 2, raw.day(kWorkDate + 1));
     sqlite3_bind_int(st, 3, kPage);
@@ -166,10 +161,12 @@ void Open_Raw(benchmark::State& state) {
     while (sqlite3_step(st) == SQLITE_ROW) {
       readRecord(st, 2, &raw.p, *raw.plat);
       sqlite3_bind_int64(sc, 1, raw.p.POTREB);
-      if (sqlite3_step(sc) == SQLITE_ROW) readRecord(sc, 2, &raw.c, *raw.clients);
+      if (sqlite3_step(sc) != SQLITE_ROW) std::abort();  // every row names one
+      readRecord(sc, 2, &raw.c, *raw.clients);
       sqlite3_reset(sc);
       sqlite3_bind_int64(sv, 1, raw.p.VID);
-      if (sqlite3_step(sv) == SQLITE_ROW) readRecord(sv, 2, &raw.v, *raw.vid);
+      if (sqlite3_step(sv) != SQLITE_ROW) std::abort();  // every row names one
+      readRecord(sv, 2, &raw.v, *raw.vid);
       sqlite3_reset(sv);
       benchmark::DoNotOptimize(raw.c.PAY.str());
       ++rows;
@@ -186,9 +183,8 @@ void TotalAll_Raw(benchmark::State& state) {
   world();
   Raw raw;
   raw.open();
-  sqlite3_stmt* st = nullptr;
   std::string sql = "SELECT sum(S1) FROM " + raw.plat->table + " WHERE DATEX>=?1 AND DATEX<=?2";
-  if (sqlite3_prepare_v2(raw.db, sql.c_str(), -1, &st, nullptr)) std::abort();
+  sqlite3_stmt* st = raw.prepare(sql);
   for (auto _ : state) {
     sqlite3_bind_int64(st, 1, raw.day(kWorkDate - 800));
     sqlite3_bind_int64(st, 2, raw.day(kWorkDate + 1));

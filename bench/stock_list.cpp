@@ -105,13 +105,14 @@ void Open_Raw(benchmark::State& state) {
   ShetRecord d;
   ClientsRecord c;
   VidRecord v;
-  // The list's key is a partial index (a record with all three zero stays
-  // out of it): a query that does not say so scans the table and sorts.
-  const std::string sql = "SELECT _id,_v," + shet->selectList + " FROM " + shet->table +
+  // The keys are partial indexes (a record with all its key fields zero
+  // stays out of them): a query that does not say so scans the table and
+  // sorts. The select list begins with _id and _v.
+  const std::string sql = "SELECT " + shet->selectList + " FROM " + shet->table +
                           " WHERE ACTIONX=1 AND DATEX>=?1 AND DATEX<=?2 AND (ACTIONX<>0 OR DATEX<>0 OR NOMER<>0)"
                           " ORDER BY ACTIONX,DATEX,NOMER,_id LIMIT ?3";
-  const std::string cl = "SELECT _id,_v," + clients->selectList + " FROM " + clients->table + " WHERE NOMER=?";
-  const std::string vi = "SELECT _id,_v," + vid->selectList + " FROM " + vid->table + " WHERE NUMBER=?";
+  const std::string cl = RawConnection::selectBy(*clients, "NOMER", CLI::BY_NUMBER);
+  const std::string vi = RawConnection::selectBy(*vid, "NUMBER", VID::BY_NUMBER);
   for (auto _ : state) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -126,10 +127,12 @@ void Open_Raw(benchmark::State& state) {
     while (sqlite3_step(st) == SQLITE_ROW) {
       readRecord(st, 2, &d, *shet);
       sqlite3_bind_int64(sc, 1, d.POTREB);
-      if (sqlite3_step(sc) == SQLITE_ROW) readRecord(sc, 2, &c, *clients);
+      if (sqlite3_step(sc) != SQLITE_ROW) std::abort();  // every document names one
+      readRecord(sc, 2, &c, *clients);
       sqlite3_reset(sc);
       sqlite3_bind_int64(sv, 1, d.VID);
-      if (sqlite3_step(sv) == SQLITE_ROW) readRecord(sv, 2, &v, *vid);
+      if (sqlite3_step(sv) != SQLITE_ROW) std::abort();  // every document names one
+      readRecord(sv, 2, &v, *vid);
       sqlite3_reset(sv);
       benchmark::DoNotOptimize(c.PAY.str());
       benchmark::DoNotOptimize(v.NAME.str());

@@ -1,46 +1,31 @@
 // Posting a stock document of 10,000 lines over 100 goods items, against
-// raw SQLite on the same connection doing the same row reads and updates
-// in one transaction: each line read in order, its goods item read and its
-// stock written, the line written with its move date, the document
-// written. Each iteration flips the document (posts, then undoes), as the
-// program does.
+// raw SQLite on a connection of its own, set as the program's, doing the
+// same row reads and updates in one transaction: each line read in order,
+// its goods item read and its stock written, the line written with its move
+// date, the document written. Each iteration flips the document (posts,
+// then undoes), as the program does.
 //
 // Goal: the posting within twice the raw figure.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <chrono>
-#include <filesystem>
-#include <future>
 #include <string>
 
-#include "core/load_setup.h"
+#include "bench/bench_world.h"
 #include "core/tables.h"
 #include "documents/rules/line_arithmetic.h"
 #include "documents/rules/stock_posting.h"
-#include "platform/runtime/thread.h"
-#include "platform/store/database.h"
 #include "platform/store/table_sql.h"
 #include "platform/store/transaction.h"
-#include "tests/support/scratch_folder.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kLines = 10'000;
 constexpr int kGoods = 100;
 
-struct World {
-  World() {
-    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-    InstallThreadDictionary();
-    std::promise<void> one;
-    startThread([&](const ThreadParams&) { one.set_value(); });
-    one.get_future().wait();
-    fs::current_path(folder);
-    InitDictionary();
-    LoadSetUp();
+struct World : TablesWorld {
+  World() : TablesWorld("bench-posting") {
     Transaction tx({&Shet().file(), &Spisok().file(), &Tovar().file(), &Kass().file(), &Bank().file()},
                    std::chrono::seconds(5));
     for (int i = 0; i < kGoods; ++i) {
@@ -76,26 +61,12 @@ struct World {
     Shet().tryUpdate();
     tx.commit();
   }
-  ScratchFolder scratch{"bench-posting"};
-  fs::path folder = scratch.path();
   Long document = 0;
 };
 
-World* built = nullptr;
-World& world() {
-  if (!built) built = new World;
-  return *built;
-}
+World& world() { return TheWorld<World>(); }
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-sqlite3* connection() { return Shet().file().database()->handle(); }
-
-sqlite3_stmt* prepare(const std::string& sql) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(connection(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) std::abort();
-  return st;
-}
 
 void BM_Posting_Program(benchmark::State& state) {
   World& w = world();
@@ -112,25 +83,20 @@ BENCHMARK(BM_Posting_Program)->Arg(kLines)->UseManualTime()->Unit(benchmark::kMi
 
 void BM_Posting_Raw(benchmark::State& state) {
   World& w = world();
+  RawConnection raw;
+  raw.open();
   auto spisok = tableSql(SpisokTable), tovar = tableSql(TovarTable), shet = tableSql(ShetTable);
-  sqlite3_stmt* lines = prepare("SELECT " + spisok->selectList + " FROM " + spisok->table +
-                                " WHERE NUMBER=? AND " + spisok->keyCondition[SPI::BY_NUMBER] +
-                                " ORDER BY NUMBER,NPP,_id");
-  sqlite3_stmt* goods = prepare("SELECT " + tovar->selectList + " FROM " + tovar->table + " WHERE NUMBER=?");
-  sqlite3_stmt* document = prepare("SELECT " + shet->selectList + " FROM " + shet->table + " WHERE NUMBER=?");
-  sqlite3_stmt* updateLine = prepare(spisok->update);
-  sqlite3_stmt* updateGoods = prepare(tovar->update);
-  sqlite3_stmt* updateDoc = prepare(shet->update);
-  auto update = [](sqlite3_stmt* st, const void* rec, const TableSql& t, int64_t id, int64_t version) {
-    bindRecord(st, 1, rec, t);
-    sqlite3_bind_int64(st, int(t.columns.size()) + 1, id);
-    sqlite3_bind_int64(st, int(t.columns.size()) + 2, version);
-    if (sqlite3_step(st) != SQLITE_DONE) std::abort();
-    sqlite3_reset(st);
-  };
+  sqlite3_stmt* lines = raw.prepare("SELECT " + spisok->selectList + " FROM " + spisok->table +
+                                    " WHERE NUMBER=? AND " + spisok->keyCondition[SPI::BY_NUMBER] +
+                                    " ORDER BY NUMBER,NPP,_id");
+  sqlite3_stmt* goods = raw.prepare("SELECT " + tovar->selectList + " FROM " + tovar->table + " WHERE NUMBER=?");
+  sqlite3_stmt* document = raw.prepare("SELECT " + shet->selectList + " FROM " + shet->table + " WHERE NUMBER=?");
+  sqlite3_stmt* updateLine = raw.prepare(spisok->update);
+  sqlite3_stmt* updateGoods = raw.prepare(tovar->update);
+  sqlite3_stmt* updateDoc = raw.prepare(shet->update);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    sqlite3_exec(connection(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    raw.exec("BEGIN IMMEDIATE");
     ShetRecord doc;
     sqlite3_bind_int(document, 1, w.document);
     if (sqlite3_step(document) != SQLITE_ROW) std::abort();
@@ -152,36 +118,25 @@ void BM_Posting_Raw(benchmark::State& state) {
         const int64_t goodsId = sqlite3_column_int64(goods, 0), goodsVersion = sqlite3_column_int64(goods, 1);
         sqlite3_reset(goods);
         item.KOLVO = Decimal(item.KOLVO) + (posting ? -Decimal(line.KOLVO) : Decimal(line.KOLVO));
-        update(updateGoods, &item, *tovar, goodsId, goodsVersion);
+        raw.update(updateGoods, &item, *tovar, goodsId, goodsVersion);
       } else {
         sqlite3_reset(goods);
       }
       line.D_MOVE = posting ? doc.DATE_N : Date();
       SumNDS(doc, line, 2);
-      update(updateLine, &line, *spisok, id, version);
+      raw.update(updateLine, &line, *spisok, id, version);
     }
     sqlite3_reset(lines);
     doc.SPISANO = posting ? 1 : 0;
-    update(updateDoc, &doc, *shet, docId, docVersion);
-    sqlite3_exec(connection(), "COMMIT", nullptr, nullptr, nullptr);
+    raw.update(updateDoc, &doc, *shet, docId, docVersion);
+    raw.exec("COMMIT");
     state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
   }
   for (sqlite3_stmt* st : {lines, goods, document, updateLine, updateGoods, updateDoc}) sqlite3_finalize(st);
+  raw.close();
 }
 BENCHMARK(BM_Posting_Raw)->Arg(kLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 
-#include "bench/ratios.h"
-
-int main(int argc, char** argv) {
-  const int result = RunWithRatios(argc, argv, "Program", "Raw");
-  if (built) {
-    KillDictionary();
-    closeThreadDatabases();
-    fs::current_path(fs::temp_directory_path());
-    delete built;
-    built = nullptr;
-  }
-  return result;
-}
+int main(int argc, char** argv) { return RunAndClean<World>(argc, argv, "Program", "Raw"); }

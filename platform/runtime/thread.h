@@ -49,8 +49,9 @@ struct Event {
   std::any data;        // anything else the posting layer needs to carry
 };
 
+// Members default so that a caller may name only the first ones.
 struct ThreadParams {
-  std::string p1, p2, p3;
+  std::string p1 = {}, p2 = {}, p3 = {};
 };
 
 using Procedure = std::function<void(const ThreadParams&)>;

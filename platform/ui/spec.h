@@ -244,9 +244,9 @@ struct Change {
   std::string text = {};              // Value, Text, Icon, Tip, Title; Range: "min max step"
   int64_t number = 0;            // flags, colours, Select (row or tab)
   Font font = {};
-  std::shared_ptr<const std::vector<Item>> items;
-  std::shared_ptr<const ListPage> page;
-  std::shared_ptr<const Bitmap> bitmap;
+  std::shared_ptr<const std::vector<Item>> items = {};
+  std::shared_ptr<const ListPage> page = {};
+  std::shared_ptr<const Bitmap> bitmap = {};
   std::vector<int> keys = {};
 };
 

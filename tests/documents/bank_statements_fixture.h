@@ -11,7 +11,6 @@
 #include "documents/bank_list.h"
 #include "documents/later_procedures.h"
 #include "documents/rules/paid_sums.h"
-#include "tests/documents/paid_by_payments.h"
 #include "tests/documents/payment_documents_fixture.h"
 
 class BankStatementsTest : public PaymentDocumentsTest {
@@ -23,18 +22,7 @@ class BankStatementsTest : public PaymentDocumentsTest {
   void SetUp() override {
     PaymentDocumentsTest::SetUp();
     Later() = {};
-    own = addClient("ООО Своя фирма", [](ClientsRecord& c) {
-      c.HOME = 1;
-      c.INN = "7701";
-    });
-    buyer = addClient("ЗАО Лютик", [](ClientsRecord& c) { c.INN = "7702"; });
-    goods = addActivity("Торговля", Date::fromYmd(2023, 1, 9));
-    services = addActivity("Услуги", Date::fromYmd(2023, 1, 9), Date::fromYmd(2024, 1, 1));
-    addSetUp([&](SetUpRecord& s) {
-      s.PAY = own;
-      s.VID = goods;
-      s.PERIOD = 93;
-    });
+    addParties("7701", "7702", /*servicesClosed=*/Date::fromYmd(2024, 1, 1));
   }
   void TearDown() override {
     Later() = {};
@@ -99,30 +87,9 @@ class BankStatementsTest : public PaymentDocumentsTest {
     });
     return out;
   }
-  // The paid sum of a stock document as stored.
-  Decimal paid(Long document) {
-    Decimal out = -1;
-    onThread([&] {
-      auto& s = Shet();
-      s.clear();
-      s.rec.NUMBER = document;
-      if (s.tryFetch(SHE::BY_NUMBER) == Status::Ok) out = s.rec.SOPLATA;
-    });
-    return out;
-  }
-  // What the posted statements and cash orders linked to a document add up
-  // to, by the rule the paid sum keeps.
-  Decimal paidByPayments(Long document) {
-    Decimal out = -1;
-    onThread([&] { out = PaidByPayments(document); });
-    return out;
-  }
-
   int openList() { return openListOf([](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка"); }
   // Chooses the row whose "№" is `nomer`.
   void chooseStatement(int win, Long nomer) {
     if (!chooseRowShowing(win, 0, std::to_string(nomer))) ADD_FAILURE() << "no statement " << nomer;
   }
-
-  Long own = 0, buyer = 0, goods = 0, services = 0;
 };

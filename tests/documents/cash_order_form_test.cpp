@@ -162,7 +162,9 @@ TEST_F(CashOrderForm, APostedOrderIsOnlyShownAndNeverDeleted) {
       kass.tryFetch(KAS::BY_NUMBER);
       response_ = ui::callProcedure(Form_Kass, request);
     });
-    if (request == ui::request::Delete) EXPECT_EQ(answer(), " Нельзя удалять документ с проводкой !");
+    if (request == ui::request::Delete) {
+      EXPECT_EQ(answer(), " Нельзя удалять документ с проводкой !");
+    }
     int f = driver.waitWindow("Просмотр кассового ордера");
     for (const char* c : {"?KAS:NOMER", "?KAS:DATEX", "?KAS:SUMMA", "?KAS:SUMMANDS", "?KAS:REMARK", "?KAS:KS",
                           "?KAS:POTREB", "?KAS:PAY"})

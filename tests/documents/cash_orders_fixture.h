@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "documents/cash_order_list.h"
-#include "tests/documents/paid_by_payments.h"
 #include "tests/documents/payment_documents_fixture.h"
 
 class CashOrdersTest : public PaymentDocumentsTest {
@@ -27,25 +26,19 @@ class CashOrdersTest : public PaymentDocumentsTest {
     petrov = addPerson("Петров П.П.");
     nobody = addPerson("Без имени");
     cashier = addPerson("Кассирова К.К.");
-    own = addClient("ООО Своя фирма", [&](ClientsRecord& c) {
-      c.HOME = 1;
-      c.INN = "7701000001";
-      c.L0 = ivanov;
-      c.L1 = petrov;
-    });
-    buyer = addClient("ЗАО Лютик", [](ClientsRecord& c) { c.INN = "7702000002"; });
-    goods = addActivity("Торговля", Date::fromYmd(2023, 1, 9));
-    services = addActivity("Услуги", Date::fromYmd(2023, 1, 9));
-    addSetUp([&](SetUpRecord& s) {
-      s.PERIOD = 93;
-      s.PAY = own;
-      s.VID = goods;
-      s.L0 = petrov;
-      s.L1 = ivanov;
-      s.L_KA = cashier;
-      s.LNOPRINT = nobody;
-      s.NDS = dec(vat);
-    });
+    addParties(
+        "7701000001", "7702000002", /*servicesClosed=*/{},
+        [&](ClientsRecord& c) {
+          c.L0 = ivanov;
+          c.L1 = petrov;
+        },
+        [&](SetUpRecord& s) {
+          s.L0 = petrov;
+          s.L1 = ivanov;
+          s.L_KA = cashier;
+          s.LNOPRINT = nobody;
+          s.NDS = dec(vat);
+        });
   }
 
   struct Order {
@@ -100,22 +93,6 @@ class CashOrdersTest : public PaymentDocumentsTest {
     });
     return out;
   }
-  Decimal paid(Long document) {
-    Decimal out = -1;
-    onThread([&] {
-      auto& s = Shet();
-      s.clear();
-      s.rec.NUMBER = document;
-      if (s.tryFetch(SHE::BY_NUMBER) == Status::Ok) out = s.rec.SOPLATA;
-    });
-    return out;
-  }
-  // What the posted payments linked to a document add up to.
-  Decimal paidByPayments(Long document) {
-    Decimal out = -1;
-    onThread([&] { out = PaidByPayments(document); });
-    return out;
-  }
   // Every order as "year/direction/number amount posted", by record number.
   std::vector<std::string> orders() {
     return stored<KassRecord>(Kass, KAS::BY_NUMBER, [](const KassRecord& k) {
@@ -136,5 +113,5 @@ class CashOrdersTest : public PaymentDocumentsTest {
     if (!chooseRowShowing(win, kSum, sum)) ADD_FAILURE() << "no order of " << sum;
   }
 
-  Long ivanov = 0, petrov = 0, nobody = 0, cashier = 0, own = 0, buyer = 0, goods = 0, services = 0;
+  Long ivanov = 0, petrov = 0, nobody = 0, cashier = 0;
 };

@@ -1,56 +1,16 @@
 // Pictures of "Выполнить перерасчет документа ?" on each of its tabs as Qt
 // draws them (offscreen), saved into the build folder under screenshots/
 // for review; the test checks that each tab opens and draws.
-#include <QCoreApplication>
-
-#include <filesystem>
-#include <optional>
-
 #include "core/tables.h"
 #include "documents/document_recalc_window.h"
 #include "documents/rules/line_arithmetic.h"
-#include "platform/runtime/settings_store.h"
-#include "platform/store/database.h"
-#include "platform/ui/messages.h"
-#include "tests/platform/ui/qt/qt_fixture.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/thread_one.h"
-
-namespace fs = std::filesystem;
+#include "tests/documents/document_screenshots.h"
 
 namespace {
 
-class RecalcScreenshots : public QtUi {
+class RecalcScreenshots : public DocumentScreenshots {
  protected:
-  void SetUp() override {
-    pictures = fs::current_path() / "screenshots";
-    fs::create_directories(pictures);
-    scratch_.emplace("recalc-screenshots", ScratchFolder::Enter);
-    setenv("XDG_CONFIG_HOME", (scratch_->path() / "config").c_str(), 1);
-    AppSettingsStore().deleteKey("");
-    ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
-                        "&Отменить", "&Справка"});
-    InstallThreadDictionary();
-    PassThreadOne();
-    InitDictionary();
-  }
-  void TearDown() override {
-    driver.waitUntil([] { return liveThreadCount() == 0; });
-    ui::setButtonTexts({"&OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "&Cancel", "&Help"});
-    KillDictionary();
-    closeThreadDatabases();
-    AppSettingsStore().deleteKey("");
-    scratch_.reset();
-  }
-
-  int shoot(const std::string& file, int win) {
-    EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    const std::string path = (pictures / (file + ".png")).string();
-    EXPECT_TRUE(backend->screenshot(win, path)) << path;
-    EXPECT_GT(fs::file_size(path), 500u);
-    return win;
-  }
+  RecalcScreenshots() : DocumentScreenshots("recalc-screenshots") {}
 
   // An issue of 17 to "ЗАО «Лютик и партнеры»" written at 30.00 + 2 %,
   // with two price kinds to choose from and a current rate of 32.00 + 2 %.
@@ -96,9 +56,6 @@ class RecalcScreenshots : public QtUi {
     EXPECT_EQ(shet.tryUpdate(), Status::Ok);
     return shet.rec.NUMBER;
   }
-
-  fs::path pictures;
-  std::optional<ScratchFolder> scratch_;
 };
 
 TEST_F(RecalcScreenshots, EachTab) {

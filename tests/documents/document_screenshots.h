@@ -1,8 +1,8 @@
 #pragma once
-// The fixture of the payment documents' pictures as Qt draws them
-// (offscreen): each test in a scratch folder of its own with its own
-// settings, the framework's buttons in Russian, the dictionary on thread
-// one; pictures go into the build folder under screenshots/ for review.
+// The fixture of the documents' pictures as Qt draws them (offscreen):
+// each test in a scratch folder of its own with the settings store empty,
+// the framework's buttons in Russian, the dictionary on thread one;
+// pictures go into the build folder under screenshots/ for review.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -21,6 +21,7 @@
 #include "platform/ui/messages.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/settings_folder.h"
 #include "tests/support/thread_one.h"
 
 class DocumentScreenshots : public QtUi {
@@ -31,7 +32,7 @@ class DocumentScreenshots : public QtUi {
     pictures = std::filesystem::current_path() / "screenshots";
     std::filesystem::create_directories(pictures);
     scratch_.emplace(folder_, ScratchFolder::Enter);
-    setenv("XDG_CONFIG_HOME", (scratch_->path() / "config").c_str(), 1);
+    UseTestProgramSettings();
     AppSettingsStore().deleteKey("");
     ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать", "&Отменить",
                         "&Справка"});
@@ -58,6 +59,8 @@ class DocumentScreenshots : public QtUi {
     EXPECT_GT(std::filesystem::file_size(path), 500u);
     return win;
   }
+  // The same of the window of that title, once it opens.
+  int shoot(const std::string& file, const std::string& title) { return shoot(file, driver.waitWindow(title)); }
 
   // The first tab's total of all documents (`all` as the list shows it) and
   // the notice of the activity kind's total on `kindTab`, pictured as

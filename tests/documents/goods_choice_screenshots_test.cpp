@@ -2,58 +2,24 @@
 // the goods of every kind with their colours on the first tab, the stock
 // tab, the three tabs with their small lists and the search; saved into
 // the build folder under screenshots/ for review.
-#include <QCoreApplication>
-
-#include <filesystem>
-#include <optional>
+#include <initializer_list>
 #include <string>
 
 #include "core/tables.h"
 #include "documents/goods_choice.h"
-#include "platform/runtime/settings_store.h"
-#include "platform/store/database.h"
-#include "platform/ui/messages.h"
 #include "platform/ui/procedure.h"
-#include "tests/platform/ui/qt/qt_fixture.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/thread_one.h"
-
-namespace fs = std::filesystem;
+#include "tests/documents/document_screenshots.h"
 
 namespace {
 
 constexpr const char* kTitle = "Выбор товара по текущему виду цены";
 
-class GoodsChoiceScreenshots : public QtUi {
+class GoodsChoiceScreenshots : public DocumentScreenshots {
  protected:
+  GoodsChoiceScreenshots() : DocumentScreenshots("goods-choice-screenshots") {}
   void SetUp() override {
-    pictures = fs::current_path() / "screenshots";
-    fs::create_directories(pictures);
-    scratch_.emplace("goods-choice-screenshots", ScratchFolder::Enter);
-    setenv("XDG_CONFIG_HOME", (scratch_->path() / "config").c_str(), 1);
-    AppSettingsStore().deleteKey("");
-    ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
-                        "&Отменить", "&Справка"});
-    InstallThreadDictionary();
-    PassThreadOne();
-    InitDictionary();
+    DocumentScreenshots::SetUp();
     fill();
-  }
-  void TearDown() override {
-    driver.waitUntil([] { return liveThreadCount() == 0; });
-    ui::setButtonTexts({"&OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "&Cancel", "&Help"});
-    KillDictionary();
-    closeThreadDatabases();
-    AppSettingsStore().deleteKey("");
-    scratch_.reset();
-  }
-
-  void shoot(int win, const std::string& file) {
-    EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    const std::string path = (pictures / (file + ".png")).string();
-    EXPECT_TRUE(backend->screenshot(win, path)) << path;
-    EXPECT_GT(fs::file_size(path), 500u);
   }
 
   static void named(TableObject& t, int field, std::initializer_list<const char*> names) {
@@ -125,9 +91,6 @@ class GoodsChoiceScreenshots : public QtUi {
       EXPECT_EQ(t.primeAutoInc(), Status::Ok);
     }
   }
-
-  fs::path pictures;
-  std::optional<ScratchFolder> scratch_;
 };
 
 TEST_F(GoodsChoiceScreenshots, EveryTab) {
@@ -142,10 +105,10 @@ TEST_F(GoodsChoiceScreenshots, EveryTab) {
   // As many rows as the window has room for.
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() >= 5; }));
   driver.chooseRow(w, "?BROWSE:1", 2);
-  shoot(w, "browse_tselect_1_all");
+  shoot("browse_tselect_1_all", w);
   driver.chooseTab(w, "?CURRENTTAB", 2);
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() == 4; }));
-  shoot(w, "browse_tselect_2_in_stock");
+  shoot("browse_tselect_2_in_stock", w);
   struct Small {
     int tab;
     const char *list, *file;
@@ -159,12 +122,12 @@ TEST_F(GoodsChoiceScreenshots, EveryTab) {
              !spec.controls[size_t(driver.control(w, s.list).parent - 1)].hidden;
     }));
     driver.chooseRow(w, s.list, 2);
-    shoot(w, s.file);
+    shoot(s.file, w);
   }
   driver.chooseTab(w, "?CURRENTTAB", 7);
   driver.set(w, "?LOC:FILT", "м8");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() == 2; }));
-  shoot(w, "browse_tselect_7_article_search");
+  shoot("browse_tselect_7_article_search", w);
   driver.closeBox(w);
   driver.waitClosed(w);
   ASSERT_TRUE(ended(t));

@@ -24,6 +24,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "tests/directories/goods_fixture.h"
+#include "tests/support/settings_folder.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ class GoodsChoice : public GoodsTest {
  protected:
   void SetUp() override {
     GoodsTest::SetUp();
-    if (const char* config = std::getenv("XDG_CONFIG_HOME")) config_ = config;
-    setenv("XDG_CONFIG_HOME", (folder() / "config").c_str(), 1);
+    UseTestProgramSettings();
     AppSettingsStore().deleteKey("");
     addSetUp([](SetUpRecord& s) {
       s.SETPRICE = 1;
@@ -54,8 +54,6 @@ class GoodsChoice : public GoodsTest {
   void TearDown() override {
     GoodsTest::TearDown();
     AppSettingsStore().deleteKey("");
-    if (config_) setenv("XDG_CONFIG_HOME", config_->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
   }
 
   // The window as the line form opens it, for a line bound to `lineGoods`
@@ -111,7 +109,6 @@ class GoodsChoice : public GoodsTest {
   inline static std::chrono::milliseconds numberingWait{5000};
 
  private:
-  std::optional<std::string> config_;
   int thread_ = 0;
 };
 
@@ -169,7 +166,9 @@ TEST_F(GoodsChoiceTabs, EachTabListsItsGoods) {
     driver.chooseTab(win, "?CURRENTTAB", f.tab);
     ASSERT_TRUE(driver.waitUntil([&] { return rows(win, f.list).size() == 2 && shown(win, f.list); })) << f.list;
     for (const char* other : {"?LIST:3", "?LIST:2", "?LIST"})
-      if (std::string_view(other) != f.list) EXPECT_FALSE(shown(win, other)) << other;
+      if (std::string_view(other) != f.list) {
+        EXPECT_FALSE(shown(win, other)) << other;
+      }
     expectNames(win, f.first);
     driver.chooseRow(win, f.list, 2);
     expectNames(win, f.second);

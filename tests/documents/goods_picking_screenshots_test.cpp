@@ -2,57 +2,18 @@
 // picked item form with its stock question, as Qt draws them (offscreen),
 // saved into the build folder under screenshots/ for review. The test
 // checks that each window opens, draws and closes on Qt.
-#include <QCoreApplication>
-
-#include <filesystem>
-#include <optional>
-
 #include "core/tables.h"
 #include "documents/goods_picking.h"
-#include "platform/runtime/settings_store.h"
-#include "platform/store/database.h"
-#include "platform/ui/messages.h"
 #include "platform/ui/procedure.h"
-#include "tests/platform/ui/qt/qt_fixture.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/thread_one.h"
-
-namespace fs = std::filesystem;
+#include "tests/documents/document_screenshots.h"
 
 namespace {
 
 constexpr const char* kTitle = "Выписка товаров по текущему виду цены";
 
-class GoodsPickingScreenshots : public QtUi {
+class GoodsPickingScreenshots : public DocumentScreenshots {
  protected:
-  void SetUp() override {
-    pictures = fs::current_path() / "screenshots";
-    fs::create_directories(pictures);
-    scratch_.emplace("goods-picking-screenshots", ScratchFolder::Enter);
-    setenv("XDG_CONFIG_HOME", (scratch_->path() / "config").c_str(), 1);
-    AppSettingsStore().deleteKey("");
-    ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
-                        "&Отменить", "&Справка"});
-    InstallThreadDictionary();
-    PassThreadOne();
-    InitDictionary();
-  }
-  void TearDown() override {
-    driver.waitUntil([] { return liveThreadCount() == 0; });
-    ui::setButtonTexts({"&OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "&Cancel", "&Help"});
-    KillDictionary();
-    closeThreadDatabases();
-    AppSettingsStore().deleteKey("");
-    scratch_.reset();
-  }
-
-  void shootId(const std::string& file, int win) {
-    EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    const std::string path = (pictures / (file + ".png")).string();
-    EXPECT_TRUE(backend->screenshot(win, path)) << path;
-    EXPECT_GT(fs::file_size(path), 500u);
-  }
+  GoodsPickingScreenshots() : DocumentScreenshots("goods-picking-screenshots") {}
 
   // Goods of a small shop, a retail price kind, the settings demanding
   // stock, and an issue with one line.
@@ -111,9 +72,6 @@ class GoodsPickingScreenshots : public QtUi {
     EXPECT_EQ(shet.primeAutoInc(), Status::Ok);
     return shet.rec.NUMBER;
   }
-
-  fs::path pictures;
-  std::optional<ScratchFolder> scratch_;
 };
 
 TEST_F(GoodsPickingScreenshots, ThePickingListWithPicksAndTheStockQuestion) {
@@ -129,7 +87,7 @@ TEST_F(GoodsPickingScreenshots, ThePickingListWithPicksAndTheStockQuestion) {
   });
   int w = driver.waitWindow(kTitle);
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() == 6; }));
-  shootId("browse_tload_empty", w);
+  shoot("browse_tload_empty", w);
 
   auto pick = [&](int row, const char* quantity, const char* title) {
     driver.chooseRow(w, "?BROWSE:1", row);
@@ -147,14 +105,14 @@ TEST_F(GoodsPickingScreenshots, ThePickingListWithPicksAndTheStockQuestion) {
   int f = driver.waitWindow("Выписать товар (услугу) ?");
   driver.set(f, "?LOC:SKOLVO", "800");
   driver.press(f, "?LOC:FK");
-  shootId("form_spisokf", f);
+  shoot("form_spisokf", f);
   driver.press(f, "?OK");
   int q = driver.waitMessage("Внимание !!!");
-  shootId("form_spisokf_question", q);
+  shoot("form_spisokf_question", q);
   driver.answer(q, ui::button::Yes);
   driver.waitClosed(f);
   ASSERT_TRUE(driver.waitUntil([&] { return driver.window(w).title.find("Позиций: 3") != std::string::npos; }));
-  shootId("browse_tload_picked", w);
+  shoot("browse_tload_picked", w);
   driver.closeBox(w);
   driver.waitClosed(w);
   ASSERT_TRUE(ended(t));

@@ -2,12 +2,13 @@
 // What the tests of the payment document lists (bank statements, debts,
 // cash orders, payment orders) share: the list run on a thread of its own
 // as the frame runs it, its columns read as shown, its rows chosen, its
-// notices answered; and for the lists over a fresh directory database a
-// settings store of each test's own and a fixed working date.
+// notices answered; and for the lists over a fresh directory database the
+// settings store emptied for each test, a fixed working date, the parties
+// and settings a payment names, and what a stock document was paid.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "platform/runtime/settings_store.h"
 #include "platform/runtime/thread.h"
 #include "tests/directories/directory_fixture.h"
+#include "tests/documents/paid_by_payments.h"
+#include "tests/support/settings_folder.h"
 
 // `Base` gives the driver on a back end of its own.
 template <class Base>
@@ -79,10 +82,11 @@ class DocumentListDriving : public Base {
       this->driver.chooseTab(win, "?CURRENTTAB", c.tab);
       this->driver.press(win, c.box);
       this->driver.press(this->driver.waitMenu(), c.item);
-      if (c.total)
+      if (c.total) {
         this->driver.waitText(win, c.total, c.shown);
-      else if (c.shown)
+      } else if (c.shown) {
         EXPECT_EQ(answer("Итого"), c.shown);
+      }
       this->driver.waitValue(win, c.box, "0");
     }
   }
@@ -95,11 +99,10 @@ class PaymentDocumentsTest : public DocumentListDriving<DirectoryTest> {
   explicit PaymentDocumentsTest(Date workDate) : kWorkDate(workDate) {}
 
   // The list keeps its sort and columns in the settings store: each test
-  // has a store of its own, so that tests run side by side never see
-  // another's.
+  // begins and ends with it empty.
   void SetUp() override {
     DirectoryTest::SetUp();
-    setenv("XDG_CONFIG_HOME", (folder() / "config").c_str(), 1);
+    UseTestProgramSettings();
     AppSettingsStore().deleteKey("");
     SetWorkDate(kWorkDate);
   }
@@ -111,5 +114,49 @@ class PaymentDocumentsTest : public DocumentListDriving<DirectoryTest> {
 
   static Decimal dec(const char* s) { return *Decimal::parse(s); }
 
+  // The own enterprise and a buyer with their INNs, the activity kinds
+  // "Торговля" and "Услуги" opened on 9 January 2023 (the latter closed on
+  // `servicesClosed`, if given), and the current settings naming the
+  // enterprise and the first kind with a period of 93 days; `ownMore` and
+  // `setUpMore` fill the enterprise and the settings further.
+  void addParties(const char* ownInn, const char* buyerInn, Date servicesClosed = {},
+                  const std::function<void(ClientsRecord&)>& ownMore = {},
+                  const std::function<void(SetUpRecord&)>& setUpMore = {}) {
+    own = addClient("ООО Своя фирма", [&](ClientsRecord& c) {
+      c.HOME = 1;
+      c.INN = ownInn;
+      if (ownMore) ownMore(c);
+    });
+    buyer = addClient("ЗАО Лютик", [&](ClientsRecord& c) { c.INN = buyerInn; });
+    goods = addActivity("Торговля", Date::fromYmd(2023, 1, 9));
+    services = addActivity("Услуги", Date::fromYmd(2023, 1, 9), servicesClosed);
+    addSetUp([&](SetUpRecord& s) {
+      s.PERIOD = 93;
+      s.PAY = own;
+      s.VID = goods;
+      if (setUpMore) setUpMore(s);
+    });
+  }
+
+  // The paid sum of a stock document as stored; -1 when there is none.
+  Decimal paid(Long document) {
+    Decimal out = -1;
+    onThread([&] {
+      auto& s = Shet();
+      s.clear();
+      s.rec.NUMBER = document;
+      if (s.tryFetch(SHE::BY_NUMBER) == Status::Ok) out = s.rec.SOPLATA;
+    });
+    return out;
+  }
+  // What the posted statements and cash orders linked to a document add up
+  // to, by the rule the paid sum keeps.
+  Decimal paidByPayments(Long document) {
+    Decimal out = -1;
+    onThread([&] { out = PaidByPayments(document); });
+    return out;
+  }
+
   const Date kWorkDate;
+  Long own = 0, buyer = 0, goods = 0, services = 0;
 };

@@ -1,11 +1,8 @@
 // Pictures of the exchange windows as Qt draws them (offscreen), saved into
 // the build folder under screenshots/ for review. The test checks that each
 // window opens, draws and closes on Qt.
-#include <QCoreApplication>
-
 #include <filesystem>
 #include <fstream>
-#include <optional>
 
 #include "core/program_state.h"
 #include "core/save_transfer.h"
@@ -20,53 +17,24 @@
 #include "documents/rules/exchange_writer.h"
 #include "documents/save_shet.h"
 #include "documents/send_mail.h"
-#include "platform/runtime/settings_store.h"
-#include "platform/store/database.h"
-#include "platform/ui/messages.h"
-#include "tests/platform/ui/qt/qt_fixture.h"
+#include "tests/documents/document_screenshots.h"
 #include "tests/support/fake_smtp_server.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/thread_one.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
-class ExchangeScreenshots : public QtUi {
+class ExchangeScreenshots : public DocumentScreenshots {
  protected:
+  ExchangeScreenshots() : DocumentScreenshots("exchange-screenshots") {}
   void SetUp() override {
-    pictures = fs::current_path() / "screenshots";
-    fs::create_directories(pictures);
-    scratch_.emplace("exchange-screenshots", ScratchFolder::Enter);
-    setenv("XDG_CONFIG_HOME", (scratch_->path() / "config").c_str(), 1);
+    DocumentScreenshots::SetUp();
     setenv("XDG_CACHE_HOME", (scratch_->path() / "cache").c_str(), 1);
-    AppSettingsStore().deleteKey("");
-    ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
-                        "&Отменить", "&Справка"});
-    InstallThreadDictionary();
-    PassThreadOne();
-    InitDictionary();
   }
   void TearDown() override {
-    driver.waitUntil([] { return liveThreadCount() == 0; });
-    ui::setButtonTexts({"&OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "&Cancel", "&Help"});
-    KillDictionary();
-    closeThreadDatabases();
-    AppSettingsStore().deleteKey("");
+    DocumentScreenshots::TearDown();
     unsetenv("XDG_CACHE_HOME");
-    scratch_.reset();
-  }
-
-  // Saves the window `title` once drawn.
-  int shoot(const std::string& file, const std::string& title) {
-    int win = driver.waitWindow(title);
-    EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    const std::string path = (pictures / (file + ".png")).string();
-    EXPECT_TRUE(backend->screenshot(win, path)) << path;
-    EXPECT_GT(fs::file_size(path), 500u);
-    return win;
   }
 
   // A receipt with a counterparty, a basis and two lines, written into
@@ -95,9 +63,6 @@ class ExchangeScreenshots : public QtUi {
     ASSERT_TRUE(WriteShetRecords(out, "секрет"));
     ASSERT_TRUE(out.commit());
   }
-
-  fs::path pictures;
-  std::optional<ScratchFolder> scratch_;
 };
 
 TEST_F(ExchangeScreenshots, WritingLoadingAndMailing) {

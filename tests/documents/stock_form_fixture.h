@@ -17,14 +17,14 @@
 #include "platform/runtime/settings_store.h"
 #include "platform/ui/procedure.h"
 #include "tests/support/procedure_fixture.h"
+#include "tests/support/settings_folder.h"
 
 class StockForm : public ProcedureTest {
  protected:
   void SetUp() override {
     ProcedureTest::SetUp();
     // The lists' sorts and layouts are kept per test.
-    if (const char* config = std::getenv("XDG_CONFIG_HOME")) config_ = config;
-    setenv("XDG_CONFIG_HOME", (folder() / "config").c_str(), 1);
+    UseTestProgramSettings();
     AppSettingsStore().deleteKey("");
     onThread([this] {
       ours = addClient("ООО Ромашка", 0, 7);
@@ -62,8 +62,6 @@ class StockForm : public ProcedureTest {
   void TearDown() override {
     ProcedureTest::TearDown();
     AppSettingsStore().deleteKey("");
-    if (config_) setenv("XDG_CONFIG_HOME", config_->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
   }
 
   static Long addClient(const std::string& name, Byte blacklist, Long l0) {
@@ -204,5 +202,4 @@ class StockForm : public ProcedureTest {
   inline static std::atomic<Long> insertedNumber{0};
 
  private:
-  std::optional<std::string> config_;
 };

@@ -2,59 +2,25 @@
 // choice as Qt draws them (offscreen), saved into the build folder under
 // screenshots/ for review. The test checks that each window opens, draws
 // and closes on Qt.
-#include <QCoreApplication>
-
-#include <filesystem>
-#include <optional>
-
 #include "core/tables.h"
+#include "core/work_date.h"
+#include "documents/later_procedures.h"
 #include "documents/line_form.h"
 #include "documents/packaging_choice.h"
 #include "documents/rules/line_arithmetic.h"
 #include "documents/stock_form.h"
-#include "platform/runtime/settings_store.h"
-#include "platform/store/database.h"
-#include "platform/ui/messages.h"
+#include "documents/stock_list.h"
 #include "platform/ui/procedure.h"
-#include "tests/platform/ui/qt/qt_fixture.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/thread_one.h"
-
-namespace fs = std::filesystem;
+#include "tests/documents/document_screenshots.h"
 
 namespace {
 
-class StockFormScreenshots : public QtUi {
+class StockFormScreenshots : public DocumentScreenshots {
  protected:
-  void SetUp() override {
-    pictures = fs::current_path() / "screenshots";
-    fs::create_directories(pictures);
-    scratch_.emplace("stock-form-screenshots", ScratchFolder::Enter);
-    setenv("XDG_CONFIG_HOME", (scratch_->path() / "config").c_str(), 1);
-    AppSettingsStore().deleteKey("");
-    ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
-                        "&Отменить", "&Справка"});
-    InstallThreadDictionary();
-    PassThreadOne();
-    InitDictionary();
-  }
+  StockFormScreenshots() : DocumentScreenshots("stock-form-screenshots") {}
   void TearDown() override {
-    driver.waitUntil([] { return liveThreadCount() == 0; });
-    ui::setButtonTexts({"&OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "&Cancel", "&Help"});
-    KillDictionary();
-    closeThreadDatabases();
-    AppSettingsStore().deleteKey("");
-    scratch_.reset();
-  }
-
-  int shoot(const std::string& file, const std::string& title) {
-    int win = driver.waitWindow(title);
-    EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    const std::string path = (pictures / (file + ".png")).string();
-    EXPECT_TRUE(backend->screenshot(win, path)) << path;
-    EXPECT_GT(fs::file_size(path), 500u);
-    return win;
+    DocumentScreenshots::TearDown();
+    Later() = {};
   }
 
   // An issue to "ЗАО «Лютик и партнеры»" with a bound line packed in boxes
@@ -157,9 +123,6 @@ class StockFormScreenshots : public QtUi {
       Form_Sclad(kind);
     });
   }
-
-  fs::path pictures;
-  std::optional<ScratchFolder> scratch_;
 };
 
 TEST_F(StockFormScreenshots, TheFormItsLinesAndThePackagingChoice) {
@@ -212,20 +175,15 @@ TEST_F(StockFormScreenshots, TheFormItsLinesAndThePackagingChoice) {
   ASSERT_TRUE(ended(t));
 }
 
-}  // namespace
-#include "documents/later_procedures.h"
-#include "documents/stock_list.h"
-#include "core/work_date.h"
-namespace {
-TEST_F(StockFormScreenshots, ZZExperiment) {
-  const Long number = addDocument(0);
-  (void)number;
+// From the list, as the user goes: the document on its lines tab, then a
+// line; the tab chosen by the program reaches the lines' buttons.
+TEST_F(StockFormScreenshots, TheListOpensTheDocumentAndItsLine) {
+  addDocument(0);
   Later().Form_Sclad = Form_Sclad;
   SetWorkDate(Date::fromYmd(2007, 11, 5));
   int t = startThread(Browse_Sclad, 0, "1");
   int w = driver.waitWindow("Расход склада");
-  driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() == 1; });
-  fprintf(stderr, "rows %zu\n", driver.control(w, "?BROWSE:1").page.rows.size());
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() == 1; }));
   driver.press(w, "?CHANGE");
   int f = driver.waitWindow("Изменить расходный документ  (№ 17 от 5.11.2007 г.)");
   driver.chooseTab(f, "?SHEET1", 3);
@@ -239,6 +197,6 @@ TEST_F(StockFormScreenshots, ZZExperiment) {
   driver.waitClosed(f);
   driver.closeBox(w);
   ASSERT_TRUE(ended(t));
-  Later() = {};
 }
+
 }  // namespace

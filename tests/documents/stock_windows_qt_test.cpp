@@ -22,6 +22,7 @@
 #include "platform/ui/qt/drag_drop.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/settings_folder.h"
 #include "tests/support/thread_one.h"
 
 namespace {
@@ -30,8 +31,7 @@ class StockWindowsQt : public QtUi {
  protected:
   void SetUp() override {
     scratch_.emplace("stock-windows-qt", ScratchFolder::Enter);
-    if (const char* config = getenv("XDG_CONFIG_HOME")) config_ = config;
-    setenv("XDG_CONFIG_HOME", (scratch_->path() / "config").c_str(), 1);
+    UseTestProgramSettings();
     AppSettingsStore().deleteKey("");
     InstallThreadDictionary();
     PassThreadOne();
@@ -43,8 +43,6 @@ class StockWindowsQt : public QtUi {
     SetWorkDate(Date());
     closeThreadDatabases();
     AppSettingsStore().deleteKey("");
-    if (config_) setenv("XDG_CONFIG_HOME", config_->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
     scratch_.reset();
   }
 
@@ -64,7 +62,6 @@ class StockWindowsQt : public QtUi {
   }
 
   std::optional<ScratchFolder> scratch_;
-  std::optional<std::string> config_;
 };
 
 // A click in the empty room of an empty list gives the list the focus, and

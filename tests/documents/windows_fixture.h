@@ -20,6 +20,7 @@
 #include "platform/store/database.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/settings_folder.h"
 #include "tests/support/thread_one.h"
 
 class ExchangeWindows : public HeadlessUi {
@@ -27,7 +28,7 @@ class ExchangeWindows : public HeadlessUi {
   void SetUp() override {
     scratch_.emplace("exchange-windows", ScratchFolder::Enter);
     folder = scratch_->path();
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    UseTestProgramSettings();
     setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
     AppSettingsStore().deleteKey("");
     InstallThreadDictionary();

@@ -133,8 +133,11 @@ TEST_F(Exchange, ExportReadBackCellForCell) {
   // stored, so the office opens it there; a stored view would say so.
   for (const std::string& l : ods::read("view", stored)) {
     auto f = ods::split(l);
-    if (f[0] == "ActiveTable") EXPECT_EQ(f[1], sheets[0]);
-    else if (f.size() == 7) EXPECT_EQ(std::vector<std::string>(f.begin() + 5, f.end()), (std::vector<std::string>{"0", "0"}));
+    if (f[0] == "ActiveTable") {
+      EXPECT_EQ(f[1], sheets[0]);
+    } else if (f.size() == 7) {
+      EXPECT_EQ(std::vector<std::string>(f.begin() + 5, f.end()), (std::vector<std::string>{"0", "0"}));
+    }
   }
 }
 

@@ -467,7 +467,9 @@ TEST_F(FakeOffice, PageSetUpWritesOnlyWhatIsGiven) {
     s->log.clear();
     EXPECT_EQ(office.SETPAGEPROPS(c.landscape), c.result);
     EXPECT_EQ(puts(), c.puts);
-    if (c.landscape) EXPECT_TRUE(s->logged("release style"));
+    if (c.landscape) {
+      EXPECT_TRUE(s->logged("release style"));
+    }
   }
   s->script["style.islandscape"] = {Answer::fail()};
   s->log.clear();

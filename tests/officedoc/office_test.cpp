@@ -141,7 +141,9 @@ TEST_F(OfficeTest, KillEndsOnlyItsOwnOffice) {
   OfficeTrace otherTrace(other);
 
   for (uint8_t mode : {0, 1, 2}) {
-    if (mode > 0) ASSERT_EQ(office.INIT(0), 0);
+    if (mode > 0) {
+      ASSERT_EQ(office.INIT(0), 0);
+    }
     reaper.watch(office);
     ASSERT_EQ(office.newWriter(), 0);
     ASSERT_EQ(setWriterText(office, "Не сохранено"), 0);  // a modified document does not hold it

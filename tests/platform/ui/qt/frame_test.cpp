@@ -398,7 +398,9 @@ TEST_F(FrameBuiltAhead, ShowsItsWidgetsWithTheStatesSetMeanwhile) {
   EXPECT_FALSE(file->actions()[1]->isChecked());
   EXPECT_FALSE(w->findChild<QToolBar*>()->isVisible());
   for (QToolButton* b : w->findChildren<QToolButton*>())
-    if (b->toolTip() == "Добавление новой записи") EXPECT_FALSE(b->autoRaise());
+    if (b->toolTip() == "Добавление новой записи") {
+      EXPECT_FALSE(b->autoRaise());
+    }
 }
 
 TEST_F(FrameBuiltAhead, DeclaredOtherwiseSinceIsBuiltAnew) {
