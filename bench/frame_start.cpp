@@ -158,7 +158,7 @@ class Display {
   xcb_atom_t atom(const char* name) {
     auto reply = xcb_intern_atom_reply(
         c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
-    xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return a;
   }

@@ -127,7 +127,9 @@ TEST_F(TransactionTest, AWriteDuringAReadSnapshotLastsAtOnce) {
           .join();
     }
     EXPECT_EQ(seen, c.docsAfter);
-    if (std::string(c.write) == "put") EXPECT_EQ(nomer, 7);
+    if (std::string(c.write) == "put") {
+      EXPECT_EQ(nomer, 7);
+    }
   }
 }
 
