@@ -288,7 +288,7 @@ void Browse_Tovar() {
        {.title = "Артикул (код)", .field = TOV::ARTICUL, .picture = "s20", .width = 60},
        {.title = "Наценка", .picture = "s15", .width = 50, .align = ui::Align::Right,
         .text = [&] { return row().markup ? number("n-12.2~ %~b", *row().markup) : std::string(); }},
-       {.title = "НДС", .field = TOV::NDS, .picture = "n_7.2~ %~b", .width = 30, .align = ui::Align::Right,
+       {.title = "НДС", .field = TOV::NDS, .picture = "n_7.2~ %~b", .width = 44, .align = ui::Align::Right,
         .group = "Ставка"},
        {.title = "на складе", .picture = "s19", .width = 56, .align = ui::Align::Right,
         .text = [&] { return number("n19.2b", row().cost); }, .group = "Стоимость в рублях"},
