@@ -231,10 +231,7 @@ void QtBackend::opened(const WindowSpec& spec) {
       QSize least = top->minimumSizeHint().expandedTo(top->minimumSize());
       top->resize(std::max(pos->width, least.width()), std::max(pos->height, least.height()));
       top->move(pos->x, pos->y);
-      if (pos->state == WindowState::Maximized) {
-        if (spec.hidden) top->setWindowState(top->windowState() | Qt::WindowMaximized);
-        else top->showMaximized();
-      }
+      if (pos->state == WindowState::Maximized) top->setWindowState(top->windowState() | Qt::WindowMaximized);
     }
   }
   if (spec.kind == WindowKind::Message || spec.kind == WindowKind::FileOpen ||
@@ -242,8 +239,13 @@ void QtBackend::opened(const WindowSpec& spec) {
     asking_.insert(spec.id);
     if (waitDepth_ > 0) QApplication::changeOverrideCursor(Qt::ArrowCursor);
   }
-  // Restored or placed anew, a window stands where the user can reach it.
-  if (spec.kind == WindowKind::Window || spec.kind == WindowKind::Dialog) keepInside(w->top());
+  // Restored or placed anew, a window stands where the user can reach it:
+  // fitted before it shows, and again with the frame the platform gives it
+  // on showing, where it knows it by then.
+  const bool placed = spec.kind == WindowKind::Window || spec.kind == WindowKind::Dialog;
+  if (placed) keepInside(w->top());
+  w->show(spec);
+  if (placed) keepInside(w->top());
   windows_[spec.id] = std::move(w);
   if (watcher_) watcher_();
 }

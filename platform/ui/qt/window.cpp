@@ -534,11 +534,14 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
     top_->resize(top_->size().expandedTo(wanted));
   }
   if (spec.atMouse) top_->move(QCursor::pos());
-  if (spec.hidden) return;  // shown when the program asks
+}
+
+void QtWindow::show(const WindowSpec& spec) {
+  if (spec.hidden || !body_) return;  // shown when the program asks
   top_->show();
   // A window opens active, as the runtime's do, also where no window
   // manager hands it the focus.
-  if (!child) top_->activateWindow();
+  if (!qobject_cast<QMdiSubWindow*>(top_.data())) top_->activateWindow();
   // The first control that takes the focus gets it, its text selected.
   for (const auto& c : spec.controls)
     if (QWidget* w = widget(c.id); w && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&

@@ -40,6 +40,11 @@ class QtWindow {
   QWidget* widget(int control) const;
   int controlOf(const QWidget* w) const;
 
+  // Shows a window built by the constructor, once it is placed: moved
+  // before it is shown, a window stands with its frame where it is put;
+  // after, the window manager may not have framed it yet, and Qt places
+  // the window itself there, its title bar above.
+  void show(const WindowSpec& spec);
   void changed(const WindowSpec& spec, const Change& c);
   void setBlocked(bool blocked);
   // Lets the widgets go: the program closed the window.

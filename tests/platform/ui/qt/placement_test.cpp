@@ -1,6 +1,8 @@
 // Windows stand where the user can reach them: a child window inside the
 // frame's client area, a dialog inside the screen, whatever position was
 // saved before; a list may be made narrower than it opens.
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -8,6 +10,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +68,38 @@ TEST_F(QtPlacement, ASavedPositionOffTheScreenComesBackOnIt) {
   auto* list = top->findChild<QTreeWidget*>();
   EXPECT_LT(list->minimumSizeHint().width(), 200);
   EXPECT_LT(top->minimumSizeHint().width(), 680);
+  close(win);
+}
+
+// Where a window stands when it is first shown.
+class FirstShow : public QObject {
+ public:
+  explicit FirstShow(QString title) : title_(std::move(title)) { qApp->installEventFilter(this); }
+  ~FirstShow() override { qApp->removeEventFilter(this); }
+  std::optional<QPoint> at;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (e->type() == QEvent::Show && w && w->isWindow() && w->windowTitle() == title_ && !at)
+      at = w->pos();
+    return false;
+  }
+
+ private:
+  QString title_;
+};
+
+// A saved position is taken before the window shows: a window moved once
+// shown may not be framed by the window manager yet, and Qt then puts the
+// window itself where its frame belongs, so that a dialog crept up by its
+// title bar every time it opened, until the title was off the screen.
+TEST_F(QtPlacement, ASavedPositionIsTakenBeforeTheWindowShows) {
+  AppSettingsStore().updatePosition("PlacementTest", {.x = 120, .y = 90, .width = 400, .height = 300});
+  FirstShow shown("Размещение");
+  int win = open(/*dialog=*/true);
+  ASSERT_TRUE(shown.at.has_value());
+  EXPECT_EQ(*shown.at, QPoint(120, 90));
   close(win);
 }
 
