@@ -16,6 +16,7 @@
 #include "directories/bank_codes.h"
 #include "directories/budget_codes.h"
 #include "directories/counterparty_kinds.h"
+#include "directories/goods_directories.h"
 #include "directories/payment_kinds.h"
 #include "platform/store/database.h"
 #include "platform/store/view_reader.h"
@@ -146,6 +147,31 @@ TEST_F(QtList, ClicksAndTabsMoveTheEditorWithinTheRowBeingAddedWithoutLosingWhat
   press(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.editor.row == 0; }));
   EXPECT_EQ(driver.control(win, "?BROWSE:1").page.rows[0].cells[2].text, "оптовые");
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(thread));
+}
+
+// A row saved with Enter hands the keyboard back to its list, so the arrows
+// go on moving in it: in a window with tabs Qt would pass it to the tab bar.
+TEST_F(QtList, TheListKeepsTheKeyboardAfterItsEditorSavesTheRow) {
+  int thread = startThread([](const ThreadParams&) { Browse_TClass(); });
+  int win = driver.waitWindow("Классификация товаров и услуг");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+  driver.press(win, "?INSERT");
+  QLineEdit* editor = nullptr;
+  ASSERT_TRUE(driver.waitUntil([&] {
+    QWidget* f = QApplication::focusWidget();
+    return (editor = qobject_cast<QLineEdit*>(f)) != nullptr && f->property("cellEditor").toBool();
+  }));
+  auto* tree = qobject_cast<QTreeWidget*>(editor->parentWidget()->parentWidget());
+  ASSERT_NE(tree, nullptr);
+  editor->setText("Бытовая химия");
+  press(editor, Qt::Key_Return);
+  ASSERT_TRUE(driver.waitUntil([&] {
+    return tree->topLevelItemCount() > 0 && !tree->findChild<QLineEdit*>() &&
+           tree->topLevelItem(0)->text(0) == "Бытовая химия";
+  }));
+  EXPECT_EQ(QApplication::focusWidget(), tree);
   driver.closeBox(win);
   ASSERT_TRUE(ended(thread));
 }

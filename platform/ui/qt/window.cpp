@@ -973,7 +973,14 @@ void QtWindow::showPage(const ControlSpec& c) {
   auto* list = qobject_cast<QTreeWidget*>(widget(c.id));
   if (!list) return;
   QSignalBlocker block(list);
-  if (QWidget* old = cellEditorOf(list)) old->setProperty("retired", true);
+  // An editor that goes with the keyboard hands it back to its list; Qt
+  // would pass it to the next control (a tab bar, a button).
+  bool editing = false;
+  if (QWidget* old = cellEditorOf(list)) {
+    old->setProperty("retired", true);
+    QWidget* focus = QApplication::focusWidget();
+    editing = focus && (focus == old || old->isAncestorOf(focus));
+  }
   list->clear();
   std::vector<QTreeWidgetItem*> parents;
   QTreeWidgetItem* selected = nullptr;
@@ -1051,8 +1058,10 @@ void QtWindow::showPage(const ControlSpec& c) {
       list->setItemWidget(*it, ed.column - 1, editor);
       if (const auto& look = windowLook(); look.cellEditor) look.cellEditor(*editor);
       giveFocus(editor);
+      return;
     }
   }
+  if (editing) list->setFocus(Qt::OtherFocusReason);
 }
 
 void QtWindow::showValue(const ControlSpec& c) {
