@@ -20,6 +20,7 @@
 #include "directories/payment_kinds.h"
 #include "platform/store/database.h"
 #include "platform/store/view_reader.h"
+#include "platform/ui/keys.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
 #include "tests/support/scratch_folder.h"
 
@@ -172,6 +173,38 @@ TEST_F(QtList, TheListKeepsTheKeyboardAfterItsEditorSavesTheRow) {
            tree->topLevelItem(0)->text(0) == "Бытовая химия";
   }));
   EXPECT_EQ(QApplication::focusWidget(), tree);
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(thread));
+}
+
+// A row dropped while its window is not the active one (a question box of
+// the list just closing) leaves the window's keyboard with the list: kept
+// on the editor going away, the window's coming back gave it to a widget
+// whose row was gone, and Qt crashed.
+TEST_F(QtList, ARowDroppedWhileAnotherWindowIsActiveLeavesTheKeyboardWithTheList) {
+  int thread = startThread([](const ThreadParams&) { Browse_TClass(); });
+  int win = driver.waitWindow("Классификация товаров и услуг");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+  QWidget* top = backend->widget(win);
+  driver.press(win, "?INSERT");
+  QLineEdit* editor = nullptr;
+  ASSERT_TRUE(driver.waitUntil([&] {
+    QWidget* f = QApplication::focusWidget();
+    return (editor = qobject_cast<QLineEdit*>(f)) != nullptr && f->property("cellEditor").toBool();
+  }));
+  auto* tree = qobject_cast<QTreeWidget*>(editor->parentWidget()->parentWidget());
+  ASSERT_NE(tree, nullptr);
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(driver.waitUntil([&] { return QApplication::activeWindow() == &other; }));
+  driver.editCell(win, "?BROWSE:1", "Бытовая химия", key::Esc);
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.editor.row == 0; }));
+  QApplication::processEvents();
+  EXPECT_EQ(top->window()->focusWidget(), tree);
+  other.hide();
+  top->window()->activateWindow();
+  ASSERT_TRUE(driver.waitUntil([&] { return QApplication::focusWidget() == tree; }));
   driver.closeBox(win);
   ASSERT_TRUE(ended(thread));
 }

@@ -973,12 +973,15 @@ void QtWindow::showPage(const ControlSpec& c) {
   auto* list = qobject_cast<QTreeWidget*>(widget(c.id));
   if (!list) return;
   QSignalBlocker block(list);
-  // An editor that goes with the keyboard hands it back to its list; Qt
-  // would pass it to the next control (a tab bar, a button).
+  // An editor that goes with the keyboard, or with its window's keyboard
+  // while another window is active, hands it back to its list: Qt would pass
+  // it to the next control (a tab bar, a button), or, in a window not
+  // active, leave it with the editor, which gets it back, its row gone, when
+  // the window is activated again.
   bool editing = false;
   if (QWidget* old = cellEditorOf(list)) {
     old->setProperty("retired", true);
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = old->window()->focusWidget();
     editing = focus && (focus == old || old->isAncestorOf(focus));
   }
   list->clear();
