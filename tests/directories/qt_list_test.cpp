@@ -152,6 +152,39 @@ TEST_F(QtList, ClicksAndTabsMoveTheEditorWithinTheRowBeingAddedWithoutLosingWhat
   ASSERT_TRUE(ended(thread));
 }
 
+// A click on another row's cell beside the first column: Qt goes on telling
+// its header of the move after the list has taken it, so the rows must
+// still be there. Rebuilt under it, they were deleted, and a window coming
+// back to a cell editor in such a column crashed the program.
+TEST_F(QtList, AClickOnAnotherRowKeepsTheRowsQtIsStillTellingOf) {
+  int filler = startThread([](const ThreadParams&) {
+    auto& cvid = CVid();
+    cvid.open();
+    for (const char* name : {"Банки", "Покупатели", "Поставщики"}) {
+      cvid.clear();
+      cvid.rec.NAME = name;
+      cvid.primeRecord(true);
+      cvid.insert();
+    }
+  });
+  ASSERT_TRUE(ended(filler));
+  int thread = startThread([](const ThreadParams&) { Browse_CVid(); });
+  int win = driver.waitWindow("Виды контрагентов");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+  auto* tree = backend->widget(win)->findChild<QTreeWidget*>();
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(driver.waitUntil([&] { return tree->topLevelItemCount() == 3; }));
+  QTreeWidgetItem* second = tree->topLevelItem(1);
+  click(tree->viewport(), tree->visualRect(tree->model()->index(1, 2)).center());
+  // The list's own answer comes later, as a new page if it has one.
+  EXPECT_EQ(tree->topLevelItem(1), second);
+  EXPECT_EQ(tree->currentItem(), second);
+  EXPECT_EQ(tree->currentIndex().column(), 2);
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.selected == 2; }));
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(thread));
+}
+
 // A row saved with Enter hands the keyboard back to its list, so the arrows
 // go on moving in it: in a window with tabs Qt would pass it to the tab bar.
 TEST_F(QtList, TheListKeepsTheKeyboardAfterItsEditorSavesTheRow) {

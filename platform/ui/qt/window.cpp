@@ -1067,6 +1067,23 @@ void QtWindow::showPage(const ControlSpec& c) {
   if (editing) list->setFocus(Qt::OtherFocusReason);
 }
 
+// Only the current row moved; the rows stay as they are. This comes back
+// while Qt is still telling its own parts of the user's move (the header
+// among them): rows rebuilt here would be deleted under them.
+void QtWindow::showSelection(const ControlSpec& c) {
+  auto* list = qobject_cast<QTreeWidget*>(widget(c.id));
+  if (!list) return;
+  for (QTreeWidgetItemIterator it(list); *it; ++it) {
+    if ((*it)->data(0, Qt::UserRole).toInt() != c.page.selected) continue;
+    if (list->currentItem() != *it) {
+      QSignalBlocker block(list);
+      list->setCurrentItem(*it);
+    }
+    return;
+  }
+  showPage(c);
+}
+
 void QtWindow::showValue(const ControlSpec& c) {
   QWidget* w = widget(c.id);
   if (!w) return;
@@ -1175,7 +1192,11 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
                    ? qobject_cast<QTabWidget*>(widget(parent->id))
                    : nullptr;
   switch (ch.prop) {
-    case Prop::Value: case Prop::Select: case Prop::Page: showValue(c); break;
+    case Prop::Select:
+      if (c.kind == ControlKind::List || c.kind == ControlKind::Tree) showSelection(c);
+      else showValue(c);
+      break;
+    case Prop::Value: case Prop::Page: showValue(c); break;
     case Prop::Items: showItems(c); showValue(c); break;
     case Prop::Text:
       if (tabs) tabs->setTabText(tabs->indexOf(w), q(c.text));

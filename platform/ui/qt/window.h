@@ -75,6 +75,7 @@ class QtWindow {
   void showValue(const ControlSpec& c);
   void watchTabs(const WindowSpec& window);
   void showPage(const ControlSpec& c);
+  void showSelection(const ControlSpec& c);
   void showItems(const ControlSpec& c);
   bool commitEdit(int control);
   // Accepts what was typed into every entry and spin box but `except`.
