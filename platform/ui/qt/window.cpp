@@ -60,10 +60,11 @@ namespace {
 // asked to close knows what changed.
 class WindowDialog : public QDialog {
  public:
-  WindowDialog(Screen& screen, int id, bool& dismissed, std::function<void()> commitTyped,
-               QWidget* parent)
-      : QDialog(parent), screen_(screen), id_(id), dismissed_(dismissed),
-        commitTyped_(std::move(commitTyped)) {}
+  WindowDialog(Screen& screen, int id, std::function<void()> commitTyped, QWidget* parent)
+      : QDialog(parent), screen_(screen), id_(id), commitTyped_(std::move(commitTyped)) {}
+  // A closed window's dialog only waits to be deleted, perhaps after the
+  // window's own object: from then on it reaches nothing of that object.
+  void dismiss() { dismissed_ = true; }
   void reject() override {
     if (dismissed_) return;
     commitTyped_();
@@ -93,8 +94,8 @@ class WindowDialog : public QDialog {
  private:
   Screen& screen_;
   int id_;
-  bool& dismissed_;
   std::function<void()> commitTyped_;
+  bool dismissed_ = false;
   bool active_ = false;
 };
 
@@ -393,6 +394,7 @@ QtWindow::~QtWindow() { dismiss(); }
 void QtWindow::dismiss() {
   if (dismissed_) return;
   dismissed_ = true;
+  if (auto* dialog = dynamic_cast<WindowDialog*>(content_.data())) dialog->dismiss();
   if (top_) {
     top_->hide();
     top_->deleteLater();
@@ -442,8 +444,7 @@ double QtWindow::unitY() const { return content_ ? content_->fontMetrics().heigh
 
 void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* mdi) {
   bool child = mdi && spec.kind == WindowKind::Window;
-  auto* dialog = new WindowDialog(screen_, id_, dismissed_, [this] { commitTyped(); },
-                                  child ? nullptr : parent);
+  auto* dialog = new WindowDialog(screen_, id_, [this] { commitTyped(); }, child ? nullptr : parent);
   dialog->setProperty("uiWindow", id_);
   dialog->setWindowTitle(q(spec.title));
   dialog->setWindowIcon(programIcon(spec.icon));
