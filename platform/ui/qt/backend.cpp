@@ -1,6 +1,7 @@
 #include "platform/ui/qt/backend.h"
 
 #include <thread>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -127,8 +129,14 @@ QtBackend::QtBackend() : gui_(new QObject) {
 QtBackend::~QtBackend() {
   qApp->removeEventFilter(filter_.get());
   screen_.setListener(nullptr);
+  // The windows' widgets go now, not later: they call back into the screen,
+  // which goes with the back end.
+  std::vector<QPointer<QWidget>> tops;
+  for (auto& [id, w] : windows_) tops.emplace_back(w->top());
+  for (auto& w : retired_) tops.emplace_back(w->top());
   windows_.clear();
   retired_.clear();
+  for (auto& top : tops) delete top.data();
   delete gui_;
 }
 
