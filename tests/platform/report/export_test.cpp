@@ -113,7 +113,8 @@ TEST_F(Exports, HtmlDeclaresItsCharsetAndNavigatesBetweenPages) {
   EXPECT_NE(html.find("src=\"price_Images/1_logo.png\""), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "price_Images" / "1_logo.png"));
   // A text at its place: left and top in points.
-  const Item* first = findText(pages[0].load(), "Товар №1");
+  const auto page = pages[0].load();
+  const Item* first = findText(page, "Товар №1");
   ASSERT_NE(first, nullptr);
   char place[80];
   std::snprintf(place, sizeof place, "left:%.2fpt;top:%.2fpt;", toPoints(first->textX), toPoints(first->box.y));
