@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -42,13 +43,22 @@ bool hasDisplay() {
 }
 
 // Starts soffice.bin in a process group of its own, its output to /dev/null.
-pid_t spawnOffice(const OfficeOptions& o, const std::vector<std::string>& args) {
+// Given a temporary folder, the office keeps its temporary files there
+// instead of the user's: an office that is killed cannot remove them.
+pid_t spawnOffice(const OfficeOptions& o, const std::vector<std::string>& args,
+                  const std::string& tempFolder = {}) {
   std::string program = o.programFolder + "/soffice.bin";
   std::vector<char*> argv;
   argv.push_back(program.data());
   std::vector<std::string> copy = args;
   for (auto& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::string tmpdir = "TMPDIR=" + tempFolder;
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e)
+    if (tempFolder.empty() || std::strncmp(*e, "TMPDIR=", 7) != 0) envp.push_back(*e);
+  if (!tempFolder.empty()) envp.push_back(tmpdir.data());
+  envp.push_back(nullptr);
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -69,7 +79,7 @@ pid_t spawnOffice(const OfficeOptions& o, const std::vector<std::string>& args) 
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ) != 0) pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   return pid;
@@ -203,11 +213,21 @@ bool OfficeProcess::ensureTemplate(const OfficeOptions& o, bool rebuild) {
   std::vector<std::string> args = {"-env:UserInstallation=" + fileUrl(folder), "--headless",
                                    "--invisible", "--norestore", "--nologo", "--nodefault",
                                    "--nolockcheck", "--terminate_after_init"};
+  // The office's temporary files, removed whatever the outcome.
+  std::string temp = cache + "/office-profile.tmp";
+  fs::create_directories(temp, ec);
+  struct RemoveAll {
+    const std::string& path;
+    ~RemoveAll() {
+      std::error_code e;
+      fs::remove_all(path, e);
+    }
+  } removeTemp{temp};
   auto until = std::chrono::steady_clock::now() + o.startDeadline;
   for (int attempt = 0; attempt < 3; ++attempt) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    pid_t pid = spawnOffice(o, args);
+    pid_t pid = spawnOffice(o, args, temp);
     if (pid < 0) break;
     int code = runToEnd(pid, left);
     if (code == 0 && fs::exists(folder + "/user", ec)) {
@@ -275,7 +295,8 @@ bool OfficeProcess::start(const OfficeOptions& o, bool rebuildTemplate) {
                                    "--invisible", "--norestore", "--nologo", "--nodefault",
                                    "--nolockcheck"};
   if (headless_) args.push_back("--headless");
-  pid_ = spawnOffice(o, args);
+  fs::create_directory(folder_ + "/tmp", ec);
+  pid_ = spawnOffice(o, args, folder_ + "/tmp");
   if (pid_ < 0) {
     fs::remove_all(folder_, ec);
     folder_.clear();

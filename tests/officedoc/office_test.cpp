@@ -176,6 +176,32 @@ TEST_F(OfficeTest, DestroyedInstanceEndsItsOffice) {
   EXPECT_FALSE(trace->leftovers());
 }
 
+// The office keeps its temporary files in the library's own folder for it:
+// killed, as the library ends it, it could not remove them from the
+// user's temporary folder (one folder left there for every office run).
+TEST(OfficeTemporaryFiles, AnEndedOfficeLeavesNothingInTheTemporaryFolder) {
+  ScratchFolder temp("vantodoc-temp");
+  const char* was = std::getenv("TMPDIR");
+  std::string kept = was ? was : "";
+  setenv("TMPDIR", temp.path().c_str(), 1);
+  {
+    OfficeReaper reaper;
+    TestInstance office;
+    ASSERT_EQ(office.INIT(0), 0);
+    reaper.watch(office);
+    ASSERT_EQ(office.newWriter(), 0);
+    ASSERT_EQ(setWriterText(office, "Временный"), 0);
+    EXPECT_EQ(office.KILL(0), 0);
+  }
+  if (was)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  std::string left;
+  for (const auto& e : fs::directory_iterator(temp.path())) left += e.path().filename().string() + " ";
+  EXPECT_EQ(left, "");
+}
+
 TEST(OfficeTemplate, RacingStartsOnAnEmptyCacheBothWorkAndDamageIsRebuilt) {
   ScratchFolder cache("vantodoc-cache");
   OfficeOptions o = testOfficeOptions();
