@@ -21,6 +21,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
 #include "platform/runtime/settings_store.h"
+#include "platform/runtime/value_text.h"
 #include "platform/store/database.h"
 #include "platform/store/transaction.h"
 #include "platform/store/view_reader.h"
@@ -53,12 +54,9 @@ constexpr const char* kPrintMenu =
     "~[print]&Прайс-лист|~[print]Прай&с-лист (компактный)|~[print]Прайс-лист по &видам цен|-|"
     "~[print]&Реестр|~[print]&Бланк заказа|-|[cancel]&Отменить";
 
-// What a row shows besides the item's own fields, computed once per item
-// as read (the record and the price kind it was computed for kept).
+// What a row shows besides the item's own fields, as shown.
 struct RowValues {
-  std::string unit, stock, reserve, price, sale;
-  Decimal priceUe, saleUe, cost, saleCost;
-  std::optional<Decimal> markup;
+  std::string unit, stock, reserve, price, sale, priceUe, saleUe, markup, cost, saleCost;
 };
 
 }  // namespace
@@ -230,70 +228,67 @@ void Browse_Tovar() {
   tools.text(&rateShown, "s60", {.name = "?LOC:NAMEUE"});
 
   // ---- the row values ----
-  std::vector<char> computedFor;
-  std::string computedFormula;
+  // Worked out once for each row read, before its cells are made; the
+  // pictures are read once for the window.
   RowValues values;
-  auto row = [&]() -> const RowValues& {
-    const char* rec = reinterpret_cast<const char*>(&t);
-    if (computedFor.size() == sizeof t && std::memcmp(computedFor.data(), rec, sizeof t) == 0 &&
-        computedFormula == sel.formula)
-      return values;
-    computedFor.assign(rec, rec + sizeof t);
-    computedFormula = sel.formula;
+  const DisplayFormat unitPrice("n-15.4b", ValueKind::Number), markupPercent("n-12.2~ %~b", ValueKind::Number),
+      amount("n19.2b", ValueKind::Number);
+  const char* pricePictureText = nullptr;
+  std::optional<DisplayFormat> pricePicture;
+  auto computeRow = [&] {
     const KindPrice p = CalcPriceVid(sel.formula, /*allInUe=*/true);
     auto it = units.find(t.ED);
     values.unit = it == units.end() ? std::string() : it->second;
     values.stock = FormatKolvo(1, t.KOLVO);
     values.reserve = FormatKolvo(1, t.REZERV);
-    const char* picture = PricePicture(s.SETPRICE);
-    values.price = std::string(stripBlanks(Picture(picture).format(p.price)));
-    values.sale = std::string(stripBlanks(Picture(picture).format(p.kind)));
-    values.priceUe = p.priceUe;
-    values.saleUe = p.kindUe;
+    if (const char* picture = PricePicture(s.SETPRICE); picture != pricePictureText) {
+      pricePictureText = picture;
+      pricePicture.emplace(picture, ValueKind::Number);
+    }
+    values.price = pricePicture->text(p.price);
+    values.sale = pricePicture->text(p.kind);
+    values.priceUe = unitPrice.text(p.priceUe);
+    values.saleUe = unitPrice.text(p.kindUe);
     // No markup over a stock price of 0.
-    values.markup.reset();
+    values.markup.clear();
     if (!p.price.isZero())
-      values.markup = (Decimal::divide(p.kind * 100, p.price, 8) - 100).rounded(2);
-    values.cost = values.saleCost = Decimal::fromUnits(0, 2);
+      values.markup = markupPercent.text((Decimal::divide(p.kind * 100, p.price, 8) - 100).rounded(2));
+    Decimal cost = Decimal::fromUnits(0, 2), saleCost = cost;
     if (t.KOLVO.value().sign() > 0) {
       const Decimal quantity = t.KOLVO.value().rounded(QuantityPlaces(s.SETKOLVO));
-      values.cost = (quantity * p.price).rounded(2);
-      values.saleCost = (quantity * p.kind).rounded(2);
+      cost = (quantity * p.price).rounded(2);
+      saleCost = (quantity * p.kind).rounded(2);
     }
-    return values;
-  };
-  // Without the picture's padding, which a right-aligned cell would cut
-  // ("19.92…") instead of showing the digits.
-  auto number = [](const char* picture, const Decimal& v) {
-    return std::string(stripBlanks(Picture(picture).format(v)));
+    values.cost = amount.text(cost);
+    values.saleCost = amount.text(saleCost);
   };
   const auto fct = [&] { return FCT(locStr, searchNow); };
   ui::BrowseListManager list(
       w, tovar, &tovar.relations(),
       {{.title = "Наименование", .field = TOV::NAME, .picture = "s120", .width = 160},
-       {.title = "Ед", .picture = "s3", .width = 16, .text = [&] { return row().unit; }},
+       {.title = "Ед", .picture = "s3", .width = 16, .text = [&] { return values.unit; }},
        {.title = "О", .picture = "s1", .width = 12, .text = [] { return std::string(); }},
        {.title = "Остаток", .picture = "s15", .width = 44, .align = ui::Align::Right,
-        .text = [&] { return row().stock; }, .group = "Количество"},
+        .text = [&] { return values.stock; }, .group = "Количество"},
        {.title = "Резерв", .picture = "s30", .width = 40, .align = ui::Align::Right,
-        .text = [&] { return row().reserve; }, .group = "Количество"},
+        .text = [&] { return values.reserve; }, .group = "Количество"},
        {.title = "УЕ", .picture = "s15", .width = 56, .align = ui::Align::Right,
-        .text = [&] { return number("n-15.4b", row().priceUe); }, .group = "Цена на складе"},
+        .text = [&] { return values.priceUe; }, .group = "Цена на складе"},
        {.title = "Рубли", .picture = "s30", .width = 50, .align = ui::Align::Right,
-        .text = [&] { return row().price; }, .group = "Цена на складе"},
+        .text = [&] { return values.price; }, .group = "Цена на складе"},
        {.title = "УЕ", .picture = "s15", .width = 56, .align = ui::Align::Right,
-        .text = [&] { return number("n-15.4b", row().saleUe); }, .group = "Цена реализации"},
+        .text = [&] { return values.saleUe; }, .group = "Цена реализации"},
        {.title = "Рубли", .picture = "s30", .width = 50, .align = ui::Align::Right,
-        .text = [&] { return row().sale; }, .group = "Цена реализации"},
+        .text = [&] { return values.sale; }, .group = "Цена реализации"},
        {.title = "Артикул (код)", .field = TOV::ARTICUL, .picture = "s20", .width = 60},
        {.title = "Наценка", .picture = "s15", .width = 50, .align = ui::Align::Right,
-        .text = [&] { return row().markup ? number("n-12.2~ %~b", *row().markup) : std::string(); }},
+        .text = [&] { return values.markup; }},
        {.title = "НДС", .field = TOV::NDS, .picture = "n_7.2~ %~b", .width = 44, .align = ui::Align::Right,
         .group = "Ставка"},
        {.title = "на складе", .picture = "s19", .width = 56, .align = ui::Align::Right,
-        .text = [&] { return number("n19.2b", row().cost); }, .group = "Стоимость в рублях"},
+        .text = [&] { return values.cost; }, .group = "Стоимость в рублях"},
        {.title = "реализации", .picture = "s19", .width = 56, .align = ui::Align::Right,
-        .text = [&] { return number("n19.2b", row().saleCost); }, .group = "Стоимость в рублях"},
+        .text = [&] { return values.saleCost; }, .group = "Стоимость в рублях"},
        {.title = "№ ГТД", .field = TOV::TD, .picture = "s30", .width = 60},
        {.title = "Признак", .field = TOV::LABEL, .picture = "s30", .width = 60},
        {.title = "Страна происхождения", .field = TOV::COUNTRY, .picture = "s30", .width = 60},
@@ -322,6 +317,7 @@ void Browse_Tovar() {
       {.name = "?LOC:NAMENABOR", .tip = "Набор товаров", .width = 150});
   setChoice.stretch();
 
+  list.onRowRead(computeRow);
   list.onRow([](ui::Row& r) {
     ColourGoodsRow(r, {.name = kName, .stock = kStock, .unitPrices = {kPriceUe, kSaleUe}, .mark = kMark});
   });

@@ -1,5 +1,8 @@
 #include "documents/rules/quantity_text.h"
 
+#include <map>
+#include <utility>
+
 #include "core/tables.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
@@ -14,17 +17,18 @@ int QuantityPlaces(Byte setKolvo) {
 }
 
 std::string FormatKolvo(Byte kind, const Decimal& value, const SetUpRecord& settings) {
+  if (kind != 1 && kind != 2) return {};
+  if (kind == 1 && value.isZero()) return "Нет";
   const int d = QuantityPlaces(settings.SETKOLVO);
-  std::string picture;
-  if (kind == 1) {
-    if (value.isZero()) return "Нет";
-    picture = d == 0 ? "n-15b" : "n-15." + std::to_string(d) + "b";
-  } else if (kind == 2) {
-    picture = d == 0 ? "n-_15" : "n-_15`" + std::to_string(d);
-  } else {
-    return {};
+  // Each picture read once per thread: a list formats two quantities a row.
+  thread_local std::map<std::pair<int, int>, Picture> pictures;
+  auto it = pictures.find({kind, d});
+  if (it == pictures.end()) {
+    std::string picture = kind == 1 ? (d == 0 ? "n-15b" : "n-15." + std::to_string(d) + "b")
+                                    : (d == 0 ? "n-_15" : "n-_15`" + std::to_string(d));
+    it = pictures.emplace(std::pair{int(kind), d}, Picture(picture)).first;
   }
-  return std::string(stripBlanks(Picture(picture).format(value)));
+  return std::string(stripBlanks(it->second.format(value)));
 }
 
 std::string FormatKolvo(Byte kind, const Decimal& value) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -343,6 +344,12 @@ int collate(std::string_view a, std::string_view b, Unit unit) {
 }  // namespace
 
 std::string_view clipBlanks(std::string_view s) {
+  // Fields come padded with blanks to their width: eight at a time first.
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  for (uint64_t word; s.size() >= 8; s.remove_suffix(8)) {
+    std::memcpy(&word, s.data() + s.size() - 8, 8);
+    if (word != kBlanks) break;
+  }
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }

@@ -73,6 +73,7 @@
 #include "platform/runtime/picture.h"
 
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -360,13 +361,18 @@ std::string Picture::figures(Units units) const {
   std::string out;
   int n = 0;
   const char point = decimalComma_ ? ',' : '.';
-  for (int k = 0;; ++k) {
-    if (k == places_ && places_ > 0) buf[n++] = point;
-    else if (k > places_ && grouped_ && (k - places_) % 3 == 0) buf[n++] = kGroup;
-    buf[n++] = char('0' + int(mag % 10));
-    mag /= 10;
-    if (mag == 0 && k >= places_) break;
-  }
+  // Most values fit 64 bits, whose division costs far less than 128 bits'.
+  auto lay = [&](auto m) {
+    for (int k = 0;; ++k) {
+      if (k == places_ && places_ > 0) buf[n++] = point;
+      else if (k > places_ && grouped_ && (k - places_) % 3 == 0) buf[n++] = kGroup;
+      buf[n++] = char('0' + int(m % 10));
+      m /= 10;
+      if (m == 0 && k >= places_) break;
+    }
+  };
+  if (mag <= UUnits(UINT64_MAX)) lay(uint64_t(mag));
+  else lay(mag);
   if (n + negative > field_) return {};
   out.reserve(size_t(field_));
   if (negative) out += '-';

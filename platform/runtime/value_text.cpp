@@ -31,10 +31,14 @@ std::string cut(std::string_view text, int chars) {
 
 }  // namespace
 
-std::string displayText(std::string_view pictureView, ValueKind kind, std::string_view raw) {
+DisplayFormat::DisplayFormat(std::string_view pictureView, ValueKind kind) {
   std::string pictureText = pictureView.empty() ? defaultPicture(kind) : std::string(pictureView);
-  if (pictureText.empty()) return std::string(raw);
-  Picture picture(pictureText);
+  if (!pictureText.empty()) picture_.emplace(pictureText);
+}
+
+std::string DisplayFormat::text(std::string_view raw) const {
+  if (!picture_) return std::string(raw);
+  const Picture& picture = *picture_;
   switch (picture.kind()) {
     case Picture::Kind::Number: {
       auto value = Decimal::parse(raw);
@@ -46,6 +50,15 @@ std::string displayText(std::string_view pictureView, ValueKind kind, std::strin
     case Picture::Kind::Invalid: break;
   }
   return std::string(raw);
+}
+
+std::string DisplayFormat::text(const Decimal& v) const {
+  if (picture_ && picture_->kind() == Picture::Kind::Number) return trim(picture_->format(v));
+  return text(v.toString());
+}
+
+std::string displayText(std::string_view picture, ValueKind kind, std::string_view raw) {
+  return DisplayFormat(picture, kind).text(raw);
 }
 
 std::optional<std::string> parseInput(std::string_view pictureView, ValueKind valueKind, int maxChars,

@@ -7,12 +7,27 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/decimal.h"
+#include "platform/runtime/picture.h"
 #include "platform/runtime/use.h"
 
 // The text shown for a raw value (blanks trimmed: alignment is the
 // caller's business). Without a picture dates and times still show the
 // usual way.
 std::string displayText(std::string_view picture, ValueKind kind, std::string_view raw);
+
+// The same with the picture read once, for many values shown alike: a
+// list's column formats every cell of every page through one.
+class DisplayFormat {
+ public:
+  DisplayFormat(std::string_view picture, ValueKind kind);
+  std::string text(std::string_view raw) const;
+  // A number as its raw text would show, without going through that text.
+  std::string text(const Decimal& v) const;
+
+ private:
+  std::optional<Picture> picture_;  // none: the raw value as it stands
+};
 
 // The raw value of what the user typed; std::nullopt when it is not a value
 // of the picture. Texts are cut to `maxChars` (0: no limit) and to the

@@ -55,13 +55,17 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
     for (auto& o : orders_) tabs_.push_back(&sheet_->tab(o.tab));
   }
   std::vector<Column> cols;
-  for (auto& c : columns_)
+  for (auto& c : columns_) {
+    const TableAccessBase& from = c.join.table ? *c.join.table : table_;
+    formats_.emplace_back(c.picture, c.field < 0 ? ValueKind::Text
+                                                 : valueKindOf(from.desc().fields[size_t(c.field)].type));
     cols.push_back({.title = c.title, .width = c.width, .align = c.align, .picture = c.picture,
                     .group = c.group});
+  }
   if (listOptions.name.empty()) listOptions.name = "?BROWSE:1";
   if (!listOptions.height) listOptions.height = 120;
   list_ = &place_->list(std::move(cols), std::move(listOptions));
-  page_.paged = true;
+  page().paged = true;
 
   w.alertKey(key::MouseRight);
   w.toolbar().add(*this);
@@ -78,9 +82,9 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
       int64_t first = 0;
       view_->page(&at, 1, true, [&] { first = view_->position().id; });
       readPage(&at, true);
-      page_.selected = positions_.empty() ? 0 : 1;
+      page().selected = positions_.empty() ? 0 : 1;
       for (size_t i = 0; i < positions_.size(); ++i)
-        if (positions_[i].id == first) page_.selected = int(i) + 1;
+        if (positions_[i].id == first) page().selected = int(i) + 1;
     } else {
       readPage(nullptr, false);
     }
@@ -214,6 +218,7 @@ void BrowseListManager::setForm(WindowProcedure form) {
 }
 void BrowseListManager::setForm(std::function<int(int)> form) { form_ = std::move(form); }
 void BrowseListManager::onRow(std::function<void(Row&)> d) { decorate_ = std::move(d); }
+void BrowseListManager::onRowRead(std::function<void()> f) { rowRead_ = std::move(f); }
 void BrowseListManager::afterReload(std::function<void()> f) { afterReload_.push_back(std::move(f)); }
 void BrowseListManager::watch(const Byte* flag) { flag_ = flag; }
 void BrowseListManager::popupSeparator() { popupExtra_.push_back({"-", nullptr}); }
@@ -328,11 +333,11 @@ void BrowseListManager::readPage(const TablePosition* at, bool includeAt) {
     std::reverse(rows.begin(), rows.end());
   }
   positions_ = std::move(positions);
-  page_.rows = std::move(rows);
-  page_.selected = positions_.empty() ? 0 : 1;
+  page().rows = std::move(rows);
+  page().selected = positions_.empty() ? 0 : 1;
   if (at)
     for (size_t i = 0; i < positions_.size(); ++i)
-      if (positions_[i].id == at->id) page_.selected = int(i) + 1;
+      if (positions_[i].id == at->id) page().selected = int(i) + 1;
 }
 
 void BrowseListManager::readEnd(bool bottom) {
@@ -349,8 +354,8 @@ void BrowseListManager::readEnd(bool bottom) {
   std::reverse(positions.begin(), positions.end());
   std::reverse(rows.begin(), rows.end());
   positions_ = std::move(positions);
-  page_.rows = std::move(rows);
-  page_.selected = int(positions_.size());
+  page().rows = std::move(rows);
+  page().selected = int(positions_.size());
 }
 
 void BrowseListManager::scroll(int request) {
@@ -359,7 +364,7 @@ void BrowseListManager::scroll(int request) {
   // which takes its read lock once instead of for each read.
   std::optional<ReadSnapshot> snapshot;
   if (Database* db = table_.file().database()) snapshot.emplace(*db);
-  int selected = page_.selected;
+  int selected = page().selected;
   auto readFrom = [&](const TablePosition& from, int count, bool forward,
                       std::vector<TablePosition>& positions, std::vector<Row>& rows) {
     view_->page(&from, count, forward, [&] {
@@ -381,8 +386,8 @@ void BrowseListManager::scroll(int request) {
       readFrom(positions_.back(), pageSize_, true, positions, rows);
       if (int(rows.size()) == pageSize_) {
         positions_ = std::move(positions);
-        page_.rows = std::move(rows);
-        page_.selected = selected;
+        page().rows = std::move(rows);
+        page().selected = selected;
       } else {
         readEnd(true);
       }
@@ -392,8 +397,8 @@ void BrowseListManager::scroll(int request) {
       readFrom(positions_.front(), pageSize_, false, positions, rows);
       if (int(rows.size()) == pageSize_) {
         positions_ = std::move(positions);
-        page_.rows = std::move(rows);
-        page_.selected = selected;
+        page().rows = std::move(rows);
+        page().selected = selected;
       } else {
         readPage(nullptr, false);
       }
@@ -403,24 +408,24 @@ void BrowseListManager::scroll(int request) {
       readFrom(positions_.back(), 1, true, positions, rows);
       if (rows.empty()) break;
       positions_.push_back(positions[0]);
-      page_.rows.push_back(rows[0]);
+      page().rows.push_back(rows[0]);
       if (int(positions_.size()) > pageSize_) {
         positions_.erase(positions_.begin());
-        page_.rows.erase(page_.rows.begin());
+        page().rows.erase(page().rows.begin());
       }
-      page_.selected = int(positions_.size());
+      page().selected = int(positions_.size());
       break;
     case scroll::LineUp:
       if (positions_.empty()) break;
       readFrom(positions_.front(), 1, false, positions, rows);
       if (rows.empty()) break;
       positions_.insert(positions_.begin(), positions[0]);
-      page_.rows.insert(page_.rows.begin(), rows[0]);
+      page().rows.insert(page().rows.begin(), rows[0]);
       if (int(positions_.size()) > pageSize_) {
         positions_.pop_back();
-        page_.rows.pop_back();
+        page().rows.pop_back();
       }
-      page_.selected = 1;
+      page().selected = 1;
       break;
   }
   show();
@@ -464,13 +469,13 @@ void BrowseListManager::locateTyped() {
   TablePosition at = positionOfBuffer();
   at.id = 0;  // before every record with these values
   readPage(&at, true);
-  page_.selected = positions_.empty() ? 0 : 1;
+  page().selected = positions_.empty() ? 0 : 1;
   // The first row is where the typed text stands, unless the page had to
   // back up from the end of the list.
   for (size_t i = 0; i < positions_.size(); ++i) {
     table_.file().getById(positions_[i].id);
     if (compareRaw(table_.desc(), o.locator, fieldRaw(o.locator), locatorText_) >= 0) {
-      page_.selected = int(i) + 1;
+      page().selected = int(i) + 1;
       break;
     }
   }
@@ -479,10 +484,10 @@ void BrowseListManager::locateTyped() {
 }
 
 void BrowseListManager::show() {
-  page_.sortColumn = sortColumn_;
-  page_.sortDescending = sortDescending_;
+  page().sortColumn = sortColumn_;
+  page().sortDescending = sortDescending_;
   estimatePlace();
-  list_->setPage(page_);
+  list_->showPage();
 }
 
 // The view's first and last rows, for the scroll bar's estimate; read once
@@ -507,7 +512,7 @@ void BrowseListManager::readEnds() {
 
 // Where the page stands in the view and how much of it it shows.
 void BrowseListManager::estimatePlace() {
-  page_.position = page_.thumb = 0;
+  page().position = page().thumb = 0;
   if (positions_.empty() || !view_ || !scale_) return;
   if (!scale_->known()) readEnds();
   if (!scale_->known()) return;
@@ -516,8 +521,8 @@ void BrowseListManager::estimatePlace() {
   if (top && bottom) return;  // the whole view is on the page: no scroll bar
   double from = top ? 0.0 : scale_->fractionOf(positions_.front());
   double to = bottom ? 1.0 : scale_->fractionOf(positions_.back());
-  page_.thumb = std::clamp(int(std::lround((to - from) * 1000)), kLeastThumb, 1000);
-  page_.position = top      ? 0
+  page().thumb = std::clamp(int(std::lround((to - from) * 1000)), kLeastThumb, 1000);
+  page().position = top      ? 0
                    : bottom ? 1000
                             : std::clamp(int(std::lround(from * 1000)), 1, 999);
 }
@@ -534,7 +539,7 @@ void BrowseListManager::fitPage(int rows) {
   TablePosition first = positions_.front();
   readPage(&first, true);
   for (size_t i = 0; i < positions_.size(); ++i)
-    if (positions_[i].id == selected) page_.selected = int(i) + 1;
+    if (positions_[i].id == selected) page().selected = int(i) + 1;
   show();
   loadSelected();
 }
@@ -547,7 +552,7 @@ void BrowseListManager::jump(int thousandths) {
   if (thousandths >= 1000) return scroll(scroll::Bottom);
   TablePosition at = scale_->positionAt(thousandths / 1000.0);
   readPage(&at, true);
-  page_.selected = positions_.empty() ? 0 : 1;
+  page().selected = positions_.empty() ? 0 : 1;
   show();
   loadSelected();
 }
@@ -555,7 +560,7 @@ void BrowseListManager::jump(int thousandths) {
 void BrowseListManager::loadSelected() {
   int selected = list_->selected();
   if (selected >= 1 && selected <= int(positions_.size())) {
-    page_.selected = selected;
+    page().selected = selected;
     table_.file().getById(positions_[size_t(selected - 1)].id);
   }
 }
@@ -632,18 +637,23 @@ bool BrowseListManager::fieldBlank(int field) const {
 
 // The row of the records in the buffers.
 Row BrowseListManager::rowOf(bool decorated) const {
+  if (rowRead_) rowRead_();
   Row r;
-  for (auto& c : columns_) r.cells.push_back({.text = cellText(c)});
+  r.cells.reserve(columns_.size());
+  for (size_t c = 0; c < columns_.size(); ++c) r.cells.push_back({.text = cellText(c)});
   if (decorated && decorate_) decorate_(r);
   return r;
 }
 
-std::string BrowseListManager::cellText(const BrowseColumn& c) const {
+std::string BrowseListManager::cellText(size_t column) const {
+  const BrowseColumn& c = columns_[column];
   if (c.text) return c.text();
   if (c.field < 0) return {};
   const TableAccessBase& from = c.join.table ? *c.join.table : table_;
   const FieldDesc& f = from.desc().fields[size_t(c.field)];
-  return ::displayText(c.picture, valueKindOf(f.type), ui::fieldRaw(from.desc(), from.record(), c.field));
+  if (valueKindOf(f.type) == ValueKind::Number)
+    return formats_[column].text(ui::fieldNumber(from.desc(), from.record(), c.field));
+  return formats_[column].text(ui::fieldRaw(from.desc(), from.record(), c.field));
 }
 
 // ---- update ----
@@ -709,18 +719,18 @@ void BrowseListManager::insert(bool keepBuffer) {
     // A new record whose key fields are still blank stays out of its key
     // until it is saved: it is edited on a row of its own at the top.
     positions_.insert(positions_.begin(), at);
-    page_.rows.insert(page_.rows.begin(), rowOf(/*decorated=*/false));
+    page().rows.insert(page().rows.begin(), rowOf(/*decorated=*/false));
     if (int(positions_.size()) > pageSize_) {
       positions_.pop_back();
-      page_.rows.pop_back();
+      page().rows.pop_back();
     }
-    page_.selected = 1;
+    page().selected = 1;
   }
   show();
   updateButtonStates();
   if (int col = firstEditableColumn()) {
     editNew_ = true;
-    openEditor(page_.selected, col);
+    openEditor(page().selected, col);
   }
 }
 
@@ -731,7 +741,7 @@ void BrowseListManager::change() {
   editOriginal_.assign(static_cast<const char*>(table_.record()),
                        static_cast<const char*>(table_.record()) + table_.desc().structSize);
   editNew_ = false;
-  if (int col = firstEditableColumn()) openEditor(page_.selected, col);
+  if (int col = firstEditableColumn()) openEditor(page().selected, col);
 }
 
 int BrowseListManager::firstEditableColumn() const {
@@ -780,7 +790,7 @@ bool BrowseListManager::move(int command) {
   if (positions_.empty() || !view_ || editRow_) return false;
   loadSelected();
   int64_t before = table_.file().heldId();
-  int at = page_.selected;
+  int at = page().selected;
   switch (command) {
     case toolbar::Top: scroll(scroll::Top); break;
     case toolbar::Bottom: scroll(scroll::Bottom); break;
@@ -833,15 +843,15 @@ void BrowseListManager::openEditor(int row, int column) {
   ed.value = editInitial_;
   editRow_ = row;
   editColumn_ = column;
-  page_.editor = ed;
-  page_.selected = row;
+  page().editor = ed;
+  page().selected = row;
   show();
 }
 
 void BrowseListManager::closeEditor() {
   if (!editRow_) return;
   editRow_ = editColumn_ = 0;
-  page_.editor = {};
+  page().editor = {};
   show();
 }
 
@@ -859,7 +869,7 @@ bool BrowseListManager::saveRow() {
     // Another user wrote the row meanwhile: it is edited again as it now is.
     editOriginal_.assign(static_cast<const char*>(table_.record()),
                          static_cast<const char*>(table_.record()) + table_.desc().structSize);
-    page_.rows[size_t(editRow_ - 1)] = rowOf();
+    page().rows[size_t(editRow_ - 1)] = rowOf();
   }
   if (s != Status::Ok) {
     openEditor(editRow_, editColumn_);
@@ -912,7 +922,7 @@ bool BrowseListManager::finishEditing() { return !editRow_ || leaveRow(/*ask=*/f
 void BrowseListManager::takeEditorValue(const Event& e) {
   const BrowseColumn& c = columns_[size_t(editColumn_ - 1)];
   if (e.value != editInitial_) setFieldRaw(c.field, e.value);
-  page_.rows[size_t(editRow_ - 1)].cells[size_t(editColumn_ - 1)].text = cellText(c);
+  page().rows[size_t(editRow_ - 1)].cells[size_t(editColumn_ - 1)].text = cellText(size_t(editColumn_ - 1));
 }
 
 // The editable column after (or before) the editor's, 0 when there is none.
@@ -948,7 +958,7 @@ void BrowseListManager::editKey(const Event& e) {
     case key::Down: {
       const int column = editColumn_;
       if (!leaveRow(/*ask=*/false)) return;
-      int target = page_.selected + (code == key::Down ? 1 : -1);
+      int target = page().selected + (code == key::Down ? 1 : -1);
       if (target < 1) {
         scroll(scroll::LineUp);
         target = 1;
@@ -958,7 +968,7 @@ void BrowseListManager::editKey(const Event& e) {
       }
       if (target >= 1 && target <= int(positions_.size())) {
         list_->select(target);
-        page_.selected = target;
+        page().selected = target;
         loadSelected();
         editOriginal_.assign(static_cast<const char*>(table_.record()),
                              static_cast<const char*>(table_.record()) + table_.desc().structSize);

@@ -27,6 +27,7 @@
 
 #include "platform/store/table_access.h"
 #include "platform/store/table_relations.h"
+#include "platform/runtime/value_text.h"
 #include "platform/store/view_reader.h"
 #include "platform/ui/procedure.h"
 #include "platform/ui/toolbar_dispatcher.h"
@@ -139,6 +140,9 @@ class BrowseListManager : public ToolbarTarget {
   void navigation(int32_t* request) { navigation_ = request; }
   // Colours and icons of a row, with its record in the buffers.
   void onRow(std::function<void(Row&)> decorate);
+  // What the computed columns of a row show, worked out once for the row
+  // with its record in the buffers, before its cells are made.
+  void onRowRead(std::function<void()> compute);
   void afterReload(std::function<void()> f);
   // Gives a new record its starting values once the buffer is cleared (or
   // kept, for a copy: `copy` is then true) and the tab's range is in it,
@@ -210,9 +214,11 @@ class BrowseListManager : public ToolbarTarget {
   void runForm(int request);
   bool primeNew(bool keepBuffer);
   void show();
+  // The page the list shows, kept in the list control itself (see editPage).
+  ListPage& page() { return list_->editPage(); }
   void loadSelected();
   TablePosition positionOfBuffer() const;
-  std::string cellText(const BrowseColumn& c) const;
+  std::string cellText(size_t column) const;
   Row rowOf(bool decorated = true) const;
   std::string fieldRaw(int field) const;
   bool sortable(const BrowseColumn& c) const { return c.field >= 0 && !c.join.table; }
@@ -247,7 +253,6 @@ class BrowseListManager : public ToolbarTarget {
   // bar's estimate then reads only the last one.
   std::optional<TablePosition> top_;
   std::vector<TablePosition> positions_;
-  ListPage page_;
   int pageSize_ = 16;
   int order_ = 0;
   Control *insert_ = nullptr, *change_ = nullptr, *remove_ = nullptr, *select_ = nullptr;
@@ -255,6 +260,9 @@ class BrowseListManager : public ToolbarTarget {
   std::function<int(int)> form_;
   int32_t* navigation_ = nullptr;
   std::function<void(Row&)> decorate_;
+  std::function<void()> rowRead_;
+  // Each column's picture, read once.
+  std::vector<DisplayFormat> formats_;
   std::vector<std::function<void()>> afterReload_;
   std::function<void(bool)> prime_;
   const Byte* flag_ = nullptr;

@@ -41,8 +41,33 @@ std::string fieldRaw(const TableDesc& desc, const void* record, int field) {
       std::memcpy(&u, p, sizeof u);
       return Decimal::fromUnits(u, f.places).toString();
     }
-    case FieldType::Text: return std::string(clipBlanks(fromCp1251(std::string_view(p, size_t(f.width)))));
+    // The padding is cut before converting: a blank is one byte in both.
+    case FieldType::Text: return fromCp1251(clipBlanks(std::string_view(p, size_t(f.width))));
     default: return {};
+  }
+}
+
+Decimal fieldNumber(const TableDesc& desc, const void* record, int field) {
+  const FieldDesc& f = desc.fields[size_t(field)];
+  const char* p = static_cast<const char*>(record) + f.offset;
+  switch (f.type) {
+    case FieldType::Byte: return Decimal(int(*reinterpret_cast<const uint8_t*>(p)));
+    case FieldType::Long: {
+      int32_t v;
+      std::memcpy(&v, p, sizeof v);
+      return Decimal(v);
+    }
+    case FieldType::Real: {
+      double v;
+      std::memcpy(&v, p, sizeof v);
+      return Decimal::fromDouble(v, 6);
+    }
+    case FieldType::Decimal: {
+      Decimal::Units u;
+      std::memcpy(&u, p, sizeof u);
+      return Decimal::fromUnits(u, f.places);
+    }
+    default: return Decimal(0);
   }
 }
 

@@ -376,11 +376,15 @@ void Progress::setPercent(int percent) {
 }
 
 void ListControl::setPage(ListPage page) {
-  mutableSpec().page = page;
+  mutableSpec().page = std::move(page);
+  showPage();
+}
+
+void ListControl::showPage() {
   Change c;
   c.control = id_;
   c.prop = Prop::Page;
-  c.page = std::make_shared<const ListPage>(std::move(page));
+  c.page = std::make_shared<const ListPage>(spec().page);
   window().queue(std::move(c));
 }
 

@@ -218,6 +218,11 @@ class ListControl : public Control {
  public:
   void setPage(ListPage page);
   const ListPage& page() const { return spec().page; }
+  // The page kept for the GUI, built in place by the list's owner and then
+  // handed over with showPage(): its rows are copied once, for the GUI
+  // thread, rather than into the control and again for the GUI.
+  ListPage& editPage() { return mutableSpec().page; }
+  void showPage();
   void select(int row);         // 1-based row of the page
   int selected() const { return spec().page.selected; }
   // The columns as shown: order, widths and hidden ones, as the user or a
