@@ -74,7 +74,7 @@ Status TableFile::open() {
     path = std::filesystem::absolute(fileName_, ec).string();
     kind = DatabaseKind::Scratch;
   } else {
-    path = mainDatabasePath();
+    path = mainPath_.empty() ? mainDatabasePath() : mainPath_;
   }
 
   // A failure of the file itself is told once, naming the file: a window

@@ -54,6 +54,10 @@ class TableFile {
   const std::function<std::string()>& nameHook() const { return nameHook_; }
   // The name messages use: the label, or the file name of a scratch table.
   std::string displayName() const;
+  // The program's data file, when the caller knows it already: a view's
+  // own file of a table open on this thread opens over the same file
+  // without asking the system for the current folder again.
+  void setMainPath(std::string path) { mainPath_ = std::move(path); }
 
   // Opens the table on this thread, creating the file and the table with its
   // keys on first use and rebuilding damaged keys; failures are reported
@@ -248,6 +252,7 @@ class TableFile {
   std::shared_ptr<const TableSql> sql_;  // once opened
   std::function<std::string()> nameHook_;
   std::string fileName_;  // of a scratch table, as last opened
+  std::string mainPath_;  // empty: the data file of the current folder
   std::shared_ptr<Database> db_;
   bool open_ = false;
 

@@ -2,11 +2,15 @@
 
 #include <cstring>
 
+#include "platform/store/database.h"
+
 namespace {
 
 std::unique_ptr<TableFile> sibling(const TableFile& f) {
   auto file = std::make_unique<TableFile>(f.desc(), f.record());
   file->setNameHook(f.nameHook());
+  // A table open already: the view reads the same file.
+  if (const Database* db = f.database(); db && db->kind() == DatabaseKind::Main) file->setMainPath(db->path());
   return file;
 }
 

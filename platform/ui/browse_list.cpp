@@ -73,6 +73,7 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
     seenFlag_ = flag_ ? *flag_ : 0;
     std::optional<ReadSnapshot> snapshot;  // as a page is scrolled to
     if (Database* db = table_.file().database()) snapshot.emplace(*db);
+    KeepRead keep(*this);
     buildView();
     if (startAtBuffer_) {
       // Asked for a choice: the caller's value, or the first after it (on
@@ -309,6 +310,7 @@ void BrowseListManager::readPage(const TablePosition* at, bool includeAt) {
   std::vector<Row> rows;
   auto take = [&] {
     positions.push_back(view_->position());
+    keepRead();
     rows.push_back(rowOf());
   };
   const TablePosition* from = at;
@@ -349,6 +351,7 @@ void BrowseListManager::readEnd(bool bottom) {
   std::vector<Row> rows;
   view_->page(nullptr, pageSize_, false, [&] {
     positions.push_back(view_->position());
+    keepRead();
     rows.push_back(rowOf());
   });
   std::reverse(positions.begin(), positions.end());
@@ -364,11 +367,13 @@ void BrowseListManager::scroll(int request) {
   // which takes its read lock once instead of for each read.
   std::optional<ReadSnapshot> snapshot;
   if (Database* db = table_.file().database()) snapshot.emplace(*db);
+  KeepRead keep(*this);
   int selected = page().selected;
   auto readFrom = [&](const TablePosition& from, int count, bool forward,
                       std::vector<TablePosition>& positions, std::vector<Row>& rows) {
     view_->page(&from, count, forward, [&] {
       positions.push_back(view_->position());
+      keepRead();
       rows.push_back(rowOf());
     });
     if (!forward) {
@@ -561,8 +566,32 @@ void BrowseListManager::loadSelected() {
   int selected = list_->selected();
   if (selected >= 1 && selected <= int(positions_.size())) {
     page().selected = selected;
-    table_.file().getById(positions_[size_t(selected - 1)].id);
+    const int64_t id = positions_[size_t(selected - 1)].id;
+    for (const ReadRow& r : justRead_)
+      if (r.id == id) {
+        std::memcpy(table_.record(), r.record.data(), r.record.size());
+        table_.file().holdAsRead(r.id, r.version);
+        return;
+      }
+    table_.file().getById(id);
   }
+}
+
+void BrowseListManager::keepRead() {
+  if (!keepingRead_) return;
+  const char* rec = static_cast<const char*>(table_.record());
+  const TableFile& from = view_->primary();
+  justRead_.push_back({from.heldId(), from.heldVersion(), {rec, rec + table_.desc().structSize}});
+}
+
+BrowseListManager::KeepRead::KeepRead(BrowseListManager& list) : list_(list) {
+  list_.justRead_.clear();
+  list_.keepingRead_ = true;
+}
+
+BrowseListManager::KeepRead::~KeepRead() {
+  list_.keepingRead_ = false;
+  list_.justRead_.clear();
 }
 
 TablePosition BrowseListManager::positionOfBuffer() const {

@@ -218,6 +218,15 @@ class BrowseListManager : public ToolbarTarget {
   ListPage& page() { return list_->editPage(); }
   void loadSelected();
   TablePosition positionOfBuffer() const;
+  // Keeps the row the view just read while a KeepRead lasts.
+  void keepRead();
+  // The rows read by one handler in one snapshot are kept for its end:
+  // the selected record is then taken from them rather than read again.
+  struct KeepRead {
+    explicit KeepRead(BrowseListManager& list);
+    ~KeepRead();
+    BrowseListManager& list_;
+  };
   std::string cellText(size_t column) const;
   Row rowOf(bool decorated = true) const;
   std::string fieldRaw(int field) const;
@@ -253,6 +262,12 @@ class BrowseListManager : public ToolbarTarget {
   // bar's estimate then reads only the last one.
   std::optional<TablePosition> top_;
   std::vector<TablePosition> positions_;
+  struct ReadRow {
+    int64_t id = 0, version = 0;
+    std::vector<char> record;
+  };
+  std::vector<ReadRow> justRead_;
+  bool keepingRead_ = false;
   int pageSize_ = 16;
   int order_ = 0;
   Control *insert_ = nullptr, *change_ = nullptr, *remove_ = nullptr, *select_ = nullptr;

@@ -105,7 +105,11 @@ void Screen::apply(int window, const std::vector<Change>& changes) {
       case Prop::Icon: c->icon = ch.text; break;
       case Prop::Tip: c->tip = ch.text; break;
       case Prop::Items: c->items = ch.items ? *ch.items : std::vector<Item>{}; break;
-      case Prop::Page: if (ch.page) c->page = *ch.page; break;
+      case Prop::Page:
+        if (!ch.page) break;
+        if (ch.page.use_count() == 1) c->page = std::move(*ch.page);
+        else c->page = *ch.page;
+        break;
       case Prop::Range: {
         std::istringstream in(ch.text);
         in >> c->min >> c->max >> c->step;

@@ -245,7 +245,9 @@ struct Change {
   int64_t number = 0;            // flags, colours, Select (row or tab)
   Font font = {};
   std::shared_ptr<const std::vector<Item>> items = {};
-  std::shared_ptr<const ListPage> page = {};
+  // A list's page: whoever holds it alone when applying it takes its rows
+  // over rather than copying them.
+  std::shared_ptr<ListPage> page = {};
   std::shared_ptr<const Bitmap> bitmap = {};
   std::vector<int> keys = {};
 };

@@ -384,7 +384,7 @@ void ListControl::showPage() {
   Change c;
   c.control = id_;
   c.prop = Prop::Page;
-  c.page = std::make_shared<const ListPage>(spec().page);
+  c.page = std::make_shared<ListPage>(spec().page);
   window().queue(std::move(c));
 }
 
