@@ -19,7 +19,6 @@
 #include "directories/rates.h"
 #include "documents/rules/quantity_text.h"
 #include "platform/runtime/codepage.h"
-#include "platform/runtime/picture.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/runtime/value_text.h"
 #include "platform/store/database.h"
@@ -228,8 +227,9 @@ void Browse_Tovar() {
   tools.text(&rateShown, "s60", {.name = "?LOC:NAMEUE"});
 
   // ---- the row values ----
-  // Worked out once for each row read, before its cells are made; the
-  // pictures are read once for the window.
+  // Worked out once for each row read, before its cells are made, through
+  // pictures read once for the window; without the pictures' padding, which
+  // a right-aligned cell would cut ("19.92…") instead of showing the digits.
   RowValues values;
   const DisplayFormat unitPrice("n-15.4b", ValueKind::Number), markupPercent("n-12.2~ %~b", ValueKind::Number),
       amount("n19.2b", ValueKind::Number);
