@@ -3,7 +3,8 @@
 // formula; and the bulk change over all of them. Each against raw SQLite in
 // the same run: a connection of its own to the same file, set up as the
 // program sets up its own (page cache, synced commits, WAL), reading the same
-// page in name order with every column decoded; and the same fields of every
+// page in name order with every column decoded (paging on by a statement
+// prepared once, as the program keeps its own); and the same fields of every
 // record, read in number order as the bulk change walks them, rewritten by
 // prepared updates in one transaction.
 //
@@ -207,15 +208,19 @@ struct Raw {
     if (sqlite3_prepare_v2(db, text.c_str(), -1, &st, nullptr)) std::abort();
     return st;
   }
-  // A page in name order from the start, or after the name and position
-  // given: every row decoded.
-  int page(std::string* lastName, int64_t* lastId) {
+  // The query of a page in name order from the start, or after a name and
+  // position (?1, ?2).
+  std::string pageQuery(bool after) const {
     // The name's index holds the named records only, as the list reads them.
     const std::string& named = sql->keyCondition[TOV::BY_NAME];
     std::string from = named.empty() ? "" : " WHERE " + named;
-    if (lastName) from += std::string(named.empty() ? " WHERE " : " AND ") + "(NAME,_id) > (?1, ?2)";
-    sqlite3_stmt* st = prepare("SELECT " + sql->selectList + " FROM " + sql->table + from +
-                               " ORDER BY NAME,_id LIMIT " + std::to_string(kPage));
+    if (after) from += std::string(named.empty() ? " WHERE " : " AND ") + "(NAME,_id) > (?1, ?2)";
+    return "SELECT " + sql->selectList + " FROM " + sql->table + from + " ORDER BY NAME,_id LIMIT " +
+           std::to_string(kPage);
+  }
+  // Reads a page by `st`, after the name and position given: every row
+  // decoded, the position of the last one kept.
+  int read(sqlite3_stmt* st, std::string* lastName, int64_t* lastId) {
     std::string name = lastName ? toCp1251(*lastName) : "";
     if (lastName) {
       sqlite3_bind_text(st, 1, name.data(), int(name.size()), SQLITE_STATIC);
@@ -228,6 +233,13 @@ struct Raw {
       if (lastName) *lastId = sqlite3_column_int64(st, 0);
       ++rows;
     }
+    sqlite3_reset(st);
+    return rows;
+  }
+  // A page by a statement of its own: what a window opening does.
+  int page(std::string* lastName, int64_t* lastId) {
+    sqlite3_stmt* st = prepare(pageQuery(lastName != nullptr));
+    int rows = read(st, lastName, lastId);
     sqlite3_finalize(st);
     return rows;
   }
@@ -243,6 +255,9 @@ void OpenToFirstPage_Raw(benchmark::State& state) {
   }
 }
 
+// The next page by a statement prepared once, as the program keeps its own
+// prepared for its connection: preparing it again for every page would
+// measure SQLite's planning of the query, which the program does not do.
 void PageDown_Raw(benchmark::State& state) {
   world();
   Raw raw;
@@ -251,11 +266,13 @@ void PageDown_Raw(benchmark::State& state) {
   int64_t id = 0;
   raw.page(&name, &id);  // the first page, from before every name
   name = raw.rec.NAME.str();
+  sqlite3_stmt* next = raw.prepare(raw.pageQuery(true));
   for (auto _ : state) {
     std::string at = name;
     int64_t atId = id;
-    if (raw.page(&at, &atId) != kPage) std::abort();
+    if (raw.read(next, &at, &atId) != kPage) std::abort();
   }
+  sqlite3_finalize(next);
   raw.close();
 }
 
