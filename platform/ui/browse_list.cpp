@@ -521,10 +521,14 @@ void BrowseListManager::estimatePlace() {
   if (positions_.empty() || !view_ || !scale_) return;
   if (!scale_->known()) readEnds();
   if (!scale_->known()) return;
-  bool top = positions_.front().id == scale_->first().id;
+  // A new record edited on a row of its own over the page is in no order
+  // yet: the page's place is that of the rows under it.
+  size_t head = loose_ && positions_.front().id == *loose_ ? 1 : 0;
+  if (positions_.size() <= head) return;
+  bool top = positions_[head].id == scale_->first().id;
   bool bottom = positions_.back().id == scale_->last().id;
   if (top && bottom) return;  // the whole view is on the page: no scroll bar
-  double from = top ? 0.0 : scale_->fractionOf(positions_.front());
+  double from = top ? 0.0 : scale_->fractionOf(positions_[head]);
   double to = bottom ? 1.0 : scale_->fractionOf(positions_.back());
   page().thumb = std::clamp(int(std::lround((to - from) * 1000)), kLeastThumb, 1000);
   page().position = top      ? 0
@@ -754,6 +758,7 @@ void BrowseListManager::insert(bool keepBuffer) {
       page().rows.pop_back();
     }
     page().selected = 1;
+    loose_ = at.id;
   }
   show();
   updateButtonStates();
@@ -770,6 +775,7 @@ void BrowseListManager::change() {
   editOriginal_.assign(static_cast<const char*>(table_.record()),
                        static_cast<const char*>(table_.record()) + table_.desc().structSize);
   editNew_ = false;
+  loose_.reset();
   if (int col = firstEditableColumn()) openEditor(page().selected, col);
 }
 
@@ -905,6 +911,7 @@ bool BrowseListManager::saveRow() {
     return false;
   }
   editNew_ = false;
+  loose_.reset();
   return true;
 }
 
@@ -918,6 +925,7 @@ bool BrowseListManager::rowChanged() const {
 void BrowseListManager::cancelRow() {
   if (editNew_ && table_.primed()) table_.cancelAutoInc();
   editNew_ = false;
+  loose_.reset();
   closeEditor();
   reload();
 }

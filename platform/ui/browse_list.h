@@ -294,6 +294,7 @@ class BrowseListManager : public ToolbarTarget {
   // The cell editor.
   int editRow_ = 0, editColumn_ = 0;
   bool editNew_ = false;
+  std::optional<int64_t> loose_;  // a new record edited over the page, outside the order
   std::vector<char> editOriginal_;
   std::string editInitial_ = {};
 };

@@ -105,6 +105,12 @@ TEST_P(SmallDirectories, InsertCopyEscAndTheRequiredName) {
   ASSERT_TRUE(driver.waitUntil([&] { return page(win).editor.row != 0; }));
   driver.editCell(win, d().list, "Первая", key::Enter);
   ASSERT_TRUE(driver.waitUntil([&] { return page(win).rows.size() == 2 && page(win).editor.row == 0; }));
+  // A new row over rows that all fit on the page: still no scroll bar.
+  driver.press(win, button("?INSERT"));
+  ASSERT_TRUE(driver.waitUntil([&] { return page(win).editor.row == 1 && page(win).rows.size() == 3; }));
+  EXPECT_EQ(page(win).thumb, 0);
+  driver.editCell(win, d().list, "", key::Esc);
+  ASSERT_TRUE(driver.waitUntil([&] { return page(win).editor.row == 0 && page(win).rows.size() == 2; }));
   // A blank name: the editor goes back to it and nothing is written.
   if (d().nameRequired) {
     driver.press(win, button("?CHANGE"));
