@@ -8,6 +8,7 @@
 #include "platform/runtime/settings_store.h"
 #include "platform/ui/header_sorter.h"
 #include "tests/platform/ui/list_fixture.h"
+#include "tests/support/settings_folder.h"
 
 using namespace ui;
 
@@ -19,6 +20,9 @@ constexpr const char* kList = "?BROWSE:1";
 class HeaderSort : public ListTest {
  protected:
   void SetUp() override {
+    // The build tree's store is shared by every test process CTest runs at
+    // once: another process's sort written there would show up here.
+    UseTestProgramSettings();
     ListTest::SetUp();
     AppSettingsStore().deleteKey(kKey);
     addItems({"Бета", "Альфа", "Гамма"});  // sums 10, 20, 30

@@ -19,6 +19,7 @@
 #include "platform/ui/qt/placement.h"
 #include "platform/ui/window_controller.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
+#include "tests/support/settings_folder.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ TEST(Placement, ARectangleIsMovedAndIfNeedBeShrunkIntoItsArea) {
 
 class QtPlacement : public QtUi {
  protected:
+  // A position saved by this test in another process would move the window.
+  QtPlacement() { UseTestProgramSettings(); }
   ~QtPlacement() override { AppSettingsStore().deleteKey("PlacementTest"); }
 
   int open(bool dialog) {
