@@ -59,6 +59,9 @@ TEST_F(QtTypedText, EscAndTheCloseBoxTakeWhatWasTypedFirst) {
       backend->widget(win)->window()->close();
     }
     ASSERT_TRUE(ended(thread_));
+    // Gone from the screen too, before the next round looks for "Ввод": the
+    // GUI removes it a moment after its thread has ended.
+    driver.waitClosed(win);
     EXPECT_EQ(seen_, "стало") << (esc ? "Esc" : "close box");
   }
 }
