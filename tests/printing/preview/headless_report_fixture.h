@@ -19,6 +19,13 @@ class HeadlessReport : public ReportTest {
  protected:
   HeadlessReport() : driver(backend) { ui::setBackend(&backend); }
   ~HeadlessReport() override {
+    // A test that failed half-way leaves its report running: it is closed
+    // down and waited for before the back end it draws on goes.
+    if (liveThreadCount() > 0) {
+      ui::setClosingFlagQuery([] { return true; });
+      ui::closeDownAllWindows();
+      driver.waitUntil([] { return liveThreadCount() == 0; });
+    }
     ui::setClosingFlagQuery(nullptr);
     ui::setBackend(nullptr);
     std::filesystem::remove_all(dir);

@@ -2,6 +2,7 @@
 // its run: a short run never shows it, a long one shows it once the time
 // is up.
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "tests/printing/preview/headless_report_fixture.h"
@@ -15,9 +16,10 @@ namespace {
 class HiddenProgress : public HeadlessReport {
  protected:
   // A report of `records` rows read `perRecord` apart, its progress window
-  // hidden for `hidden`.
+  // hidden for `hidden`. Its first record waits for `go`, so that a short
+  // run cannot end before the test has looked at its window.
   int start(int records, std::chrono::milliseconds perRecord, std::chrono::milliseconds hidden) {
-    return startThread([=, this](const ThreadParams&) {
+    return startThread([=, go = go](const ThreadParams&) {
       Long n = 0;
       ReportLayout layout({.paper = {4000, 3000}, .landscape = true});
       auto& row = layout.detail(800);
@@ -25,6 +27,7 @@ class HiddenProgress : public HeadlessReport {
       FunctionSource source(
           [&] {
             if (n >= records) return false;
+            while (!*go) std::this_thread::sleep_for(1ms);
             std::this_thread::sleep_for(perRecord);
             ++n;
             return true;
@@ -41,12 +44,17 @@ class HiddenProgress : public HeadlessReport {
       w.run();
     });
   }
+  // Let go when the test ends, too, so that a failed test's run can be
+  // closed down.
+  ~HiddenProgress() override { *go = true; }
+  std::shared_ptr<std::atomic<bool>> go = std::make_shared<std::atomic<bool>>(false);
 };
 
 TEST_F(HiddenProgress, AShortRunNeverShowsItsProgressWindow) {
   int thread = start(3, 0ms, 10s);
   int win = driver.waitWindow("Создание отчета ...");
   EXPECT_FALSE(driver.isShown(win));
+  *go = true;
   int preview = driver.waitWindow("Предварительный просмотр -> (Скрыто)");
   EXPECT_FALSE(driver.isOpen(win));
   driver.press(preview, "?EXIT");
@@ -58,6 +66,7 @@ TEST_F(HiddenProgress, ALongRunShowsItOnceTheTimeIsUp) {
   int thread = start(400, 5ms, 300ms);
   int win = driver.waitWindow("Создание отчета ...");
   EXPECT_FALSE(driver.isShown(win));
+  *go = true;
   ASSERT_TRUE(driver.waitUntil([&] { return driver.isShown(win); }));
   EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
   driver.press(win, "?PROGRESS:CANCEL");
