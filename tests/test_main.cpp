@@ -9,8 +9,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+
+#include "platform/runtime/thread.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -24,6 +27,10 @@ int main(int argc, char** argv) {
   }
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
+  // The threads the tests started free their data after they count as
+  // ended; exit tears down what that data uses (Qt's fonts and per-thread
+  // data), so it waits for them first, as the program does.
+  waitForThreads(std::chrono::seconds(5));
   std::error_code ec;
   if (!cache.empty()) std::filesystem::remove_all(cache, ec);
   return result;

@@ -1,10 +1,13 @@
 #include "platform/runtime/thread.h"
 
+#include <limits.h>
 #include <pthread.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <map>
@@ -30,6 +33,10 @@ struct Registry {
   std::mutex mutex;
   std::condition_variable someEnded;
   std::map<int, std::shared_ptr<Queue>> live;
+  // Threads whose procedure has ended but whose system thread still frees
+  // its per-thread data (thread_local objects, Qt's data of the thread):
+  // the process must not tear down what those still use.
+  int finishing = 0;
   std::atomic<int> lastNumber{0};
   // Replaced whole, under `mutex`, when a hook is added, so that a thread
   // starting or ending at that moment runs a consistent list without
@@ -92,7 +99,39 @@ int enter() {
   return number;
 }
 
-void leave() {
+pthread_key_t finishKey();
+
+// The last word of a started thread, said once its system thread has freed
+// all its per-thread data. Destructors of per-thread keys run in rounds, as
+// long as one of them sets a value again; this one sets itself again until
+// the last round, so that it runs after every other (Qt's data of the
+// thread among them), whatever order their keys were made in.
+void systemThreadDone(void* value) {
+  auto round = reinterpret_cast<uintptr_t>(value);
+  if (round < PTHREAD_DESTRUCTOR_ITERATIONS) {
+    pthread_setspecific(finishKey(), reinterpret_cast<void*>(round + 1));
+    return;
+  }
+  Registry& r = registry();
+  {
+    std::lock_guard lock(r.mutex);
+    --r.finishing;
+  }
+  r.someEnded.notify_all();
+}
+
+pthread_key_t finishKey() {
+  static const pthread_key_t key = [] {
+    pthread_key_t k;
+    if (pthread_key_create(&k, systemThreadDone) != 0) std::abort();
+    return k;
+  }();
+  return key;
+}
+
+// `started`: the thread was started by startThread and ends with this call,
+// so it counts as finishing until its system thread is done.
+void leave(bool started = false) {
   Registry& r = registry();
   std::shared_ptr<const Hooks> hooks;
   {
@@ -100,9 +139,12 @@ void leave() {
     hooks = r.endHooks;
   }
   runHooks(hooks->rbegin(), hooks->rend(), "end");
+  if (started && pthread_setspecific(finishKey(), reinterpret_cast<void*>(uintptr_t(1))) != 0)
+    started = false;
   {
     std::lock_guard lock(r.mutex);
     r.live.erase(tlsNumber);
+    if (started) ++r.finishing;
   }
   // Every end wakes the waiters: one waiting on an adopted thread waits for
   // all threads but its own.
@@ -217,7 +259,7 @@ int startThread(Procedure procedure, int /*stack*/, std::string p1, std::string 
         std::fprintf(stderr, "work: thread %d stopped by an unknown exception\n", tlsNumber);
       }
     }
-    leave();
+    leave(/*started=*/true);
   };
   try {
     if (std::shared_ptr<Standby> spare = takeSpare())
@@ -328,7 +370,8 @@ bool waitForThreads(std::chrono::milliseconds timeout) {
   // others only.
   int self = tlsNumber;
   return r.someEnded.wait_for(lock, timeout, [&] {
-    return r.live.empty() || (r.live.size() == 1 && r.live.begin()->first == self);
+    return r.finishing == 0 &&
+           (r.live.empty() || (r.live.size() == 1 && r.live.begin()->first == self));
   });
 }
 

@@ -94,6 +94,10 @@ void addThreadEndHook(std::function<void()> hook);
 
 // Waits until no runtime thread is alive or `timeout` has passed; true when
 // all have ended. Called on a runtime thread, it waits for all but that one.
+// A started thread has ended here only once its system thread has freed its
+// thread_local objects and the libraries' data of the thread (Qt's among
+// them), which it does after it no longer counts as alive: the process may
+// then tear down what those still use.
 bool waitForThreads(std::chrono::milliseconds timeout);
 
 // Makes the calling OS thread a runtime thread for the scope's lifetime:

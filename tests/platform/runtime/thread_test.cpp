@@ -1,6 +1,7 @@
 #include "platform/runtime/thread.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -254,6 +256,41 @@ TEST(Threads, WaitForThreadsFromARuntimeThreadDoesNotWaitForItself) {
   EXPECT_TRUE(threadAlive(self.number()));
 }
 
+// A thread frees its thread_local objects and the data libraries keep for
+// it (Qt's, under a key of its own) after its procedure, when it no longer
+// counts as alive; at exit the program tears down what those use as soon as
+// waitForThreads says every thread has ended, so it waits for them too.
+std::atomic<bool> localFreed{false}, keyDataFreed{false};
+struct SlowToFree {
+  ~SlowToFree() {
+    std::this_thread::sleep_for(30ms);
+    localFreed = true;
+  }
+};
+thread_local std::optional<SlowToFree> slowLocal;
+
+TEST(Threads, WaitForThreadsWaitsUntilTheirDataIsFreed) {
+  // The program's own key is made first, as a library's made later is the
+  // one whose data is freed after it.
+  ASSERT_TRUE(waitUntilEnded(startThread([](const ThreadParams&) {})));
+  static const pthread_key_t key = [] {
+    pthread_key_t k;
+    pthread_key_create(&k, [](void*) {
+      std::this_thread::sleep_for(30ms);
+      keyDataFreed = true;
+    });
+    return k;
+  }();
+  localFreed = keyDataFreed = false;
+  startThread([](const ThreadParams&) {
+    slowLocal.emplace();
+    pthread_setspecific(key, &keyDataFreed);
+  });
+  ASSERT_TRUE(waitForThreads(kPatience));
+  EXPECT_TRUE(localFreed) << "its thread_local objects";
+  EXPECT_TRUE(keyDataFreed) << "a library's data of the thread";
+}
+
 TEST(Threads, AdoptThreadLivesForItsScope) {
   int number;
   {
@@ -306,6 +343,10 @@ thread_local Counted counted;
 
 TEST(Threads, EachProcedureHasFreshThreadLocalsFreedAtItsEnd) {
   constexpr int kRuns = 20;
+  // Counted from here: a thread of this file makes its thread_locals all at
+  // once, so the threads of earlier tests (the hooks' tests) made some too.
+  ASSERT_TRUE(waitForThreads(kPatience));
+  const int made = Counted::made, freed = Counted::freed;
   std::vector<int> uses(kRuns, -1);
   for (int i = 0; i < kRuns; ++i) {
     int n = startThread([&uses, i](const ThreadParams&) {
@@ -317,10 +358,9 @@ TEST(Threads, EachProcedureHasFreshThreadLocalsFreedAtItsEnd) {
     ASSERT_TRUE(waitUntilEnded(n));
   }
   EXPECT_EQ(uses, std::vector<int>(kRuns, 1)) << "no procedure saw another's thread_local";
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (Counted::freed < kRuns && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-  EXPECT_EQ(Counted::made, kRuns);
-  EXPECT_EQ(Counted::freed, kRuns);
+  ASSERT_TRUE(waitForThreads(kPatience));
+  EXPECT_EQ(Counted::made - made, kRuns);
+  EXPECT_EQ(Counted::freed - freed, kRuns);
 }
 
 // A child forked while a thread waits ahead for the next procedure has no
