@@ -5,7 +5,8 @@
 // gives it a thread number: 1 for the first thread started, then 2, 3 … and
 // never one number twice in a process, so a stale number can never reach a
 // newer thread. Nothing joins a procedure thread; at exit the process waits,
-// bounded, for the live ones (waitForThreads). The next procedure's thread is
+// bounded, for the live ones and for those still freeing their data
+// (waitForThreads). The next procedure's thread is
 // started ahead and waits for it, so a busy machine's delay in running a new
 // thread is not the window's; it still runs that one procedure only.
 //
