@@ -113,10 +113,12 @@ TEST_F(PreviewView, AClickOnAPageOfTheWholeViewOpensItAtFullSizeAndAnotherGoesBa
   driver.click(win, "?PAGEVIEW", 10, 10, key::MouseLeft);
   driver.waitText(win, "?STATUS3", "Масштаб: Весь лист");
   EXPECT_EQ(driver.text(win, "?STATUS2"), "Лист 1-2 из 3");
-  // Between the pages there is no page to click.
+  // Between the pages there is no page to click: the view stays whole. The
+  // next page, pressed after the click, shows once the click is handled (the
+  // second page was current, so the view moves on by one).
   driver.click(win, "?PAGEVIEW", 400, 590, key::MouseLeft);
   driver.press(win, "?NEXT");
-  driver.waitText(win, "?STATUS2", "Лист 1-2 из 3");
+  driver.waitText(win, "?STATUS2", "Лист 2-3 из 3");
   EXPECT_EQ(driver.text(win, "?STATUS3"), "Масштаб: Весь лист");
   close(win);
 }
