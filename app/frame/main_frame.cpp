@@ -167,6 +167,10 @@ void MainFrame::run() {
     tray_.TrayInit(frame_, true, true, false, kProductIcon,
                    std::string(kProductName) + " — " + kProductTagline);
     tray_.SetAllowTrayIcon(systemTray_);
+  });
+  // The greeting opens over the frame once the frame is on screen, so that
+  // building it does not hold the frame's first drawing back.
+  frame_.onEvent(event::Shown, [&](const Event&) {
     greeting_ = startThread(StartGreeting);
     frame_.adopt(greeting_);
   });

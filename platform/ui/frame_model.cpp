@@ -118,9 +118,11 @@ void FrameModel::open(FrameSpec spec) {
     state_ = FrameState::Normal;
     tray_.reset();
     offered_.clear();
+    shown_ = false;
     bump();
     l = listener_;
   }
+  if (!l) shown();  // nothing to draw
   if (l) {
     // The forwarded buttons wait for a child window that offers them.
     FrameSpec shown = *this->spec();
@@ -230,6 +232,13 @@ void FrameModel::setState(FrameState state) {
   std::lock_guard lock(mutex_);
   state_ = state;
   bump();
+}
+
+void FrameModel::shown() {
+  std::lock_guard lock(mutex_);
+  if (!spec_ || shown_) return;
+  shown_ = true;
+  send(eventOf(event::Shown));
 }
 
 void FrameModel::setTrayAvailable(bool available) {

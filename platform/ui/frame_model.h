@@ -20,6 +20,9 @@
 namespace event {
 constexpr int Restore = 547;     // the frame comes back from the tray
 constexpr int Minimizing = 564;  // the user minimised the frame
+// The frame's window was first drawn on screen (at once without a screen):
+// what may wait until the user sees the frame waits for this.
+constexpr int Shown = 566;
 }  // namespace event
 
 // Notification codes of the tray icon, as the frame's thread receives them.
@@ -61,6 +64,8 @@ class FrameModel {
 
   // ---- from the GUI side ----
   void setState(FrameState state);
+  // The open frame's window is on screen: event::Shown, once per open.
+  void shown();
   void setTrayAvailable(bool available);
   // The thread of the active child window, 0 for none; by default the newest
   // child window of the window layer that is not the frame's own.
@@ -106,6 +111,7 @@ class FrameModel {
   std::optional<FrameSpec> spec_;
   FrameState state_ = FrameState::Normal;
   bool trayAvailable_ = false;
+  bool shown_ = false;
   std::optional<TraySpec> tray_;
   std::vector<FrameRequest> requests_;
   std::vector<std::string> urls_;

@@ -112,6 +112,8 @@ class FrameMain : public QMainWindow {
 
 }  // namespace
 
+constexpr int kShownAtLatest = 1000;  // ms
+
 // The widgets of an open frame; GUI thread only.
 class QtFrameWidgets : public QObject {
  public:
@@ -165,6 +167,10 @@ class QtFrameWidgets : public QObject {
 
   void show() {
     shown_ = true;
+    awaitingPaint_ = true;
+    // A frame that is not drawn (hidden into the tray at once) is on its way
+    // all the same.
+    QTimer::singleShot(kShownAtLatest, this, [this] { tellShown(); });
     placeWindow();
     windows_.setMdiArea(mdi_);
     windows_.setFrameWindow(main_);
@@ -347,6 +353,12 @@ class QtFrameWidgets : public QObject {
   // A key that a child window registered is that window's, not the frame's
   // hot key: the shortcut gives way and the key reaches the window.
   bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint && awaitingPaint_ && o->isWidgetType() &&
+        static_cast<QWidget*>(o)->window() == main_) {
+      awaitingPaint_ = false;
+      // Told once this drawing is done and on the display.
+      QMetaObject::invokeMethod(this, [this] { model_.shown(); }, Qt::QueuedConnection);
+    }
     if (e->type() == QEvent::KeyPress && main_) return menuKey(o, static_cast<QKeyEvent*>(e));
     if (e->type() != QEvent::ShortcutOverride || !main_) return false;
     int window = windowIdOf(o);
@@ -362,6 +374,12 @@ class QtFrameWidgets : public QObject {
   }
 
  private:
+  void tellShown() {
+    if (!awaitingPaint_) return;
+    awaitingPaint_ = false;
+    model_.shown();
+  }
+
   // F10 takes the keyboard to the menu bar, as on the desktop the program's
   // users know; a child window that takes F10 itself keeps it.
   bool menuKey(QObject* o, QKeyEvent* k) {
@@ -543,6 +561,7 @@ class QtFrameWidgets : public QObject {
   std::string procedure_;
   FrameSpec built_;
   bool dismissed_ = false, shown_ = false;
+  bool awaitingPaint_ = false;  // the model not told yet that the frame is on screen
   QPointer<FrameMain> main_;
   QMdiArea* mdi_ = nullptr;
   QToolBar* toolbar_ = nullptr;

@@ -132,6 +132,29 @@ TEST_F(FrameLoop, DisabledAndHiddenCommandsCannotBeReached) {
   EXPECT_EQ(commands().size(), 1u);
 }
 
+// Without a screen the frame is on it as it opens: what waits for that (the
+// greeting) runs once, however often the GUI side says so.
+TEST_F(FrameLoop, ShownOnceAsTheFrameOpensWithoutAScreen) {
+  std::atomic<int> shown{0};
+  frameThread = startThread([&](const ThreadParams&) {
+    FrameWindow f("Рамка", {.procedure = "Main"});
+    f.menu("&Файл").items = {{.id = kOpen, .text = "&Открыть"}};
+    f.onEvent(event::Shown, [&](const Event&) { ++shown; });
+    f.onCommand(kOpen, [this](const Event& e) {
+      std::lock_guard lock(mutex);
+      received.push_back({e.control, 0});
+    });
+    f.run();
+  });
+  frameDriver.waitFrame();
+  ASSERT_TRUE(driver.waitUntil([&] { return shown > 0; }));
+  frame.model().shown();
+  // A command after the second report is handled after it too.
+  frameDriver.choose("Открыть");
+  ASSERT_TRUE(receivedCount(1));
+  EXPECT_EQ(shown, 1);
+}
+
 TEST_F(FrameLoop, CheckMarkIsWhatTheProcedureSets) {
   startFrame();
   EXPECT_FALSE(frameDriver.item("Плоские кнопки").checked);

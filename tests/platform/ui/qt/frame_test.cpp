@@ -165,6 +165,45 @@ TEST_F(QtFrame, ChildWindowsOpenInsideAndTheInsertButtonFollowsTheActiveOne) {
   EXPECT_EQ(commands()[0], std::make_pair(int(kInsert), list));
 }
 
+// What waits for the frame to be on screen (the greeting, whose building
+// would hold the frame's first drawing back) hears of it once the frame's
+// window was first drawn, not as soon as it was asked to show.
+TEST_F(QtFrame, ShownOnceTheFrameWasFirstDrawn) {
+  struct PaintWatch : QObject {
+    std::atomic<bool> painted{false};
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint && o->isWidgetType() &&
+          qobject_cast<QMainWindow*>(static_cast<QWidget*>(o)->window()))
+        painted = true;
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  std::atomic<int> shown{0};
+  std::atomic<bool> drawnBefore{false};
+  frameThread = startThread([&](const ThreadParams&) {
+    FrameWindow f("Рамка Qt", {.procedure = "QtFrameTest"});
+    f.menu("&Файл").items = {{.id = kOpen, .text = "&Открыть"}};
+    f.onEvent(event::Shown, [&](const Event&) {
+      if (shown++ == 0) drawnBefore = watch.painted.load();
+    });
+    f.onCommand(kOpen, [this](const Event& e) {
+      std::lock_guard lock(mutex);
+      received.push_back({e.control, 0});
+    });
+    f.run();
+  });
+  frameDriver.waitFrame();
+  ASSERT_TRUE(driver.waitUntil([&] { return shown > 0; }));
+  EXPECT_TRUE(drawnBefore);
+  // The frame drawn again (a command's answer comes after) tells nothing more.
+  frame->window()->repaint();
+  frameDriver.choose("Открыть");
+  ASSERT_TRUE(driver.waitUntil([&] { return commands().size() == 1; }));
+  qApp->removeEventFilter(&watch);
+  EXPECT_EQ(shown, 1);
+}
+
 // A list that a form of its own calls (the goods a document form picks)
 // stands over that form: a child of the frame would open behind it.
 TEST_F(QtFrame, AListCalledFromADialogStandsOverIt) {
