@@ -6,6 +6,7 @@
 #   <library> <layer> <folder its files are included by>
 set(WORK_LAYERS
   work_runtime       0  platform/runtime
+  work_crypto        0  platform/crypto
   work_store         1  platform/store
   work_zip           1  platform/zip
   work_xml           1  platform/xml

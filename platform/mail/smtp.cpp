@@ -10,14 +10,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <vector>
 
+#include "platform/crypto/crypto.h"
 #include "platform/mail/mime.h"
 
 namespace {
@@ -273,7 +272,8 @@ class Dialogue {
     if (login.empty()) return 0;
     auto offers = [&](const char* m) { return std::find(offered.begin(), offered.end(), m) != offered.end(); };
     std::string reply;
-    if (offers("CRAM-MD5")) {
+    // Without the encryption library the password goes by one of the others.
+    if (offers("CRAM-MD5") && crypto::functions()) {
       if (int r = expect("AUTH CRAM-MD5", {}, "334", reply)) return r;
       const std::string challenge = Base64Decode(reply.size() > 4 ? reply.substr(4) : std::string());
       return expect(Base64Encode(login + " " + CramMd5Response(challenge, password)), {}, "235", reply);
@@ -386,10 +386,13 @@ int RunSmtpDialogue(MailQueue& queue, const SmtpOptions& options,
 }
 
 std::string CramMd5Response(std::string_view challenge, std::string_view password) {
+  const crypto::Functions* c = crypto::functions();
+  if (!c) return {};
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  HMAC(EVP_md5(), password.data(), int(password.size()),
-       reinterpret_cast<const unsigned char*>(challenge.data()), challenge.size(), digest, &length);
+  c->HMAC(c->EVP_md5(), password.data(), int(password.size()),
+          reinterpret_cast<const unsigned char*>(challenge.data()), challenge.size(), digest,
+          &length);
   static const char kHex[] = "0123456789abcdef";
   std::string hex;
   for (unsigned int i = 0; i < length; ++i) {

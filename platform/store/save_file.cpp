@@ -13,10 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <zlib.h>
+
+#include "platform/crypto/crypto.h"
 
 namespace {
 
@@ -133,10 +132,12 @@ std::string hex(const unsigned char* p, size_t n) {
 // however long the target's name is.
 std::string besideName(const std::string& path, const std::string& suffix) {
   std::string base = baseOf(path);
-  if (base.size() > 160) {
+  // Every writer and reader has the library before it names anything.
+  const crypto::Functions* c = crypto::functions();
+  if (base.size() > 160 && c) {
     unsigned char digest[32];
     unsigned int len = 0;
-    EVP_Digest(base.data(), base.size(), digest, &len, EVP_sha256(), nullptr);
+    c->EVP_Digest(base.data(), base.size(), digest, &len, c->EVP_sha256(), nullptr);
     base = hex(digest, 16);
   }
   return folderOf(path) + "/." + base + suffix;
@@ -220,12 +221,16 @@ class NameLock {
 
 // ---- cryptography ----------------------------------------------------------
 
+// The library and a cipher context of it; no context without the library.
 struct CipherCtx {
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  const crypto::Functions* lib = crypto::functions();
+  EVP_CIPHER_CTX* ctx = lib ? lib->EVP_CIPHER_CTX_new() : nullptr;
   CipherCtx() = default;
   CipherCtx(const CipherCtx&) = delete;
   CipherCtx& operator=(const CipherCtx&) = delete;
-  ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
+  ~CipherCtx() {
+    if (ctx) lib->EVP_CIPHER_CTX_free(ctx);
+  }
 };
 
 struct Key {
@@ -233,7 +238,7 @@ struct Key {
   Key() = default;
   Key(const Key&) = delete;
   Key& operator=(const Key&) = delete;
-  ~Key() { OPENSSL_cleanse(bytes, sizeof bytes); }
+  ~Key() { explicit_bzero(bytes, sizeof bytes); }
 };
 
 void putU16(unsigned char* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
@@ -250,9 +255,10 @@ void makeNonce(unsigned char nonce[12], uint32_t domain, uint64_t seq) {
   for (int i = 0; i < 8; ++i) nonce[4 + i] = uint8_t(seq >> (56 - 8 * i));
 }
 
-bool deriveKey(std::string_view password, const unsigned char* salt, uint32_t iterations, Key& key) {
-  return PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt, int(kSaltSize),
-                           int(iterations), EVP_sha256(), int(kKeySize), key.bytes) == 1;
+bool deriveKey(const crypto::Functions& c, std::string_view password, const unsigned char* salt,
+               uint32_t iterations, Key& key) {
+  return c.PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt, int(kSaltSize),
+                             int(iterations), c.EVP_sha256(), int(kKeySize), key.bytes) == 1;
 }
 
 // Seals `data` in place and writes the tag. The two associated-data pieces
@@ -260,13 +266,14 @@ bool deriveKey(std::string_view password, const unsigned char* salt, uint32_t it
 bool seal(CipherCtx& c, const Key& key, const unsigned char nonce[12],
           const unsigned char* aad1, size_t aad1Size, const unsigned char* aad2, size_t aad2Size,
           unsigned char* data, size_t size, unsigned char tag[kTagSize]) {
+  const crypto::Functions& f = *c.lib;
   int len = 0;
-  return EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, key.bytes, nonce) == 1 &&
-         EVP_EncryptUpdate(c.ctx, nullptr, &len, aad1, int(aad1Size)) == 1 &&
-         (aad2Size == 0 || EVP_EncryptUpdate(c.ctx, nullptr, &len, aad2, int(aad2Size)) == 1) &&
-         (size == 0 || EVP_EncryptUpdate(c.ctx, data, &len, data, int(size)) == 1) &&
-         EVP_EncryptFinal_ex(c.ctx, data + size, &len) == 1 &&
-         EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, int(kTagSize), tag) == 1;
+  return f.EVP_EncryptInit_ex(c.ctx, f.EVP_aes_256_gcm(), nullptr, key.bytes, nonce) == 1 &&
+         f.EVP_EncryptUpdate(c.ctx, nullptr, &len, aad1, int(aad1Size)) == 1 &&
+         (aad2Size == 0 || f.EVP_EncryptUpdate(c.ctx, nullptr, &len, aad2, int(aad2Size)) == 1) &&
+         (size == 0 || f.EVP_EncryptUpdate(c.ctx, data, &len, data, int(size)) == 1) &&
+         f.EVP_EncryptFinal_ex(c.ctx, data + size, &len) == 1 &&
+         f.EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, int(kTagSize), tag) == 1;
 }
 
 // Opens `data` in place; false when the tag does not verify (the bytes are
@@ -274,14 +281,15 @@ bool seal(CipherCtx& c, const Key& key, const unsigned char nonce[12],
 bool unseal(CipherCtx& c, const Key& key, const unsigned char nonce[12],
             const unsigned char* aad1, size_t aad1Size, const unsigned char* aad2, size_t aad2Size,
             unsigned char* data, size_t size, const unsigned char tag[kTagSize]) {
+  const crypto::Functions& f = *c.lib;
   int len = 0;
-  return EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, key.bytes, nonce) == 1 &&
-         EVP_DecryptUpdate(c.ctx, nullptr, &len, aad1, int(aad1Size)) == 1 &&
-         (aad2Size == 0 || EVP_DecryptUpdate(c.ctx, nullptr, &len, aad2, int(aad2Size)) == 1) &&
-         (size == 0 || EVP_DecryptUpdate(c.ctx, data, &len, data, int(size)) == 1) &&
-         EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, int(kTagSize),
+  return f.EVP_DecryptInit_ex(c.ctx, f.EVP_aes_256_gcm(), nullptr, key.bytes, nonce) == 1 &&
+         f.EVP_DecryptUpdate(c.ctx, nullptr, &len, aad1, int(aad1Size)) == 1 &&
+         (aad2Size == 0 || f.EVP_DecryptUpdate(c.ctx, nullptr, &len, aad2, int(aad2Size)) == 1) &&
+         (size == 0 || f.EVP_DecryptUpdate(c.ctx, data, &len, data, int(size)) == 1) &&
+         f.EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, int(kTagSize),
                              const_cast<unsigned char*>(tag)) == 1 &&
-         EVP_DecryptFinal_ex(c.ctx, data + size, &len) == 1;
+         f.EVP_DecryptFinal_ex(c.ctx, data + size, &len) == 1;
 }
 
 bool keyCheckTag(CipherCtx& c, const Key& key, const unsigned char* header,
@@ -349,6 +357,7 @@ struct SaveFileWriter::State {
 
   bool start(std::string_view password) {
     if (path.empty()) return fail(makeError(Kind::NotFound, path, e::BadFileName));
+    if (!cipher.lib) return fail(makeError(Kind::Io, path, e::CryptoMissing));
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return failOs(EISDIR);
 
@@ -364,8 +373,8 @@ struct SaveFileWriter::State {
     header[11] = kCipherAes256Gcm;
     putU32(header + 12, kSaveIterations);
     putU32(header + 16, kSaveChunkSize);
-    if (RAND_bytes(header + 20, int(kSaltSize)) != 1 ||
-        !deriveKey(password, header + 20, kSaveIterations, key) || !cipher.ctx ||
+    if (cipher.lib->RAND_bytes(header + 20, int(kSaltSize)) != 1 ||
+        !deriveKey(*cipher.lib, password, header + 20, kSaveIterations, key) || !cipher.ctx ||
         !keyCheckTag(cipher, key, header, header + kKeyCheckOffset))
       return fail(makeError(Kind::Io, path, e::DriverError));
     putU32(header + kCrcOffset, uint32_t(crc32(0, header, kCrcOffset)));
@@ -379,7 +388,7 @@ struct SaveFileWriter::State {
 
     for (int attempt = 0; fd < 0; ++attempt) {
       unsigned char r[8];
-      RAND_bytes(r, sizeof r);
+      cipher.lib->RAND_bytes(r, sizeof r);
       std::string name = besideName(path, "." + hex(r, sizeof r) + ".tmp");
       fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) tempPath = name;
@@ -542,6 +551,7 @@ struct SaveFileReader::State {
 
   bool start(std::string_view password) {
     if (path.empty()) return fail(makeError(Kind::NotFound, path, e::BadFileName));
+    if (!cipher.lib) return fail(makeError(Kind::Io, path, e::CryptoMissing));
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failOs(errno);
     struct stat st;
@@ -567,10 +577,10 @@ struct SaveFileReader::State {
       return damaged();
 
     unsigned char check[kTagSize];
-    if (!cipher.ctx || !deriveKey(password, header + 20, iterations, key) ||
+    if (!cipher.ctx || !deriveKey(*cipher.lib, password, header + 20, iterations, key) ||
         !keyCheckTag(cipher, key, header, check))
       return fail(makeError(Kind::Io, path, e::DriverError));
-    if (CRYPTO_memcmp(check, header + kKeyCheckOffset, kTagSize) != 0)
+    if (cipher.lib->CRYPTO_memcmp(check, header + kKeyCheckOffset, kTagSize) != 0)
       return fail(makeError(Kind::WrongPassword, path, e::WrongPassword));
 
     if (inflateInit(&z) != Z_OK) return fail(makeError(Kind::Io, path, e::DriverError));

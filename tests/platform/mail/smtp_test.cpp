@@ -14,6 +14,7 @@
 #include <regex>
 #include <thread>
 
+#include "platform/crypto/crypto.h"
 #include "platform/mail/mime.h"
 #include "platform/mail/smtp.h"
 #include "tests/support/exim_server.h"
@@ -152,6 +153,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Mechanism{"CramMd5FirstOfAll", {"PLAIN", "LOGIN", "CRAM-MD5"}, "cram"},
                       Mechanism{"LoginBeforePlain", {"PLAIN", "LOGIN"}, "login"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// CRAM-MD5 needs the encryption library, loaded at its first use: without
+// it the password goes by another mechanism the server offers.
+TEST_F(Exim, WithoutTheEncryptionLibraryCramMd5GivesWayToLogin) {
+  auto server = start({"CRAM-MD5", "LOGIN"});
+  Heard heard;
+  crypto::setLibraryFileForTests("libcrypto-not-installed.so.3");
+  int result = send(mailTo(*server), heard);
+  crypto::setLibraryFileForTests("");
+  ASSERT_EQ(result, smtp::Sent) << heard.shown();
+  ASSERT_EQ(server->waitForMessages(1).size(), 1u);
+  EXPECT_EQ(authenticatorOf(folder.path()), "login");
+}
 
 TEST_F(Exim, AWrongPasswordEndsWithResult8AndDeliversNothing) {
   for (const char* mechanism : {"CRAM-MD5", "LOGIN", "PLAIN"}) {

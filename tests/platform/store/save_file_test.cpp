@@ -1,3 +1,4 @@
+#include "platform/crypto/crypto.h"
 #include "platform/store/save_file.h"
 
 #include <gtest/gtest.h>
@@ -390,6 +391,30 @@ TEST_F(SaveFile, AbandonedWriteLeavesEarlierFile) {
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.records, earlier);
   EXPECT_TRUE(strayFiles({"backup.tlv"}).empty());
+}
+
+// The encryption library is loaded at its first use: on a machine without
+// it a backup or an exchange file is neither written nor read, the file
+// already there stays whole, and the error names the library.
+TEST_F(SaveFile, WithoutTheEncryptionLibraryNothingIsWrittenOrRead) {
+  std::vector<SaveRecordData> earlier = noisyRecords(5, 1);
+  write(file(), earlier);
+  crypto::setLibraryFileForTests("libcrypto-not-installed.so.3");
+  SaveFileWriter w = SaveFileWriter::create(file().string(), kPassword);
+  SaveFileReader r = SaveFileReader::open(file().string(), kPassword);
+  crypto::setLibraryFileForTests("");
+  for (const SaveFileError& e : {w.error(), r.error()}) {
+    EXPECT_EQ(e.code, error_code::CryptoMissing);
+    EXPECT_EQ(e.file, file().string());
+  }
+  EXPECT_FALSE(w.write(earlier[0]));
+  EXPECT_FALSE(w.commit());
+  SaveRecordData rec;
+  EXPECT_FALSE(r.next(rec));
+  EXPECT_TRUE(strayFiles({"backup.tlv"}).empty());
+  ReadResult again = readAll(file());
+  ASSERT_TRUE(again.ok);
+  EXPECT_EQ(again.records, earlier);
 }
 
 TEST_F(SaveFile, AbandonedFirstWriteLeavesNoFile) {
