@@ -42,6 +42,11 @@ class QtList : public QtUi {
     QKeyEvent e(QEvent::KeyPress, k, k == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
     QApplication::sendEvent(w, &e);
   }
+  // The list of a window, once its widgets are up.
+  QTreeWidget* listIn(int win) {
+    if (!driver.waitUntil([&] { return backend->widget(win) != nullptr; })) return nullptr;
+    return backend->widget(win)->findChild<QTreeWidget*>();
+  }
   std::optional<ScratchFolder> folder_;
 };
 
@@ -59,8 +64,7 @@ TEST_F(QtList, KeysReadOnPastThePageAndTheEditorTakesEnter) {
   ASSERT_TRUE(ended(filler));
   int thread = startThread([](const ThreadParams&) { Browse_Chem(); });
   int win = driver.waitWindow("Виды платежей");
-  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
-  auto* tree = backend->widget(win)->findChild<QTreeWidget*>();
+  auto* tree = listIn(win);
   ASSERT_NE(tree, nullptr);
   // A page is as many rows as the list shows.
   int rows = 0;
@@ -117,8 +121,8 @@ void click(QWidget* w, QPoint at) {
 TEST_F(QtList, ClicksAndTabsMoveTheEditorWithinTheRowBeingAddedWithoutLosingWhatWasTyped) {
   int thread = startThread([](const ThreadParams&) { Browse_CVid(); });
   int win = driver.waitWindow("Виды контрагентов");
-  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
-  auto* tree = backend->widget(win)->findChild<QTreeWidget*>();
+  auto* tree = listIn(win);
+  ASSERT_NE(tree, nullptr);
   driver.press(win, "?INSERT");
   QLineEdit* editor = nullptr;
   ASSERT_TRUE(driver.waitUntil([&] { return (editor = tree->findChild<QLineEdit*>()) != nullptr; }));
@@ -170,8 +174,7 @@ TEST_F(QtList, AClickOnAnotherRowKeepsTheRowsQtIsStillTellingOf) {
   ASSERT_TRUE(ended(filler));
   int thread = startThread([](const ThreadParams&) { Browse_CVid(); });
   int win = driver.waitWindow("Виды контрагентов");
-  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
-  auto* tree = backend->widget(win)->findChild<QTreeWidget*>();
+  auto* tree = listIn(win);
   ASSERT_NE(tree, nullptr);
   ASSERT_TRUE(driver.waitUntil([&] { return tree->topLevelItemCount() == 3; }));
   QTreeWidgetItem* second = tree->topLevelItem(1);
@@ -280,8 +283,8 @@ TEST_F(QtList, EnterInALocatorEntryFindsAndGivesTheListTheKeyboard) {
 
   int thread = startThread([](const ThreadParams& p) { Browse_BIK(p); }, 0, "1");
   int win = driver.waitWindow("Банковские идентификационные коды");
-  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
-  auto* tree = backend->widget(win)->findChild<QTreeWidget*>();
+  auto* tree = listIn(win);
+  ASSERT_NE(tree, nullptr);
   auto* entry = qobject_cast<QLineEdit*>(
       ControlWidget(backend->widget(win), driver.control(win, "?LOC:LBIK").id));
   ASSERT_NE(entry, nullptr);
@@ -298,8 +301,8 @@ TEST_F(QtList, EnterInALocatorEntryFindsAndGivesTheListTheKeyboard) {
 
   thread = startThread([](const ThreadParams& p) { Browse_KBK(p); }, 0, "1");
   win = driver.waitWindow("Коды бюджетной классификации (КБК)");
-  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
-  tree = backend->widget(win)->findChild<QTreeWidget*>();
+  tree = listIn(win);
+  ASSERT_NE(tree, nullptr);
   entry = qobject_cast<QLineEdit*>(
       ControlWidget(backend->widget(win), driver.control(win, "?LOC:FILT").id));
   ASSERT_NE(entry, nullptr);
