@@ -36,6 +36,9 @@ void PeriodBar::changed(bool start) {
 
 void PeriodBar::follow(ui::BrowseListManager& list, int amountTab, std::function<bool(Date&)> pick) {
   list_ = &list;
+  // The window opens in its list, where Insert, Enter and the arrows work;
+  // the period is a Shift+Tab away.
+  w_.onOpen([this] { list_->list().focus(); });
   w_.onAccepted(*from_, [this] { changed(true); });
   w_.onAccepted(*to_, [this] { changed(false); });
   w_.onAccepted(*fromCalendar_, [this, pick] {

@@ -218,6 +218,8 @@ void Browse_Sclad(const ThreadParams& params) {
        {.tab = "&8. По сумме", .key = SHE::BY_SUMMA, .fixed = 1, .range = direction, .locator = SHE::S1}},
       {.name = "?BROWSE:1"});
   list.watch(&reload);
+  // As every list over a period, it opens in its list, not in the first date.
+  w.onOpen([&] { list.list().focus(); });
   list.onRow([&](ui::Row& row) {
     if (d.F_SALE != 0) row.cells[kNumberColumn].icon = kSaleBookIcon;
     if (marks.count(d.NUMBER)) {
