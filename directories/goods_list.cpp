@@ -468,8 +468,12 @@ void Browse_Tovar() {
     list.list().focus();
   });
 
-  // After the list's own open, which reads the first page.
-  w.onOpen([&] { opening.reset(); });
+  // After the list's own open, which reads the first page. The window opens
+  // in its list, as it comes back there after every switch and button.
+  w.onOpen([&] {
+    opening.reset();
+    list.list().focus();
+  });
   w.run();
   store.setNumber("", "TVidBrowse", sel.kind);
   store.setNumber("", "ScladBrowse", sel.attribute);

@@ -232,6 +232,9 @@ TEST_F(GoodsList, ACallerChoosesAnItem) {
   int win = driver.waitWindow("Товары и услуги");
   ASSERT_TRUE(driver.waitUntil([&] { return !driver.control(win, "?SELECT").disabled; }));
   EXPECT_FALSE(driver.control(win, "?SELECT").hidden);
+  // The window opens in its list, not in the first filter's switch.
+  const int list = driver.control(win, "?BROWSE").id;
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.focused(win) == list; }));
   driver.press(win, "?SELECT");
   driver.waitClosed(win);
   ASSERT_TRUE(ended(t));
