@@ -8,15 +8,13 @@
 
 void BulkNotice(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
-BulkRun::BulkRun(ui::WindowController& w) : w_(w) {
+BulkRun::BulkRun(ui::WindowController& w, const BulkTips& tips) : w_(w) {
   bar_ = &w.group(" Выполнение операции ").progress({.name = "?THERMOMETER", .width = 220});
   auto& row = w.row();
   row.stretch();
-  yes_ = &row.button("Да", {.name = "?OKBUTTON", .tip = "Выполнить операцию", .icon = "ok",
-                            .isDefault = true});
-  no_ = &row.button("Нет", {.name = "?CANCELBUTTON", .tip = "Отказаться от выполнения операции",
-                            .icon = "cancel", .isCancel = true});
-  help_ = &w.helpButton(row, {.tip = "Вызов справки [F1]"});
+  yes_ = &row.button("Да", {.name = "?OKBUTTON", .tip = tips.yes, .icon = "ok", .isDefault = true});
+  no_ = &row.button("Нет", {.name = "?CANCELBUTTON", .tip = tips.no, .icon = "cancel", .isCancel = true});
+  help_ = &w.helpButton(row, {.tip = tips.help});
   w.onAccepted(*no_, [&w] { w.close(); });
 }
 

@@ -19,10 +19,17 @@ inline constexpr const char* kFailed = " Не удалось выполнить 
 // A notice with the caption "Сообщение".
 void BulkNotice(const char* text);
 
+// The tips of the window's three buttons.
+struct BulkTips {
+  const char* yes = "Выполнить операцию";
+  const char* no = "Отказаться от выполнения операции";
+  const char* help = "Вызов справки [F1]";
+};
+
 class BulkRun {
  public:
   // The progress group and the buttons at the window's foot; "Нет" closes.
-  explicit BulkRun(ui::WindowController& w);
+  explicit BulkRun(ui::WindowController& w, const BulkTips& tips = {});
 
   ui::Control& yes() { return *yes_; }
 

@@ -21,6 +21,7 @@
 #include "documents/stock_list.h"
 #include "documents/payment_order_list.h"
 #include "platform/ui/keys.h"
+#include "service/recalc_stock.h"
 #include "shell/about.h"
 #include "shell/banknote_counter.h"
 #include "shell/calculator.h"
@@ -166,7 +167,7 @@ const Command kCommands[] = {
     {.id = 702, .place = Service, .text = "&Восстановление данных ...", .icon = "drive-harddisk",
      .procedure = "Ask_Exchange", .params = {"2", kPacked}},
     {.id = 703, .place = Service, .text = "&Перерасчет остатков", .icon = "view-refresh",
-     .procedure = "ReCalcSclad", .separatorBefore = true},
+     PROCEDURE(ReCalcSclad), .separatorBefore = true},
     {.id = 704, .place = Service, .text = "О&чистить документы", .icon = "edit-delete",
      .procedure = "Erase_Document"},
     {.id = command::Reindex, .place = Service, .text = "Индексация списков БД",

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "platform/store/table_sql.h"
 #include "platform/store/transaction.h"
 #include "tests/directories/goods_fixture.h"
+#include "tests/support/write_lock_holder.h"
 
 namespace {
 
@@ -221,22 +221,14 @@ TEST_F(GoodsBulk, ALockHeldElsewhereChangesNothing) {
   addSetUp([](SetUpRecord&) {});
   addCurrentRate("30.00");
   add<GarantRecord>(Garant, [](GarantRecord& g) { g.NAME = "Год"; });
-  std::atomic<bool> holding{false}, release{false};
-  int holder = startThread([&](const ThreadParams&) {
-    auto& t = Tovar();
-    t.open();
-    Transaction tx({&t.file()}, std::chrono::seconds(1));
-    holding = tx.started();
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  });
-  ASSERT_TRUE(driver.waitUntil([&] { return holding.load(); }));
+  WriteLockHolder other(Tovar);
+  ASSERT_TRUE(other.holds(driver));
   EXPECT_EQ(askTovar({.tab = 1}, [&](int w) {
               driver.press(w, "?LOC:FN:RADIO2");
               driver.set(w, "?LOC:P1", "50");
             }),
             std::vector<std::string>{" Нет доступа к данным для выполнения операции !"});
-  release = true;
-  ASSERT_TRUE(ended(holder));
+  ASSERT_TRUE(other.release(driver));
   EXPECT_EQ(goods(item).NAZENKA.value(), Decimal(10));
 }
 
