@@ -6,6 +6,7 @@
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "directories/bulk_run.h"
+#include "service/notices.h"
 #include "documents/rules/exchange_format.h"
 #include "documents/rules/paid_sums.h"
 #include "platform/store/transaction.h"
@@ -158,14 +159,14 @@ void ReCalcSclad() {
     run.start(shet.file().records() + tovar.file().records());
     [&] {
       Transaction tx({&shet.file(), &spisok.file(), &tovar.file()}, kBulkWait);
-      if (!tx.started()) return BulkNotice(kNoAccess);
+      if (!tx.started()) return ServiceNotice(kNoAccess);
       ui::WaitCursor busy;
       Recalculation recalculation(run);
       const bool documents = recalculation.documents();
       const bool goods = recalculation.goods();  // also after a failed document
       if (!documents || !goods || tx.commit() != Status::Ok) {
         tx.rollback();
-        BulkNotice(kFailed);
+        ServiceNotice(kFailed);
       }
     }();
     w.close();

@@ -21,6 +21,7 @@
 #include "documents/stock_list.h"
 #include "documents/payment_order_list.h"
 #include "platform/ui/keys.h"
+#include "service/erase_documents.h"
 #include "service/recalc_stock.h"
 #include "shell/about.h"
 #include "shell/banknote_counter.h"
@@ -169,7 +170,7 @@ const Command kCommands[] = {
     {.id = 703, .place = Service, .text = "&Перерасчет остатков", .icon = "view-refresh",
      PROCEDURE(ReCalcSclad), .separatorBefore = true},
     {.id = 704, .place = Service, .text = "О&чистить документы", .icon = "edit-delete",
-     .procedure = "Erase_Document"},
+     PROCEDURE(Erase_Document)},
     {.id = command::Reindex, .place = Service, .text = "Индексация списков БД",
      .procedure = "RePackKey"},
     {.id = 706, .place = Service, .text = "Импорт справочников из DBF", .icon = "document-open",

@@ -9,14 +9,14 @@
 #include "core/tables.h"
 #include "platform/store/table_sql.h"
 #include "service/recalc_stock.h"
-#include "tests/directories/directory_fixture.h"
+#include "tests/service/service_fixture.h"
 #include "tests/support/write_lock_holder.h"
 
 namespace {
 
 constexpr const char* kTitle = "Выполнить перерасчет остатков ?";
 
-class RecalcStock : public DirectoryTest {
+class RecalcStock : public ServiceTest {
  protected:
   static Date day(int d) { return Date::fromYmd(2024, 3, d); }
 
@@ -73,28 +73,7 @@ class RecalcStock : public DirectoryTest {
     });
   }
 
-  // Runs the window as the Service menu starts it and presses "Да"; the
-  // notices it showed.
-  std::vector<std::string> run() {
-    int t = startThread([](const ThreadParams&) { ReCalcSclad(); });
-    int win = driver.waitWindow(kTitle);
-    driver.press(win, "?OKBUTTON");
-    std::vector<std::string> said;
-    while (driver.waitUntil([&] { return !threadAlive(t) || notice() != 0; }) && threadAlive(t)) {
-      int box = notice();
-      if (!box) continue;
-      said.push_back(driver.messageText(box));
-      driver.answer(box, driver.window(box).controls.back().id);
-      driver.waitClosed(box);
-    }
-    EXPECT_TRUE(ended(t));
-    return said;
-  }
-  int notice() {
-    for (auto& w : backend.screen().windows())
-      if (w.kind == ui::WindowKind::Message) return w.id;
-    return 0;
-  }
+  std::vector<std::string> run() { return runWindow(ReCalcSclad, kTitle); }
 
   // What the run may change, as stored: each goods item's stock, each
   // line's move date, each document's paid sum.
