@@ -10,8 +10,9 @@ ReportRun::ReportRun(Options options)
   ui::takeRequest();
   if (options_.shortTitle.empty()) options_.shortTitle = options_.title;
   parameters_ = Ask_Report({.title = options_.title, .askPeriod = options_.askPeriod,
-                            .offerEmail = options_.offerEmail, .start = options_.start,
-                            .end = options_.end});
+                            .offerEmail = options_.offerEmail, .silent = options_.copies != 0,
+                            .start = options_.start, .end = options_.end});
+  if (options_.copies != 0) parameters_.copies = options_.copies;
 }
 
 int ReportRun::run(report::ReportLayout& layout, report::RecordSource& source,

@@ -52,6 +52,9 @@ class ReportRun {
     bool askPeriod = false;
     Date start = {}, end = {};    // the period offered (blank: the last one used)
     bool offerEmail = false;
+    // Copies given (a print set's run): no dialog and no preview, the
+    // report printed at once that many times; 0 asks.
+    Byte copies = 0;
     // The progress window stays hidden this long after the run starts (a
     // printed form's short run never shows it).
     std::chrono::milliseconds hiddenFor{0};

@@ -11,6 +11,7 @@
 #include "documents/cash_order_form.h"
 #include "documents/later_procedures.h"
 #include "documents/stock_form.h"
+#include "printing/cash_order_forms.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/runtime/thread.h"
@@ -48,6 +49,7 @@ void InstallProgramHooks() {
   Later().AskReCalcShet = AskReCalcShet;
   Later().Form_Bank = Form_Bank;
   Later().Form_Kass = Form_Kass;
+  Later().PrintCashOrder = PrintCashOrder;
   ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
   ui::setProcedureTracker([](std::string_view name) { AppErrorReporter().pushProcedure(name); },
                           [] { AppErrorReporter().popProcedure(); });

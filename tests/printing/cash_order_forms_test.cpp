@@ -1,0 +1,146 @@
+// The cash orders' unified forms: what each form says of the parties, the
+// persons and the VAT, and which orders a run prints.
+#include <string>
+#include <vector>
+
+#include "core/load_setup.h"
+#include "core/tables.h"
+#include "platform/runtime/settings_store.h"
+#include "printing/cash_order_forms.h"
+#include "tests/directories/directory_fixture.h"
+#include "tests/platform/report/report_fixture.h"
+#include "tests/support/settings_folder.h"
+
+namespace {
+
+class CashOrderForms : public DirectoryTest {
+ protected:
+  static void SetUpTestSuite() { ensureGuiApplication(); }
+  void SetUp() override {
+    DirectoryTest::SetUp();
+    UseTestProgramSettings();
+    AppSettingsStore().deleteKey("");
+    own = addClient("ООО Своя фирма", [](ClientsRecord& c) { c.INN = "7701000001"; });
+    buyer = addClient("ЗАО Лютик");
+    plain = addPerson("Петров П.П.");
+    hidden = addPerson("Без имени");
+    special = add<LizaRecord>(Liza, [](LizaRecord& l) {
+                l.NAME = "Иванова И.И.";
+                l.INX = "Ивановой Ирины Ивановны";
+                l.OUT = "Ивановой И.И.";
+                l.PASPORT = "паспорт 45 01 123456";
+              }).NUMBER;
+    addSetUp([&](SetUpRecord& s) {
+      s.PAY = own;
+      s.NDS = Decimal(18);
+      s.LNOPRINT = hidden;
+    });
+  }
+  void TearDown() override {
+    AppSettingsStore().deleteKey("");
+    DirectoryTest::TearDown();
+  }
+
+  Long addOrder(Byte action, const char* amount, const std::function<void(KassRecord&)>& more = {}) {
+    return add<KassRecord>(Kass, [&](KassRecord& k) {
+             k.ACTIONX = action;
+             k.DATEX = Date::fromYmd(2024, 3, 15);
+             k.PAY = own;
+             k.POTREB = buyer;
+             k.SUMMA = *Decimal::parse(amount);
+             if (more) more(k);
+           }).NUMBER;
+  }
+  // The form's texts for order `number`, as a run works them out.
+  CashOrderTexts texts(Long number, bool receipt) {
+    CashOrderTexts out;
+    onThread([&] {
+      RelationsOpen kass(Kass().relations());
+      TableOpen clients(Clients()), own(Clients2()), persons(Liza()), settings(::SetUp());
+      LoadSetUp();
+      Kass().clear();
+      Kass().rec.NUMBER = number;
+      ASSERT_EQ(Kass().tryFetch(KAS::BY_NUMBER), Status::Ok);
+      out = CashOrderFormTexts(receipt);
+    });
+    return out;
+  }
+
+  Long own = 0, buyer = 0, plain = 0, hidden = 0, special = 0;
+};
+
+TEST_F(CashOrderForms, TheReceiptNamesThePartiesThePayerAndTheVat) {
+  struct Case {
+    const char* what;
+    Long person;
+    const char* vat;
+    std::string shownPerson, shownVat;
+  };
+  const Case cases[] = {
+      {"the payer's form of name, no VAT", special, "0", "Ивановой Ирины Ивановны", "НДС не облагается"},
+      {"a plain name, VAT in the amount", plain, "15.254", "Петров П.П.", "НДС  18 % : 15.25 руб."},
+      {"the person never printed", hidden, "0", "", "НДС не облагается"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Long order = addOrder(2, "100.00", [&](KassRecord& k) {
+      k.LIZ = c.person;
+      k.SUMMANDS = *Decimal::parse(c.vat);
+    });
+    const CashOrderTexts t = texts(order, true);
+    EXPECT_EQ(t.person, c.shownPerson);
+    EXPECT_EQ(t.vat, c.shownVat);
+    EXPECT_EQ(t.enterprise, "ИНН 7701000001 ООО Своя фирма");
+    EXPECT_EQ(t.counterparty, "ЗАО Лютик");
+    EXPECT_EQ(t.counterpartyInn, "");  // the buyer has none
+    EXPECT_EQ(t.amountInWords.rfind("Сто рублей 00 копеек", 0), 0u) << t.amountInWords;
+  }
+}
+
+TEST_F(CashOrderForms, TheExpenseOrderNamesTheReceiverAndTheIdentityDocument) {
+  const Long head = addPerson("Директоров Д.Д.");
+  const Long order = addOrder(1, "2500.50", [&](KassRecord& k) {
+    k.LIZ = special;
+    k.CHIF = head;
+    k.L_KA = hidden;
+  });
+  const CashOrderTexts t = texts(order, false);
+  EXPECT_EQ(t.person, "Ивановой И.И.");
+  EXPECT_EQ(t.personName, "Иванова И.И.");
+  EXPECT_EQ(t.passport, "паспорт 45 01 123456");
+  EXPECT_EQ(t.head, "Директоров Д.Д.");
+  EXPECT_EQ(t.cashier, "");  // the person never printed
+}
+
+// Started for a stock document, a form prints every order of its own
+// direction that pays it, a page each; started for one order, that one.
+TEST_F(CashOrderForms, ARunPrintsTheOrdersOfItsDirection) {
+  const Long document = 7;
+  const Long first = addOrder(2, "10.00", [&](KassRecord& k) { k.SHET = document; });
+  addOrder(2, "20.00", [&](KassRecord& k) { k.SHET = document; });
+  const Long expense = addOrder(1, "5.00", [&](KassRecord& k) { k.SHET = document; });
+  addOrder(2, "30.00");  // another document's
+  struct Case {
+    Procedure form;
+    Long order, document;
+    const char* title;
+    const char* pages;
+  };
+  const Case cases[] = {
+      {Report_KIn, first, document, "Приходный кассовый ордер", "Лист 1 из 2"},
+      {Report_KOut, expense, document, "Расходный кассовый ордер", "Лист 1 из 1"},
+      {Report_KIn, first, 0, "Приходный кассовый ордер", "Лист 1 из 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.document));
+    int t = startThread(c.form, 0, std::to_string(c.order), std::to_string(c.document), "0");
+    int ask = driver.waitWindow("Создать отчет ?");
+    driver.press(ask, "?OK");
+    int preview = driver.waitWindow(std::string("Предварительный просмотр -> (") + c.title + ")");
+    driver.waitText(preview, "?STATUS2", c.pages);
+    driver.closeBox(preview);
+    ASSERT_TRUE(ended(t));
+  }
+}
+
+}  // namespace
