@@ -64,6 +64,9 @@ class ReportRun {
   explicit ReportRun(Options options);
 
   bool cancelled() const { return parameters_.cancelled; }
+  // What the print job and the preview are called, when the report names
+  // itself after what it prints ("Счет № 12 от 01.02.2007 г.").
+  void setJobName(std::string name) { parameters_.reportName = std::move(name); }
   // What the dialog answered: the period, the e-mail flag, the copies …
   const ReportParameters& parameters() const { return parameters_; }
 

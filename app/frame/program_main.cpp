@@ -11,6 +11,7 @@
 #include "documents/cash_order_form.h"
 #include "documents/later_procedures.h"
 #include "documents/stock_form.h"
+#include "printing/bills.h"
 #include "printing/cash_order_forms.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
@@ -50,6 +51,8 @@ void InstallProgramHooks() {
   Later().Form_Bank = Form_Bank;
   Later().Form_Kass = Form_Kass;
   Later().PrintCashOrder = PrintCashOrder;
+  Later().reports["Report_Shet"] = Report_Shet;
+  Later().reports["Report_Shet2"] = Report_Shet2;
   ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
   ui::setProcedureTracker([](std::string_view name) { AppErrorReporter().pushProcedure(name); },
                           [] { AppErrorReporter().popProcedure(); });

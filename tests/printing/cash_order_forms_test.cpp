@@ -5,21 +5,15 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
-#include "platform/runtime/settings_store.h"
 #include "printing/cash_order_forms.h"
-#include "tests/directories/directory_fixture.h"
-#include "tests/platform/report/report_fixture.h"
-#include "tests/support/settings_folder.h"
+#include "tests/printing/printed_form_fixture.h"
 
 namespace {
 
-class CashOrderForms : public DirectoryTest {
+class CashOrderForms : public PrintedFormTest {
  protected:
-  static void SetUpTestSuite() { ensureGuiApplication(); }
   void SetUp() override {
-    DirectoryTest::SetUp();
-    UseTestProgramSettings();
-    AppSettingsStore().deleteKey("");
+    PrintedFormTest::SetUp();
     own = addClient("ООО Своя фирма", [](ClientsRecord& c) { c.INN = "7701000001"; });
     buyer = addClient("ЗАО Лютик");
     plain = addPerson("Петров П.П.");
@@ -36,11 +30,6 @@ class CashOrderForms : public DirectoryTest {
       s.LNOPRINT = hidden;
     });
   }
-  void TearDown() override {
-    AppSettingsStore().deleteKey("");
-    DirectoryTest::TearDown();
-  }
-
   Long addOrder(Byte action, const char* amount, const std::function<void(KassRecord&)>& more = {}) {
     return add<KassRecord>(Kass, [&](KassRecord& k) {
              k.ACTIONX = action;
@@ -133,13 +122,9 @@ TEST_F(CashOrderForms, ARunPrintsTheOrdersOfItsDirection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.document));
-    int t = startThread(c.form, 0, std::to_string(c.order), std::to_string(c.document), "0");
-    int ask = driver.waitWindow("Создать отчет ?");
-    driver.press(ask, "?OK");
-    int preview = driver.waitWindow(std::string("Предварительный просмотр -> (") + c.title + ")");
-    driver.waitText(preview, "?STATUS2", c.pages);
-    driver.closeBox(preview);
-    ASSERT_TRUE(ended(t));
+    int shown = preview(c.form, std::to_string(c.order), std::to_string(c.document), "0", c.title);
+    EXPECT_EQ(pages(shown), c.pages);
+    close(shown);
   }
 }
 

@@ -86,15 +86,6 @@ class Banknotes : public ReportShellTest {
     driver.press(counterWindow_, "?CLOSE");
     ASSERT_TRUE(ended(counter_));
   }
-  std::string pdfText(const std::string& pdf) {
-    std::string out;
-    FILE* f = popen(("pdftotext -layout '" + pdf + "' - 2>&1").c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while (f && (n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    if (f) pclose(f);
-    return out;
-  }
   int counter_ = 0, counterWindow_ = 0;
 };
 
@@ -141,7 +132,7 @@ TEST_F(Banknotes, TheReportPrintsTheCountInExactKopecksAndInWords) {
   driver.press(preview, "?EXIT");
   closeCounter();
 
-  std::string text = pdfText(pdf);
+  std::string text = PdfText(pdf);
   for (const char* expected :
        {"Покупюрка", "Банкноты", "Монеты", "Достоинство", "1000 рублей", "1 копейка", "3 000.00",
         "0.07", "Всего", "3 000.07 руб.", "Три тысячи рублей 07 копеек", "Дата", "Подпись"})

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,6 +23,17 @@ inline void ensureGuiApplication() {
   static char name[] = "report_tests";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives as long as the test program
+}
+
+// The text of a PDF file as pdftotext lays it out on the page.
+inline std::string PdfText(const std::string& pdf) {
+  std::string out;
+  FILE* f = popen(("pdftotext -layout '" + pdf + "' - 2>&1").c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while (f && (n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  if (f) pclose(f);
+  return out;
 }
 
 class ReportTest : public ::testing::Test {

@@ -1,0 +1,126 @@
+#include "printing/stock_form.h"
+
+#include <cstdlib>
+
+#include "core/load_setup.h"
+#include "core/tables.h"
+#include "shell/open_link.h"
+
+using namespace report;
+
+namespace {
+
+Byte copiesOf(const ThreadParams& params, int parameter) {
+  const std::string* p[] = {&params.p1, &params.p2, &params.p3};
+  if (parameter < 1 || parameter > 3) return 0;
+  return Byte(std::atoi(p[parameter - 1]->c_str()));
+}
+
+// The tables every form reads, open while the form lives.
+std::vector<TableAccessBase*> formTables() { return {&Shet(), &Spisok(), &Clients(), &Clients2(), &Liza(), &SetUp()}; }
+
+}  // namespace
+
+StockForm::StockForm(const ThreadParams& params, const StockFormOptions& options, int copiesParameter)
+    : report_({.title = options.title,
+               .shortTitle = options.shortTitle,
+               .procedure = options.procedure,
+               .offerEmail = true,
+               .copies = copiesOf(params, copiesParameter),
+               .hiddenFor = options.hiddenFor}) {
+  if (cancelled()) return;
+  for (TableAccessBase* t : formTables()) t->open();
+  LoadSetUp();
+  auto& shet = Shet();
+  shet.clear();
+  shet.rec.NUMBER = std::atol(params.p1.c_str());
+  found_ = shet.tryFetch(SHE::BY_NUMBER) == Status::Ok;
+  if (!found_) shet.clear();
+}
+
+StockFormParties StockForm::fetchParties() {
+  const ShetRecord& doc = Shet().rec;
+  const bool issue = doc.ACTIONX == 1;
+  auto fetch = [](Table<ClientsRecord>& party, Long number) {
+    party.clear();
+    party.rec.NOMER = number;
+    if (number != 0 && party.tryFetch(CLI::BY_NUMBER) == Status::Ok) return true;
+    party.clear();
+    return false;
+  };
+  return {.buyer = fetch(Clients(), issue ? doc.POTREB : doc.PAY),
+          .seller = fetch(Clients2(), issue ? doc.PAY : doc.POTREB)};
+}
+
+std::string StockForm::mailAddress() const {
+  const bool issue = Shet().rec.ACTIONX == 1;
+  std::string address = (issue ? Clients() : Clients2()).rec.EMAIL_1.str();
+  return address.substr(0, 30);
+}
+
+int StockForm::run(ReportLayout& layout, const Band& lines, const Run& steps) {
+  auto& spisok = Spisok();
+  TableFile& file = spisok.file();
+  spisok.clear();
+  spisok.rec.NUMBER = Shet().rec.NUMBER;
+  file.setOrder(SPI::BY_NUMBER);
+  file.setRange(1);
+  FunctionSource source([&] { return found_ && file.next() == Status::Ok; });
+  const int response = report_.run(
+      layout, source,
+      [&](ReportEngine& e) {
+        if (steps.line) steps.line();
+        e.print(lines);
+        return true;
+      },
+      {.prepare = [&](ReportRunWindow&) {
+        if (steps.prepare) steps.prepare();
+        // The mail program opens before the preview; the pages are not
+        // attached, the user sends them as saved.
+        if (report_.parameters().email)
+          startThread(OpenLink, kLinkStack, "mailto:" + mailAddress() + "?subject=" + steps.mailSubject, "0", "");
+        return true;
+      }});
+  for (TableAccessBase* t : formTables()) t->close();
+  return response;
+}
+
+std::string StockPricePicture() {
+  switch (SetUp().rec.SETPRICE) {
+    case 1: return "@n-_20.2b";
+    case 2: return "@n-_20.3b";
+    default: return "@n-_20.4b";
+  }
+}
+
+std::string StockQuantityPicture() {
+  switch (SetUp().rec.SETKOLVO) {
+    case 1: return "@n_15b";
+    case 2: return "@n_15.1b";
+    case 3: return "@n_15.2b";
+    default: return "@n_15.3b";
+  }
+}
+
+LineGrid::LineGrid(ReportLayout& layout, const Band& band, int name, std::vector<int> rules, int under)
+    : layout_(layout), band_(band.id()), name_(name), under_(under), rules_(std::move(rules)) {}
+
+void LineGrid::fit() {
+  const int lines = std::max(1, layout_.lineCount(name_));
+  const Mil height = lines * layout_.lineHeight(name_) + 6 + (lines < 3 ? 10 : 6 * lines);
+  const Rect top = layout_.control(name_).rect;
+  const Mil row = top.y + height;
+  for (int rule : rules_) layout_.resize(rule, 0, row);
+  layout_.move(under_, layout_.control(under_).rect.x, row);
+  layout_.setBandHeight(band_, row);
+}
+
+std::string JoinContacts(std::string head, const std::vector<std::pair<const char*, std::string>>& parts) {
+  for (const auto& [separator, part] : parts)
+    if (!part.empty()) head += separator + part;
+  // Without a head the text would begin with its first separator's comma.
+  size_t start = head.find_first_not_of(' ');
+  if (start != std::string::npos && head[start] == ',') head.erase(0, start + 1);
+  start = head.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : head.substr(start);
+}

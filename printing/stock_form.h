@@ -1,0 +1,93 @@
+#pragma once
+// What every printed form of one stock document shares: the run (the
+// parameter dialog unless a print set gives the copies, the document fetched
+// by its number, the settings loaded), the parties by the document's
+// direction, the settings' price and quantity pictures, the line band's grid
+// closing around a wrapping name, the walk over the lines and the e-mail
+// link to the counterparty.
+//
+//   void Report_Shet(const ThreadParams& params) {
+//     StockForm form(params, {.title = "Счет (юридический адрес)", …});
+//     if (form.cancelled()) return;
+//     … the layout, its texts from the Shet, Clients and Clients2 buffers …
+//     form.run(layout, lines, {.line = [&] { … }, .mailSubject = name});
+//   }
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/report/layout.h"
+#include "platform/runtime/thread.h"
+#include "shell/report_run.h"
+
+struct StockFormOptions {
+  const char* title = "";       // the parameter dialog's name of the form
+  const char* shortTitle = "";  // the progress text and the exported document's name
+  const char* procedure = "";   // the error reporter's name ("Report_Shet")
+  // The progress window stays hidden this long after the run starts.
+  std::chrono::milliseconds hiddenFor = std::chrono::seconds(10);
+};
+
+// The document's parties by its direction: the buyer's side (payer,
+// customer, consignee) in the Clients buffer and the seller's side (supplier,
+// executor, issuer) in Clients2; the own enterprise sells on an issue and
+// buys on a receipt. A party not found leaves its buffer cleared.
+struct StockFormParties {
+  bool buyer = false, seller = false;
+};
+
+class StockForm {
+ public:
+  struct Run {
+    std::function<void()> line = {};  // the line's values, the line in the Spisok buffer
+    std::string mailSubject = {};     // the e-mail's subject, when the dialog asked for one
+    std::function<void()> prepare = {};  // texts that need the settings or the parties
+  };
+
+  // The parameters: the document's number first, the copies at
+  // `copiesParameter` (1-based; 0 for a form without copies).
+  StockForm(const ThreadParams& params, const StockFormOptions& options, int copiesParameter = 2);
+
+  bool cancelled() const { return report_.cancelled(); }
+  // The document in the Shet buffer was found by its number.
+  bool documentFound() const { return found_; }
+  StockFormParties fetchParties();
+  // The counterparty's e-mail address, cut to 30 characters.
+  std::string mailAddress() const;
+  // What the print job and the preview are called.
+  void setJobName(std::string name) { report_.setJobName(std::move(name)); }
+
+  // Prints the layout over the document's lines in their order; `lines` is
+  // the line band.
+  int run(report::ReportLayout& layout, const report::Band& lines, const Run& steps);
+
+ private:
+  ReportRun report_;
+  bool found_ = false;
+};
+
+// The line price's and quantity's pictures of the current settings variant.
+std::string StockPricePicture();
+std::string StockQuantityPicture();
+
+// A line band's grid around its wrapping name: the row as high as the name's
+// lines with a little room, every column rule that high, the rule under the
+// row at its foot.
+class LineGrid {
+ public:
+  LineGrid(report::ReportLayout& layout, const report::Band& band, int name, std::vector<int> rules, int under);
+  // For the line now in the buffers, before its band prints.
+  void fit();
+
+ private:
+  report::ReportLayout& layout_;
+  int band_, name_, under_;
+  std::vector<int> rules_;
+};
+
+// "head, тел.: one, факс: two": the parts that are filled, each after its
+// separator; a text that would begin with a comma (no head) begins with the
+// part itself.
+std::string JoinContacts(std::string head, const std::vector<std::pair<const char*, std::string>>& parts);

@@ -1,0 +1,64 @@
+#pragma once
+// A printed form in a test: a fresh database with the parties and persons a
+// form names, the form run as its caller starts it, its parameter dialog
+// answered, and what its preview shows or saves as a PDF read back.
+
+#include <filesystem>
+#include <string>
+
+#include "core/tables.h"
+#include "platform/runtime/settings_store.h"
+#include "tests/directories/directory_fixture.h"
+#include "tests/platform/report/report_fixture.h"
+#include "tests/support/settings_folder.h"
+
+class PrintedFormTest : public DirectoryTest {
+ protected:
+  static void SetUpTestSuite() { ensureGuiApplication(); }
+  void SetUp() override {
+    DirectoryTest::SetUp();
+    UseTestProgramSettings();
+    AppSettingsStore().deleteKey("");
+  }
+  void TearDown() override {
+    AppSettingsStore().deleteKey("");
+    DirectoryTest::TearDown();
+  }
+
+  // Starts `form` with its parameters, answers the parameter dialog and
+  // waits for the preview captioned after `job`; the preview's window.
+  int preview(Procedure form, const std::string& p1, const std::string& p2, const std::string& p3,
+              const std::string& job) {
+    formThread_ = startThread(std::move(form), 0, p1, p2, p3);
+    int ask = driver.waitWindow("Создать отчет ?");
+    driver.press(ask, "?OK");
+    return driver.waitWindow("Предварительный просмотр -> (" + job + ")");
+  }
+  // "Лист 1 из N" as the preview's status shows it.
+  std::string pages(int preview) { return driver.text(preview, "?STATUS2"); }
+  // Saves the preview's pages as a PDF and reads its text back, laid out as
+  // on the page; the preview is closed and the form ended.
+  std::string savedText(int preview) {
+    driver.press(preview, "?SAVEAS");
+    int chooser = driver.waitWindow("Сохранение отчета");
+    driver.chooseItem(chooser, "?TARGET", 1);  // PDF
+    driver.press(chooser, "?OK");
+    const std::string pdf = (folder() / "form.pdf").string();
+    std::filesystem::remove(pdf);
+    driver.answerFile(driver.waitFileDialog(), pdf);
+    EXPECT_TRUE(driver.waitUntil([&] {
+      for (const ui::WindowSpec& w : backend.screen().windows())
+        if (w.title == "Сохранение отчета ...") return false;
+      return std::filesystem::exists(pdf);
+    }));
+    close(preview);
+    return PdfText(pdf);
+  }
+  void close(int preview) {
+    driver.closeBox(preview);
+    EXPECT_TRUE(ended(formThread_));
+  }
+
+ private:
+  int formThread_ = 0;
+};
