@@ -1,0 +1,215 @@
+#include "printing/vat_invoice.h"
+
+#include <array>
+
+#include "core/calendar_words.h"
+#include "core/person_name.h"
+#include "core/tables.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/value_text.h"
+#include "printing/stock_form.h"
+
+using namespace report;
+
+namespace {
+
+constexpr Mil kWidth = 11200;
+constexpr const char* kDashes = "---------";
+
+Font font(int points, bool bold = false) { return {.name = "MS Sans Serif", .size = points, .bold = bold}; }
+
+// The characters of a code, one per box; boxes past its end stay blank.
+template <size_t N>
+void splitIntoBoxes(const std::string& code, std::array<std::string, N>& boxes) {
+  for (size_t i = 0; i < N; ++i) boxes[i] = i < code.size() ? code.substr(i, 1) : std::string();
+}
+
+// The goods' origin as the invoice prints it: dashes for domestic goods and
+// for what was not stated (the line buffer is changed for printing only).
+void originForPrinting(SpisokRecord& line) {
+  const std::string country = line.COUNTRY.str();
+  const std::string trimmed = country.substr(std::min(country.size(), country.find_first_not_of(' ')));
+  if (line.TD.isBlank() || trimmed.rfind("---", 0) == 0) line.TD = kDashes;
+  if (trimmed.empty() || upperRu(trimmed) == "РОССИЯ") line.COUNTRY = kDashes;
+}
+
+struct Column {
+  Mil width;
+  std::vector<const char*> heading;
+};
+
+// The table's eleven columns, left to right.
+const Column kColumns[] = {
+    {2600, {"Наименование товара (описание", "выполненных работ, оказанных услуг),", "имущественного права"}},
+    {400, {"Ед.", "изм"}},
+    {750, {"Количество"}},
+    {950, {"Цена (тариф)", "за единицу", "измерения"}},
+    {1150, {"Стоимость товаров", "(работ, услуг), иму-", "щественных прав,", "всего без налога"}},
+    {300, {"А", "к", "ц"}},
+    {550, {"Налоговая", "ставка"}},
+    {950, {"Сумма", "налога"}},
+    {1150, {"Стоимость товаров", "(работ, услуг), иму-", "ществ. прав, всего", "с учетом налога"}},
+    {1000, {"Страна про-", "исхождения"}},
+    {1400, {"Номер таможенной", "декларации"}},
+};
+
+Mil columnX(int column) {  // 0-based
+  Mil x = 0;
+  for (int i = 0; i < column; ++i) x += kColumns[i].width;
+  return x;
+}
+
+}  // namespace
+
+void Report_SF(const ThreadParams& params) {
+  StockForm form(params, {.title = "Счет - фактура", .shortTitle = "Счет - фактура", .procedure = "Report_SF",
+                          .hiddenFor = std::chrono::seconds(30)});
+  if (form.cancelled()) return;
+  const ShetRecord& doc = Shet().rec;
+  SpisokRecord& line = Spisok().rec;
+  const ClientsRecord& seller = Clients2().rec;
+  const ClientsRecord& buyer = Clients().rec;
+
+  form.fetchParties();
+  std::string head = PersonNameByNumber(doc.L0, 1, 1).str();
+  std::string accountant = PersonNameByNumber(doc.L1, 1, 1).str();
+  std::string paymentDate = DateInWords(doc.DOC_D);
+  const std::string number =
+      doc.NOMER_F ? displayText("n_10b", ValueKind::Number, std::to_string(doc.NOMER_F)) : "_______";
+  std::string title = "СЧЕТ - ФАКТУРА  №  " + number + "  от  " + DateInWords(doc.DATE_F);
+  form.setJobName("Счет - фактура  № " + (doc.NOMER_F ? number : std::string()) + " от " +
+                  displayText("d06.b", ValueKind::Date, std::to_string(doc.DATE_F.number())) + " г.");
+  std::array<std::string, 12> sellerInn, buyerInn;
+  std::array<std::string, 9> sellerKpp, buyerKpp;
+  splitIntoBoxes(seller.INN.str(), sellerInn);
+  splitIntoBoxes(seller.KPP.str(), sellerKpp);
+  splitIntoBoxes(buyer.INN.str(), buyerInn);
+  splitIntoBoxes(buyer.KPP.str(), buyerKpp);
+  // The registration of an individual entrepreneur, under the signatures.
+  const bool registration = !seller.PASPORT.isBlank() && (seller.INN.str().size() > 11 || seller.FIZIK != 0);
+
+  ReportLayout layout({.paper = kA4, .landscape = true, .left = 220, .top = 250, .right = 250, .bottom = 250,
+                       .font = {.name = "MS Sans Serif", .size = 10}});
+  Band& heading = layout.heading(3120);
+  heading.text("Приложение № 1. К Правилам ведения журналов учета полученных и выставленных счетов фактур, "
+               "книг покупок и книг продаж при расчетах",
+               {0, 0, kWidth, 110}, {.font = font(6), .align = Align::Right});
+  heading.text("по налогу на добавленную стоимость, утвержденным Постановлением Правительства РФ от 02.12.2000 "
+               "№ 914 (в ред. № 283 от 11.05.2006)",
+               {0, 110, kWidth, 110}, {.font = font(6), .align = Align::Right});
+  heading.field(&title, "s100", {0, 300, kWidth, 250}, {.font = font(12, true), .align = Align::Center});
+  constexpr Mil labels = 2600, values = 2650, step = 190;
+  Mil y = 620;
+  auto row = [&](const char* label, Use value, const char* picture) {
+    heading.text(label, {0, y, labels, 170}, {.font = font(8)});
+    heading.field(value, picture, {values, y, kWidth - values, 170}, {.font = font(8)});
+    heading.line({values, y + 175, kWidth - values, 0});
+    y += step;
+  };
+  auto boxes = [&](const char* label, std::array<std::string, 12>& inn, std::array<std::string, 9>& kpp) {
+    heading.text(label, {0, y, labels, 170}, {.font = font(8)});
+    Mil x = values;
+    for (auto& c : inn) {
+      heading.box({x, y, 160, 175});
+      heading.field(&c, "s1", {x, y + 10, 160, 160}, {.font = font(8), .align = Align::Center});
+      x += 160;
+    }
+    heading.text("/", {x, y, 160, 170}, {.font = font(8), .align = Align::Center});
+    x += 160;
+    for (auto& c : kpp) {
+      heading.box({x, y, 160, 175});
+      heading.field(&c, "s1", {x, y + 10, 160, 160}, {.font = font(8), .align = Align::Center});
+      x += 160;
+    }
+    y += step + 20;
+  };
+  row("Продавец", &Clients2().rec.PAY, "s250");
+  row("Адрес", &Clients2().rec.ADRESS, "s120");
+  boxes("ИНН  /  КПП продавца", sellerInn, sellerKpp);
+  row("Грузоотправитель и его адрес", &Clients2().rec.GRUZ, "s120");
+  row("Грузополучатель и его адрес", &Clients().rec.GRUZ, "s120");
+  heading.text("К платежно-расчетному документу №", {0, y, labels, 170}, {.font = font(8)});
+  heading.field(&Shet().rec.DOC_N, "n_9b", {values, y, 900, 170}, {.font = font(8)});
+  heading.text("от", {values + 950, y, 250, 170}, {.font = font(8)});
+  heading.field(&paymentDate, "s60", {values + 1250, y, 3500, 170}, {.font = font(8)});
+  heading.line({values, y + 175, kWidth - values, 0});
+  y += step;
+  row("Покупатель", &Clients().rec.PAY, "s250");
+  row("Адрес", &Clients().rec.ADRESS, "s120");
+  boxes("ИНН  /  КПП покупателя", buyerInn, buyerKpp);
+  const Mil table = y + 60, numbers = table + 540;
+  for (int c = 0; c < 11; ++c) {
+    const Mil x = columnX(c), w = kColumns[c].width;
+    heading.box({x, table, w, numbers - table});
+    Mil ty = table + 20;
+    for (const char* part : kColumns[c].heading) {
+      heading.text(part, {x + 10, ty, w - 20, 100}, {.font = font(6), .align = Align::Center});
+      ty += 100;
+    }
+    heading.box({x, numbers, w, 140});
+    heading.text(std::to_string(c + 1), {x, numbers + 15, w, 110}, {.font = font(6), .align = Align::Center});
+  }
+  layout.setBandHeight(heading.id(), numbers + 140);
+
+  Band& lines = layout.detail(220);
+  auto cell = [&](int c, Use value, std::string picture, Align align) {
+    lines.field(value, std::move(picture), {columnX(c) + 20, 25, kColumns[c].width - 40, 170},
+                {.font = font(8), .align = align});
+  };
+  const int name = lines.wrap(&line.NAME, {columnX(0) + 30, 25, kColumns[0].width - 60, 170}, {.font = font(8)});
+  cell(1, &line.EDINIZA, "s3", Align::Center);
+  cell(2, &line.KOLVO, StockQuantityPicture(), Align::Right);
+  cell(3, &line.PR_WO, StockPricePicture(), Align::Right);
+  cell(4, &line.SUMMA_WO, "n-_18.2", Align::Right);
+  lines.text("-", {columnX(5), 25, kColumns[5].width, 170}, {.font = font(8), .align = Align::Center});
+  cell(6, &line.NDS, "n_7~ %~b", Align::Center);
+  cell(7, &line.SUM_NDS, "n-_14.2", Align::Right);
+  cell(8, &line.VSEGONDS, "n-_18.2", Align::Right);
+  cell(9, &line.COUNTRY, "s20", Align::Center);
+  cell(10, &line.TD, "s30", Align::Center);
+  std::vector<int> rules;
+  for (int c = 0; c <= 11; ++c) rules.push_back(lines.line({c < 11 ? columnX(c) : kWidth, 0, 0, 220}));
+  LineGrid grid(layout, lines, name, rules, lines.line({0, 220, kWidth, 0}));
+
+  Band& closing = layout.closing(1550);
+  const Mil totals = columnX(4);
+  closing.box({0, 0, kWidth - kColumns[9].width - kColumns[10].width, 220});
+  for (int c : {4, 5, 6, 7, 8}) closing.line({columnX(c), 0, 0, 220});
+  closing.text("Всего к оплате", {30, 30, totals - 60, 170}, {.font = font(8, true)});
+  closing.total(sum(&line.SUMMA_WO), "n-_18.2", {columnX(4) + 20, 30, kColumns[4].width - 40, 170},
+                {.font = font(8, true), .align = Align::Right});
+  closing.text("-", {columnX(5), 30, kColumns[5].width, 170}, {.font = font(8), .align = Align::Center});
+  closing.total(sum(&line.SUM_NDS), "n-_14.2", {columnX(7) + 20, 30, kColumns[7].width - 40, 170},
+                {.font = font(8, true), .align = Align::Right});
+  closing.total(sum(&line.VSEGONDS), "n-_18.2", {columnX(8) + 20, 30, kColumns[8].width - 40, 170},
+                {.font = font(8, true), .align = Align::Right});
+  auto signature = [&](Mil x, std::vector<const char*> title, std::string* name) {
+    Mil ty = 420;
+    for (const char* part : title) {
+      closing.text(part, {x, ty, 2000, 150}, {.font = font(8)});
+      ty += 150;
+    }
+    closing.line({x + 2050, 600, 1200, 0});
+    closing.text("(подпись)", {x + 2050, 610, 1200, 110}, {.font = font(6), .align = Align::Center});
+    closing.field(name, "s40", {x + 3300, 430, 1900, 160}, {.font = font(8), .align = Align::Center});
+    closing.line({x + 3300, 600, 1900, 0});
+    closing.text("(Ф. И. О.)", {x + 3300, 610, 1900, 110}, {.font = font(6), .align = Align::Center});
+  };
+  signature(0, {"Руководитель организации", "индивидуальный предприниматель"}, &head);
+  signature(5700, {"Главный бухгалтер"}, &accountant);
+  const int passport = closing.field(&Clients2().rec.PASPORT, "s120", {0, 900, 7000, 160}, {.font = font(8)});
+  const int passportRule = closing.line({0, 1070, 7000, 0});
+  const int passportNote = closing.text(
+      "(реквизиты свидетельства о государственной регистрации индивидуального предпринимателя)",
+      {0, 1080, 7000, 110}, {.font = font(6), .align = Align::Center});
+  for (int c : {passport, passportRule, passportNote}) layout.show(c, registration);
+  closing.text("Примечание. Первый экземпляр - покупателю, второй экземпляр - продавцу.", {0, 1330, kWidth, 150},
+               {.font = font(7)});
+
+  form.run(layout, lines,
+           {.line = [&] {
+              originForPrinting(line);
+              grid.fit();
+            },
+            .mailSubject = title});
+}
