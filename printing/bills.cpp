@@ -15,8 +15,6 @@ constexpr Mil kWidth = 7700;
 // The columns of the lines' table: their left edges, and the right edge.
 constexpr Mil kNumber = 0, kName = 400, kQuantity = 4300, kUnit = 5100, kPrice = 5550, kSum = 6550;
 
-Font font(int points, bool bold = false) { return {.name = "MS Sans Serif", .size = points, .bold = bold}; }
-
 std::string left(std::string_view picture, ValueKind kind, const std::string& raw) {
   return displayText(picture, kind, raw);
 }
@@ -71,11 +69,11 @@ void billForm(const ThreadParams& params, bool actualAddress) {
       "Уведомление об оплате обязательно, в противном случае не гарантируется наличие товара на складе.",
       "Товар отпускается (оказание услуг производится) по факту прихода денег на р/с, при наличии доверенности и "
       "паспорта."};
-  for (int i = 0; i < 3; ++i) heading.wrapText(notices[i], {0, Mil(i) * 140, kWidth, 130}, {.font = font(7)});
-  heading.wrap(&Shet().rec.DOPOLN, {0, 440, kWidth, 130}, {.font = font(7)});
+  for (int i = 0; i < 3; ++i) heading.wrapText(notices[i], {0, Mil(i) * 140, kWidth, 130}, {.font = FormFont(7)});
+  heading.wrap(&Shet().rec.DOPOLN, {0, 440, kWidth, 130}, {.font = FormFont(7)});
   // The sample of the payment order: the receiver, then its bank, the
   // accounts at the right.
-  heading.text("Образец заполнения платежного поручения", {0, 680, kWidth, 180}, {.font = font(8, true)});
+  heading.text("Образец заполнения платежного поручения", {0, 680, kWidth, 180}, {.font = FormFont(8, true)});
   constexpr Mil top = 880, split = 1500, bottom = 2000, codes = 4900, values = 5600;
   heading.box({0, top, kWidth, bottom - top});
   heading.line({0, top + 200, codes, 0});
@@ -84,28 +82,28 @@ void billForm(const ThreadParams& params, bool actualAddress) {
   heading.line({codes, top, 0, bottom - top});
   heading.line({values, top, 0, bottom - top});
   heading.line({codes, split + 200, kWidth - codes, 0});
-  heading.text("ИНН", {40, top + 30, 300, 150}, {.font = font(8)});
-  heading.field(&Clients2().rec.INN, "s30", {350, top + 30, 2050, 150}, {.font = font(8)});
-  heading.text("КПП", {2490, top + 30, 300, 150}, {.font = font(8)});
-  heading.field(&Clients2().rec.KPP, "s30", {2800, top + 30, 2050, 150}, {.font = font(8)});
-  heading.wrap(&Clients2().rec.PAY, {40, top + 230, codes - 80, 200}, {.font = font(8)});
-  heading.text("Получатель", {40, split - 170, 1500, 150}, {.font = font(7)});
-  heading.text("Сч. №", {codes + 40, top + 30, values - codes - 80, 150}, {.font = font(8)});
-  heading.field(&Clients2().rec.COUNT1, "s30", {values + 40, top + 30, kWidth - values - 80, 150}, {.font = font(8)});
-  heading.wrap(&Clients2().rec.BANK, {40, split + 30, codes - 80, 300}, {.font = font(8)});
-  heading.text("Банк получателя", {40, bottom - 170, 1500, 150}, {.font = font(7)});
-  heading.text("БИК", {codes + 40, split + 30, values - codes - 80, 150}, {.font = font(8)});
-  heading.field(&Clients2().rec.BIK1, "s20", {values + 40, split + 30, kWidth - values - 80, 150}, {.font = font(8)});
-  heading.text("Сч. №", {codes + 40, split + 230, values - codes - 80, 150}, {.font = font(8)});
-  heading.field(&Clients2().rec.COUNT2, "s30", {values + 40, split + 230, kWidth - values - 80, 150}, {.font = font(8)});
+  heading.text("ИНН", {40, top + 30, 300, 150}, {.font = FormFont(8)});
+  heading.field(&Clients2().rec.INN, "s30", {350, top + 30, 2050, 150}, {.font = FormFont(8)});
+  heading.text("КПП", {2490, top + 30, 300, 150}, {.font = FormFont(8)});
+  heading.field(&Clients2().rec.KPP, "s30", {2800, top + 30, 2050, 150}, {.font = FormFont(8)});
+  heading.wrap(&Clients2().rec.PAY, {40, top + 230, codes - 80, 200}, {.font = FormFont(8)});
+  heading.text("Получатель", {40, split - 170, 1500, 150}, {.font = FormFont(7)});
+  heading.text("Сч. №", {codes + 40, top + 30, values - codes - 80, 150}, {.font = FormFont(8)});
+  heading.field(&Clients2().rec.COUNT1, "s30", {values + 40, top + 30, kWidth - values - 80, 150}, {.font = FormFont(8)});
+  heading.wrap(&Clients2().rec.BANK, {40, split + 30, codes - 80, 300}, {.font = FormFont(8)});
+  heading.text("Банк получателя", {40, bottom - 170, 1500, 150}, {.font = FormFont(7)});
+  heading.text("БИК", {codes + 40, split + 30, values - codes - 80, 150}, {.font = FormFont(8)});
+  heading.field(&Clients2().rec.BIK1, "s20", {values + 40, split + 30, kWidth - values - 80, 150}, {.font = FormFont(8)});
+  heading.text("Сч. №", {codes + 40, split + 230, values - codes - 80, 150}, {.font = FormFont(8)});
+  heading.field(&Clients2().rec.COUNT2, "s30", {values + 40, split + 230, kWidth - values - 80, 150}, {.font = FormFont(8)});
 
-  heading.field(&title, "s80", {0, 2130, kWidth, 300}, {.font = font(14, true), .align = Align::Center});
-  heading.text("Поставщик:", {0, 2550, 1100, 180}, {.font = font(9)});
-  heading.wrap(&Clients2().rec.PAY, {1150, 2550, kWidth - 1150, 180}, {.font = font(9, true)});
-  heading.wrap(&address, {1150, 2760, kWidth - 1150, 180}, {.font = font(8)});
-  if (actualAddress) heading.field(&phones, "s120", {1150, 2960, kWidth - 1150, 160}, {.font = font(8)});
-  heading.text("Плательщик:", {0, 3170, 1100, 180}, {.font = font(9)});
-  heading.wrap(&payer, {1150, 3170, kWidth - 1150, 300}, {.font = font(9)});
+  heading.field(&title, "s80", {0, 2130, kWidth, 300}, {.font = FormFont(14, true), .align = Align::Center});
+  heading.text("Поставщик:", {0, 2550, 1100, 180}, {.font = FormFont(9)});
+  heading.wrap(&Clients2().rec.PAY, {1150, 2550, kWidth - 1150, 180}, {.font = FormFont(9, true)});
+  heading.wrap(&address, {1150, 2760, kWidth - 1150, 180}, {.font = FormFont(8)});
+  if (actualAddress) heading.field(&phones, "s120", {1150, 2960, kWidth - 1150, 160}, {.font = FormFont(8)});
+  heading.text("Плательщик:", {0, 3170, 1100, 180}, {.font = FormFont(9)});
+  heading.wrap(&payer, {1150, 3170, kWidth - 1150, 300}, {.font = FormFont(9)});
   const struct {
     Mil x, right;
     const char* caption;
@@ -114,38 +112,38 @@ void billForm(const ThreadParams& params, bool actualAddress) {
                  {kPrice, kSum, "Цена"},       {kSum, kWidth, "Сумма"}};
   for (const auto& c : columns) {
     heading.box({c.x, 3560, c.right - c.x, 260});
-    heading.text(c.caption, {c.x + 20, 3610, c.right - c.x - 40, 160}, {.font = font(8, true), .align = Align::Center});
+    heading.text(c.caption, {c.x + 20, 3610, c.right - c.x - 40, 160}, {.font = FormFont(8, true), .align = Align::Center});
   }
 
   Band& lines = layout.detail(240);
-  lines.field(&Spisok().rec.NPP, "n_5b", {kNumber + 20, 30, kName - kNumber - 40, 170}, {.font = font(8), .align = Align::Center});
-  const int name = lines.wrap(&Spisok().rec.NAME, {kName + 40, 30, kQuantity - kName - 80, 170}, {.font = font(8)});
+  lines.field(&Spisok().rec.NPP, "n_5b", {kNumber + 20, 30, kName - kNumber - 40, 170}, {.font = FormFont(8), .align = Align::Center});
+  const int name = lines.wrap(&Spisok().rec.NAME, {kName + 40, 30, kQuantity - kName - 80, 170}, {.font = FormFont(8)});
   lines.field(&Spisok().rec.KOLVO, StockQuantityPicture(), {kQuantity + 20, 30, kUnit - kQuantity - 40, 170},
-              {.font = font(8), .align = Align::Right});
+              {.font = FormFont(8), .align = Align::Right});
   lines.field(&Spisok().rec.EDINIZA, "s3", {kUnit + 20, 30, kPrice - kUnit - 40, 170},
-              {.font = font(8), .align = Align::Center});
-  lines.field(&price, StockPricePicture(), {kPrice + 20, 30, kSum - kPrice - 40, 170}, {.font = font(8), .align = Align::Right});
-  lines.field(&sum, "n-17.2b", {kSum + 20, 30, kWidth - kSum - 40, 170}, {.font = font(8), .align = Align::Right});
+              {.font = FormFont(8), .align = Align::Center});
+  lines.field(&price, StockPricePicture(), {kPrice + 20, 30, kSum - kPrice - 40, 170}, {.font = FormFont(8), .align = Align::Right});
+  lines.field(&sum, "n-17.2b", {kSum + 20, 30, kWidth - kSum - 40, 170}, {.font = FormFont(8), .align = Align::Right});
   std::vector<int> rules;
   for (Mil x : {kNumber, kName, kQuantity, kUnit, kPrice, kSum, kWidth}) rules.push_back(lines.line({x, 0, 0, 240}));
   LineGrid grid(layout, lines, name, rules, lines.line({0, 240, kWidth, 0}));
 
   Band& closing = layout.closing(1500);
-  closing.field(&total, "s60", {0, 60, 4200, 170}, {.font = font(8)});
+  closing.field(&total, "s60", {0, 60, 4200, 170}, {.font = FormFont(8)});
   const Use totals[] = {&sum, &Spisok().rec.SUM_NDS, &Spisok().rec.VSEGONDS};
   for (int i = 0; i < 3; ++i) {
     const Mil y = 60 + Mil(i) * 200;
-    closing.field(&labels[i], "s40", {4300, y, kSum - 4300 - 40, 170}, {.font = font(8, true), .align = Align::Right});
+    closing.field(&labels[i], "s40", {4300, y, kSum - 4300 - 40, 170}, {.font = FormFont(8, true), .align = Align::Right});
     closing.total(report::sum(totals[i]), "n-17.2b", {kSum + 20, y, kWidth - kSum - 40, 170},
-                  {.font = font(8, true), .align = Align::Right});
+                  {.font = FormFont(8, true), .align = Align::Right});
   }
-  closing.wrap(&inWords, {0, 700, kWidth, 200}, {.font = font(9, true)});
-  closing.text("Руководитель", {0, 1200, 1100, 180}, {.font = font(9)});
+  closing.wrap(&inWords, {0, 700, kWidth, 200}, {.font = FormFont(9, true)});
+  closing.text("Руководитель", {0, 1200, 1100, 180}, {.font = FormFont(9)});
   closing.line({1150, 1380, 1300, 0});
-  closing.field(&head, "s40", {2500, 1200, 1300, 180}, {.font = font(9)});
-  closing.text("Главный бухгалтер", {3900, 1200, 1500, 180}, {.font = font(9)});
+  closing.field(&head, "s40", {2500, 1200, 1300, 180}, {.font = FormFont(9)});
+  closing.text("Главный бухгалтер", {3900, 1200, 1500, 180}, {.font = FormFont(9)});
   closing.line({5450, 1380, 1000, 0});
-  closing.field(&accountant, "s40", {6500, 1200, kWidth - 6500, 180}, {.font = font(9)});
+  closing.field(&accountant, "s40", {6500, 1200, kWidth - 6500, 180}, {.font = FormFont(9)});
 
   form.run(layout, lines,
            {.line = [&] {

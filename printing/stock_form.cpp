@@ -124,3 +124,39 @@ std::string JoinContacts(std::string head, const std::vector<std::pair<const cha
   start = head.find_first_not_of(' ');
   return start == std::string::npos ? std::string() : head.substr(start);
 }
+
+Font FormFont(int points, bool bold) { return {.name = "MS Sans Serif", .size = points, .bold = bold}; }
+
+Mil FormTable::x(int column) const {
+  Mil at = 0;
+  for (int i = 0; i < column; ++i) at += columns_[size_t(i)].width;
+  return at;
+}
+
+Mil FormTable::heading(Band& band, Mil y, Mil height, bool numbered) const {
+  constexpr Mil line = 100, numbers = 140;
+  for (size_t c = 0; c < columns_.size(); ++c) {
+    const Mil left = x(int(c)), w = columns_[c].width;
+    band.box({left, y, w, height});
+    Mil ty = y + 20;
+    for (const char* part : columns_[c].heading) {
+      band.text(part, {left + 10, ty, w - 20, line}, {.font = FormFont(6), .align = Align::Center});
+      ty += line;
+    }
+    if (!numbered) continue;
+    band.box({left, y + height, w, numbers});
+    band.text(std::to_string(c + 1), {left, y + height + 15, w, 110}, {.font = FormFont(6), .align = Align::Center});
+  }
+  return y + height + (numbered ? numbers : 0);
+}
+
+int FormTable::cell(Band& lines, int column, Use value, std::string picture, Align align) const {
+  return lines.field(value, std::move(picture), {x(column) + 20, 25, width(column) - 40, 170},
+                     {.font = FormFont(8), .align = align});
+}
+
+std::vector<int> FormTable::rules(Band& lines, Mil height) const {
+  std::vector<int> out;
+  for (size_t c = 0; c <= columns_.size(); ++c) out.push_back(lines.line({x(int(c)), 0, 0, height}));
+  return out;
+}

@@ -87,6 +87,35 @@ class LineGrid {
   std::vector<int> rules_;
 };
 
+// The forms' type: "MS Sans Serif" (the report font replaces it).
+report::Font FormFont(int points, bool bold = false);
+
+// A form's table of goods: its columns' widths and headings, left to right.
+class FormTable {
+ public:
+  struct Column {
+    report::Mil width;
+    std::vector<const char*> heading;  // its lines, top down
+  };
+  explicit FormTable(std::vector<Column> columns) : columns_(std::move(columns)) {}
+
+  report::Mil x(int column) const;  // 0-based
+  report::Mil width(int column) const { return columns_[size_t(column)].width; }
+  report::Mil right() const { return x(int(columns_.size())); }
+
+  // The heading at `y`: each column's lines in its box `height` high and,
+  // when numbered, the row of the column numbers under it; the y below.
+  report::Mil heading(report::Band& band, report::Mil y, report::Mil height, bool numbered) const;
+  // A value in a column of the line band.
+  int cell(report::Band& lines, int column, Use value, std::string picture,
+           report::Align align = report::Align::Default) const;
+  // The line band's rules at every column edge.
+  std::vector<int> rules(report::Band& lines, report::Mil height) const;
+
+ private:
+  std::vector<Column> columns_;
+};
+
 // "head, тел.: one, факс: two": the parts that are filled, each after its
 // separator; a text that would begin with a comma (no head) begins with the
 // part itself.

@@ -16,8 +16,6 @@ namespace {
 constexpr Mil kWidth = 11200;
 constexpr const char* kDashes = "---------";
 
-Font font(int points, bool bold = false) { return {.name = "MS Sans Serif", .size = points, .bold = bold}; }
-
 // The characters of a code, one per box; boxes past its end stay blank.
 template <size_t N>
 void splitIntoBoxes(const std::string& code, std::array<std::string, N>& boxes) {
@@ -33,13 +31,8 @@ void originForPrinting(SpisokRecord& line) {
   if (trimmed.empty() || upperRu(trimmed) == "РОССИЯ") line.COUNTRY = kDashes;
 }
 
-struct Column {
-  Mil width;
-  std::vector<const char*> heading;
-};
-
 // The table's eleven columns, left to right.
-const Column kColumns[] = {
+const FormTable kTable({
     {2600, {"Наименование товара (описание", "выполненных работ, оказанных услуг),", "имущественного права"}},
     {400, {"Ед.", "изм"}},
     {750, {"Количество"}},
@@ -51,13 +44,7 @@ const Column kColumns[] = {
     {1150, {"Стоимость товаров", "(работ, услуг), иму-", "ществ. прав, всего", "с учетом налога"}},
     {1000, {"Страна про-", "исхождения"}},
     {1400, {"Номер таможенной", "декларации"}},
-};
-
-Mil columnX(int column) {  // 0-based
-  Mil x = 0;
-  for (int i = 0; i < column; ++i) x += kColumns[i].width;
-  return x;
-}
+});
 
 }  // namespace
 
@@ -93,32 +80,32 @@ void Report_SF(const ThreadParams& params) {
   Band& heading = layout.heading(3120);
   heading.text("Приложение № 1. К Правилам ведения журналов учета полученных и выставленных счетов фактур, "
                "книг покупок и книг продаж при расчетах",
-               {0, 0, kWidth, 110}, {.font = font(6), .align = Align::Right});
+               {0, 0, kWidth, 110}, {.font = FormFont(6), .align = Align::Right});
   heading.text("по налогу на добавленную стоимость, утвержденным Постановлением Правительства РФ от 02.12.2000 "
                "№ 914 (в ред. № 283 от 11.05.2006)",
-               {0, 110, kWidth, 110}, {.font = font(6), .align = Align::Right});
-  heading.field(&title, "s100", {0, 300, kWidth, 250}, {.font = font(12, true), .align = Align::Center});
+               {0, 110, kWidth, 110}, {.font = FormFont(6), .align = Align::Right});
+  heading.field(&title, "s100", {0, 300, kWidth, 250}, {.font = FormFont(12, true), .align = Align::Center});
   constexpr Mil labels = 2600, values = 2650, step = 190;
   Mil y = 620;
   auto row = [&](const char* label, Use value, const char* picture) {
-    heading.text(label, {0, y, labels, 170}, {.font = font(8)});
-    heading.field(value, picture, {values, y, kWidth - values, 170}, {.font = font(8)});
+    heading.text(label, {0, y, labels, 170}, {.font = FormFont(8)});
+    heading.field(value, picture, {values, y, kWidth - values, 170}, {.font = FormFont(8)});
     heading.line({values, y + 175, kWidth - values, 0});
     y += step;
   };
   auto boxes = [&](const char* label, std::array<std::string, 12>& inn, std::array<std::string, 9>& kpp) {
-    heading.text(label, {0, y, labels, 170}, {.font = font(8)});
+    heading.text(label, {0, y, labels, 170}, {.font = FormFont(8)});
     Mil x = values;
     for (auto& c : inn) {
       heading.box({x, y, 160, 175});
-      heading.field(&c, "s1", {x, y + 10, 160, 160}, {.font = font(8), .align = Align::Center});
+      heading.field(&c, "s1", {x, y + 10, 160, 160}, {.font = FormFont(8), .align = Align::Center});
       x += 160;
     }
-    heading.text("/", {x, y, 160, 170}, {.font = font(8), .align = Align::Center});
+    heading.text("/", {x, y, 160, 170}, {.font = FormFont(8), .align = Align::Center});
     x += 160;
     for (auto& c : kpp) {
       heading.box({x, y, 160, 175});
-      heading.field(&c, "s1", {x, y + 10, 160, 160}, {.font = font(8), .align = Align::Center});
+      heading.field(&c, "s1", {x, y + 10, 160, 160}, {.font = FormFont(8), .align = Align::Center});
       x += 160;
     }
     y += step + 20;
@@ -128,83 +115,65 @@ void Report_SF(const ThreadParams& params) {
   boxes("ИНН  /  КПП продавца", sellerInn, sellerKpp);
   row("Грузоотправитель и его адрес", &Clients2().rec.GRUZ, "s120");
   row("Грузополучатель и его адрес", &Clients().rec.GRUZ, "s120");
-  heading.text("К платежно-расчетному документу №", {0, y, labels, 170}, {.font = font(8)});
-  heading.field(&Shet().rec.DOC_N, "n_9b", {values, y, 900, 170}, {.font = font(8)});
-  heading.text("от", {values + 950, y, 250, 170}, {.font = font(8)});
-  heading.field(&paymentDate, "s60", {values + 1250, y, 3500, 170}, {.font = font(8)});
+  heading.text("К платежно-расчетному документу №", {0, y, labels, 170}, {.font = FormFont(8)});
+  heading.field(&Shet().rec.DOC_N, "n_9b", {values, y, 900, 170}, {.font = FormFont(8)});
+  heading.text("от", {values + 950, y, 250, 170}, {.font = FormFont(8)});
+  heading.field(&paymentDate, "s60", {values + 1250, y, 3500, 170}, {.font = FormFont(8)});
   heading.line({values, y + 175, kWidth - values, 0});
   y += step;
   row("Покупатель", &Clients().rec.PAY, "s250");
   row("Адрес", &Clients().rec.ADRESS, "s120");
   boxes("ИНН  /  КПП покупателя", buyerInn, buyerKpp);
-  const Mil table = y + 60, numbers = table + 540;
-  for (int c = 0; c < 11; ++c) {
-    const Mil x = columnX(c), w = kColumns[c].width;
-    heading.box({x, table, w, numbers - table});
-    Mil ty = table + 20;
-    for (const char* part : kColumns[c].heading) {
-      heading.text(part, {x + 10, ty, w - 20, 100}, {.font = font(6), .align = Align::Center});
-      ty += 100;
-    }
-    heading.box({x, numbers, w, 140});
-    heading.text(std::to_string(c + 1), {x, numbers + 15, w, 110}, {.font = font(6), .align = Align::Center});
-  }
-  layout.setBandHeight(heading.id(), numbers + 140);
+  layout.setBandHeight(heading.id(), kTable.heading(heading, y + 60, 540, true));
 
   Band& lines = layout.detail(220);
-  auto cell = [&](int c, Use value, std::string picture, Align align) {
-    lines.field(value, std::move(picture), {columnX(c) + 20, 25, kColumns[c].width - 40, 170},
-                {.font = font(8), .align = align});
-  };
-  const int name = lines.wrap(&line.NAME, {columnX(0) + 30, 25, kColumns[0].width - 60, 170}, {.font = font(8)});
-  cell(1, &line.EDINIZA, "s3", Align::Center);
-  cell(2, &line.KOLVO, StockQuantityPicture(), Align::Right);
-  cell(3, &line.PR_WO, StockPricePicture(), Align::Right);
-  cell(4, &line.SUMMA_WO, "n-_18.2", Align::Right);
-  lines.text("-", {columnX(5), 25, kColumns[5].width, 170}, {.font = font(8), .align = Align::Center});
-  cell(6, &line.NDS, "n_7~ %~b", Align::Center);
-  cell(7, &line.SUM_NDS, "n-_14.2", Align::Right);
-  cell(8, &line.VSEGONDS, "n-_18.2", Align::Right);
-  cell(9, &line.COUNTRY, "s20", Align::Center);
-  cell(10, &line.TD, "s30", Align::Center);
-  std::vector<int> rules;
-  for (int c = 0; c <= 11; ++c) rules.push_back(lines.line({c < 11 ? columnX(c) : kWidth, 0, 0, 220}));
-  LineGrid grid(layout, lines, name, rules, lines.line({0, 220, kWidth, 0}));
+  const int name = lines.wrap(&line.NAME, {kTable.x(0) + 30, 25, kTable.width(0) - 60, 170}, {.font = FormFont(8)});
+  kTable.cell(lines, 1, &line.EDINIZA, "s3", Align::Center);
+  kTable.cell(lines, 2, &line.KOLVO, StockQuantityPicture(), Align::Right);
+  kTable.cell(lines, 3, &line.PR_WO, StockPricePicture(), Align::Right);
+  kTable.cell(lines, 4, &line.SUMMA_WO, "n-_18.2", Align::Right);
+  lines.text("-", {kTable.x(5), 25, kTable.width(5), 170}, {.font = FormFont(8), .align = Align::Center});
+  kTable.cell(lines, 6, &line.NDS, "n_7~ %~b", Align::Center);
+  kTable.cell(lines, 7, &line.SUM_NDS, "n-_14.2", Align::Right);
+  kTable.cell(lines, 8, &line.VSEGONDS, "n-_18.2", Align::Right);
+  kTable.cell(lines, 9, &line.COUNTRY, "s20", Align::Center);
+  kTable.cell(lines, 10, &line.TD, "s30", Align::Center);
+  LineGrid grid(layout, lines, name, kTable.rules(lines, 220), lines.line({0, 220, kWidth, 0}));
 
   Band& closing = layout.closing(1550);
-  const Mil totals = columnX(4);
-  closing.box({0, 0, kWidth - kColumns[9].width - kColumns[10].width, 220});
-  for (int c : {4, 5, 6, 7, 8}) closing.line({columnX(c), 0, 0, 220});
-  closing.text("Всего к оплате", {30, 30, totals - 60, 170}, {.font = font(8, true)});
-  closing.total(sum(&line.SUMMA_WO), "n-_18.2", {columnX(4) + 20, 30, kColumns[4].width - 40, 170},
-                {.font = font(8, true), .align = Align::Right});
-  closing.text("-", {columnX(5), 30, kColumns[5].width, 170}, {.font = font(8), .align = Align::Center});
-  closing.total(sum(&line.SUM_NDS), "n-_14.2", {columnX(7) + 20, 30, kColumns[7].width - 40, 170},
-                {.font = font(8, true), .align = Align::Right});
-  closing.total(sum(&line.VSEGONDS), "n-_18.2", {columnX(8) + 20, 30, kColumns[8].width - 40, 170},
-                {.font = font(8, true), .align = Align::Right});
+  const Mil totals = kTable.x(4);
+  closing.box({0, 0, kWidth - kTable.width(9) - kTable.width(10), 220});
+  for (int c : {4, 5, 6, 7, 8}) closing.line({kTable.x(c), 0, 0, 220});
+  closing.text("Всего к оплате", {30, 30, totals - 60, 170}, {.font = FormFont(8, true)});
+  closing.total(sum(&line.SUMMA_WO), "n-_18.2", {kTable.x(4) + 20, 30, kTable.width(4) - 40, 170},
+                {.font = FormFont(8, true), .align = Align::Right});
+  closing.text("-", {kTable.x(5), 30, kTable.width(5), 170}, {.font = FormFont(8), .align = Align::Center});
+  closing.total(sum(&line.SUM_NDS), "n-_14.2", {kTable.x(7) + 20, 30, kTable.width(7) - 40, 170},
+                {.font = FormFont(8, true), .align = Align::Right});
+  closing.total(sum(&line.VSEGONDS), "n-_18.2", {kTable.x(8) + 20, 30, kTable.width(8) - 40, 170},
+                {.font = FormFont(8, true), .align = Align::Right});
   auto signature = [&](Mil x, std::vector<const char*> title, std::string* name) {
     Mil ty = 420;
     for (const char* part : title) {
-      closing.text(part, {x, ty, 2000, 150}, {.font = font(8)});
+      closing.text(part, {x, ty, 2000, 150}, {.font = FormFont(8)});
       ty += 150;
     }
     closing.line({x + 2050, 600, 1200, 0});
-    closing.text("(подпись)", {x + 2050, 610, 1200, 110}, {.font = font(6), .align = Align::Center});
-    closing.field(name, "s40", {x + 3300, 430, 1900, 160}, {.font = font(8), .align = Align::Center});
+    closing.text("(подпись)", {x + 2050, 610, 1200, 110}, {.font = FormFont(6), .align = Align::Center});
+    closing.field(name, "s40", {x + 3300, 430, 1900, 160}, {.font = FormFont(8), .align = Align::Center});
     closing.line({x + 3300, 600, 1900, 0});
-    closing.text("(Ф. И. О.)", {x + 3300, 610, 1900, 110}, {.font = font(6), .align = Align::Center});
+    closing.text("(Ф. И. О.)", {x + 3300, 610, 1900, 110}, {.font = FormFont(6), .align = Align::Center});
   };
   signature(0, {"Руководитель организации", "индивидуальный предприниматель"}, &head);
   signature(5700, {"Главный бухгалтер"}, &accountant);
-  const int passport = closing.field(&Clients2().rec.PASPORT, "s120", {0, 900, 7000, 160}, {.font = font(8)});
+  const int passport = closing.field(&Clients2().rec.PASPORT, "s120", {0, 900, 7000, 160}, {.font = FormFont(8)});
   const int passportRule = closing.line({0, 1070, 7000, 0});
   const int passportNote = closing.text(
       "(реквизиты свидетельства о государственной регистрации индивидуального предпринимателя)",
-      {0, 1080, 7000, 110}, {.font = font(6), .align = Align::Center});
+      {0, 1080, 7000, 110}, {.font = FormFont(6), .align = Align::Center});
   for (int c : {passport, passportRule, passportNote}) layout.show(c, registration);
   closing.text("Примечание. Первый экземпляр - покупателю, второй экземпляр - продавцу.", {0, 1330, kWidth, 150},
-               {.font = font(7)});
+               {.font = FormFont(7)});
 
   form.run(layout, lines,
            {.line = [&] {

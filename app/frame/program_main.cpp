@@ -13,6 +13,7 @@
 #include "documents/stock_form.h"
 #include "printing/bills.h"
 #include "printing/cash_order_forms.h"
+#include "printing/goods_waybill.h"
 #include "printing/vat_invoice.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
@@ -55,6 +56,7 @@ void InstallProgramHooks() {
   Later().reports["Report_Shet"] = Report_Shet;
   Later().reports["Report_Shet2"] = Report_Shet2;
   Later().reports["Report_SF"] = Report_SF;
+  Later().reports["Report_TNakl"] = Report_TNakl;
   ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
   ui::setProcedureTracker([](std::string_view name) { AppErrorReporter().pushProcedure(name); },
                           [] { AppErrorReporter().popProcedure(); });

@@ -54,6 +54,14 @@ class PrintedFormTest : public DirectoryTest {
     close(preview);
     return PdfText(pdf);
   }
+  // The line of a PDF's text that holds `what`; empty when none does.
+  static std::string lineWith(const std::string& text, const std::string& what) {
+    const size_t at = text.find(what);
+    if (at == std::string::npos) return {};
+    const size_t from = text.rfind('\n', at), to = text.find('\n', at);
+    const size_t begin = from == std::string::npos ? 0 : from + 1;
+    return text.substr(begin, to == std::string::npos ? std::string::npos : to - begin);
+  }
   void close(int preview) {
     driver.closeBox(preview);
     EXPECT_TRUE(ended(formThread_));

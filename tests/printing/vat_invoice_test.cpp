@@ -65,13 +65,6 @@ class VatInvoice : public PrintedFormTest {
     EXPECT_EQ(pages(shown), "Лист 1 из 1");
     return savedText(shown);
   }
-  // The text's line that holds `what`.
-  static std::string lineWith(const std::string& text, const std::string& what) {
-    size_t at = text.find(what);
-    if (at == std::string::npos) return {};
-    size_t from = text.rfind('\n', at), to = text.find('\n', at);
-    return text.substr(from == std::string::npos ? 0 : from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
-  }
 };
 
 TEST_F(VatInvoice, DomesticGoodsPrintDashesAndZeroSumsPrintAsSums) {

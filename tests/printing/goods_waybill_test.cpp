@@ -1,0 +1,100 @@
+// The goods waybill TORG-12: masses summed line by line as each line's
+// product is rounded, lines without goods adding nothing, the line count in
+// words, the signers' names and positions, the parties by direction.
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "core/tables.h"
+#include "printing/goods_waybill.h"
+#include "tests/printing/printed_form_fixture.h"
+
+namespace {
+
+class GoodsWaybill : public PrintedFormTest {
+ protected:
+  Long addWaybill(Byte action) {
+    const Long own = addClient("ООО Своя фирма", [](ClientsRecord& c) { c.OKPO = "12345678"; });
+    const Long buyer = addClient("ЗАО Лютик", [](ClientsRecord& c) { c.OKPO = "87654321"; });
+    const Long director = add<LizaRecord>(Liza, [](LizaRecord& l) {
+                            l.NAME = "Директоров Д.Д.";
+                            l.DOLG = "Генеральный директор";
+                          }).NUMBER;
+    const Long hidden = addPerson("Без имени", 0, "Никто");
+    addSetUp([&](SetUpRecord& s) {
+      s.PAY = own;
+      s.SETKOLVO = 4;
+      s.LNOPRINT = hidden;
+    });
+    const Long light = add<TovarRecord>(Tovar, [](TovarRecord& t) {
+                         t.NAME = "Шайба";
+                         t.NETTO = *Decimal::parse("0.001");
+                         t.BRUTTO = *Decimal::parse("2.5");
+                       }).NUMBER;
+    const Long doc = add<ShetRecord>(Shet, [&](ShetRecord& s) {
+                       s.ACTIONX = action;
+                       s.PAY = own;
+                       s.POTREB = buyer;
+                       s.NOMER_N = 8;
+                       s.DATE_N = Date::fromYmd(2024, 3, 15);
+                       s.CALCREC = 23;
+                       s.S1 = Decimal(354);
+                       s.L0 = director;
+                       s.L3 = hidden;
+                     }).NUMBER;
+    struct Line {
+      Long goods;
+      const char* name;
+      const char* quantity;
+    };
+    Long npp = 0;
+    for (const Line& l : {Line{light, "Шайба", "0.4"}, Line{0, "Доставка", "1"}, Line{999, "Удаленный товар", "1"}})
+      add<SpisokRecord>(Spisok, [&](SpisokRecord& s) {
+        s.NUMBER = doc;
+        s.NPP = ++npp;
+        s.TOVAR = l.goods;
+        s.NAME = l.name;
+        s.KOLVO = *Decimal::parse(l.quantity);
+        s.SUMMA_WO = Decimal(100);
+        s.SUM_NDS = Decimal(18);
+        s.VSEGONDS = Decimal(118);
+      });
+    return doc;
+  }
+  std::string print(Long doc) {
+    int shown = preview(Report_TNakl, std::to_string(doc), "0", "", "Товарная накладная  № 8 от 15.03.2024 г.");
+    return savedText(shown);
+  }
+  // The numbers of three decimals in a printed line: the quantity and the
+  // gross mass.
+  static int masses(const std::string& line) {
+    static const std::regex three(R"(\d\.\d{3}\b)");
+    return int(std::distance(std::sregex_iterator(line.begin(), line.end(), three), std::sregex_iterator()));
+  }
+};
+
+TEST_F(GoodsWaybill, MassesCountOnlyGoodsEachLineRoundedFirst) {
+  const std::string text = print(addWaybill(1));
+  for (const char* part : {"ТОВАРНАЯ НАКЛАДНАЯ", "0330212", "12345678", "87654321", "Двадцать три",
+                           "ВСЕГО К ОПЛАТЕ:", "354.00 руб.", "300.00", "54.00", "Генеральный директор",
+                           "Директоров Д.Д.", "Триста пятьдесят четыре рубля 00 копеек"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  // 0.4 × 2.5 kg gross; 0.4 × 0.001 kg net rounds to nothing.
+  EXPECT_NE(lineWith(text, "Масса груза (брутто)").find("1.000 кг."), std::string::npos) << text;
+  EXPECT_EQ(lineWith(text, "Масса груза (нетто)").find("кг."), std::string::npos) << text;
+  // The gross mass of one unit beside the quantity; none without goods.
+  EXPECT_EQ(masses(lineWith(text, "Шайба")), 2) << lineWith(text, "Шайба");
+  EXPECT_EQ(masses(lineWith(text, "Доставка")), 1) << lineWith(text, "Доставка");
+  EXPECT_EQ(masses(lineWith(text, "Удаленный товар")), 1) << lineWith(text, "Удаленный товар");
+  // The storekeeper is the person never printed: no name, no position.
+  EXPECT_EQ(text.find("Никто"), std::string::npos);
+  EXPECT_EQ(text.find("Без имени"), std::string::npos);
+}
+
+TEST_F(GoodsWaybill, AReceiptPutsTheCounterpartyOnTheSuppliersSide) {
+  const std::string text = print(addWaybill(2));
+  EXPECT_NE(lineWith(text, "Поставщик").find("ЗАО Лютик"), std::string::npos) << text;
+  EXPECT_NE(lineWith(text, "Плательщик").find("ООО Своя фирма"), std::string::npos) << text;
+}
+
+}  // namespace
