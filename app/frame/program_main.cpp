@@ -15,6 +15,7 @@
 #include "printing/cash_order_forms.h"
 #include "printing/goods_waybill.h"
 #include "printing/vat_invoice.h"
+#include "printing/waybills.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/runtime/thread.h"
@@ -57,6 +58,9 @@ void InstallProgramHooks() {
   Later().reports["Report_Shet2"] = Report_Shet2;
   Later().reports["Report_SF"] = Report_SF;
   Later().reports["Report_TNakl"] = Report_TNakl;
+  Later().reports["Report_Nakl"] = Report_Nakl;
+  Later().reports["Report_Nakl2"] = Report_Nakl2;
+  Later().reports["Report_TCheck"] = Report_TCheck;
   ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
   ui::setProcedureTracker([](std::string_view name) { AppErrorReporter().pushProcedure(name); },
                           [] { AppErrorReporter().popProcedure(); });

@@ -1,0 +1,275 @@
+#include "printing/waybills.h"
+
+#include <cstdlib>
+
+#include "core/amount_in_words.h"
+#include "core/person_name.h"
+#include "core/requisites_line.h"
+#include "core/tables.h"
+#include "platform/runtime/value_text.h"
+#include "printing/stock_form.h"
+
+using namespace report;
+
+namespace {
+
+constexpr Mil kWidth = 7700;
+
+PageSetup portraitPage() {
+  return {.paper = kA4, .left = 220, .top = 300, .right = 300, .bottom = 300,
+          .font = {.name = "MS Sans Serif", .size = 10}};
+}
+
+// "NAME №  12  от  15.03.2024 г."; a document without a number prints
+// `blank` in its place.
+std::string documentName(const char* name, const char* blank) {
+  const ShetRecord& doc = Shet().rec;
+  const std::string number =
+      doc.NOMER_N ? displayText("n_10b", ValueKind::Number, std::to_string(doc.NOMER_N)) : blank;
+  return std::string(name) + "  " + number + "  от  " +
+         displayText("d06.b", ValueKind::Date, std::to_string(doc.DATE_N.number())) + " г.";
+}
+// "Накладная  № 12 от 15.03.2024 г.", as the job is named.
+std::string jobName(const std::string& name) {
+  const ShetRecord& doc = Shet().rec;
+  return name + " № " + (doc.NOMER_N ? displayText("n_9b", ValueKind::Number, std::to_string(doc.NOMER_N)) : "") +
+         " от " + displayText("d06.b", ValueKind::Date, std::to_string(doc.DATE_N.number())) + " г.";
+}
+
+// The issuer's address with its telephone and fax.
+std::string issuerAddress(const char* fax) {
+  const ClientsRecord& issuer = Clients2().rec;
+  return JoinContacts(issuer.ADRESS.str(), {{", тел. ", issuer.PHONE_1.str()}, {fax, issuer.PHONE_2.str()}});
+}
+
+// The issuer's requisites, its address and the document's name at the top.
+Mil issuerAndTitle(Band& heading, std::string* issuer, std::string* address, std::string* title, int titlePoints) {
+  heading.wrap(issuer, {0, 0, kWidth, 340}, {.font = FormFont(9, true)});
+  heading.field(address, "s120", {0, 360, kWidth, 170}, {.font = FormFont(8)});
+  heading.field(title, "s80", {0, 700, kWidth, 300}, {.font = FormFont(titlePoints, true), .align = Align::Center});
+  return 1100;
+}
+
+// A caption with its value on a ruled line.
+void labelled(Band& band, Mil y, const char* label, Use value, const char* picture, Mil labelWidth = 1400) {
+  band.text(label, {0, y, labelWidth, 170}, {.font = FormFont(9)});
+  band.field(value, picture, {labelWidth + 50, y, kWidth - labelWidth - 50, 170}, {.font = FormFont(9)});
+  band.line({labelWidth + 50, y + 185, kWidth - labelWidth - 50, 0});
+}
+
+// A signature: the caption, the line to sign on, the name after it.
+void signature(Band& band, Mil x, Mil y, const char* caption, Use name, Mil width = 3700) {
+  band.text(caption, {x, y, 1100, 170}, {.font = FormFont(9, true)});
+  band.line({x + 1150, y + 185, 1000, 0});
+  if (name.bound()) band.field(name, "s40", {x + 2200, y, width - 2200, 170}, {.font = FormFont(9)});
+}
+
+const FormTable kPricedTable({{400, {"№"}},
+                              {3700, {"Наименование и сорт товара"}},
+                              {450, {"Ед."}},
+                              {900, {"Кол-во"}},
+                              {1050, {"Цена"}},
+                              {1200, {"Сумма"}}});
+
+// The line band of a priced table: the name wrapping, the rules closing
+// round it.
+struct PricedLines {
+  Band& band;
+  LineGrid grid;
+};
+PricedLines pricedLines(ReportLayout& layout, Use price, Use sum) {
+  Band& lines = layout.detail(220);
+  SpisokRecord& l = Spisok().rec;
+  kPricedTable.cell(lines, 0, &l.NPP, "n_5b", Align::Center);
+  const int name = lines.wrap(&l.NAME, {kPricedTable.x(1) + 30, 25, kPricedTable.width(1) - 60, 170},
+                              {.font = FormFont(8)});
+  kPricedTable.cell(lines, 2, &l.EDINIZA, "s3", Align::Center);
+  kPricedTable.cell(lines, 3, &l.KOLVO, StockQuantityPicture(), Align::Right);
+  kPricedTable.cell(lines, 4, price, StockPricePicture(), Align::Right);
+  kPricedTable.cell(lines, 5, sum, "n-_17.2b", Align::Right);
+  return {lines, LineGrid(layout, lines, name, kPricedTable.rules(lines, 220), lines.line({0, 220, kWidth, 0}))};
+}
+
+}  // namespace
+
+void Report_Nakl(const ThreadParams& params) {
+  const int variant = std::atoi(params.p2.c_str());
+  const char* kind = variant == 1 ? "Накладная" : variant == 2 ? "Транспортная накладная" : "Товарный чек";
+  StockForm form(params, {.title = kind, .shortTitle = "Товарный документ", .procedure = "Report_Nakl"}, 3);
+  if (form.cancelled()) return;
+  const ShetRecord& doc = Shet().rec;
+  const SpisokRecord& line = Spisok().rec;
+  const SetUpRecord& set = SetUp().rec;
+
+  form.fetchParties();
+  std::string issuer = Client2RequisitesLine(Clients2().rec, 2);
+  std::string recipient = ClientRequisitesLine(Clients().rec, 2);
+  std::string address = issuerAddress(", факс. ");
+  // On a receipt the goods are released by the counterparty's person.
+  std::string storekeeper = PersonNameByNumber(doc.L3, 1, 1).str(), counterpartyPerson = doc.L2S.str();
+  const bool receipt = doc.ACTIONX == 2;
+  std::string released = receipt ? counterpartyPerson.substr(0, 32) : storekeeper;
+  std::string received = receipt ? storekeeper : counterpartyPerson;
+  const bool withVat = set.PRINTNDS == 1;
+  std::string labels[3] = {(withVat ? set.STR_11 : set.STR_21).str(), (withVat ? set.STR_12 : set.STR_22).str(),
+                           (withVat ? set.STR_13 : set.STR_23).str()};
+  std::string inWords;
+  Decimal total = doc.S1;
+  AmountInWords(total, inWords, 255);
+  std::string attorneyDate =
+      doc.DOV_D ? displayText("d6b", ValueKind::Date, std::to_string(doc.DOV_D.number())) + " г." : "";
+  const char* heading = variant == 1 ? "НАКЛАДНАЯ №" : variant == 2 ? "ТРАНСПОРТНАЯ НАКЛАДНАЯ №" : "ТОВАРНЫЙ ЧЕК №";
+  std::string title = documentName(heading, "_____");
+  form.setJobName(jobName(variant == 1 ? "Накладная " : kind));
+  Decimal price = 0, sum = 0;
+
+  ReportLayout layout(portraitPage());
+  Band& head = layout.heading(2300);
+  Mil y = issuerAndTitle(head, &issuer, &address, &title, 14);
+  labelled(head, y, "Получатель", &recipient, "s250");
+  labelled(head, y + 250, "Через кого", &Shet().rec.CH_KOGO, "s120");
+  head.text("Доверенность №", {0, y + 500, 1400, 170}, {.font = FormFont(9)});
+  head.field(&Shet().rec.DOV_N, "n_10b", {1450, y + 500, 1100, 170}, {.font = FormFont(9)});
+  head.text("от", {2600, y + 500, 300, 170}, {.font = FormFont(9)});
+  head.field(&attorneyDate, "s12", {2950, y + 500, 1500, 170}, {.font = FormFont(9)});
+  labelled(head, y + 750, "Основание", &Shet().rec.OSNOVA, "s120");
+  layout.setBandHeight(head.id(), kPricedTable.heading(head, y + 1050, 260, false));
+
+  PricedLines lines = pricedLines(layout, &price, &sum);
+
+  Band& closing = layout.closing(1500);
+  const Use totals[] = {&sum, &Spisok().rec.SUM_NDS, &Spisok().rec.VSEGONDS};
+  for (int i = 0; i < 3; ++i) {
+    const Mil at = 60 + Mil(i) * 200;
+    const int label = closing.field(&labels[i], "s30", {2500, at, kPricedTable.x(5) - 2550, 170},
+                                    {.font = FormFont(9, true), .align = Align::Right});
+    const int value = closing.total(report::sum(totals[i]), "n-_17.2b",
+                                    {kPricedTable.x(5) + 20, at, kPricedTable.width(5) - 40, 170},
+                                    {.font = FormFont(9, true), .align = Align::Right});
+    // A total without its label is not printed.
+    if (labels[i].empty()) for (int c : {label, value}) layout.hide(c);
+  }
+  closing.text("Сумма прописью", {0, 720, 1400, 170}, {.font = FormFont(9)});
+  closing.wrap(&inWords, {1450, 720, kWidth - 1450, 300}, {.font = FormFont(9)});
+  signature(closing, 0, 1200, "ОТПУСТИЛ", &released);
+  const int receivedName = closing.field(&received, "s40", {6100, 1200, kWidth - 6100, 170}, {.font = FormFont(9)});
+  signature(closing, 3900, 1200, "ПРИНЯЛ", {});
+  // The storekeeper never printed: neither side shows that name.
+  if (set.LNOPRINT != 0 && set.LNOPRINT == doc.L3) {
+    if (receipt) layout.hide(receivedName);
+    else released.clear();
+  }
+
+  form.run(layout, lines.band,
+           {.line = [&] {
+              price = withVat ? Decimal(line.PRICE) : Decimal(line.PR_WO);
+              sum = withVat ? Decimal(line.SUMMA) : Decimal(line.SUMMA_WO);
+              lines.grid.fit();
+            },
+            .mailSubject = title});
+}
+
+void Report_Nakl2(const ThreadParams& params) {
+  StockForm form(params, {.title = "Накладная на отпуск", .shortTitle = "Накладная на отпуск", .procedure = "Report_Nakl2"});
+  if (form.cancelled()) return;
+  TableOpen goodsOpen(Tovar());
+  const ShetRecord& doc = Shet().rec;
+  const SpisokRecord& line = Spisok().rec;
+
+  const StockFormParties found = form.fetchParties();
+  std::string issuer = found.seller ? Client2RequisitesLine(Clients2().rec, 2).substr(0, 120) : "";
+  std::string recipient = found.buyer ? ClientRequisitesLine(Clients().rec, 2).substr(0, 120) : "";
+  std::string address = issuerAddress(", факс ");
+  std::string released = doc.ACTIONX == 2 ? doc.L2S.str() : PersonNameByNumber(doc.L3, 1, 1).str();
+  std::string title = documentName("НАКЛАДНАЯ №", "_______");
+  form.setJobName(jobName("Накладная на отпуск "));
+  std::string article;
+
+  ReportLayout layout(portraitPage());
+  Band& head = layout.heading(2100);
+  Mil y = issuerAndTitle(head, &issuer, &address, &title, 12);
+  labelled(head, y, "Получатель:", &recipient, "s120");
+  labelled(head, y + 250, "Через кого:", &Shet().rec.CH_KOGO, "s120");
+  labelled(head, y + 500, "Основание:", &Shet().rec.OSNOVA, "s120");
+  const FormTable table({{400, {"№"}},
+                         {3500, {"Наименование и сорт товара"}},
+                         {1150, {"Артикул"}},
+                         {450, {"Ед."}},
+                         {900, {"Кол-во"}},
+                         {1300, {"Примечание"}}});
+  layout.setBandHeight(head.id(), table.heading(head, y + 800, 260, false));
+
+  // One line of fixed height: the name shown in one line.
+  Band& lines = layout.detail(220);
+  table.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
+  table.cell(lines, 1, &Spisok().rec.NAME, "s120", Align::Left);
+  table.cell(lines, 2, &article, "s40", Align::Left);
+  table.cell(lines, 3, &Spisok().rec.EDINIZA, "s3", Align::Center);
+  table.cell(lines, 4, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
+  table.rules(lines, 220);
+  lines.line({0, 220, kWidth, 0});
+
+  Band& closing = layout.closing(900);
+  closing.text("Всего позиций", {0, 80, 1400, 170}, {.font = FormFont(9, true)});
+  closing.total(count(), "n_12b", {1450, 80, 1000, 170}, {.font = FormFont(9, true), .align = Align::Left});
+  signature(closing, 0, 500, "Отпустил:", &released);
+  signature(closing, 3900, 500, "Принял:", {});
+
+  auto& goods = Tovar();
+  form.run(layout, lines,
+           {.line = [&] {
+              article.clear();
+              if (line.TOVAR == 0) return;
+              goods.clear();
+              goods.rec.NUMBER = line.TOVAR;
+              if (goods.tryFetch(TOV::BY_NUMBER) == Status::Ok) article = goods.rec.ARTICUL.str();
+            },
+            .mailSubject = title});
+}
+
+void Report_TCheck(const ThreadParams& params) {
+  StockForm form(params, {.title = "Товарный чек", .shortTitle = "Товарный чек", .procedure = "Report_TCheck"});
+  if (form.cancelled()) return;
+  const ShetRecord& doc = Shet().rec;
+  const SpisokRecord& line = Spisok().rec;
+
+  form.fetchParties();
+  std::string issuer = Client2RequisitesLine(Clients2().rec, 2);
+  std::string address = issuerAddress(", факс ").substr(0, 100);
+  std::string seller = doc.ACTIONX == 2 ? doc.L2S.str() : PersonNameByNumber(doc.L3, 1, 1).str();
+  std::string inWords;
+  Decimal total = doc.S1;
+  AmountInWords(total, inWords, 255);
+  std::string title = documentName("ТОВАРНЫЙ ЧЕК №", "_______");
+  form.setJobName("Товарный чек  № " + displayText("n_10", ValueKind::Number, std::to_string(doc.NOMER_N)) +
+                  " от " + displayText("d06.b", ValueKind::Date, std::to_string(doc.DATE_N.number())) + " г.");
+  Decimal price = 0;
+
+  ReportLayout layout(portraitPage());
+  Band& head = layout.heading(1400);
+  Mil y = issuerAndTitle(head, &issuer, &address, &title, 12);
+  layout.setBandHeight(head.id(), kPricedTable.heading(head, y, 260, false));
+
+  PricedLines lines = pricedLines(layout, &price, &Spisok().rec.VSEGONDS);
+
+  Band& closing = layout.closing(1500);
+  closing.text("ВСЕГО", {kPricedTable.x(4), 60, kPricedTable.width(4) - 40, 170},
+               {.font = FormFont(9, true), .align = Align::Right});
+  closing.total(report::sum(&Spisok().rec.VSEGONDS), "n-_17.2b",
+                {kPricedTable.x(5) + 20, 60, kPricedTable.width(5) - 40, 170},
+                {.font = FormFont(9, true), .align = Align::Right});
+  closing.wrap(&inWords, {0, 330, kWidth, 300}, {.font = FormFont(9)});
+  closing.text("Гарантия:", {0, 750, 1100, 170}, {.font = FormFont(9, true)});
+  closing.line({1150, 935, kWidth - 1150, 0});
+  signature(closing, 0, 1150, "Продавец:", &seller);
+  signature(closing, 3900, 1150, "Покупатель:", {});
+
+  form.run(layout, lines.band,
+           {.line = [&] {
+              // The price with VAT, from the line's total; none without a quantity.
+              const Decimal quantity = line.KOLVO;
+              price = quantity.isZero() ? Decimal(0) : Decimal::divide(Decimal(line.VSEGONDS), quantity, 4);
+              lines.grid.fit();
+            },
+            .mailSubject = title});
+}
