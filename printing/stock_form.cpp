@@ -69,6 +69,7 @@ int StockForm::run(ReportLayout& layout, const Band& lines, const Run& steps) {
   const int response = report_.run(
       layout, source,
       [&](ReportEngine& e) {
+        if (steps.accept && !steps.accept()) return false;
         if (steps.line) steps.line();
         e.print(lines);
         return true;

@@ -41,6 +41,9 @@ struct StockFormParties {
 class StockForm {
  public:
   struct Run {
+    // Whether the line in the Spisok buffer is printed at all; every one
+    // when not given.
+    std::function<bool()> accept = {};
     std::function<void()> line = {};  // the line's values, the line in the Spisok buffer
     std::string mailSubject = {};     // the e-mail's subject, when the dialog asked for one
     std::function<void()> prepare = {};  // texts that need the settings or the parties

@@ -16,6 +16,7 @@
 #include "printing/goods_waybill.h"
 #include "printing/vat_invoice.h"
 #include "printing/waybills.h"
+#include "printing/work_acts.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/runtime/thread.h"
@@ -61,6 +62,8 @@ void InstallProgramHooks() {
   Later().reports["Report_Nakl"] = Report_Nakl;
   Later().reports["Report_Nakl2"] = Report_Nakl2;
   Later().reports["Report_TCheck"] = Report_TCheck;
+  Later().reports["Report_AktWork"] = Report_AktWork;
+  Later().reports["Report_Garant"] = Report_Garant;
   ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
   ui::setProcedureTracker([](std::string_view name) { AppErrorReporter().pushProcedure(name); },
                           [] { AppErrorReporter().popProcedure(); });

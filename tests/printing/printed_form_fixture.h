@@ -62,6 +62,16 @@ class PrintedFormTest : public DirectoryTest {
     const size_t begin = from == std::string::npos ? 0 : from + 1;
     return text.substr(begin, to == std::string::npos ? std::string::npos : to - begin);
   }
+  // The next case of a table begins from empty tables.
+  void emptyTables() {
+    onThread([] {
+      for (TableFile* t : {&Shet().file(), &Spisok().file(), &Clients().file(), &Liza().file(), &::SetUp().file(),
+                           &Tovar().file(), &Garant().file()}) {
+        ASSERT_EQ(t->open(), Status::Ok);
+        ASSERT_EQ(t->empty(), Status::Ok);
+      }
+    });
+  }
   void close(int preview) {
     driver.closeBox(preview);
     EXPECT_TRUE(ended(formThread_));

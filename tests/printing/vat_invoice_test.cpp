@@ -107,12 +107,7 @@ TEST_F(VatInvoice, TheRegistrationLineOnlyForAnEntrepreneurWithOne) {
     SCOPED_TRACE(std::string(c.seller.inn) + " " + c.seller.registration);
     const std::string text = print(addInvoice(c.seller));
     EXPECT_EQ(text.find("реквизиты свидетельства") != std::string::npos, c.shown) << text;
-    onThread([] {  // the next case begins from empty tables
-      for (TableFile* t : {&Shet().file(), &Clients().file(), &::SetUp().file()}) {
-        ASSERT_EQ(t->open(), Status::Ok);
-        ASSERT_EQ(t->empty(), Status::Ok);
-      }
-    });
+    emptyTables();
   }
 }
 

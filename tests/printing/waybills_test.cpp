@@ -113,12 +113,7 @@ TEST_F(Waybills, TheSalesCheckPriceComesFromTheLinesTotal) {
     EXPECT_NE(lineWith(text, "Товар 1").find(std::string(" ") + c.price + " "), std::string::npos) << lineWith(text, "Товар 1");
     // No quantity, no price: only the line's total.
     EXPECT_EQ(lineWith(text, "Товар 3").find("33.3"), std::string::npos) << lineWith(text, "Товар 3");
-    onThread([] {
-      for (TableFile* t : {&Shet().file(), &Spisok().file(), &Clients().file(), &Liza().file(), &::SetUp().file()}) {
-        ASSERT_EQ(t->open(), Status::Ok);
-        ASSERT_EQ(t->empty(), Status::Ok);
-      }
-    });
+    emptyTables();
   }
 }
 
