@@ -14,6 +14,7 @@
 #include "printing/bills.h"
 #include "printing/cash_order_forms.h"
 #include "printing/goods_waybill.h"
+#include "printing/power_of_attorney.h"
 #include "printing/vat_invoice.h"
 #include "printing/waybills.h"
 #include "printing/work_acts.h"
@@ -64,6 +65,7 @@ void InstallProgramHooks() {
   Later().reports["Report_TCheck"] = Report_TCheck;
   Later().reports["Report_AktWork"] = Report_AktWork;
   Later().reports["Report_Garant"] = Report_Garant;
+  Later().reports["Report_Dover"] = Report_Dover;
   ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
   ui::setProcedureTracker([](std::string_view name) { AppErrorReporter().pushProcedure(name); },
                           [] { AppErrorReporter().popProcedure(); });

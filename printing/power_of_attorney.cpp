@@ -1,0 +1,185 @@
+#include "printing/power_of_attorney.h"
+
+#include "core/calendar_words.h"
+#include "core/person_name.h"
+#include "core/requisites_line.h"
+#include "core/tables.h"
+#include "documents/rules/quantity_text.h"
+#include "platform/runtime/value_text.h"
+#include "printing/number_in_words.h"
+#include "printing/stock_form.h"
+
+using namespace report;
+
+namespace {
+
+constexpr Mil kWidth = 7700;
+// A power of attorney holds this many days from its issue.
+constexpr int kValidDays = 10;
+
+// The quantity in figures and in words: "5 (Пять)".
+std::string quantityInWords(const Decimal& quantity) {
+  if (quantity.isZero()) return {};
+  std::string figures = FormatKolvo(1, quantity);
+  figures.erase(0, figures.find_first_not_of(' '));
+  figures.erase(figures.find_last_not_of(' ') + 1);
+  std::string words;
+  NumberInWords(quantity.truncated(0).toInt(), words, 80);
+  return (figures + " (" + words + ")").substr(0, 80);
+}
+
+void caption(Band& band, const char* text, Rect r, int points = 8, bool bold = false) {
+  band.text(text, r, {.font = FormFont(points, bold)});
+}
+
+}  // namespace
+
+void Report_Dover(const ThreadParams& params) {
+  StockForm form(params, {.title = "Доверенность", .shortTitle = "Доверенность", .procedure = "Report_Dover"}, 0);
+  if (form.cancelled()) return;
+  const ShetRecord& doc = Shet().rec;
+  const SpisokRecord& line = Spisok().rec;
+
+  // The own enterprise issues it, whatever the direction; the counterparty
+  // supplies.
+  auto fetch = [](Table<ClientsRecord>& party, Long number) {
+    party.clear();
+    party.rec.NOMER = number;
+    if (number == 0 || party.tryFetch(CLI::BY_NUMBER) != Status::Ok) {
+      party.clear();
+      return false;
+    }
+    return true;
+  };
+  std::string issuer, address, supplier, supplierName;
+  if (fetch(Clients2(), doc.PAY)) {
+    const ClientsRecord& own = Clients2().rec;
+    issuer = own.PAY.str();
+    address = JoinContacts(own.ADRESS.str(), {{", тел. ", own.PHONE_1.str()}, {", факс ", own.PHONE_2.str()}});
+  }
+  if (fetch(Clients(), doc.POTREB)) {
+    supplier = ClientRequisitesLine(Clients().rec, 2);
+    supplierName = Clients().rec.PAY.str();
+  }
+  Date validUntil;
+  std::string issued, valid;
+  if (doc.DOV_D) {
+    validUntil = doc.DOV_D + kValidDays;
+    issued = DateInWords(doc.DOV_D);
+    valid = DateInWords(validUntil);
+  }
+  std::string head = PersonNameByNumber(doc.L0, 1, 1).str();
+  std::string accountant = PersonNameByNumber(doc.L1, 1, 1).str();
+  std::string receiver = PersonNameByNumber(doc.L3, 2, 1).str();
+  std::string passport = Liza().rec.PASPORT.str();
+  const std::string number = displayText("n_6", ValueKind::Number, std::to_string(doc.DOV_N));
+  std::string title = "Доверенность № " + (doc.DOV_N ? number : std::string("_______"));
+  form.setJobName("Доверенность  № " + displayText("n_9", ValueKind::Number, std::to_string(doc.DOV_N)) + " от " +
+                  displayText("d6.", ValueKind::Date, std::to_string(doc.DOV_D.number())) + " г.");
+  std::string quantity;
+
+  ReportLayout layout({.paper = kA4, .left = 220, .top = 300, .right = 300, .bottom = 300,
+                       .font = {.name = "MS Sans Serif", .size = 10}});
+  Band& heading = layout.heading(5300);
+  // The counterfoil.
+  const struct {
+    const char* caption;
+    Use value;
+    const char* picture;
+  } counterfoil[] = {{"Номер", &Shet().rec.DOV_N, "n_6b"},
+                     {"Дата выдачи", &Shet().rec.DOV_D, "d06.b"},
+                     {"Срок действия", &validUntil, "d06.b"}};
+  Mil x = 0;
+  for (const auto& c : counterfoil) {
+    heading.box({x, 0, 1300, 200});
+    heading.text(c.caption, {x, 20, 1300, 160}, {.font = FormFont(7), .align = Align::Center});
+    heading.box({x, 200, 1300, 250});
+    heading.field(c.value, c.picture, {x, 240, 1300, 170}, {.font = FormFont(8), .align = Align::Center});
+    x += 1300;
+  }
+  heading.box({x, 0, 1900, 200});
+  heading.text("Подпись лица, получившего доверенность", {x + 20, 20, 1860, 160},
+               {.font = FormFont(6), .align = Align::Center});
+  heading.box({x, 200, 1900, 250});
+  caption(heading, "На получение от", {0, 520, 1300, 160});
+  heading.field(&supplierName, "s60", {1350, 520, kWidth - 1350, 160}, {.font = FormFont(8)});
+  caption(heading, "Отметка о получении товара", {0, 730, 2500, 160});
+  heading.box({2550, 700, 2000, 230});
+  heading.line({0, 1020, kWidth, 0});  // the cut under the counterfoil
+
+  heading.text("Типовая межотраслевая форма № M-2", {3500, 1100, kWidth - 3500, 120},
+               {.font = FormFont(6), .align = Align::Right});
+  heading.text("Утверждена постановлением Госкомстата России от 30.10.1997 г. № 71а", {3500, 1220, kWidth - 3500, 120},
+               {.font = FormFont(6), .align = Align::Right});
+  heading.box({kWidth - 1200, 1380, 1200, 170});
+  heading.text("Коды", {kWidth - 1200, 1395, 1200, 140}, {.font = FormFont(7), .align = Align::Center});
+  caption(heading, "Форма по ОКУД", {kWidth - 2500, 1570, 1250, 140}, 7);
+  heading.box({kWidth - 1200, 1550, 1200, 170});
+  heading.text("0315001", {kWidth - 1200, 1565, 1200, 140}, {.font = FormFont(7), .align = Align::Center});
+  caption(heading, "по ОКПО", {kWidth - 2500, 1740, 1250, 140}, 7);
+  heading.box({kWidth - 1200, 1720, 1200, 170});
+  heading.text("00000000", {kWidth - 1200, 1735, 1200, 140}, {.font = FormFont(7), .align = Align::Center});
+  caption(heading, "Организация:", {0, 1550, 1100, 160});
+  heading.field(&issuer, "s100", {1150, 1550, kWidth - 2700, 160}, {.font = FormFont(8, true)});
+  heading.field(&address, "s100", {1150, 1730, kWidth - 2700, 160}, {.font = FormFont(8)});
+
+  heading.field(&title, "s80", {0, 2000, kWidth, 280}, {.font = FormFont(14, true), .align = Align::Center});
+  caption(heading, "Дата выдачи", {0, 2400, 1100, 160});
+  heading.field(&issued, "s40", {1150, 2400, 2300, 160}, {.font = FormFont(8, true)});
+  caption(heading, "Доверенность действительна по:", {3600, 2400, 2100, 160});
+  heading.field(&valid, "s40", {5750, 2400, kWidth - 5750, 160}, {.font = FormFont(8, true)});
+  caption(heading, "ИНН:", {0, 2650, 400, 160});
+  heading.field(&Clients2().rec.INN, "s15", {450, 2650, 1300, 160}, {.font = FormFont(8)});
+  caption(heading, "Р/c", {1800, 2650, 300, 160});
+  heading.field(&Clients2().rec.COUNT1, "s20", {2150, 2650, 1900, 160}, {.font = FormFont(8)});
+  caption(heading, "К/c", {4100, 2650, 300, 160});
+  heading.field(&Clients2().rec.COUNT2, "s20", {4450, 2650, 1900, 160}, {.font = FormFont(8)});
+  caption(heading, "БИК", {6400, 2650, 300, 160});
+  heading.field(&Clients2().rec.BIK1, "s12", {6750, 2650, kWidth - 6750, 160}, {.font = FormFont(8)});
+  caption(heading, "Банк", {0, 2880, 400, 160});
+  heading.field(&Clients2().rec.BANK, "s120", {450, 2880, kWidth - 450, 160}, {.font = FormFont(8)});
+  caption(heading, "Доверенность выдана", {0, 3200, 1700, 160});
+  heading.field(&receiver, "s60", {1750, 3200, kWidth - 1750, 160}, {.font = FormFont(8, true)});
+  heading.line({1750, 3370, kWidth - 1750, 0});
+  caption(heading, "Документ", {0, 3450, 1700, 160});
+  heading.field(&passport, "s120", {1750, 3450, kWidth - 1750, 160}, {.font = FormFont(8)});
+  heading.line({1750, 3620, kWidth - 1750, 0});
+  caption(heading, "На получение от", {0, 3750, 1700, 160});
+  heading.field(&supplier, "s100", {1750, 3750, kWidth - 1750, 160}, {.font = FormFont(8)});
+  heading.line({1750, 3920, kWidth - 1750, 0});
+  caption(heading, "материальных ценностей по", {0, 4000, 2200, 160});
+  heading.field(&Shet().rec.DOPOLN, "s60", {2250, 4000, kWidth - 2250, 160}, {.font = FormFont(8)});
+  heading.line({2250, 4170, kWidth - 2250, 0});
+  heading.text("Перечень материальных ценностей, подлежащих получению", {0, 4330, kWidth, 180},
+               {.font = FormFont(9, true), .align = Align::Center});
+  const FormTable table({{500, {"№", "п/п"}},
+                         {3900, {"Материальные ценности"}},
+                         {1000, {"Единица", "измерения"}},
+                         {2300, {"Кол-во (прописью)"}}});
+  layout.setBandHeight(heading.id(), table.heading(heading, 4580, 260, true));
+
+  Band& lines = layout.detail(220);
+  table.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
+  const int name = lines.wrap(&Spisok().rec.NAME, {table.x(1) + 30, 25, table.width(1) - 60, 170}, {.font = FormFont(8)});
+  table.cell(lines, 2, &Spisok().rec.EDINIZA, "s3", Align::Center);
+  lines.field(&quantity, "s80", {table.x(3) + 20, 35, table.width(3) - 40, 150}, {.font = FormFont(7)});
+  LineGrid grid(layout, lines, name, table.rules(lines, 220), lines.line({0, 220, kWidth, 0}));
+
+  Band& closing = layout.closing(1300);
+  caption(closing, "Подпись лица, получившего", {0, 150, 2500, 160});
+  caption(closing, "доверенность удостоверяем", {0, 320, 2500, 160});
+  closing.line({2600, 480, 1800, 0});
+  caption(closing, "Руководитель", {0, 750, 1500, 160}, 9, true);
+  closing.line({1550, 920, 1500, 0});
+  closing.field(&head, "s40", {3150, 750, 1800, 160}, {.font = FormFont(9)});
+  caption(closing, "Главный бухгалтер", {0, 1050, 1500, 160}, 9, true);
+  closing.line({1550, 1220, 1500, 0});
+  closing.field(&accountant, "s40", {3150, 1050, 1800, 160}, {.font = FormFont(9)});
+
+  form.run(layout, lines,
+           {.line = [&] {
+              grid.fit();
+              quantity = quantityInWords(line.KOLVO);
+            },
+            .mailSubject = title});
+}
