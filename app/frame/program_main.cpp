@@ -15,6 +15,7 @@
 #include "printing/cash_order_forms.h"
 #include "printing/goods_waybill.h"
 #include "printing/power_of_attorney.h"
+#include "printing/print_sets.h"
 #include "printing/vat_invoice.h"
 #include "printing/waybills.h"
 #include "printing/work_acts.h"
@@ -66,6 +67,9 @@ void InstallProgramHooks() {
   Later().reports["Report_AktWork"] = Report_AktWork;
   Later().reports["Report_Garant"] = Report_Garant;
   Later().reports["Report_Dover"] = Report_Dover;
+  Later().Browse_PrintNabor = [](Long number, const std::string& marks, Byte& ran) {
+    ui::callProcedure([&] { Browse_PrintNabor(number, marks, ran); }, ui::request::Select);
+  };
   ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
   ui::setProcedureTracker([](std::string_view name) { AppErrorReporter().pushProcedure(name); },
                           [] { AppErrorReporter().popProcedure(); });

@@ -1,0 +1,281 @@
+#include "printing/print_sets.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "core/load_setup.h"
+#include "core/tables.h"
+#include "documents/later_procedures.h"
+#include "platform/report/printing.h"
+#include "platform/runtime/value_text.h"
+#include "platform/ui/browse_list.h"
+#include "platform/ui/header_sorter.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/procedure.h"
+#include "platform/ui/record_form.h"
+#include "platform/ui/table_items.h"
+
+namespace {
+
+constexpr const char* kIcon = "document-print";
+constexpr const char* kHelp = "Browse_PrintNabor.htm";
+
+// What a kind prints: a stock document's form with its variant, a cash
+// order's form (kind of order), or nothing.
+struct Kind {
+  Byte kind;
+  const char* name;
+  const char* report = nullptr;  // the form of `Later().reports`
+  const char* variant = nullptr;  // Report_Nakl's heading
+  Byte cashOrders = 0;            // 1 expense, 2 receipt
+};
+const Kind kKinds[] = {
+    {1, "Счет-фактура", "Report_SF"},
+    {2, "Накладная на отпуск", "Report_Nakl2"},
+    {3, "Счет", "Report_Shet"},
+    {4, "Накладная", "Report_Nakl", "1"},
+    {6, "Товарная накладная", "Report_TNakl"},
+    {9, "Товарный чек", "Report_TCheck"},
+    {10, "Гарантийный талон", "Report_Garant"},
+    {11, "Транспортная накладная", "Report_Nakl", "2"},
+    {12, "Расходные КО на оплату", nullptr, nullptr, 1},
+    {13, "Приходные КО на оплату", nullptr, nullptr, 2},
+    {15, "Акт приема-сдачи работы", "Report_AktWork"},
+};
+
+const Kind* kindOf(Byte kind) {
+  for (const Kind& k : kKinds)
+    if (k.kind == kind) return &k;
+  return nullptr;
+}
+
+std::string trimmed(std::string_view text) { return std::string(clipBlanks(text)); }
+
+std::string number(std::string_view picture, long long n) {
+  return displayText(picture, ValueKind::Number, std::to_string(n));
+}
+
+// The first cash order of `direction` paying `document`; 0 for none.
+Long firstCashOrder(Long document, Byte direction) {
+  auto& kass = Kass();
+  TableOpen open(kass);
+  kass.clear();
+  kass.rec.SHET = document;
+  kass.file().setOrder(KAS::BY_SHET);
+  kass.file().setRange(1);
+  while (kass.file().next() == Status::Ok)
+    if (kass.rec.ACTIONX == direction) return kass.rec.NUMBER;
+  return 0;
+}
+
+// The numbers of the marked-documents text: "ZX", the count in 8, then a
+// number in 10 characters each; at most 99, ended by the first 0.
+std::vector<Long> markedDocuments(const std::string& marks) {
+  std::vector<Long> out;
+  if (marks.rfind("ZX", 0) != 0) return out;
+  for (size_t i = 1; i <= 99 && i * 10 < marks.size(); ++i) {
+    const Long n = std::atol(marks.substr(i * 10, 10).c_str());
+    if (n == 0) break;
+    out.push_back(n);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string PrintReportKindName(Byte kind) {
+  if (const Kind* k = kindOf(kind)) return k->name;
+  return "??? - " + number("n03", kind);
+}
+
+void RunPrintSet(Long set, Long document) {
+  auto& forms = PrintNabor();
+  std::vector<PrintNaborRecord> rows;
+  forms.clear();
+  forms.rec.NUMBER = set;
+  forms.file().setOrder(PNB::BYNUMBER);
+  forms.file().setRange(1);
+  while (forms.file().next() == Status::Ok) rows.push_back(forms.rec);
+  const LaterProcedures& later = Later();
+  for (const PrintNaborRecord& row : rows) {
+    if (row.KOLVO == 0 || row.REPORTNAME == 0) continue;
+    const std::string copies = std::to_string(row.KOLVO), doc = std::to_string(document);
+    if (row.REPORTNAME > 16) {
+      ui::message(" Нет отчета с №: " + trimmed(number("n_6b", row.REPORTNAME)), "Сообщение",
+                  ui::MessageIcon::Exclamation);
+      continue;
+    }
+    const Kind* kind = kindOf(row.REPORTNAME);
+    if (!kind) continue;
+    if (kind->cashOrders) {
+      Long order = firstCashOrder(document, kind->cashOrders);
+      if (order != 0 && later.PrintCashOrder) later.PrintCashOrder(kind->cashOrders, order, document, row.KOLVO);
+      continue;
+    }
+    auto form = later.reports.find(kind->report);
+    if (form == later.reports.end()) continue;
+    // Each form runs to its end here, printed at once with the copies.
+    if (kind->variant) form->second({doc, kind->variant, copies});
+    else form->second({doc, copies, ""});
+  }
+}
+
+void AskRunPrintSet(const ThreadParams& params) {
+  const Long set = std::atol(params.p1.substr(0, 10).c_str());
+  const Long document = params.p1.size() > 10 ? std::atol(params.p1.substr(10, 10).c_str()) : 0;
+  const std::string name = trimmed(params.p3.substr(0, std::min<size_t>(40, params.p3.size())));
+  const std::string description = params.p3.size() > 40 ? trimmed(params.p3.substr(40, 60)) : "";
+  const bool ask = params.p3.size() <= 100 || std::atol(params.p3.substr(100, 10).c_str()) == 0;
+  if (ask && ui::message(" Отправить набор отчетов: " + name + "| " + description + "| на принтер: " +
+                             trimmed(report::currentPrinterName()) + "?",
+                         "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
+                         ui::button::Yes) != ui::button::Yes)
+    return;
+  TableOpen formsOpen(PrintNabor()), setUpOpen(SetUp());
+  LoadSetUp();
+  if (params.p2.empty()) {
+    RunPrintSet(set, document);
+    return;
+  }
+  for (Long marked : markedDocuments(params.p2)) RunPrintSet(set, marked);
+}
+
+void Browse_PrintNabor(Long document, const std::string& marks, Byte& reset) {
+  const int request = ui::takeRequest();
+  auto& sets = Nabor();
+  auto& shet = Shet();
+  RelationsOpen setsOpen(sets.relations());
+  TableOpen shetOpen(shet), clientsOpen(Clients()), setUpOpen(SetUp());
+  LoadSetUp();
+  shet.clear();
+  shet.rec.NUMBER = document;
+  if (document == 0 || shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) {
+    ui::message(" Неопределен документ склада по которому будет печататься набор отчетов !", "Сообщение",
+                ui::MessageIcon::Information);
+    return;
+  }
+  const ShetRecord& d = shet.rec;
+  auto& clients = Clients();
+  clients.clear();
+  clients.rec.NOMER = d.POTREB;
+  if (d.POTREB == 0 || clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) clients.clear();
+  std::string counterparty = clients.rec.PAY.str().substr(0, 60);
+  const std::string described = "№ " + trimmed(number("n_8", d.NOMER)) + " от " +
+                                displayText("d6.b", ValueKind::Date, std::to_string(d.DATEX.number())) +
+                                " г. сумма " + DisplayFormat("n22.2~ руб.~b", ValueKind::Number).text(Decimal(d.S1));
+  const std::vector<Long> marked = markedDocuments(marks);
+  std::string group = "Количество отмеченных в списке документов -> " + number("n_8", Long(marked.size()));
+  Byte resetMarks = marked.empty() ? 0 : 1;
+
+  ui::WindowController w("Наборы для печати", {.procedure = "Browse_PrintNabor", .icon = kIcon, .help = kHelp,
+                                               .minSize = {220, 150}, .dialog = true});
+  ui::BrowseListManager list(
+      w, sets, &sets.relations(),
+      {{.title = "№", .field = NAB::PRIORITET, .picture = "n_6b", .width = 30, .align = ui::Align::Right},
+       {.title = "Наименование", .field = NAB::NAME, .picture = "s40", .width = 160}},
+      {{.key = NAB::BYPRIORITET}}, {.name = "?BROWSE:1", .height = 80});
+  ui::HeaderSorter sorter(list, {.key = "Browse_PrintNabor"});
+  auto& tabs = w.sheet({}, {.name = "?SHEET1"});
+  auto& single = tabs.tab("&1. Документ").group(" Документ склада ");
+  auto& line = single.row();
+  line.text(&shet.rec.NOMER, "n_7b", {.name = "?SHE:NOMER"});
+  line.text(&shet.rec.DATEX, "d6.b", {.name = "?SHE:DATEX"});
+  line.prompt("г.   на сумму");
+  line.text(&shet.rec.S1, "n22.2~ руб.~b", {.name = "?SHE:S1"});
+  line.stretch();
+  auto& party = single.row();
+  party.prompt("Контрагент:");
+  party.text(&counterparty, "s60", {.name = "?LOC:NCLIENT"});
+  auto& groupTab = tabs.tab("&2. Группа документов", {.disabled = marked.empty()});
+  auto& groupBox = groupTab.group(" Группа отмеченных документов ");
+  groupBox.text(&group, "s60", {.name = "?LOC:GRUPPA"});
+  groupBox.check("Сбросить отметку документов в списке после печати", &resetMarks, {.name = "?LOC:RESET"});
+  if (!marked.empty()) tabs.select(2);
+
+  auto& buttons = w.row();
+  auto& select = buttons.button("Выбрать", {.name = "?SELECT", .icon = "select"});
+  buttons.stretch();
+  ui::addListButtons(list).copy.hide();
+  list.selectButton(select, request);
+  list.setForm(Form_Nabor);
+  w.run();
+
+  if (list.response() != ui::response::Completed) return;
+  const NaborRecord& chosen = sets.rec;
+  std::string p1 = std::to_string(chosen.NUMBER), p2;
+  p1.resize(10, ' ');
+  std::string docNumber = std::to_string(document);
+  docNumber.resize(10, ' ');
+  std::string description = "для документа " + described;
+  if (tabs.selected() == 2 && !marked.empty()) {
+    p2 = marks;
+    description = "для группы отмеченных документов ( " + trimmed(number("n_8", Long(marked.size()))) + " )";
+    reset = resetMarks;
+  }
+  std::string name = chosen.NAME.str();
+  name.resize(40, ' ');
+  description.resize(60, ' ');
+  startThread(AskRunPrintSet, 25000, p1 + docNumber, p2, name + description + "0         ");
+}
+
+void Form_Nabor() {
+  auto& sets = Nabor();
+  NaborRecord& s = sets.rec;
+  ui::RecordForm form(sets, &sets.relations(),
+                      {.procedure = "Form_Nabor", .icon = kIcon, .help = kHelp, .dialog = true,
+                       .focusHighlighter = true});
+  form.setTitle("Набор для печати");
+  form.setTitles({.insert = "Добавить набор ?", .change = "Изменить набор ?", .view = "Просмотр набора"});
+  TableOpen formsOpen(PrintNabor());
+  auto& general = form.sheet({}, {.name = "?SHEET"}).tab("&Общие");
+  auto& fields = general.grid();
+  fields.field("&Наименование:", &s.NAME, "s40", {.name = "?NAB:NAME"});
+  fields.spin("&№:", &s.PRIORITET, {.min = "1", .max = "999999"}, "n_5b", {.name = "?NAB:PRIORITET"});
+  auto& reports = general.group(" Отчеты ");
+  ui::BrowseListManager list(
+      form, PrintNabor(), &PrintNabor().relations(),
+      {{.title = "№", .field = PNB::PRIORITET, .picture = "n_5b", .width = 24, .align = ui::Align::Right},
+       {.title = "Наименование отчета", .width = 150,
+        .text = [] { return PrintReportKindName(PrintNabor().rec.REPORTNAME); }},
+       {.title = "Кол-во", .field = PNB::KOLVO, .picture = "n_3b", .width = 30, .align = ui::Align::Right}},
+      {{.key = PNB::BYNUMBER, .fixed = 1, .range = [&] { PrintNabor().rec.NUMBER = s.NUMBER; }}},
+      {.name = "?LIST", .height = 70}, &reports);
+  auto& listButtons = reports.row();
+  auto& insert = listButtons.button("Добавить", {.name = "?INSERT", .icon = "insert"});
+  auto& change = listButtons.button("Изменить", {.name = "?CHANGE", .icon = "change"});
+  auto& remove = listButtons.button("Удалить", {.name = "?DELETE", .icon = "delete"});
+  list.updateButtons(&insert, &change, &remove, {.viewOnly = form.viewing()});
+  if (!form.viewing()) list.setForm(Form_PrintN);
+  form.buttons({.saveTip = "Выполнить операцию", .cancelTip = "Отменить операцию"});
+  form.run();
+}
+
+void Form_PrintN() {
+  auto& forms = PrintNabor();
+  PrintNaborRecord& f = forms.rec;
+  ui::RecordForm form(forms, &forms.relations(),
+                      {.procedure = "Form_PrintN", .icon = kIcon, .help = kHelp, .dialog = true,
+                       .focusHighlighter = true});
+  form.setTitle("Отчет в наборе для печати");
+  form.setTitles({.insert = "Добавить отчет в набор ?", .change = "Изменить отчет в наборе ?",
+                  .view = "Просмотр отчета в наборе"});
+  TableOpen setsOpen(Nabor());
+  if (form.inserting()) {
+    f.NUMBER = Nabor().rec.NUMBER;
+    f.REPORTNAME = 1;
+    f.KOLVO = 1;
+  }
+  std::vector<ui::Item> kinds;
+  for (const Kind& k : kKinds) kinds.push_back({.text = k.name, .value = std::to_string(k.kind)});
+  auto& fields = form.sheet({}, {.name = "?SHEET"}).tab("&Общие").grid();
+  auto& set = fields.dropList("&Набор:", &f.NUMBER,
+                              ui::tableItems(Nabor(), {.key = NAB::BYPRIORITET, .text = NAB::NAME, .value = NAB::NUMBER}),
+                              {.name = "?LOC:NAME", .width = 160});
+  auto& kind = fields.dropList("О&тчет:", &f.REPORTNAME, kinds, {.name = "?PNB:REPORTNAME", .width = 160});
+  fields.spin("&№ в наборе:", &f.PRIORITET, {.min = "1", .max = "250"}, "n_3b", {.name = "?PNB:PRIORITET"});
+  fields.spin("&Кол-во экземляров:", &f.KOLVO, {.min = "1", .max = "250"}, "n_3b", {.name = "?PNB:KOLVO"});
+  form.lockWhenViewing(set);
+  form.lockWhenViewing(kind);
+  form.buttons({.saveTip = "Выполнить операцию", .cancelTip = "Отменить операцию"});
+  form.run();
+}
