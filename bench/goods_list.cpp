@@ -84,12 +84,26 @@ struct World : BenchWorld {
 
 World& world() { return TheWorld<World>(); }
 
-ui::ListPage pageOf(ui::Driver& d, int win) { return d.control(win, "?BROWSE").page; }
+// The list's page looked at where the screen holds it: a copy of its rows
+// at every look would be the driver's work, not the program's.
+size_t rowsOf(ui::Driver& d, int win) {
+  size_t rows = 0;
+  d.look(win, "?BROWSE", [&](const ui::ControlSpec& c) {
+    rows = c.page.rows.size();
+    return true;
+  });
+  return rows;
+}
+bool firstNameIs(ui::Driver& d, int win, const std::string& name) {
+  return d.look(win, "?BROWSE", [&](const ui::ControlSpec& c) {
+    return !c.page.rows.empty() && c.page.rows[0].cells[0].text == name;
+  });
+}
 
 int openList(ui::Driver& driver) {
   startThread([](const ThreadParams&) { Browse_Tovar(); });
   int win = driver.waitWindow("Товары и услуги");
-  driver.waitUntil([&] { return pageOf(driver, win).rows.size() == kPage; });
+  driver.waitUntil([&] { return rowsOf(driver, win) == kPage; });
   return win;
 }
 
@@ -114,15 +128,15 @@ void PageDown_Work(benchmark::State& state) {
   world();
   ui::Driver driver(world().backend);
   int win = openList(driver);
-  const std::string first = pageOf(driver, win).rows[0].cells[0].text;
+  const std::string first = driver.control(win, "?BROWSE").page.rows[0].cells[0].text;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     driver.scroll(win, "?BROWSE", ui::scroll::PageDown);
-    driver.waitUntil([&] { return pageOf(driver, win).rows[0].cells[0].text != first; });
+    driver.waitUntil([&] { return !firstNameIs(driver, win, first); });
     state.SetIterationTime(since(start));
     state.PauseTiming();
     driver.scroll(win, "?BROWSE", ui::scroll::Top);
-    driver.waitUntil([&] { return pageOf(driver, win).rows[0].cells[0].text == first; });
+    driver.waitUntil([&] { return firstNameIs(driver, win, first); });
     state.ResumeTiming();
   }
   CloseAndWait(driver, win);

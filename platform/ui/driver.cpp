@@ -95,7 +95,12 @@ static const ControlSpec* findControl(const WindowSpec& w, std::string_view whic
 }
 
 int Driver::controlId(int window, std::string_view which) const {
-  return control(window, which).id;
+  int id = 0;
+  look(window, which, [&](const ControlSpec& c) {
+    id = c.id;
+    return true;
+  });
+  return id;
 }
 
 // Read in place: tests poll controls of windows holding whole pages of rows.
@@ -110,6 +115,24 @@ ControlSpec Driver::control(int window, std::string_view which) const {
   if (!found)
     throw DriverError("no control \"" + std::string(which) + "\" in \"" + title + "\"");
   return *found;
+}
+
+bool Driver::look(int window, std::string_view which,
+                  const std::function<bool(const ControlSpec&)>& look) const {
+  bool answer = false, found = false;
+  std::string title;
+  bool open = backend_.screen().read(window, [&](const WindowSpec& w) {
+    if (const ControlSpec* c = findControl(w, which)) {
+      found = true;
+      answer = look(*c);
+    } else {
+      title = w.title;
+    }
+  });
+  if (!open) throw DriverError("window " + std::to_string(window) + " is not open");
+  if (!found)
+    throw DriverError("no control \"" + std::string(which) + "\" in \"" + title + "\"");
+  return answer;
 }
 
 std::string Driver::text(int window, std::string_view which) const {

@@ -45,6 +45,10 @@ class Driver {
 
   // ---- controls ----
   ControlSpec control(int window, std::string_view which) const;
+  // What `look` answers of a control as it stands, without a copy of it (a
+  // list's page of rows): a wait that looks at every change of the screen
+  // holds the screen no longer than the look takes.
+  bool look(int window, std::string_view which, const std::function<bool(const ControlSpec&)>& look) const;
   std::string text(int window, std::string_view which) const;   // as shown
   std::string value(int window, std::string_view which) const;  // raw
   void waitText(int window, std::string_view which, std::string_view expected);
