@@ -72,10 +72,13 @@
 
 #include "platform/runtime/picture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/runtime/codepage.h"
 
 namespace {
 
@@ -354,11 +357,9 @@ bool Picture::readDateOrTime(std::string_view p, bool date) {
 
 // ---- numbers ---------------------------------------------------------------
 
-std::string Picture::figures(Units units) const {
+int Picture::layFigures(Units units, char* buf) const {
   const bool negative = units < 0;
   UUnits mag = negative ? UUnits(0) - UUnits(units) : UUnits(units);
-  char buf[96];  // 39 digits, 13 groups, a point, a sign, zero fill up to 999
-  std::string out;
   int n = 0;
   const char point = decimalComma_ ? ',' : '.';
   // Most values fit 64 bits, whose division costs far less than 128 bits'.
@@ -373,11 +374,53 @@ std::string Picture::figures(Units units) const {
   };
   if (mag <= UUnits(UINT64_MAX)) lay(uint64_t(mag));
   else lay(mag);
-  if (n + negative > field_) return {};
+  return n + negative > field_ ? 0 : n;
+}
+
+std::string Picture::figures(Units units) const {
+  char buf[kFiguresRoom];
+  const int n = layFigures(units, buf);
+  if (n == 0) return {};
+  const bool negative = units < 0;
+  std::string out;
   out.reserve(size_t(field_));
   if (negative) out += '-';
   if (zeroFill_) out.append(size_t(field_ - n - negative), '0');
   for (int k = n - 1; k >= 0; --k) out += buf[k];
+  return out;
+}
+
+// What format() gives without the blanks around it, laid out at once: a
+// list formats a number for every cell of every page it reads.
+std::string Picture::shown(const Decimal& v) const {
+  if (kind_ != Kind::Number || !pattern_.empty()) return std::string(stripBlanks(format(v)));
+  Units units;
+  try {
+    units = v.withScale(places_).units();
+  } catch (const std::overflow_error&) {
+    return hashes();
+  }
+  if (units == 0 && blank_) return {};
+  char buf[kFiguresRoom];
+  const int n = layFigures(units, buf);
+  if (n == 0) return hashes();
+  const int negative = units < 0 ? 1 : 0;
+  const int zeros = zeroFill_ ? field_ - n - negative : 0;
+  int fill = field_ - n - negative - zeros;
+  std::string_view before = prefix_, after = clipBlanks(suffix_);
+  // Blanks at the front go, whether the fill's or the prefix's.
+  if (fill_ == ' ' || fill == 0) {
+    fill = 0;
+    while (!before.empty() && before.front() == ' ') before.remove_prefix(1);
+  }
+  const size_t size = size_t(fill) + before.size() + size_t(negative + zeros + n) + after.size();
+  std::string out(size, fill_);
+  char* at = out.data() + fill;
+  at = std::copy(before.begin(), before.end(), at);
+  if (negative) *at++ = '-';
+  at = std::fill_n(at, zeros, '0');
+  at = std::reverse_copy(buf, buf + n, at);
+  std::copy(after.begin(), after.end(), at);
   return out;
 }
 

@@ -48,6 +48,8 @@ class Picture {
   std::string format(Date d) const;
   std::string format(Time t) const;
   std::string format(std::string_view s) const;
+  // A number as a cell shows it: format() without the blanks around it.
+  std::string shown(const Decimal& v) const;
 
   // Parsing of what the user typed; std::nullopt when it is not a value of
   // this picture. Blank input gives 0 / no date / no time.
@@ -63,6 +65,10 @@ class Picture {
   // Sign, digits, groups and point of a value at places_ decimals, without
   // padding; empty when they need more than field_ positions.
   std::string figures(Decimal::Units units) const;
+  // The same backwards into `buf` (kFiguresRoom), without the sign and the
+  // zero fill: how many characters, 0 when they do not fit.
+  static constexpr int kFiguresRoom = 96;  // 39 digits, 13 groups, a point
+  int layFigures(Decimal::Units units, char* buf) const;
   std::string padded(std::string_view figures) const;
   std::string formatDate(int year, int month, int day) const;
   std::string formatTime(const Time& t) const;

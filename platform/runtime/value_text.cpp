@@ -42,7 +42,7 @@ std::string DisplayFormat::text(std::string_view raw) const {
   switch (picture.kind()) {
     case Picture::Kind::Number: {
       auto value = Decimal::parse(raw);
-      return trim(picture.format(value ? *value : Decimal(0)));
+      return picture.shown(value ? *value : Decimal(0));
     }
     case Picture::Kind::Date: return trim(picture.format(Date(int32_t(toInteger(raw)))));
     case Picture::Kind::Time: return trim(picture.format(Time(int32_t(toInteger(raw)))));
@@ -52,8 +52,14 @@ std::string DisplayFormat::text(std::string_view raw) const {
   return std::string(raw);
 }
 
+std::string DisplayFormat::text(std::string&& raw) const {
+  if (picture_ && picture_->kind() != Picture::Kind::String) return text(std::string_view(raw));
+  if (picture_ && picture_->width() > 0) raw.resize(utf8Left(raw, size_t(picture_->width())).size());
+  return std::move(raw);
+}
+
 std::string DisplayFormat::text(const Decimal& v) const {
-  if (picture_ && picture_->kind() == Picture::Kind::Number) return trim(picture_->format(v));
+  if (picture_ && picture_->kind() == Picture::Kind::Number) return picture_->shown(v);
   return text(v.toString());
 }
 

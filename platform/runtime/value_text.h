@@ -22,6 +22,8 @@ class DisplayFormat {
  public:
   DisplayFormat(std::string_view picture, ValueKind kind);
   std::string text(std::string_view raw) const;
+  // The same, a text cut where it stands rather than copied.
+  std::string text(std::string&& raw) const;
   // A number as its raw text would show, without going through that text.
   std::string text(const Decimal& v) const;
 

@@ -1,4 +1,5 @@
 #include "platform/runtime/picture.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/value_text.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,8 @@ TEST_P(NumberFormat, ShowsTheValueAtTheFullWidth) {
   std::string shown = p.format(dec(c.value));
   EXPECT_EQ(shown, c.shown);
   EXPECT_EQ(chars(shown), p.width());
+  // A list's cell: the same without the blanks around it.
+  EXPECT_EQ(p.shown(dec(c.value)), std::string(stripBlanks(c.shown)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Amounts, NumberFormat, testing::Values(
