@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "core/tables.h"
-#include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
 
 int QuantityPlaces(Byte setKolvo) {
@@ -28,7 +27,7 @@ std::string FormatKolvo(Byte kind, const Decimal& value, const SetUpRecord& sett
                                     : (d == 0 ? "n-_15" : "n-_15`" + std::to_string(d));
     it = pictures.emplace(std::pair{int(kind), d}, Picture(picture)).first;
   }
-  return std::string(stripBlanks(it->second.format(value)));
+  return it->second.shown(value);
 }
 
 std::string FormatKolvo(Byte kind, const Decimal& value) {
