@@ -2,6 +2,7 @@
 // own code from ProgramMain on thread 1.
 #include "app/frame_look.h"
 #include "core/program_state.h"
+#include "platform/report/font.h"
 #include "platform/runtime/thread.h"
 #include "platform/store/database.h"
 #include "platform/ui/qt/application.h"
@@ -10,6 +11,12 @@
 int main(int argc, char** argv) {
   InstallProgramHooks();
   ui::ApplicationOptions options;
+  // fontconfig reads its whole configuration first, a fifth of the start:
+  // beside Qt's start rather than before it.
+  options.alongsideStart = report::installFontAliases;
+  // Qt fills its font database at the first text it measures: meanwhile the
+  // GUI starts its event loop.
+  options.besideGui = report::fillFontDatabase;
   options.onStart = InstallLook;
   options.onFrame = AttachFrameLook;
   // The end of the session is the frame's close-down, as the tray's "Выход"

@@ -3,10 +3,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -43,17 +45,22 @@ constexpr const char kAliases[] = R"(<?xml version="1.0"?>
 </fontconfig>
 )";
 
-}  // namespace
+std::atomic<bool> begun{false};
 
-void installFontAliases();
+// Loaded as Qt's application object is made, before Qt can look a family up
+// and keep what fontconfig answered without the aliases; unless the program
+// has begun loading them on a thread of its own, which it then waits for
+// before its first window.
+void aliasesBeforeQtFonts() {
+  if (!begun.load(std::memory_order_relaxed)) installFontAliases();
+}
+Q_COREAPP_STARTUP_FUNCTION(aliasesBeforeQtFonts)
 
-namespace {
-// Loaded while the program starts, before Qt can look a family up and keep
-// what fontconfig answered without the aliases.
-const bool aliasesLoadedAtStart = (installFontAliases(), true);
 }  // namespace
 
 void installFontAliases() {
+  begun.store(true, std::memory_order_relaxed);
+  // A second caller waits until the first one has loaded them.
   static std::once_flag once;
   std::call_once(once, [] {
     FcConfig* config = FcConfigGetCurrent();
@@ -62,6 +69,11 @@ void installFontAliases() {
                                         FcTrue))
       fprintf(stderr, "report fonts: the font aliases could not be loaded\n");
   });
+}
+
+void fillFontDatabase() {
+  installFontAliases();
+  QFontDatabase::families();
 }
 
 std::vector<std::string> fontFaces() {

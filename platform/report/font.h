@@ -5,8 +5,9 @@
 // "Times New Roman"); the program ships fontconfig aliases that resolve them
 // to metric-compatible faces (Liberation Sans and Serif), so a page keeps
 // its line breaks and column widths. The aliases must be loaded before Qt
-// first looks a family up: the program does it before its QApplication is
-// built, and every measuring or drawing call here makes sure of it too.
+// first looks a family up: a QApplication loads them as it is made unless
+// the program began loading them beside it (ui::runApplication), and every
+// measuring or drawing call here makes sure of it too.
 
 #include <cstdint>
 #include <string>
@@ -29,8 +30,14 @@ struct Font {
   bool operator==(const Font&) const = default;
 };
 
-// Loads the program's font aliases into fontconfig, once per process.
+// Loads the program's font aliases into fontconfig, with fontconfig's own
+// configuration first, once per process; a second caller waits for the
+// first. Safe on any thread while the environment does not change.
 void installFontAliases();
+
+// Qt's font database filled from fontconfig, with the aliases: what the
+// first text drawn would do. On any thread once the QApplication exists.
+void fillFontDatabase();
 
 // The faces a report can name: the runtime's own first (they resolve to
 // their metric twins), then the installed ones.

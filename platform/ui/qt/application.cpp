@@ -1,8 +1,15 @@
 #include "platform/ui/qt/application.h"
 
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <thread>
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
+#include <qpa/qplatformnativeinterface.h>
 
 #include "platform/ui/backend.h"
 #include "platform/ui/frame_backend.h"
@@ -11,9 +18,64 @@
 #include "platform/ui/qt/session.h"
 
 namespace ui {
+namespace {
+
+// Work run beside the making of the QApplication. It reads the environment,
+// and the QApplication changes it: the xcb plugin takes the desktop
+// launcher's startup id out of it, which on another thread's getenv is a
+// data race. So the id is taken out here, before the thread starts, and
+// handed to the plugin once it exists; the locale that Qt sets first thing
+// is set here first, so that Qt's own setting changes nothing. A start with
+// a Wayland activation token, which its plugin takes out and which cannot be
+// handed back, does the work here and now.
+class Alongside {
+ public:
+  explicit Alongside(std::function<void()> work) {
+    if (!work) return;
+    if (std::getenv("XDG_ACTIVATION_TOKEN")) {
+      work();
+      return;
+    }
+    if (const char* id = std::getenv("DESKTOP_STARTUP_ID")) {
+      startupId_ = id;
+      unsetenv("DESKTOP_STARTUP_ID");
+    }
+    std::setlocale(LC_ALL, "");
+    try {
+      thread_ = std::thread(work);
+    } catch (const std::system_error&) {
+      work();
+    }
+  }
+  ~Alongside() { finish(); }
+
+  // Once the QApplication exists. A platform without startup notification
+  // has no use for the id.
+  void handOverStartupId() {
+    if (startupId_.empty()) return;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    void* function =
+        native ? reinterpret_cast<void*>(native->nativeResourceFunctionForIntegration("setstartupid"))
+               : nullptr;
+    if (function) reinterpret_cast<void (*)(const char*)>(function)(startupId_.c_str());
+    startupId_.clear();
+  }
+
+  void finish() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+  std::string startupId_;
+};
+
+}  // namespace
 
 int runApplication(int& argc, char** argv, Procedure program, ApplicationOptions options) {
+  Alongside alongside(std::move(options.alongsideStart));
   QApplication app(argc, argv);
+  alongside.handOverStartupId();
   // The frame hides into the tray and dialogs close while it is hidden: the
   // program ends when its first thread returns, never with its last window.
   app.setQuitOnLastWindowClosed(false);
@@ -30,7 +92,13 @@ int runApplication(int& argc, char** argv, Procedure program, ApplicationOptions
     program(p);
     QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
   });
+  // The first thread starts meanwhile; the GUI builds no window before the
+  // work begun alongside is done.
+  alongside.finish();
+  std::thread besideGui;
+  if (options.besideGui) besideGui = std::thread(std::move(options.besideGui));
   app.exec();
+  if (besideGui.joinable()) besideGui.join();
 
   bool allEnded = waitForThreads(options.exitWait);
   // Threads still running past the wait must find a back end that no longer

@@ -14,6 +14,16 @@ class QWidget;
 namespace ui {
 
 struct ApplicationOptions {
+  // Run on a thread of its own from the start, beside the making of the
+  // QApplication (Qt's connecting to the display) and onStart; done before
+  // the GUI builds its first window. It must not use Qt; it may read the
+  // environment, which nothing changes meanwhile.
+  std::function<void()> alongsideStart = {};
+  // Run on a thread of its own once that work is done, beside the GUI's
+  // first events (Qt's own start of its event loop, the first window's
+  // making); it may use what Qt makes safe on any thread (the font
+  // database). The QApplication outlives it.
+  std::function<void()> besideGui = {};
   // Run on the GUI thread once the QApplication exists (the program's look).
   std::function<void(QApplication&)> onStart = {};
   // Run on the GUI thread whenever the frame's main window has been built.

@@ -193,6 +193,19 @@ TEST_F(ReportTest, TheRuntimesFontsResolveToTheirMetricTwins) {
   }
 }
 
+// A QApplication loads the aliases as it is made: a program that never asks
+// for them before Qt looks a family up still finds the twins (run alone, as
+// CTest runs it, no other test has made the application or loaded them).
+TEST(FontAliases, LoadedAsTheApplicationIsMade) {
+  if (!QGuiApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "report_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // lives as long as the test program
+  }
+  EXPECT_EQ(QFontInfo(QFont("Courier New")).family().toStdString(), "Liberation Mono");
+}
+
 TEST_F(ReportTest, APngPictureOfAPageHasThePagesSizeAtItsResolution) {
   std::string s = "Проба";
   ReportLayout layout;
