@@ -4,8 +4,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
-#include <QFile>
 #include <QIconEngine>
 #include <QList>
 #include <QPainter>
@@ -100,17 +100,20 @@ class ThemeIconEngine : public QIconEngine {
 
 // The theme's picture of that name at every size it has, so that a large
 // picture is drawn from a large file. Full-colour pictures first; the
-// symbolic ones only where no other exists.
+// symbolic ones only where no other exists. The frame asks for some hundred
+// icons before its first paint, each a file name tried for every size and
+// folder: tried with access() on a plain path, as QFile's conversions of
+// each name cost more than the look-up itself.
 QIcon loadIcon(const std::string& themeName) {
-  const QString base = "/usr/share/icons/Adwaita/";
-  const QString n = QString::fromStdString(themeName);
+  const std::string base = "/usr/share/icons/Adwaita/";
   for (const char* suffix : {".png", "-symbolic.symbolic.png"})
     for (const char* dir : {"legacy", "actions", "apps", "mimetypes", "status", "devices",
                             "places", "emblems", "ui"}) {
       QList<std::pair<int, QString>> files;
       for (int size : {16, 22, 24, 32, 48, 64, 96, 256}) {
-        QString f = base + QString("%1x%1/").arg(size) + dir + "/" + n + suffix;
-        if (QFile::exists(f)) files.append({size, f});
+        std::string n = std::to_string(size);
+        std::string f = base + n + "x" + n + "/" + dir + "/" + themeName + suffix;
+        if (access(f.c_str(), F_OK) == 0) files.append({size, QString::fromStdString(f)});
       }
       if (!files.isEmpty()) return QIcon(new ThemeIconEngine(std::move(files)));
     }
