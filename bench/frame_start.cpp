@@ -15,8 +15,8 @@
 //
 // Each program is then ended as the desktop ends it (SIGTERM). The two are
 // started in turns, several times each; the medians and their ratio are given,
-// with the processor time each had used by then (all its threads), which a
-// busy machine disturbs far less than the time on the clock.
+// with the processor time each had used by then (all its threads, ended ones
+// too), which a busy machine disturbs far less than the time on the clock.
 //
 // Goal: the frame within 1.5 times the bare window, the first start included.
 
@@ -27,6 +27,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -37,7 +38,6 @@
 #include <functional>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,16 +207,14 @@ std::string beside(const char* name) {
   return (fs::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
 
-// The processor time of every thread the process has now, in seconds.
+// The processor time the process has used so far, in seconds: every thread
+// it has or had, those that ended included (a thread that did its part of
+// the start and ended still counts).
 double processorTime(pid_t pid) {
-  double total = 0;
-  std::error_code ec;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / "schedstat");
-    unsigned long long onCpu = 0;
-    if (in >> onCpu) total += onCpu * 1e-9;
-  }
-  return total;
+  clockid_t clock;
+  timespec t{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) return 0;
+  return double(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
 struct Start {
