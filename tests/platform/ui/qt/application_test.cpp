@@ -72,7 +72,7 @@ TEST(ApplicationHelper, DISABLED_Run) {
     }, Qt::BlockingQueuedConnection);
     if (!shown && result == kFine) result = kNoWindow;
     std::this_thread::sleep_for(300ms);
-  });
+  }, options);
   if (result == kFine && !besideGui) result = kBesideGuiNotRun;
   std::exit(code != 0 ? code : result);
 }
