@@ -1,8 +1,14 @@
 #include "platform/ui/driver.h"
 
+#include "platform/runtime/thread.h"
 #include "platform/ui/display.h"
 
 namespace ui {
+
+// A window whose thread has ended stays on the screen until the GUI side has
+// taken its closing, which on Qt comes later; found by its title it would be
+// taken for the same window opened again.
+static bool answerable(const WindowSpec& w) { return w.owner == 0 || threadAlive(w.owner); }
 
 Driver::Driver(Backend& b, std::chrono::milliseconds timeout) : backend_(b), timeout_(timeout) {}
 
@@ -30,7 +36,7 @@ int Driver::waitWindow(std::string_view title) {
   return waitFor(
       [&] {
         for (auto& w : backend_.screen().windows())
-          if (w.title == title && w.kind != WindowKind::Message) return w.id;
+          if (w.title == title && w.kind != WindowKind::Message && answerable(w)) return w.id;
         return 0;
       },
       "window \"" + std::string(title) + "\"");
@@ -40,7 +46,8 @@ int Driver::waitMessage(std::string_view caption) {
   return waitFor(
       [&] {
         for (auto& w : backend_.screen().windows())
-          if (w.kind == WindowKind::Message && (caption.empty() || w.title == caption)) return w.id;
+          if (w.kind == WindowKind::Message && (caption.empty() || w.title == caption) && answerable(w))
+            return w.id;
         return 0;
       },
       "message box \"" + std::string(caption) + "\"");
@@ -50,7 +57,7 @@ int Driver::waitFileDialog() {
   return waitFor(
       [&] {
         for (auto& w : backend_.screen().windows())
-          if (w.kind == WindowKind::FileOpen || w.kind == WindowKind::FileSave) return w.id;
+          if ((w.kind == WindowKind::FileOpen || w.kind == WindowKind::FileSave) && answerable(w)) return w.id;
         return 0;
       },
       "file dialog");
@@ -60,7 +67,7 @@ int Driver::waitMenu() {
   return waitFor(
       [&] {
         for (auto& w : backend_.screen().windows())
-          if (w.kind == WindowKind::Menu) return w.id;
+          if (w.kind == WindowKind::Menu && answerable(w)) return w.id;
         return 0;
       },
       "popup menu");

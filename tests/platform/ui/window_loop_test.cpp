@@ -257,7 +257,9 @@ TEST_F(WindowLoop, WindowOfAnEndedThreadGoesAtTheFirstAction) {
     ui::backend().open(spec);
   });
   ASSERT_TRUE(ended(thread));
-  int win = driver.waitWindow("Сирота");
+  // By its number: the driver's look-ups by title pass over such a window.
+  int win = spec.id;
+  ASSERT_TRUE(driver.isOpen(win));
   driver.press(win, "Нажать");
   EXPECT_FALSE(driver.isOpen(win));
 }

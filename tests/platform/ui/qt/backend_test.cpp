@@ -244,6 +244,31 @@ TEST_F(QtUi, GuiThreadNeverWaitsForABusyProcedureThread) {
   EXPECT_EQ(pressed.load(), 51);  // every click arrived, in order
 }
 
+// A window opened again once its first thread has ended is found as the new
+// one, also while the GUI side has not yet taken the first one's closing.
+TEST_F(QtUi, AWindowOpenedAgainIsFoundAsTheNewOne) {
+  auto open = [] {
+    return startThread([](const ThreadParams&) {
+      WindowController w("Снова");
+      w.run();
+    });
+  };
+  int first = open();
+  int old = driver.waitWindow("Снова");
+  driver.closeBox(old);
+  // No GUI events are taken meanwhile: the first window's closing stays queued.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (threadAlive(first) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_FALSE(threadAlive(first));
+  int second = open();
+  int win = driver.waitWindow("Снова");
+  EXPECT_NE(win, old);
+  EXPECT_EQ(driver.window(win).owner, second);
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(second));
+}
+
 }  // namespace
 
 namespace {
