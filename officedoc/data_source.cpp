@@ -21,29 +21,44 @@ int16_t VantoOOClassType::INSERTDATASOURCE(const std::string& name, const std::s
   ANY registered;
   CallMethod(IDBCONTEXT, "hasByName", {Variant::str(name)}, registered);
   if (registered.toInteger() != 0) CallMethod(IDBCONTEXT, "revokeObject", {Variant::str(name)});
+  auto earlier = CC->dataSources.find(name);
+  if (earlier != CC->dataSources.end()) {
+    Release(earlier->second);
+    CC->dataSources.erase(earlier);
+  }
 
   Handle document = 0;
+  bool made = false;
   r = GetPropertyObject(source, "DatabaseDocument", document);
   if (document) {
+    // A file not written or a name not registered leaves the caller's fields
+    // and mail merges nothing to find: that failure is the call's, and the
+    // failed call's error stays in LASTHR past the closing below.
     std::string url = PathToFileUrl(AddFileExtension(odbFile, "odb"));
-    CallMethod(document, "storeAsURL", {Variant::str(url), Variant::array({})});
-    CallMethod(IDBCONTEXT, "registerObject", {Variant::str(name), Variant::object(source)});
-
-    PutProperty(source, "URL", ANY("sdbc:" + ClipBlanks(driver) + ":" + ClipBlanks(location)), VT_BSTR);
-    PutProperty(source, "IsPasswordRequired", ANY(0), VT_BOOL);
-    PutProperty(source, "TableFilter", Variant::array({Variant::str(ClipBlanks(tableFilter))}));
-    if (PQ && !PQ->empty()) {
-      std::vector<Handle> made;
-      PutProperty(source, "Info", BuildPropertyArray(*PQ, made));
-      for (Handle h : made) Release(h);
+    r = CallMethod(document, "storeAsURL", {Variant::str(url), Variant::array({})});
+    if (r == 0) r = CallMethod(IDBCONTEXT, "registerObject", {Variant::str(name), Variant::object(source)});
+    if (r == 0) {
+      made = true;
+      PutProperty(source, "URL", ANY("sdbc:" + ClipBlanks(driver) + ":" + ClipBlanks(location)), VT_BSTR);
+      PutProperty(source, "IsPasswordRequired", ANY(0), VT_BOOL);
+      PutProperty(source, "TableFilter", Variant::array({Variant::str(ClipBlanks(tableFilter))}));
+      if (PQ && !PQ->empty()) {
+        std::vector<Handle> built;
+        PutProperty(source, "Info", BuildPropertyArray(*PQ, built));
+        for (Handle h : built) Release(h);
+      }
+      r = CallMethod(document, "store");
     }
-    CallMethod(document, "store");
-    r = CallMethod(document, "close", {Variant::boolean(false)});
+    const int32_t failure = CC->LASTHR;
+    int16_t closed = CallMethod(document, "close", {Variant::boolean(false)});
+    if (r == 0) r = closed;
+    else CC->LASTHR = failure;
     Release(document);
   } else if (r == 0) {
     r = -1;  // a data source without its database document cannot be stored
   }
-  Release(source);
+  if (made) CC->dataSources[name] = source;
+  else Release(source);
   ClearParams(0);
   return r;
 }

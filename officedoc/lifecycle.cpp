@@ -79,6 +79,8 @@ int16_t VantoOOClassType::KILL(uint8_t mode) {
   if (!CC) return 0;
   RELEASEDOCUMENT();
   ClearParams(1);
+  for (auto& kept : CC->dataSources) Release(kept.second);
+  CC->dataSources.clear();
   Release(IDBCONTEXT);
 
   int16_t result = 0;

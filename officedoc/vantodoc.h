@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,11 @@ struct OleDispatchClassType {
   int32_t LASTHR = 0;    // the bridge's HRESULT of the last call checked
   std::vector<vantodoc::Variant> VTVECTOR;  // one row of cells
   std::unique_ptr<vantodoc::Dispatcher> dispatcher;
+  // The data sources registered through this instance, by name, held while
+  // its office runs: a registered source whose last reference is let go is
+  // taken down by the office while a lookup by its name may be handing it
+  // out, disposed, to the next caller.
+  std::map<std::string, vantodoc::Handle> dataSources;
   ~OleDispatchClassType();
 };
 

@@ -330,6 +330,58 @@ TEST_F(FakeOffice, DataSourceRegistrationReplacesAnEarlierOne) {
   for (auto& l : s->log) EXPECT_EQ(l.find("Info"), std::string::npos) << l;
 }
 
+// A database file not written, a name the office refuses or settings not
+// stored: the call fails with that call's error in LASTHR, and the database
+// document is closed all the same.
+TEST_F(FakeOffice, DataSourceNotStoredOrNotRegisteredFails) {
+  load();
+  s->answer("createInstance(com.sun.star.sdb.DatabaseContext)", Answer::object("dbctx"));
+  s->answer("dbctx.createInstance", Answer::object("source"));
+  s->answer("hasByName", Answer::of(Variant::boolean(false)));
+  s->answer("DatabaseDocument", Answer::object("odb"));
+  struct Case {
+    std::string failing;
+    int32_t hresult;
+    bool registered;
+  };
+  for (const Case& c : {Case{"odb.storeAsURL", hr::Exception, false},
+                        Case{"dbctx.registerObject", hr::TypeMismatch, false},
+                        Case{"odb.store", hr::Exception, true}}) {
+    SCOPED_TRACE(c.failing);
+    s->answer(c.failing, Answer::fail(c.hresult));
+    s->log.clear();
+    office.SETPARAM("Extension", ANY("csv"), VT_BSTR);
+    EXPECT_EQ(office.INSERTDATASOURCE("Товары", "/srv/db", "flat", "/srv/db/goods", "goods"), -1);
+    EXPECT_EQ(office.CC->LASTHR, c.hresult);
+    EXPECT_EQ(s->logged("call dbctx.registerObject(BSTR Товары, DISPATCH source)"), c.failing != "odb.storeAsURL");
+    EXPECT_EQ(s->logged("put source.URL = BSTR sdbc:flat:/srv/db"), c.registered);
+    EXPECT_TRUE(s->logged("call odb.close(BOOL 0)"));
+    EXPECT_TRUE(s->logged("release odb"));
+    EXPECT_EQ(s->logged("release source"), !c.registered);
+    EXPECT_TRUE(office.PQ->empty());
+    s->script.erase(fake::State::lower(c.failing));
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
+// A registered data source is held while its office runs: let go, the office
+// takes it down while a lookup by its name may be handing it out. Registering
+// the name again lets the earlier one go; KILL lets go of the rest.
+TEST_F(FakeOffice, RegisteredDataSourceIsHeldUntilKill) {
+  load();
+  s->answer("createInstance(com.sun.star.sdb.DatabaseContext)", Answer::object("dbctx"));
+  s->script["dbctx.createinstance"] = {Answer::object("first"), Answer::object("second"), Answer::object("prices")};
+  s->answer("DatabaseDocument", Answer::object("odb"));
+  ASSERT_EQ(office.INSERTDATASOURCE("Товары", "/srv", "dbase", "/srv/goods", "goods"), 0);
+  EXPECT_FALSE(s->logged("release first"));
+  ASSERT_EQ(office.INSERTDATASOURCE("Товары", "/srv", "dbase", "/srv/goods", "goods"), 0);
+  EXPECT_TRUE(s->logged("release first"));
+  ASSERT_EQ(office.INSERTDATASOURCE("Цены", "/srv", "dbase", "/srv/prices", "prices"), 0);
+  for (const char* held : {"release second", "release prices"}) EXPECT_FALSE(s->logged(held)) << held;
+  EXPECT_EQ(office.KILL(2), 0);
+  for (const char* held : {"release second", "release prices"}) EXPECT_TRUE(s->logged(held)) << held;
+}
+
 TEST_F(FakeOffice, SetParamKeepsAnEntryWithAWrongUrlFlag) {
   EXPECT_EQ(office.SETPARAM("A", ANY(1), VT_I2, 1), -1);
   ASSERT_EQ(office.PQ->size(), 1u);
