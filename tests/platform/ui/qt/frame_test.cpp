@@ -39,7 +39,10 @@ enum { kOpen = 10, kToolbar = 11, kInsert = 3001 };
 
 class QtFrame : public QtUi {
  protected:
+  // A frame saves its place and its child windows theirs: each test starts
+  // from an empty store.
   QtFrame() : frame(std::make_unique<QtFrameBackend>(*backend)), frameDriver(*frame, *backend) {
+    AppSettingsStore().deleteKey("");
     setFrameBackend(frame.get());
   }
   ~QtFrame() override {
@@ -49,6 +52,8 @@ class QtFrame : public QtUi {
     }
     ended(frameThread);
     setFrameBackend(nullptr);
+    frame.reset();
+    deleteLeftWidgets();
   }
 
   void startFrame() {
@@ -370,7 +375,6 @@ TEST_F(QtFrame, AChildWindowOpensInsideTheClientAreaWhateverWasSaved) {
   EXPECT_TRUE(sub->mdiArea()->viewport()->rect().contains(sub->geometry()));
   driver.closeBox(win);
   ASSERT_TRUE(ended(t));
-  AppSettingsStore().deleteKey("QtFramePlaced");
 }
 
 }  // namespace
@@ -457,7 +461,6 @@ TEST_F(FrameBuiltAhead, DeclaredOtherwiseSinceIsBuiltAnew) {
 }
 
 TEST_F(FrameBuiltAhead, NeverShownKeepsNoPosition) {
-  AppSettingsStore().deleteKey("QtFrameAhead");
   startPrepared([](FrameWindow&) {}, false);
   ASSERT_NE(builtAhead(), nullptr);
   go = true;
@@ -465,7 +468,7 @@ TEST_F(FrameBuiltAhead, NeverShownKeepsNoPosition) {
   frameThread = 0;
   setFrameBackend(nullptr);
   frame.reset();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  deleteLeftWidgets();
   EXPECT_FALSE(AppSettingsStore().fetchPosition("QtFrameAhead"));
 }
 

@@ -12,10 +12,15 @@
 #include "platform/runtime/thread.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/qt/backend.h"
+#include "tests/support/settings_folder.h"
 
 class QtUi : public ::testing::Test {
  protected:
+  // Windows save their places: in a settings store of this test program's
+  // own, never the one another program running beside it writes. Set before
+  // any test, as the store is made at its first use for the whole process.
   static void SetUpTestSuite() {
+    UseTestProgramSettings();
     if (!qApp) {
       static int argc = 1;
       static char name[] = "ui_tests";
@@ -30,6 +35,11 @@ class QtUi : public ::testing::Test {
     driver.waitUntil([] { return liveThreadCount() == 0; });
     ui::setBackend(nullptr);
   }
+
+  // Widgets let go with deleteLater() go only in an event loop's turn, which
+  // a test taking events by hand never gives: without this a later test
+  // still finds them among the top-level widgets.
+  static void deleteLeftWidgets() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
   bool ended(int thread) {
     return driver.waitUntil([&] { return !threadAlive(thread); });
