@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/headless_ui.h"
+#include "tests/support/shown_frame.h"
 #include "platform/ui/events.h"
 #include "platform/ui/frame_driver.h"
 #include "platform/ui/frame_window.h"
@@ -136,15 +137,9 @@ TEST_F(FrameLoop, DisabledAndHiddenCommandsCannotBeReached) {
 // greeting) runs once, however often the GUI side says so.
 TEST_F(FrameLoop, ShownOnceAsTheFrameOpensWithoutAScreen) {
   std::atomic<int> shown{0};
-  frameThread = startThread([&](const ThreadParams&) {
-    FrameWindow f("Рамка", {.procedure = "Main"});
-    f.menu("&Файл").items = {{.id = kOpen, .text = "&Открыть"}};
-    f.onEvent(event::Shown, [&](const Event&) { ++shown; });
-    f.onCommand(kOpen, [this](const Event& e) {
-      std::lock_guard lock(mutex);
-      received.push_back({e.control, 0});
-    });
-    f.run();
+  frameThread = startShownFrame("Рамка", "Main", kOpen, [&] { ++shown; }, [this](const Event& e) {
+    std::lock_guard lock(mutex);
+    received.push_back({e.control, 0});
   });
   frameDriver.waitFrame();
   ASSERT_TRUE(driver.waitUntil([&] { return shown > 0; }));

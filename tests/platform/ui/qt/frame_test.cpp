@@ -30,6 +30,7 @@
 #include "platform/ui/qt/session.h"
 #include "platform/ui/window_controller.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
+#include "tests/support/shown_frame.h"
 
 using namespace ui;
 
@@ -186,18 +187,12 @@ TEST_F(QtFrame, ShownOnceTheFrameWasFirstDrawn) {
   qApp->installEventFilter(&watch);
   std::atomic<int> shown{0};
   std::atomic<bool> drawnBefore{false};
-  frameThread = startThread([&](const ThreadParams&) {
-    FrameWindow f("Рамка Qt", {.procedure = "QtFrameTest"});
-    f.menu("&Файл").items = {{.id = kOpen, .text = "&Открыть"}};
-    f.onEvent(event::Shown, [&](const Event&) {
-      if (shown++ == 0) drawnBefore = watch.painted.load();
-    });
-    f.onCommand(kOpen, [this](const Event& e) {
-      std::lock_guard lock(mutex);
-      received.push_back({e.control, 0});
-    });
-    f.run();
-  });
+  frameThread = startShownFrame(
+      "Рамка Qt", "QtFrameTest", kOpen, [&] { if (shown++ == 0) drawnBefore = watch.painted.load(); },
+      [this](const Event& e) {
+        std::lock_guard lock(mutex);
+        received.push_back({e.control, 0});
+      });
   frameDriver.waitFrame();
   ASSERT_TRUE(driver.waitUntil([&] { return shown > 0; }));
   EXPECT_TRUE(drawnBefore);
