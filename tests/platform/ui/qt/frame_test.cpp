@@ -336,6 +336,15 @@ TEST_F(QtFrame, CloseBoxClosesTheFrameWithItsChildren) {
 TEST_F(QtUi, TerminationSignalsBecomeCallsOnTheGuiThread) {
   static std::atomic<int> calls{0};
   static std::atomic<bool> onGui{false};
+  // The watch is made once per process: a run repeated in the same process
+  // puts back the handlers the first run took away at its end.
+  constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+  static struct sigaction watching[3];
+  static bool watched = false;
+  if (watched)
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &watching[i], nullptr);
+  calls = 0;
+  onGui = false;
   watchSessionEnd([] {
     onGui = currentThread() == 0;
     ++calls;
@@ -345,7 +354,11 @@ TEST_F(QtUi, TerminationSignalsBecomeCallsOnTheGuiThread) {
   EXPECT_TRUE(onGui);
   std::raise(SIGHUP);
   ASSERT_TRUE(driver.waitUntil([] { return calls == 2; }));
-  for (int sig : {SIGTERM, SIGHUP, SIGINT}) std::signal(sig, SIG_DFL);
+  // The test program ends on these signals again.
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &byDefault, &watching[i]);
+  watched = true;
 }
 
 }  // namespace
