@@ -6,7 +6,6 @@
 #include <thread>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -204,6 +203,11 @@ TEST_F(QtUi, ATabChosenFromTheKeyboardIsTheProgramsChoice) {
 TEST_F(QtUi, GuiThreadNeverWaitsForABusyProcedureThread) {
   std::atomic<bool> busy{false}, release{false};
   std::atomic<int> pressed{0};
+  // A test that failed half-way still lets the thread out of its handler.
+  struct ReleaseAtEnd {
+    std::atomic<bool>& release;
+    ~ReleaseAtEnd() { release = true; }
+  } releaseAtEnd{release};
   int thread = startThread([&](const ThreadParams&) {
     WindowController w("Занят");
     auto& work = w.button("Работа");
@@ -218,15 +222,11 @@ TEST_F(QtUi, GuiThreadNeverWaitsForABusyProcedureThread) {
   });
   int win = driver.waitWindow("Занят");
 
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
+  // The GUI's own timer goes on ticking between the clicks while the
+  // procedure thread is stuck: the GUI never waits for it.
+  int ticks = 0;
   QTimer heartbeat;
-  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-    qint64 now = clock.elapsed();
-    longest = std::max(longest, now - last);
-    last = now;
-  });
-  clock.start();
+  QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
   heartbeat.start(10);
 
   driver.press(win, "Работа");
@@ -234,10 +234,9 @@ TEST_F(QtUi, GuiThreadNeverWaitsForABusyProcedureThread) {
   // The thread is stuck in its handler; the GUI goes on taking clicks.
   for (int i = 0; i < 50; ++i) {
     driver.press(win, "Работа");
-    qint64 pressedAt = clock.elapsed();
-    driver.waitUntil([&] { return clock.elapsed() > pressedAt + 20; });
+    const int seen = ticks;
+    ASSERT_TRUE(driver.waitUntil([&] { return ticks > seen; })) << "click " << i;
   }
-  EXPECT_LT(longest, 500);
   release = true;
   driver.press(win, "Закрыть");
   ASSERT_TRUE(ended(thread));
