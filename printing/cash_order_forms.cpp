@@ -10,6 +10,7 @@
 #include "core/requisites_line.h"
 #include "core/tables.h"
 #include "platform/runtime/value_text.h"
+#include "printing/stock_form.h"
 #include "shell/report_run.h"
 
 using namespace report;
@@ -269,16 +270,10 @@ CashOrderTexts CashOrderFormTexts(bool receipt) {
   CashOrderTexts v;
   const KassRecord& k = Kass().rec;
   const SetUpRecord& set = SetUp().rec;
-  auto& clients = Clients();
-  clients.clear();
-  clients.rec.NOMER = k.POTREB;
-  if (k.POTREB == 0 || clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) clients.clear();
-  auto& own = Clients2();
-  own.clear();
-  own.rec.NOMER = k.PAY;
-  if (k.PAY == 0 || own.tryFetch(CL2::BY_NUMBER) != Status::Ok) own.clear();
-  const ClientsRecord& party = clients.rec;
-  const ClientsRecord& enterprise = own.rec;
+  FetchParty(Clients(), k.POTREB);
+  FetchParty(Clients2(), k.PAY);
+  const ClientsRecord& party = Clients().rec;
+  const ClientsRecord& enterprise = Clients2().rec;
 
   auto name = [](Long person) { return PersonNameByNumber(person, 1, 1).str(); };
   v.okpo = enterprise.OKPO.str();

@@ -42,22 +42,13 @@ void Report_Dover(const ThreadParams& params) {
 
   // The own enterprise issues it, whatever the direction; the counterparty
   // supplies.
-  auto fetch = [](Table<ClientsRecord>& party, Long number) {
-    party.clear();
-    party.rec.NOMER = number;
-    if (number == 0 || party.tryFetch(CLI::BY_NUMBER) != Status::Ok) {
-      party.clear();
-      return false;
-    }
-    return true;
-  };
   std::string issuer, address, supplier, supplierName;
-  if (fetch(Clients2(), doc.PAY)) {
+  if (FetchParty(Clients2(), doc.PAY)) {
     const ClientsRecord& own = Clients2().rec;
     issuer = own.PAY.str();
     address = JoinContacts(own.ADRESS.str(), {{", тел. ", own.PHONE_1.str()}, {", факс ", own.PHONE_2.str()}});
   }
-  if (fetch(Clients(), doc.POTREB)) {
+  if (FetchParty(Clients(), doc.POTREB)) {
     supplier = ClientRequisitesLine(Clients().rec, 2);
     supplierName = Clients().rec.PAY.str();
   }

@@ -14,6 +14,7 @@
 #include "platform/ui/procedure.h"
 #include "platform/ui/record_form.h"
 #include "platform/ui/table_items.h"
+#include "printing/stock_form.h"
 
 namespace {
 
@@ -155,11 +156,8 @@ void Browse_PrintNabor(Long document, const std::string& marks, Byte& reset) {
     return;
   }
   const ShetRecord& d = shet.rec;
-  auto& clients = Clients();
-  clients.clear();
-  clients.rec.NOMER = d.POTREB;
-  if (d.POTREB == 0 || clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) clients.clear();
-  std::string counterparty = clients.rec.PAY.str().substr(0, 60);
+  FetchParty(Clients(), d.POTREB);
+  std::string counterparty = Clients().rec.PAY.str().substr(0, 60);
   const std::string described = "№ " + trimmed(number("n_8", d.NOMER)) + " от " +
                                 displayText("d6.b", ValueKind::Date, std::to_string(d.DATEX.number())) +
                                 " г. сумма " + DisplayFormat("n22.2~ руб.~b", ValueKind::Number).text(Decimal(d.S1));

@@ -30,6 +30,7 @@ StockForm::StockForm(const ThreadParams& params, const StockFormOptions& options
                .hiddenFor = options.hiddenFor}) {
   if (cancelled()) return;
   for (TableAccessBase* t : formTables()) t->open();
+  opened_ = true;
   LoadSetUp();
   auto& shet = Shet();
   shet.clear();
@@ -38,18 +39,24 @@ StockForm::StockForm(const ThreadParams& params, const StockFormOptions& options
   if (!found_) shet.clear();
 }
 
+StockForm::~StockForm() {
+  if (opened_)
+    for (TableAccessBase* t : formTables()) t->close();
+}
+
+bool FetchParty(Table<ClientsRecord>& party, Long number) {
+  party.clear();
+  party.rec.NOMER = number;
+  if (number != 0 && party.tryFetch(CLI::BY_NUMBER) == Status::Ok) return true;
+  party.clear();
+  return false;
+}
+
 StockFormParties StockForm::fetchParties() {
   const ShetRecord& doc = Shet().rec;
   const bool issue = doc.ACTIONX == 1;
-  auto fetch = [](Table<ClientsRecord>& party, Long number) {
-    party.clear();
-    party.rec.NOMER = number;
-    if (number != 0 && party.tryFetch(CLI::BY_NUMBER) == Status::Ok) return true;
-    party.clear();
-    return false;
-  };
-  return {.buyer = fetch(Clients(), issue ? doc.POTREB : doc.PAY),
-          .seller = fetch(Clients2(), issue ? doc.PAY : doc.POTREB)};
+  return {.buyer = FetchParty(Clients(), issue ? doc.POTREB : doc.PAY),
+          .seller = FetchParty(Clients2(), issue ? doc.PAY : doc.POTREB)};
 }
 
 std::string StockForm::mailAddress() const {
@@ -66,7 +73,7 @@ int StockForm::run(ReportLayout& layout, const Band& lines, const Run& steps) {
   file.setOrder(SPI::BY_NUMBER);
   file.setRange(1);
   FunctionSource source([&] { return found_ && file.next() == Status::Ok; });
-  const int response = report_.run(
+  return report_.run(
       layout, source,
       [&](ReportEngine& e) {
         if (steps.accept && !steps.accept()) return false;
@@ -82,8 +89,6 @@ int StockForm::run(ReportLayout& layout, const Band& lines, const Run& steps) {
           startThread(OpenLink, kLinkStack, "mailto:" + mailAddress() + "?subject=" + steps.mailSubject, "0", "");
         return true;
       }});
-  for (TableAccessBase* t : formTables()) t->close();
-  return response;
 }
 
 std::string StockPricePicture() {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tables.h"
 #include "platform/report/layout.h"
 #include "platform/runtime/thread.h"
 #include "shell/report_run.h"
@@ -29,6 +30,10 @@ struct StockFormOptions {
   // The progress window stays hidden this long after the run starts.
   std::chrono::milliseconds hiddenFor = std::chrono::seconds(10);
 };
+
+// The party numbered `number` in a Clients or Clients2 buffer: true when
+// found; else (number 0 included) the buffer is cleared.
+bool FetchParty(Table<ClientsRecord>& party, Long number);
 
 // The document's parties by its direction: the buyer's side (payer,
 // customer, consignee) in the Clients buffer and the seller's side (supplier,
@@ -52,6 +57,9 @@ class StockForm {
   // The parameters: the document's number first, the copies at
   // `copiesParameter` (1-based; 0 for a form without copies).
   StockForm(const ThreadParams& params, const StockFormOptions& options, int copiesParameter = 2);
+  ~StockForm();
+  StockForm(const StockForm&) = delete;
+  StockForm& operator=(const StockForm&) = delete;
 
   bool cancelled() const { return report_.cancelled(); }
   // The document in the Shet buffer was found by its number.
@@ -68,7 +76,7 @@ class StockForm {
 
  private:
   ReportRun report_;
-  bool found_ = false;
+  bool opened_ = false, found_ = false;
 };
 
 // The line price's and quantity's pictures of the current settings variant.

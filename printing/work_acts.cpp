@@ -16,11 +16,8 @@ namespace {
 // own enterprise on a receipt; another direction names no party.
 void customerOnly(Table<ClientsRecord>& party, bool seller) {
   const ShetRecord& doc = Shet().rec;
-  party.clear();
-  if (doc.ACTIONX != 1 && doc.ACTIONX != 2) return;
-  const bool issue = doc.ACTIONX == 1;
-  party.rec.NOMER = issue != seller ? doc.POTREB : doc.PAY;
-  if (party.rec.NOMER == 0 || party.tryFetch(CLI::BY_NUMBER) != Status::Ok) party.clear();
+  const bool known = doc.ACTIONX == 1 || doc.ACTIONX == 2, issue = doc.ACTIONX == 1;
+  FetchParty(party, !known ? 0 : issue != seller ? doc.POTREB : doc.PAY);
 }
 
 std::string numberAndDateInWords(const char* blank) {
