@@ -15,10 +15,6 @@ constexpr Mil kWidth = 7700;
 // The columns of the lines' table: their left edges, and the right edge.
 constexpr Mil kNumber = 0, kName = 400, kQuantity = 4300, kUnit = 5100, kPrice = 5550, kSum = 6550;
 
-std::string left(std::string_view picture, ValueKind kind, const std::string& raw) {
-  return displayText(picture, kind, raw);
-}
-
 void billForm(const ThreadParams& params, bool actualAddress) {
   StockForm form(params, {.title = actualAddress ? "Счет (фактический адрес)" : "Счет (юридический адрес)",
                           .shortTitle = "Счет на оплату",
@@ -45,14 +41,14 @@ void billForm(const ThreadParams& params, bool actualAddress) {
       }
     }
   }
-  const std::string number = doc.NOMER ? left("n_10b", ValueKind::Number, std::to_string(doc.NOMER)) : "_______";
-  const std::string date = left("d06.b", ValueKind::Date, std::to_string(doc.DATEX.number()));
+  const std::string number = doc.NOMER ? FormText("n_10b", doc.NOMER) : "_______";
+  const std::string date = FormText("d06.b", doc.DATEX);
   std::string title = "СЧЕТ №  " + number + "  от  " + date + " г.";
   form.setJobName("Счет  № " + (doc.NOMER ? number : std::string()) + " от " + date + " г.");
   const bool withVat = set.PRINTNDS == 1;
   std::string labels[3] = {(withVat ? set.STR_11 : set.STR_21).str(), (withVat ? set.STR_12 : set.STR_22).str(),
                            (withVat ? set.STR_13 : set.STR_23).str()};
-  std::string total = "Позиций: " + left("n_6b", ValueKind::Number, std::to_string(doc.CALCREC)) +
+  std::string total = "Позиций: " + FormText("n_6b", doc.CALCREC) +
                       " на сумму: " + DisplayFormat("n_20.2~ руб.~b", ValueKind::Number).text(Decimal(doc.S1));
   std::string inWords;
   Decimal s1 = doc.S1;

@@ -4,7 +4,6 @@
 #include "core/person_name.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
-#include "platform/runtime/value_text.h"
 #include "printing/number_in_words.h"
 #include "printing/stock_form.h"
 
@@ -71,8 +70,8 @@ void Report_TNakl(const ThreadParams& params) {
   AmountInWords(total, inWords, 255);
   Decimal netto = 0, brutto = 0, unitBrutto = 0;
   form.setJobName("Товарная накладная  № " +
-                  (doc.NOMER_N ? displayText("n_9b", ValueKind::Number, std::to_string(doc.NOMER_N)) : std::string()) +
-                  " от " + displayText("d06.b", ValueKind::Date, std::to_string(doc.DATE_N.number())) + " г.");
+                  (doc.NOMER_N ? FormText("n_9b", doc.NOMER_N) : std::string()) +
+                  " от " + FormText("d06.b", doc.DATE_N) + " г.");
 
   ReportLayout layout({.paper = kA4, .landscape = true, .left = 220, .top = 250, .right = 250, .bottom = 250,
                        .font = {.name = "MS Sans Serif", .size = 10}});

@@ -5,7 +5,6 @@
 #include "core/requisites_line.h"
 #include "core/tables.h"
 #include "documents/rules/quantity_text.h"
-#include "platform/runtime/value_text.h"
 #include "printing/number_in_words.h"
 #include "printing/stock_form.h"
 
@@ -63,10 +62,10 @@ void Report_Dover(const ThreadParams& params) {
   std::string accountant = PersonNameByNumber(doc.L1, 1, 1).str();
   std::string receiver = PersonNameByNumber(doc.L3, 2, 1).str();
   std::string passport = Liza().rec.PASPORT.str();
-  const std::string number = displayText("n_6", ValueKind::Number, std::to_string(doc.DOV_N));
+  const std::string number = FormText("n_6", doc.DOV_N);
   std::string title = "Доверенность № " + (doc.DOV_N ? number : std::string("_______"));
-  form.setJobName("Доверенность  № " + displayText("n_9", ValueKind::Number, std::to_string(doc.DOV_N)) + " от " +
-                  displayText("d6.", ValueKind::Date, std::to_string(doc.DOV_D.number())) + " г.");
+  form.setJobName("Доверенность  № " + FormText("n_9", doc.DOV_N) + " от " +
+                  FormText("d6.", doc.DOV_D) + " г.");
   std::string quantity;
 
   ReportLayout layout({.paper = kA4, .left = 220, .top = 300, .right = 300, .bottom = 300,

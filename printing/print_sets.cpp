@@ -52,10 +52,6 @@ const Kind* kindOf(Byte kind) {
 
 std::string trimmed(std::string_view text) { return std::string(clipBlanks(text)); }
 
-std::string number(std::string_view picture, long long n) {
-  return displayText(picture, ValueKind::Number, std::to_string(n));
-}
-
 // The first cash order of `direction` paying `document`; 0 for none.
 Long firstCashOrder(Long document, Byte direction) {
   auto& kass = Kass();
@@ -86,7 +82,7 @@ std::vector<Long> markedDocuments(const std::string& marks) {
 
 std::string PrintReportKindName(Byte kind) {
   if (const Kind* k = kindOf(kind)) return k->name;
-  return "??? - " + number("n03", kind);
+  return "??? - " + FormText("n03", kind);
 }
 
 void RunPrintSet(Long set, Long document) {
@@ -102,7 +98,7 @@ void RunPrintSet(Long set, Long document) {
     if (row.KOLVO == 0 || row.REPORTNAME == 0) continue;
     const std::string copies = std::to_string(row.KOLVO), doc = std::to_string(document);
     if (row.REPORTNAME > 16) {
-      ui::message(" Нет отчета с №: " + trimmed(number("n_6b", row.REPORTNAME)), "Сообщение",
+      ui::message(" Нет отчета с №: " + trimmed(FormText("n_6b", row.REPORTNAME)), "Сообщение",
                   ui::MessageIcon::Exclamation);
       continue;
     }
@@ -158,11 +154,11 @@ void Browse_PrintNabor(Long document, const std::string& marks, Byte& reset) {
   const ShetRecord& d = shet.rec;
   FetchParty(Clients(), d.POTREB);
   std::string counterparty = Clients().rec.PAY.str().substr(0, 60);
-  const std::string described = "№ " + trimmed(number("n_8", d.NOMER)) + " от " +
-                                displayText("d6.b", ValueKind::Date, std::to_string(d.DATEX.number())) +
+  const std::string described = "№ " + trimmed(FormText("n_8", d.NOMER)) + " от " +
+                                FormText("d6.b", d.DATEX) +
                                 " г. сумма " + DisplayFormat("n22.2~ руб.~b", ValueKind::Number).text(Decimal(d.S1));
   const std::vector<Long> marked = markedDocuments(marks);
-  std::string group = "Количество отмеченных в списке документов -> " + number("n_8", Long(marked.size()));
+  std::string group = "Количество отмеченных в списке документов -> " + FormText("n_8", Long(marked.size()));
   Byte resetMarks = marked.empty() ? 0 : 1;
 
   ui::WindowController w("Наборы для печати", {.procedure = "Browse_PrintNabor", .icon = kIcon, .help = kHelp,
@@ -207,7 +203,7 @@ void Browse_PrintNabor(Long document, const std::string& marks, Byte& reset) {
   std::string description = "для документа " + described;
   if (tabs.selected() == 2 && !marked.empty()) {
     p2 = marks;
-    description = "для группы отмеченных документов ( " + trimmed(number("n_8", Long(marked.size()))) + " )";
+    description = "для группы отмеченных документов ( " + trimmed(FormText("n_8", Long(marked.size()))) + " )";
     reset = resetMarks;
   }
   std::string name = chosen.NAME.str();

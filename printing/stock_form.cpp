@@ -4,6 +4,7 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "platform/runtime/value_text.h"
 #include "shell/open_link.h"
 
 using namespace report;
@@ -129,6 +130,13 @@ std::string JoinContacts(std::string head, const std::vector<std::pair<const cha
   if (start != std::string::npos && head[start] == ',') head.erase(0, start + 1);
   start = head.find_first_not_of(' ');
   return start == std::string::npos ? std::string() : head.substr(start);
+}
+
+std::string FormText(std::string_view picture, long long number) {
+  return displayText(picture, ValueKind::Number, std::to_string(number));
+}
+std::string FormText(std::string_view picture, Date date) {
+  return displayText(picture, ValueKind::Date, std::to_string(date.number()));
 }
 
 Font FormFont(int points, bool bold) { return {.name = "MS Sans Serif", .size = points, .bold = bold}; }

@@ -98,6 +98,11 @@ class LineGrid {
   std::vector<int> rules_;
 };
 
+// A number or a date through a picture, as the forms' texts print it
+// ("n_10b", "d06.b").
+std::string FormText(std::string_view picture, long long number);
+std::string FormText(std::string_view picture, Date date);
+
 // The forms' type: "MS Sans Serif" (the report font replaces it).
 report::Font FormFont(int points, bool bold = false);
 

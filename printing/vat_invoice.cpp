@@ -6,7 +6,6 @@
 #include "core/person_name.h"
 #include "core/tables.h"
 #include "platform/runtime/codepage.h"
-#include "platform/runtime/value_text.h"
 #include "printing/stock_form.h"
 
 using namespace report;
@@ -62,10 +61,10 @@ void Report_SF(const ThreadParams& params) {
   std::string accountant = PersonNameByNumber(doc.L1, 1, 1).str();
   std::string paymentDate = DateInWords(doc.DOC_D);
   const std::string number =
-      doc.NOMER_F ? displayText("n_10b", ValueKind::Number, std::to_string(doc.NOMER_F)) : "_______";
+      doc.NOMER_F ? FormText("n_10b", doc.NOMER_F) : "_______";
   std::string title = "СЧЕТ - ФАКТУРА  №  " + number + "  от  " + DateInWords(doc.DATE_F);
   form.setJobName("Счет - фактура  № " + (doc.NOMER_F ? number : std::string()) + " от " +
-                  displayText("d06.b", ValueKind::Date, std::to_string(doc.DATE_F.number())) + " г.");
+                  FormText("d06.b", doc.DATE_F) + " г.");
   std::array<std::string, 12> sellerInn, buyerInn;
   std::array<std::string, 9> sellerKpp, buyerKpp;
   splitIntoBoxes(seller.INN.str(), sellerInn);

@@ -6,7 +6,6 @@
 #include "core/person_name.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
-#include "platform/runtime/value_text.h"
 #include "printing/stock_form.h"
 
 using namespace report;
@@ -25,15 +24,15 @@ PageSetup portraitPage() {
 std::string documentName(const char* name, const char* blank) {
   const ShetRecord& doc = Shet().rec;
   const std::string number =
-      doc.NOMER_N ? displayText("n_10b", ValueKind::Number, std::to_string(doc.NOMER_N)) : blank;
+      doc.NOMER_N ? FormText("n_10b", doc.NOMER_N) : blank;
   return std::string(name) + "  " + number + "  от  " +
-         displayText("d06.b", ValueKind::Date, std::to_string(doc.DATE_N.number())) + " г.";
+         FormText("d06.b", doc.DATE_N) + " г.";
 }
 // "Накладная  № 12 от 15.03.2024 г.", as the job is named.
 std::string jobName(const std::string& name) {
   const ShetRecord& doc = Shet().rec;
-  return name + " № " + (doc.NOMER_N ? displayText("n_9b", ValueKind::Number, std::to_string(doc.NOMER_N)) : "") +
-         " от " + displayText("d06.b", ValueKind::Date, std::to_string(doc.DATE_N.number())) + " г.";
+  return name + " № " + (doc.NOMER_N ? FormText("n_9b", doc.NOMER_N) : "") +
+         " от " + FormText("d06.b", doc.DATE_N) + " г.";
 }
 
 // The issuer's address with its telephone and fax.
@@ -117,7 +116,7 @@ void Report_Nakl(const ThreadParams& params) {
   Decimal total = doc.S1;
   AmountInWords(total, inWords, 255);
   std::string attorneyDate =
-      doc.DOV_D ? displayText("d6b", ValueKind::Date, std::to_string(doc.DOV_D.number())) + " г." : "";
+      doc.DOV_D ? FormText("d6b", doc.DOV_D) + " г." : "";
   const char* heading = variant == 1 ? "НАКЛАДНАЯ №" : variant == 2 ? "ТРАНСПОРТНАЯ НАКЛАДНАЯ №" : "ТОВАРНЫЙ ЧЕК №";
   std::string title = documentName(heading, "_____");
   form.setJobName(jobName(variant == 1 ? "Накладная " : kind));
@@ -241,8 +240,8 @@ void Report_TCheck(const ThreadParams& params) {
   Decimal total = doc.S1;
   AmountInWords(total, inWords, 255);
   std::string title = documentName("ТОВАРНЫЙ ЧЕК №", "_______");
-  form.setJobName("Товарный чек  № " + displayText("n_10", ValueKind::Number, std::to_string(doc.NOMER_N)) +
-                  " от " + displayText("d06.b", ValueKind::Date, std::to_string(doc.DATE_N.number())) + " г.");
+  form.setJobName("Товарный чек  № " + FormText("n_10", doc.NOMER_N) +
+                  " от " + FormText("d06.b", doc.DATE_N) + " г.");
   Decimal price = 0;
 
   ReportLayout layout(portraitPage());

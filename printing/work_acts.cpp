@@ -5,7 +5,6 @@
 #include "core/person_name.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
-#include "platform/runtime/value_text.h"
 #include "printing/stock_form.h"
 
 using namespace report;
@@ -22,13 +21,13 @@ void customerOnly(Table<ClientsRecord>& party, bool seller) {
 
 std::string numberAndDateInWords(const char* blank) {
   const ShetRecord& doc = Shet().rec;
-  return (doc.NOMER_N ? displayText("n_10b", ValueKind::Number, std::to_string(doc.NOMER_N)) : blank) +
+  return (doc.NOMER_N ? FormText("n_10b", doc.NOMER_N) : blank) +
          std::string(" от ") + DateInWords(doc.DATE_N);
 }
 std::string jobName(const char* name) {
   const ShetRecord& doc = Shet().rec;
-  return name + (doc.NOMER_N ? displayText("n_10b", ValueKind::Number, std::to_string(doc.NOMER_N)) : "") + " от " +
-         displayText("d06.b", ValueKind::Date, std::to_string(doc.DATE_N.number())) + " г.";
+  return name + (doc.NOMER_N ? FormText("n_10b", doc.NOMER_N) : "") + " от " +
+         FormText("d06.b", doc.DATE_N) + " г.";
 }
 
 PageSetup page(bool landscape) {
