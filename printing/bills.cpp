@@ -46,8 +46,7 @@ void billForm(const ThreadParams& params, bool actualAddress) {
   std::string title = "СЧЕТ №  " + number + "  от  " + date + " г.";
   form.setJobName("Счет  № " + (doc.NOMER ? number : std::string()) + " от " + date + " г.");
   const bool withVat = set.PRINTNDS == 1;
-  std::string labels[3] = {(withVat ? set.STR_11 : set.STR_21).str(), (withVat ? set.STR_12 : set.STR_22).str(),
-                           (withVat ? set.STR_13 : set.STR_23).str()};
+  std::array<std::string, 3> labels = TotalLabels();
   std::string total = "Позиций: " + FormText("n_6b", doc.CALCREC) +
                       " на сумму: " + DisplayFormat("n_20.2~ руб.~b", ValueKind::Number).text(Decimal(doc.S1));
   std::string inWords;

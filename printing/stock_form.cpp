@@ -92,6 +92,12 @@ int StockForm::run(ReportLayout& layout, const Band& lines, const Run& steps) {
       }});
 }
 
+std::array<std::string, 3> TotalLabels() {
+  const SetUpRecord& set = SetUp().rec;
+  if (set.PRINTNDS == 1) return {set.STR_11.str(), set.STR_12.str(), set.STR_13.str()};
+  return {set.STR_21.str(), set.STR_22.str(), set.STR_23.str()};
+}
+
 std::string StockPricePicture() {
   switch (SetUp().rec.SETPRICE) {
     case 1: return "@n-_20.2b";

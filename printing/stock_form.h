@@ -13,6 +13,7 @@
 //     form.run(layout, lines, {.line = [&] { … }, .mailSubject = name});
 //   }
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -78,6 +79,10 @@ class StockForm {
   ReportRun report_;
   bool opened_ = false, found_ = false;
 };
+
+// The labels of the three total rows (sum, VAT, sum with VAT) of the current
+// settings variant: those of prices with VAT when it prints them so.
+std::array<std::string, 3> TotalLabels();
 
 // The line price's and quantity's pictures of the current settings variant.
 std::string StockPricePicture();

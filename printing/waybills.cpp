@@ -110,8 +110,7 @@ void Report_Nakl(const ThreadParams& params) {
   std::string released = receipt ? counterpartyPerson.substr(0, 32) : storekeeper;
   std::string received = receipt ? storekeeper : counterpartyPerson;
   const bool withVat = set.PRINTNDS == 1;
-  std::string labels[3] = {(withVat ? set.STR_11 : set.STR_21).str(), (withVat ? set.STR_12 : set.STR_22).str(),
-                           (withVat ? set.STR_13 : set.STR_23).str()};
+  std::array<std::string, 3> labels = TotalLabels();
   std::string inWords;
   Decimal total = doc.S1;
   AmountInWords(total, inWords, 255);
