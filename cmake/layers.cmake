@@ -27,6 +27,7 @@ set(WORK_LAYERS
   work_documents     9  documents
   work_printing      10 printing
   work_service       11 service
+  work_reports       11 reports
   work_theme         13 app/theme
   work_frame         14 app/frame
 )
