@@ -141,6 +141,11 @@ int RunGoodsCard(int request, Long copyFrom) {
   return response;
 }
 
+std::map<std::string, Procedure>& GoodsListReports() {
+  static std::map<std::string, Procedure> reports;
+  return reports;
+}
+
 void Browse_Tovar() {
   const int request = ui::takeRequest();
   auto& tovar = Tovar();

@@ -9,10 +9,20 @@
 // Takes its request from the thread's request code: 4 offers "Выбрать" and
 // answers the chosen item in the Tovar buffer with response 1; 6 only shows.
 
+#include <map>
+#include <string>
+
 #include "platform/runtime/text.h"
+#include "platform/runtime/thread.h"
 #include "platform/ui/spec.h"
 
 void Browse_Tovar();
+
+// The procedures the goods list starts on threads of their own that the
+// reports provide: the print menu's reports and "Оборот" (Browse_TMove), by
+// name. The program registers them at start-up; a command whose procedure
+// is missing stays greyed.
+std::map<std::string, Procedure>& GoodsListReports();
 
 // What the goods lists share.
 
