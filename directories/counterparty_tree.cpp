@@ -1,400 +1,35 @@
 #include "directories/counterparty_tree.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <optional>
-#include <set>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "core/load_setup.h"
-#include "core/program_state.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
 #include "directories/counterparty_form.h"
-#include "platform/store/view_reader.h"
-#include "platform/ui/events.h"
-#include "platform/ui/keys.h"
-#include "platform/ui/popup.h"
-#include "platform/ui/toolbar_dispatcher.h"
-#include "platform/ui/window_controller.h"
+#include "platform/ui/group_tree.h"
+#include "platform/ui/procedure.h"
 
 namespace {
-
-// Levels of the tree: positive open (or with nothing to open), negative
-// closed with something under it.
-constexpr int kRoot = 0, kKind = 1, kClient = 2;
 
 constexpr uint32_t kOpenKindColor = 0x000080;    // dark red
 constexpr uint32_t kClosedKindColor = 0x800080;  // purple
 constexpr uint32_t kBlackListColor = 0x808080;   // grey
 
-constexpr const char* kRootIcon = "user-bookmarks";
-constexpr const char* kOpenIcon = "folder-open";
-constexpr const char* kClosedIcon = "folder";
-constexpr const char* kClientIcon = "x-office-address-book";
-constexpr const char* kBlackListIcon = "emblem-unreadable";
-
-enum Action { Insert = 1, Change = 2, Delete = 3 };
-
-struct TreeRow {
-  std::string text;
-  uint32_t color = ui::kNoColor;
-  std::string icon;
-  int level = 0;
-  bool loaded = false;
-  int64_t position = 0;  // the record's place in its file; 0 the root
-};
-
-class CounterpartyTree : public ui::ToolbarTarget {
- public:
-  CounterpartyTree(ui::WindowController& w, ui::ListControl& tree)
-      : w_(w), tree_(tree), kinds_(CVid()), clients_(Clients()) {
-    w_.toolbar().add(*this);
+// A counterparty inserted into the kind in the buffer, changed or deleted
+// through its card; the root and the kinds are not edited here.
+std::optional<ui::TreeEdit> editCounterparty(int action, ui::TreeLevel level) {
+  auto& clients = Clients();
+  if (action != ui::request::Insert) {
+    if (level != ui::TreeLevel::Item) return std::nullopt;
+    return ui::TreeEdit{.response = ui::callProcedure(Form_Client, action)};
   }
-  ~CounterpartyTree() override { w_.toolbar().remove(*this); }
-
-  // ---- what the user does ----
-
-  void openAll() {
-    openKinds_.clear();
-    openAll_ = true;
-    rebuild();
-    openAll_ = false;
-    select(0);
-  }
-  void closeAll() {
-    openKinds_.clear();
-    rebuild();
-    select(0);
-  }
-  void openSelected() {
-    open(selected());
-    show();
-  }
-  void closeSelected() {
-    close(selected());
-    show();
-  }
-  void expanded(int row, bool open) {
-    const int at = row - 1;
-    if (at >= 0 && at < int(rows_.size())) selected_ = at;
-    if (open) this->open(at);
-    else close(at);
-    show();
-  }
-  // Whatever other windows changed, with the selection where it was.
-  void refresh() {
-    if (rows_.empty()) return;
-    const TreeRow& at = rows_[size_t(selected())];
-    refreshAndSelect(std::abs(at.level), at.position);
-  }
-  void selectionChanged() { selected_ = std::max(0, tree_.selected() - 1); }
-
-  // The action on the selected row, repeated on the row a move of the form
-  // reaches.
-  void act(Action action) {
-    for (;;) {
-      PendingVcrRequest = 0;
-      if (!actOnce(action)) return;
-      const int next = std::exchange(PendingVcrRequest, 0);
-      if (next == toolbar::Insert) {
-        selected_ = kindOf(selected());
-        if (selected_ < 0) return;
-        action = Insert;
-        show();
-        continue;
-      }
-      if (!toolbar::isMove(next) || !move(next)) return;
-      show();
-    }
-  }
-
-  // ---- the frame's standard buttons ----
-  std::vector<int> toolbarCommands() const override {
-    std::vector<int> out = {toolbar::Insert, toolbar::Change, toolbar::Delete};
-    for (int c = toolbar::Bottom; c <= toolbar::Up; ++c) out.push_back(c);
-    return out;
-  }
-  void toolbarCommand(int command) override {
-    switch (command) {
-      case toolbar::Insert: return act(Insert);
-      case toolbar::Change: return act(Change);
-      case toolbar::Delete: return act(Delete);
-      default:
-        if (move(command)) show();
-    }
-  }
-
-  // The tree closed, as the window opens.
-  void start() { closeAll(); }
-
- private:
-  int selected() const { return std::clamp(selected_, 0, std::max(0, int(rows_.size()) - 1)); }
-  void select(int row) {
-    selected_ = row;
-    show();
-  }
-
-  // ---- building ----
-
-  TreeRow kindRow(int level) const {
-    const bool open = level > 0;
-    return {.text = " " + kinds_.rec.NAME.str(),
-            .color = open ? kOpenKindColor : kClosedKindColor,
-            .icon = open ? kOpenIcon : kClosedIcon,
-            .level = level};
-  }
-  TreeRow clientRow() const {
-    const bool black = clients_.rec.BLACKLIS != 0;
-    return {.text = " " + ClientRequisitesLine(4),
-            .color = black ? kBlackListColor : ui::kNoColor,
-            .icon = black ? kBlackListIcon : kClientIcon,
-            .level = kClient};
-  }
-  bool readFailed(const ViewReader& v) {
-    if (v.status() == Status::Ok || v.status() == Status::EndOfFile) return false;
-    failed_ = true;
-    w_.close();
-    return true;
-  }
-
-  // The counterparties of the kind in the buffer, after row `at`; how many.
-  int addClients(int at) {
-    const Long kind = kinds_.rec.NUMBER;
-    ViewReader v(clients_.file());
-    clients_.clear();
-    clients_.rec.CVID = kind;
-    v.order(CLI::BY_VID).range(1);
-    std::vector<TreeRow> added;
-    if (v.open() == Status::Ok)
-      while (v.next()) {
-        TreeRow r = clientRow();
-        r.position = v.position().id;
-        added.push_back(std::move(r));
-      }
-    if (readFailed(v)) return 0;
-    rows_.insert(rows_.begin() + at + 1, added.begin(), added.end());
-    return int(added.size());
-  }
-  // Whether anything stands under the kind in the buffer: one keyed read.
-  bool hasClients() {
-    ViewReader v(clients_.file());
-    clients_.clear();
-    clients_.rec.CVID = kinds_.rec.NUMBER;
-    v.order(CLI::BY_VID).range(1);
-    if (v.open() != Status::Ok) return false;
-    const bool any = v.next();
-    readFailed(v);
-    return any;
-  }
-
-  void rebuild() {
-    rows_.clear();
-    rows_.push_back({.text = " Виды контрагентов", .icon = kRootIcon, .level = kRoot, .loaded = true});
-    ViewReader v(kinds_.file());
-    v.order(CVI::BY_PRIORITET);
-    if (v.open() != Status::Ok) return;
-    while (v.next()) {
-      const int64_t position = v.position().id;
-      if (openAll_) openKinds_.insert({kKind, position});
-      if (openKinds_.count({kKind, position})) {
-        TreeRow r = kindRow(kKind);
-        r.loaded = true;
-        r.position = position;
-        rows_.push_back(std::move(r));
-        addClients(int(rows_.size()) - 1);
-      } else {
-        TreeRow r = kindRow(hasClients() ? -kKind : kKind);
-        r.position = position;
-        rows_.push_back(std::move(r));
-      }
-      if (failed_) return;
-    }
-    readFailed(v);
-  }
-
-  // Reads the row's record again by its position and renews its look.
-  bool reread(TreeRow& r) {
-    if (std::abs(r.level) == kKind) {
-      if (kinds_.file().getById(r.position) != Status::Ok) return false;
-      TreeRow fresh = kindRow(r.level);
-      r.text = fresh.text, r.color = fresh.color, r.icon = fresh.icon;
-    } else if (r.level == kClient) {
-      if (clients_.file().getById(r.position) != Status::Ok) return false;
-      TreeRow fresh = clientRow();
-      r.text = fresh.text, r.color = fresh.color, r.icon = fresh.icon;
-    }
-    return true;
-  }
-
-  void open(int at) {
-    if (at < 0 || at >= int(rows_.size())) return;
-    TreeRow& r = rows_[size_t(at)];
-    if (r.loaded || std::abs(r.level) != kKind) return;
-    r.level = std::abs(r.level);
-    r.loaded = true;
-    openKinds_.insert({kKind, r.position});
-    if (!reread(r)) return;
-    addClients(at);
-  }
-
-  void close(int at) {
-    if (at <= 0 || at >= int(rows_.size())) return;
-    TreeRow& r = rows_[size_t(at)];
-    if (!r.loaded || std::abs(r.level) != kKind) return;
-    const int level = std::abs(r.level);
-    r.loaded = false;
-    openKinds_.erase({kKind, r.position});
-    auto end = rows_.begin() + at + 1;
-    while (end != rows_.end() && std::abs(end->level) > level) ++end;
-    // Closed by the user it shows closed, with or without anything under it.
-    r.level = -level;
-    reread(r);
-    rows_.erase(rows_.begin() + at + 1, end);
-    if (selected_ > at) selected_ = at;
-  }
-
-  void refreshAndSelect(int level, int64_t position) {
-    const TreeRow before = rows_.empty() ? TreeRow{} : rows_[size_t(selected())];
-    rebuild();
-    if (failed_) return;
-    auto find = [&](int lv, int64_t pos) {
-      for (size_t i = 0; i < rows_.size(); ++i)
-        if (std::abs(rows_[i].level) == lv && rows_[i].position == pos) return int(i);
-      return -1;
-    };
-    int at = find(level, position);
-    if (at < 0) at = find(std::abs(before.level), before.position);  // it stays where it was
-    selected_ = at < 0 ? std::min(selected_, int(rows_.size()) - 1) : at;
-    show();
-  }
-
-  // ---- actions ----
-
-  // The kind row a row stands under (itself for a kind); -1 for the root.
-  int kindOf(int row) const {
-    for (int i = row; i > 0; --i)
-      if (std::abs(rows_[size_t(i)].level) == kKind) return i;
-    return -1;
-  }
-
-  // False when no form ran.
-  bool actOnce(Action action) {
-    if (rows_.empty()) return false;
-    const int at = selected();
-    const TreeRow& r = rows_[size_t(at)];
-    int response;
-    if (action == Insert) {
-      const int kind = kindOf(at);
-      if (kind < 0 || kinds_.file().getById(rows_[size_t(kind)].position) != Status::Ok) return false;
-      clients_.clear();
-      clients_.rec.CVID = kinds_.rec.NUMBER;
-      if (clients_.primeRecord(/*keepBuffer=*/true) != Status::Ok) return false;
-      response = callForm(Insert);
-      // A new counterparty given up leaves nothing behind.
-      if (response != ui::response::Completed && clients_.primed()) clients_.cancelAutoInc();
-    } else {
-      if (r.level != kClient || clients_.file().getById(r.position) != Status::Ok) return false;
-      response = callForm(action);
-    }
-    if (response != ui::response::Completed) return true;
-    if (action == Delete) refreshAndSelect(kClient, 0);
-    else refreshAndSelect(kClient, clients_.file().heldId());
-    return true;
-  }
-
-  int callForm(Action action) {
-    ui::ToolbarDispatcher::FormCall awaiting;  // the form offers the moves
-    return ui::callProcedure(Form_Client, action);
-  }
-
-  // ---- moves ----
-
-  bool move(int command) {
-    if (rows_.empty()) return false;
-    const int at = selected();
-    const int level = std::abs(rows_[size_t(at)].level);
-    const int n = int(rows_.size());
-    auto closedKind = [&](int i) { return rows_[size_t(i)].level == -kKind; };
-    int to = -1;
-    switch (command) {
-      case toolbar::Bottom:  // to the next kind below
-        if (level != kClient) return false;
-        for (int i = at + 1; i < n && to < 0; ++i)
-          if (std::abs(rows_[size_t(i)].level) == kKind) to = i;
-        break;
-      case toolbar::Top:  // to the counterparty's kind
-        if (level != kClient) return false;
-        to = kindOf(at);
-        break;
-      case toolbar::PageDown:  // the next row of the level, opening kinds on the way down
-        for (int i = at + 1; i < int(rows_.size()) && to < 0; ++i) {
-          if (std::abs(rows_[size_t(i)].level) == level) to = i;
-          else if (level == kClient && closedKind(i)) open(i);
-        }
-        break;
-      case toolbar::PageUp:  // the previous row of the level, opening kinds on the way up
-        for (int i = at - 1; i > 0 && to < 0; --i) {
-          if (std::abs(rows_[size_t(i)].level) == level) {
-            to = i;
-          } else if (level == kClient && closedKind(i)) {
-            const int added = addedOpening(i);
-            if (added > 0) to = i + added;
-          }
-        }
-        break;
-      case toolbar::Down:  // open the row, then the next one
-        open(at);
-        if (at + 1 < int(rows_.size())) to = at + 1;
-        break;
-      case toolbar::Up:  // the previous row, and its last row when it opens
-        if (at < 1) return false;
-        to = at - 1;
-        if (closedKind(to)) to += addedOpening(to);
-        break;
-      default: return false;
-    }
-    if (to < 0 || to == at) return false;
-    selected_ = to;
-    return true;
-  }
-
-  int addedOpening(int at) {
-    const size_t before = rows_.size();
-    open(at);
-    return int(rows_.size() - before);
-  }
-
-  // ---- showing ----
-
-  void show() {
-    ui::ListPage page;
-    for (size_t i = 0; i < rows_.size(); ++i) {
-      const TreeRow& r = rows_[i];
-      ui::Row row;
-      row.cells.push_back({.text = r.text, .icon = r.icon, .color = r.color});
-      const int depth = std::abs(r.level) + 1;
-      row.level = r.level < 0 ? -depth : depth;
-      const bool children = i + 1 < rows_.size() && std::abs(rows_[i + 1].level) > std::abs(r.level);
-      row.hasChildren = r.level < 0 || children;
-      page.rows.push_back(std::move(row));
-    }
-    page.selected = rows_.empty() ? 0 : selected() + 1;
-    tree_.setPage(std::move(page));
-  }
-
-  ui::WindowController& w_;
-  ui::ListControl& tree_;
-  Table<CVidRecord>& kinds_;
-  Table<ClientsRecord>& clients_;
-  std::vector<TreeRow> rows_;
-  std::set<std::pair<int, int64_t>> openKinds_;
-  int selected_ = 0;
-  bool openAll_ = false;
-  bool failed_ = false;
-};
+  if (level == ui::TreeLevel::Root) return std::nullopt;
+  clients.clear();
+  clients.rec.CVID = CVid().rec.NUMBER;
+  if (clients.primeRecord(/*keepBuffer=*/true) != Status::Ok) return std::nullopt;
+  const int response = ui::callProcedure(Form_Client, action);
+  // A new counterparty given up leaves nothing behind.
+  if (response != ui::response::Completed && clients.primed()) clients.cancelAutoInc();
+  return ui::TreeEdit{.response = response};
+}
 
 }  // namespace
 
@@ -404,58 +39,25 @@ void Tree_Client() {
   RelationsOpen kindsOpen(kinds.relations());
   TableOpen clientsOpen(Clients());
   LoadSetUp();
-  Byte fontSize = 10;
-
-  ui::WindowController w("Контрагенты по видам", {.procedure = "Tree_Client", .icon = "folder-open",
-                                                  .help = "Tree_Client.htm", .minSize = {210, 100}});
-  auto& tree = w.tree({{.width = 800, .icon = true}}, {.name = "?RELTREE", .height = 160});
-  auto& buttons = w.row();
-  auto& insert = buttons.button("Добавить", {.name = "?INSERT", .icon = "insert"});
-  auto& change = buttons.button("Изменить", {.name = "?CHANGE", .icon = "change"});
-  auto& remove = buttons.button("Удалить", {.name = "?DELETE", .icon = "delete"});
-  auto& expand = buttons.button("Развернуть", {.name = "?EXPAND", .icon = "folder-open"});
-  auto& contract = buttons.button("Свернуть", {.name = "?CONTRACT", .icon = "folder"});
-  buttons.stretch();
-  auto& size = buttons.spin(&fontSize, {.steps = {"8", "10", "12", "14", "18", "24"}}, "n2b",
-                            {.name = "?LOC:FONTLISTSIZE", .tip = "Настройка размера\nфонта списка", .width = 30});
-  w.helpButton(buttons);
-
-  CounterpartyTree model(w, tree);
-  w.onOpen([&] { model.start(); });
-  w.onNewSelection(tree, [&] { model.selectionChanged(); });
-  w.onAccepted(tree, [&] {
-    model.selectionChanged();
-    model.act(Change);
+  ui::RunGroupTree({
+      .title = "Контрагенты по видам",
+      .window = {.procedure = "Tree_Client", .icon = "folder-open", .help = "Tree_Client.htm",
+                 .minSize = {210, 100}},
+      .root = {.text = " Виды контрагентов", .icon = "user-bookmarks"},
+      .groups = &kinds,
+      .groupOrder = CVI::BY_PRIORITET,
+      .group = [&](bool open) -> ui::TreeRowLook {
+        return {.text = " " + kinds.rec.NAME.str(), .color = open ? kOpenKindColor : kClosedKindColor,
+                .icon = open ? "folder-open" : "folder"};
+      },
+      .items = &Clients(),
+      .itemOrder = CLI::BY_VID,
+      .itemsOfGroup = [&] { Clients().rec.CVID = kinds.rec.NUMBER; },
+      .item = []() -> ui::TreeRowLook {
+        const bool black = Clients().rec.BLACKLIS != 0;
+        return {.text = " " + ClientRequisitesLine(4), .color = black ? kBlackListColor : ui::kNoColor,
+                .icon = black ? "emblem-unreadable" : "x-office-address-book"};
+      },
+      .edit = editCounterparty,
   });
-  w.onFieldEvent(tree, event::Expanded, [&](const Event& e) { model.expanded(int(e.param), true); });
-  w.onFieldEvent(tree, event::Contracted, [&](const Event& e) { model.expanded(int(e.param), false); });
-  for (int k : {key::Ctrl | key::Right, key::Ctrl | key::Left, key::MouseRight}) w.alertKey(k);
-  w.onFieldEvent(tree, event::AlertKey, [&](const Event& e) {
-    switch (int(e.param)) {
-      case key::Ctrl | key::Right: return model.openSelected();
-      case key::Ctrl | key::Left: return model.closeSelected();
-      case key::MouseRight:
-        switch (ui::popup("Добавить|Изменить|Удалить|-|Развернуть|Свернуть")) {
-          case 1: return model.act(Insert);
-          case 2: return model.act(Change);
-          case 3: return model.act(Delete);
-          case 4: return model.openAll();
-          case 5: return model.closeAll();
-        }
-    }
-  });
-  w.onAccepted(insert, [&] { model.act(Insert); });
-  w.onAccepted(change, [&] { model.act(Change); });
-  w.onAccepted(remove, [&] { model.act(Delete); });
-  w.onAccepted(expand, [&] { model.openAll(); });
-  w.onAccepted(contract, [&] { model.closeAll(); });
-  auto resize = [&] {
-    tree.setFont({.size = fontSize});
-    tree.focus();
-  };
-  w.onAccepted(size, resize);
-  w.onNewSelection(size, resize);
-  // What other windows changed shows when the user comes back.
-  w.onEvent(event::GainFocus, [&](const Event&) { model.refresh(); });
-  w.run();
 }

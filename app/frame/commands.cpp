@@ -21,6 +21,7 @@
 #include "documents/stock_list.h"
 #include "documents/payment_order_list.h"
 #include "platform/ui/keys.h"
+#include "printing/print_set_tree.h"
 #include "service/erase_documents.h"
 #include "service/recalc_stock.h"
 #include "shell/about.h"
@@ -143,7 +144,7 @@ const Command kCommands[] = {
     {.id = 607, .place = Directories, .text = "Виды деятельности", .icon = "emblem-system",
      PROCEDURE(Browse_Project)},
     {.id = 608, .place = Directories, .text = "Наборы для печати", .icon = "printer",
-     .procedure = "TreePrintNabor"},
+     PROCEDURE(TreePrintNabor)},
     {.id = 609, .place = Directories, .text = "Товары и услуги", .icon = "package-x-generic",
      PROCEDURE(Browse_Tovar), .separatorBefore = true},
     {.id = 610, .place = Directories, .text = "Единицы измерения", .icon = "zoom-original",

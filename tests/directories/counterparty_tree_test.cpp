@@ -29,23 +29,6 @@ class CounterpartyTree : public DirectoryTest {
     ASSERT_TRUE(ended(thread_));
   }
   ui::ListPage page(int win) { return driver.control(win, kTree).page; }
-  // Each row as "level text", a closed row's level negative.
-  std::vector<std::string> shown(int win) {
-    std::vector<std::string> out;
-    for (const ui::Row& r : page(win).rows) out.push_back(std::to_string(r.level) + r.cells[0].text);
-    return out;
-  }
-  bool shows(int win, const std::vector<std::string>& expected) {
-    return driver.waitUntil([&] { return shown(win) == expected; });
-  }
-  std::string selected(int win) {
-    auto p = page(win);
-    return p.selected > 0 ? p.rows[size_t(p.selected - 1)].cells[0].text : "";
-  }
-  void choose(int win, int row) {
-    driver.chooseRow(win, kTree, row);
-    driver.waitUntil([&] { return page(win).selected == row; });
-  }
   // The frame's toolbar button pressed for the tree's thread.
   void toolbar(int command) {
     Event e;
@@ -76,10 +59,10 @@ class CounterpartyTree : public DirectoryTest {
 
 TEST_F(CounterpartyTree, AnEmptyDirectoryShowsTheRootAloneAndInsertsNothing) {
   int win = openTree();
-  ASSERT_TRUE(shows(win, {"1 Виды контрагентов"}));
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов"}));
   driver.press(win, "?INSERT");
   driver.press(win, "?EXPAND");
-  ASSERT_TRUE(shows(win, {"1 Виды контрагентов"}));
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов"}));
   EXPECT_EQ(backend.screen().windows().size(), 1u) << "no card opened";
   closeTree(win);
 }
@@ -87,7 +70,7 @@ TEST_F(CounterpartyTree, AnEmptyDirectoryShowsTheRootAloneAndInsertsNothing) {
 TEST_F(CounterpartyTree, OpensClosedWithTheKindsClosedInTheirLook) {
   addKinds();
   int win = openTree();
-  ASSERT_TRUE(shows(win, closed));
+  ASSERT_TRUE(treeShows(win, closed));
   auto rows = page(win).rows;
   EXPECT_EQ(rows[0].cells[0].icon, "user-bookmarks");
   EXPECT_EQ(rows[1].cells[0].color, 0x800080u);  // closed with something under it: purple
@@ -102,67 +85,67 @@ TEST_F(CounterpartyTree, OpensClosedWithTheKindsClosedInTheirLook) {
 TEST_F(CounterpartyTree, KindsOpenAndCloseByKeysBoxesAndButtons) {
   addKinds();
   int win = openTree();
-  ASSERT_TRUE(shows(win, closed));
-  choose(win, 2);
+  ASSERT_TRUE(treeShows(win, closed));
+  chooseRow(win, kTree, 2);
   driver.key(win, key::Ctrl | key::Right, kTree);
-  ASSERT_TRUE(shows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Бета",
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Бета",
                           "2 Банки", "-2 Поставщики"}));
   EXPECT_EQ(page(win).rows[1].cells[0].icon, "folder-open");
   // The black-listed counterparty: grey, with its mark.
   driver.expandRow(win, kTree, 6, true);
-  ASSERT_TRUE(shows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Бета",
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Бета",
                           "2 Банки", "2 Поставщики", "3 ЗАО Черный"}));
   EXPECT_EQ(page(win).rows[6].cells[0].color, 0x808080u);
   EXPECT_EQ(page(win).rows[6].cells[0].icon, "emblem-unreadable");
   EXPECT_EQ(page(win).rows[2].cells[0].color, ui::kNoColor);
   EXPECT_EQ(page(win).rows[2].cells[0].icon, "x-office-address-book");
-  choose(win, 2);
+  chooseRow(win, kTree, 2);
   driver.key(win, key::Ctrl | key::Left, kTree);
-  ASSERT_TRUE(shows(win, {"1 Виды контрагентов", "-2 Покупатели", "2 Банки", "2 Поставщики", "3 ЗАО Черный"}));
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "-2 Покупатели", "2 Банки", "2 Поставщики", "3 ЗАО Черный"}));
   driver.expandRow(win, kTree, 4, false);
-  ASSERT_TRUE(shows(win, closed));
+  ASSERT_TRUE(treeShows(win, closed));
   // A kind with nothing under it: closing does nothing until it was opened;
   // opened and closed again it shows closed.
-  choose(win, 3);
+  chooseRow(win, kTree, 3);
   driver.key(win, key::Ctrl | key::Left, kTree);
   driver.key(win, key::Ctrl | key::Right, kTree);
   driver.key(win, key::Ctrl | key::Left, kTree);
-  ASSERT_TRUE(shows(win, {"1 Виды контрагентов", "-2 Покупатели", "-2 Банки", "-2 Поставщики"}));
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "-2 Покупатели", "-2 Банки", "-2 Поставщики"}));
   EXPECT_EQ(page(win).rows[2].cells[0].color, 0x800080u);
   driver.press(win, "?EXPAND");
-  ASSERT_TRUE(shows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Бета",
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Бета",
                           "2 Банки", "2 Поставщики", "3 ЗАО Черный"}));
   driver.press(win, "?CONTRACT");
-  ASSERT_TRUE(shows(win, closed));
+  ASSERT_TRUE(treeShows(win, closed));
   closeTree(win);
 }
 
 TEST_F(CounterpartyTree, InsertIntoAClosedKindKeepsItClosedAndTheSelection) {
   addKinds();
   int win = openTree();
-  ASSERT_TRUE(shows(win, closed));
-  choose(win, 4);  // "Поставщики", closed
+  ASSERT_TRUE(treeShows(win, closed));
+  chooseRow(win, kTree, 4);  // "Поставщики", closed
   driver.press(win, "?INSERT");
   int card = driver.waitWindow("Добавить нового контрагента ?  (New)");
   EXPECT_EQ(driver.value(card, "?LOC:NCVID"), std::to_string(suppliers));
   driver.set(card, "?CLI:PAY", "ООО Новый");
   driver.press(card, "?OK");
   driver.waitClosed(card);
-  ASSERT_TRUE(shows(win, closed));
-  EXPECT_EQ(selected(win), " Поставщики");
+  ASSERT_TRUE(treeShows(win, closed));
+  EXPECT_EQ(selectedText(win, kTree), " Поставщики");
   // Into the open one: the new counterparty is selected. Inserting on a
   // counterparty's row inserts into its kind.
   driver.expandRow(win, kTree, 2, true);
-  choose(win, 3);
+  chooseRow(win, kTree, 3);
   driver.press(win, "?INSERT");
   card = driver.waitWindow("Добавить нового контрагента ?  (New)");
   EXPECT_EQ(driver.value(card, "?LOC:NCVID"), std::to_string(buyers));
   driver.set(card, "?CLI:PAY", "ООО Бэ");
   driver.press(card, "?OK");
   driver.waitClosed(card);
-  ASSERT_TRUE(shows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Бета",
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Бета",
                           "3 ООО Бэ", "2 Банки", "-2 Поставщики"}));
-  EXPECT_EQ(selected(win), " ООО Бэ");
+  EXPECT_EQ(selectedText(win, kTree), " ООО Бэ");
   // Given up: nothing stays behind.
   driver.press(win, "?INSERT");
   card = driver.waitWindow("Добавить нового контрагента ?  (New)");
@@ -176,14 +159,14 @@ TEST_F(CounterpartyTree, InsertIntoAClosedKindKeepsItClosedAndTheSelection) {
 TEST_F(CounterpartyTree, ChangeAndDeleteOpenTheCardOfACounterpartyOnly) {
   addKinds();
   int win = openTree();
-  ASSERT_TRUE(shows(win, closed));
+  ASSERT_TRUE(treeShows(win, closed));
   for (const char* action : {"?CHANGE", "?DELETE"}) {
-    choose(win, 2);
+    chooseRow(win, kTree, 2);
     driver.press(win, action);
   }
   driver.activateRow(win, kTree, 2);
   driver.press(win, "?EXPAND");  // a last action, so that the ones before have been handled
-  ASSERT_TRUE(driver.waitUntil([&] { return shown(win).size() == 7; }));
+  ASSERT_TRUE(driver.waitUntil([&] { return treeRows(win).size() == 7; }));
   EXPECT_EQ(backend.screen().windows().size(), 1u) << "no card opened on a kind";
 
   driver.activateRow(win, kTree, 4);  // "ООО Бета"
@@ -191,14 +174,14 @@ TEST_F(CounterpartyTree, ChangeAndDeleteOpenTheCardOfACounterpartyOnly) {
   driver.set(card, "?CLI:PAY", "ООО Гамма");
   driver.press(card, "?OK");
   driver.waitClosed(card);
-  ASSERT_TRUE(shows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Гамма",
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Гамма",
                           "2 Банки", "2 Поставщики", "3 ЗАО Черный"}));
-  EXPECT_EQ(selected(win), " ООО Гамма");
+  EXPECT_EQ(selectedText(win, kTree), " ООО Гамма");
 
-  choose(win, 3);
+  chooseRow(win, kTree, 3);
   driver.press(win, "?DELETE");
   driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
-  ASSERT_TRUE(shows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Гамма", "2 Банки", "2 Поставщики",
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Гамма", "2 Банки", "2 Поставщики",
                           "3 ЗАО Черный"}));
   closeTree(win);
 }
@@ -206,9 +189,9 @@ TEST_F(CounterpartyTree, ChangeAndDeleteOpenTheCardOfACounterpartyOnly) {
 TEST_F(CounterpartyTree, MovesOfTheCardGoOnOnTheRowReached) {
   addKinds();
   int win = openTree();
-  ASSERT_TRUE(shows(win, closed));
+  ASSERT_TRUE(treeShows(win, closed));
   driver.expandRow(win, kTree, 2, true);
-  choose(win, 3);  // "ООО Альфа"
+  chooseRow(win, kTree, 3);  // "ООО Альфа"
   driver.press(win, "?CHANGE");
   int card = driver.waitWindow("Изменить данные о контрагенте ?  (ООО Альфа)");
   // The next row of the level, opening the closed kind on the way down.
@@ -219,8 +202,8 @@ TEST_F(CounterpartyTree, MovesOfTheCardGoOnOnTheRowReached) {
   // Back to the counterparty's kind: a kind opens no card, the moves end.
   toolbar(toolbar::Top);
   driver.waitClosed(card);
-  ASSERT_TRUE(driver.waitUntil([&] { return selected(win) == " Поставщики"; }));
-  EXPECT_EQ(shown(win).back(), "3 ЗАО Черный");
+  ASSERT_TRUE(driver.waitUntil([&] { return selectedText(win, kTree) == " Поставщики"; }));
+  EXPECT_EQ(treeRows(win).back(), "3 ЗАО Черный");
   // The card's Insert: saved, then a new counterparty of the same kind.
   driver.activateRow(win, kTree, 7);  // "ЗАО Черный"
   card = driver.waitWindow("Изменить данные о контрагенте ?  (ЗАО Черный)");
@@ -231,7 +214,7 @@ TEST_F(CounterpartyTree, MovesOfTheCardGoOnOnTheRowReached) {
   driver.set(card, "?CLI:PAY", "ЗАО Белый");
   driver.press(card, "?OK");
   driver.waitClosed(card);
-  ASSERT_TRUE(driver.waitUntil([&] { return selected(win) == " ЗАО Белый"; }));
+  ASSERT_TRUE(driver.waitUntil([&] { return selectedText(win, kTree) == " ЗАО Белый"; }));
   closeTree(win);
   EXPECT_EQ(client(3).NAME.str(), "Черный");
 }
@@ -240,16 +223,16 @@ TEST_F(CounterpartyTree, WhatOtherWindowsChangedShowsWhenTheTreeHasTheFocusAgain
   addKinds();
   int win = openTree();
   driver.expandRow(win, kTree, 2, true);
-  ASSERT_TRUE(shows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Бета",
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Бета",
                           "2 Банки", "-2 Поставщики"}));
-  choose(win, 4);
+  chooseRow(win, kTree, 4);
   driver.focus(win, kTree);
   driver.deactivate(win);
   addClient("ООО Аврора", [&](ClientsRecord& c) { c.CVID = buyers; });
   driver.focus(win, kTree);
-  ASSERT_TRUE(shows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Аврора", "3 ООО Альфа ИНН 7707083893",
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Аврора", "3 ООО Альфа ИНН 7707083893",
                           "3 ООО Бета", "2 Банки", "-2 Поставщики"}));
-  EXPECT_EQ(selected(win), " ООО Бета");
+  EXPECT_EQ(selectedText(win, kTree), " ООО Бета");
   closeTree(win);
 }
 

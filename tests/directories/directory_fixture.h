@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/tables.h"
@@ -55,6 +56,22 @@ class DirectoryTest : public ProcedureTest {
              v.DATE_S = opened;
              v.DATE_E = closed;
            }).NUMBER;
+  }
+  // A print set with its forms (kind, copies) in their order; its number.
+  Long addPrintSet(const char* name, const std::vector<std::pair<Byte, Byte>>& forms, Long priority = 0) {
+    const Long set = add<NaborRecord>(Nabor, [&](NaborRecord& n) {
+                       n.NAME = name;
+                       n.PRIORITET = priority;
+                     }).NUMBER;
+    Byte position = 0;
+    for (const auto& [kind, copies] : forms)
+      add<PrintNaborRecord>(PrintNabor, [&](PrintNaborRecord& r) {
+        r.NUMBER = set;
+        r.PRIORITET = ++position;
+        r.REPORTNAME = kind;
+        r.KOLVO = copies;
+      });
+    return set;
   }
   // The current settings variant.
   void addSetUp(const std::function<void(SetUpRecord&)>& fill) {

@@ -51,18 +51,6 @@ class PrintSets : public DirectoryTest {
     printed_.clear();
   }
 
-  Long addSet(const char* name, const std::vector<std::pair<Byte, Byte>>& rows) {
-    const Long set = add<NaborRecord>(Nabor, [&](NaborRecord& n) { n.NAME = name; }).NUMBER;
-    Byte position = 0;
-    for (const auto& [kind, copies] : rows)
-      add<PrintNaborRecord>(PrintNabor, [&](PrintNaborRecord& r) {
-        r.NUMBER = set;
-        r.PRIORITET = ++position;
-        r.REPORTNAME = kind;
-        r.KOLVO = copies;
-      });
-    return set;
-  }
   // Answers the boxes a run shows until its thread ends: the question with
   // `answer`, a notice with its only button; their texts.
   std::vector<std::string> answerUntilEnded(int thread, int answer = ui::button::Yes) {
@@ -95,7 +83,7 @@ TEST_F(PrintSets, EachRowPrintsItsFormWithItsCopies) {
                          k.SHET = doc;
                          k.ACTIONX = 2;
                        }).NUMBER;
-  const Long set = addSet("Отгрузка", {{1, 2}, {4, 1}, {11, 1}, {2, 0}, {13, 1}, {12, 1}, {5, 1}, {20, 1}, {3, 3}});
+  const Long set = addPrintSet("Отгрузка", {{1, 2}, {4, 1}, {11, 1}, {2, 0}, {13, 1}, {12, 1}, {5, 1}, {20, 1}, {3, 3}});
   int t = startThread([&](const ThreadParams&) {
     TableOpen forms(PrintNabor());
     RunPrintSet(set, doc);
@@ -108,7 +96,7 @@ TEST_F(PrintSets, EachRowPrintsItsFormWithItsCopies) {
 }
 
 TEST_F(PrintSets, AGroupPrintsTheWholeSetForEachDocumentInTurn) {
-  const Long set = addSet("Пара", {{3, 1}, {6, 1}});
+  const Long set = addPrintSet("Пара", {{3, 1}, {6, 1}});
   std::string marks = "ZX       3";
   for (const char* n : {"11", "12", "13"}) marks += std::string(n) + std::string(8, ' ');
   auto run = [&](int answer) {
@@ -126,7 +114,7 @@ TEST_F(PrintSets, AGroupPrintsTheWholeSetForEachDocumentInTurn) {
 }
 
 TEST_F(PrintSets, TheChoiceWindowHandsTheChosenSetToTheRun) {
-  addSet("Отгрузка", {{3, 1}});
+  addPrintSet("Отгрузка", {{3, 1}});
   const Long doc = add<ShetRecord>(Shet, [](ShetRecord& s) { s.S1 = Decimal(100); }).NUMBER;
   std::string marks = "ZX       2" + std::to_string(doc) + std::string(9, ' ') + "99        ";
   struct Case {
@@ -159,7 +147,7 @@ TEST_F(PrintSets, TheChoiceWindowHandsTheChosenSetToTheRun) {
 }
 
 TEST_F(PrintSets, WithoutItsDocumentTheChoiceWindowDoesNotOpen) {
-  addSet("Отгрузка", {{3, 1}});
+  addPrintSet("Отгрузка", {{3, 1}});
   Byte reset = 0;
   int t = startThread([&](const ThreadParams&) {
     ui::callProcedure([&] { Browse_PrintNabor(404, "", reset); }, ui::request::Select);

@@ -73,6 +73,28 @@ class ProcedureTest : public HeadlessUi {
     return out;
   }
 
+  // A tree's rows as shown: "level text" of the first cell, a closed row's
+  // level negative.
+  std::vector<std::string> treeRows(int win, std::string_view tree = "?RELTREE") {
+    std::vector<std::string> out;
+    for (const ui::Row& r : driver.control(win, tree).page.rows)
+      out.push_back(std::to_string(r.level) + r.cells[0].text);
+    return out;
+  }
+  bool treeShows(int win, const std::vector<std::string>& expected, std::string_view tree = "?RELTREE") {
+    return driver.waitUntil([&] { return treeRows(win, tree) == expected; });
+  }
+  // The first cell of a list's selected row; empty when none is.
+  std::string selectedText(int win, std::string_view list) {
+    const ui::ListPage p = driver.control(win, list).page;
+    return p.selected > 0 ? p.rows[size_t(p.selected - 1)].cells[0].text : "";
+  }
+  // Chooses row `row` (1-based) of a list and waits until it is selected.
+  void chooseRow(int win, std::string_view list, int row) {
+    driver.chooseRow(win, list, row);
+    driver.waitUntil([&] { return driver.control(win, list).page.selected == row; });
+  }
+
   std::filesystem::path folder() const { return folder_->path(); }
 
  private:
