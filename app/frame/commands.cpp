@@ -22,6 +22,8 @@
 #include "documents/payment_order_list.h"
 #include "platform/ui/keys.h"
 #include "printing/print_set_tree.h"
+#include "reports/document_search.h"
+#include "reports/turnover_diagrams.h"
 #include "service/erase_documents.h"
 #include "service/recalc_stock.h"
 #include "shell/about.h"
@@ -98,11 +100,11 @@ const Command kCommands[] = {
     {.id = 403, .place = Operations, .text = "Обороты по дням", .icon = "task-due",
      .procedure = "Browse_ODay"},
     {.id = 404, .place = Operations, .text = "Диаграмма за месяц", .icon = "x-office-presentation",
-     .procedure = "Diagramm1", .separatorBefore = true},
+     PROCEDURE(Diagramm1), .separatorBefore = true},
     {.id = 405, .place = Operations, .text = "Диаграмма за год", .icon = "x-office-presentation",
-     .procedure = "Diagramm2"},
+     PROCEDURE(Diagramm2)},
     {.id = 406, .place = Operations, .text = "Запрос на поиск", .icon = "system-search",
-     .procedure = "Browse_Request", .params = {kKind}, .separatorBefore = true},
+     PROCEDURE(Browse_Request), .params = {kKind}, .separatorBefore = true},
     // ---- Registers ----
     {.id = 501, .place = Registers, .text = "Реестр платежек в банк", .icon = "document-print",
      .procedure = "Report_PlatAll"},

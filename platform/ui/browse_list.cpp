@@ -253,6 +253,9 @@ void BrowseListManager::buildView() {
   if (sortColumn_) {
     parts = headerSortParts(table_.desc(), o, columns_[size_t(sortColumn_ - 1)].field, sortDescending_);
     view_->orderBy(parts);
+  } else if (o.key < 0 && !o.by.empty()) {
+    parts = o.by;
+    view_->orderBy(parts);
   } else {
     view_->order(o.key);
     if (o.key >= 0 && o.key < int(table_.desc().keys.size()))
@@ -601,6 +604,7 @@ BrowseListManager::KeepRead::~KeepRead() {
 TablePosition BrowseListManager::positionOfBuffer() const {
   TablePosition p;
   p.key = orders_[size_t(order_)].key;
+  if (p.key < 0 && !orders_[size_t(order_)].by.empty()) p.fields = orders_[size_t(order_)].by;
   if (sortColumn_) {
     p.key = -1;
     p.fields = headerSortParts(table_.desc(), orders_[size_t(order_)],

@@ -126,6 +126,7 @@ void Screen::apply(int window, const std::vector<Change>& changes) {
         c->file = ch.text;
         c->bitmap = ch.bitmap;
         break;
+      case Prop::Chart: c->chart = ch.chart; break;
       case Prop::Fit:
         c->fit = ImageFit(ch.number);
         c->zoom = std::atoi(ch.text.c_str());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/decimal.h"
 #include "platform/runtime/use.h"
 
 namespace ui {
@@ -40,6 +41,7 @@ enum class ControlKind {
   List,
   Tree,
   Image,
+  Chart,      // columns of values by position, one per series
   Stretch,    // empty room that takes the slack of a row or column
   Menu,       // a menu of the window's menu bar, or a submenu of one
   MenuItem,   // an item of a menu; text "-" is a separator line
@@ -73,6 +75,24 @@ struct Font {
 struct Bitmap {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels = {};
+};
+
+// What a chart control draws: at each position of the horizontal axis one
+// column per series, side by side.
+struct ChartSeries {
+  std::string name = {};
+  uint32_t color = kNoColor;
+  std::vector<Decimal> values = {};   // one per position
+  bool operator==(const ChartSeries&) const = default;
+};
+struct Chart {
+  std::vector<std::string> positions = {};  // the horizontal axis' labels
+  std::vector<ChartSeries> series = {};
+  std::string xTitle = {}, yTitle = {};     // the axes' titles
+  std::string signature = {};               // a small text in a corner; none when empty
+  Font font = {};                           // the chart's texts
+  Font axisFont = {};                       // the axes' titles
+  bool operator==(const Chart&) const = default;
 };
 
 struct Item {            // a row of a drop list or combo
@@ -193,6 +213,7 @@ struct ControlSpec {
   ImageFit fit = ImageFit::Natural;
   int zoom = 100;
   int scrollX = 0, scrollY = 0;
+  std::shared_ptr<const Chart> chart = {};  // charts
 };
 
 struct Size {
@@ -236,6 +257,7 @@ enum class Prop {
   Fit,     // an image's fit: number the ImageFit, text the zoom
   Scroll,  // an image scrolled: text "x y", percent of each scroll bar's range
   ScrollBy,  // an image scrolled on from where it stands: text "dx dy", 255ths of the ranges
+  Chart,     // a chart's data
 };
 
 struct Change {
@@ -249,6 +271,7 @@ struct Change {
   // over rather than copying them.
   std::shared_ptr<ListPage> page = {};
   std::shared_ptr<const Bitmap> bitmap = {};
+  std::shared_ptr<const Chart> chart = {};
   std::vector<int> keys = {};
 };
 

@@ -220,6 +220,10 @@ ImageControl& Container::image(std::string icon, ControlOptions o) {
   return owner().add<ImageControl>(ControlKind::Image, containerId(), {}, {}, std::move(o));
 }
 
+ChartControl& Container::chart(ControlOptions o) {
+  return owner().add<ChartControl>(ControlKind::Chart, containerId(), {}, {}, std::move(o));
+}
+
 void Container::stretch() {
   owner().add<Control>(ControlKind::Stretch, containerId(), {}, {}, {});
 }
@@ -331,6 +335,16 @@ void ImageControl::scrollTo(int xPercent, int yPercent) {
 
 void ImageControl::scrollBy(int dx, int dy) {
   change(Prop::ScrollBy, std::to_string(dx) + " " + std::to_string(dy));
+}
+
+void ChartControl::setChart(Chart chart) {
+  auto shared = std::make_shared<const Chart>(std::move(chart));
+  mutableSpec().chart = shared;
+  Change c;
+  c.control = id_;
+  c.prop = Prop::Chart;
+  c.chart = std::move(shared);
+  window().queue(std::move(c));
 }
 
 Control& Menu::item(std::string text, ControlOptions o) {

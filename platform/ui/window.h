@@ -31,6 +31,7 @@ class DropList;
 class Progress;
 class ListControl;
 class ImageControl;
+class ChartControl;
 class Menu;
 
 struct ControlOptions {
@@ -128,6 +129,8 @@ class Container {
   ListControl& tree(std::vector<Column> columns, ControlOptions o = {});
   // A program icon; or, given a file or pixels later, a picture (ImageControl).
   ImageControl& image(std::string icon, ControlOptions o = {});
+  // Columns of values by position (ChartControl); empty until given data.
+  ChartControl& chart(ControlOptions o = {});
   void stretch();
 
  protected:
@@ -254,6 +257,14 @@ class ImageControl : public Control {
   Size room_;
 };
 
+// A column chart: the program hands it all its data at once; the GUI side
+// draws it in the room it has.
+class ChartControl : public Control {
+ public:
+  void setChart(Chart chart);
+  const Chart* chart() const { return spec().chart.get(); }
+};
+
 // A menu of the window's menu bar, or a submenu. Its items are controls:
 // choosing one is an accepted event, as pressing a button is.
 class Menu : public Control {
@@ -341,6 +352,7 @@ class Window : public Container {
   friend class DropList;
   friend class ListControl;
   friend class ImageControl;
+  friend class ChartControl;
   friend class Menu;
   template <class T>
   T& add(ControlKind kind, int parent, std::string text, Use use, ControlOptions o);

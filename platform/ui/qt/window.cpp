@@ -39,6 +39,7 @@
 
 #include "platform/runtime/picture.h"
 #include "platform/ui/display.h"
+#include "platform/ui/qt/chart.h"
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/prompt_buddy.h"
@@ -909,6 +910,14 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       w = view;
       break;
     }
+    case ControlKind::Chart: {
+      auto* view = new ChartView;
+      view->setChart(c.chart);
+      if (c.width) view->setMinimumWidth(int(c.width * unitX()));
+      if (c.height) view->setMinimumHeight(int(c.height * unitY()));
+      w = view;
+      break;
+    }
     case ControlKind::Menu: {
       auto* menu = new QMenu(q(c.text));
       menu->setProperty("uiControl", id);
@@ -1172,6 +1181,10 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
   if (c.kind == ControlKind::MenuItem || c.kind == ControlKind::Menu) return changedMenuItem(c, ch);
   QWidget* w = widget(c.id);
   if (!w) return;
+  if (auto* chart = dynamic_cast<ChartView*>(w); chart && ch.prop == Prop::Chart) {
+    chart->setChart(c.chart);
+    return;
+  }
   if (auto* view = dynamic_cast<ImageView*>(w)) {
     switch (ch.prop) {
       case Prop::Image:

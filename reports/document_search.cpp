@@ -1,0 +1,478 @@
+#include "reports/document_search.h"
+
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "core/calendar_words.h"
+#include "core/load_setup.h"
+#include "core/program_state.h"
+#include "core/tables.h"
+#include "core/toggle_flag.h"
+#include "core/work_date.h"
+#include "core/work_files.h"
+#include "directories/counterparty_form.h"
+#include "documents/bank_form.h"
+#include "documents/cash_order_form.h"
+#include "documents/debt_form.h"
+#include "documents/later_procedures.h"
+#include "documents/payment_document_list.h"
+#include "documents/payment_order_form.h"
+#include "documents/stock_form.h"
+#include "platform/runtime/value_text.h"
+#include "platform/ui/browse_list.h"
+#include "platform/ui/column_auto_sizer.h"
+#include "platform/ui/column_layout_manager.h"
+#include "platform/ui/control_resizer.h"
+#include "platform/ui/header_sorter.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/table_items.h"
+#include "reports/found_documents_register.h"
+#include "shell/calendar.h"
+
+namespace {
+
+constexpr const char* kHelp = "BrowseRequest.htm";
+constexpr int kDayColumn = 2;
+
+// The fields of one payment table that a row and the criteria read.
+struct Found {
+  FoundKind kind;
+  Long number, nomer;
+  Date date;
+  Long pay, potreb, vid;
+  Decimal amount;
+  bool posted;
+  Byte action;
+  std::string note;
+  Long mark;
+};
+
+bool passes(const DocumentQuery& q, const Found& f) {
+  if (q.useKind && f.vid != q.kind) return false;
+  if (q.useEnterprise && f.pay != q.enterprise) return false;
+  if (q.useClient && f.potreb != q.client) return false;
+  if (q.useNumber && (f.nomer < q.numberFrom || f.nomer > q.numberTo)) return false;
+  if (q.useAmount && (f.amount < q.amountFrom || f.amount > q.amountTo)) return false;
+  if (q.posting == 2 && !f.posted) return false;
+  if (q.posting == 3 && f.posted) return false;
+  return true;
+}
+
+class RowWriter {
+ public:
+  explicit RowWriter(const std::function<void(long)>& progress) : progress_(progress) {}
+
+  void write(const Found& f) {
+    auto& work = WorkFile();
+    WorkFileRecord& w = work.rec;
+    work.clear();
+    w.TYPE = Byte(f.kind);
+    w.NUMBER = f.number;
+    w.COUNT = f.nomer;
+    w.DATE = f.date.number();
+    w.PAY = f.pay;
+    w.POTREB = f.potreb;
+    w.VID = f.vid;
+    w.PSUMMA = f.amount.toDouble();
+    w.FOBOROT = f.posted ? 1 : 0;
+    w.ACTION = f.action;
+    w.NAME = f.note;
+    w.DATEI = f.mark;
+    // A row that could not be written is left out; the search goes on.
+    if (work.file().add() != Status::Ok) return;
+    if (++rows_ % 100 == 0 && progress_) progress_(rows_);
+  }
+  long rows() const { return rows_; }
+
+ private:
+  const std::function<void(long)>& progress_;
+  long rows_ = 0;
+};
+
+// Walks one payment table through its date key over the period.
+template <class R>
+void walkByDate(TableFile& file, R& r, int key, const DocumentQuery& q, RowWriter& out,
+                const std::function<Found(const R&)>& found) {
+  file.clearBuffer();
+  r.DATEX = q.start;
+  r.NOMER = std::numeric_limits<Long>::min();  // every document of the first day
+  file.setOrder(key);
+  file.positionAtBuffer();
+  while (file.next() == Status::Ok) {
+    if (r.DATEX > q.end) break;
+    const Found f = found(r);
+    if (passes(q, f)) out.write(f);
+  }
+}
+
+bool hasGoods(Long document, Long goods) {
+  auto& lines = Spisok();
+  SpisokRecord& s = lines.rec;
+  TableFile& file = lines.file();
+  file.clearBuffer();
+  s.NUMBER = document;
+  s.NPP = std::numeric_limits<decltype(s.NPP)>::min();
+  file.setOrder(SPI::BY_NUMBER);
+  file.positionAtBuffer();
+  while (file.next() == Status::Ok && s.NUMBER == document)
+    if (s.TOVAR != 0 && s.TOVAR == goods) return true;
+  return false;
+}
+
+}  // namespace
+
+const char* FoundKindName(Byte type) {
+  switch (FoundKind(type)) {
+    case FoundKind::PaymentOrder: return "Платежка";
+    case FoundKind::Statement: return "Выписка";
+    case FoundKind::CashOrder: return "Ордер";
+    case FoundKind::Debt: return "Долг";
+    case FoundKind::Stock: break;
+  }
+  return "Склад";
+}
+
+long SearchDocuments(const DocumentQuery& q, const std::function<void(long rows)>& progress) {
+  TableFile& work = WorkFile().file();
+  if (work.empty() != Status::Ok) return -1;
+  work.stream();
+  RowWriter out(progress);
+  if (!q.useGoods) {
+    auto& plat = Plat();
+    walkByDate<PlatRecord>(plat.file(), plat.rec, PLA::BY_DATE, q, out, [](const PlatRecord& p) {
+      // An order is done once it has passed through the bank.
+      return Found{FoundKind::PaymentOrder, p.NUMBER, p.NOMER, p.DATEX, p.PAY, p.POTREB, p.VID, p.S1.value(),
+                   !p.D_BANK.isNull(), 1, p.NP.str(), 0};
+    });
+    auto& bank = Bank();
+    walkByDate<BankRecord>(bank.file(), bank.rec, BAN::BY_DATE, q, out, [](const BankRecord& b) {
+      return Found{FoundKind::Statement, b.NUMBER, b.NOMER, b.DATEX, b.PAY, b.POTREB, b.VID, b.S1.value(),
+                   b.PROVODKA != 0, b.ACTIONX, b.REMARK.str(), b.MARK};
+    });
+    auto& kass = Kass();
+    walkByDate<KassRecord>(kass.file(), kass.rec, KAS::BY_DATE, q, out, [](const KassRecord& k) {
+      return Found{FoundKind::CashOrder, k.NUMBER, k.NOMER, k.DATEX, k.PAY, k.POTREB, k.VID, k.SUMMA.value(),
+                   k.SPISANO != 0, k.ACTIONX, k.OSNOVA_1.str(), k.MARK};
+    });
+    auto& fall = Fall();
+    walkByDate<FallRecord>(fall.file(), fall.rec, FAL::BY_DATE, q, out, [](const FallRecord& d) {
+      return Found{FoundKind::Debt, d.NUMBER, d.NOMER, d.DATEX, d.PAY, d.POTREB, d.VID, d.S1.value(),
+                   d.PROVODKA != 0, d.ACTIONX, d.REMARK.str(), d.MARK};
+    });
+  }
+  // Stock documents are numbered by year: walked by the years of the period,
+  // so that one filed under a year outside it is not found.
+  auto& shet = Shet();
+  ShetRecord& s = shet.rec;
+  TableFile& file = shet.file();
+  file.clearBuffer();
+  s.YEAR = q.start.year();
+  s.NOMER = std::numeric_limits<Long>::min();
+  file.setOrder(SHE::BY_YEAR);
+  file.positionAtBuffer();
+  const int lastYear = q.end.year();
+  while (file.next() == Status::Ok) {
+    if (s.YEAR > lastYear) break;
+    if (s.DATEX < q.start || s.DATEX > q.end) continue;
+    const Found f{FoundKind::Stock, s.NUMBER, s.NOMER, s.DATEX, s.PAY, s.POTREB, s.VID, s.S1.value(),
+                  s.SPISANO != 0, s.ACTIONX, s.OSNOVA.str(), 0};
+    if (!passes(q, f)) continue;
+    if (q.useGoods && (q.goods == 0 || !hasGoods(s.NUMBER, q.goods))) continue;
+    out.write(f);
+  }
+  work.flush();
+  return out.rows();
+}
+
+void Browse_Request(const ThreadParams& params) {
+  const int request = ui::takeRequest();
+  Byte storageKind = Byte(std::atoi(params.p1.c_str()));
+  auto& work = WorkFile();
+  const WorkFileRecord& w = work.rec;
+  NewWorkFileName();
+  RelationsOpen bankOpen(Bank().relations());
+  RelationsOpen workOpen(work.relations());
+  auto& clients = Clients();
+  auto& own = Clients2();
+  auto& vid = Vid();
+  auto& tovar = Tovar();
+  TableOpen plat(Plat()), shet(Shet()), kass(Kass()), spisok(Spisok()), setUp(SetUp()), fall(Fall());
+  TableOpen clientsOpen(clients), ownOpen(own), vidOpen(vid), tovarOpen(tovar);
+  LoadSetUp();
+
+  DocumentQuery q;
+  q.start = PeriodStartDate(SetUp().rec.PERIOD);
+  q.end = GetWorkDate();
+  q.enterprise = SetUp().rec.PAY;
+  std::string status;
+  Byte reload = 0;
+  Long formArgument = 0;
+
+  ui::WindowController win("Запрос на поиск документов",
+                           {.procedure = "Browse_Request", .icon = "system-search", .help = kHelp,
+                            .minSize = {0, 142}});
+  auto& query = win.group(" &Запрос ", {.name = "?GROUP1"});
+  auto& period = query.row();
+  period.prompt("Период с", {.name = "?PROMPT1"});
+  auto& from = period.entry(&q.start, "d6.b", {.name = "?LOC:DATE_S", .tip = "Дата начала периода", .width = 50});
+  auto& fromCalendar = period.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"});
+  period.prompt("по", {.name = "?PROMPT2"});
+  auto& to = period.entry(&q.end, "d6.b", {.name = "?LOC:DATE_E", .tip = "Дата завершения периода", .width = 50});
+  auto& toCalendar = period.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "x-office-calendar"});
+  auto& numbers = period;
+  auto& useNumber = numbers.check("№", &q.useNumber, {.name = "?LOC:FNOMER"});
+  auto& numberFromPrompt = numbers.prompt("&c", {.name = "?PROMPT3"});
+  auto& numberFrom = numbers.entry(&q.numberFrom, "n_10b", {.name = "?LOC:NOMER_S", .width = 44});
+  auto& numberToPrompt = numbers.prompt("п&о", {.name = "?PROMPT4"});
+  auto& numberTo = numbers.entry(&q.numberTo, "n_10b", {.name = "?LOC:NOMER_E", .width = 44});
+  period.stretch();
+
+  auto& parties = query.row();
+  auto& useEnterprise = parties.check("Предприятие", &q.useEnterprise, {.name = "?LOC:FENTERPRISE"});
+  own.clear();
+  own.rec.HOME = 1;
+  auto& enterprise = parties.dropList(
+      &q.enterprise, ui::tableItems(own, {.key = CL2::BY_HOME, .fixed = 1, .text = CL2::PAY, .value = CL2::NOMER}),
+      {.name = "?LOC:NENTERPRISE", .width = 150});
+  auto& useClient = parties.check("Контрагент", &q.useClient, {.name = "?LOC:FCLIENT"});
+  clients.clear();
+  clients.rec.HOME = 0;
+  auto& client = parties.dropList(
+      &q.client, ui::tableItems(clients, {.key = CLI::BY_HOME, .fixed = 1, .text = CLI::PAY, .value = CLI::NOMER}),
+      {.name = "?LOC:NCLIENT", .width = 150});
+  parties.stretch();
+
+  auto& more = query.row();
+  auto& useKind = more.check("В/деятельности", &q.useKind, {.name = "?LOC:FPROJECT"});
+  auto& kind = more.dropList(&q.kind, ui::tableItems(vid, {.key = VID::BY_PRIORITET, .text = VID::NAME,
+                                                             .value = VID::NUMBER}),
+                             {.name = "?LOC:NPROJECT", .width = 150});
+  auto& useAmount = more.check("Сумма", &q.useAmount, {.name = "?LOC:FSUMMA"});
+  auto& amountFromPrompt = more.prompt("&c", {.name = "?PROMPT5"});
+  auto& amountFrom = more.entry(&q.amountFrom, "n17.2b", {.name = "?LOC:SUMMA_S", .width = 64});
+  auto& amountToPrompt = more.prompt("п&о", {.name = "?PROMPT6"});
+  auto& amountTo = more.entry(&q.amountTo, "n17.2b", {.name = "?LOC:SUMMA_E", .width = 64});
+  more.stretch();
+
+  auto& last = query.row();
+  auto& posting = last.options("", &q.posting, {.name = "?LOC:FSPISANO"});
+  posting.radio("Все", "1", {.name = "?LOC:FSPISANO:1"});
+  posting.radio("Проведенные", "2", {.name = "?LOC:FSPISANO:2"});
+  posting.radio("Непроведенные", "3", {.name = "?LOC:FSPISANO:3"});
+  auto& useGoods = last.check("Товар", &q.useGoods, {.name = "?LOC:FTOVAR"});
+  auto& goods = last.dropList(&q.goods, ui::tableItems(tovar, {.key = TOV::BY_NAME, .text = TOV::NAME,
+                                                               .value = TOV::NUMBER}),
+                              {.name = "?LOC:NTOVAR", .width = 180});
+  last.stretch();
+
+  const std::vector<KeyPart> byDate{{WOR::DATE}, {WOR::COUNT}};
+  const auto ofType = [&w](Byte type) { return [&w, type] { return w.TYPE == type; }; };
+  const ui::Join client2{.table = &clients, .key = CLI::BY_NUMBER, .links = {WOR::POTREB}};
+  const ui::Join enterprise2{.table = &own, .key = CL2::BY_NUMBER, .links = {WOR::PAY}};
+  const ui::Join kind2{.table = &vid, .key = VID::BY_NUMBER, .links = {WOR::VID}};
+  ui::BrowseListManager list(
+      win, work, &work.relations(),
+      {{.title = "№", .field = WOR::COUNT, .picture = "n_10b", .width = 40, .align = ui::Align::Right},
+       {.title = "Дата", .field = WOR::DATE, .picture = "D6.b", .width = 52},
+       {.title = "Дн", .width = 14, .text = [&] { return WeekDayName(Date(w.DATE), 1); }},
+       {.title = "Вид", .width = 40, .text = [&] { return std::string(FoundKindName(w.TYPE)); }},
+       {.title = "Сумма", .field = WOR::PSUMMA, .picture = "n22.2b", .width = 70, .align = ui::Align::Right},
+       {.title = "Контрагент", .field = CLI::PAY, .picture = "s100", .width = 140, .join = client2},
+       {.title = "Предприятие", .field = CL2::PAY, .picture = "s100", .width = 140, .join = enterprise2},
+       {.title = "Вид деятельности", .field = VID::NAME, .picture = "s80", .width = 100, .join = kind2},
+       {.title = "Примечание", .field = WOR::NAME, .picture = "s100", .width = 160}},
+      {{.tab = "&1 Все", .key = -1, .by = byDate},
+       {.tab = "&2 Платежки", .key = -1, .by = byDate, .filter = ofType(1)},
+       {.tab = "&3 Выписки", .key = -1, .by = byDate, .filter = ofType(2)},
+       {.tab = "&4 Касса", .key = -1, .by = byDate, .filter = ofType(3)},
+       {.tab = "&5 Долги", .key = -1, .by = byDate, .filter = ofType(4)},
+       {.tab = "&6 Склад", .key = -1, .by = byDate, .filter = ofType(5)}},
+      {.name = "?BROWSE:1"});
+  list.watch(&reload);
+  list.onRow([&](ui::Row& row) { PaintWeekend(row, kDayColumn); });
+  ui::ControlResizer resizer(win);
+  ui::HeaderSorter sorter(list, {.key = "Browse_Request"});
+  ui::ColumnAutoSizer sizer(list);
+  ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Request"});
+
+  win.text(&status, "s60", {.name = "?LOC:INDICATORS"});
+  auto& buttons = win.row();
+  auto& search = buttons.button("Поиск", {.name = "?SEARCH", .tip = "Выполнить поиск \nдокументов", .icon = "go-next"});
+  auto& print = buttons.button("Документ", {.name = "?PRINTDOC", .tip = "Подготовить документ\nк печати",
+                                            .icon = "document-print", .disabled = true});
+  auto& registry = buttons.button("Реестр", {.name = "?REGISTER",
+                                             .tip = "Поготовить реестр\nнайденных по запросу\nдокументов",
+                                             .icon = "document-print", .disabled = true});
+  auto& view = buttons.button("Документ", {.name = "?VIEW", .tip = "Просмотр текущего\nдокумента",
+                                           .icon = "document-open", .disabled = true});
+  auto& viewClient = buttons.button("Контрагент", {.name = "?VIEWCLIENT", .icon = "x-office-address-book",
+                                                   .disabled = true});
+  buttons.stretch();
+  auto& remove = buttons.button("Удалить", {.name = "?DELETE", .icon = "delete"});
+  win.helpButton(buttons, {.name = "?HELP", .tip = "See this window help"});
+  list.updateButtons(nullptr, nullptr, &remove, {.viewOnly = request == ui::request::View});
+
+  list.popupSeparator();
+  list.popupItem("Поиск", search);
+  list.popupSeparator();
+  list.popupItem("Документ", view);
+  list.popupItem("Контрагент", viewClient);
+  list.popupSeparator();
+  list.popupItem("Реестр", registry);
+  list.popupSeparator();
+  list.popupItem("Документ", print);
+  list.afterReload([&] {
+    for (ui::Control* c : {&print, &registry, &view, &viewClient}) c->enable(!list.empty());
+  });
+
+  // Each criterion's controls show while its box is checked.
+  struct Criterion {
+    ui::Control* box;
+    const Byte* on;
+    std::vector<ui::Control*> controls;
+  };
+  const std::vector<Criterion> criteria{
+      {&useNumber, &q.useNumber, {&numberFromPrompt, &numberFrom, &numberToPrompt, &numberTo}},
+      {&useEnterprise, &q.useEnterprise, {&enterprise}},
+      {&useClient, &q.useClient, {&client}},
+      {&useKind, &q.useKind, {&kind}},
+      {&useAmount, &q.useAmount, {&amountFromPrompt, &amountFrom, &amountToPrompt, &amountTo}},
+      {&useGoods, &q.useGoods, {&goods}}};
+  const auto showCriteria = [&] {
+    for (const Criterion& c : criteria)
+      for (ui::Control* control : c.controls) control->show(*c.on != 0);
+  };
+  showCriteria();
+  for (const Criterion& c : criteria) win.onAccepted(*c.box, showCriteria);
+
+  // A start after the end is pulled back to it, an end before the start up.
+  const auto startChanged = [&] {
+    if (q.start > q.end) q.start = q.end;
+  };
+  const auto endChanged = [&] {
+    if (q.end < q.start) q.end = q.start;
+  };
+  win.onAccepted(from, startChanged);
+  win.onAccepted(to, endChanged);
+  win.onAccepted(fromCalendar, [&] {
+    if (Calendar(q.start)) startChanged();
+    from.focus();
+  });
+  win.onAccepted(toCalendar, [&] {
+    if (Calendar(q.end)) endChanged();
+    to.focus();
+  });
+
+  win.onAccepted(search, [&] {
+    ui::WaitCursor busy;
+    status.clear();
+    if (work.file().records() > 0) {
+      status = "Подготовка файла для записи ...";
+      win.flush();
+    }
+    status = "Расчет по документам -> 0";
+    win.flush();
+    SearchDocuments(q, [&](long rows) {
+      status = "Расчет по документам -> " + displayText("n_8b", ValueKind::Number, std::to_string(rows));
+      win.flush();
+    });
+    const int64_t found = work.file().records();
+    win.setTitle(found > 0 ? "Количество отобранных по запросу документов -> " +
+                                 displayText("N_8b", ValueKind::Number, std::to_string(found))
+                           : "Нет документов по запросу");
+    ToggleFlag(reload);
+    status.clear();
+    list.list().focus();
+  });
+
+  // The current row's document, fetched by its kind's unique key; false
+  // when it has been deleted meanwhile.
+  const auto fetchDocument = [&]() -> bool {
+    if (list.empty()) return false;
+    switch (FoundKind(w.TYPE)) {
+      case FoundKind::PaymentOrder:
+        Plat().clear();
+        Plat().rec.NUMBER = w.NUMBER;
+        return Plat().tryFetch(PLA::KEY_1) == Status::Ok;
+      case FoundKind::Statement:
+        Bank().clear();
+        Bank().rec.NUMBER = w.NUMBER;
+        return Bank().tryFetch(BAN::BY_NUMBER) == Status::Ok;
+      case FoundKind::CashOrder:
+        Kass().clear();
+        Kass().rec.NUMBER = w.NUMBER;
+        return Kass().tryFetch(KAS::BY_NUMBER) == Status::Ok;
+      case FoundKind::Debt:
+        Fall().clear();
+        Fall().rec.NUMBER = w.NUMBER;
+        return Fall().tryFetch(FAL::BY_NUMBER) == Status::Ok;
+      case FoundKind::Stock:
+        Shet().clear();
+        Shet().rec.NUMBER = w.NUMBER;
+        return Shet().tryFetch(SHE::BY_NUMBER) == Status::Ok;
+    }
+    return false;
+  };
+  const auto startReport = [](const char* name, std::string p1, std::string p2 = {}, std::string p3 = {}) {
+    const auto& reports = Later().reports;
+    if (auto r = reports.find(name); r != reports.end()) startThread(r->second, 25000, p1, p2, p3);
+  };
+  win.onAccepted(print, [&] {
+    const Byte type = w.TYPE;
+    if (type != Byte(FoundKind::Debt) && fetchDocument()) {
+      switch (FoundKind(type)) {
+        case FoundKind::PaymentOrder: startReport("Report_Plat", std::to_string(Plat().rec.NUMBER), ""); break;
+        case FoundKind::Statement: startReport("Report_PD4", std::to_string(Bank().rec.NUMBER)); break;
+        case FoundKind::CashOrder:
+          if (Later().PrintCashOrder) Later().PrintCashOrder(Kass().rec.ACTIONX, Kass().rec.NUMBER, 0, 0);
+          break;
+        case FoundKind::Stock: startReport("Report_Nakl", std::to_string(Shet().rec.NUMBER), "1", "0"); break;
+        case FoundKind::Debt: break;
+      }
+    }
+    win.display();
+    list.list().focus();
+  });
+  win.onAccepted(registry, [&] {
+    const std::string tab = std::to_string(list.sheet() ? list.sheet()->selected() : 1);
+    const auto day = [](Date d) {
+      std::string text = std::to_string(d.number());
+      text.resize(10, ' ');
+      return text;
+    };
+    startThread(Report_Request, 25000, tab, WorkFileName, day(q.start) + day(q.end));
+    list.list().focus();
+  });
+  win.onAccepted(view, [&] {
+    const Byte type = w.TYPE;
+    if (fetchDocument()) {
+      switch (FoundKind(type)) {
+        case FoundKind::PaymentOrder:
+          ui::callProcedure([&] { Form_Plat(storageKind); }, ui::request::View);
+          break;
+        case FoundKind::Statement: ui::callProcedure(Form_Bank, ui::request::View); break;
+        case FoundKind::CashOrder: ui::callProcedure(Form_Kass, ui::request::View); break;
+        case FoundKind::Debt: ui::callProcedure(Form_Fall, ui::request::View); break;
+        case FoundKind::Stock:
+          ui::callProcedure([&] { Form_Sclad(formArgument); }, ui::request::View);
+          break;
+      }
+    }
+    list.reload();
+    list.list().focus();
+  });
+  win.onAccepted(viewClient, [&] {
+    if (!list.empty()) {
+      clients.clear();
+      clients.rec.NOMER = w.POTREB;
+      if (clients.tryFetch(CLI::BY_NUMBER) == Status::Ok) {
+        ui::callProcedure(Form_Client, ui::request::View);
+        list.reload();
+      }
+    }
+    list.list().focus();
+  });
+  win.run();
+  LastResponse = ui::response::Cancelled;
+}

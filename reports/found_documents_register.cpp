@@ -1,0 +1,91 @@
+#include "reports/found_documents_register.h"
+
+#include <memory>
+#include <string>
+
+#include "core/load_setup.h"
+#include "core/program_state.h"
+#include "core/tables.h"
+#include "directories/counterparty_filters.h"
+#include "platform/report/view_source.h"
+#include "platform/store/view_reader.h"
+#include "reports/document_search.h"
+#include "reports/report_lines.h"
+#include "shell/report_run.h"
+
+using namespace report;
+
+void Report_Request(const ThreadParams& params) {
+  ReportRun report({.title = "Реестр документов по запросу", .procedure = "Report_Request"});
+  if (report.cancelled()) return;
+  const long tab = ReportParameterValue(params.p1);
+  const Date start(Long(ReportParameterValue(params.p3.substr(0, 10))));
+  const Date end(Long(params.p3.size() > 10 ? ReportParameterValue(params.p3.substr(10, 10)) : 0));
+
+  // The search window's own file, which it may write again at its next search.
+  WorkFileName = params.p2.substr(0, params.p2.find_last_not_of(' ') + 1);
+  auto& work = WorkFile();
+  RelationsOpen clientsOpen(Clients().relations());
+  RelationsOpen workOpen(work.relations());
+  TableOpen ownOpen(Clients2()), vidOpen(Vid()), setUpOpen(SetUp());
+  LoadSetUp();
+  const WorkFileRecord& w = work.rec;
+
+  std::string title = "Запрос на поиск документов за период с " + DateText(start) + " г. по " + DateText(end) + " г.";
+  std::string kind;
+  Decimal minus, plus;
+  Date date;
+
+  ReportLayout layout({.paper = kA4, .landscape = true, .left = 500, .top = 500, .right = 400, .bottom = 500,
+                       .font = {.name = "Arial", .size = 8}});
+  constexpr Mil width = 10793, head = 300, row = 220;
+  // Column edges: date, number, kind, receipt, expense, counterparty, enterprise, activity kind.
+  constexpr Mil x[] = {0, 900, 1900, 2600, 3900, 5200, 7100, 9000, width};
+  const Font bold{.name = "Arial", .size = 8, .bold = true};
+  auto& top = layout.heading(400 + head);
+  top.field(&title, "s120", {0, 0, width, 250}, {.name = "LOC:TITLE", .font = Font{.name = "Arial", .size = 11, .bold = true}});
+  const char* heads[] = {"Дата", "№", "Вид", "Приход", "Расход", "Контрагент", "Предприятие", "Вид деятельности"};
+  top.box({0, 400, width, head});
+  for (int i = 0; i < 8; ++i) {
+    if (i > 0) top.line({x[i], 400, 0, head});
+    top.text(heads[i], {x[i] + 30, 450, x[i + 1] - x[i] - 60, 190}, {.font = bold, .align = Align::Center});
+  }
+
+  auto& line = layout.detail(row);
+  line.field(&date, "D06.b", {x[0] + 30, 15, x[1] - x[0] - 60, 190}, {.name = "WOR:DATE"});
+  line.check("", &work.rec.FOBOROT, {x[1] + 30, 25, 160, 160}, {.name = "WOR:FOBOROT"});
+  line.field(&work.rec.COUNT, "n_10b", {x[1] + 220, 15, x[2] - x[1] - 250, 190}, {.name = "WOR:COUNT"});
+  line.field(&kind, "s8", {x[2] + 30, 15, x[3] - x[2] - 60, 190}, {.name = "LOC:TYPE"});
+  line.field(&plus, "n22.2b", {x[3] + 30, 15, x[4] - x[3] - 60, 190}, {.name = "LOC:PLUS"});
+  line.field(&minus, "n22.2b", {x[4] + 30, 15, x[5] - x[4] - 60, 190}, {.name = "LOC:MINUS"});
+  line.field(&Clients().rec.PAY, "s250", {x[5] + 30, 15, x[6] - x[5] - 60, 190}, {.name = "CLI:PAY"});
+  line.field(&Clients2().rec.PAY, "s250", {x[6] + 30, 15, x[7] - x[6] - 60, 190}, {.name = "CL2:PAY"});
+  line.field(&Vid().rec.NAME, "s80", {x[7] + 30, 15, x[8] - x[7] - 60, 190}, {.name = "VID:NAME"});
+  line.line({0, row, width, 0}, {.color = 0xc0c0c0});
+  for (int i = 0; i <= 8; ++i) line.line({x[i], 0, 0, row});
+
+  auto& foot = layout.closing(300);
+  foot.line({0, 0, width, 0});
+  foot.text("ВСЕГО", {x[2] + 30, 50, x[3] - x[2] - 60, 190}, {.font = bold});
+  foot.total(sum(&plus), "n22.2b", {x[3] + 30, 50, x[4] - x[3] - 60, 190}, {.name = "TOTAL:PLUS", .font = bold});
+  foot.total(sum(&minus), "n22.2b", {x[4] + 30, 50, x[5] - x[4] - 60, 190}, {.name = "TOTAL:MINUS", .font = bold});
+
+  // A row whose parties or activity kind are gone prints with them blank.
+  ViewReader view(work.file());
+  view.orderBy({{WOR::DATE}, {WOR::COUNT}})
+      .join(Vid().file(), VID::BY_NUMBER, {WOR::VID})
+      .join(Clients2().file(), CL2::BY_NUMBER, {WOR::PAY})
+      .join(Clients().file(), CLI::BY_NUMBER, {WOR::POTREB})
+      .filter([&] { return tab <= 1 || w.TYPE + 1 == tab; });
+  ViewSource source(view, [&] { return work.file().records(); });
+  report.run(layout, source, [&](ReportEngine& e) {
+    const Decimal amount = Decimal::fromDouble(w.PSUMMA, 2);
+    // A payment order is always an expense: its rows carry direction 1.
+    minus = w.ACTION == 1 ? amount : Decimal::fromUnits(0, 2);
+    plus = w.ACTION != 1 ? amount : Decimal::fromUnits(0, 2);
+    kind = FoundKindName(w.TYPE);
+    date = Date(w.DATE);
+    e.print(line);
+    return true;
+  });
+}

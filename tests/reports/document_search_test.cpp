@@ -1,0 +1,422 @@
+// The document search: which documents of the five kinds each criterion
+// finds, the edges of the period and of the years stock documents are filed
+// under, the window's list by kind, its period rules, the documents opened
+// and printed from it, and the register of what it found.
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/program_state.h"
+#include "core/work_date.h"
+#include "core/work_files.h"
+#include "documents/later_procedures.h"
+#include "platform/store/view_reader.h"
+#include "reports/document_search.h"
+#include "reports/found_documents_register.h"
+#include "tests/printing/printed_form_fixture.h"
+
+namespace {
+
+const Date kStart = Date::fromYmd(2007, 3, 1);
+const Date kEnd = Date::fromYmd(2007, 3, 31);
+
+class DocumentSearchTest : public PrintedFormTest {
+ protected:
+  void SetUp() override {
+    PrintedFormTest::SetUp();
+    client = addClient("ООО Ромашка");
+    other = addClient("ООО Лютик");
+    own = addClient("ООО Свое", [](ClientsRecord& c) { c.HOME = 1; });
+    ownToo = addClient("ИП Второе", [](ClientsRecord& c) { c.HOME = 1; });
+    kind = addActivity("Торговля");
+    goods = add<TovarRecord>(Tovar, [](TovarRecord& t) { t.NAME = "Гвозди"; }).NUMBER;
+    addSetUp([&](SetUpRecord& s) { s.PAY = own; });
+  }
+
+  // What each document is made with unless a case says otherwise.
+  struct Doc {
+    Date date = Date::fromYmd(2007, 3, 10);
+    Long nomer = 10;
+    const char* sum = "100.00";
+    bool posted = true;
+    Byte action = 2;
+    Long potreb = 0, pay = 0, vid = 0;
+    Long year = 0;  // stock documents: the date's year when 0
+    Long goods = 0;  // stock documents: a line of this item
+  };
+  template <class R>
+  void addDocument(Table<R>& (*table)(), const std::function<void(R&)>& fill) {
+    onThread([&] {
+      auto& t = table();
+      ASSERT_EQ(t.open(), Status::Ok);
+      t.clear();
+      t.rec.NUMBER = ++numbers;
+      fill(t.rec);
+      ASSERT_EQ(t.file().add(), Status::Ok);
+    });
+  }
+  template <class R>
+  void common(R& r, const Doc& d) {
+    r.DATEX = d.date;
+    r.NOMER = d.nomer;
+    r.POTREB = d.potreb ? d.potreb : client;
+    r.PAY = d.pay ? d.pay : own;
+    r.VID = d.vid;
+  }
+  void order(Doc d) {
+    addDocument<PlatRecord>(Plat, [&](PlatRecord& p) {
+      common(p, d);
+      p.S1 = *Decimal::parse(d.sum);
+      if (d.posted) p.D_BANK = d.date;
+      p.NP = "Оплата по счету";
+    });
+  }
+  void statement(Doc d) {
+    addDocument<BankRecord>(Bank, [&](BankRecord& b) {
+      common(b, d);
+      b.S1 = *Decimal::parse(d.sum);
+      b.PROVODKA = d.posted;
+      b.ACTIONX = d.action;
+      b.REMARK = "Выписка";
+    });
+  }
+  void cash(Doc d) {
+    addDocument<KassRecord>(Kass, [&](KassRecord& k) {
+      common(k, d);
+      k.SUMMA = *Decimal::parse(d.sum);
+      k.SPISANO = d.posted;
+      k.ACTIONX = d.action;
+      k.OSNOVA_1 = "Оплата";
+    });
+  }
+  void debt(Doc d) {
+    addDocument<FallRecord>(Fall, [&](FallRecord& f) {
+      common(f, d);
+      f.S1 = *Decimal::parse(d.sum);
+      f.PROVODKA = d.posted;
+      f.ACTIONX = d.action;
+      f.REMARK = "Долг";
+    });
+  }
+  void stock(Doc d) {
+    addDocument<ShetRecord>(Shet, [&](ShetRecord& s) {
+      common(s, d);
+      s.S1 = *Decimal::parse(d.sum);
+      s.SPISANO = d.posted;
+      s.ACTIONX = d.action;
+      s.YEAR = d.year ? d.year : d.date.year();
+      s.OSNOVA = "Договор";
+    });
+    if (d.goods) add<SpisokRecord>(Spisok, [&](SpisokRecord& l) {
+      l.NUMBER = numbers;
+      l.NPP = 1;
+      l.TOVAR = d.goods;
+      l.NAME = "Гвозди";
+    });
+  }
+  // One document of each kind made alike.
+  void eachKind(const Doc& d) {
+    order(d);
+    statement(d);
+    cash(d);
+    debt(d);
+    stock(d);
+  }
+
+  // "kind nomer" of each row found, in date and number order.
+  std::vector<std::string> search(const DocumentQuery& q) {
+    std::vector<std::string> found;
+    onThread([&] {
+      NewWorkFileName();
+      TableOpen work(WorkFile()), plat(Plat()), bank(Bank()), kass(Kass()), fall(Fall()), shet(Shet()),
+          spisok(Spisok());
+      const long written = SearchDocuments(q);
+      ASSERT_EQ(written, WorkFile().file().records());
+      ViewReader view(WorkFile().file());
+      view.orderBy({{WOR::DATE}, {WOR::TYPE}, {WOR::COUNT}});
+      ASSERT_EQ(view.open(), Status::Ok);
+      const WorkFileRecord& w = WorkFile().rec;
+      while (view.next()) found.push_back(std::string(FoundKindName(w.TYPE)) + " " + std::to_string(w.COUNT));
+    });
+    return found;
+  }
+  DocumentQuery period() {
+    DocumentQuery q;
+    q.start = kStart;
+    q.end = kEnd;
+    return q;
+  }
+
+  Long client = 0, other = 0, own = 0, ownToo = 0, kind = 0, goods = 0;
+  Long numbers = 0;
+};
+
+std::vector<std::string> all(Long nomer) {
+  const std::string n = std::to_string(nomer);
+  return {"Платежка " + n, "Выписка " + n, "Ордер " + n, "Долг " + n, "Склад " + n};
+}
+
+TEST_F(DocumentSearchTest, EachCriterionFindsItsDocumentsOfEveryKind) {
+  // Every document carries the activity kind but no. 4.
+  const Long k = kind;
+  eachKind({.nomer = 1, .vid = k});                              // matches everything
+  eachKind({.nomer = 2, .potreb = other, .vid = k});             // another counterparty
+  eachKind({.nomer = 3, .pay = ownToo, .vid = k});               // another own enterprise
+  eachKind({.nomer = 4});                                        // no activity kind
+  eachKind({.nomer = 5, .sum = "0.00", .vid = k});               // nothing to pay
+  eachKind({.nomer = 6, .posted = false, .vid = k});             // not posted
+  eachKind({.nomer = 70, .vid = k});                             // outside the number range
+  struct Case {
+    const char* name;
+    std::function<void(DocumentQuery&)> ask;
+    std::vector<Long> nomers;
+  };
+  const Long otherClient = other, secondOwn = ownToo;
+  const std::vector<Case> cases{
+      {"период", [](DocumentQuery&) {}, {1, 2, 3, 4, 5, 6, 70}},
+      {"номера", [](DocumentQuery& q) { q.useNumber = 1, q.numberFrom = 2, q.numberTo = 6; }, {2, 3, 4, 5, 6}},
+      {"предприятие", [&](DocumentQuery& q) { q.useEnterprise = 1, q.enterprise = secondOwn; }, {3}},
+      {"контрагент", [&](DocumentQuery& q) { q.useClient = 1, q.client = otherClient; }, {2}},
+      {"вид деятельности", [&](DocumentQuery& q) { q.useKind = 1, q.kind = k; }, {1, 2, 3, 5, 6, 70}},
+      // The initial range begins at a kopeck: an amount of 0 is not found.
+      {"сумма", [](DocumentQuery& q) { q.useAmount = 1; }, {1, 2, 3, 4, 6, 70}},
+      {"сумма до 99.99", [](DocumentQuery& q) { q.useAmount = 1, q.amountTo = *Decimal::parse("99.99"); }, {}},
+      {"проведенные", [](DocumentQuery& q) { q.posting = 2; }, {1, 2, 3, 4, 5, 70}},
+      {"непроведенные", [](DocumentQuery& q) { q.posting = 3; }, {6}},
+      {"все вместе",
+       [&](DocumentQuery& q) {
+         q.useNumber = 1, q.numberFrom = 1, q.numberTo = 5, q.useAmount = 1, q.posting = 2, q.useKind = 1, q.kind = k;
+       },
+       {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocumentQuery q = period();
+    c.ask(q);
+    std::vector<std::string> expected;
+    for (Long n : c.nomers)
+      for (const std::string& row : all(n)) expected.push_back(row);
+    std::vector<std::string> got = search(q);
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+  }
+}
+
+TEST_F(DocumentSearchTest, PeriodEdgesAndTheYearsStockDocumentsAreFiledUnder) {
+  eachKind({.date = kStart, .nomer = 1});
+  eachKind({.date = kEnd, .nomer = 2});
+  eachKind({.date = kStart - 1, .nomer = 3});
+  eachKind({.date = kEnd + 1, .nomer = 4});
+  // Dated inside, filed under the year before: not found.
+  stock({.nomer = 5, .year = 2006});
+  const std::vector<std::string> expected{"Платежка 1", "Выписка 1", "Ордер 1", "Долг 1", "Склад 1",
+                                          "Платежка 2", "Выписка 2", "Ордер 2", "Долг 2", "Склад 2"};
+  EXPECT_EQ(search(period()), expected);
+}
+
+TEST_F(DocumentSearchTest, GoodsItemSearchesStockDocumentsWithItsLineOnly) {
+  eachKind({.nomer = 1});
+  stock({.nomer = 2, .goods = goods});
+  DocumentQuery q = period();
+  q.useGoods = 1;
+  q.goods = goods;
+  EXPECT_EQ(search(q), std::vector<std::string>{"Склад 2"});
+  q.goods = 0;  // none chosen: nothing is found
+  EXPECT_TRUE(search(q).empty());
+}
+
+TEST_F(DocumentSearchTest, PaymentOrderIsPostedExactlyWhenItPassedTheBank) {
+  order({.nomer = 1, .posted = true});
+  order({.nomer = 2, .posted = false});
+  DocumentQuery q = period();
+  q.posting = 2;
+  EXPECT_EQ(search(q), std::vector<std::string>{"Платежка 1"});
+  q.posting = 3;
+  EXPECT_EQ(search(q), std::vector<std::string>{"Платежка 2"});
+}
+
+// The window: searching, its tabs, its caption, its buttons.
+class SearchWindowTest : public DocumentSearchTest {
+ protected:
+  int openWindow() {
+    thread_ = startThread(Browse_Request, 0, "1");
+    int w = driver.waitWindow("Запрос на поиск документов");
+    driver.set(w, "?LOC:DATE_S", "01.03.2007");
+    driver.set(w, "?LOC:DATE_E", "31.03.2007");
+    return w;
+  }
+  void closeWindow(int w) {
+    driver.closeBox(w);
+    driver.waitClosed(w);
+    EXPECT_TRUE(ended(thread_));
+  }
+  int searched(int w, const std::string& caption) {
+    driver.press(w, "?SEARCH");
+    return driver.waitWindow(caption);
+  }
+  // Column 0 (№) and 3 (Вид) of the rows shown.
+  std::vector<std::string> shown(int w) {
+    std::vector<std::string> out;
+    for (const auto& r : rows(w)) out.push_back(r[3] + " " + r[0]);
+    return out;
+  }
+  // Starts the register from the window and reads its pages back from a PDF.
+  std::string registerText(int w) {
+    driver.press(w, "?REGISTER");
+    int ask = driver.waitWindow("Создать отчет ?");
+    driver.press(ask, "?OK");
+    int preview = driver.waitWindow("Предварительный просмотр -> (Реестр документов по запросу)");
+    driver.press(preview, "?SAVEAS");
+    int chooser = driver.waitWindow("Сохранение отчета");
+    driver.chooseItem(chooser, "?TARGET", 1);  // PDF
+    driver.press(chooser, "?OK");
+    const std::string pdf = (folder() / "register.pdf").string();
+    std::filesystem::remove(pdf);
+    driver.answerFile(driver.waitFileDialog(), pdf);
+    EXPECT_TRUE(driver.waitUntil([&] {
+      for (const ui::WindowSpec& s : backend.screen().windows())
+        if (s.title == "Сохранение отчета ...") return false;
+      return std::filesystem::exists(pdf);
+    }));
+    driver.closeBox(preview);
+    driver.waitClosed(preview);
+    return PdfText(pdf);
+  }
+  int thread_ = 0;
+};
+
+TEST_F(SearchWindowTest, ListsTheResultByKindOnItsTabs) {
+  cash({.date = Date::fromYmd(2007, 3, 12), .nomer = 7, .sum = "250.50"});
+  statement({.date = Date::fromYmd(2007, 3, 11), .nomer = 3});
+  stock({.date = Date::fromYmd(2007, 3, 10), .nomer = 5});
+  cash({.date = Date::fromYmd(2007, 3, 10), .nomer = 2});
+  int w = openWindow();
+  EXPECT_TRUE(driver.control(w, "?VIEW").disabled);
+  w = searched(w, "Количество отобранных по запросу документов -> 4");
+  driver.waitUntil([&] { return rows(w).size() == 4; });
+  // All rows by date, then number.
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"Ордер 2", "Склад 5", "Выписка 3", "Ордер 7"}));
+  const auto first = rows(w)[0];
+  EXPECT_EQ(first[1], "10.03.2007");
+  EXPECT_EQ(first[2], "Сб");
+  EXPECT_EQ(first[5], "ООО Ромашка");
+  EXPECT_EQ(first[6], "ООО Свое");
+  EXPECT_EQ(rows(w)[3][4], "250.50");
+  driver.chooseTab(w, "?CURRENTTAB", 4);
+  driver.waitUntil([&] { return rows(w).size() == 2; });
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"Ордер 2", "Ордер 7"}));
+  EXPECT_FALSE(driver.control(w, "?VIEW").disabled);
+  closeWindow(w);
+}
+
+TEST_F(SearchWindowTest, NothingFoundSaysSoAndLeavesTheButtonsOff) {
+  cash({.date = Date::fromYmd(2007, 4, 2)});
+  int w = openWindow();
+  w = searched(w, "Нет документов по запросу");
+  for (const char* b : {"?PRINTDOC", "?REGISTER", "?VIEW", "?VIEWCLIENT"}) EXPECT_TRUE(driver.control(w, b).disabled) << b;
+  closeWindow(w);
+}
+
+TEST_F(SearchWindowTest, StartAfterEndIsPulledBackToIt) {
+  int w = openWindow();
+  driver.type(w, "?LOC:DATE_S", "15.04.2007");
+  driver.waitText(w, "?LOC:DATE_S", "31.03.2007");
+  driver.type(w, "?LOC:DATE_E", "01.02.2007");
+  driver.waitText(w, "?LOC:DATE_E", "31.03.2007");
+  closeWindow(w);
+}
+
+TEST_F(SearchWindowTest, CriterionControlsShowWhileTheirBoxIsChecked) {
+  int w = openWindow();
+  EXPECT_TRUE(driver.control(w, "?LOC:NOMER_S").hidden);
+  EXPECT_TRUE(driver.control(w, "?LOC:NCLIENT").hidden);
+  driver.press(w, "?LOC:FNOMER");
+  EXPECT_TRUE(driver.waitUntil([&] { return !driver.control(w, "?LOC:NOMER_S").hidden; }));
+  EXPECT_TRUE(driver.control(w, "?LOC:NCLIENT").hidden);
+  closeWindow(w);
+}
+
+TEST_F(SearchWindowTest, OpensTheFoundDocumentInItsFormForViewing) {
+  cash({.nomer = 7});
+  stock({.date = Date::fromYmd(2007, 3, 11), .nomer = 5});
+  int w = searched(openWindow(), "Количество отобранных по запросу документов -> 2");
+  driver.waitUntil([&] { return rows(w).size() == 2; });
+  struct Case {
+    int row;
+    const char* form;
+  };
+  for (const Case& c : {Case{1, "Просмотр кассового ордера"}, Case{2, "Просмотр приходного документа"}}) {
+    SCOPED_TRACE(c.form);
+    driver.chooseRow(w, "?BROWSE:1", c.row);
+    driver.press(w, "?VIEW");
+    int form = driver.waitWindow(c.form);
+    driver.closeBox(form);
+    driver.waitClosed(form);
+  }
+  closeWindow(w);
+}
+
+TEST_F(SearchWindowTest, PrintsTheDocumentsFormExceptADebts) {
+  cash({.nomer = 7, .action = 1});
+  debt({.date = Date::fromYmd(2007, 3, 11), .nomer = 8});
+  std::atomic<int> printedKind{0}, printedOrder{0}, calls{0};
+  const auto saved = Later().PrintCashOrder;
+  Later().PrintCashOrder = [&](Byte k, Long& order, Long, Byte) {
+    printedKind = k;
+    printedOrder = order;
+    ++calls;
+  };
+  int w = searched(openWindow(), "Количество отобранных по запросу документов -> 2");
+  driver.waitUntil([&] { return rows(w).size() == 2; });
+  driver.chooseRow(w, "?BROWSE:1", 2);  // the debt
+  driver.press(w, "?PRINTDOC");
+  driver.chooseRow(w, "?BROWSE:1", 1);
+  driver.press(w, "?PRINTDOC");
+  EXPECT_TRUE(driver.waitUntil([&] { return calls == 1; }));
+  EXPECT_EQ(printedKind, 1);
+  EXPECT_EQ(printedOrder, 1);
+  closeWindow(w);
+  Later().PrintCashOrder = saved;
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(SearchWindowTest, RegisterPrintsTheRowsLeftOnTheTabWithBothSides) {
+  cash({.date = Date::fromYmd(2007, 3, 10), .nomer = 7, .sum = "250.50", .action = 2});
+  cash({.date = Date::fromYmd(2007, 3, 11), .nomer = 8, .sum = "40.25", .action = 1});
+  order({.date = Date::fromYmd(2007, 3, 12), .nomer = 3, .sum = "1000.00"});
+  statement({.date = Date::fromYmd(2007, 3, 13), .nomer = 4, .sum = "17.01", .action = 2});
+  cash({.date = Date::fromYmd(2007, 3, 14), .nomer = 9, .sum = "5.00", .action = 2});
+  int w = searched(openWindow(), "Количество отобранных по запросу документов -> 5");
+  driver.waitUntil([&] { return rows(w).size() == 5; });
+  // A row removed from the result is not printed.
+  driver.chooseRow(w, "?BROWSE:1", 5);
+  driver.press(w, "?DELETE");
+  driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
+  driver.waitUntil([&] { return rows(w).size() == 4; });
+
+  const std::string all = registerText(w);
+  EXPECT_NE(all.find("Запрос на поиск документов за период с 01.03.2007 г. по 31.03.2007 г."), std::string::npos);
+  // A receipt under "Приход", an expense and a payment order under "Расход".
+  EXPECT_NE(lineWith(all, "250.50").find("Ордер"), std::string::npos);
+  EXPECT_NE(lineWith(all, "Платежка").find("000.00"), std::string::npos);
+  EXPECT_LT(lineWith(all, "250.50").find("250.50"), lineWith(all, "40.25").find("40.25"));
+  EXPECT_EQ(lineWith(all, "5.00 "), "");
+  const std::string total = lineWith(all, "ВСЕГО");
+  EXPECT_NE(total.find("267.51"), std::string::npos) << total;
+  EXPECT_NE(total.find("040.25"), std::string::npos) << total;
+
+  // From the cash tab only the cash orders.
+  driver.chooseTab(w, "?CURRENTTAB", 4);
+  driver.waitUntil([&] { return rows(w).size() == 2; });
+  const std::string cash = registerText(w);
+  EXPECT_EQ(lineWith(cash, "Платежка"), "");
+  EXPECT_EQ(lineWith(cash, "Выписка"), "");
+  EXPECT_NE(lineWith(cash, "ВСЕГО").find("250.50"), std::string::npos);
+  closeWindow(w);
+}
+
+}  // namespace
