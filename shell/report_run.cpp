@@ -41,6 +41,7 @@ int ReportRun::run(report::ReportLayout& layout, report::RecordSource& source,
     return true;
   });
   walker.onRecord([&] { return record(*w.engine()); });
+  if (steps.stepDate) walker.stepByDate(steps.stepDate, parameters_.start, parameters_.end);
   return LastResponse = Byte(w.run());
 }
 

@@ -38,6 +38,9 @@ struct ReportSteps {
   // The report's computation when the run starts, before the report font
   // and the first record; false ends the run without printing.
   std::function<bool(report::ReportRunWindow&)> prepare = {};
+  // The date of the record just read, when the progress goes by its place
+  // within the period rather than by the count of records.
+  std::function<Date()> stepDate = {};
 };
 
 class ReportRun {

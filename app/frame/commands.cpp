@@ -22,7 +22,12 @@
 #include "documents/payment_order_list.h"
 #include "platform/ui/keys.h"
 #include "printing/print_set_tree.h"
+#include "reports/account_turnover.h"
+#include "reports/cash_book.h"
+#include "reports/cash_journal.h"
 #include "reports/document_search.h"
+#include "reports/money_by_day.h"
+#include "reports/payment_registers.h"
 #include "reports/turnover_diagrams.h"
 #include "service/erase_documents.h"
 #include "service/recalc_stock.h"
@@ -107,9 +112,9 @@ const Command kCommands[] = {
      PROCEDURE(Browse_Request), .params = {kKind}, .separatorBefore = true},
     // ---- Registers ----
     {.id = 501, .place = Registers, .text = "Реестр платежек в банк", .icon = "document-print",
-     .procedure = "Report_PlatAll"},
+     PROCEDURE(Report_PlatAll)},
     {.id = 502, .place = Registers, .text = "Реестр выписок из банка", .icon = "document-print",
-     .procedure = "Report_BankAll", .params = {"", ""}},
+     PROCEDURE(Report_BankAll), .params = {"", ""}},
     {.id = 503, .place = Registers, .text = "Реестр документов склада", .icon = "document-print",
      .procedure = "Report_RSclad", .params = {"1"}},
     {.id = 504, .place = Registers, .text = "Реестр счетов", .icon = "document-print",
@@ -121,15 +126,15 @@ const Command kCommands[] = {
     {.id = 507, .place = Registers, .text = "Журнал учета счетов-фактур", .icon = "document-print",
      .procedure = "Report_SaleSF"},
     {.id = 508, .place = Registers, .text = "Журнал каcсовых ордеров", .icon = "document-print",
-     .procedure = "Report_KJR", .separatorBefore = true},
+     PROCEDURE(Report_KJR), .separatorBefore = true},
     {.id = 509, .place = Registers, .text = "Кассовая книга", .icon = "document-print",
-     .procedure = "Report_KBook"},
+     PROCEDURE(Report_KBook)},
     {.id = 510, .place = Registers, .text = "Расчеты по оплате", .icon = "document-print",
      .procedure = "Report_SOplat", .separatorBefore = true},
     {.id = 511, .place = Registers, .text = "Оборот по счету", .icon = "document-print",
-     .procedure = "Report_BBook"},
+     PROCEDURE(Report_BBook)},
     {.id = 512, .place = Registers, .text = "Оборот денег по дням", .icon = "document-print",
-     .procedure = "Report_ObrDS"},
+     PROCEDURE(Report_ObrDS)},
     // ---- Directories ----
     {.id = 601, .place = Directories, .text = "Контрагенты", .icon = "x-office-address-book",
      PROCEDURE(Browse_Client), .params = {"", ""}},

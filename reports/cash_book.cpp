@@ -1,0 +1,215 @@
+#include "reports/cash_book.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/calendar_words.h"
+#include "core/load_setup.h"
+#include "core/person_name.h"
+#include "core/requisites_line.h"
+#include "core/tables.h"
+#include "core/work_files.h"
+#include "platform/ui/messages.h"
+#include "printing/number_in_words.h"
+#include "printing/stock_form.h"
+#include "reports/register_filters.h"
+#include "reports/report_lines.h"
+#include "shell/report_run.h"
+
+using namespace report;
+
+namespace {
+
+// "1 января 2007": the book's title names the days in words.
+std::string dayInWords(Date d) {
+  return std::to_string(d.day()) + " " + MonthName(d, 1) + " " + std::to_string(d.year());
+}
+
+}  // namespace
+
+CashBook::CashBook(Date start, Date end)
+    : enterprise(SetUp().rec.PAY),
+      layout({.paper = kA4, .left = 600, .top = 400, .right = 450, .bottom = 500,
+              .font = {.name = "MS Sans Serif", .size = 8}}),
+      start_(start),
+      end_(end),
+      view_(std::make_unique<ViewReader>(WorkFile().file())),
+      source_(*view_, [] { return WorkFile().file().records(); }) {
+  view_->orderBy({{WOR::VKOLVO}, {WOR::RSCLAD, true}, {WOR::PKOLVO}});
+  title_ = "Кассовая книга за период с " + dayInWords(start) + " г. по " + dayInWords(end) + " г.";
+
+  constexpr Mil width = 7218, x1 = 1100, x2 = 4000, x3 = 4900, x4 = 6050;
+  const Font bold{.name = "MS Sans Serif", .size = 8, .bold = true};
+  auto& page = layout.pageHeader(250);
+  page.text("Лист ________", {width - 1500, 0, 1500, 190}, {.align = Align::Right});
+
+  auto& head = layout.heading(1900);
+  head.field(&title_, "s90", {0, 0, width, 280},
+             {.name = "SDATE", .font = Font{.size = 11, .bold = true}, .align = Align::Center});
+  head.text("Предприятие:", {0, 400, 1000, 190}, {.font = bold});
+  head.field(&enterprise_, "s100", {1050, 400, width - 1050, 190}, {.name = "C1"});
+  head.field(&openingLabel_, "s60", {0, 650, 3500, 190}, {.name = "LOC:S1", .font = bold});
+  head.field(&opening_, "n-25.2~ руб.~", {3600, 650, 2500, 190}, {.name = "LOC:VSUMMA", .font = bold});
+  head.field(&closingLabel_, "s60", {0, 850, 3500, 190}, {.name = "LOC:S2", .font = bold});
+  head.field(&closing_, "n-25.2~ руб.~", {3600, 850, 2500, 190}, {.name = "LOC:ISUMMA", .font = bold});
+  const Mil top = 1150;
+  head.box({0, top, width, 700});
+  for (Mil x : {x1, x2, x3, x4}) head.line({x, top, 0, 700});
+  head.text("№ и дата", {0, top + 250, x1, 190}, {.font = bold, .align = Align::Center});
+  head.wrapText("От кого получено или кому выдано", {x1 + 40, top + 150, x2 - x1 - 80, 190},
+                {.font = bold, .align = Align::Center});
+  head.text("№ к/счета", {x2, top + 250, x3 - x2, 190}, {.font = bold, .align = Align::Center});
+  head.text("Приход (руб.)", {x3, top + 250, x4 - x3, 190}, {.font = bold, .align = Align::Center});
+  head.text("Расход (руб.)", {x4, top + 250, width - x4, 190}, {.font = bold, .align = Align::Center});
+
+  auto& row = layout.detail(420);
+  row.field(&number_, "s20", {40, 20, x1 - 80, 190}, {.name = "LOC:SNOMER"});
+  row.field(&date_, "d06.b", {40, 210, x1 - 80, 190}, {.name = "WOR:VKOLVO"});
+  row.wrap(&party_, {x1 + 40, 20, x2 - x1 - 80, 190}, {.name = "CLI:NAME"});
+  row.field(&account_, "s20", {x2 + 40, 20, x3 - x2 - 80, 190}, {.name = "LOC:QNAME"});
+  row.field(&plus_, "n-20.2b", {x3 + 40, 20, x4 - x3 - 80, 190}, {.name = "LOC:SPLUS"});
+  row.field(&minus_, "n-20.2b", {x4 + 40, 20, width - x4 - 80, 190}, {.name = "LOC:SMINUS"});
+  row.line({0, 0, width, 0}, {.color = 0xc0c0c0});
+  detail_ = row.id();
+
+  auto& foot = layout.closing(2300);
+  foot.line({0, 0, width, 0});
+  foot.text("Итого за период", {x1 + 40, 40, x3 - x1 - 80, 190}, {.font = bold});
+  foot.total(sum(&plus_), "n-20.2b", {x3 + 40, 40, x4 - x3 - 80, 190}, {.name = "TOTAL:SPLUS", .font = bold});
+  foot.total(sum(&minus_), "n-20.2b", {x4 + 40, 40, width - x4 - 80, 190}, {.name = "TOTAL:SMINUS", .font = bold});
+  foot.line({0, 270, width, 0});
+  foot.text("Кассир ________________", {0, 550, 2500, 190});
+  foot.field(&cashier_, "s40", {2600, 550, 3000, 190}, {.name = "LOC:NKASSIR"});
+  foot.text("Записи в кассовой книге проверил", {0, 900, 4000, 190});
+  foot.text("и получил документы в количестве", {0, 1100, 4000, 190});
+  foot.text("Приходных:", {0, 1350, 1100, 190});
+  foot.field(&receiptsInWords_, "s100", {1150, 1350, width - 1150, 190}, {.name = "LOC:KDOCPLUS"});
+  foot.text("Расходных:", {0, 1550, 1100, 190});
+  foot.field(&expensesInWords_, "s100", {1150, 1550, width - 1150, 190}, {.name = "LOC:KDOCMINUS"});
+  foot.text("Главный бухгалтер __________________", {0, 1900, 3200, 190});
+  foot.field(&accountant_, "s40", {3300, 1900, 3000, 190}, {.name = "LOC:NGLBUCH"});
+}
+
+bool CashBook::compute() {
+  opening_ = closing_ = Decimal(0);
+  receipts_ = expenses_ = 0;
+  accounts_.clear();
+  auto& work = WorkFile();
+  TableFile& file = work.file();
+  WorkFileRecord& w = work.rec;
+  if (work.useFile() != Status::Ok || file.empty() != Status::Ok || file.stream() != Status::Ok) return false;
+  bool ok = true;
+  const KassRecord& k = Kass().rec;
+  ViewReader orders(Kass().file());
+  orders.order(KAS::BY_DATE);
+  if (orders.open() != Status::Ok) ok = false;
+  while (ok && orders.next()) {
+    if (k.DATEX > end_) break;
+    if (k.SPISANO == 0 || (oneEnterprise != 0 && k.PAY != enterprise) || (oneKind != 0 && k.VID != kind))
+      continue;
+    const Decimal amount = k.SUMMA;
+    const Decimal signed_ = k.ACTIONX == 2 ? amount : k.ACTIONX == 1 ? -amount : Decimal(0);
+    closing_ = closing_ + signed_;
+    if (k.DATEX < start_) {
+      opening_ = opening_ + signed_;
+      continue;
+    }
+    if (k.ACTIONX == 2) ++receipts_;
+    if (k.ACTIONX == 1) ++expenses_;
+    work.clear();
+    w.VKOLVO = Decimal(k.DATEX.number());
+    w.PKOLVO = Decimal(k.NOMER);
+    w.RKOLVO = Decimal(k.POTREB);
+    // The amount kept exact, in a decimal column.
+    w.PLUS = amount;
+    w.RSCLAD = Decimal(k.ACTIONX);
+    w.COUNT = k.LIZ;
+    if (!k.KS.isBlank()) {
+      // Accounts are told apart by their first 30 characters, as printed.
+      const std::string account = Text<30>(k.KS.str()).str();
+      auto at = std::find(accounts_.begin(), accounts_.end(), account);
+      if (at == accounts_.end()) at = accounts_.insert(accounts_.end(), account);
+      w.RNAL = Decimal(long(at - accounts_.begin()) + 1);
+    }
+    ok = file.add() == Status::Ok;
+  }
+  ok = ok && (orders.status() == Status::Ok || orders.status() == Status::EndOfFile);
+  ok = file.flush() == Status::Ok && ok;
+  if (!ok) {
+    // A book missing an order while its balances count it must never pass
+    // for a whole one.
+    std::fprintf(stderr, "Report_KBook: %s\n", file.errorText().c_str());
+    file.empty();
+  }
+  return ok;
+}
+
+bool CashBook::prepare() {
+  if (!compute()) {
+    ui::message(" Не удалось выполнить операцию !", "Ошибка", ui::MessageIcon::Exclamation);
+    return false;
+  }
+  NumberInWords(receipts_, receiptsInWords_, 100);
+  NumberInWords(expenses_, expensesInWords_, 100);
+  enterprise_ = FetchParty(Clients2(), oneEnterprise != 0 ? enterprise : SetUp().rec.PAY)
+                    ? Client2RequisitesLine(2)
+                    : std::string();
+  openingLabel_ = "Входящий остаток на " + DateText(start_) + " г. :";
+  closingLabel_ = "Исходящий остаток на " + DateText(end_) + " г. :";
+  accountant_ = PersonNameByNumber(SetUp().rec.L1, 1, 1).str();
+  cashier_ = PersonNameByNumber(SetUp().rec.L_KA, 1, 1).str();
+  return true;
+}
+
+bool CashBook::record(ReportEngine& engine) {
+  const WorkFileRecord& w = WorkFile().rec;
+  plus_ = minus_ = Decimal(0);
+  number_.clear();
+  const long direction = long(Decimal(w.RSCLAD).toDouble());
+  const std::string nomer = std::to_string(long(Decimal(w.PKOLVO).toDouble()));
+  if (direction == 1) {
+    number_ = "Расх.орд. " + nomer;
+    minus_ = w.PLUS;
+  } else if (direction == 2) {
+    number_ = "Прих.орд. " + nomer;
+    plus_ = w.PLUS;
+  }
+  date_ = Date(Long(Decimal(w.VKOLVO).toDouble()));
+  const long account = long(Decimal(w.RNAL).toDouble());
+  account_ = account >= 1 && account <= long(accounts_.size()) ? accounts_[size_t(account - 1)] : std::string();
+  // The person who paid or received the money above the counterparty.
+  FetchParty(Clients(), Long(Decimal(w.RKOLVO).toDouble()));
+  const std::string person = PersonNameByNumber(w.COUNT, 1, 1).str();
+  party_ = Clients().rec.PAY.str();
+  if (!person.empty()) party_ = person + (party_.empty() ? "" : "\r\n" + party_);
+  engine.print(detail_);
+  return true;
+}
+
+void Report_KBook(const ThreadParams&) {
+  ReportRun report({.title = "Кассовая книга", .procedure = "Report_KBook", .askPeriod = true});
+  if (report.cancelled()) return;
+  const Date start = report.parameters().start, end = report.parameters().end;
+  NewWorkFileName();
+  RelationsOpen clientsOpen(Clients().relations());
+  TableOpen workOpen(WorkFile());
+  for (TableObject* t : std::initializer_list<TableObject*>{&SetUp(), &Liza(), &Kass(), &Clients2()}) t->useFile();
+  LoadSetUp();
+  CashBook book(start, end);
+  report.run(book.layout, book.source(), [&](ReportEngine& e) { return book.record(e); },
+             {.controls =
+                  [&](ReportRunWindow& w) {
+                    w.setUserText("Кассовая книга за период с " + PeriodRange(start, end));
+                    auto& filter = w.group(" Фильтр ");
+                    FilterChoice(w, filter, "Предприятие", book.oneEnterprise, book.enterprise, OwnEnterpriseItems(),
+                                 {.check = "?LOC:F1", .list = "?LOC:N1"});
+                    FilterChoice(w, filter, "Вид  деятельности", book.oneKind, book.kind, ActivityKindItems(),
+                                 {.check = "?LOC:F2", .list = "?LOC:N2"});
+                  },
+              .prepare =
+                  [&](ReportRunWindow& w) {
+                    w.setPctText("Расчет по документам ...");
+                    ui::WaitCursor wait;
+                    return book.prepare();
+                  }});
+}

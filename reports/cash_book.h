@@ -1,0 +1,57 @@
+#pragma once
+// The cash book of a period: the cash desk's opening balance, the posted
+// receipt and expense orders of the period, their totals, the closing
+// balance and the counts of the orders in words for the checking signature.
+// The orders are computed into this thread's work table first and printed
+// from there: by date, receipts before expenses, by number.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/report/engine.h"
+#include "platform/report/layout.h"
+#include "platform/report/view_source.h"
+#include "platform/runtime/decimal.h"
+#include "platform/runtime/thread.h"
+
+class CashBook {
+ public:
+  // Over this thread's Kass, Clients, Clients2, Liza and WorkFile, with the
+  // settings loaded.
+  CashBook(Date start, Date end);
+
+  // The progress window's choices, read when the run starts.
+  Byte oneEnterprise = 0;
+  Long enterprise = 0;  // the settings' own enterprise until one is chosen
+  Byte oneKind = 0;
+  Long kind = 0;
+
+  report::ReportLayout layout;
+  report::RecordSource& source() { return source_; }
+  // Computes the book into the work table; false, said to the user, when
+  // it could not be written whole.
+  bool prepare();
+  bool record(report::ReportEngine& engine);
+
+  const Decimal& opening() const { return opening_; }
+  const Decimal& closing() const { return closing_; }
+
+ private:
+  bool compute();
+
+  Date start_, end_;
+  std::unique_ptr<ViewReader> view_;
+  report::ViewSource source_;
+  std::vector<std::string> accounts_;  // the correspondent accounts, numbered from 1 as met
+  Decimal opening_, closing_;
+  Long receipts_ = 0, expenses_ = 0;
+  std::string title_, enterprise_, openingLabel_, closingLabel_;
+  std::string receiptsInWords_, expensesInWords_, cashier_, accountant_;
+  std::string number_, party_, account_;
+  Date date_;
+  Decimal plus_, minus_;
+  int detail_ = 0;
+};
+
+void Report_KBook(const ThreadParams& params);

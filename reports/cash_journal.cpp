@@ -1,0 +1,105 @@
+#include "reports/cash_journal.h"
+
+#include "core/load_setup.h"
+#include "core/requisites_line.h"
+#include "core/tables.h"
+#include "platform/ui/window.h"
+#include "reports/register_filters.h"
+#include "reports/report_lines.h"
+#include "shell/report_run.h"
+
+using namespace report;
+
+CashJournal::CashJournal(Date start, Date end)
+    : layout({.paper = kA4, .left = 600, .top = 500, .right = 450, .bottom = 500,
+              .font = {.name = "MS Sans Serif", .size = 8}}),
+      start_(start),
+      end_(end),
+      view_(std::make_unique<ViewReader>(Kass().file())),
+      source_(*view_) {
+  auto& kass = Kass();
+  KassRecord& k = kass.rec;
+  KassRecord low{}, high{};
+  low.DATEX = start;
+  high.DATEX = end;
+  view_->order(KAS::BY_DATE)
+      .join(Clients().file(), CLI::BY_NUMBER, {KAS::POTREB})
+      .range(0, &low, &high)
+      .filter([this, &k] { return k.ACTIONX == action && k.SPISANO != 0 && (oneKind == 0 || k.VID == kind); });
+  enterprise_ = OwnEnterpriseLine(2);
+
+  constexpr Mil width = 7218, x1 = 850, x2 = 1650, x3 = 3000;
+  const Font bold{.name = "MS Sans Serif", .size = 8, .bold = true};
+  auto& head = layout.heading(1550);
+  head.field(&title_, "s80", {0, 0, width, 280},
+             {.name = "LOC:TITLE", .font = Font{.size = 11, .bold = true}, .align = Align::Center});
+  head.field(&period_, "s60", {0, 300, width, 220}, {.name = "SDATE", .font = bold, .align = Align::Center});
+  head.text("Предприятие:", {0, 650, 1000, 190}, {.font = bold});
+  head.field(&enterprise_, "s200", {1050, 650, width - 1050, 190}, {.name = "LOC:ENTERPRISE"});
+  const Mil top = 1000;
+  head.box({0, top, width, 520});
+  head.line({0, top + 260, x2, 0});
+  for (Mil x : {x2, x3}) head.line({x, top, 0, 520});
+  head.line({x1, top + 260, 0, 260});
+  head.text("Документ", {0, top + 40, x2, 190}, {.font = bold, .align = Align::Center});
+  head.text("Дата", {0, top + 300, x1, 190}, {.font = bold, .align = Align::Center});
+  head.text("№", {x1, top + 300, x2 - x1, 190}, {.font = bold, .align = Align::Center});
+  head.text("Сумма", {x2, top + 170, x3 - x2, 190}, {.font = bold, .align = Align::Center});
+  head.text("Примечание", {x3, top + 170, width - x3, 190}, {.font = bold, .align = Align::Center});
+
+  auto& row = layout.detail(230);
+  row.field(&k.DATEX, "d06.b", {40, 20, x1 - 80, 190}, {.name = "KAS:DATEX", .align = Align::Center});
+  row.field(&k.NOMER, "n_8b", {x1 + 40, 20, x2 - x1 - 80, 190}, {.name = "KAS:NOMER"});
+  row.field(&k.SUMMA, "n15.2b", {x2 + 40, 20, x3 - x2 - 80, 190}, {.name = "KAS:SUMMA"});
+  // A long name with its address wraps rather than being cut off.
+  row.wrap(&client_, {x3 + 40, 20, width - x3 - 80, 190}, {.name = "LOC:CLIENT"});
+  for (Mil x : {Mil(0), x1, x2, x3, width}) row.line({x, 0, 0, 230});
+  row.line({0, 230, width, 0});
+  detail_ = row.id();
+
+  auto& foot = layout.closing(900);
+  foot.text("ВСЕГО", {40, 40, x2 - 80, 190}, {.font = bold});
+  foot.total(sum(&k.SUMMA), "n18.2b", {x2 + 40, 40, x3 - x2 - 80, 190}, {.name = "TOTAL:SUMMA", .font = bold});
+  foot.text("Главный бухгалтер", {0, 450, 1500, 190});
+  foot.line({1500, 620, 2000, 0});
+  foot.total(pageNumber(), "N~Лист ~_9b", {width - 1500, 650, 1500, 190}, {.name = "PAGE", .align = Align::Right});
+}
+
+void CashJournal::prepare() {
+  title_ = std::string("Журнал регистрации ") + (action == 1 ? "расходных" : "приходных") + " кассовых документов";
+  period_ = "за период c " + PeriodRange(start_, end_);
+}
+
+bool CashJournal::record(ReportEngine& engine) {
+  const ClientsRecord& c = Clients().rec;
+  client_ = ClientRequisitesLine(c, 2);
+  if (!c.ADRESS.isBlank()) client_ += ", " + c.ADRESS.str();
+  engine.print(detail_);
+  return true;
+}
+
+void Report_KJR(const ThreadParams&) {
+  ReportRun report({.title = "Журнал регистрации кассовых ордеров", .shortTitle = "Журнал регистрации КО",
+                    .procedure = "Report_KJR", .askPeriod = true});
+  if (report.cancelled()) return;
+  RelationsOpen kassOpen(Kass().relations());
+  TableOpen clientsOpen(Clients()), setUpOpen(SetUp());
+  LoadSetUp();
+  CashJournal journal(report.parameters().start, report.parameters().end);
+  const KassRecord& k = Kass().rec;
+  report.run(journal.layout, journal.source(), [&](ReportEngine& e) { return journal.record(e); },
+             {.controls =
+                  [&](ReportRunWindow& w) {
+                    FilterChoice(w, w, "В/Д", journal.oneKind, journal.kind, ActivityKindItems(),
+                                 {.check = "?LOC:FVD", .list = "?LOC:NVD"});
+                    auto& direction = w.options(" Реестр по кассовым ордерам ", &journal.action, {.name = "?LOC:ACTION"});
+                    direction.radio("Расходным", "1");
+                    direction.radio("Приходным", "2");
+                  },
+              .prepare =
+                  [&](ReportRunWindow&) {
+                    journal.prepare();
+                    return true;
+                  },
+              .stepDate = [&] { return k.DATEX; }});
+}

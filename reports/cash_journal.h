@@ -1,0 +1,38 @@
+#pragma once
+// The journal of registration of cash documents: the posted receipt or
+// expense orders of a period, a line each in date and number order, and
+// their total.
+
+#include <memory>
+#include <string>
+
+#include "platform/report/layout.h"
+#include "platform/report/engine.h"
+#include "platform/report/view_source.h"
+#include "platform/runtime/thread.h"
+
+class CashJournal {
+ public:
+  // Over this thread's Kass with Clients and SetUp open and loaded.
+  CashJournal(Date start, Date end);
+
+  // The progress window's choices, read when the run starts.
+  Byte action = 2;  // 1 expense orders, 2 receipt orders
+  Byte oneKind = 0;
+  Long kind = 0;
+
+  report::ReportLayout layout;
+  report::RecordSource& source() { return source_; }
+  // The titles of the chosen direction.
+  void prepare();
+  bool record(report::ReportEngine& engine);
+
+ private:
+  Date start_, end_;
+  std::unique_ptr<ViewReader> view_;
+  report::ViewSource source_;
+  std::string title_, period_, enterprise_, client_;
+  int detail_ = 0;
+};
+
+void Report_KJR(const ThreadParams& params);

@@ -1,0 +1,210 @@
+#include "reports/money_by_day.h"
+
+#include <cstdio>
+#include <map>
+
+#include "core/calendar_words.h"
+#include "core/load_setup.h"
+#include "core/requisites_line.h"
+#include "core/tables.h"
+#include "core/work_files.h"
+#include "platform/ui/messages.h"
+#include "printing/stock_form.h"
+#include "reports/register_filters.h"
+#include "reports/report_lines.h"
+#include "shell/report_run.h"
+
+using namespace report;
+
+namespace {
+
+struct Day {
+  Decimal receipts, expenses;
+};
+
+// The posted documents of one table up to the period's end, in date order:
+// those before the period into the opening balance, the others into their
+// days; false when the table could not be read.
+// `posted` is a record marked posted, whose key `key` leads with that mark.
+template <class R>
+bool sumDays(Table<R>& table, int key, const R& posted, const std::function<Decimal(const R&)>& amount,
+             Date start, Date end, bool oneKind, Long kind, Decimal& opening, std::map<Long, Day>& days,
+             long& read, const std::function<void(long)>& progress) {
+  const R& r = table.rec;
+  ViewReader view(table.file());
+  view.order(key).range(1, &posted);
+  if (view.open() != Status::Ok) return false;
+  while (view.next()) {
+    if (r.DATEX > end) break;
+    if (++read % 100 == 0 && progress) progress(read);
+    if (oneKind && r.VID != kind) continue;
+    const Decimal sum = amount(r);
+    if (r.DATEX < start) {
+      opening = opening + (r.ACTIONX == 1 ? -sum : sum);
+      continue;
+    }
+    Day& day = days[r.DATEX.number()];
+    if (r.ACTIONX == 1)
+      day.expenses = day.expenses + sum;
+    else
+      day.receipts = day.receipts + sum;
+  }
+  return view.status() == Status::Ok || view.status() == Status::EndOfFile;
+}
+
+}  // namespace
+
+MoneyByDay::MoneyByDay(Date start, Date end)
+    : layout({.paper = kA4, .left = 600, .top = 400, .right = 450, .bottom = 500,
+              .font = {.name = "MS Sans Serif", .size = 8}}),
+      start_(start),
+      end_(end),
+      view_(std::make_unique<ViewReader>(WorkFile().file())),
+      source_(*view_, [] { return WorkFile().file().records(); }) {
+  view_->orderBy({{WOR::DATE}});
+  WorkFileRecord& w = WorkFile().rec;
+
+  constexpr Mil width = 7218, x1 = 900, x2 = 1300, x3 = 2500, x4 = 3700, x5 = 4850, x6 = 6000;
+  const Font bold{.name = "MS Sans Serif", .size = 8, .bold = true};
+  auto& page = layout.pageHeader(250);
+  page.text("Лист ________", {width - 1500, 0, 1500, 190}, {.align = Align::Right});
+
+  auto& head = layout.heading(1500);
+  head.field(&title_, "s90", {0, 0, width, 280},
+             {.name = "SDATE", .font = Font{.size = 10, .bold = true}, .align = Align::Center});
+  head.text("Предприятие:", {0, 400, 1000, 190}, {.font = bold});
+  head.field(&enterprise_, "s250", {1050, 400, width - 1050, 190}, {.name = "LOC:NENT"});
+  head.field(&openingLabel_, "s60", {0, 650, 3500, 190}, {.name = "LOC:S1", .font = bold});
+  head.field(&opening_, "n-25.2~ руб.~", {3600, 650, 2500, 190}, {.name = "LOC:VSUMMA", .font = bold});
+  head.field(&closingLabel_, "s60", {0, 850, 3500, 190}, {.name = "LOC:S2", .font = bold});
+  head.field(&closing_, "n-25.2~ руб.~", {3600, 850, 2500, 190}, {.name = "LOC:ISUMMA", .font = bold});
+  const Mil top = 1150;
+  head.box({0, top, width, 320});
+  const std::pair<const char*, std::pair<Mil, Mil>> heads[] = {
+      {"Дата", {0, x1}},       {"Дн", {x1, x2}},        {"Входящий", {x2, x3}},    {"Приход", {x3, x4}},
+      {"Расход", {x4, x5}},    {"Оборот", {x5, x6}},    {"Исходящий", {x6, width}}};
+  for (const auto& [text, span] : heads) {
+    if (span.first > 0) head.line({span.first, top, 0, 320});
+    head.text(text, {span.first, top + 60, span.second - span.first, 190}, {.font = bold, .align = Align::Center});
+  }
+
+  auto& row = layout.detail(230);
+  row.field(&date_, "d06.b", {40, 20, x1 - 80, 190}, {.name = "WOR:DATE", .align = Align::Center});
+  row.field(&weekday_, "s3", {x1 + 40, 20, x2 - x1 - 80, 190}, {.name = "LOC:DN", .align = Align::Center});
+  row.field(&w.OSNAL, "n-20.2b", {x2 + 40, 20, x3 - x2 - 80, 190}, {.name = "WOR:OSNAL"});
+  row.field(&w.PLUS, "n-20.2b", {x3 + 40, 20, x4 - x3 - 80, 190}, {.name = "WOR:PLUS"});
+  row.field(&w.MINUS, "n-20.2b", {x4 + 40, 20, x5 - x4 - 80, 190}, {.name = "WOR:MINUS"});
+  row.field(&w.OSSCLAD, "n-20.2b", {x5 + 40, 20, x6 - x5 - 80, 190}, {.name = "WOR:OSSCLAD"});
+  row.field(&w.OSBNAL, "n-20.2b", {x6 + 40, 20, width - x6 - 80, 190}, {.name = "WOR:OSBNAL"});
+  row.line({0, 230, width, 0}, {.color = 0xc0c0c0});
+  detail_ = row.id();
+
+  auto& foot = layout.closing(400);
+  foot.line({0, 0, width, 0});
+  foot.text("Итого за период", {40, 60, x3 - 80, 190}, {.font = bold});
+  foot.total(sum(&w.PLUS), "n-20.2b", {x3 + 40, 60, x4 - x3 - 80, 190}, {.name = "TOTAL:PLUS", .font = bold});
+  foot.total(sum(&w.MINUS), "n-20.2b", {x4 + 40, 60, x5 - x4 - 80, 190}, {.name = "TOTAL:MINUS", .font = bold});
+  foot.total(sum(&w.OSSCLAD), "n-20.2b", {x5 + 40, 60, x6 - x5 - 80, 190}, {.name = "TOTAL:OSSCLAD", .font = bold});
+}
+
+bool MoneyByDay::compute(const std::function<void(long)>& progress) {
+  opening_ = closing_ = Decimal(0);
+  std::map<Long, Day> days;
+  long read = 0;
+  bool ok = true;
+  const bool cash = money == 1 || money == 2, bank = money == 1 || money == 3;
+  KassRecord postedOrder{};
+  postedOrder.SPISANO = 1;
+  BankRecord postedStatement{};
+  postedStatement.PROVODKA = 1;
+  if (cash)
+    ok = sumDays<KassRecord>(Kass(), KAS::BY_SPISANO, postedOrder, [](const KassRecord& k) { return Decimal(k.SUMMA); },
+                             start_, end_, oneKind != 0, kind, opening_, days, read, progress);
+  if (ok && bank)
+    ok = sumDays<BankRecord>(Bank(), BAN::BY_PROVODKA, postedStatement,
+                             [](const BankRecord& b) { return Decimal(b.S1); }, start_, end_, oneKind != 0, kind,
+                             opening_, days, read, progress);
+
+  auto& work = WorkFile();
+  TableFile& file = work.file();
+  WorkFileRecord& w = work.rec;
+  ok = ok && work.useFile() == Status::Ok && file.empty() == Status::Ok && file.stream() == Status::Ok;
+  closing_ = opening_;
+  const auto add = [&](Long date, const Day& day) {
+    work.clear();
+    w.DATE = date;
+    w.OSNAL = closing_;
+    w.PLUS = day.receipts;
+    w.MINUS = day.expenses;
+    w.OSSCLAD = day.receipts - day.expenses;
+    closing_ = closing_ + day.receipts - day.expenses;
+    w.OSBNAL = closing_;
+    return file.add() == Status::Ok;
+  };
+  bool any = false;
+  for (const auto& [date, day] : days) {
+    if (!ok) break;
+    // A day whose documents add up to nothing either way has no row.
+    if (day.receipts == Decimal(0) && day.expenses == Decimal(0)) continue;
+    ok = add(date, day);
+    any = true;
+  }
+  // A period without movement still shows its balance at both ends.
+  if (ok && !any) ok = add(start_.number(), {}) && add(end_.number(), {});
+  ok = file.flush() == Status::Ok && ok;
+  if (!ok) {
+    std::fprintf(stderr, "Report_ObrDS: %s\n", file.errorText().c_str());
+    file.empty();
+  }
+  return ok;
+}
+
+bool MoneyByDay::prepare(const std::function<void(long)>& progress) {
+  if (!compute(progress)) {
+    ui::message(" Не удалось выполнить операцию !", "Ошибка", ui::MessageIcon::Exclamation);
+    return false;
+  }
+  title_ = std::string("Оборот ") + (money == 1 ? "" : money == 2 ? "наличных " : "безналичных ") +
+           "денежных средств за период с " + PeriodRange(start_, end_);
+  openingLabel_ = "Входящий остаток на " + DateText(start_) + " г. :";
+  closingLabel_ = "Исходящий остаток на " + DateText(end_) + " г. :";
+  enterprise_ = FetchParty(Clients2(), SetUp().rec.PAY) ? Client2RequisitesLine(2) : std::string();
+  return true;
+}
+
+bool MoneyByDay::record(ReportEngine& engine) {
+  date_ = Date(WorkFile().rec.DATE);
+  weekday_ = WeekDayName(date_, 1);
+  engine.print(detail_);
+  return true;
+}
+
+void Report_ObrDS(const ThreadParams&) {
+  ReportRun report({.title = "Оборот денег по дням", .procedure = "Report_ObrDS", .help = "MENU_VEDOM.htm",
+                    .askPeriod = true});
+  if (report.cancelled()) return;
+  NewWorkFileName();
+  RelationsOpen bankOpen(Bank().relations());
+  TableOpen workOpen(WorkFile()), kassOpen(Kass()), ownOpen(Clients2()), setUpOpen(SetUp());
+  LoadSetUp();
+  MoneyByDay book(report.parameters().start, report.parameters().end);
+  report.run(book.layout, book.source(), [&](ReportEngine& e) { return book.record(e); },
+             {.controls =
+                  [&](ReportRunWindow& w) {
+                    FilterChoice(w, w, "В/Д", book.oneKind, book.kind, ActivityKindItems(),
+                                 {.check = "?LOC:FVD", .list = "?LOC:NVD"});
+                    auto& money = w.options(" Расчет по виду денежных средств ", &book.money, {.name = "?LOC:VID"});
+                    money.radio("Все (выписки и касса)", "1");
+                    money.radio("Наличные (касса)", "2");
+                    money.radio("Безналичные (выписки из банка)", "3");
+                  },
+              .prepare =
+                  [&](ReportRunWindow& w) {
+                    w.setPctText("Расчет по документам -> 0");
+                    ui::WaitCursor wait;
+                    return book.prepare([&](long read) {
+                      w.setPctText("Расчет по документам -> " + std::to_string(read));
+                      w.flush();
+                    });
+                  }});
+}

@@ -1,0 +1,163 @@
+// The cash book: its balances before and after the period, the orders of
+// the period in their order with their parties and accounts, the counts in
+// words, and the own enterprise's filter over all of it.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "reports/cash_book.h"
+#include "tests/reports/register_fixture.h"
+
+namespace {
+
+const Date kStart = Date::fromYmd(2007, 2, 1);
+const Date kEnd = Date::fromYmd(2007, 2, 28);
+
+class CashBookTest : public RegisterTest {
+ protected:
+  void SetUp() override {
+    RegisterTest::SetUp();
+    own = addClient("ООО Свое", [](ClientsRecord& c) {
+      c.INN = "7701000001";
+      c.HOME = 1;
+    });
+    second = addClient("ООО Второе", [](ClientsRecord& c) { c.HOME = 1; });
+    const Long romashka = addClient("ООО Ромашка");
+    const Long payer = addPerson("Петров П.П.");
+    const Long cashier = addPerson("Кассирова К.К.");
+    const Long accountant = addPerson("Бухова Б.Б.");
+    addSetUp([&](SetUpRecord& s) {
+      s.PAY = own;
+      s.L_KA = cashier;
+      s.L1 = accountant;
+    });
+    order(2, 1, Date::fromYmd(2007, 1, 31), "500.00", own);
+    order(1, 2, Date::fromYmd(2007, 1, 15), "120.50", own);
+    order(2, 7, kStart, "100.00", own, [&](KassRecord& k) {
+      k.POTREB = romashka;
+      k.LIZ = payer;
+      k.KS = "50.01";
+    });
+    order(1, 3, kStart, "30.25", own, [](KassRecord& k) { k.KS = "50.01"; });
+    order(2, 2, kStart, "10.00", own, [](KassRecord& k) { k.KS = "62.01"; });
+    order(2, 9, kEnd, "1.01", second);
+    order(2, 10, kEnd, "50.00", own, [](KassRecord& k) { k.SPISANO = 0; });
+    order(2, 11, Date::fromYmd(2007, 3, 1), "70.00", own);
+  }
+  void order(Byte action, Long number, Date date, const char* sum, Long enterprise,
+             const std::function<void(KassRecord&)>& more = {}) {
+    document<KassRecord>(Kass, [&](KassRecord& k) {
+      k.ACTIONX = action;
+      k.NOMER = number;
+      k.DATEX = date;
+      k.SUMMA = *Decimal::parse(sum);
+      k.PAY = enterprise;
+      k.SPISANO = 1;
+      if (more) more(k);
+    });
+  }
+  Long own = 0, second = 0;
+};
+
+TEST_F(CashBookTest, BalancesLinesAndCountsOfThePeriod) {
+  struct Case {
+    const char* what;
+    Date start, end;
+    int enterprise;  // the row of the enterprise list; 0 none chosen
+    const char* enterpriseLine;
+    const char* opening;
+    const char* closing;
+    std::vector<std::string> lines;  // in this order
+    const char* totals;
+    const char* receipts;
+    const char* expenses;
+  };
+  const Case cases[] = {
+      {"every enterprise", kStart, kEnd, 0, "ИНН 7701000001 ООО Свое", "379.50 руб.", "460.26 руб.",
+       {"Прих.орд. 2 62.01 10.00", "Прих.орд. 7 Петров П.П. 50.01 100.00", "ООО Ромашка",
+        "Расх.орд. 3 50.01 30.25", "Прих.орд. 9 1.01\n28.02.2007"},
+       "Итого за период 111.01 30.25", "Приходных: Три", "Расходных: Один"},
+      {"the other own enterprise", kStart, kEnd, 1, "ООО Второе", "0.00 руб.", "1.01 руб.", {"Прих.орд. 9 1.01"},
+       "Итого за период 1.01", "Приходных: Один", "Расходных:\n"},
+      {"the settings' enterprise", kStart, kEnd, 2, "ИНН 7701000001 ООО Свое", "379.50 руб.", "459.25 руб.",
+       {"Прих.орд. 2", "Прих.орд. 7", "Расх.орд. 3"}, "Итого за период 110.00 30.25", "Приходных: Два",
+       "Расходных: Один"},
+      {"a period without orders", Date::fromYmd(2007, 4, 1), Date::fromYmd(2007, 4, 30), 0, "ИНН 7701000001 ООО Свое",
+       "530.26 руб.", "530.26 руб.", {}, "Итого за период\n", "Приходных:\n", "Расходных:\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = Squeezed(print(Report_KBook, "Кассовая книга", {.start = c.start, .end = c.end,
+                                                                               .choose = [&](int run) {
+                                                                                 if (c.enterprise != 0)
+                                                                                   chooseFilter(run, "?LOC:F1", "?LOC:N1",
+                                                                                                c.enterprise);
+                                                                               }}));
+    EXPECT_NE(at(text, "Кассовая книга за период с " + std::string(c.start == kStart ? "1 февраля 2007 г. по 28 февраля 2007 г."
+                                                                                     : "1 апреля 2007 г. по 30 апреля 2007 г.")),
+              std::string::npos)
+        << text;
+    EXPECT_NE(at(text, std::string("Предприятие: ") + c.enterpriseLine), std::string::npos) << text;
+    EXPECT_NE(at(text, "Входящий остаток на " + DateText(c.start) + " г. : " + c.opening), std::string::npos) << text;
+    EXPECT_NE(at(text, "Исходящий остаток на " + DateText(c.end) + " г. : " + c.closing), std::string::npos) << text;
+    size_t last = 0;
+    for (const std::string& line : c.lines) {
+      const size_t found = at(text, line);
+      ASSERT_NE(found, std::string::npos) << line << "\n" << text;
+      EXPECT_GT(found, last) << line;
+      last = found;
+    }
+    EXPECT_EQ(at(text, "70.00"), std::string::npos) << "an order after the period";
+    EXPECT_EQ(at(text, "50.00"), std::string::npos) << "an unposted order";
+    EXPECT_NE(at(text, c.totals), std::string::npos) << text;
+    EXPECT_NE(at(text, c.receipts), std::string::npos) << text;
+    EXPECT_NE(at(text, c.expenses), std::string::npos) << text;
+    EXPECT_NE(at(text, "Кассир ________________ Кассирова К.К."), std::string::npos) << text;
+    EXPECT_NE(at(text, "Главный бухгалтер __________________ Бухова Б.Б."), std::string::npos) << text;
+    EXPECT_NE(at(text, "Лист ________"), std::string::npos);
+  }
+}
+
+// A disk that fills up while the book is computed: told, and no book with
+// its balances counting orders its lines lack.
+TEST_F(CashBookTest, ABookThatCannotBeWrittenIsNotPrinted) {
+  onThread([&] {
+    auto& kass = Kass();
+    ASSERT_EQ(kass.open(), Status::Ok);
+    ASSERT_EQ(fillTable(kass.file(), 3000, [&](int i) {
+                kass.rec.NUMBER = 100 + i;
+                kass.rec.NOMER = 100 + i;
+                kass.rec.DATEX = Date::fromYmd(2007, 2, 1 + i % 28);
+                kass.rec.ACTIONX = 2;
+                kass.rec.SUMMA = Decimal(1);
+                kass.rec.PAY = own;
+                kass.rec.SPISANO = 1;
+                kass.rec.KS = "50.01";
+              }),
+              Status::Ok);
+  });
+  const int thread = startThread(Report_KBook, 0, "", "", "");
+  const int ask = driver.waitWindow("Создать отчет ?");
+  driver.set(ask, "?START", "01.02.2007");
+  driver.set(ask, "?END", "28.02.2007");
+  driver.press(ask, "?OK");
+  const int run = driver.waitWindow("Создание отчета ...");
+  // Files may grow no further than 64 KB from now on.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  rlimit small = previous;
+  small.rlim_cur = 64 * 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  driver.press(run, "?PAUSE");
+  const std::string text = answerMessage("Ошибка", ui::button::Ok);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  EXPECT_EQ(text, " Не удалось выполнить операцию !");
+  ASSERT_TRUE(ended(thread));
+  for (const ui::WindowSpec& w : backend.screen().windows())
+    EXPECT_EQ(w.title.find("Предварительный просмотр"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The journal of cash orders: which orders it lists in which order, their
+// notes and total, by direction and activity kind.
+#include <string>
+#include <vector>
+
+#include "reports/cash_journal.h"
+#include "tests/reports/register_fixture.h"
+
+namespace {
+
+const Date kStart = Date::fromYmd(2007, 2, 1);
+const Date kEnd = Date::fromYmd(2007, 2, 28);
+
+class CashJournalTest : public RegisterTest {
+ protected:
+  void SetUp() override {
+    RegisterTest::SetUp();
+    const Long own = addClient("ООО Свое", [](ClientsRecord& c) { c.INN = "7701000001"; });
+    addSetUp([&](SetUpRecord& s) { s.PAY = own; });
+    romashka = addClient("ООО Ромашка", [](ClientsRecord& c) {
+      c.INN = "7707083893";
+      c.ADRESS = "Москва, ул. Ленина, 1";
+    });
+    petrov = addClient("ИП Петров");
+    trade = addActivity("Торговля");
+    service = addActivity("Услуги");
+    order(2, 5, kStart, "100.00", romashka, trade);
+    order(2, 4, Date::fromYmd(2007, 2, 10), "0.01", 0, service);
+    order(2, 3, Date::fromYmd(2007, 2, 10), "200.50", petrov, service);
+    order(2, 9, kEnd, "1000.00", petrov, trade, /*posted=*/false);
+    order(2, 6, Date::fromYmd(2007, 1, 31), "7.00", petrov, trade);
+    order(2, 7, Date::fromYmd(2007, 3, 1), "8.00", petrov, trade);
+    order(1, 2, kEnd, "300.25", romashka, trade);
+  }
+  void order(Byte action, Long number, Date date, const char* sum, Long client, Long kind, bool posted = true) {
+    document<KassRecord>(Kass, [&](KassRecord& k) {
+      k.ACTIONX = action;
+      k.NOMER = number;
+      k.DATEX = date;
+      k.SUMMA = *Decimal::parse(sum);
+      k.POTREB = client;
+      k.VID = kind;
+      k.SPISANO = posted;
+    });
+  }
+  Long romashka = 0, petrov = 0, trade = 0, service = 0;
+};
+
+TEST_F(CashJournalTest, ListsThePostedOrdersOfTheChosenDirectionAndKind) {
+  struct Case {
+    const char* what;
+    int direction;  // the radio: 1 "Расходным", 2 "Приходным"
+    int kind;       // the row of the kind list ticked; 0 none
+    bool untick;    // the kind chosen and the box then cleared
+    const char* title;
+    std::vector<std::string> lines;  // in this order
+    std::vector<std::string> absent;
+    const char* total;
+  };
+  const Case cases[] = {
+      {"receipts, every kind", 2, 0, false, "Журнал регистрации приходных кассовых документов",
+       {"01.02.2007 5 100.00 ИНН 7707083893 ООО Ромашка, Москва, ул. Ленина, 1", "10.02.2007 3 200.50 ИП Петров",
+        "10.02.2007 4 0.01"},
+       {"1 000.00", "7.00", "8.00", "300.25"}, "300.51"},
+      {"expenses", 1, 0, false, "Журнал регистрации расходных кассовых документов",
+       {"28.02.2007 2 300.25 ИНН 7707083893 ООО Ромашка"}, {"100.00", "200.50"}, "300.25"},
+      {"receipts of one kind", 2, 1, false, "Журнал регистрации приходных кассовых документов",
+       {"01.02.2007 5 100.00"}, {"200.50", "0.01"}, "100.00"},
+      {"a kind chosen and the box cleared again", 2, 1, true, "Журнал регистрации приходных кассовых документов",
+       {"100.00", "200.50", "0.01"}, {}, "300.51"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = print(Report_KJR, "Журнал регистрации кассовых ордеров",
+                             {.start = kStart, .end = kEnd, .choose = [&](int run) {
+                                driver.chooseItem(run, "?LOC:ACTION", c.direction);
+                                if (c.kind == 0) return;
+                                chooseFilter(run, "?LOC:FVD", "?LOC:NVD", c.kind);
+                                if (c.untick) driver.press(run, "?LOC:FVD");
+                              }});
+    const std::string flat = Squeezed(text);
+    EXPECT_NE(at(flat, c.title), std::string::npos) << text;
+    EXPECT_NE(at(flat, "за период c 01.02.2007 г. по 28.02.2007 г."), std::string::npos);
+    EXPECT_NE(at(flat, "Предприятие: ИНН 7701000001 ООО Свое"), std::string::npos);
+    size_t last = 0;
+    for (const std::string& line : c.lines) {
+      const size_t found = at(flat, line);
+      ASSERT_NE(found, std::string::npos) << line << "\n" << text;
+      EXPECT_GT(found, last) << line;
+      last = found;
+    }
+    for (const std::string& line : c.absent) EXPECT_EQ(at(flat, " " + line), std::string::npos) << line;
+    EXPECT_NE(at(flat, std::string("ВСЕГО ") + c.total), std::string::npos) << text;
+    EXPECT_NE(at(flat, "Главный бухгалтер"), std::string::npos);
+    EXPECT_NE(at(flat, "Лист 1"), std::string::npos);
+  }
+}
+
+// Enough orders for several pages: the heads once, the total and the sheet
+// of the last page at the end.
+TEST_F(CashJournalTest, ThePagesOfALongJournal) {
+  for (int i = 0; i < 60; ++i) order(2, 100 + i, Date::fromYmd(2007, 2, 1 + i % 27), "1.11", petrov, trade);
+  std::string text = print(Report_KJR, "Журнал регистрации кассовых ордеров",
+                           {.start = kStart, .end = kEnd, .choose = [](int) {}});
+  const std::string flat = Squeezed(text);
+  EXPECT_EQ(lastPages(), "Лист 1 из 2");
+  size_t heads = 0;
+  for (size_t p = flat.find("Примечание"); p != std::string::npos; p = flat.find("Примечание", p + 1)) ++heads;
+  EXPECT_EQ(heads, 1u);
+  // 60 × 1.11 + 100.00 + 200.50 + 0.01
+  EXPECT_NE(at(flat, "ВСЕГО 367.11"), std::string::npos) << text;
+  EXPECT_NE(at(flat, "Лист 2"), std::string::npos);
+}
+
+}  // namespace
