@@ -230,6 +230,44 @@ TEST_F(SalesBookTest, WithoutTheEnterpriseItsLinesAreBlankAndTheBookRuns) {
   EXPECT_TRUE(holds(r.lines, "ВСЕГО"));
 }
 
+// A book of many pages: every page numbered at its top, the heading once,
+// the total over every page's rows.
+TEST_F(SalesBookTest, ALongBookNumbersItsPagesAndTotalsThemAll) {
+  for (int i = 1; i <= 90; ++i)
+    addDocument(
+        [&](ShetRecord& s) {
+          s.NOMER_F = i;
+          s.ACTIONX = 1;
+          s.DATE_F = Date::fromYmd(2007, 2, 1 + i % 28);
+        },
+        {{"18", "100.01", "18.00", "118.01"}});
+  std::vector<report::Page> pages;
+  Row totals;
+  int rows = 0;
+  onThread([&] {
+    RelationsOpen partiesOpen(Clients2().relations());
+    TableOpen setUpOpen(::SetUp()), vidOpen(Vid());
+    LoadSetUp();
+    SalesBook b(1, kStart, kEnd);
+    b.prepare();
+    pages = layOut(b);
+    rows = int(rowsOf(pages, b.layout, "SHE:DATE_F").size());
+    for (const report::Page& p : pages)
+      for (const report::Item* it : textsOf(p))
+        if (b.layout.control(it->control).name.rfind("TOTAL:", 0) == 0) totals[b.layout.control(it->control).name] = it->text;
+  });
+  ASSERT_GE(pages.size(), 3u);
+  EXPECT_EQ(rows, 90);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const auto lines = textLines({pages[i]});
+    EXPECT_TRUE(holds(lines, "Лист " + std::to_string(i + 1))) << i;
+    EXPECT_EQ(holds(lines, "КНИГА ПРОДАЖ"), i == 0) << i;
+  }
+  EXPECT_EQ(totals.at("TOTAL:S1"), "10620.90");
+  EXPECT_EQ(totals.at("TOTAL:S2"), "9000.90");
+  EXPECT_EQ(totals.at("TOTAL:S3"), "1620.00");
+}
+
 TEST_F(SalesBookTest, ThePurchaseBookFromItsWindowToAPdf) {
   addDocument(
       [](ShetRecord& s) {
