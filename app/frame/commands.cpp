@@ -26,8 +26,12 @@
 #include "reports/cash_book.h"
 #include "reports/cash_journal.h"
 #include "reports/document_search.h"
+#include "reports/invoice_journal.h"
 #include "reports/money_by_day.h"
 #include "reports/payment_registers.h"
+#include "reports/payment_state.h"
+#include "reports/sales_books.h"
+#include "reports/stock_register.h"
 #include "reports/turnover_diagrams.h"
 #include "service/erase_documents.h"
 #include "service/recalc_stock.h"
@@ -116,21 +120,21 @@ const Command kCommands[] = {
     {.id = 502, .place = Registers, .text = "Реестр выписок из банка", .icon = "document-print",
      PROCEDURE(Report_BankAll), .params = {"", ""}},
     {.id = 503, .place = Registers, .text = "Реестр документов склада", .icon = "document-print",
-     .procedure = "Report_RSclad", .params = {"1"}},
+     PROCEDURE(Report_RSclad), .params = {"1"}},
     {.id = 504, .place = Registers, .text = "Реестр счетов", .icon = "document-print",
-     .procedure = "Report_SaleShet"},
+     PROCEDURE(Report_SaleShet)},
     {.id = 505, .place = Registers, .text = "Книга продаж по отгрузке", .icon = "document-print",
-     .procedure = "Report_SaleMinus", .separatorBefore = true},
+     PROCEDURE(Report_SaleMinus), .separatorBefore = true},
     {.id = 506, .place = Registers, .text = "Книга покупок по отгрузке", .icon = "document-print",
-     .procedure = "Report_SalePlus"},
+     PROCEDURE(Report_SalePlus)},
     {.id = 507, .place = Registers, .text = "Журнал учета счетов-фактур", .icon = "document-print",
-     .procedure = "Report_SaleSF"},
+     PROCEDURE(Report_SaleSF)},
     {.id = 508, .place = Registers, .text = "Журнал каcсовых ордеров", .icon = "document-print",
      PROCEDURE(Report_KJR), .separatorBefore = true},
     {.id = 509, .place = Registers, .text = "Кассовая книга", .icon = "document-print",
      PROCEDURE(Report_KBook)},
     {.id = 510, .place = Registers, .text = "Расчеты по оплате", .icon = "document-print",
-     .procedure = "Report_SOplat", .separatorBefore = true},
+     PROCEDURE(Report_SOplat), .separatorBefore = true},
     {.id = 511, .place = Registers, .text = "Оборот по счету", .icon = "document-print",
      PROCEDURE(Report_BBook)},
     {.id = 512, .place = Registers, .text = "Оборот денег по дням", .icon = "document-print",
