@@ -21,6 +21,7 @@
 #include "printing/waybills.h"
 #include "printing/work_acts.h"
 #include "reports/price_lists.h"
+#include "reports/price_tags.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/runtime/thread.h"
@@ -73,6 +74,8 @@ void InstallProgramHooks() {
   GoodsListReports()["Report_Price"] = Report_Price;
   GoodsListReports()["Report_PriceS"] = Report_PriceS;
   GoodsListReports()["Report_BlankZ"] = Report_BlankZ;
+  GoodsListReports()["Report_Zennik4"] = Report_Zennik4;
+  GoodsListReports()["Report_Zennik8"] = Report_Zennik8;
   Later().Browse_PrintNabor = [](Long number, const std::string& marks, Byte& ran) {
     ui::callProcedure([&] { Browse_PrintNabor(number, marks, ran); }, ui::request::Select);
   };
