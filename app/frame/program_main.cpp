@@ -20,6 +20,7 @@
 #include "printing/vat_invoice.h"
 #include "printing/waybills.h"
 #include "printing/work_acts.h"
+#include "reports/price_list_by_kinds.h"
 #include "reports/price_lists.h"
 #include "reports/price_tags.h"
 #include "platform/runtime/error_reporter.h"
@@ -74,6 +75,7 @@ void InstallProgramHooks() {
   GoodsListReports()["Report_Price"] = Report_Price;
   GoodsListReports()["Report_PriceS"] = Report_PriceS;
   GoodsListReports()["Report_BlankZ"] = Report_BlankZ;
+  GoodsListReports()["Report_PriceV"] = Report_PriceV;
   GoodsListReports()["Report_Zennik4"] = Report_Zennik4;
   GoodsListReports()["Report_Zennik8"] = Report_Zennik8;
   Later().Browse_PrintNabor = [](Long number, const std::string& marks, Byte& ran) {
