@@ -23,6 +23,7 @@
 #include "reports/price_list_by_kinds.h"
 #include "reports/price_lists.h"
 #include "reports/price_tags.h"
+#include "reports/stock_balance.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/runtime/thread.h"
@@ -76,6 +77,7 @@ void InstallProgramHooks() {
   GoodsListReports()["Report_PriceS"] = Report_PriceS;
   GoodsListReports()["Report_BlankZ"] = Report_BlankZ;
   GoodsListReports()["Report_PriceV"] = Report_PriceV;
+  GoodsListReports()["Report_TAll"] = Report_TAll;
   GoodsListReports()["Report_Zennik4"] = Report_Zennik4;
   GoodsListReports()["Report_Zennik8"] = Report_Zennik8;
   Later().Browse_PrintNabor = [](Long number, const std::string& marks, Byte& ran) {
