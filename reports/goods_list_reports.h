@@ -32,10 +32,11 @@ enum GoodsGrouping : Byte {
   kNoGrouping = 1, kByKind, kByAttribute, kByMaker, kByCountry, kByWarranty,
 };
 
-// The goods of the list's selection, read whole when the run starts and
-// put back into the thread's buffers one by one: Tovar with Ediniza, TVid,
-// Sclad, Made and Garant (a partner missing leaves its buffer cleared).
-// Those tables and TovarPrice must be open.
+// The goods of the list's selection, read whole when the run starts (a
+// view orders by the goods' own fields only, the groups go by their
+// partners' names) and put back into the thread's buffers one by one:
+// Tovar with Ediniza, TVid, Sclad, Made and Garant (a partner missing
+// leaves its buffer cleared). Those tables and TovarPrice must be open.
 class GoodsReportSource : public report::RecordSource {
  public:
   GoodsReportSource(std::string par1, std::string par2);

@@ -141,13 +141,10 @@ void PriceList::heading(Band& head) {
 }
 
 bool PriceList::prepare() {
-  const Long basis_ = basis;
-  const Byte below_ = belowOn;
-  const Decimal threshold = below;
   source_.grouping = grouping;
-  source_.also = [basis_, below_, threshold] {
-    if (basis_ == kInUnits && !PricedInUnits()) return false;
-    return below_ == 0 || Tovar().rec.KOLVO.value() < threshold;
+  source_.also = [unitsOnly = basis == kInUnits, belowOnly = belowOn != 0, threshold = below] {
+    if (unitsOnly && !PricedInUnits()) return false;
+    return !belowOnly || Tovar().rec.KOLVO.value() < threshold;
   };
   group_.apply(layout, grouping);
   layout.setPicture(price_, GoodsPricePicture());
