@@ -41,6 +41,14 @@ bool switchOn(std::string_view s, size_t at) {
   return c >= '1' && c <= '9';
 }
 
+// Characters `from` to `to` (1-based) of a UTF-8 text, as the builders
+// count them; shorter or empty past its end.
+std::string_view charPart(std::string_view s, size_t from, size_t to) {
+  const std::string_view head = utf8Left(s, from - 1);
+  const std::string_view rest = s.substr(head.size());
+  return utf8Left(rest, to - from + 1);
+}
+
 bool contains(std::string_view haystack, const std::string& needle) {
   return upperRu(clipBlanks(haystack)).find(needle) != std::string::npos;
 }
@@ -61,6 +69,24 @@ std::string BuildPar2(const GoodsSelection& s) {
 std::string BuildLocStr(const GoodsSelection& s) {
   return flag(s.byKind) + flag(s.byAttribute) + flag(s.byMaker) + number(s.kind, 6) +
          number(s.attribute, 6) + number(s.maker, 6) + flag(s.inStock);
+}
+
+GoodsSelection ReadGoodsSelection(std::string_view par1, std::string_view par2) {
+  GoodsSelection s;
+  s.tab = int(numberAt(par1, 1, 10));
+  s.item = Long(numberAt(par1, 11, 20));
+  s.set = Long(numberAt(par1, 21, 30));
+  s.formula = std::string(clipBlanks(charPart(par1, 31, 150)));
+  const std::string_view kind = charPart(par1, 151, 160);
+  s.priceKind = Long(numberAt(kind, 1, kind.size()));
+  s.byKind = switchOn(par2, 1);
+  s.byAttribute = switchOn(par2, 2);
+  s.byMaker = switchOn(par2, 3);
+  s.kind = Long(numberAt(par2, 4, 8));
+  s.attribute = Long(numberAt(par2, 9, 13));
+  s.maker = Long(numberAt(par2, 14, 18));
+  s.inStock = switchOn(par2, 24);
+  return s;
 }
 
 bool FilterTovar(std::string_view par1, std::string_view par2) {

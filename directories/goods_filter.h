@@ -37,6 +37,9 @@ inline constexpr size_t kPar1Short = 30, kPar1Long = 160;
 std::string BuildPar1(const GoodsSelection& s, size_t length = kPar1Short);
 std::string BuildPar2(const GoodsSelection& s);
 std::string BuildLocStr(const GoodsSelection& s);
+// The selection the two strings carry, as their builders wrote it (the
+// list's Loc:Str switches aside).
+GoodsSelection ReadGoodsSelection(std::string_view par1, std::string_view par2);
 
 // Whether the goods item in this thread's Tovar buffer is in the selection
 // the strings carry (the search text is not part of it). Reads TovarPrice

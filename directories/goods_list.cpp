@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,10 +49,17 @@ enum Column {
 
 // The reports the print menu will start; until they exist they are shown
 // greyed.
-constexpr const char* kPrintMenu =
-    "~[print]Ц&енники (  4 шт. на листе A4)|~[print]Це&нники (  8 шт. на листе A4)|-|"
-    "~[print]&Прайс-лист|~[print]Прай&с-лист (компактный)|~[print]Прайс-лист по &видам цен|-|"
-    "~[print]&Реестр|~[print]&Бланк заказа|-|[cancel]&Отменить";
+// The print menu's reports in its order; a separator after the 2nd and 5th.
+struct PrintItem {
+  const char* text;
+  const char* report;
+};
+constexpr PrintItem kPrintItems[] = {
+    {"Ц&енники (  4 шт. на листе A4)", "Report_Zennik4"}, {"Це&нники (  8 шт. на листе A4)", "Report_Zennik8"},
+    {"&Прайс-лист", "Report_Price"},                      {"Прай&с-лист (компактный)", "Report_PriceS"},
+    {"Прайс-лист по &видам цен", "Report_PriceV"},       {"&Реестр", "Report_TAll"},
+    {"&Бланк заказа", "Report_BlankZ"}};
+constexpr int kReportStack = 25000;
 
 // What a row shows besides the item's own fields, as shown.
 struct RowValues {
@@ -454,7 +462,7 @@ void Browse_Tovar() {
   auto selection = [&](size_t length, std::string& par2) {
     locStr = BuildLocStr(sel);
     sel.tab = list.sheet() ? std::max(1, list.sheet()->selected()) : 1;
-    sel.item = t.NUMBER;
+    sel.item = list.empty() ? 0 : t.NUMBER;
     par2 = BuildPar2(sel);
     return BuildPar1(sel, length);
   };
@@ -468,8 +476,22 @@ void Browse_Tovar() {
     const std::string par1 = selection(kPar1Short, par2);
     Ask_PriceList(refresh, par1, par2, search.str());
   });
+  // Each report takes the goods the list shows now, on a thread of its own.
   w.onAccepted(print, [&] {
-    ui::popup(kPrintMenu);
+    const auto& reports = GoodsListReports();
+    std::string menu;
+    int n = 0;
+    for (const PrintItem& item : kPrintItems) {
+      menu += std::string(reports.count(item.report) ? "" : "~") + "[print]" + item.text + "|";
+      if (++n == 2 || n == 5) menu += "-|";
+    }
+    menu += "-|[cancel]&Отменить";
+    const int choice = ui::popup(menu);
+    if (choice >= 1 && choice <= int(std::size(kPrintItems))) {
+      std::string par2;
+      const std::string par1 = selection(kPar1Long, par2);
+      startThread(reports.at(kPrintItems[choice - 1].report), kReportStack, par1, par2);
+    }
     list.list().focus();
   });
 

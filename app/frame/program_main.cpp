@@ -6,6 +6,7 @@
 #include "core/tables.h"
 #include "directories/counterparty_form.h"
 #include "directories/goods_card.h"
+#include "directories/goods_list.h"
 #include "documents/document_recalc_window.h"
 #include "documents/bank_form.h"
 #include "documents/cash_order_form.h"
@@ -19,6 +20,10 @@
 #include "printing/vat_invoice.h"
 #include "printing/waybills.h"
 #include "printing/work_acts.h"
+#include "reports/price_list_by_kinds.h"
+#include "reports/price_lists.h"
+#include "reports/price_tags.h"
+#include "reports/stock_balance.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/runtime/thread.h"
@@ -67,6 +72,14 @@ void InstallProgramHooks() {
   Later().reports["Report_AktWork"] = Report_AktWork;
   Later().reports["Report_Garant"] = Report_Garant;
   Later().reports["Report_Dover"] = Report_Dover;
+  // The goods list's print menu.
+  GoodsListReports()["Report_Price"] = Report_Price;
+  GoodsListReports()["Report_PriceS"] = Report_PriceS;
+  GoodsListReports()["Report_BlankZ"] = Report_BlankZ;
+  GoodsListReports()["Report_PriceV"] = Report_PriceV;
+  GoodsListReports()["Report_TAll"] = Report_TAll;
+  GoodsListReports()["Report_Zennik4"] = Report_Zennik4;
+  GoodsListReports()["Report_Zennik8"] = Report_Zennik8;
   Later().Browse_PrintNabor = [](Long number, const std::string& marks, Byte& ran) {
     ui::callProcedure([&] { Browse_PrintNabor(number, marks, ran); }, ui::request::Select);
   };

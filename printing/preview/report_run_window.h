@@ -63,6 +63,9 @@ class ReportRunWindow : public ui::WindowController {
   // kCompleted, or kCancelled when the run was cancelled or closed.
   int run();
 
+  // "Создать", then "Пауза" and "Продолжить"; null until the run has
+  // declared it (a report disables it while its options allow no run).
+  ui::Control* pauseButton() { return pause_; }
   bool paused() const { return paused_; }
   bool started() const { return started_; }
   ReportEngine* engine() { return engine_.get(); }

@@ -27,6 +27,24 @@ TEST(GoodsSelectionText, IsBuiltToTheCharacter) {
   EXPECT_EQ(BuildLocStr(s), "1017     12    1234561");
 }
 
+// The reports read back what the list wrote, a formula of any letters too.
+TEST(GoodsSelectionText, IsReadBackAsItWasBuilt) {
+  const GoodsSelection s{.tab = 3, .item = 1234, .set = 56, .formula = "P*1.2+Ц", .priceKind = 7,
+                         .byKind = 1, .byAttribute = 0, .byMaker = 1, .kind = 7, .attribute = 12,
+                         .maker = 345, .inStock = 1};
+  const GoodsSelection r = ReadGoodsSelection(BuildPar1(s, kPar1Long), BuildPar2(s));
+  EXPECT_EQ(BuildPar1(r, kPar1Long), BuildPar1(s, kPar1Long));
+  EXPECT_EQ(BuildPar2(r), BuildPar2(s));
+  EXPECT_EQ(r.formula, "P*1.2+Ц");
+  EXPECT_EQ(r.priceKind, 7);
+  // The short string of the bulk windows carries no price kind.
+  const GoodsSelection shortOne = ReadGoodsSelection(BuildPar1(s), "");
+  EXPECT_EQ(shortOne.item, 1234);
+  EXPECT_EQ(shortOne.formula, "");
+  EXPECT_EQ(shortOne.priceKind, 0);
+  EXPECT_EQ(shortOne.byKind, 0);
+}
+
 struct Item {
   Long tvid = 0, sclad = 0, made = 0;
   const char* kolvo = "0";

@@ -12,17 +12,20 @@
 #include "tests/platform/report/report_fixture.h"
 #include "tests/support/settings_folder.h"
 
-class PrintedFormTest : public DirectoryTest {
+// Over any fixture of the directories (the goods reports' own one too).
+template <class Base>
+class PreviewTestOf : public Base {
  protected:
+  using Base::driver;
   static void SetUpTestSuite() { ensureGuiApplication(); }
   void SetUp() override {
-    DirectoryTest::SetUp();
+    Base::SetUp();
     UseTestProgramSettings();
     AppSettingsStore().deleteKey("");
   }
   void TearDown() override {
     AppSettingsStore().deleteKey("");
-    DirectoryTest::TearDown();
+    Base::TearDown();
   }
 
   // Starts `form` with its parameters, answers the parameter dialog and
@@ -43,11 +46,11 @@ class PrintedFormTest : public DirectoryTest {
     int chooser = driver.waitWindow("Сохранение отчета");
     driver.chooseItem(chooser, "?TARGET", 1);  // PDF
     driver.press(chooser, "?OK");
-    const std::string pdf = (folder() / "form.pdf").string();
+    const std::string pdf = (this->folder() / "form.pdf").string();
     std::filesystem::remove(pdf);
     driver.answerFile(driver.waitFileDialog(), pdf);
     EXPECT_TRUE(driver.waitUntil([&] {
-      for (const ui::WindowSpec& w : backend.screen().windows())
+      for (const ui::WindowSpec& w : this->backend.screen().windows())
         if (w.title == "Сохранение отчета ...") return false;
       return std::filesystem::exists(pdf);
     }));
@@ -64,7 +67,7 @@ class PrintedFormTest : public DirectoryTest {
   }
   // The next case of a table begins from empty tables.
   void emptyTables() {
-    onThread([] {
+    this->onThread([] {
       for (TableFile* t : {&Shet().file(), &Spisok().file(), &Clients().file(), &Liza().file(), &::SetUp().file(),
                            &Tovar().file(), &Garant().file()}) {
         ASSERT_EQ(t->open(), Status::Ok);
@@ -74,9 +77,11 @@ class PrintedFormTest : public DirectoryTest {
   }
   void close(int preview) {
     driver.closeBox(preview);
-    EXPECT_TRUE(ended(formThread_));
+    EXPECT_TRUE(this->ended(formThread_));
   }
 
  private:
   int formThread_ = 0;
 };
+
+using PrintedFormTest = PreviewTestOf<DirectoryTest>;
