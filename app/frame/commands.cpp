@@ -22,6 +22,8 @@
 #include "documents/payment_order_list.h"
 #include "platform/ui/keys.h"
 #include "printing/print_set_tree.h"
+#include "reports/settlements.h"
+#include "reports/turnover_by_day.h"
 #include "service/erase_documents.h"
 #include "service/recalc_stock.h"
 #include "shell/about.h"
@@ -94,9 +96,9 @@ const Command kCommands[] = {
     {.id = 401, .place = Operations, .text = "Оборот товаров и услуг",
      .icon = "media-playlist-repeat", .procedure = "Browse_Move"},
     {.id = 402, .place = Operations, .text = "Расчеты с контрагентами", .icon = "system-users",
-     .procedure = "Browse_Svod"},
+     PROCEDURE(Browse_Svod)},
     {.id = 403, .place = Operations, .text = "Обороты по дням", .icon = "task-due",
-     .procedure = "Browse_ODay"},
+     PROCEDURE(Browse_ODay)},
     {.id = 404, .place = Operations, .text = "Диаграмма за месяц", .icon = "x-office-presentation",
      .procedure = "Diagramm1", .separatorBefore = true},
     {.id = 405, .place = Operations, .text = "Диаграмма за год", .icon = "x-office-presentation",

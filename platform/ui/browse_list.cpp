@@ -253,6 +253,9 @@ void BrowseListManager::buildView() {
   if (sortColumn_) {
     parts = headerSortParts(table_.desc(), o, columns_[size_t(sortColumn_ - 1)].field, sortDescending_);
     view_->orderBy(parts);
+  } else if (!o.fields.empty()) {
+    parts = o.fields;
+    view_->orderBy(parts);
   } else {
     view_->order(o.key);
     if (o.key >= 0 && o.key < int(table_.desc().keys.size()))
@@ -601,6 +604,10 @@ BrowseListManager::KeepRead::~KeepRead() {
 TablePosition BrowseListManager::positionOfBuffer() const {
   TablePosition p;
   p.key = orders_[size_t(order_)].key;
+  if (!sortColumn_ && !orders_[size_t(order_)].fields.empty()) {
+    p.key = -1;
+    p.fields = orders_[size_t(order_)].fields;
+  }
   if (sortColumn_) {
     p.key = -1;
     p.fields = headerSortParts(table_.desc(), orders_[size_t(order_)],
