@@ -1,6 +1,7 @@
 #include "reports/money_walk.h"
 
 #include <array>
+#include <cstdio>
 #include <map>
 #include <utility>
 
@@ -139,7 +140,7 @@ class Walk {
     long written = 0;
     const auto append = [&] {
       if (++written % 50 == 0) tell("Запись расчета в файл ...");
-      return work.insert() == Status::Ok;
+      return work.file().add() == Status::Ok;
     };
     if (totals_ == MoneyTotals::ByDay) {
       for (const auto& [day, sums] : days_) {
@@ -230,7 +231,10 @@ bool WalkMoneyDocuments(MoneyTotals totals, Date start, Date end, const MoneyFil
   ok = ok && walk.writeRows();
   ok = file.flush() == Status::Ok && ok;
   // Part of the days or parties must never pass for all of them.
-  if (!ok) file.empty();
+  if (!ok) {
+    std::fprintf(stderr, "WalkMoneyDocuments: %s\n", file.errorText().c_str());
+    file.empty();
+  }
   walk.tell("");
   return ok;
 }

@@ -41,8 +41,8 @@ enum class MoneyTotals { ByDay, ByParty };
 using MoneyProgress = std::function<void(const std::string& status)>;
 
 // Replaces the rows of this thread's WorkFile (open already) by the
-// calculation over [start, end]. False when a row could not be written (the
-// framework has told the user why): the file then holds no rows at all,
-// rather than a list that passes for the whole one.
+// calculation over [start, end]. False when a row could not be written: the
+// file then holds no rows at all, rather than a list that passes for the
+// whole one; telling the user is the caller's.
 bool WalkMoneyDocuments(MoneyTotals totals, Date start, Date end, const MoneyFilters& filters,
                         const MoneyProgress& progress = {});

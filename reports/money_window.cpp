@@ -2,6 +2,7 @@
 
 #include "core/program_state.h"
 #include "directories/counterparty_filters.h"
+#include "platform/ui/messages.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/value_text.h"
 #include "reports/report_lines.h"
@@ -68,3 +69,16 @@ const MoneySumColumn kMoneySums[8] = {
     {"Расход", "Склад", "RSCLAD", WOR::RSCLAD, [](WorkFileRecord& w) { return Use(&w.RSCLAD); }},
     {"Расход", "Долг", "MINUS", WOR::MINUS, [](WorkFileRecord& w) { return Use(&w.MINUS); }},
 };
+
+void CalculateInWindow(ui::Window& w, std::string& status, MoneyTotals totals, Date start, Date end,
+                       const MoneyFilters& filters) {
+  bool ok;
+  {
+    ui::WaitCursor busy;
+    ok = WalkMoneyDocuments(totals, start, end, filters, [&](const std::string& text) {
+      status = text;
+      w.flush();
+    });
+  }
+  if (!ok) ui::message(" Не удалось записать результаты расчета !", "Ошибка", ui::MessageIcon::Exclamation);
+}

@@ -9,6 +9,8 @@
 #include "platform/runtime/date.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/use.h"
+#include "platform/ui/window.h"
+#include "reports/money_walk.h"
 
 // The period a list was calculated for: 0 and 0 before the first run.
 struct ListPeriod {
@@ -47,3 +49,9 @@ struct MoneySumColumn {
   Use (*of)(WorkFileRecord& w);
 };
 extern const MoneySumColumn kMoneySums[8];
+
+// "Расчет" of a window: the walk with the window's status line showing how
+// far it got, under the busy cursor; a walk that could not write its rows
+// is told ("Ошибка").
+void CalculateInWindow(ui::Window& w, std::string& status, MoneyTotals totals, Date start, Date end,
+                       const MoneyFilters& filters);

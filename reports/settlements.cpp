@@ -143,14 +143,7 @@ void Browse_Svod() {
   w.onAccepted(kindBox, [&] { kindList.show(byKind != 0); });
 
   w.onAccepted(calc, [&] {
-    {
-      ui::WaitCursor busy;
-      WalkMoneyDocuments(MoneyTotals::ByParty, date1, date2, {.byKind = byKind != 0, .kind = kind},
-                         [&](const std::string& status) {
-                           indicators = status;
-                           w.flush();
-                         });
-    }
+    CalculateInWindow(w, indicators, MoneyTotals::ByParty, date1, date2, {.byKind = byKind != 0, .kind = kind});
     listed = {date1, date2};
     actKind = byKind ? kind : 0;
     w.setTitle(PeriodCaption(kTitle, listed));

@@ -113,16 +113,9 @@ void Browse_ODay() {
   periodBar.follow(list, 0, [](Date& d) { return Calendar(d); });
 
   w.onAccepted(calc, [&] {
-    {
-      ui::WaitCursor busy;
-      WalkMoneyDocuments(MoneyTotals::ByDay, date1, date2,
-                         {.byKind = byKind != 0, .kind = kind, .byOwn = byOwn != 0, .own = own,
-                          .byCounterparty = byCounterparty != 0, .counterparty = counterparty},
-                         [&](const std::string& status) {
-                           indicators = status;
-                           w.flush();
-                         });
-    }
+    CalculateInWindow(w, indicators, MoneyTotals::ByDay, date1, date2,
+                      {.byKind = byKind != 0, .kind = kind, .byOwn = byOwn != 0, .own = own,
+                       .byCounterparty = byCounterparty != 0, .counterparty = counterparty});
     listed = {date1, date2};
     w.setTitle(PeriodCaption(kTitle, listed));
     ToggleFlag(reload);

@@ -4,8 +4,13 @@
 #include "reports/turnover_by_day.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "core/work_date.h"
+#include "platform/ui/messages.h"
+#include "tests/support/fill_table.h"
 #include "tests/reports/money_fixture.h"
 
 namespace {
@@ -164,6 +169,45 @@ TEST_F(TurnoverByDay, TheRegisterPrintsTheTabOfTheListUnderTheFiltersNowChosen) 
   for (const char* s : {"1 000.50", "1 234 567.89", "0.01", "200.25"})
     EXPECT_NE(total.find(s), std::string::npos) << s << " in " << total;
   EXPECT_EQ(total.find("300.00"), std::string::npos) << total;
+  closeList(w);
+}
+
+// A disk that fills up while the days are written: told, and the list
+// shows no day rather than some of them.
+TEST_F(TurnoverByDay, ACalculationThatCannotBeWrittenIsToldAndListsNothing) {
+  addDocs({{'K', kFri, 2, "1.00"}});
+  onThread([&] {
+    auto& kass = Kass();
+    ASSERT_EQ(kass.open(), Status::Ok);
+    ASSERT_EQ(fillTable(kass.file(), 3000, [&](int i) {
+                kass.rec.NUMBER = 100 + i;
+                kass.rec.NOMER = i + 1;
+                kass.rec.PAY = own;
+                kass.rec.POTREB = counterparty;
+                kass.rec.DATEX = Date::fromYmd(1995, 1, 1) + i;
+                kass.rec.ACTIONX = 2;
+                kass.rec.SUMMA = Decimal(1);
+                kass.rec.SPISANO = 1;
+              }),
+              Status::Ok);
+  });
+  int w = openList();
+  calculate(w);
+  ASSERT_TRUE(waitRows(w, 1));
+  driver.set(w, "?LOC:DATE_1", "01.01.1995");
+  // Files may grow no further than 64 KB from now on: 3000 days do not fit.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  rlimit small = previous;
+  small.rlim_cur = 64 * 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  driver.press(w, "?CALC");
+  const std::string text = answerMessage("Ошибка", ui::button::Ok);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  EXPECT_EQ(text, " Не удалось записать результаты расчета !");
+  EXPECT_TRUE(waitRows(w, 0));
+  EXPECT_TRUE(driver.control(w, "?PRINT1").disabled);
   closeList(w);
 }
 
