@@ -20,6 +20,7 @@
 
 #include "bench/bench_world.h"
 #include "core/tables.h"
+#include "core/program_state.h"
 #include "core/work_files.h"
 #include "platform/store/table_sql.h"
 #include "reports/money_walk.h"
