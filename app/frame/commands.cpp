@@ -31,7 +31,9 @@
 #include "reports/payment_registers.h"
 #include "reports/payment_state.h"
 #include "reports/sales_books.h"
+#include "reports/settlements.h"
 #include "reports/stock_register.h"
+#include "reports/turnover_by_day.h"
 #include "reports/turnover_diagrams.h"
 #include "service/erase_documents.h"
 #include "service/recalc_stock.h"
@@ -105,9 +107,9 @@ const Command kCommands[] = {
     {.id = 401, .place = Operations, .text = "Оборот товаров и услуг",
      .icon = "media-playlist-repeat", .procedure = "Browse_Move"},
     {.id = 402, .place = Operations, .text = "Расчеты с контрагентами", .icon = "system-users",
-     .procedure = "Browse_Svod"},
+     PROCEDURE(Browse_Svod)},
     {.id = 403, .place = Operations, .text = "Обороты по дням", .icon = "task-due",
-     .procedure = "Browse_ODay"},
+     PROCEDURE(Browse_ODay)},
     {.id = 404, .place = Operations, .text = "Диаграмма за месяц", .icon = "x-office-presentation",
      PROCEDURE(Diagramm1), .separatorBefore = true},
     {.id = 405, .place = Operations, .text = "Диаграмма за год", .icon = "x-office-presentation",

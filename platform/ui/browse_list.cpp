@@ -255,6 +255,8 @@ void BrowseListManager::buildView() {
     view_->orderBy(parts);
   } else if (o.key < 0 && !o.by.empty()) {
     parts = o.by;
+  } else if (!o.fields.empty()) {
+    parts = o.fields;
     view_->orderBy(parts);
   } else {
     view_->order(o.key);
@@ -605,6 +607,10 @@ TablePosition BrowseListManager::positionOfBuffer() const {
   TablePosition p;
   p.key = orders_[size_t(order_)].key;
   if (p.key < 0 && !orders_[size_t(order_)].by.empty()) p.fields = orders_[size_t(order_)].by;
+  if (!sortColumn_ && !orders_[size_t(order_)].fields.empty()) {
+    p.key = -1;
+    p.fields = orders_[size_t(order_)].fields;
+  }
   if (sortColumn_) {
     p.key = -1;
     p.fields = headerSortParts(table_.desc(), orders_[size_t(order_)],

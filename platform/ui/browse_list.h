@@ -81,6 +81,9 @@ struct BrowseOrder {
   std::function<void(void* low, void* high)> between = {};
   std::function<bool()> filter = {};
   int locator = -1;              // the field typed characters look for
+  // The order of a table without a key for it (a scratch table): these
+  // fields, then file order; `key` is then not read.
+  std::vector<KeyPart> fields = {};
 };
 
 // An item that a framework class adds to a list's popup menu.

@@ -1,0 +1,57 @@
+#pragma once
+// What the two windows over the money calculation share with their reports:
+// the period of the last calculation and the hand-over of the work file to
+// the report's thread.
+
+#include <string>
+
+#include "core/dict/scratch.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/thread.h"
+#include "platform/runtime/use.h"
+#include "platform/ui/window.h"
+#include "reports/money_walk.h"
+
+// The period a list was calculated for: 0 and 0 before the first run.
+struct ListPeriod {
+  Date start, end;
+};
+
+// The three parameters of the report on the list: the period (two fields
+// of 10 characters), this thread's work file name, and `filters`.
+void StartListReport(Procedure report, const ListPeriod& period, const std::string& filters);
+
+// The report's side: the period back, and this thread's WorkFile named as
+// the window's, before the report opens it.
+ListPeriod TakeListReport(const ThreadParams& params);
+
+// A text field of a packed parameter: `text` cut or padded with blanks to
+// `chars` characters (not bytes: a Russian name takes two bytes a letter).
+std::string PackedText(std::string_view text, size_t chars);
+// The `chars` characters from character `from` on, without their blanks.
+std::string PackedTextAt(std::string_view packed, size_t from, size_t chars);
+// The field of 10 characters `n` of a packed parameter, as a number.
+long PackedField(const std::string& packed, int n);
+
+// "Обороты по дням за период с 01.11.2007 г. по 30.11.2007 г.": a
+// report's title.
+std::string PeriodTitle(const std::string& what, const ListPeriod& period);
+// The same with the days as the window's entries show them: its caption.
+std::string PeriodCaption(const std::string& what, const ListPeriod& period);
+
+// The eight sums of a row as the lists and the reports show them: the
+// receipts, then the expenses, each of bank, cash, stock and debt.
+struct MoneySumColumn {
+  const char* group;  // "Приход", "Расход"
+  const char* title;  // "Банк" …
+  const char* name;   // of the report's field and its total
+  int field;
+  Use (*of)(WorkFileRecord& w);
+};
+extern const MoneySumColumn kMoneySums[8];
+
+// "Расчет" of a window: the walk with the window's status line showing how
+// far it got, under the busy cursor; a walk that could not write its rows
+// is told ("Ошибка").
+void CalculateInWindow(ui::Window& w, std::string& status, MoneyTotals totals, Date start, Date end,
+                       const MoneyFilters& filters);

@@ -1,0 +1,228 @@
+#include "reports/turnover_by_day.h"
+
+#include <tuple>
+
+#include "core/calendar_words.h"
+#include "core/load_setup.h"
+#include "core/tables.h"
+#include "core/toggle_flag.h"
+#include "core/work_date.h"
+#include "core/work_files.h"
+#include "directories/counterparty_filters.h"
+#include "documents/activity_kind_items.h"
+#include "documents/payment_document_list.h"
+#include "platform/report/view_source.h"
+#include "platform/runtime/value_text.h"
+#include "platform/ui/browse_list.h"
+#include "platform/ui/column_auto_sizer.h"
+#include "platform/ui/column_layout_manager.h"
+#include "platform/ui/control_resizer.h"
+#include "platform/ui/header_sorter.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/table_items.h"
+#include "reports/money_walk.h"
+#include "reports/money_window.h"
+#include "reports/report_lines.h"
+#include "shell/calendar.h"
+#include "shell/report_run.h"
+
+namespace {
+
+constexpr int kDayColumn = 1;
+constexpr const char* kTitle = "Обороты по дням";
+
+}  // namespace
+
+void Browse_ODay() {
+  ui::takeRequest();
+  NewWorkFileName();
+  auto& work = WorkFile();
+  WorkFileRecord& row = work.rec;
+  TableOpen workOpen(work);
+  RelationsOpen bankOpen(Bank().relations());
+  for (TableObject* t : std::initializer_list<TableObject*>{&Kass(), &Shet(), &Fall(), &Clients(), &Clients2()})
+    t->useFile();
+  LoadSetUp();
+  Date date1 = PeriodStartDate(SetUp().rec.PERIOD), date2 = GetWorkDate();
+  Byte byKind = 0, byOwn = 0, byCounterparty = 0, reload = 0;
+  Long kind = SetUp().rec.VID, own = SetUp().rec.PAY, counterparty = 0;
+  std::string indicators;
+  ListPeriod listed;
+
+  ui::WindowController w(kTitle, {.procedure = "Browse_ODay", .icon = "task-due", .help = "Browse_ODay.htm",
+                                  .minSize = {400, 150}});
+  PeriodBar periodBar(w, date1, date2,
+                      {.fromPrompt = "?PROMPT1", .from = "?LOC:DATE_1", .toPrompt = "?PROMPT2", .to = "?LOC:DATE_2",
+                       .width = 50});
+  auto& filters = w.row();
+  auto& kindBox = filters.check("Вид деятельности", &byKind, {.name = "?LOC:FPROJECT"});
+  auto& kindList = filters.dropList(&kind, ActivityKindItems(), {.name = "?LOC:NPROJECT", .hidden = true, .width = 160});
+  auto& ownBox = filters.check("Предприятие", &byOwn, {.name = "?LOC:FPAY"});
+  auto& owners = Clients2();
+  owners.clear();
+  owners.rec.HOME = 1;
+  auto& ownList = filters.dropList(
+      &own, ui::tableItems(owners, {.key = CL2::BY_HOME, .fixed = 1, .text = CL2::PAY, .value = CL2::NOMER}),
+      {.name = "?LOC:NPAY", .hidden = true, .width = 160});
+  auto& counterpartyBox = filters.check("Контрагент", &byCounterparty, {.name = "?LOC:FPOTREB"});
+  auto& clients = Clients();
+  clients.clear();
+  clients.rec.HOME = 0;
+  auto& counterpartyList = filters.dropList(
+      &counterparty, ui::tableItems(clients, {.key = CLI::BY_HOME, .fixed = 1, .text = CLI::PAY, .value = CLI::NOMER}),
+      {.name = "?LOC:NPOTREB", .hidden = true, .width = 160});
+  filters.stretch();
+  for (auto [box, list, on] : {std::tuple{&kindBox, &kindList, &byKind}, std::tuple{&ownBox, &ownList, &byOwn},
+                                std::tuple{&counterpartyBox, &counterpartyList, &byCounterparty}})
+    w.onAccepted(*box, [list, on] { list->show(*on != 0); });
+
+  std::vector<ui::BrowseColumn> columns{
+      {.title = "Дата", .field = WOR::DATE, .picture = "d6.b", .width = 52},
+      {.title = "Дн", .width = 14, .text = [&] { return WeekDayName(Date(row.DATE), 1); }}};
+  for (const MoneySumColumn& c : kMoneySums)
+    columns.push_back({.title = c.title, .field = c.field, .picture = "n-17.2b", .width = 70,
+                       .align = ui::Align::Right, .group = c.group});
+  const std::vector<KeyPart> byDate{{WOR::DATE}};
+  ui::BrowseListManager list(w, work, nullptr, std::move(columns),
+                             {{.tab = "&1. Все", .key = -1, .fields = byDate},
+                              {.tab = "&2. Приход", .key = -1, .filter = [&] { return row.ACTION != 0; },
+                               .fields = byDate},
+                              {.tab = "&3. Расход", .key = -1, .filter = [&] { return row.TYPE != 0; },
+                               .fields = byDate}},
+                             {.name = "?BROWSE:1"});
+  list.updateButtons(nullptr, nullptr, nullptr, {.viewOnly = true});
+  list.watch(&reload);
+  list.onRow([](ui::Row& r) { PaintWeekend(r, kDayColumn); });
+  ui::ControlResizer resizer(w);
+  ui::HeaderSorter sorter(list, {.key = "Browse_ODay"});
+  ui::ColumnAutoSizer sizer(list);
+  ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_ODay"});
+
+  auto& bottom = w.row();
+  bottom.text(&indicators, "s60", {.name = "?LOC:INDICATORS", .width = 240});
+  bottom.stretch();
+  auto& calc = bottom.button("Расчет", {.name = "?CALC", .tip = "Выполнить расчет\nоборотов по дням",
+                                        .icon = "system-run"});
+  auto& print = bottom.button("Реестр расчетов", {.name = "?PRINT1", .tip = "Подготовить реестр\nрасчета оборотов к печати",
+                                                  .icon = "document-print", .disabled = true});
+  w.helpButton(bottom, {.name = "?HELP"});
+  list.popupItem("Расчет", calc);
+  list.popupSeparator();
+  list.popupItem("Реестр расчетов", print);
+  list.afterReload([&] { print.enable(!list.empty()); });
+  periodBar.follow(list, 0, [](Date& d) { return Calendar(d); });
+
+  w.onAccepted(calc, [&] {
+    CalculateInWindow(w, indicators, MoneyTotals::ByDay, date1, date2,
+                      {.byKind = byKind != 0, .kind = kind, .byOwn = byOwn != 0, .own = own,
+                       .byCounterparty = byCounterparty != 0, .counterparty = counterparty});
+    listed = {date1, date2};
+    w.setTitle(PeriodCaption(kTitle, listed));
+    ToggleFlag(reload);
+    list.list().focus();
+  });
+  w.onAccepted(print, [&] {
+    StartListReport(Report_ODay, listed,
+                    ReportParameter(byKind ? kind : 0) + ReportParameter(byOwn ? own : 0) +
+                        ReportParameter(byCounterparty ? counterparty : 0) +
+                        ReportParameter(list.sheet()->selected()));
+    list.list().focus();
+  });
+  w.run();
+}
+
+void Report_ODay(const ThreadParams& params) {
+  using namespace report;
+  const Date reportDate = GetWorkDate();
+  ReportRun report({.title = kTitle, .procedure = "Report_ODay"});
+  if (report.cancelled()) return;
+  const ListPeriod period = TakeListReport(params);
+  auto& work = WorkFile();
+  WorkFileRecord& w = work.rec;
+  TableOpen workOpen(work), vidOpen(Vid());
+  Clients().useFile();
+  LoadSetUp();
+
+  std::string title = PeriodTitle(kTitle, period), kindName = "Все", ownName = "Все", counterpartyName = "Все";
+  if (const long n = PackedField(params.p3, 0)) {
+    Vid().clear();
+    Vid().rec.NUMBER = Long(n);
+    if (Vid().tryFetch(VID::BY_NUMBER) == Status::Ok) kindName = Vid().rec.NAME.str();
+  }
+  for (auto [field, name] : {std::pair{1, &ownName}, std::pair{2, &counterpartyName}})
+    if (const long n = PackedField(params.p3, field)) {
+      Clients().clear();
+      Clients().rec.NOMER = Long(n);
+      if (Clients().tryFetch(CLI::BY_NUMBER) == Status::Ok) *name = Clients().rec.PAY.str();
+    }
+  const long tab = PackedField(params.p3, 3);
+  std::string weekday, dateStamp = DateText(reportDate), timeStamp;
+  Date rowDate;
+
+  ViewReader view(work.file());
+  view.orderBy({{WOR::DATE}}).filter([&] {
+    return tab == 1 || (tab == 2 && w.ACTION != 0) || (tab == 3 && w.TYPE != 0);
+  });
+  ViewSource source(view, [&] { return work.file().records(); });
+
+  const Font bold{.name = "MS Sans Serif", .size = 8, .bold = true};
+  ReportLayout layout({.paper = kA4, .landscape = true, .left = 450, .top = 400, .right = 400, .bottom = 400,
+                       .font = {.name = "MS Sans Serif", .size = 8}});
+  constexpr Mil width = 10800, first = 1400, column = 1175, line = 190;
+  auto& page = layout.pageHeader(260);
+  page.text("Время", {width - 3100, 0, 450, line});
+  page.field(&timeStamp, "s8", {width - 2650, 0, 500, line}, {.name = "LOC:TIME"});
+  page.text("Дата", {width - 2100, 0, 400, line});
+  page.field(&dateStamp, "s10", {width - 1700, 0, 800, line}, {.name = "LOC:DATE"});
+  page.text("Лист", {width - 850, 0, 400, line});
+  page.total(pageNumber(), "N_3b", {width - 450, 0, 450, line}, {.name = "LOC:PAGE"});
+
+  auto& head = layout.heading(1400);
+  head.field(&title, "s120", {0, 0, width, 300},
+             {.name = "LOC:TITLE", .font = Font{.size = 14, .bold = true}, .align = Align::Center});
+  const std::pair<const char*, std::string*> lines[] = {
+      {"Вид деятельности:", &kindName}, {"Предприятие:", &ownName}, {"Контрагент:", &counterpartyName}};
+  for (int i = 0; i < 3; ++i) {
+    head.text(lines[i].first, {0, 380 + i * line, 1500, line}, {.font = bold});
+    head.field(lines[i].second, "s250", {1550, 380 + i * line, width - 1550, line});
+  }
+  const Mil top = 1000;
+  head.line({0, top, width, 0});
+  head.text("Дата", {0, top + 100, first, line}, {.font = bold, .align = Align::Center});
+  head.text("Приход", {first, top + 10, 4 * column, line}, {.font = bold, .align = Align::Center});
+  head.text("Расход", {first + 4 * column, top + 10, 4 * column, line}, {.font = bold, .align = Align::Center});
+  for (int i = 0; i < 8; ++i)
+    head.text(kMoneySums[i].title, {first + i * column, top + 10 + line, column, line},
+              {.font = bold, .align = Align::Center});
+  head.line({0, top + 2 * line + 30, width, 0});
+
+  auto& detail = layout.detail(line + 20);
+  detail.field(&rowDate, "d06.b", {0, 10, 900, line}, {.name = "WOR:DATE"});
+  detail.field(&weekday, "s2", {950, 10, 300, line}, {.name = "LOC:DN"});
+  for (int i = 0; i < 8; ++i)
+    detail.field(kMoneySums[i].of(w), "n-18.2b", {first + i * column, 10, column - 40, line},
+                 {.name = std::string("WOR:") + kMoneySums[i].name,
+                  .align = Align::Right});
+
+  auto& end = layout.closing(line + 80);
+  end.line({0, 0, width, 0});
+  end.text("ВСЕГО", {0, 40, first, line}, {.font = bold});
+  for (int i = 0; i < 8; ++i) {
+    end.total(sum(kMoneySums[i].of(w)), "n-18.2b", {first + i * column, 40, column - 40, line},
+              {.name = std::string("TOTAL:") + kMoneySums[i].name, .font = bold,
+               .align = Align::Right});
+  }
+
+  report.run(layout, source,
+             [&](ReportEngine& e) {
+               rowDate = Date(w.DATE);
+               weekday = WeekDayName(rowDate, 1);
+               e.print(detail.id());
+               return true;
+             },
+             {.prepare = [&](ReportRunWindow& win) {
+               win.setUserText(kTitle);
+               timeStamp = displayText("t4", ValueKind::Time, std::to_string(Time::now().value()));
+               return true;
+             }});
+}
