@@ -22,6 +22,7 @@
 #include "documents/payment_order_list.h"
 #include "platform/ui/keys.h"
 #include "printing/print_set_tree.h"
+#include "reports/goods_turnover.h"
 #include "service/erase_documents.h"
 #include "service/recalc_stock.h"
 #include "shell/about.h"
@@ -92,7 +93,7 @@ const Command kCommands[] = {
      PROCEDURE(Browse_Sclad), .params = {"1"}},
     // ---- Operations ----
     {.id = 401, .place = Operations, .text = "Оборот товаров и услуг",
-     .icon = "media-playlist-repeat", .procedure = "Browse_Move"},
+     .icon = "media-playlist-repeat", PROCEDURE(Browse_Move)},
     {.id = 402, .place = Operations, .text = "Расчеты с контрагентами", .icon = "system-users",
      .procedure = "Browse_Svod"},
     {.id = 403, .place = Operations, .text = "Обороты по дням", .icon = "task-due",

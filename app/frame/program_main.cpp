@@ -6,6 +6,7 @@
 #include "core/tables.h"
 #include "directories/counterparty_form.h"
 #include "directories/goods_card.h"
+#include "directories/goods_list.h"
 #include "documents/document_recalc_window.h"
 #include "documents/bank_form.h"
 #include "documents/cash_order_form.h"
@@ -18,6 +19,7 @@
 #include "printing/print_sets.h"
 #include "printing/vat_invoice.h"
 #include "printing/waybills.h"
+#include "reports/goods_turnover.h"
 #include "printing/work_acts.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
@@ -67,6 +69,7 @@ void InstallProgramHooks() {
   Later().reports["Report_AktWork"] = Report_AktWork;
   Later().reports["Report_Garant"] = Report_Garant;
   Later().reports["Report_Dover"] = Report_Dover;
+  GoodsListReports()["Browse_TMove"] = Browse_TMove;
   Later().Browse_PrintNabor = [](Long number, const std::string& marks, Byte& ran) {
     ui::callProcedure([&] { Browse_PrintNabor(number, marks, ran); }, ui::request::Select);
   };
