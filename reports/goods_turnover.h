@@ -9,6 +9,7 @@
 
 #include "platform/runtime/date.h"
 #include "platform/runtime/decimal.h"
+#include "platform/runtime/text.h"
 #include "platform/runtime/thread.h"
 
 // "Оборот товаров и услуг за период": no parameters.

@@ -183,11 +183,12 @@ class TurnoverRegister {
     const SpisokRecord& l = Spisok().rec;
     if (!oneItem_) {
       const TovarRecord& t = Tovar().rec;
+      // A line without a goods record fails every goods filter.
+      if ((kinds.on || attributes.on || makers.on || sets.on) && t.NUMBER == 0) return false;
       if ((kinds.on && t.TVID != kinds.chosen) || (attributes.on && t.SCLAD != attributes.chosen) ||
           (makers.on && t.MADE != makers.chosen))
         return false;
-      // A line without a goods item is in no set.
-      if (sets.on && (l.TOVAR == 0 || !FilterPR(sets.chosen))) return false;
+      if (sets.on && !FilterPR(sets.chosen)) return false;
     }
     price = TurnoverPrice(l.VSEGONDS, l.KOLVO, SetUp().rec.SETPRICE);
     operation_ = Shet().rec.ACTIONX == 1 ? "Расход" : "Приход";
