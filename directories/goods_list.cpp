@@ -344,6 +344,7 @@ void Browse_Tovar() {
   auto& actions = w.row();
   auto& view = actions.button("Товар", {.name = "?VIEW", .tip = "Просмотр карточки товара", .icon = kIcon});
   auto& select = actions.button("Выбрать", {.name = "?SELECT", .icon = "select"});
+  const bool turnoverBuilt = GoodsListReports().count("Browse_TMove") != 0;
   auto& turnover = actions.button("Оборот", {.name = "?BUTTON10", .tip = "Оборот товара", .icon = "media-playlist-repeat",
                                              .disabled = true});
   auto& mark = actions.button("Отметить", {.name = "?MARK", .tip = "Отметить товар в списке", .icon = "emblem-default"});
@@ -383,6 +384,7 @@ void Browse_Tovar() {
   }
   list.afterReload([&] {
     for (ui::Control* b : {&view, &copy, &mark, &bulk, &forming}) b->enable(!list.empty());
+    turnover.enable(!list.empty() && turnoverBuilt);
   });
 
   // ---- the selection ----
@@ -477,6 +479,11 @@ void Browse_Tovar() {
     Ask_PriceList(refresh, par1, par2, search.str());
   });
   // Each report takes the goods the list shows now, on a thread of its own.
+  w.onAccepted(turnover, [&] {
+    if (!list.empty() && turnoverBuilt)
+      startThread(GoodsListReports().at("Browse_TMove"), 25000, std::to_string(t.NUMBER), "");
+    list.list().focus();
+  });
   w.onAccepted(print, [&] {
     const auto& reports = GoodsListReports();
     std::string menu;

@@ -26,6 +26,7 @@
 #include "reports/cash_book.h"
 #include "reports/cash_journal.h"
 #include "reports/document_search.h"
+#include "reports/goods_turnover.h"
 #include "reports/invoice_journal.h"
 #include "reports/money_by_day.h"
 #include "reports/payment_registers.h"
@@ -105,7 +106,7 @@ const Command kCommands[] = {
      PROCEDURE(Browse_Sclad), .params = {"1"}},
     // ---- Operations ----
     {.id = 401, .place = Operations, .text = "Оборот товаров и услуг",
-     .icon = "media-playlist-repeat", .procedure = "Browse_Move"},
+     .icon = "media-playlist-repeat", PROCEDURE(Browse_Move)},
     {.id = 402, .place = Operations, .text = "Расчеты с контрагентами", .icon = "system-users",
      PROCEDURE(Browse_Svod)},
     {.id = 403, .place = Operations, .text = "Обороты по дням", .icon = "task-due",

@@ -19,6 +19,7 @@
 #include "printing/print_sets.h"
 #include "printing/vat_invoice.h"
 #include "printing/waybills.h"
+#include "reports/goods_turnover.h"
 #include "printing/work_acts.h"
 #include "reports/price_list_by_kinds.h"
 #include "reports/price_lists.h"
@@ -80,6 +81,7 @@ void InstallProgramHooks() {
   GoodsListReports()["Report_TAll"] = Report_TAll;
   GoodsListReports()["Report_Zennik4"] = Report_Zennik4;
   GoodsListReports()["Report_Zennik8"] = Report_Zennik8;
+  GoodsListReports()["Browse_TMove"] = Browse_TMove;
   Later().Browse_PrintNabor = [](Long number, const std::string& marks, Byte& ran) {
     ui::callProcedure([&] { Browse_PrintNabor(number, marks, ran); }, ui::request::Select);
   };

@@ -268,7 +268,7 @@ void BrowseListManager::buildView() {
   for (const BrowseColumn& c : columns_)
     if (c.join.table && std::find(joins.begin(), joins.end(), c.join) == joins.end()) {
       joins.push_back(c.join);
-      view_->join(c.join.table->file(), c.join.key, c.join.links);
+      view_->join(c.join.table->file(), c.join.key, c.join.links, c.join.from ? &c.join.from->file() : nullptr);
     }
   if (o.range) o.range();
   std::vector<char> low, high;

@@ -46,13 +46,16 @@ struct CellEdit {
 
 // A partner of each row, read with the page through the view: the first
 // record of `table` whose leading components of `key` equal the row's
-// fields `links` (its buffer cleared when there is none).
+// fields `links` (its buffer cleared when there is none); the fields are
+// those of partner `from` when given (a line's document's counterparty),
+// which some column joins before this one.
 struct Join {
   TableAccessBase* table = nullptr;
   int key = 0;
   std::vector<int> links = {};
+  TableAccessBase* from = nullptr;
   bool operator==(const Join& o) const {
-    return table == o.table && key == o.key && links == o.links;
+    return table == o.table && key == o.key && links == o.links && from == o.from;
   }
 };
 

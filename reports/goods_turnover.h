@@ -1,0 +1,43 @@
+#pragma once
+// The turnover of goods and services: the posted stock-document lines of a
+// period, receipts and issues with their returns, each with its price per
+// unit; listed (with the line, the goods card, the document and the
+// counterparty a button away) and printed as a register. The same for one
+// goods item, started from the goods list.
+
+#include <string>
+
+#include "platform/runtime/date.h"
+#include "platform/runtime/decimal.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/thread.h"
+
+// "Оборот товаров и услуг за период": no parameters.
+void Browse_Move();
+// Its register. p1 the direction ("1" all, "2" receipts, "3" issues); p2
+// the period start, the period end (day numbers) and the returns option
+// (2 all, 0 without returns, 1 returns only), each in 10 characters.
+void Report_Move(const ThreadParams& params);
+
+// "Оборот товара": p1 the goods number; p2 blank, or the period start and
+// end in 10 characters each (0: the settings' period start, the working
+// date).
+void Browse_TMove(const ThreadParams& params);
+// Its register. p1 the goods number; p2 the direction, the period start,
+// the period end and the returns option, each in 10 characters.
+void Report_TMove(const ThreadParams& params);
+
+// The price of one unit of a line: its total over its quantity, rounded as
+// the settings price (SET:SETPRICE 1 to kopecks, 2 to three places, else
+// four); 0 for a line without quantity.
+Decimal TurnoverPrice(const Decimal& total, const Decimal& quantity, Byte setPrice);
+
+// Whether a line of a document of `direction` and return flag `back` passes
+// a direction (1 all, 2 receipts, 3 issues) and a returns option (2 all,
+// else the return flag it asks for).
+bool TurnoverPasses(Byte direction, Byte back, Byte act, Byte returns);
+
+// The pictures the settings give the price and the quantity columns of
+// the list, or of the register.
+const char* TurnoverPricePicture(Byte setPrice);
+const char* TurnoverQuantityPicture(Byte setKolvo, bool report);

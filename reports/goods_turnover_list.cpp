@@ -1,0 +1,292 @@
+// The turnover lists: every posted line of a period (Browse_Move), or those
+// of one goods item (Browse_TMove), with the same tabs, options, period and
+// buttons.
+#include <string>
+
+#include "core/load_setup.h"
+#include "core/tables.h"
+#include "core/toggle_flag.h"
+#include "core/work_date.h"
+#include "directories/counterparty_filters.h"
+#include "directories/counterparty_form.h"
+#include "directories/goods_card.h"
+#include "documents/document_icons.h"
+#include "documents/line_form.h"
+#include "documents/payment_document_list.h"
+#include "documents/stock_form.h"
+#include "documents/stock_lines.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/picture.h"
+#include "platform/ui/browse_list.h"
+#include "platform/ui/column_auto_sizer.h"
+#include "platform/ui/column_layout_manager.h"
+#include "platform/ui/control_resizer.h"
+#include "platform/ui/header_sorter.h"
+#include "platform/ui/messages.h"
+#include "printing/stock_form.h"
+#include "reports/goods_turnover.h"
+#include "shell/calendar.h"
+
+namespace {
+
+constexpr int kReportStack = 25000;
+constexpr const char* kHelp = "BrowseMove.htm";
+constexpr uint32_t kRed = 0x0000ff, kYellow = 0x00ffff;
+
+// What tells the two lists apart.
+struct TurnoverList {
+  const char* procedure;
+  std::string title;
+  Long goods = 0;             // the one goods item, or 0 for every line
+  std::string goodsParameter = {};  // as the list received it, for its register
+  bool oneItem = false;
+  Date start = {}, end = {};  // blank: the settings' period start, the working date
+};
+
+void runList(const TurnoverList& o) {
+  const int request = ui::takeRequest();
+  auto& spisok = Spisok();
+  SpisokRecord& l = spisok.rec;
+  auto& shet = Shet();
+  ShetRecord& d = shet.rec;
+  auto& clients = Clients();
+  auto& own = Clients2();
+  auto& tovar = Tovar();
+  TableOpen linesOpen(spisok), documentsOpen(shet), clientsOpen(clients), ownOpen(own), goodsOpen(tovar),
+      setUpOpen(SetUp());
+  LoadSetUp();
+  const SetUpRecord& set = SetUp().rec;
+  Date start = o.start.isNull() ? PeriodStartDate(set.PERIOD) : o.start;
+  Date end = o.end.isNull() ? GetWorkDate() : o.end;
+  Byte returns = 2, refresh = 0;
+  Decimal price = 0;
+  Long priceKind = 0;  // the forms' argument, never chosen here
+  const Picture pricePicture(TurnoverPricePicture(set.SETPRICE));
+  TovarRecord item{};
+  if (o.oneItem) {
+    tovar.clear();
+    tovar.rec.NUMBER = o.goods;
+    if (tovar.tryFetch(TOV::BY_NUMBER) != Status::Ok) tovar.clear();
+    item = tovar.rec;
+  }
+  const std::string title = o.oneItem ? o.title + item.NAME.str() : o.title;
+
+  ui::WindowController w(title, {.procedure = o.procedure, .icon = "media-playlist-repeat",
+                                 .help = kHelp, .minSize = {400, o.oneItem ? 100 : 86}});
+  PeriodBar period(w, start, end, {"?PROMPT2", "?LOC:DATE_S", "?PROMPT4", "?LOC:DATE_E", 50});
+
+  const ui::Join document{.table = &shet, .key = SHE::BY_NUMBER, .links = {SPI::NUMBER}};
+  const ui::Join client{.table = &clients, .key = CLI::BY_NUMBER, .links = {SHE::POTREB}, .from = &shet};
+  const ui::Join enterprise{.table = &own, .key = CL2::BY_NUMBER, .links = {SHE::PAY}, .from = &shet};
+  std::vector<ui::BrowseColumn> columns;
+  if (!o.oneItem)
+    columns.push_back({.title = "Наименование товара (услуги)", .field = SPI::NAME, .picture = "s120", .width = 160});
+  std::vector<ui::BrowseColumn> rest = {
+      {.title = "Дата", .field = SPI::D_MOVE, .picture = "d6.b", .width = 52},
+      {.title = "Количество", .field = SPI::KOLVO, .picture = TurnoverQuantityPicture(set.SETKOLVO, false),
+       .width = 60, .align = ui::Align::Right},
+      {.title = "Ед.", .field = SPI::EDINIZA, .picture = "s3", .width = 20},
+      {.title = "Цена", .width = 60, .align = ui::Align::Right,
+       .text = [&] { return pricePicture.shown(price); }},
+      {.title = "Сумма", .field = SPI::VSEGONDS, .picture = "n14.2b", .width = 60, .align = ui::Align::Right},
+      {.title = "НДС", .field = SPI::NDS, .picture = "n_5~ %~b", .width = 30, .align = ui::Align::Right},
+      {.title = "№", .field = SHE::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
+       .group = "Документ (Счет)", .join = document},
+      {.title = "Дата", .field = SHE::DATEX, .picture = "d6.b", .width = 52, .group = "Документ (Счет)",
+       .join = document},
+      {.title = "№", .field = SHE::NOMER_N, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
+       .group = "Накладная", .join = document},
+      {.title = "Дата", .field = SHE::DATE_N, .picture = "d6.b", .width = 52, .group = "Накладная",
+       .join = document},
+      {.title = "№", .field = SHE::NOMER_F, .picture = o.oneItem ? "n_10b" : "n_6b", .width = 36,
+       .align = ui::Align::Right, .group = "Счет - фактура", .join = document},
+      {.title = "Дата", .field = SHE::DATE_F, .picture = "d6.b", .width = 52, .group = "Счет - фактура",
+       .join = document},
+      {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 140, .join = client},
+      {.title = "Предприятие", .field = CL2::PAY, .picture = "s250", .width = 140, .join = enterprise}};
+  columns.insert(columns.end(), rest.begin(), rest.end());
+  const int quantityColumn = o.oneItem ? 1 : 2;
+
+  // Every tab reads the period's lines by their move date (of the one item,
+  // by its key); the direction and the returns option are the filters.
+  const auto between = [&](void* low, void* high) {
+    static_cast<SpisokRecord*>(low)->D_MOVE = start;
+    static_cast<SpisokRecord*>(high)->D_MOVE = end;
+  };
+  const auto order = [&](Byte act) {
+    ui::BrowseOrder out{.key = o.oneItem ? SPI::BY_TOVAR : SPI::BY_MOVE, .fixed = o.oneItem ? 1 : 0,
+                        .between = between,
+                        .filter = [&, act] { return TurnoverPasses(d.ACTIONX, d.FLAGBACK, act, returns); }};
+    if (o.oneItem) out.range = [&] { l.TOVAR = o.goods; };
+    return out;
+  };
+  std::vector<ui::BrowseOrder> orders = {order(1), order(2), order(3)};
+  orders[0].tab = "&1. Все";
+  orders[1].tab = "&2. Приход";
+  orders[2].tab = "&3. Расход";
+  ui::BrowseListManager list(w, spisok, nullptr, std::move(columns), std::move(orders), {.name = "?BROWSE:1"});
+  list.watch(&refresh);
+  list.onRowRead([&] { price = TurnoverPrice(l.VSEGONDS, l.KOLVO, set.SETPRICE); });
+  list.onRow([&](ui::Row& row) {
+    // A line without a goods item (a service, a free text) stands out.
+    if (!o.oneItem && l.TOVAR == 0) {
+      row.cells[0].color = kRed;
+      row.cells[0].selectedColor = kYellow;
+    }
+    row.cells[size_t(quantityColumn)].icon = MovementIcon(true, d.FLAGBACK != 0, d.ACTIONX);
+  });
+  ui::ControlResizer resizer(w);
+  ui::HeaderSorter sorter(list, {.key = o.procedure});
+  ui::ColumnAutoSizer sizer(list);
+  ui::ColumnLayoutManager layouts(list, {.procedure = o.procedure});
+  period.follow(list, 0, Calendar);
+
+  auto& options = w.row();
+  auto& kind = options.options("", &returns, {.name = "?LOC:S"});
+  kind.radio("Все", "2");
+  kind.radio("Без возвратов", "0");
+  kind.radio("Возвраты", "1");
+  options.stretch();
+  auto tip = [&](const char* text) { return o.oneItem ? std::string() : std::string(text); };
+  auto& buttons = w.row();
+  auto& refreshButton = buttons.button("Обновить", {.name = "?REFRESH", .icon = "view-refresh"});
+  auto& print = buttons.button("Реестр", {.name = "?PRINT", .tip = tip("Подготовить реестр по\nоборотам товаров и услуг"),
+                                          .icon = "print", .disabled = true});
+  auto& change = buttons.button("Позиция", {.name = "?CHANGE", .tip = tip("Посмотр позиции накладной"),
+                                            .icon = "document-open"});
+  auto& viewGoods = buttons.button("Товар", {.name = "?VIEWTOVAR", .tip = tip("Просмотр карточки товара"),
+                                             .disabled = true});
+  auto& viewDocument = buttons.button("Накладная", {.name = "?VIEWSHET", .tip = tip("Посмотр накладной"),
+                                                    .disabled = true});
+  auto& viewClient = buttons.button("Контрагент", {.name = "?VIEWCLIENT",
+                                                   .tip = tip("Просмотр карточки\nконтрагента"), .disabled = true});
+  buttons.stretch();
+  if (!o.oneItem) w.helpButton(buttons, {.name = "?HELP"});
+
+  // The row's document and its two parties, as the view joined them.
+  auto takeRow = [&] {
+    shet.clear();
+    d.NUMBER = l.NUMBER;
+    if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) shet.clear();
+    FetchParty(clients, d.POTREB);
+    FetchParty(own, d.PAY);
+  };
+  const bool viewOnly = request == ui::request::View;
+  list.updateButtons(nullptr, &change, nullptr);
+  // A line of a posted document only shows; one of an unposted document
+  // (listed when the period starts at day 0) may change, and its document's
+  // totals then follow.
+  list.setForm([&](int req) {
+    if (viewOnly) return int(ui::response::Cancelled);
+    takeRow();
+    const Long document = l.NUMBER;
+    const int response = ui::callProcedure([&] { Form_Spisok(priceKind); }, req);
+    if (response == ui::response::Completed && req != ui::request::View) RecountStoredTotals(document);
+    return response;
+  });
+  list.popupItem("Обновить", refreshButton);
+  list.popupSeparator();
+  list.popupItem("Товар", viewGoods);
+  list.popupItem("Накладная", viewDocument);
+  list.popupItem("Контрагент", viewClient);
+  list.popupSeparator();
+  list.popupItem("Реестр", print);
+  list.afterReload([&] {
+    for (ui::Control* c : {&viewGoods, &viewDocument, &viewClient, &print}) c->enable(!list.empty());
+  });
+  w.onAccepted(kind, [&] { list.reload(); });
+
+  auto done = [&] {
+    list.reload();
+    list.list().focus();
+  };
+  w.onAccepted(refreshButton, [&] {
+    ToggleFlag(refresh);
+    done();
+  });
+  w.onAccepted(viewGoods, [&] {
+    if (list.empty()) return;
+    if (o.oneItem) {
+      tovar.rec = item;
+    } else {
+      if (l.TOVAR == 0) {
+        ui::message(" Просмотр карточки доступен только для товаров !", "Сообщение", ui::MessageIcon::Information);
+        list.list().focus();
+        return;
+      }
+      tovar.clear();
+      tovar.rec.NUMBER = l.TOVAR;
+      if (tovar.tryFetch(TOV::BY_NUMBER) != Status::Ok) {
+        list.list().focus();
+        return;
+      }
+    }
+    ui::callProcedure(Form_Tovar, ui::request::View);
+    done();
+  });
+  w.onAccepted(viewDocument, [&] {
+    if (list.empty()) return;
+    takeRow();
+    ui::callProcedure([&] { Form_Sclad(priceKind); }, ui::request::View);
+    done();
+  });
+  w.onAccepted(viewClient, [&] {
+    if (list.empty()) return;
+    takeRow();
+    ui::callProcedure(Form_Client, ui::request::View);
+    done();
+  });
+  w.onAccepted(print, [&] {
+    if (list.empty()) return;
+    const std::string tab = std::to_string(list.sheet()->selected());
+    const std::string packed = ReportParameter(start.number()) + ReportParameter(end.number()) +
+                               ReportParameter(returns);
+    if (o.oneItem)
+      startThread(Report_TMove, kReportStack, o.goodsParameter, ReportParameter(list.sheet()->selected()) + packed);
+    else
+      startThread(Report_Move, kReportStack, tab, packed);
+    list.list().focus();
+  });
+
+  w.run();
+  LastResponse = ui::response::Cancelled;
+}
+
+}  // namespace
+
+Decimal TurnoverPrice(const Decimal& total, const Decimal& quantity, Byte setPrice) {
+  const int places = setPrice == 1 ? 2 : setPrice == 2 ? 3 : 4;
+  return Decimal::divide(total, quantity, places);
+}
+
+bool TurnoverPasses(Byte direction, Byte back, Byte act, Byte returns) {
+  if ((act == 2 && direction != 2) || (act == 3 && direction != 1)) return false;
+  return returns == 2 || returns == back;
+}
+
+const char* TurnoverPricePicture(Byte setPrice) {
+  return setPrice == 1 ? "n-_20.2b" : setPrice == 2 ? "n-_20.3b" : "n-_20.4b";
+}
+
+const char* TurnoverQuantityPicture(Byte setKolvo, bool report) {
+  switch (setKolvo) {
+    case 1: return report ? "n-_15b" : "n-15b";
+    case 2: return report ? "n-_15.1b" : "n-15.1b";
+    case 3: return report ? "n-_15.2b" : "n-15.2b";
+    default: return report ? "n-_15.3b" : "n-15.3b";
+  }
+}
+
+void Browse_Move() {
+  runList({.procedure = "Browse_Move", .title = "Оборот товаров и услуг за период"});
+}
+
+void Browse_TMove(const ThreadParams& params) {
+  TurnoverList o{.procedure = "Browse_TMove", .title = "Оборот товара -> ",
+                 .goods = Long(ReportParameterValue(params.p1)), .goodsParameter = params.p1, .oneItem = true};
+  if (!stripBlanks(params.p2).empty()) {
+    o.start = Date(Long(ReportParameterValue(params.p2.substr(0, 10))));
+    o.end = Date(Long(params.p2.size() > 10 ? ReportParameterValue(params.p2.substr(10, 10)) : 0));
+  }
+  runList(o);
+}
