@@ -36,6 +36,7 @@
 #include "reports/stock_register.h"
 #include "reports/turnover_by_day.h"
 #include "reports/turnover_diagrams.h"
+#include "service/ask_exchange.h"
 #include "service/erase_documents.h"
 #include "service/recalc_stock.h"
 #include "shell/about.h"
@@ -179,9 +180,9 @@ const Command kCommands[] = {
      PROCEDURE(Browse_Curs)},
     // ---- Service ----
     {.id = 701, .place = Service, .text = "&Сохранение данных ...", .icon = "document-save-as",
-     .procedure = "Ask_Exchange", .params = {"1", kPacked}},
+     PROCEDURE(Ask_Exchange), .params = {"1", kPacked}},
     {.id = 702, .place = Service, .text = "&Восстановление данных ...", .icon = "drive-harddisk",
-     .procedure = "Ask_Exchange", .params = {"2", kPacked}},
+     PROCEDURE(Ask_Exchange), .params = {"2", kPacked}},
     {.id = 703, .place = Service, .text = "&Перерасчет остатков", .icon = "view-refresh",
      PROCEDURE(ReCalcSclad), .separatorBefore = true},
     {.id = 704, .place = Service, .text = "О&чистить документы", .icon = "edit-delete",

@@ -6,58 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/runtime/codepage.h"
+#include "documents/rules/save_slots.h"
 
 namespace exchange {
 namespace {
 
-// ---- slots ----------------------------------------------------------------
-
-// The record's first two long texts, seen as blank-padded text like the
-// other text fields (code page 1251 bytes, so that characters are counted
-// as the format counts them).
-constexpr int kT1 = 1000, kT2 = 1001;
-constexpr int kMemoWidth = 1000;
-
-enum class Flow : uint8_t {
-  Both,  // written, and read back into the same field
-  Out,   // written only: a split copy, a number of the sender, a second copy
-  Full,  // written; read only from a record with full texts (B44 = 1), else rebuilt
-};
-
-// One field (or characters of it) of one record of an entry, and where it
-// travels in the Save record. Numbers travel whole; texts as characters
-// `from` … `from + count` of the field, into characters `at` … of the Save
-// field (count 0: as many as both have room for).
-struct Slot {
-  int part;
-  int field;
-  int save;
-  Flow flow = Flow::Both;
-  int from = 0;
-  int at = 0;
-  int count = 0;
-};
-
-// Characters of a Save field (count 0: all of it).
-struct Piece {
-  int save;
-  int at = 0;
-  int count = 0;
-};
-
-// A long text that a record without full texts (B44 = 0) carries in
-// pieces: each without its trailing blanks, joined by one blank.
-struct Rebuild {
-  int part;
-  int field;
-  std::vector<Piece> pieces;
-};
-
-struct Layout {
-  std::vector<Slot> slots;
-  std::vector<Rebuild> rebuilds;
-};
+using namespace save_slots;
 
 // Where a person travels: its absent marker and fields. A few fields share
 // one Save field (`Piece`s of it).
@@ -337,153 +291,6 @@ const Layout& goodsLayout() {
   return l;
 }
 
-// ---- moving values --------------------------------------------------------
-
-struct Part {
-  const TableDesc* table;
-  void* record;
-  bool included = true;  // an absent person or goods block travels as nothing
-};
-
-// The Save record seen through the slots: its fields by descriptor, its two
-// long texts as padded code page 1251 text.
-class Image {
- public:
-  explicit Image(SaveRecord& rec) : rec_(rec) {}
-
-  bool isMemo(int save) const { return save == kT1 || save == kT2; }
-  std::string& memo(int save) { return save == kT1 ? t1_ : t2_; }
-  const FieldDesc& field(int save) const { return SaveTable.fields[size_t(save)]; }
-  SaveRecord& record() { return rec_; }
-
-  // The characters of a text field, and how many there are.
-  char* text(int save, int& width) {
-    if (isMemo(save)) {
-      std::string& m = memo(save);
-      width = kMemoWidth;
-      return m.data();
-    }
-    const FieldDesc& f = field(save);
-    width = f.width;
-    return reinterpret_cast<char*>(&rec_) + f.offset;
-  }
-
-  void loadMemos(const SaveVariableParts& parts) {
-    for (int save : {kT1, kT2}) {
-      std::string bytes = toCp1251(save == kT1 ? parts.MEMO_01 : parts.MEMO_02);
-      bytes.resize(kMemoWidth, ' ');
-      memo(save) = std::move(bytes);
-    }
-  }
-  void storeMemos(SaveVariableParts& parts) const {
-    parts.MEMO_01 = fromCp1251(clipBlanks(t1_));
-    parts.MEMO_02 = fromCp1251(clipBlanks(t2_));
-  }
-
- private:
-  SaveRecord& rec_;
-  std::string t1_ = std::string(kMemoWidth, ' ');
-  std::string t2_ = std::string(kMemoWidth, ' ');
-};
-
-bool decimalFits(const void* record, const FieldDesc& f) {
-  Decimal::Units units = fieldRef<Decimal::Units>(record, f);
-  if (units < 0) units = -units;
-  return units < pow10Units(f.digits);
-}
-
-char* fieldBytes(void* record, const FieldDesc& f) { return static_cast<char*>(record) + f.offset; }
-
-// Characters of a text slot that travel: clipped to both fields.
-int slotCount(const Slot& s, int fieldWidth, int saveWidth) {
-  int room = std::min(fieldWidth - s.from, saveWidth - s.at);
-  return std::max(0, s.count ? std::min(s.count, room) : room);
-}
-
-void writeSlots(const Layout& l, const std::vector<Part>& parts, Image& image) {
-  for (const Slot& s : l.slots) {
-    const Part& part = parts[size_t(s.part)];
-    if (!part.included) continue;
-    const FieldDesc& f = part.table->fields[size_t(s.field)];
-    if (f.type == FieldType::Text) {
-      int width;
-      char* to = image.text(s.save, width);
-      int n = slotCount(s, f.width, width);
-      std::memcpy(to + s.at, fieldBytes(part.record, f) + s.from, size_t(n));
-    } else {
-      copyFieldValue(part.record, f, &image.record(), image.field(s.save));
-    }
-  }
-}
-
-// A number from the file into a field of a table: false when it is not a
-// number or has more digits than the field.
-bool readNumber(const SaveRecord& rec, const FieldDesc& from, void* record, const FieldDesc& to) {
-  if (from.type == FieldType::Real) {
-    const double v = fieldRef<Real>(&rec, from);
-    if (!std::isfinite(v)) return false;
-    if (to.type == FieldType::Real) {
-      fieldRef<Real>(record, to) = v;
-      return true;
-    }
-    if (to.type != FieldType::Decimal) return false;
-    if (std::fabs(v) >= std::pow(10.0, to.digits - to.places)) return false;
-    setFieldDecimal(record, to, Decimal::fromDouble(v, to.places));
-    return decimalFits(record, to);
-  }
-  // Whole numbers: a byte field takes the low byte, as the format writes
-  // a byte into a LONG.
-  setFieldDecimal(record, to, fieldDecimal(&rec, from));
-  return true;
-}
-
-bool readSlots(const Layout& l, const std::vector<Part>& parts, Image& image, bool fullText) {
-  for (const Slot& s : l.slots) {
-    const Part& part = parts[size_t(s.part)];
-    if (!part.included || s.flow == Flow::Out || (s.flow == Flow::Full && !fullText)) continue;
-    const FieldDesc& f = part.table->fields[size_t(s.field)];
-    if (f.type == FieldType::Text) {
-      int width;
-      const char* from = image.text(s.save, width);
-      int n = slotCount(s, f.width, width);
-      std::memcpy(fieldBytes(part.record, f) + s.from, from + s.at, size_t(n));
-    } else if (!readNumber(image.record(), image.field(s.save), part.record, f)) {
-      return false;
-    }
-  }
-  if (fullText) return true;
-  for (const Rebuild& r : l.rebuilds) {
-    const Part& part = parts[size_t(r.part)];
-    if (!part.included) continue;
-    std::string joined;
-    for (size_t i = 0; i < r.pieces.size(); ++i) {
-      const Piece& p = r.pieces[i];
-      int width;
-      const char* text = image.text(p.save, width);
-      int n = std::max(0, std::min(p.count ? p.count : width, width - p.at));
-      if (i) joined += ' ';
-      joined += clipBlanks(std::string_view(text + p.at, size_t(n)));
-    }
-    const FieldDesc& f = part.table->fields[size_t(r.field)];
-    Text<kMemoWidth> bytes;
-    bytes.setBytes(joined);
-    std::memcpy(fieldBytes(part.record, f), bytes.bytes().data(), size_t(f.width));
-  }
-  return true;
-}
-
-// A record to be filled: the Save record and its long texts cleared.
-Image startRecord(Kind kind, SaveRecord& rec, SaveVariableParts& parts) {
-  rec = SaveRecord{};
-  parts = SaveVariableParts{};
-  rec.FILE = kind;
-  return Image(rec);
-}
-
-Part partOf(const TableDesc& table, const void* record, bool included = true) {
-  return Part{&table, const_cast<void*>(record), included};
-}
-
 }  // namespace
 
 // ---- writing ----------------------------------------------------------------
@@ -550,14 +357,6 @@ void Encode(const LineEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
 // ---- reading ------------------------------------------------------------------
 
 namespace {
-
-bool decodeWith(const Layout& l, const std::vector<Part>& parts, const SaveRecord& rec,
-                const SaveVariableParts& memos, bool fullText) {
-  SaveRecord copy = rec;
-  Image image(copy);
-  image.loadMemos(memos);
-  return readSlots(l, parts, image, fullText);
-}
 
 bool absent(const SaveRecord& rec, int marker) {
   return fieldDecimal(&rec, SaveTable.fields[size_t(marker)]) == kAbsent;
