@@ -22,6 +22,7 @@
 #include "documents/payment_order_list.h"
 #include "platform/ui/keys.h"
 #include "printing/print_set_tree.h"
+#include "service/directory_exchange_dialog.h"
 #include "service/erase_documents.h"
 #include "service/recalc_stock.h"
 #include "shell/about.h"
@@ -175,11 +176,11 @@ const Command kCommands[] = {
     {.id = command::Reindex, .place = Service, .text = "Индексация списков БД",
      .procedure = "RePackKey"},
     {.id = 706, .place = Service, .text = "Импорт справочников из DBF", .icon = "document-open",
-     .procedure = "Ask_DBF", .separatorBefore = true},
+     PROCEDURE(Ask_DBF), .separatorBefore = true},
     {.id = 707, .place = Service, .text = "Импорт справочников из XLS",
-     .icon = "x-office-spreadsheet", .procedure = "Ask_XLS"},
+     .icon = "x-office-spreadsheet", PROCEDURE(Ask_XLS)},
     {.id = 708, .place = Service, .text = "Импорт справочников из ODS",
-     .icon = "x-office-spreadsheet-template", .procedure = "Ask_ODS"},
+     .icon = "x-office-spreadsheet-template", PROCEDURE(Ask_ODS)},
     // ---- Window ----
     {.id = 801, .place = Window, .text = "По умолчанию", .icon = "document-revert",
      .action = ResetInterface},
