@@ -160,13 +160,14 @@ TEST_F(SpreadsheetExchange, ImportThatCannotRunChangesNothing) {
                     calc.WRITEROW(r, 1, "Товар " + std::to_string(r) + "\t\t\tящик", "\t", 1);
                   calc.WRITEROW(11, 1, "Десятый\t\t\t\t\t\t\t\t\t\t\t\t\t123456789012345\t2", "\t", 0);
                   EXPECT_EQ(calc.SAVE(path, 1), 0);
+                  calc.CLOSEDOCUMENT();
                   calc.KILL(1);
                 }).empty());
   }
   auto said = importFile(ExchangeFormat::Ods, ExchangeKind::Goods, path, true);
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0].caption, "Ошибка");
-  EXPECT_EQ(said[0].text.rfind(" Строка 11 файла " + path + ":| значение 123456789012345", 0), 0u);
+  EXPECT_EQ(said[0].text.rfind(" Строка 11 файла " + path + ":| значение 123456789012345", 0), 0u) << said[0].text;
   EXPECT_EQ(goods().size(), 1u);
   EXPECT_TRUE(all(Ediniza, EDI::BY_NUMBER).empty());
 
