@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "directories/bulk_run.h"
-#include "platform/runtime/error_reporter.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/procedure.h"
 #include "service/dbase_exchange.h"
@@ -84,7 +83,6 @@ std::string proposedName(const Member& m, Byte vid) {
 
 void run(const Member& m) {
   ui::takeRequest();
-  ProcedureName procedure(m.procedure);
   ExchangeTablesOpen tables;
 
   Byte vid = 1, oper = 1, check = 1, excel = 1;
