@@ -5,3 +5,11 @@
 void ServiceNotice(const char* text) {
   ui::message(text, "Сообщение", ui::MessageIcon::Exclamation, ui::button::Cancel);
 }
+
+void ServiceError(const std::string& text) {
+  ui::message(text, "Ошибка", ui::MessageIcon::Exclamation, ui::button::Cancel);
+}
+
+void ServiceInformation(const std::string& text) {
+  ui::message(text, "Информация", ui::MessageIcon::Information, ui::button::Ok);
+}

@@ -22,6 +22,22 @@ std::string clipped(std::string_view s) {
 }  // namespace
 
 std::string ComposeLink(std::string_view address, int kind, Date date) {
+  if (kind == kLinkFile) {
+    // The desktop takes a file as a URL: the characters a URL gives a
+    // meaning of its own are escaped, and the name is never cut.
+    std::string url = "file://";
+    for (char c : clipped(address)) {
+      if (c == '%' || c == '#' || c == '?' || c == ' ') {
+        constexpr const char* kHex = "0123456789ABCDEF";
+        url += '%';
+        url += kHex[uint8_t(c) >> 4];
+        url += kHex[uint8_t(c) & 15];
+      } else {
+        url += c;
+      }
+    }
+    return url;
+  }
   std::string link(utf8Left(clipped(address), kAddressChars));
   std::string site = kSiteHost;
   if (kind == kLinkQuestion) {

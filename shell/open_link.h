@@ -16,6 +16,7 @@ enum LinkKind {
   kLinkPage = 0,       // the address as it is
   kLinkQuestion = 1,   // a mail with the question subject and the version
   kLinkSubscribe = 3,  // a mail that subscribes to the maker's news
+  kLinkFile = 4,       // a file, opened by the program the desktop gives it
 };
 
 // The address handed to the desktop for a link of `kind`; `date` is the

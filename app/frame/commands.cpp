@@ -37,6 +37,7 @@
 #include "reports/turnover_by_day.h"
 #include "reports/turnover_diagrams.h"
 #include "service/ask_exchange.h"
+#include "service/directory_exchange_dialog.h"
 #include "service/erase_documents.h"
 #include "service/recalc_stock.h"
 #include "shell/about.h"
@@ -190,11 +191,11 @@ const Command kCommands[] = {
     {.id = command::Reindex, .place = Service, .text = "Индексация списков БД",
      .procedure = "RePackKey"},
     {.id = 706, .place = Service, .text = "Импорт справочников из DBF", .icon = "document-open",
-     .procedure = "Ask_DBF", .separatorBefore = true},
+     PROCEDURE(Ask_DBF), .separatorBefore = true},
     {.id = 707, .place = Service, .text = "Импорт справочников из XLS",
-     .icon = "x-office-spreadsheet", .procedure = "Ask_XLS"},
+     .icon = "x-office-spreadsheet", PROCEDURE(Ask_XLS)},
     {.id = 708, .place = Service, .text = "Импорт справочников из ODS",
-     .icon = "x-office-spreadsheet-template", .procedure = "Ask_ODS"},
+     .icon = "x-office-spreadsheet-template", PROCEDURE(Ask_ODS)},
     // ---- Window ----
     {.id = 801, .place = Window, .text = "По умолчанию", .icon = "document-revert",
      .action = ResetInterface},

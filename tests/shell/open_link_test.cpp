@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string("mailto:support@tallix.example ?subject=Подписка на рассылку "
                              "новостей сайта ") +
                      kSiteHost + " &body=" + kSite},
+        LinkCase{"FileAsFileUrl", " /home/учет/Товары #1 100%.xls ", 4,
+                 "file:///home/учет/Товары%20%231%20100%25.xls"},
         LinkCase{"OtherKindAsItIs", "mailto:support@tallix.example", 2,
                  "mailto:support@tallix.example"},
         LinkCase{"LongAddressCutAt255", "https://x/" + repeated("ж", 300), 0,

@@ -1,0 +1,262 @@
+// The directories as dBase IV files: the file as another program reads it,
+// the way back into the directories, and files that are refused whole.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/runtime/codepage.h"
+#include "service/dbase_exchange.h"
+#include "tests/service/exchange_fixture.h"
+#include "tests/support/scratch_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bytesOf(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint32_t le(const std::string& b, size_t at, int n) {
+  uint32_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = v << 8 | uint8_t(b[at + size_t(i)]);
+  return v;
+}
+
+class DbaseExchange : public ExchangeTest {
+ protected:
+  ScratchFolder folder{"dbase-exchange"};
+  std::string file(const char* name) { return (folder.path() / name).string(); }
+
+  std::vector<Said> importFile(ExchangeKind kind, const std::string& path, bool skip = true) {
+    return runOperation([&] { ImportDbf(kind, path, skip); });
+  }
+  std::vector<Said> exportFile(ExchangeKind kind, const std::string& path) {
+    return runOperation([&] { ExportDbf(kind, path, /*open=*/false); });
+  }
+  // A file of the goods layout with these names and VAT rates.
+  void writeGoods(const std::string& path, const std::vector<std::pair<std::string, std::string>>& rows) {
+    DbfWriter out(path, DbfLayout(ExchangeKind::Goods));
+    ASSERT_TRUE(out.create());
+    for (const auto& [name, vat] : rows) {
+      std::vector<DbfValue> v(DbfLayout(ExchangeKind::Goods).size());
+      v[0].text = name;
+      v[18].number = dec(vat.c_str());
+      ASSERT_TRUE(out.append(v));
+    }
+    ASSERT_TRUE(out.finish());
+  }
+};
+
+// The header, descriptors and records as any dBase reader finds them,
+// texts in code page 1251 and numbers right-aligned in their width.
+TEST_F(DbaseExchange, ExportWritesADbaseFourFileOfTheGoodsLayout) {
+  addGoods([](TovarRecord& t) {
+    t.NAME = "Гвозди";
+    t.VALUTA = 2;
+    t.PRICE = dec("1234.5");
+  });
+  const std::string path = file("Tovar.xls");
+  EXPECT_TRUE(exportFile(ExchangeKind::Goods, path).empty());
+  const std::string b = bytesOf(path);
+  ASSERT_GT(b.size(), 32u);
+  EXPECT_EQ(uint8_t(b[0]), 0x03);
+  EXPECT_EQ(le(b, 4, 4), 1u);
+  const uint32_t headerLength = le(b, 8, 2), recordLength = le(b, 10, 2);
+  EXPECT_EQ(headerLength, 32u + 32u * 35u + 1u);
+  EXPECT_EQ(uint8_t(b[29]), 0xC9);
+  EXPECT_EQ(b.substr(32, 4), std::string("NAME"));
+  EXPECT_EQ(b[32 + 11], 'C');
+  EXPECT_EQ(uint8_t(b[32 + 16]), 120);
+  const size_t price = 32 + 32 * 13;
+  EXPECT_EQ(b.substr(price, 6), std::string("PRICE\0", 6));
+  EXPECT_EQ(b[price + 11], 'N');
+  EXPECT_EQ(uint8_t(b[price + 16]), 15);
+  EXPECT_EQ(uint8_t(b[price + 17]), 4);
+  EXPECT_EQ(b[headerLength - 1], 0x0D);
+  ASSERT_EQ(b.size(), headerLength + recordLength + 1);
+  EXPECT_EQ(b.back(), 0x1A);
+  const std::string record = b.substr(headerLength, recordLength);
+  EXPECT_EQ(record[0], ' ');
+  EXPECT_EQ(record.substr(1, 6), toCp1251("Гвозди"));
+  // NAME 120, SHORT 80, SCOD 20, then eight texts of 40, REMARK 120.
+  const size_t priceAt = 1 + 120 + 80 + 20 + 40 * 9 + 120;
+  EXPECT_EQ(record.substr(priceAt, 15), "      1234.5000");
+}
+
+TEST_F(DbaseExchange, ExportedDirectoriesComeBackEqual) {
+  const Long unit = addUnit("штука", "шт");
+  const Long year = addWarranty("1 год");
+  const Long maker = add<MadeRecord>(Made, [](MadeRecord& m) { m.NAME = "Завод"; }).NUMBER;
+  addGoods([&](TovarRecord& t) {
+    t.NAME = "Молоток";
+    t.ED = unit;
+    t.GARANT = year;
+    t.MADE = maker;
+    t.LABEL = "М-1";
+    t.ARTICUL = "A-100";
+    t.REMARK = "Примечание";
+    t.VALUTA = 2;
+    t.PRICE = dec("150.1234");
+    t.NDS = dec("20");
+    t.BRUTTO = dec("1.250");
+    t.USLUGA = 1;
+    t.NGPRICE = 3;
+    t.FN = 2;
+    t.SNAZENK = dec("15.5");
+    t.FS = 1;
+    t.SCIDKA = dec("2.125");
+  });
+  // Currency 1: the file carries the roubles' price alone.
+  addGoods([](TovarRecord& t) {
+    t.NAME = "Болт";
+    t.VALUTA = 1;
+    t.PRICE = dec("10");
+    t.PRICE_UE = dec("0.5");
+  });
+  const Long boss = addPerson("Иванов И.И.");
+  const Long buyers = addKind("Покупатели");
+  addClient("ООО Ромашка", [&](ClientsRecord& c) {
+    c.NAME = "Ромашка";
+    c.INN = "7701234567";
+    c.BANK = "Банк";
+    c.L0 = boss;
+    c.CVID = buyers;
+    c.NOSTAMP = 1;
+    c.PROCENT = dec("-3.5");
+  });
+
+  for (ExchangeKind kind : {ExchangeKind::Goods, ExchangeKind::Clients}) {
+    const std::string path = file(kind == ExchangeKind::Goods ? "Tovar.dbf" : "Clients.dbf");
+    ASSERT_TRUE(exportFile(kind, path).empty());
+    auto said = importFile(kind, path, /*skip=*/false);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].caption, "Информация");
+    const std::string n = kind == ExchangeKind::Goods ? "2" : "1";
+    EXPECT_EQ(said[0].text, " Всего записей в файле: " + n + "| Удалось считать записей: " + n +
+                                "| Добавлено записей в БД: " + n);
+  }
+  // The copies come in name order: "Болт" first.
+  auto g = goods();
+  ASSERT_EQ(g.size(), 4u);
+  const TovarRecord &was = g[0], &now = g[3];
+  EXPECT_EQ(now.NAME.str(), "Молоток");
+  EXPECT_EQ(now.ED, was.ED);
+  EXPECT_EQ(now.GARANT, was.GARANT);
+  EXPECT_EQ(now.MADE, was.MADE);
+  EXPECT_EQ(now.LABEL.str(), was.LABEL.str());
+  EXPECT_EQ(now.ARTICUL.str(), was.ARTICUL.str());
+  EXPECT_EQ(now.REMARK.str(), was.REMARK.str());
+  EXPECT_EQ(now.VALUTA, was.VALUTA);
+  EXPECT_EQ(Decimal(now.PRICE), Decimal(was.PRICE));
+  EXPECT_EQ(Decimal(now.NDS), Decimal(was.NDS));
+  EXPECT_EQ(Decimal(now.BRUTTO), Decimal(was.BRUTTO));
+  EXPECT_EQ(now.USLUGA, was.USLUGA);
+  EXPECT_EQ(now.NGPRICE, was.NGPRICE);
+  EXPECT_EQ(now.FN, was.FN);
+  EXPECT_EQ(Decimal(now.SNAZENK), Decimal(was.SNAZENK));
+  EXPECT_EQ(now.FS, was.FS);
+  EXPECT_EQ(Decimal(now.SCIDKA), Decimal(was.SCIDKA));
+  const TovarRecord& bolt = g[2];
+  EXPECT_EQ(bolt.NAME.str(), "Болт");
+  EXPECT_EQ(bolt.VALUTA, 1);
+  EXPECT_EQ(Decimal(bolt.PRICE), dec("10"));
+  EXPECT_EQ(Decimal(bolt.PRICE_UE), Decimal(0));
+  EXPECT_EQ(all(Ediniza, EDI::BY_NUMBER).size(), 1u);  // found by name, not made again
+
+  auto c = clients();
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[1].PAY.str(), c[0].PAY.str());
+  EXPECT_EQ(c[1].NAME.str(), c[0].NAME.str());
+  EXPECT_EQ(c[1].INN.str(), c[0].INN.str());
+  EXPECT_EQ(c[1].BANK.str(), c[0].BANK.str());
+  EXPECT_EQ(c[1].L0, boss);
+  EXPECT_EQ(c[1].CVID, c[0].CVID);
+  EXPECT_EQ(c[1].NOSTAMP, 1);
+  EXPECT_EQ(Decimal(c[1].PROCENT), dec("-3.5"));
+}
+
+TEST_F(DbaseExchange, EmptyNamesArePassedOverAndCountedInTheFileOnly) {
+  const std::string path = file("names.dbf");
+  writeGoods(path, {{"Первый", "0"}, {"Второй", "0"}, {"", "0"}, {"Четвертый", "0"}, {"Пятый", "0"}});
+  auto said = importFile(ExchangeKind::Goods, path);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].text, " Всего записей в файле: 5| Удалось считать записей: 4| Добавлено записей в БД: 4");
+  EXPECT_EQ(goods().size(), 4u);
+}
+
+TEST_F(DbaseExchange, TemplateHoldsItsBlankRecords) {
+  const std::string path = file("Tovar.xls");
+  EXPECT_TRUE(runOperation([&] { WriteDbfTemplate(ExchangeKind::Goods, path, 1000, false); }).empty());
+  const std::string b = bytesOf(path);
+  ASSERT_GT(b.size(), 12u);
+  EXPECT_EQ(le(b, 4, 4), 1000u);
+  EXPECT_EQ(b.size(), le(b, 8, 2) + 1000u * le(b, 10, 2) + 1u);
+  // Importing a template adds nothing: every name is empty.
+  auto said = importFile(ExchangeKind::Goods, path);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].text, " Всего записей в файле: 1 000| Удалось считать записей: 0| Добавлено записей в БД: 0");
+}
+
+// A file that is no goods file, or is damaged, is refused before anything
+// is written; so is one whose record cannot be stored, whole.
+TEST_F(DbaseExchange, ForeignOrDamagedFilesChangeNothing) {
+  addGoods([](TovarRecord& t) { t.NAME = "Было"; });
+  const std::string good = file("good.dbf");
+  writeGoods(good, {{"Первый", "20"}, {"Второй", "10"}, {"Третий", "1000000"}});
+  const std::string b = bytesOf(good);
+  auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(file(name), std::ios::binary) << bytes;
+    return file(name);
+  };
+  const std::string foreign = file("foreign.dbf");
+  {
+    DbfWriter out(foreign, {{"NAME", 'C', 40}, {"PRICE", 'C', 10}});
+    ASSERT_TRUE(out.create());
+    ASSERT_TRUE(out.append({{"Чужой", {}}, {"1", {}}}));
+    ASSERT_TRUE(out.finish());
+  }
+  std::string badMark = b;
+  badMark[le(b, 8, 2)] = 'X';
+  const std::string clients = file("clients.dbf");
+  {
+    DbfWriter out(clients, DbfLayout(ExchangeKind::Clients));
+    ASSERT_TRUE(out.create());
+    ASSERT_TRUE(out.finish());
+  }
+  struct Case {
+    std::string path, message;
+  } cases[] = {
+      {file("missing.dbf"), " Не удалось найти файл для загрузки данных в справочник !"},
+      {write("text.dbf", "Наименование;Цена\nГвозди;10\n"), " Не удалось открыть файл для загрузки данных в справочник !| "
+                                                               "файл не в формате DBase"},
+      {write("cut.dbf", b.substr(0, b.size() - 200)), " Не удалось открыть файл для загрузки данных в справочник !| "
+                                                      "файл обрезан: записей меньше, чем указано"},
+      {write("mark.dbf", badMark), " Не удалось открыть файл для загрузки данных в справочник !| "
+                                   "запись файла повреждена"},
+      {foreign, " Файл " + foreign + "| не является файлом товаров и услуг в формате DBase IV: загрузка невозможна !"},
+      {clients, " Файл " + clients + "| не является файлом товаров и услуг в формате DBase IV: загрузка невозможна !"},
+      {good, " Строка 3 файла " + good + ":| значение 1000000 в колонке «Ставка НДС» больше допустимого|| "
+                                         "Загрузка отменена, справочник оставлен без изменений !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto said = importFile(ExchangeKind::Goods, c.path);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].caption, "Ошибка");
+    EXPECT_EQ(said[0].text, c.message);
+    EXPECT_EQ(goods().size(), 1u);
+  }
+}
+
+TEST_F(DbaseExchange, ExportOverAFileThatCannotBeRemovedWritesNothing) {
+  const fs::path held = folder.path() / "held.xls";
+  fs::create_directories(held / "inside");
+  auto said = exportFile(ExchangeKind::Clients, held.string());
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].text, " Не удалось получить монопольный доступ к файлу шаблона !");
+  EXPECT_TRUE(fs::is_directory(held / "inside"));
+}
+
+}  // namespace
