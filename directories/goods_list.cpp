@@ -478,7 +478,8 @@ void Browse_Tovar() {
     const std::string par1 = selection(kPar1Short, par2);
     Ask_PriceList(refresh, par1, par2, search.str());
   });
-  // Each report takes the goods the list shows now, on a thread of its own.
+  // The item's turnover, and each report over the goods the list shows now,
+  // on a thread of its own.
   w.onAccepted(turnover, [&] {
     if (!list.empty() && turnoverBuilt)
       startThread(GoodsListReports().at("Browse_TMove"), 25000, std::to_string(t.NUMBER), "");

@@ -282,12 +282,12 @@ void Browse_Request(const ThreadParams& params) {
        {.title = "Предприятие", .field = CL2::PAY, .picture = "s100", .width = 140, .join = enterprise2},
        {.title = "Вид деятельности", .field = VID::NAME, .picture = "s80", .width = 100, .join = kind2},
        {.title = "Примечание", .field = WOR::NAME, .picture = "s100", .width = 160}},
-      {{.tab = "&1 Все", .key = -1, .by = byDate},
-       {.tab = "&2 Платежки", .key = -1, .by = byDate, .filter = ofType(1)},
-       {.tab = "&3 Выписки", .key = -1, .by = byDate, .filter = ofType(2)},
-       {.tab = "&4 Касса", .key = -1, .by = byDate, .filter = ofType(3)},
-       {.tab = "&5 Долги", .key = -1, .by = byDate, .filter = ofType(4)},
-       {.tab = "&6 Склад", .key = -1, .by = byDate, .filter = ofType(5)}},
+      {{.tab = "&1 Все", .key = -1, .fields = byDate},
+       {.tab = "&2 Платежки", .key = -1, .fields = byDate, .filter = ofType(1)},
+       {.tab = "&3 Выписки", .key = -1, .fields = byDate, .filter = ofType(2)},
+       {.tab = "&4 Касса", .key = -1, .fields = byDate, .filter = ofType(3)},
+       {.tab = "&5 Долги", .key = -1, .fields = byDate, .filter = ofType(4)},
+       {.tab = "&6 Склад", .key = -1, .fields = byDate, .filter = ofType(5)}},
       {.name = "?BROWSE:1"});
   list.watch(&reload);
   list.onRow([&](ui::Row& row) { PaintWeekend(row, kDayColumn); });

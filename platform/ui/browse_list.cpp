@@ -253,8 +253,6 @@ void BrowseListManager::buildView() {
   if (sortColumn_) {
     parts = headerSortParts(table_.desc(), o, columns_[size_t(sortColumn_ - 1)].field, sortDescending_);
     view_->orderBy(parts);
-  } else if (o.key < 0 && !o.by.empty()) {
-    parts = o.by;
   } else if (!o.fields.empty()) {
     parts = o.fields;
     view_->orderBy(parts);
@@ -606,7 +604,6 @@ BrowseListManager::KeepRead::~KeepRead() {
 TablePosition BrowseListManager::positionOfBuffer() const {
   TablePosition p;
   p.key = orders_[size_t(order_)].key;
-  if (p.key < 0 && !orders_[size_t(order_)].by.empty()) p.fields = orders_[size_t(order_)].by;
   if (!sortColumn_ && !orders_[size_t(order_)].fields.empty()) {
     p.key = -1;
     p.fields = orders_[size_t(order_)].fields;

@@ -73,10 +73,7 @@ struct BrowseColumn {
 
 struct BrowseOrder {
   std::string tab = {};               // the tab's caption
-  int key = 0;                   // of the primary table; -1 file order, or `by`
-  // Fields to order by when the table has no key for it (key -1): a
-  // scratch table without keys.
-  std::vector<KeyPart> by = {};
+  int key = 0;                   // of the primary table; -1 file order
   int fixed = 0;                 // leading key components fixed from the buffer
   std::function<void()> range = {};   // puts the fixed values into the buffer
   // Bounds the component after the fixed ones: puts the lowest and the
