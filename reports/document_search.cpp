@@ -283,11 +283,11 @@ void Browse_Request(const ThreadParams& params) {
        {.title = "Вид деятельности", .field = VID::NAME, .picture = "s80", .width = 100, .join = kind2},
        {.title = "Примечание", .field = WOR::NAME, .picture = "s100", .width = 160}},
       {{.tab = "&1 Все", .key = -1, .fields = byDate},
-       {.tab = "&2 Платежки", .key = -1, .fields = byDate, .filter = ofType(1)},
-       {.tab = "&3 Выписки", .key = -1, .fields = byDate, .filter = ofType(2)},
-       {.tab = "&4 Касса", .key = -1, .fields = byDate, .filter = ofType(3)},
-       {.tab = "&5 Долги", .key = -1, .fields = byDate, .filter = ofType(4)},
-       {.tab = "&6 Склад", .key = -1, .fields = byDate, .filter = ofType(5)}},
+       {.tab = "&2 Платежки", .key = -1, .filter = ofType(1), .fields = byDate},
+       {.tab = "&3 Выписки", .key = -1, .filter = ofType(2), .fields = byDate},
+       {.tab = "&4 Касса", .key = -1, .filter = ofType(3), .fields = byDate},
+       {.tab = "&5 Долги", .key = -1, .filter = ofType(4), .fields = byDate},
+       {.tab = "&6 Склад", .key = -1, .filter = ofType(5), .fields = byDate}},
       {.name = "?BROWSE:1"});
   list.watch(&reload);
   list.onRow([&](ui::Row& row) { PaintWeekend(row, kDayColumn); });

@@ -1267,7 +1267,7 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
     }
     case Prop::Focus: giveFocus(w); break;
     case Prop::Required: w->setProperty("required", c.required); break;
-    case Prop::Title: case Prop::AlertKeys: case Prop::Toolbar: break;
+    case Prop::Title: case Prop::AlertKeys: case Prop::Toolbar: case Prop::Chart: break;
     case Prop::Layout:
       if (auto* l = qobject_cast<ListWidget*>(w)) l->showLayout(c);
       break;
