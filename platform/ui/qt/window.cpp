@@ -538,6 +538,15 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
   if (spec.atMouse) top_->move(QCursor::pos());
 }
 
+// A control shown once the window is open needs room its window may not
+// have: a top-level window grows by itself, a window inside the frame does
+// not, and its controls would be squeezed over one another.
+void QtWindow::growToHoldControls() {
+  if (!top_) return;
+  const QSize least = top_->minimumSizeHint().expandedTo(top_->minimumSize());
+  if (top_->width() < least.width() || top_->height() < least.height()) top_->resize(top_->size().expandedTo(least));
+}
+
 void QtWindow::show(const WindowSpec& spec) {
   if (spec.hidden || !body_) return;  // shown when the program asks
   top_->show();
@@ -1226,6 +1235,7 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
         tabs->setTabVisible(tabs->indexOf(w), !c.hidden);
       } else {
         w->setVisible(!c.hidden);
+        if (!c.hidden) growToHoldControls();
       }
       break;
     case Prop::Disabled:

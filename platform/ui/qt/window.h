@@ -83,6 +83,7 @@ class QtWindow {
   void buildMenuItem(const ControlSpec& c);
   void changedMenuItem(const ControlSpec& c, const Change& ch);
   void setBuddies(const WindowSpec& spec);
+  void growToHoldControls();
   void watchSize(QWidget* w, int control);
   void reportSizes();
   bool blocked() const;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/runtime/settings_store.h"
+#include "platform/ui/qt/chart.h"
 #include "platform/ui/qt/placement.h"
 #include "platform/ui/window_controller.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
@@ -104,6 +105,41 @@ TEST_F(QtPlacement, ASavedPositionIsTakenBeforeTheWindowShows) {
   ASSERT_TRUE(shown.at.has_value());
   EXPECT_EQ(*shown.at, QPoint(120, 90));
   close(win);
+}
+
+// A control shown once the window is open (a chart drawn on "Расчет")
+// gets its room: the window grows to what its controls need rather than
+// squeezing the control over its neighbours, inside the frame as well.
+TEST_F(QtPlacement, AControlShownLaterMakesTheWindowGrowToHoldIt) {
+  QMdiArea frame;
+  frame.resize(1000, 700);
+  frame.show();
+  for (bool dialog : {false, true}) {
+    SCOPED_TRACE(dialog ? "dialog" : "child window");
+    backend->setMdiArea(dialog ? nullptr : &frame);
+    thread_ = startThread([dialog](const ThreadParams&) {
+      WindowController w("Размещение", {.procedure = "PlacementTest", .dialog = dialog});
+      auto& show = w.button("Показать", {.name = "?SHOW"});
+      auto& chart = w.chart({.name = "?GRAPH", .hidden = true, .width = 400, .height = 200});
+      w.onAccepted(show, [&] { chart.show(); });
+      w.run();
+    });
+    int win = driver.waitWindow("Размещение");
+    QWidget* top = backend->widget(win);
+    EXPECT_EQ(qobject_cast<QMdiSubWindow*>(top) != nullptr, !dialog);
+    driver.press(win, "?SHOW");
+    EXPECT_TRUE(driver.waitUntil([&] { return !driver.control(win, "?GRAPH").hidden; }));
+    ChartView* chart = nullptr;  // not a QObject of its own: found by its C++ type
+    for (QWidget* w : top->findChildren<QWidget*>())
+      if (auto* view = dynamic_cast<ChartView*>(w)) chart = view;
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(driver.waitUntil([&] { return chart->isVisibleTo(top); }));
+    QCoreApplication::processEvents();
+    EXPECT_GE(top->height(), top->minimumSizeHint().height());
+    EXPECT_GE(chart->height(), chart->minimumHeight());
+    close(win);
+  }
+  backend->setMdiArea(nullptr);
 }
 
 TEST_F(QtPlacement, AListOpensShowingItsColumnsAsFarAsTheScreenGoes) {
