@@ -40,6 +40,7 @@
 #include "platform/runtime/picture.h"
 #include "platform/ui/display.h"
 #include "platform/ui/qt/chart.h"
+#include "platform/ui/qt/placement.h"
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/prompt_buddy.h"
@@ -540,11 +541,14 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
 
 // A control shown once the window is open needs room its window may not
 // have: a top-level window grows by itself, a window inside the frame does
-// not, and its controls would be squeezed over one another.
+// not, and its controls would be squeezed over one another. Grown, it is
+// moved back inside the room it has.
 void QtWindow::growToHoldControls() {
   if (!top_) return;
   const QSize least = top_->minimumSizeHint().expandedTo(top_->minimumSize());
-  if (top_->width() < least.width() || top_->height() < least.height()) top_->resize(top_->size().expandedTo(least));
+  if (top_->width() >= least.width() && top_->height() >= least.height()) return;
+  top_->resize(top_->size().expandedTo(least));
+  keepInside(top_);
 }
 
 void QtWindow::show(const WindowSpec& spec) {

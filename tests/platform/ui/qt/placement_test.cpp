@@ -109,7 +109,8 @@ TEST_F(QtPlacement, ASavedPositionIsTakenBeforeTheWindowShows) {
 
 // A control shown once the window is open (a chart drawn on "Расчет")
 // gets its room: the window grows to what its controls need rather than
-// squeezing the control over its neighbours, inside the frame as well.
+// squeezing the control over its neighbours, inside the frame as well, and
+// stays where the user can reach it.
 TEST_F(QtPlacement, AControlShownLaterMakesTheWindowGrowToHoldIt) {
   QMdiArea frame;
   frame.resize(1000, 700);
@@ -127,6 +128,8 @@ TEST_F(QtPlacement, AControlShownLaterMakesTheWindowGrowToHoldIt) {
     int win = driver.waitWindow("Размещение");
     QWidget* top = backend->widget(win);
     EXPECT_EQ(qobject_cast<QMdiSubWindow*>(top) != nullptr, !dialog);
+    // Low in the frame, where growing downwards would take it out of sight.
+    if (!dialog) top->move(0, frame.viewport()->height() - top->height() - 5);
     driver.press(win, "?SHOW");
     EXPECT_TRUE(driver.waitUntil([&] { return !driver.control(win, "?GRAPH").hidden; }));
     ChartView* chart = nullptr;  // not a QObject of its own: found by its C++ type
@@ -137,6 +140,7 @@ TEST_F(QtPlacement, AControlShownLaterMakesTheWindowGrowToHoldIt) {
     QCoreApplication::processEvents();
     EXPECT_GE(top->height(), top->minimumSizeHint().height());
     EXPECT_GE(chart->height(), chart->minimumHeight());
+    if (!dialog) EXPECT_TRUE(frame.viewport()->rect().contains(top->geometry()));
     close(win);
   }
   backend->setMdiArea(nullptr);
