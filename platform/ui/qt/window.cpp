@@ -554,6 +554,9 @@ void QtWindow::growToHoldControls() {
 void QtWindow::show(const WindowSpec& spec) {
   if (spec.hidden || !body_) return;  // shown when the program asks
   top_->show();
+  // The look reaches the controls as they are first shown, and with it
+  // the room they need.
+  growToHoldControls();
   // A window opens active, as the runtime's do, also where no window
   // manager hands it the focus.
   if (!qobject_cast<QMdiSubWindow*>(top_.data())) top_->activateWindow();
