@@ -1,11 +1,43 @@
 #include "reports/money_window.h"
 
 #include "core/program_state.h"
+#include "core/tables.h"
+#include "core/work_date.h"
+#include "core/work_files.h"
 #include "directories/counterparty_filters.h"
 #include "platform/ui/messages.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/value_text.h"
 #include "reports/report_lines.h"
+
+namespace {
+
+Table<WorkFileRecord>& freshWorkFile() {
+  NewWorkFileName();
+  return WorkFile();
+}
+
+}  // namespace
+
+MoneyWindowTables::MoneyWindowTables() : work_(freshWorkFile()), bank_(Bank().relations()) {
+  for (TableObject* t : std::initializer_list<TableObject*>{&Kass(), &Shet(), &Fall(), &Clients(), &Clients2()})
+    t->useFile();
+}
+
+PageStamp::PageStamp() : date(DateText(GetWorkDate())) {}
+
+void PageStamp::place(report::ReportLayout& layout, report::Mil width, report::Mil line) {
+  using namespace report;
+  auto& page = layout.pageHeader(260);
+  page.text("Время", {width - 3100, 0, 450, line});
+  page.field(&time, "s8", {width - 2650, 0, 500, line}, {.name = "LOC:TIME"});
+  page.text("Дата", {width - 2100, 0, 400, line});
+  page.field(&date, "s10", {width - 1700, 0, 800, line}, {.name = "LOC:DATE"});
+  page.text("Лист", {width - 850, 0, 400, line});
+  page.total(pageNumber(), "N_3b", {width - 450, 0, 450, line}, {.name = "LOC:PAGE"});
+}
+
+void PageStamp::start() { time = displayText("t4", ValueKind::Time, std::to_string(Time::now().value())); }
 
 void StartListReport(Procedure report, const ListPeriod& period, const std::string& filters) {
   startThread(std::move(report), 25000,

@@ -6,11 +6,35 @@
 #include <string>
 
 #include "core/dict/scratch.h"
+#include "platform/report/layout.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/thread.h"
 #include "platform/runtime/use.h"
+#include "platform/store/table_access.h"
+#include "platform/store/table_relations.h"
 #include "platform/ui/window.h"
 #include "reports/money_walk.h"
+
+// What a window over the money calculation holds open while it lives: a
+// work file of its own, whose name its reports are handed, and the
+// documents and parties the walk reads.
+class MoneyWindowTables {
+ public:
+  MoneyWindowTables();
+
+ private:
+  TableOpen work_;
+  RelationsOpen bank_;
+};
+
+// The time, the date and the sheet number in the top right corner of every
+// page of the lists' reports; the time is the run's start.
+struct PageStamp {
+  std::string date, time;
+  PageStamp();
+  void place(report::ReportLayout& layout, report::Mil width, report::Mil line);
+  void start();  // in the run's preparation
+};
 
 // The period a list was calculated for: 0 and 0 before the first run.
 struct ListPeriod {

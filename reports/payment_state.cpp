@@ -10,6 +10,7 @@
 #include "platform/store/view_reader.h"
 #include "platform/ui/messages.h"
 #include "reports/report_lines.h"
+#include "reports/stock_register.h"
 #include "shell/report_run.h"
 
 using namespace report;
@@ -19,7 +20,6 @@ namespace {
 const Font kText{.name = "MS Sans Serif", .size = 8};
 const Font kBold{.name = "MS Sans Serif", .size = 8, .bold = true};
 const Font kBoldCell{.name = "MS Sans Serif", .size = 7, .bold = true};
-constexpr Mil kHeadTop = 750, kHeadHeight = 400;
 const char* const kAmount = "n-18.2b";
 
 // The payments of `document` in `view` (ordered on its link, open): those
@@ -109,22 +109,11 @@ PaymentState::PaymentState(Date start, Date end)
   WorkFileRecord& w = WorkFile().rec;
 
   auto& head = layout.heading(kHeadTop + kHeadHeight);
-  head.field(&title_, "s120", {0, 0, grid_.right(), 300},
-             {.name = "LOC:TITLE", .font = Font{.size = 12, .bold = true}, .align = Align::Center});
-  head.text("Вид деятельности:", {0, 420, 1500, 190}, {.font = kBold});
-  head.field(&kind_, "s80", {1550, 420, 6000, 190}, {.name = "LOC:RVD"});
+  HeadStockDocuments(head, grid_, &title_, &kind_);
   const Mil half = kHeadHeight / 2, y = kHeadTop;
-  grid_.head(head, 0, 0, y, kHeadHeight, {"№ п/п"});
-  int column = 1;
-  for (const char* what : {"Документ", "Накладная", "Счет - фактура"}) {
-    grid_.head(head, column, column + 1, y, half, {what});
-    grid_.head(head, column, column, y + half, half, {"№"});
-    grid_.head(head, column + 1, column + 1, y + half, half, {"Дата"});
-    column += 2;
-  }
   grid_.head(head, 7, 7, y, kHeadHeight, {"Сумма"});
   grid_.head(head, 8, 11, y, half, {"Оплата"});
-  column = 8;
+  int column = 8;
   for (const char* what : {"Касса", "Банк", "Итого", "%"}) grid_.head(head, column, column, y + half, half, {what}), ++column;
   grid_.head(head, 12, 12, y, kHeadHeight, {"Долг"});
   grid_.head(head, 13, 13, y, kHeadHeight, {"Вид деятельности"});

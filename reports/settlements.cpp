@@ -44,12 +44,9 @@ bool onTab(long tab, const WorkFileRecord& w) {
 
 void Browse_Svod() {
   ui::takeRequest();
-  NewWorkFileName();
+  MoneyWindowTables tables;
   auto& work = WorkFile();
   WorkFileRecord& row = work.rec;
-  TableOpen workOpen(work);
-  RelationsOpen bankOpen(Bank().relations());
-  for (TableObject* t : std::initializer_list<TableObject*>{&Kass(), &Shet(), &Clients(), &Fall()}) t->useFile();
   LoadSetUp();
   Date date1 = PeriodStartDate(SetUp().rec.PERIOD), date2 = GetWorkDate();
   Byte byKind = 0, parties = 2, byCvid = 0, reload = 0;
@@ -182,7 +179,6 @@ void Browse_Svod() {
 
 void Report_Svod(const ThreadParams& params) {
   using namespace report;
-  const Date reportDate = GetWorkDate();
   ReportRun report({.title = kTitle, .procedure = "Report_Svod"});
   if (report.cancelled()) return;
   const ListPeriod period = TakeListReport(params);
@@ -198,7 +194,7 @@ void Report_Svod(const ThreadParams& params) {
   std::string title1 = tab == 1 ? "Все" : tab == 2 ? "Только с оборотом" : tab == 3 ? "Только без оборота" : "Только долги";
   if (byCvid) title1 += "  (Вид: " + kindName + ")";
   std::string title2 = parties == 1 ? "Предприятия" : "Контрагенты";
-  std::string dateStamp = DateText(reportDate), timeStamp;
+  PageStamp stamp;
 
   ViewReader view(work.file());
   view.orderBy({{WOR::NAME}}).filter([&] {
@@ -211,13 +207,7 @@ void Report_Svod(const ThreadParams& params) {
   ReportLayout layout({.paper = kA4, .landscape = true, .left = 450, .top = 400, .right = 400, .bottom = 400,
                        .font = {.name = "MS Sans Serif", .size = 7}});
   constexpr Mil width = 10800, first = 2400, column = 840, line = 180;
-  auto& page = layout.pageHeader(260);
-  page.text("Время", {width - 3100, 0, 450, line});
-  page.field(&timeStamp, "s8", {width - 2650, 0, 500, line}, {.name = "LOC:TIME"});
-  page.text("Дата", {width - 2100, 0, 400, line});
-  page.field(&dateStamp, "s10", {width - 1700, 0, 800, line}, {.name = "LOC:DATE"});
-  page.text("Лист", {width - 850, 0, 400, line});
-  page.total(pageNumber(), "N_3b", {width - 450, 0, 450, line}, {.name = "LOC:PAGE"});
+  stamp.place(layout, width, line);
 
   // The ten amount columns: the opening debt, the eight sums, the closing debt.
   struct Amount {
@@ -267,7 +257,7 @@ void Report_Svod(const ThreadParams& params) {
              },
              {.prepare = [&](ReportRunWindow& win) {
                win.setUserText(kTitle);
-               timeStamp = displayText("t4", ValueKind::Time, std::to_string(Time::now().value()));
+               stamp.start();
                return true;
              }});
 }

@@ -12,9 +12,24 @@ namespace {
 
 const Font kText{.name = "MS Sans Serif", .size = 8};
 const Font kBold{.name = "MS Sans Serif", .size = 8, .bold = true};
-constexpr Mil kHeadTop = 750, kHeadHeight = 400;
 
 }  // namespace
+
+void HeadStockDocuments(Band& head, RegisterGrid& grid, std::string* title, std::string* kind) {
+  head.field(title, "s120", {0, 0, grid.right(), 300},
+             {.name = "LOC:TITLE", .font = Font{.size = 12, .bold = true}, .align = Align::Center});
+  head.text("Вид деятельности:", {0, 420, 1500, 190}, {.font = kBold});
+  head.field(kind, "s80", {1550, 420, 6000, 190}, {.name = "LOC:RVD"});
+  const Mil half = kHeadHeight / 2, y = kHeadTop;
+  grid.head(head, 0, 0, y, kHeadHeight, {"№ п/п"});
+  int column = 1;
+  for (const char* what : {"Документ", "Накладная", "Счет - фактура"}) {
+    grid.head(head, column, column + 1, y, half, {what});
+    grid.head(head, column, column, y + half, half, {"№"});
+    grid.head(head, column + 1, column + 1, y + half, half, {"Дата"});
+    column += 2;
+  }
+}
 
 StockRegister::StockRegister(Date start, Date end)
     : layout({.paper = kA4, .landscape = true, .left = 450, .top = 400, .right = 400, .bottom = 400,
@@ -30,22 +45,10 @@ StockRegister::StockRegister(Date start, Date end)
       .join(Clients().file(), CLI::BY_NUMBER, {SHE::POTREB});
 
   auto& head = layout.heading(kHeadTop + kHeadHeight);
-  head.field(&title_, "s120", {0, 0, grid_.right(), 300},
-             {.name = "LOC:TITLE", .font = Font{.size = 12, .bold = true}, .align = Align::Center});
-  head.text("Вид деятельности:", {0, 420, 1500, 190}, {.font = kBold});
-  head.field(&kind_, "s80", {1550, 420, 6000, 190}, {.name = "LOC:RVD"});
-  const Mil half = kHeadHeight / 2, y = kHeadTop;
-  grid_.head(head, 0, 0, y, kHeadHeight, {"№ п/п"});
-  int column = 1;
-  for (const char* what : {"Документ", "Накладная", "Счет - фактура"}) {
-    grid_.head(head, column, column + 1, y, half, {what});
-    grid_.head(head, column, column, y + half, half, {"№"});
-    grid_.head(head, column + 1, column + 1, y + half, half, {"Дата"});
-    column += 2;
-  }
-  int last = column;
+  HeadStockDocuments(head, grid_, &title_, &kind_);
+  int last = 7;
   for (const char* what : {"Сумма", "Контрагент", "Предприятие", "Вид деятельности"})
-    grid_.head(head, last, last, y, kHeadHeight, {what}), ++last;
+    grid_.head(head, last, last, kHeadTop, kHeadHeight, {what}), ++last;
 
   auto& line = layout.detail(0);
   line.total(count(), "n_10b", {20, 20, 460, RegisterGrid::kLine},

@@ -38,6 +38,13 @@ class StockRegister {
   int row_ = 0;
 };
 
+// The heading both registers of stock documents open with, on a band
+// `kHeadTop + kHeadHeight` high: the title, the activity kind's line, and
+// the row number and the three documents' numbers and dates as the grid's
+// first seven columns. The next column is 7.
+void HeadStockDocuments(report::Band& head, RegisterGrid& grid, std::string* title, std::string* kind);
+constexpr report::Mil kHeadTop = 750, kHeadHeight = 400;
+
 // The procedure, on a thread of its own: the direction digit the window's
 // choice starts at.
 void Report_RSclad(const ThreadParams& params);

@@ -35,13 +35,9 @@ constexpr const char* kTitle = "Обороты по дням";
 
 void Browse_ODay() {
   ui::takeRequest();
-  NewWorkFileName();
+  MoneyWindowTables tables;
   auto& work = WorkFile();
   WorkFileRecord& row = work.rec;
-  TableOpen workOpen(work);
-  RelationsOpen bankOpen(Bank().relations());
-  for (TableObject* t : std::initializer_list<TableObject*>{&Kass(), &Shet(), &Fall(), &Clients(), &Clients2()})
-    t->useFile();
   LoadSetUp();
   Date date1 = PeriodStartDate(SetUp().rec.PERIOD), date2 = GetWorkDate();
   Byte byKind = 0, byOwn = 0, byCounterparty = 0, reload = 0;
@@ -133,7 +129,6 @@ void Browse_ODay() {
 
 void Report_ODay(const ThreadParams& params) {
   using namespace report;
-  const Date reportDate = GetWorkDate();
   ReportRun report({.title = kTitle, .procedure = "Report_ODay"});
   if (report.cancelled()) return;
   const ListPeriod period = TakeListReport(params);
@@ -156,7 +151,8 @@ void Report_ODay(const ThreadParams& params) {
       if (Clients().tryFetch(CLI::BY_NUMBER) == Status::Ok) *name = Clients().rec.PAY.str();
     }
   const long tab = PackedField(params.p3, 3);
-  std::string weekday, dateStamp = DateText(reportDate), timeStamp;
+  std::string weekday;
+  PageStamp stamp;
   Date rowDate;
 
   ViewReader view(work.file());
@@ -169,13 +165,7 @@ void Report_ODay(const ThreadParams& params) {
   ReportLayout layout({.paper = kA4, .landscape = true, .left = 450, .top = 400, .right = 400, .bottom = 400,
                        .font = {.name = "MS Sans Serif", .size = 8}});
   constexpr Mil width = 10800, first = 1400, column = 1175, line = 190;
-  auto& page = layout.pageHeader(260);
-  page.text("Время", {width - 3100, 0, 450, line});
-  page.field(&timeStamp, "s8", {width - 2650, 0, 500, line}, {.name = "LOC:TIME"});
-  page.text("Дата", {width - 2100, 0, 400, line});
-  page.field(&dateStamp, "s10", {width - 1700, 0, 800, line}, {.name = "LOC:DATE"});
-  page.text("Лист", {width - 850, 0, 400, line});
-  page.total(pageNumber(), "N_3b", {width - 450, 0, 450, line}, {.name = "LOC:PAGE"});
+  stamp.place(layout, width, line);
 
   auto& head = layout.heading(1400);
   head.field(&title, "s120", {0, 0, width, 300},
@@ -222,7 +212,7 @@ void Report_ODay(const ThreadParams& params) {
              },
              {.prepare = [&](ReportRunWindow& win) {
                win.setUserText(kTitle);
-               timeStamp = displayText("t4", ValueKind::Time, std::to_string(Time::now().value()));
+               stamp.start();
                return true;
              }});
 }
