@@ -26,9 +26,9 @@ std::array<TableAccessBase*, kRePackTables> tables() {
 }
 
 // The table's keys rebuilt from its records under the write lock, taken
-// without waiting; false when another writer holds it. Readers on other
-// connections read on meanwhile, so the file is not vacuumed: that would
-// wait for every reader.
+// without waiting; false when another writer holds it. Other threads and
+// copies of the program read on meanwhile; the file is not vacuumed, as
+// that rewrites all of it under their reads.
 bool reindex(TableAccessBase& table) {
   Transaction tx({&table.file()}, std::chrono::milliseconds(0));
   if (!tx.started()) return false;

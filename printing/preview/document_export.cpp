@@ -12,6 +12,7 @@
 #include "officedoc/vantodoc.h"
 #include "platform/report/renderer.h"
 #include "platform/report/units.h"
+#include "platform/runtime/codepage.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_controller.h"
 
@@ -59,12 +60,6 @@ void view(const std::string& file) {
     v = viewer();
   }
   v(file);
-}
-
-std::string trimmed(const std::string& s) {
-  size_t start = s.find_first_not_of(' ');
-  if (start == std::string::npos) return {};
-  return s.substr(start, s.find_last_not_of(' ') - start + 1);
 }
 
 // Where a word processor saves a document named without a folder.
@@ -243,7 +238,7 @@ void ExportReportToWriter(const ExportedReport& report, ExportChoice& choice) {
 }
 
 void ExportReportToWord(const ExportedReport& report, ExportChoice& choice) {
-  exportDocument(report, choice, DocumentKind::Word, WordFilePath(trimmed(choice.fileName), documentsFolder()));
+  exportDocument(report, choice, DocumentKind::Word, WordFilePath(std::string(clipBlanks(choice.fileName)), documentsFolder()));
 }
 
 void AskReportExport(const ExportedReport& report, int currentPage, DocumentKind kind) {
@@ -252,7 +247,9 @@ void AskReportExport(const ExportedReport& report, int currentPage, DocumentKind
   const int count = int(report.pages->size());
   const std::string last = std::to_string(count);
   std::mt19937 random{std::random_device{}()};
-  ExportChoice choice{.current = currentPage, .entries = count};
+  ExportChoice choice;
+  choice.current = currentPage;
+  choice.entries = count;
   Long option = 1, from = 1, to = count;
   std::string file = word ? WordFileName(random) : "36-значный GUID";
   Byte load = LoadExportedDocument();
@@ -298,7 +295,7 @@ void AskReportExport(const ExportedReport& report, int currentPage, DocumentKind
     fromSpin.setRange({.min = "1", .max = std::to_string(to)});
   });
   d.onAccepted(okButton, [&] {
-    if (word && trimmed(file).empty()) {  // a document needs a name
+    if (word && clipBlanks(file).empty()) {  // a document needs a name
       fileEntry.focus();
       return;
     }

@@ -205,7 +205,7 @@ TEST_F(PreviewExports, TheWriterDialogBoundsItsRangeAndExportsNothingOnNo) {
   close(win);
 }
 
-TEST_F(PreviewExports, TheWordDialogOffersANewNumberedFileEachTime) {
+TEST_F(PreviewExports, TheWordDialogOffersANewNumberedFileEachTimeAndWantsOne) {
   makePages(false);
   int win = open();
   std::vector<std::string> offered;
@@ -220,6 +220,16 @@ TEST_F(PreviewExports, TheWordDialogOffersANewNumberedFileEachTime) {
     driver.waitClosed(d);
   }
   EXPECT_NE(offered[0], offered[1]);
+  // A document without a name is not made: the name is asked for.
+  driver.press(win, "?WORD");
+  int d = driver.waitWindow("Выполнить экспорт отчета в MS Word ?");
+  driver.set(d, "?WWFILENAME", "");
+  driver.focus(d, "?SHOWDOCUMENT");
+  driver.press(d, "?OKBUTTON");
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.focused(d) == driver.control(d, "?WWFILENAME").id; }));
+  EXPECT_TRUE(driver.isOpen(d));
+  driver.press(d, "?CANCELBUTTON");
+  driver.waitClosed(d);
   close(win);
 }
 
