@@ -119,9 +119,9 @@ bool isClaimed(const std::set<std::string>& claimed, const std::string& name) {
 
 }  // namespace
 
-std::string UniqueNameOf(int r1, int r2, int r3, int r4, int r5) {
+std::string UniqueNameOf(int r1, int r2, int r3, int r4, int r5, const char* tail) {
   char name[40];
-  std::snprintf(name, sizeof name, "AB%04dCD-%04d-%04d-%04d-EE%06dFFFF", r1, r2, r3, r4, r5);
+  std::snprintf(name, sizeof name, "AB%04dCD-%04d-%04d-%04d-EE%06d%.4s", r1, r2, r3, r4, r5, tail);
   return name;
 }
 

@@ -16,8 +16,9 @@
 // joined by "-": "AB" R1 "CD", R2, R3, R4, "EE" R5 (six digits) "FFFF",
 // each R drawn from 0 … 9999 and written with leading zeros.
 std::string UniqueName();
-// The name made of the given numbers.
-std::string UniqueNameOf(int r1, int r2, int r3, int r4, int r5);
+// The name made of the given numbers; `tail` ends the last group (a Writer
+// export's document ends in "DCBA").
+std::string UniqueNameOf(int r1, int r2, int r3, int r4, int r5, const char* tail = "FFFF");
 
 // The folder of temporary files, ending with "/"; made when missing.
 std::string TempFolder();

@@ -40,6 +40,7 @@
 #include "service/directory_exchange_dialog.h"
 #include "service/erase_documents.h"
 #include "service/recalc_stock.h"
+#include "service/repack_key.h"
 #include "shell/about.h"
 #include "shell/banknote_counter.h"
 #include "shell/calculator.h"
@@ -189,7 +190,7 @@ const Command kCommands[] = {
     {.id = 704, .place = Service, .text = "О&чистить документы", .icon = "edit-delete",
      PROCEDURE(Erase_Document)},
     {.id = command::Reindex, .place = Service, .text = "Индексация списков БД",
-     .procedure = "RePackKey"},
+     PROCEDURE(RePackKey)},
     {.id = 706, .place = Service, .text = "Импорт справочников из DBF", .icon = "document-open",
      PROCEDURE(Ask_DBF), .separatorBefore = true},
     {.id = 707, .place = Service, .text = "Импорт справочников из XLS",

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/work_files.h"
+#include "printing/preview/document_export.h"
 #include "printing/preview/page_pictures.h"
 #include "platform/report/renderer.h"
 #include "platform/runtime/settings_store.h"
@@ -108,9 +109,8 @@ void ReportPreview::Window::run() {
   auto& pagesToPrint = operations.item("Страницы &для печати...\tF5",
                                        {.name = "?PAGESTOPRINT", .tip = "Выбор страниц для печати"});
   operations.separator();
-  // The document exports come later: they stand disabled.
-  operations.item("&Экспорт в MS Word\tF4", {.name = "?WORD", .disabled = true});
-  operations.item("Экспорт &в OO Writer\tF7", {.name = "?WRITER", .disabled = true});
+  auto& word = operations.item("&Экспорт в MS Word\tF4", {.name = "?WORD"});
+  auto& writer = operations.item("Экспорт &в OO Writer\tF7", {.name = "?WRITER"});
   auto& save = operations.item(saveText, {.name = "?SAVEAS", .tip = "Сохранение отчета",
                                           .disabled = p_.targets_.empty()});
   auto& pictures = operations.item("Картинка в HTML", {.name = "?EXP"});
@@ -145,10 +145,10 @@ void ReportPreview::Window::run() {
                       {.name = "?PAGESACROSS", .tip = "Выберите количество страниц", .width = 28});
   down_ = &bar.spin(&downValue_, {.min = "1", .max = "10"}, "n2",
                     {.name = "?PAGESDOWN", .tip = "Выберите количество страниц", .width = 28});
-  bar.button("", {.name = "?TBARWORD", .tip = "Экспорт отчета в MS Word [F4]", .icon = "x-office-document",
-                  .disabled = true});
-  bar.button("", {.name = "?TBARWRITER", .tip = "Экспорт отчета в OO Writer [F7]", .icon = "accessories-text-editor",
-                  .disabled = true});
+  auto& tbWord = bar.button("", {.name = "?TBARWORD", .tip = "Экспорт отчета в MS Word [F4]",
+                                 .icon = "x-office-document"});
+  auto& tbWriter = bar.button("", {.name = "?TBARWRITER", .tip = "Экспорт отчета в OO Writer [F7]",
+                                   .icon = "accessories-text-editor"});
   auto& tbSave = bar.button("", {.name = "?TBAREXP", .tip = "Экспорт отчета в HTML [F6]", .icon = "document-save-as",
                                  .disabled = p_.targets_.empty()});
   bar.stretch();
@@ -197,6 +197,8 @@ void ReportPreview::Window::run() {
   auto saving = [&] {
     if (!p_.targets_.empty()) saveAs();
   };
+  auto toWord = [&] { AskReportExport({p_.pages_, p_.landscape}, p_.currentPage_, DocumentKind::Word); };
+  auto toWriter = [&] { AskReportExport({p_.pages_, p_.landscape}, p_.currentPage_, DocumentKind::Writer); };
   auto closeWithout = [&] {
     p_.printOk_ = false;
     w.close();
@@ -204,6 +206,7 @@ void ReportPreview::Window::run() {
   for (auto [control, handler] : std::initializer_list<std::pair<ui::Control*, std::function<void()>>>{
            {&print, printAll}, {&tbPrint, printAll}, {&printCurrent, printCurrentPage},
            {&tbPrintCurrent, printCurrentPage}, {&pagesToPrint, choosePages}, {&tbPages, choosePages},
+           {&word, toWord}, {&tbWord, toWord}, {&writer, toWriter}, {&tbWriter, toWriter},
            {&save, saving}, {&tbSave, saving}, {&exit, closeWithout}, {&tbExit, closeWithout}})
     w.onAccepted(*control, handler);
   for (auto* c : next_) w.onAccepted(*c, goNext);
@@ -212,8 +215,10 @@ void ReportPreview::Window::run() {
   for (auto* c : change_) w.onAccepted(*c, changeDisplay);
   w.onAlertKey(key::F2, printAll);
   w.onAlertKey(key::F3, printCurrentPage);
+  w.onAlertKey(key::F4, toWord);
   w.onAlertKey(key::F5, choosePages);
   w.onAlertKey(key::F6, saving);
+  w.onAlertKey(key::F7, toWriter);
   w.onAlertKey(key::PgDn, goNext);
   w.onAlertKey(key::PgUp, goPrevious);
   // The arrows scroll a zoomed page: across by a fifth, down by a seventeenth.

@@ -9,11 +9,15 @@
 #include <atomic>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <thread>
 
 #include "core/work_files.h"
+#include "officedoc/vantodoc.h"
 #include "platform/report/engine.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
+#include "printing/preview/document_export.h"
 #include "printing/preview/page_pictures.h"
 #include "printing/preview/report_preview.h"
 #include "tests/printing/preview/headless_report_fixture.h"
@@ -165,6 +169,109 @@ TEST_F(PreviewExports, PicturesGoOnPastAPageThatCannotBeWrittenInTheProgramsTemp
   EXPECT_TRUE(fs::exists(base + "_1.png"));
   EXPECT_FALSE(fs::exists(base + "_2.png"));
   EXPECT_TRUE(fs::exists(base + "_3.png"));
+  close(win);
+}
+
+TEST_F(PreviewExports, TheWriterDialogBoundsItsRangeAndExportsNothingOnNo) {
+  makePages(false);
+  int win = open();
+  driver.key(win, key::F7);
+  int d = driver.waitWindow("Выполнить экспорт отчета в OO Writer ?");
+  EXPECT_EQ(driver.control(d, "?OPTIONPAGE").text, " Cтраницы ");
+  EXPECT_EQ(driver.value(d, "?OPTIONPAGE"), "1");
+  EXPECT_EQ(driver.text(d, "?WWFILENAME"), "36-значный GUID");
+  EXPECT_TRUE(driver.control(d, "?WWFILENAME").disabled);
+  EXPECT_EQ(driver.control(d, "?SHOWDOCUMENT").text, "Загрузить документ в OpenOffice.org Writer");
+  EXPECT_EQ(driver.value(d, "?PRINTPAGE1"), "1");
+  EXPECT_EQ(driver.value(d, "?PRINTPAGE2"), "3");
+  EXPECT_THROW(driver.set(d, "?PRINTPAGE1", "2"), ui::DriverError) << "the range waits for its radio";
+
+  driver.press(d, "?OPTION3");
+  driver.waitUntil([&] { return !driver.control(d, "?PRINTPAGE1").disabled; });
+  driver.set(d, "?PRINTPAGE1", "2");
+  driver.waitUntil([&] { return driver.control(d, "?PRINTPAGE2").min == "2"; });
+  EXPECT_THROW(driver.set(d, "?PRINTPAGE2", "1"), ui::DriverError) << "\"по\" stays at or above \"с\"";
+  driver.set(d, "?PRINTPAGE2", "2");
+  driver.waitUntil([&] { return driver.control(d, "?PRINTPAGE1").max == "2"; });
+  EXPECT_THROW(driver.set(d, "?PRINTPAGE1", "3"), ui::DriverError);
+  driver.press(d, "?OPTION4");
+  driver.waitUntil([&] { return driver.control(d, "?PRINTPAGE1").disabled; });
+  EXPECT_TRUE(driver.control(d, "?PRINTPAGE2").disabled);
+
+  driver.press(d, "?CANCELBUTTON");
+  driver.waitClosed(d);
+  EXPECT_TRUE(driver.isOpen(win));
+  EXPECT_FALSE(driver.isBlocked(win)) << "no progress window, no notice";
+  close(win);
+}
+
+TEST_F(PreviewExports, TheWordDialogOffersANewNumberedFileEachTimeAndWantsOne) {
+  makePages(false);
+  int win = open();
+  std::vector<std::string> offered;
+  for (int i = 0; i < 2; ++i) {
+    driver.press(win, i == 0 ? "?TBARWORD" : "?WORD");
+    int d = driver.waitWindow("Выполнить экспорт отчета в MS Word ?");
+    EXPECT_FALSE(driver.control(d, "?WWFILENAME").disabled);
+    EXPECT_EQ(driver.control(d, "?SHOWDOCUMENT").text, "Загрузить документ в MS Word");
+    offered.push_back(driver.text(d, "?WWFILENAME"));
+    EXPECT_TRUE(std::regex_match(offered.back(), std::regex("[0-9]{8}\\.doc"))) << offered.back();
+    driver.press(d, "?CANCELBUTTON");
+    driver.waitClosed(d);
+  }
+  EXPECT_NE(offered[0], offered[1]);
+  // A document without a name is not made: the name is asked for.
+  driver.press(win, "?WORD");
+  int d = driver.waitWindow("Выполнить экспорт отчета в MS Word ?");
+  driver.set(d, "?WWFILENAME", "");
+  driver.focus(d, "?SHOWDOCUMENT");
+  driver.press(d, "?OKBUTTON");
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.focused(d) == driver.control(d, "?WWFILENAME").id; }));
+  EXPECT_TRUE(driver.isOpen(d));
+  driver.press(d, "?CANCELBUTTON");
+  driver.waitClosed(d);
+  close(win);
+}
+
+TEST_F(PreviewExports, AOnePageReportOffersNoPageChoice) {
+  Long row = 1;
+  ReportLayout layout({.paper = {4000, 3000}});
+  auto& band = layout.detail(200);
+  band.field(&row, "n_4", {0, 0, 1000, 200});
+  ReportEngine engine(layout);
+  engine.print(band);
+  engine.finish();
+  pages_ = engine.pages();
+  int win = open();
+  driver.key(win, key::F4);
+  int d = driver.waitWindow("Выполнить экспорт отчета в MS Word ?");
+  EXPECT_TRUE(driver.control(d, "?OPTIONPAGE").disabled);
+  EXPECT_THROW(driver.press(d, "?OPTION2"), ui::DriverError);
+  driver.press(d, "?CANCELBUTTON");
+  driver.waitClosed(d);
+  close(win);
+}
+
+// Without an office the document cannot be made, and the user is told so,
+// the Word export as well as the Writer one.
+TEST_F(PreviewExports, WithoutAnOfficeEachExportSaysSo) {
+  makePages(false);
+  OfficeOptions none;
+  none.programFolder = (dir / "no-office").string();
+  VantoOOClassType::SetOptions(none);
+  int win = open();
+  for (const char* command : {"?WRITER", "?WORD"}) {
+    SCOPED_TRACE(command);
+    driver.press(win, command);
+    int d = driver.waitWindow(command == std::string("?WORD") ? "Выполнить экспорт отчета в MS Word ?"
+                                                              : "Выполнить экспорт отчета в OO Writer ?");
+    driver.press(d, "?OKBUTTON");
+    int box = driver.waitMessage("Сообщение");
+    EXPECT_EQ(driver.messageText(box), " Неудачная попытка запуска OpenOffice.org Writer !");
+    driver.answer(box, ui::button::Ok);
+    driver.waitUntil([&] { return !driver.isBlocked(win); });
+  }
+  VantoOOClassType::SetOptions(OfficeOptions());
   close(win);
 }
 

@@ -150,4 +150,27 @@ TEST_F(PreviewOnQt, TheToolbarAndTheSavingsChooserAndProgress) {
   EXPECT_TRUE(ended(thread));
 }
 
+TEST_F(PreviewOnQt, TheDocumentExportsDialog) {
+  int thread = startThread([&](const ThreadParams&) {
+    ReportPreview preview;
+    preview.nameReport = "Ведомость";
+    preview.initForReport(pages_, {});
+    preview.display(100, 1, 1, 1);
+  });
+  int win = driver.waitWindow("Предварительный просмотр -> (Ведомость)");
+  for (const char* kind : {"Word", "Writer"}) {
+    driver.key(win, kind == std::string("Word") ? key::F4 : key::F7);
+    int d = driver.waitWindow(kind == std::string("Word") ? "Выполнить экспорт отчета в MS Word ?"
+                                                          : "Выполнить экспорт отчета в OO Writer ?");
+    ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(d) != nullptr; }));
+    driver.press(d, "?OPTION3");
+    driver.waitUntil([&] { return !driver.control(d, "?PRINTPAGE1").disabled; });
+    shoot(d, std::string("preview_export_") + kind);
+    driver.press(d, "?CANCELBUTTON");
+    driver.waitClosed(d);
+  }
+  driver.press(win, "?EXIT");
+  EXPECT_TRUE(ended(thread));
+}
+
 }  // namespace

@@ -230,8 +230,8 @@ TEST_F(HeadlessReport, PagingThroughThePreviewEnablesWhatApplies) {
   EXPECT_FALSE(enabled("?PREVIOUS"));
   EXPECT_TRUE(enabled("?NEXT"));
   EXPECT_FALSE(enabled("?CHANGEDISPLAY")) << "only in the whole-page view";
-  EXPECT_FALSE(enabled("?WORD"));
-  EXPECT_FALSE(enabled("?WRITER"));
+  EXPECT_TRUE(enabled("?WORD"));
+  EXPECT_TRUE(enabled("?WRITER"));
   driver.set(preview, "?CURRENTPAGE", "3");
   driver.waitText(preview, "?STATUS2", "Лист 3 из 3");
   EXPECT_TRUE(enabled("?PREVIOUS"));

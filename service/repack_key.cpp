@@ -1,0 +1,67 @@
+#include "service/repack_key.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "core/load_setup.h"
+#include "core/tables.h"
+#include "directories/bulk_run.h"
+#include "platform/store/table_sql.h"
+#include "platform/store/transaction.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/procedure.h"
+
+namespace {
+
+// Every data table once: second views share their first view's records, and
+// the work files, the backup record and the constant tables are left alone.
+std::array<TableAccessBase*, kRePackTables> tables() {
+  return {&Plat(),     &Kass(),    &Fall(),       &Shet(),      &Bank(),       &Spisok(), &Clients(),
+          &CVid(),     &Vid(),     &TVid(),       &Chem(),      &Liza(),       &Made(),   &Tovar(),
+          &Sclad(),    &Cuue(),    &::SetUp(),    &Garant(),    &Packaging(),  &Ediniza(), &Country(),
+          &TovarPrice(), &NamePrice(), &PrintNabor(), &Nabor(), &VidPrice(), &BIKCode(), &BIKTown()};
+}
+
+// The table's keys rebuilt from its records under the write lock, taken
+// without waiting; false when another writer holds it. Other threads and
+// copies of the program read on meanwhile; the file is not vacuumed, as
+// that rewrites all of it under their reads.
+bool reindex(TableAccessBase& table) {
+  Transaction tx({&table.file()}, std::chrono::milliseconds(0));
+  if (!tx.started()) return false;
+  return table.file().database()->exec("REINDEX " + tableSql(table.desc())->table) == SQLITE_OK &&
+         tx.commit() == Status::Ok;
+}
+
+}  // namespace
+
+void RePackTables(const std::function<void(const TableDesc& table, bool packed)>& done) {
+  for (TableAccessBase* t : tables()) {
+    TableOpen open(*t);
+    const bool packed = reindex(*t);
+    if (done) done(t->desc(), packed);
+  }
+}
+
+void RePackKey() {
+  ui::takeRequest();
+  std::vector<std::unique_ptr<TableOpen>> open;
+  for (TableAccessBase* t : tables()) open.push_back(std::make_unique<TableOpen>(*t));
+  LoadSetUp();
+
+  ui::WindowController w("Выполнить индексацию БД ?", {.procedure = "RePackKey", .icon = "view-sort-ascending",
+                                                        .help = "work.chm", .dialog = true, .resizable = false});
+  BulkRun run(w, {.yes = "Изменить отметку", .no = "Отказаться от изменений", .help = "Справка"});
+  w.onAccepted(run.yes(), [&] {
+    ui::WaitCursor busy;
+    run.start(kRePackTables);
+    RePackTables([&](const TableDesc&, bool packed) {
+      if (packed) run.step();
+    });
+    w.close();
+  });
+  w.run();
+}
