@@ -56,10 +56,12 @@ void writeReportPeriod() {
 }
 
 // Every file whose name begins with a UniqueName, whatever its extension:
-// groups of 8, 4, 4, 4 and 12 characters joined by "-".
+// groups of 8, 4, 4, 4 and 12 characters joined by "-", the last ending in
+// "FFFF". A document exported for Writer ends in "DCBA": the user may have
+// opened and changed it, so it stays.
 std::string leftoverMask() {
   auto any = [](size_t n) { return std::string(n, '?'); };
-  return any(8) + "-" + any(4) + "-" + any(4) + "-" + any(4) + "-" + any(12) + ".*";
+  return any(8) + "-" + any(4) + "-" + any(4) + "-" + any(4) + "-" + any(8) + "FFFF.*";
 }
 
 bool available(const Command& c) {

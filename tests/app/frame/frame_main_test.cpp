@@ -193,7 +193,7 @@ TEST_F(FrameTest, ExitFromTheTrayClosesFormsWithoutQuestions) {
 
 // The start removes the work files earlier runs left in the program's own
 // temporary folder, and touches nothing in the temporary folder that every
-// program shares.
+// program shares, nor a document exported for Writer there.
 TEST_F(FrameTest, StartRemovesLeftoversOfItsOwnFolderAlone) {
   const std::string leftover = UniqueNameOf(1, 2, 3, 4, 5);
   std::filesystem::path shared = folder / "shared-tmp";
@@ -203,12 +203,15 @@ TEST_F(FrameTest, StartRemovesLeftoversOfItsOwnFolderAlone) {
   for (const auto& dir : {own, shared})
     for (const char* ext : {".tmp", ".zip"}) std::ofstream(dir / (leftover + ext)) << "x";
   std::ofstream(own / "notes.txt") << "x";
+  const std::string exported = UniqueNameOf(1, 2, 3, 4, 5, "DCBA") + ".odt";
+  std::ofstream(own / exported) << "x";
 
   startMain();
   unsetenv("TMPDIR");
   EXPECT_FALSE(std::filesystem::exists(own / (leftover + ".tmp")));
   EXPECT_FALSE(std::filesystem::exists(own / (leftover + ".zip")));
   EXPECT_TRUE(std::filesystem::exists(own / "notes.txt"));
+  EXPECT_TRUE(std::filesystem::exists(own / exported));
   EXPECT_TRUE(std::filesystem::exists(shared / (leftover + ".tmp")));
   EXPECT_TRUE(std::filesystem::exists(shared / (leftover + ".zip")));
   EXPECT_EQ(FormatsFileName(), TempFolder() + "Tallixor_20071122.tlx");
