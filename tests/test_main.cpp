@@ -2,9 +2,9 @@
 // gives it, so that nothing it does reaches the user's own settings or
 // needs a display; what the caller set stays as it is.
 //
-// The program's temporary folder lies under the cache folder: each test
-// program gets one of its own, so that tests running side by side never
-// see, claim or clear each other's temporary files.
+// The program's settings and its temporary folder (under the cache folder)
+// are each test program's own, so that tests running side by side never
+// see, claim or clear each other's settings or temporary files.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -18,13 +18,14 @@
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("LC_ALL", "C.UTF-8", 0);
-  setenv("XDG_CONFIG_HOME", WORK_TEST_CONFIG, 0);
-  std::filesystem::path cache;
-  if (!getenv("XDG_CACHE_HOME")) {
-    cache = std::filesystem::path(WORK_TEST_CONFIG).parent_path() / "test-cache" /
-            std::to_string(getpid());
-    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-  }
+  // Each test program its own folder, named by its process.
+  const auto own = [](const char* variable, const char* under) {
+    if (getenv(variable)) return std::filesystem::path();
+    auto folder = std::filesystem::path(WORK_TEST_CONFIG).parent_path() / under / std::to_string(getpid());
+    setenv(variable, folder.c_str(), 1);
+    return folder;
+  };
+  const std::filesystem::path config = own("XDG_CONFIG_HOME", "test-config"), cache = own("XDG_CACHE_HOME", "test-cache");
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   // The threads the tests started free their data after they count as
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   // data), so it waits for them first, as the program does.
   waitForThreads(std::chrono::seconds(5));
   std::error_code ec;
-  if (!cache.empty()) std::filesystem::remove_all(cache, ec);
+  for (const auto& folder : {config, cache})
+    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
   return result;
 }
