@@ -11,6 +11,7 @@
 #include "core/work_date.h"
 #include "documents/activity_kind_items.h"
 #include "documents/bank_passage_mark.h"
+#include "documents/later_procedures.h"
 #include "documents/payment_document_list.h"
 #include "documents/payment_order_form.h"
 #include "documents/rules/payment_order_rules.h"
@@ -28,6 +29,7 @@
 namespace {
 
 constexpr int kMarkColumn = 0, kDayColumn = 2, kSumColumn = 5;
+constexpr int kReportStack = 25000;
 
 void notice(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
@@ -166,8 +168,11 @@ void Browse_Plat(const ThreadParams& params) {
     return std::vector<ui::PopupEntry>{
         {.text = "Контрагент", .enabled = named, .act = [&] { w.post(event::Accepted, viewClient.id()); }}};
   });
+  // The printed order is the printing subsystem's, greyed until it is there.
+  const LaterProcedures& later = Later();
   list.afterReload([&] {
     for (ui::Control* b : {&view, &viewClient, &mark, &label, &copy}) b->enable(!list.empty());
+    print.enable(!list.empty() && later.reports.count("Report_Plat") != 0);
   });
 
   // ---- the period ----
@@ -214,6 +219,12 @@ void Browse_Plat(const ThreadParams& params) {
     commands.refreshed();
   });
   commands.postingKey(mark);
+  w.onAccepted(print, [&] {
+    auto report = later.reports.find("Report_Plat");
+    if (!commands.selected() || report == later.reports.end()) return;
+    startThread(report->second, kReportStack, std::to_string(p.NUMBER), "");
+    commands.refreshed();
+  });
   commands.markOn(label, p.MARK);
   commands.copyOn(copy);
   w.onAccepted(view, [&] {

@@ -4,6 +4,8 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "platform/report/text_metrics.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/value_text.h"
 #include "shell/open_link.h"
 
@@ -146,6 +148,14 @@ std::string FormText(std::string_view picture, Date date) {
 }
 
 Font FormFont(int points, bool bold) { return {.name = "MS Sans Serif", .size = points, .bold = bold}; }
+
+void FitOnOneLine(ReportLayout& layout, int control, int points) {
+  Font font = layout.control(control).font;
+  const std::string text(clipBlanks(layout.valueText(control)));
+  const Mil width = layout.control(control).rect.width;
+  for (font.size = points; font.size > 6 && textWidth(font, text) > width;) --font.size;
+  layout.setFont(control, font);
+}
 
 Mil FormTable::x(int column) const {
   Mil at = 0;

@@ -111,6 +111,10 @@ std::string FormText(std::string_view picture, Date date);
 // The forms' type: "MS Sans Serif" (the report font replaces it).
 report::Font FormFont(int points, bool bold = false);
 
+// A value that must stay on its one line takes type small enough for its
+// box, from `points` down to 6, rather than being cut at its end.
+void FitOnOneLine(report::ReportLayout& layout, int control, int points);
+
 // A form's table of goods: its columns' widths and headings, left to right.
 class FormTable {
  public:

@@ -37,7 +37,7 @@ int ReportRun::run(report::ReportLayout& layout, report::RecordSource& source,
   if (steps.controls) steps.controls(w);
   w.onPrepare([&] {
     if (steps.prepare && !steps.prepare(w)) return false;
-    ApplyReportFont(layout, parameters_.fontName, parameters_.fontColor);
+    ApplyReportFont(layout, parameters_.fontName, parameters_.fontColor, options_.thickerThan);
     return true;
   });
   walker.onRecord([&] { return record(*w.engine()); });
@@ -78,7 +78,8 @@ void SetUpReportExporters(report::HtmlReportExporter& html, report::TextReportEx
                   .pagesAsParentBookmark = true};
 }
 
-void ApplyReportFont(report::ReportLayout& layout, const std::string& fontName, Long fontColor) {
+void ApplyReportFont(report::ReportLayout& layout, const std::string& fontName, Long fontColor,
+                     Byte thickerThan) {
   const Byte width = SetUp().rec.LW;
-  layout.applyReportFont(fontName, uint32_t(fontColor), width > 0 ? report::Mil(width) : 0);
+  layout.applyReportFont(fontName, uint32_t(fontColor), width > thickerThan ? report::Mil(width) : 0);
 }

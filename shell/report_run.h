@@ -61,6 +61,9 @@ class ReportRun {
     // The progress window stays hidden this long after the run starts (a
     // printed form's short run never shows it).
     std::chrono::milliseconds hiddenFor{0};
+    // The settings' line width (SET:LW) replaces the layout's only when
+    // above this: a bank form keeps its thin rules for the thinner widths.
+    Byte thickerThan = 0;
   };
 
   // Takes the request and asks the report's parameters.
@@ -92,5 +95,7 @@ void SetUpReportExporters(report::HtmlReportExporter& html, report::TextReportEx
 
 // The report font over a layout: when a face was chosen, every text takes it
 // with the chosen colour, every line, box and ellipse the colour and, when
-// the current settings variant has one (SET:LW), its line width.
-void ApplyReportFont(report::ReportLayout& layout, const std::string& fontName, Long fontColor);
+// the current settings variant has one (SET:LW) above `thickerThan`, its
+// line width.
+void ApplyReportFont(report::ReportLayout& layout, const std::string& fontName, Long fontColor,
+                     Byte thickerThan = 0);

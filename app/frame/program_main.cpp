@@ -15,6 +15,8 @@
 #include "printing/bills.h"
 #include "printing/cash_order_forms.h"
 #include "printing/goods_waybill.h"
+#include "printing/payment_order_print.h"
+#include "printing/pd4_receipt.h"
 #include "printing/power_of_attorney.h"
 #include "printing/print_sets.h"
 #include "printing/vat_invoice.h"
@@ -73,6 +75,8 @@ void InstallProgramHooks() {
   Later().reports["Report_AktWork"] = Report_AktWork;
   Later().reports["Report_Garant"] = Report_Garant;
   Later().reports["Report_Dover"] = Report_Dover;
+  Later().reports["Report_Plat"] = Report_Plat;
+  Later().reports["Report_PD4"] = Report_PD4;
   // The goods list's print menu.
   GoodsListReports()["Report_Price"] = Report_Price;
   GoodsListReports()["Report_PriceS"] = Report_PriceS;

@@ -1,8 +1,11 @@
 // The payment order list through the driver: what each tab holds, the
 // period and its rule, the weekday colours, the three totals, the mark, the
 // copy, the plain insert, the counterparty's card and an empty list.
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include "documents/later_procedures.h"
 
 #include "platform/ui/keys.h"
 #include "tests/documents/payment_orders_fixture.h"
@@ -11,6 +14,10 @@ namespace {
 
 class PaymentOrderList : public PaymentOrdersTest {
  protected:
+  void TearDown() override {
+    Later() = {};  // no stand-in outlives its test
+    PaymentOrdersTest::TearDown();
+  }
   // Six orders of 2007 (numbered 1 … 6) and the parties and kinds they
   // name; the period opens from 1 March (the month's start) to 16 March.
   void addSix() {
@@ -268,6 +275,41 @@ TEST_F(PaymentOrderList, AnEmptyListOffersNothingToWorkOn) {
   driver.key(win, key::F12, "?BROWSE:1");
   EXPECT_EQ(notice(), " В текущем списке нет документов !");
   closeList(win);
+}
+
+// "Платежка" prints the highlighted order, handed over by its record
+// number; it waits for the printed form to be there.
+TEST_F(PaymentOrderList, ThePrintButtonStartsTheOrdersForm) {
+  // The first record is another year's: numbers within 2007 no longer
+  // match the record numbers.
+  addOrder(1, "1.00", [](PlatRecord& p) {
+    p.YEAR = 2006;
+    p.DATEX = Date::fromYmd(2006, 3, 1);
+  });
+  addSix();
+  Later() = {};
+  int win = openList();
+  ASSERT_TRUE(numbersAre(win, {"0001", "0002", "0003", "0004"}));
+  EXPECT_TRUE(driver.control(win, "?DPRINT").disabled);
+  closeList(win);
+
+  std::mutex mutex;
+  std::vector<std::string> started;
+  Later().reports["Report_Plat"] = [&](const ThreadParams& p) {
+    std::lock_guard<std::mutex> lock(mutex);
+    started.push_back(p.p1 + "|" + p.p2);
+  };
+  win = openList();
+  ASSERT_TRUE(numbersAre(win, {"0001", "0002", "0003", "0004"}));
+  chooseOrder(win, "0003");
+  EXPECT_TRUE(driver.waitUntil([&] { return !driver.control(win, "?DPRINT").disabled; }));
+  driver.press(win, "?DPRINT");
+  EXPECT_TRUE(driver.waitUntil([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return !started.empty();
+  }));
+  closeList(win);
+  EXPECT_EQ(started, std::vector<std::string>{"4|"});
 }
 
 }  // namespace

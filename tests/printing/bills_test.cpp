@@ -1,10 +1,12 @@
 // The bills for payment: the parties by the document's direction, the
 // supplier's contacts, prices and the first total with or without VAT as
-// the settings choose, the amount in words.
+// the settings choose, the amount in words; the forms' helpers for contacts
+// and for a value that keeps to its line.
 #include <string>
 #include <vector>
 
 #include "core/tables.h"
+#include "platform/report/text_metrics.h"
 #include "printing/bills.h"
 #include "printing/stock_form.h"
 #include "tests/printing/printed_form_fixture.h"
@@ -27,6 +29,31 @@ TEST(JoinContacts, OnlyWhatIsFilledAndNeverALeadingComma) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(JoinContacts(c.head, {{", тел.: ", c.phone}, {", факс: ", c.fax}}), c.joined) << c.head << c.fax;
+}
+
+// A long value keeps to its one line in smaller type, down to 6 points; a
+// short one keeps the type it was given, whatever the last value took.
+TEST(FitOnOneLine, SmallerTypeOnlyForWhatWouldBeCut) {
+  ensureGuiApplication();
+  std::string value;
+  report::ReportLayout layout;
+  const int field = layout.detail(200).field(&value, "s120", {0, 0, 1500, 180}, {.font = FormFont(9)});
+  struct Case {
+    std::string text;
+    bool smaller;
+  };
+  const Case cases[] = {{"ИП Иванов", false},
+                        {"Общество с ограниченной ответственностью \"Ромашка\"", true},
+                        {"Иванов", false},
+                        {std::string(120, 'W'), true}};
+  for (const Case& c : cases) {
+    value = c.text;
+    FitOnOneLine(layout, field, 9);
+    const report::Font font = layout.control(field).font;
+    EXPECT_EQ(font.size < 9, c.smaller) << c.text;
+    EXPECT_GE(font.size, 6) << c.text;
+    if (font.size > 6) EXPECT_LE(report::textWidth(font, c.text), 1500) << c.text;
+  }
 }
 
 class Bills : public PrintedFormTest {
@@ -94,9 +121,6 @@ class Bills : public PrintedFormTest {
     int shown = preview(std::move(form), std::to_string(doc), "0", "", "Счет  № 1 от 15.03.2024 г.");
     EXPECT_EQ(pages(shown), "Лист 1 из 1");
     return savedText(shown);
-  }
-  static void expectIn(const std::string& text, const std::vector<std::string>& parts) {
-    for (const std::string& p : parts) EXPECT_NE(text.find(p), std::string::npos) << p << "\n" << text;
   }
 
   Long own = 0, buyer = 0, director = 0;

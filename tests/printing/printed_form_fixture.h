@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/tables.h"
 #include "platform/runtime/settings_store.h"
@@ -32,11 +33,18 @@ class PreviewTestOf : public Base {
   // waits for the preview captioned after `job`; the preview's window.
   int preview(Procedure form, const std::string& p1, const std::string& p2, const std::string& p3,
               const std::string& job) {
+    start(std::move(form), p1, p2, p3);
+    return previewOf(job);
+  }
+  // The same in two steps, for a form that asks more before its preview.
+  void start(Procedure form, const std::string& p1, const std::string& p2, const std::string& p3) {
     formThread_ = startThread(std::move(form), 0, p1, p2, p3);
     int ask = driver.waitWindow("Создать отчет ?");
     driver.press(ask, "?OK");
-    return driver.waitWindow("Предварительный просмотр -> (" + job + ")");
   }
+  int previewOf(const std::string& job) { return driver.waitWindow("Предварительный просмотр -> (" + job + ")"); }
+  // A form started that printed no page ends without a preview to wait on.
+  bool endedWithoutPages() { return this->ended(formThread_); }
   // "Лист 1 из N" as the preview's status shows it.
   std::string pages(int preview) { return driver.text(preview, "?STATUS2"); }
   // Saves the preview's pages as a PDF and reads its text back, laid out as
@@ -56,6 +64,10 @@ class PreviewTestOf : public Base {
     }));
     close(preview);
     return PdfText(pdf);
+  }
+  // Each of `parts` somewhere in a PDF's text.
+  static void expectIn(const std::string& text, const std::vector<std::string>& parts) {
+    for (const std::string& p : parts) EXPECT_NE(text.find(p), std::string::npos) << p << "\n" << text;
   }
   // The line of a PDF's text that holds `what`; empty when none does.
   static std::string lineWith(const std::string& text, const std::string& what) {

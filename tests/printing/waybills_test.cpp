@@ -48,9 +48,6 @@ class Waybills : public PrintedFormTest {
       });
     return doc;
   }
-  static void expectIn(const std::string& text, const std::vector<std::string>& parts) {
-    for (const std::string& p : parts) EXPECT_NE(text.find(p), std::string::npos) << p << "\n" << text;
-  }
   Long storekeeper = 0;
 };
 
