@@ -1,13 +1,15 @@
 // The payment order on the bank's form: its title and date in each of the
 // settings' formats, the seal and signature notes, the tax indicators, the
-// copies, the payment kind left out, and what the requisites check and a
-// missing order leave on the page.
+// copies, the payment kind left out, the thickness of its rules, and what
+// the requisites check and a missing order leave on the page.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/tables.h"
 #include "documents/rules/payment_order_rules.h"
 #include "printing/payment_order_print.h"
+#include "shell/report_run.h"
 #include "tests/printing/printed_form_fixture.h"
 
 namespace {
@@ -158,6 +160,21 @@ TEST_F(PaymentOrderPrint, TheAmountAndTheSevenTaxIndicators) {
                                                       "12-А", "01.03.2007", "НС"}));
   EXPECT_EQ(t.amount, "1234-05");
   EXPECT_EQ(t.amountInWords.rfind("Одна тысяча двести тридцать четыре рубля 05 копеек", 0), 0u) << t.amountInWords;
+}
+
+// The report font's colour goes to every rule; the settings' line width
+// only from 12 up, the thinner widths leaving the form's rules as drawn.
+TEST_F(PaymentOrderPrint, TheSettingsLineWidthThickensTheRulesOnlyAboveTen) {
+  onThread([] {
+    for (const auto& [width, drawn] : {std::pair<Byte, report::Mil>{0, 0}, {5, 0}, {10, 0}, {12, 12}, {20, 20}}) {
+      report::ReportLayout layout;
+      const int rule = layout.detail(100).line({0, 50, 1000, 0});
+      ::SetUp().rec.LW = width;
+      ApplyReportFont(layout, "Arial", 0x0000ff, 10);
+      EXPECT_EQ(layout.control(rule).lineWidth, drawn) << int(width);
+      EXPECT_EQ(layout.control(rule).color, 0x0000ffu);
+    }
+  });
 }
 
 // The order's copies, a page each, with its values on every one; without
