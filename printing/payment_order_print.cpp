@@ -1,8 +1,10 @@
 #include "printing/payment_order_print.h"
 
-#include <chrono>
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "core/amount_in_words.h"
@@ -32,7 +34,7 @@ class OrderForm {
  public:
   explicit OrderForm(Band& band) : band_(band) {}
 
-  // A caption: 8 points, or 7 for the small ones under the boxes.
+  // A caption in 8 points; the small ones that name a box, in 7.
   int caption(const char* text, Rect r, Align align = Align::Left, int points = 8) {
     return band_.text(text, r, {.font = FormFont(points), .align = align});
   }
@@ -197,6 +199,7 @@ void Report_Plat(const ThreadParams& params) {
   f.value(&t.stamp, "s20", {781, 7083, 1719, 208}, Align::Center);
   f.value(&t.seal, "s40", {2448, 7448, 3073, 208}, Align::Center);
 
+  // The rules, each as where it starts and how long it is.
   for (const Rect& r : std::initializer_list<Rect>{
            {781, 196, 1396}, {3125, 208, 1396}, {3698, 781, 1396}, {5521, 781, 1396}, {781, 1573, 7104},
            {781, 1761, 3938}, {4719, 2160, 3156}, {781, 2751, 4535}, {4719, 2979, 600}, {781, 3340, 7104},

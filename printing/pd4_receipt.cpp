@@ -1,5 +1,6 @@
 #include "printing/pd4_receipt.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
