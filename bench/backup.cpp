@@ -139,7 +139,7 @@ World& world(int n) {
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void runProcedure(void (*procedure)(const ThreadParams&), std::string p1, std::string p2, std::string p3) {
-  waitEnded(startThread(procedure, 25000, std::move(p1), std::move(p2), std::move(p3)));
+  waitEnded(startThread(procedure, kProcedureStack, std::move(p1), std::move(p2), std::move(p3)));
 }
 
 void BM_Save_Program(benchmark::State& state) {

@@ -24,7 +24,6 @@ namespace {
 constexpr uint32_t kWrongText = 0x0000ff;      // red
 constexpr uint32_t kWrongSelected = 0x00ffff;  // yellow on the selection
 constexpr const char* kBlackListIcon = "emblem-unreadable";
-constexpr int kReportStack = 25000;
 
 // The columns the requisite marker paints.
 constexpr int kInnColumn = 2, kKppColumn = 4, kSettlementColumn = 5, kCorrespondentColumn = 6;
@@ -149,7 +148,7 @@ void Browse_Client(const ThreadParams& params) {
   // The reports run on threads of their own and are told only numbers.
   auto start = [&](void (*report)(const ThreadParams&), std::string p1, std::string p2 = {}) {
     if (list.empty()) return;
-    startThread(report, kReportStack, std::move(p1), std::move(p2), {});
+    startThread(report, kProcedureStack, std::move(p1), std::move(p2), {});
     list.list().focus();
   };
   const auto tab = [&] { return long(list.sheet()->selected() < 1 ? 1 : list.sheet()->selected()); };

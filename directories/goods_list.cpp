@@ -59,7 +59,6 @@ constexpr PrintItem kPrintItems[] = {
     {"&Прайс-лист", "Report_Price"},                      {"Прай&с-лист (компактный)", "Report_PriceS"},
     {"Прайс-лист по &видам цен", "Report_PriceV"},       {"&Реестр", "Report_TAll"},
     {"&Бланк заказа", "Report_BlankZ"}};
-constexpr int kReportStack = 25000;
 
 // What a row shows besides the item's own fields, as shown.
 struct RowValues {
@@ -482,7 +481,7 @@ void Browse_Tovar() {
   // on a thread of its own.
   w.onAccepted(turnover, [&] {
     if (!list.empty() && turnoverBuilt)
-      startThread(GoodsListReports().at("Browse_TMove"), 25000, std::to_string(t.NUMBER), "");
+      startThread(GoodsListReports().at("Browse_TMove"), kProcedureStack, std::to_string(t.NUMBER), "");
     list.list().focus();
   });
   w.onAccepted(print, [&] {
@@ -498,7 +497,7 @@ void Browse_Tovar() {
     if (choice >= 1 && choice <= int(std::size(kPrintItems))) {
       std::string par2;
       const std::string par1 = selection(kPar1Long, par2);
-      startThread(reports.at(kPrintItems[choice - 1].report), kReportStack, par1, par2);
+      startThread(reports.at(kPrintItems[choice - 1].report), kProcedureStack, par1, par2);
     }
     list.list().focus();
   });

@@ -335,7 +335,7 @@ void Ask_Curs(Byte& refresh) {
                  std::string(stripBlanks(Picture("d6.").format(pageDate))) + " !");
       }
     }
-    if (view) startThread(OpenLink, kLinkStack, address, "0", std::to_string(date.number()));
+    if (view) startThread(OpenLink, kProcedureStack, address, "0", std::to_string(date.number()));
     ToggleFlag(refresh);
     fs::remove(file, ec);
     if (done) ui::beep();

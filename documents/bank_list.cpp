@@ -35,7 +35,6 @@ constexpr const char* kIcon = "mail-read";
 constexpr uint32_t kGrey = 8421504;
 constexpr int kNumberColumn = 0, kDayColumn = 2, kSumColumn = 6, kKindColumn = 9;
 constexpr std::chrono::seconds kPostingWait{1};
-constexpr int kReportStack = 25000;
 
 void tell(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
@@ -278,7 +277,7 @@ void Browse_Bank() {
   w.onAccepted(print, [&] {
     auto report = later.reports.find("Report_PD4");
     if (!selected() || report == later.reports.end()) return;
-    startThread(report->second, kReportStack, std::to_string(b.NUMBER));
+    startThread(report->second, kProcedureStack, std::to_string(b.NUMBER));
     refreshed();
   });
   w.onAccepted(viewShet, [&] {

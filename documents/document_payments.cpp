@@ -28,7 +28,6 @@ namespace {
 constexpr const char* kHelp = "BrowseSclad.htm";
 constexpr std::chrono::seconds kPaymentWait{1};
 constexpr uint32_t kWeekend = 0x0000ff, kWeekendSelected = 0x00ffff;
-constexpr int kReportStack = 25000;
 
 void tell(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
@@ -398,7 +397,7 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   w.onAccepted(*bb.print, [&] {
     auto report = later.reports.find("Report_PD4");
     if (bankList.empty() || report == later.reports.end()) return;
-    startThread(report->second, kReportStack, std::to_string(b.NUMBER));
+    startThread(report->second, kProcedureStack, std::to_string(b.NUMBER));
   });
   w.onAlertKey(key::F12, [&] {
     const bool onCash = sheet.selected() != 2;

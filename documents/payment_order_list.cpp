@@ -29,7 +29,6 @@
 namespace {
 
 constexpr int kMarkColumn = 0, kDayColumn = 2, kSumColumn = 5;
-constexpr int kReportStack = 25000;
 
 void notice(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
@@ -222,7 +221,7 @@ void Browse_Plat(const ThreadParams& params) {
   w.onAccepted(print, [&] {
     auto report = later.reports.find("Report_Plat");
     if (!commands.selected() || report == later.reports.end()) return;
-    startThread(report->second, kReportStack, std::to_string(p.NUMBER), "");
+    startThread(report->second, kProcedureStack, std::to_string(p.NUMBER), "");
     commands.refreshed();
   });
   commands.markOn(label, p.MARK);

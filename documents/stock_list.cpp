@@ -35,7 +35,6 @@ namespace {
 
 constexpr const char* kHelp = "BrowseSclad.htm";
 constexpr std::chrono::seconds kCopyWait{5};
-constexpr int kReportStack = 25000;
 constexpr uint32_t kWeekend = 0x0000ff, kYellow = 0x00ffff, kMarked = 0xff00ff;
 constexpr const char* kSaleBookIcon = "emblem-important";
 constexpr const char* kJournalIcon = "emblem-default";
@@ -456,7 +455,7 @@ void Browse_Sclad(const ThreadParams& params) {
       const std::string number = std::to_string(d.NUMBER);
       const std::string p2 = item.extra.size() > 0 ? item.extra[0] : std::string();
       const std::string p3 = item.extra.size() > 1 ? item.extra[1] : std::string();
-      startThread(later.reports.at(item.report), kReportStack, number, p2, p3);
+      startThread(later.reports.at(item.report), kProcedureStack, number, p2, p3);
     } else if (choice == 12) {
       runPrintSets();
     }

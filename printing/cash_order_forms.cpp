@@ -318,6 +318,6 @@ void PrintCashOrder(Byte kind, Long& order, Long document, Byte copies) {
   if (kind != kExpense && kind != kReceipt) return;
   std::string linked = std::to_string(document);
   linked.resize(10, ' ');
-  startThread(kind == kExpense ? Report_KOut : Report_KIn, 25000, std::to_string(order), linked,
+  startThread(kind == kExpense ? Report_KOut : Report_KIn, kProcedureStack, std::to_string(order), linked,
               std::to_string(copies));
 }

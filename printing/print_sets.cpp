@@ -209,7 +209,7 @@ void Browse_PrintNabor(Long document, const std::string& marks, Byte& reset) {
   std::string name = chosen.NAME.str();
   name.resize(40, ' ');
   description.resize(60, ' ');
-  startThread(AskRunPrintSet, 25000, p1 + docNumber, p2, name + description + "0         ");
+  startThread(AskRunPrintSet, kProcedureStack, p1 + docNumber, p2, name + description + "0         ");
 }
 
 void Form_Nabor() {

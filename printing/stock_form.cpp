@@ -89,7 +89,7 @@ int StockForm::run(ReportLayout& layout, const Band& lines, const Run& steps) {
         // The mail program opens before the preview; the pages are not
         // attached, the user sends them as saved.
         if (report_.parameters().email)
-          startThread(OpenLink, kLinkStack, "mailto:" + mailAddress() + "?subject=" + steps.mailSubject, "0", "");
+          startThread(OpenLink, kProcedureStack, "mailto:" + mailAddress() + "?subject=" + steps.mailSubject, "0", "");
         return true;
       }});
 }

@@ -416,7 +416,7 @@ void Browse_Request(const ThreadParams& params) {
   };
   const auto startReport = [](const char* name, std::string p1, std::string p2 = {}, std::string p3 = {}) {
     const auto& reports = Later().reports;
-    if (auto r = reports.find(name); r != reports.end()) startThread(r->second, 25000, p1, p2, p3);
+    if (auto r = reports.find(name); r != reports.end()) startThread(r->second, kProcedureStack, p1, p2, p3);
   };
   win.onAccepted(print, [&] {
     const Byte type = w.TYPE;
@@ -441,7 +441,7 @@ void Browse_Request(const ThreadParams& params) {
       text.resize(10, ' ');
       return text;
     };
-    startThread(Report_Request, 25000, tab, WorkFileName, day(q.start) + day(q.end));
+    startThread(Report_Request, kProcedureStack, tab, WorkFileName, day(q.start) + day(q.end));
     list.list().focus();
   });
   win.onAccepted(view, [&] {

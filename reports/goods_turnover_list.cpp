@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int kReportStack = 25000;
 constexpr const char* kHelp = "BrowseMove.htm";
 constexpr uint32_t kRed = 0x0000ff, kYellow = 0x00ffff;
 
@@ -242,9 +241,9 @@ void runList(const TurnoverList& o) {
     const std::string packed = ReportParameter(start.number()) + ReportParameter(end.number()) +
                                ReportParameter(returns);
     if (o.oneItem)
-      startThread(Report_TMove, kReportStack, o.goodsParameter, ReportParameter(list.sheet()->selected()) + packed);
+      startThread(Report_TMove, kProcedureStack, o.goodsParameter, ReportParameter(list.sheet()->selected()) + packed);
     else
-      startThread(Report_Move, kReportStack, tab, packed);
+      startThread(Report_Move, kProcedureStack, tab, packed);
     list.list().focus();
   });
 

@@ -40,7 +40,7 @@ void PageStamp::place(report::ReportLayout& layout, report::Mil width, report::M
 void PageStamp::start() { time = displayText("t4", ValueKind::Time, std::to_string(Time::now().value())); }
 
 void StartListReport(Procedure report, const ListPeriod& period, const std::string& filters) {
-  startThread(std::move(report), 25000,
+  startThread(std::move(report), kProcedureStack,
               ReportParameter(period.start.number()) + ReportParameter(period.end.number()), WorkFileName, filters);
 }
 

@@ -169,7 +169,7 @@ void Browse_Svod() {
   });
   w.onAccepted(act, [&] {
     if (list.empty()) return;
-    startThread(ReportAktClient2, 25000, std::to_string(row.NUMBER),
+    startThread(ReportAktClient2, kProcedureStack, std::to_string(row.NUMBER),
                 ReportParameter(listed.start.number()) + ReportParameter(listed.end.number()),
                 std::to_string(actKind));
     list.list().focus();

@@ -222,7 +222,7 @@ void runDiagram(bool byMonth) {
     print.enable(!rows.empty());
   });
   w.onAccepted(print, [&] {
-    startThread([chart, title = w.title()](const ThreadParams&) { PrintChart(chart, title); }, 25000);
+    startThread([chart, title = w.title()](const ThreadParams&) { PrintChart(chart, title); }, kProcedureStack);
   });
   w.run();
 }

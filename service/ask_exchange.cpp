@@ -78,11 +78,11 @@ void Ask_Exchange(const ThreadParams& params) {
       options += packed.substr(0, 10);
       options.resize(12, ' ');
       options += packed.size() > 10 ? packed.substr(10, 1) : std::string(" ");
-      startThread(SaveBase, 25000, name, std::to_string(bik ? 1 : 0), options);
+      startThread(SaveBase, kProcedureStack, name, std::to_string(bik ? 1 : 0), options);
     } else if (mode == 2 &&
                ui::message(kWarning, "Предупреждение", ui::MessageIcon::Exclamation,
                            ui::button::Yes | ui::button::No, ui::button::Yes) == ui::button::Yes) {
-      startThread(LoadBase, 25000, name, std::to_string(bik ? 1 : 0), std::to_string(refs ? 1 : 0));
+      startThread(LoadBase, kProcedureStack, name, std::to_string(bik ? 1 : 0), std::to_string(refs ? 1 : 0));
     }
     w.close();
   });

@@ -21,7 +21,7 @@ constexpr long kRedraw = 10;
 
 // The file opened with the program the desktop gives its extension.
 void openFile(const std::string& file) {
-  startThread(OpenLink, kLinkStack, file, std::to_string(kLinkFile), "");
+  startThread(OpenLink, kProcedureStack, file, std::to_string(kLinkFile), "");
 }
 
 // The old file removed; false (told) when it stays.

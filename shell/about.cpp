@@ -68,7 +68,7 @@ void link(ui::Container& into, const char* label, const std::string& text,
   w.onFieldEvent(button, event::MouseIn, [&button](const Event&) { button.setColor(0x0000FF); });
   w.onFieldEvent(button, event::MouseOut, [&button](const Event&) { button.setColor(0xFF0000); });
   w.onAccepted(button, [address, kind, build] {
-    startThread(OpenLink, kLinkStack, address, std::to_string(kind),
+    startThread(OpenLink, kProcedureStack, address, std::to_string(kind),
                 std::to_string(build.number()));
   });
 }

@@ -67,7 +67,7 @@ void Calc_Banknot(const ThreadParams&) {
     fields.front()->focus();
   });
   w.onAccepted(print, [&] {
-    startThread(Report_Banknot, 25000, count.parameter());
+    startThread(Report_Banknot, kProcedureStack, count.parameter());
     fields.back()->focus();
   });
   w.onAccepted(close, [&] { w.close(); });

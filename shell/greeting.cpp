@@ -68,7 +68,7 @@ void Info() {
   w.onFieldEvent(product, event::MouseOut, [&](const Event&) { product.setColor(kLinkColor); });
   w.onAccepted(product, [&] {
     w.close();
-    startThread(OpenLink, kLinkStack, kSiteAddress, "0",
+    startThread(OpenLink, kProcedureStack, kSiteAddress, "0",
                 std::to_string(GetWorkDate().number()));
   });
   w.run();

@@ -8,9 +8,6 @@
 #include "platform/runtime/date.h"
 #include "platform/runtime/thread.h"
 
-// The stack the frame and the windows start OpenLink with.
-inline constexpr int kLinkStack = 25000;
-
 // Link kinds.
 enum LinkKind {
   kLinkPage = 0,       // the address as it is

@@ -279,7 +279,7 @@ void MainFrame::start(const Command& c) {
     s(e, p);
     return;
   }
-  if (e.start) frame_.adopt(startThread(e.start, kCommandStack, p.p1, p.p2, p.p3));
+  if (e.start) frame_.adopt(startThread(e.start, kProcedureStack, p.p1, p.p2, p.p3));
 }
 
 void MainFrame::applyToolbar() {

@@ -11,9 +11,6 @@
 // Runs the frame on the calling thread (thread 1) until it closes.
 void Main();
 
-// The stack a command's thread is started with.
-inline constexpr int kCommandStack = 25000;
-
 // Tests: a Start command goes to `starter` instead of a thread of its own,
 // and every Start command is offered, built or not. Empty: back to threads.
 using CommandStarter = std::function<void(const Command&, const ThreadParams&)>;

@@ -57,6 +57,9 @@ struct ThreadParams {
 
 using Procedure = std::function<void(const ThreadParams&)>;
 
+// The stack the program's procedures ask for.
+inline constexpr int kProcedureStack = 25000;
+
 // Starts `procedure` on a new thread and returns its number. The stack size
 // of the runtime is accepted for fidelity; every thread gets the system's
 // default stack, which is larger than any size the program asks for.

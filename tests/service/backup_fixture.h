@@ -104,7 +104,7 @@ class BackupTest : public DirectoryTest {
   // last button; the boxes' texts.
   std::vector<std::string> runProcedure(void (*procedure)(const ThreadParams&), std::string p1,
                                         std::string p2, std::string p3) {
-    int t = startThread(procedure, 25000, std::move(p1), std::move(p2), std::move(p3));
+    int t = startThread(procedure, kProcedureStack, std::move(p1), std::move(p2), std::move(p3));
     return answerBoxesUntilEnded(t);
   }
   std::vector<std::string> answerBoxesUntilEnded(int t) {

@@ -62,7 +62,7 @@ TEST(LinkVersion, DayBeforeTheTenthHasNoLeadingBlank) {
 using OpenLinkThread = ShellTest;
 
 TEST_F(OpenLinkThread, HandsTheComposedAddressToTheDesktop) {
-  int thread = startThread(OpenLink, kLinkStack, "mailto:support@tallix.example", "1",
+  int thread = startThread(OpenLink, kProcedureStack, "mailto:support@tallix.example", "1",
                            std::to_string(Date::fromYmd(2007, 11, 22).number()));
   ASSERT_TRUE(ended(thread));
   ASSERT_EQ(frame.model().urls().size(), 1u);
