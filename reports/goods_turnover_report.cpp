@@ -55,9 +55,9 @@ class TurnoverRegister {
   TurnoverRegister(bool oneItem, Byte act, Byte returns, Date start, Date end, Long goods)
       : layout({.paper = kA4, .landscape = true, .left = 450, .top = 400, .right = 400, .bottom = 400,
                 .font = kText}),
-        oneItem_(oneItem),
         act(act),
         returns(returns),
+        oneItem_(oneItem),
         start_(start),
         end_(end),
         goods_(goods),

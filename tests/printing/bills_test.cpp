@@ -52,7 +52,9 @@ TEST(FitOnOneLine, SmallerTypeOnlyForWhatWouldBeCut) {
     const report::Font font = layout.control(field).font;
     EXPECT_EQ(font.size < 9, c.smaller) << c.text;
     EXPECT_GE(font.size, 6) << c.text;
-    if (font.size > 6) EXPECT_LE(report::textWidth(font, c.text), 1500) << c.text;
+    if (font.size > 6) {
+      EXPECT_LE(report::textWidth(font, c.text), 1500) << c.text;
+    }
   }
 }
 
@@ -104,7 +106,7 @@ class Bills : public PrintedFormTest {
     for (const char* name : {"Болт оцинкованный", "Гайка"})
       add<SpisokRecord>(Spisok, [&](SpisokRecord& l) {
         l.NUMBER = doc;
-        l.NPP = name[0] == 'Б' ? 1 : 2;
+        l.NPP = std::string_view(name).starts_with("Б") ? 1 : 2;
         l.NAME = name;
         l.KOLVO = Decimal(10);
         l.EDINIZA = "шт";

@@ -54,7 +54,7 @@ TEST_F(PrintSetTree, ASetWithoutFormsShowsOpenUntilItsFirstFormIsAdded) {
 }
 
 TEST_F(PrintSetTree, AFormMovesToAnotherSetAndASetGoesWithItsForms) {
-  const Long shipping = addPrintSet("Отгрузка", {{1, 1}, {6, 2}}, 1);
+  addPrintSet("Отгрузка", {{1, 1}, {6, 2}}, 1);
   const Long other = addPrintSet("Прочее", {{9, 1}}, 2);
   int win = openTree();
   driver.press(win, "?EXPAND");

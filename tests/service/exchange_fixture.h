@@ -46,7 +46,9 @@ class ExchangeTest : public ServiceTest {
       r.notes = in.notes();
       r.failure = in.failure();
       r.summary = in.summary();
-      if (!failed) ASSERT_TRUE(tx.commit());
+      if (!failed) {
+        ASSERT_TRUE(tx.commit());
+      }
     });
     return r;
   }

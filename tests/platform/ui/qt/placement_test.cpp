@@ -140,7 +140,9 @@ TEST_F(QtPlacement, AControlShownLaterMakesTheWindowGrowToHoldIt) {
     QCoreApplication::processEvents();
     EXPECT_GE(top->height(), top->minimumSizeHint().height());
     EXPECT_GE(chart->height(), chart->minimumHeight());
-    if (!dialog) EXPECT_TRUE(frame.viewport()->rect().contains(top->geometry()));
+    if (!dialog) {
+      EXPECT_TRUE(frame.viewport()->rect().contains(top->geometry()));
+    }
     close(win);
   }
   backend->setMdiArea(nullptr);
