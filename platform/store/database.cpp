@@ -23,6 +23,7 @@
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/thread.h"
+#include "platform/store/file_image.h"
 #include "platform/store/group_sums.h"
 #include "platform/store/table_sql.h"
 
@@ -291,7 +292,7 @@ void releaseThreadDatabase(const std::string& path) {
 }
 
 std::shared_ptr<Database> Database::forThread(const std::string& path, DatabaseKind kind,
-                                              OpenResult& result) {
+                                              OpenResult& result, const FileImage* newFile) {
   auto it = tlsDatabases.find(path);
   if (it != tlsDatabases.end()) {
     result.outcome = it->second->outcome();
@@ -382,7 +383,7 @@ std::shared_ptr<Database> Database::forThread(const std::string& path, DatabaseK
     }
   }
   std::shared_ptr<Database> db(new Database(path, kind), release);
-  if (!db->openFile(result)) return nullptr;
+  if (!db->openFile(result, newFile)) return nullptr;
   {
     std::lock_guard lock(processMutex);
     noticesGiven.erase({path, Notice::OpenFailed});
@@ -450,7 +451,13 @@ int Database::attempt(int flags, bool immutable) {
 // file first wins; this one's is dropped. Where the folder's file system
 // cannot put a file in place without replacing one (no hard links, no
 // no-replace rename), nothing is done here and the file is made in place.
-void Database::makeNewFile() {
+//
+// Made from an image, the file holds every table of the program with its
+// keys at once; the tables of the file this process put in place are known
+// as declared (the file, as this process knows it, at the image's schema
+// version), so opening them looks at nothing. A file another copy put there
+// first is looked at as any other.
+void Database::makeNewFile(const FileImage* image) {
   unsigned char random[8];
   {
     std::ifstream urandom("/dev/urandom", std::ios::binary);
@@ -464,20 +471,39 @@ void Database::makeNewFile() {
   }
   fs::path target(path_);
   fs::path made = target.parent_path() / ("." + target.filename().string() + "." + tag + ".new");
-  sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) == SQLITE_OK;
-  // Nothing is synced while the file is private: it is synced once, whole.
-  std::string sql = "PRAGMA synchronous=OFF;PRAGMA journal_mode=WAL;BEGIN;";
-  for (const char* step : kSchemaSteps) sql += std::string(step) + (*step ? ";" : "");
-  sql += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
-  ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  sqlite3_close_v2(db);  // the log goes into the file, and the file stays in WAL mode
-  if (ok) {
-    int fd = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
-    ok = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
+  std::string bytes = image ? image->bytes() : std::string();
+  // The image's schema version, as the file's header says it.
+  constexpr size_t kSchemaCookieAt = 40;
+  int cookie = -1;
+  if (bytes.size() >= kSchemaCookieAt + 4) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + kSchemaCookieAt;
+    cookie = int((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]);
   }
+  bool ok = true;
+  int fd = -1;
+  if (cookie >= 0) {
+    fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    for (size_t at = 0; ok && at < bytes.size();) {
+      ssize_t n = fd >= 0 ? ::write(fd, bytes.data() + at, bytes.size() - at) : -1;
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      at += n > 0 ? size_t(n) : 0;
+    }
+  } else {
+    sqlite3* db = nullptr;
+    ok = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                         nullptr) == SQLITE_OK;
+    // Nothing is synced while the file is private: it is synced once, whole.
+    std::string sql = "PRAGMA synchronous=OFF;PRAGMA journal_mode=WAL;BEGIN;";
+    for (const char* step : kSchemaSteps) sql += std::string(step) + (*step ? ";" : "");
+    sql += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
+    ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(db);  // the log goes into the file, and the file stays in WAL mode
+    if (ok) fd = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  struct stat madeStat {};
+  ok = ok && fd >= 0 && ::fsync(fd) == 0 && ::fstat(fd, &madeStat) == 0;
+  if (fd >= 0) ::close(fd);
   bool placed = ok && (::link(made.c_str(), path_.c_str()) == 0 ||
                        (errno != EEXIST && ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD,
                                                        path_.c_str(), RENAME_NOREPLACE) == 0));
@@ -490,6 +516,11 @@ void Database::makeNewFile() {
       ::fsync(dir);
       ::close(dir);
     }
+  }
+  if (placed && cookie >= 0) {
+    std::lock_guard lock(processMutex);
+    auto& known = schemaChecked[{FileKey(path_, madeStat.st_dev, madeStat.st_ino), cookie}];
+    for (const char* table : image->tables) known.insert(table);
   }
 }
 
@@ -507,10 +538,10 @@ void Database::removeUnplacedFiles() {
   }
 }
 
-bool Database::openFile(OpenResult& result) {
+bool Database::openFile(OpenResult& result, const FileImage* newFile) {
   std::error_code ec;
   bool existed = fs::exists(path_, ec);
-  if (!existed && kind_ == DatabaseKind::Main) makeNewFile();
+  if (!existed && kind_ == DatabaseKind::Main) makeNewFile(newFile);
   auto fail = [&](OpenOutcome outcome, int code) {
     close();
     result.outcome = outcome;
