@@ -186,7 +186,6 @@ class Database {
  private:
   Database(std::string path, DatabaseKind kind);
   bool openFile(OpenResult& result, const FileImage* newFile);
-  void makeNewFile(const FileImage* image);
   void removeUnplacedFiles();
   int attempt(int flags, bool immutable);
   bool bringUpToDate(OpenResult& result);
@@ -249,6 +248,11 @@ class StatementUse {
 
 // The main database file of the current folder, as an absolute path.
 std::string mainDatabasePath();
+
+// Puts a new main file at `path`, made from `image`, when there is none yet,
+// as its first open would: a start may have it written beside other work
+// before it opens it. Whatever stands in the way is told by that open.
+void prepareNewMainFile(const std::string& path, const FileImage& image);
 
 // Forgets this thread's connections, each closed (with the idle ones of ended
 // threads) once no table file of the thread uses it any more.
