@@ -360,6 +360,17 @@ Findings check(const std::string& scenario, const fs::path& folder) {
     } else {
       if (look.count("Chem") != 0) f.integrity = false;
       if (!ids.empty()) ++f.lost;
+      // Tables without records (a file put in place whole, a start killed
+      // before its records were in): the next start fills them.
+      NewBaseOutcome next = NewBaseOutcome::Failed;
+      onThread([&] {
+        if (NewBaseNeeded()) next = FillNewBase();
+        closeThreadDatabases();
+      });
+      if (next != NewBaseOutcome::Filled) {
+        f.integrity = false;
+        f.note = "the next start does not fill the new database";
+      }
     }
   }
   return f;
