@@ -58,3 +58,5 @@ DataFileState OpenDataFile() {
   refuse(" Файл данных " + path + " не может быть открыт !|| Причина: " + reason + " !");
   return DataFileState::Refused;
 }
+
+void PrepareDataFile() { prepareNewMainFile(mainDatabasePath(), NewFileImage()); }
