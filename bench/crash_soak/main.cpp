@@ -413,7 +413,9 @@ void oneKill(const std::string& scenario, const fs::path& folder, std::mt19937& 
   std::ofstream commits(folder / "commits", std::ios::app);
   std::string pending;
   bool ready = false;
-  auto delay = std::chrono::milliseconds(scenario == "first-start" ? random() % 400
+  // A first start writes its file whole and fills it within a few tens of
+  // milliseconds: most of its kills fall inside it, the others after it.
+  auto delay = std::chrono::milliseconds(scenario == "first-start" ? random() % 50
                                                                   : 5 + random() % 300);
   auto deadline = std::chrono::steady_clock::now() + 30s;
   std::chrono::steady_clock::time_point killAt{};
