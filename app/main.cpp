@@ -1,6 +1,9 @@
 // The program `work`: the GUI on the process's main thread, the program's
 // own code from ProgramMain on thread 1.
+#include <thread>
+
 #include "app/frame_look.h"
+#include "core/data_file.h"
 #include "core/program_state.h"
 #include "platform/report/font.h"
 #include "platform/runtime/thread.h"
@@ -13,7 +16,12 @@ int main(int argc, char** argv) {
   ui::ApplicationOptions options;
   // fontconfig reads its whole configuration first, a fifth of the start:
   // beside Qt's start rather than before it.
-  options.alongsideStart = report::installFontAliases;
+  // A first start's data file is written meanwhile too.
+  options.alongsideStart = [] {
+    std::thread dataFile(PrepareDataFile);
+    report::installFontAliases();
+    dataFile.join();
+  };
   // Qt fills its font database at the first text it measures: meanwhile the
   // GUI starts its event loop.
   options.besideGui = report::fillFontDatabase;

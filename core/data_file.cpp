@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/new_file_image.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/store/database.h"
 #include "platform/store/store_messages.h"
@@ -26,7 +27,8 @@ DataFileState OpenDataFile() {
   const std::string path = mainDatabasePath();
   const std::string folder = std::filesystem::path(path).parent_path().string();
   OpenResult result;
-  std::shared_ptr<Database> db = Database::forThread(path, DatabaseKind::Main, result);
+  // A first start writes the new file with all its tables at once.
+  std::shared_ptr<Database> db = Database::forThread(path, DatabaseKind::Main, result, &NewFileImage());
   // Told here, once: the tables opened later say nothing more of it.
   firstNotice(path, Notice::ReadOnly);
   std::string reason = errorCodeText(result.code);
@@ -56,3 +58,5 @@ DataFileState OpenDataFile() {
   refuse(" Файл данных " + path + " не может быть открыт !|| Причина: " + reason + " !");
   return DataFileState::Refused;
 }
+
+void PrepareDataFile() { prepareNewMainFile(mainDatabasePath(), NewFileImage()); }

@@ -22,3 +22,8 @@ enum class DataFileState {
 };
 
 DataFileState OpenDataFile();
+
+// At the very start, beside the making of the windows: a first start's new
+// data file written meanwhile, for OpenDataFile to open. Tells nothing: what
+// stands in the way is told by OpenDataFile.
+void PrepareDataFile();

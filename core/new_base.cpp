@@ -37,13 +37,19 @@ const std::vector<const TableDesc*>& guardedTables() {
   return kTables;
 }
 
-// Whether a table holds any record; a table that cannot be read counts as
-// holding some, so that nothing is ever written over data not seen.
-bool holdsRecords(const TableDesc& t) {
-  TableObject& table = TableOf(t);
-  if (table.useFile() != Status::Ok) return true;
-  sqlite3_stmt* st =
-      table.file().database()->statement("SELECT EXISTS (SELECT 1 FROM " + tableSql(t)->table + ")");
+// Whether any of the tables holds a record, asked in one statement; a table
+// that cannot be read counts as holding some, so that nothing is ever written
+// over data not seen.
+bool anyHoldsRecords(const std::vector<const TableDesc*>& tables) {
+  std::string sql;
+  Database* db = nullptr;
+  for (const TableDesc* t : tables) {
+    TableObject& table = TableOf(*t);
+    if (table.useFile() != Status::Ok) return true;
+    db = table.file().database();
+    sql += (sql.empty() ? "SELECT " : " OR ") + ("EXISTS (SELECT 1 FROM " + tableSql(*t)->table + ")");
+  }
+  sqlite3_stmt* st = db ? db->statement(sql) : nullptr;
   if (!st) return true;
   StatementUse use(st);
   return sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 0;
@@ -163,8 +169,7 @@ NewBaseOutcome FillNewBase(const std::function<void()>& onStep) {
   // Opening creates every table that is missing.
   OpenDatabase database;
   if (database.failed()) return NewBaseOutcome::Failed;
-  for (const TableDesc* t : guardedTables())
-    if (holdsRecords(*t)) return NewBaseOutcome::NotEmpty;
+  if (anyHoldsRecords(guardedTables())) return NewBaseOutcome::NotEmpty;
 
   step();
   step();

@@ -360,6 +360,17 @@ Findings check(const std::string& scenario, const fs::path& folder) {
     } else {
       if (look.count("Chem") != 0) f.integrity = false;
       if (!ids.empty()) ++f.lost;
+      // Tables without records (a file put in place whole, a start killed
+      // before its records were in): the next start fills them.
+      NewBaseOutcome next = NewBaseOutcome::Failed;
+      onThread([&] {
+        if (NewBaseNeeded()) next = FillNewBase();
+        closeThreadDatabases();
+      });
+      if (next != NewBaseOutcome::Filled) {
+        f.integrity = false;
+        f.note = "the next start does not fill the new database";
+      }
     }
   }
   return f;
@@ -402,7 +413,9 @@ void oneKill(const std::string& scenario, const fs::path& folder, std::mt19937& 
   std::ofstream commits(folder / "commits", std::ios::app);
   std::string pending;
   bool ready = false;
-  auto delay = std::chrono::milliseconds(scenario == "first-start" ? random() % 400
+  // A first start writes its file whole and fills it within a few tens of
+  // milliseconds: most of its kills fall inside it, the others after it.
+  auto delay = std::chrono::milliseconds(scenario == "first-start" ? random() % 50
                                                                   : 5 + random() % 300);
   auto deadline = std::chrono::steady_clock::now() + 30s;
   std::chrono::steady_clock::time_point killAt{};

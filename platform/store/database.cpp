@@ -23,6 +23,7 @@
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/thread.h"
+#include "platform/store/file_image.h"
 #include "platform/store/group_sums.h"
 #include "platform/store/table_sql.h"
 
@@ -234,6 +235,79 @@ std::string fileUri(const std::string& path) {
   return uri;
 }
 
+// A new main file is made whole beside its place and put there in one step:
+// a copy of the program that finds the file finds it complete (in WAL mode,
+// at this program's schema version), a crash leaves no half-made file, and
+// making it costs one sync to the disk instead of the several that switching
+// a file in place to WAL takes. Another copy of the program that made its
+// file first wins; this one's is dropped. Where the folder's file system
+// cannot put a file in place without replacing one (no hard links, no
+// no-replace rename), nothing is done here and the file is made in place.
+//
+// Made from an image, the file holds every table of the program with its
+// keys at once; the tables of the file this process put in place are known
+// as declared (the file, as this process knows it, at the image's schema
+// version), so opening them looks at nothing. A file another copy put there
+// first is looked at as any other.
+void makeNewFile(const std::string& path, const FileImage* image) {
+  unsigned char random[8];
+  {
+    std::ifstream urandom("/dev/urandom", std::ios::binary);
+    urandom.read(reinterpret_cast<char*>(random), sizeof random);
+  }
+  static const char hex[] = "0123456789abcdef";
+  std::string tag;
+  for (unsigned char c : random) {
+    tag += hex[c >> 4];
+    tag += hex[c & 15];
+  }
+  fs::path target(path);
+  fs::path made = target.parent_path() / ("." + target.filename().string() + "." + tag + ".new");
+  // The image's schema version, as the file's header says it.
+  constexpr uint64_t kSchemaCookieAt = 40;
+  bool fromImage = image && image->whole();
+  uint32_t cookie = 0;
+  for (uint64_t i = 0; fromImage && i < 4; ++i) cookie = cookie << 8 | image->at(kSchemaCookieAt + i);
+  bool ok = true;
+  int fd = -1;
+  if (fromImage) {
+    fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ok = fd >= 0 && image->writeTo(fd);
+  } else {
+    sqlite3* db = nullptr;
+    ok = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                         nullptr) == SQLITE_OK;
+    // Nothing is synced while the file is private: it is synced once, whole.
+    std::string sql = "PRAGMA synchronous=OFF;PRAGMA journal_mode=WAL;BEGIN;";
+    for (const char* step : kSchemaSteps) sql += std::string(step) + (*step ? ";" : "");
+    sql += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
+    ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(db);  // the log goes into the file, and the file stays in WAL mode
+    if (ok) fd = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  struct stat madeStat {};
+  ok = ok && fd >= 0 && ::fsync(fd) == 0 && ::fstat(fd, &madeStat) == 0;
+  if (fd >= 0) ::close(fd);
+  bool placed = ok && (::link(made.c_str(), path.c_str()) == 0 ||
+                       (errno != EEXIST && ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD,
+                                                       path.c_str(), RENAME_NOREPLACE) == 0));
+  std::error_code ec;
+  fs::remove(made, ec);
+  for (const char* end : {"-wal", "-shm"}) fs::remove(made.string() + end, ec);
+  if (placed) {
+    int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  }
+  if (placed && fromImage) {
+    std::lock_guard lock(processMutex);
+    auto& known = schemaChecked[{FileKey(path, madeStat.st_dev, madeStat.st_ino), int(cookie)}];
+    for (const char* table : image->tables) known.insert(table);
+  }
+}
+
 }  // namespace
 
 Status statusOfSqlite(int rc) {
@@ -279,6 +353,11 @@ std::string mainDatabasePath() {
   return path += kDatabaseFileName;
 }
 
+void prepareNewMainFile(const std::string& path, const FileImage& image) {
+  std::error_code ec;
+  if (!fs::exists(path, ec) && !ec) makeNewFile(path, &image);
+}
+
 void closeThreadDatabases() {
   tlsDatabases.clear();
   if (!tlsThreadEnding) closeIdleConnections();
@@ -291,7 +370,7 @@ void releaseThreadDatabase(const std::string& path) {
 }
 
 std::shared_ptr<Database> Database::forThread(const std::string& path, DatabaseKind kind,
-                                              OpenResult& result) {
+                                              OpenResult& result, const FileImage* newFile) {
   auto it = tlsDatabases.find(path);
   if (it != tlsDatabases.end()) {
     result.outcome = it->second->outcome();
@@ -382,7 +461,7 @@ std::shared_ptr<Database> Database::forThread(const std::string& path, DatabaseK
     }
   }
   std::shared_ptr<Database> db(new Database(path, kind), release);
-  if (!db->openFile(result)) return nullptr;
+  if (!db->openFile(result, newFile)) return nullptr;
   {
     std::lock_guard lock(processMutex);
     noticesGiven.erase({path, Notice::OpenFailed});
@@ -442,57 +521,6 @@ int Database::attempt(int flags, bool immutable) {
   return SQLITE_OK;
 }
 
-// A new main file is made whole beside its place and put there in one step:
-// a copy of the program that finds the file finds it complete (in WAL mode,
-// at this program's schema version), a crash leaves no half-made file, and
-// making it costs one sync to the disk instead of the several that switching
-// a file in place to WAL takes. Another copy of the program that made its
-// file first wins; this one's is dropped. Where the folder's file system
-// cannot put a file in place without replacing one (no hard links, no
-// no-replace rename), nothing is done here and the file is made in place.
-void Database::makeNewFile() {
-  unsigned char random[8];
-  {
-    std::ifstream urandom("/dev/urandom", std::ios::binary);
-    urandom.read(reinterpret_cast<char*>(random), sizeof random);
-  }
-  static const char hex[] = "0123456789abcdef";
-  std::string tag;
-  for (unsigned char c : random) {
-    tag += hex[c >> 4];
-    tag += hex[c & 15];
-  }
-  fs::path target(path_);
-  fs::path made = target.parent_path() / ("." + target.filename().string() + "." + tag + ".new");
-  sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) == SQLITE_OK;
-  // Nothing is synced while the file is private: it is synced once, whole.
-  std::string sql = "PRAGMA synchronous=OFF;PRAGMA journal_mode=WAL;BEGIN;";
-  for (const char* step : kSchemaSteps) sql += std::string(step) + (*step ? ";" : "");
-  sql += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
-  ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  sqlite3_close_v2(db);  // the log goes into the file, and the file stays in WAL mode
-  if (ok) {
-    int fd = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
-    ok = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-  }
-  bool placed = ok && (::link(made.c_str(), path_.c_str()) == 0 ||
-                       (errno != EEXIST && ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD,
-                                                       path_.c_str(), RENAME_NOREPLACE) == 0));
-  std::error_code ec;
-  fs::remove(made, ec);
-  for (const char* end : {"-wal", "-shm"}) fs::remove(made.string() + end, ec);
-  if (placed) {
-    int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
-  }
-}
-
 // New files that copies of the program were killed making: once the file
 // is in place, nobody will put them there.
 void Database::removeUnplacedFiles() {
@@ -507,10 +535,10 @@ void Database::removeUnplacedFiles() {
   }
 }
 
-bool Database::openFile(OpenResult& result) {
+bool Database::openFile(OpenResult& result, const FileImage* newFile) {
   std::error_code ec;
   bool existed = fs::exists(path_, ec);
-  if (!existed && kind_ == DatabaseKind::Main) makeNewFile();
+  if (!existed && kind_ == DatabaseKind::Main) makeNewFile(path_, newFile);
   auto fail = [&](OpenOutcome outcome, int code) {
     close();
     result.outcome = outcome;

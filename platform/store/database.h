@@ -35,6 +35,7 @@
 
 #include "platform/store/store_status.h"
 
+struct FileImage;
 struct sqlite3;
 struct sqlite3_stmt;
 class ReadSnapshot;
@@ -86,9 +87,11 @@ class Database {
   // file cannot be opened (the result says why). The first connection of the
   // process to a main file brings an older file up to this program's schema
   // and removes the records that programs no longer running primed and never
-  // saved.
+  // saved. A main file that does not exist yet is made from `newFile` when
+  // given (an empty database of the program's tables), else as an empty one.
   static std::shared_ptr<Database> forThread(const std::string& path, DatabaseKind kind,
-                                             OpenResult& result);
+                                             OpenResult& result,
+                                             const FileImage* newFile = nullptr);
 
   ~Database();
   Database(const Database&) = delete;
@@ -182,8 +185,7 @@ class Database {
 
  private:
   Database(std::string path, DatabaseKind kind);
-  bool openFile(OpenResult& result);
-  void makeNewFile();
+  bool openFile(OpenResult& result, const FileImage* newFile);
   void removeUnplacedFiles();
   int attempt(int flags, bool immutable);
   bool bringUpToDate(OpenResult& result);
@@ -246,6 +248,11 @@ class StatementUse {
 
 // The main database file of the current folder, as an absolute path.
 std::string mainDatabasePath();
+
+// Puts a new main file at `path`, made from `image`, when there is none yet,
+// as its first open would: a start may have it written beside other work
+// before it opens it. Whatever stands in the way is told by that open.
+void prepareNewMainFile(const std::string& path, const FileImage& image);
 
 // Forgets this thread's connections, each closed (with the idle ones of ended
 // threads) once no table file of the thread uses it any more.

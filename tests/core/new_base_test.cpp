@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <sqlite3.h>
 
+#include "core/data_file.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/work_date.h"
+#include "platform/runtime/codepage.h"
 #include "platform/store/database.h"
 #include "tests/core/tables_fixture.h"
 
@@ -170,6 +174,83 @@ TEST_F(NewBase, ARecordThatCannotBeWrittenTakesTheOthersBackAndIsTold) {
   ASSERT_EQ(tovar.file().database()->exec("DROP TRIGGER refuse"), 0);
   EXPECT_EQ(FillNewBase(), NewBaseOutcome::Filled);
   EXPECT_FALSE(NewBaseNeeded());
+}
+
+// Everything a data file holds, read straight from it: its settings, its
+// schema, and every table's records in the order they were added, without
+// the row versions (random at every add) and the rates' times (the moment
+// of the filling).
+std::map<std::string, std::vector<std::string>> contentsOf(const std::filesystem::path& file) {
+  std::map<std::string, std::vector<std::string>> out;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_create_collation(db, kRussianCollation, SQLITE_UTF8, nullptr,
+                           [](void*, int na, const void* a, int nb, const void* b) {
+                             return collateRu1251({static_cast<const char*>(a), size_t(na)},
+                                                  {static_cast<const char*>(b), size_t(nb)});
+                           });
+  auto rows = [&](const std::string& sql, const std::string& table) {
+    std::vector<std::string> result;
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      std::string row;
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        std::string name = sqlite3_column_name(st, c);
+        if (name == "_v" || (table == "Cuue" && name == "TIMEX")) continue;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        row += name + "=" + (text ? text : "NULL") + ";";
+      }
+      result.push_back(row);
+    }
+    sqlite3_finalize(st);
+    return result;
+  };
+  out["settings"] = rows("SELECT * FROM pragma_user_version, pragma_journal_mode, pragma_page_size, "
+                         "pragma_integrity_check", "");
+  out["schema"] = rows("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name", "");
+  for (const std::string& row : rows("SELECT name FROM sqlite_master WHERE type = 'table'", "")) {
+    std::string table = row.substr(5, row.size() - 6);
+    out[table] = rows("SELECT * FROM \"" + table + "\" ORDER BY 1", table);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// A first start writes the data file from the image made with the program,
+// then its records with that day's date: the same database, table by table
+// and record by record, as the tables created one by one on an empty file.
+TEST_F(NewBase, TheFileWrittenFromTheImageIsTheDatabaseTheTablesMakeOneByOne) {
+  namespace fs = std::filesystem;
+  const fs::path oneByOne = folder_ / "one-by-one", fromImage = folder_ / "image";
+  fs::create_directories(oneByOne);
+  fs::create_directories(fromImage);
+
+  fs::current_path(oneByOne);
+  ASSERT_EQ(FillNewBase(), NewBaseOutcome::Filled);
+  closeThreadDatabases();
+
+  fs::current_path(fromImage);
+  ASSERT_EQ(OpenDataFile(), DataFileState::Ready);
+  // A start killed here leaves every table empty: the next one fills them.
+  EXPECT_TRUE(NewBaseNeeded());
+  EXPECT_EQ(countOf(SetUpTable), 0);
+  ASSERT_EQ(FillNewBase(), NewBaseOutcome::Filled);
+  EXPECT_FALSE(NewBaseNeeded());
+  EXPECT_TRUE(messages().empty()) << testing::PrintToString(texts());
+  closeThreadDatabases();
+  fs::current_path(folder_);
+
+  auto expected = contentsOf(oneByOne / kDatabaseFileName);
+  auto written = contentsOf(fromImage / kDatabaseFileName);
+  ASSERT_EQ(expected.size(), 33u) << "30 tables, the store's own, the settings and the schema";
+  EXPECT_EQ(expected["settings"], (std::vector<std::string>{
+      "user_version=" + std::to_string(kSchemaVersion) + ";journal_mode=wal;page_size=4096;integrity_check=ok;"}));
+  for (const auto& [part, rows] : expected) EXPECT_EQ(written[part], rows) << part;
+  EXPECT_EQ(written.size(), expected.size());
+  // Of the day of the start, not of the build.
+  EXPECT_NE(written["Vid"][0].find("DATE_S=" + std::to_string(GetWorkDate().number()) + ";"),
+            std::string::npos) << written["Vid"][0];
 }
 
 // The settings table gone but documents present: nothing is written.

@@ -325,7 +325,8 @@ TEST_F(ProgramEnded, BySigtermAtAStartUpMessage) {
 }
 
 // The end of the session at any moment of a first start ends the program, and
-// leaves either no database or a whole one.
+// leaves either no database, one with every table and no record yet (written
+// whole at once, filled by the next start) or a whole one.
 TEST_F(ProgramEnded, BySigtermAtAnyMomentOfAFirstStart) {
   fs::path h = home();
   for (int delay : {0, 30, 100, 130, 160, 190, 220, 250, 500, 1000, 2500}) {
@@ -338,11 +339,15 @@ TEST_F(ProgramEnded, BySigtermAtAnyMomentOfAFirstStart) {
     EXPECT_TRUE(ended == 0 || ended == kEndedBySignal) << ended << ", SIGTERM after " << delay << " ms";
     fs::path file = empty / kDatabaseFileName;
     if (!fs::exists(file)) continue;
-    if (sqlValue(file, "SELECT count(*) FROM sqlite_master WHERE name = 'SetUp'") == 1)
+    if (sqlValue(file, "SELECT count(*) FROM SetUp") == 1) {
       expectOneNewBase(file);
-    else
-      EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM sqlite_master WHERE name = 'Chem'"), 0)
-          << "no half-made database after " << delay << " ms";
+      continue;
+    }
+    EXPECT_EQ(sqlText(file, "PRAGMA integrity_check"), "ok") << delay << " ms";
+    EXPECT_LE(sqlValue(file, "SELECT count(*) FROM Chem"), 0)
+        << "no half-filled database after " << delay << " ms";
+    fillNewBase(empty);
+    expectOneNewBase(file);
   }
 }
 

@@ -19,6 +19,7 @@
 
 #include "platform/runtime/thread.h"
 #include "platform/store/database.h"
+#include "platform/store/file_image.h"
 #include "platform/store/table_access.h"
 #include "platform/store/table_file.h"
 #include "platform/store/table_sql.h"
@@ -156,6 +157,64 @@ TEST_F(DatabaseOpen, TwoProcessesCreatingOneFileBothOpenIt) {
     EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM sqlite_master WHERE name = '_primed'"), 1);
   }
 }
+
+// A new main file written from an image: the image's bytes put in place
+// whole, its tables known as declared to the process that put it there; a
+// file another copy of the program put there first is looked at as any
+// other, and an image that does not hold together makes the empty file of
+// before.
+struct ImageCase {
+  const char* name;
+  bool fileThereFirst;  // another copy of the program put its file there first
+  bool brokenImage;     // the runs do not fit in the image's size
+  bool written;         // the file holds the image's tables
+  bool known;           // and this process knows them as declared
+};
+std::ostream& operator<<(std::ostream& os, const ImageCase& c) { return os << c.name; }
+
+class NewFileImage : public StoreTest, public testing::WithParamInterface<ImageCase> {};
+
+TEST_P(NewFileImage, IsWrittenWholeAndTrustedOnlyByTheProcessThatPutItThere) {
+  const ImageCase& c = GetParam();
+  // An empty file of two tables with their keys, as the store makes them.
+  fs::path maker = folder_ / "maker", target = folder_ / "target";
+  fs::create_directories(maker);
+  fs::create_directories(target);
+  fs::current_path(maker);
+  addDocuments({});
+  const std::string bytes = readBytes(maker / kDatabaseFileName);
+  const std::string doc = tableSql(DocTable)->label, line = tableSql(LineTable)->label;
+  const FileImage::Run whole[] = {{0, uint32_t(bytes.size())}};
+  const char* const tables[] = {doc.c_str(), line.c_str()};
+  FileImage image{c.brokenImage ? bytes.size() - 1 : bytes.size(), whole,
+                  {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}, tables};
+
+  fs::current_path(target);
+  if (c.fileThereFirst) std::ofstream(target / kDatabaseFileName, std::ios::binary) << bytes;
+  OpenResult result;
+  std::shared_ptr<Database> db =
+      Database::forThread(mainDatabasePath(), DatabaseKind::Main, result, &image);
+  ASSERT_TRUE(db);
+  EXPECT_EQ(result.outcome, OpenOutcome::ReadWrite);
+  EXPECT_EQ(readBytes(target / kDatabaseFileName) == bytes, c.written);
+  EXPECT_EQ(db->schemaKnownGood(doc), c.known);
+  EXPECT_EQ(db->schemaKnownGood(line), c.known);
+  EXPECT_EQ(db->schemaVersion(), kSchemaVersion);
+  db.reset();
+  closeThreadDatabases();
+  EXPECT_EQ(sqlValue(target / kDatabaseFileName, "SELECT count(*) FROM sqlite_master WHERE name = 'Doc'"),
+            c.written ? 1 : 0);
+  for (const auto& e : fs::directory_iterator(target))
+    EXPECT_EQ(e.path().filename().string().find(".new"), std::string::npos) << e.path();
+  fs::current_path(folder_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewFileImage,
+    testing::Values(ImageCase{"Written", false, false, true, true},
+                    ImageCase{"AnotherCopysFileThereFirst", true, false, true, false},
+                    ImageCase{"BrokenImage", false, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A connection that a thread let go of as it ended serves the next thread
 // while the path names the same file; a file put in its place meanwhile is
