@@ -117,7 +117,7 @@ struct RawConnection {
     sqlite3_reset(st);
   }
 
- private:
+  // The program's Russian order, for the other files a reference opens.
   static int collate(void*, int na, const void* a, int nb, const void* b) {
     return collateRu1251({static_cast<const char*>(a), size_t(na)}, {static_cast<const char*>(b), size_t(nb)});
   }

@@ -170,7 +170,9 @@ void raw(benchmark::State& state, bool byParty) {
     sqlite3* out = nullptr;
     const std::string file = "raw-work.tmp";
     std::filesystem::remove(file);
-    if (sqlite3_open(file.c_str(), &out) != SQLITE_OK || sqlite3_exec(out, work->createTable.c_str(), 0, 0, 0) ||
+    if (sqlite3_open(file.c_str(), &out) != SQLITE_OK ||
+        sqlite3_create_collation(out, kRussianCollation, SQLITE_UTF8, nullptr, RawConnection::collate) != SQLITE_OK ||
+        sqlite3_exec(out, work->createTable.c_str(), 0, 0, 0) ||
         sqlite3_exec(out, "BEGIN", 0, 0, 0))
       std::abort();
     sqlite3_stmt* insert = nullptr;
