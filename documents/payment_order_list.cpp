@@ -108,11 +108,18 @@ void Browse_Plat(const ThreadParams& params) {
   sums.text(&total, "n-24.2~ руб.~b", {.name = "?LOC:ISUMMA", .width = 110});
   sums.stretch();
   auto& byCounterparty = list.tab(5).row();
-  Clients2().clear();  // the counterparties, not the own enterprises
-  auto& counterparties = byCounterparty.dropList(
-      &counterparty, ui::tableItems(Clients2(), {.key = CL2::BY_HOME, .fixed = 1, .text = CL2::PAY, .value = CL2::NOMER}),
-      {.name = "?LOC:NCLIENT", .width = 250});
+  auto& counterparties = byCounterparty.dropList(&counterparty, {}, {.name = "?LOC:NCLIENT", .width = 250});
   byCounterparty.stretch();
+  // Reading every counterparty took most of the list's opening: they are
+  // read when their tab is first chosen.
+  bool counterpartiesRead = false;
+  w.onNewSelection(*list.sheet(), [&] {
+    if (counterpartiesRead || list.sheet()->selected() != 5) return;
+    counterpartiesRead = true;
+    Clients2().clear();  // the counterparties, not the own enterprises
+    counterparties.setItems(
+        ui::tableItems(Clients2(), {.key = CL2::BY_HOME, .fixed = 1, .text = CL2::PAY, .value = CL2::NOMER}));
+  });
   auto& byKind = list.tab(6).row();
   auto& kinds = byKind.dropList(&activityKind, ActivityKindItems(), {.name = "?LOC:NVID", .width = 250});
   byKind.stretch();

@@ -80,8 +80,10 @@ TEST_F(PaymentOrderList, EachTabHoldsItsOrders) {
   driver.set(win, "?PLA:S1", "200");
   EXPECT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.selected == 4; }));
   // A counterparty and a kind chosen.
+  // The counterparties are read as their tab is first chosen.
   driver.chooseTab(win, "?CURRENTTAB", 5);
-  ASSERT_EQ(driver.control(win, "?LOC:NCLIENT").items.size(), 2u);  // not the own enterprise
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?LOC:NCLIENT").items.size() == 2; }))
+      << "not the own enterprise";
   driver.chooseItem(win, "?LOC:NCLIENT", 1);
   EXPECT_TRUE(numbersAre(win, {"0001", "0004"}));
   driver.chooseTab(win, "?CURRENTTAB", 6);

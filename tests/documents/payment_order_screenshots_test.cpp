@@ -105,7 +105,9 @@ TEST_F(PaymentOrderScreenshots, EveryWindow) {
   ASSERT_TRUE(driver.waitUntil([&] { return driver.value(list, "?LOC:ISUMMA") != "0.00"; }));
   shoot("payment_orders_total_all", list);
   driver.chooseTab(list, "?CURRENTTAB", 5);
+  ASSERT_TRUE(driver.waitUntil([&] { return !driver.control(list, "?LOC:NCLIENT").items.empty(); }));
   driver.chooseItem(list, "?LOC:NCLIENT", 1);
+  ASSERT_TRUE(driver.waitUntil([&] { return !driver.control(list, "?BROWSE:1").page.rows.empty(); }));
   shoot("payment_orders_tab5", list);
   driver.chooseTab(list, "?CURRENTTAB", 7);
   shoot("payment_orders_tab7", list);
