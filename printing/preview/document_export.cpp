@@ -15,6 +15,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_controller.h"
+#include "printing/preview/page_pictures.h"
 
 namespace report {
 namespace {
@@ -185,9 +186,7 @@ bool DocumentBuild::addPage(VantoWriterClassType& writer, int n) {
   pictures_.push_back(picture);
   std::string error;
   if (!savePng(ref.load(), picture, kPictureDpi, &error)) {
-    failure_ = Failure{" Не удалось записать лист " + std::to_string(n) + " отчета в файл " + picture + ":| " +
-                           error + " !",
-                       "Ошибка копирования листов отчета"};
+    failure_ = Failure{PageNotWrittenText(n, picture, error), kPageNotWrittenCaption};
     return false;
   }
   // Thousandths of an inch to hundredths of a millimetre.

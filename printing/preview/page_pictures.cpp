@@ -59,6 +59,10 @@ int writeNew(const std::string& path, const QByteArray& bytes) {
 
 }  // namespace
 
+std::string PageNotWrittenText(int page, const std::string& file, const std::string& reason) {
+  return " Не удалось записать лист " + std::to_string(page) + " отчета в файл " + file + ":| " + reason + " !";
+}
+
 std::string fileFailureText(int error) {
   switch (error) {
     case EACCES:

@@ -33,6 +33,11 @@ using PictureFailure =
 PicturesExport exportPagesAsPictures(const PageList& pages, const std::string& folder,
                                      const PictureFailure& failed = {});
 
+// The notice of a page picture that could not be written (page 1-based),
+// for every export that writes them, and its caption.
+std::string PageNotWrittenText(int page, const std::string& file, const std::string& reason);
+inline constexpr const char* kPageNotWrittenCaption = "Ошибка копирования листов отчета";
+
 // Why a file could not be made, from the system's error number, in the
 // user's words.
 std::string fileFailureText(int error);

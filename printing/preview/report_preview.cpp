@@ -594,9 +594,7 @@ void ReportPreview::Window::picturesInHtml() {
   const std::string named = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
   PicturesExport result = exportPagesAsPictures(
       *p_.pages_, folder, [](int page, const std::string& file, const std::string& reason) {
-        ui::message(" Не удалось записать лист " + std::to_string(page) + " отчета в файл " + file +
-                        ":| " + reason + " !",
-                    "Ошибка копирования листов отчета", ui::MessageIcon::Exclamation);
+        ui::message(PageNotWrittenText(page, file, reason), kPageNotWrittenCaption, ui::MessageIcon::Exclamation);
       });
   if (result.html.empty()) {
     ui::message(" Не удалось создать файл отчета в папке " + named + ":| " + result.htmlError + " !",
