@@ -508,14 +508,14 @@ std::string DirectoryImport::summary(std::optional<long> inFile) const {
 }
 
 struct ImportTables::State {
-  std::vector<std::unique_ptr<TableOpen>> opens;
+  TablesOpen opens;
   std::unique_ptr<Transaction> tx;
 };
 
 ImportTables::ImportTables(ExchangeKind kind) : state_(std::make_unique<State>()) {
   std::vector<TableFile*> written;
   auto use = [&](TableAccessBase& t, bool writes) {
-    state_->opens.push_back(std::make_unique<TableOpen>(t));
+    state_->opens.open(t);
     if (writes) written.push_back(&t.file());
   };
   use(SetUp(), false);
@@ -539,10 +539,9 @@ bool ImportTables::started() const { return state_->tx->started(); }
 
 bool ImportTables::commit() { return state_->tx->commit() == Status::Ok; }
 
-ExchangeTablesOpen::ExchangeTablesOpen() {
-  for (TableAccessBase* t : std::initializer_list<TableAccessBase*>{
-           &SetUp(), &Tovar(), &Ediniza(), &Sclad(), &TVid(), &Made(), &Garant(), &Clients(), &CVid(), &Liza()})
-    opens_.push_back(std::make_unique<TableOpen>(*t));
+ExchangeTablesOpen::ExchangeTablesOpen()
+    : opens_(std::initializer_list<TableAccessBase*>{&SetUp(), &Tovar(), &Ediniza(), &Sclad(), &TVid(), &Made(),
+                                                     &Garant(), &Clients(), &CVid(), &Liza()}) {
   LoadSetUp();
 }
 

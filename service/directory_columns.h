@@ -128,7 +128,7 @@ class ExchangeTablesOpen {
   ExchangeTablesOpen& operator=(const ExchangeTablesOpen&) = delete;
 
  private:
-  std::vector<std::unique_ptr<TableOpen>> opens_;
+  TablesOpen opens_;
 };
 
 // Walks Tovar or Clients in the order of its name, `each` finding the

@@ -109,8 +109,7 @@ void LoadBase(const ThreadParams& params) {
   o.bik = std::atoi(params.p2.c_str()) == 1;
   o.directoriesOnly = std::atoi(params.p3.c_str()) == 1;
 
-  std::vector<std::unique_ptr<TableOpen>> opened;
-  for (TableObject* t : emptied({.bik = true})) opened.push_back(std::make_unique<TableOpen>(*t));
+  TablesOpen opened(emptied({.bik = true}));
   LoadSetUp();
 
   std::string product, date, time;

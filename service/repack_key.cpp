@@ -48,8 +48,7 @@ void RePackTables(const std::function<void(const TableDesc& table, bool packed)>
 
 void RePackKey() {
   ui::takeRequest();
-  std::vector<std::unique_ptr<TableOpen>> open;
-  for (TableAccessBase* t : tables()) open.push_back(std::make_unique<TableOpen>(*t));
+  TablesOpen open(tables());
   LoadSetUp();
 
   ui::WindowController w("Выполнить индексацию БД ?", {.procedure = "RePackKey", .icon = "view-sort-ascending",

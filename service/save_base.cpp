@@ -123,8 +123,7 @@ void SaveBase(const ThreadParams& params) {
     return;
   }
 
-  std::vector<std::unique_ptr<TableOpen>> opened;
-  for (TableObject* t : carriedTables()) opened.push_back(std::make_unique<TableOpen>(*t));
+  TablesOpen opened(carriedTables());
   LoadSetUp();
 
   ui::WindowController w("Сохранение данных программы ...",

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/store/store_messages.h"
 #include "platform/store/table_file.h"
@@ -126,4 +127,18 @@ class TableOpen {
 
  private:
   TableAccessBase& table_;
+};
+
+// Several tables opened for a scope, each closed again on every way out.
+class TablesOpen {
+ public:
+  TablesOpen() = default;
+  template <class Tables>
+  explicit TablesOpen(const Tables& tables) {
+    for (auto* t : tables) open(*t);
+  }
+  void open(TableAccessBase& table) { opens_.push_back(std::make_unique<TableOpen>(table)); }
+
+ private:
+  std::vector<std::unique_ptr<TableOpen>> opens_;
 };
