@@ -1,7 +1,10 @@
 // The program `work`: the GUI on the process's main thread, the program's
 // own code from ProgramMain on thread 1.
+#include <string_view>
 #include <thread>
+#include <vector>
 
+#include "app/frame/commands.h"
 #include "app/frame_look.h"
 #include "core/data_file.h"
 #include "core/program_state.h"
@@ -9,22 +12,49 @@
 #include "platform/runtime/thread.h"
 #include "platform/store/database.h"
 #include "platform/ui/qt/application.h"
+#include "platform/ui/qt/icons.h"
+#include "shell/product.h"
 #include "app/frame/program_main.h"
+
+namespace {
+
+// The icons of the frame's commands: all of them, or the toolbar's alone.
+std::vector<std::string_view> commandIcons(bool toolbarOnly) {
+  std::vector<std::string_view> icons;
+  for (const Command& c : Commands())
+    if (*c.icon && (!toolbarOnly || c.place == Place::Toolbar)) icons.push_back(c.icon);
+  return icons;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   InstallProgramHooks();
   ui::ApplicationOptions options;
   // fontconfig reads its whole configuration first, a fifth of the start:
   // beside Qt's start rather than before it.
-  // A first start's data file is written meanwhile too.
+  // A first start's data file is written meanwhile too, and the theme's
+  // files of the frame's icons looked up.
   options.alongsideStart = [] {
     std::thread dataFile(PrepareDataFile);
+    std::thread icons([] { ui::findIcons(commandIcons(false)); });
     report::installFontAliases();
+    icons.join();
     dataFile.join();
   };
   // Qt fills its font database at the first text it measures: meanwhile the
   // GUI starts its event loop.
-  options.besideGui = report::fillFontDatabase;
+  // The pictures of the frame's first drawing are read meanwhile: its
+  // toolbar's, and its window's icon at every size.
+  options.besideGui = [] {
+    std::thread pictures([] {
+      ui::readIconsAhead(commandIcons(true), ui::kToolbarIconSize);
+      std::string_view window[] = {kProductIcon};
+      ui::readIconsAhead(window, 0);
+    });
+    report::fillFontDatabase();
+    pictures.join();
+  };
   options.onStart = InstallLook;
   options.onFrame = AttachFrameLook;
   // The end of the session is the frame's close-down, as the tray's "Выход"

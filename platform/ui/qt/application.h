@@ -22,7 +22,7 @@ struct ApplicationOptions {
   // Run on a thread of its own once that work is done, beside the GUI's
   // first events (Qt's own start of its event loop, the first window's
   // making); it may use what Qt makes safe on any thread (the font
-  // database). The QApplication outlives it.
+  // database, reading images). The QApplication outlives it.
   std::function<void()> besideGui = {};
   // Run on the GUI thread once the QApplication exists (the program's look).
   std::function<void(QApplication&)> onStart = {};

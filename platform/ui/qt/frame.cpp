@@ -459,7 +459,7 @@ class QtFrameWidgets : public QObject {
     toolbar_->setObjectName("frameToolbar");
     toolbar_->setMovable(false);
     toolbar_->setFloatable(false);
-    toolbar_->setIconSize(QSize(22, 22));
+    toolbar_->setIconSize(QSize(kToolbarIconSize, kToolbarIconSize));
     toolbar_->toggleViewAction()->setEnabled(false);  // the Window menu shows and hides it
     for (const auto& b : spec.toolbar) {
       if (b.separatorBefore) toolbar_->addSeparator();

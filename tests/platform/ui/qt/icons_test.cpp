@@ -1,5 +1,6 @@
-// The program's icons read their files only when drawn, and draw exactly
-// what an icon holding every size of the theme's picture would draw.
+// The program's icons read their files only when drawn (or ahead, on another
+// thread), and draw exactly what an icon holding every size of the theme's
+// picture would draw.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +8,9 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
+
+#include <string_view>
+#include <thread>
 
 #include "platform/ui/qt/icons.h"
 
@@ -72,6 +76,43 @@ TEST_F(ProgramIcons, PaintIntoARectLikeAnIconOfEveryFile) {
     return image;
   };
   EXPECT_TRUE(painted(lazy) == painted(eager));
+}
+
+// Pictures looked up and read on another thread are drawn as the icon of
+// every file draws them, whether the GUI thread waited for them or drew the
+// icon meanwhile. Each case an icon no other test draws, so that its
+// pictures come from the reading ahead.
+TEST_F(ProgramIcons, PicturesReadAheadOnAnotherThreadDrawTheSame) {
+  struct Case {
+    std::string_view name;
+    const char* themeName;
+    int aheadSize;  // 0: every size
+    bool drawnMeanwhile;
+  };
+  for (const Case& c : {Case{"calculator", "accessories-calculator", 22, false},
+                        Case{"today", "go-home", 0, false},
+                        Case{"clear", "edit-clear", 0, true}}) {
+    SCOPED_TRACE(c.themeName);
+    QIcon eager = everySizeRead("legacy", c.themeName);
+    ASSERT_FALSE(eager.isNull());
+    std::string_view names[] = {c.name, "", "no-such-picture-anywhere"};
+    std::thread ahead([&] {
+      ui::findIcons(names);
+      ui::readIconsAhead(names, c.aheadSize);
+    });
+    if (c.drawnMeanwhile)
+      for (int size : {16, 22, 48}) ui::programIcon(c.name).pixmap(QSize(size, size));
+    ahead.join();
+    for (int size : {16, 22, 24, 48, 96})
+      for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+        SCOPED_TRACE(testing::Message() << "size " << size << ", mode " << int(mode));
+        QSize s(size, size);
+        QImage a = ui::programIcon(c.name).pixmap(s, mode).toImage();
+        QImage b = eager.pixmap(s, mode).toImage();
+        EXPECT_EQ(a.size(), b.size());
+        EXPECT_TRUE(a == b.convertToFormat(a.format()));
+      }
+  }
 }
 
 }  // namespace
