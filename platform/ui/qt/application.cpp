@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
@@ -76,6 +77,13 @@ int runApplication(int& argc, char** argv, Procedure program, ApplicationOptions
   Alongside alongside(std::move(options.alongsideStart));
   QApplication app(argc, argv);
   alongside.handOverStartupId();
+#if QT_CONFIG(accessibility)
+  // The accessibility bridge is made here rather than as the event loop
+  // starts: it looks for the session bus, and on a desktop without one
+  // libdbus forks a helper program to find it, a fork that costs the more,
+  // the more threads are at work beside it. The program's are not yet.
+  QAccessible::isActive();
+#endif
   // The frame hides into the tray and dialogs close while it is hidden: the
   // program ends when its first thread returns, never with its last window.
   app.setQuitOnLastWindowClosed(false);
