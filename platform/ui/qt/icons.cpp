@@ -223,15 +223,16 @@ void findIcons(std::span<const std::string_view> names) {
 }
 
 void readIconsAhead(std::span<const std::string_view> names, int size) {
-  bool pluginsLoaded = false;
+  static std::once_flag pluginsLoaded;
   for (std::string_view name : names) {
     ThemeIconEngine* engine = name.empty() ? nullptr : iconOf(name).second;
     if (!engine) continue;
     // Asked to read a picture without its format (as the frame's menu bar
     // reads one of Qt's own), Qt first loads every image plugin to ask it:
-    // they are loaded here once, rather than on the GUI thread.
-    if (!std::exchange(pluginsLoaded, true))
+    // they are loaded here, rather than on the GUI thread.
+    std::call_once(pluginsLoaded, [engine] {
       QImageReader(QString::fromStdString(engine->files().front().second)).canRead();
+    });
     engine->readAhead(size);
   }
 }
