@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <optional>
@@ -148,6 +149,12 @@ TEST_F(StockWindowsQt, TheDocumentDateDropsOntoAnotherDateAndTabPassesReadOnlyFi
   t = open(ui::request::View);
   w = driver.waitWindow("Просмотр расходного документа");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(w) != nullptr; }));
+  // A viewed document opens on its lines (the third tab), a move that comes
+  // after the window's widgets: taken before the test chooses its own tab.
+  ASSERT_TRUE(driver.waitUntil([&] {
+    auto* tabs = qobject_cast<QTabWidget*>(widgetOf(w, "?SHEET1"));
+    return tabs && tabs->currentIndex() == 2;
+  }));
   driver.chooseTab(w, "?SHEET1", 1);
   // The document number, editable, then the date, read-only: Tab from the
   // number goes on past the date.
