@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/crypto/crypto.h"
+#include "platform/runtime/hex.h"
 #include "platform/mail/mime.h"
 
 namespace {
@@ -393,11 +394,5 @@ std::string CramMd5Response(std::string_view challenge, std::string_view passwor
   c->HMAC(c->EVP_md5(), password.data(), int(password.size()),
           reinterpret_cast<const unsigned char*>(challenge.data()), challenge.size(), digest,
           &length);
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
-  }
-  return hex;
+  return hexDigits(digest, length);
 }

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/hex.h"
 #include "platform/runtime/thread.h"
 #include "platform/store/file_image.h"
 #include "platform/store/group_sums.h"
@@ -255,12 +256,7 @@ void makeNewFile(const std::string& path, const FileImage* image) {
     std::ifstream urandom("/dev/urandom", std::ios::binary);
     urandom.read(reinterpret_cast<char*>(random), sizeof random);
   }
-  static const char hex[] = "0123456789abcdef";
-  std::string tag;
-  for (unsigned char c : random) {
-    tag += hex[c >> 4];
-    tag += hex[c & 15];
-  }
+  const std::string tag = hexDigits(random, sizeof random);
   fs::path target(path);
   fs::path made = target.parent_path() / ("." + target.filename().string() + "." + tag + ".new");
   // The image's schema version, as the file's header says it.

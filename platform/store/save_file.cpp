@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include "platform/crypto/crypto.h"
+#include "platform/runtime/hex.h"
 
 namespace {
 
@@ -118,16 +119,6 @@ std::string baseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string hex(const unsigned char* p, size_t n) {
-  static const char digits[] = "0123456789abcdef";
-  std::string s;
-  for (size_t i = 0; i < n; ++i) {
-    s += digits[p[i] >> 4];
-    s += digits[p[i] & 15];
-  }
-  return s;
-}
-
 // A name in the target's folder that stays within the system's name limit
 // however long the target's name is.
 std::string besideName(const std::string& path, const std::string& suffix) {
@@ -138,7 +129,7 @@ std::string besideName(const std::string& path, const std::string& suffix) {
     unsigned char digest[32];
     unsigned int len = 0;
     c->EVP_Digest(base.data(), base.size(), digest, &len, c->EVP_sha256(), nullptr);
-    base = hex(digest, 16);
+    base = hexDigits(digest, 16);
   }
   return folderOf(path) + "/." + base + suffix;
 }
@@ -389,7 +380,7 @@ struct SaveFileWriter::State {
     for (int attempt = 0; fd < 0; ++attempt) {
       unsigned char r[8];
       cipher.lib->RAND_bytes(r, sizeof r);
-      std::string name = besideName(path, "." + hex(r, sizeof r) + ".tmp");
+      std::string name = besideName(path, "." + hexDigits(r, sizeof r) + ".tmp");
       fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) tempPath = name;
       else if (errno != EEXIST || attempt == 10) return failOs(errno);
