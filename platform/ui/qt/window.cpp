@@ -974,10 +974,11 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
     w->setFont(f);
   }
   if (c.color != kNoColor || c.background != kNoColor) applyColors(w, c);
-  w->setVisible(!c.hidden);
   w->setEnabled(!c.disabled);
+  // Shown once it is a child: a widget shown with no parent yet is a window
+  // of its own, which the display creates, maps and destroys again.
   addToParent(c, w);
-  if (c.hidden) w->hide();
+  w->setVisible(!c.hidden);
   return w;
 }
 

@@ -4,11 +4,14 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
@@ -295,6 +298,48 @@ TEST_F(QtUi, AMessageBoxShowsTheArrowOverTheWaitCursor) {
   answered = false;
   ASSERT_TRUE(ended(thread));
   EXPECT_TRUE(driver.waitUntil([&] { return QApplication::overrideCursor() == nullptr; }));
+}
+
+// A control is shown as a part of its window, never before it has one: a
+// widget shown with no parent is a window of its own for a moment, which
+// the display creates, maps and destroys again (under a window manager, with
+// a frame of its own). Hidden controls stay hidden, the others show.
+TEST_F(QtUi, ControlsNeverShowAsWindowsOfTheirOwn) {
+  struct Shown : QObject {
+    std::vector<QPointer<QWidget>> asWindows;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+        asWindows.emplace_back(static_cast<QWidget*>(o));
+      return false;
+    }
+  } shown;
+  qApp->installEventFilter(&shown);
+  std::string name;
+  Byte flag = 0;
+  int thread = startThread([&](const ThreadParams&) {
+    WindowController w("Части окна", {.dialog = true});
+    auto& group = w.group(" Выполнение операции ");
+    group.progress({.name = "?PROGRESS", .width = 200});
+    group.prompt("Наименование:");
+    group.entry(&name, {}, {.name = "?NAME"});
+    w.check("Флаг", &flag, {.name = "?FLAG", .hidden = true});
+    auto& ok = w.button("Да", {.isDefault = true});
+    w.onAccepted(ok, [&] { w.close(); });
+    w.run();
+  });
+  int win = driver.waitWindow("Части окна");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) && backend->widget(win)->isVisible(); }));
+  qApp->removeEventFilter(&shown);
+  for (const auto& w : shown.asWindows)
+    if (w) EXPECT_TRUE(w->isWindow()) << w->metaObject()->className() << " was shown as a window";
+  QWidget* top = backend->widget(win);
+  auto* edit = top->findChild<QLineEdit*>();
+  auto* check = top->findChild<QCheckBox*>();
+  ASSERT_TRUE(edit && check);
+  EXPECT_TRUE(edit->isVisible());
+  EXPECT_FALSE(check->isVisible());
+  driver.press(win, "Да");
+  ASSERT_TRUE(ended(thread));
 }
 
 }  // namespace
