@@ -1,5 +1,6 @@
 #include "platform/ui/qt/backend.h"
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -163,14 +164,21 @@ void QtBackend::close(int window) {
 }
 
 void QtBackend::waitCursor(bool on) {
-  onGui([this, on] {
-    if (on) {
-      if (waitDepth_++ == 0)
-        QApplication::setOverrideCursor(asking_.empty() ? Qt::WaitCursor : Qt::ArrowCursor);
-    } else if (waitDepth_ > 0 && --waitDepth_ == 0) {
-      QApplication::restoreOverrideCursor();
-    }
-  });
+  int depth = waitDepth_.load();
+  while (!waitDepth_.compare_exchange_weak(depth, on ? depth + 1 : std::max(depth - 1, 0))) {
+  }
+  onGui([this] { showWaitCursor(); });
+}
+
+// A wait that began and ended before the GUI got to it (work done while its
+// window was being built) sets no cursor: the user would never see it, and
+// the first wait cursor costs its pictures read from the cursor theme.
+void QtBackend::showWaitCursor() {
+  const bool wanted = waitDepth_ > 0;
+  if (wanted == waitShown_) return;
+  waitShown_ = wanted;
+  if (wanted) QApplication::setOverrideCursor(asking_.empty() ? Qt::WaitCursor : Qt::ArrowCursor);
+  else QApplication::restoreOverrideCursor();
 }
 
 bool QtBackend::showHelp(std::string topic) {
@@ -245,7 +253,7 @@ void QtBackend::opened(const WindowSpec& spec) {
   if (spec.kind == WindowKind::Message || spec.kind == WindowKind::FileOpen ||
       spec.kind == WindowKind::FileSave) {
     asking_.insert(spec.id);
-    if (waitDepth_ > 0) QApplication::changeOverrideCursor(Qt::ArrowCursor);
+    if (waitShown_) QApplication::changeOverrideCursor(Qt::ArrowCursor);
   }
   // Restored or placed anew, a window stands where the user can reach it:
   // fitted before it shows, and again with the frame the platform gives it
@@ -264,7 +272,7 @@ void QtBackend::changed(const WindowSpec& spec, const Change& c) {
 }
 
 void QtBackend::closed(int window) {
-  if (asking_.erase(window) && asking_.empty() && waitDepth_ > 0)
+  if (asking_.erase(window) && asking_.empty() && waitShown_)
     QApplication::changeOverrideCursor(Qt::WaitCursor);
   auto it = windows_.find(window);
   if (it == windows_.end()) return;

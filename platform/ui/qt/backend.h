@@ -7,6 +7,7 @@
 // message boxes are top-level; positions are kept per procedure name in the
 // settings store. Build it on the GUI thread after the QApplication.
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
@@ -81,6 +82,7 @@ class QtBackend : public Backend, private ScreenListener {
   void closed(int window) override;
   void blocked(int window, bool blocked) override;
   void onGui(std::function<void()> f);
+  void showWaitCursor();
   QtWindow* find(int window) const;
 
   Screen screen_;
@@ -91,7 +93,10 @@ class QtBackend : public Backend, private ScreenListener {
   std::function<void()> watcher_;
   QPointer<QWidget> frame_;
   std::unique_ptr<QWidget> elsewhere_;  // takes the focus from a window for the driver
-  int waitDepth_ = 0;
+  // Waits begun and not yet ended, counted as the program asks; the GUI
+  // brings the cursor to it as it gets there.
+  std::atomic<int> waitDepth_ = 0;
+  bool waitShown_ = false;
   // Message boxes and file dialogs open: the wait cursor gives way to the
   // arrow over them, since they wait for the user.
   std::set<int> asking_;

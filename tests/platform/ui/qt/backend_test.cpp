@@ -300,6 +300,48 @@ TEST_F(QtUi, AMessageBoxShowsTheArrowOverTheWaitCursor) {
   EXPECT_TRUE(driver.waitUntil([&] { return QApplication::overrideCursor() == nullptr; }));
 }
 
+// A wait over before the GUI got to it (work done while its window was
+// still being built) sets no cursor: the user would never see it, and the
+// first wait cursor is read from the cursor theme. A wait that lasts is
+// shown, a nested one inside it changes nothing, and its end takes it away.
+TEST_F(QtUi, AWaitOverBeforeTheGuiGotToItSetsNoCursor) {
+  struct Seen : QObject {
+    bool cursor = false;
+    bool eventFilter(QObject*, QEvent*) override {
+      cursor = cursor || QApplication::overrideCursor() != nullptr;
+      return false;
+    }
+  } seen;
+  qApp->installEventFilter(&seen);
+  std::atomic<bool> briefOver{false}, go{false}, looked{false};
+  int thread = startThread([&](const ThreadParams&) {
+    { WaitCursor brief; }
+    briefOver = true;
+    while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitCursor lasting;
+    {
+      WaitCursor nested;
+    }
+    while (!looked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  // No event runs here until the brief wait is over; then all of them.
+  while (!briefOver) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(seen.cursor);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  go = true;
+  EXPECT_TRUE(driver.waitUntil([&] {
+    return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+  }));
+  looked = true;
+  ASSERT_TRUE(ended(thread));
+  EXPECT_TRUE(driver.waitUntil([&] { return QApplication::overrideCursor() == nullptr; }));
+  qApp->removeEventFilter(&seen);
+  EXPECT_TRUE(seen.cursor);
+}
+
 // A control is shown as a part of its window, never before it has one: a
 // widget shown with no parent is a window of its own for a moment, which
 // the display creates, maps and destroys again (under a window manager, with
