@@ -372,8 +372,10 @@ TEST_F(QtUi, ControlsNeverShowAsWindowsOfTheirOwn) {
   int win = driver.waitWindow("Части окна");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) && backend->widget(win)->isVisible(); }));
   qApp->removeEventFilter(&shown);
-  for (const auto& w : shown.asWindows)
-    if (w) EXPECT_TRUE(w->isWindow()) << w->metaObject()->className() << " was shown as a window";
+  for (const auto& w : shown.asWindows) {
+    if (!w) continue;
+    EXPECT_TRUE(w->isWindow()) << w->metaObject()->className() << " was shown as a window";
+  }
   QWidget* top = backend->widget(win);
   auto* edit = top->findChild<QLineEdit*>();
   auto* check = top->findChild<QCheckBox*>();
