@@ -1,17 +1,22 @@
 #include "app/theme/xp_style.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QIconEngine>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
@@ -439,6 +444,63 @@ QPixmap XPStyle::generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
   p.setOpacity(0.4);
   p.drawPixmap(0, 0, grey);
   return faded;
+}
+
+namespace {
+
+// An icon made as it is first drawn or measured.
+class DeferredIconEngine : public QIconEngine {
+ public:
+  explicit DeferredIconEngine(std::function<QIcon()> make) : make_(std::move(make)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return icon().pixmap(size, scale, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return icon().availableSizes(mode, state);
+  }
+  QString key() const override { return QStringLiteral("DeferredIconEngine"); }
+  QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
+
+ private:
+  QIcon& icon() {
+    if (make_) {
+      made_ = make_();
+      make_ = nullptr;
+    }
+    return made_;
+  }
+
+  std::function<QIcon()> make_;
+  QIcon made_;
+};
+
+}  // namespace
+
+// The menu bar and every toolbar make the icon of their extension button as
+// they are built, reading its pictures, though the button shows only in a
+// window too narrow for them: it is made as it is first drawn.
+QIcon XPStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
+                            const QWidget* widget) const {
+  if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
+    return QProxyStyle::standardIcon(icon, option, widget);
+  QPointer<QStyle> base = baseStyle();
+  const bool rightToLeft = option ? option->direction == Qt::RightToLeft
+                                  : widget ? widget->isRightToLeft() : QGuiApplication::isRightToLeft();
+  return QIcon(new DeferredIconEngine([base, icon, rightToLeft] {
+    QStyleOption made;
+    made.direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    return base ? base->standardIcon(icon, &made) : QIcon();
+  }));
 }
 
 int XPStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {

@@ -35,6 +35,8 @@ class XPStyle : public QProxyStyle {
                          const QWidget* widget = nullptr) const override;
   int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                   const QWidget* widget = nullptr) const override;
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
+                     const QWidget* widget = nullptr) const override;
   // A disabled picture is greyed and faded, so that dark one-colour icons
   // read as disabled as plainly as coloured ones.
   QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,

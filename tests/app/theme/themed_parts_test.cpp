@@ -1,11 +1,16 @@
 // What the style makes of themed controls: the place and width of their
 // buttons, and the state each button is drawn in.
 #include <QComboBox>
+#include <QApplication>
+#include <QStyleFactory>
 #include <QImage>
 #include <QPainter>
 #include <QSpinBox>
 #include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
 
 #include "look_fixture.h"
 #include "app/theme/themed_control.h"
@@ -106,6 +111,27 @@ TEST_F(ThemedParts, WithoutTheVisualStyleTheSameControlsTakeThePlainMeasures) {
   spin->setFixedSize(80, 40);
   setLook({});
   EXPECT_NE(spinPart(QStyle::SC_SpinBoxUp).width(), 19);
+}
+
+// The extension buttons of a menu bar or toolbar too narrow for them take
+// their icons as first drawn: drawn, they are the plain style's pictures, in
+// either direction of writing.
+TEST_F(ThemedParts, ExtensionButtonIconsDrawAsThePlainStyles) {
+  std::unique_ptr<QStyle> plain(QStyleFactory::create("Fusion"));
+  ASSERT_TRUE(plain);
+  const std::pair<QStyle::StandardPixmap, Qt::LayoutDirection> cases[] = {
+      {QStyle::SP_ToolBarHorizontalExtensionButton, Qt::LeftToRight},
+      {QStyle::SP_ToolBarHorizontalExtensionButton, Qt::RightToLeft},
+      {QStyle::SP_ToolBarVerticalExtensionButton, Qt::LeftToRight},
+  };
+  for (auto [icon, direction] : cases) {
+    QStyleOption option;
+    option.direction = direction;
+    QImage ours = QApplication::style()->standardIcon(icon, &option).pixmap(16).toImage();
+    QImage theirs = plain->standardIcon(icon, &option).pixmap(16).toImage();
+    EXPECT_FALSE(ours.isNull()) << icon << " " << direction;
+    EXPECT_EQ(ours, theirs) << icon << " " << direction;
+  }
 }
 
 }  // namespace
