@@ -12,6 +12,8 @@
 #include <QHeaderView>
 #include <QIconEngine>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -43,6 +45,47 @@ PartState partState(const QStyleOption* o, bool pressed) {
   if (pressed) return PartState::Pressed;
   if (o->state & QStyle::State_MouseOver) return PartState::Hot;
   return PartState::Normal;
+}
+
+// A main window's top toolbar as the plain style draws it, with its shading
+// lines in solid colours: drawn translucent across the window's width, each
+// line is shared out among Qt's painting threads, which made them the
+// costliest part of the frame's first drawing.
+bool drawTopToolBar(const QStyleOption* option, QPainter* p, const QWidget* widget) {
+  auto* bar = qstyleoption_cast<const QStyleOptionToolBar*>(option);
+  if (!bar || bar->toolBarArea != Qt::TopToolBarArea || !(bar->state & QStyle::State_Horizontal) ||
+      !widget || !qobject_cast<const QMainWindow*>(widget->parentWidget()))
+    return false;
+  const QRect& r = option->rect;
+  const QColor window = option->palette.window().color();
+  const QColor top = window.lighter(104);
+  QLinearGradient gradient(r.topLeft(), r.bottomLeft());
+  gradient.setColorAt(0, top);
+  gradient.setColorAt(1, window);
+  p->fillRect(r, gradient);
+  // The plain style's light and dark shades, laid over the panel.
+  auto over = [](const QColor& shade, const QColor& under) {
+    const double a = shade.alphaF();
+    return QColor::fromRgbF(shade.redF() * a + under.redF() * (1 - a),
+                            shade.greenF() * a + under.greenF() * (1 - a),
+                            shade.blueF() * a + under.blueF() * (1 - a));
+  };
+  const QColor light(255, 255, 255, 90), dark(0, 0, 0, 60);
+  p->save();
+  if (bar->positionOfLine == QStyleOptionToolBar::End ||
+      bar->positionOfLine == QStyleOptionToolBar::OnlyOne) {
+    p->setPen(over(light, window));
+    p->drawLine(r.bottomLeft(), r.bottomRight());
+    p->setPen(over(dark, window));
+    p->drawLine(r.left(), r.bottom() - 1, r.right(), r.bottom() - 1);
+  } else {
+    p->setPen(over(dark, window));
+    p->drawLine(r.bottomLeft(), r.bottomRight());
+  }
+  p->setPen(over(light, top));
+  p->drawLine(r.topLeft(), r.topRight());
+  p->restore();
+  return true;
 }
 
 }  // namespace
@@ -295,6 +338,9 @@ void XPStyle::drawControl(ControlElement element, const QStyleOption* option, QP
         p->fillRect(option->rect, menuBarColor());
         return;
       }
+      break;
+    case CE_ToolBar:
+      if (drawTopToolBar(option, p, widget)) return;
       break;
     default:
       break;

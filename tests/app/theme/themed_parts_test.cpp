@@ -4,11 +4,16 @@
 #include <QApplication>
 #include <QStyleFactory>
 #include <QImage>
+#include <QMainWindow>
 #include <QPainter>
 #include <QSpinBox>
 #include <QStyleOptionSpinBox>
+#include <QStyleOptionToolBar>
+#include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -132,6 +137,44 @@ TEST_F(ThemedParts, ExtensionButtonIconsDrawAsThePlainStyles) {
     EXPECT_FALSE(ours.isNull()) << icon << " " << direction;
     EXPECT_EQ(ours, theirs) << icon << " " << direction;
   }
+}
+
+// A main window's top toolbar is drawn as the plain style draws it, its
+// shading lines in solid colours of the same shade (within a unit of each
+// colour, from rounding), in the program's palette and another, alone in its
+// area or the first of several.
+TEST_F(ThemedParts, TheTopToolbarLooksAsThePlainStylesOne) {
+  std::unique_ptr<QStyle> plain(QStyleFactory::create("Fusion"));
+  ASSERT_TRUE(plain);
+  QMainWindow main;
+  QToolBar* toolbar = main.addToolBar("Панель");
+  for (QColor window : {QApplication::palette().window().color(), QColor(212, 208, 200)})
+    for (auto line : {QStyleOptionToolBar::OnlyOne, QStyleOptionToolBar::Beginning}) {
+      QStyleOptionToolBar option;
+      option.initFrom(toolbar);
+      option.palette.setColor(QPalette::Window, window);
+      option.rect = QRect(0, 0, 500, 30);
+      option.toolBarArea = Qt::TopToolBarArea;
+      option.state |= QStyle::State_Horizontal;
+      option.positionOfLine = line;
+      QImage ours(option.rect.size(), QImage::Format_RGB32), theirs = ours;
+      {
+        QPainter p(&ours);
+        QApplication::style()->drawControl(QStyle::CE_ToolBar, &option, &p, toolbar);
+      }
+      {
+        QPainter p(&theirs);
+        plain->drawControl(QStyle::CE_ToolBar, &option, &p, toolbar);
+      }
+      int worst = 0;
+      for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x) {
+          QRgb m = ours.pixel(x, y), n = theirs.pixel(x, y);
+          worst = std::max({worst, std::abs(qRed(m) - qRed(n)), std::abs(qGreen(m) - qGreen(n)),
+                            std::abs(qBlue(m) - qBlue(n))});
+        }
+      EXPECT_LE(worst, 1) << window.name().toStdString() << " line " << line;
+    }
 }
 
 }  // namespace
