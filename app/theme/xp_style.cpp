@@ -88,6 +88,42 @@ bool drawTopToolBar(const QStyleOption* option, QPainter* p, const QWidget* widg
   return true;
 }
 
+// An icon made as it is first drawn or measured.
+class DeferredIconEngine : public QIconEngine {
+ public:
+  explicit DeferredIconEngine(std::function<QIcon()> make) : make_(std::move(make)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return icon().pixmap(size, scale, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return icon().availableSizes(mode, state);
+  }
+  QString key() const override { return QStringLiteral("DeferredIconEngine"); }
+  QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
+
+ private:
+  QIcon& icon() {
+    if (make_) {
+      made_ = make_();
+      make_ = nullptr;
+    }
+    return made_;
+  }
+
+  std::function<QIcon()> make_;
+  QIcon made_;
+};
+
 }  // namespace
 
 XPStyle::XPStyle(XPThemeEngine& engine, XPMenuClass* menus)
@@ -491,46 +527,6 @@ QPixmap XPStyle::generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
   p.drawPixmap(0, 0, grey);
   return faded;
 }
-
-namespace {
-
-// An icon made as it is first drawn or measured.
-class DeferredIconEngine : public QIconEngine {
- public:
-  explicit DeferredIconEngine(std::function<QIcon()> make) : make_(std::move(make)) {}
-
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-  }
-  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return icon().actualSize(size, mode, state);
-  }
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return icon().pixmap(size, mode, state);
-  }
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-    return icon().pixmap(size, scale, mode, state);
-  }
-  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-    return icon().availableSizes(mode, state);
-  }
-  QString key() const override { return QStringLiteral("DeferredIconEngine"); }
-  QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
-
- private:
-  QIcon& icon() {
-    if (make_) {
-      made_ = make_();
-      make_ = nullptr;
-    }
-    return made_;
-  }
-
-  std::function<QIcon()> make_;
-  QIcon made_;
-};
-
-}  // namespace
 
 // The menu bar and every toolbar make the icon of their extension button as
 // they are built, reading its pictures, though the button shows only in a
