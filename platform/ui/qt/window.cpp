@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -153,6 +154,22 @@ class Watcher : public QObject {
   int window_;
   std::function<void()> report_;
   QTimer timer_;
+};
+
+// Calls `left` as the focus leaves the widget it watches (not for a context
+// menu opening over it): a text box has no signal that its editing ended,
+// as an entry has.
+class FocusLeft : public QObject {
+ public:
+  FocusLeft(QObject* parent, std::function<void()> left) : QObject(parent), left_(std::move(left)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+      left_();
+    return false;
+  }
+
+ private:
+  std::function<void()> left_;
 };
 
 // A message box over its thread's window centres on that window (Qt would
@@ -736,6 +753,9 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
     case ControlKind::TextBox: {
       auto* edit = new QPlainTextEdit;
       setReadOnly(edit, c.readOnly);
+      // Tab moves on to the next control, as from every other field.
+      edit->setTabChangesFocus(true);
+      edit->installEventFilter(new FocusLeft(&guard_, [this, id] { commitEdit(id); }));
       w = edit;
       break;
     }
@@ -1379,23 +1399,28 @@ bool QtWindow::blocked() const { return body_ ? !body_->isEnabled() : false; }
 void QtWindow::commitTyped(int except) {
   for (auto& [id, widget] : widgets_) {
     if (id == except) continue;
-    if (qobject_cast<QLineEdit*>(widget.data())) commitEdit(id);
+    if (qobject_cast<QLineEdit*>(widget.data()) || qobject_cast<QPlainTextEdit*>(widget.data()))
+      commitEdit(id);
     else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget.data())) spin->interpretText();
   }
 }
 
 bool QtWindow::commitEdit(int control) {
   const ControlSpec* c = spec(control);
-  auto* edit = qobject_cast<QLineEdit*>(widget(control));
-  if (!c || !edit || dismissed_) return false;
-  QString typed = edit->text();
-  if (typed == q(displayText(*c, c->value))) return true;  // nothing to accept
+  QWidget* w = widget(control);
+  auto* line = qobject_cast<QLineEdit*>(w);
+  auto* box = qobject_cast<QPlainTextEdit*>(w);
+  if (!c || !(line || box) || dismissed_) return false;
+  const QString shown = q(displayText(*c, c->value));
+  QString typed = line ? line->text() : box->toPlainText();
+  if (typed == shown) return true;  // nothing to accept
   bool taken = screen_.edit(id_, control, typed.toStdString());
   if (!taken) {
     QApplication::beep();
     if (!c->immediate) {
-      edit->setText(q(displayText(*c, c->value)));
-      edit->setFocus();
+      if (line) line->setText(shown);
+      else box->setPlainText(shown);
+      w->setFocus();
     }
   }
   return taken;

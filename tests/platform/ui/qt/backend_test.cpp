@@ -11,8 +11,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWidget>
 
@@ -384,6 +386,56 @@ TEST_F(QtUi, ControlsNeverShowAsWindowsOfTheirOwn) {
   EXPECT_FALSE(check->isVisible());
   driver.press(win, "Да");
   ASSERT_TRUE(ended(thread));
+}
+
+// What the user types in a text box reaches the program as an entry's does:
+// as the focus leaves the box, and before Esc acts on the window; Tab moves
+// on to the next field rather than typing a tab into the box.
+TEST_F(QtUi, WhatIsTypedInATextBoxReachesTheProgram) {
+  std::string note, name, noteAtCancel;
+  int thread = startThread([&](const ThreadParams&) {
+    WindowController w("Назначение платежа", {.dialog = true});
+    w.textBox(&note, {.name = "?NOTE"});
+    w.entry(&name, {}, {.name = "?NAME"});
+    auto& cancel = w.button("Отмена", {.isCancel = true});
+    w.onAccepted(cancel, [&] {
+      noteAtCancel = note;
+      w.close();
+    });
+    w.run();
+  });
+  int win = driver.waitWindow("Назначение платежа");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) && backend->widget(win)->isVisible(); }));
+  QWidget* top = backend->widget(win);
+  top->activateWindow();
+  ASSERT_TRUE(driver.waitUntil([&] { return top->isActiveWindow(); }));
+  auto* box = top->findChild<QPlainTextEdit*>();
+  auto* entry = top->findChild<QLineEdit*>();
+  ASSERT_TRUE(box && entry);
+  auto typeInto = [](QWidget* w, const QString& text) {
+    for (QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(w, &press);
+    }
+  };
+  auto key = [](QWidget* w, int code, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+  };
+
+  box->setFocus();
+  typeInto(box, "Оплата");
+  key(box, Qt::Key_Tab, "\t");
+  EXPECT_EQ(QApplication::focusWidget(), entry);
+  EXPECT_EQ(box->toPlainText().toStdString(), "Оплата");
+  driver.waitValue(win, "?NOTE", "Оплата");
+
+  box->setFocus();
+  box->moveCursor(QTextCursor::End);
+  typeInto(box, " по счету 15");
+  key(box, Qt::Key_Escape, "\x1b");
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(noteAtCancel, "Оплата по счету 15");
 }
 
 }  // namespace
