@@ -227,9 +227,9 @@ void readIconsAhead(std::span<const std::string_view> names, int size) {
   for (std::string_view name : names) {
     ThemeIconEngine* engine = name.empty() ? nullptr : iconOf(name).second;
     if (!engine) continue;
-    // Asked to read a picture without its format (as the frame's menu bar
-    // reads one of Qt's own), Qt first loads every image plugin to ask it:
-    // they are loaded here, rather than on the GUI thread.
+    // Asked to read a picture without its format (as the style reads its
+    // own, a group box's frame among them), Qt first loads every image
+    // plugin to ask it: they are loaded here, rather than on the GUI thread.
     std::call_once(pluginsLoaded, [engine] {
       QImageReader(QString::fromStdString(engine->files().front().second)).canRead();
     });
