@@ -8,10 +8,13 @@
 NewBaseOutcome CreateNewBase() {
   constexpr int kSteps = 20;
   constexpr std::chrono::milliseconds kProgressStep{40};
+  // The filling is mostly over within a few hundredths of a second: the
+  // window shows where it takes longer (a slow disk), not as a flash.
+  constexpr int kShowAfterMs = 500;
   NewBaseOutcome outcome = NewBaseOutcome::NotEmpty;
   ui::WindowController w("Создание новой Базы Данных ...",
                          {.procedure = "CreateNewBase", .help = "OneStart.htm", .dialog = true,
-                          .resizable = false});
+                          .resizable = false, .showAfterMs = kShowAfterMs});
   auto& group = w.group(" Выполнение операции ");
   auto& progress = group.progress({.name = "?PROGRESS", .width = 200});
   w.onOpen([&] {

@@ -237,6 +237,7 @@ struct WindowSpec {
   bool resizable = true;
   bool hidden = false;      // opened hidden, or hidden for a while since
   bool focusHighlighter = false;  // a form that marks the control holding the focus
+  int showAfterMs = 0;      // shown only once it has stayed open this long
   std::vector<int> alertKeys = {};
   std::vector<ControlSpec> controls = {};
   // Message boxes: the icon kind; file dialogs: filter and start path.

@@ -431,6 +431,7 @@ Window::Window(std::string title, WindowOptions options) : options_(std::move(op
   spec_.atMouse = options_.atMouse;
   spec_.resizable = options_.resizable;
   spec_.focusHighlighter = options_.focusHighlighter;
+  spec_.showAfterMs = options_.showAfterMs;
   spec_.kind = options_.dialog ? WindowKind::Dialog : WindowKind::Window;
 }
 

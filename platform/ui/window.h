@@ -286,6 +286,9 @@ struct WindowOptions {
   bool atMouse = false;    // open where the mouse is
   bool resizable = true;
   bool focusHighlighter = false;  // a form that marks the control holding the focus
+  // A window of work that is mostly over at once: shown only once it has
+  // stayed open this long, since one open for less is a flash no one reads.
+  int showAfterMs = 0;
 };
 
 class Window : public Container {

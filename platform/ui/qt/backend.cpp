@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -227,6 +228,10 @@ bool QtBackend::screenshot(int window, const std::string& path) const {
 // ---- the model's changes ----
 
 void QtBackend::opened(const WindowSpec& spec) {
+  // A window of brief work still waiting to show shows now that its thread
+  // opens another (a question about the work stands over it).
+  for (int waiting : std::set<int>(pendingShow_))
+    if (auto other = screen_.window(waiting); other && other->owner == spec.owner) showPending(waiting);
   // Dialogs and message boxes show over the newest window of their thread.
   QWidget* parent = nullptr;
   for (auto& other : screen_.windows())
@@ -255,18 +260,36 @@ void QtBackend::opened(const WindowSpec& spec) {
     asking_.insert(spec.id);
     if (waitShown_) QApplication::changeOverrideCursor(Qt::ArrowCursor);
   }
-  // Restored or placed anew, a window stands where the user can reach it:
-  // fitted before it shows, and again with the frame the platform gives it
-  // on showing, where it knows it by then.
-  const bool placed = spec.kind == WindowKind::Window || spec.kind == WindowKind::Dialog;
-  if (placed) keepInside(w->top());
-  w->show(spec);
-  if (placed) keepInside(w->top());
+  if (spec.showAfterMs > 0 && !spec.hidden) {
+    pendingShow_.insert(spec.id);
+    QTimer::singleShot(spec.showAfterMs, gui_, [this, id = spec.id] { showPending(id); });
+  } else {
+    show(*w, spec);
+  }
   windows_[spec.id] = std::move(w);
   if (watcher_) watcher_();
 }
 
+void QtBackend::show(QtWindow& w, const WindowSpec& spec) {
+  // Restored or placed anew, a window stands where the user can reach it:
+  // fitted before it shows, and again with the frame the platform gives it
+  // on showing, where it knows it by then.
+  const bool placed = spec.kind == WindowKind::Window || spec.kind == WindowKind::Dialog;
+  if (placed) keepInside(w.top());
+  w.show(spec);
+  if (placed) keepInside(w.top());
+}
+
+void QtBackend::showPending(int window) {
+  if (!pendingShow_.erase(window)) return;
+  QtWindow* w = find(window);
+  auto spec = screen_.window(window);
+  if (w && spec) show(*w, *spec);
+}
+
 void QtBackend::changed(const WindowSpec& spec, const Change& c) {
+  // Shown or hidden by the program, a waiting window is the program's to show.
+  if (c.control == 0 && c.prop == Prop::Hidden) pendingShow_.erase(spec.id);
   if (QtWindow* w = find(spec.id)) w->changed(spec, c);
   if (c.control == 0 && c.prop == Prop::Toolbar && watcher_) watcher_();
 }
@@ -277,7 +300,9 @@ void QtBackend::closed(int window) {
   auto it = windows_.find(window);
   if (it == windows_.end()) return;
   QtWindow& w = *it->second;
-  if (!w.procedure().empty() && w.top()) {
+  // A window closed before it ever showed keeps the place it had.
+  const bool seen = !pendingShow_.erase(window);
+  if (seen && !w.procedure().empty() && w.top()) {
     AppSettingsStore().updatePosition(w.procedure(), placeOf(w.top()));
   }
   w.dismiss();

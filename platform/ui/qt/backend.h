@@ -83,6 +83,8 @@ class QtBackend : public Backend, private ScreenListener {
   void blocked(int window, bool blocked) override;
   void onGui(std::function<void()> f);
   void showWaitCursor();
+  void show(QtWindow& w, const WindowSpec& spec);
+  void showPending(int window);
   QtWindow* find(int window) const;
 
   Screen screen_;
@@ -105,6 +107,8 @@ class QtBackend : public Backend, private ScreenListener {
   // Child windows blocked while the user was in them, and the control that
   // had the focus: they take it back when they are free again.
   std::map<int, QPointer<QWidget>> resumeAt_;
+  // Windows of brief work built and not yet shown (WindowSpec::showAfterMs).
+  std::set<int> pendingShow_;
 };
 
 }  // namespace ui

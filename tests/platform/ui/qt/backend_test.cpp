@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include "platform/runtime/decimal.h"
+#include "platform/runtime/settings_store.h"
 #include "platform/store/schema.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
@@ -386,6 +387,54 @@ TEST_F(QtUi, ControlsNeverShowAsWindowsOfTheirOwn) {
   EXPECT_FALSE(check->isVisible());
   driver.press(win, "Да");
   ASSERT_TRUE(ended(thread));
+}
+
+// A window of brief work shows only once it has stayed open a while: one
+// closed before never shows and keeps no place; one that lasts shows; a
+// question its thread asks meanwhile shows it at once, under the question.
+TEST_F(QtUi, AWindowOfBriefWorkShowsOnlyOnceItLasts) {
+  struct Shown : QObject {
+    std::vector<std::string> titles;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+        titles.push_back(static_cast<QWidget*>(o)->windowTitle().toStdString());
+      return false;
+    }
+  } shown;
+  qApp->installEventFilter(&shown);
+  std::atomic<bool> seen{false};
+  int thread = startThread([&](const ThreadParams&) {
+    {
+      WindowController brief("Краткая работа",
+                             {.procedure = "BriefWork", .dialog = true, .showAfterMs = 60000});
+      brief.onOpen([&] { brief.close(); });
+      brief.run();
+    }
+    {
+      WindowController lasting("Долгая работа", {.dialog = true, .showAfterMs = 50});
+      lasting.onOpen([&] {
+        while (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lasting.close();
+      });
+      lasting.run();
+    }
+    WindowController asking("Работа с вопросом", {.dialog = true, .showAfterMs = 60000});
+    asking.onOpen([&] {
+      message("Продолжить?", "Вопрос", MessageIcon::Question, button::Yes | button::No, button::Yes);
+      asking.close();
+    });
+    asking.run();
+  });
+  int lasting = driver.waitWindow("Долгая работа");
+  EXPECT_FALSE(AppSettingsStore().fetchPosition("BriefWork"));
+  EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(lasting) && backend->widget(lasting)->isVisible(); }));
+  seen = true;
+  int box = driver.waitMessage("Вопрос");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(box) && backend->widget(box)->isVisible(); }));
+  driver.answer(box, button::Yes);
+  ASSERT_TRUE(ended(thread));
+  qApp->removeEventFilter(&shown);
+  EXPECT_EQ(shown.titles, (std::vector<std::string>{"Долгая работа", "Работа с вопросом", "Вопрос"}));
 }
 
 // What the user types in a text box reaches the program as an entry's does:
