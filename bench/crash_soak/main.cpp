@@ -15,8 +15,10 @@
 //   stream       batches of lines added in stream mode;
 //   first-start  the first start in an empty folder: the data file made and
 //                filled with a new database;
-//   save         a backup-sized Save file written over the last one.
-// (Posting is not written yet; it joins the writers once it is.)
+//   save         a backup-sized Save file written over the last one;
+//   posting      goods issues made and posted with their cash orders, one
+//                transaction over the document, its lines, the goods' stock
+//                and the cash orders each.
 //
 //   work_crash_soak [--kills N] [--seed S] [--folder DIR]
 //
@@ -50,6 +52,8 @@
 #include "core/data_file.h"
 #include "core/new_base.h"
 #include "core/tables.h"
+#include "documents/rules/line_arithmetic.h"
+#include "documents/rules/stock_posting.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/thread.h"
@@ -69,7 +73,10 @@ constexpr int kLinesPerDocument = 3;
 constexpr int kLinesPerBatch = 500;
 constexpr int kSaveRecords = 3000;
 constexpr const char* kPassword = "Kelvorun73";
-constexpr const char* kScenarios[] = {"transaction", "stream", "first-start", "save"};
+constexpr int kPostingGoods = 20;
+constexpr int kPostingLines = 6;
+constexpr int64_t kInitialStock = 1'000'000'000;  // in the stock's thousandths
+constexpr const char* kScenarios[] = {"transaction", "stream", "first-start", "save", "posting"};
 
 // Runs `work` on a runtime thread of its own (with its table objects) and
 // waits for it.
@@ -196,11 +203,75 @@ void writeSaves() {
   }
 }
 
+// Each round makes an issue of a few lines (not reported: it moves nothing)
+// and posts it with a cash order; the posting is the commit reported.
+void writePostings() {
+  onThread([] {
+    auto& goods = Tovar();
+    goods.clear();
+    goods.rec.NUMBER = 1;
+    if (goods.tryFetch(TOV::BY_NUMBER) != Status::Ok) {
+      Transaction tx({&goods.file()}, 5s);
+      if (!tx.started()) std::exit(10);
+      for (Long n = 1; n <= kPostingGoods; ++n) {
+        goods.clear();
+        goods.rec.NUMBER = n;
+        goods.rec.NAME = "Товар " + std::to_string(n);
+        goods.rec.KOLVO = Decimal::fromUnits(kInitialStock, 3);
+        if (goods.insert() != Status::Ok) std::exit(11);
+      }
+      if (tx.commit() != Status::Ok) std::exit(12);
+    }
+    report("ready");
+    std::mt19937 random{unsigned(getpid())};
+    for (;;) {
+      auto& docs = Shet();
+      auto& lines = Spisok();
+      Long number = 0;
+      {
+        Transaction tx({&docs.file(), &lines.file()}, 5s);
+        if (!tx.started()) std::exit(13);
+        docs.clear();
+        docs.rec.ACTIONX = 1;
+        docs.rec.YEAR = 2026;
+        docs.rec.DATEX = docs.rec.DATE_N = Date::fromYmd(2026, 12, 1);
+        docs.rec.PAY = 1;
+        if (docs.primeAutoInc() != Status::Ok) std::exit(14);
+        number = docs.rec.NUMBER;
+        ShetRecord totals;
+        for (int l = 1; l <= kPostingLines; ++l) {
+          lines.clear();
+          SpisokRecord& line = lines.rec;
+          line.NUMBER = number;
+          line.NPP = l;
+          line.TOVAR = Long(1 + random() % kPostingGoods);
+          line.NAME = "Позиция";
+          line.KOLVO = Decimal::fromUnits(1 + int64_t(random() % 5000), 3);
+          line.PRICE = Decimal::fromUnits(100 + int64_t(random() % 10000), 2);
+          line.CALC = 2;
+          CalcSpisok(line, SetUp().rec, 1, 1);
+          if (lines.file().add() != Status::Ok) std::exit(15);
+          SumNDS(totals, line, 2);
+        }
+        docs.rec.S1 = totals.S1;
+        docs.rec.CALCREC = totals.CALCREC;
+        if (docs.insert() != Status::Ok || tx.commit() != Status::Ok) std::exit(16);
+      }
+      docs.clear();
+      docs.rec.NUMBER = number;
+      if (docs.fetch(SHE::BY_NUMBER) != Status::Ok) std::exit(17);
+      if (MoveDocument({.payment = 2}, nullptr) != PostingOutcome::Done) std::exit(18);
+      report("commit " + std::to_string(number));
+    }
+  });
+}
+
 int writer(const std::string& scenario) {
   if (scenario == "transaction") writeTransactions();
   else if (scenario == "stream") writeStreams();
   else if (scenario == "first-start") writeFirstStart();
   else if (scenario == "save") writeSaves();
+  else if (scenario == "posting") writePostings();
   return 0;
 }
 
@@ -351,6 +422,23 @@ Findings check(const std::string& scenario, const fs::path& folder) {
       if (r[1] != kLinesPerBatch) f.integrity = false;
     }
     for (int64_t id : ids) f.lost += batches.count(id) ? 0 : 1;
+  } else if (scenario == "posting") {
+    // A document is posted whole or not at all: all its lines moved or none,
+    // its cash order with it; the stock is what the moved lines left.
+    std::map<int64_t, bool> posted;
+    for (auto& r : look.rows("SELECT NUMBER, SPISANO FROM Shet")) posted[r[0]] = r[1] != 0;
+    for (int64_t id : ids) f.lost += posted.count(id) && posted[id] ? 0 : 1;
+    for (auto& r : look.rows("SELECT NUMBER, count(*), sum(D_MOVE != 0) FROM Spisok GROUP BY NUMBER"))
+      if (r[2] != (posted[r[0]] ? r[1] : 0)) f.integrity = false;
+    std::map<int64_t, int64_t> orders;
+    for (auto& r : look.rows("SELECT SHET, count(*) FROM Kass GROUP BY SHET")) orders[r[0]] = r[1];
+    for (auto& [document, isPosted] : posted)
+      if (orders[document] != (isPosted ? 1 : 0)) f.integrity = false;
+    std::map<int64_t, int64_t> moved;
+    for (auto& r : look.rows("SELECT TOVAR, sum(KOLVO) FROM Spisok WHERE D_MOVE != 0 GROUP BY TOVAR"))
+      moved[r[0]] = r[1];
+    for (auto& r : look.rows("SELECT NUMBER, KOLVO FROM Tovar"))
+      if (r[1] != kInitialStock - moved[r[0]]) f.integrity = false;
   } else if (scenario == "first-start") {
     // A whole new database or none at all.
     bool filled = look.count("SetUp") > 0;

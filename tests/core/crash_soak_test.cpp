@@ -8,7 +8,7 @@
 #include <string>
 
 TEST(CrashSoak, AFewKillsOfEachWriterLeaveNothingBroken) {
-  std::string command = std::string(WORK_CRASH_SOAK) + " --kills 8 --seed 7 2>&1";
+  std::string command = std::string(WORK_CRASH_SOAK) + " --kills 10 --seed 7 2>&1";
   FILE* out = popen(command.c_str(), "r");
   ASSERT_NE(out, nullptr);
   std::string text;
@@ -16,5 +16,5 @@ TEST(CrashSoak, AFewKillsOfEachWriterLeaveNothingBroken) {
   while (fgets(buffer, sizeof buffer, out)) text += buffer;
   int status = pclose(out);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
-  EXPECT_NE(text.find("kills 8"), std::string::npos) << text;
+  EXPECT_NE(text.find("kills 10"), std::string::npos) << text;
 }
