@@ -78,7 +78,9 @@ class DocumentExport : public HeadlessReport {
       return box != 0;
     });
     EXPECT_NE(box, 0) << "no notice";
-    if (box) EXPECT_EQ(driver.window(box).title, caption);
+    if (box) {
+      EXPECT_EQ(driver.window(box).title, caption);
+    }
     return box;
   }
 
