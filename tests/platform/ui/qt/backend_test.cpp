@@ -30,6 +30,22 @@ using namespace ui;
 
 namespace {
 
+// The widgets shown as windows while it watches, and their titles then.
+struct WindowsShown : QObject {
+  std::vector<QPointer<QWidget>> widgets;
+  std::vector<std::string> titles;
+  WindowsShown() { qApp->installEventFilter(this); }
+  ~WindowsShown() override { stop(); }
+  void stop() { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
+      widgets.emplace_back(static_cast<QWidget*>(o));
+      titles.push_back(widgets.back()->windowTitle().toStdString());
+    }
+    return false;
+  }
+};
+
 TEST_F(QtUi, WindowTakesValuesThroughItsWidgetsAndCloses) {
   std::string name;
   Dec<15, 2> amount;
@@ -350,15 +366,7 @@ TEST_F(QtUi, AWaitOverBeforeTheGuiGotToItSetsNoCursor) {
 // the display creates, maps and destroys again (under a window manager, with
 // a frame of its own). Hidden controls stay hidden, the others show.
 TEST_F(QtUi, ControlsNeverShowAsWindowsOfTheirOwn) {
-  struct Shown : QObject {
-    std::vector<QPointer<QWidget>> asWindows;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
-        asWindows.emplace_back(static_cast<QWidget*>(o));
-      return false;
-    }
-  } shown;
-  qApp->installEventFilter(&shown);
+  WindowsShown shown;
   std::string name;
   Byte flag = 0;
   int thread = startThread([&](const ThreadParams&) {
@@ -374,8 +382,8 @@ TEST_F(QtUi, ControlsNeverShowAsWindowsOfTheirOwn) {
   });
   int win = driver.waitWindow("Части окна");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) && backend->widget(win)->isVisible(); }));
-  qApp->removeEventFilter(&shown);
-  for (const auto& w : shown.asWindows) {
+  shown.stop();
+  for (const auto& w : shown.widgets) {
     if (!w) continue;
     EXPECT_TRUE(w->isWindow()) << w->metaObject()->className() << " was shown as a window";
   }
@@ -393,15 +401,7 @@ TEST_F(QtUi, ControlsNeverShowAsWindowsOfTheirOwn) {
 // closed before never shows and keeps no place; one that lasts shows; a
 // question its thread asks meanwhile shows it at once, under the question.
 TEST_F(QtUi, AWindowOfBriefWorkShowsOnlyOnceItLasts) {
-  struct Shown : QObject {
-    std::vector<std::string> titles;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
-        titles.push_back(static_cast<QWidget*>(o)->windowTitle().toStdString());
-      return false;
-    }
-  } shown;
-  qApp->installEventFilter(&shown);
+  WindowsShown shown;
   std::atomic<bool> seen{false};
   int thread = startThread([&](const ThreadParams&) {
     {
@@ -433,7 +433,7 @@ TEST_F(QtUi, AWindowOfBriefWorkShowsOnlyOnceItLasts) {
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(box) && backend->widget(box)->isVisible(); }));
   driver.answer(box, button::Yes);
   ASSERT_TRUE(ended(thread));
-  qApp->removeEventFilter(&shown);
+  shown.stop();
   EXPECT_EQ(shown.titles, (std::vector<std::string>{"Долгая работа", "Работа с вопросом", "Вопрос"}));
 }
 
