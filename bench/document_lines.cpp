@@ -43,7 +43,7 @@ struct World : BenchWorld {
     shet.rec.ACTIONX = 1;
     shet.rec.YEAR = 2007;
     shet.rec.DATEX = Date::fromYmd(2007, 3, 5);
-    shet.primeAutoInc();
+    shet.addNumbered();
     document = shet.rec.NUMBER;
     auto& spisok = Spisok();
     char name[40];

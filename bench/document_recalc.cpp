@@ -29,7 +29,7 @@ struct World : TablesWorld {
     Shet().rec.ACTIONX = 1;
     Shet().rec.DATEX = Date::fromYmd(2007, 11, 5);
     Shet().rec.YEAR = 2007;
-    Shet().primeAutoInc();
+    Shet().addNumbered();
     document = Shet().rec.NUMBER;
     ShetRecord totals;
     for (int i = 0; i < kLines; ++i) {

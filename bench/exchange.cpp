@@ -70,7 +70,7 @@ struct World {
   template <class R>
   Long add(Table<R>& t, const R& r) {
     t.rec = r;
-    t.primeAutoInc();
+    t.addNumbered();
     return Long(fieldDecimal(&t.rec, t.desc().fields[0]).toInt());
   }
 

@@ -32,13 +32,13 @@ struct World : TablesWorld {
       Tovar().clear();
       Tovar().rec.NAME = "Товар " + std::to_string(i);
       Tovar().rec.KOLVO = 1'000'000;
-      Tovar().primeAutoInc();
+      Tovar().addNumbered();
     }
     Shet().clear();
     Shet().rec.ACTIONX = 1;
     Shet().rec.DATEX = Shet().rec.DATE_N = Date::fromYmd(2007, 11, 5);
     Shet().rec.YEAR = 2007;
-    Shet().primeAutoInc();
+    Shet().addNumbered();
     document = Shet().rec.NUMBER;
     ShetRecord totals;
     for (int i = 0; i < kLines; ++i) {

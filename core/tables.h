@@ -6,7 +6,7 @@
 //   auto& shet = Shet();
 //   shet.rec.YEAR = GetWorkDate().year();
 //   shet.rec.ACTIONX = 2;
-//   if (shet.primeAutoInc() != Status::Ok) return;   // numbered and added
+//   if (shet.addNumbered() != Status::Ok) return;   // numbered and added
 //   …
 //   if (shet.deleteWithRelations() == TableRelationsBase::Outcome::Done) …
 //

@@ -97,7 +97,7 @@ void Ask_Plat(Byte& refresh) {
     p.D_BANK = passed;
     if (statement) {
       bank.rec = StatementOfOrder(p, passed);
-      if (bank.primeAutoInc() != Status::Ok || bank.insert() != Status::Ok) return;
+      if (bank.addNumbered() != Status::Ok) return;
     }
     if (plat.update() != Status::Ok || tx.commit() != Status::Ok) return;
     ToggleFlag(refresh);

@@ -355,7 +355,7 @@ Long reference(Table<R>& table, int nameKey, Text<40> R::*name, const std::strin
   table.clear();
   table.rec.*name = text;
   if (more) more(table.rec);
-  if (table.primeAutoInc() != Status::Ok) {
+  if (table.addNumbered() != Status::Ok) {
     note(std::string(what) + " «" + text + "» не добавлен(а), взято значение по умолчанию");
     return fallback;
   }
@@ -433,7 +433,7 @@ RowOutcome DirectoryImport::goods(long row, const std::vector<ImportCell>& cells
   if (!discount) return fail(row, why);
   t.CALC = calc_;
   tovar.rec = t;
-  if (tovar.primeAutoInc() != Status::Ok)
+  if (tovar.addNumbered() != Status::Ok)
     return fail(row, "не удалось добавить товар «" + t.NAME.str() + "» в справочник");
   return RowOutcome::Added;
 }
@@ -490,7 +490,7 @@ RowOutcome DirectoryImport::clients(long row, const std::vector<ImportCell>& cel
   std::string why;
   if (!in.decimal(40, c.PROCENT, why)) return fail(row, why);
   clients.rec = c;
-  if (clients.primeAutoInc() != Status::Ok)
+  if (clients.addNumbered() != Status::Ok)
     return fail(row, "не удалось добавить контрагента «" + c.PAY.str() + "» в справочник");
   return RowOutcome::Added;
 }

@@ -123,13 +123,13 @@ void writeTransactions() {
       docs.clear();
       docs.rec.YEAR = 2026;
       docs.rec.ACTIONX = 1;
-      if (docs.primeAutoInc() != Status::Ok) std::exit(14);
+      if (docs.primeRecord(/*keepBuffer=*/true) != Status::Ok) std::exit(14);
       docs.rec.PAY = 1;
       if (docs.insert() != Status::Ok) std::exit(15);
       for (int l = 0; l < kLinesPerDocument; ++l) {
         lines.clear();
         lines.rec.NUMBER = docs.rec.NUMBER;
-        if (lines.primeAutoInc() != Status::Ok) std::exit(16);
+        if (lines.primeRecord(/*keepBuffer=*/true) != Status::Ok) std::exit(16);
         lines.rec.NAME = "Позиция";
         if (lines.insert() != Status::Ok) std::exit(17);
       }
@@ -236,7 +236,7 @@ void writePostings() {
         docs.rec.YEAR = 2026;
         docs.rec.DATEX = docs.rec.DATE_N = Date::fromYmd(2026, 12, 1);
         docs.rec.PAY = 1;
-        if (docs.primeAutoInc() != Status::Ok) std::exit(14);
+        if (docs.primeRecord(/*keepBuffer=*/true) != Status::Ok) std::exit(14);
         number = docs.rec.NUMBER;
         ShetRecord totals;
         for (int l = 1; l <= kPostingLines; ++l) {

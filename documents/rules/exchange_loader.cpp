@@ -46,7 +46,7 @@ template <class R>
 bool insertNew(Table<R>& table, const R& rec, Long& number) {
   table.rec = rec;
   if (!DecimalsFit(&table.rec, table.desc())) return false;
-  if (table.primeAutoInc() != Status::Ok) return false;
+  if (table.addNumbered() != Status::Ok) return false;
   number = Long(fieldDecimal(&table.rec, table.desc().fields[0]).toInt());
   return true;
 }
@@ -232,7 +232,7 @@ class Loader {
     if (!insertNew(shet, doc, number)) return false;
     if (options_.keepNumber) {
       shet.rec.NOMER = senderNumber;
-      if (shet.tryInsert() != Status::Ok) return false;
+      if (shet.tryUpdate() != Status::Ok) return false;
     }
     // The lines go to the last document of the file.
     document_ = number;
@@ -256,7 +256,7 @@ class Loader {
     // The line keeps its number, and its sums are worked out here.
     spisok.rec.NPP = npp;
     CalcSpisok(spisok.rec, SetUp().rec, 1, 1);
-    if (!DecimalsFit(&spisok.rec, SpisokTable) || spisok.tryInsert() != Status::Ok) return false;
+    if (!DecimalsFit(&spisok.rec, SpisokTable) || spisok.tryUpdate() != Status::Ok) return false;
     SumNDS(totals_, spisok.rec, 2);
     return true;
   }

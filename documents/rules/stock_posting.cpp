@@ -205,7 +205,7 @@ class Posting {
     k.CALCNDS = 0;
     k.SUMMANDS = vat_;
     k.FLAGBACK = doc.FLAGBACK;
-    if (kass.primeAutoInc() != Status::Ok) return false;
+    if (kass.addNumbered() != Status::Ok) return false;
     return post(OplataKass);
   }
 
@@ -224,7 +224,7 @@ class Posting {
     b.S1 = std::max(Decimal(doc.S1), Decimal(0));
     b.ACTIONX = Byte(3 - doc.ACTIONX);
     b.REMARK = PaymentBasis("N_5b");
-    if (bank.primeAutoInc() != Status::Ok) return false;
+    if (bank.addNumbered() != Status::Ok) return false;
     return post(OplataBank);
   }
 

@@ -184,7 +184,7 @@ bool TableAccessBase::hasAutoInc() const {
   return false;
 }
 
-Status TableAccessBase::numberAndAdd(std::string& why) {
+Status TableAccessBase::numberAndAdd(std::string& why, bool primed) {
   // Inside a transaction the numbers are safe already, and one add is
   // atomic by itself: a savepoint would only journal every page it touches.
   std::optional<Transaction> tx;
@@ -220,9 +220,11 @@ Status TableAccessBase::numberAndAdd(std::string& why) {
     return s;
   }
   int64_t id = file_.heldId(), version = file_.heldVersion();
-  if (Status s = file_.markPrimed(id); s != Status::Ok) {
-    why = describe(s);
-    return s;
+  if (primed) {
+    if (Status s = file_.markPrimed(id); s != Status::Ok) {
+      why = describe(s);
+      return s;
+    }
   }
   if (tx) {
     if (Status s = tx->commit(); s != Status::Ok) {
@@ -230,9 +232,29 @@ Status TableAccessBase::numberAndAdd(std::string& why) {
       return s;
     }
   }
-  primedId_ = id;
-  primedVersion_ = version;
+  if (primed) {
+    primedId_ = id;
+    primedVersion_ = version;
+  }
   return Status::Ok;
+}
+
+Status TableAccessBase::number(bool primed) {
+  for (;;) {
+    std::string why;
+    Status s = Status::Failed;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      s = numberAndAdd(why, primed);
+      if (s == Status::Ok) return s;
+      // Trying again cannot help these.
+      if (s == Status::OutOfRange || s == Status::ReadOnly || s == Status::NotOpen ||
+          s == Status::DuplicateKey) {
+        storeMessage(FrameworkMessage::AddFailed, name(), why);
+        return s;
+      }
+    }
+    if (!storeMessage(FrameworkMessage::RetryAutoIncrement, name(), why)) return s;
+  }
 }
 
 Status TableAccessBase::primeRecord(bool keepBuffer) {
@@ -240,20 +262,14 @@ Status TableAccessBase::primeRecord(bool keepBuffer) {
   if (!keepBuffer) clear();
   primedId_ = primedVersion_ = 0;
   if (!hasAutoInc()) return Status::Ok;
-  for (;;) {
-    std::string why;
-    Status s = Status::Failed;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      s = numberAndAdd(why);
-      if (s == Status::Ok) return s;
-      // Trying again cannot help these.
-      if (s == Status::OutOfRange || s == Status::ReadOnly || s == Status::NotOpen) {
-        storeMessage(FrameworkMessage::AddFailed, name(), why);
-        return s;
-      }
-    }
-    if (!storeMessage(FrameworkMessage::RetryAutoIncrement, name(), why)) return s;
-  }
+  return number(/*primed=*/true);
+}
+
+Status TableAccessBase::addNumbered() {
+  if (Status s = useFile(); s != Status::Ok) return s;
+  primedId_ = primedVersion_ = 0;
+  if (!hasAutoInc()) return report(file_.add(), FrameworkMessage::AddFailed);
+  return number(/*primed=*/false);
 }
 
 Status TableAccessBase::cancelAutoInc() {

@@ -3,19 +3,23 @@
 // table on first use, reads and writes its records telling failures through
 // the error reporter, and gives new records their numbers.
 //
-// Numbering (priming a new record): the buffer is cleared (unless the caller
-// keeps what it put there); then, in one write transaction, for each key
-// with an auto-numbered component in declared order, that component gets
-// the highest value among the records sharing the key's earlier components
-// (as the buffer holds them) plus one, and the record is added at once. Two
-// threads or copies of the program therefore never hand out one number. A
-// number that would not fit its field is refused, never wrapped. A failed
-// attempt is repeated; after three the user is asked whether to go on.
+// Numbering: in one write transaction, for each key with an auto-numbered
+// component in declared order, that component gets the highest value among
+// the records sharing the key's earlier components (as the buffer holds
+// them) plus one, and the record is added at once. Two threads or copies of
+// the program therefore never hand out one number. A number that would not
+// fit its field is refused, never wrapped. A failed attempt is repeated;
+// after three the user is asked whether to go on.
 //
-// The primed record is in the file while the user edits it: insert() then
-// writes the edited buffer over it, cancelAutoInc() removes it. It is marked
-// as primed meanwhile (Database::markPrimed), so that a program killed with
-// the form open leaves no half-made record behind for good.
+// A record is numbered in one of two ways:
+// - primed for a form (primeRecord): the record is in the file while the
+//   user edits it; insert() then writes the edited buffer over it and
+//   cancelAutoInc() removes it. It is marked as primed meanwhile
+//   (Database::markPrimed), so that a program killed with the form open
+//   leaves no half-made record behind for good: the next program to open
+//   the file removes every record still marked by a program that ended.
+// - added numbered (addNumbered): the program filled the record itself, so
+//   it is written once, whole, and nothing waits to finish it.
 
 #include <chrono>
 #include <memory>
@@ -81,14 +85,18 @@ class TableAccessBase {
 
   // Numbering of new records.
   bool hasAutoInc() const;
+  // A new record for a form: numbered, added and marked as primed until
+  // insert() (or update()) saves it or cancelAutoInc() gives it up.
   Status primeRecord(bool keepBuffer = false);
-  // Numbers the buffer as the caller filled it (the leading components of
-  // the numbered keys) and adds it: primeRecord keeping the buffer.
-  Status primeAutoInc() { return primeRecord(/*keepBuffer=*/true); }
   // Removes the record primeRecord added, when the new record is given up.
   Status cancelAutoInc();
   // Whether a primed record waits for its insert().
   bool primed() const { return primedId_ != 0; }
+  // A record the program filled itself: numbered as the buffer holds the
+  // leading components of the numbered keys, and added whole, the buffer
+  // then holding it (an update() writes over it). Never left for a form, so
+  // it stays in the file whatever happens to the program afterwards.
+  Status addNumbered();
 
   // How long numbering waits for another writer before an attempt fails.
   std::chrono::milliseconds numberingWait{5000};
@@ -100,7 +108,8 @@ class TableAccessBase {
 
  private:
   void ensureSetUp();
-  Status numberAndAdd(std::string& why);
+  Status number(bool primed);
+  Status numberAndAdd(std::string& why, bool primed);
   Status savePrimed();
   Status report(Status s, FrameworkMessage failure);
   std::string describe(Status s) const;

@@ -20,7 +20,7 @@ class LoadSetUpTest : public TablesTest {
       s.rec.NAME = names[i];
       s.rec.PAY = Long(100 + i);
       s.rec.CURRENTX = int(i) == current ? 1 : 0;
-      ASSERT_EQ(s.primeAutoInc(), Status::Ok);
+      ASSERT_EQ(s.primeRecord(/*keepBuffer=*/true), Status::Ok);
       ASSERT_EQ(s.insert(), Status::Ok);
     }
     s.clear();

@@ -66,11 +66,11 @@ TEST_F(TablesTest, SecondViewsHoldTwoRecordsOfOneFileAtOnce) {
   auto& clients = Clients();
   auto& clients2 = Clients2();
   clients.rec.NAME = "Покупатель";
-  ASSERT_EQ(clients.primeAutoInc(), Status::Ok);
+  ASSERT_EQ(clients.primeRecord(/*keepBuffer=*/true), Status::Ok);
   ASSERT_EQ(clients.insert(), Status::Ok);
   clients2.clear();
   clients2.rec.NAME = "Своя фирма";
-  ASSERT_EQ(clients2.primeAutoInc(), Status::Ok);
+  ASSERT_EQ(clients2.primeRecord(/*keepBuffer=*/true), Status::Ok);
   ASSERT_EQ(clients2.insert(), Status::Ok);
   EXPECT_EQ(clients.rec.NOMER, 1);
   EXPECT_EQ(clients2.rec.NOMER, 2);  // one file, one numbering
@@ -87,8 +87,8 @@ TEST_F(TablesTest, SecondViewsHoldTwoRecordsOfOneFileAtOnce) {
   auto& shet2 = Shet2();
   shet.rec.YEAR = shet2.rec.YEAR = 2024;
   shet.rec.ACTIONX = shet2.rec.ACTIONX = 2;
-  ASSERT_EQ(shet.primeAutoInc(), Status::Ok);
-  ASSERT_EQ(shet2.primeAutoInc(), Status::Ok);
+  ASSERT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+  ASSERT_EQ(shet2.primeRecord(/*keepBuffer=*/true), Status::Ok);
   EXPECT_EQ(shet.rec.NUMBER, 1);
   EXPECT_EQ(shet2.rec.NUMBER, 2);
   EXPECT_EQ(shet2.rec.NOMER, 2);
@@ -102,7 +102,7 @@ TEST_F(TablesTest, DocumentsAreNumberedByYearAndDirection) {
     shet.clear();
     shet.rec.YEAR = year;
     shet.rec.ACTIONX = action;
-    EXPECT_EQ(shet.primeAutoInc(), Status::Ok);
+    EXPECT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
     EXPECT_EQ(shet.insert(), Status::Ok);
     return shet.rec.NOMER;
   };
@@ -116,7 +116,7 @@ TEST_F(TablesTest, DocumentsAreNumberedByYearAndDirection) {
   for (Long doc : {1, 1, 2, 1}) {
     spisok.clear();
     spisok.rec.NUMBER = doc;
-    ASSERT_EQ(spisok.primeAutoInc(), Status::Ok);
+    ASSERT_EQ(spisok.primeRecord(/*keepBuffer=*/true), Status::Ok);
     ASSERT_EQ(spisok.insert(), Status::Ok);
   }
   EXPECT_EQ(spisok.rec.NPP, 3);
@@ -132,7 +132,7 @@ TEST_F(TablesTest, NumberingFollowsEachTablesKeys) {
 
   auto& bank = Bank();
   bank.rec.YEAR = 2024;
-  ASSERT_EQ(bank.primeAutoInc(), Status::Ok);
+  ASSERT_EQ(bank.primeRecord(/*keepBuffer=*/true), Status::Ok);
   EXPECT_EQ(bank.rec.NUMBER, 1);
   EXPECT_EQ(bank.rec.NOMER, 0);  // bank statements keep the number the user enters
 
@@ -140,16 +140,16 @@ TEST_F(TablesTest, NumberingFollowsEachTablesKeys) {
   for (int i = 0; i < 3; ++i) {
     entries.clear();
     entries.rec.NUMBER = 5;
-    ASSERT_EQ(entries.primeAutoInc(), Status::Ok);
+    ASSERT_EQ(entries.primeRecord(/*keepBuffer=*/true), Status::Ok);
     ASSERT_EQ(entries.insert(), Status::Ok);
   }
   entries.clear();
   entries.rec.NUMBER = 5;
-  ASSERT_EQ(entries.primeAutoInc(), Status::Ok);
+  ASSERT_EQ(entries.primeRecord(/*keepBuffer=*/true), Status::Ok);
   EXPECT_EQ(entries.rec.PRIORITET, 4);
   entries.clear();
   entries.rec.NUMBER = 6;
-  ASSERT_EQ(entries.primeAutoInc(), Status::Ok);
+  ASSERT_EQ(entries.primeRecord(/*keepBuffer=*/true), Status::Ok);
   EXPECT_EQ(entries.rec.PRIORITET, 1);
 }
 
@@ -160,7 +160,7 @@ TEST_F(TablesTest, PrintSetPositionPast255IsRefused) {
   ASSERT_EQ(entries.insert(), Status::Ok);
   entries.clear();
   entries.rec.NUMBER = 1;
-  EXPECT_EQ(entries.primeAutoInc(), Status::OutOfRange);
+  EXPECT_EQ(entries.primeRecord(/*keepBuffer=*/true), Status::OutOfRange);
   EXPECT_EQ(entries.file().records(), 1);
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_NE(texts()[0].find("«Состав наборов для печати»"), std::string::npos) << texts()[0];
@@ -200,7 +200,7 @@ class RelationsTest : public TablesTest {
     auto& c = Clients();
     c.clear();
     c.rec.NAME = name;
-    EXPECT_EQ(c.primeAutoInc(), Status::Ok);
+    EXPECT_EQ(c.primeRecord(/*keepBuffer=*/true), Status::Ok);
     EXPECT_EQ(c.insert(), Status::Ok);
     return c.rec.NOMER;
   }
@@ -209,7 +209,7 @@ class RelationsTest : public TablesTest {
 TEST_F(RelationsTest, CounterpartyNamedByAPaymentOrderCannotBeDeleted) {
   Long client = addClient("Получатель");
   Plat().rec.POTREB = client;
-  ASSERT_EQ(Plat().primeAutoInc(), Status::Ok);
+  ASSERT_EQ(Plat().primeRecord(/*keepBuffer=*/true), Status::Ok);
   ASSERT_EQ(Plat().insert(), Status::Ok);
 
   Clients().rec.NOMER = client;
@@ -226,7 +226,7 @@ TEST_F(RelationsTest, OwnEnterpriseNamedBySettingsCannotBeDeletedThroughEitherVi
   Long own = addClient("Своя фирма");
   ::SetUp().rec.PAY = own;
   ::SetUp().rec.CURRENTX = 1;
-  ASSERT_EQ(::SetUp().primeAutoInc(), Status::Ok);
+  ASSERT_EQ(::SetUp().primeRecord(/*keepBuffer=*/true), Status::Ok);
   ASSERT_EQ(::SetUp().insert(), Status::Ok);
 
   for (TableObject* view :
@@ -246,18 +246,18 @@ TEST_F(RelationsTest, DeletingADocumentDeletesItsLinesAndKeepsItsPayments) {
   auto& shet = Shet();
   shet.rec.YEAR = 2024;
   shet.rec.ACTIONX = 2;
-  ASSERT_EQ(shet.primeAutoInc(), Status::Ok);
+  ASSERT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
   ASSERT_EQ(shet.insert(), Status::Ok);
   Long doc = shet.rec.NUMBER;
   for (int i = 0; i < 2; ++i) {
     Spisok().clear();
     Spisok().rec.NUMBER = doc;
-    ASSERT_EQ(Spisok().primeAutoInc(), Status::Ok);
+    ASSERT_EQ(Spisok().primeRecord(/*keepBuffer=*/true), Status::Ok);
     ASSERT_EQ(Spisok().insert(), Status::Ok);
   }
   Kass().rec.SHET = doc;
   Kass().rec.YEAR = 2024;
-  ASSERT_EQ(Kass().primeAutoInc(), Status::Ok);
+  ASSERT_EQ(Kass().primeRecord(/*keepBuffer=*/true), Status::Ok);
   ASSERT_EQ(Kass().insert(), Status::Ok);
   Long kass = Kass().rec.NUMBER;
 
@@ -295,7 +295,7 @@ TEST_F(RelationsTest, UnitUsedOnlyByPackagingsTakesThemAlong) {
   Packaging().rec.EDINIZA = unit.rec.NUMBER;
   ASSERT_EQ(Packaging().insert(), Status::Ok);
   Tovar().rec.ED = unit.rec.NUMBER;
-  ASSERT_EQ(Tovar().primeAutoInc(), Status::Ok);
+  ASSERT_EQ(Tovar().primeRecord(/*keepBuffer=*/true), Status::Ok);
   ASSERT_EQ(Tovar().insert(), Status::Ok);
   EXPECT_EQ(unit.deleteWithRelations(false), TableRelationsBase::Outcome::Failed);
   EXPECT_EQ(Packaging().file().records(), 1);
@@ -366,7 +366,7 @@ TEST(TablesHelper, DISABLED_Run) {
       kass.clear();
       kass.rec.YEAR = 2024;
       kass.rec.ACTIONX = 2;
-      ASSERT_EQ(kass.primeAutoInc(), Status::Ok);
+      ASSERT_EQ(kass.primeRecord(/*keepBuffer=*/true), Status::Ok);
       kass.rec.SUMMA = Decimal(i);
       ASSERT_EQ(kass.insert(), Status::Ok);
     }

@@ -69,7 +69,7 @@ class BankStatementsTest : public PaymentDocumentsTest {
       s.rec.PAY = own;
       s.rec.S1 = dec(total);
       s.rec.SOPLATA = dec(paid);
-      ASSERT_EQ(s.primeAutoInc(), Status::Ok);
+      ASSERT_EQ(s.primeRecord(/*keepBuffer=*/true), Status::Ok);
       s.rec.NOMER = s.rec.NOMER_N = nomer;  // the number the user gave it
       ASSERT_EQ(s.insert(), Status::Ok);
       number = s.rec.NUMBER;

@@ -30,7 +30,7 @@ class PaymentOrderScreenshots : public DocumentScreenshots {
   void add(Table<R>& t, const R& r) {
     t.rec = r;
     if (t.hasAutoInc()) {
-      ASSERT_EQ(t.primeAutoInc(), Status::Ok);
+      ASSERT_EQ(t.primeRecord(/*keepBuffer=*/true), Status::Ok);
     }
     ASSERT_EQ(t.insert(), Status::Ok);
   }

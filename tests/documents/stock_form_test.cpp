@@ -16,7 +16,7 @@ TEST_F(StockForm, AFreshDocumentStartsFromTheSettings) {
     v.clear();
     v.rec.NAME = "Торговля";
     v.rec.DATE_S = Date::fromYmd(2023, 1, 9);
-    ASSERT_EQ(v.primeAutoInc(), Status::Ok);
+    ASSERT_EQ(v.primeRecord(/*keepBuffer=*/true), Status::Ok);
     ASSERT_EQ(v.tryInsert(), Status::Ok);
   });
   int w = openForm(0, ui::request::Insert, "Добавить приходный документ  (New)");

@@ -20,7 +20,7 @@ class StockList : public ExchangeWindows {
     set.clear();
     set.rec.CURRENTX = 1;
     set.rec.PERIOD = 91;  // from the start of the year
-    ASSERT_EQ(set.primeAutoInc(), Status::Ok);
+    ASSERT_EQ(set.primeRecord(/*keepBuffer=*/true), Status::Ok);
   }
   void TearDown() override {
     Later() = {};
@@ -36,7 +36,7 @@ class StockList : public ExchangeWindows {
     d.DATEX = date;
     d.S1 = sum;
     if (more) more(d);
-    EXPECT_EQ(shet.primeAutoInc(), Status::Ok);
+    EXPECT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
     d.NOMER = nomer;
     EXPECT_EQ(shet.tryUpdate(), Status::Ok);
     return d.NUMBER;

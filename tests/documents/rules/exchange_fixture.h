@@ -50,7 +50,7 @@ class ExchangeTest : public TablesTest {
       set.clear();
       set.rec.CURRENTX = 1;
       set.rec.NAME = "Основной";
-      ASSERT_EQ(set.primeAutoInc(), Status::Ok);
+      ASSERT_EQ(set.primeRecord(/*keepBuffer=*/true), Status::Ok);
     }
     set.rec.LNOPRINT = noPerson;
     set.rec.SETPRICE = setPrice;
@@ -64,7 +64,7 @@ class ExchangeTest : public TablesTest {
   template <class R>
   static Long add(Table<R>& table, const R& rec) {
     table.rec = rec;
-    EXPECT_EQ(table.primeAutoInc(), Status::Ok) << table.desc().label;
+    EXPECT_EQ(table.primeRecord(/*keepBuffer=*/true), Status::Ok) << table.desc().label;
     if (table.primed()) {
       EXPECT_EQ(table.tryInsert(), Status::Ok);
     }
@@ -97,7 +97,7 @@ class ExchangeTest : public TablesTest {
     if (!line.CALC) line.CALC = 2;
     CalcSpisok(line, ::SetUp().rec, 1, 1);
     Spisok().rec = line;
-    ASSERT_EQ(Spisok().primeAutoInc(), Status::Ok);
+    ASSERT_EQ(Spisok().primeRecord(/*keepBuffer=*/true), Status::Ok);
     Spisok().rec.NPP = line.NPP ? line.NPP : Spisok().rec.NPP;
     ASSERT_EQ(Spisok().tryInsert(), Status::Ok);
   }

@@ -35,7 +35,7 @@ class PostingTest : public TablesTest {
       set.rec.CURRENTX = 1;
       set.rec.NAME = "Основной";
       set.rec.SETPRICE = 1;
-      ASSERT_EQ(set.primeAutoInc(), Status::Ok);
+      ASSERT_EQ(set.primeRecord(/*keepBuffer=*/true), Status::Ok);
     }
     change(set.rec);
     ASSERT_EQ(set.tryUpdate(), Status::Ok);
@@ -44,7 +44,7 @@ class PostingTest : public TablesTest {
   template <class R>
   static Long add(Table<R>& table, const R& rec) {
     table.rec = rec;
-    EXPECT_EQ(table.primeAutoInc(), Status::Ok) << table.desc().label;
+    EXPECT_EQ(table.primeRecord(/*keepBuffer=*/true), Status::Ok) << table.desc().label;
     if (table.primed()) {
       EXPECT_EQ(table.tryInsert(), Status::Ok);
     }
