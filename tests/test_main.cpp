@@ -14,8 +14,10 @@
 #include <string>
 
 #include "platform/runtime/thread.h"
+#include "tests/support/next_start.h"
 
 int main(int argc, char** argv) {
+  AnswerNextStartIfAsked();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("LC_ALL", "C.UTF-8", 0);
   // Each test program its own folder, named by its process.

@@ -25,6 +25,7 @@
 #include "platform/store/table_sql.h"
 #include "tests/platform/store/store_fixture.h"
 #include "tests/platform/store/test_tables.h"
+#include "tests/support/next_start.h"
 
 namespace {
 
@@ -407,6 +408,30 @@ TEST_F(PrimedRecords, AKilledProgramsHalfMadeRecordGoesAtTheNextStart) {
   // The half-made record's number is free again.
   ASSERT_EQ(docs.primeRecord(), Status::Ok);
   EXPECT_EQ(doc.NUMBER, 3);
+  EXPECT_TRUE(messages().empty());
+}
+
+// A record the program fills itself is added with its number and no mark:
+// it stays when the program ends, where a form's primed record that was
+// never saved goes.
+TEST_F(PrimedRecords, ARecordAddedNumberedStaysAtTheNextStart) {
+  DocRecord doc;
+  TableAccessBase docs(DocTable, &doc);
+  doc.NAME = "Загружен";
+  ASSERT_EQ(docs.addNumbered(), Status::Ok);
+  EXPECT_EQ(doc.NUMBER, 1);
+  EXPECT_EQ(marks(), 0);
+  EXPECT_FALSE(docs.primed());
+  // The buffer holds the added record: an update writes over it.
+  doc.NAME = "Изменен";
+  ASSERT_EQ(docs.update(), Status::Ok);
+  ASSERT_EQ(docs.primeRecord(), Status::Ok);
+  EXPECT_EQ(doc.NUMBER, 2);
+
+  EXPECT_EQ(RecordsAtNextStart(folder_, {"Doc"})["Doc"], 1);
+  doc.NUMBER = 1;
+  ASSERT_EQ(docs.tryFetch(DOC::BY_NUMBER), Status::Ok);
+  EXPECT_EQ(doc.NAME, "Изменен");
   EXPECT_TRUE(messages().empty());
 }
 

@@ -1,0 +1,106 @@
+#include "tests/support/next_start.h"
+
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/store/database.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFolderVariable = "WORK_NEXT_START";
+constexpr const char* kTablesVariable = "WORK_NEXT_START_TABLES";
+
+// Every mark becomes that of a program that has ended: no running process
+// answers to an owner that does not begin with this boot's id.
+bool endOwners(const fs::path& file) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  if (ok) {
+    sqlite3_busy_timeout(db, 10000);
+    ok = sqlite3_exec(db, "UPDATE _primed SET owner = 'ended:' || owner", nullptr, nullptr, nullptr) ==
+         SQLITE_OK;
+  }
+  sqlite3_close_v2(db);
+  return ok;
+}
+
+std::string joined(const std::vector<std::string>& tables) {
+  std::string s;
+  for (const std::string& t : tables) s += (s.empty() ? "" : ",") + t;
+  return s;
+}
+
+}  // namespace
+
+std::map<std::string, int64_t> RecordsAtNextStart(const fs::path& folder, const std::vector<std::string>& tables) {
+  std::map<std::string, int64_t> counts;
+  for (const std::string& t : tables) counts[t] = -1;
+  if (!endOwners(folder / kDatabaseFileName)) return counts;
+
+  int out[2];
+  if (pipe(out) != 0) return counts;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  char* argv[] = {self.data(), nullptr};
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.push_back(std::string(kFolderVariable) + "=" + folder.string());
+  env.push_back(std::string(kTablesVariable) + "=" + joined(tables));
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  const bool started = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
+  close(out[0]);
+  if (!started) return counts;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return counts;
+  std::istringstream lines(said);
+  std::string table;
+  int64_t n;
+  while (lines >> table >> n)
+    if (counts.count(table)) counts[table] = n;
+  return counts;
+}
+
+void AnswerNextStartIfAsked() {
+  const char* folder = std::getenv(kFolderVariable);
+  if (!folder) return;
+  OpenResult result;
+  // The first connection of the process to the file: the start's sweep runs.
+  std::shared_ptr<Database> db =
+      Database::forThread((fs::path(folder) / kDatabaseFileName).string(), DatabaseKind::Main, result);
+  if (!db) std::_Exit(2);
+  std::istringstream tables(std::getenv(kTablesVariable) ? std::getenv(kTablesVariable) : "");
+  for (std::string table; std::getline(tables, table, ',');) {
+    int64_t n = -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db->handle(), ("SELECT count(*) FROM \"" + table + "\"").c_str(), -1, &st, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    std::printf("%s %lld\n", table.c_str(), static_cast<long long>(n));
+  }
+  std::fflush(stdout);
+  std::_Exit(0);
+}
