@@ -87,7 +87,7 @@ TEST_F(TablesTest, SecondViewsHoldTwoRecordsOfOneFileAtOnce) {
   auto& shet2 = Shet2();
   shet.rec.YEAR = shet2.rec.YEAR = 2024;
   shet.rec.ACTIONX = shet2.rec.ACTIONX = 2;
-  ASSERT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+  ASSERT_EQ(shet.addNumbered(), Status::Ok);
   ASSERT_EQ(shet2.primeRecord(/*keepBuffer=*/true), Status::Ok);
   EXPECT_EQ(shet.rec.NUMBER, 1);
   EXPECT_EQ(shet2.rec.NUMBER, 2);
@@ -132,7 +132,7 @@ TEST_F(TablesTest, NumberingFollowsEachTablesKeys) {
 
   auto& bank = Bank();
   bank.rec.YEAR = 2024;
-  ASSERT_EQ(bank.primeRecord(/*keepBuffer=*/true), Status::Ok);
+  ASSERT_EQ(bank.addNumbered(), Status::Ok);
   EXPECT_EQ(bank.rec.NUMBER, 1);
   EXPECT_EQ(bank.rec.NOMER, 0);  // bank statements keep the number the user enters
 
@@ -145,7 +145,7 @@ TEST_F(TablesTest, NumberingFollowsEachTablesKeys) {
   }
   entries.clear();
   entries.rec.NUMBER = 5;
-  ASSERT_EQ(entries.primeRecord(/*keepBuffer=*/true), Status::Ok);
+  ASSERT_EQ(entries.addNumbered(), Status::Ok);
   EXPECT_EQ(entries.rec.PRIORITET, 4);
   entries.clear();
   entries.rec.NUMBER = 6;
@@ -160,7 +160,7 @@ TEST_F(TablesTest, PrintSetPositionPast255IsRefused) {
   ASSERT_EQ(entries.insert(), Status::Ok);
   entries.clear();
   entries.rec.NUMBER = 1;
-  EXPECT_EQ(entries.primeRecord(/*keepBuffer=*/true), Status::OutOfRange);
+  EXPECT_EQ(entries.addNumbered(), Status::OutOfRange);
   EXPECT_EQ(entries.file().records(), 1);
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_NE(texts()[0].find("«Состав наборов для печати»"), std::string::npos) << texts()[0];

@@ -15,6 +15,7 @@
 #include "platform/store/transaction.h"
 #include "tests/directories/goods_fixture.h"
 #include "tests/support/write_lock_holder.h"
+#include "tests/support/next_start.h"
 
 namespace {
 
@@ -192,6 +193,8 @@ TEST_F(GoodsBulk, AskTovarEdgeCases) {
     c.check(goods(item));
     EXPECT_EQ(fields(goods(other)), before);
   }
+  // Everything the path added is still there when the program starts again.
+  EXPECT_EQ(LostAtNextStart(folder()), "");
 }
 
 TEST_F(GoodsBulk, AFailureMidwayLeavesEveryItemAsItWas) {
@@ -269,6 +272,8 @@ TEST_F(GoodsBulk, FormingSets) {
   EXPECT_TRUE(form("?LOC:ACTION:RADIO2", "?LOC:VID:RADIO2", "шуруп").empty());
   EXPECT_EQ(members(), (std::vector<Long>{nail, service}));
   (void)set;
+  // Everything the path added is still there when the program starts again.
+  EXPECT_EQ(LostAtNextStart(folder()), "");
 }
 
 }  // namespace

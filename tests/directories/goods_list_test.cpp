@@ -9,6 +9,7 @@
 #include "platform/runtime/settings_store.h"
 #include "directories/goods_list.h"
 #include "tests/directories/goods_fixture.h"
+#include "tests/support/next_start.h"
 
 namespace {
 
@@ -180,6 +181,8 @@ TEST_F(GoodsList, ACopyTakesItsSetsAndPackagingsAndGivenUpLeavesNothing) {
   ASSERT_EQ(copiedPacks.size(), 6u);
   for (size_t i = 0; i < 3; ++i)
     EXPECT_EQ(copiedPacks[i + 3], copy + packs[i].substr(packs[i].find(' ')));
+  // Everything the path added is still there when the program starts again.
+  EXPECT_EQ(LostAtNextStart(folder()), "");
 }
 
 TEST_F(GoodsList, ANewItemGivenUpTakesThePackagingsAddedOnItsCard) {

@@ -11,6 +11,7 @@
 #include "platform/store/table_sql.h"
 #include "platform/ui/keys.h"
 #include "tests/documents/payment_orders_fixture.h"
+#include "tests/support/next_start.h"
 
 namespace fs = std::filesystem;
 
@@ -99,6 +100,8 @@ TEST_F(BankPassageMark, TheDateWithItsStatement) {
     return std::to_string(b.PAY) + " " + std::to_string(b.VID) + " " + std::to_string(b.YEAR);
   });
   EXPECT_EQ(parties, std::vector<std::string>{"7 3 2007"});
+  // Everything the path added is still there when the program starts again.
+  EXPECT_EQ(LostAtNextStart(folder()), "");
 }
 
 TEST_F(BankPassageMark, TheDateAloneAndTakenAwayAgain) {

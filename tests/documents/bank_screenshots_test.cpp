@@ -26,7 +26,7 @@ R added(Table<R>& (*table)(), const std::function<void(R&)>& fill) {
     auto& x = table();
     x.clear();
     fill(x.rec);
-    if (x.primeRecord(/*keepBuffer=*/true) == Status::Ok) out = x.rec;
+    if (x.addNumbered() == Status::Ok) out = x.rec;
   });
   while (threadAlive(t)) QCoreApplication::processEvents();
   return out;

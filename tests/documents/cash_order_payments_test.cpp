@@ -31,7 +31,7 @@ class CashOrdersOfADocument : public ExchangeWindows {
     shet.rec.NOMER_N = 12;
     shet.rec.S1 = 1000;
     shet.rec.SOPLATA = 600;
-    EXPECT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(shet.addNumbered(), Status::Ok);
     auto& kass = Kass();
     kass.clear();
     kass.rec.SHET = shet.rec.NUMBER;
@@ -40,7 +40,7 @@ class CashOrdersOfADocument : public ExchangeWindows {
     kass.rec.SPISANO = 1;
     kass.rec.DATEX = Date::fromYmd(2007, 11, 6);
     kass.rec.YEAR = 2007;
-    EXPECT_EQ(kass.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(kass.addNumbered(), Status::Ok);
     return shet.rec.NUMBER;
   }
   static KassRecord stored(Long number) {

@@ -25,7 +25,7 @@ class CashOrderScreenshots : public DocumentScreenshots {
   static R& add(Table<R>& t, const std::function<void(R&)>& fill) {
     t.clear();
     fill(t.rec);
-    EXPECT_EQ(t.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(t.addNumbered(), Status::Ok);
     return t.rec;
   }
   static Decimal dec(const char* s) { return *Decimal::parse(s); }

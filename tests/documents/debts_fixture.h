@@ -16,7 +16,7 @@ inline Long addClient(const char* name, std::function<void(ClientsRecord&)> more
   c.clear();
   c.rec.PAY = name;
   if (more) more(c.rec);
-  EXPECT_EQ(c.primeRecord(/*keepBuffer=*/true), Status::Ok);
+  EXPECT_EQ(c.addNumbered(), Status::Ok);
   return c.rec.NOMER;
 }
 
@@ -26,7 +26,7 @@ inline Long addKind(const char* name, Date closed = {}) {
   v.rec.NAME = name;
   v.rec.DATE_S = Date::fromYmd(2023, 1, 9);
   v.rec.DATE_E = closed;
-  EXPECT_EQ(v.primeRecord(/*keepBuffer=*/true), Status::Ok);
+  EXPECT_EQ(v.addNumbered(), Status::Ok);
   return v.rec.NUMBER;
 }
 
@@ -40,7 +40,7 @@ inline void addSetUp(Long enterprise, Long kind, Long period) {
   s.rec.PAY = enterprise;
   s.rec.VID = kind;
   s.rec.PERIOD = period;
-  EXPECT_EQ(s.primeRecord(/*keepBuffer=*/true), Status::Ok);
+  EXPECT_EQ(s.addNumbered(), Status::Ok);
 }
 
 struct Debt {
@@ -69,7 +69,7 @@ inline FallRecord addDebt(const Debt& d) {
   f.rec.FLAGBACK = d.isReturn;
   f.rec.SHET = d.shet;
   f.rec.PAY = d.pay;
-  EXPECT_EQ(f.primeRecord(/*keepBuffer=*/true), Status::Ok);
+  EXPECT_EQ(f.addNumbered(), Status::Ok);
   return f.rec;
 }
 

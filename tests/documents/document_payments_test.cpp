@@ -6,6 +6,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "tests/documents/windows_fixture.h"
+#include "tests/support/next_start.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class PaymentsWindow : public ExchangeWindows {
     shet.rec.NOMER_N = 12;
     shet.rec.S1 = 1000;
     shet.rec.SOPLATA = 600;
-    EXPECT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(shet.addNumbered(), Status::Ok);
     const Long doc = shet.rec.NUMBER;
     order(doc, 2, 600, 1, Date::fromYmd(2007, 11, 6));
     order(doc, 2, 50, 0, Date());
@@ -37,7 +38,7 @@ class PaymentsWindow : public ExchangeWindows {
     bank.rec.ACTIONX = 2;
     bank.rec.S1 = 100;
     bank.rec.DATEX = Date::fromYmd(2007, 11, 10);  // a Saturday
-    EXPECT_EQ(bank.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(bank.addNumbered(), Status::Ok);
     return doc;
   }
   static Long order(Long doc, Byte action, Decimal amount, Byte posted, Date date) {
@@ -49,7 +50,7 @@ class PaymentsWindow : public ExchangeWindows {
     kass.rec.SPISANO = posted;
     kass.rec.DATEX = date;
     kass.rec.YEAR = 2007;
-    EXPECT_EQ(kass.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(kass.addNumbered(), Status::Ok);
     return kass.rec.NUMBER;
   }
   static Long statement(Long doc, Byte action, Decimal amount, Date date) {
@@ -59,7 +60,7 @@ class PaymentsWindow : public ExchangeWindows {
     bank.rec.ACTIONX = action;
     bank.rec.S1 = amount;
     bank.rec.DATEX = date;
-    EXPECT_EQ(bank.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(bank.addNumbered(), Status::Ok);
     return bank.rec.NUMBER;
   }
   // The posting flag of a cash order or a bank statement as stored.
@@ -129,6 +130,8 @@ TEST_F(PaymentsWindow, TotalsAndTheNewPaymentAskForWhatIsLeft) {
   // The cancelled one is gone again.
   EXPECT_TRUE(driver.waitUntil([] { return Kass().file().records() == 2; }));
   close(w);
+  // Everything the path added is still there when the program starts again.
+  EXPECT_EQ(LostAtNextStart(folder), "");
 }
 
 TEST_F(PaymentsWindow, PostingDetachingAndTheEmptyList) {
@@ -226,7 +229,7 @@ TEST_F(PaymentsWindow, APaidSumBeyondItsFieldIsToldAndNothingIsWritten) {
     shet.rec.NOMER_N = 12;
     shet.rec.S1 = 1000;
     shet.rec.SOPLATA = nearlyFull;
-    ASSERT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    ASSERT_EQ(shet.addNumbered(), Status::Ok);
     const Long doc = shet.rec.NUMBER;
     // Money in for the issue: the first a kopeck too much, the second just
     // enough.

@@ -18,13 +18,13 @@ class RecalcScreenshots : public DocumentScreenshots {
     auto& c = Clients();
     c.clear();
     c.rec.PAY = "ЗАО «Лютик и партнеры»";
-    EXPECT_EQ(c.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(c.addNumbered(), Status::Ok);
     for (const char* name : {"Розничная", "Оптовая"}) {
       auto& vid = VidPrice();
       vid.clear();
       vid.rec.NAME = name;
       vid.rec.FORMULA = "P";
-      EXPECT_EQ(vid.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      EXPECT_EQ(vid.addNumbered(), Status::Ok);
     }
     auto& rate = Cuue();
     rate.clear();
@@ -39,7 +39,7 @@ class RecalcScreenshots : public DocumentScreenshots {
     shet.rec.POTREB = c.rec.NOMER;
     shet.rec.KURS_UE = 30;
     shet.rec.PROC_UE = 2;
-    EXPECT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(shet.addNumbered(), Status::Ok);
     shet.rec.NOMER = 17;
     SumNDS(shet.rec, {}, 1);
     auto& spisok = Spisok();

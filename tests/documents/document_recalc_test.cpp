@@ -39,7 +39,7 @@ class DocumentRecalc : public ExchangeWindows {
     d.KURS_UE = 30;
     d.PROC_UE = 2;
     if (change) change(d);
-    EXPECT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(shet.addNumbered(), Status::Ok);
     SumNDS(d, {}, 1);
     Long npp = 0;
     for (const Line& l : lines) {
@@ -61,7 +61,7 @@ class DocumentRecalc : public ExchangeWindows {
         s.SUMMASNDS = s.VSEGONDS = Decimal(s.SUMMA) + Decimal(s.SUM_NDS);
       }
       CalcSpisok(s, SetUpRecord{}, 1, 1);
-      EXPECT_EQ(spisok.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      EXPECT_EQ(spisok.addNumbered(), Status::Ok);
       SumNDS(d, s, 2);
     }
     EXPECT_EQ(shet.tryUpdate(), Status::Ok);
@@ -75,7 +75,7 @@ class DocumentRecalc : public ExchangeWindows {
     t.rec.CALC = method;
     t.rec.NDS = dec(rate);
     t.rec.PRICE = 50;
-    EXPECT_EQ(t.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(t.addNumbered(), Status::Ok);
     return t.rec.NUMBER;
   }
 

@@ -29,7 +29,7 @@ class RecalcWindow : public ExchangeWindows {
     d.DATEX = Date::fromYmd(2007, 11, 5);
     d.NOMER = 12;
     if (change) change(d);
-    EXPECT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(shet.addNumbered(), Status::Ok);
     auto& spisok = Spisok();
     spisok.clear();
     spisok.rec.NUMBER = d.NUMBER;
@@ -38,7 +38,7 @@ class RecalcWindow : public ExchangeWindows {
     spisok.rec.KOLVO = 10;
     spisok.rec.PRICE = 100;
     CalcSpisok(spisok.rec, SetUpRecord{}, 1, 1);
-    EXPECT_EQ(spisok.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(spisok.addNumbered(), Status::Ok);
     SumNDS(d, {}, 1);
     SumNDS(d, spisok.rec, 2);
     EXPECT_EQ(shet.tryUpdate(), Status::Ok);
@@ -175,7 +175,7 @@ TEST_F(RecalcWindow, PriceKindTabAndDirectionSwitch) {
   t.clear();
   t.rec.NAME = "Гвозди";
   t.rec.CALC = 3;
-  ASSERT_EQ(t.primeRecord(/*keepBuffer=*/true), Status::Ok);
+  ASSERT_EQ(t.addNumbered(), Status::Ok);
   const Long doc = document([](ShetRecord& d) {
     d.ACTIONX = 2;
     d.SOPLATA = 300;
@@ -230,12 +230,12 @@ TEST_F(RecalcWindow, TheStockListStartsItWithTheCounterpartysPercent) {
   set.clear();
   set.rec.CURRENTX = 1;
   set.rec.PERIOD = 91;  // from the start of the year
-  ASSERT_EQ(set.primeRecord(/*keepBuffer=*/true), Status::Ok);
+  ASSERT_EQ(set.addNumbered(), Status::Ok);
   auto& c = Clients();
   c.clear();
   c.rec.PAY = "ЗАО Лютик";
   c.rec.PROCENT = 10;
-  ASSERT_EQ(c.primeRecord(/*keepBuffer=*/true), Status::Ok);
+  ASSERT_EQ(c.addNumbered(), Status::Ok);
   const Long doc = document([&](ShetRecord& d) {
     d.POTREB = c.rec.NOMER;
     d.YEAR = 2007;

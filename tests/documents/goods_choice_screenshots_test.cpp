@@ -26,7 +26,7 @@ class GoodsChoiceScreenshots : public DocumentScreenshots {
     for (const char* n : names) {
       t.clear();
       setFieldText(t.record(), t.desc().fields[size_t(field)], n);
-      EXPECT_EQ(t.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      EXPECT_EQ(t.addNumbered(), Status::Ok);
     }
   }
 
@@ -42,7 +42,7 @@ class GoodsChoiceScreenshots : public DocumentScreenshots {
       vid.clear();
       vid.rec.NAME = name;
       vid.rec.FORMULA = formula;
-      EXPECT_EQ(vid.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      EXPECT_EQ(vid.addNumbered(), Status::Ok);
     }
     auto& setUp = ::SetUp();
     setUp.clear();
@@ -50,7 +50,7 @@ class GoodsChoiceScreenshots : public DocumentScreenshots {
     setUp.rec.CURRENTX = 1;
     setUp.rec.SETPRICE = 1;
     setUp.rec.SETKOLVO = 3;
-    EXPECT_EQ(setUp.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(setUp.addNumbered(), Status::Ok);
     auto& cuue = Cuue();
     cuue.clear();
     cuue.rec.DATEX = Date::fromYmd(2008, 3, 1);
@@ -88,7 +88,7 @@ class GoodsChoiceScreenshots : public DocumentScreenshots {
       t.rec.ED = g.ed;
       t.rec.CALC = 3;
       t.rec.NDS = 18;
-      EXPECT_EQ(t.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      EXPECT_EQ(t.addNumbered(), Status::Ok);
     }
   }
 };

@@ -48,7 +48,7 @@ class GoodsPicking : public StockForm {
       t.rec.NDS = *Decimal::parse(g.rate);
       t.rec.USLUGA = g.service;
       t.rec.COUNTRY = "Россия";
-      ASSERT_EQ(t.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      ASSERT_EQ(t.addNumbered(), Status::Ok);
       number = t.rec.NUMBER;
       for (const char* coeff : g.packagings) {
         auto& p = Packaging();
@@ -66,7 +66,7 @@ class GoodsPicking : public StockForm {
     e.clear();
     e.rec.NAME = name;
     e.rec.FULLNAME = full;
-    EXPECT_EQ(e.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(e.addNumbered(), Status::Ok);
     return e.rec.NUMBER;
   }
   Long addKind(const char* name, const char* formula) {
@@ -76,7 +76,7 @@ class GoodsPicking : public StockForm {
       v.clear();
       v.rec.NAME = name;
       v.rec.FORMULA = formula;
-      ASSERT_EQ(v.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      ASSERT_EQ(v.addNumbered(), Status::Ok);
       number = v.rec.PRIORITET;
     });
     return number;

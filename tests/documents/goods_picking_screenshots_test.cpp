@@ -29,16 +29,16 @@ class GoodsPickingScreenshots : public DocumentScreenshots {
     kind.clear();
     kind.rec.NAME = "Розничная цена";
     kind.rec.FORMULA = "Round( P * 1.25 , 0.1)";
-    EXPECT_EQ(kind.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(kind.addNumbered(), Status::Ok);
     kind.clear();
     kind.rec.NAME = "Оптовая цена";
     kind.rec.FORMULA = "P * 1.1";
-    EXPECT_EQ(kind.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(kind.addNumbered(), Status::Ok);
     auto& unit = Ediniza();
     unit.clear();
     unit.rec.NAME = "шт";
     unit.rec.FULLNAME = "Штука";
-    EXPECT_EQ(unit.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(unit.addNumbered(), Status::Ok);
     struct G {
       const char *name, *article, *stock, *reserve, *price;
       Byte service, mark;
@@ -62,14 +62,14 @@ class GoodsPickingScreenshots : public DocumentScreenshots {
       t.rec.NDS = 20;
       t.rec.USLUGA = g.service;
       t.rec.MARK = g.mark;
-      EXPECT_EQ(t.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      EXPECT_EQ(t.addNumbered(), Status::Ok);
     }
     auto& shet = Shet();
     shet.clear();
     shet.rec.ACTIONX = 1;
     shet.rec.YEAR = 2007;
     shet.rec.DATEX = Date::fromYmd(2007, 11, 5);
-    EXPECT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(shet.addNumbered(), Status::Ok);
     return shet.rec.NUMBER;
   }
 };

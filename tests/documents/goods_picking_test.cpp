@@ -9,6 +9,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "tests/documents/goods_picking_fixture.h"
+#include "tests/support/next_start.h"
 
 namespace {
 
@@ -115,6 +116,8 @@ TEST_F(Picking, LinesFollowTheFirstPicksAfterTheExistingLinesWithoutTheVatOnTop)
   }
   // The document's own record is the form's to write.
   EXPECT_EQ(Decimal(stored(number).S1), 12);
+  // Everything the path added is still there when the program starts again.
+  EXPECT_EQ(LostAtNextStart(folder()), "");
 }
 
 TEST_F(Picking, AnotherPriceKindRepricesTheRowsButNotThePicks) {

@@ -28,7 +28,7 @@ class LineForm : public StockForm {
       unit.clear();
       unit.rec.FULLNAME = "Коробка";
       unit.rec.NAME = "кор";
-      ASSERT_EQ(unit.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      ASSERT_EQ(unit.addNumbered(), Status::Ok);
       auto& t = Tovar();
       t.clear();
       t.rec.NAME = "Чай зеленый";
@@ -36,7 +36,7 @@ class LineForm : public StockForm {
       t.rec.NDS = 18;
       t.rec.CALC = 2;
       t.rec.COUNTRY = "Китай";
-      ASSERT_EQ(t.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      ASSERT_EQ(t.addNumbered(), Status::Ok);
       goods = t.rec.NUMBER;
       for (const char* coeff : packagings) {
         auto& p = Packaging();

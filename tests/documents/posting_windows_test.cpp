@@ -34,7 +34,7 @@ class PostingWindows : public ExchangeWindows {
     if (!existing) {
       set.clear();
       set.rec.CURRENTX = 1;
-      ASSERT_EQ(set.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      ASSERT_EQ(set.addNumbered(), Status::Ok);
     }
     set.rec.REQOST = reqost;
     set.rec.SETKOLVO = setKolvo;
@@ -47,7 +47,7 @@ class PostingWindows : public ExchangeWindows {
     t.rec.NAME = name;
     t.rec.KOLVO = stock;
     t.rec.REZERV = reserve;
-    EXPECT_EQ(t.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(t.addNumbered(), Status::Ok);
     return t.rec.NUMBER;
   }
   static Decimal stockOf(Long number) {
@@ -78,7 +78,7 @@ class PostingWindows : public ExchangeWindows {
     d.PAY = 1;
     d.POTREB = 2;
     if (change) change(d);
-    EXPECT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(shet.addNumbered(), Status::Ok);
     SumNDS(d, {}, 1);
     for (int q : {3, 4}) {
       auto& spisok = Spisok();
@@ -91,10 +91,10 @@ class PostingWindows : public ExchangeWindows {
       spisok.rec.PRICE = 100;
       spisok.rec.NDS = 20;
       CalcSpisok(spisok.rec, SetUpRecord{}, 1, 1);
-      EXPECT_EQ(spisok.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      EXPECT_EQ(spisok.addNumbered(), Status::Ok);
       SumNDS(d, spisok.rec, 2);
     }
-    EXPECT_EQ(shet.tryInsert(), Status::Ok);
+    EXPECT_EQ(shet.tryUpdate(), Status::Ok);
     return d.NUMBER;
   }
 
@@ -131,7 +131,7 @@ TEST_F(PostingWindows, DocumentNotReadyIsRefused) {
   shet.rec.ACTIONX = 1;
   shet.rec.DATE_N = Date::fromYmd(2007, 11, 5);
   shet.rec.PAY = shet.rec.POTREB = 1;
-  ASSERT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+  ASSERT_EQ(shet.addNumbered(), Status::Ok);
   int t = check(shet.rec.NUMBER);
   int m = driver.waitMessage("Сообщение");
   EXPECT_EQ(driver.messageText(m), " Нет выписанных позиций для проводки по складу !");

@@ -44,7 +44,7 @@ class ExchangeScreenshots : public DocumentScreenshots {
     c.PAY = "Закрытое акционерное общество «Лютик и партнеры»";
     c.INN = "7702123456";
     Clients().rec = c;
-    ASSERT_EQ(Clients().primeRecord(/*keepBuffer=*/true), Status::Ok);
+    ASSERT_EQ(Clients().addNumbered(), Status::Ok);
     auto& shet = Shet();
     shet.clear();
     shet.rec.ACTIONX = 2;
@@ -143,17 +143,17 @@ TEST_F(ExchangeScreenshots, StockDocuments) {
   set.rec.CURRENTX = 1;
   set.rec.PERIOD = 91;
   set.rec.REQOST = 1;
-  ASSERT_EQ(set.primeRecord(/*keepBuffer=*/true), Status::Ok);
+  ASSERT_EQ(set.addNumbered(), Status::Ok);
   ClientsRecord c;
   c.PAY = "Закрытое акционерное общество «Лютик и партнеры»";
   Clients().rec = c;
-  ASSERT_EQ(Clients().primeRecord(/*keepBuffer=*/true), Status::Ok);
+  ASSERT_EQ(Clients().addNumbered(), Status::Ok);
   auto& tovar = Tovar();
   tovar.clear();
   tovar.rec.NAME = "Гвозди строительные 100 мм, оцинкованные";
   tovar.rec.KOLVO = 10;
   tovar.rec.REZERV = 4;
-  ASSERT_EQ(tovar.primeRecord(/*keepBuffer=*/true), Status::Ok);
+  ASSERT_EQ(tovar.addNumbered(), Status::Ok);
   Long numbers[6] = {};
   for (int i = 0; i < 6; ++i) {
     auto& shet = Shet();
@@ -168,7 +168,7 @@ TEST_F(ExchangeScreenshots, StockDocuments) {
     d.CASSATION = i == 0;
     d.F_SALE = i == 2;
     d.F_SF = i == 2;
-    ASSERT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    ASSERT_EQ(shet.addNumbered(), Status::Ok);
     d.NOMER = 1 + i % 4;
     SumNDS(d, {}, 1);
     for (int q : {3, 4}) {
@@ -182,11 +182,11 @@ TEST_F(ExchangeScreenshots, StockDocuments) {
       spisok.rec.PRICE = Decimal::fromUnits(12550, 2);
       spisok.rec.NDS = 18;
       CalcSpisok(spisok.rec, set.rec, 1, 1);
-      ASSERT_EQ(spisok.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      ASSERT_EQ(spisok.addNumbered(), Status::Ok);
       SumNDS(d, spisok.rec, 2);
     }
     if (i == 1) d.SOPLATA = d.S1;
-    ASSERT_EQ(shet.tryInsert(), Status::Ok);
+    ASSERT_EQ(shet.tryUpdate(), Status::Ok);
     numbers[i] = d.NUMBER;
   }
   auto& kass = Kass();
@@ -198,7 +198,7 @@ TEST_F(ExchangeScreenshots, StockDocuments) {
   kass.rec.DATEX = Date::fromYmd(2007, 12, 8);
   kass.rec.YEAR = 2007;
   kass.rec.POTREB = Clients().rec.NOMER;
-  ASSERT_EQ(kass.primeRecord(/*keepBuffer=*/true), Status::Ok);
+  ASSERT_EQ(kass.addNumbered(), Status::Ok);
 
   int t = startThread(Browse_Sclad, 0, "1");
   int w = shoot("browse_sclad_issues", "Расход склада");

@@ -74,14 +74,14 @@ class StockForm : public ProcedureTest {
     c.rec.L0 = l0;
     c.rec.HOME = l0 != 0;  // the own enterprises have a head
     c.rec.L2 = "Кузнецов К.К.";
-    EXPECT_EQ(c.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(c.addNumbered(), Status::Ok);
     return c.rec.NOMER;
   }
   static Long addPerson(const std::string& name) {
     auto& p = Liza();
     p.clear();
     p.rec.NAME = name;
-    EXPECT_EQ(p.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(p.addNumbered(), Status::Ok);
     return p.rec.NUMBER;
   }
 
@@ -100,7 +100,7 @@ class StockForm : public ProcedureTest {
     shet.rec.YEAR = 2007;
     shet.rec.DATEX = Date::fromYmd(2007, 3, 5);
     if (more) more(shet.rec);
-    EXPECT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(shet.addNumbered(), Status::Ok);
     SumNDS(shet.rec, {}, 1);
     Long npp = 0;
     for (const Line& l : lines) {

@@ -35,7 +35,7 @@ class StockFormScreenshots : public DocumentScreenshots {
       c.rec.BANK = "ПАО СБЕРБАНК, г. Москва";
       c.rec.ADRESS = "г. Москва, ул. Лесная, д. 5";
       c.rec.HOME = home;
-      EXPECT_EQ(c.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      EXPECT_EQ(c.addNumbered(), Status::Ok);
       return c.rec.NOMER;
     };
     const Long own = client("ООО «Ромашка»", 1);
@@ -43,19 +43,19 @@ class StockFormScreenshots : public DocumentScreenshots {
     auto& person = Liza();
     person.clear();
     person.rec.NAME = "Иванов Иван Иванович";
-    EXPECT_EQ(person.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(person.addNumbered(), Status::Ok);
     auto& unit = Ediniza();
     unit.clear();
     unit.rec.FULLNAME = "Коробка";
     unit.rec.NAME = "кор";
-    EXPECT_EQ(unit.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(unit.addNumbered(), Status::Ok);
     auto& goods = Tovar();
     goods.clear();
     goods.rec.NAME = "Чай зеленый листовой, 100 г";
     goods.rec.ED = unit.rec.NUMBER;
     goods.rec.NDS = 18;
     goods.rec.CALC = 2;
-    EXPECT_EQ(goods.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(goods.addNumbered(), Status::Ok);
     for (const char* coeff : {"6", "24"}) {
       auto& p = Packaging();
       p.clear();
@@ -74,7 +74,7 @@ class StockFormScreenshots : public DocumentScreenshots {
     shet.rec.L0 = person.rec.NUMBER;
     shet.rec.OSNOVA = "Договор поставки № 5 от 1 октября 2007 г.";
     shet.rec.SPISANO = posted;
-    EXPECT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(shet.addNumbered(), Status::Ok);
     shet.rec.NOMER = shet.rec.NOMER_N = shet.rec.NOMER_F = 17;
     SumNDS(shet.rec, {}, 1);
     struct L {

@@ -8,6 +8,7 @@
 #include "platform/ui/messages.h"
 #include "tests/documents/windows_fixture.h"
 #include "tests/support/fill_table.h"
+#include "tests/support/next_start.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class StockList : public ExchangeWindows {
     set.clear();
     set.rec.CURRENTX = 1;
     set.rec.PERIOD = 91;  // from the start of the year
-    ASSERT_EQ(set.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    ASSERT_EQ(set.addNumbered(), Status::Ok);
   }
   void TearDown() override {
     Later() = {};
@@ -36,7 +37,7 @@ class StockList : public ExchangeWindows {
     d.DATEX = date;
     d.S1 = sum;
     if (more) more(d);
-    EXPECT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(shet.addNumbered(), Status::Ok);
     d.NOMER = nomer;
     EXPECT_EQ(shet.tryUpdate(), Status::Ok);
     return d.NUMBER;
@@ -257,6 +258,8 @@ TEST_F(StockList, NewReturnAndCopiesThroughTheForm) {
   EXPECT_EQ(lines[1].D_MOVE, Date());
   EXPECT_EQ(linesOf(source).size(), 2u);
   close(w);
+  // Everything the path added is still there when the program starts again.
+  EXPECT_EQ(LostAtNextStart(folder), "");
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(StockWindowsQt, TheDocumentDateDropsOntoAnotherDateAndTabPassesReadOnlyFi
     shet.rec.YEAR = 2007;
     shet.rec.DATEX = Date::fromYmd(2007, 3, 5);
     shet.rec.DATE_N = Date::fromYmd(2007, 1, 9);
-    shet.primeRecord(/*keepBuffer=*/true);
+    shet.addNumbered();
     shet.rec.NOMER = 7;
     shet.tryUpdate();
     number = shet.rec.NUMBER;

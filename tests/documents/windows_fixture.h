@@ -51,7 +51,7 @@ class ExchangeWindows : public HeadlessUi {
     c.PAY = "ЗАО Лютик";
     c.INN = "7702";
     Clients().rec = c;
-    EXPECT_EQ(Clients().primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(Clients().addNumbered(), Status::Ok);
     auto& shet = Shet();
     shet.clear();
     shet.rec.ACTIONX = 2;
@@ -59,7 +59,7 @@ class ExchangeWindows : public HeadlessUi {
     shet.rec.YEAR = 2007;
     shet.rec.POTREB = Clients().rec.NOMER;
     shet.rec.OSNOVA = "Договор поставки № 5";
-    EXPECT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    EXPECT_EQ(shet.addNumbered(), Status::Ok);
     shet.rec.NOMER = 17;
     SumNDS(shet.rec, {}, 1);
     for (int i = 1; i <= 2; ++i) {
@@ -72,10 +72,10 @@ class ExchangeWindows : public HeadlessUi {
       spisok.rec.PRICE = 100;
       spisok.rec.NDS = 18;
       CalcSpisok(spisok.rec, SetUpRecord{}, 1, 1);
-      EXPECT_EQ(spisok.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      EXPECT_EQ(spisok.addNumbered(), Status::Ok);
       SumNDS(shet.rec, spisok.rec, 2);
     }
-    EXPECT_EQ(shet.tryInsert(), Status::Ok);
+    EXPECT_EQ(shet.tryUpdate(), Status::Ok);
     return shet.rec.NUMBER;
   }
 

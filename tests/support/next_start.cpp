@@ -34,6 +34,31 @@ bool endOwners(const fs::path& file) {
   return ok;
 }
 
+// The program's tables in the file and their records as they stand now.
+std::map<std::string, int64_t> recordsNow(const fs::path& file) {
+  std::map<std::string, int64_t> counts;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    std::vector<std::string> tables;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT name FROM sqlite_master WHERE type = 'table' "
+                           "AND substr(name, 1, 1) != '_' AND name NOT LIKE 'sqlite%'",
+                           -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const std::string& t : tables) {
+      st = nullptr;
+      if (sqlite3_prepare_v2(db, ("SELECT count(*) FROM \"" + t + "\"").c_str(), -1, &st, nullptr) == SQLITE_OK &&
+          sqlite3_step(st) == SQLITE_ROW)
+        counts[t] = sqlite3_column_int64(st, 0);
+      sqlite3_finalize(st);
+    }
+  }
+  sqlite3_close_v2(db);
+  return counts;
+}
+
 std::string joined(const std::vector<std::string>& tables) {
   std::string s;
   for (const std::string& t : tables) s += (s.empty() ? "" : ",") + t;
@@ -80,6 +105,18 @@ std::map<std::string, int64_t> RecordsAtNextStart(const fs::path& folder, const 
   while (lines >> table >> n)
     if (counts.count(table)) counts[table] = n;
   return counts;
+}
+
+std::string LostAtNextStart(const fs::path& folder) {
+  const std::map<std::string, int64_t> now = recordsNow(folder / kDatabaseFileName);
+  if (now.empty()) return "no tables in " + (folder / kDatabaseFileName).string();
+  std::vector<std::string> tables;
+  for (const auto& [table, n] : now) tables.push_back(table);
+  std::string lost;
+  for (const auto& [table, n] : RecordsAtNextStart(folder, tables))
+    if (n < now.at(table))
+      lost += table + ": " + std::to_string(now.at(table)) + ", at the next start " + std::to_string(n) + "\n";
+  return lost;
 }
 
 void AnswerNextStartIfAsked() {

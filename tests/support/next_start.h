@@ -12,6 +12,7 @@
 // process opens the file as the program does and counts.
 //
 //   EXPECT_EQ(RecordsAtNextStart(folder, {"Tovar"})["Tovar"], 4);
+//   EXPECT_EQ(LostAtNextStart(folder), "");
 
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +25,11 @@
 // table counts -1 when the new process could not open the file.
 std::map<std::string, int64_t> RecordsAtNextStart(const std::filesystem::path& folder,
                                                   const std::vector<std::string>& tables);
+
+// The tables of the file that hold fewer records at the next start than now,
+// one line each ("Tovar: 4, at the next start 0"); empty when every record
+// this program added stays.
+std::string LostAtNextStart(const std::filesystem::path& folder);
 
 // Every test program's main() calls it first: in the process that
 // RecordsAtNextStart starts it opens the file, prints the counts and ends

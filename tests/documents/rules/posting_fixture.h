@@ -35,7 +35,7 @@ class PostingTest : public TablesTest {
       set.rec.CURRENTX = 1;
       set.rec.NAME = "Основной";
       set.rec.SETPRICE = 1;
-      ASSERT_EQ(set.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      ASSERT_EQ(set.addNumbered(), Status::Ok);
     }
     change(set.rec);
     ASSERT_EQ(set.tryUpdate(), Status::Ok);

@@ -7,6 +7,7 @@
 
 #include "platform/store/transaction.h"
 #include "tests/documents/rules/posting_fixture.h"
+#include "tests/support/next_start.h"
 
 namespace {
 
@@ -185,6 +186,8 @@ TEST_F(Posting, PaymentsCarryTheDocument) {
   EXPECT_EQ(k.LIZ, 6);
   EXPECT_EQ(k.PAY, 1);
   EXPECT_EQ(k.POTREB, 2);
+  // Everything the path added is still there when the program starts again.
+  EXPECT_EQ(LostAtNextStart(folder_), "");
 }
 
 TEST_F(Posting, UndoingLeavesLinesWithoutMoveDateAlone) {

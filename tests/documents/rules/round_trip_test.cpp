@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tests/documents/rules/exchange_fixture.h"
+#include "tests/support/next_start.h"
 
 namespace {
 
@@ -230,6 +231,8 @@ TEST_F(RoundTrip, EveryFieldThatTravelsArrivesAndTheReceiverNumbersItsOwnEntries
   EXPECT_TRUE(byNumber(Ediniza(), bare.ED).FULLNAME.isBlank());
   EXPECT_TRUE(byNumber(Garant(), bare.GARANT).NAME.isBlank());
   EXPECT_TRUE(messages().empty()) << messages().front();
+  // Everything the path added is still there when the program starts again.
+  EXPECT_EQ(LostAtNextStart(receiver), "");
 }
 
 TEST_F(RoundTrip, LoadingTwiceMakesTwoDocumentsOverTheSameEntries) {
