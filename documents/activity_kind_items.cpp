@@ -8,12 +8,14 @@
 #include "platform/runtime/picture.h"
 #include "platform/ui/table_items.h"
 
-std::vector<ui::Item> ActivityKindItems() {
+std::vector<ui::Item> ActivityKindItems(OpeningDay day) {
   auto& vid = Vid();
+  TableOpen open(vid);
   std::vector<ui::Item> items =
       ui::tableItems(vid, {.key = VID::BY_PRIORITET, .text = VID::NAME, .value = VID::NUMBER,
-                           .text2 = VID::DATE_S,
+                           .text2 = day == OpeningDay::Shown ? int(VID::DATE_S) : -1,
                            .icon = [&] { return vid.rec.DATE_E.isNull() ? "" : "emblem-unreadable"; }});
+  if (day == OpeningDay::Hidden) return items;
   // The second column comes as a day number.
   for (ui::Item& item : items)
     item.text2 = std::string(stripBlanks(Picture("d6.b").format(Date(std::atoi(item.text2.c_str())))));

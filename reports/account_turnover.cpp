@@ -121,8 +121,8 @@ void Report_BBook(const ThreadParams&) {
                     auto& filter = w.group(" Фильтр ");
                     FilterChoice(w, filter, "Предприятие", book.oneEnterprise, book.enterprise, OwnEnterpriseItems(),
                                  {.check = "?LOC:F1", .list = "?LOC:N1"});
-                    FilterChoice(w, filter, "Вид  деятельности", book.oneKind, book.kind, ActivityKindItems(),
-                                 {.check = "?LOC:F2", .list = "?LOC:N2"});
+                    FilterChoice(w, filter, "Вид  деятельности", book.oneKind, book.kind,
+                                 ActivityKindItems(OpeningDay::Hidden), {.check = "?LOC:F2", .list = "?LOC:N2"});
                     filter.check("Печатать коды учета (ИНН и КПП) контрагентов", &book.codes, {.name = "?LOC:FCOD"});
                   },
               .prepare =

@@ -90,7 +90,7 @@ void Report_KJR(const ThreadParams&) {
   report.run(journal.layout, journal.source(), [&](ReportEngine& e) { return journal.record(e); },
              {.controls =
                   [&](ReportRunWindow& w) {
-                    FilterChoice(w, w, "В/Д", journal.oneKind, journal.kind, ActivityKindItems(),
+                    FilterChoice(w, w, "В/Д", journal.oneKind, journal.kind, ActivityKindItems(OpeningDay::Hidden),
                                  {.check = "?LOC:FVD", .list = "?LOC:NVD"});
                     auto& direction = w.options(" Реестр по кассовым ордерам ", &journal.action, {.name = "?LOC:ACTION"});
                     direction.radio("Расходным", "1");

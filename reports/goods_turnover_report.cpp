@@ -234,7 +234,7 @@ class TurnoverRegister {
 void commonControls(ReportRunWindow& w, TurnoverRegister& r, std::vector<ui::Control*>& locked) {
   auto& line = w.row();
   auto& box = line.check("", &r.byActivity, {.name = "?LOC:FVD"});
-  auto& kinds = line.dropList(&r.activity, ActivityKindItems(), {.name = "?LOC:CVD", .width = 160});
+  auto& kinds = line.dropList(&r.activity, ActivityKindItems(OpeningDay::Hidden), {.name = "?LOC:CVD", .width = 160});
   line.prompt("Вид  деятельности");
   kinds.show(r.byActivity != 0);
   w.onAccepted(box, [&] { kinds.show(r.byActivity != 0); });

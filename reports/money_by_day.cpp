@@ -191,7 +191,7 @@ void Report_ObrDS(const ThreadParams&) {
   report.run(book.layout, book.source(), [&](ReportEngine& e) { return book.record(e); },
              {.controls =
                   [&](ReportRunWindow& w) {
-                    FilterChoice(w, w, "В/Д", book.oneKind, book.kind, ActivityKindItems(),
+                    FilterChoice(w, w, "В/Д", book.oneKind, book.kind, ActivityKindItems(OpeningDay::Hidden),
                                  {.check = "?LOC:FVD", .list = "?LOC:NVD"});
                     auto& money = w.options(" Расчет по виду денежных средств ", &book.money, {.name = "?LOC:VID"});
                     money.radio("Все (выписки и касса)", "1");

@@ -112,7 +112,7 @@ void Report_BankAll(const ThreadParams& params) {
   report.run(book.layout, book.source(), [&](ReportEngine& e) { return book.record(e); },
              {.controls =
                   [&](ReportRunWindow& w) {
-                    FilterChoice(w, w, "В/Д", book.oneKind, book.kind, ActivityKindItems(),
+                    FilterChoice(w, w, "В/Д", book.oneKind, book.kind, ActivityKindItems(OpeningDay::Hidden),
                                  {.check = "?LOC:FVD", .list = "?LOC:NVD"});
                     auto& direction = w.options(" Документы ", &book.direction, {.name = "?LOC:A"});
                     direction.radio("Все", "0");
@@ -196,7 +196,7 @@ void Report_PlatAll(const ThreadParams&) {
                             {.check = "?LOC:F1", .list = "?LOC:N1"});
                FilterChoice(w, filter, "Контрагент", book.oneRecipient, book.recipient, CounterpartyItems(),
                             {.check = "?LOC:F3", .list = "?LOC:N3"});
-               FilterChoice(w, filter, "Вид  деятельности", book.oneKind, book.kind, ActivityKindItems(),
-                            {.check = "?LOC:F2", .list = "?LOC:N2"});
+               FilterChoice(w, filter, "Вид  деятельности", book.oneKind, book.kind,
+                            ActivityKindItems(OpeningDay::Hidden), {.check = "?LOC:F2", .list = "?LOC:N2"});
              }});
 }

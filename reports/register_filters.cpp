@@ -3,13 +3,6 @@
 #include "core/tables.h"
 #include "platform/ui/table_items.h"
 
-std::vector<ui::Item> ActivityKindItems() {
-  auto& vid = Vid();
-  TableOpen open(vid);
-  return ui::tableItems(vid, {.key = VID::BY_PRIORITET, .text = VID::NAME, .value = VID::NUMBER,
-                              .icon = [&] { return vid.rec.DATE_E.isNull() ? "" : "emblem-unreadable"; }});
-}
-
 namespace {
 
 std::vector<ui::Item> clientsByHome(Byte home, bool withBank) {

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "documents/activity_kind_items.h"
 #include "platform/store/schema.h"
 #include "platform/ui/window.h"
 #include "printing/preview/report_run_window.h"
 
-// The activity kinds in their priority order, a closed kind marked.
-std::vector<ui::Item> ActivityKindItems();
 // The counterparties marked as own enterprises, by name, with their banks.
 std::vector<ui::Item> OwnEnterpriseItems();
 // The counterparties that are not own enterprises, by name.

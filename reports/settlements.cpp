@@ -71,7 +71,8 @@ void Browse_Svod() {
   std::vector<ui::Item> cvidItems = ui::tableItems(cvids, {.key = CVI::BY_PRIORITET, .text = CVI::NAME, .value = CVI::NUMBER});
   auto& cvidList = choices.dropList(&cvid, cvidItems, {.name = "?N_CVID", .disabled = true, .width = 120});
   auto& kindBox = choices.check("В/Д", &byKind, {.name = "?LOC:FPROJECT"});
-  auto& kindList = choices.dropList(&kind, ActivityKindItems(), {.name = "?LOC:NPROJECT", .hidden = true, .width = 160});
+  auto& kindList = choices.dropList(&kind, ActivityKindItems(OpeningDay::Hidden),
+                                    {.name = "?LOC:NPROJECT", .hidden = true, .width = 160});
   choices.stretch();
 
   const auto shown = [&] {

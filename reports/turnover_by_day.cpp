@@ -52,7 +52,8 @@ void Browse_ODay() {
                        .width = 50});
   auto& filters = w.row();
   auto& kindBox = filters.check("Вид деятельности", &byKind, {.name = "?LOC:FPROJECT"});
-  auto& kindList = filters.dropList(&kind, ActivityKindItems(), {.name = "?LOC:NPROJECT", .hidden = true, .width = 160});
+  auto& kindList = filters.dropList(&kind, ActivityKindItems(OpeningDay::Hidden),
+                                    {.name = "?LOC:NPROJECT", .hidden = true, .width = 160});
   auto& ownBox = filters.check("Предприятие", &byOwn, {.name = "?LOC:FPAY"});
   auto& owners = Clients2();
   owners.clear();
