@@ -76,24 +76,25 @@ Decimal Calculator(const Decimal& start) {
     if (button >= M::Clear) buttons[M::Digit0]->focus();
   };
   for (int b = M::Digit0; b <= M::Copy; ++b) w.onAccepted(*buttons[size_t(b)], [&, b] { press(b); });
-  // The keyboard's keys press the buttons they stand for; the numeric
-  // keypad's come marked as the keypad's.
-
+  // The keyboard's keys press the buttons they stand for: a character the
+  // same whether the main keyboard or the numeric keypad typed it, and
+  // whether the layout needs Shift for it ("/" on a Russian one, "+", "*"
+  // and "%" on most).
   using namespace key;
-  for (int d = 0; d <= 9; ++d) {
-    w.onAlertKey('0' + d, [&, d] { press(M::Digit0 + d); });
-    w.onAlertKey(Keypad | ('0' + d), [&, d] { press(M::Digit0 + d); });
-  }
+  auto character = [&](int code, int button) {
+    for (int modifiers : {0, Shift, Keypad, Keypad | Shift})
+      w.onAlertKey(modifiers | code, [&, button] { press(button); });
+  };
+  for (int d = 0; d <= 9; ++d) character('0' + d, M::Digit0 + d);
+  const std::pair<int, int> characters[] = {
+      {Period, M::Point},   {0x2c, M::Point},    {Plus, M::Add},    {Minus, M::Subtract},
+      {Asterisk, M::Multiply}, {0x2f, M::Divide}, {Equal, M::Equals}, {0x25, M::Percent},
+  };
+  for (auto [code, button] : characters) character(code, button);
   const std::pair<int, int> keys[] = {
-      {Period, M::Point},         {Keypad | Period, M::Point}, {0x2c, M::Point},
-      {Keypad | 0x2c, M::Point},  {Plus, M::Add},              {Shift | Plus, M::Add},
-      {KeypadPlus, M::Add},       {Minus, M::Subtract},        {KeypadMinus, M::Subtract},
-      {Asterisk, M::Multiply},    {Shift | Asterisk, M::Multiply},
-      {Keypad | Asterisk, M::Multiply}, {0x2f, M::Divide},     {Keypad | 0x2f, M::Divide},
-      {Enter, M::Equals},         {Keypad | KeypadEnter, M::Equals},
-      {Ctrl | Enter, M::Take},    {Ctrl | Keypad | KeypadEnter, M::Take},
-      {0x25, M::Percent},         {Shift | 0x25, M::Percent},  {Backspace, M::Backspace},
-      {Alt | 'C', M::Copy},       {Delete, M::Clear},
+      {Enter, M::Equals},      {Keypad | KeypadEnter, M::Equals},
+      {Ctrl | Enter, M::Take}, {Ctrl | Keypad | KeypadEnter, M::Take},
+      {Backspace, M::Backspace}, {Alt | 'C', M::Copy}, {Delete, M::Clear},
   };
   for (auto [code, button] : keys) w.onAlertKey(code, [&, button = button] { press(button); });
   w.onAlertKey(Esc, [&] { w.close(); });

@@ -136,4 +136,33 @@ TEST_F(CalculatorWindow, KeypadEnterPercentAndBackspaceAreKeysToo) {
   EXPECT_EQ(result, Decimal(220));
 }
 
+// Every key of the keypad works from the main keyboard too, with or
+// without the Shift a layout needs for it: "8/2" Enter is 4, never 82, and
+// "=" computes as Enter does.
+TEST_F(CalculatorWindow, TheMainKeyboardComputesAsTheKeypadDoes) {
+  using namespace key;
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    const char* shown;
+  } cases[] = {
+      {"slash", {'8', 0x2f, '2', Enter}, "4"},
+      {"slash with Shift", {'8', Shift | 0x2f, '2', Enter}, "4"},
+      {"keypad slash", {'9', Keypad | 0x2f, '3', Keypad | KeypadEnter}, "3"},
+      {"equals", {'6', Asterisk, '7', Equal}, "42"},
+      {"equals with Shift", {'6', Shift | Asterisk, '7', Shift | Equal}, "42"},
+      {"comma as the point", {'1', 0x2c, '5', Plus, '1', Equal}, "2.5"},
+      {"keypad digits", {Keypad | '2', Keypad | '0', Keypad | Minus, Keypad | '5', Equal}, "15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int win = open(Decimal());
+    for (int code : c.keys) driver.key(win, code);
+    driver.waitText(win, "?DISPLAY", c.shown);
+    EXPECT_EQ(driver.text(win, "?DISPLAY"), c.shown);
+    driver.closeBox(win);
+    ASSERT_TRUE(ended(thread));
+  }
+}
+
 }  // namespace
