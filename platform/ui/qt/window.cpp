@@ -57,6 +57,11 @@
 namespace ui {
 namespace {
 
+QString withoutEndBlanks(QString text) {
+  while (text.endsWith(u' ')) text.chop(1);
+  return text;
+}
+
 // The window itself: Esc and the close box become user actions on the model;
 // only the program closes a window.
 // What was typed and not yet accepted is accepted first, so that a form
@@ -1141,7 +1146,10 @@ void QtWindow::showValue(const ControlSpec& c) {
     case ControlKind::Entry: {
       auto* edit = static_cast<QLineEdit*>(w);
       QString shown = q(displayText(c, c.value));
-      if (edit->text() != shown) edit->setText(shown);
+      // A text holds no blanks at its end, but one the user has just typed
+      // belongs to what comes next: the entry keeps it.
+      if (edit->text() != shown && !(c.valueKind == ValueKind::Text && withoutEndBlanks(edit->text()) == shown))
+        edit->setText(shown);
       break;
     }
     case ControlKind::TextBox: {

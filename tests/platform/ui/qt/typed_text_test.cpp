@@ -2,11 +2,13 @@
 // user acts on the window: Esc, the close box or a button, so that a form
 // asked to close knows what changed.
 #include <atomic>
+#include <chrono>
 #include <string>
 
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "platform/runtime/text.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window_controller.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
@@ -91,6 +93,41 @@ TEST_F(QtTypedText, TypingIntoTheFocusedEntryReplacesItsText) {
   ASSERT_TRUE(driver.waitUntil([&] { return e->hasFocus() && e->hasSelectedText(); }));
   typeKey("9");
   EXPECT_EQ(e->text(), "9") << "given by the program";
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(t));
+}
+
+// An entry that tells the program every keystroke keeps what the user
+// typed: a blank at the end of the text is part of what comes next, so
+// "Round(P * 1.3 , 1)" typed key by key is stored with its blanks.
+TEST_F(QtTypedText, AnEntryReportingEveryKeyKeepsTheBlanksTyped) {
+  Text<120> formula;
+  std::atomic<int> seen = 0;
+  std::string stored;
+  int t = startThread([&](const ThreadParams&) {
+    WindowController w("Формула", {.dialog = true});
+    auto& entry = w.entry(&formula, "s120", {.name = "?FORMULA", .immediate = true});
+    w.onAccepted(entry, [&] {
+      stored = formula.str();
+      ++seen;
+    });
+    w.run();
+  });
+  int win = driver.waitWindow("Формула");
+  QLineEdit* e = nullptr;
+  ASSERT_TRUE(driver.waitUntil([&] { return (e = entry(win)) != nullptr && e->hasFocus(); }));
+  const QString typed = "Round(P * 1.3 , 1)";
+  for (QChar ch : typed) {
+    const int before = seen;
+    QKeyEvent k(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(e, &k);
+    // The program has the key, and what it shows back has reached the entry.
+    ASSERT_TRUE(driver.waitUntil([&] { return seen > before; }));
+    const auto echoed = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+    driver.waitUntil([&] { return std::chrono::steady_clock::now() >= echoed; });
+  }
+  EXPECT_EQ(e->text(), typed);
+  EXPECT_EQ(stored, "Round(P * 1.3 , 1)");
   driver.closeBox(win);
   ASSERT_TRUE(ended(t));
 }
