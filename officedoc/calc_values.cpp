@@ -1,7 +1,8 @@
 // The Calc class's cell values: one cell at a time, one row in one call
-// from a delimited text or the row buffer, and a queue of records one row
-// per record.
+// from a delimited text or the row buffer, a block of rows in one call each
+// way, and a queue of records one row per record.
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -15,6 +16,26 @@ namespace {
 // A time value (hundredths of a second) as a fraction of a day, in double
 // precision, so that a time keeps its second.
 double timeFraction(const ANY& value) { return double(value.toInteger()) / 8640000.0; }
+
+// A value of a written block as it is held. Nothing goes as an empty text:
+// the office reads a void value as "not available" (#N/A).
+Variant heldCell(const ANY& value) {
+  switch (value.kind()) {
+    case ANY::Kind::Integer:
+    case ANY::Kind::Real: return CellValue(value, -1);
+    case ANY::Kind::Text: return CellValue(value, VT_BSTR);
+    default: return Variant::str("");
+  }
+}
+
+// The rows of a block as the office gives them: `rows` lists of `columns`
+// values each, else none.
+const std::vector<Variant>* blockRows(const Variant& block, size_t rows, size_t columns) {
+  if (!(block.vt & VT_ARRAY) || block.parray.size() != rows) return nullptr;
+  for (const Variant& row : block.parray)
+    if (!(row.vt & VT_ARRAY) || row.parray.size() != columns) return nullptr;
+  return &block.parray;
+}
 
 }  // namespace
 
@@ -103,6 +124,54 @@ int16_t VantoCalcClassType::WRITEROW(int32_t row, int32_t column, Omit<std::stri
   int16_t r = WriteRowBuffer(row, column, select);
   FreeVector();  // a failed row is not written again by the next call
   return r;
+}
+
+// The values and the formulas of the block, two calls in all: a cell
+// whose formula begins with "=" is a formula, any other its value.
+int16_t VantoCalcClassType::GETRANGE(int32_t row1, int32_t column1, int32_t row2, int32_t column2,
+                                     QUEUE& records) {
+  if (!IsLive(ISHEET)) return -1;
+  if (row2 < row1 || column2 < column1) return -1;
+  if (SETRANGE(row1, column1, row2, column2, 0) != 0) return -1;
+  Variant data, formulas;
+  if (CallMethodVariant(IRANGE, "getDataArray", {}, data) ||
+      CallMethodVariant(IRANGE, "getFormulaArray", {}, formulas))
+    return -1;
+  const size_t rows = size_t(row2 - row1) + 1, columns = size_t(column2 - column1) + 1;
+  const std::vector<Variant>* values = blockRows(data, rows, columns);
+  const std::vector<Variant>* texts = blockRows(formulas, rows, columns);
+  if (!values || !texts) return -1;
+  records.clear();
+  for (size_t r = 0; r < rows; ++r) {
+    QUEUE::Record record(columns);
+    for (size_t c = 0; c < columns; ++c) {
+      const Variant& value = (*values)[r].parray[c];
+      const Variant& formula = (*texts)[r].parray[c];
+      if (formula.vt == VT_BSTR && formula.bstrVal.rfind('=', 0) == 0) StoreResult(formula, record[c]);
+      else if (!(value.vt == VT_BSTR && value.bstrVal.empty())) StoreResult(value, record[c]);
+    }
+    records.add(std::move(record));
+  }
+  return 0;
+}
+
+int16_t VantoCalcClassType::WRITERANGE(int32_t row, int32_t column, const QUEUE& records) {
+  if (!IsLive(ISHEET)) return -1;
+  size_t width = 0;
+  for (size_t i = 0; i < records.records(); ++i) width = std::max(width, records.record(i).size());
+  if (width == 0) return 0;
+  std::vector<Variant> rows;
+  rows.reserve(records.records());
+  for (size_t i = 0; i < records.records(); ++i) {
+    const QUEUE::Record& record = records.record(i);
+    std::vector<Variant> cells;
+    cells.reserve(width);
+    for (size_t k = 0; k < width; ++k) cells.push_back(heldCell(k < record.size() ? record[k] : ANY()));
+    rows.push_back(Variant::array(std::move(cells)));
+  }
+  const int32_t last = row + int32_t(records.records()) - 1;
+  if (SETRANGE(row, column, last, column + int32_t(width) - 1, 0) != 0 || !IsLive(IRANGE)) return -1;
+  return CallMethod(IRANGE, "setDataArray", {Variant::array(std::move(rows))});
 }
 
 int16_t VantoCalcClassType::WRITEQUEUE(int32_t row, int32_t column, const QUEUE& records,

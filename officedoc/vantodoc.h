@@ -360,6 +360,16 @@ class VANTODOC_API VantoCalcClassType : public VantoOOClassType {
   int16_t WRITEQUEUE(int32_t row, int32_t column, const QUEUE& records,
                      const std::string& rawColumns = {}, const std::string& columns = {},
                      const std::string& dateColumns = {}, const std::string& timeColumns = {});
+  // A block of rows in one call each way, a record a row; both leave the
+  // block current. GETRANGE reads the cells from (row1, column1) to (row2,
+  // column2) by content, as GETCELL's mode 0 reads one: a number its value,
+  // a text its text, a formula its formula, an empty cell nothing.
+  // WRITERANGE writes the records from (row, column) on, each value as it
+  // is held: a number a number cell, a text a text cell (never read as a
+  // number, a tab in it kept), nothing an empty cell; a shorter record
+  // leaves the rest of its row empty.
+  int16_t GETRANGE(int32_t row1, int32_t column1, int32_t row2, int32_t column2, QUEUE& records);
+  int16_t WRITERANGE(int32_t row, int32_t column, const QUEUE& records);
 
   // Formats of the current range; colours 0x00BBGGRR.
   int16_t SETFONTSTYLE(double weight, uint8_t posture, int16_t underline, int32_t colour);

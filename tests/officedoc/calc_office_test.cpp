@@ -203,6 +203,44 @@ TEST_F(CalcOffice, RowsFromTextsTheBufferAndQueues) {
   EXPECT_FALSE(cells.count(sheet + "D70000"));
 }
 
+// A block written in one call keeps every value whole in its own cell, and
+// a block read in one call gives each cell as GETCELL's mode 0 gives it.
+TEST_F(CalcOffice, BlocksWrittenAndReadInOneCall) {
+  QUEUE q;
+  q.add({ANY("Гвозди\tоцинкованные"), ANY(), ANY(1234.5), ANY(7), ANY("007"), ANY("=1+1")});
+  q.add({ANY("Шурупы")});
+  ASSERT_EQ(calc.WRITERANGE(2, 1, q), 0);
+  EXPECT_EQ(bounds(calc), (std::vector<int>{2, 1, 3, 6}));
+  ASSERT_EQ(calc.WRITECELL(4, 2, ANY("=C2*2"), 3), 0);
+  ASSERT_EQ(calc.WRITECELL(4, 3, ANY("=D9"), 3), 0);  // a formula whose value is empty
+
+  QUEUE read;
+  ASSERT_EQ(calc.GETRANGE(1, 1, 5, 7, read), 0);
+  EXPECT_EQ(bounds(calc), (std::vector<int>{1, 1, 5, 7}));
+  ASSERT_EQ(read.records(), 5u);
+  EXPECT_EQ(read.record(1), (QUEUE::Record{ANY("Гвозди\tоцинкованные"), ANY(), ANY(1234.5), ANY(7.0), ANY("007"),
+                                           ANY("=1+1"), ANY()}));
+  for (int32_t row = 1; row <= 5; ++row) {
+    ASSERT_EQ(read.record(size_t(row - 1)).size(), 7u);
+    for (int32_t column = 1; column <= 7; ++column) {
+      ANY one("прежнее");
+      ASSERT_EQ(calc.GETCELL(row, column, one, 0), 0);
+      EXPECT_EQ(read.record(size_t(row - 1))[size_t(column - 1)], one) << row << "/" << column;
+    }
+  }
+
+  std::string file = save("блок");
+  auto cells = ods::cells(file);
+  auto sheet = ods::read("sheets", file).at(0) + "!";
+  EXPECT_EQ(cells[sheet + "A2"], (ods::Cell{"string", "", "Гвозди\tоцинкованные", ""}));
+  EXPECT_FALSE(cells.count(sheet + "B2"));  // nothing: an empty cell, not "not available"
+  EXPECT_EQ(cells[sheet + "C2"], (ods::Cell{"float", "1234.5", "1234.5", ""}));
+  EXPECT_EQ(cells[sheet + "E2"], (ods::Cell{"string", "", "007", ""}));
+  EXPECT_EQ(cells[sheet + "F2"], (ods::Cell{"string", "", "=1+1", ""}));
+  EXPECT_EQ(cells[sheet + "A3"].text, "Шурупы");
+  EXPECT_FALSE(cells.count(sheet + "B3"));
+}
+
 TEST_F(CalcOffice, RangesLinesAndTheUsedArea) {
   struct Case {
     const char* what;

@@ -87,6 +87,8 @@ const Unready withoutDocument[] = {
     {"ADDROWBUFFER", [](VantoCalcClassType& c) { return c.ADDROWBUFFER(ANY(1), 0); }, -1},
     {"WRITEROW", [](VantoCalcClassType& c) { return c.WRITEROW(1, 1, std::string("a,b"), ",", 1, 0); }, -1},
     {"WRITEQUEUE", [](VantoCalcClassType& c) { QUEUE q; q.add({ANY(1)}); return c.WRITEQUEUE(1, 1, q); }, -2},
+    {"GETRANGE", [](VantoCalcClassType& c) { QUEUE q; return c.GETRANGE(1, 1, 2, 2, q); }, -1},
+    {"WRITERANGE", [](VantoCalcClassType& c) { QUEUE q; q.add({ANY(1)}); return c.WRITERANGE(1, 1, q); }, -1},
     {"SETFONTSTYLE", [](VantoCalcClassType& c) { return c.SETFONTSTYLE(150, 0, -1, -1); }, -2},
     {"SETCHARFONT", [](VantoCalcClassType& c) { return c.SETCHARFONT("Arial", 10); }, -2},
     {"SETRANGEBACKCOLOUR", [](VantoCalcClassType& c) { return c.SETRANGEBACKCOLOUR(255); }, -2},
@@ -124,6 +126,8 @@ const Unready withoutRange[] = {
     {"SETROWHEIGHT", [](VantoCalcClassType& c) { return c.SETROWHEIGHT(); }, -2},
     {"WRITEROW empty buffer", [](VantoCalcClassType& c) { return c.WRITEROW(1, 1, {}, "", 0, 0); }, 0},
     {"WRITEQUEUE empty", [](VantoCalcClassType& c) { return c.WRITEQUEUE(1, 1, QUEUE()); }, -1},
+    {"WRITERANGE empty", [](VantoCalcClassType& c) { return c.WRITERANGE(1, 1, QUEUE()); }, 0},
+    {"GETRANGE upside down", [](VantoCalcClassType& c) { QUEUE q; return c.GETRANGE(2, 1, 1, 1, q); }, -1},
     {"WRITECELL mode 1 text", [](VantoCalcClassType& c) { return c.WRITECELL(1, 1, ANY("abc"), 1); }, -1},
     {"WRITECELL mode 6", [](VantoCalcClassType& c) { return c.WRITECELL(1, 1, ANY(1), 6); }, -1},
     {"GETCELL mode 4", [](VantoCalcClassType& c) { ANY a; return c.GETCELL(1, 1, a, 4); }, -1},
@@ -606,6 +610,68 @@ TEST_F(FakeCalc, WriteRowSplitsTypesAndEmptiesTheBuffer) {
   EXPECT_EQ(calc.WRITEROW(1048577, 1, std::string("a,b"), "", 1, 0), -1);
   EXPECT_FALSE(s->logged("call range.setDataArray(ARRAY[ARRAY[BSTR a, BSTR b]])"));
   EXPECT_TRUE(calc.CC->VTVECTOR.empty());
+}
+
+// A block is read in two calls, its values and its formulas, and each cell
+// is taken by content as GETCELL's mode 0 takes it.
+TEST_F(FakeCalc, GetRangeReadsABlockByContent) {
+  open();
+  rangeAnswers();
+  auto row = [](std::vector<Variant> cells) { return Variant::array(std::move(cells)); };
+  s->answer("range.getDataArray",
+            Answer::of(Variant::array({row({Variant::r8(150000.07), Variant::str("007"), Variant::str("")}),
+                                       row({Variant::r8(300000.14), Variant::str("=abc"), Variant::str("a\tb")})})));
+  s->answer("range.getFormulaArray",
+            Answer::of(Variant::array({row({Variant::str("150000.07"), Variant::str("'007"), Variant::str("")}),
+                                       row({Variant::str("=B1*2"), Variant::str("=abc"), Variant::str("a\tb")})})));
+  QUEUE q;
+  q.add({ANY("прежнее")});
+  EXPECT_EQ(calc.GETRANGE(2, 1, 3, 3, q), 0);
+  EXPECT_EQ(s->calls(), (std::vector<std::string>{"call sheet.getCellRangeByPosition(I4 0, I4 1, I4 2, I4 2)",
+                                                  "call range.getDataArray()", "call range.getFormulaArray()"}));
+  ASSERT_EQ(q.records(), 2u);
+  EXPECT_EQ(q.record(0), (QUEUE::Record{ANY(150000.07), ANY("007"), ANY()}));
+  EXPECT_EQ(q.record(1), (QUEUE::Record{ANY("=B1*2"), ANY("=abc"), ANY("a\tb")}));
+
+  // A block the office does not give whole is no block: a failed call, a
+  // shape other than the one asked for, or no range.
+  const std::vector<std::pair<const char*, Answer>> failures = {
+      {"range.getdataarray", Answer::fail(hr::ServerUnavailable)},
+      {"range.getformulaarray", Answer::fail()},
+      {"range.getdataarray", Answer::of(Variant::array({row({Variant::r8(1), Variant::r8(2), Variant::r8(3)})}))},
+      {"getcellrangebyposition", Answer::nothing()},
+  };
+  for (const auto& [member, answer] : failures) {
+    auto kept = s->script[member];
+    s->script[member] = {answer};
+    s->used.clear();
+    EXPECT_EQ(calc.GETRANGE(2, 1, 3, 3, q), -1) << member;
+    s->script[member] = kept;
+  }
+}
+
+// A block goes in one call, each value as it is held: a text stays a text
+// whatever it holds (a tab, a number's digits), nothing is an empty text.
+TEST_F(FakeCalc, WriteRangeSendsValuesAsHeld) {
+  open();
+  rangeAnswers();
+  QUEUE q;
+  q.add({ANY("Гвозди\tоцинкованные"), ANY(), ANY(1234.5), ANY(7), ANY("007 ")});
+  q.add({ANY("Шурупы")});
+  EXPECT_EQ(calc.WRITERANGE(70000, 2, q), 0);
+  EXPECT_EQ(s->calls(),
+            (std::vector<std::string>{
+                "call sheet.getCellRangeByPosition(I4 1, I4 69999, I4 5, I4 70000)",
+                "call range.setDataArray(ARRAY[ARRAY[BSTR Гвозди\tоцинкованные, BSTR , R8 1234.5, I4 7, BSTR 007], "
+                "ARRAY[BSTR Шурупы, BSTR , BSTR , BSTR , BSTR ]])"}));
+  EXPECT_EQ(calc.IRANGE, s->named("range"));  // the block is current
+  s->answer("setDataArray", Answer::fail());
+  EXPECT_EQ(calc.WRITERANGE(2, 1, q), -1);
+  s->script["getcellrangebyposition"] = {Answer::nothing()};
+  s->used.clear();
+  s->log.clear();
+  EXPECT_EQ(calc.WRITERANGE(1048576, 1, q), -1);  // past the sheet's last row
+  EXPECT_EQ(s->calls(), (std::vector<std::string>{"call sheet.getCellRangeByPosition(I4 0, I4 1048575, I4 4, I4 1048576)"}));
 }
 
 TEST_F(FakeCalc, WriteQueueFieldListsAndFinalBlock) {
