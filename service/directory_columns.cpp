@@ -465,8 +465,9 @@ RowOutcome DirectoryImport::clients(long row, const std::vector<ImportCell>& cel
   in.text(10, c.ADRESS);
   in.text(11, c.FADRESS);
   in.text(12, c.GRUZ);
-  // An XLS file carries the document twice; its column 31 has the last word.
-  in.text(format_ == ExchangeFormat::Xls ? 31 : 13, c.PASPORT);
+  // An XLS file carries the document twice; its column 31 has the last word
+  // when it holds one (a file made by hand may fill column 13 alone).
+  in.text(format_ == ExchangeFormat::Xls && !in.name(31).empty() ? 31 : 13, c.PASPORT);
   in.text(14, c.MESSAGEX);
   in.text(15, c.OKONH);
   in.text(16, c.OKPO);

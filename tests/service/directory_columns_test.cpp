@@ -274,9 +274,10 @@ TEST_F(ExchangeColumns, CounterpartyRowRules) {
   EXPECT_EQ(c[1].CVID, kinds[0].NUMBER);
   EXPECT_TRUE(mentions(r.notes, " строка 2: главного бухгалтера «Сидоров» нет в справочнике"));
 
-  // An XLS file's contract column has the last word on the document.
+  // An XLS file's contract column has the last word on the document when
+  // it holds one.
   import(ExchangeKind::Clients, ExchangeFormat::Xls, {row({{1, "Из XLS"}, {13, "Паспорт"}})});
-  EXPECT_EQ(clients().back().PASPORT.str(), "");
+  EXPECT_EQ(clients().back().PASPORT.str(), "Паспорт");
 }
 
 }  // namespace

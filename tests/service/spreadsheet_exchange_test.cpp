@@ -181,4 +181,25 @@ TEST_F(SpreadsheetExchange, ImportThatCannotRunChangesNothing) {
   EXPECT_EQ(goods().size(), 1u);
 }
 
+// An XLS file carries the document twice, in columns 13 and 31; column 31
+// has the last word only when it says something.
+TEST_F(SpreadsheetExchange, XlsDocumentOfColumn31WhenItHasOne) {
+  struct Case {
+    ExchangeFormat format;
+    const char *column13, *column31, *stored;
+  };
+  const Case cases[] = {
+      {ExchangeFormat::Xls, "Паспорт 1", "", "Паспорт 1"},
+      {ExchangeFormat::Xls, "Паспорт 2", "Договор 2", "Договор 2"},
+      {ExchangeFormat::Xls, "", "Договор 3", "Договор 3"},
+      {ExchangeFormat::Ods, "Паспорт 4", "Договор 4", "Паспорт 4"},
+  };
+  for (const Case& c : cases) {
+    auto r = import(ExchangeKind::Clients, c.format,
+                    {row({{1, std::string("ООО ") + c.stored}, {13, c.column13}, {31, c.column31}})});
+    EXPECT_EQ(r.added, 1) << c.stored;
+    EXPECT_EQ(clients().back().PASPORT.str(), c.stored);
+  }
+}
+
 }  // namespace
