@@ -1,7 +1,10 @@
 #include "service/spreadsheet_exchange.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "directories/bulk_run.h"
 #include "officedoc/vantodoc.h"
@@ -15,9 +18,17 @@ namespace {
 constexpr const char* kNoOffice = " Не удалось запустить программу OpenOffice.org Calc !";
 constexpr const char* kNoSheet = " Не удалось выбрать лист в таблице OpenOffice.org Calc";
 constexpr long kLastRow = 100000;
+// Rows read in one call to the office: a call per cell costs a round trip
+// to the office each, which 10,000 goods made minutes of.
+constexpr long kBlockRows = 500;
 constexpr long kRedraw = 20;
 
 std::string notOpened(const std::string& file) { return " Не удалось открыть файл в OpenOffice.org Calc:| " + file; }
+
+std::string notRead(const std::string& file) {
+  return " Не удалось прочитать файл в OpenOffice.org Calc:| " + file +
+         "|| Загрузка отменена, справочник оставлен без изменений !";
+}
 
 // The office's first sheet; false (told) when there is none.
 bool firstSheet(VantoCalcClassType& calc) {
@@ -79,21 +90,46 @@ void writeRows(VantoCalcClassType& calc, ExchangeFormat format, ExchangeKind kin
   progress.value(total);
 }
 
-// One imported row's cells, texts read as texts and numbers by content.
-std::vector<ImportCell> readRow(VantoCalcClassType& calc, ExchangeKind kind, long row, size_t columns) {
-  std::vector<ImportCell> cells;
-  for (size_t column = 1; column <= columns; ++column) {
-    ANY v;
-    const bool text = int(column) <= lastTextColumn(kind);
-    calc.GETCELL(int32_t(row), int32_t(column), v, text ? 2 : 0);
-    ImportCell cell;
+// One imported row's cells from the block read by content: texts as the
+// sheet shows them, numbers by content. A text column holding a number or
+// a formula is asked for the text it shows (a file made by hand), as is
+// nothing else.
+bool readRow(VantoCalcClassType& calc, ExchangeKind kind, long row, const QUEUE::Record& block,
+             std::vector<ImportCell>& cells) {
+  cells.assign(block.size(), ImportCell{});
+  for (size_t i = 0; i < block.size(); ++i) {
+    ANY v = block[i];
+    const int32_t column = int32_t(i + 1);
+    const bool text = column <= lastTextColumn(kind);
+    if (text && (v.kind() == ANY::Kind::Integer || v.kind() == ANY::Kind::Real ||
+                 v.toText().rfind('=', 0) == 0) &&
+        calc.GETCELL(int32_t(row), column, v, 2) != 0)
+      return false;
     if (!text && (v.kind() == ANY::Kind::Integer || v.kind() == ANY::Kind::Real))
-      cell.number = Decimal::fromDouble(v.toReal(), 8);
+      cells[i].number = Decimal::fromDouble(v.toReal(), 8);
     else if (!v.empty())
-      cell.text = v.toText();
-    cells.push_back(std::move(cell));
+      cells[i].text = v.toText();
   }
-  return cells;
+  return true;
+}
+
+// The file's rows from row 2 to the first whose name is empty, a block of
+// rows a call; false when the office did not give one (it died, or failed):
+// a failed read is no empty name.
+bool readRows(VantoCalcClassType& calc, ExchangeKind kind, std::vector<std::vector<ImportCell>>& rows) {
+  const int32_t columns = kind == ExchangeKind::Goods ? 34 : 40;
+  for (long first = 2; first <= kLastRow; first += kBlockRows) {
+    const long last = std::min(first + kBlockRows - 1, kLastRow);
+    QUEUE block;
+    if (calc.GETRANGE(int32_t(first), 1, int32_t(last), columns, block) != 0) return false;
+    for (size_t i = 0; i < block.records(); ++i) {
+      std::vector<ImportCell> cells;
+      if (!readRow(calc, kind, first + long(i), block.record(i), cells)) return false;
+      if (TrimmedName(cells[0].text).empty()) return true;
+      rows.push_back(std::move(cells));
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -152,46 +188,56 @@ void ImportSpreadsheet(ExchangeFormat format, ExchangeKind kind, const std::stri
   std::error_code ec;
   if (!fs::exists(file, ec)) return ServiceError(" Не удалось найти файл для загрузки данных в справочник !");
   ExchangeTablesOpen tables;
-  VantoCalcClassType calc;
-  if (calc.INIT(0) != 0) return ServiceError(kNoOffice);
-  std::optional<std::string> summary, failure;
-  if (calc.OPENDOCUMENT(file, "", 1) != 0) {
-    failure = notOpened(file);
-  } else {
-    if (!firstSheet(calc)) {
-      failure = std::string();  // told already
+  // The whole file is read first and the office let go: the directories are
+  // written only then, in a transaction no longer than the writing.
+  std::vector<std::vector<ImportCell>> rows;
+  {
+    VantoCalcClassType calc;
+    if (calc.INIT(0) != 0) return ServiceError(kNoOffice);
+    // Read only: a lock file that an office ended with the file open left
+    // beside it would otherwise refuse the file.
+    calc.SETPARAM("ReadOnly", ANY(1), vantodoc::VT_BOOL);
+    std::optional<std::string> failure;
+    if (calc.OPENDOCUMENT(file, "", 1) != 0) {
+      failure = notOpened(file);
     } else {
-      progress.range(1000);
-      progress.value(0);
-      ImportTables tx(kind);
-      if (!tx.started()) {
-        calc.CLOSEDOCUMENT();
-        calc.KILL(1);
-        return ServiceNotice(kNoAccess);
+      if (!firstSheet(calc)) {
+        failure = std::string();  // told already
+      } else {
+        progress.range(1000);
+        progress.value(0);
+        ui::WaitCursor busy;
+        if (!readRows(calc, kind, rows)) failure = notRead(file);
       }
-      ui::WaitCursor busy;
-      DirectoryImport import(kind, format, skipDuplicates, file);
-      const size_t columns = kind == ExchangeKind::Goods ? 34 : 40;
-      for (long row = 2; row <= kLastRow; ++row) {
-        ANY name;
-        calc.GETCELL(int32_t(row), 1, name, 2);
-        if (TrimmedName(name.toText()).empty()) break;
-        const RowOutcome outcome = import.add(row, readRow(calc, kind, row, columns));
-        if (outcome == RowOutcome::Failed) {
-          failure = import.failure();
-          break;
-        }
-        if (outcome == RowOutcome::Added && import.added() % kRedraw == 0) progress.value(import.added());
-      }
-      progress.value(1000);
-      if (!failure) {
-        if (tx.commit()) summary = import.summary();
-        else failure = kFailed;
-      }
+      calc.CLOSEDOCUMENT();
     }
-    calc.CLOSEDOCUMENT();
+    calc.KILL(1);
+    if (failure) {
+      if (!failure->empty()) ServiceError(*failure);
+      return;
+    }
   }
-  calc.KILL(1);
-  if (failure && !failure->empty()) ServiceError(*failure);
+  std::optional<std::string> summary, failure;
+  {
+    ImportTables tx(kind);  // over before anything is told
+    if (!tx.started()) return ServiceNotice(kNoAccess);
+    ui::WaitCursor busy;
+    DirectoryImport import(kind, format, skipDuplicates, file);
+    long row = 2;
+    for (const std::vector<ImportCell>& cells : rows) {
+      const RowOutcome outcome = import.add(row++, cells);
+      if (outcome == RowOutcome::Failed) {
+        failure = import.failure();
+        break;
+      }
+      if (outcome == RowOutcome::Added && import.added() % kRedraw == 0) progress.value(import.added());
+    }
+    progress.value(1000);
+    if (!failure) {
+      if (tx.commit()) summary = import.summary();
+      else failure = kFailed;
+    }
+  }
+  if (failure) ServiceError(*failure);
   if (summary) ServiceInformation(*summary);
 }

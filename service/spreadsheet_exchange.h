@@ -2,7 +2,8 @@
 // The goods and counterparty directories as spreadsheets, written and read
 // by the office library (officedoc/): ODS as the office keeps it, XLS
 // through the office's MS Excel 97 filter. Row 1 holds the headings, a
-// record a row from row 2 on.
+// record a row from row 2 on; the rows go to and come from the office a
+// block at a time.
 
 #include <functional>
 #include <string>
@@ -18,7 +19,8 @@ void ExportSpreadsheet(ExchangeFormat format, ExchangeKind kind, const std::stri
                        const ExchangeProgress& progress = {});
 
 // The file's rows added to the directory in one transaction: the rows from
-// row 2 to the first whose name is empty.
+// row 2 to the first whose name is empty, all read before the first is
+// written. A file the office cannot read to its end adds nothing.
 void ImportSpreadsheet(ExchangeFormat format, ExchangeKind kind, const std::string& file, bool skipDuplicates,
                        const ExchangeProgress& progress = {});
 

@@ -1,12 +1,18 @@
 // The directories as spreadsheets through a real office: what the written
 // file holds (read back without the office), the way back into the
-// directories, and imports that change nothing.
+// directories, imports that change nothing, and what the next start of the
+// program finds of an import.
+#include <signal.h>
+
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "service/spreadsheet_exchange.h"
 #include "tests/officedoc/office_fixture.h"
+#include "tests/officedoc/recording_fake.h"
 #include "tests/service/exchange_fixture.h"
+#include "tests/support/next_start.h"
 #include "tests/support/ods_reader.h"
 #include "tests/support/scratch_folder.h"
 
@@ -30,7 +36,7 @@ class SpreadsheetExchange : public ExchangeTest {
     ExchangeTest::TearDown();
   }
 
-  std::string file(const char* name) { return (folder.path() / name).string(); }
+  std::string file(const std::string& name) { return (files.path() / name).string(); }
 
   // The cells of the file's first sheet by their address ("A1").
   static std::map<std::string, ods::Cell> sheet(const std::string& path) {
@@ -42,11 +48,40 @@ class SpreadsheetExchange : public ExchangeTest {
   std::vector<Said> exportFile(ExchangeFormat format, ExchangeKind kind, const std::string& path, bool rows = true) {
     return runOperation([=] { ExportSpreadsheet(format, kind, path, rows); });
   }
-  std::vector<Said> importFile(ExchangeFormat format, ExchangeKind kind, const std::string& path, bool skip) {
-    return runOperation([=] { ImportSpreadsheet(format, kind, path, skip); });
+  std::vector<Said> importFile(ExchangeFormat format, ExchangeKind kind, const std::string& path, bool skip,
+                               const ExchangeProgress& progress = {}) {
+    return runOperation([=] { ImportSpreadsheet(format, kind, path, skip, progress); });
   }
 
-  ScratchFolder folder{"spreadsheet-exchange"};
+  // The counts of `tables` that the program's next start finds.
+  std::map<std::string, int64_t> atNextStart(const std::vector<std::string>& tables) {
+    return RecordsAtNextStart(folder(), tables);
+  }
+
+  // A spreadsheet made by hand (through the office, not the export): the
+  // records as rows from row 2 on, stored as ODS at `ods` and, when given,
+  // as XLS at `xls`.
+  void makeSheet(const std::vector<QUEUE::Record>& rows, const std::string& ods, const std::string& xls = {}) {
+    EXPECT_TRUE(runOperation([&] {
+                  VantoCalcClassType calc;
+                  ASSERT_EQ(calc.INIT(0), 0);
+                  reaper.watch(calc.CC->dispatcher->officePid(), calc.CC->dispatcher->officePipe());
+                  ASSERT_EQ(calc.NEWDOCUMENT(1), 0);
+                  ASSERT_EQ(calc.SELECTSHEET("1"), 0);
+                  QUEUE q;
+                  for (const QUEUE::Record& r : rows) q.add(r);
+                  ASSERT_EQ(calc.WRITERANGE(2, 1, q), 0);
+                  EXPECT_EQ(calc.SAVE(ods, 1), 0);
+                  if (!xls.empty()) {
+                    EXPECT_EQ(calc.SAVEAS(xls, "MS Excel 97"), 0);
+                  }
+                  calc.CLOSEDOCUMENT();
+                  calc.KILL(1);
+                }).empty());
+  }
+
+  OfficeReaper reaper;
+  ScratchFolder files{"spreadsheet-exchange"};
   std::mutex shownLock;
   std::vector<std::string> shown;
 };
@@ -105,6 +140,7 @@ TEST_F(SpreadsheetExchange, GoodsGoOutAsTextsAndComeBackEqual) {
   EXPECT_EQ(g[2].FS, 2);
   EXPECT_EQ(Decimal(g[2].SSCIDKA), dec("3"));
   EXPECT_EQ(Decimal(g[2].KOLVO), Decimal(0));  // the stock is not read
+  EXPECT_EQ(atNextStart({"Tovar", "Ediniza"}), (std::map<std::string, int64_t>{{"Tovar", 4}, {"Ediniza", 1}}));
 }
 
 TEST_F(SpreadsheetExchange, CounterpartyFlagsGoOutAsNumbers) {
@@ -137,6 +173,7 @@ TEST_F(SpreadsheetExchange, XlsFileComesBackThroughTheOffice) {
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0].text, " Удалось считать записей: 1| Добавлено записей в БД: 1");
   EXPECT_EQ(clients().back().PASPORT.str(), "Договор 1");
+  EXPECT_EQ(atNextStart({"Clients"})["Clients"], 2);
 
   const std::string empty = file("template.ods");
   EXPECT_TRUE(exportFile(ExchangeFormat::Ods, ExchangeKind::Goods, empty, /*rows=*/false).empty());
@@ -179,6 +216,112 @@ TEST_F(SpreadsheetExchange, ImportThatCannotRunChangesNothing) {
   EXPECT_EQ(importFile(ExchangeFormat::Ods, ExchangeKind::Goods, path, true)[0].text,
             " Не удалось запустить программу OpenOffice.org Calc !");
   EXPECT_EQ(goods().size(), 1u);
+}
+
+// The offices this process started that still run.
+std::vector<int> runningOffices() {
+  std::vector<int> pids;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    std::ifstream stat(e.path() / "stat");
+    std::string pid, name;
+    char state = 0;
+    int parent = 0;
+    if (stat >> pid >> name >> state >> parent && parent == getpid() && name == "(soffice.bin)")
+      pids.push_back(std::stoi(pid));
+  }
+  return pids;
+}
+
+// An office that dies once the file is open ends the import with a message
+// naming the file, and nothing is written; a failed read is no empty name.
+// An office ended with the file open for editing leaves its lock file
+// beside it, which refuses no later import.
+TEST_F(SpreadsheetExchange, OfficeDeadOrLockFileLeftBehind) {
+  const std::string path = file("Товары.ods");
+  makeSheet({{ANY("Гвозди")}, {ANY("Шурупы")}}, path);
+  ExchangeProgress killer;
+  killer.range = [](long) {
+    for (int pid : runningOffices()) ::kill(pid, SIGKILL);
+  };
+  auto said = importFile(ExchangeFormat::Ods, ExchangeKind::Goods, path, false, killer);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].caption, "Ошибка");
+  EXPECT_EQ(said[0].text, " Не удалось прочитать файл в OpenOffice.org Calc:| " + path +
+                              "|| Загрузка отменена, справочник оставлен без изменений !");
+  EXPECT_TRUE(goods().empty());
+
+  EXPECT_TRUE(runOperation([&] {
+                VantoCalcClassType calc;
+                ASSERT_EQ(calc.INIT(0), 0);
+                reaper.watch(calc.CC->dispatcher->officePid(), calc.CC->dispatcher->officePipe());
+                ASSERT_EQ(calc.OPENDOCUMENT(path, "", 1), 0);
+                ::kill(calc.CC->dispatcher->officePid(), SIGKILL);
+                calc.KILL(2);
+              }).empty());
+  ASSERT_TRUE(fs::exists(file(".~lock.Товары.ods#")));
+  said = importFile(ExchangeFormat::Ods, ExchangeKind::Goods, path, false);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].text, " Удалось считать записей: 2| Добавлено записей в БД: 2");
+  EXPECT_EQ(atNextStart({"Tovar"})["Tovar"], 2);
+}
+
+// An office that fails after giving the first rows: the rows read so far
+// are not written either.
+TEST_F(SpreadsheetExchange, OfficeFailingAfterTheFirstRowsWritesNothing) {
+  const std::string path = file("Товары.xls");
+  std::ofstream(path) << "xls";
+  fake::Installed office;
+  auto& s = *office.state;
+  s.answer("createInstance(com.sun.star.frame.Desktop)", fake::Answer::object("desktop"));
+  s.answer("LoadComponentFromURL", fake::Answer::object("doc"));
+  s.answer("getCurrentController", fake::Answer::object("ctrl"));
+  s.answer("doc.getSheets", fake::Answer::object("sheets"));
+  s.answer("sheets.getByIndex", fake::Answer::object("sheet"));
+  s.answer("doc.getNumberFormats", fake::Answer::object("formats"));
+  s.answer("getCellRangeByPosition", fake::Answer::object("range"));
+  // Every row of the first block is named; the second is not given.
+  auto block = [](bool named) {
+    std::vector<vantodoc::Variant> rows;
+    for (int r = 0; r < 500; ++r) {
+      std::vector<vantodoc::Variant> cells(34, vantodoc::Variant::str(""));
+      if (named) cells[0] = vantodoc::Variant::str("Товар " + std::to_string(r + 2));
+      rows.push_back(vantodoc::Variant::array(std::move(cells)));
+    }
+    return vantodoc::Variant::array(std::move(rows));
+  };
+  s.answer("range.getDataArray", fake::Answer::of(block(true)));
+  s.answer("range.getDataArray", fake::Answer::fail(vantodoc::hr::ServerUnavailable));
+  s.answer("range.getFormulaArray", fake::Answer::of(block(false)));
+  auto said = importFile(ExchangeFormat::Xls, ExchangeKind::Goods, path, false);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].caption, "Ошибка");
+  EXPECT_EQ(said[0].text, " Не удалось прочитать файл в OpenOffice.org Calc:| " + path +
+                              "|| Загрузка отменена, справочник оставлен без изменений !");
+  EXPECT_EQ(std::count(s.log.begin(), s.log.end(), "call range.getDataArray()"), 2);
+  EXPECT_TRUE(goods().empty());
+}
+
+// The rows of a file made by hand, and the units, categories, kinds and
+// makers they name, are still there when the program starts again.
+TEST_F(SpreadsheetExchange, ImportedRecordsStayAfterTheProgramEnds) {
+  const std::string ods = file("Товары.ods"), xls = file("Товары.xls");
+  std::vector<QUEUE::Record> rows;
+  for (int i = 1; i <= 3; ++i)
+    rows.push_back({ANY("Товар " + std::to_string(i)), ANY(), ANY(), ANY("ящик"), ANY("Склад " + std::to_string(i)),
+                    ANY("Крепеж"), ANY("Завод")});
+  makeSheet(rows, ods, xls);
+  const std::vector<std::string> tables = {"Tovar", "Ediniza", "Sclad", "TVid", "Made"};
+  const std::pair<ExchangeFormat, std::map<std::string, int64_t>> cases[] = {
+      {ExchangeFormat::Ods, {{"Tovar", 3}, {"Ediniza", 1}, {"Sclad", 3}, {"TVid", 1}, {"Made", 1}}},
+      {ExchangeFormat::Xls, {{"Tovar", 6}, {"Ediniza", 1}, {"Sclad", 3}, {"TVid", 1}, {"Made", 1}}},
+  };
+  for (const auto& [format, expected] : cases) {
+    auto said = importFile(format, ExchangeKind::Goods, format == ExchangeFormat::Ods ? ods : xls, false);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].text.rfind(" Удалось считать записей: 3| Добавлено записей в БД: 3", 0), 0u) << said[0].text;
+    EXPECT_EQ(atNextStart(tables), expected);
+  }
 }
 
 // An XLS file carries the document twice, in columns 13 and 31; column 31
