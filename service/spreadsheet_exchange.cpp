@@ -18,8 +18,9 @@ namespace {
 constexpr const char* kNoOffice = " Не удалось запустить программу OpenOffice.org Calc !";
 constexpr const char* kNoSheet = " Не удалось выбрать лист в таблице OpenOffice.org Calc";
 constexpr long kLastRow = 100000;
-// Rows read in one call to the office: a call per cell costs a round trip
-// to the office each, which 10,000 goods made minutes of.
+// Rows read or written in one call to the office: a call per cell or per
+// row costs a round trip to the office each, which 10,000 goods made
+// minutes of.
 constexpr long kBlockRows = 500;
 constexpr long kRedraw = 20;
 
@@ -63,31 +64,49 @@ std::string headingRange(size_t columns) {
 // Columns up to this one hold texts: wider, and read as texts.
 int lastTextColumn(ExchangeKind kind) { return kind == ExchangeKind::Goods ? 13 : 33; }
 
-// The export's rows from row 2 on.
-void writeRows(VantoCalcClassType& calc, ExchangeFormat format, ExchangeKind kind, const ExchangeProgress& progress) {
+// One exported value as its cell holds it: an ODS file keeps every value
+// of goods as a text and the counterparty flags, percentage and code as
+// numbers; an XLS file every value as a text.
+ANY sheetCell(const ExportValue& v, bool text, ExchangeFormat format) {
+  if (text || format == ExchangeFormat::Xls) return ANY(v.text);
+  if (v.number) return ANY(v.number->toDouble());
+  return ANY();
+}
+
+QUEUE::Record sheetRow(ExchangeKind kind, ExchangeFormat format) {
+  const std::vector<ExportValue> values = ExportRow(kind, format);
+  const bool allTexts = format == ExchangeFormat::Ods && kind == ExchangeKind::Goods;
+  QUEUE::Record cells;
+  for (size_t i = 0; i < values.size(); ++i)
+    cells.push_back(sheetCell(values[i], allTexts || int(i) < lastTextColumn(kind), format));
+  return cells;
+}
+
+// The export's rows from row 2 on, a block of rows a call; false when the
+// office did not take one.
+bool writeRows(VantoCalcClassType& calc, ExchangeFormat format, ExchangeKind kind, const ExchangeProgress& progress) {
   const long total = DirectoryRecords(kind);
   progress.range(total);
   progress.value(0);
-  long row = 1;
+  QUEUE block;
+  long written = 0;
+  bool ok = true;
+  auto flush = [&] {
+    if (!ok || block.empty()) return;
+    ok = calc.WRITERANGE(int32_t(written + 2), 1, block) == 0;
+    written += long(block.records());
+    block.clear();
+    progress.value(written);
+  };
   WalkDirectory(kind, [&] {
-    ++row;
-    const std::vector<ExportValue> values = ExportRow(kind, format);
-    // Texts go as one row; the ODS counterparty flags, percentage and code
-    // as numbers of their own.
-    const bool numbers = format == ExchangeFormat::Ods && kind == ExchangeKind::Clients;
-    const size_t asText = numbers ? size_t(lastTextColumn(kind)) : values.size();
-    std::string line;
-    for (size_t i = 0; i < asText; ++i) {
-      if (i) line += '\t';
-      line += values[i].text;
-    }
-    calc.WRITEROW(int32_t(row), 1, line, "\t", /*asText=*/1);
-    for (size_t i = asText; i < values.size(); ++i)
-      if (values[i].number) calc.WRITECELL(int32_t(row), int32_t(i + 1), ANY(values[i].number->toDouble()), 1);
-    if ((row - 1) % kRedraw == 0) progress.value(row - 1);
+    if (!ok) return;
+    block.add(sheetRow(kind, format));
+    if (long(block.records()) == kBlockRows) flush();
   });
+  flush();
   calc.SETCELL(1, 1, 1);
   progress.value(total);
+  return ok;
 }
 
 // One imported row's cells from the block read by content: texts as the
@@ -169,11 +188,14 @@ void ExportSpreadsheet(ExchangeFormat format, ExchangeKind kind, const std::stri
     }
     calc.SETRANGE(headingRange(headings.size()));
     calc.SETFONTSTYLE(150, 0, -1, -1);
+    bool written = true;
     if (rows) {
       ui::WaitCursor busy;
-      writeRows(calc, format, kind, progress);
+      written = writeRows(calc, format, kind, progress);
     }
-    saved = format == ExchangeFormat::Xls ? calc.SAVEAS(file, "MS Excel 97") == 0 : calc.SAVE(file, 1) == 0;
+    // A sheet the office did not take whole is not stored as the directory.
+    saved = written &&
+            (format == ExchangeFormat::Xls ? calc.SAVEAS(file, "MS Excel 97") == 0 : calc.SAVE(file, 1) == 0);
     if (!saved) ServiceError(" Не удалось записать файл " + file + " !");
     calc.CLOSEDOCUMENT();
   }

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <mutex>
 
+#include <gmock/gmock.h>
+
 #include "service/spreadsheet_exchange.h"
 #include "tests/officedoc/office_fixture.h"
 #include "tests/officedoc/recording_fake.h"
@@ -15,6 +17,7 @@
 #include "tests/support/next_start.h"
 #include "tests/support/ods_reader.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/xls_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -145,12 +148,16 @@ TEST_F(SpreadsheetExchange, GoodsGoOutAsTextsAndComeBackEqual) {
 
 TEST_F(SpreadsheetExchange, CounterpartyFlagsGoOutAsNumbers) {
   addClient("ООО Ромашка", [](ClientsRecord& c) {
+    c.ADRESS = "Москва,\tул. Ленина";
+    c.FADRESS = "Тверь";
     c.HOME = 1;
     c.PROCENT = dec("2.5");
   });
   const std::string path = file("Clients.ods");
   EXPECT_TRUE(exportFile(ExchangeFormat::Ods, ExchangeKind::Clients, path).empty());
   auto cells = sheet(path);
+  EXPECT_EQ(cells["J2"].text, "Москва,\tул. Ленина");  // a tab stays in its cell
+  EXPECT_EQ(cells["K2"].text, "Тверь");
   EXPECT_EQ(cells["AQ1"].text, "Уникальный код");
   EXPECT_EQ(cells["AI2"].type, "float");
   EXPECT_EQ(cells["AI2"].value, "1");
@@ -321,6 +328,51 @@ TEST_F(SpreadsheetExchange, ImportedRecordsStayAfterTheProgramEnds) {
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].text.rfind(" Удалось считать записей: 3| Добавлено записей в БД: 3", 0), 0u) << said[0].text;
     EXPECT_EQ(atNextStart(tables), expected);
+  }
+}
+
+// A value holding a tab lands whole in its cell, the columns after it where
+// they belong, and comes back in its own field. The office reading an ODS
+// file back leaves the tab itself out of a cell's text (LibreOffice 7.4
+// drops the file's <text:tab/> there); an XLS file keeps it.
+TEST_F(SpreadsheetExchange, TabInAValueStaysInItsCell) {
+  const Long unit = addUnit("штука", "шт");
+  addGoods([&](TovarRecord& t) {
+    t.NAME = "Гвозди\tоцинкованные";
+    t.ED = unit;
+    t.REMARK = "Партия\t1";
+    t.VALUTA = 2;
+    t.PRICE = dec("12.5");
+  });
+  for (ExchangeFormat format : {ExchangeFormat::Ods, ExchangeFormat::Xls}) {
+    const std::string path = file(format == ExchangeFormat::Ods ? "Товары.ods" : "Товары.xls");
+    EXPECT_TRUE(exportFile(format, ExchangeKind::Goods, path).empty());
+    std::map<std::string, std::string> texts;
+    if (format == ExchangeFormat::Ods)
+      for (auto& [at, cell] : sheet(path)) texts[at] = cell.text;
+    else
+      for (auto& [at, cell] : xls::cells(path)) texts[at.substr(at.find('!') + 1)] = cell.value;
+    EXPECT_EQ(texts["A2"], "Гвозди\tоцинкованные");
+    EXPECT_EQ(texts["D2"], "штука");
+    EXPECT_EQ(texts["M2"], "Партия\t1");
+    EXPECT_EQ(texts["O2"], "2");
+  }
+  for (ExchangeFormat format : {ExchangeFormat::Ods, ExchangeFormat::Xls}) {
+    const std::string path = file(format == ExchangeFormat::Ods ? "Товары.ods" : "Товары.xls");
+    auto said = importFile(format, ExchangeKind::Goods, path, false);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].text, " Удалось считать записей: 1| Добавлено записей в БД: 1");
+    const TovarRecord t = goods().back();
+    if (format == ExchangeFormat::Ods) {
+      EXPECT_THAT(t.NAME.str(), testing::AnyOf("Гвозди\tоцинкованные", "Гвоздиоцинкованные"));
+      EXPECT_THAT(t.REMARK.str(), testing::AnyOf("Партия\t1", "Партия1"));
+    } else {
+      EXPECT_EQ(t.NAME.str(), "Гвозди\tоцинкованные");
+      EXPECT_EQ(t.REMARK.str(), "Партия\t1");
+    }
+    EXPECT_EQ(t.ED, unit);
+    EXPECT_EQ(t.VALUTA, 2);
+    EXPECT_EQ(Decimal(t.PRICE), dec("12.5"));
   }
 }
 

@@ -12,13 +12,15 @@
 
 namespace ods {
 
-// The lines ods_reader.py prints for `command` on `file`; empty when it fails.
-inline std::vector<std::string> read(const std::string& command, const std::string& file) {
-  std::string script = std::string(WORK_FIXTURES) + "/../support/ods_reader.py";
+// The lines a reader of tests/support (`script`) prints for `command` on
+// `file`; empty when it fails.
+inline std::vector<std::string> readWith(const std::string& script, const std::string& command,
+                                         const std::string& file) {
+  const std::string path = std::string(WORK_FIXTURES) + "/../support/" + script;
   std::string quoted = "'";
   for (char c : file) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   quoted += "'";
-  std::string line = "/usr/bin/python3 " + script + " " + command + " " + quoted + " 2>/dev/null";
+  std::string line = "/usr/bin/python3 " + path + " " + command + " " + quoted + " 2>/dev/null";
   std::vector<std::string> lines;
   FILE* p = popen(line.c_str(), "r");
   if (!p) return lines;
@@ -34,6 +36,11 @@ inline std::vector<std::string> read(const std::string& command, const std::stri
   if (!current.empty()) lines.push_back(current);
   pclose(p);
   return lines;
+}
+
+// The lines ods_reader.py prints for `command` on `file`; empty when it fails.
+inline std::vector<std::string> read(const std::string& command, const std::string& file) {
+  return readWith("ods_reader.py", command, file);
 }
 
 inline std::vector<std::string> split(const std::string& line) {
