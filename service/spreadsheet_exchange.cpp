@@ -64,13 +64,40 @@ std::string headingRange(size_t columns) {
 // Columns up to this one hold texts: wider, and read as texts.
 int lastTextColumn(ExchangeKind kind) { return kind == ExchangeKind::Goods ? 13 : 33; }
 
-// One exported value as its cell holds it: an ODS file keeps every value
+// The formats MS Excel's users know the XLS file by: the text columns of
+// the text format "@" and 30 characters wide, the columns of numbers 20
+// (those of goods from N on; of counterparties the percentage and the
+// code), and the heading row bold, of 10 points, in the dark red of MS
+// Excel's colour index 9. A width in characters of MS Excel's standard font
+// is given here in hundredths of a millimetre, as the office keeps it.
+void xlsFormats(VantoCalcClassType& calc, ExchangeKind kind) {
+  constexpr int32_t kWidth30 = 5885, kWidth20 = 3923;
+  constexpr int32_t kColourIndex9 = 0x000080;  // 0x00BBGGRR
+  const bool goods = kind == ExchangeKind::Goods;
+  calc.SETCOLUMNS(goods ? "A:M" : "A:AG");
+  calc.SETFORMAT("@");
+  calc.SETCOLUMNWIDTH(kWidth30);
+  calc.SETCOLUMNS(goods ? "N:AI" : "AN:AO");
+  calc.SETCOLUMNWIDTH(kWidth20);
+  calc.SETRANGE(headingRange(ExchangeHeadings(kind, ExchangeFormat::Xls).size()));
+  calc.SETFONTSTYLE(150, 0, -1, kColourIndex9);
+  calc.SETCHARFONT("", 10);
+}
+
+// One exported value as its cell holds it. An ODS file keeps every value
 // of goods as a text and the counterparty flags, percentage and code as
-// numbers; an XLS file every value as a text.
+// numbers; an XLS file keeps texts in its text columns and what reads as a
+// number in the others as a number, as MS Excel reads a pasted row.
 ANY sheetCell(const ExportValue& v, bool text, ExchangeFormat format) {
-  if (text || format == ExchangeFormat::Xls) return ANY(v.text);
+  if (text) return ANY(v.text);
+  if (format == ExchangeFormat::Ods || v.text.empty()) {
+    if (v.number && format == ExchangeFormat::Ods) return ANY(v.number->toDouble());
+    return ANY();
+  }
   if (v.number) return ANY(v.number->toDouble());
-  return ANY();
+  const ANY written(v.text);
+  if (written.isNumeric()) return ANY(written.toReal());
+  return written;
 }
 
 QUEUE::Record sheetRow(ExchangeKind kind, ExchangeFormat format) {
@@ -181,13 +208,17 @@ void ExportSpreadsheet(ExchangeFormat format, ExchangeKind kind, const std::stri
     calc.SETPAGEFOOTER(0, 500);
     const std::vector<std::string> headings = ExchangeHeadings(kind, format);
     for (size_t n = 1; n <= headings.size(); ++n) calc.WRITECELL(1, int32_t(n), ANY(headings[n - 1]), 2);
-    const int wide = kind == ExchangeKind::Goods ? 14 : 33;
-    for (int n = 1; n <= wide; ++n) {
-      calc.SETCOLUMN(std::to_string(n));
-      calc.SETCOLUMNWIDTH(5000);
+    if (format == ExchangeFormat::Xls) {
+      xlsFormats(calc, kind);
+    } else {
+      const int wide = kind == ExchangeKind::Goods ? 14 : 33;
+      for (int n = 1; n <= wide; ++n) {
+        calc.SETCOLUMN(std::to_string(n));
+        calc.SETCOLUMNWIDTH(5000);
+      }
+      calc.SETRANGE(headingRange(headings.size()));
+      calc.SETFONTSTYLE(150, 0, -1, -1);
     }
-    calc.SETRANGE(headingRange(headings.size()));
-    calc.SETFONTSTYLE(150, 0, -1, -1);
     bool written = true;
     if (rows) {
       ui::WaitCursor busy;

@@ -225,6 +225,13 @@ TEST_F(SpreadsheetExchange, ImportThatCannotRunChangesNothing) {
   EXPECT_EQ(goods().size(), 1u);
 }
 
+// A column's letters: 1 is A, 27 AA.
+std::string columnLetters(int n) {
+  std::string s;
+  for (; n > 0; n = (n - 1) / 26) s.insert(s.begin(), char('A' + (n - 1) % 26));
+  return s;
+}
+
 // The offices this process started that still run.
 std::vector<int> runningOffices() {
   std::vector<int> pids;
@@ -373,6 +380,67 @@ TEST_F(SpreadsheetExchange, TabInAValueStaysInItsCell) {
     EXPECT_EQ(t.ED, unit);
     EXPECT_EQ(t.VALUTA, 2);
     EXPECT_EQ(Decimal(t.PRICE), dec("12.5"));
+  }
+}
+
+// What MS Excel's users know the XLS file by: its text columns of the text
+// format "@" and 30 characters wide, the columns of numbers 20, numbers in
+// number cells, and a bold heading of 10 points in colour index 9.
+TEST_F(SpreadsheetExchange, XlsFileInMsExcelsFormats) {
+  addGoods([](TovarRecord& t) {
+    t.NAME = "Гвозди";
+    t.ARTICUL = "007";
+    t.VALUTA = 2;
+    t.PRICE = dec("1234.5");
+    t.NDS = dec("20");
+  });
+  addClient("ООО Ромашка", [](ClientsRecord& c) {
+    c.INN = "7702123456";
+    c.HOME = 1;
+    c.PROCENT = dec("2.5");
+  });
+  struct Value {
+    std::string type, value;
+    bool operator==(const Value&) const = default;
+  };
+  struct Case {
+    ExchangeKind kind;
+    const char* name;
+    size_t headings;
+    int texts;                // columns 1 to this: texts, 30 wide
+    std::vector<int> narrow;  // 20 wide
+    std::map<std::string, Value> cells;
+  };
+  const Case cases[] = {
+      {ExchangeKind::Goods, "Tovar.xls", 35, 13, {14, 20, 35},
+       {{"A2", {"text", "Гвозди"}}, {"L2", {"text", "007"}}, {"N2", {"number", "1234.5"}},
+        {"O2", {"number", "2"}}, {"R2", {"number", "1"}}, {"S2", {"number", "20"}}, {"AI2", {"number", "1"}}}},
+      {ExchangeKind::Clients, "Clients.xls", 41, 33, {40, 41},
+       {{"C2", {"text", "7702123456"}}, {"AI2", {"number", "1"}}, {"AN2", {"number", "2.5"}},
+        {"AO2", {"number", "1"}}}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = file(c.name);
+    EXPECT_TRUE(exportFile(ExchangeFormat::Xls, c.kind, path).empty());
+    std::map<std::string, xls::Cell> cells;
+    for (auto& [address, cell] : xls::cells(path)) cells[address.substr(address.find('!') + 1)] = cell;
+    for (size_t n = 1; n <= c.headings; ++n) {
+      const xls::Cell& h = cells[columnLetters(int(n)) + "1"];
+      EXPECT_EQ((std::vector<std::string>{h.type, h.bold, h.size, h.colour, h.rgb}),
+                (std::vector<std::string>{"text", "1", "10", "9", "800000"}))
+          << c.name << " " << n;
+    }
+    for (const auto& [address, expected] : c.cells) {
+      EXPECT_EQ((Value{cells[address].type, cells[address].value}), expected) << c.name << " " << address;
+      EXPECT_EQ(cells[address].format == "@", expected.type == "text") << c.name << " " << address;
+    }
+    auto columns = xls::columns(path);
+    ASSERT_GE(columns.size(), c.headings);
+    for (int n = 1; n <= c.texts; ++n) {
+      EXPECT_NEAR(columns[size_t(n - 1)].width, 30, 0.5) << c.name << " " << n;
+      EXPECT_EQ(columns[size_t(n - 1)].format, "@") << c.name << " " << n;
+    }
+    for (int n : c.narrow) EXPECT_NEAR(columns[size_t(n - 1)].width, 20, 0.5) << c.name << " " << n;
   }
 }
 
