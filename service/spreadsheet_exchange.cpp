@@ -68,8 +68,9 @@ int lastTextColumn(ExchangeKind kind) { return kind == ExchangeKind::Goods ? 13 
 // the text format "@" and 30 characters wide, the columns of numbers 20
 // (those of goods from N on; of counterparties the percentage and the
 // code), and the heading row bold, of 10 points, in the dark red of MS
-// Excel's colour index 9. A width in characters of MS Excel's standard font
-// is given here in hundredths of a millimetre, as the office keeps it.
+// Excel's colour index 9. A width in characters of the standard font (a
+// character of Arial 10 is 1.96 mm) is given here in hundredths of a
+// millimetre, as the office keeps it.
 void xlsFormats(VantoCalcClassType& calc, ExchangeKind kind) {
   constexpr int32_t kWidth30 = 5885, kWidth20 = 3923;
   constexpr int32_t kColourIndex9 = 0x000080;  // 0x00BBGGRR
@@ -90,12 +91,13 @@ void xlsFormats(VantoCalcClassType& calc, ExchangeKind kind) {
 // number in the others as a number, as MS Excel reads a pasted row.
 ANY sheetCell(const ExportValue& v, bool text, ExchangeFormat format) {
   if (text) return ANY(v.text);
-  if (format == ExchangeFormat::Ods || v.text.empty()) {
-    if (v.number && format == ExchangeFormat::Ods) return ANY(v.number->toDouble());
+  if (format == ExchangeFormat::Ods) {
+    if (v.number) return ANY(v.number->toDouble());
     return ANY();
   }
+  if (v.text.empty()) return ANY();  // blank when zero
   if (v.number) return ANY(v.number->toDouble());
-  const ANY written(v.text);
+  const ANY written(v.text);  // a flag written as a text
   if (written.isNumeric()) return ANY(written.toReal());
   return written;
 }
