@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -115,6 +116,13 @@ class CellDelegate : public QStyledItemDelegate {
   int rowHeight_;
 };
 
+// A number as a picture shows it: digits in groups, a sign, a point.
+bool isNumber(const QString& text) {
+  for (QChar ch : text)
+    if (!ch.isDigit() && !ch.isSpace() && ch != u'.' && ch != u',' && ch != u'-' && ch != u'+') return false;
+  return true;
+}
+
 // The scroll bar's range; its value is where the page stands, in thousandths.
 constexpr int kWhole = 1000;
 
@@ -138,6 +146,12 @@ ListWidget::ListWidget(Screen& screen, int window, const ControlSpec& c, double 
   }
   header()->setSectionsMovable(true);
   header()->setFirstSectionMovable(true);
+  // Room the columns leave goes to the names (fillWithNames), not to
+  // whichever column happens to stand last.
+  if (c.columns.size() > 1) {
+    header()->setStretchLastSection(false);
+    nameColumn_ = widestNameColumn(c.columns);
+  }
 
   // The user's arrangement goes back once the mouse has done with it.
   layoutTimer_ = new QTimer(this);
@@ -145,7 +159,9 @@ ListWidget::ListWidget(Screen& screen, int window, const ControlSpec& c, double 
   layoutTimer_->setInterval(200);
   connect(layoutTimer_, &QTimer::timeout, this, [this] { reportLayout(); });
   auto arranged = [this] {
-    if (!applying_ && layoutShown_) layoutTimer_->start();
+    if (applying_ || !layoutShown_) return;
+    fillsWithNames_ = false;  // the user arranges the columns now
+    layoutTimer_->start();
   };
   connect(header(), &QHeaderView::sectionResized, this, arranged);
   connect(header(), &QHeaderView::sectionMoved, this, arranged);
@@ -228,6 +244,7 @@ void ListWidget::showPage(const ControlSpec& c) {
     }
   }
   if (!layoutShown_) showLayout(c);
+  else fitCodes(c);
   reportRows();
 }
 
@@ -252,8 +269,73 @@ void ListWidget::showLayout(const ControlSpec& c) {
     }
     h->setSectionHidden(logical, s.hidden);
   }
+  if (nameColumn_ >= 0) nameWidth_ = h->sectionSize(nameColumn_);
+  declared_ = c.layout.empty();
+  fillsWithNames_ = declared_ && nameColumn_ >= 0;
   applying_ = false;
   layoutShown_ = true;
+  fitCodes(c);
+  fillWithNames();
+}
+
+// Once the columns as declared first have rows to show, each column of
+// codes is made wide enough for the longest of them.
+void ListWidget::fitCodes(const ControlSpec& c) {
+  if (!declared_ || codesFitted_ || c.page.rows.empty()) return;
+  codesFitted_ = true;
+  QHeaderView* h = header();
+  applying_ = true;
+  for (int i = 0; i < h->count() && i < int(c.columns.size()); ++i)
+    if (int wanted = codeWidth(c, i); wanted > h->sectionSize(i)) h->resizeSection(i, wanted);
+  applying_ = false;
+  fillWithNames();
+}
+
+// The width a column of codes (a taxpayer number, an account, a БИК, a
+// number or a date: every text of the page one word or a number) needs to show the
+// longest of them whole in the list's own font; 0 for any other column.
+int ListWidget::codeWidth(const ControlSpec& c, int column) const {
+  constexpr int kLongestCode = 34;  // characters: an account is 20, a date 10
+  int widest = 0;
+  for (const Row& r : c.page.rows) {
+    if (size_t(column) >= r.cells.size()) continue;
+    const QString text = QString::fromStdString(r.cells[size_t(column)].text).trimmed();
+    if ((text.contains(u' ') && !isNumber(text)) || text.size() > kLongestCode) return 0;
+    widest = std::max(widest, fontMetrics().horizontalAdvance(text));
+  }
+  if (widest == 0) return 0;
+  const bool icon = c.columns[size_t(column)].icon;
+  return widest + style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) * 2 + 12 +
+         (icon ? iconSize().width() + 4 : 0);
+}
+
+// The column that takes the room the others leave: the widest declared
+// column of texts that are no pictures of numbers or dates; -1 for none.
+int ListWidget::widestNameColumn(const std::vector<Column>& columns) {
+  int best = -1;
+  for (int i = 0; i < int(columns.size()); ++i) {
+    const Column& col = columns[size_t(i)];
+    const bool text = col.picture.empty() ? col.align == Align::Left : col.picture[0] == 's';
+    if (text && (best < 0 || col.width > columns[size_t(best)].width)) best = i;
+  }
+  return best;
+}
+
+// While the columns are as the program laid them out, the names' column
+// fills the room the others leave, and gives it back, never narrower than
+// it was laid out.
+void ListWidget::fillWithNames() {
+  if (!fillsWithNames_ || !layoutShown_) return;
+  QHeaderView* h = header();
+  if (h->isSectionHidden(nameColumn_)) return;
+  int others = 0;
+  for (int i = 0; i < h->count(); ++i)
+    if (i != nameColumn_ && !h->isSectionHidden(i)) others += h->sectionSize(i);
+  const int wanted = std::max(nameWidth_, viewport()->width() - others);
+  if (wanted == h->sectionSize(nameColumn_)) return;
+  applying_ = true;
+  h->resizeSection(nameColumn_, wanted);
+  applying_ = false;
 }
 
 void ListWidget::reportLayout() {
@@ -282,6 +364,7 @@ void ListWidget::updateGeometries() {
 
 void ListWidget::resizeEvent(QResizeEvent* e) {
   QTreeWidget::resizeEvent(e);
+  fillWithNames();
   placeBar();
   reportRows();
 }

@@ -56,6 +56,10 @@ class ListWidget : public QTreeWidget {
   void scrollAction(int action);
   void reportLayout();
   void reportRows();
+  int codeWidth(const ControlSpec& c, int column) const;
+  static int widestNameColumn(const std::vector<Column>& columns);
+  void fitCodes(const ControlSpec& c);
+  void fillWithNames();
 
   Screen& screen_;
   int window_, control_;
@@ -68,6 +72,11 @@ class ListWidget : public QTreeWidget {
   int rowsTold_ = 0;          // the rows the room shows, as last told
   std::vector<int> widths_;   // last width of each column, hidden ones too (dialog units)
   int preferredWidth_ = 0;
+  int nameColumn_ = -1;          // the column that takes the room the others leave
+  int nameWidth_ = 0;            // its width as laid out (pixels)
+  bool fillsWithNames_ = false;  // until the user arranges the columns
+  bool declared_ = false;        // the columns stand as declared, not as a layout kept
+  bool codesFitted_ = false;
 };
 
 }  // namespace ui

@@ -162,7 +162,7 @@ TEST_F(QtList, ColumnsArrangedWithTheMouseGoBackAndTheProgramsComeIn) {
   ASSERT_TRUE(driver.waitUntil([&] { return names(win).size() == 2; }));
   ListWidget* list = widgetOf(win);
   ASSERT_NE(list, nullptr);
-  double unit = list->header()->sectionSize(0) / 120.0;  // declared 120 units wide
+  double unit = list->header()->sectionSize(1) / 60.0;  // declared 60 units wide
   list->header()->moveSection(1, 0);
   list->header()->resizeSection(0, int(200 * unit));
   ASSERT_TRUE(driver.waitUntil([&] { return !driver.control(win, kList).layout.empty(); }));
@@ -171,6 +171,48 @@ TEST_F(QtList, ColumnsArrangedWithTheMouseGoBackAndTheProgramsComeIn) {
   EXPECT_EQ(layout[0].column, 2);
   EXPECT_EQ(layout[1].column, 1);
   EXPECT_NEAR(layout[1].width, 200, 1);
+  driver.closeBox(win);
+  EXPECT_TRUE(ended(thread));
+}
+
+// A column of codes or numbers shows each of its values whole in the
+// list's own font, however narrow it was declared; the room the columns
+// leave goes to the names, not to whichever column stands last.
+TEST_F(QtList, CodesShowWholeAndTheNamesTakeTheRoomLeft) {
+  onThread([] {
+    Items items;
+    for (const char* name : {"ООО «Альфа»", "ООО «Бета»"}) {
+      items.access.clear();
+      items.rec.NAME = name;
+      items.rec.SUM = Dec<13, 2>(*Decimal::parse("12345678.90"));
+      ASSERT_EQ(items.access.addNumbered(), Status::Ok);
+    }
+  });
+  int thread = startThread([](const ThreadParams&) {
+    Items items;
+    items.access.open();
+    WindowController w("Коды", {.procedure = "QtListCodes"});
+    BrowseListManager list(w, items.access, nullptr,
+                           {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 60},
+                            {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 14,
+                             .align = Align::Right},
+                            {.title = "Н", .field = ITM::NUMBER, .picture = "n_3", .width = 12}},
+                           {{.tab = "По &имени", .key = ITM::BY_NAME}});
+    w.run();
+  });
+  int win = driver.waitWindow("Коды");
+  ListWidget* list = widgetOf(win);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(driver.waitUntil([&] { return list->topLevelItemCount() == 2; }));
+  QCoreApplication::processEvents();
+  QHeaderView* h = list->header();
+  EXPECT_GT(h->sectionSize(1), list->fontMetrics().horizontalAdvance("12345678.90"));
+  const int name = h->sectionSize(0), last = h->sectionSize(2);
+  QWidget* top = backend->widget(win);
+  top->resize(top->width() + 200, top->height());
+  ASSERT_TRUE(driver.waitUntil([&] { return h->sectionSize(0) > name + 150; }));
+  EXPECT_EQ(h->sectionSize(2), last);
+  EXPECT_GE(h->length(), list->viewport()->width() - 2) << "the columns fill the list";
   driver.closeBox(win);
   EXPECT_TRUE(ended(thread));
 }
