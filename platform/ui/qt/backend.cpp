@@ -245,15 +245,29 @@ void QtBackend::opened(const WindowSpec& spec) {
   // A thread without a window of its own (the frame's) shows over the frame.
   if (!parent && frame_ && frame_->isVisible()) parent = frame_;
   auto w = std::make_unique<QtWindow>(screen_, spec, parent, mdi);
+  // A window of its own called from another (a picker a form calls, a form
+  // a list calls) opens over its caller, in the size it last had: the
+  // window manager would put it in a corner of the screen, and the place
+  // kept for its procedure may be the one it had as a child of the frame.
+  const bool overCaller = parent && w->top() && w->top()->isWindow();
   if (!spec.procedure.empty() && w->top()) {
     if (auto pos = AppSettingsStore().fetchPosition(spec.procedure)) {
       QWidget* top = w->top();
       // A saved size never makes the window smaller than its controls need.
       QSize least = top->minimumSizeHint().expandedTo(top->minimumSize());
       top->resize(std::max(pos->width, least.width()), std::max(pos->height, least.height()));
-      top->move(pos->x, pos->y);
+      if (!overCaller) top->move(pos->x, pos->y);
       if (pos->state == WindowState::Maximized) top->setWindowState(top->windowState() | Qt::WindowMaximized);
+    } else if (overCaller) {
+      w->top()->adjustSize();
     }
+  }
+  if (overCaller) {
+    QWidget* top = w->top();
+    // A child of the frame is over its own place in the frame.
+    const QRect over =
+        parent->isWindow() ? parent->frameGeometry() : QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+    top->move(over.center() - QPoint(top->width() / 2, top->height() / 2));
   }
   if (spec.kind == WindowKind::Message || spec.kind == WindowKind::FileOpen ||
       spec.kind == WindowKind::FileSave) {

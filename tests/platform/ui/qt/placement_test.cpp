@@ -179,4 +179,39 @@ TEST_F(QtPlacement, AListOpensShowingItsColumnsAsFarAsTheScreenGoes) {
   EXPECT_GT(opened({{.title = "А", .width = 40}}, 300).first, narrow * 3);
 }
 
+// A window a form calls (a picker) opens over the form that called it,
+// inside the screen, in the size it last had: not in the screen's corner
+// where the place it kept as a child of the frame would put it.
+TEST_F(QtPlacement, APickerOpensOverItsCaller) {
+  AppSettingsStore().updatePosition("PlacementTest", {.x = 500, .y = 300, .width = 300, .height = 200});
+  AppSettingsStore().updatePosition("PlacementPicker", {.x = 0, .y = 0, .width = 420, .height = 260});
+  thread_ = startThread([](const ThreadParams&) {
+    WindowController form("Форма", {.procedure = "PlacementTest", .dialog = true});
+    auto& pick = form.button("Выбрать", {.name = "?PICK"});
+    form.onAccepted(pick, [] {
+      WindowController picker("Выбор", {.procedure = "PlacementPicker", .minSize = {200, 100}});
+      picker.list({{.title = "Наименование", .width = 150}}, {.name = "?LIST"});
+      picker.run();
+    });
+    form.run();
+  });
+  int form = driver.waitWindow("Форма");
+  driver.press(form, "?PICK");
+  int picker = driver.waitWindow("Выбор");
+  QWidget* caller = backend->widget(form);
+  QWidget* top = backend->widget(picker);
+  ASSERT_TRUE(driver.waitUntil([&] { return top->isVisible(); }));
+  QCoreApplication::processEvents();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(top->frameGeometry()));
+  EXPECT_TRUE(top->frameGeometry().intersects(caller->frameGeometry()))
+      << top->frameGeometry().x() << "," << top->frameGeometry().y();
+  EXPECT_LT((top->frameGeometry().center() - caller->frameGeometry().center()).manhattanLength(), 150);
+  EXPECT_EQ(top->width(), 420);
+  driver.closeBox(picker);
+  driver.waitClosed(picker);
+  AppSettingsStore().deleteKey("PlacementPicker");
+  close(form);
+}
+
 }  // namespace
