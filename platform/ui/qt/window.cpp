@@ -57,6 +57,26 @@
 namespace ui {
 namespace {
 
+// Whether a control inside `container` can use whatever height it is given:
+// a list, a tree, a text box, a picture or a chart.
+bool holdsRoomyControl(const WindowSpec& spec, int container) {
+  auto inside = [&](const ControlSpec& c) {
+    for (int p = c.parent; p != 0;) {
+      if (p == container) return true;
+      auto it = std::find_if(spec.controls.begin(), spec.controls.end(), [p](const ControlSpec& x) { return x.id == p; });
+      if (it == spec.controls.end()) return false;
+      p = it->parent;
+    }
+    return false;
+  };
+  for (const ControlSpec& c : spec.controls)
+    if ((c.kind == ControlKind::List || c.kind == ControlKind::Tree || c.kind == ControlKind::TextBox ||
+         c.kind == ControlKind::Image || c.kind == ControlKind::Chart) &&
+        inside(c))
+      return true;
+  return false;
+}
+
 QString withoutEndBlanks(QString text) {
   while (text.endsWith(u' ')) text.chop(1);
   return text;
@@ -511,9 +531,17 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
     for (const auto& x : spec.controls)
       if (x.kind == ControlKind::Tab && x.parent == c.id)
         for (const auto& y : spec.controls) empty = empty && y.parent != x.id;
-    if (auto* tabs = qobject_cast<QTabWidget*>(widget(c.id)); tabs && empty) {
+    auto* tabs = qobject_cast<QTabWidget*>(widget(c.id));
+    if (!tabs) continue;
+    if (empty) {
       tabs->setDocumentMode(true);
       tabs->setMaximumHeight(tabs->tabBar()->sizeHint().height());
+    } else if (!holdsRoomyControl(spec, c.id)) {
+      // Tabs of a few fields over a list (a filter on one of the list's
+      // tabs) keep their height: a window made taller gives it to the list.
+      QSizePolicy p = tabs->sizePolicy();
+      p.setVerticalPolicy(QSizePolicy::Maximum);
+      tabs->setSizePolicy(p);
     }
   }
   // A declared minimum is a strut sharing the body's cell: the window keeps

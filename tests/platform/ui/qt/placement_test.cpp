@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -212,6 +213,31 @@ TEST_F(QtPlacement, APickerOpensOverItsCaller) {
   driver.waitClosed(picker);
   AppSettingsStore().deleteKey("PlacementPicker");
   close(form);
+}
+
+// A window made taller gives the height to its list, not to the tabs over
+// it that hold a field or two.
+TEST_F(QtPlacement, ATallerWindowGivesItsHeightToTheList) {
+  thread_ = startThread([](const ThreadParams&) {
+    std::string filter;
+    WindowController w("Размещение", {.procedure = "PlacementTest"});
+    auto& sheet = w.sheet({}, {.name = "?SHEET"});
+    sheet.tab("&1. Все");
+    sheet.tab("&2. Отобранные").row().entry(&filter, "s20", {.name = "?FILTER"});
+    w.list({{.title = "Наименование", .width = 150}}, {.name = "?LIST"});
+    w.run();
+  });
+  int win = driver.waitWindow("Размещение");
+  QWidget* top = backend->widget(win);
+  auto* list = top->findChild<QTreeWidget*>();
+  auto* tabs = top->findChild<QTabWidget*>();
+  ASSERT_TRUE(list && tabs);
+  QCoreApplication::processEvents();
+  const int listHeight = list->height(), tabsHeight = tabs->height();
+  top->resize(top->width(), top->height() + 300);
+  ASSERT_TRUE(driver.waitUntil([&] { return list->height() > listHeight + 250; }));
+  EXPECT_EQ(tabs->height(), tabsHeight);
+  close(win);
 }
 
 }  // namespace
