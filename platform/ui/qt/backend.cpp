@@ -345,10 +345,12 @@ void QtBackend::blocked(int window, bool blocked) {
     // raised over it while its box is open.
     if (focus) sub->setFocus();
   }
-  // A window of its own that the user was in: the box or form shown over
-  // it takes the activation; the user comes back here when it is answered.
+  // A window of its own: the box or form shown over it takes the
+  // activation; the user comes back here when it is answered, also when
+  // the question came from elsewhere (the frame's close asking a changed
+  // form) and the frame had the keyboard.
   QWidget* top = w->top();
-  if (blocked && !sub && top && top->isActiveWindow()) {
+  if (blocked && !sub && top && top->isVisible()) {
     QWidget* focus = top->focusWidget();
     resumeAt_[window] = focus ? focus : top;
   }

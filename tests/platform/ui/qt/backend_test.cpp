@@ -186,6 +186,41 @@ TEST_F(QtUi, AnAnsweredQuestionGivesTheFormItsFocusBack) {
   ASSERT_TRUE(ended(thread));
 }
 
+// A question the user did not start from the form (the frame's close box
+// asking a changed form whether to drop its changes) gives the form the
+// keyboard once answered: Esc and its keys work on it again at once.
+TEST_F(QtUi, AQuestionAskedFromElsewhereGivesTheFormTheFocusOnceAnswered) {
+  std::string text;
+  int thread = startThread([&](const ThreadParams&) {
+    WindowController f("Форма", {.dialog = true});
+    f.entry(&text, "s10", {.name = "?TEXT"});
+    auto& ask = f.button("Спросить", {.name = "?ASK"});
+    f.onAccepted(ask, [&] {
+      message("Вы уверены что желаете отменить?", "Изменения будут потеряны!", MessageIcon::Question,
+              button::Yes | button::No, button::No);
+    });
+    f.run();
+  });
+  int form = driver.waitWindow("Форма");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(form) != nullptr; }));
+  QWidget* top = backend->widget(form);
+  ASSERT_TRUE(driver.waitUntil([&] { return QApplication::activeWindow() == top; }));
+  QWidget frame;  // the frame, where the user pressed the close box
+  frame.setWindowTitle("Рамка");
+  frame.show();
+  frame.activateWindow();
+  ASSERT_TRUE(driver.waitUntil([&] { return QApplication::activeWindow() == &frame; }));
+  driver.press(form, "?ASK");
+  int box = driver.waitMessage("Изменения будут потеряны!");
+  ASSERT_TRUE(driver.waitUntil([&] { return QApplication::activeWindow() == backend->widget(box); }));
+  driver.answer(box, button::No);
+  driver.waitClosed(box);
+  EXPECT_TRUE(driver.waitUntil([&] { return QApplication::activeWindow() == top; }))
+      << "the form is active again";
+  driver.closeBox(form);
+  ASSERT_TRUE(ended(thread));
+}
+
 // A tab chosen from the keyboard (Ctrl+Tab, or a tab's hot key) is chosen
 // for the program too: the controls on it answer, and the procedure hears
 // of the choice as it does of a click.
