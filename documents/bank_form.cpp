@@ -48,7 +48,7 @@ void Form_Bank() {
   auto& bank = Bank();
   BankRecord& b = bank.rec;
   ui::RecordForm form(bank, &bank.relations(),
-                      {.procedure = "Form_Bank", .icon = "mail-read", .help = kHelp,
+                      {.procedure = "Form_Bank", .icon = "mail-send-receive", .help = kHelp,
                        .dialog = true, .focusHighlighter = true});
   ShowPostedOnly(form, b.PROVODKA != 0);
   RelationsOpen clientsOpen(Clients().relations());

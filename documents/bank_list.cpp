@@ -31,7 +31,7 @@
 namespace {
 
 constexpr const char* kHelp = "BrowseBank.htm";
-constexpr const char* kIcon = "mail-read";
+constexpr const char* kIcon = "mail-send-receive";
 constexpr uint32_t kGrey = 8421504;
 constexpr int kNumberColumn = 0, kDayColumn = 2, kSumColumn = 6, kKindColumn = 9;
 constexpr std::chrono::seconds kPostingWait{1};

@@ -50,7 +50,7 @@ void Ask_Plat(Byte& refresh) {
   if (!removal) p.D_BANK = GetWorkDate();
   Byte makeStatement = 0;
 
-  ui::WindowController w("Вопрос", {.procedure = "Ask_Plat", .icon = "mail-read",
+  ui::WindowController w("Вопрос", {.procedure = "Ask_Plat", .icon = "mail-send-receive",
                                     .help = "Browse_Plat.htm", .dialog = true, .resizable = false});
   auto& top = w.row();
   top.image("dialog-question");

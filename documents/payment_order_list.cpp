@@ -134,7 +134,7 @@ void Browse_Plat(const ThreadParams& params) {
 
   auto& actions = w.row();
   auto& mark = actions.button("Проводка [F12]", {.name = "?MARK", .tip = "Отметка прохождения банка",
-                                                 .icon = "mail-read"});
+                                                 .icon = "mail-send-receive"});
   auto& label = actions.button("Отметить", {.name = "?LABEL", .tip = "Отметить документ или снять отметку",
                                             .icon = "mark"});
   auto& print = actions.button("Платежка", {.name = "?DPRINT", .tip = "Печать платежного поручения",

@@ -97,7 +97,7 @@ void run(const Member& m) {
   auto& nameEntry = fileRow.entry(&name, "s255", {.name = "?LOC:EXNAME", .width = 220});
   auto& fileButton = fileRow.button("", {.name = "?FILEBUTTON", .tip = "Выбор файла для операции", .icon = m.fileIcon});
   ui::Control* viewButton = m.viewTip ? &fileRow.button("", {.name = "?VIEWBUTTON", .tip = m.viewTip,
-                                                               .icon = "document-preview"})
+                                                               .icon = "view"})
                                       : nullptr;
   auto& kinds = tab.options(" Вид данных ", &vid, {.name = "?LOC:VID"});
   kinds.radio("Список контрагентов", "1", {.name = "?LOC:VID:RADIO1"});

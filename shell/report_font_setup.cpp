@@ -47,8 +47,8 @@ void SetupReportFont() {
   refreshSamples();
 
   auto& choices = w.row();
-  auto& choose = choices.button("Выбрать шрифт", {.icon = "font-select-symbolic"});
-  auto& defaults = choices.button("По умолчанию", {.icon = "document-revert-symbolic"});
+  auto& choose = choices.button("Выбрать шрифт", {.icon = "preferences-desktop-font"});
+  auto& defaults = choices.button("По умолчанию", {.icon = "document-revert"});
   auto& buttons = w.row();
   buttons.stretch();
   auto& yes = buttons.button("Да", {.tip = "Сохранить настройку шрифта", .icon = "ok",

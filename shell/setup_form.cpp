@@ -63,7 +63,7 @@ void general(Container& tab, SetUpRecord& s, ui::RecordForm& form) {
   auto& defaults = totals.button(
       "По умолчанию",
       {.name = "?DEFAULTCAPTIONS", .tip = "Установить наименования итоговых \nполей по умолчанию",
-       .icon = "document-revert-symbolic"});
+       .icon = "document-revert"});
   form.lockWhenViewing(defaults);
   form.onAccepted(defaults, [&s] {
     if (ui::message("Установить наименования по умолчанию ?", "Вопрос", ui::MessageIcon::Question,
@@ -174,7 +174,7 @@ void Form_Setup() {
   auto& setup = SetUp();
   SetUpRecord& s = setup.rec;
   ui::RecordForm form(setup, &setup.relations(),
-                      {.procedure = "Form_Setup", .icon = "preferences-system-symbolic",
+                      {.procedure = "Form_Setup", .icon = "preferences-system",
                        .help = "FormSetup.htm", .dialog = true, .focusHighlighter = true});
   if (form.deleting() && isCurrent(setup)) {
     ui::message(" Нельзя удалять текущую настройку программы !", "Сообщение",

@@ -92,7 +92,7 @@ void Browse_Setup() {
   Byte reloadTrigger = 0;
 
   ui::WindowController w("Настройки программы",
-                         {.procedure = "Browse_Setup", .icon = "preferences-system-symbolic",
+                         {.procedure = "Browse_Setup", .icon = "preferences-system",
                           .help = "BrowseSetup.htm", .minSize = {300, 120}});
   ui::BrowseListManager list(
       w, setup, &setup.relations(),
@@ -116,7 +116,7 @@ void Browse_Setup() {
                                          .icon = "mark"});
   auto& view = top.button("Настройка", {.name = "?VIEW",
                                         .tip = "Просмотр карточки\nнастройки программы",
-                                        .icon = "preferences-system-symbolic"});
+                                        .icon = "preferences-system"});
   auto& enterprise = top.button("Предприятие", {.name = "?ENTERPRISE",
                                                 .tip = "Просмотр карточки\nпредприятия",
                                                 .icon = "information"});

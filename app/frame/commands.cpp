@@ -97,7 +97,7 @@ const Command kCommands[] = {
     // ---- Documents ----
     {.id = 301, .place = Documents, .text = "Платежки в банк", .key = F2, .icon = "document-send",
      PROCEDURE(Browse_Plat), .params = {kKind}},
-    {.id = 302, .place = Documents, .text = "Выписки из банка", .key = F3, .icon = "mail-read",
+    {.id = 302, .place = Documents, .text = "Выписки из банка", .key = F3, .icon = "mail-send-receive",
      PROCEDURE(Browse_Bank)},
     {.id = 303, .place = Documents, .text = "Касса", .key = F4, .icon = "x-office-document",
      PROCEDURE(Browse_Kass)},
@@ -233,7 +233,7 @@ const Command kCommands[] = {
     // ---- Toolbar: the program's buttons repeat menu commands ----
     {.id = 1001, .place = Toolbar, .text = "Банковские платежные документы",
      .icon = "document-send", .sameAs = 301},
-    {.id = 1002, .place = Toolbar, .text = "Выписки из банка", .icon = "mail-read", .sameAs = 302},
+    {.id = 1002, .place = Toolbar, .text = "Выписки из банка", .icon = "mail-send-receive", .sameAs = 302},
     {.id = 1003, .place = Toolbar, .text = "Кассовые ордера", .icon = "x-office-document",
      .sameAs = 303},
     {.id = 1004, .place = Toolbar, .text = "Приходные документы на склад", .icon = "go-down",

@@ -47,6 +47,7 @@ const std::map<std::string, std::string, std::less<>>& names() {
       {"question", "dialog-question"},
       {"error", "dialog-error"},
       {"clock", "preferences-system-time"},
+      {"view", "document-print-preview"},
   };
   return m;
 }

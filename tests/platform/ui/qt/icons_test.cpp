@@ -9,6 +9,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -113,6 +118,25 @@ TEST_F(ProgramIcons, PicturesReadAheadOnAnotherThreadDrawTheSame) {
         EXPECT_TRUE(a == b.convertToFormat(a.format()));
       }
   }
+}
+
+// Every icon the program names in its windows, menus and toolbar is there:
+// a button with an icon and no text would otherwise show nothing at all.
+TEST_F(ProgramIcons, EveryIconTheProgramNamesIsInTheTheme) {
+  const std::filesystem::path source = std::filesystem::path(WORK_FIXTURES).parent_path().parent_path();
+  const std::regex named(R"re(\bicon = "([^"]+)")re");
+  std::set<std::string> missing;
+  int seen = 0;
+  for (const char* folder : {"app", "core", "directories", "documents", "printing", "reports", "service", "shell"})
+    for (const auto& e : std::filesystem::recursive_directory_iterator(source / folder)) {
+      if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
+      std::ifstream in(e.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), {});
+      for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m, ++seen)
+        if (ui::programIcon((*m)[1].str()).isNull()) missing.insert((*m)[1].str() + " (" + e.path().filename().string() + ")");
+    }
+  EXPECT_GT(seen, 50) << "the program's icons were not found in " << source;
+  EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
 }
 
 }  // namespace
