@@ -11,7 +11,7 @@
 #include "documents/activity_kind_items.h"
 #include "documents/bank_form.h"
 #include "documents/document_icons.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/payment_document_list.h"
 #include "documents/rules/exchange_format.h"
 #include "documents/rules/paid_sums.h"

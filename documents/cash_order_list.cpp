@@ -14,7 +14,7 @@
 #include "documents/activity_kind_items.h"
 #include "documents/cash_order_form.h"
 #include "documents/document_icons.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/payment_document_list.h"
 #include "documents/rules/paid_sums.h"
 #include "documents/rules/payment_order_rules.h"

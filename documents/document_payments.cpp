@@ -11,7 +11,7 @@
 #include "directories/counterparty_form.h"
 #include "directories/persons.h"
 #include "documents/document_icons.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/rules/paid_sums.h"
 #include "documents/rules/stock_posting.h"
 #include "platform/runtime/picture.h"

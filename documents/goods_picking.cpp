@@ -14,7 +14,7 @@
 #include "directories/list_start.h"
 #include "directories/price_calc.h"
 #include "directories/rates.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/picked_item_form.h"
 #include "documents/rules/picked_goods.h"
 #include "documents/rules/quantity_text.h"

@@ -219,8 +219,8 @@ void Form_Spisok(Long& priceKind) {
   auto pickGoods = [&] {
     const GoodsChoice& choose = GoodsChoiceProcedure();
     if (!choose) return;
-    PendingRequest = ui::request::Select;
-    const Long chosen = choose(priceKind);
+    Long chosen = 0;
+    ui::callProcedure([&] { chosen = choose(priceKind); }, ui::request::Select);
     LastResponse = ui::response::Cancelled;
     if (chosen == 0) return;
     goods.clear();

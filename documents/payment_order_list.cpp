@@ -11,7 +11,7 @@
 #include "core/work_date.h"
 #include "documents/activity_kind_items.h"
 #include "documents/bank_passage_mark.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/payment_document_list.h"
 #include "documents/payment_order_form.h"
 #include "documents/rules/payment_order_rules.h"

@@ -9,7 +9,7 @@
 #include "core/tables.h"
 #include "core/toggle_flag.h"
 #include "documents/goods_picking.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/line_form.h"
 #include "documents/rules/line_arithmetic.h"
 #include "platform/runtime/codepage.h"

@@ -13,7 +13,7 @@
 #include "directories/counterparty_form.h"
 #include "documents/document_icons.h"
 #include "documents/document_payments.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/load_shet.h"
 #include "documents/save_shet.h"
 #include "documents/stock_posting_windows.h"
@@ -373,7 +373,6 @@ void Browse_Sclad(const ThreadParams& params) {
     if (!selected() || !later.Browse_PrintNabor) return;
     Byte ran = 0;
     const std::string marked = MarksString(marks);
-    PendingRequest = ui::request::Select;
     later.Browse_PrintNabor(d.NUMBER, marked, ran);
     if (ran != 0) marks.clear();
     afterCall();

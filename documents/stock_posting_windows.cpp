@@ -7,7 +7,7 @@
 #include "core/tables.h"
 #include "core/toggle_flag.h"
 #include "core/work_files.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/rules/quantity_text.h"
 #include "documents/rules/stock_posting.h"
 #include "platform/runtime/error_reporter.h"

@@ -5,7 +5,7 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "platform/report/printing.h"
 #include "platform/runtime/value_text.h"
 #include "platform/ui/browse_list.h"

@@ -15,7 +15,7 @@
 #include "documents/bank_form.h"
 #include "documents/cash_order_form.h"
 #include "documents/debt_form.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/payment_document_list.h"
 #include "documents/payment_order_form.h"
 #include "documents/stock_form.h"

@@ -1,10 +1,12 @@
 #include "shell/setup_list.h"
 
+#include "core/later_procedures.h"
+
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <utility>
 
+#include "core/later_procedures.h"
 #include "core/load_setup.h"
 #include "core/program_state.h"
 #include "core/tables.h"
@@ -22,14 +24,6 @@ namespace {
 
 // How long moving the current mark waits for another writer.
 constexpr std::chrono::seconds kCurrentWait{2};
-
-std::mutex cardMutex;
-ui::WindowProcedure enterpriseCard;
-
-ui::WindowProcedure card() {
-  std::lock_guard lock(cardMutex);
-  return enterpriseCard;
-}
 
 void failed(const char* text) { ui::message(text, "Ошибка", ui::MessageIcon::Exclamation); }
 
@@ -75,11 +69,6 @@ bool makeCurrent(TableObject& setupTable, SetUpRecord& s) {
 }
 
 }  // namespace
-
-void SetEnterpriseCardProcedure(ui::WindowProcedure form) {
-  std::lock_guard lock(cardMutex);
-  enterpriseCard = std::move(form);
-}
 
 void Browse_Setup() {
   const int request = ui::takeRequest();
@@ -132,7 +121,7 @@ void Browse_Setup() {
   list.popupItem("Предприятие", enterprise);
   // The enterprise's card is the counterparty form's: until the program
   // has one, the button stands greyed rather than doing nothing.
-  const bool cardInstalled = bool(card());
+  const bool cardInstalled = bool(Later().Form_Client);
   list.afterReload([&] {
     for (ui::Control* c : {&view, &copy, &current}) c->enable(!list.empty());
     enterprise.enable(!list.empty() && cardInstalled);
@@ -161,7 +150,7 @@ void Browse_Setup() {
     clients.clear();
     clients.rec.NOMER = s.PAY;
     if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) return;
-    if (auto form = card()) {
+    if (const auto& form = Later().Form_Client) {
       ui::callProcedure(form, ui::request::View);
       list.reload();
     }

@@ -9,9 +9,6 @@
 // there is always exactly one current variant.
 void Browse_Setup();
 
-// The card of a counterparty that "Предприятие" shows for the highlighted
-// variant's own enterprise: it reads this thread's Clients buffer and the
-// request in PendingRequest (6, view). The counterparty form lives with the
-// directories, above this layer, so the program hands it down at start-up;
-// without it "Предприятие" stands greyed.
-void SetEnterpriseCardProcedure(ui::WindowProcedure form);
+// "Предприятие" shows the highlighted variant's own enterprise in the
+// counterparty card of Later().Form_Client; without it the button stands
+// greyed.

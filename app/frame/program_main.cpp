@@ -10,7 +10,7 @@
 #include "documents/document_recalc_window.h"
 #include "documents/bank_form.h"
 #include "documents/cash_order_form.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/stock_form.h"
 #include "printing/bills.h"
 #include "printing/cash_order_forms.h"
@@ -56,9 +56,9 @@ void InstallProgramHooks() {
   InstallThreadDictionary();
   InstallPickers();
   InstallColumnLayoutFile();
-  // The settings list shows the own enterprise's card, which lives above it.
-  SetEnterpriseCardProcedure(Form_Client);
-  // The stock document windows' calls into the rest of the program.
+  // The calls of windows into the parts of the program above them: the
+  // settings list's enterprise card, the document windows' forms and prints.
+  Later().Form_Client = Form_Client;
   Later().Form_Sclad = Form_Sclad;
   Later().Form_Tovar = Form_Tovar;
   Later().AskReCalcShet = AskReCalcShet;

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "documents/bank_list.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "tests/documents/document_screenshots.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "documents/bank_list.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/rules/paid_sums.h"
 #include "tests/documents/payment_documents_fixture.h"
 

@@ -4,7 +4,7 @@
 #include "core/work_date.h"
 #include "documents/cash_order_form.h"
 #include "documents/document_payments.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "tests/documents/windows_fixture.h"

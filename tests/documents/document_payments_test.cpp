@@ -2,7 +2,7 @@
 // not, a new payment asking for the rest, posting, detaching and the keys
 // of an empty list.
 #include "documents/document_payments.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "tests/documents/windows_fixture.h"

@@ -4,7 +4,7 @@
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "documents/document_recalc_window.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/stock_list.h"
 #include "platform/ui/messages.h"
 #include "tests/documents/windows_fixture.h"

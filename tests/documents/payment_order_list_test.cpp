@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 
 #include "platform/ui/keys.h"
 #include "tests/documents/payment_orders_fixture.h"

@@ -4,7 +4,7 @@
 #include "documents/bank_list.h"
 #include "documents/cash_order_list.h"
 #include "documents/debt_list.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/payment_order_list.h"
 #include "documents/stock_list.h"
 #include "platform/ui/keys.h"

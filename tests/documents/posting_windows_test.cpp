@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "core/work_date.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/rules/quantity_text.h"
 #include "documents/stock_posting_windows.h"
 #include "platform/store/transaction.h"

@@ -4,7 +4,7 @@
 // and closes on Qt.
 #include "core/tables.h"
 #include "core/work_date.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/line_form.h"
 #include "documents/packaging_choice.h"
 #include "documents/rules/line_arithmetic.h"

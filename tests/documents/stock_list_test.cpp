@@ -2,7 +2,7 @@
 // ranges, the period, the total, marks, the keys of an empty list, new
 // documents and copies through the document form.
 #include "core/work_date.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/stock_list.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"

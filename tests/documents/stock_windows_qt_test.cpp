@@ -15,7 +15,7 @@
 
 #include "core/tables.h"
 #include "core/work_date.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "documents/stock_form.h"
 #include "documents/stock_list.h"
 #include "platform/runtime/settings_store.h"

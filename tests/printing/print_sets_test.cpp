@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/tables.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "platform/ui/messages.h"
 #include "printing/print_sets.h"
 #include "tests/directories/directory_fixture.h"

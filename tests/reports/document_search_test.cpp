@@ -12,7 +12,7 @@
 #include "core/program_state.h"
 #include "core/work_date.h"
 #include "core/work_files.h"
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 #include "platform/store/view_reader.h"
 #include "reports/document_search.h"
 #include "reports/found_documents_register.h"

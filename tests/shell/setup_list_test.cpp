@@ -10,6 +10,7 @@
 #include "core/new_base.h"
 #include "core/program_state.h"
 #include "platform/ui/keys.h"
+#include "core/later_procedures.h"
 #include "shell/setup_list.h"
 #include "tests/shell/settings_fixture.h"
 
@@ -25,7 +26,7 @@ class SetupList : public SettingsWindowsTest {
     addVariant("Магазин", /*pay=*/1, /*vid=*/2);
   }
   void TearDown() override {
-    SetEnterpriseCardProcedure(nullptr);
+    Later().Form_Client = nullptr;
     SettingsWindowsTest::TearDown();
   }
 
@@ -258,11 +259,11 @@ TEST_F(SetupList, CancelledAddLeavesNoVariant) {
 TEST_F(SetupList, EnterpriseShowsTheOwnEnterprisesCard) {
   std::string shownName;
   Byte shownRequest = 0;
-  SetEnterpriseCardProcedure([&] {
+  Later().Form_Client = [&] {
     shownName = Clients().rec.PAY.str();
     shownRequest = PendingRequest;
     PendingRequest = 0;
-  });
+  };
   int win = open();
   driver.chooseRow(win, kList, 2);
   driver.press(win, "Предприятие");
@@ -275,7 +276,7 @@ TEST_F(SetupList, EnterpriseShowsTheOwnEnterprisesCard) {
 
 TEST_F(SetupList, EnterpriseThatNoLongerExistsOpensNothing) {
   bool shown = false;
-  SetEnterpriseCardProcedure([&] { shown = true; });
+  Later().Form_Client = [&] { shown = true; };
   addVariant("Чужой", /*pay=*/77, /*vid=*/1);
   int win = open();
   driver.chooseRow(win, kList, 3);
@@ -293,7 +294,7 @@ TEST_F(SetupList, EnterpriseStandsGreyedUntilTheProgramHasACounterpartyCard) {
   EXPECT_THROW(driver.press(win, "Предприятие"), ui::DriverError);
   close(win);
 
-  SetEnterpriseCardProcedure([] { PendingRequest = 0; });
+  Later().Form_Client = [] { PendingRequest = 0; };
   win = open();
   driver.waitUntil([&] { return !driver.control(win, "?VIEW").disabled; });
   EXPECT_FALSE(driver.control(win, "?ENTERPRISE").disabled);

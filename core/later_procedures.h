@@ -1,10 +1,11 @@
 #pragma once
-// The procedures the stock document windows call that other parts of the
-// program provide: the document form, the goods card, the payment forms,
-// the print sets, the recalculation and the printed forms. Each is named
-// here once; the program registers those it has at start-up, before any
-// window opens, and a window greys the command whose procedure is missing.
-// Tests register stand-ins to see what each one is given.
+// The procedures windows call that parts of the program above them
+// provide: the counterparty card the settings list shows, and the document
+// form, the goods card, the payment forms, the print sets, the
+// recalculation and the printed forms the document windows call. Each is
+// named here once; the program registers those it has at start-up, before
+// any window opens, and a window greys the command whose procedure is
+// missing. Tests register stand-ins to see what each one is given.
 
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@ struct LaterProcedures {
   // The document form: the list's price kind, which the form may change,
   // and whether the record in the Shet buffer is a copy of another.
   std::function<void(Long& priceKind, bool copy)> Form_Sclad;
+  std::function<void()> Form_Client;  // the counterparty card of the Clients buffer
   std::function<void()> Form_Tovar;  // the goods card of the Tovar buffer
   std::function<void()> Form_Kass;   // the cash order of the Kass buffer
   std::function<void()> Form_Bank;   // the bank statement of the Bank buffer

@@ -1,4 +1,4 @@
-#include "documents/later_procedures.h"
+#include "core/later_procedures.h"
 
 LaterProcedures& Later() {
   static LaterProcedures table;
