@@ -25,7 +25,6 @@
 namespace {
 
 constexpr uint32_t kGrey = 0x808080;
-constexpr int kUePlaces = 4;
 constexpr int kPercentPlaces = 6;
 
 std::string shown(const char* picture, const Decimal& v) {
@@ -271,9 +270,9 @@ void Form_Tovar() {
   auto recalc = [&] {
     const Decimal r = CorrectedRate(Cuue().rec);
     if (t.VALUTA == 1)
-      t.PRICE = (t.PRICE_UE.value() * r).rounded(places);
+      t.PRICE = PriceInRoubles(t.PRICE_UE, r, places);
     else if (t.VALUTA == 2)
-      t.PRICE_UE = r.isZero() ? Decimal(0) : Decimal::divide(t.PRICE, r, kUePlaces);
+      t.PRICE_UE = PriceInUnits(t.PRICE, r);
     const Decimal stockPrice = CalcPriceSclad().price;
     if (t.FN == 1) t.SNAZENK = percentOf(stockPrice, t.NAZENKA, places);
     else if (t.FN == 2) t.NAZENKA = share(t.SNAZENK, stockPrice);

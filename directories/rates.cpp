@@ -10,6 +10,15 @@ Decimal CorrectedRate(const CuueRecord& rate) {
   return kurs + Decimal::divide(kurs * rate.PROC_UE.value(), 100, 6);
 }
 
+Decimal PriceInRoubles(const Decimal& priceUe, const Decimal& rate, int places) {
+  return (priceUe * rate).rounded(places);
+}
+
+Decimal PriceInUnits(const Decimal& roubles, const Decimal& rate) {
+  // Conventional-unit prices are kept to 0.0001 whatever the price unit.
+  return rate.isZero() ? Decimal(0) : Decimal::divide(roubles, rate, 4);
+}
+
 std::string GetCursUE(int maxChars) {
   auto& cuue = Cuue();
   cuue.clear();

@@ -16,6 +16,14 @@ inline constexpr int kCursTextChars = 60;
 // 30.00 with -2.00 % gives 29.40.
 Decimal CorrectedRate(const CuueRecord& rate);
 
+// A price held in conventional units, in roubles at the corrected rate
+// `rate`, to `places` decimals (the settings' price unit): what the goods
+// card shows beside it.
+Decimal PriceInRoubles(const Decimal& priceUe, const Decimal& rate, int places);
+// A rouble price in conventional units at the corrected rate `rate`, to
+// 0.0001; 0 where there is no rate.
+Decimal PriceInUnits(const Decimal& roubles, const Decimal& rate);
+
 // Puts the current rate into this thread's Cuue buffer (cleared, every
 // field 0, when no record is marked current) and returns its status text
 // cut to `maxChars` characters: "Курс УЕ:  30.50 руб. + 2.00 % = 31.11 руб.",
