@@ -6,6 +6,8 @@
 #include "core/load_setup.h"
 #include "core/person_name.h"
 #include "core/tables.h"
+#include "directories/price_calc.h"
+#include "directories/rates.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
 #include "platform/store/transaction.h"
@@ -93,8 +95,11 @@ std::vector<ExportValue> goodsRow(ExchangeFormat f) {
   v.push_back(text(nameOf(Garant(), GAR::BY_NUMBER, t.GARANT, &GarantRecord::NAME)));
   for (const std::string& s : {t.LABEL.str(), t.TD.str(), t.COUNTRY.str(), t.ARTICUL.str(), t.REMARK.str()})
     v.push_back(text(s));
-  if (dbf)  // the dBase file has one price field: the roubles'
-    v.push_back(number(t.PRICE, "n_15`4b"));
+  if (dbf)  // one price field, the roubles': a price in units at today's rate, as the card shows it
+    v.push_back(number(t.VALUTA == 1 ? PriceInRoubles(t.PRICE_UE, CorrectedRate(Cuue().rec),
+                                                      PricePlaces(SetUp().rec.SETPRICE))
+                                     : Decimal(t.PRICE),
+                       "n_15`4b"));
   else if (t.VALUTA == 1 || t.VALUTA == 2)
     v.push_back(number(t.VALUTA == 1 ? t.PRICE_UE : t.PRICE, "n_15`4b"));
   else
@@ -243,6 +248,7 @@ DirectoryImport::DirectoryImport(ExchangeKind kind, ExchangeFormat format, bool 
                                  std::string fileName)
     : kind_(kind), format_(format), skipDuplicates_(skipDuplicates), fileName_(std::move(fileName)) {
   const SetUpRecord& set = SetUp().rec;
+  rate_ = CorrectedRate(Cuue().rec);
   nobody_ = set.LNOPRINT;
   calc_ = set.CALC >= 2 && set.CALC <= 4 ? set.CALC : 2;
   if (kind_ == ExchangeKind::Goods) {
@@ -421,6 +427,15 @@ RowOutcome DirectoryImport::goods(long row, const std::vector<ImportCell>& cells
                                                                    : in.decimal(14, t.PRICE_UE, why)) &&
                   in.decimal(19, t.NDS, why) && in.decimal(21, t.BRUTTO, why) && in.decimal(22, t.NETTO, why);
   if (!ok) return fail(row, why);
+  if (format_ == ExchangeFormat::Dbf && t.VALUTA == 1) {
+    // The file's price is the roubles' at the rate of its export; the item
+    // keeps its price in units, at today's rate (none without one).
+    const Decimal units = PriceInUnits(t.PRICE, rate_);
+    if (!fits<15, 4>(units))
+      return fail(row, "значение " + plain(t.PRICE) + " в колонке «" + heading(kind_, 14) +
+                           "» в УЕ по текущему курсу больше допустимого");
+    t.PRICE_UE = units;
+  }
   t.USLUGA = Byte(in.whole(23));
   t.MARK = in.whole(25, std::numeric_limits<Long>::min(), std::numeric_limits<Long>::max()) != 0 ? 1 : 0;
   t.NGPRICE = Long(in.whole(26, std::numeric_limits<Long>::min(), std::numeric_limits<Long>::max()));
@@ -542,8 +557,9 @@ bool ImportTables::commit() { return state_->tx->commit() == Status::Ok; }
 
 ExchangeTablesOpen::ExchangeTablesOpen()
     : opens_(std::initializer_list<TableAccessBase*>{&SetUp(), &Tovar(), &Ediniza(), &Sclad(), &TVid(), &Made(),
-                                                     &Garant(), &Clients(), &CVid(), &Liza()}) {
+                                                     &Garant(), &Clients(), &CVid(), &Liza(), &Cuue()}) {
   LoadSetUp();
+  GetCursUE();  // the rate the dBase price is converted at
 }
 
 ExchangeTablesOpen::~ExchangeTablesOpen() = default;

@@ -99,6 +99,7 @@ class DirectoryImport {
   Long unit_ = 0, category_ = 0, goodsKind_ = 0, maker_ = 0, warranty_ = 0, clientKind_ = 0;
   Long nobody_ = 0;
   Byte calc_ = 2;
+  Decimal rate_;  // the current conventional-unit rate, corrected
 };
 
 // The tables an import of `kind` writes, opened and held in one transaction
@@ -119,7 +120,8 @@ class ImportTables {
 };
 
 // The directories, their reference tables and SetUp opened for an
-// operation while the object lives, the current settings variant loaded.
+// operation while the object lives, the current settings variant and the
+// current conventional-unit rate loaded (LoadSetUp, GetCursUE).
 class ExchangeTablesOpen {
  public:
   ExchangeTablesOpen();

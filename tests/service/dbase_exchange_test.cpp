@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "platform/runtime/codepage.h"
 #include "service/dbase_exchange.h"
@@ -35,17 +36,24 @@ class DbaseExchange : public ExchangeTest {
   std::vector<Said> exportFile(ExchangeKind kind, const std::string& path) {
     return runOperation([&] { ExportDbf(kind, path, /*open=*/false); });
   }
-  // A file of the goods layout with these names and VAT rates.
-  void writeGoods(const std::string& path, const std::vector<std::pair<std::string, std::string>>& rows) {
-    DbfWriter out(path, DbfLayout(ExchangeKind::Goods));
+  // A file of `kind`'s layout with these records, each its texts and
+  // numbers by field (0-based); the other fields blank.
+  using Fields = std::map<int, DbfValue>;
+  void writeFile(ExchangeKind kind, const std::string& path, const std::vector<Fields>& records) {
+    DbfWriter out(path, DbfLayout(kind));
     ASSERT_TRUE(out.create());
-    for (const auto& [name, vat] : rows) {
-      std::vector<DbfValue> v(DbfLayout(ExchangeKind::Goods).size());
-      v[0].text = name;
-      v[18].number = dec(vat.c_str());
+    for (const Fields& r : records) {
+      std::vector<DbfValue> v(DbfLayout(kind).size());
+      for (const auto& [field, value] : r) v[size_t(field)] = value;
       ASSERT_TRUE(out.append(v));
     }
     ASSERT_TRUE(out.finish());
+  }
+  // A file of the goods layout with these names and VAT rates.
+  void writeGoods(const std::string& path, const std::vector<std::pair<std::string, std::string>>& rows) {
+    std::vector<Fields> records;
+    for (const auto& [name, vat] : rows) records.push_back({{0, {name, {}}}, {18, {{}, dec(vat.c_str())}}});
+    writeFile(ExchangeKind::Goods, path, records);
   }
 };
 
@@ -108,7 +116,8 @@ TEST_F(DbaseExchange, ExportedDirectoriesComeBackEqual) {
     t.FS = 1;
     t.SCIDKA = dec("2.125");
   });
-  // Currency 1: the file carries the roubles' price alone.
+  // Currency 1: the file carries the roubles' price at the current rate.
+  addCurrentRate("30.00", "2.00");
   addGoods([](TovarRecord& t) {
     t.NAME = "Болт";
     t.VALUTA = 1;
@@ -161,8 +170,8 @@ TEST_F(DbaseExchange, ExportedDirectoriesComeBackEqual) {
   const TovarRecord& bolt = g[2];
   EXPECT_EQ(bolt.NAME.str(), "Болт");
   EXPECT_EQ(bolt.VALUTA, 1);
-  EXPECT_EQ(Decimal(bolt.PRICE), dec("10"));
-  EXPECT_EQ(Decimal(bolt.PRICE_UE), Decimal(0));
+  EXPECT_EQ(Decimal(bolt.PRICE), dec("15.3"));
+  EXPECT_EQ(Decimal(bolt.PRICE_UE), dec("0.5"));
   EXPECT_EQ(all(Ediniza, EDI::BY_NUMBER).size(), 1u);  // found by name, not made again
 
   auto c = clients();
@@ -248,6 +257,47 @@ TEST_F(DbaseExchange, ForeignOrDamagedFilesChangeNothing) {
     EXPECT_EQ(said[0].text, c.message);
     EXPECT_EQ(goods().size(), 1u);
   }
+}
+
+// An item priced in conventional units goes into the file's one price field
+// in roubles at the current rate, as its card shows it, and comes back in
+// units at the rate of the day it is read; without a rate it has none.
+TEST_F(DbaseExchange, UnitPricesTravelAsRoublesAtTheCurrentRate) {
+  const std::string inRoubles = file("roubles.dbf");
+  writeFile(ExchangeKind::Goods, inRoubles,
+            {{{0, {"Без курса", {}}}, {13, {{}, dec("61.2")}}, {14, {{}, dec("1")}}}});
+  auto said = importFile(ExchangeKind::Goods, inRoubles);
+  ASSERT_EQ(said.size(), 1u);
+  ASSERT_EQ(goods().size(), 1u);
+  EXPECT_EQ(Decimal(goods()[0].PRICE_UE), Decimal(0));
+  EXPECT_EQ(Decimal(goods()[0].PRICE), dec("61.2"));
+
+  addCurrentRate("30.00", "2.00");  // 30.60 roubles
+  addGoods([](TovarRecord& t) {
+    t.NAME = "Станок";
+    t.VALUTA = 1;
+    t.PRICE_UE = dec("1234.5");
+  });
+  const std::string exported = file("units.dbf");
+  ASSERT_TRUE(exportFile(ExchangeKind::Goods, exported).empty());
+  std::string why;
+  auto table = ReadDbf(exported, why);
+  ASSERT_TRUE(table) << why;
+  ASSERT_EQ(table->records.size(), 2u);
+  EXPECT_EQ(table->records[1].values[0], "Станок");
+  EXPECT_EQ(table->records[1].values[13], "     37775.7000");
+  ASSERT_EQ(importFile(ExchangeKind::Goods, exported, /*skip=*/false).size(), 1u);
+  auto g = goods();
+  ASSERT_EQ(g.size(), 4u);
+  EXPECT_EQ(g[3].NAME.str(), "Станок");
+  EXPECT_EQ(g[3].VALUTA, 1);
+  EXPECT_EQ(Decimal(g[3].PRICE_UE), dec("1234.5"));
+  // The first file read again, now that there is a rate.
+  ASSERT_EQ(importFile(ExchangeKind::Goods, inRoubles, /*skip=*/false).size(), 1u);
+  g = goods();
+  ASSERT_EQ(g.size(), 5u);
+  EXPECT_EQ(Decimal(g[4].PRICE_UE), dec("2"));
+  EXPECT_EQ(Decimal(g[4].PRICE), dec("61.2"));
 }
 
 TEST_F(DbaseExchange, ExportOverAFileThatCannotBeRemovedWritesNothing) {

@@ -87,7 +87,9 @@ TEST_F(ExchangeColumns, GoodsExportWritesEachColumnInItsForm) {
   EXPECT_EQ(ods[35].text, std::to_string(roubles));
   EXPECT_EQ(ods[36].text, "0,000");
 
-  // dBase: the roubles' price whatever the currency, numbers as numbers.
+  // dBase: the roubles' price whatever the currency, an item's price in
+  // units at the current rate; numbers as numbers.
+  addCurrentRate("30.00", "2.00");
   const Long units = addGoods([&](TovarRecord& t) {
     t.NAME = "Болты";
     t.VALUTA = 1;
@@ -98,7 +100,7 @@ TEST_F(ExchangeColumns, GoodsExportWritesEachColumnInItsForm) {
   });
   auto dbf = exported(ExchangeKind::Goods, ExchangeFormat::Dbf, units);
   ASSERT_EQ(dbf.size(), 35u);
-  EXPECT_EQ(*dbf[13].number, dec("10"));
+  EXPECT_EQ(*dbf[13].number, dec("15.3"));
   EXPECT_EQ(*dbf[30].number, Decimal(0));  // dBase: the sum only for method 2
   EXPECT_EQ(exported(ExchangeKind::Goods, ExchangeFormat::Ods, units)[13].text, "0,5000");
   EXPECT_EQ(exported(ExchangeKind::Goods, ExchangeFormat::Ods, units)[30].text, "7,0000");

@@ -86,6 +86,15 @@ class ExchangeTest : public ServiceTest {
     return add<GarantRecord>(Garant, [&](GarantRecord& g) { g.NAME = name; }).NUMBER;
   }
   Long addGoods(const std::function<void(TovarRecord&)>& fill) { return add<TovarRecord>(Tovar, fill).NUMBER; }
+  // The conventional unit's rate marked current.
+  void addCurrentRate(const char* rate, const char* percent = "0") {
+    add<CuueRecord>(Cuue, [&](CuueRecord& c) {
+      c.DATEX = Date::fromYmd(2024, 1, 1);
+      c.KURS_UE = dec(rate);
+      c.PROC_UE = dec(percent);
+      c.CURRENTX = 1;
+    });
+  }
 
   static Decimal dec(const char* text) { return *Decimal::parse(text); }
 
