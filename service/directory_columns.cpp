@@ -209,6 +209,42 @@ std::string plain(const Decimal& v) {
   return s;
 }
 
+// The blank between digit groups at `at`, as a person types it or the
+// office writes it (a no-break space, or the narrow one); its length in
+// bytes, 0 for none.
+size_t groupBlank(std::string_view s, size_t at) {
+  for (std::string_view blank : {" ", "\xC2\xA0", "\xE2\x80\xAF"})
+    if (s.substr(at, blank.size()) == blank) return blank.size();
+  return 0;
+}
+
+// A number as a file's text gives it: a decimal comma or point, and the
+// whole part's digits in groups of three parted by blanks ("1 234,50"); no
+// number when the blanks part anything else.
+std::optional<Decimal> numberText(std::string_view s) {
+  if (auto d = Decimal::parse(s)) return d;
+  std::string plain;
+  size_t at = 0;
+  if (at < s.size() && (s[at] == '-' || s[at] == '+')) plain += s[at++];
+  size_t group = 0;  // digits of the current group
+  bool grouped = false;
+  for (; at < s.size() && s[at] != ',' && s[at] != '.'; ++at) {
+    if (s[at] >= '0' && s[at] <= '9') {
+      plain += s[at];
+      ++group;
+    } else if (size_t blank = groupBlank(s, at); blank && group > 0 && (grouped ? group == 3 : group <= 3)) {
+      grouped = true;
+      group = 0;
+      at += blank - 1;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!grouped || group != 3) return std::nullopt;
+  plain += s.substr(at);
+  return Decimal::parse(plain);
+}
+
 template <int D, int P>
 bool fits(const Decimal& v) {
   return v.rounded(P).abs() < Decimal::fromUnits(pow10Units(D - P), 0);
@@ -310,7 +346,7 @@ class RowReader {
     if (c.number) return *c.number;
     const std::string s = trimmed(c.text);
     if (s.empty()) return 0;
-    if (auto d = Decimal::parse(s)) return *d;
+    if (auto d = numberText(s)) return *d;
     note_(row_, "«" + heading(kind_, column) + "»: «" + s + "» не число, записан 0");
     return 0;
   }

@@ -216,6 +216,40 @@ TEST_F(ExchangeColumns, BadValuesAreCorrectedAndToldByRow) {
   EXPECT_EQ(g[3].USLUGA, 0);
 }
 
+// A number written with its digit groups parted by blanks (the office's
+// own are no-break spaces) is that number, with a decimal comma or point,
+// whichever format the file is; blanks that part no groups make no number.
+TEST_F(ExchangeColumns, NumbersWithDigitGroupsAreReadWhole) {
+  struct Case {
+    const char* text;
+    const char* price;
+  } cases[] = {
+      {"1 234,50", "1234.5"},
+      {"1 234.50", "1234.5"},
+      {"1\u00A0234,50", "1234.5"},
+      {"12\u202F345\u00A0678", "12345678"},
+      {"-1 234", "-1234"},
+      {"999 999,9999", "999999.9999"},
+      {"1234,5", "1234.5"},
+      {"12 34,5", "0"},
+      {"1 2345", "0"},
+      {"1  234", "0"},
+  };
+  for (ExchangeFormat format : {ExchangeFormat::Ods, ExchangeFormat::Xls, ExchangeFormat::Dbf}) {
+    std::vector<std::vector<ImportCell>> rows;
+    for (const Case& c : cases) rows.push_back(row({{1, c.text}, {14, c.text}, {15, "2"}}));
+    auto r = import(ExchangeKind::Goods, format, rows, /*skipDuplicates=*/false);
+    ASSERT_EQ(r.added, long(std::size(cases)));
+  }
+  auto g = goods();
+  ASSERT_EQ(g.size(), 3 * std::size(cases));
+  for (size_t i = 0; i < g.size(); ++i) {
+    const Case& c = cases[i % std::size(cases)];
+    SCOPED_TRACE(std::string(c.text) + " in format " + std::to_string(i / std::size(cases)));
+    EXPECT_EQ(Decimal(g[i].PRICE), dec(c.price));
+  }
+}
+
 TEST_F(ExchangeColumns, DuplicateNamesAreSkippedOnlyWithTheOption) {
   addGoods([](TovarRecord& t) { t.NAME = "Гвозди"; });
   auto skipped = import(ExchangeKind::Goods, ExchangeFormat::Ods,
