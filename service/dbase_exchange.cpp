@@ -4,7 +4,6 @@
 
 #include "core/tables.h"
 #include "directories/bulk_run.h"
-#include "platform/runtime/thread.h"
 #include "platform/ui/messages.h"
 #include "service/notices.h"
 #include "shell/open_link.h"
@@ -19,10 +18,8 @@ DbfField n(const char* name, int width, int decimals) { return {name, 'N', width
 // How often the progress bar is redrawn.
 constexpr long kRedraw = 10;
 
-// The file opened with the program the desktop gives its extension.
-void openFile(const std::string& file) {
-  startThread(OpenLink, kProcedureStack, file, std::to_string(kLinkFile), "");
-}
+// The file shown to the user in the office, its texts read as written.
+void openFile(const std::string& file) { OpenFileInOffice(file, kDbfOfficeFilter); }
 
 // The old file removed; false (told) when it stays.
 bool removeOld(const std::string& file) {

@@ -14,7 +14,7 @@
 const std::vector<DbfField>& DbfLayout(ExchangeKind kind);
 
 // A file of `records` blank records named `file` (an old one removed
-// first), opened afterwards through the desktop when `open` is set.
+// first), shown in the office afterwards when `open` is set.
 bool WriteDbfTemplate(ExchangeKind kind, const std::string& file, long records, bool open,
                       const ExchangeProgress& progress = {});
 

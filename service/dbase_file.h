@@ -13,6 +13,11 @@
 
 #include "platform/runtime/decimal.h"
 
+// The office's filter that reads a file written here right: dBase with the
+// character set Windows-1251 (the office's number 34), for the office reads
+// the file's language driver byte not at all.
+inline constexpr const char* kDbfOfficeFilter = "dBase:34";
+
 struct DbfField {
   std::string name;  // up to 10 characters, stored in capitals
   char type;         // 'C' character, 'N' numeric

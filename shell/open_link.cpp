@@ -1,6 +1,7 @@
 #include "shell/open_link.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
@@ -48,6 +49,14 @@ std::string ComposeLink(std::string_view address, int kind, Date date) {
             " &body=Прошу отправлять на мой e-mail рассылку новостей сайта " + site;
   }
   return link;
+}
+
+void OpenFileInOffice(const std::string& file, const std::string& filter) {
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::absolute(clipped(file), ec);
+  ui::frameBackend().startProgram({.program = "soffice",
+                                   .arguments = {"--infilter=" + filter, ec ? clipped(file) : path.string()},
+                                   .otherwise = ComposeLink(file, kLinkFile, Date())});
 }
 
 void OpenLink(const ThreadParams& params) {

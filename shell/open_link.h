@@ -23,3 +23,10 @@ std::string ComposeLink(std::string_view address, int kind, Date date);
 // p1 the address, p2 the link kind as a digit, p3 a day number. Nothing is
 // reported: a missing browser or mail program gives no message.
 void OpenLink(const ThreadParams& params);
+
+// A file the office opens with its import filter and the filter's options,
+// written as the office's --infilter takes them ("dBase:34"): for a file
+// whose reading the office would not take from the file itself, as the
+// desktop's handler would start it. Without an office the desktop's handler
+// opens it all the same, as a link of kind kLinkFile.
+void OpenFileInOffice(const std::string& file, const std::string& filter);

@@ -27,6 +27,8 @@ class FrameBackend {
   virtual void setTray(std::optional<TraySpec> tray) = 0;
   // Hands a web address or a "mailto:" link to the desktop's handler.
   virtual void openUrl(std::string url) = 0;
+  // Starts a program of the desktop's, detached: it lives on after ours.
+  virtual void startProgram(ProgramStart start) = 0;
 
   // ---- user side ----
   virtual FrameModel& model() = 0;
@@ -52,6 +54,7 @@ class HeadlessFrameBackend : public FrameBackend {
   void request(FrameRequest r) override { model_.request(r); }
   void setTray(std::optional<TraySpec> tray) override { model_.setTray(std::move(tray)); }
   void openUrl(std::string url) override { model_.openUrl(std::move(url)); }
+  void startProgram(ProgramStart start) override { model_.startProgram(std::move(start)); }
   FrameModel& model() override { return model_; }
 
  private:

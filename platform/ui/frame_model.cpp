@@ -226,6 +226,17 @@ void FrameModel::openUrl(std::string url) {
   if (l) l->urlOpened(url);
 }
 
+void FrameModel::startProgram(ProgramStart start) {
+  FrameListener* l;
+  {
+    std::lock_guard lock(mutex_);
+    programs_.push_back(start);
+    bump();
+    l = listener_;
+  }
+  if (l) l->programStarted(start);
+}
+
 // ---- from the GUI side ----
 
 void FrameModel::setState(FrameState state) {
@@ -388,6 +399,11 @@ std::vector<FrameRequest> FrameModel::requests() const {
 std::vector<std::string> FrameModel::urls() const {
   std::lock_guard lock(mutex_);
   return urls_;
+}
+
+std::vector<ProgramStart> FrameModel::programs() const {
+  std::lock_guard lock(mutex_);
+  return programs_;
 }
 
 std::optional<MenuEntry> FrameModel::entry(int command) const {

@@ -36,6 +36,16 @@ constexpr int RightDoubleClick = 1636;
 
 namespace ui {
 
+// A program of the desktop's started for the user with a file of ours, where
+// the desktop's handler would not read the file right; `otherwise` goes to
+// that handler where the program cannot be started.
+struct ProgramStart {
+  std::string program;  // looked up on the PATH
+  std::vector<std::string> arguments;
+  std::string otherwise;  // an address, as openUrl takes it
+  friend bool operator==(const ProgramStart&, const ProgramStart&) = default;
+};
+
 // What the Qt frame hears of the model; called with the model unlocked.
 class FrameListener {
  public:
@@ -46,6 +56,7 @@ class FrameListener {
   virtual void frameRequested(FrameRequest request) = 0;
   virtual void trayChanged(const std::optional<TraySpec>& tray) = 0;
   virtual void urlOpened(const std::string& url) = 0;
+  virtual void programStarted(const ProgramStart& start) = 0;
 };
 
 class FrameModel {
@@ -61,6 +72,7 @@ class FrameModel {
   void request(FrameRequest r);
   void setTray(std::optional<TraySpec> tray);
   void openUrl(std::string url);
+  void startProgram(ProgramStart start);
 
   // ---- from the GUI side ----
   void setState(FrameState state);
@@ -93,6 +105,7 @@ class FrameModel {
   std::optional<TraySpec> tray() const;
   std::vector<FrameRequest> requests() const;  // every request so far
   std::vector<std::string> urls() const;       // every address opened so far
+  std::vector<ProgramStart> programs() const;  // every program started so far
   // The entry of a command: its menu item, else its toolbar button as an item.
   std::optional<MenuEntry> entry(int command) const;
   // A toolbar button as the user sees it: a forwarded one disabled while the
@@ -115,6 +128,7 @@ class FrameModel {
   std::optional<TraySpec> tray_;
   std::vector<FrameRequest> requests_;
   std::vector<std::string> urls_;
+  std::vector<ProgramStart> programs_;
   std::function<int()> activeChild_;
   FrameListener* listener_ = nullptr;
   std::vector<int> offered_;  // by the active child, as last told the listener

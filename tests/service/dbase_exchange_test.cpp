@@ -6,7 +6,10 @@
 #include <map>
 
 #include "platform/runtime/codepage.h"
+#include "platform/ui/frame_backend.h"
 #include "service/dbase_exchange.h"
+#include "shell/open_link.h"
+#include "tests/officedoc/office_fixture.h"
 #include "tests/service/exchange_fixture.h"
 #include "tests/support/scratch_folder.h"
 
@@ -257,6 +260,39 @@ TEST_F(DbaseExchange, ForeignOrDamagedFilesChangeNothing) {
     EXPECT_EQ(said[0].text, c.message);
     EXPECT_EQ(goods().size(), 1u);
   }
+}
+
+// The office takes a dBase file's character set from what it is told, not
+// from the file: the file is shown with the set told, and the office told
+// so reads its Cyrillic whole.
+TEST_F(DbaseExchange, TheOfficeIsToldHowToReadTheWrittenFile) {
+  ui::HeadlessFrameBackend desktop;
+  ui::setFrameBackend(&desktop);
+  addGoods([](TovarRecord& t) {
+    t.NAME = "Гвозди строительные";
+    t.REMARK = "Ёлочные";
+  });
+  const std::string path = file("Товары.xls");
+  EXPECT_TRUE(runOperation([&] { ExportDbf(ExchangeKind::Goods, path, /*open=*/true); }).empty());
+  const std::string blank = file("Шаблон.xls");
+  EXPECT_TRUE(runOperation([&] { WriteDbfTemplate(ExchangeKind::Goods, blank, 1, /*open=*/true); }).empty());
+  ui::setFrameBackend(nullptr);
+
+  const std::vector<ui::ProgramStart> started = desktop.model().programs();
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_TRUE(desktop.model().urls().empty());
+  EXPECT_EQ(started[1].arguments.back(), blank);
+  const ui::ProgramStart& shown = started[0];
+  EXPECT_EQ(shown.program, "soffice");
+  ASSERT_EQ(shown.arguments.size(), 2u);
+  EXPECT_EQ(shown.arguments[1], path);
+  EXPECT_EQ(shown.otherwise, ComposeLink(path, kLinkFile, Date()));
+  // The office's own conversion, told as the user's office is told (the
+  // option goes to the shell beside the format).
+  const std::string csv =
+      convertIndependently(path, "'csv:Text - txt - csv (StarCalc):59,34,76' '" + shown.arguments[0] + "'", "csv");
+  EXPECT_NE(csv.find("Гвозди строительные;"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(";Ёлочные;"), std::string::npos) << csv;
 }
 
 // An item priced in conventional units goes into the file's one price field

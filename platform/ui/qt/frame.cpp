@@ -19,7 +19,9 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -633,6 +635,10 @@ void QtFrameBackend::openUrl(std::string url) {
   onGui([this, url = std::move(url)] { model_.openUrl(url); });
 }
 
+void QtFrameBackend::startProgram(ProgramStart start) {
+  onGui([this, start = std::move(start)] { model_.startProgram(start); });
+}
+
 bool QtFrameBackend::choose(int command) { return widgets_ && widgets_->choose(command); }
 
 bool QtFrameBackend::key(int code) { return widgets_ && widgets_->key(code); }
@@ -696,6 +702,13 @@ void QtFrameBackend::trayChanged(const std::optional<TraySpec>& tray) {
 
 void QtFrameBackend::urlOpened(const std::string& url) {
   QDesktopServices::openUrl(QUrl(q(url), QUrl::TolerantMode));
+}
+
+void QtFrameBackend::programStarted(const ProgramStart& start) {
+  const QString program = QStandardPaths::findExecutable(q(start.program));
+  QStringList arguments;
+  for (const std::string& a : start.arguments) arguments << q(a);
+  if (program.isEmpty() || !QProcess::startDetached(program, arguments)) urlOpened(start.otherwise);
 }
 
 }  // namespace ui

@@ -34,6 +34,7 @@ class QtFrameBackend : public FrameBackend, private FrameListener {
   void request(FrameRequest r) override;
   void setTray(std::optional<TraySpec> tray) override;
   void openUrl(std::string url) override;
+  void startProgram(ProgramStart start) override;
   FrameModel& model() override { return model_; }
 
   // The user side goes through the widgets (the caller is on the GUI thread).
@@ -60,6 +61,7 @@ class QtFrameBackend : public FrameBackend, private FrameListener {
   void frameRequested(FrameRequest request) override;
   void trayChanged(const std::optional<TraySpec>& tray) override;
   void urlOpened(const std::string& url) override;
+  void programStarted(const ProgramStart& start) override;
   void onGui(std::function<void()> f);
 
   QtBackend& windows_;
