@@ -11,6 +11,7 @@
 #include "shell/open_link.h"
 #include "tests/officedoc/office_fixture.h"
 #include "tests/service/exchange_fixture.h"
+#include "tests/support/next_start.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -334,6 +335,26 @@ TEST_F(DbaseExchange, UnitPricesTravelAsRoublesAtTheCurrentRate) {
   ASSERT_EQ(g.size(), 5u);
   EXPECT_EQ(Decimal(g[4].PRICE_UE), dec("2"));
   EXPECT_EQ(Decimal(g[4].PRICE), dec("61.2"));
+}
+
+// What an import added is the directories' for good: the next start of the
+// program finds every record, the references made for them too.
+TEST_F(DbaseExchange, ImportedRecordsAreThereAtTheNextStart) {
+  const std::string goodsFile = file("goods.dbf");
+  writeFile(ExchangeKind::Goods, goodsFile,
+            {{{0, {"Молоток", {}}}, {3, {"штука", {}}}, {4, {"Инструмент", {}}}, {5, {"Ручной", {}}},
+              {6, {"Завод", {}}}},
+             {{0, {"Клещи", {}}}, {3, {"штука", {}}}},
+             {{0, {"Пила", {}}}, {3, {"коробка", {}}}}});
+  const std::string clientsFile = file("clients.dbf");
+  writeFile(ExchangeKind::Clients, clientsFile,
+            {{{0, {"ООО Ромашка", {}}}, {23, {"Покупатели", {}}}}, {{0, {"ИП Кузнецов", {}}}}});
+  ASSERT_EQ(importFile(ExchangeKind::Goods, goodsFile).size(), 1u);
+  ASSERT_EQ(importFile(ExchangeKind::Clients, clientsFile).size(), 1u);
+
+  EXPECT_EQ(RecordsAtNextStart(ProcedureTest::folder(), {"Tovar", "Ediniza", "Sclad", "TVid", "Made", "Clients", "CVid"}),
+            (std::map<std::string, int64_t>{{"Tovar", 3}, {"Ediniza", 2}, {"Sclad", 1}, {"TVid", 1}, {"Made", 1},
+                                            {"Clients", 2}, {"CVid", 1}}));
 }
 
 TEST_F(DbaseExchange, ExportOverAFileThatCannotBeRemovedWritesNothing) {
