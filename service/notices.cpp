@@ -2,7 +2,7 @@
 
 #include "platform/ui/messages.h"
 
-void ServiceNotice(const char* text) {
+void ServiceNotice(const std::string& text) {
   ui::message(text, "Сообщение", ui::MessageIcon::Exclamation, ui::button::Cancel);
 }
 

@@ -6,6 +6,6 @@
 
 #include <string>
 
-void ServiceNotice(const char* text);
+void ServiceNotice(const std::string& text);
 void ServiceError(const std::string& text);
 void ServiceInformation(const std::string& text);

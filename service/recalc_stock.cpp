@@ -1,6 +1,7 @@
 #include "service/recalc_stock.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/load_setup.h"
@@ -9,6 +10,8 @@
 #include "service/notices.h"
 #include "documents/rules/exchange_format.h"
 #include "documents/rules/paid_sums.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/picture.h"
 #include "platform/store/transaction.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/procedure.h"
@@ -32,28 +35,46 @@ std::vector<int64_t> linked(Table<R>& table, int key) {
   return ids;
 }
 
+// The largest value a field holds, as a message writes it.
+template <int D, int P>
+std::string largest(const Dec<D, P>&) {
+  return Picture("n40." + std::to_string(P)).shown(Decimal::fromUnits(pow10Units(D) - 1, P));
+}
+
+// A stock document as the user finds it in its list: "№ 7 от 2.03.2024 г.".
+std::string numberAndDate(const ShetRecord& d) {
+  return "№ " + std::string(stripBlanks(Picture("n_10b").format(d.NOMER))) + " от " +
+         std::string(stripBlanks(Picture("d6.b").format(d.DATEX))) + " г.";
+}
+
 class Recalculation {
  public:
   explicit Recalculation(BulkRun& run) : run_(run) {}
 
-  // False when a write failed (or a value outgrew its field).
+  // False when a write failed (or a value outgrew its field); notice()
+  // tells what failed.
   bool documents() {
     auto& shet = Shet();
     shet.clear();
     bool ok = true;
     WalkForUpdate(shet, -1, [&] {
       const bool lines = shet.rec.SPISANO != 0 ? postedLines() : unpostedLines();
+      if (!lines) fail("не удалось записать строки документа " + numberAndDate(shet.rec));
       ok = ok && lines;
       const Decimal paid = paidSum();
       if (paid != Decimal(shet.rec.SOPLATA)) {
         shet.rec.SOPLATA = paid;
-        if (!exchange::DecimalsFit(&shet.rec, shet.desc()) || shet.tryUpdate() != Status::Ok) {
-          ok = false;
-          return false;  // the goods are still worked out
-        }
+        if (!exchange::DecimalsFit(&shet.rec, shet.desc()))
+          fail("оплаченная сумма документа " + numberAndDate(shet.rec) + " не может превышать " +
+               largest(shet.rec.SOPLATA) + " руб.");
+        else if (shet.tryUpdate() != Status::Ok)
+          fail("не удалось записать документ " + numberAndDate(shet.rec));
+        else
+          return advance();
+        ok = false;
+        return false;  // the goods are still worked out
       }
-      run_.step();
-      return true;
+      return advance();
     });
     return ok;
   }
@@ -67,18 +88,42 @@ class Recalculation {
       const Decimal summed = found == stock_.end() ? Decimal(0) : found->second;
       if (summed != Decimal(tovar.rec.KOLVO)) {
         tovar.rec.KOLVO = summed;
-        if (!exchange::DecimalsFit(&tovar.rec, tovar.desc()) || tovar.tryUpdate() != Status::Ok) {
-          ok = false;
-          return false;
-        }
+        if (!exchange::DecimalsFit(&tovar.rec, tovar.desc()))
+          fail("остаток товара «" + tovar.rec.NAME.str() + "» не может превышать " + largest(tovar.rec.KOLVO));
+        else if (tovar.tryUpdate() != Status::Ok)
+          fail("не удалось записать товар «" + tovar.rec.NAME.str() + "»");
+        else
+          return advance();
+        ok = false;
+        return false;
       }
-      run_.step();
-      return true;
+      return advance();
     });
     return ok;
   }
 
+  // " Не удалось выполнить операцию:" with what failed, a line each.
+  std::string notice() const {
+    std::string s = " Не удалось выполнить операцию:";
+    for (const std::string& f : failures_) s += "| " + f;
+    if (unlisted_) s += "| и еще: " + std::string(stripBlanks(Picture("n9").format(unlisted_)));
+    return s + "|| Данные оставлены без изменений !";
+  }
+
  private:
+  bool advance() {
+    run_.step();
+    return true;
+  }
+
+  void fail(std::string what) {
+    constexpr size_t kListed = 10;  // the rest counted: a box must fit the screen
+    if (failures_.size() < kListed)
+      failures_.push_back(std::move(what));
+    else
+      ++unlisted_;
+  }
+
   // The lines of the posted document in the Shet buffer: goods lines count
   // into the stock and move on the waybill's date.
   bool postedLines() {
@@ -138,6 +183,8 @@ class Recalculation {
 
   BulkRun& run_;
   StockMap stock_;
+  std::vector<std::string> failures_;
+  long unlisted_ = 0;
 };
 
 }  // namespace
@@ -164,8 +211,10 @@ void ReCalcSclad() {
       Recalculation recalculation(run);
       const bool documents = recalculation.documents();
       const bool goods = recalculation.goods();  // also after a failed document
-      if (!documents || !goods || tx.commit() != Status::Ok) {
+      if (!documents || !goods) {
         tx.rollback();
+        ServiceNotice(recalculation.notice());
+      } else if (tx.commit() != Status::Ok) {
         ServiceNotice(kFailed);
       }
     }();

@@ -26,12 +26,13 @@ class RecalcStock : public ServiceTest {
              t.KOLVO = *Decimal::parse(stock);
            }).NUMBER;
   }
-  // A stock document: 1 issue, 2 receipt.
+  // A stock document: 1 issue, 2 receipt; dated as its waybill.
   Long addDocument(Byte action, bool posted, Date waybill, const char* paid = "0") {
     return add<ShetRecord>(Shet, [&](ShetRecord& s) {
              s.ACTIONX = action;
              s.SPISANO = posted ? 1 : 0;
              s.DATE_N = waybill;
+             s.DATEX = waybill;
              s.SOPLATA = *Decimal::parse(paid);
            }).NUMBER;
   }
@@ -139,25 +140,39 @@ TEST_F(RecalcStock, StockMoveDatesAndPaidSumsFollowTheDocuments) {
                          "paid " + n(unposted) + " 0.00", "paid " + n(sawReceipt) + " -12.50"}));
 }
 
-// A write that fails anywhere, or a stock beyond its field, rolls the whole
-// run back: the lines and documents written before it as well.
-TEST_F(RecalcStock, AFailedWriteLeavesEverythingAsItWas) {
+// A write that fails anywhere, or a stock or paid sum beyond its field,
+// rolls the whole run back: the lines and documents written before it as
+// well. The notice names the goods item or the document.
+TEST_F(RecalcStock, AFailedWriteLeavesEverythingAsItWasAndIsNamed) {
+  constexpr const char* kLeft = "\n\n Данные оставлены без изменений !";
   struct Case {
     const char* what;
-    bool refuse;         // the last goods item's update refused
+    bool refuse;           // the last goods item's update refused
     const char* quantity;  // of each of two receipts of it
+    const char* paid;      // of each of two receipt orders paying the issue
+    std::string said;
   };
-  for (const Case& c : {Case{"a refused write", true, "1"}, Case{"a stock beyond its field", false, "999999999999"}}) {
+  const Case cases[] = {
+      {"a refused write", true, "1", "10.00",
+       std::string(" Не удалось выполнить операцию:\n не удалось записать товар «Последний»") + kLeft},
+      {"a stock beyond its field", false, "999999999999", "10.00",
+       std::string(" Не удалось выполнить операцию:\n остаток товара «Последний» не может превышать "
+                   "9 999 999 999.999") + kLeft},
+      {"a paid sum beyond its field", false, "1", "99999999999.99",
+       std::string(" Не удалось выполнить операцию:\n оплаченная сумма документа № 1 от 2.03.2024 г. не может "
+                   "превышать 99 999 999 999.99 руб.") + kLeft},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Long first = addGoods("Первый", "1");
     const Long last = addGoods("Последний", "0");
-    const Long doc = addDocument(1, true, day(2));
-    addLine(doc, first, "3", {});
     for (int i = 0; i < 2; ++i) addLine(addDocument(2, true, day(3)), last, c.quantity, {});
-    addCashOrder(doc, 2, true, "10.00");
+    const Long doc = addDocument(1, true, day(2));  // the first issue: № 1, its record the third
+    addLine(doc, first, "3", {});
+    for (int i = 0; i < 2; ++i) addCashOrder(doc, 2, true, c.paid);
     if (c.refuse) refuseUpdates(TovarTable, last);
     const auto before = state();
-    EXPECT_EQ(run(), std::vector<std::string>{" Не удалось выполнить операцию !"});
+    EXPECT_EQ(run(), std::vector<std::string>{c.said});
     EXPECT_EQ(state(), before);
     onThread([] {  // the next case begins from empty tables
       for (TableFile* t : {&Tovar().file(), &Spisok().file(), &Shet().file(), &Kass().file()}) {
