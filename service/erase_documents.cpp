@@ -1,6 +1,9 @@
 #include "service/erase_documents.h"
 
+#include <optional>
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/load_setup.h"
@@ -23,6 +26,15 @@ constexpr const char* kWarning =
     "программы !|| Рекомендуем отменить выполнение операции и создать| резервную копию БД или выполнить "
     "выгрузку данных.|| Выполнить удаление документов ?|";
 
+// What became of one kind of documents.
+struct KindOutcome {
+  const char* name;         // as the notice lists it
+  long chosen = 0;          // documents of the period
+  long erased = 0;          // of them erased for good (their pass committed)
+  bool incomplete = false;  // a line, or a line without its document, stayed
+  bool done() const { return erased == chosen && !incomplete; }
+};
+
 class Erase {
  public:
   Erase(BulkRun& run, Date from, Date to) : run_(run), from_(from), to_(to) {}
@@ -30,7 +42,8 @@ class Erase {
   // The records of `table` dated within the period, the table read in file
   // order; each in one pass that commits at its end.
   template <class R>
-  void dated(Table<R>& table) {
+  void dated(Table<R>& table, const char* name) {
+    KindOutcome& kind = outcomes_.emplace_back(KindOutcome{name});
     TableFile& file = table.file();
     std::vector<int64_t> doomed;
     table.clear();
@@ -39,34 +52,45 @@ class Erase {
       run_.step();
       if (within(table.rec.DATEX)) doomed.push_back(file.heldId());
     }
-    pass(file, [&] {
-      for (int64_t id : doomed) failed_ |= file.eraseId(id) != Status::Ok;
+    kind.chosen = long(doomed.size());
+    kind.erased = pass(file, [&] {
+      long erased = 0;
+      for (int64_t id : doomed) erased += file.eraseId(id) == Status::Ok;
+      return erased;
     });
   }
 
   // The stock documents of the period with their lines, then every line
-  // whose document is gone, whatever its date.
-  void stock() {
+  // whose document is gone, whatever its date. A document's lines go only
+  // once the document went: a document never stays without its lines.
+  void stock(const char* name) {
+    KindOutcome& kind = outcomes_.emplace_back(KindOutcome{name});
     auto& shet = Shet();
     auto& spisok = Spisok();
-    std::vector<int64_t> documents, lines;
+    std::vector<std::pair<int64_t, std::vector<int64_t>>> documents;  // with their lines
     shet.clear();
     shet.file().setOrder(-1);
     while (shet.file().next() == Status::Ok) {
       run_.step();
       if (!within(shet.rec.DATEX)) continue;
-      documents.push_back(shet.file().heldId());
+      std::vector<int64_t>& lines = documents.emplace_back(shet.file().heldId(), std::vector<int64_t>{}).second;
       spisok.clear();
       spisok.rec.NUMBER = shet.rec.NUMBER;
       spisok.file().setOrder(SPI::BY_NUMBER);
       spisok.file().setRange(1);
       while (spisok.file().next() == Status::Ok) lines.push_back(spisok.file().heldId());
     }
-    pass(shet.file(), [&] {
-      for (int64_t id : lines) failed_ |= spisok.file().eraseId(id) != Status::Ok;
-      for (int64_t id : documents) failed_ |= shet.file().eraseId(id) != Status::Ok;
+    kind.chosen = long(documents.size());
+    kind.erased = pass(shet.file(), [&] {
+      long erased = 0;
+      for (const auto& [document, lines] : documents) {
+        if (shet.file().eraseId(document) != Status::Ok) continue;
+        ++erased;
+        for (int64_t id : lines) kind.incomplete |= spisok.file().eraseId(id) != Status::Ok;
+      }
+      return erased;
     });
-    lines.clear();
+    std::vector<int64_t> orphans;
     spisok.clear();
     spisok.file().setOrder(-1);
     while (spisok.file().next() == Status::Ok) {
@@ -74,35 +98,54 @@ class Erase {
       const Long document = spisok.rec.NUMBER;
       shet.clear();
       shet.rec.NUMBER = document;
-      if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) lines.push_back(spisok.file().heldId());
+      if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) orphans.push_back(spisok.file().heldId());
     }
-    pass(spisok.file(), [&] {
-      for (int64_t id : lines) failed_ |= spisok.file().eraseId(id) != Status::Ok;
+    const long erased = pass(spisok.file(), [&] {
+      long n = 0;
+      for (int64_t id : orphans) n += spisok.file().eraseId(id) == Status::Ok;
+      return n;
     });
+    kind.incomplete |= erased != long(orphans.size());
   }
 
-  // Whether a record could not be deleted; whether a pass could not begin,
-  // another writer holding the file.
-  bool failed() const { return failed_; }
-  bool busy() const { return busy_; }
+  // Nothing when every chosen kind was erased whole; else which kinds went
+  // and which did not, and why.
+  std::optional<std::string> notice() const {
+    std::string done, partly, none;
+    auto add = [](std::string& list, const char* name) { list += (list.empty() ? "" : ", ") + std::string(name); };
+    for (const KindOutcome& k : outcomes_) {
+      if (k.done()) add(done, k.name);
+      else if (k.erased == 0 && k.chosen > 0) add(none, k.name);
+      else add(partly, k.name);
+    }
+    if (partly.empty() && none.empty()) return std::nullopt;
+    std::string s;
+    if (!done.empty()) s += "| Удалены: " + done + ".";
+    if (!partly.empty()) s += "| Удалены не все: " + partly + ".";
+    if (!none.empty()) s += "| Не удалены: " + none + ".";
+    return s.substr(1) + "||" + (busy_ ? kNoAccess : kFailed);
+  }
 
  private:
   bool within(Date d) const { return from_ <= d && d <= to_; }
 
-  // Deletions of one pass: one write for the pass instead of one each.
+  // Deletions of one pass: one write for the pass instead of one each. How
+  // many of them stay done: none when the pass could not begin, another
+  // writer holding the file, or could not be committed.
   template <class F>
-  void pass(TableFile& file, F&& erase) {
+  long pass(TableFile& file, F&& erase) {
     if (file.stream() != Status::Ok) {
       busy_ = true;
-      return;
+      return 0;
     }
-    erase();
-    failed_ |= file.flush() != Status::Ok;
+    const long erased = erase();
+    return file.flush() == Status::Ok ? erased : 0;
   }
 
   BulkRun& run_;
   Date from_, to_;
-  bool failed_ = false, busy_ = false;
+  std::vector<KindOutcome> outcomes_;
+  bool busy_ = false;
 };
 
 }  // namespace
@@ -166,14 +209,13 @@ void Erase_Document() {
       run.start(total);
       ui::WaitCursor busy;
       Erase erase(run, from, to);
-      if (plat) erase.dated(Plat());
-      if (kass) erase.dated(Kass());
-      if (bank) erase.dated(Bank());
-      if (fall) erase.dated(Fall());
-      if (shet) erase.stock();
-      // Passes that went through stay done: the notice says the rest did not.
-      if (erase.busy()) ServiceNotice(kNoAccess);
-      else if (erase.failed()) ServiceNotice(kFailed);
+      if (plat) erase.dated(Plat(), "платежные документы в банк");
+      if (kass) erase.dated(Kass(), "кассовые ордера");
+      if (bank) erase.dated(Bank(), "выписки из банка");
+      if (fall) erase.dated(Fall(), "долги");
+      if (shet) erase.stock("документы склада (счета, накладные)");
+      // Passes that went through stay done: the notice says which did not.
+      if (auto notice = erase.notice()) ServiceNotice(*notice);
     }
     w.close();
   });

@@ -2,11 +2,14 @@
 // period, a stock document takes its lines, a line without its document goes
 // whatever its date) and which stay; a wrong password or a "Нет" to the
 // warning erasing nothing.
+#include <sqlite3.h>
+
 #include <string>
 #include <vector>
 
 #include "core/tables.h"
 #include "core/work_date.h"
+#include "platform/store/table_sql.h"
 #include "service/erase_documents.h"
 #include "tests/service/service_fixture.h"
 
@@ -133,6 +136,39 @@ TEST_F(EraseDocuments, AWrongPasswordOrANoErasesNothing) {
               c.said);
     EXPECT_EQ(state(), before);
   }
+}
+
+// A kind whose documents could not all be erased is told, beside the kinds
+// that were; a stock document that stays keeps its lines.
+TEST_F(EraseDocuments, KindsNotErasedAreToldAndAStockDocumentKeepsItsLines) {
+  fill();
+  // Every stock document and the cash order of the period's last day refuse
+  // to go.
+  onThread([] {
+    auto& shet = Shet();
+    ASSERT_EQ(shet.open(), Status::Ok);
+    for (const std::string& sql :
+         {"CREATE TRIGGER keep_shet BEFORE DELETE ON " + tableSql(ShetTable)->table +
+              " BEGIN SELECT RAISE(ABORT, 'kept'); END",
+          "CREATE TRIGGER keep_kass BEFORE DELETE ON " + tableSql(KassTable)->table + " WHEN OLD.DATEX = " +
+              std::to_string(Date::fromYmd(2023, 12, 31).number()) + " BEGIN SELECT RAISE(ABORT, 'kept'); END"})
+      ASSERT_EQ(shet.file().database()->exec(sql), SQLITE_OK) << sql;
+  });
+  EXPECT_EQ(run([&](int win) {
+              for (const char* kind : {"?LOC:PLAT", "?LOC:KASS", "?LOC:SHET", "?LOC:FALL"}) driver.press(win, kind);
+              driver.set(win, "?LOC:PASSWORD", "Rk4H9WQ6Xn");
+            }),
+            (std::vector<std::string>{"warning",
+                                      " Удалены: платежные документы в банк, долги.\n"
+                                      " Удалены не все: кассовые ордера.\n"
+                                      " Не удалены: документы склада (счета, накладные).\n\n"
+                                      " Не удалось выполнить операцию !"}));
+  EXPECT_EQ(state(), (std::vector<std::string>{
+                         "plat 1999-12-31", "plat 2024-1-1", "kass 1999-12-31", "kass 2023-12-31", "kass 2024-1-1",
+                         "bank 1999-12-31", "bank 2000-1-1", "bank 2023-12-31", "bank 2024-1-1",
+                         "fall 1999-12-31", "fall 2024-1-1",
+                         "shet 1999-12-31", "shet 2000-1-1", "shet 2023-12-31", "shet 2024-1-1",
+                         "line of 1 1999-12-31", "line of 2 2000-1-1", "line of 3 2023-12-31", "line of 4 2024-1-1"}));
 }
 
 }  // namespace
