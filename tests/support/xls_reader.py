@@ -17,13 +17,7 @@ xlrd, independently of the office that wrote it.
 import sys
 import xlrd
 
-
-def column_name(n):
-    s = ""
-    while n > 0:
-        n, r = divmod(n - 1, 26)
-        s = chr(65 + r) + s
-    return s
+from ods_reader import column_name
 
 
 def number_format(book, xf_index):
