@@ -772,6 +772,22 @@ Status Database::unmarkPrimed(const std::string& table, int64_t id, int* code) {
   return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
 }
 
+Status Database::unmarkAllPrimed(const std::string& table, int* code) {
+  if (kind_ != DatabaseKind::Main) return Status::Ok;  // work files have no marks
+  endSnapshot();
+  sqlite3_stmt* st = statement("DELETE FROM _primed WHERE tbl = ?");
+  int rc = st ? SQLITE_OK : sqlite3_extended_errcode(db_);
+  if (st) {
+    StatementUse use(st);
+    sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
+    rc = sqlite3_step(st);
+  }
+  if (rc == SQLITE_DONE) return Status::Ok;
+  int c = failureCode(rc, "unmarking an emptied table's records");
+  if (code) *code = c;
+  return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
+}
+
 // Switching a new file to WAL needs it alone for a moment, and SQLite does
 // not wait for that as it waits for a lock: another copy of the program
 // opening the same new file at the same moment is waited for here.

@@ -182,6 +182,10 @@ class Database {
   // opened by a program. `table` is the table's plain name.
   Status markPrimed(const std::string& table, int64_t id, int* code = nullptr);
   Status unmarkPrimed(const std::string& table, int64_t id, int* code = nullptr);
+  // Every mark of the table, when it has been emptied: the ids its new
+  // records are given start again from 1, and a mark left behind would make
+  // the next program remove one of them (a restore's).
+  Status unmarkAllPrimed(const std::string& table, int* code = nullptr);
 
  private:
   Database(std::string path, DatabaseKind kind);

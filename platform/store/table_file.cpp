@@ -1217,6 +1217,11 @@ Status TableFile::empty() {
   db_->endSnapshot();
   int rc = db_->exec("DELETE FROM " + sql_->table);
   if (rc != SQLITE_OK) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+  int code = 0;
+  if (Status s = db_->unmarkAllPrimed(sql_->label, &code); s != Status::Ok) {
+    setError(code);
+    return s;
+  }
   heldId_ = heldVersion_ = 0;
   resetPosition();
   noteWrite();

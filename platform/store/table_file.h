@@ -175,7 +175,7 @@ class TableFile {
   Status put();
   // Deletes the held record.
   Status erase();
-  // Deletes every record.
+  // Deletes every record, and the marks of those primed for a form.
   Status empty();
   // Deletes the record at a file position, leaving the buffer alone.
   Status eraseId(int64_t id);

@@ -12,6 +12,7 @@
 #include "directories/bulk_run.h"
 #include "platform/store/save_file.h"
 #include "tests/service/backup_fixture.h"
+#include "tests/support/next_start.h"
 #include "tests/support/write_lock_holder.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +70,29 @@ TEST_F(Backup, EveryRowOfEveryTableComesBackAsItWasSaved) {
   // Restoring twice gives the same tables, the lines' running numbers too.
   EXPECT_TRUE(restore(file()).empty());
   EXPECT_EQ(differences(restored, readAll()), std::vector<std::string>{});
+}
+
+// A restore takes the place of everything the tables held, the new records
+// that forms left unsaved included: once the program has ended, the next
+// start finds every record the restore wrote.
+TEST_F(Backup, EveryRestoredRecordIsThereAtTheNextStart) {
+  fillAll();
+  const Tables saved = readAll();
+  ASSERT_TRUE(save(file()).empty());
+  // Tables as new, each with the first record of an open form.
+  onThread([] {
+    for (TableObject* t : {static_cast<TableObject*>(&Tovar()), static_cast<TableObject*>(&Clients()),
+                           static_cast<TableObject*>(&Shet())}) {
+      ASSERT_EQ(t->file().empty(), Status::Ok);
+      ASSERT_EQ(t->primeRecord(), Status::Ok) << t->desc().label;
+    }
+  });
+  ASSERT_TRUE(restore(file()).empty());
+  std::vector<std::string> labels;
+  for (const backup::CarriedTable& t : backup::CarriedTables()) labels.emplace_back(t.table->label);
+  std::map<std::string, int64_t> found = RecordsAtNextStart(folder(), labels);
+  for (const std::string& label : labels)
+    EXPECT_EQ(found[label], int64_t(saved.at(label).size())) << label;
 }
 
 TEST_F(Backup, TheFileHoldsTheHeaderFirstThenEachTypeInOrder) {
