@@ -42,23 +42,20 @@ bool SaveIn::fail(FrameworkMessage message, SaveFileError e) {
 }
 
 bool SaveOut::create() {
-  writer_.emplace(SaveFileWriter::create(ResolveSaveFileName(), kOwnerPassword));
+  writer_.emplace(SaveFileWriter::create(ResolveSaveFileName(), kOwnerPassword, format_));
   return writer_->ok() || fail(FrameworkMessage::OpenFailed, writer_->error());
 }
 
 bool SaveOut::add() {
   if (!writer_) return false;
-  SaveRecordData data;
-  auto image = packRecord(SaveTable, &Save().rec);
-  if (!image) return fail(FrameworkMessage::AddFailed, invalidRecord());
-  data.fixed = std::move(*image);
+  if (!packRecord(SaveTable, &Save().rec, data_.fixed)) return fail(FrameworkMessage::AddFailed, invalidRecord());
   for (size_t i = 0; i < SaveVariableLayout.size(); ++i) {
     const VariablePartDesc& part = SaveVariableLayout[i];
     const std::string& value = tlsParts.*part.member;
-    data.parts[i] = part.maxLength > 0 ? std::string(utf8Left(value, size_t(part.maxLength)))
-                                       : value;
+    if (part.maxLength > 0) data_.parts[i].assign(utf8Left(value, size_t(part.maxLength)));
+    else data_.parts[i].assign(value);
   }
-  return writer_->write(data) || fail(FrameworkMessage::AddFailed, writer_->error());
+  return writer_->write(data_) || fail(FrameworkMessage::AddFailed, writer_->error());
 }
 
 bool SaveOut::commit() {
@@ -74,18 +71,16 @@ bool SaveIn::open() {
 
 bool SaveIn::next() {
   if (!reader_ || bad_) return false;
-  SaveRecordData data;
-  if (!reader_->next(data)) {
+  if (!reader_->next(data_)) {
     if (!reader_->ok()) fail(FrameworkMessage::OpenFailed, reader_->error());
     return false;
   }
-  SaveRecord rec;
-  if (!unpackRecord(SaveTable, data.fixed, &rec)) {
+  // Unpacked in place: an image that is not a Save record leaves it as it was.
+  if (!unpackRecord(SaveTable, data_.fixed, &Save().rec)) {
     bad_ = true;
     return fail(FrameworkMessage::OpenFailed, invalidRecord());
   }
-  Save().rec = rec;
   for (size_t i = 0; i < SaveVariableLayout.size(); ++i)
-    tlsParts.*SaveVariableLayout[i].member = std::move(data.parts[i]);
+    (tlsParts.*SaveVariableLayout[i].member).assign(data_.parts[i]);
   return true;
 }

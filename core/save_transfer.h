@@ -37,7 +37,10 @@ enum class SaveFailures { Shown, Kept };
 
 class SaveOut {
  public:
-  explicit SaveOut(SaveFailures failures = SaveFailures::Shown) : failures_(failures) {}
+  // Files are written in the format every copy of the program reads, unless
+  // the caller asks for the compact one (backups, read back by this program).
+  explicit SaveOut(SaveFailures failures = SaveFailures::Shown, SaveFormat format = SaveFormat::Plain)
+      : failures_(failures), format_(format) {}
   // Starts the file named by SaveFileName; while it is being written no
   // other writer may take the name, and readers still see the earlier file.
   bool create();
@@ -54,7 +57,9 @@ class SaveOut {
   bool fail(FrameworkMessage message, SaveFileError e);
 
   SaveFailures failures_;
+  SaveFormat format_;
   std::optional<SaveFileWriter> writer_;
+  SaveRecordData data_;  // kept between records, so that their buffers are reused
   SaveFileError error_;
 };
 
@@ -69,12 +74,16 @@ class SaveIn {
   // found genuine.
   bool ok() const { return reader_ && reader_->ok() && !bad_; }
   const SaveFileError& error() const { return error_; }
+  // How far the reading has come, in bytes of the file.
+  uint64_t bytesRead() const { return reader_ ? reader_->bytesRead() : 0; }
+  uint64_t size() const { return reader_ ? reader_->size() : 0; }
 
  private:
   bool fail(FrameworkMessage message, SaveFileError e);
 
   SaveFailures failures_;
   std::optional<SaveFileReader> reader_;
+  SaveRecordData data_;
   bool bad_ = false;
   SaveFileError error_;
 };

@@ -48,6 +48,12 @@ bool getPacked(const char* p, int width, Decimal::Units& units) {
 
 std::optional<std::string> packRecord(const TableDesc& table, const void* record) {
   std::string out;
+  if (!packRecord(table, record, out)) return std::nullopt;
+  return out;
+}
+
+bool packRecord(const TableDesc& table, const void* record, std::string& out) {
+  out.clear();
   out.reserve(size_t(table.recordLength));
   for (const FieldDesc& f : table.fields) {
     switch (f.type) {
@@ -58,7 +64,7 @@ std::optional<std::string> packRecord(const TableDesc& table, const void* record
       case FieldType::Time: putLE(out, fieldRef<Time>(record, f).value()); break;
       case FieldType::Real: putLE(out, fieldRef<Real>(record, f)); break;
       case FieldType::Decimal:
-        if (!putPacked(out, fieldRef<Decimal::Units>(record, f), f.width)) return std::nullopt;
+        if (!putPacked(out, fieldRef<Decimal::Units>(record, f), f.width)) return false;
         break;
       case FieldType::Text:
         out.append(static_cast<const char*>(record) + f.offset, size_t(f.width));
@@ -67,7 +73,7 @@ std::optional<std::string> packRecord(const TableDesc& table, const void* record
       case FieldType::Blob: break;  // kept outside the record
     }
   }
-  return out;
+  return true;
 }
 
 bool unpackRecord(const TableDesc& table, std::string_view image, void* record) {

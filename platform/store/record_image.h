@@ -21,6 +21,9 @@
 // std::nullopt when a decimal has more digits than its field declares: its
 // image would lose them.
 std::optional<std::string> packRecord(const TableDesc& table, const void* record);
+// The same into `image`, whose buffer is reused (a long run of records);
+// false, and the image unusable, when a decimal does not fit.
+bool packRecord(const TableDesc& table, const void* record, std::string& image);
 // False (and the record untouched) when the image is not one of this
 // table's: another length, or a decimal that is not packed decimal.
 bool unpackRecord(const TableDesc& table, std::string_view image, void* record);

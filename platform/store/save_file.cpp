@@ -23,7 +23,7 @@ namespace {
 using Kind = SaveFileError::Kind;
 
 constexpr unsigned char kMagic[8] = {0x89, 'W', 'S', 'V', 0x0D, 0x0A, 0x1A, 0x0A};
-constexpr uint16_t kVersion = 1;
+constexpr uint16_t kPlainVersion = 1, kCompactVersion = 2;
 constexpr uint8_t kKdfPbkdf2Sha256 = 1;
 constexpr uint8_t kCipherAes256Gcm = 1;
 constexpr size_t kSaltSize = 16;
@@ -33,7 +33,12 @@ constexpr size_t kKeyCheckOffset = 36;
 constexpr size_t kCrcOffset = 52;
 constexpr uint8_t kFinalFlag = 1;
 constexpr uint8_t kRecordTag = 1;
+constexpr uint8_t kRunsTag = 2;  // a record whose fixed part is given as runs
 constexpr uint8_t kEndTag = 0;
+// The kinds of a run, and the shortest run of zeros or blanks taken out: a
+// shorter one would cost more in run headers than it saves.
+constexpr uint8_t kLiteralRun = 0, kZeroRun = 1, kBlankRun = 2;
+constexpr size_t kMinFillRun = 4;
 constexpr uint32_t kNonceChunk = 0;
 constexpr uint32_t kNonceKeyCheck = 1;
 // What a reader accepts from a header: enough to open files of later
@@ -301,6 +306,51 @@ size_t putVarint(unsigned char* p, uint64_t v) {
   return n;
 }
 
+void appendVarint(std::string& out, uint64_t v) {
+  unsigned char b[10];
+  out.append(reinterpret_cast<const char*>(b), putVarint(b, v));
+}
+
+// Where the run of the byte `c` that starts at `i` ends, eight bytes a step.
+size_t runEnd(const unsigned char* p, size_t i, size_t n, unsigned char c) {
+  const uint64_t all = 0x0101010101010101ull * c;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (uint64_t differ = w ^ all) return i + size_t(__builtin_ctzll(differ) / 8);  // little-endian
+  }
+  while (i < n && p[i] == c) ++i;
+  return i;
+}
+
+// The fixed part as runs (see the header): the runs of zeros and blanks
+// taken out, the bytes between them given as they are.
+void appendRuns(std::string& out, const std::string& fixed) {
+  const auto* p = reinterpret_cast<const unsigned char*>(fixed.data());
+  const size_t n = fixed.size();
+  size_t literal = 0, i = 0;
+  auto flushLiteral = [&](size_t end) {
+    if (end == literal) return;
+    appendVarint(out, uint64_t(end - literal) << 2 | kLiteralRun);
+    out.append(fixed, literal, end - literal);
+  };
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c != 0 && c != ' ') {
+      ++i;
+      continue;
+    }
+    const size_t end = runEnd(p, i, n, c);
+    if (end - i >= kMinFillRun) {
+      flushLiteral(i);
+      appendVarint(out, uint64_t(end - i) << 2 | (c == 0 ? kZeroRun : kBlankRun));
+      literal = end;
+    }
+    i = end;
+  }
+  flushLiteral(n);
+}
+
 }  // namespace
 
 // ---- writer ----------------------------------------------------------------
@@ -316,6 +366,8 @@ struct SaveFileWriter::State {
   z_stream z{};
   bool zReady = false;
   std::vector<unsigned char> frame;  // length, flags, payload (deflate's output), tag
+  uint16_t version = kPlainVersion;
+  std::string encoded;               // a record's bytes before its parts, fed at once
   uint64_t seq = 0;
   uint64_t records = 0;
   bool committed = false;
@@ -359,7 +411,7 @@ struct SaveFileWriter::State {
     }
 
     std::memcpy(header, kMagic, sizeof kMagic);
-    putU16(header + 8, kVersion);
+    putU16(header + 8, version);
     header[10] = kKdfPbkdf2Sha256;
     header[11] = kCipherAes256Gcm;
     putU32(header + 12, kSaveIterations);
@@ -370,7 +422,9 @@ struct SaveFileWriter::State {
       return fail(makeError(Kind::Io, path, e::DriverError));
     putU32(header + kCrcOffset, uint32_t(crc32(0, header, kCrcOffset)));
 
-    if (deflateInit(&z, kDeflateLevel) != Z_OK)
+    // Negative window bits: a raw stream, without zlib's header and checksum.
+    const int windowBits = version == kPlainVersion ? MAX_WBITS : -MAX_WBITS;
+    if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
       return fail(makeError(Kind::Io, path, e::DriverError));
     zReady = true;
     frame.resize(5 + kSaveChunkSize + kTagSize);
@@ -432,9 +486,11 @@ SaveFileWriter::SaveFileWriter(SaveFileWriter&&) noexcept = default;
 SaveFileWriter& SaveFileWriter::operator=(SaveFileWriter&&) noexcept = default;
 SaveFileWriter::~SaveFileWriter() = default;
 
-SaveFileWriter SaveFileWriter::create(const std::string& path, std::string_view password) {
+SaveFileWriter SaveFileWriter::create(const std::string& path, std::string_view password,
+                                     SaveFormat format) {
   auto s = std::make_unique<State>();
   s->path = path;
+  s->version = format == SaveFormat::Compact ? kCompactVersion : kPlainVersion;
   s->start(password);
   return SaveFileWriter(std::move(s));
 }
@@ -457,16 +513,27 @@ bool SaveFileWriter::write(const SaveRecordData& record) {
     if (!record.parts[i].empty()) mask |= uint16_t(1u << i);
   }
 
+  // The record up to its parts goes to deflate in one piece: a call of
+  // deflate for each few bytes would cost more than the bytes.
+  std::string& out = s.encoded;
+  out.clear();
+  const bool runs = s.version == kCompactVersion && record.fixed.size() <= kSaveMaxRunsBytes;
+  out.push_back(char(runs ? kRunsTag : kRecordTag));
+  appendVarint(out, record.fixed.size());
+  if (runs) {
+    appendRuns(out, record.fixed);
+  } else {
+    if (!s.feed(out.data(), out.size()) || !s.feed(record.fixed.data(), record.fixed.size()))
+      return false;
+    out.clear();
+  }
+  out.push_back(char(mask & 0xFF));
+  out.push_back(char(mask >> 8));
+  if (!s.feed(out.data(), out.size())) return false;
   unsigned char head[16];
-  size_t n = 0;
-  head[n++] = kRecordTag;
-  n += putVarint(head + n, record.fixed.size());
-  if (!s.feed(head, n) || !s.feed(record.fixed.data(), record.fixed.size())) return false;
-  putU16(head, mask);
-  if (!s.feed(head, 2)) return false;
   for (const std::string& part : record.parts) {
     if (part.empty()) continue;
-    n = putVarint(head, part.size());
+    size_t n = putVarint(head, part.size());
     if (!s.feed(head, n) || !s.feed(part.data(), part.size())) return false;
   }
   ++s.records;
@@ -510,7 +577,9 @@ struct SaveFileReader::State {
   Key key;
   CipherCtx cipher;
   unsigned char header[kSaveHeaderSize] = {};
+  uint16_t version = 0;
   uint32_t chunkSize = 0;
+  uint64_t fileSize = 0, offset = 0;  // bytes of the file, and read so far
   z_stream z{};
   bool zReady = false;
   bool streamEnded = false;   // inflate reached the end of the deflate stream
@@ -538,6 +607,12 @@ struct SaveFileReader::State {
   }
   bool failOs(int err) { return fail(osError(path, err)); }
   bool damaged() { return fail(makeError(Kind::Damaged, path, e::DataFileDamaged)); }
+
+  ssize_t readFile(void* data, size_t n) {
+    ssize_t got = readUpTo(fd, data, n);
+    if (got > 0) offset += uint64_t(got);
+    return got;
+  }
   bool truncated() { return fail(makeError(Kind::Truncated, path, e::FileIncomplete)); }
 
   bool start(std::string_view password) {
@@ -548,16 +623,18 @@ struct SaveFileReader::State {
     struct stat st;
     if (::fstat(fd, &st) != 0) return failOs(errno);
     if (!S_ISREG(st.st_mode)) return failOs(EISDIR);
+    fileSize = uint64_t(st.st_size);
 
-    ssize_t got = readUpTo(fd, header, sizeof header);
+    ssize_t got = readFile(header, sizeof header);
     if (got < 0) return failOs(errno);
     if (size_t(got) < sizeof kMagic || std::memcmp(header, kMagic, sizeof kMagic) != 0)
       return fail(makeError(Kind::NotSaveFile, path, e::BadFileStructure));
     if (size_t(got) < sizeof header) return truncated();
     if (getU32(header + kCrcOffset) != uint32_t(crc32(0, header, kCrcOffset))) return damaged();
-    if (getU16(header + 8) != kVersion || header[10] != kKdfPbkdf2Sha256 ||
+    version = getU16(header + 8);
+    if (version < kPlainVersion || version > kCompactVersion || header[10] != kKdfPbkdf2Sha256 ||
         header[11] != kCipherAes256Gcm) {
-      if (getU16(header + 8) > kVersion)
+      if (version > kCompactVersion)
         return fail(makeError(Kind::NewerVersion, path, e::NewerVersion));
       return fail(makeError(Kind::NotSaveFile, path, e::BadFileStructure));
     }
@@ -574,7 +651,8 @@ struct SaveFileReader::State {
     if (cipher.lib->CRYPTO_memcmp(check, header + kKeyCheckOffset, kTagSize) != 0)
       return fail(makeError(Kind::WrongPassword, path, e::WrongPassword));
 
-    if (inflateInit(&z) != Z_OK) return fail(makeError(Kind::Io, path, e::DriverError));
+    const int windowBits = version == kPlainVersion ? MAX_WBITS : -MAX_WBITS;
+    if (inflateInit2(&z, windowBits) != Z_OK) return fail(makeError(Kind::Io, path, e::DriverError));
     zReady = true;
     chunk.resize(chunkSize + kTagSize);
     window.resize(kSaveChunkSize);
@@ -585,13 +663,13 @@ struct SaveFileReader::State {
   bool loadChunk() {
     if (finalSeen) return damaged();  // the data claims more than the file holds
     unsigned char head[5];
-    ssize_t got = readUpTo(fd, head, sizeof head);
+    ssize_t got = readFile(head, sizeof head);
     if (got < 0) return failOs(errno);
     if (size_t(got) < sizeof head) return truncated();
     uint32_t size = getU32(head);
     uint8_t flags = head[4];
     if (size > chunkSize || (flags & ~kFinalFlag) != 0) return damaged();
-    got = readUpTo(fd, chunk.data(), size + kTagSize);
+    got = readFile(chunk.data(), size + kTagSize);
     if (got < 0) return failOs(errno);
     if (size_t(got) < size + kTagSize) return truncated();
     unsigned char nonce[12];
@@ -672,12 +750,36 @@ struct SaveFileReader::State {
       if (z.avail_in != 0) return damaged();
     }
     unsigned char extra;
-    ssize_t got = readUpTo(fd, &extra, 1);
+    ssize_t got = readFile(&extra, 1);
     if (got < 0) return failOs(errno);
     if (got != 0) return damaged();
     finished = true;
     ::close(fd);
     fd = -1;
+    return true;
+  }
+
+  // A fixed part given as runs (see the header).
+  bool takeRuns(std::string& fixed) {
+    uint64_t size;
+    if (!takeVarint(size, kSaveMaxRunsBytes)) return false;
+    fixed.resize(size_t(size));
+    size_t at = 0;
+    while (at < size) {
+      uint64_t run;
+      if (!takeVarint(run, kSaveMaxRunsBytes << 2 | 3)) return false;
+      const size_t n = size_t(run >> 2);
+      if (n == 0 || n > size - at) return damaged();
+      switch (run & 3) {
+        case kLiteralRun:
+          if (!take(fixed.data() + at, n)) return false;
+          break;
+        case kZeroRun: std::memset(fixed.data() + at, 0, n); break;
+        case kBlankRun: std::memset(fixed.data() + at, ' ', n); break;
+        default: return damaged();
+      }
+      at += n;
+    }
     return true;
   }
 
@@ -699,6 +801,8 @@ SaveFileReader SaveFileReader::open(const std::string& path, std::string_view pa
 bool SaveFileReader::ok() const { return s_ && !s_->error; }
 const SaveFileError& SaveFileReader::error() const { return s_ ? s_->error : closedError(); }
 uint64_t SaveFileReader::recordsRead() const { return s_ ? s_->records : 0; }
+uint64_t SaveFileReader::bytesRead() const { return s_ ? s_->offset : 0; }
+uint64_t SaveFileReader::size() const { return s_ ? s_->fileSize : 0; }
 
 bool SaveFileReader::next(SaveRecordData& record) {
   if (s_ && !s_->error && !s_->finished && s_->readRecord(record)) return true;
@@ -718,10 +822,14 @@ bool SaveFileReader::State::readRecord(SaveRecordData& record) {
     verifyEnd();
     return false;
   }
-  if (tag != kRecordTag) return damaged();
-
   uint64_t size;
-  if (!takeVarint(size, kSaveMaxPartBytes) || !takeString(record.fixed, size)) return false;
+  if (tag == kRunsTag && version == kCompactVersion) {
+    if (!takeRuns(record.fixed)) return false;
+  } else if (tag == kRecordTag) {
+    if (!takeVarint(size, kSaveMaxPartBytes) || !takeString(record.fixed, size)) return false;
+  } else {
+    return damaged();
+  }
   unsigned char maskBytes[2];
   if (!take(maskBytes, 2)) return false;
   uint16_t mask = getU16(maskBytes);

@@ -8,7 +8,7 @@
 //
 //   header, 56 bytes, in clear
 //     0   8  magic 89 'W' 'S' 'V' 0D 0A 1A 0A
-//     8   2  format version, 1
+//     8   2  format version, 1 or 2 (below)
 //     10  1  key derivation: 1 = PBKDF2-HMAC-SHA256
 //     11  1  cipher: 1 = AES-256-GCM
 //     12  4  PBKDF2 iterations (written: kSaveIterations)
@@ -32,7 +32,7 @@
 // header from a wrong password: with the CRC intact, a failing key check
 // means the key is wrong.
 //
-// Concatenated payloads are one zlib (deflate) stream of
+// Concatenated payloads are one deflate stream of
 //   record:  01, varint fixed length, fixed bytes,
 //            u16 mask of the non-empty parts (bit i = part i),
 //            for each of them in order: varint length, bytes
@@ -40,9 +40,22 @@
 // then nothing. Varints are LEB128. A part or fixed part is at most
 // kSaveMaxPartBytes long.
 //
+// Version 1 wraps the stream in zlib's header and checksum. Version 2 (the
+// compact format) is a raw deflate stream, as the chunks' tags already prove
+// every byte, and writes a fixed part of at most kSaveMaxRunsBytes as
+//   record:  02, varint fixed length, runs until that many bytes are given,
+//            then the mask and parts as above;
+//   run:     varint (n << 2 | kind): kind 0 the n bytes that follow,
+//            1 n zero bytes, 2 n blanks (n ≥ 1)
+// A table record carried in the generic fixed part is mostly blanks and
+// zeros: taken out before deflate sees them, a backup is written several
+// times faster. The exchange files stay in version 1, which every copy of
+// the program reads.
+//
 // Memory stays flat however long the file: the writer feeds each record's
 // bytes straight into deflate and holds one chunk; the reader holds one chunk
-// and one inflate window besides the record it hands out.
+// and one inflate window besides the record it hands out (a fixed part given
+// as runs is bounded by kSaveMaxRunsBytes).
 //
 // kSaveIterations = 100000 keeps an open at about 25 ms on a current desktop
 // (under 0.1 s on a slow one). The owner password is built into the program,
@@ -63,6 +76,11 @@ constexpr uint32_t kSaveChunkSize = 64 * 1024;
 constexpr size_t kSaveHeaderSize = 56;
 constexpr size_t kSaveChunkOverhead = 5 + 16;  // length and flags, tag
 constexpr uint64_t kSaveMaxPartBytes = uint64_t(1) << 30;
+constexpr uint64_t kSaveMaxRunsBytes = 64 * 1024;
+
+// What a writer writes: version 1 (Plain) or version 2 (Compact). Readers
+// take both.
+enum class SaveFormat { Plain, Compact };
 
 struct SaveRecordData {
   std::string fixed;                            // the record's fixed part
@@ -113,7 +131,8 @@ struct SaveFileError {
 // Not thread-safe: one writer is used by one thread.
 class SaveFileWriter {
  public:
-  static SaveFileWriter create(const std::string& path, std::string_view password);
+  static SaveFileWriter create(const std::string& path, std::string_view password,
+                               SaveFormat format = SaveFormat::Plain);
 
   SaveFileWriter(SaveFileWriter&&) noexcept;
   SaveFileWriter& operator=(SaveFileWriter&&) noexcept;
@@ -165,6 +184,9 @@ class SaveFileReader {
 
   bool next(SaveRecordData& record);
   uint64_t recordsRead() const;
+  // How far the reading has come: bytes of the file read of its size.
+  uint64_t bytesRead() const;
+  uint64_t size() const;
 
  private:
   struct State;

@@ -110,8 +110,8 @@ class SaveFile : public testing::Test {
   fs::path file(const std::string& name = "backup.tlv") const { return dir_ / name; }
 
   static void write(const fs::path& path, const std::vector<SaveRecordData>& records,
-                    const std::string& password = kPassword) {
-    SaveFileWriter w = SaveFileWriter::create(path.string(), password);
+                    const std::string& password = kPassword, SaveFormat format = SaveFormat::Plain) {
+    SaveFileWriter w = SaveFileWriter::create(path.string(), password, format);
     ASSERT_TRUE(w.ok()) << w.error().text;
     for (const auto& r : records) ASSERT_TRUE(w.write(r)) << w.error().text;
     ASSERT_TRUE(w.commit()) << w.error().text;
@@ -133,7 +133,18 @@ class SaveFile : public testing::Test {
 
 // ---- round trips -----------------------------------------------------------
 
-TEST_F(SaveFile, KeepsLongTextsBlobsAndEmptyRecords) {
+// Both formats a writer writes.
+class SaveFileFormats : public SaveFile, public testing::WithParamInterface<SaveFormat> {
+ protected:
+  void write(const fs::path& path, const std::vector<SaveRecordData>& records) {
+    SaveFile::write(path, records, kPassword, GetParam());
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, SaveFileFormats, testing::Values(SaveFormat::Plain, SaveFormat::Compact),
+                         [](const auto& info) { return info.param == SaveFormat::Plain ? "Plain" : "Compact"; });
+
+TEST_P(SaveFileFormats, KeepsLongTextsBlobsAndEmptyRecords) {
   SaveRecordData full;
   for (size_t i = 0; i < kFixedSize; ++i) full.fixed += char(i % 256);
   std::string memo;
@@ -158,7 +169,7 @@ TEST_F(SaveFile, KeepsLongTextsBlobsAndEmptyRecords) {
   EXPECT_EQ(r.records[0].parts[4].size(), 10000u);
 }
 
-TEST_F(SaveFile, RecordsAndPartsCrossChunkBoundaries) {
+TEST_P(SaveFileFormats, RecordsAndPartsCrossChunkBoundaries) {
   std::vector<SaveRecordData> records = noisyRecords(300);
   std::mt19937 rng(7);
   records[150].parts[7] = randomBytes(rng, 5 * kSaveChunkSize + 17);  // longer than a chunk
@@ -171,13 +182,50 @@ TEST_F(SaveFile, RecordsAndPartsCrossChunkBoundaries) {
   for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(r.records[i], records[i]) << i;
 }
 
-TEST_F(SaveFile, EmptyFileIsValid) {
+TEST_P(SaveFileFormats, EmptyFileIsValid) {
   write(file(), {});
   std::string bytes = readBytes(file());
   EXPECT_EQ(chunksOf(bytes).size(), 1u);
   ReadResult r = readAll(file());
   EXPECT_TRUE(r.ok) << r.error.text;
   EXPECT_TRUE(r.records.empty());
+}
+
+// Table records carried in the generic fixed part: blank-padded texts and
+// zeros, in runs of every length, at either end or filling it all; the
+// compact format gives each back byte for byte.
+TEST_P(SaveFileFormats, KeepsRunsOfBlanksAndZeros) {
+  std::mt19937 rng(5);
+  std::vector<SaveRecordData> records;
+  auto record = [&](std::string fixed) {
+    SaveRecordData r;
+    r.fixed = std::move(fixed);
+    records.push_back(std::move(r));
+  };
+  record(std::string(kFixedSize, ' '));
+  record(std::string(kFixedSize, '\0'));
+  record(std::string(1, '\x16') + std::string(8, '\0') + "\x01" + std::string(300, ' ') + "Гвозди" +
+         std::string(4538, ' ') + std::string(3, '\0') + "  x" + std::string(5, ' '));
+  record("   \0\0\0 \0 \0\0\0\0 ");  // runs just below and at the shortest taken out
+  record(std::string(kSaveMaxRunsBytes + 1, ' '));  // beyond what a reader expands
+  for (int i = 0; i < 200; ++i) {
+    std::string fixed;
+    while (fixed.size() < kFixedSize) {
+      const size_t n = 1 + rng() % 24;
+      switch (rng() % 3) {
+        case 0: fixed += std::string(n, ' '); break;
+        case 1: fixed += std::string(n, '\0'); break;
+        default: fixed += randomBytes(rng, n);
+      }
+    }
+    record(fixed);
+  }
+  ASSERT_EQ(records[2].fixed.size(), kFixedSize);
+  write(file(), records);
+  ReadResult r = readAll(file());
+  ASSERT_TRUE(r.ok) << r.error.text;
+  ASSERT_EQ(r.records.size(), records.size());
+  for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(r.records[i], records[i]) << i;
 }
 
 TEST_F(SaveFile, EachFileHasItsOwnSaltAndCiphertext) {
@@ -222,13 +270,75 @@ std::string decodeByLayout(const std::string& b, const std::string& password) {
   EVP_CIPHER_CTX_free(ctx);
   EXPECT_EQ(chunks.back().offset + chunks.back().size, b.size());
 
+  // Version 1 is a zlib stream, version 2 raw deflate.
+  z_stream z{};
+  EXPECT_EQ(inflateInit2(&z, b[8] == 1 ? MAX_WBITS : -MAX_WBITS), Z_OK);
   std::string stream(1 << 20, '\0');
-  uLongf streamSize = uLongf(stream.size());
-  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(stream.data()), &streamSize,
-                       reinterpret_cast<const Bytef*>(compressed.data()), uLong(compressed.size())),
-            Z_OK);
-  stream.resize(streamSize);
+  z.next_in = reinterpret_cast<Bytef*>(compressed.data());
+  z.avail_in = uInt(compressed.size());
+  z.next_out = reinterpret_cast<Bytef*>(stream.data());
+  z.avail_out = uInt(stream.size());
+  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+  stream.resize(stream.size() - z.avail_out);
+  inflateEnd(&z);
   return stream;
+}
+
+// A file of the documented layout around a stream of records, in one chunk,
+// as someone who knows the format and the password could make it.
+std::string encodeByLayout(const std::string& stream, uint16_t version,
+                           const std::string& password = kPassword) {
+  std::string b(kSaveHeaderSize, '\0');
+  b.replace(0, 8, "\x89WSV\r\n\x1a\n", 8);
+  b[8] = char(version);
+  b[10] = b[11] = 1;
+  setU32At(b, 12, 1000);
+  setU32At(b, 16, kSaveChunkSize);
+  for (int i = 20; i < 36; ++i) b[i] = char(i * 37);
+  auto u = [](std::string& s, size_t at = 0) { return reinterpret_cast<unsigned char*>(s.data() + at); };
+  unsigned char key[32];
+  EXPECT_EQ(PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), u(b, 20), 16, 1000, EVP_sha256(), 32,
+                              key), 1);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  // The GCM tag of `data` under the nonce of `kind` and `seq`, `ad` as
+  // associated data; `data` encrypted in place.
+  auto seal = [&](uint32_t kind, uint64_t seq, const std::string& ad, std::string& data) {
+    unsigned char nonce[12] = {};
+    for (int i = 0; i < 4; ++i) nonce[i] = uint8_t(kind >> (24 - 8 * i));
+    for (int i = 0; i < 8; ++i) nonce[4 + i] = uint8_t(seq >> (56 - 8 * i));
+    std::string tag(16, '\0');
+    std::string adCopy = ad;
+    int len = 0;
+    EXPECT_TRUE(EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key, nonce) == 1 &&
+                EVP_EncryptUpdate(ctx, nullptr, &len, u(adCopy), int(adCopy.size())) == 1 &&
+                (data.empty() || EVP_EncryptUpdate(ctx, u(data), &len, u(data), int(data.size())) == 1) &&
+                EVP_EncryptFinal_ex(ctx, u(tag), &len) == 1 &&
+                EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, 16, u(tag)) == 1);
+    return tag;
+  };
+  std::string none;
+  b.replace(36, 16, seal(1, 0, b.substr(0, 36), none));
+  resealHeaderCrc(b);
+
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 1, Z_DEFLATED, version == 1 ? MAX_WBITS : -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string in = stream, payload(deflateBound(&z, uLong(in.size())), '\0');
+  z.next_in = u(in);
+  z.avail_in = uInt(in.size());
+  z.next_out = u(payload);
+  z.avail_out = uInt(payload.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  payload.resize(payload.size() - z.avail_out);
+  deflateEnd(&z);
+  EVP_CIPHER_CTX_free(ctx);
+
+  std::string frame(4, '\0');
+  setU32At(frame, 0, uint32_t(payload.size()));
+  frame += '\x01';  // final
+  ctx = EVP_CIPHER_CTX_new();
+  std::string tag = seal(0, 0, b + "\x01", payload);
+  EVP_CIPHER_CTX_free(ctx);
+  return b + frame + payload + tag;
 }
 
 TEST_F(SaveFile, FileFollowsItsDocumentedLayout) {
@@ -253,6 +363,62 @@ TEST_F(SaveFile, FileFollowsItsDocumentedLayout) {
                              std::string(300, 'x') + "\x01z";
   EXPECT_NE(stream.find(second), std::string::npos);
   EXPECT_EQ(stream.substr(stream.size() - 2), std::string("\x00\x1E", 2)) << "end, 30 records";
+}
+
+// Version 2: a raw deflate stream, a fixed part given as runs.
+TEST_F(SaveFile, CompactFileFollowsItsDocumentedLayout) {
+  SaveRecordData small, large;
+  small.fixed = std::string("AB") + std::string(10, ' ') + std::string(6, '\0') + "C  ";
+  small.parts[3] = "z";
+  large.fixed = std::string(kSaveMaxRunsBytes + 1, ' ');
+  write(file(), {small, large}, kPassword, SaveFormat::Compact);
+  const std::string b = readBytes(file());
+  EXPECT_EQ(b.substr(8, 4), std::string("\x02\x00\x01\x01", 4));
+
+  const std::string stream = decodeByLayout(b, kPassword);
+  // Tag, fixed length 21, then "AB", ten blanks, six zeros and "C  " (two
+  // blanks are no run worth taking out); the mask and part 3.
+  const std::string first = std::string("\x02\x15" "\x08" "AB" "\x2A" "\x19" "\x0C" "C  " "\x08\x00" "\x01z", 15);
+  EXPECT_EQ(stream.substr(0, first.size()), first);
+  // A fixed part longer than a reader expands is given as it is.
+  EXPECT_EQ(stream.substr(first.size(), 4), std::string("\x01\x81\x80\x04", 4));
+  EXPECT_EQ(stream.substr(stream.size() - 2), std::string("\x00\x02", 2)) << "end, 2 records";
+  EXPECT_EQ(stream.size(), first.size() + 4 + kSaveMaxRunsBytes + 1 + 2 + 2);
+}
+
+// A forged stream of runs is refused whole: no run writes past its record,
+// and no record costs memory beyond what a reader expands.
+TEST_F(SaveFile, ForgedRunsAreRefused) {
+  struct Case {
+    const char* what;
+    std::string stream;
+    uint16_t version = 2;
+  };
+  const std::string end = std::string("\x00\x01", 2), mask = std::string(2, '\0');
+  auto runs = [](const char* bytes, size_t n) { return std::string(bytes, n); };
+  const Case good{"four zeros", runs("\x02\x04\x11", 3) + mask + end};
+  writeBytes(file(), encodeByLayout(good.stream, good.version));
+  ReadResult r = readAll(file());
+  ASSERT_TRUE(r.ok) << r.error.text;
+  ASSERT_EQ(r.records.size(), 1u);
+  EXPECT_EQ(r.records[0].fixed, std::string(4, '\0'));
+
+  for (const Case& c : {
+           Case{"a run past the fixed part", runs("\x02\x04\x19", 3) + mask + end},
+           Case{"a literal past the fixed part", runs("\x02\x02\x0C" "ABC", 6) + mask + end},
+           Case{"an unknown kind of run", runs("\x02\x04\x13", 3) + mask + end},
+           Case{"an empty run", runs("\x02\x04\x01\x11", 4) + mask + end},
+           Case{"a fixed part beyond what runs may give", runs("\x02\x81\x80\x04\x12", 5) + mask + end},
+           Case{"a literal cut short by the end of the stream", runs("\x02\x08\x20" "AB", 5)},
+           Case{"runs in a first version file", good.stream, 1},
+       }) {
+    SCOPED_TRACE(c.what);
+    writeBytes(file(), encodeByLayout(c.stream, c.version));
+    ReadResult bad = readAll(file());
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.error.kind, Kind::Damaged);
+    EXPECT_TRUE(bad.records.empty());
+  }
 }
 
 // A file written by the first version of the format stays readable.
@@ -286,7 +452,7 @@ std::string frame(const std::string& b, size_t index) {
 const Damage kDamages[] = {
     {"magic", [](std::string& b) { b[1] ^= 1; }, Kind::NotSaveFile},
     {"version", [](std::string& b) { b[8] ^= 1; }, Kind::Damaged},
-    {"later_version", [](std::string& b) { b[8] = 2; resealHeaderCrc(b); }, Kind::NewerVersion},
+    {"later_version", [](std::string& b) { b[8] = 3; resealHeaderCrc(b); }, Kind::NewerVersion},
     {"iterations", [](std::string& b) { b[13] ^= 1; }, Kind::Damaged},
     {"endless_iterations", [](std::string& b) { setU32At(b, 12, 0xFFFFFFFF); resealHeaderCrc(b); }, Kind::Damaged},
     {"salt", [](std::string& b) { b[25] ^= 0x40; }, Kind::Damaged},
