@@ -9,11 +9,11 @@ void BackupProgress::start(long long total) {
   total_ = total;
   done_ = 0;
   percent_ = -1;
-  step(0);
+  reach(0);
 }
 
-void BackupProgress::step(long long records) {
-  done_ += records;
+void BackupProgress::reach(long long done) {
+  done_ = done;
   const int percent = total_ <= 0 ? 100 : int(std::min<long long>(100, done_ * 100 / total_));
   if (percent == percent_) return;
   percent_ = percent;

@@ -10,7 +10,9 @@ class BackupProgress {
   explicit BackupProgress(ui::WindowController& w);
 
   void start(long long total);
-  void step(long long records = 1);
+  void step(long long records = 1) { reach(done_ + records); }
+  // So much of the total done.
+  void reach(long long done);
 
  private:
   ui::WindowController& w_;

@@ -44,49 +44,46 @@ std::vector<TableObject*> emptied(const Options& o) {
   return tables;
 }
 
-// What the first reading found.
-struct Survey {
-  long long records = 0;
-  bool anyData = false;  // a header or a record of a carried table
-  bool header = false;
-  backup::HeaderInfo info;
-};
+constexpr const char* kNoData = " В указанном файле нет данных для загрузки !";
 
-// Reads the whole file once: false when it cannot be used (told already).
-bool survey(Survey& s) {
-  SaveIn in;
-  if (!in.open()) return false;
-  while (in.next()) {
-    const SaveRecord& rec = Save().rec;
-    ++s.records;
-    if (rec.FILE == backup::kHeader) {
-      s.anyData = true;
-      if (!s.header) s.header = backup::DecodeHeader(rec, s.info);
-    } else if (backup::CarriedType(rec.FILE)) {
-      s.anyData = true;
-    }
+// Why a file cannot be restored, in the user's words, naming it as given.
+std::string badFileText(const SaveFileError& e, const std::string& name) {
+  using Kind = SaveFileError::Kind;
+  const std::string cannot = " - восстановление данных невозможно !";
+  switch (e.kind) {
+    case Kind::NotFound: return " Файл " + name + " не найден !";
+    case Kind::AccessDenied: return " Нет доступа к файлу " + name + " !";
+    case Kind::Truncated: return " Файл " + name + "| записан не полностью" + cannot;
+    case Kind::Damaged:
+    case Kind::TooLarge: return " Файл " + name + "| поврежден" + cannot;
+    case Kind::WrongPassword: return " Файл " + name + "| записан с другим паролем" + cannot;
+    case Kind::NotSaveFile: return " Файл " + name + "| не является файлом сохраненных данных программы !";
+    case Kind::NewerVersion:
+      return " Файл " + name + "| записан более новой версией программы" + cannot;
+    default:
+      if (e.code == error_code::CryptoMissing)
+        return " Файл " + name + " не может быть прочитан:| не установлена библиотека шифрования " +
+               "libcrypto.so.3 (OpenSSL) !";
+      return " Ошибка чтения файла " + name + " !";
   }
-  return in.ok();
 }
 
-enum class Outcome { Done, Busy, Failed, BadFile };
+enum class Outcome { Done, NoData, Busy, Failed, BadFile };
 
-Outcome restore(const Options& o, BackupProgress& progress) {
-  std::vector<TableObject*> tables = emptied(o);
+// Empties the tables and fills them from the rest of the file, read this
+// once, in one transaction: committed only when the whole file proved
+// genuine and gave the tables at least one record.
+Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress) {
   std::vector<TableFile*> files;
-  for (TableObject* t : tables) files.push_back(&t->file());
+  for (TableObject* t : emptied(o)) files.push_back(&t->file());
   Transaction tx(files, kRestoreWait);
   if (!tx.started()) return Outcome::Busy;
-  for (TableFile* f : files) {
-    const int64_t n = f->records();
+  for (TableFile* f : files)
     if (f->empty() != Status::Ok) return Outcome::Failed;
-    progress.step(n);
-  }
-  SaveIn in;
-  if (!in.open()) return Outcome::BadFile;
+  long long taken = 0;
   Long auton = 0;
   while (in.next()) {
-    progress.step();
+    progress.reach(static_cast<long long>(in.bytesRead()));
     const SaveRecord& rec = Save().rec;
     const backup::CarriedTable* t = backup::CarriedType(rec.FILE);
     if (!t || !restored(*t, o)) continue;
@@ -95,9 +92,11 @@ Outcome restore(const Options& o, BackupProgress& progress) {
     if (t->type == backup::kSpisok) Spisok().rec.AUTON = ++auton;
     // A record the table refuses (a repeated unique key) is left out.
     const Status s = table.file().add();
-    if (s != Status::Ok && s != Status::DuplicateKey) return Outcome::Failed;
+    if (s == Status::Ok) ++taken;
+    else if (s != Status::DuplicateKey) return Outcome::Failed;
   }
   if (!in.ok()) return Outcome::BadFile;
+  if (taken == 0) return Outcome::NoData;
   return tx.commit() == Status::Ok ? Outcome::Done : Outcome::Failed;
 }
 
@@ -105,6 +104,7 @@ Outcome restore(const Options& o, BackupProgress& progress) {
 
 void LoadBase(const ThreadParams& params) {
   SaveFileName = params.p1;
+  const std::string shown(clipBlanks(params.p1));
   Options o;
   o.bik = std::atoi(params.p2.c_str()) == 1;
   o.directoriesOnly = std::atoi(params.p3.c_str()) == 1;
@@ -126,25 +126,33 @@ void LoadBase(const ThreadParams& params) {
     line.text(use, "", {.name = name, .width = 160});
   }
   w.onOpen([&] {
-    Survey s;
-    if (!survey(s)) return w.close();
-    if (!s.anyData) {
-      ServiceNotice(" В указанном файле нет данных для загрузки !");
+    SaveIn in(SaveFailures::Kept);
+    // The first record must be the header of a backup: anything else (an
+    // exchange file, a file of some other program's records) is no backup.
+    backup::HeaderInfo header;
+    const bool opened = in.open() && in.next();
+    if (!in.ok()) {
+      ServiceNotice(badFileText(in.error(), shown).c_str());
       return w.close();
     }
-    if (s.header) {
-      product = clipBlanks(s.info.product);
-      date = std::string(clipBlanks(format(s.info.worked, "d6.b"))) + " г.";
-      time = clipBlanks(format(s.info.at, "t4b"));
-      w.flush();
+    if (!opened || !backup::DecodeHeader(Save().rec, header)) {
+      ServiceNotice(kNoData);
+      return w.close();
     }
+    product = clipBlanks(header.product);
+    date = std::string(clipBlanks(format(header.worked, "d6.b"))) + " г.";
+    time = clipBlanks(format(header.at, "t4b"));
+    w.flush();
     ui::WaitCursor busy;
-    long long total = s.records;
-    for (TableObject* t : emptied(o)) total += t->file().records();
-    progress.start(total);
-    switch (restore(o, progress)) {
+    progress.start(static_cast<long long>(in.size()));
+    switch (restore(o, in, progress)) {
       case Outcome::Done:
-      case Outcome::BadFile:  // told by the reading
+        break;
+      case Outcome::NoData:
+        ServiceNotice(kNoData);
+        break;
+      case Outcome::BadFile:
+        ServiceNotice(badFileText(in.error(), shown).c_str());
         break;
       case Outcome::Busy:
         ServiceNotice(kNoAccess);

@@ -4,10 +4,12 @@
 // file's header says. Parameters: the file name; "1" to restore the bank
 // directory too; "1" for directories only.
 //
-// The file is read through once before anything is touched; then the
-// tables are emptied and filled from it in one transaction, so that a file
-// found damaged, cut short or written under another password, or a write
-// that fails, leaves every table as it was.
+// The file is read once: the tables are emptied and filled from it in one
+// transaction, committed only when the whole file proved genuine, so that a
+// file found damaged, cut short or written under another password, or a
+// write that fails, leaves every table as it was. A file whose first record
+// is not a backup's header, or that gives the tables no record, is no
+// backup: it is refused and nothing changes.
 
 #include "platform/runtime/thread.h"
 

@@ -3,13 +3,17 @@
 // that cannot be used or a restore that cannot finish changes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include <zlib.h>
+
 #include "core/program_state.h"
 #include "core/save_transfer.h"
 #include "directories/bulk_run.h"
+#include "platform/store/record_image.h"
 #include "platform/store/save_file.h"
 #include "tests/service/backup_fixture.h"
 #include "tests/support/next_start.h"
@@ -172,12 +176,17 @@ TEST_F(Backup, ASaveThatCannotCreateItsFileSaysSoAndLeavesNothing) {
   EXPECT_FALSE(fs::exists(missing.parent_path()));
 }
 
-// Files that a restore must refuse, leaving every table as it was.
+// Files that a restore must refuse, saying why in the user's words and
+// leaving every table as it was.
 struct BadFile {
   const char* what;
   std::function<void(const fs::path& good, const fs::path& bad)> make;
-  bool noDataNotice = false;
+  // What the restore says, "{}" standing for the file's name; empty: that
+  // the file holds no data to load.
+  std::string said = {};
+  bool directoriesOnly = false;
 };
+std::ostream& operator<<(std::ostream& os, const BadFile& f) { return os << f.what; }
 
 class BadFiles : public Backup, public ::testing::WithParamInterface<BadFile> {};
 
@@ -188,23 +197,55 @@ TEST_P(BadFiles, ARestoreRefusesTheFileAndChangesNothing) {
   Tables before = readAll();
   const fs::path bad = folder() / "bad.tlv";
   GetParam().make(file(), bad);
-  std::vector<std::string> said = restore(bad);
-  ASSERT_EQ(said.size(), 1u);
-  if (GetParam().noDataNotice) EXPECT_EQ(said[0], kNoData);
-  else EXPECT_NE(said[0].find(bad.string()), std::string::npos) << said[0];
+  std::string expected = GetParam().said.empty() ? kNoData : GetParam().said;
+  if (size_t at = expected.find("{}"); at != std::string::npos) expected.replace(at, 2, bad.string());
+  std::replace(expected.begin(), expected.end(), '|', '\n');  // as the box shows it
+  EXPECT_EQ(restore(bad, true, GetParam().directoriesOnly), std::vector<std::string>{expected});
   EXPECT_EQ(differences(before, readAll()), std::vector<std::string>{});
 }
 
-void writeSaveFile(const fs::path& path, std::string_view password, const std::vector<Byte>& types) {
+// Records as a backup writes them: its header, a row of a table, or a record
+// of nothing but its type.
+SaveRecordData headerRecord(bool marked = true) {
+  SaveRecord rec;
+  SaveVariableParts parts;
+  backup::EncodeHeader({"Tallixor Standart", Date(45678), Date::fromYmd(2007, 3, 5), Time()}, rec, parts);
+  if (!marked) rec.LONG_01 = 0;
+  return {*packRecord(SaveTable, &rec), {}};
+}
+SaveRecordData rowRecord(Byte type, const void* row) {
+  SaveRecord rec;
+  SaveVariableParts parts;
+  backup::Encode(type, row, false, rec, parts);
+  return {*packRecord(SaveTable, &rec), {}};
+}
+SaveRecordData typeRecord(Byte type) {
+  SaveRecordData rec;
+  rec.fixed.assign(4871, ' ');
+  rec.fixed[0] = char(type);
+  return rec;
+}
+SaveRecordData store() {
+  ScladRecord s;
+  s.NUMBER = 1;
+  s.NAME = "Склад";
+  return rowRecord(1, &s);
+}
+SaveRecordData document() {
+  ShetRecord d;
+  d.NUMBER = 1;
+  d.DATEX = Date::fromYmd(2007, 3, 5);
+  return rowRecord(backup::kShet, &d);
+}
+
+void writeSaveFile(const fs::path& path, std::string_view password, const std::vector<SaveRecordData>& records) {
   SaveFileWriter w = SaveFileWriter::create(path.string(), password);
   ASSERT_TRUE(w.ok());
-  for (Byte type : types) {
-    SaveRecordData rec;
-    rec.fixed.assign(4871, ' ');
-    rec.fixed[0] = char(type);
-    ASSERT_TRUE(w.write(rec));
-  }
+  for (const SaveRecordData& rec : records) ASSERT_TRUE(w.write(rec));
   ASSERT_TRUE(w.commit());
+}
+void writeSaveFile(const fs::path& path, const std::vector<SaveRecordData>& records) {
+  writeSaveFile(path, "Kelvorun73", records);
 }
 
 std::string bytesOf(const fs::path& p) {
@@ -223,23 +264,48 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string b = bytesOf(good);
                   b[b.size() - 40] ^= 0x20;  // in the last chunk: every earlier record reads well
                   writeBytes(bad, b);
-                }},
+                },
+                " Файл {}| поврежден - восстановление данных невозможно !"},
         BadFile{"cut short",
                 [](const fs::path& good, const fs::path& bad) {
                   std::string b = bytesOf(good);
                   writeBytes(bad, b.substr(0, b.size() - 30));
-                }},
+                },
+                " Файл {}| записан не полностью - восстановление данных невозможно !"},
         BadFile{"another password",
-                [](const fs::path&, const fs::path& bad) { writeSaveFile(bad, "другой", {45, 1}); }},
+                [](const fs::path&, const fs::path& bad) { writeSaveFile(bad, "другой", {headerRecord(), store()}); },
+                " Файл {}| записан с другим паролем - восстановление данных невозможно !"},
+        BadFile{"a newer version",
+                [](const fs::path& good, const fs::path& bad) {
+                  std::string b = bytesOf(good);
+                  b[8] = 9;
+                  const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(b.data()), 52));
+                  for (int i = 0; i < 4; ++i) b[52 + i] = char(crc >> (8 * i));
+                  writeBytes(bad, b);
+                },
+                " Файл {}| записан более новой версией программы - восстановление данных невозможно !"},
         BadFile{"not a save file",
-                [](const fs::path&, const fs::path& bad) { writeBytes(bad, "просто текст"); }},
-        BadFile{"missing", [](const fs::path&, const fs::path&) {}},
-        BadFile{"without records",
-                [](const fs::path&, const fs::path& bad) { writeSaveFile(bad, "Kelvorun73", {}); }, true},
+                [](const fs::path&, const fs::path& bad) { writeBytes(bad, "просто текст"); },
+                " Файл {}| не является файлом сохраненных данных программы !"},
+        BadFile{"missing", [](const fs::path&, const fs::path&) {}, " Файл {} не найден !"},
+        BadFile{"without records", [](const fs::path&, const fs::path& bad) { writeSaveFile(bad, {}); }},
         // A document exchange file holds nothing a restore takes.
         BadFile{"an exchange file",
-                [](const fs::path&, const fs::path& bad) { writeSaveFile(bad, "Kelvorun73", {100, 101, 106}); },
-                true}),
+                [](const fs::path&, const fs::path& bad) {
+                  writeSaveFile(bad, {typeRecord(100), typeRecord(101), typeRecord(106)});
+                }},
+        BadFile{"the header alone", [](const fs::path&, const fs::path& bad) { writeSaveFile(bad, {headerRecord()}); }},
+        BadFile{"records without a header",
+                [](const fs::path&, const fs::path& bad) { writeSaveFile(bad, {store(), document()}); }},
+        BadFile{"a header without its mark",
+                [](const fs::path&, const fs::path& bad) { writeSaveFile(bad, {headerRecord(false), store()}); }},
+        BadFile{"types a restore skips",
+                [](const fs::path&, const fs::path& bad) {
+                  writeSaveFile(bad, {headerRecord(), typeRecord(7), typeRecord(26), typeRecord(100)});
+                }},
+        BadFile{"documents, restoring directories only",
+                [](const fs::path&, const fs::path& bad) { writeSaveFile(bad, {headerRecord(), document()}); },
+                "", true}),
     [](const auto& info) {
       std::string name;
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -258,14 +324,26 @@ TEST_F(Backup, ARestoreThatCannotBeginChangesNothing) {
   EXPECT_EQ(differences(before, readAll()), std::vector<std::string>{});
 }
 
+// A backup of nothing holds its header alone: it restores nothing, so it is
+// refused and the tables keep what they hold.
 TEST_F(Backup, AnEmptyDatabaseGivesAFileWithTheHeaderAlone) {
   ASSERT_TRUE(save(file()).empty());
   EXPECT_EQ(typesInFile(), (std::map<int, int>{{45, 1}}));
   fillAll();
-  ASSERT_TRUE(restore(file()).empty()) << "a backup of nothing restores nothing";
-  Tables after = readAll();
-  for (const auto& [label, rows] : after)
-    EXPECT_EQ(rows.size(), label == "CodKBK" ? 1u : 0u) << label;
+  Tables before = readAll();
+  EXPECT_EQ(restore(file()), std::vector<std::string>{kNoData});
+  EXPECT_EQ(differences(before, readAll()), std::vector<std::string>{});
+}
+
+// A backup the program wrote before its files were compact (the tables
+// fillAll() makes, saved with the bank directory) restores as it did.
+TEST_F(Backup, ABackupOfTheFirstFormatStillRestores) {
+  fillAll();
+  Tables saved = readAll();
+  changeData();
+  EXPECT_TRUE(restore(fs::path(WORK_FIXTURES) / "save" / "backup-v1.tlv").empty());
+  saved["RTest"].clear();
+  EXPECT_EQ(differences(saved, readAll()), std::vector<std::string>{});
 }
 
 }  // namespace
