@@ -31,6 +31,21 @@ Units divRound(Units a, Units b) {
   return q;
 }
 
+// 10^n as a double, exact for every scale (10^22 is the last exact power).
+double pow10Double(int n) {
+  static const auto table = [] {
+    struct T { double v[Decimal::kMaxScale + 1]; } t{};
+    t.v[0] = 1;
+    for (int i = 1; i <= Decimal::kMaxScale; ++i) t.v[i] = t.v[i - 1] * 10;
+    return t;
+  }();
+  return table.v[n];
+}
+
+// Units within this bound are exact doubles, and two numbers of the same
+// scale that far apart are never rounded to the same double.
+constexpr double kExactUnits = 0x1p52;
+
 }  // namespace
 
 Units pow10Units(int n) {
@@ -51,6 +66,15 @@ Decimal Decimal::fromUnits(Units units, int scale) {
 
 Decimal Decimal::fromDouble(double v, int scale) {
   if (!std::isfinite(v)) return Decimal();
+  // The usual case, a number of `scale` places carried as a double: units
+  // whose quotient by 10^scale gives back v exactly are those its shortest
+  // text gives, as no other number of that scale rounds to the same double.
+  // Reading and writing a table's decimals goes through here, so the text
+  // is spared when it can be.
+  if (scale >= 0 && scale <= kMaxScale) {
+    const double p = pow10Double(scale), units = std::nearbyint(v * p);
+    if (std::fabs(units) < kExactUnits && units / p == v) return Decimal(Units(int64_t(units)), scale, 0);
+  }
   // Far below any scale's last place: zero (its fixed text would be
   // hundreds of digits long).
   if (std::fabs(v) < 1e-19) return fromUnits(0, scale);
@@ -124,7 +148,11 @@ int64_t Decimal::toInt() const {
 }
 
 double Decimal::toDouble() const {
-  // Through the text, so that the double is the one nearest to the value.
+  // Exact units divided by an exact power of ten: IEEE division rounds to
+  // the double nearest to the value, as reading its text would.
+  if (units_ < Units(kExactUnits) && units_ > -Units(kExactUnits))
+    return double(int64_t(units_)) / pow10Double(scale_);
+  // Else through the text, so that the double is the one nearest to the value.
   std::string s = toString();
   double v = 0;
   std::from_chars(s.data(), s.data() + s.size(), v);
