@@ -1,32 +1,28 @@
 #include "platform/store/record_image.h"
 
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
-template <class T>
-void putLE(std::string& out, T v) {
-  unsigned char b[sizeof(T)];
-  std::memcpy(b, &v, sizeof(T));  // the machines we build for are little-endian
-  out.append(reinterpret_cast<const char*>(b), sizeof(T));
-}
+// In memory every field but a decimal is held as its image holds it (the
+// machines we build for are little-endian).
+static_assert(sizeof(Byte) == 1 && sizeof(Short) == 2 && sizeof(Long) == 4 && sizeof(Date) == 4 &&
+              sizeof(Time) == 4 && sizeof(Real) == 8);
 
-template <class T>
-T getLE(const char* p) {
-  T v;
-  std::memcpy(&v, p, sizeof(T));
-  return v;
-}
-
-bool putPacked(std::string& out, Decimal::Units units, int width) {
-  std::vector<unsigned char> nibbles(size_t(width) * 2, 0);
+// Packs into the field's `width` bytes at `out`; false when it has more
+// digits than fit.
+bool putPacked(char* out, Decimal::Units units, int width) {
+  unsigned char nibbles[64] = {};
+  const size_t count = size_t(width) * 2;
+  if (count > sizeof nibbles) return false;
   bool negative = units < 0;
   if (negative) units = -units;
-  for (size_t i = nibbles.size(); i-- > 1 && units != 0; units /= 10) nibbles[i] = int(units % 10);
+  for (size_t i = count; i-- > 1 && units != 0; units /= 10) nibbles[i] = int(units % 10);
   if (units != 0) return false;
   nibbles[0] = negative ? 0xD : 0x0;
-  for (int i = 0; i < width; ++i) out.push_back(char(nibbles[2 * i] << 4 | nibbles[2 * i + 1]));
+  for (int i = 0; i < width; ++i) out[i] = char(nibbles[2 * i] << 4 | nibbles[2 * i + 1]);
   return true;
 }
 
@@ -44,6 +40,38 @@ bool getPacked(const char* p, int width, Decimal::Units& units) {
   return true;
 }
 
+// How a table's record and its image map onto each other: runs of
+// neighbouring fields copied as they are, decimals packed one by one. A
+// transfer file carries a million records of one table, field after field.
+struct Step {
+  size_t record, image, size;  // offsets and bytes; a decimal: its width
+  const FieldDesc* decimal = nullptr;
+};
+
+const std::vector<Step>& planOf(const TableDesc& table) {
+  thread_local std::unordered_map<const TableDesc*, std::vector<Step>> plans;
+  auto [it, made] = plans.try_emplace(&table);
+  std::vector<Step>& plan = it->second;
+  if (!made) return plan;
+  size_t image = 0;
+  for (const FieldDesc& f : table.fields) {
+    const size_t width = size_t(f.width);
+    switch (f.type) {
+      case FieldType::LongText:
+      case FieldType::Blob: break;  // kept outside the record
+      case FieldType::Decimal: plan.push_back({f.offset, image, width, &f}); break;
+      default:
+        if (!plan.empty() && !plan.back().decimal && plan.back().record + plan.back().size == f.offset &&
+            plan.back().image + plan.back().size == image)
+          plan.back().size += width;
+        else
+          plan.push_back({f.offset, image, width});
+    }
+    if (f.type != FieldType::LongText && f.type != FieldType::Blob) image += width;
+  }
+  return plan;
+}
+
 }  // namespace
 
 std::optional<std::string> packRecord(const TableDesc& table, const void* record) {
@@ -53,54 +81,28 @@ std::optional<std::string> packRecord(const TableDesc& table, const void* record
 }
 
 bool packRecord(const TableDesc& table, const void* record, std::string& out) {
-  out.clear();
-  out.reserve(size_t(table.recordLength));
-  for (const FieldDesc& f : table.fields) {
-    switch (f.type) {
-      case FieldType::Byte: out.push_back(char(fieldRef<Byte>(record, f))); break;
-      case FieldType::Short: putLE(out, fieldRef<Short>(record, f)); break;
-      case FieldType::Long: putLE(out, fieldRef<Long>(record, f)); break;
-      case FieldType::Date: putLE(out, fieldRef<Date>(record, f).number()); break;
-      case FieldType::Time: putLE(out, fieldRef<Time>(record, f).value()); break;
-      case FieldType::Real: putLE(out, fieldRef<Real>(record, f)); break;
-      case FieldType::Decimal:
-        if (!putPacked(out, fieldRef<Decimal::Units>(record, f), f.width)) return false;
-        break;
-      case FieldType::Text:
-        out.append(static_cast<const char*>(record) + f.offset, size_t(f.width));
-        break;
-      case FieldType::LongText:
-      case FieldType::Blob: break;  // kept outside the record
-    }
+  out.resize(size_t(table.recordLength));
+  const char* from = static_cast<const char*>(record);
+  for (const Step& s : planOf(table)) {
+    if (!s.decimal) std::memcpy(out.data() + s.image, from + s.record, s.size);
+    else if (!putPacked(out.data() + s.image, fieldRef<Decimal::Units>(record, *s.decimal), int(s.size)))
+      return false;
   }
   return true;
 }
 
 bool unpackRecord(const TableDesc& table, std::string_view image, void* record) {
   if (image.size() != size_t(table.recordLength)) return false;
+  const std::vector<Step>& plan = planOf(table);
   // Check every decimal before writing anything, so a bad image leaves the
   // record as it was.
-  const char* p = image.data();
-  for (const FieldDesc& f : table.fields) {
-    Decimal::Units units;
-    if (f.type == FieldType::Decimal && !getPacked(p, f.width, units)) return false;
-    p += f.width;
-  }
-  p = image.data();
-  for (const FieldDesc& f : table.fields) {
-    switch (f.type) {
-      case FieldType::Byte: fieldRef<Byte>(record, f) = Byte(*p); break;
-      case FieldType::Short: fieldRef<Short>(record, f) = getLE<Short>(p); break;
-      case FieldType::Long: fieldRef<Long>(record, f) = getLE<Long>(p); break;
-      case FieldType::Date: fieldRef<Date>(record, f) = Date(getLE<int32_t>(p)); break;
-      case FieldType::Time: fieldRef<Time>(record, f) = Time(getLE<int32_t>(p)); break;
-      case FieldType::Real: fieldRef<Real>(record, f) = getLE<Real>(p); break;
-      case FieldType::Decimal: getPacked(p, f.width, fieldRef<Decimal::Units>(record, f)); break;
-      case FieldType::Text: std::memcpy(static_cast<char*>(record) + f.offset, p, size_t(f.width)); break;
-      case FieldType::LongText:
-      case FieldType::Blob: break;
-    }
-    p += f.width;
+  Decimal::Units units;
+  for (const Step& s : plan)
+    if (s.decimal && !getPacked(image.data() + s.image, int(s.size), units)) return false;
+  char* to = static_cast<char*>(record);
+  for (const Step& s : plan) {
+    if (!s.decimal) std::memcpy(to + s.record, image.data() + s.image, s.size);
+    else getPacked(image.data() + s.image, int(s.size), fieldRef<Decimal::Units>(record, *s.decimal));
   }
   return true;
 }
