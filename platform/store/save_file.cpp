@@ -311,9 +311,15 @@ void appendVarint(std::string& out, uint64_t v) {
   out.append(reinterpret_cast<const char*>(b), putVarint(b, v));
 }
 
-// Where the run of the byte `c` that starts at `i` ends, eight bytes a step.
+// Where the run of the byte `c` that starts at `i` ends: thirty-two bytes a
+// step through a long run (the blank texts of a record), then eight.
 size_t runEnd(const unsigned char* p, size_t i, size_t n, unsigned char c) {
   const uint64_t all = 0x0101010101010101ull * c;
+  for (; i + 32 <= n; i += 32) {
+    uint64_t w[4];
+    std::memcpy(w, p + i, 32);
+    if ((w[0] ^ all) | (w[1] ^ all) | (w[2] ^ all) | (w[3] ^ all)) break;
+  }
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
     std::memcpy(&w, p + i, 8);
