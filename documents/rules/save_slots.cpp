@@ -20,17 +20,25 @@ char* Image::text(int save, int& width) {
   return reinterpret_cast<char*>(&rec_) + f.offset;
 }
 
-void Image::loadMemos(const SaveVariableParts& parts) {
-  for (int save : {kT1, kT2}) {
-    std::string bytes = toCp1251(save == kT1 ? parts.MEMO_01 : parts.MEMO_02);
-    bytes.resize(kMemoWidth, ' ');
-    memo(save) = std::move(bytes);
+std::string& Image::memo(int save) {
+  std::string& m = save == kT1 ? t1_ : t2_;
+  if (m.empty()) {
+    if (loaded_) m = toCp1251(save == kT1 ? loaded_->MEMO_01 : loaded_->MEMO_02);
+    m.resize(kMemoWidth, ' ');
   }
+  return m;
+}
+
+void Image::loadMemos(const SaveVariableParts& parts) {
+  loaded_ = &parts;
+  t1_.clear();
+  t2_.clear();
 }
 
 void Image::storeMemos(SaveVariableParts& parts) const {
-  parts.MEMO_01 = fromCp1251(clipBlanks(t1_));
-  parts.MEMO_02 = fromCp1251(clipBlanks(t2_));
+  // One never used is blank.
+  parts.MEMO_01 = t1_.empty() ? std::string() : fromCp1251(clipBlanks(t1_));
+  parts.MEMO_02 = t2_.empty() ? std::string() : fromCp1251(clipBlanks(t2_));
 }
 
 bool decimalFits(const void* record, const FieldDesc& f) {
@@ -73,7 +81,10 @@ bool readNumber(const SaveRecord& rec, const FieldDesc& from, void* record, cons
 }  // namespace
 
 Image startRecord(Byte kind, SaveRecord& rec, SaveVariableParts& parts) {
-  rec = SaveRecord{};
+  // Copied whole: clearing field by field costs more over a backup's
+  // million records.
+  static const SaveRecord cleared{};
+  rec = cleared;
   parts = SaveVariableParts{};
   rec.FILE = kind;
   return Image(rec);

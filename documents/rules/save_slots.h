@@ -83,20 +83,24 @@ class Image {
   explicit Image(SaveRecord& rec) : rec_(rec) {}
 
   bool isMemo(int save) const { return save == kT1 || save == kT2; }
-  std::string& memo(int save) { return save == kT1 ? t1_ : t2_; }
+  // A long text as padded text, made at its first use: most records use
+  // neither, and a backup makes a million records.
+  std::string& memo(int save);
   const FieldDesc& field(int save) const { return SaveTable.fields[size_t(save)]; }
   SaveRecord& record() { return rec_; }
 
   // The characters of a text field, and how many there are.
   char* text(int save, int& width);
 
+  // The long texts are read from `parts` (which must outlive the image)
+  // as they are used.
   void loadMemos(const SaveVariableParts& parts);
   void storeMemos(SaveVariableParts& parts) const;
 
  private:
   SaveRecord& rec_;
-  std::string t1_ = std::string(kMemoWidth, ' ');
-  std::string t2_ = std::string(kMemoWidth, ' ');
+  const SaveVariableParts* loaded_ = nullptr;
+  std::string t1_, t2_;  // empty until used
 };
 
 // A record to be filled: the Save record and its long texts cleared.
