@@ -1,6 +1,7 @@
 #include "service/save_base.h"
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -73,19 +74,39 @@ class Saver {
     return s == Status::EndOfFile;
   }
 
-  // The lines of the document in the Shet buffer, in their order.
+  // The lines of the document in the Shet buffer, in their order. The
+  // documents come in file order, nearly always that of their numbers: the
+  // lines are then read on in one walk of their key, and sought afresh only
+  // for a document whose number is below the last one's (a look-up for each
+  // document took a third of the save). Lines passed over belong to no
+  // written document.
   bool lines() {
     auto& spisok = Spisok();
-    spisok.clear();
-    spisok.rec.NUMBER = Shet().rec.NUMBER;
     TableFile& file = spisok.file();
-    file.setOrder(SPI::BY_NUMBER);
-    file.setRange(1);
-    Status s;
-    while ((s = file.next()) == Status::Ok)
-      if (!add(backup::kSpisok, &spisok.rec)) return false;
-    file.clearRange();
-    return s == Status::EndOfFile;
+    const Long number = Shet().rec.NUMBER;
+    if (!linesWalk_ || number <= linesLast_) {
+      spisok.clear();
+      spisok.rec.NUMBER = number;
+      spisok.rec.NPP = std::numeric_limits<Long>::min();
+      file.setOrder(SPI::BY_NUMBER);
+      file.positionAtBuffer();
+      linesWalk_ = true;
+      lineHeld_ = linesEnded_ = false;
+    }
+    linesLast_ = number;
+    while (!linesEnded_) {
+      if (!lineHeld_) {
+        const Status s = file.next();
+        if (s == Status::EndOfFile) linesEnded_ = true;
+        else if (s != Status::Ok) return false;
+        lineHeld_ = s == Status::Ok;
+        continue;
+      }
+      if (spisok.rec.NUMBER > number) break;  // the next document's: held for it
+      if (spisok.rec.NUMBER == number && !add(backup::kSpisok, &spisok.rec)) return false;
+      lineHeld_ = false;
+    }
+    return true;
   }
 
   bool add(Byte type, const void* row) {
@@ -96,6 +117,9 @@ class Saver {
   const Options& o_;
   SaveOut& out_;
   BackupProgress& progress_;
+  // Where the walk of the lines stands.
+  bool linesWalk_ = false, lineHeld_ = false, linesEnded_ = false;
+  Long linesLast_ = 0;
 };
 
 std::vector<TableObject*> carriedTables() {
@@ -117,7 +141,7 @@ void SaveBase(const ThreadParams& params) {
   const std::string shown(clipBlanks(fileName));
 
   SaveFileName = fileName;
-  SaveOut out(SaveFailures::Kept);
+  SaveOut out(SaveFailures::Kept, SaveFormat::Compact);
   if (!out.create()) {
     ServiceNotice((" Невозможно создать файл: " + shown).c_str());
     return;

@@ -127,14 +127,45 @@ TEST_F(Backup, TheFileHoldsTheHeaderFirstThenEachTypeInOrder) {
 
 TEST_F(Backup, TheErrorCheckLeavesOutLinesWithoutTheirDocument) {
   fillAll();
-  add<SpisokRecord>(Spisok, [](SpisokRecord& l) {
-    l.NUMBER = 999999;
-    l.NAME = "Сирота";
+  // Documents whose file order is not that of their numbers, and lines
+  // without a document below, between and above theirs.
+  onThread([] {
+    const Long documents[] = {7000500, 7000300, 7000400};
+    ASSERT_EQ(fillTable(Shet().file(), 3, [&](int i) {
+                Shet().rec.NUMBER = documents[i];
+                Shet().rec.DATEX = Date::fromYmd(2007, 3, 5);
+              }),
+              Status::Ok);
+    const std::pair<Long, Long> lines[] = {{7000300, 2}, {7000450, 1}, {7000500, 1}, {7000300, 1},
+                                           {7000100, 1}, {7999999, 1}, {7000500, 2}};
+    ASSERT_EQ(fillTable(Spisok().file(), 7, [&](int i) {
+                Spisok().rec.NUMBER = lines[i].first;
+                Spisok().rec.NPP = lines[i].second;
+                Spisok().rec.NAME = "Строка";
+              }),
+              Status::Ok);
   });
+  // Those documents as the file holds them, each line after its own.
+  auto ours = [&] {
+    std::vector<std::string> seen;
+    onThread([&] {
+      SaveFileName = file().string();
+      SaveIn in;
+      ASSERT_TRUE(in.open());
+      while (in.next()) {
+        const SaveRecord& rec = Save().rec;
+        if ((rec.FILE == 21 || rec.FILE == 22) && rec.LONG_01 >= 7000000)
+          seen.push_back(std::to_string(rec.LONG_01) + (rec.FILE == 22 ? " line " + std::to_string(rec.LONG_10) : ""));
+      }
+    });
+    return seen;
+  };
   ASSERT_TRUE(save(file()).empty());
-  EXPECT_EQ(typesInFile()[22], 2);
+  EXPECT_EQ(ours(), (std::vector<std::string>{"7000500", "7000500 line 1", "7000500 line 2", "7000300",
+                                              "7000300 line 1", "7000300 line 2", "7000400"}));
+  EXPECT_EQ(typesInFile()[22], 2 + 4);
   ASSERT_TRUE(save(file(), true, /*noCheck=*/true).empty());
-  EXPECT_EQ(typesInFile()[22], 3) << "every line, and only the second save's file";
+  EXPECT_EQ(typesInFile()[22], 2 + 7) << "every line, and only the second save's file";
 }
 
 TEST_F(Backup, DirectoriesOnly) {
