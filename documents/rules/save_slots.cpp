@@ -1,6 +1,7 @@
 #include "documents/rules/save_slots.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -57,6 +58,17 @@ int slotCount(const Slot& s, int fieldWidth, int saveWidth) {
   return std::max(0, s.count ? std::min(s.count, room) : room);
 }
 
+// 10^n, as std::pow gives it, once: a restore asks for a bound of each of
+// ten million decimals.
+double pow10(int n) {
+  static const auto table = [] {
+    std::array<double, 64> t{};
+    for (int i = 0; i < int(t.size()); ++i) t[size_t(i)] = std::pow(10.0, i);
+    return t;
+  }();
+  return n >= 0 && n < int(table.size()) ? table[size_t(n)] : std::pow(10.0, n);
+}
+
 // A number from the file into a field of a table: false when it is not a
 // number or has more digits than the field.
 bool readNumber(const SaveRecord& rec, const FieldDesc& from, void* record, const FieldDesc& to) {
@@ -68,7 +80,7 @@ bool readNumber(const SaveRecord& rec, const FieldDesc& from, void* record, cons
       return true;
     }
     if (to.type != FieldType::Decimal) return false;
-    if (std::fabs(v) >= std::pow(10.0, to.digits - to.places)) return false;
+    if (std::fabs(v) >= pow10(to.digits - to.places)) return false;
     setFieldDecimal(record, to, Decimal::fromDouble(v, to.places));
     return decimalFits(record, to);
   }
