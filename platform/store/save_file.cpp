@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -311,15 +316,22 @@ void appendVarint(std::string& out, uint64_t v) {
   out.append(reinterpret_cast<const char*>(b), putVarint(b, v));
 }
 
-// Where the run of the byte `c` that starts at `i` ends: thirty-two bytes a
-// step through a long run (the blank texts of a record), then eight.
+// Where the run of the byte `c` that starts at `i` ends: a long run (the
+// blank texts of a record) compared 256 bytes at a time by the C library,
+// whose comparison uses the machine's widest registers; its end found eight
+// bytes a step.
 size_t runEnd(const unsigned char* p, size_t i, size_t n, unsigned char c) {
+  static const auto fills = [] {
+    struct {
+      unsigned char zeros[256], blanks[256];
+    } f;
+    std::memset(f.zeros, 0, sizeof f.zeros);
+    std::memset(f.blanks, ' ', sizeof f.blanks);
+    return f;
+  }();
+  const unsigned char* fill = c == 0 ? fills.zeros : fills.blanks;
+  while (i + 256 <= n && std::memcmp(p + i, fill, 256) == 0) i += 256;
   const uint64_t all = 0x0101010101010101ull * c;
-  for (; i + 32 <= n; i += 32) {
-    uint64_t w[4];
-    std::memcpy(w, p + i, 32);
-    if ((w[0] ^ all) | (w[1] ^ all) | (w[2] ^ all) | (w[3] ^ all)) break;
-  }
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
     std::memcpy(&w, p + i, 8);
@@ -361,32 +373,58 @@ void appendRuns(std::string& out, const std::string& fixed) {
 
 // ---- writer ----------------------------------------------------------------
 
+// The caller's thread makes the stream's bytes (records, their runs) a block
+// at a time; a worker of the writer derives the key, then deflates, seals
+// and writes the blocks as they come, so that a backup's reading of its
+// tables and its compressing go on side by side. Memory stays bounded: the
+// caller waits while kQueuedBlocks blocks wait for the worker. Until the
+// worker has ended, only it touches the file, the key, the cipher, the
+// deflate stream and the header's last bytes.
 struct SaveFileWriter::State {
+  static constexpr size_t kBlockBytes = 64 * 1024;
+  static constexpr size_t kQueuedBlocks = 2;
+
   std::string path;
   std::string tempPath;
   int fd = -1;
   NameLock lock;
+  uint16_t version = kPlainVersion;
+  std::string pending;  // the block being made
+  uint64_t records = 0;
+  bool committed = false;
+  SaveFileError error;
+
+  // The worker's.
   Key key;
   CipherCtx cipher;
   unsigned char header[kSaveHeaderSize] = {};
   z_stream z{};
   bool zReady = false;
   std::vector<unsigned char> frame;  // length, flags, payload (deflate's output), tag
-  uint16_t version = kPlainVersion;
-  std::string encoded;               // a record's bytes before its parts, fed at once
   uint64_t seq = 0;
-  uint64_t records = 0;
-  bool committed = false;
-  SaveFileError error;
+  SaveFileError workerError;         // read once the worker has ended
+
+  // Between the two.
+  std::thread worker;
+  std::mutex m;
+  std::condition_variable toWorker, toCaller;
+  std::deque<std::string> queued;
+  std::vector<std::string> spare;
+  bool finishing = false;  // the last block is queued
+  bool stopping = false;   // the writer is given up
+  bool workerEnded = false;
 
   ~State() {
+    endWorker();
     if (zReady) deflateEnd(&z);
     discard();
   }
 
   unsigned char* payload() { return frame.data() + 5; }
 
+  // The caller's thread fails: the worker is ended first, as the file goes.
   bool fail(SaveFileError e) {
+    endWorker();
     if (!error) error = std::move(e);
     discard();
     return false;
@@ -402,6 +440,23 @@ struct SaveFileWriter::State {
     if (!tempPath.empty() && !committed) ::unlink(tempPath.c_str());
     tempPath.clear();
     lock.release();
+  }
+
+  // Stops the worker, wherever it is, and waits for it.
+  void endWorker() {
+    if (!worker.joinable()) return;
+    {
+      std::lock_guard<std::mutex> l(m);
+      stopping = true;
+    }
+    toWorker.notify_all();
+    worker.join();
+  }
+
+  // The worker's failure, taken over once it has ended.
+  bool workerFailed() {
+    endWorker();
+    return fail(workerError ? workerError : makeError(Kind::Io, path, e::DriverError));
   }
 
   bool start(std::string_view password) {
@@ -422,11 +477,8 @@ struct SaveFileWriter::State {
     header[11] = kCipherAes256Gcm;
     putU32(header + 12, kSaveIterations);
     putU32(header + 16, kSaveChunkSize);
-    if (cipher.lib->RAND_bytes(header + 20, int(kSaltSize)) != 1 ||
-        !deriveKey(*cipher.lib, password, header + 20, kSaveIterations, key) || !cipher.ctx ||
-        !keyCheckTag(cipher, key, header, header + kKeyCheckOffset))
+    if (cipher.lib->RAND_bytes(header + 20, int(kSaltSize)) != 1 || !cipher.ctx)
       return fail(makeError(Kind::Io, path, e::DriverError));
-    putU32(header + kCrcOffset, uint32_t(crc32(0, header, kCrcOffset)));
 
     // Negative window bits: a raw stream, without zlib's header and checksum.
     const int windowBits = version == kPlainVersion ? MAX_WBITS : -MAX_WBITS;
@@ -445,8 +497,90 @@ struct SaveFileWriter::State {
       if (fd >= 0) tempPath = name;
       else if (errno != EEXIST || attempt == 10) return failOs(errno);
     }
-    if (!writeAll(fd, header, sizeof header)) return failOs(errno);
+    pending.reserve(kBlockBytes + kSaveMaxRunsBytes);
+    try {
+      worker = std::thread([this, secret = std::string(password)]() mutable {
+        work(secret);
+        explicit_bzero(secret.data(), secret.size());
+      });
+    } catch (const std::system_error&) {
+      return fail(makeError(Kind::Io, path, e::DriverError));
+    }
     return true;
+  }
+
+  // ---- the caller's side
+
+  // Hands the block made to the worker (the last one: `last`); false when
+  // the worker has failed.
+  bool handOver(bool last = false) {
+    std::unique_lock<std::mutex> l(m);
+    toCaller.wait(l, [&] { return queued.size() < kQueuedBlocks || workerEnded; });
+    if (workerEnded) return false;
+    queued.push_back(std::move(pending));
+    finishing = last;
+    if (spare.empty()) {
+      pending = std::string();
+      pending.reserve(kBlockBytes + kSaveMaxRunsBytes);
+    } else {
+      pending = std::move(spare.back());
+      spare.pop_back();
+    }
+    pending.clear();
+    l.unlock();
+    toWorker.notify_one();
+    return true;
+  }
+
+  // Bytes after those pending, a block handed over whenever one is full: a
+  // long part goes in block-sized pieces.
+  bool put(const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+      const size_t n = std::min(bytes.size() - at, kBlockBytes - std::min(kBlockBytes, pending.size()));
+      pending.append(bytes, at, n);
+      at += n;
+      if (pending.size() >= kBlockBytes && !handOver()) return false;
+    }
+    return true;
+  }
+
+  // ---- the worker's side
+
+  bool workerFail(SaveFileError e) {
+    if (!workerError) workerError = std::move(e);
+    return false;
+  }
+
+  void work(const std::string& password) {
+    bool ok = deriveKey(*cipher.lib, password, header + 20, kSaveIterations, key) &&
+              keyCheckTag(cipher, key, header, header + kKeyCheckOffset);
+    if (!ok) workerFail(makeError(Kind::Io, path, e::DriverError));
+    putU32(header + kCrcOffset, uint32_t(crc32(0, header, kCrcOffset)));
+    if (ok && !writeAll(fd, header, sizeof header)) ok = workerFail(osError(path, errno));
+    while (ok) {
+      std::string block;
+      bool last;
+      {
+        std::unique_lock<std::mutex> l(m);
+        toWorker.wait(l, [&] { return !queued.empty() || stopping; });
+        if (stopping) break;
+        block = std::move(queued.front());
+        queued.pop_front();
+        last = finishing && queued.empty();
+      }
+      toCaller.notify_one();
+      ok = feed(block.data(), block.size(), last ? Z_FINISH : Z_NO_FLUSH);
+      {
+        std::lock_guard<std::mutex> l(m);
+        spare.push_back(std::move(block));
+      }
+      if (last) break;
+    }
+    {
+      std::lock_guard<std::mutex> l(m);
+      workerEnded = true;
+    }
+    toCaller.notify_all();
   }
 
   bool emitChunk(bool final) {
@@ -457,32 +591,25 @@ struct SaveFileWriter::State {
     unsigned char nonce[12];
     makeNonce(nonce, kNonceChunk, seq);
     if (!seal(cipher, key, nonce, header, sizeof header, f + 4, 1, f + 5, size, f + 5 + size))
-      return fail(makeError(Kind::Io, path, e::DriverError));
-    if (!writeAll(fd, f, 5 + size + kTagSize)) return failOs(errno);
+      return workerFail(makeError(Kind::Io, path, e::DriverError));
+    if (!writeAll(fd, f, 5 + size + kTagSize)) return workerFail(osError(path, errno));
     ++seq;
     z.next_out = payload();
     z.avail_out = kSaveChunkSize;
     return true;
   }
 
-  bool feed(const void* data, size_t size, int flush = Z_NO_FLUSH) {
-    auto p = static_cast<const unsigned char*>(data);
-    do {
-      size_t slice = size < (1u << 30) ? size : (1u << 30);
-      z.next_in = const_cast<unsigned char*>(p);
-      z.avail_in = uInt(slice);
-      int mode = slice == size ? flush : Z_NO_FLUSH;
-      while (z.avail_in > 0 || mode == Z_FINISH) {
-        // A full chunk goes out only once more output follows it, so that
-        // the last chunk is always the one marked final.
-        if (z.avail_out == 0 && !emitChunk(false)) return false;
-        int r = deflate(&z, mode);
-        if (r == Z_STREAM_END) return emitChunk(true);
-        if (r != Z_OK && r != Z_BUF_ERROR) return fail(makeError(Kind::Io, path, e::DriverError));
-      }
-      p += slice;
-      size -= slice;
-    } while (size > 0);
+  bool feed(const void* data, size_t size, int flush) {
+    z.next_in = static_cast<unsigned char*>(const_cast<void*>(data));
+    z.avail_in = uInt(size);
+    while (z.avail_in > 0 || flush == Z_FINISH) {
+      // A full chunk goes out only once more output follows it, so that
+      // the last chunk is always the one marked final.
+      if (z.avail_out == 0 && !emitChunk(false)) return false;
+      int r = deflate(&z, flush);
+      if (r == Z_STREAM_END) return emitChunk(true);
+      if (r != Z_OK && r != Z_BUF_ERROR) return workerFail(makeError(Kind::Io, path, e::DriverError));
+    }
     return true;
   }
 };
@@ -519,30 +646,21 @@ bool SaveFileWriter::write(const SaveRecordData& record) {
     if (!record.parts[i].empty()) mask |= uint16_t(1u << i);
   }
 
-  // The record up to its parts goes to deflate in one piece: a call of
-  // deflate for each few bytes would cost more than the bytes.
-  std::string& out = s.encoded;
-  out.clear();
+  std::string& out = s.pending;
   const bool runs = s.version == kCompactVersion && record.fixed.size() <= kSaveMaxRunsBytes;
   out.push_back(char(runs ? kRunsTag : kRecordTag));
   appendVarint(out, record.fixed.size());
-  if (runs) {
-    appendRuns(out, record.fixed);
-  } else {
-    if (!s.feed(out.data(), out.size()) || !s.feed(record.fixed.data(), record.fixed.size()))
-      return false;
-    out.clear();
-  }
+  if (runs) appendRuns(out, record.fixed);
+  else if (!s.put(record.fixed)) return s.workerFailed();
   out.push_back(char(mask & 0xFF));
   out.push_back(char(mask >> 8));
-  if (!s.feed(out.data(), out.size())) return false;
-  unsigned char head[16];
   for (const std::string& part : record.parts) {
     if (part.empty()) continue;
-    size_t n = putVarint(head, part.size());
-    if (!s.feed(head, n) || !s.feed(part.data(), part.size())) return false;
+    appendVarint(out, part.size());
+    if (!s.put(part)) return s.workerFailed();
   }
   ++s.records;
+  if (s.pending.size() >= State::kBlockBytes && !s.handOver()) return s.workerFailed();
   return true;
 }
 
@@ -552,11 +670,11 @@ bool SaveFileWriter::commit() {
   if (s.error) return false;
   if (s.committed) return s.fail(makeError(Kind::Misuse, s.path, e::FileNotOpen));
 
-  unsigned char end[16];
-  size_t n = 0;
-  end[n++] = kEndTag;
-  n += putVarint(end + n, s.records);
-  if (!s.feed(end, n, Z_FINISH)) return false;
+  s.pending.push_back(char(kEndTag));
+  appendVarint(s.pending, s.records);
+  if (!s.handOver(/*last=*/true)) return s.workerFailed();
+  s.worker.join();  // it ends after the last block
+  if (s.workerError) return s.fail(s.workerError);
 
   // The data must be on the disk before the name points at it, and the new
   // name must be on the disk before we say the file is written.

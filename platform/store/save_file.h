@@ -52,10 +52,10 @@
 // times faster. The exchange files stay in version 1, which every copy of
 // the program reads.
 //
-// Memory stays flat however long the file: the writer feeds each record's
-// bytes straight into deflate and holds one chunk; the reader holds one chunk
-// and one inflate window besides the record it hands out (a fixed part given
-// as runs is bounded by kSaveMaxRunsBytes).
+// Memory stays flat however long the file: the writer holds a few blocks of
+// the stream and one chunk; the reader holds one chunk and one inflate window
+// besides the record it hands out (a fixed part given as runs is bounded by
+// kSaveMaxRunsBytes).
 //
 // kSaveIterations = 100000 keeps an open at about 25 ms on a current desktop
 // (under 0.1 s on a slow one). The owner password is built into the program,
@@ -127,6 +127,10 @@ struct SaveFileError {
 // name, from this or any process, fails with Kind::Locked. Readers are not
 // locked out. A writer that takes the name removes the temporary files that
 // earlier writers of it left when they were killed mid-write.
+//
+// The key is derived, and the stream compressed, sealed and written, on a
+// thread of the writer's own beside the caller's, which makes the records: a
+// failure there (a full disk) shows at a later write() or at commit().
 //
 // Not thread-safe: one writer is used by one thread.
 class SaveFileWriter {
