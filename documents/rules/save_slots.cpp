@@ -86,7 +86,7 @@ bool readNumber(const SaveRecord& rec, const FieldDesc& from, void* record, cons
   }
   // Whole numbers: a byte field takes the low byte, as the format writes
   // a byte into a LONG.
-  setFieldDecimal(record, to, fieldDecimal(&rec, from));
+  copyFieldValue(&rec, from, record, to);
   return true;
 }
 

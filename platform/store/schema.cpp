@@ -9,6 +9,21 @@ Decimal::Units& decUnits(void* record, const FieldDesc& f) {
   return fieldRef<Decimal::Units>(record, f);  // Dec<D,P> is its units at scale P
 }
 
+bool isWhole(FieldType t) {
+  return t == FieldType::Byte || t == FieldType::Short || t == FieldType::Long || t == FieldType::Date ||
+         t == FieldType::Time;
+}
+
+int64_t wholeValue(const void* record, const FieldDesc& f) {
+  switch (f.type) {
+    case FieldType::Byte: return fieldRef<Byte>(record, f);
+    case FieldType::Short: return fieldRef<Short>(record, f);
+    case FieldType::Long: return fieldRef<Long>(record, f);
+    case FieldType::Date: return fieldRef<Date>(record, f).number();
+    default: return fieldRef<Time>(record, f).value();
+  }
+}
+
 }  // namespace
 
 const FieldDesc* TableDesc::field(std::string_view name) const {
@@ -131,6 +146,17 @@ void copyFieldValue(const void* from, const FieldDesc& source, void* to, const F
                 static_cast<const char*>(from) + source.offset, bytes);
   } else if (source.type == FieldType::Text || target.type == FieldType::Text) {
     setFieldText(to, target, fieldText(from, source));
+  } else if (isWhole(source.type) && isWhole(target.type)) {
+    // As through a decimal, without making one: the backup and the exchange
+    // file carry every date and flag so.
+    const int64_t v = wholeValue(from, source);
+    switch (target.type) {
+      case FieldType::Byte: fieldRef<Byte>(to, target) = Byte(v); break;
+      case FieldType::Short: fieldRef<Short>(to, target) = Short(v); break;
+      case FieldType::Long: fieldRef<Long>(to, target) = Long(v); break;
+      case FieldType::Date: fieldRef<Date>(to, target) = Date(int32_t(v)); break;
+      default: fieldRef<Time>(to, target) = Time(int32_t(v)); break;
+    }
   } else {
     setFieldDecimal(to, target, fieldDecimal(from, source));
   }
