@@ -1,32 +1,44 @@
-// Saving all data into a backup file and restoring it, against raw SQLite on
-// the same kind of connection reading (and, restoring, deleting and
-// inserting) the same rows, each into or out of one container record of its
-// own image, in the same run. N goods, N/10 counterparties and N/10 stock
-// documents of 10 lines each.
+// Saving all data into a backup file and restoring it, against SQLite alone
+// doing the least that each must do, on the same kind of connection, in the
+// same run. N stock documents of 10 lines each, N goods, N/10 counterparties
+// and a few rows of the small directories and settings.
 //
-// Goal: each within three times the raw figure (the backup maps every field
-// to its slot, and a restore reads its file through once before it writes).
+//   save     the program's SaveBase, against a plain copy of the same 28
+//            tables in one read transaction into a new file, synced
+//   restore  the program's LoadBase of that backup, against DELETE and
+//            INSERT … SELECT of the same 28 tables from that copy, in one
+//            write transaction
+//
+// Goal: the save within three times its reference, the restore within one
+// and a half; the memory the process takes on at its peak (grew_MB) no
+// larger at ten times the rows, beyond the connection's page cache.
+//
+// scripts/bench backup -- sizes 10'000 and 100'000 documents, five runs each,
+// their medians compared.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_world.h"
 #include "bench/ratios.h"
 #include "core/tables.h"
 #include "platform/runtime/thread.h"
 #include "platform/store/database.h"
-#include "platform/store/record_image.h"
-#include "platform/store/save_file.h"
 #include "platform/store/table_sql.h"
 #include "platform/store/transaction.h"
 #include "platform/ui/backend.h"
-#include "platform/ui/hooks.h"
+#include "service/backup_records.h"
 #include "service/load_base.h"
 #include "service/save_base.h"
 #include "tests/support/scratch_folder.h"
@@ -34,8 +46,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kOwnerPassword = "Kelvorun73";
 
 void waitEnded(int thread) {
   while (threadAlive(thread)) std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -60,78 +70,146 @@ const fs::path& root() {
   return r->path();
 }
 
-// The tables the world fills.
-const std::vector<const TableDesc*>& filled() {
-  static const std::vector<const TableDesc*> t{&TovarTable, &ClientsTable, &ShetTable, &SpisokTable};
-  return t;
+// The process's memory now and at its peak since the last reset.
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double memoryMb(const char* which) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(which, 0) == 0) return std::atol(line.c_str() + std::strlen(which)) / 1024.0;
+  return 0;
+}
+
+// The CPU time of every thread of the process: beside the wall time, what a
+// machine busy with other work distorts least.
+double cpuSeconds() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::string n(long i) { return std::to_string(i); }
+
+void fill(int documents) {
+  Transaction tx({&Tovar().file(), &Clients().file(), &Shet().file(), &Spisok().file(), &SetUp().file(),
+                  &Sclad().file(), &Ediniza().file(), &Vid().file(), &Liza().file()},
+                 std::chrono::seconds(5));
+  auto add = [](TableObject& t) {
+    if (t.file().add() != Status::Ok) std::abort();
+  };
+  auto& setUp = SetUp();
+  setUp.clear();
+  setUp.rec.NUMBER = 1;
+  setUp.rec.NAME = "Основной";
+  setUp.rec.CURRENTX = 1;
+  add(setUp);
+  for (int i = 1; i <= 5; ++i) {
+    Sclad().clear();
+    Sclad().rec.NUMBER = i;
+    Sclad().rec.NAME = "Склад № " + n(i);
+    add(Sclad());
+    Ediniza().clear();
+    Ediniza().rec.NUMBER = i;
+    Ediniza().rec.FULLNAME = "Единица " + n(i);
+    Ediniza().rec.NAME = "шт";
+    add(Ediniza());
+    Vid().clear();
+    Vid().rec.NUMBER = i;
+    Vid().rec.NAME = "Оптовая торговля " + n(i);
+    add(Vid());
+    Liza().clear();
+    Liza().rec.NUMBER = i;
+    Liza().rec.NAME = "Иванов И. И. " + n(i);
+    add(Liza());
+  }
+  auto& tovar = Tovar();
+  for (int i = 1; i <= documents; ++i) {
+    tovar.clear();
+    tovar.rec.NUMBER = i;
+    tovar.rec.NAME = "Гвозди строительные " + n(i) + " мм, оцинкованные";
+    tovar.rec.ARTICUL = "А-" + n(100000 + i);
+    tovar.rec.ED = 1 + i % 5;
+    tovar.rec.SCLAD = 1 + i % 5;
+    tovar.rec.PRICE = Decimal::fromUnits(1000 + i, 2);
+    tovar.rec.NDS = Decimal(20);
+    tovar.rec.KOLVO = Decimal(i % 50);
+    tovar.rec.CALC = 3;
+    tovar.rec.REMARK = "Поставка по договору";
+    add(tovar);
+  }
+  auto& clients = Clients();
+  for (int c = 1; c <= documents / 10; ++c) {
+    clients.clear();
+    clients.rec.NOMER = c;
+    clients.rec.PAY = "Общество с ограниченной ответственностью «Лютик " + n(c) + "»";
+    clients.rec.NAME = "ООО «Лютик " + n(c) + "»";
+    clients.rec.INN = "7702" + n(100000 + c);
+    clients.rec.KPP = "770201001";
+    clients.rec.ADRESS = "Москва, ул. Строителей, д. " + n(c);
+    clients.rec.BANK = "ПАО Сбербанк";
+    clients.rec.COUNT1 = "40702810" + n(100000000000L + c);
+    add(clients);
+  }
+  auto& shet = Shet();
+  auto& spisok = Spisok();
+  for (int d = 1; d <= documents; ++d) {
+    shet.clear();
+    shet.rec.NUMBER = d;
+    shet.rec.NOMER = d;
+    shet.rec.YEAR = 2007;
+    shet.rec.DATEX = Date::fromYmd(2007, 1 + d % 12, 1 + d % 28);
+    shet.rec.POTREB = 1 + d % (documents / 10);
+    shet.rec.VID = 1;
+    shet.rec.ACTIONX = Byte(1 + d % 2);
+    shet.rec.SPISANO = 1;
+    shet.rec.S1 = Decimal::fromUnits(123456 + d, 2);
+    shet.rec.S2 = Decimal::fromUnits(102880 + d, 2);
+    shet.rec.S3 = Decimal::fromUnits(20576, 2);
+    shet.rec.OSNOVA = "Договор поставки № " + n(d);
+    add(shet);
+    for (int l = 1; l <= 10; ++l) {
+      spisok.clear();
+      spisok.rec.NUMBER = d;
+      spisok.rec.NPP = l;
+      spisok.rec.AUTON = (d - 1) * 10 + l;
+      spisok.rec.TOVAR = (d * 10 + l) % documents + 1;
+      spisok.rec.NAME = "Гвозди строительные " + n(l) + " мм";
+      spisok.rec.KOLVO = Decimal(l);
+      spisok.rec.PRICE = Decimal::fromUnits(1000 + l, 2);
+      spisok.rec.SUMMA = Decimal::fromUnits((1000 + l) * l, 2);
+      spisok.rec.SUMMA_WO = Decimal::fromUnits((1000 + l) * l * 5 / 6, 2);
+      spisok.rec.NDS = Decimal(20);
+      spisok.rec.VSEGONDS = Decimal::fromUnits((1000 + l) * l, 2);
+      spisok.rec.D_MOVE = shet.rec.DATEX;
+      spisok.rec.EDINIZA = "шт";
+      add(spisok);
+    }
+  }
+  if (tx.commit() != Status::Ok) std::abort();
 }
 
 struct World {
   fs::path folder;
-  std::string file, rawFile;
+  std::string backup, copy;
 
-  explicit World(int n) {
+  explicit World(int documents) {
     static Backend* backend = new Backend;  // runtime threads may use it at exit
     (void)backend;
-    folder = root() / std::to_string(n);
+    folder = root() / n(documents);
     fs::create_directories(folder);
     fs::current_path(folder);
-    file = (folder / "backup.tlv").string();
-    rawFile = (folder / "raw.tlv").string();
-    onThread([n] {
-      auto& tovar = Tovar();
-      auto& clients = Clients();
-      auto& shet = Shet();
-      auto& spisok = Spisok();
-      Transaction tx({&tovar.file(), &clients.file(), &shet.file(), &spisok.file()}, std::chrono::seconds(5));
-      for (int i = 1; i <= n; ++i) {
-        tovar.clear();
-        tovar.rec.NUMBER = i;
-        tovar.rec.NAME = "Гвозди строительные " + std::to_string(i) + " мм, оцинкованные";
-        tovar.rec.ARTICUL = "А-" + std::to_string(100000 + i);
-        tovar.rec.PRICE = Decimal::fromUnits(1000 + i, 2);
-        tovar.rec.KOLVO = Decimal(i % 50);
-        tovar.rec.REMARK = "Поставка по договору";
-        tovar.file().add();
-      }
-      for (int d = 1; d <= n / 10; ++d) {
-        clients.clear();
-        clients.rec.NOMER = d;
-        clients.rec.PAY = "Общество с ограниченной ответственностью «Лютик " + std::to_string(d) + "»";
-        clients.rec.INN = "7702" + std::to_string(100000 + d);
-        clients.rec.ADRESS = "Москва, ул. Строителей, д. " + std::to_string(d);
-        clients.file().add();
-        shet.clear();
-        shet.rec.NUMBER = d;
-        shet.rec.NOMER = d;
-        shet.rec.DATEX = Date::fromYmd(2007, 11, 1 + d % 28);
-        shet.rec.POTREB = d;
-        shet.rec.ACTIONX = 1;
-        shet.rec.S1 = Decimal::fromUnits(123456 + d, 2);
-        shet.rec.OSNOVA = "Договор поставки № " + std::to_string(d);
-        shet.file().add();
-        for (int l = 1; l <= 10; ++l) {
-          spisok.clear();
-          spisok.rec.NUMBER = d;
-          spisok.rec.NPP = l;
-          spisok.rec.TOVAR = (d * 10 + l) % n + 1;
-          spisok.rec.NAME = "Гвозди строительные " + std::to_string(l) + " мм";
-          spisok.rec.KOLVO = Decimal(l);
-          spisok.rec.PRICE = Decimal::fromUnits(1000 + l, 2);
-          spisok.rec.SUMMA = Decimal::fromUnits((1000 + l) * l, 2);
-          spisok.rec.EDINIZA = "шт";
-          spisok.file().add();
-        }
-      }
-      tx.commit();
-    });
+    backup = (folder / "backup.tlv").string();
+    copy = (folder / "copy.db").string();
+    onThread([documents] { fill(documents); });
+    std::printf("world of %d documents: %.0f MB\n", documents,
+                double(fs::file_size(folder / kDatabaseFileName)) / (1 << 20));
   }
 };
 
-World& world(int n) {
+World& world(int documents) {
   static auto* worlds = new std::map<int, std::unique_ptr<World>>;
-  auto& w = (*worlds)[n];
-  if (!w) w = std::make_unique<World>(n);
+  auto& w = (*worlds)[documents];
+  if (!w) w = std::make_unique<World>(documents);
   fs::current_path(w->folder);
   return *w;
 }
@@ -142,114 +220,109 @@ void runProcedure(void (*procedure)(const ThreadParams&), std::string p1, std::s
   waitEnded(startThread(procedure, kProcedureStack, std::move(p1), std::move(p2), std::move(p3)));
 }
 
-void BM_Save_Program(benchmark::State& state) {
-  World& w = world(int(state.range(0)));
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    runProcedure(SaveBase, w.file, "0", "00     456781");
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
-  }
+// The tables a backup carries, as SQLite names them.
+std::vector<std::shared_ptr<const TableSql>> carried() {
+  std::vector<std::shared_ptr<const TableSql>> tables;
+  for (const backup::CarriedTable& t : backup::CarriedTables()) tables.push_back(tableSql(*t.table));
+  return tables;
 }
 
-// Every row of the filled tables, each into a container record of its image.
-void BM_Save_Raw(benchmark::State& state) {
-  World& w = world(int(state.range(0)));
+// Every table made in the world's file, so that the references find each.
+void openCarried() {
+  onThread([] {
+    for (const backup::CarriedTable& t : backup::CarriedTables())
+      if (TableOf(*t.table).file().open() != Status::Ok) std::abort();
+  });
+}
+
+// Each run's wall time; its CPU time, and how much the process's memory grew
+// at its peak over what it held when the run began.
+template <class Work>
+void measure(benchmark::State& state, Work work) {
+  double grew = 0, cpu = 0;
   for (auto _ : state) {
-    double took = 0;
-    onThread([&] {
-      Tovar().open();
-      sqlite3* db = Tovar().file().database()->handle();
-      auto start = std::chrono::steady_clock::now();
-      sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-      SaveFileWriter writer = SaveFileWriter::create(w.rawFile, kOwnerPassword);
-      SaveRecordData data;
-      for (size_t i = 0; i < filled().size(); ++i) {
-        const TableDesc* t = filled()[i];
-        data.parts[0] = std::string(1, char(i));
-        auto sql = tableSql(*t);
-        std::vector<char> rec(t->structSize);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, ("SELECT " + sql->selectList + " FROM " + sql->table).c_str(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-          readRecord(st, 2, rec.data(), *sql);
-          data.fixed = *packRecord(*t, rec.data());
-          writer.write(data);
-        }
-        sqlite3_finalize(st);
-      }
-      writer.commit();
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-      took = seconds(std::chrono::steady_clock::now() - start);
-    });
-    state.SetIterationTime(took);
+    const double before = memoryMb("VmRSS:"), cpuBefore = cpuSeconds();
+    resetPeakMemory();
+    auto start = std::chrono::steady_clock::now();
+    work();
+    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    cpu += cpuSeconds() - cpuBefore;
+    grew = std::max(grew, memoryMb("VmHWM:") - before);
   }
+  state.counters["cpu_s"] = cpu / double(state.iterations());
+  state.counters["grew_MB"] = grew;
+}
+
+void BM_Save_Program(benchmark::State& state) {
+  World& w = world(int(state.range(0)));
+  measure(state, [&] { runProcedure(SaveBase, w.backup, "0", "00     456781"); });
+  state.counters["file_MB"] = double(fs::file_size(w.backup)) / (1 << 20);
+}
+
+// The 28 tables copied as they stand at one moment into a new file that is
+// synced before it counts as written, as the backup's.
+void BM_Save_Copy(benchmark::State& state) {
+  World& w = world(int(state.range(0)));
+  openCarried();
+  measure(state, [&] {
+    fs::remove(w.copy);
+    std::ofstream(w.copy).close();  // an empty file is an empty database; the connection makes none
+    RawConnection raw;
+    raw.open();
+    raw.exec(("ATTACH '" + w.copy + "' AS copy").c_str());
+    raw.exec("PRAGMA copy.journal_mode=OFF");
+    raw.exec("PRAGMA copy.synchronous=FULL");
+    raw.exec("BEGIN");
+    for (const auto& t : carried())
+      raw.exec(("CREATE TABLE copy." + t->table + " AS SELECT * FROM main." + t->table).c_str());
+    raw.exec("COMMIT");
+    raw.exec("DETACH copy");
+    raw.close();
+  });
+  state.counters["file_MB"] = double(fs::file_size(w.copy)) / (1 << 20);
 }
 
 void BM_Restore_Program(benchmark::State& state) {
   World& w = world(int(state.range(0)));
-  runProcedure(SaveBase, w.file, "0", "00     456781");
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    runProcedure(LoadBase, w.file, "0", "0");
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
-  }
+  if (!fs::exists(w.backup)) runProcedure(SaveBase, w.backup, "0", "00     456781");
+  measure(state, [&] { runProcedure(LoadBase, w.backup, "0", "0"); });
 }
 
-// The raw file read back: the tables emptied and every record inserted, in
-// one transaction.
-void BM_Restore_Raw(benchmark::State& state) {
+// The 28 tables emptied and filled again from the copy, each row added with
+// its keys, in one transaction.
+void BM_Restore_Copy(benchmark::State& state) {
   World& w = world(int(state.range(0)));
-  for (auto _ : state) {
-    double took = 0;
-    onThread([&] {
-      Tovar().open();
-      sqlite3* db = Tovar().file().database()->handle();
-      auto start = std::chrono::steady_clock::now();
-      sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-      for (const TableDesc* t : filled())
-        sqlite3_exec(db, ("DELETE FROM " + tableSql(*t)->table).c_str(), nullptr, nullptr, nullptr);
-      SaveFileReader reader = SaveFileReader::open(w.rawFile, kOwnerPassword);
-      SaveRecordData data;
-      // Each record names its table in its first part.
-      std::vector<sqlite3_stmt*> inserts;
-      std::vector<std::shared_ptr<const TableSql>> sqls;
-      for (const TableDesc* t : filled()) {
-        sqls.push_back(tableSql(*t));
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sqls.back()->insert.c_str(), -1, &st, nullptr);
-        inserts.push_back(st);
-      }
-      std::vector<char> rec;
-      while (reader.next(data)) {
-        const size_t table = size_t(data.parts[0][0]);
-        const TableDesc& t = *filled()[table];
-        rec.assign(t.structSize, 0);
-        unpackRecord(t, data.fixed, rec.data());
-        sqlite3_bind_int(inserts[table], 1, 1);
-        bindRecord(inserts[table], 2, rec.data(), *sqls[table]);
-        sqlite3_step(inserts[table]);
-        sqlite3_reset(inserts[table]);
-      }
-      for (sqlite3_stmt* st : inserts) sqlite3_finalize(st);
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-      took = seconds(std::chrono::steady_clock::now() - start);
-    });
-    state.SetIterationTime(took);
-  }
+  openCarried();
+  if (!fs::exists(w.copy)) std::abort();  // made by BM_Save_Copy
+  measure(state, [&] {
+    RawConnection raw;
+    raw.open();
+    raw.exec(("ATTACH '" + w.copy + "' AS copy").c_str());
+    raw.exec("BEGIN IMMEDIATE");
+    for (const auto& t : carried()) {
+      std::string columns = "_v";
+      for (const std::string& c : t->columnNames) columns += "," + c;
+      raw.exec(("DELETE FROM main." + t->table).c_str());
+      raw.exec(("INSERT INTO main." + t->table + "(" + columns + ") SELECT " + columns + " FROM copy." + t->table).c_str());
+    }
+    raw.exec("COMMIT");
+    raw.exec("DETACH copy");
+    raw.close();
+  });
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
-  b->Arg(2'000)->Arg(20'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+  if (const char* only = getenv("BENCH_SIZE")) b->Arg(atoi(only)); else b->Arg(10'000)->Arg(100'000); b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 }
 BENCHMARK(BM_Save_Program)->Apply(sizes);
-BENCHMARK(BM_Save_Raw)->Apply(sizes);
+BENCHMARK(BM_Save_Copy)->Apply(sizes);
 BENCHMARK(BM_Restore_Program)->Apply(sizes);
-BENCHMARK(BM_Restore_Raw)->Apply(sizes);
+BENCHMARK(BM_Restore_Copy)->Apply(sizes);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  RunWithRatios(argc, argv, "Program", "Raw");
+  RunWithRatios(argc, argv, "Program", "Copy");
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(root());
   std::fflush(nullptr);

@@ -15,7 +15,8 @@
 //   stream       batches of lines added in stream mode;
 //   first-start  the first start in an empty folder: the data file made and
 //                filled with a new database;
-//   save         a backup-sized Save file written over the last one;
+//   save         a backup-sized Save file, in the backups' compact format,
+//                written over the last one;
 //   posting      goods issues made and posted with their cash orders, one
 //                transaction over the document, its lines, the goods' stock
 //                and the cash orders each.
@@ -176,9 +177,11 @@ void writeFirstStart() {
   });
 }
 
+// Like a backup's record: its figures, then mostly blanks and zeros.
 SaveRecordData saveRecord(int generation, int n) {
   SaveRecordData r;
-  r.fixed = std::to_string(generation) + ":" + std::to_string(n) + std::string(4800, 'x');
+  r.fixed = std::to_string(generation) + ":" + std::to_string(n) + std::string(400, 'x') +
+            std::string(200, '\0') + std::string(4200, ' ');
   if (n % 7 == 0) r.parts[n % kSaveParts] = std::string(size_t(n % 3000), char('a' + n % 26));
   return r;
 }
@@ -194,7 +197,7 @@ void writeSaves() {
   }
   report("ready");
   for (int generation = first;; ++generation) {
-    SaveFileWriter w = SaveFileWriter::create("backup.tlv", kPassword);
+    SaveFileWriter w = SaveFileWriter::create("backup.tlv", kPassword, SaveFormat::Compact);
     if (!w.ok()) std::exit(10);
     for (int n = 0; n < kSaveRecords; ++n)
       if (!w.write(saveRecord(generation, n))) std::exit(11);
