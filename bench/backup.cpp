@@ -10,11 +10,12 @@
 //            write transaction
 //
 // Goal: the save within three times its reference, the restore within one
-// and a half; the memory the process takes on at its peak (grew_MB) no
-// larger at ten times the rows, beyond the connection's page cache.
+// and a half; the process's peak memory (peak_MB, and grew_MB over what it
+// held as the run began) no larger at ten times the rows, beyond the
+// connections' page caches.
 //
-// scripts/bench backup -- sizes 10'000 and 100'000 documents, five runs each,
-// their medians compared.
+// scripts/bench backup: 10 000 and 100 000 documents, five runs each, their
+// medians compared (BENCH_SIZE=n: n documents alone).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -235,11 +236,12 @@ void openCarried() {
   });
 }
 
-// Each run's wall time; its CPU time, and how much the process's memory grew
-// at its peak over what it held when the run began.
+// Each run's wall time; its CPU time, the process's peak memory during it
+// and how much that is above what the process held when the run began (the
+// page caches of connections earlier runs left are held already).
 template <class Work>
 void measure(benchmark::State& state, Work work) {
-  double grew = 0, cpu = 0;
+  double peak = 0, grew = 0, cpu = 0;
   for (auto _ : state) {
     const double before = memoryMb("VmRSS:"), cpuBefore = cpuSeconds();
     resetPeakMemory();
@@ -247,9 +249,11 @@ void measure(benchmark::State& state, Work work) {
     work();
     state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
     cpu += cpuSeconds() - cpuBefore;
+    peak = std::max(peak, memoryMb("VmHWM:"));
     grew = std::max(grew, memoryMb("VmHWM:") - before);
   }
   state.counters["cpu_s"] = cpu / double(state.iterations());
+  state.counters["peak_MB"] = peak;
   state.counters["grew_MB"] = grew;
 }
 
@@ -312,7 +316,11 @@ void BM_Restore_Copy(benchmark::State& state) {
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
-  if (const char* only = getenv("BENCH_SIZE")) b->Arg(atoi(only)); else b->Arg(10'000)->Arg(100'000); b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+  if (const char* only = std::getenv("BENCH_SIZE"))
+    b->Arg(std::atoi(only));
+  else
+    b->Arg(10'000)->Arg(100'000);
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 }
 BENCHMARK(BM_Save_Program)->Apply(sizes);
 BENCHMARK(BM_Save_Copy)->Apply(sizes);
