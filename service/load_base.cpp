@@ -130,12 +130,12 @@ void LoadBase(const ThreadParams& params) {
     // The first record must be the header of a backup: anything else (an
     // exchange file, a file of some other program's records) is no backup.
     backup::HeaderInfo header;
-    const bool opened = in.open() && in.next();
+    const bool first = in.open() && in.next();
     if (!in.ok()) {
       ServiceNotice(badFileText(in.error(), shown).c_str());
       return w.close();
     }
-    if (!opened || !backup::DecodeHeader(Save().rec, header)) {
+    if (!first || !backup::DecodeHeader(Save().rec, header)) {
       ServiceNotice(kNoData);
       return w.close();
     }
