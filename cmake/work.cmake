@@ -40,6 +40,8 @@ function(work_tests target)
   # into the build tree, never the user's configuration (tests/test_main.cpp).
   target_compile_definitions(${target} PRIVATE
     WORK_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    WORK_TEST_CONFIG="${CMAKE_BINARY_DIR}/test-config")
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
+    WORK_TEST_CONFIG="${CMAKE_BINARY_DIR}/test-config"
+    WORK_TSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+  # Labelled by program, so that CTest runs one program's tests (-L store_tests).
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${target})
 endfunction()

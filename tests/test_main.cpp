@@ -16,6 +16,16 @@
 #include "platform/runtime/thread.h"
 #include "tests/support/next_start.h"
 
+#if defined(__SANITIZE_THREAD__)
+// Read by ThreadSanitizer before main, so that a test program run by hand,
+// or as the helper copy of another, judges as its CTest run does: the
+// suppressed reports are those its file names, each with its reason. The
+// helper copies are started by fork as well as by exec.
+extern "C" __attribute__((used)) const char* __tsan_default_options() {
+  return "suppressions=" WORK_TSAN_SUPPRESSIONS " die_after_fork=0 second_deadlock_stack=1";
+}
+#endif
+
 int main(int argc, char** argv) {
   AnswerNextStartIfAsked();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -104,11 +104,13 @@ pthread_key_t finishKey();
 // The last word of a started thread, said once its system thread has freed
 // all its per-thread data. Destructors of per-thread keys run in rounds, as
 // long as one of them sets a value again; this one sets itself again until
-// the last round, so that it runs after every other (Qt's data of the
-// thread among them), whatever order their keys were made in.
+// the round before the last, so that it runs after the data of the thread
+// (Qt's among them), whatever order their keys were made in. The last round
+// is the sanitizers': theirs free their own state of the thread there, after
+// which no instrumented code (this lock, this notice) may run on it.
 void systemThreadDone(void* value) {
   auto round = reinterpret_cast<uintptr_t>(value);
-  if (round < PTHREAD_DESTRUCTOR_ITERATIONS) {
+  if (round < PTHREAD_DESTRUCTOR_ITERATIONS - 1) {
     pthread_setspecific(finishKey(), reinterpret_cast<void*>(round + 1));
     return;
   }
