@@ -76,6 +76,7 @@ bool readNumber(const SaveRecord& rec, const FieldDesc& from, void* record, cons
     const double v = fieldRef<Real>(&rec, from);
     if (!std::isfinite(v)) return false;
     if (to.type == FieldType::Real) {
+      if (!realFits(v)) return false;
       fieldRef<Real>(record, to) = v;
       return true;
     }

@@ -110,7 +110,7 @@ void writeSlots(const Layout& l, const std::vector<Part>& parts, Image& image);
 
 // Fills the parts from the slots, and with `fullText` false the rebuilt
 // texts. False when a number does not fit the field it goes to (more
-// digits than the field has, not a number at all).
+// digits than the field has, a REAL beyond realFits, not a number at all).
 bool readSlots(const Layout& l, const std::vector<Part>& parts, Image& image, bool fullText);
 
 // readSlots over a copy of `rec` with its long texts.

@@ -24,7 +24,19 @@ int64_t wholeValue(const void* record, const FieldDesc& f) {
   }
 }
 
+// Two REAL values the same as the program shows them, to kRealPlaces.
+bool sameReal(double a, double b) {
+  if (a == b) return true;
+  if (!realFits(a) || !realFits(b)) return std::memcmp(&a, &b, sizeof a) == 0;
+  return Decimal::fromDouble(a, kRealPlaces) == Decimal::fromDouble(b, kRealPlaces);
+}
+
 }  // namespace
+
+bool realFits(double v) {
+  static const double limit = std::pow(10.0, kRealWholeDigits);
+  return std::isfinite(v) && std::fabs(v) < limit;
+}
 
 const FieldDesc* TableDesc::field(std::string_view name) const {
   int i = fieldIndex(name);
@@ -50,7 +62,7 @@ Decimal fieldDecimal(const void* record, const FieldDesc& f) {
     case FieldType::Long: return Decimal(fieldRef<Long>(record, f));
     case FieldType::Date: return Decimal(fieldRef<Date>(record, f).number());
     case FieldType::Time: return Decimal(fieldRef<Time>(record, f).value());
-    case FieldType::Real: return Decimal::fromDouble(fieldRef<Real>(record, f), 6);
+    case FieldType::Real: return Decimal::fromDouble(fieldRef<Real>(record, f), kRealPlaces);
     case FieldType::Decimal:
       return Decimal::fromUnits(fieldRef<Decimal::Units>(record, f), f.places);
     default: return Decimal();
@@ -106,6 +118,8 @@ bool sameFields(const TableDesc& table, const void* a, const void* b) {
       if (std::memcmp(static_cast<const char*>(a) + f.offset, static_cast<const char*>(b) + f.offset,
                       size_t(f.width)) != 0)
         return false;
+    } else if (f.type == FieldType::Real) {
+      if (!sameReal(fieldRef<Real>(a, f), fieldRef<Real>(b, f))) return false;
     } else if (fieldDecimal(a, f) != fieldDecimal(b, f)) {
       return false;
     }

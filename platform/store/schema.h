@@ -109,8 +109,17 @@ FieldDesc field(std::string_view name, T R::*member, std::string_view externalNa
 
 // ---- reading and writing fields by descriptor ------------------------------
 
+// A REAL field is worked with as a decimal of kRealPlaces places. Its value
+// fits when that decimal holds it within the runtime's widest DECIMAL (31
+// digits): a larger one, or no number at all, is one the program cannot
+// take in (a file's value is refused), as sums and pictures of it would
+// overflow.
+constexpr int kRealPlaces = 6;
+constexpr int kRealWholeDigits = 31 - kRealPlaces;
+bool realFits(double v);
+
 // The value of one field of a record, as generic code sees it.
-Decimal fieldDecimal(const void* record, const FieldDesc& f);        // numbers of every kind; Real rounded to 6 places
+Decimal fieldDecimal(const void* record, const FieldDesc& f);        // numbers of every kind; Real rounded to kRealPlaces
 void setFieldDecimal(void* record, const FieldDesc& f, const Decimal& v);
 std::string fieldText(const void* record, const FieldDesc& f);       // Text: UTF-8 without trailing blanks
 void setFieldText(void* record, const FieldDesc& f, std::string_view utf8);
@@ -119,7 +128,8 @@ bool fieldIsZero(const void* record, const FieldDesc& f);            // 0 or bla
 // (of another table): the bytes when both fields are alike, else converted.
 void copyFieldValue(const void* from, const FieldDesc& source, void* to, const FieldDesc& target);
 // Whether two records of one table hold the same value in every field
-// (whatever lies between the members).
+// (whatever lies between the members). Never throws: a REAL too large for
+// its decimal equals only itself.
 bool sameFields(const TableDesc& table, const void* a, const void* b);
 // Clears every field of a record: numbers 0, texts blank (what a
 // default-constructed record holds).

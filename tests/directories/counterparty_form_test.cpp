@@ -2,6 +2,7 @@
 // fill fields from others with their questions and notices, the flags of
 // an own enterprise in every mode, what "Да" adds to the record, and the
 // responsible person picked from the list of persons.
+#include <cmath>
 #include <string>
 
 #include "directories/counterparty_form.h"
@@ -54,6 +55,25 @@ TEST_F(CounterpartyForm, TitlesByRequest) {
   close(card);
   card = openCard(ui::request::Insert, 0, kNew);
   close(card);
+}
+
+// Values another program left in fields the card does not show: giving it
+// up unchanged, by "Нет" or by the close box, closes it without a question.
+TEST_F(CounterpartyForm, ValuesNoDecimalHoldsLeaveTheCardClosingAsEver) {
+  const Long n = addClient("ООО Ромашка", [](ClientsRecord& c) {
+    c.ZR1 = 1e40;
+    c.ZR2 = -HUGE_VAL;
+  });
+  const char* title = "Изменить данные о контрагенте ?  (ООО Ромашка)";
+  for (bool closeBox : {false, true}) {
+    int card = openCard(ui::request::Change, n, title);
+    if (closeBox) driver.closeBox(card);
+    else driver.press(card, "?CANCEL");
+    driver.waitClosed(card);
+    finished();
+    EXPECT_EQ(response(), ui::response::Cancelled) << (closeBox ? "the close box" : "Нет");
+  }
+  EXPECT_EQ(client(n).ZR1, 1e40);
 }
 
 TEST_F(CounterpartyForm, RegistrationCodeFromTheTaxpayerNumber) {

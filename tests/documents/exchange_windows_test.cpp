@@ -2,6 +2,7 @@
 // the stock document list does: the dialogs, the options, the messages, and
 // what ends up in the files and the database.
 #include <chrono>
+#include <functional>
 
 #include "core/save_transfer.h"
 #include "documents/load_shet.h"
@@ -117,8 +118,11 @@ class LoadWindows : public ExchangeWindows {
  protected:
   // The document written into `file` under `password`, then removed here,
   // so that loading it makes a new one.
-  void writeFile(const fs::path& file, const std::string& password = {}) {
+  // `change` changes what was added before it is written.
+  void writeFile(const fs::path& file, const std::string& password = {},
+                 const std::function<void()>& change = {}) {
     Long number = addDocument();
+    if (change) change();
     Shet().clear();
     Shet().rec.NUMBER = number;
     ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
@@ -227,6 +231,27 @@ TEST_F(LoadWindows, AFileThatIsNoExchangeFileShowsItInTheTitle) {
   driver.press(w, "Нет");
   ASSERT_TRUE(ended(t));
   EXPECT_EQ(reload, 0);
+}
+
+TEST_F(LoadWindows, AValueTheProgramCannotHoldRefusesTheFileWithAWord) {
+  const fs::path file = folder / "a.nkl";
+  writeFile(file, {}, [] {
+    Clients().rec.ZR1 = 1e40;  // another program's value
+    ASSERT_EQ(Clients().tryUpdate(), Status::Ok);
+  });
+  const int before = documents();
+  Byte reload = 0;
+  std::string exchangeFolder;
+  int t = open(2, reload, exchangeFolder);
+  driver.answerFile(driver.waitFileDialog(), file.string());
+  int w = driver.waitWindow("Загрузить документ ?");
+  driver.press(w, "Да");
+  int m = driver.waitMessage("Сообщение");
+  EXPECT_EQ(driver.messageText(m), " Не удалось выполнить операцию !");
+  driver.answer(m, ui::button::Ok);
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(documents(), before);
+  EXPECT_TRUE(fs::exists(file));
 }
 
 TEST_F(LoadWindows, AFileThatCannotBeCopiedIsTold) {

@@ -133,6 +133,67 @@ TEST_F(Robustness, AFileCutAfterItsSummaryWasReadLoadsNothing) {
   EXPECT_EQ(snapshot(), before);
 }
 
+// A REAL value that no decimal of the program holds (a file another program
+// or a hand made) refuses the whole file, as a number too long for its
+// field does: a counterparty's reserve value of 1e40 loaded once stopped the
+// counterparty's card as it closed. A large value within reach loads.
+struct RealValue {
+  const char* name;
+  Byte kind;  // the record that carries it
+  int field;  // its field of the Save record
+  double value;
+  bool loads;
+  friend std::ostream& operator<<(std::ostream& os, const RealValue& v) { return os << v.name; }
+};
+
+class RealValues : public Robustness, public ::testing::WithParamInterface<RealValue> {};
+
+TEST_P(RealValues, BeyondTheProgramsDecimalsRefuseTheFile) {
+  prepare();
+  SaveFileName = file;
+  std::vector<std::pair<SaveRecord, SaveVariableParts>> records;
+  {
+    SaveIn in;
+    ASSERT_TRUE(in.open());
+    while (in.next()) records.emplace_back(Save().rec, SaveParts());
+  }
+  int changed = 0;
+  for (auto& [rec, parts] : records) {
+    if (rec.FILE != GetParam().kind) continue;
+    fieldRef<Real>(&rec, SaveTable.fields[size_t(GetParam().field)]) = GetParam().value;
+    ++changed;
+  }
+  ASSERT_GT(changed, 0);
+  {
+    SaveOut out;
+    ASSERT_TRUE(out.create());
+    for (auto& [rec, parts] : records) {
+      Save().rec = rec;
+      SaveParts() = parts;
+      ASSERT_TRUE(out.add());
+    }
+    ASSERT_TRUE(out.commit());
+  }
+  ASSERT_TRUE(ScanShetFile().found);
+  if (GetParam().loads) {
+    load();
+    EXPECT_NE(snapshot(), before);
+  } else {
+    load({}, ShetLoadOutcome::Failed);
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RealValues,
+    ::testing::Values(RealValue{"CounterpartyZR1", kClient, SAV::REAL_02, 1e40, false},
+                      RealValue{"CounterpartyZR2", kClient, SAV::REAL_03, -1e40, false},
+                      RealValue{"GoodsZR1", kLine, SAV::REAL_22, 1e40, false},
+                      RealValue{"GoodsZR2", kLine, SAV::REAL_23, 1e25, false},
+                      RealValue{"LineReserve", kLine, SAV::REAL_24, -1e300, false},
+                      RealValue{"GoodsZR1WithinReach", kLine, SAV::REAL_22, 9.5e24, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Records of a genuine file with values no writer of ours makes: numbers
 // that are no numbers or too large, every kind, records missing, repeated
 // and out of order. Each load takes all of a file or none of it.
