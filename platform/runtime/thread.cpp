@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -43,6 +44,7 @@ struct Registry {
   // holding the lock.
   std::shared_ptr<const Hooks> startHooks = std::make_shared<Hooks>();
   std::shared_ptr<const Hooks> endHooks = std::make_shared<Hooks>();
+  std::function<void(std::string_view)> failed;
 };
 
 Registry& registry() {
@@ -155,6 +157,23 @@ void leave(bool started = false) {
   tlsNumber = 0;
 }
 
+// The failure hook, on the thread that failed; one that throws itself is
+// passed by, as a failing end hook is.
+void tellFailure(const std::string& what) {
+  std::function<void(std::string_view)> hook;
+  {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    hook = r.failed;
+  }
+  if (!hook) return;
+  try {
+    hook(what);
+  } catch (...) {
+    std::fprintf(stderr, "work: thread %d: the failure could not be told\n", tlsNumber);
+  }
+}
+
 std::shared_ptr<Queue> queueOf(int thread) {
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
@@ -248,6 +267,7 @@ int startThread(Procedure procedure, int /*stack*/, std::string p1, std::string 
     attach(number, std::move(queue));
     // Named by number, so that a debugger or profiler tells the procedures apart.
     pthread_setname_np(pthread_self(), ("work-" + std::to_string(number)).c_str());
+    std::optional<std::string> failure;
     {
       // The procedure, and all it captured, is freed before the thread
       // counts as ended: whoever waits for the threads at exit may then
@@ -256,10 +276,14 @@ int startThread(Procedure procedure, int /*stack*/, std::string p1, std::string 
       try {
         running(params);
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "work: thread %d stopped: %s\n", tlsNumber, e.what());
+        failure = e.what();
       } catch (...) {
-        std::fprintf(stderr, "work: thread %d stopped by an unknown exception\n", tlsNumber);
+        failure = "an unknown exception";
       }
+    }
+    if (failure) {
+      std::fprintf(stderr, "work: thread %d stopped: %s\n", tlsNumber, failure->c_str());
+      tellFailure(*failure);
     }
     leave(/*started=*/true);
   };
@@ -363,6 +387,12 @@ void addThreadStartHook(std::function<void()> hook) {
 
 void addThreadEndHook(std::function<void()> hook) {
   addHook(&Registry::endHooks, std::move(hook));
+}
+
+void setProcedureFailureHook(std::function<void(std::string_view)> hook) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.failed = std::move(hook);
 }
 
 bool waitForThreads(std::chrono::milliseconds timeout) {

@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The runtime's event numbers used across layers; window layers add their own.
 namespace event {
@@ -95,6 +96,13 @@ std::optional<Event> pollEvent();
 // hook that throws is reported on stderr and the others still run.
 void addThreadStartHook(std::function<void()> hook);
 void addThreadEndHook(std::function<void()> hook);
+
+// A procedure that ends on an exception (a fault of the program) ends its
+// thread, which writes the exception to stderr and then calls this hook,
+// once the procedure's objects are undone (its transactions rolled back,
+// its windows closed) and before the thread counts as ended: the window
+// layer tells the user there. `what` is the exception's own text.
+void setProcedureFailureHook(std::function<void(std::string_view what)> hook);
 
 // Waits until no runtime thread is alive or `timeout` has passed; true when
 // all have ended. Called on a runtime thread, it waits for all but that one.

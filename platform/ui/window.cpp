@@ -1,12 +1,14 @@
 #include "platform/ui/window.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 
 #include "platform/ui/backend.h"
 #include "platform/ui/column_state.h"
 #include "platform/ui/events.h"
 #include "platform/ui/hooks.h"
+#include "platform/ui/procedure_failure.h"
 #include "platform/ui/thread_events.h"
 
 namespace ui {
@@ -435,7 +437,10 @@ Window::Window(std::string title, WindowOptions options) : options_(std::move(op
   spec_.kind = options_.dialog ? WindowKind::Dialog : WindowKind::Window;
 }
 
-Window::~Window() { close(); }
+Window::~Window() {
+  if (open_ && std::uncaught_exceptions() > 0) detail::windowLost(spec_.title);
+  close();
+}
 
 template <class T>
 T& Window::add(ControlKind kind, int parent, std::string text, Use use, ControlOptions o) {
@@ -562,6 +567,8 @@ void Window::open() {
   for (size_t i = 0; i < uses_.size(); ++i)
     if (uses_[i].bound()) spec_.controls[i].value = uses_[i].get();
   spec_.owner = currentThread();
+  detail::tellProcedureFailures();
+  detail::windowOpening();
   pushProcedure(spec_.procedure);
   detail::windowOpened(spec_.id);
   open_ = true;
