@@ -1,5 +1,8 @@
 #include "platform/runtime/settings_store.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -143,15 +146,53 @@ class Undo {
   std::vector<std::pair<QString, QVariant>> old_;
 };
 
+namespace {
+
+// What tells one file on disk from another: QSettings puts a new file in
+// place of the old one whenever it writes (QSaveFile).
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+
+  bool operator==(const FileStamp& o) const {
+    return exists == o.exists && device == o.device && inode == o.inode &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+FileStamp stampOf(const QString& path) {
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  return {true, st.st_dev, st.st_ino, st.st_mtim};
+}
+
+}  // namespace
+
 bool SettingsStore::syncLocked(const std::function<void(QSettings&)>& undo) {
+  const QString path = settings_->fileName();
+  const FileStamp before = stampOf(path);
   settings_->sync();
-  if (settings_->status() == QSettings::NoError) return true;
+  QSettings::Status status = settings_->status();
+  if (status == QSettings::FormatError) {
+    // A line of the file that is no setting (one without "=", a section's
+    // name left open) is dropped as the file is read, and QSettings then
+    // keeps the format error, which hides whether a write failed: the file
+    // put in place says it. The file it wrote holds the settings alone, so
+    // a fresh object finds it sound and judges the next write by itself.
+    if (!(stampOf(path) == before)) {
+      settings_ = detached(std::make_unique<QSettings>(path, QSettings::IniFormat));
+      return true;
+    }
+    status = QSettings::AccessError;
+  }
+  if (status == QSettings::NoError) return true;
   // The change is in memory only (and in QSettings' cache of the file, which
   // every object on that file shares): take it back, so that reads show what
   // the file holds. A fresh object then clears the error, which QSettings
   // keeps for good, so the next write is judged on its own.
   if (undo) undo(*settings_);
-  QString path = settings_->fileName();
   settings_ = detached(std::make_unique<QSettings>(path, QSettings::IniFormat));
   return false;
 }

@@ -11,7 +11,9 @@
 // default, one that is present but empty reads as "".
 //
 // Each change goes to the file at once, so a crash loses nothing; the file is
-// replaced whole, never left half written. A value written as it already is
+// replaced whole, never left half written. A line of the file that holds no
+// setting (one without "=", edited by hand or cut short) is passed over as
+// the file is read and dropped as it is next written. A value written as it already is
 // writes nothing: a start that changes nothing leaves the file alone. One object serves every thread: a
 // mutex serialises the calls, so a value written on one thread is read on any
 // other at once.

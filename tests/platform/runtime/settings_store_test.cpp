@@ -1,12 +1,14 @@
 #include "platform/runtime/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QSettings>
 #include <QString>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -378,6 +380,48 @@ TEST(SettingsFailure, CloseKeepsTheStoreUsable) {
   EXPECT_TRUE(store.updatePosition("Browse_Client", {5, 5, 100, 100, WindowState::Normal}));
   EXPECT_TRUE(store.fetchPosition("Browse_Client"));
 }
+
+// A file damaged by hand or cut short: its lines that hold no setting are
+// passed over and the others read; a write reaches the disk, the first one
+// after the start too, or says that it did not.
+class SettingsDamagedFile : public testing::TestWithParam<const char*> {};
+
+TEST_P(SettingsDamagedFile, AWriteReachesTheDiskOrSaysItDidNot) {
+  ScratchFolder folder{"work-settings"};
+  const std::string file = (folder.path() / "Work.ini").string();
+  std::ofstream(file) << "[General]\nFontName=Arial\n" << GetParam() << "\n[Main]\nX=5\n";
+  auto bytes = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string damaged = bytes();
+
+  // A file that cannot grow: the write fails, and says so.
+  auto writeWithoutRoom = [&] {
+    SettingsStore store(file);
+    store.open(kKey);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none{};
+    setrlimit(RLIMIT_FSIZE, &none);
+    return store.set("", "SystemTray", "1");
+  };
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(std::_Exit(writeWithoutRoom() ? 1 : 0), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(bytes(), damaged);
+
+  SettingsStore store(file);
+  store.open(kKey);
+  EXPECT_EQ(store.get("", "FontName"), "Arial");
+  EXPECT_TRUE(store.set("", "SystemTray", "1"));
+  EXPECT_TRUE(store.set("", "DateEnd", "75600"));
+  const std::string written = bytes();
+  for (const char* line : {"SystemTray=1", "DateEnd=75600", "FontName=Arial", "X=5"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SettingsDamagedFile,
+                         testing::Values("a line without an equals sign", "[Lists", "[Lists]junk",
+                                         "\x01\x02\xff"));
 
 TEST(AppSettingsStore, IsOneObjectInTheUsersConfigurationFolder) {
   // Points the user's configuration folder at a folder of this program's own
