@@ -162,7 +162,7 @@ TEST_F(WorkFilesTest, FilesOfAnotherRunningCopyAreNeverRemoved) {
   EXPECT_TRUE(fs::exists(theirs));  // the other copy still runs
   EXPECT_FALSE(fs::exists(orphan));
 
-  copy.kill();
+  ASSERT_TRUE(copy.kill());
   DeleteFilesByMask(TempFolder(), kLeftoverMask);
   EXPECT_FALSE(fs::exists(theirs));  // its copy has ended: a leftover now
 }
@@ -185,7 +185,10 @@ TEST(WorkFilesHelper, DISABLED_Run) {
   WorkFile().rec.NUMBER = 1;
   ASSERT_EQ(WorkFile().insert(), Status::Ok);
   WorkFile().kill();
-  std::ofstream(fs::path(Helper::folder()) / "claimed") << WorkFileName << "\n";
+  // Put in place whole: the test reads the name as soon as the file is there.
+  const fs::path claimed = fs::path(Helper::folder()) / "claimed";
+  std::ofstream(claimed.string() + ".new") << WorkFileName << "\n";
+  fs::rename(claimed.string() + ".new", claimed);
   std::this_thread::sleep_for(60s);  // until killed
 }
 

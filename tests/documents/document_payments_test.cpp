@@ -7,6 +7,7 @@
 #include "platform/ui/messages.h"
 #include "tests/documents/windows_fixture.h"
 #include "tests/support/next_start.h"
+#include "tests/support/shared_value.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ class PaymentsWindow : public ExchangeWindows {
 
 TEST_F(PaymentsWindow, TotalsAndTheNewPaymentAskForWhatIsLeft) {
   const Long doc = paidInPart();
-  Decimal primed = -1;
+  SharedValue<Decimal> primed(Decimal(-1));
   Later().Form_Kass = [&] {
     ui::takeRequest();
     primed = Kass().rec.SUMMA;
@@ -125,8 +126,8 @@ TEST_F(PaymentsWindow, TotalsAndTheNewPaymentAskForWhatIsLeft) {
   EXPECT_EQ(driver.control(w, "?LIST").page.rows[0].cells[2].color, 0x0000ffu);
   // The statement not posted yet already counts for a new payment.
   driver.press(w, "?INSERT");
-  ASSERT_TRUE(driver.waitUntil([&] { return primed != Decimal(-1); }));
-  EXPECT_EQ(primed, Decimal(300));
+  ASSERT_TRUE(driver.waitUntil([&] { return primed.get() != Decimal(-1); }));
+  EXPECT_EQ(primed.get(), Decimal(300));
   // The cancelled one is gone again.
   EXPECT_TRUE(driver.waitUntil([] { return Kass().file().records() == 2; }));
   close(w);

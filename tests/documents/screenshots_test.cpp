@@ -115,12 +115,14 @@ TEST_F(ExchangeScreenshots, WritingLoadingAndMailing) {
   driver.press(shoot("mail_account", "Параметры отправки почты"), "Нет");
   ASSERT_TRUE(ended(t));
 
-  // The sending window, on a server that answers slowly.
+  // The sending window, on a server that never answers the login: the
+  // session lasts until the window's "Отменить" closes the connection,
+  // however long the picture takes on a busy machine.
   FakeSmtpServer slow([](FakeSmtpSession& s) {
     s.send("220 mail.example.ru ESMTP\r\n");
     s.readLine();
     s.send("250-mail.example.ru\r\n250-SIZE 52428800\r\n250 AUTH LOGIN PLAIN\r\n");
-    s.readLine(5s);
+    s.waitClosed(10min);
   });
   const int port = slow.port();
   t = startThread([dir, port](const ThreadParams&) {

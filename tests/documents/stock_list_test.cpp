@@ -9,6 +9,7 @@
 #include "tests/documents/windows_fixture.h"
 #include "tests/support/fill_table.h"
 #include "tests/support/next_start.h"
+#include "tests/support/shared_value.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(StockList, MarksAndTheirString) {
   for (int i = 1; i <= 100; ++i)
     document(1, i, ymd(2007, 12, 1), 10, [](ShetRecord& d) { d.CALCREC = 1; });
   document(1, 101, ymd(2007, 12, 2), 10);  // without lines
-  std::string received;
+  SharedValue<std::string> received;
   Later().Browse_PrintNabor = [&](Long, const std::string& marks, Byte& ran) {
     received = marks;
     ran = 0;
@@ -160,14 +161,14 @@ TEST_F(StockList, MarksAndTheirString) {
   driver.key(w, key::Space, "?BROWSE:1");
   driver.key(w, key::Space, "?BROWSE:1");
   driver.press(w, "?PRINTNABOR");
-  ASSERT_TRUE(driver.waitUntil([&] { return !received.empty(); }));
-  EXPECT_EQ(received, "ZX2       1         2         ");
+  ASSERT_TRUE(driver.waitUntil([&] { return !received.get().empty(); }));
+  EXPECT_EQ(received.get(), "ZX2       1         2         ");
   // Up to 99; the hundredth is refused.
   for (int i = 3; i <= 99; ++i) driver.key(w, key::Space, "?BROWSE:1");
   driver.key(w, key::Space, "?BROWSE:1");
   notice(" Для печати можно отметить не более 99 документов !");
   driver.press(w, "?PRINTNABOR");
-  ASSERT_TRUE(driver.waitUntil([&] { return received.size() == 1000; }));
+  ASSERT_TRUE(driver.waitUntil([&] { return received.get().size() == 1000; }));
   // Marked documents show their date in the list's style 2.
   driver.scrollTo(w, "?BROWSE:1", 0);
   EXPECT_TRUE(driver.waitUntil([&] {
@@ -179,7 +180,7 @@ TEST_F(StockList, MarksAndTheirString) {
   EXPECT_TRUE(driver.waitUntil([&] { return !driver.control(w, "?BROWSE:1").page.rows[0].cells[1].bold; }));
   received = "?";
   driver.press(w, "?PRINTNABOR");
-  ASSERT_TRUE(driver.waitUntil([&] { return received.empty(); }));
+  ASSERT_TRUE(driver.waitUntil([&] { return received.get().empty(); }));
   close(w);
 }
 
@@ -203,13 +204,18 @@ TEST_F(StockList, NewReturnAndCopiesThroughTheForm) {
     bool copy = false;
     ShetRecord d;
   };
-  std::vector<Seen> seen;
-  int answer = ui::response::Cancelled;
+  SharedValue<std::vector<Seen>> called;
+  SharedValue<int> answer(ui::response::Cancelled);
   Later().Form_Sclad = [&](Long&, bool copy) {
     Seen s{ui::takeRequest(), copy, Shet().rec};
-    seen.push_back(s);
-    if (answer == ui::response::Completed) Shet().tryInsert();
-    LastResponse = Byte(answer);
+    called.with([&](std::vector<Seen>& v) { v.push_back(s); });
+    if (answer.get() == ui::response::Completed) Shet().tryInsert();
+    LastResponse = Byte(answer.get());
+  };
+  // The calls so far, once there are `n`.
+  auto seenOnce = [&](size_t n) {
+    EXPECT_TRUE(driver.waitUntil([&] { return called.get().size() == n; }));
+    return called.get();
   };
   auto linesOf = [](Long doc) {
     std::vector<SpisokRecord> out;
@@ -227,7 +233,8 @@ TEST_F(StockList, NewReturnAndCopiesThroughTheForm) {
   driver.chooseTab(w, "?CURRENTTAB", 5);
   waitNumbers(w, {});
   driver.press(w, "?INSERT");
-  ASSERT_TRUE(driver.waitUntil([&] { return seen.size() == 1; }));
+  auto seen = seenOnce(1);
+  ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].request, ui::request::Insert);
   EXPECT_FALSE(seen[0].copy);
   EXPECT_EQ(seen[0].d.FLAGBACK, 1);
@@ -239,7 +246,8 @@ TEST_F(StockList, NewReturnAndCopiesThroughTheForm) {
   driver.chooseTab(w, "?CURRENTTAB", 1);
   waitNumbers(w, {"5"});
   driver.press(w, "?COPY");
-  ASSERT_TRUE(driver.waitUntil([&] { return seen.size() == 2; }));
+  seen = seenOnce(2);
+  ASSERT_EQ(seen.size(), 2u);
   EXPECT_TRUE(seen[1].copy);
   EXPECT_EQ(seen[1].d.NOMER_N, 5);  // the header kept
   EXPECT_EQ(seen[1].d.SPISANO, 0);
@@ -249,7 +257,8 @@ TEST_F(StockList, NewReturnAndCopiesThroughTheForm) {
   // A copy kept has the source's lines, unposted, with their numbers.
   answer = ui::response::Completed;
   driver.press(w, "?COPY");
-  ASSERT_TRUE(driver.waitUntil([&] { return seen.size() == 3; }));
+  seen = seenOnce(3);
+  ASSERT_EQ(seen.size(), 3u);
   waitNumbers(w, {"5", "6"});
   const auto lines = linesOf(seen[2].d.NUMBER);
   ASSERT_EQ(lines.size(), 2u);

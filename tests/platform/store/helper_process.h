@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -53,10 +54,15 @@ struct Helper {
     return false;
   }
 
-  void kill() const {
+  // Kills the helper and waits until it has ended, its files and locks let
+  // go: true once it is gone.
+  bool kill() const {
     ::kill(pid, SIGKILL);
-    int status;
-    waitpid(pid, &status, 0);
+    int status = 0;
+    pid_t ended;
+    do ended = waitpid(pid, &status, 0);
+    while (ended < 0 && errno == EINTR);
+    return ended == pid;
   }
 
   // The helper's exit status once it ends (-1 when it did not exit normally).

@@ -20,6 +20,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include "tests/support/memory_growth.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -749,14 +750,6 @@ TEST_F(SaveFile, TwoThreadsWriteTwoFilesAtOnce) {
 
 // ---- memory ----------------------------------------------------------------
 
-long peakRssKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
-
 // A long stream costs no more memory than one record: 100 MB of records
 // through the writer and the reader raise the process's peak by little.
 TEST_F(SaveFile, MemoryStaysFlatOnALongStream) {
@@ -768,7 +761,7 @@ TEST_F(SaveFile, MemoryStaysFlatOnALongStream) {
   const int count = int(100'000'000 / (kFixedSize + blob));
   SaveRecordData rec;
 
-  long before = peakRssKb();
+  MemoryGrowth growth;
   {
     SaveFileWriter w = SaveFileWriter::create(file().string(), kPassword);
     for (int i = 0; i < count; ++i) {
@@ -776,16 +769,20 @@ TEST_F(SaveFile, MemoryStaysFlatOnALongStream) {
       rec.fixed.assign(pool, at, kFixedSize);
       rec.parts[6].assign(pool, at + kFixedSize, blob);
       ASSERT_TRUE(w.write(rec));
+      growth.sample();
     }
     ASSERT_TRUE(w.commit());
   }
   EXPECT_GT(fs::file_size(file()), 100'000'000u);
   SaveFileReader r = SaveFileReader::open(file().string(), kPassword);
   int n = 0;
-  while (r.next(rec)) ++n;
+  while (r.next(rec)) {
+    ++n;
+    growth.sample();
+  }
   EXPECT_TRUE(r.ok()) << r.error().text;
   EXPECT_EQ(n, count);
-  EXPECT_LT(peakRssKb() - before, 16 * 1024);
+  EXPECT_LT(growth.kb(), 16 * 1024);
 }
 
 }  // namespace

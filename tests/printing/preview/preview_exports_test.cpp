@@ -21,6 +21,7 @@
 #include "printing/preview/page_pictures.h"
 #include "printing/preview/report_preview.h"
 #include "tests/printing/preview/headless_report_fixture.h"
+#include "tests/support/shared_value.h"
 
 using namespace report;
 namespace fs = std::filesystem;
@@ -141,9 +142,9 @@ TEST_F(PreviewExports, SavingShowsItsProgressPageByPage) {
 
 TEST_F(PreviewExports, PicturesGoOnPastAPageThatCannotBeWrittenInTheProgramsTemporaryFolder) {
   makePages(true);
-  std::string shown;
+  SharedValue<std::string> opened;
   setDocumentOpener([&](const std::string& html) {
-    shown = html;
+    opened = html;
     return true;
   });
   int win = open();
@@ -163,7 +164,8 @@ TEST_F(PreviewExports, PicturesGoOnPastAPageThatCannotBeWrittenInTheProgramsTemp
   EXPECT_TRUE(text.starts_with(" Не удалось записать лист 2 отчета в файл " + TempFolder())) << text;
   EXPECT_TRUE(text.ends_with("_2.png:\n файл слишком велик !")) << text;
   driver.answer(box, ui::button::Ok);
-  ASSERT_TRUE(driver.waitUntil([&] { return !shown.empty(); }));
+  ASSERT_TRUE(driver.waitUntil([&] { return !opened.get().empty(); }));
+  const std::string shown = opened.get();
   EXPECT_EQ(fs::path(shown).parent_path().string() + "/", TempFolder());
   std::string base = shown.substr(0, shown.size() - 4);
   EXPECT_TRUE(fs::exists(base + "_1.png"));
