@@ -18,6 +18,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "tests/documents/bank_statements_fixture.h"
+#include "tests/support/shared_value.h"
 
 namespace fs = std::filesystem;
 
@@ -175,8 +176,8 @@ TEST_F(BankList, TheCounterpartyAndTheStockDocumentOfAStatement) {
   addStatements();
   const Long doc = addDocument(2, 17, "500.00", "0.00");
   addStatement({kMar6, 1, 0, "3.00", goods, buyer, 0, doc});
-  Long shown = 0;
-  int request = 0;
+  SharedValue<Long> shown;
+  SharedValue<int> request;
   Later().Form_Sclad = [&](Long& priceKind, bool copy) {
     request = ui::takeRequest();
     shown = Shet().rec.NUMBER;
@@ -200,8 +201,8 @@ TEST_F(BankList, TheCounterpartyAndTheStockDocumentOfAStatement) {
   driver.chooseRow(w, "?BROWSE:1", 6);
   EXPECT_TRUE(driver.waitUntil([&] { return !driver.control(w, "?VIEWSHET").disabled; }));
   driver.press(w, "?VIEWSHET");
-  EXPECT_TRUE(driver.waitUntil([&] { return shown == doc; }));
-  EXPECT_EQ(request, ui::request::View);
+  EXPECT_TRUE(driver.waitUntil([&] { return shown.get() == doc; }));
+  EXPECT_EQ(request.get(), ui::request::View);
   // No print sets in this program yet: greyed.
   EXPECT_TRUE(driver.control(w, "?PRINTNABOR").disabled);
   EXPECT_TRUE(driver.control(w, "?PRINT").disabled);

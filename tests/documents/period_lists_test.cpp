@@ -9,6 +9,7 @@
 #include "documents/stock_list.h"
 #include "platform/ui/keys.h"
 #include "tests/documents/payment_documents_fixture.h"
+#include "tests/support/shared_value.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ TEST_F(PeriodLists, OpenInTheirListWhereInsertStartsANewDocument) {
   addParties("7701000001", "7702000002");
   // The stock document's card belongs to another part: here it only counts
   // the new documents asked of it.
-  int stockCards = 0;
+  SharedValue<int> stockCards;
   Later().Form_Sclad = [&](Long&, bool) {
-    if (ui::takeRequest() == ui::request::Insert) ++stockCards;
+    if (ui::takeRequest() == ui::request::Insert) stockCards.with([](int& n) { ++n; });
     LastResponse = ui::response::Cancelled;
   };
   struct Case {
@@ -54,14 +55,14 @@ TEST_F(PeriodLists, OpenInTheirListWhereInsertStartsANewDocument) {
     int win = openListOf(c.list, c.title, c.param);
     const int list = driver.control(win, "?BROWSE:1").id;
     ASSERT_TRUE(driver.waitUntil([&] { return driver.focused(win) == list; }));
-    const int cardsBefore = stockCards;
+    const int cardsBefore = stockCards.get();
     driver.key(win, key::Insert);
     if (c.form) {
       int form = driver.waitWindow(c.form);
       driver.key(form, key::Esc);
       driver.waitClosed(form);
     } else {
-      EXPECT_TRUE(driver.waitUntil([&] { return stockCards == cardsBefore + 1; }));
+      EXPECT_TRUE(driver.waitUntil([&] { return stockCards.get() == cardsBefore + 1; }));
     }
     closeList(win);
   }

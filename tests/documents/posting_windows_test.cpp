@@ -11,6 +11,7 @@
 #include "platform/store/transaction.h"
 #include "platform/ui/messages.h"
 #include "tests/documents/windows_fixture.h"
+#include "tests/support/shared_value.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST_F(PostingWindows, ShortageListShowsWhyNothingWasPosted) {
   settings(1);
   const Long item = goods("Гвозди", 10, 4);
   const Long doc = issue(item);
-  bool viewed = false;
+  SharedValue<bool> viewed;
   Later().Form_Tovar = [&] {
     viewed = ui::takeRequest() == ui::request::View && Tovar().rec.NUMBER == item;
   };
@@ -221,7 +222,7 @@ TEST_F(PostingWindows, ShortageListShowsWhyNothingWasPosted) {
   EXPECT_EQ(rows()[0], (std::vector<std::string>{"Гвозди", "", "10", "4", "6", "7", "-1"}));
   EXPECT_EQ(driver.text(list, "?SHE:NOMER_N"), "12");
   driver.press(list, "?VIEW");
-  ASSERT_TRUE(driver.waitUntil([&] { return viewed; }));
+  ASSERT_TRUE(driver.waitUntil([&] { return viewed.get(); }));
   EXPECT_ANY_THROW(driver.control(list, "?INSERT"));  // nothing to add, change or delete
   driver.closeBox(list);
   ASSERT_TRUE(ended(t));

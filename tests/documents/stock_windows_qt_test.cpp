@@ -25,6 +25,7 @@
 #include "tests/support/scratch_folder.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/thread_one.h"
+#include "tests/support/shared_value.h"
 
 namespace {
 
@@ -69,10 +70,10 @@ class StockWindowsQt : public QtUi {
 // Insert then adds a document, as "Добавить" does; Delete and Ctrl+Enter
 // reach the list the same way.
 TEST_F(StockWindowsQt, InsertOnAnEmptyListAfterAClickInItsEmptyRoomAddsADocument) {
-  int requests = 0, lastRequest = 0;
+  SharedValue<int> requests, lastRequest;
   Later().Form_Sclad = [&](Long&, bool) {
     lastRequest = ui::takeRequest();
-    ++requests;
+    requests.with([](int& n) { ++n; });
     LastResponse = ui::response::Cancelled;
   };
   int t = startThread(Browse_Sclad, 0, "1");
@@ -95,8 +96,8 @@ TEST_F(StockWindowsQt, InsertOnAnEmptyListAfterAClickInItsEmptyRoomAddsADocument
   tree->setFocus(Qt::MouseFocusReason);
   ASSERT_TRUE(driver.waitUntil([&] { return QApplication::focusWidget() == tree; }));
   keyTo(QApplication::focusWidget(), Qt::Key_Insert);
-  ASSERT_TRUE(driver.waitUntil([&] { return requests == 1; }));
-  EXPECT_EQ(lastRequest, ui::request::Insert);
+  ASSERT_TRUE(driver.waitUntil([&] { return requests.get() == 1; }));
+  EXPECT_EQ(lastRequest.get(), ui::request::Insert);
   driver.closeBox(w);
   ASSERT_TRUE(ended(t));
 }

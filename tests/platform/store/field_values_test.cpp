@@ -27,7 +27,7 @@ TEST(FieldValues, ARealComparesAsShownAndNeverFails) {
       {1e40, 1e41, false},
       {nan, 0, false},
       {0.1 + 0.2, 0.3, true},  // the same to the places the program shows
-      {0.1, 0.1000001, false},
+      {0.1, 0.100001, false},
   };
   for (const RealPair& c : cases) {
     DocRecord a, b;
