@@ -10,10 +10,11 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/hooks.h"
+#include "tests/support/sanitizer.h"
 
 class HeadlessUi : public ::testing::Test {
  protected:
-  HeadlessUi() : driver(backend) { ui::setBackend(&backend); }
+  HeadlessUi() : driver(backend, kEventWait) { ui::setBackend(&backend); }
   ~HeadlessUi() override {
     ui::setClosingFlagQuery(nullptr);
     ui::setDatePicker(nullptr);

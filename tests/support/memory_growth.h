@@ -16,9 +16,10 @@
 #include <fstream>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include "tests/support/sanitizer.h"
+
+#ifdef WORK_UNDER_SANITIZER
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#define WORK_SANITIZED_HEAP 1
 #endif
 
 class MemoryGrowth {
@@ -32,7 +33,7 @@ class MemoryGrowth {
   }
 
  private:
-#ifdef WORK_SANITIZED_HEAP
+#ifdef WORK_UNDER_SANITIZER
   static long now() { return long(__sanitizer_get_current_allocated_bytes() / 1024); }
 #else
   // The peak resident size, which only grows.

@@ -12,6 +12,7 @@
 #include "platform/runtime/thread.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/qt/backend.h"
+#include "tests/support/sanitizer.h"
 #include "tests/support/settings_folder.h"
 
 class QtUi : public ::testing::Test {
@@ -28,7 +29,7 @@ class QtUi : public ::testing::Test {
       new QApplication(argc, argv);  // lives for the test program
     }
   }
-  QtUi() : backend(std::make_unique<ui::QtBackend>()), driver(*backend) {
+  QtUi() : backend(std::make_unique<ui::QtBackend>()), driver(*backend, kEventWait) {
     ui::setBackend(backend.get());
   }
   ~QtUi() override {
