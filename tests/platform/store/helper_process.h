@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/sanitizer.h"
+
 extern char** environ;
 
 struct Helper {
@@ -44,8 +46,7 @@ struct Helper {
   }
 
   // Waits until the helper has made `marker`.
-  bool waitFor(const std::filesystem::path& marker,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+  bool waitFor(const std::filesystem::path& marker, std::chrono::milliseconds timeout = kEventWait) const {
     auto until = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < until) {
       if (std::filesystem::exists(marker)) return true;
