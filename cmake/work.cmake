@@ -43,5 +43,8 @@ function(work_tests target)
     WORK_TEST_CONFIG="${CMAKE_BINARY_DIR}/test-config"
     WORK_TSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/tsan.supp")
   # Labelled by program, so that CTest runs one program's tests (-L store_tests).
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${target})
+  # A program built under a sanitizer on a busy machine takes more than the
+  # five seconds CMake allows by default to list its tests.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES LABELS ${target})
 endfunction()
