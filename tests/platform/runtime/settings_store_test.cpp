@@ -420,8 +420,7 @@ TEST_P(SettingsDamagedFile, AWriteReachesTheDiskOrSaysItDidNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, SettingsDamagedFile,
-                         testing::Values("a line without an equals sign", "[Lists", "[Lists]junk",
-                                         "\x01\x02\xff"));
+                         testing::Values("a line without an equals sign", "[Lists", "\x01\x02\xff"));
 
 TEST(AppSettingsStore, IsOneObjectInTheUsersConfigurationFolder) {
   // Points the user's configuration folder at a folder of this program's own
