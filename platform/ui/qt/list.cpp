@@ -278,17 +278,22 @@ void ListWidget::showLayout(const ControlSpec& c) {
   fillWithNames();
 }
 
-// Once the columns as declared first have rows to show, each column of
-// codes is made wide enough for the longest of them.
+// While the columns are as declared, each column of codes grows to the
+// longest the list has shown: a page further down, or an account just typed
+// into a card, shows whole too. It never shrinks, so paging does not make
+// the columns jump.
 void ListWidget::fitCodes(const ControlSpec& c) {
-  if (!declared_ || codesFitted_ || c.page.rows.empty()) return;
-  codesFitted_ = true;
+  if (!declared_ || c.page.rows.empty()) return;
   QHeaderView* h = header();
+  bool grew = false;
   applying_ = true;
   for (int i = 0; i < h->count() && i < int(c.columns.size()); ++i)
-    if (int wanted = codeWidth(c, i); wanted > h->sectionSize(i)) h->resizeSection(i, wanted);
+    if (int wanted = codeWidth(c, i); wanted > h->sectionSize(i)) {
+      h->resizeSection(i, wanted);
+      grew = true;
+    }
   applying_ = false;
-  fillWithNames();
+  if (grew) fillWithNames();
 }
 
 // The width a column of codes (a taxpayer number, an account, a БИК, a

@@ -76,7 +76,6 @@ class ListWidget : public QTreeWidget {
   int nameWidth_ = 0;            // its width as laid out (pixels)
   bool fillsWithNames_ = false;  // until the user arranges the columns
   bool declared_ = false;        // the columns stand as declared, not as a layout kept
-  bool codesFitted_ = false;
 };
 
 }  // namespace ui

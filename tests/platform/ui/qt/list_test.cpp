@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -213,6 +215,55 @@ TEST_F(QtList, CodesShowWholeAndTheNamesTakeTheRoomLeft) {
   ASSERT_TRUE(driver.waitUntil([&] { return h->sectionSize(0) > name + 150; }));
   EXPECT_EQ(h->sectionSize(2), last);
   EXPECT_GE(h->length(), list->viewport()->width() - 2) << "the columns fill the list";
+  driver.closeBox(win);
+  EXPECT_TRUE(ended(thread));
+}
+
+// A code longer than any the list has shown so far (a page further down,
+// or an account typed into a card) widens its column as it comes into view.
+TEST_F(QtList, ACodeFurtherDownWidensItsColumnAsItComesIntoView) {
+  onThread([] {
+    Items items;
+    for (int i = 0; i < 60; ++i) {
+      items.access.clear();
+      items.rec.NAME = "Item " + std::to_string(100 + i);
+      items.rec.SUM = Dec<13, 2>(*Decimal::parse(i == 59 ? "12345678.90" : "1.00"));
+      ASSERT_EQ(items.access.addNumbered(), Status::Ok);
+    }
+  });
+  int thread = startThread([](const ThreadParams&) {
+    Items items;
+    items.access.open();
+    WindowController w("Коды", {.procedure = "QtListLaterCodes"});
+    BrowseListManager list(w, items.access, nullptr,
+                           {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 60},
+                            {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 4,
+                             .align = Align::Right}},
+                           {{.tab = "По &имени", .key = ITM::BY_NAME}});
+    w.run();
+  });
+  int win = driver.waitWindow("Коды");
+  ListWidget* list = widgetOf(win);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(driver.waitUntil([&] { return list->topLevelItemCount() > 0; }));
+  ASSERT_TRUE(driver.waitUntil([&] { return pageFits(win, list); }));
+  QScrollBar* bar = list->pageBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(driver.waitUntil([&] { return bar->isVisible(); }));
+  // Room enough across that the wider column brings no scroll bar, which
+  // would take a row off the page.
+  QWidget* top = backend->widget(win);
+  top->resize(top->width() + 200, top->height());
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+  QApplication::sendEvent(list, &end);
+  auto shown = [&] {
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->text(0) == "Item 159") return true;
+    return false;
+  };
+  ASSERT_TRUE(driver.waitUntil(shown));
+  QCoreApplication::processEvents();
+  EXPECT_GT(list->header()->sectionSize(1), list->fontMetrics().horizontalAdvance("12345678.90"));
   driver.closeBox(win);
   EXPECT_TRUE(ended(thread));
 }
