@@ -180,7 +180,6 @@ TEST_F(LineForm, TheGoodsChoiceFillsTheLineAndHandsBackItsPriceKind) {
   ASSERT_TRUE(driver.waitUntil([&] { return rows(choice)[0][4] == "59.00"; }));
   driver.closeBox(choice);
   driver.waitClosed(choice);
-  EXPECT_TRUE(driver.waitUntil([] { return priceKind == 4; }));
   EXPECT_EQ(driver.value(line, "?SPI:NAME"), "Гвозди");
   // Chosen: the item at the kind's price, less the VAT it includes.
   driver.press(line, "?CALLLOOKUP");
@@ -193,6 +192,8 @@ TEST_F(LineForm, TheGoodsChoiceFillsTheLineAndHandsBackItsPriceKind) {
   EXPECT_EQ(driver.value(line, "?SPI:EDINIZA"), "кор");
   driver.press(line, "?OK");
   finish(line);
+  // Read once the procedure has ended: its thread writes the kind.
+  EXPECT_EQ(priceKind, 4) << "the kind chosen in the first choice is kept";
   const SpisokRecord l = linesOf(number)[0];
   EXPECT_EQ(l.TOVAR, goods);
   EXPECT_EQ(Decimal(l.PRICE), 50);
