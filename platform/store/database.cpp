@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -908,7 +909,7 @@ Status Database::commit(int* code) {
     return statusOfSqlite(result) == Status::Ok ? Status::Failed : statusOfSqlite(result);
   }
   --depth_;
-  noteWrite();
+  if (depth_ == 0) endWrites(true);
   return Status::Ok;
 }
 
@@ -932,7 +933,8 @@ void Database::rollback() {
   }
   --depth_;
   ++rollbacks_;
-  noteWrite();
+  // What the undone writes changed changes back.
+  endWrites(depth_ == 0);
 }
 
 Status Database::stream(int* code) {
@@ -954,9 +956,30 @@ Status Database::flush(int* code) {
   return Status::Ok;
 }
 
+// The write counts of one file's tables, shared by the process's
+// connections to it. A count, once made, stays where it is.
+struct FileWrites {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::unique_ptr<WriteCount>> tables;
+  WriteCount anyTable{0};
+};
+
 namespace {
 
 std::atomic<int64_t> processWrites{0};
+
+// The write counts of the files the process has open, by path; a file's go
+// with its last connection.
+std::shared_ptr<FileWrites> writesOfFile(const std::string& path) {
+  static std::mutex mutex;
+  static std::map<std::string, std::weak_ptr<FileWrites>> files;
+  std::lock_guard lock(mutex);
+  if (auto found = files[path].lock()) return found;
+  for (auto it = files.begin(); it != files.end();) it = it->second.expired() ? files.erase(it) : std::next(it);
+  auto made = std::make_shared<FileWrites>();
+  files[path] = made;
+  return made;
+}
 
 constexpr std::chrono::milliseconds kOtherProcessesLag{1};
 
@@ -973,31 +996,78 @@ uint32_t Database::readVersion() {
   return version;
 }
 
-Database::Stamp Database::stamp() {
+WriteCount& Database::anyTableWrites() {
+  if (!writes_) {
+    writes_ = writesOfFile(path_);
+    anyTable_ = &writes_->anyTable;
+  }
+  return *anyTable_;
+}
+
+WriteCount* Database::tableWrites(const std::string& table) {
+  anyTableWrites();
+  std::lock_guard lock(writes_->mutex);
+  auto& count = writes_->tables[table];
+  if (!count) count = std::make_unique<WriteCount>(0);
+  return count.get();
+}
+
+void Database::wrote(WriteCount& count, int64_t changes) {
+  tracked_ += changes;
+  count.fetch_add(1, std::memory_order_release);
+  anyTable_->fetch_add(1, std::memory_order_release);
+  if (depth_ > 0 && std::find(touched_.begin(), touched_.end(), &count) == touched_.end())
+    touched_.push_back(&count);
+}
+
+void Database::endWrites(bool clear) {
+  for (WriteCount* count : touched_) count->fetch_add(1, std::memory_order_release);
+  if (!touched_.empty()) anyTable_->fetch_add(1, std::memory_order_release);
+  if (clear) touched_.clear();
+}
+
+// The file's version as "PRAGMA data_version" tells it: moved by the
+// commits of other connections only. The pager's own count (readVersion)
+// moves with this connection's commits too, by one each; what the two
+// differ by changes only then, so it is asked again for every stamp.
+bool Database::othersVersion(uint32_t& version) {
+  sqlite3_stmt* st = statement("PRAGMA data_version");
+  if (!st) return false;
+  StatementUse use(st);
+  if (sqlite3_step(st) != SQLITE_ROW) return false;
+  version = uint32_t(sqlite3_column_int64(st, 0));
+  return true;
+}
+
+Database::Stamp Database::stamp(const WriteCount* table) {
   Stamp s;
   s.process = processWrites.load(std::memory_order_acquire);
-  s.own = sqlite3_total_changes64(db_) + (rollbacks_ << 40);
-  s.others = readVersion();
+  if (!table) table = &anyTableWrites();
+  s.table = table->load(std::memory_order_acquire);
+  // The connection's changes made around the file layer, and its rollbacks.
+  s.own = sqlite3_total_changes64(db_) - tracked_ + (rollbacks_ << 40);
+  uint32_t others = 0;
+  // A stamp whose version cannot be told never passes for unchanged.
+  if (!othersVersion(others)) ++s.own;
+  s.pagerShift = others - readVersion();
+  s.others = others;
   s.checked = std::chrono::steady_clock::now();
   return s;
 }
 
-void Database::sealStamp(Stamp& s) { s.others = readVersion(); }
+void Database::sealStamp(Stamp& s) { s.others = readVersion() + s.pagerShift; }
 
-bool Database::unchangedSince(Stamp& s) {
+bool Database::unchangedSince(Stamp& s, const WriteCount* table) {
   if (processWrites.load(std::memory_order_acquire) != s.process) return false;
-  if (sqlite3_total_changes64(db_) + (rollbacks_ << 40) != s.own) return false;
+  if (!table) table = &anyTableWrites();
+  if (table->load(std::memory_order_acquire) != s.table) return false;
+  if (sqlite3_total_changes64(db_) - tracked_ + (rollbacks_ << 40) != s.own) return false;
   auto now = std::chrono::steady_clock::now();
   if (now - s.checked < kOtherProcessesLag) return true;
   // Any read brings the pager up to date with the file; this one is the
   // cheapest there is.
-  sqlite3_stmt* st = statement("PRAGMA data_version");
-  if (!st) return false;
-  {
-    StatementUse use(st);
-    if (sqlite3_step(st) != SQLITE_ROW) return false;
-  }
-  if (readVersion() != s.others) return false;
+  uint32_t others = 0;
+  if (!othersVersion(others) || others != s.others) return false;
   s.checked = now;
   return true;
 }

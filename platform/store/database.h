@@ -23,6 +23,7 @@
 // prepared once per connection and always reset right after use, so no
 // statement holds a read snapshot or a lock between two calls of the layer.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,7 @@
 #include <sys/types.h>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/store/store_status.h"
 
@@ -56,6 +58,14 @@ inline constexpr std::chrono::milliseconds kWriteWait{5000};
 // taken only as pages are read, and the process as a whole is held to the same
 // soft limit, so many threads' connections do not add up.
 inline constexpr int64_t kPageCacheBytes = int64_t(256) << 20;
+
+// How many times the process wrote one table of one file: counted as each
+// write happens and again when the transaction that made it ends (a commit
+// shows it to the other connections, a rollback takes it back). Shared by
+// every connection of the process to the file, so that what was read of a
+// table is known unchanged while its count holds, whatever else is written.
+using WriteCount = std::atomic<int64_t>;
+struct FileWrites;
 
 enum class DatabaseKind {
   Main,     // the program's tables: WAL, every commit synced
@@ -141,24 +151,42 @@ class Database {
   Status stream(int* code = nullptr);
   Status flush(int* code = nullptr);
 
-  // What a connection would read may have changed since a stamp was taken
-  // when any of its parts moved: this connection's own writes and rollbacks,
-  // writes and commits by any connection of this process (counted as they
-  // happen, so exactly), and commits by other processes (the file's version
-  // as this connection's reads found it; asking anew takes a statement of its
-  // own, so it is asked at most once a millisecond: a read-ahead may lag
-  // another process by that much).
+  // What a connection read of one table may have changed since a stamp was
+  // taken when any of its parts moved: writes and commits of that table by
+  // any connection of this process (its WriteCount, exact), this
+  // connection's rollbacks and the writes it made around the file layer,
+  // whatever the process said changed everything (noteWrite), and commits
+  // by other processes and other connections (the file's version as this
+  // connection's reads found it; asking anew takes a statement of its own,
+  // so it is asked at most once a millisecond: a read-ahead may lag another
+  // process by that much).
+  // Writes to the file's other tables, or to other files, leave it alone:
+  // a walk that reads one table and writes another keeps its read-ahead.
   //
   // stamp() is taken before the reads it covers; sealStamp() right after
-  // them, still inside their snapshot, records the version they saw.
+  // them, still inside their snapshot, records the version they saw. A
+  // stamp without a table covers every table of the file.
   struct Stamp {
-    int64_t own = 0, process = 0;
+    int64_t own = 0, process = 0, table = 0;
     uint32_t others = 0;
+    uint32_t pagerShift = 0;  // how the pager's count differs from it
     std::chrono::steady_clock::time_point checked;
+    // The same version of what it covers (when each was taken aside).
+    bool sameAs(const Stamp& o) const {
+      return own == o.own && process == o.process && table == o.table && others == o.others;
+    }
   };
-  Stamp stamp();
+  Stamp stamp(const WriteCount* table = nullptr);
   void sealStamp(Stamp& s);
-  bool unchangedSince(Stamp& s);
+  bool unchangedSince(Stamp& s, const WriteCount* table = nullptr);
+
+  // The count of this process's writes to `table` of this file; it lives as
+  // long as the connection.
+  WriteCount* tableWrites(const std::string& table);
+  // A write through the file layer that changed `changes` rows of the table
+  // counted by `count` on this connection: counted now, and once more when
+  // the transaction around it ends.
+  void wrote(WriteCount& count, int64_t changes);
 
   // Tables whose schema this connection has checked.
   std::set<std::string> checkedTables;
@@ -201,6 +229,7 @@ class Database {
   void removeHalfMadeRecords();
   void close();
   uint32_t readVersion();
+  bool othersVersion(uint32_t& version);
 
   std::string path_;
   DatabaseKind kind_;
@@ -212,6 +241,14 @@ class Database {
   int streams_ = 0;
   bool streamOwnsTransaction_ = false;
   int64_t rollbacks_ = 0;
+  std::shared_ptr<FileWrites> writes_;  // the file's counts, made on first use
+  WriteCount* anyTable_ = nullptr;      // counts the writes of every table
+  // The counts of the tables written in the open transaction, and how many
+  // of the connection's changes were made through the file layer.
+  std::vector<WriteCount*> touched_;
+  int64_t tracked_ = 0;
+  void endWrites(bool clear);
+  WriteCount& anyTableWrites();
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
   // The schema version as last asked, and when (cookie_ < 0: ask anew).
   int cookie_ = -1;
@@ -266,7 +303,8 @@ void closeThreadDatabases();
 // no transaction is open on it.
 void releaseThreadDatabase(const std::string& path);
 
-// Tells every connection of the process that a write happened.
+// Tells every connection of the process that anything may have changed
+// (a write around the file layer): every read-ahead is read again.
 void noteWrite();
 
 // Maps a SQLite result code to the file layer's status.

@@ -97,6 +97,7 @@ Status TableFile::open() {
   }
 
   open_ = true;
+  writes_ = db_->tableWrites(sql_->table);
   insert_ = update_ = delete_ = byId_ = nullptr;
   partialUpdates_.clear();
   byKey_.assign(desc_.keys.size(), nullptr);
@@ -118,6 +119,8 @@ void TableFile::close() {
   dropBatch();
   forgetKeySet();
   stamped_ = false;
+  writes_ = nullptr;
+  watched_.clear();
   std::string path = db_->path();
   bool scratch = db_->kind() == DatabaseKind::Scratch;
   db_.reset();
@@ -517,7 +520,8 @@ Status TableFile::previous() { return read(-1); }
 
 Status TableFile::read(int direction) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
-  if (batchNext_ < batchCount_ && batchDirection_ == direction && db_->unchangedSince(stamp_)) {
+  if (batchNext_ < batchCount_ && batchDirection_ == direction && db_->unchangedSince(stamp_, writes_) &&
+      watchedUnchanged()) {
     take(batchNext_++);
     return Status::Ok;
   }
@@ -533,6 +537,23 @@ Status TableFile::read(int direction) {
     if (s == Status::BadKey && attempt == 0 && rebuildKeys(true)) continue;
     return failSqlite(-n);
   }
+}
+
+void TableFile::watchAlso(const TableFile& other) {
+  if (other.writes_ && other.writes_ != writes_ &&
+      std::find(watched_.begin(), watched_.end(), other.writes_) == watched_.end())
+    watched_.push_back(other.writes_);
+}
+
+void TableFile::stampWatched() {
+  watchedSeen_.resize(watched_.size());
+  for (size_t i = 0; i < watched_.size(); ++i) watchedSeen_[i] = watched_[i]->load(std::memory_order_acquire);
+}
+
+bool TableFile::watchedUnchanged() const {
+  for (size_t i = 0; i < watched_.size(); ++i)
+    if (watched_[i]->load(std::memory_order_acquire) != watchedSeen_[i]) return false;
+  return true;
 }
 
 void TableFile::take(int slot) {
@@ -651,7 +672,8 @@ int TableFile::fillFromQuery(int direction) {
   // Taken before reading: a commit between the two makes the batch look
   // stale, never the other way round. Sealed after reading, with the version
   // of the file the reads saw.
-  stamp_ = db_->stamp();
+  stamp_ = db_->stamp(writes_);
+  stampWatched();
   stamped_ = true;
   struct Seal {
     TableFile& file;
@@ -792,7 +814,7 @@ bool TableFile::readKeySet() {
   sqlite3_stmt* st = db_->statement(sql);
   if (!st) return false;
   auto keys = std::make_unique<KeySet>();
-  keys->stamp = db_->stamp();
+  keys->stamp = db_->stamp(writes_);
   {
     StatementUse use(st);
     for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], 0);
@@ -877,10 +899,11 @@ int TableFile::fillFromKeySet(int direction) {
   // changing, each read ahead has SQLite sort only what it reads.
   Database::Stamp previous = stamp_;
   const bool hadPrevious = stamped_;
-  auto quiet = [&] { return hadPrevious && db_->unchangedSince(previous); };
+  auto quiet = [&] { return hadPrevious && db_->unchangedSince(previous, writes_); };
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!keySet_ && (!quiet() || !readKeySet())) return kNotServed;
-    stamp_ = db_->stamp();
+    stamp_ = db_->stamp(writes_);
+    stampWatched();
     stamped_ = true;
     int rc = SQLITE_OK;
     {
@@ -904,8 +927,7 @@ int TableFile::fillFromKeySet(int direction) {
       if (!st) rc = SQLITE_ABORT;
       db_->sealStamp(stamp_);
     }
-    if (rc == SQLITE_OK && stamp_.own == keySet_->stamp.own &&
-        stamp_.others == keySet_->stamp.others) {
+    if (rc == SQLITE_OK && stamp_.sameAs(keySet_->stamp)) {
       keyBatchCount_ = batchCount_;
       return batchCount_;
     }
@@ -997,6 +1019,21 @@ int64_t TableFile::records() {
   sqlite3_stmt* st = db_->statement("SELECT count(*) FROM " + sql_->table);
   if (!st) return 0;
   StatementUse use(st);
+  return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+}
+
+int64_t TableFile::recordsInRange() {
+  if (ensureOpen() != Status::Ok) return 0;
+  std::vector<std::string> terms;
+  std::vector<Param> params;
+  rangeTerms(terms, params);
+  std::string sql = "SELECT count(*) FROM " + sql_->table + " WHERE 1";
+  if (!orderCondition().empty()) sql += " AND " + orderCondition();
+  for (const std::string& t : terms) sql += " AND " + t;
+  sqlite3_stmt* st = db_->statement(sql);
+  if (!st) return 0;
+  StatementUse use(st);
+  for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], 0);
   return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
 }
 
@@ -1099,6 +1136,12 @@ Status TableFile::sumsInRange(int field, const std::vector<int>& by, std::vector
 
 // ---- writing ------------------------------------------------------------------------
 
+// Counts a write of this table that took the connection's changes on from
+// `before`: read-aheads of this table are read again, those of others kept.
+void TableFile::counted(int64_t before) {
+  db_->wrote(*writes_, sqlite3_total_changes64(db_->handle()) - before);
+}
+
 Status TableFile::add() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (db_->readOnly()) return fail(Status::ReadOnly);
@@ -1108,6 +1151,7 @@ Status TableFile::add() {
     if (!insert_ && !(insert_ = db_->statement(sql_->insert)))
       return failSqlite(sqlite3_extended_errcode(db_->handle()));
     StatementUse use(insert_);
+    const int64_t before = sqlite3_total_changes64(db_->handle());
     int64_t version = newVersion();
     sqlite3_bind_int64(insert_, 1, version);
     bindRecord(insert_, 2, record_, *sql_);
@@ -1116,7 +1160,7 @@ Status TableFile::add() {
       heldId_ = sqlite3_last_insert_rowid(db_->handle());
       heldVersion_ = version;
       keepImage();
-      noteWrite();
+      counted(before);
       return Status::Ok;
     }
     if (statusOfSqlite(rc) == Status::BadKey && attempt == 0 && rebuildKeys(true)) continue;
@@ -1145,12 +1189,13 @@ Status TableFile::put() {
     }
     sqlite3_bind_int64(st, n + 1, heldId_);
     sqlite3_bind_int64(st, n + 2, heldVersion_);
+    const int64_t before = sqlite3_total_changes64(db_->handle());
     int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) {
       if (sqlite3_changes(db_->handle()) != 1) return fail(Status::RecordChanged);
       ++heldVersion_;
       keepImage();
-      noteWrite();
+      counted(before);
       return Status::Ok;
     }
     if (statusOfSqlite(rc) == Status::BadKey && attempt == 0 && rebuildKeys(true)) continue;
@@ -1199,11 +1244,12 @@ Status TableFile::erase() {
       return failSqlite(sqlite3_extended_errcode(db_->handle()));
     StatementUse use(delete_);
     sqlite3_bind_int64(delete_, 1, heldId_);
+    const int64_t before = sqlite3_total_changes64(db_->handle());
     int rc = sqlite3_step(delete_);
     if (rc == SQLITE_DONE) {
       if (sqlite3_changes(db_->handle()) != 1) return fail(Status::NotFound);
       heldId_ = heldVersion_ = 0;
-      noteWrite();
+      counted(before);
       return Status::Ok;
     }
     if (statusOfSqlite(rc) == Status::BadKey && attempt == 0 && rebuildKeys(true)) continue;
@@ -1215,6 +1261,7 @@ Status TableFile::empty() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (db_->readOnly()) return fail(Status::ReadOnly);
   db_->endSnapshot();
+  const int64_t before = sqlite3_total_changes64(db_->handle());
   int rc = db_->exec("DELETE FROM " + sql_->table);
   if (rc != SQLITE_OK) return failSqlite(sqlite3_extended_errcode(db_->handle()));
   int code = 0;
@@ -1224,7 +1271,7 @@ Status TableFile::empty() {
   }
   heldId_ = heldVersion_ = 0;
   resetPosition();
-  noteWrite();
+  counted(before);
   return Status::Ok;
 }
 
@@ -1236,11 +1283,12 @@ Status TableFile::eraseId(int64_t id) {
     return failSqlite(sqlite3_extended_errcode(db_->handle()));
   StatementUse use(delete_);
   sqlite3_bind_int64(delete_, 1, id);
+  const int64_t before = sqlite3_total_changes64(db_->handle());
   int rc = sqlite3_step(delete_);
   if (rc != SQLITE_DONE) return failSqlite(rc);
   if (sqlite3_changes(db_->handle()) != 1) return fail(Status::NotFound);
   if (id == heldId_) heldId_ = heldVersion_ = 0;
-  noteWrite();
+  counted(before);
   return Status::Ok;
 }
 

@@ -10,8 +10,9 @@
 // file position (_id) of the last record read and asks for the records after
 // them, a batch at a time. No statement stays open between calls, and records
 // that other threads or processes add or delete meanwhile never break a walk:
-// a batch is thrown away as soon as anything in the file may have changed, so
-// a walk sees every record present all along exactly once, in order.
+// a batch is thrown away as soon as the table may have changed (a write to
+// another table or file leaves it be), so a walk sees every record present
+// all along exactly once, in order.
 //
 // An update writes only if the record is still the version that was read,
 // so a change made by another thread or process in between is never
@@ -96,6 +97,10 @@ class TableFile {
   // reader needs of the same version of the file (a view's partners) is read
   // there at once. Only reads of this thread's connection may run there.
   void onReadAhead(std::function<void(int count)> hook) { readAheadHook_ = std::move(hook); }
+  // What the hook reads of `other` (open, of the same file) belongs to the
+  // read ahead: a write to it drops the read ahead as a write to this table
+  // does.
+  void watchAlso(const TableFile& other);
   // The records of the last read ahead; which one it was, counted since the
   // file was made, and where the held record stands in it.
   const void* readAheadRecord(int slot) const {
@@ -148,6 +153,9 @@ class TableFile {
   void clearBuffer();
 
   int64_t records();
+  // The records of the order's range (those of its key, for a key order),
+  // counted in the key: a walk's progress.
+  int64_t recordsInRange();
   // The sum of a decimal field over the records of the order's range, added
   // up by SQLite rather than read record by record; exact to the field's
   // places. Fails for a field too wide for SQLite's integers, and when the
@@ -240,6 +248,7 @@ class TableFile {
   void take(int slot);
   void dropBatch() { batchCount_ = batchNext_ = 0; }
   void setHeldFrom(sqlite3_stmt* st);
+  void counted(int64_t before);
   void keepImage();
   sqlite3_stmt* updateStatement(std::string& changed);
   int findDuplicateKey(const std::string& message) const;
@@ -254,6 +263,12 @@ class TableFile {
   std::string fileName_;  // of a scratch table, as last opened
   std::string mainPath_;  // empty: the data file of the current folder
   std::shared_ptr<Database> db_;
+  WriteCount* writes_ = nullptr;  // this table's, once open
+  // The tables watched besides, and their counts when the read ahead was read.
+  std::vector<const WriteCount*> watched_;
+  std::vector<int64_t> watchedSeen_;
+  void stampWatched();
+  bool watchedUnchanged() const;
   bool open_ = false;
 
   // order and position

@@ -63,12 +63,17 @@ Status ViewReader::open() {
   }
   // Partners in a file of their own (a work file) are read row by row: the
   // primary's read ahead knows nothing of changes to that file.
-  if (!joins_.empty() && oneFile)
+  if (!joins_.empty() && oneFile) {
     primary_->onReadAhead([this](int count) { readPartnersAhead(count); });
+    for (Join& j : joins_) primary_->watchAlso(*j.file);
+  }
   return status_ = Status::Ok;
 }
 
-void ViewReader::reset() { primary_->resetPosition(); }
+void ViewReader::reset() {
+  primary_->resetPosition();
+  passed_ = 0;
+}
 
 bool ViewReader::next() { return read(true); }
 bool ViewReader::previous() { return read(false); }
@@ -78,6 +83,7 @@ bool ViewReader::read(bool forward) {
   for (;;) {
     status_ = forward ? primary_->next() : primary_->previous();
     if (status_ != Status::Ok) return false;
+    ++passed_;
     if (!takePartnersReadAhead()) fillPartners();
     if (!accept_ || accept_()) return true;
   }

@@ -61,6 +61,9 @@ class ViewReader {
   bool next();
   bool previous();
   Status status() const { return status_; }
+  // The primary's records read since reset(), the filter's rejects among
+  // them: how far a walk has come.
+  long long passed() const { return passed_; }
 
   // Where the last row read stands, to read on from there later.
   TablePosition position() const;
@@ -95,4 +98,5 @@ class ViewReader {
   int partnersAheadCount_ = 0;
   std::function<bool()> accept_;
   Status status_ = Status::Ok;
+  long long passed_ = 0;
 };

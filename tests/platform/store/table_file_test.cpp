@@ -708,6 +708,80 @@ TEST_F(TableFileTest, ReadAheadIsDroppedWhenAnotherProgramWrites) {
   sqlite3_close(other);
 }
 
+TEST_F(TableFileTest, ReadAheadLastsAcrossWritesToOtherTablesButNotToItsOwn) {
+  // A walk that writes as it reads (a report filling its work file) must not
+  // read its table again for every record; a write to the table it walks
+  // must still be seen.
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long n = 1; n <= 100; ++n) addDoc(n * 10, n);
+  ASSERT_EQ(docs.flush(), Status::Ok);
+  LineRecord line;
+  TableFile lines(LineTable, &line);
+  ASSERT_EQ(lines.open(), Status::Ok);
+  ScratchRecord row;
+  TableFile scratch(ScratchTable, &row);
+  scratch.setNameHook([] { return std::string("walk.tmp"); });
+  ASSERT_EQ(scratch.open(), Status::Ok);
+  DocRecord again;
+  TableFile sameTable(DocTable, &again);
+  ASSERT_EQ(sameTable.open(), Status::Ok);
+  Long added = 0;
+
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a record of another table of the file", [&] { line = {}; line.DOC = 1; ASSERT_EQ(lines.add(), Status::Ok); }, true},
+      {"records of another table in a transaction",
+       [&] {
+         ASSERT_EQ(lines.stream(), Status::Ok);
+         for (Long n = 0; n < 3; ++n) {
+           line.NPP = n;
+           ASSERT_EQ(lines.add(), Status::Ok);
+         }
+         ASSERT_EQ(lines.flush(), Status::Ok);
+       },
+       true},
+      {"a row of a work file", [&] { row = {}; row.NUMBER = 1; ASSERT_EQ(scratch.add(), Status::Ok); }, true},
+      {"a record of the walked table", [&] {
+         again = {};
+         again.NUMBER = added = doc.NUMBER + 5;  // just ahead of the walk
+         ASSERT_EQ(sameTable.add(), Status::Ok);
+       }, false},
+      {"a record of the walked table by another thread", [&] {
+         std::thread([&] {
+           DocRecord other{};
+           TableFile f(DocTable, &other);
+           ASSERT_EQ(f.open(), Status::Ok);
+           other.NUMBER = added = doc.NUMBER + 5;
+           ASSERT_EQ(f.add(), Status::Ok);
+           closeThreadDatabases();
+         }).join();
+       }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    docs.setOrder(DOC::BY_NUMBER);
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(docs.next(), Status::Ok);  // well into a batch
+    const uint64_t batch = docs.readAheadNumber();
+    added = 0;
+    c.write();
+    ASSERT_EQ(docs.next(), Status::Ok);
+    if (c.kept) {
+      EXPECT_EQ(docs.readAheadNumber(), batch);
+    } else {
+      EXPECT_GT(docs.readAheadNumber(), batch);
+      EXPECT_EQ(doc.NUMBER, added);
+      sameTable.clearBuffer();
+      again.NUMBER = added;
+      ASSERT_EQ(sameTable.get(DOC::BY_NUMBER), Status::Ok);
+      ASSERT_EQ(sameTable.erase(), Status::Ok);
+    }
+  }
+}
+
 // ---- scratch files ------------------------------------------------------------------
 
 TEST_F(TableFileTest, ScratchTableLivesInTheFileItsHookNames) {
