@@ -29,12 +29,14 @@ int ReportRun::run(report::ReportLayout& layout, report::RecordSource& source,
   HtmlReportExporter html;
   TextReportExporter text;
   PdfReportExporter pdf;
-  SetUpReportExporters(html, text, pdf, options_.shortTitle);
+  SetUpReportExporters(html, text, pdf,
+                       options_.documentName.empty() ? options_.shortTitle : options_.documentName);
   w.addExporter(pdf);
   w.addExporter(text);
   w.addExporter(html);
   w.skipPreview = parameters_.noPreview;
   if (steps.controls) steps.controls(w);
+  if (steps.compute.step) w.onCompute(steps.compute);
   w.onPrepare([&] {
     if (steps.prepare && !steps.prepare(w)) return false;
     ApplyReportFont(layout, parameters_.fontName, parameters_.fontColor, options_.thickerThan);

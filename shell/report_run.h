@@ -35,8 +35,12 @@ struct ReportSteps {
   // Declares the report's own parameter controls in the progress window
   // before it opens; the run then waits for "Создать".
   std::function<void(report::ReportRunWindow&)> controls = {};
-  // The report's computation when the run starts, before the report font
-  // and the first record; false ends the run without printing.
+  // The report's computation when the run starts, a step at a time (a
+  // document, an order), so that "Пауза" and "Отменить" act between steps.
+  report::Computation compute = {};
+  // The report's preparation when the run starts (after the computation),
+  // before the report font and the first record; false ends the run
+  // without printing.
   std::function<bool(report::ReportRunWindow&)> prepare = {};
   // The date of the record just read, when the progress goes by its place
   // within the period rather than by the count of records.
@@ -50,6 +54,8 @@ class ReportRun {
     // The progress window's line and the exported document's name; the
     // title when empty.
     std::string shortTitle = {};
+  // The exported HTML document's name, when it is not the short title.
+  std::string documentName = {};
     std::string procedure = {};   // window positions and the error reporter ("Report_KJR")
     std::string help = {};        // the progress window's help topic
     bool askPeriod = false;

@@ -37,7 +37,8 @@ void ViewRecordProcessor::updatePercent() {
   if (date_ && last_ > first_) {
     p = int((date_() - first_) * 100LL / (last_ - first_));
   } else if (source_.total() > 0) {
-    p = int(read_ * 100 / source_.total());
+    const long long passed = source_.passed();
+    p = int((passed >= 0 ? passed : read_) * 100 / source_.total());
   }
   // Never backwards, and 100 only at the end.
   percent_ = std::clamp(std::max(p, percent_), 0, 99);

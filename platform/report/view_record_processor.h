@@ -22,6 +22,9 @@ class RecordSource {
   virtual void close() {}
   // The number of records, when the source knows it; -1 otherwise.
   virtual long long total() const { return -1; }
+  // How many of them it has gone past, those it left out among them; -1
+  // when that is the records it gave.
+  virtual long long passed() const { return -1; }
   // True when the last next() failed rather than reached the end.
   virtual bool failed() const { return false; }
 };

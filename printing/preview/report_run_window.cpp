@@ -9,8 +9,9 @@
 namespace report {
 namespace {
 
-// A batch runs this long before the window takes its events again.
-constexpr auto kBatchTime = std::chrono::milliseconds(150);
+// A batch runs this long before the window takes its events again, so that
+// "Пауза" and "Отменить" act well within a fifth of a second.
+constexpr auto kBatchTime = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -47,6 +48,8 @@ void ReportRunWindow::declareButtons() {
 
 int ReportRunWindow::run() {
   const bool parameters = control(standardControls_ + 1) != nullptr;
+  lastParameter_ = standardControls_;
+  while (control(lastParameter_ + 1)) ++lastParameter_;
   declareButtons();
   if (parameters) {
     // Waiting for the user's parameters: the timer stands until "Создать".
@@ -83,8 +86,34 @@ void ReportRunWindow::togglePause() {
   paused_ = !paused_;
 }
 
+// From "Создать" on the run goes by the parameters as they were then: a
+// change made while it is paused would print some records by one choice
+// and the rest by another.
+void ReportRunWindow::freezeParameters() {
+  for (int id = standardControls_ + 1; id <= lastParameter_; ++id)
+    if (ui::Control* c = control(id)) c->enable(false);
+}
+
+// Steps of the computation until it is done or `until`; true once it is
+// done, false while it goes on or when it failed (the window then closes).
+bool ReportRunWindow::computeSteps(std::chrono::steady_clock::time_point until) {
+  Computed state;
+  do state = compute_.step();
+  while (state == Computed::More && std::chrono::steady_clock::now() < until);
+  if (compute_.percent) thermometer_->setPercent(compute_.percent());
+  if (compute_.status) pctValue_ = compute_.status();
+  if (state == Computed::Failed) {
+    cancelled_ = true;
+    close();
+    return false;
+  }
+  if (state == Computed::More) return false;
+  computed_ = true;
+  thermometer_->setPercent(0);
+  return true;
+}
+
 void ReportRunWindow::start() {
-  started_ = true;
   if (prepare_ && !prepare_()) {
     cancelled_ = true;
     close();
@@ -100,11 +129,17 @@ void ReportRunWindow::start() {
 void ReportRunWindow::batch() {
   if (done_) return;
   try {
+    const auto until = std::chrono::steady_clock::now() + kBatchTime;
     if (!started_) {
+      started_ = true;
+      freezeParameters();
+      if (compute_.step) pctValue_ = compute_.text;
+    }
+    if (compute_.step && !computed_ && !computeSteps(until)) return;
+    if (!engine_) {
       start();
       if (cancelled_) return;
     }
-    const auto until = std::chrono::steady_clock::now() + kBatchTime;
     while (walker_.takeRecord())
       if (std::chrono::steady_clock::now() >= until) break;
     thermometer_->setPercent(walker_.percent());

@@ -6,7 +6,8 @@
 // A report with parameter controls of its own (added to this window after
 // construction) waits with the button reading "Создать" until the user
 // starts it; the button then pauses ("Продолжить") and resumes ("Пауза")
-// the walk. "Отменить", the close box and the close-down end the run
+// the walk. The parameter controls are greyed from the start on: the run
+// goes by the parameters as they were when it started. "Отменить", the close box and the close-down end the run
 // without printing; while the program's closing flag is set the close-down
 // closes the window without a question.
 
@@ -23,6 +24,20 @@
 #include "platform/ui/window_controller.h"
 
 namespace report {
+
+// How far a step of a report's computation has brought it.
+enum class Computed { More, Done, Failed };
+
+// A report's computation before its records (a walk of the documents into
+// its work table), done a step at a time, so that the window takes its
+// events between steps: "Пауза" and "Отменить" act at once, the progress
+// shows. A failed computation has told the user why.
+struct Computation {
+  std::function<Computed()> step;
+  std::function<int()> percent = {};  // 0..100, when the computation knows
+  std::string text = "Расчет по документам ...";
+  std::function<std::string()> status = {};  // the text as it goes on, when it tells one
+};
 
 struct ReportRunOptions {
   std::string procedure = {};   // window position key and error-reporter name ("Report_KJR")
@@ -54,6 +69,8 @@ class ReportRunWindow : public ui::WindowController {
   // (titles, computations, group orders, the report font); false ends the
   // run without printing.
   void onPrepare(std::function<bool()> prepare) { prepare_ = std::move(prepare); }
+  // The computation before the preparation.
+  void onCompute(Computation computation) { compute_ = std::move(computation); }
   // Exporters offered by the preview's saving command.
   void addExporter(ReportExporter& exporter) { exporters_.push_back(&exporter); }
 
@@ -76,6 +93,8 @@ class ReportRunWindow : public ui::WindowController {
   void declareButtons();
   void togglePause();
   void batch();
+  bool computeSteps(std::chrono::steady_clock::time_point until);
+  void freezeParameters();
   void start();
   void finish();
   bool previewAndPrint();
@@ -85,6 +104,7 @@ class ReportRunWindow : public ui::WindowController {
   ReportPreview& preview_;
   ReportRunOptions options_;
   std::function<bool()> prepare_;
+  Computation compute_;
   std::vector<ReportExporter*> exporters_;
   std::unique_ptr<ReportEngine> engine_;
   PageList pages_;
@@ -95,9 +115,9 @@ class ReportRunWindow : public ui::WindowController {
   ui::Control* pause_ = nullptr;
   ui::Control* cancel_ = nullptr;
   std::string userText_, pctValue_;
-  int standardControls_ = 0;
+  int standardControls_ = 0, lastParameter_ = 0;
 
-  bool paused_ = false, started_ = false, done_ = false, cancelled_ = false;
+  bool paused_ = false, started_ = false, computed_ = false, done_ = false, cancelled_ = false;
   std::chrono::steady_clock::time_point showAt_;
   int savedTimer_ = kTimer;
 };

@@ -3,7 +3,9 @@
 // that the print list, odd and even, the current page and copies send to
 // the printer.
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "tests/printing/preview/headless_report_fixture.h"
 #include "platform/report/printing.h"
@@ -25,7 +27,12 @@ struct TestReport {
   std::chrono::milliseconds perRecord{0};
   std::string pdf;
 
-  std::atomic<long> read{0};
+  // A computation before the records of this many steps of 1 ms each.
+  int computeSteps = 0;
+  // The parameter check box's value as each record found it.
+  std::vector<Byte> flags;
+
+  std::atomic<long> read{0}, computed{0};
   std::atomic<int> response{0};
   std::atomic<bool> previewReturned{false};
 
@@ -55,7 +62,15 @@ struct TestReport {
     ReportRunWindow w(layout, walker, preview, {.procedure = "Report_Test", .shortTitle = "Проба"});
     if (parameters) w.check("Фильтр", &flag, {.name = "?FLAG"});
     w.skipPreview = skipPreview;
+    if (computeSteps > 0)
+      w.onCompute({.step =
+                       [&] {
+                         std::this_thread::sleep_for(1ms);
+                         return ++computed < computeSteps ? Computed::More : Computed::Done;
+                       },
+                   .percent = [&] { return int(computed * 100 / computeSteps); }});
     walker.onRecord([&] {
+      flags.push_back(flag);
       w.engine()->print(row);
       return true;
     });
@@ -103,6 +118,71 @@ TEST_F(RunWindow, WaitsForCreateThenPausesResumesAndPreviews) {
   ASSERT_TRUE(ended(thread));
   EXPECT_EQ(r.response, ReportRunWindow::kCompleted);
   EXPECT_FALSE(std::filesystem::exists(r.pdf)) << "closing the preview prints nothing";
+}
+
+TEST_F(RunWindow, TheParametersStandStillFromCreateOn) {
+  // A choice changed while the run is paused would print some records by
+  // one choice and the rest by the other.
+  TestReport r;
+  r.parameters = true;
+  r.records = 60;
+  r.perRecord = 5ms;
+  r.pdf = (dir / "out.pdf").string();
+  int thread = startThread([&](const ThreadParams&) { r(); });
+  int win = driver.waitWindow("Создание отчета ...");
+  EXPECT_FALSE(driver.control(win, "?FLAG").disabled) << "chosen before the run";
+  driver.press(win, "?PAUSE");
+  ASSERT_TRUE(driver.waitUntil([&] { return r.read > 0; }));
+  driver.press(win, "?PAUSE");
+  driver.waitText(win, "?PAUSE", "Продолжить");
+  EXPECT_TRUE(driver.control(win, "?FLAG").disabled);
+  if (!driver.control(win, "?FLAG").disabled) driver.press(win, "?FLAG");
+  driver.press(win, "?PAUSE");
+  int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
+  driver.press(preview, "?EXIT");
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(r.flags, std::vector<Byte>(60, 0));
+}
+
+TEST_F(RunWindow, CancelAndPauseActAtOnceWhileTheReportComputes) {
+  TestReport r;
+  r.parameters = true;
+  r.computeSteps = 20000;  // some twenty seconds
+  r.pdf = (dir / "out.pdf").string();
+  int thread = startThread([&](const ThreadParams&) { r(); });
+  int win = driver.waitWindow("Создание отчета ...");
+  driver.press(win, "?PAUSE");
+  driver.waitText(win, "?PROGRESS:PCTTEXT", "Расчет по документам ...");
+  ASSERT_TRUE(driver.waitUntil([&] {
+    const std::string percent = driver.control(win, "?PROGRESS:THERMOMETER").value;
+    return !percent.empty() && percent != "0";
+  }))
+      << "the thermometer moves while the report computes";
+
+  auto timed = [&](const std::function<void()>& act, const std::function<bool()>& done) {
+    const auto start = std::chrono::steady_clock::now();
+    act();
+    while (!done() && std::chrono::steady_clock::now() - start < 5s) std::this_thread::sleep_for(1ms);
+    return std::chrono::steady_clock::now() - start;
+  };
+  long atPause = 0;
+  EXPECT_LT(timed([&] { driver.press(win, "?PAUSE"); },
+                  [&] {
+                    // Paused once two looks 50 ms apart find the same step.
+                    const long before = r.computed;
+                    std::this_thread::sleep_for(50ms);
+                    atPause = r.computed;
+                    return atPause == before;
+                  }),
+            250ms);
+  EXPECT_EQ(driver.text(win, "?PAUSE"), "Продолжить");
+  driver.press(win, "?PAUSE");
+  ASSERT_TRUE(driver.waitUntil([&] { return r.computed > atPause; }));
+  EXPECT_LT(timed([&] { driver.press(win, "?PROGRESS:CANCEL"); }, [&] { return !driver.isOpen(win); }), 200ms);
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(r.response, ReportRunWindow::kCancelled);
+  EXPECT_EQ(r.read, 0);
+  EXPECT_LT(r.computed, r.computeSteps);
 }
 
 TEST_F(RunWindow, CancelWhileWaitingEndsWithoutReadingOrPrinting) {
