@@ -1,5 +1,7 @@
 #include "reports/account_turnover.h"
 
+#include <algorithm>
+
 #include "core/load_setup.h"
 #include "core/person_name.h"
 #include "core/requisites_line.h"
@@ -75,21 +77,32 @@ bool AccountTurnover::counts() const {
   return (oneEnterprise == 0 || b.PAY == enterprise) && (oneKind == 0 || b.VID == kind);
 }
 
+Computation AccountTurnover::computation() {
+  return {.step =
+              [this] {
+                const BankRecord& b = Bank().rec;
+                if (!all_) {
+                  opening_ = closing_ = Decimal(0);
+                  read_ = 0;
+                  all_ = std::make_unique<ViewReader>(Bank().file());
+                  all_->order(BAN::BY_DATE);
+                  if (all_->open() != Status::Ok) return Computed::Done;
+                  total_ = all_->primary().records();
+                }
+                if (!all_->next() || b.DATEX > end_) return Computed::Done;
+                ++read_;
+                if (b.PROVODKA == 0 || !counts()) return Computed::More;
+                const Decimal amount = b.S1;
+                const Decimal signed_ = b.ACTIONX == 1 ? -amount : amount;
+                if (b.DATEX < start_) opening_ = opening_ + signed_;
+                closing_ = closing_ + signed_;
+                return Computed::More;
+              },
+          .percent = [this] { return total_ > 0 ? int(std::min<long long>(99, read_ * 100 / total_)) : 0; }};
+}
+
 void AccountTurnover::prepare() {
-  opening_ = closing_ = Decimal(0);
-  const BankRecord& b = Bank().rec;
-  ViewReader all(Bank().file());
-  all.order(BAN::BY_DATE);
-  if (all.open() == Status::Ok) {
-    while (all.next()) {
-      if (b.DATEX > end_) break;
-      if (b.PROVODKA == 0 || !counts()) continue;
-      const Decimal amount = b.S1;
-      const Decimal signed_ = b.ACTIONX == 1 ? -amount : amount;
-      if (b.DATEX < start_) opening_ = opening_ + signed_;
-      closing_ = closing_ + signed_;
-    }
-  }
+  all_.reset();
   enterprise_ = FetchParty(Clients2(), oneEnterprise != 0 ? enterprise : SetUp().rec.PAY)
                     ? Client2RequisitesLine(2)
                     : std::string();
@@ -99,7 +112,8 @@ void AccountTurnover::prepare() {
 bool AccountTurnover::record(ReportEngine& engine) {
   const BankRecord& b = Bank().rec;
   client_ = ClientRequisitesLine(Clients().rec, codes != 0 ? 6 : 1);
-  plus_ = b.ACTIONX == 2 ? Decimal(b.S1) : Decimal(0);
+  // Any direction but an expense is a receipt, as the balances count it.
+  plus_ = b.ACTIONX != 1 ? Decimal(b.S1) : Decimal(0);
   minus_ = b.ACTIONX == 1 ? Decimal(b.S1) : Decimal(0);
   engine.print(detail_);
   return true;
@@ -125,10 +139,9 @@ void Report_BBook(const ThreadParams&) {
                                  ActivityKindItems(OpeningDay::Hidden), {.check = "?LOC:F2", .list = "?LOC:N2"});
                     filter.check("Печатать коды учета (ИНН и КПП) контрагентов", &book.codes, {.name = "?LOC:FCOD"});
                   },
+              .compute = book.computation(),
               .prepare =
-                  [&](ReportRunWindow& w) {
-                    w.setPctText("Расчет по документам ...");
-                    ui::WaitCursor wait;
+                  [&](ReportRunWindow&) {
                     book.prepare();
                     return true;
                   },

@@ -9,6 +9,7 @@
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
 #include "platform/report/view_source.h"
+#include "printing/preview/report_run_window.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/thread.h"
 
@@ -26,7 +27,9 @@ class AccountTurnover {
 
   report::ReportLayout layout;
   report::RecordSource& source() { return source_; }
-  // The two balances, by a pass over every statement up to the period's end.
+  // The two balances, by a pass over every statement up to the period's
+  // end, a statement a step.
+  report::Computation computation();
   void prepare();
   bool record(report::ReportEngine& engine);
 
@@ -38,6 +41,8 @@ class AccountTurnover {
 
   Date start_, end_;
   std::unique_ptr<ViewReader> view_;
+  std::unique_ptr<ViewReader> all_;  // while computing
+  long long read_ = 0, total_ = 0;
   report::ViewSource source_;
   Decimal opening_, closing_, plus_, minus_;
   std::string title_, enterprise_, client_, accountant_;

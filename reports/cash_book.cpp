@@ -90,65 +90,95 @@ CashBook::CashBook(Date start, Date end)
   foot.field(&accountant_, "s40", {3300, 1900, 3000, 190}, {.name = "LOC:NGLBUCH"});
 }
 
-bool CashBook::compute() {
+bool CashBook::beginCompute() {
   opening_ = closing_ = Decimal(0);
   receipts_ = expenses_ = 0;
   accounts_.clear();
-  auto& work = WorkFile();
-  TableFile& file = work.file();
-  WorkFileRecord& w = work.rec;
-  if (work.useFile() != Status::Ok || file.empty() != Status::Ok || file.stream() != Status::Ok) return false;
-  bool ok = true;
+  read_ = 0;
+  total_ = Kass().file().records();
+  TableFile& file = WorkFile().file();
+  if (WorkFile().useFile() != Status::Ok || file.empty() != Status::Ok || file.stream() != Status::Ok) return false;
+  orders_ = std::make_unique<ViewReader>(Kass().file());
+  orders_->order(KAS::BY_DATE);
+  return orders_->open() == Status::Ok;
+}
+
+// One order: into the balances, and into the work table when it lies in
+// the period.
+Computed CashBook::computeStep() {
+  if (!orders_->next()) return endCompute() ? Computed::Done : Computed::Failed;
+  ++read_;
   const KassRecord& k = Kass().rec;
-  ViewReader orders(Kass().file());
-  orders.order(KAS::BY_DATE);
-  if (orders.open() != Status::Ok) ok = false;
-  while (ok && orders.next()) {
-    if (k.DATEX > end_) break;
-    if (k.SPISANO == 0 || (oneEnterprise != 0 && k.PAY != enterprise) || (oneKind != 0 && k.VID != kind))
-      continue;
-    const Decimal amount = k.SUMMA;
-    const Decimal signed_ = k.ACTIONX == 2 ? amount : k.ACTIONX == 1 ? -amount : Decimal(0);
-    closing_ = closing_ + signed_;
-    if (k.DATEX < start_) {
-      opening_ = opening_ + signed_;
-      continue;
-    }
-    if (k.ACTIONX == 2) ++receipts_;
-    if (k.ACTIONX == 1) ++expenses_;
-    work.clear();
-    w.VKOLVO = Decimal(k.DATEX.number());
-    w.PKOLVO = Decimal(k.NOMER);
-    w.RKOLVO = Decimal(k.POTREB);
-    // The amount kept exact, in a decimal column.
-    w.PLUS = amount;
-    w.RSCLAD = Decimal(k.ACTIONX);
-    w.COUNT = k.LIZ;
-    if (!k.KS.isBlank()) {
-      // Accounts are told apart by their first 30 characters, as printed.
-      const std::string account = Text<30>(k.KS.str()).str();
-      auto at = std::find(accounts_.begin(), accounts_.end(), account);
-      if (at == accounts_.end()) at = accounts_.insert(accounts_.end(), account);
-      w.RNAL = Decimal(long(at - accounts_.begin()) + 1);
-    }
-    ok = file.add() == Status::Ok;
+  if (k.DATEX > end_) return endCompute() ? Computed::Done : Computed::Failed;
+  if (k.SPISANO == 0 || (oneEnterprise != 0 && k.PAY != enterprise) || (oneKind != 0 && k.VID != kind))
+    return Computed::More;
+  const Decimal amount = k.SUMMA;
+  const Decimal signed_ = k.ACTIONX == 2 ? amount : k.ACTIONX == 1 ? -amount : Decimal(0);
+  closing_ = closing_ + signed_;
+  if (k.DATEX < start_) {
+    opening_ = opening_ + signed_;
+    return Computed::More;
   }
-  ok = ok && (orders.status() == Status::Ok || orders.status() == Status::EndOfFile);
+  if (k.ACTIONX == 2) ++receipts_;
+  if (k.ACTIONX == 1) ++expenses_;
+  auto& work = WorkFile();
+  WorkFileRecord& w = work.rec;
+  work.clear();
+  w.VKOLVO = Decimal(k.DATEX.number());
+  w.PKOLVO = Decimal(k.NOMER);
+  w.RKOLVO = Decimal(k.POTREB);
+  // The amount kept exact, in a decimal column.
+  w.PLUS = amount;
+  w.RSCLAD = Decimal(k.ACTIONX);
+  w.COUNT = k.LIZ;
+  if (!k.KS.isBlank()) {
+    // Accounts are told apart by their first 30 characters, as printed.
+    const std::string account = Text<30>(k.KS.str()).str();
+    auto at = std::find(accounts_.begin(), accounts_.end(), account);
+    if (at == accounts_.end()) at = accounts_.insert(accounts_.end(), account);
+    w.RNAL = Decimal(long(at - accounts_.begin()) + 1);
+  }
+  if (work.file().add() != Status::Ok) {
+    orders_.reset();
+    endCompute();
+    return Computed::Failed;
+  }
+  return Computed::More;
+}
+
+bool CashBook::endCompute() {
+  TableFile& file = WorkFile().file();
+  bool ok = orders_ && (orders_->status() == Status::Ok || orders_->status() == Status::EndOfFile);
+  orders_.reset();
   ok = file.flush() == Status::Ok && ok;
   if (!ok) {
     // A book missing an order while its balances count it must never pass
     // for a whole one.
     std::fprintf(stderr, "Report_KBook: %s\n", file.errorText().c_str());
     file.empty();
+    ui::message(" Не удалось выполнить операцию !", "Ошибка", ui::MessageIcon::Exclamation);
   }
   return ok;
 }
 
+Computation CashBook::computation() {
+  bool begun = false;
+  return {.step =
+              [this, begun]() mutable {
+                if (!begun) {
+                  begun = true;
+                  if (!beginCompute()) {
+                    orders_.reset();
+                    endCompute();
+                    return Computed::Failed;
+                  }
+                }
+                return computeStep();
+              },
+          .percent = [this] { return total_ > 0 ? int(std::min<long long>(99, read_ * 100 / total_)) : 0; }};
+}
+
 bool CashBook::prepare() {
-  if (!compute()) {
-    ui::message(" Не удалось выполнить операцию !", "Ошибка", ui::MessageIcon::Exclamation);
-    return false;
-  }
   NumberInWords(receipts_, receiptsInWords_, 100);
   NumberInWords(expenses_, expensesInWords_, 100);
   enterprise_ = FetchParty(Clients2(), oneEnterprise != 0 ? enterprise : SetUp().rec.PAY)
@@ -206,10 +236,6 @@ void Report_KBook(const ThreadParams&) {
                     FilterChoice(w, filter, "Вид  деятельности", book.oneKind, book.kind,
                                  ActivityKindItems(OpeningDay::Hidden), {.check = "?LOC:F2", .list = "?LOC:N2"});
                   },
-              .prepare =
-                  [&](ReportRunWindow& w) {
-                    w.setPctText("Расчет по документам ...");
-                    ui::WaitCursor wait;
-                    return book.prepare();
-                  }});
+              .compute = book.computation(),
+              .prepare = [&](ReportRunWindow&) { return book.prepare(); }});
 }

@@ -12,6 +12,7 @@
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
 #include "platform/report/view_source.h"
+#include "printing/preview/report_run_window.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/thread.h"
 
@@ -29,8 +30,10 @@ class CashBook {
 
   report::ReportLayout layout;
   report::RecordSource& source() { return source_; }
-  // Computes the book into the work table; false, said to the user, when
-  // it could not be written whole.
+  // Computes the book into the work table an order a step; failed, said to
+  // the user, when it could not be written whole.
+  report::Computation computation();
+  // The book's lines and signatures once it is computed.
   bool prepare();
   bool record(report::ReportEngine& engine);
 
@@ -38,7 +41,12 @@ class CashBook {
   const Decimal& closing() const { return closing_; }
 
  private:
-  bool compute();
+  bool beginCompute();
+  report::Computed computeStep();
+  bool endCompute();
+
+  std::unique_ptr<ViewReader> orders_;  // while computing
+  long long read_ = 0, total_ = 0;
 
   Date start_, end_;
   std::unique_ptr<ViewReader> view_;

@@ -1,7 +1,6 @@
 #include "reports/money_by_day.h"
 
 #include <cstdio>
-#include <map>
 
 #include "core/calendar_words.h"
 #include "core/load_setup.h"
@@ -15,44 +14,6 @@
 #include "shell/report_run.h"
 
 using namespace report;
-
-namespace {
-
-struct Day {
-  Decimal receipts, expenses;
-};
-
-// The posted documents of one table up to the period's end, in date order:
-// those before the period into the opening balance, the others into their
-// days; false when the table could not be read.
-// `posted` is a record marked posted, whose key `key` leads with that mark.
-template <class R>
-bool sumDays(Table<R>& table, int key, const R& posted, const std::function<Decimal(const R&)>& amount,
-             Date start, Date end, bool oneKind, Long kind, Decimal& opening, std::map<Long, Day>& days,
-             long& read, const std::function<void(long)>& progress) {
-  const R& r = table.rec;
-  ViewReader view(table.file());
-  view.order(key).range(1, &posted);
-  if (view.open() != Status::Ok) return false;
-  while (view.next()) {
-    if (r.DATEX > end) break;
-    if (++read % 100 == 0 && progress) progress(read);
-    if (oneKind && r.VID != kind) continue;
-    const Decimal sum = amount(r);
-    if (r.DATEX < start) {
-      opening = opening + (r.ACTIONX == 1 ? -sum : sum);
-      continue;
-    }
-    Day& day = days[r.DATEX.number()];
-    if (r.ACTIONX == 1)
-      day.expenses = day.expenses + sum;
-    else
-      day.receipts = day.receipts + sum;
-  }
-  return view.status() == Status::Ok || view.status() == Status::EndOfFile;
-}
-
-}  // namespace
 
 MoneyByDay::MoneyByDay(Date start, Date end)
     : layout({.paper = kA4, .left = 600, .top = 400, .right = 450, .bottom = 500,
@@ -107,28 +68,90 @@ MoneyByDay::MoneyByDay(Date start, Date end)
   foot.total(sum(&w.OSSCLAD), "n-20.2b", {x5 + 40, 60, x6 - x5 - 80, 190}, {.name = "TOTAL:OSSCLAD", .font = bold});
 }
 
-bool MoneyByDay::compute(const std::function<void(long)>& progress) {
-  opening_ = closing_ = Decimal(0);
-  std::map<Long, Day> days;
-  long read = 0;
-  bool ok = true;
+// The posted documents of the phase's table, in date order from the first.
+bool MoneyByDay::openWalk() {
+  walk_.reset();
   const bool cash = money == 1 || money == 2, bank = money == 1 || money == 3;
-  KassRecord postedOrder{};
-  postedOrder.SPISANO = 1;
-  BankRecord postedStatement{};
-  postedStatement.PROVODKA = 1;
-  if (cash)
-    ok = sumDays<KassRecord>(Kass(), KAS::BY_SPISANO, postedOrder, [](const KassRecord& k) { return Decimal(k.SUMMA); },
-                             start_, end_, oneKind != 0, kind, opening_, days, read, progress);
-  if (ok && bank)
-    ok = sumDays<BankRecord>(Bank(), BAN::BY_PROVODKA, postedStatement,
-                             [](const BankRecord& b) { return Decimal(b.S1); }, start_, end_, oneKind != 0, kind,
-                             opening_, days, read, progress);
+  if (phase_ == 0 && cash) {
+    walk_ = std::make_unique<ViewReader>(Kass().file());
+    KassRecord posted{};
+    posted.SPISANO = 1;
+    walk_->order(KAS::BY_SPISANO).range(1, &posted);
+  } else if (phase_ == 1 && bank) {
+    walk_ = std::make_unique<ViewReader>(Bank().file());
+    BankRecord posted{};
+    posted.PROVODKA = 1;
+    walk_->order(BAN::BY_PROVODKA).range(1, &posted);
+  } else {
+    return true;
+  }
+  return walk_->open() == Status::Ok;
+}
 
+// One document up to the period's end: before the period into the opening
+// balance, within it into its day.
+Computed MoneyByDay::step() {
+  if (phase_ < 0) {
+    opening_ = closing_ = Decimal(0);
+    days_.clear();
+    read_ = 0;
+    computed_ = false;
+    phase_ = 0;
+    if (!openWalk()) return failed();
+  }
+  while (phase_ < 2) {
+    if (walk_ && walk_->next()) {
+      Date date;
+      Byte direction = 0;
+      Long vid = 0;
+      Decimal sum;
+      if (phase_ == 0) {
+        const KassRecord& k = Kass().rec;
+        date = k.DATEX, direction = k.ACTIONX, vid = k.VID, sum = k.SUMMA;
+      } else {
+        const BankRecord& b = Bank().rec;
+        date = b.DATEX, direction = b.ACTIONX, vid = b.VID, sum = b.S1;
+      }
+      if (date <= end_) {
+        ++read_;
+        if (oneKind != 0 && vid != kind) return Computed::More;
+        if (date < start_) {
+          opening_ = opening_ + (direction == 1 ? -sum : sum);
+          return Computed::More;
+        }
+        Day& day = days_[date.number()];
+        if (direction == 1)
+          day.expenses = day.expenses + sum;
+        else
+          day.receipts = day.receipts + sum;
+        return Computed::More;
+      }
+    }
+    if (walk_ && walk_->status() != Status::Ok && walk_->status() != Status::EndOfFile) return failed();
+    ++phase_;
+    if (phase_ < 2 && !openWalk()) return failed();
+  }
+  walk_.reset();
+  return writeDays() ? Computed::Done : Computed::Failed;
+}
+
+// A walk that could not read its documents: no rows, told to the user.
+Computed MoneyByDay::failed() {
+  walk_.reset();
+  phase_ = 2;
+  days_.clear();
+  computed_ = false;
+  if (WorkFile().useFile() == Status::Ok) WorkFile().file().empty();
+  ui::message(" Не удалось выполнить операцию !", "Ошибка", ui::MessageIcon::Exclamation);
+  return Computed::Failed;
+}
+
+// The days with movement into the work table, each with its balances.
+bool MoneyByDay::writeDays() {
   auto& work = WorkFile();
   TableFile& file = work.file();
   WorkFileRecord& w = work.rec;
-  ok = ok && work.useFile() == Status::Ok && file.empty() == Status::Ok && file.stream() == Status::Ok;
+  bool ok = work.useFile() == Status::Ok && file.empty() == Status::Ok && file.stream() == Status::Ok;
   closing_ = opening_;
   const auto add = [&](Long date, const Day& day) {
     work.clear();
@@ -142,7 +165,7 @@ bool MoneyByDay::compute(const std::function<void(long)>& progress) {
     return file.add() == Status::Ok;
   };
   bool any = false;
-  for (const auto& [date, day] : days) {
+  for (const auto& [date, day] : days_) {
     if (!ok) break;
     // A day whose documents add up to nothing either way has no row.
     if (day.receipts == Decimal(0) && day.expenses == Decimal(0)) continue;
@@ -152,18 +175,29 @@ bool MoneyByDay::compute(const std::function<void(long)>& progress) {
   // A period without movement still shows its balance at both ends.
   if (ok && !any) ok = add(start_.number(), {}) && add(end_.number(), {});
   ok = file.flush() == Status::Ok && ok;
+  days_.clear();
   if (!ok) {
     std::fprintf(stderr, "Report_ObrDS: %s\n", file.errorText().c_str());
     file.empty();
+    ui::message(" Не удалось выполнить операцию !", "Ошибка", ui::MessageIcon::Exclamation);
   }
+  computed_ = ok;
   return ok;
 }
 
-bool MoneyByDay::prepare(const std::function<void(long)>& progress) {
-  if (!compute(progress)) {
-    ui::message(" Не удалось выполнить операцию !", "Ошибка", ui::MessageIcon::Exclamation);
-    return false;
+Computation MoneyByDay::computation() {
+  return {.step = [this] { return step(); },
+          .text = "Расчет по документам -> 0",
+          .status = [this] { return "Расчет по документам -> " + std::to_string(read_ / 100 * 100); }};
+}
+
+bool MoneyByDay::prepare() {
+  if (phase_ < 0) {
+    // Computed at once, without a window.
+    while (step() == Computed::More) {
+    }
   }
+  if (!computed_) return false;
   title_ = std::string("Оборот ") + (money == 1 ? "" : money == 2 ? "наличных " : "безналичных ") +
            "денежных средств за период с " + PeriodRange(start_, end_);
   openingLabel_ = "Входящий остаток на " + DateText(start_) + " г. :";
@@ -198,13 +232,6 @@ void Report_ObrDS(const ThreadParams&) {
                     money.radio("Наличные (касса)", "2");
                     money.radio("Безналичные (выписки из банка)", "3");
                   },
-              .prepare =
-                  [&](ReportRunWindow& w) {
-                    w.setPctText("Расчет по документам -> 0");
-                    ui::WaitCursor wait;
-                    return book.prepare([&](long read) {
-                      w.setPctText("Расчет по документам -> " + std::to_string(read));
-                      w.flush();
-                    });
-                  }});
+              .compute = book.computation(),
+              .prepare = [&](ReportRunWindow&) { return book.prepare(); }});
 }

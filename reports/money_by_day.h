@@ -5,12 +5,14 @@
 // The days are summed into this thread's work table and printed from there.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
 #include "platform/report/view_source.h"
+#include "printing/preview/report_run_window.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/thread.h"
 
@@ -26,17 +28,32 @@ class MoneyByDay {
 
   report::ReportLayout layout;
   report::RecordSource& source() { return source_; }
-  // Sums the days into the work table, telling `progress` the documents
-  // read every hundred; false, said to the user, when it could not be
-  // written whole.
-  bool prepare(const std::function<void(long read)>& progress = {});
+  // Sums the days into the work table a document a step; failed, said to
+  // the user, when it could not be written whole.
+  report::Computation computation();
+  // The title and balance lines (computed first when the run did not).
+  bool prepare();
   bool record(report::ReportEngine& engine);
 
   const Decimal& opening() const { return opening_; }
   const Decimal& closing() const { return closing_; }
 
  private:
-  bool compute(const std::function<void(long read)>& progress);
+  struct Day {
+    Decimal receipts, expenses;
+  };
+  report::Computed step();
+  bool openWalk();
+  bool writeDays();
+  report::Computed failed();
+
+  // The walk: the cash orders (phase 0), the statements (1), the days
+  // written (2).
+  int phase_ = -1;
+  std::unique_ptr<ViewReader> walk_;
+  std::map<Long, Day> days_;
+  long read_ = 0;
+  bool computed_ = false;
 
   Date start_, end_;
   std::unique_ptr<ViewReader> view_;

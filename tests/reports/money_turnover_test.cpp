@@ -120,6 +120,20 @@ TEST_F(MoneyTurnoverTest, TheAccountsTurnoverAndItsBalances) {
   }
 }
 
+// A statement of a direction neither receipt nor expense moves the balance
+// as a receipt: so it prints, and the page adds up.
+TEST_F(MoneyTurnoverTest, AStatementOfAnotherDirectionIsAReceipt) {
+  statement(1, Date::fromYmd(2007, 1, 31), 2, "1000.00");
+  statement(5, kStart, 2, "300.00");
+  statement(6, Date::fromYmd(2007, 2, 10), 3, "40.00");
+  statement(7, Date::fromYmd(2007, 2, 11), 1, "100.00");
+  const std::string text =
+      Squeezed(print(Report_BBook, "Оборот по счету", {.start = kStart, .end = kEnd, .choose = [](int) {}}));
+  EXPECT_NE(at(text, "Исходящий остаток: 1 240.00 руб."), std::string::npos) << text;
+  EXPECT_NE(at(text, "6 10.02.2007 ООО Ромашка 40.00"), std::string::npos) << text;
+  EXPECT_NE(at(text, "Итого за период 340.00 100.00"), std::string::npos) << text;
+}
+
 TEST_F(MoneyTurnoverTest, MoneyByDayOverCashStatementsOrBoth) {
   order(1, Date::fromYmd(2007, 1, 31), 2, "100.00");
   order(2, kStart, 1, "30.00");
