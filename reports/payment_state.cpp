@@ -19,18 +19,19 @@ namespace {
 
 const Font kText{.name = "MS Sans Serif", .size = 8};
 const Font kBold{.name = "MS Sans Serif", .size = 8, .bold = true};
-const Font kBoldCell{.name = "MS Sans Serif", .size = 7, .bold = true};
 const char* const kAmount = "n-18.2b";
 
-// The payments of `document` in `view` (ordered on its link, open): those
-// of the document's direction are paid back, the others paid for it.
+// What the posted payments in `view` (ordered on their link to documents,
+// open) paid of the document numbered `number`: those of the document's
+// direction are paid back, the others paid for it.
 template <class R>
-bool payments(ViewReader& view, const R& key, Table<R>& table, Byte direction, Decimal& total,
+bool payments(ViewReader& view, Long number, Table<R>& table, Byte direction, Decimal& total,
               const std::function<bool(const R&)>& posted, const std::function<const Decimal(const R&)>& amount,
               const std::function<Byte(const R&)>& action) {
   total = Decimal(0);
+  R key{};
+  key.SHET = number;
   view.range(1, &key);
-  view.reset();
   while (view.next()) {
     if (!posted(table.rec)) continue;
     total += action(table.rec) == direction ? -amount(table.rec) : amount(table.rec);
@@ -40,62 +41,83 @@ bool payments(ViewReader& view, const R& key, Table<R>& table, Byte direction, D
 
 }  // namespace
 
-bool ComputePaymentState(Byte direction, Byte degree, const ActivityFilter& kinds, Date start, Date end) {
-  auto& shet = Shet();
-  auto& kass = Kass();
-  auto& bank = Bank();
-  auto& work = WorkFile();
-  TableFile& file = work.file();
-  bool ok = work.useFile() == Status::Ok && file.empty() == Status::Ok && file.stream() == Status::Ok;
+PaymentStateWalk::PaymentStateWalk(Byte direction, Byte degree, const ActivityFilter& kinds, Date start, Date end)
+    : direction_(direction), degree_(degree), kinds_(kinds), start_(start), end_(end),
+      documents_(Shet().file()), cash_(Kass().file()), statements_(Bank().file()) {}
 
+bool PaymentStateWalk::begin() {
+  TableFile& file = WorkFile().file();
   ShetRecord low{}, high{};
-  low.ACTIONX = high.ACTIONX = direction;
-  low.DATEX = start;
-  high.DATEX = end;
-  ViewReader documents(shet.file()), cash(kass.file()), statements(bank.file());
-  documents.order(SHE::BY_DATE).range(1, &low, &high);
-  cash.order(KAS::BY_SHET);
-  statements.order(BAN::BY_SHET);
-  ok = ok && documents.open() == Status::Ok && cash.open() == Status::Ok && statements.open() == Status::Ok;
-  while (ok && documents.next()) {
-    const ShetRecord& s = shet.rec;
-    if (s.SPISANO == 0 || !kinds.passes(s.VID)) continue;
-    KassRecord cashKey{};
-    cashKey.SHET = s.NUMBER;
-    BankRecord bankKey{};
-    bankKey.SHET = s.NUMBER;
-    Decimal byCash, byBank;
-    ok = payments<KassRecord>(
-             cash, cashKey, kass, s.ACTIONX, byCash, [](const KassRecord& k) { return k.SPISANO != 0; },
-             [](const KassRecord& k) { return k.SUMMA.value(); }, [](const KassRecord& k) { return k.ACTIONX; }) &&
-         payments<BankRecord>(
-             statements, bankKey, bank, s.ACTIONX, byBank, [](const BankRecord& b) { return b.PROVODKA != 0; },
-             [](const BankRecord& b) { return b.S1.value(); }, [](const BankRecord& b) { return b.ACTIONX; });
-    if (!ok) break;
-    const Decimal paid = byCash + byBank;
-    const bool selected = degree == Byte(PaidDegree::All) || (degree == Byte(PaidDegree::Paid) && paid >= s.S1) ||
-                          (degree == Byte(PaidDegree::Unpaid) && paid < s.S1);
-    if (!selected) continue;
-    work.clear();
-    WorkFileRecord& w = work.rec;
-    w.NUMBER = s.NUMBER;
-    w.DATE = s.DATEX.number();
-    w.PAY = s.NOMER;
-    w.POTREB = s.POTREB;
-    w.VID = s.VID;
-    w.MINUS = byCash;
-    w.PLUS = byBank;
-    ok = file.add() == Status::Ok;
-  }
-  ok = ok && (documents.status() == Status::Ok || documents.status() == Status::EndOfFile);
-  ok = file.flush() == Status::Ok && ok;
-  if (!ok) {
+  low.ACTIONX = high.ACTIONX = direction_;
+  low.DATEX = start_;
+  high.DATEX = end_;
+  documents_.order(SHE::BY_DATE).range(1, &low, &high);
+  cash_.order(KAS::BY_SHET);
+  statements_.order(BAN::BY_SHET);
+  ok_ = WorkFile().useFile() == Status::Ok && file.empty() == Status::Ok && file.stream() == Status::Ok &&
+        documents_.open() == Status::Ok && cash_.open() == Status::Ok && statements_.open() == Status::Ok;
+  if (ok_) total_ = documents_.primary().recordsInRange();
+  return ok_;
+}
+
+// The next document of the period: its payments summed, its row written
+// when the degree of payment selects it.
+report::Computed PaymentStateWalk::step() {
+  if (!ok_ || !documents_.next()) return end() ? report::Computed::Done : report::Computed::Failed;
+  ++read_;
+  const ShetRecord& s = Shet().rec;
+  if (s.SPISANO == 0 || !kinds_.passes(s.VID)) return report::Computed::More;
+  Decimal byCash, byBank;
+  ok_ = payments<KassRecord>(
+            cash_, s.NUMBER, Kass(), s.ACTIONX, byCash, [](const KassRecord& k) { return k.SPISANO != 0; },
+            [](const KassRecord& k) { return k.SUMMA.value(); }, [](const KassRecord& k) { return k.ACTIONX; }) &&
+        payments<BankRecord>(
+            statements_, s.NUMBER, Bank(), s.ACTIONX, byBank, [](const BankRecord& b) { return b.PROVODKA != 0; },
+            [](const BankRecord& b) { return b.S1.value(); }, [](const BankRecord& b) { return b.ACTIONX; });
+  if (!ok_) return end() ? report::Computed::Done : report::Computed::Failed;
+  const Decimal paid = byCash + byBank;
+  const bool selected = degree_ == Byte(PaidDegree::All) || (degree_ == Byte(PaidDegree::Paid) && paid >= s.S1) ||
+                        (degree_ == Byte(PaidDegree::Unpaid) && paid < s.S1);
+  if (!selected) return report::Computed::More;
+  auto& work = WorkFile();
+  work.clear();
+  WorkFileRecord& w = work.rec;
+  w.NUMBER = s.NUMBER;
+  w.DATE = s.DATEX.number();
+  w.PAY = s.NOMER;
+  w.POTREB = s.POTREB;
+  w.VID = s.VID;
+  w.MINUS = byCash;
+  w.PLUS = byBank;
+  // The counterparty's name, for the register's order by it.
+  auto& clients = Clients();
+  clients.clear();
+  clients.rec.NOMER = s.POTREB;
+  if (clients.tryFetch(CLI::BY_NUMBER) == Status::Ok) w.NAME = clients.rec.PAY.str();
+  ok_ = work.file().add() == Status::Ok;
+  return ok_ ? report::Computed::More : (end() ? report::Computed::Done : report::Computed::Failed);
+}
+
+bool PaymentStateWalk::end() {
+  TableFile& file = WorkFile().file();
+  ok_ = ok_ && (documents_.status() == Status::Ok || documents_.status() == Status::EndOfFile);
+  ok_ = file.flush() == Status::Ok && ok_;
+  if (!ok_) {
     // A register missing a document must never pass for a whole one.
     file.empty();
     std::fprintf(stderr, "Report_SOplat: %s\n", file.errorText().c_str());
     ui::message(" Не удалось выполнить операцию !", "Ошибка", ui::MessageIcon::Exclamation);
   }
-  return ok;
+  return ok_;
+}
+
+bool ComputePaymentState(Byte direction, Byte degree, const ActivityFilter& kinds, Date start, Date end) {
+  PaymentStateWalk walk(direction, degree, kinds, start, end);
+  walk.begin();
+  report::Computed state;
+  while ((state = walk.step()) == report::Computed::More) {
+  }
+  return state == report::Computed::Done;
 }
 
 PaymentState::PaymentState(Date start, Date end)
@@ -103,7 +125,8 @@ PaymentState::PaymentState(Date start, Date end)
               .font = kText}),
       start_(start),
       end_(end),
-      source_([this] { return nextRow(); }),
+      view_(std::make_unique<ViewReader>(WorkFile().file())),
+      source_(*view_, [] { return WorkFile().file().records(); }),
       grid_({400, 600, 750, 600, 750, 600, 750, 1000, 950, 950, 1000, 600, 1000, 850}) {
   ShetRecord& s = Shet().rec;
   WorkFileRecord& w = WorkFile().rec;
@@ -156,43 +179,38 @@ PaymentState::PaymentState(Date start, Date end)
   totals(layout.closing(300), "ВСЕГО ЗА ПЕРИОД", 0, "TOTAL:");
 }
 
-bool PaymentState::prepare() {
-  title_ = std::string("Расчеты по оплате ") + (direction == 1 ? "расходных" : "приходных") +
-           " документов склада за период c " + PeriodRange(start_, end_);
-  if (!ComputePaymentState(direction, degree, kinds, start_, end_)) return false;
-  rows_.clear();
-  next_ = 0;
-  auto& clients = Clients();
-  ViewReader work(WorkFile().file());
-  if (work.open() != Status::Ok) return false;
-  while (work.next()) {
-    clients.clear();
-    clients.rec.NOMER = WorkFile().rec.POTREB;
-    const bool found = clients.tryFetch(CLI::BY_NUMBER) == Status::Ok;
-    rows_.push_back({WorkFile().rec, found ? clients.rec.PAY.str() : std::string()});
-  }
-  // By counterparty name, then number (two of one name stay apart), date
-  // and document number.
-  std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) {
-    return std::tie(a.name, a.work.POTREB, a.work.DATE, a.work.PAY) <
-           std::tie(b.name, b.work.POTREB, b.work.DATE, b.work.PAY);
-  });
-  kind_ = kinds.heading();
-  return true;
+report::Computation PaymentState::computation() {
+  return {.step =
+              [this] {
+                if (!walk_) {
+                  walk_ = std::make_unique<PaymentStateWalk>(direction, degree, kinds, start_, end_);
+                  walk_->begin();
+                }
+                const report::Computed state = walk_->step();
+                if (state != report::Computed::More) computed_ = state == report::Computed::Done;
+                return state;
+              },
+          .percent = [this] { return walk_ ? walk_->percent() : 0; }};
 }
 
-bool PaymentState::nextRow() {
-  if (next_ >= rows_.size()) return false;
-  WorkFile().rec = rows_[next_++].work;
-  const WorkFileRecord& w = WorkFile().rec;
-  auto fetch = [](auto& table, int key, auto set) {
-    table.clear();
-    set(table.rec);
-    if (table.tryFetch(key) != Status::Ok) table.clear();
-  };
-  fetch(Clients(), CLI::BY_NUMBER, [&](ClientsRecord& c) { c.NOMER = w.POTREB; });
-  fetch(Shet(), SHE::BY_NUMBER, [&](ShetRecord& s) { s.NUMBER = w.NUMBER; });
-  fetch(Vid(), VID::BY_NUMBER, [&](VidRecord& v) { v.NUMBER = w.VID; });
+bool PaymentState::prepare() {
+  if (!walk_) {
+    // Computed at once, without a window.
+    const report::Computation c = computation();
+    while (c.step() == report::Computed::More) {
+    }
+  }
+  walk_.reset();
+  if (!computed_) return false;
+  title_ = std::string("Расчеты по оплате ") + (direction == 1 ? "расходных" : "приходных") +
+           " документов склада за период c " + PeriodRange(start_, end_);
+  kind_ = kinds.heading();
+  // By counterparty name in the Russian order, then number (two of one
+  // name stay apart), date and document number.
+  view_->orderBy({{WOR::NAME}, {WOR::POTREB}, {WOR::DATE}, {WOR::PAY}})
+      .join(Clients().file(), CLI::BY_NUMBER, {WOR::POTREB})
+      .join(Shet().file(), SHE::BY_NUMBER, {WOR::NUMBER})
+      .join(Vid().file(), VID::BY_NUMBER, {WOR::VID});
   return true;
 }
 
@@ -230,10 +248,6 @@ void Report_SOplat(const ThreadParams&) {
                     degree.radio("Оплачено", "2", {.name = "?LOC:F:RADIO2"});
                     degree.radio("Неоплачено", "3", {.name = "?LOC:F:RADIO3"});
                   },
-              .prepare =
-                  [&](ReportRunWindow& w) {
-                    w.setPctText("Расчет по документам ...");
-                    ui::WaitCursor wait;
-                    return state.prepare();
-                  }});
+              .compute = state.computation(),
+              .prepare = [&](ReportRunWindow&) { return state.prepare(); }});
 }

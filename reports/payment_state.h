@@ -5,13 +5,17 @@
 // grouped by counterparty with the group's and the period's totals. The
 // documents are first written to a fresh work file, then printed from it.
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/dict/scratch.h"
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
-#include "platform/report/view_record_processor.h"
+#include "platform/report/view_source.h"
+#include "platform/store/view_reader.h"
+#include "printing/preview/report_run_window.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/thread.h"
 #include "reports/activity_filter.h"
@@ -28,6 +32,27 @@ enum class PaidDegree : Byte { All = 1, Paid = 2, Unpaid = 3 };
 // not written: the work file then holds no rows.
 bool ComputePaymentState(Byte direction, Byte degree, const ActivityFilter& kinds, Date start, Date end);
 
+// The same a document a step (the report's window takes its events between
+// steps); the row also carries the counterparty's name (WOR:NAME), which
+// the register is ordered by. A failure is told to the user.
+class PaymentStateWalk {
+ public:
+  PaymentStateWalk(Byte direction, Byte degree, const ActivityFilter& kinds, Date start, Date end);
+  bool begin();
+  report::Computed step();
+  int percent() const { return int(std::min<long long>(99, read_ * 100 / std::max<long long>(1, total_))); }
+
+ private:
+  bool end();
+
+  Byte direction_, degree_;
+  const ActivityFilter& kinds_;
+  Date start_, end_;
+  ViewReader documents_, cash_, statements_;
+  bool ok_ = false;
+  long long read_ = 0, total_ = 0;
+};
+
 class PaymentState {
  public:
   PaymentState(Date start, Date end);
@@ -39,22 +64,21 @@ class PaymentState {
   Byte direction = 1;  // 1 issues, 2 receipts
   Byte degree = 1;     // PaidDegree
 
-  // When the run starts: the rows computed and put in the report's order,
-  // the title and the kind line; false when the rows could not be written.
+  // The rows written to the work file when the run starts, a document a
+  // step.
+  report::Computation computation();
+  // Then the rows put in the report's order, the title and the kind line
+  // (computed first when the run did not); false when the rows could not
+  // be written.
   bool prepare();
   bool record(report::ReportEngine& engine);
 
  private:
-  bool nextRow();
-
   Date start_, end_;
-  struct Row {
-    WorkFileRecord work;
-    std::string name;  // the counterparty's, as the store compares it
-  };
-  std::vector<Row> rows_;
-  size_t next_ = 0;
-  report::FunctionSource source_;
+  std::unique_ptr<PaymentStateWalk> walk_;
+  bool computed_ = false;
+  std::unique_ptr<ViewReader> view_;
+  report::ViewSource source_;
   RegisterGrid grid_;
   std::string title_, kind_;
   Decimal paid_, debt_, percent_;

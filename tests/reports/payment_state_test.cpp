@@ -182,6 +182,18 @@ TEST_F(PaymentStateTest, GroupsByCounterpartyWithTotalsAndAverageShares) {
     EXPECT_EQ(cell(r.totals, name), text) << name;
 }
 
+TEST_F(PaymentStateTest, GroupsComeInTheRussianOrderOfTheNames) {
+  const char* names[] = {"ООО Бета", "Ёлкин", "ооо Альфа", "Абрамов", "Евсеев"};
+  Long number = 0;
+  for (const char* name : names) document(++number, "10.00", 1, addClient(name));
+  const Run r = state(1);
+  std::vector<std::string> groups;
+  for (const std::string& line : r.lines)
+    for (const char* name : names)
+      if (line == name) groups.push_back(line);
+  EXPECT_EQ(groups, (std::vector<std::string>{"Абрамов", "Евсеев", "Ёлкин", "ооо Альфа", "ООО Бета"}));
+}
+
 TEST_F(PaymentStateTest, AZeroTotalIsNoShareAndADocumentOfAGoneCounterpartyStillCounts) {
   const Long empty = document(1, "0.00", 1, 777);
   cash(empty, 2, "15.00");
