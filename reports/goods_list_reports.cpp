@@ -45,67 +45,127 @@ GoodsReportTables::~GoodsReportTables() {
 GoodsReportSource::GoodsReportSource(std::string par1, std::string par2)
     : par1_(std::move(par1)), par2_(std::move(par2)), selection_(ReadGoodsSelection(par1_, par2_)) {}
 
+GoodsReportSource::~GoodsReportSource() = default;
+
+namespace {
+
+// The goods field a grouping by a partner goes by and its key (the field,
+// then the name).
+std::pair<int, int> groupKey(Byte grouping) {
+  switch (grouping) {
+    case kByKind: return {TOV::TVID, TOV::BY_TVID};
+    case kByAttribute: return {TOV::SCLAD, TOV::BY_SCLAD};
+    case kByMaker: return {TOV::MADE, TOV::BY_MADE};
+    default: return {TOV::GARANT, TOV::BY_GARANT};
+  }
+}
+
+// The name of the group numbered `number` (empty when there is none).
+std::string partnerName(Byte grouping, Long number) {
+  const auto name = [number](auto& table, int key) {
+    table.clear();
+    table.rec.NUMBER = number;
+    const bool found = table.tryFetch(key) == Status::Ok;
+    return found ? table.rec.NAME.str() : std::string();
+  };
+  switch (grouping) {
+    case kByKind: return name(TVid(), TVI::BY_NUMBER);
+    case kByAttribute: return name(Sclad(), SCL::BY_NUMBER);
+    case kByMaker: return name(Made(), MAD::BY_NUMBER);
+    default: return name(Garant(), GAR::BY_NUMBER);
+  }
+}
+
+// Sets the group field of the Tovar buffer.
+void setGroup(Byte grouping, Long number) {
+  TovarRecord& t = Tovar().rec;
+  switch (grouping) {
+    case kByKind: t.TVID = number; break;
+    case kByAttribute: t.SCLAD = number; break;
+    case kByMaker: t.MADE = number; break;
+    default: t.GARANT = number; break;
+  }
+}
+
+bool groupedByPartner(Byte grouping) { return grouping != kNoGrouping && grouping != kByCountry; }
+
+}  // namespace
+
 bool GoodsReportSource::open() {
-  rows_.clear();
-  at_ = 0;
   failed_ = false;
+  groups_.clear();
+  group_ = 0;
+  passed_ = 0;
   auto& tovar = Tovar();
-  ViewReader view(tovar.file());
+  total_ = only != 0 ? 1 : tovar.file().records();
+  if (only == 0 && groupedByPartner(grouping)) {
+    // The groups the goods name, told by the store in one pass without
+    // reading the goods, put in the order of their names; a group's goods
+    // kept together even when two groups share a name.
+    std::vector<TableFile::FieldSums> numbers;
+    tovar.file().setOrder(-1);
+    if (tovar.file().sumsInRange(TOV::PRICE, {groupKey(grouping).first}, numbers) != Status::Ok) {
+      failed_ = true;
+      return false;
+    }
+    std::vector<std::pair<std::string, Long>> named;
+    for (const TableFile::FieldSums& n : numbers)
+      named.push_back({partnerName(grouping, Long(n.values[0])), Long(n.values[0])});
+    std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+      if (const int c = collateRu(a.first, b.first); c != 0) return c < 0;
+      return a.second < b.second;
+    });
+    for (const auto& [name, number] : named) groups_.push_back(number);
+    if (groups_.empty()) groups_.push_back(0);  // a view that finds nothing
+  }
+  return openView();
+}
+
+// The view of the goods to read now: the whole selection, or the next group.
+bool GoodsReportSource::openView() {
+  if (view_) passed_ += view_->passed();
+  view_ = std::make_unique<ViewReader>(Tovar().file());
+  auto& tovar = Tovar();
   if (only != 0) {
     tovar.clear();
     tovar.rec.NUMBER = only;
-    view.order(TOV::BY_NUMBER).range(1);
+    view_->order(TOV::BY_NUMBER).range(1);
   } else if (grouping == kByCountry) {
-    view.orderBy({{TOV::COUNTRY}, {TOV::NAME}});
+    view_->orderBy({{TOV::COUNTRY}, {TOV::NAME}});
+  } else if (groupedByPartner(grouping)) {
+    tovar.clear();
+    setGroup(grouping, groups_[group_]);
+    view_->order(groupKey(grouping).second).range(1);
   } else {
-    view.order(TOV::BY_NAME);
+    view_->order(TOV::BY_NAME);
   }
-  view.join(Ediniza().file(), EDI::BY_NUMBER, {TOV::ED})
+  view_->join(Ediniza().file(), EDI::BY_NUMBER, {TOV::ED})
       .join(TVid().file(), TVI::BY_NUMBER, {TOV::TVID})
       .join(Sclad().file(), SCL::BY_NUMBER, {TOV::SCLAD})
       .join(Made().file(), MAD::BY_NUMBER, {TOV::MADE})
       .join(Garant().file(), GAR::BY_NUMBER, {TOV::GARANT})
       .filter([this] { return FilterTovar(par1_, par2_) && (!also || also()); });
-  if (view.open() != Status::Ok) {
+  if (view_->open() != Status::Ok) {
     failed_ = true;
     return false;
   }
-  const bool sorted = only == 0 && grouping != kNoGrouping && grouping != kByCountry;
-  while (view.next()) {
-    rows_.push_back({tovar.rec, Ediniza().rec, TVid().rec, Sclad().rec, Made().rec, Garant().rec, {}, 0});
-    if (!sorted) continue;
-    Row& r = rows_.back();
-    r.group = groupText(grouping);
-    r.groupNumber = grouping == kByKind ? r.goods.TVID
-                    : grouping == kByAttribute ? r.goods.SCLAD
-                    : grouping == kByMaker ? r.goods.MADE
-                                            : r.goods.GARANT;
-  }
-  if (view.status() != Status::Ok && view.status() != Status::EndOfFile) {
-    failed_ = true;
-    return false;
-  }
-  // Grouped by a partner's name, in name order within; a group's goods kept
-  // together even when two groups share a name.
-  if (sorted)
-    std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) {
-      if (const int c = collateRu(a.group, b.group); c != 0) return c < 0;
-      return a.groupNumber < b.groupNumber;
-    });
   return true;
 }
 
 bool GoodsReportSource::next() {
-  if (at_ >= rows_.size()) return false;
-  const Row& r = rows_[at_++];
-  Tovar().rec = r.goods;
-  Ediniza().rec = r.unit;
-  TVid().rec = r.kind;
-  Sclad().rec = r.attribute;
-  Made().rec = r.maker;
-  Garant().rec = r.warranty;
-  return true;
+  if (failed_ || !view_) return false;
+  for (;;) {
+    if (view_->next()) return true;
+    if (view_->status() != Status::Ok && view_->status() != Status::EndOfFile) {
+      failed_ = true;
+      return false;
+    }
+    if (!groupedByPartner(grouping) || only != 0 || ++group_ >= groups_.size()) return false;
+    if (!openView()) return false;
+  }
 }
+
+void GoodsReportSource::close() { view_.reset(); }
 
 std::string GoodsGroupName(Byte grouping) {
   if (grouping == kNoGrouping) return {};

@@ -6,6 +6,7 @@
 // own enterprise's heading lines; the progress window's shared options.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "directories/price_calc.h"
 #include "platform/report/layout.h"
 #include "platform/report/view_record_processor.h"
+#include "platform/store/view_reader.h"
 #include "printing/preview/report_run_window.h"
 
 // Every table the goods reports read, open for a report's run: the goods
@@ -32,14 +34,16 @@ enum GoodsGrouping : Byte {
   kNoGrouping = 1, kByKind, kByAttribute, kByMaker, kByCountry, kByWarranty,
 };
 
-// The goods of the list's selection, read whole when the run starts (a
-// view orders by the goods' own fields only, the groups go by their
-// partners' names) and put back into the thread's buffers one by one:
+// The goods of the list's selection, read one by one as the report asks
+// (memory stays the same whatever the number of goods): in name order, by
+// country, or group by group in the order of the groups' names (a group's
+// goods read by the key of its field); each put into the thread's buffers:
 // Tovar with Ediniza, TVid, Sclad, Made and Garant (a partner missing
 // leaves its buffer cleared). Those tables and TovarPrice must be open.
 class GoodsReportSource : public report::RecordSource {
  public:
   GoodsReportSource(std::string par1, std::string par2);
+  ~GoodsReportSource() override;
 
   Byte grouping = kNoGrouping;
   Long only = 0;                   // when not 0: that goods item alone
@@ -47,26 +51,23 @@ class GoodsReportSource : public report::RecordSource {
 
   bool open() override;
   bool next() override;
-  long long total() const override { return static_cast<long long>(rows_.size()); }
+  void close() override;
+  long long total() const override { return total_; }
+  long long passed() const override { return passed_ + (view_ ? view_->passed() : 0); }
   bool failed() const override { return failed_; }
 
   const GoodsSelection& selection() const { return selection_; }
 
  private:
-  struct Row {
-    TovarRecord goods;
-    EdinizaRecord unit;
-    TVidRecord kind;
-    ScladRecord attribute;
-    MadeRecord maker;
-    GarantRecord warranty;
-    std::string group;  // the name it is grouped by
-    Long groupNumber;   // and the number its group breaks on
-  };
+  bool openView();
+
   std::string par1_, par2_;
   GoodsSelection selection_;
-  std::vector<Row> rows_;
-  size_t at_ = 0;
+  std::unique_ptr<ViewReader> view_;
+  // The groups' numbers in the order of their names, and the one read now.
+  std::vector<Long> groups_;
+  size_t group_ = 0;
+  long long total_ = -1, passed_ = 0;
   bool failed_ = false;
 };
 
