@@ -16,7 +16,8 @@ CashJournal::CashJournal(Date start, Date end)
       start_(start),
       end_(end),
       view_(std::make_unique<ViewReader>(Kass().file())),
-      source_(*view_) {
+      source_(*view_),
+      grid_({850, 800, 1350, 4218}) {
   auto& kass = Kass();
   KassRecord& k = kass.rec;
   KassRecord low{}, high{};
@@ -52,9 +53,8 @@ CashJournal::CashJournal(Date start, Date end)
   row.field(&k.NOMER, "n_8b", {x1 + 40, 20, x2 - x1 - 80, 190}, {.name = "KAS:NOMER"});
   row.field(&k.SUMMA, "n15.2b", {x2 + 40, 20, x3 - x2 - 80, 190}, {.name = "KAS:SUMMA"});
   // A long name with its address wraps rather than being cut off.
-  row.wrap(&client_, {x3 + 40, 20, width - x3 - 80, 190}, {.name = "LOC:CLIENT"});
-  for (Mil x : {Mil(0), x1, x2, x3, width}) row.line({x, 0, 0, 230});
-  row.line({0, 230, width, 0});
+  grid_.grows(row.wrap(&client_, {x3 + 40, 20, width - x3 - 80, 190}, {.name = "LOC:CLIENT"}));
+  grid_.rules(row, 230);
   detail_ = row.id();
 
   auto& foot = layout.closing(900);
@@ -74,6 +74,7 @@ bool CashJournal::record(ReportEngine& engine) {
   const ClientsRecord& c = Clients().rec;
   client_ = ClientRequisitesLine(c, 2);
   if (!c.ADRESS.isBlank()) client_ += ", " + c.ADRESS.str();
+  grid_.fit(layout);
   engine.print(detail_);
   return true;
 }

@@ -10,6 +10,7 @@
 #include "platform/report/engine.h"
 #include "platform/report/view_source.h"
 #include "platform/runtime/thread.h"
+#include "reports/register_grid.h"
 
 class CashJournal {
  public:
@@ -31,6 +32,7 @@ class CashJournal {
   Date start_, end_;
   std::unique_ptr<ViewReader> view_;
   report::ViewSource source_;
+  RegisterGrid grid_;  // the row's rules, as high as its note
   std::string title_, period_, enterprise_, client_;
   int detail_ = 0;
 };

@@ -32,6 +32,9 @@ class RegisterGrid {
   int cell(report::Band& row, int column, Use value, std::string picture, RegisterCell o = {}) const;
   // A wrapping text of a row in `column`; the row grows with it.
   int wrap(report::Band& row, int column, Use value, std::string name = {});
+  // A wrapping text the row placed itself (a type of its own): the row
+  // grows with it as well.
+  void grows(int wrap) { wraps_.push_back(wrap); }
   // A total or a fixed text of a closing band in `column`.
   int total(report::Band& band, int column, report::Total t, std::string picture, report::Mil y,
             std::string name = {}) const;

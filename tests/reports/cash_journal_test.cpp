@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "reports/cash_journal.h"
+#include "core/load_setup.h"
+#include "core/tables.h"
+#include "tests/directories/report_pages.h"
 #include "tests/reports/register_fixture.h"
 
 namespace {
@@ -110,6 +113,51 @@ TEST_F(CashJournalTest, ThePagesOfALongJournal) {
   // 60 × 1.11 + 100.00 + 200.50 + 0.01
   EXPECT_NE(at(flat, "ВСЕГО 367.11"), std::string::npos) << text;
   EXPECT_NE(at(flat, "Лист 2"), std::string::npos);
+}
+
+// A note of a name, codes and address wraps: the row and its rules grow
+// with it, so that the rule under the row never strikes through its text.
+TEST_F(CashJournalTest, TheRulesGrowWithAWrappedNote) {
+  const Long long_ = addClient(
+      "Общество с ограниченной ответственностью \"Торговый дом Северо-Западного региона\"", [](ClientsRecord& c) {
+        c.INN = "7812000005";
+        c.KPP = "781201001";
+        c.ADRESS = "Санкт-Петербург, Невский проспект, дом 100, литера А, помещение 12-Н, офис 405";
+      });
+  order(2, 10, Date::fromYmd(2007, 2, 12), "5.00", long_, trade);
+  std::vector<report::Page> pages;
+  onThread([&] {
+    RelationsOpen kassOpen(Kass().relations());
+    TableOpen clientsOpen(Clients()), setUpOpen(::SetUp());
+    LoadSetUp();
+    CashJournal journal(kStart, kEnd);
+    journal.prepare();
+    pages = layOut(journal);
+  });
+  ASSERT_FALSE(pages.empty());
+  // The note's lines, and the rules across the page below its first line.
+  std::vector<const report::Item*> note;
+  for (const report::Item* it : textsOf(pages[0]))
+    if (it->box.y > 0 && (note.empty() ? it->text.find("Общество") != std::string::npos
+                                       : it->box.x == note[0]->box.x && it->box.y > note.back()->box.y &&
+                                             it->box.y - note.back()->box.y < 300))
+      note.push_back(it);
+  ASSERT_GE(note.size(), 2u) << "the note wraps";
+  const report::Mil noteBottom = note.back()->box.y + note.back()->box.height;
+  report::Mil under = 0;
+  for (const report::Item& it : pages[0].items)
+    if (it.kind == report::ItemKind::Line && it.box.height == 0 && it.box.y > note[0]->box.y &&
+        (under == 0 || it.box.y < under))
+      under = it.box.y;
+  EXPECT_GE(under, noteBottom) << "the rule under the row lies below the note's last line";
+  int rules = 0;
+  for (const report::Item& it : pages[0].items)
+    if (it.kind == report::ItemKind::Line && it.box.width == 0 && it.box.y <= note[0]->box.y &&
+        it.box.y + it.box.height > note[0]->box.y) {
+      EXPECT_EQ(it.box.y + it.box.height, under) << "a column rule reaches the row's foot";
+      ++rules;
+    }
+  EXPECT_EQ(rules, 5);
 }
 
 }  // namespace
