@@ -1,5 +1,7 @@
 #include "reports/document_search.h"
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -79,15 +81,21 @@ class RowWriter {
     w.ACTION = f.action;
     w.NAME = f.note;
     w.DATEI = f.mark;
-    // A row that could not be written is left out; the search goes on.
-    if (work.file().add() != Status::Ok) return;
+    // A row that could not be written ends the search: a list missing
+    // documents must not pass for what the query found.
+    if (work.file().add() != Status::Ok) {
+      failed_ = true;
+      return;
+    }
     if (++rows_ % 100 == 0 && progress_) progress_(rows_);
   }
   long rows() const { return rows_; }
+  bool failed() const { return failed_; }
 
  private:
   const std::function<void(long)>& progress_;
   long rows_ = 0;
+  bool failed_ = false;
 };
 
 // Walks one payment table through its date key over the period.
@@ -99,7 +107,7 @@ void walkByDate(TableFile& file, R& r, int key, const DocumentQuery& q, RowWrite
   r.NOMER = std::numeric_limits<Long>::min();  // every document of the first day
   file.setOrder(key);
   file.positionAtBuffer();
-  while (file.next() == Status::Ok) {
+  while (!out.failed() && file.next() == Status::Ok) {
     if (r.DATEX > q.end) break;
     const Found f = found(r);
     if (passes(q, f)) out.write(f);
@@ -172,7 +180,7 @@ long SearchDocuments(const DocumentQuery& q, const std::function<void(long rows)
   file.setOrder(SHE::BY_YEAR);
   file.positionAtBuffer();
   const int lastYear = q.end.year();
-  while (file.next() == Status::Ok) {
+  while (!out.failed() && file.next() == Status::Ok) {
     if (s.YEAR > lastYear) break;
     if (s.DATEX < q.start || s.DATEX > q.end) continue;
     const Found f{FoundKind::Stock, s.NUMBER, s.NOMER, s.DATEX, s.PAY, s.POTREB, s.VID, s.S1.value(),
@@ -181,7 +189,11 @@ long SearchDocuments(const DocumentQuery& q, const std::function<void(long rows)
     if (q.useGoods && (q.goods == 0 || !hasGoods(s.NUMBER, q.goods))) continue;
     out.write(f);
   }
-  work.flush();
+  if (work.flush() != Status::Ok || out.failed()) {
+    std::fprintf(stderr, "Browse_Request: %s\n", work.errorText().c_str());
+    work.empty();
+    return -1;
+  }
   return out.rows();
 }
 
@@ -373,10 +385,12 @@ void Browse_Request(const ThreadParams& params) {
     }
     status = "Расчет по документам -> 0";
     win.flush();
-    SearchDocuments(q, [&](long rows) {
+    const long written = SearchDocuments(q, [&](long rows) {
       status = "Расчет по документам -> " + displayText("n_8b", ValueKind::Number, std::to_string(rows));
       win.flush();
     });
+    if (written < 0)
+      ui::message(" Не удалось записать найденные документы в рабочий файл !", "Ошибка", ui::MessageIcon::Exclamation);
     const int64_t found = work.file().records();
     win.setTitle(found > 0 ? "Количество отобранных по запросу документов -> " +
                                  displayText("N_8b", ValueKind::Number, std::to_string(found))

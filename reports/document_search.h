@@ -41,7 +41,8 @@ struct DocumentQuery {
 // the query finds: the four payment tables by date (unless the goods item
 // is asked for), then the stock documents by the years of the period.
 // `progress` is told the rows written every 100 rows. The rows written;
-// -1 when the file could not be emptied.
+// -1 when the file could not be emptied or a row not written (the file is
+// then left empty: part of what the query found is not what it found).
 long SearchDocuments(const DocumentQuery& query, const std::function<void(long rows)>& progress = {});
 
 // The window; its parameter is the storage kind ("1" to "4"), which the

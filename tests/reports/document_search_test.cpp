@@ -2,7 +2,10 @@
 // finds, the edges of the period and of the years stock documents are filed
 // under, the window's list by kind, its period rules, the documents opened
 // and printed from it, and the register of what it found.
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -318,6 +321,39 @@ TEST_F(SearchWindowTest, NothingFoundSaysSoAndLeavesTheButtonsOff) {
   int w = openWindow();
   w = searched(w, "Нет документов по запросу");
   for (const char* b : {"?PRINTDOC", "?REGISTER", "?VIEW", "?VIEWCLIENT"}) EXPECT_TRUE(driver.control(w, b).disabled) << b;
+  closeWindow(w);
+}
+
+// A disk that fills up while the found rows are written: told, and no list
+// of part of what the query found.
+TEST_F(SearchWindowTest, RowsThatCannotBeWrittenEndTheSearchWithANotice) {
+  onThread([&] {
+    auto& kass = Kass();
+    ASSERT_EQ(kass.open(), Status::Ok);
+    ASSERT_EQ(fillTable(kass.file(), 3000, [&](int i) {
+                kass.rec.NUMBER = 1000 + i;
+                kass.rec.NOMER = i + 1;
+                kass.rec.DATEX = Date::fromYmd(2007, 3, 1 + i % 28);
+                kass.rec.POTREB = client;
+                kass.rec.PAY = own;
+                kass.rec.SUMMA = Decimal(1);
+                kass.rec.OSNOVA_1 = "Оплата по счету за товары и услуги по договору поставки";
+              }),
+              Status::Ok);
+  });
+  int w = openWindow();
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  rlimit small = previous;
+  small.rlim_cur = 64 * 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  driver.press(w, "?SEARCH");
+  const std::string text = answerMessage("Ошибка", ui::button::Ok);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  EXPECT_EQ(text, " Не удалось записать найденные документы в рабочий файл !");
+  w = driver.waitWindow("Нет документов по запросу");
+  EXPECT_TRUE(rows(w).empty());
   closeWindow(w);
 }
 
