@@ -101,6 +101,7 @@ void runPriceTags(int perSheet, const ThreadParams& params) {
   const std::string procedure = "Report_Zennik" + std::to_string(perSheet);
   ReportRun report({.title = title,
                     .shortTitle = "Ценники (" + std::to_string(perSheet) + " шт. на листе A4)",
+                    .documentName = perSheet == 8 ? "Ценник (8 шт. на A4)" : "",
                     .procedure = procedure});
   if (report.cancelled()) return;
   GoodsReportTables tables;
