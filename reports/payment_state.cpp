@@ -1,12 +1,14 @@
 #include "reports/payment_state.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <tuple>
 
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/work_files.h"
+#include "platform/store/database.h"
 #include "platform/store/view_reader.h"
 #include "platform/ui/messages.h"
 #include "reports/report_lines.h"
@@ -62,11 +64,12 @@ bool PaymentStateWalk::begin() {
 
 // The next document of the period: its payments summed, its row written
 // when the degree of payment selects it.
-report::Computed PaymentStateWalk::step() {
-  if (!ok_ || !documents_.next()) return end() ? report::Computed::Done : report::Computed::Failed;
+// False once the walk is over (every document read, or a failure).
+bool PaymentStateWalk::document() {
+  if (!ok_ || !documents_.next()) return false;
   ++read_;
   const ShetRecord& s = Shet().rec;
-  if (s.SPISANO == 0 || !kinds_.passes(s.VID)) return report::Computed::More;
+  if (s.SPISANO == 0 || !kinds_.passes(s.VID)) return true;
   Decimal byCash, byBank;
   ok_ = payments<KassRecord>(
             cash_, s.NUMBER, Kass(), s.ACTIONX, byCash, [](const KassRecord& k) { return k.SPISANO != 0; },
@@ -74,11 +77,11 @@ report::Computed PaymentStateWalk::step() {
         payments<BankRecord>(
             statements_, s.NUMBER, Bank(), s.ACTIONX, byBank, [](const BankRecord& b) { return b.PROVODKA != 0; },
             [](const BankRecord& b) { return b.S1.value(); }, [](const BankRecord& b) { return b.ACTIONX; });
-  if (!ok_) return end() ? report::Computed::Done : report::Computed::Failed;
+  if (!ok_) return false;
   const Decimal paid = byCash + byBank;
   const bool selected = degree_ == Byte(PaidDegree::All) || (degree_ == Byte(PaidDegree::Paid) && paid >= s.S1) ||
                         (degree_ == Byte(PaidDegree::Unpaid) && paid < s.S1);
-  if (!selected) return report::Computed::More;
+  if (!selected) return true;
   auto& work = WorkFile();
   work.clear();
   WorkFileRecord& w = work.rec;
@@ -95,7 +98,21 @@ report::Computed PaymentStateWalk::step() {
   clients.rec.NOMER = s.POTREB;
   if (clients.tryFetch(CLI::BY_NUMBER) == Status::Ok) w.NAME = clients.rec.PAY.str();
   ok_ = work.file().add() == Status::Ok;
-  return ok_ ? report::Computed::More : (end() ? report::Computed::Done : report::Computed::Failed);
+  return ok_;
+}
+
+// The next documents of the period, for up to a few milliseconds, in one
+// read of the file: each statement of its own would take the file's lock
+// once more.
+report::Computed PaymentStateWalk::step() {
+  bool more = true;
+  {
+    ReadSnapshot snapshot(*documents_.primary().database());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+    for (int n = 0; more && n < 64 && std::chrono::steady_clock::now() < until; ++n) more = document();
+  }
+  if (more) return report::Computed::More;
+  return end() ? report::Computed::Done : report::Computed::Failed;
 }
 
 bool PaymentStateWalk::end() {

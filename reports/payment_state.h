@@ -43,6 +43,7 @@ class PaymentStateWalk {
   int percent() const { return int(std::min<long long>(99, read_ * 100 / std::max<long long>(1, total_))); }
 
  private:
+  bool document();
   bool end();
 
   Byte direction_, degree_;
