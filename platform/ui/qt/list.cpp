@@ -216,19 +216,6 @@ void ListWidget::wheelEvent(QWheelEvent* e) {
 }
 
 void ListWidget::showPage(const ControlSpec& c) {
-  for (QTreeWidgetItemIterator it(this); *it; ++it) {
-    int row = (*it)->data(0, Qt::UserRole).toInt();
-    if (row < 1 || row > int(c.page.rows.size())) continue;
-    const auto& cells = c.page.rows[size_t(row - 1)].cells;
-    for (int col = 0; col < int(cells.size()); ++col) {
-      const Cell& cell = cells[size_t(col)];
-      (*it)->setData(col, kSelectedColorRole,
-                     cell.selectedColor == kNoColor ? QVariant() : QVariant(colorOf(cell.selectedColor)));
-      (*it)->setData(col, kSelectedBackgroundRole,
-                     cell.selectedBackground == kNoColor ? QVariant()
-                                                         : QVariant(colorOf(cell.selectedBackground)));
-    }
-  }
   if (c.page.paged && !pageBar_) makeBar();
   if (pageBar_) {
     const ListPage& p = c.page;

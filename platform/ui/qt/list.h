@@ -30,8 +30,8 @@ class ListWidget : public QTreeWidget {
  public:
   ListWidget(Screen& screen, int window, const ControlSpec& c, double unitX);
 
-  // After the page's rows are in: the cells' colours when selected, the
-  // scroll bar, and the columns as arranged when first shown.
+  // After the page's rows are in: the scroll bar, and the columns as
+  // arranged when first shown.
   void showPage(const ControlSpec& c);
   // The columns as the program arranged them.
   void showLayout(const ControlSpec& c);

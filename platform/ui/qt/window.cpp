@@ -1065,17 +1065,24 @@ void QtWindow::showPage(const ControlSpec& c) {
     editing = focus && (focus == old || old->isAncestorOf(focus));
   }
   list->clear();
-  std::vector<QTreeWidgetItem*> parents;
+  // Each row is made whole before the rows go into the list together: a
+  // change to a row the list shows is a change notice, and each notice about
+  // its first row lays that row's texts out again to measure its height.
+  QList<QTreeWidgetItem*> top;
+  std::vector<QTreeWidgetItem*> parents, expanded;
   QTreeWidgetItem* selected = nullptr;
+  QFont bold;
   int index = 0;
   for (auto& row : c.page.rows) {
     ++index;
     int level = std::max(1, std::abs(row.level));
     QTreeWidgetItem* item;
-    if (c.kind == ControlKind::Tree && level > 1 && int(parents.size()) >= level - 1)
+    if (c.kind == ControlKind::Tree && level > 1 && int(parents.size()) >= level - 1) {
       item = new QTreeWidgetItem(parents[size_t(level - 2)]);
-    else
-      item = new QTreeWidgetItem(list);
+    } else {
+      item = new QTreeWidgetItem;
+      top.append(item);
+    }
     parents.resize(size_t(level));
     parents[size_t(level - 1)] = item;
     item->setData(0, Qt::UserRole, index);
@@ -1085,19 +1092,26 @@ void QtWindow::showPage(const ControlSpec& c) {
       if (!cell.icon.empty()) item->setIcon(col, programIcon(cell.icon));
       if (cell.color != kNoColor) item->setForeground(col, colorOf(cell.color));
       if (cell.background != kNoColor) item->setBackground(col, colorOf(cell.background));
+      if (cell.selectedColor != kNoColor) item->setData(col, kSelectedColorRole, colorOf(cell.selectedColor));
+      if (cell.selectedBackground != kNoColor)
+        item->setData(col, kSelectedBackgroundRole, colorOf(cell.selectedBackground));
       if (cell.bold) {
-        QFont f = list->font();
-        f.setBold(true);
-        item->setFont(col, f);
+        if (!bold.bold()) {
+          bold = list->font();
+          bold.setBold(true);
+        }
+        item->setFont(col, bold);
       }
       if (col < int(c.columns.size()) && c.columns[size_t(col)].align == Align::Right)
         item->setTextAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
     }
     if (row.hasChildren)
       item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    if (row.level > 0 && row.hasChildren) item->setExpanded(true);
+    if (row.level > 0 && row.hasChildren) expanded.push_back(item);
     if (index == c.page.selected) selected = item;
   }
+  list->addTopLevelItems(top);
+  for (QTreeWidgetItem* item : expanded) item->setExpanded(true);
   if (selected) list->setCurrentItem(selected);
   list->header()->setSortIndicatorShown(c.page.sortColumn > 0);
   if (c.page.sortColumn > 0)
