@@ -284,7 +284,9 @@ class Screen {
         auto* created = reinterpret_cast<xcb_create_notify_event_t*>(e);
         xcb_damage_create(c_, xcb_generate_id(c_), created->window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
         xcb_flush(c_);
-        titles_[created->window];
+        // An ended program's window number comes back for a new window.
+        titles_[created->window].clear();
+        drawnAt_.erase(created->window);
       } else if (type == damageEvent_) {
         auto* d = reinterpret_cast<xcb_damage_notify_event_t*>(e);
         std::string& t = titles_[d->drawable];
