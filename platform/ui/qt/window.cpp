@@ -1049,6 +1049,68 @@ void QtWindow::showItems(const ControlSpec& c) {
   }
 }
 
+namespace {
+
+// The texts and colours of a page's row in its item. An item made for the
+// page takes only what the row has; one that showed another row has every
+// look of that row taken back.
+void fillItem(QTreeWidgetItem* item, int index, const Row& row, const std::vector<Column>& columns,
+              const QFont& listFont, bool fresh) {
+  item->setData(0, Qt::UserRole, index);
+  const int count = fresh ? int(row.cells.size()) : std::max(int(row.cells.size()), item->columnCount());
+  const Cell none;
+  auto set = [&](int col, int role, bool has, auto value) {
+    if (has) item->setData(col, role, value());
+    else if (!fresh) item->setData(col, role, QVariant());
+  };
+  for (int col = 0; col < count; ++col) {
+    const Cell& cell = col < int(row.cells.size()) ? row.cells[size_t(col)] : none;
+    item->setText(col, q(cell.text));
+    set(col, Qt::DecorationRole, !cell.icon.empty(), [&] { return QVariant(programIcon(cell.icon)); });
+    set(col, Qt::ForegroundRole, cell.color != kNoColor, [&] { return QVariant(QBrush(colorOf(cell.color))); });
+    set(col, Qt::BackgroundRole, cell.background != kNoColor,
+        [&] { return QVariant(QBrush(colorOf(cell.background))); });
+    set(col, kSelectedColorRole, cell.selectedColor != kNoColor,
+        [&] { return QVariant(colorOf(cell.selectedColor)); });
+    set(col, kSelectedBackgroundRole, cell.selectedBackground != kNoColor,
+        [&] { return QVariant(colorOf(cell.selectedBackground)); });
+    set(col, Qt::FontRole, cell.bold, [&] {
+      QFont bold = listFont;
+      bold.setBold(true);
+      return QVariant(bold);
+    });
+    const bool right = col < int(columns.size()) && columns[size_t(col)].align == Align::Right;
+    set(col, Qt::TextAlignmentRole, right, [] { return QVariant(int(Qt::AlignRight | Qt::AlignVCenter)); });
+  }
+}
+
+}  // namespace
+
+// A page of as many plain rows as the list shows (a page down, a row on)
+// goes into the rows that are there: the model keeps quiet while they
+// change and then tells the view once, so that the list is neither laid out
+// nor measured again and is repainted once. False when the page needs rows
+// made anew (another count, a tree, a cell editor).
+bool QtWindow::refillPage(QTreeWidget* list, const ControlSpec& c) {
+  const int rows = int(c.page.rows.size());
+  if (c.kind == ControlKind::Tree || rows == 0 || list->topLevelItemCount() != rows ||
+      c.page.editor.row >= 1)
+    return false;
+  for (const Row& r : c.page.rows)
+    if (r.hasChildren || std::abs(r.level) > 1) return false;
+  for (int i = 0; i < rows; ++i)
+    if (list->topLevelItem(i)->childIndicatorPolicy() != QTreeWidgetItem::DontShowIndicatorWhenChildless)
+      return false;
+  QAbstractItemModel* model = list->model();
+  {
+    QSignalBlocker quiet(model);
+    for (int i = 0; i < rows; ++i)
+      fillItem(list->topLevelItem(i), i + 1, c.page.rows[size_t(i)], c.columns, list->font(), false);
+  }
+  emit model->dataChanged(model->index(0, 0), model->index(rows - 1, std::max(0, list->columnCount() - 1)));
+  return true;
+}
+
 void QtWindow::showPage(const ControlSpec& c) {
   auto* list = qobject_cast<QTreeWidget*>(widget(c.id));
   if (!list) return;
@@ -1059,59 +1121,49 @@ void QtWindow::showPage(const ControlSpec& c) {
   // active, leave it with the editor, which gets it back, its row gone, when
   // the window is activated again.
   bool editing = false;
-  if (QWidget* old = cellEditorOf(list)) {
+  QWidget* old = cellEditorOf(list);
+  if (old) {
     old->setProperty("retired", true);
     QWidget* focus = old->window()->focusWidget();
     editing = focus && (focus == old || old->isAncestorOf(focus));
   }
-  list->clear();
-  // Each row is made whole before the rows go into the list together: a
-  // change to a row the list shows is a change notice, and each notice about
-  // its first row lays that row's texts out again to measure its height.
-  QList<QTreeWidgetItem*> top;
-  std::vector<QTreeWidgetItem*> parents, expanded;
   QTreeWidgetItem* selected = nullptr;
-  QFont bold;
-  int index = 0;
-  for (auto& row : c.page.rows) {
-    ++index;
-    int level = std::max(1, std::abs(row.level));
-    QTreeWidgetItem* item;
-    if (c.kind == ControlKind::Tree && level > 1 && int(parents.size()) >= level - 1) {
-      item = new QTreeWidgetItem(parents[size_t(level - 2)]);
+  // The rows of an editor's page go with it, and the editor with them.
+  if (!old && refillPage(list, c)) {
+    if (c.page.selected >= 1) {
+      selected = list->topLevelItem(c.page.selected - 1);
     } else {
-      item = new QTreeWidgetItem;
-      top.append(item);
+      list->setCurrentItem(nullptr);
+      list->clearSelection();
     }
-    parents.resize(size_t(level));
-    parents[size_t(level - 1)] = item;
-    item->setData(0, Qt::UserRole, index);
-    for (int col = 0; col < int(row.cells.size()); ++col) {
-      const Cell& cell = row.cells[size_t(col)];
-      item->setText(col, q(cell.text));
-      if (!cell.icon.empty()) item->setIcon(col, programIcon(cell.icon));
-      if (cell.color != kNoColor) item->setForeground(col, colorOf(cell.color));
-      if (cell.background != kNoColor) item->setBackground(col, colorOf(cell.background));
-      if (cell.selectedColor != kNoColor) item->setData(col, kSelectedColorRole, colorOf(cell.selectedColor));
-      if (cell.selectedBackground != kNoColor)
-        item->setData(col, kSelectedBackgroundRole, colorOf(cell.selectedBackground));
-      if (cell.bold) {
-        if (!bold.bold()) {
-          bold = list->font();
-          bold.setBold(true);
-        }
-        item->setFont(col, bold);
+  } else {
+    list->clear();
+    // Each row is made whole before the rows go into the list together: a
+    // change to a row the list shows is a change notice, and each notice
+    // about its first row lays that row's texts out again to measure it.
+    QList<QTreeWidgetItem*> top;
+    std::vector<QTreeWidgetItem*> parents, expanded;
+    int index = 0;
+    for (auto& row : c.page.rows) {
+      ++index;
+      int level = std::max(1, std::abs(row.level));
+      QTreeWidgetItem* item;
+      if (c.kind == ControlKind::Tree && level > 1 && int(parents.size()) >= level - 1) {
+        item = new QTreeWidgetItem(parents[size_t(level - 2)]);
+      } else {
+        item = new QTreeWidgetItem;
+        top.append(item);
       }
-      if (col < int(c.columns.size()) && c.columns[size_t(col)].align == Align::Right)
-        item->setTextAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
+      parents.resize(size_t(level));
+      parents[size_t(level - 1)] = item;
+      fillItem(item, index, row, c.columns, list->font(), true);
+      if (row.hasChildren) item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+      if (row.level > 0 && row.hasChildren) expanded.push_back(item);
+      if (index == c.page.selected) selected = item;
     }
-    if (row.hasChildren)
-      item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    if (row.level > 0 && row.hasChildren) expanded.push_back(item);
-    if (index == c.page.selected) selected = item;
+    list->addTopLevelItems(top);
+    for (QTreeWidgetItem* item : expanded) item->setExpanded(true);
   }
-  list->addTopLevelItems(top);
-  for (QTreeWidgetItem* item : expanded) item->setExpanded(true);
   if (selected) list->setCurrentItem(selected);
   list->header()->setSortIndicatorShown(c.page.sortColumn > 0);
   if (c.page.sortColumn > 0)

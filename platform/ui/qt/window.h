@@ -20,6 +20,7 @@ class QLayout;
 class QMdiArea;
 class QMenuBar;
 class QObject;
+class QTreeWidget;
 class QWidget;
 
 namespace ui {
@@ -75,6 +76,7 @@ class QtWindow {
   void showValue(const ControlSpec& c);
   void watchTabs(const WindowSpec& window);
   void showPage(const ControlSpec& c);
+  bool refillPage(QTreeWidget* list, const ControlSpec& c);
   void showSelection(const ControlSpec& c);
   void showItems(const ControlSpec& c);
   bool commitEdit(int control);

@@ -116,6 +116,52 @@ TEST_F(QtList, GroupsColoursIconsAndTheScrollBarOfAGroupedList) {
   EXPECT_TRUE(ended(thread));
 }
 
+// A page on, or a row on, goes into the rows the list shows: nothing is
+// taken out or put in, the view hears of it once, and each row shows its
+// own colours and marks, not those of the row that stood there before.
+TEST_F(QtList, PagingOnRefillsTheRowsShownWithEachRowsOwnLooks) {
+  addManyItems(3000);
+  int thread = startThread([](const ThreadParams&) { runGroupedList(); });
+  int win = driver.waitWindow("Документы");
+  ListWidget* list = widgetOf(win);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(driver.waitUntil([&] { return pageFits(win, list); }));
+  QScrollBar* bar = list->pageBar();
+  ASSERT_NE(bar, nullptr);
+  const QAbstractItemModel* model = list->model();
+  int rebuilt = 0, notices = 0;
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    QObject::connect(model, signal, list, [&] { ++rebuilt; });
+  QObject::connect(model, &QAbstractItemModel::modelReset, list, [&] { ++rebuilt; });
+  QObject::connect(model, &QAbstractItemModel::dataChanged, list, [&] { ++notices; });
+  auto first = [&] { return list->topLevelItem(0)->text(1).trimmed().toInt(); };
+
+  const int rows = list->topLevelItemCount();
+  for (auto action : {QAbstractSlider::SliderPageStepAdd, QAbstractSlider::SliderSingleStepAdd,
+                      QAbstractSlider::SliderPageStepAdd}) {
+    const int before = first();
+    notices = 0;
+    bar->triggerAction(action);
+    ASSERT_TRUE(driver.waitUntil([&] { return first() != before; }));
+    EXPECT_EQ(first(), before + (action == QAbstractSlider::SliderPageStepAdd ? rows : 1));
+    EXPECT_EQ(notices, 1);
+    ASSERT_EQ(list->topLevelItemCount(), rows);
+    for (int i = 0; i < rows; ++i) {
+      QTreeWidgetItem* item = list->topLevelItem(i);
+      const int number = item->text(1).trimmed().toInt();
+      SCOPED_TRACE(number);
+      EXPECT_EQ(item->data(0, Qt::UserRole).toInt(), i + 1);
+      EXPECT_EQ(item->data(3, Qt::ForegroundRole).isValid(), number % 3 == 0);
+      EXPECT_EQ(item->data(3, kSelectedColorRole).isValid(), number % 3 == 0);
+      EXPECT_EQ(!item->icon(1).isNull(), number % 5 == 0);
+      EXPECT_EQ(item->textAlignment(1), int(Qt::AlignRight | Qt::AlignVCenter));
+    }
+  }
+  EXPECT_EQ(rebuilt, 0);
+  driver.closeBox(win);
+  EXPECT_TRUE(ended(thread));
+}
+
 TEST_F(QtList, DraggingTheThumbJumpsThroughALargeList) {
   addManyItems(200'000);
   int thread = startList();
