@@ -8,7 +8,8 @@
 // The raw side does exactly the program's work with the program's settings:
 // the layer's own schema (its CREATE statements: the same indexes, partial
 // conditions and collation), a connection set up as the layer sets up its
-// own (WAL, every commit synced, the same page cache in the same process),
+// own (WAL, every commit synced, the same page cache in the same process,
+// each side measured with SQLite's memory left to it),
 // one transaction for the adds as stream mode has, one statement stepped
 // through the whole walk, the same decoding into the record. What the
 // comparison shows is what the layer adds on top: binding from the record,
@@ -208,6 +209,13 @@ struct World {
     raw->fillKinds(size);
     kindsFilled = true;
   }
+  // Both sides share the process's limit on SQLite's memory (the program's
+  // own, for all its connections together): the page cache the side that
+  // ran before still holds would leave the other too little at a million
+  // records, and every side is measured with the room to itself.
+  void roomFor(bool layerSide) {
+    sqlite3_db_release_memory(layerSide ? raw->db : layer->kinds.database()->handle());
+  }
 };
 
 World& world(int n) {
@@ -245,6 +253,7 @@ void AddStream_Layer(benchmark::State& state) {
 void NextByKey_Raw(benchmark::State& state) {
   World& w = world(int(state.range(0)));
   w.ensureLines();
+  w.roomFor(false);
   Raw& r = *w.raw;
   SpisokRecord line;
   for (auto _ : state) {
@@ -263,6 +272,7 @@ void NextByKey_Raw(benchmark::State& state) {
 void NextByKey_Layer(benchmark::State& state) {
   World& w = world(int(state.range(0)));
   w.ensureLines();
+  w.roomFor(true);
   Layer& l = *w.layer;
   for (auto _ : state) {
     l.lines.setOrder(SPI::BY_NUMBER);
@@ -277,6 +287,7 @@ void NextByKey_Layer(benchmark::State& state) {
 void GetByUniqueKey_Raw(benchmark::State& state) {
   World& w = world(int(state.range(0)));
   w.ensureKinds();
+  w.roomFor(false);
   Raw& r = *w.raw;
   ChemRecord kind;
   std::mt19937 random(7);
@@ -293,6 +304,7 @@ void GetByUniqueKey_Raw(benchmark::State& state) {
 void GetByUniqueKey_Layer(benchmark::State& state) {
   World& w = world(int(state.range(0)));
   w.ensureKinds();
+  w.roomFor(true);
   Layer& l = *w.layer;
   std::mt19937 random(7);
   for (auto _ : state) {
