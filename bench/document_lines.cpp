@@ -126,7 +126,10 @@ struct Raw {
 
   void open() {
     sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    const std::string from = "SELECT " + sql->selectList + " FROM " + sql->table + " WHERE NUMBER=?1 ";
+    // The key's partial index serves only a query that names its condition.
+    std::string from = "SELECT " + sql->selectList + " FROM " + sql->table + " WHERE ";
+    if (!sql->keyCondition[SPI::BY_NUMBER].empty()) from += sql->keyCondition[SPI::BY_NUMBER] + " AND ";
+    from += "NUMBER=?1 ";
     if (sqlite3_prepare_v2(db, (from + "ORDER BY NPP,_id LIMIT 16").c_str(), -1, &page, nullptr) ||
         sqlite3_prepare_v2(db, (from + "ORDER BY NPP,_id").c_str(), -1, &all, nullptr))
       std::abort();
