@@ -4,7 +4,8 @@
 // are looked at. Each against raw SQLite in the same run: a connection of
 // its own opened to the same file, the same page read in name order with
 // every column decoded; and the same records read in name order, the same
-// search run over each, until the page is full or the table ends.
+// search run over the texts it looks at (only a kept row decoded whole),
+// until the page is full or the table ends.
 //
 // Beside them the floor under every window procedure's open: a thread of
 // the runtime started with its table objects and an empty window shown.
@@ -143,13 +144,21 @@ struct Raw {
     sqlite3_finalize(st);
     sqlite3_close(db);
   }
-  // The first `want` rows in name order that the search keeps, each row
-  // decoded and its requisites marked as the list marks them.
+  // The first `want` rows in name order that the search keeps: of each row
+  // only the texts the search looks at, and a kept row decoded whole and
+  // its requisites marked as the list marks them.
   int read(int want, const CounterpartySearch& search) {
+    static constexpr CLI::Field kSearched[] = {
+        CLI::INN,     CLI::KPP,     CLI::PAY,      CLI::NAME,    CLI::BANK,    CLI::COUNT1, CLI::COUNT2,
+        CLI::BIK1,    CLI::BIK2,    CLI::ADRESS,   CLI::FADRESS, CLI::GRUZ,    CLI::MESSAGEX,
+        CLI::PHONE_1, CLI::PHONE_2, CLI::OKONH,    CLI::OKPO,    CLI::EMAIL_1, CLI::REMARK};
     int rows = 0;
     while (rows < want && sqlite3_step(st) == SQLITE_ROW) {
+      if (!search.empty()) {
+        for (CLI::Field f : kSearched) readField(st, 2 + f, &rec, sql->columns[size_t(f)]);
+        if (!search.matches(rec)) continue;
+      }
       readRecord(st, 2, &rec, *sql);
-      if (!search.matches(rec)) continue;
       benchmark::DoNotOptimize(MarkRequisites(rec));
       ++rows;
     }
