@@ -23,8 +23,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -89,6 +91,8 @@ struct RawConnection {
     sqlite3_busy_timeout(db, int(kWriteWait.count()));
   }
   void close() {
+    for (auto& [changed, st] : partialUpdates) sqlite3_finalize(st);
+    partialUpdates.clear();
     sqlite3_close(db);
     db = nullptr;
   }
@@ -107,15 +111,33 @@ struct RawConnection {
   void exec(const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
   }
-  // Writes back a record read with its row's _id and _v, by the table's own
-  // update statement.
-  static void update(sqlite3_stmt* st, const void* rec, const TableSql& t, int64_t id, int64_t version) {
-    bindRecord(st, 1, rec, t);
-    sqlite3_bind_int64(st, int(t.columns.size()) + 1, id);
-    sqlite3_bind_int64(st, int(t.columns.size()) + 2, version);
-    if (sqlite3_step(st) != SQLITE_DONE) std::abort();
+
+  // Writes back the fields of a record that differ from `before`, the
+  // record as read, as the program's file layer writes them: an update of
+  // those fields alone (so that only their indexes change), made once for
+  // each set of fields.
+  void updateChanged(const void* rec, const void* before, const TableSql& t, int64_t id, int64_t version) {
+    std::string changed = t.label + ':';
+    for (const ColumnPlan& c : t.columns)
+      changed += std::memcmp(static_cast<const char*>(rec) + c.offset, static_cast<const char*>(before) + c.offset,
+                             c.size) != 0 ? '1' : '0';
+    const size_t first = t.label.size() + 1;
+    sqlite3_stmt*& st = partialUpdates[changed];
+    if (!st) {
+      std::string sql = "UPDATE " + t.table + " SET _v=_v+1";
+      for (size_t i = 0; i < t.columns.size(); ++i)
+        if (changed[first + i] == '1') sql += "," + t.columnNames[i] + "=?";
+      st = prepare(sql + " WHERE _id=? AND _v=?");
+    }
+    int n = 0;
+    for (size_t i = 0; i < t.columns.size(); ++i)
+      if (changed[first + i] == '1') bindField(st, ++n, rec, t.columns[i]);
+    sqlite3_bind_int64(st, n + 1, id);
+    sqlite3_bind_int64(st, n + 2, version);
+    if (sqlite3_step(st) != SQLITE_DONE || sqlite3_changes(db) != 1) std::abort();
     sqlite3_reset(st);
   }
+  std::map<std::string, sqlite3_stmt*> partialUpdates;  // by table and changed fields
 
   // The program's Russian order, for the other files a reference opens.
   static int collate(void*, int na, const void* a, int nb, const void* b) {

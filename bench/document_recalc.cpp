@@ -2,7 +2,8 @@
 // percent, against raw SQLite on a connection of its own, set as the
 // program's, doing the same row reads and updates in one transaction: the
 // document read, every line read in order, recomputed by the same
-// arithmetic and written, the totals added up and the document written.
+// arithmetic and its changed fields written, the totals added up and the
+// document's changed fields written.
 //
 // Goal: the recalculation within twice the raw figure.
 #include <benchmark/benchmark.h>
@@ -82,8 +83,6 @@ void BM_Recalc_Raw(benchmark::State& state) {
                                     " WHERE NUMBER=? AND " + spisok->keyCondition[SPI::BY_NUMBER] +
                                     " ORDER BY NUMBER,NPP,_id");
   sqlite3_stmt* document = raw.prepare("SELECT " + shet->selectList + " FROM " + shet->table + " WHERE NUMBER=?");
-  sqlite3_stmt* updateLine = raw.prepare(spisok->update);
-  sqlite3_stmt* updateDoc = raw.prepare(shet->update);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     raw.exec("BEGIN IMMEDIATE");
@@ -91,6 +90,7 @@ void BM_Recalc_Raw(benchmark::State& state) {
     sqlite3_bind_int(document, 1, w.document);
     if (sqlite3_step(document) != SQLITE_ROW) std::abort();
     readRecord(document, 2, &doc, *shet);
+    const ShetRecord docRead = doc;
     const int64_t docId = sqlite3_column_int64(document, 0), docVersion = sqlite3_column_int64(document, 1);
     sqlite3_reset(document);
     SumNDS(doc, {}, 1);
@@ -98,17 +98,18 @@ void BM_Recalc_Raw(benchmark::State& state) {
     while (sqlite3_step(lines) == SQLITE_ROW) {
       SpisokRecord line;
       readRecord(lines, 2, &line, *spisok);
+      const SpisokRecord read = line;
       const int64_t id = sqlite3_column_int64(lines, 0), version = sqlite3_column_int64(lines, 1);
       CalcSpisokByRatio(line, SetUp().rec, 101, 100);
       SumNDS(doc, line, 2);
-      raw.update(updateLine, &line, *spisok, id, version);
+      raw.updateChanged(&line, &read, *spisok, id, version);
     }
     sqlite3_reset(lines);
-    raw.update(updateDoc, &doc, *shet, docId, docVersion);
+    raw.updateChanged(&doc, &docRead, *shet, docId, docVersion);
     raw.exec("COMMIT");
     state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
   }
-  for (sqlite3_stmt* st : {lines, document, updateLine, updateDoc}) sqlite3_finalize(st);
+  for (sqlite3_stmt* st : {lines, document}) sqlite3_finalize(st);
   raw.close();
 }
 BENCHMARK(BM_Recalc_Raw)->Arg(kLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);

@@ -2,7 +2,8 @@
 // raw SQLite on a connection of its own, set as the program's, doing the
 // same row reads and updates in one transaction: each line read in order,
 // its goods item read and its stock written, the line written with its move
-// date, the document written. Each iteration flips the document (posts,
+// date, the document written: of each record the fields that changed, as
+// the program writes them. Each iteration flips the document (posts,
 // then undoes), as the program does.
 //
 // Goal: the posting within twice the raw figure.
@@ -91,9 +92,6 @@ void BM_Posting_Raw(benchmark::State& state) {
                                     " ORDER BY NUMBER,NPP,_id");
   sqlite3_stmt* goods = raw.prepare("SELECT " + tovar->selectList + " FROM " + tovar->table + " WHERE NUMBER=?");
   sqlite3_stmt* document = raw.prepare("SELECT " + shet->selectList + " FROM " + shet->table + " WHERE NUMBER=?");
-  sqlite3_stmt* updateLine = raw.prepare(spisok->update);
-  sqlite3_stmt* updateGoods = raw.prepare(tovar->update);
-  sqlite3_stmt* updateDoc = raw.prepare(shet->update);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     raw.exec("BEGIN IMMEDIATE");
@@ -101,6 +99,7 @@ void BM_Posting_Raw(benchmark::State& state) {
     sqlite3_bind_int(document, 1, w.document);
     if (sqlite3_step(document) != SQLITE_ROW) std::abort();
     readRecord(document, 2, &doc, *shet);
+    const ShetRecord docRead = doc;
     const int64_t docId = sqlite3_column_int64(document, 0), docVersion = sqlite3_column_int64(document, 1);
     sqlite3_reset(document);
     const bool posting = doc.SPISANO == 0;
@@ -109,30 +108,32 @@ void BM_Posting_Raw(benchmark::State& state) {
     while (sqlite3_step(lines) == SQLITE_ROW) {
       SpisokRecord line;
       readRecord(lines, 2, &line, *spisok);
+      const SpisokRecord lineRead = line;
       const int64_t id = sqlite3_column_int64(lines, 0), version = sqlite3_column_int64(lines, 1);
       CalcSpisok(line, SetUp().rec, 1, 1);
       TovarRecord item;
       sqlite3_bind_int(goods, 1, line.TOVAR);
       if (sqlite3_step(goods) == SQLITE_ROW) {
         readRecord(goods, 2, &item, *tovar);
+        const TovarRecord itemRead = item;
         const int64_t goodsId = sqlite3_column_int64(goods, 0), goodsVersion = sqlite3_column_int64(goods, 1);
         sqlite3_reset(goods);
         item.KOLVO = Decimal(item.KOLVO) + (posting ? -Decimal(line.KOLVO) : Decimal(line.KOLVO));
-        raw.update(updateGoods, &item, *tovar, goodsId, goodsVersion);
+        raw.updateChanged(&item, &itemRead, *tovar, goodsId, goodsVersion);
       } else {
         sqlite3_reset(goods);
       }
       line.D_MOVE = posting ? doc.DATE_N : Date();
       SumNDS(doc, line, 2);
-      raw.update(updateLine, &line, *spisok, id, version);
+      raw.updateChanged(&line, &lineRead, *spisok, id, version);
     }
     sqlite3_reset(lines);
     doc.SPISANO = posting ? 1 : 0;
-    raw.update(updateDoc, &doc, *shet, docId, docVersion);
+    raw.updateChanged(&doc, &docRead, *shet, docId, docVersion);
     raw.exec("COMMIT");
     state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
   }
-  for (sqlite3_stmt* st : {lines, goods, document, updateLine, updateGoods, updateDoc}) sqlite3_finalize(st);
+  for (sqlite3_stmt* st : {lines, goods, document}) sqlite3_finalize(st);
   raw.close();
 }
 BENCHMARK(BM_Posting_Raw)->Arg(kLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
