@@ -3,8 +3,8 @@
 // the same values as 1,000 rows of 10 by WRITEROW against typed
 // setDataArray per row; 10,000 GETCELLs against typed getValue. The typed
 // calls go over a second connection to the same office, each into a
-// document of its own. Goals: each ratio at most 1.5, and the row path at
-// most a fifth of WRITECELL's time.
+// document of its own. Goals (ratios of the median runs): each at most 1.5,
+// and the row path at most a fifth of WRITECELL's time.
 
 #include <benchmark/benchmark.h>
 
@@ -27,11 +27,13 @@
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "officedoc/dispatcher.h"
 #include "officedoc/vantodoc.h"
@@ -46,11 +48,17 @@ namespace {
 
 constexpr int kCells = 10000;
 constexpr int kRowCells = 10;
-std::map<std::string, double> best;  // seconds, the best run of each
+std::map<std::string, std::vector<double>> runs;  // seconds, every run of each
 
-void note(const std::string& name, double seconds) {
-  auto it = best.find(name);
-  if (it == best.end() || seconds < it->second) best[name] = seconds;
+void note(const std::string& name, double seconds) { runs[name].push_back(seconds); }
+
+// The median run of each, as every other benchmark compares them: one lucky
+// run of either side would move a best-of ratio.
+double median(const std::string& name) {
+  std::vector<double> v = runs.at(name);
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 double value(int i) { return 150000 + i + 0.07; }
@@ -186,9 +194,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   auto ratio = [](const char* a, const char* b, double goal) {
-    if (best.count(a) && best.count(b))
-      std::printf("%-18s %8.1f ms  %-18s %8.1f ms  ratio %.2f (goal at most %.2f)\n", a, best[a] * 1000, b,
-                  best[b] * 1000, best[a] / best[b], goal);
+    if (runs.count(a) && runs.count(b))
+      std::printf("%-18s %8.1f ms  %-18s %8.1f ms  ratio %.2f (goal at most %.2f)\n", a, median(a) * 1000, b,
+                  median(b) * 1000, median(a) / median(b), goal);
   };
   ratio("cells, WRITECELL", "cells, typed", 1.5);
   ratio("rows, WRITEROW", "rows, typed", 1.5);

@@ -8,8 +8,8 @@
 // insertControlCharacter, and the program's export road with 50 pictures
 // against the same typed calls; and WRITEQUEUE of 1,000 records of 5 fields
 // against the caller's own loop of CREATETABLE and WRITETABLE.
-// The ratios are printed at the end; the goal is at most 1.5 for each, 1.1
-// for the queue.
+// The ratios of the median runs are printed at the end; the goal is at
+// most 1.5 for each, 1.1 for the queue.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -53,6 +53,7 @@
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "officedoc/dispatcher.h"
 #include "officedoc/office_process.h"
@@ -70,11 +71,17 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kCells = 10000;
-std::map<std::string, double> best;  // seconds, the best run of each
+std::map<std::string, std::vector<double>> runs;  // seconds, every run of each
 
-void note(const std::string& name, double seconds) {
-  auto it = best.find(name);
-  if (it == best.end() || seconds < it->second) best[name] = seconds;
+void note(const std::string& name, double seconds) { runs[name].push_back(seconds); }
+
+// The median run of each, as every other benchmark compares them: one lucky
+// run of either side would move a best-of ratio.
+double median(const std::string& name) {
+  std::vector<double> v = runs.at(name);
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 class Instance : public VantoOOClassType {
@@ -456,18 +463,18 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   auto ratio = [](const char* a, const char* b) {
-    if (best.count(a) && best.count(b))
-      std::printf("%-26s %8.1f ms  %-20s %8.1f ms  ratio %.2f (goal at most 1.50)\n", a, best[a] * 1000, b,
-                  best[b] * 1000, best[a] / best[b]);
+    if (runs.count(a) && runs.count(b))
+      std::printf("%-26s %8.1f ms  %-20s %8.1f ms  ratio %.2f (goal at most 1.50)\n", a, median(a) * 1000, b,
+                  median(b) * 1000, median(a) / median(b));
   };
   ratio("cells, call path", "cells, typed");
   ratio("start, library", "start, by hand");
   ratio("paragraphs, Writer class", "paragraphs, typed");
   ratio("export road, Writer class", "export road, typed");
   auto queue = [](const char* a, const char* b) {
-    if (best.count(a) && best.count(b))
-      std::printf("%-26s %8.1f ms  %-20s %8.1f ms  ratio %.2f (goal at most 1.10)\n", a, best[a] * 1000, b,
-                  best[b] * 1000, best[a] / best[b]);
+    if (runs.count(a) && runs.count(b))
+      std::printf("%-26s %8.1f ms  %-20s %8.1f ms  ratio %.2f (goal at most 1.10)\n", a, median(a) * 1000, b,
+                  median(b) * 1000, median(a) / median(b));
   };
   queue("queue, WRITEQUEUE", "queue, WRITETABLE loop");
   benchmark::Shutdown();
