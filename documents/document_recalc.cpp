@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <stdexcept>
-#include <vector>
+#include <deque>
 
 #include "core/tables.h"
 #include "directories/price_calc.h"
@@ -68,7 +68,9 @@ class Recalculation {
     if (shet.rec.SPISANO != 0)
       return told(RecalcOutcome::Posted, " Перед изменением документа необходимо отменить проводку по складу !");
 
-    std::vector<HeldLine> lines;
+    // Not a vector: moving a document's lines to ever larger room as they
+    // were read cost as much as writing them.
+    std::deque<HeldLine> lines;
     TableFile& file = spisok.file();
     spisok.clear();
     spisok.rec.NUMBER = number;
@@ -80,10 +82,12 @@ class Recalculation {
     ShetRecord& d = shet.rec;
     SumNDS(d, {}, 1);
     for (const HeldLine& h : lines) {
+      // Held as read, so that only the fields the new prices change are
+      // written (and only their indexes touched).
       spisok.rec = h.rec;
+      file.holdAsRead(h.id, h.version);
       if (recalcLine(spisok.rec)) {
         if (auto over = LineOverflow(spisok.rec)) return told(RecalcOutcome::TooLarge, OverflowText(*over));
-        file.hold(h.id, h.version);
         if (spisok.tryUpdate() != Status::Ok) return failed();
       }
       SumNDS(d, spisok.rec, 2);
