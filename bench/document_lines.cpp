@@ -2,8 +2,9 @@
 // to the first page of lines with the document's totals counted, and a
 // refresh of the list (a header click re-sorting it), which counts them
 // again. Each against raw SQLite in the same run: a connection of its own
-// to the same file reading the same first page and every line of the
-// document, each decoded and summed into the totals in exact decimals.
+// to the same file reading the same first page (sorted as the click sorts
+// it) and every line of the document, each decoded and summed into the
+// totals in exact decimals.
 //
 // Goal: at most twice the raw work.
 #include <benchmark/benchmark.h>
@@ -120,7 +121,7 @@ void Refresh_Form(benchmark::State& state) {
 
 struct Raw {
   sqlite3* db = nullptr;
-  sqlite3_stmt *page = nullptr, *all = nullptr;
+  sqlite3_stmt *page = nullptr, *bySum = nullptr, *all = nullptr;
   std::shared_ptr<const TableSql> sql = tableSql(SpisokTable);
   SpisokRecord rec;
 
@@ -131,23 +132,27 @@ struct Raw {
     if (!sql->keyCondition[SPI::BY_NUMBER].empty()) from += sql->keyCondition[SPI::BY_NUMBER] + " AND ";
     from += "NUMBER=?1 ";
     if (sqlite3_prepare_v2(db, (from + "ORDER BY NPP,_id LIMIT 16").c_str(), -1, &page, nullptr) ||
+        sqlite3_prepare_v2(db, (from + "ORDER BY VSEGONDS,_id LIMIT 16").c_str(), -1, &bySum, nullptr) ||
         sqlite3_prepare_v2(db, (from + "ORDER BY NPP,_id").c_str(), -1, &all, nullptr))
       std::abort();
   }
   void close() {
     sqlite3_finalize(page);
+    sqlite3_finalize(bySum);
     sqlite3_finalize(all);
     sqlite3_close(db);
   }
-  // The first page decoded, then every line decoded and counted.
-  void read() {
-    sqlite3_bind_int64(page, 1, world().document);
+  // The first page decoded, in the lines' order or by their sums as the
+  // header's click sorts them, then every line decoded and counted.
+  void read(bool sortedBySum = false) {
+    sqlite3_stmt* first = sortedBySum ? bySum : page;
+    sqlite3_bind_int64(first, 1, world().document);
     int rows = 0;
-    while (sqlite3_step(page) == SQLITE_ROW) {
-      readRecord(page, 2, &rec, *sql);
+    while (sqlite3_step(first) == SQLITE_ROW) {
+      readRecord(first, 2, &rec, *sql);
       ++rows;
     }
-    sqlite3_reset(page);
+    sqlite3_reset(first);
     ShetRecord totals;
     sqlite3_bind_int64(all, 1, world().document);
     while (sqlite3_step(all) == SQLITE_ROW) {
@@ -173,7 +178,8 @@ void Refresh_Raw(benchmark::State& state) {
   world();
   Raw raw;
   raw.open();
-  for (auto _ : state) raw.read();
+  bool bySum = false;
+  for (auto _ : state) raw.read(bySum = !bySum);  // the clicks' turns, as the form's
   raw.close();
 }
 
