@@ -548,7 +548,13 @@ void BrowseListManager::fitPage(int rows) {
   if (!view_ || positions_.empty()) return;
   loadSelected();
   int64_t selected = table_.file().heldId();
-  TablePosition first = positions_.front();
+  // The page keeps its first row, unless that would leave the selected row
+  // below it: then the selected row stands last (a scroll bar across that
+  // came with a wider column took the last row's room).
+  size_t from = 0;
+  for (size_t i = 0; i < positions_.size(); ++i)
+    if (positions_[i].id == selected && i >= size_t(rows)) from = i + 1 - size_t(rows);
+  TablePosition first = positions_[from];
   readPage(&first, true);
   for (size_t i = 0; i < positions_.size(); ++i)
     if (positions_[i].id == selected) page().selected = int(i) + 1;

@@ -266,7 +266,8 @@ TEST_F(QtList, CodesShowWholeAndTheNamesTakeTheRoomLeft) {
 }
 
 // A code longer than any the list has shown so far (a page further down,
-// or an account typed into a card) widens its column as it comes into view.
+// or an account typed into a card) widens its column as it comes into view,
+// and the row that brought it stays in view and selected.
 TEST_F(QtList, ACodeFurtherDownWidensItsColumnAsItComesIntoView) {
   onThread([] {
     Items items;
@@ -296,10 +297,6 @@ TEST_F(QtList, ACodeFurtherDownWidensItsColumnAsItComesIntoView) {
   QScrollBar* bar = list->pageBar();
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(driver.waitUntil([&] { return bar->isVisible(); }));
-  // Room enough across that the wider column brings no scroll bar, which
-  // would take a row off the page.
-  QWidget* top = backend->widget(win);
-  top->resize(top->width() + 200, top->height());
   QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
   QApplication::sendEvent(list, &end);
   auto shown = [&] {
@@ -310,6 +307,10 @@ TEST_F(QtList, ACodeFurtherDownWidensItsColumnAsItComesIntoView) {
   ASSERT_TRUE(driver.waitUntil(shown));
   QCoreApplication::processEvents();
   EXPECT_GT(list->header()->sectionSize(1), list->fontMetrics().horizontalAdvance("12345678.90"));
+  // The scroll bar across that the wider column brought took a row's room:
+  // the page lost its first row, not the row the user went to.
+  ASSERT_NE(list->currentItem(), nullptr);
+  EXPECT_EQ(list->currentItem()->text(0), "Item 159");
   driver.closeBox(win);
   EXPECT_TRUE(ended(thread));
 }
