@@ -10,7 +10,11 @@
 // - the payment state: the posted documents of the period, the posted
 //   payments of each by their link, a row per document with its
 //   counterparty's name written, read back in the order of the names with
-//   the counterparty, the document and the activity kind.
+//   the counterparty, the document and the activity kind;
+// - the document search: every document of the period, the payment tables
+//   walked by their dates and the stock documents by their years, a row each
+//   written to a fresh work file (three rows a document: its cash order, its
+//   statement and itself).
 // Against raw SQLite on a connection of its own doing the same reads and
 // writes with the program's settings. Beside the times, the process's peak
 // memory during the program's run (peak_MB).
@@ -32,6 +36,7 @@
 #include "platform/store/table_sql.h"
 #include "reports/activity_filter.h"
 #include "reports/cash_book.h"
+#include "reports/document_search.h"
 #include "reports/payment_state.h"
 #include "tests/support/fill_table.h"
 
@@ -58,6 +63,7 @@ struct World : TablesWorld {
       s.NOMER = i + 1;
       s.ACTIONX = 1;
       s.DATEX = dayOf(i);
+      s.YEAR = s.DATEX.year();
       s.POTREB = i % kParties + 1;
       s.S1 = amount(i);
       s.SPISANO = 1;
@@ -87,7 +93,8 @@ struct World : TablesWorld {
       b.SHET = i + 1;
     });
     for (TableObject* t : std::initializer_list<TableObject*>{&Bank(), &Kass(), &Shet(), &Clients(), &Clients2(),
-                                                              &Liza(), &Vid(), &SetUp()})
+                                                              &Liza(), &Vid(), &SetUp(), &Plat(), &Fall(),
+                                                              &Spisok()})
       if (t->open() != Status::Ok) std::abort();
   }
 };
@@ -161,6 +168,15 @@ void BM_PaymentState_Program(benchmark::State& state) {
     while (p.source().next()) ++rows;
     p.source().close();
     if (rows != documents) std::abort();
+  });
+}
+
+void BM_DocumentSearch_Program(benchmark::State& state) {
+  program(state, [](int documents) {
+    DocumentQuery q;
+    q.start = kFirstDay;
+    q.end = periodEnd(documents);
+    if (SearchDocuments(q) != 3L * documents) std::abort();
   });
 }
 
@@ -341,11 +357,107 @@ void BM_PaymentState_Raw(benchmark::State& state) {
   db.close();
 }
 
+// The rows of one table of the search: walked in `order` over the period,
+// each written as the search's row.
+template <class R>
+long searchTable(RawConnection& db, RawWork& out, const TableDesc& desc, const std::string& where,
+                 const std::string& order, int key, Long from, Long to,
+                 const std::function<bool(const R&, WorkFileRecord&)>& row) {
+  const auto t = tableSql(desc);
+  const std::string& condition = t->keyCondition[size_t(key)];
+  sqlite3_stmt* st = db.prepare("SELECT " + t->selectList + " FROM " + t->table + " WHERE " + where +
+                                (condition.empty() ? "" : " AND " + condition) + " ORDER BY " + order);
+  sqlite3_bind_int64(st, 1, from);
+  sqlite3_bind_int64(st, 2, to);
+  R r;
+  long rows = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    readRecord(st, 2, &r, *t);
+    WorkFileRecord w{};
+    if (!row(r, w)) continue;
+    out.add(w);
+    ++rows;
+  }
+  sqlite3_finalize(st);
+  return rows;
+}
+
+template <class R>
+void payment(const R& r, Byte type, Decimal amount, bool posted, Byte action, const std::string& note, Long mark,
+             WorkFileRecord& w) {
+  w.TYPE = type;
+  w.NUMBER = r.NUMBER;
+  w.COUNT = r.NOMER;
+  w.DATE = r.DATEX.number();
+  w.PAY = r.PAY;
+  w.POTREB = r.POTREB;
+  w.VID = r.VID;
+  w.PSUMMA = amount.toDouble();
+  w.FOBOROT = posted ? 1 : 0;
+  w.ACTION = action;
+  w.NAME = note;
+  w.DATEI = mark;
+}
+
+void BM_DocumentSearch_Raw(benchmark::State& state) {
+  world();
+  const int documents = int(state.range(0));
+  const Date end = periodEnd(documents);
+  RawConnection db;
+  db.open();
+  const char* byDate = "DATEX>=?1 AND DATEX<=?2";
+  const char* dateOrder = "DATEX,NOMER,_id";
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    db.exec("BEGIN");
+    RawWork out;
+    long rows = 0;
+    rows += searchTable<PlatRecord>(db, out, PlatTable, byDate, dateOrder, PLA::BY_DATE, kFirstDay.number(),
+                                    end.number(), [](const PlatRecord& p, WorkFileRecord& w) {
+                                      payment(p, 1, p.S1.value(), !p.D_BANK.isNull(), 1, p.NP.str(), 0, w);
+                                      return true;
+                                    });
+    rows += searchTable<BankRecord>(db, out, BankTable, byDate, dateOrder, BAN::BY_DATE, kFirstDay.number(),
+                                    end.number(), [](const BankRecord& b, WorkFileRecord& w) {
+                                      payment(b, 2, b.S1.value(), b.PROVODKA != 0, b.ACTIONX, b.REMARK.str(),
+                                              b.MARK, w);
+                                      return true;
+                                    });
+    rows += searchTable<KassRecord>(db, out, KassTable, byDate, dateOrder, KAS::BY_DATE, kFirstDay.number(),
+                                    end.number(), [](const KassRecord& k, WorkFileRecord& w) {
+                                      payment(k, 3, k.SUMMA.value(), k.SPISANO != 0, k.ACTIONX, k.OSNOVA_1.str(),
+                                              k.MARK, w);
+                                      return true;
+                                    });
+    rows += searchTable<FallRecord>(db, out, FallTable, byDate, dateOrder, FAL::BY_DATE, kFirstDay.number(),
+                                    end.number(), [](const FallRecord& d, WorkFileRecord& w) {
+                                      payment(d, 4, d.S1.value(), d.PROVODKA != 0, d.ACTIONX, d.REMARK.str(),
+                                              d.MARK, w);
+                                      return true;
+                                    });
+    const Date first = kFirstDay;
+    rows += searchTable<ShetRecord>(db, out, ShetTable, "YEAR>=?1 AND YEAR<=?2", "YEAR,ACTIONX,NOMER,_id",
+                                    SHE::BY_YEAR, first.year(), end.year(),
+                                    [&](const ShetRecord& s, WorkFileRecord& w) {
+                                      if (s.DATEX < first || s.DATEX > end) return false;
+                                      payment(s, 5, s.S1.value(), s.SPISANO != 0, s.ACTIONX, s.OSNOVA.str(), 0, w);
+                                      return true;
+                                    });
+    out.commit();
+    db.exec("COMMIT");
+    if (rows != 3L * documents) std::abort();
+    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+  }
+  db.close();
+}
+
 #define SIZES ->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_CashBook_Program) SIZES;
 BENCHMARK(BM_CashBook_Raw) SIZES;
 BENCHMARK(BM_PaymentState_Program) SIZES;
 BENCHMARK(BM_PaymentState_Raw) SIZES;
+BENCHMARK(BM_DocumentSearch_Program) SIZES;
+BENCHMARK(BM_DocumentSearch_Raw) SIZES;
 
 }  // namespace
 
