@@ -170,6 +170,9 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   w.onIdle([this] {
     if (flag_ && *flag_ != seenFlag_) {
       seenFlag_ = *flag_;
+      // A list its window has just filled (a search, a calculation) opens at
+      // its first row, not at the last record the filling left in the buffer.
+      if (positions_.empty()) table_.file().hold(0, 0);
       reload();
     }
   });

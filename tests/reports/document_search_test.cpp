@@ -316,6 +316,17 @@ TEST_F(SearchWindowTest, ListsTheResultByKindOnItsTabs) {
   closeWindow(w);
 }
 
+// More documents than a page: the first search opens the list on its first
+// row, not on the last one the search wrote.
+TEST_F(SearchWindowTest, FirstSearchOpensTheListAtItsFirstRow) {
+  for (Long n = 1; n <= 40; ++n) cash({.date = kStart + int(n % 28), .nomer = n});
+  int w = searched(openWindow(), "Количество отобранных по запросу документов -> 40");
+  ASSERT_TRUE(driver.waitUntil([&] { return !rows(w).empty(); }));
+  EXPECT_EQ(driver.control(w, "?BROWSE:1").page.selected, 1);
+  EXPECT_EQ(rows(w)[0][0], "28");  // the only one of the 1st
+  closeWindow(w);
+}
+
 TEST_F(SearchWindowTest, NothingFoundSaysSoAndLeavesTheButtonsOff) {
   cash({.date = Date::fromYmd(2007, 4, 2)});
   int w = openWindow();
