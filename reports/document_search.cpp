@@ -30,6 +30,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/table_items.h"
 #include "reports/found_documents_register.h"
+#include "reports/work_file_snapshot.h"
 #include "shell/calendar.h"
 
 namespace {
@@ -214,6 +215,7 @@ void Browse_Request(const ThreadParams& params) {
   LoadSetUp();
 
   DocumentQuery q;
+  DocumentQuery searched;  // of the list shown: the register's period
   q.start = PeriodStartDate(SetUp().rec.PERIOD);
   q.end = GetWorkDate();
   q.enterprise = SetUp().rec.PAY;
@@ -385,6 +387,7 @@ void Browse_Request(const ThreadParams& params) {
     }
     status = "Расчет по документам -> 0";
     win.flush();
+    searched = q;
     const long written = SearchDocuments(q, [&](long rows) {
       status = "Расчет по документам -> " + displayText("n_8b", ValueKind::Number, std::to_string(rows));
       win.flush();
@@ -455,7 +458,9 @@ void Browse_Request(const ThreadParams& params) {
       text.resize(10, ' ');
       return text;
     };
-    startThread(Report_Request, kProcedureStack, tab, WorkFileName, day(q.start) + day(q.end));
+    const std::string snapshot = SnapshotWorkFile();
+    if (!snapshot.empty())
+      startThread(Report_Request, kProcedureStack, tab, snapshot, day(searched.start) + day(searched.end));
     list.list().focus();
   });
   win.onAccepted(view, [&] {

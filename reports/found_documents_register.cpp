@@ -11,19 +11,19 @@
 #include "platform/store/view_reader.h"
 #include "reports/document_search.h"
 #include "reports/report_lines.h"
+#include "reports/work_file_snapshot.h"
 #include "shell/report_run.h"
 
 using namespace report;
 
 void Report_Request(const ThreadParams& params) {
+  const TakenSnapshot snapshot(params.p2.substr(0, params.p2.find_last_not_of(' ') + 1));
   ReportRun report({.title = "Реестр документов по запросу", .procedure = "Report_Request"});
   if (report.cancelled()) return;
   const long tab = ReportParameterValue(params.p1);
   const Date start(Long(ReportParameterValue(params.p3.substr(0, 10))));
   const Date end(Long(params.p3.size() > 10 ? ReportParameterValue(params.p3.substr(10, 10)) : 0));
 
-  // The search window's own file, which it may write again at its next search.
-  WorkFileName = params.p2.substr(0, params.p2.find_last_not_of(' ') + 1);
   auto& work = WorkFile();
   RelationsOpen clientsOpen(Clients().relations());
   RelationsOpen workOpen(work.relations());

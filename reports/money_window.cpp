@@ -9,6 +9,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/value_text.h"
 #include "reports/report_lines.h"
+#include "reports/work_file_snapshot.h"
 
 namespace {
 
@@ -40,12 +41,13 @@ void PageStamp::place(report::ReportLayout& layout, report::Mil width, report::M
 void PageStamp::start() { time = displayText("t4", ValueKind::Time, std::to_string(Time::now().value())); }
 
 void StartListReport(Procedure report, const ListPeriod& period, const std::string& filters) {
+  const std::string snapshot = SnapshotWorkFile();
+  if (snapshot.empty()) return;
   startThread(std::move(report), kProcedureStack,
-              ReportParameter(period.start.number()) + ReportParameter(period.end.number()), WorkFileName, filters);
+              ReportParameter(period.start.number()) + ReportParameter(period.end.number()), snapshot, filters);
 }
 
 ListPeriod TakeListReport(const ThreadParams& params) {
-  WorkFileName = params.p2;
   return {Date(Long(PackedField(params.p1, 0))), Date(Long(PackedField(params.p1, 1)))};
 }
 

@@ -42,11 +42,14 @@ struct ListPeriod {
 };
 
 // The three parameters of the report on the list: the period (two fields
-// of 10 characters), this thread's work file name, and `filters`.
+// of 10 characters), the name of a snapshot of this thread's work file
+// (SnapshotWorkFile: the list as it is now), and `filters`. Nothing starts
+// when the snapshot could not be written.
 void StartListReport(Procedure report, const ListPeriod& period, const std::string& filters);
 
-// The report's side: the period back, and this thread's WorkFile named as
-// the window's, before the report opens it.
+// The report's side: the period back. The report takes the snapshot
+// (TakenSnapshot of the second parameter) before anything else, so that it
+// is removed however the report ends.
 ListPeriod TakeListReport(const ThreadParams& params);
 
 // A text field of a packed parameter: `text` cut or padded with blanks to

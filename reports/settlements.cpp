@@ -22,6 +22,7 @@
 #include "platform/ui/table_items.h"
 #include "reports/money_walk.h"
 #include "reports/money_window.h"
+#include "reports/work_file_snapshot.h"
 #include "reports/report_lines.h"
 #include "shell/calendar.h"
 #include "shell/report_run.h"
@@ -180,6 +181,7 @@ void Browse_Svod() {
 
 void Report_Svod(const ThreadParams& params) {
   using namespace report;
+  const TakenSnapshot snapshot(params.p2);
   ReportRun report({.title = kTitle, .procedure = "Report_Svod"});
   if (report.cancelled()) return;
   const ListPeriod period = TakeListReport(params);

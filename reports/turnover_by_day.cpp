@@ -22,6 +22,7 @@
 #include "platform/ui/table_items.h"
 #include "reports/money_walk.h"
 #include "reports/money_window.h"
+#include "reports/work_file_snapshot.h"
 #include "reports/report_lines.h"
 #include "shell/calendar.h"
 #include "shell/report_run.h"
@@ -44,6 +45,7 @@ void Browse_ODay() {
   Long kind = SetUp().rec.VID, own = SetUp().rec.PAY, counterparty = 0;
   std::string indicators;
   ListPeriod listed;
+  std::string listedFilters = ReportParameter(0) + ReportParameter(0) + ReportParameter(0);
 
   ui::WindowController w(kTitle, {.procedure = "Browse_ODay", .icon = "task-due", .help = "Browse_ODay.htm",
                                   .minSize = {400, 150}});
@@ -114,15 +116,16 @@ void Browse_ODay() {
                       {.byKind = byKind != 0, .kind = kind, .byOwn = byOwn != 0, .own = own,
                        .byCounterparty = byCounterparty != 0, .counterparty = counterparty});
     listed = {date1, date2};
+    // The register names the filters of the calculation it prints, not
+    // those chosen since.
+    listedFilters = ReportParameter(byKind ? kind : 0) + ReportParameter(byOwn ? own : 0) +
+                    ReportParameter(byCounterparty ? counterparty : 0);
     w.setTitle(PeriodCaption(kTitle, listed));
     ToggleFlag(reload);
     list.list().focus();
   });
   w.onAccepted(print, [&] {
-    StartListReport(Report_ODay, listed,
-                    ReportParameter(byKind ? kind : 0) + ReportParameter(byOwn ? own : 0) +
-                        ReportParameter(byCounterparty ? counterparty : 0) +
-                        ReportParameter(list.sheet()->selected()));
+    StartListReport(Report_ODay, listed, listedFilters + ReportParameter(list.sheet()->selected()));
     list.list().focus();
   });
   w.run();
@@ -130,6 +133,7 @@ void Browse_ODay() {
 
 void Report_ODay(const ThreadParams& params) {
   using namespace report;
+  const TakenSnapshot snapshot(params.p2);
   ReportRun report({.title = kTitle, .procedure = "Report_ODay"});
   if (report.cancelled()) return;
   const ListPeriod period = TakeListReport(params);

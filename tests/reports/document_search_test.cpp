@@ -270,7 +270,10 @@ class SearchWindowTest : public DocumentSearchTest {
   // Starts the register from the window and reads its pages back from a PDF.
   std::string registerText(int w) {
     driver.press(w, "?REGISTER");
-    int ask = driver.waitWindow("Создать отчет ?");
+    return createdRegister(driver.waitWindow("Создать отчет ?"));
+  }
+  // The register asked for earlier created, its text read back.
+  std::string createdRegister(int ask) {
     driver.press(ask, "?OK");
     int preview = driver.waitWindow("Предварительный просмотр -> (Реестр документов по запросу)");
     driver.press(preview, "?SAVEAS");
@@ -463,6 +466,26 @@ TEST_F(SearchWindowTest, RegisterPrintsTheRowsLeftOnTheTabWithBothSides) {
   EXPECT_EQ(lineWith(cash, "Платежка"), "");
   EXPECT_EQ(lineWith(cash, "Выписка"), "");
   EXPECT_NE(lineWith(cash, "ВСЕГО").find("250.50"), std::string::npos);
+  closeWindow(w);
+}
+
+// A one-day search made while the March register waits for its "Создать":
+// the register prints March under March's title.
+TEST_F(SearchWindowTest, RegisterPrintsTheListAsItWasHandedOver) {
+  cash({.date = Date::fromYmd(2007, 3, 10), .nomer = 7, .sum = "250.50"});
+  cash({.date = Date::fromYmd(2007, 3, 20), .nomer = 8, .sum = "40.25"});
+  int w = searched(openWindow(), "Количество отобранных по запросу документов -> 2");
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(w).size() == 2; }));
+  driver.press(w, "?REGISTER");
+  int ask = driver.waitWindow("Создать отчет ?");
+  driver.set(w, "?LOC:DATE_S", "20.03.2007");
+  driver.set(w, "?LOC:DATE_E", "20.03.2007");
+  w = searched(w, "Количество отобранных по запросу документов -> 1");
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(w).size() == 1; }));
+  const std::string text = createdRegister(ask);
+  EXPECT_NE(text.find("Запрос на поиск документов за период с 01.03.2007 г. по 31.03.2007 г."), std::string::npos)
+      << text;
+  EXPECT_NE(lineWith(text, "ВСЕГО").find("290.75"), std::string::npos) << text;
   closeWindow(w);
 }
 

@@ -142,7 +142,7 @@ TEST_F(TurnoverByDay, AnEmptyPeriodWithAnOpeningBalanceShowsItsTwoEnds) {
   closeList(w);
 }
 
-TEST_F(TurnoverByDay, TheRegisterPrintsTheTabOfTheListUnderTheFiltersNowChosen) {
+TEST_F(TurnoverByDay, TheRegisterPrintsTheTabOfTheListUnderTheFiltersOfItsCalculation) {
   addDocs({{'B', kFri, 2, "1000.50"}, {'K', kFri, 1, "200.25"}, {'S', kSat, 1, "300.00"}, {'F', kMon, 2, "0.01"},
            {'K', kMon, 2, "1234567.89"}});
   int w = openList();
@@ -150,7 +150,7 @@ TEST_F(TurnoverByDay, TheRegisterPrintsTheTabOfTheListUnderTheFiltersNowChosen) 
   ASSERT_TRUE(waitRows(w, 3));
   driver.chooseTab(w, "?CURRENTTAB", 2);
   ASSERT_TRUE(waitRows(w, 2));
-  // Chosen after the calculation: named in the heading, not applied.
+  // Chosen after the calculation: neither applied nor named.
   driver.press(w, "?LOC:FPAY");
   driver.press(w, "?PRINT1");
   int ask = driver.waitWindow("Создать отчет ?");
@@ -158,7 +158,7 @@ TEST_F(TurnoverByDay, TheRegisterPrintsTheTabOfTheListUnderTheFiltersNowChosen) 
   const std::string text = savedText(driver.waitWindow("Предварительный просмотр -> (Обороты по дням)"));
   EXPECT_NE(text.find("Обороты по дням за период с 01.11.2007 г. по 30.11.2007 г."), std::string::npos) << text;
   EXPECT_NE(lineWith(text, "Вид деятельности:").find("Все"), std::string::npos);
-  EXPECT_NE(lineWith(text, "Предприятие:").find("ООО Свое"), std::string::npos);
+  EXPECT_NE(lineWith(text, "Предприятие:").find("Все"), std::string::npos);
   EXPECT_NE(lineWith(text, "Контрагент:").find("Все"), std::string::npos);
   // The receipts' days with their expense columns too; Saturday is not one.
   EXPECT_NE(lineWith(text, "02.11.2007").find("1 000.50"), std::string::npos) << text;
@@ -169,6 +169,30 @@ TEST_F(TurnoverByDay, TheRegisterPrintsTheTabOfTheListUnderTheFiltersNowChosen) 
   for (const char* s : {"1 000.50", "1 234 567.89", "0.01", "200.25"})
     EXPECT_NE(total.find(s), std::string::npos) << s << " in " << total;
   EXPECT_EQ(total.find("300.00"), std::string::npos) << total;
+  closeList(w);
+}
+
+// The window calculates October while the November register waits for its
+// "Создать": the register prints November as it was handed over.
+TEST_F(TurnoverByDay, TheRegisterPrintsTheListAsItWasHandedOver) {
+  addDocs({{'K', kFri, 2, "200.25"}, {'K', Date::fromYmd(2007, 10, 10), 2, "777.00"}});
+  int w = openList();
+  calculate(w);
+  ASSERT_TRUE(waitRows(w, 1));
+  driver.press(w, "?PRINT1");
+  int ask = driver.waitWindow("Создать отчет ?");
+  driver.set(w, "?LOC:DATE_1", "01.10.2007");
+  driver.set(w, "?LOC:DATE_2", "31.10.2007");
+  driver.press(w, "?CALC");
+  ASSERT_TRUE(driver.waitUntil([&] {
+    return driver.window(w).title == "Обороты по дням за период с 1.10.2007 г. по 31.10.2007 г.";
+  })) << driver.window(w).title;
+  ASSERT_TRUE(driver.waitUntil([&] { return !rows(w).empty() && rows(w)[0][0] == "10.10.2007"; }));
+  driver.press(ask, "?OK");
+  const std::string text = savedText(driver.waitWindow("Предварительный просмотр -> (Обороты по дням)"));
+  EXPECT_NE(text.find("Обороты по дням за период с 01.11.2007 г. по 30.11.2007 г."), std::string::npos) << text;
+  EXPECT_NE(lineWith(text, "02.11.2007").find("200.25"), std::string::npos) << text;
+  EXPECT_EQ(text.find("777.00"), std::string::npos) << text;
   closeList(w);
 }
 

@@ -1,0 +1,49 @@
+#include "reports/work_file_snapshot.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/program_state.h"
+#include "core/tables.h"
+#include "core/work_files.h"
+#include "platform/ui/messages.h"
+
+namespace {
+
+void removeFile(const std::string& name) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(name + suffix, ec);
+}
+
+}  // namespace
+
+std::string SnapshotWorkFile() {
+  const std::string name = TempFolder() + UniqueName() + ".tmp";
+  removeFile(name);
+  ClaimTempFile(name);
+  WorkFileRecord from{}, to{};
+  TableFile source(WorkFileTable, &from), copy(WorkFileTable, &to);
+  source.setNameHook([] { return WorkFileName; });
+  copy.setNameHook([&name] { return name; });
+  bool ok = source.open() == Status::Ok && copy.open() == Status::Ok && copy.stream() == Status::Ok;
+  source.setOrder(-1);
+  while (ok && source.next() == Status::Ok) {
+    to = from;
+    ok = copy.add() == Status::Ok;
+  }
+  ok = copy.flush() == Status::Ok && ok;
+  if (!ok) std::fprintf(stderr, "SnapshotWorkFile: %s\n", copy.errorText().c_str());
+  source.close();
+  copy.close();
+  if (ok) return name;
+  removeFile(name);
+  ui::message(" Не удалось подготовить данные для отчета !", "Ошибка", ui::MessageIcon::Exclamation);
+  return {};
+}
+
+TakenSnapshot::TakenSnapshot(const std::string& name) : name_(name) { WorkFileName = name; }
+
+TakenSnapshot::~TakenSnapshot() {
+  WorkFile().kill();
+  removeFile(name_);
+}
