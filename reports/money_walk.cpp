@@ -14,6 +14,15 @@ namespace {
 // The money kinds in the order their tables are walked.
 enum Kind { BankKind, FallKind, KassKind, ShetKind, Kinds };
 
+// Whether `v`, rounded to the decimals of the field `F`, has no more
+// digits than it: one that has shows as "#" and is written as another
+// number.
+template <class F>
+bool holds(const Decimal& v) {
+  const Decimal::Units u = v.withScale(F::kPlaces).units();
+  return (u < 0 ? -u : u) < pow10Units(F::kDigits);
+}
+
 // The receipt and expense sums of the four money kinds.
 struct Sums {
   std::array<Decimal, Kinds> in{}, out{};
@@ -39,6 +48,17 @@ struct Sums {
   }
   void add(Kind kind, Byte direction, const Decimal& amount) {
     (direction == 1 ? out : in)[kind] += amount;
+  }
+  // Whether every sum fits its field of the row.
+  bool fit() const {
+    using Debt = decltype(WorkFileRecord::PLUS);
+    using Other = decltype(WorkFileRecord::PNAL);
+    for (int k = 0; k < Kinds; ++k) {
+      const bool fits = k == FallKind ? holds<Debt>(in[k]) && holds<Debt>(out[k])
+                                      : holds<Other>(in[k]) && holds<Other>(out[k]);
+      if (!fits) return false;
+    }
+    return true;
   }
   void write(WorkFileRecord& w) const {
     w.PBNAL = in[BankKind];
@@ -145,6 +165,10 @@ class Walk {
     if (totals_ == MoneyTotals::ByDay) {
       for (const auto& [day, sums] : days_) {
         if (!sums.any()) continue;
+        if (!sums.fit()) {
+          ++tooWide_;
+          continue;
+        }
         work.clear();
         w.DATE = day;
         w.TYPE = sums.anyOut() ? 1 : 0;
@@ -165,6 +189,11 @@ class Walk {
     auto& clients = Clients();
     for (const auto& [who, p] : parties_) {
       if (p.opening.isZero() && !p.sums.any()) continue;
+      using Balance = decltype(WorkFileRecord::OSNAL);
+      if (!p.sums.fit() || !holds<Balance>(p.opening) || !holds<Balance>(p.opening + p.sums.balance())) {
+        ++tooWide_;
+        continue;
+      }
       // A document without a party (number 0) or naming a deleted one
       // leaves nothing to list.
       clients.clear();
@@ -190,13 +219,14 @@ class Walk {
   void tell(const std::string& text) const {
     if (progress_) progress_(text);
   }
+  long tooWide() const { return tooWide_; }
 
  private:
   MoneyTotals totals_;
   Date start_, end_;
   const MoneyFilters& filters_;
   const MoneyProgress& progress_;
-  long counted_ = 0;
+  long counted_ = 0, tooWide_ = 0;
   Decimal opening_;
   std::map<Long, Sums> days_;
   std::map<std::pair<Byte, Long>, Party> parties_;
@@ -204,7 +234,7 @@ class Walk {
 
 }  // namespace
 
-bool WalkMoneyDocuments(MoneyTotals totals, Date start, Date end, const MoneyFilters& filters,
+MoneyWalkResult WalkMoneyDocuments(MoneyTotals totals, Date start, Date end, const MoneyFilters& filters,
                         const MoneyProgress& progress) {
   Walk walk(totals, start, end, filters, progress);
   auto& work = WorkFile();
@@ -236,5 +266,5 @@ bool WalkMoneyDocuments(MoneyTotals totals, Date start, Date end, const MoneyFil
     file.empty();
   }
   walk.tell("");
-  return ok;
+  return {.written = ok, .tooWide = ok ? walk.tooWide() : 0};
 }

@@ -40,9 +40,17 @@ enum class MoneyTotals { ByDay, ByParty };
 // keeps answering.
 using MoneyProgress = std::function<void(const std::string& status)>;
 
+// What a calculation did: false when a row could not be written (the file
+// then holds no rows at all, rather than a list that passes for the whole
+// one); the rows left out because a sum of theirs is too wide for its field
+// (a row of "#" would pass for a figure). Telling the user is the caller's.
+struct MoneyWalkResult {
+  bool written = false;
+  long tooWide = 0;
+  explicit operator bool() const { return written; }
+};
+
 // Replaces the rows of this thread's WorkFile (open already) by the
-// calculation over [start, end]. False when a row could not be written: the
-// file then holds no rows at all, rather than a list that passes for the
-// whole one; telling the user is the caller's.
-bool WalkMoneyDocuments(MoneyTotals totals, Date start, Date end, const MoneyFilters& filters,
+// calculation over [start, end].
+MoneyWalkResult WalkMoneyDocuments(MoneyTotals totals, Date start, Date end, const MoneyFilters& filters,
                         const MoneyProgress& progress = {});

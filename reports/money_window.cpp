@@ -106,7 +106,7 @@ const MoneySumColumn kMoneySums[8] = {
 
 void CalculateInWindow(ui::Window& w, std::string& status, MoneyTotals totals, Date start, Date end,
                        const MoneyFilters& filters) {
-  bool ok;
+  MoneyWalkResult ok;
   {
     ui::WaitCursor busy;
     ok = WalkMoneyDocuments(totals, start, end, filters, [&](const std::string& text) {
@@ -115,4 +115,9 @@ void CalculateInWindow(ui::Window& w, std::string& status, MoneyTotals totals, D
     });
   }
   if (!ok) ui::message(" Не удалось записать результаты расчета !", "Ошибка", ui::MessageIcon::Exclamation);
+  if (ok.tooWide > 0)
+    ui::message(std::string(totals == MoneyTotals::ByDay ? " Дни" : " Контрагенты") +
+                    " с суммой, не умещающейся в поле списка, в список не включены -> " +
+                    std::to_string(ok.tooWide) + " !",
+                "Внимание", ui::MessageIcon::Exclamation);
 }

@@ -196,6 +196,19 @@ TEST_F(TurnoverByDay, TheRegisterPrintsTheListAsItWasHandedOver) {
   closeList(w);
 }
 
+// A day whose bank receipts are too wide for the list's field: told, and
+// left out, rather than a row of "#" in the list and the register.
+TEST_F(TurnoverByDay, ADaySumTooWideForItsFieldIsToldAndLeftOut) {
+  addDocs({{'B', kFri, 2, "600000000000.00"}, {'B', kFri, 2, "400000000000.00"}, {'K', kMon, 2, "1.00"}});
+  int w = openList();
+  driver.press(w, "?CALC");
+  EXPECT_EQ(answerMessage("Внимание", ui::button::Ok),
+            " Дни с суммой, не умещающейся в поле списка, в список не включены -> 1 !");
+  ASSERT_TRUE(waitRows(w, 1));
+  EXPECT_EQ(rows(w)[0][0], "5.11.2007");
+  closeList(w);
+}
+
 // A disk that fills up while the days are written: told, and the list
 // shows no day rather than some of them.
 TEST_F(TurnoverByDay, ACalculationThatCannotBeWrittenIsToldAndListsNothing) {
