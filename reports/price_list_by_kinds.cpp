@@ -33,6 +33,9 @@ PriceListByKinds::PriceListByKinds(std::string par1, std::string par2)
       source_(std::move(par1), std::move(par2)),
       client_(FetchEnterpriseHeading(SetUp().rec.PAY, 2).requisites),
       nameUeText_(GetCursUE(kCursTextChars)) {
+  // The heading is the page header's; this band opens the first page, so
+  // that a list without goods still prints it.
+  layout.heading(1);
   Band& page = layout.pageHeader(kHeadTop + kHeadHeight);
   page.field(&client_, "s140", {0, 0, kWidth - 1600, 190}, {.name = "LOC:CLINAME", .font = FormFont(8, true)});
   page.total(pageNumber(), "n~Лист ~_5", {kWidth - 1500, 0, 1500, 190}, {.name = "PAGE", .align = Align::Right});

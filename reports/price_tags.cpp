@@ -7,6 +7,8 @@
 #include "core/requisites_line.h"
 #include "core/work_date.h"
 #include "directories/rates.h"
+#include "platform/report/text_metrics.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/table_items.h"
 #include "printing/stock_form.h"
 #include "reports/report_lines.h"
@@ -50,14 +52,19 @@ PriceTags::PriceTags(int perSheet, std::string par1, std::string par2)
   country_ = tag.field(&t.COUNTRY, "s40", {left, low - m(420), inner, m(190)}, {.name = "TOV:COUNTRY"});
   articleLabel_ = tag.text("Артикул:", {left, low - m(220), m(800), m(190)});
   article_ = tag.field(&t.ARTICUL, "s40", {left + m(820), low - m(220), inner - m(820), m(190)}, {.name = "TOV:ARTICUL"});
-  // The price: roubles and kopecks in large underlined figures.
+  // The price: roubles and kopecks in large underlined figures, the row
+  // narrowed to the tag's inside where the small tag's scale leaves it wider.
   Font big = FormFont(figures, true);
   big.underline = true;
-  tag.field(&unit_, "s20", {left, low + m(330), m(1500), m(200)}, {.name = "LOC:ENAME"});
-  tag.field(&roubles_, "n_7", {left + m(1500), low, m(1700), m(650)}, {.name = "LOC:R", .font = big, .align = Align::Right});
-  tag.text("руб.", {left + m(3250), low + m(330), m(450), m(200)});
-  kopecks_ = tag.field(&fraction_, "@n02", {left + m(3700), low, m(1000), m(650)}, {.name = "LOC:K", .font = big});
-  tag.text("коп.", {left + m(4700), low + m(330), m(450), m(200)});
+  const double rowScale = std::min(k, double(inner) / 5150);
+  auto x = [rowScale](Mil v) { return Mil(v * rowScale); };
+  tag.field(&unit_, "s20", {left, low + m(330), x(1500), m(200)}, {.name = "LOC:ENAME"});
+  tag.field(&roubles_, "n_7", {left + x(1500), low, x(1700), m(650)}, {.name = "LOC:R", .font = big, .align = Align::Right});
+  tag.text("руб.", {left + x(3250), low + m(330), x(450), m(200)});
+  kopecks_ = tag.field(&fraction_, "@n02", {left + x(3700), low, x(1000), m(650)}, {.name = "LOC:K", .font = big});
+  kopecksFont_ = big;
+  kopecksWidth_ = x(1000);
+  tag.text("коп.", {left + x(4700), low + m(330), x(450), m(200)});
   director_ = tag.text("Директор", {left, h - m(430), m(900), m(190)});
   tag.field(&directorName_, "s40", {left + m(950), h - m(430), inner - m(950), m(190)}, {.name = "LIZ:NAME"});
   tag_ = tag.id();
@@ -65,7 +72,20 @@ PriceTags::PriceTags(int perSheet, std::string par1, std::string par2)
 
 bool PriceTags::prepare() {
   source_.only = onlyCurrent ? currentItem() : 0;
-  layout.setPicture(kopecks_, "@n0" + std::to_string(PricePlaces(SetUp().rec.SETPRICE)));
+  // No goods to tag is told, where the run would end without a page.
+  const bool any = source_.open() && source_.next();
+  source_.close();
+  if (!any) {
+    ui::message(" Нет товаров для печати ценников !", "Сообщение", ui::MessageIcon::Information);
+    return false;
+  }
+  const int places = PricePlaces(SetUp().rec.SETPRICE);
+  layout.setPicture(kopecks_, "@n0" + std::to_string(places));
+  // Three or four places of kopecks in smaller figures, so that they stay
+  // whole in their box.
+  Font kopecks = kopecksFont_;
+  while (kopecks.size > 6 && textWidth(kopecks, std::string(size_t(places), '8')) > kopecksWidth_) --kopecks.size;
+  layout.setFontSize(kopecks_, kopecks.size);
   date_ = DateText(date) + " г.";
   layout.setFontSize(name_, sizes_[fontSize >= 1 && fontSize <= 3 ? fontSize - 1 : 3]);
   for (int id : {articleLabel_, article_}) layout.show(id, article != 0);

@@ -48,6 +48,8 @@ class PriceTags {
   std::string formula_;
   int tag_ = 0, frame_ = 0, name_ = 0, country_ = 0, articleLabel_ = 0, article_ = 0, kopecks_ = 0,
       director_ = 0;
+  report::Font kopecksFont_;
+  report::Mil kopecksWidth_ = 0;
   std::string enterprise_, date_, unit_;
   Text<40> directorName_{};
   Long roubles_ = 0, fraction_ = 0;

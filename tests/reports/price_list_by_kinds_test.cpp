@@ -77,6 +77,24 @@ TEST_F(PriceListByKindsTest, ChosenKindsFillTheRightmostColumns) {
   });
 }
 
+// A selection without goods still prints the list's heading.
+TEST_F(PriceListByKindsTest, NoGoodsPrintsTheHeading) {
+  addEnterprise();
+  addPriceKind("Розница", "P*1.3");
+  onThread([&] {
+    GoodsReportTables tables;
+    LoadSetUp();
+    PriceListByKinds list(BuildPar1({.tab = 1}, kPar1Long), BuildPar2({}));
+    list.chooseFirst();
+    ASSERT_TRUE(list.prepare());
+    const auto pages = layOut(list);
+    ASSERT_EQ(pages.size(), 1u);
+    const auto lines = textLines(pages);
+    EXPECT_TRUE(holds(lines, "Наименование товара"));
+    EXPECT_TRUE(holds(lines, "Розница"));
+  });
+}
+
 TEST_F(PriceListByKindsTest, TheProgressWindowsChoice) {
   addEnterprise();
   std::vector<Long> kinds;

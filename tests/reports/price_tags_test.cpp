@@ -68,6 +68,38 @@ TEST_F(PriceTagsTest, ThePriceSplitsIntoRoublesAndKopecksAtTheSettingsPrecision)
   }
 }
 
+// The widest kopecks the settings give (four places) beside a five-digit
+// rouble figure, on both sheets: every text inside its box and its tag's
+// frame.
+TEST_F(PriceTagsTest, TheWidestPriceStaysInsideItsBoxesAndTheFrame) {
+  addEnterprise({}, [](SetUpRecord& s) { s.SETPRICE = 3; });
+  const Long unit = addUnit("Штука", "шт");
+  addGoods("Пила", [&](TovarRecord& t) {
+    t.PRICE = *Decimal::parse("88888.8888");
+    t.ED = unit;
+  });
+  for (int perSheet : {4, 8}) {
+    SCOPED_TRACE(perSheet);
+    const auto pages = tagPages(perSheet, {.tab = 1, .formula = "P"});
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(holds(textLines(pages), "8888")) << "the kopecks";
+    std::vector<report::Rect> frames;
+    for (const report::Item& it : pages[0].items)
+      if (it.kind == report::ItemKind::Box) frames.push_back(it.box);
+    ASSERT_FALSE(frames.empty());
+    for (const report::Item& it : pages[0].items) {
+      if (it.kind != report::ItemKind::Text) continue;
+      const report::Mil right = it.textX + it.textWidth;
+      EXPECT_GE(it.textX, it.box.x) << it.text;
+      EXPECT_LE(right, it.box.x + it.box.width) << it.text << " clipped";
+      bool framed = false;
+      for (const report::Rect& f : frames)
+        framed = framed || (it.box.x >= f.x && it.box.y >= f.y && right < f.x + f.width - 20);
+      EXPECT_TRUE(framed) << it.text << " touches its frame";
+    }
+  }
+}
+
 TEST_F(PriceTagsTest, FourOrEightOnASheetAndASheetForEachItem) {
   addEnterprise();
   for (const char* name : {"Болт", "Гайка", "Пила", "Шуруп", "Дюбель"}) addGoods(name);
@@ -134,6 +166,15 @@ TEST_F(PriceTagsTest, ARunWithTheWindowsOptions) {
   EXPECT_NE(text.find("01.04.2008 г."), std::string::npos);
   EXPECT_NE(text.find("199"), std::string::npos);
   EXPECT_NE(text.find("80"), std::string::npos);
+}
+
+// No goods to tag: told, and no preview.
+TEST_F(PriceTagsTest, NoGoodsSaysThereIsNothingToPrint) {
+  addEnterprise();
+  startThread(Report_Zennik8, 0, BuildPar1({.tab = 1}, kPar1Long), BuildPar2({.tab = 1}));
+  driver.press(driver.waitWindow("Создать отчет ?"), "?OK");
+  driver.press(driver.waitWindow("Создание отчета ..."), "?PAUSE");
+  EXPECT_EQ(answerMessage("Сообщение", ui::button::Ok), " Нет товаров для печати ценников !");
 }
 
 }  // namespace
