@@ -1,5 +1,7 @@
 #include "core/number_words.h"
 
+#include "platform/runtime/codepage.h"
+
 namespace {
 
 constexpr const char* kUnits[10] = {"",     "один",  "два",   "три",    "четыре",
@@ -42,16 +44,6 @@ void capitaliseFirst(std::string& text) {
     text[0] = char(0xD0);
     text[1] = char(b1 + 0x20);
   }
-}
-
-// The byte length of the first `chars` characters of a UTF-8 text.
-size_t utf8Prefix(std::string_view text, size_t chars) {
-  size_t i = 0;
-  for (; i < text.size(); ++i) {
-    const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-    if (!continuation && chars-- == 0) break;
-  }
-  return i;
 }
 
 }  // namespace
@@ -101,7 +93,7 @@ std::string finishWords(std::string_view text, size_t length) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   std::string result(text);
   capitaliseFirst(result);
-  result.resize(utf8Prefix(result, length));
+  result.resize(utf8Left(result, length).size());
   while (!result.empty() && result.back() == ' ') result.pop_back();
   return result;
 }

@@ -7,14 +7,7 @@
 
 namespace {
 
-// `text` in a field of `width` characters: cut, or padded with blanks.
-std::string field(std::string_view text, size_t width) {
-  std::string out(utf8Left(text, width));
-  out.append(width - utf8Length(out), ' ');
-  return out;
-}
-
-std::string number(Long n, size_t width) { return field(std::to_string(n), width); }
+std::string number(Long n, size_t width) { return utf8Padded(std::to_string(n), width); }
 std::string flag(Byte b) { return std::to_string(int(b)).substr(0, 1); }
 
 // Characters `from` (1-based) to `to` of `s`; shorter or empty past its end.
@@ -44,9 +37,7 @@ bool switchOn(std::string_view s, size_t at) {
 // Characters `from` to `to` (1-based) of a UTF-8 text, as the builders
 // count them; shorter or empty past its end.
 std::string_view charPart(std::string_view s, size_t from, size_t to) {
-  const std::string_view head = utf8Left(s, from - 1);
-  const std::string_view rest = s.substr(head.size());
-  return utf8Left(rest, to - from + 1);
+  return utf8Mid(s, from - 1, to - from + 1);
 }
 
 bool contains(std::string_view haystack, const std::string& needle) {
@@ -57,7 +48,7 @@ bool contains(std::string_view haystack, const std::string& needle) {
 
 std::string BuildPar1(const GoodsSelection& s, size_t length) {
   std::string out = number(s.tab, 10) + number(s.item, 10) + number(s.set, 10);
-  if (length > kPar1Short) out += field(s.formula, 120) + number(s.priceKind, 10);
+  if (length > kPar1Short) out += utf8Padded(s.formula, 120) + number(s.priceKind, 10);
   return out;
 }
 

@@ -17,6 +17,7 @@
 #include "documents/load_shet.h"
 #include "documents/save_shet.h"
 #include "documents/stock_posting_windows.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/store/transaction.h"
@@ -45,10 +46,6 @@ constexpr int kNumberColumn = 0, kDateColumn = 1, kDayColumn = 2, kSumColumn = 4
               kInvoiceColumn = 10;
 
 void tell(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
-
-std::string field(const std::string& text, size_t width) {
-  return text.size() >= width ? text.substr(0, width) : text + std::string(width - text.size(), ' ');
-}
 
 // The printed forms of the print menu, in its order.
 struct PrintItem {
@@ -125,11 +122,11 @@ void dropLines(Long document) {
 
 std::string MarksString(const std::set<Long>& marks) {
   if (marks.empty()) return {};
-  std::string s = "ZX" + field(std::to_string(std::min(marks.size(), kMostMarks)), 8);
+  std::string s = "ZX" + utf8Padded(std::to_string(std::min(marks.size(), kMostMarks)), 8);
   size_t n = 0;
   for (Long m : marks) {
     if (++n > kMostMarks) break;
-    s += field(std::to_string(m), 10);
+    s += utf8Padded(std::to_string(m), 10);
   }
   return s;
 }

@@ -51,35 +51,8 @@ ListPeriod TakeListReport(const ThreadParams& params) {
   return {Date(Long(PackedField(params.p1, 0))), Date(Long(PackedField(params.p1, 1)))};
 }
 
-namespace {
-
-// The byte where character `chars` of a UTF-8 text begins (its size past the end).
-size_t byteOf(std::string_view utf8, size_t chars) {
-  size_t at = 0;
-  for (; at < utf8.size() && chars > 0; --chars) {
-    ++at;
-    while (at < utf8.size() && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80) ++at;
-  }
-  return at;
-}
-
-}  // namespace
-
-std::string PackedText(std::string_view text, size_t chars) {
-  std::string out(text.substr(0, byteOf(text, chars)));
-  size_t have = 0;
-  for (char c : out) have += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return out + std::string(chars - have, ' ');
-}
-
-std::string PackedTextAt(std::string_view packed, size_t from, size_t chars) {
-  const size_t begin = byteOf(packed, from);
-  const size_t end = begin + byteOf(packed.substr(begin), chars);
-  return std::string(stripBlanks(packed.substr(begin, end - begin)));
-}
-
 long PackedField(const std::string& packed, int n) {
-  return ReportParameterValue(PackedTextAt(packed, size_t(n) * 10, 10));
+  return ReportParameterValue(stripBlanks(utf8Mid(packed, size_t(n) * 10, 10)));
 }
 
 std::string PeriodTitle(const std::string& what, const ListPeriod& period) {

@@ -52,12 +52,8 @@ void StartListReport(Procedure report, const ListPeriod& period, const std::stri
 // is removed however the report ends.
 ListPeriod TakeListReport(const ThreadParams& params);
 
-// A text field of a packed parameter: `text` cut or padded with blanks to
-// `chars` characters (not bytes: a Russian name takes two bytes a letter).
-std::string PackedText(std::string_view text, size_t chars);
-// The `chars` characters from character `from` on, without their blanks.
-std::string PackedTextAt(std::string_view packed, size_t from, size_t chars);
-// The field of 10 characters `n` of a packed parameter, as a number.
+// The field of 10 characters `n` of a packed parameter, as a number; its
+// text fields are packed and read by characters (utf8Padded, utf8Mid).
 long PackedField(const std::string& packed, int n);
 
 // "Обороты по дням за период с 01.11.2007 г. по 30.11.2007 г.": a

@@ -166,7 +166,7 @@ void Browse_Svod() {
       if (i.value == std::to_string(cvid)) kindName = i.text;
     StartListReport(Report_Svod, listed,
                     ReportParameter(list.sheet()->selected()) + ReportParameter(cvid) + ReportParameter(parties) +
-                        PackedText(kindName, 40) + ReportParameter(byCvid));
+                        utf8Padded(kindName, 40) + ReportParameter(byCvid));
     list.list().focus();
   });
   w.onAccepted(act, [&] {
@@ -191,7 +191,7 @@ void Report_Svod(const ThreadParams& params) {
   LoadSetUp();
 
   const long tab = PackedField(params.p3, 0), cvid = PackedField(params.p3, 1), parties = PackedField(params.p3, 2);
-  const std::string kindName = PackedTextAt(params.p3, 30, 40);
+  const std::string kindName(stripBlanks(utf8Mid(params.p3, 30, 40)));
   const bool byCvid = PackedField(params.p3, 7) != 0;
   std::string title = PeriodTitle(kTitle, period);
   std::string title1 = tab == 1 ? "Все" : tab == 2 ? "Только с оборотом" : tab == 3 ? "Только без оборота" : "Только долги";

@@ -409,6 +409,16 @@ std::string_view utf8Left(std::string_view utf8, size_t chars) {
   return utf8.substr(0, end);
 }
 
+std::string_view utf8Mid(std::string_view utf8, size_t from, size_t chars) {
+  return utf8Left(utf8.substr(utf8Left(utf8, from).size()), chars);
+}
+
+std::string utf8Padded(std::string_view utf8, size_t chars) {
+  std::string out(utf8Left(utf8, chars));
+  out.append(chars - utf8Length(out), ' ');
+  return out;
+}
+
 std::string upperRu(std::string_view utf8) { return mapCase(utf8, upperOf); }
 std::string lowerRu(std::string_view utf8) { return mapCase(utf8, lowerOf); }
 

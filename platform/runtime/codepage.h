@@ -31,6 +31,12 @@ inline std::string fromCp1251(std::string_view bytes) { return fromCodePage(byte
 size_t utf8Length(std::string_view utf8);
 // The first `chars` characters of a UTF-8 text (all of it when shorter).
 std::string_view utf8Left(std::string_view utf8, size_t chars);
+// The `chars` characters from character `from` (0-based) on.
+std::string_view utf8Mid(std::string_view utf8, size_t from, size_t chars);
+// The text cut or padded with blanks to exactly `chars` characters: a
+// fixed-width field of a packed parameter, where a Russian letter takes two
+// bytes.
+std::string utf8Padded(std::string_view utf8, size_t chars);
 // The text without its trailing blanks (the runtime's CLIP), and without its
 // leading blanks too.
 std::string_view clipBlanks(std::string_view s);

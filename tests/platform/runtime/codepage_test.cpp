@@ -212,6 +212,19 @@ TEST(Utf8, LeftNeverSplitsACharacter) {
   }
 }
 
+TEST(Utf8, FixedWidthFieldsHoldCharacters) {
+  EXPECT_EQ(utf8Padded("Отгрузка", 10), "Отгрузка  ");
+  EXPECT_EQ(utf8Padded("Отгрузка", 3), "Отг");
+  EXPECT_EQ(utf8Padded("", 2), "  ");
+  // Fields packed one after another come back as they were put.
+  const std::string packed = utf8Padded("Набор", 40) + utf8Padded("для документа № 5", 60) + "0";
+  EXPECT_EQ(utf8Length(packed), 101u);
+  EXPECT_EQ(utf8Mid(packed, 0, 5), "Набор");
+  EXPECT_EQ(utf8Mid(packed, 40, 17), "для документа № 5");
+  EXPECT_EQ(utf8Mid(packed, 100, 10), "0");
+  EXPECT_EQ(utf8Mid(packed, 200, 10), "");
+}
+
 // --- case ---------------------------------------------------------------------
 
 struct CaseCase {
