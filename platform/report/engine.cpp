@@ -172,11 +172,40 @@ Mil ReportEngine::printedHeight(const Band& band) const {
     const Control& c = layout_.control(id);
     if (c.hidden) continue;
     Mil height = c.rect.height;
-    if (c.kind == ControlKind::WrapText)
+    if (c.kind == ControlKind::WrapText && !band.flows())
       height = std::max(height, Mil(layout_.lineCount(id)) * layout_.lineHeight(id));
     h = std::max(h, c.rect.y + height);
   }
+  if (band.flows()) h += flowOf(band).at(h);
   return h;
+}
+
+Mil ReportEngine::Flow::at(Mil y) const {
+  Mil shift = 0;
+  for (const auto& [from, by] : steps)
+    if (from <= y) shift = std::max(shift, by);
+  return shift;
+}
+
+ReportEngine::Flow ReportEngine::flowOf(const Band& band) const {
+  // Wrapping texts in the order of their boxes' feet: a text's growth moves
+  // everything from its foot on, on top of what moved its own top.
+  std::vector<int> wraps;
+  for (int id : band.controls()) {
+    const Control& c = layout_.control(id);
+    if (!c.hidden && !c.keepPlace && c.kind == ControlKind::WrapText) wraps.push_back(id);
+  }
+  std::sort(wraps.begin(), wraps.end(),
+            [&](int a, int b) { return layout_.control(a).rect.bottom() < layout_.control(b).rect.bottom(); });
+  Flow flow;
+  for (int id : wraps) {
+    const Rect& r = layout_.control(id).rect;
+    const Mil grown = Mil(layout_.lineCount(id)) * layout_.lineHeight(id) - r.height;
+    if (grown <= 0) continue;
+    const Mil shift = flow.at(r.y) + grown;
+    if (shift > flow.at(r.bottom())) flow.steps.emplace_back(r.bottom(), shift);
+  }
+  return flow;
 }
 
 void ReportEngine::place(const Band& band) {
@@ -204,11 +233,39 @@ void ReportEngine::place(const Band& band) {
   }
   endLabelRow();
   if (y_ + h > bottom_ && y_ > top_) {
-    closePage();
-    openPage();
+    if (band.keptWithPrevious() && lastDetailY_ > top_) newPageWithLastDetail();
+    else {
+      closePage();
+      openPage();
+    }
   }
+  const size_t first = page_.items.size();
+  const Mil at = y_;
   layBand(band, body.x, y_);
   y_ += h;
+  const bool detail = band.kind() == BandKind::Detail;
+  lastDetailItem_ = detail ? first : 0;
+  lastDetailY_ = detail ? at : -1;
+  lastDetailHeight_ = detail ? h : 0;
+}
+
+void ReportEngine::newPageWithLastDetail() {
+  // The row's items as they were laid out, moved to the top of the next
+  // page's rows, their fonts looked up again in that page's list.
+  Page old = page_;
+  std::vector<Item> row(old.items.begin() + ptrdiff_t(lastDetailItem_), old.items.end());
+  page_.items.resize(lastDetailItem_);
+  const Mil from = lastDetailY_, height = lastDetailHeight_;
+  closePage();
+  openPage();
+  const Mil shift = y_ - from;
+  for (Item it : row) {
+    it.box.y += shift;
+    it.baseline += shift;
+    if (it.kind == ItemKind::Text) it.font = page_.fontIndex(old.fontOf(it));
+    page_.items.push_back(std::move(it));
+  }
+  y_ += height;
 }
 
 void ReportEngine::endLabelRow() {
@@ -230,7 +287,13 @@ void ReportEngine::openPage() {
     layBand(*header, body.x, y_);
     y_ += printedHeight(*header);
   }
+  Band* continued = layout_.continuedBand();
+  if (pageNumber_ > 1 && continued && !continued->hidden() && continued->height() > 0) {
+    layBand(*continued, body.x, y_);
+    y_ += printedHeight(*continued);
+  }
   top_ = y_;
+  lastDetailY_ = -1;
   Band* footer = layout_.pageFooterBand();
   bottom_ = body.bottom() - (footer && !footer->hidden() ? footer->height() : 0);
 }
@@ -245,17 +308,17 @@ void ReportEngine::closePage() {
   pageOpen_ = false;
 }
 
-void ReportEngine::layText(const Control& c, const std::string& raw, Rect box) {
+void ReportEngine::layText(const Control& c, const Font& font, const std::string& raw, Rect box) {
   Align align = effectiveAlign(c);
   std::string text = align == Align::Left ? rightTrimmed(raw) : trimmed(raw);
   if (text.empty()) return;
-  FontMetrics m = fontMetrics(c.font);
+  FontMetrics m = fontMetrics(font);
   Item it;
   it.kind = ItemKind::Text;
   it.box = box;
   it.text = std::move(text);
-  it.font = page_.fontIndex(c.font);
-  it.textWidth = textWidth(c.font, it.text);
+  it.font = page_.fontIndex(font);
+  it.textWidth = textWidth(font, it.text);
   it.textX = align == Align::Right    ? box.right() - it.textWidth
              : align == Align::Center ? box.x + (box.width - it.textWidth) / 2
                                       : box.x;
@@ -265,23 +328,33 @@ void ReportEngine::layText(const Control& c, const std::string& raw, Rect box) {
 }
 
 void ReportEngine::layBand(const Band& band, Mil x, Mil y) {
+  const Flow flow = band.flows() ? flowOf(band) : Flow{};
   for (int id : band.controls()) {
     const Control& c = layout_.control(id);
     if (c.hidden) continue;
     Rect r{x + c.rect.x, y + c.rect.y, c.rect.width, c.rect.height};
+    if (!flow.steps.empty() && !c.keepPlace) {
+      // A rule or box that spans a grown text grows with it.
+      const Mil top = flow.at(c.rect.y), foot = flow.at(c.rect.bottom());
+      r.y += top;
+      if (c.isRule() || c.kind == ControlKind::Image) r.height += foot - top;
+    }
     const uint32_t pen = c.color == kNoColor ? kBlack : c.color;
     switch (c.kind) {
       case ControlKind::Text:
-        layText(c, c.text, r);
+        layText(c, fittedFont(c, c.text), c.text, r);
         break;
-      case ControlKind::Field:
-        layText(c, c.total.kind != TotalKind::None ? totalText(c) : layout_.valueText(id), r);
+      case ControlKind::Field: {
+        const std::string shown = c.total.kind != TotalKind::None ? totalText(c) : layout_.valueText(id);
+        layText(c, fittedFont(c, shown), shown, r);
         break;
+      }
       case ControlKind::WrapText: {
-        const Mil lh = layout_.lineHeight(id);
-        std::vector<std::string> lines = layout_.lines(id);
+        const Font font = layout_.fittedFont(id);
+        const Mil lh = fontMetrics(font).lineHeight;
+        std::vector<std::string> lines = wrapText(font, layout_.valueText(id), c.rect.width);
         for (size_t i = 0; i < lines.size(); ++i)
-          layText(c, lines[i], {r.x, r.y + Mil(i) * lh, r.width, lh});
+          layText(c, font, lines[i], {r.x, r.y + Mil(i) * lh, r.width, lh});
         break;
       }
       case ControlKind::Check: {
@@ -295,7 +368,7 @@ void ReportEngine::layBand(const Band& band, Mil x, Mil y) {
         box.control = id;
         page_.items.push_back(std::move(box));
         Mil gap = side + side / 2;
-        layText(c, c.text, {r.x + gap, r.y, std::max(0, r.width - gap), r.height});
+        layText(c, c.font, c.text, {r.x + gap, r.y, std::max(0, r.width - gap), r.height});
         break;
       }
       case ControlKind::Line:

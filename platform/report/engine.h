@@ -11,7 +11,10 @@
 //
 // What a control shows is read when its band is placed: a total in a
 // closing block is the report's total, a page number the page the band lands
-// on. A band's printed height is its declared height, grown to the lowest
+// on. A band kept with the detail before it (a table's totals row) that
+// does not fit takes that detail's row along to the next page, which opens
+// with the page header and the continued header as every page after the
+// first does. A band's printed height is its declared height, grown to the lowest
 // visible control (a wrapping text grows to its lines); a band of height 0,
 // or a hidden one, is not printed.
 
@@ -60,7 +63,15 @@ class ReportEngine {
   void start();
   void place(const Band& band);
   void layBand(const Band& band, Mil x, Mil y);
-  void layText(const Control& c, const std::string& text, Rect box);
+  void newPageWithLastDetail();
+  void layText(const Control& c, const Font& font, const std::string& text, Rect box);
+  // A flowing band's texts grown past their boxes: from each declared
+  // height on, how far its band moves down.
+  struct Flow {
+    std::vector<std::pair<Mil, Mil>> steps;  // (declared y, shift from there on)
+    Mil at(Mil y) const;
+  };
+  Flow flowOf(const Band& band) const;
   void openPage();
   void closePage();
   void endLabelRow();
@@ -82,6 +93,10 @@ class ReportEngine {
   int pageNumber_ = 0;
   Page page_;
   Mil y_ = 0, top_ = 0, bottom_ = 0;  // cursor, first free line and limit of the page's details
+  // The detail band placed last on this page: where its items begin and
+  // where it stood; none once another band follows it.
+  size_t lastDetailItem_ = 0;
+  Mil lastDetailY_ = -1, lastDetailHeight_ = 0;
 
   int labelBand_ = 0, labelColumn_ = 0;
   Mil labelTop_ = 0, labelHeight_ = 0;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/report/text_metrics.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/value_text.h"
 
 namespace report {
@@ -27,6 +28,8 @@ int Band::add(ControlKind kind, Rect r, std::string text, Use use, std::string p
   c.hidden = o.hidden;
   c.total = std::move(o.total);
   c.name = std::move(o.name);
+  c.minPoints = o.minPoints;
+  c.keepPlace = o.keepPlace;
   layout_->controls_.push_back(std::move(c));
   controls_.push_back(layout_->controls_.back().id);
   return controls_.back();
@@ -85,6 +88,7 @@ Band& ReportLayout::pageFooter(Mil height) {
 }
 Band& ReportLayout::heading(Mil height) { return *(heading_ = &addBand(BandKind::Heading, height)); }
 Band& ReportLayout::closing(Mil height) { return *(closing_ = &addBand(BandKind::Closing, height)); }
+Band& ReportLayout::continued(Mil height) { return *(continued_ = &addBand(BandKind::Continued, height)); }
 Band& ReportLayout::detail(Mil height, Mil width) {
   return addBand(BandKind::Detail, height, width);
 }
@@ -165,6 +169,8 @@ void ReportLayout::setColor(int id, uint32_t color) {
 void ReportLayout::setLineWidth(int id, Mil width) { control(id).lineWidth = width; }
 void ReportLayout::setBandHeight(int id, Mil height) { band(id).height_ = height; }
 void ReportLayout::showBand(int id, bool shown) { band(id).hidden_ = !shown; }
+void ReportLayout::keepWithPrevious(int id, bool keep) { band(id).keepWithPrevious_ = keep; }
+void ReportLayout::flow(int id, bool flows) { band(id).flows_ = flows; }
 void ReportLayout::setBreak(int group, Use breakOn) {
   if (group < 1 || group > groupCount()) throw std::out_of_range("no such report group");
   breaks_[size_t(group - 1)] = std::move(breakOn);
@@ -201,10 +207,23 @@ std::string ReportLayout::valueText(int id) const {
 }
 
 std::vector<std::string> ReportLayout::lines(int id) const {
-  const Control& c = control(id);
-  return wrapText(c.font, valueText(id), c.rect.width);
+  return wrapText(fittedFont(id), valueText(id), control(id).rect.width);
 }
 
-Mil ReportLayout::lineHeight(int id) const { return fontMetrics(control(id).font).lineHeight; }
+Mil ReportLayout::lineHeight(int id) const { return fontMetrics(fittedFont(id)).lineHeight; }
+
+Font ReportLayout::fittedFont(int id) const { return report::fittedFont(control(id), valueText(id)); }
+
+Font fittedFont(const Control& c, std::string_view shown) {
+  Font f = c.font;
+  if (c.minPoints <= 0 || c.minPoints >= f.size || !c.isText()) return f;
+  const std::string text(clipBlanks(shown));
+  auto fits = [&] {
+    if (c.kind != ControlKind::WrapText) return textWidth(f, stripBlanks(text)) <= c.rect.width;
+    return Mil(wrapText(f, text, c.rect.width).size()) * fontMetrics(f).lineHeight <= std::max(c.rect.height, Mil(1));
+  };
+  while (f.size > c.minPoints && !fits()) --f.size;
+  return f;
+}
 
 }  // namespace report

@@ -12,7 +12,9 @@
 //   end.total(sum(&doc.SUMMA), "n18.2b", {900, 50, 1500, 180});
 //
 // Bands: a page header and a page footer on every page; a heading printed
-// once before the first detail and a closing block once after the last;
+// once before the first detail and a closing block once after the last; a
+// continued header under the page header of every page but the first (a
+// table's column numbers over the rows that go on there);
 // detail bands printed by the procedure; group headers and footers printed
 // when the value of the group's break changes (the break is chosen when the
 // report runs; a group without one spans the whole report). Controls are
@@ -20,10 +22,19 @@
 //
 // Run-time changes (hide, move, resize, picture, font, band height …) take
 // effect for the bands printed after them.
+//
+// What does not fit its box: a text or field given a smallest size
+// (`minPoints`) is drawn in smaller type, down to that size, when it would
+// be wider than its box; a wrapping text given one takes smaller type while
+// its lines would be more than its box holds, and then wraps on. In a
+// flowing band a wrapping text that outgrows its box pushes what stands
+// under it down by as much, and the rules and boxes beside it grow with it,
+// so that long names never run over what follows them.
 
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/report/font.h"
@@ -34,7 +45,7 @@ namespace report {
 
 enum class ControlKind { Text, Field, WrapText, Line, Box, Ellipse, Image, Check };
 enum class Align { Default, Left, Center, Right };  // Default: numbers right, the rest left
-enum class BandKind { PageHeader, PageFooter, Heading, Closing, Detail, GroupHeader, GroupFooter };
+enum class BandKind { PageHeader, PageFooter, Heading, Closing, Detail, GroupHeader, GroupFooter, Continued };
 
 enum class TotalKind { None, Sum, Count, Average, PageNumber };
 
@@ -62,6 +73,10 @@ struct ControlOptions {
   Mil lineWidth = 0;              // 0: the thinnest line the device draws
   bool hidden = false;
   Total total = {};
+  int minPoints = 0;              // 0: the font's size whatever the text
+  // In a flowing band: stays where it is declared whatever grows above it
+  // (a column of its own beside what flows).
+  bool keepPlace = false;
 };
 
 struct Control {
@@ -80,6 +95,8 @@ struct Control {
   bool hidden = false;
   Total total;
   std::string name;
+  int minPoints = 0;
+  bool keepPlace = false;
 
   bool isText() const {
     return kind == ControlKind::Text || kind == ControlKind::Field ||
@@ -89,6 +106,10 @@ struct Control {
     return kind == ControlKind::Line || kind == ControlKind::Box || kind == ControlKind::Ellipse;
   }
 };
+
+// The font control `c` draws `text` in: its own, or smaller down to its
+// `minPoints` when the text would not fit its box.
+Font fittedFont(const Control& c, std::string_view text);
 
 struct PageSetup {
   PaperSize paper = kA4;
@@ -108,6 +129,11 @@ class Band {
   Mil height() const { return height_; }
   Mil width() const { return width_; }  // 0: the page's width
   bool hidden() const { return hidden_; }
+  // Never printed apart from the detail band before it: a band that does
+  // not fit where that detail ends takes the detail to the next page.
+  bool keptWithPrevious() const { return keepWithPrevious_; }
+  // What outgrows its box pushes down what stands under it.
+  bool flows() const { return flows_; }
   const std::vector<int>& controls() const { return controls_; }
 
   int text(std::string caption, Rect r, ControlOptions o = {});
@@ -135,6 +161,8 @@ class Band {
   Mil height_ = 0;
   Mil width_ = 0;
   bool hidden_ = false;
+  bool keepWithPrevious_ = false;
+  bool flows_ = false;
   std::vector<int> controls_;
 };
 
@@ -149,6 +177,7 @@ class ReportLayout {
   Band& pageFooter(Mil height);
   Band& heading(Mil height);
   Band& closing(Mil height);
+  Band& continued(Mil height);
   // A detail band; one narrower than half the page (width > 0) is a label:
   // labels fill a row left to right before the next row starts.
   Band& detail(Mil height, Mil width = 0);
@@ -174,6 +203,7 @@ class ReportLayout {
   Band* pageFooterBand() { return pageFooter_; }
   Band* headingBand() { return heading_; }
   Band* closingBand() { return closing_; }
+  Band* continuedBand() { return continued_; }
   Band* groupHeaderBand(int group) { return groupHeaders_[size_t(group - 1)]; }
   Band* groupFooterBand(int group) { return groupFooters_[size_t(group - 1)]; }
 
@@ -190,6 +220,8 @@ class ReportLayout {
   void setLineWidth(int id, Mil width);
   void setBandHeight(int band, Mil height);  // 0: the band is not printed
   void showBand(int band, bool shown = true);
+  void keepWithPrevious(int band, bool keep = true);
+  void flow(int band, bool flows = true);
   void setBreak(int group, Use breakOn);
   void setLandscape(bool landscape);
   // The report font of the settings: every text control takes the font name
@@ -205,6 +237,9 @@ class ReportLayout {
   std::vector<std::string> lines(int id) const;
   int lineCount(int id) const { return int(lines(id).size()); }
   Mil lineHeight(int id) const;
+  // The font a text is drawn in now: its own, or smaller down to its
+  // `minPoints` when it would not fit its box.
+  Font fittedFont(int id) const;
 
  private:
   friend class Band;
@@ -219,6 +254,7 @@ class ReportLayout {
   Band* pageFooter_ = nullptr;
   Band* heading_ = nullptr;
   Band* closing_ = nullptr;
+  Band* continued_ = nullptr;
 };
 
 }  // namespace report

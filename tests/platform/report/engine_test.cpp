@@ -564,4 +564,97 @@ TEST_F(ReportTest, TheSpoolFileGoesWithItsLastPage) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// A table's totals row never stands on a page of its own: when it does not
+// fit it takes the last row along, and every page after the first opens
+// with the table's column numbers.
+TEST_F(ReportTest, ABandKeptWithTheLastRowTakesItAlongUnderTheContinuedHeader) {
+  Long n = 0;
+  ReportLayout layout({.paper = {3000, 3000}, .left = 100, .top = 100, .right = 100, .bottom = 100});
+  auto& numbers = layout.continued(200);
+  const int columns = numbers.text("1 2 3", {0, 0, 1000, 180});
+  auto& row = layout.detail(500);
+  const int rowNo = row.field(&n, "n_3", {0, 0, 500, 180});
+  const int rowRule = row.line({0, 500, 2800, 0});
+  auto& totals = layout.closing(600);
+  const int total = totals.text("Всего", {0, 0, 1000, 180});
+  layout.keepWithPrevious(totals.id());
+  ReportEngine engine(layout);
+  // 2800 high: five rows of 500 fill 2500, and the totals of 600 fit
+  // nowhere after them.
+  for (n = 1; n <= 5; ++n) engine.print(row);
+  engine.finish();
+  ASSERT_EQ(engine.pageCount(), 2);
+  const Page first = engine.pages()[0].load(), second = engine.pages()[1].load();
+  auto controls = [](const Page& p, int control) {
+    std::vector<const Item*> out;
+    for (const Item& it : p.items)
+      if (it.control == control) out.push_back(&it);
+    return out;
+  };
+  EXPECT_TRUE(controls(first, columns).empty()) << "the first page has the heading's own";
+  EXPECT_EQ(controls(first, rowNo).size(), 4u);
+  ASSERT_EQ(controls(second, columns).size(), 1u);
+  ASSERT_EQ(controls(second, rowNo).size(), 1u);
+  EXPECT_EQ(controls(second, rowNo)[0]->text, "5");
+  EXPECT_EQ(controls(second, rowNo)[0]->box.y, 100 + 200);
+  EXPECT_EQ(controls(second, rowRule)[0]->box.y, 100 + 200 + 500);
+  ASSERT_EQ(controls(second, total).size(), 1u);
+  EXPECT_EQ(controls(second, total)[0]->box.y, 100 + 200 + 500);
+}
+
+// A long value keeps to its one line in smaller type, down to its smallest
+// size; a short one keeps the type it was given, whatever the last value took.
+TEST_F(ReportTest, AValueGivenASmallestSizeShrinksOnlyWhatWouldBeCut) {
+  std::string value;
+  ReportLayout layout;
+  const int field = layout.detail(200).field(&value, "s120", {0, 0, 1500, 180},
+                                             {.font = Font{.name = "MS Sans Serif", .size = 9}, .minPoints = 6});
+  struct Case {
+    std::string text;
+    bool smaller;
+  };
+  const Case cases[] = {{"ИП Иванов", false},
+                        {"Общество с ограниченной ответственностью \"Ромашка\"", true},
+                        {"Иванов", false},
+                        {std::string(120, 'W'), true}};
+  for (const Case& c : cases) {
+    value = c.text;
+    const Font font = layout.fittedFont(field);
+    EXPECT_EQ(font.size < 9, c.smaller) << c.text;
+    EXPECT_GE(font.size, 6) << c.text;
+    if (font.size > 6) {
+      EXPECT_LE(textWidth(font, c.text), 1500) << c.text;
+    }
+  }
+}
+
+// In a flowing band a name that wraps past its box pushes what stands under
+// it down, and the box around it grows with it; what stands beside it stays.
+TEST_F(ReportTest, AWrappedTextPushesDownWhatStandsUnderIt) {
+  std::string name = "Общество с ограниченной ответственностью «Научно-производственное объединение "
+                     "«Уралтрансмашстройкомплект»» (филиал в городе Екатеринбурге)";
+  ReportLayout layout;
+  auto& band = layout.heading(600);
+  layout.flow(band.id());
+  const int frame = band.box({0, 0, 2000, 400});
+  const int wrapped = band.wrap(&name, {50, 50, 1900, 200});
+  const int beside = band.text("ОКПО", {2100, 50, 800, 200});
+  const int under = band.text("Адрес", {50, 400, 1900, 200});
+  ReportEngine engine(layout);
+  engine.finish();
+  const Page page = engine.pages()[0].load();
+  const Mil grown = Mil(layout.lineCount(wrapped)) * layout.lineHeight(wrapped) - 200;
+  ASSERT_GT(grown, 0);
+  auto first = [&](int control) {
+    for (const Item& it : page.items)
+      if (it.control == control) return it.box;
+    return Rect{};
+  };
+  const Mil top = layout.body().y;
+  EXPECT_EQ(first(beside).y, top + 50);
+  EXPECT_EQ(first(under).y, top + 400 + grown);
+  EXPECT_EQ(first(frame).height, 400 + grown);
+  EXPECT_EQ(engine.printedHeight(band), 600 + grown);
+}
+
 }  // namespace
