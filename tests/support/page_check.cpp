@@ -1,0 +1,152 @@
+#include "tests/support/page_check.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/report/text_metrics.h"
+#include "platform/runtime/codepage.h"
+
+using namespace report;
+
+namespace {
+
+// Measures round to whole mils; a difference below this is no fault.
+constexpr Mil kSlack = 2;
+
+// Whether a text is whole UTF-8: no stray continuation byte, no sequence
+// cut short, none longer than it need be, no surrogate.
+bool wholeUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto b = uint8_t(s[i]);
+    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    uint32_t cp = n == 1 ? b : n == 2 ? b & 0x1f : n == 3 ? b & 0x0f : b & 0x07;
+    for (size_t k = 1; k < n; ++k) {
+      const auto c = uint8_t(s[i + k]);
+      if ((c & 0xc0) != 0x80) return false;
+      cp = cp << 6 | (c & 0x3f);
+    }
+    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string shown(const std::string& text) {
+  std::string s(utf8Left(text, 40));
+  if (s.size() < text.size()) s += "…";
+  return "«" + s + "»";
+}
+
+std::string where(const Page& page) { return "page " + std::to_string(page.number) + ": "; }
+
+bool overlaps(Mil a0, Mil a1, Mil b0, Mil b1) { return std::min(a1, b1) - std::max(a0, b0) > kSlack; }
+
+struct Segment {
+  Mil x0, y0, x1, y1;  // x0 == x1 or y0 == y1
+  int control;
+};
+
+// The straight rules of a page: lines across or down, and a box's sides.
+std::vector<Segment> rulesOf(const Page& page) {
+  std::vector<Segment> out;
+  for (const Item& it : page.items) {
+    const Rect& r = it.box;
+    if (it.kind == ItemKind::Line && (r.width == 0 || r.height == 0)) {
+      out.push_back({std::min(r.x, r.right()), std::min(r.y, r.bottom()), std::max(r.x, r.right()),
+                     std::max(r.y, r.bottom()), it.control});
+    } else if (it.kind == ItemKind::Box) {
+      out.push_back({r.x, r.y, r.right(), r.y, it.control});
+      out.push_back({r.x, r.bottom(), r.right(), r.bottom(), it.control});
+      out.push_back({r.x, r.y, r.x, r.bottom(), it.control});
+      out.push_back({r.right(), r.y, r.right(), r.bottom(), it.control});
+    }
+  }
+  return out;
+}
+
+void checkPage(const Page& page, const PageCheckOptions& options, std::vector<std::string>& out) {
+  const Mil m = options.printableMargin;
+  const Rect printable{m, m, page.width - 2 * m, page.height - 2 * m};
+  auto outside = [&](const Rect& r) {
+    return r.x < printable.x - kSlack || r.y < printable.y - kSlack || r.right() > printable.right() + kSlack ||
+           r.bottom() > printable.bottom() + kSlack;
+  };
+  std::vector<std::pair<const Item*, Rect>> texts;
+  for (const Item& it : page.items) {
+    if (it.kind != ItemKind::Text) {
+      Rect r = it.box;
+      if (r.width < 0) r = {r.right(), r.y, -r.width, r.height};
+      if (r.height < 0) r = {r.x, r.bottom(), r.width, -r.height};
+      if (outside(r)) out.push_back(where(page) + "a rule or box of control " + std::to_string(it.control) +
+                                    " lies outside the printable area");
+      continue;
+    }
+    if (!wholeUtf8(it.text)) {
+      out.push_back(where(page) + "a text of control " + std::to_string(it.control) + " is not whole UTF-8");
+      continue;
+    }
+    if (it.text.find("\xEF\xBF\xBD") != std::string::npos)
+      out.push_back(where(page) + shown(it.text) + " holds the replacement character");
+    const Rect ink = TextInk(page, it);
+    texts.emplace_back(&it, ink);
+    const std::string name = shown(it.text) + " (control " + std::to_string(it.control) + ")";
+    if (it.textX < it.box.x - kSlack || ink.right() > it.box.right() + kSlack)
+      out.push_back(where(page) + name + " is cut at its box: " + std::to_string(ink.width) + " wide in " +
+                    std::to_string(it.box.width));
+    if (ink.height > it.box.height + kSlack)
+      out.push_back(where(page) + name + " is taller than its box: " + std::to_string(ink.height) + " high in " +
+                    std::to_string(it.box.height));
+    if (outside(ink)) out.push_back(where(page) + name + " lies outside the printable area");
+  }
+  for (size_t i = 0; i < texts.size(); ++i)
+    for (size_t j = i + 1; j < texts.size(); ++j) {
+      const Rect &a = texts[i].second, &b = texts[j].second;
+      if (overlaps(a.x, a.right(), b.x, b.right()) && overlaps(a.y, a.bottom(), b.y, b.bottom()))
+        out.push_back(where(page) + shown(texts[i].first->text) + " and " + shown(texts[j].first->text) +
+                      " are drawn over each other");
+    }
+  for (const Segment& s : rulesOf(page))
+    for (const auto& [text, ink] : texts) {
+      const bool across = s.y0 == s.y1;
+      const bool crosses = across ? s.y0 > ink.y + kSlack && s.y0 < ink.bottom() - kSlack &&
+                                        overlaps(s.x0, s.x1, ink.x, ink.right())
+                                  : s.x0 > ink.x + kSlack && s.x0 < ink.right() - kSlack &&
+                                        overlaps(s.y0, s.y1, ink.y, ink.bottom());
+      if (crosses)
+        out.push_back(where(page) + "a rule of control " + std::to_string(s.control) + " runs through " +
+                      shown(text->text));
+    }
+}
+
+}  // namespace
+
+Rect TextInk(const Page& page, const Item& text) {
+  const FontMetrics m = fontMetrics(page.fontOf(text));
+  return {text.textX, text.baseline - m.ascent, text.textWidth, m.ascent + m.descent};
+}
+
+std::vector<std::string> CheckPages(const std::vector<Page>& pages, const PageCheckOptions& options) {
+  std::vector<std::string> out;
+  for (const Page& p : pages) checkPage(p, options, out);
+  return out;
+}
+
+::testing::AssertionResult PassPageCheck(const std::vector<Page>& pages, const PageCheckOptions& options) {
+  if (pages.empty()) return ::testing::AssertionFailure() << "no page to check";
+  const std::vector<std::string> findings = CheckPages(pages, options);
+  if (findings.empty()) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failed = ::testing::AssertionFailure();
+  failed << findings.size() << " findings on " << pages.size() << " pages:";
+  for (const std::string& f : findings) failed << "\n  " << f;
+  return failed;
+}
+
+std::vector<Page> LoadPages(const PageList& pages) {
+  std::vector<Page> out;
+  for (const PageRef& p : pages) out.push_back(p.load());
+  return out;
+}

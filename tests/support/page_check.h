@@ -1,0 +1,41 @@
+#pragma once
+// The check every printed page is put through, from its display list with
+// the renderer's own font metrics (the same measure that lays a text out
+// and draws it): a text wider or taller than its box (the renderer cuts it
+// at the box), two texts over each other, anything outside the printable
+// area, a rule through a line of text, and a text that is not whole UTF-8
+// or holds the replacement character.
+//
+//   std::vector<report::Page> pages = LoadPages(run.pages);
+//   EXPECT_TRUE(PassPageCheck(pages));
+//
+// Each finding is one readable line naming the page, the text and what is
+// wrong, so a failed expectation shows the whole list. Metrics need the
+// test program's QGuiApplication (tests/platform/report/report_fixture.h).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/report/display_list.h"
+#include "platform/report/page_spool.h"
+
+struct PageCheckOptions {
+  // What a printer cannot print at the paper's edges (a laser printer's is
+  // about 4 mm on every side).
+  report::Mil printableMargin = 160;
+};
+
+std::vector<std::string> CheckPages(const std::vector<report::Page>& pages, const PageCheckOptions& options = {});
+
+// The same for EXPECT_TRUE: every finding on a line of its own.
+::testing::AssertionResult PassPageCheck(const std::vector<report::Page>& pages,
+                                         const PageCheckOptions& options = {});
+
+// Where a text's ink lies: from the top of its ascent to the foot of its
+// descent, across its measured width.
+report::Rect TextInk(const report::Page& page, const report::Item& text);
+
+// A run's pages as display lists.
+std::vector<report::Page> LoadPages(const report::PageList& pages);
