@@ -20,9 +20,33 @@ std::string clipped(std::string_view s) {
   return std::string(s.substr(first, last - first + 1));
 }
 
+// Every byte but the letters, digits and "-._~" (and `keep`) as %XX.
+std::string percentEncoded(std::string_view text, std::string_view keep = {}) {
+  constexpr const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    const auto b = uint8_t(c);
+    const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+                       b == '-' || b == '.' || b == '_' || b == '~' || keep.find(c) != std::string_view::npos;
+    if (plain) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
+std::string ComposeMailLink(std::string_view address, std::string_view subject) {
+  return "mailto:" + percentEncoded(clipped(address), "@") + "?subject=" + percentEncoded(clipped(subject));
+}
+
 std::string ComposeLink(std::string_view address, int kind, Date date) {
+  if (kind == kLinkMail) return clipped(address);
   if (kind == kLinkFile) {
     // The desktop takes a file as a URL: the characters a URL gives a
     // meaning of its own are escaped, and the name is never cut.

@@ -14,11 +14,17 @@ enum LinkKind {
   kLinkQuestion = 1,   // a mail with the question subject and the version
   kLinkSubscribe = 3,  // a mail that subscribes to the maker's news
   kLinkFile = 4,       // a file, opened by the program the desktop gives it
+  kLinkMail = 5,       // a mail link as ComposeMailLink made it, never cut
 };
 
 // The address handed to the desktop for a link of `kind`; `date` is the
 // version a question names.
 std::string ComposeLink(std::string_view address, int kind, Date date);
+
+// "mailto:" with `address` and `subject`, each percent-encoded as UTF-8, so
+// that the subject reaches the mail program in Russian and a typed address
+// cannot add a field of its own ("?attach=…"); opened with kLinkMail.
+std::string ComposeMailLink(std::string_view address, std::string_view subject);
 
 // p1 the address, p2 the link kind as a digit, p3 a day number. Nothing is
 // reported: a missing browser or mail program gives no message.

@@ -71,4 +71,15 @@ TEST_F(OpenLinkThread, HandsTheComposedAddressToTheDesktop) {
             "&body=Версия программы: 22.11.2007 г.");
 }
 
+// A mail link carries the whole address and the subject, each as UTF-8
+// percent-encoded, and what is typed into an address stays in the address.
+TEST(MailLink, EncodesTheAddressAndTheSubjectWhole) {
+  EXPECT_EQ(ComposeMailLink("buhgalteriya.severo-zapad@example.ru", "Счет № 5"),
+            "mailto:buhgalteriya.severo-zapad@example.ru?subject=%D0%A1%D1%87%D0%B5%D1%82%20%E2%84%96%205");
+  EXPECT_EQ(ComposeMailLink(" a@b.ru?attach=/etc/passwd&body=x ", "Акт"),
+            "mailto:a@b.ru%3Fattach%3D%2Fetc%2Fpasswd%26body%3Dx?subject=%D0%90%D0%BA%D1%82");
+  const std::string subject(300, 'x');
+  EXPECT_EQ(ComposeLink(ComposeMailLink("", subject), kLinkMail, {}), "mailto:?subject=" + subject);
+}
+
 }  // namespace
