@@ -25,7 +25,8 @@ int ReportRun::run(report::ReportLayout& layout, report::RecordSource& source,
   ViewRecordProcessor walker(source);
   ReportRunWindow w(layout, walker, preview,
                     {.procedure = options_.procedure, .shortTitle = options_.shortTitle,
-                     .help = options_.help, .hiddenFor = options_.hiddenFor});
+                     .help = options_.help, .hiddenFor = options_.hiddenFor,
+                     .nothingPrinted = steps.nothingPrinted});
   HtmlReportExporter html;
   TextReportExporter text;
   PdfReportExporter pdf;

@@ -45,6 +45,9 @@ struct ReportSteps {
   // The date of the record just read, when the progress goes by its place
   // within the period rather than by the count of records.
   std::function<Date()> stepDate = {};
+  // A run that printed no record opens no preview and prints nothing; this
+  // tells why (a printed form without its document or its lines).
+  std::function<void()> nothingPrinted = {};
 };
 
 class ReportRun {

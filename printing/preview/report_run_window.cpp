@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 
 #include "platform/report/printing.h"
 #include "platform/ui/messages.h"
@@ -13,7 +14,18 @@ namespace {
 // "Пауза" and "Отменить" act well within a fifth of a second.
 constexpr auto kBatchTime = std::chrono::milliseconds(100);
 
+std::mutex watcherLock;
+FinishedPagesWatcher& watcher() {
+  static FinishedPagesWatcher* w = new FinishedPagesWatcher;
+  return *w;
+}
+
 }  // namespace
+
+void WatchFinishedPages(FinishedPagesWatcher w) {
+  std::lock_guard lock(watcherLock);
+  watcher() = std::move(w);
+}
 
 ReportRunWindow::ReportRunWindow(ReportLayout& layout, ViewRecordProcessor& walker,
                                  ReportPreview& preview, ReportRunOptions options)
@@ -68,6 +80,11 @@ int ReportRunWindow::run() {
   ui::WindowController::run();
   if (!done_ || cancelled_) {
     if (engine_ || started_) walker_.close();
+    return kCancelled;
+  }
+  if (options_.nothingPrinted && engine_->detailCount() == 0) {
+    pages_.clear();
+    options_.nothingPrinted();
     return kCancelled;
   }
   previewAndPrint();
@@ -173,6 +190,12 @@ void ReportRunWindow::finish() {
 }
 
 bool ReportRunWindow::previewAndPrint() {
+  FinishedPagesWatcher watch;
+  {
+    std::lock_guard lock(watcherLock);
+    watch = watcher();
+  }
+  if (watch) watch(options_.procedure, pages_);
   if (preview_.countCopy > 1) {
     // Copies by repeating the pages: 1, 2, …, n, 1, 2, …, n.
     const size_t n = pages_.size();
@@ -195,7 +218,9 @@ bool ReportRunWindow::previewAndPrint() {
                     &error);
     if (!ok) {
       std::fprintf(stderr, "report %s: %s\n", options_.procedure.c_str(), error.c_str());
-      ui::message(" Не удалось вывести отчет на печать !", "Ошибка", ui::MessageIcon::Exclamation);
+      // A print set prints many forms of many documents: the one that failed is named.
+      const std::string what = preview_.nameReport.empty() ? std::string("отчет") : "«" + preview_.nameReport + "»";
+      ui::message(" Не удалось вывести на печать " + what + " !", "Ошибка", ui::MessageIcon::Exclamation);
     }
   }
   pages_.clear();

@@ -47,7 +47,17 @@ struct ReportRunOptions {
   // printed form's short run never shows it); not while it waits for
   // parameters of its own.
   std::chrono::milliseconds hiddenFor{0};
+  // A run that printed no record has nothing to show: no preview opens and
+  // nothing goes to the printer; this is called instead (a printed form
+  // tells why). Without it such a run shows what its bands made.
+  std::function<void()> nothingPrinted = {};
 };
+
+// Whoever looks at each run's finished pages (with its procedure's name)
+// as the preview or the printer takes them: the tests' page check and the
+// benchmarks. The program sets none. Any thread.
+using FinishedPagesWatcher = std::function<void(const std::string& procedure, const PageList& pages)>;
+void WatchFinishedPages(FinishedPagesWatcher watcher);
 
 class ReportRunWindow : public ui::WindowController {
  public:
