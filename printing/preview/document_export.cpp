@@ -20,7 +20,9 @@
 namespace report {
 namespace {
 
-constexpr double kPictureDpi = 200;  // sharp enough to print the document
+// A page goes over as a picture of 300 dots to the inch, placed at the
+// page's own size: the document prints as sharp as the report would.
+constexpr double kPictureDpi = 300;
 
 constexpr const char* kNoStart = " Неудачная попытка запуска OpenOffice.org Writer !";
 constexpr const char* kNoDocument = " Неудалось создать новый документ OpenOffice.org Writer !";
@@ -191,8 +193,12 @@ bool DocumentBuild::addPage(VantoWriterClassType& writer, int n) {
   }
   // Thousandths of an inch to hundredths of a millimetre.
   const PaperSize size = ref.size();
-  writer.ADDGRAPHIC(picture, kAsCharacter, 1, int32_t(std::lround(size.width * 2.54)),
-                    int32_t(std::lround(size.height * 2.54)));
+  if (writer.ADDGRAPHIC(picture, kAsCharacter, 1, int32_t(std::lround(size.width * 2.54)),
+                        int32_t(std::lround(size.height * 2.54))) != 0) {
+    // A document without the page would look whole.
+    failure_ = Failure{" Не удалось вставить лист " + std::to_string(n) + " отчета в документ !"};
+    return false;
+  }
   return true;
 }
 
@@ -237,7 +243,13 @@ void ExportReportToWriter(const ExportedReport& report, ExportChoice& choice) {
 }
 
 void ExportReportToWord(const ExportedReport& report, ExportChoice& choice) {
-  exportDocument(report, choice, DocumentKind::Word, WordFilePath(std::string(clipBlanks(choice.fileName)), documentsFolder()));
+  const std::string file = WordFilePath(std::string(clipBlanks(choice.fileName)), documentsFolder());
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) &&
+      ui::message(" Файл " + file + " уже есть.|Заменить его ?", "Вопрос", ui::MessageIcon::Question,
+                  ui::button::Yes | ui::button::No, ui::button::No) != ui::button::Yes)
+    return;
+  exportDocument(report, choice, DocumentKind::Word, file);
 }
 
 void AskReportExport(const ExportedReport& report, int currentPage, DocumentKind kind) {

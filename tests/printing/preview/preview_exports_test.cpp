@@ -20,6 +20,7 @@
 #include "printing/preview/document_export.h"
 #include "printing/preview/page_pictures.h"
 #include "printing/preview/report_preview.h"
+#include "tests/officedoc/recording_fake.h"
 #include "tests/printing/preview/headless_report_fixture.h"
 #include "tests/support/shared_value.h"
 
@@ -274,6 +275,54 @@ TEST_F(PreviewExports, WithoutAnOfficeEachExportSaysSo) {
     driver.waitUntil([&] { return !driver.isBlocked(win); });
   }
   VantoOOClassType::SetOptions(OfficeOptions());
+  close(win);
+}
+
+// A Word document is never written over one of the same name unasked.
+TEST_F(PreviewExports, TheWordExportAsksBeforeReplacingAFile) {
+  makePages(false);
+  const fs::path existing = dir / "Остатки.doc";
+  std::ofstream(existing) << "keep";
+  int win = open();
+  driver.press(win, "?TBARWORD");
+  int d = driver.waitWindow("Выполнить экспорт отчета в MS Word ?");
+  driver.set(d, "?WWFILENAME", (dir / "Остатки").string());
+  driver.press(d, "?OKBUTTON");
+  int box = driver.waitMessage("Вопрос");
+  EXPECT_EQ(driver.messageText(box), " Файл " + existing.string() + " уже есть.\nЗаменить его ?");
+  driver.answer(box, ui::button::No);
+  driver.waitClosed(box);
+  EXPECT_FALSE(driver.isBlocked(win)) << "no progress window: nothing is written";
+  std::string kept;
+  std::ifstream(existing) >> kept;
+  EXPECT_EQ(kept, "keep");
+  close(win);
+}
+
+// A page the office does not take is told, and the document is not
+// announced as made.
+TEST_F(PreviewExports, APageTheDocumentRefusesIsTold) {
+  makePages(false);
+  fake::Installed office;
+  auto& s = *office.state;
+  s.answer("createInstance(com.sun.star.frame.Desktop)", fake::Answer::object("desktop"));
+  s.answer("LoadComponentFromURL", fake::Answer::object("doc"));
+  s.answer("getCurrentController", fake::Answer::object("ctrl"));
+  s.answer("doc.getText", fake::Answer::object("text"));
+  s.answer("createTextCursor", fake::Answer::object("cursor"));
+  s.answer("getViewCursor", fake::Answer::object("view"));
+  s.answer("createInstance(com.sun.star.drawing.GraphicObjectShape)", fake::Answer::nothing());
+  SetLoadExportedDocument(false);
+  int win = open();
+  driver.press(win, "?TBARWRITER");
+  int d = driver.waitWindow("Выполнить экспорт отчета в OO Writer ?");
+  driver.press(d, "?OKBUTTON");
+  int box = driver.waitMessage("Сообщение");
+  EXPECT_EQ(driver.messageText(box), " Не удалось вставить лист 1 отчета в документ !");
+  driver.answer(box, driver.window(box).controls.back().id);
+  driver.waitClosed(box);
+  EXPECT_TRUE(driver.waitUntil([&] { return !driver.isBlocked(win); })) << "no notice of a document made";
+  SetLoadExportedDocument(true);
   close(win);
 }
 
