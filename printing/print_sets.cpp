@@ -7,7 +7,9 @@
 #include "core/tables.h"
 #include "core/later_procedures.h"
 #include "platform/report/printing.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/value_text.h"
+#include "platform/store/transaction.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/header_sorter.h"
 #include "platform/ui/messages.h"
@@ -20,6 +22,8 @@ namespace {
 
 constexpr const char* kIcon = "document-print";
 constexpr const char* kHelp = "Browse_PrintNabor.htm";
+// A form's position in its set: a byte the form keeps from 1 to 250.
+constexpr Byte kLastPosition = 250;
 
 // What a kind prints: a stock document's form with its variant, a cash
 // order's form (kind of order), or nothing.
@@ -51,6 +55,52 @@ const Kind* kindOf(Byte kind) {
 }
 
 std::string trimmed(std::string_view text) { return std::string(clipBlanks(text)); }
+
+void tell(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
+
+// The forms of set `set`, each by its key.
+std::vector<PrintNaborRecord> formsOf(Long set) {
+  auto& forms = PrintNabor();
+  std::vector<PrintNaborRecord> rows;
+  forms.clear();
+  forms.rec.NUMBER = set;
+  forms.file().setOrder(PNB::BYNUMBER);
+  forms.file().setRange(1);
+  while (forms.file().next() == Status::Ok) rows.push_back(forms.rec);
+  return rows;
+}
+
+// A new set given up takes the forms added to it along, all or none: the
+// next new set is given its number again and would show them as its own.
+void dropFormsOf(Long set) {
+  auto& forms = PrintNabor();
+  const PrintNaborRecord kept = forms.rec;
+  const std::vector<PrintNaborRecord> rows = formsOf(set);
+  if (!rows.empty()) {
+    Transaction tx({&forms.file()}, std::chrono::seconds(1));
+    bool ok = tx.started();
+    for (const PrintNaborRecord& row : rows) {
+      if (!ok) break;
+      forms.rec = row;
+      ok = forms.file().get(PNB::BYNUMBER) == Status::Ok && forms.file().erase() == Status::Ok;
+    }
+    if (!ok || tx.commit() != Status::Ok) {
+      tx.rollback();
+      tell(" Нет доступа к данным для выполнения операции !");
+    }
+  }
+  forms.rec = kept;
+}
+
+// The first position of set `set` that no form holds, 0 when all are taken.
+Byte freePosition(Long set) {
+  std::vector<bool> taken(kLastPosition + 1);
+  for (const PrintNaborRecord& row : formsOf(set))
+    if (row.PRIORITET >= 1 && row.PRIORITET <= kLastPosition) taken[row.PRIORITET] = true;
+  for (int p = 1; p <= kLastPosition; ++p)
+    if (!taken[size_t(p)]) return Byte(p);
+  return 0;
+}
 
 // The first cash order of `direction` paying `document`; 0 for none.
 Long firstCashOrder(Long document, Byte direction) {
@@ -86,15 +136,8 @@ std::string PrintReportKindName(Byte kind) {
 }
 
 void RunPrintSet(Long set, Long document) {
-  auto& forms = PrintNabor();
-  std::vector<PrintNaborRecord> rows;
-  forms.clear();
-  forms.rec.NUMBER = set;
-  forms.file().setOrder(PNB::BYNUMBER);
-  forms.file().setRange(1);
-  while (forms.file().next() == Status::Ok) rows.push_back(forms.rec);
   const LaterProcedures& later = Later();
-  for (const PrintNaborRecord& row : rows) {
+  for (const PrintNaborRecord& row : formsOf(set)) {
     if (row.KOLVO == 0 || row.REPORTNAME == 0) continue;
     const std::string copies = std::to_string(row.KOLVO), doc = std::to_string(document);
     if (row.REPORTNAME > 16) {
@@ -120,11 +163,18 @@ void RunPrintSet(Long set, Long document) {
 void AskRunPrintSet(const ThreadParams& params) {
   const Long set = std::atol(params.p1.substr(0, 10).c_str());
   const Long document = params.p1.size() > 10 ? std::atol(params.p1.substr(10, 10).c_str()) : 0;
-  const std::string name = trimmed(params.p3.substr(0, std::min<size_t>(40, params.p3.size())));
-  const std::string description = params.p3.size() > 40 ? trimmed(params.p3.substr(40, 60)) : "";
-  const bool ask = params.p3.size() <= 100 || std::atol(params.p3.substr(100, 10).c_str()) == 0;
+  // The name and the description are fields of characters, not bytes.
+  const std::string name = trimmed(utf8Mid(params.p3, 0, 40));
+  const std::string description = trimmed(utf8Mid(params.p3, 40, 60));
+  const bool ask = std::atol(std::string(utf8Mid(params.p3, 100, 10)).c_str()) == 0;
+  const std::string printer = trimmed(report::currentPrinterName());
+  if (printer.empty()) {
+    // Every form of the set would fail at the printer, one notice each.
+    tell(" Набор отчетов: " + name + "|" + " " + description + "|" + " не напечатать: принтер не установлен !");
+    return;
+  }
   if (ask && ui::message(" Отправить набор отчетов: " + name + "| " + description + "| на принтер: " +
-                             trimmed(report::currentPrinterName()) + "?",
+                             printer + "?",
                          "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
                          ui::button::Yes) != ui::button::Yes)
     return;
@@ -153,7 +203,7 @@ void Browse_PrintNabor(Long document, const std::string& marks, Byte& reset) {
   }
   const ShetRecord& d = shet.rec;
   FetchParty(Clients(), d.POTREB);
-  std::string counterparty = Clients().rec.PAY.str().substr(0, 60);
+  std::string counterparty = std::string(utf8Left(Clients().rec.PAY.str(), 60));
   const std::string described = "№ " + trimmed(FormText("n_8", d.NOMER)) + " от " +
                                 FormText("d6.b", d.DATEX) +
                                 " г. сумма " + DisplayFormat("n22.2~ руб.~b", ValueKind::Number).text(Decimal(d.S1));
@@ -206,10 +256,8 @@ void Browse_PrintNabor(Long document, const std::string& marks, Byte& reset) {
     description = "для группы отмеченных документов ( " + trimmed(FormText("n_8", Long(marked.size()))) + " )";
     reset = resetMarks;
   }
-  std::string name = chosen.NAME.str();
-  name.resize(40, ' ');
-  description.resize(60, ' ');
-  startThread(AskRunPrintSet, kProcedureStack, p1 + docNumber, p2, name + description + "0         ");
+  startThread(AskRunPrintSet, kProcedureStack, p1 + docNumber, p2,
+              utf8Padded(chosen.NAME.str(), 40) + utf8Padded(description, 60) + "0         ");
 }
 
 void Form_Nabor() {
@@ -221,6 +269,9 @@ void Form_Nabor() {
   form.setTitle("Набор для печати");
   form.setTitles({.insert = "Добавить набор ?", .change = "Изменить набор ?", .view = "Просмотр набора"});
   TableOpen formsOpen(PrintNabor());
+  // A new set comes numbered: its forms are written under that number at once.
+  const bool fresh = form.inserting();
+  const Long number = s.NUMBER;
   auto& general = form.sheet({}, {.name = "?SHEET"}).tab("&Общие");
   auto& fields = general.grid();
   fields.field("&Наименование:", &s.NAME, "s40", {.name = "?NAB:NAME"});
@@ -241,7 +292,7 @@ void Form_Nabor() {
   list.updateButtons(&insert, &change, &remove, {.viewOnly = form.viewing()});
   if (!form.viewing()) list.setForm(Form_PrintN);
   form.buttons({.saveTip = "Выполнить операцию", .cancelTip = "Отменить операцию"});
-  form.run();
+  if (form.run() != ui::response::Completed && fresh) dropFormsOf(number);
 }
 
 void Form_PrintN() {
@@ -258,6 +309,17 @@ void Form_PrintN() {
     f.NUMBER = Nabor().rec.NUMBER;
     f.REPORTNAME = 1;
     f.KOLVO = 1;
+    // Past the last position the set's next number would leave the form's
+    // own range (or wrap round to 0): the first free one is taken instead.
+    if (f.PRIORITET == 0 || f.PRIORITET > kLastPosition) {
+      f.PRIORITET = freePosition(f.NUMBER);
+      if (f.PRIORITET == 0) {
+        tell(" В наборе «" + trimmed(Nabor().rec.NAME.str()) + "» уже " + std::to_string(kLastPosition) +
+             " отчетов:|новому отчету нет номера !");
+        LastResponse = ui::response::Cancelled;
+        return;
+      }
+    }
   }
   std::vector<ui::Item> kinds;
   for (const Kind& k : kKinds) kinds.push_back({.text = k.name, .value = std::to_string(k.kind)});

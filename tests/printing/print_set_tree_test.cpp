@@ -98,4 +98,83 @@ TEST_F(PrintSetTree, ANewSetOnTheRootOrGivenUpLeavingNothing) {
             std::vector<std::string>{"Возврат 1"});
 }
 
+// Forms added to a new set are written at once under its number; giving the
+// set up takes them along, so the next new set starts empty.
+TEST_F(PrintSetTree, ANewSetGivenUpTakesItsFormsAlong) {
+  int win = openTree();
+  ASSERT_TRUE(treeShows(win, {"1 Наборы для печати"}));
+  driver.press(win, "?INSERT");
+  int card = driver.waitWindow("Добавить набор ?");
+  driver.set(card, "?NAB:NAME", "Черновик");
+  driver.press(card, "?INSERT");
+  int form = driver.waitWindow("Добавить отчет в набор ?");
+  driver.press(form, "?OK");
+  driver.waitClosed(form);
+  driver.press(card, "?CANCEL");
+  driver.answer(driver.waitMessage("Изменения будут потеряны!"), ui::button::Yes);
+  driver.waitClosed(card);
+  EXPECT_TRUE(forms().empty());
+
+  driver.press(win, "?INSERT");
+  card = driver.waitWindow("Добавить набор ?");
+  driver.set(card, "?NAB:NAME", "Отгрузка");
+  driver.press(card, "?OK");
+  driver.waitClosed(card);
+  ASSERT_TRUE(treeShows(win, {"1 Наборы для печати", "2 Отгрузка"}));
+  close(win);
+  EXPECT_TRUE(forms().empty());
+}
+
+// A form's position is a number from 1 to 250: past the last one a new form
+// takes the first free position, and a set with every position taken says so.
+TEST_F(PrintSetTree, ANewFormStaysWithinItsPositions) {
+  const Long set = addPrintSet("Отгрузка", {{1, 1}}, 1);
+  // The last position, as an older copy of the program may have left it.
+  onThread([&] {
+    auto& forms = PrintNabor();
+    ASSERT_EQ(forms.open(), Status::Ok);
+    forms.clear();
+    forms.rec.NUMBER = set;
+    forms.rec.PRIORITET = 250;
+    forms.rec.REPORTNAME = 6;
+    forms.rec.KOLVO = 1;
+    ASSERT_EQ(forms.insert(), Status::Ok);
+  });
+  int win = openTree();
+  ASSERT_TRUE(treeShows(win, {"1 Наборы для печати", "-2 Отгрузка"}));
+  chooseRow(win, kTree, 2);
+  driver.press(win, "?INSERT");
+  int card = driver.waitWindow("Добавить отчет в набор ?");
+  EXPECT_EQ(driver.value(card, "?PNB:PRIORITET"), "2");
+  driver.press(card, "?OK");
+  driver.waitClosed(card);
+  close(win);
+  EXPECT_EQ(stored<PrintNaborRecord>(PrintNabor, PNB::BYNUMBER,
+                                     [](const PrintNaborRecord& r) { return std::to_string(r.PRIORITET); }),
+            (std::vector<std::string>{"1", "2", "250"}));
+
+  onThread([&] {
+    auto& forms = PrintNabor();
+    ASSERT_EQ(forms.open(), Status::Ok);
+    for (int p = 3; p < 250; ++p) {
+      forms.clear();
+      forms.rec.NUMBER = set;
+      forms.rec.PRIORITET = Byte(p);
+      forms.rec.REPORTNAME = 3;
+      forms.rec.KOLVO = 1;
+      ASSERT_EQ(forms.insert(), Status::Ok);
+    }
+  });
+  win = openTree();
+  ASSERT_TRUE(treeShows(win, {"1 Наборы для печати", "-2 Отгрузка"}));
+  chooseRow(win, kTree, 2);
+  driver.press(win, "?INSERT");
+  int box = driver.waitMessage("Сообщение");
+  EXPECT_EQ(driver.messageText(box), " В наборе «Отгрузка» уже 250 отчетов:\nновому отчету нет номера !");
+  driver.answer(box, driver.window(box).controls.back().id);
+  close(win);
+  EXPECT_EQ(stored<PrintNaborRecord>(PrintNabor, PNB::BYNUMBER, [](const PrintNaborRecord&) { return ""; }).size(),
+            250u);
+}
+
 }  // namespace

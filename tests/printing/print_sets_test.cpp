@@ -7,7 +7,9 @@
 
 #include "core/tables.h"
 #include "core/later_procedures.h"
+#include "platform/runtime/codepage.h"
 #include "platform/ui/messages.h"
+#include "platform/report/printing.h"
 #include "printing/print_sets.h"
 #include "tests/directories/directory_fixture.h"
 
@@ -24,6 +26,8 @@ class PrintSets : public DirectoryTest {
  protected:
   void SetUp() override {
     DirectoryTest::SetUp();
+    // The runs go to a printer by name; the forms here only tell what they print.
+    report::setChosenPrinterName("Тестовый принтер");
     Later() = {};
     // Each form only tells what it was asked to print.
     for (const char* form : {"Report_SF", "Report_Nakl2", "Report_Shet", "Report_Nakl", "Report_TNakl",
@@ -36,6 +40,7 @@ class PrintSets : public DirectoryTest {
   }
   void TearDown() override {
     Later() = {};
+    report::setChosenPrinterName("");
     DirectoryTest::TearDown();
   }
   void said(const std::string& what) {
@@ -186,6 +191,39 @@ TEST_F(PrintSets, ASetAndItsFormsAreMadeThroughTheirCards) {
             std::vector<std::string>{"6x2"});
   EXPECT_EQ(stored<NaborRecord>(Nabor, NAB::BY_NUMBER, [](const NaborRecord& n) { return n.NAME.str(); }),
             std::vector<std::string>{"Отгрузка"});
+}
+
+// Without a printer the run would end in a failed print for every form:
+// the user is told instead of being asked to print on "?".
+TEST_F(PrintSets, WithoutAPrinterTheRunSaysSoAndPrintsNothing) {
+  if (!report::defaultPrinterName().empty()) GTEST_SKIP() << "this machine has a printer";
+  report::setChosenPrinterName("");
+  const Long set = addPrintSet("Отгрузка", {{3, 1}});
+  std::string p1 = std::to_string(set);
+  p1.resize(10, ' ');
+  p1 += "11        ";
+  const std::vector<std::string> shown = answerUntilEnded(
+      startThread(AskRunPrintSet, 0, p1, "", "Отгрузка" + std::string(32, ' ') + "для документа № 11"));
+  EXPECT_EQ(shown, std::vector<std::string>{" Набор отчетов: Отгрузка\n для документа № 11\n не напечатать: принтер не "
+                                            "установлен !"});
+  EXPECT_TRUE(printed().empty());
+}
+
+// A set's name of Russian letters comes to the run whole: its fields are
+// counted in characters.
+TEST_F(PrintSets, TheQuestionNamesTheSetWhole) {
+  const Long set = addPrintSet("Отгрузка", {{3, 1}});
+  std::string p1 = std::to_string(set);
+  p1.resize(10, ' ');
+  p1 += "11        ";
+  const std::string name = "Комплект документов для покупателя Россия";  // 41 characters
+  const std::string description = "для документа № 11 от 25.12.2024 г. сумма 10 000 000.00 руб.";
+  const std::string p3 = std::string(utf8Left(name, 40)) + std::string(40 - 40, ' ') + description +
+                         std::string(60 - utf8Length(description), ' ') + "0         ";
+  const std::vector<std::string> shown = answerUntilEnded(startThread(AskRunPrintSet, 0, p1, "", p3), ui::button::No);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], " Отправить набор отчетов: Комплект документов для покупателя Росси\n " + description +
+                          "\n на принтер: Тестовый принтер?");
 }
 
 }  // namespace
