@@ -64,4 +64,22 @@ TEST(NumberInWords, CutsToTheCallersLengthInCharacters) {
   EXPECT_EQ(words(21000, 100), "Двадцать одна тысяча");
 }
 
+// A quantity's words state the number its figures show, fraction and all.
+TEST(QuantityInWords, StatesTheNumberTheFiguresShow) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"5", "Пять"},
+      {"3", "Три"},
+      {"2.5", "Две целых пять десятых"},
+      {"1.1", "Одна целая одна десятая"},
+      {"21.21", "Двадцать одна целая двадцать одна сотая"},
+      {"2.50", "Две целых пять десятых"},
+      {"0.125", "Ноль целых сто двадцать пять тысячных"},
+      {"11.011", "Одиннадцать целых одиннадцать тысячных"},
+      {"123456789", "Сто двадцать три миллиона четыреста пятьдесят шесть тысяч семьсот восемьдесят девять"},
+      {"0", ""},
+      {"-2", ""},
+  };
+  for (const auto& [number, text] : cases) EXPECT_EQ(QuantityInWords(*Decimal::parse(number)), text) << number;
+}
+
 }  // namespace
