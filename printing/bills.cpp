@@ -12,8 +12,14 @@ using namespace report;
 namespace {
 
 constexpr Mil kWidth = 7700;
-// The columns of the lines' table: their left edges, and the right edge.
-constexpr Mil kNumber = 0, kName = 400, kQuantity = 4300, kUnit = 5100, kPrice = 5550, kSum = 6550;
+
+const FormTable kTable({{400, {"№"}},
+                        {3900, {"Наименование товара или услуги"}},
+                        {800, {"Кол-во"}},
+                        {450, {"Ед."}},
+                        {1000, {"Цена"}},
+                        {1150, {"Сумма"}}},
+                       FormFont(8, true));
 
 void billForm(const ThreadParams& params, bool actualAddress) {
   StockForm form(params, {.title = actualAddress ? "Счет (фактический адрес)" : "Счет (юридический адрес)",
@@ -58,7 +64,10 @@ void billForm(const ThreadParams& params, bool actualAddress) {
 
   ReportLayout layout({.paper = kA4, .left = 220, .top = 300, .right = 300, .bottom = 300,
                        .font = {.name = "MS Sans Serif", .size = 10}});
-  Band& heading = layout.heading(3820);
+  // The heading flows: the supplier's name and bank and the payer's
+  // requisites take the lines they need and push what follows them down.
+  Band& heading = layout.heading(0);
+  layout.flow(heading.id());
   const char* notices[] = {
       "Внимание ! Оплата данного счета означает согласие с условиями поставки товаров или оказания услуг.",
       "Уведомление об оплате обязательно, в противном случае не гарантируется наличие товара на складе.",
@@ -92,53 +101,46 @@ void billForm(const ThreadParams& params, bool actualAddress) {
   heading.text("Сч. №", {codes + 40, split + 230, values - codes - 80, 150}, {.font = FormFont(8)});
   heading.field(&Clients2().rec.COUNT2, "s30", {values + 40, split + 230, kWidth - values - 80, 150}, {.font = FormFont(8)});
 
-  heading.field(&title, "s80", {0, 2130, kWidth, 300}, {.font = FormFont(14, true), .align = Align::Center});
+  heading.field(&title, "s80", {0, 2130, kWidth, 300},
+                {.font = FormFont(14, true), .align = Align::Center, .minPoints = 10});
   heading.text("Поставщик:", {0, 2550, 1100, 180}, {.font = FormFont(9)});
   heading.wrap(&Clients2().rec.PAY, {1150, 2550, kWidth - 1150, 180}, {.font = FormFont(9, true)});
   heading.wrap(&address, {1150, 2760, kWidth - 1150, 180}, {.font = FormFont(8)});
-  if (actualAddress) heading.field(&phones, "s120", {1150, 2960, kWidth - 1150, 160}, {.font = FormFont(8)});
+  if (actualAddress) heading.wrap(&phones, {1150, 2960, kWidth - 1150, 160}, {.font = FormFont(8)});
   heading.text("Плательщик:", {0, 3170, 1100, 180}, {.font = FormFont(9)});
   heading.wrap(&payer, {1150, 3170, kWidth - 1150, 300}, {.font = FormFont(9)});
-  const struct {
-    Mil x, right;
-    const char* caption;
-  } columns[] = {{kNumber, kName, "№"},        {kName, kQuantity, "Наименование товара или услуги"},
-                 {kQuantity, kUnit, "Кол-во"}, {kUnit, kPrice, "Ед."},
-                 {kPrice, kSum, "Цена"},       {kSum, kWidth, "Сумма"}};
-  for (const auto& c : columns) {
-    heading.box({c.x, 3560, c.right - c.x, 260});
-    heading.text(c.caption, {c.x + 20, 3610, c.right - c.x - 40, 160}, {.font = FormFont(8, true), .align = Align::Center});
-  }
+  layout.setBandHeight(heading.id(), kTable.heading(heading, 3560, 260, false));
 
-  Band& lines = layout.detail(240);
-  lines.field(&Spisok().rec.NPP, "n_5b", {kNumber + 20, 30, kName - kNumber - 40, 170}, {.font = FormFont(8), .align = Align::Center});
-  const int name = lines.wrap(&Spisok().rec.NAME, {kName + 40, 30, kQuantity - kName - 80, 170}, {.font = FormFont(8)});
-  lines.field(&Spisok().rec.KOLVO, StockQuantityPicture(), {kQuantity + 20, 30, kUnit - kQuantity - 40, 170},
-              {.font = FormFont(8), .align = Align::Right});
-  lines.field(&Spisok().rec.EDINIZA, "s3", {kUnit + 20, 30, kPrice - kUnit - 40, 170},
-              {.font = FormFont(8), .align = Align::Center});
-  lines.field(&price, StockPricePicture(), {kPrice + 20, 30, kSum - kPrice - 40, 170}, {.font = FormFont(8), .align = Align::Right});
-  lines.field(&sum, "n-17.2b", {kSum + 20, 30, kWidth - kSum - 40, 170}, {.font = FormFont(8), .align = Align::Right});
-  std::vector<int> rules;
-  for (Mil x : {kNumber, kName, kQuantity, kUnit, kPrice, kSum, kWidth}) rules.push_back(lines.line({x, 0, 0, 240}));
-  LineGrid grid(layout, lines, name, rules, lines.line({0, 240, kWidth, 0}));
+  Band& lines = layout.detail(0);
+  kTable.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
+  const int name = lines.wrap(&Spisok().rec.NAME, {kTable.x(1) + 30, 25, kTable.width(1) - 60, 140}, {.font = FormFont(8)});
+  kTable.cell(lines, 2, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
+  kTable.cell(lines, 3, &Spisok().rec.EDINIZA, "s3", Align::Center);
+  kTable.cell(lines, 4, &price, StockPricePicture(), Align::Right);
+  kTable.cell(lines, 5, &sum, "n-17.2b", Align::Right);
+  LineGrid grid(layout, lines, name, kTable.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
   Band& closing = layout.closing(1500);
-  closing.field(&total, "s60", {0, 60, 4200, 170}, {.font = FormFont(8)});
+  layout.flow(closing.id());
+  const Mil sumX = kTable.x(5);
+  closing.wrap(&total, {0, 60, 4200, 170}, {.font = FormFont(8)});
   const Use totals[] = {&sum, &Spisok().rec.SUM_NDS, &Spisok().rec.VSEGONDS};
   for (int i = 0; i < 3; ++i) {
     const Mil y = 60 + Mil(i) * 200;
-    closing.field(&labels[i], "s40", {4300, y, kSum - 4300 - 40, 170}, {.font = FormFont(8, true), .align = Align::Right});
-    closing.total(report::sum(totals[i]), "n-17.2b", {kSum + 20, y, kWidth - kSum - 40, 170},
-                  {.font = FormFont(8, true), .align = Align::Right});
+    closing.field(&labels[i], "s40", {4300, y, sumX - 4300 - 40, 170},
+                  {.font = FormFont(8, true), .align = Align::Right, .minPoints = 6});
+    closing.total(report::sum(totals[i]), "n-17.2b", {sumX + 20, y, kWidth - sumX - 40, 170},
+                  {.font = FormFont(8, true), .align = Align::Right, .minPoints = 6});
   }
   closing.wrap(&inWords, {0, 700, kWidth, 200}, {.font = FormFont(9, true)});
+  // The signers' full names: smaller type, then a second line, never cut.
   closing.text("Руководитель", {0, 1200, 1100, 180}, {.font = FormFont(9)});
-  closing.line({1150, 1380, 1300, 0});
-  closing.field(&head, "s40", {2500, 1200, 1300, 180}, {.font = FormFont(9)});
-  closing.text("Главный бухгалтер", {3900, 1200, 1500, 180}, {.font = FormFont(9)});
-  closing.line({5450, 1380, 1000, 0});
-  closing.field(&accountant, "s40", {6500, 1200, kWidth - 6500, 180}, {.font = FormFont(9)});
+  closing.line({1150, 1380, 1000, 0});
+  closing.wrap(&head, {2200, 1200, 1650, 180}, {.font = FormFont(9), .minPoints = 6});
+  closing.text("Главный бухгалтер", {3950, 1200, 1500, 180}, {.font = FormFont(9)});
+  closing.line({5450, 1380, 700, 0});
+  closing.wrap(&accountant, {6200, 1200, kWidth - 6200, 180}, {.font = FormFont(9), .minPoints = 6});
+  kTable.continueOnEveryPage(layout, 260, false);
 
   form.run(layout, lines,
            {.line = [&] {

@@ -23,7 +23,10 @@ constexpr Mil kWidth = 7168;  // the page within its margins
 using OrderValues = CashOrderTexts;
 
 // One side of a unified form: captions, values, rules and the small notes
-// under the rules, in mils within its band.
+// under the rules, in mils within its band. The form is one band of a fixed
+// drawing: a value that would outgrow its place takes smaller type, down to
+// 6 points, then more lines within the place given to it, which holds the
+// longest value its field can hold.
 class FormPen {
  public:
   explicit FormPen(Band& band) : band_(band) {}
@@ -32,9 +35,11 @@ class FormPen {
     return band_.text(std::move(text), r, {.font = font(points, bold), .align = align});
   }
   void value(Use use, std::string picture, Rect r, int points = 9, Align align = Align::Left) {
-    band_.field(use, std::move(picture), r, {.font = font(points, false), .align = align});
+    band_.field(use, std::move(picture), r, {.font = font(points, false), .align = align, .minPoints = 6});
   }
-  void wrap(std::string* text, Rect r, int points = 9) { band_.wrap(text, r, {.font = font(points, false)}); }
+  void wrap(std::string* text, Rect r, int points = 9, Align align = Align::Left) {
+    band_.wrap(text, r, {.font = font(points, false), .align = align, .minPoints = 6});
+  }
   // A line to write on, with its note under it.
   void rule(Mil x, Mil y, Mil width, std::string note = {}) {
     band_.line({x, y, width, 0});
@@ -44,22 +49,23 @@ class FormPen {
   void cell(Rect r, std::string text, int points = 7) {
     band_.box(r);
     if (!text.empty()) band_.wrapText(std::move(text), {r.x + 20, r.y + 15, r.width - 40, r.height - 30},
-                                      {.font = font(points, false), .align = Align::Center});
+                                      {.font = font(points, false), .align = Align::Center, .minPoints = 6});
   }
   void cellValue(Rect r, Use use, std::string picture, int points = 9) {
     band_.box(r);
     value(use, std::move(picture), {r.x + 30, r.y + 40, r.width - 60, r.height - 60}, points, Align::Center);
   }
   // A signature: its title, the lines for the signature and for its
-  // transcript, the transcript given.
-  void signature(Mil x, Mil y, Mil width, std::string title, std::string* name, Mil titleWidth = 0) {
+  // transcript, the transcript given, on up to `nameHeight` above its rule.
+  void signature(Mil x, Mil y, Mil width, std::string title, std::string* name, Mil titleWidth = 0,
+                 Mil nameHeight = 190) {
     if (!titleWidth) titleWidth = width * 3 / 10;
-    const Mil signWidth = (width - titleWidth) * 2 / 5, gap = 60;
-    caption(std::move(title), {x, y, titleWidth, 200});
-    rule(x + titleWidth + gap, y + 190, signWidth, "подпись");
+    const Mil signWidth = (width - titleWidth) * 2 / 5, gap = 60, foot = y + nameHeight;
+    caption(std::move(title), {x, foot - 190, titleWidth, 180});
+    rule(x + titleWidth + gap, foot, signWidth, "подпись");
     const Mil nameX = x + titleWidth + signWidth + 2 * gap;
-    value(name, "s40", {nameX, y, x + width - nameX, 190}, 8, Align::Center);
-    rule(nameX, y + 190, x + width - nameX, "расшифровка подписи");
+    wrap(name, {nameX, y, x + width - nameX, nameHeight - 10}, 8, Align::Center);
+    rule(nameX, foot, x + width - nameX, "расшифровка подписи");
   }
 
  private:
@@ -114,67 +120,70 @@ void accounts(FormPen& pen, Mil y, OrderValues& v, bool receipt) {
 
 // KO-1: the order at the left, the receipt at the right of a cut line.
 Band& receiptOrder(ReportLayout& layout, OrderValues& v, KassRecord& k, int* vatCaption) {
-  auto& band = layout.detail(5400);
+  auto& band = layout.detail(5800);
   FormPen pen(band);
   constexpr Mil order = 4650, cut = 4800, slip = 4900, slipWidth = kWidth - slip;
   pen.caption("Унифицированная форма № КО-1", {0, 0, order, 130}, 7, false, Align::Right);
   pen.caption("Утверждена постановлением Госкомстата России от 18.08.98 г. № 88", {0, 130, order, 120}, 6,
               false, Align::Right);
   codes(pen, order, 300, "0310001", &v.okpo);
-  pen.wrap(&v.enterprise, {0, 430, order - 2200, 300}, 8);
-  pen.rule(0, 740, order - 1000, "организация");
-  pen.rule(0, 1020, order - 1000, "структурное подразделение");
-  pen.caption("ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР", {0, 1330, 2700, 220}, 10, true);
-  numberAndDate(pen, 2800, 1200, &k.NOMER, &k.DATEX, "n_6b");
-  accounts(pen, 1800, v, true);
-  pen.caption("Принято от", {0, 2600, 900, 200});
-  pen.value(&v.person, "s40", {950, 2600, order - 950, 200});
-  pen.wrap(&v.counterparty, {950, 2800, order - 950, 200}, 8);
-  pen.rule(950, 3000, order - 950);
-  pen.caption("Основание:", {0, 3100, 900, 200});
-  pen.wrap(&v.basis, {950, 3100, order - 950, 400}, 8);
-  pen.caption("Сумма", {0, 3550, 900, 200});
-  pen.wrap(&v.amountInWords, {950, 3550, order - 950, 380}, 8);
-  pen.rule(950, 3940, order - 950, "прописью");
-  pen.caption("В том числе", {0, 4100, 900, 200});
-  pen.value(&v.vat, "s80", {950, 4100, order - 950, 200}, 8);
-  pen.caption("Приложение", {0, 4350, 900, 200});
-  pen.wrap(&v.attachment, {950, 4350, order - 950, 200}, 8);
-  pen.signature(0, 4700, order, "Главный бухгалтер", &v.chiefAccountant);
-  pen.signature(0, 5050, order, "Получил кассир", &v.cashier);
+  pen.caption("Организация:", {0, 920, 1000, 170});
+  pen.wrap(&v.enterprise, {1050, 920, order - 1050, 400}, 7);
+  pen.rule(1050, 1330, order - 1050);
+  pen.caption("Структурное подразделение", {0, 1380, 2000, 170});
+  pen.rule(2050, 1550, order - 2050);
+  pen.caption("ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР №", {0, 1860, 2700, 220}, 10, true);
+  numberAndDate(pen, 2800, 1680, &k.NOMER, &k.DATEX, "n_6b");
+  accounts(pen, 2230, v, true);
+  pen.caption("Принято от", {0, 3080, 900, 200});
+  pen.wrap(&v.person, {950, 3080, order - 950, 200});
+  pen.wrap(&v.counterparty, {950, 3290, order - 950, 400}, 8);
+  pen.rule(950, 3700, order - 950);
+  pen.caption("Основание", {0, 3750, 900, 200});
+  pen.wrap(&v.basis, {950, 3750, order - 950, 300}, 8);
+  pen.caption("Сумма прописью", {0, 4080, 1300, 200});
+  pen.wrap(&v.amountInWords, {1350, 4080, order - 1350, 380}, 8);
+  pen.rule(1350, 4470, order - 1350);
+  pen.caption("В том числе", {0, 4530, 900, 200});
+  pen.value(&v.vat, "s80", {950, 4530, order - 950, 200}, 8);
+  pen.caption("Приложение", {0, 4780, 900, 200});
+  pen.wrap(&v.attachment, {950, 4780, order - 950, 300}, 8);
+  pen.signature(0, 5130, order, "Главный бухгалтер", &v.chiefAccountant);
+  pen.signature(0, 5480, order, "Получил кассир", &v.cashier);
 
   // The cut line and the receipt.
-  band.line({cut, 0, 0, 5350});
-  pen.wrap(&v.enterprise, {slip, 0, slipWidth, 480}, 7);
-  pen.rule(slip, 500, slipWidth, "организация");
-  pen.caption("КВИТАНЦИЯ", {slip, 700, slipWidth, 220}, 10, true, Align::Center);
-  pen.caption("к приходному кассовому ордеру №", {slip, 950, slipWidth - 600, 200}, 8);
-  pen.value(&k.NOMER, "n_6b", {kWidth - 600, 950, 600, 200}, 9, Align::Left);
-  pen.value(&v.fromDateInWords, "s60", {slip, 1170, slipWidth, 200}, 8);
-  pen.caption("Принято от", {slip, 1420, 900, 200}, 8);
-  pen.value(&v.counterpartyInn, "s60", {slip + 950, 1420, slipWidth - 950, 200}, 8);
-  pen.wrap(&v.counterparty, {slip, 1620, slipWidth, 300}, 8);
-  pen.value(&v.person, "s40", {slip, 1930, slipWidth, 200}, 8);
-  pen.rule(slip, 2130, slipWidth);
-  pen.caption("Основание:", {slip, 2200, slipWidth, 200}, 8);
-  pen.wrap(&v.basis, {slip, 2400, slipWidth, 400}, 8);
-  pen.caption("Сумма", {slip, 2850, 600, 200}, 8);
-  pen.value(&v.amount, "s30", {slip + 650, 2850, slipWidth - 650, 200}, 9);
-  pen.rule(slip + 650, 3050, slipWidth - 650, "цифрами");
-  pen.wrap(&v.amountInWords, {slip, 3200, slipWidth, 500}, 8);
-  pen.rule(slip, 3710, slipWidth, "прописью");
-  *vatCaption = pen.caption("В том числе", {slip, 3870, 900, 200}, 8);
-  pen.value(&v.vat, "s80", {slip, 4070, slipWidth, 200}, 8);
-  pen.value(&v.dateInWords, "s60", {slip, 4300, slipWidth, 200}, 8);
-  pen.caption("М. П. (штампа)", {slip, 4520, slipWidth, 180}, 7);
-  pen.signature(slip, 4750, slipWidth, "Гл. бухгалтер", &v.chiefAccountant, 650);
-  pen.signature(slip, 5100, slipWidth, "Кассир", &v.cashier, 650);
+  band.line({cut, 0, 0, 5800});
+  pen.wrap(&v.enterprise, {slip, 0, slipWidth, 620}, 7);
+  pen.rule(slip, 640, slipWidth, "организация");
+  pen.caption("КВИТАНЦИЯ", {slip, 800, slipWidth, 220}, 10, true, Align::Center);
+  pen.caption("к приходному КО №", {slip, 1060, 1400, 200}, 8);
+  pen.value(&k.NOMER, "n_6b", {slip + 1450, 1060, slipWidth - 1450, 200}, 9);
+  pen.value(&v.fromDateInWords, "s60", {slip, 1280, slipWidth, 200}, 8);
+  pen.caption("Принято от", {slip, 1510, 900, 200}, 8);
+  pen.value(&v.counterpartyInn, "s60", {slip + 950, 1510, slipWidth - 950, 200}, 8);
+  pen.wrap(&v.counterparty, {slip, 1710, slipWidth, 500}, 7);
+  pen.wrap(&v.person, {slip, 2220, slipWidth, 200}, 8);
+  pen.rule(slip, 2430, slipWidth);
+  pen.caption("Основание", {slip, 2480, slipWidth, 200}, 8);
+  pen.wrap(&v.basis, {slip, 2680, slipWidth, 450}, 7);
+  pen.caption("Сумма", {slip, 3190, 600, 200}, 8);
+  pen.value(&v.amount, "s30", {slip + 650, 3190, slipWidth - 650, 200}, 9);
+  pen.rule(slip + 650, 3400, slipWidth - 650, "цифрами");
+  pen.wrap(&v.amountInWords, {slip, 3560, slipWidth, 450}, 8);
+  pen.rule(slip, 4020, slipWidth, "прописью");
+  *vatCaption = pen.caption("В том числе", {slip, 4170, 900, 200}, 8);
+  pen.value(&v.vat, "s80", {slip, 4370, slipWidth, 200}, 8);
+  pen.value(&v.dateInWords, "s60", {slip, 4600, slipWidth, 200}, 8);
+  pen.caption("М. П.", {slip, 4820, 500, 180}, 7);
+  pen.caption("(штампа)", {slip + 550, 4820, 800, 180}, 7);
+  pen.signature(slip, 4990, slipWidth, "Гл. бухгалтер", &v.chiefAccountant, 650, 290);
+  pen.signature(slip, 5440, slipWidth, "Кассир", &v.cashier, 650, 290);
   return band;
 }
 
 // KO-2 across the page.
 Band& expenseOrder(ReportLayout& layout, OrderValues& v, KassRecord& k) {
-  auto& band = layout.detail(6300);
+  auto& band = layout.detail(6900);
   FormPen pen(band);
   pen.caption("Унифицированная форма № КО-2", {0, 0, kWidth, 130}, 7, false, Align::Right);
   pen.caption("Утверждена постановлением Госкомстата", {0, 130, kWidth, 120}, 6, false, Align::Right);
@@ -183,36 +192,47 @@ Band& expenseOrder(ReportLayout& layout, OrderValues& v, KassRecord& k) {
   pen.wrap(&v.enterprise, {0, 520, kWidth - 2400, 420}, 8);
   pen.rule(0, 950, kWidth - 1000, "организация");
   pen.rule(0, 1250, kWidth - 1000, "структурное подразделение");
-  pen.caption("РАСХОДНЫЙ КАССОВЫЙ ОРДЕР", {0, 1600, 3000, 220}, 10, true);
+  pen.caption("РАСХОДНЫЙ КАССОВЫЙ ОРДЕР №", {0, 1600, 3200, 220}, 10, true);
   numberAndDate(pen, 3300, 1470, &k.NOMER, &k.DATEX, "n_5b");
   accounts(pen, 2100, v, false);
   pen.caption("Выдать", {0, 2950, 900, 200});
-  pen.value(&v.person, "s40", {950, 2950, kWidth - 950, 200});
+  pen.wrap(&v.person, {950, 2950, kWidth - 950, 200});
   pen.rule(950, 3150, kWidth - 950);
   pen.wrap(&v.counterparty, {950, 3200, kWidth - 950, 300}, 8);
-  pen.caption("Основание:", {0, 3550, 900, 200});
+  pen.caption("Основание", {0, 3550, 900, 200});
   pen.wrap(&v.basis, {950, 3550, kWidth - 950, 400}, 8);
   pen.rule(950, 3960, kWidth - 950);
   pen.caption("Сумма", {0, 4050, 900, 200});
   pen.wrap(&v.amountInWords, {950, 4050, kWidth - 950, 380}, 8);
-  pen.rule(950, 4440, kWidth - 950, "сумма прописью");
+  pen.rule(950, 4440, kWidth - 950, "(сумма прописью)");
   pen.caption("Приложение", {0, 4600, 900, 200});
   pen.wrap(&v.attachment, {950, 4600, kWidth - 950, 200}, 8);
   pen.rule(950, 4800, kWidth - 950);
   pen.caption("Руководитель организации", {0, 4900, 2000, 200});
   pen.rule(2050, 5090, 1400, "должность");
   pen.rule(3550, 5090, 1200, "подпись");
-  pen.value(&v.head, "s40", {4850, 4900, kWidth - 4850, 190}, 8, Align::Center);
+  pen.wrap(&v.head, {4850, 4900, kWidth - 4850, 180}, 8, Align::Center);
   pen.rule(4850, 5090, kWidth - 4850, "расшифровка подписи");
   pen.signature(0, 5250, kWidth, "Главный бухгалтер", &v.chiefAccountant);
   pen.caption("Получил", {0, 5560, 900, 200});
-  pen.rule(950, 5750, kWidth - 950, "сумма прописью");
-  pen.caption("\"     \"  _______________  200    г.", {0, 5900, 2800, 200}, 8);
-  pen.caption("Подпись", {3000, 5900, 700, 200}, 8);
-  pen.rule(3750, 6090, 1200);
-  pen.value(&v.personName, "s40", {5000, 5900, kWidth - 5000, 190}, 8, Align::Center);
-  pen.caption("По", {0, 6130, 300, 170}, 8);
-  pen.value(&v.passport, "s120", {350, 6100, kWidth - 350, 170}, 7);
+  pen.rule(950, 5750, kWidth - 950, "(сумма прописью)");
+  // The day it was received, to be written in: «  » ______ 200  г.
+  pen.caption("<<", {0, 5930, 200, 180}, 8);
+  pen.rule(200, 6100, 300);
+  pen.caption(">>", {520, 5930, 200, 180}, 8);
+  pen.rule(750, 6100, 1200);
+  pen.caption("200", {1980, 5930, 300, 180}, 8);
+  pen.rule(2300, 6100, 250);
+  pen.caption("г.", {2580, 5930, 200, 180}, 8);
+  pen.caption("Подпись", {3000, 5930, 700, 180}, 8);
+  pen.rule(3750, 6100, 1200);
+  pen.wrap(&v.personName, {5000, 5930, kWidth - 5000, 160}, 8, Align::Center);
+  // "По" heads the identity document's line on the unified form.
+  pen.caption("По", {0, 6180, 300, 170}, 8);
+  pen.wrap(&v.passport, {350, 6180, kWidth - 350, 160}, 7);
+  pen.rule(350, 6350, kWidth - 350,
+           "наименование, номер, дата и место выдачи документа, удостоверяющего личность получателя");
+  pen.signature(0, 6540, kWidth, "Выдал кассир", &v.cashier);
   return band;
 }
 
@@ -221,7 +241,7 @@ Band& expenseOrder(ReportLayout& layout, OrderValues& v, KassRecord& k) {
 void runForm(const ThreadParams& params, int direction) {
   const Long number = std::atol(params.p1.c_str());
   const Long document = std::atol(params.p2.c_str());
-  const Byte copies = Byte(std::atoi(params.p3.c_str()));
+  const Byte copies = CopiesParameter(params.p3);
   const bool receipt = direction == kReceipt;
   const std::string title = receipt ? "Приходный кассовый ордер" : "Расходный кассовый ордер";
   ReportRun report({.title = title,
@@ -256,12 +276,19 @@ void runForm(const ThreadParams& params, int direction) {
       if (kass.rec.ACTIONX == direction) return true;
     return false;
   });
-  report.run(layout, source, [&](ReportEngine& e) {
-    v = CashOrderFormTexts(receipt);
-    if (vatCaption) layout.show(vatCaption, !Decimal(kass.rec.SUMMANDS).isZero());
-    e.print(page);
-    return true;
-  });
+  report.run(
+      layout, source,
+      [&](ReportEngine& e) {
+        v = CashOrderFormTexts(receipt);
+        if (vatCaption) layout.show(vatCaption, !Decimal(kass.rec.SUMMANDS).isZero());
+        e.print(page);
+        return true;
+      },
+      {.nothingPrinted = [&] {
+        // A print set names only orders that are there; a list's order
+        // may be gone since it was shown.
+        if (copies == 0) TellNothingToPrint(title, "кассовый ордер не найден");
+      }});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/person_name.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
+#include "platform/runtime/codepage.h"
 #include "printing/number_in_words.h"
 #include "printing/stock_form.h"
 
@@ -64,7 +65,7 @@ void Report_TNakl(const ThreadParams& params) {
   std::string address = JoinContacts(supplier.ADRESS.str(), {{" тел. ", supplier.PHONE_1.str()},
                                                              {", факс ", supplier.PHONE_2.str()}});
   Signer allowed = signer(doc.L0), accountant = signer(doc.L1), released = signer(doc.L3);
-  std::string attorney = doc.CH_KOGO.str().substr(0, 60);
+  std::string attorney = std::string(utf8Left(doc.CH_KOGO.str(), 60));
   std::string inWords;
   Decimal total = doc.S1;
   AmountInWords(total, inWords, 255);
@@ -75,70 +76,87 @@ void Report_TNakl(const ThreadParams& params) {
 
   ReportLayout layout({.paper = kA4, .landscape = true, .left = 220, .top = 250, .right = 250, .bottom = 250,
                        .font = {.name = "MS Sans Serif", .size = 10}});
-  Band& heading = layout.heading(3700);
+  // The heading flows: a party's requisites that take more lines push the
+  // rows under them down, and the code column's boxes grow with the rows
+  // they stand opposite.
+  Band& heading = layout.heading(0);
+  layout.flow(heading.id());
   heading.text("Унифицированная форма №ТОРГ-12. Утверждена постановлением", {6000, 0, kWidth - 6000, 110},
                {.font = FormFont(6), .align = Align::Right});
   heading.text("Государственного комитета РФ по статистике от 25.12.1998 г. № 132", {6000, 110, kWidth - 6000, 110},
                {.font = FormFont(6), .align = Align::Right});
-  // The code column at the right.
-  constexpr Mil codes = 9700, codesWidth = kWidth - 9700, row = 165;
-  const struct {
-    const char* label;
-    Use value;
-  } codeRows[] = {{"Форма по ОКУД", {}}, {"по ОКПО", &Clients2().rec.OKPO}, {"Вид деятельности по ОКДП", {}},
-                  {"по ОКПО", &Clients2().rec.OKPO}, {"по ОКПО", &Clients2().rec.OKPO},
-                  {"по ОКПО", &Clients().rec.OKPO}, {"номер", {}}, {"дата", {}},
-                  {"Транспортная накладная   номер", {}}, {"дата", {}}, {"Вид операции", {}}};
-  heading.box({codes, 250, codesWidth, row});
-  heading.text("Код", {codes, 265, codesWidth, 130}, {.font = FormFont(7), .align = Align::Center});
-  Mil y = 250 + row;
-  for (const auto& c : codeRows) {
-    heading.text(c.label, {7600, y + 20, codes - 7650, 130}, {.font = FormFont(7), .align = Align::Right});
-    heading.box({codes, y, codesWidth, row});
-    if (c.value.bound()) heading.field(c.value, "s15", {codes + 20, y + 20, codesWidth - 40, 130},
-                               {.font = FormFont(7), .align = Align::Center});
-    y += row;
-  }
-  heading.text("0330212", {codes, 250 + row + 20, codesWidth, 130}, {.font = FormFont(7), .align = Align::Center});
-
-  // The parties at the left.
-  constexpr Mil labels = 1500, values = 1550, left = 7500;
-  heading.wrap(&issuer, {0, 250, left, 340}, {.font = FormFont(8)});
-  heading.field(&address, "s120", {0, 600, left, 150}, {.font = FormFont(8)});
-  heading.line({0, 760, left, 0});
-  heading.text("организация, адрес, телефон и банковские реквизиты", {0, 770, left, 110},
-               {.font = FormFont(6), .align = Align::Center});
-  auto party = [&](Mil at, const char* label, std::string* text, Use field, Mil height) {
-    heading.text(label, {0, at, labels, 150}, {.font = FormFont(8)});
-    if (text) heading.wrap(text, {values, at, left - values, height}, {.font = FormFont(8)});
-    else heading.field(field, "s120", {values, at, left - values, 150}, {.font = FormFont(8)});
-    heading.line({values, at + height + 10, left - values, 0});
+  constexpr Mil codes = 9700, codesWidth = kWidth - codes, labels = 1500, values = 1550, left = 7500;
+  constexpr Mil row = 165, text = 15;  // a row of the form, and its text's place in it
+  // A code box of the right column from `top` to `bottom`, with its label
+  // at its left and its value.
+  auto code = [&](Mil top, Mil bottom, const char* label, Use value, const char* fixed = nullptr) {
+    if (*label) heading.text(label, {left + 100, top + text, codes - left - 150, 130}, {.font = FormFont(7), .align = Align::Right});
+    heading.box({codes, top, codesWidth, bottom - top});
+    if (value.bound())
+      heading.field(value, "s15", {codes + 20, top + text, codesWidth - 40, 130},
+                    {.font = FormFont(7), .align = Align::Center, .minPoints = 6});
+    if (fixed) heading.text(fixed, {codes, top + text, codesWidth, 130}, {.font = FormFont(7), .align = Align::Center});
   };
-  party(930, "Грузоотправитель", nullptr, &Clients2().rec.GRUZ, 150);
-  party(1130, "Грузополучатель", nullptr, &Clients().rec.GRUZ, 150);
-  party(1330, "Поставщик", &issuer, {}, 320);
-  party(1700, "Плательщик", &payer, {}, 320);
-  heading.text("Основание", {0, 2070, labels, 150}, {.font = FormFont(8)});
-  heading.field(&Shet().rec.OSNOVA, "s60", {values, 2070, left - values, 150}, {.font = FormFont(8)});
-  heading.line({values, 2230, left - values, 0});
-  heading.text("наименование документа (договор, контракт, заказ-наряд)", {values, 2240, left - values, 110},
+  Mil y = 250;
+  code(y, y + row, "", {});
+  heading.text("Код", {codes, y + text, codesWidth, 130}, {.font = FormFont(7), .align = Align::Center});
+  y += row;
+  // The supplier as consignor: requisites, address, and the note under them.
+  code(y, y + row, "Форма по ОКУД", {}, "0330212");
+  heading.wrap(&issuer, {0, y + text, left, 130}, {.font = FormFont(8)});
+  y += row;
+  heading.wrap(&address, {0, y + text, left, 130}, {.font = FormFont(8)});
+  code(y, y + row + 10, "по ОКПО", &Clients2().rec.OKPO);
+  y += row + 10;
+  heading.line({0, y, left, 0});
+  heading.text("организация, адрес, телефон и банковские реквизиты", {0, y + 5, left, 110},
                {.font = FormFont(6), .align = Align::Center});
+  code(y, y + row, "Вид деятельности по ОКДП", {});
+  y += row;
+  // A party's row: its label, its value wrapping over as many lines as it
+  // takes, the rule under it; the code opposite it.
+  auto party = [&](const char* label, Use value, const char* codeLabel, Use codeValue) {
+    heading.text(label, {0, y + text, labels, 130}, {.font = FormFont(8)});
+    heading.wrap(value, {values, y + text, left - values, 130}, {.font = FormFont(8)});
+    heading.line({values, y + row - 5, left - values, 0});
+    code(y, y + row, codeLabel, codeValue);
+    y += row;
+  };
+  party("Грузоотправитель", &Clients2().rec.GRUZ, "", {});
+  // The consignee's code is the buyer's, whose consignee requisites it is.
+  party("Грузополучатель", &Clients().rec.GRUZ, "по ОКПО", &Clients().rec.OKPO);
+  party("Поставщик", &issuer, "по ОКПО", &Clients2().rec.OKPO);
+  party("Плательщик", &payer, "по ОКПО", &Clients().rec.OKPO);
+  heading.text("Основание", {0, y + text, labels, 130}, {.font = FormFont(8)});
+  heading.wrap(&Shet().rec.OSNOVA, {values, y + text, left - values, 130}, {.font = FormFont(8)});
+  heading.line({values, y + row - 5, left - values, 0});
+  heading.text("наименование документа (договор, контракт, заказ-наряд)", {values, y + row, left - values, 110},
+               {.font = FormFont(6), .align = Align::Center});
+  code(y, y + row, "номер", {});
+  code(y + row, y + 2 * row, "дата", {});
+  y += 2 * row;
+  code(y, y + row, "Транспортная накладная   номер", {});
+  code(y + row, y + 2 * row, "дата", {});
+  code(y + 2 * row, y + 3 * row, "Вид операции", {});
 
   // The title beside the document's number and date.
-  heading.text("ТОВАРНАЯ НАКЛАДНАЯ", {1500, 2620, 3500, 260}, {.font = FormFont(14, true), .align = Align::Right});
-  heading.box({5200, 2440, 1300, 170});
-  heading.text("Номер документа", {5200, 2460, 1300, 130}, {.font = FormFont(6), .align = Align::Center});
-  heading.box({6500, 2440, 1300, 170});
-  heading.text("Дата составления", {6500, 2460, 1300, 130}, {.font = FormFont(6), .align = Align::Center});
-  heading.box({5200, 2610, 1300, 300});
-  heading.field(&Shet().rec.NOMER_N, "n_10b", {5220, 2630, 1260, 260}, {.font = FormFont(14, true), .align = Align::Center});
-  heading.box({6500, 2610, 1300, 300});
-  heading.field(&Shet().rec.DATE_N, "d06.b", {6520, 2630, 1260, 260}, {.font = FormFont(14, true), .align = Align::Center});
-  layout.setBandHeight(heading.id(), kTable.heading(heading, 3050, 420, true));
+  const Mil title = y + 120;
+  heading.text("ТОВАРНАЯ НАКЛАДНАЯ", {1500, title + 170, 3500, 260}, {.font = FormFont(14, true), .align = Align::Right});
+  heading.box({5200, title, 1300, 170});
+  heading.text("Номер документа", {5200, title + 20, 1300, 130}, {.font = FormFont(6), .align = Align::Center});
+  heading.box({6500, title, 1300, 170});
+  heading.text("Дата составления", {6500, title + 20, 1300, 130}, {.font = FormFont(6), .align = Align::Center});
+  heading.box({5200, title + 170, 1300, 300});
+  heading.field(&Shet().rec.NOMER_N, "n_10b", {5220, title + 190, 1260, 260},
+                {.font = FormFont(14, true), .align = Align::Center, .minPoints = 8});
+  heading.box({6500, title + 170, 1300, 300});
+  heading.field(&Shet().rec.DATE_N, "d06.b", {6520, title + 190, 1260, 260},
+                {.font = FormFont(14, true), .align = Align::Center, .minPoints = 8});
+  layout.setBandHeight(heading.id(), kTable.heading(heading, std::max(title + 600, y + 3 * row + 100), 420, true));
 
-  Band& lines = layout.detail(220);
+  Band& lines = layout.detail(0);
   kTable.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
-  const int name = lines.wrap(&Spisok().rec.NAME, {kTable.x(1) + 30, 25, kTable.width(1) - 60, 170}, {.font = FormFont(8)});
+  const int name = lines.wrap(&Spisok().rec.NAME, {kTable.x(1) + 30, 25, kTable.width(1) - 60, 140}, {.font = FormFont(8)});
   kTable.cell(lines, 3, &Spisok().rec.EDINIZA, "s3", Align::Center);
   kTable.cell(lines, 8, &unitBrutto, "n_12.3b", Align::Right);
   kTable.cell(lines, 9, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
@@ -147,14 +165,15 @@ void Report_TNakl(const ThreadParams& params) {
   kTable.cell(lines, 12, &Spisok().rec.NDS, "n_3b", Align::Center);
   kTable.cell(lines, 13, &Spisok().rec.SUM_NDS, "n-_14.2b", Align::Right);
   kTable.cell(lines, 14, &Spisok().rec.VSEGONDS, "n-_14.2b", Align::Right);
-  LineGrid grid(layout, lines, name, kTable.rules(lines, 220), lines.line({0, 220, kWidth, 0}));
+  LineGrid grid(layout, lines, name, kTable.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
-  Band& closing = layout.closing(3350);
-  closing.text("Всего по накладной", {0, 30, kTable.x(7) - 60, 170}, {.font = FormFont(8, true), .align = Align::Right});
-  closing.box({kTable.x(7), 0, kWidth - kTable.x(7), 220});
-  for (int c = 8; c < 15; ++c) closing.line({kTable.x(c), 0, 0, 220});
+  Band& closing = layout.closing(0);
+  layout.flow(closing.id());
+  closing.text("Всего по накладной", {0, 30, kTable.x(7) - 60, 150}, {.font = FormFont(8, true), .align = Align::Right});
+  closing.box({kTable.x(7), 0, kWidth - kTable.x(7), 200});
+  for (int c = 8; c < 15; ++c) closing.line({kTable.x(c), 0, 0, 200});
   for (int c : {7, 8, 10, 12})
-    closing.text("X", {kTable.x(c), 30, kTable.width(c), 170}, {.font = FormFont(8), .align = Align::Center});
+    closing.text("X", {kTable.x(c), 30, kTable.width(c), 150}, {.font = FormFont(8), .align = Align::Center});
   const struct {
     int column;
     Use value;
@@ -162,17 +181,17 @@ void Report_TNakl(const ThreadParams& params) {
   } totals[] = {{11, &Spisok().rec.SUMMA_WO, "n-_13.2b"}, {13, &Spisok().rec.SUM_NDS, "n-_14.2b"},
                 {14, &Spisok().rec.VSEGONDS, "n-_14.2b"}};
   for (const auto& t : totals)
-    closing.total(sum(t.value), t.picture, {kTable.x(t.column) + 20, 30, kTable.width(t.column) - 40, 170},
-                  {.font = FormFont(8, true), .align = Align::Right});
+    closing.total(sum(t.value), t.picture, {kTable.x(t.column) + 20, 30, kTable.width(t.column) - 40, 150},
+                  {.font = FormFont(8, true), .align = Align::Right, .minPoints = 6});
   auto caption = [&](const char* text, Rect r) { closing.text(text, r, {.font = FormFont(8)}); };
   auto note = [&](const char* text, Mil x, Mil at, Mil w) {
     closing.line({x, at, w, 0});
-    closing.text(text, {x, at + 10, w, 110}, {.font = FormFont(6), .align = Align::Center});
+    closing.text(text, {x, at + 5, w, 110}, {.font = FormFont(6), .align = Align::Center});
   };
   caption("Товарная накладная имеет приложение на", {0, 330, 2700, 150});
   closing.line({2750, 480, 2000, 0});
   caption("и содержит", {4850, 330, 800, 150});
-  closing.field(&items, "s100", {5700, 330, 3300, 150}, {.font = FormFont(8), .align = Align::Center});
+  closing.field(&items, "s100", {5700, 330, 3300, 150}, {.font = FormFont(8), .align = Align::Center, .minPoints = 6});
   note("прописью", 5700, 480, 3300);
   caption("порядковых номеров записей", {9050, 330, kWidth - 9050, 150});
   closing.text("ВСЕГО К ОПЛАТЕ:", {0, 680, 2000, 170}, {.font = FormFont(9, true)});
@@ -189,9 +208,6 @@ void Report_TNakl(const ThreadParams& params) {
   caption("Приложение (паспорта, сертификаты и.т.п.) на", {0, 1450, 3000, 150});
   closing.line({3050, 1600, 1000, 0});
   caption("листах", {4100, 1450, 600, 150});
-  caption("Всего отпущено на сумму", {0, 1700, 1900, 150});
-  closing.wrap(&inWords, {1950, 1700, 3600, 300}, {.font = FormFont(8)});
-  note("прописью", 1950, 2010, 3600);
 
   // The power of attorney at the right.
   constexpr Mil right = 5900;
@@ -200,31 +216,43 @@ void Report_TNakl(const ThreadParams& params) {
   caption("от", {right + 2300, 1450, 250, 150});
   closing.field(&Shet().rec.DOV_D, "d06.b", {right + 2600, 1450, 1100, 150}, {.font = FormFont(8), .align = Align::Center});
   caption("г.", {right + 3750, 1450, 250, 150});
-  caption("выданной", {right, 1700, 800, 150});
-  closing.field(&attorney, "s60", {right + 850, 1700, kWidth - right - 850, 150}, {.font = FormFont(8)});
-  note("кем, кому (организация, должность, фамилия, и., о. )", right + 850, 1860, kWidth - right - 850);
+  caption("выданной", {right, 1650, 800, 150});
+  closing.wrap(&attorney, {right + 850, 1650, kWidth - right - 850, 150}, {.font = FormFont(8)});
+  note("кем, кому (организация, должность, фамилия, и., о. )", right + 850, 1805, kWidth - right - 850);
 
-  // The signatures of release at the left, of receipt at the right.
+  caption("Всего отпущено на сумму", {0, 1650, 1900, 150});
+  closing.wrap(&inWords, {1950, 1650, 3800, 300}, {.font = FormFont(8)});
+  note("прописью", 1950, 1955, 3800);
+
+  // The signatures of release at the left, of receipt at the right: a
+  // position and a name take smaller type, and a second line, rather than
+  // lose a word.
   auto signature = [&](Mil x, Mil at, const char* label, std::string* position, std::string* name, Mil width) {
     const Mil labelWidth = 1300, part = (width - labelWidth) / 3;
     if (label) caption(label, {x, at, labelWidth, 150});
-    if (position) closing.field(position, "s40", {x + labelWidth, at, part - 50, 150}, {.font = FormFont(7), .align = Align::Center});
-    note("должность", x + labelWidth, at + 160, part - 50);
-    note("подпись", x + labelWidth + part, at + 160, part - 50);
-    if (name) closing.field(name, "s40", {x + labelWidth + 2 * part, at, part, 150}, {.font = FormFont(7), .align = Align::Center});
-    note("расшифровка подписи", x + labelWidth + 2 * part, at + 160, part);
+    if (position)
+      closing.wrap(position, {x + labelWidth, at, part - 50, 150},
+                   {.font = FormFont(7), .align = Align::Center, .minPoints = 6});
+    note("должность", x + labelWidth, at + 155, part - 50);
+    note("подпись", x + labelWidth + part, at + 155, part - 50);
+    if (name)
+      closing.wrap(name, {x + labelWidth + 2 * part, at, part, 150},
+                   {.font = FormFont(7), .align = Align::Center, .minPoints = 6});
+    note("расшифровка подписи", x + labelWidth + 2 * part, at + 155, part);
   };
-  signature(0, 2200, "Отпуск разрешил", &allowed.position, &allowed.name, 5500);
-  signature(0, 2500, nullptr, &accountant.position, &accountant.name, 5500);
-  signature(0, 2800, "Отпуск произвел", &released.position, &released.name, 5500);
-  caption("М.П.", {0, 3120, 500, 150});
-  caption(kDateLine, {900, 3120, 4000, 150});
+  signature(0, 2150, "Отпуск разрешил", &allowed.position, &allowed.name, 5600);
+  signature(0, 2450, nullptr, &accountant.position, &accountant.name, 5600);
+  signature(0, 2750, "Отпуск произвел", &released.position, &released.name, 5600);
+  caption("М.П.", {0, 3070, 500, 150});
+  caption(kDateLine, {900, 3070, 4000, 150});
   std::string receiver = doc.L2S.str();  // the counterparty's person, as the document holds it
-  signature(right, 2200, "Груз принял", nullptr, &receiver, kWidth - right);
-  signature(right, 2500, "Груз получил", nullptr, nullptr, kWidth - right);
-  closing.text("грузополучатель", {right, 2650, 1300, 110}, {.font = FormFont(6)});
-  caption("М.П.", {right, 3120, 500, 150});
-  caption(kDateLine, {right + 900, 3120, 4000, 150});
+  signature(right, 2150, "Груз принял", nullptr, &receiver, kWidth - right);
+  signature(right, 2450, "Груз получил", nullptr, nullptr, kWidth - right);
+  closing.text("грузополучатель", {right, 2600, 1300, 110}, {.font = FormFont(6)});
+  caption("М.П.", {right, 3070, 500, 150});
+  caption(kDateLine, {right + 900, 3070, 4000, 150});
+  layout.setBandHeight(closing.id(), 3250);
+  kTable.continueOnEveryPage(layout, 420, true);
 
   auto& goods = Tovar();
   form.run(layout, lines,

@@ -188,10 +188,9 @@ void Report_Plat(const ThreadParams& params) {
 
   // The seven tax indicators in their cells.
   const Mil cells[] = {781, 2552, 3750, 4140, 5129, 6510, 7500, 7885};
-  std::array<int, 7> indicators{};
   for (size_t i = 0; i < t.indicators.size(); ++i)
-    indicators[i] = band.field(&t.indicators[i], "s40", {cells[i] + 10, 5117, cells[i + 1] - cells[i] - 20, 170},
-                               {.font = FormFont(kIndicatorPoints), .align = Align::Center});
+    band.field(&t.indicators[i], "s40", {cells[i] + 10, 5117, cells[i + 1] - cells[i] - 20, 170},
+                               {.font = FormFont(kIndicatorPoints), .align = Align::Center, .minPoints = 6});
   f.wrap(&order.NP, {833, 5345, 6719, 938});
   f.small("Назначение платежа", {833, 6302, 1240, 156});
   f.caption("Подписи", {2760, 6563, 2396, 208}, Align::Center);
@@ -219,7 +218,13 @@ void Report_Plat(const ThreadParams& params) {
   file.setOrder(PLA::KEY_1);
   file.setRange(1);
   FunctionSource source([&] { return file.next() == Status::Ok; });
+  // Declined at the requisites' check, the order is not printed and not told of.
+  bool read = false;
+  const ReportSteps steps{.nothingPrinted = [&] {
+    if (!read) TellNothingToPrint(kTitle, "платежное поручение не найдено");
+  }};
   report.run(layout, source, [&](ReportEngine& e) {
+    read = true;
     FetchParty(Clients2(), order.PAY);
     FetchParty(Clients(), order.POTREB);
     auto& kinds = Chem();
@@ -227,10 +232,9 @@ void Report_Plat(const ThreadParams& params) {
     kinds.rec.NUMBER = order.CHEM_VID;
     if (order.CHEM_VID == 0 || kinds.tryFetch(CHE::BY_NUMBER) != Status::Ok) kinds.clear();
     t = PaymentOrderFormTexts();
-    for (int indicator : indicators) FitOnOneLine(layout, indicator, kIndicatorPoints);
     layout.show(kind, order.NOCHEM == 0);
     if (!ConfirmRequisites(set.CHECKBANK, payer.NOMER, recipient.NOMER, t.indicators[0])) return false;
     for (int copy = 0; copy < std::max<int>(1, order.KE); ++copy) e.print(band);
     return true;
-  });
+  }, steps);
 }

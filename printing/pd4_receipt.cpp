@@ -33,27 +33,34 @@ class Half {
   void text(const char* caption, Rect r, int points = 8, bool bold = false, Align align = Align::Left) {
     band_.text(caption, at(r), {.font = FormFont(points, bold), .align = align});
   }
+  // A value keeps to its one line in smaller type rather than be cut.
   int value(Use use, std::string picture, Rect r, bool bold = false, Align align = Align::Left) {
-    return band_.field(use, std::move(picture), at(r), {.font = FormFont(kValuePoints, bold), .align = align});
+    return band_.field(use, std::move(picture), at(r),
+                       {.font = FormFont(kValuePoints, bold), .align = align, .minPoints = 6});
   }
   void rule(Mil x, Mil y, Mil width) { band_.line(at({x, y, width, 0})); }
   // A value across the body on its rule, its caption under the rule; `x`
   // where the value begins when a word stands before it.
   void row(Mil y, Use use, std::string picture, const char* caption, Mil x = kBody) {
-    rows_.push_back(value(use, std::move(picture), {x, y, kBodyEnd - x, 165}));
-    rule(kBody, y + 170, kBodyEnd - kBody);
-    if (*caption) text(caption, {kBody, y + 172, kBodyEnd - kBody, 88}, 6, false, Align::Center);
+    value(use, std::move(picture), {x, y, kBodyEnd - x, 165});
+    underline(y, caption);
+  }
+  // The same for a name that prints whole: in smaller type, then on more
+  // lines, which push the rows under it down.
+  void wrappedRow(Mil y, std::string* name, const char* caption, Mil x = kBody) {
+    band_.wrap(name, at({x, y, kBodyEnd - x, 165}), {.font = FormFont(kValuePoints), .minPoints = 6});
+    underline(y, caption);
   }
 
   // Every row of the half over the statement and its texts.
   void declare(BankRecord& b, Pd4Texts& t) {
-    text("Форма № ПД-4", {5313, 40, 950, 140}, 8, false, Align::Right);
-    row(156, &t.payee, "s80", "(наименование получателя платежа)");
+    text("Форма № ПД-4", {5313, 0, 950, 140}, 8, false, Align::Right);
+    wrappedRow(156, &t.payee, "(наименование получателя платежа)");
     row(417, &t.payeeNumbers, "s40", "(ИНН и КПП получателя платежа)");
     text("№", {kBody, 677, 150, 165}, 9);
     row(677, &t.account, "s30", "(№ расчетного счета получателя платежа)", 2552);
     text("в", {kBody, 938, 150, 165}, 9);
-    row(938, &t.bank, "s120", "(наименование банка и другие банковские реквизиты)", 2552);
+    wrappedRow(938, &t.bank, "(наименование банка и другие банковские реквизиты)", 2552);
     row(1198, &t.bankRequisites, "s60", "");
     row(1458, &b.RS2, "s40", "(Фамилия И. О., адрес, ИНН плательщика)");
     row(1719, &b.RS1, "s40", "(номер лицевого счета (код) плательщика)");
@@ -77,14 +84,16 @@ class Half {
     text("Кассир", {469, 2760, 1700, 180}, 9, true);
   }
 
-  // The rows' values, which a long text must not run past.
-  const std::vector<int>& rows() const { return rows_; }
-
  private:
+  // The rule under a row's value and the small caption under the rule, clear
+  // of the next row's value.
+  void underline(Mil y, const char* caption) {
+    rule(kBody, y + 166, kBodyEnd - kBody);
+    if (*caption) text(caption, {kBody, y + 168, kBodyEnd - kBody, 94}, 6, false, Align::Center);
+  }
   Rect at(Rect r) const { return {r.x, top_ + r.y, r.width, r.height}; }
   Band& band_;
   Mil top_;
-  std::vector<int> rows_;
 };
 
 }  // namespace
@@ -97,7 +106,8 @@ Pd4Texts Pd4ReceiptTexts(const BankRecord& statement) {
   if (statement.ACTIONX == kExpense && counterpartyFound) payee = &Clients().rec;
   if (statement.ACTIONX == kReceipt && enterpriseFound) payee = &Clients2().rec;
   if (payee) {
-    t.payee = std::string(utf8Left(payee->PAY.str(), 80));
+    // The payee's name prints whole, however long (the form wraps it).
+    t.payee = payee->PAY.str();
     t.payeeNumbers = payee->INN.str();
     if (!payee->KPP.str().empty()) t.payeeNumbers += " / " + payee->KPP.str();
     t.account = payee->COUNT1.str();
@@ -124,6 +134,9 @@ void Report_PD4(const ThreadParams& params) {
   ReportLayout layout({.paper = kA4, .left = 250, .top = 300, .right = 250, .bottom = 300,
                        .font = {.name = "MS Sans Serif", .size = 10}});
   Band& band = layout.detail(6427);
+  // A long payee's or bank's name takes a second line: the rows under it,
+  // the other half and the frame move down with it.
+  layout.flow(band.id());
   band.line({kLeft, 0, 0, 2 * kHalf});
   band.line({kRight, 0, 0, 2 * kHalf});
   band.line({kColumn, 0, 0, 2 * kHalf});
@@ -144,11 +157,12 @@ void Report_PD4(const ThreadParams& params) {
   file.setOrder(BAN::BY_NUMBER);
   file.setRange(1);
   FunctionSource source([&] { return file.next() == Status::Ok; });
-  report.run(layout, source, [&](ReportEngine& e) {
-    t = Pd4ReceiptTexts(b);
-    for (const Half* half : {&notice, &receipt})
-      for (int row : half->rows()) FitOnOneLine(layout, row, kValuePoints);
-    e.print(band);
-    return true;
-  });
+  report.run(
+      layout, source,
+      [&](ReportEngine& e) {
+        t = Pd4ReceiptTexts(b);
+        e.print(band);
+        return true;
+      },
+      {.nothingPrinted = [] { TellNothingToPrint(kTitle, "выписка из банка не найдена"); }});
 }

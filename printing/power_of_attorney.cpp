@@ -4,6 +4,7 @@
 #include "core/person_name.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
+#include "platform/runtime/codepage.h"
 #include "documents/rules/quantity_text.h"
 #include "printing/number_in_words.h"
 #include "printing/stock_form.h"
@@ -16,15 +17,28 @@ constexpr Mil kWidth = 7700;
 // A power of attorney holds this many days from its issue.
 constexpr int kValidDays = 10;
 
-// The quantity in figures and in words: "5 (Пять)".
+// The quantity in figures and in words of the same number, as the figures
+// round it to the places the settings print: "5 (Пять)", "2.5 (Две целых
+// пять десятых)". Neither is cut: a cut number in words states another one.
 std::string quantityInWords(const Decimal& quantity) {
   if (quantity.isZero()) return {};
-  std::string figures = FormatKolvo(1, quantity);
-  figures.erase(0, figures.find_first_not_of(' '));
-  figures.erase(figures.find_last_not_of(' ') + 1);
-  std::string words;
-  NumberInWords(quantity.truncated(0).toInt(), words, 80);
-  return (figures + " (" + words + ")").substr(0, 80);
+  const std::string figures(stripBlanks(FormatKolvo(1, quantity)));
+  const std::string words = QuantityInWords(quantity.rounded(QuantityPlaces(SetUp().rec.SETKOLVO)));
+  if (figures.empty() || words.empty()) return figures;
+  return figures + " (" + words + ")";
+}
+
+// The number of the first line that asks to receive less than nothing; 0
+// when there is none.
+Long negativeLine(Long document) {
+  auto& lines = Spisok();
+  lines.clear();
+  lines.rec.NUMBER = document;
+  lines.file().setOrder(SPI::BY_NUMBER);
+  lines.file().setRange(1);
+  while (lines.file().next() == Status::Ok)
+    if (Decimal(lines.rec.KOLVO) < Decimal(0)) return lines.rec.NPP;
+  return 0;
 }
 
 void caption(Band& band, const char* text, Rect r, int points = 8, bool bold = false) {
@@ -67,10 +81,21 @@ void Report_Dover(const ThreadParams& params) {
   form.setJobName("Доверенность  № " + FormText("n_9", doc.DOV_N) + " от " +
                   FormText("d6.", doc.DOV_D) + " г.");
   std::string quantity;
+  // A power of attorney gives the right to receive goods, never to hand
+  // them back.
+  if (form.documentFound()) {
+    if (const Long npp = negativeLine(doc.NUMBER)) {
+      TellNothingToPrint("Доверенность", "в строке № " + std::to_string(npp) + " количество меньше нуля");
+      return;
+    }
+  }
 
   ReportLayout layout({.paper = kA4, .left = 220, .top = 300, .right = 300, .bottom = 300,
                        .font = {.name = "MS Sans Serif", .size = 10}});
+  // The heading flows: the enterprise's and the supplier's names and the
+  // receiver's document take the lines they need.
   Band& heading = layout.heading(5300);
+  layout.flow(heading.id());
   // The counterfoil.
   const struct {
     const char* caption;
@@ -92,7 +117,7 @@ void Report_Dover(const ThreadParams& params) {
                {.font = FormFont(6), .align = Align::Center});
   heading.box({x, 200, 1900, 250});
   caption(heading, "На получение от", {0, 520, 1300, 160});
-  heading.field(&supplierName, "s60", {1350, 520, kWidth - 1350, 160}, {.font = FormFont(8)});
+  heading.field(&supplierName, "s60", {1350, 520, kWidth - 1350, 160}, {.font = FormFont(8), .minPoints = 6});
   caption(heading, "Отметка о получении товара", {0, 730, 2500, 160});
   heading.box({2550, 700, 2000, 230});
   heading.line({0, 1020, kWidth, 0});  // the cut under the counterfoil
@@ -110,8 +135,9 @@ void Report_Dover(const ThreadParams& params) {
   heading.box({kWidth - 1200, 1720, 1200, 170});
   heading.text("00000000", {kWidth - 1200, 1735, 1200, 140}, {.font = FormFont(7), .align = Align::Center});
   caption(heading, "Организация:", {0, 1550, 1100, 160});
-  heading.field(&issuer, "s100", {1150, 1550, kWidth - 2700, 160}, {.font = FormFont(8, true)});
-  heading.field(&address, "s100", {1150, 1730, kWidth - 2700, 160}, {.font = FormFont(8)});
+  // The enterprise's name whole, beside the codes' column.
+  heading.wrap(&issuer, {1150, 1550, kWidth - 3750, 130}, {.font = FormFont(8, true)});
+  heading.wrap(&address, {1150, 1730, kWidth - 3750, 130}, {.font = FormFont(8)});
 
   heading.field(&title, "s80", {0, 2000, kWidth, 280}, {.font = FormFont(14, true), .align = Align::Center});
   caption(heading, "Дата выдачи", {0, 2400, 1100, 160});
@@ -129,16 +155,16 @@ void Report_Dover(const ThreadParams& params) {
   caption(heading, "Банк", {0, 2880, 400, 160});
   heading.field(&Clients2().rec.BANK, "s120", {450, 2880, kWidth - 450, 160}, {.font = FormFont(8)});
   caption(heading, "Доверенность выдана", {0, 3200, 1700, 160});
-  heading.field(&receiver, "s60", {1750, 3200, kWidth - 1750, 160}, {.font = FormFont(8, true)});
+  heading.wrap(&receiver, {1750, 3200, kWidth - 1750, 160}, {.font = FormFont(8, true)});
   heading.line({1750, 3370, kWidth - 1750, 0});
   caption(heading, "Документ", {0, 3450, 1700, 160});
-  heading.field(&passport, "s120", {1750, 3450, kWidth - 1750, 160}, {.font = FormFont(8)});
+  heading.wrap(&passport, {1750, 3450, kWidth - 1750, 160}, {.font = FormFont(8)});
   heading.line({1750, 3620, kWidth - 1750, 0});
   caption(heading, "На получение от", {0, 3750, 1700, 160});
-  heading.field(&supplier, "s100", {1750, 3750, kWidth - 1750, 160}, {.font = FormFont(8)});
+  heading.wrap(&supplier, {1750, 3750, kWidth - 1750, 160}, {.font = FormFont(8)});
   heading.line({1750, 3920, kWidth - 1750, 0});
   caption(heading, "материальных ценностей по", {0, 4000, 2200, 160});
-  heading.field(&Shet().rec.DOPOLN, "s60", {2250, 4000, kWidth - 2250, 160}, {.font = FormFont(8)});
+  heading.field(&Shet().rec.DOPOLN, "s60", {2250, 4000, kWidth - 2250, 160}, {.font = FormFont(8), .minPoints = 6});
   heading.line({2250, 4170, kWidth - 2250, 0});
   heading.text("Перечень материальных ценностей, подлежащих получению", {0, 4330, kWidth, 180},
                {.font = FormFont(9, true), .align = Align::Center});
@@ -148,28 +174,31 @@ void Report_Dover(const ThreadParams& params) {
                          {2300, {"Кол-во (прописью)"}}});
   layout.setBandHeight(heading.id(), table.heading(heading, 4580, 260, true));
 
-  Band& lines = layout.detail(220);
+  Band& lines = layout.detail(0);
   table.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
-  const int name = lines.wrap(&Spisok().rec.NAME, {table.x(1) + 30, 25, table.width(1) - 60, 170}, {.font = FormFont(8)});
+  const int name = lines.wrap(&Spisok().rec.NAME, {table.x(1) + 30, 25, table.width(1) - 60, 140}, {.font = FormFont(8)});
   table.cell(lines, 2, &Spisok().rec.EDINIZA, "s3", Align::Center);
-  lines.field(&quantity, "s80", {table.x(3) + 20, 35, table.width(3) - 40, 150}, {.font = FormFont(7)});
-  LineGrid grid(layout, lines, name, table.rules(lines, 220), lines.line({0, 220, kWidth, 0}));
+  const int quantityBox = lines.wrap(&quantity, {table.x(3) + 30, 25, table.width(3) - 60, 140}, {.font = FormFont(7)});
+  LineGrid grid(layout, lines, {name, quantityBox}, table.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
   Band& closing = layout.closing(1300);
+  layout.flow(closing.id());
   caption(closing, "Подпись лица, получившего", {0, 150, 2500, 160});
   caption(closing, "доверенность удостоверяем", {0, 320, 2500, 160});
   closing.line({2600, 480, 1800, 0});
   caption(closing, "Руководитель", {0, 750, 1500, 160}, 9, true);
   closing.line({1550, 920, 1500, 0});
-  closing.field(&head, "s40", {3150, 750, 1800, 160}, {.font = FormFont(9)});
+  closing.wrap(&head, {3150, 750, kWidth - 3150, 160}, {.font = FormFont(9), .minPoints = 6});
   caption(closing, "Главный бухгалтер", {0, 1050, 1500, 160}, 9, true);
   closing.line({1550, 1220, 1500, 0});
-  closing.field(&accountant, "s40", {3150, 1050, 1800, 160}, {.font = FormFont(9)});
+  closing.wrap(&accountant, {3150, 1050, kWidth - 3150, 160}, {.font = FormFont(9), .minPoints = 6});
+  table.continueOnEveryPage(layout, 260, true);
 
   form.run(layout, lines,
            {.line = [&] {
-              grid.fit();
               quantity = quantityInWords(line.KOLVO);
+              grid.fit();
             },
-            .mailSubject = title});
+            .mailSubject = title,
+            .mailTo = &Clients().rec});
 }

@@ -1,5 +1,7 @@
 #include "printing/stock_form.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "core/load_setup.h"
@@ -7,16 +9,21 @@
 #include "platform/report/text_metrics.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/value_text.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/procedure.h"
 #include "shell/open_link.h"
 
 using namespace report;
 
 namespace {
 
+// The row of a table's column numbers under its heading.
+constexpr Mil kNumbersHeight = 140;
+
 Byte copiesOf(const ThreadParams& params, int parameter) {
   const std::string* p[] = {&params.p1, &params.p2, &params.p3};
   if (parameter < 1 || parameter > 3) return 0;
-  return Byte(std::atoi(p[parameter - 1]->c_str()));
+  return CopiesParameter(*p[parameter - 1]);
 }
 
 // The tables every form reads, open while the form lives.
@@ -24,22 +31,43 @@ std::vector<TableAccessBase*> formTables() { return {&Shet(), &Spisok(), &Client
 
 }  // namespace
 
+Byte CopiesParameter(std::string_view text) {
+  const std::string_view digits = stripBlanks(text);
+  unsigned copies = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), copies);
+  if (error != std::errc() || end != digits.data() + digits.size() || copies > 255) return 0;
+  return Byte(copies);
+}
+
+void TellNothingToPrint(std::string_view form, std::string_view why) {
+  ui::message(" Форма «" + std::string(form) + "» не печатается:|" + std::string(why) + " !", "Сообщение",
+              ui::MessageIcon::Exclamation);
+}
+
 StockForm::StockForm(const ThreadParams& params, const StockFormOptions& options, int copiesParameter)
     : report_({.title = options.title,
                .shortTitle = options.shortTitle,
                .procedure = options.procedure,
                .offerEmail = true,
                .copies = copiesOf(params, copiesParameter),
-               .hiddenFor = options.hiddenFor}) {
+               .hiddenFor = options.hiddenFor}),
+      title_(options.title),
+      interactive_(copiesOf(params, copiesParameter) == 0) {
   if (cancelled()) return;
   for (TableAccessBase* t : formTables()) t->open();
   opened_ = true;
+  // What an earlier form of this thread left in the buffers is not this one's.
+  for (TableAccessBase* t : formTables()) t->clear();
+  if (Database* db = Shet().file().database()) snapshot_.emplace(*db);
   LoadSetUp();
   auto& shet = Shet();
-  shet.clear();
   shet.rec.NUMBER = std::atol(params.p1.c_str());
   found_ = shet.tryFetch(SHE::BY_NUMBER) == Status::Ok;
   if (!found_) shet.clear();
+}
+
+void StockForm::nothingToPrint(std::string_view why) const {
+  if (interactive_) TellNothingToPrint(title_, why);
 }
 
 StockForm::~StockForm() {
@@ -64,19 +92,30 @@ StockFormParties StockForm::fetchParties() {
 
 std::string StockForm::mailAddress() const {
   const bool issue = Shet().rec.ACTIONX == 1;
-  std::string address = (issue ? Clients() : Clients2()).rec.EMAIL_1.str();
-  return address.substr(0, 30);
+  return (issue ? Clients() : Clients2()).rec.EMAIL_1.str();
 }
 
 int StockForm::run(ReportLayout& layout, const Band& lines, const Run& steps) {
+  if (!found_) {
+    snapshot_.reset();
+    nothingToPrint("документ склада не найден");
+    return LastResponse = ReportRunWindow::kCancelled;
+  }
   auto& spisok = Spisok();
   TableFile& file = spisok.file();
   spisok.clear();
   spisok.rec.NUMBER = Shet().rec.NUMBER;
   file.setOrder(SPI::BY_NUMBER);
   file.setRange(1);
-  FunctionSource source([&] { return found_ && file.next() == Status::Ok; });
-  return report_.run(
+  FunctionSource source([&] {
+    if (file.next() == Status::Ok) return true;
+    snapshot_.reset();  // every line read: the file is let go before the preview
+    return false;
+  });
+  const ShetRecord& doc = Shet().rec;
+  const std::string document = "№ " + std::string(stripBlanks(FormText("n_10", doc.NOMER))) + " от " +
+                               FormText("d06.b", doc.DATEX) + " г.";
+  const int response = report_.run(
       layout, source,
       [&](ReportEngine& e) {
         if (steps.accept && !steps.accept()) return false;
@@ -85,13 +124,19 @@ int StockForm::run(ReportLayout& layout, const Band& lines, const Run& steps) {
         return true;
       },
       {.prepare = [&](ReportRunWindow&) {
-        if (steps.prepare) steps.prepare();
-        // The mail program opens before the preview; the pages are not
-        // attached, the user sends them as saved.
-        if (report_.parameters().email)
-          startThread(OpenLink, kProcedureStack, "mailto:" + mailAddress() + "?subject=" + steps.mailSubject, "0", "");
-        return true;
-      }});
+         if (steps.prepare) steps.prepare();
+         // The mail program opens before the preview; the pages are not
+         // attached, the user sends them as saved.
+         if (report_.parameters().email) {
+           const std::string address = steps.mailTo ? steps.mailTo->EMAIL_1.str() : mailAddress();
+           startThread(OpenLink, kProcedureStack, ComposeMailLink(address, steps.mailSubject),
+                       std::to_string(kLinkMail), "");
+         }
+         return true;
+       },
+       .nothingPrinted = [&] { nothingToPrint("в документе " + document + " нет строк для печати"); }});
+  snapshot_.reset();
+  return response;
 }
 
 std::array<std::string, 3> TotalLabels() {
@@ -117,14 +162,23 @@ std::string StockQuantityPicture() {
   }
 }
 
-LineGrid::LineGrid(ReportLayout& layout, const Band& band, int name, std::vector<int> rules, int under)
-    : layout_(layout), band_(band.id()), name_(name), under_(under), rules_(std::move(rules)) {}
+LineGrid::LineGrid(ReportLayout& layout, const Band& band, std::vector<int> wrapped, std::vector<int> rules,
+                   int under)
+    : layout_(layout), band_(band.id()), under_(under), wrapped_(std::move(wrapped)), rules_(std::move(rules)) {
+  for (int id : band.controls()) {
+    const Control& c = layout_.control(id);
+    if (!c.isRule() && std::find(wrapped_.begin(), wrapped_.end(), id) == wrapped_.end())
+      cells_ = std::max(cells_, c.rect.bottom());
+  }
+}
 
 void LineGrid::fit() {
-  const int lines = std::max(1, layout_.lineCount(name_));
-  const Mil height = lines * layout_.lineHeight(name_) + 6 + (lines < 3 ? 10 : 6 * lines);
-  const Rect top = layout_.control(name_).rect;
-  const Mil row = top.y + height;
+  Mil row = cells_;
+  for (int id : wrapped_) {
+    const int lines = std::max(1, layout_.lineCount(id));
+    const Mil height = lines * layout_.lineHeight(id) + 6 + (lines < 3 ? 10 : 6 * lines);
+    row = std::max(row, layout_.control(id).rect.y + height);
+  }
   for (int rule : rules_) layout_.resize(rule, 0, row);
   layout_.move(under_, layout_.control(under_).rect.x, row);
   layout_.setBandHeight(band_, row);
@@ -149,14 +203,6 @@ std::string FormText(std::string_view picture, Date date) {
 
 Font FormFont(int points, bool bold) { return {.name = "MS Sans Serif", .size = points, .bold = bold}; }
 
-void FitOnOneLine(ReportLayout& layout, int control, int points) {
-  Font font = layout.control(control).font;
-  const std::string text(clipBlanks(layout.valueText(control)));
-  const Mil width = layout.control(control).rect.width;
-  for (font.size = points; font.size > 6 && textWidth(font, text) > width;) --font.size;
-  layout.setFont(control, font);
-}
-
 Mil FormTable::x(int column) const {
   Mil at = 0;
   for (int i = 0; i < column; ++i) at += columns_[size_t(i)].width;
@@ -164,13 +210,15 @@ Mil FormTable::x(int column) const {
 }
 
 Mil FormTable::heading(Band& band, Mil y, Mil height, bool numbered) const {
-  constexpr Mil line = 100, numbers = 140;
+  constexpr Mil numbers = kNumbersHeight;
+  const Mil line = fontMetrics(headingFont_).lineHeight;
   for (size_t c = 0; c < columns_.size(); ++c) {
     const Mil left = x(int(c)), w = columns_[c].width;
     band.box({left, y, w, height});
-    Mil ty = y + 20;
+    // The column's lines in the middle of its box.
+    Mil ty = y + std::max<Mil>(10, (height - line * Mil(columns_[c].heading.size())) / 2);
     for (const char* part : columns_[c].heading) {
-      band.text(part, {left + 10, ty, w - 20, line}, {.font = FormFont(6), .align = Align::Center});
+      band.text(part, {left + 10, ty, w - 20, line}, {.font = headingFont_, .align = Align::Center});
       ty += line;
     }
     if (!numbered) continue;
@@ -180,9 +228,27 @@ Mil FormTable::heading(Band& band, Mil y, Mil height, bool numbered) const {
   return y + height + (numbered ? numbers : 0);
 }
 
+void FormTable::continueOnEveryPage(ReportLayout& layout, Mil height, bool numbered) const {
+  Band& top = layout.continued(0);
+  Mil bottom = 0;
+  if (numbered) {
+    for (size_t c = 0; c < columns_.size(); ++c) {
+      top.box({x(int(c)), 0, columns_[c].width, kNumbersHeight});
+      top.text(std::to_string(c + 1), {x(int(c)), 15, columns_[c].width, 110},
+               {.font = FormFont(6), .align = Align::Center});
+    }
+    bottom = kNumbersHeight;
+  } else {
+    bottom = heading(top, 0, height, false);
+  }
+  layout.setBandHeight(top.id(), bottom);
+  if (Band* closing = layout.closingBand()) layout.keepWithPrevious(closing->id());
+}
+
 int FormTable::cell(Band& lines, int column, Use value, std::string picture, Align align) const {
-  return lines.field(value, std::move(picture), {x(column) + 20, 25, width(column) - 40, 170},
-                     {.font = FormFont(8), .align = align});
+  // A large sum takes smaller type rather than lose its first figures.
+  return lines.field(value, std::move(picture), {x(column) + 20, 25, width(column) - 40, 140},
+                     {.font = FormFont(8), .align = align, .minPoints = 6});
 }
 
 std::vector<int> FormTable::rules(Band& lines, Mil height) const {

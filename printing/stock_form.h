@@ -6,6 +6,14 @@
 // closing around a wrapping name, the walk over the lines and the e-mail
 // link to the counterparty.
 //
+// A form starts from cleared buffers of its own (forms of a print set share
+// a thread), and reads the document, its parties and its lines in one read
+// of the file, so that what it prints in figures and in words agrees while
+// another copy of the program changes the document. A form with nothing to
+// print (its document gone, no line to print) opens no preview and prints
+// nothing; started from a list it tells the user so, in a print set it is
+// left out silently.
+//
 //   void Report_Shet(const ThreadParams& params) {
 //     StockForm form(params, {.title = "Счет (юридический адрес)", …});
 //     if (form.cancelled()) return;
@@ -16,12 +24,15 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/tables.h"
 #include "platform/report/layout.h"
 #include "platform/runtime/thread.h"
+#include "platform/store/database.h"
 #include "shell/report_run.h"
 
 struct StockFormOptions {
@@ -35,6 +46,15 @@ struct StockFormOptions {
 // The party numbered `number` in a Clients or Clients2 buffer: true when
 // found; else (number 0 included) the buffer is cleared.
 bool FetchParty(Table<ClientsRecord>& party, Long number);
+
+// The copies a caller gives as text: a whole number from 1 to 255 prints
+// that many at once; anything else (empty, not a number, negative, larger)
+// is 0, which asks, rather than a count wrapped into a byte.
+Byte CopiesParameter(std::string_view text);
+
+// Tells the user that `form` prints nothing and why ("документ склада не
+// найден"), as a notice naming both.
+void TellNothingToPrint(std::string_view form, std::string_view why);
 
 // The document's parties by its direction: the buyer's side (payer,
 // customer, consignee) in the Clients buffer and the seller's side (supplier,
@@ -53,6 +73,8 @@ class StockForm {
     std::function<void()> line = {};  // the line's values, the line in the Spisok buffer
     std::string mailSubject = {};     // the e-mail's subject, when the dialog asked for one
     std::function<void()> prepare = {};  // texts that need the settings or the parties
+    // Whose address the e-mail goes to; the counterparty's when not given.
+    const ClientsRecord* mailTo = nullptr;
   };
 
   // The parameters: the document's number first, the copies at
@@ -66,18 +88,24 @@ class StockForm {
   // The document in the Shet buffer was found by its number.
   bool documentFound() const { return found_; }
   StockFormParties fetchParties();
-  // The counterparty's e-mail address, cut to 30 characters.
+  // The counterparty's e-mail address, whole.
   std::string mailAddress() const;
   // What the print job and the preview are called.
   void setJobName(std::string name) { report_.setJobName(std::move(name)); }
 
   // Prints the layout over the document's lines in their order; `lines` is
-  // the line band.
+  // the line band. Without the document, or without a line printed, nothing
+  // is shown or printed.
   int run(report::ReportLayout& layout, const report::Band& lines, const Run& steps);
 
  private:
+  void nothingToPrint(std::string_view why) const;
+
   ReportRun report_;
+  std::string title_;
+  bool interactive_ = true;
   bool opened_ = false, found_ = false;
+  std::optional<ReadSnapshot> snapshot_;
 };
 
 // The labels of the three total rows (sum, VAT, sum with VAT) of the current
@@ -88,19 +116,24 @@ std::array<std::string, 3> TotalLabels();
 std::string StockPricePicture();
 std::string StockQuantityPicture();
 
-// A line band's grid around its wrapping name: the row as high as the name's
-// lines with a little room, every column rule that high, the rule under the
-// row at its foot.
+// A line band's grid around its wrapping texts (the name, and any other
+// that wraps): the row as high as the tallest one's lines with a little
+// room, never lower than the row's other values, every column rule that
+// high, the rule under the row at its foot, so that the grid closes.
 class LineGrid {
  public:
-  LineGrid(report::ReportLayout& layout, const report::Band& band, int name, std::vector<int> rules, int under);
+  LineGrid(report::ReportLayout& layout, const report::Band& band, std::vector<int> wrapped, std::vector<int> rules,
+           int under);
+  LineGrid(report::ReportLayout& layout, const report::Band& band, int name, std::vector<int> rules, int under)
+      : LineGrid(layout, band, std::vector<int>{name}, std::move(rules), under) {}
   // For the line now in the buffers, before its band prints.
   void fit();
 
  private:
   report::ReportLayout& layout_;
-  int band_, name_, under_;
-  std::vector<int> rules_;
+  int band_, under_;
+  std::vector<int> wrapped_, rules_;
+  report::Mil cells_ = 0;  // the foot of the row's other values
 };
 
 // A number or a date through a picture, as the forms' texts print it
@@ -111,10 +144,6 @@ std::string FormText(std::string_view picture, Date date);
 // The forms' type: "MS Sans Serif" (the report font replaces it).
 report::Font FormFont(int points, bool bold = false);
 
-// A value that must stay on its one line takes type small enough for its
-// box, from `points` down to 6, rather than being cut at its end.
-void FitOnOneLine(report::ReportLayout& layout, int control, int points);
-
 // A form's table of goods: its columns' widths and headings, left to right.
 class FormTable {
  public:
@@ -122,7 +151,9 @@ class FormTable {
     report::Mil width;
     std::vector<const char*> heading;  // its lines, top down
   };
-  explicit FormTable(std::vector<Column> columns) : columns_(std::move(columns)) {}
+  // The headings in `headingFont` (the forms' small type unless given).
+  explicit FormTable(std::vector<Column> columns, std::optional<report::Font> headingFont = {})
+      : columns_(std::move(columns)), headingFont_(headingFont ? *headingFont : FormFont(6)) {}
 
   report::Mil x(int column) const;  // 0-based
   report::Mil width(int column) const { return columns_[size_t(column)].width; }
@@ -131,6 +162,11 @@ class FormTable {
   // The heading at `y`: each column's lines in its box `height` high and,
   // when numbered, the row of the column numbers under it; the y below.
   report::Mil heading(report::Band& band, report::Mil y, report::Mil height, bool numbered) const;
+  // What every page after the first repeats over the rows that go on
+  // there: the row of the column numbers, or the heading of `height` when
+  // the table has none. The closing band, which begins with the table's
+  // totals, is kept with the last row.
+  void continueOnEveryPage(report::ReportLayout& layout, report::Mil height, bool numbered) const;
   // A value in a column of the line band.
   int cell(report::Band& lines, int column, Use value, std::string picture,
            report::Align align = report::Align::Default) const;
@@ -139,6 +175,7 @@ class FormTable {
 
  private:
   std::vector<Column> columns_;
+  report::Font headingFont_;
 };
 
 // "head, тел.: one, факс: two": the parts that are filled, each after its

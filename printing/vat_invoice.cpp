@@ -15,10 +15,11 @@ namespace {
 constexpr Mil kWidth = 11200;
 constexpr const char* kDashes = "---------";
 
-// The characters of a code, one per box; boxes past its end stay blank.
+// The characters of a code, one per box; boxes past its end stay blank. A
+// letter typed into a code is one character, however many bytes it takes.
 template <size_t N>
 void splitIntoBoxes(const std::string& code, std::array<std::string, N>& boxes) {
-  for (size_t i = 0; i < N; ++i) boxes[i] = i < code.size() ? code.substr(i, 1) : std::string();
+  for (size_t i = 0; i < N; ++i) boxes[i] = std::string(utf8Mid(code, i, 1));
 }
 
 // The goods' origin as the invoice prints it: dashes for domestic goods and
@@ -76,19 +77,23 @@ void Report_SF(const ThreadParams& params) {
 
   ReportLayout layout({.paper = kA4, .landscape = true, .left = 220, .top = 250, .right = 250, .bottom = 250,
                        .font = {.name = "MS Sans Serif", .size = 10}});
-  Band& heading = layout.heading(3120);
+  // The heading flows: a long name or address takes the lines it needs and
+  // pushes the rows under it down.
+  Band& heading = layout.heading(0);
+  layout.flow(heading.id());
   heading.text("Приложение № 1. К Правилам ведения журналов учета полученных и выставленных счетов фактур, "
                "книг покупок и книг продаж при расчетах",
                {0, 0, kWidth, 110}, {.font = FormFont(6), .align = Align::Right});
   heading.text("по налогу на добавленную стоимость, утвержденным Постановлением Правительства РФ от 02.12.2000 "
                "№ 914 (в ред. № 283 от 11.05.2006)",
                {0, 110, kWidth, 110}, {.font = FormFont(6), .align = Align::Right});
-  heading.field(&title, "s100", {0, 300, kWidth, 250}, {.font = FormFont(12, true), .align = Align::Center});
+  heading.field(&title, "s100", {0, 300, kWidth, 250},
+                {.font = FormFont(12, true), .align = Align::Center, .minPoints = 8});
   constexpr Mil labels = 2600, values = 2650, step = 190;
   Mil y = 620;
-  auto row = [&](const char* label, Use value, const char* picture) {
+  auto row = [&](const char* label, Use value) {
     heading.text(label, {0, y, labels, 170}, {.font = FormFont(8)});
-    heading.field(value, picture, {values, y, kWidth - values, 170}, {.font = FormFont(8)});
+    heading.wrap(value, {values, y + 20, kWidth - values, 130}, {.font = FormFont(8)});
     heading.line({values, y + 175, kWidth - values, 0});
     y += step;
   };
@@ -109,24 +114,24 @@ void Report_SF(const ThreadParams& params) {
     }
     y += step + 20;
   };
-  row("Продавец", &Clients2().rec.PAY, "s250");
-  row("Адрес", &Clients2().rec.ADRESS, "s120");
+  row("Продавец", &Clients2().rec.PAY);
+  row("Адрес", &Clients2().rec.ADRESS);
   boxes("ИНН  /  КПП продавца", sellerInn, sellerKpp);
-  row("Грузоотправитель и его адрес", &Clients2().rec.GRUZ, "s120");
-  row("Грузополучатель и его адрес", &Clients().rec.GRUZ, "s120");
+  row("Грузоотправитель и его адрес", &Clients2().rec.GRUZ);
+  row("Грузополучатель и его адрес", &Clients().rec.GRUZ);
   heading.text("К платежно-расчетному документу №", {0, y, labels, 170}, {.font = FormFont(8)});
   heading.field(&Shet().rec.DOC_N, "n_9b", {values, y, 900, 170}, {.font = FormFont(8)});
   heading.text("от", {values + 950, y, 250, 170}, {.font = FormFont(8)});
-  heading.field(&paymentDate, "s60", {values + 1250, y, 3500, 170}, {.font = FormFont(8)});
+  heading.field(&paymentDate, "s60", {values + 1250, y, 3500, 170}, {.font = FormFont(8), .minPoints = 6});
   heading.line({values, y + 175, kWidth - values, 0});
   y += step;
-  row("Покупатель", &Clients().rec.PAY, "s250");
-  row("Адрес", &Clients().rec.ADRESS, "s120");
+  row("Покупатель", &Clients().rec.PAY);
+  row("Адрес", &Clients().rec.ADRESS);
   boxes("ИНН  /  КПП покупателя", buyerInn, buyerKpp);
   layout.setBandHeight(heading.id(), kTable.heading(heading, y + 60, 540, true));
 
-  Band& lines = layout.detail(220);
-  const int name = lines.wrap(&line.NAME, {kTable.x(0) + 30, 25, kTable.width(0) - 60, 170}, {.font = FormFont(8)});
+  Band& lines = layout.detail(0);
+  const int name = lines.wrap(&line.NAME, {kTable.x(0) + 30, 25, kTable.width(0) - 60, 140}, {.font = FormFont(8)});
   kTable.cell(lines, 1, &line.EDINIZA, "s3", Align::Center);
   kTable.cell(lines, 2, &line.KOLVO, StockQuantityPicture(), Align::Right);
   kTable.cell(lines, 3, &line.PR_WO, StockPricePicture(), Align::Right);
@@ -137,20 +142,21 @@ void Report_SF(const ThreadParams& params) {
   kTable.cell(lines, 8, &line.VSEGONDS, "n-_18.2", Align::Right);
   kTable.cell(lines, 9, &line.COUNTRY, "s20", Align::Center);
   kTable.cell(lines, 10, &line.TD, "s30", Align::Center);
-  LineGrid grid(layout, lines, name, kTable.rules(lines, 220), lines.line({0, 220, kWidth, 0}));
+  LineGrid grid(layout, lines, name, kTable.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
   Band& closing = layout.closing(1550);
+  layout.flow(closing.id());
   const Mil totals = kTable.x(4);
   closing.box({0, 0, kWidth - kTable.width(9) - kTable.width(10), 220});
   for (int c : {4, 5, 6, 7, 8}) closing.line({kTable.x(c), 0, 0, 220});
   closing.text("Всего к оплате", {30, 30, totals - 60, 170}, {.font = FormFont(8, true)});
   closing.total(sum(&line.SUMMA_WO), "n-_18.2", {kTable.x(4) + 20, 30, kTable.width(4) - 40, 170},
-                {.font = FormFont(8, true), .align = Align::Right});
+                {.font = FormFont(8, true), .align = Align::Right, .minPoints = 6});
   closing.text("-", {kTable.x(5), 30, kTable.width(5), 170}, {.font = FormFont(8), .align = Align::Center});
   closing.total(sum(&line.SUM_NDS), "n-_14.2", {kTable.x(7) + 20, 30, kTable.width(7) - 40, 170},
-                {.font = FormFont(8, true), .align = Align::Right});
+                {.font = FormFont(8, true), .align = Align::Right, .minPoints = 6});
   closing.total(sum(&line.VSEGONDS), "n-_18.2", {kTable.x(8) + 20, 30, kTable.width(8) - 40, 170},
-                {.font = FormFont(8, true), .align = Align::Right});
+                {.font = FormFont(8, true), .align = Align::Right, .minPoints = 6});
   auto signature = [&](Mil x, std::vector<const char*> title, std::string* name) {
     Mil ty = 420;
     for (const char* part : title) {
@@ -159,13 +165,13 @@ void Report_SF(const ThreadParams& params) {
     }
     closing.line({x + 2050, 600, 1200, 0});
     closing.text("(подпись)", {x + 2050, 610, 1200, 110}, {.font = FormFont(6), .align = Align::Center});
-    closing.field(name, "s40", {x + 3300, 430, 1900, 160}, {.font = FormFont(8), .align = Align::Center});
+    closing.wrap(name, {x + 3300, 430, 1900, 160}, {.font = FormFont(8), .align = Align::Center, .minPoints = 6});
     closing.line({x + 3300, 600, 1900, 0});
     closing.text("(Ф. И. О.)", {x + 3300, 610, 1900, 110}, {.font = FormFont(6), .align = Align::Center});
   };
   signature(0, {"Руководитель организации", "индивидуальный предприниматель"}, &head);
   signature(5700, {"Главный бухгалтер"}, &accountant);
-  const int passport = closing.field(&Clients2().rec.PASPORT, "s120", {0, 900, 7000, 160}, {.font = FormFont(8)});
+  const int passport = closing.wrap(&Clients2().rec.PASPORT, {0, 900, 7000, 160}, {.font = FormFont(8)});
   const int passportRule = closing.line({0, 1070, 7000, 0});
   const int passportNote = closing.text(
       "(реквизиты свидетельства о государственной регистрации индивидуального предпринимателя)",
@@ -173,6 +179,8 @@ void Report_SF(const ThreadParams& params) {
   for (int c : {passport, passportRule, passportNote}) layout.show(c, registration);
   closing.text("Примечание. Первый экземпляр - покупателю, второй экземпляр - продавцу.", {0, 1330, kWidth, 150},
                {.font = FormFont(7)});
+
+  kTable.continueOnEveryPage(layout, 540, true);
 
   form.run(layout, lines,
            {.line = [&] {

@@ -6,6 +6,7 @@
 #include "core/person_name.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
+#include "platform/runtime/codepage.h"
 #include "printing/stock_form.h"
 
 using namespace report;
@@ -41,26 +42,44 @@ std::string issuerAddress(const char* fax) {
   return JoinContacts(issuer.ADRESS.str(), {{", тел. ", issuer.PHONE_1.str()}, {fax, issuer.PHONE_2.str()}});
 }
 
+// The heading of a waybill flows: the parties' requisites take the lines
+// they need and push what follows them down.
+Band& flowingHeading(ReportLayout& layout) {
+  Band& heading = layout.heading(0);
+  layout.flow(heading.id());
+  return heading;
+}
+
 // The issuer's requisites, its address and the document's name at the top.
 Mil issuerAndTitle(Band& heading, std::string* issuer, std::string* address, std::string* title, int titlePoints) {
-  heading.wrap(issuer, {0, 0, kWidth, 340}, {.font = FormFont(9, true)});
-  heading.field(address, "s120", {0, 360, kWidth, 170}, {.font = FormFont(8)});
-  heading.field(title, "s80", {0, 700, kWidth, 300}, {.font = FormFont(titlePoints, true), .align = Align::Center});
+  heading.wrap(issuer, {0, 0, kWidth, 170}, {.font = FormFont(9, true)});
+  heading.wrap(address, {0, 360, kWidth, 140}, {.font = FormFont(8)});
+  heading.field(title, "s80", {0, 700, kWidth, 300},
+                {.font = FormFont(titlePoints, true), .align = Align::Center, .minPoints = 10});
   return 1100;
 }
 
-// A caption with its value on a ruled line.
-void labelled(Band& band, Mil y, const char* label, Use value, const char* picture, Mil labelWidth = 1400) {
+// A caption with its value on a ruled line; a long value takes more lines.
+void labelled(Band& band, Mil y, const char* label, Use value, Mil labelWidth = 1400) {
   band.text(label, {0, y, labelWidth, 170}, {.font = FormFont(9)});
-  band.field(value, picture, {labelWidth + 50, y, kWidth - labelWidth - 50, 170}, {.font = FormFont(9)});
+  band.wrap(value, {labelWidth + 50, y, kWidth - labelWidth - 50, 170}, {.font = FormFont(9)});
   band.line({labelWidth + 50, y + 185, kWidth - labelWidth - 50, 0});
 }
 
-// A signature: the caption, the line to sign on, the name after it.
-void signature(Band& band, Mil x, Mil y, const char* caption, Use name, Mil width = 3700) {
+// A signature: the caption, the line to sign on, the name after it, whole:
+// in smaller type, or on a second line, rather than cut.
+int signature(Band& band, Mil x, Mil y, const char* caption, Use name, Mil width = 3700) {
   band.text(caption, {x, y, 1100, 170}, {.font = FormFont(9, true)});
-  band.line({x + 1150, y + 185, 1000, 0});
-  if (name.bound()) band.field(name, "s40", {x + 2200, y, width - 2200, 170}, {.font = FormFont(9)});
+  band.line({x + 1150, y + 185, 900, 0});
+  if (!name.bound()) return 0;
+  return band.wrap(name, {x + 2100, y, width - 2100, 170}, {.font = FormFont(9), .minPoints = 6});
+}
+
+// The closing of a waybill flows under the names that take two lines.
+Band& flowingClosing(ReportLayout& layout, Mil height) {
+  Band& closing = layout.closing(height);
+  layout.flow(closing.id());
+  return closing;
 }
 
 const FormTable kPricedTable({{400, {"№"}},
@@ -77,16 +96,16 @@ struct PricedLines {
   LineGrid grid;
 };
 PricedLines pricedLines(ReportLayout& layout, Use price, Use sum) {
-  Band& lines = layout.detail(220);
+  Band& lines = layout.detail(0);
   SpisokRecord& l = Spisok().rec;
   kPricedTable.cell(lines, 0, &l.NPP, "n_5b", Align::Center);
-  const int name = lines.wrap(&l.NAME, {kPricedTable.x(1) + 30, 25, kPricedTable.width(1) - 60, 170},
+  const int name = lines.wrap(&l.NAME, {kPricedTable.x(1) + 30, 25, kPricedTable.width(1) - 60, 140},
                               {.font = FormFont(8)});
   kPricedTable.cell(lines, 2, &l.EDINIZA, "s3", Align::Center);
   kPricedTable.cell(lines, 3, &l.KOLVO, StockQuantityPicture(), Align::Right);
   kPricedTable.cell(lines, 4, price, StockPricePicture(), Align::Right);
   kPricedTable.cell(lines, 5, sum, "n-_17.2b", Align::Right);
-  return {lines, LineGrid(layout, lines, name, kPricedTable.rules(lines, 220), lines.line({0, 220, kWidth, 0}))};
+  return {lines, LineGrid(layout, lines, name, kPricedTable.rules(lines, 0), lines.line({0, 0, kWidth, 0}))};
 }
 
 }  // namespace
@@ -107,57 +126,57 @@ void Report_Nakl(const ThreadParams& params) {
   // On a receipt the goods are released by the counterparty's person.
   std::string storekeeper = PersonNameByNumber(doc.L3, 1, 1).str(), counterpartyPerson = doc.L2S.str();
   const bool receipt = doc.ACTIONX == 2;
-  std::string released = receipt ? counterpartyPerson.substr(0, 32) : storekeeper;
+  // Every name prints whole, the counterparty's person too.
+  std::string released = receipt ? counterpartyPerson : storekeeper;
   std::string received = receipt ? storekeeper : counterpartyPerson;
   const bool withVat = set.PRINTNDS == 1;
   std::array<std::string, 3> labels = TotalLabels();
   std::string inWords;
   Decimal total = doc.S1;
   AmountInWords(total, inWords, 255);
-  std::string attorneyDate =
-      doc.DOV_D ? FormText("d6b", doc.DOV_D) + " г." : "";
+  std::string attorneyDate = doc.DOV_D ? FormText("d6b", doc.DOV_D) + " г." : "";
   const char* heading = variant == 1 ? "НАКЛАДНАЯ №" : variant == 2 ? "ТРАНСПОРТНАЯ НАКЛАДНАЯ №" : "ТОВАРНЫЙ ЧЕК №";
   std::string title = documentName(heading, "_____");
   form.setJobName(jobName(variant == 1 ? "Накладная " : kind));
   Decimal price = 0, sum = 0;
 
   ReportLayout layout(portraitPage());
-  Band& head = layout.heading(2300);
+  Band& head = flowingHeading(layout);
   Mil y = issuerAndTitle(head, &issuer, &address, &title, 14);
-  labelled(head, y, "Получатель", &recipient, "s250");
-  labelled(head, y + 250, "Через кого", &Shet().rec.CH_KOGO, "s120");
+  labelled(head, y, "Получатель", &recipient);
+  labelled(head, y + 250, "Через кого", &Shet().rec.CH_KOGO);
   head.text("Доверенность №", {0, y + 500, 1400, 170}, {.font = FormFont(9)});
   head.field(&Shet().rec.DOV_N, "n_10b", {1450, y + 500, 1100, 170}, {.font = FormFont(9)});
   head.text("от", {2600, y + 500, 300, 170}, {.font = FormFont(9)});
-  head.field(&attorneyDate, "s12", {2950, y + 500, 1500, 170}, {.font = FormFont(9)});
-  labelled(head, y + 750, "Основание", &Shet().rec.OSNOVA, "s120");
+  head.field(&attorneyDate, "s20", {2950, y + 500, 1500, 170}, {.font = FormFont(9)});
+  labelled(head, y + 750, "Основание", &Shet().rec.OSNOVA);
   layout.setBandHeight(head.id(), kPricedTable.heading(head, y + 1050, 260, false));
 
   PricedLines lines = pricedLines(layout, &price, &sum);
 
-  Band& closing = layout.closing(1500);
+  Band& closing = flowingClosing(layout, 1500);
   const Use totals[] = {&sum, &Spisok().rec.SUM_NDS, &Spisok().rec.VSEGONDS};
   for (int i = 0; i < 3; ++i) {
     const Mil at = 60 + Mil(i) * 200;
     const int label = closing.field(&labels[i], "s30", {2500, at, kPricedTable.x(5) - 2550, 170},
-                                    {.font = FormFont(9, true), .align = Align::Right});
+                                    {.font = FormFont(9, true), .align = Align::Right, .minPoints = 6});
     const int value = closing.total(report::sum(totals[i]), "n-_17.2b",
                                     {kPricedTable.x(5) + 20, at, kPricedTable.width(5) - 40, 170},
-                                    {.font = FormFont(9, true), .align = Align::Right});
+                                    {.font = FormFont(9, true), .align = Align::Right, .minPoints = 6});
     // A total without its label is not printed.
     if (labels[i].empty()) for (int c : {label, value}) layout.hide(c);
   }
   closing.text("Сумма прописью", {0, 720, 1400, 170}, {.font = FormFont(9)});
   closing.wrap(&inWords, {1450, 720, kWidth - 1450, 300}, {.font = FormFont(9)});
-  signature(closing, 0, 1200, "ОТПУСТИЛ", &released);
-  const int receivedName = closing.field(&received, "s40", {6100, 1200, kWidth - 6100, 170}, {.font = FormFont(9)});
-  signature(closing, 3900, 1200, "ПРИНЯЛ", {});
+  signature(closing, 0, 1200, "ОТПУСТИЛ", &released, 3850);
+  const int receivedName = signature(closing, 3900, 1200, "ПРИНЯЛ", &received, kWidth - 3900);
   // The storekeeper never printed: neither side shows that name.
   if (set.LNOPRINT != 0 && set.LNOPRINT == doc.L3) {
     if (receipt) layout.hide(receivedName);
     else released.clear();
   }
 
+  kPricedTable.continueOnEveryPage(layout, 260, false);
   form.run(layout, lines.band,
            {.line = [&] {
               price = withVat ? Decimal(line.PRICE) : Decimal(line.PR_WO);
@@ -175,8 +194,9 @@ void Report_Nakl2(const ThreadParams& params) {
   const SpisokRecord& line = Spisok().rec;
 
   const StockFormParties found = form.fetchParties();
-  std::string issuer = found.seller ? Client2RequisitesLine(Clients2().rec, 2).substr(0, 120) : "";
-  std::string recipient = found.buyer ? ClientRequisitesLine(Clients().rec, 2).substr(0, 120) : "";
+  // The parties' requisites whole: a name cut at 120 characters loses its end.
+  std::string issuer = found.seller ? Client2RequisitesLine(Clients2().rec, 2) : "";
+  std::string recipient = found.buyer ? ClientRequisitesLine(Clients().rec, 2) : "";
   std::string address = issuerAddress(", факс ");
   std::string released = doc.ACTIONX == 2 ? doc.L2S.str() : PersonNameByNumber(doc.L3, 1, 1).str();
   std::string title = documentName("НАКЛАДНАЯ №", "_______");
@@ -184,11 +204,11 @@ void Report_Nakl2(const ThreadParams& params) {
   std::string article;
 
   ReportLayout layout(portraitPage());
-  Band& head = layout.heading(2100);
+  Band& head = flowingHeading(layout);
   Mil y = issuerAndTitle(head, &issuer, &address, &title, 12);
-  labelled(head, y, "Получатель:", &recipient, "s120");
-  labelled(head, y + 250, "Через кого:", &Shet().rec.CH_KOGO, "s120");
-  labelled(head, y + 500, "Основание:", &Shet().rec.OSNOVA, "s120");
+  labelled(head, y, "Получатель:", &recipient);
+  labelled(head, y + 250, "Через кого:", &Shet().rec.CH_KOGO);
+  labelled(head, y + 500, "Основание:", &Shet().rec.OSNOVA);
   const FormTable table({{400, {"№"}},
                          {3500, {"Наименование и сорт товара"}},
                          {1150, {"Артикул"}},
@@ -197,26 +217,28 @@ void Report_Nakl2(const ThreadParams& params) {
                          {1300, {"Примечание"}}});
   layout.setBandHeight(head.id(), table.heading(head, y + 800, 260, false));
 
-  // One line of fixed height: the name shown in one line.
-  Band& lines = layout.detail(220);
+  // The name wraps as in the other forms: one line of fixed height would
+  // cut a long name at the column's edge.
+  Band& lines = layout.detail(0);
   table.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
-  table.cell(lines, 1, &Spisok().rec.NAME, "s120", Align::Left);
+  const int name = lines.wrap(&Spisok().rec.NAME, {table.x(1) + 30, 25, table.width(1) - 60, 140}, {.font = FormFont(8)});
   table.cell(lines, 2, &article, "s40", Align::Left);
   table.cell(lines, 3, &Spisok().rec.EDINIZA, "s3", Align::Center);
   table.cell(lines, 4, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
-  table.rules(lines, 220);
-  lines.line({0, 220, kWidth, 0});
+  LineGrid grid(layout, lines, name, table.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
-  Band& closing = layout.closing(900);
+  Band& closing = flowingClosing(layout, 900);
   closing.text("Всего позиций", {0, 80, 1400, 170}, {.font = FormFont(9, true)});
   closing.total(count(), "n_12b", {1450, 80, 1000, 170}, {.font = FormFont(9, true), .align = Align::Left});
-  signature(closing, 0, 500, "Отпустил:", &released);
+  signature(closing, 0, 500, "Отпустил:", &released, 3850);
   signature(closing, 3900, 500, "Принял:", {});
+  table.continueOnEveryPage(layout, 260, false);
 
   auto& goods = Tovar();
   form.run(layout, lines,
            {.line = [&] {
               article.clear();
+              grid.fit();
               if (line.TOVAR == 0) return;
               goods.clear();
               goods.rec.NUMBER = line.TOVAR;
@@ -233,7 +255,7 @@ void Report_TCheck(const ThreadParams& params) {
 
   form.fetchParties();
   std::string issuer = Client2RequisitesLine(Clients2().rec, 2);
-  std::string address = issuerAddress(", факс ").substr(0, 100);
+  std::string address = std::string(utf8Left(issuerAddress(", факс "), 100));
   std::string seller = doc.ACTIONX == 2 ? doc.L2S.str() : PersonNameByNumber(doc.L3, 1, 1).str();
   std::string inWords;
   Decimal total = doc.S1;
@@ -244,23 +266,24 @@ void Report_TCheck(const ThreadParams& params) {
   Decimal price = 0;
 
   ReportLayout layout(portraitPage());
-  Band& head = layout.heading(1400);
+  Band& head = flowingHeading(layout);
   Mil y = issuerAndTitle(head, &issuer, &address, &title, 12);
   layout.setBandHeight(head.id(), kPricedTable.heading(head, y, 260, false));
 
   PricedLines lines = pricedLines(layout, &price, &Spisok().rec.VSEGONDS);
 
-  Band& closing = layout.closing(1500);
+  Band& closing = flowingClosing(layout, 1500);
   closing.text("ВСЕГО", {kPricedTable.x(4), 60, kPricedTable.width(4) - 40, 170},
                {.font = FormFont(9, true), .align = Align::Right});
   closing.total(report::sum(&Spisok().rec.VSEGONDS), "n-_17.2b",
                 {kPricedTable.x(5) + 20, 60, kPricedTable.width(5) - 40, 170},
-                {.font = FormFont(9, true), .align = Align::Right});
+                {.font = FormFont(9, true), .align = Align::Right, .minPoints = 6});
   closing.wrap(&inWords, {0, 330, kWidth, 300}, {.font = FormFont(9)});
   closing.text("Гарантия:", {0, 750, 1100, 170}, {.font = FormFont(9, true)});
   closing.line({1150, 935, kWidth - 1150, 0});
-  signature(closing, 0, 1150, "Продавец:", &seller);
+  signature(closing, 0, 1150, "Продавец:", &seller, 3850);
   signature(closing, 3900, 1150, "Покупатель:", {});
+  kPricedTable.continueOnEveryPage(layout, 260, false);
 
   form.run(layout, lines.band,
            {.line = [&] {

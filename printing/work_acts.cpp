@@ -39,17 +39,28 @@ void caption(Band& band, const char* text, Rect r, int points = 9, bool bold = f
   band.text(text, r, {.font = FormFont(points, bold)});
 }
 
+// A person's full name: in smaller type, then on a second line, never cut.
+int personName(Band& band, Use name, Rect r) {
+  return band.wrap(name, r, {.font = FormFont(9), .minPoints = 6});
+}
+
 // "ОТПУСТИЛ" and "ПРИНЯЛ" with their names over the signature lines; the
 // ids of the two names.
-std::pair<int, int> releaseAndReceipt(Band& band, Mil y, std::string* released, std::string* received,
-                                      const char* releasedPicture) {
+std::pair<int, int> releaseAndReceipt(Band& band, Mil y, std::string* released, std::string* received) {
   caption(band, "ОТПУСТИЛ", {0, y, 1100, 170}, 9, true);
   band.line({1150, y + 185, 1000, 0});
-  const int a = band.field(released, releasedPicture, {2200, y, 1700, 170}, {.font = FormFont(9)});
-  caption(band, "ПРИНЯЛ", {4100, y, 1000, 170}, 9, true);
-  band.line({5150, y + 185, 1000, 0});
-  const int b = band.field(received, "s40", {6200, y, 2000, 170}, {.font = FormFont(9)});
+  const int a = personName(band, released, {2200, y, 2400, 170});
+  caption(band, "ПРИНЯЛ", {4800, y, 1000, 170}, 9, true);
+  band.line({5850, y + 185, 1000, 0});
+  const int b = personName(band, received, {6900, y, 3400, 170});
   return {a, b};
+}
+
+// Bands whose names and requisites take the lines they need, pushing what
+// follows them down.
+Band& flowing(ReportLayout& layout, Band& band) {
+  layout.flow(band.id());
+  return band;
 }
 
 }  // namespace
@@ -81,18 +92,19 @@ void Report_AktWork(const ThreadParams& params) {
   Decimal price = 0;
 
   ReportLayout layout(page(false));
-  Band& heading = layout.heading(3000);
+  Band& heading = flowing(layout, layout.heading(3000));
   heading.text("Акт приема - сдачи работы", {0, 0, kWidth, 280}, {.font = FormFont(14, true), .align = Align::Center});
-  heading.field(&name, "s80", {0, 300, kWidth, 280}, {.font = FormFont(14, true), .align = Align::Center});
+  heading.field(&name, "s80", {0, 300, kWidth, 280},
+                {.font = FormFont(14, true), .align = Align::Center, .minPoints = 10});
   caption(heading, "Мы, нижеподписавшиеся, ИСПОЛНИТЕЛЬ:", {0, 700, 3200, 170});
   heading.wrap(&executor, {3250, 700, kWidth - 3250, 340}, {.font = FormFont(9, true)});
-  heading.field(&address, "s120", {3250, 1060, kWidth - 3250, 170}, {.font = FormFont(8)});
+  heading.wrap(&address, {3250, 1060, kWidth - 3250, 170}, {.font = FormFont(8)});
   caption(heading, "в лице:", {0, 1260, 3200, 170});
-  heading.field(&executorPerson, "s40", {3250, 1260, kWidth - 3250, 170}, {.font = FormFont(9)});
+  personName(heading, &executorPerson, {3250, 1260, kWidth - 3250, 170});
   caption(heading, "с одной стороны, и ЗАКАЗЧИК:", {0, 1500, 3200, 170});
   heading.wrap(&customer, {3250, 1500, kWidth - 3250, 340}, {.font = FormFont(9, true)});
   caption(heading, "в лице:", {0, 1860, 3200, 170});
-  heading.field(&customerPerson, "s40", {3250, 1860, kWidth - 3250, 170}, {.font = FormFont(9)});
+  personName(heading, &customerPerson, {3250, 1860, kWidth - 3250, 170});
   caption(heading, "с другой стороны, составили настоящий акт о том, что ИСПОЛНИТЕЛЕМ выполнена,", {0, 2100, kWidth, 170});
   caption(heading, "а ЗАКАЗЧИКОМ принята работа:", {0, 2290, kWidth, 170});
   const FormTable table({{400, {"№"}},
@@ -103,19 +115,19 @@ void Report_AktWork(const ThreadParams& params) {
                          {1200, {"Сумма"}}});
   layout.setBandHeight(heading.id(), table.heading(heading, 2550, 260, false));
 
-  Band& lines = layout.detail(220);
+  Band& lines = layout.detail(0);
   table.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
-  const int nameBox = lines.wrap(&Spisok().rec.NAME, {table.x(1) + 30, 25, table.width(1) - 60, 170}, {.font = FormFont(8)});
+  const int nameBox = lines.wrap(&Spisok().rec.NAME, {table.x(1) + 30, 25, table.width(1) - 60, 140}, {.font = FormFont(8)});
   table.cell(lines, 2, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
   table.cell(lines, 3, &Spisok().rec.EDINIZA, "s3", Align::Center);
   table.cell(lines, 4, &price, StockPricePicture(), Align::Right);
   table.cell(lines, 5, &Spisok().rec.VSEGONDS, "n17.2b", Align::Right);
-  LineGrid grid(layout, lines, nameBox, table.rules(lines, 220), lines.line({0, 220, kWidth, 0}));
+  LineGrid grid(layout, lines, nameBox, table.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
-  Band& closing = layout.closing(2100);
+  Band& closing = flowing(layout, layout.closing(2100));
   caption(closing, "ВСЕГО", {table.x(4), 40, table.width(4) - 40, 170}, 9, true);
   closing.total(sum(&Spisok().rec.VSEGONDS), "n17.2b", {table.x(5) + 20, 40, table.width(5) - 40, 170},
-                {.font = FormFont(9, true), .align = Align::Right});
+                {.font = FormFont(9, true), .align = Align::Right, .minPoints = 6});
   caption(closing, "Всего выполнено работ (оказано услуг) на сумму:", {0, 300, 4000, 170});
   // The VAT row, framed, only for a document with VAT.
   const bool vat = !Decimal(doc.S3).isZero() || !Decimal(doc.S5).isZero();
@@ -125,7 +137,7 @@ void Report_AktWork(const ThreadParams& params) {
       closing.line({table.x(4), 270, kWidth - table.x(4), 0}), closing.line({table.x(4), 490, kWidth - table.x(4), 0}),
       closing.line({table.x(4), 270, 0, 220}), closing.line({kWidth, 270, 0, 220})};
   closing.total(sum(&Spisok().rec.SUM_NDS), "n17.2b", {table.x(5) + 20, 300, table.width(5) - 40, 170},
-                {.font = FormFont(9, true), .align = Align::Right});
+                {.font = FormFont(9, true), .align = Align::Right, .minPoints = 6});
   if (!vat) for (int c : vatRow) layout.hide(c);
   closing.wrap(&inWords, {0, 560, kWidth, 300}, {.font = FormFont(9, true)});
   const char* terms[] = {
@@ -136,11 +148,12 @@ void Report_AktWork(const ThreadParams& params) {
   for (int i = 0; i < 3; ++i) closing.wrapText(terms[i], {0, 950 + Mil(i) * 140, kWidth, 130}, {.font = FormFont(7)});
   closing.field(&Shet().rec.OSNOVA, "s60", {0, 1420, kWidth, 170}, {.font = FormFont(8)});
   caption(closing, "Исполнитель", {0, 1800, 1100, 170}, 9, true);
-  closing.line({1150, 1985, 1100, 0});
-  closing.field(&executorPerson, "s40", {2300, 1800, 1500, 170}, {.font = FormFont(9)});
-  caption(closing, "Заказчик", {4000, 1800, 1000, 170}, 9, true);
-  closing.line({5050, 1985, 1100, 0});
-  closing.field(&customerPerson, "s40", {6200, 1800, kWidth - 6200, 170}, {.font = FormFont(9)});
+  closing.line({1150, 1985, 900, 0});
+  personName(closing, &executorPerson, {2100, 1800, 1750, 170});
+  caption(closing, "Заказчик", {3950, 1800, 900, 170}, 9, true);
+  closing.line({4900, 1985, 900, 0});
+  personName(closing, &customerPerson, {5850, 1800, kWidth - 5850, 170});
+  table.continueOnEveryPage(layout, 260, false);
 
   form.run(layout, lines,
            {.line = [&] {
@@ -164,7 +177,8 @@ void Report_Garant(const ThreadParams& params) {
   customerOnly(Clients2(), true);
   std::string storekeeper = PersonNameByNumber(doc.L3, 1, 1).str(), counterpartyPerson = doc.L2S.str();
   const bool receipt = doc.ACTIONX == 2;
-  std::string released = receipt ? counterpartyPerson.substr(0, 32) : storekeeper;
+  // Every name prints whole, the counterparty's person too.
+  std::string released = receipt ? counterpartyPerson : storekeeper;
   std::string received = receipt ? storekeeper : counterpartyPerson;
   std::string inWords;
   Decimal total = doc.S1;
@@ -175,22 +189,22 @@ void Report_Garant(const ThreadParams& params) {
   Date until;
 
   ReportLayout layout(page(true));
-  Band& heading = layout.heading(3400);
-  heading.field(&title, "s100", {0, 0, kWidth, 280}, {.font = FormFont(14, true), .align = Align::Center});
-  auto labelled = [&](Mil y, const char* label, Use value, const char* picture, bool wrap) {
+  Band& heading = flowing(layout, layout.heading(3400));
+  heading.field(&title, "s100", {0, 0, kWidth, 280},
+                {.font = FormFont(14, true), .align = Align::Center, .minPoints = 10});
+  auto labelled = [&](Mil y, const char* label, Use value, bool bold) {
     caption(heading, label, {0, y, 1500, 170}, 8);
-    if (wrap) heading.wrap(value, {1550, y, half - 1550, 320}, {.font = FormFont(8, true)});
-    else heading.field(value, picture, {1550, y, half - 1550, 170}, {.font = FormFont(8)});
-    heading.line({1550, y + (wrap ? 335 : 185), half - 1550, 0});
+    heading.wrap(value, {1550, y, half - 1550, 170}, {.font = FormFont(8, bold)});
+    heading.line({1550, y + 185, half - 1550, 0});
   };
-  labelled(400, "Кому отпущено", &Clients().rec.PAY, "", true);
-  labelled(800, "От кого принято", &Clients2().rec.PAY, "", true);
-  labelled(1200, "Через кого", &Shet().rec.CH_KOGO, "s120", false);
-  caption(heading, "Доверенность №", {0, 1450, 1500, 170}, 8);
-  heading.field(&Shet().rec.DOV_N, "n_5b", {1550, 1450, 700, 170}, {.font = FormFont(8)});
-  caption(heading, "от", {2300, 1450, 250, 170}, 8);
-  heading.field(&attorneyDate, "s40", {2600, 1450, half - 2600, 170}, {.font = FormFont(8)});
-  labelled(1700, "Основание", &Shet().rec.OSNOVA, "s120", false);
+  labelled(400, "Кому отпущено", &Clients().rec.PAY, true);
+  labelled(650, "От кого принято", &Clients2().rec.PAY, true);
+  labelled(900, "Через кого", &Shet().rec.CH_KOGO, false);
+  caption(heading, "Доверенность №", {0, 1150, 1500, 170}, 8);
+  heading.field(&Shet().rec.DOV_N, "n_5b", {1550, 1150, 700, 170}, {.font = FormFont(8)});
+  caption(heading, "от", {2300, 1150, 250, 170}, 8);
+  heading.field(&attorneyDate, "s40", {2600, 1150, half - 2600, 170}, {.font = FormFont(8)});
+  labelled(1400, "Основание", &Shet().rec.OSNOVA, false);
   // The conditions of the warranty at the right.
   const struct {
     const char* text;
@@ -214,8 +228,10 @@ void Report_Garant(const ThreadParams& params) {
       {"3. На расходные материалы, входящие в комплект поставки товара;", false},
   };
   Mil y = 400;
+  // The conditions are a column of their own: the parties' lines at the
+  // left do not move them.
   for (const auto& c : conditions) {
-    heading.text(c.text, {half + 200, y, kWidth - half - 200, 120}, {.font = FormFont(6, c.bold)});
+    heading.text(c.text, {half + 200, y, kWidth - half - 200, 120}, {.font = FormFont(6, c.bold), .keepPlace = true});
     y += 125;
   }
   heading.text("Притензии к внешнему виду товара принимаются только в момент продажи или отпуска товара "
@@ -231,20 +247,21 @@ void Report_Garant(const ThreadParams& params) {
                          {2250, {"Серийные номера товара"}}});
   layout.setBandHeight(heading.id(), table.heading(heading, 2750, 260, false));
 
-  Band& lines = layout.detail(220);
+  Band& lines = layout.detail(0);
   table.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
-  const int nameBox = lines.wrap(&Spisok().rec.NAME, {table.x(1) + 30, 25, table.width(1) - 60, 170}, {.font = FormFont(8)});
+  const int nameBox = lines.wrap(&Spisok().rec.NAME, {table.x(1) + 30, 25, table.width(1) - 60, 140}, {.font = FormFont(8)});
   table.cell(lines, 2, &Spisok().rec.EDINIZA, "s3", Align::Center);
   table.cell(lines, 3, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
   table.cell(lines, 4, &Spisok().rec.PRICE, StockPricePicture(), Align::Right);
   table.cell(lines, 5, &Garant().rec.NAME, "s40", Align::Center);
   table.cell(lines, 6, &until, "d06.b", Align::Center);
-  LineGrid grid(layout, lines, nameBox, table.rules(lines, 220), lines.line({0, 220, kWidth, 0}));
+  LineGrid grid(layout, lines, nameBox, table.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
-  Band& closing = layout.closing(900);
+  Band& closing = flowing(layout, layout.closing(900));
   caption(closing, "Сумма прописью", {0, 80, 1500, 170});
   closing.wrap(&inWords, {1550, 80, kWidth - 1550, 300}, {.font = FormFont(9)});
-  const auto [releasedName, receivedName] = releaseAndReceipt(closing, 600, &released, &received, "s20");
+  const auto [releasedName, receivedName] = releaseAndReceipt(closing, 600, &released, &received);
+  table.continueOnEveryPage(layout, 260, false);
   // The storekeeper never printed: that side's name is left out.
   if (set.LNOPRINT != 0 && set.LNOPRINT == doc.L3) layout.hide(receipt ? receivedName : releasedName);
 
@@ -262,7 +279,8 @@ void Report_Garant(const ThreadParams& params) {
               return warranty.rec.DAYS != 0;
             },
             .line = [&] {
-              until = warranty.rec.NAME.isBlank() ? Date() : doc.DATE_N + int(warranty.rec.DAYS);
+              // Without the waybill's date the warranty has no day to run from.
+              until = warranty.rec.NAME.isBlank() || !doc.DATE_N ? Date() : doc.DATE_N + int(warranty.rec.DAYS);
               grid.fit();
             },
             .mailSubject = title});

@@ -31,33 +31,6 @@ TEST(JoinContacts, OnlyWhatIsFilledAndNeverALeadingComma) {
     EXPECT_EQ(JoinContacts(c.head, {{", тел.: ", c.phone}, {", факс: ", c.fax}}), c.joined) << c.head << c.fax;
 }
 
-// A long value keeps to its one line in smaller type, down to 6 points; a
-// short one keeps the type it was given, whatever the last value took.
-TEST(FitOnOneLine, SmallerTypeOnlyForWhatWouldBeCut) {
-  ensureGuiApplication();
-  std::string value;
-  report::ReportLayout layout;
-  const int field = layout.detail(200).field(&value, "s120", {0, 0, 1500, 180}, {.font = FormFont(9)});
-  struct Case {
-    std::string text;
-    bool smaller;
-  };
-  const Case cases[] = {{"ИП Иванов", false},
-                        {"Общество с ограниченной ответственностью \"Ромашка\"", true},
-                        {"Иванов", false},
-                        {std::string(120, 'W'), true}};
-  for (const Case& c : cases) {
-    value = c.text;
-    FitOnOneLine(layout, field, 9);
-    const report::Font font = layout.control(field).font;
-    EXPECT_EQ(font.size < 9, c.smaller) << c.text;
-    EXPECT_GE(font.size, 6) << c.text;
-    if (font.size > 6) {
-      EXPECT_LE(report::textWidth(font, c.text), 1500) << c.text;
-    }
-  }
-}
-
 class Bills : public PrintedFormTest {
  protected:
   void SetUp() override {
@@ -155,6 +128,18 @@ TEST_F(Bills, AReceiptPutsTheCounterpartyOnTheSuppliersSide) {
   const std::string text = print(Report_Shet, addBill(2));
   expectIn(text, {"Поставщик:", "ЗАО Лютик", "Плательщик:", "ООО Своя фирма"});
   EXPECT_EQ(text.find("ПАО Надежный банк"), std::string::npos) << "the sample names the supplier's bank";
+}
+
+using BillPages = PrintedFormTest;
+
+// The stress document and a document of one line pass the page check.
+TEST_F(BillPages, PagesPassThePageCheck) {
+  const StressDocuments docs = addStressDocuments();
+  for (Long doc : {docs.document, docs.oneLine}) {
+    SCOPED_TRACE(doc);
+    for (Procedure form : {Procedure(Report_Shet), Procedure(Report_Shet2)})
+      EXPECT_TRUE(PassPageCheck(laidOut(form, std::to_string(doc), "0", "")));
+  }
 }
 
 }  // namespace

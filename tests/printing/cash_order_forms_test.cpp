@@ -128,4 +128,43 @@ TEST_F(CashOrderForms, ARunPrintsTheOrdersOfItsDirection) {
   }
 }
 
+// The captions and the signatures of each form as the unified forms write
+// them; KO-2's cashier signs under "Выдал кассир".
+TEST_F(CashOrderForms, EachFormPrintsItsCaptionsAndSignatures) {
+  const Long cashier = addPerson("Кассирова К.К.");
+  const Long receipt = addOrder(2, "100.00", [&](KassRecord& k) {
+    k.L_KA = cashier;
+    k.OSNOVA_1 = "Оплата";
+  });
+  const Long expense = addOrder(1, "100.00", [&](KassRecord& k) {
+    k.L_KA = cashier;
+    k.OSNOVA_1 = "Оплата";
+  });
+  struct Case {
+    Procedure form;
+    Long order;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {Report_KIn, receipt, {"ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР №", "Организация:", "Основание", "к приходному КО №",
+                             "Сумма прописью", "Получил кассир", "Кассирова К.К."}},
+      {Report_KOut, expense, {"РАСХОДНЫЙ КАССОВЫЙ ОРДЕР №", "Основание", "Выдал кассир", "Кассирова К.К."}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<report::Page> pages = laidOut(c.form, std::to_string(c.order), "0", "0");
+    ASSERT_EQ(pages.size(), 1u);
+    for (const std::string& text : c.texts) EXPECT_NE(findText(pages[0], text), nullptr) << text;
+  }
+}
+
+using CashOrderPages = PrintedFormTest;
+
+// Orders of the stress parties, with the longest basis and attachment,
+// pass the page check.
+TEST_F(CashOrderPages, PagesPassThePageCheck) {
+  const StressDocuments docs = addStressDocuments();
+  EXPECT_TRUE(PassPageCheck(laidOut(Report_KIn, std::to_string(docs.cashIn), "0", "0")));
+  EXPECT_TRUE(PassPageCheck(laidOut(Report_KOut, std::to_string(docs.cashOut), "0", "0")));
+}
+
 }  // namespace

@@ -97,4 +97,12 @@ TEST_F(GoodsWaybill, AReceiptPutsTheCounterpartyOnTheSuppliersSide) {
   EXPECT_NE(lineWith(text, "Плательщик").find("ООО Своя фирма"), std::string::npos) << text;
 }
 
+TEST_F(GoodsWaybill, PagesPassThePageCheck) {
+  const StressDocuments docs = addStressDocuments();
+  for (Long doc : {docs.document, docs.oneLine}) {
+    const std::vector<report::Page> pages = laidOut(Report_TNakl, std::to_string(doc), "0", "");
+    EXPECT_TRUE(PassPageCheck(pages));
+  }
+}
+
 }  // namespace

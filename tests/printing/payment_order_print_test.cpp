@@ -224,7 +224,15 @@ TEST_F(PaymentOrderPrint, AMissingOrderPrintsNoPage) {
   addParties();
   addOrder(1);
   start(Report_Plat, "999", "", "");
+  EXPECT_EQ(notice(), " Форма «Платежное поручение в банк» не печатается:\nплатежное поручение не найдено !");
   EXPECT_TRUE(endedWithoutPages());
+}
+
+using PaymentOrderPages = PrintedFormTest;
+
+TEST_F(PaymentOrderPages, PagesPassThePageCheck) {
+  const StressDocuments docs = addStressDocuments();
+  EXPECT_TRUE(PassPageCheck(laidOut(Report_Plat, std::to_string(docs.paymentOrder), "", "")));
 }
 
 }  // namespace

@@ -124,7 +124,15 @@ TEST_F(Pd4Receipt, BothHalvesOnThePage) {
 
 TEST_F(Pd4Receipt, AMissingStatementPrintsNoPage) {
   start(Report_PD4, "999", "", "");
+  EXPECT_EQ(notice(), " Форма «Квитанция (форма № ПД-4)» не печатается:\nвыписка из банка не найдена !");
   EXPECT_TRUE(endedWithoutPages());
+}
+
+using Pd4Pages = PrintedFormTest;
+
+TEST_F(Pd4Pages, PagesPassThePageCheck) {
+  const StressDocuments docs = addStressDocuments();
+  EXPECT_TRUE(PassPageCheck(laidOut(Report_PD4, std::to_string(docs.statement), "", "")));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/tables.h"
+#include "platform/ui/frame_backend.h"
 #include "printing/power_of_attorney.h"
 #include "tests/printing/printed_form_fixture.h"
 
@@ -64,6 +65,104 @@ TEST_F(PowerOfAttorney, WithoutAnIssueDateNoDatesPrint) {
   const Long doc = addDocument(1, Date());
   const std::string text = savedText(preview(Report_Dover, std::to_string(doc), "", "", "Доверенность  № 14 от  г."));
   EXPECT_EQ(lineWith(text, "Дата выдачи").find("20"), std::string::npos) << lineWith(text, "Дата выдачи");
+}
+
+class PowerOfAttorneyQuantities : public PrintedFormTest {
+ protected:
+  // A document of one line of `quantity` with quantities printed to
+  // `setKolvo`'s places; the supplier mails to `mail`.
+  Long addDocument(const char* quantity, Byte setKolvo, Byte action = 1) {
+    const Long own = addClient("ООО Своя фирма", [](ClientsRecord& c) { c.EMAIL_1 = "own@example.ru"; });
+    const Long supplier = addClient("ЗАО Поставщик", [](ClientsRecord& c) { c.EMAIL_1 = "sales@example.ru"; });
+    addSetUp([&](SetUpRecord& s) {
+      s.PAY = own;
+      s.SETKOLVO = setKolvo;
+    });
+    const Long doc = add<ShetRecord>(Shet, [&](ShetRecord& d) {
+                       d.ACTIONX = action;
+                       d.PAY = own;
+                       d.POTREB = supplier;
+                       d.DOV_N = 14;
+                     }).NUMBER;
+    add<SpisokRecord>(Spisok, [&](SpisokRecord& l) {
+      l.NUMBER = doc;
+      l.NPP = 1;
+      l.NAME = "Бумага";
+      l.KOLVO = *Decimal::parse(quantity);
+    });
+    return doc;
+  }
+  // Every line of the line band's quantity cell (the one in small type
+  // that opens its words with "("), joined.
+  static std::string quantityOf(const std::vector<report::Page>& pages) {
+    int cell = 0;
+    for (const report::Item* t : textsOf(pages.at(0)))
+      if (!cell && t->text.find('(') != std::string::npos && pages[0].fontOf(*t).size == 7) cell = t->control;
+    std::string out;
+    for (const report::Item* t : textsOf(pages[0]))
+      if (cell && t->control == cell) out += (out.empty() ? "" : " ") + t->text;
+    return out;
+  }
+};
+
+TEST_F(PowerOfAttorneyQuantities, FiguresAndWordsStateOneNumber) {
+  struct Case {
+    const char* quantity;
+    Byte setKolvo;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"2.5", 1, "3 (Три)"}, Case{"2.5", 2, "2.5 (Две целых пять десятых)"},
+                        Case{"123456789", 1, "123 456 789 (Сто двадцать три миллиона четыреста пятьдесят шесть "
+                                             "тысяч семьсот восемьдесят девять)"}}) {
+    SCOPED_TRACE(c.quantity);
+    const Long doc = addDocument(c.quantity, c.setKolvo);
+    EXPECT_EQ(quantityOf(laidOut(Report_Dover, std::to_string(doc), "", "")), c.shown);
+    emptyTables();
+  }
+}
+
+TEST_F(PowerOfAttorneyQuantities, ANegativeQuantityIsRefused) {
+  const Long doc = addDocument("-2", 1);
+  start(Report_Dover, std::to_string(doc), "", "");
+  int box = driver.waitMessage("Сообщение");
+  EXPECT_EQ(driver.messageText(box), " Форма «Доверенность» не печатается:\nв строке № 1 количество меньше нуля !");
+  driver.answer(box, driver.window(box).controls.back().id);
+  EXPECT_TRUE(endedWithoutPages());
+  EXPECT_TRUE(runs().empty());
+}
+
+// The power of attorney is mailed to the supplier on either direction, as a
+// link the mail program reads in Russian.
+TEST_F(PowerOfAttorneyQuantities, TheMailGoesToTheSupplier) {
+  ui::HeadlessFrameBackend frame;
+  ui::setFrameBackend(&frame);
+  const Long doc = addDocument("5", 1, 2);
+  int thread = startThread(Report_Dover, 0, std::to_string(doc), "", "");
+  int ask = driver.waitWindow("Создать отчет ?");
+  driver.press(ask, "?LOC:EMAIL");
+  driver.press(ask, "?OK");
+  ASSERT_TRUE(driver.waitUntil([&] { return !frame.model().urls().empty(); }));
+  EXPECT_EQ(frame.model().urls()[0],
+            "mailto:sales@example.ru?subject=%D0%94%D0%BE%D0%B2%D0%B5%D1%80%D0%B5%D0%BD%D0%BD%D0%BE%D1%81%D1%82%D1%8C"
+            "%20%E2%84%96%2014");
+  int shown = 0;
+  ASSERT_TRUE(driver.waitUntil([&] {
+    for (const ui::WindowSpec& w : backend.screen().windows())
+      if (w.title.rfind("Предварительный просмотр", 0) == 0) shown = w.id;
+    return shown != 0;
+  }));
+  driver.closeBox(shown);
+  EXPECT_TRUE(ended(thread));
+  ui::setFrameBackend(nullptr);
+}
+
+// The stress document and a document of one line pass the page check.
+TEST_F(PowerOfAttorney, PagesPassThePageCheck) {
+  const StressDocuments docs = addStressDocuments();
+  for (Long doc : {docs.document, docs.oneLine}) {
+    SCOPED_TRACE(doc);
+    EXPECT_TRUE(PassPageCheck(laidOut(Report_Dover, std::to_string(doc), "", "")));
+  }
 }
 
 }  // namespace

@@ -1,17 +1,22 @@
 #pragma once
 // A printed form in a test: a fresh database with the parties and persons a
 // form names, the form run as its caller starts it, its parameter dialog
-// answered, and what its preview shows or saves as a PDF read back.
+// answered, and what its preview shows or saves as a PDF read back; the
+// pages every run laid out, for the page check (tests/support/page_check.h).
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/tables.h"
 #include "platform/runtime/settings_store.h"
+#include "printing/preview/report_run_window.h"
 #include "tests/directories/directory_fixture.h"
 #include "tests/platform/report/report_fixture.h"
+#include "tests/support/page_check.h"
 #include "tests/support/settings_folder.h"
+#include "tests/support/stress_document.h"
 
 // Over any fixture of the directories (the goods reports' own one too).
 template <class Base>
@@ -23,10 +28,51 @@ class PreviewTestOf : public Base {
     Base::SetUp();
     UseTestProgramSettings();
     AppSettingsStore().deleteKey("");
+    report::WatchFinishedPages([this](const std::string& procedure, const report::PageList& pages) {
+      std::vector<report::Page> laid = LoadPages(pages);
+      std::lock_guard lock(runsLock_);
+      runs_.push_back({procedure, std::move(laid)});
+    });
   }
   void TearDown() override {
+    report::WatchFinishedPages(nullptr);
     AppSettingsStore().deleteKey("");
     Base::TearDown();
+  }
+
+  // What each run laid out, in the order the runs finished.
+  struct Run {
+    std::string procedure;
+    std::vector<report::Page> pages;
+  };
+  std::vector<Run> runs() {
+    std::lock_guard lock(runsLock_);
+    return runs_;
+  }
+  // The pages of the last run finished.
+  std::vector<report::Page> lastPages() {
+    std::lock_guard lock(runsLock_);
+    return runs_.empty() ? std::vector<report::Page>{} : runs_.back().pages;
+  }
+  // Starts `form` as a list starts it, answers its dialog, and closes its
+  // preview; the pages it laid out.
+  std::vector<report::Page> laidOut(Procedure form, const std::string& p1, const std::string& p2,
+                                    const std::string& p3) {
+    const size_t before = runs().size();
+    start(std::move(form), p1, p2, p3);
+    int shown = 0;
+    EXPECT_TRUE(driver.waitUntil([&] {
+      for (const ui::WindowSpec& w : this->backend.screen().windows())
+        if (w.title.rfind("Предварительный просмотр", 0) == 0) shown = w.id;
+      return shown != 0;
+    }));
+    if (shown) close(shown);
+    return runs().size() > before ? lastPages() : std::vector<report::Page>{};
+  }
+  StressDocuments addStressDocuments() {
+    StressDocuments docs;
+    this->onThread([&] { docs = AddStressDocuments(); });
+    return docs;
   }
 
   // Starts `form` with its parameters, answers the parameter dialog and
@@ -45,6 +91,13 @@ class PreviewTestOf : public Base {
   int previewOf(const std::string& job) { return driver.waitWindow("Предварительный просмотр -> (" + job + ")"); }
   // A form started that printed no page ends without a preview to wait on.
   bool endedWithoutPages() { return this->ended(formThread_); }
+  // The notice a form shows in place of its preview, answered; its text.
+  std::string notice() {
+    const int box = driver.waitMessage("Сообщение");
+    std::string text = driver.messageText(box);
+    driver.answer(box, driver.window(box).controls.back().id);
+    return text;
+  }
   // "Лист 1 из N" as the preview's status shows it.
   std::string pages(int preview) { return driver.text(preview, "?STATUS2"); }
   // Saves the preview's pages as a PDF and reads its text back, laid out as
@@ -94,6 +147,8 @@ class PreviewTestOf : public Base {
 
  private:
   int formThread_ = 0;
+  std::mutex runsLock_;
+  std::vector<Run> runs_;
 };
 
 using PrintedFormTest = PreviewTestOf<DirectoryTest>;

@@ -105,9 +105,20 @@ TEST_F(VatInvoice, TheRegistrationLineOnlyForAnEntrepreneurWithOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.seller.inn) + " " + c.seller.registration);
-    const std::string text = print(addInvoice(c.seller));
+    const Long doc = addInvoice(c.seller);
+    addLine(doc, 1, "Болт", "Россия", "", "20", "100.00", "20.00");  // an invoice without lines prints nothing
+    const std::string text = print(doc);
     EXPECT_EQ(text.find("реквизиты свидетельства") != std::string::npos, c.shown) << text;
     emptyTables();
+  }
+}
+
+// The stress document and a document of one line pass the page check.
+TEST_F(VatInvoice, PagesPassThePageCheck) {
+  const StressDocuments docs = addStressDocuments();
+  for (Long doc : {docs.document, docs.oneLine}) {
+    SCOPED_TRACE(doc);
+    EXPECT_TRUE(PassPageCheck(laidOut(Report_SF, std::to_string(doc), "0", "")));
   }
 }
 

@@ -114,4 +114,16 @@ TEST_F(Waybills, TheSalesCheckPriceComesFromTheLinesTotal) {
   }
 }
 
+// The stress document and a document of one line pass the page check.
+TEST_F(Waybills, PagesPassThePageCheck) {
+  const StressDocuments docs = addStressDocuments();
+  for (Long doc : {docs.document, docs.oneLine}) {
+    SCOPED_TRACE(doc);
+    for (const char* variant : {"1", "2", "3"})
+      EXPECT_TRUE(PassPageCheck(laidOut(Report_Nakl, std::to_string(doc), variant, "0"))) << variant;
+    EXPECT_TRUE(PassPageCheck(laidOut(Report_Nakl2, std::to_string(doc), "0", "")));
+    EXPECT_TRUE(PassPageCheck(laidOut(Report_TCheck, std::to_string(doc), "0", "")));
+  }
+}
+
 }  // namespace

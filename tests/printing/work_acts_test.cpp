@@ -96,4 +96,23 @@ TEST_F(WorkActs, TheWarrantyCardListsOnlyGoodsUnderWarranty) {
   EXPECT_NE(text.find("Семьсот рублей 00 копеек"), std::string::npos) << "the whole document's total in words";
 }
 
+TEST_F(WorkActs, AWarrantyCardWithoutItsWaybillDatePrintsNoEndDate) {
+  const Long doc = addDocument(1, Date(), "0", "0", "400.00");
+  addLine(doc, 1, "Телевизор", addGoods("Телевизор", "1 год", 365), "1", "400.00");
+  const std::vector<report::Page> pages = laidOut(Report_Garant, std::to_string(doc), "0", "");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NE(findText(pages[0], "1 год"), nullptr);
+  for (const report::Item* t : textsOf(pages[0])) EXPECT_EQ(t->text.find("1801"), std::string::npos) << t->text;
+}
+
+// The stress document and a document of one line pass the page check.
+TEST_F(WorkActs, PagesPassThePageCheck) {
+  const StressDocuments docs = addStressDocuments();
+  for (Long doc : {docs.document, docs.oneLine}) {
+    SCOPED_TRACE(doc);
+    EXPECT_TRUE(PassPageCheck(laidOut(Report_AktWork, std::to_string(doc), "0", "")));
+    EXPECT_TRUE(PassPageCheck(laidOut(Report_Garant, std::to_string(doc), "0", "")));
+  }
+}
+
 }  // namespace

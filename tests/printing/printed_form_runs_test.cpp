@@ -1,0 +1,219 @@
+// What every printed form of a stock document does besides its drawing: the
+// copies a caller gives, a form with nothing to print (its document gone,
+// no lines) from a list and in a print set, buffers that an earlier form of
+// the same thread left behind, and one read of the document while another
+// copy of the program changes it.
+#include <atomic>
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/tables.h"
+#include "platform/report/printing.h"
+#include "platform/store/transaction.h"
+#include "platform/ui/messages.h"
+#include "printing/bills.h"
+#include "printing/cash_order_forms.h"
+#include "printing/goods_waybill.h"
+#include "printing/payment_order_print.h"
+#include "printing/pd4_receipt.h"
+#include "printing/power_of_attorney.h"
+#include "printing/stock_form.h"
+#include "printing/vat_invoice.h"
+#include "printing/waybills.h"
+#include "printing/work_acts.h"
+#include "tests/printing/printed_form_fixture.h"
+
+namespace {
+
+TEST(CopiesParameter, OnlyAWholeNumberUpTo255PrintsAtOnce) {
+  const std::pair<const char*, Byte> cases[] = {{"", 0},   {"0", 0},     {"3", 3},     {" 2 ", 2},
+                                                {"255", 255}, {"-1", 0}, {"256", 0},   {"abc", 0},
+                                                {"2x", 0},  {"1.5", 0},  {"99999999999", 0}};
+  for (const auto& [text, copies] : cases) EXPECT_EQ(int(CopiesParameter(text)), int(copies)) << text;
+}
+
+// A form as a caller starts it: the procedure and its parameters.
+struct Started {
+  const char* name;  // the form's name in the dialog
+  Procedure form;
+  std::vector<std::string> params;  // "<doc>" the document's number, "<copies>" the copies
+  bool inPrintSets = true;
+};
+
+const Started kStockForms[] = {
+    {"Счет (юридический адрес)", Report_Shet, {"<doc>", "<copies>"}},
+    {"Счет (фактический адрес)", Report_Shet2, {"<doc>", "<copies>"}},
+    {"Счет - фактура", Report_SF, {"<doc>", "<copies>"}},
+    {"Накладная", Report_Nakl, {"<doc>", "1", "<copies>"}},
+    {"Накладная на отпуск", Report_Nakl2, {"<doc>", "<copies>"}},
+    {"Товарный чек", Report_TCheck, {"<doc>", "<copies>"}},
+    {"Товарная накладная", Report_TNakl, {"<doc>", "<copies>"}},
+    {"Акт приема - сдачи работы", Report_AktWork, {"<doc>", "<copies>"}},
+    {"Гарантийный талон", Report_Garant, {"<doc>", "<copies>"}},
+    {"Доверенность", Report_Dover, {"<doc>"}, false},
+};
+
+class PrintedFormRuns : public PrintedFormTest {
+ protected:
+  ThreadParams paramsOf(const Started& s, Long doc, const char* copies) {
+    ThreadParams p;
+    std::string* out[] = {&p.p1, &p.p2, &p.p3};
+    for (size_t i = 0; i < s.params.size(); ++i)
+      *out[i] = s.params[i] == "<doc>" ? std::to_string(doc) : s.params[i] == "<copies>" ? copies : s.params[i];
+    return p;
+  }
+  // Starts a form as a list does and answers its dialog; the notice it
+  // shows instead of a preview, answered.
+  std::string noticeOf(const Started& s, Long doc) {
+    const ThreadParams p = paramsOf(s, doc, "0");
+    start(s.form, p.p1, p.p2, p.p3);
+    std::string text = notice();
+    EXPECT_TRUE(endedWithoutPages());
+    return text;
+  }
+  bool previewOpen() {
+    for (const ui::WindowSpec& w : backend.screen().windows())
+      if (w.title.rfind("Предварительный просмотр", 0) == 0) return true;
+    return false;
+  }
+  // A document of the stress parties without a line.
+  ShetRecord emptyDocument(const StressDocuments& docs) {
+    return add<ShetRecord>(Shet, [&](ShetRecord& d) {
+      d.ACTIONX = 1;
+      d.PAY = docs.own;
+      d.POTREB = docs.counterparty;
+      d.DATEX = Date::fromYmd(2024, 12, 26);
+    });
+  }
+};
+
+TEST_F(PrintedFormRuns, AFormWithNothingToPrintStartedFromAListSaysSoAndOpensNoPreview) {
+  const StressDocuments docs = addStressDocuments();
+  const ShetRecord empty = emptyDocument(docs);
+  const std::string none = "в документе № " + std::to_string(empty.NOMER) + " от 26.12.2024 г. нет строк для печати !";
+  for (const Started& s : kStockForms) {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(noticeOf(s, 999999), " Форма «" + std::string(s.name) + "» не печатается:\nдокумент склада не найден !");
+    EXPECT_EQ(noticeOf(s, empty.NUMBER), " Форма «" + std::string(s.name) + "» не печатается:\n" + none);
+    EXPECT_FALSE(previewOpen());
+  }
+  EXPECT_TRUE(runs().empty()) << "no page was laid out for the preview or the printer";
+}
+
+TEST_F(PrintedFormRuns, AMoneyDocumentThatIsGoneIsToldNotPrintedBlank) {
+  addSetUp([](SetUpRecord&) {});
+  const Started forms[] = {{"Приходный кассовый ордер", Report_KIn, {"999", "0", "0"}},
+                           {"Расходный кассовый ордер", Report_KOut, {"999", "0", "0"}},
+                           {"Квитанция (форма № ПД-4)", Report_PD4, {"999"}},
+                           {"Платежное поручение в банк", Report_Plat, {"999", ""}}};
+  const char* why[] = {"кассовый ордер не найден", "кассовый ордер не найден", "выписка из банка не найдена",
+                       "платежное поручение не найдено"};
+  for (size_t i = 0; i < std::size(forms); ++i) {
+    SCOPED_TRACE(forms[i].name);
+    EXPECT_EQ(noticeOf(forms[i], 0), " Форма «" + std::string(forms[i].name) + "» не печатается:\n" + why[i] + " !");
+  }
+  EXPECT_TRUE(runs().empty());
+}
+
+// Forms of a print set share their thread and print at once; one with
+// nothing to print is left out without a word, and what it finds in the
+// buffers is never printed as its own.
+TEST_F(PrintedFormRuns, InAPrintSetAFormWithNothingToPrintIsLeftOutAndTheRunGoesOn) {
+  const StressDocuments docs = addStressDocuments();
+  const Long empty = emptyDocument(docs).NUMBER;
+  const std::string pdf = (folder() / "printed.pdf").string();
+  int run = startThread([&](const ThreadParams&) {
+    report::threadPrinterSettings().outputFile = pdf;
+    Report_TNakl({std::to_string(docs.document), "1", ""});
+    for (const Started& s : kStockForms) {
+      if (!s.inPrintSets) continue;
+      const ThreadParams gone = paramsOf(s, 999999, "1"), none = paramsOf(s, empty, "1");
+      s.form(gone);
+      s.form(none);
+    }
+    Report_Shet({std::to_string(docs.oneLine), "1", ""});
+  }, 0, "", "", "");
+  EXPECT_TRUE(ended(run));
+  for (const ui::WindowSpec& w : backend.screen().windows())
+    ADD_FAILURE() << "a window was shown: " << w.title;
+  const std::vector<Run> printed = runs();
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_EQ(printed[0].procedure, "Report_TNakl");
+  EXPECT_EQ(printed[1].procedure, "Report_Shet");
+}
+
+TEST_F(PrintedFormRuns, CopiesThatAreNoCountAskInsteadOfPrinting) {
+  const StressDocuments docs = addStressDocuments();
+  for (const char* copies : {"-1", "abc", "300"}) {
+    SCOPED_TRACE(copies);
+    const int form = startThread(Report_TNakl, 0, std::to_string(docs.oneLine), copies, "");
+    // Asked as for copies "0": cancelled, nothing is printed.
+    driver.press(driver.waitWindow("Создать отчет ?"), "?CANCEL");
+    EXPECT_TRUE(ended(form));
+  }
+  EXPECT_TRUE(runs().empty());
+}
+
+// The bill's total in figures is the lines' sum, its words the document's
+// total: both from one read while another copy rewrites the document.
+TEST_F(PrintedFormRuns, TheTotalInFiguresAndInWordsAgreeWhileTheDocumentChanges) {
+  const StressDocuments docs = addStressDocuments();
+  std::atomic<bool> writing{true};
+  std::atomic<int> writes{0};
+  int writer = startThread([&](const ThreadParams&) {
+    auto& shet = Shet();
+    auto& lines = Spisok();
+    for (int round = 0; writing; ++round) {
+      const Decimal total(round % 2 ? 200 : 100);
+      Transaction tx({&shet.file(), &lines.file()}, std::chrono::seconds(5));
+      ASSERT_TRUE(tx.started());
+      lines.clear();
+      lines.rec.NUMBER = docs.oneLine;
+      lines.rec.NPP = 1;
+      ASSERT_EQ(lines.tryFetch(SPI::BY_NUMBER), Status::Ok);
+      lines.rec.VSEGONDS = total;
+      ASSERT_EQ(lines.update(), Status::Ok);
+      shet.clear();
+      shet.rec.NUMBER = docs.oneLine;
+      ASSERT_EQ(shet.tryFetch(SHE::BY_NUMBER), Status::Ok);
+      shet.rec.S1 = total;
+      ASSERT_EQ(shet.update(), Status::Ok);
+      ASSERT_EQ(tx.commit(), Status::Ok);
+      ++writes;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }, 0, "", "", "");
+  ASSERT_TRUE(driver.waitUntil([&] { return writes > 0; }));
+  static const std::regex kTotal(R"(^(100|200)\.00$)");
+  for (int i = 0; i < 8; ++i) {
+    const std::vector<report::Page> pages = laidOut(Report_Shet, std::to_string(docs.oneLine), "0", "");
+    ASSERT_EQ(pages.size(), 1u);
+    std::string figures, words;
+    for (const report::Item* t : textsOf(pages[0])) {
+      if (std::regex_match(t->text, kTotal)) figures = t->text;
+      if (t->text.rfind("Сто рублей", 0) == 0 || t->text.rfind("Двести рублей", 0) == 0) words = t->text;
+    }
+    EXPECT_EQ(figures == "100.00" ? "Сто" : "Двести", words.substr(0, words.find(' '))) << figures << " / " << words;
+  }
+  writing = false;
+  EXPECT_TRUE(ended(writer));
+}
+
+// A print set prints many forms of many documents: a print that fails says
+// which form of which document it was.
+TEST_F(PrintedFormRuns, APrintThatFailsNamesTheFormAndTheDocument) {
+  const StressDocuments docs = addStressDocuments();
+  int run = startThread([&](const ThreadParams&) {
+    report::threadPrinterSettings().outputFile = (folder() / "no such folder" / "printed.pdf").string();
+    Report_TNakl({std::to_string(docs.document), "1", ""});
+  }, 0, "", "", "");
+  int box = driver.waitMessage("Ошибка");
+  EXPECT_EQ(driver.messageText(box), " Не удалось вывести на печать «Товарная накладная  № 1024 от 25.12.2024 г.» !");
+  driver.answer(box, driver.window(box).controls.back().id);
+  EXPECT_TRUE(ended(run));
+}
+
+}  // namespace
