@@ -113,7 +113,8 @@ TEST_F(PrintSetTree, ANewSetGivenUpTakesItsFormsAlong) {
   driver.press(card, "?CANCEL");
   driver.answer(driver.waitMessage("Изменения будут потеряны!"), ui::button::Yes);
   driver.waitClosed(card);
-  EXPECT_TRUE(forms().empty());
+  // The card's procedure takes them along as its window closes.
+  EXPECT_TRUE(driver.waitUntil([&] { return forms().empty(); }));
 
   driver.press(win, "?INSERT");
   card = driver.waitWindow("Добавить набор ?");
