@@ -352,7 +352,7 @@ void ReportEngine::layBand(const Band& band, Mil x, Mil y) {
       case ControlKind::WrapText: {
         const Font font = layout_.fittedFont(id);
         const Mil lh = fontMetrics(font).lineHeight;
-        std::vector<std::string> lines = wrapText(font, layout_.valueText(id), c.rect.width);
+        const std::vector<std::string> lines = layout_.lines(id);
         for (size_t i = 0; i < lines.size(); ++i)
           layText(c, font, lines[i], {r.x, r.y + Mil(i) * lh, r.width, lh});
         break;

@@ -206,13 +206,31 @@ std::string ReportLayout::valueText(int id) const {
   }
 }
 
-std::vector<std::string> ReportLayout::lines(int id) const {
-  return wrapText(fittedFont(id), valueText(id), control(id).rect.width);
+const ReportLayout::Wrapped& ReportLayout::wrapped(int id) const {
+  const Control& c = control(id);
+  std::string text = valueText(id);
+  Wrapped& w = wrapped_[id];
+  if (w.text == text && w.font == c.font && w.box == c.rect && w.minPoints == c.minPoints && w.valid) return w;
+  w.fitted = report::fittedFont(c, text);
+  w.lines = wrapText(w.fitted, text, c.rect.width);
+  w.text = std::move(text);
+  w.font = c.font;
+  w.box = c.rect;
+  w.minPoints = c.minPoints;
+  w.valid = true;
+  return w;
 }
+
+std::vector<std::string> ReportLayout::lines(int id) const { return wrapped(id).lines; }
+
+int ReportLayout::lineCount(int id) const { return int(wrapped(id).lines.size()); }
 
 Mil ReportLayout::lineHeight(int id) const { return fontMetrics(fittedFont(id)).lineHeight; }
 
-Font ReportLayout::fittedFont(int id) const { return report::fittedFont(control(id), valueText(id)); }
+Font ReportLayout::fittedFont(int id) const {
+  const Control& c = control(id);
+  return c.kind == ControlKind::WrapText ? wrapped(id).fitted : report::fittedFont(c, valueText(id));
+}
 
 Font fittedFont(const Control& c, std::string_view shown) {
   Font f = c.font;

@@ -35,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/report/font.h"
@@ -235,7 +236,7 @@ class ReportLayout {
   std::string valueText(int id) const;
   // A wrapping text laid out in its box, measured as the renderer draws it.
   std::vector<std::string> lines(int id) const;
-  int lineCount(int id) const { return int(lines(id).size()); }
+  int lineCount(int id) const;
   Mil lineHeight(int id) const;
   // The font a text is drawn in now: its own, or smaller down to its
   // `minPoints` when it would not fit its box.
@@ -243,6 +244,19 @@ class ReportLayout {
 
  private:
   friend class Band;
+  // A wrapping text's lines as last laid out: a row's height, its grid and
+  // its drawing ask for them several times, and wrapping measures a lot.
+  struct Wrapped {
+    bool valid = false;
+    std::string text;
+    Font font;
+    Rect box;
+    int minPoints = 0;
+    Font fitted;
+    std::vector<std::string> lines;
+  };
+  const Wrapped& wrapped(int id) const;
+  mutable std::unordered_map<int, Wrapped> wrapped_;
   Band& addBand(BandKind kind, Mil height, Mil width = 0, int group = 0);
 
   PageSetup setup_;
