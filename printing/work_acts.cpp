@@ -201,7 +201,8 @@ void Report_Garant(const ThreadParams& params) {
   labelled(650, "От кого принято", &Clients2().rec.PAY, true);
   labelled(900, "Через кого", &Shet().rec.CH_KOGO, false);
   caption(heading, "Доверенность №", {0, 1150, 1500, 170}, 8);
-  heading.field(&Shet().rec.DOV_N, "n_5b", {1550, 1150, 700, 170}, {.font = FormFont(8)});
+  // A number of the field's whole width, never "#####" for one of six figures.
+  heading.field(&Shet().rec.DOV_N, "n_10b", {1550, 1150, 700, 170}, {.font = FormFont(8), .align = Align::Left});
   caption(heading, "от", {2300, 1150, 250, 170}, 8);
   heading.field(&attorneyDate, "s40", {2600, 1150, half - 2600, 170}, {.font = FormFont(8)});
   labelled(1400, "Основание", &Shet().rec.OSNOVA, false);

@@ -105,6 +105,13 @@ TEST_F(WorkActs, AWarrantyCardWithoutItsWaybillDatePrintsNoEndDate) {
   for (const report::Item* t : textsOf(pages[0])) EXPECT_EQ(t->text.find("1801"), std::string::npos) << t->text;
 }
 
+TEST_F(WorkActs, TheWarrantyCardPrintsAPowerOfAttorneysNumberWhole) {
+  const StressDocuments docs = addStressDocuments();
+  const std::vector<report::Page> pages = laidOut(Report_Garant, std::to_string(docs.document), "0", "");
+  ASSERT_FALSE(pages.empty());
+  EXPECT_NE(findText(pages[0], "123456"), nullptr);
+}
+
 // The stress document and a document of one line pass the page check.
 TEST_F(WorkActs, PagesPassThePageCheck) {
   const StressDocuments docs = addStressDocuments();
