@@ -401,9 +401,13 @@ void RunGroupTree(const GroupTree& d) {
   });
   w.onFieldEvent(tree, event::Expanded, [&](const Event& e) { model.expanded(int(e.param), true); });
   w.onFieldEvent(tree, event::Contracted, [&](const Event& e) { model.expanded(int(e.param), false); });
-  for (int k : {key::Ctrl | key::Right, key::Ctrl | key::Left, key::MouseRight}) w.alertKey(k);
+  for (int k : {key::Ctrl | key::Right, key::Ctrl | key::Left, key::MouseRight, key::Insert, key::Delete})
+    w.alertKey(k);
   w.onFieldEvent(tree, event::AlertKey, [&](const Event& e) {
     switch (int(e.param)) {
+      // Insert and Delete do what the buttons do, as in the program's lists.
+      case key::Insert: return model.act(request::Insert);
+      case key::Delete: return model.act(request::Delete);
       case key::Ctrl | key::Right: return model.openSelected();
       case key::Ctrl | key::Left: return model.closeSelected();
       case key::MouseRight:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/tables.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "printing/print_set_tree.h"
 #include "tests/directories/directory_fixture.h"
@@ -96,6 +97,26 @@ TEST_F(PrintSetTree, ANewSetOnTheRootOrGivenUpLeavingNothing) {
   EXPECT_EQ(stored<NaborRecord>(Nabor, NAB::BY_NUMBER,
                                 [](const NaborRecord& n) { return n.NAME.str() + " " + std::to_string(n.NUMBER); }),
             std::vector<std::string>{"Возврат 1"});
+}
+
+// Insert and Delete on the tree do what the buttons beside it do, as in
+// every other list of the program.
+TEST_F(PrintSetTree, InsertAndDeleteKeysActAsTheButtons) {
+  addPrintSet("Отгрузка", {}, 1);
+  int win = openTree();
+  ASSERT_TRUE(treeShows(win, {"1 Наборы для печати", "2 Отгрузка"}));
+  chooseRow(win, kTree, 1);
+  driver.key(win, key::Insert, kTree);
+  int card = driver.waitWindow("Добавить набор ?");
+  driver.set(card, "?NAB:NAME", "Возврат");
+  driver.press(card, "?OK");
+  driver.waitClosed(card);
+  ASSERT_TRUE(treeShows(win, {"1 Наборы для печати", "2 Отгрузка", "2 Возврат"}));
+  chooseRow(win, kTree, 2);
+  driver.key(win, key::Delete, kTree);
+  driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
+  ASSERT_TRUE(treeShows(win, {"1 Наборы для печати", "2 Возврат"}));
+  close(win);
 }
 
 // Forms added to a new set are written at once under its number; giving the
