@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/bench_world.h"
+#include "bench/process_memory.h"
 #include "bench/ratios.h"
 #include "core/tables.h"
 #include "platform/runtime/thread.h"
@@ -69,16 +70,6 @@ struct Backend {
 const fs::path& root() {
   static ScratchFolder* r = new ScratchFolder("bench-backup");  // removed by main, not at exit
   return r->path();
-}
-
-// The process's memory now and at its peak since the last reset.
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double memoryMb(const char* which) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(which, 0) == 0) return std::atol(line.c_str() + std::strlen(which)) / 1024.0;
-  return 0;
 }
 
 // The CPU time of every thread of the process: beside the wall time, what a

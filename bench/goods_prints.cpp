@@ -13,10 +13,10 @@
 #include <QGuiApplication>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/process_memory.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "directories/goods_filter.h"
@@ -51,16 +51,6 @@ struct World : TablesWorld {
 };
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// The process's memory now (VmRSS) or at its peak since the last reset (VmHWM).
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double memoryMb(const char* which) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(which, 0) == 0) return std::atol(line.c_str() + 6) / 1024.0;
-  return 0;
-}
 
 void BM_PriceList_Program(benchmark::State& state) {
   TheWorld<World>();

@@ -8,11 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
-#include <cstring>
-#include <fstream>
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/process_memory.h"
 #include "core/report_font.h"
 #include "platform/report/engine.h"
 #include "platform/report/font.h"
@@ -25,17 +24,6 @@
 using namespace report;
 
 namespace {
-
-long statusKb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-  return 0;
-}
-
-// Resets the peak resident size to the current one (Linux).
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Names of one to four lines in TORG-12's name column (and one to three in
 // the waybill's wider one).
@@ -125,7 +113,7 @@ struct Printed {
   uintmax_t pdfBytes = 0;
 };
 Printed runToPdf(const std::function<void()>& run) {
-  resetPeak();
+  resetPeakMemory();
   const std::string pdf = (std::filesystem::current_path() / "form.pdf").string();
   std::filesystem::remove(pdf);
   int t = startThread([&](const ThreadParams&) {
@@ -135,7 +123,7 @@ Printed runToPdf(const std::function<void()>& run) {
   while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   std::error_code ec;
   const uintmax_t bytes = std::filesystem::file_size(pdf, ec);
-  return {statusKb("VmHWM:"), ec ? 0 : bytes};
+  return {memoryKb("VmHWM:"), ec ? 0 : bytes};
 }
 
 void count(benchmark::State& state, const Printed& p) {

@@ -24,12 +24,11 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/process_memory.h"
 #include "core/program_state.h"
 #include "core/tables.h"
 #include "core/work_files.h"
@@ -103,16 +102,6 @@ World& world() { return TheWorld<World>(); }
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The process's peak memory since the last reset.
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double peakMb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024.0;
-  return 0;
-}
-
 // The period holding the first `documents` documents.
 Date periodEnd(int documents) { return dayOf(documents - 1); }
 
@@ -130,7 +119,7 @@ void program(benchmark::State& state, Compute&& compute) {
       compute(documents);
     }
     state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
-    peak = std::max(peak, peakMb());
+    peak = std::max(peak, memoryMb("VmHWM:"));
     std::filesystem::remove(WorkFileName);
   }
   state.counters["peak_MB"] = peak;

@@ -6,26 +6,15 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "bench/process_memory.h"
 #include "platform/report/engine.h"
 #include "platform/report/font.h"
 
 using namespace report;
 
 namespace {
-
-long statusKb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-  return 0;
-}
-
-// Resets the peak resident size to the current one (Linux).
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void LayOutRegister(benchmark::State& state) {
   const int lines = int(state.range(0));
@@ -36,8 +25,8 @@ void LayOutRegister(benchmark::State& state) {
   int pages = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    resetPeak();
-    const long before = statusKb("VmRSS:");
+    resetPeakMemory();
+    const long before = memoryKb("VmRSS:");
     ReportLayout layout({.font = {.name = "Arial", .size = 9}});
     auto& ph = layout.pageHeader(250);
     ph.text("Реестр отгруженных товаров", {0, 0, 5000, 200});
@@ -78,7 +67,7 @@ void LayOutRegister(benchmark::State& state) {
 
     state.PauseTiming();
     pages = engine.pageCount();
-    peakGrowth = std::max(peakGrowth, statusKb("VmHWM:") - before);
+    peakGrowth = std::max(peakGrowth, memoryKb("VmHWM:") - before);
     state.ResumeTiming();
   }
   state.counters["pages"] = pages;

@@ -7,11 +7,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <unistd.h>
 
+#include "bench/process_memory.h"
 #include "platform/store/save_file.h"
 
 namespace {
@@ -24,14 +24,6 @@ fs::path benchFile() {
   static const fs::path p =
       fs::temp_directory_path() / ("bench_save_file." + std::to_string(getpid()) + ".tlv");
   return p;
-}
-
-double peakRssMb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024.0;
-  return 0;
 }
 
 // Like a table record carried by a backup: numbers, short texts, long runs
@@ -73,7 +65,7 @@ void WriteRecords(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetBytesProcessed(state.iterations() * state.range(0) * 4871);
   state.counters["file_MB"] = double(fs::file_size(benchFile())) / (1 << 20);
-  state.counters["peak_rss_MB"] = peakRssMb();
+  state.counters["peak_rss_MB"] = memoryMb("VmHWM:");
   fs::remove(benchFile());
 }
 BENCHMARK(WriteRecords)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -89,7 +81,7 @@ void ReadRecords(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetBytesProcessed(state.iterations() * state.range(0) * 4871);
-  state.counters["peak_rss_MB"] = peakRssMb();
+  state.counters["peak_rss_MB"] = memoryMb("VmHWM:");
   fs::remove(benchFile());
 }
 BENCHMARK(ReadRecords)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
