@@ -20,6 +20,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/list_fills.h"
 #include "core/requisites_check.h"
 #include "core/tables.h"
 #include "directories/counterparty_filters.h"
@@ -27,7 +28,6 @@
 #include "platform/store/table_sql.h"
 #include "platform/ui/procedure.h"
 #include "platform/ui/window_controller.h"
-#include "tests/support/fill_table.h"
 
 namespace {
 
@@ -39,31 +39,16 @@ const char* const kUniqueText = "123-45-67";
 struct World : BenchWorld {
   World() : BenchWorld("bench-counterparty-list", fill) {}
 
+  // Besides, the addresses, phones and mail the search looks through.
   static void fill() {
-    auto& clients = Clients();
-    char text[80];
-    fillTable(clients.file(), kCounterparties, [&](int i) {
-      ClientsRecord& c = clients.rec;
-      c.NOMER = i + 1;
-      std::snprintf(text, sizeof text, "ООО \"Контрагент %06d\"", (i * 7919) % kCounterparties);
-      c.PAY = text;
-      std::snprintf(text, sizeof text, "Контрагент %06d", i);
-      c.NAME = text;
-      // A sound taxpayer and bank for most, a wrong key for every tenth.
-      c.INN = i % 10 ? "7707083893" : "7707083894";
-      c.KPP = "770701001";
-      c.BANK = "ПАО СБЕРБАНК, г. Москва";
-      c.BIK1 = "044525225";
-      c.COUNT1 = i % 10 ? "40702810200000000001" : "40702810200000000002";
-      c.COUNT2 = "30101810400000000225";
+    fillListCounterparties(kCounterparties, [](int i, ClientsRecord& c) {
+      char text[80];
       std::snprintf(text, sizeof text, "г. Москва, ул. Лесная, д. %d", i % 300);
       c.ADRESS = text;
       c.FADRESS = text;
       std::snprintf(text, sizeof text, "+7 495 %03d-%02d-%02d", i % 1000, i % 100, i % 97);
       c.PHONE_1 = i == kUnique ? std::string("+7 999 ") + kUniqueText : std::string(text);
       c.EMAIL_1 = "office@example.ru";
-      c.CVID = i % 20;
-      c.BLACKLIS = i % 50 == 0;
     });
   }
 };

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_world.h"
+#include "bench/list_fills.h"
 #include "core/tables.h"
 #include "directories/goods_bulk_change.h"
 #include "directories/goods_filter.h"
@@ -33,7 +34,6 @@
 #include "platform/store/table_sql.h"
 #include "platform/ui/events.h"
 #include "platform/ui/window_controller.h"
-#include "tests/support/fill_table.h"
 
 namespace {
 
@@ -47,38 +47,8 @@ struct World : BenchWorld {
   }
 
   static void fill() {
-    auto& vid = VidPrice();
-    vid.open();
-    vid.clear();
-    vid.rec.NAME = "Розница";
-    vid.rec.FORMULA = "Choose(Int(P) = 0 , P * 1.1 , Round( P * 1.07 , 0.1))";
-    vid.primeRecord(true);
-    vid.insert();
-    auto& setUp = SetUp();
-    setUp.open();
-    setUp.clear();
-    setUp.rec.NAME = "Основная";
-    setUp.rec.CURRENTX = 1;
-    setUp.rec.SETPRICE = 1;
-    setUp.insert();
-    auto& tovar = Tovar();
-    char text[80];
-    fillTable(tovar.file(), kGoods, [&](int i) {
-      TovarRecord& g = tovar.rec;
-      g.NUMBER = i + 1;
-      std::snprintf(text, sizeof text, "Товар %06d", int((long long)i * 7919 % kGoods));
-      g.NAME = text;
-      g.VALUTA = 2;
-      g.PRICE = Decimal::fromUnits(100 + i % 5000 * 37, 2);
-      g.CALC = 2 + i % 3;
-      g.NDS = 20;
-      g.FN = 1;
-      g.FS = 1;
-      g.NAZENKA = 10;
-      g.KOLVO = Decimal(i % 7 - 2);
-      g.USLUGA = i % 20 == 0;
-      g.TVID = i % 10;
-    });
+    fillRetailPriceKind();
+    fillListGoods(kGoods);
   }
 };
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/list_fills.h"
 #include "core/tables.h"
 #include "directories/price_calc.h"
 #include "documents/goods_picking.h"
@@ -29,27 +30,13 @@ namespace {
 constexpr int kGoods = 100'000;
 constexpr int kPage = 16;
 constexpr int kUnits = 20;
-constexpr const char* kFormula = "Choose(Int(P) = 0 , P * 1.1 , Round( P * 1.07 , 0.1))";
 constexpr const char* kTitle = "Выписка товаров по текущему виду цены";
 
 struct World : BenchWorld {
   World() : BenchWorld("bench-goods-picking", fill) {}
 
   static void fill() {
-    auto& vid = VidPrice();
-    vid.open();
-    vid.clear();
-    vid.rec.NAME = "Розница";
-    vid.rec.FORMULA = kFormula;
-    vid.primeRecord(true);
-    vid.insert();
-    auto& setUp = SetUp();
-    setUp.open();
-    setUp.clear();
-    setUp.rec.NAME = "Основная";
-    setUp.rec.CURRENTX = 1;
-    setUp.rec.SETPRICE = 1;
-    setUp.insert();
+    fillRetailPriceKind();
     // The tables the window opens besides, as a working database has them.
     for (TableAccessBase* table : {static_cast<TableAccessBase*>(&Spisok()), static_cast<TableAccessBase*>(&Shet()),
                                    static_cast<TableAccessBase*>(&TovarPrice()),
@@ -145,7 +132,7 @@ Decimal priced(const TovarRecord& g) {
   v.A = g.NDS;
   v.U = g.USLUGA;
   v.Z = g.NGPRICE;
-  const formula::Result r = EvaluatePriceFormula(kFormula, v);
+  const formula::Result r = EvaluatePriceFormula(kRetailFormula, v);
   return r.value.withScale(2);
 }
 

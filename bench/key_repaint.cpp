@@ -44,10 +44,10 @@
 #include <vector>
 
 #include "bench/bench_world.h"
+#include "bench/list_fills.h"
 #include "core/tables.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/store/table_sql.h"
-#include "tests/support/fill_table.h"
 #include "tests/support/private_display.h"
 
 extern char** environ;
@@ -71,56 +71,9 @@ struct World : BenchWorld {
   }
 
   static void fill() {
-    auto& vid = VidPrice();
-    vid.open();
-    vid.clear();
-    vid.rec.NAME = "Розница";
-    vid.rec.FORMULA = "Choose(Int(P) = 0 , P * 1.1 , Round( P * 1.07 , 0.1))";
-    vid.primeRecord(true);
-    vid.insert();
-    auto& setUp = SetUp();
-    setUp.open();
-    setUp.clear();
-    setUp.rec.NAME = "Основная";
-    setUp.rec.CURRENTX = 1;
-    setUp.rec.SETPRICE = 1;
-    setUp.insert();
-    char text[80];
-    auto& tovar = Tovar();
-    fillTable(tovar.file(), kRecords, [&](int i) {
-      TovarRecord& g = tovar.rec;
-      g.NUMBER = i + 1;
-      std::snprintf(text, sizeof text, "Товар %06d", int((long long)i * 7919 % kRecords));
-      g.NAME = text;
-      g.VALUTA = 2;
-      g.PRICE = Decimal::fromUnits(100 + i % 5000 * 37, 2);
-      g.CALC = 2 + i % 3;
-      g.NDS = 20;
-      g.FN = 1;
-      g.FS = 1;
-      g.NAZENKA = 10;
-      g.KOLVO = Decimal(i % 7 - 2);
-      g.USLUGA = i % 20 == 0;
-      g.TVID = i % 10;
-    });
-    auto& clients = Clients();
-    fillTable(clients.file(), kRecords, [&](int i) {
-      ClientsRecord& c = clients.rec;
-      c.NOMER = i + 1;
-      std::snprintf(text, sizeof text, "ООО \"Контрагент %06d\"", (i * 7919) % kRecords);
-      c.PAY = text;
-      std::snprintf(text, sizeof text, "Контрагент %06d", i);
-      c.NAME = text;
-      c.INN = i % 10 ? "7707083893" : "7707083894";
-      c.KPP = "770701001";
-      c.BANK = "ПАО СБЕРБАНК, г. Москва";
-      c.BIK1 = "044525225";
-      c.COUNT1 = i % 10 ? "40702810200000000001" : "40702810200000000002";
-      c.COUNT2 = "30101810400000000225";
-      c.L2 = "Иванов И. И.";
-      c.CVID = i % 20;
-      c.BLACKLIS = i % 50 == 0;
-    });
+    fillRetailPriceKind();
+    fillListGoods(kRecords);
+    fillListCounterparties(kRecords, [](int, ClientsRecord& c) { c.L2 = "Иванов И. И."; });
   }
 };
 
