@@ -27,14 +27,12 @@
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <vector>
 
+#include "bench/median_runs.h"
 #include "officedoc/dispatcher.h"
 #include "officedoc/vantodoc.h"
 
@@ -48,18 +46,7 @@ namespace {
 
 constexpr int kCells = 10000;
 constexpr int kRowCells = 10;
-std::map<std::string, std::vector<double>> runs;  // seconds, every run of each
-
-void note(const std::string& name, double seconds) { runs[name].push_back(seconds); }
-
-// The median run of each, as every other benchmark compares them: one lucky
-// run of either side would move a best-of ratio.
-double median(const std::string& name) {
-  std::vector<double> v = runs.at(name);
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+MedianRuns runs;
 
 double value(int i) { return 150000 + i + 0.07; }
 
@@ -127,7 +114,7 @@ void timed(benchmark::State& state, const char* name, F body) {
     body(s);
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(t);
-    note(name, t);
+    runs.note(name, t);
   }
 }
 
@@ -194,9 +181,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   auto ratio = [](const char* a, const char* b, double goal) {
-    if (runs.count(a) && runs.count(b))
-      std::printf("%-18s %8.1f ms  %-18s %8.1f ms  ratio %.2f (goal at most %.2f)\n", a, median(a) * 1000, b,
-                  median(b) * 1000, median(a) / median(b), goal);
+    if (runs.has(a) && runs.has(b))
+      std::printf("%-18s %8.1f ms  %-18s %8.1f ms  ratio %.2f (goal at most %.2f)\n", a, runs.median(a) * 1000, b,
+                  runs.median(b) * 1000, runs.median(a) / runs.median(b), goal);
   };
   ratio("cells, WRITECELL", "cells, typed", 1.5);
   ratio("rows, WRITEROW", "rows, typed", 1.5);

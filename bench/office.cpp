@@ -47,14 +47,13 @@
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <thread>
 #include <vector>
 
+#include "bench/median_runs.h"
 #include "officedoc/dispatcher.h"
 #include "officedoc/office_process.h"
 #include "officedoc/values.h"
@@ -71,18 +70,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kCells = 10000;
-std::map<std::string, std::vector<double>> runs;  // seconds, every run of each
-
-void note(const std::string& name, double seconds) { runs[name].push_back(seconds); }
-
-// The median run of each, as every other benchmark compares them: one lucky
-// run of either side would move a best-of ratio.
-double median(const std::string& name) {
-  std::vector<double> v = runs.at(name);
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+MedianRuns runs;
 
 class Instance : public VantoOOClassType {
  public:
@@ -178,7 +166,7 @@ void CellsThroughCallPath(benchmark::State& state) {
     }
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(t);
-    note("cells, call path", t);
+    runs.note("cells, call path", t);
   }
 }
 
@@ -190,7 +178,7 @@ void CellsTyped(benchmark::State& state) {
     for (int i = 0; i < kCells; ++i) s.typedSheet->getCellByPosition(i % 10, i / 10)->setValue(i * 1.5);
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(t);
-    note("cells, typed", t);
+    runs.note("cells, typed", t);
   }
 }
 
@@ -203,7 +191,7 @@ void StartThroughLibrary(benchmark::State& state) {
     o.KILL(2);
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(t);
-    note("start, library", t);
+    runs.note("start, library", t);
   }
 }
 
@@ -243,7 +231,7 @@ void StartByHand(benchmark::State& state) {
         vantodoc::OfficeProcess::instancePipe(vantodoc::OfficeProcess::fileUrl(folder + "/profile")));
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(t);
-    note("start, by hand", t);
+    runs.note("start, by hand", t);
   }
 }
 
@@ -289,7 +277,7 @@ void ParagraphsThroughWriter(benchmark::State& state) {
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     s.writer.CLOSEDOCUMENT();
     state.SetIterationTime(t);
-    note("paragraphs, Writer class", t);
+    runs.note("paragraphs, Writer class", t);
   }
 }
 
@@ -309,7 +297,7 @@ void ParagraphsTyped(benchmark::State& state) {
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Reference<util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
     state.SetIterationTime(t);
-    note("paragraphs, typed", t);
+    runs.note("paragraphs, typed", t);
   }
 }
 
@@ -334,7 +322,7 @@ void ExportRoadThroughWriter(benchmark::State& state) {
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     s.writer.CLOSEDOCUMENT();
     state.SetIterationTime(t);
-    note("export road, Writer class", t);
+    runs.note("export road, Writer class", t);
   }
 }
 
@@ -388,7 +376,7 @@ void ExportRoadTyped(benchmark::State& state) {
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Reference<util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
     state.SetIterationTime(t);
-    note("export road, typed", t);
+    runs.note("export road, typed", t);
   }
 }
 
@@ -417,7 +405,7 @@ void QueueThroughWriter(benchmark::State& state) {
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     s.writer.CLOSEDOCUMENT();
     state.SetIterationTime(t);
-    note("queue, WRITEQUEUE", t);
+    runs.note("queue, WRITEQUEUE", t);
   }
 }
 
@@ -442,7 +430,7 @@ void QueueByWriteTable(benchmark::State& state) {
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     s.writer.CLOSEDOCUMENT();
     state.SetIterationTime(t);
-    note("queue, WRITETABLE loop", t);
+    runs.note("queue, WRITETABLE loop", t);
   }
 }
 
@@ -462,21 +450,16 @@ BENCHMARK(StartThroughLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  auto ratio = [](const char* a, const char* b) {
-    if (runs.count(a) && runs.count(b))
-      std::printf("%-26s %8.1f ms  %-20s %8.1f ms  ratio %.2f (goal at most 1.50)\n", a, median(a) * 1000, b,
-                  median(b) * 1000, median(a) / median(b));
+  auto ratio = [](const char* a, const char* b, double goal) {
+    if (runs.has(a) && runs.has(b))
+      std::printf("%-26s %8.1f ms  %-20s %8.1f ms  ratio %.2f (goal at most %.2f)\n", a, runs.median(a) * 1000, b,
+                  runs.median(b) * 1000, runs.median(a) / runs.median(b), goal);
   };
-  ratio("cells, call path", "cells, typed");
-  ratio("start, library", "start, by hand");
-  ratio("paragraphs, Writer class", "paragraphs, typed");
-  ratio("export road, Writer class", "export road, typed");
-  auto queue = [](const char* a, const char* b) {
-    if (runs.count(a) && runs.count(b))
-      std::printf("%-26s %8.1f ms  %-20s %8.1f ms  ratio %.2f (goal at most 1.10)\n", a, median(a) * 1000, b,
-                  median(b) * 1000, median(a) / median(b));
-  };
-  queue("queue, WRITEQUEUE", "queue, WRITETABLE loop");
+  ratio("cells, call path", "cells, typed", 1.5);
+  ratio("start, library", "start, by hand", 1.5);
+  ratio("paragraphs, Writer class", "paragraphs, typed", 1.5);
+  ratio("export road, Writer class", "export road, typed", 1.5);
+  ratio("queue, WRITEQUEUE", "queue, WRITETABLE loop", 1.1);
   benchmark::Shutdown();
   return 0;
 }
