@@ -125,22 +125,32 @@ void program(benchmark::State& state, Compute&& compute) {
   state.counters["peak_MB"] = peak;
 }
 
+// The register computed to its end, then its rows read through as its
+// printing reads them, `each` called at every row; the rows read.
+template <class Register, class Each>
+long readThrough(Register& r, Each&& each) {
+  const report::Computation c = r.computation();
+  report::Computed step;
+  while ((step = c.step()) == report::Computed::More) {
+  }
+  if (step != report::Computed::Done || !r.prepare() || !r.source().open()) std::abort();
+  long rows = 0;
+  while (r.source().next()) {
+    each();
+    ++rows;
+  }
+  r.source().close();
+  return rows;
+}
+
 void BM_CashBook_Program(benchmark::State& state) {
   program(state, [](int documents) {
     CashBook book(kFirstDay, periodEnd(documents));
-    const report::Computation c = book.computation();
-    report::Computed step;
-    while ((step = c.step()) == report::Computed::More) {
-    }
-    if (step != report::Computed::Done || !book.prepare() || !book.source().open()) std::abort();
-    long rows = 0;
-    while (book.source().next()) {
+    const long rows = readThrough(book, [] {
       Clients().clear();
       Clients().rec.NOMER = Long(Decimal(WorkFile().rec.RKOLVO).toDouble());
       Clients().tryFetch(CLI::BY_NUMBER);
-      ++rows;
-    }
-    book.source().close();
+    });
     if (rows != documents) std::abort();
   });
 }
@@ -148,15 +158,7 @@ void BM_CashBook_Program(benchmark::State& state) {
 void BM_PaymentState_Program(benchmark::State& state) {
   program(state, [](int documents) {
     PaymentState p(kFirstDay, periodEnd(documents));
-    const report::Computation c = p.computation();
-    report::Computed step;
-    while ((step = c.step()) == report::Computed::More) {
-    }
-    if (step != report::Computed::Done || !p.prepare() || !p.source().open()) std::abort();
-    long rows = 0;
-    while (p.source().next()) ++rows;
-    p.source().close();
-    if (rows != documents) std::abort();
+    if (readThrough(p, [] {}) != documents) std::abort();
   });
 }
 
