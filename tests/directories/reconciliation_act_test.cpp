@@ -2,9 +2,7 @@
 // and their side words, the kind filter, the placeholder of an empty act,
 // its page, its run from the list with the progress window's parameters,
 // and an act that cannot be written.
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "directories/reconciliation_act.h"
 #include "tests/directories/directory_fixture.h"
 #include "tests/directories/report_pages.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -289,15 +288,10 @@ TEST_F(ReconciliationActTest, AnActThatCannotBeWrittenIsNotPrinted) {
   driver.press(ask, "?OK");
   int run = driver.waitWindow("Создание отчета ...");
   // Files may grow no further than 64 KB from now on.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit previous{};
-  getrlimit(RLIMIT_FSIZE, &previous);
-  rlimit small = previous;
-  small.rlim_cur = 64 * 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
+  FileSizeLimit limit(64 * 1024);
   driver.press(run, "?PAUSE");
   std::string text = answerMessage("Ошибка", ui::button::Ok);
-  setrlimit(RLIMIT_FSIZE, &previous);
+  limit.lift();
   EXPECT_EQ(text, " Не удалось выполнить операцию !");
   ASSERT_TRUE(ended(t));
   for (const ui::WindowSpec& w : backend.screen().windows())

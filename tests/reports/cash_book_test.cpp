@@ -1,14 +1,13 @@
 // The cash book: its balances before and after the period, the orders of
 // the period in their order with their parties and accounts, the counts in
 // words, and the own enterprise's filter over all of it.
-#include <sys/resource.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "reports/cash_book.h"
 #include "tests/reports/register_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -145,15 +144,10 @@ TEST_F(CashBookTest, ABookThatCannotBeWrittenIsNotPrinted) {
   driver.press(ask, "?OK");
   const int run = driver.waitWindow("Создание отчета ...");
   // Files may grow no further than 64 KB from now on.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit previous{};
-  getrlimit(RLIMIT_FSIZE, &previous);
-  rlimit small = previous;
-  small.rlim_cur = 64 * 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
+  FileSizeLimit limit(64 * 1024);
   driver.press(run, "?PAUSE");
   const std::string text = answerMessage("Ошибка", ui::button::Ok);
-  setrlimit(RLIMIT_FSIZE, &previous);
+  limit.lift();
   EXPECT_EQ(text, " Не удалось выполнить операцию !");
   ASSERT_TRUE(ended(thread));
   for (const ui::WindowSpec& w : backend.screen().windows())

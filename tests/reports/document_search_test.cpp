@@ -2,10 +2,7 @@
 // finds, the edges of the period and of the years stock documents are filed
 // under, the window's list by kind, its period rules, the documents opened
 // and printed from it, and the register of what it found.
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -20,6 +17,7 @@
 #include "reports/document_search.h"
 #include "reports/found_documents_register.h"
 #include "tests/printing/printed_form_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -356,15 +354,10 @@ TEST_F(SearchWindowTest, RowsThatCannotBeWrittenEndTheSearchWithANotice) {
               Status::Ok);
   });
   int w = openWindow();
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit previous{};
-  getrlimit(RLIMIT_FSIZE, &previous);
-  rlimit small = previous;
-  small.rlim_cur = 64 * 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
+  FileSizeLimit limit(64 * 1024);
   driver.press(w, "?SEARCH");
   const std::string text = answerMessage("Ошибка", ui::button::Ok);
-  setrlimit(RLIMIT_FSIZE, &previous);
+  limit.lift();
   EXPECT_EQ(text, " Не удалось записать найденные документы в рабочий файл !");
   w = driver.waitWindow("Нет документов по запросу");
   EXPECT_TRUE(rows(w).empty());

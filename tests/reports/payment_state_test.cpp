@@ -4,15 +4,13 @@
 // a work file that cannot be written, and a run from the window.
 #include "reports/payment_state.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <gtest/gtest.h>
 
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/work_files.h"
 #include "tests/reports/stock_registers_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -227,15 +225,10 @@ TEST_F(PaymentStateTest, RowsThatCannotBeWrittenAreNotPrinted) {
   driver.set(ask, "?END", "31.05.2007");
   driver.press(ask, "?OK");
   int run = driver.waitWindow("Создание отчета ...");
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit previous{};
-  getrlimit(RLIMIT_FSIZE, &previous);
-  rlimit small = previous;
-  small.rlim_cur = 64 * 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
+  FileSizeLimit limit(64 * 1024);
   driver.press(run, "?PAUSE");
   std::string text = answerMessage("Ошибка", ui::button::Ok);
-  setrlimit(RLIMIT_FSIZE, &previous);
+  limit.lift();
   EXPECT_EQ(text, " Не удалось выполнить операцию !");
   ASSERT_TRUE(ended(t));
   for (const ui::WindowSpec& w : backend.screen().windows())

@@ -4,14 +4,12 @@
 #include "reports/turnover_by_day.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include "core/work_date.h"
 #include "platform/ui/messages.h"
-#include "tests/support/fill_table.h"
 #include "tests/reports/money_fixture.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/fill_table.h"
 
 namespace {
 
@@ -233,15 +231,10 @@ TEST_F(TurnoverByDay, ACalculationThatCannotBeWrittenIsToldAndListsNothing) {
   ASSERT_TRUE(waitRows(w, 1));
   driver.set(w, "?LOC:DATE_1", "01.01.1995");
   // Files may grow no further than 64 KB from now on: 3000 days do not fit.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit previous{};
-  getrlimit(RLIMIT_FSIZE, &previous);
-  rlimit small = previous;
-  small.rlim_cur = 64 * 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
+  FileSizeLimit limit(64 * 1024);
   driver.press(w, "?CALC");
   const std::string text = answerMessage("Ошибка", ui::button::Ok);
-  setrlimit(RLIMIT_FSIZE, &previous);
+  limit.lift();
   EXPECT_EQ(text, " Не удалось записать результаты расчета !");
   EXPECT_TRUE(waitRows(w, 0));
   EXPECT_TRUE(driver.control(w, "?PRINT1").disabled);

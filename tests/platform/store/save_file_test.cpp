@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/memory_growth.h"
 #include "tests/support/scratch_folder.h"
 
@@ -597,21 +597,7 @@ TEST_F(SaveFile, FailedWriteLeavesEarlierFile) {
   write(file(), earlier);
   {
     // A file size limit makes the disk refuse the write part way through.
-    struct Limit {
-      rlimit saved;
-      void (*savedHandler)(int);
-      Limit() {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        savedHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 200 * 1024;
-        setrlimit(RLIMIT_FSIZE, &small);
-      }
-      ~Limit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, savedHandler);
-      }
-    } limit;
+    FileSizeLimit limit(200 * 1024);
     SaveFileWriter w = SaveFileWriter::create(file().string(), kPassword);
     ASSERT_TRUE(w.ok());
     bool wrote = true;

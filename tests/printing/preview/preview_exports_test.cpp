@@ -2,8 +2,6 @@
 // in their order, saving with its progress window page by page, and the
 // pictures in HTML going on past a page that cannot be written, into the
 // program's own temporary folder.
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <QImage>
 #include <atomic>
@@ -22,6 +20,7 @@
 #include "printing/preview/report_preview.h"
 #include "tests/officedoc/recording_fake.h"
 #include "tests/printing/preview/headless_report_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/shared_value.h"
 
 using namespace report;
@@ -151,16 +150,10 @@ TEST_F(PreviewExports, PicturesGoOnPastAPageThatCannotBeWrittenInTheProgramsTemp
   int win = open();
   // Files of the process stop at 100 KB: the noisy page's picture cannot
   // be written, the other pages' can.
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 100 * 1024;
-  auto oldSignal = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
+  FileSizeLimit limit(100 * 1024);
   driver.press(win, "?EXP");
   int box = driver.waitMessage("Ошибка копирования листов отчета");
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldSignal);
+  limit.lift();
   const std::string text = driver.messageText(box);
   EXPECT_TRUE(text.starts_with(" Не удалось записать лист 2 отчета в файл " + TempFolder())) << text;
   EXPECT_TRUE(text.ends_with("_2.png:\n файл слишком велик !")) << text;
