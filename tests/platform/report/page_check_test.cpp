@@ -2,15 +2,13 @@
 // a page that has it and on no other, and the ink it measures standing where
 // poppler reads the drawn text in the PDF of the same page.
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <regex>
-#include <sstream>
 #include <unistd.h>
 
 #include "platform/report/engine.h"
 #include "platform/report/pdf_export.h"
 #include "platform/report/text_metrics.h"
+#include "pdf_words.h"
 #include "report_fixture.h"
 #include "tests/support/page_check.h"
 
@@ -101,21 +99,6 @@ TEST_F(ReportTest, ThePageCheckNamesEachFaultOnlyWhereItIs) {
   }
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-struct Word {
-  double xMin, yMin, xMax, yMax;
-};
-
 // The measured ink of every text is where poppler finds the drawn words: the
 // first word's left edge, the last word's right edge and the line's top and
 // foot within a point, in the fonts and sizes the forms use.
@@ -148,12 +131,10 @@ TEST_F(ReportTest, ThePageChecksInkIsWherePopplerReadsTheDrawnText) {
   PdfReportExporter exporter;
   std::string error;
   ASSERT_TRUE(exporter.write(engine.pages(), pdf.string(), &error)) << error;
-  const std::string bbox = run("pdftotext -bbox '" + pdf.string() + "' - 2>&1");
+  std::vector<PdfWord> words;
+  for (const std::vector<PdfWord>& onPage : PdfWords(pdf.string()))
+    words.insert(words.end(), onPage.begin(), onPage.end());
   std::filesystem::remove(pdf);
-  std::vector<Word> words;
-  static const std::regex kWord(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">)re");
-  for (std::sregex_iterator m(bbox.begin(), bbox.end(), kWord), end; m != end; ++m)
-    words.push_back({std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3]), std::stod((*m)[4])});
 
   for (const Item* t : textsOf(page)) {
     SCOPED_TRACE(t->text);
@@ -161,7 +142,7 @@ TEST_F(ReportTest, ThePageChecksInkIsWherePopplerReadsTheDrawnText) {
     const double top = toPoints(ink.y), foot = toPoints(ink.bottom());
     // The words poppler puts on this text's line.
     double left = 1e9, right = -1, wordTop = 1e9, wordFoot = -1;
-    for (const Word& w : words)
+    for (const PdfWord& w : words)
       if (w.yMin < foot && w.yMax > top) {
         left = std::min(left, w.xMin);
         right = std::max(right, w.xMax);

@@ -1,11 +1,9 @@
 // The PDF export read back by poppler: every text of the display list stands
 // where the list put it, Cyrillic included; the document texts and the page
 // sizes are the report's.
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 #include <QFontInfo>
 #include <QImage>
@@ -14,45 +12,12 @@
 #include "platform/report/pdf_export.h"
 #include "platform/report/renderer.h"
 #include "platform/report/text_metrics.h"
+#include "pdf_words.h"
 #include "report_fixture.h"
 
 using namespace report;
 
 namespace {
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-struct Word {
-  double xMin, yMin, xMax, yMax;
-  std::string text;
-};
-
-// pdftotext -bbox: one <page> per page, one <word> per word, in points.
-std::vector<std::vector<Word>> wordsOf(const std::string& pdf) {
-  std::string html = run("pdftotext -bbox '" + pdf + "' - 2>&1");
-  std::vector<std::vector<Word>> pages;
-  std::regex page("<page "), word(
-      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
-  std::istringstream in(html);
-  std::string line;
-  std::smatch m;
-  while (std::getline(in, line)) {
-    if (std::regex_search(line, page)) pages.emplace_back();
-    if (std::regex_search(line, m, word) && !pages.empty())
-      pages.back().push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]),
-                              m[5]});
-  }
-  return pages;
-}
 
 std::string unescapeHtml(std::string s) {
   for (auto [from, to] : {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
@@ -109,7 +74,7 @@ TEST_F(PdfExport, EveryTextStandsWhereTheDisplayListPutIt) {
   ASSERT_TRUE(exporter.write(engine.pages(), pdf, &error)) << error;
   EXPECT_EQ(exporter.outputFiles(), std::vector<std::string>{pdf});
 
-  auto words = wordsOf(pdf);
+  auto words = PdfWords(pdf);
   ASSERT_EQ(words.size(), 2u);
   int checked = 0;
   for (size_t i = 0; i < 2; ++i) {
@@ -121,7 +86,7 @@ TEST_F(PdfExport, EveryTextStandsWhereTheDisplayListPutIt) {
       double x = toPoints(it->textX);
       double top = toPoints(it->baseline - fontMetrics(page.fontOf(*it)).ascent);
       bool found = false;
-      for (const Word& w : words[i])
+      for (const PdfWord& w : words[i])
         if (unescapeHtml(w.text) == first && std::abs(w.xMin - x) <= 2 && std::abs(w.yMin - top) <= 2)
           found = true;
       EXPECT_TRUE(found) << "page " << i + 1 << ": \"" << it->text << "\" at " << x << ", " << top;
@@ -152,7 +117,7 @@ TEST_F(PdfExport, DocumentTextsPageSizesAndCompressedStreams) {
   std::string error;
   ASSERT_TRUE(exporter.write(pages, pdf, &error)) << error;
 
-  std::string info = run("pdfinfo -f 1 -l 3 '" + pdf + "' 2>&1");
+  std::string info = CommandOutput("pdfinfo -f 1 -l 3 '" + pdf + "' 2>&1");
   for (const char* key : {"Title:", "Subject:", "Author:", "Creator:", "Producer:"})
     EXPECT_TRUE(std::regex_search(info, std::regex(std::string(key) + " +Tallixor\n"))) << key << "\n" << info;
   EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
@@ -167,7 +132,7 @@ TEST_F(PdfExport, DocumentTextsPageSizesAndCompressedStreams) {
   EXPECT_NE(bytes.find("/Filter /FlateDecode"), std::string::npos);
   EXPECT_NE(bytes.find("/Outlines"), std::string::npos);
   EXPECT_EQ(bytes.find("Лист"), std::string::npos) << "page texts are in compressed streams";
-  EXPECT_EQ(run("pdftotext -f 2 -l 2 '" + pdf + "' - 2>&1").substr(0, 8), "Лист");
+  EXPECT_EQ(CommandOutput("pdftotext -f 2 -l 2 '" + pdf + "' - 2>&1").substr(0, 8), "Лист");
 }
 
 TEST_F(PdfExport, AFileThatCannotBeWrittenIsReportedAndAnEarlierOneStays) {

@@ -25,16 +25,19 @@ inline void ensureGuiApplication() {
   new QApplication(argc, argv);  // lives as long as the test program
 }
 
-// The text of a PDF file as pdftotext lays it out on the page.
-inline std::string PdfText(const std::string& pdf) {
+// What a shell command writes to its standard output.
+inline std::string CommandOutput(const std::string& command) {
   std::string out;
-  FILE* f = popen(("pdftotext -layout '" + pdf + "' - 2>&1").c_str(), "r");
+  FILE* f = popen(command.c_str(), "r");
   char buf[4096];
   size_t n;
   while (f && (n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
   if (f) pclose(f);
   return out;
 }
+
+// The text of a PDF file as pdftotext lays it out on the page.
+inline std::string PdfText(const std::string& pdf) { return CommandOutput("pdftotext -layout '" + pdf + "' - 2>&1"); }
 
 class ReportTest : public ::testing::Test {
  protected:
