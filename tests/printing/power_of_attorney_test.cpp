@@ -124,9 +124,7 @@ TEST_F(PowerOfAttorneyQuantities, FiguresAndWordsStateOneNumber) {
 TEST_F(PowerOfAttorneyQuantities, ANegativeQuantityIsRefused) {
   const Long doc = addDocument("-2", 1);
   start(Report_Dover, std::to_string(doc), "", "");
-  int box = driver.waitMessage("Сообщение");
-  EXPECT_EQ(driver.messageText(box), " Форма «Доверенность» не печатается:\nв строке № 1 количество меньше нуля !");
-  driver.answer(box, driver.window(box).controls.back().id);
+  EXPECT_EQ(notice(), " Форма «Доверенность» не печатается:\nв строке № 1 количество меньше нуля !");
   EXPECT_TRUE(endedWithoutPages());
   EXPECT_TRUE(runs().empty());
 }
@@ -146,11 +144,7 @@ TEST_F(PowerOfAttorneyQuantities, TheMailGoesToTheSupplier) {
             "mailto:sales@example.ru?subject=%D0%94%D0%BE%D0%B2%D0%B5%D1%80%D0%B5%D0%BD%D0%BD%D0%BE%D1%81%D1%82%D1%8C"
             "%20%E2%84%96%2014");
   int shown = 0;
-  ASSERT_TRUE(driver.waitUntil([&] {
-    for (const ui::WindowSpec& w : backend.screen().windows())
-      if (w.title.rfind("Предварительный просмотр", 0) == 0) shown = w.id;
-    return shown != 0;
-  }));
+  ASSERT_TRUE(driver.waitUntil([&] { return (shown = openPreview()) != 0; }));
   driver.closeBox(shown);
   EXPECT_TRUE(ended(thread));
   ui::setFrameBackend(nullptr);

@@ -61,11 +61,7 @@ class PreviewTestOf : public Base {
     const size_t before = runs().size();
     start(std::move(form), p1, p2, p3);
     int shown = 0;
-    EXPECT_TRUE(driver.waitUntil([&] {
-      for (const ui::WindowSpec& w : this->backend.screen().windows())
-        if (w.title.rfind("Предварительный просмотр", 0) == 0) shown = w.id;
-      return shown != 0;
-    }));
+    EXPECT_TRUE(driver.waitUntil([&] { return (shown = openPreview()) != 0; }));
     if (shown) close(shown);
     return runs().size() > before ? lastPages() : std::vector<report::Page>{};
   }
@@ -89,6 +85,12 @@ class PreviewTestOf : public Base {
     driver.press(ask, "?OK");
   }
   int previewOf(const std::string& job) { return driver.waitWindow("Предварительный просмотр -> (" + job + ")"); }
+  // The preview open now, whatever its job; 0 when there is none.
+  int openPreview() {
+    for (const ui::WindowSpec& w : this->backend.screen().windows())
+      if (w.title.rfind("Предварительный просмотр", 0) == 0) return w.id;
+    return 0;
+  }
   // A form started that printed no page ends without a preview to wait on.
   bool endedWithoutPages() { return this->ended(formThread_); }
   // The notice a form shows in place of its preview, answered; its text.

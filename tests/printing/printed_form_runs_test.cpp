@@ -74,11 +74,6 @@ class PrintedFormRuns : public PrintedFormTest {
     EXPECT_TRUE(endedWithoutPages());
     return text;
   }
-  bool previewOpen() {
-    for (const ui::WindowSpec& w : backend.screen().windows())
-      if (w.title.rfind("Предварительный просмотр", 0) == 0) return true;
-    return false;
-  }
   // A document of the stress parties without a line.
   ShetRecord emptyDocument(const StressDocuments& docs) {
     return add<ShetRecord>(Shet, [&](ShetRecord& d) {
@@ -98,7 +93,7 @@ TEST_F(PrintedFormRuns, AFormWithNothingToPrintStartedFromAListSaysSoAndOpensNoP
     SCOPED_TRACE(s.name);
     EXPECT_EQ(noticeOf(s, 999999), " Форма «" + std::string(s.name) + "» не печатается:\nдокумент склада не найден !");
     EXPECT_EQ(noticeOf(s, empty.NUMBER), " Форма «" + std::string(s.name) + "» не печатается:\n" + none);
-    EXPECT_FALSE(previewOpen());
+    EXPECT_EQ(openPreview(), 0);
   }
   EXPECT_TRUE(runs().empty()) << "no page was laid out for the preview or the printer";
 }
