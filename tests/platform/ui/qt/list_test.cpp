@@ -5,6 +5,8 @@
 // build folder for review.
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -73,6 +75,28 @@ class QtList : public ListTests<QtUi> {
            list->visualItemRect(list->topLevelItem(rows - 1)).bottom() +
                    2 * list->visualItemRect(list->topLevelItem(0)).height() >
                list->viewport()->height();
+  }
+  // Items of these names and sums, numbered as the program numbers them.
+  void addSums(const std::vector<std::pair<std::string, const char*>>& rows) {
+    onThread([&] {
+      Items items;
+      for (const auto& [name, sum] : rows) {
+        items.access.clear();
+        items.rec.NAME = name;
+        items.rec.SUM = Dec<13, 2>(*Decimal::parse(sum));
+        ASSERT_EQ(items.access.addNumbered(), Status::Ok);
+      }
+    });
+  }
+  // The window "Коды": the items by name in these columns.
+  int startCodes(const char* procedure, std::vector<BrowseColumn> columns) {
+    return startThread([procedure, columns](const ThreadParams&) {
+      Items items;
+      items.access.open();
+      WindowController w("Коды", {.procedure = procedure});
+      BrowseListManager list(w, items.access, nullptr, columns, {{.tab = "По &имени", .key = ITM::BY_NAME}});
+      w.run();
+    });
   }
   void shoot(int win, const std::string& name) {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
@@ -227,27 +251,11 @@ TEST_F(QtList, ColumnsArrangedWithTheMouseGoBackAndTheProgramsComeIn) {
 // list's own font, however narrow it was declared; the room the columns
 // leave goes to the names, not to whichever column stands last.
 TEST_F(QtList, CodesShowWholeAndTheNamesTakeTheRoomLeft) {
-  onThread([] {
-    Items items;
-    for (const char* name : {"ООО «Альфа»", "ООО «Бета»"}) {
-      items.access.clear();
-      items.rec.NAME = name;
-      items.rec.SUM = Dec<13, 2>(*Decimal::parse("12345678.90"));
-      ASSERT_EQ(items.access.addNumbered(), Status::Ok);
-    }
-  });
-  int thread = startThread([](const ThreadParams&) {
-    Items items;
-    items.access.open();
-    WindowController w("Коды", {.procedure = "QtListCodes"});
-    BrowseListManager list(w, items.access, nullptr,
-                           {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 60},
-                            {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 14,
-                             .align = Align::Right},
-                            {.title = "Н", .field = ITM::NUMBER, .picture = "n_3", .width = 12}},
-                           {{.tab = "По &имени", .key = ITM::BY_NAME}});
-    w.run();
-  });
+  addSums({{"ООО «Альфа»", "12345678.90"}, {"ООО «Бета»", "12345678.90"}});
+  int thread = startCodes("QtListCodes",
+                          {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 60},
+                           {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 14, .align = Align::Right},
+                           {.title = "Н", .field = ITM::NUMBER, .picture = "n_3", .width = 12}});
   int win = driver.waitWindow("Коды");
   ListWidget* list = widgetOf(win);
   ASSERT_NE(list, nullptr);
@@ -269,26 +277,12 @@ TEST_F(QtList, CodesShowWholeAndTheNamesTakeTheRoomLeft) {
 // or an account typed into a card) widens its column as it comes into view,
 // and the row that brought it stays in view and selected.
 TEST_F(QtList, ACodeFurtherDownWidensItsColumnAsItComesIntoView) {
-  onThread([] {
-    Items items;
-    for (int i = 0; i < 60; ++i) {
-      items.access.clear();
-      items.rec.NAME = "Item " + std::to_string(100 + i);
-      items.rec.SUM = Dec<13, 2>(*Decimal::parse(i == 59 ? "12345678.90" : "1.00"));
-      ASSERT_EQ(items.access.addNumbered(), Status::Ok);
-    }
-  });
-  int thread = startThread([](const ThreadParams&) {
-    Items items;
-    items.access.open();
-    WindowController w("Коды", {.procedure = "QtListLaterCodes"});
-    BrowseListManager list(w, items.access, nullptr,
-                           {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 60},
-                            {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 4,
-                             .align = Align::Right}},
-                           {{.tab = "По &имени", .key = ITM::BY_NAME}});
-    w.run();
-  });
+  std::vector<std::pair<std::string, const char*>> rows;
+  for (int i = 0; i < 60; ++i) rows.emplace_back("Item " + std::to_string(100 + i), i == 59 ? "12345678.90" : "1.00");
+  addSums(rows);
+  int thread = startCodes("QtListLaterCodes",
+                          {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 60},
+                           {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 4, .align = Align::Right}});
   int win = driver.waitWindow("Коды");
   ListWidget* list = widgetOf(win);
   ASSERT_NE(list, nullptr);
