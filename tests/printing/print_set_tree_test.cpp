@@ -151,17 +151,23 @@ TEST_F(PrintSetTree, ANewSetGivenUpTakesItsFormsAlong) {
 // takes the first free position, and a set with every position taken says so.
 TEST_F(PrintSetTree, ANewFormStaysWithinItsPositions) {
   const Long set = addPrintSet("Отгрузка", {{1, 1}}, 1);
+  // Forms of `kind` at the positions from `first` to `last`, one copy each.
+  auto addForms = [&](int first, int last, Byte kind) {
+    onThread([&] {
+      auto& forms = PrintNabor();
+      ASSERT_EQ(forms.open(), Status::Ok);
+      for (int p = first; p <= last; ++p) {
+        forms.clear();
+        forms.rec.NUMBER = set;
+        forms.rec.PRIORITET = Byte(p);
+        forms.rec.REPORTNAME = kind;
+        forms.rec.KOLVO = 1;
+        ASSERT_EQ(forms.insert(), Status::Ok);
+      }
+    });
+  };
   // The last position, as an older copy of the program may have left it.
-  onThread([&] {
-    auto& forms = PrintNabor();
-    ASSERT_EQ(forms.open(), Status::Ok);
-    forms.clear();
-    forms.rec.NUMBER = set;
-    forms.rec.PRIORITET = 250;
-    forms.rec.REPORTNAME = 6;
-    forms.rec.KOLVO = 1;
-    ASSERT_EQ(forms.insert(), Status::Ok);
-  });
+  addForms(250, 250, 6);
   int win = openTree();
   ASSERT_TRUE(treeShows(win, {"1 Наборы для печати", "-2 Отгрузка"}));
   chooseRow(win, kTree, 2);
@@ -175,18 +181,7 @@ TEST_F(PrintSetTree, ANewFormStaysWithinItsPositions) {
                                      [](const PrintNaborRecord& r) { return std::to_string(r.PRIORITET); }),
             (std::vector<std::string>{"1", "2", "250"}));
 
-  onThread([&] {
-    auto& forms = PrintNabor();
-    ASSERT_EQ(forms.open(), Status::Ok);
-    for (int p = 3; p < 250; ++p) {
-      forms.clear();
-      forms.rec.NUMBER = set;
-      forms.rec.PRIORITET = Byte(p);
-      forms.rec.REPORTNAME = 3;
-      forms.rec.KOLVO = 1;
-      ASSERT_EQ(forms.insert(), Status::Ok);
-    }
-  });
+  addForms(3, 249, 3);
   win = openTree();
   ASSERT_TRUE(treeShows(win, {"1 Наборы для печати", "-2 Отгрузка"}));
   chooseRow(win, kTree, 2);
