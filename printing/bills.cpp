@@ -113,7 +113,7 @@ void billForm(const ThreadParams& params, bool actualAddress) {
 
   Band& lines = layout.detail(0);
   kTable.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
-  const int name = lines.wrap(&Spisok().rec.NAME, {kTable.x(1) + 30, 25, kTable.width(1) - 60, 140}, {.font = FormFont(8)});
+  const int name = kTable.wrapCell(lines, 1, &Spisok().rec.NAME);
   kTable.cell(lines, 2, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
   kTable.cell(lines, 3, &Spisok().rec.EDINIZA, "s3", Align::Center);
   kTable.cell(lines, 4, &price, StockPricePicture(), Align::Right);
@@ -129,17 +129,15 @@ void billForm(const ThreadParams& params, bool actualAddress) {
     const Mil y = 60 + Mil(i) * 200;
     closing.field(&labels[i], "s40", {4300, y, sumX - 4300 - 40, 170},
                   {.font = FormFont(8, true), .align = Align::Right, .minPoints = 6});
-    closing.total(report::sum(totals[i]), "n-17.2b", {sumX + 20, y, kWidth - sumX - 40, 170},
-                  {.font = FormFont(8, true), .align = Align::Right, .minPoints = 6});
+    kTable.total(closing, 5, report::sum(totals[i]), "n-17.2b", y);
   }
   closing.wrap(&inWords, {0, 700, kWidth, 200}, {.font = FormFont(9, true)});
-  // The signers' full names: smaller type, then a second line, never cut.
   closing.text("Руководитель", {0, 1200, 1100, 180}, {.font = FormFont(9)});
   closing.line({1150, 1380, 1000, 0});
-  closing.wrap(&head, {2200, 1200, 1650, 180}, {.font = FormFont(9), .minPoints = 6});
+  WholeName(closing, &head, {2200, 1200, 1650, 180});
   closing.text("Главный бухгалтер", {3950, 1200, 1500, 180}, {.font = FormFont(9)});
   closing.line({5450, 1380, 700, 0});
-  closing.wrap(&accountant, {6200, 1200, kWidth - 6200, 180}, {.font = FormFont(9), .minPoints = 6});
+  WholeName(closing, &accountant, {6200, 1200, kWidth - 6200, 180});
   kTable.continueOnEveryPage(layout, 260, false);
 
   form.run(layout, lines,

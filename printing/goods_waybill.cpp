@@ -156,7 +156,7 @@ void Report_TNakl(const ThreadParams& params) {
 
   Band& lines = layout.detail(0);
   kTable.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
-  const int name = lines.wrap(&Spisok().rec.NAME, {kTable.x(1) + 30, 25, kTable.width(1) - 60, 140}, {.font = FormFont(8)});
+  const int name = kTable.wrapCell(lines, 1, &Spisok().rec.NAME);
   kTable.cell(lines, 3, &Spisok().rec.EDINIZA, "s3", Align::Center);
   kTable.cell(lines, 8, &unitBrutto, "n_12.3b", Align::Right);
   kTable.cell(lines, 9, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
@@ -181,8 +181,7 @@ void Report_TNakl(const ThreadParams& params) {
   } totals[] = {{11, &Spisok().rec.SUMMA_WO, "n-_13.2b"}, {13, &Spisok().rec.SUM_NDS, "n-_14.2b"},
                 {14, &Spisok().rec.VSEGONDS, "n-_14.2b"}};
   for (const auto& t : totals)
-    closing.total(sum(t.value), t.picture, {kTable.x(t.column) + 20, 30, kTable.width(t.column) - 40, 150},
-                  {.font = FormFont(8, true), .align = Align::Right, .minPoints = 6});
+    kTable.total(closing, t.column, sum(t.value), t.picture, 30, 8, 150);
   auto caption = [&](const char* text, Rect r) { closing.text(text, r, {.font = FormFont(8)}); };
   auto note = [&](const char* text, Mil x, Mil at, Mil w) {
     closing.line({x, at, w, 0});

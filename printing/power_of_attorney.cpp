@@ -176,9 +176,9 @@ void Report_Dover(const ThreadParams& params) {
 
   Band& lines = layout.detail(0);
   table.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
-  const int name = lines.wrap(&Spisok().rec.NAME, {table.x(1) + 30, 25, table.width(1) - 60, 140}, {.font = FormFont(8)});
+  const int name = table.wrapCell(lines, 1, &Spisok().rec.NAME);
   table.cell(lines, 2, &Spisok().rec.EDINIZA, "s3", Align::Center);
-  const int quantityBox = lines.wrap(&quantity, {table.x(3) + 30, 25, table.width(3) - 60, 140}, {.font = FormFont(7)});
+  const int quantityBox = table.wrapCell(lines, 3, &quantity, 7);
   LineGrid grid(layout, lines, {name, quantityBox}, table.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
   Band& closing = layout.closing(1300);
@@ -188,10 +188,10 @@ void Report_Dover(const ThreadParams& params) {
   closing.line({2600, 480, 1800, 0});
   caption(closing, "Руководитель", {0, 750, 1500, 160}, 9, true);
   closing.line({1550, 920, 1500, 0});
-  closing.wrap(&head, {3150, 750, kWidth - 3150, 160}, {.font = FormFont(9), .minPoints = 6});
+  WholeName(closing, &head, {3150, 750, kWidth - 3150, 160});
   caption(closing, "Главный бухгалтер", {0, 1050, 1500, 160}, 9, true);
   closing.line({1550, 1220, 1500, 0});
-  closing.wrap(&accountant, {3150, 1050, kWidth - 3150, 160}, {.font = FormFont(9), .minPoints = 6});
+  WholeName(closing, &accountant, {3150, 1050, kWidth - 3150, 160});
   table.continueOnEveryPage(layout, 260, true);
 
   form.run(layout, lines,

@@ -203,14 +203,24 @@ std::string FormText(std::string_view picture, Date date) {
 
 Font FormFont(int points, bool bold) { return {.name = "MS Sans Serif", .size = points, .bold = bold}; }
 
+int WholeName(Band& band, Use name, Rect r) { return band.wrap(name, r, {.font = FormFont(9), .minPoints = 6}); }
+
 Mil FormTable::x(int column) const {
   Mil at = 0;
   for (int i = 0; i < column; ++i) at += columns_[size_t(i)].width;
   return at;
 }
 
+Mil FormTable::numbers(Band& band, Mil y) const {
+  for (size_t c = 0; c < columns_.size(); ++c) {
+    band.box({x(int(c)), y, columns_[c].width, kNumbersHeight});
+    band.text(std::to_string(c + 1), {x(int(c)), y + 15, columns_[c].width, 110},
+              {.font = FormFont(6), .align = Align::Center});
+  }
+  return y + kNumbersHeight;
+}
+
 Mil FormTable::heading(Band& band, Mil y, Mil height, bool numbered) const {
-  constexpr Mil numbers = kNumbersHeight;
   const Mil line = fontMetrics(headingFont_).lineHeight;
   for (size_t c = 0; c < columns_.size(); ++c) {
     const Mil left = x(int(c)), w = columns_[c].width;
@@ -221,27 +231,13 @@ Mil FormTable::heading(Band& band, Mil y, Mil height, bool numbered) const {
       band.text(part, {left + 10, ty, w - 20, line}, {.font = headingFont_, .align = Align::Center});
       ty += line;
     }
-    if (!numbered) continue;
-    band.box({left, y + height, w, numbers});
-    band.text(std::to_string(c + 1), {left, y + height + 15, w, 110}, {.font = FormFont(6), .align = Align::Center});
   }
-  return y + height + (numbered ? numbers : 0);
+  return numbered ? numbers(band, y + height) : y + height;
 }
 
 void FormTable::continueOnEveryPage(ReportLayout& layout, Mil height, bool numbered) const {
   Band& top = layout.continued(0);
-  Mil bottom = 0;
-  if (numbered) {
-    for (size_t c = 0; c < columns_.size(); ++c) {
-      top.box({x(int(c)), 0, columns_[c].width, kNumbersHeight});
-      top.text(std::to_string(c + 1), {x(int(c)), 15, columns_[c].width, 110},
-               {.font = FormFont(6), .align = Align::Center});
-    }
-    bottom = kNumbersHeight;
-  } else {
-    bottom = heading(top, 0, height, false);
-  }
-  layout.setBandHeight(top.id(), bottom);
+  layout.setBandHeight(top.id(), numbered ? numbers(top, 0) : heading(top, 0, height, false));
   if (Band* closing = layout.closingBand()) layout.keepWithPrevious(closing->id());
 }
 
@@ -249,6 +245,17 @@ int FormTable::cell(Band& lines, int column, Use value, std::string picture, Ali
   // A large sum takes smaller type rather than lose its first figures.
   return lines.field(value, std::move(picture), {x(column) + 20, 25, width(column) - 40, 140},
                      {.font = FormFont(8), .align = align, .minPoints = 6});
+}
+
+int FormTable::wrapCell(Band& lines, int column, Use value, int points) const {
+  return lines.wrap(value, {x(column) + 30, 25, width(column) - 60, 140}, {.font = FormFont(points)});
+}
+
+int FormTable::total(Band& closing, int column, Total total, std::string picture, Mil y, int points,
+                     Mil height) const {
+  // A large sum takes smaller type rather than lose its first figures.
+  return closing.total(std::move(total), std::move(picture), {x(column) + 20, y, width(column) - 40, height},
+                       {.font = FormFont(points, true), .align = Align::Right, .minPoints = 6});
 }
 
 std::vector<int> FormTable::rules(Band& lines, Mil height) const {

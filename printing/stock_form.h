@@ -144,6 +144,10 @@ std::string FormText(std::string_view picture, Date date);
 // The forms' type: "MS Sans Serif" (the report font replaces it).
 report::Font FormFont(int points, bool bold = false);
 
+// A person's full name (a signer's) in the forms' type: in smaller type,
+// then on a second line, never cut.
+int WholeName(report::Band& band, Use name, report::Rect r);
+
 // A form's table of goods: its columns' widths and headings, left to right.
 class FormTable {
  public:
@@ -170,10 +174,20 @@ class FormTable {
   // A value in a column of the line band.
   int cell(report::Band& lines, int column, Use value, std::string picture,
            report::Align align = report::Align::Default) const;
+  // A text that wraps in a column of the line band (a name), for a LineGrid
+  // to fit the row to.
+  int wrapCell(report::Band& lines, int column, Use value, int points = 8) const;
+  // A column's total in the closing band at `y`, bold, in line with the
+  // column's values.
+  int total(report::Band& closing, int column, report::Total total, std::string picture, report::Mil y,
+            int points = 8, report::Mil height = 170) const;
   // The line band's rules at every column edge.
   std::vector<int> rules(report::Band& lines, report::Mil height) const;
 
  private:
+  // The row of the column numbers at `y`; the y below it.
+  report::Mil numbers(report::Band& band, report::Mil y) const;
+
   std::vector<Column> columns_;
   report::Font headingFont_;
 };

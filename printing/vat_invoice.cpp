@@ -131,7 +131,7 @@ void Report_SF(const ThreadParams& params) {
   layout.setBandHeight(heading.id(), kTable.heading(heading, y + 60, 540, true));
 
   Band& lines = layout.detail(0);
-  const int name = lines.wrap(&line.NAME, {kTable.x(0) + 30, 25, kTable.width(0) - 60, 140}, {.font = FormFont(8)});
+  const int name = kTable.wrapCell(lines, 0, &line.NAME);
   kTable.cell(lines, 1, &line.EDINIZA, "s3", Align::Center);
   kTable.cell(lines, 2, &line.KOLVO, StockQuantityPicture(), Align::Right);
   kTable.cell(lines, 3, &line.PR_WO, StockPricePicture(), Align::Right);
@@ -150,13 +150,10 @@ void Report_SF(const ThreadParams& params) {
   closing.box({0, 0, kWidth - kTable.width(9) - kTable.width(10), 220});
   for (int c : {4, 5, 6, 7, 8}) closing.line({kTable.x(c), 0, 0, 220});
   closing.text("Всего к оплате", {30, 30, totals - 60, 170}, {.font = FormFont(8, true)});
-  closing.total(sum(&line.SUMMA_WO), "n-_18.2", {kTable.x(4) + 20, 30, kTable.width(4) - 40, 170},
-                {.font = FormFont(8, true), .align = Align::Right, .minPoints = 6});
+  kTable.total(closing, 4, sum(&line.SUMMA_WO), "n-_18.2", 30);
   closing.text("-", {kTable.x(5), 30, kTable.width(5), 170}, {.font = FormFont(8), .align = Align::Center});
-  closing.total(sum(&line.SUM_NDS), "n-_14.2", {kTable.x(7) + 20, 30, kTable.width(7) - 40, 170},
-                {.font = FormFont(8, true), .align = Align::Right, .minPoints = 6});
-  closing.total(sum(&line.VSEGONDS), "n-_18.2", {kTable.x(8) + 20, 30, kTable.width(8) - 40, 170},
-                {.font = FormFont(8, true), .align = Align::Right, .minPoints = 6});
+  kTable.total(closing, 7, sum(&line.SUM_NDS), "n-_14.2", 30);
+  kTable.total(closing, 8, sum(&line.VSEGONDS), "n-_18.2", 30);
   auto signature = [&](Mil x, std::vector<const char*> title, std::string* name) {
     Mil ty = 420;
     for (const char* part : title) {

@@ -66,13 +66,12 @@ void labelled(Band& band, Mil y, const char* label, Use value, Mil labelWidth = 
   band.line({labelWidth + 50, y + 185, kWidth - labelWidth - 50, 0});
 }
 
-// A signature: the caption, the line to sign on, the name after it, whole:
-// in smaller type, or on a second line, rather than cut.
+// A signature: the caption, the line to sign on, the name after it, whole.
 int signature(Band& band, Mil x, Mil y, const char* caption, Use name, Mil width = 3700) {
   band.text(caption, {x, y, 1100, 170}, {.font = FormFont(9, true)});
   band.line({x + 1150, y + 185, 900, 0});
   if (!name.bound()) return 0;
-  return band.wrap(name, {x + 2100, y, width - 2100, 170}, {.font = FormFont(9), .minPoints = 6});
+  return WholeName(band, name, {x + 2100, y, width - 2100, 170});
 }
 
 // The closing of a waybill flows under the names that take two lines.
@@ -99,8 +98,7 @@ PricedLines pricedLines(ReportLayout& layout, Use price, Use sum) {
   Band& lines = layout.detail(0);
   SpisokRecord& l = Spisok().rec;
   kPricedTable.cell(lines, 0, &l.NPP, "n_5b", Align::Center);
-  const int name = lines.wrap(&l.NAME, {kPricedTable.x(1) + 30, 25, kPricedTable.width(1) - 60, 140},
-                              {.font = FormFont(8)});
+  const int name = kPricedTable.wrapCell(lines, 1, &l.NAME);
   kPricedTable.cell(lines, 2, &l.EDINIZA, "s3", Align::Center);
   kPricedTable.cell(lines, 3, &l.KOLVO, StockQuantityPicture(), Align::Right);
   kPricedTable.cell(lines, 4, price, StockPricePicture(), Align::Right);
@@ -160,9 +158,7 @@ void Report_Nakl(const ThreadParams& params) {
     const Mil at = 60 + Mil(i) * 200;
     const int label = closing.field(&labels[i], "s30", {2500, at, kPricedTable.x(5) - 2550, 170},
                                     {.font = FormFont(9, true), .align = Align::Right, .minPoints = 6});
-    const int value = closing.total(report::sum(totals[i]), "n-_17.2b",
-                                    {kPricedTable.x(5) + 20, at, kPricedTable.width(5) - 40, 170},
-                                    {.font = FormFont(9, true), .align = Align::Right, .minPoints = 6});
+    const int value = kPricedTable.total(closing, 5, report::sum(totals[i]), "n-_17.2b", at, 9);
     // A total without its label is not printed.
     if (labels[i].empty()) for (int c : {label, value}) layout.hide(c);
   }
@@ -221,7 +217,7 @@ void Report_Nakl2(const ThreadParams& params) {
   // cut a long name at the column's edge.
   Band& lines = layout.detail(0);
   table.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
-  const int name = lines.wrap(&Spisok().rec.NAME, {table.x(1) + 30, 25, table.width(1) - 60, 140}, {.font = FormFont(8)});
+  const int name = table.wrapCell(lines, 1, &Spisok().rec.NAME);
   table.cell(lines, 2, &article, "s40", Align::Left);
   table.cell(lines, 3, &Spisok().rec.EDINIZA, "s3", Align::Center);
   table.cell(lines, 4, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
@@ -275,9 +271,7 @@ void Report_TCheck(const ThreadParams& params) {
   Band& closing = flowingClosing(layout, 1500);
   closing.text("ВСЕГО", {kPricedTable.x(4), 60, kPricedTable.width(4) - 40, 170},
                {.font = FormFont(9, true), .align = Align::Right});
-  closing.total(report::sum(&Spisok().rec.VSEGONDS), "n-_17.2b",
-                {kPricedTable.x(5) + 20, 60, kPricedTable.width(5) - 40, 170},
-                {.font = FormFont(9, true), .align = Align::Right, .minPoints = 6});
+  kPricedTable.total(closing, 5, report::sum(&Spisok().rec.VSEGONDS), "n-_17.2b", 60, 9);
   closing.wrap(&inWords, {0, 330, kWidth, 300}, {.font = FormFont(9)});
   closing.text("Гарантия:", {0, 750, 1100, 170}, {.font = FormFont(9, true)});
   closing.line({1150, 935, kWidth - 1150, 0});

@@ -39,20 +39,15 @@ void caption(Band& band, const char* text, Rect r, int points = 9, bool bold = f
   band.text(text, r, {.font = FormFont(points, bold)});
 }
 
-// A person's full name: in smaller type, then on a second line, never cut.
-int personName(Band& band, Use name, Rect r) {
-  return band.wrap(name, r, {.font = FormFont(9), .minPoints = 6});
-}
-
 // "ОТПУСТИЛ" and "ПРИНЯЛ" with their names over the signature lines; the
 // ids of the two names.
 std::pair<int, int> releaseAndReceipt(Band& band, Mil y, std::string* released, std::string* received) {
   caption(band, "ОТПУСТИЛ", {0, y, 1100, 170}, 9, true);
   band.line({1150, y + 185, 1000, 0});
-  const int a = personName(band, released, {2200, y, 2400, 170});
+  const int a = WholeName(band, released, {2200, y, 2400, 170});
   caption(band, "ПРИНЯЛ", {4800, y, 1000, 170}, 9, true);
   band.line({5850, y + 185, 1000, 0});
-  const int b = personName(band, received, {6900, y, 3400, 170});
+  const int b = WholeName(band, received, {6900, y, 3400, 170});
   return {a, b};
 }
 
@@ -100,11 +95,11 @@ void Report_AktWork(const ThreadParams& params) {
   heading.wrap(&executor, {3250, 700, kWidth - 3250, 340}, {.font = FormFont(9, true)});
   heading.wrap(&address, {3250, 1060, kWidth - 3250, 170}, {.font = FormFont(8)});
   caption(heading, "в лице:", {0, 1260, 3200, 170});
-  personName(heading, &executorPerson, {3250, 1260, kWidth - 3250, 170});
+  WholeName(heading, &executorPerson, {3250, 1260, kWidth - 3250, 170});
   caption(heading, "с одной стороны, и ЗАКАЗЧИК:", {0, 1500, 3200, 170});
   heading.wrap(&customer, {3250, 1500, kWidth - 3250, 340}, {.font = FormFont(9, true)});
   caption(heading, "в лице:", {0, 1860, 3200, 170});
-  personName(heading, &customerPerson, {3250, 1860, kWidth - 3250, 170});
+  WholeName(heading, &customerPerson, {3250, 1860, kWidth - 3250, 170});
   caption(heading, "с другой стороны, составили настоящий акт о том, что ИСПОЛНИТЕЛЕМ выполнена,", {0, 2100, kWidth, 170});
   caption(heading, "а ЗАКАЗЧИКОМ принята работа:", {0, 2290, kWidth, 170});
   const FormTable table({{400, {"№"}},
@@ -117,7 +112,7 @@ void Report_AktWork(const ThreadParams& params) {
 
   Band& lines = layout.detail(0);
   table.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
-  const int nameBox = lines.wrap(&Spisok().rec.NAME, {table.x(1) + 30, 25, table.width(1) - 60, 140}, {.font = FormFont(8)});
+  const int nameBox = table.wrapCell(lines, 1, &Spisok().rec.NAME);
   table.cell(lines, 2, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
   table.cell(lines, 3, &Spisok().rec.EDINIZA, "s3", Align::Center);
   table.cell(lines, 4, &price, StockPricePicture(), Align::Right);
@@ -126,8 +121,7 @@ void Report_AktWork(const ThreadParams& params) {
 
   Band& closing = flowing(layout, layout.closing(2100));
   caption(closing, "ВСЕГО", {table.x(4), 40, table.width(4) - 40, 170}, 9, true);
-  closing.total(sum(&Spisok().rec.VSEGONDS), "n17.2b", {table.x(5) + 20, 40, table.width(5) - 40, 170},
-                {.font = FormFont(9, true), .align = Align::Right, .minPoints = 6});
+  table.total(closing, 5, sum(&Spisok().rec.VSEGONDS), "n17.2b", 40, 9);
   caption(closing, "Всего выполнено работ (оказано услуг) на сумму:", {0, 300, 4000, 170});
   // The VAT row, framed, only for a document with VAT.
   const bool vat = !Decimal(doc.S3).isZero() || !Decimal(doc.S5).isZero();
@@ -136,8 +130,7 @@ void Report_AktWork(const ThreadParams& params) {
                    {.font = FormFont(9, true), .align = Align::Right}),
       closing.line({table.x(4), 270, kWidth - table.x(4), 0}), closing.line({table.x(4), 490, kWidth - table.x(4), 0}),
       closing.line({table.x(4), 270, 0, 220}), closing.line({kWidth, 270, 0, 220})};
-  closing.total(sum(&Spisok().rec.SUM_NDS), "n17.2b", {table.x(5) + 20, 300, table.width(5) - 40, 170},
-                {.font = FormFont(9, true), .align = Align::Right, .minPoints = 6});
+  table.total(closing, 5, sum(&Spisok().rec.SUM_NDS), "n17.2b", 300, 9);
   if (!vat) for (int c : vatRow) layout.hide(c);
   closing.wrap(&inWords, {0, 560, kWidth, 300}, {.font = FormFont(9, true)});
   const char* terms[] = {
@@ -149,10 +142,10 @@ void Report_AktWork(const ThreadParams& params) {
   closing.field(&Shet().rec.OSNOVA, "s60", {0, 1420, kWidth, 170}, {.font = FormFont(8)});
   caption(closing, "Исполнитель", {0, 1800, 1100, 170}, 9, true);
   closing.line({1150, 1985, 900, 0});
-  personName(closing, &executorPerson, {2100, 1800, 1750, 170});
+  WholeName(closing, &executorPerson, {2100, 1800, 1750, 170});
   caption(closing, "Заказчик", {3950, 1800, 900, 170}, 9, true);
   closing.line({4900, 1985, 900, 0});
-  personName(closing, &customerPerson, {5850, 1800, kWidth - 5850, 170});
+  WholeName(closing, &customerPerson, {5850, 1800, kWidth - 5850, 170});
   table.continueOnEveryPage(layout, 260, false);
 
   form.run(layout, lines,
@@ -250,7 +243,7 @@ void Report_Garant(const ThreadParams& params) {
 
   Band& lines = layout.detail(0);
   table.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
-  const int nameBox = lines.wrap(&Spisok().rec.NAME, {table.x(1) + 30, 25, table.width(1) - 60, 140}, {.font = FormFont(8)});
+  const int nameBox = table.wrapCell(lines, 1, &Spisok().rec.NAME);
   table.cell(lines, 2, &Spisok().rec.EDINIZA, "s3", Align::Center);
   table.cell(lines, 3, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
   table.cell(lines, 4, &Spisok().rec.PRICE, StockPricePicture(), Align::Right);
