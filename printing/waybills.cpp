@@ -42,14 +42,6 @@ std::string issuerAddress(const char* fax) {
   return JoinContacts(issuer.ADRESS.str(), {{", тел. ", issuer.PHONE_1.str()}, {fax, issuer.PHONE_2.str()}});
 }
 
-// The heading of a waybill flows: the parties' requisites take the lines
-// they need and push what follows them down.
-Band& flowingHeading(ReportLayout& layout) {
-  Band& heading = layout.heading(0);
-  layout.flow(heading.id());
-  return heading;
-}
-
 // The issuer's requisites, its address and the document's name at the top.
 Mil issuerAndTitle(Band& heading, std::string* issuer, std::string* address, std::string* title, int titlePoints) {
   heading.wrap(issuer, {0, 0, kWidth, 170}, {.font = FormFont(9, true)});
@@ -72,13 +64,6 @@ int signature(Band& band, Mil x, Mil y, const char* caption, Use name, Mil width
   band.line({x + 1150, y + 185, 900, 0});
   if (!name.bound()) return 0;
   return WholeName(band, name, {x + 2100, y, width - 2100, 170});
-}
-
-// The closing of a waybill flows under the names that take two lines.
-Band& flowingClosing(ReportLayout& layout, Mil height) {
-  Band& closing = layout.closing(height);
-  layout.flow(closing.id());
-  return closing;
 }
 
 const FormTable kPricedTable({{400, {"№"}},
@@ -139,7 +124,10 @@ void Report_Nakl(const ThreadParams& params) {
   Decimal price = 0, sum = 0;
 
   ReportLayout layout(portraitPage());
-  Band& head = flowingHeading(layout);
+  // The heading and the closing flow: the parties' requisites and the
+  // names that take two lines push what follows them down.
+  Band& head = layout.heading(0);
+  layout.flow(head.id());
   Mil y = issuerAndTitle(head, &issuer, &address, &title, 14);
   labelled(head, y, "Получатель", &recipient);
   labelled(head, y + 250, "Через кого", &Shet().rec.CH_KOGO);
@@ -152,7 +140,8 @@ void Report_Nakl(const ThreadParams& params) {
 
   PricedLines lines = pricedLines(layout, &price, &sum);
 
-  Band& closing = flowingClosing(layout, 1500);
+  Band& closing = layout.closing(1500);
+  layout.flow(closing.id());
   const Use totals[] = {&sum, &Spisok().rec.SUM_NDS, &Spisok().rec.VSEGONDS};
   for (int i = 0; i < 3; ++i) {
     const Mil at = 60 + Mil(i) * 200;
@@ -200,7 +189,8 @@ void Report_Nakl2(const ThreadParams& params) {
   std::string article;
 
   ReportLayout layout(portraitPage());
-  Band& head = flowingHeading(layout);
+  Band& head = layout.heading(0);
+  layout.flow(head.id());
   Mil y = issuerAndTitle(head, &issuer, &address, &title, 12);
   labelled(head, y, "Получатель:", &recipient);
   labelled(head, y + 250, "Через кого:", &Shet().rec.CH_KOGO);
@@ -223,7 +213,8 @@ void Report_Nakl2(const ThreadParams& params) {
   table.cell(lines, 4, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
   LineGrid grid(layout, lines, name, table.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
-  Band& closing = flowingClosing(layout, 900);
+  Band& closing = layout.closing(900);
+  layout.flow(closing.id());
   closing.text("Всего позиций", {0, 80, 1400, 170}, {.font = FormFont(9, true)});
   closing.total(count(), "n_12b", {1450, 80, 1000, 170}, {.font = FormFont(9, true), .align = Align::Left});
   signature(closing, 0, 500, "Отпустил:", &released, 3850);
@@ -262,13 +253,15 @@ void Report_TCheck(const ThreadParams& params) {
   Decimal price = 0;
 
   ReportLayout layout(portraitPage());
-  Band& head = flowingHeading(layout);
+  Band& head = layout.heading(0);
+  layout.flow(head.id());
   Mil y = issuerAndTitle(head, &issuer, &address, &title, 12);
   layout.setBandHeight(head.id(), kPricedTable.heading(head, y, 260, false));
 
   PricedLines lines = pricedLines(layout, &price, &Spisok().rec.VSEGONDS);
 
-  Band& closing = flowingClosing(layout, 1500);
+  Band& closing = layout.closing(1500);
+  layout.flow(closing.id());
   closing.text("ВСЕГО", {kPricedTable.x(4), 60, kPricedTable.width(4) - 40, 170},
                {.font = FormFont(9, true), .align = Align::Right});
   kPricedTable.total(closing, 5, report::sum(&Spisok().rec.VSEGONDS), "n-_17.2b", 60, 9);

@@ -51,13 +51,6 @@ std::pair<int, int> releaseAndReceipt(Band& band, Mil y, std::string* released, 
   return {a, b};
 }
 
-// Bands whose names and requisites take the lines they need, pushing what
-// follows them down.
-Band& flowing(ReportLayout& layout, Band& band) {
-  layout.flow(band.id());
-  return band;
-}
-
 }  // namespace
 
 void Report_AktWork(const ThreadParams& params) {
@@ -87,7 +80,10 @@ void Report_AktWork(const ThreadParams& params) {
   Decimal price = 0;
 
   ReportLayout layout(page(false));
-  Band& heading = flowing(layout, layout.heading(3000));
+  // The heading and the closing flow: names and requisites take the lines
+  // they need and push what follows them down.
+  Band& heading = layout.heading(3000);
+  layout.flow(heading.id());
   heading.text("Акт приема - сдачи работы", {0, 0, kWidth, 280}, {.font = FormFont(14, true), .align = Align::Center});
   heading.field(&name, "s80", {0, 300, kWidth, 280},
                 {.font = FormFont(14, true), .align = Align::Center, .minPoints = 10});
@@ -119,7 +115,8 @@ void Report_AktWork(const ThreadParams& params) {
   table.cell(lines, 5, &Spisok().rec.VSEGONDS, "n17.2b", Align::Right);
   LineGrid grid(layout, lines, nameBox, table.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
-  Band& closing = flowing(layout, layout.closing(2100));
+  Band& closing = layout.closing(2100);
+  layout.flow(closing.id());
   caption(closing, "ВСЕГО", {table.x(4), 40, table.width(4) - 40, 170}, 9, true);
   table.total(closing, 5, sum(&Spisok().rec.VSEGONDS), "n17.2b", 40, 9);
   caption(closing, "Всего выполнено работ (оказано услуг) на сумму:", {0, 300, 4000, 170});
@@ -182,7 +179,8 @@ void Report_Garant(const ThreadParams& params) {
   Date until;
 
   ReportLayout layout(page(true));
-  Band& heading = flowing(layout, layout.heading(3400));
+  Band& heading = layout.heading(3400);
+  layout.flow(heading.id());
   heading.field(&title, "s100", {0, 0, kWidth, 280},
                 {.font = FormFont(14, true), .align = Align::Center, .minPoints = 10});
   auto labelled = [&](Mil y, const char* label, Use value, bool bold) {
@@ -251,7 +249,8 @@ void Report_Garant(const ThreadParams& params) {
   table.cell(lines, 6, &until, "d06.b", Align::Center);
   LineGrid grid(layout, lines, nameBox, table.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
-  Band& closing = flowing(layout, layout.closing(900));
+  Band& closing = layout.closing(900);
+  layout.flow(closing.id());
   caption(closing, "Сумма прописью", {0, 80, 1500, 170});
   closing.wrap(&inWords, {1550, 80, kWidth - 1550, 300}, {.font = FormFont(9)});
   const auto [releasedName, receivedName] = releaseAndReceipt(closing, 600, &released, &received);
