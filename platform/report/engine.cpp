@@ -1,6 +1,7 @@
 #include "platform/report/engine.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/report/text_metrics.h"
 #include "platform/runtime/picture.h"
@@ -252,17 +253,18 @@ void ReportEngine::place(const Band& band) {
 void ReportEngine::newPageWithLastDetail() {
   // The row's items as they were laid out, moved to the top of the next
   // page's rows, their fonts looked up again in that page's list.
-  Page old = page_;
-  std::vector<Item> row(old.items.begin() + ptrdiff_t(lastDetailItem_), old.items.end());
+  const std::vector<Font> fonts = page_.fonts;
+  std::vector<Item> row(std::make_move_iterator(page_.items.begin() + ptrdiff_t(lastDetailItem_)),
+                        std::make_move_iterator(page_.items.end()));
   page_.items.resize(lastDetailItem_);
   const Mil from = lastDetailY_, height = lastDetailHeight_;
   closePage();
   openPage();
   const Mil shift = y_ - from;
-  for (Item it : row) {
+  for (Item& it : row) {
     it.box.y += shift;
     it.baseline += shift;
-    if (it.kind == ItemKind::Text) it.font = page_.fontIndex(old.fontOf(it));
+    if (it.kind == ItemKind::Text) it.font = page_.fontIndex(fonts[size_t(it.font)]);
     page_.items.push_back(std::move(it));
   }
   y_ += height;
