@@ -59,9 +59,9 @@ void ReportRunWindow::declareButtons() {
 }
 
 int ReportRunWindow::run() {
-  const bool parameters = control(standardControls_ + 1) != nullptr;
   lastParameter_ = standardControls_;
   while (control(lastParameter_ + 1)) ++lastParameter_;
+  const bool parameters = lastParameter_ > standardControls_;
   declareButtons();
   if (parameters) {
     // Waiting for the user's parameters: the timer stands until "Создать".
