@@ -4,7 +4,6 @@
 #include "core/person_name.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
-#include "platform/runtime/codepage.h"
 #include "printing/number_in_words.h"
 #include "printing/stock_form.h"
 
@@ -65,7 +64,9 @@ void Report_TNakl(const ThreadParams& params) {
   std::string address = JoinContacts(supplier.ADRESS.str(), {{" тел. ", supplier.PHONE_1.str()},
                                                              {", факс ", supplier.PHONE_2.str()}});
   Signer allowed = signer(doc.L0), accountant = signer(doc.L1), released = signer(doc.L3);
-  std::string attorney = std::string(utf8Left(doc.CH_KOGO.str(), 60));
+  // Whom the power of attorney was issued to, whole: cut, it loses the
+  // person's name that follows the company's.
+  std::string attorney = doc.CH_KOGO.str();
   std::string inWords;
   Decimal total = doc.S1;
   AmountInWords(total, inWords, 255);
@@ -199,7 +200,8 @@ void Report_TNakl(const ThreadParams& params) {
   closing.field(&netto, "n_17.3~ кг.~b", {1950, 930, 2200, 150}, {.font = FormFont(8), .align = Align::Center});
   note("прописью", 1950, 1080, 2200);
   caption("Всего мест", {4400, 930, 900, 150});
-  closing.field(&Shet().rec.CH_MEST, "s10", {5350, 930, 1200, 150}, {.font = FormFont(8), .align = Align::Center});
+  // The places as typed, in words as often as not: on more lines rather than cut.
+  closing.wrap(&Shet().rec.CH_MEST, {5350, 930, 1200, 150}, {.font = FormFont(8), .align = Align::Center});
   note("прописью", 5350, 1080, 1200);
   caption("Масса груза (брутто)", {0, 1180, 1900, 150});
   closing.field(&brutto, "n_17.3~ кг.~b", {1950, 1180, 2200, 150}, {.font = FormFont(8), .align = Align::Center});

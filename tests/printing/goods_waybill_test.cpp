@@ -97,6 +97,20 @@ TEST_F(GoodsWaybill, AReceiptPutsTheCounterpartyOnTheSuppliersSide) {
   EXPECT_NE(lineWith(text, "Плательщик").find("ООО Своя фирма"), std::string::npos) << text;
 }
 
+// The number of places and whom the power of attorney was issued to are
+// what the receiver signs for: neither loses its end.
+TEST_F(GoodsWaybill, PlacesAndTheAttorneysHolderPrintWhole) {
+  const StressDocuments docs = addStressDocuments();
+  const std::vector<report::Page> pages = laidOut(Report_TNakl, std::to_string(docs.document), "0", "");
+  ASSERT_FALSE(pages.empty());
+  std::string text;
+  for (const report::Item* t : textsOf(pages.back())) text += t->text + " ";
+  expectIn(text, {"двадцать пять мест",
+                  "Водитель-экспедитор ООО «Транспортная компания «Деловые линии» Кузнецов Сергей Петрович по "
+                  "путевому листу № 1234"});
+  EXPECT_TRUE(PassPageCheck(pages));
+}
+
 TEST_F(GoodsWaybill, PagesPassThePageCheck) {
   const StressDocuments docs = addStressDocuments();
   for (Long doc : {docs.document, docs.oneLine}) {
