@@ -71,10 +71,7 @@ void AskPNS(Date date, int length, std::string& field) {
     w.onNewSelection(*c, rebuild);
   }
   w.onAccepted(ok, [&] {
-    std::string text(clipBlanks(result.str()));
-    text = std::string(utf8Left(text, size_t(length)));
-    while (utf8Length(text) < size_t(length)) text += ' ';
-    field = text;
+    field = utf8Padded(clipBlanks(result.str()), size_t(length));
     w.close();
   });
   w.onAccepted(cancel, [&] { w.close(); });
