@@ -211,12 +211,8 @@ report::Computation PaymentState::computation() {
 }
 
 bool PaymentState::prepare() {
-  if (!walk_) {
-    // Computed at once, without a window.
-    const report::Computation c = computation();
-    while (c.step() == report::Computed::More) {
-    }
-  }
+  // Computed at once, without a window.
+  if (!walk_) computed_ = ComputePaymentState(direction, degree, kinds, start_, end_);
   walk_.reset();
   if (!computed_) return false;
   title_ = std::string("Расчеты по оплате ") + (direction == 1 ? "расходных" : "приходных") +
