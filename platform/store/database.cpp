@@ -503,6 +503,8 @@ int Database::attempt(int flags, bool immutable) {
   sqlite3_create_collation_v2(db_, kRussianCollation, SQLITE_UTF8, nullptr, collate, nullptr);
   registerGroupSums(db_);
   sqlite3_busy_timeout(db_, int(kLockRecovery.count()));
+  shiftKnown_ = false;
+  sqlite3_commit_hook(db_, forgetShift, this);
   bool writable = flags & SQLITE_OPEN_READWRITE;
   std::string setup =
       "PRAGMA cache_size=-" + std::to_string(kPageCacheBytes / 1024) + ";";
@@ -1027,15 +1029,33 @@ void Database::endWrites(bool clear) {
 }
 
 // The file's version as "PRAGMA data_version" tells it: moved by the
-// commits of other connections only. The pager's own count (readVersion)
-// moves with this connection's commits too, by one each; what the two
-// differ by changes only then, so it is asked again for every stamp.
+// commits of other connections only.
 bool Database::othersVersion(uint32_t& version) {
   sqlite3_stmt* st = statement("PRAGMA data_version");
   if (!st) return false;
   StatementUse use(st);
   if (sqlite3_step(st) != SQLITE_ROW) return false;
   version = uint32_t(sqlite3_column_int64(st, 0));
+  return true;
+}
+
+// The pager's own count (readVersion) moves with this connection's commits
+// too, by one each, and nothing else makes the two differ: the difference is
+// asked once, and again only after a commit of this connection has been
+// seen, rather than with a statement of its own for every read ahead.
+int Database::forgetShift(void* self) {
+  static_cast<Database*>(self)->shiftKnown_ = false;
+  return 0;  // the commit goes on
+}
+
+bool Database::pagerShift(uint32_t& shift) {
+  if (!shiftKnown_) {
+    uint32_t others = 0;
+    if (!othersVersion(others)) return false;
+    pagerShift_ = others - readVersion();
+    shiftKnown_ = true;
+  }
+  shift = pagerShift_;
   return true;
 }
 
@@ -1046,11 +1066,9 @@ Database::Stamp Database::stamp(const WriteCount* table) {
   s.table = table->load(std::memory_order_acquire);
   // The connection's changes made around the file layer, and its rollbacks.
   s.own = sqlite3_total_changes64(db_) - tracked_ + (rollbacks_ << 40);
-  uint32_t others = 0;
   // A stamp whose version cannot be told never passes for unchanged.
-  if (!othersVersion(others)) ++s.own;
-  s.pagerShift = others - readVersion();
-  s.others = others;
+  if (!pagerShift(s.pagerShift)) ++s.own;
+  s.others = readVersion() + s.pagerShift;
   s.checked = std::chrono::steady_clock::now();
   return s;
 }

@@ -230,6 +230,8 @@ class Database {
   void close();
   uint32_t readVersion();
   bool othersVersion(uint32_t& version);
+  bool pagerShift(uint32_t& shift);
+  static int forgetShift(void* self);
 
   std::string path_;
   DatabaseKind kind_;
@@ -241,6 +243,9 @@ class Database {
   int streams_ = 0;
   bool streamOwnsTransaction_ = false;
   int64_t rollbacks_ = 0;
+  // How "PRAGMA data_version" differs from the pager's count, while known.
+  uint32_t pagerShift_ = 0;
+  bool shiftKnown_ = false;
   std::shared_ptr<FileWrites> writes_;  // the file's counts, made on first use
   WriteCount* anyTable_ = nullptr;      // counts the writes of every table
   // The counts of the tables written in the open transaction, and how many

@@ -49,6 +49,19 @@ class TableFileTest : public StoreTest {
     return seen;
   }
   std::vector<Long> walk(bool backward = false) { return walk(docs, doc, backward); }
+
+  // A connection of its own, outside the file layer, is what another copy of
+  // the program looks like: nothing in this process counts its commits.
+  static sqlite3* anotherProgram() {
+    sqlite3* other = nullptr;
+    EXPECT_EQ(sqlite3_open_v2("work.db", &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_create_collation(other, "RU", SQLITE_UTF8, nullptr,
+                             [](void*, int na, const void* a, int nb, const void* b) {
+                               return collateRu1251({static_cast<const char*>(a), size_t(na)},
+                                                    {static_cast<const char*>(b), size_t(nb)});
+                             });
+    return other;
+  }
 };
 
 TEST_F(TableFileTest, FieldsOfEveryTypeComeBackAsWritten) {
@@ -675,15 +688,7 @@ TEST_F(TableFileTest, WalkSurvivesAWriterRunningAlongside) {
 }
 
 TEST_F(TableFileTest, ReadAheadIsDroppedWhenAnotherProgramWrites) {
-  // A connection of its own, outside the file layer, is what another copy of
-  // the program looks like: nothing in this process counts its commits.
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open_v2("work.db", &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  sqlite3_create_collation(other, "RU", SQLITE_UTF8, nullptr,
-                           [](void*, int na, const void* a, int nb, const void* b) {
-                             return collateRu1251({static_cast<const char*>(a), size_t(na)},
-                                                  {static_cast<const char*>(b), size_t(nb)});
-                           });
+  sqlite3* other = anotherProgram();
   struct Case {
     int key;
     std::vector<Long> rest;  // after 10 and 20, once 30 is gone and 25 came
@@ -705,6 +710,29 @@ TEST_F(TableFileTest, ReadAheadIsDroppedWhenAnotherProgramWrites) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
     EXPECT_EQ(walk(), c.rest);
   }
+  sqlite3_close(other);
+}
+
+TEST_F(TableFileTest, ReadAheadAfterAnOwnCommitStillSeesAnotherProgramsWrite) {
+  // The file's version as this connection reads it moves with its own
+  // commits as well as with other programs': a read ahead taken after a
+  // commit of its own to another table must still see another program's.
+  for (Long n : {10, 20, 30, 40, 50}) addDoc(n, n);
+  LineRecord line{};
+  TableFile lines(LineTable, &line);
+  ASSERT_EQ(lines.open(), Status::Ok);
+  docs.setOrder(DOC::BY_NUMBER);
+  ASSERT_EQ(docs.next(), Status::Ok);  // a read ahead taken before the commit
+  line.DOC = 1;
+  ASSERT_EQ(lines.add(), Status::Ok);
+  docs.setOrder(DOC::BY_NUMBER);
+  ASSERT_EQ(docs.next(), Status::Ok);
+  ASSERT_EQ(docs.next(), Status::Ok);
+  ASSERT_EQ(doc.NUMBER, 20);  // 30 and 40 are read ahead by now
+  sqlite3* other = anotherProgram();
+  ASSERT_EQ(sqlite3_exec(other, "DELETE FROM Doc WHERE NUMBER=30", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
+  EXPECT_EQ(walk(), (std::vector<Long>{40, 50}));
   sqlite3_close(other);
 }
 
