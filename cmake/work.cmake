@@ -41,7 +41,8 @@ function(work_tests target)
   target_compile_definitions(${target} PRIVATE
     WORK_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     WORK_TEST_CONFIG="${CMAKE_BINARY_DIR}/test-config"
-    WORK_TSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+    WORK_TSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/tsan.supp"
+    WORK_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   # Labelled by program, so that CTest runs one program's tests (-L store_tests).
   # A program built under a sanitizer on a busy machine takes more than the
   # five seconds CMake allows by default to list its tests.

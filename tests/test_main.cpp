@@ -26,6 +26,15 @@ extern "C" __attribute__((used)) const char* __tsan_default_options() {
 }
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer judges at exit; what the office's runtime and fontconfig
+// keep for the life of the process is theirs to free, and tests/lsan.supp
+// names it, each with why.
+extern "C" __attribute__((used)) const char* __lsan_default_options() {
+  return "suppressions=" WORK_LSAN_SUPPRESSIONS;
+}
+#endif
+
 int main(int argc, char** argv) {
   AnswerNextStartIfAsked();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
