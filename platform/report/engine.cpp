@@ -110,7 +110,7 @@ void ReportEngine::finish() {
   if (groupsStarted_)
     for (int g = layout_.groupCount(); g >= 1; --g)
       if (Band* f = layout_.groupFooterBand(g)) place(*f);
-  if (Band* c = layout_.closingBand()) place(*c);
+  for (Band* c : layout_.closingBands()) place(*c);
   if (pageOpen_) closePage();
   finished_ = true;
 }
@@ -211,17 +211,17 @@ ReportEngine::Flow ReportEngine::flowOf(const Band& band) const {
 
 void ReportEngine::place(const Band& band) {
   if (band.hidden() || band.height() <= 0) return;
-  if (!pageOpen_) openPage();
+  if (!pageOpen_) {
+    openPage();
+    continueTable(band);
+  }
   const Mil h = printedHeight(band);
   const Rect body = layout_.body();
   if (isLabel(band)) {
     const int across = std::max(1, int(body.width / band.width()));
     if (labelBand_ != band.id() || labelColumn_ == 0) {
       endLabelRow();
-      if (y_ + h > bottom_ && y_ > top_) {
-        closePage();
-        openPage();
-      }
+      if (y_ + h > bottom_ && y_ > top_) newPage(band);
       labelBand_ = band.id();
       labelTop_ = y_;
       labelHeight_ = 0;
@@ -234,17 +234,17 @@ void ReportEngine::place(const Band& band) {
   }
   endLabelRow();
   if (y_ + h > bottom_ && y_ > top_) {
-    if (band.keptWithPrevious() && lastDetailY_ > top_) newPageWithLastDetail();
-    else {
-      closePage();
-      openPage();
-    }
+    // The row goes along only when the page keeps a row of its own: a
+    // table's heading never ends a page without a row under it.
+    if (band.keptWithPrevious() && lastDetailY_ >= 0 && detailsOnPage_ > 1) newPageWithLastDetail();
+    else newPage(band);
   }
   const size_t first = page_.items.size();
   const Mil at = y_;
   layBand(band, body.x, y_);
   y_ += h;
   const bool detail = band.kind() == BandKind::Detail;
+  if (detail) ++detailsOnPage_;
   lastDetailItem_ = detail ? first : 0;
   lastDetailY_ = detail ? at : -1;
   lastDetailHeight_ = detail ? h : 0;
@@ -260,6 +260,7 @@ void ReportEngine::newPageWithLastDetail() {
   const Mil from = lastDetailY_, height = lastDetailHeight_;
   closePage();
   openPage();
+  continueTable(true);
   const Mil shift = y_ - from;
   for (Item& it : row) {
     it.box.y += shift;
@@ -268,6 +269,29 @@ void ReportEngine::newPageWithLastDetail() {
     page_.items.push_back(std::move(it));
   }
   y_ += height;
+  detailsOnPage_ = 1;
+}
+
+void ReportEngine::newPage(const Band& band) {
+  closePage();
+  openPage();
+  continueTable(band);
+}
+
+void ReportEngine::continueTable(const Band& first) {
+  // The closing block's bands after the table (signatures) stand on a page
+  // of their own without the table's column numbers.
+  continueTable(first.kind() != BandKind::Closing || first.keptWithPrevious());
+}
+
+void ReportEngine::continueTable(bool tableGoesOn) {
+  if (!continuedPending_) return;
+  continuedPending_ = false;
+  Band* continued = layout_.continuedBand();
+  if (!tableGoesOn || !continued) return;
+  layBand(*continued, layout_.body().x, y_);
+  y_ += printedHeight(*continued);
+  top_ = y_;
 }
 
 void ReportEngine::endLabelRow() {
@@ -289,13 +313,12 @@ void ReportEngine::openPage() {
     layBand(*header, body.x, y_);
     y_ += printedHeight(*header);
   }
+  // The continued header waits for the page's first band: see continueTable.
   Band* continued = layout_.continuedBand();
-  if (pageNumber_ > 1 && continued && !continued->hidden() && continued->height() > 0) {
-    layBand(*continued, body.x, y_);
-    y_ += printedHeight(*continued);
-  }
+  continuedPending_ = pageNumber_ > 1 && continued && !continued->hidden() && continued->height() > 0;
   top_ = y_;
   lastDetailY_ = -1;
+  detailsOnPage_ = 0;
   Band* footer = layout_.pageFooterBand();
   bottom_ = body.bottom() - (footer && !footer->hidden() ? footer->height() : 0);
 }
@@ -327,6 +350,23 @@ void ReportEngine::layText(const Control& c, const Font& font, const std::string
   it.baseline = box.y + m.ascent;
   it.control = c.id;
   page_.items.push_back(std::move(it));
+}
+
+void ReportEngine::layDashes(const Control& c, Rect r, uint32_t pen) {
+  // Laid out here, after the rule has grown, so that every dash keeps its
+  // length however long the rule became.
+  const bool down = r.width == 0;
+  const Mil length = down ? r.height : r.width;
+  for (Mil at = 0; at < length; at += c.dash.length + c.dash.gap) {
+    const Mil piece = std::min(c.dash.length, length - at);
+    Item it;
+    it.kind = ItemKind::Line;
+    it.box = down ? Rect{r.x, r.y + at, 0, piece} : Rect{r.x + at, r.y, piece, 0};
+    it.color = pen;
+    it.lineWidth = c.lineWidth;
+    it.control = c.id;
+    page_.items.push_back(std::move(it));
+  }
 }
 
 void ReportEngine::layBand(const Band& band, Mil x, Mil y) {
@@ -374,6 +414,11 @@ void ReportEngine::layBand(const Band& band, Mil x, Mil y) {
         break;
       }
       case ControlKind::Line:
+        if (c.dash.length > 0 && (r.width == 0 || r.height == 0)) {
+          layDashes(c, r, pen);
+          break;
+        }
+        [[fallthrough]];
       case ControlKind::Box:
       case ControlKind::Ellipse:
       case ControlKind::Image: {

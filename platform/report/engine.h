@@ -14,7 +14,10 @@
 // on. A band kept with the detail before it (a table's totals row) that
 // does not fit takes that detail's row along to the next page, which opens
 // with the page header and the continued header as every page after the
-// first does. A band's printed height is its declared height, grown to the lowest
+// first does; it leaves the row where it is when the row is the only one on
+// its page, so that a table's heading never ends a page without a row. A
+// page that holds only the closing block's bands after the table (its
+// signatures) has no continued header. A band's printed height is its declared height, grown to the lowest
 // visible control (a wrapping text grows to its lines); a band of height 0,
 // or a hidden one, is not printed.
 
@@ -64,6 +67,11 @@ class ReportEngine {
   void place(const Band& band);
   void layBand(const Band& band, Mil x, Mil y);
   void newPageWithLastDetail();
+  // A new page for `band`, the table's column numbers on it when it goes on.
+  void newPage(const Band& band);
+  void continueTable(const Band& first);
+  void continueTable(bool tableGoesOn);
+  void layDashes(const Control& c, Rect r, uint32_t pen);
   void layText(const Control& c, const Font& font, const std::string& text, Rect box);
   // A flowing band's texts grown past their boxes: from each declared
   // height on, how far its band moves down.
@@ -97,6 +105,10 @@ class ReportEngine {
   // where it stood; none once another band follows it.
   size_t lastDetailItem_ = 0;
   Mil lastDetailY_ = -1, lastDetailHeight_ = 0;
+  int detailsOnPage_ = 0;
+  // The continued header is due on this page, under the page header, unless
+  // the page's first band is one that follows the table.
+  bool continuedPending_ = false;
 
   int labelBand_ = 0, labelColumn_ = 0;
   Mil labelTop_ = 0, labelHeight_ = 0;

@@ -25,6 +25,7 @@ int Band::add(ControlKind kind, Rect r, std::string text, Use use, std::string p
   c.color = o.color;
   c.fill = o.fill;
   c.lineWidth = o.lineWidth;
+  c.dash = o.dash;
   c.hidden = o.hidden;
   c.total = std::move(o.total);
   c.name = std::move(o.name);
@@ -87,7 +88,7 @@ Band& ReportLayout::pageFooter(Mil height) {
   return *(pageFooter_ = &addBand(BandKind::PageFooter, height));
 }
 Band& ReportLayout::heading(Mil height) { return *(heading_ = &addBand(BandKind::Heading, height)); }
-Band& ReportLayout::closing(Mil height) { return *(closing_ = &addBand(BandKind::Closing, height)); }
+Band& ReportLayout::closing(Mil height) { return *closings_.emplace_back(&addBand(BandKind::Closing, height)); }
 Band& ReportLayout::continued(Mil height) { return *(continued_ = &addBand(BandKind::Continued, height)); }
 Band& ReportLayout::detail(Mil height, Mil width) {
   return addBand(BandKind::Detail, height, width);

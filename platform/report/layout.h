@@ -12,9 +12,12 @@
 //   end.total(sum(&doc.SUMMA), "n18.2b", {900, 50, 1500, 180});
 //
 // Bands: a page header and a page footer on every page; a heading printed
-// once before the first detail and a closing block once after the last; a
+// once before the first detail and a closing block once after the last (one
+// band or several, printed in the order declared: a table's totals and then
+// what is signed under it, each going to the next page on its own); a
 // continued header under the page header of every page but the first (a
-// table's column numbers over the rows that go on there);
+// table's column numbers over the rows that go on there; a page that holds
+// only the closing block's bands after the table goes without it);
 // detail bands printed by the procedure; group headers and footers printed
 // when the value of the group's break changes (the break is chosen when the
 // report runs; a group without one spans the whole report). Controls are
@@ -50,6 +53,12 @@ enum class BandKind { PageHeader, PageFooter, Heading, Closing, Detail, GroupHea
 
 enum class TotalKind { None, Sum, Count, Average, PageNumber };
 
+// A rule drawn in dashes `length` long, `gap` apart, from its start; one
+// that grows with a flowing text runs on in more dashes of the same length.
+struct Dash {
+  Mil length = 0, gap = 0;  // length 0: a solid rule
+};
+
 // A running total shown by a field.
 struct Total {
   TotalKind kind = TotalKind::None;
@@ -72,6 +81,7 @@ struct ControlOptions {
   uint32_t color = kNoColor;      // lines, boxes, ellipses, check boxes: the pen (black)
   uint32_t fill = kNoColor;       // boxes, ellipses: the brush (none)
   Mil lineWidth = 0;              // 0: the thinnest line the device draws
+  Dash dash = {};                 // lines: solid unless given
   bool hidden = false;
   Total total = {};
   int minPoints = 0;              // 0: the font's size whatever the text
@@ -93,6 +103,7 @@ struct Control {
   uint32_t color = kNoColor;
   uint32_t fill = kNoColor;
   Mil lineWidth = 0;
+  Dash dash;
   bool hidden = false;
   Total total;
   std::string name;
@@ -177,6 +188,7 @@ class ReportLayout {
   Band& pageHeader(Mil height);
   Band& pageFooter(Mil height);
   Band& heading(Mil height);
+  // A band of the closing block, after those declared before it.
   Band& closing(Mil height);
   Band& continued(Mil height);
   // A detail band; one narrower than half the page (width > 0) is a label:
@@ -203,7 +215,8 @@ class ReportLayout {
   Band* pageHeaderBand() { return pageHeader_; }
   Band* pageFooterBand() { return pageFooter_; }
   Band* headingBand() { return heading_; }
-  Band* closingBand() { return closing_; }
+  Band* closingBand() { return closings_.empty() ? nullptr : closings_.front(); }  // the first
+  const std::vector<Band*>& closingBands() const { return closings_; }
   Band* continuedBand() { return continued_; }
   Band* groupHeaderBand(int group) { return groupHeaders_[size_t(group - 1)]; }
   Band* groupFooterBand(int group) { return groupFooters_[size_t(group - 1)]; }
@@ -267,7 +280,7 @@ class ReportLayout {
   Band* pageHeader_ = nullptr;
   Band* pageFooter_ = nullptr;
   Band* heading_ = nullptr;
-  Band* closing_ = nullptr;
+  std::vector<Band*> closings_;
   Band* continued_ = nullptr;
 };
 

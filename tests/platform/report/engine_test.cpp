@@ -602,6 +602,56 @@ TEST_F(ReportTest, ABandKeptWithTheLastRowTakesItAlongUnderTheContinuedHeader) {
   EXPECT_EQ(controls(second, total)[0]->box.y, 100 + 200 + 500);
 }
 
+// A table's heading never ends a page without a row under it: the one row
+// under a tall heading stays there, and what the closing block cannot fit
+// beside it goes on. The closing block's totals (kept with the rows) and its
+// signatures are bands of their own; a page that holds only what follows
+// the table repeats no column numbers.
+TEST_F(ReportTest, ATableHeadingKeepsItsFirstRowAndTheClosingBlockGoesOnInItsBands) {
+  struct Case {
+    const char* name;
+    Mil totalsHeight;
+    int totalsPage, signaturesPage;
+    bool numbersOnPageTwo;
+  };
+  const Case cases[] = {
+      {"the totals fit under the row, the signatures do not", 300, 1, 2, false},
+      {"not even the totals fit under the row", 600, 2, 2, true},
+  };
+  for (const Case& c : cases) {
+    ReportLayout layout({.paper = {3000, 3000}, .left = 100, .top = 100, .right = 100, .bottom = 100});
+    auto& heading = layout.heading(1800);
+    heading.text("Шапка", {0, 0, 1000, 180});
+    const int headingNumbers = heading.text("1 2 3", {0, 1600, 1000, 180});
+    auto& numbers = layout.continued(200);
+    const int continuedNumbers = numbers.text("1 2 3", {0, 0, 1000, 180});
+    Long n = 1;
+    auto& row = layout.detail(500);
+    const int rowNo = row.field(&n, "n_3", {0, 0, 500, 180});
+    auto& totals = layout.closing(c.totalsHeight);
+    const int total = totals.text("Всего", {0, 0, 1000, 180});
+    layout.keepWithPrevious(totals.id());
+    auto& signatures = layout.closing(600);
+    const int signed_ = signatures.text("Подписи", {0, 0, 1000, 180});
+    ReportEngine engine(layout);
+    engine.print(row);
+    engine.finish();
+    ASSERT_EQ(engine.pageCount(), 2) << c.name;
+    const Page pages[] = {engine.pages()[0].load(), engine.pages()[1].load()};
+    auto pageOf = [&](int control) {
+      for (int p = 0; p < 2; ++p)
+        for (const Item& it : pages[p].items)
+          if (it.control == control) return p + 1;
+      return 0;
+    };
+    EXPECT_EQ(pageOf(headingNumbers), 1) << c.name;
+    EXPECT_EQ(pageOf(rowNo), 1) << c.name << ": the heading's only row left it";
+    EXPECT_EQ(pageOf(total), c.totalsPage) << c.name;
+    EXPECT_EQ(pageOf(signed_), c.signaturesPage) << c.name;
+    EXPECT_EQ(pageOf(continuedNumbers) == 2, c.numbersOnPageTwo) << c.name;
+  }
+}
+
 // A long value keeps to its one line in smaller type, down to its smallest
 // size; a short one keeps the type it was given, whatever the last value took.
 TEST_F(ReportTest, AValueGivenASmallestSizeShrinksOnlyWhatWouldBeCut) {
@@ -655,6 +705,43 @@ TEST_F(ReportTest, AWrappedTextPushesDownWhatStandsUnderIt) {
   EXPECT_EQ(first(under).y, top + 400 + grown);
   EXPECT_EQ(first(frame).height, 400 + grown);
   EXPECT_EQ(engine.printedHeight(band), 600 + grown);
+}
+
+// A dashed rule beside a text that grows runs on in dashes of its own
+// length and spacing; one under it moves down whole.
+TEST_F(ReportTest, ADashedRuleGrowsInDashesOfItsOwn) {
+  std::string name = "Общество с ограниченной ответственностью «Научно-производственное объединение "
+                     "«Уралтрансмашстройкомплект»» (филиал в городе Екатеринбурге)";
+  ReportLayout layout;
+  auto& band = layout.heading(1200);
+  layout.flow(band.id());
+  const int wrapped = band.wrap(&name, {50, 50, 1900, 200});
+  const Dash dash{120, 80};
+  const int down = band.line({2500, 0, 0, 1000}, {.dash = dash});
+  const int across = band.line({0, 1000, 1000, 0}, {.dash = dash});
+  ReportEngine engine(layout);
+  engine.finish();
+  const Page page = engine.pages()[0].load();
+  const Mil grown = Mil(layout.lineCount(wrapped)) * layout.lineHeight(wrapped) - 200;
+  ASSERT_GT(grown, 0);
+  const Rect body = layout.body();
+  // Each rule's dashes: along its length from its start, 120 long every
+  // 200, the last one cut at the rule's end.
+  auto expectDashes = [&](int control, Rect rule) {
+    const bool vertical = rule.width == 0;
+    const Mil length = vertical ? rule.height : rule.width;
+    std::vector<Rect> expected;
+    for (Mil at = 0; at < length; at += 200) {
+      const Mil piece = std::min<Mil>(120, length - at);
+      expected.push_back(vertical ? Rect{rule.x, rule.y + at, 0, piece} : Rect{rule.x + at, rule.y, piece, 0});
+    }
+    std::vector<Rect> drawn;
+    for (const Item& it : page.items)
+      if (it.control == control) drawn.push_back(it.box);
+    EXPECT_EQ(drawn, expected) << control;
+  };
+  expectDashes(down, {body.x + 2500, body.y, 0, 1000 + grown});
+  expectDashes(across, {body.x, body.y + 1000 + grown, 1000, 0});
 }
 
 }  // namespace
