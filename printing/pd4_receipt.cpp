@@ -1,6 +1,5 @@
 #include "printing/pd4_receipt.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -141,10 +140,13 @@ void Report_PD4(const ThreadParams& params) {
   band.line({kRight, 0, 0, 2 * kHalf});
   band.line({kColumn, 0, 0, 2 * kHalf});
   for (Mil y : {Mil(0), kHalf, 2 * kHalf}) band.line({kLeft, y, kRight - kLeft, 0});
-  // The cutting line below the form and at its right.
-  constexpr Mil dash = 120, gap = 80, cutY = 6302, cutX = 6563;
-  for (Mil x = kLeft; x < cutX; x += dash + gap) band.line({x, cutY, std::min(dash, cutX - x), 0});
-  for (Mil y = 0; y < cutY; y += dash + gap) band.line({cutX, y, 0, std::min(dash, cutY - y)});
+  // The cutting line below the form and at its right: dashed rules of the
+  // band, so that the one at the right runs on in even dashes as far as the
+  // form grows and the one below moves down with the frame's foot.
+  constexpr Mil cutY = 6302, cutX = 6563;
+  constexpr Dash cut{120, 80};
+  band.line({kLeft, cutY, cutX - kLeft, 0}, {.dash = cut});
+  band.line({cutX, 0, 0, cutY}, {.dash = cut});
   band.text("ИЗВЕЩЕНИЕ", {469, 52, 1800, 220}, {.font = FormFont(11, true)});
   band.text("КВИТАНЦИЯ", {469, 5260, 1800, 220}, {.font = FormFont(11, true)});
   Half notice(band, 0), receipt(band, kHalf);

@@ -135,4 +135,58 @@ TEST_F(Pd4Pages, PagesPassThePageCheck) {
   EXPECT_TRUE(PassPageCheck(laidOut(Report_PD4, std::to_string(docs.statement), "", "")));
 }
 
+// The cutting line stands where the form puts it, a little below and to
+// the right of the frame, in even dashes, however far a long payee's name
+// on two or more lines has pushed the frame's foot down.
+TEST_F(Pd4Pages, TheCuttingLineKeepsToTheFrameInEvenDashes) {
+  const StressDocuments docs = addStressDocuments();
+  const Long shortPayee = add<BankRecord>(Bank, [&](BankRecord& b) {
+                            b.ACTIONX = 2;
+                            b.PAY = docs.counterparty;  // the payee, by a name of one line
+                            b.S1 = Decimal(100);
+                          }).NUMBER;
+  onThread([&] {
+    auto& c = Clients();
+    TableOpen open(c);
+    c.clear();
+    c.rec.NOMER = docs.counterparty;
+    ASSERT_EQ(c.tryFetch(CLI::BY_NUMBER), Status::Ok);
+    c.rec.PAY = "ЗАО Лютик";
+    c.rec.BANK = "АО Дальний банк";
+    ASSERT_EQ(c.tryUpdate(), Status::Ok);
+  });
+  for (Long statement : {shortPayee, docs.statement}) {
+    const std::vector<report::Page> pages = laidOut(Report_PD4, std::to_string(statement), "", "");
+    ASSERT_EQ(pages.size(), 1u) << statement;
+    const report::Page& page = pages[0];
+    // The frame: the rules at its left and right, from its top to its foot.
+    constexpr report::Mil left = 250 + 365, cutX = 250 + 6563;
+    report::Rect frame{};
+    std::vector<report::Rect> down, across;
+    for (const report::Item& it : page.items) {
+      if (it.kind != report::ItemKind::Line) continue;
+      if (it.box.x == left && it.box.width == 0 && it.box.height > frame.height) frame = it.box;
+      if (it.box.x == cutX && it.box.width == 0) down.push_back(it.box);
+    }
+    ASSERT_GT(frame.height, 0);
+    const report::Mil cutY = frame.bottom() + 260;
+    for (const report::Item& it : page.items)
+      if (it.kind == report::ItemKind::Line && it.box.height == 0 && it.box.y > frame.bottom()) across.push_back(it.box);
+    ASSERT_FALSE(down.empty());
+    ASSERT_FALSE(across.empty());
+    EXPECT_EQ(down.front().y, frame.y) << statement;
+    EXPECT_EQ(down.back().bottom(), cutY) << statement;
+    for (size_t i = 0; i < down.size(); ++i) {
+      EXPECT_EQ(down[i].y, frame.y + report::Mil(i) * 200) << statement << " dash " << i;
+      EXPECT_LE(down[i].height, 120) << statement << " dash " << i;
+    }
+    EXPECT_EQ(across.front().x, left) << statement;
+    for (size_t i = 0; i < across.size(); ++i) {
+      EXPECT_EQ(across[i].y, cutY) << statement << " dash " << i;
+      EXPECT_EQ(across[i].x, left + report::Mil(i) * 200) << statement << " dash " << i;
+      EXPECT_LE(across[i].width, 120) << statement << " dash " << i;
+    }
+  }
+}
+
 }  // namespace
