@@ -168,13 +168,15 @@ void Report_TNakl(const ThreadParams& params) {
   kTable.cell(lines, 14, &Spisok().rec.VSEGONDS, "n-_14.2b", Align::Right);
   LineGrid grid(layout, lines, name, kTable.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
-  Band& closing = layout.closing(0);
-  layout.flow(closing.id());
-  closing.text("Всего по накладной", {0, 30, kTable.x(7) - 60, 150}, {.font = FormFont(8, true), .align = Align::Right});
-  closing.box({kTable.x(7), 0, kWidth - kTable.x(7), 200});
-  for (int c = 8; c < 15; ++c) closing.line({kTable.x(c), 0, 0, 200});
+  // The closing block in two bands: the totals row, which stays with the
+  // last row, and what is signed under the table, which may go on to a page
+  // of its own.
+  Band& totalsRow = layout.closing(200);
+  totalsRow.text("Всего по накладной", {0, 30, kTable.x(7) - 60, 150}, {.font = FormFont(8, true), .align = Align::Right});
+  totalsRow.box({kTable.x(7), 0, kWidth - kTable.x(7), 200});
+  for (int c = 8; c < 15; ++c) totalsRow.line({kTable.x(c), 0, 0, 200});
   for (int c : {7, 8, 10, 12})
-    closing.text("X", {kTable.x(c), 30, kTable.width(c), 150}, {.font = FormFont(8), .align = Align::Center});
+    totalsRow.text("X", {kTable.x(c), 30, kTable.width(c), 150}, {.font = FormFont(8), .align = Align::Center});
   const struct {
     int column;
     Use value;
@@ -182,48 +184,51 @@ void Report_TNakl(const ThreadParams& params) {
   } totals[] = {{11, &Spisok().rec.SUMMA_WO, "n-_13.2b"}, {13, &Spisok().rec.SUM_NDS, "n-_14.2b"},
                 {14, &Spisok().rec.VSEGONDS, "n-_14.2b"}};
   for (const auto& t : totals)
-    kTable.total(closing, t.column, sum(t.value), t.picture, 30, 8, 150);
+    kTable.total(totalsRow, t.column, sum(t.value), t.picture, 30, 8, 150);
+
+  Band& closing = layout.closing(0);
+  layout.flow(closing.id());
   auto caption = [&](const char* text, Rect r) { closing.text(text, r, {.font = FormFont(8)}); };
   auto note = [&](const char* text, Mil x, Mil at, Mil w) {
     closing.line({x, at, w, 0});
     closing.text(text, {x, at + 5, w, 110}, {.font = FormFont(6), .align = Align::Center});
   };
-  caption("Товарная накладная имеет приложение на", {0, 330, 2700, 150});
-  closing.line({2750, 480, 2000, 0});
-  caption("и содержит", {4850, 330, 800, 150});
-  closing.field(&items, "s100", {5700, 330, 3300, 150}, {.font = FormFont(8), .align = Align::Center, .minPoints = 6});
-  note("прописью", 5700, 480, 3300);
-  caption("порядковых номеров записей", {9050, 330, kWidth - 9050, 150});
-  closing.text("ВСЕГО К ОПЛАТЕ:", {0, 680, 2000, 170}, {.font = FormFont(9, true)});
-  closing.field(&Shet().rec.S1, "n-_22.2~ руб.~b", {2050, 680, 2500, 170}, {.font = FormFont(9, true)});
-  caption("Масса груза (нетто)", {0, 930, 1900, 150});
-  closing.field(&netto, "n_17.3~ кг.~b", {1950, 930, 2200, 150}, {.font = FormFont(8), .align = Align::Center});
-  note("прописью", 1950, 1080, 2200);
-  caption("Всего мест", {4400, 930, 900, 150});
+  caption("Товарная накладная имеет приложение на", {0, 30, 2700, 150});
+  closing.line({2750, 180, 2000, 0});
+  caption("и содержит", {4850, 30, 800, 150});
+  closing.field(&items, "s100", {5700, 30, 3300, 150}, {.font = FormFont(8), .align = Align::Center, .minPoints = 6});
+  note("прописью", 5700, 180, 3300);
+  caption("порядковых номеров записей", {9050, 30, kWidth - 9050, 150});
+  closing.text("ВСЕГО К ОПЛАТЕ:", {0, 380, 2000, 170}, {.font = FormFont(9, true)});
+  closing.field(&Shet().rec.S1, "n-_22.2~ руб.~b", {2050, 380, 2500, 170}, {.font = FormFont(9, true)});
+  caption("Масса груза (нетто)", {0, 630, 1900, 150});
+  closing.field(&netto, "n_17.3~ кг.~b", {1950, 630, 2200, 150}, {.font = FormFont(8), .align = Align::Center});
+  note("прописью", 1950, 780, 2200);
+  caption("Всего мест", {4400, 630, 900, 150});
   // The places as typed, in words as often as not: on more lines rather than cut.
-  closing.wrap(&Shet().rec.CH_MEST, {5350, 930, 1200, 150}, {.font = FormFont(8), .align = Align::Center});
-  note("прописью", 5350, 1080, 1200);
-  caption("Масса груза (брутто)", {0, 1180, 1900, 150});
-  closing.field(&brutto, "n_17.3~ кг.~b", {1950, 1180, 2200, 150}, {.font = FormFont(8), .align = Align::Center});
-  note("прописью", 1950, 1330, 2200);
-  caption("Приложение (паспорта, сертификаты и.т.п.) на", {0, 1450, 3000, 150});
-  closing.line({3050, 1600, 1000, 0});
-  caption("листах", {4100, 1450, 600, 150});
+  closing.wrap(&Shet().rec.CH_MEST, {5350, 630, 1200, 150}, {.font = FormFont(8), .align = Align::Center});
+  note("прописью", 5350, 780, 1200);
+  caption("Масса груза (брутто)", {0, 880, 1900, 150});
+  closing.field(&brutto, "n_17.3~ кг.~b", {1950, 880, 2200, 150}, {.font = FormFont(8), .align = Align::Center});
+  note("прописью", 1950, 1030, 2200);
+  caption("Приложение (паспорта, сертификаты и.т.п.) на", {0, 1150, 3000, 150});
+  closing.line({3050, 1300, 1000, 0});
+  caption("листах", {4100, 1150, 600, 150});
 
   // The power of attorney at the right.
   constexpr Mil right = 5900;
-  caption("По доверенности №", {right, 1450, 1300, 150});
-  closing.field(&Shet().rec.DOV_N, "n_10b", {right + 1350, 1450, 900, 150}, {.font = FormFont(8), .align = Align::Center});
-  caption("от", {right + 2300, 1450, 250, 150});
-  closing.field(&Shet().rec.DOV_D, "d06.b", {right + 2600, 1450, 1100, 150}, {.font = FormFont(8), .align = Align::Center});
-  caption("г.", {right + 3750, 1450, 250, 150});
-  caption("выданной", {right, 1650, 800, 150});
-  closing.wrap(&attorney, {right + 850, 1650, kWidth - right - 850, 150}, {.font = FormFont(8)});
-  note("кем, кому (организация, должность, фамилия, и., о. )", right + 850, 1805, kWidth - right - 850);
+  caption("По доверенности №", {right, 1150, 1300, 150});
+  closing.field(&Shet().rec.DOV_N, "n_10b", {right + 1350, 1150, 900, 150}, {.font = FormFont(8), .align = Align::Center});
+  caption("от", {right + 2300, 1150, 250, 150});
+  closing.field(&Shet().rec.DOV_D, "d06.b", {right + 2600, 1150, 1100, 150}, {.font = FormFont(8), .align = Align::Center});
+  caption("г.", {right + 3750, 1150, 250, 150});
+  caption("выданной", {right, 1350, 800, 150});
+  closing.wrap(&attorney, {right + 850, 1350, kWidth - right - 850, 150}, {.font = FormFont(8)});
+  note("кем, кому (организация, должность, фамилия, и., о. )", right + 850, 1505, kWidth - right - 850);
 
-  caption("Всего отпущено на сумму", {0, 1650, 1900, 150});
-  closing.wrap(&inWords, {1950, 1650, 3800, 300}, {.font = FormFont(8)});
-  note("прописью", 1950, 1955, 3800);
+  caption("Всего отпущено на сумму", {0, 1350, 1900, 150});
+  closing.wrap(&inWords, {1950, 1350, 3800, 300}, {.font = FormFont(8)});
+  note("прописью", 1950, 1655, 3800);
 
   // The signatures of release at the left, of receipt at the right: a
   // position and a name take smaller type, and a second line, rather than
@@ -241,18 +246,18 @@ void Report_TNakl(const ThreadParams& params) {
                    {.font = FormFont(7), .align = Align::Center, .minPoints = 6});
     note("расшифровка подписи", x + labelWidth + 2 * part, at + 155, part);
   };
-  signature(0, 2150, "Отпуск разрешил", &allowed.position, &allowed.name, 5600);
-  signature(0, 2450, nullptr, &accountant.position, &accountant.name, 5600);
-  signature(0, 2750, "Отпуск произвел", &released.position, &released.name, 5600);
-  caption("М.П.", {0, 3070, 500, 150});
-  caption(kDateLine, {900, 3070, 4000, 150});
+  signature(0, 1850, "Отпуск разрешил", &allowed.position, &allowed.name, 5600);
+  signature(0, 2150, nullptr, &accountant.position, &accountant.name, 5600);
+  signature(0, 2450, "Отпуск произвел", &released.position, &released.name, 5600);
+  caption("М.П.", {0, 2770, 500, 150});
+  caption(kDateLine, {900, 2770, 4000, 150});
   std::string receiver = doc.L2S.str();  // the counterparty's person, as the document holds it
-  signature(right, 2150, "Груз принял", nullptr, &receiver, kWidth - right);
-  signature(right, 2450, "Груз получил", nullptr, nullptr, kWidth - right);
-  closing.text("грузополучатель", {right, 2600, 1300, 110}, {.font = FormFont(6)});
-  caption("М.П.", {right, 3070, 500, 150});
-  caption(kDateLine, {right + 900, 3070, 4000, 150});
-  layout.setBandHeight(closing.id(), 3250);
+  signature(right, 1850, "Груз принял", nullptr, &receiver, kWidth - right);
+  signature(right, 2150, "Груз получил", nullptr, nullptr, kWidth - right);
+  closing.text("грузополучатель", {right, 2300, 1300, 110}, {.font = FormFont(6)});
+  caption("М.П.", {right, 2770, 500, 150});
+  caption(kDateLine, {right + 900, 2770, 4000, 150});
+  layout.setBandHeight(closing.id(), 2950);
   kTable.continueOnEveryPage(layout, 420, true);
 
   auto& goods = Tovar();

@@ -168,8 +168,8 @@ class FormTable {
   report::Mil heading(report::Band& band, report::Mil y, report::Mil height, bool numbered) const;
   // What every page after the first repeats over the rows that go on
   // there: the row of the column numbers, or the heading of `height` when
-  // the table has none. The closing band, which begins with the table's
-  // totals, is kept with the last row.
+  // the table has none. The closing block's first band, which begins with
+  // the table's totals, is kept with the last row.
   void continueOnEveryPage(report::ReportLayout& layout, report::Mil height, bool numbered) const;
   // A value in a column of the line band.
   int cell(report::Band& lines, int column, Use value, std::string picture,

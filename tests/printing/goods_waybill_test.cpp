@@ -119,4 +119,40 @@ TEST_F(GoodsWaybill, PagesPassThePageCheck) {
   }
 }
 
+// The table's heading, on the first page under the parties or on the next
+// as the row of column numbers, always has a row of goods under it; the
+// totals row stands with the last row.
+TEST_F(GoodsWaybill, TheTableHeadingNeverEndsAPage) {
+  const StressDocuments docs = addStressDocuments();
+  for (Long doc : {docs.document, docs.oneLine}) {
+    const std::vector<report::Page> pages = laidOut(Report_TNakl, std::to_string(doc), "0", "");
+    ASSERT_FALSE(pages.empty()) << doc;
+    constexpr report::Mil left = 220, numberColumn = 350, lastColumn = 220 + 10200;
+    int lastRowPage = 0, totalsPage = 0;
+    for (size_t p = 0; p < pages.size(); ++p) {
+      const std::vector<const report::Item*> texts = textsOf(pages[p]);
+      // The column numbers' row: "15" over the last column.
+      const report::Item* numbers = nullptr;
+      for (const report::Item* t : texts)
+        if (t->text == "15" && t->box.x >= lastColumn) numbers = t;
+      // The rows' numbers in the first column, under it.
+      int rows = 0;
+      for (const report::Item* t : texts) {
+        const bool inFirstColumn = t->textX >= left && t->textX + t->textWidth <= left + numberColumn;
+        const bool number = t->text.find_first_not_of("0123456789") == std::string::npos;
+        if (numbers && inFirstColumn && number && t->box.y > numbers->box.y) {
+          ++rows;
+          if (t->text == (doc == docs.oneLine ? "1" : "25")) lastRowPage = int(p) + 1;
+        }
+        if (t->text == "Всего по накладной") totalsPage = int(p) + 1;
+      }
+      if (numbers) {
+        EXPECT_GT(rows, 0) << "document " << doc << ", page " << p + 1 << " of " << pages.size();
+      }
+    }
+    EXPECT_NE(lastRowPage, 0) << doc;
+    EXPECT_EQ(totalsPage, lastRowPage) << doc;
+  }
+}
+
 }  // namespace
