@@ -60,7 +60,9 @@ bool renumberByName() {
   auto& spisok = Spisok();
   TableFile& lines = spisok.file();
   walkLines([&] {
-    entries.push_back({spisok.rec.NAME.str().substr(0, 80), lines.heldId()});
+    // The first 80 characters, not bytes: a Cyrillic name cut at 80 bytes
+    // loses half its letters, or one in the middle.
+    entries.push_back({std::string(utf8Left(spisok.rec.NAME.str(), 80)), lines.heldId()});
     return true;
   });
   std::stable_sort(entries.begin(), entries.end(),

@@ -162,6 +162,33 @@ TEST_F(Posting, TidyPostingRenumbersByName) {
   EXPECT_EQ(names, (std::vector<std::string>{"Анкер", "Гвозди", "Гвозди", "Доставка", "Шурупы"}));
 }
 
+// The order by name looks at a name's first 80 characters, whatever their
+// bytes: a Cyrillic name is not cut at its 40th letter nor inside a letter.
+TEST_F(Posting, TidyPostingSortsByTheFirstEightyCharacters) {
+  const std::string cyrillic40 = "Саморез кровельный с шайбой ЭПДМ оцинков";  // 40 letters
+  const std::string latin79(79, 'M');
+  struct Case {
+    const char* name;
+    std::string entered, other;  // in the order typed
+    bool swapped;                // the second comes first after posting
+  };
+  const Case cases[] = {
+      {"a letter past the 80th byte of a Cyrillic name", cyrillic40 + "ый Б", cyrillic40 + "ый А", true},
+      {"a letter at the 80th character, after 79 Latin ones", latin79 + "Б", latin79 + "А", true},
+      {"a difference past the 80th character", latin79 + "ЖБ", latin79 + "ЖА", false},
+  };
+  for (const Case& c : cases) {
+    const Long doc = addDocument(1);
+    addLine(doc, 0, 1, c.entered);
+    addLine(doc, 0, 1, c.other);
+    load(doc);
+    ASSERT_EQ(MoveDocument({.tidy = true}, nullptr), PostingOutcome::Done) << c.name;
+    const std::vector<SpisokRecord> lines = linesOf(doc);
+    ASSERT_EQ(lines.size(), 2u) << c.name;
+    EXPECT_EQ(lines[0].NAME.str(), c.swapped ? c.other : c.entered) << c.name;
+  }
+}
+
 TEST_F(Posting, PaymentsCarryTheDocument) {
   settings([](SetUpRecord& r) {
     r.L_KA = 5;
