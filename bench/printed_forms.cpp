@@ -151,7 +151,10 @@ struct Cell {
   Use value;
   const char* picture;
 };
-void fixed(benchmark::State& state, const FormTable& table, bool landscape, std::vector<Cell> cells) {
+// The cells are bound on the run's own thread: a line's record buffer is the
+// thread's, and cells bound to another thread's would print nothing.
+using Cells = std::vector<Cell> (*)();
+void fixed(benchmark::State& state, const FormTable& table, bool landscape, Cells cellsOf) {
   const Long doc = documentOf(int(state.range(0)));
   Printed printed;
   for (auto _ : state)
@@ -163,7 +166,7 @@ void fixed(benchmark::State& state, const FormTable& table, bool landscape, std:
       layout.setBandHeight(heading.id(), table.heading(heading, 0, 420, true));
       constexpr Mil kRow = 4 * 130 + 6 + 6 * 4;  // four lines of the forms' 8-point names, as their grid allows
       Band& row = layout.detail(kRow);
-      for (const Cell& c : cells) {
+      for (const Cell& c : cellsOf()) {
         if (c.column == 1) row.wrap(c.value, {table.x(1) + 30, 25, table.width(1) - 60, 140}, {.font = FormFont(8)});
         else table.cell(row, c.column, c.value, c.picture);
       }
@@ -194,19 +197,23 @@ const FormTable kWaybill({{400, {"№"}}, {3700, {"Наименование"}}, 
 SpisokRecord& line() { return Spisok().rec; }
 
 void Torg12_Form(benchmark::State& state) { form(state, Report_TNakl, false); }
+Decimal unitBrutto = 0;
 void Torg12_Fixed(benchmark::State& state) {
-  Decimal unitBrutto = 0;
-  fixed(state, kTorg12, true,
-        {{0, &line().NPP, "n_5b"}, {1, &line().NAME, "s120"}, {3, &line().EDINIZA, "s3"},
-         {8, &unitBrutto, "n_12.3b"}, {9, &line().KOLVO, "@n_15.3b"}, {10, &line().PR_WO, "@n-_20.4b"},
-         {11, &line().SUMMA_WO, "n-_13.2b"}, {12, &line().NDS, "n_3b"}, {13, &line().SUM_NDS, "n-_14.2b"},
-         {14, &line().VSEGONDS, "n-_14.2b"}});
+  fixed(state, kTorg12, true, [] {
+    return std::vector<Cell>{
+        {0, &line().NPP, "n_5b"}, {1, &line().NAME, "s120"}, {3, &line().EDINIZA, "s3"},
+        {8, &unitBrutto, "n_12.3b"}, {9, &line().KOLVO, "@n_15.3b"}, {10, &line().PR_WO, "@n-_20.4b"},
+        {11, &line().SUMMA_WO, "n-_13.2b"}, {12, &line().NDS, "n_3b"}, {13, &line().SUM_NDS, "n-_14.2b"},
+        {14, &line().VSEGONDS, "n-_14.2b"}};
+  });
 }
 void Waybill_Form(benchmark::State& state) { form(state, Report_Nakl, true); }
 void Waybill_Fixed(benchmark::State& state) {
-  fixed(state, kWaybill, false,
-        {{0, &line().NPP, "n_5b"}, {1, &line().NAME, "s120"}, {2, &line().EDINIZA, "s3"},
-         {3, &line().KOLVO, "@n_15.3b"}, {4, &line().PRICE, "@n-_20.4b"}, {5, &line().SUMMA, "n-_17.2b"}});
+  fixed(state, kWaybill, false, [] {
+    return std::vector<Cell>{{0, &line().NPP, "n_5b"},        {1, &line().NAME, "s120"},
+                             {2, &line().EDINIZA, "s3"},      {3, &line().KOLVO, "@n_15.3b"},
+                             {4, &line().PRICE, "@n-_20.4b"}, {5, &line().SUMMA, "n-_17.2b"}};
+  });
 }
 
 BENCHMARK(Torg12_Form)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
