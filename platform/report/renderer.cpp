@@ -1,5 +1,6 @@
 #include "platform/report/renderer.h"
 
+#include <QFont>
 #include <QImage>
 #include <QImageReader>
 #include <QPaintDevice>
@@ -7,6 +8,8 @@
 #include <QPainterPath>
 #include <QPen>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "platform/report/font.h"
 
@@ -28,9 +31,29 @@ QPen penFor(const Item& it) {
 
 QRectF rectOf(const Rect& r) { return QRectF(r.x, r.y, r.width, r.height); }
 
-void drawText(QPainter& p, const Page& page, const Item& it) {
+// The page's fonts made once and set only when a text's font differs from
+// the last one's: a font set anew is looked up anew by every text drawn.
+class PageFonts {
+ public:
+  PageFonts(QPainter& p, const Page& page) : p_(p), page_(page), fonts_(page.fonts.size()) {}
+  void use(const Item& text) {
+    if (text.font == current_) return;
+    std::optional<QFont>& f = fonts_[size_t(text.font)];
+    if (!f) f = qtFont(page_.fontOf(text));
+    p_.setFont(*f);
+    current_ = text.font;
+  }
+
+ private:
+  QPainter& p_;
+  const Page& page_;
+  std::vector<std::optional<QFont>> fonts_;
+  int current_ = -1;
+};
+
+void drawText(QPainter& p, const Page& page, const Item& it, PageFonts& fonts) {
   const Font& f = page.fontOf(it);
-  p.setFont(qtFont(f));
+  fonts.use(it);
   p.setPen(qtColor(f.color));
   // A text wider than its control is cut at the control's edges, as printed
   // forms expect; the rest is drawn without a clip.
@@ -76,10 +99,11 @@ void drawPage(QPainter& p, const Page& page) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::TextAntialiasing, true);
+  PageFonts fonts(p, page);
   for (const Item& it : page.items) {
     switch (it.kind) {
       case ItemKind::Text:
-        drawText(p, page, it);
+        drawText(p, page, it, fonts);
         break;
       case ItemKind::Line:
         p.setPen(penFor(it));
