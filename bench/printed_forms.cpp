@@ -1,5 +1,5 @@
 // Printed forms of a long document: the goods waybill TORG-12 and the
-// waybill of 1,000 and of 10,000 lines whose names wrap over one to four
+// waybill of 1,000 and of 10,000 lines whose names wrap over several
 // lines, each run as a print set runs it (laid out and printed at once, to
 // a PDF file), against the same lines at a fixed row height through the same
 // engine into the same kind of file (the reference). Each run's peak memory
@@ -16,6 +16,7 @@
 #include "platform/report/engine.h"
 #include "platform/report/font.h"
 #include "platform/report/printing.h"
+#include "platform/report/text_metrics.h"
 #include "printing/goods_waybill.h"
 #include "printing/stock_form.h"
 #include "printing/waybills.h"
@@ -25,8 +26,8 @@ using namespace report;
 
 namespace {
 
-// Names of one to four lines in TORG-12's name column (and one to three in
-// the waybill's wider one).
+// Names of one to three lines in TORG-12's name column in the report font a
+// print set takes (and of one or two in the waybill's wider one).
 const char* const kNames[] = {
     "Болт М12х80 оцинкованный",
     "Плитка керамическая настенная «Мраморная коллекция» 200х300 мм, сорт первый",
@@ -143,9 +144,9 @@ void form(benchmark::State& state, Procedure procedure, bool variant) {
 
 // The same lines through the same engine, each row's cells as the form
 // prints them and the name wrapped over its lines as there, but every row of
-// one fixed height (that of the longest name, four lines) under a grid drawn
-// once: what the forms add is the row that grows with its name and the grid
-// that closes around it.
+// one fixed height (the row of the longest name as the forms' grid closes
+// around it) under a grid drawn once: what the forms add is the row that
+// grows with its name and the grid that closes around it.
 struct Cell {
   int column;
   Use value;
@@ -164,14 +165,20 @@ void fixed(benchmark::State& state, const FormTable& table, bool landscape, Cell
                            .bottom = 250});
       Band& heading = layout.heading(0);
       layout.setBandHeight(heading.id(), table.heading(heading, 0, 420, true));
-      constexpr Mil kRow = 4 * 130 + 6 + 6 * 4;  // four lines of the forms' 8-point names, as their grid allows
-      Band& row = layout.detail(kRow);
+      // The names in the report font, wrapped in the name's column: a row
+      // taller than the longest would print more pages than the form.
+      const Font nameFont{.name = kDefaultReportFontName, .size = 8};
+      int most = 1;
+      for (const char* name : kNames)
+        most = std::max(most, int(wrapText(nameFont, name, table.width(1) - 60).size()));
+      const Mil rowHeight = 25 + most * fontMetrics(nameFont).lineHeight + 6 + (most < 3 ? 10 : 6 * most);
+      Band& row = layout.detail(rowHeight);
       for (const Cell& c : cellsOf()) {
         if (c.column == 1) row.wrap(c.value, {table.x(1) + 30, 25, table.width(1) - 60, 140}, {.font = FormFont(8)});
         else table.cell(row, c.column, c.value, c.picture);
       }
-      table.rules(row, kRow);
-      row.line({0, kRow, table.right(), 0});
+      table.rules(row, rowHeight);
+      row.line({0, rowHeight, table.right(), 0});
       // In the report font a print set's forms take.
       layout.applyReportFont(kDefaultReportFontName, 0);
       ReportEngine engine(layout);
