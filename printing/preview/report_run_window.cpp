@@ -56,6 +56,11 @@ void ReportRunWindow::declareButtons() {
     if (!shown() && std::chrono::steady_clock::now() >= showAt_) show();
     if (!paused_) batch();
   });
+  // The first batch at once, not a timer's interval after the window opens:
+  // a print set of many short forms waited that interval for every form.
+  onOpen([this] {
+    if (!paused_) batch();
+  });
 }
 
 int ReportRunWindow::run() {
