@@ -19,29 +19,8 @@ const char* const kDirector = "Преображенская Александра
 const char* const kAccountant = "Смирнов Алексей Викторович";
 const char* const kStorekeeper = "Константинов Владимир Владимирович";
 const char* const kCounterpartyPerson = "Добровольская Екатерина Александровна";
-}  // namespace stress
 
-namespace {
-
-using namespace stress;
-
-// A record as `fill` makes it, numbered as the program numbers it; the
-// record as stored.
-template <class R>
-R add(Table<R>& table, const std::function<void(R&)>& fill) {
-  if (table.open() != Status::Ok) throw std::runtime_error("a table of the stress documents does not open");
-  table.clear();
-  fill(table.rec);
-  if (table.hasAutoInc() && table.primeRecord(/*keepBuffer=*/true) != Status::Ok)
-    throw std::runtime_error("a stress record is not numbered");
-  if (table.insert() != Status::Ok) throw std::runtime_error("a stress record is not added");
-  return table.rec;
-}
-
-Decimal number(const char* text) { return *Decimal::parse(text); }
-
-// Names of goods from one word to the field's whole 120 characters.
-const char* const kGoods[] = {
+const char* const kGoods[25] = {
     "Болт",
     "Цемент портландский ПЦ-500 Д0 в мешках по 50 кг",
     "Смеситель для кухни однорычажный с высоким изливом и выдвижной лейкой, хромированная латунь, картридж 40 мм",
@@ -68,11 +47,34 @@ const char* const kGoods[] = {
     "Перфоратор сетевой SDS-plus",
     "Монтаж оборудования, пусконаладочные работы и инструктаж персонала заказчика на объекте в г. Екатеринбурге",
 };
+}  // namespace stress
+
+namespace {
+
+using namespace stress;
+
+// A record as `fill` makes it, numbered as the program numbers it; the
+// record as stored.
+template <class R>
+R add(Table<R>& table, const std::function<void(R&)>& fill) {
+  if (table.open() != Status::Ok) throw std::runtime_error("a table of the stress documents does not open");
+  table.clear();
+  fill(table.rec);
+  if (table.hasAutoInc() && table.primeRecord(/*keepBuffer=*/true) != Status::Ok)
+    throw std::runtime_error("a stress record is not numbered");
+  if (table.insert() != Status::Ok) throw std::runtime_error("a stress record is not added");
+  return table.rec;
+}
+
+Decimal number(const char* text) { return *Decimal::parse(text); }
+
+// Names of goods from one word to the field's whole 120 characters.
+
 constexpr int kBigLine = 6;  // 100 machines at 100 000.0000: 10 000 000.00 roubles
 
 // The lines of a document: each at 20 % VAT, the big one among them; the
 // document's totals from them.
-void addLines(ShetRecord& doc, int count, Long goods) {
+void addLines(ShetRecord& doc, int count, Long goods, bool posted) {
   Decimal total = 0, withoutVat = 0, vat = 0;
   auto& lines = Spisok();
   for (int i = 1; i <= count; ++i) {
@@ -98,6 +100,7 @@ void addLines(ShetRecord& doc, int count, Long goods) {
       l.VSEGONDS = sum;
       l.COUNTRY = i % 2 ? "Российская Федерация" : "Италия";
       l.TD = i % 2 ? "" : "10216100/251224/0123456";
+      if (posted) l.D_MOVE = doc.DATE_N;
     });
     total += Decimal(line.VSEGONDS);
     withoutVat += Decimal(line.SUMMA_WO);
@@ -111,7 +114,7 @@ void addLines(ShetRecord& doc, int count, Long goods) {
 
 }  // namespace
 
-StressDocuments AddStressDocuments() {
+StressDocuments AddStressDocuments(bool posted) {
   StressDocuments out;
   auto party = [](const char* name, const char* inn, const char* kpp, const char* okpo) {
     return add<ClientsRecord>(Clients(), [&](ClientsRecord& c) {
@@ -206,8 +209,9 @@ StressDocuments AddStressDocuments() {
       d.DOV_N = 123456;
       d.DOV_D = Date::fromYmd(2024, 12, 25);
       d.CH_MEST = "двадцать пять мест";
+      d.SPISANO = d.F_SALE = d.F_SF = posted;
     });
-    addLines(made, lines, goods);
+    addLines(made, lines, goods, posted);
     auto& shet = Shet();
     shet.clear();
     shet.rec.NUMBER = made.NUMBER;
@@ -244,6 +248,7 @@ StressDocuments AddStressDocuments() {
              k.L_GB = accountant;
              k.L_KA = accountant;
              k.SHET = out.document;
+             k.SPISANO = posted;
            }).NUMBER;
   };
   out.cashIn = cash(2);
@@ -273,6 +278,7 @@ StressDocuments AddStressDocuments() {
                            "материалы, инструмент";
                     b.RS1 = "Лицевой счет № 7801234567-2024-1024";
                     b.RS2 = kCounterpartyPerson;
+                    b.PROVODKA = posted;
                   }).NUMBER;
   return out;
 }

@@ -25,8 +25,10 @@ struct StressDocuments {
 
 // Adds the records through the program's own access objects on the calling
 // thread, with the current settings variant (prices of 4 decimals,
-// quantities of 3, prices with VAT).
-StressDocuments AddStressDocuments();
+// quantities of 3, prices with VAT). Posted, as the registers take them:
+// the stock documents posted and in both books with their lines moved on
+// their day, the cash orders posted, the statement through the bank.
+StressDocuments AddStressDocuments(bool posted = false);
 
 // The texts the stress documents hold, for a test to look for.
 namespace stress {
@@ -37,4 +39,5 @@ extern const char* const kDirector;          // "Преображенская А
 extern const char* const kAccountant;
 extern const char* const kStorekeeper;
 extern const char* const kCounterpartyPerson;  // SHE:L2S
+extern const char* const kGoods[25];           // the 25 lines' names, one to five lines long
 }  // namespace stress
