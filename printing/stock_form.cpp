@@ -176,8 +176,7 @@ void LineGrid::fit() {
   Mil row = cells_;
   for (int id : wrapped_) {
     const int lines = std::max(1, layout_.lineCount(id));
-    const Mil height = lines * layout_.lineHeight(id) + 6 + (lines < 3 ? 10 : 6 * lines);
-    row = std::max(row, layout_.control(id).rect.y + height);
+    row = std::max(row, lines * layout_.lineHeight(id) + 6 + (lines < 3 ? 10 : 6 * lines));
   }
   for (int rule : rules_) layout_.resize(rule, 0, row);
   layout_.move(under_, layout_.control(under_).rect.x, row);
@@ -243,12 +242,12 @@ void FormTable::continueOnEveryPage(ReportLayout& layout, Mil height, bool numbe
 
 int FormTable::cell(Band& lines, int column, Use value, std::string picture, Align align) const {
   // A large sum takes smaller type rather than lose its first figures.
-  return lines.field(value, std::move(picture), {x(column) + 20, 25, width(column) - 40, 140},
+  return lines.field(value, std::move(picture), {x(column) + 20, kGridTop, width(column) - 40, kGridLine},
                      {.font = FormFont(8), .align = align, .minPoints = 6});
 }
 
 int FormTable::wrapCell(Band& lines, int column, Use value, int points) const {
-  return lines.wrap(value, {x(column) + 30, 25, width(column) - 60, 140}, {.font = FormFont(points)});
+  return lines.wrap(value, {x(column) + 30, kGridTop, width(column) - 60, kGridLine}, {.font = FormFont(points)});
 }
 
 int FormTable::total(Band& closing, int column, Total total, std::string picture, Mil y, int points,

@@ -117,9 +117,10 @@ std::string StockPricePicture();
 std::string StockQuantityPicture();
 
 // A line band's grid around its wrapping texts (the name, and any other
-// that wraps): the row as high as the tallest one's lines with a little
-// room, never lower than the row's other values, every column rule that
-// high, the rule under the row at its foot, so that the grid closes.
+// that wraps): the row as high as the tallest one's lines from the row's
+// top with 6 and then 10 under one or two lines, 6 a line under more,
+// never lower than the row's other values, every column rule that high,
+// the rule under the row at its foot, so that the grid closes.
 class LineGrid {
  public:
   LineGrid(report::ReportLayout& layout, const report::Band& band, std::vector<int> wrapped, std::vector<int> rules,
@@ -135,6 +136,11 @@ class LineGrid {
   std::vector<int> wrapped_, rules_;
   report::Mil cells_ = 0;  // the foot of the row's other values
 };
+
+// Where a LineGrid row's values stand: just under the row's top, in boxes
+// of one line of the 8-point type, so that a row of one line and 16 holds
+// them.
+inline constexpr report::Mil kGridTop = 8, kGridLine = 128;
 
 // A number or a date through a picture, as the forms' texts print it
 // ("n_10b", "d06.b").

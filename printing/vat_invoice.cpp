@@ -136,7 +136,7 @@ void Report_SF(const ThreadParams& params) {
   kTable.cell(lines, 2, &line.KOLVO, StockQuantityPicture(), Align::Right);
   kTable.cell(lines, 3, &line.PR_WO, StockPricePicture(), Align::Right);
   kTable.cell(lines, 4, &line.SUMMA_WO, "n-_18.2", Align::Right);
-  lines.text("-", {kTable.x(5), 25, kTable.width(5), 170}, {.font = FormFont(8), .align = Align::Center});
+  lines.text("-", {kTable.x(5), kGridTop, kTable.width(5), kGridLine}, {.font = FormFont(8), .align = Align::Center});
   kTable.cell(lines, 6, &line.NDS, "n_7~ %~b", Align::Center);
   kTable.cell(lines, 7, &line.SUM_NDS, "n-_14.2", Align::Right);
   kTable.cell(lines, 8, &line.VSEGONDS, "n-_18.2", Align::Right);

@@ -62,15 +62,16 @@ PriceListByKinds::PriceListByKinds(std::string par1, std::string par2)
   group_.name = groupHead.field(&breakName_, "s40", {0, 50, 5000, 200}, {.name = "LOC:BREAKNAME", .font = FormFont(9, true)});
 
   Band& row = layout.detail(kRow);
-  name_ = row.wrap(&Tovar().rec.NAME, {30, 30, kNameRule - 60, 180}, {.name = "TOV:NAME"});
-  unit_ = row.field(&Ediniza().rec.NAME, "s3", {kNameRule + 30, 30, kUnit - 60, 180}, {.name = "EDI:NAME", .align = Align::Center});
+  name_ = row.wrap(&Tovar().rec.NAME, {30, kGridTop, kNameRule - 60, kGridLine}, {.name = "TOV:NAME"});
+  unit_ = row.field(&Ediniza().rec.NAME, "s3", {kNameRule + 30, kGridTop, kUnit - 60, kGridLine},
+                    {.name = "EDI:NAME", .align = Align::Center});
   std::vector<int> rules = {row.line({0, 0, 0, kRow}), row.line({kWidth, 0, 0, kRow})};
   nameRule_ = row.line({kNameRule, 0, 0, kRow});
   rules.push_back(nameRule_);
   for (int c = 1; c <= kColumns; ++c) {
     rowRules_[c - 1] = row.line({columnX(c), 0, 0, kRow});
     rules.push_back(rowRules_[c - 1]);
-    prices_[c - 1] = row.field(&p_[c - 1], GoodsPricePicture(), {columnX(c) + 30, 30, kColumn - 60, 180},
+    prices_[c - 1] = row.field(&p_[c - 1], GoodsPricePicture(), {columnX(c) + 30, kGridTop, kColumn - 60, kGridLine},
                                {.name = "LOC:P" + std::to_string(c)});
   }
   grid_ = std::make_unique<LineGrid>(layout, row, name_, rules, row.line({0, kRow, kWidth, 0}));

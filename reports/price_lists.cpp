@@ -43,7 +43,7 @@ std::vector<int> heads(Band& band, const Column* columns, size_t n, Mil y, Mil d
   return out;
 }
 
-Rect cell(const Column& c) { return {c.x + 30, 30, c.right - c.x - 60, 180}; }
+Rect cell(const Column& c) { return {c.x + 30, kGridTop, c.right - c.x - 60, kGridLine}; }
 
 }  // namespace
 
@@ -69,7 +69,8 @@ PriceList::PriceList(Kind kind, std::string par1, std::string par2)
     const Mil half = layout.body().width / 2;
     Band& row = layout.detail(kRow, half);
     const Mil unit = half - 1250, price = half - 850;
-    row.field(&t.NAME, "s80", {30, 30, unit - 60, 180}, {.name = "TOV:NAME"});
+    // The row keeps its height: a long name takes two lines in smaller type.
+    row.wrap(&t.NAME, {30, 20, unit - 60, 210}, {.name = "TOV:NAME", .minPoints = 5});
     row.field(&Ediniza().rec.NAME, "s3", {unit + 30, 30, price - unit - 60, 180}, {.name = "EDI:NAME", .align = Align::Center});
     price_ = row.field(&print_, GoodsPricePicture(), {price + 30, 30, half - price - 90, 180}, {.name = "LOC:PRINT"});
     for (Mil x : {Mil(0), unit, price, half - 30}) row.line({x, 0, 0, kRow});

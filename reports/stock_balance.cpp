@@ -25,7 +25,9 @@ const Column kColumns[] = {{0, 500, "№ п/п"},          {500, 3450, "Наим
                            {9650, kWidth, "Стоимость"}};
 enum { kNumber, kName, kStock, kReserve, kUnit, kPriceUe, kSumUe, kPrice, kSum };
 
-Rect cell(int c, Mil y = 30) { return {kColumns[c].x + 30, y, kColumns[c].right - kColumns[c].x - 60, 180}; }
+Rect cell(int c, Mil y = kGridTop, Mil height = kGridLine) {
+  return {kColumns[c].x + 30, y, kColumns[c].right - kColumns[c].x - 60, height};
+}
 
 std::string quantityPicture() {
   switch (SetUp().rec.SETKOLVO) {
@@ -84,15 +86,15 @@ StockBalance::StockBalance(std::string par1, std::string par2)
   // The four totals of a group and of the report.
   auto totals = [&](Band& band, const char* caption, int reset) {
     std::vector<int> ids;
-    ids.push_back(band.text(caption, cell(kName, 40), {.font = bold, .align = Align::Right}));
-    const int stock = band.total(sum(&t.KOLVO, reset), "n-18.3", cell(kStock, 40), {.font = bold});
-    const int reserve = band.total(sum(&t.REZERV, reset), "n-18.3", cell(kReserve, 40), {.font = bold});
+    ids.push_back(band.text(caption, cell(kName, 40, 180), {.font = bold, .align = Align::Right}));
+    const int stock = band.total(sum(&t.KOLVO, reset), "n-18.3", cell(kStock, 40, 180), {.font = bold});
+    const int reserve = band.total(sum(&t.REZERV, reset), "n-18.3", cell(kReserve, 40, 180), {.font = bold});
     quantityTotals_.push_back(stock);
     quantityTotals_.push_back(reserve);
     ids.push_back(stock);
     ids.push_back(reserve);
-    ids.push_back(band.total(sum(&sumUe_, reset), "n22.2b", cell(kSumUe, 40), {.font = bold}));
-    ids.push_back(band.total(sum(&sum_, reset), "n22.2b", cell(kSum, 40), {.font = bold}));
+    ids.push_back(band.total(sum(&sumUe_, reset), "n22.2b", cell(kSumUe, 40, 180), {.font = bold}));
+    ids.push_back(band.total(sum(&sum_, reset), "n22.2b", cell(kSum, 40, 180), {.font = bold}));
     for (const Column& c : kColumns) ids.push_back(band.line({c.x, 0, 0, kRow + 40}));
     ids.push_back(band.line({kWidth, 0, 0, kRow + 40}));
     ids.push_back(band.line({0, kRow + 40, kWidth, 0}));
