@@ -17,6 +17,7 @@
 #include "platform/report/view_source.h"
 #include "platform/ui/table_items.h"
 #include "reports/goods_turnover.h"
+#include "reports/register_grid.h"
 #include "reports/report_lines.h"
 #include "shell/report_run.h"
 
@@ -98,22 +99,23 @@ class TurnoverRegister {
       head.text(c.head, {c.x + 20, top + 55, c.width - 40, kLine}, {.font = kBold, .align = Align::Center});
     }
 
-    // The row: the name may wrap, and the rules follow its height.
-    auto& row = layout.detail(kLine + 40);
-    const auto at = [&](size_t i) { return Rect{columns_[i].x + 30, 20, columns_[i].width - 60, kLine}; };
-    size_t i = 0;
-    if (!oneItem) name_ = row.wrap(&l.NAME, at(i++), {.name = "SPI:NAME"});
-    row.field(&l.D_MOVE, date, at(i++), {.name = "SPI:D_MOVE", .align = Align::Center});
-    row.field(&operation_, "s6", at(i++), {.name = "LOC:OPERATION"});
-    quantity_ = row.field(&l.KOLVO, "n-_15.3b", at(i++), {.name = "SPI:KOLVO"});
-    row.field(&l.EDINIZA, "s3", at(i++), {.name = "SPI:EDINIZA"});
-    price_ = row.field(&price, "n-_20.4b", at(i++), {.name = "LOC:PRICE"});
-    row.field(&l.VSEGONDS, oneItem ? "n18.2b" : "n_14.2b", at(i++), {.name = "SPI:VSEGONDS"});
-    row.field(&Clients().rec.PAY, "s250", at(i++), {.name = "CLI:PAY"});
-    if (oneItem) row.field(&Clients2().rec.PAY, "s250", at(i++), {.name = "CL2:PAY"});
-    for (size_t c = 0; c <= columns_.size(); ++c)
-      rules_.push_back(row.line({c < columns_.size() ? columns_[c].x : kWidth, 0, 0, kLine + 40}));
-    bottom_ = row.line({0, kLine + 40, kWidth, 0});
+    // The row: the name and the parties wrap, and the rules follow the
+    // tallest of them.
+    std::vector<Mil> widths;
+    for (const Column& c : columns_) widths.push_back(c.width);
+    grid_ = RegisterGrid(widths, RegisterGrid::Rows::ByLines);
+    auto& row = layout.detail(0);
+    int i = 0;
+    if (!oneItem) grid_.wrap(row, i++, &l.NAME, "SPI:NAME");
+    grid_.cell(row, i++, &l.D_MOVE, date, {"SPI:D_MOVE", 0, Align::Center});
+    grid_.cell(row, i++, &operation_, "s6", {"LOC:OPERATION"});
+    quantity_ = grid_.cell(row, i++, &l.KOLVO, "n-_15.3b", {"SPI:KOLVO"});
+    grid_.cell(row, i++, &l.EDINIZA, "s3", {"SPI:EDINIZA"});
+    price_ = grid_.cell(row, i++, &price, "n-_20.4b", {"LOC:PRICE"});
+    grid_.cell(row, i++, &l.VSEGONDS, oneItem ? "n18.2b" : "n_14.2b", {"SPI:VSEGONDS"});
+    grid_.wrap(row, i++, &Clients().rec.PAY, "CLI:PAY");
+    if (oneItem) grid_.wrap(row, i++, &Clients2().rec.PAY, "CL2:PAY");
+    grid_.rules(row, 0);
     row_ = row.id();
 
     auto& closing = layout.closing(kLine + 120);
@@ -192,14 +194,7 @@ class TurnoverRegister {
     }
     price = TurnoverPrice(l.VSEGONDS, l.KOLVO, SetUp().rec.SETPRICE);
     operation_ = Shet().rec.ACTIONX == 1 ? "Расход" : "Приход";
-    if (!oneItem_) {
-      // The rules run down to the name's last line.
-      const int n = std::max(1, layout.lineCount(name_));
-      const Mil height = n * layout.lineHeight(name_) + 6 + (n < 3 ? 10 : 6 * n) + 20;
-      for (int rule : rules_) layout.resize(rule, 0, height);
-      layout.move(bottom_, 0, height);
-      layout.setBandHeight(row_, height);
-    }
+    grid_.fit(layout);
     engine.print(row_);
     return true;
   }
@@ -225,8 +220,9 @@ class TurnoverRegister {
   std::vector<Column> columns_;
   std::string title_, activity_, operation_, time_, search_;
   Date workDate_;
-  int name_ = 0, quantity_ = 0, totalQuantity_ = 0, price_ = 0, bottom_ = 0, row_ = 0;
-  std::vector<int> rules_, totals_;
+  RegisterGrid grid_{{}};
+  int quantity_ = 0, totalQuantity_ = 0, price_ = 0, row_ = 0;
+  std::vector<int> totals_;
 };
 
 // The progress window's choices the two registers share: the activity

@@ -26,15 +26,20 @@ void RegisterGrid::head(Band& band, int first, int last, Mil y, Mil height, std:
   }
 }
 
+Rect RegisterGrid::box(int column, int line) const {
+  // By lines the row may be as low as a line and 16, so a value's box
+  // keeps within it: 8 from the top, no taller than the type's line.
+  const Mil top = rows_ == Rows::ByLines ? 8 : 20, height = rows_ == Rows::ByLines ? 112 : kLine;
+  return {x(column) + 20, top + line * height, widths_[size_t(column)] - 40, height};
+}
+
 int RegisterGrid::cell(Band& row, int column, Use value, std::string picture, RegisterCell o) const {
-  return row.field(value, std::move(picture),
-                   {x(column) + 20, 20 + o.line * kLine, widths_[size_t(column)] - 40, kLine},
+  return row.field(value, std::move(picture), box(column, o.line),
                    {.name = std::move(o.name), .font = kCell, .align = o.align});
 }
 
 int RegisterGrid::wrap(Band& row, int column, Use value, std::string name) {
-  const int id = row.wrap(value, {x(column) + 20, 20, widths_[size_t(column)] - 40, kLine},
-                          {.name = std::move(name), .font = kCell});
+  const int id = row.wrap(value, box(column, 0), {.name = std::move(name), .font = kCell});
   wraps_.push_back(id);
   return id;
 }
@@ -55,7 +60,9 @@ void RegisterGrid::fit(ReportLayout& layout) const {
   Mil height = minimum_;
   for (int id : wraps_) {
     const int lines = std::max(1, layout.lineCount(id));
-    height = std::max(height, layout.control(id).rect.y + lines * layout.lineHeight(id) + 30);
+    const Mil text = lines * layout.lineHeight(id);
+    height = std::max(height, rows_ == Rows::ByLines ? text + 6 + (lines < 3 ? 10 : 6 * lines)
+                                                     : layout.control(id).rect.y + text + 30);
   }
   for (int rule : rules_) layout.resize(rule, 0, height);
   layout.move(under_, 0, height);

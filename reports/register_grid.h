@@ -19,7 +19,14 @@ class RegisterGrid {
  public:
   static constexpr report::Mil kLine = 170;  // a line of the rows' 7-point type
 
-  explicit RegisterGrid(std::vector<report::Mil> widths) : widths_(std::move(widths)) {}
+  // How high a row grows: 30 under its tallest text's box; or, for the
+  // registers of goods lines, its tallest text's lines from the row's top
+  // with 6 and then 10 under one or two lines, 6 a line under more (their
+  // values stand right at the row's top, in boxes of one line).
+  enum class Rows { Spaced, ByLines };
+
+  explicit RegisterGrid(std::vector<report::Mil> widths, Rows rows = Rows::Spaced)
+      : widths_(std::move(widths)), rows_(rows) {}
 
   report::Mil x(int column) const;  // 0-based
   report::Mil right() const { return x(int(widths_.size())); }
@@ -46,7 +53,10 @@ class RegisterGrid {
   void fit(report::ReportLayout& layout) const;
 
  private:
+  report::Rect box(int column, int line) const;
+
   std::vector<report::Mil> widths_;
+  Rows rows_;
   std::vector<int> wraps_, rules_;
   int under_ = 0, band_ = 0;
   report::Mil minimum_ = 0;
