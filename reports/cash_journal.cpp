@@ -36,7 +36,9 @@ CashJournal::CashJournal(Date start, Date end)
              {.name = "LOC:TITLE", .font = Font{.size = 11, .bold = true}, .align = Align::Center});
   head.field(&period_, "s60", {0, 300, width, 220}, {.name = "SDATE", .font = bold, .align = Align::Center});
   head.text("Предприятие:", {0, 650, 1000, 190}, {.font = bold});
-  head.field(&enterprise_, "s200", {1050, 650, width - 1050, 190}, {.name = "LOC:ENTERPRISE"});
+  // A long name with its requisites takes more lines and moves the table down.
+  head.wrap(&enterprise_, {1050, 650, width - 1050, 190}, {.name = "LOC:ENTERPRISE"});
+  layout.flow(head.id());
   const Mil top = 1000;
   head.box({0, top, width, 520});
   head.line({0, top + 260, x2, 0});

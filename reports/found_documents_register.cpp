@@ -58,11 +58,14 @@ void Report_Request(const ThreadParams& params) {
   line.field(&kind, "s8", {x[2] + 30, 15, x[3] - x[2] - 60, 190}, {.name = "LOC:TYPE"});
   line.field(&plus, "n22.2b", {x[3] + 30, 15, x[4] - x[3] - 60, 190}, {.name = "LOC:PLUS"});
   line.field(&minus, "n22.2b", {x[4] + 30, 15, x[5] - x[4] - 60, 190}, {.name = "LOC:MINUS"});
-  line.field(&Clients().rec.PAY, "s250", {x[5] + 30, 15, x[6] - x[5] - 60, 190}, {.name = "CLI:PAY"});
-  line.field(&Clients2().rec.PAY, "s250", {x[6] + 30, 15, x[7] - x[6] - 60, 190}, {.name = "CL2:PAY"});
-  line.field(&Vid().rec.NAME, "s80", {x[7] + 30, 15, x[8] - x[7] - 60, 190}, {.name = "VID:NAME"});
+  // The parties' long names take more lines; the row and its rules grow
+  // with the longest.
+  line.wrap(&Clients().rec.PAY, {x[5] + 30, 15, x[6] - x[5] - 60, 190}, {.name = "CLI:PAY"});
+  line.wrap(&Clients2().rec.PAY, {x[6] + 30, 15, x[7] - x[6] - 60, 190}, {.name = "CL2:PAY"});
+  line.wrap(&Vid().rec.NAME, {x[7] + 30, 15, x[8] - x[7] - 60, 190}, {.name = "VID:NAME"});
   line.line({0, row, width, 0}, {.color = 0xc0c0c0});
   for (int i = 0; i <= 8; ++i) line.line({x[i], 0, 0, row});
+  layout.flow(line.id());
 
   auto& foot = layout.closing(300);
   foot.line({0, 0, width, 0});

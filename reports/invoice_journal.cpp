@@ -43,7 +43,9 @@ InvoiceJournal::InvoiceJournal(Kind kind, Date start, Date end)
   head.field(&title_, "s100", {0, 0, width, 300},
              {.name = "LOC:TITLE", .font = Font{.size = 12, .bold = true}, .align = Align::Center});
   head.text("Предприятие:", {0, 420, 1100, 190}, {.font = kBold});
-  head.field(&enterprise_, "s150", {1150, 420, width - 1150, 190}, {.name = "LOC:ENTERPRISES"});
+  // A long name with its requisites takes more lines and moves the table down.
+  head.wrap(&enterprise_, {1150, 420, width - 1150, 190}, {.name = "LOC:ENTERPRISES"});
+  layout.flow(head.id());
   const Mil y = 750, half = 250;
   headCell(head, kEdges[0], kEdges[1], y, 2 * half, "№ п/п");
   headCell(head, kEdges[1], kEdges[3], y, half, bills ? "Счет" : "Счет - фактура");

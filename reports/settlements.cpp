@@ -241,7 +241,8 @@ void Report_Svod(const ThreadParams& params) {
   head.line({0, top + 2 * line + 30, width, 0});
 
   auto& detail = layout.detail(line + 20);
-  detail.field(&w.NAME, "s100", {0, 10, first - 40, line}, {.name = "WOR:NAME"});
+  // A long name takes more lines, and the row grows with it.
+  detail.wrap(&w.NAME, {0, 10, first - 40, line}, {.name = "WOR:NAME"});
   for (size_t i = 0; i < amounts.size(); ++i)
     detail.field(amounts[i].use, "n-_20.2b", {first + Mil(i) * column, 10, column - 30, line},
                  {.name = std::string("WOR:") + amounts[i].name, .align = Align::Right});
