@@ -47,7 +47,8 @@ PriceTags::PriceTags(int perSheet, std::string par1, std::string par2)
             {.name = "LOC:DATE", .font = FormFont(perSheet_ == 4 ? 8 : 6), .align = Align::Right});
   tag.text("Наименование товара", {left, m(680), inner, m(170)}, {.font = FormFont(perSheet_ == 4 ? 7 : 6)});
   name_ = tag.wrap(&t.NAME, {left, m(880), inner, m(500)},
-                   {.name = "TOV:NAME", .font = FormFont(sizes_[2], true), .align = Align::Center});
+                   {.name = "TOV:NAME", .font = FormFont(sizes_[2], true), .align = Align::Center,
+                    .minPoints = perSheet_ == 4 ? 8 : 6});  // a long name in smaller type, whole in its box
   const Mil low = h - m(1450);
   country_ = tag.field(&t.COUNTRY, "s40", {left, low - m(420), inner, m(190)}, {.name = "TOV:COUNTRY"});
   articleLabel_ = tag.text("Артикул:", {left, low - m(220), m(800), m(190)});
