@@ -27,7 +27,8 @@ struct StressDocuments {
 // thread, with the current settings variant (prices of 4 decimals,
 // quantities of 3, prices with VAT). Posted, as the registers take them:
 // the stock documents posted and in both books with their lines moved on
-// their day, the cash orders posted, the statement through the bank.
+// their day, the cash orders posted, the payment order and the statement
+// through the bank.
 StressDocuments AddStressDocuments(bool posted = false);
 
 // The texts the stress documents hold, for a test to look for.
