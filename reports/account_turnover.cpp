@@ -38,7 +38,9 @@ AccountTurnover::AccountTurnover(Date start, Date end)
   head.field(&title_, "s90", {0, 0, width, 280},
              {.name = "SDATE", .font = Font{.size = 11, .bold = true}, .align = Align::Center});
   head.text("Предприятие:", {0, 400, 1000, 190}, {.font = bold});
-  head.field(&enterprise_, "s100", {1050, 400, width - 1050, 190}, {.name = "C1"});
+  // A long name with its requisites takes more lines and moves the rest down.
+  head.wrap(&enterprise_, {1050, 400, width - 1050, 190}, {.name = "C1"});
+  layout.flow(head.id());
   head.text("Входящий остаток:", {0, 650, 2000, 190}, {.font = bold});
   head.field(&opening_, "n-22.2~ руб.~", {2000, 650, 2500, 190}, {.name = "LOC:VSUMMA", .font = bold});
   head.text("Исходящий остаток:", {0, 850, 2000, 190}, {.font = bold});

@@ -121,14 +121,16 @@ void PriceList::heading(Band& head) {
     return;
   }
   constexpr Mil left = 5300;
-  head.field(&enterprise_, "s150", {0, 0, left, 190}, {.name = "LOC:ENTERPRISE", .font = FormFont(8, true)});
+  // A long name or address takes more lines and moves what follows down.
+  head.wrap(&enterprise_, {0, 0, left, 190}, {.name = "LOC:ENTERPRISE", .font = FormFont(8, true)});
   head.field(&title_, "s100", {0, 240, left, 300}, {.name = "LOC:TITLE", .font = FormFont(14, true)});
-  head.field(&address_, "s100", {0, 600, left, 190}, {.name = "LOC:ADRESS"});
+  head.wrap(&address_, {0, 600, left, 190}, {.name = "LOC:ADRESS"});
   head.field(&phone_, "s100", {0, 800, left, 190}, {.name = "LOC:PHONE"});
   head.field(&email_, "s60", {0, 1000, left, 190}, {.name = "LOC:EMAIL"});
   director_ = head.text("Директор", {left + 200, 240, kWidth - left - 200, 190}, {.font = FormFont(8, true)});
   head.field(&directorName_, "s40", {left + 200, 440, kWidth - left - 200, 190}, {.name = "LIZ:NAME"});
   nameUe_ = head.field(&nameUeText_, "s60", {0, 1220, left, 190}, {.name = "LOC:NAMEUE"});
+  layout.flow(head.id());
   if (kind_ == kFull) {
     remarkHead_ = heads(head, kPriceColumns, std::size(kPriceColumns), kHeadTop).back();
     return;

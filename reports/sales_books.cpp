@@ -115,7 +115,9 @@ SalesBook::SalesBook(Byte direction, Date start, Date end)
   auto& head = layout.heading(kHeadTop + kHeadHeight + kNumbers);
   head.text(sales ? "КНИГА ПРОДАЖ" : "КНИГА ПОКУПОК", {0, 0, kWidth, 320},
             {.font = Font{.size = 14, .bold = true}, .align = Align::Center});
-  head.field(&enterprise_, "s200", {0, 400, kWidth, 190}, {.name = "LOC:ST1"});
+  // A long name with its address takes more lines and moves the rest down.
+  head.wrap(&enterprise_, {0, 400, kWidth, 190}, {.name = "LOC:ST1"});
+  layout.flow(head.id());
   head.field(&codes_, "s200", {0, 590, kWidth, 190}, {.name = "LOC:ST2"});
   head.field(&period_, "s80", {0, 780, kWidth, 190}, {.name = "LOC:SDATE"});
   heading(head, grid_, sales ? kSales : kPurchases, sales ? 4 : 8,

@@ -141,7 +141,16 @@ struct Case {
   Procedure report;
   std::string p1 = {}, p2 = {};
   bool period = true;  // asks for one in its parameter dialog
+  bool namesOwn = true;  // prints the own enterprise's name
 };
+
+// The texts of a page's items one after another: a wrapped text's lines
+// read as one.
+std::string pageText(const report::Page& page) {
+  std::string out;
+  for (const report::Item* it : textsOf(page)) out += it->text + " ";
+  return out;
+}
 
 std::string packed(Date start, Date end, int returns) {
   return ReportParameter(start.number()) + ReportParameter(end.number()) + ReportParameter(returns);
@@ -154,13 +163,13 @@ std::vector<Case> menuRegisters() {
       {"account turnover", Report_BBook},
       {"money by day", Report_ObrDS},
       {"bank statements register", Report_BankAll},
-      {"payment orders register", Report_PlatAll},
+      {"payment orders register", Report_PlatAll, {}, {}, true, false},
       {"sales book", Report_SaleMinus},
       {"purchase book", Report_SalePlus},
       {"invoice journal", Report_SaleSF},
       {"bills register", Report_SaleShet},
       {"stock register", Report_RSclad, "1"},
-      {"payment state", Report_SOplat},
+      {"payment state", Report_SOplat, {}, {}, true, false},
   };
 }
 
@@ -170,6 +179,9 @@ TEST_F(RegisterPages, EveryRegisterOfTheMenuOnStressDataAndOnAnEmptyPeriod) {
     SCOPED_TRACE(c.name);
     const std::vector<report::Page> full = print(c.report, c.p1, c.p2, kStart, kEnd);
     EXPECT_TRUE(PassPageCheck(full));
+    // Whole, not cut to a number of characters.
+    if (c.namesOwn && !full.empty())
+      EXPECT_NE(pageText(full[0]).find(stress::kOwnName), std::string::npos) << pageText(full[0]);
     const std::vector<report::Page> empty = print(c.report, c.p1, c.p2, kEmptyStart, kEmptyEnd);
     if (!empty.empty()) EXPECT_TRUE(PassPageCheck(empty));
   }
