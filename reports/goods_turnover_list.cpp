@@ -1,6 +1,7 @@
 // The turnover lists: every posted line of a period (Browse_Move), or those
 // of one goods item (Browse_TMove), with the same tabs, options, period and
 // buttons.
+#include <optional>
 #include <string>
 
 #include "core/load_setup.h"
@@ -108,6 +109,9 @@ void runList(const TurnoverList& o) {
 
   // Every tab reads the period's lines by their move date (of the one item,
   // by its key); the direction and the returns option are the filters.
+  // Returns are few among many lines: their lines are read as those of the
+  // documents the documents' key on the return flag finds, not by walking
+  // every line of the period past the filter.
   const auto between = [&](void* low, void* high) {
     static_cast<SpisokRecord*>(low)->D_MOVE = start;
     static_cast<SpisokRecord*>(high)->D_MOVE = end;
@@ -117,6 +121,13 @@ void runList(const TurnoverList& o) {
                         .between = between,
                         .filter = [&, act] { return TurnoverPasses(d.ACTIONX, d.FLAGBACK, act, returns); }};
     if (o.oneItem) out.range = [&] { l.TOVAR = o.goods; };
+    out.link = [&, act]() -> TableFile::Link {
+      if (returns != 1) return {};
+      std::optional<int64_t> direction;  // every direction on the first tab
+      if (act != 1) direction = act == 2 ? 2 : 1;
+      return {.partner = &ShetTable, .key = SHE::BY_FB, .link = SHE::NUMBER, .field = SPI::NUMBER,
+              .values = {direction, 1}};
+    };
     return out;
   };
   std::vector<ui::BrowseOrder> orders = {order(1), order(2), order(3)};

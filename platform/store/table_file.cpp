@@ -98,6 +98,7 @@ Status TableFile::open() {
 
   open_ = true;
   writes_ = db_->tableWrites(sql_->table);
+  watchLink();
   insert_ = update_ = delete_ = byId_ = nullptr;
   partialUpdates_.clear();
   byKey_.assign(desc_.keys.size(), nullptr);
@@ -480,6 +481,21 @@ void TableFile::clearRange() {
   forgetKeySet();
 }
 
+void TableFile::setLink(Link link) {
+  link_ = std::move(link);
+  linkSql_ = link_.partner ? tableSql(*link_.partner) : nullptr;
+  resetPosition();
+  forgetKeySet();
+  watchLink();
+}
+
+void TableFile::watchLink() {
+  if (!linkSql_ || !db_) return;
+  const WriteCount* partner = db_->tableWrites(linkSql_->table);
+  if (partner != writes_ && std::find(watched_.begin(), watched_.end(), partner) == watched_.end())
+    watched_.push_back(partner);
+}
+
 void TableFile::forgetKeySet() {
   orderSorts_ = false;
   keySet_.reset();
@@ -589,6 +605,9 @@ void TableFile::bindParam(sqlite3_stmt* st, int index, const Param& p, int limit
     case Param::Limit:
       sqlite3_bind_int(st, index, limit);
       break;
+    case Param::Linked:
+      sqlite3_bind_int64(st, index, link_.values[size_t(p.field)].value_or(0));
+      break;
   }
 }
 
@@ -653,6 +672,7 @@ int TableFile::fillRows(int direction) {
 }
 
 void TableFile::rangeTerms(std::vector<std::string>& terms, std::vector<Param>& params) const {
+  linkTerm(terms, params);
   const std::vector<KeyPart>& parts = orderParts();
   if (parts.empty()) return;
   const auto& cols = sql_->columnNames;
@@ -666,6 +686,41 @@ void TableFile::rangeTerms(std::vector<std::string>& terms, std::vector<Param>& 
     terms.push_back(cols[parts[rangeFixed_].field] + "<=?");
     params.push_back({Param::High, parts[rangeFixed_].field});
   }
+}
+
+// field IN (SELECT link FROM partner WHERE c0=? AND c1 IN (every value) …):
+// a component without a value runs over the values its key holds, each
+// found by a seek in the key (the earlier given components fixed), so that
+// SQLite still reads the partners by the key's later components.
+void TableFile::linkTerm(std::vector<std::string>& terms, std::vector<Param>& params) const {
+  if (!linkSql_) return;
+  const TableSql& p = *linkSql_;
+  const KeyDesc& key = link_.partner->keys[size_t(link_.key)];
+  const size_t given = std::min(link_.values.size(), key.parts.size());
+  size_t last = 0;  // past the last component with a value
+  for (size_t i = 0; i < given; ++i)
+    if (link_.values[i]) last = i + 1;
+  const std::string& condition = p.keyCondition[size_t(link_.key)];
+  std::string where = condition.empty() ? "1" : condition, earlier;
+  std::vector<Param> earlierParams;
+  std::string sql = sql_->columnNames[size_t(link_.field)] + " IN (SELECT " + p.columnNames[size_t(link_.link)] +
+                    " FROM " + p.table + " WHERE " + where;
+  for (size_t i = 0; i < last; ++i) {
+    const std::string& c = p.columnNames[size_t(key.parts[i].field)];
+    if (link_.values[i]) {
+      sql += " AND " + c + "=?";
+      params.push_back({Param::Linked, int(i)});
+      earlier += " AND " + c + "=?";
+      earlierParams.push_back({Param::Linked, int(i)});
+      continue;
+    }
+    sql += " AND " + c + " IN (WITH RECURSIVE v(x) AS (SELECT min(" + c + ") FROM " + p.table + " WHERE " + where +
+           earlier + " UNION ALL SELECT (SELECT min(" + c + ") FROM " + p.table + " WHERE " + where + earlier + " AND " +
+           c + ">x) FROM v WHERE x IS NOT NULL) SELECT x FROM v)";
+    params.insert(params.end(), earlierParams.begin(), earlierParams.end());
+    params.insert(params.end(), earlierParams.begin(), earlierParams.end());
+  }
+  terms.push_back(sql + ")");
 }
 
 int TableFile::fillFromQuery(int direction) {
@@ -701,6 +756,9 @@ int TableFile::fillFromQuery(int direction) {
   if (twoQueries) {
     sql = "SELECT " + sql_->selectList + " FROM " + sql_->table + " WHERE ";
     if (!condition.empty()) sql += condition + " AND ";
+    std::vector<std::string> linked;
+    linkTerm(linked, params);
+    for (const std::string& t : linked) sql += t + " AND ";
     for (const KeyPart& p : parts) {
       sql += cols[p.field] + "=? AND ";
       params.push_back({Param::Position, p.field});

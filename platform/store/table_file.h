@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -115,6 +116,23 @@ class TableFile {
   // copied now. Resets the position.
   void setRange(int fixed, const void* low = nullptr, const void* high = nullptr);
   void clearRange();
+  // Limits reading further to records whose field `field` equals field
+  // `link` of a record of `partner` (a table of the same file) whose key
+  // `key` begins with the integer components `values`; a component without
+  // a value stands for every value the key holds there. SQLite finds those
+  // partners through their key and the records through a key of this table
+  // on `field`, so that a few records linked to a few partners are read
+  // without walking the others of the order's range. A write to the partner
+  // drops what was read ahead. No partner: no such limit. Resets the
+  // position; kept across orders and ranges.
+  struct Link {
+    const TableDesc* partner = nullptr;
+    int key = 0;
+    int link = 0;
+    int field = 0;
+    std::vector<std::optional<int64_t>> values = {};
+  };
+  void setLink(Link link);
 
   TablePosition position() const;
   // next() or previous() then reads the record at the position (or the one
@@ -214,7 +232,7 @@ class TableFile {
  private:
   enum class Cursor { Unset, At, AtOrAfter, Values };
   struct Param {
-    enum Source : uint8_t { Position, Low, High, Id, Limit } source;
+    enum Source : uint8_t { Position, Low, High, Id, Limit, Linked } source;
     int field;
   };
 
@@ -228,6 +246,8 @@ class TableFile {
   int fillRows(int direction);
   int fillFromQuery(int direction);
   void rangeTerms(std::vector<std::string>& terms, std::vector<Param>& params) const;
+  void linkTerm(std::vector<std::string>& terms, std::vector<Param>& params) const;
+  void watchLink();
   // A sum over the order's range: " FROM … WHERE …" reading through the key
   // or over the table, and its parameters.
   struct RangeSum {
@@ -280,6 +300,8 @@ class TableFile {
   int rangeFixed_ = 0;
   bool rangeLow_ = false, rangeHigh_ = false;
   std::vector<char> low_, high_;
+  Link link_;
+  std::shared_ptr<const TableSql> linkSql_;  // the partner's, while linked
 
   // records read ahead in the order, valid while stamp_ holds
   std::vector<char> batch_;

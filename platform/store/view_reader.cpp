@@ -49,6 +49,11 @@ ViewReader& ViewReader::range(int fixed, const void* low, const void* high) {
   return *this;
 }
 
+ViewReader& ViewReader::link(TableFile::Link l) {
+  primary_->setLink(std::move(l));
+  return *this;
+}
+
 ViewReader& ViewReader::filter(std::function<bool()> accept) {
   accept_ = std::move(accept);
   return *this;

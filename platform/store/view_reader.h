@@ -48,6 +48,9 @@ class ViewReader {
   // (the primary buffer when null, taken now) and whose next component lies
   // between that of `low` and `high` (when given).
   ViewReader& range(int fixed, const void* low = nullptr, const void* high = nullptr);
+  // Only records linked to records of another table by a key of theirs
+  // (TableFile::setLink).
+  ViewReader& link(TableFile::Link l);
   // Only rows for which `accept` answers true; it reads the buffers.
   ViewReader& filter(std::function<bool()> accept);
 

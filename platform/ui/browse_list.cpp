@@ -272,6 +272,7 @@ void BrowseListManager::buildView() {
       view_->join(c.join.table->file(), c.join.key, c.join.links, c.join.from ? &c.join.from->file() : nullptr);
     }
   if (o.range) o.range();
+  if (o.link) view_->link(o.link());
   std::vector<char> low, high;
   if (o.between) {
     const char* rec = static_cast<const char*>(table_.record());

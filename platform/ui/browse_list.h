@@ -80,6 +80,11 @@ struct BrowseOrder {
   // highest value into two copies of the buffer (the fixed values in).
   std::function<void(void* low, void* high)> between = {};
   std::function<bool()> filter = {};
+  // Only records linked to records of another table by a key of theirs
+  // (TableFile::setLink), asked at every reload; none when it names no
+  // partner. Where the filter would pass a few records of many, this reads
+  // those few alone.
+  std::function<TableFile::Link()> link = {};
   int locator = -1;              // the field typed characters look for
   // The order of a table without a key for it (a scratch table): these
   // fields, then file order; `key` is then not read.

@@ -161,6 +161,60 @@ TEST_F(GoodsTurnoverTest, EachTabAndReturnsOptionListsItsLinesOfThePeriod) {
   closeList(w);
 }
 
+// The returns are read as the lines of the return documents rather than past
+// a filter: still only those of the period, its first and last day
+// included, of the tab's direction (any on the first), a day's lines in the
+// order they were written whatever their document.
+TEST_F(GoodsTurnoverTest, TheReturnsOfEachTabAreThePeriodsLinesOfReturnDocumentsInOrder) {
+  const Date tenth = Date::fromYmd(2007, 2, 10);
+  document(2, true, kStart - 1, buyer, {{"Шурупы", screws, "1", "1.00"}});
+  document(2, true, kStart, buyer, {{"Шурупы", screws, "1", "2.00"}});
+  document(1, false, kStart, buyer, {{"Шурупы", screws, "1", "3.00"}});
+  const Long issueBack = document(1, true, tenth, supplier,
+                                  {{"Шурупы", screws, "1", "4.00"}, {"Гвозди строительные", nails, "1", "5.00"}});
+  document(2, false, tenth, supplier, {{"Шурупы", screws, "1", "6.00"}});
+  document(2, true, tenth, buyer, {{"Шурупы", screws, "1", "7.00"}});
+  add<SpisokRecord>(Spisok, [&](SpisokRecord& l) {  // written after the others of its day
+    l.NUMBER = issueBack;
+    l.NAME = "Доставка";
+    l.KOLVO = dec("1");
+    l.VSEGONDS = dec("4.50");
+    l.D_MOVE = tenth;
+  });
+  document(0, true, Date::fromYmd(2007, 2, 12), buyer, {{"Шурупы", screws, "1", "8.00"}});  // of no direction
+  add<SpisokRecord>(Spisok, [&](SpisokRecord& l) {  // of no document
+    l.NUMBER = 9999;
+    l.NAME = "Шурупы";
+    l.KOLVO = dec("1");
+    l.VSEGONDS = dec("12.00");
+    l.D_MOVE = Date::fromYmd(2007, 2, 15);
+  });
+  document(1, true, kEnd, supplier, {{"Шурупы", screws, "1", "9.00"}});
+  document(2, true, kEnd + 1, buyer, {{"Шурупы", screws, "1", "10.00"}});
+  document(1, true, Date(), buyer, {{"Шурупы", screws, "1", "11.00"}});  // not posted
+  int w = openMove();
+  waitSums(w, kSum, {"2.00", "3.00", "4.00", "5.00", "6.00", "7.00", "4.50", "8.00", "12.00", "9.00"});
+  driver.chooseItem(w, "?LOC:S", 3);
+  struct Case {
+    int tab;
+    std::vector<std::string> sums;
+  };
+  const Case cases[] = {
+      {1, {"2.00", "4.00", "5.00", "7.00", "4.50", "8.00", "9.00"}},
+      {2, {"2.00", "7.00"}},
+      {3, {"4.00", "5.00", "4.50", "9.00"}},
+  };
+  for (const Case& c : cases) {
+    driver.chooseTab(w, "?CURRENTTAB", c.tab);
+    EXPECT_EQ(waitSums(w, kSum, c.sums), c.sums) << "tab " << c.tab;
+  }
+  // Without returns again, the other lines come back.
+  driver.chooseItem(w, "?LOC:S", 2);
+  const std::vector<std::string> issues = {"3.00"};
+  EXPECT_EQ(waitSums(w, kSum, issues), issues);
+  closeList(w);
+}
+
 TEST_F(GoodsTurnoverTest, ThePeriodKeepsItsOrderAndADayZeroStartTakesUnpostedLines) {
   february();
   int w = openMove();

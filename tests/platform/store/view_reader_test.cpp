@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -203,6 +204,64 @@ TEST_F(ViewReaderTest, PartnersReadAheadFollowChangesMadeMeanwhile) {
     ASSERT_EQ(lines.empty(), Status::Ok);
     ASSERT_EQ(docs.empty(), Status::Ok);
   }
+}
+
+// Lines of the documents a key of theirs finds: those alone, in the lines'
+// own order either way, a component without a value taking every value its
+// key holds; a document changed in the middle of a walk leaves the lines
+// after it as it now stands.
+TEST_F(ViewReaderTest, ALinkReadsTheLinesOfTheDocumentsAKeyFinds) {
+  fill(8);  // lines of documents 1..7; odd ones ACTION 1, even ones 2
+  for (Long d : {3, 6}) {  // of another year
+    doc.NUMBER = d;
+    ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+    doc.YEAR = 2023;
+    ASSERT_EQ(docs.put(), Status::Ok);
+  }
+  line = LineRecord{};
+  line.DOC = 99;  // of no document
+  line.NPP = 1;
+  ASSERT_EQ(lines.add(), Status::Ok);
+  using Values = std::vector<std::optional<int64_t>>;
+  struct Case {
+    Values values;
+    std::vector<Long> documents;  // of the lines, each once
+  };
+  const Case cases[] = {
+      {{2024, 1}, {1, 5, 7}},
+      {{std::nullopt, 1}, {1, 3, 5, 7}},
+      {{std::nullopt, 2}, {2, 4, 6}},
+      {{2023}, {3, 6}},
+      {{}, {1, 2, 3, 4, 5, 6, 7}},
+      {{2025, 1}, {}},
+  };
+  for (const Case& c : cases) {
+    ViewReader view(lines);
+    view.order(LIN::BY_DOC).link({.partner = &DocTable, .key = DOC::BY_YEAR, .link = DOC::NUMBER,
+                                  .field = LIN::DOC, .values = c.values});
+    std::vector<Long> forward, backward, expected;
+    for (Long d : c.documents) expected.insert(expected.end(), {d, d, d});
+    while (view.next()) forward.push_back(line.DOC);
+    view.reset();
+    while (view.previous()) backward.insert(backward.begin(), line.DOC);
+    EXPECT_EQ(forward, expected) << c.values.size();
+    EXPECT_EQ(backward, expected) << c.values.size();
+  }
+
+  ViewReader view(lines);
+  view.order(LIN::BY_DOC).link({.partner = &DocTable, .key = DOC::BY_YEAR, .link = DOC::NUMBER,
+                                .field = LIN::DOC, .values = {2024, 1}});
+  ASSERT_TRUE(view.next());  // the rest read ahead with it
+  DocRecord other;
+  TableFile f(DocTable, &other);
+  ASSERT_EQ(f.open(), Status::Ok);
+  other.NUMBER = 5;
+  ASSERT_EQ(f.get(DOC::BY_NUMBER), Status::Ok);
+  other.ACTION = 2;
+  ASSERT_EQ(f.put(), Status::Ok);
+  std::vector<Long> rest;
+  while (view.next()) rest.push_back(line.DOC);
+  EXPECT_EQ(rest, (std::vector<Long>{1, 1, 7, 7, 7}));
 }
 
 // ---- orders no key holds ----------------------------------------------------------
