@@ -136,8 +136,14 @@ void page(benchmark::State& state, bool returns) {
   const auto spisok = tableSql(SpisokTable), shet = tableSql(ShetTable), clients = tableSql(ClientsTable);
   RawConnection db;
   db.open();
-  std::string select = "SELECT " + spisok->selectList + " FROM " + spisok->table + " WHERE D_MOVE>=?1 AND D_MOVE<=?2";
-  if (returns) select += " AND NUMBER IN (SELECT NUMBER FROM " + shet->table + " WHERE ACTIONX IN (1,2) AND FLAGBACK=1)";
+  // The keys are partial indexes, which a query must name the condition of
+  // to use.
+  auto also = [](const std::string& condition) { return condition.empty() ? "" : " AND " + condition; };
+  std::string select = "SELECT " + spisok->selectList + " FROM " + spisok->table + " WHERE D_MOVE>=?1 AND D_MOVE<=?2" +
+                       also(spisok->keyCondition[SPI::BY_MOVE]);
+  if (returns)
+    select += " AND NUMBER IN (SELECT NUMBER FROM " + shet->table + " WHERE ACTIONX IN (1,2) AND FLAGBACK=1" +
+              also(shet->keyCondition[SHE::BY_FB]) + ")";
   select += " ORDER BY D_MOVE,_id LIMIT ?3";
   sqlite3_stmt* st = db.prepare(select);
   sqlite3_stmt* document = db.prepare(RawConnection::selectBy(*shet, "NUMBER", SHE::BY_NUMBER));
