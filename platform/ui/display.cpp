@@ -16,7 +16,10 @@ std::optional<std::string> parseInput(const ControlSpec& c, std::string_view typ
 }
 
 Picker effectivePicker(const ControlSpec& c) {
-  if (c.kind != ControlKind::Entry || c.readOnly) return Picker::None;
+  if (c.readOnly) return Picker::None;
+  // A spin box of days opens the calendar as a date entry does.
+  if (c.kind == ControlKind::Spin) return c.valueKind == ValueKind::Date ? Picker::Calendar : Picker::None;
+  if (c.kind != ControlKind::Entry) return Picker::None;
   if (c.picker != Picker::Auto) return c.picker;
   if (c.valueKind == ValueKind::Date) return Picker::Calendar;
   if (!c.picture.empty()) {

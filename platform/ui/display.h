@@ -20,7 +20,8 @@ std::string displayText(const ControlSpec& c, std::string_view raw);
 std::optional<std::string> parseInput(const ControlSpec& c, std::string_view typed);
 
 // The calendar or calculator that the right mouse button and the keypad
-// plus open in an entry; None for other controls and read-only entries.
+// plus open in an entry (a spin box of days: the calendar); None for other
+// controls and read-only entries.
 Picker effectivePicker(const ControlSpec& c);
 
 // Whether a key is one a list takes for itself when it holds the focus:

@@ -7,6 +7,7 @@
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/decimal.h"
+#include "platform/runtime/picture.h"
 #include "platform/runtime/thread.h"
 #include "platform/ui/column_state.h"
 #include "platform/ui/display.h"
@@ -87,6 +88,7 @@ void Screen::apply(int window, const std::vector<Change>& changes) {
       else if (ch.prop == Prop::Icon) e->spec.icon = ch.text;
       else if (ch.prop == Prop::Toolbar) e->spec.toolbar = ch.keys;
       else if (ch.prop == Prop::Hidden) e->spec.hidden = ch.number != 0;
+      else if (ch.prop == Prop::Zoom) e->spec.maximized = !e->spec.maximized;
       if (listener_) listener_->changed(e->spec, ch);
       continue;
     }
@@ -148,7 +150,7 @@ void Screen::apply(int window, const std::vector<Change>& changes) {
         break;
       }
       case Prop::Layout: c->layout = parseLayout(ch.text, int(c->columns.size())); break;
-      case Prop::Title: case Prop::AlertKeys: case Prop::Toolbar: break;
+      case Prop::Title: case Prop::AlertKeys: case Prop::Toolbar: case Prop::Zoom: break;
     }
     if (listener_) listener_->changed(e->spec, ch);
   }
@@ -275,7 +277,10 @@ bool Screen::edit(int window, int controlId, std::string_view typed) {
   if (c->kind == ControlKind::Spin && (!c->min.empty() || !c->max.empty())) {
     auto v = Decimal::parse(*raw);
     auto lo = Decimal::parse(c->min), hi = Decimal::parse(c->max);
-    if (!v || (lo && *v < *lo) || (hi && *v > *hi)) return false;
+    // A date blank for 0 takes a cleared box as day 0, whatever its range.
+    const bool cleared = v && v->isZero() && c->valueKind == ValueKind::Date && !c->picture.empty() &&
+                         Picture(c->picture).blankWhenZero();
+    if (!v || (!cleared && ((lo && *v < *lo) || (hi && *v > *hi)))) return false;
   }
   setValue(*e, *c, *raw);
   e->focus = c->id;
@@ -405,7 +410,10 @@ bool Screen::key(int window, int code, int focus) {
   Hold hold(*this);
   Entry* e = find(window);
   if (!e || blockedLocked(*e)) return false;
-  if (focus == 0) focus = e->focus;
+  // A key goes to the control holding the focus; the mouse in the window's
+  // own room is on none.
+  const bool mouse = code == key::MouseLeft || code == key::MouseRight || code == key::MouseDouble;
+  if (focus == 0 && !mouse) focus = e->focus;
   const auto& alerts = e->spec.alertKeys;
   if (std::find(alerts.begin(), alerts.end(), code) != alerts.end()) {
     send(*e, event::AlertKey, focus, {}, code);

@@ -236,6 +236,7 @@ struct WindowSpec {
   bool atMouse = false;     // open where the mouse is
   bool resizable = true;
   bool hidden = false;      // opened hidden, or hidden for a while since
+  bool maximized = false;   // zoomed by the program (Prop::Zoom)
   bool focusHighlighter = false;  // a form that marks the control holding the focus
   int showAfterMs = 0;      // shown only once it has stayed open this long
   std::vector<int> alertKeys = {};
@@ -259,6 +260,7 @@ enum class Prop {
   Scroll,  // an image scrolled: text "x y", percent of each scroll bar's range
   ScrollBy,  // an image scrolled on from where it stands: text "dx dy", 255ths of the ranges
   Chart,     // a chart's data
+  Zoom,      // the window: maximized if it is not, else back to its normal size
 };
 
 struct Change {

@@ -507,6 +507,13 @@ void Window::setTitle(std::string title) {
   queue(std::move(c));
 }
 
+void Window::toggleMaximized() {
+  spec_.maximized = !spec_.maximized;
+  Change c;
+  c.prop = Prop::Zoom;
+  queue(std::move(c));
+}
+
 Menu& Window::menu(std::string text, ControlOptions o) {
   return add<Menu>(ControlKind::Menu, 0, std::move(text), {}, std::move(o));
 }

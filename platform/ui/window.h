@@ -313,6 +313,9 @@ class Window : public Container {
   // Hides the window for a while (its procedure goes on) and shows it again.
   void show(bool shown = true);
   void hide() { show(false); }
+  // Maximized if it is not, else back to its normal size, as a double
+  // click on its title bar does.
+  void toggleMaximized();
   bool shown() const { return !spec_.hidden; }
   // The client area's size in pixels, as the GUI side last reported it;
   // 0 × 0 before it has.

@@ -95,7 +95,7 @@ class KeyFilter : public QObject {
     if (e->type() != QEvent::KeyPress) {  // the mouse acts on the control under it
       QVariant v;
       for (QObject* x = o; x && !(v = x->property("uiControl")).isValid(); x = x->parent()) {}
-      if (v.isValid()) focus = v.toInt();
+      focus = v.isValid() ? v.toInt() : 0;  // the window's own room: no control
     }
     bool alert = std::find(spec->alertKeys.begin(), spec->alertKeys.end(), code) !=
                  spec->alertKeys.end();

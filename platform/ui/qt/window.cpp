@@ -1,6 +1,8 @@
 #include "platform/ui/qt/window.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -39,6 +42,7 @@
 #include <sstream>
 
 #include "platform/runtime/picture.h"
+#include "platform/runtime/value_text.h"
 #include "platform/ui/display.h"
 #include "platform/ui/qt/chart.h"
 #include "platform/ui/qt/placement.h"
@@ -231,6 +235,79 @@ class EntryEdit : public QLineEdit {
 
  private:
   bool point_;
+};
+
+// A spin box of dates: each day as the picture shows it, a day a step. The
+// range bounds the steps and what may be typed; a picture blank for 0
+// takes a cleared box for day 0 as well. What is typed reaches the program
+// once finished (Enter, Tab, the focus leaving), never key by key.
+class DateSpinBox : public QDoubleSpinBox {
+ public:
+  explicit DateSpinBox(std::string picture) : picture_(std::move(picture)) {
+    setDecimals(0);
+    setKeyboardTracking(false);
+  }
+  void setDays(double least, double most) {
+    least_ = least;
+    // Day 0 stays within Qt's range: it is the blank a cleared box holds.
+    setRange(std::min(0.0, least), most);
+  }
+  QString textFromValue(double v) const override {
+    if (v == 0 && Picture(picture_).blankWhenZero()) return {};
+    return q(displayText(picture_, ValueKind::Date, std::to_string((long long)v)));
+  }
+  double valueFromText(const QString& text) const override {
+    const auto day = dayOf(text);
+    return day ? *day : value();
+  }
+  QValidator::State validate(QString& text, int&) const override {
+    const auto day = dayOf(text);
+    if (!day) return QValidator::Intermediate;
+    return (*day == 0 || (*day >= least_ && *day <= maximum())) ? QValidator::Acceptable
+                                                                : QValidator::Intermediate;
+  }
+  void stepBy(int steps) override {
+    const double from = value() == 0 ? least_ : value();
+    setValue(std::clamp(from + steps, least_, maximum()));
+    selectAll();
+  }
+
+ protected:
+  StepEnabled stepEnabled() const override {
+    if (value() == 0) return StepUpEnabled | StepDownEnabled;
+    StepEnabled can = StepNone;
+    if (value() > least_) can |= StepDownEnabled;
+    if (value() < maximum()) can |= StepUpEnabled;
+    return can;
+  }
+
+ private:
+  std::optional<double> dayOf(const QString& text) const {
+    const std::string typed = text.trimmed().toStdString();
+    if (typed.empty()) {
+      if (Picture(picture_).blankWhenZero()) return 0.0;
+      return std::nullopt;
+    }
+    const auto raw = parseInput(picture_, ValueKind::Date, 0, typed);
+    if (!raw) return std::nullopt;
+    const auto day = Decimal::parse(*raw);
+    return day ? std::optional<double>(day->toDouble()) : std::nullopt;
+  }
+
+  std::string picture_;
+  double least_ = 0;
+};
+
+// A drop list or combo of a declared width: that width is its size hint,
+// the least it takes being its own.
+class ComboBox : public QComboBox {
+ public:
+  QSize sizeHint() const override {
+    QSize size = QComboBox::sizeHint();
+    if (wanted > 0) size.setWidth(wanted);
+    return size;
+  }
+  int wanted = 0;
 };
 
 // A control's own colours; buttons take them from a style sheet, since a
@@ -818,11 +895,18 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       break;
     }
     case ControlKind::Spin: {
-      auto* box = new QDoubleSpinBox;
-      int places = c.picture.empty() ? 0 : std::max(0, Picture(c.picture).places());
-      box->setDecimals(places);
       auto lo = Decimal::parse(c.min), hi = Decimal::parse(c.max), step = Decimal::parse(c.step);
-      box->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
+      QDoubleSpinBox* box;
+      if (c.valueKind == ValueKind::Date) {
+        auto* days = new DateSpinBox(c.picture);
+        days->setDays(lo ? lo->toDouble() : 0, hi ? hi->toDouble() : 1e7);
+        box = days;
+      } else {
+        box = new QDoubleSpinBox;
+        int places = c.picture.empty() ? 0 : std::max(0, Picture(c.picture).places());
+        box->setDecimals(places);
+        box->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
+      }
       box->setSingleStep(step && !step->isZero() ? step->toDouble() : 1.0);
       box->setAlignment(Qt::AlignRight);
       box->setKeyboardTracking(false);
@@ -835,10 +919,23 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
       break;
     }
     case ControlKind::DropList: case ControlKind::Combo: {
-      auto* combo = new QComboBox;
+      auto* combo = new ComboBox;
       combo->setEditable(c.kind == ControlKind::Combo);
       combo->setMinimumContentsLength(std::min(40, std::max(8, c.maxChars)));
-      if (c.width) combo->setFixedWidth(int(c.width * unitX()));
+      // The declared width is what the list wants; a row short of room
+      // narrows it down to its drop arrow and a few letters (its popup
+      // still shows whole names) rather than lay it over its neighbours.
+      if (c.width) {
+        const int wanted = int(c.width * unitX());
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.editable = combo->isEditable();
+        const int arrow =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, combo).width();
+        combo->wanted = wanted;
+        combo->setMaximumWidth(wanted);
+        combo->setMinimumWidth(std::min(wanted, arrow + combo->fontMetrics().averageCharWidth() * 6 + 8));
+      }
       QObject::connect(combo, &QComboBox::activated, &guard_, [this, id](int index) {
         result_ = screen_.choose(id_, id, index + 1);
       });
@@ -1302,6 +1399,8 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
   if (ch.control == 0) {
     if (ch.prop == Prop::Title && content_) content_->setWindowTitle(q(spec.title));
     if (ch.prop == Prop::Icon && content_) content_->setWindowIcon(programIcon(spec.icon));
+    if (ch.prop == Prop::Zoom && top_ && kind_ == WindowKind::Window)
+      top_->setWindowState(top_->windowState() ^ Qt::WindowMaximized);
     if (ch.prop == Prop::Hidden && top_ && kind_ != WindowKind::Menu) {
       top_->setVisible(!spec.hidden);
       if (!spec.hidden) {
@@ -1401,13 +1500,16 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
       if (auto* box = qobject_cast<QDoubleSpinBox*>(w)) {
         QSignalBlocker block(box);
         auto lo = Decimal::parse(c.min), hi = Decimal::parse(c.max);
-        box->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
+        if (auto* days = dynamic_cast<DateSpinBox*>(box))
+          days->setDays(lo ? lo->toDouble() : 0, hi ? hi->toDouble() : 1e7);
+        else
+          box->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
       }
       break;
     }
     case Prop::Focus: giveFocus(w); break;
     case Prop::Required: w->setProperty("required", c.required); break;
-    case Prop::Title: case Prop::AlertKeys: case Prop::Toolbar: case Prop::Chart: break;
+    case Prop::Title: case Prop::AlertKeys: case Prop::Toolbar: case Prop::Chart: case Prop::Zoom: break;
     case Prop::Layout:
       if (auto* l = qobject_cast<ListWidget*>(w)) l->showLayout(c);
       break;
