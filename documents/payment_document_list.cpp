@@ -20,10 +20,15 @@ PeriodBar::PeriodBar(ui::WindowController& w, Date& start, Date& end, const Peri
     : w_(w), start_(start), end_(end) {
   auto& top = w.row();
   fromPrompt_ = &top.prompt("Период с", {.name = names.fromPrompt});
-  from_ = &top.entry(&start, "d6.b", {.name = names.from, .tip = "Дата начала периода", .width = names.width});
+  const auto field = [&](Date& d, const char* name, const char* tip) -> ui::Control& {
+    // A spin box takes the width of its longest date beside its arrows.
+    if (names.spin) return top.spin(&d, names.days, "d6.b", {.name = name, .tip = tip});
+    return top.entry(&d, "d6.b", {.name = name, .tip = tip, .width = names.width});
+  };
+  from_ = &field(start, names.from, "Дата начала периода");
   fromCalendar_ = &top.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = names.calendarIcon});
   toPrompt_ = &top.prompt("по", {.name = names.toPrompt});
-  to_ = &top.entry(&end, "d6.b", {.name = names.to, .tip = "Дата завершения периода", .width = names.width});
+  to_ = &field(end, names.to, "Дата завершения периода");
   toCalendar_ = &top.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = names.calendarIcon});
   top.stretch();
 }

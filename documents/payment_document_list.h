@@ -21,6 +21,10 @@ struct PeriodNames {
   const char* to;
   int width;
   const char* calendarIcon = "x-office-calendar";
+  // Spin boxes stepping a day at a time over `days` in place of entries
+  // (as wide as their dates: `width` is the entries').
+  bool spin = false;
+  ui::Range days = {};
 };
 
 class PeriodBar {

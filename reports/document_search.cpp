@@ -226,23 +226,21 @@ void Browse_Request(const ThreadParams& params) {
   ui::WindowController win("Запрос на поиск документов",
                            {.procedure = "Browse_Request", .icon = "system-search", .help = kHelp,
                             .minSize = {0, 142}});
+  // The criteria in short lines, the posting state beside them: in one line
+  // or under one another they would not fit the frame of a small screen.
   auto& query = win.group(" &Запрос ", {.name = "?GROUP1"});
-  auto& period = query.row();
+  auto& lines = query.row();
+  auto& asked = lines.column();
+  auto& period = asked.row();
   period.prompt("Период с", {.name = "?PROMPT1"});
   auto& from = period.entry(&q.start, "d6.b", {.name = "?LOC:DATE_S", .tip = "Дата начала периода", .width = 50});
   auto& fromCalendar = period.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"});
   period.prompt("по", {.name = "?PROMPT2"});
   auto& to = period.entry(&q.end, "d6.b", {.name = "?LOC:DATE_E", .tip = "Дата завершения периода", .width = 50});
   auto& toCalendar = period.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "x-office-calendar"});
-  auto& numbers = period;
-  auto& useNumber = numbers.check("№", &q.useNumber, {.name = "?LOC:FNOMER"});
-  auto& numberFromPrompt = numbers.prompt("&c", {.name = "?PROMPT3"});
-  auto& numberFrom = numbers.entry(&q.numberFrom, "n_10b", {.name = "?LOC:NOMER_S", .width = 44});
-  auto& numberToPrompt = numbers.prompt("п&о", {.name = "?PROMPT4"});
-  auto& numberTo = numbers.entry(&q.numberTo, "n_10b", {.name = "?LOC:NOMER_E", .width = 44});
   period.stretch();
 
-  auto& parties = query.row();
+  auto& parties = asked.row();
   auto& useEnterprise = parties.check("Предприятие", &q.useEnterprise, {.name = "?LOC:FENTERPRISE"});
   own.clear();
   own.rec.HOME = 1;
@@ -257,7 +255,7 @@ void Browse_Request(const ThreadParams& params) {
       {.name = "?LOC:NCLIENT", .width = 150});
   parties.stretch();
 
-  auto& more = query.row();
+  auto& more = asked.row();
   auto& useKind = more.check("В/деятельности", &q.useKind, {.name = "?LOC:FPROJECT"});
   auto& kind = more.dropList(&q.kind, ui::tableItems(vid, {.key = VID::BY_PRIORITET, .text = VID::NAME,
                                                              .value = VID::NUMBER}),
@@ -269,11 +267,16 @@ void Browse_Request(const ThreadParams& params) {
   auto& amountTo = more.entry(&q.amountTo, "n17.2b", {.name = "?LOC:SUMMA_E", .width = 64});
   more.stretch();
 
-  auto& last = query.row();
-  auto& posting = last.options("", &q.posting, {.name = "?LOC:FSPISANO"});
+  auto& posting = lines.options("", &q.posting, {.name = "?LOC:FSPISANO"});
   posting.radio("Все", "1", {.name = "?LOC:FSPISANO:1"});
   posting.radio("Проведенные", "2", {.name = "?LOC:FSPISANO:2"});
   posting.radio("Непроведенные", "3", {.name = "?LOC:FSPISANO:3"});
+  auto& last = asked.row();
+  auto& useNumber = last.check("№", &q.useNumber, {.name = "?LOC:FNOMER"});
+  auto& numberFromPrompt = last.prompt("&c", {.name = "?PROMPT3"});
+  auto& numberFrom = last.entry(&q.numberFrom, "n_10b", {.name = "?LOC:NOMER_S", .width = 44});
+  auto& numberToPrompt = last.prompt("п&о", {.name = "?PROMPT4"});
+  auto& numberTo = last.entry(&q.numberTo, "n_10b", {.name = "?LOC:NOMER_E", .width = 44});
   auto& useGoods = last.check("Товар", &q.useGoods, {.name = "?LOC:FTOVAR"});
   auto& goods = last.dropList(&q.goods, ui::tableItems(tovar, {.key = TOV::BY_NAME, .text = TOV::NAME,
                                                                .value = TOV::NUMBER}),

@@ -73,7 +73,12 @@ void runList(const TurnoverList& o) {
 
   ui::WindowController w(title, {.procedure = o.procedure, .icon = "media-playlist-repeat",
                                  .help = kHelp, .minSize = {400, o.oneItem ? 100 : 86}});
-  PeriodBar period(w, start, end, {"?PROMPT2", "?LOC:DATE_S", "?PROMPT4", "?LOC:DATE_E", 50});
+  // The period's days are stepped in spin boxes; the whole list's over the
+  // days 70000 (23.08.1992) to 150000.
+  PeriodBar period(w, start, end,
+                   {.fromPrompt = "?PROMPT2", .from = "?LOC:DATE_S", .toPrompt = "?PROMPT4", .to = "?LOC:DATE_E",
+                    .width = 0, .spin = true,
+                    .days = o.oneItem ? ui::Range{} : ui::Range{.min = "70000", .max = "150000"}});
 
   const ui::Join document{.table = &shet, .key = SHE::BY_NUMBER, .links = {SPI::NUMBER}};
   const ui::Join client{.table = &clients, .key = CLI::BY_NUMBER, .links = {SHE::POTREB}, .from = &shet};

@@ -12,6 +12,7 @@
 #include "core/work_date.h"
 #include "platform/runtime/value_text.h"
 #include "platform/ui/control_resizer.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/procedure.h"
 #include "platform/ui/window_controller.h"
@@ -156,6 +157,8 @@ void runDiagram(bool byMonth) {
   ui::WindowController w(byMonth ? "Обороты по документам за год" : "Обороты по документам за месяц",
                          {.procedure = procedure, .icon = "x-office-presentation",
                           .help = std::string(procedure) + ".htm", .minSize = {160, 0}});
+  // The periods and the direction on one line, the tables to walk on the
+  // next: one line of them all is wider than the frame of a small screen.
   auto& top = w.row();
   auto& period1 = top.group(" 1 Период ", {.name = "?GROUP11"});
   auto& line1 = period1.row();
@@ -168,7 +171,12 @@ void runDiagram(bool byMonth) {
   if (!byMonth)
     month2 = &line2.dropList(&q.month2, monthItems(), {.name = "?LOC:MONTH2", .tip = "Месяц", .width = 60});
   auto& year2 = line2.spin(&q.year2, {.min = "1997", .max = "2050"}, "n_4b", {.name = "?LOC:YEAR2", .tip = "Год", .width = 36});
-  auto& documents = top.group(" Документы ", {.name = "?GROUP2"});
+  auto& direction = top.options("", &q.action, {.name = "?LOC:ACTION"});
+  direction.radio("Расход", "1", {.name = "?LOC:ACTION:1"});
+  direction.radio("Приход", "2", {.name = "?LOC:ACTION:2"});
+  top.stretch();
+  auto& walks = w.row();
+  auto& documents = walks.group(" Документы ", {.name = "?GROUP2"});
   auto& boxes = documents.row();
   std::vector<ui::Control*> tables{
       &boxes.check("Банк", &q.bank, {.name = "?LOC:F1", .tip = "Производить расчет по\nвыпискам из банка"}),
@@ -176,15 +184,12 @@ void runDiagram(bool byMonth) {
       &boxes.check("Склад", &q.stock, {.name = "?LOC:F3", .tip = "Производить расчет по\nдокументам склада"}),
       &boxes.check("Долги", &q.debts,
                    {.name = "?LOC:F4", .tip = "Производить расчет \nдокументам на переоценку\nдолгов"})};
-  auto& direction = top.options("", &q.action, {.name = "?LOC:ACTION"});
-  direction.radio("Расход", "1", {.name = "?LOC:ACTION:1"});
-  direction.radio("Приход", "2", {.name = "?LOC:ACTION:2"});
   if (byMonth) {
-    auto& returns = top.column();
+    auto& returns = walks.column();
     returns.check("Без учета", &q.noReturns, {.name = "?LOC:FR"});
     returns.prompt("возвратов", {.name = "?PROMPT1"});
   }
-  top.stretch();
+  walks.stretch();
   auto& graph = w.chart({.name = "?GRAPH", .hidden = true, .width = 400, .height = 200});
   auto& buttons = w.row();
   buttons.stretch();
@@ -203,6 +208,18 @@ void runDiagram(bool byMonth) {
   w.onAccepted(second, secondShown);
   for (ui::Control* box : tables)
     w.onAccepted(*box, [&] { calc.enable(q.bank || q.cash || q.stock || q.debts); });
+
+  // A double click on the graph or the window's own room zooms the window
+  // in and out, the graph filling the room it gets; on a field, a box or a
+  // button it is that control's own.
+  w.alertKey(key::MouseDouble);
+  w.onAlertKey(key::MouseDouble, [&] {
+    const ui::Control* on = w.control(w.event().control);
+    const ui::ControlKind kind = on ? on->spec().kind : ui::ControlKind::Group;
+    if (kind == ui::ControlKind::Chart || kind == ui::ControlKind::Group || kind == ui::ControlKind::Row ||
+        kind == ui::ControlKind::Column)
+      w.toggleMaximized();
+  });
 
   ui::Chart chart;
   w.onAccepted(calc, [&] {
