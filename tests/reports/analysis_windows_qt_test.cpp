@@ -99,8 +99,9 @@ class AnalysisWindowsQt : public QtUi {
     for (size_t i = 0; i < placed.size(); ++i) {
       const Placed& a = placed[i];
       EXPECT_TRUE(content->rect().contains(a.rect)) << a.name << " runs out of its window";
-      if (qobject_cast<QAbstractButton*>(a.widget) || qobject_cast<QLabel*>(a.widget))
+      if (qobject_cast<QAbstractButton*>(a.widget) || qobject_cast<QLabel*>(a.widget)) {
         EXPECT_GE(a.widget->width(), a.widget->minimumSizeHint().width()) << a.name << " is cut";
+      }
       for (size_t j = i + 1; j < placed.size(); ++j)
         EXPECT_FALSE(a.rect.intersects(placed[j].rect)) << a.name << " lies over " << placed[j].name;
     }

@@ -266,6 +266,10 @@ class DateSpinBox : public QDoubleSpinBox {
     return (*day == 0 || (*day >= least_ && *day <= maximum())) ? QValidator::Acceptable
                                                                 : QValidator::Intermediate;
   }
+  // Qt sizes a spin box by the texts of its range's ends, which may be
+  // dates of one-figure days; the box must hold any date whole.
+  QSize sizeHint() const override { return wideEnough(QDoubleSpinBox::sizeHint()); }
+  QSize minimumSizeHint() const override { return wideEnough(QDoubleSpinBox::minimumSizeHint()); }
   void stepBy(int steps) override {
     const double from = value() == 0 ? least_ : value();
     setValue(std::clamp(from + steps, least_, maximum()));
@@ -282,6 +286,14 @@ class DateSpinBox : public QDoubleSpinBox {
   }
 
  private:
+  QSize wideEnough(QSize size) const {
+    const QFontMetrics metrics = fontMetrics();
+    const int wider = metrics.horizontalAdvance(QStringLiteral("00.00.0000")) -
+                      std::max(metrics.horizontalAdvance(textFromValue(minimum())),
+                               metrics.horizontalAdvance(textFromValue(maximum())));
+    if (wider > 0) size.rwidth() += wider;
+    return size;
+  }
   std::optional<double> dayOf(const QString& text) const {
     const std::string typed = text.trimmed().toStdString();
     if (typed.empty()) {
