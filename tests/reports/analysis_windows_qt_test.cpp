@@ -161,7 +161,11 @@ TEST_F(AnalysisWindowsQt, TheTurnoverPeriodIsSpunByDaysAndTypedDatesCountWhenFin
   EXPECT_EQ(start->text().toStdString(), displayText("d6.b", ValueKind::Date, before));
   auto* line = start->findChild<QLineEdit*>();
   ASSERT_NE(line, nullptr);
+  // The focus arrives as an event, and a spin box places the cursor then:
+  // the selection is made after it, or the keys land inside the old date.
   start->setFocus();
+  driver.waitUntil([&] { return start->hasFocus(); });
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   line->selectAll();
   for (const char* key : {"0", "1", ".", "0", "3", ".", "2", "0", "0", "5"}) {
     QKeyEvent press(QEvent::KeyPress, key[0], Qt::NoModifier, key);
