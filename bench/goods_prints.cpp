@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/layout_application.h"
 #include "bench/process_memory.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
@@ -102,9 +103,6 @@ BENCHMARK(BM_PriceList_Program)
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The report measures its text with the program's fonts.
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  report::installFontAliases();
-  QGuiApplication app(argc, argv);
+  const auto app = LayoutApplication(argc, argv);
   return RunAndClean<World>(argc, argv, "Program", "Raw");
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/layout_application.h"
 #include "bench/process_memory.h"
 #include "core/report_font.h"
 #include "platform/report/engine.h"
@@ -231,8 +232,6 @@ BENCHMARK(Waybill_Fixed)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  installFontAliases();
-  QGuiApplication app(argc, argv);
+  const auto app = LayoutApplication(argc, argv);
   return RunAndClean<World>(argc, argv, "Form", "Fixed");
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/layout_application.h"
 #include "bench/process_memory.h"
 #include "platform/report/engine.h"
 #include "platform/report/font.h"
@@ -81,9 +82,7 @@ BENCHMARK(LayOutRegister)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kM
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  installFontAliases();
-  QGuiApplication app(argc, argv);
+  const auto app = LayoutApplication(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/layout_application.h"
 #include "bench/process_memory.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
@@ -326,9 +327,6 @@ BENCHMARK(BM_CashJournal_Layout) SIZES;
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The layout measures its text with the program's fonts.
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  report::installFontAliases();
-  QGuiApplication app(argc, argv);
+  const auto app = LayoutApplication(argc, argv);
   return RunAndClean<World>(argc, argv, "Program", "Raw");
 }
