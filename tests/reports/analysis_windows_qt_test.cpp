@@ -188,13 +188,21 @@ TEST_F(AnalysisWindowsQt, TheTurnoverPeriodIsSpunByDaysAndTypedDatesCountWhenFin
 }
 
 // A double click on the diagram's room zooms the window to the whole frame
-// and a second one gives it its size back.
+// and a second one gives it its size back. Zoomed before there is a graph,
+// its frames of fields keep their height and the buttons stay under them.
 TEST_F(AnalysisWindowsQt, ADoubleClickZoomsTheDiagramInAndOut) {
   const int t = startThread([](const ThreadParams&) { Diagramm1(); });
   const int win = driver.waitWindow("Обороты по документам за месяц");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
   QWidget* top = backend->widget(win);
   const QSize normal = top->size();
+  QWidget* period = widgetOf(win, "?GROUP11");
+  QWidget* tables = widgetOf(win, "?GROUP2");
+  QWidget* calc = widgetOf(win, "?CALC");
+  ASSERT_TRUE(period && tables && calc);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  const int periodHeight = period->height(), tablesHeight = tables->height();
+  const int calcBelowTables = calc->mapTo(top, QPoint()).y() - tables->mapTo(top, QPoint()).y();
   QWidget* room = qobject_cast<QMdiSubWindow*>(top)->widget();
   const auto doubleClick = [&] {
     const QPoint at(room->width() - 3, room->height() - 3);
@@ -204,6 +212,10 @@ TEST_F(AnalysisWindowsQt, ADoubleClickZoomsTheDiagramInAndOut) {
   };
   doubleClick();
   EXPECT_TRUE(driver.waitUntil([&] { return top->isMaximized(); }));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(period->height(), periodHeight);
+  EXPECT_EQ(tables->height(), tablesHeight);
+  EXPECT_EQ(calc->mapTo(top, QPoint()).y() - tables->mapTo(top, QPoint()).y(), calcBelowTables);
   doubleClick();
   EXPECT_TRUE(driver.waitUntil([&] { return !top->isMaximized() && top->size() == normal; }));
   // On a check box the double click is the box's.

@@ -35,6 +35,7 @@ double roundStep(double top, int lines) {
 
 ChartView::ChartView(QWidget* parent) : QWidget(parent) {
   setMinimumSize(200, 120);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);  // the graph fills the room it gets
   setAutoFillBackground(true);
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::white);

@@ -597,6 +597,9 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
   body_->setObjectName("body");
   outer->addWidget(body_, 0, 0);
   auto* root = new QVBoxLayout(body_);
+  // A window of fields made taller keeps them at the top, as tall as they
+  // are; a list, a graph or a text among them takes the room instead.
+  root->setAlignment(Qt::AlignTop);
   layouts_[0] = root;
   watcher_ = new Watcher(screen_, id_, [this] { reportSizes(); });
   watcher_->setParent(&guard_);
@@ -832,6 +835,8 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
     QBoxLayout* l = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(holder))
                                : static_cast<QBoxLayout*>(new QVBoxLayout(holder));
     if (c.kind == ControlKind::Row || c.kind == ControlKind::Column) l->setContentsMargins(0, 0, 0, 0);
+    // A column beside a taller neighbour keeps its fields together at the top.
+    if (c.kind == ControlKind::Column) l->setAlignment(Qt::AlignTop);
     layouts_[id] = l;
   };
   switch (c.kind) {
