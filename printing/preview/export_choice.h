@@ -19,7 +19,7 @@ struct ExportChoice {
   int from = 1, to = 1;                // the range, both pages taken
   int current = 1;                     // the preview's current page
   int entries = 0;                     // of the page list; copies repeat pages
-  std::string fileName;
+  std::string fileName{};
   int taken = 0;                       // CountExportPages
 };
 
