@@ -129,7 +129,7 @@ bool StockBalance::prepare() {
   return true;
 }
 
-bool StockBalance::record(ReportEngine& engine) {
+void StockBalance::compute() {
   breakName_ = GoodsGroupName(grouping);
   const TovarRecord& t = Tovar().rec;
   kolvo_ = FormatKolvo(1, t.KOLVO);
@@ -141,6 +141,10 @@ bool StockBalance::record(ReportEngine& engine) {
   const Decimal stock = t.KOLVO;
   sumUe_ = stock.sign() > 0 ? (priceUeValue_ * stock).rounded(2) : Decimal::fromUnits(0, 2);
   sum_ = stock.sign() > 0 ? (priceValue_ * stock).rounded(2) : Decimal::fromUnits(0, 2);
+}
+
+bool StockBalance::record(ReportEngine& engine) {
+  compute();
   grid_->fit();
   engine.print(detail_);
   return true;

@@ -27,6 +27,10 @@ class StockBalance {
   Byte quantityTotals = 0;
 
   bool prepare();
+  // What the row of the goods item the source has just read shows: its
+  // group, quantities, prices and values.
+  void compute();
+  // compute(), then the row grown to its name and printed.
   bool record(report::ReportEngine& engine);
 
  private:
