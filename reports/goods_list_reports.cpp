@@ -89,6 +89,16 @@ void setGroup(Byte grouping, Long number) {
 
 bool groupedByPartner(Byte grouping) { return grouping != kNoGrouping && grouping != kByCountry; }
 
+// The grouping whose key holds together the goods that the first of the
+// selection's kind, attribute and maker switches that is on lets pass, and
+// the number that switch compares with; no grouping when none is on.
+std::pair<Byte, Long> switchedGroup(const GoodsSelection& s) {
+  if (s.byKind) return {kByKind, s.kind};
+  if (s.byAttribute) return {kByAttribute, s.attribute};
+  if (s.byMaker) return {kByMaker, s.maker};
+  return {kNoGrouping, 0};
+}
+
 }  // namespace
 
 bool GoodsReportSource::open() {
@@ -118,7 +128,11 @@ bool GoodsReportSource::open() {
     for (const auto& [name, number] : named) groups_.push_back(number);
     if (groups_.empty()) groups_.push_back(0);  // a view that finds nothing
   }
-  return openView();
+  if (!openView()) return false;
+  // The progress goes by the goods the view's range holds.
+  if (only == 0 && grouping == kNoGrouping && switchedGroup(selection_).first != kNoGrouping)
+    total_ = view_->primary().recordsInRange();
+  return true;
 }
 
 // The view of the goods to read now: the whole selection, or the next group.
@@ -136,6 +150,13 @@ bool GoodsReportSource::openView() {
     tovar.clear();
     setGroup(grouping, groups_[group_]);
     view_->order(groupKey(grouping).second).range(1);
+  } else if (const auto [by, number] = switchedGroup(selection_); by != kNoGrouping) {
+    // The goods of one kind, attribute or maker read by the key of that
+    // field, their names in the same order, rather than every goods item by
+    // name past the filter.
+    tovar.clear();
+    setGroup(by, number);
+    view_->order(groupKey(by).second).range(1);
   } else {
     view_->order(TOV::BY_NAME);
   }

@@ -16,14 +16,20 @@ namespace {
 
 class PriceLists : public GoodsReportTest {
  protected:
-  // Болт overdrawn of kind 1, Пила in stock and marked, Доставка a
-  // service, Гайка reserved of kind 1 in the set.
+  // Болт overdrawn of kind 1 and maker 1, Пила in stock, marked and of
+  // maker 1, Доставка a service, Гайка reserved of kind 1 in the set.
   void addGoodsOfEveryTab() {
     add<TVidRecord>(TVid, [](TVidRecord& k) { k.NAME = "Крепеж"; });
     add<ScladRecord>(Sclad, [](ScladRecord& k) { k.NAME = "Новинка"; });
+    add<MadeRecord>(Made, [](MadeRecord& m) { m.NAME = "Завод"; });
     set = addSet("Дача");
-    addGoods("Болт", [](TovarRecord& t) { t.KOLVO = Decimal(-2); t.TVID = 1; t.COUNTRY = "Китай"; });
-    addGoods("Пила", [](TovarRecord& t) { t.KOLVO = Decimal(3); t.MARK = 1; t.SCLAD = 1; });
+    addGoods("Болт", [](TovarRecord& t) {
+      t.KOLVO = Decimal(-2);
+      t.TVID = 1;
+      t.MADE = 1;
+      t.COUNTRY = "Китай";
+    });
+    addGoods("Пила", [](TovarRecord& t) { t.KOLVO = Decimal(3); t.MARK = 1; t.SCLAD = 1; t.MADE = 1; });
     addGoods("Доставка", [](TovarRecord& t) { t.USLUGA = 1; });
     const Long nut = addGoods("Гайка", [](TovarRecord& t) {
       t.REZERV = Decimal(4);
@@ -53,6 +59,9 @@ TEST_F(PriceLists, EachTabAndSwitchPrintsTheGoodsItSelects) {
       {"services", {.tab = 6}, {"Доставка"}},
       {"kind 1", {.tab = 1, .byKind = 1, .kind = 1}, {"Болт", "Гайка"}},
       {"attribute 1", {.tab = 1, .byAttribute = 1, .attribute = 1}, {"Пила"}},
+      {"maker 1", {.tab = 1, .byMaker = 1, .maker = 1}, {"Болт", "Пила"}},
+      {"kind 1 of maker 1", {.tab = 1, .byKind = 1, .byMaker = 1, .kind = 1, .maker = 1}, {"Болт"}},
+      {"kind 1 overdrawn", {.tab = 2, .byKind = 1, .kind = 1}, {"Болт"}},
       {"in stock", {.tab = 1, .inStock = 1}, {"Пила"}},
   };
   for (const Case& c : cases) {
