@@ -1,6 +1,7 @@
 #include "platform/store/view_reader.h"
 
 #include <cstring>
+#include <optional>
 
 #include "platform/store/database.h"
 
@@ -95,6 +96,12 @@ bool ViewReader::read(bool forward) {
 }
 
 void ViewReader::fillPartners() {
+  // Partners in a file other than the primary's (a work file's rows with
+  // their documents and parties) are read in one snapshot of theirs, its
+  // read lock taken once a row rather than once a partner.
+  std::optional<ReadSnapshot> snapshot;
+  if (Database* db = joins_.size() > 1 ? joins_.front().file->database() : nullptr; db && db != primary_->database())
+    snapshot.emplace(*db);
   for (Join& j : joins_)
     findPartner(j, j.from < 0 ? primary_->record() : joins_[size_t(j.from)].file->record());
 }
