@@ -180,10 +180,13 @@ TEST_F(RegisterPages, EveryRegisterOfTheMenuOnStressDataAndOnAnEmptyPeriod) {
     const std::vector<report::Page> full = print(c.report, c.p1, c.p2, kStart, kEnd);
     EXPECT_TRUE(PassPageCheck(full));
     // Whole, not cut to a number of characters.
-    if (c.namesOwn && !full.empty())
+    if (c.namesOwn && !full.empty()) {
       EXPECT_NE(pageText(full[0]).find(stress::kOwnName), std::string::npos) << pageText(full[0]);
+    }
     const std::vector<report::Page> empty = print(c.report, c.p1, c.p2, kEmptyStart, kEmptyEnd);
-    if (!empty.empty()) EXPECT_TRUE(PassPageCheck(empty));
+    if (!empty.empty()) {
+      EXPECT_TRUE(PassPageCheck(empty));
+    }
   }
 }
 
@@ -201,12 +204,16 @@ TEST_F(RegisterPages, TheGoodsTurnoverRegistersOnStressDataAndOnAnEmptyPeriod) {
     for (const char* act : {"1", "2", "3"}) {
       SCOPED_TRACE(std::string("Report_Move ") + act + " " + DateText(start));
       const std::vector<report::Page> pages = print(Report_Move, act, packed(start, end, 2), start, end);
-      if (start == kStart || !pages.empty()) EXPECT_TRUE(PassPageCheck(pages));
+      if (start == kStart || !pages.empty()) {
+        EXPECT_TRUE(PassPageCheck(pages));
+      }
     }
     SCOPED_TRACE("Report_TMove " + DateText(start));
     const std::vector<report::Page> pages =
         print(Report_TMove, std::to_string(goods), ReportParameter(1) + packed(start, end, 2), start, end);
-    if (start == kStart || !pages.empty()) EXPECT_TRUE(PassPageCheck(pages));
+    if (start == kStart || !pages.empty()) {
+      EXPECT_TRUE(PassPageCheck(pages));
+    }
   }
 }
 
@@ -225,7 +232,9 @@ TEST_F(RegisterPages, EveryPrintOfTheGoodsListOnStressDataAndOnNoGoods) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(PassPageCheck(print(c.report, BuildPar1(all, kPar1Long), BuildPar2(all), {}, {})));
     const std::vector<report::Page> empty = print(c.report, BuildPar1(none, kPar1Long), BuildPar2(none), {}, {});
-    if (!empty.empty()) EXPECT_TRUE(PassPageCheck(empty));
+    if (!empty.empty()) {
+      EXPECT_TRUE(PassPageCheck(empty));
+    }
   }
 }
 
@@ -348,7 +357,9 @@ TEST_F(RegisterPages, TheAnalysisWindowsRegistersOnStressDataAndOnAnEmptyPeriod)
         const int report = driver.window(ask).owner;
         driver.press(ask, "?OK");
         const std::vector<report::Page> pages = shownPages(report, before);
-        if (start == kStart || !pages.empty()) EXPECT_TRUE(PassPageCheck(pages));
+        if (start == kStart || !pages.empty()) {
+          EXPECT_TRUE(PassPageCheck(pages));
+        }
       } else {
         EXPECT_EQ(start, kEmptyStart) << "the register's button is off after a calculation with rows";
       }
