@@ -5,6 +5,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
+
+#include "platform/runtime/codepage.h"
 
 namespace {
 
@@ -187,6 +190,42 @@ void bindField(sqlite3_stmt* st, int index, const void* record, const ColumnPlan
     default:
       sqlite3_bind_null(st, index);
       break;
+  }
+}
+
+int compareField(const void* a, const void* b, const ColumnPlan& c) {
+  const char* x = static_cast<const char*>(a) + c.offset;
+  const char* y = static_cast<const char*>(b) + c.offset;
+  auto order = [](auto u, auto v) { return u < v ? -1 : v < u ? 1 : 0; };
+  switch (c.type) {
+    case FieldType::Byte:
+      return order(*reinterpret_cast<const Byte*>(x), *reinterpret_cast<const Byte*>(y));
+    case FieldType::Short:
+      return order(*reinterpret_cast<const Short*>(x), *reinterpret_cast<const Short*>(y));
+    case FieldType::Long:
+      return order(*reinterpret_cast<const Long*>(x), *reinterpret_cast<const Long*>(y));
+    case FieldType::Date:
+      return order(reinterpret_cast<const Date*>(x)->number(), reinterpret_cast<const Date*>(y)->number());
+    case FieldType::Time:
+      return order(reinterpret_cast<const Time*>(x)->value(), reinterpret_cast<const Time*>(y)->value());
+    case FieldType::Real:
+      return order(*reinterpret_cast<const Real*>(x), *reinterpret_cast<const Real*>(y));
+    case FieldType::Decimal: {
+      Decimal::Units u, v;
+      std::memcpy(&u, x, sizeof u);
+      std::memcpy(&v, y, sizeof v);
+      return order(u, v);
+    }
+    case FieldType::Text: {
+      auto trimmed = [&](const char* p) {
+        int n = c.width;
+        while (n > 0 && p[n - 1] == ' ') --n;
+        return std::string_view(p, size_t(n));
+      };
+      return collateRu1251(trimmed(x), trimmed(y));
+    }
+    default:
+      return 0;
   }
 }
 

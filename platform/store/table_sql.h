@@ -78,6 +78,10 @@ const TableDesc& baseTable(const TableDesc& desc);
 void bindField(sqlite3_stmt* st, int index, const void* record, const ColumnPlan& c);
 void readField(sqlite3_stmt* st, int column, void* record, const ColumnPlan& c);
 
+// How the column orders the field of record `a` against that of record `b`
+// (below, equal or above 0), as SQLite compares their bound values.
+int compareField(const void* a, const void* b, const ColumnPlan& c);
+
 // Every field, from parameter `first` on / from result column `first` on.
 void bindRecord(sqlite3_stmt* st, int first, const void* record, const TableSql& t);
 void readRecord(sqlite3_stmt* st, int first, void* record, const TableSql& t);

@@ -13,6 +13,7 @@
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error_reporter.h"
+#include "platform/store/database.h"
 #include "platform/store/transaction.h"
 #include "tests/platform/store/store_fixture.h"
 #include "tests/platform/store/test_tables.h"
@@ -240,6 +241,64 @@ TEST_F(TableFileTest, RangesHoldLeadingComponentsAndBoundTheNext) {
   EXPECT_EQ(walk().size(), 9u);
   docs.clearRange();
   EXPECT_EQ(walk().size(), 12u);
+}
+
+// A position near one end of a long range: reading on from it towards that
+// end costs what it costs in a short range, as SQLite seeks in the key from
+// the position rather than from the range's far end; a position outside the
+// range reads the range's end records, the range's bound then being the
+// nearer one.
+TEST_F(TableFileTest, ReadingFromAPositionInARangeSeeksFromThePosition) {
+  constexpr Long kDays = 3000;
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long n = 1; n <= kDays; ++n) {
+    doc = DocRecord{};
+    doc.NUMBER = doc.NOMER = n;
+    doc.DATEX = Date(int32_t(n));
+    ASSERT_EQ(docs.add(), Status::Ok);
+  }
+  ASSERT_EQ(docs.flush(), Status::Ok);
+  int64_t steps = 0;
+  sqlite3* db = docs.database()->handle();
+  sqlite3_progress_handler(db, 1, [](void* count) { return ++*static_cast<int64_t*>(count), 0; }, &steps);
+  struct Case {
+    const char* name;
+    Long from, to;  // the range's days
+    Long at;        // the position's day
+    bool backward;
+    std::vector<Long> read;  // the first records read
+  };
+  const Case cases[] = {
+      {"back near the start, short range", 1, 20, 10, true, {10, 9, 8}},
+      {"back near the start, long range", 1, kDays, 10, true, {10, 9, 8}},
+      {"on near the end, short range", kDays - 20, kDays, kDays - 10, false, {kDays - 10, kDays - 9, kDays - 8}},
+      {"on near the end, long range", 1, kDays, kDays - 10, false, {kDays - 10, kDays - 9, kDays - 8}},
+      {"back from after the range", 100, 200, 250, true, {200, 199, 198}},
+      {"on from before the range", 100, 200, 50, false, {100, 101, 102}},
+  };
+  std::map<std::string, int64_t> cost;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    docs.setOrder(DOC::BY_DATE);
+    DocRecord low{}, high{};
+    low.DATEX = Date(int32_t(c.from));
+    high.DATEX = Date(int32_t(c.to));
+    docs.setRange(0, &low, &high);
+    doc = DocRecord{};
+    doc.DATEX = Date(int32_t(c.at));
+    doc.NOMER = c.at;
+    docs.positionAtBuffer();
+    steps = 0;
+    std::vector<Long> read;
+    while (read.size() < c.read.size() && (c.backward ? docs.previous() : docs.next()) == Status::Ok)
+      read.push_back(doc.NUMBER);
+    EXPECT_EQ(read, c.read);
+    cost[c.name] = steps;
+  }
+  sqlite3_progress_handler(db, 0, nullptr, nullptr);
+  // Within a few steps of each other, where walking the range took some 3000 times more.
+  EXPECT_LT(cost["back near the start, long range"], 2 * cost["back near the start, short range"] + 100);
+  EXPECT_LT(cost["on near the end, long range"], 2 * cost["on near the end, short range"] + 100);
 }
 
 TEST_F(TableFileTest, DuplicatesFollowFileOrderAcrossBatches) {
