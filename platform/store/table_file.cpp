@@ -671,7 +671,7 @@ int TableFile::fillRows(int direction) {
   return fillFromQuery(direction);
 }
 
-void TableFile::rangeTerms(std::vector<std::string>& terms, std::vector<Param>& params, int leaveOut) const {
+void TableFile::rangeTerms(std::vector<std::string>& terms, std::vector<Param>& params, Bound implied) const {
   linkTerm(terms, params);
   const std::vector<KeyPart>& parts = orderParts();
   if (parts.empty()) return;
@@ -680,14 +680,31 @@ void TableFile::rangeTerms(std::vector<std::string>& terms, std::vector<Param>& 
     terms.push_back(cols[parts[i].field] + "=?");
     params.push_back({Param::Low, parts[i].field});
   }
-  if (rangeLow_ && leaveOut >= 0) {
-    terms.push_back(cols[parts[rangeFixed_].field] + ">=?");
-    params.push_back({Param::Low, parts[rangeFixed_].field});
+  if (rangeLow_) {
+    if (implied != Bound::Low) {
+      terms.push_back(cols[parts[rangeFixed_].field] + ">=?");
+      params.push_back({Param::Low, parts[rangeFixed_].field});
+    }
+    if (implied != Bound::High) {
+      terms.push_back(cols[parts[rangeFixed_].field] + "<=?");
+      params.push_back({Param::High, parts[rangeFixed_].field});
+    }
   }
-  if (rangeLow_ && leaveOut <= 0) {
-    terms.push_back(cols[parts[rangeFixed_].field] + "<=?");
-    params.push_back({Param::High, parts[rangeFixed_].field});
-  }
+}
+
+// The range's bound on the side a read ahead starts from, when the position
+// lies within it: the position's own term then implies that bound. Given
+// both, SQLite may seek by the range's and pass again over every record the
+// walk has read, a read ahead costing more the further the walk has come.
+TableFile::Bound TableFile::boundAtPosition(int direction) const {
+  if (cursor_ == Cursor::Unset || !rangeLow_) return Bound::None;
+  const KeyPart& part = orderParts()[size_t(rangeFixed_)];
+  const bool rising = part.descending == (direction < 0);  // the values read grow
+  const std::optional<int> order =
+      compareField(pos_.data(), rising ? low_.data() : high_.data(), sql_->columns[part.field]);
+  if (!order) return Bound::None;
+  if (rising) return *order >= 0 ? Bound::Low : Bound::None;
+  return *order <= 0 ? Bound::High : Bound::None;
 }
 
 // field IN (SELECT link FROM partner WHERE c0=? AND c1 IN (every value) …):
@@ -783,24 +800,9 @@ int TableFile::fillFromQuery(int direction) {
   params.clear();
   std::vector<std::string> terms;
   if (!condition.empty()) terms.push_back(condition);
+  rangeTerms(terms, params, byId ? Bound::None : boundAtPosition(direction));
   const int fixed = byId ? 0 : rangeFixed_;
-  // The position bounds the range's component on the side the read goes
-  // to, and so does the range. SQLite seeks in the key by one of two bounds
-  // on a side and only tests the other, walking every record between them
-  // when it took the looser: only the tighter one is given.
-  int leaveOut = 0;  // the range's bound left out: -1 low, 1 high
-  bool positionBound = true;
-  if (!byId && cursor_ != Cursor::Unset && rangeLow_ && size_t(fixed) < parts.size()) {
-    const bool upper = parts[size_t(fixed)].descending != back;
-    const int vs = compareField(pos_.data(), upper ? high_.data() : low_.data(),
-                                sql_->columns[size_t(parts[size_t(fixed)].field)]);
-    if (upper ? vs <= 0 : vs >= 0)
-      leaveOut = upper ? 1 : -1;
-    else
-      positionBound = false;  // the range's bound lies nearer: it implies the position's
-  }
-  rangeTerms(terms, params, leaveOut);
-  if (cursor_ != Cursor::Unset && positionBound) {
+  if (cursor_ != Cursor::Unset) {
     if (byId) {
       if (cursor_ != Cursor::Values) {
         std::string t = back ? "_id<" : "_id>";

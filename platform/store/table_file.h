@@ -245,8 +245,10 @@ class TableFile {
   int fillBatch(int direction);
   int fillRows(int direction);
   int fillFromQuery(int direction);
-  // The range's terms; `leaveOut` -1 or 1 leaves out its low or high bound.
-  void rangeTerms(std::vector<std::string>& terms, std::vector<Param>& params, int leaveOut = 0) const;
+  // A bound of the range that goes without saying.
+  enum class Bound { None, Low, High };
+  void rangeTerms(std::vector<std::string>& terms, std::vector<Param>& params, Bound implied = Bound::None) const;
+  Bound boundAtPosition(int direction) const;
   void linkTerm(std::vector<std::string>& terms, std::vector<Param>& params) const;
   void watchLink();
   // A sum over the order's range: " FROM … WHERE …" reading through the key

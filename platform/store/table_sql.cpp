@@ -2,10 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <string_view>
 
 #include "platform/runtime/codepage.h"
 
@@ -193,42 +193,6 @@ void bindField(sqlite3_stmt* st, int index, const void* record, const ColumnPlan
   }
 }
 
-int compareField(const void* a, const void* b, const ColumnPlan& c) {
-  const char* x = static_cast<const char*>(a) + c.offset;
-  const char* y = static_cast<const char*>(b) + c.offset;
-  auto order = [](auto u, auto v) { return u < v ? -1 : v < u ? 1 : 0; };
-  switch (c.type) {
-    case FieldType::Byte:
-      return order(*reinterpret_cast<const Byte*>(x), *reinterpret_cast<const Byte*>(y));
-    case FieldType::Short:
-      return order(*reinterpret_cast<const Short*>(x), *reinterpret_cast<const Short*>(y));
-    case FieldType::Long:
-      return order(*reinterpret_cast<const Long*>(x), *reinterpret_cast<const Long*>(y));
-    case FieldType::Date:
-      return order(reinterpret_cast<const Date*>(x)->number(), reinterpret_cast<const Date*>(y)->number());
-    case FieldType::Time:
-      return order(reinterpret_cast<const Time*>(x)->value(), reinterpret_cast<const Time*>(y)->value());
-    case FieldType::Real:
-      return order(*reinterpret_cast<const Real*>(x), *reinterpret_cast<const Real*>(y));
-    case FieldType::Decimal: {
-      Decimal::Units u, v;
-      std::memcpy(&u, x, sizeof u);
-      std::memcpy(&v, y, sizeof v);
-      return order(u, v);
-    }
-    case FieldType::Text: {
-      auto trimmed = [&](const char* p) {
-        int n = c.width;
-        while (n > 0 && p[n - 1] == ' ') --n;
-        return std::string_view(p, size_t(n));
-      };
-      return collateRu1251(trimmed(x), trimmed(y));
-    }
-    default:
-      return 0;
-  }
-}
-
 void readField(sqlite3_stmt* st, int column, void* record, const ColumnPlan& c) {
   char* p = static_cast<char*>(record) + c.offset;
   switch (c.type) {
@@ -284,4 +248,58 @@ void readRecord(sqlite3_stmt* st, int first, void* record, const TableSql& t) {
 
 void copyField(void* to, const void* from, const ColumnPlan& c) {
   std::memcpy(static_cast<char*>(to) + c.offset, static_cast<const char*>(from) + c.offset, c.size);
+}
+
+namespace {
+
+template <class T>
+int threeWay(T x, T y) {
+  return x < y ? -1 : y < x ? 1 : 0;
+}
+
+// A member of type T at `a` and at `b`.
+template <class T>
+int threeWay(const char* a, const char* b) {
+  T x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return threeWay(x, y);
+}
+
+std::string_view clippedText(const char* p, int width) {
+  int n = width;
+  while (n > 0 && p[n - 1] == ' ') --n;
+  return {p, size_t(n)};
+}
+
+}  // namespace
+
+std::optional<int> compareField(const void* a, const void* b, const ColumnPlan& c) {
+  const char* x = static_cast<const char*>(a) + c.offset;
+  const char* y = static_cast<const char*>(b) + c.offset;
+  switch (c.type) {
+    case FieldType::Byte:
+      return threeWay<Byte>(x, y);
+    case FieldType::Short:
+      return threeWay<Short>(x, y);
+    case FieldType::Long:
+      return threeWay<Long>(x, y);
+    case FieldType::Date:
+      return threeWay(reinterpret_cast<const Date*>(x)->number(), reinterpret_cast<const Date*>(y)->number());
+    case FieldType::Time:
+      return threeWay(reinterpret_cast<const Time*>(x)->value(), reinterpret_cast<const Time*>(y)->value());
+    case FieldType::Real: {
+      Real u, v;
+      std::memcpy(&u, x, sizeof u);
+      std::memcpy(&v, y, sizeof v);
+      if (std::isnan(u) || std::isnan(v)) return std::nullopt;
+      return threeWay(u, v);
+    }
+    case FieldType::Decimal:
+      return threeWay<Decimal::Units>(x, y);
+    case FieldType::Text:
+      return threeWay(collateRu1251(clippedText(x, c.width), clippedText(y, c.width)), 0);
+    default:
+      return std::nullopt;
+  }
 }

@@ -27,6 +27,7 @@
 // which every index holds after its columns anyway.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,13 +79,15 @@ const TableDesc& baseTable(const TableDesc& desc);
 void bindField(sqlite3_stmt* st, int index, const void* record, const ColumnPlan& c);
 void readField(sqlite3_stmt* st, int column, void* record, const ColumnPlan& c);
 
-// How the column orders the field of record `a` against that of record `b`
-// (below, equal or above 0), as SQLite compares their bound values.
-int compareField(const void* a, const void* b, const ColumnPlan& c);
-
 // Every field, from parameter `first` on / from result column `first` on.
 void bindRecord(sqlite3_stmt* st, int first, const void* record, const TableSql& t);
 void readRecord(sqlite3_stmt* st, int first, void* record, const TableSql& t);
 
 // Copies the bytes of one field from one record to another of the table.
 void copyField(void* to, const void* from, const ColumnPlan& c);
+
+// How one field of record `a` compares with the same field of `b` in the
+// order its column and its index keep (texts in the Russian order, without
+// their trailing blanks): below, equal or above 0; nothing for a field of no
+// order (a long text, a blob, a real that is no number).
+std::optional<int> compareField(const void* a, const void* b, const ColumnPlan& c);

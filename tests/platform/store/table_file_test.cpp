@@ -301,6 +301,98 @@ TEST_F(TableFileTest, ReadingFromAPositionInARangeSeeksFromThePosition) {
   EXPECT_LT(cost["on near the end, long range"], 2 * cost["on near the end, short range"] + 100);
 }
 
+// A range bounds the component its read ahead seeks by, and so does the
+// position it reads on from; SQLite seeks by one bound alone, and were it
+// the range's, every read ahead would pass again over what the walk has
+// read, its cost growing with the walk. So a range's walk (whatever the
+// direction of the reading and of the key) costs SQLite's machine about
+// what the same walk costs without the range; and from a position outside
+// the range the walk still keeps to the range.
+TEST_F(TableFileTest, ReadingOnInARangeStartsFromThePosition) {
+  constexpr Long kDocs = 3000;
+  const Date first = Date::fromYmd(2024, 1, 1);
+  auto dayOf = [&](Long n) { return first + int(n / 10); };
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long n = 0; n < kDocs; ++n) {
+    doc = DocRecord{};
+    doc.NUMBER = n + 1;
+    doc.NOMER = n + 1;
+    doc.DATEX = dayOf(n);
+    doc.SUM = Decimal(n % 7);
+    ASSERT_EQ(docs.add(), Status::Ok);
+  }
+  ASSERT_EQ(docs.flush(), Status::Ok);
+
+  // The steps SQLite's machine takes for the statements of `read`.
+  sqlite3* db = docs.database()->handle();
+  auto steps = [&](const std::function<void()>& read) {
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+      sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+    read();
+    long long total = 0;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+      total += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0);
+    return total;
+  };
+
+  DocRecord low{}, high{};
+  low.DATEX = first;
+  high.DATEX = dayOf(kDocs - 1);
+  low.SUM = Decimal(0);
+  high.SUM = Decimal(6);
+  const struct {
+    int key;
+    bool backward;
+  } cases[] = {{DOC::BY_DATE, false}, {DOC::BY_DATE, true}, {DOC::BY_SUM, false}, {DOC::BY_SUM, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key << (c.backward ? " backward" : " forward"));
+    std::vector<Long> whole, ranged;
+    docs.setOrder(c.key);
+    const long long unbounded = steps([&] { whole = walk(c.backward); });
+    docs.setRange(0, &low, &high);
+    const long long bounded = steps([&] { ranged = walk(c.backward); });
+    ASSERT_EQ(ranged.size(), size_t(kDocs));
+    EXPECT_EQ(ranged, whole);
+    EXPECT_LT(bounded, unbounded * 5 / 4) << "unbounded " << unbounded;
+  }
+
+  docs.setOrder(DOC::BY_DATE);
+  low.DATEX = dayOf(1000);
+  high.DATEX = dayOf(1999);
+  docs.setRange(0, &low, &high);
+  doc = DocRecord{};
+  doc.DATEX = dayOf(500);
+  docs.positionAtBuffer();
+  std::vector<Long> seen = walk();
+  ASSERT_EQ(seen.size(), 1000u);
+  EXPECT_EQ(seen.front(), 1001);
+  EXPECT_EQ(seen.back(), 2000);
+  doc.DATEX = dayOf(2500);
+  docs.positionAtBuffer();
+  seen = walk(true);
+  ASSERT_EQ(seen.size(), 1000u);
+  EXPECT_EQ(seen.front(), 2000);
+  EXPECT_EQ(seen.back(), 1001);
+
+  // Texts by the Russian order, where "аист" comes before "Банк" whose code
+  // is the lower.
+  Long number = kDocs;
+  for (const char* name : {"волк", "Банк", "аист", "москва"}) {
+    ++number;
+    addDoc(number, number, name);
+  }
+  docs.setOrder(DOC::BY_NAME);
+  low.NAME = "Банк";
+  high.NAME = "москва";
+  docs.setRange(0, &low, &high);
+  doc = DocRecord{};
+  doc.NAME = "аист";
+  docs.positionAtBuffer();
+  std::vector<std::string> names;
+  while (docs.next() == Status::Ok) names.push_back(doc.NAME.str());
+  EXPECT_EQ(names, (std::vector<std::string>{"Банк", "волк", "москва"}));
+}
+
 TEST_F(TableFileTest, DuplicatesFollowFileOrderAcrossBatches) {
   // More equal values than one read-ahead holds.
   ASSERT_EQ(docs.stream(), Status::Ok);
