@@ -366,6 +366,12 @@ TEST(Threads, EachProcedureHasFreshThreadLocalsFreedAtItsEnd) {
 // A child forked while a thread waits ahead for the next procedure has no
 // such thread: what it starts still runs.
 TEST(Threads, AForkedChildRunsTheThreadsItStarts) {
+#ifdef __SANITIZE_ADDRESS__
+  // The address sanitizer's allocator keeps its locks across a fork: a
+  // child forked while the parked thread frees a block waits on that lock
+  // for good at its first allocation, before anything of ours runs.
+  GTEST_SKIP() << "a fork under the address sanitizer can leave its allocator locked";
+#endif
   ASSERT_TRUE(waitUntilEnded(startThread([](const ThreadParams&) {})));
   pid_t child = fork();
   ASSERT_NE(child, -1);
