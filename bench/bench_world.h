@@ -145,6 +145,17 @@ struct RawConnection {
   }
 };
 
+// One record by its key into `rec`, or `rec` cleared, as a view's partner.
+template <class R>
+void partner(sqlite3_stmt* st, int64_t key, R& rec, const TableSql& t) {
+  sqlite3_bind_int64(st, 1, key);
+  if (sqlite3_step(st) == SQLITE_ROW)
+    readRecord(st, 2, &rec, t);
+  else
+    rec = R{};
+  sqlite3_reset(st);
+}
+
 // The world is built by the first benchmark that the filter lets run.
 template <class W>
 W*& BuiltWorld() {

@@ -26,6 +26,7 @@
 
 #include "bench/bench_world.h"
 #include "bench/layout_application.h"
+#include "bench/layout_runs.h"
 #include "bench/list_fills.h"
 #include "bench/process_memory.h"
 #include "core/load_setup.h"
@@ -82,40 +83,18 @@ void BM_PriceList_Program(benchmark::State& state) {
   TheWorld<World>();
   const bool all = state.range(0) == kGoods;
   const GoodsSelection selection{.tab = 1, .byKind = Byte(all ? 0 : 1), .kind = 1};
-  double peak = 0, grew = 0;
-  int pages = 0;
-  double laidOut = 0;
-  for (auto _ : state) {
-    resetPeakMemory();
-    const double before = memoryMb("VmRSS:");
-    const auto start = std::chrono::steady_clock::now();
-    long rows = 0;
-    {
-      GoodsReportTables tables;
-      LoadSetUp();
-      PriceList list(PriceList::kFull, BuildPar1(selection, kPar1Long), BuildPar2(selection));
-      if (!list.prepare()) std::abort();
-      report::ReportEngine engine(list.layout);
-      if (!list.source().open()) std::abort();
-      while (list.source().next()) {
-        list.record(engine);
-        ++rows;
-      }
-      list.source().close();
-      engine.finish();
-      pages = engine.pageCount();
-    }
-    const double took = seconds(std::chrono::steady_clock::now() - start);
-    state.SetIterationTime(took);
-    laidOut += took;
-    peak = std::max(peak, memoryMb("VmHWM:"));
-    grew = std::max(grew, memoryMb("VmHWM:") - before);
-    if (rows != state.range(0)) std::abort();
-  }
-  state.counters["peak_MB"] = peak;
-  state.counters["grew_MB"] = grew;
-  state.counters["pages"] = pages;
-  state.counters["pages_per_s"] = pages * double(state.iterations()) / laidOut;
+  TimeLayouts(
+      state,
+      [&] {
+        GoodsReportTables tables;
+        LoadSetUp();
+        PriceList list(PriceList::kFull, BuildPar1(selection, kPar1Long), BuildPar2(selection));
+        if (!list.prepare()) std::abort();
+        const LaidOut laid = LayOut(list);
+        if (laid.rows != state.range(0)) std::abort();
+        return laid;
+      },
+      /*grew=*/true);
 }
 
 // The goods of the list's selection: all of them, or the kind of a quarter.
@@ -155,45 +134,16 @@ void BM_StockBalance_Program(benchmark::State& state) {
 void BM_StockBalance_Layout(benchmark::State& state) {
   TheWorld<World>();
   const GoodsSelection selection = selectionOf(state.range(0));
-  double peak = 0, grew = 0, laidOut = 0;
-  int pages = 0;
-  for (auto _ : state) {
-    resetPeakMemory();
-    const double before = memoryMb("VmRSS:");
-    const auto start = std::chrono::steady_clock::now();
-    {
-      GoodsReportTables tables;
-      LoadSetUp();
-      StockBalance balance(BuildPar1(selection, kPar1Long), BuildPar2(selection));
-      if (!balance.prepare()) std::abort();
-      report::ReportEngine engine(balance.layout);
-      if (!balance.source().open()) std::abort();
-      while (balance.source().next()) balance.record(engine);
-      balance.source().close();
-      engine.finish();
-      pages = engine.pageCount();
-    }
-    const double took = seconds(std::chrono::steady_clock::now() - start);
-    state.SetIterationTime(took);
-    laidOut += took;
-    peak = std::max(peak, memoryMb("VmHWM:"));
-    grew = std::max(grew, memoryMb("VmHWM:") - before);
-  }
-  state.counters["peak_MB"] = peak;
-  state.counters["grew_MB"] = grew;
-  state.counters["pages"] = pages;
-  state.counters["pages_per_s"] = pages * double(state.iterations()) / laidOut;
-}
-
-// One record by its number into `rec`, or `rec` cleared, as a view's partner.
-template <class R>
-void partner(sqlite3_stmt* st, int64_t key, R& rec, const TableSql& t) {
-  sqlite3_bind_int64(st, 1, key);
-  if (sqlite3_step(st) == SQLITE_ROW)
-    readRecord(st, 2, &rec, t);
-  else
-    rec = R{};
-  sqlite3_reset(st);
+  TimeLayouts(
+      state,
+      [&] {
+        GoodsReportTables tables;
+        LoadSetUp();
+        StockBalance balance(BuildPar1(selection, kPar1Long), BuildPar2(selection));
+        if (!balance.prepare()) std::abort();
+        return LayOut(balance);
+      },
+      /*grew=*/true);
 }
 
 // The same goods in name order, the kind's alone when a quarter, each with

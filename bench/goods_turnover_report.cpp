@@ -22,6 +22,7 @@
 
 #include "bench/bench_world.h"
 #include "bench/layout_application.h"
+#include "bench/layout_runs.h"
 #include "bench/process_memory.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
@@ -127,42 +128,13 @@ void BM_TurnoverReport_Program(benchmark::State& state) {
 void BM_TurnoverReport_Layout(benchmark::State& state) {
   world();
   const int lines = int(state.range(0));
-  double laidOut = 0, peak = 0;
-  int pages = 0;
-  for (auto _ : state) {
-    resetPeakMemory();
-    const auto start = std::chrono::steady_clock::now();
-    {
-      Register g(lines);
-      report::ReportEngine engine(g.r.layout);
-      if (!g.r.source().open()) std::abort();
-      while (g.r.source().next()) g.r.record(engine);
-      g.r.source().close();
-      engine.finish();
-      pages = engine.pageCount();
-    }
-    const double took = seconds(std::chrono::steady_clock::now() - start);
-    state.SetIterationTime(took);
-    laidOut += took;
-    peak = std::max(peak, memoryMb("VmHWM:"));
-  }
-  state.counters["peak_MB"] = peak;
-  state.counters["pages"] = pages;
-  state.counters["pages_per_s"] = pages * double(state.iterations()) / laidOut;
+  TimeLayouts(state, [&] {
+    Register g(lines);
+    return LayOut(g.r);
+  });
 }
 
 // ---- raw SQLite ----------------------------------------------------------------
-
-// One record by its key into `rec`, or `rec` cleared, as a view's partner.
-template <class R>
-void partner(sqlite3_stmt* st, int64_t key, R& rec, const TableSql& t) {
-  sqlite3_bind_int64(st, 1, key);
-  if (sqlite3_step(st) == SQLITE_ROW)
-    readRecord(st, 2, &rec, t);
-  else
-    rec = R{};
-  sqlite3_reset(st);
-}
 
 void BM_TurnoverReport_Raw(benchmark::State& state) {
   world();

@@ -27,6 +27,7 @@
 
 #include "bench/bench_world.h"
 #include "bench/layout_application.h"
+#include "bench/layout_runs.h"
 #include "bench/process_memory.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
@@ -162,29 +163,11 @@ template <class Register>
 void layout(benchmark::State& state) {
   world();
   const int documents = int(state.range(0));
-  double laidOut = 0, peak = 0;
-  int pages = 0;
-  for (auto _ : state) {
-    resetPeakMemory();
-    const auto start = std::chrono::steady_clock::now();
-    {
-      Register g(periodEnd(documents));
-      g.r.prepare();
-      report::ReportEngine engine(g.r.layout);
-      if (!g.r.source().open()) std::abort();
-      while (g.r.source().next()) g.r.record(engine);
-      g.r.source().close();
-      engine.finish();
-      pages = engine.pageCount();
-    }
-    const double took = seconds(std::chrono::steady_clock::now() - start);
-    state.SetIterationTime(took);
-    laidOut += took;
-    peak = std::max(peak, memoryMb("VmHWM:"));
-  }
-  state.counters["peak_MB"] = peak;
-  state.counters["pages"] = pages;
-  state.counters["pages_per_s"] = pages * double(state.iterations()) / laidOut;
+  TimeLayouts(state, [&] {
+    Register g(periodEnd(documents));
+    g.r.prepare();
+    return LayOut(g.r);
+  });
 }
 
 void BM_SalesBook_Program(benchmark::State& state) { computation<Sales>(state); }
@@ -214,17 +197,6 @@ long walk(RawConnection& db, const std::string& sql, R& rec, const TableSql& t, 
   }
   sqlite3_finalize(st);
   return rows;
-}
-
-// One record by its key into `rec`, or `rec` cleared, as a view's partner.
-template <class R>
-void partner(sqlite3_stmt* st, int64_t key, R& rec, const TableSql& t) {
-  sqlite3_bind_int64(st, 1, key);
-  if (sqlite3_step(st) == SQLITE_ROW)
-    readRecord(st, 2, &rec, t);
-  else
-    rec = R{};
-  sqlite3_reset(st);
 }
 
 template <class Body>
