@@ -48,12 +48,6 @@ class StockWindowsQt : public QtUi {
     scratch_.reset();
   }
 
-  QWidget* widgetOf(int win, std::string_view name) {
-    const int id = driver.control(win, name).id;
-    for (QWidget* w : backend->widget(win)->findChildren<QWidget*>())
-      if (w->property("uiControl").toInt() == id) return w;
-    return nullptr;
-  }
   static void send(QWidget* to, QEvent& e) {
     ASSERT_NE(to, nullptr);
     QApplication::sendEvent(to, &e);

@@ -60,12 +60,6 @@ class AnalysisWindowsQt : public QtUi {
     scratch_.reset();
   }
 
-  QWidget* widgetOf(int win, std::string_view name) {
-    const int id = driver.control(win, name).id;
-    for (QWidget* w : backend->widget(win)->findChildren<QWidget*>())
-      if (w->property("uiControl").toInt() == id) return w;
-    return nullptr;
-  }
 
   // The controls of the window that hold no others, as they are shown: each
   // whole (its text within its width), inside the window and the frame,

@@ -15,12 +15,6 @@ using namespace ui;
 
 class QtGrid : public QtUi {
  protected:
-  QWidget* widgetOf(int win, const char* name) {
-    int id = driver.control(win, name).id;
-    for (QWidget* w : backend->widget(win)->findChildren<QWidget*>())
-      if (w->property("uiControl").toInt() == id) return w;
-    return nullptr;
-  }
   // Where a control stands in the window.
   QPoint at(int win, const char* name) {
     QWidget* w = widgetOf(win, name);

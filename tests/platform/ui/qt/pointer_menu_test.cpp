@@ -115,16 +115,6 @@ class QtParts : public QtUi {
     EXPECT_TRUE(backend->screenshot(win, path));
     return path;
   }
-  template <class T>
-  T* widgetOf(int win, const char* name) {
-    QWidget* top = backend->widget(win);
-    int id = driver.control(win, name).id;
-    for (QWidget* w : top->findChildren<QWidget*>())
-      if (w->property("uiControl").toInt() == id)
-        if (auto* t = qobject_cast<T*>(w)) return t;
-    return nullptr;
-  }
-
   Heard heard;
   Byte wide_ = 0;
   Date date_;

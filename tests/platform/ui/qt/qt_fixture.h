@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 
 #include <QApplication>
+#include <QWidget>
 
 #include "platform/runtime/thread.h"
 #include "platform/ui/driver.h"
@@ -41,6 +43,17 @@ class QtUi : public ::testing::Test {
   // a test taking events by hand never gives: without this a later test
   // still finds them among the top-level widgets.
   static void deleteLeftWidgets() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  // The Qt widget of the window's control `name`, as a T; null when it has
+  // none or it is no T.
+  template <class T = QWidget>
+  T* widgetOf(int win, std::string_view name) {
+    const int id = driver.control(win, name).id;
+    for (QWidget* w : backend->widget(win)->findChildren<QWidget*>())
+      if (w->property("uiControl").toInt() == id)
+        if (auto* t = qobject_cast<T*>(w)) return t;
+    return nullptr;
+  }
 
   bool ended(int thread) {
     return driver.waitUntil([&] { return !threadAlive(thread); });
