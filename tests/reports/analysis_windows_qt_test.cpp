@@ -60,7 +60,6 @@ class AnalysisWindowsQt : public QtUi {
     scratch_.reset();
   }
 
-
   // The controls of the window that hold no others, as they are shown: each
   // whole (its text within its width), inside the window and the frame,
   // over none of the others.
