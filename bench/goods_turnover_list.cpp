@@ -183,9 +183,9 @@ void BM_ReturnsTab_Raw(benchmark::State& state) { page(state, true); }
 void BM_AllTab_Raw(benchmark::State& state) { page(state, false); }
 
 #define SIZES ->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_ReturnsTab_List) SIZES->UseManualTime()->Iterations(10);
+BENCHMARK(BM_ReturnsTab_List) SIZES->UseManualTime()->Iterations(100);
 BENCHMARK(BM_ReturnsTab_Raw) SIZES;
-BENCHMARK(BM_AllTab_List) SIZES->UseManualTime()->Iterations(10);
+BENCHMARK(BM_AllTab_List) SIZES->UseManualTime()->Iterations(100);
 BENCHMARK(BM_AllTab_Raw) SIZES;
 
 }  // namespace

@@ -1090,6 +1090,21 @@ bool Database::unchangedSince(Stamp& s, const WriteCount* table) {
   return true;
 }
 
+std::shared_ptr<const std::string> Database::kept(const std::string& key, const WriteCount* table) {
+  auto k = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& e) { return e.key == key; });
+  if (k == kept_.end()) return nullptr;
+  if (unchangedSince(k->stamp, table)) return k->value;
+  kept_.erase(k);
+  return nullptr;
+}
+
+void Database::keep(const std::string& key, std::shared_ptr<const std::string> value, const Stamp& stamp) {
+  constexpr size_t kKept = 8;
+  std::erase_if(kept_, [&](const Kept& e) { return e.key == key; });
+  if (kept_.size() >= kKept) kept_.pop_back();
+  kept_.insert(kept_.begin(), {key, std::move(value), stamp});
+}
+
 ReadSnapshot::ReadSnapshot(Database& db) {
   if (!sqlite3_get_autocommit(db.handle())) return;
   sqlite3_stmt* begin = db.statement("BEGIN");

@@ -180,6 +180,13 @@ class Database {
   void sealStamp(Stamp& s);
   bool unchangedSince(Stamp& s, const WriteCount* table = nullptr);
 
+  // What a read of one table gave, kept under a key (the query and its
+  // values) while the table is unchanged since the read's stamp: a list
+  // asks the same of a partner table at every reload. A few are kept, the
+  // latest first.
+  std::shared_ptr<const std::string> kept(const std::string& key, const WriteCount* table);
+  void keep(const std::string& key, std::shared_ptr<const std::string> value, const Stamp& stamp);
+
   // The count of this process's writes to `table` of this file; it lives as
   // long as the connection.
   WriteCount* tableWrites(const std::string& table);
@@ -260,6 +267,12 @@ class Database {
   std::chrono::steady_clock::time_point cookieAsked_;
   ReadSnapshot* snapshot_ = nullptr;  // the one open on the connection
   friend class ReadSnapshot;
+  struct Kept {
+    std::string key;
+    std::shared_ptr<const std::string> value;
+    Stamp stamp;
+  };
+  std::vector<Kept> kept_;
 };
 
 // Several reads of one snapshot: outside a transaction, the statements run

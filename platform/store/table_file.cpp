@@ -120,6 +120,7 @@ void TableFile::close() {
   dropBatch();
   forgetKeySet();
   stamped_ = false;
+  linkedValues_.reset();
   writes_ = nullptr;
   watched_.clear();
   std::string path = db_->path();
@@ -608,6 +609,9 @@ void TableFile::bindParam(sqlite3_stmt* st, int index, const Param& p, int limit
     case Param::Linked:
       sqlite3_bind_int64(st, index, link_.values[size_t(p.field)].value_or(0));
       break;
+    case Param::LinkedValues:
+      sqlite3_bind_text(st, index, linkedValues_->data(), int(linkedValues_->size()), SQLITE_STATIC);
+      break;
   }
 }
 
@@ -653,7 +657,8 @@ int TableFile::fillBatch(int direction) {
   ++readAheadNumber_;
   // What the reader reads besides shares the snapshot of the records.
   std::optional<ReadSnapshot> snapshot;
-  if (readAheadHook_) snapshot.emplace(*db_);
+  if (readAheadHook_ || linkSql_) snapshot.emplace(*db_);
+  if (int rc = readLinkedValues(); rc != SQLITE_OK) return -rc;
   int n = fillRows(direction);
   if (n > 0 && readAheadHook_) readAheadHook_(n);
   return n;
@@ -707,12 +712,20 @@ TableFile::Bound TableFile::boundAtPosition(int direction) const {
   return *order <= 0 ? Bound::High : Bound::None;
 }
 
-// field IN (SELECT link FROM partner WHERE c0=? AND c1 IN (every value) …):
-// a component without a value runs over the values its key holds, each
-// found by a seek in the key (the earlier given components fixed), so that
-// SQLite still reads the partners by the key's later components.
+// field IN (the partners' values, as read last): SQLite would otherwise
+// look every partner up again for each query, a read ahead costing as much
+// as the partners are many however few records it reads.
 void TableFile::linkTerm(std::vector<std::string>& terms, std::vector<Param>& params) const {
   if (!linkSql_) return;
+  terms.push_back(sql_->columnNames[size_t(link_.field)] + " IN (SELECT value FROM json_each(?))");
+  params.push_back({Param::LinkedValues, 0});
+}
+
+// SELECT link FROM partner WHERE c0=? AND c1 IN (every value) …: a component
+// without a value runs over the values its key holds, each found by a seek
+// in the key (the earlier given components fixed), so that SQLite still
+// reads the partners by the key's later components.
+std::string TableFile::partnersQuery(std::vector<Param>& params) const {
   const TableSql& p = *linkSql_;
   const KeyDesc& key = link_.partner->keys[size_t(link_.key)];
   const size_t given = std::min(link_.values.size(), key.parts.size());
@@ -722,8 +735,7 @@ void TableFile::linkTerm(std::vector<std::string>& terms, std::vector<Param>& pa
   const std::string& condition = p.keyCondition[size_t(link_.key)];
   std::string where = condition.empty() ? "1" : condition, earlier;
   std::vector<Param> earlierParams;
-  std::string sql = sql_->columnNames[size_t(link_.field)] + " IN (SELECT " + p.columnNames[size_t(link_.link)] +
-                    " FROM " + p.table + " WHERE " + where;
+  std::string sql = "SELECT " + p.columnNames[size_t(link_.link)] + " FROM " + p.table + " WHERE " + where;
   for (size_t i = 0; i < last; ++i) {
     const std::string& c = p.columnNames[size_t(key.parts[i].field)];
     if (link_.values[i]) {
@@ -739,7 +751,77 @@ void TableFile::linkTerm(std::vector<std::string>& terms, std::vector<Param>& pa
     params.insert(params.end(), earlierParams.begin(), earlierParams.end());
     params.insert(params.end(), earlierParams.begin(), earlierParams.end());
   }
-  terms.push_back(sql + ")");
+  return sql;
+}
+
+namespace {
+
+// One value of a result column as JSON, as json_each gives it back.
+void appendJson(std::string& out, sqlite3_stmt* st, int column) {
+  switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER:
+      out += std::to_string(sqlite3_column_int64(st, column));
+      return;
+    case SQLITE_FLOAT: {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.17g", sqlite3_column_double(st, column));
+      out += text;
+      return;
+    }
+    case SQLITE_NULL:
+      out += "null";
+      return;
+    default:
+      break;
+  }
+  out += '"';
+  const auto* text = reinterpret_cast<const unsigned char*>(sqlite3_column_text(st, column));
+  for (const unsigned char* c = text; c && *c; ++c) {
+    if (*c == '"' || *c == '\\') {
+      out += '\\';
+      out += char(*c);
+    } else if (*c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", *c);
+      out += escaped;
+    } else {
+      out += char(*c);
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+// The partners' values are read again only when the partner may have
+// changed: a list's reload runs several queries, each of which would
+// otherwise read them all, and builds its view anew.
+int TableFile::readLinkedValues() {
+  if (!linkSql_) return SQLITE_OK;
+  std::vector<Param> params;
+  const std::string sql = partnersQuery(params);
+  std::string key = sql;
+  for (const std::optional<int64_t>& v : link_.values) key += v ? "," + std::to_string(*v) : ",*";
+  const WriteCount* partner = db_->tableWrites(linkSql_->table);
+  if ((linkedValues_ = db_->kept(key, partner))) return SQLITE_OK;
+  ReadSnapshot snapshot(*db_);
+  Database::Stamp stamp = db_->stamp(partner);
+  sqlite3_stmt* st = db_->statement(sql);
+  if (!st) return sqlite3_extended_errcode(db_->handle());
+  StatementUse use(st);
+  for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], 0);
+  auto values = std::make_shared<std::string>("[");
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (values->size() > 1) *values += ',';
+    appendJson(*values, st, 0);
+  }
+  if (rc != SQLITE_DONE) return rc;
+  *values += ']';
+  db_->sealStamp(stamp);
+  db_->keep(key, values, stamp);
+  linkedValues_ = std::move(values);
+  return SQLITE_OK;
 }
 
 int TableFile::fillFromQuery(int direction) {
@@ -879,6 +961,7 @@ int TableFile::fillFromQuery(int direction) {
 // for as long as the file stays the version the key set was read from.
 
 bool TableFile::readKeySet() {
+  if (readLinkedValues() != SQLITE_OK) return false;
   std::vector<std::string> terms;
   std::vector<Param> params;
   rangeTerms(terms, params);
@@ -1100,7 +1183,7 @@ int64_t TableFile::records() {
 }
 
 int64_t TableFile::recordsInRange() {
-  if (ensureOpen() != Status::Ok) return 0;
+  if (ensureOpen() != Status::Ok || readLinkedValues() != SQLITE_OK) return 0;
   std::vector<std::string> terms;
   std::vector<Param> params;
   rangeTerms(terms, params);
@@ -1120,6 +1203,7 @@ bool TableFile::summable(int field) const {
 }
 
 Status TableFile::rangeSum(RangeSum& range) {
+  if (int rc = readLinkedValues(); rc != SQLITE_OK) return failSqlite(rc);
   std::vector<std::string> terms;
   rangeTerms(terms, range.params);
   std::string where = " WHERE 1";

@@ -122,9 +122,10 @@ class TableFile {
   // a value stands for every value the key holds there. SQLite finds those
   // partners through their key and the records through a key of this table
   // on `field`, so that a few records linked to a few partners are read
-  // without walking the others of the order's range. A write to the partner
-  // drops what was read ahead. No partner: no such limit. Resets the
-  // position; kept across orders and ranges.
+  // without walking the others of the order's range. The partners' values
+  // are read once and kept while the partner is unchanged; a write to the
+  // partner drops them and what was read ahead. No partner: no such limit.
+  // Resets the position; kept across orders and ranges.
   struct Link {
     const TableDesc* partner = nullptr;
     int key = 0;
@@ -232,7 +233,7 @@ class TableFile {
  private:
   enum class Cursor { Unset, At, AtOrAfter, Values };
   struct Param {
-    enum Source : uint8_t { Position, Low, High, Id, Limit, Linked } source;
+    enum Source : uint8_t { Position, Low, High, Id, Limit, Linked, LinkedValues } source;
     int field;
   };
 
@@ -250,6 +251,8 @@ class TableFile {
   void rangeTerms(std::vector<std::string>& terms, std::vector<Param>& params, Bound implied = Bound::None) const;
   Bound boundAtPosition(int direction) const;
   void linkTerm(std::vector<std::string>& terms, std::vector<Param>& params) const;
+  std::string partnersQuery(std::vector<Param>& params) const;
+  int readLinkedValues();
   void watchLink();
   // A sum over the order's range: " FROM … WHERE …" reading through the key
   // or over the table, and its parameters.
@@ -305,6 +308,7 @@ class TableFile {
   std::vector<char> low_, high_;
   Link link_;
   std::shared_ptr<const TableSql> linkSql_;  // the partner's, while linked
+  std::shared_ptr<const std::string> linkedValues_;  // the partners' link values, a JSON array
 
   // records read ahead in the order, valid while stamp_ holds
   std::vector<char> batch_;

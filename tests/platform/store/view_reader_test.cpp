@@ -264,6 +264,55 @@ TEST_F(ViewReaderTest, ALinkReadsTheLinesOfTheDocumentsAKeyFinds) {
   EXPECT_EQ(rest, (std::vector<Long>{1, 1, 7, 7, 7}));
 }
 
+// A list builds its view anew at every reload and reads with several
+// queries: the documents a link finds are looked up once, not by each of
+// them, for as long as no document changes, whether this program or
+// another one changes it.
+TEST_F(ViewReaderTest, ALinksDocumentsAreLookedUpOnceWhileUnchanged) {
+  constexpr Long kDocuments = 2000;
+  fill(kDocuments + 1);
+  sqlite3* db = lines.database()->handle();
+  // The pages the connection has looked at: each document looked up takes
+  // a few, in its key and in the table.
+  auto pages = [db] {
+    int hits = 0, misses = 0, highest = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_HIT, &hits, &highest, 0);
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0);
+    return int64_t(hits) + misses;
+  };
+  // The first lines of the documents of action 1 as a new view reads them,
+  // and the pages that took.
+  auto firstLines = [&] {
+    ViewReader view(lines);
+    view.order(LIN::BY_DOC).link({.partner = &DocTable, .key = DOC::BY_YEAR, .link = DOC::NUMBER,
+                                  .field = LIN::DOC, .values = {2024, 1}});
+    const int64_t before = pages();
+    std::vector<Long> read;
+    while (read.size() < 4 && view.next()) read.push_back(line.DOC);
+    return std::pair{read, pages() - before};
+  };
+  const auto [first, lookedUp] = firstLines();
+  EXPECT_EQ(first, (std::vector<Long>{1, 1, 1, 3}));
+  const auto [again, kept] = firstLines();
+  EXPECT_EQ(again, first);
+  EXPECT_GT(lookedUp, kDocuments / 2);
+  EXPECT_LT(kept, 100);
+
+  doc.NUMBER = 2;
+  ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+  doc.ACTION = 1;
+  ASSERT_EQ(docs.put(), Status::Ok);
+  EXPECT_EQ(firstLines().first, (std::vector<Long>{1, 1, 1, 2}));
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2("work.db", &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, "UPDATE Doc SET _v=_v+1,ACTION=2 WHERE NUMBER=1", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
+  EXPECT_EQ(firstLines().first, (std::vector<Long>{2, 2, 2, 3}));
+}
+
 // ---- orders no key holds ----------------------------------------------------------
 //
 // SQLite has to sort the table for such an order; the view orders every
