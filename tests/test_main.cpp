@@ -27,6 +27,14 @@ extern "C" __attribute__((used)) const char* __tsan_default_options() {
 #endif
 
 #if defined(__SANITIZE_ADDRESS__)
+// GCC 12's runtime takes a block of dynamic thread-local storage that
+// happens to begin 16 bytes into a page for one laid out by a glibc older
+// than 2.25, and reads the two words before it as the block's bounds:
+// LeakSanitizer's tracer then crashes at exit, now and then, after tests
+// that passed (the office's libraries keep such blocks). Those blocks are
+// left unscanned instead.
+extern "C" __attribute__((used)) const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 // LeakSanitizer judges at exit; what the office's runtime and fontconfig
 // keep for the life of the process is theirs to free, and tests/lsan.supp
 // names it, each with why.
