@@ -50,7 +50,7 @@ TurnoverRegister::TurnoverRegister(bool oneItem, Byte act, Byte returns, Date st
       end_(end),
       goods_(goods),
       view_(std::make_unique<ViewReader>(Spisok().file())),
-      source_(*view_, [] { return Spisok().file().records(); }) {
+      source_(*view_) {
   auto& spisok = Spisok();
   SpisokRecord& l = spisok.rec;
   auto& shet = Shet();

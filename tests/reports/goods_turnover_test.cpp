@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/load_setup.h"
 #include "core/work_date.h"
 #include "directories/counterparty_filters.h"
 #include "directories/goods_list.h"
+#include "reports/goods_turnover_register.h"
 #include "tests/printing/printed_form_fixture.h"
 
 namespace {
@@ -470,6 +472,37 @@ TEST_F(GoodsTurnoverTest, OneGoodsItemFromTheGoodsList) {
   driver.closeBox(w);
   driver.waitClosed(w);
   closeList(goods);
+}
+
+// A register's thermometer runs over the lines of its period (of its goods
+// item), the lines of other days and unposted ones left out, so that it
+// ends full.
+TEST_F(GoodsTurnoverTest, TheRegistersProgressRunsOverTheLinesOfItsPeriod) {
+  february();  // 8 lines: 5 of February, 2 of nails
+  onThread([&] {
+    for (TableObject* t : std::initializer_list<TableObject*>{&Spisok(), &Shet(), &Clients(), &Clients2(), &Tovar(),
+                                                              &Vid(), &TVid(), &Sclad(), &Made(), &NamePrice(),
+                                                              &TovarPrice(), &::SetUp()})
+      ASSERT_EQ(t->open(), Status::Ok);
+    LoadSetUp();
+    for (const auto& [oneItem, lines] : {std::pair{false, 5}, std::pair{true, 2}}) {
+      SCOPED_TRACE(oneItem ? "one goods item" : "every line");
+      if (oneItem) {
+        Tovar().rec.NUMBER = nails;
+        ASSERT_EQ(Tovar().tryFetch(TOV::BY_NUMBER), Status::Ok);
+      }
+      TurnoverRegister r(oneItem, 1, 2, kStart, kEnd, oneItem ? nails : 0);
+      r.prepare();
+      ASSERT_TRUE(r.source().open());
+      int printed = 0;
+      while (r.source().next())
+        if (r.compute()) ++printed;
+      EXPECT_EQ(printed, lines);
+      EXPECT_EQ(r.source().total(), lines);
+      EXPECT_EQ(r.source().passed(), r.source().total());
+      r.source().close();
+    }
+  });
 }
 
 TEST_F(GoodsTurnoverTest, AGoodsNumberWithoutItsItemStillListsItsLines) {
