@@ -1,6 +1,7 @@
 #include "platform/runtime/thread.h"
 
 #include <limits.h>
+#include <malloc.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -254,10 +255,25 @@ void startSpare() {
   if (surplus) give(*surplus, {});
 }
 
+// Memory a thread frees stays with its arena for the next use instead of
+// going back to the system at once: each give-back flushes the address
+// translations of every processor running a thread of the process, and a
+// list that builds its view anew at every reload spent more on that than on
+// its reads. Up to 16 MB stay free in an arena; blocks from 4 MB up are
+// still the system's own, given back when freed.
+void keepFreedMemory() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  });
+}
+
 }  // namespace
 
 int startThread(Procedure procedure, int /*stack*/, std::string p1, std::string p2,
                 std::string p3) {
+  keepFreedMemory();
   // The number is known to the caller before the thread runs, so it is taken
   // here and handed over: the caller (the GUI thread, often) does not wait
   // until a busy machine gets round to running the new thread.
