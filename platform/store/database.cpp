@@ -507,7 +507,8 @@ int Database::attempt(int flags, bool immutable) {
   sqlite3_commit_hook(db_, forgetShift, this);
   bool writable = flags & SQLITE_OPEN_READWRITE;
   std::string setup =
-      "PRAGMA cache_size=-" + std::to_string(kPageCacheBytes / 1024) + ";";
+      "PRAGMA cache_size=-" +
+      std::to_string((kind_ == DatabaseKind::Scratch ? kWorkFileCacheBytes : kPageCacheBytes) / 1024) + ";";
   if (writable && kind_ == DatabaseKind::Main)
     setup += "PRAGMA synchronous=FULL;";
   else if (writable)

@@ -58,6 +58,11 @@ inline constexpr std::chrono::milliseconds kWriteWait{5000};
 // taken only as pages are read, and the process as a whole is held to the same
 // soft limit, so many threads' connections do not add up.
 inline constexpr int64_t kPageCacheBytes = int64_t(256) << 20;
+// A work file's: it is written once and read back in order, and what it
+// spills stays in the system's file cache. Cached whole, a report's memory
+// grew with its period (a search of 100,000 documents took 40 MB more than
+// one of 10,000).
+inline constexpr int64_t kWorkFileCacheBytes = int64_t(8) << 20;
 
 // How many times the process wrote one table of one file: counted as each
 // write happens and again when the transaction that made it ends (a commit
