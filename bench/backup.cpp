@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "bench/process_memory.h"
 #include "bench/ratios.h"
 #include "core/tables.h"
@@ -206,8 +207,6 @@ World& world(int documents) {
   return *w;
 }
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 void runProcedure(void (*procedure)(const ThreadParams&), std::string p1, std::string p2, std::string p3) {
   waitEnded(startThread(procedure, kProcedureStack, std::move(p1), std::move(p2), std::move(p3)));
 }
@@ -238,7 +237,7 @@ void measure(benchmark::State& state, Work work) {
     resetPeakMemory();
     auto start = std::chrono::steady_clock::now();
     work();
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
     cpu += cpuSeconds() - cpuBefore;
     peak = std::max(peak, memoryMb("VmHWM:"));
     grew = std::max(grew, memoryMb("VmHWM:") - before);

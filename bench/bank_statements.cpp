@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "documents/bank_list.h"
@@ -116,7 +117,7 @@ void Open_List(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     int win = openList(driver);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(secondsSince(start));
     CloseAndWait(driver, win);
   }
 }
@@ -138,7 +139,7 @@ void Balance_List(benchmark::State& state) {
     start = std::chrono::steady_clock::now();
     driver.press(menu, "Остаток");
     driver.waitUntil([&] { return !driver.text(win, "?LOC:ISUMMA").empty(); });
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(secondsSince(start));
     driver.waitValue(win, "?LOC:CALCB", "0");
   }
   CloseAndWait(driver, win);

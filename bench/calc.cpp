@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/elapsed.h"
 #include "bench/median_runs.h"
 #include "officedoc/dispatcher.h"
 #include "officedoc/vantodoc.h"
@@ -112,7 +113,7 @@ void timed(benchmark::State& state, const char* name, F body) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     body(s);
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double t = secondsSince(start);
     state.SetIterationTime(t);
     runs.note(name, t);
   }

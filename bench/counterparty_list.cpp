@@ -20,6 +20,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "bench/list_fills.h"
 #include "core/requisites_check.h"
 #include "core/tables.h"
@@ -72,7 +73,7 @@ void OpenToFirstPage_List(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     int win = openList(driver);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(secondsSince(start));
     CloseAndWait(driver, win);
   }
 }
@@ -85,7 +86,7 @@ void SearchOneRecord_List(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     driver.set(win, "?LOC:FILT", kUniqueText);
     driver.waitUntil([&] { return rowsOf(driver, win) == 1; });
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(secondsSince(start));
     driver.set(win, "?LOC:FILT", "");
     driver.waitUntil([&] { return rowsOf(driver, win) == kPage; });
   }
@@ -102,7 +103,7 @@ void Floor_ThreadAndWindow(benchmark::State& state) {
       w.run();
     });
     int win = driver.waitWindow("Пусто");
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(secondsSince(start));
     CloseAndWait(driver, win);
   }
 }

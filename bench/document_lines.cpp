@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "core/tables.h"
 #include "documents/rules/line_arithmetic.h"
 #include "documents/stock_form.h"
@@ -92,7 +93,7 @@ void Open_Form(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     int win = openForm(driver);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(secondsSince(start));
     CloseAndWait(driver, win);
   }
 }
@@ -114,7 +115,7 @@ void Refresh_Form(benchmark::State& state) {
       const ui::ListPage& page = driver.control(win, "?LIST").page;
       return page.sortColumn == column && page.rows.size() == kPage;
     });
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(secondsSince(start));
   }
   CloseAndWait(driver, win);
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "core/tables.h"
 #include "documents/document_recalc.h"
 #include "documents/rules/line_arithmetic.h"
@@ -58,8 +59,6 @@ struct World : TablesWorld {
 
 World& world() { return TheWorld<World>(); }
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 // Each iteration raises every price by 1 %, as the window's tab 2 does.
 void BM_Recalc_Program(benchmark::State& state) {
   World& w = world();
@@ -69,7 +68,7 @@ void BM_Recalc_Program(benchmark::State& state) {
     Shet().tryFetch(SHE::BY_NUMBER);
     auto start = std::chrono::steady_clock::now();
     if (RecalcDocument({.way = 2, .percent = 1}).outcome != RecalcOutcome::Done) std::abort();
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
   }
 }
 BENCHMARK(BM_Recalc_Program)->Arg(kLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
@@ -107,7 +106,7 @@ void BM_Recalc_Raw(benchmark::State& state) {
     sqlite3_reset(lines);
     raw.updateChanged(&doc, &docRead, *shet, docId, docVersion);
     raw.exec("COMMIT");
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
   }
   for (sqlite3_stmt* st : {lines, document}) sqlite3_finalize(st);
   raw.close();

@@ -15,6 +15,7 @@
 #include <future>
 #include <string>
 
+#include "bench/elapsed.h"
 #include "core/load_setup.h"
 #include "core/program_state.h"
 #include "core/save_transfer.h"
@@ -153,8 +154,6 @@ sqlite3_stmt* prepare(const std::string& sql) {
   return st;
 }
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 // ---- writing ---------------------------------------------------------------------
 
 void BM_ExchangeWrite(benchmark::State& state) {
@@ -167,7 +166,7 @@ void BM_ExchangeWrite(benchmark::State& state) {
     Shet().tryFetch(SHE::BY_NUMBER);
     auto start = std::chrono::steady_clock::now();
     if (WriteShetFileAt(out, "пароль")) std::abort();
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
   }
 }
 BENCHMARK(BM_ExchangeWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -229,7 +228,7 @@ void BM_RawWrite(benchmark::State& state) {
     sqlite3_reset(lines);
     sqlite3_exec(connection(), "COMMIT", nullptr, nullptr, nullptr);
     if (!writer.commit()) std::abort();
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
   }
   for (sqlite3_stmt* st : {lines, goods}) sqlite3_finalize(st);
   for (sqlite3_stmt* st : names) sqlite3_finalize(st);
@@ -247,7 +246,7 @@ void BM_ExchangeLoad(benchmark::State& state) {
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     if (LoadShetFile({}) != ShetLoadOutcome::Loaded) std::abort();
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
   }
 }
 BENCHMARK(BM_ExchangeLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -451,7 +450,7 @@ void BM_RawLoad(benchmark::State& state) {
       RawLoader raw;
       raw.load(w.file);
     }
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
   }
 }
 BENCHMARK(BM_RawLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

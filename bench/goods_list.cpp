@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "bench/list_fills.h"
 #include "core/tables.h"
 #include "directories/goods_bulk_change.h"
@@ -78,7 +79,7 @@ int openList(ui::Driver& driver) {
 }
 
 double since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return secondsSince(start);
 }
 
 // ---- the program ------------------------------------------------------------------

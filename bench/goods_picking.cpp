@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "bench/list_fills.h"
 #include "core/tables.h"
 #include "directories/price_calc.h"
@@ -74,7 +75,7 @@ struct World : BenchWorld {
 World& world() { return TheWorld<World>(); }
 
 double since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return secondsSince(start);
 }
 
 // ---- the program ------------------------------------------------------------------

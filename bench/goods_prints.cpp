@@ -25,6 +25,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "bench/layout_application.h"
 #include "bench/layout_runs.h"
 #include "bench/list_fills.h"
@@ -77,8 +78,6 @@ struct World : TablesWorld {
   }
 };
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 void BM_PriceList_Program(benchmark::State& state) {
   TheWorld<World>();
   const bool all = state.range(0) == kGoods;
@@ -122,7 +121,7 @@ void BM_StockBalance_Program(benchmark::State& state) {
       }
       balance.source().close();
     }
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
     peak = std::max(peak, memoryMb("VmHWM:"));
     grew = std::max(grew, memoryMb("VmHWM:") - before);
     if (rows != state.range(0)) std::abort();
@@ -196,7 +195,7 @@ void BM_StockBalance_Raw(benchmark::State& state) {
     for (sqlite3_stmt* s : {st, unit, kind, attribute, maker, warranty}) sqlite3_finalize(s);
     db.exec("COMMIT");
     if (rows != state.range(0)) std::abort();
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
   }
   db.close();
 }

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "platform/store/table_sql.h"
@@ -117,7 +118,7 @@ void tab(benchmark::State& state, int option) {
     const auto start = std::chrono::steady_clock::now();
     driver.chooseItem(win, "?LOC:S", option);
     driver.waitUntil([&] { return shows(driver, win, option); });
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(secondsSince(start));
     if (!shows(driver, win, option)) std::abort();
   }
   state.counters["rows"] = double(driver.control(win, "?BROWSE:1").page.rows.size());

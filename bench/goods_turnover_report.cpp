@@ -21,6 +21,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "bench/layout_application.h"
 #include "bench/layout_runs.h"
 #include "bench/process_memory.h"
@@ -95,8 +96,6 @@ struct World : TablesWorld {
 
 World& world() { return TheWorld<World>(); }
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 // The register of every line of the period, as Report_Move makes it.
 struct Register {
   TurnoverRegister r;
@@ -118,7 +117,7 @@ void BM_TurnoverReport_Program(benchmark::State& state) {
         if (g.r.compute()) ++rows;
       g.r.source().close();
     }
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
     peak = std::max(peak, memoryMb("VmHWM:"));
     if (rows != lines) std::abort();
   }
@@ -174,7 +173,7 @@ void BM_TurnoverReport_Raw(benchmark::State& state) {
     for (sqlite3_stmt* s : {st, goods, document, party}) sqlite3_finalize(s);
     db.exec("COMMIT");
     if (rows != lines) std::abort();
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
   }
   db.close();
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "bench/elapsed.h"
 #include "bench/process_memory.h"
 #include "platform/report/engine.h"
 
@@ -46,7 +47,7 @@ void TimeLayouts(benchmark::State& state, Run&& run, bool grew = false) {
     const double before = memoryMb("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
     pages = run().pages;
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double took = secondsSince(start);
     state.SetIterationTime(took);
     laidOut += took;
     peak = std::max(peak, memoryMb("VmHWM:"));

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "core/tables.h"
 #include "platform/store/view_reader.h"
 #include "platform/ui/browse_list.h"
@@ -81,7 +82,7 @@ void BM_ListPageDownJoined(benchmark::State& state) {
     driver.scroll(win, "?BROWSE:1", ui::scroll::PageDown);
     driver.waitUntil([&] { return firstRow(driver, win) != before; });
     state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        secondsSince(start));
   }
   CloseAndWait(driver, win);
 }
@@ -107,7 +108,7 @@ void BM_WindowRoundTrip(benchmark::State& state) {
     driver.press(win, "Ещё");
     driver.waitText(win, "?COUNT", std::to_string(++count));
     state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        secondsSince(start));
   }
   CloseAndWait(driver, win);
 }

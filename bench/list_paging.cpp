@@ -27,6 +27,7 @@
 #include <string_view>
 #include <thread>
 
+#include "bench/elapsed.h"
 #include "bench/ratios.h"
 #include "core/tables.h"
 #include "platform/runtime/codepage.h"
@@ -155,7 +156,7 @@ void ListOpen_Program(benchmark::State& state) {
     int win = driver.waitWindow("Виды платежей");
     driver.waitUntil([&] { return !firstRow(driver, win).empty(); });
     auto took = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(std::chrono::duration<double>(took).count());
+    state.SetIterationTime(seconds(took));
     driver.closeBox(win);
     waitEnded(thread);
   }
@@ -173,7 +174,7 @@ void PageDown_Program(benchmark::State& state) {
     driver.scroll(win, "?BROWSE:1", ui::scroll::PageDown);
     driver.waitUntil([&] { return firstRow(driver, win) != before; });
     state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        secondsSince(start));
   }
   driver.closeBox(win);
   waitEnded(thread);
@@ -200,7 +201,7 @@ void WindowRoundTrip(benchmark::State& state) {
     driver.press(win, "Ещё");
     driver.waitText(win, "?COUNT", std::to_string(++count));
     state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        secondsSince(start));
   }
   driver.closeBox(win);
   waitEnded(thread);

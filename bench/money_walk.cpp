@@ -19,6 +19,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "core/tables.h"
 #include "core/program_state.h"
 #include "core/work_files.h"
@@ -83,8 +84,6 @@ struct World : TablesWorld {
 
 World& world() { return TheWorld<World>(); }
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 void walk(benchmark::State& state, MoneyTotals totals) {
   world();
   for (auto _ : state) {
@@ -94,7 +93,7 @@ void walk(benchmark::State& state, MoneyTotals totals) {
       TableOpen work(WorkFile());
       if (!WalkMoneyDocuments(totals, kStart, kEnd, {})) std::abort();
     }
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
     std::filesystem::remove(WorkFileName);
   }
 }
@@ -207,7 +206,7 @@ void raw(benchmark::State& state, bool byParty) {
     sqlite3_close(out);
     db.exec("COMMIT");
     benchmark::DoNotOptimize(opening);
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
     std::filesystem::remove(file);
   }
   db.close();

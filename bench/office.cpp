@@ -53,6 +53,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/elapsed.h"
 #include "bench/median_runs.h"
 #include "officedoc/dispatcher.h"
 #include "officedoc/office_process.h"
@@ -164,7 +165,7 @@ void CellsThroughCallPath(benchmark::State& state) {
       s.office.CallMethod(cell, "setValue", {Variant::r8(i * 1.5)});
       s.office.Release(cell);
     }
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double t = secondsSince(start);
     state.SetIterationTime(t);
     runs.note("cells, call path", t);
   }
@@ -176,7 +177,7 @@ void CellsTyped(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kCells; ++i) s.typedSheet->getCellByPosition(i % 10, i / 10)->setValue(i * 1.5);
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double t = secondsSince(start);
     state.SetIterationTime(t);
     runs.note("cells, typed", t);
   }
@@ -189,7 +190,7 @@ void StartThroughLibrary(benchmark::State& state) {
     Instance o;
     if (o.INIT(0) != 0 || o.LoadComponent(2, 1, 1, "", "") != 0) return state.SkipWithError("no office");
     o.KILL(2);
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double t = secondsSince(start);
     state.SetIterationTime(t);
     runs.note("start, library", t);
   }
@@ -229,7 +230,7 @@ void StartByHand(benchmark::State& state) {
     vantodoc::OfficeProcess::removePipeFiles(pipe);
     vantodoc::OfficeProcess::removePipeFiles(
         vantodoc::OfficeProcess::instancePipe(vantodoc::OfficeProcess::fileUrl(folder + "/profile")));
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double t = secondsSince(start);
     state.SetIterationTime(t);
     runs.note("start, by hand", t);
   }
@@ -274,7 +275,7 @@ void ParagraphsThroughWriter(benchmark::State& state) {
       s.writer.WRITESTRING("Строка отчёта номер " + std::to_string(i), 0, 0);
       s.writer.WRITECONTROLCHAR(0, 0, 0);
     }
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double t = secondsSince(start);
     s.writer.CLOSEDOCUMENT();
     state.SetIterationTime(t);
     runs.note("paragraphs, Writer class", t);
@@ -294,7 +295,7 @@ void ParagraphsTyped(benchmark::State& state) {
       text->insertString(Reference<text::XTextRange>(cursor.get()), rtl::OUString(line.c_str(), sal_Int32(line.size()), RTL_TEXTENCODING_UTF8), false);
       text->insertControlCharacter(Reference<text::XTextRange>(cursor.get()), text::ControlCharacter::PARAGRAPH_BREAK, false);
     }
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double t = secondsSince(start);
     Reference<util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
     state.SetIterationTime(t);
     runs.note("paragraphs, typed", t);
@@ -319,7 +320,7 @@ void ExportRoadThroughWriter(benchmark::State& state) {
       s.writer.ADDGRAPHIC(page, 0, 1, kPictureWidth, kPictureHeight);
     }
     s.writer.MOVECURSOR(15, 0, 1, {}, 0);
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double t = secondsSince(start);
     s.writer.CLOSEDOCUMENT();
     state.SetIterationTime(t);
     runs.note("export road, Writer class", t);
@@ -373,7 +374,7 @@ void ExportRoadTyped(benchmark::State& state) {
       text->insertTextContent(Reference<text::XTextRange>(cursor.get()), Reference<text::XTextContent>(graphic, UNO_QUERY_THROW), false);
     }
     cursor->gotoStart(false);
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double t = secondsSince(start);
     Reference<util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
     state.SetIterationTime(t);
     runs.note("export road, typed", t);
@@ -402,7 +403,7 @@ void QueueThroughWriter(benchmark::State& state) {
     if (s.writer.NEWDOCUMENT(1) != 0) return state.SkipWithError("no document");
     auto start = std::chrono::steady_clock::now();
     s.writer.WRITEQUEUE(1, goodsRecords(), "", "", "3", "4");
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double t = secondsSince(start);
     s.writer.CLOSEDOCUMENT();
     state.SetIterationTime(t);
     runs.note("queue, WRITEQUEUE", t);
@@ -427,7 +428,7 @@ void QueueByWriteTable(benchmark::State& state) {
     s.writer.CREATETABLE(kRecords, 5);
     for (int r = 0; r < kRecords; ++r)
       for (int c = 0; c < 5; ++c) s.writer.WRITETABLE(r + 1, c + 1, cells[size_t(r)][size_t(c)], 0, 0);
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double t = secondsSince(start);
     s.writer.CLOSEDOCUMENT();
     state.SetIterationTime(t);
     runs.note("queue, WRITETABLE loop", t);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "documents/payment_order_list.h"
@@ -98,7 +99,7 @@ void Open_List(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     int win = openList(driver);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(secondsSince(start));
     CloseAndWait(driver, win);
   }
 }
@@ -120,7 +121,7 @@ void TotalAll_List(benchmark::State& state) {
     start = std::chrono::steady_clock::now();
     driver.press(menu, "Все");
     driver.waitUntil([&] { return driver.value(win, "?LOC:ISUMMA") != "0.00"; });
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(secondsSince(start));
     driver.waitValue(win, "?LOC:CALCB", "0");
   }
   CloseAndWait(driver, win);

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "bench/process_memory.h"
 #include "core/program_state.h"
 #include "core/tables.h"
@@ -100,8 +101,6 @@ struct World : TablesWorld {
 
 World& world() { return TheWorld<World>(); }
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 // The period holding the first `documents` documents.
 Date periodEnd(int documents) { return dayOf(documents - 1); }
 
@@ -118,7 +117,7 @@ void program(benchmark::State& state, Compute&& compute) {
       TableOpen work(WorkFile());
       compute(documents);
     }
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
     peak = std::max(peak, memoryMb("VmHWM:"));
     std::filesystem::remove(WorkFileName);
   }
@@ -271,7 +270,7 @@ void BM_CashBook_Raw(benchmark::State& state) {
     sqlite3_finalize(party);
     db.exec("COMMIT");
     if (rows != documents) std::abort();
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
   }
   db.close();
 }
@@ -343,7 +342,7 @@ void BM_PaymentState_Raw(benchmark::State& state) {
     for (sqlite3_stmt* st : {party, document, kind}) sqlite3_finalize(st);
     db.exec("COMMIT");
     if (rows != documents) std::abort();
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
   }
   db.close();
 }
@@ -437,7 +436,7 @@ void BM_DocumentSearch_Raw(benchmark::State& state) {
     out.commit();
     db.exec("COMMIT");
     if (rows != 3L * documents) std::abort();
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
   }
   db.close();
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "core/tables.h"
 #include "officedoc/vantodoc.h"
 #include "platform/store/table_sql.h"
@@ -97,7 +98,7 @@ double timed(const std::function<void()>& operation) {
       driver.waitClosed(b);
     }
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = secondsSince(start);
   while (threadAlive(t)) std::this_thread::yield();
   return seconds;
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "documents/stock_list.h"
@@ -91,7 +92,7 @@ void Open_List(benchmark::State& state) {
     startThread(Browse_Sclad, 0, "1");
     int win = driver.waitWindow("Расход склада");
     driver.waitUntil([&] { return rowsOf(driver, win) == kPage; });
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(secondsSince(start));
     if (rowsOf(driver, win) != kPage) std::abort();
     CloseAndWait(driver, win);
   }

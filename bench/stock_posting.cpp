@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "core/tables.h"
 #include "documents/rules/line_arithmetic.h"
 #include "documents/rules/stock_posting.h"
@@ -67,8 +68,6 @@ struct World : TablesWorld {
 
 World& world() { return TheWorld<World>(); }
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 void BM_Posting_Program(benchmark::State& state) {
   World& w = world();
   for (auto _ : state) {
@@ -77,7 +76,7 @@ void BM_Posting_Program(benchmark::State& state) {
     Shet().tryFetch(SHE::BY_NUMBER);
     auto start = std::chrono::steady_clock::now();
     if (MoveDocument({}, nullptr) != PostingOutcome::Done) std::abort();
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
   }
 }
 BENCHMARK(BM_Posting_Program)->Arg(kLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
@@ -131,7 +130,7 @@ void BM_Posting_Raw(benchmark::State& state) {
     doc.SPISANO = posting ? 1 : 0;
     raw.updateChanged(&doc, &docRead, *shet, docId, docVersion);
     raw.exec("COMMIT");
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
   }
   for (sqlite3_stmt* st : {lines, goods, document}) sqlite3_finalize(st);
   raw.close();

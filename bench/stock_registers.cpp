@@ -26,6 +26,7 @@
 #include <string>
 
 #include "bench/bench_world.h"
+#include "bench/elapsed.h"
 #include "bench/layout_application.h"
 #include "bench/layout_runs.h"
 #include "bench/process_memory.h"
@@ -93,8 +94,6 @@ struct World : TablesWorld {
 
 World& world() { return TheWorld<World>(); }
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 // The receipt orders among the first `documents` orders.
 long receiptsOf(int documents) {
   long n = 0;
@@ -152,7 +151,7 @@ void computation(benchmark::State& state) {
       }
       g.r.source().close();
     }
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
     peak = std::max(peak, memoryMb("VmHWM:"));
     if (rows != Register::rows(documents)) std::abort();
   }
@@ -210,7 +209,7 @@ void raw(benchmark::State& state, Body&& body) {
     db.exec("BEGIN");
     body(db, documents);
     db.exec("COMMIT");
-    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.SetIterationTime(secondsSince(start));
   }
   db.close();
 }
