@@ -182,9 +182,8 @@ void bindField(sqlite3_stmt* st, int index, const void* record, const ColumnPlan
       break;
     }
     case FieldType::Text: {
-      int n = c.width;
-      while (n > 0 && p[n - 1] == ' ') --n;
-      sqlite3_bind_text(st, index, p, n, SQLITE_STATIC);
+      const std::string_view text = clipBlanks({p, size_t(c.width)});
+      sqlite3_bind_text(st, index, text.data(), int(text.size()), SQLITE_STATIC);
       break;
     }
     default:
@@ -266,12 +265,6 @@ int threeWay(const char* a, const char* b) {
   return threeWay(x, y);
 }
 
-std::string_view clippedText(const char* p, int width) {
-  int n = width;
-  while (n > 0 && p[n - 1] == ' ') --n;
-  return {p, size_t(n)};
-}
-
 }  // namespace
 
 std::optional<int> compareField(const void* a, const void* b, const ColumnPlan& c) {
@@ -298,7 +291,7 @@ std::optional<int> compareField(const void* a, const void* b, const ColumnPlan& 
     case FieldType::Decimal:
       return threeWay<Decimal::Units>(x, y);
     case FieldType::Text:
-      return threeWay(collateRu1251(clippedText(x, c.width), clippedText(y, c.width)), 0);
+      return threeWay(collateRu1251(clipBlanks({x, size_t(c.width)}), clipBlanks({y, size_t(c.width)})), 0);
     default:
       return std::nullopt;
   }
