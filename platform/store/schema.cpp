@@ -112,18 +112,17 @@ bool fieldIsZero(const void* record, const FieldDesc& f) {
   return fieldDecimal(record, f).isZero();
 }
 
+bool sameField(const FieldDesc& f, const void* a, const void* b) {
+  if (f.type == FieldType::Text)
+    return std::memcmp(static_cast<const char*>(a) + f.offset, static_cast<const char*>(b) + f.offset,
+                       size_t(f.width)) == 0;
+  if (f.type == FieldType::Real) return sameReal(fieldRef<Real>(a, f), fieldRef<Real>(b, f));
+  return fieldDecimal(a, f) == fieldDecimal(b, f);
+}
+
 bool sameFields(const TableDesc& table, const void* a, const void* b) {
-  for (const FieldDesc& f : table.fields) {
-    if (f.type == FieldType::Text) {
-      if (std::memcmp(static_cast<const char*>(a) + f.offset, static_cast<const char*>(b) + f.offset,
-                      size_t(f.width)) != 0)
-        return false;
-    } else if (f.type == FieldType::Real) {
-      if (!sameReal(fieldRef<Real>(a, f), fieldRef<Real>(b, f))) return false;
-    } else if (fieldDecimal(a, f) != fieldDecimal(b, f)) {
-      return false;
-    }
-  }
+  for (const FieldDesc& f : table.fields)
+    if (!sameField(f, a, b)) return false;
   return true;
 }
 

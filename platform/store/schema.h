@@ -131,6 +131,8 @@ void copyFieldValue(const void* from, const FieldDesc& source, void* to, const F
 // (whatever lies between the members). Never throws: a REAL too large for
 // its decimal equals only itself.
 bool sameFields(const TableDesc& table, const void* a, const void* b);
+// The same for one field.
+bool sameField(const FieldDesc& f, const void* a, const void* b);
 // Clears every field of a record: numbers 0, texts blank (what a
 // default-constructed record holds).
 void clearFields(void* record, const TableDesc& table);

@@ -129,6 +129,10 @@ void ViewReader::findPartner(Join& j, const void* from) {
 // The partners' buffers are overwritten meanwhile; the first record taken
 // puts its own partners there.
 void ViewReader::readPartnersAhead(int count) {
+  if (positionsOnly_) {
+    partnersAheadCount_ = 0;
+    return;
+  }
   for (size_t n = 0; n < joins_.size(); ++n) {
     Join& j = joins_[n];
     size_t size = j.file->desc().structSize;
@@ -136,20 +140,41 @@ void ViewReader::readPartnersAhead(int count) {
     j.aheadIds.resize(size_t(count));
     j.aheadVersions.resize(size_t(count));
   }
+  // The record a join links from, in the read ahead.
+  auto source = [&](const Join& j, int slot) -> const void* {
+    if (j.from < 0) return primary_->readAheadRecord(slot);
+    const Join& earlier = joins_[size_t(j.from)];
+    return earlier.ahead.data() + size_t(slot) * earlier.file->desc().structSize;
+  };
   for (int slot = 0; slot < count; ++slot) {
     for (Join& j : joins_) {
       size_t size = j.file->desc().structSize;
-      const void* from = j.from < 0 ? primary_->readAheadRecord(slot)
-                                    : joins_[size_t(j.from)].ahead.data() +
-                                          size_t(slot) * joins_[size_t(j.from)].file->desc().structSize;
+      char* to = j.ahead.data() + size_t(slot) * size;
+      const void* from = source(j, slot);
+      // The lines of a document stand together, and documents name the same
+      // few parties: a record linked by the values of the one before it
+      // takes that one's partner, read once.
+      if (slot > 0 && sameLinks(j, from, source(j, slot - 1))) {
+        std::memcpy(to, to - size, size);
+        j.aheadIds[size_t(slot)] = j.aheadIds[size_t(slot) - 1];
+        j.aheadVersions[size_t(slot)] = j.aheadVersions[size_t(slot) - 1];
+        continue;
+      }
       findPartner(j, from);
-      std::memcpy(j.ahead.data() + size_t(slot) * size, j.file->record(), size);
+      std::memcpy(to, j.file->record(), size);
       j.aheadIds[size_t(slot)] = j.file->heldId();
       j.aheadVersions[size_t(slot)] = j.file->heldVersion();
     }
   }
   partnersAhead_ = primary_->readAheadNumber();
   partnersAheadCount_ = count;
+}
+
+bool ViewReader::sameLinks(const Join& j, const void* a, const void* b) const {
+  const TableDesc& desc = j.from < 0 ? primary_->desc() : joins_[size_t(j.from)].file->desc();
+  for (int field : j.links)
+    if (!sameField(desc.fields[size_t(field)], a, b)) return false;
+  return true;
 }
 
 bool ViewReader::takePartnersReadAhead() {
@@ -174,6 +199,32 @@ int ViewReader::page(const TablePosition* from, int count, bool forward,
     primary_->restorePosition(*from, /*inclusive=*/false);
   else
     primary_->resetPosition();
+  return readRows(count, forward, row);
+}
+
+int ViewReader::pageAt(const TablePosition& at, int count, const std::function<void()>& row) {
+  if (!primary_->isOpen() && open() != Status::Ok) return 0;
+  primary_->restorePosition(at, /*inclusive=*/true);
+  return readRows(count, true, row);
+}
+
+std::optional<TablePosition> ViewReader::end(bool last) {
+  std::optional<TablePosition> at;
+  if (accept_) {
+    page(nullptr, 1, !last, [&] { at = position(); });
+    return at;
+  }
+  if (!primary_->isOpen() && open() != Status::Ok) return at;
+  primary_->resetPosition();
+  primary_->readAhead(1);
+  positionsOnly_ = true;
+  status_ = last ? primary_->previous() : primary_->next();
+  positionsOnly_ = false;
+  if (status_ == Status::Ok) at = position();
+  return at;
+}
+
+int ViewReader::readRows(int count, bool forward, const std::function<void()>& row) {
   primary_->readAhead(count);
   int read = 0;
   while (read < count && this->read(forward)) {

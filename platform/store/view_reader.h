@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/store/table_file.h"
@@ -74,6 +75,14 @@ class ViewReader {
   // the start (end) when `from` is null, calling `row` with the buffers
   // filled for each; the rows read.
   int page(const TablePosition* from, int count, bool forward, const std::function<void()>& row);
+  // Reads up to `count` rows on from `at` itself (the first after it when
+  // its record is gone or filtered out): a page that starts at a row.
+  int pageAt(const TablePosition& at, int count, const std::function<void()>& row);
+  // Where the view's first (or last) row stands; none when it has no rows.
+  // A view without a filter reads the primary's record alone: no partner is
+  // needed to know which row ends it, and the partners' buffers stay as
+  // they are.
+  std::optional<TablePosition> end(bool last);
 
   // The primary table's file of the view, for its order and position.
   TableFile& primary() { return *primary_; }
@@ -90,15 +99,18 @@ class ViewReader {
   };
 
   bool read(bool forward);
+  int readRows(int count, bool forward, const std::function<void()>& row);
   void fillPartners();
   void findPartner(Join& j, const void* from);
   void readPartnersAhead(int count);
+  bool sameLinks(const Join& j, const void* a, const void* b) const;
   bool takePartnersReadAhead();
 
   std::unique_ptr<TableFile> primary_;
   std::vector<Join> joins_;
   uint64_t partnersAhead_ = 0;  // the primary's read ahead they belong to
   int partnersAheadCount_ = 0;
+  bool positionsOnly_ = false;  // a read ahead without its partners
   std::function<bool()> accept_;
   Status status_ = Status::Ok;
   long long passed_ = 0;

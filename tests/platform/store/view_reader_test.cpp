@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -203,6 +205,88 @@ TEST_F(ViewReaderTest, PartnersReadAheadFollowChangesMadeMeanwhile) {
     EXPECT_EQ(names, expected);
     ASSERT_EQ(lines.empty(), Status::Ok);
     ASSERT_EQ(docs.empty(), Status::Ok);
+  }
+}
+
+// The statements a connection runs on one table, counted from SQLite's own
+// trace for as long as the counter lives.
+class TableReads {
+ public:
+  TableReads(sqlite3* db, const char* table) : db_(db), from_(std::string("FROM \"") + table + "\"") {
+    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &TableReads::traced, this);
+  }
+  ~TableReads() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+  int count() const { return count_; }
+
+ private:
+  static int traced(unsigned, void* self, void*, void* sql) {
+    auto* reads = static_cast<TableReads*>(self);
+    if (std::strstr(static_cast<const char*>(sql), reads->from_.c_str())) ++reads->count_;
+    return 0;
+  }
+  sqlite3* db_;
+  std::string from_;
+  int count_ = 0;
+};
+
+// The lines of a document stand together in its key: each takes the
+// document the line before it took, read once; a line whose document is
+// gone still comes with a cleared one.
+TEST_F(ViewReaderTest, LinesOfOneDocumentTakeItReadOnce) {
+  fill(101);  // three lines of each of documents 1..100
+  for (Long npp : {1, 2}) {
+    line = LineRecord{};
+    line.DOC = 999;  // no such document
+    line.NPP = npp;
+    ASSERT_EQ(lines.add(), Status::Ok);
+  }
+  ViewReader view(lines);
+  view.order(LIN::BY_DOC).join(docs, DOC::BY_NUMBER, {LIN::DOC});
+  TableReads documents(lines.database()->handle(), "Doc");
+  int rows = 0, wrong = 0;
+  while (view.next()) {
+    ++rows;
+    const bool gone = line.DOC == 999;
+    if (doc.NUMBER != (gone ? 0 : line.DOC) || doc.NAME.str() != (gone ? "" : "Документ " + std::to_string(line.DOC)))
+      ++wrong;
+  }
+  EXPECT_EQ(rows, 302);
+  EXPECT_EQ(wrong, 0);
+  // One read a document, and one more at the start of each read ahead.
+  EXPECT_LT(documents.count(), 120);
+}
+
+// The first and last rows of a view, for a scroll bar: without a filter the
+// lines alone are read, with one their documents too, so that the filter
+// judges each row whole.
+TEST_F(ViewReaderTest, TheEndsOfAViewReadPartnersOnlyForItsFilter) {
+  fill(11);  // lines of documents 1..10; even ones ACTION 2
+  struct Case {
+    const char* name;
+    std::function<bool()> filter;
+    std::optional<std::pair<Long, Long>> first, last;  // document, line
+    bool readsDocuments;
+  };
+  const Case cases[] = {
+      {"no filter", nullptr, std::pair{1, 1}, std::pair{10, 3}, false},
+      {"documents of action 2", [&] { return doc.ACTION == 2; }, std::pair{2, 1}, std::pair{10, 3}, true},
+      {"documents of action 1", [&] { return doc.ACTION == 1; }, std::pair{1, 1}, std::pair{9, 3}, true},
+      {"none passes", [] { return false; }, std::nullopt, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewReader view(lines);
+    view.order(LIN::BY_DOC).join(docs, DOC::BY_NUMBER, {LIN::DOC});
+    if (c.filter) view.filter(c.filter);
+    ASSERT_EQ(view.open(), Status::Ok);
+    TableReads documents(lines.database()->handle(), "Doc");
+    auto end = [&](bool last) -> std::optional<std::pair<Long, Long>> {
+      if (!view.end(last)) return std::nullopt;
+      return std::pair{line.DOC, line.NPP};
+    };
+    EXPECT_EQ(end(false), c.first);
+    EXPECT_EQ(end(true), c.last);
+    EXPECT_EQ(documents.count() > 0, c.readsDocuments);
   }
 }
 
