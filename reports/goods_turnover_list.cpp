@@ -125,6 +125,10 @@ void runList(const TurnoverList& o) {
     ui::BrowseOrder out{.key = o.oneItem ? SPI::BY_TOVAR : SPI::BY_MOVE, .fixed = o.oneItem ? 1 : 0,
                         .between = between,
                         .filter = [&, act] { return TurnoverPasses(d.ACTIONX, d.FLAGBACK, act, returns); }};
+    // The link reads the returns of the tab's direction alone, and every
+    // line passes on the first tab with "Все": the filter has work only to
+    // tell the directions apart or to leave the returns out.
+    out.filtering = [&, act] { return returns == 0 || (returns == 2 && act != 1); };
     if (o.oneItem) out.range = [&] { l.TOVAR = o.goods; };
     out.link = [&, act]() -> TableFile::Link {
       if (returns != 1) return {};

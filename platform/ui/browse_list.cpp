@@ -82,12 +82,12 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
       at.id = 0;
       int64_t first = 0;
       view_->page(&at, 1, true, [&] { first = view_->position().id; });
-      readPage(&at, true);
+      readPage(&at);
       page().selected = positions_.empty() ? 0 : 1;
       for (size_t i = 0; i < positions_.size(); ++i)
         if (positions_[i].id == first) page().selected = int(i) + 1;
     } else {
-      readPage(nullptr, false);
+      readPage(nullptr);
     }
     show();
     loadSelected();
@@ -99,8 +99,11 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
     locatorText_.clear();
     sortColumn_ = 0;  // a change of order drops the header's sort
     order_ = std::clamp(sheet_->selected() - 1, 0, int(orders_.size()) - 1);
+    std::optional<ReadSnapshot> snapshot;
+    if (Database* db = table_.file().database()) snapshot.emplace(*db);
+    KeepRead keep(*this);
     buildView();
-    readPage(nullptr, false);
+    readPage(nullptr);
     show();
     loadSelected();
     for (auto& f : afterReload_) f();
@@ -273,6 +276,9 @@ void BrowseListManager::buildView() {
     }
   if (o.range) o.range();
   if (o.link) view_->link(o.link());
+  // A filter with nothing to do now is left out: the view then knows its
+  // ends without reading their partners.
+  std::function<bool()> filter = o.filter && (!o.filtering || o.filtering()) ? o.filter : nullptr;
   std::vector<char> low, high;
   if (o.between) {
     const char* rec = static_cast<const char*>(table_.record());
@@ -285,7 +291,7 @@ void BrowseListManager::buildView() {
       view_->range(o.fixed, low.data(), high.data());
     else if (o.fixed > 0)
       view_->range(o.fixed);
-    if (o.filter) view_->filter(o.filter);
+    if (filter) view_->filter(filter);
   } else if (o.fixed > 0 || o.between) {
     // Sorted by a column, the view's range would fix that column: the tab's
     // range is kept by comparing its key's fields instead.
@@ -297,7 +303,7 @@ void BrowseListManager::buildView() {
     const int bounded = o.between && size_t(fixed) < key.size() ? key[size_t(fixed)].field : -1;
     std::vector<int> fields;
     for (int i = 0; i < fixed; ++i) fields.push_back(key[size_t(i)].field);
-    view_->filter([this, &desc, fields, bounded, low, high, filter = o.filter] {
+    view_->filter([this, &desc, fields, bounded, low, high, filter] {
       const void* r = table_.record();
       for (int f : fields)
         if (compareField(desc, r, low.data(), f) != 0) return false;
@@ -306,13 +312,15 @@ void BrowseListManager::buildView() {
         return false;
       return !filter || filter();
     });
-  } else if (o.filter) {
-    view_->filter(o.filter);
+  } else if (filter) {
+    view_->filter(filter);
   }
   view_->open();
 }
 
-void BrowseListManager::readPage(const TablePosition* at, bool includeAt) {
+// The page that starts at `at` (or at the first row after it), or the first
+// page; near the end, the last page.
+void BrowseListManager::readPage(const TablePosition* at) {
   std::vector<TablePosition> positions;
   std::vector<Row> rows;
   auto take = [&] {
@@ -320,20 +328,16 @@ void BrowseListManager::readPage(const TablePosition* at, bool includeAt) {
     keepRead();
     rows.push_back(rowOf());
   };
-  const TablePosition* from = at;
-  std::vector<TablePosition> before;
-  if (at && includeAt) {
-    // The page starts at `at` itself: read on from the row before it.
-    view_->page(at, 1, false, [&] { before.push_back(view_->position()); });
-    from = before.empty() ? nullptr : &before[0];
-  }
-  view_->page(from, pageSize_, true, take);
+  if (at)
+    view_->pageAt(*at, pageSize_, take);
+  else
+    view_->page(nullptr, pageSize_, true, take);
   // A view that fits on its first page has its ends there: no second walk
   // for them (a search that keeps a few records of a large table).
-  if (!from && !positions.empty()) top_ = positions.front();
-  if (!from && int(rows.size()) < pageSize_ && !positions.empty() && scale_)
+  if (!at && !positions.empty()) top_ = positions.front();
+  if (!at && int(rows.size()) < pageSize_ && !positions.empty() && scale_)
     scale_->setEnds(positions.front(), positions.back());
-  if (from && int(rows.size()) < pageSize_) {
+  if (at && int(rows.size()) < pageSize_) {
     // Too near the end for a full page: show the last one.
     positions.clear();
     rows.clear();
@@ -351,7 +355,7 @@ void BrowseListManager::readPage(const TablePosition* at, bool includeAt) {
 
 void BrowseListManager::readEnd(bool bottom) {
   if (!bottom) {
-    readPage(nullptr, false);
+    readPage(nullptr);
     return;
   }
   std::vector<TablePosition> positions;
@@ -391,7 +395,7 @@ void BrowseListManager::scroll(int request) {
   std::vector<TablePosition> positions;
   std::vector<Row> rows;
   switch (request) {
-    case scroll::Top: readPage(nullptr, false); break;
+    case scroll::Top: readPage(nullptr); break;
     case scroll::Bottom: readEnd(true); break;
     case scroll::PageDown:
       if (positions_.empty()) break;
@@ -412,7 +416,7 @@ void BrowseListManager::scroll(int request) {
         page().rows = std::move(rows);
         page().selected = selected;
       } else {
-        readPage(nullptr, false);
+        readPage(nullptr);
       }
       break;
     case scroll::LineDown:
@@ -480,7 +484,7 @@ void BrowseListManager::locateTyped() {
   setFieldRaw(o.locator, locatorText_);
   TablePosition at = positionOfBuffer();
   at.id = 0;  // before every record with these values
-  readPage(&at, true);
+  readPage(&at);
   page().selected = positions_.empty() ? 0 : 1;
   // The first row is where the typed text stands, unless the page had to
   // back up from the end of the list.
@@ -508,18 +512,10 @@ void BrowseListManager::show() {
 void BrowseListManager::readEnds() {
   std::vector<char> kept(static_cast<const char*>(table_.record()),
                          static_cast<const char*>(table_.record()) + table_.desc().structSize);
-  TablePosition first, last;
-  bool any = top_.has_value();
-  if (any)
-    first = *top_;
-  else
-    view_->page(nullptr, 1, true, [&] {
-      first = view_->position();
-      any = true;
-    });
-  if (any) view_->page(nullptr, 1, false, [&] { last = view_->position(); });
+  std::optional<TablePosition> first = top_ ? top_ : view_->end(false);
+  std::optional<TablePosition> last = first ? view_->end(true) : std::nullopt;
   std::memcpy(table_.record(), kept.data(), kept.size());
-  if (any) scale_->setEnds(first, last);
+  if (first && last) scale_->setEnds(*first, *last);
 }
 
 // Where the page stands in the view and how much of it it shows.
@@ -559,7 +555,7 @@ void BrowseListManager::fitPage(int rows) {
   for (size_t i = 0; i < positions_.size(); ++i)
     if (positions_[i].id == selected && i >= size_t(rows)) from = i + 1 - size_t(rows);
   TablePosition first = positions_[from];
-  readPage(&first, true);
+  readPage(&first);
   for (size_t i = 0; i < positions_.size(); ++i)
     if (positions_[i].id == selected) page().selected = int(i) + 1;
   show();
@@ -573,7 +569,7 @@ void BrowseListManager::jump(int thousandths) {
   if (!scale_->known() || thousandths <= 0) return scroll(scroll::Top);
   if (thousandths >= 1000) return scroll(scroll::Bottom);
   TablePosition at = scale_->positionAt(thousandths / 1000.0);
-  readPage(&at, true);
+  readPage(&at);
   page().selected = positions_.empty() ? 0 : 1;
   show();
   loadSelected();
@@ -657,10 +653,17 @@ void BrowseListManager::reload(bool atBuffer) {
   bool any = !positions_.empty() || atBuffer;
   if (!atBuffer && any) loadSelected();
   TablePosition at = positionOfBuffer();
-  buildView();
-  readPage(any || at.id ? &at : nullptr, true);
-  show();
-  loadSelected();
+  {
+    // The page, the scroll bar's ends and the selected record are read in
+    // one snapshot of the file, as a scroll's are.
+    std::optional<ReadSnapshot> snapshot;
+    if (Database* db = table_.file().database()) snapshot.emplace(*db);
+    KeepRead keep(*this);
+    buildView();
+    readPage(any || at.id ? &at : nullptr);
+    show();
+    loadSelected();
+  }
   for (auto& f : afterReload_) f();
   updateButtonStates();
 }
@@ -757,7 +760,7 @@ void BrowseListManager::insert(bool keepBuffer) {
   // is in no file yet, and the record held before is not it.
   if (!table_.primed()) at.id = 0;
   buildView();
-  readPage(&at, true);
+  readPage(&at);
   // The page's reading moved the buffer on.
   if (at.id)
     table_.file().getById(at.id);

@@ -80,6 +80,9 @@ struct BrowseOrder {
   // highest value into two copies of the buffer (the fixed values in).
   std::function<void(void* low, void* high)> between = {};
   std::function<bool()> filter = {};
+  // Whether the filter has anything to do now, asked at every reload (it
+  // always has without): a view without one reads less.
+  std::function<bool()> filtering = {};
   // Only records linked to records of another table by a key of theirs
   // (TableFile::setLink), asked at every reload; none when it names no
   // partner. Where the filter would pass a few records of many, this reads
@@ -213,7 +216,7 @@ class BrowseListManager : public ToolbarTarget {
 
  private:
   void buildView();
-  void readPage(const TablePosition* at, bool includeAt);
+  void readPage(const TablePosition* at);
   void readEnd(bool bottom);
   void scroll(int request);
   void jump(int thousandths);

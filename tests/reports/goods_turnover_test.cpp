@@ -151,9 +151,11 @@ TEST_F(GoodsTurnoverTest, EachTabAndReturnsOptionListsItsLinesOfThePeriod) {
       {1, 2, {"100.00", "90.00", "500.00"}},
       {1, 3, {"7.00", "10.00"}},
       {2, 1, {"7.00", "100.00"}},
+      {2, 2, {"100.00"}},
       {2, 3, {"7.00"}},
       {3, 1, {"90.00", "500.00", "10.00"}},
       {3, 2, {"90.00", "500.00"}},
+      {3, 3, {"10.00"}},
   };
   for (const Case& c : cases) {
     driver.chooseTab(w, "?CURRENTTAB", c.tab);
