@@ -857,9 +857,11 @@ int TableFile::fillFromQuery(int direction) {
   if (twoQueries) {
     sql = "SELECT " + sql_->selectList + " FROM " + sql_->table + " WHERE ";
     if (!condition.empty()) sql += condition + " AND ";
-    std::vector<std::string> linked;
-    linkTerm(linked, params);
-    for (const std::string& t : linked) sql += t + " AND ";
+    // The range's terms too: a position outside it (a list's row before its
+    // period changed) has its equals outside it.
+    std::vector<std::string> limits;
+    rangeTerms(limits, params);
+    for (const std::string& t : limits) sql += t + " AND ";
     for (const KeyPart& p : parts) {
       sql += cols[p.field] + "=? AND ";
       params.push_back({Param::Position, p.field});

@@ -208,6 +208,41 @@ TEST_F(ViewReaderTest, PartnersReadAheadFollowChangesMadeMeanwhile) {
   }
 }
 
+// A list keeps its row over a reload whose range changed (a new period):
+// read from a place now outside the range, every page holds the range's
+// records alone, though records of the place's own key values lie there.
+TEST_F(ViewReaderTest, APlaceOutsideTheRangeReadsTheRangeAlone) {
+  fill(6);
+  for (Long d = 1; d <= 6; ++d) {  // parties 1, 1, 2, 2, 3, 3
+    doc.NUMBER = d;
+    ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+    doc.PARTY = (d + 1) / 2;
+    ASSERT_EQ(docs.put(), Status::Ok);
+  }
+  TablePosition second;  // document 2, of party 1
+  {
+    ViewReader all(docs);
+    all.order(DOC::BY_PARTY);
+    ASSERT_EQ(all.page(nullptr, 2, true, [&] { second = all.position(); }), 2);
+    ASSERT_EQ(doc.NUMBER, 2);
+  }
+  DocRecord low{}, high{};
+  low.PARTY = 2;
+  high.PARTY = 3;
+  ViewReader view(docs);
+  view.order(DOC::BY_PARTY).range(0, &low, &high);
+  std::vector<Long> numbers;
+  auto collect = [&] { numbers.push_back(doc.NUMBER); };
+  view.pageAt(second, 10, collect);
+  EXPECT_EQ(numbers, (std::vector<Long>{3, 4, 5, 6})) << "from the place on";
+  numbers.clear();
+  view.page(&second, 10, true, collect);
+  EXPECT_EQ(numbers, (std::vector<Long>{3, 4, 5, 6})) << "after the place";
+  numbers.clear();
+  view.page(&second, 10, false, collect);
+  EXPECT_EQ(numbers, std::vector<Long>{}) << "before the place";
+}
+
 // The statements a connection runs on one table, counted from SQLite's own
 // trace for as long as the counter lives.
 class TableReads {
