@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -332,18 +333,32 @@ void BrowseListManager::readPage(const TablePosition* at) {
     view_->pageAt(*at, pageSize_, take);
   else
     view_->page(nullptr, pageSize_, true, take);
-  // A view that fits on its first page has its ends there: no second walk
-  // for them (a search that keeps a few records of a large table).
-  if (!at && !positions.empty()) top_ = positions.front();
-  if (!at && int(rows.size()) < pageSize_ && !positions.empty() && scale_)
-    scale_->setEnds(positions.front(), positions.back());
+  bool whole = !at;  // the page holds the view's first row
   if (at && int(rows.size()) < pageSize_) {
-    // Too near the end for a full page: show the last one.
+    // Too near the end for a full page: the rows before `at` fill it up to
+    // the last page, read back from `at` rather than walking past the rows
+    // after it again from the end (a filter that passes few rows walks each
+    // side once). A place of values alone (a typed locator, the scroll
+    // bar's thumb) may stand on a record of those values: back from the
+    // page's first row then.
+    std::vector<TablePosition> tail = std::move(positions);
+    std::vector<Row> tailRows = std::move(rows);
     positions.clear();
     rows.clear();
-    view_->page(nullptr, pageSize_, false, take);
+    const int wanted = pageSize_ - int(tail.size());
+    const TablePosition* back = at->id ? at : tail.empty() ? nullptr : &tail.front();
+    whole = view_->page(back, wanted, false, take) < wanted;
     std::reverse(positions.begin(), positions.end());
     std::reverse(rows.begin(), rows.end());
+    positions.insert(positions.end(), tail.begin(), tail.end());
+    rows.insert(rows.end(), std::make_move_iterator(tailRows.begin()), std::make_move_iterator(tailRows.end()));
+  }
+  // A page with the view's first row has one of its ends; one that is not
+  // full has both: no walk for them (a search that keeps a few records of a
+  // large table).
+  if (whole && !positions.empty()) {
+    top_ = positions.front();
+    if (int(rows.size()) < pageSize_ && scale_) scale_->setEnds(positions.front(), positions.back());
   }
   positions_ = std::move(positions);
   page().rows = std::move(rows);
