@@ -117,4 +117,23 @@ TEST_F(SmallListScroll, AListOnOnePageHasNoScrollBar) {
   EXPECT_TRUE(ended(thread));
 }
 
+// A place too near the end for a full page shows the last page whole: the
+// rows before the place fill it up, in order, none twice.
+TEST_F(SmallListScroll, APlaceNearTheEndShowsTheLastFullPage) {
+  addManyItems(40);  // sums 0, 1.00 … 39.00: the second tab lists 39.00 down to 1.00
+  int thread = startList();
+  int win = waitList();
+  driver.chooseTab(win, "?CURRENTTAB", 2);
+  ASSERT_TRUE(driver.waitUntil([&] { return !names(win).empty() && names(win)[0] == "Item 0000039"; }));
+  driver.scrollTo(win, kList, 872);  // the sum 5.00: five rows from it on
+  ASSERT_TRUE(driver.waitUntil([&] { return names(win)[0] == "Item 0000016"; }))
+      << ::testing::PrintToString(names(win));
+  std::vector<std::string> expected;
+  for (int i = 16; i >= 1; --i) expected.push_back("Item 00000" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+  EXPECT_EQ(names(win), expected);
+  EXPECT_EQ(page(win).position, 1000);
+  driver.closeBox(win);
+  EXPECT_TRUE(ended(thread));
+}
+
 }  // namespace
