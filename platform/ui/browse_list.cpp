@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -72,9 +72,7 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   w.toolbar().add(*this);
   w.onOpen([this] {
     seenFlag_ = flag_ ? *flag_ : 0;
-    std::optional<ReadSnapshot> snapshot;  // as a page is scrolled to
-    if (Database* db = table_.file().database()) snapshot.emplace(*db);
-    KeepRead keep(*this);
+    PageRead reading(*this);  // as a page is scrolled to
     buildView();
     if (startAtBuffer_) {
       // Asked for a choice: the caller's value, or the first after it (on
@@ -100,9 +98,7 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
     locatorText_.clear();
     sortColumn_ = 0;  // a change of order drops the header's sort
     order_ = std::clamp(sheet_->selected() - 1, 0, int(orders_.size()) - 1);
-    std::optional<ReadSnapshot> snapshot;
-    if (Database* db = table_.file().database()) snapshot.emplace(*db);
-    KeepRead keep(*this);
+    PageRead reading(*this);
     buildView();
     readPage(nullptr);
     show();
@@ -389,11 +385,7 @@ void BrowseListManager::readEnd(bool bottom) {
 
 void BrowseListManager::scroll(int request) {
   if (!view_) return;
-  // The page and its selected record are read in one snapshot of the file,
-  // which takes its read lock once instead of for each read.
-  std::optional<ReadSnapshot> snapshot;
-  if (Database* db = table_.file().database()) snapshot.emplace(*db);
-  KeepRead keep(*this);
+  PageRead reading(*this);
   int selected = page().selected;
   auto readFrom = [&](const TablePosition& from, int count, bool forward,
                       std::vector<TablePosition>& positions, std::vector<Row>& rows) {
@@ -612,12 +604,13 @@ void BrowseListManager::keepRead() {
   justRead_.push_back({from.heldId(), from.heldVersion(), {rec, rec + table_.desc().structSize}});
 }
 
-BrowseListManager::KeepRead::KeepRead(BrowseListManager& list) : list_(list) {
+BrowseListManager::PageRead::PageRead(BrowseListManager& list) : list_(list) {
+  if (Database* db = list_.table_.file().database()) snapshot_.emplace(*db);
   list_.justRead_.clear();
   list_.keepingRead_ = true;
 }
 
-BrowseListManager::KeepRead::~KeepRead() {
+BrowseListManager::PageRead::~PageRead() {
   list_.keepingRead_ = false;
   list_.justRead_.clear();
 }
@@ -669,11 +662,7 @@ void BrowseListManager::reload(bool atBuffer) {
   if (!atBuffer && any) loadSelected();
   TablePosition at = positionOfBuffer();
   {
-    // The page, the scroll bar's ends and the selected record are read in
-    // one snapshot of the file, as a scroll's are.
-    std::optional<ReadSnapshot> snapshot;
-    if (Database* db = table_.file().database()) snapshot.emplace(*db);
-    KeepRead keep(*this);
+    PageRead reading(*this);
     buildView();
     readPage(any || at.id ? &at : nullptr);
     show();

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/store/database.h"
 #include "platform/store/table_access.h"
 #include "platform/store/table_relations.h"
 #include "platform/runtime/value_text.h"
@@ -232,14 +233,17 @@ class BrowseListManager : public ToolbarTarget {
   ListPage& page() { return list_->editPage(); }
   void loadSelected();
   TablePosition positionOfBuffer() const;
-  // Keeps the row the view just read while a KeepRead lasts.
+  // Keeps the row the view just read while a PageRead lasts.
   void keepRead();
-  // The rows read by one handler in one snapshot are kept for its end:
-  // the selected record is then taken from them rather than read again.
-  struct KeepRead {
-    explicit KeepRead(BrowseListManager& list);
-    ~KeepRead();
+  // The reads of one handler (a page, its ends, its selected record): in
+  // one snapshot of the file, which takes its read lock once instead of for
+  // each read, and the rows kept for the handler's end, so that the
+  // selected record is taken from them rather than read again.
+  struct PageRead {
+    explicit PageRead(BrowseListManager& list);
+    ~PageRead();
     BrowseListManager& list_;
+    std::optional<ReadSnapshot> snapshot_;
   };
   std::string cellText(size_t column) const;
   Row rowOf(bool decorated = true) const;
