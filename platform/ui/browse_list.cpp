@@ -79,12 +79,7 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
       // a page that may have had to back up from the end of the list).
       TablePosition at = positionOfBuffer();
       at.id = 0;
-      int64_t first = 0;
-      view_->page(&at, 1, true, [&] { first = view_->position().id; });
-      readPage(&at);
-      page().selected = positions_.empty() ? 0 : 1;
-      for (size_t i = 0; i < positions_.size(); ++i)
-        if (positions_[i].id == first) page().selected = int(i) + 1;
+      if (int first = readPage(&at)) page().selected = first;
     } else {
       readPage(nullptr);
     }
@@ -316,8 +311,9 @@ void BrowseListManager::buildView() {
 }
 
 // The page that starts at `at` (or at the first row after it), or the first
-// page; near the end, the last page.
-void BrowseListManager::readPage(const TablePosition* at) {
+// page; near the end, the last page. The row of the page that stands first
+// at or after `at` (0: none does).
+int BrowseListManager::readPage(const TablePosition* at) {
   std::vector<TablePosition> positions;
   std::vector<Row> rows;
   auto take = [&] {
@@ -330,6 +326,7 @@ void BrowseListManager::readPage(const TablePosition* at) {
   else
     view_->page(nullptr, pageSize_, true, take);
   bool whole = !at;  // the page holds the view's first row
+  size_t before = 0;  // rows of the page that stand before `at`
   if (at && int(rows.size()) < pageSize_) {
     // Too near the end for a full page: the rows before `at` fill it up to
     // the last page, read back from `at` rather than walking past the rows
@@ -346,6 +343,7 @@ void BrowseListManager::readPage(const TablePosition* at) {
     whole = view_->page(back, wanted, false, take) < wanted;
     std::reverse(positions.begin(), positions.end());
     std::reverse(rows.begin(), rows.end());
+    before = positions.size();
     positions.insert(positions.end(), tail.begin(), tail.end());
     rows.insert(rows.end(), std::make_move_iterator(tailRows.begin()), std::make_move_iterator(tailRows.end()));
   }
@@ -362,6 +360,7 @@ void BrowseListManager::readPage(const TablePosition* at) {
   if (at)
     for (size_t i = 0; i < positions_.size(); ++i)
       if (positions_[i].id == at->id) page().selected = int(i) + 1;
+  return at && positions_.size() > before ? int(before) + 1 : 0;
 }
 
 void BrowseListManager::readEnd(bool bottom) {

@@ -217,7 +217,7 @@ class BrowseListManager : public ToolbarTarget {
 
  private:
   void buildView();
-  void readPage(const TablePosition* at);
+  int readPage(const TablePosition* at);
   void readEnd(bool bottom);
   void scroll(int request);
   void jump(int thousandths);

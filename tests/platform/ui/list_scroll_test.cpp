@@ -136,4 +136,29 @@ TEST_F(SmallListScroll, APlaceNearTheEndShowsTheLastFullPage) {
   EXPECT_TRUE(ended(thread));
 }
 
+// A list asked for a choice opens at the caller's value, or at the first
+// row after it, with the page backed up to the last one when the value
+// stands near the end.
+TEST_F(SmallListScroll, AChoiceOpensAtTheCallersValueNearTheEnd) {
+  addManyItems(40);
+  struct Case {
+    const char* value;
+    const char* selected;
+  };
+  for (Case c : {Case{"Item 0000035", "Item 0000035"}, Case{"Item 00000355", "Item 0000036"}}) {
+    SCOPED_TRACE(c.value);
+    int thread = startList([&c](ItemList& l) {
+      l.list.selectButton(l.w.button("Выбрать", {.name = "?SELECT"}), request::Select);
+      l.items.rec.NAME = c.value;
+    });
+    int win = waitList();
+    ASSERT_TRUE(driver.waitUntil([&] { return names(win).size() == 16; }));
+    EXPECT_EQ(names(win).front(), "Item 0000024");
+    EXPECT_EQ(names(win).back(), "Item 0000039");
+    EXPECT_EQ(selectedName(win), c.selected);
+    driver.closeBox(win);
+    EXPECT_TRUE(ended(thread));
+  }
+}
+
 }  // namespace
