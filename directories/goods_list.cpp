@@ -107,45 +107,12 @@ void CopyGoodsOwned(Long from, Long to) {
   }
 }
 
-namespace {
-
-// A new item given up: its memberships and packagings (copied, or added on
-// its card) go with the record reserved for it, in one transaction.
-void dropNewItem(Long number) {
-  auto& tovar = Tovar();
-  auto& members = TovarPrice();
-  auto& packs = Packaging();
-  Transaction tx({&tovar.file(), &members.file(), &packs.file()}, kCopyWait);
-  if (!tx.started()) return;  // the list's own cancel removes the record
-  auto dropRows = [](TableObject& table, int key) {
-    std::vector<int64_t> ids;
-    ViewReader v(table.file());
-    v.order(key);
-    v.range(1);
-    if (v.open() != Status::Ok) return false;
-    while (v.next()) ids.push_back(v.position().id);
-    for (int64_t id : ids)
-      if (table.file().eraseId(id) != Status::Ok) return false;
-    return true;
-  };
-  members.clear();
-  members.rec.TOVAR = number;
-  bool done = dropRows(members, TPR::BY_TPRICE);
-  packs.clear();
-  packs.rec.TOVAR = number;
-  done = done && dropRows(packs, PAC::BY_TOVAR);
-  done = done && tovar.cancelAutoInc() == Status::Ok;
-  if (!done || tx.commit() != Status::Ok) tx.rollback();
-}
-
-}  // namespace
-
 int RunGoodsCard(int request, Long copyFrom) {
   const Long number = Tovar().rec.NUMBER;
   if (request == ui::request::Insert && copyFrom != 0) CopyGoodsOwned(copyFrom, number);
-  const int response = ui::callProcedure(Form_Tovar, request);
-  if (request == ui::request::Insert && response != ui::response::Completed) dropNewItem(number);
-  return response;
+  // A new item given up takes with it whatever was added for it: the list
+  // gives up its primed record with what names it (TableAccessBase::cancelAutoInc).
+  return ui::callProcedure(Form_Tovar, request);
 }
 
 std::map<std::string, Procedure>& GoodsListReports() {

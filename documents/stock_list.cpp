@@ -102,22 +102,6 @@ bool copyLines(Long source, Long target) {
   return true;
 }
 
-// Removes the lines of a new document given up in its form.
-void dropLines(Long document) {
-  auto& spisok = Spisok();
-  spisok.clear();
-  spisok.rec.NUMBER = document;
-  if (spisok.useFile() != Status::Ok) return;
-  TableFile& file = spisok.file();
-  Transaction tx({&file}, kCopyWait);
-  if (!tx.started()) return;
-  file.setOrder(SPI::BY_NUMBER);
-  file.setRange(1);
-  while (file.next() == Status::Ok)
-    if (file.erase() != Status::Ok) return;
-  tx.commit();
-}
-
 }  // namespace
 
 std::string MarksString(const std::set<Long>& marks) {
@@ -273,16 +257,14 @@ void Browse_Sclad(const ThreadParams& params) {
     for (ui::Control* c : {&insert, &change, &remove, &copy}) c->disable();
   }
   // The form gets the list's price kind, and whether the new record is a
-  // copy; a copy's lines are copied before the form opens and go again
-  // when the form gives the document up.
+  // copy; a copy's lines are copied before the form opens and go with the
+  // document when the form gives it up (the list's cancel of its primed
+  // record) or its program ends first (the next start's removal of it).
   list.setForm([&](int req) {
     if (!later.Form_Sclad || (viewOnly && req != ui::request::View)) return int(ui::response::Cancelled);
     const bool copying = req == ui::request::Insert && std::exchange(copyPending, false);
-    const Long number = d.NUMBER;
-    if (copying) copyLines(copySource, number);
-    const int response = ui::callProcedure([&] { later.Form_Sclad(priceKind, copying); }, req);
-    if (req == ui::request::Insert && response != ui::response::Completed) dropLines(number);
-    return response;
+    if (copying) copyLines(copySource, d.NUMBER);
+    return ui::callProcedure([&] { later.Form_Sclad(priceKind, copying); }, req);
   });
   list.onPrime([&](bool keep) {
     if (!keep) d.REMARK = "";

@@ -39,15 +39,79 @@ namespace fs = std::filesystem;
 // doing the same.
 constexpr std::chrono::milliseconds kLockRecovery{10000};
 
+std::string quoteName(std::string_view name) {
+  std::string q = "\"";
+  for (char c : name) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+// The program's tables in a file: every table but SQLite's and the store's
+// own bookkeeping (names beginning with "_").
+std::vector<std::pair<std::string, std::string>> programTables(Database& db) {
+  std::vector<std::pair<std::string, std::string>> tables;  // name, its CREATE statement
+  sqlite3_stmt* st = db.statement(
+      "SELECT name, sql FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite!_%' "
+      "ESCAPE '!' AND name NOT LIKE '!_%' ESCAPE '!'");
+  if (!st) return tables;
+  StatementUse use(st);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                        reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+  return tables;
+}
+
+// Step 3: a record's id is never given again. SQLite gives the highest id
+// plus one, so the id of a record removed last went to the next record, and
+// a copy of the program still holding it (a form's primed record) reached a
+// stranger's record by it. SQLite cannot make a table's ids so afterwards:
+// each table is made anew with its records and keys.
+int neverReuseIds(Database& db) {
+  const std::string plain = "_id INTEGER PRIMARY KEY,";
+  for (auto& [name, create] : programTables(db)) {
+    size_t id = create.find(plain), open = create.find('(');
+    if (id == std::string::npos || open == std::string::npos || open > id) continue;
+    std::vector<std::string> keys;
+    if (sqlite3_stmt* st = db.statement(
+            "SELECT sql FROM sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL")) {
+      StatementUse use(st);
+      sqlite3_bind_text(st, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+      while (sqlite3_step(st) == SQLITE_ROW)
+        keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    } else {
+      return sqlite3_extended_errcode(db.handle());
+    }
+    std::string columns = create.substr(open);
+    columns.replace(id - open, plain.size() - 1, kIdColumn);
+    const std::string table = quoteName(name);
+    for (const std::string& sql :
+         {"CREATE TABLE _rebuilt" + columns, "INSERT INTO _rebuilt SELECT * FROM " + table,
+          "DROP TABLE " + table, "ALTER TABLE _rebuilt RENAME TO " + table})
+      if (int rc = db.exec(sql); rc != SQLITE_OK) return rc;
+    for (const std::string& key : keys)
+      if (int rc = db.exec(key); rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}
+
 // The store's own bookkeeping, step by step: step n brings a file of schema
 // version n - 1 to version n, all steps in one transaction. Version 1 is the
 // dictionary's tables alone (each created on its first use, as they still
-// are); version 2 adds the marks of records primed and not yet saved.
-const char* const kSchemaSteps[] = {
-    /* 1 */ "",
+// are); version 2 adds the marks of records primed and not yet saved;
+// version 3 makes ids never given again and keeps the highest number handed
+// out for a numbered key, so that neither is handed out twice.
+struct SchemaStep {
+  const char* sql;
+  int (*more)(Database&) = nullptr;
+};
+const SchemaStep kSchemaSteps[] = {
+    /* 1 */ {""},
     /* 2 */
-    "CREATE TABLE _primed(tbl TEXT NOT NULL, id INTEGER NOT NULL, owner TEXT NOT NULL, "
-    "PRIMARY KEY(tbl, id)) WITHOUT ROWID",
+    {"CREATE TABLE _primed(tbl TEXT NOT NULL, id INTEGER NOT NULL, owner TEXT NOT NULL, "
+     "PRIMARY KEY(tbl, id)) WITHOUT ROWID"},
+    /* 3 */
+    {"CREATE TABLE _numbers(tbl TEXT NOT NULL, key TEXT NOT NULL, high INTEGER NOT NULL, "
+     "PRIMARY KEY(tbl, key)) WITHOUT ROWID",
+     neverReuseIds},
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion, "one step per schema version");
 
@@ -276,7 +340,8 @@ void makeNewFile(const std::string& path, const FileImage* image) {
                          nullptr) == SQLITE_OK;
     // Nothing is synced while the file is private: it is synced once, whole.
     std::string sql = "PRAGMA synchronous=OFF;PRAGMA journal_mode=WAL;BEGIN;";
-    for (const char* step : kSchemaSteps) sql += std::string(step) + (*step ? ";" : "");
+    // A new file has no table of the program yet: each step's SQL is all.
+    for (const SchemaStep& step : kSchemaSteps) sql += std::string(step.sql) + (*step.sql ? ";" : "");
     sql += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
     ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close_v2(db);  // the log goes into the file, and the file stays in WAL mode
@@ -649,8 +714,10 @@ bool Database::bringUpToDate(OpenResult& result) {
       if (int code = keepCopy(version)) return fail(OpenOutcome::Failed, code);
     }
     for (int step = version + 1; step <= kSchemaVersion; ++step) {
-      if (*kSchemaSteps[step - 1] == 0) continue;
-      if (int rc = exec(kSchemaSteps[step - 1]); rc != SQLITE_OK)
+      const SchemaStep& s = kSchemaSteps[step - 1];
+      int rc = *s.sql ? exec(s.sql) : SQLITE_OK;
+      if (rc == SQLITE_OK && s.more) rc = s.more(*this);
+      if (rc != SQLITE_OK)
         return fail(OpenOutcome::Failed, failureCode(rc, "schema step " + std::to_string(step)));
     }
     if (int rc = exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)); rc != SQLITE_OK)
@@ -699,10 +766,150 @@ int Database::keepCopy(int version) {
   return code;
 }
 
+namespace {
+
+std::mutex halfMadeMutex;
+std::vector<RelationDesc> halfMadeRelations;
+
+std::vector<RelationDesc> relationsOf(std::string_view table) {
+  std::lock_guard lock(halfMadeMutex);
+  std::vector<RelationDesc> found;
+  for (const RelationDesc& r : halfMadeRelations)
+    if (baseTable(*r.parent).label == table) found.push_back(r);
+  return found;
+}
+
+// Whether a link's value names no record: records that hold it belong to none.
+bool blankLink(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+      return sqlite3_value_int64(v) == 0;
+    case SQLITE_TEXT:
+      return sqlite3_value_bytes(v) == 0;
+    case SQLITE_NULL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void setHalfMadeRelations(std::vector<RelationDesc> relations) {
+  std::lock_guard lock(halfMadeMutex);
+  halfMadeRelations = std::move(relations);
+}
+
+bool Database::tableExists(const std::string& table) {
+  sqlite3_stmt* st = statement("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+  if (!st) return false;
+  StatementUse use(st);
+  sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
+  return sqlite3_step(st) == SQLITE_ROW;
+}
+
+// Removes one record with the records that belong to it, as a delete with
+// relations would, by SQL alone: the next start has no table objects.
+Database::Removal Database::removeOwned(const std::string& table, int64_t id, int depth) {
+  if (depth > 8) return Removal::Failed;  // no relations nest so deep: a loop
+  const std::string quoted = quoteName(table);
+  for (const RelationDesc& r : relationsOf(table)) {
+    const std::string child(baseTable(*r.child).label);
+    if (!tableExists(child)) continue;
+    sqlite3_stmt* read = statement("SELECT " + quoteName(r.parent->fields[r.parentField].name) +
+                                   " FROM " + quoted + " WHERE _id=?");
+    if (!read) return Removal::Failed;
+    sqlite3_value* link = nullptr;
+    {
+      StatementUse use(read);
+      sqlite3_bind_int64(read, 1, id);
+      int rc = sqlite3_step(read);
+      if (rc == SQLITE_DONE) return Removal::Done;  // gone already
+      if (rc != SQLITE_ROW) return Removal::Failed;
+      link = sqlite3_value_dup(sqlite3_column_value(read, 0));
+    }
+    if (!link) return Removal::Failed;
+    std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)> held(link, sqlite3_value_free);
+    if (blankLink(link)) continue;
+    const FieldDesc& f = r.child->fields[r.childField];
+    const std::string column = quoteName(f.name), from = quoteName(child);
+    // The child's records that name the record, each handed to `row`.
+    auto naming = [&](const std::string& what, auto&& row) {
+      sqlite3_stmt* st = statement("SELECT " + what + " FROM " + from + " WHERE " + column + "=?");
+      if (!st) return false;
+      StatementUse use(st);
+      sqlite3_bind_value(st, 1, link);
+      int rc;
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW) row(st);
+      return rc == SQLITE_DONE;
+    };
+    switch (r.onDelete) {
+      case DeleteRule::Cascade: {
+        std::vector<int64_t> ids;
+        if (!naming("_id", [&](sqlite3_stmt* st) { ids.push_back(sqlite3_column_int64(st, 0)); }))
+          return Removal::Failed;
+        for (int64_t owned : ids)
+          if (Removal done = removeOwned(child, owned, depth + 1); done != Removal::Done) return done;
+        break;
+      }
+      case DeleteRule::Clear: {
+        sqlite3_stmt* st = statement("UPDATE " + from + " SET _v=_v+1," + column + "=" +
+                                     (f.type == FieldType::Text ? "''" : "0") + " WHERE " +
+                                     column + "=?");
+        if (!st) return Removal::Failed;
+        StatementUse use(st);
+        sqlite3_bind_value(st, 1, link);
+        if (sqlite3_step(st) != SQLITE_DONE) return Removal::Failed;
+        if (sqlite3_changes(db_) > 0) wrote(*tableWrites(from), sqlite3_changes(db_));
+        break;
+      }
+      case DeleteRule::Restrict: {
+        bool named = false;
+        if (!naming("1", [&](sqlite3_stmt*) { named = true; })) return Removal::Failed;
+        if (named) return Removal::Kept;
+        break;
+      }
+      case DeleteRule::None:
+        break;
+    }
+  }
+  sqlite3_stmt* erase = statement("DELETE FROM " + quoted + " WHERE _id=?");
+  if (!erase) return Removal::Failed;
+  StatementUse use(erase);
+  sqlite3_bind_int64(erase, 1, id);
+  if (sqlite3_step(erase) != SQLITE_DONE) return Removal::Failed;
+  if (sqlite3_changes(db_) > 0) wrote(*tableWrites(quoted), sqlite3_changes(db_));
+  return Removal::Done;
+}
+
+Status Database::removeHalfMade(const std::string& table, int64_t id, int* code) {
+  auto failed = [&](std::string_view what) {
+    int c = failureCode(sqlite3_extended_errcode(db_), what);
+    if (code) *code = c;
+    return Status::Failed;
+  };
+  if (depth_ == 0) return failed("removing a half-made record outside a transaction");
+  if (Status s = begin(kWriteWait, code); s != Status::Ok) return s;
+  Removal done = tableExists(table) ? removeOwned(table, id, 0) : Removal::Done;
+  if (done == Removal::Failed) {
+    Status s = failed("removing a half-made record");
+    rollback();
+    return s;
+  }
+  // A record that others name stays, an ordinary one: they must not name nothing.
+  if (done == Removal::Kept) {
+    rollback();
+  } else if (Status s = commit(code); s != Status::Ok) {
+    return s;
+  }
+  return unmarkPrimed(table, id, code);
+}
+
 // Records primed by programs that are no longer running were never saved:
-// nobody can finish them, no list shows them (their fields are blank) and
-// their numbers would be skipped. They go, with their marks, in one
-// transaction; one that cannot be had now is tried again at the next start.
+// nobody can finish them, no list shows them (their fields are blank).
+// They go, with what was written for them meanwhile (a copied document's
+// lines, a copied item's prices) and their marks, in one transaction; one
+// that cannot be had now is tried again at the next start.
 void Database::removeHalfMadeRecords() {
   auto deadMarks = [&] {
     std::vector<std::pair<std::string, int64_t>> dead;
@@ -720,25 +927,12 @@ void Database::removeHalfMadeRecords() {
   if (deadMarks().empty()) return;
   if (begin(kLockRecovery) != Status::Ok) return;
   bool ok = true;
-  for (auto& [table, id] : deadMarks()) {
-    std::string quoted = "\"";
-    for (char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    quoted += "\"";
-    sqlite3_stmt* exists = statement("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
-    bool present = false;
-    if (exists) {
-      StatementUse use(exists);
-      sqlite3_bind_text(exists, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
-      present = sqlite3_step(exists) == SQLITE_ROW;
-    }
-    if (present) ok = ok && exec("DELETE FROM " + quoted + " WHERE _id=" + std::to_string(id)) == SQLITE_OK;
-    ok = ok && unmarkPrimed(table, id) == Status::Ok;
-  }
-  if (ok) {
-    commit();
+  for (auto& [table, id] : deadMarks())
+    if (ok) ok = removeHalfMade(table, id) == Status::Ok;
+  if (ok && commit() == Status::Ok) {
     noteWrite();
   } else {
-    failureCode(sqlite3_extended_errcode(db_), "removing half-made records");
+    if (ok) failureCode(sqlite3_extended_errcode(db_), "removing half-made records");
     rollback();
   }
 }
@@ -788,6 +982,46 @@ Status Database::unmarkAllPrimed(const std::string& table, int* code) {
   }
   if (rc == SQLITE_DONE) return Status::Ok;
   int c = failureCode(rc, "unmarking an emptied table's records");
+  if (code) *code = c;
+  return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
+}
+
+Status Database::numberHandedOut(const std::string& table, std::string_view key, int64_t& high,
+                                 int* code) {
+  high = 0;
+  if (kind_ != DatabaseKind::Main) return Status::Ok;
+  sqlite3_stmt* st = statement("SELECT high FROM _numbers WHERE tbl = ? AND key = ?");
+  int rc = st ? SQLITE_OK : sqlite3_extended_errcode(db_);
+  if (st) {
+    StatementUse use(st);
+    sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) high = sqlite3_column_int64(st, 0);
+  }
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) return Status::Ok;
+  int c = failureCode(rc, "reading the number handed out");
+  if (code) *code = c;
+  return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
+}
+
+Status Database::keepNumberHandedOut(const std::string& table, std::string_view key, int64_t high,
+                                     int* code) {
+  if (kind_ != DatabaseKind::Main) return Status::Ok;
+  endSnapshot();
+  sqlite3_stmt* st = statement(
+      "INSERT INTO _numbers(tbl, key, high) VALUES(?, ?, ?) "
+      "ON CONFLICT(tbl, key) DO UPDATE SET high = max(high, excluded.high)");
+  int rc = st ? SQLITE_OK : sqlite3_extended_errcode(db_);
+  if (st) {
+    StatementUse use(st);
+    sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 3, high);
+    rc = sqlite3_step(st);
+  }
+  if (rc == SQLITE_DONE) return Status::Ok;
+  int c = failureCode(rc, "keeping the number handed out");
   if (code) *code = c;
   return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
 }

@@ -35,6 +35,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/store/schema.h"
 #include "platform/store/store_status.h"
 
 struct FileImage;
@@ -222,10 +223,24 @@ class Database {
   // opened by a program. `table` is the table's plain name.
   Status markPrimed(const std::string& table, int64_t id, int* code = nullptr);
   Status unmarkPrimed(const std::string& table, int64_t id, int* code = nullptr);
-  // Every mark of the table, when it has been emptied: the ids its new
-  // records are given start again from 1, and a mark left behind would make
-  // the next program remove one of them (a restore's).
+  // Every mark of the table, when it has been emptied: its records are gone.
   Status unmarkAllPrimed(const std::string& table, int* code = nullptr);
+  // Removes a primed record that was never saved, with what was written for
+  // it meanwhile (see setHalfMadeRelations), and its mark; inside a
+  // transaction. A record gone already (erased, or restored over by another
+  // copy of the program) takes nothing with it: its id is never another's.
+  Status removeHalfMade(const std::string& table, int64_t id, int* code = nullptr);
+
+  // The highest number handed out for the records of `table` under `key`
+  // (a key whose first component is numbered), kept apart from the records
+  // so that a number is never handed out twice, even once its record is
+  // gone: the lines a copy of the program wrote for a document it numbered
+  // must never become another document's. 0 when none was kept (a work
+  // file keeps none).
+  Status numberHandedOut(const std::string& table, std::string_view key, int64_t& high,
+                         int* code = nullptr);
+  Status keepNumberHandedOut(const std::string& table, std::string_view key, int64_t high,
+                             int* code = nullptr);
 
  private:
   Database(std::string path, DatabaseKind kind);
@@ -239,6 +254,9 @@ class Database {
   int recentSchemaCookie();
   int setWal();
   void removeHalfMadeRecords();
+  bool tableExists(const std::string& table);
+  enum class Removal { Done, Kept, Failed };
+  Removal removeOwned(const std::string& table, int64_t id, int depth);
   void close();
   uint32_t readVersion();
   bool othersVersion(uint32_t& version);
@@ -317,6 +335,13 @@ std::string mainDatabasePath();
 // as its first open would: a start may have it written beside other work
 // before it opens it. Whatever stands in the way is told by that open.
 void prepareNewMainFile(const std::string& path, const FileImage& image);
+
+// How a record removed as half-made (primed for a form that was never saved)
+// treats the records that name it, as deleting it with its relations would:
+// a copied document's lines go with it, a payment made from it is let go,
+// and a record that others must keep naming stays, an ordinary one. The
+// program sets them once, before it opens its file.
+void setHalfMadeRelations(std::vector<RelationDesc> relations);
 
 // Forgets this thread's connections, each closed (with the idle ones of ended
 // threads) once no table file of the thread uses it any more.

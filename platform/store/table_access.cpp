@@ -1,5 +1,6 @@
 #include "platform/store/table_access.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -200,15 +201,27 @@ Status TableAccessBase::numberAndAdd(std::string& why, bool primed) {
     if (key.autoNumber <= 0 || size_t(key.autoNumber) > key.parts.size()) continue;
     int component = key.autoNumber - 1;
     const FieldDesc& f = desc_.fields[key.parts[component].field];
-    int64_t high = 0;
-    if (Status s = file_.highest(int(k), component, high); s != Status::Ok) {
+    int64_t high = 0, handedOut = 0;
+    Status s = file_.highest(int(k), component, high);
+    // A record's own number (numbered on the key's first component) is never
+    // handed out twice; a number within a group (a document's line, its
+    // number within its year) is the group's highest plus one, as the user
+    // counts them.
+    if (s == Status::Ok && component == 0) s = file_.numberHandedOut(int(k), handedOut);
+    if (s != Status::Ok) {
       why = file_.errorText();
       return s;
     }
-    int64_t next = oneMore(f, high);
+    int64_t next = oneMore(f, std::max(high, handedOut));
     if (next > largest(f)) {
       why = statusText(Status::OutOfRange) + ": " + std::string(key.description);
       return Status::OutOfRange;
+    }
+    if (component == 0) {
+      if (Status s = file_.keepNumberHandedOut(int(k), next); s != Status::Ok) {
+        why = file_.errorText();
+        return s;
+      }
     }
     if (f.type == FieldType::Decimal)
       setFieldDecimal(record_, f, Decimal::fromUnits(next, f.places));
@@ -276,16 +289,15 @@ Status TableAccessBase::cancelAutoInc() {
   if (primedId_ == 0) return Status::Ok;
   int64_t id = primedId_;
   primedId_ = primedVersion_ = 0;
-  // The record and its mark go together; should that fail, the mark stays
-  // and the record goes at the next start after this program has ended.
+  // The record, what was written for it and its mark go together; should
+  // that fail, the mark stays and they go at the next start after this
+  // program has ended.
   Transaction tx({&file_}, numberingWait);
   if (!tx.started()) {
     file_.setError(tx.errorCode());
     return tx.status();
   }
-  Status s = file_.eraseId(id);
-  if (s == Status::NotFound) s = Status::Ok;
-  if (s == Status::Ok) s = file_.unmarkPrimed(id);
+  Status s = file_.removeHalfMade(id);
   if (s == Status::Ok && (s = tx.commit()) != Status::Ok) file_.setError(tx.errorCode());
   return s;
 }

@@ -1493,6 +1493,33 @@ Status TableFile::unmarkPrimed(int64_t id) {
   return s;
 }
 
+Status TableFile::removeHalfMade(int64_t id) {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (db_->readOnly()) return fail(Status::ReadOnly);
+  int code = 0;
+  Status s = db_->removeHalfMade(sql_->label, id, &code);
+  if (s != Status::Ok) setError(code);
+  if (s == Status::Ok && id == heldId_) heldId_ = heldVersion_ = 0;
+  return s;
+}
+
+Status TableFile::numberHandedOut(int key, int64_t& high) {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  int code = 0;
+  Status s = db_->numberHandedOut(sql_->label, desc_.keys[size_t(key)].name, high, &code);
+  if (s != Status::Ok) setError(code);
+  return s;
+}
+
+Status TableFile::keepNumberHandedOut(int key, int64_t high) {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (db_->readOnly()) return fail(Status::ReadOnly);
+  int code = 0;
+  Status s = db_->keepNumberHandedOut(sql_->label, desc_.keys[size_t(key)].name, high, &code);
+  if (s != Status::Ok) setError(code);
+  return s;
+}
+
 Status TableFile::stream() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (db_->readOnly()) return fail(Status::ReadOnly);

@@ -210,6 +210,10 @@ class TableFile {
   // records in the key whose earlier components equal the buffer's; 0 when
   // there is none.
   Status highest(int key, int component, int64_t& value);
+  // The highest number ever handed out under `key` (numbered on its first
+  // component), and keeping a new one (Database::numberHandedOut).
+  Status numberHandedOut(int key, int64_t& high);
+  Status keepNumberHandedOut(int key, int64_t high);
   // Bulk writing: writes between stream() and flush() share one transaction
   // of this thread's connection instead of one each.
   Status stream();
@@ -219,6 +223,9 @@ class TableFile {
   // thread's connection (Database::markPrimed).
   Status markPrimed(int64_t id);
   Status unmarkPrimed(int64_t id);
+  // Removes a primed record never saved, with what was written for it, and
+  // its mark (Database::removeHalfMade).
+  Status removeHalfMade(int64_t id);
 
   // Records a failure met around the file (a transaction that would not
   // begin) as the file's last one.

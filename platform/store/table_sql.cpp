@@ -96,7 +96,10 @@ TableSql::TableSql(const TableDesc& desc, std::string tableName)
   }
 
   selectList = "_id,_v";
-  createTable = "CREATE TABLE " + table + "(_id INTEGER PRIMARY KEY,_v INTEGER NOT NULL";
+  // A record's id is never given again, even once it is removed: a copy of
+  // the program that still holds it (a form's primed record, a list's row)
+  // must never reach another record by it.
+  createTable = "CREATE TABLE " + table + "(" + std::string(kIdColumn) + ",_v INTEGER NOT NULL";
   insert = "INSERT INTO " + table + "(_v";
   std::string values = "?";
   update = "UPDATE " + table + " SET _v=_v+1";

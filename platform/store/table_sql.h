@@ -40,7 +40,10 @@ inline constexpr const char* kRussianCollation = "RU";
 
 // The part of the schema this version of the program writes; a database
 // that says more was written by a newer program.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
+
+// The id column of every table of the program.
+inline constexpr const char* kIdColumn = "_id INTEGER PRIMARY KEY AUTOINCREMENT";
 
 struct ColumnPlan {
   FieldType type;

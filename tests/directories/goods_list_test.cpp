@@ -1,6 +1,7 @@
 // The goods list: its tabs and filters, what a row shows and in which
 // colours, a copy with its item's sets and packagings (and the same copy
 // given up), and marking.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,18 @@ TEST_F(GoodsList, ACopyTakesItsSetsAndPackagingsAndGivenUpLeavesNothing) {
   EXPECT_EQ(memberships(), sets);
   EXPECT_EQ(packagings(), packs);
   EXPECT_EQ(allGoods().size(), 1u);
+
+  // The program killed with the copy's card open: the next start finds
+  // neither the new item nor the rows copied for it.
+  driver.press(win, "?COPY");
+  card = driver.waitWindow("Добавить товар ?  (New)");
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(card, "?LIST").size() == 3; }));
+  EXPECT_EQ(RecordsAtNextStart(folder(), {"Tovar", "TovarPrice", "Packaging"}),
+            (std::map<std::string, int64_t>{{"Tovar", 1}, {"TovarPrice", 2}, {"Packaging", 3}}));
+  driver.press(card, "?CANCEL");
+  driver.waitClosed(card);
+  EXPECT_EQ(memberships(), sets);
+  EXPECT_EQ(packagings(), packs);
 
   // Kept: its own two memberships and three packagings.
   driver.press(win, "?COPY");

@@ -1,6 +1,8 @@
 // "Расход склада" / "Приход склада" as a user works it: tabs and their
 // ranges, the period, the total, marks, the keys of an empty list, new
 // documents and copies through the document form.
+#include <map>
+
 #include "core/work_date.h"
 #include "core/later_procedures.h"
 #include "documents/stock_list.h"
@@ -206,8 +208,12 @@ TEST_F(StockList, NewReturnAndCopiesThroughTheForm) {
   };
   SharedValue<std::vector<Seen>> called;
   SharedValue<int> answer(ui::response::Cancelled);
+  // What the next start finds when the program is killed with the form open.
+  SharedValue<bool> killWithFormOpen(false);
+  SharedValue<std::map<std::string, int64_t>> atNextStart;
   Later().Form_Sclad = [&](Long&, bool copy) {
     Seen s{ui::takeRequest(), copy, Shet().rec};
+    if (killWithFormOpen.get()) atNextStart = RecordsAtNextStart(folder, {"Shet", "Spisok"});
     called.with([&](std::vector<Seen>& v) { v.push_back(s); });
     if (answer.get() == ui::response::Completed) Shet().tryInsert();
     LastResponse = Byte(answer.get());
@@ -254,13 +260,27 @@ TEST_F(StockList, NewReturnAndCopiesThroughTheForm) {
   const Long cancelled = seen[1].d.NUMBER;
   ASSERT_TRUE(driver.waitUntil([&] { return linesOf(cancelled).empty() && Shet().file().records() == 1; }));
 
-  // A copy kept has the source's lines, unposted, with their numbers.
-  answer = ui::response::Completed;
+  // A copy whose program is killed with its form open: the next start finds
+  // neither the document nor the lines copied for it.
+  killWithFormOpen = true;
   driver.press(w, "?COPY");
   seen = seenOnce(3);
   ASSERT_EQ(seen.size(), 3u);
+  EXPECT_TRUE(seen[2].copy);
+  EXPECT_EQ(atNextStart.get(), (std::map<std::string, int64_t>{{"Shet", 1}, {"Spisok", 2}}));
+  killWithFormOpen = false;
+  const Long killed = seen[2].d.NUMBER;
+  ASSERT_TRUE(driver.waitUntil([&] { return linesOf(killed).empty() && Shet().file().records() == 1; }));
+
+  // A copy kept has the source's lines, unposted, with their numbers; its
+  // number is none handed out before.
+  answer = ui::response::Completed;
+  driver.press(w, "?COPY");
+  seen = seenOnce(4);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_GT(seen[3].d.NUMBER, killed);
   waitNumbers(w, {"5", "6"});
-  const auto lines = linesOf(seen[2].d.NUMBER);
+  const auto lines = linesOf(seen[3].d.NUMBER);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].NPP, 10);
   EXPECT_EQ(lines[1].NAME.str(), "Строка 2");

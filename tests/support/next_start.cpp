@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "core/dict/dictionary.h"
 #include "platform/store/database.h"
 
 extern char** environ;
@@ -122,6 +123,9 @@ std::string LostAtNextStart(const fs::path& folder) {
 void AnswerNextStartIfAsked() {
   const char* folder = std::getenv(kFolderVariable);
   if (!folder) return;
+  // The program's start: what a half-made record takes with it is known
+  // before the file is opened.
+  setHalfMadeRelations(Relations());
   OpenResult result;
   // The first connection of the process to the file: the start's sweep runs.
   std::shared_ptr<Database> db =

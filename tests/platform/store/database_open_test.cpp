@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -324,9 +325,43 @@ TEST_F(DatabaseOpen, AKeyAnotherProgramDroppedIsRebuiltByTheNextOpen) {
 
 // ---- records primed and never saved -----------------------------------------------
 
+// What a record given up takes with it, as deleting it would: a document's
+// lines go, its payment is let go, and a counterparty that a document names
+// stays.
+const std::vector<RelationDesc> kHalfMadeRelations = {
+    {&DocTable, &LineTable, LIN::BY_DOC, DOC::NUMBER, LIN::DOC, DeleteRule::Cascade},
+    {&DocTable, &PayTable, PAY::BY_DOC, DOC::NUMBER, PAY::DOC, DeleteRule::Clear},
+    {&PartyTable, &DocTable, DOC::BY_PARTY, PAR::NOMER, DOC::PARTY, DeleteRule::Restrict},
+};
+
 class PrimedRecords : public DatabaseOpen {
  protected:
+  void SetUp() override {
+    DatabaseOpen::SetUp();
+    setHalfMadeRelations(kHalfMadeRelations);
+  }
+  void TearDown() override {
+    setHalfMadeRelations({});
+    DatabaseOpen::TearDown();
+  }
   int64_t marks() { return sqlValue(folder_ / kDatabaseFileName, "SELECT count(*) FROM _primed"); }
+  int64_t count(const std::string& sql) { return sqlValue(folder_ / kDatabaseFileName, sql); }
+  // The NAME of every record of a table, in file order, as a thread of its
+  // own reads them.
+  std::vector<std::string> names(const TableDesc& table) {
+    std::vector<std::string> out;
+    std::thread([&] {
+      std::vector<char> record(table.structSize);
+      TableFile file(table, record.data());
+      if (file.open() != Status::Ok) return;
+      const FieldDesc& name = *table.field("NAME");
+      file.setOrder(-1);
+      while (file.next() == Status::Ok) out.push_back(fieldText(record.data(), name));
+      file.close();
+      closeThreadDatabases();
+    }).join();
+    return out;
+  }
 };
 
 TEST_F(PrimedRecords, SavingOrGivingUpARecordTakesItsMarkAway) {
@@ -379,22 +414,22 @@ TEST_F(PrimedRecords, ASaveWhoseMarkStaysIsNotMade) {
   EXPECT_EQ(marks(), 0);
 }
 
-// A program killed with a form open leaves its primed record behind; the
-// next program to open the file removes it, and no record of a program
-// still running.
-TEST_F(PrimedRecords, AKilledProgramsHalfMadeRecordGoesAtTheNextStart) {
+// A program killed with a form open leaves its primed record behind, with
+// what it wrote for it (a copy's lines, a payment); the next program to open
+// the file removes them as deleting the record would, and no record of a
+// program still running. Their numbers are not handed out again.
+TEST_F(PrimedRecords, AKilledProgramsHalfMadeRecordGoesAtTheNextStartWithWhatWasWrittenForIt) {
   Helper form = helper("prime-and-wait");
   ASSERT_TRUE(form.waitFor(folder_ / "primed"));
-  fs::path file = folder_ / kDatabaseFileName;
-  EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM Doc"), 2) << "the saved one and the open form's";
+  EXPECT_EQ(count("SELECT count(*) FROM Doc"), 2) << "the saved one and the open form's";
 
   // Another program starting meanwhile leaves the open form's record alone.
   EXPECT_EQ(helper("open-and-count").wait(), 0);
-  EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM Doc"), 2);
-  EXPECT_EQ(marks(), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM Doc"), 2);
+  EXPECT_EQ(marks(), 2);
 
   form.kill();
-  EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM Doc"), 2) << "nothing happens by itself";
+  EXPECT_EQ(count("SELECT count(*) FROM Line"), 3) << "nothing happens by itself";
 
   // The next start: this process opens the file for the first time.
   DocRecord doc;
@@ -405,11 +440,91 @@ TEST_F(PrimedRecords, AKilledProgramsHalfMadeRecordGoesAtTheNextStart) {
   doc.NUMBER = 2;
   EXPECT_EQ(docs.tryFetch(DOC::BY_NUMBER), Status::Ok);
   EXPECT_EQ(doc.NAME, "Сохранен");
-  // The half-made record's number is free again.
+  EXPECT_EQ(count("SELECT count(*) FROM Line"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM Line WHERE DOC = 2"), 1) << "the saved document's";
+  EXPECT_EQ(count("SELECT count(*) FROM Pay WHERE DOC = 0"), 1) << "the payment let go";
+  EXPECT_EQ(count("SELECT count(*) FROM Party"), 1) << "named by the saved document";
+  // Neither the half-made record's number nor its id is given again: lines
+  // still written for it by a copy that missed the removal belong to nobody.
   ASSERT_EQ(docs.primeRecord(), Status::Ok);
-  EXPECT_EQ(doc.NUMBER, 3);
+  EXPECT_EQ(doc.NUMBER, 4);
+  EXPECT_EQ(docs.file().heldId(), 4);
   EXPECT_TRUE(messages().empty());
 }
+
+// Another copy of the program removes the record a form of this one has
+// primed (erasing its date, or restoring a backup over every table) and then
+// adds its own records; this copy giving the form up, or the next start
+// after this copy was killed, removes nothing of the other's.
+struct RemovedElsewhereCase {
+  const char* name;
+  bool restore;  // else erased
+  bool killed;   // else given up
+};
+
+class PrimedRecordRemovedElsewhere : public PrimedRecords,
+                                     public testing::WithParamInterface<RemovedElsewhereCase> {};
+
+TEST_P(PrimedRecordRemovedElsewhere, TakesNothingOfTheOtherCopysRecords) {
+  const RemovedElsewhereCase& c = GetParam();
+  addDocuments({"Первый"});
+  Helper form = helper("prime-and-give-up");
+  ASSERT_TRUE(form.waitFor(folder_ / "primed"));
+
+  DocRecord doc;
+  TableAccessBase docs(DocTable, &doc);
+  LineRecord line;
+  TableAccessBase lines(LineTable, &line);
+  ASSERT_EQ(docs.useFile(), Status::Ok);
+  ASSERT_EQ(lines.useFile(), Status::Ok);
+  if (c.restore) {
+    ASSERT_EQ(docs.file().empty(), Status::Ok);
+    ASSERT_EQ(lines.file().empty(), Status::Ok);
+    doc = DocRecord{};
+    doc.NUMBER = 1;
+    doc.NAME = "Из копии";
+    ASSERT_EQ(docs.file().add(), Status::Ok);
+  } else {
+    // The form's document, dated within the period erased, with its line.
+    doc.NUMBER = 2;
+    ASSERT_EQ(docs.tryFetch(DOC::BY_NUMBER), Status::Ok);
+    ASSERT_EQ(docs.file().erase(), Status::Ok);
+    line.DOC = 2;
+    lines.file().setOrder(LIN::BY_DOC);
+    lines.file().setRange(1);
+    ASSERT_EQ(lines.file().next(), Status::Ok);
+    ASSERT_EQ(lines.file().erase(), Status::Ok);
+  }
+  // The other copy's own new document, with a line.
+  doc = DocRecord{};
+  doc.NAME = "Чужой";
+  ASSERT_EQ(docs.addNumbered(), Status::Ok);
+  EXPECT_NE(doc.NUMBER, 2) << "the form's number is its own";
+  line = LineRecord{};
+  line.DOC = doc.NUMBER;
+  line.NAME = "Чужая строка";
+  ASSERT_EQ(lines.addNumbered(), Status::Ok);
+
+  if (c.killed) {
+    form.kill();
+    EXPECT_EQ(RecordsAtNextStart(folder_, {"Doc", "Line"}),
+              (std::map<std::string, int64_t>{{"Doc", 2}, {"Line", 1}}));
+  } else {
+    std::ofstream(folder_ / "give-up") << "yes";
+    EXPECT_EQ(form.wait(), 0);
+  }
+  EXPECT_EQ(names(DocTable), (std::vector<std::string>{c.restore ? "Из копии" : "Первый", "Чужой"}));
+  EXPECT_EQ(names(LineTable), std::vector<std::string>{"Чужая строка"});
+  EXPECT_EQ(marks(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrimedRecordRemovedElsewhere,
+    testing::Values(RemovedElsewhereCase{"GivenUpAfterErase", false, false},
+                    RemovedElsewhereCase{"KilledAfterErase", false, true},
+                    RemovedElsewhereCase{"GivenUpAfterRestore", true, false},
+                    RemovedElsewhereCase{"KilledAfterRestore", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A record the program fills itself is added with its number and no mark:
 // it stays when the program ends, where a form's primed record that was
@@ -500,17 +615,48 @@ TEST(DatabaseOpenHelper, DISABLED_Run) {
     std::lock_guard lock(mutex);
     EXPECT_TRUE(titles.empty());
   } else if (mode == "prime-and-wait") {
+    setHalfMadeRelations(kHalfMadeRelations);
+    PartyRecord party;
+    TableAccessBase parties(PartyTable, &party);
+    ASSERT_EQ(parties.primeRecord(), Status::Ok);  // a counterparty's form, killed too
     TableAccessBase docs(DocTable, &doc);
     ASSERT_EQ(docs.primeRecord(), Status::Ok);    // 1: the form that is killed
+    TableAccessBase lines(LineTable, &line);      // with a copy's lines and a payment
+    for (const char* name : {"Первая", "Вторая"}) {
+      line = LineRecord{};
+      line.DOC = doc.NUMBER;
+      line.NAME = name;
+      ASSERT_EQ(lines.addNumbered(), Status::Ok);
+    }
+    PayRecord pay;
+    TableAccessBase pays(PayTable, &pay);
+    pay.DOC = doc.NUMBER;
+    ASSERT_EQ(pays.addNumbered(), Status::Ok);
     DocRecord other;
     TableAccessBase second(DocTable, &other);
-    ASSERT_EQ(second.primeRecord(), Status::Ok);  // 2: saved
+    ASSERT_EQ(second.primeRecord(), Status::Ok);  // 2: saved, naming the counterparty
     other.NAME = "Сохранен";
+    other.PARTY = party.NOMER;
     ASSERT_EQ(second.insert(), Status::Ok);
+    line = LineRecord{};
+    line.DOC = other.NUMBER;
+    ASSERT_EQ(lines.addNumbered(), Status::Ok);
     ASSERT_EQ(second.primeRecord(), Status::Ok);  // 3: given up
     ASSERT_EQ(second.cancelAutoInc(), Status::Ok);
     std::ofstream("primed") << "yes";
     std::this_thread::sleep_for(60s);  // until killed
+  } else if (mode == "prime-and-give-up") {
+    setHalfMadeRelations(kHalfMadeRelations);
+    TableAccessBase docs(DocTable, &doc);
+    ASSERT_EQ(docs.primeRecord(), Status::Ok);
+    ASSERT_EQ(doc.NUMBER, 2);
+    TableAccessBase lines(LineTable, &line);
+    line.DOC = doc.NUMBER;
+    line.NAME = "Своя строка";
+    ASSERT_EQ(lines.addNumbered(), Status::Ok);
+    std::ofstream("primed") << "yes";
+    while (!fs::exists("give-up")) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(docs.cancelAutoInc(), Status::Ok);
   } else if (mode == "open-and-count") {
     TableFile docs(DocTable, &doc);
     ASSERT_EQ(docs.open(), Status::Ok);
