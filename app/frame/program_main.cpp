@@ -89,6 +89,16 @@ void InstallProgramHooks() {
   Later().Browse_PrintNabor = [](Long number, const std::string& marks, Byte& ran) {
     ui::callProcedure([&] { Browse_PrintNabor(number, marks, ran); }, ui::request::Select);
   };
+  // A setting that cannot be kept (a read-only configuration file or folder)
+  // is told once, naming the file, on a thread of its own: the write may
+  // have been the GUI's, which shows no box itself, and work goes on.
+  AppSettingsStore().onWriteFailure([](const std::string& path) {
+    startThread([path](const ThreadParams&) {
+      ui::message(" Не удалось записать настройки в файл " + path +
+                      ": изменения настроек не сохранятся после выхода из программы !",
+                  "Предупреждение", ui::MessageIcon::Exclamation);
+    });
+  });
   ui::setClosingFlagQuery([] { return ClosingFlag.load() != 0; });
   ui::setProcedureTracker([](std::string_view name) { AppErrorReporter().pushProcedure(name); },
                           [] { AppErrorReporter().popProcedure(); });

@@ -215,33 +215,39 @@ std::string SettingsStore::get(std::string_view key, std::string_view name,
 }
 
 bool SettingsStore::set(std::string_view key, std::string_view name, std::string_view value) {
-  std::lock_guard lock(mutex_);
-  std::string g = group(key);
-  // A value that is already there is not written again: the file is
-  // rewritten and synced for every write.
-  if (valueLocked(g, name) == value) return true;
-  QString full = fullName(g, name);
-  Undo undo;
-  undo.key(*settings_, full);
-  settings_->setValue(full, qs(value));
-  return syncLocked(undo);
+  bool written = [&] {
+    std::lock_guard lock(mutex_);
+    std::string g = group(key);
+    // A value that is already there is not written again: the file is
+    // rewritten and synced for every write.
+    if (valueLocked(g, name) == value) return true;
+    QString full = fullName(g, name);
+    Undo undo;
+    undo.key(*settings_, full);
+    settings_->setValue(full, qs(value));
+    return syncLocked(undo);
+  }();
+  return told(written);
 }
 
 bool SettingsStore::setNumbers(std::string_view key,
                                std::initializer_list<std::pair<std::string_view, int64_t>> values) {
-  std::lock_guard lock(mutex_);
-  std::string g = group(key);
-  Undo undo;
-  bool changed = false;
-  for (const auto& [name, value] : values) {
-    std::string text = std::to_string(value);
-    if (valueLocked(g, name) == text) continue;
-    QString full = fullName(g, name);
-    undo.key(*settings_, full);
-    settings_->setValue(full, qs(text));
-    changed = true;
-  }
-  return !changed || syncLocked(undo);
+  bool written = [&] {
+    std::lock_guard lock(mutex_);
+    std::string g = group(key);
+    Undo undo;
+    bool changed = false;
+    for (const auto& [name, value] : values) {
+      std::string text = std::to_string(value);
+      if (valueLocked(g, name) == text) continue;
+      QString full = fullName(g, name);
+      undo.key(*settings_, full);
+      settings_->setValue(full, qs(text));
+      changed = true;
+    }
+    return !changed || syncLocked(undo);
+  }();
+  return told(written);
 }
 
 int64_t SettingsStore::getNumber(std::string_view key, std::string_view name,
@@ -257,14 +263,17 @@ bool SettingsStore::setNumber(std::string_view key, std::string_view name, int64
 }
 
 bool SettingsStore::deleteKey(std::string_view key) {
-  std::lock_guard lock(mutex_);
-  QString g = qs(group(key));
-  Undo undo;
-  undo.group(*settings_, g);
-  // An empty name removes every value and sub-key of the group, or of the
-  // whole file when the group is the opened key itself.
-  settings_->remove(g);
-  return syncLocked(undo);
+  bool written = [&] {
+    std::lock_guard lock(mutex_);
+    QString g = qs(group(key));
+    Undo undo;
+    undo.group(*settings_, g);
+    // An empty name removes every value and sub-key of the group, or of the
+    // whole file when the group is the opened key itself.
+    settings_->remove(g);
+    return syncLocked(undo);
+  }();
+  return told(written);
 }
 
 std::optional<WindowPosition> SettingsStore::fetchPosition(std::string_view procedure) const {
@@ -287,29 +296,53 @@ std::optional<WindowPosition> SettingsStore::fetchPosition(std::string_view proc
 }
 
 bool SettingsStore::updatePosition(std::string_view procedure, const WindowPosition& p) {
-  std::lock_guard lock(mutex_);
-  std::string g = group(procedure);
-  auto same = [&](const char* name, int value) { return valueLocked(g, name) == std::to_string(value); };
-  if (same(kX, p.x) && same(kY, p.y) && same(kWidth, p.width) && same(kHeight, p.height) &&
-      same(kState, int(p.state)))
-    return true;
-  Undo undo;
-  auto put = [&](const char* name, int value) {
-    QString full = fullName(g, name);
-    undo.key(*settings_, full);
-    settings_->setValue(full, QString::number(value));
-  };
-  put(kX, p.x);
-  put(kY, p.y);
-  put(kWidth, p.width);
-  put(kHeight, p.height);
-  put(kState, int(p.state));
-  return syncLocked(undo);  // one write for the five values
+  bool written = [&] {
+    std::lock_guard lock(mutex_);
+    std::string g = group(procedure);
+    auto same = [&](const char* name, int value) { return valueLocked(g, name) == std::to_string(value); };
+    if (same(kX, p.x) && same(kY, p.y) && same(kWidth, p.width) && same(kHeight, p.height) &&
+        same(kState, int(p.state)))
+      return true;
+    Undo undo;
+    auto put = [&](const char* name, int value) {
+      QString full = fullName(g, name);
+      undo.key(*settings_, full);
+      settings_->setValue(full, QString::number(value));
+    };
+    put(kX, p.x);
+    put(kY, p.y);
+    put(kWidth, p.width);
+    put(kHeight, p.height);
+    put(kState, int(p.state));
+    return syncLocked(undo);  // one write for the five values
+  }();
+  return told(written);
 }
 
 std::string SettingsStore::fileName() const {
   std::lock_guard lock(mutex_);
   return settings_->fileName().toStdString();
+}
+
+void SettingsStore::onWriteFailure(std::function<void(const std::string& path)> tell) {
+  std::lock_guard lock(mutex_);
+  tellFailure_ = std::move(tell);
+  failureTold_ = false;
+}
+
+bool SettingsStore::told(bool written) {
+  if (written) return true;
+  std::function<void(const std::string&)> tell;
+  std::string path;
+  {
+    std::lock_guard lock(mutex_);
+    if (failureTold_ || !tellFailure_) return false;
+    failureTold_ = true;
+    tell = tellFailure_;
+    path = settings_->fileName().toStdString();
+  }
+  tell(path);
+  return false;
 }
 
 SettingsStore& AppSettingsStore() {

@@ -80,7 +80,17 @@ class SettingsStore {
 
   std::string fileName() const;
 
+  // Called the first time a change cannot be written (a read-only file or
+  // folder, a directory in the file's place), with the file's path, outside
+  // the store's lock: the program tells its user once while it runs, as a
+  // setting that is not kept is no reason to stop work, and callers need
+  // not each tell it. Later failures say nothing more.
+  void onWriteFailure(std::function<void(const std::string& path)> tell);
+
  private:
+  // The result of a write, told through onWriteFailure when it failed.
+  bool told(bool written);
+
   std::string group(std::string_view key) const;
   std::optional<std::string> valueLocked(const std::string& group, std::string_view name) const;
   // Writes the pending changes out; when that fails, `undo` takes them back
@@ -88,6 +98,8 @@ class SettingsStore {
   bool syncLocked(const std::function<void(QSettings&)>& undo = {});
 
   mutable std::mutex mutex_;
+  std::function<void(const std::string&)> tellFailure_;
+  bool failureTold_ = false;
   std::unique_ptr<QSettings> settings_;
   std::string base_;  // the opened key, without a trailing "\"
 };

@@ -164,6 +164,23 @@ TEST_F(FrameTest, GreetingClosesAtTheFirstCommand) {
   driver.waitClosed(greeting);
 }
 
+// A setting the program cannot keep (its configuration file unwritable) is
+// told while it runs, naming the file, and the program goes on.
+TEST_F(FrameTest, ASettingThatCannotBeKeptIsTold) {
+  namespace fs = std::filesystem;
+  const fs::path file = AppSettingsStore().fileName();
+  fs::remove_all(file);
+  fs::create_directories(file);  // the file's name taken: nobody can write it
+  startMain();                   // which writes the default report period
+  int m = driver.waitMessage("Предупреждение");
+  EXPECT_EQ(driver.messageText(m), " Не удалось записать настройки в файл " + file.string() +
+                                       ": изменения настроек не сохранятся после выхода из программы !");
+  driver.answer(m, ui::button::Ok);
+  EXPECT_TRUE(frameDriver.isOpen());
+  closeMain();
+  fs::remove_all(file);
+}
+
 // "Выход" in the tray menu closes every form without its question, even one
 // with unsaved changes, and then the frame.
 TEST_F(FrameTest, ExitFromTheTrayClosesFormsWithoutQuestions) {

@@ -339,11 +339,16 @@ TEST(SettingsFailure, AWriteThatCannotReachTheDiskSaysSoAndIsNotPretended) {
   fs::path blocker = folder.path() / "blocker";
   std::ofstream(blocker) << "x";
   SettingsStore store((blocker / "Work.ini").string());
+  std::vector<std::string> told;
+  store.onWriteFailure([&](const std::string& path) { told.push_back(path); });
   store.open(kKey);
   EXPECT_FALSE(store.set("", "FontName", "Arial"));
   EXPECT_EQ(store.get("", "FontName", "<missing>"), "<missing>");
   EXPECT_FALSE(store.updatePosition("Main", {1, 2, 3, 4, WindowState::Normal}));
   EXPECT_FALSE(store.fetchPosition("Main"));
+  EXPECT_FALSE(store.setNumbers("", {{"DateStart", 1}}));
+  // Told once, naming the file, whichever write failed first.
+  EXPECT_EQ(told, std::vector<std::string>{(blocker / "Work.ini").string()});
 
   // Once the folder can be made, writing works again and says so.
   fs::remove(blocker);
