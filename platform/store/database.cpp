@@ -109,8 +109,8 @@ const SchemaStep kSchemaSteps[] = {
     {"CREATE TABLE _primed(tbl TEXT NOT NULL, id INTEGER NOT NULL, owner TEXT NOT NULL, "
      "PRIMARY KEY(tbl, id)) WITHOUT ROWID"},
     /* 3 */
-    {"CREATE TABLE _numbers(tbl TEXT NOT NULL, key TEXT NOT NULL, high INTEGER NOT NULL, "
-     "PRIMARY KEY(tbl, key)) WITHOUT ROWID",
+    {"CREATE TABLE _numbers(tbl TEXT NOT NULL, key TEXT NOT NULL, field TEXT NOT NULL, "
+     "step INTEGER NOT NULL, high INTEGER NOT NULL, PRIMARY KEY(tbl, key)) WITHOUT ROWID",
      neverReuseIds},
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion, "one step per schema version");
@@ -873,6 +873,7 @@ Database::Removal Database::removeOwned(const std::string& table, int64_t id, in
         break;
     }
   }
+  if (!giveNumbersBack(table, id)) return Removal::Failed;
   sqlite3_stmt* erase = statement("DELETE FROM " + quoted + " WHERE _id=?");
   if (!erase) return Removal::Failed;
   StatementUse use(erase);
@@ -880,6 +881,39 @@ Database::Removal Database::removeOwned(const std::string& table, int64_t id, in
   if (sqlite3_step(erase) != SQLITE_DONE) return Removal::Failed;
   if (sqlite3_changes(db_) > 0) wrote(*tableWrites(quoted), sqlite3_changes(db_));
   return Removal::Done;
+}
+
+// The numbers of a record removed as half-made that were the last handed
+// out under their keys are handed out again: nothing names the record any
+// more, and a form given up leaves no gap in the numbers the user sees.
+// One handed out later, or a record removed by another copy of the program
+// while its form may still write for it, keeps its number taken.
+bool Database::giveNumbersBack(const std::string& table, int64_t id) {
+  if (kind_ != DatabaseKind::Main) return true;
+  std::vector<std::pair<std::string, std::string>> keys;  // key, field
+  sqlite3_stmt* st = statement("SELECT key, field FROM _numbers WHERE tbl = ?");
+  if (!st) return false;
+  {
+    StatementUse use(st);
+    sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+      keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                        reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    if (rc != SQLITE_DONE) return false;
+  }
+  for (const auto& [key, field] : keys) {
+    sqlite3_stmt* back = statement("UPDATE _numbers SET high = high - step WHERE tbl = ?1 AND key = ?2 "
+                                   "AND high = (SELECT " + quoteName(field) + " FROM " +
+                                   quoteName(table) + " WHERE _id = ?3)");
+    if (!back) return false;
+    StatementUse use(back);
+    sqlite3_bind_text(back, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(back, 2, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(back, 3, id);
+    if (sqlite3_step(back) != SQLITE_DONE) return false;
+  }
+  return true;
 }
 
 Status Database::removeHalfMade(const std::string& table, int64_t id, int* code) {
@@ -1005,19 +1039,22 @@ Status Database::numberHandedOut(const std::string& table, std::string_view key,
   return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
 }
 
-Status Database::keepNumberHandedOut(const std::string& table, std::string_view key, int64_t high,
+Status Database::keepNumberHandedOut(const std::string& table, std::string_view key,
+                                     std::string_view field, int64_t step, int64_t high,
                                      int* code) {
   if (kind_ != DatabaseKind::Main) return Status::Ok;
   endSnapshot();
   sqlite3_stmt* st = statement(
-      "INSERT INTO _numbers(tbl, key, high) VALUES(?, ?, ?) "
+      "INSERT INTO _numbers(tbl, key, field, step, high) VALUES(?, ?, ?, ?, ?) "
       "ON CONFLICT(tbl, key) DO UPDATE SET high = max(high, excluded.high)");
   int rc = st ? SQLITE_OK : sqlite3_extended_errcode(db_);
   if (st) {
     StatementUse use(st);
     sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 3, high);
+    sqlite3_bind_text(st, 3, field.data(), int(field.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 4, step);
+    sqlite3_bind_int64(st, 5, high);
     rc = sqlite3_step(st);
   }
   if (rc == SQLITE_DONE) return Status::Ok;

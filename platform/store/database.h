@@ -232,15 +232,17 @@ class Database {
   Status removeHalfMade(const std::string& table, int64_t id, int* code = nullptr);
 
   // The highest number handed out for the records of `table` under `key`
-  // (a key whose first component is numbered), kept apart from the records
-  // so that a number is never handed out twice, even once its record is
-  // gone: the lines a copy of the program wrote for a document it numbered
-  // must never become another document's. 0 when none was kept (a work
-  // file keeps none).
+  // (a key whose first component, `field`, is numbered in steps of `step`),
+  // kept apart from the records so that a number is not handed out twice
+  // once its record is gone: the lines a copy of the program wrote for a
+  // document it numbered must never become another document's when another
+  // copy erased that document. Only a record removed as half-made gives its
+  // number back (removeHalfMade), if it was the last one handed out. 0 when
+  // none was kept (a work file keeps none).
   Status numberHandedOut(const std::string& table, std::string_view key, int64_t& high,
                          int* code = nullptr);
-  Status keepNumberHandedOut(const std::string& table, std::string_view key, int64_t high,
-                             int* code = nullptr);
+  Status keepNumberHandedOut(const std::string& table, std::string_view key, std::string_view field,
+                             int64_t step, int64_t high, int* code = nullptr);
 
  private:
   Database(std::string path, DatabaseKind kind);
@@ -257,6 +259,7 @@ class Database {
   bool tableExists(const std::string& table);
   enum class Removal { Done, Kept, Failed };
   Removal removeOwned(const std::string& table, int64_t id, int depth);
+  bool giveNumbersBack(const std::string& table, int64_t id);
   void close();
   uint32_t readVersion();
   bool othersVersion(uint32_t& version);

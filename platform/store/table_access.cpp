@@ -203,10 +203,10 @@ Status TableAccessBase::numberAndAdd(std::string& why, bool primed) {
     const FieldDesc& f = desc_.fields[key.parts[component].field];
     int64_t high = 0, handedOut = 0;
     Status s = file_.highest(int(k), component, high);
-    // A record's own number (numbered on the key's first component) is never
-    // handed out twice; a number within a group (a document's line, its
-    // number within its year) is the group's highest plus one, as the user
-    // counts them.
+    // A record's own number (numbered on the key's first component) is not
+    // handed out again once its record is gone (Database::numberHandedOut);
+    // a number within a group (a document's line, its number within its
+    // year) is the group's highest plus one, as the user counts them.
     if (s == Status::Ok && component == 0) s = file_.numberHandedOut(int(k), handedOut);
     if (s != Status::Ok) {
       why = file_.errorText();

@@ -1514,8 +1514,13 @@ Status TableFile::numberHandedOut(int key, int64_t& high) {
 Status TableFile::keepNumberHandedOut(int key, int64_t high) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (db_->readOnly()) return fail(Status::ReadOnly);
+  const KeyDesc& k = desc_.keys[size_t(key)];
+  const FieldDesc& f = desc_.fields[size_t(k.parts[0].field)];
+  int64_t step = 1;
+  if (f.type == FieldType::Decimal)
+    for (int i = 0; i < f.places; ++i) step *= 10;
   int code = 0;
-  Status s = db_->keepNumberHandedOut(sql_->label, desc_.keys[size_t(key)].name, high, &code);
+  Status s = db_->keepNumberHandedOut(sql_->label, k.name, f.name, step, high, &code);
   if (s != Status::Ok) setError(code);
   return s;
 }

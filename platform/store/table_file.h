@@ -210,7 +210,7 @@ class TableFile {
   // records in the key whose earlier components equal the buffer's; 0 when
   // there is none.
   Status highest(int key, int component, int64_t& value);
-  // The highest number ever handed out under `key` (numbered on its first
+  // The highest number handed out under `key` (numbered on its first
   // component), and keeping a new one (Database::numberHandedOut).
   Status numberHandedOut(int key, int64_t& high);
   Status keepNumberHandedOut(int key, int64_t high);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/tables.h"
+#include "platform/store/database.h"
 #include "platform/store/table_sql.h"
 #include "tests/core/tables_fixture.h"
 
@@ -84,6 +85,134 @@ TEST_F(DataFile, OlderVersionIsBroughtUpToDateAfterACopyIsKept) {
   EXPECT_EQ(OpenDataFile(), DataFileState::Ready);
   EXPECT_EQ(sqlValue(copy, "SELECT count(*) FROM Chem"), 4);
   EXPECT_TRUE(messages().empty());
+}
+
+// Every record of every table of the program, column by column, and every
+// key's definition, read straight from a file.
+std::string everything(const fs::path& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  std::string out;
+  auto each = [&](const std::string& sql, auto&& row) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) out += "failed: " + sql;
+    while (st && sqlite3_step(st) == SQLITE_ROW) row(st);
+    sqlite3_finalize(st);
+  };
+  std::vector<std::string> tables;
+  each("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+       "AND substr(name, 1, 1) != '_' ORDER BY name",
+       [&](sqlite3_stmt* st) { tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))); });
+  for (const std::string& t : tables) {
+    out += "table " + t + "\n";
+    each("SELECT * FROM \"" + t + "\" ORDER BY _id", [&](sqlite3_stmt* st) {
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const char* bytes = static_cast<const char*>(sqlite3_column_blob(st, c));
+        out += std::to_string(sqlite3_column_type(st, c)) + ":" +
+               std::string(bytes ? bytes : "", size_t(sqlite3_column_bytes(st, c))) + "|";
+      }
+      out += "\n";
+    });
+  }
+  each("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name",
+       [&](sqlite3_stmt* st) {
+         out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + ": " +
+                reinterpret_cast<const char*>(sqlite3_column_text(st, 1)) + "\n";
+       });
+  sqlite3_close(db);
+  return out;
+}
+
+// A file of version 2 (ids given again once the highest record was removed)
+// is made anew table by table: every record and every key as it was, the
+// half-made record of an ended program removed, and from then on no id nor
+// record number handed out twice.
+TEST_F(DataFile, Version2IsMadeAnewWithEveryRecordAndKey) {
+  ASSERT_EQ(OpenDataFile(), DataFileState::Ready);
+  auto& chem = Chem();
+  for (const char* name : {"Почтой", "Телеграфом", "Электронно", "Курьером"}) {
+    chem.clear();
+    chem.rec.NAME = name;
+    ASSERT_EQ(chem.addNumbered(), Status::Ok);
+  }
+  auto& shet = Shet();
+  auto& spisok = Spisok();
+  for (int d = 1; d <= 3; ++d) {
+    shet.clear();
+    shet.rec.YEAR = 2026;
+    shet.rec.ACTIONX = 1;
+    shet.rec.REMARK = "Документ " + std::to_string(d);
+    ASSERT_EQ(shet.addNumbered(), Status::Ok);
+    for (int l = 1; l <= 2; ++l) {
+      spisok.clear();
+      spisok.rec.NUMBER = shet.rec.NUMBER;
+      spisok.rec.NAME = "Строка " + std::to_string(l);
+      spisok.rec.KOLVO = Decimal(l);
+      ASSERT_EQ(spisok.addNumbered(), Status::Ok);
+    }
+  }
+  chem.rec.NUMBER = 4;  // the highest removed: version 2 gave its id again
+  ASSERT_EQ(chem.fetch(CHE::BY_NUMBER), Status::Ok);
+  ASSERT_EQ(chem.file().erase(), Status::Ok);
+  const std::string kept = everything(file());
+  ASSERT_EQ(chem.primeRecord(), Status::Ok);  // a form of a program that then ended
+  KillDictionary();
+  closeThreadDatabases();
+
+  // Version 2's tables, made by a version 2 program.
+  {
+    OpenResult r;
+    auto db = Database::forThread(file().string(), DatabaseKind::Main, r);
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->exec("BEGIN"), SQLITE_OK);
+    std::vector<std::pair<std::string, std::string>> tables;
+    std::vector<std::string> keys;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db->handle(), "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
+                       "AND name NOT LIKE 'sqlite%' AND substr(tbl_name, 1, 1) != '_'", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+      if (type == "table") tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sql);
+      else keys.push_back(sql);
+    }
+    sqlite3_finalize(st);
+    for (auto& [name, sql] : tables) {
+      std::string columns = sql.substr(sql.find('('));
+      columns.replace(columns.find(" AUTOINCREMENT"), 14, "");
+      for (const std::string& step : {"CREATE TABLE _old" + columns, "INSERT INTO _old SELECT * FROM \"" + name + "\"",
+                                      "DROP TABLE \"" + name + "\"", "ALTER TABLE _old RENAME TO \"" + name + "\""})
+        ASSERT_EQ(db->exec(step), SQLITE_OK) << step;
+    }
+    for (const std::string& key : keys) ASSERT_EQ(db->exec(key), SQLITE_OK) << key;
+    for (const char* step : {"DELETE FROM sqlite_sequence", "DROP TABLE _numbers",
+                             "UPDATE _primed SET owner = 'ended:' || owner", "PRAGMA user_version=2", "COMMIT"})
+      ASSERT_EQ(db->exec(step), SQLITE_OK) << step;
+  }
+  closeThreadDatabases();
+  // Another file as far as this process knows, as at a new start.
+  fs::copy_file(file(), folder_ / "moved.db");
+  fs::remove(file());
+  fs::rename(folder_ / "moved.db", file());
+
+  InitDictionary();
+  EXPECT_EQ(OpenDataFile(), DataFileState::Ready);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(sqlValue(file(), "PRAGMA user_version"), kSchemaVersion);
+  EXPECT_EQ(sqlValue(folder_ / "work.v2.db", "PRAGMA user_version"), 2);
+  EXPECT_EQ(everything(file()), kept);
+  EXPECT_EQ(sqlValue(file(), "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                             "'sqlite%' AND substr(name, 1, 1) != '_' AND sql NOT LIKE '%AUTOINCREMENT%'"),
+            0);
+  // The half-made record had id 5 (4 was removed before it): from now on
+  // no id is given twice. A number given up is given again.
+  auto& again = Chem();
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(again.primeRecord(), Status::Ok);
+    EXPECT_EQ(again.rec.NUMBER, 4);
+    EXPECT_EQ(again.file().heldId(), 6 + round);
+    ASSERT_EQ(again.cancelAutoInc(), Status::Ok);
+  }
 }
 
 TEST_F(DataFile, NewerVersionIsReadOnlyAndSaysWhyOnce) {

@@ -243,7 +243,8 @@ TEST_F(NewBase, TheFileWrittenFromTheImageIsTheDatabaseTheTablesMakeOneByOne) {
 
   auto expected = contentsOf(oneByOne / kDatabaseFileName);
   auto written = contentsOf(fromImage / kDatabaseFileName);
-  ASSERT_EQ(expected.size(), 33u) << "30 tables, the store's own, the settings and the schema";
+  ASSERT_EQ(expected.size(), 35u)
+      << "30 tables, the store's own two, SQLite's ids given, the settings and the schema";
   EXPECT_EQ(expected["settings"], (std::vector<std::string>{
       "user_version=" + std::to_string(kSchemaVersion) + ";journal_mode=wal;page_size=4096;integrity_check=ok;"}));
   for (const auto& [part, rows] : expected) EXPECT_EQ(written[part], rows) << part;

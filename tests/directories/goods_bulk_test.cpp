@@ -70,6 +70,10 @@ class GoodsBulk : public GoodsTest {
   int lastFlipped = -1;
 };
 
+// The one warranty of each case's goods: emptying its table does not hand
+// out its numbers again.
+Long warranty = 0;
+
 struct BulkCase {
   const char* what;
   std::function<void(TovarRecord&)> item;
@@ -159,7 +163,7 @@ const BulkCase kBulkCases[] = {
        EXPECT_EQ(t.CALC, 4);
        EXPECT_EQ(t.NDS.value(), Decimal(10));
        EXPECT_EQ(t.NGPRICE, 4);
-       EXPECT_EQ(t.GARANT, 1);
+       EXPECT_EQ(t.GARANT, warranty);
        EXPECT_EQ(t.TD.str(), "10702020/010108/0000001");
      }},
 };
@@ -174,7 +178,7 @@ TEST_F(GoodsBulk, AskTovarEdgeCases) {
       }
     });
     addSetUp([](SetUpRecord& s) { s.SETPRICE = 1; });
-    add<GarantRecord>(Garant, [](GarantRecord& g) { g.NAME = "Год"; g.DAYS = 365; });
+    warranty = add<GarantRecord>(Garant, [](GarantRecord& g) { g.NAME = "Год"; g.DAYS = 365; }).NUMBER;
     addCurrentRate(c.rate, "2.00");
     const Long item = addGoods("Товар", c.item);
     // Outside the selection: a marked item on the tab of marked ones.

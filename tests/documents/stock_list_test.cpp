@@ -272,13 +272,12 @@ TEST_F(StockList, NewReturnAndCopiesThroughTheForm) {
   const Long killed = seen[2].d.NUMBER;
   ASSERT_TRUE(driver.waitUntil([&] { return linesOf(killed).empty() && Shet().file().records() == 1; }));
 
-  // A copy kept has the source's lines, unposted, with their numbers; its
-  // number is none handed out before.
+  // A copy kept has the source's lines, unposted, with their numbers, and
+  // none of another copy's.
   answer = ui::response::Completed;
   driver.press(w, "?COPY");
   seen = seenOnce(4);
   ASSERT_EQ(seen.size(), 4u);
-  EXPECT_GT(seen[3].d.NUMBER, killed);
   waitNumbers(w, {"5", "6"});
   const auto lines = linesOf(seen[3].d.NUMBER);
   ASSERT_EQ(lines.size(), 2u);

@@ -417,7 +417,7 @@ TEST_F(PrimedRecords, ASaveWhoseMarkStaysIsNotMade) {
 // A program killed with a form open leaves its primed record behind, with
 // what it wrote for it (a copy's lines, a payment); the next program to open
 // the file removes them as deleting the record would, and no record of a
-// program still running. Their numbers are not handed out again.
+// program still running.
 TEST_F(PrimedRecords, AKilledProgramsHalfMadeRecordGoesAtTheNextStartWithWhatWasWrittenForIt) {
   Helper form = helper("prime-and-wait");
   ASSERT_TRUE(form.waitFor(folder_ / "primed"));
@@ -444,10 +444,9 @@ TEST_F(PrimedRecords, AKilledProgramsHalfMadeRecordGoesAtTheNextStartWithWhatWas
   EXPECT_EQ(count("SELECT count(*) FROM Line WHERE DOC = 2"), 1) << "the saved document's";
   EXPECT_EQ(count("SELECT count(*) FROM Pay WHERE DOC = 0"), 1) << "the payment let go";
   EXPECT_EQ(count("SELECT count(*) FROM Party"), 1) << "named by the saved document";
-  // Neither the half-made record's number nor its id is given again: lines
-  // still written for it by a copy that missed the removal belong to nobody.
+  // A record's id is never given again.
   ASSERT_EQ(docs.primeRecord(), Status::Ok);
-  EXPECT_EQ(doc.NUMBER, 4);
+  EXPECT_EQ(doc.NUMBER, 3);
   EXPECT_EQ(docs.file().heldId(), 4);
   EXPECT_TRUE(messages().empty());
 }

@@ -95,10 +95,10 @@ TEST_F(TableFileTest, TablesAreCreatedOnFirstUseOnly) {
   auto tables = [&] {
     std::set<std::string> names;
     sqlite3_stmt* st;
-    // The store's own bookkeeping (names beginning with "_") aside.
+    // The store's own bookkeeping (names beginning with "_") and SQLite's aside.
     sqlite3_prepare_v2(raw,
                        "SELECT name FROM sqlite_master WHERE type='table' AND "
-                       "substr(name, 1, 1) <> '_'",
+                       "substr(name, 1, 1) <> '_' AND name NOT LIKE 'sqlite%'",
                        -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
       names.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
