@@ -5,7 +5,9 @@
 // exchanges share it; each says only how a row reaches its file.
 //
 // Import only adds: an existing record is never changed, and one is known
-// by its name alone. A whole import runs in one transaction, so a row that
+// by its name alone. A text is taken as the file holds it but for its
+// trailing blanks, which a field holds as padding: what an export wrote
+// comes back equal, leading blanks included. A whole import runs in one transaction, so a row that
 // cannot be written leaves both directories and their reference tables as
 // they were before the import.
 

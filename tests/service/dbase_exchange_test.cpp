@@ -10,7 +10,7 @@
 #include "service/dbase_exchange.h"
 #include "shell/open_link.h"
 #include "tests/officedoc/office_fixture.h"
-#include "tests/service/exchange_fixture.h"
+#include "tests/service/exchange_round_trip.h"
 #include "tests/support/next_start.h"
 #include "tests/support/scratch_folder.h"
 
@@ -29,7 +29,7 @@ uint32_t le(const std::string& b, size_t at, int n) {
   return v;
 }
 
-class DbaseExchange : public ExchangeTest {
+class DbaseExchange : public RoundTripTest {
  protected:
   ScratchFolder folder{"dbase-exchange"};
   std::string file(const char* name) { return (folder.path() / name).string(); }
@@ -188,6 +188,14 @@ TEST_F(DbaseExchange, ExportedDirectoriesComeBackEqual) {
   EXPECT_EQ(c[1].CVID, c[0].CVID);
   EXPECT_EQ(c[1].NOSTAMP, 1);
   EXPECT_EQ(Decimal(c[1].PROCENT), dec("-3.5"));
+}
+
+// Texts as a user types them come back byte for byte: leading blanks, a
+// tab, any character of code page 1251, a field filled to its last one.
+TEST_F(DbaseExchange, EveryFieldComesBackEqualInAFreshDatabase) {
+  roundTrip(ExchangeFormat::Dbf, folder.path(), ".dbf",
+            [&](ExchangeKind kind, const std::string& path) { return exportFile(kind, path); },
+            [&](ExchangeKind kind, const std::string& path) { return importFile(kind, path); });
 }
 
 TEST_F(DbaseExchange, EmptyNamesArePassedOverAndCountedInTheFileOnly) {
