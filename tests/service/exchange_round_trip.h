@@ -6,9 +6,10 @@
 // fresh one through the program's own code, and every field that the
 // format's columns carry compared.
 
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,11 @@ class RoundTripTest : public ExchangeTest {
         "Гвозди\tоцинкованные",
         "\tТабуляция по краям\t",
         "\"ООО «Рога и копыта»\" 'Ёлки' „палки“ №1",
+        "'Апостроф впереди",
         "Пробелы  внутри   текста",
         "=СУММ(A1:A2)",
-        "00123",
+        "00123",  // a text, not a number
+        "01.02.2024",
         // The control characters, a tab, a line feed and a carriage return
         // among them, and DEL.
         bytes(0x01, 0x1F) + "\x7F",
@@ -139,7 +142,7 @@ class RoundTripTest : public ExchangeTest {
       const Long accountant = once(persons, text(i, 4), [&] { return addPerson(text(i, 4).c_str()); });
       addClient(text(i, 0).c_str(), [&](ClientsRecord& c) {
         size_t k = 1;
-        for (auto* field : {&c.NAME}) *field = text(i, k++);
+        c.NAME = text(i, k++);
         for (auto* field : {&c.INN, &c.KPP, &c.COUNT1, &c.COUNT2}) *field = text(i, k++);
         for (auto* field : {&c.BIK1, &c.BIK2}) *field = text(i, k++);
         for (auto* field : {&c.BANK, &c.ADRESS, &c.FADRESS, &c.GRUZ, &c.PASPORT, &c.REMARK}) *field = text(i, k++);
