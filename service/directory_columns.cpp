@@ -280,6 +280,21 @@ std::vector<ExportValue> ExportRow(ExchangeKind kind, ExchangeFormat format) {
   return v;
 }
 
+std::vector<std::string> ExportCuts(ExchangeKind kind, ExchangeFormat format) {
+  std::vector<std::string> cuts;
+  if (kind != ExchangeKind::Clients || format != ExchangeFormat::Dbf) return cuts;
+  const ClientsRecord& c = Clients().rec;
+  auto check = [&](int column, std::string_view field, size_t width) {
+    if (clipBlanks(field).size() > width)
+      cuts.push_back("«" + heading(kind, column) + "» длиннее " + std::to_string(width) + " знаков, записаны первые " +
+                     std::to_string(width));
+  };
+  check(1, c.PAY.bytes(), 200);
+  check(3, c.INN.bytes(), 20);
+  check(14, c.MESSAGEX.bytes(), 40);
+  return cuts;
+}
+
 DirectoryImport::DirectoryImport(ExchangeKind kind, ExchangeFormat format, bool skipDuplicates,
                                  std::string fileName)
     : kind_(kind), format_(format), skipDuplicates_(skipDuplicates), fileName_(std::move(fileName)) {

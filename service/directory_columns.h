@@ -48,6 +48,11 @@ struct ExportValue {
 // the names it shows.
 std::vector<ExportValue> ExportRow(ExchangeKind kind, ExchangeFormat format);
 
+// What ExportRow cuts of that record, one note per text: a dBase file's
+// fields of a counterparty's full name, taxpayer number and message are
+// narrower than the record's.
+std::vector<std::string> ExportCuts(ExchangeKind kind, ExchangeFormat format);
+
 // One cell of an imported row: its text, and the number when the file holds
 // one (a numeric cell or dBase field). A number column takes the number, else
 // the text read as a number.
