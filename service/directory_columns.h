@@ -7,9 +7,9 @@
 // Import only adds: an existing record is never changed, and one is known
 // by its name alone. A text is taken as the file holds it but for its
 // trailing blanks, which a field holds as padding: what an export wrote
-// comes back equal, leading blanks included. A whole import runs in one transaction, so a row that
-// cannot be written leaves both directories and their reference tables as
-// they were before the import.
+// comes back equal, leading blanks included. A whole import runs in one
+// transaction, so a row that cannot be written leaves both directories and
+// their reference tables as they were before the import.
 
 #include <chrono>
 #include <functional>
