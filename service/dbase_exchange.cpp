@@ -17,6 +17,9 @@ DbfField n(const char* name, int width, int decimals) { return {name, 'N', width
 
 // How often the progress bar is redrawn.
 constexpr long kRedraw = 10;
+// The cuts an export tells by their record; the rest are counted, as a box
+// must fit the screen.
+constexpr size_t kShownCuts = 20;
 
 // The file shown to the user in the office, its texts read as written.
 void openFile(const std::string& file) { OpenFileInOffice(file, kDbfOfficeFilter); }
@@ -111,12 +114,21 @@ bool ExportDbf(ExchangeKind kind, const std::string& file, bool open, const Exch
   progress.value(0);
   long done = 0;
   bool ok = true;
+  // What a field of the file could not hold whole, told once the file is
+  // written: the record keeps it, the file does not.
+  std::vector<std::string> cuts;
+  long moreCuts = 0;
   WalkDirectory(kind, [&] {
     if (!ok) return;
     std::vector<DbfValue> values;
     for (ExportValue& v : ExportRow(kind, ExchangeFormat::Dbf)) values.push_back({v.text, v.number});
     ok = out.append(values);
-    if (++done % kRedraw == 0) progress.value(done);
+    ++done;
+    for (const std::string& cut : ExportCuts(kind, ExchangeFormat::Dbf)) {
+      if (cuts.size() < kShownCuts) cuts.push_back(" запись " + std::to_string(done) + ": " + cut);
+      else ++moreCuts;
+    }
+    if (done % kRedraw == 0) progress.value(done);
   });
   progress.value(total);
   if (!ok) {
@@ -124,6 +136,12 @@ bool ExportDbf(ExchangeKind kind, const std::string& file, bool open, const Exch
     return false;
   }
   if (!finished(out, file)) return false;
+  if (!cuts.empty()) {
+    std::string told = " Записей в файле: " + CountText(done) + "|| Не вместилось в поля файла " + file + ":";
+    for (const std::string& cut : cuts) told += "|" + cut;
+    if (moreCuts) told += "| и еще замечаний: " + CountText(moreCuts);
+    ServiceInformation(told);
+  }
   if (open) openFile(file);
   return true;
 }

@@ -156,8 +156,8 @@ std::vector<ExportValue> clientsRow(ExchangeFormat f) {
   v.push_back(text(c.REMARK.str()));
   v.push_back(text(nameOf(CVid(), CVI::BY_NUMBER, c.CVID, &CVidRecord::NAME)));
   v.push_back({});
-  v.push_back(text(trimmed(PersonNameByNumber(c.L0, 1, 1).str())));
-  v.push_back(text(trimmed(PersonNameByNumber(c.L1, 1, 1).str())));
+  v.push_back(text(PersonNameByNumber(c.L0, 1, 1).str()));
+  v.push_back(text(PersonNameByNumber(c.L1, 1, 1).str()));
   v.push_back(text(c.L2.str()));
   v.push_back({});
   v.push_back({});
@@ -280,6 +280,21 @@ std::vector<ExportValue> ExportRow(ExchangeKind kind, ExchangeFormat format) {
   return v;
 }
 
+std::vector<std::string> ExportCuts(ExchangeKind kind, ExchangeFormat format) {
+  std::vector<std::string> cuts;
+  if (kind != ExchangeKind::Clients || format != ExchangeFormat::Dbf) return cuts;
+  const ClientsRecord& c = Clients().rec;
+  auto check = [&](int column, std::string_view field, size_t width) {
+    if (clipBlanks(field).size() > width)
+      cuts.push_back("«" + heading(kind, column) + "» длиннее " + std::to_string(width) + " знаков, записаны первые " +
+                     std::to_string(width));
+  };
+  check(1, c.PAY.bytes(), 200);
+  check(3, c.INN.bytes(), 20);
+  check(14, c.MESSAGEX.bytes(), 40);
+  return cuts;
+}
+
 DirectoryImport::DirectoryImport(ExchangeKind kind, ExchangeFormat format, bool skipDuplicates,
                                  std::string fileName)
     : kind_(kind), format_(format), skipDuplicates_(skipDuplicates), fileName_(std::move(fileName)) {
@@ -327,12 +342,14 @@ class RowReader {
     return size_t(column) <= cells_.size() ? cells_[size_t(column - 1)] : empty;
   }
 
-  std::string name(int column) const { return trimmed(cell(column).text); }
+  // A text as its field keeps it: leading blanks are the text's own, as
+  // the export wrote them; trailing ones are the field's padding.
+  std::string name(int column) const { return std::string(clipBlanks(cell(column).text)); }
 
   // A text column into a field of `N` characters: cut to its width.
   template <int N>
   void text(int column, Text<N>& field) {
-    const std::string s = trimmed(cell(column).text);
+    const std::string s = name(column);
     field = s;
     if (toCp1251(s).size() > size_t(N))
       note_(row_, "«" + heading(kind_, column) + "» длиннее " + std::to_string(N) + " знаков, обрезано до «" +

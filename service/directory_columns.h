@@ -5,9 +5,11 @@
 // exchanges share it; each says only how a row reaches its file.
 //
 // Import only adds: an existing record is never changed, and one is known
-// by its name alone. A whole import runs in one transaction, so a row that
-// cannot be written leaves both directories and their reference tables as
-// they were before the import.
+// by its name alone. A text is taken as the file holds it but for its
+// trailing blanks, which a field holds as padding: what an export wrote
+// comes back equal, leading blanks included. A whole import runs in one
+// transaction, so a row that cannot be written leaves both directories and
+// their reference tables as they were before the import.
 
 #include <chrono>
 #include <functional>
@@ -45,6 +47,11 @@ struct ExportValue {
 // column of the format. Reads the reference tables and SetUp (loaded) for
 // the names it shows.
 std::vector<ExportValue> ExportRow(ExchangeKind kind, ExchangeFormat format);
+
+// What ExportRow cuts of that record, one note per text: a dBase file's
+// fields of a counterparty's full name, taxpayer number and message are
+// narrower than the record's.
+std::vector<std::string> ExportCuts(ExchangeKind kind, ExchangeFormat format);
 
 // One cell of an imported row: its text, and the number when the file holds
 // one (a numeric cell or dBase field). A number column takes the number, else

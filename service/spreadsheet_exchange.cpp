@@ -1,9 +1,11 @@
 #include "service/spreadsheet_exchange.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "directories/bulk_run.h"
@@ -85,12 +87,50 @@ void xlsFormats(VantoCalcClassType& calc, ExchangeKind kind) {
   calc.SETCHARFONT("", 10);
 }
 
+// The office keeps not every character a text field holds in a cell: an
+// ODS file read back loses a tab and every other control character but the
+// line feed, and an XLS cell with a line break gives its tab back as U+0001
+// and a carriage return as a line feed. A control character therefore goes
+// into a cell as its picture of Unicode's Control Pictures (a tab as "␉"),
+// shown so in the office and read back as the character; no text of code
+// page 1251 holds a picture, so reading one back is never in doubt.
+constexpr std::string_view kPicture = "\xE2\x90";  // the first two bytes of U+2400 … U+243F
+
+std::string withPictures(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c >= 0x01 && c <= 0x1F) {
+      out += kPicture;
+      out += char(0x80 + c);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string withoutPictures(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t last = i + 2 < text.size() ? uint8_t(text[i + 2]) : 0;
+    if (text.substr(i, 2) == kPicture && last >= 0x81 && last <= 0x9F) {
+      out += char(last - 0x80);
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 // One exported value as its cell holds it. An ODS file keeps every value
 // of goods as a text and the counterparty flags, percentage and code as
 // numbers; an XLS file keeps texts in its text columns and what reads as a
 // number in the others as a number, as MS Excel reads a pasted row.
 ANY sheetCell(const ExportValue& v, bool text, ExchangeFormat format) {
-  if (text) return ANY(v.text);
+  if (text) return ANY(withPictures(v.text));
   if (format == ExchangeFormat::Ods) {
     if (v.number) return ANY(v.number->toDouble());
     return ANY();
@@ -156,7 +196,7 @@ bool readRow(VantoCalcClassType& calc, ExchangeKind kind, long row, const QUEUE:
     if (!text && (v.kind() == ANY::Kind::Integer || v.kind() == ANY::Kind::Real))
       cells[i].number = Decimal::fromDouble(v.toReal(), 8);
     else if (!v.empty())
-      cells[i].text = v.toText();
+      cells[i].text = withoutPictures(v.toText());
   }
   return true;
 }

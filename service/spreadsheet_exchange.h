@@ -3,7 +3,8 @@
 // by the office library (officedoc/): ODS as the office keeps it, XLS
 // through the office's MS Excel 97 filter. Row 1 holds the headings, a
 // record a row from row 2 on; the rows go to and come from the office a
-// block at a time.
+// block at a time. A control character of a text (a tab) is in its cell as
+// its picture of Unicode's Control Pictures ("␉"), which the office keeps.
 
 #include <functional>
 #include <string>

@@ -10,7 +10,7 @@
 #include "service/dbase_exchange.h"
 #include "shell/open_link.h"
 #include "tests/officedoc/office_fixture.h"
-#include "tests/service/exchange_fixture.h"
+#include "tests/service/exchange_round_trip.h"
 #include "tests/support/next_start.h"
 #include "tests/support/scratch_folder.h"
 
@@ -29,7 +29,7 @@ uint32_t le(const std::string& b, size_t at, int n) {
   return v;
 }
 
-class DbaseExchange : public ExchangeTest {
+class DbaseExchange : public RoundTripTest {
  protected:
   ScratchFolder folder{"dbase-exchange"};
   std::string file(const char* name) { return (folder.path() / name).string(); }
@@ -188,6 +188,52 @@ TEST_F(DbaseExchange, ExportedDirectoriesComeBackEqual) {
   EXPECT_EQ(c[1].CVID, c[0].CVID);
   EXPECT_EQ(c[1].NOSTAMP, 1);
   EXPECT_EQ(Decimal(c[1].PROCENT), dec("-3.5"));
+}
+
+// Texts as a user types them come back byte for byte: leading blanks, a
+// tab, any character of code page 1251, a field filled to its last one.
+TEST_F(DbaseExchange, EveryFieldComesBackEqualInAFreshDatabase) {
+  roundTrip(ExchangeFormat::Dbf, folder.path(), ".dbf",
+            [&](ExchangeKind kind, const std::string& path) {
+              std::vector<Said> said = exportFile(kind, path);
+              // A full name, taxpayer number or message wider than the
+              // file's field is told (see below) and compared by the part
+              // the file holds.
+              if (kind == ExchangeKind::Clients && said.size() == 1 &&
+                  said[0].text.find("|| Не вместилось в поля файла ") != std::string::npos)
+                said.clear();
+              return said;
+            },
+            [&](ExchangeKind kind, const std::string& path) { return importFile(kind, path); });
+}
+
+// The file's fields of a counterparty's full name, taxpayer number and
+// message are narrower than the record's: what they cannot hold is told by
+// its record once the file is written. A text as wide as its field is whole.
+TEST_F(DbaseExchange, TextsTheFileCannotHoldWholeAreToldByRecord) {
+  addClient(repeated("Ж", 201).c_str(), [](ClientsRecord& c) {
+    c.INN = "123456789012345678901";
+    c.MESSAGEX = repeated("м", 41);
+  });
+  addClient("Короткий", [](ClientsRecord& c) { c.INN = "7701234567"; });
+  addClient(repeated("Я", 200).c_str(), [](ClientsRecord& c) {
+    c.INN = "12345678901234567890";
+    c.MESSAGEX = repeated("м", 40);
+  });
+  const std::string path = file("Контрагенты.dbf");
+  auto said = exportFile(ExchangeKind::Clients, path);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].caption, "Информация");
+  EXPECT_EQ(said[0].text, " Записей в файле: 3|| Не вместилось в поля файла " + path +
+                              ":| запись 1: «Полное наименование» длиннее 200 знаков, записаны первые 200"
+                              "| запись 1: «ИНН» длиннее 20 знаков, записаны первые 20"
+                              "| запись 1: «Сообщение при выборе» длиннее 40 знаков, записаны первые 40");
+  std::string why;
+  auto table = ReadDbf(path, why);
+  ASSERT_TRUE(table) << why;
+  ASSERT_EQ(table->records.size(), 3u);
+  EXPECT_EQ(table->records[0].values[0], repeated("Ж", 200));
+  EXPECT_EQ(table->records[2].values[0], repeated("Я", 200));
 }
 
 TEST_F(DbaseExchange, EmptyNamesArePassedOverAndCountedInTheFileOnly) {

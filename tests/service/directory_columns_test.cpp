@@ -250,19 +250,25 @@ TEST_F(ExchangeColumns, NumbersWithDigitGroupsAreReadWhole) {
   }
 }
 
+// A name is compared as it is stored: its leading blanks are its own, its
+// trailing ones the field's padding.
 TEST_F(ExchangeColumns, DuplicateNamesAreSkippedOnlyWithTheOption) {
   addGoods([](TovarRecord& t) { t.NAME = "Гвозди"; });
   auto skipped = import(ExchangeKind::Goods, ExchangeFormat::Ods,
-                        {row({{1, "Гвозди"}}), row({{1, " Шурупы "}}), row({{1, "Шурупы"}})});
-  EXPECT_EQ(skipped.outcomes,
-            (std::vector<RowOutcome>{RowOutcome::Duplicate, RowOutcome::Added, RowOutcome::Duplicate}));
-  EXPECT_EQ(skipped.read, 3);
-  EXPECT_EQ(skipped.added, 1);
-  EXPECT_EQ(skipped.summary.rfind(" Удалось считать записей: 3| Добавлено записей в БД: 1||", 0), 0u);
+                        {row({{1, "Гвозди  "}}), row({{1, " Шурупы "}}), row({{1, " Шурупы"}}), row({{1, "Шурупы"}})});
+  EXPECT_EQ(skipped.outcomes, (std::vector<RowOutcome>{RowOutcome::Duplicate, RowOutcome::Added,
+                                                       RowOutcome::Duplicate, RowOutcome::Added}));
+  EXPECT_EQ(skipped.read, 4);
+  EXPECT_EQ(skipped.added, 2);
+  EXPECT_EQ(skipped.summary.rfind(" Удалось считать записей: 4| Добавлено записей в БД: 2||", 0), 0u);
   EXPECT_TRUE(mentions(skipped.notes, " строка 2: «Гвозди» уже есть в справочнике, пропущено"));
+  EXPECT_TRUE(mentions(skipped.notes, " строка 4: « Шурупы» уже есть в справочнике, пропущено"));
   auto kept = import(ExchangeKind::Goods, ExchangeFormat::Ods, {row({{1, "Гвозди"}})}, /*skip=*/false);
   EXPECT_EQ(kept.added, 1);
-  EXPECT_EQ(goods().size(), 3u);
+  auto g = goods();
+  ASSERT_EQ(g.size(), 4u);
+  EXPECT_EQ(g[1].NAME.str(), " Шурупы");
+  EXPECT_EQ(g[2].NAME.str(), "Шурупы");
 }
 
 // A value too big for its field refuses the import: nothing of it stays,

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <mutex>
 
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "service/spreadsheet_exchange.h"
 #include "tests/officedoc/office_fixture.h"
 #include "tests/officedoc/recording_fake.h"
-#include "tests/service/exchange_fixture.h"
+#include "tests/service/exchange_round_trip.h"
 #include "tests/support/next_start.h"
 #include "tests/support/ods_reader.h"
 #include "tests/support/scratch_folder.h"
@@ -23,10 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SpreadsheetExchange : public ExchangeTest {
+class SpreadsheetExchange : public RoundTripTest {
  protected:
   void SetUp() override {
-    ExchangeTest::SetUp();
+    RoundTripTest::SetUp();
     VantoOOClassType::SetOptions(testOfficeOptions());
     SetSpreadsheetViewer([this](ExchangeFormat, const std::string& file) {
       std::lock_guard lock(shownLock);
@@ -36,7 +36,7 @@ class SpreadsheetExchange : public ExchangeTest {
   void TearDown() override {
     SetSpreadsheetViewer({});
     VantoOOClassType::SetOptions(testOfficeOptions());
-    ExchangeTest::TearDown();
+    RoundTripTest::TearDown();
   }
 
   std::string file(const std::string& name) { return (files.path() / name).string(); }
@@ -156,7 +156,7 @@ TEST_F(SpreadsheetExchange, CounterpartyFlagsGoOutAsNumbers) {
   const std::string path = file("Clients.ods");
   EXPECT_TRUE(exportFile(ExchangeFormat::Ods, ExchangeKind::Clients, path).empty());
   auto cells = sheet(path);
-  EXPECT_EQ(cells["J2"].text, "Москва,\tул. Ленина");  // a tab stays in its cell
+  EXPECT_EQ(cells["J2"].text, "Москва,␉ул. Ленина");  // a tab stays in its cell, as its picture
   EXPECT_EQ(cells["K2"].text, "Тверь");
   EXPECT_EQ(cells["AQ1"].text, "Уникальный код");
   EXPECT_EQ(cells["AI2"].type, "float");
@@ -338,20 +338,21 @@ TEST_F(SpreadsheetExchange, ImportedRecordsStayAfterTheProgramEnds) {
   }
 }
 
-// A value holding a tab lands whole in its cell, the columns after it where
-// they belong, and comes back in its own field. The office reading an ODS
-// file back leaves the tab itself out of a cell's text (LibreOffice 7.4
-// drops the file's <text:tab/> there); an XLS file keeps it.
+// A value holding a tab lands whole in its cell, the tab as its picture
+// "␉" (the office reading an ODS file back drops a tab, and an XLS cell
+// with a line break gives it back as U+0001), the columns after it where
+// they belong, and comes back in its own field with the tab.
 TEST_F(SpreadsheetExchange, TabInAValueStaysInItsCell) {
   const Long unit = addUnit("штука", "шт");
   addGoods([&](TovarRecord& t) {
     t.NAME = "Гвозди\tоцинкованные";
     t.ED = unit;
-    t.REMARK = "Партия\t1";
+    t.REMARK = "Партия\t1\nи 2";
     t.VALUTA = 2;
     t.PRICE = dec("12.5");
   });
   for (ExchangeFormat format : {ExchangeFormat::Ods, ExchangeFormat::Xls}) {
+    SCOPED_TRACE(format == ExchangeFormat::Ods ? "ODS" : "XLS");
     const std::string path = file(format == ExchangeFormat::Ods ? "Товары.ods" : "Товары.xls");
     EXPECT_TRUE(exportFile(format, ExchangeKind::Goods, path).empty());
     std::map<std::string, std::string> texts;
@@ -359,29 +360,41 @@ TEST_F(SpreadsheetExchange, TabInAValueStaysInItsCell) {
       for (auto& [at, cell] : sheet(path)) texts[at] = cell.text;
     else
       for (auto& [at, cell] : xls::cells(path)) texts[at.substr(at.find('!') + 1)] = cell.value;
-    EXPECT_EQ(texts["A2"], "Гвозди\tоцинкованные");
+    EXPECT_EQ(texts["A2"], "Гвозди␉оцинкованные");
     EXPECT_EQ(texts["D2"], "штука");
-    EXPECT_EQ(texts["M2"], "Партия\t1");
+    EXPECT_EQ(texts["M2"], "Партия␉1␊и 2");
     EXPECT_EQ(texts["O2"], "2");
   }
   for (ExchangeFormat format : {ExchangeFormat::Ods, ExchangeFormat::Xls}) {
+    SCOPED_TRACE(format == ExchangeFormat::Ods ? "ODS" : "XLS");
     const std::string path = file(format == ExchangeFormat::Ods ? "Товары.ods" : "Товары.xls");
     auto said = importFile(format, ExchangeKind::Goods, path, false);
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].text, " Удалось считать записей: 1| Добавлено записей в БД: 1");
     const TovarRecord t = goods().back();
-    if (format == ExchangeFormat::Ods) {
-      EXPECT_THAT(t.NAME.str(), testing::AnyOf("Гвозди\tоцинкованные", "Гвоздиоцинкованные"));
-      EXPECT_THAT(t.REMARK.str(), testing::AnyOf("Партия\t1", "Партия1"));
-    } else {
-      EXPECT_EQ(t.NAME.str(), "Гвозди\tоцинкованные");
-      EXPECT_EQ(t.REMARK.str(), "Партия\t1");
-    }
+    EXPECT_EQ(t.NAME.str(), "Гвозди\tоцинкованные");
+    EXPECT_EQ(t.REMARK.str(), "Партия\t1\nи 2");
     EXPECT_EQ(t.ED, unit);
     EXPECT_EQ(t.VALUTA, 2);
     EXPECT_EQ(Decimal(t.PRICE), dec("12.5"));
   }
 }
+
+// Texts as a user types them come back as they went: leading blanks, a tab,
+// the characters of code page 1251, a field filled to its last one.
+class SpreadsheetRoundTrip : public SpreadsheetExchange, public testing::WithParamInterface<ExchangeFormat> {};
+
+TEST_P(SpreadsheetRoundTrip, EveryFieldComesBackEqualInAFreshDatabase) {
+  const ExchangeFormat format = GetParam();
+  roundTrip(format, files.path(), format == ExchangeFormat::Ods ? ".ods" : ".xls",
+            [&](ExchangeKind kind, const std::string& path) { return exportFile(format, kind, path); },
+            [&](ExchangeKind kind, const std::string& path) { return importFile(format, kind, path, true); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SpreadsheetRoundTrip, testing::Values(ExchangeFormat::Ods, ExchangeFormat::Xls),
+                         [](const testing::TestParamInfo<ExchangeFormat>& f) {
+                           return f.param == ExchangeFormat::Ods ? "Ods" : "Xls";
+                         });
 
 // What MS Excel's users know the XLS file by: its text columns of the text
 // format "@" and 30 characters wide, the columns of numbers 20, numbers in
