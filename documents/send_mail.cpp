@@ -59,7 +59,8 @@ std::string lineOf(const SmtpEvent& e) {
 }
 
 // What the worker and the window share; the worker may outlive the window
-// (a host lookup cannot be interrupted), so it holds its own reference.
+// (the window leaves a cancelled dialogue that does not end at once), so it
+// holds its own reference.
 struct Sending {
   MailQueue queue;
   SmtpCancel cancel;
@@ -103,7 +104,7 @@ bool TrustCertificate(const std::string& server, const SmtpCertificate& c) {
   if (c.notAfter) {
     std::tm t{};
     ::gmtime_r(&c.notAfter, &t);
-    char date[16];
+    char date[32];
     std::snprintf(date, sizeof date, "%02d.%02d.%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
     text += std::string("Действителен до: ") + date + "|";
   }

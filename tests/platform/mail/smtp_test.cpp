@@ -311,8 +311,20 @@ struct TlsWay {
 
 class EximTls : public Exim, public ::testing::WithParamInterface<TlsWay> {};
 
+// Whether this machine has ::1 to listen on.
+bool hasIpv6Loopback() {
+  int s = ::socket(AF_INET6, SOCK_STREAM, 0);
+  sockaddr_in6 a{};
+  a.sin6_family = AF_INET6;
+  a.sin6_addr = in6addr_loopback;
+  const bool bound = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  if (s >= 0) ::close(s);
+  return bound;
+}
+
 TEST_P(EximTls, ThePasswordGoesOverTls) {
   const TlsWay& w = GetParam();
+  if (w.ipv6 && !hasIpv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback";
   auto server = start({"LOGIN"}, true, w.ipv6);
   ASSERT_TRUE(server->running());
   Mail m = mailTo(*server);
