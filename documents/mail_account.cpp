@@ -58,7 +58,8 @@ bool Ask_MailAccount(MailAccount& account) {
   };
   auto* server = field("Сервер SMTP:", &edited.server, "s60",
                        {.name = "?SERVER", .tip = "Имя или адрес почтового сервера", .width = 150});
-  field("Порт:", &edited.port, "n_5", {.name = "?PORT", .tip = "Порт сервера (обычно 25 или 587)", .width = 40});
+  field("Порт:", &edited.port, "n_5",
+        {.name = "?PORT", .tip = "Порт сервера (обычно 25 или 587; 465 - с шифрованием SSL)", .width = 40});
   field("Адрес отправителя:", &edited.sender, "s60",
         {.name = "?SENDER", .tip = "Адрес, с которого отправляются документы", .width = 150});
   field("Имя пользователя:", &edited.login, "s60",

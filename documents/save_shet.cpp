@@ -47,7 +47,7 @@ void mailFile(const std::string& fileName, const std::string& address) {
                          account.login, account.password);
   if (result == 0) {
     AppSettingsStore().set("", "EMailShet", address);
-  } else if (result != 4) {  // an attachment that cannot be sent was told already
+  } else if (!MailFailureTold(result)) {
     ui::message(" Нет доступа к серверу доставки сообщений !", "Сообщение не отправлено",
                 ui::MessageIcon::Exclamation);
   }

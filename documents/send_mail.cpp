@@ -1,5 +1,6 @@
 #include "documents/send_mail.h"
 
+#include <ctime>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include "platform/mail/smtp.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/error_reporter.h"
+#include "platform/runtime/settings_store.h"
 #include "platform/ui/events.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_controller.h"
@@ -19,6 +21,10 @@ constexpr int kStepShown = event::User + 301;   // value: a line of the list
 constexpr int kPercent = event::User + 302;     // param: per cent done
 constexpr int kRefused = event::User + 303;     // value: the server's reply
 constexpr int kFinished = event::User + 304;    // param: the result
+constexpr int kTrust = event::User + 305;       // the worker asks about Sending::certificate
+
+// The certificate last trusted by the user: "host:port fingerprint".
+constexpr const char* kTrustedCertificate = "MailCertificate";
 
 // How long the window waits for a cancelled dialogue before it leaves it.
 constexpr auto kCancelWait = std::chrono::milliseconds(900);
@@ -41,6 +47,8 @@ std::string lineOf(const SmtpEvent& e) {
     case SmtpStep::Resolving: return "Получение хоста";
     case SmtpStep::Connecting: return "Соединение с сервером";
     case SmtpStep::Connected: return "Соединение с сервером OK!";
+    case SmtpStep::Securing: return "Установка защищенного соединения";
+    case SmtpStep::Secured: return "Защищенное соединение (" + e.text + ") OK!";
     case SmtpStep::SendingMessage: return "Отправка сообщения";
     case SmtpStep::Done: return "Отправка сообщения успешно завершена!";
     case SmtpStep::Resolved:
@@ -51,14 +59,96 @@ std::string lineOf(const SmtpEvent& e) {
 }
 
 // What the worker and the window share; the worker may outlive the window
-// (a host lookup cannot be interrupted), so it holds its own reference.
+// (the window leaves a cancelled dialogue that does not end at once), so it
+// holds its own reference.
 struct Sending {
   MailQueue queue;
   SmtpCancel cancel;
   std::promise<int> result;
+  // Asked once at most: the certificate that is not verified, and whether
+  // the user trusts it.
+  std::string server;
+  SmtpCertificate certificate;
+  std::promise<bool> trusted;
 };
 
+// Why the certificate is not verified, as the question says it.
+std::string whyUntrusted(tls::Trust trust) {
+  switch (trust) {
+    case tls::Trust::SelfSigned: return "сертификат самоподписанный";
+    case tls::Trust::UnknownIssuer: return "сертификат выдан неизвестным центром сертификации";
+    case tls::Trust::Expired: return "срок действия сертификата истек";
+    case tls::Trust::NotYetValid: return "срок действия сертификата еще не начался";
+    case tls::Trust::OtherName: return "сертификат выдан для другого имени сервера";
+    default: return "сертификат не прошел проверку";
+  }
+}
+
+// Whether the password may go to `server` (host:port) over TLS whose
+// certificate the system does not verify: the user decides, once per
+// certificate, and is asked again when the server shows another one. A
+// small firm's own server often has a certificate made by itself.
+bool TrustCertificate(const std::string& server, const SmtpCertificate& c) {
+  SettingsStore& store = AppSettingsStore();
+  const std::string pin = server + " " + c.fingerprint;
+  const std::string kept = store.get("", kTrustedCertificate);
+  if (!c.fingerprint.empty() && kept == pin) return true;
+  const std::string host = server.substr(0, server.rfind(':'));
+  const bool changed = kept.rfind(server + " ", 0) == 0;
+  std::string text = " Сертификат почтового сервера " + host +
+                     (changed ? " изменился после прошлой отправки и не подтвержден: "
+                              : " не подтвержден: ") +
+                     whyUntrusted(c.trust) + " !|";
+  if (!c.subject.empty()) text += "Выдан для: " + c.subject + "|";
+  if (!c.issuer.empty()) text += "Кем выдан: " + c.issuer + "|";
+  if (c.notAfter) {
+    std::tm t{};
+    ::gmtime_r(&c.notAfter, &t);
+    char date[32];
+    std::snprintf(date, sizeof date, "%02d.%02d.%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
+    text += std::string("Действителен до: ") + date + "|";
+  }
+  // 32 pairs: two lines of 16.
+  text += "Отпечаток SHA-256:|" + c.fingerprint.substr(0, 47) + "|" +
+          (c.fingerprint.size() > 48 ? c.fingerprint.substr(48) + "|" : "");
+  text += " Доверять этому сертификату и отправить серверу пароль ?";
+  if (ui::message(text, "Сертификат сервера", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
+                  ui::button::No) != ui::button::Yes)
+    return false;
+  store.set("", kTrustedCertificate, pin);
+  return true;
+}
+
+// The message of a sending that the dialogue refused before any password
+// left, naming the server as the user gave it ("" for the others).
+std::string refusalOf(int result, const std::string& server) {
+  switch (result) {
+    case smtp::Insecure:
+      return " Почтовый сервер " + server +
+             " не предлагает защищенного соединения (TLS):| пароль не может быть передан открытым "
+             "текстом и не отправлен !";
+    case smtp::NoTlsLibrary:
+      return std::string(" Не найдена библиотека шифрования ") + tls::kLibraryFile +
+             ":| защищенное соединение с почтовым сервером " + server + " невозможно !";
+    case smtp::TlsFailed:
+      return " Не удалось установить защищенное соединение с почтовым сервером " + server + " !";
+    default: return {};
+  }
+}
+
 }  // namespace
+
+bool MailFailureTold(Long result) {
+  switch (result) {
+    case smtp::NoAttachment:
+    case smtp::Insecure:
+    case smtp::NoTlsLibrary:
+    case smtp::TlsFailed:
+    case smtp::Untrusted:  // the user said no to the certificate
+      return true;
+    default: return false;
+  }
+}
 
 void SetMailTimeouts(MailTimeouts t) {
   std::lock_guard lock(timeoutsMutex);
@@ -137,6 +227,15 @@ Long SendMail(const std::string& server, Long port, const std::string& senderNam
     const MailTimeouts t = currentTimeouts();
     std::thread([sending, postTo, t] {
       SmtpOptions options{.connectTimeout = t.connect, .replyTimeout = t.reply};
+      options.trust = [&sending, &postTo](const std::string& server, const SmtpCertificate& c) {
+        sending->server = server;
+        sending->certificate = c;
+        std::future<bool> answer = sending->trusted.get_future();
+        postTo(kTrust);
+        while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+          if (sending->cancel.cancelled()) return false;
+        return answer.get();
+      };
       int r = RunSmtpDialogue(sending->queue, options, [&](const SmtpEvent& e) {
         if (e.step == SmtpStep::Progress) postTo(kPercent, {}, e.percent);
         else if (e.step == SmtpStep::Refused) postTo(kRefused, e.text);
@@ -164,9 +263,14 @@ Long SendMail(const std::string& server, Long port, const std::string& senderNam
                     "сообщения заново!",
                 "Сервер отклонил адрес получателя!", ui::MessageIcon::Exclamation);
   });
+  w.onEvent(kTrust, [&](const Event&) {
+    sending->trusted.set_value(TrustCertificate(sending->server, sending->certificate));
+  });
   w.onEvent(kFinished, [&](const Event& e) {
     result = Long(e.param);
     finished = true;
+    if (std::string refusal = refusalOf(int(result), std::string(stripBlanks(server))); !refusal.empty())
+      ui::message(refusal, "Сообщение не отправлено", ui::MessageIcon::Exclamation);
     w.close();
   });
   w.onAccepted(cancelButton, cancel);

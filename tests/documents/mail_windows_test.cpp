@@ -1,7 +1,8 @@
 // Mailing an exchange file from the writing window: the mail account
 // dialog, the sending window with its list and percent, the notices of a
-// refused recipient and of a failed sending, the cancel, and the file
-// arriving whole at a real server and loading from there.
+// refused recipient, of a failed sending and of a password kept back, the
+// question on a certificate the system does not verify, the cancel, and
+// the file arriving whole at a real server and loading from there.
 #include <chrono>
 
 #include "documents/mail_account.h"
@@ -14,6 +15,7 @@
 #include "tests/support/exim_server.h"
 #include "tests/support/fake_smtp_server.h"
 #include "tests/support/mail_parser.h"
+#include "tests/support/test_certificate.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -144,9 +146,9 @@ TEST_F(MailWindows, ARefusedRecipientIsToldAndTheMailIsNotSent) {
   FakeSmtpServer server([](FakeSmtpSession& s) {
     s.send("220 ready\r\n");
     s.readLine();
-    s.send("250-localhost\r\n250 AUTH PLAIN\r\n");
+    s.send("250-localhost\r\n250 AUTH CRAM-MD5\r\n");
     s.readLine();
-    s.send("334 \r\n");
+    s.send("334 PDEyMzQ1QGxvY2FsaG9zdD4=\r\n");
     s.readLine();
     s.send("235 ok\r\n");
     s.readLine();
@@ -164,8 +166,7 @@ TEST_F(MailWindows, ARefusedRecipientIsToldAndTheMailIsNotSent) {
             "повторите операцию отправки сообщения заново!");
   std::vector<std::string> lines = listOf(w);
   EXPECT_TRUE(has(lines, "Соединение с сервером OK!"));
-  EXPECT_TRUE(has(lines, "250 AUTH PLAIN"));
-  EXPECT_TRUE(has(lines, "****************")) << "the password is never shown";
+  EXPECT_TRUE(has(lines, "250 AUTH CRAM-MD5"));
   driver.answer(m, ui::button::Ok);
   driver.waitClosed(w);
   int notSent = driver.waitMessage("Сообщение не отправлено");
@@ -173,6 +174,106 @@ TEST_F(MailWindows, ARefusedRecipientIsToldAndTheMailIsNotSent) {
   driver.answer(notSent, ui::button::Ok);
   ASSERT_TRUE(ended(t));
   EXPECT_EQ(AppSettingsStore().get("", "EMailShet"), "before@localhost");
+}
+
+// A server that would have the password in clear does not get it, and the
+// user reads why instead of the general notice.
+TEST_F(MailWindows, AServerWithoutTlsGetsNoPasswordAndTheUserReadsWhy) {
+  FakeSmtpServer server([](FakeSmtpSession& s) {
+    s.send("220 ready\r\n");
+    s.readLine();
+    s.send("250-localhost\r\n250 AUTH LOGIN PLAIN\r\n");
+    s.readLine();
+    s.send("221 bye\r\n");
+  });
+  setAccount(server.port());
+  int t = writeAndMail(folder / "a.nkl", "buyer@localhost");
+  int m = driver.waitMessage("Сообщение не отправлено");
+  EXPECT_EQ(driver.messageText(m),
+            " Почтовый сервер 127.0.0.1 не предлагает защищенного соединения (TLS):\n пароль не может быть "
+            "передан открытым текстом и не отправлен !");
+  driver.answer(m, ui::button::Ok);
+  ASSERT_TRUE(ended(t)) << "told once: no other message waits";
+  const std::string received = server.received();
+  EXPECT_EQ(received.find("AUTH"), std::string::npos) << received;
+  EXPECT_EQ(AppSettingsStore().get("", "EMailShet"), "");
+}
+
+class MailCertificates : public MailWindows {
+ protected:
+  void SetUp() override {
+    MailWindows::SetUp();
+    if (!EximServer::available()) GTEST_SKIP() << "exim4 is not installed (scripts/install-deps)";
+    // A shop's own server, its certificate made by itself.
+    self.write(folder / "server.pem", folder / "server.key");
+    exim.emplace(folder, EximServer::Options{.mechanisms = {"LOGIN"},
+                                             .certificate = folder / "server.pem",
+                                             .privateKey = folder / "server.key"});
+    ASSERT_TRUE(exim->running());
+    setAccount(exim->port());
+    SetMailTimeouts({.connect = 30s, .reply = 60s});
+  }
+  void TearDown() override {
+    exim.reset();
+    MailWindows::TearDown();
+  }
+
+  // Mails a new document and waits for the question on the certificate.
+  int mailAndWaitForTheQuestion(int& thread, const std::string& file) {
+    thread = writeAndMail(folder / file, "box@localhost");
+    return patient.waitMessage("Сертификат сервера");
+  }
+  bool endedInTime(int thread) {
+    return patient.waitUntil([&] { return !threadAlive(thread); });
+  }
+
+  // A real server on a busy machine takes its time.
+  ui::Driver patient{backend, 90s};
+
+  TestCertificate self{{.name = "mail.shop.ru", .alternativeNames = "DNS:mail.shop.ru,IP:127.0.0.1"}};
+  std::optional<EximServer> exim;
+};
+
+TEST_F(MailCertificates, TrustedOnceTheServerIsNotAskedAboutAgain) {
+  int t = 0;
+  int q = mailAndWaitForTheQuestion(t, "a.nkl");
+  const std::string text = driver.messageText(q);
+  EXPECT_EQ(text.rfind(" Сертификат почтового сервера 127.0.0.1 не подтвержден: сертификат самоподписанный !\n"
+                       "Выдан для: mail.shop.ru\nКем выдан: mail.shop.ru\nДействителен до: ",
+                       0),
+            0u)
+      << text;
+  const std::string fingerprint = self.fingerprint();
+  EXPECT_NE(text.find("Отпечаток SHA-256:\n" + fingerprint.substr(0, 47) + "\n" + fingerprint.substr(48) + "\n"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(text.ends_with("\n Доверять этому сертификату и отправить серверу пароль ?")) << text;
+  int w = driver.waitWindow(kSending);
+  EXPECT_TRUE(driver.waitUntil([&] { return has(listOf(w), "Защищенное соединение (TLSv1.3) OK!"); }));
+  EXPECT_FALSE(has(listOf(w), "****************")) << "asked before the password";
+  driver.answer(q, ui::button::Yes);
+  ASSERT_TRUE(endedInTime(t));
+  ASSERT_EQ(exim->waitForMessages(1).size(), 1u);
+  EXPECT_EQ(AppSettingsStore().get("", "EMailShet"), "box@localhost");
+
+  // The same certificate the next time: sent without a question.
+  t = writeAndMail(folder / "b.nkl", "box@localhost");
+  ASSERT_TRUE(endedInTime(t)) << "no question waits";
+  EXPECT_EQ(exim->waitForMessages(2).size(), 2u);
+}
+
+TEST_F(MailCertificates, NotTrustedNothingIsSentAndNothingMoreSaid) {
+  int t = 0;
+  int q = mailAndWaitForTheQuestion(t, "a.nkl");
+  driver.answer(q, ui::button::No);
+  ASSERT_TRUE(endedInTime(t)) << "no message waits: the user chose so";
+  EXPECT_TRUE(exim->waitForMessages(1, 300ms).empty());
+  EXPECT_EQ(AppSettingsStore().get("", "MailCertificate"), "");
+
+  // Asked again the next time.
+  q = mailAndWaitForTheQuestion(t, "b.nkl");
+  driver.answer(q, ui::button::No);
+  ASSERT_TRUE(endedInTime(t));
 }
 
 TEST_F(MailWindows, CancelEndsASendingThatWaitsWithinASecond) {

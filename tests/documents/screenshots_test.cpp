@@ -121,7 +121,7 @@ TEST_F(ExchangeScreenshots, WritingLoadingAndMailing) {
   FakeSmtpServer slow([](FakeSmtpSession& s) {
     s.send("220 mail.example.ru ESMTP\r\n");
     s.readLine();
-    s.send("250-mail.example.ru\r\n250-SIZE 52428800\r\n250 AUTH LOGIN PLAIN\r\n");
+    s.send("250-mail.example.ru\r\n250-SIZE 52428800\r\n250 AUTH CRAM-MD5 LOGIN PLAIN\r\n");
     s.waitClosed(10min);
   });
   const int port = slow.port();

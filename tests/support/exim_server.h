@@ -1,9 +1,11 @@
 #pragma once
 // An exim mail server of the test's own: started from Debian's exim4 binary
-// with a configuration written here, listening on 127.0.0.1 at a free
-// unprivileged port, spooling into the test's folder and delivering every
-// message it accepts into a maildir there. The system's own exim and its
-// configuration are never touched.
+// with a configuration written here, listening on 127.0.0.1 (and ::1 when
+// asked) at a free unprivileged port, spooling into the test's folder and
+// delivering every message it accepts into a maildir there. Given a
+// certificate it offers STARTTLS there and speaks TLS from the first byte
+// on a second port. The system's own exim and its configuration are never
+// touched.
 //
 //   EximServer exim(folder, {.mechanisms = {"CRAM-MD5"}});
 //   … send to 127.0.0.1:exim.port() as "user" / "secret" …
@@ -27,6 +29,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -39,9 +42,15 @@ class EximServer {
     std::string login = "user";
     std::string password = "secret";
     std::string refused = "refused@localhost";  // a recipient answered 550
+    // PEM files of the server's certificate and key: STARTTLS on port(),
+    // TLS at once on tlsPort().
+    std::filesystem::path certificate = {}, privateKey = {};
+    bool ipv6 = false;  // listen on ::1 too
   };
 
   static constexpr const char* kBinary = "/usr/sbin/exim4";
+  // What the main log says of every AUTH command, before the mechanism.
+  static constexpr const char* kAuthTried = "AUTH tried:";
   static bool available() { return ::access(kBinary, X_OK) == 0; }
 
   EximServer(const std::filesystem::path& folder, Options options)
@@ -58,7 +67,10 @@ class EximServer {
       fs::permissions(up, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
     for (const char* d : {"", "new", "cur", "tmp"})
       fs::permissions(maildir() / d, fs::perms::all, fs::perm_options::replace);
-    for (int attempt = 0; attempt < 5 && !pid_; ++attempt) start(freePort());
+    for (int attempt = 0; attempt < 5 && !pid_; ++attempt) {
+      auto ports = freePorts();
+      start(ports.first, ports.second);
+    }
   }
 
   ~EximServer() {
@@ -73,6 +85,7 @@ class EximServer {
 
   bool running() const { return pid_ > 0; }
   int port() const { return port_; }
+  int tlsPort() const { return tlsPort_; }  // with a certificate
 
   // The messages delivered so far, as exim wrote them, once there are
   // `count` of them (or after `timeout`).
@@ -103,19 +116,24 @@ class EximServer {
  private:
   std::filesystem::path maildir() const { return root_ / "mail"; }
 
-  static int freePort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
+  // Two ports free at once.
+  static std::pair<int, int> freePorts() {
+    int ports[2], sockets[2];
+    for (int i = 0; i < 2; ++i) {
+      sockets[i] = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      socklen_t len = sizeof a;
+      ::bind(sockets[i], reinterpret_cast<sockaddr*>(&a), sizeof a);
+      ::getsockname(sockets[i], reinterpret_cast<sockaddr*>(&a), &len);
+      ports[i] = ntohs(a.sin_port);
+    }
+    for (int s : sockets) ::close(s);
+    return {ports[0], ports[1]};
   }
 
-  std::string configuration() const {
+  std::string configuration(int port, int tlsPort) const {
     const bool root = ::geteuid() == 0;
     const std::string user = ::getpwuid(::geteuid())->pw_name;
     const std::string group = ::getgrgid(::getegid())->gr_name;
@@ -125,12 +143,23 @@ class EximServer {
     std::string c;
     c += "exim_user = " + user + "\nexim_group = " + group + "\n";
     c += "never_users =\ntrusted_users = " + user + "\n";
-    c += "keep_environment =\ntls_advertise_hosts =\n";
+    c += "keep_environment =\n";
+    const bool tls = !options_.certificate.empty();
+    if (tls) {
+      c += "tls_advertise_hosts = *\ntls_certificate = " + options_.certificate.string() +
+           "\ntls_privatekey = " + options_.privateKey.string() + "\n";
+      c += "daemon_smtp_ports = " + std::to_string(port) + " : " + std::to_string(tlsPort) +
+           "\ntls_on_connect_ports = " + std::to_string(tlsPort) + "\n";
+    } else {
+      c += "tls_advertise_hosts =\ndaemon_smtp_ports = " + std::to_string(port) + "\n";
+    }
     c += "spool_directory = " + dir + "/spool\nlog_file_path = " + dir + "/log/%slog\n";
-    c += "primary_hostname = localhost\nlocal_interfaces = 127.0.0.1\n";
-    c += "acl_smtp_rcpt = check_rcpt\n";
+    c += "primary_hostname = localhost\n";
+    c += options_.ipv6 ? "local_interfaces = <; 127.0.0.1 ; ::1\n" : "local_interfaces = 127.0.0.1\n";
+    c += "acl_smtp_rcpt = check_rcpt\nacl_smtp_auth = check_auth\n";
     c += "\nbegin acl\ncheck_rcpt:\n  deny recipients = " + options_.refused +
          "\n       message = no such mailbox\n  accept\n";
+    c += "check_auth:\n  accept logwrite = " + std::string(kAuthTried) + " $smtp_command_argument\n";
     c += "\nbegin routers\nall:\n  driver = accept\n  transport = box\n";
     c += "\nbegin transports\nbox:\n  driver = appendfile\n  maildir_format\n  directory = " + dir +
          "/mail\n  create_directory = false\n  user = " + deliverAs + "\n  group = " + deliverGroup +
@@ -151,14 +180,13 @@ class EximServer {
     return c;
   }
 
-  void start(int port) {
+  void start(int port, int tlsPort) {
     const std::string conf = (root_ / "exim.conf").string();
-    std::ofstream(conf) << configuration();
-    const std::string portText = std::to_string(port);
+    std::ofstream(conf) << configuration(port, tlsPort);
     const std::string pidFile = (root_ / "exim.pid").string();
     // -bdf: a daemon in the foreground, a child of this process; -odi:
     // each message delivered before its sender is answered.
-    std::vector<std::string> args = {kBinary, "-C", conf, "-bdf", "-oX", portText, "-oP", pidFile, "-odi"};
+    std::vector<std::string> args = {kBinary, "-C", conf, "-bdf", "-oP", pidFile, "-odi"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -186,6 +214,7 @@ class EximServer {
       if (up) {
         pid_ = pid;
         port_ = port;
+        if (!options_.certificate.empty()) tlsPort_ = tlsPort;
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -199,4 +228,5 @@ class EximServer {
   Options options_;
   pid_t pid_ = 0;
   int port_ = 0;
+  int tlsPort_ = 0;
 };
