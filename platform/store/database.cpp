@@ -971,6 +971,13 @@ void Database::removeHalfMadeRecords() {
   }
 }
 
+// A statement's failure as a status, its runtime error code in `code`.
+Status Database::failure(int rc, std::string_view what, int* code) {
+  int c = failureCode(rc, what);
+  if (code) *code = c;
+  return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
+}
+
 Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
   endSnapshot();
   sqlite3_stmt* st = statement("INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)");
@@ -983,9 +990,7 @@ Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
     rc = sqlite3_step(st);
   }
   if (rc == SQLITE_DONE) return Status::Ok;
-  int c = failureCode(rc, "marking a primed record");
-  if (code) *code = c;
-  return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
+  return failure(rc, "marking a primed record", code);
 }
 
 Status Database::unmarkPrimed(const std::string& table, int64_t id, int* code) {
@@ -999,9 +1004,7 @@ Status Database::unmarkPrimed(const std::string& table, int64_t id, int* code) {
     rc = sqlite3_step(st);
   }
   if (rc == SQLITE_DONE) return Status::Ok;
-  int c = failureCode(rc, "unmarking a primed record");
-  if (code) *code = c;
-  return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
+  return failure(rc, "unmarking a primed record", code);
 }
 
 Status Database::unmarkAllPrimed(const std::string& table, int* code) {
@@ -1015,9 +1018,7 @@ Status Database::unmarkAllPrimed(const std::string& table, int* code) {
     rc = sqlite3_step(st);
   }
   if (rc == SQLITE_DONE) return Status::Ok;
-  int c = failureCode(rc, "unmarking an emptied table's records");
-  if (code) *code = c;
-  return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
+  return failure(rc, "unmarking an emptied table's records", code);
 }
 
 Status Database::numberHandedOut(const std::string& table, std::string_view key, int64_t& high,
@@ -1034,9 +1035,7 @@ Status Database::numberHandedOut(const std::string& table, std::string_view key,
     if (rc == SQLITE_ROW) high = sqlite3_column_int64(st, 0);
   }
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return Status::Ok;
-  int c = failureCode(rc, "reading the number handed out");
-  if (code) *code = c;
-  return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
+  return failure(rc, "reading the number handed out", code);
 }
 
 Status Database::keepNumberHandedOut(const std::string& table, std::string_view key,
@@ -1058,9 +1057,7 @@ Status Database::keepNumberHandedOut(const std::string& table, std::string_view 
     rc = sqlite3_step(st);
   }
   if (rc == SQLITE_DONE) return Status::Ok;
-  int c = failureCode(rc, "keeping the number handed out");
-  if (code) *code = c;
-  return statusOfSqlite(rc) == Status::Ok ? Status::Failed : statusOfSqlite(rc);
+  return failure(rc, "keeping the number handed out", code);
 }
 
 // Switching a new file to WAL needs it alone for a moment, and SQLite does

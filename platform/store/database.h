@@ -260,6 +260,7 @@ class Database {
   enum class Removal { Done, Kept, Failed };
   Removal removeOwned(const std::string& table, int64_t id, int depth);
   bool giveNumbersBack(const std::string& table, int64_t id);
+  Status failure(int rc, std::string_view what, int* code);
   void close();
   uint32_t readVersion();
   bool othersVersion(uint32_t& version);
