@@ -1,8 +1,10 @@
 #include "service/load_base.h"
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/dict/scratch.h"
@@ -68,12 +70,26 @@ std::string badFileText(const SaveFileError& e, const std::string& name) {
   }
 }
 
-enum class Outcome { Done, NoData, Busy, Failed, BadFile };
+enum class Outcome { Done, NoData, Busy, Failed, BadFile, Refused };
+
+// A record of the file that the tables cannot take as it stands: named to
+// the user by its table's title and what the user knows it by.
+struct Refusal {
+  std::string table, row;
+  bool repeated = false;  // a unique key's value already restored, else a value beyond its field
+  std::string text(const std::string& file) const {
+    return " Файл " + file + "| содержит " +
+           (repeated ? std::string("повторную запись") : std::string("значение, которое не помещается в поле")) +
+           ":| " + table + ", " + row + " - восстановление данных невозможно !";
+  }
+};
 
 // Empties the tables and fills them from the rest of the file, read this
 // once, in one transaction: committed only when the whole file proved
-// genuine and gave the tables at least one record.
-Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress) {
+// genuine, every record of it was taken and the tables got at least one.
+// A record that cannot be taken refuses the whole file: a restore that
+// left it out would say nothing of a counterparty or a document line lost.
+Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress, Refusal& refusal) {
   std::vector<TableFile*> files;
   for (TableObject* t : emptied(o)) files.push_back(&t->file());
   Transaction tx(files, kRestoreWait);
@@ -82,18 +98,24 @@ Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress) {
     if (f->empty() != Status::Ok) return Outcome::Failed;
   long long taken = 0;
   Long auton = 0;
+  std::array<long long, 256> ordinals{};  // records of each type so far
   while (in.next()) {
     progress.reach(static_cast<long long>(in.bytesRead()));
     const SaveRecord& rec = Save().rec;
     const backup::CarriedTable* t = backup::CarriedType(rec.FILE);
     if (!t || !restored(*t, o)) continue;
     TableObject& table = TableOf(*t->table);
-    if (!backup::Decode(t->type, rec, SaveParts(), o.directoriesOnly, table.record())) continue;
+    const long long ordinal = ++ordinals[t->type];
+    auto refuse = [&](bool repeated) {
+      refusal = {backup::TableTitle(t->type), backup::RowName(t->type, table.record(), ordinal), repeated};
+      return Outcome::Refused;
+    };
+    if (!backup::Decode(t->type, rec, SaveParts(), o.directoriesOnly, table.record())) return refuse(false);
     if (t->type == backup::kSpisok) Spisok().rec.AUTON = ++auton;
-    // A record the table refuses (a repeated unique key) is left out.
     const Status s = table.file().add();
-    if (s == Status::Ok) ++taken;
-    else if (s != Status::DuplicateKey) return Outcome::Failed;
+    if (s == Status::DuplicateKey) return refuse(true);
+    if (s != Status::Ok) return Outcome::Failed;
+    ++taken;
   }
   if (!in.ok()) return Outcome::BadFile;
   if (taken == 0) return Outcome::NoData;
@@ -145,7 +167,8 @@ void LoadBase(const ThreadParams& params) {
     w.flush();
     ui::WaitCursor busy;
     progress.start(static_cast<long long>(in.size()));
-    switch (restore(o, in, progress)) {
+    Refusal refusal;
+    switch (restore(o, in, progress, refusal)) {
       case Outcome::Done:
         break;
       case Outcome::NoData:
@@ -153,6 +176,9 @@ void LoadBase(const ThreadParams& params) {
         break;
       case Outcome::BadFile:
         ServiceNotice(badFileText(in.error(), shown).c_str());
+        break;
+      case Outcome::Refused:
+        ServiceNotice(refusal.text(shown));
         break;
       case Outcome::Busy:
         ServiceNotice(kNoAccess);

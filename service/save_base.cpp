@@ -1,9 +1,11 @@
 #include "service/save_base.h"
 
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/load_setup.h"
@@ -37,7 +39,8 @@ class Saver {
   Saver(const Options& o, SaveOut& out, BackupProgress& progress)
       : o_(o), out_(out), progress_(progress) {}
 
-  // False when the file could not take a record or a table could not be read.
+  // False when the file could not take a record, a table could not be read
+  // or a row holds a value that the restore would refuse (refused()).
   bool run() {
     backup::EncodeHeader({"Tallixor " + backup::StorageKindText(o_.storageKind), o_.built,
                           GetWorkDate(), Time::now()},
@@ -53,6 +56,10 @@ class Saver {
     }
     return true;
   }
+
+  // The row whose value stopped the save, as the user knows it; empty when
+  // none did.
+  const std::string& refused() const { return refused_; }
 
  private:
   // The rows of a table in file order; `after` writes what follows a
@@ -110,12 +117,18 @@ class Saver {
   }
 
   bool add(Byte type, const void* row) {
-    backup::Encode(type, row, o_.directoriesOnly, Save().rec, SaveParts());
+    const long long ordinal = ++ordinals_[type];
+    if (!backup::Encode(type, row, o_.directoriesOnly, Save().rec, SaveParts())) {
+      refused_ = backup::TableTitle(type) + ", " + backup::RowName(type, row, ordinal);
+      return false;
+    }
     return out_.add();
   }
 
   const Options& o_;
   SaveOut& out_;
+  std::array<long long, 256> ordinals_{};  // rows of each type so far
+  std::string refused_;
   BackupProgress& progress_;
   // Where the walk of the lines stands.
   bool linesWalk_ = false, lineHeld_ = false, linesEnded_ = false;
@@ -161,16 +174,26 @@ void SaveBase(const ThreadParams& params) {
       if (t.type != backup::kSpisok && !(t.bik && !o.bik)) total += TableOf(*t.table).file().records();
     progress.start(total);
     bool done;
+    std::string refused;
     {
       // One snapshot of every table: a document is saved with its lines as
       // they stood together, whatever other windows write meanwhile.
       std::optional<ReadSnapshot> snapshot;
       if (Database* db = Shet().file().database()) snapshot.emplace(*db);
-      done = Saver(o, out, progress).run();
+      Saver saver(o, out, progress);
+      done = saver.run();
+      refused = saver.refused();
     }
     if (!done || !out.commit()) {
       out.discard();
-      ServiceNotice((" Проблемы с записью в файл: " + shown).c_str());
+      // A value the restore would refuse stops the save: a file written
+      // without that row, or with another value, would lose it unsaid. The
+      // earlier file of the name stays as it was.
+      if (!refused.empty())
+        ServiceNotice(" Файл " + shown + " не записан: значение в записи| " + refused +
+                      "| не может быть восстановлено из файла !");
+      else
+        ServiceNotice((" Проблемы с записью в файл: " + shown).c_str());
     }
     w.close();
   });
