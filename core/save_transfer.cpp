@@ -13,6 +13,32 @@ constexpr std::string_view kOwnerPassword = "Kelvorun73";
 
 thread_local SaveVariableParts tlsParts;
 
+// No record of ours carries a blob; a file's blob is taken up to this.
+constexpr uint64_t kBlobBytes = 64 * 1024;
+// The most bytes a character of a long text takes in UTF-8.
+constexpr uint64_t kUtf8CharBytes = 4;
+
+// What a Save record holds: its fixed image, each long text its characters
+// in UTF-8, a blob kBlobBytes. A file claiming more is damaged, found
+// before anything is allocated for it.
+const SaveLimits& saveLimits() {
+  static const SaveLimits limits = [] {
+    SaveLimits l;
+    l.fixed = uint64_t(SaveTable.recordLength);
+    for (size_t i = 0; i < SaveVariableLayout.size(); ++i) {
+      const VariablePartDesc& part = SaveVariableLayout[i];
+      l.parts[i] = part.maxLength > 0 ? uint64_t(part.maxLength) * kUtf8CharBytes : kBlobBytes;
+    }
+    return l;
+  }();
+  return limits;
+}
+
+SaveFileError damaged() {
+  return SaveFileError{SaveFileError::Kind::Damaged, ResolveSaveFileName(),
+                       errorCodeText(error_code::DataFileDamaged), 0};
+}
+
 bool tell(FrameworkMessage message, const SaveFileError& e) {
   ErrorState& state = ThreadErrorState();
   state.file = e.file;
@@ -42,7 +68,7 @@ bool SaveIn::fail(FrameworkMessage message, SaveFileError e) {
 }
 
 bool SaveOut::create() {
-  writer_.emplace(SaveFileWriter::create(ResolveSaveFileName(), kOwnerPassword, format_));
+  writer_.emplace(SaveFileWriter::create(ResolveSaveFileName(), kOwnerPassword, format_, saveLimits()));
   return writer_->ok() || fail(FrameworkMessage::OpenFailed, writer_->error());
 }
 
@@ -65,7 +91,7 @@ bool SaveOut::commit() {
 
 bool SaveIn::open() {
   bad_ = false;
-  reader_.emplace(SaveFileReader::open(ResolveSaveFileName(), kOwnerPassword));
+  reader_.emplace(SaveFileReader::open(ResolveSaveFileName(), kOwnerPassword, saveLimits()));
   return reader_->ok() || fail(FrameworkMessage::OpenFailed, reader_->error());
 }
 
@@ -80,7 +106,15 @@ bool SaveIn::next() {
     bad_ = true;
     return fail(FrameworkMessage::OpenFailed, invalidRecord());
   }
-  for (size_t i = 0; i < SaveVariableLayout.size(); ++i)
-    (tlsParts.*SaveVariableLayout[i].member).assign(data_.parts[i]);
+  for (size_t i = 0; i < SaveVariableLayout.size(); ++i) {
+    const VariablePartDesc& part = SaveVariableLayout[i];
+    // A long text longer than its field: not written by any copy of the
+    // program, and nothing of it may be cut unsaid.
+    if (part.maxLength > 0 && utf8Length(data_.parts[i]) > size_t(part.maxLength)) {
+      bad_ = true;
+      return fail(FrameworkMessage::OpenFailed, damaged());
+    }
+    (tlsParts.*part.member).assign(data_.parts[i]);
+  }
   return true;
 }

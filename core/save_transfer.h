@@ -19,7 +19,10 @@
 // Every failure is shown as the framework's message naming the file by its
 // name, unless the caller keeps failures to say them in its own words
 // (SaveFailures::Kept, then error()); nothing partial is handed out as good
-// data (see SaveFileReader).
+// data (see SaveFileReader). A file is read within what a Save record
+// holds: its fixed image, six long texts of 1000 or 5000 characters, six
+// blobs of 64 KiB; one that claims more, or a long text of more characters,
+// is damaged, and costs no memory for what it claims.
 
 #include <optional>
 
