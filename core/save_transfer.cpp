@@ -34,9 +34,8 @@ const SaveLimits& saveLimits() {
   return limits;
 }
 
-SaveFileError damaged() {
-  return SaveFileError{SaveFileError::Kind::Damaged, ResolveSaveFileName(),
-                       errorCodeText(error_code::DataFileDamaged), 0};
+SaveFileError damaged(const std::string& file) {
+  return SaveFileError{SaveFileError::Kind::Damaged, file, errorCodeText(error_code::DataFileDamaged), 0};
 }
 
 bool tell(FrameworkMessage message, const SaveFileError& e) {
@@ -48,9 +47,8 @@ bool tell(FrameworkMessage message, const SaveFileError& e) {
 }
 
 // A record of another layout was written by a program that is not ours.
-SaveFileError invalidRecord() {
-  return SaveFileError{SaveFileError::Kind::Damaged, ResolveSaveFileName(),
-                       errorCodeText(error_code::BadFileStructure), 0};
+SaveFileError invalidRecord(const std::string& file) {
+  return SaveFileError{SaveFileError::Kind::Damaged, file, errorCodeText(error_code::BadFileStructure), 0};
 }
 
 }  // namespace
@@ -74,7 +72,8 @@ bool SaveOut::create() {
 
 bool SaveOut::add() {
   if (!writer_) return false;
-  if (!packRecord(SaveTable, &Save().rec, data_.fixed)) return fail(FrameworkMessage::AddFailed, invalidRecord());
+  if (!packRecord(SaveTable, &Save().rec, data_.fixed))
+    return fail(FrameworkMessage::AddFailed, invalidRecord(ResolveSaveFileName()));
   for (size_t i = 0; i < SaveVariableLayout.size(); ++i) {
     const VariablePartDesc& part = SaveVariableLayout[i];
     const std::string& value = tlsParts.*part.member;
@@ -91,20 +90,23 @@ bool SaveOut::commit() {
 
 bool SaveIn::open() {
   bad_ = false;
-  reader_.emplace(SaveFileReader::open(ResolveSaveFileName(), kOwnerPassword, saveLimits()));
+  name_ = ResolveSaveFileName();
+  reader_.emplace(SaveFileReader::open(name_, kOwnerPassword, saveLimits()));
   return reader_->ok() || fail(FrameworkMessage::OpenFailed, reader_->error());
 }
 
-bool SaveIn::next() {
+bool SaveIn::next() { return next(Save().rec, tlsParts); }
+
+bool SaveIn::next(SaveRecord& rec, SaveVariableParts& parts) {
   if (!reader_ || bad_) return false;
   if (!reader_->next(data_)) {
     if (!reader_->ok()) fail(FrameworkMessage::OpenFailed, reader_->error());
     return false;
   }
   // Unpacked in place: an image that is not a Save record leaves it as it was.
-  if (!unpackRecord(SaveTable, data_.fixed, &Save().rec)) {
+  if (!unpackRecord(SaveTable, data_.fixed, &rec)) {
     bad_ = true;
-    return fail(FrameworkMessage::OpenFailed, invalidRecord());
+    return fail(FrameworkMessage::OpenFailed, invalidRecord(name_));
   }
   for (size_t i = 0; i < SaveVariableLayout.size(); ++i) {
     const VariablePartDesc& part = SaveVariableLayout[i];
@@ -112,9 +114,9 @@ bool SaveIn::next() {
     // program, and nothing of it may be cut unsaid.
     if (part.maxLength > 0 && utf8Length(data_.parts[i]) > size_t(part.maxLength)) {
       bad_ = true;
-      return fail(FrameworkMessage::OpenFailed, damaged());
+      return fail(FrameworkMessage::OpenFailed, damaged(name_));
     }
-    (tlsParts.*part.member).assign(data_.parts[i]);
+    (parts.*part.member).assign(data_.parts[i]);
   }
   return true;
 }

@@ -73,6 +73,9 @@ class SaveIn {
   // The next record into Save().rec and SaveParts(); false at the end or on
   // the first failure.
   bool next();
+  // The same into `rec` and `parts`: for a thread of the caller's own that
+  // reads on while the caller writes what it read (one thread at a time).
+  bool next(SaveRecord& rec, SaveVariableParts& parts);
   // After next() returned false: true when the whole file was read and
   // found genuine.
   bool ok() const { return reader_ && reader_->ok() && !bad_; }
@@ -86,6 +89,7 @@ class SaveIn {
 
   SaveFailures failures_;
   std::optional<SaveFileReader> reader_;
+  std::string name_;  // the file's, resolved at open()
   SaveRecordData data_;
   bool bad_ = false;
   SaveFileError error_;

@@ -2,9 +2,15 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstring>
+#include <deque>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/dict/scratch.h"
@@ -84,6 +90,93 @@ struct Refusal {
   }
 };
 
+// The records of the file after its header, read and decoded into rows of
+// their tables on a thread of their own while the restore's thread writes
+// the rows before them: reading, inflating and decoding cost that thread
+// nothing. Rows come in batches, a few batches ahead at most, so that the
+// memory stays that of a few thousand rows however long the file.
+class Decoder {
+ public:
+  struct Row {
+    const backup::CarriedTable* table;
+    size_t at;        // of its bytes in the batch
+    bool fits;        // false: a value of it does not fit its field
+  };
+  struct Batch {
+    std::vector<Row> rows;
+    std::vector<char> bytes;
+    uint64_t bytesRead = 0;  // of the file, when the batch was made
+    bool last = false;       // the file ended, or its reading failed
+  };
+
+  Decoder(SaveIn& in, const Options& o) : in_(in), o_(o), thread_([this] { run(); }) {}
+  ~Decoder() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      stopping_ = true;
+    }
+    toDecoder_.notify_all();
+    thread_.join();
+  }
+
+  // The next batch; after the one marked last, in_.ok() says whether the
+  // whole file proved genuine.
+  Batch next() {
+    std::unique_lock<std::mutex> l(m_);
+    toWriter_.wait(l, [&] { return !ready_.empty(); });
+    Batch b = std::move(ready_.front());
+    ready_.pop_front();
+    toDecoder_.notify_all();
+    return b;
+  }
+
+ private:
+  static constexpr size_t kBatchRows = 256, kBatchesAhead = 4;
+  static constexpr size_t kRowAlign = alignof(std::max_align_t);
+
+  void run() {
+    SaveRecord rec;
+    SaveVariableParts parts;
+    bool last = false;
+    while (!last) {
+      Batch b;
+      while (b.rows.size() < kBatchRows) {
+        if (!in_.next(rec, parts)) {
+          last = true;
+          break;
+        }
+        const backup::CarriedTable* t = backup::CarriedType(rec.FILE);
+        if (!t || !restored(*t, o_)) continue;
+        // Each row where its record's members are aligned (a decimal's
+        // units are 16 bytes wide).
+        const size_t at = (b.bytes.size() + kRowAlign - 1) / kRowAlign * kRowAlign;
+        b.bytes.resize(at + t->table->structSize);
+        const bool fits = backup::Decode(t->type, rec, parts, o_.directoriesOnly, b.bytes.data() + at);
+        b.rows.push_back({t, at, fits});
+        if (!fits) {
+          last = true;  // nothing after it is restored
+          break;
+        }
+      }
+      b.bytesRead = in_.bytesRead();
+      b.last = last;
+      std::unique_lock<std::mutex> l(m_);
+      toDecoder_.wait(l, [&] { return stopping_ || ready_.size() < kBatchesAhead; });
+      if (stopping_) return;
+      ready_.push_back(std::move(b));
+      toWriter_.notify_all();
+    }
+  }
+
+  SaveIn& in_;
+  const Options o_;
+  std::mutex m_;
+  std::condition_variable toDecoder_, toWriter_;
+  std::deque<Batch> ready_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
 // Empties the tables and fills them from the rest of the file, read this
 // once, in one transaction: committed only when the whole file proved
 // genuine, every record of it was taken and the tables got at least one.
@@ -94,30 +187,51 @@ Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress, Refusal&
   for (TableObject* t : emptied(o)) files.push_back(&t->file());
   Transaction tx(files, kRestoreWait);
   if (!tx.started()) return Outcome::Busy;
+  // Rows queued and not written are forgotten when the restore gives up.
+  struct Forget {
+    std::vector<TableFile*>& files;
+    ~Forget() {
+      for (TableFile* f : files) f->dropAdds();
+    }
+  } forget{files};
   for (TableFile* f : files)
     if (f->empty() != Status::Ok) return Outcome::Failed;
   long long taken = 0;
   Long auton = 0;
   std::array<long long, 256> ordinals{};  // records of each type so far
-  while (in.next()) {
-    progress.reach(static_cast<long long>(in.bytesRead()));
-    const SaveRecord& rec = Save().rec;
-    const backup::CarriedTable* t = backup::CarriedType(rec.FILE);
-    if (!t || !restored(*t, o)) continue;
-    TableObject& table = TableOf(*t->table);
-    const long long ordinal = ++ordinals[t->type];
-    auto refuse = [&](bool repeated) {
-      refusal = {backup::TableTitle(t->type), backup::RowName(t->type, table.record(), ordinal), repeated};
-      return Outcome::Refused;
-    };
-    if (!backup::Decode(t->type, rec, SaveParts(), o.directoriesOnly, table.record())) return refuse(false);
-    if (t->type == backup::kSpisok) Spisok().rec.AUTON = ++auton;
-    const Status s = table.file().add();
-    if (s == Status::DuplicateKey) return refuse(true);
-    if (s != Status::Ok) return Outcome::Failed;
-    ++taken;
+  std::array<long long, 256> unwritten{};  // the first of each type's queued records
+  auto refuse = [&](const backup::CarriedTable& t, long long ordinal, bool repeated) {
+    refusal = {backup::TableTitle(t.type), backup::RowName(t.type, TableOf(*t.table).record(), ordinal), repeated};
+    return Outcome::Refused;
+  };
+  // A write that failed: a repeated key names its record, the one the file
+  // stopped at.
+  auto failed = [&](const backup::CarriedTable& t, Status s) {
+    if (s != Status::DuplicateKey) return Outcome::Failed;
+    return refuse(t, unwritten[t.type] + TableOf(*t.table).file().failedAdd(), true);
+  };
+  Decoder decoder(in, o);
+  for (bool last = false; !last;) {
+    Decoder::Batch b = decoder.next();
+    last = b.last;
+    for (const Decoder::Row& row : b.rows) {
+      const backup::CarriedTable& t = *row.table;
+      TableObject& table = TableOf(*t.table);
+      TableFile& file = table.file();
+      std::memcpy(table.record(), b.bytes.data() + row.at, t.table->structSize);
+      const long long ordinal = ++ordinals[t.type];
+      if (!row.fits) return refuse(t, ordinal, false);
+      if (t.type == backup::kSpisok) Spisok().rec.AUTON = ++auton;
+      if (file.queuedAdds() == 0) unwritten[t.type] = ordinal;
+      if (const Status s = file.queueAdd(); s != Status::Ok) return failed(t, s);
+      ++taken;
+    }
+    progress.reach(static_cast<long long>(b.bytesRead));
   }
   if (!in.ok()) return Outcome::BadFile;
+  for (const backup::CarriedTable& t : backup::CarriedTables())
+    if (restored(t, o))
+      if (const Status s = TableOf(*t.table).file().flushAdds(); s != Status::Ok) return failed(t, s);
   if (taken == 0) return Outcome::NoData;
   return tx.commit() == Status::Ok ? Outcome::Done : Outcome::Failed;
 }
