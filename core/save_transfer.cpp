@@ -66,17 +66,19 @@ bool SaveIn::fail(FrameworkMessage message, SaveFileError e) {
 }
 
 bool SaveOut::create() {
-  writer_.emplace(SaveFileWriter::create(ResolveSaveFileName(), kOwnerPassword, format_, saveLimits()));
+  name_ = ResolveSaveFileName();
+  writer_.emplace(SaveFileWriter::create(name_, kOwnerPassword, format_, saveLimits()));
   return writer_->ok() || fail(FrameworkMessage::OpenFailed, writer_->error());
 }
 
-bool SaveOut::add() {
+bool SaveOut::add() { return add(Save().rec, tlsParts); }
+
+bool SaveOut::add(const SaveRecord& rec, const SaveVariableParts& parts) {
   if (!writer_) return false;
-  if (!packRecord(SaveTable, &Save().rec, data_.fixed))
-    return fail(FrameworkMessage::AddFailed, invalidRecord(ResolveSaveFileName()));
+  if (!packRecord(SaveTable, &rec, data_.fixed)) return fail(FrameworkMessage::AddFailed, invalidRecord(name_));
   for (size_t i = 0; i < SaveVariableLayout.size(); ++i) {
     const VariablePartDesc& part = SaveVariableLayout[i];
-    const std::string& value = tlsParts.*part.member;
+    const std::string& value = parts.*part.member;
     if (part.maxLength > 0) data_.parts[i].assign(utf8Left(value, size_t(part.maxLength)));
     else data_.parts[i].assign(value);
   }

@@ -48,6 +48,9 @@ class SaveOut {
   // other writer may take the name, and readers still see the earlier file.
   bool create();
   bool add();
+  // The same from `rec` and `parts`: for a thread of the caller's own that
+  // writes while the caller reads on (one thread at a time).
+  bool add(const SaveRecord& rec, const SaveVariableParts& parts);
   // Puts the file in place of the earlier one.
   bool commit();
   // Gives the file up before commit(): the earlier one stays as it was.
@@ -62,6 +65,7 @@ class SaveOut {
   SaveFailures failures_;
   SaveFormat format_;
   std::optional<SaveFileWriter> writer_;
+  std::string name_;  // the file's, resolved at create()
   SaveRecordData data_;  // kept between records, so that their buffers are reused
   SaveFileError error_;
 };
