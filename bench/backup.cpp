@@ -3,16 +3,17 @@
 // same run. N stock documents of 10 lines each, N goods, N/10 counterparties
 // and a few rows of the small directories and settings.
 //
-//   save     the program's SaveBase, against a plain copy of the same 28
-//            tables in one read transaction into a new file, synced
+//   save     the program's SaveBase, against SQLite's own backup of the
+//            database (sqlite3_backup, what `sqlite3 .backup` does) from a
+//            connection kept open, into a new file, synced
 //   restore  the program's LoadBase of that backup, against DELETE and
 //            INSERT … SELECT of the same 28 tables from that copy, in one
 //            write transaction
 //
-// Goal: the save within three times its reference, the restore within one
-// and a half; the process's peak memory (peak_MB, and grew_MB over what it
-// held as the run began) no larger at ten times the rows, beyond the
-// connections' page caches.
+// Goal: the save within three times its reference, the restore within 1.3
+// times; the process's peak memory during either (grew_MB, over what it
+// held as the run began) at most 50 MB, at 10 000 and at 100 000
+// documents alike.
 //
 // scripts/bench backup: 10 000 and 100 000 documents, five runs each, their
 // medians compared (BENCH_SIZE=n: n documents alone).
@@ -184,6 +185,7 @@ void fill(int documents) {
 struct World {
   fs::path folder;
   std::string backup, copy;
+  RawConnection* kept = nullptr;  // the save's reference connection
 
   explicit World(int documents) {
     static Backend* backend = new Backend;  // runtime threads may use it at exit
@@ -253,25 +255,26 @@ void BM_Save_Program(benchmark::State& state) {
   state.counters["file_MB"] = double(fs::file_size(w.backup)) / (1 << 20);
 }
 
-// The 28 tables copied as they stand at one moment into a new file that is
-// synced before it counts as written, as the backup's.
+// The database copied page by page by SQLite's backup from a connection
+// kept open (as `sqlite3 .backup` does) into a new file, synced as the
+// backup file is before it counts as written.
 void BM_Save_Copy(benchmark::State& state) {
   World& w = world(int(state.range(0)));
   openCarried();
+  if (!w.kept) {
+    w.kept = new RawConnection;  // kept open for the run, as a program would keep it
+    w.kept->open();
+  }
+  RawConnection* kept = w.kept;
   measure(state, [&] {
     fs::remove(w.copy);
-    std::ofstream(w.copy).close();  // an empty file is an empty database; the connection makes none
-    RawConnection raw;
-    raw.open();
-    raw.exec(("ATTACH '" + w.copy + "' AS copy").c_str());
-    raw.exec("PRAGMA copy.journal_mode=OFF");
-    raw.exec("PRAGMA copy.synchronous=FULL");
-    raw.exec("BEGIN");
-    for (const auto& t : carried())
-      raw.exec(("CREATE TABLE copy." + t->table + " AS SELECT * FROM main." + t->table).c_str());
-    raw.exec("COMMIT");
-    raw.exec("DETACH copy");
-    raw.close();
+    sqlite3* copy = nullptr;
+    if (sqlite3_open_v2(w.copy.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(copy, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
+      std::abort();
+    sqlite3_backup* b = sqlite3_backup_init(copy, "main", kept->db, "main");
+    if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE || sqlite3_backup_finish(b) != SQLITE_OK) std::abort();
+    if (sqlite3_close(copy) != SQLITE_OK) std::abort();
   });
   state.counters["file_MB"] = double(fs::file_size(w.copy)) / (1 << 20);
 }

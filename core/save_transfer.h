@@ -19,7 +19,10 @@
 // Every failure is shown as the framework's message naming the file by its
 // name, unless the caller keeps failures to say them in its own words
 // (SaveFailures::Kept, then error()); nothing partial is handed out as good
-// data (see SaveFileReader).
+// data (see SaveFileReader). A file is read within what a Save record
+// holds: its fixed image, six long texts of 1000 or 5000 characters, six
+// blobs of 64 KiB; one that claims more, or a long text of more characters,
+// is damaged, and costs no memory for what it claims.
 
 #include <optional>
 
@@ -45,6 +48,9 @@ class SaveOut {
   // other writer may take the name, and readers still see the earlier file.
   bool create();
   bool add();
+  // The same from `rec` and `parts`: for a thread of the caller's own that
+  // writes while the caller reads on (one thread at a time).
+  bool add(const SaveRecord& rec, const SaveVariableParts& parts);
   // Puts the file in place of the earlier one.
   bool commit();
   // Gives the file up before commit(): the earlier one stays as it was.
@@ -59,6 +65,7 @@ class SaveOut {
   SaveFailures failures_;
   SaveFormat format_;
   std::optional<SaveFileWriter> writer_;
+  std::string name_;  // the file's, resolved at create()
   SaveRecordData data_;  // kept between records, so that their buffers are reused
   SaveFileError error_;
 };
@@ -70,6 +77,9 @@ class SaveIn {
   // The next record into Save().rec and SaveParts(); false at the end or on
   // the first failure.
   bool next();
+  // The same into `rec` and `parts`: for a thread of the caller's own that
+  // reads on while the caller writes what it read (one thread at a time).
+  bool next(SaveRecord& rec, SaveVariableParts& parts);
   // After next() returned false: true when the whole file was read and
   // found genuine.
   bool ok() const { return reader_ && reader_->ok() && !bad_; }
@@ -83,6 +93,7 @@ class SaveIn {
 
   SaveFailures failures_;
   std::optional<SaveFileReader> reader_;
+  std::string name_;  // the file's, resolved at open()
   SaveRecordData data_;
   bool bad_ = false;
   SaveFileError error_;

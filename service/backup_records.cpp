@@ -1,6 +1,7 @@
 #include "service/backup_records.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "core/dict/setup.h"
 #include "core/dict/stock.h"
 #include "documents/rules/save_slots.h"
+#include "platform/runtime/picture.h"
 
 namespace backup {
 namespace {
@@ -36,8 +38,12 @@ struct Type {
   int number = -1;            // … of this field
   Mark mark = Mark::None;
   std::function<void(const void* row, SaveRecord& rec, bool directoriesOnly)> encode = {};
-  std::function<bool(const SaveRecord& rec, void* row, bool fullText, bool directoriesOnly)> decode = {};
+  // The field that the record cannot fill, or kFits.
+  std::function<int(const SaveRecord& rec, void* row, bool fullText, bool directoriesOnly)> decode = {};
+  std::vector<int> named = {};  // the fields that name a row to the user
 };
+
+constexpr int kFits = -1;
 
 template <class R>
 const R& as(const void* row) { return *static_cast<const R*>(row); }
@@ -204,7 +210,7 @@ std::vector<Type> makeTypes() {
     // The whole "Через кого" where the file has it; 40 characters where not.
     t.decode = [](const SaveRecord& rec, void* row, bool, bool) {
       if (!rec.STRING120_11.isBlank()) as<ShetRecord>(row).CH_KOGO.setBytes(rec.STRING120_11.bytes());
-      return true;
+      return kFits;
     };
     types.push_back(std::move(t));
   }
@@ -261,13 +267,13 @@ std::vector<Type> makeTypes() {
     };
     t.decode = [](const SaveRecord& rec, void* row, bool fullText, bool) {
       ClientsRecord& c = as<ClientsRecord>(row);
-      if (!fullText) {
-        c.PROCENT = Decimal::fromUnits(rec.LONG_09, 2);
-        if (!decimalFits(&c, ClientsTable.fields[PROCENT])) return false;
-      }
       // A counterparty without a short name is called by its full name.
       if (c.NAME.isBlank()) c.NAME.setBytes(c.PAY.bytes().substr(0, 40));
-      return true;
+      if (!fullText) {
+        c.PROCENT = Decimal::fromUnits(rec.LONG_09, 2);
+        if (!decimalFits(&c, ClientsTable.fields[PROCENT])) return int(PROCENT);
+      }
+      return kFits;
     };
     types.push_back(std::move(t));
   }
@@ -308,9 +314,10 @@ std::vector<Type> makeTypes() {
       rec.STRING40_07 = "Р";
     };
     t.decode = [](const SaveRecord& rec, void* row, bool, bool) {
-      if (!std::isfinite(rec.REAL_01) || std::fabs(rec.REAL_01) > 2147483647.0) return false;
-      as<SetUpRecord>(row).VID = Long(std::trunc(rec.REAL_01));
-      return true;
+      const double vid = std::trunc(rec.REAL_01);
+      if (!std::isfinite(vid) || vid < double(INT32_MIN) || vid > double(INT32_MAX)) return int(SET::VID);
+      as<SetUpRecord>(row).VID = Long(vid);
+      return kFits;
     };
     types.push_back(std::move(t));
   }
@@ -337,10 +344,10 @@ std::vector<Type> makeTypes() {
       if (directoriesOnly) rec.REAL_15 = rec.REAL_16 = 0;
     };
     t.decode = [](const SaveRecord&, void* row, bool, bool directoriesOnly) {
-      if (!directoriesOnly) return true;
+      if (!directoriesOnly) return kFits;
       as<TovarRecord>(row).REZERV = Decimal(0);
       as<TovarRecord>(row).KOLVO = Decimal(0);
-      return true;
+      return kFits;
     };
     types.push_back(std::move(t));
   }
@@ -361,9 +368,13 @@ std::vector<Type> makeTypes() {
     };
     t.decode = [](const SaveRecord& rec, void* row, bool, bool) {
       NamePriceRecord& n = as<NamePriceRecord>(row);
-      if (rec.BYTE_43 == 1) n.ZL1.setBytes(rec.STRING40_31.bytes().substr(0, 20));
-      else n.ZL1 = std::to_string(rec.LONG_03);
-      return true;
+      if (rec.BYTE_43 != 1) {
+        n.ZL1 = std::to_string(rec.LONG_03);
+        return kFits;
+      }
+      const std::string_view text = rec.STRING40_31.bytes();
+      n.ZL1.setBytes(text.substr(0, 20));
+      return clipBlanks(text).size() > 20 ? int(ZL1) : kFits;
     };
     types.push_back(std::move(t));
   }
@@ -440,8 +451,29 @@ std::vector<Type> makeTypes() {
   return types;
 }
 
+// The fields that name a row to the user when a value of it cannot travel:
+// a document's number and date, a line's number and goods, a directory
+// entry's name, a rate's date.
+std::vector<int> namedBy(const Type& t) {
+  const TableDesc& table = *t.carried.table;
+  const int nomer = table.fieldIndex("NOMER"), date = table.fieldIndex("DATEX");
+  if (t.carried.documents && nomer >= 0 && date >= 0) return {nomer, date};
+  if (t.carried.type == kSpisok) return {SPI::NPP, SPI::NAME};
+  if (t.carried.type == 42) return {BIK::REAL, BIK::NAMEP};
+  for (int f : t.required)
+    if (table.fields[size_t(f)].type == FieldType::Text || table.fields[size_t(f)].type == FieldType::Date)
+      return {f};
+  const int name = table.fieldIndex("NAME");
+  if (name >= 0) return {name};
+  return {};
+}
+
 const std::vector<Type>& types() {
-  static const std::vector<Type> t = makeTypes();
+  static const std::vector<Type> t = [] {
+    std::vector<Type> v = makeTypes();
+    for (Type& type : v) type.named = namedBy(type);
+    return v;
+  }();
   return t;
 }
 
@@ -510,18 +542,19 @@ bool Written(Byte type, const void* row) {
   return true;
 }
 
-void Encode(Byte type, const void* row, bool directoriesOnly, SaveRecord& rec,
-            SaveVariableParts& parts) {
+bool Encode(Byte type, const void* row, bool directoriesOnly, SaveRecord& rec, SaveVariableParts& parts,
+            const FieldDesc** refused) {
   const Type& t = *typeOf(type);
   Image image = startRecord(type, rec, parts);
-  writeSlots(t.layout, {partOf(*t.carried.table, row)}, image);
+  const bool fits = writeSlots(t.layout, {partOf(*t.carried.table, row)}, image, refused);
   if (t.mark != Mark::None) rec.BYTE_44 = 1;
   if (t.encode) t.encode(row, rec, directoriesOnly);
   image.storeMemos(parts);
+  return fits;
 }
 
 bool Decode(Byte type, const SaveRecord& rec, const SaveVariableParts& parts, bool directoriesOnly,
-            void* row) {
+            void* row, const FieldDesc** refused) {
   const Type* t = typeOf(type);
   if (!t) return false;
   const TableDesc& table = *t->carried.table;
@@ -531,13 +564,45 @@ bool Decode(Byte type, const SaveRecord& rec, const SaveVariableParts& parts, bo
   if (t->mark == Mark::NonZero) fullText = rec.BYTE_44 != 0;
   // The passport of a person: whole where the file has it whole.
   if (type == 17) fullText = !rec.STRING120_02.isBlank();
-  if (!decodeWith(t->layout, {partOf(table, row)}, rec, parts, fullText)) return false;
-  if (t->decode && !t->decode(rec, row, fullText, directoriesOnly)) return false;
+  const FieldDesc* first = nullptr;
+  bool fits = decodeWith(t->layout, {partOf(table, row)}, rec, parts, fullText, &first);
+  if (t->decode) {
+    const int field = t->decode(rec, row, fullText, directoriesOnly);
+    if (field != kFits && fits) first = &table.fields[size_t(field)];
+    fits = fits && field == kFits;
+  }
+  if (!fits) {
+    if (refused) *refused = first;
+    return false;
+  }
   if (t->priority >= 0) {
     const FieldDesc& p = table.fields[size_t(t->priority)];
     if (!fieldSet(row, p)) copyFieldValue(row, table.fields[size_t(t->number)], row, p);
   }
   return true;
+}
+
+std::string RowName(Byte type, const void* row, long long ordinal) {
+  const Type* t = typeOf(type);
+  std::string name;
+  if (t) {
+    for (int i : t->named) {
+      const FieldDesc& f = t->carried.table->fields[size_t(i)];
+      if (fieldIsZero(row, f)) continue;
+      if (!name.empty()) name += ' ';
+      if (f.type == FieldType::Text) name += "\"" + fieldText(row, f) + "\"";
+      else if (f.type == FieldType::Date) name += "от " + std::string(clipBlanks(format(fieldRef<Date>(row, f), "d06.")));
+      else name += "№ " + fieldText(row, f);
+    }
+  }
+  return name.empty() ? "запись " + std::to_string(ordinal) : name;
+}
+
+std::string TableTitle(Byte type) {
+  const Type* t = typeOf(type);
+  if (!t) return {};
+  const TableDesc& table = *t->carried.table;
+  return std::string(table.title.empty() ? table.label : table.title);
 }
 
 }  // namespace backup

@@ -62,14 +62,27 @@ bool DecodeHeader(const SaveRecord& rec, HeaderInfo& h);
 bool Written(Byte type, const void* row);
 
 // Fills the Save record from a row of the type's table; with
-// `directoriesOnly` the goods leave their stock out.
-void Encode(Byte type, const void* row, bool directoriesOnly, SaveRecord& rec,
-            SaveVariableParts& parts);
+// `directoriesOnly` the goods leave their stock out. False when a value of
+// the row is one that Decode would refuse (a REAL beyond what the program
+// takes in, a date before 1801), `refused` naming its field: such a record
+// is never written, since a file holding it could not be restored.
+bool Encode(Byte type, const void* row, bool directoriesOnly, SaveRecord& rec,
+            SaveVariableParts& parts, const FieldDesc** refused = nullptr);
 
-// Fills the cleared row of the type's table from the Save record; false
-// when a number of it does not fit its field. A priority of 0 becomes the
+// Fills the cleared row of the type's table from the Save record. False
+// when a value of it does not fit its field (save_slots::readSlots says
+// which), `refused` naming the first such field; the row then holds the
+// others, enough to name it (RowName). A priority of 0 becomes the
 // record's number where the table orders by it.
 bool Decode(Byte type, const SaveRecord& rec, const SaveVariableParts& parts, bool directoriesOnly,
-            void* row);
+            void* row, const FieldDesc** refused = nullptr);
+
+// A row of the type's table as the user knows it, for a message: a
+// document's number and date ("№ 15 от 03.05.2007"), a line's number and
+// goods, an entry's name in quotes; the row's `ordinal` among the type's
+// records ("запись 3") where it has none of these.
+std::string RowName(Byte type, const void* row, long long ordinal);
+// The title of the type's table, as its directory or list is called.
+std::string TableTitle(Byte type);
 
 }  // namespace backup

@@ -1,8 +1,16 @@
 #include "service/load_base.h"
 
+#include <array>
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstring>
+#include <deque>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "core/dict/scratch.h"
@@ -68,34 +76,162 @@ std::string badFileText(const SaveFileError& e, const std::string& name) {
   }
 }
 
-enum class Outcome { Done, NoData, Busy, Failed, BadFile };
+enum class Outcome { Done, NoData, Busy, Failed, BadFile, Refused };
+
+// A record of the file that the tables cannot take as it stands: named to
+// the user by its table's title and what the user knows it by.
+struct Refusal {
+  std::string table, row;
+  bool repeated = false;  // a unique key's value already restored, else a value beyond its field
+  std::string text(const std::string& file) const {
+    return " Файл " + file + "| содержит " +
+           (repeated ? std::string("повторную запись") : std::string("значение, которое не помещается в поле")) +
+           ":| " + table + ", " + row + " - восстановление данных невозможно !";
+  }
+};
+
+// The records of the file after its header, read and decoded into rows of
+// their tables on a thread of their own while the restore's thread writes
+// the rows before them: reading, inflating and decoding cost that thread
+// nothing. Rows come in batches, a few batches ahead at most, so that the
+// memory stays that of a few thousand rows however long the file.
+class Decoder {
+ public:
+  struct Row {
+    const backup::CarriedTable* table;
+    size_t at;        // of its bytes in the batch
+    bool fits;        // false: a value of it does not fit its field
+  };
+  struct Batch {
+    std::vector<Row> rows;
+    std::vector<char> bytes;
+    uint64_t bytesRead = 0;  // of the file, when the batch was made
+    bool last = false;       // the file ended, or its reading failed
+  };
+
+  Decoder(SaveIn& in, const Options& o) : in_(in), o_(o), thread_([this] { run(); }) {}
+  ~Decoder() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      stopping_ = true;
+    }
+    toDecoder_.notify_all();
+    thread_.join();
+  }
+
+  // The next batch; after the one marked last, in_.ok() says whether the
+  // whole file proved genuine.
+  Batch next() {
+    std::unique_lock<std::mutex> l(m_);
+    toWriter_.wait(l, [&] { return !ready_.empty(); });
+    Batch b = std::move(ready_.front());
+    ready_.pop_front();
+    toDecoder_.notify_all();
+    return b;
+  }
+
+ private:
+  static constexpr size_t kBatchRows = 256, kBatchesAhead = 4;
+  static constexpr size_t kRowAlign = alignof(std::max_align_t);
+
+  void run() {
+    SaveRecord rec;
+    SaveVariableParts parts;
+    bool last = false;
+    while (!last) {
+      Batch b;
+      while (b.rows.size() < kBatchRows) {
+        if (!in_.next(rec, parts)) {
+          last = true;
+          break;
+        }
+        const backup::CarriedTable* t = backup::CarriedType(rec.FILE);
+        if (!t || !restored(*t, o_)) continue;
+        // Each row where its record's members are aligned (a decimal's
+        // units are 16 bytes wide).
+        const size_t at = (b.bytes.size() + kRowAlign - 1) / kRowAlign * kRowAlign;
+        b.bytes.resize(at + t->table->structSize);
+        const bool fits = backup::Decode(t->type, rec, parts, o_.directoriesOnly, b.bytes.data() + at);
+        b.rows.push_back({t, at, fits});
+        if (!fits) {
+          last = true;  // nothing after it is restored
+          break;
+        }
+      }
+      b.bytesRead = in_.bytesRead();
+      b.last = last;
+      std::unique_lock<std::mutex> l(m_);
+      toDecoder_.wait(l, [&] { return stopping_ || ready_.size() < kBatchesAhead; });
+      if (stopping_) return;
+      ready_.push_back(std::move(b));
+      toWriter_.notify_all();
+    }
+  }
+
+  SaveIn& in_;
+  const Options o_;
+  std::mutex m_;
+  std::condition_variable toDecoder_, toWriter_;
+  std::deque<Batch> ready_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
+};
 
 // Empties the tables and fills them from the rest of the file, read this
 // once, in one transaction: committed only when the whole file proved
-// genuine and gave the tables at least one record.
-Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress) {
+// genuine, every record of it was taken and the tables got at least one.
+// A record that cannot be taken refuses the whole file: a restore that
+// left it out would say nothing of a counterparty or a document line lost.
+Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress, Refusal& refusal) {
   std::vector<TableFile*> files;
   for (TableObject* t : emptied(o)) files.push_back(&t->file());
   Transaction tx(files, kRestoreWait);
   if (!tx.started()) return Outcome::Busy;
+  // Rows queued and not written are forgotten when the restore gives up.
+  struct Forget {
+    std::vector<TableFile*>& files;
+    ~Forget() {
+      for (TableFile* f : files) f->dropAdds();
+    }
+  } forget{files};
   for (TableFile* f : files)
     if (f->empty() != Status::Ok) return Outcome::Failed;
   long long taken = 0;
   Long auton = 0;
-  while (in.next()) {
-    progress.reach(static_cast<long long>(in.bytesRead()));
-    const SaveRecord& rec = Save().rec;
-    const backup::CarriedTable* t = backup::CarriedType(rec.FILE);
-    if (!t || !restored(*t, o)) continue;
-    TableObject& table = TableOf(*t->table);
-    if (!backup::Decode(t->type, rec, SaveParts(), o.directoriesOnly, table.record())) continue;
-    if (t->type == backup::kSpisok) Spisok().rec.AUTON = ++auton;
-    // A record the table refuses (a repeated unique key) is left out.
-    const Status s = table.file().add();
-    if (s == Status::Ok) ++taken;
-    else if (s != Status::DuplicateKey) return Outcome::Failed;
+  std::array<long long, 256> ordinals{};  // records of each type so far
+  std::array<long long, 256> unwritten{};  // the first of each type's queued records
+  auto refuse = [&](const backup::CarriedTable& t, long long ordinal, bool repeated) {
+    refusal = {backup::TableTitle(t.type), backup::RowName(t.type, TableOf(*t.table).record(), ordinal), repeated};
+    return Outcome::Refused;
+  };
+  // A write that failed: a repeated key names its record, the one the file
+  // stopped at.
+  auto failed = [&](const backup::CarriedTable& t, Status s) {
+    if (s != Status::DuplicateKey) return Outcome::Failed;
+    return refuse(t, unwritten[t.type] + TableOf(*t.table).file().failedAdd(), true);
+  };
+  Decoder decoder(in, o);
+  for (bool last = false; !last;) {
+    Decoder::Batch b = decoder.next();
+    last = b.last;
+    for (const Decoder::Row& row : b.rows) {
+      const backup::CarriedTable& t = *row.table;
+      TableObject& table = TableOf(*t.table);
+      TableFile& file = table.file();
+      std::memcpy(table.record(), b.bytes.data() + row.at, t.table->structSize);
+      const long long ordinal = ++ordinals[t.type];
+      if (!row.fits) return refuse(t, ordinal, false);
+      if (t.type == backup::kSpisok) Spisok().rec.AUTON = ++auton;
+      if (file.queuedAdds() == 0) unwritten[t.type] = ordinal;
+      if (const Status s = file.queueAdd(); s != Status::Ok) return failed(t, s);
+      ++taken;
+    }
+    progress.reach(static_cast<long long>(b.bytesRead));
   }
   if (!in.ok()) return Outcome::BadFile;
+  for (const backup::CarriedTable& t : backup::CarriedTables())
+    if (restored(t, o))
+      if (const Status s = TableOf(*t.table).file().flushAdds(); s != Status::Ok) return failed(t, s);
   if (taken == 0) return Outcome::NoData;
   return tx.commit() == Status::Ok ? Outcome::Done : Outcome::Failed;
 }
@@ -145,7 +281,8 @@ void LoadBase(const ThreadParams& params) {
     w.flush();
     ui::WaitCursor busy;
     progress.start(static_cast<long long>(in.size()));
-    switch (restore(o, in, progress)) {
+    Refusal refusal;
+    switch (restore(o, in, progress, refusal)) {
       case Outcome::Done:
         break;
       case Outcome::NoData:
@@ -153,6 +290,9 @@ void LoadBase(const ThreadParams& params) {
         break;
       case Outcome::BadFile:
         ServiceNotice(badFileText(in.error(), shown).c_str());
+        break;
+      case Outcome::Refused:
+        ServiceNotice(refusal.text(shown));
         break;
       case Outcome::Busy:
         ServiceNotice(kNoAccess);

@@ -1,9 +1,17 @@
 #include "service/save_base.h"
 
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <cstring>
+#include <deque>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "core/load_setup.h"
@@ -32,27 +40,149 @@ struct Options {
   int storageKind = 0;
 };
 
+// The rows read, encoded into records of the file and written on a thread
+// of their own while the save's thread reads on: encoding and packing cost
+// that thread nothing (the file's writer deflates and seals on a third).
+// Rows go over in batches, a few batches ahead at most.
+class Encoder {
+ public:
+  Encoder(SaveOut& out, bool directoriesOnly)
+      : out_(out), directoriesOnly_(directoriesOnly), thread_([this] { run(); }) {}
+  ~Encoder() { finish(); }
+
+  // Hands a row over; false once the writing has failed or stopped at a
+  // row (refused()).
+  bool add(Byte type, const void* row, size_t size, long long ordinal) {
+    const size_t at = (filling_.bytes.size() + kRowAlign - 1) / kRowAlign * kRowAlign;
+    filling_.bytes.resize(at + size);
+    std::memcpy(filling_.bytes.data() + at, row, size);
+    filling_.rows.push_back({type, at, ordinal});
+    return filling_.rows.size() < kBatchRows || handOver(false);
+  }
+
+  // Waits for the rows handed over to be written; false when they were not.
+  bool finish() {
+    if (thread_.joinable()) {
+      handOver(true);
+      thread_.join();
+    }
+    return ok_;
+  }
+
+  // The row whose value stopped the writing, as the user knows it.
+  const std::string& refused() const { return refused_; }
+
+ private:
+  struct Row {
+    Byte type;
+    size_t at;
+    long long ordinal;
+  };
+  struct Batch {
+    std::vector<Row> rows;
+    std::vector<char> bytes;
+    bool last = false;
+  };
+  static constexpr size_t kBatchRows = 256, kBatchesAhead = 4;
+  static constexpr size_t kRowAlign = alignof(std::max_align_t);
+
+  bool handOver(bool last) {
+    filling_.last = last;
+    std::unique_lock<std::mutex> l(m_);
+    toCaller_.wait(l, [&] { return stopped_ || ready_.size() < kBatchesAhead; });
+    if (stopped_) return false;
+    ready_.push_back(std::move(filling_));
+    filling_ = Batch{};
+    if (!spare_.empty()) {
+      filling_ = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    toEncoder_.notify_one();
+    return true;
+  }
+
+  void run() {
+    SaveRecord rec;
+    SaveVariableParts parts;
+    for (bool last = false; !last;) {
+      Batch b;
+      {
+        std::unique_lock<std::mutex> l(m_);
+        toEncoder_.wait(l, [&] { return !ready_.empty(); });
+        b = std::move(ready_.front());
+        ready_.pop_front();
+      }
+      toCaller_.notify_one();
+      last = b.last;
+      for (const Row& r : b.rows) {
+        const char* row = b.bytes.data() + r.at;
+        if (!backup::Encode(r.type, row, directoriesOnly_, rec, parts)) {
+          refused_ = backup::TableTitle(r.type) + ", " + backup::RowName(r.type, row, r.ordinal);
+          return stop();
+        }
+        if (!out_.add(rec, parts)) return stop();
+      }
+      b.rows.clear();
+      b.bytes.clear();
+      std::lock_guard<std::mutex> l(m_);
+      spare_.push_back(std::move(b));  // its memory for a later batch
+    }
+  }
+
+  void stop() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      stopped_ = true;
+    }
+    ok_ = false;
+    toCaller_.notify_all();
+  }
+
+  SaveOut& out_;
+  const bool directoriesOnly_;
+  Batch filling_;  // the caller's
+  std::string refused_;
+  bool ok_ = true;  // the encoder's until it has ended
+  std::mutex m_;
+  std::condition_variable toEncoder_, toCaller_;
+  std::deque<Batch> ready_;
+  std::vector<Batch> spare_;
+  bool stopped_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
 class Saver {
  public:
   Saver(const Options& o, SaveOut& out, BackupProgress& progress)
       : o_(o), out_(out), progress_(progress) {}
 
-  // False when the file could not take a record or a table could not be read.
+  // False when the file could not take a record, a table could not be read
+  // or a row holds a value that the restore would refuse (refused()).
   bool run() {
     backup::EncodeHeader({"Tallixor " + backup::StorageKindText(o_.storageKind), o_.built,
                           GetWorkDate(), Time::now()},
                          Save().rec, SaveParts());
     if (!out_.add()) return false;
+    Encoder encoder(out_, o_.directoriesOnly);
+    encoder_ = &encoder;
+    bool read = true;
     for (const backup::CarriedTable& t : backup::CarriedTables()) {
       if ((t.documents && o_.directoriesOnly) || (t.bik && !o_.bik)) continue;
       if (t.type == backup::kSpisok) {
-        if (o_.noErrorCheck && !walk(t, nullptr)) return false;
+        if (o_.noErrorCheck && !(read = walk(t, nullptr))) break;
         continue;
       }
-      if (!walk(t, t.type == backup::kShet && !o_.noErrorCheck ? &Saver::lines : nullptr)) return false;
+      if (!(read = walk(t, t.type == backup::kShet && !o_.noErrorCheck ? &Saver::lines : nullptr))) break;
     }
-    return true;
+    const bool written = encoder.finish();
+    refused_ = encoder.refused();
+    encoder_ = nullptr;
+    return read && written;
   }
+
+  // The row whose value stopped the save, as the user knows it; empty when
+  // none did.
+  const std::string& refused() const { return refused_; }
 
  private:
   // The rows of a table in file order; `after` writes what follows a
@@ -110,12 +240,14 @@ class Saver {
   }
 
   bool add(Byte type, const void* row) {
-    backup::Encode(type, row, o_.directoriesOnly, Save().rec, SaveParts());
-    return out_.add();
+    return encoder_->add(type, row, backup::CarriedType(type)->table->structSize, ++ordinals_[type]);
   }
 
   const Options& o_;
   SaveOut& out_;
+  Encoder* encoder_ = nullptr;
+  std::array<long long, 256> ordinals_{};  // rows of each type so far
+  std::string refused_;
   BackupProgress& progress_;
   // Where the walk of the lines stands.
   bool linesWalk_ = false, lineHeld_ = false, linesEnded_ = false;
@@ -161,16 +293,26 @@ void SaveBase(const ThreadParams& params) {
       if (t.type != backup::kSpisok && !(t.bik && !o.bik)) total += TableOf(*t.table).file().records();
     progress.start(total);
     bool done;
+    std::string refused;
     {
       // One snapshot of every table: a document is saved with its lines as
       // they stood together, whatever other windows write meanwhile.
       std::optional<ReadSnapshot> snapshot;
       if (Database* db = Shet().file().database()) snapshot.emplace(*db);
-      done = Saver(o, out, progress).run();
+      Saver saver(o, out, progress);
+      done = saver.run();
+      refused = saver.refused();
     }
     if (!done || !out.commit()) {
       out.discard();
-      ServiceNotice((" Проблемы с записью в файл: " + shown).c_str());
+      // A value the restore would refuse stops the save: a file written
+      // without that row, or with another value, would lose it unsaid. The
+      // earlier file of the name stays as it was.
+      if (!refused.empty())
+        ServiceNotice(" Файл " + shown + " не записан: значение в записи| " + refused +
+                      "| не может быть восстановлено из файла !");
+      else
+        ServiceNotice((" Проблемы с записью в файл: " + shown).c_str());
     }
     w.close();
   });

@@ -7,7 +7,8 @@
 // characters, the storage kind as one digit.
 //
 // The file is written beside its place and put there whole: a save that
-// fails leaves the earlier file of that name as it was.
+// fails leaves the earlier file of that name as it was. A row holding a
+// value that the restore would refuse stops the save, naming the row.
 
 #include "platform/runtime/thread.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -69,26 +70,85 @@ double pow10(int n) {
   return n >= 0 && n < int(table.size()) ? table[size_t(n)] : std::pow(10.0, n);
 }
 
-// A number from the file into a field of a table: false when it is not a
-// number or has more digits than the field.
+// A day number that is no date (0) or one of the calendar's, 1801 … 9999:
+// the years a date can be entered or shown in.
+bool dateFits(int64_t day) {
+  static const int64_t first = Date::fromYmd(1801, 1, 1).number(), last = Date::fromYmd(9999, 12, 31).number();
+  return day == 0 || (day >= first && day <= last);
+}
+
+int64_t wholeValue(const SaveRecord& rec, const FieldDesc& f) {
+  return f.type == FieldType::Byte ? int64_t(fieldRef<Byte>(&rec, f)) : int64_t(fieldRef<Long>(&rec, f));
+}
+
+// Whether a whole number fits the field it goes to: a byte 0 … 255, a
+// short or long its range, a date or time one there is (or none), a
+// decimal its whole digits. A byte taken as its low byte would be another
+// value without a word.
+bool wholeFits(int64_t v, const FieldDesc& to) {
+  switch (to.type) {
+    case FieldType::Byte: return v >= 0 && v <= 255;
+    case FieldType::Short: return v >= INT16_MIN && v <= INT16_MAX;
+    case FieldType::Long: return v >= INT32_MIN && v <= INT32_MAX;
+    case FieldType::Date: return dateFits(v);
+    case FieldType::Time: return v >= 0 && v <= Time::kPerDay;
+    case FieldType::Decimal: return std::fabs(double(v)) < pow10(to.digits - to.places);
+    case FieldType::Real: return true;
+    default: return false;
+  }
+}
+
+// A REAL of the file as the units of a decimal field, when the field holds
+// it: a number, and no more digits than the field has.
+bool realUnits(double v, const FieldDesc& to, Decimal::Units& units) {
+  if (!std::isfinite(v) || std::fabs(v) >= pow10(to.digits - to.places)) return false;
+  units = Decimal::fromDouble(v, to.places).withScale(to.places).units();
+  return (units < 0 ? -units : units) < pow10Units(to.digits);
+}
+
+// Whether the number in a field of the Save record is one that the field of
+// a table takes.
+bool numberFits(const SaveRecord& rec, const FieldDesc& from, const FieldDesc& to) {
+  if (from.type != FieldType::Real) return wholeFits(wholeValue(rec, from), to);
+  const double v = fieldRef<Real>(&rec, from);
+  if (to.type == FieldType::Real) return realFits(v);
+  Decimal::Units units;
+  return to.type == FieldType::Decimal && realUnits(v, to, units);
+}
+
+// A number from the file into a field of a table: false, and the field
+// left as it was, when the field cannot hold it.
 bool readNumber(const SaveRecord& rec, const FieldDesc& from, void* record, const FieldDesc& to) {
   if (from.type == FieldType::Real) {
     const double v = fieldRef<Real>(&rec, from);
-    if (!std::isfinite(v)) return false;
     if (to.type == FieldType::Real) {
       if (!realFits(v)) return false;
       fieldRef<Real>(record, to) = v;
       return true;
     }
-    if (to.type != FieldType::Decimal) return false;
-    if (std::fabs(v) >= pow10(to.digits - to.places)) return false;
-    setFieldDecimal(record, to, Decimal::fromDouble(v, to.places));
-    return decimalFits(record, to);
+    Decimal::Units units;
+    if (to.type != FieldType::Decimal || !realUnits(v, to, units)) return false;
+    fieldRef<Decimal::Units>(record, to) = units;
+    return true;
   }
-  // Whole numbers: a byte field takes the low byte, as the format writes
-  // a byte into a LONG.
+  if (!wholeFits(wholeValue(rec, from), to)) return false;
   copyFieldValue(&rec, from, record, to);
   return true;
+}
+
+bool blank(const char* text, int n) {
+  for (int i = 0; i < n; ++i)
+    if (text[i] != ' ' && text[i] != '\0') return false;
+  return true;
+}
+
+// Whether another slot of the layout carries characters in the same Save
+// field: a field read whole then shares it, and what lies past it is that
+// slot's.
+bool shared(const Layout& l, const Slot& s) {
+  for (const Slot& other : l.slots)
+    if (&other != &s && other.save == s.save) return true;
+  return false;
 }
 
 }  // namespace
@@ -103,7 +163,8 @@ Image startRecord(Byte kind, SaveRecord& rec, SaveVariableParts& parts) {
   return Image(rec);
 }
 
-void writeSlots(const Layout& l, const std::vector<Part>& parts, Image& image) {
+bool writeSlots(const Layout& l, const std::vector<Part>& parts, Image& image, const FieldDesc** refused) {
+  bool fits = true;
   for (const Slot& s : l.slots) {
     const Part& part = parts[size_t(s.part)];
     if (!part.included) continue;
@@ -114,12 +175,26 @@ void writeSlots(const Layout& l, const std::vector<Part>& parts, Image& image) {
       int n = slotCount(s, f.width, width);
       std::memcpy(to + s.at, fieldBytes(part.record, f) + s.from, size_t(n));
     } else {
-      copyFieldValue(part.record, f, &image.record(), image.field(s.save));
+      const FieldDesc& save = image.field(s.save);
+      copyFieldValue(part.record, f, &image.record(), save);
+      // A value read back is taken only where its field holds it: a record
+      // the reader would refuse is told here instead.
+      if (fits && (s.flow == Flow::Both || s.flow == Flow::Full) && !numberFits(image.record(), save, f)) {
+        fits = false;
+        if (refused) *refused = &f;
+      }
     }
   }
+  return fits;
 }
 
-bool readSlots(const Layout& l, const std::vector<Part>& parts, Image& image, bool fullText) {
+bool readSlots(const Layout& l, const std::vector<Part>& parts, Image& image, bool fullText,
+               const FieldDesc** refused) {
+  bool fits = true;
+  auto refuse = [&](const FieldDesc& f) {
+    if (fits && refused) *refused = &f;
+    fits = false;
+  };
   for (const Slot& s : l.slots) {
     const Part& part = parts[size_t(s.part)];
     if (!part.included || s.flow == Flow::Out || (s.flow == Flow::Full && !fullText) ||
@@ -131,10 +206,14 @@ bool readSlots(const Layout& l, const std::vector<Part>& parts, Image& image, bo
       const char* from = image.text(s.save, width);
       int n = slotCount(s, f.width, width);
       std::memcpy(fieldBytes(part.record, f) + s.from, from + s.at, size_t(n));
+      // A text read whole that is longer than its field would lose its end.
+      const int past = s.count ? 0 : width - s.at - n;
+      if (past > 0 && !blank(from + s.at + n, past) && !shared(l, s)) refuse(f);
     } else if (!readNumber(image.record(), image.field(s.save), part.record, f)) {
-      return false;
+      refuse(f);
     }
   }
+  if (fullText) return fits;
   if (fullText) return true;
   for (const Rebuild& r : l.rebuilds) {
     const Part& part = parts[size_t(r.part)];
@@ -153,15 +232,15 @@ bool readSlots(const Layout& l, const std::vector<Part>& parts, Image& image, bo
     bytes.setBytes(joined);
     std::memcpy(fieldBytes(part.record, f), bytes.bytes().data(), size_t(f.width));
   }
-  return true;
+  return fits;
 }
 
 bool decodeWith(const Layout& l, const std::vector<Part>& parts, const SaveRecord& rec,
-                const SaveVariableParts& memos, bool fullText) {
+                const SaveVariableParts& memos, bool fullText, const FieldDesc** refused) {
   SaveRecord copy = rec;
   Image image(copy);
   image.loadMemos(memos);
-  return readSlots(l, parts, image, fullText);
+  return readSlots(l, parts, image, fullText, refused);
 }
 
 }  // namespace save_slots

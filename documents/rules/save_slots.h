@@ -9,7 +9,8 @@
 // narrower one keeps its first characters. Numbers travel through the
 // generic field's type: decimals as REAL, fixed to their places again when
 // read; dates and times as their numbers; a byte written into a LONG comes
-// back as its low byte.
+// back as that byte. A value that its field cannot hold is refused, never
+// cut or left out: the caller refuses the whole file.
 
 #include <string>
 #include <vector>
@@ -106,16 +107,26 @@ class Image {
 // A record to be filled: the Save record and its long texts cleared.
 Image startRecord(Byte kind, SaveRecord& rec, SaveVariableParts& parts);
 
-void writeSlots(const Layout& l, const std::vector<Part>& parts, Image& image);
+// Fills the Save record from the parts. False when a number written is one
+// that readSlots would refuse (a REAL beyond realFits, a decimal beyond its
+// digits, a date before 1801), `refused` naming the first such field: a
+// file is never written that its reader cannot take back.
+bool writeSlots(const Layout& l, const std::vector<Part>& parts, Image& image,
+                const FieldDesc** refused = nullptr);
 
 // Fills the parts from the slots, and with `fullText` false the rebuilt
-// texts. False when a number does not fit the field it goes to (more
-// digits than the field has, a REAL beyond realFits, not a number at all).
-bool readSlots(const Layout& l, const std::vector<Part>& parts, Image& image, bool fullText);
+// texts. False when a value does not fit the field it goes to, `refused`
+// naming the first such field: a number with more digits than the field
+// has, a REAL beyond realFits, not a number at all; a whole number beyond
+// the field's range (a byte above 255), a day number outside the years
+// 1801 … 9999, a time past the end of the day; a text read whole that is
+// longer than its field. Every other field is filled all the same.
+bool readSlots(const Layout& l, const std::vector<Part>& parts, Image& image, bool fullText,
+               const FieldDesc** refused = nullptr);
 
 // readSlots over a copy of `rec` with its long texts.
 bool decodeWith(const Layout& l, const std::vector<Part>& parts, const SaveRecord& rec,
-                const SaveVariableParts& memos, bool fullText);
+                const SaveVariableParts& memos, bool fullText, const FieldDesc** refused = nullptr);
 
 // False when the decimal field holds more digits than it declares.
 bool decimalFits(const void* record, const FieldDesc& f);

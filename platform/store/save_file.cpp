@@ -389,6 +389,7 @@ struct SaveFileWriter::State {
   int fd = -1;
   NameLock lock;
   uint16_t version = kPlainVersion;
+  SaveLimits limits;
   std::string pending;  // the block being made
   uint64_t records = 0;
   bool committed = false;
@@ -620,10 +621,11 @@ SaveFileWriter& SaveFileWriter::operator=(SaveFileWriter&&) noexcept = default;
 SaveFileWriter::~SaveFileWriter() = default;
 
 SaveFileWriter SaveFileWriter::create(const std::string& path, std::string_view password,
-                                     SaveFormat format) {
+                                     SaveFormat format, const SaveLimits& limits) {
   auto s = std::make_unique<State>();
   s->path = path;
   s->version = format == SaveFormat::Compact ? kCompactVersion : kPlainVersion;
+  s->limits = limits;
   s->start(password);
   return SaveFileWriter(std::move(s));
 }
@@ -637,11 +639,12 @@ bool SaveFileWriter::write(const SaveRecordData& record) {
   State& s = *s_;
   if (s.error) return false;
   if (s.committed) return s.fail(makeError(Kind::Misuse, s.path, e::FileNotOpen));
-  if (record.fixed.size() > kSaveMaxPartBytes)
+  // Nothing is written that a reader with the same limits would refuse.
+  if (record.fixed.size() > s.limits.fixed)
     return s.fail(makeError(Kind::TooLarge, s.path, e::DriverError));
   uint16_t mask = 0;
   for (int i = 0; i < kSaveParts; ++i) {
-    if (record.parts[i].size() > kSaveMaxPartBytes)
+    if (record.parts[i].size() > s.limits.parts[size_t(i)])
       return s.fail(makeError(Kind::TooLarge, s.path, e::DriverError));
     if (!record.parts[i].empty()) mask |= uint16_t(1u << i);
   }
@@ -703,13 +706,14 @@ struct SaveFileReader::State {
   unsigned char header[kSaveHeaderSize] = {};
   uint16_t version = 0;
   uint32_t chunkSize = 0;
+  SaveLimits limits;
   uint64_t fileSize = 0, offset = 0;  // bytes of the file, and read so far
   z_stream z{};
   bool zReady = false;
   bool streamEnded = false;   // inflate reached the end of the deflate stream
   bool finalSeen = false;     // the chunk marked final has been read
   bool finished = false;      // the whole file is verified
-  std::vector<unsigned char> chunk;   // payload and tag of the current chunk
+  std::vector<unsigned char> chunk;   // payload and tag of the current chunk, as long as the longest yet
   std::vector<unsigned char> window;  // inflated bytes not yet taken
   size_t windowPos = 0, windowLen = 0;
   uint64_t seq = 0;
@@ -778,7 +782,6 @@ struct SaveFileReader::State {
     const int windowBits = version == kPlainVersion ? MAX_WBITS : -MAX_WBITS;
     if (inflateInit2(&z, windowBits) != Z_OK) return fail(makeError(Kind::Io, path, e::DriverError));
     zReady = true;
-    chunk.resize(chunkSize + kTagSize);
     window.resize(kSaveChunkSize);
     return true;
   }
@@ -793,6 +796,10 @@ struct SaveFileReader::State {
     uint32_t size = getU32(head);
     uint8_t flags = head[4];
     if (size > chunkSize || (flags & ~kFinalFlag) != 0) return damaged();
+    // Memory for a chunk only when the file holds it: a header may say
+    // chunks of 16 MiB.
+    if (uint64_t(size) + kTagSize > fileSize - std::min(fileSize, offset)) return truncated();
+    if (chunk.size() < size + kTagSize) chunk.resize(size + kTagSize);
     got = readFile(chunk.data(), size + kTagSize);
     if (got < 0) return failOs(errno);
     if (size_t(got) < size + kTagSize) return truncated();
@@ -853,15 +860,22 @@ struct SaveFileReader::State {
     return true;
   }
 
+  // A LEB128 number of at most `limit`, in its shortest form. One beyond
+  // the limit is damage as soon as its bytes say so, before anything is
+  // allocated or inflated for it; so is a longer form than needed (a last
+  // byte of 0, a tenth byte beyond 64 bits), which no writer writes.
   bool takeVarint(uint64_t& v, uint64_t limit) {
     v = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
+    for (int shift = 0;; shift += 7) {
       unsigned char b;
       if (!take(&b, 1)) return false;
-      v |= uint64_t(b & 0x7F) << shift;
-      if (!(b & 0x80)) return v <= limit ? true : damaged();
+      const uint64_t bits = b & 0x7F;
+      if (shift > 0 && b == 0) return damaged();
+      if (shift == 63 ? bits > 1 : shift > 63) return damaged();
+      v |= bits << shift;
+      if (v > limit) return damaged();
+      if (!(b & 0x80)) return true;
     }
-    return damaged();
   }
 
   // After the end marker: nothing may follow in the deflate stream, the
@@ -886,7 +900,7 @@ struct SaveFileReader::State {
   // A fixed part given as runs (see the header).
   bool takeRuns(std::string& fixed) {
     uint64_t size;
-    if (!takeVarint(size, kSaveMaxRunsBytes)) return false;
+    if (!takeVarint(size, std::min(limits.fixed, kSaveMaxRunsBytes))) return false;
     fixed.resize(size_t(size));
     size_t at = 0;
     while (at < size) {
@@ -915,9 +929,11 @@ SaveFileReader::SaveFileReader(SaveFileReader&&) noexcept = default;
 SaveFileReader& SaveFileReader::operator=(SaveFileReader&&) noexcept = default;
 SaveFileReader::~SaveFileReader() = default;
 
-SaveFileReader SaveFileReader::open(const std::string& path, std::string_view password) {
+SaveFileReader SaveFileReader::open(const std::string& path, std::string_view password,
+                                   const SaveLimits& limits) {
   auto s = std::make_unique<State>();
   s->path = path;
+  s->limits = limits;
   s->start(password);
   return SaveFileReader(std::move(s));
 }
@@ -950,7 +966,7 @@ bool SaveFileReader::State::readRecord(SaveRecordData& record) {
   if (tag == kRunsTag && version == kCompactVersion) {
     if (!takeRuns(record.fixed)) return false;
   } else if (tag == kRecordTag) {
-    if (!takeVarint(size, kSaveMaxPartBytes) || !takeString(record.fixed, size)) return false;
+    if (!takeVarint(size, limits.fixed) || !takeString(record.fixed, size)) return false;
   } else {
     return damaged();
   }
@@ -963,7 +979,7 @@ bool SaveFileReader::State::readRecord(SaveRecordData& record) {
       record.parts[i].clear();
       continue;
     }
-    if (!takeVarint(size, kSaveMaxPartBytes)) return false;
+    if (!takeVarint(size, limits.parts[size_t(i)])) return false;
     if (size == 0) return damaged();
     if (!takeString(record.parts[i], size)) return false;
   }

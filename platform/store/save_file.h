@@ -37,8 +37,8 @@
 //            u16 mask of the non-empty parts (bit i = part i),
 //            for each of them in order: varint length, bytes
 //   end:     00, varint number of records
-// then nothing. Varints are LEB128. A part or fixed part is at most
-// kSaveMaxPartBytes long.
+// then nothing. Varints are LEB128 in their shortest form. A part or fixed
+// part is at most as long as the caller's SaveLimits say.
 //
 // Version 1 wraps the stream in zlib's header and checksum. Version 2 (the
 // compact format) is a raw deflate stream, as the chunks' tags already prove
@@ -54,8 +54,12 @@
 //
 // Memory stays flat however long the file: the writer holds a few blocks of
 // the stream and one chunk; the reader holds one chunk and one inflate window
-// besides the record it hands out (a fixed part given as runs is bounded by
-// kSaveMaxRunsBytes).
+// besides the record it hands out. A reader never allocates or inflates for
+// what a file only claims: a length beyond the caller's limits, or longer
+// than its shortest form, is damage found as it is read; a chunk is read
+// into memory only when the file holds it; a part grows as its bytes are
+// inflated, a window at a time. So reading any file costs at most the data
+// it really holds, up to the limits of one record, plus a fixed margin.
 //
 // kSaveIterations = 100000 keeps an open at about 25 ms on a current desktop
 // (under 0.1 s on a slow one). The owner password is built into the program,
@@ -75,8 +79,22 @@ constexpr uint32_t kSaveIterations = 100000;
 constexpr uint32_t kSaveChunkSize = 64 * 1024;
 constexpr size_t kSaveHeaderSize = 56;
 constexpr size_t kSaveChunkOverhead = 5 + 16;  // length and flags, tag
-constexpr uint64_t kSaveMaxPartBytes = uint64_t(1) << 30;
 constexpr uint64_t kSaveMaxRunsBytes = 64 * 1024;
+// What a part may hold where the caller says no less: a generic bound, far
+// above any record of the program's, far below what would hurt.
+constexpr uint64_t kSaveDefaultPartBytes = 16 << 20;
+
+// The most bytes each part of a record may hold, as the caller's record
+// declares them. A reader refuses a file that claims more as damaged; a
+// writer refuses to write more (TooLarge).
+struct SaveLimits {
+  uint64_t fixed = kSaveDefaultPartBytes;
+  std::array<uint64_t, kSaveParts> parts = [] {
+    std::array<uint64_t, kSaveParts> p;
+    p.fill(kSaveDefaultPartBytes);
+    return p;
+  }();
+};
 
 // What a writer writes: version 1 (Plain) or version 2 (Compact). Readers
 // take both.
@@ -104,7 +122,7 @@ struct SaveFileError {
     WrongPassword,
     Damaged,         // a byte changed, a chunk moved or repeated, trailing bytes
     Truncated,       // the file ends before its final chunk
-    TooLarge,        // a part beyond kSaveMaxPartBytes
+    TooLarge,        // writing a part beyond its SaveLimits
     Misuse,          // a call on a closed, failed or committed file
   };
 
@@ -136,7 +154,7 @@ struct SaveFileError {
 class SaveFileWriter {
  public:
   static SaveFileWriter create(const std::string& path, std::string_view password,
-                               SaveFormat format = SaveFormat::Plain);
+                               SaveFormat format = SaveFormat::Plain, const SaveLimits& limits = {});
 
   SaveFileWriter(SaveFileWriter&&) noexcept;
   SaveFileWriter& operator=(SaveFileWriter&&) noexcept;
@@ -177,7 +195,8 @@ class SaveFileWriter {
 // Not thread-safe: one reader is used by one thread.
 class SaveFileReader {
  public:
-  static SaveFileReader open(const std::string& path, std::string_view password);
+  static SaveFileReader open(const std::string& path, std::string_view password,
+                             const SaveLimits& limits = {});
 
   SaveFileReader(SaveFileReader&&) noexcept;
   SaveFileReader& operator=(SaveFileReader&&) noexcept;

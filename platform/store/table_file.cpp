@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <utility>
 
 #include "platform/store/group_sums.h"
 #include "platform/store/store_messages.h"
@@ -99,7 +100,9 @@ Status TableFile::open() {
   open_ = true;
   writes_ = db_->tableWrites(sql_->table);
   watchLink();
-  insert_ = update_ = delete_ = byId_ = nullptr;
+  insert_ = insertMany_ = update_ = delete_ = byId_ = nullptr;
+  queued_.clear();
+  queuedCount_ = 0;
   partialUpdates_.clear();
   byKey_.assign(desc_.keys.size(), nullptr);
   heldId_ = heldVersion_ = 0;
@@ -113,7 +116,9 @@ void TableFile::close() {
   // Closing ends the file's stream mode, as the runtime's close does.
   while (streams_ > 0) flush();
   open_ = false;
-  insert_ = update_ = delete_ = byId_ = nullptr;
+  insert_ = insertMany_ = update_ = delete_ = byId_ = nullptr;
+  queued_.clear();
+  queuedCount_ = 0;
   partialUpdates_.clear();
   imageValid_ = false;
   byKey_.clear();
@@ -1329,6 +1334,85 @@ Status TableFile::add() {
     if (statusOfSqlite(rc) == Status::BadKey && attempt == 0 && rebuildKeys(true)) continue;
     return failSqlite(rc);
   }
+}
+
+// Records a statement of the queued adds takes: its parameters within what
+// SQLite compiles quickly, at most 32.
+int TableFile::manyRows() const {
+  return std::clamp(2000 / int(sql_->columns.size() + 1), 1, 32);
+}
+
+Status TableFile::queueAdd() {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (db_->readOnly()) return fail(Status::ReadOnly);
+  const char* rec = static_cast<const char*>(record_);
+  queued_.insert(queued_.end(), rec, rec + desc_.structSize);
+  if (++queuedCount_ < manyRows()) return Status::Ok;
+  return flushAdds();
+}
+
+void TableFile::dropAdds() {
+  queued_.clear();
+  queuedCount_ = 0;
+}
+
+Status TableFile::flushAdds() {
+  if (queuedCount_ == 0) return Status::Ok;
+  std::vector<char> records;
+  records.swap(queued_);
+  const int count = std::exchange(queuedCount_, 0);
+  const Status s = addQueued(records.data(), count);
+  records.clear();
+  queued_.swap(records);  // its memory kept for the next records
+  return s;
+}
+
+Status TableFile::addQueued(const char* records, int count) {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  db_->endSnapshot();
+  duplicateKey_ = -1;
+  const size_t size = desc_.structSize;
+  const int fields = int(sql_->columns.size()) + 1;
+  int done = 0;
+  // Whole statements of many rows; those left over one by one.
+  while (count - done >= manyRows() && manyRows() > 1) {
+    if (!insertMany_) {
+      // OR FAIL: a statement of many rows would otherwise keep a journal of
+      // its own to undo them, costing more than it saves; a failure is the
+      // caller's transaction's to undo.
+      std::string sql = "INSERT OR FAIL" + sql_->insert.substr(6, sql_->insert.find(" VALUES") - 6) + " VALUES ";
+      std::string row = "(?";
+      for (int i = 1; i < fields; ++i) row += ",?";
+      row += ")";
+      for (int i = 0; i < manyRows(); ++i) sql += (i ? "," : "") + row;
+      if (!(insertMany_ = db_->statement(sql))) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+    }
+    StatementUse use(insertMany_);
+    const int64_t before = sqlite3_total_changes64(db_->handle());
+    for (int i = 0; i < manyRows(); ++i) {
+      sqlite3_bind_int64(insertMany_, i * fields + 1, newVersion());
+      bindRecord(insertMany_, i * fields + 2, records + size_t(done + i) * size, *sql_);
+    }
+    const int rc = sqlite3_step(insertMany_);
+    counted(before);
+    if (rc != SQLITE_DONE) {
+      // The rows before the one refused are written.
+      failedAdd_ = done + int(sqlite3_changes(db_->handle()));
+      std::memcpy(record_, records + size_t(failedAdd_) * size, size);
+      return failSqlite(rc);
+    }
+    done += manyRows();
+  }
+  for (; done < count; ++done) {
+    std::memcpy(record_, records + size_t(done) * size, size);
+    if (Status s = add(); s != Status::Ok) {
+      failedAdd_ = done;
+      return s;
+    }
+  }
+  heldId_ = heldVersion_ = 0;
+  imageValid_ = false;
+  return Status::Ok;
 }
 
 Status TableFile::put() {

@@ -204,6 +204,21 @@ class TableFile {
   Status erase();
   // Deletes every record, and the marks of those primed for a form.
   Status empty();
+  // Bulk adding (a restore's): queueAdd() keeps a copy of the buffer, and
+  // the copies are added as new records several to a statement, when
+  // enough are queued and at flushAdds(); SQLite then opens the table and
+  // its keys once for many records, which costs a fifth less per record.
+  // A failure shows at the call that wrote the records, the buffer then
+  // holding the record it stopped at; the records before it stay written,
+  // for the caller's transaction to undo. No record becomes the held one.
+  Status queueAdd();
+  Status flushAdds();
+  // Records queued and not yet written; after a failure of flushAdds() or
+  // queueAdd(), the place among those it wrote of the record it stopped at.
+  int queuedAdds() const { return queuedCount_; }
+  int failedAdd() const { return failedAdd_; }
+  // Forgets the queued records: a caller that gives up its transaction.
+  void dropAdds();
   // Deletes the record at a file position, leaving the buffer alone.
   Status eraseId(int64_t id);
   // The highest value of component `component` (0-based) of `key` among the
@@ -246,6 +261,8 @@ class TableFile {
 
   Status ensureOpen();
   bool ensureSchema();
+  int manyRows() const;
+  Status addQueued(const char* records, int count);
   bool rebuildKeys(bool reportDamage);
   Status fail(Status s);
   Status failSqlite(int rc);
@@ -352,6 +369,10 @@ class TableFile {
   std::string errorText_;
 
   sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* insertMany_ = nullptr;  // kManyRows() records a statement
+  std::vector<char> queued_;             // records queued by queueAdd()
+  int queuedCount_ = 0;
+  int failedAdd_ = 0;
   sqlite3_stmt* update_ = nullptr;
   // Updates of some fields, by which fields ('1' changed, '0' not).
   std::unordered_map<std::string, sqlite3_stmt*> partialUpdates_;

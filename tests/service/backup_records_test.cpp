@@ -3,6 +3,9 @@
 // layout that a restore still reads.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -58,6 +61,82 @@ TEST(BackupRecords, EveryFieldOfEveryCarriedTableComesBack) {
   EXPECT_EQ(seen.size(), 28u) << "the carried tables";
   EXPECT_FALSE(seen.count("CodKBK"));
   EXPECT_FALSE(seen.count("RTest"));
+}
+
+// Every field at the ends of what it holds: the largest and the smallest
+// number of each width, the first and the last date, a REAL just short of
+// what the program takes in. What the save writes, the restore takes back
+// as it was.
+void fillAtBounds(void* row, const TableDesc& table, bool largest) {
+  FillEveryField(row, table, 3);
+  for (const FieldDesc& f : table.fields) {
+    switch (f.type) {
+      case FieldType::Byte: fieldRef<Byte>(row, f) = largest ? 255 : 0; break;
+      case FieldType::Short: fieldRef<Short>(row, f) = largest ? INT16_MAX : INT16_MIN; break;
+      case FieldType::Long: fieldRef<Long>(row, f) = largest ? INT32_MAX : INT32_MIN; break;
+      case FieldType::Date: fieldRef<Date>(row, f) = largest ? Date::fromYmd(9999, 12, 31) : Date::fromYmd(1801, 1, 1); break;
+      case FieldType::Time: fieldRef<Time>(row, f) = Time(largest ? Time::kPerDay : 1); break;
+      case FieldType::Real: fieldRef<Real>(row, f) = largest ? 9.999999e24 : -9.999999e24; break;
+      case FieldType::Decimal:
+        fieldRef<Decimal::Units>(row, f) = (pow10Units(f.digits) - 1) * (largest ? 1 : -1);
+        break;
+      default: break;
+    }
+  }
+}
+
+TEST(BackupRecords, EveryFieldAtTheEndsOfItsRangeComesBack) {
+  const std::map<std::string, std::set<std::string>> changed = {
+      {"Spisok", {"ACTIONX", "AUTON"}},
+      {"Shet", {"SPISANO"}},
+  };
+  for (bool largest : {true, false}) {
+    for (const backup::CarriedTable& t : backup::CarriedTables()) {
+      SCOPED_TRACE(std::string(t.table->label) + (largest ? " largest" : " smallest"));
+      std::vector<char> row(t.table->structSize);
+      fillAtBounds(row.data(), *t.table, largest);
+      SaveRecord rec;
+      SaveVariableParts parts;
+      ASSERT_TRUE(Encode(t.type, row.data(), false, rec, parts));
+      std::vector<char> back(t.table->structSize);
+      ASSERT_TRUE(Decode(t.type, rec, parts, false, back.data()));
+      std::vector<std::string> differ = DifferentFields(row.data(), back.data(), *t.table);
+      // A field not carried comes back cleared: as it was where it was 0.
+      std::set<std::string> expected;
+      if (auto it = changed.find(std::string(t.table->label)); it != changed.end())
+        for (const std::string& f : it->second)
+          if (!fieldIsZero(row.data(), *t.table->field(f))) expected.insert(f);
+      EXPECT_EQ(std::set<std::string>(differ.begin(), differ.end()), expected);
+    }
+  }
+}
+
+// A row holding what its restore would refuse is not written: the field
+// is named, so that the save can say which row stopped it.
+TEST(BackupRecords, ARowTheRestoreWouldRefuseIsNotWritten) {
+  for (const backup::CarriedTable& t : backup::CarriedTables()) {
+    for (const FieldDesc& f : t.table->fields) {
+      std::vector<std::function<void(void*)>> spoils;
+      if (f.type == FieldType::Real)
+        spoils = {[&](void* r) { fieldRef<Real>(r, f) = 1e25; },
+                  [&](void* r) { fieldRef<Real>(r, f) = -std::numeric_limits<double>::infinity(); }};
+      if (f.type == FieldType::Date)
+        spoils = {[&](void* r) { fieldRef<Date>(r, f) = Date::fromYmd(1800, 12, 31); },
+                  [&](void* r) { fieldRef<Date>(r, f) = Date::fromYmd(10000, 1, 1); }};
+      if (f.type == FieldType::Time) spoils = {[&](void* r) { fieldRef<Time>(r, f) = Time(Time::kPerDay + 1); }};
+      for (const auto& spoil : spoils) {
+        SCOPED_TRACE(std::string(t.table->label) + "." + std::string(f.name));
+        std::vector<char> row(t.table->structSize);
+        fillAtBounds(row.data(), *t.table, true);
+        spoil(row.data());
+        SaveRecord rec;
+        SaveVariableParts parts;
+        const FieldDesc* refused = nullptr;
+        EXPECT_FALSE(Encode(t.type, row.data(), false, rec, parts, &refused));
+        EXPECT_EQ(refused, &f);
+      }
+    }
+  }
 }
 
 TEST(BackupRecords, FileOrderAndTheOptionsOfEachType) {

@@ -368,13 +368,21 @@ TEST_F(Backup, AnEmptyDatabaseGivesAFileWithTheHeaderAlone) {
 
 // A backup the program wrote before its files were compact (the tables
 // fillAll() makes, saved with the bank directory) restores as it did.
-TEST_F(Backup, ABackupOfTheFirstFormatStillRestores) {
+// Backups kept as fixtures, written by the program from the same tables,
+// restore as they were: one of the first format, and one of the compact
+// format that backups are written in now, so that a change of the writer
+// or the reader never leaves the files users hold behind.
+TEST_F(Backup, BackupsOfEachFormatStillRestore) {
   fillAll();
   Tables saved = readAll();
-  changeData();
-  EXPECT_TRUE(restore(fs::path(WORK_FIXTURES) / "save" / "backup-v1.tlv").empty());
   saved["RTest"].clear();
-  EXPECT_EQ(differences(saved, readAll()), std::vector<std::string>{});
+  for (const char* file : {"backup-v1.tlv", "backup-v2.tlv"}) {
+    SCOPED_TRACE(file);
+    changeData();
+    EXPECT_TRUE(restore(fs::path(WORK_FIXTURES) / "save" / file).empty());
+    EXPECT_EQ(differences(saved, readAll()), std::vector<std::string>{});
+  }
 }
 
 }  // namespace
+

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "platform/store/transaction.h"
+#include "tests/support/forged_save_file.h"
+#include "tests/support/memory_growth.h"
 #include "tests/documents/rules/exchange_fixture.h"
 
 namespace fs = std::filesystem;
@@ -122,6 +124,47 @@ INSTANTIATE_TEST_SUITE_P(
                  return bytes;
                }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A genuine exchange file whose first record gains a blob that inflates to
+// three hundred megabytes from a few hundred kilobytes of file (a file of
+// a megabyte loaded for 19 s and took 2.9 GB): it is refused at the blob's
+// length, its reading costing little memory.
+TEST_F(Robustness, ARecordInflatingToHundredsOfMegabytesIsRefusedAtItsLength) {
+  prepare();
+  const std::string forged = file + ".forged";
+  {
+    ForgedSaveFile out(forged, "Kelvorun73", 1);
+    SaveFileReader in = SaveFileReader::open(file, "Kelvorun73");
+    SaveRecordData rec;
+    uint64_t records = 0;
+    while (in.next(rec)) {
+      out.add("\x01" + ForgedSaveFile::varint(rec.fixed.size()) + rec.fixed);
+      uint16_t mask = records == 0 ? 1u << 6 : 0;
+      for (int i = 0; i < kSaveParts; ++i)
+        if (!rec.parts[size_t(i)].empty()) mask |= uint16_t(1u << i);
+      out.add(std::string{char(mask & 0xFF), char(mask >> 8)});
+      for (int i = 0; i < kSaveParts; ++i) {
+        if (records == 0 && i == 6) {
+          out.add(ForgedSaveFile::varint(300 << 20));
+          out.addZeros(300 << 20);
+        } else if (!rec.parts[size_t(i)].empty()) {
+          out.add(ForgedSaveFile::varint(rec.parts[size_t(i)].size()) + rec.parts[size_t(i)]);
+        }
+      }
+      ++records;
+    }
+    ASSERT_TRUE(in.ok());
+    out.add(std::string(1, '\0') + ForgedSaveFile::varint(records));
+    out.finish();
+  }
+  fs::rename(forged, file);
+  MemoryGrowth growth;
+  SaveFileName = file;
+  EXPECT_FALSE(ScanShetFile().found);
+  load({}, ShetLoadOutcome::Failed);
+  EXPECT_LT(growth.kb(), 64 * 1024);
+  EXPECT_EQ(snapshot(), before);
+}
 
 TEST_F(Robustness, AFileCutAfterItsSummaryWasReadLoadsNothing) {
   prepare(40);

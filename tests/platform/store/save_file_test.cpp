@@ -20,6 +20,7 @@
 #include <zlib.h>
 
 #include "tests/support/file_size_limit.h"
+#include "tests/support/forged_save_file.h"
 #include "tests/support/memory_growth.h"
 #include "tests/support/scratch_folder.h"
 
@@ -732,6 +733,104 @@ TEST_F(SaveFile, TwoThreadsWriteTwoFilesAtOnce) {
   tb.join();
   EXPECT_EQ(readAll(file("a.nkl")).records, a);
   EXPECT_EQ(readAll(file("b.nkl")).records, b);
+}
+
+// ---- hostile lengths -------------------------------------------------------
+
+// What a file only claims costs nothing: a length beyond what the caller's
+// record holds, or written longer than its shortest form, is refused as
+// damage as it is read, before anything is allocated or inflated for it.
+// A part that really inflates to half a gigabyte (a few hundred kilobytes
+// of file) is refused at its length, the memory of the whole table of
+// files staying far below it.
+TEST_F(SaveFile, HostileLengthsAreRefusedBeforeTheyCostMemory) {
+  SaveLimits limits;
+  limits.fixed = kFixedSize;
+  limits.parts.fill(4000);
+  auto v = ForgedSaveFile::varint;
+  const std::string mask0(1, '\x01'), noParts(2, '\0');
+  const std::string ab = std::string("\x01") + v(2) + "AB" + noParts;  // a good record
+  struct Case {
+    const char* what;
+    std::function<void(ForgedSaveFile&)> stream;
+  };
+  const Case cases[] = {
+      {"a fixed part one byte beyond its record",
+       [&](ForgedSaveFile& f) { f.add("\x01" + v(kFixedSize + 1) + std::string(kFixedSize + 1, ' ') + noParts); }},
+      {"a long text one byte beyond its field",
+       [&](ForgedSaveFile& f) { f.add("\x01" + v(2) + "AB" + mask0 + '\0' + v(4001) + std::string(4001, 'x')); }},
+      {"a length of a terabyte", [&](ForgedSaveFile& f) { f.add("\x01" + v(uint64_t(1) << 40) + "AB"); }},
+      {"a length in ten bytes", [&](ForgedSaveFile& f) { f.add("\x01" + std::string(9, '\xFF') + "\x01AB"); }},
+      {"a small length in ten bytes",
+       [&](ForgedSaveFile& f) { f.add(std::string("\x01\x82\x80\x80\x80\x80\x80\x80\x80\x80\x00AB", 13) + noParts); }},
+      {"a length given longer than it needs", [&](ForgedSaveFile& f) { f.add(std::string("\x01\x82\x00AB", 5) + noParts); }},
+      {"a record count given longer than it needs",
+       [&](ForgedSaveFile& f) { f.add(ab + std::string("\x00\x81\x00", 3)); }},
+      {"runs given longer than they need",
+       [&](ForgedSaveFile& f) { f.add(std::string("\x02\x84\x00\x11", 4) + noParts); }},
+      {"half a gigabyte of a long text",
+       [&](ForgedSaveFile& f) {
+         f.add("\x01" + v(2) + "AB" + mask0 + '\0' + v(512 << 20));
+         f.addZeros(512 << 20);
+       }},
+      {"half a gigabyte of a blob",
+       [&](ForgedSaveFile& f) {
+         f.add("\x01" + v(2) + "AB" + std::string("\x00\x08", 2) + v(512 << 20));
+         f.addZeros(512 << 20);
+       }},
+  };
+  MemoryGrowth growth;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      ForgedSaveFile f(file().string(), kPassword);
+      c.stream(f);
+      f.add(std::string(1, '\0') + v(1));
+      f.finish();
+    }
+    SaveFileReader r = SaveFileReader::open(file().string(), kPassword, limits);
+    SaveRecordData rec;
+    while (r.next(rec)) growth.sample();
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, Kind::Damaged);
+    growth.sample();
+  }
+  EXPECT_LT(growth.kb(), 64 * 1024);
+
+  // The good record alone reads, with the limits and without.
+  {
+    ForgedSaveFile f(file().string(), kPassword);
+    f.add(ab + std::string(1, '\0') + v(1));
+    f.finish();
+  }
+  for (const SaveLimits& l : {limits, SaveLimits{}}) {
+    SaveFileReader reader = SaveFileReader::open(file().string(), kPassword, l);
+    SaveRecordData rec;
+    int n = 0;
+    while (reader.next(rec)) ++n;
+    EXPECT_TRUE(reader.ok()) << reader.error().text;
+    EXPECT_EQ(n, 1);
+  }
+}
+
+// A writer writes nothing that a reader with its limits refuses.
+TEST_F(SaveFile, AWriterRefusesAPartBeyondItsLimits) {
+  SaveLimits limits;
+  limits.fixed = 10;
+  limits.parts.fill(3);
+  SaveRecordData fits, fixedTooLong, partTooLong;
+  fits.fixed = std::string(10, 'f');
+  fits.parts[11] = "abc";
+  fixedTooLong.fixed = std::string(11, 'f');
+  partTooLong.parts[4] = "abcd";
+  for (const SaveRecordData* bad : {&fixedTooLong, &partTooLong}) {
+    SaveFileWriter w = SaveFileWriter::create(file().string(), kPassword, SaveFormat::Compact, limits);
+    EXPECT_TRUE(w.write(fits));
+    EXPECT_FALSE(w.write(*bad));
+    EXPECT_EQ(w.error().kind, Kind::TooLarge);
+    EXPECT_FALSE(w.commit());
+    EXPECT_FALSE(fs::exists(file()));
+  }
 }
 
 // ---- memory ----------------------------------------------------------------

@@ -770,6 +770,66 @@ TEST_F(TableFileTest, StreamWritesManyRecordsInOneTransaction) {
   EXPECT_EQ(docs.records(), 0);
 }
 
+// Queued adds write every record as add() would, in their order, several
+// to a statement; a repeated unique key stops them at the record that
+// repeats it, which the buffer then holds, the ones before it written.
+TEST_F(TableFileTest, QueuedAddsWriteEveryRecordAndStopAtARepeatedKey) {
+  auto queue = [&](Long n, const std::string& name) {
+    doc = DocRecord{};
+    doc.NUMBER = n;
+    doc.NOMER = n * 10;
+    doc.NAME = name;
+    doc.SUM = Decimal::fromUnits(n * 101, 2);
+    doc.DATEX = Date::fromYmd(2024, 1, 1) + int(n);
+    return docs.queueAdd();
+  };
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long n = 1; n <= 100; ++n) ASSERT_EQ(queue(n, "Документ " + std::to_string(n)), Status::Ok);
+  EXPECT_GT(docs.queuedAdds(), 0) << "a hundred records are not written one by one";
+  ASSERT_EQ(docs.flushAdds(), Status::Ok);
+  EXPECT_EQ(docs.queuedAdds(), 0);
+  ASSERT_EQ(docs.flush(), Status::Ok);
+  docs.setOrder(-1);
+  docs.resetPosition();
+  std::vector<Long> numbers;
+  while (docs.next() == Status::Ok) {
+    EXPECT_EQ(doc.NOMER, doc.NUMBER * 10);
+    EXPECT_EQ(doc.NAME.str(), "Документ " + std::to_string(doc.NUMBER));
+    EXPECT_EQ(Decimal(doc.SUM), Decimal::fromUnits(doc.NUMBER * 101, 2));
+    EXPECT_EQ(doc.DATEX, Date::fromYmd(2024, 1, 1) + int(doc.NUMBER));
+    numbers.push_back(doc.NUMBER);
+  }
+  std::vector<Long> expected;
+  for (Long n = 1; n <= 100; ++n) expected.push_back(n);
+  EXPECT_EQ(numbers, expected) << "in the order queued";
+
+  // A name already there, in the middle of a statement's records and at
+  // the first of them.
+  for (Long repeatedAt : {137, 101}) {
+    SCOPED_TRACE(repeatedAt);
+    ASSERT_EQ(docs.empty(), Status::Ok);
+    ASSERT_EQ(queue(1, "Первый"), Status::Ok);
+    ASSERT_EQ(docs.flushAdds(), Status::Ok);
+    Status s = Status::Ok;
+    Long first = 0;  // the first record of those the failing call wrote
+    for (Long n = 101; n <= 200 && s == Status::Ok; ++n) {
+      first = n - docs.queuedAdds();
+      s = queue(n, n == repeatedAt ? "Первый" : "Документ " + std::to_string(n));
+    }
+    if (s == Status::Ok) {
+      first = 201 - docs.queuedAdds();
+      s = docs.flushAdds();
+    }
+    EXPECT_EQ(s, Status::DuplicateKey);
+    EXPECT_EQ(docs.duplicateKey(), DOC::BY_NAME);
+    EXPECT_EQ(doc.NUMBER, repeatedAt) << "the buffer holds the record that repeats the key";
+    EXPECT_EQ(first + docs.failedAdd(), repeatedAt);
+    EXPECT_EQ(docs.records(), 1 + (repeatedAt - 101)) << "the records before it are written";
+    docs.dropAdds();
+    EXPECT_EQ(docs.queuedAdds(), 0);
+  }
+}
+
 // ---- walks while others write -------------------------------------------------------
 
 TEST_F(TableFileTest, WalkSurvivesInsertsAndDeletesByAnotherThread) {
