@@ -122,16 +122,25 @@ void SaveShet(const std::string& fileName) {
     ui::WaitCursor busy;
     const int bound = ShetRecordsBound(doc.CALCREC);
     int shown = -1;
+    std::string refused;
     bool done = WriteShetRecords(file, password.str(), [&](int added) {
       int percent = std::min(100, added * 100 / std::max(bound, 1));
       if (percent == shown) return;
       shown = percent;
       thermometer.setPercent(percent);
       w.flush();
-    });
+    }, &refused);
     if (!done) {
-      ui::message(" Проблемы с записью в файл: " + std::string(clipBlanks(fileName)), "Сообщение",
-                  ui::MessageIcon::Exclamation);
+      // A value that the receiving copy would refuse stops the writing: a
+      // file without that record would lose it unsaid.
+      if (!refused.empty()) {
+        ui::message(" Файл " + std::string(clipBlanks(fileName)) + " не записан: значение в записи| " + refused +
+                        "| не может быть загружено из файла !",
+                    "Сообщение", ui::MessageIcon::Exclamation);
+      } else {
+        ui::message(" Проблемы с записью в файл: " + std::string(clipBlanks(fileName)), "Сообщение",
+                    ui::MessageIcon::Exclamation);
+      }
       return;
     }
     written = 1;

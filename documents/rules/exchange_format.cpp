@@ -295,63 +295,75 @@ const Layout& goodsLayout() {
 
 // ---- writing ----------------------------------------------------------------
 
-void Encode(const SummaryRecord& e, SaveRecord& rec, SaveVariableParts& parts) {
+bool Encode(const SummaryRecord& e, SaveRecord& rec, SaveVariableParts& parts,
+            const FieldDesc** refused) {
   Image image = startRecord(kSummary, rec, parts);
-  writeSlots(summaryLayout(), {partOf(SummaryTable, &e)}, image);
+  const bool fits = writeSlots(summaryLayout(), {partOf(SummaryTable, &e)}, image, refused);
   image.storeMemos(parts);
+  return fits;
 }
 
-void Encode(const DocumentEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
+bool Encode(const DocumentEntry& e, SaveRecord& rec, SaveVariableParts& parts,
+            const FieldDesc** refused) {
   Image image = startRecord(kDocument, rec, parts);
-  writeSlots(documentLayout(), {partOf(ShetTable, &e.doc)}, image);
+  const bool fits = writeSlots(documentLayout(), {partOf(ShetTable, &e.doc)}, image, refused);
   rec.BYTE_13 = 0;  // the loaded document is never posted
   rec.BYTE_44 = 1;
   image.storeMemos(parts);
+  return fits;
 }
 
-void Encode(const PersonsEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
+bool Encode(const PersonsEntry& e, SaveRecord& rec, SaveVariableParts& parts,
+            const FieldDesc** refused) {
   Image image = startRecord(kPersons, rec, parts);
   std::vector<Part> ps;
   for (const Person& p : e.persons) ps.push_back(partOf(LizaTable, &p.rec, p.present));
-  writeSlots(personsLayout(), ps, image);
+  const bool fits = writeSlots(personsLayout(), ps, image, refused);
   for (int i = 0; i < 3; ++i)
     if (!e.persons[i].present) setFieldDecimal(&rec, SaveTable.fields[size_t(kPersonsMarkers[i])], kAbsent);
   rec.BYTE_44 = 1;
   image.storeMemos(parts);
+  return fits;
 }
 
-void Encode(const ActivityEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
+bool Encode(const ActivityEntry& e, SaveRecord& rec, SaveVariableParts& parts,
+            const FieldDesc** refused) {
   Image image = startRecord(kActivity, rec, parts);
-  writeSlots(activityLayout(), {partOf(VidTable, &e.vid)}, image);
+  const bool fits = writeSlots(activityLayout(), {partOf(VidTable, &e.vid)}, image, refused);
   image.storeMemos(parts);
+  return fits;
 }
 
-void Encode(Kind kind, const ClientEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
+bool Encode(Kind kind, const ClientEntry& e, SaveRecord& rec, SaveVariableParts& parts,
+            const FieldDesc** refused) {
   Image image = startRecord(kind, rec, parts);
-  writeSlots(kind == kOwnFirm ? ownFirmLayout() : counterpartyLayout(),
-             {partOf(ClientsTable, &e.client), partOf(CVidTable, &e.kind),
-              partOf(LizaTable, &e.persons[0].rec, e.persons[0].present),
-              partOf(LizaTable, &e.persons[1].rec, e.persons[1].present)},
-             image);
+  const bool fits = writeSlots(kind == kOwnFirm ? ownFirmLayout() : counterpartyLayout(),
+                               {partOf(ClientsTable, &e.client), partOf(CVidTable, &e.kind),
+                                partOf(LizaTable, &e.persons[0].rec, e.persons[0].present),
+                                partOf(LizaTable, &e.persons[1].rec, e.persons[1].present)},
+                               image, refused);
   for (int i = 0; i < 2; ++i)
     if (!e.persons[i].present) setFieldDecimal(&rec, SaveTable.fields[size_t(kClientMarkers[i])], kAbsent);
   rec.LONG_20 = 1;
   rec.BYTE_44 = 1;
   image.storeMemos(parts);
+  return fits;
 }
 
-void Encode(const LineEntry& e, SaveRecord& rec, SaveVariableParts& parts) {
+bool Encode(const LineEntry& e, SaveRecord& rec, SaveVariableParts& parts,
+            const FieldDesc** refused) {
   Image image = startRecord(kLine, rec, parts);
   std::vector<Part> ps{partOf(SpisokTable, &e.line),     partOf(TovarTable, &e.goods),
                        partOf(MadeTable, &e.maker),      partOf(TVidTable, &e.goodsKind),
                        partOf(ScladTable, &e.attribute), partOf(EdinizaTable, &e.unit),
                        partOf(GarantTable, &e.warranty)};
-  writeSlots(lineLayout(), ps, image);
+  bool fits = writeSlots(lineLayout(), ps, image, refused);
   if (e.hasGoods) {
-    writeSlots(goodsLayout(), ps, image);
+    fits = writeSlots(goodsLayout(), ps, image, fits ? refused : nullptr) && fits;
     rec.LONG_03 = kAbsent;
   }
   image.storeMemos(parts);
+  return fits;
 }
 
 // ---- reading ------------------------------------------------------------------

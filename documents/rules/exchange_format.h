@@ -105,13 +105,21 @@ struct LineEntry {
   GarantRecord warranty;
 };
 
-// Writing: the record and its long texts cleared, then filled.
-void Encode(const SummaryRecord& e, SaveRecord& rec, SaveVariableParts& parts);
-void Encode(const DocumentEntry& e, SaveRecord& rec, SaveVariableParts& parts);
-void Encode(const PersonsEntry& e, SaveRecord& rec, SaveVariableParts& parts);
-void Encode(const ActivityEntry& e, SaveRecord& rec, SaveVariableParts& parts);
-void Encode(Kind kind, const ClientEntry& e, SaveRecord& rec, SaveVariableParts& parts);
-void Encode(const LineEntry& e, SaveRecord& rec, SaveVariableParts& parts);
+// Writing: the record and its long texts cleared, then filled. False when a
+// value is one that Decode would refuse (writeSlots), `refused` naming the
+// first such field: such a record must not be written.
+bool Encode(const SummaryRecord& e, SaveRecord& rec, SaveVariableParts& parts,
+            const FieldDesc** refused = nullptr);
+bool Encode(const DocumentEntry& e, SaveRecord& rec, SaveVariableParts& parts,
+            const FieldDesc** refused = nullptr);
+bool Encode(const PersonsEntry& e, SaveRecord& rec, SaveVariableParts& parts,
+            const FieldDesc** refused = nullptr);
+bool Encode(const ActivityEntry& e, SaveRecord& rec, SaveVariableParts& parts,
+            const FieldDesc** refused = nullptr);
+bool Encode(Kind kind, const ClientEntry& e, SaveRecord& rec, SaveVariableParts& parts,
+            const FieldDesc** refused = nullptr);
+bool Encode(const LineEntry& e, SaveRecord& rec, SaveVariableParts& parts,
+            const FieldDesc** refused = nullptr);
 
 // Reading a record of the kind: the entry cleared, then filled with what
 // the format reads back (never the sender's record numbers). False when a

@@ -5,6 +5,7 @@
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "documents/rules/exchange_format.h"
+#include "platform/runtime/picture.h"
 #include "platform/store/database.h"
 
 using namespace exchange;
@@ -40,6 +41,14 @@ bool clientOf(Table<R>& clients, Long number, Long noPerson, ClientEntry& e) {
   return true;
 }
 
+// A record of the file as the user knows it, in a refusal: its table's
+// title and its number or name.
+std::string titled(const TableDesc& table, const std::string& which) {
+  return std::string(table.title.empty() ? table.label : table.title) + ", " + which;
+}
+
+std::string quoted(std::string_view name) { return "\"" + std::string(clipBlanks(name)) + "\""; }
+
 LineEntry lineOf(const SpisokRecord& line) {
   LineEntry e;
   e.line = line;
@@ -57,7 +66,7 @@ LineEntry lineOf(const SpisokRecord& line) {
 }  // namespace
 
 bool WriteShetRecords(SaveOut& out, const std::string& password,
-                      const std::function<void(int)>& progress) {
+                      const std::function<void(int)>& progress, std::string* refused) {
   const ShetRecord doc = Shet().rec;
   TableOpen opened[] = {TableOpen(Vid()),     TableOpen(Clients()), TableOpen(Clients2()),
                         TableOpen(CVid()),    TableOpen(Liza()),    TableOpen(Spisok()),
@@ -78,11 +87,20 @@ bool WriteShetRecords(SaveOut& out, const std::string& password,
   SaveRecord& rec = Save().rec;
   SaveVariableParts& parts = SaveParts();
   int added = 0;
-  auto add = [&] {
+  // A record holding a value the loader would refuse is not written: the
+  // file would never load whole.
+  auto add = [&](bool encoded, const std::string& which) {
+    if (!encoded) {
+      if (refused) *refused = which;
+      return false;
+    }
     if (!out.add()) return false;
     if (progress) progress(++added);
     return true;
   };
+  const std::string document =
+      titled(ShetTable, "№ " + std::to_string(doc.NOMER) +
+                            (doc.DATEX.isNull() ? "" : " от " + std::string(clipBlanks(format(doc.DATEX, "d06.")))));
 
   SummaryRecord summary;
   summary.NOMER = doc.NOMER;
@@ -97,31 +115,21 @@ bool WriteShetRecords(SaveOut& out, const std::string& password,
   summary.OSNOVA = doc.OSNOVA;
   if (hasActivity) summary.ACTIVITY.setBytes(activity.vid.NAME.bytes());
   summary.PASSWORD = std::string(clipBlanks(password));
-  Encode(summary, rec, parts);
-  if (!add()) return false;
-
-  Encode(DocumentEntry{doc}, rec, parts);
-  if (!add()) return false;
+  if (!add(Encode(summary, rec, parts), document)) return false;
+  if (!add(Encode(DocumentEntry{doc}, rec, parts), document)) return false;
 
   PersonsEntry persons;
   persons.persons[0] = personOf(doc.L0, noPerson);
   persons.persons[1] = personOf(doc.L1, noPerson);
   persons.persons[2] = personOf(doc.L3, noPerson);
-  Encode(persons, rec, parts);
-  if (!add()) return false;
+  if (!add(Encode(persons, rec, parts), std::string(LizaTable.title) + " (" + document + ")")) return false;
 
-  if (hasActivity) {
-    Encode(activity, rec, parts);
-    if (!add()) return false;
-  }
-  if (hasOwnFirm) {
-    Encode(kOwnFirm, ownFirm, rec, parts);
-    if (!add()) return false;
-  }
-  if (hasClient) {
-    Encode(kClient, client, rec, parts);
-    if (!add()) return false;
-  }
+  if (hasActivity && !add(Encode(activity, rec, parts), titled(VidTable, quoted(activity.vid.NAME.str()))))
+    return false;
+  if (hasOwnFirm && !add(Encode(kOwnFirm, ownFirm, rec, parts), titled(ClientsTable, quoted(ownFirm.client.NAME.str()))))
+    return false;
+  if (hasClient && !add(Encode(kClient, client, rec, parts), titled(ClientsTable, quoted(client.client.NAME.str()))))
+    return false;
 
   auto& spisok = Spisok();
   TableFile& lines = spisok.file();
@@ -130,8 +138,9 @@ bool WriteShetRecords(SaveOut& out, const std::string& password,
   spisok.rec.NUMBER = doc.NUMBER;
   lines.setRange(1);
   while (lines.next() == Status::Ok) {
-    Encode(lineOf(spisok.rec), rec, parts);
-    if (!add()) return false;
+    const std::string line = titled(SpisokTable, "№ " + std::to_string(spisok.rec.NPP) + " " +
+                                                     quoted(spisok.rec.NAME.str()) + " (" + document + ")");
+    if (!add(Encode(lineOf(spisok.rec), rec, parts), line)) return false;
   }
   return true;
 }
@@ -139,6 +148,17 @@ bool WriteShetRecords(SaveOut& out, const std::string& password,
 SaveFileError WriteShetFileAt(const std::string& path, const std::string& password) {
   SaveFileName = path;
   SaveOut out(SaveFailures::Kept);
-  if (!out.create() || !WriteShetRecords(out, password) || !out.commit()) return out.error();
+  std::string refused;
+  if (!out.create()) return out.error();
+  if (!WriteShetRecords(out, password, {}, &refused)) {
+    if (refused.empty()) return out.error();
+    out.discard();
+    SaveFileError e;
+    e.kind = SaveFileError::Kind::Refused;
+    e.file = path;
+    e.text = refused;
+    return e;
+  }
+  if (!out.commit()) return out.error();
   return {};
 }

@@ -12,15 +12,18 @@
 // document, its persons, and its activity kind, own enterprise and
 // counterparty when those exist, then one record per line in line order.
 // `progress` hears the number of records added after each. False when a
-// record could not be added (out.error() says why); nothing more is added
-// then.
+// record could not be added (out.error() says why), or holds a value that
+// a loading copy would refuse (`refused` then names the record, as the user
+// knows it: the file must not be written); nothing more is added then.
 bool WriteShetRecords(SaveOut& out, const std::string& password,
-                      const std::function<void(int added)>& progress = {});
+                      const std::function<void(int added)>& progress = {},
+                      std::string* refused = nullptr);
 
 // How many records WriteShetRecords adds at most for a document.
 inline int ShetRecordsBound(Long lineCount) { return lineCount + 6; }
 
 // The whole file at `path` for the document in this thread's Shet buffer:
 // started beside `path`, filled, and put in its place only when complete.
-// Failures are kept in the returned error (none: written).
+// Failures are kept in the returned error (none: written; Refused: a record
+// held a value a loading copy would refuse, named in its text).
 SaveFileError WriteShetFileAt(const std::string& path, const std::string& password);

@@ -124,6 +124,7 @@ struct SaveFileError {
     Truncated,       // the file ends before its final chunk
     TooLarge,        // writing a part beyond its SaveLimits
     Misuse,          // a call on a closed, failed or committed file
+    Refused,         // a record held a value its reader would refuse (`text` names it): not written
   };
 
   Kind kind = Kind::None;

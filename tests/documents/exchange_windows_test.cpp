@@ -6,6 +6,7 @@
 
 #include "core/save_transfer.h"
 #include "documents/load_shet.h"
+#include "documents/rules/exchange_format.h"
 #include "documents/rules/exchange_loader.h"
 #include "documents/rules/exchange_writer.h"
 #include "documents/save_shet.h"
@@ -235,10 +236,27 @@ TEST_F(LoadWindows, AFileThatIsNoExchangeFileShowsItInTheTitle) {
 
 TEST_F(LoadWindows, AValueTheProgramCannotHoldRefusesTheFileWithAWord) {
   const fs::path file = folder / "a.nkl";
-  writeFile(file, {}, [] {
-    Clients().rec.ZR1 = 1e40;  // another program's value
-    ASSERT_EQ(Clients().tryUpdate(), Status::Ok);
-  });
+  writeFile(file);
+  // Another program's value in the counterparty's record: the program's own
+  // writing refuses to write one.
+  {
+    const fs::path forged = folder / "forged.nkl";
+    SaveFileName = file.string();
+    SaveIn in;
+    ASSERT_TRUE(in.open());
+    SaveFileName = forged.string();
+    SaveOut out;
+    ASSERT_TRUE(out.create());
+    SaveRecord rec;
+    SaveVariableParts parts;
+    while (in.next(rec, parts)) {
+      if (rec.FILE == exchange::kClient) rec.REAL_02 = 1e40;
+      ASSERT_TRUE(out.add(rec, parts));
+    }
+    ASSERT_TRUE(in.ok());
+    ASSERT_TRUE(out.commit());
+    fs::rename(forged, file);
+  }
   const int before = documents();
   Byte reload = 0;
   std::string exchangeFolder;

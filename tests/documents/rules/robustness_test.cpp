@@ -166,6 +166,31 @@ TEST_F(Robustness, ARecordInflatingToHundredsOfMegabytesIsRefusedAtItsLength) {
   EXPECT_EQ(snapshot(), before);
 }
 
+// A value the loading copy would refuse (a goods item's REAL beyond what
+// the program takes in, which only an outside file can have put there)
+// stops the writing, naming the line: the file is not written, where it
+// was written whole and then refused by every copy that tried to load it.
+TEST_F(Robustness, AValueTheReceiverWouldRefuseIsNotWritten) {
+  const Long document = addDocument(ShetRecord{});
+  TovarRecord t;
+  t.NAME = "Саморез";
+  t.ZR1 = 1e25;
+  SpisokRecord l;
+  l.TOVAR = add(Tovar(), t);
+  l.NAME = t.NAME;
+  l.NPP = 3;
+  l.KOLVO = 1;
+  addLine(document, l);
+  finish(document);
+  Shet().clear();
+  Shet().rec.NUMBER = document;
+  ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
+  const SaveFileError e = WriteShetFileAt(file, {});
+  EXPECT_EQ(e.kind, SaveFileError::Kind::Refused);
+  EXPECT_EQ(e.text, "Позиции документов склада, № 3 \"Саморез\" (Документы склада, № 1 от 05.11.2007)");
+  EXPECT_FALSE(fs::exists(file));
+}
+
 TEST_F(Robustness, AFileCutAfterItsSummaryWasReadLoadsNothing) {
   prepare(40);
   SaveFileName = file;
