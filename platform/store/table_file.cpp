@@ -1143,13 +1143,11 @@ Status TableFile::get(int key) {
   }
 }
 
-Status TableFile::fetchOrClear(int key) {
-  Status s = get(key);
-  if (s == Status::NotFound) {
-    clearBuffer();
-    heldId_ = heldVersion_ = 0;
-  }
-  return s;
+bool TableFile::fetchOrClear(int key) {
+  if (get(key) == Status::Ok) return true;
+  clearBuffer();
+  heldId_ = heldVersion_ = 0;
+  return false;
 }
 
 Status TableFile::getById(int64_t id) {

@@ -440,14 +440,23 @@ TEST_F(TableFileTest, GetFindsExactlyAndFetchOrClearClears) {
   EXPECT_EQ(docs.get(DOC::BY_NUMBER), Status::NotFound);
   EXPECT_EQ(doc.NAME, "Два");  // a failed get leaves the buffer alone
 
-  EXPECT_EQ(docs.fetchOrClear(DOC::BY_NUMBER), Status::NotFound);
+  EXPECT_FALSE(docs.fetchOrClear(DOC::BY_NUMBER));
   EXPECT_EQ(doc.NUMBER, 0);
   EXPECT_TRUE(doc.NAME.isBlank());
   EXPECT_EQ(docs.put(), Status::NoRecord);  // nothing is held after a clear
 
   doc.NUMBER = 1;
-  EXPECT_EQ(docs.fetchOrClear(DOC::BY_NUMBER), Status::Ok);
+  EXPECT_TRUE(docs.fetchOrClear(DOC::BY_NUMBER));
   EXPECT_EQ(doc.NOMER, 11);
+
+  // A file that cannot be read shows nothing either, not the record held
+  // before.
+  docs.close();
+  doc.NUMBER = 2;
+  EXPECT_FALSE(docs.fetchOrClear(DOC::BY_NUMBER));
+  EXPECT_EQ(doc.NUMBER, 0);
+  EXPECT_EQ(doc.NOMER, 0);
+  EXPECT_TRUE(doc.NAME.isBlank());
 }
 
 TEST_F(TableFileTest, SecondViewHoldsAnotherRecordOfTheSameTable) {
