@@ -110,8 +110,11 @@ Status TableFile::open() {
 
 void TableFile::close() {
   if (!open_) return;
-  // Closing ends the file's stream mode, as the runtime's close does.
-  while (streams_ > 0) flush();
+  // Closing ends the file's stream mode, as the runtime's close does. Every
+  // caller that keeps what it streamed flushes and checks before this; a
+  // commit failing here (a way out that skipped the flush) is in the
+  // developer's log (Database::failureCode).
+  while (streams_ > 0) (void)flush();
   open_ = false;
   insert_ = update_ = delete_ = byId_ = nullptr;
   partialUpdates_.clear();
