@@ -407,10 +407,10 @@ TEST_F(TableFileTest, DuplicatesFollowFileOrderAcrossBatches) {
 TEST_F(TableFileTest, SavedPositionReadsTheSameRecordOrTheNextWhenGone) {
   for (Long n = 1; n <= 5; ++n) addDoc(n, n, {}, 1);
   docs.setOrder(DOC::BY_CURRENT);
-  docs.next();
-  docs.next();
+  ASSERT_EQ(docs.next(), Status::Ok);
+  ASSERT_EQ(docs.next(), Status::Ok);
   TablePosition at2 = docs.position();
-  docs.next();
+  ASSERT_EQ(docs.next(), Status::Ok);
   docs.restorePosition(at2);
   ASSERT_EQ(docs.next(), Status::Ok);
   EXPECT_EQ(doc.NUMBER, 2);
@@ -475,9 +475,9 @@ TEST_F(TableFileTest, SecondViewHoldsAnotherRecordOfTheSameTable) {
 
   docs.setOrder(DOC::BY_NUMBER);
   docs2.setOrder(DOC::BY_NUMBER);
-  docs2.next();
-  docs2.next();
-  docs.next();
+  ASSERT_EQ(docs2.next(), Status::Ok);
+  ASSERT_EQ(docs2.next(), Status::Ok);
+  ASSERT_EQ(docs.next(), Status::Ok);
   EXPECT_EQ(doc.NUMBER, 1);  // each view keeps its own position
   EXPECT_EQ(doc2.NUMBER, 2);
 
@@ -760,7 +760,7 @@ TEST_F(TableFileTest, StreamWritesManyRecordsInOneTransaction) {
   std::thread([&] {
     DocRecord other;
     TableFile f(DocTable, &other);
-    f.open();
+    ASSERT_EQ(f.open(), Status::Ok);
     seenMeanwhile = f.records();
     closeThreadDatabases();
   }).join();
@@ -769,7 +769,7 @@ TEST_F(TableFileTest, StreamWritesManyRecordsInOneTransaction) {
   std::thread([&] {
     DocRecord other;
     TableFile f(DocTable, &other);
-    f.open();
+    ASSERT_EQ(f.open(), Status::Ok);
     seenMeanwhile = f.records();
     closeThreadDatabases();
   }).join();
@@ -801,10 +801,10 @@ TEST_F(TableFileTest, WalkSurvivesInsertsAndDeletesByAnotherThread) {
       for (Long n : {here + 1, here + 3, here - 1}) {  // ahead and behind
         other = DocRecord{};
         other.NUMBER = n;
-        f.add();
+        ASSERT_EQ(f.add(), Status::Ok);
       }
       other.NUMBER = here + 1;  // delete one just added ahead
-      if (f.get(DOC::BY_NUMBER) == Status::Ok) f.erase();
+      if (f.get(DOC::BY_NUMBER) == Status::Ok) ASSERT_EQ(f.erase(), Status::Ok);
       closeThreadDatabases();
     }).join();
   }
@@ -831,9 +831,9 @@ TEST_F(TableFileTest, WalkSurvivesAWriterRunningAlongside) {
       other = DocRecord{};
       other.NUMBER = Long(i % 2000) * 10 + 5;  // between two of the walk's records
       if (f.get(DOC::BY_NUMBER) == Status::Ok)
-        f.erase();
+        ASSERT_EQ(f.erase(), Status::Ok);
       else
-        f.add();
+        ASSERT_EQ(f.add(), Status::Ok);
     }
     closeThreadDatabases();
   });
