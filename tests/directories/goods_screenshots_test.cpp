@@ -53,7 +53,9 @@ class GoodsScreenshots : public QtUi {
 
   static void fill() {
     auto add = [](TableObject& t) {
-      if (t.hasAutoInc()) ASSERT_EQ(t.primeRecord(true), Status::Ok);
+      if (t.hasAutoInc()) {
+        ASSERT_EQ(t.primeRecord(true), Status::Ok);
+      }
       ASSERT_EQ(t.insert(), Status::Ok);
     };
     auto named = [&](TableObject& t, int field, std::initializer_list<const char*> names) {

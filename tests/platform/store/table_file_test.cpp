@@ -804,7 +804,9 @@ TEST_F(TableFileTest, WalkSurvivesInsertsAndDeletesByAnotherThread) {
         ASSERT_EQ(f.add(), Status::Ok);
       }
       other.NUMBER = here + 1;  // delete one just added ahead
-      if (f.get(DOC::BY_NUMBER) == Status::Ok) ASSERT_EQ(f.erase(), Status::Ok);
+      if (f.get(DOC::BY_NUMBER) == Status::Ok) {
+        ASSERT_EQ(f.erase(), Status::Ok);
+      }
       closeThreadDatabases();
     }).join();
   }

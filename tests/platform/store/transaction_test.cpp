@@ -309,8 +309,10 @@ TEST(StoreHelper, DISABLED_Run) {
   if (mode == "hold-write-lock") {
     Transaction tx({&docs, &lines}, 5s);
     ASSERT_TRUE(tx.started());
+    // A write inside it; the folder of some tests holds document 1 already.
     doc.NUMBER = 1;
-    ASSERT_EQ(docs.add(), Status::Ok);
+    const Status added = docs.add();
+    ASSERT_TRUE(added == Status::Ok || added == Status::DuplicateKey) << int(added);
     std::ofstream("locked") << "yes";
     std::this_thread::sleep_for(60s);  // until killed
   } else if (mode == "churn") {
