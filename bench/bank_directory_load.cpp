@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/must.h"
 #include "core/tables.h"
 #include "directories/bank_directory_load.h"
 #include "platform/runtime/codepage.h"
@@ -109,7 +110,7 @@ struct World {
     int one = startThread([](const ThreadParams&) {});
     while (threadAlive(one)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     adopted = std::make_unique<AdoptThread>();
-    for (TableObject* t : tables()) t->open();
+    for (TableObject* t : tables()) must(t->open());
   }
   static std::vector<TableObject*> tables() { return {&BIKCode(), &BIKTown(), &CodKBK()}; }
 };
@@ -124,7 +125,7 @@ void LoadBankDirectories_Layer(benchmark::State& state) {
   fs::path copy = w.folder / "copy.zip";
   for (auto _ : state) {
     state.PauseTiming();
-    for (TableObject* t : World::tables()) t->file().empty();
+    for (TableObject* t : World::tables()) must(t->file().empty());
     fs::copy_file(w.archive, copy, fs::copy_options::overwrite_existing);
     std::string guid;
     Date date;

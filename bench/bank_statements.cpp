@@ -48,10 +48,10 @@ void fill() {
   setup.rec.NUMBER = 1;
   setup.rec.CURRENTX = 1;
   setup.rec.PERIOD = 800;
-  setup.insert();
+  must(setup.insert());
   auto& clients = Clients();
   char text[80];
-  fillTable(clients.file(), kCounterparties, [&](int i) {
+  must(fillTable(clients.file(), kCounterparties, [&](int i) {
     clients.rec.NOMER = i + 1;
     std::snprintf(text, sizeof text, "ООО \"Контрагент %04d\"", i + 1);
     clients.rec.PAY = text;
@@ -60,24 +60,24 @@ void fill() {
     clients.rec.BIK1 = "044525225";
     clients.rec.COUNT1 = "40702810200000000001";
     clients.rec.COUNT2 = "30101810400000000225";
-  });
+  }));
   auto& vid = Vid();
-  fillTable(vid.file(), kKinds, [&](int i) {
+  must(fillTable(vid.file(), kKinds, [&](int i) {
     vid.rec.NUMBER = i + 1;
     vid.rec.PRIORITET = i + 1;
     std::snprintf(text, sizeof text, "Вид деятельности %02d", i + 1);
     vid.rec.NAME = text;
-  });
+  }));
   auto& shet = Shet();
-  fillTable(shet.file(), kDocuments, [&](int i) {
+  must(fillTable(shet.file(), kDocuments, [&](int i) {
     shet.rec.NUMBER = i + 1;
     shet.rec.NOMER = i + 1;
     shet.rec.ACTIONX = Byte(i % 2 + 1);
     shet.rec.DATEX = kFirstDay + (i % kDays);
     shet.rec.S1 = Decimal::fromUnits(int64_t(i) * 7 % 10'000'000 + 100, 2);
-  });
+  }));
   auto& bank = Bank();
-  fillTable(bank.file(), kStatements, [&](int i) {
+  must(fillTable(bank.file(), kStatements, [&](int i) {
     BankRecord& b = bank.rec;
     b.NUMBER = i + 1;
     // Entered day by day, as statements come from the bank.
@@ -91,7 +91,7 @@ void fill() {
     b.PROVODKA = Byte(i % 4 ? 1 : 0);
     b.SHET = i % 3 ? 0 : Long(i / 3 % kDocuments) + 1;
     b.NP = "Оплата по счету";
-  });
+  }));
 }
 
 struct World : BenchWorld {

@@ -30,6 +30,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/must.h"
 #include "bench/ratios.h"
 #include "core/load_setup.h"
 #include "core/tables.h"

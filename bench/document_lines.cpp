@@ -39,17 +39,17 @@ struct World : BenchWorld {
     auto& set = SetUp();
     set.clear();
     set.rec.CURRENTX = 1;
-    set.tryInsert();
+    must(set.tryInsert());
     auto& shet = Shet();
     shet.clear();
     shet.rec.ACTIONX = 1;
     shet.rec.YEAR = 2007;
     shet.rec.DATEX = Date::fromYmd(2007, 3, 5);
-    shet.addNumbered();
+    must(shet.addNumbered());
     document = shet.rec.NUMBER;
     auto& spisok = Spisok();
     char name[40];
-    fillTable(spisok.file(), kLines, [&](int i) {
+    must(fillTable(spisok.file(), kLines, [&](int i) {
       SpisokRecord& l = spisok.rec;
       l.NUMBER = document;
       l.NPP = i + 1;
@@ -61,7 +61,7 @@ struct World : BenchWorld {
       l.NDS = 20;
       l.TOVAR = i % 3;
       CalcSpisok(l, SetUpRecord{}, 1, 1);
-    });
+    }));
   }
 
   // Written while the base fills the tables, before this part is built.
@@ -75,7 +75,7 @@ int openForm(ui::Driver& driver) {
   startThread([number](const ThreadParams&) {
     Shet().clear();
     Shet().rec.NUMBER = number;
-    Shet().tryFetch(SHE::BY_NUMBER);
+    must(Shet().tryFetch(SHE::BY_NUMBER));
     Long kind = 0;
     PendingRequest = ui::request::View;
     Form_Sclad(kind);

@@ -31,7 +31,7 @@ struct World : TablesWorld {
     Shet().rec.ACTIONX = 1;
     Shet().rec.DATEX = Date::fromYmd(2007, 11, 5);
     Shet().rec.YEAR = 2007;
-    Shet().addNumbered();
+    must(Shet().addNumbered());
     document = Shet().rec.NUMBER;
     ShetRecord totals;
     for (int i = 0; i < kLines; ++i) {
@@ -46,13 +46,13 @@ struct World : TablesWorld {
       l.NDS = 20;
       l.CALC = Byte(1 + i % 4);
       CalcSpisok(l, SetUp().rec, 1, 1);
-      Spisok().file().add();
+      must(Spisok().file().add());
       SumNDS(totals, l, 2);
     }
     Shet().rec.S1 = totals.S1;
     Shet().rec.CALCREC = totals.CALCREC;
-    Shet().tryUpdate();
-    tx.commit();
+    must(Shet().tryUpdate());
+    must(tx.commit());
   }
   Long document = 0;
 };
@@ -65,7 +65,7 @@ void BM_Recalc_Program(benchmark::State& state) {
   for (auto _ : state) {
     Shet().clear();
     Shet().rec.NUMBER = w.document;
-    Shet().tryFetch(SHE::BY_NUMBER);
+    must(Shet().tryFetch(SHE::BY_NUMBER));
     auto start = std::chrono::steady_clock::now();
     if (RecalcDocument({.way = 2, .percent = 1}).outcome != RecalcOutcome::Done) std::abort();
     state.SetIterationTime(secondsSince(start));

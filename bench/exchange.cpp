@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/elapsed.h"
+#include "bench/must.h"
 #include "core/load_setup.h"
 #include "core/program_state.h"
 #include "core/save_transfer.h"
@@ -64,14 +65,14 @@ struct World {
     fill();
     Shet().clear();
     Shet().rec.NUMBER = document;
-    Shet().tryFetch(SHE::BY_NUMBER);
+    must(Shet().tryFetch(SHE::BY_NUMBER));
     WriteShetFileAt(file, {});
   }
 
   template <class R>
   Long add(Table<R>& t, const R& r) {
     t.rec = r;
-    t.addNumbered();
+    must(t.addNumbered());
     return Long(fieldDecimal(&t.rec, t.desc().fields[0]).toInt());
   }
 
@@ -126,13 +127,13 @@ struct World {
     }
     Shet().clear();
     Shet().rec.NUMBER = document;
-    Shet().tryFetch(SHE::BY_NUMBER);
+    must(Shet().tryFetch(SHE::BY_NUMBER));
     Shet().rec.S1 = totals.S1;
     Shet().rec.S2 = totals.S2;
     Shet().rec.S3 = totals.S3;
     Shet().rec.CALCREC = totals.CALCREC;
-    Shet().tryUpdate();
-    tx.commit();
+    must(Shet().tryUpdate());
+    must(tx.commit());
   }
 
   ScratchFolder scratch{"bench-exchange"};
@@ -163,7 +164,7 @@ void BM_ExchangeWrite(benchmark::State& state) {
   for (auto _ : state) {
     Shet().clear();
     Shet().rec.NUMBER = w.document;
-    Shet().tryFetch(SHE::BY_NUMBER);
+    must(Shet().tryFetch(SHE::BY_NUMBER));
     auto start = std::chrono::steady_clock::now();
     if (WriteShetFileAt(out, "пароль")) std::abort();
     state.SetIterationTime(secondsSince(start));
@@ -443,7 +444,7 @@ void BM_RawLoad(benchmark::State& state) {
                            static_cast<TableObject*>(&Tovar()), static_cast<TableObject*>(&Made()),
                            static_cast<TableObject*>(&TVid()), static_cast<TableObject*>(&Sclad()),
                            static_cast<TableObject*>(&Ediniza()), static_cast<TableObject*>(&Garant())})
-      t->open();
+      must(t->open());
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     {

@@ -42,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/must.h"
 #include "core/dict/stock.h"
 #include "core/new_base.h"
 #include "core/tables.h"
@@ -287,8 +288,8 @@ fs::path filledFolder(const std::string& name, int documents) {
     if (FillNewBase() != NewBaseOutcome::Filled) std::abort();
     ShetRecord r;
     TableFile shet(ShetTable, &r);
-    shet.open();
-    shet.stream();
+    must(shet.open());
+    must(shet.stream());
     for (int i = 1; i <= documents; ++i) {
       r = ShetRecord{};
       r.NUMBER = i;
@@ -298,9 +299,9 @@ fs::path filledFolder(const std::string& name, int documents) {
       r.DATEX = Date::fromYmd(2007, 1 + i % 12, 1 + i % 28);
       r.PAY = 1;
       r.POTREB = 2 + i % 3;
-      shet.add();
+      must(shet.add());
     }
-    shet.flush();
+    must(shet.flush());
     shet.close();
     closeThreadDatabases();
   });

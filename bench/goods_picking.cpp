@@ -44,16 +44,16 @@ struct World : BenchWorld {
                                    static_cast<TableAccessBase*>(&Packaging()), static_cast<TableAccessBase*>(&Cuue()),
                                    static_cast<TableAccessBase*>(&Made()), static_cast<TableAccessBase*>(&TVid()),
                                    static_cast<TableAccessBase*>(&Sclad()), static_cast<TableAccessBase*>(&NamePrice())})
-      table->open();
+      must(table->open());
     auto& units = Ediniza();
     char text[80];
-    fillTable(units.file(), kUnits, [&](int i) {
+    must(fillTable(units.file(), kUnits, [&](int i) {
       units.rec.NUMBER = i + 1;
       std::snprintf(text, sizeof text, "е%02d", i);
       units.rec.NAME = text;
-    });
+    }));
     auto& tovar = Tovar();
-    fillTable(tovar.file(), kGoods, [&](int i) {
+    must(fillTable(tovar.file(), kGoods, [&](int i) {
       TovarRecord& g = tovar.rec;
       g.NUMBER = i + 1;
       std::snprintf(text, sizeof text, "Товар %06d", int((long long)i * 7919 % kGoods));
@@ -68,7 +68,7 @@ struct World : BenchWorld {
       g.KOLVO = Decimal(i % 7 - 2);
       g.REZERV = Decimal(i % 3);
       g.USLUGA = i % 20 == 0;
-    });
+    }));
   }
 };
 

@@ -50,19 +50,19 @@ constexpr int kGoods = 100'000;
 struct World : TablesWorld {
   World() : TablesWorld("bench-goods-prints") {
     auto& units = Ediniza();
-    fillTable(units.file(), 1, [&](int) {
+    must(fillTable(units.file(), 1, [&](int) {
       units.rec.NUMBER = 1;
       units.rec.NAME = "шт";
-    });
+    }));
     auto& rates = Cuue();
-    fillTable(rates.file(), 1, [&](int) {
+    must(fillTable(rates.file(), 1, [&](int) {
       rates.rec.DATEX = Date::fromYmd(2026, 1, 1);
       rates.rec.CURRENTX = 1;
       rates.rec.KURS_UE = Decimal::fromUnits(9250, 2);
       rates.rec.PROC_UE = Decimal::fromUnits(150, 2);
-    });
+    }));
     auto& goods = Tovar();
-    fillTable(goods.file(), kGoods, [&](int i) {
+    must(fillTable(goods.file(), kGoods, [&](int i) {
       TovarRecord& t = goods.rec;
       t.NUMBER = i + 1;
       t.NAME = "Товар хозяйственный номер " + std::to_string(kGoods - i) + " в упаковке производителя";
@@ -74,7 +74,7 @@ struct World : TablesWorld {
       t.VALUTA = 2;
       t.CALC = 2 + i % 2;
       t.NDS = 20;
-    });
+    }));
   }
 };
 

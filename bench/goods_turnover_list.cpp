@@ -48,14 +48,14 @@ struct World : BenchWorld {
     setup.rec.PAY = 1;  // counterparty 1 stands for the own enterprise
     setup.rec.PERIOD = 2 * kDays;  // from before the first day
     setup.rec.SETPRICE = 1;
-    setup.insert();
+    must(setup.insert());
     auto& clients = Clients();
-    fillTable(clients.file(), kParties, [&](int i) {
+    must(fillTable(clients.file(), kParties, [&](int i) {
       clients.rec.NOMER = i + 1;
       clients.rec.PAY = "ООО \"Контрагент " + std::to_string(i + 1) + "\"";
-    });
+    }));
     auto& shet = Shet();
-    fillTable(shet.file(), kLines, [&](int i) {
+    must(fillTable(shet.file(), kLines, [&](int i) {
       ShetRecord& d = shet.rec;
       d.NUMBER = d.NOMER = d.NOMER_N = i + 1;
       d.ACTIONX = Byte(1 + i % 2);
@@ -65,9 +65,9 @@ struct World : BenchWorld {
       d.PAY = 1;
       d.POTREB = i % kParties + 1;
       d.SPISANO = 1;
-    });
+    }));
     auto& spisok = Spisok();
-    fillTable(spisok.file(), kLines, [&](int i) {
+    must(fillTable(spisok.file(), kLines, [&](int i) {
       SpisokRecord& l = spisok.rec;
       l.NUMBER = i + 1;
       l.NPP = 1;
@@ -77,7 +77,7 @@ struct World : BenchWorld {
       l.VSEGONDS = Decimal::fromUnits(int64_t(i) * 1000 + 1, 2);
       l.EDINIZA = "шт.";
       l.D_MOVE = dayOf(i);
-    });
+    }));
   }
 };
 

@@ -45,25 +45,25 @@ Date periodEnd(int lines) { return dayOf(lines - 1); }
 struct World : TablesWorld {
   World() : TablesWorld("bench-goods-turnover-report") {
     auto& setup = SetUp();
-    fillTable(setup.file(), 1, [&](int) {
+    must(fillTable(setup.file(), 1, [&](int) {
       setup.rec.NUMBER = 1;
       setup.rec.CURRENTX = 1;
       setup.rec.SETPRICE = 1;
       setup.rec.SETKOLVO = 1;
-    });
+    }));
     auto& clients = Clients();
-    fillTable(clients.file(), kParties, [&](int i) {
+    must(fillTable(clients.file(), kParties, [&](int i) {
       clients.rec.NOMER = i + 1;
       clients.rec.PAY = "ООО \"Контрагент " + std::to_string(kParties - i) + "\"";
-    });
+    }));
     auto& goods = Tovar();
-    fillTable(goods.file(), kGoods, [&](int i) {
+    must(fillTable(goods.file(), kGoods, [&](int i) {
       goods.rec.NUMBER = i + 1;
       goods.rec.NAME = "Товар хозяйственный номер " + std::to_string(i + 1);
       goods.rec.TVID = i % 4 + 1;
-    });
+    }));
     auto& shet = Shet();
-    fillTable(shet.file(), kLines, [&](int i) {
+    must(fillTable(shet.file(), kLines, [&](int i) {
       ShetRecord& d = shet.rec;
       d.NUMBER = d.NOMER = i + 1;
       d.ACTIONX = Byte(1 + i % 2);
@@ -73,9 +73,9 @@ struct World : TablesWorld {
       d.PAY = 1;
       d.POTREB = i % kParties + 1;
       d.SPISANO = 1;
-    });
+    }));
     auto& spisok = Spisok();
-    fillTable(spisok.file(), kLines, [&](int i) {
+    must(fillTable(spisok.file(), kLines, [&](int i) {
       SpisokRecord& l = spisok.rec;
       l.NUMBER = i + 1;
       l.NPP = 1;
@@ -85,7 +85,7 @@ struct World : TablesWorld {
       l.VSEGONDS = Decimal::fromUnits(int64_t(i) * 1000 + 1, 2);
       l.EDINIZA = "шт.";
       l.D_MOVE = dayOf(i);
-    });
+    }));
     for (TableObject* t : std::initializer_list<TableObject*>{&Spisok(), &Shet(), &Clients(), &Tovar(), &Vid(),
                                                               &TVid(), &Sclad(), &Made(), &NamePrice(),
                                                               &TovarPrice(), &SetUp()})

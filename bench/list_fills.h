@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "bench/must.h"
 #include "core/tables.h"
 #include "tests/support/fill_table.h"
 
@@ -16,26 +17,26 @@ inline constexpr const char* kRetailFormula = "Choose(Int(P) = 0 , P * 1.1 , Rou
 // Price kind 1, "Розница" by kRetailFormula, and the settings with it.
 inline void fillRetailPriceKind() {
   auto& vid = VidPrice();
-  vid.open();
+  must(vid.open());
   vid.clear();
   vid.rec.NAME = "Розница";
   vid.rec.FORMULA = kRetailFormula;
-  vid.primeRecord(true);
-  vid.insert();
+  must(vid.primeRecord(true));
+  must(vid.insert());
   auto& setUp = SetUp();
-  setUp.open();
+  must(setUp.open());
   setUp.clear();
   setUp.rec.NAME = "Основная";
   setUp.rec.CURRENTX = 1;
   setUp.rec.SETPRICE = 1;
-  setUp.insert();
+  must(setUp.insert());
 }
 
 // `count` goods in roubles, one in twenty a service, of ten kinds.
 inline void fillListGoods(int count) {
   auto& tovar = Tovar();
   char text[80];
-  fillTable(tovar.file(), count, [&](int i) {
+  must(fillTable(tovar.file(), count, [&](int i) {
     TovarRecord& g = tovar.rec;
     g.NUMBER = i + 1;
     std::snprintf(text, sizeof text, "Товар %06d", int((long long)i * 7919 % count));
@@ -50,7 +51,7 @@ inline void fillListGoods(int count) {
     g.KOLVO = Decimal(i % 7 - 2);
     g.USLUGA = i % 20 == 0;
     g.TVID = i % 10;
-  });
+  }));
 }
 
 // `count` counterparties: a sound taxpayer and bank for most, a wrong key
@@ -59,7 +60,7 @@ inline void fillListGoods(int count) {
 inline void fillListCounterparties(int count, const std::function<void(int i, ClientsRecord&)>& more) {
   auto& clients = Clients();
   char text[80];
-  fillTable(clients.file(), count, [&](int i) {
+  must(fillTable(clients.file(), count, [&](int i) {
     ClientsRecord& c = clients.rec;
     c.NOMER = i + 1;
     std::snprintf(text, sizeof text, "ООО \"Контрагент %06d\"", (i * 7919) % count);
@@ -75,5 +76,5 @@ inline void fillListCounterparties(int count, const std::function<void(int i, Cl
     c.CVID = i % 20;
     c.BLACKLIS = i % 50 == 0;
     more(i, c);
-  });
+  }));
 }

@@ -32,19 +32,19 @@ struct World : BenchWorld {
   static void fill() {
     auto& clients = Clients();
     char name[40];
-    fillTable(clients.file(), kCounterparties, [&](int i) {
+    must(fillTable(clients.file(), kCounterparties, [&](int i) {
       std::snprintf(name, sizeof name, "Контрагент %04d", i + 1);
       clients.rec.NOMER = i + 1;
       clients.rec.PAY = name;
-    });
+    }));
     auto& shet = Shet();
-    fillTable(shet.file(), kDocuments, [&](int i) {
+    must(fillTable(shet.file(), kDocuments, [&](int i) {
       shet.rec.NUMBER = i + 1;
       shet.rec.NOMER = i + 1;
       shet.rec.YEAR = 2026;
       shet.rec.ACTIONX = 2;
       shet.rec.POTREB = Long((int64_t(i) * 7919) % kCounterparties) + 1;
-    });
+    }));
   }
 };
 
@@ -122,7 +122,7 @@ void BM_ViewPageDownWithPartner(benchmark::State& state) {
   auto& clients = Clients();
   ViewReader view(shet.file());
   view.order(SHE::BY_NUMBER).join(clients.file(), CLI::BY_NUMBER, {SHE::POTREB});
-  view.open();
+  must(view.open());
   TablePosition last;
   view.page(nullptr, 16, true, [&] { last = view.position(); });
   for (auto _ : state) {

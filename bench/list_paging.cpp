@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "bench/elapsed.h"
+#include "bench/must.h"
 #include "bench/ratios.h"
 #include "core/tables.h"
 #include "platform/runtime/codepage.h"
@@ -87,7 +88,7 @@ struct World {
       // The program creates the table; the rows go in through one raw
       // transaction, which is all the filling needs to be.
       auto& chem = Chem();
-      chem.open();
+      must(chem.open());
       sqlite3* db = chem.file().database()->handle();
       sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
       sqlite3_stmt* st = nullptr;
@@ -113,7 +114,7 @@ struct World {
     // The frame: a table of the file open on a thread of its own until the end.
     std::promise<void> opened;
     frame = startThread([&, ended = end.get_future().share()](const ThreadParams&) {
-      RTest().relations().open();
+      must(RTest().relations().open());
       opened.set_value();
       ended.wait();
     });
@@ -133,7 +134,7 @@ World& world(int rows) {
 int startList() {
   return startThread([](const ThreadParams&) {
     auto& chem = Chem();
-    chem.open();
+    must(chem.open());
     ui::WindowController w("Виды платежей");
     ui::BrowseListManager list(
         w, chem, nullptr, {{.title = "Наименование", .field = CHE::NAME, .picture = "s40"}},

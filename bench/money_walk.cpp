@@ -39,14 +39,14 @@ Decimal amount(int i) { return Decimal::fromUnits((int64_t(i) * 104729) % 10'000
 struct World : TablesWorld {
   World() : TablesWorld("bench-money-walk") {
     auto& clients = Clients();
-    fillTable(clients.file(), kParties + kOwn, [&](int i) {
+    must(fillTable(clients.file(), kParties + kOwn, [&](int i) {
       clients.rec.NOMER = i + 1;
       clients.rec.HOME = i < kOwn;
       clients.rec.PAY = "ООО \"Контрагент " + std::to_string(i + 1) + "\"";
-    });
+    }));
     // Each document: its date entered day by day, a party, a direction.
     const auto fill = [](auto& table, int count, auto&& more) {
-      fillTable(table.file(), count, [&](int i) {
+      must(fillTable(table.file(), count, [&](int i) {
         auto& r = table.rec;
         r.NUMBER = i + 1;
         r.NOMER = i % 500 + 1;
@@ -55,7 +55,7 @@ struct World : TablesWorld {
         r.VID = i % 20 + 1;
         r.ACTIONX = Byte(i % 3 ? 2 : 1);
         more(r, i, kFirstDay + int(int64_t(i) * kDays / count), i % 4 != 0);
-      });
+      }));
     };
     fill(Bank(), kBank, [](BankRecord& b, int i, Date d, bool posted) {
       b.DATEX = d;

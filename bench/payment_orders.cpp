@@ -43,10 +43,10 @@ struct World : BenchWorld {
     setup.rec.NUMBER = 1;
     setup.rec.CURRENTX = 1;
     setup.rec.PERIOD = 800;
-    setup.insert();
+    must(setup.insert());
     auto& clients = Clients();
     char text[80];
-    fillTable(clients.file(), kCounterparties, [&](int i) {
+    must(fillTable(clients.file(), kCounterparties, [&](int i) {
       clients.rec.NOMER = i + 1;
       std::snprintf(text, sizeof text, "ООО \"Контрагент %04d\"", i + 1);
       clients.rec.PAY = text;
@@ -55,16 +55,16 @@ struct World : BenchWorld {
       clients.rec.BIK1 = "044525225";
       clients.rec.COUNT1 = "40702810200000000001";
       clients.rec.COUNT2 = "30101810400000000225";
-    });
+    }));
     auto& vid = Vid();
-    fillTable(vid.file(), kKinds, [&](int i) {
+    must(fillTable(vid.file(), kKinds, [&](int i) {
       vid.rec.NUMBER = i + 1;
       vid.rec.PRIORITET = i + 1;
       std::snprintf(text, sizeof text, "Вид деятельности %02d", i + 1);
       vid.rec.NAME = text;
-    });
+    }));
     auto& plat = Plat();
-    fillTable(plat.file(), kOrders, [&](int i) {
+    must(fillTable(plat.file(), kOrders, [&](int i) {
       PlatRecord& p = plat.rec;
       p.NUMBER = i + 1;
       p.DATEX = kFirstDay + (i % kDays);
@@ -76,7 +76,7 @@ struct World : BenchWorld {
       p.D_BANK = i % 3 ? p.DATEX + 2 : Date();
       p.KE = 2;
       p.NP = "Оплата по счету";
-    });
+    }));
   }
 };
 

@@ -44,31 +44,31 @@ struct World : BenchWorld {
   World()
       : BenchWorld("bench-printed-forms", [this] {
           auto& clients = Clients();
-          clients.open();
+          must(clients.open());
           auto party = [&](const char* name) {
             clients.clear();
             clients.rec.PAY = name;
             clients.rec.INN = "7801234567";
             clients.rec.ADRESS = "г. Санкт-Петербург, Невский проспект, дом 28";
-            clients.primeRecord(true);
-            clients.insert();
+            must(clients.primeRecord(true));
+            must(clients.insert());
             return Long(clients.rec.NOMER);
           };
           const Long own = party("ООО «Северо-Западный центр оптовой торговли»");
           const Long buyer = party("ООО «Уралтрансмашстройкомплект»");
           auto& set = SetUp();
-          set.open();
+          must(set.open());
           set.clear();
           set.rec.NAME = "Основная";
           set.rec.CURRENTX = 1;
           set.rec.PAY = own;
           set.rec.PRINTNDS = 1;
           set.rec.STR_11 = "Итого:";
-          set.primeRecord(true);
-          set.insert();
+          must(set.primeRecord(true));
+          must(set.insert());
           auto document = [&](int lines) {
             auto& shet = Shet();
-            shet.open();
+            must(shet.open());
             shet.clear();
             shet.rec.ACTIONX = 1;
             shet.rec.PAY = own;

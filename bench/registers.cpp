@@ -52,12 +52,12 @@ Decimal amount(int i) { return Decimal::fromUnits((int64_t(i) * 104729) % 10'000
 struct World : TablesWorld {
   World() : TablesWorld("bench-registers") {
     auto& clients = Clients();
-    fillTable(clients.file(), kParties, [&](int i) {
+    must(fillTable(clients.file(), kParties, [&](int i) {
       clients.rec.NOMER = i + 1;
       clients.rec.PAY = "ООО \"Контрагент " + std::to_string(kParties - i) + "\"";
-    });
+    }));
     auto& shet = Shet();
-    fillTable(shet.file(), kDocuments, [&](int i) {
+    must(fillTable(shet.file(), kDocuments, [&](int i) {
       ShetRecord& s = shet.rec;
       s.NUMBER = i + 1;
       s.NOMER = i + 1;
@@ -67,9 +67,9 @@ struct World : TablesWorld {
       s.POTREB = i % kParties + 1;
       s.S1 = amount(i);
       s.SPISANO = 1;
-    });
+    }));
     auto& kass = Kass();
-    fillTable(kass.file(), kDocuments, [&](int i) {
+    must(fillTable(kass.file(), kDocuments, [&](int i) {
       KassRecord& k = kass.rec;
       k.NUMBER = i + 1;
       k.NOMER = i % 500 + 1;
@@ -80,9 +80,9 @@ struct World : TablesWorld {
       k.POTREB = i % kParties + 1;
       k.SHET = i + 1;
       if (i % 4 == 0) k.KS = "Счет " + std::to_string(i % 7);
-    });
+    }));
     auto& bank = Bank();
-    fillTable(bank.file(), kDocuments, [&](int i) {
+    must(fillTable(bank.file(), kDocuments, [&](int i) {
       BankRecord& b = bank.rec;
       b.NUMBER = i + 1;
       b.NOMER = i + 1;
@@ -91,7 +91,7 @@ struct World : TablesWorld {
       b.S1 = amount(i + 11);
       b.PROVODKA = 1;
       b.SHET = i + 1;
-    });
+    }));
     for (TableObject* t : std::initializer_list<TableObject*>{&Bank(), &Kass(), &Shet(), &Clients(), &Clients2(),
                                                               &Liza(), &Vid(), &SetUp(), &Plat(), &Fall(),
                                                               &Spisok()})
@@ -148,7 +148,7 @@ void BM_CashBook_Program(benchmark::State& state) {
     const long rows = readThrough(book, [] {
       Clients().clear();
       Clients().rec.NOMER = Long(Decimal(WorkFile().rec.RKOLVO).toDouble());
-      Clients().tryFetch(CLI::BY_NUMBER);
+      must(Clients().tryFetch(CLI::BY_NUMBER));
     });
     if (rows != documents) std::abort();
   });

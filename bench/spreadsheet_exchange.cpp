@@ -41,22 +41,22 @@ struct World : BenchWorld {
 
   static void fill() {
     auto& setUp = SetUp();
-    setUp.open();
+    must(setUp.open());
     setUp.clear();
     setUp.rec.NAME = "Основная";
     setUp.rec.CURRENTX = 1;
-    setUp.insert();
+    must(setUp.insert());
     auto& units = Ediniza();
-    units.open();
+    must(units.open());
     for (const char* unit : {"штука", "килограмм", "упаковка"}) {
       units.clear();
       units.rec.FULLNAME = unit;
       units.rec.NAME = std::string(unit).substr(0, 6);
-      units.addNumbered();
+      must(units.addNumbered());
     }
     auto& tovar = Tovar();
     char text[120];
-    fillTable(tovar.file(), kGoods, [&](int i) {
+    must(fillTable(tovar.file(), kGoods, [&](int i) {
       TovarRecord& g = tovar.rec;
       g.NUMBER = i + 1;
       std::snprintf(text, sizeof text, "Гвозди строительные %05d мм, оцинкованные", i);
@@ -73,7 +73,7 @@ struct World : BenchWorld {
       g.FS = 2;
       g.SSCIDKA = Decimal::fromUnits(i % 100, 2);
       g.KOLVO = Decimal(i % 50);
-    });
+    }));
   }
 
   std::string file(const char* name) const { return (folder.path() / name).string(); }
@@ -108,7 +108,7 @@ double timed(const std::function<void()>& operation) {
 void removeImported() {
   int64_t added = 0;
   int t = startThread([&](const ThreadParams&) {
-    Tovar().open();
+    must(Tovar().open());
     sqlite3* db = Tovar().file().database()->handle();
     const std::string table = tableSql(TovarTable)->table;
     sqlite3_exec(db, ("DELETE FROM " + table + " WHERE \"NUMBER\" > " + std::to_string(kGoods)).c_str(), nullptr,

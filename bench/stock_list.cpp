@@ -41,25 +41,25 @@ struct World : BenchWorld {
     setup.rec.NUMBER = 1;
     setup.rec.CURRENTX = 1;
     setup.rec.PERIOD = 800;
-    setup.insert();
+    must(setup.insert());
     auto& clients = Clients();
     char text[80];
-    fillTable(clients.file(), kCounterparties, [&](int i) {
+    must(fillTable(clients.file(), kCounterparties, [&](int i) {
       clients.rec.NOMER = i + 1;
       std::snprintf(text, sizeof text, "ООО \"Контрагент %04d\"", i + 1);
       clients.rec.PAY = text;
       clients.rec.INN = "7707083893";
       clients.rec.ADRESS = "г. Москва, ул. Тверская, д. 1";
-    });
+    }));
     auto& vid = Vid();
-    fillTable(vid.file(), kKinds, [&](int i) {
+    must(fillTable(vid.file(), kKinds, [&](int i) {
       vid.rec.NUMBER = i + 1;
       vid.rec.PRIORITET = i + 1;
       std::snprintf(text, sizeof text, "Вид деятельности %02d", i + 1);
       vid.rec.NAME = text;
-    });
+    }));
     auto& shet = Shet();
-    fillTable(shet.file(), kDocuments, [&](int i) {
+    must(fillTable(shet.file(), kDocuments, [&](int i) {
       ShetRecord& d = shet.rec;
       d.NUMBER = i + 1;
       d.ACTIONX = Byte(1 + i % 2);
@@ -76,7 +76,7 @@ struct World : BenchWorld {
       d.F_SF = Byte(i % 7 == 0);
       d.CALCREC = i % 30 + 1;
       d.OSNOVA = "Договор поставки";
-    });
+    }));
   }
 };
 

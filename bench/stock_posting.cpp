@@ -34,13 +34,13 @@ struct World : TablesWorld {
       Tovar().clear();
       Tovar().rec.NAME = "Товар " + std::to_string(i);
       Tovar().rec.KOLVO = 1'000'000;
-      Tovar().addNumbered();
+      must(Tovar().addNumbered());
     }
     Shet().clear();
     Shet().rec.ACTIONX = 1;
     Shet().rec.DATEX = Shet().rec.DATE_N = Date::fromYmd(2007, 11, 5);
     Shet().rec.YEAR = 2007;
-    Shet().addNumbered();
+    must(Shet().addNumbered());
     document = Shet().rec.NUMBER;
     ShetRecord totals;
     for (int i = 0; i < kLines; ++i) {
@@ -55,13 +55,13 @@ struct World : TablesWorld {
       l.NDS = 20;
       l.CALC = 2;
       CalcSpisok(l, SetUp().rec, 1, 1);
-      Spisok().file().add();
+      must(Spisok().file().add());
       SumNDS(totals, l, 2);
     }
     Shet().rec.S1 = totals.S1;
     Shet().rec.CALCREC = totals.CALCREC;
-    Shet().tryUpdate();
-    tx.commit();
+    must(Shet().tryUpdate());
+    must(tx.commit());
   }
   Long document = 0;
 };
@@ -73,7 +73,7 @@ void BM_Posting_Program(benchmark::State& state) {
   for (auto _ : state) {
     Shet().clear();
     Shet().rec.NUMBER = w.document;
-    Shet().tryFetch(SHE::BY_NUMBER);
+    must(Shet().tryFetch(SHE::BY_NUMBER));
     auto start = std::chrono::steady_clock::now();
     if (MoveDocument({}, nullptr) != PostingOutcome::Done) std::abort();
     state.SetIterationTime(secondsSince(start));

@@ -53,16 +53,16 @@ Date periodEnd(int documents) { return dayOf(documents - 1); }
 struct World : TablesWorld {
   World() : TablesWorld("bench-stock-registers") {
     auto& clients = Clients();
-    fillTable(clients.file(), kParties, [&](int i) {
+    must(fillTable(clients.file(), kParties, [&](int i) {
       ClientsRecord& c = clients.rec;
       c.NOMER = i + 1;
       c.PAY = "ООО \"Контрагент " + std::to_string(kParties - i) + "\"";
       c.INN = "7707083893";
       c.KPP = "770701001";
       c.ADRESS = "г. Москва, ул. Тверская, д. " + std::to_string(i % 90 + 1);
-    });
+    }));
     auto& shet = Shet();
-    fillTable(shet.file(), kDocuments, [&](int i) {
+    must(fillTable(shet.file(), kDocuments, [&](int i) {
       ShetRecord& s = shet.rec;
       s.NUMBER = s.NOMER = s.NOMER_N = s.NOMER_F = i + 1;
       s.ACTIONX = 1;
@@ -73,9 +73,9 @@ struct World : TablesWorld {
       s.S1 = amount(i);
       s.SPISANO = 1;
       s.F_SALE = 1;
-    });
+    }));
     auto& kass = Kass();
-    fillTable(kass.file(), kDocuments, [&](int i) {
+    must(fillTable(kass.file(), kDocuments, [&](int i) {
       KassRecord& k = kass.rec;
       k.NUMBER = i + 1;
       k.NOMER = i % 500 + 1;
@@ -85,7 +85,7 @@ struct World : TablesWorld {
       k.SPISANO = 1;
       k.POTREB = i % kParties + 1;
       k.OSNOVA_1 = "Оплата по счету " + std::to_string(i + 1);
-    });
+    }));
     for (TableObject* t : std::initializer_list<TableObject*>{&Kass(), &Shet(), &Clients(), &Clients2(), &Vid(),
                                                               &SetUp()})
       if (t->open() != Status::Ok) std::abort();

@@ -30,6 +30,7 @@
 #include <random>
 #include <string>
 
+#include "bench/must.h"
 #include "bench/ratios.h"
 #include "core/dict/references.h"
 #include "core/dict/stock.h"
@@ -154,7 +155,7 @@ struct Layer {
     if (lines.open() != Status::Ok || kinds.open() != Status::Ok) std::abort();
   }
 
-  void emptyLines() { lines.empty(); }
+  void emptyLines() { must(lines.empty()); }
 
   void fillLines(int n) {
     if (lines.stream() != Status::Ok) std::abort();

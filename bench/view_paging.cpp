@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/must.h"
 #include "core/dict/references.h"
 #include "platform/runtime/codepage.h"
 #include "platform/store/table_file.h"
@@ -242,13 +243,13 @@ void pageOn(benchmark::State& state, ViewReader& view, bool forward) {
 
 void View_PageDown(benchmark::State& state) {
   ViewReader view(world().chem);
-  view.order(CHE::BY_NAME).open();
+  must(view.order(CHE::BY_NAME).open());
   pageOn(state, view, true);
 }
 
 void View_PageUp(benchmark::State& state) {
   ViewReader view(world().chem);
-  view.order(CHE::BY_NAME).open();
+  must(view.order(CHE::BY_NAME).open());
   pageOn(state, view, false);
 }
 
@@ -256,13 +257,13 @@ void View_JoinPageDown(benchmark::State& state) {
   static ChemRecord partner;
   static TableFile partners(ChemTable, &partner);
   ViewReader view(world().chem);
-  view.order(CHE::BY_NAME).join(partners, CHE::BY_NUMBER, {CHE::ZL2}).open();
+  must(view.order(CHE::BY_NAME).join(partners, CHE::BY_NUMBER, {CHE::ZL2}).open());
   pageOn(state, view, true);
 }
 
 void View_LastPage(benchmark::State& state) {
   ViewReader view(world().chem);
-  view.order(CHE::BY_NAME).open();
+  must(view.order(CHE::BY_NAME).open());
   TablePosition last;
   for (auto _ : state)
     if (readPage(view, nullptr, false, last) != kPage) std::abort();
@@ -296,7 +297,7 @@ void View_UnkeyedOpenFirstTwoPages(benchmark::State& state) {
 // Then each page down reads by file position from that order.
 void View_UnkeyedPageDown(benchmark::State& state) {
   ViewReader view(world().chem);
-  view.orderBy({{CHE::ZL1}}).open();
+  must(view.orderBy({{CHE::ZL1}}).open());
   TablePosition last;
   readPage(view, nullptr, true, last);
   TablePosition from = last;
@@ -306,7 +307,7 @@ void View_UnkeyedPageDown(benchmark::State& state) {
 
 void View_UnkeyedPageUp(benchmark::State& state) {
   ViewReader view(world().chem);
-  view.orderBy({{CHE::ZL1}}).open();
+  must(view.orderBy({{CHE::ZL1}}).open());
   TablePosition last;
   readPage(view, nullptr, false, last);
   TablePosition from = last;

@@ -26,8 +26,9 @@ std::optional<ui::TreeEdit> editCounterparty(int action, ui::TreeLevel level) {
   clients.rec.CVID = CVid().rec.NUMBER;
   if (clients.primeRecord(/*keepBuffer=*/true) != Status::Ok) return std::nullopt;
   const int response = ui::callProcedure(Form_Client, action);
-  // A new counterparty given up leaves nothing behind.
-  if (response != ui::response::Completed && clients.primed()) clients.cancelAutoInc();
+  // A new counterparty given up leaves nothing behind; a removal that fails
+  // leaves it primed, and the next start removes it.
+  if (response != ui::response::Completed && clients.primed()) (void)clients.cancelAutoInc();
   return ui::TreeEdit{.response = response};
 }
 

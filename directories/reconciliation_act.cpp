@@ -144,8 +144,9 @@ bool ComputeReconciliation(Long client, Date start, Date end, bool oneKind, Long
   }
   ok = file.flush() == Status::Ok && ok;
   if (!ok) {
-    // An act missing an operation must never pass for a whole one.
-    file.empty();
+    // An act missing an operation must never pass for a whole one. It is not
+    // printed either way: rows an emptying that fails too leaves are never read.
+    (void)file.empty();
     std::fprintf(stderr, "ReportAktClient2: %s\n", file.errorText().c_str());
     ui::message(" Не удалось выполнить операцию !", "Ошибка", ui::MessageIcon::Exclamation);
   }
@@ -272,8 +273,10 @@ void ReportAktClient2(const ThreadParams& params) {
   NewWorkFileName();
   RelationsOpen bankOpen(Bank().relations());
   TableOpen workOpen(WorkFile());
+  // Opened ahead of the walk; one that does not open has told the user: a
+  // walk over it then fails and says so, a name read from it shows blank.
   for (TableObject* t : std::initializer_list<TableObject*>{&Fall(), &Kass(), &Shet(), &Clients(), &Clients2()})
-    t->useFile();
+    (void)t->useFile();
   auto& vid = Vid();
   TableOpen vidOpen(vid);
   LoadSetUp();

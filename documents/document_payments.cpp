@@ -74,14 +74,22 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   RelationsOpen bankOpen(bank.relations());
   TableOpen kassOpen(kass);
 
+  // The document as read last: a read that fails leaves it as it was, never
+  // a blank or another document's record.
   ShetRecord doc;
   auto readDocument = [&] {
     shet.clear();
     shet.rec.NUMBER = document;
-    shet.tryFetch(SHE::BY_NUMBER);
+    if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) return false;
     doc = shet.rec;
+    return true;
   };
-  readDocument();
+  if (!readDocument()) {
+    // Deleted meanwhile, or the file cannot be read: nothing to pay.
+    tell(" Нет доступа к документу склада !");
+    ToggleFlag(reload);
+    return;
+  }
   const bool issue = doc.ACTIONX == 1;
   std::string itog1, itog2, itog3, itog4, dn1, dn2;
   Sums cash, banks;

@@ -43,13 +43,6 @@ std::string shown(const char* picture, const Decimal& v) {
   return std::string(stripBlanks(Picture(picture).format(v)));
 }
 
-// Fetches `key` of `table` with the value the caller put in; a missing
-// record leaves the buffer cleared.
-template <class T>
-void fetchOrClear(T& table, int key) {
-  table.file().fetchOrClear(key);
-}
-
 }  // namespace
 
 void SetGoodsChoice(GoodsChoice choice) {
@@ -110,16 +103,16 @@ void Form_Spisok(Long& priceKind) {
   auto fetchGoods = [&] {
     goods.clear();
     goods.rec.NUMBER = l.TOVAR;
-    fetchOrClear(goods, TOV::BY_NUMBER);
+    goods.file().fetchOrClear(TOV::BY_NUMBER);
     units.clear();
     units.rec.NUMBER = goods.rec.ED;
-    fetchOrClear(units, EDI::BY_NUMBER);
+    units.file().fetchOrClear(EDI::BY_NUMBER);
     TVid().clear();
     TVid().rec.NUMBER = goods.rec.TVID;
-    fetchOrClear(TVid(), TVI::BY_NUMBER);
+    TVid().file().fetchOrClear(TVI::BY_NUMBER);
     warranty.clear();
     warranty.rec.NUMBER = goods.rec.GARANT;
-    fetchOrClear(warranty, GAR::BY_NUMBER);
+    warranty.file().fetchOrClear(GAR::BY_NUMBER);
   };
   if (l.TOVAR != 0) fetchGoods();
 
@@ -229,7 +222,7 @@ void Form_Spisok(Long& priceKind) {
     const TovarRecord& t = goods.rec;
     units.clear();
     units.rec.NUMBER = t.ED;
-    fetchOrClear(units, EDI::BY_NUMBER);
+    units.file().fetchOrClear(EDI::BY_NUMBER);
     l.EDINIZA = units.rec.NAME.str();
     l.TOVAR = t.NUMBER;
     l.NDS = Decimal(t.NDS);
@@ -241,7 +234,7 @@ void Form_Spisok(Long& priceKind) {
     auto& kinds = VidPrice();
     kinds.clear();
     kinds.rec.PRIORITET = priceKind;
-    fetchOrClear(kinds, VPR::BY_PRIORITET);
+    kinds.file().fetchOrClear(VPR::BY_PRIORITET);
     const Decimal p = CalcPriceVid(kinds.rec.FORMULA.str(), false).kind;
     // The kind's price includes VAT; a line with VAT on top must not.
     const Decimal rate = t.NDS;

@@ -396,7 +396,7 @@ void Form_Sclad(Long& priceKind, bool copy) {
       auto& clients = Clients();
       clients.clear();
       clients.rec.NOMER = field;
-      if (clients.file().fetchOrClear(CLI::BY_NUMBER) != Status::Ok && !(own ? chooseOwn() : choosePartner()))
+      if (!clients.file().fetchOrClear(CLI::BY_NUMBER) && !(own ? chooseOwn() : choosePartner()))
         entry.focus();
     }
     if (!own) refuseBlacklisted();

@@ -12,11 +12,12 @@ namespace {
 constexpr uint32_t kOpenSetColor = 0x000080;    // dark red
 constexpr uint32_t kClosedSetColor = 0x800080;  // purple
 
-// A new record of `table` given up leaves nothing behind.
+// A new record of `table` given up leaves nothing behind; a removal that
+// fails leaves it primed, and the next start removes it.
 int callForm(TableAccessBase& table, void (*form)(), int action) {
   if (action == ui::request::Insert && table.primeRecord(/*keepBuffer=*/true) != Status::Ok) return 0;
   const int response = ui::callProcedure(form, action);
-  if (response != ui::response::Completed && table.primed()) table.cancelAutoInc();
+  if (response != ui::response::Completed && table.primed()) (void)table.cancelAutoInc();
   return response;
 }
 

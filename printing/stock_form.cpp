@@ -54,8 +54,8 @@ StockForm::StockForm(const ThreadParams& params, const StockFormOptions& options
       title_(options.title),
       interactive_(copiesOf(params, copiesParameter) == 0) {
   if (cancelled()) return;
-  for (TableAccessBase* t : formTables()) t->open();
-  opened_ = true;
+  for (TableAccessBase* t : formTables())
+    if (t->open() == Status::Ok) opened_.push_back(t);
   // What an earlier form of this thread left in the buffers is not this one's.
   for (TableAccessBase* t : formTables()) t->clear();
   if (Database* db = Shet().file().database()) snapshot_.emplace(*db);
@@ -71,8 +71,7 @@ void StockForm::nothingToPrint(std::string_view why) const {
 }
 
 StockForm::~StockForm() {
-  if (opened_)
-    for (TableAccessBase* t : formTables()) t->close();
+  for (TableAccessBase* t : opened_) t->close();
 }
 
 bool FetchParty(Table<ClientsRecord>& party, Long number) {

@@ -104,7 +104,10 @@ class StockForm {
   ReportRun report_;
   std::string title_;
   bool interactive_ = true;
-  bool opened_ = false, found_ = false;
+  // The form's tables that opened, closed with the form; one that did not
+  // has told the user, and what is read from it shows blank.
+  std::vector<TableAccessBase*> opened_;
+  bool found_ = false;
   std::optional<ReadSnapshot> snapshot_;
 };
 

@@ -157,7 +157,9 @@ bool CashBook::endCompute() {
     // A book missing an order while its balances count it must never pass
     // for a whole one.
     std::fprintf(stderr, "Report_KBook: %s\n", file.errorText().c_str());
-    file.empty();
+    // Not printed either way: rows an emptying that fails too leaves are
+    // never read.
+    (void)file.empty();
     ui::message(" Не удалось выполнить операцию !", "Ошибка", ui::MessageIcon::Exclamation);
   }
   return ok;
@@ -225,7 +227,10 @@ void Report_KBook(const ThreadParams&) {
   NewWorkFileName();
   RelationsOpen clientsOpen(Clients().relations());
   TableOpen workOpen(WorkFile());
-  for (TableObject* t : std::initializer_list<TableObject*>{&SetUp(), &Liza(), &Kass(), &Clients2()}) t->useFile();
+  // Opened ahead of the walk; one that does not open has told the user: a
+  // walk over it then fails and says so, a name read from it shows blank.
+  for (TableObject* t : std::initializer_list<TableObject*>{&SetUp(), &Liza(), &Kass(), &Clients2()})
+    (void)t->useFile();
   LoadSetUp();
   CashBook book(start, end);
   report.run(book.layout, book.source(), [&](ReportEngine& e) { return book.record(e); },

@@ -145,7 +145,9 @@ const char* FoundKindName(Byte type) {
 long SearchDocuments(const DocumentQuery& q, const std::function<void(long rows)>& progress) {
   TableFile& work = WorkFile().file();
   if (work.empty() != Status::Ok) return -1;
-  work.stream();
+  // Without one transaction for them all every row commits on its own, each
+  // checked below: slower, never a row short.
+  (void)work.stream();
   RowWriter out(progress);
   if (!q.useGoods) {
     auto& plat = Plat();
@@ -192,7 +194,9 @@ long SearchDocuments(const DocumentQuery& q, const std::function<void(long rows)
   }
   if (work.flush() != Status::Ok || out.failed()) {
     std::fprintf(stderr, "Browse_Request: %s\n", work.errorText().c_str());
-    work.empty();
+    // The caller says that the search failed; should the emptying fail too,
+    // what the list shows stands under that message.
+    (void)work.empty();
     return -1;
   }
   return out.rows();

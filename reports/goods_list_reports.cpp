@@ -35,11 +35,12 @@ std::vector<TableAccessBase*> reportTables() {
 }  // namespace
 
 GoodsReportTables::GoodsReportTables() {
-  for (TableAccessBase* t : reportTables()) t->open();
+  for (TableAccessBase* t : reportTables())
+    if (t->open() == Status::Ok) opened_.push_back(t);
 }
 
 GoodsReportTables::~GoodsReportTables() {
-  for (TableAccessBase* t : reportTables()) t->close();
+  for (TableAccessBase* t : opened_) t->close();
 }
 
 GoodsReportSource::GoodsReportSource(std::string par1, std::string par2)

@@ -20,13 +20,17 @@
 
 // Every table the goods reports read, open for a report's run: the goods
 // with their partners and set memberships, the enterprises and persons,
-// the rate, the settings and the price kinds.
+// the rate, the settings and the price kinds. One that does not open has
+// told the user; the report reads nothing from it, and it is not closed.
 class GoodsReportTables {
  public:
   GoodsReportTables();
   ~GoodsReportTables();
   GoodsReportTables(const GoodsReportTables&) = delete;
   GoodsReportTables& operator=(const GoodsReportTables&) = delete;
+
+ private:
+  std::vector<TableAccessBase*> opened_;
 };
 
 // Groupings of the option " Группировка товаров ".

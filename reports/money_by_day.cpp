@@ -143,7 +143,9 @@ Computed MoneyByDay::failed() {
   phase_ = 2;
   days_.clear();
   computed_ = false;
-  if (WorkFile().useFile() == Status::Ok) WorkFile().file().empty();
+  // Not printed either way: rows an emptying that fails too leaves are never
+  // read.
+  if (WorkFile().useFile() == Status::Ok) (void)WorkFile().file().empty();
   ui::message(" Не удалось выполнить операцию !", "Ошибка", ui::MessageIcon::Exclamation);
   return Computed::Failed;
 }
@@ -180,7 +182,7 @@ bool MoneyByDay::writeDays() {
   days_.clear();
   if (!ok) {
     std::fprintf(stderr, "Report_ObrDS: %s\n", file.errorText().c_str());
-    file.empty();
+    (void)file.empty();  // not printed either way, as above
     ui::message(" Не удалось выполнить операцию !", "Ошибка", ui::MessageIcon::Exclamation);
   }
   computed_ = ok;

@@ -263,7 +263,9 @@ MoneyWalkResult WalkMoneyDocuments(MoneyTotals totals, Date start, Date end, con
   // Part of the days or parties must never pass for all of them.
   if (!ok) {
     std::fprintf(stderr, "WalkMoneyDocuments: %s\n", file.errorText().c_str());
-    file.empty();
+    // The caller says that the results could not be written; should the
+    // emptying fail too, what the list shows stands under that message.
+    (void)file.empty();
   }
   walk.tell("");
   return {.written = ok, .tooWide = ok ? walk.tooWide() : 0};

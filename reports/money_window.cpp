@@ -21,8 +21,10 @@ Table<WorkFileRecord>& freshWorkFile() {
 }  // namespace
 
 MoneyWindowTables::MoneyWindowTables() : work_(freshWorkFile()), bank_(Bank().relations()) {
+  // Opened ahead of the walks; one that does not open has told the user: a
+  // walk over it then fails and says so, a name read from it shows blank.
   for (TableObject* t : std::initializer_list<TableObject*>{&Kass(), &Shet(), &Fall(), &Clients(), &Clients2()})
-    t->useFile();
+    (void)t->useFile();
 }
 
 PageStamp::PageStamp() : date(DateText(GetWorkDate())) {}

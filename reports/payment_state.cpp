@@ -120,8 +120,10 @@ bool PaymentStateWalk::end() {
   ok_ = ok_ && (documents_.status() == Status::Ok || documents_.status() == Status::EndOfFile);
   ok_ = file.flush() == Status::Ok && ok_;
   if (!ok_) {
-    // A register missing a document must never pass for a whole one.
-    file.empty();
+    // A register missing a document must never pass for a whole one. It is
+    // not printed either way: rows an emptying that fails too leaves are
+    // never read.
+    (void)file.empty();
     std::fprintf(stderr, "Report_SOplat: %s\n", file.errorText().c_str());
     ui::message(" Не удалось выполнить операцию !", "Ошибка", ui::MessageIcon::Exclamation);
   }

@@ -140,7 +140,8 @@ void Report_ODay(const ThreadParams& params) {
   auto& work = WorkFile();
   WorkFileRecord& w = work.rec;
   TableOpen workOpen(work), vidOpen(Vid());
-  Clients().useFile();
+  // One that does not open has told the user; its names then show blank.
+  (void)Clients().useFile();
   LoadSetUp();
 
   std::string title = PeriodTitle(kTitle, period), kindName = "Все", ownName = "Все", counterpartyName = "Все";

@@ -13,8 +13,7 @@
 
 void SetupReportFont() {
   constexpr const char* kHelp = "FontSetup.htm";
-  auto& setup = SetUp();
-  setup.relations().open();
+  TableOpen setupOpen(SetUp());
   LoadSetUp();
 
   const ReportFont stored = ReadReportFont(AppSettingsStore());
@@ -80,5 +79,4 @@ void SetupReportFont() {
   });
   w.onAccepted(no, [&] { w.close(); });
   w.run();
-  setup.relations().close();
 }

@@ -75,7 +75,8 @@ void Browse_Setup() {
   auto& clients = Clients();
   RelationsOpen clientsOpen(clients.relations());
   auto& setup = SetUp();
-  setup.useFile();
+  // A file that does not open has told the user; the list then shows nothing.
+  (void)setup.useFile();
   LoadSetUp();
   SetUpRecord& s = setup.rec;
   Byte reloadTrigger = 0;

@@ -145,19 +145,19 @@ void MainFrame::run() {
 
   // RTest stays open while the frame runs: the database is in use.
   rtestOpened_ = RTest().relations().open() == Status::Ok;
-  SetUp().open();
-  Clients2().open();
-  LoadSetUp();
+  {
+    // A table that does not open has told the user; the frame then shows
+    // the default settings and a title without the enterprise.
+    TableOpen setUpOpen(SetUp()), ownOpen(Clients2());
+    LoadSetUp();
 
-  auto& own = Clients2();
-  own.clear();
-  own.rec.NOMER = SetUp().rec.PAY;
-  std::optional<std::string> enterprise;
-  if (own.tryFetch(CL2::BY_NUMBER) == Status::Ok) enterprise = own.rec.PAY.str();
-  frame_.setTitle(FrameTitle(kind_, enterprise));
-
-  SetUp().close();
-  Clients2().close();
+    auto& own = Clients2();
+    own.clear();
+    own.rec.NOMER = SetUp().rec.PAY;
+    std::optional<std::string> enterprise;
+    if (own.tryFetch(CL2::BY_NUMBER) == Status::Ok) enterprise = own.rec.PAY.str();
+    frame_.setTitle(FrameTitle(kind_, enterprise));
+  }
 
   tray_.menu = {{.id = command::TrayOpen, .text = "Открыть", .icon = "view-restore"},
                 {.kind = ui::MenuEntry::Kind::Separator},
@@ -300,10 +300,11 @@ void MainFrame::resetInterface() {
                   ui::button::No) != ui::button::Yes)
     return;
   AppSettingsStore().deleteKey("SOFTWARE\\Tallix\\Work");
-  SetUp().open();
-  LoadSetUp();
-  writeReportPeriod();
-  SetUp().close();
+  {
+    TableOpen setUpOpen(SetUp());
+    LoadSetUp();
+    writeReportPeriod();
+  }
   // A list that has the layout file open keeps it: the warning below says so.
   RemoveUnusedColumnLayoutFiles(TempFolder());
   toolbarShown_ = true;

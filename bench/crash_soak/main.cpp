@@ -151,7 +151,7 @@ void writeStreams() {
     if (lines.useFile() != Status::Ok) std::exit(10);
     int64_t high = 0;
     lines.clear();
-    lines.file().highest(SPI::BY_NUMBER, 0, high);
+    if (lines.file().highest(SPI::BY_NUMBER, 0, high) != Status::Ok) std::exit(14);
     report("ready");
     for (Long batch = Long(high) + 1;; ++batch) {
       if (lines.file().stream() != Status::Ok) std::exit(11);

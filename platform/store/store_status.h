@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-enum class Status {
+enum class [[nodiscard]] Status {
   Ok,
   NotFound,       // no record with the key values asked for
   EndOfFile,      // next or previous ran past the last record of the order or range

@@ -45,7 +45,9 @@ TableAccessBase::TableAccessBase(const TableDesc& desc, void* record)
 TableAccessBase::~TableAccessBase() = default;
 
 TableFile& TableAccessBase::file() {
-  useFile();
+  // A file that does not open has told the user (TableFile::open), and
+  // whatever the caller then does with it fails with NotOpen.
+  (void)useFile();
   return file_;
 }
 
@@ -287,17 +289,18 @@ Status TableAccessBase::addNumbered() {
 
 Status TableAccessBase::cancelAutoInc() {
   if (primedId_ == 0) return Status::Ok;
-  int64_t id = primedId_;
-  primedId_ = primedVersion_ = 0;
   // The record, what was written for it and its mark go together; should
   // that fail, the mark stays and they go at the next start after this
-  // program has ended.
+  // program has ended. The record stays the primed one meanwhile, so that a
+  // save of it after all (the user editing the row it left) takes the mark
+  // away rather than leaving the saved record for the next start to remove.
   Transaction tx({&file_}, numberingWait);
   if (!tx.started()) {
     file_.setError(tx.errorCode());
     return tx.status();
   }
-  Status s = file_.removeHalfMade(id);
+  Status s = file_.removeHalfMade(primedId_);
   if (s == Status::Ok && (s = tx.commit()) != Status::Ok) file_.setError(tx.errorCode());
+  if (s == Status::Ok) primedId_ = primedVersion_ = 0;
   return s;
 }

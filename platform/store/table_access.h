@@ -89,6 +89,8 @@ class TableAccessBase {
   // insert() (or update()) saves it or cancelAutoInc() gives it up.
   Status primeRecord(bool keepBuffer = false);
   // Removes the record primeRecord added, when the new record is given up.
+  // Should that fail, the record stays primed: a later insert() or update()
+  // of it saves it, and otherwise the next start removes it.
   Status cancelAutoInc();
   // Whether a primed record waits for its insert().
   bool primed() const { return primedId_ != 0; }
@@ -126,16 +128,21 @@ class TableAccessBase {
 };
 
 // A counted open held for a scope: the file opened, and closed again on
-// every way out of it.
+// every way out of it. A file that does not open has told the user already
+// (TableFile::open names it), and every use of it then fails with NotOpen,
+// which its callers act on; the scope closes only what it opened.
 class TableOpen {
  public:
-  explicit TableOpen(TableAccessBase& table) : table_(table) { table_.open(); }
-  ~TableOpen() { table_.close(); }
+  explicit TableOpen(TableAccessBase& table) : table_(table), opened_(table_.open() == Status::Ok) {}
+  ~TableOpen() {
+    if (opened_) table_.close();
+  }
   TableOpen(const TableOpen&) = delete;
   TableOpen& operator=(const TableOpen&) = delete;
 
  private:
   TableAccessBase& table_;
+  bool opened_;
 };
 
 // Several tables opened for a scope, each closed again on every way out.

@@ -113,8 +113,11 @@ Status TableFile::open() {
 
 void TableFile::close() {
   if (!open_) return;
-  // Closing ends the file's stream mode, as the runtime's close does.
-  while (streams_ > 0) flush();
+  // Closing ends the file's stream mode, as the runtime's close does. Every
+  // caller that keeps what it streamed flushes and checks before this; a
+  // commit failing here (a way out that skipped the flush) is in the
+  // developer's log (Database::failureCode).
+  while (streams_ > 0) (void)flush();
   open_ = false;
   insert_ = insertMany_ = update_ = delete_ = byId_ = nullptr;
   queued_.clear();
@@ -1148,13 +1151,11 @@ Status TableFile::get(int key) {
   }
 }
 
-Status TableFile::fetchOrClear(int key) {
-  Status s = get(key);
-  if (s == Status::NotFound) {
-    clearBuffer();
-    heldId_ = heldVersion_ = 0;
-  }
-  return s;
+bool TableFile::fetchOrClear(int key) {
+  if (get(key) == Status::Ok) return true;
+  clearBuffer();
+  heldId_ = heldVersion_ = 0;
+  return false;
 }
 
 Status TableFile::getById(int64_t id) {

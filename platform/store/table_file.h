@@ -146,8 +146,10 @@ class TableFile {
   // buffer's; NotFound leaves the buffer as it was. The position of the
   // order is not changed.
   Status get(int key);
-  // get(), clearing the buffer when nothing matches.
-  Status fetchOrClear(int key);
+  // A look-up for display: get(), true when found; on any failure (nothing
+  // matches, the file cannot be read) the buffer is cleared and no record
+  // is held, so that nothing stale shows as the record asked for.
+  bool fetchOrClear(int key);
   // Reads the held record again (the last one read or added).
   Status reget();
   // The record at a file position.

@@ -44,8 +44,10 @@ Status TableRelationsBase::open() {
   Status s = me_.open();
   if (s != Status::Ok || !forceOpen_ || openedRelated_) return s;
   openedRelated_ = true;
-  for (Child& c : children_) c.relations->me().open();
-  for (TableRelationsBase* p : parents_) p->me().open();
+  // A related table that does not open has told the user (TableFile::open);
+  // a delete then fails on it and says so, and what shows it shows nothing.
+  for (Child& c : children_) (void)c.relations->me().open();
+  for (TableRelationsBase* p : parents_) (void)p->me().open();
   return s;
 }
 

@@ -76,17 +76,21 @@ class TableRelationsBase {
 };
 
 // A table opened with every related table for a scope, and closed again on
-// every way out of it.
+// every way out of it. As with TableOpen, a file that does not open has told
+// the user already, and its uses then fail with NotOpen.
 class RelationsOpen {
  public:
   explicit RelationsOpen(TableRelationsBase& relations) : relations_(relations) {
     relations_.setForceOpen(true);
-    relations_.open();
+    opened_ = relations_.open() == Status::Ok;
   }
-  ~RelationsOpen() { relations_.close(); }
+  ~RelationsOpen() {
+    if (opened_) relations_.close();
+  }
   RelationsOpen(const RelationsOpen&) = delete;
   RelationsOpen& operator=(const RelationsOpen&) = delete;
 
  private:
   TableRelationsBase& relations_;
+  bool opened_ = false;
 };

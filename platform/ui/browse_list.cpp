@@ -307,7 +307,9 @@ void BrowseListManager::buildView() {
   } else if (filter) {
     view_->filter(filter);
   }
-  view_->open();
+  // A file that does not open has told the user (TableFile::open); the
+  // page then reads no rows.
+  (void)view_->open();
 }
 
 // The page that starts at `at` (or at the first row after it), or the first
@@ -495,7 +497,7 @@ void BrowseListManager::locateTyped() {
   // The first row is where the typed text stands, unless the page had to
   // back up from the end of the list.
   for (size_t i = 0; i < positions_.size(); ++i) {
-    table_.file().getById(positions_[i].id);
+    if (table_.file().getById(positions_[i].id) != Status::Ok) continue;  // gone meanwhile
     if (compareRaw(table_.desc(), o.locator, fieldRaw(o.locator), locatorText_) >= 0) {
       page().selected = int(i) + 1;
       break;
@@ -592,7 +594,13 @@ void BrowseListManager::loadSelected() {
         table_.file().holdAsRead(r.id, r.version);
         return;
       }
-    table_.file().getById(id);
+    // A row another copy deleted meanwhile, or a file that cannot be read:
+    // the buffers hold no record, so that a change or a delete finds none
+    // and says so, rather than acting on the row read before.
+    if (table_.file().getById(id) != Status::Ok) {
+      table_.clear();
+      table_.file().hold(0, 0);
+    }
   }
 }
 
@@ -737,8 +745,10 @@ void BrowseListManager::runForm(int request) {
       if (navigation_) awaiting.emplace();
       response = form_(request);
     }
+    // A removal that fails leaves the record primed: saved after all it is
+    // kept, else the next start removes it.
     if (request == request::Insert && response != response::Completed && table_.primed())
-      table_.cancelAutoInc();
+      (void)table_.cancelAutoInc();
     int next = navigation_ ? std::exchange(*navigation_, 0) : 0;
     // A written record is the one the list stands on afterwards.
     reload(/*atBuffer=*/response == response::Completed);
@@ -764,10 +774,10 @@ void BrowseListManager::insert(bool keepBuffer) {
   if (!table_.primed()) at.id = 0;
   buildView();
   readPage(&at);
-  // The page's reading moved the buffer on.
-  if (at.id)
-    table_.file().getById(at.id);
-  else
+  // The page's reading moved the buffer on. The new record, when it cannot
+  // be read back, is edited as it was primed: its save goes over the primed
+  // record whatever the buffer held last (TableAccessBase::insert).
+  if (!at.id || table_.file().getById(at.id) != Status::Ok)
     std::memcpy(table_.record(), editOriginal_.data(), editOriginal_.size());
   bool onPage = false;
   for (auto& p : positions_) onPage = onPage || p.id == at.id;
@@ -944,9 +954,10 @@ bool BrowseListManager::rowChanged() const {
          std::memcmp(rec, editOriginal_.data(), editOriginal_.size()) != 0;
 }
 
-// Gives up the row being edited: a new one leaves no record behind.
+// Gives up the row being edited: a new one leaves no record behind (or,
+// when it cannot be removed, stays primed until the next start removes it).
 void BrowseListManager::cancelRow() {
-  if (editNew_ && table_.primed()) table_.cancelAutoInc();
+  if (editNew_ && table_.primed()) (void)table_.cancelAutoInc();
   editNew_ = false;
   loose_.reset();
   closeEditor();

@@ -168,7 +168,7 @@ TEST_F(TablesTest, PrintSetPositionPast255IsRefused) {
 }
 
 TEST_F(TablesTest, TwoProcessesAddingCashOrdersNeverShareANumber) {
-  Kass().useFile();  // the table exists before both start
+  ASSERT_EQ(Kass().useFile(), Status::Ok);  // the table exists before both start
   Helper first = startTablesHelper("add-kass", folder_, "200");
   Helper second = startTablesHelper("add-kass", folder_, "200");
   std::ofstream(folder_ / "go") << "go";

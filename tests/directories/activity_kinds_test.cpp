@@ -143,10 +143,10 @@ TEST_F(ActivityKinds, AKindNoOneNamesIsDeletedAndItsViewLocksEverything) {
   int form = open(
       [] {
         auto& vid = Vid();
-        vid.open();
+        ASSERT_EQ(vid.open(), Status::Ok);
         vid.clear();
         vid.rec.NUMBER = 1;
-        vid.fetch(VID::BY_NUMBER);
+        ASSERT_EQ(vid.fetch(VID::BY_NUMBER), Status::Ok);
         Form_Project();
       },
       ui::request::View, "Просмотр вида деятельности");

@@ -21,13 +21,13 @@ class BankDirectoryLoad : public BankLoadTest {
   void seed() {
     onThread([] {
       auto& town = BIKTown();
-      town.open();
+      ASSERT_EQ(town.open(), Status::Ok);
       town.clear();
       town.rec.NUMBER = 1;
       town.rec.NAME = "Старгород";
       ASSERT_EQ(town.insert(), Status::Ok);
       auto& bik = BIKCode();
-      bik.open();
+      ASSERT_EQ(bik.open(), Status::Ok);
       for (auto [num, name] : {std::pair{"045004641", "Старый банк"}, {"044525225", "Сбер"}}) {
         bik.clear();
         bik.rec.NEWNUM = num;
@@ -37,7 +37,7 @@ class BankDirectoryLoad : public BankLoadTest {
         ASSERT_EQ(bik.insert(), Status::Ok);
       }
       auto& kbk = CodKBK();
-      kbk.open();
+      ASSERT_EQ(kbk.open(), Status::Ok);
       struct Code {
         const char* number;
         const char* name;
@@ -82,7 +82,7 @@ class BankDirectoryLoad : public BankLoadTest {
     std::vector<std::string> out;
     onThread([&] {
       auto& bik = BIKCode();
-      bik.open();
+      ASSERT_EQ(bik.open(), Status::Ok);
       ViewReader v(bik.file());
       v.order(BIK::BY_BIK);
       while (v.next())
@@ -98,7 +98,7 @@ class BankDirectoryLoad : public BankLoadTest {
     std::vector<std::string> out;
     onThread([&] {
       auto& town = BIKTown();
-      town.open();
+      ASSERT_EQ(town.open(), Status::Ok);
       ViewReader v(town.file());
       v.order(BTO::BYNUMBER);
       while (v.next()) out.push_back(std::to_string(town.rec.NUMBER) + " " + town.rec.NAME.str());
@@ -110,7 +110,7 @@ class BankDirectoryLoad : public BankLoadTest {
     std::vector<std::string> out;
     onThread([&] {
       auto& kbk = CodKBK();
-      kbk.open();
+      ASSERT_EQ(kbk.open(), Status::Ok);
       ViewReader v(kbk.file());
       v.order(KBK::BYNUMBER);
       while (v.next())
@@ -258,7 +258,7 @@ TEST_F(BankDirectoryLoad, AFailedDeleteOfACodeRollsTheCodesBack) {
   auto before = tables();
   onThread([] {
     auto& kbk = CodKBK();
-    kbk.open();
+    ASSERT_EQ(kbk.open(), Status::Ok);
     std::string table = tableSql(CodKBKTable)->table;
     ASSERT_EQ(kbk.file().database()->exec("CREATE TRIGGER keep BEFORE DELETE ON " + table +
                                           " BEGIN SELECT RAISE(ABORT, 'kept'); END"),
@@ -315,13 +315,13 @@ TEST_P(BankLoadBadInput, IsRefusedChangingNothing) {
   const BadInput& c = GetParam();
   onThread([] {
     auto& bik = BIKCode();
-    bik.open();
+    ASSERT_EQ(bik.open(), Status::Ok);
     bik.clear();
     bik.rec.NEWNUM = "045004641";
     bik.rec.NAMEP = "Старый банк";
     ASSERT_EQ(bik.insert(), Status::Ok);
     auto& kbk = CodKBK();
-    kbk.open();
+    ASSERT_EQ(kbk.open(), Status::Ok);
     kbk.clear();
     kbk.rec.NUMBER = "39210202010061000160";
     kbk.rec.MARK = 1;

@@ -143,7 +143,7 @@ class BankLoadTest : public ProcedureTest {
       for (TableObject* t : {static_cast<TableObject*>(&BIKCode()),
                              static_cast<TableObject*>(&BIKTown()),
                              static_cast<TableObject*>(&CodKBK())}) {
-        t->open();
+        ASSERT_EQ(t->open(), Status::Ok);
         ViewReader v(t->file());
         while (v.next()) {
           std::string row = std::string(t->desc().label) + ":";

@@ -20,13 +20,13 @@ class CounterpartyForm : public DirectoryTest {
     return open(
         [request, number] {
           auto& c = Clients();
-          c.open();
+          ASSERT_EQ(c.open(), Status::Ok);
           c.clear();
           if (request == ui::request::Insert) {
-            c.primeRecord();
+            ASSERT_EQ(c.primeRecord(), Status::Ok);
           } else {
             c.rec.NOMER = number;
-            c.fetch(CLI::BY_NUMBER);
+            ASSERT_EQ(c.fetch(CLI::BY_NUMBER), Status::Ok);
           }
           Form_Client();
         },

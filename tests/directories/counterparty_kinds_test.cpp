@@ -22,7 +22,7 @@ class CounterpartyKinds : public ProcedureTest {
     std::vector<std::string> out;
     onThread([&] {
       auto& cvid = CVid();
-      cvid.open();
+      ASSERT_EQ(cvid.open(), Status::Ok);
       ViewReader v(cvid.file());
       v.order(CVI::BY_NAME);
       while (v.next())
@@ -34,7 +34,7 @@ class CounterpartyKinds : public ProcedureTest {
   void add(const char* name, const std::string& remark) {
     onThread([name, remark] {
       auto& cvid = CVid();
-      cvid.open();
+      ASSERT_EQ(cvid.open(), Status::Ok);
       cvid.clear();
       cvid.rec.NAME = name;
       cvid.rec.REMARK = remark;
@@ -127,7 +127,7 @@ TEST_F(CounterpartyKinds, KindNamedByACounterpartyCannotBeDeleted) {
   add("Банки", "");
   onThread([] {
     auto& clients = Clients();
-    clients.open();
+    ASSERT_EQ(clients.open(), Status::Ok);
     clients.clear();
     clients.rec.PAY = "ООО Ромашка";
     clients.rec.CVID = 1;
@@ -234,9 +234,9 @@ TEST_F(CounterpartyKinds, ClosingWhileARowIsEditedAsksAndNoLeavesNothingBehind) 
   for (const Case& c : {Case{ui::button::No, {}}, Case{ui::button::Yes, {"1 Покупатели 1 "}}}) {
     onThread([] {
       auto& cvid = CVid();
-      cvid.open();
+      ASSERT_EQ(cvid.open(), Status::Ok);
       cvid.file().setOrder(CVI::BY_NAME);
-      while (cvid.file().next() == Status::Ok) cvid.deleteRecord();
+      while (cvid.file().next() == Status::Ok) ASSERT_EQ(cvid.deleteRecord(), Status::Ok);
     });
     int win = open();
     driver.press(win, "?INSERT");

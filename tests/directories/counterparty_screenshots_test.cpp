@@ -72,11 +72,11 @@ class CounterpartyScreenshots : public QtUi {
 
   static void fill() {
     auto add = [](auto& table, auto set) {
-      table.open();
+      ASSERT_EQ(table.open(), Status::Ok);
       table.clear();
       set(table.rec);
-      table.primeRecord(true);
-      table.insert();
+      ASSERT_EQ(table.primeRecord(true), Status::Ok);
+      ASSERT_EQ(table.insert(), Status::Ok);
     };
     auto& liza = Liza();
     for (auto [name, position, kind] : {std::tuple{"Не печатать", "", 0}, {"Иванов Иван Иванович", "Директор", 0},

@@ -173,8 +173,8 @@ TEST_F(GoodsBulk, AskTovarEdgeCases) {
     SCOPED_TRACE(c.what);
     onThread([] {
       for (TableObject* t : std::initializer_list<TableObject*>{&Tovar(), &Cuue(), &::SetUp(), &Garant()}) {
-        t->open();
-        t->file().empty();
+        ASSERT_EQ(t->open(), Status::Ok);
+        ASSERT_EQ(t->file().empty(), Status::Ok);
       }
     });
     addSetUp([](SetUpRecord& s) { s.SETPRICE = 1; });
@@ -186,7 +186,7 @@ TEST_F(GoodsBulk, AskTovarEdgeCases) {
     const std::string before = fields(goods(other));
     onThread([&] {
       auto& t = Tovar();
-      t.open();
+      ASSERT_EQ(t.open(), Status::Ok);
       t.rec.NUMBER = item;
       ASSERT_EQ(t.fetch(TOV::BY_NUMBER), Status::Ok);
       t.rec.MARK = 1;
@@ -206,7 +206,7 @@ TEST_F(GoodsBulk, AFailureMidwayLeavesEveryItemAsItWas) {
   const auto before = allGoods();
   onThread([] {
     auto& t = Tovar();
-    t.open();
+    ASSERT_EQ(t.open(), Status::Ok);
     ASSERT_EQ(t.file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON " + tableSql(TovarTable)->table +
                                         " WHEN NEW.NUMBER = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END"),
               SQLITE_OK);

@@ -63,7 +63,7 @@ class SmallDirectories : public ProcedureTest, public ::testing::WithParamInterf
     std::vector<std::string> out;
     onThread([&] {
       TableObject& t = TableOf(*d().table);
-      t.open();
+      ASSERT_EQ(t.open(), Status::Ok);
       TableFile& f = t.file();
       f.setOrder(0);
       while (f.next() == Status::Ok)
@@ -75,7 +75,7 @@ class SmallDirectories : public ProcedureTest, public ::testing::WithParamInterf
   void add(const char* name) {
     onThread([&] {
       TableObject& t = TableOf(*d().table);
-      t.open();
+      ASSERT_EQ(t.open(), Status::Ok);
       t.clear();
       setFieldText(t.record(), d().table->fields[size_t(d().name)], name);
       ASSERT_EQ(t.primeRecord(/*keepBuffer=*/true), Status::Ok);
@@ -132,7 +132,7 @@ TEST_P(LinkedDirectories, ARowAGoodsItemNamesIsNotDeleted) {
   add("Нужная");
   onThread([&] {
     auto& tovar = Tovar();
-    tovar.open();
+    ASSERT_EQ(tovar.open(), Status::Ok);
     tovar.clear();
     tovar.rec.NAME = "Болт";
     setFieldDecimal(&tovar.rec, TovarTable.fields[size_t(d().linkField)], Decimal(1));
@@ -167,7 +167,7 @@ using GoodsDirectories = ProcedureTest;
 TEST_F(GoodsDirectories, AWarrantyShowsUntilWhenItWouldLastFromTheWorkingDate) {
   onThread([] {
     auto& g = Garant();
-    g.open();
+    ASSERT_EQ(g.open(), Status::Ok);
     for (auto [name, days] : {std::pair{"Год", 365}, {"Без срока", 0}}) {
       g.clear();
       g.rec.NAME = name;
@@ -189,7 +189,7 @@ TEST_F(GoodsDirectories, AWarrantyShowsUntilWhenItWouldLastFromTheWorkingDate) {
 TEST_F(GoodsDirectories, ACallerAsksTheUnitListForAChoice) {
   onThread([] {
     auto& ed = Ediniza();
-    ed.open();
+    ASSERT_EQ(ed.open(), Status::Ok);
     for (auto [full, brief] : {std::pair{"Килограмм", "кг"}, {"Штука", "шт"}, {"Метр", "м"}}) {
       ed.clear();
       ed.rec.FULLNAME = full;
@@ -227,13 +227,13 @@ TEST_F(GoodsDirectories, ACallerAsksTheUnitListForAChoice) {
 TEST_F(GoodsDirectories, AUnitNoGoodsItemUsesTakesItsPackagingsWithIt) {
   onThread([] {
     auto& ed = Ediniza();
-    ed.open();
+    ASSERT_EQ(ed.open(), Status::Ok);
     ed.clear();
     ed.rec.FULLNAME = "Ящик";
     ASSERT_EQ(ed.primeRecord(true), Status::Ok);
     ASSERT_EQ(ed.insert(), Status::Ok);
     auto& pac = Packaging();
-    pac.open();
+    ASSERT_EQ(pac.open(), Status::Ok);
     for (int tovar : {1, 2}) {
       pac.clear();
       pac.rec.TOVAR = tovar;
@@ -251,7 +251,7 @@ TEST_F(GoodsDirectories, AUnitNoGoodsItemUsesTakesItsPackagingsWithIt) {
   int left = -1;
   onThread([&] {
     auto& pac = Packaging();
-    pac.open();
+    ASSERT_EQ(pac.open(), Status::Ok);
     left = 0;
     pac.file().setOrder(0);
     while (pac.file().next() == Status::Ok) ++left;
@@ -267,7 +267,7 @@ class PackagingCard : public ProcedureTest {
     ProcedureTest::SetUp();
     onThread([] {
       auto& ed = Ediniza();
-      ed.open();
+      ASSERT_EQ(ed.open(), Status::Ok);
       // By name "Коробка" comes first, by priority "Штука".
       for (auto [full, priority] : {std::pair{"Штука", 1}, {"Коробка", 2}}) {
         ed.clear();
@@ -283,12 +283,12 @@ class PackagingCard : public ProcedureTest {
   int call(int request, Long coeff = 0) {
     thread_ = startThread([this, request, coeff](const ThreadParams&) {
       auto& pac = Packaging();
-      pac.open();
+      ASSERT_EQ(pac.open(), Status::Ok);
       pac.clear();
       pac.rec.TOVAR = 7;
       if (request != ui::request::Insert) {
         pac.rec.COEFF = Decimal(coeff);
-        pac.fetch(PAC::BY_TOVAR);
+        ASSERT_EQ(pac.fetch(PAC::BY_TOVAR), Status::Ok);
       }
       response_ = ui::callProcedure(Form_Packaging, request);
     });
@@ -302,7 +302,7 @@ class PackagingCard : public ProcedureTest {
     std::vector<std::string> out;
     onThread([&] {
       auto& pac = Packaging();
-      pac.open();
+      ASSERT_EQ(pac.open(), Status::Ok);
       pac.file().setOrder(PAC::BY_TOVAR);
       while (pac.file().next() == Status::Ok)
         out.push_back(std::to_string(pac.rec.EDINIZA) + " " + pac.rec.COEFF.value().toString());
@@ -366,13 +366,13 @@ TEST_F(PackagingCard, ADeleteAsksWithoutTheCardAndViewingChangesNothing) {
 TEST_F(GoodsDirectories, ASetWithMembersStaysAndAMembershipIsOnePerSet) {
   onThread([] {
     auto& sets = NamePrice();
-    sets.open();
+    ASSERT_EQ(sets.open(), Status::Ok);
     sets.clear();
     sets.rec.NAME = "Весна";
     ASSERT_EQ(sets.primeRecord(true), Status::Ok);
     ASSERT_EQ(sets.insert(), Status::Ok);
     auto& m = TovarPrice();
-    m.open();
+    ASSERT_EQ(m.open(), Status::Ok);
     m.clear();
     m.rec.TOVAR = 1;
     m.rec.PRICE = sets.rec.NUMBER;
@@ -390,7 +390,7 @@ TEST_F(GoodsDirectories, ASetWithMembersStaysAndAMembershipIsOnePerSet) {
   std::atomic<int> response{0};
   int t = startThread([&](const ThreadParams&) {
     auto& m = TovarPrice();
-    m.open();
+    ASSERT_EQ(m.open(), Status::Ok);
     m.clear();
     m.rec.TOVAR = 1;
     response = ui::callProcedure(Form_TovarPrice, ui::request::Insert);

@@ -125,7 +125,7 @@ TEST_F(GoodsFilter, ModeThreeAsksTheGoodsSet) {
   const Long out = addGoods("Вне набора");
   addMember(in, set);
   onThread([&] {
-    TovarPrice().open();
+    ASSERT_EQ(TovarPrice().open(), Status::Ok);
     for (auto [item, passes] : {std::pair{in, true}, {out, false}}) {
       Tovar().rec.NUMBER = item;
       EXPECT_EQ(FilterTovar(BuildPar1({.tab = 3, .set = set}), BuildPar2({})), passes);
@@ -240,10 +240,10 @@ TEST_F(GoodsFilter, TheListAndFilterTovarAgree) {
   GoodsSelection sel{.byKind = 1, .kind = 2, .inStock = 1};
   onThread([&] {
     auto& t = Tovar();
-    t.open();
+    ASSERT_EQ(t.open(), Status::Ok);
     ViewReader v(t.file());
     v.order(TOV::BY_NAME);
-    v.open();
+    ASSERT_EQ(v.open(), Status::Ok);
     while (v.next())
       if (FilterTovar(BuildPar1(sel), BuildPar2(sel))) filtered.push_back(t.rec.NAME.str());
   });

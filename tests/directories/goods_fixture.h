@@ -73,7 +73,7 @@ class GoodsTest : public DirectoryTest {
     TovarRecord out{};
     onThread([&] {
       auto& t = Tovar();
-      t.open();
+      ASSERT_EQ(t.open(), Status::Ok);
       t.clear();
       t.rec.NUMBER = number;
       if (t.tryFetch(TOV::BY_NUMBER) == Status::Ok) out = t.rec;
@@ -91,10 +91,10 @@ class GoodsTest : public DirectoryTest {
     std::vector<TovarRecord> out;
     onThread([&] {
       auto& t = Tovar();
-      t.open();
+      ASSERT_EQ(t.open(), Status::Ok);
       ViewReader v(t.file());
       v.order(TOV::BY_NUMBER);
-      v.open();
+      ASSERT_EQ(v.open(), Status::Ok);
       while (v.next()) out.push_back(t.rec);
     });
     return out;

@@ -53,11 +53,13 @@ class GoodsScreenshots : public QtUi {
 
   static void fill() {
     auto add = [](TableObject& t) {
-      if (t.hasAutoInc()) t.primeRecord(true);
-      t.insert();
+      if (t.hasAutoInc()) {
+        ASSERT_EQ(t.primeRecord(true), Status::Ok);
+      }
+      ASSERT_EQ(t.insert(), Status::Ok);
     };
     auto named = [&](TableObject& t, int field, std::initializer_list<const char*> names) {
-      t.open();
+      ASSERT_EQ(t.open(), Status::Ok);
       for (const char* n : names) {
         t.clear();
         setFieldText(t.record(), t.desc().fields[size_t(field)], n);
@@ -70,7 +72,7 @@ class GoodsScreenshots : public QtUi {
     named(NamePrice(), NPR::NAME, {"Весенняя дача", "Ремонт квартиры"});
     named(Country(), COU::NAME, {"Россия", "Китай", "Германия"});
     auto& ed = Ediniza();
-    ed.open();
+    ASSERT_EQ(ed.open(), Status::Ok);
     for (auto [full, brief] : {std::pair{"Штука", "шт"}, {"Килограмм", "кг"}, {"Упаковка", "упк"}, {"Коробка", "кор"}}) {
       ed.clear();
       ed.rec.FULLNAME = full;
@@ -78,7 +80,7 @@ class GoodsScreenshots : public QtUi {
       add(ed);
     }
     auto& gar = Garant();
-    gar.open();
+    ASSERT_EQ(gar.open(), Status::Ok);
     for (auto [name, days] : {std::pair{"Год", 365}, {"Полгода", 182}, {"Без гарантии", 0}}) {
       gar.clear();
       gar.rec.NAME = name;
@@ -86,7 +88,7 @@ class GoodsScreenshots : public QtUi {
       add(gar);
     }
     auto& vid = VidPrice();
-    vid.open();
+    ASSERT_EQ(vid.open(), Status::Ok);
     for (auto [name, formula] : {std::pair{"Розничная", "P * 1.2"}, {"Оптовая", "Choose((K - R) < 100, P * 1.2 , P * 1.1)"}}) {
       vid.clear();
       vid.rec.NAME = name;
@@ -94,7 +96,7 @@ class GoodsScreenshots : public QtUi {
       add(vid);
     }
     auto& setUp = ::SetUp();
-    setUp.open();
+    ASSERT_EQ(setUp.open(), Status::Ok);
     setUp.clear();
     setUp.rec.NAME = "Основная";
     setUp.rec.CURRENTX = 1;
@@ -103,7 +105,7 @@ class GoodsScreenshots : public QtUi {
     setUp.rec.NDS = 18;
     add(setUp);
     auto& cuue = Cuue();
-    cuue.open();
+    ASSERT_EQ(cuue.open(), Status::Ok);
     cuue.clear();
     cuue.rec.DATEX = Date::fromYmd(2008, 3, 1);
     cuue.rec.KURS_UE = *Decimal::parse("24.60");
@@ -111,7 +113,7 @@ class GoodsScreenshots : public QtUi {
     cuue.rec.CURRENTX = 1;
     add(cuue);
     auto& tovar = Tovar();
-    tovar.open();
+    ASSERT_EQ(tovar.open(), Status::Ok);
     struct Goods {
       const char* name;
       const char* articul;
@@ -150,7 +152,7 @@ class GoodsScreenshots : public QtUi {
       add(tovar);
     }
     auto& pac = Packaging();
-    pac.open();
+    ASSERT_EQ(pac.open(), Status::Ok);
     for (auto [unit, coeff] : {std::pair{3, "100"}, {4, "1000"}}) {
       pac.clear();
       pac.rec.TOVAR = 1;
@@ -159,7 +161,7 @@ class GoodsScreenshots : public QtUi {
       add(pac);
     }
     auto& tpr = TovarPrice();
-    tpr.open();
+    ASSERT_EQ(tpr.open(), Status::Ok);
     for (Long set : {1, 2}) {
       tpr.clear();
       tpr.rec.TOVAR = 1;

@@ -24,7 +24,7 @@ class PaymentKinds : public ProcedureTest {
     std::vector<std::string> out;
     onThread([&] {
       auto& chem = Chem();
-      chem.open();
+      ASSERT_EQ(chem.open(), Status::Ok);
       ViewReader v(chem.file());
       v.order(CHE::BY_NAME);
       while (v.next()) out.push_back(std::to_string(chem.rec.NUMBER) + " " + chem.rec.NAME.str());
@@ -34,7 +34,7 @@ class PaymentKinds : public ProcedureTest {
   void add(const char* name) {
     onThread([name] {
       auto& chem = Chem();
-      chem.open();
+      ASSERT_EQ(chem.open(), Status::Ok);
       chem.clear();
       chem.rec.NAME = name;
       ASSERT_EQ(chem.primeRecord(true), Status::Ok);
@@ -99,7 +99,7 @@ TEST_F(PaymentKinds, KindNamedByTheSettingsCannotBeDeleted) {
   add("Электронно");
   onThread([] {
     auto& setup = ::SetUp();
-    setup.open();
+    ASSERT_EQ(setup.open(), Status::Ok);
     setup.clear();
     setup.rec.CHEM_VID = 1;
     ASSERT_EQ(setup.primeRecord(true), Status::Ok);

@@ -30,7 +30,7 @@ class PriceKinds : public ProcedureTest {
   void add(const char* name, const char* formula, bool closed = false) {
     onThread([=] {
       auto& vid = VidPrice();
-      vid.open();
+      ASSERT_EQ(vid.open(), Status::Ok);
       vid.clear();
       vid.rec.NAME = name;
       vid.rec.FORMULA = formula;
@@ -44,7 +44,7 @@ class PriceKinds : public ProcedureTest {
     std::vector<std::string> out;
     onThread([&] {
       auto& vid = VidPrice();
-      vid.open();
+      ASSERT_EQ(vid.open(), Status::Ok);
       ViewReader v(vid.file());
       v.order(VPR::BY_PRIORITET);
       while (v.next())

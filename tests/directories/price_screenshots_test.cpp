@@ -58,7 +58,7 @@ class PriceScreenshots : public QtUi {
 TEST_F(PriceScreenshots, PriceKindsAndTheCard) {
   run([] {
     auto& vid = VidPrice();
-    vid.open();
+    ASSERT_EQ(vid.open(), Status::Ok);
     for (auto [name, formula, closed] :
          {std::tuple{"Розничная", "P * 1.2", 0}, std::tuple{"Оптовая", "Choose((K - R) < 100, P * 1.2 , P * 1.1)", 0},
           std::tuple{"По категориям", "P * (1 + Choose(Z,0.01,0.02,0.05,0.07,0.09,0.1,0.12,0.15,0.17,0.2))", 0},
@@ -67,8 +67,8 @@ TEST_F(PriceScreenshots, PriceKindsAndTheCard) {
       vid.rec.NAME = name;
       vid.rec.FORMULA = formula;
       vid.rec.CLOSE = Byte(closed);
-      vid.primeRecord(true);
-      vid.insert();
+      ASSERT_EQ(vid.primeRecord(true), Status::Ok);
+      ASSERT_EQ(vid.insert(), Status::Ok);
     }
   });
   int thread = startThread([](const ThreadParams&) { Browse_VidPrice(); });
@@ -94,7 +94,7 @@ TEST_F(PriceScreenshots, PriceKindsAndTheCard) {
 TEST_F(PriceScreenshots, RatesAndTheirDownload) {
   run([] {
     auto& cuue = Cuue();
-    cuue.open();
+    ASSERT_EQ(cuue.open(), Status::Ok);
     int day = 0;
     for (const char* kurs : {"31.25", "31.40", "31.10", "30.95", "31.05", "31.20", "31.30"}) {
       cuue.clear();
@@ -103,14 +103,14 @@ TEST_F(PriceScreenshots, RatesAndTheirDownload) {
       cuue.rec.KURS_UE = *Decimal::parse(kurs);
       cuue.rec.PROC_UE = *Decimal::parse(day % 3 == 0 ? "2" : day % 3 == 1 ? "-1.5" : "0");
       cuue.rec.CURRENTX = Byte(day == 6);
-      cuue.insert();
+      ASSERT_EQ(cuue.insert(), Status::Ok);
       ++day;
     }
-    ::SetUp().open();
+    ASSERT_EQ(::SetUp().open(), Status::Ok);
     ::SetUp().clear();
     ::SetUp().rec.PERIOD = 93;  // from the start of the month
-    ::SetUp().primeRecord(true);
-    ::SetUp().insert();
+    ASSERT_EQ(::SetUp().primeRecord(true), Status::Ok);
+    ASSERT_EQ(::SetUp().insert(), Status::Ok);
   });
   Byte refresh = 0;
   int thread = startThread([](const ThreadParams&) { Browse_Curs(); });

@@ -53,12 +53,12 @@ class QtList : public QtUi {
 TEST_F(QtList, KeysReadOnPastThePageAndTheEditorTakesEnter) {
   int filler = startThread([](const ThreadParams&) {
     auto& chem = Chem();
-    chem.open();
+    ASSERT_EQ(chem.open(), Status::Ok);
     for (int i = 0; i < 40; ++i) {
       chem.clear();
       chem.rec.NAME = "Вид " + std::to_string(100 + i);
-      chem.primeRecord(true);
-      chem.insert();
+      ASSERT_EQ(chem.primeRecord(true), Status::Ok);
+      ASSERT_EQ(chem.insert(), Status::Ok);
     }
   });
   ASSERT_TRUE(ended(filler));
@@ -96,7 +96,7 @@ TEST_F(QtList, KeysReadOnPastThePageAndTheEditorTakesEnter) {
   std::string last;
   int reader = startThread([&](const ThreadParams&) {
     auto& chem = Chem();
-    chem.open();
+    ASSERT_EQ(chem.open(), Status::Ok);
     ViewReader v(chem.file());
     v.order(CHE::BY_NAME);
     while (v.next()) last = chem.rec.NAME.str();
@@ -163,12 +163,12 @@ TEST_F(QtList, ClicksAndTabsMoveTheEditorWithinTheRowBeingAddedWithoutLosingWhat
 TEST_F(QtList, AClickOnAnotherRowKeepsTheRowsQtIsStillTellingOf) {
   int filler = startThread([](const ThreadParams&) {
     auto& cvid = CVid();
-    cvid.open();
+    ASSERT_EQ(cvid.open(), Status::Ok);
     for (const char* name : {"Банки", "Покупатели", "Поставщики"}) {
       cvid.clear();
       cvid.rec.NAME = name;
-      cvid.primeRecord(true);
-      cvid.insert();
+      ASSERT_EQ(cvid.primeRecord(true), Status::Ok);
+      ASSERT_EQ(cvid.insert(), Status::Ok);
     }
   });
   ASSERT_TRUE(ended(filler));
@@ -260,23 +260,23 @@ QWidget* ControlWidget(QWidget* window, int control) {
 TEST_F(QtList, EnterInALocatorEntryFindsAndGivesTheListTheKeyboard) {
   int filler = startThread([](const ThreadParams&) {
     auto& bik = BIKCode();
-    bik.open();
+    ASSERT_EQ(bik.open(), Status::Ok);
     for (auto [num, name] : {std::pair{"040173604", "АЛТАЙСКОЕ ОТДЕЛЕНИЕ N 8644"},
                              {"044525225", "ПАО СБЕРБАНК"}, {"045004641", "СИБИРСКИЙ БАНК"}}) {
       bik.clear();
       bik.rec.NEWNUM = num;
       bik.rec.NAMEP = name;
-      bik.insert();
+      ASSERT_EQ(bik.insert(), Status::Ok);
     }
     auto& kbk = CodKBK();
-    kbk.open();
+    ASSERT_EQ(kbk.open(), Status::Ok);
     for (auto [number, name] : {std::pair{"18210102010011000110", "НДФЛ"},
                                 {"18210301000011000110", "НДС на товары"},
                                 {"39210202010061000160", "Страховые взносы"}}) {
       kbk.clear();
       kbk.rec.NUMBER = number;
       kbk.rec.NAME = name;
-      kbk.insert();
+      ASSERT_EQ(kbk.insert(), Status::Ok);
     }
   });
   ASSERT_TRUE(ended(filler));

@@ -115,7 +115,7 @@ class RateDownload : public RatesTest {
   std::vector<std::string> ask(const std::function<void(int)>& prepare = {}) {
     int t = startThread([this](const ThreadParams&) {
       auto& cuue = Cuue();
-      cuue.open();
+      ASSERT_EQ(cuue.open(), Status::Ok);
       Ask_Curs(refresh);
     });
     int win = driver.waitWindow(kTitle);
@@ -336,7 +336,7 @@ TEST_F(RateDownload, AStoreThatRollsBackIsTold) {
   const auto before = rates();
   onThread([] {
     auto& cuue = Cuue();
-    cuue.open();
+    ASSERT_EQ(cuue.open(), Status::Ok);
     ASSERT_EQ(cuue.file().database()->exec("CREATE TRIGGER refuse BEFORE INSERT ON " +
                                            tableSql(CuueTable)->table +
                                            " BEGIN SELECT RAISE(ABORT, 'refused'); END"),

@@ -114,7 +114,7 @@ TEST_F(RateList, CurrentMovesTheMarkInOneStep) {
   // The second write fails: the first is undone with it.
   onThread([] {
     auto& cuue = Cuue();
-    cuue.open();
+    ASSERT_EQ(cuue.open(), Status::Ok);
     ASSERT_EQ(cuue.file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON " +
                                            tableSql(CuueTable)->table +
                                            " WHEN NEW.CURRENTX = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"),

@@ -18,7 +18,7 @@ class RatesTest : public ProcedureTest {
                bool current = false) {
     onThread([=] {
       auto& cuue = Cuue();
-      cuue.open();
+      ASSERT_EQ(cuue.open(), Status::Ok);
       cuue.clear();
       cuue.rec.DATEX = *Picture("d6.").parseDate(date);
       cuue.rec.TIMEX = *Picture("t4").parseTime(time);
@@ -67,10 +67,10 @@ class RatesTest : public ProcedureTest {
     std::vector<std::string> out;
     onThread([&] {
       auto& cuue = Cuue();
-      cuue.open();
+      ASSERT_EQ(cuue.open(), Status::Ok);
       ViewReader v(cuue.file());
       v.order(CUU::BY_DATE);
-      v.open();
+      ASSERT_EQ(v.open(), Status::Ok);
       while (v.next()) {
         const CuueRecord& c = cuue.rec;
         out.push_back(Picture("D06.").format(c.DATEX) + " " + c.KURS_UE.value().toString() + " " +

@@ -26,7 +26,7 @@ TEST_P(CursText, NamesTheCurrentRate) {
   addRate("05.12.2007", "09:30:00", c.kurs, c.proc, c.current);
   onThread([&] {
     auto& cuue = Cuue();
-    cuue.open();
+    ASSERT_EQ(cuue.open(), Status::Ok);
     cuue.rec.KURS_UE = 99;  // whatever the buffer held before
     EXPECT_EQ(GetCursUE(), c.text);
     if (c.current) {

@@ -58,22 +58,22 @@ class DirectoryScreenshots : public QtUi {
 TEST_F(DirectoryScreenshots, PaymentAndCounterpartyKinds) {
   run([] {
     auto& chem = Chem();
-    chem.open();
+    ASSERT_EQ(chem.open(), Status::Ok);
     for (const char* name : {"Почтой", "Телеграфом", "Электронно", "Срочно"}) {
       chem.clear();
       chem.rec.NAME = name;
-      chem.primeRecord(true);
-      chem.insert();
+      ASSERT_EQ(chem.primeRecord(true), Status::Ok);
+      ASSERT_EQ(chem.insert(), Status::Ok);
     }
     auto& cvid = CVid();
-    cvid.open();
+    ASSERT_EQ(cvid.open(), Status::Ok);
     for (auto [name, remark] : {std::pair{"Покупатели", "оптовые и розничные"},
                                 std::pair{"Поставщики", ""}, std::pair{"Банки", "расчетные счета"}}) {
       cvid.clear();
       cvid.rec.NAME = name;
       cvid.rec.REMARK = remark;
-      cvid.primeRecord(true);
-      cvid.insert();
+      ASSERT_EQ(cvid.primeRecord(true), Status::Ok);
+      ASSERT_EQ(cvid.insert(), Status::Ok);
     }
   });
 
@@ -99,12 +99,12 @@ TEST_F(DirectoryScreenshots, PaymentAndCounterpartyKinds) {
 TEST_F(DirectoryScreenshots, GoodsDirectories) {
   run([] {
     auto add = [](TableObject& t, int nameField, std::vector<const char*> names) {
-      t.open();
+      ASSERT_EQ(t.open(), Status::Ok);
       for (const char* name : names) {
         t.clear();
         setFieldText(t.record(), t.desc().fields[size_t(nameField)], name);
-        t.primeRecord(true);
-        t.insert();
+        ASSERT_EQ(t.primeRecord(true), Status::Ok);
+        ASSERT_EQ(t.insert(), Status::Ok);
       }
     };
     add(Country(), COU::NAME, {"Россия", "Беларусь", "Китай", "Германия"});
@@ -112,23 +112,23 @@ TEST_F(DirectoryScreenshots, GoodsDirectories) {
     add(Sclad(), SCL::NAME, {"Весовой", "Штучный"});
     add(Made(), MAD::NAME, {"ОАО Красный Октябрь", "ЗАО Лимак"});
     auto& ed = Ediniza();
-    ed.open();
+    ASSERT_EQ(ed.open(), Status::Ok);
     for (auto [full, brief] : {std::pair{"Штука", "шт"}, {"Килограмм", "кг"}, {"Упаковка", "уп"}}) {
       ed.clear();
       ed.rec.FULLNAME = full;
       ed.rec.NAME = brief;
-      ed.primeRecord(true);
-      ed.insert();
+      ASSERT_EQ(ed.primeRecord(true), Status::Ok);
+      ASSERT_EQ(ed.insert(), Status::Ok);
     }
     auto& g = Garant();
-    g.open();
+    ASSERT_EQ(g.open(), Status::Ok);
     for (auto [name, days] : {std::pair{"Год", 365}, {"Полгода", 182}, {"Нет", 0}}) {
       g.clear();
       g.rec.NAME = name;
       g.rec.DAYS = days;
       g.rec.REMARK = days ? "со дня продажи" : "";
-      g.primeRecord(true);
-      g.insert();
+      ASSERT_EQ(g.primeRecord(true), Status::Ok);
+      ASSERT_EQ(g.insert(), Status::Ok);
     }
   });
   struct Window {
@@ -154,16 +154,16 @@ TEST_F(DirectoryScreenshots, GoodsDirectories) {
 // without a licence, and budget codes with marks and remarks.
 void FillBankDirectory() {
   auto& town = BIKTown();
-  town.open();
+  ASSERT_EQ(town.open(), Status::Ok);
   const char* towns[] = {"Москва", "Санкт-Петербург", "Новосибирск", "Барнаул", "Тверь"};
   for (int i = 0; i < 5; ++i) {
     town.clear();
     town.rec.NUMBER = i + 1;
     town.rec.NAME = towns[i];
-    town.insert();
+    ASSERT_EQ(town.insert(), Status::Ok);
   }
   auto& bik = BIKCode();
-  bik.open();
+  ASSERT_EQ(bik.open(), Status::Ok);
   const std::tuple<const char*, const char*, const char*, int, int> banks[] = {
       {"044525225", "30101810400000000225", "ПАО СБЕРБАНК", 1, 0},
       {"044525593", "30101810200000000593", "АО \"АЛЬФА-БАНК\"", 1, 0},
@@ -187,10 +187,10 @@ void FillBankDirectory() {
     bik.rec.NTOWN = towns[t - 1];
     bik.rec.PZN = Byte(kind);
     bik.rec.ZL1 = Date::fromYmd(2024, 3, 15).number();
-    bik.insert();
+    ASSERT_EQ(bik.insert(), Status::Ok);
   }
   auto& kbk = CodKBK();
-  kbk.open();
+  ASSERT_EQ(kbk.open(), Status::Ok);
   const std::tuple<const char*, const char*, const char*, int> codes[] = {
       {"18210102010011000110", "НДФЛ с доходов, источником которых является налоговый агент", "каждый месяц", 1},
       {"18210301000011000110", "НДС на товары (работы, услуги), реализуемые на территории РФ", "ежеквартально", 1},
@@ -207,7 +207,7 @@ void FillBankDirectory() {
     kbk.rec.NAME = name;
     kbk.rec.REMARK = remark;
     kbk.rec.MARK = Byte(mark);
-    kbk.insert();
+    ASSERT_EQ(kbk.insert(), Status::Ok);
   }
 }
 

@@ -414,7 +414,7 @@ TEST_F(BankList, ThePaidSumFollowsThePaymentsWhereverTheyArePosted) {
   const int t = startThread([&](const ThreadParams&) {
     Shet().clear();
     Shet().rec.NUMBER = doc;
-    Shet().tryFetch(SHE::BY_NUMBER);
+    ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
     Browse_Oplata(doc, reload);
   });
   int payments = driver.waitWindow("Оплата расходного документа № 17 от 1.03.2024 г. на сумму 300.00 руб.");

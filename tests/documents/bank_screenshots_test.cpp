@@ -81,7 +81,7 @@ TEST_F(BankScreenshots, ListFormsTotalsAndTheKeypadPoint) {
     s.rec.NUMBER = doc;
     if (s.tryFetch(SHE::BY_NUMBER) != Status::Ok) return;
     s.rec.NOMER = 17;
-    s.update();
+    ASSERT_EQ(s.update(), Status::Ok);
   });
   while (threadAlive(renumber)) QCoreApplication::processEvents();
   struct Row {

@@ -33,11 +33,11 @@ class CashOrderForm : public CashOrdersTest {
       kass.clear();
       if (number != 0) {
         kass.rec.NUMBER = number;
-        kass.tryFetch(KAS::BY_NUMBER);
+        ASSERT_EQ(kass.tryFetch(KAS::BY_NUMBER), Status::Ok);
       } else {
         kass.rec.ACTIONX = 2;
         kass.rec.YEAR = 2024;
-        kass.primeRecord(/*keepBuffer=*/true);
+        ASSERT_EQ(kass.primeRecord(/*keepBuffer=*/true), Status::Ok);
         kass.rec.YEAR = 0;
       }
       response_ = ui::callProcedure(Form_Kass, request);
@@ -159,7 +159,7 @@ TEST_F(CashOrderForm, APostedOrderIsOnlyShownAndNeverDeleted) {
       TableOpen open(kass);
       kass.clear();
       kass.rec.NUMBER = 1;
-      kass.tryFetch(KAS::BY_NUMBER);
+      ASSERT_EQ(kass.tryFetch(KAS::BY_NUMBER), Status::Ok);
       response_ = ui::callProcedure(Form_Kass, request);
     });
     if (request == ui::request::Delete) {

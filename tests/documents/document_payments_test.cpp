@@ -163,6 +163,19 @@ TEST_F(PaymentsWindow, PostingDetachingAndTheEmptyList) {
   close(w);
 }
 
+// A document deleted by another copy before its payments open is told; no
+// window offers payments for a blank document, and the list reloads.
+TEST_F(PaymentsWindow, ADocumentGoneMeanwhileIsToldAndNothingOpens) {
+  const Long gone = paidInPart() + 1;
+  reload_ = 0;
+  thread_ = startThread([gone](const ThreadParams&) { Browse_Oplata(gone, reload_); });
+  int m = driver.waitMessage("Сообщение");
+  EXPECT_EQ(driver.messageText(m), " Нет доступа к документу склада !");
+  driver.answer(m, ui::button::Ok);
+  ASSERT_TRUE(ended(thread_));
+  EXPECT_EQ(reload_, 1);
+}
+
 TEST_F(PaymentsWindow, OverpaidAndMissingFormsAreShown) {
   const Long doc = paidInPart();
   order(doc, 2, 500, 1, Date::fromYmd(2007, 11, 7));

@@ -64,7 +64,7 @@ TEST_F(RecalcScreenshots, EachTab) {
     auto& shet = Shet();
     shet.clear();
     shet.rec.NUMBER = number;
-    shet.tryFetch(SHE::BY_NUMBER);
+    ASSERT_EQ(shet.tryFetch(SHE::BY_NUMBER), Status::Ok);
     Byte reload = 0, option = 1;
     Decimal percent = 5;
     AskReCalcShet(reload, percent, option);

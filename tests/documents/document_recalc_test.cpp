@@ -101,7 +101,7 @@ class DocumentRecalc : public ExchangeWindows {
     auto& spisok = Spisok();
     spisok.clear();
     spisok.rec.NUMBER = number;
-    spisok.useFile();
+    EXPECT_EQ(spisok.useFile(), Status::Ok);
     spisok.file().setOrder(SPI::BY_NUMBER);
     spisok.file().setRange(1);
     while (spisok.file().next() == Status::Ok) out.push_back(spisok.rec);

@@ -66,7 +66,7 @@ class RecalcWindow : public ExchangeWindows {
     spisok.clear();
     spisok.rec.NUMBER = number;
     spisok.rec.NPP = 0;
-    spisok.useFile();
+    EXPECT_EQ(spisok.useFile(), Status::Ok);
     spisok.file().setOrder(SPI::BY_NUMBER);
     spisok.file().setRange(1);
     EXPECT_EQ(spisok.file().next(), Status::Ok);

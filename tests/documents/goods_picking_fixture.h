@@ -94,7 +94,7 @@ class GoodsPicking : public StockForm {
         [number, request] {
           Shet().clear();
           Shet().rec.NUMBER = number;
-          Shet().tryFetch(SHE::BY_NUMBER);
+          ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
           PendingRequest = Byte(request);
           Browse_TLoad(reload, kind, remember, remembered);
         },

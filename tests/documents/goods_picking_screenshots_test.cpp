@@ -79,7 +79,7 @@ TEST_F(GoodsPickingScreenshots, ThePickingListWithPicksAndTheStockQuestion) {
   int t = startThread([number](const ThreadParams&) {
     Shet().clear();
     Shet().rec.NUMBER = number;
-    Shet().tryFetch(SHE::BY_NUMBER);
+    ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
     Byte reload = 0, remember = 0;
     Long kind = 1;
     Decimal remembered;

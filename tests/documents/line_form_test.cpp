@@ -56,11 +56,11 @@ class LineForm : public StockForm {
         [number, request] {
           Shet().clear();
           Shet().rec.NUMBER = number;
-          Shet().tryFetch(SHE::BY_NUMBER);
+          ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
           Spisok().clear();
           Spisok().rec.NUMBER = number;
           Spisok().rec.NPP = 1;
-          Spisok().tryFetch(SPI::BY_NUMBER);
+          ASSERT_EQ(Spisok().tryFetch(SPI::BY_NUMBER), Status::Ok);
           PendingRequest = Byte(request);
           Form_Spisok(priceKind);
         },
@@ -244,7 +244,7 @@ TEST_F(LineForm, ThePackagingListShowsThePriceOfEachPackaging) {
         [goods, choose] {
           Tovar().clear();
           Tovar().rec.NUMBER = goods;
-          Tovar().tryFetch(TOV::BY_NUMBER);
+          ASSERT_EQ(Tovar().tryFetch(TOV::BY_NUMBER), Status::Ok);
           Browse_Packaging(*Decimal::parse(choose ? "15.50" : "10"));
         },
         ui::request::Select, "Укажите фасовку");

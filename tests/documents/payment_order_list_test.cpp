@@ -220,7 +220,7 @@ TEST_F(PaymentOrderList, APlainInsertReachesTheFormUnmarkedWithTheSettings) {
   addSix();
   onThread([] {
     auto& s = ::SetUp();
-    s.open();
+    ASSERT_EQ(s.open(), Status::Ok);
     s.clear();
     s.rec.NUMBER = 1;
     ASSERT_EQ(s.fetch(SET::BY_AUTO), Status::Ok);

@@ -23,7 +23,7 @@ class PickedItemForm : public GoodsPicking {
           Shet().rec.ACTIONX = direction;
           Tovar().clear();
           Tovar().rec.NUMBER = goods;
-          Tovar().tryFetch(TOV::BY_NUMBER);
+          ASSERT_EQ(Tovar().tryFetch(TOV::BY_NUMBER), Status::Ok);
           Form_SpisokF(quantityOut, priceOut, remember, remembered);
         },
         ui::request::Change, kItemTitle);

@@ -73,7 +73,7 @@ TEST_F(ExchangeScreenshots, WritingLoadingAndMailing) {
     return startThread([number, f](const ThreadParams&) {
       Shet().clear();
       Shet().rec.NUMBER = number;
-      Shet().tryFetch(SHE::BY_NUMBER);
+      ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
       f();
     });
   };
@@ -219,7 +219,7 @@ TEST_F(ExchangeScreenshots, StockDocuments) {
     return startThread([number, f](const ThreadParams&) {
       Shet().clear();
       Shet().rec.NUMBER = number;
-      Shet().tryFetch(SHE::BY_NUMBER);
+      ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
       f();
     });
   };

@@ -134,11 +134,11 @@ class StockForm : public ProcedureTest {
             shet.rec.ACTIONX = 2;
             shet.rec.YEAR = GetWorkDate().year();
             if (prime) prime(shet.rec);
-            shet.primeRecord(/*keepBuffer=*/true);
+            ASSERT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
             insertedNumber = shet.rec.NUMBER;
           } else {
             shet.rec.NUMBER = number;
-            shet.tryFetch(SHE::BY_NUMBER);
+            ASSERT_EQ(shet.tryFetch(SHE::BY_NUMBER), Status::Ok);
           }
           PendingRequest = Byte(request);
           Form_Sclad(priceKind, copy);

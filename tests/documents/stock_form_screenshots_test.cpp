@@ -113,10 +113,10 @@ class StockFormScreenshots : public DocumentScreenshots {
       if (prime) {
         shet.rec.ACTIONX = 1;
         shet.rec.YEAR = 2007;
-        shet.primeRecord(/*keepBuffer=*/true);
+        ASSERT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
       } else {
         shet.rec.NUMBER = number;
-        shet.tryFetch(SHE::BY_NUMBER);
+        ASSERT_EQ(shet.tryFetch(SHE::BY_NUMBER), Status::Ok);
       }
       Long kind = 0;
       PendingRequest = Byte(request);

@@ -90,7 +90,7 @@ TEST_F(StockForm, APostedDocumentIsOnlyShown) {
     int t = startThread([&, c](const ThreadParams&) {
       Shet().clear();
       Shet().rec.NUMBER = number;
-      Shet().tryFetch(SHE::BY_NUMBER);
+      ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
       PendingRequest = Byte(c.request);
       Form_Sclad(priceKind);
     });

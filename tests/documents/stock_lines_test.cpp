@@ -138,7 +138,7 @@ TEST_F(StockLines, TheRecountBucketsEveryRateAndSkipsNegativeQuantities) {
     // The stored totals are stale: the form counts them again.
     Shet().rec.S1 = 1;
     Shet().rec.CALCREC = 1;
-    Shet().tryUpdate();
+    ASSERT_EQ(Shet().tryUpdate(), Status::Ok);
   });
   int w = openLines(number);
   driver.waitText(w, "?LOC:K", "4.000");

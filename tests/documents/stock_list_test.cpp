@@ -215,7 +215,9 @@ TEST_F(StockList, NewReturnAndCopiesThroughTheForm) {
     Seen s{ui::takeRequest(), copy, Shet().rec};
     if (killWithFormOpen.get()) atNextStart = RecordsAtNextStart(folder, {"Shet", "Spisok"});
     called.with([&](std::vector<Seen>& v) { v.push_back(s); });
-    if (answer.get() == ui::response::Completed) Shet().tryInsert();
+    if (answer.get() == ui::response::Completed) {
+      EXPECT_EQ(Shet().tryInsert(), Status::Ok);
+    }
     LastResponse = Byte(answer.get());
   };
   // The calls so far, once there are `n`.

@@ -108,9 +108,9 @@ TEST_F(StockWindowsQt, TheDocumentDateDropsOntoAnotherDateAndTabPassesReadOnlyFi
     shet.rec.YEAR = 2007;
     shet.rec.DATEX = Date::fromYmd(2007, 3, 5);
     shet.rec.DATE_N = Date::fromYmd(2007, 1, 9);
-    shet.addNumbered();
+    ASSERT_EQ(shet.addNumbered(), Status::Ok);
     shet.rec.NOMER = 7;
-    shet.tryUpdate();
+    ASSERT_EQ(shet.tryUpdate(), Status::Ok);
     number = shet.rec.NUMBER;
   });
   ASSERT_TRUE(ended(filler));
@@ -118,7 +118,7 @@ TEST_F(StockWindowsQt, TheDocumentDateDropsOntoAnotherDateAndTabPassesReadOnlyFi
     return startThread([number, request](const ThreadParams&) {
       Shet().clear();
       Shet().rec.NUMBER = number;
-      Shet().tryFetch(SHE::BY_NUMBER);
+      ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
       PendingRequest = Byte(request);
       Long kind = 0;
       Form_Sclad(kind);

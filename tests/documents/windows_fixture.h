@@ -85,7 +85,7 @@ class ExchangeWindows : public HeadlessUi {
     return startThread([number, procedure](const ThreadParams&) {
       Shet().clear();
       Shet().rec.NUMBER = number;
-      Shet().tryFetch(SHE::BY_NUMBER);
+      EXPECT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
       procedure();
     });
   }

@@ -23,7 +23,7 @@ class SetupForm : public SettingsWindowsTest {
   int open(Byte request, const char* title) {
     thread_ = startThread([this, request](const ThreadParams&) {
       LoadSetUp();
-      ::SetUp().file().getById(1);  // the list has read the record it shows
+      ASSERT_EQ(::SetUp().file().getById(1), Status::Ok);  // the list has read the record it shows
       PendingRequest = request;
       Form_Setup();
       response_ = LastResponse;

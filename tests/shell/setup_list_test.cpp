@@ -73,7 +73,7 @@ class SetupList : public SettingsWindowsTest {
   static std::vector<Variant> variants() {
     std::vector<Variant> out;
     auto& setup = ::SetUp();
-    setup.useFile();
+    EXPECT_EQ(setup.useFile(), Status::Ok);
     TableFile& f = setup.file();
     f.setOrder(SET::BY_AUTO);
     while (f.next() == Status::Ok)

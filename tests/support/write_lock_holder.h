@@ -22,7 +22,7 @@ class WriteLockHolder {
   explicit WriteLockHolder(Table<R>& (*table)()) {
     thread_ = startThread([this, table](const ThreadParams&) {
       auto& t = table();
-      t.open();
+      ASSERT_EQ(t.open(), Status::Ok);
       Transaction tx({&t.file()}, std::chrono::seconds(1));
       holding_ = tx.started();
       while (!release_) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -60,10 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"OwnEnterpriseMissing",
                   [] {
                     FillNewBase();
-                    SetUp().open();
+                    ASSERT_EQ(SetUp().open(), Status::Ok);
                     LoadSetUp();
                     SetUp().rec.PAY = 99;
-                    SetUp().update();
+                    ASSERT_EQ(SetUp().update(), Status::Ok);
                     SetUp().close();
                   },
                   "Tallixor Standart"}),

@@ -414,6 +414,29 @@ TEST_F(PrimedRecords, ASaveWhoseMarkStaysIsNotMade) {
   EXPECT_EQ(marks(), 0);
 }
 
+// A record given up that cannot be removed stays the primed one: when the
+// user saves it after all (editing the row it left), its mark goes with the
+// save, so that the next start does not remove what the user saved.
+TEST_F(PrimedRecords, AGivenUpRecordThatCannotGoStaysPrimedUntilSaved) {
+  DocRecord doc;
+  TableAccessBase docs(DocTable, &doc);
+  ASSERT_EQ(docs.primeRecord(), Status::Ok);
+  const Long number = doc.NUMBER;
+  ASSERT_EQ(docs.file().database()->exec(
+                "CREATE TRIGGER keep BEFORE DELETE ON Doc BEGIN SELECT RAISE(ABORT, 'kept'); END"),
+            SQLITE_OK);
+  EXPECT_NE(docs.cancelAutoInc(), Status::Ok);
+  EXPECT_TRUE(docs.primed());
+  EXPECT_EQ(marks(), 1);
+  ASSERT_EQ(docs.file().database()->exec("DROP TRIGGER keep"), SQLITE_OK);
+
+  doc.NAME = "Сохранен после всего";
+  ASSERT_EQ(docs.update(), Status::Ok);
+  EXPECT_EQ(marks(), 0);
+  EXPECT_EQ(doc.NUMBER, number);
+  EXPECT_EQ(names(DocTable), std::vector<std::string>{"Сохранен после всего"});
+}
+
 // A program killed with a form open leaves its primed record behind, with
 // what it wrote for it (a copy's lines, a payment); the next program to open
 // the file removes them as deleting the record would, and no record of a

@@ -407,10 +407,10 @@ TEST_F(TableFileTest, DuplicatesFollowFileOrderAcrossBatches) {
 TEST_F(TableFileTest, SavedPositionReadsTheSameRecordOrTheNextWhenGone) {
   for (Long n = 1; n <= 5; ++n) addDoc(n, n, {}, 1);
   docs.setOrder(DOC::BY_CURRENT);
-  docs.next();
-  docs.next();
+  ASSERT_EQ(docs.next(), Status::Ok);
+  ASSERT_EQ(docs.next(), Status::Ok);
   TablePosition at2 = docs.position();
-  docs.next();
+  ASSERT_EQ(docs.next(), Status::Ok);
   docs.restorePosition(at2);
   ASSERT_EQ(docs.next(), Status::Ok);
   EXPECT_EQ(doc.NUMBER, 2);
@@ -440,14 +440,23 @@ TEST_F(TableFileTest, GetFindsExactlyAndFetchOrClearClears) {
   EXPECT_EQ(docs.get(DOC::BY_NUMBER), Status::NotFound);
   EXPECT_EQ(doc.NAME, "Два");  // a failed get leaves the buffer alone
 
-  EXPECT_EQ(docs.fetchOrClear(DOC::BY_NUMBER), Status::NotFound);
+  EXPECT_FALSE(docs.fetchOrClear(DOC::BY_NUMBER));
   EXPECT_EQ(doc.NUMBER, 0);
   EXPECT_TRUE(doc.NAME.isBlank());
   EXPECT_EQ(docs.put(), Status::NoRecord);  // nothing is held after a clear
 
   doc.NUMBER = 1;
-  EXPECT_EQ(docs.fetchOrClear(DOC::BY_NUMBER), Status::Ok);
+  EXPECT_TRUE(docs.fetchOrClear(DOC::BY_NUMBER));
   EXPECT_EQ(doc.NOMER, 11);
+
+  // A file that cannot be read shows nothing either, not the record held
+  // before.
+  docs.close();
+  doc.NUMBER = 2;
+  EXPECT_FALSE(docs.fetchOrClear(DOC::BY_NUMBER));
+  EXPECT_EQ(doc.NUMBER, 0);
+  EXPECT_EQ(doc.NOMER, 0);
+  EXPECT_TRUE(doc.NAME.isBlank());
 }
 
 TEST_F(TableFileTest, SecondViewHoldsAnotherRecordOfTheSameTable) {
@@ -466,9 +475,9 @@ TEST_F(TableFileTest, SecondViewHoldsAnotherRecordOfTheSameTable) {
 
   docs.setOrder(DOC::BY_NUMBER);
   docs2.setOrder(DOC::BY_NUMBER);
-  docs2.next();
-  docs2.next();
-  docs.next();
+  ASSERT_EQ(docs2.next(), Status::Ok);
+  ASSERT_EQ(docs2.next(), Status::Ok);
+  ASSERT_EQ(docs.next(), Status::Ok);
   EXPECT_EQ(doc.NUMBER, 1);  // each view keeps its own position
   EXPECT_EQ(doc2.NUMBER, 2);
 
@@ -751,7 +760,7 @@ TEST_F(TableFileTest, StreamWritesManyRecordsInOneTransaction) {
   std::thread([&] {
     DocRecord other;
     TableFile f(DocTable, &other);
-    f.open();
+    ASSERT_EQ(f.open(), Status::Ok);
     seenMeanwhile = f.records();
     closeThreadDatabases();
   }).join();
@@ -760,7 +769,7 @@ TEST_F(TableFileTest, StreamWritesManyRecordsInOneTransaction) {
   std::thread([&] {
     DocRecord other;
     TableFile f(DocTable, &other);
-    f.open();
+    ASSERT_EQ(f.open(), Status::Ok);
     seenMeanwhile = f.records();
     closeThreadDatabases();
   }).join();
@@ -852,10 +861,12 @@ TEST_F(TableFileTest, WalkSurvivesInsertsAndDeletesByAnotherThread) {
       for (Long n : {here + 1, here + 3, here - 1}) {  // ahead and behind
         other = DocRecord{};
         other.NUMBER = n;
-        f.add();
+        ASSERT_EQ(f.add(), Status::Ok);
       }
       other.NUMBER = here + 1;  // delete one just added ahead
-      if (f.get(DOC::BY_NUMBER) == Status::Ok) f.erase();
+      if (f.get(DOC::BY_NUMBER) == Status::Ok) {
+        ASSERT_EQ(f.erase(), Status::Ok);
+      }
       closeThreadDatabases();
     }).join();
   }
@@ -882,9 +893,9 @@ TEST_F(TableFileTest, WalkSurvivesAWriterRunningAlongside) {
       other = DocRecord{};
       other.NUMBER = Long(i % 2000) * 10 + 5;  // between two of the walk's records
       if (f.get(DOC::BY_NUMBER) == Status::Ok)
-        f.erase();
+        ASSERT_EQ(f.erase(), Status::Ok);
       else
-        f.add();
+        ASSERT_EQ(f.add(), Status::Ok);
     }
     closeThreadDatabases();
   });

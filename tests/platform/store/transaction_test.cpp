@@ -77,7 +77,7 @@ TEST_F(TransactionTest, CommitMakesEveryChangeLastingAtOnce) {
   std::thread([&] {  // another connection sees nothing yet
     DocRecord other;
     TableFile f(DocTable, &other);
-    f.open();
+    ASSERT_EQ(f.open(), Status::Ok);
     seenBefore = f.records();
     closeThreadDatabases();
   })
@@ -97,11 +97,16 @@ TEST_F(TransactionTest, AWriteDuringAReadSnapshotLastsAtOnce) {
     std::function<Status()> act;
     int64_t docsAfter;
   };
+  // The document `number` read, as a write of it needs.
+  const auto read = [&](Long number) {
+    doc.NUMBER = number;
+    EXPECT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+  };
   const std::vector<Case> cases = {
       {"add", [&] { return addDoc(3); }, 3},
-      {"put", [&] { doc.NUMBER = 1; docs.get(DOC::BY_NUMBER); doc.NOMER = 7; return docs.put(); }, 2},
-      {"erase", [&] { doc.NUMBER = 2; docs.get(DOC::BY_NUMBER); return docs.erase(); }, 1},
-      {"eraseId", [&] { doc.NUMBER = 2; docs.get(DOC::BY_NUMBER); return docs.eraseId(docs.heldId()); }, 1},
+      {"put", [&] { read(1); doc.NOMER = 7; return docs.put(); }, 2},
+      {"erase", [&] { read(2); return docs.erase(); }, 1},
+      {"eraseId", [&] { read(2); return docs.eraseId(docs.heldId()); }, 1},
       {"empty", [&] { return docs.empty(); }, 0},
   };
   for (const Case& c : cases) {
@@ -118,7 +123,7 @@ TEST_F(TransactionTest, AWriteDuringAReadSnapshotLastsAtOnce) {
       std::thread([&] {  // another connection, while the snapshot would still be open
         DocRecord other;
         TableFile f(DocTable, &other);
-        f.open();
+        ASSERT_EQ(f.open(), Status::Ok);
         seen = f.records();
         other.NUMBER = 1;
         if (f.get(DOC::BY_NUMBER) == Status::Ok) nomer = other.NOMER;
@@ -163,7 +168,7 @@ TEST_F(TransactionTest, UnsyncedCommitsAreWholeAndLaterOnesAreSyncedAgain) {
     std::thread([&] {
       DocRecord other;
       TableFile f(DocTable, &other);
-      f.open();
+      ASSERT_EQ(f.open(), Status::Ok);
       seen = f.records();
       closeThreadDatabases();
     }).join();
@@ -304,8 +309,10 @@ TEST(StoreHelper, DISABLED_Run) {
   if (mode == "hold-write-lock") {
     Transaction tx({&docs, &lines}, 5s);
     ASSERT_TRUE(tx.started());
+    // A write inside it; the folder of some tests holds document 1 already.
     doc.NUMBER = 1;
-    docs.add();
+    const Status added = docs.add();
+    ASSERT_TRUE(added == Status::Ok || added == Status::DuplicateKey) << int(added);
     std::ofstream("locked") << "yes";
     std::this_thread::sleep_for(60s);  // until killed
   } else if (mode == "churn") {

@@ -32,7 +32,7 @@ void addManyItemsHere(int count) {
 
 void runItemList(const std::function<void(ItemList&)>& more) {
   Items items;
-  items.access.open();
+  ASSERT_EQ(items.access.open(), Status::Ok);
   ui::WindowController w("Товары", {.procedure = "ListTest"});
   ui::BrowseListManager list(
       w, items.access, &items.relations,

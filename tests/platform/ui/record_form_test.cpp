@@ -160,7 +160,7 @@ TEST_F(ItemDirectory, AViewedListOffersNoUpdatesAndItsFormSavesNothing) {
   int t = startThread([&](const ThreadParams&) {
     auto& items = ThreadItems();
     TableOpen itemsOpen(items.access);
-    items.access.file().getById(1);
+    ASSERT_EQ(items.access.file().getById(1), Status::Ok);
     response = ui::callProcedure(Form_Item, ui::request::View);
   });
   int form = driver.waitWindow("Просмотр товара");
@@ -200,7 +200,7 @@ TEST_F(ItemDirectory, AConflictShowsTheRecordAsItNowIsRatherThanRepeatingItself)
   driver.set(form, "?ITM:NAME", "Болт М6");
   onThread([] {
     Items other;
-    other.access.file().getById(1);
+    ASSERT_EQ(other.access.file().getById(1), Status::Ok);
     other.rec.SUM = Dec<13, 2>(Decimal(99));
     ASSERT_EQ(other.access.update(), Status::Ok);
   });
@@ -215,6 +215,27 @@ TEST_F(ItemDirectory, AConflictShowsTheRecordAsItNowIsRatherThanRepeatingItself)
   driver.waitClosed(form);
   close(list);
   EXPECT_EQ(storedNames(), std::vector<std::string>{"Болт М6"});
+}
+
+// Another user deleted a row while the list showed it: choosing that row
+// and deleting acts on no record and says so, never on the row chosen before.
+TEST_F(ItemDirectory, ARowDeletedMeanwhileIsNeverTakenForTheRowChosenBefore) {
+  addItems({"Болт", "Гайка", "Шайба"});
+  int list = open();
+  driver.waitUntil([&] { return names(list).size() == 3; });
+  driver.chooseRow(list, "?BROWSE:1", 1);
+  onThread([] {
+    Items other;
+    ASSERT_EQ(other.access.file().getById(2), Status::Ok);
+    ASSERT_EQ(other.access.file().erase(), Status::Ok);
+  });
+  driver.chooseRow(list, "?BROWSE:1", 2);
+  driver.press(list, "?DELETE");
+  driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
+  driver.answer(driver.waitMessage("Ошибка удаления записи"), ui::button::No);
+  driver.waitUntil([&] { return names(list) == std::vector<std::string>{"Болт", "Шайба"}; });
+  close(list);
+  EXPECT_EQ(storedNames(), (std::vector<std::string>{"Болт", "Шайба"}));
 }
 
 TEST_F(ItemDirectory, HelpFromTheButtonAndF1) {

@@ -30,7 +30,7 @@ constexpr uint32_t kRed = 0x0000FF, kYellow = 0x00FFFF;
 // sum in red, yellow when selected; every fifth number with a mark.
 void runGroupedList() {
   Items items;
-  items.access.open();
+  ASSERT_EQ(items.access.open(), Status::Ok);
   WindowController w("Документы", {.procedure = "QtListTest"});
   BrowseListManager list(
       w, items.access, nullptr,
@@ -92,7 +92,7 @@ class QtList : public ListTests<QtUi> {
   int startCodes(const char* procedure, std::vector<BrowseColumn> columns) {
     return startThread([procedure, columns](const ThreadParams&) {
       Items items;
-      items.access.open();
+      ASSERT_EQ(items.access.open(), Status::Ok);
       WindowController w("Коды", {.procedure = procedure});
       BrowseListManager list(w, items.access, nullptr, columns, {{.tab = "По &имени", .key = ITM::BY_NAME}});
       w.run();
