@@ -8,6 +8,7 @@
 #include "platform/runtime/error_reporter.h"
 #include "platform/store/database.h"
 #include "platform/store/store_messages.h"
+#include "platform/store/store_status.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ void tell(std::string title, std::string text, ErrorReporter::Icon icon) {
   b.icon = icon;
   AppErrorReporter().ask(std::move(b));
 }
+
+// Why a data file on a network drive is never written.
+const std::string kNetworkWrites =
+    "Запись в файл данных на сетевом диске с нескольких компьютеров портит его.";
 
 void refuse(std::string text) { tell("Ошибка", std::move(text), ErrorReporter::Icon::Exclamation); }
 
@@ -44,7 +49,18 @@ DataFileState OpenDataFile() {
            "программы может только показывать его данные: изменения не будут сохранены !",
            ErrorReporter::Icon::Exclamation);
       return DataFileState::ReadOnly;
+    case OpenOutcome::NetworkDrive:
+      tell("Предупреждение",
+           " Папка данных " + folder + " находится на сетевом диске !|| " + kNetworkWrites +
+               " Программа только показывает данные этого файла: изменения не будут сохранены !",
+           ErrorReporter::Icon::Exclamation);
+      return DataFileState::ReadOnly;
     case OpenOutcome::CreateFailed:
+      if (result.code == error_code::NetworkDrive) {
+        refuse(" Файл данных программы не создан в папке " + folder + " на сетевом диске !|| " +
+               kNetworkWrites + " Запустите программу в папке на диске этого компьютера !");
+        return DataFileState::Refused;
+      }
       refuse(" Не удалось создать файл данных программы в папке " + folder + " !|| Причина: " +
              reason + ".| Запустите программу в папке, в которую разрешена запись !");
       return DataFileState::Refused;
@@ -53,6 +69,12 @@ DataFileState OpenDataFile() {
              "изменений. Запустите программу в другой папке или уберите этот файл !");
       return DataFileState::Refused;
     case OpenOutcome::Failed:
+      if (result.code == error_code::NetworkDrive) {
+        refuse(" Файл данных " + path + " на сетевом диске не может быть открыт !|| " + kNetworkWrites +
+               " Этот файл сейчас записывается или не был закрыт программой. Перенесите папку "
+               "данных на диск этого компьютера !");
+        return DataFileState::Refused;
+      }
       break;
   }
   refuse(" Файл данных " + path + " не может быть открыт !|| Причина: " + reason + " !");

@@ -27,6 +27,7 @@
 #include "platform/runtime/thread.h"
 #include "platform/store/file_image.h"
 #include "platform/store/group_sums.h"
+#include "platform/store/network_drive.h"
 #include "platform/store/table_sql.h"
 
 namespace {
@@ -601,6 +602,8 @@ void Database::removeUnplacedFiles() {
 }
 
 bool Database::openFile(OpenResult& result, const FileImage* newFile) {
+  if (kind_ == DatabaseKind::Main && onNetworkDrive(fs::path(path_).parent_path().string()))
+    return openOnNetworkDrive(result);
   std::error_code ec;
   bool existed = fs::exists(path_, ec);
   if (!existed && kind_ == DatabaseKind::Main) makeNewFile(path_, newFile);
@@ -681,6 +684,36 @@ bool Database::openFile(OpenResult& result, const FileImage* newFile) {
   newer = newer || schemaVersion() > kSchemaVersion;
   outcome_ = result.outcome = newer ? OpenOutcome::Newer : OpenOutcome::ReadOnly;
   result.code = newer ? error_code::NewerVersion : whyNotWritable;
+  return true;
+}
+
+// A data file on a network drive is only read, and only when it was closed
+// cleanly: written there from two computers it is corrupted, and read
+// through a log that another computer is writing it is read half-made.
+// Opened as immutable, it gets no shared-memory file beside it; nothing is
+// created, brought up to date or swept there.
+bool Database::openOnNetworkDrive(OpenResult& result) {
+  auto fail = [&](OpenOutcome outcome, int code) {
+    close();
+    result.outcome = outcome;
+    result.code = code;
+    return false;
+  };
+  std::error_code e;
+  if (!fs::exists(path_, e)) return fail(OpenOutcome::CreateFailed, error_code::NetworkDrive);
+  auto logSize = fs::file_size(path_ + "-wal", e);
+  if (!e && logSize > 0) return fail(OpenOutcome::Failed, error_code::NetworkDrive);
+  int rc = attempt(SQLITE_OPEN_READONLY, true);
+  if (rc != SQLITE_OK) {
+    int code = failureCode(rc, "open for reading");
+    return fail((rc & 0xff) == SQLITE_NOTADB ? OpenOutcome::NotDatabase : OpenOutcome::Failed, code);
+  }
+  int version = schemaVersion();
+  if (version == 0 && hasTables()) return fail(OpenOutcome::NotDatabase, error_code::BadFileStructure);
+  readOnly_ = true;
+  bool newer = version > kSchemaVersion;
+  outcome_ = result.outcome = newer ? OpenOutcome::Newer : OpenOutcome::NetworkDrive;
+  result.code = newer ? error_code::NewerVersion : error_code::NetworkDrive;
   return true;
 }
 

@@ -83,6 +83,7 @@ enum class OpenOutcome {
   ReadWrite,
   ReadOnly,      // writing was refused (a read-only file, folder or disk): reading only
   Newer,         // written by a newer version of the program: reading only
+  NetworkDrive,  // the folder is on a network drive: reading only, never written there
   CreateFailed,  // the file did not exist and could not be created
   NotDatabase,   // the file is not a database (another program's file, or garbage)
   Failed,        // the file exists but cannot be opened
@@ -93,7 +94,7 @@ struct OpenResult {
   int code = 0;  // the runtime's error code of a failure (store_status.h)
   bool readable() const {
     return outcome == OpenOutcome::ReadWrite || outcome == OpenOutcome::ReadOnly ||
-           outcome == OpenOutcome::Newer;
+           outcome == OpenOutcome::Newer || outcome == OpenOutcome::NetworkDrive;
   }
 };
 
@@ -117,7 +118,8 @@ class Database {
   const std::string& path() const { return path_; }
   DatabaseKind kind() const { return kind_; }
   bool readOnly() const { return readOnly_; }
-  // Why it is open for reading only: ReadOnly or Newer (ReadWrite when not).
+  // Why it is open for reading only: ReadOnly, Newer or NetworkDrive
+  // (ReadWrite when not).
   OpenOutcome outcome() const { return outcome_; }
 
   // A statement prepared once for this connection; null when the SQL fails
@@ -247,6 +249,7 @@ class Database {
  private:
   Database(std::string path, DatabaseKind kind);
   bool openFile(OpenResult& result, const FileImage* newFile);
+  bool openOnNetworkDrive(OpenResult& result);
   void removeUnplacedFiles();
   int attempt(int flags, bool immutable);
   bool bringUpToDate(OpenResult& result);

@@ -15,6 +15,7 @@
 
 #include "core/tables.h"
 #include "platform/store/database.h"
+#include "platform/store/network_drive.h"
 #include "platform/store/table_sql.h"
 #include "tests/core/tables_fixture.h"
 
@@ -278,6 +279,102 @@ INSTANTIATE_TEST_SUITE_P(
                       sqlite3_close(db);
                     },
                     "не является файлом данных программы"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A data folder on a network drive: the file is never written there, and
+// read only when it was closed cleanly. statfs is stood in for, so the
+// folder's file system is reported as the case says.
+struct NetworkCase {
+  const char* name;
+  long fileSystem;
+  enum { Closed, Written, None } file;
+  DataFileState state;
+  const char* says;  // in the one message; none for a local disk
+};
+
+class NetworkDrive : public DataFile, public testing::WithParamInterface<NetworkCase> {
+ protected:
+  void TearDown() override {
+    if (writer_) sqlite3_close(writer_);
+    setFileSystemTypeProbe({});
+    DataFile::TearDown();
+  }
+  sqlite3* writer_ = nullptr;  // a copy elsewhere, writing through the log
+};
+
+TEST_P(NetworkDrive, FileIsNeverWrittenThere) {
+  const NetworkCase& c = GetParam();
+  if (c.file != NetworkCase::None) {
+    ASSERT_EQ(OpenDataFile(), DataFileState::Ready);
+    auto& chem = Chem();
+    ASSERT_EQ(chem.primeRecord(), Status::Ok);
+    chem.rec.NAME = "Почтой";
+    ASSERT_EQ(chem.tryUpdate(), Status::Ok);
+    KillDictionary();
+    closeThreadDatabases();
+    InitDictionary();
+    ASSERT_FALSE(fs::exists(file().string() + "-wal"));
+  }
+  if (c.file == NetworkCase::Written) {
+    ASSERT_EQ(sqlite3_open(file().c_str(), &writer_), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer_, "PRAGMA journal_mode=WAL; CREATE TABLE elsewhere(a); INSERT INTO elsewhere VALUES(1)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  }
+  std::string before = c.file == NetworkCase::None ? "" : readBytes(file());
+  const std::string folder = folder_.string();
+  setFileSystemTypeProbe([&](const std::string& f) -> std::optional<long> {
+    EXPECT_EQ(f, folder);
+    return c.fileSystem;
+  });
+
+  EXPECT_EQ(OpenDataFile(), c.state);
+  if (!*c.says) {
+    EXPECT_TRUE(messages().empty()) << testing::PrintToString(texts());
+    return;
+  }
+  ASSERT_EQ(messages().size(), 1u) << testing::PrintToString(texts());
+  EXPECT_NE(texts()[0].find(c.says), std::string::npos) << texts()[0];
+  EXPECT_NE(texts()[0].find(c.file == NetworkCase::Written ? file().string() : folder), std::string::npos)
+      << texts()[0];
+  EXPECT_EQ(texts()[0].substr(texts()[0].size() - 2), " !");
+  if (c.state == DataFileState::ReadOnly) {
+    EXPECT_EQ(paymentKinds(), std::vector<std::string>{"Почтой"});
+    auto& chem = Chem();
+    EXPECT_TRUE(chem.file().readOnly());
+    chem.rec.NUMBER = 1;
+    ASSERT_EQ(chem.fetch(CHE::BY_NUMBER), Status::Ok);
+    chem.rec.NAME = "Изменен";
+    EXPECT_EQ(chem.tryUpdate(), Status::ReadOnly);
+    EXPECT_EQ(chem.tryInsert(), Status::ReadOnly);
+    EXPECT_EQ(messages().size(), 1u) << "said once: " << testing::PrintToString(texts());
+  }
+  KillDictionary();
+  closeThreadDatabases();
+  InitDictionary();
+  if (c.file == NetworkCase::None) {
+    EXPECT_FALSE(fs::exists(file())) << "nothing is created there";
+  } else {
+    EXPECT_TRUE(readBytes(file()) == before) << "the file is left as it was";
+    if (c.file == NetworkCase::Closed) {
+      EXPECT_FALSE(fs::exists(file().string() + "-wal"));
+      EXPECT_FALSE(fs::exists(file().string() + "-shm"));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, NetworkDrive,
+    testing::Values(
+        NetworkCase{"ClosedFileOnNfsIsReadOnly", 0x6969, NetworkCase::Closed, DataFileState::ReadOnly,
+                    "находится на сетевом диске"},
+        NetworkCase{"ClosedFileOnCifsIsReadOnly", 0xFF534D42L, NetworkCase::Closed,
+                    DataFileState::ReadOnly, "находится на сетевом диске"},
+        NetworkCase{"FileWrittenElsewhereIsRefused", 0xFE534D42L, NetworkCase::Written,
+                    DataFileState::Refused, "не может быть открыт"},
+        NetworkCase{"NoFileIsNotCreated", 0x6969, NetworkCase::None, DataFileState::Refused,
+                    "не создан"},
+        NetworkCase{"LocalDiskIsWritten", 0xEF53, NetworkCase::Closed, DataFileState::Ready, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+// Whether a folder lies on a network file system. The data file's
+// write-ahead log keeps the copies of the program apart through a
+// shared-memory index beside the file, which works only among processes of
+// one computer: copies on two computers writing one file over NFS or SMB
+// corrupt it, and nothing in SQLite notices.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// True when `folder` (or the nearest of its parents that exists) is on NFS,
+// SMB/CIFS, AFS, Ceph, 9P and the like; false on a local disk and when the
+// file system cannot be asked.
+bool onNetworkDrive(const std::string& folder);
+
+// The file system type of a folder as statfs reports it (f_type), or none
+// when it cannot be asked. Tests stand a type in for the folder's own;
+// an empty probe goes back to statfs.
+using FileSystemTypeProbe = std::function<std::optional<long>(const std::string& folder)>;
+void setFileSystemTypeProbe(FileSystemTypeProbe probe);
