@@ -162,8 +162,10 @@ PaymentState::PaymentState(Date start, Date end)
 
   const int group = layout.group(&w.POTREB);
   auto& groupHead = layout.groupHeader(group, 250);
-  // A name of up to the field's 250 characters on as many lines as it takes.
+  // A name of up to the field's 250 characters on as many lines as it
+  // takes, the band growing by as much, so that the rows keep clear of it.
   groupHead.wrap(&Clients().rec.PAY, {20, 40, grid_.right() - 40, 190}, {.name = "CLI:PAY", .font = kBold});
+  layout.flow(groupHead.id());
 
   auto& line = layout.detail(0);
   line.total(count(), "n_5b", {20, 20, 360, RegisterGrid::kLine},
