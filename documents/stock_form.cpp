@@ -1,6 +1,8 @@
 #include "documents/stock_form.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/load_setup.h"
 #include "core/tables.h"
@@ -14,6 +16,7 @@
 #include "shell/calendar.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
+#include "platform/store/view_reader.h"
 #include "platform/ui/column_layout_manager.h"
 #include "platform/ui/control_resizer.h"
 #include "platform/ui/events.h"
@@ -41,6 +44,36 @@ std::string shown(const char* picture, const Decimal& v) {
   return std::string(stripBlanks(Picture(picture).format(v)));
 }
 std::string shown(const char* picture, Date d) { return std::string(stripBlanks(Picture(picture).format(d))); }
+
+// The lines of stored document `number` whose VAT rate has no bucket of
+// the books, as " по ставке 5 % (строка № 3)"; empty when every rate has
+// one or the lines cannot be read (the list told of that).
+std::string unbucketedRates(Long number) {
+  auto& spisok = Spisok();
+  const SpisokRecord kept = spisok.rec;
+  std::vector<std::string> rates, lines;
+  ViewReader view(spisok.file());
+  spisok.clear();
+  spisok.rec.NUMBER = number;
+  view.order(SPI::BY_NUMBER).range(1);
+  if (view.open() == Status::Ok)
+    while (view.next()) {
+      const Decimal rate = spisok.rec.NDS;
+      if (VatRateHasBucket(rate)) continue;
+      const std::string text = shown(rate == rate.truncated(0) ? "n-7" : "n-7.2", rate) + " %";
+      if (std::find(rates.begin(), rates.end(), text) == rates.end()) rates.push_back(text);
+      lines.push_back(std::to_string(spisok.rec.NPP));
+    }
+  spisok.rec = kept;
+  if (rates.empty()) return {};
+  auto joined = [](const std::vector<std::string>& v) {
+    std::string out;
+    for (const std::string& s : v) out += (out.empty() ? "" : ", ") + s;
+    return out;
+  };
+  return (rates.size() == 1 ? " по ставке " : " по ставкам ") + joined(rates) +
+         (lines.size() == 1 ? " (строка № " : " (строки № ") + joined(lines) + ")";
+}
 
 std::string titleOf(int request, const ShetRecord& d) {
   const bool issue = d.ACTIONX == 1;
@@ -439,6 +472,12 @@ void Form_Sclad(Long& priceKind, bool copy) {
       notice(OverflowText(*o));
       return false;
     }
+    // A rate no column of the books takes is never left out of them unseen.
+    const std::string unbucketed = unbucketedRates(d.NUMBER);
+    if (!unbucketed.empty() &&
+        !ask((" НДС" + unbucketed + " не войдет ни в одну графу книги продаж и книги покупок, только в итог "
+              "документа.|Сохранить документ ?").c_str()))
+      return false;
     d.YEAR = d.DATEX.year();
     // The paid sum was counted in the other direction.
     d.SOPLATA = d.ACTIONX != openingDirection ? -openingPaid : openingPaid;

@@ -216,12 +216,12 @@ Band& expenseOrder(ReportLayout& layout, OrderValues& v, KassRecord& k) {
   pen.signature(0, 5250, kWidth, "Главный бухгалтер", &v.chiefAccountant);
   pen.caption("Получил", {0, 5560, 900, 200});
   pen.rule(950, 5750, kWidth - 950, "(сумма прописью)");
-  // The day it was received, to be written in: «  » ______ 200  г.
+  // The day it was received, to be written in: «  » ______ 20  г.
   pen.caption("<<", {0, 5930, 200, 180}, 8);
   pen.rule(200, 6100, 300);
   pen.caption(">>", {520, 5930, 200, 180}, 8);
   pen.rule(750, 6100, 1200);
-  pen.caption("200", {1980, 5930, 300, 180}, 8);
+  pen.caption("20", {1980, 5930, 300, 180}, 8);
   pen.rule(2300, 6100, 250);
   pen.caption("г.", {2580, 5930, 200, 180}, 8);
   pen.caption("Подпись", {3000, 5930, 700, 180}, 8);

@@ -70,7 +70,8 @@ void Report_TNakl(const ThreadParams& params) {
   std::string inWords;
   Decimal total = doc.S1;
   AmountInWords(total, inWords, 255);
-  Decimal netto = 0, brutto = 0, unitBrutto = 0;
+  // The masses of the whole load, and the gross mass of the line printing.
+  Decimal netto = 0, brutto = 0, lineBrutto = 0;
   form.setJobName("Товарная накладная  № " +
                   (doc.NOMER_N ? FormText("n_9b", doc.NOMER_N) : std::string()) +
                   " от " + FormText("d06.b", doc.DATE_N) + " г.");
@@ -159,7 +160,7 @@ void Report_TNakl(const ThreadParams& params) {
   kTable.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
   const int name = kTable.wrapCell(lines, 1, &Spisok().rec.NAME);
   kTable.cell(lines, 3, &Spisok().rec.EDINIZA, "s3", Align::Center);
-  kTable.cell(lines, 8, &unitBrutto, "n_12.3b", Align::Right);
+  kTable.cell(lines, 8, &lineBrutto, "n_14.3b", Align::Right);
   kTable.cell(lines, 9, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
   kTable.cell(lines, 10, &Spisok().rec.PR_WO, StockPricePicture(), Align::Right);
   kTable.cell(lines, 11, &Spisok().rec.SUMMA_WO, "n-_13.2b", Align::Right);
@@ -175,7 +176,7 @@ void Report_TNakl(const ThreadParams& params) {
   totalsRow.text("Всего по накладной", {0, 30, kTable.x(7) - 60, 150}, {.font = FormFont(8, true), .align = Align::Right});
   totalsRow.box({kTable.x(7), 0, kWidth - kTable.x(7), 200});
   for (int c = 8; c < 15; ++c) totalsRow.line({kTable.x(c), 0, 0, 200});
-  for (int c : {7, 8, 10, 12})
+  for (int c : {7, 10, 12})
     totalsRow.text("X", {kTable.x(c), 30, kTable.width(c), 150}, {.font = FormFont(8), .align = Align::Center});
   const struct {
     int column;
@@ -185,6 +186,7 @@ void Report_TNakl(const ThreadParams& params) {
                 {14, &Spisok().rec.VSEGONDS, "n-_14.2b"}};
   for (const auto& t : totals)
     kTable.total(totalsRow, t.column, sum(t.value), t.picture, 30, 8, 150);
+  kTable.total(totalsRow, 8, sum(&lineBrutto), "n_14.3b", 30, 8, 150);
 
   Band& closing = layout.closing(0);
   layout.flow(closing.id());
@@ -264,15 +266,16 @@ void Report_TNakl(const ThreadParams& params) {
   form.run(layout, lines,
            {.line = [&] {
               grid.fit();
-              unitBrutto = 0;
+              lineBrutto = 0;
               if (line.TOVAR == 0) return;
               goods.clear();
               goods.rec.NUMBER = line.TOVAR;
               if (goods.tryFetch(TOV::BY_NUMBER) != Status::Ok) return;
               const Decimal quantity = line.KOLVO;
               netto += (Decimal(goods.rec.NETTO) * quantity).rounded(3);
-              brutto += (Decimal(goods.rec.BRUTTO) * quantity).rounded(3);
-              unitBrutto = goods.rec.BRUTTO;
+              // The line's gross mass, as the column and its total add it.
+              lineBrutto = (Decimal(goods.rec.BRUTTO) * quantity).rounded(3);
+              brutto += lineBrutto;
             },
             .mailSubject = "Товарная накладная"});
 }

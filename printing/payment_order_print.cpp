@@ -42,7 +42,9 @@ class OrderForm {
   int value(Use use, std::string picture, Rect r, Align align = Align::Left) {
     return band_.field(use, std::move(picture), r, {.font = FormFont(9), .align = align});
   }
-  int wrap(Use use, Rect r) { return band_.wrap(use, r, {.font = FormFont(9)}); }
+  // A name or purpose that its box does not hold takes smaller type, then
+  // more lines, rather than run over the caption under the box.
+  int wrap(Use use, Rect r) { return band_.wrap(use, r, {.font = FormFont(9), .minPoints = 6}); }
   // A caption of the accounts' column with its value beside it.
   void beside(const char* text, Use use, std::string picture, Mil y, Mil width) {
     caption(text, {4792, y, 521, 208});
@@ -85,7 +87,9 @@ std::string PaymentOrderDate(Date date, Byte format) {
     case 6: text = FormText("n2", date.day()) + inWords + " года"; break;
     case 7: text = FormText("n02", date.day()) + inWords + " г."; break;
     case 8: text = FormText("n02", date.day()) + inWords; break;
-    default: break;
+    // A format the settings do not know prints as the first: an order
+    // without a date is one the bank refuses.
+    default: text = FormText("d6.b", date); break;
   }
   return leftAligned(text);
 }

@@ -18,8 +18,8 @@
 std::string PaymentOrderTitle(Long number, Byte format);
 
 // The order's date as the settings' date format (SET:FORMATDATE) writes
-// it, 1 "5.03.2007" … 8 "05 марта 2007"; empty for another format or no
-// date.
+// it, 1 "5.03.2007" … 8 "05 марта 2007", another format as 1; empty for
+// no date.
 std::string PaymentOrderDate(Date date, Byte format);
 
 // The payment term's picture under that date format.

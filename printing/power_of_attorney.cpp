@@ -133,7 +133,9 @@ void Report_Dover(const ThreadParams& params) {
   heading.text("0315001", {kWidth - 1200, 1565, 1200, 140}, {.font = FormFont(7), .align = Align::Center});
   caption(heading, "по ОКПО", {kWidth - 2500, 1740, 1250, 140}, 7);
   heading.box({kWidth - 1200, 1720, 1200, 170});
-  heading.text("00000000", {kWidth - 1200, 1735, 1200, 140}, {.font = FormFont(7), .align = Align::Center});
+  // The issuing enterprise's own code, as its card holds it.
+  heading.field(&Clients2().rec.OKPO, "s40", {kWidth - 1180, 1735, 1160, 140},
+                {.font = FormFont(7), .align = Align::Center, .minPoints = 6});
   caption(heading, "Организация:", {0, 1550, 1100, 160});
   // The enterprise's name whole, beside the codes' column.
   heading.wrap(&issuer, {1150, 1550, kWidth - 3750, 130}, {.font = FormFont(8, true)});

@@ -162,7 +162,10 @@ PaymentState::PaymentState(Date start, Date end)
 
   const int group = layout.group(&w.POTREB);
   auto& groupHead = layout.groupHeader(group, 250);
-  groupHead.field(&Clients().rec.PAY, "s250", {20, 40, grid_.right() - 40, 190}, {.name = "CLI:PAY", .font = kBold});
+  // A name of up to the field's 250 characters on as many lines as it
+  // takes, the band growing by as much, so that the rows keep clear of it.
+  groupHead.wrap(&Clients().rec.PAY, {20, 40, grid_.right() - 40, 190}, {.name = "CLI:PAY", .font = kBold});
+  layout.flow(groupHead.id());
 
   auto& line = layout.detail(0);
   line.total(count(), "n_5b", {20, 20, 360, RegisterGrid::kLine},
@@ -183,19 +186,20 @@ PaymentState::PaymentState(Date start, Date end)
   grid_.rules(line, 20 + RegisterGrid::kLine + 30);
   row_ = line.id();
 
-  // The same five sums and the average share under a group and the period.
-  auto totals = [&](Band& band, const char* caption, int reset, const std::string& prefix) {
+  // The same five sums and the paid share under a group and the period.
+  auto totals = [&](Band& band, const char* caption, int reset, Decimal& share, const std::string& prefix) {
     band.box({0, 0, grid_.right(), 230});
     band.text(caption, {40, 30, grid_.x(7) - 80, 190}, {.font = kBold});
     int c = 7;
     for (auto [use, name] : {std::pair{Use(&s.S1), "S1"}, {Use(&w.MINUS), "MINUS"}, {Use(&w.PLUS), "PLUS"},
                              {Use(&paid_), "OSUMMA"}})
       grid_.total(band, c++, sum(use, reset), kAmount, 30, prefix + name);
-    grid_.total(band, 11, average(&percent_, reset), "n-9.2B", 30, prefix + "PROCENT");
+    band.field(&share, "n-9.2B", {grid_.x(11) + 20, 30, grid_.x(12) - grid_.x(11) - 40, RegisterGrid::kLine},
+               {.name = prefix + "PROCENT", .font = Font{.name = "MS Sans Serif", .size = 7, .bold = true}});
     grid_.total(band, 12, sum(&debt_, reset), kAmount, 30, prefix + "DSUMMA");
   };
-  totals(layout.groupFooter(group, 300), "Итого по контрагенту", group, "GROUP:");
-  totals(layout.closing(300), "ВСЕГО ЗА ПЕРИОД", 0, "TOTAL:");
+  totals(layout.groupFooter(group, 300), "Итого по контрагенту", group, groupPercent_, "GROUP:");
+  totals(layout.closing(300), "ВСЕГО ЗА ПЕРИОД", 0, periodPercent_, "TOTAL:");
 }
 
 report::Computation PaymentState::computation() {
@@ -220,6 +224,9 @@ bool PaymentState::prepare() {
   title_ = std::string("Расчеты по оплате ") + (direction == 1 ? "расходных" : "приходных") +
            " документов склада за период c " + PeriodRange(start_, end_);
   kind_ = kinds.heading();
+  group_ = period_ = {};
+  groupPercent_ = periodPercent_ = Decimal(0);
+  started_ = false;
   // By counterparty name in the Russian order, then number (two of one
   // name stay apart), date and document number.
   view_->orderBy({{WOR::NAME}, {WOR::POTREB}, {WOR::DATE}, {WOR::PAY}})
@@ -235,9 +242,25 @@ bool PaymentState::record(ReportEngine& engine) {
   paid_ = w.MINUS.value() + w.PLUS.value();
   debt_ = total - paid_;
   percent_ = total.isZero() ? Decimal::fromUnits(0, 2) : Decimal::divide(paid_ * Decimal(100), total, 2);
+  // A row of another counterparty: the engine closes the group before it
+  // with the share shown now.
+  const std::string group = std::to_string(w.POTREB);
+  if (started_ && group != groupOf_) group_ = {};
+  started_ = true;
+  groupOf_ = group;
+  for (Share* s : {&group_, &period_}) {
+    s->total += total;
+    s->paid += paid_;
+  }
   grid_.fit(layout);
   engine.print(row_);
+  groupPercent_ = group_.percent();
+  periodPercent_ = period_.percent();
   return true;
+}
+
+Decimal PaymentState::Share::percent() const {
+  return total.isZero() ? Decimal(0) : Decimal::divide(paid * Decimal(100), total, 2);
 }
 
 void Report_SOplat(const ThreadParams&) {

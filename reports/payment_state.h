@@ -83,6 +83,19 @@ class PaymentState {
   RegisterGrid grid_;
   std::string title_, kind_;
   Decimal paid_, debt_, percent_;
+  // The "%" of a group's and of the period's totals: the paid share of
+  // their summed totals (an average of the rows' shares weighs a document
+  // of a kopeck as one of a million). Each figure is what the footers
+  // show, updated once the row has printed: the footer of a group that a
+  // row ends prints before that row.
+  struct Share {
+    Decimal total, paid;
+    Decimal percent() const;
+  };
+  Share group_, period_;
+  Decimal groupPercent_, periodPercent_;
+  std::string groupOf_;
+  bool started_ = false;
   int row_ = 0;
 };
 

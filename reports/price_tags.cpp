@@ -60,7 +60,9 @@ PriceTags::PriceTags(int perSheet, std::string par1, std::string par2)
   const double rowScale = std::min(k, double(inner) / 5150);
   auto x = [rowScale](Mil v) { return Mil(v * rowScale); };
   tag.field(&unit_, "s20", {left, low + m(330), x(1500), m(200)}, {.name = "LOC:ENAME"});
-  tag.field(&roubles_, "n_7", {left + x(1500), low, x(1700), m(650)}, {.name = "LOC:R", .font = big, .align = Align::Right});
+  // Up to seven figures of roubles: the widest in smaller figures, whole in their box.
+  tag.field(&roubles_, "n_7", {left + x(1500), low, x(1700), m(650)},
+            {.name = "LOC:R", .font = big, .align = Align::Right, .minPoints = 10});
   tag.text("руб.", {left + x(3250), low + m(330), x(450), m(200)});
   kopecks_ = tag.field(&fraction_, "@n02", {left + x(3700), low, x(1000), m(650)}, {.name = "LOC:K", .font = big});
   kopecksFont_ = big;

@@ -68,7 +68,9 @@ void heading(Band& band, const RegisterGrid& grid, const std::vector<Column>& co
   for (int c = 0; c < group; ++c) grid.head(band, c, c, y, kHeadHeight, columns[size_t(c)].heading);
   grid.head(band, group, last, y, level, {"В том числе"});
   grid.head(band, group, last - 1, y + level, level, {taxed});
-  grid.head(band, group, group + 1, y + 2 * level, level, {"18 процентов"});
+  // The basic bucket holds the sums at each basic rate of the years: 18 %,
+  // 20 % and, from 2026, 22 %.
+  grid.head(band, group, group + 1, y + 2 * level, level, {"22, 20 или 18 процентов"});
   grid.head(band, group + 2, group + 3, y + 2 * level, level, {"10 процентов"});
   for (int c = group; c < group + 4; ++c)
     grid.head(band, c, c, y + 3 * level, kHeadHeight - 3 * level, columns[size_t(c)].heading);

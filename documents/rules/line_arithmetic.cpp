@@ -90,8 +90,9 @@ void SumNDS(ShetRecord& document, const SpisokRecord& line, Byte mode) {
   if (mode != 2) return;
   const Decimal rate = line.NDS;
   document.S1 = Decimal(document.S1) + Decimal(line.VSEGONDS);
-  // Both rates land in one bucket: the forms print them as one.
-  if (rate == 20 || rate == 18) {
+  // The basic rate as it stood in each year (18 % to 2018, 20 % to 2025,
+  // 22 % from 2026) lands in one bucket: the books print them as one.
+  if (rate == 22 || rate == 20 || rate == 18) {
     document.S2 = Decimal(document.S2) + Decimal(line.SUMMA_WO);
     document.S3 = Decimal(document.S3) + Decimal(line.SUM_NDS);
   } else if (rate == 10) {
@@ -101,6 +102,10 @@ void SumNDS(ShetRecord& document, const SpisokRecord& line, Byte mode) {
     document.S6 = Decimal(document.S6) + Decimal(line.VSEGONDS);
   }
   document.CALCREC += 1;
+}
+
+bool VatRateHasBucket(const Decimal& rate) {
+  return rate == 22 || rate == 20 || rate == 18 || rate == 10 || rate.isZero();
 }
 
 void CalcSpisok(Byte kind, const Decimal& factor) {

@@ -27,9 +27,13 @@ void CalcSpisokByRatio(SpisokRecord& line, const SetUpRecord& settings, const De
                        const Decimal& per);
 
 // Mode 1 clears the totals and line count of `document`; mode 2 adds `line`
-// to them (S2/S3 the lines at 20 % and 18 %, S4/S5 at 10 %, S6 at 0 %, S1
-// every line); any other mode does nothing.
+// to them (S2/S3 the lines at the basic rate, 22 %, 20 % or 18 %; S4/S5 at
+// 10 %, S6 at 0 %, S1 every line); any other mode does nothing.
 void SumNDS(ShetRecord& document, const SpisokRecord& line, Byte mode);
+// Whether a line at `rate` per cent has a bucket of SumNDS: a line at any
+// other rate counts in the document's total only, its VAT in no column of
+// the books, so the form tells of it when the document is saved.
+bool VatRateHasBucket(const Decimal& rate);
 
 // The same on this thread's Spisok, Shet and SetUp buffers.
 void CalcSpisok(Byte kind, const Decimal& factor = 1);

@@ -263,3 +263,35 @@ TEST_F(StockForm, ACancelledPickerChangesNothing) {
 }
 
 }  // namespace
+
+// A line at a rate no column of the books takes is told when the document
+// is saved: "No" keeps the form and nothing is stored, "Yes" saves it; the
+// rates the books take, 22 % among them, save without a word.
+TEST_F(StockForm, ARateNoColumnOfTheBooksTakesIsToldWhenTheDocumentIsSaved) {
+  Long taken = 0, untaken = 0;
+  onThread([&] {
+    taken = addDocument(1, {{"Болт", "1", "10", "22"}, {"Гайка", "1", "10", "10"}, {"Шуруп", "1", "10", "0"}});
+    untaken = addDocument(1, {{"Болт", "1", "10", "20"}, {"Гайка", "2", "10", "5"}, {"Шуруп", "1", "10", "10.5"},
+                              {"Дюбель", "1", "10", "5"}});
+  });
+  int w = openForm(taken, ui::request::Change, changeTitle(taken, "расходный"));
+  driver.set(w, "?SHE:REMARK", "проверено");
+  driver.press(w, "?OK");
+  finish(w);
+  EXPECT_EQ(stored(taken).REMARK.str(), "проверено");
+
+  w = openForm(untaken, ui::request::Change, changeTitle(untaken, "расходный"));
+  driver.set(w, "?SHE:REMARK", "проверено");
+  for (int button : {No, Yes}) {
+    driver.press(w, "?OK");
+    const int question = driver.waitMessage("Вопрос");
+    EXPECT_EQ(driver.messageText(question),
+              " НДС по ставкам 5 %, 10.50 % (строки № 2, 3, 4) не войдет ни в одну графу книги продаж и книги "
+              "покупок, только в итог документа.\nСохранить документ ?");
+    driver.answer(question, button);
+    driver.waitClosed(question);
+    if (button == No) EXPECT_EQ(stored(untaken).REMARK.str(), "") << "the form stays, nothing stored";
+  }
+  finish(w);
+  EXPECT_EQ(stored(untaken).REMARK.str(), "проверено");
+}

@@ -143,6 +143,7 @@ TEST_F(StockLines, TheRecountBucketsEveryRateAndSkipsNegativeQuantities) {
   int w = openLines(number);
   driver.waitText(w, "?LOC:K", "4.000");
   driver.press(w, "?OK");
+  answer("Вопрос", Yes);  // the 5 % line in no column of the books: saved all the same
   finish(w);
   const ShetRecord r = stored(number);
   EXPECT_EQ(Decimal(r.S1), 353);  // 120 + 118 + 110 - 100 + 105

@@ -129,7 +129,8 @@ TEST_F(CashOrderForms, ARunPrintsTheOrdersOfItsDirection) {
 }
 
 // The captions and the signatures of each form as the unified forms write
-// them; KO-2's cashier signs under "Выдал кассир".
+// them; KO-2's cashier signs under "Выдал кассир", its receiver's date line
+// is of this century.
 TEST_F(CashOrderForms, EachFormPrintsItsCaptionsAndSignatures) {
   const Long cashier = addPerson("Кассирова К.К.");
   const Long receipt = addOrder(2, "100.00", [&](KassRecord& k) {
@@ -148,12 +149,13 @@ TEST_F(CashOrderForms, EachFormPrintsItsCaptionsAndSignatures) {
   const Case cases[] = {
       {Report_KIn, receipt, {"ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР №", "Организация:", "Основание", "к приходному КО №",
                              "Сумма прописью", "Получил кассир", "Кассирова К.К."}},
-      {Report_KOut, expense, {"РАСХОДНЫЙ КАССОВЫЙ ОРДЕР №", "Основание", "Выдал кассир", "Кассирова К.К."}},
+      {Report_KOut, expense, {"РАСХОДНЫЙ КАССОВЫЙ ОРДЕР №", "Основание", "Выдал кассир", "Кассирова К.К.", "20"}},
   };
   for (const Case& c : cases) {
     const std::vector<report::Page> pages = laidOut(c.form, std::to_string(c.order), "0", "0");
     ASSERT_EQ(pages.size(), 1u);
     for (const std::string& text : c.texts) EXPECT_NE(findText(pages[0], text), nullptr) << text;
+    EXPECT_EQ(findText(pages[0], "200"), nullptr) << "a date line of the last century";
   }
 }
 

@@ -82,8 +82,13 @@ TEST_F(GoodsWaybill, MassesCountOnlyGoodsEachLineRoundedFirst) {
   // 0.4 × 2.5 kg gross; 0.4 × 0.001 kg net rounds to nothing.
   EXPECT_NE(lineWith(text, "Масса груза (брутто)").find("1.000 кг."), std::string::npos) << text;
   EXPECT_EQ(lineWith(text, "Масса груза (нетто)").find("кг."), std::string::npos) << text;
-  // The gross mass of one unit beside the quantity; none without goods.
+  // The line's gross mass (0.4 × 2.5 kg, not one unit's 2.5) beside the
+  // quantity, and its total in the totals row; none without goods.
   EXPECT_EQ(masses(lineWith(text, "Шайба")), 2) << lineWith(text, "Шайба");
+  EXPECT_NE(lineWith(text, "Шайба").find("1.000"), std::string::npos) << lineWith(text, "Шайба");
+  EXPECT_EQ(lineWith(text, "Шайба").find("2.500"), std::string::npos) << lineWith(text, "Шайба");
+  EXPECT_NE(lineWith(text, "Всего по накладной").find("1.000"), std::string::npos)
+      << lineWith(text, "Всего по накладной");
   EXPECT_EQ(masses(lineWith(text, "Доставка")), 1) << lineWith(text, "Доставка");
   EXPECT_EQ(masses(lineWith(text, "Удаленный товар")), 1) << lineWith(text, "Удаленный товар");
   // The storekeeper is the person never printed: no name, no position.

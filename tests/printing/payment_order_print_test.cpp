@@ -50,8 +50,10 @@ TEST(PaymentOrderDate, TheDateAndTheTermInEachFormat) {
       {march5, 6, "5 марта 2007 года", "d6.b"},
       {march5, 7, "05 марта 2007 г.", "d6.b"},
       {march5, 8, "05 марта 2007", "d6.b"},
-      {march5, 0, "", "d6.b"},
-      {march5, 9, "", "d6.b"},
+      // A format the settings do not know prints as the first, never no date.
+      {march5, 0, "5.03.2007", "d6.b"},
+      {march5, 9, "5.03.2007", "d6.b"},
+      {march5, 255, "5.03.2007", "d6.b"},
       {Date(), 3, "", "d6.b"},  // no date: none printed, not "0  0 г."
   };
   for (const Case& c : cases) {
@@ -233,6 +235,35 @@ using PaymentOrderPages = PrintedFormTest;
 TEST_F(PaymentOrderPages, PagesPassThePageCheck) {
   const StressDocuments docs = addStressDocuments();
   EXPECT_TRUE(PassPageCheck(laidOut(Report_Plat, std::to_string(docs.paymentOrder), "", "")));
+}
+
+// A bank's name near its field's 120 characters on both sides: whole, in
+// smaller type and on more lines inside its box, clear of "Банк
+// плательщика" and "Банк получателя" under it.
+TEST_F(PaymentOrderPages, ABankNameThatFillsItsFieldStaysInsideItsBox) {
+  const StressDocuments docs = addStressDocuments();
+  const std::string bank =
+      "Филиал «Центральный» Публичного акционерного общества «Совкомбанк» (ПАО «Совкомбанк») г. Бердск, "
+      "Новосибирская обл.";
+  onThread([&] {
+    auto& clients = Clients();
+    ASSERT_EQ(clients.open(), Status::Ok);
+    for (Long party : {docs.own, docs.counterparty}) {
+      clients.clear();
+      clients.rec.NOMER = party;
+      ASSERT_EQ(clients.tryFetch(CLI::BY_NUMBER), Status::Ok);
+      clients.rec.BANK = bank;
+      ASSERT_EQ(clients.update(), Status::Ok);
+    }
+  });
+  const std::vector<report::Page> pages = laidOut(Report_Plat, std::to_string(docs.paymentOrder), "", "");
+  EXPECT_TRUE(PassPageCheck(pages));
+  ASSERT_FALSE(pages.empty());
+  std::string text;
+  for (const report::Item* it : textsOf(pages[0])) text += it->text + " ";
+  size_t sides = 0;
+  for (size_t at = text.find(bank); at != std::string::npos; at = text.find(bank, at + 1)) ++sides;
+  EXPECT_EQ(sides, 2u) << text;
 }
 
 }  // namespace

@@ -12,7 +12,10 @@ namespace {
 class PowerOfAttorney : public PrintedFormTest {
  protected:
   Long addDocument(Byte action, Date issued) {
-    const Long own = addClient("ООО Своя фирма", [](ClientsRecord& c) { c.INN = "7701000001"; });
+    const Long own = addClient("ООО Своя фирма", [](ClientsRecord& c) {
+      c.INN = "7701000001";
+      c.OKPO = "12345678";
+    });
     const Long supplier = addClient("ЗАО Поставщик");
     const Long receiver = add<LizaRecord>(Liza, [](LizaRecord& l) {
                             l.NAME = "Получателев П.П.";
@@ -52,8 +55,11 @@ TEST_F(PowerOfAttorney, ValidForTenDaysWithQuantitiesInWords) {
     for (const char* part : {"Доверенность № 14", "25 \" декабря 2007 г.", "4 \" января 2008 г.", "04.01.2008",
                              "Получателеву Петру Петровичу", "паспорт 45 01 123456", "0315001"})
       EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
-    // The own enterprise issues it and the counterparty supplies, on either direction.
+    // The own enterprise issues it, under its own ОКПО, and the
+    // counterparty supplies, on either direction.
     EXPECT_NE(lineWith(text, "Организация:").find("ООО Своя фирма"), std::string::npos) << text;
+    EXPECT_NE(lineWith(text, "по ОКПО").find("12345678"), std::string::npos) << lineWith(text, "по ОКПО");
+    EXPECT_EQ(text.find("00000000"), std::string::npos) << text;
     EXPECT_NE(lineWith(text, "На получение от").find("ЗАО Поставщик"), std::string::npos) << text;
     EXPECT_NE(lineWith(text, "Бумага").find("5 (Пять)"), std::string::npos) << lineWith(text, "Бумага");
     EXPECT_EQ(lineWith(text, "Скрепки").find("("), std::string::npos) << lineWith(text, "Скрепки");

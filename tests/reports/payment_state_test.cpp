@@ -1,6 +1,6 @@
 // The payment state of the stock documents: what the cash orders and bank
 // statements paid of each document, the share and the debt, the degree of
-// payment chosen, the counterparty groups with their totals and averages,
+// payment chosen, the counterparty groups with their totals and paid shares,
 // a work file that cannot be written, and a run from the window.
 #include "reports/payment_state.h"
 
@@ -150,7 +150,7 @@ TEST_F(PaymentStateTest, OnlyPostedDocumentsOfTheDirectionWithinThePeriod) {
   EXPECT_TRUE(holds(receipts.lines, "ВСЕ"));
 }
 
-TEST_F(PaymentStateTest, GroupsByCounterpartyWithTotalsAndAverageShares) {
+TEST_F(PaymentStateTest, GroupsByCounterpartyWithTotalsAndThePaidShareOfThem) {
   const Long twin = addClient("ООО Покупатель");  // the same name, another number
   const Long first = addClient("АО Альфа");
   const Long paidDoc = document(1, "100.00", 1, first);
@@ -167,16 +167,18 @@ TEST_F(PaymentStateTest, GroupsByCounterpartyWithTotalsAndAverageShares) {
   EXPECT_EQ(npp, (std::vector<std::string>{"1", "2", "3", "4"})) << "numbered across the groups";
   EXPECT_EQ(std::count(r.lines.begin(), r.lines.end(), "ООО Покупатель"), 2) << "two groups of one name";
   EXPECT_EQ(std::count(r.lines.begin(), r.lines.end(), "Итого по контрагенту"), 3);
-  // The first group: 100 paid of 100, nothing of 900: the average share.
+  // The first group: 100 paid of 100, nothing of 900: 100 of 1 000 paid,
+  // where the rows' shares would average 50.
   auto at = std::find(r.lines.begin(), r.lines.end(), "Итого по контрагенту");
   ASSERT_NE(at, r.lines.end());
   EXPECT_EQ(std::vector<std::string>(at + 1, at + 6),
-            (std::vector<std::string>{"1 000.00", "100.00", "100.00", "50.00", "900.00"}));
-  // The last group's and the period's: the shares 0, 100, 25 and 25 average 37.50.
+            (std::vector<std::string>{"1 000.00", "100.00", "100.00", "10.00", "900.00"}));
+  // The last group's and the period's: 107.50 of 1 030.00 paid, where the
+  // shares 0, 100, 25 and 25 would average 37.50.
   for (auto [name, text] :
        {std::pair{"GROUP:S1", "10.00"}, {"GROUP:MINUS", "2.50"}, {"GROUP:OSUMMA", "2.50"}, {"GROUP:PROCENT", "25.00"},
         {"GROUP:DSUMMA", "7.50"}, {"TOTAL:S1", "1 030.00"}, {"TOTAL:MINUS", "102.50"}, {"TOTAL:PLUS", "5.00"},
-        {"TOTAL:OSUMMA", "107.50"}, {"TOTAL:PROCENT", "37.50"}, {"TOTAL:DSUMMA", "922.50"}})
+        {"TOTAL:OSUMMA", "107.50"}, {"TOTAL:PROCENT", "10.44"}, {"TOTAL:DSUMMA", "922.50"}})
     EXPECT_EQ(cell(r.totals, name), text) << name;
 }
 

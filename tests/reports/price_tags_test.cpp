@@ -68,21 +68,23 @@ TEST_F(PriceTagsTest, ThePriceSplitsIntoRoublesAndKopecksAtTheSettingsPrecision)
   }
 }
 
-// The widest kopecks the settings give (four places) beside a five-digit
-// rouble figure, on both sheets: every text inside its box and its tag's
-// frame.
+// The widest kopecks the settings give (four places) beside a rouble
+// figure of five and of seven digits, on both sheets: every text inside its
+// box and its tag's frame.
 TEST_F(PriceTagsTest, TheWidestPriceStaysInsideItsBoxesAndTheFrame) {
   addEnterprise({}, [](SetUpRecord& s) { s.SETPRICE = 3; });
   const Long unit = addUnit("Штука", "шт");
-  addGoods("Пила", [&](TovarRecord& t) {
-    t.PRICE = *Decimal::parse("88888.8888");
-    t.ED = unit;
-  });
+  for (auto [name, price] : {std::pair{"Пила", "88888.8888"}, {"Станок", "8888888.8888"}})
+    addGoods(name, [&](TovarRecord& t) {
+      t.PRICE = *Decimal::parse(price);
+      t.ED = unit;
+    });
   for (int perSheet : {4, 8}) {
     SCOPED_TRACE(perSheet);
     const auto pages = tagPages(perSheet, {.tab = 1, .formula = "P"});
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(holds(textLines(pages), "8888")) << "the kopecks";
+    EXPECT_TRUE(holds(textLines(pages), "88888") && holds(textLines(pages), "8888888")) << "the roubles";
     std::vector<report::Rect> frames;
     for (const report::Item& it : pages[0].items)
       if (it.kind == report::ItemKind::Box) frames.push_back(it.box);

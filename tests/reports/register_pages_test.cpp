@@ -42,6 +42,10 @@ namespace {
 
 const Date kStart = Date::fromYmd(2024, 12, 1), kEnd = Date::fromYmd(2024, 12, 31);
 const Date kEmptyStart = Date::fromYmd(2030, 1, 1), kEmptyEnd = Date::fromYmd(2030, 1, 31);
+const char* const kLongestName =
+    "Общество с ограниченной ответственностью «Научно-производственное объединение «Уралтрансмашстройкомплект»» "
+    "(филиал в городе Екатеринбурге, структурное подразделение № 3, склад временного хранения на территории "
+    "промышленной зоны «Северная», корпус 17)";
 
 class RegisterPages : public GoodsReportTest {
  protected:
@@ -56,11 +60,24 @@ class RegisterPages : public GoodsReportTest {
   }
 
   // The stress documents as posting leaves them, each a few times over so
-  // that the registers run onto more pages; their lines' goods in the goods
-  // list with the prices and stock of the lines; two price kinds.
+  // that the registers run onto more pages, the last set's counterparty
+  // named at the field's whole 250 characters; their lines' goods in the
+  // goods list with the prices and stock of the lines, one priced in seven
+  // figures of roubles; two price kinds.
   void addStressData() {
     onThread([&] {
       for (int i = 0; i < 3; ++i) docs = AddStressDocuments(true);
+      auto& clients = Clients();
+      ASSERT_EQ(clients.open(), Status::Ok);
+      clients.clear();
+      clients.rec.NOMER = docs.counterparty;
+      ASSERT_EQ(clients.tryFetch(CLI::BY_NUMBER), Status::Ok);
+      clients.rec.PAY = kLongestName;
+      ASSERT_EQ(clients.update(), Status::Ok);
+    });
+    addGoods("Линия розлива автоматическая", [&](TovarRecord& t) {
+      t.PRICE = *Decimal::parse("1234567.8900");
+      t.KOLVO = Decimal(1);
     });
     for (int i = 0; i < 25; ++i)
       addGoods(stress::kGoods[i], [&](TovarRecord& t) {
@@ -142,6 +159,7 @@ struct Case {
   std::string p1 = {}, p2 = {};
   bool period = true;  // asks for one in its parameter dialog
   bool namesOwn = true;  // prints the own enterprise's name
+  bool namesParty = false;  // prints the counterparties' names, whole
 };
 
 // The texts of a page's items one after another: a wrapped text's lines
@@ -169,7 +187,7 @@ std::vector<Case> menuRegisters() {
       {"invoice journal", Report_SaleSF},
       {"bills register", Report_SaleShet},
       {"stock register", Report_RSclad, "1"},
-      {"payment state", Report_SOplat, {}, {}, true, false},
+      {"payment state", Report_SOplat, {}, {}, true, false, true},
   };
 }
 
@@ -182,6 +200,11 @@ TEST_F(RegisterPages, EveryRegisterOfTheMenuOnStressDataAndOnAnEmptyPeriod) {
     // Whole, not cut to a number of characters.
     if (c.namesOwn && !full.empty()) {
       EXPECT_NE(pageText(full[0]).find(stress::kOwnName), std::string::npos) << pageText(full[0]);
+    }
+    if (c.namesParty) {
+      std::string all;
+      for (const report::Page& p : full) all += pageText(p);
+      EXPECT_NE(all.find(kLongestName), std::string::npos) << all;
     }
     const std::vector<report::Page> empty = print(c.report, c.p1, c.p2, kEmptyStart, kEmptyEnd);
     if (!empty.empty()) {

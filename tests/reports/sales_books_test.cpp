@@ -93,6 +93,8 @@ TEST_F(SalesBookTest, ListsThePostedMarkedDocumentsOfItsDirectionByInvoiceDateAn
   }
 }
 
+// The lines at 22 %, 20 % and 18 % in the basic columns, 10 % in its own,
+// 0 % exempt, 5 % in the total alone.
 TEST_F(SalesBookTest, TheStoredBucketsStandUnderTheirRatesAndAddUpToTheKopeck) {
   addDocument(
       [](ShetRecord& s) {
@@ -105,7 +107,8 @@ TEST_F(SalesBookTest, TheStoredBucketsStandUnderTheirRatesAndAddUpToTheKopeck) {
        {"20", "100.10", "20.02", "120.12"},
        {"10", "33.33", "3.33", "36.66"},
        {"0", "12.34", "0.00", "12.34"},
-       {"5", "10.00", "0.50", "10.50"}});
+       {"5", "10.00", "0.50", "10.50"},
+       {"22", "100.00", "22.00", "122.00"}});
   addDocument(
       [](ShetRecord& s) {
         s.NOMER_F = 2;
@@ -118,14 +121,17 @@ TEST_F(SalesBookTest, TheStoredBucketsStandUnderTheirRatesAndAddUpToTheKopeck) {
   const Row& first = r.rows[0];
   for (auto [name, text] : {std::pair{"SHE:DATE_F", "05.02.2007"}, {"SHE:NOMER_F", "№ 1"},
                             {"LOC:TCLIENT", "ООО Покупатель, Тула, ул. Мира, 5"}, {"CLI:INN", "7702000002"},
-                            {"CLI:KPP", "770201001"}, {"SHE:SFOPLATA", "07.02.2007"}, {"SHE:S1", "297.62"},
-                            {"SHE:S2", "200.10"}, {"SHE:S3", "38.02"}, {"SHE:S4", "33.33"}, {"SHE:S5", "3.33"},
+                            {"CLI:KPP", "770201001"}, {"SHE:SFOPLATA", "07.02.2007"}, {"SHE:S1", "419.62"},
+                            {"SHE:S2", "300.10"}, {"SHE:S3", "60.02"}, {"SHE:S4", "33.33"}, {"SHE:S5", "3.33"},
                             {"SHE:S6", "12.34"}})
     EXPECT_EQ(first.count(name) ? first.at(name) : "", text) << name;
   EXPECT_EQ(r.rows[1].count("SHE:S5"), 0u) << "a VAT of nothing prints nothing";
   EXPECT_EQ(r.rows[1].at("SHE:S2"), "1000000.01");
-  EXPECT_EQ(r.totals, (Row{{"TOTAL:S1", "1180297.64"}, {"TOTAL:S2", "1000200.11"}, {"TOTAL:S3", "180038.02"},
+  EXPECT_EQ(r.totals, (Row{{"TOTAL:S1", "1180419.64"}, {"TOTAL:S2", "1000300.11"}, {"TOTAL:S3", "180060.02"},
                            {"TOTAL:S4", "33.34"}, {"TOTAL:S5", "3.33"}, {"TOTAL:S6", "12.34"}}));
+  // The heading over the basic bucket names every rate it holds.
+  EXPECT_TRUE(holds(r.lines, "22, 20 или 18 процентов"));
+  EXPECT_FALSE(holds(r.lines, "18 процентов"));
 }
 
 // The 0 % lines go under the exempt column, never under the 0 % one.
@@ -304,7 +310,7 @@ TEST_F(SalesBookTest, ThePurchaseBookFromItsWindowToAPdf) {
   const std::string text = savedText(preview);
   for (const char* what : {"КНИГА ПОКУПОК", "Лист 1", "Покупатель: ООО Свое",
                            "Покупки за период c 01.02.2007 г. по 28.02.2007 г.", "В том числе",
-                           "покупки, облагаемые налогом по ставке", "18 процентов", "10 процентов", "( 12 )",
+                           "покупки, облагаемые налогом по ставке", "22, 20 или 18 процентов", "10 процентов", "( 12 )",
                            "Главный бухгалтер", "Индивидуальный предприниматель"})
     EXPECT_NE(text.find(what), std::string::npos) << what << "\n" << text;
   const std::string row = lineWith(text, "14.02.2007");

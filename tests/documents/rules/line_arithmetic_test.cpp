@@ -84,7 +84,7 @@ TEST(SumNDS, LinesGoToTheBucketsOfTheirRates) {
   EXPECT_EQ(doc.CALCREC, 0);
   struct { const char* rate; const char* without; const char* vat; const char* total; } lines[] = {
       {"18", "100", "18", "118"}, {"20", "10", "2", "12"}, {"10", "50", "5", "55"},
-      {"0", "7", "0", "7"}, {"10.5", "1", "0.1", "1.1"}};
+      {"0", "7", "0", "7"}, {"10.5", "1", "0.1", "1.1"}, {"22", "1000", "220", "1220"}};
   for (auto& l : lines) {
     SpisokRecord line;
     line.NDS = dec(l.rate);
@@ -94,13 +94,30 @@ TEST(SumNDS, LinesGoToTheBucketsOfTheirRates) {
     SumNDS(doc, line, 2);
   }
   SumNDS(doc, {}, 3);  // any other mode changes nothing
-  EXPECT_EQ(Decimal(doc.S1), dec("193.1"));
-  EXPECT_EQ(Decimal(doc.S2), dec("110"));
-  EXPECT_EQ(Decimal(doc.S3), dec("20"));
+  EXPECT_EQ(Decimal(doc.S1), dec("1413.1"));
+  EXPECT_EQ(Decimal(doc.S2), dec("1110")) << "22 %, 20 % and 18 % in the basic bucket";
+  EXPECT_EQ(Decimal(doc.S3), dec("240"));
   EXPECT_EQ(Decimal(doc.S4), dec("50"));
   EXPECT_EQ(Decimal(doc.S5), dec("5"));
   EXPECT_EQ(Decimal(doc.S6), dec("7"));
-  EXPECT_EQ(doc.CALCREC, 5);
+  EXPECT_EQ(doc.CALCREC, 6);
+}
+
+// The rates with a bucket are exactly those SumNDS adds to one: any other
+// counts in the total alone.
+TEST(SumNDS, ARateWithoutABucketIsKnown) {
+  for (const char* rate : {"22", "20", "18", "10", "0", "22.00", "5", "7", "10.5", "21.99", "-20", "120"}) {
+    ShetRecord doc;
+    SumNDS(doc, {}, 1);
+    SpisokRecord line;
+    line.NDS = dec(rate);
+    line.SUMMA_WO = dec("100");
+    line.SUM_NDS = dec("1");
+    line.VSEGONDS = dec("101");
+    SumNDS(doc, line, 2);
+    const bool bucketed = !(Decimal(doc.S2) + Decimal(doc.S4) + Decimal(doc.S6)).isZero();
+    EXPECT_EQ(VatRateHasBucket(dec(rate)), bucketed) << rate;
+  }
 }
 
 }  // namespace
