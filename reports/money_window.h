@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/dict/scratch.h"
+#include "core/work_files.h"
 #include "platform/report/layout.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/thread.h"
@@ -23,6 +24,7 @@ class MoneyWindowTables {
   MoneyWindowTables();
 
  private:
+  FreshWorkFile fresh_;  // first made, last gone
   TableOpen work_;
   RelationsOpen bank_;
 };
