@@ -66,7 +66,9 @@ DirectoryPicker PickerOver(ui::WindowController& w, ui::Container& in, Directory
   // The pair takes the room a drop list of `width` took.
   constexpr int kButtonRoom = 40;
   const bool goods = directory == Directory::Goods;
-  auto& text = in.text(&shown, "s100", {.name = name, .hidden = hidden, .width = width - kButtonRoom});
+  // Shown as a field, read-only: typed names would need a look-up of their own.
+  auto& text =
+      in.entry(&shown, "s100", {.name = name, .hidden = hidden, .readOnly = true, .width = width - kButtonRoom});
   auto& button = in.button("", {.name = "?CALLLOOKUP:" + name.substr(1),
                                 .tip = goods ? "Вызвать список товаров для выбора"
                                              : "Вызвать список контрагентов для выбора",

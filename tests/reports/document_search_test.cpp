@@ -394,7 +394,7 @@ TEST_F(SearchWindowTest, CounterpartyAndGoodsArePickedFromTheirLists) {
   stock({.nomer = 4});
   int w = openWindow();
   for (const char* c : {"?LOC:NCLIENT", "?LOC:NTOVAR"}) {
-    EXPECT_EQ(driver.control(w, c).kind, ui::ControlKind::Text) << c;
+    EXPECT_EQ(driver.control(w, c).kind, ui::ControlKind::Entry) << c;
     EXPECT_TRUE(driver.control(w, c).items.empty()) << c;
   }
   driver.press(w, "?LOC:FCLIENT");

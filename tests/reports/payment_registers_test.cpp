@@ -193,7 +193,7 @@ TEST_F(PaymentRegistersTest, TheRecipientIsPickedFromTheCounterpartyList) {
   std::vector<std::string> enterprises;
   for (const ui::Item& i : driver.control(run, "?LOC:N1").items) enterprises.push_back(i.text);
   EXPECT_EQ(enterprises, (std::vector<std::string>{"ООО Второе", "ООО Свое"}));
-  EXPECT_EQ(driver.control(run, "?LOC:N3").kind, ui::ControlKind::Text);
+  EXPECT_EQ(driver.control(run, "?LOC:N3").kind, ui::ControlKind::Entry);
   driver.press(run, "?LOC:F3");
   ASSERT_TRUE(driver.waitUntil([&] { return !driver.control(run, "?CALLLOOKUP:LOC:N3").hidden; }));
   PickFromList(driver, run, "?CALLLOOKUP:LOC:N3", "Контрагенты", "ООО Ромашка");
