@@ -17,8 +17,8 @@
 #include "reports/money_walk.h"
 
 // What a window over the money calculation holds open while it lives: a
-// work file of its own, whose name its reports are handed, and the
-// documents and parties the walk reads.
+// work file of its own, removed when the window closes (its reports print
+// copies of it), and the documents and parties the walk reads.
 class MoneyWindowTables {
  public:
   MoneyWindowTables();
