@@ -167,6 +167,22 @@ void NewWorkFileName() {
   WorkFile().setFileName(name);
 }
 
+FreshWorkFile::FreshWorkFile() : before_(WorkFile().fileName()) {
+  NewWorkFileName();
+  name_ = WorkFile().fileName();
+}
+
+FreshWorkFile::~FreshWorkFile() {
+  WorkFile().kill();
+  RemoveTempFile(name_);
+  WorkFile().setFileName(before_);
+}
+
+void RemoveTempFile(const std::string& path) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(path + suffix, ec);
+}
+
 void DeleteFilesByMask(std::string folder, std::string mask) {
   // Joined as given: the folder must end with its separator.
   fs::path pattern = trimmed(std::move(folder)) + trimmed(std::move(mask));

@@ -28,6 +28,27 @@ std::string TempFolder();
 // is removed first; nothing is created or opened.
 void NewWorkFileName();
 
+// This thread's WorkFile under a fresh name (NewWorkFileName) for a scope:
+// at its end the file is closed and removed, and the name it had before is
+// back. Nothing shows a register's or a window's work file once they have
+// ended, and a day's runs otherwise left hundreds of megabytes for the next
+// start to sweep. Declared before the scope opens the WorkFile, so that
+// whatever the scope opened on it is closed first.
+class FreshWorkFile {
+ public:
+  FreshWorkFile();
+  ~FreshWorkFile();
+  FreshWorkFile(const FreshWorkFile&) = delete;
+  FreshWorkFile& operator=(const FreshWorkFile&) = delete;
+
+ private:
+  std::string before_, name_;
+};
+
+// Removes a file of the temporary folder with the journals SQLite keeps
+// beside a database; what cannot be removed stays for the next start.
+void RemoveTempFile(const std::string& path);
+
 // Counts a file of the temporary folder as this copy's, so that no other
 // copy removes it while this one runs (NewWorkFileName does it itself).
 void ClaimTempFile(const std::string& path);

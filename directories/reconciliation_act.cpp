@@ -270,7 +270,7 @@ void ReportAktClient2(const ThreadParams& params) {
   start = report.parameters().start;
   end = report.parameters().end;
 
-  NewWorkFileName();
+  const FreshWorkFile workFile;
   RelationsOpen bankOpen(Bank().relations());
   TableOpen workOpen(WorkFile());
   // Opened ahead of the walk; one that does not open has told the user: a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "core/calendar_words.h"
 #include "core/load_setup.h"
@@ -23,6 +24,18 @@ namespace {
 // "1 января 2007": the book's title names the days in words.
 std::string dayInWords(Date d) {
   return std::to_string(d.day()) + " " + MonthName(d, 1) + " " + std::to_string(d.year());
+}
+
+// The orders the walk reads, those up to the period's end, where it stops:
+// counted against every order, the progress jumped to its end from wherever
+// the period's last order left it.
+long long ordersUpTo(Date end) {
+  KassRecord low{}, high{};
+  low.DATEX = Date(std::numeric_limits<int32_t>::min());
+  high.DATEX = end;
+  ViewReader orders(Kass().file());
+  orders.order(KAS::BY_DATE).range(0, &low, &high);
+  return orders.open() == Status::Ok ? orders.primary().recordsInRange() : 0;
 }
 
 }  // namespace
@@ -97,7 +110,7 @@ bool CashBook::beginCompute() {
   receipts_ = expenses_ = 0;
   accounts_.clear();
   read_ = 0;
-  total_ = Kass().file().records();
+  total_ = ordersUpTo(end_);
   TableFile& file = WorkFile().file();
   if (WorkFile().useFile() != Status::Ok || file.empty() != Status::Ok || file.stream() != Status::Ok) return false;
   orders_ = std::make_unique<ViewReader>(Kass().file());
@@ -224,7 +237,7 @@ void Report_KBook(const ThreadParams&) {
   ReportRun report({.title = "Кассовая книга", .procedure = "Report_KBook", .askPeriod = true});
   if (report.cancelled()) return;
   const Date start = report.parameters().start, end = report.parameters().end;
-  NewWorkFileName();
+  const FreshWorkFile workFile;
   RelationsOpen clientsOpen(Clients().relations());
   TableOpen workOpen(WorkFile());
   // Opened ahead of the walk; one that does not open has told the user: a

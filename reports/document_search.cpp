@@ -30,6 +30,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/table_items.h"
 #include "reports/found_documents_register.h"
+#include "reports/register_filters.h"
 #include "reports/work_file_snapshot.h"
 #include "shell/calendar.h"
 
@@ -207,7 +208,7 @@ void Browse_Request(const ThreadParams& params) {
   Byte storageKind = Byte(std::atoi(params.p1.c_str()));
   auto& work = WorkFile();
   const WorkFileRecord& w = work.rec;
-  NewWorkFileName();
+  const FreshWorkFile workFile;
   RelationsOpen bankOpen(Bank().relations());
   RelationsOpen workOpen(work.relations());
   auto& clients = Clients();
@@ -252,11 +253,9 @@ void Browse_Request(const ThreadParams& params) {
       &q.enterprise, ui::tableItems(own, {.key = CL2::BY_HOME, .fixed = 1, .text = CL2::PAY, .value = CL2::NOMER}),
       {.name = "?LOC:NENTERPRISE", .width = 150});
   auto& useClient = parties.check("Контрагент", &q.useClient, {.name = "?LOC:FCLIENT"});
-  clients.clear();
-  clients.rec.HOME = 0;
-  auto& client = parties.dropList(
-      &q.client, ui::tableItems(clients, {.key = CLI::BY_HOME, .fixed = 1, .text = CLI::PAY, .value = CLI::NOMER}),
-      {.name = "?LOC:NCLIENT", .width = 150});
+  std::string clientName, goodsName;
+  const DirectoryPicker client =
+      PickerOver(win, parties, Directory::Counterparties, q.client, clientName, "?LOC:NCLIENT", 150, true);
   parties.stretch();
 
   auto& more = asked.row();
@@ -282,9 +281,8 @@ void Browse_Request(const ThreadParams& params) {
   auto& numberToPrompt = last.prompt("п&о", {.name = "?PROMPT4"});
   auto& numberTo = last.entry(&q.numberTo, "n_10b", {.name = "?LOC:NOMER_E", .width = 44});
   auto& useGoods = last.check("Товар", &q.useGoods, {.name = "?LOC:FTOVAR"});
-  auto& goods = last.dropList(&q.goods, ui::tableItems(tovar, {.key = TOV::BY_NAME, .text = TOV::NAME,
-                                                               .value = TOV::NUMBER}),
-                              {.name = "?LOC:NTOVAR", .width = 180});
+  const DirectoryPicker goods =
+      PickerOver(win, last, Directory::Goods, q.goods, goodsName, "?LOC:NTOVAR", 180, true);
   last.stretch();
 
   const std::vector<KeyPart> byDate{{WOR::DATE}, {WOR::COUNT}};
@@ -356,10 +354,10 @@ void Browse_Request(const ThreadParams& params) {
   const std::vector<Criterion> criteria{
       {&useNumber, &q.useNumber, {&numberFromPrompt, &numberFrom, &numberToPrompt, &numberTo}},
       {&useEnterprise, &q.useEnterprise, {&enterprise}},
-      {&useClient, &q.useClient, {&client}},
+      {&useClient, &q.useClient, {&client.name, &client.button}},
       {&useKind, &q.useKind, {&kind}},
       {&useAmount, &q.useAmount, {&amountFromPrompt, &amountFrom, &amountToPrompt, &amountTo}},
-      {&useGoods, &q.useGoods, {&goods}}};
+      {&useGoods, &q.useGoods, {&goods.name, &goods.button}}};
   const auto showCriteria = [&] {
     for (const Criterion& c : criteria)
       for (ui::Control* control : c.controls) control->show(*c.on != 0);

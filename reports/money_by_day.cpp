@@ -221,7 +221,7 @@ void Report_ObrDS(const ThreadParams&) {
   ReportRun report({.title = "Оборот денег по дням", .procedure = "Report_ObrDS", .help = "MENU_VEDOM.htm",
                     .askPeriod = true});
   if (report.cancelled()) return;
-  NewWorkFileName();
+  const FreshWorkFile workFile;
   RelationsOpen bankOpen(Bank().relations());
   TableOpen workOpen(WorkFile()), kassOpen(Kass()), ownOpen(Clients2()), setUpOpen(SetUp());
   LoadSetUp();

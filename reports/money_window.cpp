@@ -11,16 +11,7 @@
 #include "reports/report_lines.h"
 #include "reports/work_file_snapshot.h"
 
-namespace {
-
-Table<WorkFileRecord>& freshWorkFile() {
-  NewWorkFileName();
-  return WorkFile();
-}
-
-}  // namespace
-
-MoneyWindowTables::MoneyWindowTables() : work_(freshWorkFile()), bank_(Bank().relations()) {
+MoneyWindowTables::MoneyWindowTables() : work_(WorkFile()), bank_(Bank().relations()) {
   // Opened ahead of the walks; one that does not open has told the user: a
   // walk over it then fails and says so, a name read from it shows blank.
   for (TableObject* t : std::initializer_list<TableObject*>{&Kass(), &Shet(), &Fall(), &Clients(), &Clients2()})

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/dict/scratch.h"
+#include "core/work_files.h"
 #include "platform/report/layout.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/thread.h"
@@ -16,13 +17,14 @@
 #include "reports/money_walk.h"
 
 // What a window over the money calculation holds open while it lives: a
-// work file of its own, whose name its reports are handed, and the
-// documents and parties the walk reads.
+// work file of its own, removed when the window closes (its reports print
+// copies of it), and the documents and parties the walk reads.
 class MoneyWindowTables {
  public:
   MoneyWindowTables();
 
  private:
+  FreshWorkFile fresh_;  // first made, last gone
   TableOpen work_;
   RelationsOpen bank_;
 };

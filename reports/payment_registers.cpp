@@ -189,13 +189,14 @@ void Report_PlatAll(const ThreadParams&) {
   TableOpen platOpen(Plat()), chemOpen(Chem()), ownOpen(Clients2()), vidOpen(Vid()), setUpOpen(SetUp());
   LoadSetUp();
   PaymentOrderRegister book(report.parameters().start, report.parameters().end);
+  std::string recipientName;
   report.run(book.layout, book.source(), [&](ReportEngine& e) { return book.record(e); },
              {.controls = [&](ReportRunWindow& w) {
                auto& filter = w.group(" Фильтр ");
                FilterChoice(w, filter, "Предприятие", book.oneEnterprise, book.enterprise, OwnEnterpriseItems(),
                             {.check = "?LOC:F1", .list = "?LOC:N1"});
-               FilterChoice(w, filter, "Контрагент", book.oneRecipient, book.recipient, CounterpartyItems(),
-                            {.check = "?LOC:F3", .list = "?LOC:N3"});
+               FilterPick(w, filter, "Контрагент", book.oneRecipient, book.recipient, recipientName,
+                          Directory::Counterparties, {.check = "?LOC:F3", .list = "?LOC:N3"});
                FilterChoice(w, filter, "Вид  деятельности", book.oneKind, book.kind,
                             ActivityKindItems(OpeningDay::Hidden), {.check = "?LOC:F2", .list = "?LOC:N2"});
              }});

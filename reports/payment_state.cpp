@@ -267,7 +267,7 @@ void Report_SOplat(const ThreadParams&) {
   ReportRun report({.title = "Расчеты по оплате", .procedure = "Report_SOplat", .help = "MENU_VEDOM.htm",
                     .askPeriod = true});
   if (report.cancelled()) return;
-  NewWorkFileName();
+  const FreshWorkFile workFile;
   RelationsOpen bankOpen(Bank().relations());
   TableOpen workOpen(WorkFile());
   TableOpen kassOpen(Kass()), setUpOpen(SetUp()), shetOpen(Shet()), clientsOpen(Clients()), vidOpen(Vid());

@@ -22,6 +22,7 @@
 #include "platform/ui/table_items.h"
 #include "reports/money_walk.h"
 #include "reports/money_window.h"
+#include "reports/register_filters.h"
 #include "reports/work_file_snapshot.h"
 #include "reports/report_lines.h"
 #include "shell/calendar.h"
@@ -64,16 +65,17 @@ void Browse_ODay() {
       &own, ui::tableItems(owners, {.key = CL2::BY_HOME, .fixed = 1, .text = CL2::PAY, .value = CL2::NOMER}),
       {.name = "?LOC:NPAY", .hidden = true, .width = 160});
   auto& counterpartyBox = filters.check("Контрагент", &byCounterparty, {.name = "?LOC:FPOTREB"});
-  auto& clients = Clients();
-  clients.clear();
-  clients.rec.HOME = 0;
-  auto& counterpartyList = filters.dropList(
-      &counterparty, ui::tableItems(clients, {.key = CLI::BY_HOME, .fixed = 1, .text = CLI::PAY, .value = CLI::NOMER}),
-      {.name = "?LOC:NPOTREB", .hidden = true, .width = 160});
+  std::string counterpartyName;
+  const DirectoryPicker counterpartyPicker =
+      PickerOver(w, filters, Directory::Counterparties, counterparty, counterpartyName, "?LOC:NPOTREB", 160, true);
   filters.stretch();
-  for (auto [box, list, on] : {std::tuple{&kindBox, &kindList, &byKind}, std::tuple{&ownBox, &ownList, &byOwn},
-                                std::tuple{&counterpartyBox, &counterpartyList, &byCounterparty}})
-    w.onAccepted(*box, [list, on] { list->show(*on != 0); });
+  using Shown = std::tuple<ui::Control*, std::vector<ui::Control*>, Byte*>;
+  for (auto [box, controls, on] :
+       {Shown{&kindBox, {&kindList}, &byKind}, Shown{&ownBox, {&ownList}, &byOwn},
+        Shown{&counterpartyBox, {&counterpartyPicker.name, &counterpartyPicker.button}, &byCounterparty}})
+    w.onAccepted(*box, [controls, on] {
+      for (ui::Control* c : controls) c->show(*on != 0);
+    });
 
   std::vector<ui::BrowseColumn> columns{
       {.title = "Дата", .field = WOR::DATE, .picture = "d6.b", .width = 52},

@@ -1,25 +1,15 @@
 #include "reports/work_file_snapshot.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "core/program_state.h"
 #include "core/tables.h"
 #include "core/work_files.h"
 #include "platform/ui/messages.h"
 
-namespace {
-
-void removeFile(const std::string& name) {
-  std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(name + suffix, ec);
-}
-
-}  // namespace
-
 std::string SnapshotWorkFile() {
   const std::string name = TempFolder() + UniqueName() + ".tmp";
-  removeFile(name);
+  RemoveTempFile(name);
   ClaimTempFile(name);
   WorkFileRecord from{}, to{};
   TableFile source(WorkFileTable, &from), copy(WorkFileTable, &to);
@@ -36,7 +26,7 @@ std::string SnapshotWorkFile() {
   source.close();
   copy.close();
   if (ok) return name;
-  removeFile(name);
+  RemoveTempFile(name);
   ui::message(" Не удалось подготовить данные для отчета !", "Ошибка", ui::MessageIcon::Exclamation);
   return {};
 }
@@ -45,5 +35,5 @@ TakenSnapshot::TakenSnapshot(const std::string& name) : name_(name) { WorkFileNa
 
 TakenSnapshot::~TakenSnapshot() {
   WorkFile().kill();
-  removeFile(name_);
+  RemoveTempFile(name_);
 }

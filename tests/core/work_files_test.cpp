@@ -66,6 +66,28 @@ TEST_F(WorkFilesTest, NewWorkFileNameGivesWorkFileAFreshFile) {
   EXPECT_EQ(work.file().records(), 0);  // a report given an empty work file finds no rows
 }
 
+// A register's work file goes when the register ends, open or not, and a
+// window that called it finds its own name again.
+TEST_F(WorkFilesTest, AFreshWorkFileGoesWithItsScope) {
+  NewWorkFileName();
+  const std::string before = WorkFileName;
+  std::string inScope;
+  {
+    const FreshWorkFile fresh;
+    inScope = WorkFileName;
+    EXPECT_NE(inScope, before);
+    auto& work = WorkFile();
+    ASSERT_EQ(work.useFile(), Status::Ok);  // open until killed, as a walk leaves it
+    ASSERT_EQ(work.file().stream(), Status::Ok);
+    work.rec.NUMBER = 1;
+    ASSERT_EQ(work.file().add(), Status::Ok);
+    EXPECT_TRUE(fs::exists(inScope));
+  }
+  EXPECT_FALSE(fs::exists(inScope));
+  EXPECT_FALSE(fs::exists(inScope + "-journal"));
+  EXPECT_EQ(WorkFileName, before);
+}
+
 TEST_F(WorkFilesTest, WorkFileNamesAreNeverCutShort) {
   fs::path deep = folder_ / std::string(120, 'a') / std::string(120, 'b');
   setenv("XDG_CACHE_HOME", deep.c_str(), 1);

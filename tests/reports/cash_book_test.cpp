@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/load_setup.h"
+#include "core/tables.h"
+#include "core/work_files.h"
 #include "reports/cash_book.h"
 #include "tests/reports/register_fixture.h"
 #include "tests/support/file_size_limit.h"
@@ -117,6 +120,38 @@ TEST_F(CashBookTest, BalancesLinesAndCountsOfThePeriod) {
     EXPECT_NE(at(text, "Главный бухгалтер __________________ Бухова Б.Б."), std::string::npos) << text;
     EXPECT_NE(at(text, "Лист ________"), std::string::npos);
   }
+}
+
+// The progress goes by the orders the walk reads, those up to the period's
+// end: counted against orders dated after it too, it crept to a few percent
+// and then jumped to the end.
+TEST_F(CashBookTest, ProgressCountsTheOrdersUpToThePeriodsEnd) {
+  onThread([&] {
+    auto& kass = Kass();
+    ASSERT_EQ(kass.open(), Status::Ok);
+    ASSERT_EQ(fillTable(kass.file(), 93, [&](int i) {
+                kass.rec.NUMBER = 100 + i;
+                kass.rec.NOMER = 100 + i;
+                kass.rec.DATEX = Date::fromYmd(2007, 4, 1 + i % 30);
+                kass.rec.ACTIONX = 2;
+                kass.rec.SUMMA = Decimal(1);
+                kass.rec.PAY = own;
+                kass.rec.SPISANO = 1;
+              }),
+              Status::Ok);
+    const FreshWorkFile workFile;
+    TableOpen work(WorkFile()), setUp(::SetUp()), clients(Clients()), own2(Clients2());
+    LoadSetUp();
+    CashBook book(kStart, kEnd);
+    report::Computation computation = book.computation();
+    std::vector<int> percents;
+    report::Computed step;
+    while ((step = computation.step()) == report::Computed::More) percents.push_back(computation.percent());
+    EXPECT_EQ(step, report::Computed::Done);
+    // Seven orders up to the end of February, then the one of March 1 ends the walk.
+    EXPECT_EQ(percents, (std::vector<int>{14, 28, 42, 57, 71, 85, 99}));
+    kass.close();
+  });
 }
 
 // A disk that fills up while the book is computed: told, and no book with

@@ -17,6 +17,7 @@
 #include "reports/document_search.h"
 #include "reports/found_documents_register.h"
 #include "tests/printing/printed_form_fixture.h"
+#include "tests/reports/directory_pick.h"
 #include "tests/support/file_size_limit.h"
 
 namespace {
@@ -380,6 +381,34 @@ TEST_F(SearchWindowTest, CriterionControlsShowWhileTheirBoxIsChecked) {
   driver.press(w, "?LOC:FNOMER");
   EXPECT_TRUE(driver.waitUntil([&] { return !driver.control(w, "?LOC:NOMER_S").hidden; }));
   EXPECT_TRUE(driver.control(w, "?LOC:NCLIENT").hidden);
+  closeWindow(w);
+}
+
+// The counterparty and the goods item are picked from their lists, which
+// read only the pages they show: the window reads neither directory to
+// open, whatever its size.
+TEST_F(SearchWindowTest, CounterpartyAndGoodsArePickedFromTheirLists) {
+  cash({.nomer = 1});
+  cash({.nomer = 2, .potreb = other});
+  stock({.nomer = 3, .goods = goods});
+  stock({.nomer = 4});
+  int w = openWindow();
+  for (const char* c : {"?LOC:NCLIENT", "?LOC:NTOVAR"}) {
+    EXPECT_EQ(driver.control(w, c).kind, ui::ControlKind::Entry) << c;
+    EXPECT_TRUE(driver.control(w, c).items.empty()) << c;
+  }
+  driver.press(w, "?LOC:FCLIENT");
+  PickFromList(driver, w, "?CALLLOOKUP:LOC:NCLIENT", "Контрагенты", "ООО Лютик");
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.text(w, "?LOC:NCLIENT") == "ООО Лютик"; }));
+  searched(w, "Количество отобранных по запросу документов -> 1");
+  EXPECT_TRUE(driver.waitUntil([&] { return shown(w) == std::vector<std::string>{"Ордер 2"}; })) << shown(w).size();
+
+  driver.press(w, "?LOC:FCLIENT");
+  driver.press(w, "?LOC:FTOVAR");
+  PickFromList(driver, w, "?CALLLOOKUP:LOC:NTOVAR", "Товары и услуги", "Гвозди", "?BROWSE");
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.text(w, "?LOC:NTOVAR") == "Гвозди"; }));
+  driver.press(w, "?SEARCH");
+  EXPECT_TRUE(driver.waitUntil([&] { return shown(w) == std::vector<std::string>{"Склад 3"}; })) << shown(w).size();
   closeWindow(w);
 }
 

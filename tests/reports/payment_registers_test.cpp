@@ -142,21 +142,22 @@ TEST_F(PaymentRegistersTest, PaymentOrdersTheBankExecutedUnderTheFilters) {
   paymentOrder(4, Date::fromYmd(2007, 2, 5), "400.01", own, petrov, service, Date::fromYmd(2007, 2, 6));
   struct Case {
     const char* what;
-    int enterprise, recipient, kind;  // rows of the lists ticked; 0 none
+    int enterprise;         // the row of the list ticked; 0 none
+    const char* recipient;  // picked from the counterparties; none when null
+    int kind;
     std::vector<std::string> lines;
     std::vector<std::string> absent;
     const char* total;
   };
-  // The lists by name: "ООО Второе", "ООО Свое"; "ИП Петров", "ООО Ромашка";
-  // "Торговля", "Услуги".
+  // The lists by name: "ООО Второе", "ООО Свое"; "Торговля", "Услуги".
   const Case cases[] = {
-      {"no filter", 0, 0, 0,
+      {"no filter", 0, nullptr, 0,
        {"1 1 01.02.2007 100.00 5 ООО Ромашка 05.02.2007 электронно 02.02.2007", "2 3 04.02.2007 300.00 ООО Ромашка 05.02.2007\n",
         "3 4 05.02.2007 400.01 ИП Петров 06.02.2007"},
        {"200.00", "почтой"}, "ВСЕГО 800.01"},
-      {"one enterprise", 2, 0, 0, {"1 1 01.02.2007", "2 4 05.02.2007"}, {"300.00"}, "ВСЕГО 500.01"},
-      {"one recipient", 0, 1, 0, {"1 4 05.02.2007 400.01 ИП Петров"}, {"100.00", "300.00"}, "ВСЕГО 400.01"},
-      {"all three", 2, 2, 1, {"1 1 01.02.2007 100.00"}, {"300.00", "400.01"}, "ВСЕГО 100.00"},
+      {"one enterprise", 2, nullptr, 0, {"1 1 01.02.2007", "2 4 05.02.2007"}, {"300.00"}, "ВСЕГО 500.01"},
+      {"one recipient", 0, "ИП Петров", 0, {"1 4 05.02.2007 400.01 ИП Петров"}, {"100.00", "300.00"}, "ВСЕГО 400.01"},
+      {"all three", 2, "ООО Ромашка", 1, {"1 1 01.02.2007 100.00"}, {"300.00", "400.01"}, "ВСЕГО 100.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,7 +166,12 @@ TEST_F(PaymentRegistersTest, PaymentOrdersTheBankExecutedUnderTheFilters) {
                                                for (const char* list : {"?LOC:N1", "?LOC:N2", "?LOC:N3"})
                                                  EXPECT_TRUE(driver.control(run, list).hidden) << list;
                                                if (c.enterprise) chooseFilter(run, "?LOC:F1", "?LOC:N1", c.enterprise);
-                                               if (c.recipient) chooseFilter(run, "?LOC:F3", "?LOC:N3", c.recipient);
+                                               if (c.recipient) {
+                                                 driver.press(run, "?LOC:F3");
+                                                 PickFromList(driver, run, "?CALLLOOKUP:LOC:N3", "Контрагенты", c.recipient);
+                                                 EXPECT_TRUE(driver.waitUntil(
+                                                     [&] { return driver.text(run, "?LOC:N3") == c.recipient; }));
+                                               }
                                                if (c.kind) chooseFilter(run, "?LOC:F2", "?LOC:N2", c.kind);
                                              }}));
     EXPECT_NE(at(text, "Реестр платежных документов за период с 01.02.2007 г. по 28.02.2007 г."), std::string::npos)
@@ -177,15 +183,28 @@ TEST_F(PaymentRegistersTest, PaymentOrdersTheBankExecutedUnderTheFilters) {
   }
 }
 
-TEST_F(PaymentRegistersTest, TheRecipientListLeavesOutTheOwnEnterprises) {
+// The own enterprises are few and offered whole; the recipients are picked
+// from the counterparty list, which reads only what it shows, and a pick
+// given up leaves the filter as it was.
+TEST_F(PaymentRegistersTest, TheRecipientIsPickedFromTheCounterpartyList) {
   const int thread = startThread(Report_PlatAll, 0, "", "", "");
   driver.press(driver.waitWindow("Создать отчет ?"), "?OK");
   const int run = driver.waitWindow("Создание отчета ...");
-  std::vector<std::string> recipients, enterprises;
-  for (const ui::Item& i : driver.control(run, "?LOC:N3").items) recipients.push_back(i.text);
+  std::vector<std::string> enterprises;
   for (const ui::Item& i : driver.control(run, "?LOC:N1").items) enterprises.push_back(i.text);
-  EXPECT_EQ(recipients, (std::vector<std::string>{"ИП Петров", "ООО Ромашка"}));
   EXPECT_EQ(enterprises, (std::vector<std::string>{"ООО Второе", "ООО Свое"}));
+  EXPECT_EQ(driver.control(run, "?LOC:N3").kind, ui::ControlKind::Entry);
+  driver.press(run, "?LOC:F3");
+  ASSERT_TRUE(driver.waitUntil([&] { return !driver.control(run, "?CALLLOOKUP:LOC:N3").hidden; }));
+  PickFromList(driver, run, "?CALLLOOKUP:LOC:N3", "Контрагенты", "ООО Ромашка");
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.text(run, "?LOC:N3") == "ООО Ромашка"; }));
+  driver.press(run, "?CALLLOOKUP:LOC:N3");
+  const int list = driver.waitWindow("Контрагенты");
+  driver.closeBox(list);
+  driver.waitClosed(list);
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.text(run, "?LOC:N3") == "ООО Ромашка"; }));
+  driver.press(run, "?LOC:F3");
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.control(run, "?CALLLOOKUP:LOC:N3").hidden; }));
   driver.press(run, "?PROGRESS:CANCEL");
   EXPECT_TRUE(ended(thread));
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "reports/report_lines.h"
+#include "tests/reports/directory_pick.h"
 #include "tests/printing/printed_form_fixture.h"
 
 // A PDF's text with each run of blanks made one: the columns of a line

@@ -7,6 +7,7 @@
 
 #include "core/work_date.h"
 #include "platform/ui/messages.h"
+#include "tests/reports/directory_pick.h"
 #include "tests/reports/money_fixture.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/fill_table.h"
@@ -104,9 +105,8 @@ TEST_F(TurnoverByDay, TheFiltersNarrowTheNextCalculationOnly) {
   // The counterparty: only ООО Ромашка's documents.
   driver.press(w, "?LOC:FPOTREB");
   ASSERT_TRUE(shows(w, "?LOC:NPOTREB", true));
-  const auto items = driver.control(w, "?LOC:NPOTREB").items;
-  for (size_t i = 0; i < items.size(); ++i)
-    if (items[i].text == "ООО Ромашка") driver.chooseItem(w, "?LOC:NPOTREB", int(i) + 1);
+  PickFromList(driver, w, "?CALLLOOKUP:LOC:NPOTREB", "Контрагенты", "ООО Ромашка");
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.text(w, "?LOC:NPOTREB") == "ООО Ромашка"; }));
   driver.press(w, "?CALC");
   ASSERT_TRUE(waitRows(w, 1));
   EXPECT_EQ(rows(w)[0][0], "2.11.2007");

@@ -1356,8 +1356,12 @@ void QtWindow::showValue(const ControlSpec& c) {
       QString shown = q(displayText(c, c.value));
       // A text holds no blanks at its end, but one the user has just typed
       // belongs to what comes next: the entry keeps it.
-      if (edit->text() != shown && !(c.valueKind == ValueKind::Text && withoutEndBlanks(edit->text()) == shown))
+      if (edit->text() != shown && !(c.valueKind == ValueKind::Text && withoutEndBlanks(edit->text()) == shown)) {
         edit->setText(shown);
+        // A value only shown reads from its start, as a label's does; a
+        // long one put in whole showed its end alone.
+        if (edit->isReadOnly()) edit->setCursorPosition(0);
+      }
       break;
     }
     case ControlKind::TextBox: {

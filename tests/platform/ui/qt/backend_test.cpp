@@ -522,4 +522,37 @@ TEST_F(QtUi, WhatIsTypedInATextBoxReachesTheProgram) {
   EXPECT_EQ(noteAtCancel, "Оплата по счету 15");
 }
 
+// A read-only entry too narrow for its value shows the value's start, as a
+// picked counterparty's name is read; an entry the user types into keeps
+// the cursor where Qt puts it.
+TEST_F(QtUi, AReadOnlyEntryShowsItsValueFromTheStart) {
+  std::string shown = "ООО \"Контрагент с очень длинным наименованием 000002\"";
+  std::string typed = shown;
+  Byte change = 0;
+  int thread = startThread([&](const ThreadParams&) {
+    WindowController w("Выбор", {.dialog = true});
+    w.entry(&shown, "s100", {.name = "?SHOWN", .readOnly = true, .width = 60});
+    w.entry(&typed, "s100", {.name = "?TYPED", .width = 60});
+    auto& again = w.button("Еще", {.name = "?AGAIN"});
+    w.onAccepted(again, [&] {
+      shown = typed = "ООО \"Другой контрагент с длинным наименованием 000003\"";
+      ++change;
+    });
+    w.run();
+  });
+  int win = driver.waitWindow("Выбор");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) && backend->widget(win)->isVisible(); }));
+  const auto entries = backend->widget(win)->findChildren<QLineEdit*>();
+  ASSERT_EQ(entries.size(), 2);
+  QLineEdit* readOnly = entries[0]->isReadOnly() ? entries[0] : entries[1];
+  QLineEdit* typing = readOnly == entries[0] ? entries[1] : entries[0];
+  EXPECT_EQ(readOnly->cursorPosition(), 0);
+  driver.press(win, "?AGAIN");
+  ASSERT_TRUE(driver.waitUntil([&] { return readOnly->text().startsWith(QStringLiteral("ООО \"Другой")); }));
+  EXPECT_EQ(readOnly->cursorPosition(), 0);
+  EXPECT_EQ(typing->cursorPosition(), typing->text().size());
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(thread));
+}
+
 }  // namespace
