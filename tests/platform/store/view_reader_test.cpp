@@ -10,7 +10,9 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime/codepage.h"
 #include "tests/platform/store/store_fixture.h"
@@ -322,6 +324,84 @@ TEST_F(ViewReaderTest, TheEndsOfAViewReadPartnersOnlyForItsFilter) {
     EXPECT_EQ(end(false), c.first);
     EXPECT_EQ(end(true), c.last);
     EXPECT_EQ(documents.count() > 0, c.readsDocuments);
+  }
+}
+
+// The statements a connection prepares on one table, from SQLite's own
+// trace, each once.
+class TableStatements {
+ public:
+  TableStatements(sqlite3* db, const char* table) : db_(db), from_(std::string("FROM \"") + table + "\"") {
+    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &TableStatements::traced, this);
+  }
+  ~TableStatements() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+  const std::vector<std::string>& sql() const { return sql_; }
+
+  // SQLite's plan of `sql`, its lines joined.
+  std::string plan(const std::string& sql) const {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr) != SQLITE_OK)
+      return "not prepared: " + std::string(sqlite3_errmsg(db_));
+    std::string out;
+    while (sqlite3_step(st) == SQLITE_ROW) out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "; ";
+    sqlite3_finalize(st);
+    return out;
+  }
+
+ private:
+  static int traced(unsigned, void* self, void*, void* text) {
+    auto* s = static_cast<TableStatements*>(self);
+    const std::string sql = static_cast<const char*>(text);
+    if (sql.find(s->from_) != std::string::npos && std::find(s->sql_.begin(), s->sql_.end(), sql) == s->sql_.end())
+      s->sql_.push_back(sql);
+    return 0;
+  }
+  sqlite3* db_;
+  std::string from_;
+  std::vector<std::string> sql_;
+};
+
+// A walk over a range of a key with duplicates reads ahead from its
+// position: the records equal to it in file order, then those after it.
+// Each of those reads seeks in the key from the position; one that sorted
+// the range instead would pass again over the whole range for every read
+// ahead, the walk costing the square of the rows.
+TEST_F(ViewReaderTest, ReadsAheadOfARangeSeekFromThePosition) {
+  fill(300);  // ACTION 1 for odd numbers, 2 for even ones; DATEX 0
+  struct Case {
+    const char* name;
+    DOC::Key key;
+    int fixed;  // leading components the range holds to one value
+    Byte lowAction, highAction;
+    Long lowNomer, highNomer;
+    int rows;
+  };
+  const Case cases[] = {
+      {"year fixed, actions in a range", DOC::BY_YEAR, 1, 1, 2, 0, 0, 300},
+      {"year fixed, one action", DOC::BY_YEAR, 1, 2, 2, 0, 0, 150},
+      {"year and action fixed, numbers in a range", DOC::BY_YEAR, 2, 1, 1, 21, 279, 130},
+      {"day in a range, nothing fixed", DOC::BY_DATE, 0, 0, 0, 0, 0, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocRecord low{}, high{};
+    low.YEAR = high.YEAR = 2024;
+    low.ACTION = c.lowAction;
+    high.ACTION = c.highAction;
+    low.NOMER = c.lowNomer;
+    high.NOMER = c.highNomer;
+    TableStatements statements(docs.database()->handle(), "Doc");
+    ViewReader view(docs);
+    view.order(c.key).range(c.fixed, &low, &high);
+    int rows = 0;
+    while (view.next()) ++rows;
+    EXPECT_EQ(rows, c.rows);
+    ASSERT_FALSE(statements.sql().empty());
+    for (const std::string& sql : statements.sql()) {
+      const std::string plan = statements.plan(sql);
+      EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << sql << "\n" << plan;
+      EXPECT_EQ(plan.find("SCAN"), std::string::npos) << sql << "\n" << plan;
+    }
   }
 }
 
