@@ -293,6 +293,93 @@ TEST_F(ViewReaderTest, LinesOfOneDocumentTakeItReadOnce) {
   EXPECT_LT(documents.count(), 120);
 }
 
+// Documents naming a few parties in turn: each party is read once in a read
+// ahead, whatever stands between its rows, and each row still comes with
+// its own party.
+TEST_F(ViewReaderTest, PartiesNamedInTurnAreReadOnceAReadAhead) {
+  PartyRecord party;
+  TableFile parties(PartyTable, &party);
+  ASSERT_EQ(parties.open(), Status::Ok);
+  for (Long p = 1; p <= 3; ++p) {
+    party = PartyRecord{};
+    party.NOMER = p;
+    party.NAME = "Сторона " + std::to_string(p);
+    ASSERT_EQ(parties.add(), Status::Ok);
+  }
+  ASSERT_EQ(docs.open(), Status::Ok);
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long d = 1; d <= 300; ++d) {
+    doc = DocRecord{};
+    doc.NUMBER = doc.NOMER = d;
+    doc.NAME = "Документ " + std::to_string(d);
+    doc.PARTY = d % 4;  // 0 names no party
+    ASSERT_EQ(docs.add(), Status::Ok);
+  }
+  ASSERT_EQ(docs.flush(), Status::Ok);
+  ViewReader view(docs);
+  view.order(DOC::BY_NUMBER).join(parties, PAR::BY_NUMBER, {DOC::PARTY});
+  TableReads reads(docs.database()->handle(), "Party");
+  int rows = 0, wrong = 0;
+  while (view.next()) {
+    ++rows;
+    const std::string name = doc.PARTY ? "Сторона " + std::to_string(doc.PARTY) : "";
+    if (party.NOMER != doc.PARTY || party.NAME.str() != name) ++wrong;
+  }
+  EXPECT_EQ(rows, 300);
+  EXPECT_EQ(wrong, 0);
+  // Four values a read ahead, in some ten read aheads.
+  EXPECT_LT(reads.count(), 60);
+}
+
+// Rows of a work file in their own file take their partners from the
+// program's file: a row linked as the row before it takes that row's
+// partner again while the partner's table is unchanged, and the partner as
+// it is now once it changed.
+TEST_F(ViewReaderTest, AWorkFilesRowsTakeAnUnchangedPartnerAgain) {
+  PartyRecord party;
+  TableFile parties(PartyTable, &party);
+  ASSERT_EQ(parties.open(), Status::Ok);
+  for (Long p = 1; p <= 2; ++p) {
+    party = PartyRecord{};
+    party.NOMER = p;
+    party.NAME = "Сторона " + std::to_string(p);
+    ASSERT_EQ(parties.add(), Status::Ok);
+  }
+  ScratchRecord row;
+  TableFile work(ScratchTable, &row);
+  work.setNameHook([] { return std::string("partners.tmp"); });
+  ASSERT_EQ(work.open(), Status::Ok);
+  for (Long r = 0; r < 100; ++r) {
+    row = ScratchRecord{};
+    row.NUMBER = r < 50 ? 1 : 2;  // fifty rows of each party, in turn
+    ASSERT_EQ(work.add(), Status::Ok);
+  }
+  PartyRecord other;
+  TableFile rename(PartyTable, &other);
+  ASSERT_EQ(rename.open(), Status::Ok);
+  ViewReader view(work);
+  view.join(parties, PAR::BY_NUMBER, {SCR::NUMBER});
+  TableReads reads(parties.database()->handle(), "Party");
+  std::vector<std::string> names;
+  while (view.next()) {
+    names.push_back(party.NAME.str());
+    if (names.size() == 20) {
+      // Another window of the thread renames the first party meanwhile.
+      other = PartyRecord{};
+      other.NOMER = 1;
+      ASSERT_EQ(rename.get(PAR::BY_NUMBER), Status::Ok);
+      other.NAME = "Переименована";
+      ASSERT_EQ(rename.put(), Status::Ok);
+    }
+  }
+  ASSERT_EQ(names.size(), 100u);
+  EXPECT_EQ(names[19], "Сторона 1");
+  EXPECT_EQ(names[20], "Переименована") << "the party as it is after the change";
+  EXPECT_EQ(names[49], "Переименована");
+  EXPECT_EQ(names[50], "Сторона 2");
+  EXPECT_LE(reads.count(), 4) << "once a party, and once more after the change";
+}
+
 // The first and last rows of a view, for a scroll bar: without a filter the
 // lines alone are read, with one their documents too, so that the filter
 // judges each row whole.
