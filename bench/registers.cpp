@@ -134,6 +134,13 @@ std::string keyed(const TableDesc& t, int key, const std::string& alias = "") {
   return " AND " + c;
 }
 
+// A partner joined by its number: the key is a partial index, which the
+// join names the condition of to use it.
+std::string join(const TableDesc& t, const char* alias, const char* column, const char* value) {
+  return " LEFT JOIN " + std::string(t.label) + " " + alias + " ON " + alias + "." + column + "=" + value +
+         keyed(t, 0, alias) + " ";
+}
+
 // ---- the registers ------------------------------------------------------------
 
 // The cash book: the posted orders up to the period's end into the balances,
@@ -176,8 +183,8 @@ Digest CashBookReference(RawConnection& db, const Period& p) {
                 p);
   opening.next();
   Query q(db,
-          "SELECT k.DATEX,k.NOMER,k.ACTIONX,k.SUMMA,c.PAY,l.NAME FROM Kass k "
-          "LEFT JOIN Clients c ON c.NOMER=k.POTREB LEFT JOIN Liza l ON k.LIZ<>0 AND l.NUMBER=k.LIZ "
+          "SELECT k.DATEX,k.NOMER,k.ACTIONX,k.SUMMA,c.PAY,l.NAME FROM Kass k" +
+          join(ClientsTable, "c", "NOMER", "k.POTREB") + join(LizaTable, "l", "NUMBER", "k.LIZ") +
           "WHERE k.DATEX>=?1 AND k.DATEX<=?2 AND k.SPISANO<>0" +
               keyed(KassTable, KAS::BY_DATE, "k") + " ORDER BY k.DATEX,k.ACTIONX DESC,k.NOMER,k._id",
           p);
@@ -220,8 +227,8 @@ Digest CashJournalReference(RawConnection& db, const Period& p) {
   std::string partner;
   for (const std::string& c : clients->columnNames) partner += ",c." + c;
   Query q(db,
-          "SELECT k.DATEX,k.NOMER,k.SUMMA,c._id" + partner + " FROM Kass k "
-          "LEFT JOIN Clients c ON c.NOMER=k.POTREB "
+          "SELECT k.DATEX,k.NOMER,k.SUMMA,c._id" + partner + " FROM Kass k" +
+          join(ClientsTable, "c", "NOMER", "k.POTREB") +
           "WHERE k.DATEX>=?1 AND k.DATEX<=?2 AND k.ACTIONX=2 AND k.SPISANO<>0" +
               keyed(KassTable, KAS::BY_DATE, "k") + " ORDER BY k.DATEX,k.NOMER,k._id",
           p);
@@ -273,7 +280,7 @@ Digest PaymentStateReference(RawConnection& db, const Period& p) {
               "  WHERE b.SHET=s.NUMBER AND b.PROVODKA<>0" +
               keyed(BankTable, BAN::BY_SHET, "b") +
               ") "
-              "FROM Shet s LEFT JOIN Clients c ON c.NOMER=s.POTREB LEFT JOIN Vid v ON v.NUMBER=s.VID "
+              "FROM Shet s" + join(ClientsTable, "c", "NOMER", "s.POTREB") + join(VidTable, "v", "NUMBER", "s.VID") +
               "WHERE s.ACTIONX=1 AND s.DATEX>=?1 AND s.DATEX<=?2 AND s.SPISANO<>0" +
               keyed(ShetTable, SHE::BY_DATE, "s") + " ORDER BY coalesce(c.PAY,'') COLLATE " + kRussianCollation + ",s.POTREB,s.DATEX,s.NOMER,s._id",
           p);
@@ -317,7 +324,7 @@ Digest BookReference(RawConnection& db, const Period& p) {
   Digest d;
   Query q(db,
           "SELECT s.NOMER_F,s.S1,s.S3,s.S5,c.PAY,c.ADRESS,s.DATE_F,s.SFOPLATA,s.S2,s.S4,s.S6,c.INN,c.KPP "
-          "FROM Shet s LEFT JOIN Clients c ON c.NOMER=s.POTREB WHERE s.F_SALE=1 AND s.ACTIONX=" +
+          "FROM Shet s" + join(ClientsTable, "c", "NOMER", "s.POTREB") + "WHERE s.F_SALE=1 AND s.ACTIONX=" +
               std::to_string(direction) + " AND s.DATE_F>=?1 AND s.DATE_F<=?2 AND s.SPISANO<>0" +
               keyed(ShetTable, SHE::BY_SALE, "s") + " ORDER BY s.DATE_F,s.NOMER_F,s._id",
           p);
@@ -358,7 +365,7 @@ Digest InvoiceJournalReference(RawConnection& db, const Period& p) {
   for (const std::string& c : clients->columnNames) partner += ",c." + c;
   Query q(db,
           "SELECT s.NOMER_F,s.S1,s.DATE_F,s.S3,s.S5,c._id" + partner +
-              " FROM Shet s LEFT JOIN Clients c ON c.NOMER=s.POTREB WHERE s.F_SF=1 AND s.ACTIONX=1"
+              " FROM Shet s" + join(ClientsTable, "c", "NOMER", "s.POTREB") + "WHERE s.F_SF=1 AND s.ACTIONX=1"
               " AND s.DATE_F>=?1 AND s.DATE_F<=?2 AND s.SPISANO<>0" +
               keyed(ShetTable, SHE::BY_SF, "s") + " ORDER BY s.DATE_F,s.NOMER_F,s._id",
           p);
@@ -397,9 +404,9 @@ Digest StockRegisterProgram(const Period& p) {
 Digest StockRegisterReference(RawConnection& db, const Period& p) {
   Digest d;
   Query q(db,
-          "SELECT s.NOMER,s.S1,v.NAME,o.PAY,c.PAY,s.DATEX,s.FLAGBACK,s.SOPLATA,c.INN FROM Shet s "
-          "LEFT JOIN Vid v ON v.NUMBER=s.VID LEFT JOIN Clients o ON o.NOMER=s.PAY "
-          "LEFT JOIN Clients c ON c.NOMER=s.POTREB "
+          "SELECT s.NOMER,s.S1,v.NAME,o.PAY,c.PAY,s.DATEX,s.FLAGBACK,s.SOPLATA,c.INN FROM Shet s" +
+          join(VidTable, "v", "NUMBER", "s.VID") + join(ClientsTable, "o", "NOMER", "s.PAY") +
+              join(ClientsTable, "c", "NOMER", "s.POTREB") +
           "WHERE s.ACTIONX=1 AND s.DATEX>=?1 AND s.DATEX<=?2 AND s.SPISANO<>0" +
               keyed(ShetTable, SHE::BY_DATE, "s") + " ORDER BY s.DATEX,s.NOMER,s._id",
           p);
@@ -542,9 +549,9 @@ Digest StockBalanceReference(RawConnection& db, const Period& p) {
   for (const std::string& c : tovar->columnNames) goods += (goods.empty() ? "t." : ",t.") + c;
   Query q(db,
           "SELECT " + goods +
-              ",e.NAME,k.NAME,a.NAME,m.NAME,g.NAME FROM Tovar t LEFT JOIN Ediniza e ON e.NUMBER=t.ED "
-              "LEFT JOIN TVid k ON k.NUMBER=t.TVID LEFT JOIN Sclad a ON a.NUMBER=t.SCLAD "
-              "LEFT JOIN Made m ON m.NUMBER=t.MADE LEFT JOIN Garant g ON g.NUMBER=t.GARANT "
+              ",e.NAME,k.NAME,a.NAME,m.NAME,g.NAME FROM Tovar t" + join(EdinizaTable, "e", "NUMBER", "t.ED") +
+              join(TVidTable, "k", "NUMBER", "t.TVID") + join(ScladTable, "a", "NUMBER", "t.SCLAD") +
+              join(MadeTable, "m", "NUMBER", "t.MADE") + join(GarantTable, "g", "NUMBER", "t.GARANT") +
               "WHERE 1" + keyed(TovarTable, TOV::BY_NAME, "t") + " ORDER BY t.NAME,t._id",
           p);
   TovarRecord& t = Tovar().rec;
@@ -598,6 +605,7 @@ struct Figures {
 };
 
 bool gHere = false;  // --here: each side in this process, for a debugger
+fs::path gBase;      // the worlds' folder, removed however the run ends
 
 // Runs `work` in a child process of its own and answers what it wrote back.
 Figures inChild(const std::function<Figures()>& work) {
@@ -623,6 +631,8 @@ Figures inChild(const std::function<Figures()>& work) {
   if (n != ssize_t(sizeof f) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "a benchmark process failed: %s %d\n", WIFSIGNALED(status) ? "signal" : "exit",
                  WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    std::error_code ignored;
+    fs::remove_all(gBase, ignored);
     std::exit(1);
   }
   return f;
@@ -750,7 +760,7 @@ int main(int argc, char** argv) {
       filter = a;
     }
   }
-  const fs::path base = fs::temp_directory_path() / ("bench-registers-" + std::to_string(getpid()));
+  const fs::path base = gBase = fs::temp_directory_path() / ("bench-registers-" + std::to_string(getpid()));
   struct Row {
     std::string name;
     int size;
