@@ -12,7 +12,9 @@
 // cache; both sides give the register's rows, counted, summed and hashed in
 // their order, and a run whose two sides differ stops the benchmark.
 //
-//   bench_registers [--sizes=10000,100000] [--runs=3] [filter]
+//   bench_registers [--sizes=10000,100000] [--runs=3] [--here] [filter]
+//
+// (--here runs every side in the one process, for a debugger.)
 //
 // Goal: the program within twice the reference, and growing from 100,000 to
 // 300,000 documents by at most 3.3 times.
@@ -523,8 +525,6 @@ Digest StockBalanceProgram(const Period&) {
   if (!balance.prepare() || !balance.source().open()) std::abort();
   Digest d;
   const TovarRecord& t = Tovar().rec;
-  const KindPrice none{};
-  (void)none;
   while (balance.source().next()) {
     balance.compute();
     const std::string kolvo = FormatKolvo(1, t.KOLVO);
