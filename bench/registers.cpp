@@ -7,9 +7,11 @@
 // own), on a connection kept open across runs with the program's page
 // cache and settings.
 //
-// Each side runs in a process of its own on the file a third process made,
-// so that its peak memory (peak_MB) is its own and no side reads the other's
-// cache; both sides give the register's rows, counted, summed and hashed in
+// Beside each side's wall clock its processor time (cpu, and their ratio),
+// which the growth from one size to the next is given by: steadier on a
+// machine shared with other work. Each side runs in a process of its own on
+// the file a third process made, so that its peak memory (peak_MB) is its
+// own and no side reads the other's cache; both sides give the register's rows, counted, summed and hashed in
 // their order, and a run whose two sides differ stops the benchmark.
 //
 //   bench_registers [--sizes=10000,100000] [--runs=3] [--here] [filter]
@@ -20,6 +22,7 @@
 // 300,000 documents by at most 3.3 times.
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -600,7 +603,7 @@ const Register kRegisters[] = {
 // ---- the processes ------------------------------------------------------------
 
 struct Figures {
-  double seconds = 0, peakMb = 0;
+  double seconds = 0, cpu = 0, peakMb = 0;  // the median run's: wall clock, and the process's processor time
   Digest digest;
 };
 
@@ -654,6 +657,14 @@ void enterAsProgram(const fs::path& folder) {
     must(t->open());
 }
 
+// The processor time the process has taken, every thread's: on a machine
+// shared with other work, steadier than the wall clock.
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -663,21 +674,24 @@ Figures runProgram(const fs::path& folder, const Register& r, int runs) {
   return inChild([&] {
     enterAsProgram(folder);
     Figures f;
-    std::vector<double> times;
+    std::vector<double> times, cpus;
     resetPeakMemory();
     for (int i = 0; i < runs; ++i) {
       NewWorkFileName();
       {
         TableOpen work(WorkFile());
+        const double cpu = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         f.digest = r.program(Period{});
         times.push_back(secondsSince(start));
+        cpus.push_back(cpuSeconds() - cpu);
         if (r.programRows) f.digest = r.programRows();
       }
       f.peakMb = std::max(f.peakMb, memoryMb("VmHWM:"));
       if (r.workFile) std::filesystem::remove(WorkFileName);
     }
     f.seconds = median(times);
+    f.cpu = median(cpus);
     return f;
   });
 }
@@ -695,19 +709,22 @@ Figures runReference(const fs::path& folder, const Register& r, int runs) {
     RawConnection db;
     db.open();
     Figures f;
-    std::vector<double> times;
+    std::vector<double> times, cpus;
     resetPeakMemory();
     for (int i = 0; i < runs; ++i) {
       if (r.referenceFile) r.referenceFile(db);
+      const double cpu = cpuSeconds();
       const auto start = std::chrono::steady_clock::now();
       db.exec("BEGIN");
       f.digest = r.reference(db, Period{});
       db.exec("COMMIT");
       times.push_back(secondsSince(start));
+      cpus.push_back(cpuSeconds() - cpu);
       if (r.referenceRows) f.digest = r.referenceRows(db);
       f.peakMb = std::max(f.peakMb, memoryMb("VmHWM:"));
     }
     f.seconds = median(times);
+    f.cpu = median(cpus);
     db.close();
     return f;
   });
@@ -767,8 +784,8 @@ int main(int argc, char** argv) {
     Figures program, reference;
   };
   std::vector<Row> rows;
-  std::printf("%-16s %8s %11s %11s %7s %9s %9s %9s %9s\n", "register", "size", "program", "reference", "ratio",
-              "growth", "growth_ref", "peak_MB", "peak_ref");
+  std::printf("%-16s %8s %11s %11s %7s %9s %9s %9s %9s %9s %9s %9s\n", "register", "size", "program", "reference",
+              "ratio", "grow_cpu", "grow_ref", "cpu", "cpu_ref", "cpu_ratio", "peak_MB", "peak_ref");
   for (int size : sizes) {
     const fs::path folder = base / std::to_string(size);
     const auto made = std::chrono::steady_clock::now();
@@ -792,13 +809,14 @@ int main(int argc, char** argv) {
         if (o.name == row.name) before = &o;
       char growth[16] = "", growthRef[16] = "";
       if (before) {
-        std::snprintf(growth, sizeof growth, "%.1fx", row.program.seconds / before->program.seconds);
-        std::snprintf(growthRef, sizeof growthRef, "%.1fx", row.reference.seconds / before->reference.seconds);
+        std::snprintf(growth, sizeof growth, "%.1fx", row.program.cpu / before->program.cpu);
+        std::snprintf(growthRef, sizeof growthRef, "%.1fx", row.reference.cpu / before->reference.cpu);
       }
-      std::printf("%-16s %8d %11s %11s %7.2f %9s %9s %9.0f %9.0f   (%ld rows)\n", r.name, size,
+      std::printf("%-16s %8d %11s %11s %7.2f %9s %9s %9s %9s %9.2f %9.0f %9.0f   (%ld rows)\n", r.name, size,
                   time(row.program.seconds).c_str(), time(row.reference.seconds).c_str(),
-                  row.program.seconds / row.reference.seconds, growth, growthRef, row.program.peakMb,
-                  row.reference.peakMb, row.program.digest.rows);
+                  row.program.seconds / row.reference.seconds, growth, growthRef, time(row.program.cpu).c_str(),
+                  time(row.reference.cpu).c_str(), row.program.cpu / std::max(row.reference.cpu, 1e-6),
+                  row.program.peakMb, row.reference.peakMb, row.program.digest.rows);
       std::fflush(stdout);
       rows.push_back(row);
     }
