@@ -99,7 +99,10 @@ struct RawConnection {
   }
   sqlite3_stmt* prepare(const std::string& sql) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) std::abort();
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+      std::fprintf(stderr, "%s\n%s\n", sqlite3_errmsg(db), sql.c_str());
+      std::abort();
+    }
     return st;
   }
   // The query of one record of `t` by its key `key` on `field`: the keys are
@@ -110,7 +113,10 @@ struct RawConnection {
            (condition.empty() ? "" : " AND " + condition);
   }
   void exec(const char* sql) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      std::fprintf(stderr, "%s\n%s\n", sqlite3_errmsg(db), sql);
+      std::abort();
+    }
   }
 
   // Writes back the fields of a record that differ from `before`, the

@@ -5,17 +5,13 @@
 // memory before the run (grew_MB: the world's own tables are in both) and
 // the pages laid out a second (pages_per_s).
 //
-// The stock balance over the same goods: its computation (everything before
-// the layout: the goods read in name order with their unit, kind,
-// attribute, maker and warranty, each row's quantities, prices and values
-// worked out) against raw SQLite on a connection of its own doing the same
-// reads, with the peak memory and what it grew by; its layout timed apart
-// (…_Layout), with the pages laid out a second.
+// The stock balance's layout over the same goods (…_Layout), with the pages
+// laid out a second; its computation against one SQL statement is
+// bench_registers'.
 //
 // Goal: the peak memory flat in the number of goods (within 20 % from the
 // quarter to all), since the goods are read group by group as the report
-// asks and every finished page goes to the spool; the stock balance's
-// computation within twice the raw figure, growing as it does.
+// asks and every finished page goes to the spool.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -101,35 +97,6 @@ GoodsSelection selectionOf(long goods) {
   return {.tab = 1, .formula = kRetailFormula, .byKind = Byte(goods == kGoods ? 0 : 1), .kind = 1};
 }
 
-void BM_StockBalance_Program(benchmark::State& state) {
-  TheWorld<World>();
-  const GoodsSelection selection = selectionOf(state.range(0));
-  double peak = 0, grew = 0;
-  for (auto _ : state) {
-    resetPeakMemory();
-    const double before = memoryMb("VmRSS:");
-    const auto start = std::chrono::steady_clock::now();
-    long rows = 0;
-    {
-      GoodsReportTables tables;
-      LoadSetUp();
-      StockBalance balance(BuildPar1(selection, kPar1Long), BuildPar2(selection));
-      if (!balance.prepare() || !balance.source().open()) std::abort();
-      while (balance.source().next()) {
-        balance.compute();
-        ++rows;
-      }
-      balance.source().close();
-    }
-    state.SetIterationTime(secondsSince(start));
-    peak = std::max(peak, memoryMb("VmHWM:"));
-    grew = std::max(grew, memoryMb("VmHWM:") - before);
-    if (rows != state.range(0)) std::abort();
-  }
-  state.counters["peak_MB"] = peak;
-  state.counters["grew_MB"] = grew;
-}
-
 void BM_StockBalance_Layout(benchmark::State& state) {
   TheWorld<World>();
   const GoodsSelection selection = selectionOf(state.range(0));
@@ -145,61 +112,6 @@ void BM_StockBalance_Layout(benchmark::State& state) {
       /*grew=*/true);
 }
 
-// The same goods in name order, the kind's alone when a quarter, each with
-// its five partners, and what its row works out (the goods card's prices
-// reckon in the Tovar buffer, as the program's do).
-void BM_StockBalance_Raw(benchmark::State& state) {
-  TheWorld<World>();
-  const bool all = state.range(0) == kGoods;
-  const auto tovar = tableSql(TovarTable), units = tableSql(EdinizaTable), kinds = tableSql(TVidTable),
-             attributes = tableSql(ScladTable), makers = tableSql(MadeTable), warranties = tableSql(GarantTable);
-  const std::string& condition = tovar->keyCondition[TOV::BY_NAME];
-  RawConnection db;
-  db.open();
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    GoodsReportTables tables;  // the rate and the settings the prices take
-    LoadSetUp();
-    GetCursUE(kCursTextChars);
-    db.exec("BEGIN");
-    sqlite3_stmt* st = db.prepare("SELECT " + tovar->selectList + " FROM " + tovar->table + " WHERE " +
-                                  (all ? "1" : "TVID=1") + (condition.empty() ? "" : " AND " + condition) +
-                                  " ORDER BY NAME,_id");
-    sqlite3_stmt* unit = db.prepare(RawConnection::selectBy(*units, "NUMBER", EDI::BY_NUMBER));
-    sqlite3_stmt* kind = db.prepare(RawConnection::selectBy(*kinds, "NUMBER", TVI::BY_NUMBER));
-    sqlite3_stmt* attribute = db.prepare(RawConnection::selectBy(*attributes, "NUMBER", SCL::BY_NUMBER));
-    sqlite3_stmt* maker = db.prepare(RawConnection::selectBy(*makers, "NUMBER", MAD::BY_NUMBER));
-    sqlite3_stmt* warranty = db.prepare(RawConnection::selectBy(*warranties, "NUMBER", GAR::BY_NUMBER));
-    TovarRecord& t = Tovar().rec;
-    EdinizaRecord e;
-    TVidRecord k;
-    ScladRecord a;
-    MadeRecord m;
-    GarantRecord g;
-    long rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      readRecord(st, 2, &t, *tovar);
-      partner(unit, t.ED, e, *units);
-      partner(kind, t.TVID, k, *kinds);
-      partner(attribute, t.SCLAD, a, *attributes);
-      partner(maker, t.MADE, m, *makers);
-      partner(warranty, t.GARANT, g, *warranties);
-      benchmark::DoNotOptimize(FormatKolvo(1, t.KOLVO));
-      benchmark::DoNotOptimize(FormatKolvo(1, t.REZERV));
-      const KindPrice p = CalcPriceVid(kRetailFormula, true);
-      const Decimal stock = t.KOLVO;
-      benchmark::DoNotOptimize(stock.sign() > 0 ? (p.priceUe * stock).rounded(2) : Decimal::fromUnits(0, 2));
-      benchmark::DoNotOptimize(stock.sign() > 0 ? (p.price * stock).rounded(2) : Decimal::fromUnits(0, 2));
-      ++rows;
-    }
-    for (sqlite3_stmt* s : {st, unit, kind, attribute, maker, warranty}) sqlite3_finalize(s);
-    db.exec("COMMIT");
-    if (rows != state.range(0)) std::abort();
-    state.SetIterationTime(secondsSince(start));
-  }
-  db.close();
-}
-
 BENCHMARK(BM_PriceList_Program)
     ->Arg(kGoods / 4)
     ->Arg(kGoods)
@@ -207,8 +119,6 @@ BENCHMARK(BM_PriceList_Program)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 #define SIZES ->Arg(kGoods / 4)->Arg(kGoods)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
-BENCHMARK(BM_StockBalance_Program) SIZES;
-BENCHMARK(BM_StockBalance_Raw) SIZES;
 BENCHMARK(BM_StockBalance_Layout) SIZES;
 
 }  // namespace

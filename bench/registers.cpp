@@ -1,454 +1,827 @@
-// The computations of the registers that walk the documents into a work
-// file before they print (everything before the layout), over a file of
-// 100,000 cash orders and 100,000 posted stock documents of one direction,
-// each document paid by a cash order and a bank statement, 2,000
-// counterparties; the period the first tenth or the whole, so that growth
-// shows:
-// - the cash book: the orders from the first up to the period's end, the
-//   period's posted ones written to a fresh work file, read back in the
-//   book's order with their counterparties;
-// - the payment state: the posted documents of the period, the posted
-//   payments of each by their link, a row per document with its
-//   counterparty's name written, read back in the order of the names with
-//   the counterparty, the document and the activity kind;
-// - the document search: every document of the period, the payment tables
-//   walked by their dates and the stock documents by their years, a row each
-//   written to a fresh work file (three rows a document: its cash order, its
-//   statement and itself).
-// Against raw SQLite on a connection of its own doing the same reads and
-// writes with the program's settings. Beside the times, the process's peak
-// memory during the program's run (peak_MB).
+// The registers' computations (everything before the layout: the walk, its
+// work file, the rows read back with their partners and what each row works
+// out) over a busy shop's year (bench/busy_shop.h) of 10,000, 100,000 and
+// 300,000 stock documents, the period the whole year, against what a good
+// SQL programmer would write for the same rows: one statement a register
+// (the document search one a table it searches, into a work file of its
+// own), on a connection kept open across runs with the program's page
+// cache and settings.
 //
-// Goal: within twice the raw figure, growing as it does.
-#include <benchmark/benchmark.h>
+// Beside each side's wall clock its processor time (cpu, and their ratio),
+// which the growth from one size to the next is given by: steadier on a
+// machine shared with other work. Each side runs in a process of its own on
+// the file a third process made, so that its peak memory (peak_MB) is its
+// own and no side reads the other's cache; both sides give the register's rows, counted, summed and hashed in
+// their order, and a run whose two sides differ stops the benchmark.
+//
+//   bench_registers [--sizes=10000,100000] [--runs=3] [--here] [filter]
+//
+// (--here runs every side in the one process, for a debugger.)
+//
+// Goal: the program within twice the reference, and growing from 100,000 to
+// 300,000 documents by at most 3.3 times.
 #include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "bench/bench_world.h"
+#include "bench/busy_shop.h"
 #include "bench/elapsed.h"
 #include "bench/process_memory.h"
+#include "core/load_setup.h"
+#include "core/person_name.h"
 #include "core/program_state.h"
+#include "core/requisites_line.h"
 #include "core/tables.h"
 #include "core/work_files.h"
+#include "platform/runtime/codepage.h"
+#include "directories/goods_filter.h"
+#include "directories/price_calc.h"
+#include "directories/rates.h"
+#include "documents/rules/quantity_text.h"
 #include "platform/store/table_sql.h"
-#include "reports/activity_filter.h"
+#include "printing/stock_form.h"
 #include "reports/cash_book.h"
+#include "reports/cash_journal.h"
 #include "reports/document_search.h"
+#include "reports/goods_list_reports.h"
+#include "reports/invoice_journal.h"
 #include "reports/payment_state.h"
-#include "tests/support/fill_table.h"
+#include "reports/sales_books.h"
+#include "reports/stock_balance.h"
+#include "reports/stock_register.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kDocuments = 100'000, kParties = 2'000;
-const Date kFirstDay = Date::fromYmd(2006, 1, 1);
-constexpr int kDays = 1000;
+// What a side gives: its rows counted, two sums of kopecks and a hash of
+// what each row shows, in the order it shows them.
+struct Digest {
+  long rows = 0;
+  int64_t a = 0, b = 0;
+  uint64_t hash = 1469598103934665603ull;
 
-Date dayOf(int i) { return kFirstDay + int(int64_t(i) * kDays / kDocuments); }
-Decimal amount(int i) { return Decimal::fromUnits((int64_t(i) * 104729) % 10'000'000 + 1, 2); }
-
-struct World : TablesWorld {
-  World() : TablesWorld("bench-registers") {
-    auto& clients = Clients();
-    must(fillTable(clients.file(), kParties, [&](int i) {
-      clients.rec.NOMER = i + 1;
-      clients.rec.PAY = "ООО \"Контрагент " + std::to_string(kParties - i) + "\"";
-    }));
-    auto& shet = Shet();
-    must(fillTable(shet.file(), kDocuments, [&](int i) {
-      ShetRecord& s = shet.rec;
-      s.NUMBER = i + 1;
-      s.NOMER = i + 1;
-      s.ACTIONX = 1;
-      s.DATEX = dayOf(i);
-      s.YEAR = s.DATEX.year();
-      s.POTREB = i % kParties + 1;
-      s.S1 = amount(i);
-      s.SPISANO = 1;
-    }));
-    auto& kass = Kass();
-    must(fillTable(kass.file(), kDocuments, [&](int i) {
-      KassRecord& k = kass.rec;
-      k.NUMBER = i + 1;
-      k.NOMER = i % 500 + 1;
-      k.DATEX = dayOf(i);
-      k.ACTIONX = Byte(i % 3 ? 2 : 1);
-      k.SUMMA = amount(i + 7);
-      k.SPISANO = 1;
-      k.POTREB = i % kParties + 1;
-      k.SHET = i + 1;
-      if (i % 4 == 0) k.KS = "Счет " + std::to_string(i % 7);
-    }));
-    auto& bank = Bank();
-    must(fillTable(bank.file(), kDocuments, [&](int i) {
-      BankRecord& b = bank.rec;
-      b.NUMBER = i + 1;
-      b.NOMER = i + 1;
-      b.DATEX = dayOf(i);
-      b.ACTIONX = 2;
-      b.S1 = amount(i + 11);
-      b.PROVODKA = 1;
-      b.SHET = i + 1;
-    }));
-    for (TableObject* t : std::initializer_list<TableObject*>{&Bank(), &Kass(), &Shet(), &Clients(), &Clients2(),
-                                                              &Liza(), &Vid(), &SetUp(), &Plat(), &Fall(),
-                                                              &Spisok()})
-      if (t->open() != Status::Ok) std::abort();
+  void add(uint64_t v) {
+    for (int i = 0; i < 8; ++i) hash = (hash ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
   }
+  void add(std::string_view text) {
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    add(uint64_t(text.size()));
+  }
+  bool operator==(const Digest&) const = default;
 };
 
-World& world() { return TheWorld<World>(); }
+int64_t kopecks(const Decimal& d) { return d.withScale(2).units(); }
 
-// The period holding the first `documents` documents.
-Date periodEnd(int documents) { return dayOf(documents - 1); }
+struct Period {
+  Date start = BusyShop::firstDay(), end = BusyShop::lastDay();
+};
 
-template <class Compute>
-void program(benchmark::State& state, Compute&& compute) {
-  world();
-  const int documents = int(state.range(0));
-  double peak = 0;
-  for (auto _ : state) {
-    NewWorkFileName();
-    resetPeakMemory();
-    auto start = std::chrono::steady_clock::now();
-    {
-      TableOpen work(WorkFile());
-      compute(documents);
-    }
-    state.SetIterationTime(secondsSince(start));
-    peak = std::max(peak, memoryMb("VmHWM:"));
-    std::filesystem::remove(WorkFileName);
+// ---- the reference's reading helpers ------------------------------------------
+
+struct Query {
+  sqlite3_stmt* st;
+  explicit Query(RawConnection& db, const std::string& sql, const Period& p) : st(db.prepare(sql)) {
+    const int n = sqlite3_bind_parameter_count(st);
+    if (n >= 1) sqlite3_bind_int64(st, 1, p.start.number());
+    if (n >= 2) sqlite3_bind_int64(st, 2, p.end.number());
   }
-  state.counters["peak_MB"] = peak;
+  ~Query() { sqlite3_finalize(st); }
+  bool next() {
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      std::fprintf(stderr, "reference: %s\n", sqlite3_errmsg(sqlite3_db_handle(st)));
+      std::abort();
+    }
+    return rc == SQLITE_ROW;
+  }
+  int64_t i(int c) const { return sqlite3_column_int64(st, c); }
+  std::string_view text(int c) const {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+    return t ? std::string_view(t, size_t(sqlite3_column_bytes(st, c))) : std::string_view();
+  }
+  // A text as it is shown: the file holds code page 1251.
+  std::string shown(int c) const { return fromCp1251(text(c)); }
+};
+
+// A key's condition (the keys are partial indexes, which a query names to
+// use them).
+// "(A<>0 OR B<>'')": each column named through `alias` where the query
+// joins other tables.
+std::string keyed(const TableDesc& t, int key, const std::string& alias = "") {
+  std::string c = tableSql(t)->keyCondition[size_t(key)];
+  if (c.empty()) return "";
+  if (!alias.empty()) {
+    std::string named = "(" + alias + ".";
+    for (size_t i = 1; i < c.size(); ++i) {
+      named += c[i];
+      if (c.compare(i + 1, 4, " OR ") == 0) {
+        named += " OR " + alias + ".";
+        i += 4;
+      }
+    }
+    c = named;
+  }
+  return " AND " + c;
 }
 
-// The register computed to its end, then its rows read through as its
-// printing reads them, `each` called at every row; the rows read.
-template <class Register, class Each>
-long readThrough(Register& r, Each&& each) {
-  const report::Computation c = r.computation();
+// A partner joined by its number: the key is a partial index, which the
+// join names the condition of to use it.
+std::string join(const TableDesc& t, const char* alias, const char* column, const char* value) {
+  return " LEFT JOIN " + std::string(t.label) + " " + alias + " ON " + alias + "." + column + "=" + value +
+         keyed(t, 0, alias) + " ";
+}
+
+// ---- the registers ------------------------------------------------------------
+
+// The cash book: the posted orders up to the period's end into the balances,
+// the period's into the book in the order of date, receipts first, number;
+// each row with its counterparty and its person.
+Digest CashBookProgram(const Period& p) {
+  CashBook book(p.start, p.end);
+  const report::Computation c = book.computation();
   report::Computed step;
   while ((step = c.step()) == report::Computed::More) {
   }
-  if (step != report::Computed::Done || !r.prepare() || !r.source().open()) std::abort();
-  long rows = 0;
+  if (step != report::Computed::Done || !book.prepare() || !book.source().open()) std::abort();
+  Digest d;
+  const WorkFileRecord& w = WorkFile().rec;
+  while (book.source().next()) {
+    const Long party = Long(Decimal(w.RKOLVO).toDouble());
+    FetchParty(Clients(), party);
+    const std::string person = PersonNameByNumber(w.COUNT, 1, 1).str();
+    const Decimal amount = w.PLUS;
+    const long direction = long(Decimal(w.RSCLAD).toDouble());
+    (direction == 2 ? d.a : d.b) += kopecks(amount);
+    ++d.rows;
+    d.add(uint64_t(Decimal(w.VKOLVO).toDouble()));
+    d.add(uint64_t(Decimal(w.PKOLVO).toDouble()));
+    d.add(uint64_t(direction));
+    d.add(Clients().rec.PAY.str());
+    d.add(person);
+  }
+  book.source().close();
+  return d;
+}
+
+Digest CashBookReference(RawConnection& db, const Period& p) {
+  Digest d;
+  // The balances: what came before the period, and the period's own sums
+  // with its rows.
+  Query opening(db,
+                "SELECT total(CASE ACTIONX WHEN 2 THEN SUMMA WHEN 1 THEN -SUMMA ELSE 0 END) FROM Kass "
+                "WHERE SPISANO<>0 AND DATEX<?1",
+                p);
+  opening.next();
+  Query q(db,
+          "SELECT k.DATEX,k.NOMER,k.ACTIONX,k.SUMMA,c.PAY,l.NAME FROM Kass k" +
+          join(ClientsTable, "c", "NOMER", "k.POTREB") + join(LizaTable, "l", "NUMBER", "k.LIZ") +
+          "WHERE k.DATEX>=?1 AND k.DATEX<=?2 AND k.SPISANO<>0" +
+              keyed(KassTable, KAS::BY_DATE, "k") + " ORDER BY k.DATEX,k.ACTIONX DESC,k.NOMER,k._id",
+          p);
+  while (q.next()) {
+    (q.i(2) == 2 ? d.a : d.b) += q.i(3);
+    ++d.rows;
+    d.add(uint64_t(q.i(0)));
+    d.add(uint64_t(q.i(1)));
+    d.add(uint64_t(q.i(2)));
+    d.add(q.shown(4));
+    d.add(q.shown(5));
+  }
+  return d;
+}
+
+// The cash-order journal of receipts: each with its counterparty's line.
+Digest CashJournalProgram(const Period& p) {
+  CashJournal journal(p.start, p.end);
+  journal.prepare();
+  if (!journal.source().open()) std::abort();
+  Digest d;
+  const KassRecord& k = Kass().rec;
+  while (journal.source().next()) {
+    const ClientsRecord& c = Clients().rec;
+    std::string line = ClientRequisitesLine(c, 2);
+    if (!c.ADRESS.isBlank()) line += ", " + c.ADRESS.str();
+    ++d.rows;
+    d.a += kopecks(k.SUMMA);
+    d.add(uint64_t(k.DATEX.number()));
+    d.add(uint64_t(k.NOMER));
+    d.add(line);
+  }
+  journal.source().close();
+  return d;
+}
+
+Digest CashJournalReference(RawConnection& db, const Period& p) {
+  Digest d;
+  const auto clients = tableSql(ClientsTable);
+  std::string partner;
+  for (const std::string& c : clients->columnNames) partner += ",c." + c;
+  Query q(db,
+          "SELECT k.DATEX,k.NOMER,k.SUMMA,c._id" + partner + " FROM Kass k" +
+          join(ClientsTable, "c", "NOMER", "k.POTREB") +
+          "WHERE k.DATEX>=?1 AND k.DATEX<=?2 AND k.ACTIONX=2 AND k.SPISANO<>0" +
+              keyed(KassTable, KAS::BY_DATE, "k") + " ORDER BY k.DATEX,k.NOMER,k._id",
+          p);
+  ClientsRecord c;
+  while (q.next()) {
+    c = ClientsRecord{};
+    if (sqlite3_column_type(q.st, 3) != SQLITE_NULL) readRecord(q.st, 4, &c, *clients);
+    std::string line = ClientRequisitesLine(c, 2);
+    if (!c.ADRESS.isBlank()) line += ", " + c.ADRESS.str();
+    ++d.rows;
+    d.a += q.i(2);
+    d.add(uint64_t(q.i(0)));
+    d.add(uint64_t(q.i(1)));
+    d.add(line);
+  }
+  return d;
+}
+
+// The payment state of the period's posted issues: each document's posted
+// cash orders and statements summed, a row each in the order of the
+// counterparty's name, with its counterparty, document and activity kind.
+Digest PaymentStateProgram(const Period& p) {
+  PaymentState state(p.start, p.end);
+  if (!state.prepare() || !state.source().open()) std::abort();
+  Digest d;
+  const WorkFileRecord& w = WorkFile().rec;
+  while (state.source().next()) {
+    ++d.rows;
+    d.a += kopecks(w.MINUS);
+    d.b += kopecks(w.PLUS);
+    d.add(uint64_t(w.NUMBER));
+    d.add(Clients().rec.PAY.str());
+    d.add(uint64_t(kopecks(Shet().rec.S1)));
+    d.add(Vid().rec.NAME.str());
+  }
+  state.source().close();
+  return d;
+}
+
+Digest PaymentStateReference(RawConnection& db, const Period& p) {
+  Digest d;
+  Query q(db,
+          "SELECT s.NUMBER,c.PAY,s.S1,v.NAME,"
+          " (SELECT coalesce(sum(CASE WHEN k.ACTIONX=s.ACTIONX THEN -k.SUMMA ELSE k.SUMMA END),0) FROM Kass k"
+          "  WHERE k.SHET=s.NUMBER AND k.SPISANO<>0" +
+              keyed(KassTable, KAS::BY_SHET, "k") +
+              "),"
+              " (SELECT coalesce(sum(CASE WHEN b.ACTIONX=s.ACTIONX THEN -b.S1 ELSE b.S1 END),0) FROM Bank b"
+              "  WHERE b.SHET=s.NUMBER AND b.PROVODKA<>0" +
+              keyed(BankTable, BAN::BY_SHET, "b") +
+              ") "
+              "FROM Shet s" + join(ClientsTable, "c", "NOMER", "s.POTREB") + join(VidTable, "v", "NUMBER", "s.VID") +
+              "WHERE s.ACTIONX=1 AND s.DATEX>=?1 AND s.DATEX<=?2 AND s.SPISANO<>0" +
+              keyed(ShetTable, SHE::BY_DATE, "s") + " ORDER BY coalesce(c.PAY,'') COLLATE " + kRussianCollation + ",s.POTREB,s.DATEX,s.NOMER,s._id",
+          p);
+  while (q.next()) {
+    ++d.rows;
+    d.a += q.i(4);
+    d.b += q.i(5);
+    d.add(uint64_t(q.i(0)));
+    d.add(q.shown(1));
+    d.add(uint64_t(q.i(2)));
+    d.add(q.shown(3));
+  }
+  return d;
+}
+
+// The sales or purchase book: the posted documents marked for it, by
+// invoice date and number, each with its counterparty's name and address.
+template <Byte direction>
+Digest BookProgram(const Period& p) {
+  SalesBook book(direction, p.start, p.end);
+  book.prepare();
+  if (!book.source().open()) std::abort();
+  Digest d;
+  const ShetRecord& s = Shet().rec;
+  while (book.source().next()) {
+    const ClientsRecord& c = Clients().rec;
+    std::string line = c.PAY.str();
+    if (!c.ADRESS.isBlank()) line += ", " + c.ADRESS.str();
+    ++d.rows;
+    d.a += kopecks(s.S1);
+    d.b += kopecks(s.S3) + kopecks(s.S5);
+    d.add(uint64_t(s.NOMER_F));
+    d.add(line);
+  }
+  book.source().close();
+  return d;
+}
+
+template <Byte direction>
+Digest BookReference(RawConnection& db, const Period& p) {
+  Digest d;
+  Query q(db,
+          "SELECT s.NOMER_F,s.S1,s.S3,s.S5,c.PAY,c.ADRESS,s.DATE_F,s.SFOPLATA,s.S2,s.S4,s.S6,c.INN,c.KPP "
+          "FROM Shet s" + join(ClientsTable, "c", "NOMER", "s.POTREB") + "WHERE s.F_SALE=1 AND s.ACTIONX=" +
+              std::to_string(direction) + " AND s.DATE_F>=?1 AND s.DATE_F<=?2 AND s.SPISANO<>0" +
+              keyed(ShetTable, SHE::BY_SALE, "s") + " ORDER BY s.DATE_F,s.NOMER_F,s._id",
+          p);
+  while (q.next()) {
+    std::string line = q.shown(4);
+    if (!q.text(5).empty()) line += ", " + q.shown(5);
+    ++d.rows;
+    d.a += q.i(1);
+    d.b += q.i(2) + q.i(3);
+    d.add(uint64_t(q.i(0)));
+    d.add(line);
+  }
+  return d;
+}
+
+// The invoice journal: the posted documents marked for it, by invoice date,
+// each with its counterparty's requisites.
+Digest InvoiceJournalProgram(const Period& p) {
+  InvoiceJournal journal(InvoiceJournal::Invoices, p.start, p.end);
+  journal.prepare();
+  if (!journal.source().open()) std::abort();
+  Digest d;
+  const ShetRecord& s = Shet().rec;
+  while (journal.source().next()) {
+    ++d.rows;
+    d.a += kopecks(s.S1);
+    d.add(uint64_t(s.NOMER_F));
+    d.add(ClientRequisitesLine(6));
+  }
+  journal.source().close();
+  return d;
+}
+
+Digest InvoiceJournalReference(RawConnection& db, const Period& p) {
+  Digest d;
+  const auto clients = tableSql(ClientsTable);
+  std::string partner;
+  for (const std::string& c : clients->columnNames) partner += ",c." + c;
+  Query q(db,
+          "SELECT s.NOMER_F,s.S1,s.DATE_F,s.S3,s.S5,c._id" + partner +
+              " FROM Shet s" + join(ClientsTable, "c", "NOMER", "s.POTREB") + "WHERE s.F_SF=1 AND s.ACTIONX=1"
+              " AND s.DATE_F>=?1 AND s.DATE_F<=?2 AND s.SPISANO<>0" +
+              keyed(ShetTable, SHE::BY_SF, "s") + " ORDER BY s.DATE_F,s.NOMER_F,s._id",
+          p);
+  ClientsRecord c;
+  while (q.next()) {
+    c = ClientsRecord{};
+    if (sqlite3_column_type(q.st, 5) != SQLITE_NULL) readRecord(q.st, 6, &c, *clients);
+    ++d.rows;
+    d.a += q.i(1);
+    d.add(uint64_t(q.i(0)));
+    d.add(ClientRequisitesLine(c, 6));
+  }
+  return d;
+}
+
+// The register of the period's posted issues by date, each with its
+// activity kind, own enterprise and counterparty.
+Digest StockRegisterProgram(const Period& p) {
+  StockRegister r(p.start, p.end);
+  r.prepare();
+  if (!r.source().open()) std::abort();
+  Digest d;
+  const ShetRecord& s = Shet().rec;
   while (r.source().next()) {
-    each();
-    ++rows;
+    ++d.rows;
+    d.a += kopecks(s.S1);
+    d.add(uint64_t(s.NOMER));
+    d.add(Vid().rec.NAME.str());
+    d.add(Clients2().rec.PAY.str());
+    d.add(Clients().rec.PAY.str());
   }
   r.source().close();
-  return rows;
+  return d;
 }
 
-void BM_CashBook_Program(benchmark::State& state) {
-  program(state, [](int documents) {
-    CashBook book(kFirstDay, periodEnd(documents));
-    const long rows = readThrough(book, [] {
-      Clients().clear();
-      Clients().rec.NOMER = Long(Decimal(WorkFile().rec.RKOLVO).toDouble());
-      must(Clients().tryFetch(CLI::BY_NUMBER));
-    });
-    if (rows != documents) std::abort();
+Digest StockRegisterReference(RawConnection& db, const Period& p) {
+  Digest d;
+  Query q(db,
+          "SELECT s.NOMER,s.S1,v.NAME,o.PAY,c.PAY,s.DATEX,s.FLAGBACK,s.SOPLATA,c.INN FROM Shet s" +
+          join(VidTable, "v", "NUMBER", "s.VID") + join(ClientsTable, "o", "NOMER", "s.PAY") +
+              join(ClientsTable, "c", "NOMER", "s.POTREB") +
+          "WHERE s.ACTIONX=1 AND s.DATEX>=?1 AND s.DATEX<=?2 AND s.SPISANO<>0" +
+              keyed(ShetTable, SHE::BY_DATE, "s") + " ORDER BY s.DATEX,s.NOMER,s._id",
+          p);
+  while (q.next()) {
+    ++d.rows;
+    d.a += q.i(1);
+    d.add(uint64_t(q.i(0)));
+    d.add(q.shown(2));
+    d.add(q.shown(3));
+    d.add(q.shown(4));
+  }
+  return d;
+}
+
+// The document search over every table for the period, a row each into a
+// fresh work file; the digest read back from it, untimed.
+template <class Read>
+Digest foundRows(Read&& read) {
+  Digest d;
+  read([&](Byte type, Long number, double amount) {
+    ++d.rows;
+    d.a += int64_t(amount * 100 + (amount < 0 ? -0.5 : 0.5));
+    d.b += type;
+    d.add(uint64_t(type));
+    d.add(uint64_t(number));
+  });
+  return d;
+}
+
+Digest DocumentSearchProgram(const Period& p) {
+  DocumentQuery q;
+  q.start = p.start;
+  q.end = p.end;
+  if (SearchDocuments(q) < 0) std::abort();
+  return {};
+}
+
+Digest DocumentSearchProgramRows() {
+  return foundRows([](auto&& row) {
+    TableFile& f = WorkFile().file();
+    const WorkFileRecord& w = WorkFile().rec;
+    f.setOrder(-1);
+    f.positionAtBuffer();
+    while (f.next() == Status::Ok) row(w.TYPE, w.NUMBER, w.PSUMMA);
   });
 }
 
-void BM_PaymentState_Program(benchmark::State& state) {
-  program(state, [](int documents) {
-    PaymentState p(kFirstDay, periodEnd(documents));
-    if (readThrough(p, [] {}) != documents) std::abort();
-  });
+const char* const kRawWork = "raw-work.tmp";
+
+// A fresh work file beside the data, as the program's: not synced.
+void DocumentSearchReferenceFile(RawConnection& db) {
+  const auto work = tableSql(WorkFileTable);
+  std::filesystem::remove(kRawWork);
+  std::ofstream{kRawWork};  // an empty file is an empty database; the connection makes none
+  db.exec(("ATTACH '" + std::string(kRawWork) + "' AS w").c_str());
+  db.exec(("PRAGMA w.synchronous=OFF;PRAGMA w.cache_size=-" + std::to_string(kWorkFileCacheBytes / 1024)).c_str());
+  std::string create = work->createTable;
+  create.replace(create.find("CREATE TABLE ") + 13, 0, "w.");
+  db.exec(create.c_str());
 }
 
-void BM_DocumentSearch_Program(benchmark::State& state) {
-  program(state, [](int documents) {
-    DocumentQuery q;
-    q.start = kFirstDay;
-    q.end = periodEnd(documents);
-    if (SearchDocuments(q) != 3L * documents) std::abort();
-  });
+Digest DocumentSearchReference(RawConnection& db, const Period& p) {
+  const auto work = tableSql(WorkFileTable);
+  const std::string into = "INSERT INTO w." + work->table + "(_v,TYPE,NUMBER,COUNT,DATE,PAY,POTREB,VID,PSUMMA,FOBOROT,ACTION,NAME,DATEI) ";
+  struct Part {
+    const char *type, *table, *amount, *posted, *action, *note, *mark;
+    const TableDesc& desc;
+    int key;
+  };
+  const Part parts[] = {
+      {"1", "Plat", "S1", "D_BANK<>0", "1", "NP", "0", PlatTable, PLA::BY_DATE},
+      {"2", "Bank", "S1", "PROVODKA<>0", "ACTIONX", "REMARK", "MARK", BankTable, BAN::BY_DATE},
+      {"3", "Kass", "SUMMA", "SPISANO<>0", "ACTIONX", "OSNOVA_1", "MARK", KassTable, KAS::BY_DATE},
+      {"4", "Fall", "S1", "PROVODKA<>0", "ACTIONX", "REMARK", "MARK", FallTable, FAL::BY_DATE},
+  };
+  for (const Part& t : parts) {
+    Query q(db,
+            into + "SELECT 1," + t.type + ",NUMBER,NOMER,DATEX,PAY,POTREB,VID," + t.amount + "/100.0," + t.posted + "," +
+                t.action + "," + t.note + "," + t.mark + " FROM " + t.table + " WHERE DATEX>=?1 AND DATEX<=?2" +
+                keyed(t.desc, t.key) + " ORDER BY DATEX,NOMER,_id",
+            p);
+    q.next();
+  }
+  Query stock(db,
+              into + "SELECT 1,5,NUMBER,NOMER,DATEX,PAY,POTREB,VID,S1/100.0,SPISANO<>0,ACTIONX,OSNOVA,0 FROM Shet "
+                     "WHERE YEAR>=" + std::to_string(p.start.year()) + " AND YEAR<=" + std::to_string(p.end.year()) +
+                  " AND DATEX>=?1 AND DATEX<=?2" + keyed(ShetTable, SHE::BY_YEAR) + " ORDER BY YEAR,ACTIONX,NOMER,_id",
+              p);
+  stock.next();
+  return {};
 }
 
-// ---- raw SQLite ----------------------------------------------------------------
+Digest DocumentSearchReferenceRows(RawConnection& db) {
+  const auto work = tableSql(WorkFileTable);
+  Digest d = foundRows([&](auto&& row) {
+    Query q(db, "SELECT TYPE,NUMBER,PSUMMA FROM w." + work->table + " ORDER BY _id", Period{});
+    while (q.next()) row(Byte(q.i(0)), Long(q.i(1)), sqlite3_column_double(q.st, 2));
+  });
+  db.exec("DETACH w");
+  std::filesystem::remove(kRawWork);
+  return d;
+}
 
-struct RawWork {
-  sqlite3* db = nullptr;
-  sqlite3_stmt* insert = nullptr;
-  const std::string file = "raw-work.tmp";
-  std::shared_ptr<const TableSql> work = tableSql(WorkFileTable);
-  RawWork() {
-    std::filesystem::remove(file);
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
-        sqlite3_create_collation(db, kRussianCollation, SQLITE_UTF8, nullptr, RawConnection::collate) != SQLITE_OK ||
-        sqlite3_exec(db, work->createTable.c_str(), 0, 0, 0) || sqlite3_exec(db, "BEGIN", 0, 0, 0) ||
-        sqlite3_prepare_v2(db, work->insert.c_str(), -1, &insert, nullptr) != SQLITE_OK)
-      std::abort();
+// The stock balance of every goods item in name order, with its unit,
+// kind, attribute, maker and warranty, each row's quantities, prices and
+// values worked out by a price formula.
+const char* const kFormula = "Choose(Int(P) = 0 , P * 1.1 , Round( P * 1.07 , 0.1))";
+const GoodsSelection kEveryItem{.tab = 1, .formula = kFormula};
+
+Digest StockBalanceProgram(const Period&) {
+  GoodsReportTables tables;
+  LoadSetUp();
+  StockBalance balance(BuildPar1(kEveryItem, kPar1Long), BuildPar2(kEveryItem));
+  if (!balance.prepare() || !balance.source().open()) std::abort();
+  Digest d;
+  const TovarRecord& t = Tovar().rec;
+  while (balance.source().next()) {
+    balance.compute();
+    const std::string kolvo = FormatKolvo(1, t.KOLVO);
+    const KindPrice p = CalcPriceVid(kFormula, true);
+    const Decimal stock = t.KOLVO;
+    ++d.rows;
+    d.a += stock.sign() > 0 ? kopecks((p.price * stock).rounded(2)) : 0;
+    d.add(t.NAME.str());
+    d.add(kolvo);
+    d.add(Ediniza().rec.NAME.str());
   }
-  void add(const WorkFileRecord& w) {
-    sqlite3_bind_int64(insert, 1, 1);
-    bindRecord(insert, 2, &w, *work);
-    if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
-    sqlite3_reset(insert);
+  balance.source().close();
+  return d;
+}
+
+Digest StockBalanceReference(RawConnection& db, const Period& p) {
+  GoodsReportTables tables;  // the rate and the settings the prices take
+  LoadSetUp();
+  GetCursUE(kCursTextChars);
+  const auto tovar = tableSql(TovarTable);
+  std::string goods;
+  for (const std::string& c : tovar->columnNames) goods += (goods.empty() ? "t." : ",t.") + c;
+  Query q(db,
+          "SELECT " + goods +
+              ",e.NAME,k.NAME,a.NAME,m.NAME,g.NAME FROM Tovar t" + join(EdinizaTable, "e", "NUMBER", "t.ED") +
+              join(TVidTable, "k", "NUMBER", "t.TVID") + join(ScladTable, "a", "NUMBER", "t.SCLAD") +
+              join(MadeTable, "m", "NUMBER", "t.MADE") + join(GarantTable, "g", "NUMBER", "t.GARANT") +
+              "WHERE 1" + keyed(TovarTable, TOV::BY_NAME, "t") + " ORDER BY t.NAME,t._id",
+          p);
+  TovarRecord& t = Tovar().rec;
+  const int partners = int(tovar->columns.size());
+  Digest d;
+  while (q.next()) {
+    readRecord(q.st, 0, &t, *tovar);
+    const std::string kolvo = FormatKolvo(1, t.KOLVO);
+    benchmark::DoNotOptimize(FormatKolvo(1, t.REZERV));
+    const KindPrice price = CalcPriceVid(kFormula, true);
+    const Decimal stock = t.KOLVO;
+    const Decimal sumUe = stock.sign() > 0 ? (price.priceUe * stock).rounded(2) : Decimal::fromUnits(0, 2);
+    benchmark::DoNotOptimize(sumUe);
+    ++d.rows;
+    d.a += stock.sign() > 0 ? kopecks((price.price * stock).rounded(2)) : 0;
+    d.add(t.NAME.str());
+    d.add(kolvo);
+    d.add(q.shown(partners));
   }
-  void commit() {
-    sqlite3_finalize(insert);
-    if (sqlite3_exec(db, "COMMIT", 0, 0, 0) != SQLITE_OK) std::abort();
-  }
-  // The rows back in `order`, each with a look-up of `each`.
-  long readBack(const std::string& order, const std::function<void(const WorkFileRecord&)>& each) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, ("SELECT " + work->selectList + " FROM " + work->table + " ORDER BY " + order).c_str(),
-                           -1, &st, nullptr) != SQLITE_OK)
-      std::abort();
-    long rows = 0;
-    WorkFileRecord w;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      readRecord(st, 2, &w, *work);
-      each(w);
-      ++rows;
-    }
-    sqlite3_finalize(st);
-    return rows;
-  }
-  ~RawWork() {
-    sqlite3_close(db);
-    std::filesystem::remove(file);
-  }
+  return d;
+}
+
+struct Register {
+  const char* name;
+  Digest (*program)(const Period&);
+  Digest (*reference)(RawConnection&, const Period&);
+  bool workFile;  // the program's result is in a work file of the run
+  Digest (*programRows)() = nullptr;
+  Digest (*referenceRows)(RawConnection&) = nullptr;
+  void (*referenceFile)(RawConnection&) = nullptr;  // made before the run, as the program's work file
 };
 
-template <class R>
-bool readOne(sqlite3_stmt* st, Long key, R& rec, const TableSql& t) {
-  sqlite3_bind_int64(st, 1, key);
-  const bool found = sqlite3_step(st) == SQLITE_ROW;
-  if (found) readRecord(st, 2, &rec, t);
-  sqlite3_reset(st);
-  return found;
+const Register kRegisters[] = {
+    {"CashBook", CashBookProgram, CashBookReference, true},
+    {"CashJournal", CashJournalProgram, CashJournalReference, false},
+    {"PaymentState", PaymentStateProgram, PaymentStateReference, true},
+    {"SalesBook", BookProgram<1>, BookReference<1>, false},
+    {"PurchaseBook", BookProgram<2>, BookReference<2>, false},
+    {"InvoiceJournal", InvoiceJournalProgram, InvoiceJournalReference, false},
+    {"StockRegister", StockRegisterProgram, StockRegisterReference, false},
+    {"StockBalance", StockBalanceProgram, StockBalanceReference, false},
+    {"DocumentSearch", DocumentSearchProgram, DocumentSearchReference, true, DocumentSearchProgramRows,
+     DocumentSearchReferenceRows, DocumentSearchReferenceFile},
+};
+
+// ---- the processes ------------------------------------------------------------
+
+struct Figures {
+  double seconds = 0, cpu = 0, peakMb = 0;  // the median run's: wall clock, and the process's processor time
+  Digest digest;
+};
+
+bool gHere = false;  // --here: each side in this process, for a debugger
+fs::path gBase;      // the worlds' folder, removed however the run ends
+
+// Runs `work` in a child process of its own and answers what it wrote back.
+Figures inChild(const std::function<Figures()>& work) {
+  if (gHere) return work();
+  int pipes[2];
+  if (pipe(pipes) != 0) std::abort();
+  std::fflush(nullptr);  // nothing buffered is written twice
+  const pid_t pid = fork();
+  if (pid < 0) std::abort();
+  if (pid == 0) {
+    close(pipes[0]);
+    const Figures f = work();
+    if (write(pipes[1], &f, sizeof f) != ssize_t(sizeof f)) std::_Exit(3);
+    std::fflush(nullptr);
+    std::_Exit(0);  // runtime threads' connections are not torn down at exit
+  }
+  close(pipes[1]);
+  Figures f;
+  const ssize_t n = read(pipes[0], &f, sizeof f);
+  close(pipes[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (n != ssize_t(sizeof f) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "a benchmark process failed: %s %d\n", WIFSIGNALED(status) ? "signal" : "exit",
+                 WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    std::error_code ignored;
+    fs::remove_all(gBase, ignored);
+    std::exit(1);
+  }
+  return f;
 }
 
-void BM_CashBook_Raw(benchmark::State& state) {
-  world();
-  const int documents = int(state.range(0));
-  const Date end = periodEnd(documents);
-  RawConnection db;
-  db.open();
-  const auto kass = tableSql(KassTable), clients = tableSql(ClientsTable);
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    db.exec("BEGIN");
-    RawWork out;
-    sqlite3_stmt* orders = db.prepare("SELECT " + kass->selectList + " FROM " + kass->table + " WHERE DATEX<=?1 AND " +
-                                      kass->keyCondition[KAS::BY_DATE] + " ORDER BY DATEX,NOMER,_id");
-    sqlite3_bind_int64(orders, 1, end.number());
-    KassRecord k;
-    std::vector<std::string> accounts;
-    while (sqlite3_step(orders) == SQLITE_ROW) {
-      readRecord(orders, 2, &k, *kass);
-      if (k.SPISANO == 0 || k.DATEX < kFirstDay) continue;
-      WorkFileRecord w{};
-      w.VKOLVO = Decimal(k.DATEX.number());
-      w.PKOLVO = Decimal(k.NOMER);
-      w.RKOLVO = Decimal(k.POTREB);
-      w.PLUS = k.SUMMA;
-      w.RSCLAD = Decimal(k.ACTIONX);
-      w.COUNT = k.LIZ;
-      if (!k.KS.isBlank()) {
-        const std::string account = k.KS.str();
-        auto at = std::find(accounts.begin(), accounts.end(), account);
-        if (at == accounts.end()) at = accounts.insert(accounts.end(), account);
-        w.RNAL = Decimal(long(at - accounts.begin()) + 1);
+// The program's side as a program's thread has it: the folder current, the
+// settings of the run's own, thread one passed, the settings variant loaded
+// and the tables the registers read opened.
+void enterAsProgram(const fs::path& folder) {
+  fs::current_path(folder);
+  setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+  InstallThreadDictionary();
+  PassThreadOne();
+  InitDictionary();
+  LoadSetUp();
+  for (TableObject* t : std::initializer_list<TableObject*>{&Bank(), &Kass(), &Shet(), &Clients(), &Clients2(), &Liza(),
+                                                            &Vid(), &SetUp(), &Plat(), &Fall(), &Spisok()})
+    must(t->open());
+}
+
+// The processor time the process has taken, every thread's: on a machine
+// shared with other work, steadier than the wall clock.
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+Figures runProgram(const fs::path& folder, const Register& r, int runs) {
+  return inChild([&] {
+    enterAsProgram(folder);
+    Figures f;
+    std::vector<double> times, cpus;
+    resetPeakMemory();
+    for (int i = 0; i < runs; ++i) {
+      NewWorkFileName();
+      {
+        TableOpen work(WorkFile());
+        const double cpu = cpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        f.digest = r.program(Period{});
+        times.push_back(secondsSince(start));
+        cpus.push_back(cpuSeconds() - cpu);
+        if (r.programRows) f.digest = r.programRows();
       }
-      out.add(w);
+      f.peakMb = std::max(f.peakMb, memoryMb("VmHWM:"));
+      if (r.workFile) std::filesystem::remove(WorkFileName);
     }
-    sqlite3_finalize(orders);
-    out.commit();
-    sqlite3_stmt* party = db.prepare(RawConnection::selectBy(*clients, "NOMER", CLI::BY_NUMBER));
-    ClientsRecord c;
-    const long rows = out.readBack("VKOLVO,RSCLAD DESC,PKOLVO,_id", [&](const WorkFileRecord& w) {
-      readOne(party, Long(Decimal(w.RKOLVO).toDouble()), c, *clients);
-    });
-    sqlite3_finalize(party);
-    db.exec("COMMIT");
-    if (rows != documents) std::abort();
-    state.SetIterationTime(secondsSince(start));
-  }
-  db.close();
+    f.seconds = median(times);
+    f.cpu = median(cpus);
+    return f;
+  });
 }
 
-void BM_PaymentState_Raw(benchmark::State& state) {
-  world();
-  const int documents = int(state.range(0));
-  const Date end = periodEnd(documents);
-  RawConnection db;
-  db.open();
-  const auto shet = tableSql(ShetTable), kass = tableSql(KassTable), bank = tableSql(BankTable),
-             clients = tableSql(ClientsTable), vid = tableSql(VidTable);
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    db.exec("BEGIN");
-    RawWork out;
-    sqlite3_stmt* docs = db.prepare("SELECT " + shet->selectList + " FROM " + shet->table +
-                                    " WHERE ACTIONX=1 AND DATEX>=?1 AND DATEX<=?2 AND " +
-                                    shet->keyCondition[SHE::BY_DATE] + " ORDER BY ACTIONX,DATEX");
-    sqlite3_bind_int64(docs, 1, kFirstDay.number());
-    sqlite3_bind_int64(docs, 2, end.number());
-    sqlite3_stmt* cash = db.prepare("SELECT " + kass->selectList + " FROM " + kass->table + " WHERE SHET=?1 AND " +
-                                    kass->keyCondition[KAS::BY_SHET] + " ORDER BY SHET,DATEX,NOMER,_id");
-    sqlite3_stmt* statements = db.prepare("SELECT " + bank->selectList + " FROM " + bank->table +
-                                          " WHERE SHET=?1 AND " + bank->keyCondition[BAN::BY_SHET] +
-                                          " ORDER BY SHET,DATEX,NOMER,_id");
-    sqlite3_stmt* party = db.prepare(RawConnection::selectBy(*clients, "NOMER", CLI::BY_NUMBER));
-    ShetRecord s;
-    KassRecord k;
-    BankRecord b;
-    ClientsRecord c;
-    while (sqlite3_step(docs) == SQLITE_ROW) {
-      readRecord(docs, 2, &s, *shet);
-      if (s.SPISANO == 0) continue;
-      Decimal byCash, byBank;
-      sqlite3_bind_int64(cash, 1, s.NUMBER);
-      while (sqlite3_step(cash) == SQLITE_ROW) {
-        readRecord(cash, 2, &k, *kass);
-        if (k.SPISANO != 0) byCash += k.ACTIONX == s.ACTIONX ? -k.SUMMA.value() : k.SUMMA.value();
-      }
-      sqlite3_reset(cash);
-      sqlite3_bind_int64(statements, 1, s.NUMBER);
-      while (sqlite3_step(statements) == SQLITE_ROW) {
-        readRecord(statements, 2, &b, *bank);
-        if (b.PROVODKA != 0) byBank += b.ACTIONX == s.ACTIONX ? -b.S1.value() : b.S1.value();
-      }
-      sqlite3_reset(statements);
-      WorkFileRecord w{};
-      w.NUMBER = s.NUMBER;
-      w.DATE = s.DATEX.number();
-      w.PAY = s.NOMER;
-      w.POTREB = s.POTREB;
-      w.VID = s.VID;
-      w.MINUS = byCash;
-      w.PLUS = byBank;
-      if (readOne(party, s.POTREB, c, *clients)) w.NAME = c.PAY.str();
-      out.add(w);
+Figures runReference(const fs::path& folder, const Register& r, int runs) {
+  return inChild([&] {
+    // The program's tables for what a reference reckons in their buffers
+    // (a price formula reads the goods buffer), none of them opened here.
+    fs::current_path(folder);
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+    InstallThreadDictionary();
+    PassThreadOne();
+    InitDictionary();
+    RawConnection db;
+    db.open();
+    Figures f;
+    std::vector<double> times, cpus;
+    resetPeakMemory();
+    for (int i = 0; i < runs; ++i) {
+      if (r.referenceFile) r.referenceFile(db);
+      const double cpu = cpuSeconds();
+      const auto start = std::chrono::steady_clock::now();
+      db.exec("BEGIN");
+      f.digest = r.reference(db, Period{});
+      db.exec("COMMIT");
+      times.push_back(secondsSince(start));
+      cpus.push_back(cpuSeconds() - cpu);
+      if (r.referenceRows) f.digest = r.referenceRows(db);
+      f.peakMb = std::max(f.peakMb, memoryMb("VmHWM:"));
     }
-    for (sqlite3_stmt* st : {docs, cash, statements}) sqlite3_finalize(st);
-    out.commit();
-    sqlite3_stmt* document = db.prepare(RawConnection::selectBy(*shet, "NUMBER", SHE::BY_NUMBER));
-    sqlite3_stmt* kind = db.prepare(RawConnection::selectBy(*vid, "NUMBER", VID::BY_NUMBER));
-    VidRecord v;
-    const long rows = out.readBack("NAME,POTREB,DATE,PAY,_id", [&](const WorkFileRecord& w) {
-      readOne(party, w.POTREB, c, *clients);
-      readOne(document, w.NUMBER, s, *shet);
-      readOne(kind, w.VID, v, *vid);
-    });
-    for (sqlite3_stmt* st : {party, document, kind}) sqlite3_finalize(st);
-    db.exec("COMMIT");
-    if (rows != documents) std::abort();
-    state.SetIterationTime(secondsSince(start));
-  }
-  db.close();
+    f.seconds = median(times);
+    f.cpu = median(cpus);
+    db.close();
+    return f;
+  });
 }
 
-// The rows of one table of the search: walked in `order` over the period,
-// each written as the search's row.
-template <class R>
-long searchTable(RawConnection& db, RawWork& out, const TableDesc& desc, const std::string& where,
-                 const std::string& order, int key, Long from, Long to,
-                 const std::function<bool(const R&, WorkFileRecord&)>& row) {
-  const auto t = tableSql(desc);
-  const std::string& condition = t->keyCondition[size_t(key)];
-  sqlite3_stmt* st = db.prepare("SELECT " + t->selectList + " FROM " + t->table + " WHERE " + where +
-                                (condition.empty() ? "" : " AND " + condition) + " ORDER BY " + order);
-  sqlite3_bind_int64(st, 1, from);
-  sqlite3_bind_int64(st, 2, to);
-  R r;
-  long rows = 0;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    readRecord(st, 2, &r, *t);
-    WorkFileRecord w{};
-    if (!row(r, w)) continue;
-    out.add(w);
-    ++rows;
-  }
-  sqlite3_finalize(st);
-  return rows;
+void makeWorld(const fs::path& folder, int documents) {
+  inChild([&] {
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+    InstallThreadDictionary();
+    PassThreadOne();
+    int t = startThread([&](const ThreadParams&) { FillBusyShop(BusyShop{.documents = documents}); });
+    while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    closeThreadDatabases();
+    return Figures{};
+  });
 }
 
-template <class R>
-void payment(const R& r, Byte type, Decimal amount, bool posted, Byte action, const std::string& note, Long mark,
-             WorkFileRecord& w) {
-  w.TYPE = type;
-  w.NUMBER = r.NUMBER;
-  w.COUNT = r.NOMER;
-  w.DATE = r.DATEX.number();
-  w.PAY = r.PAY;
-  w.POTREB = r.POTREB;
-  w.VID = r.VID;
-  w.PSUMMA = amount.toDouble();
-  w.FOBOROT = posted ? 1 : 0;
-  w.ACTION = action;
-  w.NAME = note;
-  w.DATEI = mark;
+std::string time(double s) {
+  char b[32];
+  if (s >= 1)
+    std::snprintf(b, sizeof b, "%.2f s", s);
+  else
+    std::snprintf(b, sizeof b, "%.1f ms", s * 1e3);
+  return b;
 }
-
-void BM_DocumentSearch_Raw(benchmark::State& state) {
-  world();
-  const int documents = int(state.range(0));
-  const Date end = periodEnd(documents);
-  RawConnection db;
-  db.open();
-  const char* byDate = "DATEX>=?1 AND DATEX<=?2";
-  const char* dateOrder = "DATEX,NOMER,_id";
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    db.exec("BEGIN");
-    RawWork out;
-    long rows = 0;
-    rows += searchTable<PlatRecord>(db, out, PlatTable, byDate, dateOrder, PLA::BY_DATE, kFirstDay.number(),
-                                    end.number(), [](const PlatRecord& p, WorkFileRecord& w) {
-                                      payment(p, 1, p.S1.value(), !p.D_BANK.isNull(), 1, p.NP.str(), 0, w);
-                                      return true;
-                                    });
-    rows += searchTable<BankRecord>(db, out, BankTable, byDate, dateOrder, BAN::BY_DATE, kFirstDay.number(),
-                                    end.number(), [](const BankRecord& b, WorkFileRecord& w) {
-                                      payment(b, 2, b.S1.value(), b.PROVODKA != 0, b.ACTIONX, b.REMARK.str(),
-                                              b.MARK, w);
-                                      return true;
-                                    });
-    rows += searchTable<KassRecord>(db, out, KassTable, byDate, dateOrder, KAS::BY_DATE, kFirstDay.number(),
-                                    end.number(), [](const KassRecord& k, WorkFileRecord& w) {
-                                      payment(k, 3, k.SUMMA.value(), k.SPISANO != 0, k.ACTIONX, k.OSNOVA_1.str(),
-                                              k.MARK, w);
-                                      return true;
-                                    });
-    rows += searchTable<FallRecord>(db, out, FallTable, byDate, dateOrder, FAL::BY_DATE, kFirstDay.number(),
-                                    end.number(), [](const FallRecord& d, WorkFileRecord& w) {
-                                      payment(d, 4, d.S1.value(), d.PROVODKA != 0, d.ACTIONX, d.REMARK.str(),
-                                              d.MARK, w);
-                                      return true;
-                                    });
-    const Date first = kFirstDay;
-    rows += searchTable<ShetRecord>(db, out, ShetTable, "YEAR>=?1 AND YEAR<=?2", "YEAR,ACTIONX,NOMER,_id",
-                                    SHE::BY_YEAR, first.year(), end.year(),
-                                    [&](const ShetRecord& s, WorkFileRecord& w) {
-                                      if (s.DATEX < first || s.DATEX > end) return false;
-                                      payment(s, 5, s.S1.value(), s.SPISANO != 0, s.ACTIONX, s.OSNOVA.str(), 0, w);
-                                      return true;
-                                    });
-    out.commit();
-    db.exec("COMMIT");
-    if (rows != 3L * documents) std::abort();
-    state.SetIterationTime(secondsSince(start));
-  }
-  db.close();
-}
-
-#define SIZES ->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
-BENCHMARK(BM_CashBook_Program) SIZES;
-BENCHMARK(BM_CashBook_Raw) SIZES;
-BENCHMARK(BM_PaymentState_Program) SIZES;
-BENCHMARK(BM_PaymentState_Raw) SIZES;
-BENCHMARK(BM_DocumentSearch_Program) SIZES;
-BENCHMARK(BM_DocumentSearch_Raw) SIZES;
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunAndClean<World>(argc, argv, "Program", "Raw"); }
+int main(int argc, char** argv) {
+  std::vector<int> sizes = {10'000, 100'000, 300'000};
+  int runs = 3;
+  std::string filter;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--sizes=", 0) == 0) {
+      sizes.clear();
+      for (size_t at = 8; at < a.size();) {
+        const size_t comma = a.find(',', at);
+        sizes.push_back(std::stoi(a.substr(at, comma - at)));
+        at = comma == std::string::npos ? a.size() : comma + 1;
+      }
+    } else if (a == "--here") {
+      gHere = true;
+    } else if (a.rfind("--runs=", 0) == 0) {
+      runs = std::stoi(a.substr(7));
+    } else if (a.rfind("--", 0) != 0) {
+      filter = a;
+    }
+  }
+  const fs::path base = gBase = fs::temp_directory_path() / ("bench-registers-" + std::to_string(getpid()));
+  struct Row {
+    std::string name;
+    int size;
+    Figures program, reference;
+  };
+  std::vector<Row> rows;
+  std::printf("%-16s %8s %11s %11s %7s %9s %9s %9s %9s %9s %9s %9s\n", "register", "size", "program", "reference",
+              "ratio", "grow_cpu", "grow_ref", "cpu", "cpu_ref", "cpu_ratio", "peak_MB", "peak_ref");
+  for (int size : sizes) {
+    const fs::path folder = base / std::to_string(size);
+    const auto made = std::chrono::steady_clock::now();
+    makeWorld(folder, size);
+    std::fprintf(stderr, "%d documents made in %.1f s\n", size, secondsSince(made));
+    for (const Register& r : kRegisters) {
+      if (!filter.empty() && std::string(r.name).find(filter) == std::string::npos) continue;
+      Row row{r.name, size, runProgram(folder, r, runs), runReference(folder, r, runs)};
+      if (!(row.program.digest == row.reference.digest)) {
+        const Digest &a = row.program.digest, &b = row.reference.digest;
+        std::fprintf(stderr,
+                     "%s/%d: the sides differ: program %ld rows, %lld, %lld, hash %llx; reference %ld rows, %lld, "
+                     "%lld, hash %llx\n",
+                     r.name, size, a.rows, (long long)a.a, (long long)a.b, (unsigned long long)a.hash, b.rows,
+                     (long long)b.a, (long long)b.b, (unsigned long long)b.hash);
+        fs::remove_all(base);
+        return 1;
+      }
+      const Row* before = nullptr;
+      for (const Row& o : rows)
+        if (o.name == row.name) before = &o;
+      char growth[16] = "", growthRef[16] = "";
+      if (before) {
+        std::snprintf(growth, sizeof growth, "%.1fx", row.program.cpu / before->program.cpu);
+        std::snprintf(growthRef, sizeof growthRef, "%.1fx", row.reference.cpu / before->reference.cpu);
+      }
+      std::printf("%-16s %8d %11s %11s %7.2f %9s %9s %9s %9s %9.2f %9.0f %9.0f   (%ld rows)\n", r.name, size,
+                  time(row.program.seconds).c_str(), time(row.reference.seconds).c_str(),
+                  row.program.seconds / row.reference.seconds, growth, growthRef, time(row.program.cpu).c_str(),
+                  time(row.reference.cpu).c_str(), row.program.cpu / std::max(row.reference.cpu, 1e-6),
+                  row.program.peakMb, row.reference.peakMb, row.program.digest.rows);
+      std::fflush(stdout);
+      rows.push_back(row);
+    }
+    fs::remove_all(folder);
+  }
+  fs::remove_all(base);
+  return 0;
+}

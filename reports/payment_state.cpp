@@ -26,19 +26,20 @@ const char* const kAmount = "n-18.2b";
 // What the posted payments in `view` (ordered on their link to documents,
 // open) paid of the document numbered `number`: those of the document's
 // direction are paid back, the others paid for it.
+// The posted payments of one document, each taken from the sum (those of
+// its own direction) or added to it: added up by SQLite through the key,
+// split by direction and posting, rather than read record by record.
 template <class R>
-bool payments(ViewReader& view, Long number, Table<R>& table, Byte direction, Decimal& total,
-              const std::function<bool(const R&)>& posted, const std::function<const Decimal(const R&)>& amount,
-              const std::function<Byte(const R&)>& action) {
+bool payments(ViewReader& view, Long number, int amount, int action, int posted, Byte direction, Decimal& total) {
   total = Decimal(0);
   R key{};
   key.SHET = number;
   view.range(1, &key);
-  while (view.next()) {
-    if (!posted(table.rec)) continue;
-    total += action(table.rec) == direction ? -amount(table.rec) : amount(table.rec);
-  }
-  return view.status() == Status::Ok || view.status() == Status::EndOfFile;
+  std::vector<TableFile::FieldSums> sums;
+  if (view.primary().sumsInRange(amount, {action, posted}, sums) != Status::Ok) return false;
+  for (const TableFile::FieldSums& g : sums)
+    if (g.values[1] != 0) total += g.values[0] == direction ? -g.total : g.total;
+  return true;
 }
 
 }  // namespace
@@ -71,12 +72,8 @@ bool PaymentStateWalk::document() {
   const ShetRecord& s = Shet().rec;
   if (s.SPISANO == 0 || !kinds_.passes(s.VID)) return true;
   Decimal byCash, byBank;
-  ok_ = payments<KassRecord>(
-            cash_, s.NUMBER, Kass(), s.ACTIONX, byCash, [](const KassRecord& k) { return k.SPISANO != 0; },
-            [](const KassRecord& k) { return k.SUMMA.value(); }, [](const KassRecord& k) { return k.ACTIONX; }) &&
-        payments<BankRecord>(
-            statements_, s.NUMBER, Bank(), s.ACTIONX, byBank, [](const BankRecord& b) { return b.PROVODKA != 0; },
-            [](const BankRecord& b) { return b.S1.value(); }, [](const BankRecord& b) { return b.ACTIONX; });
+  ok_ = payments<KassRecord>(cash_, s.NUMBER, KAS::SUMMA, KAS::ACTIONX, KAS::SPISANO, s.ACTIONX, byCash) &&
+        payments<BankRecord>(statements_, s.NUMBER, BAN::S1, BAN::ACTIONX, BAN::PROVODKA, s.ACTIONX, byBank);
   if (!ok_) return false;
   const Decimal paid = byCash + byBank;
   const bool selected = degree_ == Byte(PaidDegree::All) || (degree_ == Byte(PaidDegree::Paid) && paid >= s.S1) ||

@@ -684,22 +684,27 @@ int TableFile::fillRows(int direction) {
   return fillFromQuery(direction);
 }
 
-void TableFile::rangeTerms(std::vector<std::string>& terms, std::vector<Param>& params, Bound implied) const {
+// A unary plus keeps a term from the index (the column's collation stays):
+// given the position's equals on the same columns, SQLite would otherwise
+// seek by the range's bounds and sort what it found.
+void TableFile::rangeTerms(std::vector<std::string>& terms, std::vector<Param>& params, Bound implied,
+                           RangeUse use) const {
   linkTerm(terms, params);
   const std::vector<KeyPart>& parts = orderParts();
   if (parts.empty()) return;
   const auto& cols = sql_->columnNames;
+  const std::string plus = use == RangeUse::Test ? "+" : "";
   for (int i = 0; i < rangeFixed_; ++i) {
-    terms.push_back(cols[parts[i].field] + "=?");
+    terms.push_back(plus + cols[parts[i].field] + "=?");
     params.push_back({Param::Low, parts[i].field});
   }
   if (rangeLow_) {
     if (implied != Bound::Low) {
-      terms.push_back(cols[parts[rangeFixed_].field] + ">=?");
+      terms.push_back(plus + cols[parts[rangeFixed_].field] + ">=?");
       params.push_back({Param::Low, parts[rangeFixed_].field});
     }
     if (implied != Bound::High) {
-      terms.push_back(cols[parts[rangeFixed_].field] + "<=?");
+      terms.push_back(plus + cols[parts[rangeFixed_].field] + "<=?");
       params.push_back({Param::High, parts[rangeFixed_].field});
     }
   }
@@ -866,9 +871,10 @@ int TableFile::fillFromQuery(int direction) {
     sql = "SELECT " + sql_->selectList + " FROM " + sql_->table + " WHERE ";
     if (!condition.empty()) sql += condition + " AND ";
     // The range's terms too: a position outside it (a list's row before its
-    // period changed) has its equals outside it.
+    // period changed) has its equals outside it. Tested only: SQLite seeks
+    // by the position's equals, in file order, whatever the range.
     std::vector<std::string> limits;
-    rangeTerms(limits, params);
+    rangeTerms(limits, params, Bound::None, RangeUse::Test);
     for (const std::string& t : limits) sql += t + " AND ";
     for (const KeyPart& p : parts) {
       sql += cols[p.field] + "=? AND ";

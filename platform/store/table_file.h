@@ -274,7 +274,10 @@ class TableFile {
   int fillFromQuery(int direction);
   // A bound of the range that goes without saying.
   enum class Bound { None, Low, High };
-  void rangeTerms(std::vector<std::string>& terms, std::vector<Param>& params, Bound implied = Bound::None) const;
+  // Whether SQLite may seek by the range's terms or only test rows by them.
+  enum class RangeUse { Seek, Test };
+  void rangeTerms(std::vector<std::string>& terms, std::vector<Param>& params, Bound implied = Bound::None,
+                  RangeUse use = RangeUse::Seek) const;
   Bound boundAtPosition(int direction) const;
   void linkTerm(std::vector<std::string>& terms, std::vector<Param>& params) const;
   std::string partnersQuery(std::vector<Param>& params) const;

@@ -2,8 +2,11 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "platform/store/database.h"
+#include "platform/store/table_sql.h"
 
 namespace {
 
@@ -102,8 +105,46 @@ void ViewReader::fillPartners() {
   std::optional<ReadSnapshot> snapshot;
   if (Database* db = joins_.size() > 1 ? joins_.front().file->database() : nullptr; db && db != primary_->database())
     snapshot.emplace(*db);
-  for (Join& j : joins_)
-    findPartner(j, j.from < 0 ? primary_->record() : joins_[size_t(j.from)].file->record());
+  for (Join& j : joins_) {
+    const void* from = j.from < 0 ? primary_->record() : joins_[size_t(j.from)].file->record();
+    if (snapshot || (j.file->database() && j.file->database() != primary_->database()))
+      findPartnerAgain(j, from);
+    else
+      findPartner(j, from);
+  }
+}
+
+// A partner in a file other than the primary's, for rows ordered by what
+// links them (a work file's rows by party): a row linked by the values of
+// the row before takes that row's partner again, as long as the partner's
+// table is unchanged since it was read, instead of reading it once a row.
+void ViewReader::findPartnerAgain(Join& j, const void* from) {
+  TableFile& partner = *j.file;
+  Database* db = partner.database();
+  const size_t fromSize = j.from < 0 ? primary_->desc().structSize : joins_[size_t(j.from)].file->desc().structSize;
+  const size_t size = partner.desc().structSize;
+  if (!db) {
+    findPartner(j, from);
+    return;
+  }
+  if (!j.writes) j.writes = db->tableWrites(tableSql(partner.desc())->table);
+  if (j.lastStamp && j.lastFrom.size() == fromSize && sameLinks(j, from, j.lastFrom.data()) &&
+      db->unchangedSince(*j.lastStamp, j.writes)) {
+    std::memcpy(partner.record(), j.last.data(), size);
+    partner.hold(j.lastId, j.lastVersion);
+    return;
+  }
+  // Sealed inside the read's snapshot: a commit after it makes the partner
+  // look stale, never the other way round.
+  ReadSnapshot inOne(*db);
+  Database::Stamp stamp = db->stamp(j.writes);
+  findPartner(j, from);
+  db->sealStamp(stamp);
+  j.lastStamp = stamp;
+  j.lastFrom.assign(static_cast<const char*>(from), static_cast<const char*>(from) + fromSize);
+  j.last.assign(static_cast<const char*>(partner.record()), static_cast<const char*>(partner.record()) + size);
+  j.lastId = partner.heldId();
+  j.lastVersion = partner.heldVersion();
 }
 
 // Fills the partner's buffer from the record `from` (of the primary or of an
@@ -146,18 +187,31 @@ void ViewReader::readPartnersAhead(int count) {
     const Join& earlier = joins_[size_t(j.from)];
     return earlier.ahead.data() + size_t(slot) * earlier.file->desc().structSize;
   };
+  // The slot that read each partner first, by the values that link to it.
+  std::vector<std::unordered_map<std::string, int>> read(joins_.size());
+  std::string values;
   for (int slot = 0; slot < count; ++slot) {
-    for (Join& j : joins_) {
+    for (size_t n = 0; n < joins_.size(); ++n) {
+      Join& j = joins_[n];
       size_t size = j.file->desc().structSize;
       char* to = j.ahead.data() + size_t(slot) * size;
       const void* from = source(j, slot);
       // The lines of a document stand together, and documents name the same
-      // few parties: a record linked by the values of the one before it
-      // takes that one's partner, read once.
+      // few parties, kinds and enterprises: a record linked by the values of
+      // one before it in the batch takes that one's partner, read once in
+      // the batch's snapshot.
+      int earlier = -1;
       if (slot > 0 && sameLinks(j, from, source(j, slot - 1))) {
-        std::memcpy(to, to - size, size);
-        j.aheadIds[size_t(slot)] = j.aheadIds[size_t(slot) - 1];
-        j.aheadVersions[size_t(slot)] = j.aheadVersions[size_t(slot) - 1];
+        earlier = slot - 1;
+      } else {
+        linkValues(j, from, values);
+        const auto [at, first] = read[n].try_emplace(values, slot);
+        if (!first) earlier = at->second;
+      }
+      if (earlier >= 0) {
+        std::memcpy(to, j.ahead.data() + size_t(earlier) * size, size);
+        j.aheadIds[size_t(slot)] = j.aheadIds[size_t(earlier)];
+        j.aheadVersions[size_t(slot)] = j.aheadVersions[size_t(earlier)];
         continue;
       }
       findPartner(j, from);
@@ -168,6 +222,23 @@ void ViewReader::readPartnersAhead(int count) {
   }
   partnersAhead_ = primary_->readAheadNumber();
   partnersAheadCount_ = count;
+}
+
+// The bytes of the fields that link `from` to the join's partner: equal
+// bytes, equal values.
+void ViewReader::linkValues(const Join& j, const void* from, std::string& out) const {
+  const TableDesc& desc = j.from < 0 ? primary_->desc() : joins_[size_t(j.from)].file->desc();
+  out.clear();
+  for (int field : j.links) {
+    const FieldDesc& f = desc.fields[size_t(field)];
+    if (f.type == FieldType::Text)
+      out.append(static_cast<const char*>(from) + f.offset, size_t(f.width));
+    else if (f.type == FieldType::Real)
+      out.append(static_cast<const char*>(from) + f.offset, sizeof(Real));
+    else
+      out += fieldDecimal(from, f).toString();
+    out += '\0';
+  }
 }
 
 bool ViewReader::sameLinks(const Join& j, const void* a, const void* b) const {

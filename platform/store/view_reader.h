@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/store/table_file.h"
@@ -96,14 +97,23 @@ class ViewReader {
     // The partners of the primary's last read ahead, one per record.
     std::vector<char> ahead;
     std::vector<int64_t> aheadIds, aheadVersions;
+    // A partner in a file of its own, as the last row read it: the values
+    // it was found by, the record and the version of its table it was read
+    // from, for the next row linked by the same values.
+    std::vector<char> lastFrom, last;
+    int64_t lastId = 0, lastVersion = 0;
+    std::optional<Database::Stamp> lastStamp;
+    WriteCount* writes = nullptr;
   };
 
   bool read(bool forward);
   int readRows(int count, bool forward, const std::function<void()>& row);
   void fillPartners();
   void findPartner(Join& j, const void* from);
+  void findPartnerAgain(Join& j, const void* from);
   void readPartnersAhead(int count);
   bool sameLinks(const Join& j, const void* a, const void* b) const;
+  void linkValues(const Join& j, const void* from, std::string& out) const;
   bool takePartnersReadAhead();
 
   std::unique_ptr<TableFile> primary_;

@@ -10,7 +10,9 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime/codepage.h"
 #include "tests/platform/store/store_fixture.h"
@@ -291,6 +293,93 @@ TEST_F(ViewReaderTest, LinesOfOneDocumentTakeItReadOnce) {
   EXPECT_LT(documents.count(), 120);
 }
 
+// Documents naming a few parties in turn: each party is read once in a read
+// ahead, whatever stands between its rows, and each row still comes with
+// its own party.
+TEST_F(ViewReaderTest, PartiesNamedInTurnAreReadOnceAReadAhead) {
+  PartyRecord party;
+  TableFile parties(PartyTable, &party);
+  ASSERT_EQ(parties.open(), Status::Ok);
+  for (Long p = 1; p <= 3; ++p) {
+    party = PartyRecord{};
+    party.NOMER = p;
+    party.NAME = "Сторона " + std::to_string(p);
+    ASSERT_EQ(parties.add(), Status::Ok);
+  }
+  ASSERT_EQ(docs.open(), Status::Ok);
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long d = 1; d <= 300; ++d) {
+    doc = DocRecord{};
+    doc.NUMBER = doc.NOMER = d;
+    doc.NAME = "Документ " + std::to_string(d);
+    doc.PARTY = d % 4;  // 0 names no party
+    ASSERT_EQ(docs.add(), Status::Ok);
+  }
+  ASSERT_EQ(docs.flush(), Status::Ok);
+  ViewReader view(docs);
+  view.order(DOC::BY_NUMBER).join(parties, PAR::BY_NUMBER, {DOC::PARTY});
+  TableReads reads(docs.database()->handle(), "Party");
+  int rows = 0, wrong = 0;
+  while (view.next()) {
+    ++rows;
+    const std::string name = doc.PARTY ? "Сторона " + std::to_string(doc.PARTY) : "";
+    if (party.NOMER != doc.PARTY || party.NAME.str() != name) ++wrong;
+  }
+  EXPECT_EQ(rows, 300);
+  EXPECT_EQ(wrong, 0);
+  // Four values a read ahead, in some ten read aheads.
+  EXPECT_LT(reads.count(), 60);
+}
+
+// Rows of a work file in their own file take their partners from the
+// program's file: a row linked as the row before it takes that row's
+// partner again while the partner's table is unchanged, and the partner as
+// it is now once it changed.
+TEST_F(ViewReaderTest, AWorkFilesRowsTakeAnUnchangedPartnerAgain) {
+  PartyRecord party;
+  TableFile parties(PartyTable, &party);
+  ASSERT_EQ(parties.open(), Status::Ok);
+  for (Long p = 1; p <= 2; ++p) {
+    party = PartyRecord{};
+    party.NOMER = p;
+    party.NAME = "Сторона " + std::to_string(p);
+    ASSERT_EQ(parties.add(), Status::Ok);
+  }
+  ScratchRecord row;
+  TableFile work(ScratchTable, &row);
+  work.setNameHook([] { return std::string("partners.tmp"); });
+  ASSERT_EQ(work.open(), Status::Ok);
+  for (Long r = 0; r < 100; ++r) {
+    row = ScratchRecord{};
+    row.NUMBER = r < 50 ? 1 : 2;  // fifty rows of each party, in turn
+    ASSERT_EQ(work.add(), Status::Ok);
+  }
+  PartyRecord other;
+  TableFile rename(PartyTable, &other);
+  ASSERT_EQ(rename.open(), Status::Ok);
+  ViewReader view(work);
+  view.join(parties, PAR::BY_NUMBER, {SCR::NUMBER});
+  TableReads reads(parties.database()->handle(), "Party");
+  std::vector<std::string> names;
+  while (view.next()) {
+    names.push_back(party.NAME.str());
+    if (names.size() == 20) {
+      // Another window of the thread renames the first party meanwhile.
+      other = PartyRecord{};
+      other.NOMER = 1;
+      ASSERT_EQ(rename.get(PAR::BY_NUMBER), Status::Ok);
+      other.NAME = "Переименована";
+      ASSERT_EQ(rename.put(), Status::Ok);
+    }
+  }
+  ASSERT_EQ(names.size(), 100u);
+  EXPECT_EQ(names[19], "Сторона 1");
+  EXPECT_EQ(names[20], "Переименована") << "the party as it is after the change";
+  EXPECT_EQ(names[49], "Переименована");
+  EXPECT_EQ(names[50], "Сторона 2");
+  EXPECT_LE(reads.count(), 4) << "once a party, and once more after the change";
+}
+
 // The first and last rows of a view, for a scroll bar: without a filter the
 // lines alone are read, with one their documents too, so that the filter
 // judges each row whole.
@@ -322,6 +411,84 @@ TEST_F(ViewReaderTest, TheEndsOfAViewReadPartnersOnlyForItsFilter) {
     EXPECT_EQ(end(false), c.first);
     EXPECT_EQ(end(true), c.last);
     EXPECT_EQ(documents.count() > 0, c.readsDocuments);
+  }
+}
+
+// The statements a connection prepares on one table, from SQLite's own
+// trace, each once.
+class TableStatements {
+ public:
+  TableStatements(sqlite3* db, const char* table) : db_(db), from_(std::string("FROM \"") + table + "\"") {
+    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &TableStatements::traced, this);
+  }
+  ~TableStatements() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+  const std::vector<std::string>& sql() const { return sql_; }
+
+  // SQLite's plan of `sql`, its lines joined.
+  std::string plan(const std::string& sql) const {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr) != SQLITE_OK)
+      return "not prepared: " + std::string(sqlite3_errmsg(db_));
+    std::string out;
+    while (sqlite3_step(st) == SQLITE_ROW) out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "; ";
+    sqlite3_finalize(st);
+    return out;
+  }
+
+ private:
+  static int traced(unsigned, void* self, void*, void* text) {
+    auto* s = static_cast<TableStatements*>(self);
+    const std::string sql = static_cast<const char*>(text);
+    if (sql.find(s->from_) != std::string::npos && std::find(s->sql_.begin(), s->sql_.end(), sql) == s->sql_.end())
+      s->sql_.push_back(sql);
+    return 0;
+  }
+  sqlite3* db_;
+  std::string from_;
+  std::vector<std::string> sql_;
+};
+
+// A walk over a range of a key with duplicates reads ahead from its
+// position: the records equal to it in file order, then those after it.
+// Each of those reads seeks in the key from the position; one that sorted
+// the range instead would pass again over the whole range for every read
+// ahead, the walk costing the square of the rows.
+TEST_F(ViewReaderTest, ReadsAheadOfARangeSeekFromThePosition) {
+  fill(300);  // ACTION 1 for odd numbers, 2 for even ones; DATEX 0
+  struct Case {
+    const char* name;
+    DOC::Key key;
+    int fixed;  // leading components the range holds to one value
+    Byte lowAction, highAction;
+    Long lowNomer, highNomer;
+    int rows;
+  };
+  const Case cases[] = {
+      {"year fixed, actions in a range", DOC::BY_YEAR, 1, 1, 2, 0, 0, 300},
+      {"year fixed, one action", DOC::BY_YEAR, 1, 2, 2, 0, 0, 150},
+      {"year and action fixed, numbers in a range", DOC::BY_YEAR, 2, 1, 1, 21, 279, 130},
+      {"day in a range, nothing fixed", DOC::BY_DATE, 0, 0, 0, 0, 0, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocRecord low{}, high{};
+    low.YEAR = high.YEAR = 2024;
+    low.ACTION = c.lowAction;
+    high.ACTION = c.highAction;
+    low.NOMER = c.lowNomer;
+    high.NOMER = c.highNomer;
+    TableStatements statements(docs.database()->handle(), "Doc");
+    ViewReader view(docs);
+    view.order(c.key).range(c.fixed, &low, &high);
+    int rows = 0;
+    while (view.next()) ++rows;
+    EXPECT_EQ(rows, c.rows);
+    ASSERT_FALSE(statements.sql().empty());
+    for (const std::string& sql : statements.sql()) {
+      const std::string plan = statements.plan(sql);
+      EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << sql << "\n" << plan;
+      EXPECT_EQ(plan.find("SCAN"), std::string::npos) << sql << "\n" << plan;
+    }
   }
 }
 
