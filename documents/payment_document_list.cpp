@@ -18,25 +18,31 @@ void tell(const char* text) { ui::message(text, "Сообщение", ui::Messag
 
 PeriodBar::PeriodBar(ui::WindowController& w, Date& start, Date& end, const PeriodNames& names)
     : w_(w), start_(start), end_(end) {
+  // Each date with its calendar beside it, while Tab goes from the start
+  // to the end and only then to the calendars: the controls are declared
+  // in that order, each into the half of the row it stands in.
   auto& top = w.row();
-  fromPrompt_ = &top.prompt("Период с", {.name = names.fromPrompt});
-  const auto field = [&](Date& d, const char* name, const char* tip) -> ui::Control& {
-    // A spin box takes the width of its longest date beside its arrows.
-    if (names.spin) return top.spin(&d, names.days, "d6.b", {.name = name, .tip = tip});
-    return top.entry(&d, "d6.b", {.name = name, .tip = tip, .width = names.width});
-  };
-  from_ = &field(start, names.from, "Дата начала периода");
-  fromCalendar_ = &top.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = names.calendarIcon});
-  toPrompt_ = &top.prompt("по", {.name = names.toPrompt});
-  to_ = &field(end, names.to, "Дата завершения периода");
-  toCalendar_ = &top.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = names.calendarIcon});
+  auto& fromHalf = top.row();
+  auto& toHalf = top.row();
   top.stretch();
+  fromPrompt_ = &fromHalf.prompt("Период с", {.name = names.fromPrompt});
+  const auto field = [&](ui::Group& half, Date& d, const char* name, const char* tip) -> ui::Control& {
+    // A spin box takes the width of its longest date beside its arrows.
+    if (names.spin) return half.spin(&d, names.days, "d6.b", {.name = name, .tip = tip});
+    return half.entry(&d, "d6.b", {.name = name, .tip = tip, .width = names.width});
+  };
+  from_ = &field(fromHalf, start, names.from, "Дата начала периода");
+  toPrompt_ = &toHalf.prompt("по", {.name = names.toPrompt});
+  to_ = &field(toHalf, end, names.to, "Дата завершения периода");
+  fromCalendar_ = &fromHalf.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = names.calendarIcon});
+  toCalendar_ = &toHalf.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = names.calendarIcon});
 }
 
+// The focus stays where the user took it: a date is accepted as the user
+// leaves it, for the other date as often as not, and typing goes on there.
 void PeriodBar::changed(bool start) {
   if (end_ < start_) (start ? start_ : end_) = start ? end_ : start_;
   list_->reload();
-  list_->list().focus();
 }
 
 void PeriodBar::follow(ui::BrowseListManager& list, int amountTab, std::function<bool(Date&)> pick) {

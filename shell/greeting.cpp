@@ -38,9 +38,11 @@ std::string GreetingTitle(int hour) {
 void StartGreeting(const ThreadParams&) { Info(); }
 
 void Info() {
+  // The greeting takes no keys: the frame's (F7, F6 …) work from the moment
+  // it is shown, and the first command chosen closes the greeting.
   ui::WindowController w("Добро пожаловать !",
                          {.procedure = "Info", .icon = kProductIcon, .help = "MainMenu.htm",
-                          .dialog = true, .resizable = false});
+                          .dialog = true, .noKeyboard = true, .resizable = false});
   auto& row = w.group("").row();
   row.image(kProductIcon, {.width = 32, .height = 32});
   auto& texts = row.column();
@@ -59,7 +61,8 @@ void Info() {
     w.setTimer(kGreetingTimer);
   });
   w.onTimer([&] { w.close(); });
-  // Another window taking the focus ends the greeting, as the user's first
+  // Where the greeting has the focus after all (a window system that gives
+  // it), another window taking it ends the greeting, as the user's first
   // action elsewhere does.
   w.onEvent(event::LoseFocus, [&](const Event& e) {
     if (e.control == 0) w.close();

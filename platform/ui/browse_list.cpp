@@ -1,6 +1,7 @@
 #include "platform/ui/browse_list.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -26,6 +27,8 @@ namespace {
 constexpr int kLeastThumb = 20;
 // The most rows a page holds, however tall the list is made.
 constexpr int kMostRows = 200;
+// A pause in typing into a list longer than this starts its locator afresh.
+constexpr auto kLocatorPause = std::chrono::milliseconds(1000);
 
 // Two raw values of one field in the order of its key: numbers and dates
 // by value, texts in the Russian order.
@@ -104,17 +107,21 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   });
   // The list the user works in takes the frame's standard buttons.
   auto current = [this] { w_.toolbar().setCurrent(*this); };
+  // A move of the selection by the user starts the typed text afresh.
   w.onNewSelection(*list_, [this, current] {
     current();
+    locatorText_.clear();
     loadSelected();
   });
   w.onAccepted(*list_, [this, current] {
     current();
+    locatorText_.clear();
     if (select_ && !select_->hidden() && select_->enabled()) w_.post(event::Accepted, select_->id());
     else if (change_ && change_->enabled() && !change_->hidden()) change();
   });
   w.onFieldEvent(*list_, event::ListScroll, [this, current](const Event& e) {
     current();
+    if (e.param != scroll::Rows) locatorText_.clear();
     if (e.param == scroll::Thumb) jump(std::atoi(e.value.c_str()));
     else if (e.param == scroll::Rows) fitPage(std::atoi(e.value.c_str()));
     else scroll(int(e.param));
@@ -456,14 +463,21 @@ void BrowseListManager::scroll(int request) {
   loadSelected();
 }
 
-// The incremental locator: the typed characters accumulate (Backspace takes
-// the last one back) and the list moves to the first record whose locator
-// field begins with them, or to the first after where they would stand.
+// The incremental locator: the characters typed without a pause accumulate
+// (Backspace takes the last one back) and the list moves to the first
+// record whose locator field begins with them. A text no record begins with
+// leaves the selection where it is. After a pause the typing starts afresh,
+// as in the desktop's own lists, so that a word typed a while after another
+// is looked for on its own.
 void BrowseListManager::locate(const Event& e) {
   const BrowseOrder& o = orders_[size_t(order_)];
   if (o.locator < 0 || editRow_ || !view_) return;
   const FieldDesc& f = table_.desc().fields[size_t(o.locator)];
+  const auto at = sentAt(e);
+  if (at - lastTyped_ > kLocatorPause) locatorText_.clear();
+  lastTyped_ = at;
   if (e.param == 1) {
+    if (locatorText_.empty()) return;  // nothing typed to take back
     while (!locatorText_.empty() && (static_cast<unsigned char>(locatorText_.back()) & 0xc0) == 0x80)
       locatorText_.pop_back();
     if (!locatorText_.empty()) locatorText_.pop_back();
@@ -471,8 +485,30 @@ void BrowseListManager::locate(const Event& e) {
     std::string longer = locatorText_ + e.value;
     if (f.type == FieldType::Text && int(utf8Length(longer)) > f.width) return;
     locatorText_ = longer;
+    if (f.type == FieldType::Text && !anyBeginsWith(locatorText_)) return;
   }
   locateTyped();
+}
+
+// Whether the first record at or after the typed text begins with it, case
+// aside (the order puts a text's forms in either case beside it). The
+// buffer is left as it was.
+bool BrowseListManager::anyBeginsWith(const std::string& text) {
+  const BrowseOrder& o = orders_[size_t(order_)];
+  std::vector<char> kept(static_cast<const char*>(table_.record()),
+                         static_cast<const char*>(table_.record()) + table_.desc().structSize);
+  const int64_t keptId = table_.file().heldId(), keptVersion = table_.file().heldVersion();
+  table_.clear();
+  if (o.range) o.range();
+  setFieldRaw(o.locator, text);
+  TablePosition at = positionOfBuffer();
+  at.id = 0;
+  bool begins = false;
+  const std::string sought = lowerRu(text);
+  view_->pageAt(at, 1, [&] { begins = lowerRu(fieldRaw(o.locator)).rfind(sought, 0) == 0; });
+  std::memcpy(table_.record(), kept.data(), kept.size());
+  table_.file().hold(keptId, keptVersion);
+  return begins;
 }
 
 void BrowseListManager::locateText(const std::string& text) {
@@ -750,6 +786,7 @@ void BrowseListManager::runForm(int request) {
     if (request == request::Insert && response != response::Completed && table_.primed())
       (void)table_.cancelAutoInc();
     int next = navigation_ ? std::exchange(*navigation_, 0) : 0;
+    locatorText_.clear();
     // A written record is the one the list stands on afterwards.
     reload(/*atBuffer=*/response == response::Completed);
     if (next == toolbar::Insert) {

@@ -19,6 +19,7 @@
 // Request and response codes are the framework's: 1 insert, 2 change,
 // 3 delete, 4 select, 6 view; 1 completed, 2 cancelled.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -224,6 +225,7 @@ class BrowseListManager : public ToolbarTarget {
   void fitPage(int rows);
   void locate(const Event& e);
   void locateTyped();
+  bool anyBeginsWith(const std::string& text);
   void readEnds();
   void estimatePlace();
   void runForm(int request);
@@ -305,6 +307,7 @@ class BrowseListManager : public ToolbarTarget {
   bool keepBuffer_ = false;
   bool startAtBuffer_ = false;
   std::string locatorText_;
+  std::chrono::steady_clock::time_point lastTyped_ = {};  // the locator's last key
   bool headerSort_ = false;
   int sortColumn_ = 0;           // 1-based; 0 the tab's key order
   bool sortDescending_ = false;

@@ -2,6 +2,7 @@
 // Event numbers of the window layer, beside the runtime's own in thread.h,
 // and the tag that routes a window's events to that window's loop.
 
+#include <chrono>
 #include <cstdio>
 
 #include "platform/runtime/thread.h"
@@ -50,14 +51,24 @@ constexpr int Rows = 8;
 // Events that the GUI side sends carry the window they belong to, so that a
 // thread with several windows (a list and the form it called) gives each
 // loop its own events.
+// They carry the moment the GUI took the user's action too: a thread busy
+// for a while takes them late, but the pauses between them stay the user's.
 struct WindowTag {
   int window = 0;
+  std::chrono::steady_clock::time_point at = {};
 };
 
 // The window an event was sent to; 0 for events posted by the program.
 inline int windowOf(const Event& e) {
   auto tag = std::any_cast<WindowTag>(&e.data);
   return tag ? tag->window : 0;
+}
+
+// When the GUI sent the event; the clock's epoch for events posted by the
+// program.
+inline std::chrono::steady_clock::time_point sentAt(const Event& e) {
+  auto tag = std::any_cast<WindowTag>(&e.data);
+  return tag ? tag->at : std::chrono::steady_clock::time_point{};
 }
 
 struct Point {

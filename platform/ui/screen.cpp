@@ -237,7 +237,7 @@ void Screen::send(Entry& e, int code, int controlId, std::string value, int64_t 
   ev.control = controlId;
   ev.value = std::move(value);
   ev.param = param;
-  ev.data = WindowTag{e.spec.id};
+  ev.data = WindowTag{e.spec.id, std::chrono::steady_clock::now()};
   // A window whose thread has ended can never be answered: it goes, once
   // the call that reached it is over.
   if (!post(e.spec.owner, std::move(ev))) orphans_.push_back(e.spec.id);

@@ -234,6 +234,7 @@ struct WindowSpec {
   Font font = {};
   Size minSize = {};             // dialog units
   bool atMouse = false;     // open where the mouse is
+  bool noKeyboard = false;  // shown without taking the keyboard from the active window
   bool resizable = true;
   bool hidden = false;      // opened hidden, or hidden for a while since
   bool maximized = false;   // zoomed by the program (Prop::Zoom)

@@ -431,6 +431,7 @@ Window::Window(std::string title, WindowOptions options) : options_(std::move(op
   spec_.font = options_.font;
   spec_.minSize = options_.minSize;
   spec_.atMouse = options_.atMouse;
+  spec_.noKeyboard = options_.noKeyboard;
   spec_.resizable = options_.resizable;
   spec_.focusHighlighter = options_.focusHighlighter;
   spec_.showAfterMs = options_.showAfterMs;

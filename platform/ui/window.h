@@ -284,6 +284,9 @@ struct WindowOptions {
   Size minSize = {};            // dialog units
   bool dialog = false;     // a dialog rather than a child of the frame
   bool atMouse = false;    // open where the mouse is
+  // Shown without taking the keyboard: the window that has it keeps it (a
+  // notice over the frame that the user's first keys must not miss).
+  bool noKeyboard = false;
   bool resizable = true;
   bool focusHighlighter = false;  // a form that marks the control holding the focus
   // A window of work that is mostly over at once: shown only once it has

@@ -148,11 +148,10 @@ TEST_F(PaymentKinds, TypedCharactersLocateTheName) {
   };
   driver.typeInto(win, "?BROWSE:1", "Т");
   EXPECT_TRUE(driver.waitUntil([&] { return selectedName() == "Телеграфом"; }));
-  driver.typeInto(win, "?BROWSE:1", "ы");  // nothing begins so: the next name after
-  EXPECT_TRUE(driver.waitUntil([&] { return selectedName() == "Электронно"; }));
+  driver.typeInto(win, "?BROWSE:1", "ы");  // nothing begins so: the selection stays
   driver.typeInto(win, "?BROWSE:1", "", /*backspace=*/true);
-  EXPECT_TRUE(driver.waitUntil([&] { return selectedName() == "Телеграфом"; }));
   driver.typeInto(win, "?BROWSE:1", "", true);
+  EXPECT_TRUE(driver.waitUntil([&] { return selectedName() == "Почтой"; }));
   driver.typeInto(win, "?BROWSE:1", "с");  // case does not matter to the order
   EXPECT_TRUE(driver.waitUntil([&] { return selectedName() == "Срочно"; }));
   close(win);

@@ -13,7 +13,9 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 
+#include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@
 #include "platform/ui/keys.h"
 #include "reports/document_search.h"
 #include "reports/goods_turnover.h"
+#include "reports/money_window.h"
+#include "reports/settlements.h"
 #include "reports/turnover_by_day.h"
 #include "reports/turnover_diagrams.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
@@ -223,5 +227,96 @@ TEST_F(AnalysisWindowsQt, ADoubleClickZoomsTheDiagramInAndOut) {
   driver.closeBox(win);
   ASSERT_TRUE(ended(t));
 }
+
+// A period typed as a keyboard user types it: the start date, Tab, the end
+// date, Tab. Tab goes from the start to the end (the calendars come after
+// both), the end date typed is the end date taken, with the program still
+// busy with the start's when the user goes on typing, and "Расчет" works
+// over the period on screen.
+struct TypedPeriod {
+  const char* name;
+  const char* title;
+  Procedure procedure;
+  const char* from;
+  const char* to;
+  bool calculates;
+  friend std::ostream& operator<<(std::ostream& os, const TypedPeriod& p) { return os << p.name; }
+};
+
+class TypedPeriods : public AnalysisWindowsQt, public ::testing::WithParamInterface<TypedPeriod> {
+ protected:
+  // Keys as the window system delivers them, to whatever has the focus.
+  static void typeKeys(const QString& text) {
+    for (QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
+      QApplication::sendEvent(QApplication::focusWidget(), &press);
+      QCoreApplication::processEvents();
+    }
+  }
+  static void tab() {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    QCoreApplication::processEvents();
+  }
+  // What the focused field holds is typed over.
+  static void selectAll() {
+    QWidget* f = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(f)) line->selectAll();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(f)) spin->selectAll();
+  }
+  // Whether the focus is in the control (a spin box's own entry counts).
+  static bool holds(QWidget* control) {
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == control || control->isAncestorOf(f));
+  }
+};
+
+TEST_P(TypedPeriods, StartTabEndIsThePeriodTaken) {
+  const TypedPeriod& c = GetParam();
+  const int t = startThread(c.procedure);
+  const int win = driver.waitWindow(c.title);
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+  QWidget* from = widgetOf(win, c.from);
+  QWidget* to = widgetOf(win, c.to);
+  QWidget* list = widgetOf(win, "?BROWSE:1");
+  ASSERT_TRUE(from && to && list);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  from->setFocus();
+  ASSERT_TRUE(driver.waitUntil([&] { return holds(from); }));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  selectAll();
+  typeKeys("01.02.2007");
+  tab();
+  EXPECT_TRUE(holds(to)) << "Tab from the start date goes to the end date";
+  // The user reads the screen a moment, while the program takes the start.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  while (std::chrono::steady_clock::now() < until && !holds(list)) QCoreApplication::processEvents();
+  EXPECT_TRUE(holds(to)) << "the focus stays in the end date";
+  selectAll();
+  typeKeys("31.03.2007");
+  tab();
+  const std::string end = std::to_string(Date::fromYmd(2007, 3, 31).number());
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.value(win, c.to) == end; }))
+      << "the end date shows " << driver.text(win, c.to);
+  EXPECT_EQ(driver.value(win, c.from), std::to_string(Date::fromYmd(2007, 2, 1).number()));
+  if (c.calculates) {
+    driver.press(win, "?CALC");
+    const std::string caption = PeriodCaption(c.title, {Date::fromYmd(2007, 2, 1), Date::fromYmd(2007, 3, 31)});
+    EXPECT_TRUE(driver.waitUntil([&] { return driver.window(win).title == caption; }))
+        << driver.window(win).title;
+  }
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(t));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnalysisWindows, TypedPeriods,
+    ::testing::Values(TypedPeriod{"TurnoverByDay", "Обороты по дням", [](const ThreadParams&) { Browse_ODay(); },
+                                  "?LOC:DATE_1", "?LOC:DATE_2", true},
+                      TypedPeriod{"Settlements", "Расчеты с контрагентами",
+                                  [](const ThreadParams&) { Browse_Svod(); }, "?LOC:DATE_1", "?LOC:DATE_2", true},
+                      TypedPeriod{"GoodsTurnover", "Оборот товаров и услуг за период",
+                                  [](const ThreadParams&) { Browse_Move(); }, "?LOC:DATE_S", "?LOC:DATE_E", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

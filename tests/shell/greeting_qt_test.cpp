@@ -1,5 +1,6 @@
-// The greeting as Qt draws it (offscreen): its link red under the mouse, and
-// gone once another window takes the focus. Pictures go to screenshots/.
+// The greeting as Qt draws it (offscreen): its link red under the mouse.
+// Pictures go to screenshots/. That it takes no keys, the program itself
+// shows on a display of its own (tests/app/frame/first_keys_test.cpp).
 #include <filesystem>
 
 #include <QApplication>
@@ -12,7 +13,7 @@ namespace {
 
 using GreetingOnQt = QtUi;
 
-TEST_F(GreetingOnQt, TheLinkReddensUnderTheMouseAndTheWindowGoesWithTheFocus) {
+TEST_F(GreetingOnQt, TheLinkReddensUnderTheMouse) {
   int thread = startThread(StartGreeting);
   int win = 0;
   ASSERT_TRUE(driver.waitUntil([&] {
@@ -39,9 +40,7 @@ TEST_F(GreetingOnQt, TheLinkReddensUnderTheMouseAndTheWindowGoesWithTheFocus) {
   driver.hover(win, "?PRODUCT");
   ASSERT_TRUE(driver.waitUntil([&] { return hasColour(textColour(), QColor(255, 0, 0)); }));
   EXPECT_TRUE(backend->screenshot(win, "screenshots/greeting_link_under_mouse.png"));
-  top->activateWindow();
-  ASSERT_TRUE(driver.waitUntil([&] { return top->isActiveWindow(); }));
-  driver.deactivate(win);
+  post(thread, event::CloseWindow);
   driver.waitClosed(win);
   EXPECT_TRUE(ended(thread));
 }

@@ -537,6 +537,7 @@ class QtFrameWidgets : public QObject {
       keepInside(main_);  // a screen unplugged since, another resolution
       if (pos->state == WindowState::Maximized) {
         main_->showMaximized();
+        main_->activateWindow();
         return;
       }
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -548,6 +549,9 @@ class QtFrameWidgets : public QObject {
       main_->move(area.center() - QPoint(main_->width() / 2, main_->height() / 2));
     }
     main_->show();
+    // The frame opens with the keyboard, as every window does, also where
+    // no window manager hands it over: its keys work at once.
+    main_->activateWindow();
   }
 
   void savePosition() {

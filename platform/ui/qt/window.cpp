@@ -656,6 +656,10 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
     top_ = sub;
   } else {
     dialog->setWindowFlag(Qt::Dialog, true);
+    if (spec.noKeyboard) {
+      dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+      dialog->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+    }
     top_ = dialog;
   }
   if (const auto& look = windowLook(); look.window) look.window(*dialog, spec.focusHighlighter);
@@ -699,6 +703,7 @@ void QtWindow::show(const WindowSpec& spec) {
   // The look reaches the controls as they are first shown, and with it
   // the room they need.
   growToHoldControls();
+  if (spec.noKeyboard) return;
   // A window opens active, as the runtime's do, also where no window
   // manager hands it the focus.
   if (!qobject_cast<QMdiSubWindow*>(top_.data())) top_->activateWindow();
