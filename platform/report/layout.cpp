@@ -87,6 +87,9 @@ Band& ReportLayout::pageHeader(Mil height) {
 Band& ReportLayout::pageFooter(Mil height) {
   return *(pageFooter_ = &addBand(BandKind::PageFooter, height));
 }
+Band& ReportLayout::laterPageHeader(Mil height) {
+  return *(laterPageHeader_ = &addBand(BandKind::PageHeader, height));
+}
 Band& ReportLayout::heading(Mil height) { return *(heading_ = &addBand(BandKind::Heading, height)); }
 Band& ReportLayout::closing(Mil height) { return *closings_.emplace_back(&addBand(BandKind::Closing, height)); }
 Band& ReportLayout::continued(Mil height) { return *(continued_ = &addBand(BandKind::Continued, height)); }
@@ -172,6 +175,18 @@ void ReportLayout::setBandHeight(int id, Mil height) { band(id).height_ = height
 void ReportLayout::showBand(int id, bool shown) { band(id).hidden_ = !shown; }
 void ReportLayout::keepWithPrevious(int id, bool keep) { band(id).keepWithPrevious_ = keep; }
 void ReportLayout::flow(int id, bool flows) { band(id).flows_ = flows; }
+void ReportLayout::continueTable(int id, Mil top) {
+  repeated_ = &band(id);
+  repeatedTop_ = top;
+  if (Band* totals = closingBand()) totals->keepWithPrevious_ = true;
+  for (Band* footer : groupFooters_) {
+    if (!footer) continue;
+    for (int c : footer->controls())
+      if (control(c).total.kind != TotalKind::None && control(c).total.kind != TotalKind::PageNumber)
+        footer->keepWithPrevious_ = true;
+  }
+}
+
 void ReportLayout::setBreak(int group, Use breakOn) {
   if (group < 1 || group > groupCount()) throw std::out_of_range("no such report group");
   breaks_[size_t(group - 1)] = std::move(breakOn);
@@ -235,13 +250,29 @@ Font ReportLayout::fittedFont(int id) const {
 
 Font fittedFont(const Control& c, std::string_view shown) {
   Font f = c.font;
-  if (c.minPoints <= 0 || c.minPoints >= f.size || !c.isText()) return f;
+  if (!c.isText()) return f;
   const std::string text(clipBlanks(shown));
-  auto fits = [&] {
-    if (c.kind != ControlKind::WrapText) return textWidth(f, stripBlanks(text)) <= c.rect.width;
-    return Mil(wrapText(f, text, c.rect.width).size()) * fontMetrics(f).lineHeight <= std::max(c.rect.height, Mil(1));
-  };
-  while (f.size > c.minPoints && !fits()) --f.size;
+  if (c.kind == ControlKind::WrapText) {
+    // A word is broken between characters only in the smallest type it may
+    // take: down to its smallest size, or two points smaller when it has none.
+    const int least = c.minPoints > 0 ? std::min(c.minPoints, f.size) : std::min(f.size, std::max(6, f.size - 2));
+    const Mil room = std::max(c.rect.height, Mil(1));
+    for (; f.size > least; --f.size) {
+      bool brokeWord = false;
+      const size_t lines = wrapText(f, text, c.rect.width, &brokeWord).size();
+      const bool overflows = c.minPoints > 0 && Mil(lines) * fontMetrics(f).lineHeight > room;
+      if (!brokeWord && !overflows) break;
+    }
+    // Smaller type that still breaks the word is no better than its own.
+    if (c.minPoints <= 0 && f.size < c.font.size) {
+      bool brokeWord = false;
+      wrapText(f, text, c.rect.width, &brokeWord);
+      if (brokeWord) f.size = c.font.size;
+    }
+    return f;
+  }
+  if (c.minPoints <= 0 || c.minPoints >= f.size) return f;
+  while (f.size > c.minPoints && textWidth(f, stripBlanks(text)) > c.rect.width) --f.size;
   return f;
 }
 
