@@ -196,6 +196,7 @@ PaymentState::PaymentState(Date start, Date end)
   };
   totals(layout.groupFooter(group, 300), "Итого по контрагенту", group, "GROUP:");
   totals(layout.closing(300), "ВСЕГО ЗА ПЕРИОД", 0, "TOTAL:");
+  layout.continueTable(head.id(), kHeadTop);
 }
 
 report::Computation PaymentState::computation() {
