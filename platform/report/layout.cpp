@@ -8,6 +8,36 @@
 
 namespace report {
 
+namespace {
+
+// A wrapping text's type and its lines in it: a word is broken between
+// characters only in the smallest type it may take (down to its smallest
+// size, or two points smaller when it has none), and smaller type that
+// still breaks it is no better than its own.
+Font fitWrapping(const Control& c, std::string_view shown, std::vector<std::string>* lines) {
+  Font f = c.font;
+  const std::string text(shown);
+  const int least = c.minPoints > 0 ? std::min(c.minPoints, f.size) : std::min(f.size, std::max(6, f.size - 2));
+  const Mil room = std::max(c.rect.height, Mil(1));
+  std::vector<std::string> own;
+  for (;; --f.size) {
+    bool brokeWord = false;
+    std::vector<std::string> wrapped = wrapText(f, text, c.rect.width, &brokeWord);
+    if (f.size == c.font.size) own = wrapped;
+    const bool overflows = c.minPoints > 0 && Mil(wrapped.size()) * fontMetrics(f).lineHeight > room;
+    if ((!brokeWord && !overflows) || f.size <= least) {
+      if (c.minPoints <= 0 && brokeWord && f.size < c.font.size) {
+        f.size = c.font.size;
+        wrapped = std::move(own);
+      }
+      if (lines) *lines = std::move(wrapped);
+      return f;
+    }
+  }
+}
+
+}  // namespace
+
 // ---- Band ----------------------------------------------------------------
 
 int Band::add(ControlKind kind, Rect r, std::string text, Use use, std::string picture,
@@ -227,8 +257,7 @@ const ReportLayout::Wrapped& ReportLayout::wrapped(int id) const {
   std::string text = valueText(id);
   Wrapped& w = wrapped_[id];
   if (w.text == text && w.font == c.font && w.box == c.rect && w.minPoints == c.minPoints && w.valid) return w;
-  w.fitted = report::fittedFont(c, text);
-  w.lines = wrapText(w.fitted, text, c.rect.width);
+  w.fitted = fitWrapping(c, text, &w.lines);
   w.text = std::move(text);
   w.font = c.font;
   w.box = c.rect;
@@ -249,29 +278,11 @@ Font ReportLayout::fittedFont(int id) const {
 }
 
 Font fittedFont(const Control& c, std::string_view shown) {
+  if (!c.isText()) return c.font;
+  if (c.kind == ControlKind::WrapText) return fitWrapping(c, shown, nullptr);
   Font f = c.font;
-  if (!c.isText()) return f;
-  const std::string text(clipBlanks(shown));
-  if (c.kind == ControlKind::WrapText) {
-    // A word is broken between characters only in the smallest type it may
-    // take: down to its smallest size, or two points smaller when it has none.
-    const int least = c.minPoints > 0 ? std::min(c.minPoints, f.size) : std::min(f.size, std::max(6, f.size - 2));
-    const Mil room = std::max(c.rect.height, Mil(1));
-    for (; f.size > least; --f.size) {
-      bool brokeWord = false;
-      const size_t lines = wrapText(f, text, c.rect.width, &brokeWord).size();
-      const bool overflows = c.minPoints > 0 && Mil(lines) * fontMetrics(f).lineHeight > room;
-      if (!brokeWord && !overflows) break;
-    }
-    // Smaller type that still breaks the word is no better than its own.
-    if (c.minPoints <= 0 && f.size < c.font.size) {
-      bool brokeWord = false;
-      wrapText(f, text, c.rect.width, &brokeWord);
-      if (brokeWord) f.size = c.font.size;
-    }
-    return f;
-  }
   if (c.minPoints <= 0 || c.minPoints >= f.size) return f;
+  const std::string text(clipBlanks(shown));
   while (f.size > c.minPoints && textWidth(f, stripBlanks(text)) > c.rect.width) --f.size;
   return f;
 }

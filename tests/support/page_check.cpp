@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/report/pdf_export.h"
+#include "platform/report/text_export.h"
 #include "platform/report/text_metrics.h"
 #include "platform/runtime/codepage.h"
 
@@ -199,8 +200,8 @@ std::vector<std::string> CheckPages(const std::vector<Page>& pages, const PageCh
 namespace {
 
 // With WORK_CHECKED_PAGES naming a folder, every run the check is given
-// goes there as a PDF named after its test, for a developer to render and
-// look at (pdftoppm).
+// goes there as a PDF and as text named after its test, for a developer to
+// render (pdftoppm) and look at.
 void keepForLooking(const std::vector<Page>& pages) {
   const char* folder = std::getenv("WORK_CHECKED_PAGES");
   if (!folder || !*folder || pages.empty()) return;
@@ -215,8 +216,10 @@ void keepForLooking(const std::vector<Page>& pages) {
   PageList list;
   for (int i = 0; i < spool->size(); ++i) list.emplace_back(spool, i);
   PdfReportExporter pdf;
+  TextReportExporter text;
   std::string error;
-  if (!pdf.write(list, std::string(folder) + "/" + name + ".pdf", &error))
+  if (!pdf.write(list, std::string(folder) + "/" + name + ".pdf", &error) ||
+      !text.write(list, std::string(folder) + "/" + name + ".txt", &error))
     ADD_FAILURE() << "the checked pages were not kept: " << error;
 }
 

@@ -15,7 +15,8 @@
 // Each finding is one readable line naming the page, the text and what is
 // wrong, so a failed expectation shows the whole list. With the variable
 // WORK_CHECKED_PAGES naming a folder, PassPageCheck also writes every run it
-// is given there as a PDF named after the test, to be rendered and looked at. Metrics need the
+// is given there as a PDF and as text named after the test, to be rendered
+// and looked at. Metrics need the
 // test program's QGuiApplication (tests/platform/report/report_fixture.h).
 
 #include <gtest/gtest.h>
