@@ -4,6 +4,7 @@
 #include "core/person_name.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
+#include "platform/runtime/codepage.h"
 #include "printing/number_in_words.h"
 #include "printing/stock_form.h"
 
@@ -75,6 +76,8 @@ void Report_TNakl(const ThreadParams& params) {
   form.setJobName("Товарная накладная  № " +
                   (doc.NOMER_N ? FormText("n_9b", doc.NOMER_N) : std::string()) +
                   " от " + FormText("d06.b", doc.DATE_N) + " г.");
+  std::string sheetOf = "Товарная накладная № " + std::string(stripBlanks(FormText("n_10b", doc.NOMER_N))) + " от " +
+                        FormText("d06.b", doc.DATE_N) + " г.";
 
   ReportLayout layout({.paper = kA4, .landscape = true, .left = 220, .top = 250, .right = 250, .bottom = 250,
                        .font = {.name = "MS Sans Serif", .size = 10}});
@@ -261,6 +264,7 @@ void Report_TNakl(const ThreadParams& params) {
   caption(kDateLine, {right + 900, 2770, 4000, 150});
   layout.setBandHeight(closing.id(), 2950);
   kTable.continueOnEveryPage(layout, 420, true);
+  NameLaterPages(layout, &sheetOf, kWidth);
 
   auto& goods = Tovar();
   form.run(layout, lines,

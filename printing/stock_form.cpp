@@ -182,6 +182,13 @@ void LineGrid::fit() {
   layout_.setBandHeight(band_, row);
 }
 
+void NameLaterPages(ReportLayout& layout, std::string* document, Mil width) {
+  Band& top = layout.laterPageHeader(220);
+  top.field(document, "s200", {0, 0, width - 1300, 150}, {.font = FormFont(7), .minPoints = 6});
+  top.total(pageNumber(), "n~Лист ~_5", {width - 1200, 0, 1200, 150},
+            {.font = FormFont(7, true), .align = Align::Right});
+}
+
 std::string JoinContacts(std::string head, const std::vector<std::pair<const char*, std::string>>& parts) {
   for (const auto& [separator, part] : parts)
     if (!part.empty()) head += separator + part;

@@ -201,6 +201,11 @@ class FormTable {
   report::Font headingFont_;
 };
 
+// Every page of a form after the first names its document and the sheet
+// at its top ("Товарная накладная № 12 от 01.02.2007 г." … "Лист 2"), so
+// that a loose sheet is known; `document` is read as the pages are laid out.
+void NameLaterPages(report::ReportLayout& layout, std::string* document, report::Mil width);
+
 // "head, тел.: one, факс: two": the parts that are filled, each after its
 // separator; a text that would begin with a comma (no head) begins with the
 // part itself.

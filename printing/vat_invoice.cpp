@@ -178,6 +178,9 @@ void Report_SF(const ThreadParams& params) {
                {.font = FormFont(7)});
 
   kTable.continueOnEveryPage(layout, 540, true);
+  std::string sheetOf = "Счет - фактура № " + std::string(stripBlanks(FormText("n_10b", doc.NOMER_F))) + " от " +
+                        FormText("d06.b", doc.DATE_F) + " г.";
+  NameLaterPages(layout, &sheetOf, kWidth);
 
   form.run(layout, lines,
            {.line = [&] {

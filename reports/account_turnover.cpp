@@ -71,6 +71,7 @@ AccountTurnover::AccountTurnover(Date start, Date end)
   foot.line({0, 270, width, 0});
   foot.text("Главный бухгалтер __________________", {0, 600, 3200, 190});
   foot.field(&accountant_, "s30", {3300, 600, 3000, 190}, {.name = "LOC:NGLBUCH"});
+  layout.continueTable(head.id(), top);
 }
 
 // The statement is of the chosen enterprise and activity kind.

@@ -87,22 +87,26 @@ CashBook::CashBook(Date start, Date end)
   row.line({0, 0, width, 0}, {.color = 0xc0c0c0});
   detail_ = row.id();
 
-  auto& foot = layout.closing(2300);
+  // The totals, kept with the last row; the signatures, which may go on to
+  // a page of their own.
+  auto& foot = layout.closing(300);
   foot.line({0, 0, width, 0});
   foot.text("Итого за период", {x1 + 40, 40, x3 - x1 - 80, 190}, {.font = bold});
   foot.total(sum(&plus_), "n-20.2b", {x3 + 40, 40, x4 - x3 - 80, 190}, {.name = "TOTAL:SPLUS", .font = bold});
   foot.total(sum(&minus_), "n-20.2b", {x4 + 40, 40, width - x4 - 80, 190}, {.name = "TOTAL:SMINUS", .font = bold});
   foot.line({0, 270, width, 0});
-  foot.text("Кассир ________________", {0, 550, 2500, 190});
-  foot.field(&cashier_, "s40", {2600, 550, 3000, 190}, {.name = "LOC:NKASSIR"});
-  foot.text("Записи в кассовой книге проверил", {0, 900, 4000, 190});
-  foot.text("и получил документы в количестве", {0, 1100, 4000, 190});
-  foot.text("Приходных:", {0, 1350, 1100, 190});
-  foot.field(&receiptsInWords_, "s100", {1150, 1350, width - 1150, 190}, {.name = "LOC:KDOCPLUS"});
-  foot.text("Расходных:", {0, 1550, 1100, 190});
-  foot.field(&expensesInWords_, "s100", {1150, 1550, width - 1150, 190}, {.name = "LOC:KDOCMINUS"});
-  foot.text("Главный бухгалтер __________________", {0, 1900, 3200, 190});
-  foot.field(&accountant_, "s40", {3300, 1900, 3000, 190}, {.name = "LOC:NGLBUCH"});
+  auto& sign = layout.closing(2000);
+  sign.text("Кассир ________________", {0, 250, 2500, 190});
+  sign.field(&cashier_, "s40", {2600, 250, 3000, 190}, {.name = "LOC:NKASSIR"});
+  sign.text("Записи в кассовой книге проверил", {0, 600, 4000, 190});
+  sign.text("и получил документы в количестве", {0, 800, 4000, 190});
+  sign.text("Приходных:", {0, 1050, 1100, 190});
+  sign.field(&receiptsInWords_, "s100", {1150, 1050, width - 1150, 190}, {.name = "LOC:KDOCPLUS"});
+  sign.text("Расходных:", {0, 1250, 1100, 190});
+  sign.field(&expensesInWords_, "s100", {1150, 1250, width - 1150, 190}, {.name = "LOC:KDOCMINUS"});
+  sign.text("Главный бухгалтер __________________", {0, 1600, 3200, 190});
+  sign.field(&accountant_, "s40", {3300, 1600, 3000, 190}, {.name = "LOC:NGLBUCH"});
+  layout.continueTable(head.id(), top);
 }
 
 bool CashBook::beginCompute() {

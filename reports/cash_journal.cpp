@@ -31,7 +31,8 @@ CashJournal::CashJournal(Date start, Date end)
 
   constexpr Mil width = 7218, x1 = 850, x2 = 1650, x3 = 3000;
   const Font bold{.name = "MS Sans Serif", .size = 8, .bold = true};
-  auto& head = layout.heading(1550);
+  // As high as the heading's grid, whose foot is the first row's top rule.
+  auto& head = layout.heading(1520);
   head.field(&title_, "s80", {0, 0, width, 280},
              {.name = "LOC:TITLE", .font = Font{.size = 11, .bold = true}, .align = Align::Center});
   head.field(&period_, "s60", {0, 300, width, 220}, {.name = "SDATE", .font = bold, .align = Align::Center});
@@ -65,6 +66,7 @@ CashJournal::CashJournal(Date start, Date end)
   foot.text("Главный бухгалтер", {0, 450, 1500, 190});
   foot.line({1500, 620, 2000, 0});
   foot.total(pageNumber(), "N~Лист ~_9b", {width - 1500, 650, 1500, 190}, {.name = "PAGE", .align = Align::Right});
+  layout.continueTable(head.id(), top);
 }
 
 void CashJournal::prepare() {

@@ -72,6 +72,7 @@ void Report_Request(const ThreadParams& params) {
   foot.text("ВСЕГО", {x[2] + 30, 50, x[3] - x[2] - 60, 190}, {.font = bold});
   foot.total(sum(&plus), "n22.2b", {x[3] + 30, 50, x[4] - x[3] - 60, 190}, {.name = "TOTAL:PLUS", .font = bold});
   foot.total(sum(&minus), "n22.2b", {x[4] + 30, 50, x[5] - x[4] - 60, 190}, {.name = "TOTAL:MINUS", .font = bold});
+  layout.continueTable(top.id(), 400);
 
   // A row whose parties or activity kind are gone prints with them blank.
   ViewReader view(work.file());

@@ -73,7 +73,8 @@ TurnoverRegister::TurnoverRegister(bool oneItem, Byte act, Byte returns, Date st
                                           {"Вид", 3750, 650},         {"Количество", 4400, 1000},
                                           {"Ед.", 5400, 400},          {"Цена", 5800, 1100},
                                           {"Сумма", 6900, 1100},       {"Контрагент", 8000, 2800}};
-  auto& head = layout.heading(780 + kHeads);
+  // As high as the heading's grid, whose foot is the first row's top rule.
+  auto& head = layout.heading(700 + kHeads);
   head.field(&title_, "s120", {0, 0, kWidth, 280},
              {.name = "LOC:TITLE", .font = Font{.name = "MS Sans Serif", .size = 11, .bold = true},
               .align = Align::Center});
@@ -116,6 +117,7 @@ TurnoverRegister::TurnoverRegister(bool oneItem, Byte act, Byte returns, Date st
   totals_.push_back(closing.total(sum(&l.VSEGONDS), oneItem ? "n20.2b" : "n_18.2b",
                               {priceColumn.x + 30, 60, sumColumn.x + sumColumn.width - priceColumn.x - 60, kLine},
                               {.name = "TOTAL:VSEGONDS", .font = kBold, .align = Align::Right}));
+  layout.continueTable(head.id(), top);
 
   auto& view = *view_;
   view.order(oneItem ? SPI::BY_TOVAR : SPI::BY_MOVE);

@@ -39,7 +39,8 @@ InvoiceJournal::InvoiceJournal(Kind kind, Date start, Date end)
   view_->join(Clients().file(), CLI::BY_NUMBER, {SHE::POTREB});
   const Mil width = kEdges[6];
 
-  auto& head = layout.heading(1300);
+  // As high as the heading's grid, whose foot is the first row's top rule.
+  auto& head = layout.heading(1250);
   head.field(&title_, "s100", {0, 0, width, 300},
              {.name = "LOC:TITLE", .font = Font{.size = 12, .bold = true}, .align = Align::Center});
   head.text("Предприятие:", {0, 420, 1100, 190}, {.font = kBold});
@@ -76,6 +77,7 @@ InvoiceJournal::InvoiceJournal(Kind kind, Date start, Date end)
   foot.total(sum(&s.S1), "n-_17.2b", {kEdges[4] + 20, 40, kEdges[5] - kEdges[4] - 40, 190},
              {.name = "TOTAL:S1", .font = kBold});
   SignatureBlock(foot, 550, &certificateText_);
+  layout.continueTable(head.id(), y);
 }
 
 void InvoiceJournal::prepare() {

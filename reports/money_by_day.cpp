@@ -68,6 +68,7 @@ MoneyByDay::MoneyByDay(Date start, Date end)
   foot.total(sum(&w.PLUS), "n-20.2b", {x3 + 40, 60, x4 - x3 - 80, 190}, {.name = "TOTAL:PLUS", .font = bold});
   foot.total(sum(&w.MINUS), "n-20.2b", {x4 + 40, 60, x5 - x4 - 80, 190}, {.name = "TOTAL:MINUS", .font = bold});
   foot.total(sum(&w.OSSCLAD), "n-20.2b", {x5 + 40, 60, x6 - x5 - 80, 190}, {.name = "TOTAL:OSSCLAD", .font = bold});
+  layout.continueTable(head.id(), top);
 }
 
 // The posted documents of the phase's table, in date order from the first.

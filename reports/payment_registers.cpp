@@ -79,6 +79,7 @@ StatementRegister::StatementRegister(Date start, Date end)
   foot.text("ВСЕГО", {x1 + 40, 60, x3 - x1 - 80, 190}, {.font = kBold});
   foot.total(sum(&plus_), "n18.2b", {x3 + 40, 60, x4 - x3 - 80, 190}, {.name = "TOTAL:PLUS", .font = kBold});
   foot.total(sum(&minus_), "n18.2b", {x4 + 40, 60, x5 - x4 - 80, 190}, {.name = "TOTAL:MINUS", .font = kBold});
+  layout.continueTable(head.id(), 700);
 }
 
 void StatementRegister::prepare() {
@@ -172,6 +173,7 @@ PaymentOrderRegister::PaymentOrderRegister(Date start, Date end)
   foot.line({0, 0, kWidth, 0});
   foot.text("ВСЕГО", {x1 + 40, 60, x3 - x1 - 80, 190}, {.font = kBold});
   foot.total(sum(&p.S1), "n_15.2b", {x3 + 40, 60, x4 - x3 - 80, 190}, {.name = "TOTAL:S1", .font = kBold});
+  layout.continueTable(head.id(), 350);
 }
 
 bool PaymentOrderRegister::record(ReportEngine& engine) {

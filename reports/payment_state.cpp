@@ -197,6 +197,7 @@ PaymentState::PaymentState(Date start, Date end)
   };
   totals(layout.groupFooter(group, 300), "Итого по контрагенту", group, groupPercent_, "GROUP:");
   totals(layout.closing(300), "ВСЕГО ЗА ПЕРИОД", 0, periodPercent_, "TOTAL:");
+  layout.continueTable(head.id(), kHeadTop);
 }
 
 report::Computation PaymentState::computation() {

@@ -76,6 +76,7 @@ PriceList::PriceList(Kind kind, std::string par1, std::string par2)
     for (Mil x : {Mil(0), unit, price, half - 30}) row.line({x, 0, 0, kRow});
     row.line({0, kRow, half - 30, 0});
     detail_ = row.id();
+    layout.continueTable(head.id(), kHeadTop);
     return;
   }
 
@@ -108,6 +109,7 @@ PriceList::PriceList(Kind kind, std::string par1, std::string par2)
     end.text("ВСЕГО", cell(price), {.font = FormFont(8, true), .align = Align::Right});
     end.box({cost.x, 0, cost.right - cost.x, kRow});
   }
+  layout.continueTable(head.id(), kHeadTop);
 }
 
 void PriceList::heading(Band& head) {

@@ -159,6 +159,8 @@ SalesBook::SalesBook(Byte direction, Date start, Date end)
     grid_.total(foot, first + i, sum(buckets[i]), kAmount, 30, "TOTAL:S" + std::to_string(i + 1));
   grid_.total(foot, exempt, sum(&s.S6), kAmount, 30, "TOTAL:S6");
   SignatureBlock(foot, 550, &certificateText_);
+  // The column numbers over the rows that go on.
+  layout.continueTable(head.id(), kHeadTop + kHeadHeight);
 }
 
 void SalesBook::prepare() {

@@ -253,6 +253,7 @@ void Report_Svod(const ThreadParams& params) {
   for (size_t i = 0; i < amounts.size(); ++i)
     end.total(sum(amounts[i].use), "n-_20.2b", {first + Mil(i) * column, 40, column - 30, line},
               {.name = std::string("TOTAL:") + amounts[i].name, .font = bold, .align = Align::Right});
+  layout.continueTable(head.id(), top);
 
   report.run(layout, source,
              [&](ReportEngine& e) {

@@ -104,6 +104,7 @@ StockBalance::StockBalance(std::string par1, std::string par2)
   footer_ = footer.id();
   footerControls_ = totals(footer, "Итого", group_.group);
   totals(layout.closing(kRow + 40), "ВСЕГО", 0);
+  layout.continueTable(head.id(), kHeadTop);
 }
 
 bool StockBalance::prepare() {

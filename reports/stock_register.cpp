@@ -70,6 +70,7 @@ StockRegister::StockRegister(Date start, Date end)
   foot.box({0, 0, grid_.right(), 230});
   foot.text("ВСЕГО", {40, 30, grid_.x(7) - 80, 190}, {.font = kBold});
   grid_.total(foot, 7, sum(&s.S1), "n-22.2b", 30, "TOTAL:S1");
+  layout.continueTable(head.id(), kHeadTop);
 }
 
 void StockRegister::prepare() {

@@ -210,6 +210,7 @@ void Report_ODay(const ThreadParams& params) {
               {.name = std::string("TOTAL:") + kMoneySums[i].name, .font = bold,
                .align = Align::Right});
   }
+  layout.continueTable(head.id(), top);
 
   report.run(layout, source,
              [&](ReportEngine& e) {

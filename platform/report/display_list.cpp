@@ -59,7 +59,7 @@ class Reader {
   size_t pos_ = 0;
 };
 
-constexpr int32_t kMagic = 0x31504752;  // "RGP1"
+constexpr int32_t kMagic = 0x32504752;  // "RGP2"
 
 }  // namespace
 
@@ -100,6 +100,17 @@ std::string serializePage(const Page& page) {
     w.i32(it.lineWidth);
     w.u8(it.checked);
     w.i32(it.control);
+    w.i32(it.line);
+  }
+  w.i32(int32_t(page.bands.size()));
+  for (const PlacedBand& b : page.bands) {
+    w.u8(uint8_t(b.role));
+    w.i32(b.box.x);
+    w.i32(b.box.y);
+    w.i32(b.box.width);
+    w.i32(b.box.height);
+    w.u8(b.totals);
+    w.i32(b.band);
   }
   return w.take();
 }
@@ -144,7 +155,20 @@ Page deserializePage(std::string_view bytes) {
     it.lineWidth = r.i32();
     it.checked = r.u8() != 0;
     it.control = r.i32();
+    it.line = r.i32();
     page.items.push_back(std::move(it));
+  }
+  const int32_t bands = r.i32();
+  if (bands < 0) throw std::runtime_error("damaged report page");
+  for (int32_t i = 0; i < bands; ++i) {
+    PlacedBand b;
+    const uint8_t role = r.u8();
+    if (role > uint8_t(BandRole::Continued)) throw std::runtime_error("damaged report page");
+    b.role = BandRole(role);
+    b.box = {r.i32(), r.i32(), r.i32(), r.i32()};
+    b.totals = r.u8() != 0;
+    b.band = r.i32();
+    page.bands.push_back(b);
   }
   if (!r.done()) throw std::runtime_error("damaged report page");
   return page;

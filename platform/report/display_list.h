@@ -30,7 +30,21 @@ struct Item {
   Mil lineWidth = 0;         // 0: the thinnest line the device draws
   bool checked = false;      // Check
   int control = 0;           // the layout control that made it
+  int line = 0;              // Text: the line's place in its wrapping text, 0 the first
   bool operator==(const Item&) const = default;
+};
+
+// What a band of the layout became on a page: tests read from these whether
+// a table's heading goes on over its rows and whether a total stands with
+// the rows it adds up.
+enum class BandRole : uint8_t { PageHeader, PageFooter, Heading, Closing, Row, GroupHeader, GroupFooter, Continued };
+
+struct PlacedBand {
+  BandRole role = BandRole::Row;
+  Rect box = {};        // where it stands, the page's width of the body across
+  bool totals = false;  // shows a running total (a sum, a count, an average)
+  int band = 0;         // the layout's band
+  bool operator==(const PlacedBand&) const = default;
 };
 
 struct Page {
@@ -38,6 +52,7 @@ struct Page {
   Mil width = 0, height = 0;  // as printed: landscape pages are wider than high
   std::vector<Font> fonts = {};
   std::vector<Item> items = {};
+  std::vector<PlacedBand> bands = {};  // in the order they were placed
 
   bool landscape() const { return width > height; }
   // The index of `f` in fonts, added when new.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "platform/report/text_metrics.h"
 #include "platform/runtime/picture.h"
@@ -227,47 +228,97 @@ void ReportEngine::place(const Band& band) {
       labelHeight_ = 0;
     }
     layBand(band, body.x + labelColumn_ * band.width(), labelTop_);
+    note(band, {body.x + labelColumn_ * band.width(), labelTop_, band.width(), h});
     labelHeight_ = std::max(labelHeight_, h);
     y_ = labelTop_ + labelHeight_;
     if (++labelColumn_ >= across) labelColumn_ = 0;
     return;
   }
   endLabelRow();
+  const bool kept = band.keptWithPrevious() && lastDetailY_ >= 0;
   if (y_ + h > bottom_ && y_ > top_) {
     // The row goes along only when the page keeps a row of its own: a
     // table's heading never ends a page without a row under it.
-    if (band.keptWithPrevious() && lastDetailY_ >= 0 && detailsOnPage_ > 1) newPageWithLastDetail();
+    if (kept && detailsOnPage_ > 1) newPageWithLastDetail();
     else newPage(band);
   }
-  const size_t first = page_.items.size();
+  const size_t first = page_.items.size(), firstBand = page_.bands.size();
   const Mil at = y_;
   layBand(band, body.x, y_);
+  note(band, {body.x, at, body.width, h});
   y_ += h;
-  const bool detail = band.kind() == BandKind::Detail;
-  if (detail) ++detailsOnPage_;
-  lastDetailItem_ = detail ? first : 0;
-  lastDetailY_ = detail ? at : -1;
-  lastDetailHeight_ = detail ? h : 0;
+  if (band.kind() == BandKind::Detail) {
+    ++detailsOnPage_;
+    lastDetailItem_ = first;
+    lastDetailBand_ = firstBand;
+    lastDetailY_ = at;
+    lastDetailHeight_ = h;
+  } else if (kept && lastDetailY_ >= 0) {
+    // A band kept with the row (a group's totals) goes along with it too
+    // when a later kept band (the report's totals) takes the row away.
+    lastDetailHeight_ = y_ - lastDetailY_;
+  } else {
+    lastDetailItem_ = 0;
+    lastDetailBand_ = 0;
+    lastDetailY_ = -1;
+    lastDetailHeight_ = 0;
+  }
+}
+
+void ReportEngine::note(const Band& band, Rect box, std::optional<BandRole> role) {
+  // A band that draws nothing (one that only opens the first page) is none.
+  if (std::none_of(band.controls().begin(), band.controls().end(),
+                   [&](int id) { return !layout_.control(id).hidden; }))
+    return;
+  PlacedBand b;
+  switch (band.kind()) {
+    case BandKind::PageHeader: b.role = BandRole::PageHeader; break;
+    case BandKind::PageFooter: b.role = BandRole::PageFooter; break;
+    case BandKind::Heading: b.role = BandRole::Heading; break;
+    case BandKind::Closing: b.role = BandRole::Closing; break;
+    case BandKind::Detail: b.role = BandRole::Row; break;
+    case BandKind::GroupHeader: b.role = BandRole::GroupHeader; break;
+    case BandKind::GroupFooter: b.role = BandRole::GroupFooter; break;
+    case BandKind::Continued: b.role = BandRole::Continued; break;
+  }
+  if (role) b.role = *role;
+  b.box = box;
+  b.band = band.id();
+  for (int id : band.controls()) {
+    const Control& c = layout_.control(id);
+    const TotalKind k = c.total.kind;
+    if (!c.hidden && (k == TotalKind::Sum || k == TotalKind::Count || k == TotalKind::Average)) b.totals = true;
+  }
+  page_.bands.push_back(b);
 }
 
 void ReportEngine::newPageWithLastDetail() {
-  // The row's items as they were laid out, moved to the top of the next
-  // page's rows, their fonts looked up again in that page's list.
+  // The row (and what was kept with it) as laid out, moved to the top of
+  // the next page's rows, their fonts looked up again in that page's list.
   const std::vector<Font> fonts = page_.fonts;
   std::vector<Item> row(std::make_move_iterator(page_.items.begin() + ptrdiff_t(lastDetailItem_)),
                         std::make_move_iterator(page_.items.end()));
   page_.items.resize(lastDetailItem_);
+  std::vector<PlacedBand> bands(page_.bands.begin() + ptrdiff_t(lastDetailBand_), page_.bands.end());
+  page_.bands.resize(lastDetailBand_);
   const Mil from = lastDetailY_, height = lastDetailHeight_;
   closePage();
   openPage();
   continueTable(true);
   const Mil shift = y_ - from;
+  lastDetailItem_ = page_.items.size();
   for (Item& it : row) {
     it.box.y += shift;
     it.baseline += shift;
     if (it.kind == ItemKind::Text) it.font = page_.fontIndex(fonts[size_t(it.font)]);
     page_.items.push_back(std::move(it));
   }
+  lastDetailBand_ = page_.bands.size();
+  for (PlacedBand& b : bands) {
+    b.box.y += shift;
+    page_.bands.push_back(b);
+  }
+  lastDetailY_ = y_;
   y_ += height;
   detailsOnPage_ = 1;
 }
@@ -287,10 +338,33 @@ void ReportEngine::continueTable(const Band& first) {
 void ReportEngine::continueTable(bool tableGoesOn) {
   if (!continuedPending_) return;
   continuedPending_ = false;
-  Band* continued = layout_.continuedBand();
-  if (!tableGoesOn || !continued) return;
-  layBand(*continued, layout_.body().x, y_);
-  y_ += printedHeight(*continued);
+  if (!tableGoesOn) return;
+  const Rect body = layout_.body();
+  if (Band* continued = layout_.continuedBand()) {
+    layBand(*continued, body.x, y_);
+    const Mil h = printedHeight(*continued);
+    note(*continued, {body.x, y_, body.width, h});
+    y_ += h;
+  } else if (Band* heading = layout_.repeatedBand()) {
+    // The heading's part from the table's top down to its lowest control:
+    // the rows go on right under its grid.
+    const Mil top = layout_.repeatedTop();
+    const Flow flow = heading->flows() ? flowOf(*heading) : Flow{};
+    Mil foot = top;
+    for (int id : heading->controls()) {
+      const Control& c = layout_.control(id);
+      if (c.hidden || c.rect.y < top) continue;
+      Mil height = c.rect.height;
+      if (c.kind == ControlKind::WrapText && !heading->flows())
+        height = std::max(height, Mil(layout_.lineCount(id)) * layout_.lineHeight(id));
+      foot = std::max(foot, c.rect.y + height);
+    }
+    const Mil lift = top + flow.at(top);
+    layBand(*heading, body.x, y_ - lift, top);
+    const Mil h = foot + flow.at(foot) - lift;
+    note(*heading, {body.x, y_, body.width, h}, BandRole::Continued);
+    y_ += h;
+  }
   top_ = y_;
 }
 
@@ -308,14 +382,17 @@ void ReportEngine::openPage() {
   page_.height = size.height;
   pageOpen_ = true;
   y_ = body.y;
-  Band* header = layout_.pageHeaderBand();
-  if (header && !header->hidden() && header->height() > 0) {
+  for (Band* header : {layout_.pageHeaderBand(), pageNumber_ > 1 ? layout_.laterPageHeaderBand() : nullptr}) {
+    if (!header || header->hidden() || header->height() <= 0) continue;
     layBand(*header, body.x, y_);
-    y_ += printedHeight(*header);
+    const Mil h = printedHeight(*header);
+    note(*header, {body.x, y_, body.width, h});
+    y_ += h;
   }
   // The continued header waits for the page's first band: see continueTable.
   Band* continued = layout_.continuedBand();
-  continuedPending_ = pageNumber_ > 1 && continued && !continued->hidden() && continued->height() > 0;
+  continuedPending_ = pageNumber_ > 1 && (continued ? !continued->hidden() && continued->height() > 0
+                                                    : layout_.repeatedBand() != nullptr);
   top_ = y_;
   lastDetailY_ = -1;
   detailsOnPage_ = 0;
@@ -326,14 +403,18 @@ void ReportEngine::openPage() {
 void ReportEngine::closePage() {
   endLabelRow();
   Band* footer = layout_.pageFooterBand();
-  if (footer && !footer->hidden() && footer->height() > 0)
-    layBand(*footer, layout_.body().x, layout_.body().bottom() - printedHeight(*footer));
+  if (footer && !footer->hidden() && footer->height() > 0) {
+    const Mil h = printedHeight(*footer);
+    const Rect body = layout_.body();
+    layBand(*footer, body.x, body.bottom() - h);
+    note(*footer, {body.x, body.bottom() - h, body.width, h});
+  }
   spool_->add(page_);
   page_ = Page{};
   pageOpen_ = false;
 }
 
-void ReportEngine::layText(const Control& c, const Font& font, const std::string& raw, Rect box) {
+void ReportEngine::layText(const Control& c, const Font& font, const std::string& raw, Rect box, int line) {
   Align align = effectiveAlign(c);
   std::string text = align == Align::Left ? rightTrimmed(raw) : trimmed(raw);
   if (text.empty()) return;
@@ -349,6 +430,7 @@ void ReportEngine::layText(const Control& c, const Font& font, const std::string
                                       : box.x;
   it.baseline = box.y + m.ascent;
   it.control = c.id;
+  it.line = line;
   page_.items.push_back(std::move(it));
 }
 
@@ -369,11 +451,11 @@ void ReportEngine::layDashes(const Control& c, Rect r, uint32_t pen) {
   }
 }
 
-void ReportEngine::layBand(const Band& band, Mil x, Mil y) {
+void ReportEngine::layBand(const Band& band, Mil x, Mil y, Mil from) {
   const Flow flow = band.flows() ? flowOf(band) : Flow{};
   for (int id : band.controls()) {
     const Control& c = layout_.control(id);
-    if (c.hidden) continue;
+    if (c.hidden || c.rect.y < from) continue;
     Rect r{x + c.rect.x, y + c.rect.y, c.rect.width, c.rect.height};
     if (!flow.steps.empty() && !c.keepPlace) {
       // A rule or box that spans a grown text grows with it.
@@ -396,7 +478,7 @@ void ReportEngine::layBand(const Band& band, Mil x, Mil y) {
         const Mil lh = fontMetrics(font).lineHeight;
         const std::vector<std::string> lines = layout_.lines(id);
         for (size_t i = 0; i < lines.size(); ++i)
-          layText(c, font, lines[i], {r.x, r.y + Mil(i) * lh, r.width, lh});
+          layText(c, font, lines[i], {r.x, r.y + Mil(i) * lh, r.width, lh}, int(i));
         break;
       }
       case ControlKind::Check: {

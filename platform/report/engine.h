@@ -12,7 +12,8 @@
 // What a control shows is read when its band is placed: a total in a
 // closing block is the report's total, a page number the page the band lands
 // on. A band kept with the detail before it (a table's totals row) that
-// does not fit takes that detail's row along to the next page, which opens
+// does not fit takes that detail's row along to the next page (with the
+// bands kept with that row before it, a group's totals), which opens
 // with the page header and the continued header as every page after the
 // first does; it leaves the row where it is when the row is the only one on
 // its page, so that a table's heading never ends a page without a row. A
@@ -23,6 +24,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,14 +67,18 @@ class ReportEngine {
 
   void start();
   void place(const Band& band);
-  void layBand(const Band& band, Mil x, Mil y);
+  // The band's controls from `from` down (all of them at 0) as if its top
+  // stood at `y`.
+  void layBand(const Band& band, Mil x, Mil y, Mil from = 0);
+  // The band as placed, for the page's list of bands.
+  void note(const Band& band, Rect box, std::optional<BandRole> role = {});
   void newPageWithLastDetail();
   // A new page for `band`, the table's column numbers on it when it goes on.
   void newPage(const Band& band);
   void continueTable(const Band& first);
   void continueTable(bool tableGoesOn);
   void layDashes(const Control& c, Rect r, uint32_t pen);
-  void layText(const Control& c, const Font& font, const std::string& text, Rect box);
+  void layText(const Control& c, const Font& font, const std::string& text, Rect box, int line = 0);
   // A flowing band's texts grown past their boxes: from each declared
   // height on, how far its band moves down.
   struct Flow {
@@ -101,9 +107,10 @@ class ReportEngine {
   int pageNumber_ = 0;
   Page page_;
   Mil y_ = 0, top_ = 0, bottom_ = 0;  // cursor, first free line and limit of the page's details
-  // The detail band placed last on this page: where its items begin and
-  // where it stood; none once another band follows it.
-  size_t lastDetailItem_ = 0;
+  // The detail band placed last on this page, with the bands kept with it
+  // after it: where their items and bands begin, where the row stood and
+  // how high they are together; none once another band follows them.
+  size_t lastDetailItem_ = 0, lastDetailBand_ = 0;
   Mil lastDetailY_ = -1, lastDetailHeight_ = 0;
   int detailsOnPage_ = 0;
   // The continued header is due on this page, under the page header, unless

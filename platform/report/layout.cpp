@@ -8,6 +8,36 @@
 
 namespace report {
 
+namespace {
+
+// A wrapping text's type and its lines in it: a word is broken between
+// characters only in the smallest type it may take (down to its smallest
+// size, or two points smaller when it has none), and smaller type that
+// still breaks it is no better than its own.
+Font fitWrapping(const Control& c, std::string_view shown, std::vector<std::string>* lines) {
+  Font f = c.font;
+  const std::string text(shown);
+  const int least = c.minPoints > 0 ? std::min(c.minPoints, f.size) : std::min(f.size, std::max(6, f.size - 2));
+  const Mil room = std::max(c.rect.height, Mil(1));
+  std::vector<std::string> own;
+  for (;; --f.size) {
+    bool brokeWord = false;
+    std::vector<std::string> wrapped = wrapText(f, text, c.rect.width, &brokeWord);
+    if (f.size == c.font.size) own = wrapped;
+    const bool overflows = c.minPoints > 0 && Mil(wrapped.size()) * fontMetrics(f).lineHeight > room;
+    if ((!brokeWord && !overflows) || f.size <= least) {
+      if (c.minPoints <= 0 && brokeWord && f.size < c.font.size) {
+        f.size = c.font.size;
+        wrapped = std::move(own);
+      }
+      if (lines) *lines = std::move(wrapped);
+      return f;
+    }
+  }
+}
+
+}  // namespace
+
 // ---- Band ----------------------------------------------------------------
 
 int Band::add(ControlKind kind, Rect r, std::string text, Use use, std::string picture,
@@ -86,6 +116,9 @@ Band& ReportLayout::pageHeader(Mil height) {
 }
 Band& ReportLayout::pageFooter(Mil height) {
   return *(pageFooter_ = &addBand(BandKind::PageFooter, height));
+}
+Band& ReportLayout::laterPageHeader(Mil height) {
+  return *(laterPageHeader_ = &addBand(BandKind::PageHeader, height));
 }
 Band& ReportLayout::heading(Mil height) { return *(heading_ = &addBand(BandKind::Heading, height)); }
 Band& ReportLayout::closing(Mil height) { return *closings_.emplace_back(&addBand(BandKind::Closing, height)); }
@@ -172,6 +205,18 @@ void ReportLayout::setBandHeight(int id, Mil height) { band(id).height_ = height
 void ReportLayout::showBand(int id, bool shown) { band(id).hidden_ = !shown; }
 void ReportLayout::keepWithPrevious(int id, bool keep) { band(id).keepWithPrevious_ = keep; }
 void ReportLayout::flow(int id, bool flows) { band(id).flows_ = flows; }
+void ReportLayout::continueTable(int id, Mil top) {
+  repeated_ = &band(id);
+  repeatedTop_ = top;
+  if (Band* totals = closingBand()) totals->keepWithPrevious_ = true;
+  for (Band* footer : groupFooters_) {
+    if (!footer) continue;
+    for (int c : footer->controls())
+      if (control(c).total.kind != TotalKind::None && control(c).total.kind != TotalKind::PageNumber)
+        footer->keepWithPrevious_ = true;
+  }
+}
+
 void ReportLayout::setBreak(int group, Use breakOn) {
   if (group < 1 || group > groupCount()) throw std::out_of_range("no such report group");
   breaks_[size_t(group - 1)] = std::move(breakOn);
@@ -212,8 +257,7 @@ const ReportLayout::Wrapped& ReportLayout::wrapped(int id) const {
   std::string text = valueText(id);
   Wrapped& w = wrapped_[id];
   if (w.text == text && w.font == c.font && w.box == c.rect && w.minPoints == c.minPoints && w.valid) return w;
-  w.fitted = report::fittedFont(c, text);
-  w.lines = wrapText(w.fitted, text, c.rect.width);
+  w.fitted = fitWrapping(c, text, &w.lines);
   w.text = std::move(text);
   w.font = c.font;
   w.box = c.rect;
@@ -234,14 +278,12 @@ Font ReportLayout::fittedFont(int id) const {
 }
 
 Font fittedFont(const Control& c, std::string_view shown) {
+  if (!c.isText()) return c.font;
+  if (c.kind == ControlKind::WrapText) return fitWrapping(c, shown, nullptr);
   Font f = c.font;
-  if (c.minPoints <= 0 || c.minPoints >= f.size || !c.isText()) return f;
+  if (c.minPoints <= 0 || c.minPoints >= f.size) return f;
   const std::string text(clipBlanks(shown));
-  auto fits = [&] {
-    if (c.kind != ControlKind::WrapText) return textWidth(f, stripBlanks(text)) <= c.rect.width;
-    return Mil(wrapText(f, text, c.rect.width).size()) * fontMetrics(f).lineHeight <= std::max(c.rect.height, Mil(1));
-  };
-  while (f.size > c.minPoints && !fits()) --f.size;
+  while (f.size > c.minPoints && textWidth(f, stripBlanks(text)) > c.rect.width) --f.size;
   return f;
 }
 

@@ -11,7 +11,8 @@
 //   auto& end = r.closing(300);
 //   end.total(sum(&doc.SUMMA), "n18.2b", {900, 50, 1500, 180});
 //
-// Bands: a page header and a page footer on every page; a heading printed
+// Bands: a page header and a page footer on every page (and a header of
+// the later pages under the page header of every page but the first); a heading printed
 // once before the first detail and a closing block once after the last (one
 // band or several, printed in the order declared: a table's totals and then
 // what is signed under it, each going to the next page on its own); a
@@ -29,7 +30,11 @@
 // What does not fit its box: a text or field given a smallest size
 // (`minPoints`) is drawn in smaller type, down to that size, when it would
 // be wider than its box; a wrapping text given one takes smaller type while
-// its lines would be more than its box holds, and then wraps on. In a
+// its lines would be more than its box holds, and then wraps on. A wrapping
+// text breaks its lines at blanks, a word too wide for a line of its own
+// after a hyphen or a slash, and only a word that has neither between its
+// characters, after it took smaller type to keep it whole (down to its
+// smallest size, or two points smaller when it has none). In a
 // flowing band a wrapping text that outgrows its box pushes what stands
 // under it down by as much, and the rules and boxes beside it grow with it,
 // so that long names never run over what follows them.
@@ -84,7 +89,7 @@ struct ControlOptions {
   Dash dash = {};                 // lines: solid unless given
   bool hidden = false;
   Total total = {};
-  int minPoints = 0;              // 0: the font's size whatever the text
+  int minPoints = 0;              // 0: the font's size whatever the text (but see above)
   // In a flowing band: stays where it is declared whatever grows above it
   // (a column of its own beside what flows).
   bool keepPlace = false;
@@ -187,10 +192,21 @@ class ReportLayout {
   // ---- declaration ----
   Band& pageHeader(Mil height);
   Band& pageFooter(Mil height);
+  // Under the page header of every page but the first (a multi-page form's
+  // document and sheet number).
+  Band& laterPageHeader(Mil height);
   Band& heading(Mil height);
   // A band of the closing block, after those declared before it.
   Band& closing(Mil height);
   Band& continued(Mil height);
+  // The table whose column heading stands in `band` from `top` down goes on
+  // from page to page: every page after the first that holds its rows
+  // repeats that part of the band over them (as a continued header would),
+  // and the closing block's first band and every group footer that shows a
+  // total are kept with the rows above them, so that a total never stands
+  // on a page without the last of the rows it adds up. Declared after the
+  // closing block and the groups' footers.
+  void continueTable(int band, Mil top);
   // A detail band; one narrower than half the page (width > 0) is a label:
   // labels fill a row left to right before the next row starts.
   Band& detail(Mil height, Mil width = 0);
@@ -214,10 +230,15 @@ class ReportLayout {
   const Use& breakOf(int group) const { return breaks_[size_t(group - 1)]; }
   Band* pageHeaderBand() { return pageHeader_; }
   Band* pageFooterBand() { return pageFooter_; }
+  Band* laterPageHeaderBand() { return laterPageHeader_; }
   Band* headingBand() { return heading_; }
   Band* closingBand() { return closings_.empty() ? nullptr : closings_.front(); }  // the first
   const std::vector<Band*>& closingBands() const { return closings_; }
   Band* continuedBand() { return continued_; }
+  // The band whose part from `repeatedTop()` down repeats on every page the
+  // table goes on to; none when the table has none or a continued header.
+  Band* repeatedBand() { return repeated_; }
+  Mil repeatedTop() const { return repeatedTop_; }
   Band* groupHeaderBand(int group) { return groupHeaders_[size_t(group - 1)]; }
   Band* groupFooterBand(int group) { return groupFooters_[size_t(group - 1)]; }
 
@@ -279,9 +300,12 @@ class ReportLayout {
   std::vector<Band*> groupHeaders_, groupFooters_;
   Band* pageHeader_ = nullptr;
   Band* pageFooter_ = nullptr;
+  Band* laterPageHeader_ = nullptr;
   Band* heading_ = nullptr;
   std::vector<Band*> closings_;
   Band* continued_ = nullptr;
+  Band* repeated_ = nullptr;
+  Mil repeatedTop_ = 0;
 };
 
 }  // namespace report

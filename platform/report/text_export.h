@@ -4,9 +4,13 @@
 //
 // The grid has 12 columns to the inch. Every text line of a page gets a line
 // of its own, every rule between text lines too, in the page's order from
-// top to bottom; a right-aligned text keeps its right edge, so columns of
-// figures stay columns. Pages follow one another with a form feed, or go to
-// files of their own.
+// top to bottom. A text stays in its cell (its box, between the rules that
+// bound it), in lines of the cell's width broken as the page breaks them,
+// the lines of a wrapping text read as one; where a cell needs more lines
+// than the page gave it, rows are put in before what stands under it, and
+// the rules down the table run on through them. A right-aligned text keeps
+// its cell's right edge, so columns of figures stay columns. Pages follow
+// one another with a form feed, or go to files of their own.
 
 #include <string>
 

@@ -121,7 +121,9 @@ class ParagraphWrap {
   qreal space_ = 0;
 };
 
-void wrapParagraph(Measure& m, const QString& text, Mil box, std::vector<std::string>& out) {
+bool breaksAfter(QChar c) { return c == '-' || c == '/' || c == QChar(0x2010) || c == QChar(0x2013); }
+
+void wrapParagraph(Measure& m, const QString& text, Mil box, std::vector<std::string>& out, bool* brokeWord) {
   QString para = rightTrimmed(text);
   const int n = int(para.size());
   if (n == 0 || ceilMil(m.advance(para)) <= box) {
@@ -133,7 +135,15 @@ void wrapParagraph(Measure& m, const QString& text, Mil box, std::vector<std::st
   while (pos < n) {
     int fit = wrap.lineEnd(pos, wrap.wordAfter(pos));
     if (fit < 0) {
-      // The first word alone is too wide: as many characters as fit, one at least.
+      // The first word alone is too wide: after the last hyphen or slash
+      // that leaves a line that fits ("Семёнов-Тянь-" / "Шанский").
+      int end = pos;
+      while (end < n && para[end] != ' ') ++end;
+      for (int at = end - 2; at > pos && fit < 0; --at)
+        if (breaksAfter(para[at]) && wrap.fits(pos, at + 1)) fit = at + 1;
+    }
+    if (fit < 0) {
+      // Nothing else for it: as many characters as fit, one at least.
       int lo = 1, hi = 1;
       while (pos + hi < n && para[pos + hi] != ' ') ++hi;
       while (lo < hi) {
@@ -142,6 +152,7 @@ void wrapParagraph(Measure& m, const QString& text, Mil box, std::vector<std::st
       }
       if (para[pos + lo - 1].isHighSurrogate() && pos + lo < n) ++lo;
       fit = pos + lo;
+      if (brokeWord && fit < n && para[fit] != ' ') *brokeWord = true;
     }
     out.push_back(rightTrimmed(para.mid(pos, fit - pos)).toStdString());
     pos = fit;
@@ -160,7 +171,8 @@ Mil textWidth(const Font& f, std::string_view utf8) {
   return ceilMil(measureFor(f).advance(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))));
 }
 
-std::vector<std::string> wrapText(const Font& f, std::string_view utf8, Mil box) {
+std::vector<std::string> wrapText(const Font& f, std::string_view utf8, Mil box, bool* brokeWord) {
+  if (brokeWord) *brokeWord = false;
   Measure& m = measureFor(f);
   QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
   std::vector<std::string> out;
@@ -168,7 +180,7 @@ std::vector<std::string> wrapText(const Font& f, std::string_view utf8, Mil box)
   const int n = int(text.size());
   for (int i = 0; i <= n; ++i) {
     if (i < n && text[i] != '\r' && text[i] != '\n') continue;
-    wrapParagraph(m, text.mid(start, i - start), box, out);
+    wrapParagraph(m, text.mid(start, i - start), box, out, brokeWord);
     if (i < n && text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
     start = i + 1;
   }

@@ -26,9 +26,11 @@ FontMetrics fontMetrics(const Font& f);
 Mil textWidth(const Font& f, std::string_view utf8);
 
 // Breaks a text into the lines of a box `width` wide: every CR LF (or a lone
-// LF or CR) starts a line, words wrap at blanks, a word wider than the box is
-// broken between characters. Trailing blanks are dropped; an empty text is
-// one empty line.
-std::vector<std::string> wrapText(const Font& f, std::string_view utf8, Mil width);
+// LF or CR) starts a line, words wrap at blanks; a word wider than the box
+// alone breaks after its last hyphen or slash that leaves a line that fits,
+// and only a word without one is broken between characters, which
+// `brokeWord` tells. Trailing blanks are dropped; an empty text is one empty
+// line.
+std::vector<std::string> wrapText(const Font& f, std::string_view utf8, Mil width, bool* brokeWord = nullptr);
 
 }  // namespace report

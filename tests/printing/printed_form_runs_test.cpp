@@ -197,6 +197,30 @@ TEST_F(PrintedFormRuns, TheTotalInFiguresAndInWordsAgreeWhileTheDocumentChanges)
   EXPECT_TRUE(ended(writer));
 }
 
+// A form over several pages: every page after the first names the document
+// and its sheet, and repeats the table's column numbers over the rows that
+// go on there; the page check passes on every page.
+TEST_F(PrintedFormRuns, LaterPagesOfAFormNameTheDocumentAndTheSheet) {
+  const StressDocuments docs = addStressDocuments();
+  const struct {
+    Procedure form;
+    const char* document;
+  } forms[] = {{Report_TNakl, "Товарная накладная № 1024 от 25.12.2024 г."},
+               {Report_SF, "Счет - фактура № 1024 от 25.12.2024 г."}};
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.document);
+    const std::vector<report::Page> pages = laidOut(f.form, std::to_string(docs.document), "0", "");
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_TRUE(PassPageCheck(pages));
+    for (const report::Page& p : pages) {
+      const bool named = findText(p, f.document) != nullptr;
+      const bool sheet = findText(p, "Лист " + std::to_string(p.number)) != nullptr;
+      EXPECT_EQ(named, p.number > 1) << "page " << p.number;
+      EXPECT_EQ(sheet, p.number > 1) << "page " << p.number;
+    }
+  }
+}
+
 // A print set prints many forms of many documents: a print that fails says
 // which form of which document it was.
 TEST_F(PrintedFormRuns, APrintThatFailsNamesTheFormAndTheDocument) {

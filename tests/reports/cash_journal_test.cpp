@@ -99,8 +99,8 @@ TEST_F(CashJournalTest, ListsThePostedOrdersOfTheChosenDirectionAndKind) {
   }
 }
 
-// Enough orders for several pages: the heads once, the total and the sheet
-// of the last page at the end.
+// Enough orders for several pages: the column heads over the rows of each
+// page, the total and the sheet of the last page at the end.
 TEST_F(CashJournalTest, ThePagesOfALongJournal) {
   for (int i = 0; i < 60; ++i) order(2, 100 + i, Date::fromYmd(2007, 2, 1 + i % 27), "1.11", petrov, trade);
   std::string text = print(Report_KJR, "Журнал регистрации кассовых ордеров",
@@ -109,7 +109,7 @@ TEST_F(CashJournalTest, ThePagesOfALongJournal) {
   EXPECT_EQ(lastPages(), "Лист 1 из 2");
   size_t heads = 0;
   for (size_t p = flat.find("Примечание"); p != std::string::npos; p = flat.find("Примечание", p + 1)) ++heads;
-  EXPECT_EQ(heads, 1u);
+  EXPECT_EQ(heads, 2u);
   // 60 × 1.11 + 100.00 + 200.50 + 0.01
   EXPECT_NE(at(flat, "ВСЕГО 367.11"), std::string::npos) << text;
   EXPECT_NE(at(flat, "Лист 2"), std::string::npos);

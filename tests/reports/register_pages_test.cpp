@@ -213,6 +213,47 @@ TEST_F(RegisterPages, EveryRegisterOfTheMenuOnStressDataAndOnAnEmptyPeriod) {
   }
 }
 
+// Every record of `table` added again `times` over, numbered anew: more
+// rows for the registers (a stock document without its lines).
+template <class R>
+void copyOver(Table<R>& table, int times) {
+  ASSERT_EQ(table.open(), Status::Ok);
+  std::vector<R> records;
+  {
+    ViewReader v(table.file());
+    while (v.next()) records.push_back(table.rec);
+  }
+  for (int i = 0; i < times; ++i)
+    for (const R& r : records) {
+      table.rec = r;
+      if (table.hasAutoInc()) {
+        ASSERT_EQ(table.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      }
+      ASSERT_EQ(table.insert(), Status::Ok);
+    }
+}
+
+// The registers run over pages: every page after the first repeats the
+// table's heading (or its column numbers) over the rows that go on there,
+// the totals stand under the last rows, and the grid closes under the
+// heading; money by day has a row a day and stays on its page.
+TEST_F(RegisterPages, EveryRegisterOfTheMenuGoesOnOverPagesUnderItsHeading) {
+  addStressData();
+  onThread([&] {
+    copyOver(Shet(), 7);
+    copyOver(Kass(), 7);
+    copyOver(Bank(), 7);
+    copyOver(Plat(), 7);
+  });
+  for (const Case& c : menuRegisters()) {
+    if (std::string(c.name) == "money by day") continue;
+    SCOPED_TRACE(c.name);
+    const std::vector<report::Page> pages = print(c.report, c.p1, c.p2, kStart, kEnd);
+    EXPECT_GE(pages.size(), 2u);
+    EXPECT_TRUE(PassPageCheck(pages));
+  }
+}
+
 TEST_F(RegisterPages, TheGoodsTurnoverRegistersOnStressDataAndOnAnEmptyPeriod) {
   addStressData();
   Long goods = 0;

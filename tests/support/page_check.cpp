@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <string_view>
 
+#include "platform/report/pdf_export.h"
+#include "platform/report/text_export.h"
 #include "platform/report/text_metrics.h"
 #include "platform/runtime/codepage.h"
 
@@ -122,6 +126,60 @@ void checkPage(const Page& page, const PageCheckOptions& options, std::vector<st
     }
 }
 
+// A rule down that starts a little under a rule across it, with nothing
+// between: a row's grid that does not close on the heading above it.
+void checkGrid(const Page& page, std::vector<std::string>& out) {
+  constexpr Mil kNear = 100;
+  const std::vector<Segment> rules = rulesOf(page);
+  for (const Segment& d : rules) {
+    if (d.x0 != d.x1 || d.y1 - d.y0 <= kSlack) continue;
+    const auto touches = [&](const Segment& a) {
+      return a.y0 == a.y1 && a.x0 - kSlack <= d.x0 && d.x0 <= a.x1 + kSlack && std::abs(a.y0 - d.y0) <= kSlack;
+    };
+    if (std::any_of(rules.begin(), rules.end(), touches)) continue;
+    const Segment* above = nullptr;
+    for (const Segment& a : rules)
+      if (a.y0 == a.y1 && a.x0 - kSlack <= d.x0 && d.x0 <= a.x1 + kSlack && a.y0 < d.y0 - kSlack &&
+          a.y0 >= d.y0 - kNear && (!above || a.y0 > above->y0))
+        above = &a;
+    if (!above) continue;
+    const bool bridged = std::any_of(rules.begin(), rules.end(), [&](const Segment& b) {
+      return b.x0 == b.x1 && std::abs(b.x0 - d.x0) <= kSlack && b.y0 <= above->y0 + kSlack && b.y1 >= d.y0 - kSlack;
+    });
+    if (!bridged)
+      out.push_back(where(page) + "a rule of control " + std::to_string(d.control) + " starts " +
+                    std::to_string(d.y0 - above->y0) + " under the rule of control " + std::to_string(above->control) +
+                    " above it: the grid does not close");
+  }
+}
+
+// A table that goes on over pages: every page after the first that holds
+// its rows repeats its heading over them (when the first page's rows stood
+// under a heading of the report's, not the page header's), and a band with
+// a total stands under rows of its page.
+void checkTables(const std::vector<Page>& pages, std::vector<std::string>& out) {
+  bool rows = false, headed = false;
+  for (const Page& p : pages)
+    for (const PlacedBand& b : p.bands) rows = rows || b.role == BandRole::Row;
+  for (const Page& p : pages) {
+    const PlacedBand* before = nullptr;
+    bool rowSeen = false;
+    for (const PlacedBand& b : p.bands) {
+      if (b.role == BandRole::Row && !rowSeen) {
+        rowSeen = true;
+        if (p.number == pages.front().number) {
+          headed = before && before->role == BandRole::Heading;
+        } else if (headed && !(before && before->role == BandRole::Continued)) {
+          out.push_back(where(p) + "the table goes on without its heading over its rows");
+        }
+      }
+      if (b.role != BandRole::GroupHeader && b.role != BandRole::Row) before = &b;
+      if (b.totals && rows && !rowSeen)
+        out.push_back(where(p) + "a total stands without a row of its table above it");
+    }
+  }
+}
+
 }  // namespace
 
 Rect TextInk(const Page& page, const Item& text) {
@@ -131,12 +189,45 @@ Rect TextInk(const Page& page, const Item& text) {
 
 std::vector<std::string> CheckPages(const std::vector<Page>& pages, const PageCheckOptions& options) {
   std::vector<std::string> out;
-  for (const Page& p : pages) checkPage(p, options, out);
+  for (const Page& p : pages) {
+    checkPage(p, options, out);
+    checkGrid(p, out);
+  }
+  checkTables(pages, out);
   return out;
 }
 
+namespace {
+
+// With WORK_CHECKED_PAGES naming a folder, every run the check is given
+// goes there as a PDF and as text named after its test, for a developer to
+// render (pdftoppm) and look at.
+void keepForLooking(const std::vector<Page>& pages) {
+  const char* folder = std::getenv("WORK_CHECKED_PAGES");
+  if (!folder || !*folder || pages.empty()) return;
+  static std::map<std::string, int> runs;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "pages";
+  for (char& c : name)
+    if (c == '/') c = '_';
+  name += "-" + std::to_string(++runs[name]);
+  auto spool = PageSpool::create();
+  for (const Page& p : pages) spool->add(p);
+  PageList list;
+  for (int i = 0; i < spool->size(); ++i) list.emplace_back(spool, i);
+  PdfReportExporter pdf;
+  TextReportExporter text;
+  std::string error;
+  if (!pdf.write(list, std::string(folder) + "/" + name + ".pdf", &error) ||
+      !text.write(list, std::string(folder) + "/" + name + ".txt", &error))
+    ADD_FAILURE() << "the checked pages were not kept: " << error;
+}
+
+}  // namespace
+
 ::testing::AssertionResult PassPageCheck(const std::vector<Page>& pages, const PageCheckOptions& options) {
   if (pages.empty()) return ::testing::AssertionFailure() << "no page to check";
+  keepForLooking(pages);
   const std::vector<std::string> findings = CheckPages(pages, options);
   if (findings.empty()) return ::testing::AssertionSuccess();
   ::testing::AssertionResult failed = ::testing::AssertionFailure();

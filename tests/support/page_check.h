@@ -3,14 +3,20 @@
 // the renderer's own font metrics (the same measure that lays a text out
 // and draws it): a text wider or taller than its box (the renderer cuts it
 // at the box), two texts over each other, anything outside the printable
-// area, a rule through a line of text, and a text that is not whole UTF-8
-// or holds the replacement character.
+// area, a rule through a line of text, a text that is not whole UTF-8
+// or holds the replacement character, a rule down that starts a little
+// under the rule across it above (a grid that does not close), a table
+// whose rows go on to a page without its heading over them, and a total on
+// a page with no row of its table above it.
 //
 //   std::vector<report::Page> pages = LoadPages(run.pages);
 //   EXPECT_TRUE(PassPageCheck(pages));
 //
 // Each finding is one readable line naming the page, the text and what is
-// wrong, so a failed expectation shows the whole list. Metrics need the
+// wrong, so a failed expectation shows the whole list. With the variable
+// WORK_CHECKED_PAGES naming a folder, PassPageCheck also writes every run it
+// is given there as a PDF and as text named after the test, to be rendered
+// and looked at. Metrics need the
 // test program's QGuiApplication (tests/platform/report/report_fixture.h).
 
 #include <gtest/gtest.h>

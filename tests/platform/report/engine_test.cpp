@@ -10,6 +10,7 @@
 #include "platform/report/engine.h"
 #include "platform/report/text_metrics.h"
 #include "report_fixture.h"
+#include "tests/support/page_check.h"
 
 using namespace report;
 
@@ -745,3 +746,183 @@ TEST_F(ReportTest, ADashedRuleGrowsInDashesOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A ruled register over pages: a title, the table's heading grid under it,
+// rows in groups with their totals, the report's totals and signatures.
+struct GoingOn {
+  Long number = 0;
+  std::string group;
+  Decimal amount;
+  ReportLayout layout{{.paper = {4000, 3000}, .landscape = true, .left = 100, .top = 100, .right = 100, .bottom = 100}};
+  int title = 0, columns = 0, gridFoot = 0, rowNo = 0, groupTotal = 0, total = 0, signatures = 0, sheet = 0;
+  Band* row = nullptr;
+  static constexpr Mil kTop = 400, kGrid = 300;  // where the grid stands in the heading, how high
+
+  explicit GoingOn(bool continued) {
+    auto& head = layout.heading(kTop + kGrid);
+    title = head.text("Реестр", {0, 0, 2000, 180});
+    head.box({0, kTop, 3800, kGrid});
+    columns = head.text("Номер", {20, kTop + 60, 1000, 180});
+    gridFoot = head.line({1000, kTop, 0, kGrid});
+    const int g = layout.group(&group);
+    layout.groupHeader(g, 200).text("Группа", {0, 0, 1000, 180});
+    row = &layout.detail(300);
+    rowNo = row->field(&number, "n_3", {20, 60, 500, 180});
+    row->line({0, 0, 0, 300});
+    row->line({0, 300, 3800, 0});
+    groupTotal = layout.groupFooter(g, 300).total(sum(&amount, g), "n12.2", {2000, 60, 1500, 180});
+    auto& totals = layout.closing(300);
+    total = totals.total(sum(&amount), "n12.2", {2000, 60, 1500, 180});
+    signatures = layout.closing(500).text("Подписи", {0, 60, 1000, 180});
+    auto& later = layout.laterPageHeader(200);
+    sheet = later.total(pageNumber(), "n~Лист ~_3", {2000, 0, 1500, 180});
+    if (continued) layout.continueTable(head.id(), kTop);
+  }
+};
+
+std::vector<const Item*> itemsOf(const Page& p, int control) {
+  std::vector<const Item*> out;
+  for (const Item& it : p.items)
+    if (it.control == control) out.push_back(&it);
+  return out;
+}
+
+}  // namespace
+
+// Every page a table goes on to repeats its heading's grid (not the title
+// over it) and its rows start right under that grid; the later pages name
+// their sheet; a group's totals and the report's never stand on a page
+// without a row above them: a totals band that does not fit takes the last
+// row, with the group's totals kept with it, to the next page.
+TEST_F(ReportTest, ATableGoesOnUnderItsHeadingsGridAndItsTotalsKeepTheirRows) {
+  struct Case {
+    const char* name;
+    int rows;
+  };
+  // 2800 high: the heading and 7 rows fill page 1 (100 + 700 + 200 + 7 × 300
+  // = 3100 > 2900), so 6 rows; the later pages hold their sheet's header, the
+  // grid and 7 rows. 20 rows: the group's totals end page 3 and the
+  // report's take the row and the group's totals along.
+  const Case cases[] = {{"one page and a bit", 8}, {"the totals do not fit under the last row", 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GoingOn r(true);
+    ReportEngine engine(r.layout);
+    for (r.number = 1; r.number <= c.rows; ++r.number) {
+      r.amount = Decimal(r.number);
+      engine.print(*r.row);
+    }
+    engine.finish();
+    std::vector<Page> pages;
+    for (const PageRef& p : engine.pages()) pages.push_back(p.load());
+    ASSERT_GE(pages.size(), 2u);
+    // The small test paper is printed to its margins.
+    const std::vector<std::string> found = CheckPages(pages, {.printableMargin = 100});
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    for (const Page& p : pages) {
+      const bool first = p.number == 1;
+      EXPECT_EQ(itemsOf(p, r.title).size(), first ? 1u : 0u) << "page " << p.number;
+      EXPECT_EQ(itemsOf(p, r.sheet).size(), first ? 0u : 1u) << "page " << p.number;
+      if (!first) {
+        EXPECT_EQ(itemsOf(p, r.sheet)[0]->text, "Лист " + std::to_string(p.number));
+      }
+      const auto rows = itemsOf(p, r.rowNo);
+      const auto total = itemsOf(p, r.total);
+      if (!rows.empty() && !first) {
+        ASSERT_EQ(itemsOf(p, r.columns).size(), 1u) << "page " << p.number;
+        // The grid under the sheet's header, the first row (under its
+        // group's header, when one opens the page) right under the grid.
+        const Item* grid = itemsOf(p, r.gridFoot)[0];
+        EXPECT_EQ(grid->box.y, 100 + 200);
+        const Mil firstRow = rows[0]->box.y - 60;
+        EXPECT_TRUE(firstRow == grid->box.bottom() || firstRow == grid->box.bottom() + 200) << firstRow;
+      }
+      if (!total.empty()) {
+        ASSERT_FALSE(rows.empty()) << "the report's totals alone on page " << p.number;
+        EXPECT_EQ(rows.back()->text, std::to_string(c.rows));
+        EXPECT_LT(rows.back()->box.y, total[0]->box.y);
+      }
+    }
+  }
+}
+
+// Without the table declared going on, the check the registers go through
+// finds its bare later pages.
+TEST_F(ReportTest, ThePageCheckFindsATableThatGoesOnWithoutItsHeading) {
+  GoingOn r(false);
+  ReportEngine engine(r.layout);
+  for (r.number = 1; r.number <= 12; ++r.number) engine.print(*r.row);
+  engine.finish();
+  std::vector<Page> pages;
+  for (const PageRef& p : engine.pages()) pages.push_back(p.load());
+  const std::vector<std::string> found = CheckPages(pages, {.printableMargin = 100});
+  ASSERT_FALSE(found.empty());
+  EXPECT_NE(found[0].find("page 2: the table goes on without its heading"), std::string::npos) << found[0];
+}
+
+// A word too wide for a line of its own breaks after a hyphen or a slash
+// (the last that leaves a line that fits), and only a word with neither
+// between its letters; blanks come first, so a name that fits a line keeps
+// its hyphens.
+TEST_F(ReportTest, AWordTooWideForItsLineBreaksAfterAHyphenOrSlashBeforeBetweenLetters) {
+  const Font font{.name = "MS Sans Serif", .size = 8};
+  auto width = [&](const char* s) { return textWidth(font, s); };
+  struct Case {
+    std::string text;
+    Mil width;
+    std::vector<std::string> lines;
+    bool brokeWord;
+  };
+  const Case cases[] = {
+      {"Семёнов-Тянь-Шанский", width("Семёнов-Тянь-Шанский") - 10, {"Семёнов-Тянь-", "Шанский"}, false},
+      {"ГОСТ31996-2012", width("ГОСТ31996-20"), {"ГОСТ31996-", "2012"}, false},
+      {"Москва/Санкт-Петербург", width("Москва/Санкт-Петер"), {"Москва/Санкт-", "Петербург"}, false},
+      {"20/12", width("20/1"), {"20/", "12"}, false},
+      {"Иван Семёнов-Тянь-Шанский", width("Семёнов-Тянь-Шанский") + 10, {"Иван", "Семёнов-Тянь-Шанский"}, false},
+      {"Уралтрансмашстройкомплект", width("Уралтрансмаш") + 5, {"Уралтрансмаш", "стройкомплект"}, true},
+  };
+  for (const Case& c : cases) {
+    bool broke = false;
+    const std::vector<std::string> lines = wrapText(font, c.text, c.width, &broke);
+    ASSERT_GE(lines.size(), 2u) << c.text;
+    EXPECT_EQ(lines[0], c.lines[0]) << c.text;
+    EXPECT_EQ(lines[1].substr(0, c.lines[1].size()), c.lines[1]) << c.text;
+    EXPECT_EQ(broke, c.brokeWord) << c.text;
+  }
+}
+
+// A wrapping text takes smaller type (two points, or down to its smallest
+// size) before it breaks a word between its letters; a word that breaks
+// even so keeps the text's own type.
+TEST_F(ReportTest, AWrappingTextTakesSmallerTypeToKeepAWordWhole) {
+  std::string value;
+  ReportLayout layout;
+  const Font nine{.name = "MS Sans Serif", .size = 9}, seven{.name = "MS Sans Serif", .size = 7};
+  const std::string word = "Уралтрансмашстройкомплект";
+  const Mil box = (textWidth(nine, word) + textWidth(seven, word)) / 2;
+  auto& band = layout.detail(400);
+  const int plain = band.wrap(&value, {0, 0, box, 180}, {.font = nine});
+  // Room for two lines: only a broken word makes this one smaller.
+  const int smallest = band.wrap(&value, {0, 200, box, 400}, {.font = nine, .minPoints = 6});
+  struct Case {
+    std::string text;
+    bool whole;  // the word kept whole in smaller type
+  };
+  const Case cases[] = {{"ООО " + word, true}, {"Иванов Иван", false}, {word + word, false}};
+  for (const Case& c : cases) {
+    value = c.text;
+    for (int id : {plain, smallest}) {
+      const int points = layout.fittedFont(id).size;
+      if (c.whole) {
+        EXPECT_LT(points, 9) << c.text;
+        EXPECT_GE(points, 7) << c.text;
+        EXPECT_EQ(layout.lines(id).back(), word) << c.text;
+      } else {
+        // The broken word takes its smallest type only where lines overflow.
+        EXPECT_EQ(points, id == smallest && c.text != "Иванов Иван" ? 6 : 9) << c.text;
+      }
+    }
+  }
+}

@@ -10,6 +10,8 @@
 #include "platform/report/html_export.h"
 #include "platform/report/printing.h"
 #include "platform/report/text_export.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/value_text.h"
 #include "tests/platform/report/export_fixture.h"
 
 using namespace report;
@@ -76,6 +78,98 @@ TEST_F(Exports, TextPagesAsFilesOfTheirOwn) {
   std::string second = slurp(dir / "list_2.txt");
   EXPECT_EQ(second.find('\f'), std::string::npos);
   EXPECT_NE(second.find("Товар №" + std::to_string((11193 - 700) / 250 + 1)), std::string::npos);
+}
+
+// A register's page in characters: every text stays in its cell, a long
+// name wraps down its column (its hyphen where the page broke it, its words
+// whole), the rules down the table run on beside it, the amounts stand
+// under their heading at its right edge, and the heading's words do not
+// run together.
+TEST_F(Exports, TextCellsStayInTheirColumnsAndWrapAsThePageDoes) {
+  const std::vector<std::string> names = {
+      "Общество с ограниченной ответственностью «Научно-производственное объединение "
+      "«Уралтрансмашстройкомплект»» (филиал в городе Екатеринбурге)",
+      "ИП Семёнов-Тянь-Шанский Пётр Петрович",
+      "Касса"};
+  std::string name;
+  Decimal amount;
+  ReportLayout layout({.font = {.name = "MS Sans Serif", .size = 7}});
+  // Columns: the party (from 0), the receipt (from 2000), the expense (from
+  // 3200) to 4400.
+  const Mil x[] = {0, 2000, 3200, 4400};
+  auto& head = layout.heading(300);
+  head.box({0, 0, x[3], 300});
+  const char* heads[] = {"От кого получено или кому выдано", "Приход (руб.)", "Расход (руб.)"};
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) head.line({x[i], 0, 0, 300});
+    head.text(heads[i], {x[i] + 20, 60, x[i + 1] - x[i] - 40, 180},
+              {.font = Font{.name = "MS Sans Serif", .size = 6, .bold = true}, .align = Align::Center});
+  }
+  auto& row = layout.detail(220);
+  const int party = row.wrap(&name, {x[0] + 40, 20, x[1] - x[0] - 80, 180});
+  row.field(&amount, "n-20.2b", {x[1] + 40, 20, x[2] - x[1] - 80, 180});
+  std::vector<int> rules;
+  for (Mil at : x) rules.push_back(row.line({at, 0, 0, 220}));
+  const int under = row.line({0, 220, x[3], 0});
+  ReportEngine engine(layout);
+  for (size_t i = 0; i < names.size(); ++i) {
+    name = names[i];
+    amount = Decimal::fromUnits(123456789 * Long(i + 1), 2);
+    const Mil h = std::max<Mil>(220, Mil(layout.lineCount(party)) * layout.lineHeight(party) + 40);
+    for (int r : rules) layout.resize(r, 0, h);
+    layout.move(under, 0, h);
+    layout.setBandHeight(row.id(), h);
+    engine.print(row);
+  }
+  engine.finish();
+  const std::string text = pageAsText(engine.pages()[0].load(), TextSettings{});
+  std::vector<std::u32string> lines;
+  for (size_t b = 0, e; b < text.size(); b = e + 1) {
+    e = text.find('\n', b);
+    lines.push_back(QString::fromStdString(text.substr(b, e - b)).toStdU32String());
+  }
+  // The rules down the table: where the heading's line shows them.
+  size_t headLine = 0;
+  while (headLine < lines.size() && lines[headLine].find(U"Приход") == std::u32string::npos) ++headLine;
+  ASSERT_LT(headLine, lines.size()) << text;
+  std::vector<size_t> edges;
+  for (size_t c = 0; c < lines[headLine].size(); ++c)
+    if (lines[headLine][c] == U'|') edges.push_back(c);
+  ASSERT_EQ(edges.size(), 4u) << text;
+  std::u32string parties, figures;
+  size_t last = headLine;
+  bool underHeading = false;
+  for (size_t i = headLine; i < lines.size(); ++i) {
+    const std::u32string& l = lines[i];
+    if (l.size() <= edges[0] || (l[edges[0]] != U'|' && l[edges[0]] != U'+')) continue;
+    last = i;
+    for (size_t e : edges) EXPECT_TRUE(l.size() > e && (l[e] == U'|' || l[e] == U'+')) << "rule cut at line " << i << ":\n" << text;
+    auto cell = [&](int k) { return l.substr(edges[size_t(k)] + 1, edges[size_t(k) + 1] - edges[size_t(k)] - 1); };
+    // A rule across is no cell; the first after the heading's line ends it.
+    const bool rule = cell(0).find_first_not_of(U"- ") == std::u32string::npos;
+    if (rule && i > headLine) underHeading = true;
+    if (!underHeading || rule) continue;
+    parties += cell(0) + U" ";
+    figures += cell(1);
+  }
+  EXPECT_GT(last, headLine + 6) << "the long name takes lines of its own:\n" << text;
+  auto squeezed = [](std::u32string s) {
+    std::u32string out;
+    for (char32_t c : s)
+      if (c != U' ') out += c;
+    return out;
+  };
+  std::string all;
+  for (const std::string& n : names) all += n;
+  EXPECT_EQ(QString::fromStdU32String(squeezed(parties)).toStdString(), QString::fromStdString(all).remove(' ').toStdString());
+  for (int i = 1; i <= 3; ++i) {
+    const std::string figure(stripBlanks(displayText("n-20.2b", ValueKind::Number, Decimal::fromUnits(123456789 * i, 2).toString())));
+    EXPECT_NE(QString::fromStdU32String(figures).toStdString().find(figure), std::string::npos) << figure << "\n" << text;
+  }
+  // The heading's words each whole in their cells.
+  const std::string heading = QString::fromStdU32String(lines[headLine]).toStdString();
+  EXPECT_NE(heading.find("Приход"), std::string::npos) << heading;
+  EXPECT_NE(heading.find("Расход"), std::string::npos) << heading;
 }
 
 // ---- HTML --------------------------------------------------------------------

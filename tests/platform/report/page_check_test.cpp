@@ -70,6 +70,13 @@ const Fault kFaults[] = {
        p.items.push_back(rule({900, 3060, 1500, 0}));
      },
      "runs through «по ОКПО»"},
+    {"a row's rules that start under the heading's grid",
+     [](Page& p) {
+       p.items.push_back(rule({1000, 5000, 3000, 0}));
+       p.items.push_back(rule({1000, 5040, 0, 300}));
+       p.items.push_back(rule({1000, 5340, 3000, 0}));
+     },
+     "the grid does not close"},
     {"a character cut in two",
      [](Page& p) { p.items.push_back(textItem(p, std::string("Сидоров").substr(0, 13), {1000, 3000, 2000, 160})); },
      "is not whole UTF-8"},
@@ -96,6 +103,52 @@ TEST_F(ReportTest, ThePageCheckNamesEachFaultOnlyWhereItIs) {
     ASSERT_EQ(found.size(), 1u) << (found.empty() ? "nothing found" : found[0] + " …");
     EXPECT_NE(found[0].find(f.finding), std::string::npos) << found[0];
     EXPECT_EQ(found[0].rfind("page 1: ", 0), 0u) << found[0];
+  }
+}
+
+// A table over pages: the rows of a page after the first stand under the
+// table's heading again, and a total stands under rows of its page.
+TEST_F(ReportTest, ThePageCheckFindsATableGoneOnBareAndATotalOnItsOwn) {
+  using Bands = std::vector<std::vector<PlacedBand>>;
+  auto band = [](BandRole role, bool totals = false) { return PlacedBand{.role = role, .totals = totals}; };
+  struct Case {
+    const char* name;
+    Bands pages;
+    const char* finding;
+  };
+  const Case cases[] = {
+      {"a table that goes on under its heading",
+       {{band(BandRole::Heading), band(BandRole::Row), band(BandRole::Row)},
+        {band(BandRole::Continued), band(BandRole::GroupHeader), band(BandRole::Row),
+         band(BandRole::GroupFooter, true), band(BandRole::Closing, true), band(BandRole::Closing)},
+        {band(BandRole::Closing)}},
+       nullptr},
+      {"rows on the next page without the heading",
+       {{band(BandRole::Heading), band(BandRole::Row)}, {band(BandRole::PageHeader), band(BandRole::Row)}},
+       "page 2: the table goes on without its heading"},
+      {"the totals alone on the next page",
+       {{band(BandRole::Heading), band(BandRole::Row)}, {band(BandRole::Closing, true)}},
+       "page 2: a total stands without a row"},
+      {"a report without a row prints its totals",
+       {{band(BandRole::Heading), band(BandRole::Closing, true)}},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages;
+    for (const std::vector<PlacedBand>& bands : c.pages) {
+      Page p = a4();
+      p.number = int(pages.size()) + 1;
+      p.bands = bands;
+      pages.push_back(p);
+    }
+    const std::vector<std::string> found = CheckPages(pages);
+    if (!c.finding) {
+      EXPECT_TRUE(found.empty()) << found.front();
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u) << (found.empty() ? "nothing found" : found[0] + " …");
+    EXPECT_NE(found[0].find(c.finding), std::string::npos) << found[0];
   }
 }
 
