@@ -5,6 +5,7 @@
 #include <mutex>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/ini_file.h"
@@ -50,7 +51,9 @@ net::DownloadOptions optionsFor(const BankTransfer& t) {
 
 bool cancelled(const BankTransfer& t) { return t.cancelled && t.cancelled(); }
 
-std::string noAccess(int server) { return " Нет доступа к серверу " + BankServerHost(server) + " !"; }
+std::string noAccess(int server) { return "нет доступа к серверу " + BankServerHost(server); }
+
+void failed(std::string_view what) { notice(BankUpdateFailedText(what)); }
 
 }  // namespace
 
@@ -69,8 +72,12 @@ std::string BankServerHost(int server) {
   return net::hostOf(CurrentBankUpdateServers().descriptorUrl[server - 1]);
 }
 
-bool DownloadBankIni(int server, const fs::path& target, const BankTransfer& transfer) {
+bool DownloadBankIni(int server, const fs::path& target, const BankTransfer& transfer,
+                     std::string* failure) {
   if (server != 1 && server != 2) return false;
+  auto tell = [&](std::string why) {
+    if (failure) *failure = std::move(why);
+  };
   std::string url = CurrentBankUpdateServers().descriptorUrl[server - 1];
   net::DownloadOptions o = optionsFor(transfer);
   o.maxBytes = kDescriptorBound;
@@ -85,10 +92,10 @@ bool DownloadBankIni(int server, const fs::path& target, const BankTransfer& tra
     case net::DownloadStatus::Cancelled:
       return false;
     case net::DownloadStatus::WriteFailed:
-      notice(" Ошибка записи файла !");
+      tell("ошибка записи файла " + target.string());
       return false;
     default:
-      notice(noAccess(server));
+      tell(noAccess(server));
       return false;
   }
 }
@@ -100,8 +107,14 @@ std::optional<BankDescriptor> FetchBankDescriptor(const fs::path& folder,
   if (first != 1 && first != 2) first = 1;
   const fs::path file = folder / "bank.ini";
 
+  // Why each server failed, told together once both have.
+  std::vector<std::string> why;
   auto attempt = [&](int server, const char* linkKey) -> std::optional<BankDescriptor> {
-    if (!DownloadBankIni(server, file, transfer)) return std::nullopt;
+    std::string failure;
+    if (!DownloadBankIni(server, file, transfer, &failure)) {
+      if (!failure.empty()) why.push_back(failure);
+      return std::nullopt;
+    }
     IniFile ini;
     bool read = ini.load(file);
     std::error_code ec;
@@ -122,11 +135,15 @@ std::optional<BankDescriptor> FetchBankDescriptor(const fs::path& folder,
   std::optional<BankDescriptor> d = attempt(first, "XMLLink1");
   if (!d && !cancelled(transfer)) d = attempt(3 - first, "XMLLink2");
   if (!d) {
-    if (!cancelled(transfer)) notice(" Не удалось получить из сети Internet справочник БИК !");
+    if (!cancelled(transfer)) {
+      std::string text = " Не удалось получить из сети Internet справочник БИК";
+      for (size_t i = 0; i < why.size(); ++i) text += (i == 0 ? ":| " : ",| ") + why[i];
+      failed(text);
+    }
     return std::nullopt;
   }
   if (d->date.isNull() || d->records == 0 || d->size == 0 || d->guid.empty()) {
-    notice(" На серверах в сети Internet отсутствует справочник БИК !");
+    failed(" На серверах в сети Internet отсутствует справочник БИК");
     return std::nullopt;
   }
   return d;
@@ -140,7 +157,7 @@ BankArchiveFetch DownloadBankArchive(const BankDescriptor& d, const fs::path& ta
   o.maxBytes = uint64_t(d.size + kSizeSlack + 1) * kBlock;
   const std::string link(stripBlanks(d.link));
   const std::string wrongSize =
-      " Размер справочника БИК, загруженного с сервера " + host + ", не совпадает с объявленным !";
+      " Размер справочника БИК, загруженного с сервера " + host + ", не совпадает с объявленным";
   net::DownloadResult r = net::downloadToFile(link, target, o);
   std::error_code ec;
   switch (r.status) {
@@ -149,25 +166,25 @@ BankArchiveFetch DownloadBankArchive(const BankDescriptor& d, const fs::path& ta
     case net::DownloadStatus::Cancelled:
       return BankArchiveFetch::Cancelled;
     case net::DownloadStatus::WriteFailed:
-      notice(" Ошибка записи файла !");
+      failed(" Ошибка записи файла " + target.string());
       return BankArchiveFetch::Failed;
     case net::DownloadStatus::TooLarge:
-      notice(wrongSize);
+      failed(wrongSize);
       return BankArchiveFetch::Failed;
     case net::DownloadStatus::Stalled:
-      notice(" Сервер " + host + " не отвечает !");
+      failed(" Сервер " + host + " не отвечает");
       return BankArchiveFetch::Failed;
     case net::DownloadStatus::CutShort:
-      notice(" Загрузка справочника БИК с сервера " + host + " прервана !");
+      failed(" Загрузка справочника БИК с сервера " + host + " прервана");
       return BankArchiveFetch::Failed;
     default:
-      notice(" Нет доступа к серверу " + host + " !");
+      failed(" Нет доступа к серверу " + host);
       return BankArchiveFetch::Failed;
   }
   long got = blocks(r.bytes);
   if (got > d.size + kSizeSlack || got < d.size - kSizeSlack) {
     fs::remove(target, ec);
-    notice(wrongSize);
+    failed(wrongSize);
     return BankArchiveFetch::Failed;
   }
   net::DownloadOptions again = optionsFor({.progress = {}, .cancelled = transfer.cancelled});
@@ -175,7 +192,7 @@ BankArchiveFetch DownloadBankArchive(const BankDescriptor& d, const fs::path& ta
   if (!reopened.ok()) {
     fs::remove(target, ec);
     if (reopened.status == net::DownloadStatus::Cancelled) return BankArchiveFetch::Cancelled;
-    notice(" Не удалось повторно открыть ссылку на справочник БИК на сервере " + host + " !");
+    failed(" Не удалось повторно открыть ссылку на справочник БИК на сервере " + host);
     return BankArchiveFetch::Failed;
   }
   return BankArchiveFetch::Ok;
@@ -207,6 +224,11 @@ std::optional<std::string> CopyBankArchive(const fs::path& chosen, const fs::pat
   }
   if (why.empty()) return std::nullopt;
   return "Ошибка при копировании файла: " + why;
+}
+
+std::string BankUpdateFailedText(std::string_view what) {
+  return std::string(what) +
+         ".|| Справочник можно загрузить и без Internet: из архива bankkvx.zip командой «Загрузить из файла» !";
 }
 
 std::string BankUpdateSuccessText(long before, long after) {

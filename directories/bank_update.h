@@ -58,18 +58,20 @@ struct BankDescriptor {
 };
 
 // Downloads the descriptor of server 1 or 2 into `target`; true when it
-// came. A server that cannot be reached is told (" Нет доступа к серверу
-// … !"); one that answers with an error status is a failed attempt, told
-// to nobody.
+// came. Why a server could not be reached or the file not written goes into
+// `failure` ("нет доступа к серверу …"); one that answers with an error
+// status is a failed attempt with no more to say.
 bool DownloadBankIni(int server, const std::filesystem::path& target,
-                     const BankTransfer& transfer = {});
+                     const BankTransfer& transfer = {}, std::string* failure = nullptr);
 
 // The descriptor from the first server tried, else from the other one:
 // the first attempt reads "XMLLink1", the second "XMLLink2"; a blank link,
-// or one that is not an http or https address, fails the attempt. Tells
-// " Не удалось получить из сети Internet справочник БИК !" when both fail
-// and " На серверах в сети Internet отсутствует справочник БИК !" when
-// what was announced is incomplete; nothing then.
+// or one that is not an http or https address, fails the attempt. Tells in
+// one message that the directory could not be had, with why each server
+// failed, when both fail, and " На серверах в сети Internet отсутствует
+// справочник БИК" when what was announced is incomplete (each with the way
+// round, BankUpdateFailedText); nothing then. A server that failed before
+// the other one served is not told.
 std::optional<BankDescriptor> FetchBankDescriptor(const std::filesystem::path& folder,
                                                   const BankTransfer& transfer = {});
 
@@ -77,7 +79,7 @@ enum class BankArchiveFetch { Ok, Failed, Cancelled };
 
 // Downloads the announced archive into `target` and checks it: no more than
 // 15 blocks off the announced size, and the link still opens. Every failure
-// is told.
+// is told, in one message with the way round.
 BankArchiveFetch DownloadBankArchive(const BankDescriptor& descriptor,
                                      const std::filesystem::path& target,
                                      const BankTransfer& transfer = {});
@@ -90,6 +92,11 @@ std::string WithZipExtension(std::string name);
 // ("Ошибка при копировании файла: …").
 std::optional<std::string> CopyBankArchive(const std::filesystem::path& chosen,
                                            const std::filesystem::path& target);
+
+// A failed update from the Internet (`what` failed, beginning with its
+// blank and without its " !"), with the road that needs no Internet: the
+// archive loaded by "Загрузить из файла".
+std::string BankUpdateFailedText(std::string_view what);
 
 // The success message of both roads, with the banks before and after.
 std::string BankUpdateSuccessText(long before, long after);

@@ -221,7 +221,8 @@ void ImportBIK_Internet(const BankDescriptor& descriptor, const fs::path& archiv
           packet, directoryDate, after, reloadFlag);
     }
     std::string why = BankLoadFailureText(result.outcome, archiveName(descriptor.link));
-    if (!why.empty()) notice(why);
+    if (why.ends_with(" !")) why.resize(why.size() - 2);
+    if (!why.empty()) notice(BankUpdateFailedText(why));
     w.close();
   });
   w.run();

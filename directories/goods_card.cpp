@@ -229,9 +229,10 @@ void Form_Tovar() {
        {.title = "Наценка", .picture = "s20", .width = 44, .align = ui::Align::Right,
         .text =
             [&] {
-              // No markup over a stock price of 0.
+              // No markup over a stock price of 0, nor of a kind that
+              // gives no price.
               const KindPrice p = kindPrice();
-              if (p.price.isZero()) return std::string();
+              if (p.price.isZero() || p.kind.isZero()) return std::string();
               return shown("n-12.2~ %~b", (share(p.kind, p.price) - 100).rounded(2));
             }},
        {.title = "Формула расчета", .field = VPR::FORMULA, .picture = "s120", .width = 160}},

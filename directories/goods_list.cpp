@@ -228,9 +228,10 @@ void Browse_Tovar() {
     values.sale = pricePicture->text(p.kind);
     values.priceUe = unitPrice.text(p.priceUe);
     values.saleUe = unitPrice.text(p.kindUe);
-    // No markup over a stock price of 0.
+    // No markup over a stock price of 0, nor without a selling price to
+    // compare (no price kind chosen): never "-100.00 %".
     values.markup.clear();
-    if (!p.price.isZero())
+    if (!p.price.isZero() && !p.kind.isZero())
       values.markup = markupPercent.text((Decimal::divide(p.kind * 100, p.price, 8) - 100).rounded(2));
     Decimal cost = Decimal::fromUnits(0, 2), saleCost = cost;
     if (t.KOLVO.value().sign() > 0) {

@@ -1,11 +1,13 @@
 #include "shell/open_link.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
 #include "platform/ui/frame_backend.h"
+#include "platform/ui/messages.h"
 #include "shell/product.h"
 
 namespace {
@@ -83,8 +85,35 @@ void OpenFileInOffice(const std::string& file, const std::string& filter) {
                                    .otherwise = ComposeLink(file, kLinkFile, Date())});
 }
 
+std::string LinkNotOpenedText(std::string_view address, int kind) {
+  const std::string shown = clipped(address);
+  if (kind == kLinkFile) return " Не найдена программа, которая открыла бы файл.|| Файл: " + shown + " !";
+  if (kind != kLinkQuestion && kind != kLinkSubscribe && kind != kLinkMail)
+    return " Не найдена программа для просмотра страниц Internet.|| Адрес: " + shown + " !";
+  // The mail box alone, as the user typed or knows it.
+  std::string to = shown.starts_with("mailto:") ? shown.substr(7) : shown;
+  to = to.substr(0, to.find('?'));
+  std::string box;
+  for (size_t i = 0; i < to.size(); ++i) {
+    if (to[i] == '%' && i + 2 < to.size() && std::isxdigit(uint8_t(to[i + 1])) &&
+        std::isxdigit(uint8_t(to[i + 2]))) {
+      box += char(std::stoi(to.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      box += to[i];
+    }
+  }
+  std::string text = " Не найдена программа электронной почты: письмо";
+  if (!box.empty()) text += " на адрес " + box;
+  text += " не создано";
+  // A report's mail: its pages go as the user saves them.
+  if (kind == kLinkMail) return text + ".|| Сохраните отчет в файл и отправьте его письмом сами !";
+  return text + " !";
+}
+
 void OpenLink(const ThreadParams& params) {
   int kind = std::atoi(params.p2.c_str());
   Date date(int32_t(std::atol(params.p3.c_str())));
-  ui::frameBackend().openUrl(ComposeLink(params.p1, kind, date));
+  if (!ui::frameBackend().tryOpenUrl(ComposeLink(params.p1, kind, date)))
+    ui::message(LinkNotOpenedText(params.p1, kind), "Сообщение", ui::MessageIcon::Exclamation);
 }

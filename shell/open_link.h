@@ -26,9 +26,12 @@ std::string ComposeLink(std::string_view address, int kind, Date date);
 // cannot add a field of its own ("?attach=…"); opened with kLinkMail.
 std::string ComposeMailLink(std::string_view address, std::string_view subject);
 
-// p1 the address, p2 the link kind as a digit, p3 a day number. Nothing is
-// reported: a missing browser or mail program gives no message.
+// p1 the address, p2 the link kind as a digit, p3 a day number. A link the
+// desktop has no program for (no browser, no mail program) is told, naming
+// the address or the file.
 void OpenLink(const ThreadParams& params);
+// What is told then.
+std::string LinkNotOpenedText(std::string_view address, int kind);
 
 // A file the office opens with its import filter and the filter's options,
 // written as the office's --infilter takes them ("dBase:34"): for a file

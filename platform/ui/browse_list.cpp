@@ -178,6 +178,14 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
       reload();
     }
   });
+  // What another window wrote (a payment added from a document, a restore)
+  // shows when the user comes back to the list, at the row chosen before.
+  w.onEvent(event::GainFocus, [this](const Event&) {
+    if (!view_ || editRow_ || !readStamp_) return;
+    Database* db = table_.file().database();
+    if (db && db->unchangedSince(*readStamp_)) return;
+    reload();
+  });
 }
 
 BrowseListManager::~BrowseListManager() { w_.toolbar().remove(*this); }
@@ -251,6 +259,11 @@ static std::vector<KeyPart> headerSortParts(const TableDesc& desc, const BrowseO
 }
 
 void BrowseListManager::buildView() {
+  // Taken before the reads it covers; any write to the file since makes the
+  // list read again when its window is activated.
+  readStamp_.reset();
+  if (Database* db = table_.file().database()) readStamp_ = db->stamp();
+  ++stampsTaken_;
   view_ = std::make_unique<ViewReader>(table_.file());
   top_.reset();
   const BrowseOrder& o = orders_[size_t(order_)];
@@ -647,13 +660,19 @@ void BrowseListManager::keepRead() {
   justRead_.push_back({from.heldId(), from.heldVersion(), {rec, rec + table_.desc().structSize}});
 }
 
-BrowseListManager::PageRead::PageRead(BrowseListManager& list) : list_(list) {
+BrowseListManager::PageRead::PageRead(BrowseListManager& list)
+    : list_(list), stampsBefore_(list.stampsTaken_) {
   if (Database* db = list_.table_.file().database()) snapshot_.emplace(*db);
   list_.justRead_.clear();
   list_.keepingRead_ = true;
 }
 
 BrowseListManager::PageRead::~PageRead() {
+  // The version of the file a whole list was read from, while its snapshot
+  // lasts (a page scrolled to leaves the rows read before as they were).
+  Database* db = list_.table_.file().database();
+  if (db && snapshot_ && list_.readStamp_ && list_.stampsTaken_ != stampsBefore_)
+    db->sealStamp(*list_.readStamp_);
   list_.keepingRead_ = false;
   list_.justRead_.clear();
 }

@@ -6,7 +6,8 @@
 // through a form on the same thread or through the cell editors of the list
 // itself, buttons that wait for rows, a popup menu that mirrors the buttons,
 // the frame's standard toolbar buttons, and a reload whenever the refresh
-// flag flips.
+// flag flips or, when its window is activated, the file has been written
+// since the list read it.
 //
 //   BrowseListManager list(w, chem, &chem.relations(),
 //                          {{.title = "Наименование", .field = CHE::NAME, .picture = "s40",
@@ -245,6 +246,7 @@ class BrowseListManager : public ToolbarTarget {
     explicit PageRead(BrowseListManager& list);
     ~PageRead();
     BrowseListManager& list_;
+    int stampsBefore_;
     std::optional<ReadSnapshot> snapshot_;
   };
   std::string cellText(size_t column) const;
@@ -302,6 +304,9 @@ class BrowseListManager : public ToolbarTarget {
   std::function<void(bool)> prime_;
   const Byte* flag_ = nullptr;
   Byte seenFlag_ = 0;
+  // The file as the list last read it whole (buildView).
+  std::optional<Database::Stamp> readStamp_;
+  int stampsTaken_ = 0;
   std::vector<std::pair<std::string, Control*>> popupExtra_;
   std::vector<std::function<std::vector<PopupEntry>()>> popupEntries_;
   bool keepBuffer_ = false;

@@ -4,6 +4,7 @@
 // (the Qt frame carries each call over to the GUI thread) and the user side
 // is what a user, or a test standing in for one, does to the frame.
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,12 @@ class FrameBackend {
   virtual void setTray(std::optional<TraySpec> tray) = 0;
   // Hands a web address or a "mailto:" link to the desktop's handler.
   virtual void openUrl(std::string url) = 0;
+  // The same, answering whether the desktop had a program to hand it to:
+  // the caller waits for the GUI, which answers at once.
+  virtual bool tryOpenUrl(std::string url) {
+    openUrl(std::move(url));
+    return true;
+  }
   // Starts a program of the desktop's, detached: it lives on after ours.
   virtual void startProgram(ProgramStart start) = 0;
 
@@ -54,8 +61,15 @@ class HeadlessFrameBackend : public FrameBackend {
   void request(FrameRequest r) override { model_.request(r); }
   void setTray(std::optional<TraySpec> tray) override { model_.setTray(std::move(tray)); }
   void openUrl(std::string url) override { model_.openUrl(std::move(url)); }
+  bool tryOpenUrl(std::string url) override {
+    model_.openUrl(std::move(url));
+    return desktopOpens;
+  }
   void startProgram(ProgramStart start) override { model_.startProgram(std::move(start)); }
   FrameModel& model() override { return model_; }
+
+  // Whether the desktop has a program for every address (tests: none).
+  std::atomic<bool> desktopOpens{true};
 
  private:
   FrameModel model_;

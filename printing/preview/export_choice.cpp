@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "core/work_files.h"
 
@@ -37,6 +38,24 @@ std::string WriterFileName(const std::string& folder, std::mt19937& random) {
   std::uniform_int_distribution<int> draw(0, 9999);
   int a = draw(random), b = draw(random), c = draw(random), d = draw(random);
   return WriterFileNameOf(folder, a, b, c, d, draw(random));
+}
+
+std::string ReportFileName(const std::string& report, const std::string& extension) {
+  std::string name;
+  for (char c : report) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || c == ' ') {
+      if (!name.empty() && name.back() != ' ') name += ' ';
+    } else if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) {
+      name += '-';
+    } else {
+      name += c;
+    }
+  }
+  // "г." already ends the name: its point serves before the extension.
+  while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+  if (name.empty()) name = "report";
+  return extension.empty() ? name : name + "." + extension;
 }
 
 std::string WordFileName(std::mt19937& random) {

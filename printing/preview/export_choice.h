@@ -43,6 +43,12 @@ std::string WordFileName(std::mt19937& random);
 // ".doc", as the word processor saves it.
 std::string WordFilePath(const std::string& typed, const std::string& folder);
 
+// The name a report's save dialog offers: the report's name as the caption
+// shows it, its runs of blanks one blank, without the characters a file
+// name cannot hold and without a point of its own before the extension
+// ("Товарная накладная № 1 от 14.12.2026 г.pdf"); "report" for none.
+std::string ReportFileName(const std::string& report, const std::string& extension);
+
 // Whether a written document is opened in the office: one value for the
 // whole program, kept from one export to the next; on at the start.
 bool LoadExportedDocument();

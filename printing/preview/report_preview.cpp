@@ -9,7 +9,10 @@
 
 #include "core/work_files.h"
 #include "printing/preview/document_export.h"
+#include "printing/preview/export_choice.h"
 #include "printing/preview/page_pictures.h"
+#include "platform/report/pdf_export.h"
+#include "platform/report/printing.h"
 #include "platform/report/renderer.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/ui/events.h"
@@ -60,6 +63,10 @@ class ReportPreview::Window {
   bool askJumpToPage();
   void askPageLayout();
   void saveAs();
+  void saveTo(ReportExporter& target);
+  // Whether the pages may go to the printer; without one the user is told
+  // and offered a PDF file, and the preview stays.
+  bool printerReady();
   bool writeWithProgress(ReportExporter& target, const std::string& file, std::string* error);
   void picturesInHtml();
   void chooseZoom(int row);
@@ -158,10 +165,12 @@ void ReportPreview::Window::run() {
   status.text(&status3_, {}, {.name = "?STATUS3"});
 
   auto printAll = [&] {
+    if (!printerReady()) return;
     p_.printOk_ = true;
     w.close();
   };
   auto printCurrentPage = [&] {
+    if (!printerReady()) return;
     // Every entry but the current one leaves the list; the pages stay.
     PageRef keep = (*p_.pages_)[size_t(p_.currentPage_ - 1)];
     p_.pages_->assign(1, keep);
@@ -171,7 +180,7 @@ void ReportPreview::Window::run() {
     w.close();
   };
   auto choosePages = [&] {
-    if (!askPagesToPrint()) return;
+    if (!printerReady() || !askPagesToPrint()) return;
     refresh();
     p_.printOk_ = true;
     w.close();
@@ -538,19 +547,35 @@ void ReportPreview::Window::saveAs() {
     if (!ok || chosen < 1 || chosen > Long(p_.targets_.size())) return;
     target = p_.targets_[size_t(chosen - 1)];
   }
-  std::string file = target->outputFile();
+  saveTo(*target);
+}
+
+void ReportPreview::Window::saveTo(ReportExporter& target) {
+  std::string file = target.outputFile();
   if (file.empty()) {
-    std::string suggested = (p_.nameReport.empty() ? std::string("report") : p_.nameReport) + "." +
-                            target->extension();
-    auto path = ui::askFileSave("Сохранение отчета", target->filter(), suggested);
+    auto path = ui::askFileSave("Сохранение отчета", target.filter(),
+                                ReportFileName(p_.nameReport, target.extension()));
     if (!path) return;
     file = *path;
   }
   std::string error;
-  if (!writeWithProgress(*target, file, &error)) {
+  if (!writeWithProgress(target, file, &error)) {
     std::fprintf(stderr, "report export to %s failed: %s\n", file.c_str(), error.c_str());
     ui::message(" Не удалось сохранить отчет в файл " + file + " !", "Ошибка", ui::MessageIcon::Exclamation);
   }
+}
+
+bool ReportPreview::Window::printerReady() {
+  if (PrinterAvailable()) return true;
+  if (ui::message(NoPrinterQuestion(), "Печать", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
+                  ui::button::Yes) != ui::button::Yes)
+    return false;
+  // The report's own PDF settings when it has them (its document texts).
+  auto pdf = std::find_if(p_.targets_.begin(), p_.targets_.end(),
+                          [](ReportExporter* t) { return t->extension() == "pdf"; });
+  PdfReportExporter plain;
+  saveTo(pdf != p_.targets_.end() ? **pdf : plain);
+  return false;
 }
 
 // The export runs inside the progress window's opening, which shows each
@@ -601,10 +626,24 @@ void ReportPreview::Window::picturesInHtml() {
                 "Невозможно создать HTML файл", ui::MessageIcon::Exclamation);
     return;
   }
-  openDocument(result.html);
+  if (!openDocument(result.html))
+    ui::message(HtmlNotOpenedText(result.html), "Просмотр отчета", ui::MessageIcon::Exclamation);
 }
 
 // ---- ReportPreview -------------------------------------------------------------
+
+bool PrinterAvailable() {
+  return !threadPrinterSettings().outputFile.empty() || !currentPrinterName().empty();
+}
+
+std::string NoPrinterQuestion() {
+  return " Принтер не установлен: вывести отчет на печать нельзя.|| Сохранить отчет в файл PDF ?";
+}
+
+std::string HtmlNotOpenedText(const std::string& file) {
+  return " Не найдена программа для просмотра HTML: отчет не открыт.|| Он сохранен в файле " + file + " !";
+}
+
 
 ReportPreview::ReportPreview() = default;
 ReportPreview::~ReportPreview() = default;

@@ -23,6 +23,15 @@ class WindowController;
 
 namespace report {
 
+// Whether printing has somewhere to go: a printer, or the thread's file.
+bool PrinterAvailable();
+// The question printing asks without a printer: the pages saved as PDF
+// instead.
+std::string NoPrinterQuestion();
+// The pictures' HTML page that no program of the desktop could open, told
+// with where it lies.
+std::string HtmlNotOpenedText(const std::string& file);
+
 class ReportPreview {
  public:
   ReportPreview();

@@ -1,11 +1,14 @@
 #include "printing/preview/report_run_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
 
+#include "platform/report/pdf_export.h"
 #include "platform/report/printing.h"
 #include "platform/ui/messages.h"
+#include "printing/preview/export_choice.h"
 
 namespace report {
 namespace {
@@ -194,6 +197,32 @@ void ReportRunWindow::finish() {
   close();
 }
 
+bool ReportRunWindow::savePdf() {
+  auto pdf = std::find_if(exporters_.begin(), exporters_.end(),
+                          [](ReportExporter* t) { return t->extension() == "pdf"; });
+  PdfReportExporter plain;
+  ReportExporter& target = pdf != exporters_.end() ? **pdf : plain;
+  std::string file = target.outputFile();
+  if (file.empty()) {
+    auto path = ui::askFileSave("Сохранение отчета", target.filter(),
+                                ReportFileName(preview_.nameReport, target.extension()));
+    if (!path) return false;
+    file = *path;
+  }
+  std::string error;
+  bool ok;
+  {
+    ui::WaitCursor busy;
+    ok = target.write(pages_, file, &error);
+  }
+  if (!ok) {
+    std::fprintf(stderr, "report %s: export to %s failed: %s\n", options_.procedure.c_str(), file.c_str(),
+                 error.c_str());
+    ui::message(" Не удалось сохранить отчет в файл " + file + " !", "Ошибка", ui::MessageIcon::Exclamation);
+  }
+  return ok;
+}
+
 bool ReportRunWindow::previewAndPrint() {
   FinishedPagesWatcher watch;
   {
@@ -214,6 +243,14 @@ bool ReportRunWindow::previewAndPrint() {
     print = preview_.display(100, 1, 1, 1);
   }
   bool ok = true;
+  if (print && !pages_.empty() && !PrinterAvailable()) {
+    // Printed without its preview (which asks itself): the pages may still
+    // go to a PDF file.
+    print = false;
+    if (ui::message(NoPrinterQuestion(), "Печать", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
+                    ui::button::Yes) == ui::button::Yes)
+      ok = savePdf();
+  }
   if (print && !pages_.empty()) {
     const PrinterSettings& printer = threadPrinterSettings();
     std::string error;

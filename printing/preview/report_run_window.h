@@ -108,6 +108,8 @@ class ReportRunWindow : public ui::WindowController {
   void start();
   void finish();
   bool previewAndPrint();
+  // The pages into a PDF file the user names, in place of a printer.
+  bool savePdf();
 
   ReportLayout& layout_;
   ViewRecordProcessor& walker_;

@@ -10,6 +10,13 @@
 
 namespace {
 
+// A failed update's text as the message box shows it, "|" a new line.
+std::string FailedAsShown(std::string_view what) {
+  std::string text = BankUpdateFailedText(what);
+  std::replace(text.begin(), text.end(), '|', '\n');
+  return text;
+}
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -101,9 +108,10 @@ TEST_F(BankUpdate, FallsBackToTheOtherServerReadingItsSecondLink) {
            {"an error page",
             [](HttpTestServer& site) { site.status("/DownLoad/bank.ini", 404, "[XML]\r\nXMLLink1=http://x/b.zip\r\n"); },
             {}},
+           // The mirror served: the site's failure is no news to the user.
            {"the site out of reach",
             [](HttpTestServer& site) { site.stop(); },
-            {"Сообщение|warning| Нет доступа к серверу 127.0.0.1 !"}}}) {
+            {}}}) {
     SCOPED_TRACE(c.what);
     c.breakSite(site);
     mirror.file("/DownLoad/bank.ini", Descriptor("http://wrong/bankkvx.zip", mirrorLink, 77));
@@ -119,8 +127,10 @@ TEST_F(BankUpdate, FallsBackToTheOtherServerReadingItsSecondLink) {
 
 TEST_F(BankUpdate, ADescriptorThatAnnouncesNothingUsableIsTold) {
   const std::string link = site.url("/DownLoad/bankkvx.zip");
-  const std::string none = "Сообщение|warning| Не удалось получить из сети Internet справочник БИК !";
-  const std::string absent = "Сообщение|warning| На серверах в сети Internet отсутствует справочник БИК !";
+  const std::string none =
+      "Сообщение|warning|" + FailedAsShown(" Не удалось получить из сети Internet справочник БИК");
+  const std::string absent =
+      "Сообщение|warning|" + FailedAsShown(" На серверах в сети Internet отсутствует справочник БИК");
   struct Case {
     const char* what;
     std::string siteIni, mirrorIni;
@@ -237,7 +247,7 @@ TEST_P(BankArchiveFailures, AreToldAndLeaveNoFile) {
   if (c.said.empty())
     EXPECT_EQ(said, std::vector<std::string>{});
   else
-    EXPECT_EQ(said, std::vector<std::string>{"Сообщение|warning|" + c.said});
+    EXPECT_EQ(said, std::vector<std::string>{"Сообщение|warning|" + FailedAsShown(c.said)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,39 +258,39 @@ INSTANTIATE_TEST_SUITE_P(
                          s.status("/DownLoad/bankkvx.zip", 404, "<html>нет такого файла</html>");
                          return 200L;
                        },
-                       " Нет доступа к серверу 127.0.0.1 !"},
+                       " Нет доступа к серверу 127.0.0.1"},
         ArchiveFailure{"sixteen blocks short",
                        [](HttpTestServer& s, const std::string& b) {
                          s.file("/DownLoad/bankkvx.zip", b);
                          return 216L;
                        },
                        " Размер справочника БИК, загруженного с сервера 127.0.0.1, не совпадает с "
-                       "объявленным !"},
+                       "объявленным"},
         ArchiveFailure{"sixteen blocks over",
                        [](HttpTestServer& s, const std::string& b) {
                          s.file("/DownLoad/bankkvx.zip", b);
                          return 184L;
                        },
                        " Размер справочника БИК, загруженного с сервера 127.0.0.1, не совпадает с "
-                       "объявленным !"},
+                       "объявленным"},
         ArchiveFailure{"stalled",
                        [](HttpTestServer& s, const std::string& b) {
                          s.stall("/DownLoad/bankkvx.zip", b, 10000);
                          return 200L;
                        },
-                       " Сервер 127.0.0.1 не отвечает !"},
+                       " Сервер 127.0.0.1 не отвечает"},
         ArchiveFailure{"cut short",
                        [](HttpTestServer& s, const std::string& b) {
                          s.cutShort("/DownLoad/bankkvx.zip", b, 10000);
                          return 200L;
                        },
-                       " Загрузка справочника БИК с сервера 127.0.0.1 прервана !"},
+                       " Загрузка справочника БИК с сервера 127.0.0.1 прервана"},
         ArchiveFailure{"link gone after download",
                        [](HttpTestServer& s, const std::string& b) {
                          s.file("/DownLoad/bankkvx.zip", b);
                          return 200L;
                        },
-                       " Не удалось повторно открыть ссылку на справочник БИК на сервере 127.0.0.1 !"}),
+                       " Не удалось повторно открыть ссылку на справочник БИК на сервере 127.0.0.1"}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& ch : n)

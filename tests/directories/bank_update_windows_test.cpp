@@ -2,6 +2,7 @@
 // lists, through the driver: from a file and from two loopback servers,
 // with every failure told in a message, the three tables left as they were
 // and nothing left behind.
+#include <algorithm>
 #include <stdio.h>
 
 #include "bank_load_fixture.h"
@@ -12,6 +13,13 @@
 #include "tests/support/http_server.h"
 
 namespace {
+
+// A failed update's text as the message box shows it, "|" a new line.
+std::string FailedAsShown(std::string_view what) {
+  std::string text = BankUpdateFailedText(what);
+  std::replace(text.begin(), text.end(), '|', '\n');
+  return text;
+}
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -472,7 +480,7 @@ struct BadServer {
   const char* what;
   // Sets the servers up; the archive's blocks given.
   std::function<void(BankUpdateWindows&, HttpTestServer& site, HttpTestServer& mirror)> prepare;
-  std::vector<std::string> said;  // after "Сообщение|warning|"
+  std::vector<std::string> said;  // after "Сообщение|warning|", each a failed update's text
   bool offered = true;            // the confirmation window opens
 };
 
@@ -492,7 +500,7 @@ TEST_P(BankUpdateBadServer, IsToldAndChangesNothing) {
   });
   close(win);
   std::vector<std::string> expected;
-  for (const std::string& s : c.said) expected.push_back(Warning(s));
+  for (const std::string& s : c.said) expected.push_back(Warning(FailedAsShown(s)));
   EXPECT_EQ(said, expected);
   EXPECT_EQ(offered, c.offered);
   EXPECT_EQ(tables(), before);
@@ -512,49 +520,50 @@ INSTANTIATE_TEST_SUITE_P(
                     site.stop();
                     mirror.stop();
                   },
-                  {" Нет доступа к серверу 127.0.0.1 !", " Нет доступа к серверу localhost !",
-                   " Не удалось получить из сети Internet справочник БИК !"},
+                  // One message for both servers, not one each and a third.
+                  {" Не удалось получить из сети Internet справочник БИК:| нет доступа к серверу "
+                   "127.0.0.1,| нет доступа к серверу localhost"},
                   false},
         BadServer{"descriptor not found",
                   [](BankUpdateWindows&, HttpTestServer&, HttpTestServer&) {},
-                  {" Не удалось получить из сети Internet справочник БИК !"}, false},
+                  {" Не удалось получить из сети Internet справочник БИК"}, false},
         BadServer{"descriptor keys missing",
                   [](BankUpdateWindows&, HttpTestServer& site, HttpTestServer&) {
                     site.file("/DownLoad/bank.ini",
                               Descriptor(site.url("/DownLoad/bankkvx.zip"), "", 9, "Date=75569\r\n"));
                   },
-                  {" На серверах в сети Internet отсутствует справочник БИК !"}, false},
+                  {" На серверах в сети Internet отсутствует справочник БИК"}, false},
         BadServer{"archive not found",
                   [](BankUpdateWindows&, HttpTestServer& site, HttpTestServer&) {
                     site.status("/DownLoad/bankkvx.zip", 404, "<html>нет такого файла</html>");
                     Announce(site, 1);
                   },
-                  {" Нет доступа к серверу 127.0.0.1 !"}},
+                  {" Нет доступа к серверу 127.0.0.1"}},
         BadServer{"archive stalled",
                   [](BankUpdateWindows&, HttpTestServer& site, HttpTestServer&) {
                     site.stall("/DownLoad/bankkvx.zip", std::string(50 * 1024, 'z'), 10000);
                     Announce(site, 50);
                   },
-                  {" Сервер 127.0.0.1 не отвечает !"}},
+                  {" Сервер 127.0.0.1 не отвечает"}},
         BadServer{"archive cut short",
                   [](BankUpdateWindows&, HttpTestServer& site, HttpTestServer&) {
                     site.cutShort("/DownLoad/bankkvx.zip", std::string(50 * 1024, 'z'), 10000);
                     Announce(site, 50);
                   },
-                  {" Загрузка справочника БИК с сервера 127.0.0.1 прервана !"}},
+                  {" Загрузка справочника БИК с сервера 127.0.0.1 прервана"}},
         BadServer{"archive sixteen blocks short",
                   [](BankUpdateWindows&, HttpTestServer& site, HttpTestServer&) {
                     site.file("/DownLoad/bankkvx.zip", std::string(50 * 1024, 'z'));
                     Announce(site, 66);
                   },
                   {" Размер справочника БИК, загруженного с сервера 127.0.0.1, не совпадает с "
-                   "объявленным !"}},
+                   "объявленным"}},
         BadServer{"archive not a zip",
                   [](BankUpdateWindows&, HttpTestServer& site, HttpTestServer&) {
                     site.file("/DownLoad/bankkvx.zip", "<html>Сайт на обслуживании</html>");
                     Announce(site, 1);
                   },
-                  {" Файл bankkvx.zip не является архивом справочника БИК или поврежден !"}}),
+                  {" Файл bankkvx.zip не является архивом справочника БИК или поврежден"}}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& ch : n)

@@ -114,6 +114,9 @@ TEST_F(GoodsList, RowsShowTheirValuesColoursAndMarks) {
   addGoods("Доставка", [](TovarRecord& t) { t.USLUGA = 1; t.VALUTA = 1; t.PRICE_UE = Decimal(1); });
   addGoods("Молоток", [](TovarRecord& t) { t.KOLVO = Decimal(-1); t.PRICE = Decimal(50); });
   int win = openList();
+  // Opened without a price kind: no selling price, so no markup either.
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(win, "?BROWSE").size() == 3; }));
+  for (const auto& row : rows(win, "?BROWSE")) EXPECT_EQ(stripBlanks(row[10]), "") << row[0];
   driver.chooseItem(win, "?LOC:VPNAME", 1);
   ASSERT_TRUE(driver.waitUntil([&] { return rows(win, "?BROWSE").size() == 3 && rows(win, "?BROWSE")[0][8] != ""; }));
   (void)kind;

@@ -10,7 +10,9 @@
 
 #include <sqlite3.h>
 
+#include "core/later_procedures.h"
 #include "core/toggle_flag.h"
+#include "documents/cash_order_form.h"
 #include "documents/document_payments.h"
 #include "documents/rules/line_arithmetic.h"
 #include "documents/rules/stock_posting.h"
@@ -259,6 +261,41 @@ TEST_F(CashOrderList, ACopyIsNeitherLinkedNorPosted) {
   EXPECT_EQ(copy.POTREB, buyer);
   EXPECT_EQ(order(1).SHET, doc);
   EXPECT_EQ(paid(doc), dec("250.00"));
+  closeList(w);
+}
+
+// The list left open while another window (the payments of a stock
+// document, on the document list's thread) adds an order: the order shows
+// when the user comes back to the list, the row chosen before still chosen.
+TEST_F(CashOrderList, AnOrderAddedFromADocumentsPaymentsShowsOnComingBack) {
+  addSettings();
+  struct Forms {
+    Forms() { Later().Form_Kass = Form_Kass; }
+    ~Forms() { Later() = {}; }
+  } forms;
+  const Long doc = addDocument(1, "1000.00");
+  addOrder({march(1), 2, 1, "100.00", ivanov, goods, buyer});
+  addOrder({march(2), 1, 1, "40.00", petrov, goods, buyer});
+  int w = openList();
+  ASSERT_TRUE(sumsAre(w, {"100.00", "40.00"}));
+  chooseSum(w, "40.00");
+  driver.deactivate(w);
+
+  Byte reload = 0;
+  const int t = startThread([&](const ThreadParams&) { Browse_Oplata(doc, reload); });
+  int payments = driver.waitWindow("Оплата расходного документа № 12 от 5.03.2024 г. на сумму 1000.00 руб.");
+  driver.press(payments, "?INSERT");
+  int form = driver.waitWindow("Добавить кассовый ордер ?  (New)");
+  driver.press(form, "?OK");
+  driver.waitClosed(form);
+  driver.closeBox(payments);
+  ASSERT_TRUE(ended(t));
+  ASSERT_EQ(orders().size(), 3u);
+
+  driver.focus(w, "?BROWSE:1");
+  EXPECT_TRUE(sumsAre(w, {"100.00", "40.00", "1 000.00"}));
+  const ui::ListPage page = driver.control(w, "?BROWSE:1").page;
+  ASSERT_EQ(page.selected, 2);
   closeList(w);
 }
 

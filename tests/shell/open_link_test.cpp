@@ -2,6 +2,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/ui/messages.h"
 #include "shell/open_link.h"
 #include "shell/product.h"
 #include "tests/shell/shell_fixture.h"
@@ -69,6 +70,37 @@ TEST_F(OpenLinkThread, HandsTheComposedAddressToTheDesktop) {
   EXPECT_EQ(frame.model().urls()[0],
             "mailto:support@tallix.example ?subject=Вопрос по программе Tallixor "
             "&body=Версия программы: 22.11.2007 г.");
+}
+
+// With no program of the desktop for it, a link is told, by what the user
+// knows of it: the mail box, the page's address, the file.
+TEST_F(OpenLinkThread, ALinkNothingOpensIsToldByItsAddress) {
+  frame.desktopOpens = false;
+  struct Case {
+    std::string address;
+    int kind;
+    std::string told;
+  };
+  const Case cases[] = {
+      {ComposeMailLink("buh@example.ru", "Счет № 5"), kLinkMail,
+       " Не найдена программа электронной почты: письмо на адрес buh@example.ru не создано.\n\n"
+       " Сохраните отчет в файл и отправьте его письмом сами !"},
+      {"mailto:support@tallix.example", kLinkQuestion,
+       " Не найдена программа электронной почты: письмо на адрес support@tallix.example не создано !"},
+      {"https://www.tallix.example/", kLinkPage,
+       " Не найдена программа для просмотра страниц Internet.\n\n Адрес: https://www.tallix.example/ !"},
+      {"/home/учет/Товары.dbf", kLinkFile,
+       " Не найдена программа, которая открыла бы файл.\n\n Файл: /home/учет/Товары.dbf !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    int thread = startThread(OpenLink, kProcedureStack, c.address, std::to_string(c.kind), "0");
+    int box = driver.waitMessage("Сообщение");
+    EXPECT_EQ(driver.messageText(box), c.told);
+    driver.answer(box, ui::button::Ok);
+    ASSERT_TRUE(ended(thread));
+  }
+  EXPECT_EQ(frame.model().urls().size(), std::size(cases));
 }
 
 // A mail link carries the whole address and the subject, each as UTF-8

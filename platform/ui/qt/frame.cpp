@@ -1,6 +1,8 @@
 #include "platform/ui/qt/frame.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <map>
 
 #include <QAction>
@@ -639,6 +641,20 @@ void QtFrameBackend::openUrl(std::string url) {
   onGui([this, url = std::move(url)] { model_.openUrl(url); });
 }
 
+bool QtFrameBackend::tryOpenUrl(std::string url) {
+  auto taken = std::make_shared<std::promise<bool>>();
+  std::future<bool> answer = taken->get_future();
+  onGui([this, url = std::move(url), taken] {
+    urlTaken_ = true;
+    model_.openUrl(url);
+    taken->set_value(urlTaken_);
+  });
+  // A GUI that no longer runs its loop (the program ending) answers never:
+  // nothing is told then.
+  if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return true;
+  return answer.get();
+}
+
 void QtFrameBackend::startProgram(ProgramStart start) {
   onGui([this, start = std::move(start)] { model_.startProgram(start); });
 }
@@ -705,7 +721,7 @@ void QtFrameBackend::trayChanged(const std::optional<TraySpec>& tray) {
 }
 
 void QtFrameBackend::urlOpened(const std::string& url) {
-  QDesktopServices::openUrl(QUrl(q(url), QUrl::TolerantMode));
+  urlTaken_ = QDesktopServices::openUrl(QUrl(q(url), QUrl::TolerantMode));
 }
 
 void QtFrameBackend::programStarted(const ProgramStart& start) {

@@ -34,6 +34,7 @@ class QtFrameBackend : public FrameBackend, private FrameListener {
   void request(FrameRequest r) override;
   void setTray(std::optional<TraySpec> tray) override;
   void openUrl(std::string url) override;
+  bool tryOpenUrl(std::string url) override;
   void startProgram(ProgramStart start) override;
   FrameModel& model() override { return model_; }
 
@@ -70,6 +71,7 @@ class QtFrameBackend : public FrameBackend, private FrameListener {
   std::unique_ptr<QtFrameWidgets> widgets_;
   std::unique_ptr<QtFrameWidgets> prepared_;  // built ahead, not shown yet
   std::function<void(QWidget&)> windowHook_;
+  bool urlTaken_ = true;  // whether the desktop took the last address opened (GUI thread)
 };
 
 }  // namespace ui

@@ -57,6 +57,18 @@ TEST(ExportChoice, DocumentNamesHaveTheirShape) {
   }
 }
 
+TEST(ExportChoice, TheSaveDialogOffersTheReportsNameAsAFileName) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Товарная накладная  № 1 от 14.12.2026 г.", "Товарная накладная № 1 от 14.12.2026 г.pdf"},
+      {"Остатки", "Остатки.pdf"},
+      {"  Счет № 1/2 от 1.02.2026 г. ", "Счет № 1-2 от 1.02.2026 г.pdf"},
+      {"Книга: \"продаж\"?", "Книга- -продаж--.pdf"},
+      {"", "report.pdf"},
+      {"...", "report.pdf"},
+  };
+  for (const auto& [report, file] : cases) EXPECT_EQ(ReportFileName(report, "pdf"), file) << report;
+}
+
 TEST(ExportChoice, AWordDocumentNamedWithoutAFolderLandsInTheDocuments) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"12345678.doc", "/home/u/Documents/12345678.doc"},

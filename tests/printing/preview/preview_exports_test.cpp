@@ -168,6 +168,27 @@ TEST_F(PreviewExports, PicturesGoOnPastAPageThatCannotBeWrittenInTheProgramsTemp
   close(win);
 }
 
+TEST_F(PreviewExports, PicturesNoProgramOpensAreToldWithTheirFile) {
+  makePages(false);
+  SharedValue<std::string> offered;
+  setDocumentOpener([&](const std::string& html) {
+    offered = html;
+    return false;  // no browser on the desktop
+  });
+  int win = open();
+  driver.press(win, "?EXP");
+  int box = driver.waitMessage("Просмотр отчета");
+  const std::string html = offered.get();
+  ASSERT_FALSE(html.empty());
+  EXPECT_TRUE(fs::exists(html));
+  EXPECT_EQ(driver.messageText(box), " Не найдена программа для просмотра HTML: отчет не открыт.\n\n Он сохранен в файле " +
+                                         html + " !");
+  driver.answer(box, ui::button::Ok);
+  driver.waitClosed(box);
+  EXPECT_TRUE(driver.isOpen(win));
+  close(win);
+}
+
 TEST_F(PreviewExports, TheWriterDialogBoundsItsRangeAndExportsNothingOnNo) {
   makePages(false);
   int win = open();

@@ -11,6 +11,7 @@
 #include "platform/report/printing.h"
 #include "printing/preview/report_run_window.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
 
 using namespace report;
 using namespace std::chrono_literals;
@@ -22,6 +23,7 @@ namespace {
 struct TestReport {
   int records = 12;
   int copies = 1;
+  std::string name = "Проба";
   bool parameters = false;
   bool skipPreview = false;
   std::chrono::milliseconds perRecord{0};
@@ -56,7 +58,7 @@ struct TestReport {
         records);
     ViewRecordProcessor walker(source);
     ReportPreview preview;
-    preview.nameReport = "Проба";
+    preview.nameReport = name;
     preview.countCopy = copies;
     threadPrinterSettings().outputFile = pdf;
     ReportRunWindow w(layout, walker, preview, {.procedure = "Report_Test", .shortTitle = "Проба"});
@@ -341,6 +343,51 @@ TEST_F(HeadlessReport, AOnePageReportDisablesPagingAndLayout) {
   driver.press(preview, "?PRINT");
   ASSERT_TRUE(ended(thread));
   EXPECT_EQ(printedPages(r.pdf), (std::vector<int>{1}));
+}
+
+// Without a printer, printing says so and offers a PDF file named as the
+// report; the preview stays for another try, and a report printed without
+// its preview gets the same offer.
+TEST_F(RunWindow, WithoutAPrinterThePagesMayGoToAPdfFile) {
+  if (!currentPrinterName().empty()) GTEST_SKIP() << "a printer is installed here";
+  const std::string question =
+      " Принтер не установлен: вывести отчет на печать нельзя.\n\n Сохранить отчет в файл PDF ?";
+  TestReport r;
+  r.records = 6;
+  r.name = "Товарная накладная  № 1 от 14.12.2026 г.";
+  int thread = startThread([&](const ThreadParams&) { r(); });
+  int preview = driver.waitWindow("Предварительный просмотр -> (" + r.name + ")");
+  for (int k : {key::F2, key::F3}) {
+    driver.key(preview, k);
+    int box = driver.waitMessage("Печать");
+    EXPECT_EQ(driver.messageText(box), question);
+    driver.answer(box, ui::button::No);
+    driver.waitClosed(box);
+    EXPECT_TRUE(driver.isOpen(preview));
+    EXPECT_EQ(driver.text(preview, "?STATUS2"), "Лист 1 из 2");
+  }
+  driver.key(preview, key::F2);
+  driver.answer(driver.waitMessage("Печать"), ui::button::Yes);
+  int dialog = driver.waitFileDialog();
+  EXPECT_EQ(driver.window(dialog).path, "Товарная накладная № 1 от 14.12.2026 г.pdf");
+  const std::string saved = (dir / "накладная.pdf").string();
+  driver.answerFile(dialog, saved);
+  ASSERT_TRUE(driver.waitUntil([&] { return printedPages(saved) == std::vector<int>{1, 2}; }));
+  EXPECT_TRUE(driver.isOpen(preview));
+  driver.press(preview, "?EXIT");
+  ASSERT_TRUE(ended(thread));
+
+  TestReport direct;
+  direct.records = 6;
+  direct.skipPreview = true;
+  thread = startThread([&](const ThreadParams&) { direct(); });
+  int box = driver.waitMessage("Печать");
+  EXPECT_EQ(driver.messageText(box), question);
+  driver.answer(box, ui::button::Yes);
+  const std::string second = (dir / "проба.pdf").string();
+  driver.answerFile(driver.waitFileDialog(), second);
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(printedPages(second), (std::vector<int>{1, 2}));
 }
 
 }  // namespace
