@@ -1,6 +1,7 @@
 #include "platform/ui/qt/backend.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -240,7 +241,8 @@ void QtBackend::opened(const WindowSpec& spec) {
   // A window called from a dialog of its own (a list a form opens) stands
   // over that dialog: inside the frame it would open behind it, out of sight.
   QMdiArea* mdi = mdi_;
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parent)) parent = sub->widget();
+  QMdiSubWindow* caller = qobject_cast<QMdiSubWindow*>(parent);
+  if (caller) parent = caller->widget();
   else if (parent) mdi = nullptr;
   // A thread without a window of its own (the frame's) shows over the frame.
   if (!parent && frame_ && frame_->isVisible()) parent = frame_;
@@ -250,18 +252,23 @@ void QtBackend::opened(const WindowSpec& spec) {
   // window manager would put it in a corner of the screen, and the place
   // kept for its procedure may be the one it had as a child of the frame.
   const bool overCaller = parent && w->top() && w->top()->isWindow();
-  if (!spec.procedure.empty() && w->top()) {
-    if (auto pos = AppSettingsStore().fetchPosition(spec.procedure)) {
-      QWidget* top = w->top();
-      // A saved size never makes the window smaller than its controls need.
-      QSize least = top->minimumSizeHint().expandedTo(top->minimumSize());
-      top->resize(std::max(pos->width, least.width()), std::max(pos->height, least.height()));
-      if (!overCaller) top->move(pos->x, pos->y);
-      if (pos->state == WindowState::Maximized) top->setWindowState(top->windowState() | Qt::WindowMaximized);
-    } else if (overCaller) {
-      w->top()->adjustSize();
-    }
+  // So does a child of the frame called from another (a document's
+  // payments, a preview a list starts), over its caller's place in the frame.
+  auto* sub = qobject_cast<QMdiSubWindow*>(w->top());
+  const bool calledChild = sub && caller && caller->isVisible();
+  std::optional<WindowPosition> kept;
+  if (!spec.procedure.empty() && w->top()) kept = AppSettingsStore().fetchPosition(spec.procedure);
+  if (kept) {
+    QWidget* top = w->top();
+    // A saved size never makes the window smaller than its controls need.
+    QSize least = top->minimumSizeHint().expandedTo(top->minimumSize());
+    top->resize(std::max(kept->width, least.width()), std::max(kept->height, least.height()));
+    if (!overCaller && !calledChild) top->move(kept->x, kept->y);
+    if (kept->state == WindowState::Maximized) top->setWindowState(top->windowState() | Qt::WindowMaximized);
+  } else if (overCaller) {
+    w->top()->adjustSize();
   }
+  if (sub) placeChild(sub, calledChild ? caller : nullptr, kept.has_value());
   if (overCaller) {
     QWidget* top = w->top();
     // A child of the frame is over its own place in the frame.

@@ -385,6 +385,57 @@ TEST_F(QtFrame, AChildWindowOpensInsideTheClientAreaWhateverWasSaved) {
   ASSERT_TRUE(ended(t));
 }
 
+// A window a list inside the frame calls as a child of the frame (a
+// document's payments, a preview) opens over that list, wholly inside the
+// frame, whatever place it kept; windows opened one after another, each
+// where its procedure was last (the receipts and the issues share theirs),
+// cascade rather than hide each other.
+TEST_F(QtFrame, ACalledChildOpensOverItsCallerAndNewChildrenCascade) {
+  startFrame();
+  frame->window()->resize(1000, 760);
+  AppSettingsStore().updatePosition("QtFrameList", {.x = 40, .y = 30, .width = 520, .height = 300});
+  AppSettingsStore().updatePosition("QtFrameCalled", {.x = 700, .y = 520, .width = 300, .height = 200});
+  auto startList = [](std::string title) {
+    return startThread([title](const ThreadParams&) {
+      WindowController list(title, {.procedure = "QtFrameList"});
+      auto& call = list.button("Оплата");
+      list.onAccepted(call, [] {
+        WindowController called("Оплата документа", {.procedure = "QtFrameCalled"});
+        called.button("Закрыть");
+        called.run();
+      });
+      list.run();
+    });
+  };
+  auto subOf = [&](int win) {
+    EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(win) && backend->widget(win)->isVisible(); }));
+    return qobject_cast<QMdiSubWindow*>(backend->widget(win));
+  };
+  startList("Расход");
+  int issues = driver.waitWindow("Расход");
+  QMdiSubWindow* first = subOf(issues);
+  startList("Приход");
+  QMdiSubWindow* second = subOf(driver.waitWindow("Приход"));
+  ASSERT_TRUE(first && second);
+  QMdiArea* mdi = first->mdiArea();
+  const QRect area = mdi->viewport()->rect();
+  EXPECT_EQ(first->pos(), QPoint(40, 30));
+  EXPECT_GT(second->x(), first->x());
+  EXPECT_GT(second->y(), first->y());
+  EXPECT_LT((second->pos() - first->pos()).manhattanLength(), 100);
+  EXPECT_TRUE(area.contains(second->geometry()));
+
+  mdi->setActiveSubWindow(first);
+  driver.press(issues, "Оплата");
+  QMdiSubWindow* called = subOf(driver.waitWindow("Оплата документа"));
+  ASSERT_NE(called, nullptr);
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(area.contains(called->geometry()));
+  EXPECT_LT((called->geometry().center() - first->geometry().center()).manhattanLength(), 40)
+      << called->x() << "," << called->y();
+  EXPECT_EQ(called->size(), QSize(300, 200));
+}
+
 }  // namespace
 
 namespace {
