@@ -60,6 +60,7 @@ class ListWidget : public QTreeWidget {
   static int widestNameColumn(const std::vector<Column>& columns);
   void fitCodes(const ControlSpec& c);
   void fillWithNames();
+  void widenToShowColumns(const ControlSpec& c);
 
   Screen& screen_;
   int window_, control_;
