@@ -264,7 +264,7 @@ void ListWidget::showLayout(const ControlSpec& c) {
   layoutShown_ = true;
   fitCodes(c);
   fillWithNames();
-  widenToShowColumns(c);
+  widenToShowColumns();
 }
 
 // While the columns are as declared, each column of codes grows to the
@@ -276,23 +276,27 @@ void ListWidget::fitCodes(const ControlSpec& c) {
   QHeaderView* h = header();
   bool grew = false;
   applying_ = true;
-  for (int i = 0; i < h->count() && i < int(c.columns.size()); ++i)
-    if (int wanted = codeWidth(c, i); wanted > h->sectionSize(i)) {
+  for (int i = 0; i < h->count() && i < int(c.columns.size()); ++i) {
+    const int wanted = codeWidth(c, i);
+    if (wanted > 0) codes_.insert(i);
+    if (wanted > h->sectionSize(i)) {
       h->resizeSection(i, wanted);
       grew = true;
     }
+  }
   applying_ = false;
   if (grew) {
     fillWithNames();
-    widenToShowColumns(c);
+    widenToShowColumns();
   }
 }
 
 // Codes and figures standing past the list's right edge (grown to what the
 // rows hold, or a window kept narrower than its columns) widen the window as
-// far as its room goes: a figure is cut only where the frame or the screen
-// has no room left. Names past the edge leave it as it is.
-void ListWidget::widenToShowColumns(const ControlSpec& c) {
+// far as its room goes, and where the frame or the screen has no room left
+// the names give way, down to a few words: a figure is cut only where even
+// that is not room enough. Names past the edge leave it as it is.
+void ListWidget::widenToShowColumns() {
   // Before it shows, the list has no width of its own to compare.
   if (!isVisible()) return;
   QHeaderView* h = header();
@@ -301,10 +305,24 @@ void ListWidget::widenToShowColumns(const ControlSpec& c) {
     const int i = h->logicalIndex(v);
     if (h->isSectionHidden(i)) continue;
     right += i == nameColumn_ && fillsWithNames_ ? nameWidth_ : h->sectionSize(i);
-    if (i < int(c.columns.size()) && codeWidth(c, i) > 0) needed = right;
+    if (i < int(columns_.size()) && (isFigure(columns_[size_t(i)]) || codes_.count(i))) needed = right;
   }
   const int missing = needed - viewport()->width();
-  if (missing > 0) widenWindow(this, missing);
+  if (missing <= 0) return;
+  const int left = missing - widenWindow(this, missing);
+  if (left <= 0 || !fillsWithNames_ || h->isSectionHidden(nameColumn_)) return;
+  const int least = std::max(h->fontMetrics().horizontalAdvance(
+                                 QString::fromStdString(columns_[size_t(nameColumn_)].title)) + 16,
+                             fontMetrics().averageCharWidth() * 16);
+  if (nameWidth_ <= least) return;
+  nameWidth_ = std::max(least, nameWidth_ - left);
+  fillWithNames();
+}
+
+// A column of amounts or counts: a number's picture, or texts standing right.
+bool ListWidget::isFigure(const Column& column) {
+  return column.picture.empty() ? column.align == Align::Right
+                                : column.picture[0] == 'n' || column.picture[0] == 'N';
 }
 
 // The width a column of codes (a taxpayer number, an account, a БИК, a
@@ -383,6 +401,13 @@ void ListWidget::updateGeometries() {
     setViewportMargins(m);
   }
   placeBar();
+}
+
+// Laid out before it first shows (a window's first page comes with its
+// declaration), the list learns its width only now.
+void ListWidget::showEvent(QShowEvent* e) {
+  QTreeWidget::showEvent(e);
+  if (layoutShown_) QTimer::singleShot(0, this, [this] { widenToShowColumns(); });
 }
 
 void ListWidget::resizeEvent(QResizeEvent* e) {

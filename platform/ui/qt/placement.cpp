@@ -81,28 +81,30 @@ void placeChild(QMdiSubWindow* sub, const QMdiSubWindow* caller, bool placed) {
   sub->move(at);
 }
 
-void widenWindow(QWidget* inside, int extra) {
-  if (!inside || extra <= 0) return;
+int widenWindow(QWidget* inside, int extra) {
+  if (!inside || extra <= 0) return 0;
   QWidget* top = inside->window();
   for (QWidget* w = inside; w; w = w->parentWidget())
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
       top = sub;
       break;
     }
-  if (top->isMaximized() || top->isMinimized()) return;
+  if (top->isMaximized() || top->isMinimized()) return 0;
   int room = 0;
   if (auto* sub = qobject_cast<QMdiSubWindow*>(top)) {
-    if (!sub->mdiArea()) return;
+    if (!sub->mdiArea()) return 0;
     room = sub->mdiArea()->viewport()->width();
   } else {
     QScreen* s = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
-    if (!s) return;
+    if (!s) return 0;
     room = s->availableGeometry().width() - (top->frameGeometry().width() - top->width());
   }
   const int width = std::min(top->width() + extra, room);
-  if (width <= top->width()) return;
+  if (width <= top->width()) return 0;
+  const int grown = width - top->width();
   top->resize(width, top->height());
   if (top->isVisible()) keepInside(top);
+  return grown;
 }
 
 WindowPosition placeOf(const QWidget* top) {

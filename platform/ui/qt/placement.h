@@ -30,8 +30,9 @@ void placeChild(QMdiSubWindow* sub, const QMdiSubWindow* caller, bool placed);
 
 // Widens the window holding `inside` (its MDI sub-window, or its window of
 // its own) by `extra` pixels, as far as the frame's client area or the
-// screen has room, moving it back inside where it would stand out.
-void widenWindow(QWidget* inside, int extra);
+// screen has room, moving it back inside where it would stand out; the
+// pixels it grew by.
+int widenWindow(QWidget* inside, int extra);
 
 // Where a window stands as it is to come back: the corner move() places
 // (the window manager's frame, for a window of its own) and the size within

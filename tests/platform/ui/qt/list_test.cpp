@@ -359,4 +359,33 @@ TEST_F(QtList, FiguresShowWholeBesideTheirIconsAndWidenTheirWindow) {
   AppSettingsStore().deleteKey("QtListIcons");
 }
 
+// Where the screen has no room left for the window to grow, the names give
+// way to the figures: every figure column stands within the list, the names
+// still a few words wide.
+TEST_F(QtList, WhereTheWindowCannotGrowTheNamesGiveWayToTheFigures) {
+  const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+  int thread = startThread([screen](const ThreadParams&) {
+    Items items;
+    ASSERT_EQ(items.access.open(), Status::Ok);
+    WindowController w("Расчеты", {.procedure = "QtListFigures"});
+    std::vector<BrowseColumn> columns{{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = screen / 3}};
+    for (const char* title : {"Входящий", "Приход", "Расход", "Исходящий"})
+      columns.push_back({.title = title, .field = ITM::SUM, .picture = "n-14.2", .width = screen / 8, .align = Align::Right});
+    BrowseListManager list(w, items.access, nullptr, columns, {{.tab = "По &имени", .key = ITM::BY_NAME}});
+    w.run();
+  });
+  int win = driver.waitWindow("Расчеты");
+  ListWidget* list = widgetOf(win);
+  ASSERT_NE(list, nullptr);
+  QHeaderView* h = list->header();
+  EXPECT_TRUE(driver.waitUntil([&] {
+    return list->isVisible() && h->sectionViewportPosition(4) + h->sectionSize(4) <= list->viewport()->width();
+  })) << "the last figure stands within the list";
+  EXPECT_GE(h->sectionSize(0), list->fontMetrics().averageCharWidth() * 16);
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(backend->widget(win)->frameGeometry()));
+  driver.closeBox(win);
+  EXPECT_TRUE(ended(thread));
+  AppSettingsStore().deleteKey("QtListFigures");
+}
+
 }  // namespace
