@@ -1035,7 +1035,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
     case ControlKind::DropList: case ControlKind::Combo: {
       auto* combo = new ComboBox;
       combo->setEditable(c.kind == ControlKind::Combo);
-      combo->setItemDelegate(new TwoColumnDelegate(combo));
+      if (c.itemColumns > 1) combo->setItemDelegate(new TwoColumnDelegate(combo));
       combo->setMinimumContentsLength(std::min(40, std::max(8, c.maxChars)));
       // The declared width is what the list wants; a row short of room
       // narrows it down to its drop arrow and a few letters (its popup
