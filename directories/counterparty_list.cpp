@@ -157,6 +157,9 @@ void Browse_Client(const ThreadParams& params) {
   w.onAccepted(registry, [&] { start(Report_AllClient, ReportParameter(tab()), ReportParameter(group)); });
   w.onAccepted(check, [&] { start(Report_ClientTest, ReportParameter(tab()), ReportParameter(group)); });
 
+  // The keys of the list (Insert, Enter, type-ahead) work from the start;
+  // the search entry is a Tab or a click away.
+  w.onOpen([&] { list.list().focus(); });
   if (params.p1 == "1") {
     clients.clear();
     c.HOME = 1;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QDoubleSpinBox>
@@ -15,6 +16,7 @@
 #include "core/tables.h"
 #include "directories/bank_codes.h"
 #include "directories/budget_codes.h"
+#include "directories/counterparty_list.h"
 #include "directories/counterparty_kinds.h"
 #include "directories/goods_directories.h"
 #include "directories/payment_kinds.h"
@@ -312,6 +314,26 @@ TEST_F(QtList, EnterInALocatorEntryFindsAndGivesTheListTheKeyboard) {
   ASSERT_TRUE(driver.waitUntil([&] {
     return driver.control(win, "?BROWSE:1").page.rows.size() == 2 && QApplication::focusWidget() == tree;
   }));
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(thread));
+}
+
+// The counterparty list opens with the keyboard in its list, as every list
+// does: Insert adds a counterparty at once, where it went into the search
+// entry and did nothing.
+TEST_F(QtList, TheCounterpartyListOpensWithTheKeyboardInItsList) {
+  int thread = startThread([](const ThreadParams&) { Browse_Client({}); });
+  int win = driver.waitWindow("Контрагенты");
+  auto* tree = listIn(win);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_TRUE(driver.waitUntil([&] { return QApplication::focusWidget() == tree; }));
+  QWidget* typedInto = QApplication::focusWidget();
+  ASSERT_NE(typedInto, nullptr);
+  QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+  QApplication::sendEvent(typedInto, &insert);
+  int form = driver.waitWindow("Добавить нового контрагента ?  (New)");
+  driver.closeBox(form);
+  driver.waitClosed(form);
   driver.closeBox(win);
   ASSERT_TRUE(ended(thread));
 }

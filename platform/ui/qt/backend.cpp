@@ -1,6 +1,7 @@
 #include "platform/ui/qt/backend.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <QWidget>
 
 #include "platform/runtime/settings_store.h"
@@ -35,6 +37,11 @@ static_assert(key::Esc == Qt::Key_Escape && key::Enter == Qt::Key_Return &&
               key::F1 == Qt::Key_F1 && key::PgDn == Qt::Key_PageDown);
 
 namespace {
+
+// How long after a box goes the window manager may still hand the keyboard
+// to the frame (it does within a few milliseconds; a user who wants the
+// frame clicks it later than that).
+constexpr std::chrono::milliseconds kReclaimFor{1000};
 
 int windowIdOf(const QObject* o) {
   for (; o; o = o->parent()) {
@@ -65,6 +72,7 @@ class KeyFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) b_.reclaim_ = nullptr;
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::ContextMenu &&
         e->type() != QEvent::MouseButtonDblClick)
       return false;
@@ -125,6 +133,14 @@ QtBackend::QtBackend() : gui_(new QObject) {
     int window = windowIdOf(now);
     QtWindow* w = find(window);
     if (w) screen_.setFocus(window, w->controlOf(now));
+  });
+  // The window manager hands the keyboard to the frame after the program
+  // gave it to the window the box stood over (it falls back to the window
+  // that had it before the box, the frame whose close box asked): it goes
+  // back where the user was.
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, gui_, [this](QWindow* now) {
+    if (!reclaim_ || std::chrono::steady_clock::now() > reclaimUntil_) return;
+    if (reclaim_->isVisible() && frame_ && now && now == frame_->windowHandle()) reclaim_->activateWindow();
   });
 }
 
@@ -236,11 +252,15 @@ void QtBackend::opened(const WindowSpec& spec) {
   QWidget* parent = nullptr;
   for (auto& other : screen_.windows())
     if (other.owner == spec.owner && other.id != spec.id)
-      if (QtWindow* w = find(other.id)) parent = w->top();
+      if (QtWindow* w = find(other.id)) {
+        parent = w->top();
+        shownOver_[spec.id] = other.id;
+      }
   // A window called from a dialog of its own (a list a form opens) stands
   // over that dialog: inside the frame it would open behind it, out of sight.
   QMdiArea* mdi = mdi_;
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parent)) parent = sub->widget();
+  QMdiSubWindow* caller = qobject_cast<QMdiSubWindow*>(parent);
+  if (caller) parent = caller->widget();
   else if (parent) mdi = nullptr;
   // A thread without a window of its own (the frame's) shows over the frame.
   if (!parent && frame_ && frame_->isVisible()) parent = frame_;
@@ -250,18 +270,23 @@ void QtBackend::opened(const WindowSpec& spec) {
   // window manager would put it in a corner of the screen, and the place
   // kept for its procedure may be the one it had as a child of the frame.
   const bool overCaller = parent && w->top() && w->top()->isWindow();
-  if (!spec.procedure.empty() && w->top()) {
-    if (auto pos = AppSettingsStore().fetchPosition(spec.procedure)) {
-      QWidget* top = w->top();
-      // A saved size never makes the window smaller than its controls need.
-      QSize least = top->minimumSizeHint().expandedTo(top->minimumSize());
-      top->resize(std::max(pos->width, least.width()), std::max(pos->height, least.height()));
-      if (!overCaller) top->move(pos->x, pos->y);
-      if (pos->state == WindowState::Maximized) top->setWindowState(top->windowState() | Qt::WindowMaximized);
-    } else if (overCaller) {
-      w->top()->adjustSize();
-    }
+  // So does a child of the frame called from another (a document's
+  // payments, a preview a list starts), over its caller's place in the frame.
+  auto* sub = qobject_cast<QMdiSubWindow*>(w->top());
+  const bool calledChild = sub && caller && caller->isVisible();
+  std::optional<WindowPosition> kept;
+  if (!spec.procedure.empty() && w->top()) kept = AppSettingsStore().fetchPosition(spec.procedure);
+  if (kept) {
+    QWidget* top = w->top();
+    // A saved size never makes the window smaller than its controls need.
+    QSize least = top->minimumSizeHint().expandedTo(top->minimumSize());
+    top->resize(std::max(kept->width, least.width()), std::max(kept->height, least.height()));
+    if (!overCaller && !calledChild) top->move(kept->x, kept->y);
+    if (kept->state == WindowState::Maximized) top->setWindowState(top->windowState() | Qt::WindowMaximized);
+  } else if (overCaller) {
+    w->top()->adjustSize();
   }
+  if (sub) placeChild(sub, calledChild ? caller : nullptr, kept.has_value());
   if (overCaller) {
     QWidget* top = w->top();
     // A child of the frame is over its own place in the frame.
@@ -318,6 +343,22 @@ void QtBackend::closed(int window) {
   const bool seen = !pendingShow_.erase(window);
   if (seen && !w.procedure().empty() && w.top()) {
     AppSettingsStore().updatePosition(w.procedure(), placeOf(w.top()));
+  }
+  // A window that has the keyboard (a box just answered) hands it to the
+  // window it stood over before it goes: gone first, the window manager
+  // gives the keyboard back to whichever window had it before (the frame,
+  // whose close box asked a changed card), and asking for it afterwards
+  // loses to that.
+  if (auto over = shownOver_.find(window); over != shownOver_.end()) {
+    QtWindow* under = find(over->second);
+    QWidget* top = w.top();
+    if (under && under->top() && under->top()->isWindow() && under->top()->isVisible() && top &&
+        top->isWindow() && top->isActiveWindow()) {
+      under->top()->activateWindow();
+      reclaim_ = under->top();
+      reclaimUntil_ = std::chrono::steady_clock::now() + kReclaimFor;
+    }
+    shownOver_.erase(over);
   }
   w.dismiss();
   resumeAt_.erase(window);

@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include "platform/ui/column_state.h"
+#include "platform/ui/qt/placement.h"
 #include "platform/ui/events.h"
 #include "platform/runtime/qt_values.h"
 #include "platform/ui/screen.h"
@@ -263,6 +264,7 @@ void ListWidget::showLayout(const ControlSpec& c) {
   layoutShown_ = true;
   fitCodes(c);
   fillWithNames();
+  widenToShowColumns();
 }
 
 // While the columns are as declared, each column of codes grows to the
@@ -274,13 +276,53 @@ void ListWidget::fitCodes(const ControlSpec& c) {
   QHeaderView* h = header();
   bool grew = false;
   applying_ = true;
-  for (int i = 0; i < h->count() && i < int(c.columns.size()); ++i)
-    if (int wanted = codeWidth(c, i); wanted > h->sectionSize(i)) {
+  for (int i = 0; i < h->count() && i < int(c.columns.size()); ++i) {
+    const int wanted = codeWidth(c, i);
+    if (wanted > 0) codes_.insert(i);
+    if (wanted > h->sectionSize(i)) {
       h->resizeSection(i, wanted);
       grew = true;
     }
+  }
   applying_ = false;
-  if (grew) fillWithNames();
+  if (grew) {
+    fillWithNames();
+    widenToShowColumns();
+  }
+}
+
+// Codes and figures standing past the list's right edge (grown to what the
+// rows hold, or a window kept narrower than its columns) widen the window as
+// far as its room goes, and where the frame or the screen has no room left
+// the names give way, down to a few words: a figure is cut only where even
+// that is not room enough. Names past the edge leave it as it is.
+void ListWidget::widenToShowColumns() {
+  // Before it shows, the list has no width of its own to compare.
+  if (!isVisible()) return;
+  QHeaderView* h = header();
+  int right = 0, needed = 0;
+  for (int v = 0; v < h->count(); ++v) {
+    const int i = h->logicalIndex(v);
+    if (h->isSectionHidden(i)) continue;
+    right += i == nameColumn_ && fillsWithNames_ ? nameWidth_ : h->sectionSize(i);
+    if (i < int(columns_.size()) && (isFigure(columns_[size_t(i)]) || codes_.count(i))) needed = right;
+  }
+  const int missing = needed - viewport()->width();
+  if (missing <= 0) return;
+  const int left = missing - widenWindow(this, missing);
+  if (left <= 0 || !fillsWithNames_ || h->isSectionHidden(nameColumn_)) return;
+  const int least = std::max(h->fontMetrics().horizontalAdvance(
+                                 QString::fromStdString(columns_[size_t(nameColumn_)].title)) + 16,
+                             fontMetrics().averageCharWidth() * 16);
+  if (nameWidth_ <= least) return;
+  nameWidth_ = std::max(least, nameWidth_ - left);
+  fillWithNames();
+}
+
+// A column of amounts or counts: a number's picture, or texts standing right.
+bool ListWidget::isFigure(const Column& column) {
+  return column.picture.empty() ? column.align == Align::Right
+                                : column.picture[0] == 'n' || column.picture[0] == 'N';
 }
 
 // The width a column of codes (a taxpayer number, an account, a БИК, a
@@ -289,16 +331,23 @@ void ListWidget::fitCodes(const ControlSpec& c) {
 int ListWidget::codeWidth(const ControlSpec& c, int column) const {
   constexpr int kLongestCode = 34;  // characters: an account is 20, a date 10
   int widest = 0;
+  // A row's icon stands before its text (a document's mark beside its
+  // number), whether the column was declared to carry one or not.
+  bool icon = c.columns[size_t(column)].icon;
   for (const Row& r : c.page.rows) {
     if (size_t(column) >= r.cells.size()) continue;
-    const QString text = QString::fromStdString(r.cells[size_t(column)].text).trimmed();
+    const Cell& cell = r.cells[size_t(column)];
+    const QString text = QString::fromStdString(cell.text).trimmed();
     if ((text.contains(u' ') && !isNumber(text)) || text.size() > kLongestCode) return 0;
     widest = std::max(widest, fontMetrics().horizontalAdvance(text));
+    icon = icon || !cell.icon.empty();
   }
   if (widest == 0) return 0;
-  const bool icon = c.columns[size_t(column)].icon;
-  return widest + style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) * 2 + 12 +
-         (icon ? iconSize().width() + 4 : 0);
+  // The list sets no icon size of its own: its cells draw the style's.
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this);
+  const int decoration =
+      iconSize().isValid() ? iconSize().width() : style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+  return widest + margin * 2 + 12 + (icon ? decoration + 2 * (margin + 1) : 0);
 }
 
 // The column that takes the room the others leave: the widest declared
@@ -352,6 +401,13 @@ void ListWidget::updateGeometries() {
     setViewportMargins(m);
   }
   placeBar();
+}
+
+// Laid out before it first shows (a window's first page comes with its
+// declaration), the list learns its width only now.
+void ListWidget::showEvent(QShowEvent* e) {
+  QTreeWidget::showEvent(e);
+  if (layoutShown_) QTimer::singleShot(0, this, [this] { widenToShowColumns(); });
 }
 
 void ListWidget::resizeEvent(QResizeEvent* e) {

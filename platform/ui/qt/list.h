@@ -7,6 +7,7 @@
 // rows at that place. The user's arrangement of the columns (widths, order)
 // goes back to the model. GUI thread only.
 
+#include <set>
 #include <vector>
 
 #include <QTreeWidget>
@@ -47,6 +48,7 @@ class ListWidget : public QTreeWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void updateGeometries() override;
 
@@ -58,8 +60,10 @@ class ListWidget : public QTreeWidget {
   void reportRows();
   int codeWidth(const ControlSpec& c, int column) const;
   static int widestNameColumn(const std::vector<Column>& columns);
+  static bool isFigure(const Column& column);
   void fitCodes(const ControlSpec& c);
   void fillWithNames();
+  void widenToShowColumns();
 
   Screen& screen_;
   int window_, control_;
@@ -76,6 +80,7 @@ class ListWidget : public QTreeWidget {
   int nameWidth_ = 0;            // its width as laid out (pixels)
   bool fillsWithNames_ = false;  // until the user arranges the columns
   bool declared_ = false;        // the columns stand as declared, not as a layout kept
+  std::set<int> codes_;          // columns that showed codes or numbers only
 };
 
 }  // namespace ui

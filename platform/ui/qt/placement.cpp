@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 namespace ui {
@@ -49,6 +50,61 @@ void keepInside(QWidget* top) {
   QSize client = fitted.size() - (frame.size() - top->size());
   if (client != top->size()) top->resize(client);
   if (fitted.topLeft() != frame.topLeft()) top->move(fitted.topLeft());
+}
+
+void placeChild(QMdiSubWindow* sub, const QMdiSubWindow* caller, bool placed) {
+  QMdiArea* mdi = sub ? sub->mdiArea() : nullptr;
+  if (!mdi || sub->isMaximized()) return;
+  const QRect area = mdi->viewport()->rect();
+  if (caller) {
+    const QRect over = caller->geometry();
+    sub->move(fittedInto(QRect(over.center() - QPoint(sub->width() / 2, sub->height() / 2), sub->size()), area)
+                  .topLeft());
+    return;
+  }
+  const int step = std::max(8, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
+  auto taken = [&](QPoint at) {
+    for (QMdiSubWindow* other : mdi->subWindowList())
+      if (other != sub && other->isVisible() && (other->pos() - at).manhattanLength() < step / 2) return true;
+    return false;
+  };
+  QPoint at = placed ? fittedInto(sub->geometry(), area).topLeft() : area.topLeft();
+  // Each step as far as the area has room on that side: a window as wide as
+  // the area steps down only.
+  const QPoint last(std::max(area.left(), area.right() + 1 - sub->width()),
+                    std::max(area.top(), area.bottom() + 1 - sub->height()));
+  for (int i = 0; i < 100 && taken(at); ++i) {
+    const QPoint next(std::min(at.x() + step, last.x()), std::min(at.y() + step, last.y()));
+    if (next == at) break;
+    at = next;
+  }
+  sub->move(at);
+}
+
+int widenWindow(QWidget* inside, int extra) {
+  if (!inside || extra <= 0) return 0;
+  QWidget* top = inside->window();
+  for (QWidget* w = inside; w; w = w->parentWidget())
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+      top = sub;
+      break;
+    }
+  if (top->isMaximized() || top->isMinimized()) return 0;
+  int room = 0;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(top)) {
+    if (!sub->mdiArea()) return 0;
+    room = sub->mdiArea()->viewport()->width();
+  } else {
+    QScreen* s = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
+    if (!s) return 0;
+    room = s->availableGeometry().width() - (top->frameGeometry().width() - top->width());
+  }
+  const int width = std::min(top->width() + extra, room);
+  if (width <= top->width()) return 0;
+  const int grown = width - top->width();
+  top->resize(width, top->height());
+  if (top->isVisible()) keepInside(top);
+  return grown;
 }
 
 WindowPosition placeOf(const QWidget* top) {

@@ -33,6 +33,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -310,8 +313,63 @@ class DateSpinBox : public QDoubleSpinBox {
   double least_ = 0;
 };
 
+// The second column of a drop list's item (a unit's short name beside its
+// full one, the day an activity kind opened beside its name).
+constexpr int kSecondTextRole = Qt::UserRole + 20;
+
+// Blank between a drop list's two columns.
+int columnGap(const QFontMetrics& fm) { return fm.averageCharWidth() * 3; }
+
+// An item of two columns: the first at the left, the second standing whole
+// at the right, the first cut where they would meet.
+class TwoColumnDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    QSize s = QStyledItemDelegate::sizeHint(o, index);
+    const QString second = index.data(kSecondTextRole).toString();
+    if (!second.isEmpty()) s.setWidth(s.width() + columnGap(o.fontMetrics) + o.fontMetrics.horizontalAdvance(second));
+    return s;
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    const QString second = index.data(kSecondTextRole).toString();
+    if (second.isEmpty()) return QStyledItemDelegate::paint(p, o, index);
+    QStyleOptionViewItem first = o;
+    initStyleOption(&first, index);
+    const int secondWidth = o.fontMetrics.horizontalAdvance(second);
+    const QRect text = o.rect.adjusted(0, 0, -4, 0);
+    QRect right(text.right() - secondWidth, text.top(), secondWidth + 1, text.height());
+    first.rect.setRight(right.left() - columnGap(o.fontMetrics));
+    // The row's selection runs under both columns.
+    QStyleOptionViewItem back = o;
+    initStyleOption(&back, index);
+    back.text.clear();
+    back.icon = QIcon();
+    const QWidget* w = o.widget;
+    QStyle* style = w ? w->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &back, p, w);
+    first.state &= ~QStyle::State_HasFocus;
+    first.backgroundBrush = Qt::NoBrush;
+    first.state &= ~QStyle::State_Selected;
+    first.palette.setColor(QPalette::Text, o.state & QStyle::State_Selected
+                                              ? o.palette.color(QPalette::HighlightedText)
+                                              : o.palette.color(QPalette::Text));
+    style->drawControl(QStyle::CE_ItemViewItem, &first, p, w);
+    p->save();
+    p->setFont(o.font);
+    p->setPen(o.state & QStyle::State_Selected ? o.palette.color(QPalette::HighlightedText)
+                                               : o.palette.color(QPalette::Text));
+    p->drawText(right, Qt::AlignRight | Qt::AlignVCenter, second);
+    p->restore();
+  }
+};
+
 // A drop list or combo of a declared width: that width is its size hint,
-// the least it takes being its own.
+// the least it takes being its own. Items of two columns show both apart,
+// the second whole, in the box and in its popup, which is as wide as its
+// widest item needs.
 class ComboBox : public QComboBox {
  public:
   QSize sizeHint() const override {
@@ -320,6 +378,45 @@ class ComboBox : public QComboBox {
     return size;
   }
   int wanted = 0;
+
+  void showPopup() override {
+    // Qt makes the popup as wide as the box, or as its widest text where
+    // the box adjusts to its contents: an item's second column counts too.
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+      widest = std::max(widest, view()->sizeHintForIndex(model()->index(i, modelColumn())).width());
+    widest += view()->verticalScrollBar()->sizeHint().width() + 2 * view()->frameWidth() + 8;
+    QComboBox::showPopup();
+    if (QWidget* popup = view()->window(); popup && popup->width() < widest) {
+      QRect r = popup->geometry();
+      r.setWidth(widest);
+      if (QScreen* s = screen()) {
+        const QRect room = s->availableGeometry();
+        if (r.right() > room.right()) r.moveRight(room.right());
+        if (r.left() < room.left()) r.setLeft(room.left());
+      }
+      popup->setGeometry(r);
+    }
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    const QString second = currentIndex() < 0 ? QString() : itemData(currentIndex(), kSecondTextRole).toString();
+    if (second.isEmpty() || isEditable()) return QComboBox::paintEvent(e);
+    QStylePainter p(this);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    p.drawComplexControl(QStyle::CC_ComboBox, opt);
+    QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    const int secondWidth = fontMetrics().horizontalAdvance(second);
+    QRect right(field.right() - secondWidth - 2, field.top(), secondWidth + 1, field.height());
+    opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight,
+                                               std::max(0, right.left() - columnGap(fontMetrics()) - field.left() -
+                                                               (opt.currentIcon.isNull() ? 0 : opt.iconSize.width() + 4)));
+    p.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    p.drawText(right, Qt::AlignRight | Qt::AlignVCenter, second);
+  }
 };
 
 // A control's own colours; buttons take them from a style sheet, since a
@@ -943,6 +1040,7 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
     case ControlKind::DropList: case ControlKind::Combo: {
       auto* combo = new ComboBox;
       combo->setEditable(c.kind == ControlKind::Combo);
+      if (c.itemColumns > 1) combo->setItemDelegate(new TwoColumnDelegate(combo));
       combo->setMinimumContentsLength(std::min(40, std::max(8, c.maxChars)));
       // The declared width is what the list wants; a row short of room
       // narrows it down to its drop arrow and a few letters (its popup
@@ -1162,9 +1260,8 @@ void QtWindow::showItems(const ControlSpec& c) {
   QSignalBlocker block(combo);
   combo->clear();
   for (auto& item : c.items) {
-    QString text = q(item.text);
-    if (c.itemColumns > 1) text += "\t" + q(item.text2);
-    combo->addItem(programIcon(item.icon), text);
+    combo->addItem(programIcon(item.icon), q(item.text));
+    if (c.itemColumns > 1) combo->setItemData(combo->count() - 1, q(item.text2), kSecondTextRole);
   }
 }
 

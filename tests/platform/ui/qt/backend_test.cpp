@@ -7,7 +7,10 @@
 #include <vector>
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -551,6 +554,66 @@ TEST_F(QtUi, AReadOnlyEntryShowsItsValueFromTheStart) {
   ASSERT_TRUE(driver.waitUntil([&] { return readOnly->text().startsWith(QStringLiteral("ООО \"Другой")); }));
   EXPECT_EQ(readOnly->cursorPosition(), 0);
   EXPECT_EQ(typing->cursorPosition(), typing->text().size());
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(thread));
+}
+
+// A drop list of two columns (a unit's name and its short name, an
+// activity kind's name and the day it opened) shows them apart in its
+// popup, the second whole at the right, the popup as wide as they need:
+// not the two run together, the second cut at the box's width.
+TEST_F(QtUi, ADropListOfTwoColumnsShowsThemApartAndWhole) {
+  Long chosen = 1;
+  const std::vector<std::pair<QString, QString>> rows = {
+      {"Штука", "шт"}, {"Килограмм", "кг"}, {"Торговля", "14.12.2026"}};
+  int thread = startThread([&](const ThreadParams&) {
+    WindowController w("Два столбца", {.dialog = true});
+    std::vector<Item> items;
+    for (size_t i = 0; i < rows.size(); ++i)
+      items.push_back({.text = rows[i].first.toStdString(), .text2 = rows[i].second.toStdString(),
+                       .value = std::to_string(i + 1)});
+    w.dropList(&chosen, items, {.name = "?UNIT", .width = 30});
+    w.run();
+  });
+  int win = driver.waitWindow("Два столбца");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) && backend->widget(win)->isVisible(); }));
+  auto* combo = widgetOf<QComboBox>(win, "?UNIT");
+  ASSERT_NE(combo, nullptr);
+  combo->showPopup();
+  QAbstractItemView* view = combo->view();
+  ASSERT_TRUE(driver.waitUntil([&] { return view->isVisible(); }));
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  const QFontMetrics fm(view->font());
+  const QImage picture = view->viewport()->grab().toImage();
+  const int dpr = int(picture.devicePixelRatio());
+  for (int row = 1; row < int(rows.size()); ++row) {  // row 0 stands selected
+    const auto& [name, second] = rows[size_t(row)];
+    SCOPED_TRACE(name.toStdString());
+    const QModelIndex index = view->model()->index(row, combo->modelColumn());
+    EXPECT_EQ(index.data(Qt::DisplayRole).toString().toStdString(), name.toStdString());
+    const QRect r = view->visualRect(index);
+    EXPECT_GE(r.width(), fm.horizontalAdvance(name) + fm.horizontalAdvance(second) + fm.averageCharWidth() * 2);
+    const QRgb background = picture.pixel(r.left() * dpr + 1, r.center().y() * dpr);
+    auto inked = [&](int x) {
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (std::abs(qGray(picture.pixel(x * dpr, y * dpr)) - qGray(background)) > 80) return true;
+      return false;
+    };
+    // The second column ends near the row's right edge, and a blank of a
+    // few letters stands between it and the name.
+    int last = -1;
+    for (int x = r.left(); x <= std::min(r.right(), view->viewport()->width() - 1); ++x)
+      if (inked(x)) last = x;
+    EXPECT_GE(last, r.right() - fm.averageCharWidth() * 2);
+    const int secondStarts = last - fm.horizontalAdvance(second);
+    int blank = 0, widestBlank = 0;
+    for (int x = r.left() + fm.horizontalAdvance(name); x < secondStarts; ++x) {
+      blank = inked(x) ? 0 : blank + 1;
+      widestBlank = std::max(widestBlank, blank);
+    }
+    EXPECT_GE(widestBlank, fm.averageCharWidth());
+  }
+  combo->hidePopup();
   driver.closeBox(win);
   ASSERT_TRUE(ended(thread));
 }

@@ -9,12 +9,16 @@
 #include <vector>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include "platform/runtime/settings_store.h"
 #include "platform/ui/qt/list.h"
 #include "tests/platform/ui/list_fixture.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
@@ -307,6 +311,81 @@ TEST_F(QtList, ACodeFurtherDownWidensItsColumnAsItComesIntoView) {
   EXPECT_EQ(list->currentItem()->text(0), "Item 159");
   driver.closeBox(win);
   EXPECT_TRUE(ended(thread));
+}
+
+// A number or a sum whose rows carry an icon before it (a document's marks)
+// shows whole beside its icon, declared to carry one or not; and figures
+// standing past the list's right edge, in a window kept narrower than its
+// columns, widen the window as far as the screen has room: none is cut
+// while there is room to show it.
+TEST_F(QtList, FiguresShowWholeBesideTheirIconsAndWidenTheirWindow) {
+  addSums({{"ООО «Альфа»", "2199631.45"}, {"ООО «Бета»", "4512.00"}});
+  AppSettingsStore().updatePosition("QtListIcons", {.x = 20, .y = 20, .width = 260, .height = 220});
+  int thread = startThread([](const ThreadParams&) {
+    Items items;
+    ASSERT_EQ(items.access.open(), Status::Ok);
+    WindowController w("Документы с отметками", {.procedure = "QtListIcons"});
+    BrowseListManager list(w, items.access, nullptr,
+                           {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 120},
+                            {.title = "№", .field = ITM::NUMBER, .picture = "n_10", .width = 8, .align = Align::Right},
+                            {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 20, .align = Align::Right}},
+                           {{.tab = "По &имени", .key = ITM::BY_NAME}});
+    list.onRow([](Row& r) {
+      r.cells[1].icon = "mark";
+      r.cells[2].icon = "mark";
+    });
+    w.run();
+  });
+  int win = driver.waitWindow("Документы с отметками");
+  ListWidget* list = widgetOf(win);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(driver.waitUntil([&] { return list->topLevelItemCount() == 2 && list->isVisible(); }));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  QHeaderView* h = list->header();
+  const int icon = list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+  for (int column : {1, 2}) {
+    SCOPED_TRACE(column);
+    QString text;
+    for (int row = 0; row < 2; ++row)
+      if (list->topLevelItem(row)->text(column).size() > text.size()) text = list->topLevelItem(row)->text(column);
+    EXPECT_GE(h->sectionSize(column), list->fontMetrics().horizontalAdvance(text) + icon + 8);
+    EXPECT_LE(h->sectionViewportPosition(column) + h->sectionSize(column), list->viewport()->width())
+        << "the column stands within the list";
+  }
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(backend->widget(win)->frameGeometry()));
+  driver.closeBox(win);
+  EXPECT_TRUE(ended(thread));
+  AppSettingsStore().deleteKey("QtListIcons");
+}
+
+// Where the screen has no room left for the window to grow, the names give
+// way to the figures: every figure column stands within the list, the names
+// still a few words wide.
+TEST_F(QtList, WhereTheWindowCannotGrowTheNamesGiveWayToTheFigures) {
+  const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+  int thread = startThread([screen](const ThreadParams&) {
+    Items items;
+    ASSERT_EQ(items.access.open(), Status::Ok);
+    WindowController w("Расчеты", {.procedure = "QtListFigures"});
+    std::vector<BrowseColumn> columns{{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = screen / 3}};
+    for (const char* title : {"Входящий", "Приход", "Расход", "Исходящий"})
+      columns.push_back({.title = title, .field = ITM::SUM, .picture = "n-14.2", .width = screen / 8, .align = Align::Right});
+    BrowseListManager list(w, items.access, nullptr, columns, {{.tab = "По &имени", .key = ITM::BY_NAME}});
+    w.run();
+  });
+  int win = driver.waitWindow("Расчеты");
+  ListWidget* list = widgetOf(win);
+  ASSERT_NE(list, nullptr);
+  QHeaderView* h = list->header();
+  EXPECT_TRUE(driver.waitUntil([&] {
+    return list->isVisible() && h->sectionViewportPosition(4) + h->sectionSize(4) <= list->viewport()->width();
+  })) << "the last figure stands within the list";
+  EXPECT_GE(h->sectionSize(0), list->fontMetrics().averageCharWidth() * 16);
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(backend->widget(win)->frameGeometry()));
+  driver.closeBox(win);
+  EXPECT_TRUE(ended(thread));
+  AppSettingsStore().deleteKey("QtListFigures");
 }
 
 }  // namespace
