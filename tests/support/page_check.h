@@ -3,8 +3,9 @@
 // the renderer's own font metrics (the same measure that lays a text out
 // and draws it): a text wider or taller than its box (the renderer cuts it
 // at the box), two texts over each other, anything outside the printable
-// area, a rule through a line of text, and a text that is not whole UTF-8
-// or holds the replacement character.
+// area, a rule through a line of text, a value printed as a row of '#'
+// (its picture too narrow for it), and a text that is not whole UTF-8 or
+// holds the replacement character.
 //
 //   std::vector<report::Page> pages = LoadPages(run.pages);
 //   EXPECT_TRUE(PassPageCheck(pages));
