@@ -117,7 +117,9 @@ void billForm(const ThreadParams& params, bool actualAddress) {
   kTable.cell(lines, 2, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
   kTable.cell(lines, 3, &Spisok().rec.EDINIZA, "s3", Align::Center);
   kTable.cell(lines, 4, &price, StockPricePicture(), Align::Right);
-  kTable.cell(lines, 5, &sum, "n-17.2b", Align::Right);
+  // As wide as a line's sum holds (13 figures before the point, in groups):
+  // a narrower picture prints a row of '#' where the amount should be.
+  kTable.cell(lines, 5, &sum, "n-21.2b", Align::Right);
   LineGrid grid(layout, lines, name, kTable.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
   Band& closing = layout.closing(1500);
@@ -129,7 +131,7 @@ void billForm(const ThreadParams& params, bool actualAddress) {
     const Mil y = 60 + Mil(i) * 200;
     closing.field(&labels[i], "s40", {4300, y, sumX - 4300 - 40, 170},
                   {.font = FormFont(8, true), .align = Align::Right, .minPoints = 6});
-    kTable.total(closing, 5, report::sum(totals[i]), "n-17.2b", y);
+    kTable.total(closing, 5, report::sum(totals[i]), "n-21.2b", y);
   }
   closing.wrap(&inWords, {0, 700, kWidth, 200}, {.font = FormFont(9, true)});
   closing.text("Руководитель", {0, 1200, 1100, 180}, {.font = FormFont(9)});

@@ -13,6 +13,8 @@ using namespace report;
 namespace {
 
 constexpr Mil kWidth = 11200;
+// A line's sum and a column's total, without digit groups as the form has them.
+constexpr const char* kLineSum = "n-_17.2b";
 
 const FormTable kTable({
     {350, {"№", "п/п"}},
@@ -166,10 +168,12 @@ void Report_TNakl(const ThreadParams& params) {
   kTable.cell(lines, 8, &lineBrutto, "n_14.3b", Align::Right);
   kTable.cell(lines, 9, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
   kTable.cell(lines, 10, &Spisok().rec.PR_WO, StockPricePicture(), Align::Right);
-  kTable.cell(lines, 11, &Spisok().rec.SUMMA_WO, "n-_13.2b", Align::Right);
+  // Sums as wide as their fields hold (13 figures before the point): a
+  // narrower picture prints a row of '#' where the amount should be.
+  kTable.cell(lines, 11, &Spisok().rec.SUMMA_WO, kLineSum, Align::Right);
   kTable.cell(lines, 12, &Spisok().rec.NDS, "n_3b", Align::Center);
-  kTable.cell(lines, 13, &Spisok().rec.SUM_NDS, "n-_14.2b", Align::Right);
-  kTable.cell(lines, 14, &Spisok().rec.VSEGONDS, "n-_14.2b", Align::Right);
+  kTable.cell(lines, 13, &Spisok().rec.SUM_NDS, kLineSum, Align::Right);
+  kTable.cell(lines, 14, &Spisok().rec.VSEGONDS, kLineSum, Align::Right);
   LineGrid grid(layout, lines, name, kTable.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
   // The closing block in two bands: the totals row, which stays with the
@@ -185,8 +189,8 @@ void Report_TNakl(const ThreadParams& params) {
     int column;
     Use value;
     const char* picture;
-  } totals[] = {{11, &Spisok().rec.SUMMA_WO, "n-_13.2b"}, {13, &Spisok().rec.SUM_NDS, "n-_14.2b"},
-                {14, &Spisok().rec.VSEGONDS, "n-_14.2b"}};
+  } totals[] = {{11, &Spisok().rec.SUMMA_WO, kLineSum}, {13, &Spisok().rec.SUM_NDS, kLineSum},
+                {14, &Spisok().rec.VSEGONDS, kLineSum}};
   for (const auto& t : totals)
     kTable.total(totalsRow, t.column, sum(t.value), t.picture, 30, 8, 150);
   kTable.total(totalsRow, 8, sum(&lineBrutto), "n_14.3b", 30, 8, 150);

@@ -76,10 +76,12 @@ void Report_Dover(const ThreadParams& params) {
   std::string accountant = PersonNameByNumber(doc.L1, 1, 1).str();
   std::string receiver = PersonNameByNumber(doc.L3, 2, 1).str();
   std::string passport = Liza().rec.PASPORT.str();
-  const std::string number = FormText("n_6", doc.DOV_N);
+  // Every number the field holds, in figures: the form's six places would
+  // print a seventh digit's number as "######".
+  const std::string number(stripBlanks(FormText("n_11", doc.DOV_N)));
   std::string title = "Доверенность № " + (doc.DOV_N ? number : std::string("_______"));
-  form.setJobName("Доверенность  № " + FormText("n_9", doc.DOV_N) + " от " +
-                  FormText("d6.", doc.DOV_D) + " г.");
+  form.setJobName("Доверенность  № " + number + " от " + std::string(stripBlanks(FormText("d6.", doc.DOV_D))) +
+                  " г.");
   std::string quantity;
   // A power of attorney gives the right to receive goods, never to hand
   // them back.
@@ -101,7 +103,7 @@ void Report_Dover(const ThreadParams& params) {
     const char* caption;
     Use value;
     const char* picture;
-  } counterfoil[] = {{"Номер", &Shet().rec.DOV_N, "n_6b"},
+  } counterfoil[] = {{"Номер", &Shet().rec.DOV_N, "n_11b"},
                      {"Дата выдачи", &Shet().rec.DOV_D, "d06.b"},
                      {"Срок действия", &validUntil, "d06.b"}};
   Mil x = 0;
@@ -117,7 +119,8 @@ void Report_Dover(const ThreadParams& params) {
                {.font = FormFont(6), .align = Align::Center});
   heading.box({x, 200, 1900, 250});
   caption(heading, "На получение от", {0, 520, 1300, 160});
-  heading.field(&supplierName, "s60", {1350, 520, kWidth - 1350, 160}, {.font = FormFont(8), .minPoints = 6});
+  // Whole, as the texts below: smaller type, then more lines.
+  heading.wrap(&supplierName, {1350, 520, kWidth - 1350, 160}, {.font = FormFont(8), .minPoints = 6});
   caption(heading, "Отметка о получении товара", {0, 730, 2500, 160});
   heading.box({2550, 700, 2000, 230});
   heading.line({0, 1020, kWidth, 0});  // the cut under the counterfoil
@@ -147,15 +150,17 @@ void Report_Dover(const ThreadParams& params) {
   caption(heading, "Доверенность действительна по:", {3600, 2400, 2100, 160});
   heading.field(&valid, "s40", {5750, 2400, kWidth - 5750, 160}, {.font = FormFont(8, true)});
   caption(heading, "ИНН:", {0, 2650, 400, 160});
-  heading.field(&Clients2().rec.INN, "s15", {450, 2650, 1300, 160}, {.font = FormFont(8)});
+  // The codes as their fields hold them, in smaller type when longer than
+  // the usual; the bank's name on more lines.
+  heading.field(&Clients2().rec.INN, "s30", {450, 2650, 1300, 160}, {.font = FormFont(8), .minPoints = 6});
   caption(heading, "Р/c", {1800, 2650, 300, 160});
-  heading.field(&Clients2().rec.COUNT1, "s20", {2150, 2650, 1900, 160}, {.font = FormFont(8)});
+  heading.field(&Clients2().rec.COUNT1, "s30", {2150, 2650, 1900, 160}, {.font = FormFont(8), .minPoints = 6});
   caption(heading, "К/c", {4100, 2650, 300, 160});
-  heading.field(&Clients2().rec.COUNT2, "s20", {4450, 2650, 1900, 160}, {.font = FormFont(8)});
+  heading.field(&Clients2().rec.COUNT2, "s30", {4450, 2650, 1900, 160}, {.font = FormFont(8), .minPoints = 6});
   caption(heading, "БИК", {6400, 2650, 300, 160});
-  heading.field(&Clients2().rec.BIK1, "s12", {6750, 2650, kWidth - 6750, 160}, {.font = FormFont(8)});
+  heading.field(&Clients2().rec.BIK1, "s20", {6750, 2650, kWidth - 6750, 160}, {.font = FormFont(8), .minPoints = 6});
   caption(heading, "Банк", {0, 2880, 400, 160});
-  heading.field(&Clients2().rec.BANK, "s120", {450, 2880, kWidth - 450, 160}, {.font = FormFont(8)});
+  heading.wrap(&Clients2().rec.BANK, {450, 2880, kWidth - 450, 160}, {.font = FormFont(8)});
   caption(heading, "Доверенность выдана", {0, 3200, 1700, 160});
   heading.wrap(&receiver, {1750, 3200, kWidth - 1750, 160}, {.font = FormFont(8, true)});
   heading.line({1750, 3370, kWidth - 1750, 0});
@@ -166,7 +171,7 @@ void Report_Dover(const ThreadParams& params) {
   heading.wrap(&supplier, {1750, 3750, kWidth - 1750, 160}, {.font = FormFont(8)});
   heading.line({1750, 3920, kWidth - 1750, 0});
   caption(heading, "материальных ценностей по", {0, 4000, 2200, 160});
-  heading.field(&Shet().rec.DOPOLN, "s60", {2250, 4000, kWidth - 2250, 160}, {.font = FormFont(8), .minPoints = 6});
+  heading.wrap(&Shet().rec.DOPOLN, {2250, 4000, kWidth - 2250, 160}, {.font = FormFont(8), .minPoints = 6});
   heading.line({2250, 4170, kWidth - 2250, 0});
   heading.text("Перечень материальных ценностей, подлежащих получению", {0, 4330, kWidth, 180},
                {.font = FormFont(9, true), .align = Align::Center});

@@ -252,8 +252,9 @@ int FormTable::cell(Band& lines, int column, Use value, std::string picture, Ali
                      {.font = FormFont(8), .align = align, .minPoints = 6});
 }
 
-int FormTable::wrapCell(Band& lines, int column, Use value, int points) const {
-  return lines.wrap(value, {x(column) + 30, kGridTop, width(column) - 60, kGridLine}, {.font = FormFont(points)});
+int FormTable::wrapCell(Band& lines, int column, Use value, int points, int minPoints, Align align) const {
+  return lines.wrap(value, {x(column) + 30, kGridTop, width(column) - 60, kGridLine},
+                    {.font = FormFont(points), .align = align, .minPoints = minPoints});
 }
 
 int FormTable::total(Band& closing, int column, Total total, std::string picture, Mil y, int points,

@@ -184,8 +184,10 @@ class FormTable {
   int cell(report::Band& lines, int column, Use value, std::string picture,
            report::Align align = report::Align::Default) const;
   // A text that wraps in a column of the line band (a name), for a LineGrid
-  // to fit the row to.
-  int wrapCell(report::Band& lines, int column, Use value, int points = 8) const;
+  // to fit the row to; given `minPoints`, it takes smaller type down to
+  // that size before it takes more lines.
+  int wrapCell(report::Band& lines, int column, Use value, int points = 8, int minPoints = 0,
+               report::Align align = report::Align::Default) const;
   // A column's total in the closing band at `y`, bold, in line with the
   // column's values.
   int total(report::Band& closing, int column, report::Total total, std::string picture, report::Mil y,

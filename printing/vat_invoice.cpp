@@ -120,7 +120,8 @@ void Report_SF(const ThreadParams& params) {
   row("Грузоотправитель и его адрес", &Clients2().rec.GRUZ);
   row("Грузополучатель и его адрес", &Clients().rec.GRUZ);
   heading.text("К платежно-расчетному документу №", {0, y, labels, 170}, {.font = FormFont(8)});
-  heading.field(&Shet().rec.DOC_N, "n_9b", {values, y, 900, 170}, {.font = FormFont(8)});
+  // Every number the field holds: nine places print a tenth digit's as '#'.
+  heading.field(&Shet().rec.DOC_N, "n_11b", {values, y, 900, 170}, {.font = FormFont(8), .minPoints = 6});
   heading.text("от", {values + 950, y, 250, 170}, {.font = FormFont(8)});
   heading.field(&paymentDate, "s60", {values + 1250, y, 3500, 170}, {.font = FormFont(8), .minPoints = 6});
   heading.line({values, y + 175, kWidth - values, 0});
@@ -138,11 +139,13 @@ void Report_SF(const ThreadParams& params) {
   kTable.cell(lines, 4, &line.SUMMA_WO, "n-_18.2", Align::Right);
   lines.text("-", {kTable.x(5), kGridTop, kTable.width(5), kGridLine}, {.font = FormFont(8), .align = Align::Center});
   kTable.cell(lines, 6, &line.NDS, "n_7~ %~b", Align::Center);
-  kTable.cell(lines, 7, &line.SUM_NDS, "n-_14.2", Align::Right);
+  kTable.cell(lines, 7, &line.SUM_NDS, "n-_18.2", Align::Right);
   kTable.cell(lines, 8, &line.VSEGONDS, "n-_18.2", Align::Right);
-  kTable.cell(lines, 9, &line.COUNTRY, "s20", Align::Center);
-  kTable.cell(lines, 10, &line.TD, "s30", Align::Center);
-  LineGrid grid(layout, lines, name, kTable.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
+  // The country and the declaration whole, as the goods' name: smaller
+  // type, then more lines.
+  const int country = kTable.wrapCell(lines, 9, &line.COUNTRY, 8, 6, Align::Center);
+  const int declaration = kTable.wrapCell(lines, 10, &line.TD, 8, 6, Align::Center);
+  LineGrid grid(layout, lines, {name, country, declaration}, kTable.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
   Band& closing = layout.closing(1550);
   layout.flow(closing.id());
@@ -152,7 +155,7 @@ void Report_SF(const ThreadParams& params) {
   closing.text("Всего к оплате", {30, 30, totals - 60, 170}, {.font = FormFont(8, true)});
   kTable.total(closing, 4, sum(&line.SUMMA_WO), "n-_18.2", 30);
   closing.text("-", {kTable.x(5), 30, kTable.width(5), 170}, {.font = FormFont(8), .align = Align::Center});
-  kTable.total(closing, 7, sum(&line.SUM_NDS), "n-_14.2", 30);
+  kTable.total(closing, 7, sum(&line.SUM_NDS), "n-_18.2", 30);
   kTable.total(closing, 8, sum(&line.VSEGONDS), "n-_18.2", 30);
   auto signature = [&](Mil x, std::vector<const char*> title, std::string* name) {
     Mil ty = 420;

@@ -145,7 +145,7 @@ void Report_Nakl(const ThreadParams& params) {
   const Use totals[] = {&sum, &Spisok().rec.SUM_NDS, &Spisok().rec.VSEGONDS};
   for (int i = 0; i < 3; ++i) {
     const Mil at = 60 + Mil(i) * 200;
-    const int label = closing.field(&labels[i], "s30", {2500, at, kPricedTable.x(5) - 2550, 170},
+    const int label = closing.field(&labels[i], "s40", {2500, at, kPricedTable.x(5) - 2550, 170},
                                     {.font = FormFont(9, true), .align = Align::Right, .minPoints = 6});
     const int value = kPricedTable.total(closing, 5, report::sum(totals[i]), "n-_17.2b", at, 9);
     // A total without its label is not printed.
@@ -242,7 +242,8 @@ void Report_TCheck(const ThreadParams& params) {
 
   form.fetchParties();
   std::string issuer = Client2RequisitesLine(Clients2().rec, 2);
-  std::string address = std::string(utf8Left(issuerAddress(", факс "), 100));
+  // Whole: cut at a count of characters, the address loses the telephone.
+  std::string address = issuerAddress(", факс ");
   std::string seller = doc.ACTIONX == 2 ? doc.L2S.str() : PersonNameByNumber(doc.L3, 1, 1).str();
   std::string inWords;
   Decimal total = doc.S1;

@@ -112,13 +112,15 @@ void Report_AktWork(const ThreadParams& params) {
   table.cell(lines, 2, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
   table.cell(lines, 3, &Spisok().rec.EDINIZA, "s3", Align::Center);
   table.cell(lines, 4, &price, StockPricePicture(), Align::Right);
-  table.cell(lines, 5, &Spisok().rec.VSEGONDS, "n17.2b", Align::Right);
+  // As wide as a line's sum holds (13 figures before the point, in groups):
+  // a narrower picture prints a row of '#' where the amount should be.
+  table.cell(lines, 5, &Spisok().rec.VSEGONDS, "n21.2b", Align::Right);
   LineGrid grid(layout, lines, nameBox, table.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
   Band& closing = layout.closing(2100);
   layout.flow(closing.id());
   caption(closing, "ВСЕГО", {table.x(4), 40, table.width(4) - 40, 170}, 9, true);
-  table.total(closing, 5, sum(&Spisok().rec.VSEGONDS), "n17.2b", 40, 9);
+  table.total(closing, 5, sum(&Spisok().rec.VSEGONDS), "n21.2b", 40, 9);
   caption(closing, "Всего выполнено работ (оказано услуг) на сумму:", {0, 300, 4000, 170});
   // The VAT row, framed, only for a document with VAT.
   const bool vat = !Decimal(doc.S3).isZero() || !Decimal(doc.S5).isZero();
@@ -127,7 +129,7 @@ void Report_AktWork(const ThreadParams& params) {
                    {.font = FormFont(9, true), .align = Align::Right}),
       closing.line({table.x(4), 270, kWidth - table.x(4), 0}), closing.line({table.x(4), 490, kWidth - table.x(4), 0}),
       closing.line({table.x(4), 270, 0, 220}), closing.line({kWidth, 270, 0, 220})};
-  table.total(closing, 5, sum(&Spisok().rec.SUM_NDS), "n17.2b", 300, 9);
+  table.total(closing, 5, sum(&Spisok().rec.SUM_NDS), "n21.2b", 300, 9);
   if (!vat) for (int c : vatRow) layout.hide(c);
   closing.wrap(&inWords, {0, 560, kWidth, 300}, {.font = FormFont(9, true)});
   const char* terms[] = {
@@ -136,7 +138,8 @@ void Report_AktWork(const ThreadParams& params) {
       "Настоящий акт свидетельствует о приемке выполненных работы (оказанных услуг) и служит основанием для "
       "окончательных расчетов."};
   for (int i = 0; i < 3; ++i) closing.wrapText(terms[i], {0, 950 + Mil(i) * 140, kWidth, 130}, {.font = FormFont(7)});
-  closing.field(&Shet().rec.OSNOVA, "s60", {0, 1420, kWidth, 170}, {.font = FormFont(8)});
+  // The basis whole: smaller type, then more lines that push the signatures down.
+  closing.wrap(&Shet().rec.OSNOVA, {0, 1420, kWidth, 170}, {.font = FormFont(8), .minPoints = 6});
   caption(closing, "Исполнитель", {0, 1800, 1100, 170}, 9, true);
   closing.line({1150, 1985, 900, 0});
   WholeName(closing, &executorPerson, {2100, 1800, 1750, 170});

@@ -81,7 +81,8 @@ CashBook::CashBook(Date start, Date end)
   row.field(&number_, "s20", {40, 20, x1 - 80, 190}, {.name = "LOC:SNOMER"});
   row.field(&date_, "d06.b", {40, 210, x1 - 80, 190}, {.name = "WOR:VKOLVO"});
   row.wrap(&party_, {x1 + 40, 20, x2 - x1 - 80, 190}, {.name = "CLI:NAME"});
-  row.field(&account_, "s20", {x2 + 40, 20, x3 - x2 - 80, 190}, {.name = "LOC:QNAME"});
+  // The account whole: smaller type, then more lines that the row grows to.
+  row.wrap(&account_, {x2 + 40, 20, x3 - x2 - 80, 190}, {.name = "LOC:QNAME", .minPoints = 6});
   row.field(&plus_, "n-20.2b", {x3 + 40, 20, x4 - x3 - 80, 190}, {.name = "LOC:SPLUS"});
   row.field(&minus_, "n-20.2b", {x4 + 40, 20, width - x4 - 80, 190}, {.name = "LOC:SMINUS"});
   row.line({0, 0, width, 0}, {.color = 0xc0c0c0});
@@ -151,8 +152,8 @@ Computed CashBook::computeStep() {
   w.RSCLAD = Decimal(k.ACTIONX);
   w.COUNT = k.LIZ;
   if (!k.KS.isBlank()) {
-    // Accounts are told apart by their first 30 characters, as printed.
-    const std::string account = Text<30>(k.KS.str()).str();
+    // Accounts are told apart as printed: whole.
+    const std::string account = k.KS.str();
     auto at = std::find(accounts_.begin(), accounts_.end(), account);
     if (at == accounts_.end()) at = accounts_.insert(accounts_.end(), account);
     w.RNAL = Decimal(long(at - accounts_.begin()) + 1);

@@ -54,7 +54,9 @@ CashJournal::CashJournal(Date start, Date end)
   auto& row = layout.detail(230);
   row.field(&k.DATEX, "d06.b", {40, 20, x1 - 80, 190}, {.name = "KAS:DATEX", .align = Align::Center});
   row.field(&k.NOMER, "n_8b", {x1 + 40, 20, x2 - x1 - 80, 190}, {.name = "KAS:NOMER"});
-  row.field(&k.SUMMA, "n15.2b", {x2 + 40, 20, x3 - x2 - 80, 190}, {.name = "KAS:SUMMA"});
+  // Every amount the order holds, and a total of many, in figures: smaller
+  // type before a row of '#'.
+  row.field(&k.SUMMA, "n-18.2b", {x2 + 40, 20, x3 - x2 - 80, 190}, {.name = "KAS:SUMMA", .minPoints = 6});
   // A long name with its address wraps rather than being cut off.
   grid_.grows(row.wrap(&client_, {x3 + 40, 20, width - x3 - 80, 190}, {.name = "LOC:CLIENT"}));
   grid_.rules(row, 230);
@@ -62,7 +64,8 @@ CashJournal::CashJournal(Date start, Date end)
 
   auto& foot = layout.closing(900);
   foot.text("ВСЕГО", {40, 40, x2 - 80, 190}, {.font = bold});
-  foot.total(sum(&k.SUMMA), "n18.2b", {x2 + 40, 40, x3 - x2 - 80, 190}, {.name = "TOTAL:SUMMA", .font = bold});
+  foot.total(sum(&k.SUMMA), "n-23.2b", {x2 + 40, 40, x3 - x2 - 80, 190},
+             {.name = "TOTAL:SUMMA", .font = bold, .minPoints = 6});
   foot.text("Главный бухгалтер", {0, 450, 1500, 190});
   foot.line({1500, 620, 2000, 0});
   foot.total(pageNumber(), "N~Лист ~_9b", {width - 1500, 650, 1500, 190}, {.name = "PAGE", .align = Align::Right});

@@ -83,7 +83,7 @@ void Browse_Svod() {
     return sought.empty() || upperRu(row.NAME.str()).find(sought) != std::string::npos;
   };
   std::vector<ui::BrowseColumn> columns{
-      {.title = "Наименование", .field = WOR::NAME, .picture = "s100", .width = 160},
+      {.title = "Наименование", .field = WOR::NAME, .picture = "s250", .width = 160},
       {.title = "долг", .field = WOR::OSNAL, .picture = "n-17.2b", .width = 70, .align = ui::Align::Right,
        .group = "Входящий"}};
   for (const MoneySumColumn& c : kMoneySums)

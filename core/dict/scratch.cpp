@@ -20,7 +20,7 @@ const TableDesc WorkFileTable DICT_BUILT_FIRST{
     .label = "WorkFile",
     .prefix = "WOR",
     .file = {},  // named at run time
-    .recordLength = 382,
+    .recordLength = 512,
     .structSize = sizeof(WorkFileRecord),
     .fields = {
         field("NUMBER", &WorkFileRecord::NUMBER),

@@ -26,7 +26,9 @@ struct WorkFileRecord {
   // key of the row for the report that fills the file (a counterparty, goods item or document
   // number)
   Long NUMBER{};
-  Text<120> NAME{};      // name shown in the row
+  // name shown in the row: as long as a counterparty's full name, which the
+  // settlements print whole
+  Text<250> NAME{};
   Dec<21, 3> VKOLVO{};   // quantity column
   Dec<21, 3> PKOLVO{};   // quantity column
   Dec<21, 3> RKOLVO{};   // quantity column

@@ -9,6 +9,7 @@
 #include "core/tables.h"
 #include "core/work_files.h"
 #include "reports/cash_book.h"
+#include "platform/runtime/codepage.h"
 #include "tests/reports/register_fixture.h"
 #include "tests/support/file_size_limit.h"
 
@@ -187,6 +188,32 @@ TEST_F(CashBookTest, ABookThatCannotBeWrittenIsNotPrinted) {
   ASSERT_TRUE(ended(thread));
   for (const ui::WindowSpec& w : backend.screen().windows())
     EXPECT_EQ(w.title.find("Предварительный просмотр"), std::string::npos);
+}
+
+// An account that fills its field prints whole in its column, on more
+// lines of smaller type, and two accounts alike in their first 30
+// characters stay two.
+TEST_F(CashBookTest, AnAccountThatFillsItsFieldPrintsWhole) {
+  const std::string account = "62.01 Расчеты с покупателями/заказчиками";
+  ASSERT_EQ(utf8Length(account), 40u);
+  order(2, 20, kStart, "5.00", own, [&](KassRecord& k) { k.KS = account; });
+  order(2, 21, kStart, "6.00", own, [&](KassRecord& k) { k.KS = "62.01 Расчеты с покупателями/заказчиком"; });
+  print(Report_KBook, "Кассовая книга", {.start = kStart, .end = kEnd, .choose = [](int) {}});
+  ASSERT_FALSE(runs().empty());
+  const std::vector<report::Page> pages = runs().back().pages;
+  EXPECT_TRUE(PassPageCheck(pages));
+  auto blankless = [](const std::string& text) {
+    std::string out;
+    for (char c : text)
+      if (c != ' ') out += c;
+    return out;
+  };
+  std::string printed;
+  for (const report::Page& p : pages)
+    for (const report::Item* t : textsOf(p)) printed += blankless(t->text);
+  EXPECT_NE(printed.find(blankless(account) + "5.00"), std::string::npos) << printed;
+  EXPECT_NE(printed.find(blankless("62.01 Расчеты с покупателями/заказчиком") + "6.00"), std::string::npos)
+      << printed;
 }
 
 }  // namespace

@@ -160,4 +160,28 @@ TEST_F(CashJournalTest, TheRulesGrowWithAWrappedNote) {
   EXPECT_EQ(rules, 5);
 }
 
+// Every amount an order holds, and the total of several such, in figures
+// within their column: never a row of '#'.
+TEST_F(CashJournalTest, AmountsAtTheFieldsLimitPrintInFigures) {
+  for (Long n : {20, 21, 22}) order(2, n, Date::fromYmd(2007, 2, 14), "99999999999.99", petrov, trade);
+  order(1, 23, Date::fromYmd(2007, 2, 14), "-99999999999.99", petrov, trade);
+  for (const Byte action : {2, 1}) {
+    SCOPED_TRACE(int(action));
+    std::vector<report::Page> pages;
+    onThread([&] {
+      RelationsOpen kassOpen(Kass().relations());
+      TableOpen clientsOpen(Clients()), setUpOpen(::SetUp());
+      LoadSetUp();
+      CashJournal journal(kStart, kEnd);
+      journal.action = action;
+      journal.prepare();
+      pages = layOut(journal);
+    });
+    EXPECT_TRUE(PassPageCheck(pages));
+    const std::vector<std::string> texts = textLines(pages);
+    EXPECT_TRUE(holds(texts, action == 2 ? "99 999 999 999.99" : "-99 999 999 999.99"));
+    EXPECT_TRUE(holds(texts, action == 2 ? "300 000 000 300.48" : "-99 999 999 699.74"));
+  }
+}
+
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/work_date.h"
+#include "platform/runtime/codepage.h"
 #include "tests/reports/money_fixture.h"
 
 namespace {
@@ -167,6 +170,42 @@ TEST_F(Settlements, TheRegisterHoldsTheWholeTabWhateverTheSearchText) {
   const std::string total = lineWith(text, "ВСЕГО");
   for (const char* s : {"250.50", "500.00", "999.99", "-249.49"})
     EXPECT_NE(total.find(s), std::string::npos) << s << " in " << total;
+  closeList(w);
+}
+
+// A counterparty's full name fills its field: the list shows it and the
+// register prints it whole, on as many lines as it takes.
+TEST_F(Settlements, ANameThatFillsItsFieldIsShownAndPrintedWhole) {
+  const std::string name =
+      "Общество с ограниченной ответственностью «Научно-производственное объединение «Уралтрансмашстройкомплект» "
+      "и Северо-Уральский филиал по производству и поставкам запасных частей к горнодобывающему оборудованию» "
+      "(обособленное структурное подразделение).";
+  ASSERT_EQ(utf8Length(name), 250u);
+  const Long whole = addClient(name.c_str());
+  addDocs({{'K', kDay, 2, "75.25", true, trade, -1, whole}});
+  int w = openList();
+  calculate(w);
+  ASSERT_TRUE(driver.waitUntil([&] { return names(w).size() == 4; }));
+  const std::vector<std::string> shown = names(w);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), name), shown.end()) << ::testing::PrintToString(shown);
+  driver.press(w, "?PRINT1");
+  int ask = driver.waitWindow("Создать отчет ?");
+  driver.press(ask, "?OK");
+  const int preview = driver.waitWindow("Предварительный просмотр -> (Расчеты с контрагентами)");
+  ASSERT_TRUE(driver.waitUntil([&] { return !runs().empty(); }));
+  // The page's texts without blanks: the name's lines read on as one.
+  auto blankless = [](const std::string& text) {
+    std::string out;
+    for (char c : text)
+      if (c != ' ') out += c;
+    return out;
+  };
+  std::string printed;
+  for (const report::Page& p : lastPages())
+    for (const report::Item* t : textsOf(p)) printed += blankless(t->text);
+  EXPECT_NE(printed.find(blankless(name)), std::string::npos) << printed;
+  EXPECT_TRUE(PassPageCheck(lastPages()));
+  driver.closeBox(preview);
   closeList(w);
 }
 

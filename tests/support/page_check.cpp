@@ -45,6 +45,15 @@ std::string shown(const std::string& text) {
   return "«" + s + "»";
 }
 
+// A number or date its picture could not show: the runtime fills the whole
+// field with '#' rather than print a cut amount.
+bool unshownValue(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1).find_first_not_of('#') == std::string_view::npos;
+}
+
 std::string where(const Page& page) { return "page " + std::to_string(page.number) + ": "; }
 
 bool overlaps(Mil a0, Mil a1, Mil b0, Mil b1) { return std::min(a1, b1) - std::max(a0, b0) > kSlack; }
@@ -95,6 +104,9 @@ void checkPage(const Page& page, const PageCheckOptions& options, std::vector<st
     }
     if (it.text.find("\xEF\xBF\xBD") != std::string::npos)
       out.push_back(where(page) + shown(it.text) + " holds the replacement character");
+    if (unshownValue(it.text))
+      out.push_back(where(page) + "control " + std::to_string(it.control) + " prints " + shown(it.text) +
+                    " for a value its picture cannot show");
     const Rect ink = TextInk(page, it);
     texts.emplace_back(&it, ink);
     const std::string name = shown(it.text) + " (control " + std::to_string(it.control) + ")";

@@ -3,11 +3,12 @@
 // the renderer's own font metrics (the same measure that lays a text out
 // and draws it): a text wider or taller than its box (the renderer cuts it
 // at the box), two texts over each other, anything outside the printable
-// area, a rule through a line of text, a text that is not whole UTF-8
-// or holds the replacement character, a rule down that starts a little
-// under the rule across it above (a grid that does not close), a table
-// whose rows go on to a page without its heading over them, and a total on
-// a page with no row of its table above it.
+// area, a rule through a line of text, a value printed as a row of '#'
+// (its picture too narrow for it), a text that is not whole UTF-8 or holds
+// the replacement character, a rule down that starts a little under the
+// rule across it above (a grid that does not close), a table whose rows go
+// on to a page without its heading over them, and a total on a page with no
+// row of its table above it.
 //
 //   std::vector<report::Page> pages = LoadPages(run.pages);
 //   EXPECT_TRUE(PassPageCheck(pages));

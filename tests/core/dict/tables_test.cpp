@@ -59,7 +59,7 @@ const Layout kLayouts[] = {
     {"VidPrice", "VPR", "tx29.dat", 313, 13, 2, "BY_PRIORITET"},
     {"CodKBK", "KBK", "tx30.dat", 567, 16, 2, "BYNUMBER"},
     {"Save", "SAV", "", 4871, 167, 0, ""},
-    {"WorkFile", "WOR", "", 382, 41, 0, ""},
+    {"WorkFile", "WOR", "", 512, 41, 0, ""},
 };
 
 int widthOfFields(const TableDesc& t) {
