@@ -175,7 +175,8 @@ TEST_F(GoodsCard, ThePriceKindListShowsTheWorkingKindsGreyForRoublePrices) {
   EXPECT_EQ(kinds[1][0], "Опт");
   EXPECT_EQ(kinds[1][2], "110.00");
   EXPECT_EQ(kinds[2][0], "Даром");
-  EXPECT_EQ(kinds[2][3], "-100.00 %");
+  // A kind that prices the item at 0 has no price to compare: no markup.
+  EXPECT_EQ(kinds[2][3], "");
   EXPECT_EQ(driver.control(card, "?LIST:7").page.rows[0].cells[1].color, 0x808080u);
   driver.press(card, "?CANCEL");
   driver.waitClosed(card);
