@@ -290,7 +290,9 @@ TEST_F(StockForm, ARateNoColumnOfTheBooksTakesIsToldWhenTheDocumentIsSaved) {
               "покупок, только в итог документа.\nСохранить документ ?");
     driver.answer(question, button);
     driver.waitClosed(question);
-    if (button == No) EXPECT_EQ(stored(untaken).REMARK.str(), "") << "the form stays, nothing stored";
+    if (button == No) {
+      EXPECT_EQ(stored(untaken).REMARK.str(), "") << "the form stays, nothing stored";
+    }
   }
   finish(w);
   EXPECT_EQ(stored(untaken).REMARK.str(), "проверено");
