@@ -49,6 +49,17 @@ class DataFile : public TablesTest {
   fs::path file() const { return folder_ / kDatabaseFileName; }
   void copyFixture(const char* name) { fs::copy_file(kFixtures / name, file()); }
 
+  // The file is read, and neither a change nor a new record is written.
+  void expectOnlyRead() {
+    auto& chem = Chem();
+    EXPECT_TRUE(chem.file().readOnly());
+    chem.rec.NUMBER = 1;
+    ASSERT_EQ(chem.fetch(CHE::BY_NUMBER), Status::Ok);
+    chem.rec.NAME = "Изменен";
+    EXPECT_EQ(chem.tryUpdate(), Status::ReadOnly);
+    EXPECT_EQ(chem.tryInsert(), Status::ReadOnly);
+  }
+
   // The payment kinds' names in the order of their numbers.
   std::vector<std::string> paymentKinds() {
     std::vector<std::string> names;
@@ -225,13 +236,7 @@ TEST_F(DataFile, NewerVersionIsReadOnlyAndSaysWhyOnce) {
   EXPECT_NE(texts()[0].find("более новой версией программы"), std::string::npos) << texts()[0];
 
   EXPECT_EQ(paymentKinds(), (std::vector<std::string>{"Почтой", "Телеграфом", "Электронно", ""}));
-  auto& chem = Chem();
-  EXPECT_TRUE(chem.file().readOnly());
-  chem.rec.NUMBER = 1;
-  ASSERT_EQ(chem.fetch(CHE::BY_NUMBER), Status::Ok);
-  chem.rec.NAME = "Изменен";
-  EXPECT_EQ(chem.tryUpdate(), Status::ReadOnly);
-  EXPECT_EQ(chem.tryInsert(), Status::ReadOnly);
+  expectOnlyRead();
   // The tables say nothing more, not even of their read-only opening; one
   // the file does not hold is shown empty.
   EXPECT_EQ(::SetUp().useFile(), Status::Ok);
@@ -340,13 +345,7 @@ TEST_P(NetworkDrive, FileIsNeverWrittenThere) {
   EXPECT_EQ(texts()[0].substr(texts()[0].size() - 2), " !");
   if (c.state == DataFileState::ReadOnly) {
     EXPECT_EQ(paymentKinds(), std::vector<std::string>{"Почтой"});
-    auto& chem = Chem();
-    EXPECT_TRUE(chem.file().readOnly());
-    chem.rec.NUMBER = 1;
-    ASSERT_EQ(chem.fetch(CHE::BY_NUMBER), Status::Ok);
-    chem.rec.NAME = "Изменен";
-    EXPECT_EQ(chem.tryUpdate(), Status::ReadOnly);
-    EXPECT_EQ(chem.tryInsert(), Status::ReadOnly);
+    expectOnlyRead();
     EXPECT_EQ(messages().size(), 1u) << "said once: " << testing::PrintToString(texts());
   }
   KillDictionary();
