@@ -1,0 +1,456 @@
+#include "platform/store/pg_connection.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/store/order_key.h"
+
+namespace {
+
+// Type oids of the results read (catalog/pg_type_d.h, which is the server's).
+constexpr Oid kBool = 16, kBytea = 17, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25,
+              kOid = 26, kFloat4 = 700, kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kNumeric = 1700;
+
+uint64_t bigEndian(const char* p, int bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = v << 8 | uint8_t(p[i]);
+  return v;
+}
+
+// A numeric in the binary format: digit count, weight, sign, scale, then
+// base-10000 digits. What a sum() of bigints gives.
+struct Numeric {
+  bool ok = false, negative = false;
+  int64_t integer = 0;  // truncated toward zero
+  double value = 0;
+};
+
+Numeric decodeNumeric(const char* p, int length) {
+  Numeric n;
+  if (length < 8) return n;
+  const int digits = int16_t(bigEndian(p, 2));
+  const int weight = int16_t(bigEndian(p + 2, 2));
+  const unsigned sign = unsigned(bigEndian(p + 4, 2));
+  if (sign == 0xC000 || length < 8 + 2 * digits) {
+    n.value = NAN;
+    return n;
+  }
+  n.ok = true;
+  n.negative = sign == 0x4000;
+  unsigned __int128 integer = 0;
+  for (int i = 0; i < digits; ++i) {
+    const int d = int(bigEndian(p + 8 + 2 * i, 2));
+    const int power = weight - i;
+    n.value += d * std::pow(10000.0, power);
+    if (power >= 0) {
+      unsigned __int128 term = d;
+      for (int k = 0; k < power; ++k) term *= 10000;
+      integer += term;
+    }
+  }
+  const unsigned __int128 limit = n.negative ? (unsigned __int128)(INT64_MAX) + 1 : INT64_MAX;
+  if (integer > limit) integer = limit;
+  n.integer = n.negative ? int64_t(-integer) : int64_t(integer);
+  if (n.negative) n.value = -n.value;
+  return n;
+}
+
+bool isCommand(const PGresult* r, std::string_view verb) {
+  return std::string_view(PQcmdStatus(const_cast<PGresult*>(r))).substr(0, verb.size()) == verb;
+}
+
+// Notices (a table already there, …) are no failures, and no one's to read.
+void quiet(void*, const char*) {}
+
+}  // namespace
+
+// ---- statement ---------------------------------------------------------------------
+
+PgStatement::PgStatement(PgConnection& connection, std::string sql, ServerSql server, std::string name,
+                         bool returnsId)
+    : connection_(connection),
+      sql_(std::move(sql)),
+      server_(std::move(server)),
+      name_(std::move(name)),
+      returnsId_(returnsId),
+      owned_(size_t(server_.parameters)),
+      values_(size_t(server_.parameters), nullptr),
+      lengths_(size_t(server_.parameters), 0),
+      formats_(size_t(server_.parameters), 0) {}
+
+PgStatement::~PgStatement() {
+  reset();
+  connection_.retired_.push_back(name_);
+}
+
+void PgStatement::bindInt64(int index, int64_t value) {
+  if (!bound(index)) return;
+  std::string& s = owned_[size_t(index - 1)];
+  char text[24];
+  s.assign(text, std::to_chars(text, text + sizeof text, value).ptr);
+  values_[size_t(index - 1)] = s.c_str();
+  formats_[size_t(index - 1)] = 0;
+}
+
+void PgStatement::bindDouble(int index, double value) {
+  if (!bound(index)) return;
+  std::string& s = owned_[size_t(index - 1)];
+  if (std::isnan(value)) {
+    s = "NaN";
+  } else if (std::isinf(value)) {
+    s = value > 0 ? "Infinity" : "-Infinity";
+  } else {
+    char text[32];
+    s.assign(text, std::to_chars(text, text + sizeof text, value).ptr);  // shortest exact
+  }
+  values_[size_t(index - 1)] = s.c_str();
+  formats_[size_t(index - 1)] = 0;
+}
+
+void PgStatement::bindText(int index, std::string_view bytes) {
+  if (!bound(index)) return;
+  std::string& s = owned_[size_t(index - 1)];
+  s.clear();
+  appendOrderKey(bytes, s);
+  values_[size_t(index - 1)] = s.data();
+  lengths_[size_t(index - 1)] = int(s.size());
+  formats_[size_t(index - 1)] = 1;
+}
+
+void PgStatement::bindBlob(int index, std::string_view bytes) {
+  if (!bound(index)) return;
+  // libpq takes a null value for SQL NULL: an empty blob points somewhere.
+  values_[size_t(index - 1)] = bytes.empty() ? "" : bytes.data();
+  lengths_[size_t(index - 1)] = int(bytes.size());
+  formats_[size_t(index - 1)] = 1;
+}
+
+void PgStatement::bindNull(int index) {
+  if (bound(index)) values_[size_t(index - 1)] = nullptr;
+}
+
+void PgStatement::clearBindings() { std::fill(values_.begin(), values_.end(), nullptr); }
+
+int PgStatement::run() {
+  PQclear(result_);
+  result_ = PQexecPrepared(connection_.conn_, name_.c_str(), server_.parameters, values_.data(), lengths_.data(),
+                           formats_.data(), 1);
+  const ExecStatusType status = PQresultStatus(result_);
+  if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+    const int rc = connection_.fail(result_);
+    PQclear(result_);
+    result_ = nullptr;
+    state_ = State::Done;
+    return rc;
+  }
+  connection_.counted(result_);
+  rows_ = PQntuples(result_);
+  row_ = 0;
+  if (returnsId_) {
+    if (rows_ > 0 && PQgetlength(result_, rows_ - 1, 0) == 8)
+      connection_.lastInsertId_ = int64_t(bigEndian(PQgetvalue(result_, rows_ - 1, 0), 8));
+    rows_ = 0;
+  }
+  texts_.assign(size_t(PQnfields(result_)), {});
+  textRow_.assign(size_t(PQnfields(result_)), -1);
+  state_ = rows_ > 0 ? State::Rows : State::Done;
+  return rows_ > 0 ? SQLITE_ROW : SQLITE_DONE;
+}
+
+int PgStatement::step() {
+  switch (state_) {
+    case State::Ready:
+      return run();
+    case State::Rows:
+      if (++row_ < rows_) return SQLITE_ROW;
+      state_ = State::Done;
+      return SQLITE_DONE;
+    case State::Done:
+      // As SQLite: a statement stepped past its end runs again.
+      return run();
+  }
+  return SQLITE_MISUSE;
+}
+
+int PgStatement::columns() const { return result_ ? PQnfields(result_) : 0; }
+
+bool PgStatement::columnNull(int column) {
+  return state_ != State::Rows || column < 0 || column >= columns() || PQgetisnull(result_, row_, column);
+}
+
+int64_t PgStatement::columnInt64(int column) {
+  if (columnNull(column)) return 0;
+  const char* p = PQgetvalue(result_, row_, column);
+  const int n = PQgetlength(result_, row_, column);
+  switch (PQftype(result_, column)) {
+    case kInt8:
+      return int64_t(bigEndian(p, 8));
+    case kInt4:
+      return int32_t(bigEndian(p, 4));
+    case kOid:
+      return int64_t(uint32_t(bigEndian(p, 4)));
+    case kInt2:
+      return int16_t(bigEndian(p, 2));
+    case kBool:
+      return p[0] != 0;
+    case kNumeric:
+      return decodeNumeric(p, n).integer;
+    case kFloat4:
+    case kFloat8:
+      return int64_t(columnDouble(column));
+    case kText:
+    case kVarchar:
+    case kName:
+    case kBpchar:
+      return std::strtoll(std::string(p, size_t(n)).c_str(), nullptr, 10);
+    default:
+      return 0;
+  }
+}
+
+double PgStatement::columnDouble(int column) {
+  if (columnNull(column)) return 0;
+  const char* p = PQgetvalue(result_, row_, column);
+  const int n = PQgetlength(result_, row_, column);
+  switch (PQftype(result_, column)) {
+    case kFloat8: {
+      const uint64_t bits = bigEndian(p, 8);
+      double d;
+      std::memcpy(&d, &bits, sizeof d);
+      return d;
+    }
+    case kFloat4: {
+      const uint32_t bits = uint32_t(bigEndian(p, 4));
+      float f;
+      std::memcpy(&f, &bits, sizeof f);
+      return f;
+    }
+    case kNumeric:
+      return decodeNumeric(p, n).value;
+    case kText:
+    case kVarchar:
+    case kName:
+    case kBpchar:
+      return std::strtod(std::string(p, size_t(n)).c_str(), nullptr);
+    default:
+      return double(columnInt64(column));
+  }
+}
+
+std::string_view PgStatement::columnText(int column) {
+  if (columnNull(column)) return {};
+  const std::string_view raw = columnBlob(column);
+  if (PQftype(result_, column) != kBytea) return raw;
+  std::string& text = texts_[size_t(column)];
+  if (textRow_[size_t(column)] != row_) {
+    // A blob read as a text comes as it is, as on the file.
+    if (!textOfOrderKey(raw, text)) text.assign(raw);
+    textRow_[size_t(column)] = row_;
+  }
+  return text;
+}
+
+std::string_view PgStatement::columnBlob(int column) {
+  if (columnNull(column)) return {};
+  return {PQgetvalue(result_, row_, column), size_t(PQgetlength(result_, row_, column))};
+}
+
+void PgStatement::reset() {
+  PQclear(result_);
+  result_ = nullptr;
+  state_ = State::Ready;
+  rows_ = row_ = 0;
+}
+
+// ---- connection --------------------------------------------------------------------
+
+std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, int& rc, std::string& message) {
+  const std::string port = address.port > 0 ? std::to_string(address.port) : std::string();
+  const char* keys[] = {"host", "port", "dbname", "user", "client_encoding", "fallback_application_name",
+                        "connect_timeout", nullptr};
+  const char* values[] = {address.host.c_str(), port.c_str(), address.database.c_str(), address.user.c_str(),
+                          "UTF8", "work", "10", nullptr};
+  // Empty values are left to libpq's defaults (PGHOST, the socket folder …).
+  for (size_t i = 0; keys[i]; ++i)
+    if (!*values[i]) values[i] = nullptr;
+  PGconn* conn = PQconnectdbParams(keys, values, 0);
+  if (!conn || PQstatus(conn) != CONNECTION_OK) {
+    message = conn ? PQerrorMessage(conn) : "out of memory";
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    // A database that is not there, or a user refused, is told apart from a
+    // server out of reach.
+    rc = message.find("does not exist") != std::string::npos ? SQLITE_CANTOPEN
+         : message.find("authentication") != std::string::npos || message.find("password") != std::string::npos
+             ? SQLITE_AUTH
+             : SQLITE_CANTOPEN;
+    PQfinish(conn);
+    return nullptr;
+  }
+  PQsetNoticeProcessor(conn, quiet, nullptr);
+  rc = SQLITE_OK;
+  return std::unique_ptr<PgConnection>(new PgConnection(conn));
+}
+
+PgConnection::~PgConnection() { PQfinish(conn_); }
+
+bool PgConnection::autocommit() const { return PQtransactionStatus(conn_) == PQTRANS_IDLE; }
+
+int PgConnection::fail(const PGresult* result) {
+  const bool lost = PQstatus(conn_) == CONNECTION_BAD;
+  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  errorCode_ = sqliteCodeOfSqlState(state ? state : "", lost || !state);
+  const char* text = result ? PQresultErrorMessage(result) : nullptr;
+  message_ = text && *text ? text : PQerrorMessage(conn_);
+  while (!message_.empty() && (message_.back() == '\n' || message_.back() == ' ')) message_.pop_back();
+  return errorCode_;
+}
+
+void PgConnection::counted(const PGresult* result) {
+  if (!isCommand(result, "INSERT") && !isCommand(result, "UPDATE") && !isCommand(result, "DELETE")) return;
+  changes_ = std::strtoll(PQcmdTuples(const_cast<PGresult*>(result)), nullptr, 10);
+  totalChanges_ += changes_;
+}
+
+bool PgConnection::hasIdColumn(const std::string& table) {
+  if (auto it = idColumns_.find(table); it != idColumns_.end()) return it->second;
+  const char* values[] = {table.c_str()};
+  PGresult* r = PQexecParams(conn_,
+                             "SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass($1) AND attname = '_id' "
+                             "AND NOT attisdropped",
+                             1, nullptr, values, nullptr, nullptr, 0);
+  const bool has = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
+  // Only what the catalog said is kept: a table made later is asked again.
+  if (PQresultStatus(r) == PGRES_TUPLES_OK && has) idColumns_[table] = has;
+  PQclear(r);
+  return has;
+}
+
+// Prepared statements live as long as the session: those of statements
+// gone are dropped at the next prepare outside a transaction, several at a
+// time (inside one a failed transaction would refuse even that).
+void PgConnection::dropRetired() {
+  if (retired_.size() < 32 || PQtransactionStatus(conn_) != PQTRANS_IDLE) return;
+  std::string sql;
+  for (const std::string& name : retired_) sql += "DEALLOCATE " + name + ";";
+  retired_.clear();
+  PQclear(PQexec(conn_, sql.c_str()));
+}
+
+std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int& rc) {
+  dropRetired();
+  ServerSql server = toServerSql(sql);
+  const bool returnsId = !server.insertInto.empty() && hasIdColumn(server.insertInto);
+  if (returnsId) server.sql = withReturnedId(server.sql);
+  std::string name = "w" + std::to_string(++statements_);
+  PGresult* r = PQprepare(conn_, name.c_str(), server.sql.c_str(), server.parameters, nullptr);
+  if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+    rc = fail(r);
+    PQclear(r);
+    return nullptr;
+  }
+  PQclear(r);
+  rc = SQLITE_OK;
+  return std::unique_ptr<SqlStatement>(new PgStatement(*this, sql, std::move(server), std::move(name), returnsId));
+}
+
+int PgConnection::exec(const std::string& sql) {
+  const ServerSql server = toServerSql(sql);
+  // A table made, altered or dropped may change what an INSERT returns.
+  idColumns_.clear();
+  if (!PQsendQuery(conn_, server.sql.c_str())) return fail(nullptr);
+  int rc = SQLITE_OK;
+  while (PGresult* r = PQgetResult(conn_)) {
+    const ExecStatusType status = PQresultStatus(r);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) counted(r);
+    else if (rc == SQLITE_OK) rc = fail(r);
+    PQclear(r);
+  }
+  if (rc == SQLITE_OK && PQstatus(conn_) == CONNECTION_BAD) rc = fail(nullptr);
+  return rc;
+}
+
+// ---- transactions ------------------------------------------------------------------
+
+namespace {
+
+// The advisory lock that stands for the database's write lock: one number
+// for the program's writers, in the database's own space of such locks.
+constexpr const char* kWriteLock = "2003792491";  // "work" as a 32-bit number
+
+// One value of a query without parameters, as text.
+bool queryText(PgConnection& c, const char* sql, std::string& out) {
+  PGresult* r = PQexec(c.handle(), sql);
+  const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) >= 1;
+  if (ok) out.assign(PQgetvalue(r, 0, 0), size_t(PQgetlength(r, 0, 0)));
+  PQclear(r);
+  return ok;
+}
+
+}  // namespace
+
+int beginWrite(PgConnection& connection, int timeoutMs) {
+  // lock_timeout 0 waits for ever: a time-out of none is the shortest one.
+  const std::string sql = "BEGIN;SET LOCAL lock_timeout = " + std::to_string(timeoutMs > 0 ? timeoutMs : 1) +
+                          ";SELECT pg_advisory_xact_lock(" + kWriteLock + ")";
+  const int rc = connection.exec(sql);
+  // The failure's code and words stay: a rollback that works changes neither.
+  if (rc != SQLITE_OK && !connection.autocommit()) connection.exec("ROLLBACK");
+  return rc;
+}
+
+int beginReadSnapshot(PgConnection& connection) {
+  return connection.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
+
+std::string commitStamp(PgConnection& connection) {
+  std::string stamp;
+  if (!queryText(connection, "SELECT pg_current_snapshot()::text", stamp)) stamp.clear();
+  return stamp;
+}
+
+int readSchemaVersion(PgConnection& connection, int64_t& version) {
+  version = 0;
+  int rc;
+  auto st = connection.prepare("SELECT version FROM _schema", rc);
+  if (!st) return rc;
+  rc = st->step();
+  if (rc == SQLITE_ROW) version = st->columnInt64(0);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int writeSchemaVersion(PgConnection& connection, int64_t version) {
+  return connection.exec("UPDATE _schema SET version = " + std::to_string(version));
+}
+
+std::string sessionIdentity(PgConnection& connection) {
+  std::string identity;
+  if (!queryText(connection,
+                 "SELECT pid || ':' || (extract(epoch FROM backend_start) * 1000000)::bigint "
+                 "FROM pg_stat_activity WHERE pid = pg_backend_pid()",
+                 identity))
+    identity.clear();
+  return identity;
+}
+
+bool sessionAlive(PgConnection& connection, const std::string& identity) {
+  const size_t colon = identity.find(':');
+  if (colon == std::string::npos) return false;
+  const std::string pid = identity.substr(0, colon), start = identity.substr(colon + 1);
+  // Within a transaction the activity's view is kept from its first read:
+  // dropped first, so that a session gone since shows as gone.
+  PQclear(PQexec(connection.handle(), "SELECT pg_stat_clear_snapshot()"));
+  const char* values[] = {pid.c_str(), start.c_str()};
+  PGresult* r = PQexecParams(connection.handle(),
+                             "SELECT 1 FROM pg_stat_activity WHERE pid = $1::int "
+                             "AND (extract(epoch FROM backend_start) * 1000000)::bigint = $2::bigint",
+                             2, nullptr, values, nullptr, nullptr, 0);
+  const bool alive = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+  PQclear(r);
+  return alive;
+}

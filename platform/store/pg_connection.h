@@ -1,0 +1,141 @@
+#pragma once
+// The store on a PostgreSQL server: SqlConnection and SqlStatement over
+// libpq. Statements are SQLite's SQL, turned into the server's by the
+// dialect (pg_dialect.h) and prepared on the server once; a text is bound
+// and read as the field's 1251 bytes and held as its order key (order_key.h);
+// the server's failures come back as SQLite's codes with its own message.
+// A connection serves one thread and outlives its statements.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/store/pg_dialect.h"
+#include "platform/store/sql_connection.h"
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+// Where the database lies: the data folder's settings or the command line
+// fill it. The password is libpq's to find (~/.pgpass, or PGPASSFILE).
+struct ServerAddress {
+  std::string host;      // a name, an address, or the folder of the server's socket
+  int port = 0;          // 0: the server's usual one
+  std::string database;
+  std::string user;      // empty: the system user's name
+};
+
+class PgConnection;
+
+class PgStatement final : public SqlStatement {
+ public:
+  ~PgStatement() override;
+
+  void bindInt64(int index, int64_t value) override;
+  void bindDouble(int index, double value) override;
+  void bindText(int index, std::string_view bytes) override;
+  void bindBlob(int index, std::string_view bytes) override;
+  void bindNull(int index) override;
+  void clearBindings() override;
+
+  int step() override;
+
+  int columns() const override;
+  bool columnNull(int column) override;
+  int64_t columnInt64(int column) override;
+  double columnDouble(int column) override;
+  std::string_view columnText(int column) override;
+  std::string_view columnBlob(int column) override;
+
+  void reset() override;
+  const std::string& sql() const override { return sql_; }
+  // The text the server prepared.
+  const std::string& serverSql() const { return server_.sql; }
+
+ private:
+  friend class PgConnection;
+  PgStatement(PgConnection& connection, std::string sql, ServerSql server, std::string name, bool returnsId);
+  bool bound(int index) const { return index >= 1 && size_t(index) <= values_.size(); }
+  int run();
+
+  enum class State { Ready, Rows, Done };
+  PgConnection& connection_;
+  const std::string sql_;
+  const ServerSql server_;
+  const std::string name_;
+  const bool returnsId_;
+  // Parameters: numbers in text, texts (their keys) and blobs in binary.
+  std::vector<std::string> owned_;
+  std::vector<const char*> values_;
+  std::vector<int> lengths_, formats_;
+  PGresult* result_ = nullptr;
+  State state_ = State::Ready;
+  int row_ = 0, rows_ = 0;
+  // Texts decoded from their keys, for the row read.
+  std::vector<std::string> texts_;
+  std::vector<int> textRow_;
+};
+
+class PgConnection final : public SqlConnection {
+ public:
+  // A connection to the server at `address`; null when none could be made
+  // (`rc` says why, `message` in libpq's words).
+  static std::unique_ptr<PgConnection> open(const ServerAddress& address, int& rc, std::string& message);
+  ~PgConnection() override;
+
+  SqlEngine engine() const override { return SqlEngine::Server; }
+  std::unique_ptr<SqlStatement> prepare(const std::string& sql, int& rc) override;
+  int exec(const std::string& sql) override;
+  int64_t changes() const override { return changes_; }
+  int64_t totalChanges() const override { return totalChanges_; }
+  int64_t lastInsertId() const override { return lastInsertId_; }
+  bool autocommit() const override;
+  std::string message() const override { return message_; }
+  int errorCode() const override { return errorCode_; }
+
+  PGconn* handle() const { return conn_; }
+
+ private:
+  friend class PgStatement;
+  explicit PgConnection(PGconn* conn) : conn_(conn) {}
+  // The code of a failed result (or of the connection's failure), kept with
+  // the server's message.
+  int fail(const PGresult* result);
+  void counted(const PGresult* result);
+  bool hasIdColumn(const std::string& table);
+  void dropRetired();
+
+  PGconn* conn_;
+  int64_t changes_ = 0, totalChanges_ = 0, lastInsertId_ = 0;
+  std::string message_;
+  int errorCode_ = 0;
+  uint64_t statements_ = 0;
+  std::vector<std::string> retired_;  // prepared names no statement uses any more
+  std::unordered_map<std::string, bool> idColumns_;
+};
+
+// Pieces of the store's transactions on a server.
+
+// The write transaction: BEGIN, then the database's one write lock (what
+// BEGIN IMMEDIATE takes on the file), waited for at most `timeoutMs`;
+// SQLITE_BUSY, and no transaction, when it stays taken. Released by COMMIT
+// or ROLLBACK.
+int beginWrite(PgConnection& connection, int timeoutMs);
+// A read transaction that sees the database as it was at its first
+// statement, whatever is committed meanwhile (REPEATABLE READ READ ONLY).
+int beginReadSnapshot(PgConnection& connection);
+// A stamp of the server's commits: two stamps differ when any transaction
+// ended between them (in a transaction: the one it sees). Empty on failure.
+std::string commitStamp(PgConnection& connection);
+// The schema's version kept in the database (in place of user_version);
+// the database must have been set up (kServerDatabaseSetup).
+int readSchemaVersion(PgConnection& connection, int64_t& version);
+int writeSchemaVersion(PgConnection& connection, int64_t version);
+// The connection's session on the server, as "<backend pid>:<start in
+// microseconds>", for marks that must die with it; empty on failure.
+std::string sessionIdentity(PgConnection& connection);
+// Whether the session of that identity is still connected; false on failure.
+bool sessionAlive(PgConnection& connection, const std::string& identity);

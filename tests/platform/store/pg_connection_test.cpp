@@ -1,0 +1,331 @@
+// The store's connection to a PostgreSQL server, on a server of the test's
+// own: values of every column type there and back, the Russian order kept
+// by the server, failures in SQLite's codes, the write lock, read snapshots
+// and the other pieces a database on a server needs.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "platform/runtime/codepage.h"
+#include "platform/store/order_key.h"
+#include "platform/store/pg_connection.h"
+#include "tests/platform/store/pg_texts.h"
+#include "tests/support/pg_server.h"
+
+namespace {
+
+// The server stops once the tests are done; started at the first test
+// that needs it.
+class PgServerEnvironment : public testing::Environment {
+ public:
+  void TearDown() override { stopTestServer(); }
+};
+testing::Environment* const kServerEnvironment = testing::AddGlobalTestEnvironment(new PgServerEnvironment);
+
+class PgConnectionTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    address_ = testServer().freshDatabase();
+    db_ = connect();
+  }
+
+  std::unique_ptr<PgConnection> connect() {
+    int rc;
+    std::string message;
+    auto c = PgConnection::open(address_, rc, message);
+    EXPECT_TRUE(c) << message;
+    return c;
+  }
+
+  void exec(SqlConnection& c, const std::string& sql) { ASSERT_EQ(c.exec(sql), SQLITE_OK) << sql << ": " << c.message(); }
+
+  std::unique_ptr<SqlStatement> prepare(SqlConnection& c, const std::string& sql) {
+    int rc;
+    auto st = c.prepare(sql, rc);
+    EXPECT_TRUE(st) << sql << ": " << c.message();
+    return st;
+  }
+
+  int64_t count(SqlConnection& c, const std::string& table) {
+    auto st = prepare(c, "SELECT count(*) FROM " + table);
+    return st && st->step() == SQLITE_ROW ? st->columnInt64(0) : -1;
+  }
+
+  ServerAddress address_;
+  std::unique_ptr<PgConnection> db_;
+};
+
+// A record's fields as the file layer binds them: numbers as integers,
+// wide decimals as 16-byte blobs, texts as their 1251 bytes.
+TEST_F(PgConnectionTest, EveryColumnTypeComesBackAsBound) {
+  exec(*db_,
+       "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, _v INTEGER NOT NULL, i INTEGER NOT NULL DEFAULT 0, "
+       "r REAL NOT NULL DEFAULT 0, w BLOB NOT NULL DEFAULT x'80000000000000000000000000000000', "
+       "s TEXT COLLATE RU NOT NULL DEFAULT '')");
+  std::string everyByte;
+  for (int b = 0; b < 256; ++b) everyByte += char(b);
+  const std::string wide("\x00\xff\x80\x7f\x00\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\xff", 16);
+  struct Row {
+    int64_t i;
+    double r;
+    std::string w, s;
+  };
+  const double denormal = std::numeric_limits<double>::denorm_min();
+  const Row rows[] = {
+      {0, 0, std::string(16, '\0'), ""},                        // zero, blank
+      {255, 0.1, wide, everyByte},                              // a byte; every 1251 byte
+      {-32768, -1e300, std::string(16, '\xff'), "\xa8\xe6\xe8\xea \xe2 \xf2\xf3\xec\xe0\xed\xe5"},  // a short
+      {INT32_MIN, denormal, "", " a  b "},                     // a long; blanks inside
+      {INT32_MAX, HUGE_VAL, "x", "\xb8"},
+      {999999999999999999, -HUGE_VAL, wide, "\xdf"},          // dec(18) at its largest
+      {-999999999999999999, 1.0 / 3, wide, std::string(200, '\xe9')},
+      {INT64_MIN, -0.0, wide, "z"},
+  };
+  auto insert = prepare(*db_, "INSERT INTO t(_v, i, r, w, s) VALUES(?, ?, ?, ?, ?)");
+  ASSERT_TRUE(insert);
+  std::vector<int64_t> ids;
+  for (const Row& row : rows) {
+    insert->bindInt64(1, 7);
+    insert->bindInt64(2, row.i);
+    insert->bindDouble(3, row.r);
+    insert->bindBlob(4, row.w);
+    insert->bindText(5, row.s);
+    ASSERT_EQ(insert->step(), SQLITE_DONE) << db_->message();
+    insert->reset();
+    EXPECT_EQ(db_->changes(), 1);
+    ids.push_back(db_->lastInsertId());
+  }
+  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()) && std::adjacent_find(ids.begin(), ids.end()) == ids.end());
+  EXPECT_EQ(db_->totalChanges(), int64_t(std::size(rows)));
+
+  auto read = prepare(*db_, "SELECT i, r, w, s, _v FROM t WHERE _id=?");
+  for (size_t k = 0; k < std::size(rows); ++k) {
+    const Row& row = rows[k];
+    read->bindInt64(1, ids[k]);
+    ASSERT_EQ(read->step(), SQLITE_ROW) << db_->message();
+    EXPECT_EQ(read->columnInt64(0), row.i);
+    const double r = read->columnDouble(1);
+    EXPECT_TRUE(r == row.r && std::signbit(r) == std::signbit(row.r)) << row.r << " came back " << r;
+    EXPECT_EQ(read->columnBlob(2), row.w);
+    EXPECT_EQ(read->columnText(3), clipBlanks(row.s));
+    EXPECT_EQ(read->columnInt64(4), 7);
+    EXPECT_EQ(read->step(), SQLITE_DONE);
+    read->reset();
+  }
+
+  // A row removed leaves its id unused for ever, as on the file.
+  exec(*db_, "DELETE FROM t WHERE _id=" + std::to_string(ids.back()));
+  insert->bindText(5, "again");
+  ASSERT_EQ(insert->step(), SQLITE_DONE);
+  EXPECT_GT(db_->lastInsertId(), ids.back());
+}
+
+// The server keeps the texts' keys in its own order: ORDER BY, a range and
+// min/max give what the runtime's collation gives.
+TEST_F(PgConnectionTest, TheServerOrdersTextsAsTheProgram) {
+  exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, s TEXT COLLATE RU NOT NULL DEFAULT '')");
+  exec(*db_, "CREATE INDEX \"t.s\" ON t(s COLLATE RU)");
+  std::vector<std::string> texts = orderTestTexts(300);
+  for (std::string& t : texts) t = std::string(clipBlanks(t));
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  exec(*db_, "BEGIN");
+  auto insert = prepare(*db_, "INSERT INTO t(s) VALUES(?)");
+  for (const std::string& t : texts) {
+    insert->bindText(1, t);
+    ASSERT_EQ(insert->step(), SQLITE_DONE) << db_->message();
+    insert->reset();
+  }
+  exec(*db_, "COMMIT");
+  auto less = [](const std::string& a, const std::string& b) { return collateRu1251(a, b) < 0; };
+  std::sort(texts.begin(), texts.end(), less);
+
+  std::vector<std::string> ordered;
+  auto all = prepare(*db_, "SELECT s FROM t ORDER BY s");
+  while (all->step() == SQLITE_ROW) ordered.emplace_back(all->columnText(0));
+  EXPECT_EQ(ordered, texts);
+
+  const std::string pivots[] = {"", "a", "A", "\xc5", "\xe5", "\xb8 ", "\xa8\xe6", "9", "z\xff"};
+  auto after = prepare(*db_, "SELECT s FROM t WHERE +s>? AND s<=? ORDER BY s DESC");
+  for (const std::string& pivot : pivots) {
+    after->bindText(1, pivot);
+    after->bindText(2, "\xdf\xdf");
+    std::vector<std::string> got, expected;
+    while (after->step() == SQLITE_ROW) got.emplace_back(after->columnText(0));
+    after->reset();
+    for (const std::string& t : texts)
+      if (collateRu1251(t, pivot) > 0 && collateRu1251(t, "\xdf\xdf") <= 0) expected.push_back(t);
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected) << "after " << pivot;
+  }
+
+  auto ends = prepare(*db_, "SELECT min(s), max(s) FROM t WHERE 1");
+  ASSERT_EQ(ends->step(), SQLITE_ROW) << db_->message();
+  EXPECT_EQ(ends->columnText(0), texts.front());
+  EXPECT_EQ(ends->columnText(1), texts.back());
+}
+
+// The store's own tables and the forms its SQL takes there.
+TEST_F(PgConnectionTest, TheStoresConflictFormsWorkOnTheServer) {
+  exec(*db_, "CREATE TABLE _primed(tbl TEXT NOT NULL, id INTEGER NOT NULL, owner TEXT NOT NULL, "
+             "PRIMARY KEY(tbl, id)) WITHOUT ROWID");
+  auto prime = prepare(*db_, "INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)");
+  for (const char* owner : {"first", "second"}) {
+    prime->bindText(1, "Goods");
+    prime->bindInt64(2, 5);
+    prime->bindText(3, owner);
+    ASSERT_EQ(prime->step(), SQLITE_DONE) << db_->message();
+    prime->reset();
+  }
+  auto owner = prepare(*db_, "SELECT owner FROM _primed WHERE tbl = ?");
+  owner->bindText(1, "Goods");
+  ASSERT_EQ(owner->step(), SQLITE_ROW);
+  EXPECT_EQ(owner->columnText(0), "second");
+  EXPECT_EQ(owner->step(), SQLITE_DONE);
+
+  exec(*db_, "CREATE TABLE _numbers(tbl TEXT NOT NULL, key TEXT NOT NULL, high INTEGER NOT NULL, "
+             "PRIMARY KEY(tbl, key)) WITHOUT ROWID");
+  auto raise = prepare(*db_, "INSERT INTO _numbers(tbl, key, high) VALUES(?, ?, ?) "
+                             "ON CONFLICT(tbl, key) DO UPDATE SET high = max(_numbers.high, excluded.high)");
+  for (int64_t high : {10, 4, 12}) {
+    raise->bindText(1, "Docs");
+    raise->bindText(2, "BY_NUMBER");
+    raise->bindInt64(3, high);
+    ASSERT_EQ(raise->step(), SQLITE_DONE) << db_->message();
+    raise->reset();
+  }
+  auto high = prepare(*db_, "SELECT high FROM _numbers");
+  ASSERT_EQ(high->step(), SQLITE_ROW);
+  EXPECT_EQ(high->columnInt64(0), 12);
+}
+
+TEST_F(PgConnectionTest, FailuresComeInSqliteCodesWithTheServersWords) {
+  exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL, s TEXT NOT NULL)");
+  exec(*db_, "CREATE UNIQUE INDEX \"t.k\" ON t(k)");
+  exec(*db_, "INSERT INTO t(k, s) VALUES(1, '')");
+  struct Case {
+    const char* sql;
+    int code;
+    const char* words;  // in the server's message
+  };
+  const Case cases[] = {
+      {"INSERT INTO t(k, s) VALUES(1, '')", SQLITE_CONSTRAINT_UNIQUE, "t.k"},
+      {"INSERT INTO t(k, s) VALUES(2, NULL)", SQLITE_CONSTRAINT, "\"s\""},
+      {"SELECT * FROM missing", SQLITE_ERROR, "missing"},
+      {"SELEC 1", SQLITE_ERROR, "SELEC"},
+  };
+  for (const Case& c : cases) {
+    int rc = SQLITE_OK;
+    auto st = db_->prepare(c.sql, rc);
+    if (st) rc = st->step();
+    EXPECT_EQ(rc, c.code) << c.sql;
+    EXPECT_EQ(db_->errorCode(), c.code) << c.sql;
+    EXPECT_NE(db_->message().find(c.words), std::string::npos) << db_->message();
+  }
+
+  // A failure inside a transaction spoils the rest of it, until rolled back.
+  exec(*db_, "BEGIN");
+  EXPECT_FALSE(db_->autocommit());
+  EXPECT_EQ(db_->exec("INSERT INTO t(k, s) VALUES(1, '')"), SQLITE_CONSTRAINT_UNIQUE);
+  EXPECT_EQ(db_->exec("INSERT INTO t(k, s) VALUES(3, '')"), SQLITE_ABORT_ROLLBACK);
+  exec(*db_, "ROLLBACK");
+  EXPECT_TRUE(db_->autocommit());
+
+  // The connection cut by the server.
+  auto other = connect();
+  const std::string identity = sessionIdentity(*db_);
+  exec(*other, "SELECT pg_terminate_backend(" + identity.substr(0, identity.find(':')) + ")");
+  int rc = SQLITE_OK;
+  auto st = db_->prepare("SELECT 1", rc);
+  if (st) rc = st->step();
+  EXPECT_EQ(rc, SQLITE_IOERR) << db_->message();
+}
+
+// One writer at a time, as BEGIN IMMEDIATE on the file: a second one waits
+// its time-out, then is told SQLITE_BUSY, and gets the lock once it is free.
+TEST_F(PgConnectionTest, TheWriteLockMakesASecondWriterWaitThenBusy) {
+  auto second = connect();
+  ASSERT_EQ(beginWrite(*db_, 1000), SQLITE_OK) << db_->message();
+  EXPECT_FALSE(db_->autocommit());
+  EXPECT_EQ(beginWrite(*second, 200), SQLITE_BUSY) << second->message();
+  EXPECT_TRUE(second->autocommit()) << "no transaction is left open";
+  EXPECT_EQ(second->errorCode(), SQLITE_BUSY);
+
+  // Waiting while the first commits: it gets the lock.
+  int waited = -1;
+  std::thread waiter([&] { waited = beginWrite(*second, 30000); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  exec(*db_, "COMMIT");
+  waiter.join();
+  EXPECT_EQ(waited, SQLITE_OK) << second->message();
+  EXPECT_EQ(beginWrite(*db_, 100), SQLITE_BUSY);
+  exec(*second, "ROLLBACK");
+  EXPECT_EQ(beginWrite(*db_, 100), SQLITE_OK);
+  exec(*db_, "COMMIT");
+}
+
+TEST_F(PgConnectionTest, ASnapshotSeesNoLaterCommitAndTheStampDoes) {
+  exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)");
+  exec(*db_, "INSERT INTO t(k) VALUES(1)");
+  auto writer = connect();
+  const std::string before = commitStamp(*db_);
+  ASSERT_FALSE(before.empty()) << db_->message();
+  EXPECT_EQ(commitStamp(*db_), before) << "no commit, no change";
+
+  ASSERT_EQ(beginReadSnapshot(*db_), SQLITE_OK) << db_->message();
+  EXPECT_EQ(count(*db_, "t"), 1);
+  exec(*writer, "INSERT INTO t(k) VALUES(2)");
+  EXPECT_EQ(count(*db_, "t"), 1) << "the snapshot sees the table as at its first read";
+  EXPECT_EQ(db_->exec("INSERT INTO t(k) VALUES(3)"), SQLITE_READONLY);
+  exec(*db_, "ROLLBACK");
+  EXPECT_EQ(count(*db_, "t"), 2);
+  EXPECT_NE(commitStamp(*db_), before) << "the writer's commit shows";
+}
+
+TEST_F(PgConnectionTest, TheSchemaVersionIsTheDatabases) {
+  int64_t version = -1;
+  ASSERT_EQ(readSchemaVersion(*db_, version), SQLITE_OK) << db_->message();
+  EXPECT_EQ(version, 0);
+  ASSERT_EQ(writeSchemaVersion(*db_, 3), SQLITE_OK) << db_->message();
+  auto other = connect();
+  ASSERT_EQ(readSchemaVersion(*other, version), SQLITE_OK);
+  EXPECT_EQ(version, 3);
+}
+
+// A mark left by a session tells whether that session still runs, as a
+// process id and start time do on one computer.
+TEST_F(PgConnectionTest, ASessionIsAliveUntilItsConnectionCloses) {
+  auto other = connect();
+  const std::string identity = sessionIdentity(*other);
+  ASSERT_NE(identity.find(':'), std::string::npos) << identity;
+  EXPECT_NE(identity, sessionIdentity(*db_));
+  exec(*db_, "BEGIN");  // the activity seen inside a transaction stays current
+  EXPECT_TRUE(sessionAlive(*db_, identity));
+  // The same backend number, started another time: another session.
+  EXPECT_FALSE(sessionAlive(*db_, identity.substr(0, identity.find(':')) + ":1"));
+  other.reset();
+  bool alive = true;
+  for (int i = 0; i < 500 && alive; ++i) {
+    alive = sessionAlive(*db_, identity);
+    if (alive) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(alive) << "the closed session's backend ends";
+  exec(*db_, "COMMIT");
+}
+
+TEST(PgServerAddress, AServerOutOfReachIsToldAtOpening) {
+  int rc = SQLITE_OK;
+  std::string message;
+  auto c = PgConnection::open({"/nonexistent-folder", 5432, "work", "work"}, rc, message);
+  EXPECT_FALSE(c);
+  EXPECT_EQ(rc, SQLITE_CANTOPEN);
+  EXPECT_NE(message.find("/nonexistent-folder"), std::string::npos) << message;
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+#include "tests/support/pg_server.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <libpq-fe.h>
+#include <pwd.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The user the cluster and the server run as: the caller, or nobody for root.
+struct RunAs {
+  bool change = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+RunAs runAs() {
+  RunAs r;
+  if (geteuid() != 0) return r;
+  const passwd* pw = getpwnam("nobody");
+  if (!pw) throw std::runtime_error("the tests run as root, and there is no user 'nobody' to run the server");
+  r.change = true;
+  r.uid = pw->pw_uid;
+  r.gid = pw->pw_gid;
+  return r;
+}
+
+void ownTree(const fs::path& root, const RunAs& as) {
+  if (!as.change) return;
+  if (::lchown(root.c_str(), as.uid, as.gid) != 0) throw std::runtime_error("cannot give " + root.string() + " away");
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (::lchown(e.path().c_str(), as.uid, as.gid) != 0) throw std::runtime_error("cannot give " + e.path().string() + " away");
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs `argv` as `as`, output into `log`; with `wait`, its exit status,
+// else its pid. A server dies with the test program that started it.
+pid_t spawn(const std::vector<std::string>& argv, const RunAs& as, const fs::path& log, bool wait) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd >= 0) {
+      dup2(fd, 1);
+      dup2(fd, 2);
+      close(fd);
+    }
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (null >= 0) dup2(null, 0);
+    if (as.change && (setgroups(0, nullptr) != 0 || setgid(as.gid) != 0 || setuid(as.uid) != 0)) _exit(126);
+    // After the change of user, which would clear it.
+    prctl(PR_SET_PDEATHSIG, SIGQUIT);
+    if (getppid() != parent) _exit(1);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  if (!wait) return pid;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// The cluster every test program copies: made once per build (initdb takes
+// seconds; a copy a fraction of one), by whichever program gets there first.
+fs::path clusterTemplate(const fs::path& bin, const RunAs& as) {
+  const fs::path made = fs::path(WORK_PG_TEMPLATE);
+  if (fs::exists(made / "PG_VERSION")) return made;
+  fs::create_directories(made.parent_path());
+  const fs::path work = made.parent_path() / (made.filename().string() + ".tmp" + std::to_string(getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work);
+  ownTree(work, as);
+  const fs::path log = work.parent_path() / (work.filename().string() + ".log");
+  fs::remove(log);
+  const int status = spawn({(bin / "initdb").string(), "-D", (work / "data").string(), "-U", "work", "-A", "trust",
+                            "-E", "UTF8", "--no-locale", "--no-sync", "--no-instructions"},
+                           as, log, true);
+  if (status != 0) {
+    const std::string text = readFile(log);
+    fs::remove_all(work);
+    throw std::runtime_error("initdb failed (" + std::to_string(status) + "):\n" + text);
+  }
+  fs::remove(log);
+  std::error_code lost;  // another program's copy got there first: theirs serves
+  fs::rename(work / "data", made, lost);
+  fs::remove_all(work);
+  if (!fs::exists(made / "PG_VERSION")) throw std::runtime_error("no cluster at " + made.string());
+  return made;
+}
+
+std::unique_ptr<PgServer>& theServer() {
+  static std::unique_ptr<PgServer> server;
+  return server;
+}
+
+std::mutex& serverMutex() {
+  static std::mutex m;
+  return m;
+}
+
+}  // namespace
+
+fs::path PgServer::binaries() {
+  const fs::path root = "/usr/lib/postgresql";
+  std::error_code error;
+  int newest = -1;
+  fs::path found;
+  for (const auto& e : fs::directory_iterator(root, error)) {
+    const std::string name = e.path().filename().string();
+    const int version = std::atoi(name.c_str());
+    if (version > newest && fs::exists(e.path() / "bin" / "postgres") && fs::exists(e.path() / "bin" / "initdb")) {
+      newest = version;
+      found = e.path() / "bin";
+    }
+  }
+  return found;
+}
+
+PgServer::PgServer() {
+  std::string pattern = (fs::temp_directory_path() / "work-pg-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder for the server");
+  folder_ = pattern;
+  try {
+    start();
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+    throw;
+  }
+}
+
+void PgServer::start() {
+  const fs::path bin = binaries();
+  if (bin.empty())
+    throw std::runtime_error(
+        "no PostgreSQL server under /usr/lib/postgresql (initdb, postgres): run scripts/install-deps");
+  const RunAs as = runAs();
+  const fs::path cluster = clusterTemplate(bin, as);
+  fs::copy(cluster, folder_ / "data", fs::copy_options::recursive);
+  fs::permissions(folder_ / "data", fs::perms::owner_all, fs::perm_options::replace);
+  ownTree(folder_, as);
+  fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace);
+  // The tests' data are thrown away: nothing need reach the disk.
+  pid_ = spawn({(bin / "postgres").string(), "-D", (folder_ / "data").string(), "-k", folder_.string(), "-c",
+                "listen_addresses=", "-c", "fsync=off", "-c", "synchronous_commit=off", "-c",
+                "full_page_writes=off", "-c", "max_connections=40", "-c", "shared_buffers=16MB", "-c",
+                "log_min_messages=warning", "-c", "logging_collector=off", "-c", "autovacuum=off"},
+               as, folder_ / "server.log", false);
+  const std::string port = "5432";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
+    const char* values[] = {folder_.c_str(), port.c_str(), "postgres", "work", nullptr};
+    if (PQpingParams(keys, values, 0) == PQPING_OK) return;
+    int status;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      throw std::runtime_error("the PostgreSQL server did not start:\n" + readFile(folder_ / "server.log"));
+    }
+    if (std::chrono::steady_clock::now() > until)
+      throw std::runtime_error("the PostgreSQL server did not answer in a minute:\n" + readFile(folder_ / "server.log"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+PgServer::~PgServer() {
+  if (pid_ > 0) {
+    // Fast shutdown: sessions ended, nothing written back (fsync is off).
+    ::kill(pid_, SIGINT);
+    int status;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > until) {
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+ServerAddress PgServer::address(const std::string& database) const {
+  return ServerAddress{folder_.string(), 5432, database, "work"};
+}
+
+ServerAddress PgServer::freshDatabase() {
+  const std::string name = "test" + std::to_string(++databases_);
+  int rc;
+  std::string message;
+  auto admin = PgConnection::open(address(), rc, message);
+  if (!admin) throw std::runtime_error("no connection to the test server: " + message);
+  if (admin->exec("CREATE DATABASE " + name + " TEMPLATE template0 ENCODING 'UTF8'") != 0)
+    throw std::runtime_error("CREATE DATABASE failed: " + admin->message());
+  auto db = PgConnection::open(address(name), rc, message);
+  if (!db || db->exec(kServerDatabaseSetup) != 0)
+    throw std::runtime_error("the new database was not set up: " + (db ? db->message() : message));
+  return address(name);
+}
+
+PgServer& testServer() {
+  std::lock_guard lock(serverMutex());
+  auto& server = theServer();
+  if (!server) {
+    server = std::make_unique<PgServer>();
+    static const bool stopAtExit = (std::atexit(stopTestServer), true);
+    (void)stopAtExit;
+  }
+  return *server;
+}
+
+void stopTestServer() {
+  std::lock_guard lock(serverMutex());
+  theServer().reset();
+}
