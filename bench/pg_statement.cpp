@@ -15,6 +15,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -143,6 +144,43 @@ void SelectByKey_Bare(benchmark::State& state) {
   PQclear(PQexec(conn, "DEALLOCATE bare_select"));
 }
 
+// The same read with results in text, as libpq gives them by default: what
+// the choice of binary results saves (a text's key comes hex-escaped).
+void SelectByKeyInText_Bare(benchmark::State& state) {
+  World& w = world();
+  PGconn* conn = w.db->handle();
+  PQclear(PQprepare(conn, "bare_text", "SELECT _id,_v,num,npp,name,qty,price,sum,day FROM lines WHERE num=$1 ORDER BY npp",
+                    1, nullptr));
+  Line line{};
+  int64_t number = 0;
+  std::string param;
+  auto integer = [](const char* p) { return std::strtoll(p, nullptr, 10); };
+  for (auto _ : state) {
+    param = std::to_string(number++ % kDocuments + 1);
+    const char* values[] = {param.c_str()};
+    PGresult* r = PQexecPrepared(conn, "bare_text", 1, values, nullptr, nullptr, 0);
+    const int rows = PQntuples(r);
+    for (int row = 0; row < rows; ++row) {
+      line.id = integer(PQgetvalue(r, row, 0));
+      line.version = integer(PQgetvalue(r, row, 1));
+      line.num = integer(PQgetvalue(r, row, 2));
+      line.npp = integer(PQgetvalue(r, row, 3));
+      size_t length = 0;
+      unsigned char* name = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(r, row, 4)), &length);
+      std::memcpy(line.name, name, std::min(length, sizeof line.name));
+      PQfreemem(name);
+      line.qty = integer(PQgetvalue(r, row, 5));
+      line.price = integer(PQgetvalue(r, row, 6));
+      line.sum = integer(PQgetvalue(r, row, 7));
+      line.day = integer(PQgetvalue(r, row, 8));
+    }
+    PQclear(r);
+    if (rows != kLines) state.SkipWithError("lines missing");
+    benchmark::DoNotOptimize(line);
+  }
+  PQclear(PQexec(conn, "DEALLOCATE bare_text"));
+}
+
 void Insert_Interface(benchmark::State& state) {
   World& w = world();
   int rc;
@@ -194,6 +232,7 @@ void Insert_Bare(benchmark::State& state) {
 
 BENCHMARK(SelectByKey_Interface)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SelectByKey_Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SelectByKeyInText_Bare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Insert_Interface)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(Insert_Bare)->Unit(benchmark::kMillisecond)->MinTime(2);
 

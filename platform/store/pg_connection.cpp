@@ -157,7 +157,8 @@ int PgStatement::run() {
       connection_.lastInsertId_ = int64_t(bigEndian(PQgetvalue(result_, rows_ - 1, 0), 8));
     rows_ = 0;
   }
-  texts_.assign(size_t(PQnfields(result_)), {});
+  // The decoded texts keep their room from run to run.
+  if (texts_.size() < size_t(PQnfields(result_))) texts_.resize(size_t(PQnfields(result_)));
   textRow_.assign(size_t(PQnfields(result_)), -1);
   state_ = rows_ > 0 ? State::Rows : State::Done;
   return rows_ > 0 ? SQLITE_ROW : SQLITE_DONE;
