@@ -1,5 +1,6 @@
 #include "tests/support/pg_server.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <libpq-fe.h>
@@ -141,8 +142,21 @@ fs::path PgServer::binaries() {
   return found;
 }
 
+// The folders of servers whose test programs died without stopping them
+// (the server dies with its program; its folder stays).
+static void removeAbandoned() {
+  std::error_code error;
+  for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), error)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("work-pg-", 0) != 0) continue;
+    const pid_t owner = pid_t(std::atol(name.c_str() + 8));
+    if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), error);
+  }
+}
+
 PgServer::PgServer() {
-  std::string pattern = (fs::temp_directory_path() / "work-pg-XXXXXX").string();
+  removeAbandoned();
+  std::string pattern = (fs::temp_directory_path() / ("work-pg-" + std::to_string(getpid()) + "-XXXXXX")).string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder for the server");
   folder_ = pattern;
   try {
