@@ -126,6 +126,39 @@ TEST_F(PgConnectionTest, EveryColumnTypeComesBackAsBound) {
   EXPECT_GT(db_->lastInsertId(), ids.back());
 }
 
+// What the layer's counts, sums and comparisons give: a sum of bigints is a
+// numeric on the server, read back as the file's integer.
+TEST_F(PgConnectionTest, CountsSumsAndComparisonsComeBackAsNumbers) {
+  exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL, d INTEGER NOT NULL)");
+  exec(*db_, "INSERT INTO t(k, d) VALUES(1, 999999999999999999), (1, -1), (2, -999999999999999999), (2, -12345678)");
+  struct Case {
+    const char* sql;
+    int64_t integer;
+    double real;
+    bool null;
+  };
+  const Case cases[] = {
+      {"SELECT count(*) FROM t WHERE 1", 4, 4, false},
+      {"SELECT sum(d) FROM t WHERE k=1", 999999999999999998, 999999999999999998.0, false},
+      {"SELECT sum(d) FROM t NOT INDEXED WHERE +k=2", -1000000000012345677, -1000000000012345677.0, false},
+      {"SELECT sum(d) FROM t WHERE k=3", 0, 0, true},
+      {"SELECT (SELECT max(_id) FROM t)-(SELECT min(_id) FROM t)+1", 4, 4, false},
+      {"SELECT CASE WHEN d<0 THEN -1 WHEN d>0 THEN 1 ELSE 0 END FROM t WHERE k=2", -1, -1, false},
+      {"SELECT 12.5", 12, 12.5, false},
+      {"SELECT -0.0625", 0, -0.0625, false},
+      {"SELECT -120000.75", -120000, -120000.75, false},
+      {"SELECT true", 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    auto st = prepare(*db_, c.sql);
+    ASSERT_TRUE(st);
+    ASSERT_EQ(st->step(), SQLITE_ROW) << c.sql << ": " << db_->message();
+    EXPECT_EQ(st->columnNull(0), c.null) << c.sql;
+    EXPECT_EQ(st->columnInt64(0), c.integer) << c.sql;
+    EXPECT_DOUBLE_EQ(st->columnDouble(0), c.real) << c.sql;
+  }
+}
+
 // The server keeps the texts' keys in its own order: ORDER BY, a range and
 // min/max give what the runtime's collation gives.
 TEST_F(PgConnectionTest, TheServerOrdersTextsAsTheProgram) {
