@@ -73,12 +73,14 @@ void quiet(void*, const char*) {}
 // ---- statement ---------------------------------------------------------------------
 
 PgStatement::PgStatement(PgConnection& connection, std::string sql, ServerSql server, std::string name,
-                         bool returnsId)
+                         bool returnsId, bool guard)
     : connection_(connection),
       sql_(std::move(sql)),
       server_(std::move(server)),
       name_(std::move(name)),
       returnsId_(returnsId),
+      guard_(guard),
+      plainSql_(server_.plain),
       owned_(size_t(server_.parameters)),
       values_(size_t(server_.parameters), nullptr),
       lengths_(size_t(server_.parameters), 0),
@@ -87,6 +89,7 @@ PgStatement::PgStatement(PgConnection& connection, std::string sql, ServerSql se
 PgStatement::~PgStatement() {
   reset();
   connection_.retired_.push_back(name_);
+  if (!plainName_.empty()) connection_.retired_.push_back(plainName_);
 }
 
 void PgStatement::bindInt64(int index, int64_t value) {
@@ -137,10 +140,37 @@ void PgStatement::bindNull(int index) {
 
 void PgStatement::clearBindings() { std::fill(values_.begin(), values_.end(), nullptr); }
 
+PGresult* PgStatement::execute(const std::string& name, bool guard) {
+  PGconn* conn = connection_.conn_;
+  if (guard && PQtransactionStatus(conn) == PQTRANS_INTRANS)
+    return connection_.guarded([&] {
+      return PQsendQueryPrepared(conn, name.c_str(), server_.parameters, values_.data(), lengths_.data(),
+                                 formats_.data(), 1);
+    });
+  return PQexecPrepared(conn, name.c_str(), server_.parameters, values_.data(), lengths_.data(), formats_.data(), 1);
+}
+
 int PgStatement::run() {
   PQclear(result_);
-  result_ = PQexecPrepared(connection_.conn_, name_.c_str(), server_.parameters, values_.data(), lengths_.data(),
-                           formats_.data(), 1);
+  result_ = execute(name_, guard_);
+  if (server_.conflictsSkipped &&
+      (PQresultStatus(result_) == PGRES_TUPLES_OK || PQresultStatus(result_) == PGRES_COMMAND_OK) &&
+      std::strtoll(PQcmdTuples(result_), nullptr, 10) < server_.rowsGiven) {
+    // A row refused for a unique key: the INSERT again as the file runs
+    // it, in a savepoint, so that its failure names the key and undoes
+    // itself alone (the rows skipped before are the caller's to undo).
+    if (plainName_.empty()) {
+      std::string name = name_ + "p";
+      PGresult* prepared = connection_.prepareOnServer(name, plainSql_, server_.parameters);
+      const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+      if (ok) plainName_ = std::move(name);
+      PQclear(prepared);
+    }
+    if (!plainName_.empty()) {
+      PQclear(result_);
+      result_ = execute(plainName_, true);
+    }
+  }
   const ExecStatusType status = PQresultStatus(result_);
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
     const int rc = connection_.fail(result_);
@@ -343,13 +373,92 @@ void PgConnection::dropRetired() {
   PQclear(PQexec(conn_, sql.c_str()));
 }
 
+// A failed statement inside a transaction fails the whole transaction on
+// the server, where on the file it undoes itself alone and the transaction
+// goes on (a record refused for its key, then added under another). So a
+// statement that may fail so runs between a savepoint and its release, sent
+// together in one round trip (libpq's pipeline); only a failure costs a
+// second one, to roll back to the savepoint.
+PGresult* PgConnection::guarded(const std::function<int()>& send) {
+  static const char* const kSavepoint = "SAVEPOINT work_statement";
+  static const char* const kRelease = "RELEASE work_statement";
+  auto query = [&](const char* sql) { return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0); };
+  if (!PQenterPipelineMode(conn_)) return nullptr;
+  PGresult* result = nullptr;
+  bool sent = query(kSavepoint) && send() && query(kRelease) && PQpipelineSync(conn_);
+  // The results: the savepoint's, the command's, the release's, each ended
+  // by a null, then the sync.
+  int command = 0;
+  for (int nulls = 0; sent;) {
+    PGresult* r = PQgetResult(conn_);
+    if (!r) {
+      if (++nulls > 3) break;  // a connection gone
+      ++command;
+      continue;
+    }
+    if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+      PQclear(r);
+      break;
+    }
+    if (command == 1 && !result) result = r;
+    else PQclear(r);
+  }
+  PQexitPipelineMode(conn_);
+  if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
+    PQclear(PQexec(conn_, "ROLLBACK TO work_statement;RELEASE work_statement"));
+  return result;
+}
+
+// A statement that cannot be prepared (a table not there yet) leaves a
+// transaction as it was.
+PGresult* PgConnection::prepareOnServer(const std::string& name, const std::string& sql, int parameters) {
+  if (PQtransactionStatus(conn_) == PQTRANS_INTRANS)
+    return guarded([&] { return PQsendPrepare(conn_, name.c_str(), sql.c_str(), parameters, nullptr); });
+  return PQprepare(conn_, name.c_str(), sql.c_str(), parameters, nullptr);
+}
+
+// Whether an UPDATE sets a column of a unique key of its table, and so may
+// fail for it.
+bool PgConnection::setsUniqueColumn(const std::string& table, const std::vector<std::string>& columns) {
+  const char* values[] = {table.c_str()};
+  PGresult* r = PQexecParams(conn_,
+                             "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                             "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass($1) AND i.indisunique",
+                             1, nullptr, values, nullptr, nullptr, 0);
+  bool sets = PQresultStatus(r) != PGRES_TUPLES_OK;  // not known: as if it did
+  for (int row = 0; !sets && row < PQntuples(r); ++row)
+    for (const std::string& c : columns) sets = sets || unquotedName(c) == PQgetvalue(r, row, 0);
+  PQclear(r);
+  return sets;
+}
+
 std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int& rc) {
   dropRetired();
   ServerSql server = toServerSql(sql);
   const bool returnsId = !server.insertInto.empty() && hasIdColumn(server.insertInto);
-  if (returnsId) server.sql = withReturnedId(server.sql);
+  if (returnsId) {
+    server.sql = withReturnedId(server.sql);
+    if (server.conflictsSkipped) server.plain = withReturnedId(server.plain);
+  }
+  // What may fail for a key, or change the schema, runs in a savepoint
+  // inside a transaction (guarded()); an INSERT of values skips conflicts
+  // instead, and a DELETE or a read is not paid for.
+  bool guard = false;
+  switch (server.verb) {
+    case SqlVerb::Schema:
+      guard = true;
+      break;
+    case SqlVerb::Insert:
+      guard = !server.conflictsSkipped;
+      break;
+    case SqlVerb::Update:
+      guard = setsUniqueColumn(server.updateTable, server.setColumns);
+      break;
+    default:
+      break;
+  }
   std::string name = "w" + std::to_string(++statements_);
-  PGresult* r = PQprepare(conn_, name.c_str(), server.sql.c_str(), server.parameters, nullptr);
+  PGresult* r = prepareOnServer(name, server.sql, server.parameters);
   if (PQresultStatus(r) != PGRES_COMMAND_OK) {
     rc = fail(r);
     PQclear(r);
@@ -357,14 +466,23 @@ std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int&
   }
   PQclear(r);
   rc = SQLITE_OK;
-  return std::unique_ptr<SqlStatement>(new PgStatement(*this, sql, std::move(server), std::move(name), returnsId));
+  return std::unique_ptr<SqlStatement>(
+      new PgStatement(*this, sql, std::move(server), std::move(name), returnsId, guard));
 }
 
 int PgConnection::exec(const std::string& sql) {
   const ServerSql server = toServerSql(sql);
   // A table made, altered or dropped may change what an INSERT returns.
   idColumns_.clear();
-  if (!PQsendQuery(conn_, server.sql.c_str())) return fail(nullptr);
+  // Inside a transaction a write or a change of the schema that fails
+  // undoes itself alone, as a statement does (guarded()).
+  const bool guard = (server.verb == SqlVerb::Insert || server.verb == SqlVerb::Update ||
+                      server.verb == SqlVerb::Schema) &&
+                     PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+  // A conflict fails here as on the file: no rows are counted after it.
+  const std::string& body = server.conflictsSkipped ? server.plain : server.sql;
+  const std::string text = guard ? "SAVEPOINT work_statement;" + body + ";RELEASE work_statement" : body;
+  if (!PQsendQuery(conn_, text.c_str())) return fail(nullptr);
   int rc = SQLITE_OK;
   while (PGresult* r = PQgetResult(conn_)) {
     const ExecStatusType status = PQresultStatus(r);
@@ -373,6 +491,8 @@ int PgConnection::exec(const std::string& sql) {
     PQclear(r);
   }
   if (rc == SQLITE_OK && PQstatus(conn_) == CONNECTION_BAD) rc = fail(nullptr);
+  if (guard && PQtransactionStatus(conn_) == PQTRANS_INERROR)
+    PQclear(PQexec(conn_, "ROLLBACK TO work_statement;RELEASE work_statement"));
   return rc;
 }
 

@@ -7,6 +7,7 @@
 // A connection serves one thread and outlives its statements.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,9 +58,11 @@ class PgStatement final : public SqlStatement {
 
  private:
   friend class PgConnection;
-  PgStatement(PgConnection& connection, std::string sql, ServerSql server, std::string name, bool returnsId);
+  PgStatement(PgConnection& connection, std::string sql, ServerSql server, std::string name, bool returnsId,
+              bool guard);
   bool bound(int index) const { return index >= 1 && size_t(index) <= values_.size(); }
   int run();
+  PGresult* execute(const std::string& name, bool guard);
 
   enum class State { Ready, Rows, Done };
   PgConnection& connection_;
@@ -67,6 +70,10 @@ class PgStatement final : public SqlStatement {
   const ServerSql server_;
   const std::string name_;
   const bool returnsId_;
+  const bool guard_;  // run in a savepoint inside a transaction
+  // The INSERT that names the key a conflict broke, prepared at the first.
+  const std::string plainSql_;
+  std::string plainName_;
   // Parameters: numbers in text, texts (their keys) and blobs in binary.
   std::vector<std::string> owned_;
   std::vector<const char*> values_;
@@ -106,6 +113,9 @@ class PgConnection final : public SqlConnection {
   int fail(const PGresult* result);
   void counted(const PGresult* result);
   bool hasIdColumn(const std::string& table);
+  PGresult* guarded(const std::function<int()>& send);
+  PGresult* prepareOnServer(const std::string& name, const std::string& sql, int parameters);
+  bool setsUniqueColumn(const std::string& table, const std::vector<std::string>& columns);
   void dropRetired();
 
   PGconn* conn_;

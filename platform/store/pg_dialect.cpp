@@ -76,7 +76,9 @@ bool is(const Token& t, std::string_view word) {
   return true;
 }
 
-std::string unquoted(std::string_view name) {
+}  // namespace
+
+std::string unquotedName(std::string_view name) {
   if (name.size() < 2 || name.front() != '"') return std::string(name);
   std::string out;
   for (size_t i = 1; i + 1 < name.size(); ++i) {
@@ -85,6 +87,8 @@ std::string unquoted(std::string_view name) {
   }
   return out;
 }
+
+namespace {
 
 std::string quoted(std::string_view name) {
   std::string q = "\"";
@@ -126,8 +130,12 @@ class Translation {
           out_.sql += t.text;
           break;
       }
-      if (t.kind != Kind::Space) last_ = i_;
+      if (t.kind != Kind::Space) {
+        if (last_ == kNone) out_.verb = verbOf(t);
+        last_ = i_;
+      }
     }
+    if (out_.conflictsSkipped) out_.plain = out_.sql;
     flushSuffix();
     return std::move(out_);
   }
@@ -207,6 +215,8 @@ class Translation {
       out_.sql += is(t, "MAX") ? "GREATEST" : "LEAST";
     } else if (is(t, "INSERT")) {
       insert();
+    } else if (is(t, "UPDATE")) {
+      update();
     } else {
       out_.sql += t.text;
     }
@@ -231,13 +241,24 @@ class Translation {
     return false;
   }
 
+  static SqlVerb verbOf(const Token& t) {
+    if (is(t, "SELECT") || is(t, "WITH")) return SqlVerb::Read;
+    if (is(t, "INSERT")) return SqlVerb::Insert;
+    if (is(t, "UPDATE")) return SqlVerb::Update;
+    if (is(t, "DELETE")) return SqlVerb::Delete;
+    if (is(t, "CREATE") || is(t, "DROP") || is(t, "ALTER")) return SqlVerb::Schema;
+    return SqlVerb::Other;
+  }
+
   void insert() {
     out_.sql += t_[i_].text;
     size_t j = next(i_);
+    bool fails = true;  // a conflict fails the statement
     if (wordAt(j, "OR")) {
       const size_t how = next(j);
       if (wordAt(how, "IGNORE")) suffix_ = " ON CONFLICT DO NOTHING";
       const bool replace = wordAt(how, "REPLACE");
+      fails = !replace && !wordAt(how, "IGNORE");
       skipTo(how);
       j = next(how);
       if (replace) suffix_ = replaceSuffix(j);
@@ -245,6 +266,49 @@ class Translation {
     if (wordAt(j, "INTO")) {
       const size_t name = next(j);
       if (name < t_.size()) out_.insertInto = std::string(t_[name].text);
+    }
+    // Rows given by VALUES, counted at the statement's own depth; a
+    // statement with a conflict clause of its own is left as it is.
+    int depth = 0, rows = 0;
+    bool values = false;
+    for (size_t k = next(i_); k < t_.size() && fails; k = next(k)) {
+      const Token& x = t_[k];
+      if (x.kind == Kind::Punct && x.text == ";") break;
+      if (is(x, "CONFLICT") || is(x, "SELECT")) fails = false;
+      if (depth == 0 && is(x, "VALUES")) values = true;
+      if (x.kind != Kind::Punct) continue;
+      if (x.text == "(" && depth++ == 0 && values) ++rows;
+      if (x.text == ")") --depth;
+    }
+    if (fails && values && rows > 0) {
+      suffix_ = " ON CONFLICT DO NOTHING";
+      out_.conflictsSkipped = true;
+      out_.rowsGiven = rows;
+    }
+  }
+
+  // UPDATE t SET a=…, "b"=… : the table and the columns set.
+  void update() {
+    out_.sql += t_[i_].text;
+    if (last_ != kNone) return;
+    const size_t name = next(i_);
+    if (name >= t_.size()) return;
+    out_.updateTable = std::string(t_[name].text);
+    size_t k = next(name);
+    if (!wordAt(k, "SET")) return;
+    int depth = 0;
+    bool expectColumn = true;
+    for (k = next(k); k < t_.size(); k = next(k)) {
+      const Token& x = t_[k];
+      if (depth == 0 && (is(x, "WHERE") || is(x, "FROM") || is(x, "RETURNING") || x.text == ";")) break;
+      if (expectColumn && depth == 0 && (x.kind == Kind::Word || x.kind == Kind::Quoted)) {
+        out_.setColumns.emplace_back(x.text);
+        expectColumn = false;
+      }
+      if (x.kind != Kind::Punct) continue;
+      if (x.text == "(") ++depth;
+      else if (x.text == ")") --depth;
+      else if (x.text == "," && depth == 0) expectColumn = true;
     }
   }
 
@@ -261,7 +325,7 @@ class Translation {
       const std::string column(t_[j].text);
       set += (set.empty() ? "" : ", ") + column + " = excluded." + column;
     }
-    return " ON CONFLICT ON CONSTRAINT " + quoted(unquoted(t_[name].text) + "_pkey") + " DO UPDATE SET " + set;
+    return " ON CONFLICT ON CONSTRAINT " + quoted(unquotedName(t_[name].text) + "_pkey") + " DO UPDATE SET " + set;
   }
 
   void flushSuffix() {

@@ -22,7 +22,8 @@
 //   INSERT OR REPLACE INTO t(c…)
 //                               INSERT … ON CONFLICT ON CONSTRAINT t_pkey DO
 //                               UPDATE SET c = excluded.c …
-//   INSERT OR FAIL/ABORT        INSERT (a server's statement is atomic)
+//   INSERT [OR FAIL/ABORT] … VALUES …
+//                               INSERT … ON CONFLICT DO NOTHING (below)
 //   BEGIN IMMEDIATE/DEFERRED/EXCLUSIVE
 //                               BEGIN (the write lock is beginWrite's,
 //                               pg_connection.h)
@@ -32,14 +33,33 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+// What a statement does, as its first word says.
+enum class SqlVerb { Read, Insert, Update, Delete, Schema, Other };
 
 struct ServerSql {
   std::string sql;
-  int parameters = 0;      // the highest $n
+  int parameters = 0;  // the highest $n
+  SqlVerb verb = SqlVerb::Read;
   std::string insertInto;  // the table an INSERT adds to, as written; else empty
+  // An INSERT of rows given by VALUES that the file would refuse for a
+  // unique key: ON CONFLICT DO NOTHING is added (`conflictsSkipped`), so
+  // that a conflict does not fail the server's transaction, and fewer rows
+  // added than `rowsGiven` tell it. `plain` is the INSERT without it, whose
+  // failure names the key.
+  bool conflictsSkipped = false;
+  int rowsGiven = 0;
+  std::string plain;
+  // An UPDATE's table and the columns it sets, as written.
+  std::string updateTable;
+  std::vector<std::string> setColumns;
 };
 
 ServerSql toServerSql(std::string_view sqlite);
+
+// A name as the catalog holds it: "a""b" is a"b, a plain name stays.
+std::string unquotedName(std::string_view name);
 
 // The INSERT given the id of the row it adds back, as lastInsertId() tells.
 std::string withReturnedId(const std::string& insert);

@@ -262,19 +262,55 @@ TEST_F(PgConnectionTest, FailuresComeInSqliteCodesWithTheServersWords) {
     EXPECT_NE(db_->message().find(c.words), std::string::npos) << db_->message();
   }
 
-  // A failure inside a transaction spoils the rest of it, until rolled back.
+  // Inside a transaction a write or a statement that fails undoes itself
+  // alone, as on the file: the transaction goes on and keeps the rest.
   exec(*db_, "BEGIN");
   EXPECT_FALSE(db_->autocommit());
+  exec(*db_, "INSERT INTO t(k, s) VALUES(2, '')");
   EXPECT_EQ(db_->exec("INSERT INTO t(k, s) VALUES(1, '')"), SQLITE_CONSTRAINT_UNIQUE);
-  EXPECT_EQ(db_->exec("INSERT INTO t(k, s) VALUES(3, '')"), SQLITE_ABORT_ROLLBACK);
-  exec(*db_, "ROLLBACK");
+  int rc = SQLITE_OK;
+  EXPECT_FALSE(db_->prepare("SELECT * FROM missing", rc));
+  EXPECT_EQ(rc, SQLITE_ERROR);
+  auto add = prepare(*db_, "INSERT INTO t(k, s) VALUES(?, '')");
+  ASSERT_TRUE(add);
+  for (int64_t k : {1, 3}) {
+    add->bindInt64(1, k);
+    EXPECT_EQ(add->step(), k == 1 ? SQLITE_CONSTRAINT_UNIQUE : SQLITE_DONE) << k << ": " << db_->message();
+    add->reset();
+  }
+  EXPECT_NE(db_->message().find("t.k"), std::string::npos) << "the key is named: " << db_->message();
+  exec(*db_, "UPDATE t SET k = 4 WHERE k = 3");
+  EXPECT_EQ(db_->exec("UPDATE t SET k = 1 WHERE k = 4"), SQLITE_CONSTRAINT_UNIQUE);
+  auto move = prepare(*db_, "UPDATE t SET s = ?, k = ? WHERE k = ?");
+  ASSERT_TRUE(move);
+  move->bindText(1, "moved");
+  move->bindInt64(2, 2);
+  move->bindInt64(3, 4);
+  EXPECT_EQ(move->step(), SQLITE_CONSTRAINT_UNIQUE) << db_->message();
+  auto many = prepare(*db_, "INSERT OR FAIL INTO t(k, s) VALUES(?, ''), (?, '')");
+  ASSERT_TRUE(many);
+  many->bindInt64(1, 5);
+  many->bindInt64(2, 2);
+  EXPECT_EQ(many->step(), SQLITE_CONSTRAINT_UNIQUE) << db_->message();
+  exec(*db_, "DELETE FROM t WHERE k = 5");  // a failed statement's rows are the caller's to undo
+  exec(*db_, "COMMIT");
   EXPECT_TRUE(db_->autocommit());
+  auto keys = prepare(*db_, "SELECT k FROM t ORDER BY k");
+  ASSERT_TRUE(keys);
+  std::vector<int64_t> kept;
+  while (keys->step() == SQLITE_ROW) kept.push_back(keys->columnInt64(0));
+  EXPECT_EQ(kept, (std::vector<int64_t>{1, 2, 4}));
+  // A read that fails there (no savepoint is paid for reads) ends it.
+  exec(*db_, "BEGIN");
+  EXPECT_EQ(db_->exec("SELECT * FROM missing"), SQLITE_ERROR);
+  EXPECT_EQ(db_->exec("SELECT 1"), SQLITE_ABORT_ROLLBACK);
+  exec(*db_, "ROLLBACK");
 
   // The connection cut by the server.
   auto other = connect();
   const std::string identity = sessionIdentity(*db_);
   exec(*other, "SELECT pg_terminate_backend(" + identity.substr(0, identity.find(':')) + ")");
-  int rc = SQLITE_OK;
+  rc = SQLITE_OK;
   auto st = db_->prepare("SELECT 1", rc);
   if (st) rc = st->step();
   EXPECT_EQ(rc, SQLITE_IOERR) << db_->message();

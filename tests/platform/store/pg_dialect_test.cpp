@@ -47,7 +47,9 @@ TEST(ServerDialect, TurnsEachSqliteFormIntoTheServers) {
        "INSERT INTO _primed(tbl, id, owner) VALUES($1, $2, $3) ON CONFLICT ON CONSTRAINT \"_primed_pkey\" "
        "DO UPDATE SET tbl = excluded.tbl, id = excluded.id, owner = excluded.owner"},
       {"INSERT OR IGNORE INTO t(a) VALUES(?)", "INSERT INTO t(a) VALUES($1) ON CONFLICT DO NOTHING"},
-      {"INSERT OR FAIL INTO \"G\"(_v,\"A\") VALUES (?,?),(?,?)", "INSERT INTO \"G\"(_v,\"A\") VALUES ($1,$2),($3,$4)"},
+      {"INSERT OR FAIL INTO \"G\"(_v,\"A\") VALUES (?,?),(?,?)",
+       "INSERT INTO \"G\"(_v,\"A\") VALUES ($1,$2),($3,$4) ON CONFLICT DO NOTHING"},
+      {"INSERT INTO _rebuilt SELECT * FROM \"G\"", "INSERT INTO _rebuilt SELECT * FROM \"G\""},
       // transactions
       {"BEGIN IMMEDIATE", "BEGIN"},
       {"BEGIN", "BEGIN"},
@@ -57,16 +59,33 @@ TEST(ServerDialect, TurnsEachSqliteFormIntoTheServers) {
   for (const Translated& c : cases) EXPECT_EQ(toServerSql(c.sqlite).sql, c.server) << c.sqlite;
 }
 
-TEST(ServerDialect, CountsParametersAndNamesTheTableAnInsertAddsTo) {
-  ServerSql s = toServerSql("INSERT INTO \"Goods\"(_v,\"A\") VALUES(?,?)");
+// What the connection needs to know of a statement besides its text.
+TEST(ServerDialect, TellsWhatAStatementDoesAndToWhat) {
+  ServerSql s = toServerSql("INSERT INTO \"Goods\"(_v,\"A\") VALUES(?,(?))");
   EXPECT_EQ(s.parameters, 2);
+  EXPECT_EQ(s.verb, SqlVerb::Insert);
   EXPECT_EQ(s.insertInto, "\"Goods\"");
-  EXPECT_EQ(withReturnedId(s.sql), "INSERT INTO \"Goods\"(_v,\"A\") VALUES($1,$2) RETURNING _id");
-  s = toServerSql("INSERT OR REPLACE INTO _primed(tbl) VALUES(?)");
-  EXPECT_EQ(s.insertInto, "_primed");
-  s = toServerSql("SELECT ?3, ?");
-  EXPECT_EQ(s.parameters, 4);
-  EXPECT_EQ(toServerSql("DELETE FROM t").insertInto, "");
+  EXPECT_TRUE(s.conflictsSkipped);
+  EXPECT_EQ(s.rowsGiven, 1);
+  EXPECT_EQ(s.plain, "INSERT INTO \"Goods\"(_v,\"A\") VALUES($1,($2))");
+  EXPECT_EQ(withReturnedId(s.plain), "INSERT INTO \"Goods\"(_v,\"A\") VALUES($1,($2)) RETURNING _id");
+  EXPECT_EQ(toServerSql("INSERT OR FAIL INTO t(a) VALUES(1),(2),(3)").rowsGiven, 3);
+  for (const char* own : {"INSERT OR REPLACE INTO _primed(tbl) VALUES(?)", "INSERT OR IGNORE INTO t(a) VALUES(?)",
+                          "INSERT INTO n(t) VALUES(?) ON CONFLICT(t) DO UPDATE SET h=1", "INSERT INTO t SELECT * FROM u"})
+    EXPECT_FALSE(toServerSql(own).conflictsSkipped) << own;
+  EXPECT_EQ(toServerSql("INSERT OR REPLACE INTO _primed(tbl) VALUES(?)").insertInto, "_primed");
+
+  s = toServerSql("UPDATE \"G\" SET _v=_v+1,\"A\"=?,b=max(b, ?) WHERE _id=? AND _v=?");
+  EXPECT_EQ(s.verb, SqlVerb::Update);
+  EXPECT_EQ(s.updateTable, "\"G\"");
+  EXPECT_EQ(s.setColumns, (std::vector<std::string>{"_v", "\"A\"", "b"}));
+  EXPECT_EQ(unquotedName("\"A\"\"b\""), "A\"b");
+
+  EXPECT_EQ(toServerSql("SELECT ?3, ?").parameters, 4);
+  EXPECT_EQ(toServerSql("DELETE FROM t").verb, SqlVerb::Delete);
+  EXPECT_EQ(toServerSql("  CREATE INDEX i ON t(a)").verb, SqlVerb::Schema);
+  EXPECT_EQ(toServerSql("WITH x AS (SELECT 1) SELECT * FROM x").verb, SqlVerb::Read);
+  EXPECT_EQ(toServerSql("SAVEPOINT s").verb, SqlVerb::Other);
 }
 
 TEST(ServerDialect, TellsTheServersFailuresInSqliteCodes) {
