@@ -4,6 +4,13 @@
 // dialect (pg_dialect.h) and prepared on the server once; a text is bound
 // and read as the field's 1251 bytes and held as its order key (order_key.h);
 // the server's failures come back as SQLite's codes with its own message.
+// As on the file, a statement that fails inside a transaction undoes itself
+// alone and the transaction goes on (the server would fail all of it): an
+// INSERT of values skips conflicts and, when a row was refused, runs again
+// in a savepoint to fail naming the key; an UPDATE of a unique key's column,
+// a change of schema and a prepare run in a savepoint sent with them. A read
+// that fails inside a transaction (no savepoint is paid for reads) still
+// fails the transaction: SQLITE_ABORT_ROLLBACK until it is rolled back.
 // A connection serves one thread and outlives its statements.
 
 #include <cstdint>

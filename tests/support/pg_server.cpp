@@ -88,28 +88,36 @@ pid_t spawn(const std::vector<std::string>& argv, const RunAs& as, const fs::pat
 
 // The cluster every test program copies: made once per build (initdb takes
 // seconds; a copy a fraction of one), by whichever program gets there first.
+// initdb runs in the temporary folder, which `nobody` can reach wherever
+// the build lies (a build under root's home it could not).
 fs::path clusterTemplate(const fs::path& bin, const RunAs& as) {
   const fs::path made = fs::path(WORK_PG_TEMPLATE);
   if (fs::exists(made / "PG_VERSION")) return made;
-  fs::create_directories(made.parent_path());
-  const fs::path work = made.parent_path() / (made.filename().string() + ".tmp" + std::to_string(getpid()));
-  fs::remove_all(work);
-  fs::create_directories(work);
+  std::string pattern = (fs::temp_directory_path() / ("work-pg-" + std::to_string(getpid()) + "-initdb-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder for initdb");
+  const fs::path work = pattern;
+  struct Remove {
+    fs::path path;
+    ~Remove() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } removeWork{work};
   ownTree(work, as);
-  const fs::path log = work.parent_path() / (work.filename().string() + ".log");
-  fs::remove(log);
+  const fs::path log = work / "initdb.log";
   const int status = spawn({(bin / "initdb").string(), "-D", (work / "data").string(), "-U", "work", "-A", "trust",
                             "-E", "UTF8", "--no-locale", "--no-sync", "--no-instructions"},
                            as, log, true);
-  if (status != 0) {
-    const std::string text = readFile(log);
-    fs::remove_all(work);
-    throw std::runtime_error("initdb failed (" + std::to_string(status) + "):\n" + text);
-  }
-  fs::remove(log);
-  std::error_code lost;  // another program's copy got there first: theirs serves
-  fs::rename(work / "data", made, lost);
-  fs::remove_all(work);
+  if (status != 0) throw std::runtime_error("initdb failed (" + std::to_string(status) + "):\n" + readFile(log));
+  // Copied beside its place, then put there whole: another program's copy
+  // may have got there first, and then theirs serves.
+  fs::create_directories(made.parent_path());
+  const fs::path copy = made.parent_path() / (made.filename().string() + ".tmp" + std::to_string(getpid()));
+  fs::remove_all(copy);
+  fs::copy(work / "data", copy, fs::copy_options::recursive);
+  std::error_code lost;
+  fs::rename(copy, made, lost);
+  fs::remove_all(copy, lost);
   if (!fs::exists(made / "PG_VERSION")) throw std::runtime_error("no cluster at " + made.string());
   return made;
 }
