@@ -156,7 +156,7 @@ class Translation {
     if (j >= t_.size()) return true;
     const Token& t = t_[j];
     if (t.kind == Kind::Punct) return t.text == ")" || t.text == ";";
-    for (std::string_view w : {"AND", "OR", "ORDER", "LIMIT", "GROUP"})
+    for (std::string_view w : {"AND", "OR", "ORDER", "LIMIT", "GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT"})
       if (is(t, w)) return true;
     return false;
   }

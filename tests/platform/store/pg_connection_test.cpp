@@ -9,13 +9,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 
 #include "platform/runtime/codepage.h"
 #include "platform/store/order_key.h"
 #include "platform/store/pg_connection.h"
+#include "platform/store/table_sql.h"
 #include "tests/platform/store/pg_texts.h"
+#include "tests/platform/store/test_tables.h"
 #include "tests/support/pg_server.h"
 
 namespace {
@@ -236,6 +239,124 @@ TEST_F(PgConnectionTest, TheStoresConflictFormsWorkOnTheServer) {
   auto high = prepare(*db_, "SELECT high FROM _numbers");
   ASSERT_EQ(high->step(), SQLITE_ROW);
   EXPECT_EQ(high->columnInt64(0), 12);
+}
+
+// A record's field to a parameter as the file layer binds it.
+void bindColumn(SqlStatement& st, int index, const void* record, const ColumnPlan& c) {
+  const char* p = static_cast<const char*>(record) + c.offset;
+  int64_t units = 0;
+  switch (c.type) {
+    case FieldType::Text:
+      st.bindText(index, clipBlanks({p, size_t(c.width)}));
+      return;
+    case FieldType::Real:
+      st.bindDouble(index, *reinterpret_cast<const Real*>(p));
+      return;
+    case FieldType::Decimal:
+      if (c.wide) {
+        // The sign bit flipped, big-endian, as the file holds it.
+        Decimal::Units v;
+        std::memcpy(&v, p, sizeof v);
+        static thread_local std::string bytes;
+        bytes.assign(16, '\0');
+        auto u = static_cast<unsigned __int128>(v) ^ (static_cast<unsigned __int128>(1) << 127);
+        for (int i = 15; i >= 0; --i, u >>= 8) bytes[size_t(i)] = char(u & 0xff);
+        st.bindBlob(index, bytes);
+        return;
+      }
+      std::memcpy(&units, p, sizeof units);
+      break;
+    case FieldType::Byte:
+      units = *reinterpret_cast<const Byte*>(p);
+      break;
+    case FieldType::Short:
+      units = *reinterpret_cast<const Short*>(p);
+      break;
+    case FieldType::Date:
+      units = reinterpret_cast<const Date*>(p)->number();
+      break;
+    case FieldType::Time:
+      units = reinterpret_cast<const Time*>(p)->value();
+      break;
+    default:
+      units = *reinterpret_cast<const Long*>(p);
+      break;
+  }
+  st.bindInt64(index, units);
+}
+
+// The statements the file layer builds for a table, keys of every kind
+// (unique, optional, descending, on texts) among them, as they stand.
+TEST_F(PgConnectionTest, TheFileLayersTableStatementsRunOnTheServer) {
+  const TableSql& t = *tableSql(DocTable);
+  exec(*db_, t.createTable);
+  for (const std::string& index : t.createIndex) exec(*db_, index);
+  auto insert = prepare(*db_, t.insert);
+  ASSERT_TRUE(insert);
+  std::vector<int64_t> ids;
+  // Record texts are given in UTF-8 and held in 1251.
+  for (const char* name : {"Березка", "березка", "", "  "}) {
+    DocRecord r{};
+    r.NUMBER = Long(ids.size() + 1);
+    r.NAME = name;
+    r.SUM = Decimal::fromUnits(-12345, 2);
+    r.BIG = Decimal::fromUnits(-5, 3);
+    r.R = 0.5;
+    r.DATEX = Date(75569);
+    insert->bindInt64(1, 7);
+    for (size_t i = 0; i < t.columns.size(); ++i) bindColumn(*insert, int(i) + 2, &r, t.columns[i]);
+    const int rc = insert->step();
+    insert->reset();
+    // A blank name is no second blank name: the optional key leaves both out.
+    ASSERT_EQ(rc, SQLITE_DONE) << db_->message();
+    ids.push_back(db_->lastInsertId());
+  }
+  // The unique key on the name refuses the same name again, in either case
+  // apart.
+  DocRecord again{};
+  again.NUMBER = 9;
+  again.NAME = "Березка";
+  insert->bindInt64(1, 7);
+  for (size_t i = 0; i < t.columns.size(); ++i) bindColumn(*insert, int(i) + 2, &again, t.columns[i]);
+  EXPECT_EQ(insert->step(), SQLITE_CONSTRAINT_UNIQUE);
+  EXPECT_NE(db_->message().find("Doc.BY_NAME"), std::string::npos) << db_->message();
+
+  auto read = prepare(*db_, t.selectById);
+  ASSERT_TRUE(read);
+  read->bindInt64(1, ids[1]);
+  ASSERT_EQ(read->step(), SQLITE_ROW);
+  EXPECT_EQ(read->columnInt64(1), 7);  // _v
+  EXPECT_EQ(read->columnText(2 + DOC::NAME), toCp1251("березка"));
+  EXPECT_EQ(read->columnInt64(2 + DOC::SUM), -12345);
+  read->reset();
+
+  // The update of a record read at version 7: once, then the version read
+  // is stale and nothing changes (the "changed since read" check).
+  auto update = prepare(*db_, t.update);
+  ASSERT_TRUE(update);
+  DocRecord changed{};
+  changed.NUMBER = 2;
+  changed.NAME = "В";
+  const int n = int(t.columns.size());
+  for (size_t i = 0; i < t.columns.size(); ++i) bindColumn(*update, int(i) + 1, &changed, t.columns[i]);
+  update->bindInt64(n + 1, ids[1]);
+  update->bindInt64(n + 2, 7);
+  for (int64_t expected : {1, 0}) {
+    ASSERT_EQ(update->step(), SQLITE_DONE) << db_->message();
+    update->reset();
+    EXPECT_EQ(db_->changes(), expected);
+  }
+
+  // The partners' values a key holds, each found by a seek: the recursive
+  // form a view reads a link through, over the texts' keys.
+  const std::string& c = t.columnNames[DOC::NAME];
+  auto values = prepare(*db_, "SELECT x FROM (WITH RECURSIVE v(x) AS (SELECT min(" + c + ") FROM " + t.table +
+                                  " WHERE 1 UNION ALL SELECT (SELECT min(" + c + ") FROM " + t.table + " WHERE 1 AND " +
+                                  c + ">x) FROM v WHERE x IS NOT NULL) SELECT x FROM v) w WHERE x IS NOT NULL");
+  ASSERT_TRUE(values);
+  std::vector<std::string> names;
+  while (values->step() == SQLITE_ROW) names.emplace_back(values->columnText(0));
+  EXPECT_EQ(names, (std::vector<std::string>{"", toCp1251("Березка"), toCp1251("В")}));
 }
 
 TEST_F(PgConnectionTest, FailuresComeInSqliteCodesWithTheServersWords) {

@@ -36,6 +36,8 @@ TEST(ServerDialect, TurnsEachSqliteFormIntoTheServers) {
       {"SELECT sum(\"A\") FROM \"G\" NOT INDEXED WHERE 1 AND +\"B\"=? AND +\"C\">=?",
        "SELECT sum(\"A\") FROM \"G\" WHERE true AND \"B\"=$1 AND \"C\">=$2"},
       {"SELECT count(*) FROM t WHERE 1", "SELECT count(*) FROM t WHERE true"},
+      {"SELECT min(a) FROM t WHERE 1 UNION ALL SELECT (SELECT 1 WHERE 1)",
+       "SELECT min(a) FROM t WHERE true UNION ALL SELECT (SELECT 1 WHERE true)"},
       {"SELECT a FROM t WHERE 1=b", "SELECT a FROM t WHERE 1=b"},
       {"SELECT a+b, a + +b FROM t", "SELECT a+b, a + b FROM t"},
       {"SELECT max(a), min(b) FROM t", "SELECT max(a), min(b) FROM t"},
