@@ -125,6 +125,14 @@ class Translation {
           if (t.text == ";") flushSuffix();
           if (t.text == "+" && unaryPlus()) break;
           out_.sql += t.text;
+          if (t.text == "(") {
+            const size_t inside = next(i_);
+            derived_.push_back((is(previous(), "FROM") || is(previous(), "JOIN")) && (wordAt(inside, "SELECT") || wordAt(inside, "WITH")));
+          } else if (t.text == ")" && !derived_.empty()) {
+            // The server wants a name for a query in FROM; SQLite does not.
+            if (derived_.back() && unnamed(next(i_))) out_.sql += " AS _q" + std::to_string(++derivedNamed_);
+            derived_.pop_back();
+          }
           break;
         default:
           out_.sql += t.text;
@@ -158,6 +166,15 @@ class Translation {
     if (t.kind == Kind::Punct) return t.text == ")" || t.text == ";";
     for (std::string_view w : {"AND", "OR", "ORDER", "LIMIT", "GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT"})
       if (is(t, w)) return true;
+    return false;
+  }
+
+  bool unnamed(size_t j) const {
+    if (j >= t_.size() || t_[j].kind == Kind::Punct) return true;
+    if (t_[j].kind != Kind::Word) return false;
+    for (std::string_view w : {"WHERE", "ORDER", "LIMIT", "OFFSET", "GROUP", "HAVING", "JOIN", "LEFT", "INNER",
+                               "CROSS", "ON", "UNION", "EXCEPT", "INTERSECT", "WINDOW"})
+      if (is(t_[j], w)) return true;
     return false;
   }
 
@@ -337,6 +354,8 @@ class Translation {
   std::vector<Token> t_;
   size_t i_ = 0, last_ = kNone;
   std::string suffix_;
+  std::vector<bool> derived_;  // per open parenthesis: a query in FROM
+  int derivedNamed_ = 0;
   ServerSql out_;
 };
 

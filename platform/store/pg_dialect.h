@@ -17,6 +17,8 @@
 //   +column                     column: SQLite's way of keeping a term from
 //                               the index, which the server needs not
 //   WHERE 1                     WHERE true
+//   FROM (SELECT …)             FROM (SELECT …) AS _q1: a name the server
+//                               wants
 //   max(a, b), min(a, b)        GREATEST(a, b), LEAST(a, b)
 //   INSERT OR IGNORE            INSERT … ON CONFLICT DO NOTHING
 //   INSERT OR REPLACE INTO t(c…)

@@ -359,6 +359,52 @@ TEST_F(PgConnectionTest, TheFileLayersTableStatementsRunOnTheServer) {
   EXPECT_EQ(names, (std::vector<std::string>{"", toCp1251("Березка"), toCp1251("В")}));
 }
 
+// The forms of the file layer's reads, as it writes them for the table
+// above: each runs on the server and gives the rows it gives on the file.
+TEST_F(PgConnectionTest, TheFileLayersReadFormsRunOnTheServer) {
+  const TableSql& t = *tableSql(DocTable);
+  exec(*db_, t.createTable);
+  for (const std::string& index : t.createIndex) exec(*db_, index);
+  exec(*db_, "INSERT INTO \"Doc\"(_v,\"NUMBER\",\"YEAR\",\"NOMER\",\"NAME\",\"SUM\") VALUES "
+             "(1,1,2024,1,'',100),(1,2,2024,2,'',-5),(1,3,2025,1,'',7),(1,4,2025,2,'',7)");
+  struct Form {
+    std::string sql;
+    std::vector<int64_t> values;
+    std::vector<int64_t> rows;  // the first column of each row
+  };
+  const std::string from = " FROM \"Doc\"";
+  const Form forms[] = {
+      // a read ahead by a key of several components, from a position on
+      {"SELECT _id,_v" + from + " WHERE (\"YEAR\",\"ACTION\",\"NOMER\")>(?,?,?) ORDER BY \"YEAR\",\"ACTION\",\"NOMER\",_id LIMIT ?",
+       {2024, 0, 2, 10}, {3, 4}},
+      // the records equal to a position, the range's terms tested only
+      {"SELECT _id" + from + " WHERE +\"YEAR\">=? AND +\"YEAR\"<=? AND \"YEAR\"=? AND _id>? ORDER BY _id DESC LIMIT ?",
+       {2024, 2025, 2025, 0, 5}, {4, 3}},
+      // mixed directions
+      {"SELECT \"NUMBER\"" + from + " WHERE \"SUM\"<=? AND (\"SUM\"<? OR (\"SUM\"=? AND (\"NOMER\">?))) "
+       "ORDER BY \"SUM\" DESC,\"NOMER\",_id LIMIT ?",
+       {7, 7, 7, 1, 10}, {4, 2}},
+      // a position against a record of the key set
+      {"SELECT CASE WHEN \"SUM\">? THEN -1 WHEN \"SUM\"<? THEN 1 ELSE 0 END" + from + " WHERE _id=?", {7, 7, 1}, {-1}},
+      // the count of a range up to a limit, and its sum over the table
+      {"SELECT count(*) FROM (SELECT 1" + from + " WHERE 1 AND +\"YEAR\"=? LIMIT ?2)", {2025, 1}, {1}},
+      {"SELECT sum(\"SUM\")" + from + " NOT INDEXED WHERE 1 AND +\"YEAR\"=?", {2025}, {14}},
+      // the highest number within a key's first component
+      {"SELECT max(\"NOMER\")" + from + " WHERE 1 AND \"YEAR\"=? AND \"ACTION\"=?", {2024, 0}, {2}},
+      {"SELECT (SELECT max(_id)" + from + ")-(SELECT min(_id)" + from + ")+1", {}, {4}},
+  };
+  for (const Form& f : forms) {
+    auto st = prepare(*db_, f.sql);
+    ASSERT_TRUE(st);
+    for (size_t i = 0; i < f.values.size(); ++i) st->bindInt64(int(i) + 1, f.values[i]);
+    std::vector<int64_t> rows;
+    int rc;
+    while ((rc = st->step()) == SQLITE_ROW) rows.push_back(st->columnInt64(0));
+    EXPECT_EQ(rc, SQLITE_DONE) << f.sql << ": " << db_->message();
+    EXPECT_EQ(rows, f.rows) << f.sql;
+  }
+}
+
 TEST_F(PgConnectionTest, FailuresComeInSqliteCodesWithTheServersWords) {
   exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL, s TEXT NOT NULL)");
   exec(*db_, "CREATE UNIQUE INDEX \"t.k\" ON t(k)");
