@@ -258,6 +258,7 @@ Digest PaymentStateProgram(const Period& p) {
   Digest d;
   const WorkFileRecord& w = WorkFile().rec;
   while (state.source().next()) {
+    state.row();
     ++d.rows;
     d.a += kopecks(w.MINUS);
     d.b += kopecks(w.PLUS);
