@@ -210,14 +210,12 @@ Digest CashJournalProgram(const Period& p) {
   Digest d;
   const KassRecord& k = Kass().rec;
   while (journal.source().next()) {
-    const ClientsRecord& c = Clients().rec;
-    std::string line = ClientRequisitesLine(c, 2);
-    if (!c.ADRESS.isBlank()) line += ", " + c.ADRESS.str();
+    journal.row();
     ++d.rows;
     d.a += kopecks(k.SUMMA);
     d.add(uint64_t(k.DATEX.number()));
     d.add(uint64_t(k.NOMER));
-    d.add(line);
+    d.add(journal.note());
   }
   journal.source().close();
   return d;
