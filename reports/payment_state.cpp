@@ -10,6 +10,7 @@
 #include "core/tables.h"
 #include "core/work_files.h"
 #include "platform/store/database.h"
+#include "platform/runtime/codepage.h"
 #include "platform/store/view_reader.h"
 #include "platform/ui/messages.h"
 #include "reports/report_lines.h"
@@ -94,6 +95,9 @@ bool PaymentStateWalk::begin() {
         documents_.open() == Status::Ok && cash_.open() == Status::Ok && statements_.open() == Status::Ok;
   if (ok_) total_ = documents_.primary().recordsInRange();
   names_.clear();
+  rows_.clear();
+  written_ = 0;
+  reading_ = true;
   return ok_;
 }
 
@@ -114,21 +118,57 @@ bool PaymentStateWalk::documents() {
   return true;
 }
 
-// The batch's payments summed, a row written for each document the degree
-// of payment selects.
-bool PaymentStateWalk::write() {
+// The batch's payments summed, the documents the degree of payment selects
+// kept for their rows.
+bool PaymentStateWalk::collect() {
   if (!payments<KassRecord>(cash_, KAS::SHET, KAS::SUMMA, KAS::ACTIONX, KAS::SPISANO, direction_, batch_,
                             &Document::byCash) ||
       !payments<BankRecord>(statements_, BAN::SHET, BAN::S1, BAN::ACTIONX, BAN::PROVODKA, direction_, batch_,
                             &Document::byBank))
     return false;
-  auto& work = WorkFile();
-  WorkFileRecord& w = work.rec;
   for (const Document& d : batch_) {
     const Decimal paid = d.byCash + d.byBank;
     const bool selected = degree_ == Byte(PaidDegree::All) || (degree_ == Byte(PaidDegree::Paid) && paid >= d.total) ||
                           (degree_ == Byte(PaidDegree::Unpaid) && paid < d.total);
     if (!selected) continue;
+    // The counterparty's name, for the register's order by it: the period's
+    // documents name the same parties many times, each read once a run.
+    if (!names_.count(d.party)) {
+      auto& clients = Clients();
+      clients.clear();
+      clients.rec.NOMER = d.party;
+      names_.emplace(d.party, clients.tryFetch(CLI::BY_NUMBER) == Status::Ok ? clients.rec.PAY.str() : "");
+    }
+    rows_.push_back(d);
+  }
+  return true;
+}
+
+// The rows in the register's order: by the counterparty's name in the
+// Russian order, its number (two of one name stay apart), date and number
+// of the document, then as read.
+void PaymentStateWalk::order() {
+  std::vector<std::pair<const std::string*, Long>> parties;
+  parties.reserve(names_.size());
+  for (const auto& [party, name] : names_) parties.push_back({&name, party});
+  std::sort(parties.begin(), parties.end(), [](const auto& a, const auto& b) {
+    const int c = collateRu(*a.first, *b.first);
+    return c != 0 ? c < 0 : a.second < b.second;
+  });
+  std::unordered_map<Long, size_t> rank;
+  for (size_t i = 0; i < parties.size(); ++i) rank[parties[i].second] = i;
+  for (Document& d : rows_) d.rank = rank[d.party];
+  std::stable_sort(rows_.begin(), rows_.end(), [](const Document& a, const Document& b) {
+    return std::tie(a.rank, a.date, a.nomer) < std::tie(b.rank, b.date, b.nomer);
+  });
+}
+
+// Up to `count` more rows into the work file, many to a statement.
+bool PaymentStateWalk::write(size_t count) {
+  auto& work = WorkFile();
+  WorkFileRecord& w = work.rec;
+  for (const size_t last = std::min(rows_.size(), written_ + count); written_ < last; ++written_) {
+    const Document& d = rows_[written_];
     work.clear();
     w.NUMBER = d.number;
     w.DATE = d.date.number();
@@ -142,35 +182,38 @@ bool PaymentStateWalk::write() {
     w.VID = d.kind;
     w.MINUS = d.byCash;
     w.PLUS = d.byBank;
-    // The counterparty's name, for the register's order by it: the period's
-    // documents name the same parties many times, each read once a run.
-    auto name = names_.find(d.party);
-    if (name == names_.end()) {
-      auto& clients = Clients();
-      clients.clear();
-      clients.rec.NOMER = d.party;
-      name = names_.emplace(d.party, clients.tryFetch(CLI::BY_NUMBER) == Status::Ok ? clients.rec.PAY.str() : "")
-                 .first;
-    }
-    w.NAME = name->second;
-    // Many rows to a statement.
+    w.NAME = names_[d.party];
     if (work.file().queueAdd() != Status::Ok) return false;
   }
   return true;
 }
 
-// The next documents of the period, for up to a few milliseconds, in one
-// read of the file: each statement of its own would take the file's lock
-// once more.
+// The documents of the period a batch a step, read in one snapshot of the
+// file (each statement of its own would take the file's lock once more);
+// then their rows, ordered, written a few hundred a step.
 report::Computed PaymentStateWalk::step() {
-  bool more = false;
-  if (ok_) {
-    ReadSnapshot snapshot(*documents_.primary().database());
-    more = documents();
-    ok_ = write();
+  if (ok_ && reading_) {
+    bool more = false;
+    {
+      ReadSnapshot snapshot(*documents_.primary().database());
+      more = documents();
+      ok_ = collect();
+    }
+    if (ok_ && more) return report::Computed::More;
+    reading_ = false;
+    if (ok_) order();
+    return ok_ ? report::Computed::More : end() ? report::Computed::Done : report::Computed::Failed;
   }
-  if (more && ok_) return report::Computed::More;
+  if (ok_) ok_ = write(4 * kBatch);
+  if (ok_ && written_ < rows_.size()) return report::Computed::More;
+  rows_ = {};
   return end() ? report::Computed::Done : report::Computed::Failed;
+}
+
+int PaymentStateWalk::percent() const {
+  // The reading takes the most; the writing the rest.
+  if (reading_) return int(std::min<long long>(90, read_ * 90 / std::max<long long>(1, total_)));
+  return int(std::min<size_t>(99, 90 + written_ * 9 / std::max<size_t>(1, rows_.size())));
 }
 
 bool PaymentStateWalk::end() {
@@ -290,10 +333,10 @@ bool PaymentState::prepare() {
   started_ = false;
   // By counterparty name in the Russian order, then number (two of one
   // name stay apart), date and document number.
-  // The rows of a counterparty stand together, which its partner is read
-  // once for; the document comes with the row.
-  view_->orderBy({{WOR::NAME}, {WOR::POTREB}, {WOR::DATE}, {WOR::PAY}})
-      .join(Clients().file(), CLI::BY_NUMBER, {WOR::POTREB});
+  // The rows were written in the register's order and are read as
+  // written; a counterparty's rows stand together, which its partner is
+  // read once for; the document comes with the row.
+  view_->join(Clients().file(), CLI::BY_NUMBER, {WOR::POTREB});
   kinds_.clear();
   return true;
 }

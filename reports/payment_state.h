@@ -35,7 +35,8 @@ enum class PaidDegree : Byte { All = 1, Paid = 2, Unpaid = 3 };
 bool ComputePaymentState(Byte direction, Byte degree, const ActivityFilter& kinds, Date start, Date end);
 
 // The same a batch of documents a step (the report's window takes its
-// events between steps). The row also carries the counterparty's name
+// events between steps), the rows written in the register's order (see
+// PaymentState::prepare) once all are read. The row also carries the counterparty's name
 // (WOR:NAME), which the register is ordered by, and what the register prints
 // of the document: its number (WOR:PAY), date (WOR:DATE), waybill number and
 // date (WOR:COUNT, WOR:DATES), invoice number and date (WOR:DATEI,
@@ -46,7 +47,7 @@ class PaymentStateWalk {
   PaymentStateWalk(Byte direction, Byte degree, const ActivityFilter& kinds, Date start, Date end);
   bool begin();
   report::Computed step();
-  int percent() const { return int(std::min<long long>(99, read_ * 100 / std::max<long long>(1, total_))); }
+  int percent() const;
 
   // A document of the batch, with what its payments came to.
   struct Document {
@@ -54,14 +55,23 @@ class PaymentStateWalk {
     Date date, waybillDate, invoiceDate;
     Long party = 0, kind = 0;
     Decimal total, byCash, byBank;
+    size_t rank = 0;  // of its counterparty in the register's order
   };
 
  private:
   static constexpr size_t kBatch = 64;
   bool documents();
-  bool write();
+  bool collect();
+  void order();
+  bool write(size_t count);
   bool end();
   std::vector<Document> batch_;
+  // The documents listed, written once all are read: in the register's
+  // order, so that it reads them back as written, where sorting the work
+  // file took a statement a row.
+  std::vector<Document> rows_;
+  size_t written_ = 0;
+  bool reading_ = true;
   // The counterparties' names, read once a run.
   std::unordered_map<Long, std::string> names_;
 
