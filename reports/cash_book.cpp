@@ -144,7 +144,11 @@ Computed CashBook::computeStep() {
   }
   if (k.ACTIONX == 2) ++receipts_;
   if (k.ACTIONX == 1) ++expenses_;
-  if (!day_.empty() && k.DATEX != day_.front().date && !writeDay()) return Computed::Failed;
+  if (!day_.empty() && k.DATEX != day_.front().date && !writeDay()) {
+    orders_.reset();
+    endCompute();
+    return Computed::Failed;
+  }
   Line line{.date = k.DATEX, .number = k.NOMER, .direction = k.ACTIONX, .amount = amount, .party = k.POTREB,
             .person = k.LIZ};
   if (!k.KS.isBlank()) {
@@ -159,7 +163,8 @@ Computed CashBook::computeStep() {
 }
 
 // The orders of one day into the work table, receipts before expenses, each
-// direction by number as the walk read them.
+// direction by number as the walk read them; false when a row could not be
+// written (none of those queued then is).
 bool CashBook::writeDay() {
   std::stable_sort(day_.begin(), day_.end(), [](const Line& a, const Line& b) { return a.direction > b.direction; });
   auto& work = WorkFile();
@@ -178,8 +183,6 @@ bool CashBook::writeDay() {
     if (work.file().queueAdd() != Status::Ok) {
       work.file().dropAdds();
       day_.clear();
-      orders_.reset();
-      endCompute();
       return false;
     }
   }
