@@ -161,18 +161,14 @@ Digest CashBookProgram(const Period& p) {
   Digest d;
   const WorkFileRecord& w = WorkFile().rec;
   while (book.source().next()) {
-    const Long party = Long(Decimal(w.RKOLVO).toDouble());
-    FetchParty(Clients(), party);
-    const std::string person = PersonNameByNumber(w.COUNT, 1, 1).str();
-    const Decimal amount = w.PLUS;
-    const long direction = long(Decimal(w.RSCLAD).toDouble());
-    (direction == 2 ? d.a : d.b) += kopecks(amount);
+    book.row();
+    d.a += kopecks(book.receipt());
+    d.b += kopecks(book.expense());
     ++d.rows;
     d.add(uint64_t(Decimal(w.VKOLVO).toDouble()));
-    d.add(uint64_t(Decimal(w.PKOLVO).toDouble()));
-    d.add(uint64_t(direction));
-    d.add(Clients().rec.PAY.str());
-    d.add(person);
+    d.add(book.number());
+    d.add(book.party());
+    d.add(book.account());
   }
   book.source().close();
   return d;
@@ -188,7 +184,7 @@ Digest CashBookReference(RawConnection& db, const Period& p) {
                 p);
   opening.next();
   Query q(db,
-          "SELECT k.DATEX,k.NOMER,k.ACTIONX,k.SUMMA,c.PAY,l.NAME FROM Kass k" +
+          "SELECT k.DATEX,k.NOMER,k.ACTIONX,k.SUMMA,c.PAY,l.NAME,k.KS FROM Kass k" +
           join(ClientsTable, "c", "NOMER", "k.POTREB") + join(LizaTable, "l", "NUMBER", "k.LIZ") +
           "WHERE k.DATEX>=?1 AND k.DATEX<=?2 AND k.SPISANO<>0" +
               keyed(KassTable, KAS::BY_DATE, "k") + " ORDER BY k.DATEX,k.ACTIONX DESC,k.NOMER,k._id",
@@ -197,10 +193,11 @@ Digest CashBookReference(RawConnection& db, const Period& p) {
     (q.i(2) == 2 ? d.a : d.b) += q.i(3);
     ++d.rows;
     d.add(uint64_t(q.i(0)));
-    d.add(uint64_t(q.i(1)));
-    d.add(uint64_t(q.i(2)));
-    d.add(q.shown(4));
-    d.add(q.shown(5));
+    d.add(std::string(q.i(2) == 2 ? "Прих.орд. " : q.i(2) == 1 ? "Расх.орд. " : "") +
+          (q.i(2) == 1 || q.i(2) == 2 ? std::to_string(q.i(1)) : ""));
+    const std::string party = q.shown(4), person = q.shown(5);
+    d.add(person.empty() ? party : person + (party.empty() ? "" : "\r\n" + party));
+    d.add(q.shown(6));
   }
   return d;
 }
@@ -213,14 +210,12 @@ Digest CashJournalProgram(const Period& p) {
   Digest d;
   const KassRecord& k = Kass().rec;
   while (journal.source().next()) {
-    const ClientsRecord& c = Clients().rec;
-    std::string line = ClientRequisitesLine(c, 2);
-    if (!c.ADRESS.isBlank()) line += ", " + c.ADRESS.str();
+    journal.row();
     ++d.rows;
     d.a += kopecks(k.SUMMA);
     d.add(uint64_t(k.DATEX.number()));
     d.add(uint64_t(k.NOMER));
-    d.add(line);
+    d.add(journal.note());
   }
   journal.source().close();
   return d;
@@ -261,6 +256,7 @@ Digest PaymentStateProgram(const Period& p) {
   Digest d;
   const WorkFileRecord& w = WorkFile().rec;
   while (state.source().next()) {
+    state.row();
     ++d.rows;
     d.a += kopecks(w.MINUS);
     d.b += kopecks(w.PLUS);

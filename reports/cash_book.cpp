@@ -48,7 +48,9 @@ CashBook::CashBook(Date start, Date end)
       end_(end),
       view_(std::make_unique<ViewReader>(WorkFile().file())),
       source_(*view_, [] { return WorkFile().file().records(); }) {
-  view_->orderBy({{WOR::VKOLVO}, {WOR::RSCLAD, true}, {WOR::PKOLVO}});
+  // Rows are written in the book's order (by date, receipts before
+  // expenses, by number) and read back as written: sorting them again took
+  // a statement a row.
   title_ = "Кассовая книга за период с " + dayInWords(start) + " г. по " + dayInWords(end) + " г.";
 
   constexpr Mil width = 7218, x1 = 1100, x2 = 4000, x3 = 4900, x4 = 6050;
@@ -114,6 +116,7 @@ bool CashBook::beginCompute() {
   opening_ = closing_ = Decimal(0);
   receipts_ = expenses_ = 0;
   accounts_.clear();
+  day_.clear();
   read_ = 0;
   total_ = ordersUpTo(end_);
   TableFile& file = WorkFile().file();
@@ -123,7 +126,7 @@ bool CashBook::beginCompute() {
   return orders_->open() == Status::Ok;
 }
 
-// One order: into the balances, and into the work table when it lies in
+// One order: into the balances, and into the day's rows when it lies in
 // the period.
 Computed CashBook::computeStep() {
   if (!orders_->next()) return endCompute() ? Computed::Done : Computed::Failed;
@@ -141,34 +144,58 @@ Computed CashBook::computeStep() {
   }
   if (k.ACTIONX == 2) ++receipts_;
   if (k.ACTIONX == 1) ++expenses_;
-  auto& work = WorkFile();
-  WorkFileRecord& w = work.rec;
-  work.clear();
-  w.VKOLVO = Decimal(k.DATEX.number());
-  w.PKOLVO = Decimal(k.NOMER);
-  w.RKOLVO = Decimal(k.POTREB);
-  // The amount kept exact, in a decimal column.
-  w.PLUS = amount;
-  w.RSCLAD = Decimal(k.ACTIONX);
-  w.COUNT = k.LIZ;
+  if (!day_.empty() && k.DATEX != day_.front().date && !writeDay()) {
+    orders_.reset();
+    endCompute();
+    return Computed::Failed;
+  }
+  Line line{.date = k.DATEX, .number = k.NOMER, .direction = k.ACTIONX, .amount = amount, .party = k.POTREB,
+            .person = k.LIZ};
   if (!k.KS.isBlank()) {
     // Accounts are told apart as printed: whole.
     const std::string account = k.KS.str();
     auto at = std::find(accounts_.begin(), accounts_.end(), account);
     if (at == accounts_.end()) at = accounts_.insert(accounts_.end(), account);
-    w.RNAL = Decimal(long(at - accounts_.begin()) + 1);
+    line.account = long(at - accounts_.begin()) + 1;
   }
-  if (work.file().add() != Status::Ok) {
-    orders_.reset();
-    endCompute();
-    return Computed::Failed;
-  }
+  day_.push_back(line);
   return Computed::More;
+}
+
+// The orders of one day into the work table, receipts before expenses, each
+// direction by number as the walk read them; false when a row could not be
+// written (none of those queued then is).
+bool CashBook::writeDay() {
+  std::stable_sort(day_.begin(), day_.end(), [](const Line& a, const Line& b) { return a.direction > b.direction; });
+  auto& work = WorkFile();
+  WorkFileRecord& w = work.rec;
+  for (const Line& l : day_) {
+    work.clear();
+    w.VKOLVO = Decimal(l.date.number());
+    w.PKOLVO = Decimal(l.number);
+    w.RKOLVO = Decimal(l.party);
+    // The amount kept exact, in a decimal column.
+    w.PLUS = l.amount;
+    w.RSCLAD = Decimal(l.direction);
+    w.COUNT = l.person;
+    if (l.account != 0) w.RNAL = Decimal(l.account);
+    // Added many rows to a statement.
+    if (work.file().queueAdd() != Status::Ok) {
+      work.file().dropAdds();
+      day_.clear();
+      return false;
+    }
+  }
+  day_.clear();
+  return true;
 }
 
 bool CashBook::endCompute() {
   TableFile& file = WorkFile().file();
   bool ok = orders_ && (orders_->status() == Status::Ok || orders_->status() == Status::EndOfFile);
+  // The last day's rows; none after a failure.
+  ok = ok && writeDay() && file.flushAdds() == Status::Ok;
+  file.dropAdds();
   orders_.reset();
   ok = file.flush() == Status::Ok && ok;
   if (!ok) {
@@ -201,6 +228,8 @@ Computation CashBook::computation() {
 }
 
 bool CashBook::prepare() {
+  parties_.clear();
+  persons_.clear();
   NumberInWords(receipts_, receiptsInWords_, 100);
   NumberInWords(expenses_, expensesInWords_, 100);
   enterprise_ = FetchParty(Clients2(), oneEnterprise != 0 ? enterprise : SetUp().rec.PAY)
@@ -213,7 +242,7 @@ bool CashBook::prepare() {
   return true;
 }
 
-bool CashBook::record(ReportEngine& engine) {
+void CashBook::row() {
   const WorkFileRecord& w = WorkFile().rec;
   plus_ = minus_ = Decimal(0);
   number_.clear();
@@ -229,11 +258,23 @@ bool CashBook::record(ReportEngine& engine) {
   date_ = Date(Long(Decimal(w.VKOLVO).toDouble()));
   const long account = long(Decimal(w.RNAL).toDouble());
   account_ = account >= 1 && account <= long(accounts_.size()) ? accounts_[size_t(account - 1)] : std::string();
-  // The person who paid or received the money above the counterparty.
-  FetchParty(Clients(), Long(Decimal(w.RKOLVO).toDouble()));
-  const std::string person = PersonNameByNumber(w.COUNT, 1, 1).str();
-  party_ = Clients().rec.PAY.str();
-  if (!person.empty()) party_ = person + (party_.empty() ? "" : "\r\n" + party_);
+  // The person who paid or received the money above the counterparty. The
+  // book names the same few parties and persons on many rows: each is read
+  // once a run.
+  const Long number = Long(Decimal(w.RKOLVO).toDouble());
+  auto party = parties_.find(number);
+  if (party == parties_.end()) {
+    FetchParty(Clients(), number);
+    party = parties_.emplace(number, Clients().rec.PAY.str()).first;
+  }
+  auto person = persons_.find(w.COUNT);
+  if (person == persons_.end()) person = persons_.emplace(w.COUNT, PersonNameByNumber(w.COUNT, 1, 1).str()).first;
+  party_ = party->second;
+  if (!person->second.empty()) party_ = person->second + (party_.empty() ? "" : "\r\n" + party_);
+}
+
+bool CashBook::record(ReportEngine& engine) {
+  row();
   engine.print(detail_);
   return true;
 }

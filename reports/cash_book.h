@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/report/engine.h"
@@ -36,6 +37,14 @@ class CashBook {
   // The book's lines and signatures once it is computed.
   bool prepare();
   bool record(report::ReportEngine& engine);
+  // What the work table's row in the buffer shows: its number and date, its
+  // person and party, its account and its amount as receipt or expense.
+  void row();
+  const std::string& number() const { return number_; }
+  const std::string& party() const { return party_; }
+  const std::string& account() const { return account_; }
+  const Decimal& receipt() const { return plus_; }
+  const Decimal& expense() const { return minus_; }
 
   const Decimal& opening() const { return opening_; }
   const Decimal& closing() const { return closing_; }
@@ -44,6 +53,7 @@ class CashBook {
   bool beginCompute();
   report::Computed computeStep();
   bool endCompute();
+  bool writeDay();
 
   std::unique_ptr<ViewReader> orders_;  // while computing
   long long read_ = 0, total_ = 0;
@@ -52,6 +62,18 @@ class CashBook {
   std::unique_ptr<ViewReader> view_;
   report::ViewSource source_;
   std::vector<std::string> accounts_;  // the correspondent accounts, numbered from 1 as met
+  // The period's orders of the day the walk is in, written when it is done.
+  struct Line {
+    Date date;
+    Long number = 0;
+    Byte direction = 0;
+    Decimal amount;
+    Long party = 0, person = 0;
+    long account = 0;
+  };
+  std::vector<Line> day_;
+  // The names read for the rows, by number.
+  std::unordered_map<Long, std::string> parties_, persons_;
   Decimal opening_, closing_;
   Long receipts_ = 0, expenses_ = 0;
   std::string title_, enterprise_, openingLabel_, closingLabel_;

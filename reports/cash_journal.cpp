@@ -20,13 +20,9 @@ CashJournal::CashJournal(Date start, Date end)
       grid_({850, 800, 1350, 4218}) {
   auto& kass = Kass();
   KassRecord& k = kass.rec;
-  KassRecord low{}, high{};
-  low.DATEX = start;
-  high.DATEX = end;
-  view_->order(KAS::BY_DATE)
-      .join(Clients().file(), CLI::BY_NUMBER, {KAS::POTREB})
-      .range(0, &low, &high)
-      .filter([this, &k] { return k.ACTIONX == action && k.SPISANO != 0 && (oneKind == 0 || k.VID == kind); });
+  // The orders of the chosen direction alone (prepare() ranges them), by
+  // date and number; their counterparties are read once a run, by row().
+  view_->order(KAS::BY_ACTION).filter([this, &k] { return k.SPISANO != 0 && (oneKind == 0 || k.VID == kind); });
   enterprise_ = OwnEnterpriseLine(2);
 
   constexpr Mil width = 7218, x1 = 850, x2 = 1650, x3 = 3000;
@@ -73,14 +69,35 @@ CashJournal::CashJournal(Date start, Date end)
 }
 
 void CashJournal::prepare() {
+  KassRecord low{}, high{};
+  low.ACTIONX = high.ACTIONX = action;
+  low.DATEX = start_;
+  high.DATEX = end_;
+  view_->range(1, &low, &high);
+  clients_.clear();
   title_ = std::string("Журнал регистрации ") + (action == 1 ? "расходных" : "приходных") + " кассовых документов";
   period_ = "за период c " + PeriodRange(start_, end_);
 }
 
+void CashJournal::row() {
+  const Long number = Kass().rec.POTREB;
+  auto at = clients_.find(number);
+  if (at == clients_.end()) {
+    // A party gone, or none, leaves the buffer cleared.
+    auto& clients = Clients();
+    clients.clear();
+    clients.rec.NOMER = number;
+    if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) clients.clear();
+    const ClientsRecord& c = clients.rec;
+    std::string line = ClientRequisitesLine(c, 2);
+    if (!c.ADRESS.isBlank()) line += ", " + c.ADRESS.str();
+    at = clients_.emplace(number, std::move(line)).first;
+  }
+  client_ = at->second;
+}
+
 bool CashJournal::record(ReportEngine& engine) {
-  const ClientsRecord& c = Clients().rec;
-  client_ = ClientRequisitesLine(c, 2);
-  if (!c.ADRESS.isBlank()) client_ += ", " + c.ADRESS.str();
+  row();
   grid_.fit(layout);
   engine.print(detail_);
   return true;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/report/layout.h"
 #include "platform/report/engine.h"
@@ -27,6 +28,9 @@ class CashJournal {
   // The titles of the chosen direction.
   void prepare();
   bool record(report::ReportEngine& engine);
+  // The note of the order in the buffer: its counterparty's line.
+  void row();
+  const std::string& note() const { return client_; }
 
  private:
   Date start_, end_;
@@ -34,6 +38,8 @@ class CashJournal {
   report::ViewSource source_;
   RegisterGrid grid_;  // the row's rules, as high as its note
   std::string title_, period_, enterprise_, client_;
+  // The counterparties' lines, read once a run.
+  std::unordered_map<Long, std::string> clients_;
   int detail_ = 0;
 };
 

@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cstdio>
 #include <tuple>
+#include <unordered_map>
 
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/work_files.h"
 #include "platform/store/database.h"
+#include "platform/runtime/codepage.h"
 #include "platform/store/view_reader.h"
 #include "platform/ui/messages.h"
 #include "reports/report_lines.h"
@@ -23,9 +25,6 @@ const Font kText{.name = "MS Sans Serif", .size = 8};
 const Font kBold{.name = "MS Sans Serif", .size = 8, .bold = true};
 const char* const kAmount = "n-18.2b";
 
-// What the posted payments in `view` (ordered on their link to documents,
-// open) paid of the document numbered `number`: those of the document's
-// direction are paid back, the others paid for it.
 // The posted payments of one document, each taken from the sum (those of
 // its own direction) or added to it: added up by SQLite through the key,
 // split by direction and posting, rather than read record by record.
@@ -39,6 +38,41 @@ bool payments(ViewReader& view, Long number, int amount, int action, int posted,
   if (view.primary().sumsInRange(amount, {action, posted}, sums) != Status::Ok) return false;
   for (const TableFile::FieldSums& g : sums)
     if (g.values[1] != 0) total += g.values[0] == direction ? -g.total : g.total;
+  return true;
+}
+
+// The same for the documents of a batch (all of one direction), into each
+// one's `paid`. Documents read by date mostly follow their numbers: the
+// payments of a batch whose numbers lie close together are added up by one
+// statement over their range of numbers; those of scattered numbers one a
+// document, so that no batch reads the payments of many other documents.
+template <class R>
+bool payments(ViewReader& view, int link, int amount, int action, int posted, Byte direction,
+              std::vector<PaymentStateWalk::Document>& batch, Decimal PaymentStateWalk::Document::*paid) {
+  if (batch.empty()) return true;
+  Long low = batch.front().number, high = low;
+  for (const PaymentStateWalk::Document& d : batch) {
+    low = std::min(low, d.number);
+    high = std::max(high, d.number);
+  }
+  if (int64_t(high) - low > 4 * int64_t(batch.size()) + 64) {
+    for (PaymentStateWalk::Document& d : batch)
+      if (!payments<R>(view, d.number, amount, action, posted, direction, d.*paid)) return false;
+    return true;
+  }
+  R from{}, to{};
+  from.SHET = low;
+  to.SHET = high;
+  view.range(0, &from, &to);
+  std::vector<TableFile::FieldSums> sums;
+  if (view.primary().sumsInRange(amount, {link, action, posted}, sums) != Status::Ok) return false;
+  std::unordered_map<Long, Decimal> byNumber;
+  for (const TableFile::FieldSums& g : sums)
+    if (g.values[2] != 0) byNumber[Long(g.values[0])] += g.values[1] == direction ? -g.total : g.total;
+  for (PaymentStateWalk::Document& d : batch) {
+    const auto at = byNumber.find(d.number);
+    d.*paid = at == byNumber.end() ? Decimal(0) : at->second;
+  }
   return true;
 }
 
@@ -60,61 +94,133 @@ bool PaymentStateWalk::begin() {
   ok_ = WorkFile().useFile() == Status::Ok && file.empty() == Status::Ok && file.stream() == Status::Ok &&
         documents_.open() == Status::Ok && cash_.open() == Status::Ok && statements_.open() == Status::Ok;
   if (ok_) total_ = documents_.primary().recordsInRange();
+  names_.clear();
+  rows_.clear();
+  written_ = 0;
+  reading_ = true;
   return ok_;
 }
 
-// The next document of the period: its payments summed, its row written
-// when the degree of payment selects it.
-// False once the walk is over (every document read, or a failure).
-bool PaymentStateWalk::document() {
-  if (!ok_ || !documents_.next()) return false;
-  ++read_;
-  const ShetRecord& s = Shet().rec;
-  if (s.SPISANO == 0 || !kinds_.passes(s.VID)) return true;
-  Decimal byCash, byBank;
-  ok_ = payments<KassRecord>(cash_, s.NUMBER, KAS::SUMMA, KAS::ACTIONX, KAS::SPISANO, s.ACTIONX, byCash) &&
-        payments<BankRecord>(statements_, s.NUMBER, BAN::S1, BAN::ACTIONX, BAN::PROVODKA, s.ACTIONX, byBank);
-  if (!ok_) return false;
-  const Decimal paid = byCash + byBank;
-  const bool selected = degree_ == Byte(PaidDegree::All) || (degree_ == Byte(PaidDegree::Paid) && paid >= s.S1) ||
-                        (degree_ == Byte(PaidDegree::Unpaid) && paid < s.S1);
-  if (!selected) return true;
-  auto& work = WorkFile();
-  work.clear();
-  WorkFileRecord& w = work.rec;
-  w.NUMBER = s.NUMBER;
-  w.DATE = s.DATEX.number();
-  w.PAY = s.NOMER;
-  w.POTREB = s.POTREB;
-  w.VID = s.VID;
-  w.MINUS = byCash;
-  w.PLUS = byBank;
-  // The counterparty's name, for the register's order by it.
-  auto& clients = Clients();
-  clients.clear();
-  clients.rec.NOMER = s.POTREB;
-  if (clients.tryFetch(CLI::BY_NUMBER) == Status::Ok) w.NAME = clients.rec.PAY.str();
-  ok_ = work.file().add() == Status::Ok;
-  return ok_;
-}
-
-// The next documents of the period, for up to a few milliseconds, in one
-// read of the file: each statement of its own would take the file's lock
-// once more.
-report::Computed PaymentStateWalk::step() {
-  bool more = true;
-  {
-    ReadSnapshot snapshot(*documents_.primary().database());
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
-    for (int n = 0; more && n < 64 && std::chrono::steady_clock::now() < until; ++n) more = document();
+// The next posted documents of the period that pass the kinds, up to a
+// batch: false once every document is read (or on a failure).
+bool PaymentStateWalk::documents() {
+  batch_.clear();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+  while (batch_.size() < kBatch && std::chrono::steady_clock::now() < until) {
+    if (!documents_.next()) return false;
+    ++read_;
+    const ShetRecord& s = Shet().rec;
+    if (s.SPISANO == 0 || !kinds_.passes(s.VID)) continue;
+    batch_.push_back({.number = s.NUMBER, .nomer = s.NOMER, .waybill = s.NOMER_N, .invoice = s.NOMER_F,
+                      .date = s.DATEX, .waybillDate = s.DATE_N, .invoiceDate = s.DATE_F, .party = s.POTREB,
+                      .kind = s.VID, .total = s.S1});
   }
-  if (more) return report::Computed::More;
+  return true;
+}
+
+// The batch's payments summed, the documents the degree of payment selects
+// kept for their rows.
+bool PaymentStateWalk::collect() {
+  if (!payments<KassRecord>(cash_, KAS::SHET, KAS::SUMMA, KAS::ACTIONX, KAS::SPISANO, direction_, batch_,
+                            &Document::byCash) ||
+      !payments<BankRecord>(statements_, BAN::SHET, BAN::S1, BAN::ACTIONX, BAN::PROVODKA, direction_, batch_,
+                            &Document::byBank))
+    return false;
+  for (const Document& d : batch_) {
+    const Decimal paid = d.byCash + d.byBank;
+    const bool selected = degree_ == Byte(PaidDegree::All) || (degree_ == Byte(PaidDegree::Paid) && paid >= d.total) ||
+                          (degree_ == Byte(PaidDegree::Unpaid) && paid < d.total);
+    if (!selected) continue;
+    // The counterparty's name, for the register's order by it: the period's
+    // documents name the same parties many times, each read once a run.
+    if (!names_.count(d.party)) {
+      auto& clients = Clients();
+      clients.clear();
+      clients.rec.NOMER = d.party;
+      names_.emplace(d.party, clients.tryFetch(CLI::BY_NUMBER) == Status::Ok ? clients.rec.PAY.str() : "");
+    }
+    rows_.push_back(d);
+  }
+  return true;
+}
+
+// The rows in the register's order: by the counterparty's name in the
+// Russian order, its number (two of one name stay apart), date and number
+// of the document, then as read.
+void PaymentStateWalk::order() {
+  std::vector<std::pair<const std::string*, Long>> parties;
+  parties.reserve(names_.size());
+  for (const auto& [party, name] : names_) parties.push_back({&name, party});
+  std::sort(parties.begin(), parties.end(), [](const auto& a, const auto& b) {
+    const int c = collateRu(*a.first, *b.first);
+    return c != 0 ? c < 0 : a.second < b.second;
+  });
+  std::unordered_map<Long, size_t> rank;
+  for (size_t i = 0; i < parties.size(); ++i) rank[parties[i].second] = i;
+  for (Document& d : rows_) d.rank = rank[d.party];
+  std::stable_sort(rows_.begin(), rows_.end(), [](const Document& a, const Document& b) {
+    return std::tie(a.rank, a.date, a.nomer) < std::tie(b.rank, b.date, b.nomer);
+  });
+}
+
+// Up to `count` more rows into the work file, many to a statement.
+bool PaymentStateWalk::write(size_t count) {
+  auto& work = WorkFile();
+  WorkFileRecord& w = work.rec;
+  for (const size_t last = std::min(rows_.size(), written_ + count); written_ < last; ++written_) {
+    const Document& d = rows_[written_];
+    work.clear();
+    w.NUMBER = d.number;
+    w.DATE = d.date.number();
+    w.PAY = d.nomer;
+    w.COUNT = d.waybill;
+    w.DATEI = d.invoice;
+    w.DATES = d.waybillDate.number();
+    w.DATEE = d.invoiceDate.number();
+    w.OSSCLAD = d.total;
+    w.POTREB = d.party;
+    w.VID = d.kind;
+    w.MINUS = d.byCash;
+    w.PLUS = d.byBank;
+    w.NAME = names_[d.party];
+    if (work.file().queueAdd() != Status::Ok) return false;
+  }
+  return true;
+}
+
+// The documents of the period a batch a step, read in one snapshot of the
+// file (each statement of its own would take the file's lock once more);
+// then their rows, ordered, written a few hundred a step.
+report::Computed PaymentStateWalk::step() {
+  if (ok_ && reading_) {
+    bool more = false;
+    {
+      ReadSnapshot snapshot(*documents_.primary().database());
+      more = documents();
+      ok_ = collect();
+    }
+    if (ok_ && more) return report::Computed::More;
+    reading_ = false;
+    if (ok_) order();
+    return ok_ ? report::Computed::More : end() ? report::Computed::Done : report::Computed::Failed;
+  }
+  if (ok_) ok_ = write(4 * kBatch);
+  if (ok_ && written_ < rows_.size()) return report::Computed::More;
+  rows_ = {};
   return end() ? report::Computed::Done : report::Computed::Failed;
+}
+
+int PaymentStateWalk::percent() const {
+  // The reading takes the most; the writing the rest.
+  if (reading_) return int(std::min<long long>(90, read_ * 90 / std::max<long long>(1, total_)));
+  return int(std::min<size_t>(99, 90 + written_ * 9 / std::max<size_t>(1, rows_.size())));
 }
 
 bool PaymentStateWalk::end() {
   TableFile& file = WorkFile().file();
   ok_ = ok_ && (documents_.status() == Status::Ok || documents_.status() == Status::EndOfFile);
+  ok_ = ok_ && file.flushAdds() == Status::Ok;
+  file.dropAdds();
   ok_ = file.flush() == Status::Ok && ok_;
   if (!ok_) {
     // A register missing a document must never pass for a whole one. It is
@@ -227,19 +333,48 @@ bool PaymentState::prepare() {
   started_ = false;
   // By counterparty name in the Russian order, then number (two of one
   // name stay apart), date and document number.
-  view_->orderBy({{WOR::NAME}, {WOR::POTREB}, {WOR::DATE}, {WOR::PAY}})
-      .join(Clients().file(), CLI::BY_NUMBER, {WOR::POTREB})
-      .join(Shet().file(), SHE::BY_NUMBER, {WOR::NUMBER})
-      .join(Vid().file(), VID::BY_NUMBER, {WOR::VID});
+  // The rows were written in the register's order and are read as
+  // written; a counterparty's rows stand together, which its partner is
+  // read once for; the document comes with the row.
+  view_->join(Clients().file(), CLI::BY_NUMBER, {WOR::POTREB});
+  kinds_.clear();
   return true;
 }
 
-bool PaymentState::record(ReportEngine& engine) {
+void PaymentState::row() {
   const WorkFileRecord& w = WorkFile().rec;
-  const Decimal total = Shet().rec.S1;
+  auto& shet = Shet();
+  shet.clear();
+  ShetRecord& s = shet.rec;
+  s.NUMBER = w.NUMBER;
+  s.NOMER = w.PAY;
+  s.DATEX = Date(w.DATE);
+  s.NOMER_N = w.COUNT;
+  s.DATE_N = Date(w.DATES);
+  s.NOMER_F = w.DATEI;
+  s.DATE_F = Date(w.DATEE);
+  s.S1 = w.OSSCLAD;
+  s.POTREB = w.POTREB;
+  s.VID = w.VID;
+  auto kind = kinds_.find(w.VID);
+  if (kind == kinds_.end()) {
+    auto& vid = Vid();
+    vid.clear();
+    vid.rec.NUMBER = w.VID;
+    if (vid.tryFetch(VID::BY_NUMBER) != Status::Ok) vid.clear();
+    kind = kinds_.emplace(w.VID, vid.rec).first;
+  }
+  Vid().rec = kind->second;
+  const Decimal total = s.S1;
   paid_ = w.MINUS.value() + w.PLUS.value();
   debt_ = total - paid_;
   percent_ = total.isZero() ? Decimal::fromUnits(0, 2) : Decimal::divide(paid_ * Decimal(100), total, 2);
+}
+
+bool PaymentState::record(ReportEngine& engine) {
+  row();
+  const WorkFileRecord& w = WorkFile().rec;
+  const Decimal total = Shet().rec.S1;
   // A row of another counterparty: the engine closes the group before it
   // with the share shown now.
   const std::string group = std::to_string(w.POTREB);

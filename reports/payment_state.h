@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "core/dict/references.h"
 #include "core/dict/scratch.h"
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
@@ -32,19 +34,46 @@ enum class PaidDegree : Byte { All = 1, Paid = 2, Unpaid = 3 };
 // not written: the work file then holds no rows.
 bool ComputePaymentState(Byte direction, Byte degree, const ActivityFilter& kinds, Date start, Date end);
 
-// The same a document a step (the report's window takes its events between
-// steps); the row also carries the counterparty's name (WOR:NAME), which
-// the register is ordered by. A failure is told to the user.
+// The same a batch of documents a step (the report's window takes its
+// events between steps), the rows written in the register's order (see
+// PaymentState::prepare) once all are read. The row also carries the counterparty's name
+// (WOR:NAME), which the register is ordered by, and what the register prints
+// of the document: its number (WOR:PAY), date (WOR:DATE), waybill number and
+// date (WOR:COUNT, WOR:DATES), invoice number and date (WOR:DATEI,
+// WOR:DATEE) and total (WOR:OSSCLAD), so that printing reads no document
+// again. A failure is told to the user.
 class PaymentStateWalk {
  public:
   PaymentStateWalk(Byte direction, Byte degree, const ActivityFilter& kinds, Date start, Date end);
   bool begin();
   report::Computed step();
-  int percent() const { return int(std::min<long long>(99, read_ * 100 / std::max<long long>(1, total_))); }
+  int percent() const;
+
+  // A document of the batch, with what its payments came to.
+  struct Document {
+    Long number = 0, nomer = 0, waybill = 0, invoice = 0;
+    Date date, waybillDate, invoiceDate;
+    Long party = 0, kind = 0;
+    Decimal total, byCash, byBank;
+    size_t rank = 0;  // of its counterparty in the register's order
+  };
 
  private:
-  bool document();
+  static constexpr size_t kBatch = 64;
+  bool documents();
+  bool collect();
+  void order();
+  bool write(size_t count);
   bool end();
+  std::vector<Document> batch_;
+  // The documents listed, written once all are read: in the register's
+  // order, so that it reads them back as written, where sorting the work
+  // file took a statement a row.
+  std::vector<Document> rows_;
+  size_t written_ = 0;
+  bool reading_ = true;
+  // The counterparties' names, read once a run.
+  std::unordered_map<Long, std::string> names_;
 
   Byte direction_, degree_;
   const ActivityFilter& kinds_;
@@ -73,9 +102,15 @@ class PaymentState {
   // be written.
   bool prepare();
   bool record(report::ReportEngine& engine);
+  // The work table's row in the buffer as the register prints it: its
+  // document and activity kind in their buffers, the paid sum, the share
+  // and the debt.
+  void row();
 
  private:
   Date start_, end_;
+  // The activity kinds the rows name, read once a run.
+  std::unordered_map<Long, VidRecord> kinds_;
   std::unique_ptr<PaymentStateWalk> walk_;
   bool computed_ = false;
   std::unique_ptr<ViewReader> view_;

@@ -129,6 +129,82 @@ TEST_F(PaymentStateTest, WhatTheCashAndBankPaidAndWhereItIsListed) {
   }
 }
 
+// Many documents, their payments summed a batch of documents at a time:
+// numbered one after another, with receipts and payments of no document
+// numbered between them, or far apart. What each was paid is its own
+// payments' whatever else lies among its numbers.
+TEST_F(PaymentStateTest, WhatManyDocumentsWerePaidWhereverTheirNumbersLie) {
+  const int kDocuments = 70;  // more than are summed at once
+  for (const Long step : {1, 3, 100}) {
+    SCOPED_TRACE(step);
+    onThread([&] {
+      auto& shet = Shet();
+      auto& kass = Kass();
+      auto& bank = Bank();
+      for (TableFile* t : {&shet.file(), &kass.file(), &bank.file()}) {
+        ASSERT_EQ(t->open(), Status::Ok);
+        ASSERT_EQ(t->empty(), Status::Ok);
+      }
+      // Each listed issue i: its number, and for step > 1 a receipt after it
+      // and then a number of no document.
+      const int per = step == 1 ? 1 : 2;
+      auto number = [&](int n) { return Long(1000 + (n / per + 1) * step); };
+      ASSERT_EQ(fillTable(shet.file(), kDocuments * per, [&](int n) {
+                  const bool listed = n % per == 0;
+                  ShetRecord& s = shet.rec;
+                  s.NUMBER = number(n) + (listed ? 0 : 1);
+                  s.NOMER = (listed ? 0 : 500) + n / per + 1;
+                  s.ACTIONX = listed ? 1 : 2;
+                  s.DATEX = kWithin;
+                  s.S1 = *Decimal::parse(listed ? "1000.00" : "10.00");
+                  s.SPISANO = 1;
+                  s.POTREB = buyer;
+                }),
+                Status::Ok);
+      // The issue's own: its number in roubles by cash, a rouble paid back
+      // through the bank, 500 unposted; the receipt's and the stray ones.
+      struct Payment {
+        int shift;
+        Byte direction;
+        int roubles;  // -1: the issue's place
+        Byte posted;
+      };
+      const std::vector<Payment> cash = step == 1 ? std::vector<Payment>{{0, 2, -1, 1}, {0, 2, 500, 0}}
+                                                  : std::vector<Payment>{{0, 2, -1, 1}, {0, 2, 500, 0}, {1, 1, 7, 1},
+                                                                         {2, 2, 11, 1}};
+      ASSERT_EQ(fillTable(kass.file(), kDocuments * int(cash.size()), [&](int n) {
+                  const Payment& p = cash[size_t(n) % cash.size()];
+                  const int i = n / int(cash.size()) + 1;
+                  KassRecord& k = kass.rec;
+                  k.SHET = Long(1000 + i * step + p.shift);
+                  k.ACTIONX = p.direction;
+                  k.SUMMA = Decimal(p.roubles < 0 ? i : p.roubles);
+                  k.SPISANO = p.posted;
+                  k.DATEX = kWithin;
+                }),
+                Status::Ok);
+      ASSERT_EQ(fillTable(bank.file(), kDocuments * per, [&](int n) {
+                  const bool listed = n % per == 0;
+                  BankRecord& b = bank.rec;
+                  b.SHET = number(n) + (listed ? 0 : 1);
+                  b.ACTIONX = listed ? 1 : 2;
+                  b.S1 = Decimal(listed ? 1 : 3);
+                  b.PROVODKA = 1;
+                  b.DATEX = kWithin;
+                }),
+                Status::Ok);
+    });
+    const Run r = state(1);
+    ASSERT_EQ(r.rows.size(), size_t(kDocuments));
+    for (int i = 1; i <= kDocuments; ++i) {
+      const Row& row = r.rows[size_t(i - 1)];
+      EXPECT_EQ(cell(row, "SHE:NOMER"), std::to_string(i));
+      EXPECT_EQ(cell(row, "WOR:MINUS"), std::to_string(i) + ".00") << i;
+      EXPECT_EQ(cell(row, "WOR:PLUS"), "-1.00") << i;
+    }
+  }
+}
+
 TEST_F(PaymentStateTest, OnlyPostedDocumentsOfTheDirectionWithinThePeriod) {
   const Long trade = addActivity("Торговля");
   document(1, "1.00", 1, 0, kStart);
