@@ -92,6 +92,17 @@ class SqliteConnection final : public SqlConnection {
   sqlite3* db_;
 };
 
+struct ColumnPlan;
+struct TableSql;
+
+// table_sql.h's field binds and reads on a bare SQLite statement, as the
+// file layer's statements do them (for the benchmarks' references, which
+// use SQLite as a good engineer would, without the layer).
+void bindField(sqlite3_stmt* st, int index, const void* record, const ColumnPlan& c);
+void readField(sqlite3_stmt* st, int column, void* record, const ColumnPlan& c);
+void bindRecord(sqlite3_stmt* st, int first, const void* record, const TableSql& t);
+void readRecord(sqlite3_stmt* st, int first, void* record, const TableSql& t);
+
 // The SQLite statement behind a statement of the embedded file's
 // connection; null for another engine's.
 inline sqlite3_stmt* sqliteStatement(SqlStatement* st) {
