@@ -26,6 +26,7 @@
 #include "platform/runtime/hex.h"
 #include "platform/runtime/thread.h"
 #include "platform/store/file_image.h"
+#include "platform/store/file_schema.h"
 #include "platform/store/group_sums.h"
 #include "platform/store/network_drive.h"
 #include "platform/store/sqlite_connection.h"
@@ -762,7 +763,7 @@ bool Database::bringUpToDate(OpenResult& result) {
       if (rc != SQLITE_OK)
         return fail(OpenOutcome::Failed, failureCode(rc, "schema step " + std::to_string(step)));
     }
-    if (int rc = exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)); rc != SQLITE_OK)
+    if (int rc = setSchemaVersion(*this, kSchemaVersion); rc != SQLITE_OK)
       return fail(OpenOutcome::Failed, failureCode(rc, "schema version"));
     if (Status s = commit(&code); s != Status::Ok) return fail(OpenOutcome::Failed, code);
   }
@@ -1139,7 +1140,9 @@ Status Database::keepNumberHandedOut(const std::string& table, std::string_view 
 
 // Switching a new file to WAL needs it alone for a moment, and SQLite does
 // not wait for that as it waits for a lock: another copy of the program
-// opening the same new file at the same moment is waited for here.
+// opening the same new file at the same moment is waited for here. The
+// embedded file's own, as are the schema's and the file's versions below
+// (PRAGMAs: a server's database keeps them otherwise).
 int Database::setWal() {
   auto until = std::chrono::steady_clock::now() + kLockRecovery;
   for (;;) {
@@ -1198,6 +1201,25 @@ int Database::schemaVersion() {
   if (!st) return 0;
   StatementUse use(st);
   return st->step() == SQLITE_ROW ? int(st->columnInt64(0)) : 0;
+}
+
+int setSchemaVersion(Database& db, int version) {
+  return db.exec("PRAGMA user_version=" + std::to_string(version));
+}
+
+int unlinkIndexes(Database& db, const std::vector<std::string>& names) {
+  int version = 0;
+  if (SqlStatement* st = db.statement("PRAGMA schema_version")) {
+    StatementUse use(st);
+    if (st->step() == SQLITE_ROW) version = int(st->columnInt64(0));
+  }
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "'" : ",'") + n + "'";
+  int rc = db.exec("PRAGMA writable_schema=ON");
+  if (rc == SQLITE_OK) rc = db.exec("DELETE FROM sqlite_master WHERE type='index' AND name IN (" + list + ")");
+  if (rc == SQLITE_OK) rc = db.exec("PRAGMA schema_version=" + std::to_string(version + 1));
+  db.exec("PRAGMA writable_schema=RESET");
+  return rc;
 }
 
 SqlStatement* Database::statement(const std::string& sql) {
@@ -1280,6 +1302,7 @@ Status Database::commit(int* code) {
   return Status::Ok;
 }
 
+// The embedded file's own: a server syncs its commits itself.
 bool Database::setSynced(bool synced) {
   if (depth_ != 0 || kind_ != DatabaseKind::Main || readOnly_) return false;
   return exec(synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL") == SQLITE_OK;

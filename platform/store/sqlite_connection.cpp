@@ -1,6 +1,10 @@
 #include "platform/store/sqlite_connection.h"
 
 #include "platform/store/record_columns.h"
+#include "platform/store/sql_result.h"
+
+static_assert(kSqlOk == SQLITE_OK && kSqlAbort == SQLITE_ABORT && kSqlRow == SQLITE_ROW && kSqlDone == SQLITE_DONE,
+              "the store's result codes are SQLite's");
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& name, int flags, int& rc) {
   sqlite3* db = nullptr;

@@ -1,7 +1,5 @@
 #include "platform/store/table_file.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -11,7 +9,9 @@
 #include <random>
 #include <utility>
 
+#include "platform/store/file_schema.h"
 #include "platform/store/group_sums.h"
+#include "platform/store/sql_result.h"
 #include "platform/store/store_messages.h"
 
 namespace {
@@ -164,13 +164,13 @@ bool inspect(Database& db, const TableSql& sql, const TableDesc& desc, Inspectio
     StatementUse use(st);
     st->bindText(1, sql.label);
     int rc;
-    while ((rc = st->step()) == SQLITE_ROW) {
+    while ((rc = st->step()) == kSqlRow) {
       std::string type(st->columnText(0));
       std::string name(st->columnText(1));
       if (type == "table") out.exists = true;
       if (type == "index" && !st->columnNull(2)) indexes[name] = st->columnText(2);
     }
-    if (rc != SQLITE_DONE) return false;
+    if (rc != kSqlDone) return false;
   }
   if (!out.exists) return true;
 
@@ -187,7 +187,7 @@ bool inspect(Database& db, const TableSql& sql, const TableDesc& desc, Inspectio
   {
     StatementUse use(info);
     info->bindText(1, sql.label);
-    while (info->step() == SQLITE_ROW)
+    while (info->step() == kSqlRow)
       columns.emplace_back(std::string(info->columnText(0)));
   }
   for (size_t f = 0; f < desc.fields.size(); ++f)
@@ -230,7 +230,7 @@ bool TableFile::ensureSchema() {
     // window that opens many tables tells nothing of each.
     const std::string create = "CREATE TABLE ";
     if (!look.exists && sql_->createTable.compare(0, create.size(), create) == 0 &&
-        db.exec("CREATE TEMP TABLE " + sql_->createTable.substr(create.size())) == SQLITE_OK) {
+        db.exec("CREATE TEMP TABLE " + sql_->createTable.substr(create.size())) == kSqlOk) {
       db.checkedTables.insert(sql_->label);
       return true;
     }
@@ -261,11 +261,11 @@ bool TableFile::ensureSchema() {
   }
   int keyError = 0;  // a damaged key that could not be built again
   if (!look.exists) {
-    bool ok = db.exec(sql_->createTable) == SQLITE_OK;
+    bool ok = db.exec(sql_->createTable) == kSqlOk;
     for (size_t k = 0; ok && k < sql_->createIndex.size(); ++k)
-      ok = db.exec(sql_->createIndex[k]) == SQLITE_OK;
+      ok = db.exec(sql_->createIndex[k]) == kSqlOk;
     if (ok && db.schemaVersion() == 0)
-      ok = db.exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)) == SQLITE_OK;
+      ok = setSchemaVersion(db, kSchemaVersion) == kSqlOk;
     if (!ok) {
       setError(db.failureCode(db.errorCode(), sql_->label));
       db.rollback();
@@ -282,10 +282,10 @@ bool TableFile::ensureSchema() {
       size_t end = create.find(',', at + 1);
       if (end == std::string::npos) end = create.size() - 1;
       std::string def = create.substr(at + 1, end - at - 1);
-      ok = ok && db.exec("ALTER TABLE " + sql_->table + " ADD COLUMN " + def) == SQLITE_OK;
+      ok = ok && db.exec("ALTER TABLE " + sql_->table + " ADD COLUMN " + def) == kSqlOk;
     }
     for (const std::string& name : look.strayIndexes)
-      ok = ok && db.exec("DROP INDEX " + quoted(name)) == SQLITE_OK;
+      ok = ok && db.exec("DROP INDEX " + quoted(name)) == kSqlOk;
     if (!ok) {
       setError(db.failureCode(db.errorCode(), sql_->label));
       db.rollback();
@@ -296,8 +296,8 @@ bool TableFile::ensureSchema() {
       db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k]));
       // A key that cannot be built (records repeating a unique key) is left
       // out; the others still are built.
-      if (db.exec("SAVEPOINT key") != SQLITE_OK) continue;
-      if (int rc = db.exec(sql_->createIndex[k]); rc != SQLITE_OK) {
+      if (db.exec("SAVEPOINT key") != kSqlOk) continue;
+      if (int rc = db.exec(sql_->createIndex[k]); rc != kSqlOk) {
         keyError = db.failureCode(db.errorCode(), sql_->indexNames[k]);
         db.exec("ROLLBACK TO key");
       }
@@ -326,7 +326,7 @@ bool TableFile::rebuildKeys(bool reportDamage) {
     storeMessage(FrameworkMessage::RebuildFailed, displayName(), statusText(Status::ReadOnly));
     return false;
   }
-  int lastResult = SQLITE_OK;
+  int lastResult = kSqlOk;
   auto rebuild = [&](bool unlinkDamaged) -> bool {
     int code = 0;
     if (db.begin(kWriteWait, &code) != Status::Ok) {
@@ -336,25 +336,12 @@ bool TableFile::rebuildKeys(bool reportDamage) {
     bool ok = true;
     if (unlinkDamaged) {
       // Dropping an index walks its pages to free them, which fails on the
-      // damaged ones. So the damaged indexes are taken out of the schema
-      // instead (their pages stay unused until the file is vacuumed), and the
-      // schema version is raised so every connection reads the schema again.
-      int version = 0;
-      if (SqlStatement* st = db.statement("PRAGMA schema_version")) {
-        StatementUse use(st);
-        if (st->step() == SQLITE_ROW) version = int(st->columnInt64(0));
-      }
-      std::string names;
-      for (const std::string& n : sql_->indexNames) names += (names.empty() ? "'" : ",'") + n + "'";
-      ok = db.exec("PRAGMA writable_schema=ON") == SQLITE_OK &&
-           db.exec("DELETE FROM sqlite_master WHERE type='index' AND name IN (" + names + ")") ==
-               SQLITE_OK &&
-           db.exec("PRAGMA schema_version=" + std::to_string(version + 1)) == SQLITE_OK;
-      db.exec("PRAGMA writable_schema=RESET");
+      // damaged ones: they are taken out of the schema instead.
+      ok = unlinkIndexes(db, sql_->indexNames) == kSqlOk;
     }
     for (size_t k = 0; ok && k < sql_->indexNames.size(); ++k)
-      ok = db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k])) == SQLITE_OK &&
-           db.exec(sql_->createIndex[k]) == SQLITE_OK;
+      ok = db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k])) == kSqlOk &&
+           db.exec(sql_->createIndex[k]) == kSqlOk;
     if (!ok) {
       lastResult = db.errorCode();
       setError(db.failureCode(lastResult, sql_->label));
@@ -629,15 +616,15 @@ int TableFile::runBatchQuery(const std::string& sql, const std::vector<Param>& p
   if (!st) return -db_->errorCode();
   StatementUse use(st);
   for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], room);
-  int got = 0, rc = SQLITE_DONE;
-  while (got < room && (rc = st->step()) == SQLITE_ROW) {
+  int got = 0, rc = kSqlDone;
+  while (got < room && (rc = st->step()) == kSqlRow) {
     int slot = batchCount_ + got;
     readRecord(st, 2, batch_.data() + size_t(slot) * desc_.structSize, *sql_);
     batchIds_[slot] = st->columnInt64(0);
     batchVersions_[slot] = st->columnInt64(1);
     ++got;
   }
-  if (got < room && rc != SQLITE_DONE) return -rc;
+  if (got < room && rc != kSqlDone) return -rc;
   batchCount_ += got;
   // A field order that makes SQLite sort the table, or scan it whole, is
   // read from a key set from now on.
@@ -663,7 +650,7 @@ int TableFile::fillBatch(int direction) {
   // What the reader reads besides shares the snapshot of the records.
   std::optional<ReadSnapshot> snapshot;
   if (readAheadHook_ || linkSql_) snapshot.emplace(*db_);
-  if (int rc = readLinkedValues(); rc != SQLITE_OK) return -rc;
+  if (int rc = readLinkedValues(); rc != kSqlOk) return -rc;
   int n = fillRows(direction);
   if (n > 0 && readAheadHook_) readAheadHook_(n);
   return n;
@@ -807,13 +794,13 @@ void appendJson(std::string& out, SqlStatement* st, int column, const ColumnPlan
 // changed: a list's reload runs several queries, each of which would
 // otherwise read them all, and builds its view anew.
 int TableFile::readLinkedValues() {
-  if (!linkSql_) return SQLITE_OK;
+  if (!linkSql_) return kSqlOk;
   std::vector<Param> params;
   const std::string sql = partnersQuery(params);
   std::string key = sql;
   for (const std::optional<int64_t>& v : link_.values) key += v ? "," + std::to_string(*v) : ",*";
   const WriteCount* partner = db_->tableWrites(linkSql_->table);
-  if ((linkedValues_ = db_->kept(key, partner))) return SQLITE_OK;
+  if ((linkedValues_ = db_->kept(key, partner))) return kSqlOk;
   ReadSnapshot snapshot(*db_);
   Database::Stamp stamp = db_->stamp(partner);
   SqlStatement* st = db_->statement(sql);
@@ -823,16 +810,16 @@ int TableFile::readLinkedValues() {
   const ColumnPlan& linked = linkSql_->columns[size_t(link_.link)];
   auto values = std::make_shared<std::string>("[");
   int rc;
-  while ((rc = st->step()) == SQLITE_ROW) {
+  while ((rc = st->step()) == kSqlRow) {
     if (values->size() > 1) *values += ',';
     appendJson(*values, st, 0, linked);
   }
-  if (rc != SQLITE_DONE) return rc;
+  if (rc != kSqlDone) return rc;
   *values += ']';
   db_->sealStamp(stamp);
   db_->keep(key, values, stamp);
   linkedValues_ = std::move(values);
-  return SQLITE_OK;
+  return kSqlOk;
 }
 
 int TableFile::fillFromQuery(int direction) {
@@ -975,7 +962,7 @@ int TableFile::fillFromQuery(int direction) {
 // for as long as the file stays the version the key set was read from.
 
 bool TableFile::readKeySet() {
-  if (readLinkedValues() != SQLITE_OK) return false;
+  if (readLinkedValues() != kSqlOk) return false;
   std::vector<std::string> terms;
   std::vector<Param> params;
   rangeTerms(terms, params);
@@ -993,8 +980,8 @@ bool TableFile::readKeySet() {
     StatementUse use(st);
     for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], 0);
     int rc;
-    while ((rc = st->step()) == SQLITE_ROW) keys->ids.push_back(st->columnInt64(0));
-    if (rc != SQLITE_DONE) return false;
+    while ((rc = st->step()) == kSqlRow) keys->ids.push_back(st->columnInt64(0));
+    if (rc != kSqlDone) return false;
   }
   db_->sealStamp(keys->stamp);
   keySet_ = std::move(keys);
@@ -1024,7 +1011,7 @@ int TableFile::compareWithPosition(size_t place, bool withId) {
   }
   int64_t id = keySet_->ids[place];
   st->bindInt64(index, id);
-  if (st->step() != SQLITE_ROW) return kNotServed;
+  if (st->step() != kSqlRow) return kNotServed;
   int c = int(st->columnInt64(0));
   if (c == 0 && withId) c = id < posId_ ? -1 : id > posId_ ? 1 : 0;
   return c;
@@ -1079,7 +1066,7 @@ int TableFile::fillFromKeySet(int direction) {
     stamp_ = db_->stamp(writes_);
     stampWatched();
     stamped_ = true;
-    int rc = SQLITE_OK;
+    int rc = kSqlOk;
     {
       ReadSnapshot snapshot(*db_);
       long place = placeInKeySet(direction);
@@ -1089,19 +1076,19 @@ int TableFile::fillFromKeySet(int direction) {
         StatementUse use(st);
         st->bindInt64(1, keySet_->ids[size_t(place)]);
         rc = st->step();
-        if (rc == SQLITE_DONE) continue;  // gone meanwhile
-        if (rc != SQLITE_ROW) break;
-        rc = SQLITE_OK;
+        if (rc == kSqlDone) continue;  // gone meanwhile
+        if (rc != kSqlRow) break;
+        rc = kSqlOk;
         readRecord(st, 2, batch_.data() + size_t(batchCount_) * desc_.structSize, *sql_);
         batchIds_[batchCount_] = st->columnInt64(0);
         batchVersions_[batchCount_] = st->columnInt64(1);
         batchPlaces_[batchCount_] = int32_t(place);
         ++batchCount_;
       }
-      if (!st) rc = SQLITE_ABORT;
+      if (!st) rc = kSqlAbort;
       db_->sealStamp(stamp_);
     }
-    if (rc == SQLITE_OK && stamp_.sameAs(keySet_->stamp)) {
+    if (rc == kSqlOk && stamp_.sameAs(keySet_->stamp)) {
       keyBatchCount_ = batchCount_;
       return batchCount_;
     }
@@ -1142,11 +1129,11 @@ Status TableFile::get(int key) {
     for (size_t i = 0; i < k.parts.size(); ++i)
       bindField(st, int(i) + 1, record_, sql_->columns[k.parts[i].field]);
     int rc = st->step();
-    if (rc == SQLITE_ROW) {
+    if (rc == kSqlRow) {
       setHeldFrom(st);
       return Status::Ok;
     }
-    if (rc == SQLITE_DONE) return fail(Status::NotFound);
+    if (rc == kSqlDone) return fail(Status::NotFound);
     if (statusOfSqlite(rc) == Status::BadKey && attempt == 0 && rebuildKeys(true)) {
       byKey_[key] = nullptr;
       continue;
@@ -1171,11 +1158,11 @@ Status TableFile::getById(int64_t id) {
   StatementUse use(byId_);
   byId_->bindInt64(1, id);
   int rc = byId_->step();
-  if (rc == SQLITE_ROW) {
+  if (rc == kSqlRow) {
     setHeldFrom(byId_);
     return Status::Ok;
   }
-  if (rc == SQLITE_DONE) return fail(Status::NotFound);
+  if (rc == kSqlDone) return fail(Status::NotFound);
   return failSqlite(rc);
 }
 
@@ -1191,11 +1178,11 @@ int64_t TableFile::records() {
   SqlStatement* st = db_->statement("SELECT count(*) FROM " + sql_->table);
   if (!st) return 0;
   StatementUse use(st);
-  return st->step() == SQLITE_ROW ? st->columnInt64(0) : 0;
+  return st->step() == kSqlRow ? st->columnInt64(0) : 0;
 }
 
 int64_t TableFile::recordsInRange() {
-  if (ensureOpen() != Status::Ok || readLinkedValues() != SQLITE_OK) return 0;
+  if (ensureOpen() != Status::Ok || readLinkedValues() != kSqlOk) return 0;
   std::vector<std::string> terms;
   std::vector<Param> params;
   rangeTerms(terms, params);
@@ -1206,7 +1193,7 @@ int64_t TableFile::recordsInRange() {
   if (!st) return 0;
   StatementUse use(st);
   for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], 0);
-  return st->step() == SQLITE_ROW ? st->columnInt64(0) : 0;
+  return st->step() == kSqlRow ? st->columnInt64(0) : 0;
 }
 
 bool TableFile::summable(int field) const {
@@ -1215,7 +1202,7 @@ bool TableFile::summable(int field) const {
 }
 
 Status TableFile::rangeSum(RangeSum& range) {
-  if (int rc = readLinkedValues(); rc != SQLITE_OK) return failSqlite(rc);
+  if (int rc = readLinkedValues(); rc != kSqlOk) return failSqlite(rc);
   std::vector<std::string> terms;
   rangeTerms(terms, range.params);
   std::string where = " WHERE 1";
@@ -1232,7 +1219,7 @@ Status TableFile::rangeSum(RangeSum& range) {
     if (SqlStatement* st = db_->statement("SELECT (SELECT max(_id) FROM " + sql_->table + ")-(SELECT min(_id) FROM " +
                                             sql_->table + ")+1")) {
       StatementUse use(st);
-      if (st->step() == SQLITE_ROW) rows = st->columnInt64(0);
+      if (st->step() == kSqlRow) rows = st->columnInt64(0);
     }
     const int64_t limit = rows / kKeySumShare;
     if (limit > 0) {
@@ -1244,7 +1231,7 @@ Status TableFile::rangeSum(RangeSum& range) {
       bindRangeSum(st, range);
       st->bindInt64(int(range.params.size()) + 1, limit);
       int rc = st->step();
-      if (rc != SQLITE_ROW) return failSqlite(rc);
+      if (rc != kSqlRow) return failSqlite(rc);
       throughKey = st->columnInt64(0) < limit;
     }
   }
@@ -1268,7 +1255,7 @@ Status TableFile::sumInRange(int field, Decimal& total) {
   StatementUse use(st);
   bindRangeSum(st, range);
   int rc = st->step();
-  if (rc != SQLITE_ROW) return failSqlite(rc);
+  if (rc != kSqlRow) return failSqlite(rc);
   total = Decimal::fromUnits(st->columnInt64(0), desc_.fields[size_t(field)].places);
   return Status::Ok;
 }
@@ -1296,7 +1283,7 @@ Status TableFile::sumsInRange(int field, const std::vector<int>& by, std::vector
   GroupSums groups;
   bindRangeSum(st, range, 2);
   const int rc = db_->stepGroupSums(st, 1, groups);
-  if (rc != SQLITE_ROW) return failSqlite(rc);
+  if (rc != kSqlRow) return failSqlite(rc);
   const int places = desc_.fields[size_t(field)].places;
   for (GroupSums::Group& g : groups.groups)
     sums.push_back({std::move(g.values), Decimal::fromUnits(g.units, places), g.count});
@@ -1325,7 +1312,7 @@ Status TableFile::add() {
     insert_->bindInt64(1, version);
     bindRecord(insert_, 2, record_, *sql_);
     int rc = insert_->step();
-    if (rc == SQLITE_DONE) {
+    if (rc == kSqlDone) {
       heldId_ = db_->connection().lastInsertId();
       heldVersion_ = version;
       keepImage();
@@ -1396,7 +1383,7 @@ Status TableFile::addQueued(const char* records, int count) {
     }
     const int rc = insertMany_->step();
     counted(before);
-    if (rc != SQLITE_DONE) {
+    if (rc != kSqlDone) {
       // The rows before the one refused are written.
       failedAdd_ = done + int(db_->connection().changes());
       std::memcpy(record_, records + size_t(failedAdd_) * size, size);
@@ -1439,7 +1426,7 @@ Status TableFile::put() {
     st->bindInt64(n + 2, heldVersion_);
     const int64_t before = db_->connection().totalChanges();
     int rc = st->step();
-    if (rc == SQLITE_DONE) {
+    if (rc == kSqlDone) {
       if (db_->connection().changes() != 1) return fail(Status::RecordChanged);
       ++heldVersion_;
       keepImage();
@@ -1494,7 +1481,7 @@ Status TableFile::erase() {
     delete_->bindInt64(1, heldId_);
     const int64_t before = db_->connection().totalChanges();
     int rc = delete_->step();
-    if (rc == SQLITE_DONE) {
+    if (rc == kSqlDone) {
       if (db_->connection().changes() != 1) return fail(Status::NotFound);
       heldId_ = heldVersion_ = 0;
       counted(before);
@@ -1511,7 +1498,7 @@ Status TableFile::empty() {
   db_->endSnapshot();
   const int64_t before = db_->connection().totalChanges();
   int rc = db_->exec("DELETE FROM " + sql_->table);
-  if (rc != SQLITE_OK) return failSqlite(db_->errorCode());
+  if (rc != kSqlOk) return failSqlite(db_->errorCode());
   int code = 0;
   if (Status s = db_->unmarkAllPrimed(sql_->label, &code); s != Status::Ok) {
     setError(code);
@@ -1533,7 +1520,7 @@ Status TableFile::eraseId(int64_t id) {
   delete_->bindInt64(1, id);
   const int64_t before = db_->connection().totalChanges();
   int rc = delete_->step();
-  if (rc != SQLITE_DONE) return failSqlite(rc);
+  if (rc != kSqlDone) return failSqlite(rc);
   if (db_->connection().changes() != 1) return fail(Status::NotFound);
   if (id == heldId_) heldId_ = heldVersion_ = 0;
   counted(before);
@@ -1557,7 +1544,7 @@ Status TableFile::highest(int key, int component, int64_t& value) {
   for (int i = 0; i < component; ++i)
     bindField(st, i + 1, record_, sql_->columns[k.parts[i].field]);
   int rc = st->step();
-  if (rc != SQLITE_ROW) return failSqlite(rc);
+  if (rc != kSqlRow) return failSqlite(rc);
   value = st->columnInt64(0);
   return Status::Ok;
 }
