@@ -27,6 +27,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/thread.h"
 #include "platform/store/database.h"
+#include "platform/store/sqlite_connection.h"
 #include "platform/store/table_sql.h"
 #include "tests/support/zip_maker.h"
 #include "tests/support/scratch_folder.h"

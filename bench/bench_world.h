@@ -37,6 +37,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/thread.h"
 #include "platform/store/database.h"
+#include "platform/store/sqlite_connection.h"
 #include "platform/store/table_sql.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/driver.h"

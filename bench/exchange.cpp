@@ -28,6 +28,7 @@
 #include "platform/store/database.h"
 #include "platform/store/record_image.h"
 #include "platform/store/save_file.h"
+#include "platform/store/sqlite_connection.h"
 #include "platform/store/table_sql.h"
 #include "platform/store/transaction.h"
 #include "tests/support/scratch_folder.h"

@@ -37,6 +37,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/store/database.h"
 #include "platform/store/table_file.h"
+#include "platform/store/sqlite_connection.h"
 #include "platform/store/table_sql.h"
 #include "platform/store/view_reader.h"
 #include "tests/support/scratch_folder.h"

@@ -24,6 +24,7 @@
 #include "core/dict/references.h"
 #include "platform/runtime/codepage.h"
 #include "platform/store/table_file.h"
+#include "platform/store/sqlite_connection.h"
 #include "platform/store/table_sql.h"
 #include "platform/store/view_reader.h"
 

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include <sqlite3.h>
-
 #include "core/new_base_records.h"
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "platform/store/database.h"
+#include "platform/store/sql_result.h"
 #include "platform/store/store_messages.h"
 #include "platform/store/table_sql.h"
 #include "platform/store/transaction.h"
@@ -49,10 +48,10 @@ bool anyHoldsRecords(const std::vector<const TableDesc*>& tables) {
     db = table.file().database();
     sql += (sql.empty() ? "SELECT " : " OR ") + ("EXISTS (SELECT 1 FROM " + tableSql(*t)->table + ")");
   }
-  sqlite3_stmt* st = db ? db->statement(sql) : nullptr;
+  SqlStatement* st = db ? db->statement(sql) : nullptr;
   if (!st) return true;
   StatementUse use(st);
-  return sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 0;
+  return st->step() != kSqlRow || st->columnInt64(0) != 0;
 }
 
 // Adds the records with the numbers they carry; a failure is told by the
@@ -135,19 +134,19 @@ bool NewBaseNeeded() {
   if (!db) return false;
   const std::string& label = tableSql(SetUpTable)->label;
   {
-    sqlite3_stmt* st = db->statement("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    SqlStatement* st = db->statement("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
     if (!st) return false;
     StatementUse use(st);
-    sqlite3_bind_text(st, 1, label.data(), int(label.size()), SQLITE_STATIC);
-    if (sqlite3_step(st) != SQLITE_ROW) return true;
+    st->bindText(1, label);
+    if (st->step() != kSqlRow) return true;
   }
   // A settings table without a single variant is a first start whose filling
   // failed (the program never deletes the current variant): it is filled
   // again, and FillNewBase still writes nothing over documents.
-  sqlite3_stmt* any = db->statement("SELECT 1 FROM \"" + label + "\" LIMIT 1");
+  SqlStatement* any = db->statement("SELECT 1 FROM \"" + label + "\" LIMIT 1");
   if (!any) return false;
   StatementUse use(any);
-  return sqlite3_step(any) != SQLITE_ROW;
+  return any->step() != kSqlRow;
 }
 
 NewBaseOutcome FillNewBase(const std::function<void()>& onStep) {

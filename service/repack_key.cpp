@@ -1,7 +1,5 @@
 #include "service/repack_key.h"
 
-#include <sqlite3.h>
-
 #include <array>
 #include <memory>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "directories/bulk_run.h"
+#include "platform/store/sql_result.h"
 #include "platform/store/table_sql.h"
 #include "platform/store/transaction.h"
 #include "platform/ui/messages.h"
@@ -32,7 +31,7 @@ std::array<TableAccessBase*, kRePackTables> tables() {
 bool reindex(TableAccessBase& table) {
   Transaction tx({&table.file()}, std::chrono::milliseconds(0));
   if (!tx.started()) return false;
-  return table.file().database()->exec("REINDEX " + tableSql(table.desc())->table) == SQLITE_OK &&
+  return table.file().database()->exec("REINDEX " + tableSql(table.desc())->table) == kSqlOk &&
          tx.commit() == Status::Ok;
 }
 

@@ -1,13 +1,12 @@
 #include "shell/database_statistics.h"
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <map>
 
 #include "core/dict/dictionary.h"
 #include "platform/runtime/picture.h"
 #include "platform/store/database.h"
+#include "platform/store/sql_result.h"
 #include "platform/store/table_file.h"
 
 namespace {
@@ -60,13 +59,13 @@ std::map<std::string, int64_t> bytesByTable() {
   OpenResult result;
   auto db = Database::forThread(mainDatabasePath(), DatabaseKind::Main, result);
   if (!db) return out;
-  sqlite3_stmt* st = db->statement("SELECT name, sum(pgsize) FROM dbstat GROUP BY name");
+  SqlStatement* st = db->statement("SELECT name, sum(pgsize) FROM dbstat GROUP BY name");
   if (!st) return out;
   StatementUse use(st);
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  while (st->step() == kSqlRow) {
+    std::string name(st->columnText(0));
     if (size_t dot = name.find('.'); dot != std::string::npos) name.resize(dot);
-    out[name] += sqlite3_column_int64(st, 1);
+    out[name] += st->columnInt64(1);
   }
   return out;
 }

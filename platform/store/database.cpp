@@ -26,8 +26,10 @@
 #include "platform/runtime/hex.h"
 #include "platform/runtime/thread.h"
 #include "platform/store/file_image.h"
+#include "platform/store/file_schema.h"
 #include "platform/store/group_sums.h"
 #include "platform/store/network_drive.h"
+#include "platform/store/sqlite_connection.h"
 #include "platform/store/table_sql.h"
 
 namespace {
@@ -50,14 +52,14 @@ std::string quoteName(std::string_view name) {
 // own bookkeeping (names beginning with "_").
 std::vector<std::pair<std::string, std::string>> programTables(Database& db) {
   std::vector<std::pair<std::string, std::string>> tables;  // name, its CREATE statement
-  sqlite3_stmt* st = db.statement(
+  SqlStatement* st = db.statement(
       "SELECT name, sql FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite!_%' "
       "ESCAPE '!' AND name NOT LIKE '!_%' ESCAPE '!'");
   if (!st) return tables;
   StatementUse use(st);
-  while (sqlite3_step(st) == SQLITE_ROW)
-    tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                        reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+  while (st->step() == SQLITE_ROW)
+    tables.emplace_back(std::string(st->columnText(0)),
+                        std::string(st->columnText(1)));
   return tables;
 }
 
@@ -72,14 +74,14 @@ int neverReuseIds(Database& db) {
     size_t id = create.find(plain), open = create.find('(');
     if (id == std::string::npos || open == std::string::npos || open > id) continue;
     std::vector<std::string> keys;
-    if (sqlite3_stmt* st = db.statement(
+    if (SqlStatement* st = db.statement(
             "SELECT sql FROM sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL")) {
       StatementUse use(st);
-      sqlite3_bind_text(st, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
-      while (sqlite3_step(st) == SQLITE_ROW)
-        keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      st->bindText(1, name);
+      while (st->step() == SQLITE_ROW)
+        keys.emplace_back(std::string(st->columnText(0)));
     } else {
-      return sqlite3_extended_errcode(db.handle());
+      return db.errorCode();
     }
     std::string columns = create.substr(open);
     columns.replace(id - open, plain.size() - 1, kIdColumn);
@@ -138,7 +140,7 @@ std::vector<Database*> idleConnections;
 thread_local bool tlsThreadEnding = false;
 
 // Whether the path no longer names the file a connection has open (deleted,
-// or replaced by another).
+// or replaced by another). The embedded file's own, as is closeIdle's log.
 bool fileMoved(Database* d) {
   int moved = 1;
   return sqlite3_file_control(d->handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
@@ -336,6 +338,7 @@ void makeNewFile(const std::string& path, const FileImage* image) {
     fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     ok = fd >= 0 && image->writeTo(fd);
   } else {
+    // The embedded file's own: a server's database is made by its own SQL.
     sqlite3* db = nullptr;
     ok = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                          nullptr) == SQLITE_OK;
@@ -449,13 +452,13 @@ std::shared_ptr<Database> Database::forThread(const std::string& path, DatabaseK
       tlsThreadEnding = true;
       tlsDatabases.clear();
     });
-    sqlite3_soft_heap_limit64(kPageCacheBytes);
+    sqlite3_soft_heap_limit64(kPageCacheBytes);  // the embedded file's own page caches
   });
   // Back to the idle ones when the thread lets go of it, if it may serve
   // another: the main file, writable, with nothing open on it.
   auto release = [](Database* d) {
     if (tlsThreadEnding && d->kind_ == DatabaseKind::Main && d->db_ && !d->readOnly_ && d->depth_ == 0 && d->streams_ == 0 &&
-        !d->snapshot_ && !std::get<0>(d->fileKey_).empty() && sqlite3_get_autocommit(d->db_)) {
+        !d->snapshot_ && !std::get<0>(d->fileKey_).empty() && d->conn_->autocommit()) {
       // The next thread looks at its tables again (the process-wide record of
       // checked schemas, which notices any change, makes that cheap).
       d->checkedTables.clear();
@@ -504,11 +507,11 @@ std::shared_ptr<Database> Database::forThread(const std::string& path, DatabaseK
       // serves the tables the new thread opens first.
       if (same) {
         same = false;
-        if (sqlite3_stmt* st = idle->statement("SELECT * FROM pragma_user_version, pragma_schema_version")) {
+        if (SqlStatement* st = idle->statement("SELECT * FROM pragma_user_version, pragma_schema_version")) {
           StatementUse use(st);
-          if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == kSchemaVersion) {
+          if (st->step() == SQLITE_ROW && int(st->columnInt64(0)) == kSchemaVersion) {
             same = true;
-            idle->cookie_ = sqlite3_column_int(st, 1);
+            idle->cookie_ = int(st->columnInt64(1));
             idle->cookieAsked_ = std::chrono::steady_clock::now();
           }
         }
@@ -538,19 +541,21 @@ Database::Database(std::string path, DatabaseKind kind) : path_(std::move(path))
 Database::~Database() { close(); }
 
 void Database::close() {
-  for (auto& [sql, st] : statements_) sqlite3_finalize(st);
-  statements_.clear();
-  if (db_) sqlite3_close_v2(db_);
+  statements_.clear();  // before their connection
+  conn_.reset();
   db_ = nullptr;
 }
 
 std::string Database::sqliteMessage() const {
-  return db_ ? sqlite3_errmsg(db_) : "database not open";
+  return conn_ ? conn_->message() : "database not open";
 }
 
+int Database::errorCode() const { return conn_ ? conn_->errorCode() : SQLITE_CANTOPEN; }
+
 int Database::failureCode(int rc, std::string_view what) const {
+  // The system's errno of a failed read or write is the embedded file's own.
   int systemError = db_ ? sqlite3_system_errno(db_) : 0;
-  std::string detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  std::string detail = conn_ ? conn_->message() : sqlite3_errstr(rc);
   if (systemError) detail += " (" + std::string(std::strerror(systemError)) + ")";
   storeLog(path_ + ": " + std::string(what), detail);
   return codeOfSqlite(rc, systemError);
@@ -562,10 +567,15 @@ int Database::failureCode(int rc, std::string_view what) const {
 int Database::attempt(int flags, bool immutable) {
   close();
   std::string name = immutable ? fileUri(path_) + "?immutable=1" : path_;
-  int rc = sqlite3_open_v2(name.c_str(), &db_,
-                           flags | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0), nullptr);
+  int rc = SQLITE_OK;
+  auto file = SqliteConnection::open(name, flags | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0), rc);
+  if (!file) return SQLITE_NOMEM;
+  db_ = file->sqlite();
+  conn_ = std::move(file);
   if (rc != SQLITE_OK) return rc;
-  sqlite3_extended_result_codes(db_, 1);
+  // The embedded file's own from here on: its collation, aggregate, lock
+  // waits, commit hook and PRAGMAs (a server's connection is set up by its
+  // own SQL).
   sqlite3_create_collation_v2(db_, kRussianCollation, SQLITE_UTF8, nullptr, collate, nullptr);
   registerGroupSums(db_);
   sqlite3_busy_timeout(db_, int(kLockRecovery.count()));
@@ -581,8 +591,8 @@ int Database::attempt(int flags, bool immutable) {
     setup += "PRAGMA synchronous=OFF;";
   // Reading the schema proves that the file is a database and readable.
   setup += "SELECT count(*) FROM sqlite_master;";
-  rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return sqlite3_extended_errcode(db_);
+  rc = exec(setup);
+  if (rc != SQLITE_OK) return errorCode();
   sqlite3_busy_timeout(db_, int(kWriteWait.count()));
   return SQLITE_OK;
 }
@@ -617,7 +627,7 @@ bool Database::openFile(OpenResult& result, const FileImage* newFile) {
   int rc = attempt(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
   bool newer = false;
   int whyNotWritable = error_code::AccessDenied;
-  if (rc == SQLITE_OK && sqlite3_db_readonly(db_, "main") != 1) {
+  if (rc == SQLITE_OK && sqlite3_db_readonly(db_, "main") != 1) {  // the embedded file's own
     int version = schemaVersion();
     // A file this process has already checked and brought up to date needs
     // nothing more: a new thread's connection costs little more than SQLite's.
@@ -644,7 +654,7 @@ bool Database::openFile(OpenResult& result, const FileImage* newFile) {
         result.code = 0;
         return true;
       }
-      rc = sqlite3_extended_errcode(db_);
+      rc = errorCode();
       whyNotWritable = failureCode(rc, "open for writing");
     } else {
       // A newer program's tables: this one must not change them.
@@ -753,7 +763,7 @@ bool Database::bringUpToDate(OpenResult& result) {
       if (rc != SQLITE_OK)
         return fail(OpenOutcome::Failed, failureCode(rc, "schema step " + std::to_string(step)));
     }
-    if (int rc = exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)); rc != SQLITE_OK)
+    if (int rc = setSchemaVersion(*this, kSchemaVersion); rc != SQLITE_OK)
       return fail(OpenOutcome::Failed, failureCode(rc, "schema version"));
     if (Status s = commit(&code); s != Status::Ok) return fail(OpenOutcome::Failed, code);
   }
@@ -765,7 +775,8 @@ bool Database::bringUpToDate(OpenResult& result) {
 // Copies the file, as this connection's write transaction finds it, to
 // "<name>.v<version>.db" beside it; 0, or the runtime's error code. The copy
 // is read through a connection of its own: the file's pages as they stand,
-// since no other writer can commit while the transaction is open.
+// since no other writer can commit while the transaction is open. The
+// embedded file's own: SQLite's online backup.
 int Database::keepCopy(int version) {
   fs::path copy = fs::path(path_).replace_extension(".v" + std::to_string(version) + ".db");
   std::error_code ec;
@@ -812,19 +823,55 @@ std::vector<RelationDesc> relationsOf(std::string_view table) {
   return found;
 }
 
-// Whether a link's value names no record: records that hold it belong to none.
-bool blankLink(sqlite3_value* v) {
-  switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-      return sqlite3_value_int64(v) == 0;
-    case SQLITE_TEXT:
-      return sqlite3_value_bytes(v) == 0;
-    case SQLITE_NULL:
-      return true;
-    default:
-      return false;
+// A link's value as read from its parent's column, to be bound again where
+// the children's column is compared with it.
+struct LinkValue {
+  enum Kind { Null, Integer, Float, Text, Blob } kind = Null;
+  int64_t integer = 0;
+  double real = 0;
+  std::string bytes;
+
+  void read(SqlStatement& st, int column, const FieldDesc& f) {
+    if (st.columnNull(column)) {
+      kind = Null;
+    } else if (f.type == FieldType::Text) {
+      kind = Text;
+      bytes = st.columnText(column);
+    } else if (f.type == FieldType::Decimal && f.digits > 18) {
+      kind = Blob;
+      bytes = st.columnBlob(column);
+    } else if (f.type == FieldType::Real) {
+      kind = Float;
+      real = st.columnDouble(column);
+    } else {
+      kind = Integer;
+      integer = st.columnInt64(column);
+    }
   }
-}
+  void bind(SqlStatement& st, int index) const {
+    switch (kind) {
+      case Null:
+        st.bindNull(index);
+        break;
+      case Integer:
+        st.bindInt64(index, integer);
+        break;
+      case Float:
+        st.bindDouble(index, real);
+        break;
+      case Text:
+        st.bindText(index, bytes);
+        break;
+      case Blob:
+        st.bindBlob(index, bytes);
+        break;
+    }
+  }
+  // Whether it names no record: records that hold it belong to none.
+  bool blank() const {
+    return kind == Null || (kind == Integer && integer == 0) || (kind == Text && bytes.empty());
+  }
+};
 
 }  // namespace
 
@@ -834,11 +881,11 @@ void setHalfMadeRelations(std::vector<RelationDesc> relations) {
 }
 
 bool Database::tableExists(const std::string& table) {
-  sqlite3_stmt* st = statement("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+  SqlStatement* st = statement("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
   if (!st) return false;
   StatementUse use(st);
-  sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
-  return sqlite3_step(st) == SQLITE_ROW;
+  st->bindText(1, table);
+  return st->step() == SQLITE_ROW;
 }
 
 // Removes one record with the records that belong to it, as a delete with
@@ -849,56 +896,54 @@ Database::Removal Database::removeOwned(const std::string& table, int64_t id, in
   for (const RelationDesc& r : relationsOf(table)) {
     const std::string child(baseTable(*r.child).label);
     if (!tableExists(child)) continue;
-    sqlite3_stmt* read = statement("SELECT " + quoteName(r.parent->fields[r.parentField].name) +
+    SqlStatement* read = statement("SELECT " + quoteName(r.parent->fields[r.parentField].name) +
                                    " FROM " + quoted + " WHERE _id=?");
     if (!read) return Removal::Failed;
-    sqlite3_value* link = nullptr;
+    LinkValue link;
     {
       StatementUse use(read);
-      sqlite3_bind_int64(read, 1, id);
-      int rc = sqlite3_step(read);
+      read->bindInt64(1, id);
+      int rc = read->step();
       if (rc == SQLITE_DONE) return Removal::Done;  // gone already
       if (rc != SQLITE_ROW) return Removal::Failed;
-      link = sqlite3_value_dup(sqlite3_column_value(read, 0));
+      link.read(*read, 0, r.parent->fields[r.parentField]);
     }
-    if (!link) return Removal::Failed;
-    std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)> held(link, sqlite3_value_free);
-    if (blankLink(link)) continue;
+    if (link.blank()) continue;
     const FieldDesc& f = r.child->fields[r.childField];
     const std::string column = quoteName(f.name), from = quoteName(child);
     // The child's records that name the record, each handed to `row`.
     auto naming = [&](const std::string& what, auto&& row) {
-      sqlite3_stmt* st = statement("SELECT " + what + " FROM " + from + " WHERE " + column + "=?");
+      SqlStatement* st = statement("SELECT " + what + " FROM " + from + " WHERE " + column + "=?");
       if (!st) return false;
       StatementUse use(st);
-      sqlite3_bind_value(st, 1, link);
+      link.bind(*st, 1);
       int rc;
-      while ((rc = sqlite3_step(st)) == SQLITE_ROW) row(st);
+      while ((rc = st->step()) == SQLITE_ROW) row(st);
       return rc == SQLITE_DONE;
     };
     switch (r.onDelete) {
       case DeleteRule::Cascade: {
         std::vector<int64_t> ids;
-        if (!naming("_id", [&](sqlite3_stmt* st) { ids.push_back(sqlite3_column_int64(st, 0)); }))
+        if (!naming("_id", [&](SqlStatement* st) { ids.push_back(st->columnInt64(0)); }))
           return Removal::Failed;
         for (int64_t owned : ids)
           if (Removal done = removeOwned(child, owned, depth + 1); done != Removal::Done) return done;
         break;
       }
       case DeleteRule::Clear: {
-        sqlite3_stmt* st = statement("UPDATE " + from + " SET _v=_v+1," + column + "=" +
+        SqlStatement* st = statement("UPDATE " + from + " SET _v=_v+1," + column + "=" +
                                      (f.type == FieldType::Text ? "''" : "0") + " WHERE " +
                                      column + "=?");
         if (!st) return Removal::Failed;
         StatementUse use(st);
-        sqlite3_bind_value(st, 1, link);
-        if (sqlite3_step(st) != SQLITE_DONE) return Removal::Failed;
-        if (sqlite3_changes(db_) > 0) wrote(*tableWrites(from), sqlite3_changes(db_));
+        link.bind(*st, 1);
+        if (st->step() != SQLITE_DONE) return Removal::Failed;
+        if (int64_t changed = conn_->changes(); changed > 0) wrote(*tableWrites(from), changed);
         break;
       }
       case DeleteRule::Restrict: {
         bool named = false;
-        if (!naming("1", [&](sqlite3_stmt*) { named = true; })) return Removal::Failed;
+        if (!naming("1", [&](SqlStatement*) { named = true; })) return Removal::Failed;
         if (named) return Removal::Kept;
         break;
       }
@@ -907,12 +952,12 @@ Database::Removal Database::removeOwned(const std::string& table, int64_t id, in
     }
   }
   if (!giveNumbersBack(table, id)) return Removal::Failed;
-  sqlite3_stmt* erase = statement("DELETE FROM " + quoted + " WHERE _id=?");
+  SqlStatement* erase = statement("DELETE FROM " + quoted + " WHERE _id=?");
   if (!erase) return Removal::Failed;
   StatementUse use(erase);
-  sqlite3_bind_int64(erase, 1, id);
-  if (sqlite3_step(erase) != SQLITE_DONE) return Removal::Failed;
-  if (sqlite3_changes(db_) > 0) wrote(*tableWrites(quoted), sqlite3_changes(db_));
+  erase->bindInt64(1, id);
+  if (erase->step() != SQLITE_DONE) return Removal::Failed;
+  if (int64_t changed = conn_->changes(); changed > 0) wrote(*tableWrites(quoted), changed);
   return Removal::Done;
 }
 
@@ -924,34 +969,34 @@ Database::Removal Database::removeOwned(const std::string& table, int64_t id, in
 bool Database::giveNumbersBack(const std::string& table, int64_t id) {
   if (kind_ != DatabaseKind::Main) return true;
   std::vector<std::pair<std::string, std::string>> keys;  // key, field
-  sqlite3_stmt* st = statement("SELECT key, field FROM _numbers WHERE tbl = ?");
+  SqlStatement* st = statement("SELECT key, field FROM _numbers WHERE tbl = ?");
   if (!st) return false;
   {
     StatementUse use(st);
-    sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
+    st->bindText(1, table);
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-      keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                        reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    while ((rc = st->step()) == SQLITE_ROW)
+      keys.emplace_back(std::string(st->columnText(0)),
+                        std::string(st->columnText(1)));
     if (rc != SQLITE_DONE) return false;
   }
   for (const auto& [key, field] : keys) {
-    sqlite3_stmt* back = statement("UPDATE _numbers SET high = high - step WHERE tbl = ?1 AND key = ?2 "
+    SqlStatement* back = statement("UPDATE _numbers SET high = high - step WHERE tbl = ?1 AND key = ?2 "
                                    "AND high = (SELECT " + quoteName(field) + " FROM " +
                                    quoteName(table) + " WHERE _id = ?3)");
     if (!back) return false;
     StatementUse use(back);
-    sqlite3_bind_text(back, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(back, 2, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(back, 3, id);
-    if (sqlite3_step(back) != SQLITE_DONE) return false;
+    back->bindText(1, table);
+    back->bindText(2, key);
+    back->bindInt64(3, id);
+    if (back->step() != SQLITE_DONE) return false;
   }
   return true;
 }
 
 Status Database::removeHalfMade(const std::string& table, int64_t id, int* code) {
   auto failed = [&](std::string_view what) {
-    int c = failureCode(sqlite3_extended_errcode(db_), what);
+    int c = failureCode(errorCode(), what);
     if (code) *code = c;
     return Status::Failed;
   };
@@ -980,14 +1025,14 @@ Status Database::removeHalfMade(const std::string& table, int64_t id, int* code)
 void Database::removeHalfMadeRecords() {
   auto deadMarks = [&] {
     std::vector<std::pair<std::string, int64_t>> dead;
-    sqlite3_stmt* st = statement("SELECT tbl, id, owner FROM _primed");
+    SqlStatement* st = statement("SELECT tbl, id, owner FROM _primed");
     if (!st) return dead;
     StatementUse use(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      std::string owner = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+    while (st->step() == SQLITE_ROW) {
+      std::string owner = std::string(st->columnText(2));
       if (!processRunning(owner))
-        dead.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                          sqlite3_column_int64(st, 1));
+        dead.emplace_back(std::string(st->columnText(0)),
+                          st->columnInt64(1));
     }
     return dead;
   };
@@ -999,7 +1044,7 @@ void Database::removeHalfMadeRecords() {
   if (ok && commit() == Status::Ok) {
     noteWrite();
   } else {
-    if (ok) failureCode(sqlite3_extended_errcode(db_), "removing half-made records");
+    if (ok) failureCode(errorCode(), "removing half-made records");
     rollback();
   }
 }
@@ -1013,14 +1058,14 @@ Status Database::failure(int rc, std::string_view what, int* code) {
 
 Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
   endSnapshot();
-  sqlite3_stmt* st = statement("INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)");
-  int rc = st ? SQLITE_OK : sqlite3_extended_errcode(db_);
+  SqlStatement* st = statement("INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)");
+  int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);
-    sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 2, id);
-    sqlite3_bind_text(st, 3, ownProcess().c_str(), int(ownProcess().size()), SQLITE_STATIC);
-    rc = sqlite3_step(st);
+    st->bindText(1, table);
+    st->bindInt64(2, id);
+    st->bindText(3, ownProcess());
+    rc = st->step();
   }
   if (rc == SQLITE_DONE) return Status::Ok;
   return failure(rc, "marking a primed record", code);
@@ -1028,13 +1073,13 @@ Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
 
 Status Database::unmarkPrimed(const std::string& table, int64_t id, int* code) {
   endSnapshot();
-  sqlite3_stmt* st = statement("DELETE FROM _primed WHERE tbl = ? AND id = ?");
-  int rc = st ? SQLITE_OK : sqlite3_extended_errcode(db_);
+  SqlStatement* st = statement("DELETE FROM _primed WHERE tbl = ? AND id = ?");
+  int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);
-    sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 2, id);
-    rc = sqlite3_step(st);
+    st->bindText(1, table);
+    st->bindInt64(2, id);
+    rc = st->step();
   }
   if (rc == SQLITE_DONE) return Status::Ok;
   return failure(rc, "unmarking a primed record", code);
@@ -1043,12 +1088,12 @@ Status Database::unmarkPrimed(const std::string& table, int64_t id, int* code) {
 Status Database::unmarkAllPrimed(const std::string& table, int* code) {
   if (kind_ != DatabaseKind::Main) return Status::Ok;  // work files have no marks
   endSnapshot();
-  sqlite3_stmt* st = statement("DELETE FROM _primed WHERE tbl = ?");
-  int rc = st ? SQLITE_OK : sqlite3_extended_errcode(db_);
+  SqlStatement* st = statement("DELETE FROM _primed WHERE tbl = ?");
+  int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);
-    sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
-    rc = sqlite3_step(st);
+    st->bindText(1, table);
+    rc = st->step();
   }
   if (rc == SQLITE_DONE) return Status::Ok;
   return failure(rc, "unmarking an emptied table's records", code);
@@ -1058,14 +1103,14 @@ Status Database::numberHandedOut(const std::string& table, std::string_view key,
                                  int* code) {
   high = 0;
   if (kind_ != DatabaseKind::Main) return Status::Ok;
-  sqlite3_stmt* st = statement("SELECT high FROM _numbers WHERE tbl = ? AND key = ?");
-  int rc = st ? SQLITE_OK : sqlite3_extended_errcode(db_);
+  SqlStatement* st = statement("SELECT high FROM _numbers WHERE tbl = ? AND key = ?");
+  int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);
-    sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
-    rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) high = sqlite3_column_int64(st, 0);
+    st->bindText(1, table);
+    st->bindText(2, key);
+    rc = st->step();
+    if (rc == SQLITE_ROW) high = st->columnInt64(0);
   }
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return Status::Ok;
   return failure(rc, "reading the number handed out", code);
@@ -1076,18 +1121,18 @@ Status Database::keepNumberHandedOut(const std::string& table, std::string_view 
                                      int* code) {
   if (kind_ != DatabaseKind::Main) return Status::Ok;
   endSnapshot();
-  sqlite3_stmt* st = statement(
+  SqlStatement* st = statement(
       "INSERT INTO _numbers(tbl, key, field, step, high) VALUES(?, ?, ?, ?, ?) "
       "ON CONFLICT(tbl, key) DO UPDATE SET high = max(high, excluded.high)");
-  int rc = st ? SQLITE_OK : sqlite3_extended_errcode(db_);
+  int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);
-    sqlite3_bind_text(st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, field.data(), int(field.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 4, step);
-    sqlite3_bind_int64(st, 5, high);
-    rc = sqlite3_step(st);
+    st->bindText(1, table);
+    st->bindText(2, key);
+    st->bindText(3, field);
+    st->bindInt64(4, step);
+    st->bindInt64(5, high);
+    rc = st->step();
   }
   if (rc == SQLITE_DONE) return Status::Ok;
   return failure(rc, "keeping the number handed out", code);
@@ -1095,22 +1140,24 @@ Status Database::keepNumberHandedOut(const std::string& table, std::string_view 
 
 // Switching a new file to WAL needs it alone for a moment, and SQLite does
 // not wait for that as it waits for a lock: another copy of the program
-// opening the same new file at the same moment is waited for here.
+// opening the same new file at the same moment is waited for here. The
+// embedded file's own, as are the schema's and the file's versions below
+// (PRAGMAs: a server's database keeps them otherwise).
 int Database::setWal() {
   auto until = std::chrono::steady_clock::now() + kLockRecovery;
   for (;;) {
     int rc = exec("PRAGMA journal_mode=WAL");
     if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) return rc;
-    if (std::chrono::steady_clock::now() > until) return sqlite3_extended_errcode(db_);
+    if (std::chrono::steady_clock::now() > until) return errorCode();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 
 int Database::schemaCookie() {
-  sqlite3_stmt* st = statement("PRAGMA schema_version");
+  SqlStatement* st = statement("PRAGMA schema_version");
   if (!st) return -1;
   StatementUse use(st);
-  return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+  return st->step() == SQLITE_ROW ? int(st->columnInt64(0)) : -1;
 }
 
 int Database::recentSchemaCookie() {
@@ -1143,34 +1190,71 @@ void Database::noteSchemaGood(const std::string& table) {
 }
 
 bool Database::hasTables() {
-  sqlite3_stmt* st = statement("SELECT EXISTS (SELECT 1 FROM sqlite_master)");
+  SqlStatement* st = statement("SELECT EXISTS (SELECT 1 FROM sqlite_master)");
   if (!st) return true;
   StatementUse use(st);
-  return sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 0;
+  return st->step() != SQLITE_ROW || int(st->columnInt64(0)) != 0;
 }
 
 int Database::schemaVersion() {
-  sqlite3_stmt* st = statement("PRAGMA user_version");
+  SqlStatement* st = statement("PRAGMA user_version");
   if (!st) return 0;
   StatementUse use(st);
-  return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+  return st->step() == SQLITE_ROW ? int(st->columnInt64(0)) : 0;
 }
 
-sqlite3_stmt* Database::statement(const std::string& sql) {
-  auto it = statements_.find(sql);
-  if (it != statements_.end()) return it->second;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
-                         nullptr) != SQLITE_OK) {
-    sqlite3_finalize(st);
-    return nullptr;
+int setSchemaVersion(Database& db, int version) {
+  return db.exec("PRAGMA user_version=" + std::to_string(version));
+}
+
+int unlinkIndexes(Database& db, const std::vector<std::string>& names) {
+  int version = 0;
+  if (SqlStatement* st = db.statement("PRAGMA schema_version")) {
+    StatementUse use(st);
+    if (st->step() == SQLITE_ROW) version = int(st->columnInt64(0));
   }
-  statements_.emplace(sql, st);
-  return st;
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "'" : ",'") + n + "'";
+  int rc = db.exec("PRAGMA writable_schema=ON");
+  if (rc == SQLITE_OK) rc = db.exec("DELETE FROM sqlite_master WHERE type='index' AND name IN (" + list + ")");
+  if (rc == SQLITE_OK) rc = db.exec("PRAGMA schema_version=" + std::to_string(version + 1));
+  db.exec("PRAGMA writable_schema=RESET");
+  return rc;
 }
 
-int Database::exec(const std::string& sql) {
-  return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+SqlStatement* Database::statement(const std::string& sql) {
+  auto it = statements_.find(sql);
+  if (it != statements_.end()) return it->second.get();
+  int rc = SQLITE_OK;
+  std::unique_ptr<SqlStatement> st = conn_->prepare(sql, rc);
+  if (!st) return nullptr;
+  return statements_.emplace(sql, std::move(st)).first->second.get();
+}
+
+int Database::exec(const std::string& sql) { return conn_->exec(sql); }
+
+// The embedded file's own: SQLite counts per statement the rows it sorted
+// and the steps of a whole table's scan; a server's plan is asked otherwise.
+bool Database::sortedOrScanned(SqlStatement* st) {
+  if (conn_->engine() != SqlEngine::File) return false;
+  sqlite3_stmt* file = static_cast<SqliteStatement*>(st)->sqlite();
+  bool sorted = sqlite3_stmt_status(file, SQLITE_STMTSTATUS_SORT, 1) > 0;
+  bool scanned = sqlite3_stmt_status(file, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1) > 0;
+  return sorted || scanned;
+}
+
+// The embedded file's own: the aggregate is a function of the program's
+// registered on the file's connection, given the sums by pointer; a server
+// groups by SQL.
+int Database::stepGroupSums(SqlStatement* st, int index, GroupSums& sums) {
+  if (conn_->engine() != SqlEngine::File) return SQLITE_MISUSE;
+  sqlite3_stmt* file = static_cast<SqliteStatement*>(st)->sqlite();
+  sqlite3_bind_pointer(file, index, &sums, kGroupSumsPointer, nullptr);
+  const int rc = st->step();
+  // The cached statement keeps no pointer to a local.
+  st->reset();
+  st->bindNull(index);
+  return rc;
 }
 
 void Database::endSnapshot() {
@@ -1185,6 +1269,7 @@ Status Database::begin(std::chrono::milliseconds wait, int* code) {
   endSnapshot();
   int rc;
   if (depth_ == 0) {
+    // The embedded file's own wait for the write lock.
     sqlite3_busy_timeout(db_, int(wait.count()));
     rc = exec("BEGIN IMMEDIATE");
     sqlite3_busy_timeout(db_, int(kWriteWait.count()));
@@ -1192,7 +1277,7 @@ Status Database::begin(std::chrono::milliseconds wait, int* code) {
     rc = exec("SAVEPOINT s" + std::to_string(depth_));
   }
   if (rc != SQLITE_OK) {
-    int result = sqlite3_extended_errcode(db_);
+    int result = errorCode();
     int c = failureCode(result, "begin");
     if (code) *code = c;
     Status s = statusOfSqlite(result);
@@ -1206,7 +1291,7 @@ Status Database::commit(int* code) {
   if (depth_ == 0) return Status::Ok;
   int rc = depth_ == 1 ? exec("COMMIT") : exec("RELEASE s" + std::to_string(depth_ - 1));
   if (rc != SQLITE_OK) {
-    int result = sqlite3_extended_errcode(db_);
+    int result = errorCode();
     int c = failureCode(result, "commit");
     if (code) *code = c;
     rollback();
@@ -1217,6 +1302,7 @@ Status Database::commit(int* code) {
   return Status::Ok;
 }
 
+// The embedded file's own: a server syncs its commits itself.
 bool Database::setSynced(bool synced) {
   if (depth_ != 0 || kind_ != DatabaseKind::Main || readOnly_) return false;
   return exec(synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL") == SQLITE_OK;
@@ -1229,7 +1315,7 @@ void Database::rollback() {
   cookie_ = -1;
   if (depth_ == 1) {
     // SQLite may have ended the transaction itself after an I/O error.
-    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    if (!conn_->autocommit()) exec("ROLLBACK");
   } else {
     std::string name = "s" + std::to_string(depth_ - 1);
     exec("ROLLBACK TO " + name);
@@ -1293,7 +1379,8 @@ void noteWrite() { processWrites.fetch_add(1, std::memory_order_release); }
 
 // The pager's count of the file's changes as of this connection's latest
 // read: it moves when a read finds the file changed by a commit of any
-// connection, its own included. Asked of the pager, without a statement.
+// connection, its own included. Asked of the pager, without a statement:
+// the embedded file's own, as are data_version and the commit hook below.
 uint32_t Database::readVersion() {
   unsigned int version = 0;
   sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
@@ -1333,11 +1420,11 @@ void Database::endWrites(bool clear) {
 // The file's version as "PRAGMA data_version" tells it: moved by the
 // commits of other connections only.
 bool Database::othersVersion(uint32_t& version) {
-  sqlite3_stmt* st = statement("PRAGMA data_version");
+  SqlStatement* st = statement("PRAGMA data_version");
   if (!st) return false;
   StatementUse use(st);
-  if (sqlite3_step(st) != SQLITE_ROW) return false;
-  version = uint32_t(sqlite3_column_int64(st, 0));
+  if (st->step() != SQLITE_ROW) return false;
+  version = uint32_t(st->columnInt64(0));
   return true;
 }
 
@@ -1367,7 +1454,7 @@ Database::Stamp Database::stamp(const WriteCount* table) {
   if (!table) table = &anyTableWrites();
   s.table = table->load(std::memory_order_acquire);
   // The connection's changes made around the file layer, and its rollbacks.
-  s.own = sqlite3_total_changes64(db_) - tracked_ + (rollbacks_ << 40);
+  s.own = conn_->totalChanges() - tracked_ + (rollbacks_ << 40);
   // A stamp whose version cannot be told never passes for unchanged.
   if (!pagerShift(s.pagerShift)) ++s.own;
   s.others = readVersion() + s.pagerShift;
@@ -1381,7 +1468,7 @@ bool Database::unchangedSince(Stamp& s, const WriteCount* table) {
   if (processWrites.load(std::memory_order_acquire) != s.process) return false;
   if (!table) table = &anyTableWrites();
   if (table->load(std::memory_order_acquire) != s.table) return false;
-  if (sqlite3_total_changes64(db_) - tracked_ + (rollbacks_ << 40) != s.own) return false;
+  if (conn_->totalChanges() - tracked_ + (rollbacks_ << 40) != s.own) return false;
   auto now = std::chrono::steady_clock::now();
   if (now - s.checked < kOtherProcessesLag) return true;
   // Any read brings the pager up to date with the file; this one is the
@@ -1408,11 +1495,11 @@ void Database::keep(const std::string& key, std::shared_ptr<const std::string> v
 }
 
 ReadSnapshot::ReadSnapshot(Database& db) {
-  if (!sqlite3_get_autocommit(db.handle())) return;
-  sqlite3_stmt* begin = db.statement("BEGIN");
+  if (!db.connection().autocommit()) return;
+  SqlStatement* begin = db.statement("BEGIN");
   if (!begin) return;
   StatementUse use(begin);
-  if (sqlite3_step(begin) != SQLITE_DONE) return;
+  if (begin->step() != SQLITE_DONE) return;
   db_ = &db;
   db.snapshot_ = this;
 }
@@ -1423,16 +1510,16 @@ void ReadSnapshot::end() {
   db_ = nullptr;
   db.snapshot_ = nullptr;
   // Ends a transaction that wrote nothing: nothing to sync, nothing to fail.
-  sqlite3_stmt* commit = db.statement("COMMIT");
+  SqlStatement* commit = db.statement("COMMIT");
   bool ended = false;
   if (commit) {
     StatementUse use(commit);
-    ended = sqlite3_step(commit) == SQLITE_DONE;
+    ended = commit->step() == SQLITE_DONE;
   }
-  if (!ended && !sqlite3_get_autocommit(db.handle())) db.exec("ROLLBACK");
+  if (!ended && !db.connection().autocommit()) db.exec("ROLLBACK");
 }
 
 StatementUse::~StatementUse() {
   // Parameters are not cleared: every use binds all of them again.
-  if (st_) sqlite3_reset(st_);
+  if (st_) st_->reset();
 }

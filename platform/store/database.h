@@ -17,6 +17,10 @@
 // one machine (it shares memory between them); the folder may not be on a
 // network share.
 //
+// The layer reads and writes through the engine's interface (SqlConnection,
+// sql_connection.h), the file's being SqliteConnection; what only the file
+// has (its log, its file controls, its PRAGMAs) is done in database.cpp alone.
+//
 // A connection belongs to one thread at a time: each thread has its own,
 // found by file path, opened on first use (or taken over from an ended
 // thread, for the main file) and kept until the thread ends. Statements are
@@ -36,11 +40,12 @@
 #include <vector>
 
 #include "platform/store/schema.h"
+#include "platform/store/sql_connection.h"
 #include "platform/store/store_status.h"
 
 struct FileImage;
+struct GroupSums;
 struct sqlite3;
-struct sqlite3_stmt;
 class ReadSnapshot;
 
 // The main database file's name in the current folder.
@@ -114,6 +119,10 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
+  // The engine's connection, which the layer's statements go through.
+  SqlConnection& connection() const { return *conn_; }
+  // The embedded file's own handle, for what only the file has (tests may
+  // drive it directly).
   sqlite3* handle() const { return db_; }
   const std::string& path() const { return path_; }
   DatabaseKind kind() const { return kind_; }
@@ -123,11 +132,14 @@ class Database {
   OpenOutcome outcome() const { return outcome_; }
 
   // A statement prepared once for this connection; null when the SQL fails
-  // (errorText() says why). Reset it after use (StatementUse does).
-  sqlite3_stmt* statement(const std::string& sql);
+  // (errorCode() and sqliteMessage() say why). Reset it after use
+  // (StatementUse does).
+  SqlStatement* statement(const std::string& sql);
   // Runs SQL without results; the SQLite result code.
   int exec(const std::string& sql);
-  // What SQLite said of the last failure, for the developer's log.
+  // The extended result code of the connection's last failure.
+  int errorCode() const;
+  // What the engine said of the last failure, for the developer's log.
   std::string sqliteMessage() const;
   // The runtime's error code for the last failure (`rc` its result code),
   // logging what SQLite said.
@@ -217,6 +229,15 @@ class Database {
   // The schema version the file says (PRAGMA user_version).
   int schemaVersion();
 
+  // Whether the statement's runs since this was last asked sorted their rows
+  // or scanned a table whole: an order no key serves.
+  bool sortedOrScanned(SqlStatement* st);
+  // Steps a statement of the group sums aggregate (group_sums.h) whose
+  // parameter `index` is the sums' pointer, adding its rows to `sums`; the
+  // result code of the step. The statement is reset and holds no pointer
+  // after.
+  int stepGroupSums(SqlStatement* st, int index, GroupSums& sums);
+
   // Records primed for a form (numbered and added before the user fills
   // them) are marked in the store's own bookkeeping with the process that
   // primed them, in the transaction that adds them; saving or giving one up
@@ -272,7 +293,8 @@ class Database {
 
   std::string path_;
   DatabaseKind kind_;
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<SqlConnection> conn_;
+  sqlite3* db_ = nullptr;  // conn_'s, the file's own
   bool readOnly_ = false;
   OpenOutcome outcome_ = OpenOutcome::ReadWrite;
   std::tuple<std::string, dev_t, ino_t> fileKey_;  // the main file as the process knows it
@@ -291,7 +313,7 @@ class Database {
   int64_t tracked_ = 0;
   void endWrites(bool clear);
   WriteCount& anyTableWrites();
-  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  std::unordered_map<std::string, std::unique_ptr<SqlStatement>> statements_;
   // The schema version as last asked, and when (cookie_ < 0: ask anew).
   int cookie_ = -1;
   std::chrono::steady_clock::time_point cookieAsked_;
@@ -326,13 +348,13 @@ class ReadSnapshot {
 // Resets a statement when the scope ends, ending its read of the file.
 class StatementUse {
  public:
-  explicit StatementUse(sqlite3_stmt* st) : st_(st) {}
+  explicit StatementUse(SqlStatement* st) : st_(st) {}
   ~StatementUse();
   StatementUse(const StatementUse&) = delete;
   StatementUse& operator=(const StatementUse&) = delete;
 
  private:
-  sqlite3_stmt* st_;
+  SqlStatement* st_;
 };
 
 // The main database file of the current folder, as an absolute path.

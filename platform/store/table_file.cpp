@@ -1,7 +1,5 @@
 #include "platform/store/table_file.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -11,7 +9,9 @@
 #include <random>
 #include <utility>
 
+#include "platform/store/file_schema.h"
 #include "platform/store/group_sums.h"
+#include "platform/store/sql_result.h"
 #include "platform/store/store_messages.h"
 
 namespace {
@@ -158,20 +158,19 @@ struct Inspection {
 bool inspect(Database& db, const TableSql& sql, const TableDesc& desc, Inspection& out) {
   out = Inspection{};
   std::map<std::string, std::string> indexes;
-  sqlite3_stmt* st = db.statement("SELECT type,name,sql FROM sqlite_master WHERE tbl_name=?");
+  SqlStatement* st = db.statement("SELECT type,name,sql FROM sqlite_master WHERE tbl_name=?");
   if (!st) return false;
   {
     StatementUse use(st);
-    sqlite3_bind_text(st, 1, sql.label.c_str(), int(sql.label.size()), SQLITE_STATIC);
+    st->bindText(1, sql.label);
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-      std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-      const unsigned char* text = sqlite3_column_text(st, 2);
+    while ((rc = st->step()) == kSqlRow) {
+      std::string type(st->columnText(0));
+      std::string name(st->columnText(1));
       if (type == "table") out.exists = true;
-      if (type == "index" && text) indexes[name] = reinterpret_cast<const char*>(text);
+      if (type == "index" && !st->columnNull(2)) indexes[name] = st->columnText(2);
     }
-    if (rc != SQLITE_DONE) return false;
+    if (rc != kSqlDone) return false;
   }
   if (!out.exists) return true;
 
@@ -183,13 +182,13 @@ bool inspect(Database& db, const TableSql& sql, const TableDesc& desc, Inspectio
   for (auto& [name, text] : indexes) out.strayIndexes.push_back(name);
 
   std::vector<std::string> columns;
-  sqlite3_stmt* info = db.statement("SELECT name FROM pragma_table_info(?)");
+  SqlStatement* info = db.statement("SELECT name FROM pragma_table_info(?)");
   if (!info) return false;
   {
     StatementUse use(info);
-    sqlite3_bind_text(info, 1, sql.label.c_str(), int(sql.label.size()), SQLITE_STATIC);
-    while (sqlite3_step(info) == SQLITE_ROW)
-      columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(info, 0)));
+    info->bindText(1, sql.label);
+    while (info->step() == kSqlRow)
+      columns.emplace_back(std::string(info->columnText(0)));
   }
   for (size_t f = 0; f < desc.fields.size(); ++f)
     if (std::find(columns.begin(), columns.end(), desc.fields[f].name) == columns.end())
@@ -210,7 +209,7 @@ bool TableFile::ensureSchema() {
   }
   Inspection look;
   if (!inspect(db, *sql_, desc_, look)) {
-    setError(db.failureCode(sqlite3_extended_errcode(db.handle()), sql_->label));
+    setError(db.failureCode(db.errorCode(), sql_->label));
     storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
     return false;
   }
@@ -231,7 +230,7 @@ bool TableFile::ensureSchema() {
     // window that opens many tables tells nothing of each.
     const std::string create = "CREATE TABLE ";
     if (!look.exists && sql_->createTable.compare(0, create.size(), create) == 0 &&
-        db.exec("CREATE TEMP TABLE " + sql_->createTable.substr(create.size())) == SQLITE_OK) {
+        db.exec("CREATE TEMP TABLE " + sql_->createTable.substr(create.size())) == kSqlOk) {
       db.checkedTables.insert(sql_->label);
       return true;
     }
@@ -255,20 +254,20 @@ bool TableFile::ensureSchema() {
   }
   // Another thread or copy of the program may have done it meanwhile.
   if (!inspect(db, *sql_, desc_, look)) {
-    setError(db.failureCode(sqlite3_extended_errcode(db.handle()), sql_->label));
+    setError(db.failureCode(db.errorCode(), sql_->label));
     db.rollback();
     storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
     return false;
   }
   int keyError = 0;  // a damaged key that could not be built again
   if (!look.exists) {
-    bool ok = db.exec(sql_->createTable) == SQLITE_OK;
+    bool ok = db.exec(sql_->createTable) == kSqlOk;
     for (size_t k = 0; ok && k < sql_->createIndex.size(); ++k)
-      ok = db.exec(sql_->createIndex[k]) == SQLITE_OK;
+      ok = db.exec(sql_->createIndex[k]) == kSqlOk;
     if (ok && db.schemaVersion() == 0)
-      ok = db.exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)) == SQLITE_OK;
+      ok = setSchemaVersion(db, kSchemaVersion) == kSqlOk;
     if (!ok) {
-      setError(db.failureCode(sqlite3_extended_errcode(db.handle()), sql_->label));
+      setError(db.failureCode(db.errorCode(), sql_->label));
       db.rollback();
       storeMessage(FrameworkMessage::CreateFailed, displayName(), errorText_);
       return false;
@@ -283,12 +282,12 @@ bool TableFile::ensureSchema() {
       size_t end = create.find(',', at + 1);
       if (end == std::string::npos) end = create.size() - 1;
       std::string def = create.substr(at + 1, end - at - 1);
-      ok = ok && db.exec("ALTER TABLE " + sql_->table + " ADD COLUMN " + def) == SQLITE_OK;
+      ok = ok && db.exec("ALTER TABLE " + sql_->table + " ADD COLUMN " + def) == kSqlOk;
     }
     for (const std::string& name : look.strayIndexes)
-      ok = ok && db.exec("DROP INDEX " + quoted(name)) == SQLITE_OK;
+      ok = ok && db.exec("DROP INDEX " + quoted(name)) == kSqlOk;
     if (!ok) {
-      setError(db.failureCode(sqlite3_extended_errcode(db.handle()), sql_->label));
+      setError(db.failureCode(db.errorCode(), sql_->label));
       db.rollback();
       storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
       return false;
@@ -297,9 +296,9 @@ bool TableFile::ensureSchema() {
       db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k]));
       // A key that cannot be built (records repeating a unique key) is left
       // out; the others still are built.
-      if (db.exec("SAVEPOINT key") != SQLITE_OK) continue;
-      if (int rc = db.exec(sql_->createIndex[k]); rc != SQLITE_OK) {
-        keyError = db.failureCode(sqlite3_extended_errcode(db.handle()), sql_->indexNames[k]);
+      if (db.exec("SAVEPOINT key") != kSqlOk) continue;
+      if (int rc = db.exec(sql_->createIndex[k]); rc != kSqlOk) {
+        keyError = db.failureCode(db.errorCode(), sql_->indexNames[k]);
         db.exec("ROLLBACK TO key");
       }
       db.exec("RELEASE key");
@@ -327,7 +326,7 @@ bool TableFile::rebuildKeys(bool reportDamage) {
     storeMessage(FrameworkMessage::RebuildFailed, displayName(), statusText(Status::ReadOnly));
     return false;
   }
-  int lastResult = SQLITE_OK;
+  int lastResult = kSqlOk;
   auto rebuild = [&](bool unlinkDamaged) -> bool {
     int code = 0;
     if (db.begin(kWriteWait, &code) != Status::Ok) {
@@ -337,27 +336,14 @@ bool TableFile::rebuildKeys(bool reportDamage) {
     bool ok = true;
     if (unlinkDamaged) {
       // Dropping an index walks its pages to free them, which fails on the
-      // damaged ones. So the damaged indexes are taken out of the schema
-      // instead (their pages stay unused until the file is vacuumed), and the
-      // schema version is raised so every connection reads the schema again.
-      int version = 0;
-      if (sqlite3_stmt* st = db.statement("PRAGMA schema_version")) {
-        StatementUse use(st);
-        if (sqlite3_step(st) == SQLITE_ROW) version = sqlite3_column_int(st, 0);
-      }
-      std::string names;
-      for (const std::string& n : sql_->indexNames) names += (names.empty() ? "'" : ",'") + n + "'";
-      ok = db.exec("PRAGMA writable_schema=ON") == SQLITE_OK &&
-           db.exec("DELETE FROM sqlite_master WHERE type='index' AND name IN (" + names + ")") ==
-               SQLITE_OK &&
-           db.exec("PRAGMA schema_version=" + std::to_string(version + 1)) == SQLITE_OK;
-      db.exec("PRAGMA writable_schema=RESET");
+      // damaged ones: they are taken out of the schema instead.
+      ok = unlinkIndexes(db, sql_->indexNames) == kSqlOk;
     }
     for (size_t k = 0; ok && k < sql_->indexNames.size(); ++k)
-      ok = db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k])) == SQLITE_OK &&
-           db.exec(sql_->createIndex[k]) == SQLITE_OK;
+      ok = db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k])) == kSqlOk &&
+           db.exec(sql_->createIndex[k]) == kSqlOk;
     if (!ok) {
-      lastResult = sqlite3_extended_errcode(db.handle());
+      lastResult = db.errorCode();
       setError(db.failureCode(lastResult, sql_->label));
       db.rollback();
       return false;
@@ -597,7 +583,7 @@ void TableFile::keepImage() {
   imageRollbacks_ = db_ ? db_->rollbacks() : 0;
 }
 
-void TableFile::bindParam(sqlite3_stmt* st, int index, const Param& p, int limit) {
+void TableFile::bindParam(SqlStatement* st, int index, const Param& p, int limit) {
   switch (p.source) {
     case Param::Position:
       bindField(st, index, pos_.data(), sql_->columns[p.field]);
@@ -609,16 +595,16 @@ void TableFile::bindParam(sqlite3_stmt* st, int index, const Param& p, int limit
       bindField(st, index, high_.data(), sql_->columns[p.field]);
       break;
     case Param::Id:
-      sqlite3_bind_int64(st, index, posId_);
+      st->bindInt64(index, posId_);
       break;
     case Param::Limit:
-      sqlite3_bind_int(st, index, limit);
+      st->bindInt64(index, limit);
       break;
     case Param::Linked:
-      sqlite3_bind_int64(st, index, link_.values[size_t(p.field)].value_or(0));
+      st->bindInt64(index, link_.values[size_t(p.field)].value_or(0));
       break;
     case Param::LinkedValues:
-      sqlite3_bind_text(st, index, linkedValues_->data(), int(linkedValues_->size()), SQLITE_STATIC);
+      st->bindText(index, *linkedValues_);
       break;
   }
 }
@@ -626,25 +612,23 @@ void TableFile::bindParam(sqlite3_stmt* st, int index, const Param& p, int limit
 // Runs one read-ahead query into the batch; the rows it gave, or minus the
 // SQLite result code of a failure.
 int TableFile::runBatchQuery(const std::string& sql, const std::vector<Param>& params, int room) {
-  sqlite3_stmt* st = db_->statement(sql);
-  if (!st) return -sqlite3_extended_errcode(db_->handle());
+  SqlStatement* st = db_->statement(sql);
+  if (!st) return -db_->errorCode();
   StatementUse use(st);
   for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], room);
-  int got = 0, rc = SQLITE_DONE;
-  while (got < room && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+  int got = 0, rc = kSqlDone;
+  while (got < room && (rc = st->step()) == kSqlRow) {
     int slot = batchCount_ + got;
     readRecord(st, 2, batch_.data() + size_t(slot) * desc_.structSize, *sql_);
-    batchIds_[slot] = sqlite3_column_int64(st, 0);
-    batchVersions_[slot] = sqlite3_column_int64(st, 1);
+    batchIds_[slot] = st->columnInt64(0);
+    batchVersions_[slot] = st->columnInt64(1);
     ++got;
   }
-  if (got < room && rc != SQLITE_DONE) return -rc;
+  if (got < room && rc != kSqlDone) return -rc;
   batchCount_ += got;
   // A field order that makes SQLite sort the table, or scan it whole, is
   // read from a key set from now on.
-  bool sorted = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_SORT, 1) > 0;
-  bool scanned = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1) > 0;
-  if (orderKey_ < 0 && !fieldOrder_.empty() && (sorted || scanned)) orderSorts_ = true;
+  if (db_->sortedOrScanned(st) && orderKey_ < 0 && !fieldOrder_.empty()) orderSorts_ = true;
   return got;
 }
 
@@ -666,7 +650,7 @@ int TableFile::fillBatch(int direction) {
   // What the reader reads besides shares the snapshot of the records.
   std::optional<ReadSnapshot> snapshot;
   if (readAheadHook_ || linkSql_) snapshot.emplace(*db_);
-  if (int rc = readLinkedValues(); rc != SQLITE_OK) return -rc;
+  if (int rc = readLinkedValues(); rc != kSqlOk) return -rc;
   int n = fillRows(direction);
   if (n > 0 && readAheadHook_) readAheadHook_(n);
   return n;
@@ -769,36 +753,36 @@ std::string TableFile::partnersQuery(std::vector<Param>& params) const {
 
 namespace {
 
-// One value of a result column as JSON, as json_each gives it back.
-void appendJson(std::string& out, sqlite3_stmt* st, int column) {
-  switch (sqlite3_column_type(st, column)) {
-    case SQLITE_INTEGER:
-      out += std::to_string(sqlite3_column_int64(st, column));
-      return;
-    case SQLITE_FLOAT: {
-      char text[32];
-      std::snprintf(text, sizeof text, "%.17g", sqlite3_column_double(st, column));
-      out += text;
-      return;
-    }
-    case SQLITE_NULL:
-      out += "null";
-      return;
-    default:
-      break;
+// One value of a result column as JSON, as json_each gives it back; the
+// column's field says how it is held.
+void appendJson(std::string& out, SqlStatement* st, int column, const ColumnPlan& c) {
+  if (st->columnNull(column)) {
+    out += "null";
+    return;
+  }
+  if (c.type == FieldType::Real) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", st->columnDouble(column));
+    out += text;
+    return;
+  }
+  if (c.type != FieldType::Text && !c.wide) {
+    out += std::to_string(st->columnInt64(column));
+    return;
   }
   out += '"';
-  const auto* text = reinterpret_cast<const unsigned char*>(sqlite3_column_text(st, column));
-  for (const unsigned char* c = text; c && *c; ++c) {
-    if (*c == '"' || *c == '\\') {
+  for (char ch : c.wide ? st->columnBlob(column) : st->columnText(column)) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (u == 0) break;  // a text ends at its first zero byte, as C's do
+    if (u == '"' || u == '\\') {
       out += '\\';
-      out += char(*c);
-    } else if (*c < 0x20) {
+      out += ch;
+    } else if (u < 0x20) {
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", *c);
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
       out += escaped;
     } else {
-      out += char(*c);
+      out += ch;
     }
   }
   out += '"';
@@ -810,31 +794,32 @@ void appendJson(std::string& out, sqlite3_stmt* st, int column) {
 // changed: a list's reload runs several queries, each of which would
 // otherwise read them all, and builds its view anew.
 int TableFile::readLinkedValues() {
-  if (!linkSql_) return SQLITE_OK;
+  if (!linkSql_) return kSqlOk;
   std::vector<Param> params;
   const std::string sql = partnersQuery(params);
   std::string key = sql;
   for (const std::optional<int64_t>& v : link_.values) key += v ? "," + std::to_string(*v) : ",*";
   const WriteCount* partner = db_->tableWrites(linkSql_->table);
-  if ((linkedValues_ = db_->kept(key, partner))) return SQLITE_OK;
+  if ((linkedValues_ = db_->kept(key, partner))) return kSqlOk;
   ReadSnapshot snapshot(*db_);
   Database::Stamp stamp = db_->stamp(partner);
-  sqlite3_stmt* st = db_->statement(sql);
-  if (!st) return sqlite3_extended_errcode(db_->handle());
+  SqlStatement* st = db_->statement(sql);
+  if (!st) return db_->errorCode();
   StatementUse use(st);
   for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], 0);
+  const ColumnPlan& linked = linkSql_->columns[size_t(link_.link)];
   auto values = std::make_shared<std::string>("[");
   int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  while ((rc = st->step()) == kSqlRow) {
     if (values->size() > 1) *values += ',';
-    appendJson(*values, st, 0);
+    appendJson(*values, st, 0, linked);
   }
-  if (rc != SQLITE_DONE) return rc;
+  if (rc != kSqlDone) return rc;
   *values += ']';
   db_->sealStamp(stamp);
   db_->keep(key, values, stamp);
   linkedValues_ = std::move(values);
-  return SQLITE_OK;
+  return kSqlOk;
 }
 
 int TableFile::fillFromQuery(int direction) {
@@ -977,7 +962,7 @@ int TableFile::fillFromQuery(int direction) {
 // for as long as the file stays the version the key set was read from.
 
 bool TableFile::readKeySet() {
-  if (readLinkedValues() != SQLITE_OK) return false;
+  if (readLinkedValues() != kSqlOk) return false;
   std::vector<std::string> terms;
   std::vector<Param> params;
   rangeTerms(terms, params);
@@ -987,7 +972,7 @@ bool TableFile::readKeySet() {
   for (const KeyPart& p : fieldOrder_)
     sql += sql_->columnNames[p.field] + (p.descending ? " DESC," : ",");
   sql += "_id";
-  sqlite3_stmt* st = db_->statement(sql);
+  SqlStatement* st = db_->statement(sql);
   if (!st) return false;
   auto keys = std::make_unique<KeySet>();
   keys->stamp = db_->stamp(writes_);
@@ -995,8 +980,8 @@ bool TableFile::readKeySet() {
     StatementUse use(st);
     for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], 0);
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) keys->ids.push_back(sqlite3_column_int64(st, 0));
-    if (rc != SQLITE_DONE) return false;
+    while ((rc = st->step()) == kSqlRow) keys->ids.push_back(st->columnInt64(0));
+    if (rc != kSqlDone) return false;
   }
   db_->sealStamp(keys->stamp);
   keySet_ = std::move(keys);
@@ -1016,7 +1001,7 @@ int TableFile::compareWithPosition(size_t place, bool withId) {
                         : " WHEN " + c + "<? THEN -1 WHEN " + c + ">? THEN 1";
   }
   sql += " ELSE 0 END FROM " + sql_->table + " WHERE _id=?";
-  sqlite3_stmt* st = db_->statement(sql);
+  SqlStatement* st = db_->statement(sql);
   if (!st) return kNotServed;
   StatementUse use(st);
   int index = 1;
@@ -1025,9 +1010,9 @@ int TableFile::compareWithPosition(size_t place, bool withId) {
     bindField(st, index++, pos_.data(), sql_->columns[p.field]);
   }
   int64_t id = keySet_->ids[place];
-  sqlite3_bind_int64(st, index, id);
-  if (sqlite3_step(st) != SQLITE_ROW) return kNotServed;
-  int c = sqlite3_column_int(st, 0);
+  st->bindInt64(index, id);
+  if (st->step() != kSqlRow) return kNotServed;
+  int c = int(st->columnInt64(0));
   if (c == 0 && withId) c = id < posId_ ? -1 : id > posId_ ? 1 : 0;
   return c;
 }
@@ -1081,29 +1066,29 @@ int TableFile::fillFromKeySet(int direction) {
     stamp_ = db_->stamp(writes_);
     stampWatched();
     stamped_ = true;
-    int rc = SQLITE_OK;
+    int rc = kSqlOk;
     {
       ReadSnapshot snapshot(*db_);
       long place = placeInKeySet(direction);
-      sqlite3_stmt* st = place == kNotServed ? nullptr : db_->statement(sql_->selectById);
+      SqlStatement* st = place == kNotServed ? nullptr : db_->statement(sql_->selectById);
       const long size = long(keySet_->ids.size());
       for (; st && place >= 0 && place < size && batchCount_ < batchSize_; place += direction) {
         StatementUse use(st);
-        sqlite3_bind_int64(st, 1, keySet_->ids[size_t(place)]);
-        rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE) continue;  // gone meanwhile
-        if (rc != SQLITE_ROW) break;
-        rc = SQLITE_OK;
+        st->bindInt64(1, keySet_->ids[size_t(place)]);
+        rc = st->step();
+        if (rc == kSqlDone) continue;  // gone meanwhile
+        if (rc != kSqlRow) break;
+        rc = kSqlOk;
         readRecord(st, 2, batch_.data() + size_t(batchCount_) * desc_.structSize, *sql_);
-        batchIds_[batchCount_] = sqlite3_column_int64(st, 0);
-        batchVersions_[batchCount_] = sqlite3_column_int64(st, 1);
+        batchIds_[batchCount_] = st->columnInt64(0);
+        batchVersions_[batchCount_] = st->columnInt64(1);
         batchPlaces_[batchCount_] = int32_t(place);
         ++batchCount_;
       }
-      if (!st) rc = SQLITE_ABORT;
+      if (!st) rc = kSqlAbort;
       db_->sealStamp(stamp_);
     }
-    if (rc == SQLITE_OK && stamp_.sameAs(keySet_->stamp)) {
+    if (rc == kSqlOk && stamp_.sameAs(keySet_->stamp)) {
       keyBatchCount_ = batchCount_;
       return batchCount_;
     }
@@ -1117,10 +1102,10 @@ int TableFile::fillFromKeySet(int direction) {
 
 // ---- single records ---------------------------------------------------------------
 
-void TableFile::setHeldFrom(sqlite3_stmt* st) {
+void TableFile::setHeldFrom(SqlStatement* st) {
   readRecord(st, 2, record_, *sql_);
-  heldId_ = sqlite3_column_int64(st, 0);
-  heldVersion_ = sqlite3_column_int64(st, 1);
+  heldId_ = st->columnInt64(0);
+  heldVersion_ = st->columnInt64(1);
   keepImage();
 }
 
@@ -1137,18 +1122,18 @@ Status TableFile::get(int key) {
       if (k.kind == KeyKind::Duplicates) sql += " ORDER BY _id";
       sql += " LIMIT 1";
       byKey_[key] = db_->statement(sql);
-      if (!byKey_[key]) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+      if (!byKey_[key]) return failSqlite(db_->errorCode());
     }
-    sqlite3_stmt* st = byKey_[key];
+    SqlStatement* st = byKey_[key];
     StatementUse use(st);
     for (size_t i = 0; i < k.parts.size(); ++i)
       bindField(st, int(i) + 1, record_, sql_->columns[k.parts[i].field]);
-    int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
+    int rc = st->step();
+    if (rc == kSqlRow) {
       setHeldFrom(st);
       return Status::Ok;
     }
-    if (rc == SQLITE_DONE) return fail(Status::NotFound);
+    if (rc == kSqlDone) return fail(Status::NotFound);
     if (statusOfSqlite(rc) == Status::BadKey && attempt == 0 && rebuildKeys(true)) {
       byKey_[key] = nullptr;
       continue;
@@ -1168,16 +1153,16 @@ Status TableFile::getById(int64_t id) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (!byId_) {
     byId_ = db_->statement(sql_->selectById);
-    if (!byId_) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+    if (!byId_) return failSqlite(db_->errorCode());
   }
   StatementUse use(byId_);
-  sqlite3_bind_int64(byId_, 1, id);
-  int rc = sqlite3_step(byId_);
-  if (rc == SQLITE_ROW) {
+  byId_->bindInt64(1, id);
+  int rc = byId_->step();
+  if (rc == kSqlRow) {
     setHeldFrom(byId_);
     return Status::Ok;
   }
-  if (rc == SQLITE_DONE) return fail(Status::NotFound);
+  if (rc == kSqlDone) return fail(Status::NotFound);
   return failSqlite(rc);
 }
 
@@ -1190,25 +1175,25 @@ void TableFile::clearBuffer() { clearFields(record_, desc_); }
 
 int64_t TableFile::records() {
   if (ensureOpen() != Status::Ok) return 0;
-  sqlite3_stmt* st = db_->statement("SELECT count(*) FROM " + sql_->table);
+  SqlStatement* st = db_->statement("SELECT count(*) FROM " + sql_->table);
   if (!st) return 0;
   StatementUse use(st);
-  return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+  return st->step() == kSqlRow ? st->columnInt64(0) : 0;
 }
 
 int64_t TableFile::recordsInRange() {
-  if (ensureOpen() != Status::Ok || readLinkedValues() != SQLITE_OK) return 0;
+  if (ensureOpen() != Status::Ok || readLinkedValues() != kSqlOk) return 0;
   std::vector<std::string> terms;
   std::vector<Param> params;
   rangeTerms(terms, params);
   std::string sql = "SELECT count(*) FROM " + sql_->table + " WHERE 1";
   if (!orderCondition().empty()) sql += " AND " + orderCondition();
   for (const std::string& t : terms) sql += " AND " + t;
-  sqlite3_stmt* st = db_->statement(sql);
+  SqlStatement* st = db_->statement(sql);
   if (!st) return 0;
   StatementUse use(st);
   for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], 0);
-  return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+  return st->step() == kSqlRow ? st->columnInt64(0) : 0;
 }
 
 bool TableFile::summable(int field) const {
@@ -1217,7 +1202,7 @@ bool TableFile::summable(int field) const {
 }
 
 Status TableFile::rangeSum(RangeSum& range) {
-  if (int rc = readLinkedValues(); rc != SQLITE_OK) return failSqlite(rc);
+  if (int rc = readLinkedValues(); rc != kSqlOk) return failSqlite(rc);
   std::vector<std::string> terms;
   rangeTerms(terms, range.params);
   std::string where = " WHERE 1";
@@ -1231,30 +1216,30 @@ Status TableFile::rangeSum(RangeSum& range) {
   bool throughKey = false;
   if (!terms.empty()) {
     int64_t rows = 0;
-    if (sqlite3_stmt* st = db_->statement("SELECT (SELECT max(_id) FROM " + sql_->table + ")-(SELECT min(_id) FROM " +
+    if (SqlStatement* st = db_->statement("SELECT (SELECT max(_id) FROM " + sql_->table + ")-(SELECT min(_id) FROM " +
                                             sql_->table + ")+1")) {
       StatementUse use(st);
-      if (sqlite3_step(st) == SQLITE_ROW) rows = sqlite3_column_int64(st, 0);
+      if (st->step() == kSqlRow) rows = st->columnInt64(0);
     }
     const int64_t limit = rows / kKeySumShare;
     if (limit > 0) {
-      sqlite3_stmt* st =
+      SqlStatement* st =
           db_->statement("SELECT count(*) FROM (SELECT 1 FROM " + sql_->table + where + " LIMIT ?" +
                          std::to_string(range.params.size() + 1) + ")");
-      if (!st) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+      if (!st) return failSqlite(db_->errorCode());
       StatementUse use(st);
       bindRangeSum(st, range);
-      sqlite3_bind_int64(st, int(range.params.size()) + 1, limit);
-      int rc = sqlite3_step(st);
-      if (rc != SQLITE_ROW) return failSqlite(rc);
-      throughKey = sqlite3_column_int64(st, 0) < limit;
+      st->bindInt64(int(range.params.size()) + 1, limit);
+      int rc = st->step();
+      if (rc != kSqlRow) return failSqlite(rc);
+      throughKey = st->columnInt64(0) < limit;
     }
   }
   range.from = " FROM " + sql_->table + (throughKey ? "" : " NOT INDEXED") + where;
   return Status::Ok;
 }
 
-void TableFile::bindRangeSum(sqlite3_stmt* st, const RangeSum& range, int first) {
+void TableFile::bindRangeSum(SqlStatement* st, const RangeSum& range, int first) {
   for (size_t i = 0; i < range.params.size(); ++i) bindParam(st, first + int(i), range.params[i], 0);
 }
 
@@ -1265,13 +1250,13 @@ Status TableFile::sumInRange(int field, Decimal& total) {
   ReadSnapshot snapshot(*db_);
   RangeSum range;
   if (Status s = rangeSum(range); s != Status::Ok) return s;
-  sqlite3_stmt* st = db_->statement("SELECT sum(" + sql_->columnNames[field] + ")" + range.from);
-  if (!st) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+  SqlStatement* st = db_->statement("SELECT sum(" + sql_->columnNames[field] + ")" + range.from);
+  if (!st) return failSqlite(db_->errorCode());
   StatementUse use(st);
   bindRangeSum(st, range);
-  int rc = sqlite3_step(st);
-  if (rc != SQLITE_ROW) return failSqlite(rc);
-  total = Decimal::fromUnits(sqlite3_column_int64(st, 0), desc_.fields[size_t(field)].places);
+  int rc = st->step();
+  if (rc != kSqlRow) return failSqlite(rc);
+  total = Decimal::fromUnits(st->columnInt64(0), desc_.fields[size_t(field)].places);
   return Status::Ok;
 }
 
@@ -1291,18 +1276,14 @@ Status TableFile::sumsInRange(int field, const std::vector<int>& by, std::vector
   if (Status s = rangeSum(range); s != Status::Ok) return s;
   // The aggregate's pointer first: the range's unnumbered parameters that
   // follow take the numbers after it.
-  sqlite3_stmt* st = db_->statement(std::string("SELECT ") + kGroupSumsFunction + "(?1," + columns +
+  SqlStatement* st = db_->statement(std::string("SELECT ") + kGroupSumsFunction + "(?1," + columns +
                                     sql_->columnNames[field] + ")" + range.from);
-  if (!st) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+  if (!st) return failSqlite(db_->errorCode());
   StatementUse use(st);
   GroupSums groups;
-  sqlite3_bind_pointer(st, 1, &groups, kGroupSumsPointer, nullptr);
   bindRangeSum(st, range, 2);
-  const int rc = sqlite3_step(st);
-  // The cached statement keeps no pointer to a local.
-  sqlite3_reset(st);
-  sqlite3_bind_null(st, 1);
-  if (rc != SQLITE_ROW) return failSqlite(rc);
+  const int rc = db_->stepGroupSums(st, 1, groups);
+  if (rc != kSqlRow) return failSqlite(rc);
   const int places = desc_.fields[size_t(field)].places;
   for (GroupSums::Group& g : groups.groups)
     sums.push_back({std::move(g.values), Decimal::fromUnits(g.units, places), g.count});
@@ -1314,7 +1295,7 @@ Status TableFile::sumsInRange(int field, const std::vector<int>& by, std::vector
 // Counts a write of this table that took the connection's changes on from
 // `before`: read-aheads of this table are read again, those of others kept.
 void TableFile::counted(int64_t before) {
-  db_->wrote(*writes_, sqlite3_total_changes64(db_->handle()) - before);
+  db_->wrote(*writes_, db_->connection().totalChanges() - before);
 }
 
 Status TableFile::add() {
@@ -1324,15 +1305,15 @@ Status TableFile::add() {
   duplicateKey_ = -1;
   for (int attempt = 0;; ++attempt) {
     if (!insert_ && !(insert_ = db_->statement(sql_->insert)))
-      return failSqlite(sqlite3_extended_errcode(db_->handle()));
+      return failSqlite(db_->errorCode());
     StatementUse use(insert_);
-    const int64_t before = sqlite3_total_changes64(db_->handle());
+    const int64_t before = db_->connection().totalChanges();
     int64_t version = newVersion();
-    sqlite3_bind_int64(insert_, 1, version);
+    insert_->bindInt64(1, version);
     bindRecord(insert_, 2, record_, *sql_);
-    int rc = sqlite3_step(insert_);
-    if (rc == SQLITE_DONE) {
-      heldId_ = sqlite3_last_insert_rowid(db_->handle());
+    int rc = insert_->step();
+    if (rc == kSqlDone) {
+      heldId_ = db_->connection().lastInsertId();
       heldVersion_ = version;
       keepImage();
       counted(before);
@@ -1392,19 +1373,19 @@ Status TableFile::addQueued(const char* records, int count) {
       for (int i = 1; i < fields; ++i) row += ",?";
       row += ")";
       for (int i = 0; i < manyRows(); ++i) sql += (i ? "," : "") + row;
-      if (!(insertMany_ = db_->statement(sql))) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+      if (!(insertMany_ = db_->statement(sql))) return failSqlite(db_->errorCode());
     }
     StatementUse use(insertMany_);
-    const int64_t before = sqlite3_total_changes64(db_->handle());
+    const int64_t before = db_->connection().totalChanges();
     for (int i = 0; i < manyRows(); ++i) {
-      sqlite3_bind_int64(insertMany_, i * fields + 1, newVersion());
+      insertMany_->bindInt64(i * fields + 1, newVersion());
       bindRecord(insertMany_, i * fields + 2, records + size_t(done + i) * size, *sql_);
     }
-    const int rc = sqlite3_step(insertMany_);
+    const int rc = insertMany_->step();
     counted(before);
-    if (rc != SQLITE_DONE) {
+    if (rc != kSqlDone) {
       // The rows before the one refused are written.
-      failedAdd_ = done + int(sqlite3_changes(db_->handle()));
+      failedAdd_ = done + int(db_->connection().changes());
       std::memcpy(record_, records + size_t(failedAdd_) * size, size);
       return failSqlite(rc);
     }
@@ -1430,8 +1411,8 @@ Status TableFile::put() {
   duplicateKey_ = -1;
   for (int attempt = 0;; ++attempt) {
     std::string changed;
-    sqlite3_stmt* st = updateStatement(changed);
-    if (!st) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+    SqlStatement* st = updateStatement(changed);
+    if (!st) return failSqlite(db_->errorCode());
     StatementUse use(st);
     int n = 0;
     if (changed.empty()) {
@@ -1441,12 +1422,12 @@ Status TableFile::put() {
       for (size_t i = 0; i < changed.size(); ++i)
         if (changed[i] == '1') bindField(st, ++n, record_, sql_->columns[i]);
     }
-    sqlite3_bind_int64(st, n + 1, heldId_);
-    sqlite3_bind_int64(st, n + 2, heldVersion_);
-    const int64_t before = sqlite3_total_changes64(db_->handle());
-    int rc = sqlite3_step(st);
-    if (rc == SQLITE_DONE) {
-      if (sqlite3_changes(db_->handle()) != 1) return fail(Status::RecordChanged);
+    st->bindInt64(n + 1, heldId_);
+    st->bindInt64(n + 2, heldVersion_);
+    const int64_t before = db_->connection().totalChanges();
+    int rc = st->step();
+    if (rc == kSqlDone) {
+      if (db_->connection().changes() != 1) return fail(Status::RecordChanged);
       ++heldVersion_;
       keepImage();
       counted(before);
@@ -1460,7 +1441,7 @@ Status TableFile::put() {
 // The update of the fields that differ from the image, `changed` saying
 // which; every field (and `changed` empty) when the image is not known.
 // The version check stays as it is: only the written fields differ.
-sqlite3_stmt* TableFile::updateStatement(std::string& changed) {
+SqlStatement* TableFile::updateStatement(std::string& changed) {
   changed.clear();
   if (imageValid_ && image_.size() == desc_.structSize && imageRollbacks_ == db_->rollbacks()) {
     const char* now = static_cast<const char*>(record_);
@@ -1483,7 +1464,7 @@ sqlite3_stmt* TableFile::updateStatement(std::string& changed) {
   for (size_t i = 0; i < changed.size(); ++i)
     if (changed[i] == '1') sql += "," + sql_->columnNames[i] + "=?";
   sql += " WHERE _id=? AND _v=?";
-  sqlite3_stmt* st = db_->statement(sql);
+  SqlStatement* st = db_->statement(sql);
   if (st) partialUpdates_.emplace(changed, st);
   return st;
 }
@@ -1495,13 +1476,13 @@ Status TableFile::erase() {
   if (heldId_ == 0) return fail(Status::NoRecord);
   for (int attempt = 0;; ++attempt) {
     if (!delete_ && !(delete_ = db_->statement("DELETE FROM " + sql_->table + " WHERE _id=?")))
-      return failSqlite(sqlite3_extended_errcode(db_->handle()));
+      return failSqlite(db_->errorCode());
     StatementUse use(delete_);
-    sqlite3_bind_int64(delete_, 1, heldId_);
-    const int64_t before = sqlite3_total_changes64(db_->handle());
-    int rc = sqlite3_step(delete_);
-    if (rc == SQLITE_DONE) {
-      if (sqlite3_changes(db_->handle()) != 1) return fail(Status::NotFound);
+    delete_->bindInt64(1, heldId_);
+    const int64_t before = db_->connection().totalChanges();
+    int rc = delete_->step();
+    if (rc == kSqlDone) {
+      if (db_->connection().changes() != 1) return fail(Status::NotFound);
       heldId_ = heldVersion_ = 0;
       counted(before);
       return Status::Ok;
@@ -1515,9 +1496,9 @@ Status TableFile::empty() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (db_->readOnly()) return fail(Status::ReadOnly);
   db_->endSnapshot();
-  const int64_t before = sqlite3_total_changes64(db_->handle());
+  const int64_t before = db_->connection().totalChanges();
   int rc = db_->exec("DELETE FROM " + sql_->table);
-  if (rc != SQLITE_OK) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+  if (rc != kSqlOk) return failSqlite(db_->errorCode());
   int code = 0;
   if (Status s = db_->unmarkAllPrimed(sql_->label, &code); s != Status::Ok) {
     setError(code);
@@ -1534,13 +1515,13 @@ Status TableFile::eraseId(int64_t id) {
   if (db_->readOnly()) return fail(Status::ReadOnly);
   db_->endSnapshot();
   if (!delete_ && !(delete_ = db_->statement("DELETE FROM " + sql_->table + " WHERE _id=?")))
-    return failSqlite(sqlite3_extended_errcode(db_->handle()));
+    return failSqlite(db_->errorCode());
   StatementUse use(delete_);
-  sqlite3_bind_int64(delete_, 1, id);
-  const int64_t before = sqlite3_total_changes64(db_->handle());
-  int rc = sqlite3_step(delete_);
-  if (rc != SQLITE_DONE) return failSqlite(rc);
-  if (sqlite3_changes(db_->handle()) != 1) return fail(Status::NotFound);
+  delete_->bindInt64(1, id);
+  const int64_t before = db_->connection().totalChanges();
+  int rc = delete_->step();
+  if (rc != kSqlDone) return failSqlite(rc);
+  if (db_->connection().changes() != 1) return fail(Status::NotFound);
   if (id == heldId_) heldId_ = heldVersion_ = 0;
   counted(before);
   return Status::Ok;
@@ -1557,14 +1538,14 @@ Status TableFile::highest(int key, int component, int64_t& value) {
                     sql_->table + " WHERE 1";
   if (!sql_->keyCondition[key].empty()) sql += " AND " + sql_->keyCondition[key];
   for (int i = 0; i < component; ++i) sql += " AND " + sql_->columnNames[k.parts[i].field] + "=?";
-  sqlite3_stmt* st = db_->statement(sql);
-  if (!st) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+  SqlStatement* st = db_->statement(sql);
+  if (!st) return failSqlite(db_->errorCode());
   StatementUse use(st);
   for (int i = 0; i < component; ++i)
     bindField(st, i + 1, record_, sql_->columns[k.parts[i].field]);
-  int rc = sqlite3_step(st);
-  if (rc != SQLITE_ROW) return failSqlite(rc);
-  value = sqlite3_column_int64(st, 0);
+  int rc = st->step();
+  if (rc != kSqlRow) return failSqlite(rc);
+  value = st->columnInt64(0);
   return Status::Ok;
 }
 

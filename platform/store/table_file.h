@@ -291,7 +291,7 @@ class TableFile {
   };
   Status rangeSum(RangeSum& range);
   // Binds the range's parameters from number `first` on.
-  void bindRangeSum(sqlite3_stmt* st, const RangeSum& range, int first = 1);
+  void bindRangeSum(SqlStatement* st, const RangeSum& range, int first = 1);
   bool summable(int field) const;
   int fillFromKeySet(int direction);
   bool readKeySet();
@@ -299,13 +299,13 @@ class TableFile {
   int compareWithPosition(size_t place, bool withId);
   void forgetKeySet();
   int runBatchQuery(const std::string& sql, const std::vector<Param>& params, int room);
-  void bindParam(sqlite3_stmt* st, int index, const Param& p, int limit);
+  void bindParam(SqlStatement* st, int index, const Param& p, int limit);
   void take(int slot);
   void dropBatch() { batchCount_ = batchNext_ = 0; }
-  void setHeldFrom(sqlite3_stmt* st);
+  void setHeldFrom(SqlStatement* st);
   void counted(int64_t before);
   void keepImage();
-  sqlite3_stmt* updateStatement(std::string& changed);
+  SqlStatement* updateStatement(std::string& changed);
   int findDuplicateKey(const std::string& message) const;
   const std::vector<KeyPart>& orderParts() const;
   bool orderUnique() const;
@@ -373,15 +373,15 @@ class TableFile {
   int errorCode_ = 0;
   std::string errorText_;
 
-  sqlite3_stmt* insert_ = nullptr;
-  sqlite3_stmt* insertMany_ = nullptr;  // kManyRows() records a statement
+  SqlStatement* insert_ = nullptr;
+  SqlStatement* insertMany_ = nullptr;  // kManyRows() records a statement
   std::vector<char> queued_;             // records queued by queueAdd()
   int queuedCount_ = 0;
   int failedAdd_ = 0;
-  sqlite3_stmt* update_ = nullptr;
+  SqlStatement* update_ = nullptr;
   // Updates of some fields, by which fields ('1' changed, '0' not).
-  std::unordered_map<std::string, sqlite3_stmt*> partialUpdates_;
-  sqlite3_stmt* delete_ = nullptr;
-  sqlite3_stmt* byId_ = nullptr;
-  std::vector<sqlite3_stmt*> byKey_;
+  std::unordered_map<std::string, SqlStatement*> partialUpdates_;
+  SqlStatement* delete_ = nullptr;
+  SqlStatement* byId_ = nullptr;
+  std::vector<SqlStatement*> byKey_;
 };

@@ -1,13 +1,15 @@
 #include "platform/store/table_sql.h"
 
-#include <sqlite3.h>
-
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 
 #include "platform/runtime/codepage.h"
+#include "platform/store/record_columns.h"
+#include "platform/store/sql_connection.h"
 
 namespace {
 
@@ -62,21 +64,6 @@ const char* zeroLiteral(const ColumnPlan& c) {
   if (c.type == FieldType::Text) return "''";
   if (c.type == FieldType::Decimal && c.wide) return "x'80000000000000000000000000000000'";
   return "0";
-}
-
-void wideToBytes(Decimal::Units v, unsigned char out[16]) {
-  unsigned __int128 u =
-      static_cast<unsigned __int128>(v) ^ (static_cast<unsigned __int128>(1) << 127);
-  for (int i = 15; i >= 0; --i) {
-    out[i] = static_cast<unsigned char>(u & 0xff);
-    u >>= 8;
-  }
-}
-
-Decimal::Units wideFromBytes(const unsigned char* in) {
-  unsigned __int128 u = 0;
-  for (int i = 0; i < 16; ++i) u = (u << 8) | in[i];
-  return static_cast<Decimal::Units>(u ^ (static_cast<unsigned __int128>(1) << 127));
 }
 
 }  // namespace
@@ -151,101 +138,31 @@ std::shared_ptr<const TableSql> tableSql(const TableDesc& desc) {
   return plan;
 }
 
-void bindField(sqlite3_stmt* st, int index, const void* record, const ColumnPlan& c) {
-  const char* p = static_cast<const char*>(record) + c.offset;
-  switch (c.type) {
-    case FieldType::Byte:
-      sqlite3_bind_int(st, index, *reinterpret_cast<const Byte*>(p));
-      break;
-    case FieldType::Short:
-      sqlite3_bind_int(st, index, *reinterpret_cast<const Short*>(p));
-      break;
-    case FieldType::Long:
-      sqlite3_bind_int(st, index, *reinterpret_cast<const Long*>(p));
-      break;
-    case FieldType::Date:
-      sqlite3_bind_int(st, index, reinterpret_cast<const Date*>(p)->number());
-      break;
-    case FieldType::Time:
-      sqlite3_bind_int(st, index, reinterpret_cast<const Time*>(p)->value());
-      break;
-    case FieldType::Real:
-      sqlite3_bind_double(st, index, *reinterpret_cast<const Real*>(p));
-      break;
-    case FieldType::Decimal: {
-      Decimal::Units v;
-      std::memcpy(&v, p, sizeof v);
-      if (c.wide) {
-        unsigned char bytes[16];
-        wideToBytes(v, bytes);
-        sqlite3_bind_blob(st, index, bytes, 16, SQLITE_TRANSIENT);
-      } else {
-        sqlite3_bind_int64(st, index, static_cast<sqlite3_int64>(v));
-      }
-      break;
-    }
-    case FieldType::Text: {
-      const std::string_view text = clipBlanks({p, size_t(c.width)});
-      sqlite3_bind_text(st, index, text.data(), int(text.size()), SQLITE_STATIC);
-      break;
-    }
-    default:
-      sqlite3_bind_null(st, index);
-      break;
-  }
+// A wide decimal's bytes, kept for the thread under the parameter's number:
+// a statement is stepped right after its parameters are bound, before
+// another binds one under the same number.
+static void bindWide(SqlStatement& st, int index, Decimal::Units v) {
+  thread_local std::deque<std::array<unsigned char, 16>> kept;
+  while (kept.size() <= size_t(index)) kept.emplace_back();
+  unsigned char* bytes = kept[size_t(index)].data();
+  wideToBytes(v, bytes);
+  st.bindBlob(index, {reinterpret_cast<const char*>(bytes), 16});
 }
 
-void readField(sqlite3_stmt* st, int column, void* record, const ColumnPlan& c) {
-  char* p = static_cast<char*>(record) + c.offset;
-  switch (c.type) {
-    case FieldType::Byte:
-      *reinterpret_cast<Byte*>(p) = static_cast<Byte>(sqlite3_column_int(st, column));
-      break;
-    case FieldType::Short:
-      *reinterpret_cast<Short*>(p) = static_cast<Short>(sqlite3_column_int(st, column));
-      break;
-    case FieldType::Long:
-      *reinterpret_cast<Long*>(p) = static_cast<Long>(sqlite3_column_int(st, column));
-      break;
-    case FieldType::Date:
-      *reinterpret_cast<Date*>(p) = Date(static_cast<int32_t>(sqlite3_column_int(st, column)));
-      break;
-    case FieldType::Time:
-      *reinterpret_cast<Time*>(p) = Time(static_cast<int32_t>(sqlite3_column_int(st, column)));
-      break;
-    case FieldType::Real:
-      *reinterpret_cast<Real*>(p) = sqlite3_column_double(st, column);
-      break;
-    case FieldType::Decimal: {
-      Decimal::Units v = 0;
-      if (c.wide) {
-        if (sqlite3_column_bytes(st, column) == 16)
-          v = wideFromBytes(static_cast<const unsigned char*>(sqlite3_column_blob(st, column)));
-      } else {
-        v = sqlite3_column_int64(st, column);
-      }
-      std::memcpy(p, &v, sizeof v);
-      break;
-    }
-    case FieldType::Text: {
-      const unsigned char* text = sqlite3_column_text(st, column);
-      size_t n = static_cast<size_t>(sqlite3_column_bytes(st, column));
-      if (n > size_t(c.width)) n = size_t(c.width);
-      if (n) std::memcpy(p, text, n);
-      std::memset(p + n, ' ', size_t(c.width) - n);
-      break;
-    }
-    default:
-      break;
-  }
+void bindField(SqlStatement* st, int index, const void* record, const ColumnPlan& c) {
+  bindColumnField(*st, index, record, c);
 }
 
-void bindRecord(sqlite3_stmt* st, int first, const void* record, const TableSql& t) {
-  for (size_t i = 0; i < t.columns.size(); ++i) bindField(st, first + int(i), record, t.columns[i]);
+void readField(SqlStatement* st, int column, void* record, const ColumnPlan& c) {
+  readColumnField(*st, column, record, c);
 }
 
-void readRecord(sqlite3_stmt* st, int first, void* record, const TableSql& t) {
-  for (size_t i = 0; i < t.columns.size(); ++i) readField(st, first + int(i), record, t.columns[i]);
+void bindRecord(SqlStatement* st, int first, const void* record, const TableSql& t) {
+  for (size_t i = 0; i < t.columns.size(); ++i) bindColumnField(*st, first + int(i), record, t.columns[i]);
+}
+
+void readRecord(SqlStatement* st, int first, void* record, const TableSql& t) {
+  for (size_t i = 0; i < t.columns.size(); ++i) readColumnField(*st, first + int(i), record, t.columns[i]);
 }
 
 void copyField(void* to, const void* from, const ColumnPlan& c) {

@@ -33,7 +33,7 @@
 
 #include "platform/store/schema.h"
 
-struct sqlite3_stmt;
+class SqlStatement;
 
 // The collation of text columns: the runtime's Russian order, case-sensitive.
 inline constexpr const char* kRussianCollation = "RU";
@@ -78,13 +78,14 @@ const TableDesc& baseTable(const TableDesc& desc);
 
 // One field of a record to a statement parameter, and a result column back
 // into a record. Texts are bound without a copy: the record must not change
-// until the statement has been stepped.
-void bindField(sqlite3_stmt* st, int index, const void* record, const ColumnPlan& c);
-void readField(sqlite3_stmt* st, int column, void* record, const ColumnPlan& c);
+// until the statement has been stepped. (sqlite_connection.h has the same
+// for a bare SQLite statement.)
+void bindField(SqlStatement* st, int index, const void* record, const ColumnPlan& c);
+void readField(SqlStatement* st, int column, void* record, const ColumnPlan& c);
 
 // Every field, from parameter `first` on / from result column `first` on.
-void bindRecord(sqlite3_stmt* st, int first, const void* record, const TableSql& t);
-void readRecord(sqlite3_stmt* st, int first, void* record, const TableSql& t);
+void bindRecord(SqlStatement* st, int first, const void* record, const TableSql& t);
+void readRecord(SqlStatement* st, int first, void* record, const TableSql& t);
 
 // Copies the bytes of one field from one record to another of the table.
 void copyField(void* to, const void* from, const ColumnPlan& c);

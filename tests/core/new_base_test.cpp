@@ -55,9 +55,9 @@ class NewBase : public TablesTest {
   static int synchronous() {
     TableObject& table = TableOf(SetUpTable);
     EXPECT_EQ(table.useFile(), Status::Ok);
-    sqlite3_stmt* st = table.file().database()->statement("PRAGMA synchronous");
+    SqlStatement* st = table.file().database()->statement("PRAGMA synchronous");
     StatementUse use(st);
-    return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    return st->step() == SQLITE_ROW ? int(st->columnInt64(0)) : -1;
   }
 };
 

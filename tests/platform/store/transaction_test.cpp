@@ -159,9 +159,9 @@ TEST_F(TransactionTest, InnerTransactionRollsBackOnlyItsOwnWrites) {
 // posting survives a power cut).
 TEST_F(TransactionTest, UnsyncedCommitsAreWholeAndLaterOnesAreSyncedAgain) {
   auto synchronous = [&] {
-    sqlite3_stmt* st = docs.database()->statement("PRAGMA synchronous");
+    SqlStatement* st = docs.database()->statement("PRAGMA synchronous");
     StatementUse use(st);
-    return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    return st->step() == SQLITE_ROW ? int(st->columnInt64(0)) : -1;
   };
   auto seenElsewhere = [] {
     int64_t seen = -1;
