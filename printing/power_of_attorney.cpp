@@ -82,6 +82,7 @@ void Report_Dover(const ThreadParams& params) {
   std::string title = "Доверенность № " + (doc.DOV_N ? number : std::string("_______"));
   form.setJobName("Доверенность  № " + number + " от " + std::string(stripBlanks(FormText("d6.", doc.DOV_D))) +
                   " г.");
+  std::string sheetOf = SheetsDocument("Доверенность", doc.DOV_N, doc.DOV_D);
   std::string quantity;
   // A power of attorney gives the right to receive goods, never to hand
   // them back.
@@ -200,6 +201,7 @@ void Report_Dover(const ThreadParams& params) {
   closing.line({1550, 1220, 1500, 0});
   WholeName(closing, &accountant, {3150, 1050, kWidth - 3150, 160});
   table.continueOnEveryPage(layout, 260, true);
+  NameLaterPages(layout, &sheetOf, kWidth);
 
   form.run(layout, lines,
            {.line = [&] {
