@@ -32,6 +32,7 @@ struct Form {
   Procedure form;
   std::vector<std::string> params;  // "<doc>" the document's number
   const char* document;             // how its later pages name the document
+  bool total = true;                // prints the document's total in figures
 };
 
 const Form kForms[] = {
@@ -41,12 +42,12 @@ const Form kForms[] = {
     {"waybill", Report_Nakl, {"<doc>", "1", "0"}, "Накладная № 77 от 25.12.2024 г."},
     {"transport waybill", Report_Nakl, {"<doc>", "2", "0"}, "Транспортная накладная № 77 от 25.12.2024 г."},
     {"waybill as a check", Report_Nakl, {"<doc>", "3", "0"}, "Товарный чек № 77 от 25.12.2024 г."},
-    {"release note", Report_Nakl2, {"<doc>", "0"}, "Накладная № 77 от 25.12.2024 г."},
+    {"release note", Report_Nakl2, {"<doc>", "0"}, "Накладная № 77 от 25.12.2024 г.", false},
     {"sales check", Report_TCheck, {"<doc>", "0"}, "Товарный чек № 77 от 25.12.2024 г."},
     {"TORG-12", Report_TNakl, {"<doc>", "0"}, "Товарная накладная № 77 от 25.12.2024 г."},
     {"acceptance act", Report_AktWork, {"<doc>", "0"}, "Акт приема-сдачи работы № 77 от 25.12.2024 г."},
-    {"warranty card", Report_Garant, {"<doc>", "0"}, "Гарантийный талон № 77 от 25.12.2024 г."},
-    {"power of attorney M-2", Report_Dover, {"<doc>"}, "Доверенность № 123456 от 25.12.2024 г."},
+    {"warranty card", Report_Garant, {"<doc>", "0"}, "Гарантийный талон № 77 от 25.12.2024 г.", false},
+    {"power of attorney M-2", Report_Dover, {"<doc>"}, "Доверенность № 123456 от 25.12.2024 г.", false},
 };
 
 class DocumentLengths : public PrintedFormTest {
@@ -171,9 +172,11 @@ class DocumentLengths : public PrintedFormTest {
       // The total as the document holds it, to the kopeck.
       ASSERT_EQ(Decimal(shet.rec.S1), total);
     });
+    total_ = total.toString();
     return doc;
   }
-  // Prints every form of `doc`: the page check, and the later pages named.
+  // Prints every form of `doc`: the page check, the later pages named, and
+  // the total in figures, the lines' sum to the kopeck.
   void printEveryForm(Long doc, bool manyPages) {
     for (const Form& f : kForms) {
       SCOPED_TRACE(f.name);
@@ -189,8 +192,15 @@ class DocumentLengths : public PrintedFormTest {
         EXPECT_EQ(named, page.number > 1) << "page " << page.number;
         EXPECT_EQ(sheet, page.number > 1) << "page " << page.number;
       }
+      std::string figures;
+      for (const report::Page& page : pages)
+        for (const report::Item* t : textsOf(page))
+          for (char c : t->text)
+            if (c != ' ') figures += c;
+      if (f.total) EXPECT_NE(figures.find(total_), std::string::npos) << total_;
     }
   }
+  std::string total_;  // the document's total as its figures print, "474.30"
   Long own_ = 0, buyer_ = 0, director_ = 0, accountant_ = 0, storekeeper_ = 0, goods_ = 0;
 };
 
