@@ -105,7 +105,9 @@ bool PriceTags::record(ReportEngine& engine) {
   // The report font's line width is for the rules, not the tag's frame.
   layout.setLineWidth(frame_, 0);
   const Decimal price = CalcPriceVid(formula_, false).kind;
-  unit_ = "Цена за " + Ediniza().rec.NAME.str();
+  // An item without a unit is priced without one, not "Цена за" and nothing.
+  const std::string unit = Ediniza().rec.NAME.str();
+  unit_ = unit.empty() ? "Цена" : "Цена за " + unit;
   const Decimal whole = price.truncated(0);
   roubles_ = whole;
   // The kopecks to as many places as the settings price to, so that the

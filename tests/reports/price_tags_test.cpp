@@ -113,6 +113,19 @@ TEST_F(PriceTagsTest, TheWidestPriceStaysInsideItsBoxesAndTheFrame) {
   }
 }
 
+// A tag prices its item per its own unit, and an item without one per
+// nothing: no "Цена за" left hanging, no unit taken from the tag before.
+TEST_F(PriceTagsTest, AnItemWithoutAUnitIsPricedWithoutOne) {
+  addEnterprise();
+  const Long unit = addUnit("Штука", "шт");
+  addGoods("Болт", [&](TovarRecord& t) { t.ED = unit; });
+  addGoods("Доставка");
+  const auto lines = textLines(tagPages(4, {.tab = 1}));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Цена за шт"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Цена"), 1);
+  EXPECT_FALSE(holds(lines, "Цена за"));
+}
+
 TEST_F(PriceTagsTest, FourOrEightOnASheetAndASheetForEachItem) {
   addEnterprise();
   for (const char* name : {"Болт", "Гайка", "Пила", "Шуруп", "Дюбель"}) addGoods(name);
