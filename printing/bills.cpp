@@ -51,6 +51,7 @@ void billForm(const ThreadParams& params, bool actualAddress) {
   const std::string date = FormText("d06.b", doc.DATEX);
   std::string title = "СЧЕТ №  " + number + "  от  " + date + " г.";
   form.setJobName("Счет  № " + (doc.NOMER ? number : std::string()) + " от " + date + " г.");
+  std::string sheetOf = SheetsDocument("Счет", doc.NOMER, doc.DATEX);
   const bool withVat = set.PRINTNDS == 1;
   std::array<std::string, 3> labels = TotalLabels();
   std::string total = "Позиций: " + FormText("n_6b", doc.CALCREC) +
@@ -141,6 +142,7 @@ void billForm(const ThreadParams& params, bool actualAddress) {
   closing.line({5450, 1380, 700, 0});
   WholeName(closing, &accountant, {6200, 1200, kWidth - 6200, 180});
   kTable.continueOnEveryPage(layout, 260, false);
+  NameLaterPages(layout, &sheetOf, kWidth);
 
   form.run(layout, lines,
            {.line = [&] {

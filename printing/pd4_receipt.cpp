@@ -53,7 +53,8 @@ class Half {
 
   // Every row of the half over the statement and its texts.
   void declare(BankRecord& b, Pd4Texts& t) {
-    text("Форма № ПД-4", {5313, 0, 950, 140}, 8, false, Align::Right);
+    // Clear of the frame's rules above it and at its right.
+    text("Форма № ПД-4", {5300, 15, kBodyEnd - 5300, 140}, 8, false, Align::Right);
     wrappedRow(156, &t.payee, "(наименование получателя платежа)");
     row(417, &t.payeeNumbers, "s40", "(ИНН и КПП получателя платежа)");
     text("№", {kBody, 677, 150, 165}, 9);

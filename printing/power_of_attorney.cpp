@@ -82,6 +82,7 @@ void Report_Dover(const ThreadParams& params) {
   std::string title = "Доверенность № " + (doc.DOV_N ? number : std::string("_______"));
   form.setJobName("Доверенность  № " + number + " от " + std::string(stripBlanks(FormText("d6.", doc.DOV_D))) +
                   " г.");
+  std::string sheetOf = SheetsDocument("Доверенность", doc.DOV_N, doc.DOV_D);
   std::string quantity;
   // A power of attorney gives the right to receive goods, never to hand
   // them back.
@@ -129,16 +130,20 @@ void Report_Dover(const ThreadParams& params) {
                {.font = FormFont(6), .align = Align::Right});
   heading.text("Утверждена постановлением Госкомстата России от 30.10.1997 г. № 71а", {3500, 1220, kWidth - 3500, 120},
                {.font = FormFont(6), .align = Align::Right});
-  heading.box({kWidth - 1200, 1380, 1200, 170});
-  heading.text("Коды", {kWidth - 1200, 1395, 1200, 140}, {.font = FormFont(7), .align = Align::Center});
-  caption(heading, "Форма по ОКУД", {kWidth - 2500, 1570, 1250, 140}, 7);
-  heading.box({kWidth - 1200, 1550, 1200, 170});
-  heading.text("0315001", {kWidth - 1200, 1565, 1200, 140}, {.font = FormFont(7), .align = Align::Center});
-  caption(heading, "по ОКПО", {kWidth - 2500, 1740, 1250, 140}, 7);
-  heading.box({kWidth - 1200, 1720, 1200, 170});
+  // The codes are a column of their own: their boxes keep their size and
+  // place beside a name that takes more lines.
+  const ControlOptions code{.font = FormFont(7), .align = Align::Center, .keepPlace = true};
+  heading.box({kWidth - 1200, 1380, 1200, 170}, {.keepPlace = true});
+  heading.text("Коды", {kWidth - 1200, 1395, 1200, 140}, code);
+  heading.text("Форма по ОКУД", {kWidth - 2500, 1570, 1250, 140}, {.font = FormFont(7), .keepPlace = true});
+  heading.box({kWidth - 1200, 1550, 1200, 170}, {.keepPlace = true});
+  heading.text("0315001", {kWidth - 1200, 1565, 1200, 140}, code);
+  heading.text("по ОКПО", {kWidth - 2500, 1740, 1250, 140}, {.font = FormFont(7), .keepPlace = true});
+  heading.box({kWidth - 1200, 1720, 1200, 170}, {.keepPlace = true});
   // The issuing enterprise's own code, as its card holds it.
-  heading.field(&Clients2().rec.OKPO, "s40", {kWidth - 1180, 1735, 1160, 140},
-                {.font = FormFont(7), .align = Align::Center, .minPoints = 6});
+  ControlOptions okpo = code;
+  okpo.minPoints = 6;
+  heading.field(&Clients2().rec.OKPO, "s40", {kWidth - 1180, 1735, 1160, 140}, okpo);
   caption(heading, "Организация:", {0, 1550, 1100, 160});
   // The enterprise's name whole, beside the codes' column.
   heading.wrap(&issuer, {1150, 1550, kWidth - 3750, 130}, {.font = FormFont(8, true)});
@@ -200,6 +205,7 @@ void Report_Dover(const ThreadParams& params) {
   closing.line({1550, 1220, 1500, 0});
   WholeName(closing, &accountant, {3150, 1050, kWidth - 3150, 160});
   table.continueOnEveryPage(layout, 260, true);
+  NameLaterPages(layout, &sheetOf, kWidth);
 
   form.run(layout, lines,
            {.line = [&] {

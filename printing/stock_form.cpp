@@ -144,20 +144,25 @@ std::array<std::string, 3> TotalLabels() {
   return {set.STR_21.str(), set.STR_22.str(), set.STR_23.str()};
 }
 
-std::string StockPricePicture() {
+std::string StockPricePicture(bool divided) {
+  // A line's price field holds 11 figures before the point; a sum of 13
+  // divided by a quantity of 0.001 gives 16.
+  const std::string width = divided ? "24" : "20";
   switch (SetUp().rec.SETPRICE) {
-    case 1: return "@n-_20.2b";
-    case 2: return "@n-_20.3b";
-    default: return "@n-_20.4b";
+    case 1: return "@n-_" + width + ".2b";
+    case 2: return "@n-_" + width + ".3b";
+    default: return "@n-_" + width + ".4b";
   }
 }
 
 std::string StockQuantityPicture() {
+  // The field's 12 figures before the point and a sign, whatever the
+  // places shown.
   switch (SetUp().rec.SETKOLVO) {
-    case 1: return "@n_15b";
-    case 2: return "@n_15.1b";
-    case 3: return "@n_15.2b";
-    default: return "@n_15.3b";
+    case 1: return "@n_17b";
+    case 2: return "@n_17.1b";
+    case 3: return "@n_17.2b";
+    default: return "@n_17.3b";
   }
 }
 
@@ -187,6 +192,12 @@ void NameLaterPages(ReportLayout& layout, std::string* document, Mil width) {
   top.field(document, "s200", {0, 0, width - 1300, 150}, {.font = FormFont(7), .minPoints = 6});
   top.total(pageNumber(), "n~Лист ~_5", {width - 1200, 0, 1200, 150},
             {.font = FormFont(7, true), .align = Align::Right});
+}
+
+std::string SheetsDocument(std::string_view name, Long number, Date date) {
+  std::string out(name);
+  if (number) out += " № " + std::string(stripBlanks(FormText("n_10b", number)));
+  return date ? out + " от " + FormText("d06.b", date) + " г." : out;
 }
 
 std::string JoinContacts(std::string head, const std::vector<std::pair<const char*, std::string>>& parts) {

@@ -115,8 +115,10 @@ class StockForm {
 // settings variant: those of prices with VAT when it prints them so.
 std::array<std::string, 3> TotalLabels();
 
-// The line price's and quantity's pictures of the current settings variant.
-std::string StockPricePicture();
+// The line price's and quantity's pictures of the current settings variant;
+// `divided` for a price a form works out as the line's sum by its quantity,
+// which a small quantity makes larger than the price field holds.
+std::string StockPricePicture(bool divided = false);
 std::string StockQuantityPicture();
 
 // A line band's grid around its wrapping texts (the name, and any other
@@ -207,6 +209,10 @@ class FormTable {
 // at its top ("Товарная накладная № 12 от 01.02.2007 г." … "Лист 2"), so
 // that a loose sheet is known; `document` is read as the pages are laid out.
 void NameLaterPages(report::ReportLayout& layout, std::string* document, report::Mil width);
+// The document as those pages name it: "Счет № 12 от 01.02.2007 г.", a
+// document without a number "Счет от 01.02.2007 г.", one without a date
+// "Счет № 12".
+std::string SheetsDocument(std::string_view name, Long number, Date date);
 
 // "head, тел.: one, факс: two": the parts that are filled, each after its
 // separator; a text that would begin with a comma (no head) begins with the

@@ -79,14 +79,14 @@ struct PricedLines {
   Band& band;
   LineGrid grid;
 };
-PricedLines pricedLines(ReportLayout& layout, Use price, Use sum) {
+PricedLines pricedLines(ReportLayout& layout, Use price, Use sum, bool dividedPrice) {
   Band& lines = layout.detail(0);
   SpisokRecord& l = Spisok().rec;
   kPricedTable.cell(lines, 0, &l.NPP, "n_5b", Align::Center);
   const int name = kPricedTable.wrapCell(lines, 1, &l.NAME);
   kPricedTable.cell(lines, 2, &l.EDINIZA, "s3", Align::Center);
   kPricedTable.cell(lines, 3, &l.KOLVO, StockQuantityPicture(), Align::Right);
-  kPricedTable.cell(lines, 4, price, StockPricePicture(), Align::Right);
+  kPricedTable.cell(lines, 4, price, StockPricePicture(dividedPrice), Align::Right);
   kPricedTable.cell(lines, 5, sum, "n-_17.2b", Align::Right);
   return {lines, LineGrid(layout, lines, name, kPricedTable.rules(lines, 0), lines.line({0, 0, kWidth, 0}))};
 }
@@ -121,6 +121,7 @@ void Report_Nakl(const ThreadParams& params) {
   const char* heading = variant == 1 ? "НАКЛАДНАЯ №" : variant == 2 ? "ТРАНСПОРТНАЯ НАКЛАДНАЯ №" : "ТОВАРНЫЙ ЧЕК №";
   std::string title = documentName(heading, "_____");
   form.setJobName(jobName(variant == 1 ? "Накладная " : kind));
+  std::string sheetOf = SheetsDocument(kind, doc.NOMER_N, doc.DATE_N);
   Decimal price = 0, sum = 0;
 
   ReportLayout layout(portraitPage());
@@ -138,7 +139,7 @@ void Report_Nakl(const ThreadParams& params) {
   labelled(head, y + 750, "Основание", &Shet().rec.OSNOVA);
   layout.setBandHeight(head.id(), kPricedTable.heading(head, y + 1050, 260, false));
 
-  PricedLines lines = pricedLines(layout, &price, &sum);
+  PricedLines lines = pricedLines(layout, &price, &sum, false);
 
   Band& closing = layout.closing(1500);
   layout.flow(closing.id());
@@ -162,6 +163,7 @@ void Report_Nakl(const ThreadParams& params) {
   }
 
   kPricedTable.continueOnEveryPage(layout, 260, false);
+  NameLaterPages(layout, &sheetOf, kWidth);
   form.run(layout, lines.band,
            {.line = [&] {
               price = withVat ? Decimal(line.PRICE) : Decimal(line.PR_WO);
@@ -186,6 +188,7 @@ void Report_Nakl2(const ThreadParams& params) {
   std::string released = doc.ACTIONX == 2 ? doc.L2S.str() : PersonNameByNumber(doc.L3, 1, 1).str();
   std::string title = documentName("НАКЛАДНАЯ №", "_______");
   form.setJobName(jobName("Накладная на отпуск "));
+  std::string sheetOf = SheetsDocument("Накладная", doc.NOMER_N, doc.DATE_N);
   std::string article;
 
   ReportLayout layout(portraitPage());
@@ -208,10 +211,11 @@ void Report_Nakl2(const ThreadParams& params) {
   Band& lines = layout.detail(0);
   table.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
   const int name = table.wrapCell(lines, 1, &Spisok().rec.NAME);
-  table.cell(lines, 2, &article, "s40", Align::Left);
+  // The article whole too: its 40 characters are wider than its column.
+  const int articleBox = table.wrapCell(lines, 2, &article, 8, 6, Align::Left);
   table.cell(lines, 3, &Spisok().rec.EDINIZA, "s3", Align::Center);
   table.cell(lines, 4, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
-  LineGrid grid(layout, lines, name, table.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
+  LineGrid grid(layout, lines, {name, articleBox}, table.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
 
   Band& closing = layout.closing(900);
   layout.flow(closing.id());
@@ -220,6 +224,7 @@ void Report_Nakl2(const ThreadParams& params) {
   signature(closing, 0, 500, "Отпустил:", &released, 3850);
   signature(closing, 3900, 500, "Принял:", {});
   table.continueOnEveryPage(layout, 260, false);
+  NameLaterPages(layout, &sheetOf, kWidth);
 
   auto& goods = Tovar();
   form.run(layout, lines,
@@ -251,6 +256,7 @@ void Report_TCheck(const ThreadParams& params) {
   std::string title = documentName("ТОВАРНЫЙ ЧЕК №", "_______");
   form.setJobName("Товарный чек  № " + FormText("n_10", doc.NOMER_N) +
                   " от " + FormText("d06.b", doc.DATE_N) + " г.");
+  std::string sheetOf = SheetsDocument("Товарный чек", doc.NOMER_N, doc.DATE_N);
   Decimal price = 0;
 
   ReportLayout layout(portraitPage());
@@ -259,7 +265,7 @@ void Report_TCheck(const ThreadParams& params) {
   Mil y = issuerAndTitle(head, &issuer, &address, &title, 12);
   layout.setBandHeight(head.id(), kPricedTable.heading(head, y, 260, false));
 
-  PricedLines lines = pricedLines(layout, &price, &Spisok().rec.VSEGONDS);
+  PricedLines lines = pricedLines(layout, &price, &Spisok().rec.VSEGONDS, true);
 
   Band& closing = layout.closing(1500);
   layout.flow(closing.id());
@@ -272,6 +278,7 @@ void Report_TCheck(const ThreadParams& params) {
   signature(closing, 0, 1150, "Продавец:", &seller, 3850);
   signature(closing, 3900, 1150, "Покупатель:", {});
   kPricedTable.continueOnEveryPage(layout, 260, false);
+  NameLaterPages(layout, &sheetOf, kWidth);
 
   form.run(layout, lines.band,
            {.line = [&] {

@@ -77,6 +77,7 @@ void Report_AktWork(const ThreadParams& params) {
   std::string executorPerson = PersonNameByNumber(doc.L0, 1, 1).str(), customerPerson = doc.L2S.str();
   std::string name = "№ " + numberAndDateInWords("_____");
   form.setJobName(jobName("Акт приема-сдачи работы № "));
+  std::string sheetOf = SheetsDocument("Акт приема-сдачи работы", doc.NOMER_N, doc.DATE_N);
   Decimal price = 0;
 
   ReportLayout layout(page(false));
@@ -111,7 +112,7 @@ void Report_AktWork(const ThreadParams& params) {
   const int nameBox = table.wrapCell(lines, 1, &Spisok().rec.NAME);
   table.cell(lines, 2, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
   table.cell(lines, 3, &Spisok().rec.EDINIZA, "s3", Align::Center);
-  table.cell(lines, 4, &price, StockPricePicture(), Align::Right);
+  table.cell(lines, 4, &price, StockPricePicture(true), Align::Right);
   // As wide as a line's sum holds (13 figures before the point, in groups):
   // a narrower picture prints a row of '#' where the amount should be.
   table.cell(lines, 5, &Spisok().rec.VSEGONDS, "n21.2b", Align::Right);
@@ -147,6 +148,7 @@ void Report_AktWork(const ThreadParams& params) {
   closing.line({4900, 1985, 900, 0});
   WholeName(closing, &customerPerson, {5850, 1800, kWidth - 5850, 170});
   table.continueOnEveryPage(layout, 260, false);
+  NameLaterPages(layout, &sheetOf, kWidth);
 
   form.run(layout, lines,
            {.line = [&] {
@@ -179,6 +181,7 @@ void Report_Garant(const ThreadParams& params) {
   std::string attorneyDate = DateInWords(doc.DOV_D);
   std::string title = "Гарантийный талон № " + numberAndDateInWords(" _____");
   form.setJobName(jobName("Гарантийный талон  № "));
+  std::string sheetOf = SheetsDocument("Гарантийный талон", doc.NOMER_N, doc.DATE_N);
   Date until;
 
   ReportLayout layout(page(true));
@@ -258,6 +261,7 @@ void Report_Garant(const ThreadParams& params) {
   closing.wrap(&inWords, {1550, 80, kWidth - 1550, 300}, {.font = FormFont(9)});
   const auto [releasedName, receivedName] = releaseAndReceipt(closing, 600, &released, &received);
   table.continueOnEveryPage(layout, 260, false);
+  NameLaterPages(layout, &sheetOf, kWidth);
   // The storekeeper never printed: that side's name is left out.
   if (set.LNOPRINT != 0 && set.LNOPRINT == doc.L3) layout.hide(receipt ? receivedName : releasedName);
 

@@ -34,7 +34,8 @@ AccountTurnover::AccountTurnover(Date start, Date end)
 
   constexpr Mil width = 7218, x1 = 900, x2 = 1800, x3 = 4700, x4 = 5950;
   const Font bold{.name = "MS Sans Serif", .size = 8, .bold = true};
-  auto& head = layout.heading(1500);
+  // As high as the heading's grid, whose foot is the first row's top rule.
+  auto& head = layout.heading(1470);
   head.field(&title_, "s90", {0, 0, width, 280},
              {.name = "SDATE", .font = Font{.size = 11, .bold = true}, .align = Align::Center});
   head.text("Предприятие:", {0, 400, 1000, 190}, {.font = bold});

@@ -58,7 +58,8 @@ CashBook::CashBook(Date start, Date end)
   auto& page = layout.pageHeader(250);
   page.text("Лист ________", {width - 1500, 0, 1500, 190}, {.align = Align::Right});
 
-  auto& head = layout.heading(1900);
+  // As high as the heading's grid, whose foot is the first row's top rule.
+  auto& head = layout.heading(1850);
   head.field(&title_, "s90", {0, 0, width, 280},
              {.name = "SDATE", .font = Font{.size = 11, .bold = true}, .align = Align::Center});
   head.text("Предприятие:", {0, 400, 1000, 190}, {.font = bold});

@@ -60,8 +60,9 @@ PriceTags::PriceTags(int perSheet, std::string par1, std::string par2)
   const double rowScale = std::min(k, double(inner) / 5150);
   auto x = [rowScale](Mil v) { return Mil(v * rowScale); };
   tag.field(&unit_, "s20", {left, low + m(330), x(1500), m(200)}, {.name = "LOC:ENAME"});
-  // Up to seven figures of roubles: the widest in smaller figures, whole in their box.
-  tag.field(&roubles_, "n_7", {left + x(1500), low, x(1700), m(650)},
+  // Every figure of the roubles: more than seven in smaller figures, whole
+  // in their box.
+  tag.field(&roubles_, "n_20", {left + x(1500), low, x(1700), m(650)},
             {.name = "LOC:R", .font = big, .align = Align::Right, .minPoints = 10});
   tag.text("руб.", {left + x(3250), low + m(330), x(450), m(200)});
   kopecks_ = tag.field(&fraction_, "@n02", {left + x(3700), low, x(1000), m(650)}, {.name = "LOC:K", .font = big});
@@ -104,9 +105,11 @@ bool PriceTags::record(ReportEngine& engine) {
   // The report font's line width is for the rules, not the tag's frame.
   layout.setLineWidth(frame_, 0);
   const Decimal price = CalcPriceVid(formula_, false).kind;
-  unit_ = "Цена за " + Ediniza().rec.NAME.str();
+  // An item without a unit is priced without one, not "Цена за" and nothing.
+  const std::string unit = Ediniza().rec.NAME.str();
+  unit_ = unit.empty() ? "Цена" : "Цена за " + unit;
   const Decimal whole = price.truncated(0);
-  roubles_ = Long(whole.toInt());
+  roubles_ = whole;
   // The kopecks to as many places as the settings price to, so that the
   // figures always fill the picture chosen for them.
   long long scale = 1;

@@ -52,7 +52,8 @@ class PriceTags {
   report::Mil kopecksWidth_ = 0;
   std::string enterprise_, date_, unit_;
   Text<40> directorName_{};
-  Long roubles_ = 0, fraction_ = 0;
+  Decimal roubles_ = 0;  // the price field's 11 figures and more from a formula
+  Long fraction_ = 0;
 };
 
 void Report_Zennik4(const ThreadParams& params);

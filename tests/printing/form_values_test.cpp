@@ -189,6 +189,41 @@ TEST_F(FormValues, AmountsAndNumbersAtTheirFieldsLimitsPrintInFigures) {
     }
 }
 
+// A quantity at its field's 12 figures before the point, either sign, and
+// the price a form works out as the line's sum by a quantity of 0.001, in
+// figures on every form that prints them.
+TEST_F(FormValues, QuantitiesAtTheirLimitAndPricesOfATinyQuantityPrintInFigures) {
+  struct Case {
+    const char* quantity;
+    const char* sum;
+    std::vector<Form> forms;
+    const char* figure;  // as printed, without digit groups' blanks
+  };
+  const std::vector<Form> quantityForms = {kBill, kBill2, kInvoice, kWaybill, kRelease,
+                                           kCheck, kTorg12, kAct, kWarranty};
+  const Case cases[] = {
+      {"999999999999.999", "1.00", quantityForms, "999999999999.999"},
+      {"-999999999999.999", "-1.00", quantityForms, "-999999999999.999"},
+      // The check and the act print the price with VAT as sum ÷ quantity.
+      {"0.001", "9999999999999.99", {kCheck, kAct}, "9999999999999990.0000"},
+      {"-0.001", "9999999999999.99", {kCheck, kAct}, "-9999999999999990.0000"},
+  };
+  for (const Case& c : cases)
+    for (const Form& f : c.forms) {
+      SCOPED_TRACE(std::string(f.name) + ", quantity " + c.quantity);
+      const Long doc = addDocument({}, [&](SpisokRecord& l) {
+        l.KOLVO = *Decimal::parse(c.quantity);
+        l.PRICE = l.PR_WO = Decimal(1);
+        l.SUMMA = l.SUMMA_WO = l.SUMMASNDS = l.VSEGONDS = *Decimal::parse(c.sum);
+      });
+      const std::vector<report::Page> pages = print(f, doc);
+      EXPECT_TRUE(PassPageCheck(pages));
+      const std::string text = blankless(pages);
+      EXPECT_NE(text.find(c.figure), std::string::npos) << c.figure << "\n" << text;
+      emptyTables();
+    }
+}
+
 // A text that fills its field prints whole on each form that shows it,
 // however many characters the form's box was drawn for.
 TEST_F(FormValues, TextsFillingTheirFieldsPrintWhole) {

@@ -165,4 +165,25 @@ TEST_F(PowerOfAttorney, PagesPassThePageCheck) {
   }
 }
 
+// The codes' column keeps its boxes one line high beside an enterprise's
+// name that takes four lines.
+TEST_F(PowerOfAttorney, TheCodesKeepTheirBoxesBesideALongName) {
+  const StressDocuments docs = addStressDocuments();
+  const std::vector<report::Page> pages = laidOut(Report_Dover, std::to_string(docs.document), "", "");
+  ASSERT_FALSE(pages.empty());
+  const report::Page& page = pages.front();
+  for (const char* code : {"Коды", "0315001", "12345678"}) {
+    SCOPED_TRACE(code);
+    const report::Item* text = findText(page, code);
+    ASSERT_NE(text, nullptr);
+    const report::Item* around = nullptr;
+    for (const report::Item& it : page.items)
+      if (it.kind == report::ItemKind::Box && it.box.x <= text->box.x && it.box.right() >= text->box.right() &&
+          it.box.y <= text->box.y && it.box.bottom() >= text->box.bottom())
+        around = &it;
+    ASSERT_NE(around, nullptr);
+    EXPECT_EQ(around->box.height, 170);
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "reports/price_tags.h"
 #include "tests/directories/report_pages.h"
 #include "tests/reports/goods_report_fixture.h"
+#include "tests/support/page_check.h"
 
 namespace {
 
@@ -69,22 +70,32 @@ TEST_F(PriceTagsTest, ThePriceSplitsIntoRoublesAndKopecksAtTheSettingsPrecision)
 }
 
 // The widest kopecks the settings give (four places) beside a rouble
-// figure of five and of seven digits, on both sheets: every text inside its
-// box and its tag's frame.
+// figure of five, of seven and of the field's eleven digits, on both
+// sheets: every text inside its box and its tag's frame, the page check
+// passed; a name, a country and an article filling their fields among them.
 TEST_F(PriceTagsTest, TheWidestPriceStaysInsideItsBoxesAndTheFrame) {
   addEnterprise({}, [](SetUpRecord& s) { s.SETPRICE = 3; });
   const Long unit = addUnit("Штука", "шт");
-  for (auto [name, price] : {std::pair{"Пила", "88888.8888"}, {"Станок", "8888888.8888"}})
+  const char* const longName =  // 120 characters
+      "Станок фрезерный вертикальный с числовым программным управлением, рабочий стол 1600х400 мм, "
+      "шпиндель ISO 40, 8000 об/мин";
+  for (auto [name, price] : {std::pair{"Пила", "88888.8888"}, {"Станок", "8888888.8888"},
+                             {longName, "99999999999.9999"}})
     addGoods(name, [&](TovarRecord& t) {
       t.PRICE = *Decimal::parse(price);
       t.ED = unit;
+      t.COUNTRY = "Китайская Народная Республика, г.Гонконг";
+      t.ARTICUL = "АРТ-000123-СЗ/2024-ФРЕЗЕРНЫЙ-ЧПУ-ISO-40";
     });
   for (int perSheet : {4, 8}) {
     SCOPED_TRACE(perSheet);
     const auto pages = tagPages(perSheet, {.tab = 1, .formula = "P"});
     ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(PassPageCheck(pages));
     EXPECT_TRUE(holds(textLines(pages), "8888")) << "the kopecks";
-    EXPECT_TRUE(holds(textLines(pages), "88888") && holds(textLines(pages), "8888888")) << "the roubles";
+    EXPECT_TRUE(holds(textLines(pages), "88888") && holds(textLines(pages), "8888888") &&
+                holds(textLines(pages), "99999999999"))
+        << "the roubles";
     std::vector<report::Rect> frames;
     for (const report::Item& it : pages[0].items)
       if (it.kind == report::ItemKind::Box) frames.push_back(it.box);
@@ -100,6 +111,19 @@ TEST_F(PriceTagsTest, TheWidestPriceStaysInsideItsBoxesAndTheFrame) {
       EXPECT_TRUE(framed) << it.text << " touches its frame";
     }
   }
+}
+
+// A tag prices its item per its own unit, and an item without one per
+// nothing: no "Цена за" left hanging, no unit taken from the tag before.
+TEST_F(PriceTagsTest, AnItemWithoutAUnitIsPricedWithoutOne) {
+  addEnterprise();
+  const Long unit = addUnit("Штука", "шт");
+  addGoods("Болт", [&](TovarRecord& t) { t.ED = unit; });
+  addGoods("Доставка");
+  const auto lines = textLines(tagPages(4, {.tab = 1}));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Цена за шт"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Цена"), 1);
+  EXPECT_FALSE(holds(lines, "Цена за"));
 }
 
 TEST_F(PriceTagsTest, FourOrEightOnASheetAndASheetForEachItem) {

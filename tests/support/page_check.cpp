@@ -81,6 +81,9 @@ std::vector<Segment> rulesOf(const Page& page) {
   return out;
 }
 
+void checkGap(const Page& page, const std::vector<std::pair<const Item*, Rect>>& texts,
+              std::vector<std::string>& out);
+
 void checkPage(const Page& page, const PageCheckOptions& options, std::vector<std::string>& out) {
   const Mil m = options.printableMargin;
   const Rect printable{m, m, page.width - 2 * m, page.height - 2 * m};
@@ -125,6 +128,7 @@ void checkPage(const Page& page, const PageCheckOptions& options, std::vector<st
         out.push_back(where(page) + shown(texts[i].first->text) + " and " + shown(texts[j].first->text) +
                       " are drawn over each other");
     }
+  checkGap(page, texts, out);
   for (const Segment& s : rulesOf(page))
     for (const auto& [text, ink] : texts) {
       const bool across = s.y0 == s.y1;
@@ -162,6 +166,36 @@ void checkGrid(const Page& page, std::vector<std::string>& out) {
       out.push_back(where(page) + "a rule of control " + std::to_string(d.control) + " starts " +
                     std::to_string(d.y0 - above->y0) + " under the rule of control " + std::to_string(above->control) +
                     " above it: the grid does not close");
+  }
+}
+
+// A table's first row on a page whose rule across stands a little under
+// the heading's grid above it over the same stretch, with no text between:
+// the grids do not meet, and the foot of the heading prints as a doubled
+// rule.
+void checkGap(const Page& page, const std::vector<std::pair<const Item*, Rect>>& texts,
+              std::vector<std::string>& out) {
+  constexpr Mil kNear = 100, kTable = 1500;  // a table's rules across are long
+  const auto row = std::find_if(page.bands.begin(), page.bands.end(),
+                                [](const PlacedBand& b) { return b.role == BandRole::Row; });
+  if (row == page.bands.end()) return;
+  const Mil top = row->box.y;
+  const std::vector<Segment> rules = rulesOf(page);
+  for (const Segment& a : rules) {
+    if (a.y0 != a.y1 || a.x1 - a.x0 < kTable || a.y0 > top + kSlack || a.y0 < top - kNear) continue;
+    for (const Segment& b : rules) {
+      if (b.y0 != b.y1 || b.y0 - a.y0 <= kSlack || b.y0 - a.y0 >= kNear || b.y0 < top - kSlack) continue;
+      const Mil from = std::max(a.x0, b.x0), to = std::min(a.x1, b.x1);
+      if (to - from < kTable) continue;
+      const bool between = std::any_of(texts.begin(), texts.end(), [&](const auto& t) {
+        const Rect& ink = t.second;
+        return overlaps(ink.x, ink.right(), from, to) && overlaps(ink.y, ink.bottom(), a.y0, b.y0);
+      });
+      if (!between)
+        out.push_back(where(page) + "the first row's rule of control " + std::to_string(b.control) + " runs " +
+                      std::to_string(b.y0 - a.y0) + " under the heading's rule of control " +
+                      std::to_string(a.control) + ": the grids do not meet");
+    }
   }
 }
 

@@ -6,7 +6,9 @@
 // area, a rule through a line of text, a value printed as a row of '#'
 // (its picture too narrow for it), a text that is not whole UTF-8 or holds
 // the replacement character, a rule down that starts a little under the
-// rule across it above (a grid that does not close), a table whose rows go
+// rule across it above (a grid that does not close), a table's first row
+// whose rule across stands a little under the heading's grid (a doubled
+// rule where the grids should meet), a table whose rows go
 // on to a page without its heading over them, and a total on a page with no
 // row of its table above it.
 //

@@ -77,6 +77,22 @@ const Fault kFaults[] = {
        p.items.push_back(rule({1000, 5340, 3000, 0}));
      },
      "the grid does not close"},
+    {"a first row whose rules stand under the heading's grid",
+     [](Page& p) {
+       p.items.push_back(rule({1000, 5000, 3000, 0}));
+       p.items.push_back(rule({1000, 5040, 3000, 0}));
+       p.items.push_back(rule({1000, 5040, 0, 300}));
+       p.bands.push_back({.role = BandRole::Row, .box = {1000, 5040, 3000, 300}});
+     },
+     "the grids do not meet"},
+    {"a first row that meets the heading's grid",
+     [](Page& p) {
+       p.items.push_back(rule({1000, 5000, 3000, 0}));
+       p.items.push_back(rule({1000, 5000, 0, 300}));
+       p.items.push_back(rule({1000, 5300, 3000, 0}));
+       p.bands.push_back({.role = BandRole::Row, .box = {1000, 5000, 3000, 300}});
+     },
+     nullptr},
     {"a character cut in two",
      [](Page& p) { p.items.push_back(textItem(p, std::string("Сидоров").substr(0, 13), {1000, 3000, 2000, 160})); },
      "is not whole UTF-8"},
