@@ -35,6 +35,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/qt/frame.h"
+#include "platform/ui/qt/image.h"
 #include "platform/ui/qt/session.h"
 #include "platform/ui/window_controller.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
@@ -445,6 +446,57 @@ TEST_F(QtFrame, ACalledChildOpensOverItsCallerAndNewChildrenCascade) {
   EXPECT_LT((called->geometry().center() - first->geometry().center()).manhattanLength(), 40)
       << called->x() << "," << called->y();
   EXPECT_EQ(called->size(), QSize(300, 200));
+}
+
+// A page drawn at its own size in a window a list calls (the first preview)
+// opens whole across as far as the frame has room, its scroll bar beside
+// it, where the window kept the size its controls asked before the page
+// came and cut it; a frame too narrow for the page gives it all its width.
+// The page comes with the window's declaration or after it opened.
+TEST_F(QtFrame, AWindowOpensWideEnoughForItsFirstPicture) {
+  startFrame();
+  struct Case {
+    int frameWidth;
+    bool drawnOnOpen;
+  };
+  for (const Case& c : {Case{1300, false}, Case{1300, true}, Case{700, true}}) {
+    SCOPED_TRACE(testing::Message() << c.frameWidth << (c.drawnOnOpen ? " on open" : " declared"));
+    AppSettingsStore().deleteKey("");
+    frame->window()->resize(c.frameWidth, 900);
+    const int list = startThread([&c](const ThreadParams&) {
+      WindowController w("Товары", {.procedure = "QtFrameList"});
+      auto& preview = w.button("Просмотр");
+      w.onAccepted(preview, [&c] {
+        WindowController called("Просмотр", {.procedure = "QtFramePreview"});
+        auto& view = called.image({}, {.name = "?PAGEVIEW"});
+        auto draw = [&view] {
+          view.setFit(ImageFit::Natural);
+          view.setBitmap({.width = 900, .height = 1300, .pixels = std::vector<uint32_t>(900 * 1300, 0xffffffff)});
+        };
+        if (c.drawnOnOpen) called.onOpen(draw);
+        else draw();
+        called.run();
+      });
+      w.run();
+    });
+    driver.press(driver.waitWindow("Товары"), "Просмотр");
+    const int called = driver.waitWindow("Просмотр");
+    ImageView* view = nullptr;
+    ASSERT_TRUE(driver.waitUntil([&] {
+      view = backend->widget(called) ? backend->widget(called)->findChild<ImageView*>() : nullptr;
+      return view && view->isVisible() && view->picture().width() == 900;
+    }));
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    auto* sub = qobject_cast<QMdiSubWindow*>(backend->widget(called));
+    ASSERT_NE(sub, nullptr);
+    const QRect area = sub->mdiArea()->viewport()->rect();
+    EXPECT_TRUE(area.contains(sub->geometry()));
+    const int room = view->viewport()->width();
+    if (c.frameWidth > 1000) EXPECT_GE(room, 900) << "the page cut at " << room;
+    else EXPECT_EQ(sub->width(), area.width());
+    post(list, event::CloseDown);
+    driver.waitClosed(called);
+  }
 }
 
 // What the user's click on the frame does: a press of the mouse (through
