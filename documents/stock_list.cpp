@@ -140,12 +140,17 @@ void Browse_Sclad(const ThreadParams& params) {
                          {.procedure = "Browse_Sclad", .icon = receipts ? "go-down" : "go-up", .help = kHelp,
                           .minSize = {400, 200}});
   auto& top = w.row();
-  auto& periodPrompt = top.prompt("Период с", {.name = "?PROMPT5"});
-  auto& from = top.entry(&date1, "d6.b", {.name = "?LOC:DATE_1", .width = 50});
-  auto& calendar1 = top.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "calendar"});
-  auto& toPrompt = top.prompt("по", {.name = "?STRING5"});
-  auto& to = top.entry(&date2, "d6.b", {.name = "?LOC:DATE_2", .width = 50});
-  auto& calendar2 = top.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "calendar"});
+  // Each date with its calendar beside it, while Tab goes from the start to
+  // the end and only then to the calendars: the controls are declared in
+  // that order, each into the half of the row it stands in.
+  auto& fromHalf = top.row();
+  auto& toHalf = top.row();
+  auto& periodPrompt = fromHalf.prompt("Период с", {.name = "?PROMPT5"});
+  auto& from = fromHalf.entry(&date1, "d6.b", {.name = "?LOC:DATE_1", .width = 50});
+  auto& toPrompt = toHalf.prompt("по", {.name = "?STRING5"});
+  auto& to = toHalf.entry(&date2, "d6.b", {.name = "?LOC:DATE_2", .width = 50});
+  auto& calendar1 = fromHalf.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "calendar"});
+  auto& calendar2 = toHalf.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "calendar"});
   top.stretch();
   auto& sumPrompt = top.prompt("Сумма документа", {.name = "?PROMPT:S1", .hidden = true});
   auto& sumEntry = top.entry(&d.S1, "n21.2~ руб.~b", {.name = "?SHE:S1", .hidden = true, .width = 80});

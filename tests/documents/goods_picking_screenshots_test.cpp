@@ -1,10 +1,14 @@
 // Pictures of the goods picking list with picks in its title and of the
 // picked item form with its stock question, as Qt draws them (offscreen),
 // saved into the build folder under screenshots/ for review. The test
-// checks that each window opens, draws and closes on Qt.
+// checks that each window opens, draws and closes on Qt; beside it, where
+// the keyboard goes once the stock question is answered.
+#include <QApplication>
+
 #include "core/tables.h"
 #include "documents/goods_picking.h"
 #include "platform/ui/procedure.h"
+#include "platform/ui/qt/list.h"
 #include "tests/documents/document_screenshots.h"
 
 namespace {
@@ -116,6 +120,45 @@ TEST_F(GoodsPickingScreenshots, ThePickingListWithPicksAndTheStockQuestion) {
   driver.closeBox(w);
   driver.waitClosed(w);
   ASSERT_TRUE(ended(t));
+}
+
+// The stock question answered with a click, either way, hands the keyboard
+// back to the picking list the item was picked from (Enter there), where
+// the user goes on to the next item, and not to a field of the window.
+TEST_F(GoodsPickingScreenshots, AStockQuestionAnsweredLeavesTheKeyboardInTheList) {
+  const Long number = addWorld();
+  for (int answer : {ui::button::Yes, ui::button::No}) {
+    SCOPED_TRACE(answer == ui::button::Yes ? "Да" : "Нет");
+    int t = startThread([number](const ThreadParams&) {
+      Shet().clear();
+      Shet().rec.NUMBER = number;
+      ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
+      Byte reload = 0, remember = 0;
+      Long kind = 1;
+      Decimal remembered;
+      Browse_TLoad(reload, kind, remember, remembered);
+    });
+    int w = driver.waitWindow(kTitle);
+    ASSERT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() == 6; }));
+    driver.focus(w, "?BROWSE:1");
+    driver.activateRow(w, "?BROWSE:1", 6);
+    int f = driver.waitWindow("Выписать товар (услугу) ?");
+    driver.set(f, "?LOC:SKOLVO", "800");
+    driver.press(f, "?OK");
+    driver.answer(driver.waitMessage("Внимание !!!"), answer);
+    driver.waitClosed(f);
+    ASSERT_TRUE(driver.waitUntil([&] { return driver.window(w).title.find("Позиций: 1") != std::string::npos; }));
+    auto* list = backend->widget(w) ? backend->widget(w)->findChild<ui::ListWidget*>() : nullptr;
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(driver.waitUntil([&] {
+      QWidget* focus = QApplication::focusWidget();
+      return focus && (focus == list || list->isAncestorOf(focus));
+    })) << "the keyboard is in " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    EXPECT_EQ(driver.focused(w), driver.control(w, "?BROWSE:1").id);
+    driver.closeBox(w);
+    driver.waitClosed(w);
+    ASSERT_TRUE(ended(t));
+  }
 }
 
 }  // namespace

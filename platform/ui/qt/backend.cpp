@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <QWidget>
 
 #include "platform/runtime/settings_store.h"
@@ -36,6 +37,11 @@ static_assert(key::Esc == Qt::Key_Escape && key::Enter == Qt::Key_Return &&
               key::F1 == Qt::Key_F1 && key::PgDn == Qt::Key_PageDown);
 
 namespace {
+
+// How long after a box goes the window manager may still hand the keyboard
+// to the frame (it does within a few milliseconds; a user who wants the
+// frame clicks it later than that).
+constexpr std::chrono::milliseconds kReclaimFor{1000};
 
 int windowIdOf(const QObject* o) {
   for (; o; o = o->parent()) {
@@ -66,6 +72,7 @@ class KeyFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) b_.reclaim_ = nullptr;
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::ContextMenu &&
         e->type() != QEvent::MouseButtonDblClick)
       return false;
@@ -126,6 +133,14 @@ QtBackend::QtBackend() : gui_(new QObject) {
     int window = windowIdOf(now);
     QtWindow* w = find(window);
     if (w) screen_.setFocus(window, w->controlOf(now));
+  });
+  // The window manager hands the keyboard to the frame after the program
+  // gave it to the window the box stood over (it falls back to the window
+  // that had it before the box, the frame whose close box asked): it goes
+  // back where the user was.
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, gui_, [this](QWindow* now) {
+    if (!reclaim_ || std::chrono::steady_clock::now() > reclaimUntil_) return;
+    if (reclaim_->isVisible() && frame_ && now && now == frame_->windowHandle()) reclaim_->activateWindow();
   });
 }
 
@@ -237,7 +252,10 @@ void QtBackend::opened(const WindowSpec& spec) {
   QWidget* parent = nullptr;
   for (auto& other : screen_.windows())
     if (other.owner == spec.owner && other.id != spec.id)
-      if (QtWindow* w = find(other.id)) parent = w->top();
+      if (QtWindow* w = find(other.id)) {
+        parent = w->top();
+        shownOver_[spec.id] = other.id;
+      }
   // A window called from a dialog of its own (a list a form opens) stands
   // over that dialog: inside the frame it would open behind it, out of sight.
   QMdiArea* mdi = mdi_;
@@ -325,6 +343,22 @@ void QtBackend::closed(int window) {
   const bool seen = !pendingShow_.erase(window);
   if (seen && !w.procedure().empty() && w.top()) {
     AppSettingsStore().updatePosition(w.procedure(), placeOf(w.top()));
+  }
+  // A window that has the keyboard (a box just answered) hands it to the
+  // window it stood over before it goes: gone first, the window manager
+  // gives the keyboard back to whichever window had it before (the frame,
+  // whose close box asked a changed card), and asking for it afterwards
+  // loses to that.
+  if (auto over = shownOver_.find(window); over != shownOver_.end()) {
+    QtWindow* under = find(over->second);
+    QWidget* top = w.top();
+    if (under && under->top() && under->top()->isWindow() && under->top()->isVisible() && top &&
+        top->isWindow() && top->isActiveWindow()) {
+      under->top()->activateWindow();
+      reclaim_ = under->top();
+      reclaimUntil_ = std::chrono::steady_clock::now() + kReclaimFor;
+    }
+    shownOver_.erase(over);
   }
   w.dismiss();
   resumeAt_.erase(window);

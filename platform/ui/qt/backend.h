@@ -8,6 +8,7 @@
 // settings store. Build it on the GUI thread after the QApplication.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
@@ -27,6 +28,8 @@ namespace ui {
 class QtWindow;
 
 class QtBackend : public Backend, private ScreenListener {
+  friend class KeyFilter;
+
  public:
   QtBackend();
   ~QtBackend() override;
@@ -107,6 +110,14 @@ class QtBackend : public Backend, private ScreenListener {
   // Child windows blocked while the user was in them, and the control that
   // had the focus: they take it back when they are free again.
   std::map<int, QPointer<QWidget>> resumeAt_;
+  // Each window and the window of its thread it was shown over (a box over
+  // its form, a form over its list).
+  std::map<int, int> shownOver_;
+  // The window that had the keyboard back when the box over it went, until
+  // the user acts or the time is up: the frame taking it meanwhile is the
+  // window manager's doing, not the user's (see closed()).
+  QPointer<QWidget> reclaim_;
+  std::chrono::steady_clock::time_point reclaimUntil_;
   // Windows of brief work built and not yet shown (WindowSpec::showAfterMs).
   std::set<int> pendingShow_;
 };

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "platform/ui/keys.h"
+#include "platform/ui/qt/placement.h"
 
 namespace ui {
 
@@ -63,6 +64,7 @@ void ImageView::setPicture(QImage picture) {
   picture_ = std::move(picture);
   relayout();
   canvas_->update();
+  widenForPicture();
 }
 
 void ImageView::setFit(ImageFit fit, int zoom) {
@@ -70,6 +72,28 @@ void ImageView::setFit(ImageFit fit, int zoom) {
   zoom_ = std::max(1, zoom);
   relayout();
   canvas_->update();
+  widenForPicture();
+}
+
+// The window opened in the size its controls asked (a picture still to come
+// asks for little) or was kept: the first picture drawn at its own size gets
+// the width it needs, its scroll bar's too when it is taller than the room.
+// Only once: the user's zoom or resize later is his to judge.
+void ImageView::widenForPicture() {
+  if (widened_ || !isVisible() || picture_.isNull()) return;
+  widened_ = true;
+  if (fit_ != ImageFit::Natural) return;
+  const QSize drawn = drawnSize(), room = maximumViewportSize();
+  int wanted = drawn.width();
+  if (drawn.height() > room.height()) wanted += verticalScrollBar()->sizeHint().width();
+  if (wanted > room.width()) widenWindow(this, wanted - room.width());
+}
+
+void ImageView::showEvent(QShowEvent* e) {
+  QScrollArea::showEvent(e);
+  // A picture given with the window's declaration: once the window has
+  // the size it shows in.
+  QTimer::singleShot(0, this, [this] { widenForPicture(); });
 }
 
 QSize ImageView::drawnSize() const {

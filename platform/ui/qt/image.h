@@ -2,7 +2,9 @@
 // The Qt side of an image control that shows a picture file or pixels: the
 // picture fitted to its room as the program asks (its own size times a zoom,
 // the whole of it, or the room's width), scroll bars when it does not fit,
-// and clicks turned back into points of the picture.
+// and clicks turned back into points of the picture. The first picture of
+// its own size wider than the room widens its window, as far as the frame or
+// the screen has room: a page previewed opens whole across.
 
 #include <functional>
 
@@ -41,16 +43,19 @@ class ImageView : public QScrollArea {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   class Canvas;
   void relayout();
+  void widenForPicture();
   void clicked(QPoint at, int button);
 
   Canvas* canvas_;
   QImage picture_;
   ImageFit fit_ = ImageFit::Natural;
   int zoom_ = 100;
+  bool widened_ = false;  // the window has grown for a picture once
   ClickHandler click_;
 };
 

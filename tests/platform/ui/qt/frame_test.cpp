@@ -1,7 +1,15 @@
 // The frame on Qt widgets: a main window whose menu actions, hot keys and
 // toolbar buttons reach the frame's thread, child windows in its MDI area,
 // the standard buttons forwarded to the active child's thread, the close box.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <xcb/xcb.h>
+
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <csignal>
 #include <functional>
 #include <mutex>
@@ -27,9 +35,13 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/qt/frame.h"
+#include "platform/ui/qt/image.h"
 #include "platform/ui/qt/session.h"
 #include "platform/ui/window_controller.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
+#include "tests/platform/store/helper_process.h"
+#include "tests/support/private_display.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/shown_frame.h"
 
 using namespace ui;
@@ -434,6 +446,209 @@ TEST_F(QtFrame, ACalledChildOpensOverItsCallerAndNewChildrenCascade) {
   EXPECT_LT((called->geometry().center() - first->geometry().center()).manhattanLength(), 40)
       << called->x() << "," << called->y();
   EXPECT_EQ(called->size(), QSize(300, 200));
+}
+
+// A page drawn at its own size in a window a list calls (the first preview)
+// opens whole across as far as the frame has room, its scroll bar beside
+// it, where the window kept the size its controls asked before the page
+// came and cut it; a frame too narrow for the page gives it all its width.
+// The page comes with the window's declaration or after it opened.
+TEST_F(QtFrame, AWindowOpensWideEnoughForItsFirstPicture) {
+  startFrame();
+  struct Case {
+    int frameWidth;
+    bool drawnOnOpen;
+  };
+  for (const Case& c : {Case{1300, false}, Case{1300, true}, Case{700, true}}) {
+    SCOPED_TRACE(testing::Message() << c.frameWidth << (c.drawnOnOpen ? " on open" : " declared"));
+    AppSettingsStore().deleteKey("");
+    frame->window()->resize(c.frameWidth, 900);
+    const int list = startThread([&c](const ThreadParams&) {
+      WindowController w("Товары", {.procedure = "QtFrameList"});
+      auto& preview = w.button("Просмотр");
+      w.onAccepted(preview, [&c] {
+        WindowController called("Просмотр", {.procedure = "QtFramePreview"});
+        auto& view = called.image({}, {.name = "?PAGEVIEW"});
+        auto draw = [&view] {
+          view.setFit(ImageFit::Natural);
+          view.setBitmap({.width = 900, .height = 1300, .pixels = std::vector<uint32_t>(900 * 1300, 0xffffffff)});
+        };
+        if (c.drawnOnOpen) called.onOpen(draw);
+        else draw();
+        called.run();
+      });
+      w.run();
+    });
+    driver.press(driver.waitWindow("Товары"), "Просмотр");
+    const int called = driver.waitWindow("Просмотр");
+    ImageView* view = nullptr;
+    ASSERT_TRUE(driver.waitUntil([&] {
+      view = backend->widget(called) ? backend->widget(called)->findChild<ImageView*>() : nullptr;
+      return view && view->isVisible() && view->picture().width() == 900;
+    }));
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    auto* sub = qobject_cast<QMdiSubWindow*>(backend->widget(called));
+    ASSERT_NE(sub, nullptr);
+    const QRect area = sub->mdiArea()->viewport()->rect();
+    EXPECT_TRUE(area.contains(sub->geometry()));
+    const int room = view->viewport()->width();
+    if (c.frameWidth > 1000) EXPECT_GE(room, 900) << "the page cut at " << room;
+    else EXPECT_EQ(sub->width(), area.width());
+    post(list, event::CloseDown);
+    driver.waitClosed(called);
+  }
+}
+
+// What the user's click on the frame does: a press of the mouse (through
+// the X server's test extension, as xdotool makes it) on a spot of the
+// frame's child area no window covers, which the window manager answers by
+// giving the frame the keyboard. (A request for the activation sent to the
+// window manager is at times left unanswered by it.)
+void userClicks(QMainWindow* main) {
+  auto* mdi = qobject_cast<QMdiArea*>(main->centralWidget());
+  if (!mdi) return;
+  const QPoint at = mdi->viewport()->mapToGlobal(mdi->viewport()->rect().bottomRight() - QPoint(8, 8));
+  const std::string x = std::to_string(at.x()), y = std::to_string(at.y());
+  char* argv[] = {const_cast<char*>("xdotool"), const_cast<char*>("mousemove"), const_cast<char*>(x.c_str()),
+                  const_cast<char*>(y.c_str()), const_cast<char*>("click"), const_cast<char*>("1"), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv, environ) == 0) waitpid(pid, nullptr, 0);
+}
+
+// The frame's close box with lists open and a changed card: the lists
+// close, the card asks whether its changes may go, and once the user says
+// "Нет" the card has the keyboard again, so that what he types goes on into
+// it. The window manager gives the keyboard back to the window that had it
+// before the box (the frame, whose close box was pressed) as the box goes:
+// so this runs on a display of its own with a window manager, in a helper
+// process of its own (a process has one QApplication, here on xcb).
+TEST_F(QtFrame, DISABLED_RefusedCloseBoxOnADisplay) {
+  if (Helper::mode() != "close-box") GTEST_SKIP();
+  startFrame();
+  QMainWindow* main = frame->window();
+  for (const char* title : {"Расход", "Приход"}) {
+    startThread([title](const ThreadParams&) {
+      WindowController w(title, {.procedure = "QtFrameChild"});
+      w.button("Закрыть");
+      w.run();
+    });
+    driver.waitWindow(title);
+  }
+  std::atomic<bool> dropChanges = false;
+  startThread([&](const ThreadParams&) {
+    WindowController list("Контрагенты", {.procedure = "QtFrameChild"});
+    auto& add = list.button("Добавить");
+    list.onAccepted(add, [&] {
+      std::string name;
+      WindowController card("Карточка", {.dialog = true});
+      card.entry(&name, "s20", {.name = "?NAME"});
+      card.onCloseRequest([&] {
+        return dropChanges || message("Вы уверены что желаете отменить?", "Изменения будут потеряны!",
+                                      MessageIcon::Question, button::Yes | button::No, button::No) == button::Yes;
+      });
+      card.run();
+    });
+    list.run();
+  });
+  driver.press(driver.waitWindow("Контрагенты"), "Добавить");
+  const int card = driver.waitWindow("Карточка");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(card) && backend->widget(card)->isActiveWindow(); }));
+  QWidget* cardTop = backend->widget(card);
+  // Whether the window manager's hand-over comes first is a race: the
+  // user tries a few times. The card gives up its changes at the end, also
+  // after a failure, so that the frame closes.
+  auto refuse = [&] {
+    for (int round = 1; round <= 5; ++round) {
+      SCOPED_TRACE(round);
+      // The close box: a click makes the frame active, and it asks to close.
+      for (int i = 0; i < 5 && !main->isActiveWindow(); ++i) {
+        userClicks(main);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        while (!main->isActiveWindow() && std::chrono::steady_clock::now() < until)
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      }
+      ASSERT_TRUE(main->isActiveWindow());
+      main->close();
+      const int box = driver.waitMessage("Изменения будут потеряны!");
+      ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(box) && backend->widget(box)->isActiveWindow(); }));
+      ASSERT_TRUE(driver.waitUntil([] {
+        int lists = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+          for (auto* sub : w->findChildren<QMdiSubWindow*>())
+            if (sub->isVisible()) ++lists;
+        return lists == 1;
+      })) << "the other lists closed";
+      driver.answer(box, button::No);
+      driver.waitClosed(box);
+      // The card has the keyboard, and keeps it once the window manager is done.
+      const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+      while (std::chrono::steady_clock::now() < settled) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      ASSERT_TRUE(cardTop->isActiveWindow())
+          << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+      EXPECT_TRUE(QApplication::focusWidget() && cardTop->isAncestorOf(QApplication::focusWidget()));
+    }
+  };
+  refuse();
+  dropChanges = true;
+  post(frameThread, event::CloseDown);
+  frameDriver.waitClosed();
+}
+
+// A window manager on the display, until the scope ends.
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display) {
+    std::vector<std::string> env = {"DISPLAY=" + display};
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>("openbox"), nullptr};
+    if (posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv, envp.data()) != 0) pid_ = 0;
+    // It is there once the root window names it.
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+      xcb_disconnect(c);
+      return;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 24, "_NET_SUPPORTING_WM_CHECK"), nullptr);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (pid_ && atom && !ready_ && std::chrono::steady_clock::now() < until) {
+      auto* r = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+      ready_ = r && xcb_get_property_value_length(r) > 0;
+      std::free(r);
+      if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::free(atom);
+    xcb_disconnect(c);
+  }
+  ~WindowManager() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  bool ready() const { return ready_; }
+
+ private:
+  pid_t pid_ = 0;
+  bool ready_ = false;
+};
+
+TEST(QtFrameOnADisplay, ACloseBoxRefusedByAChangedCardLeavesItTheKeyboard) {
+  PrivateDisplay display;
+  if (!display.started()) GTEST_SKIP() << "no Xvfb";
+  WindowManager manager(display.name());
+  ASSERT_TRUE(manager.ready()) << "openbox";
+  ScratchFolder folder("close-box");
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  Helper helper = Helper::start("QtFrame.DISABLED_RefusedCloseBoxOnADisplay", "close-box", folder.path());
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  EXPECT_EQ(helper.wait(), 0);
 }
 
 }  // namespace
