@@ -589,6 +589,7 @@ void TableFile::take(int slot) {
   heldVersion_ = batchVersions_[slot];
   cursor_ = Cursor::At;
   keepImage();
+  imageValid_ = imageValid_ && readFields_.empty();  // a record read in part: a put() writes every field
 }
 
 void TableFile::keepImage() {
@@ -633,7 +634,7 @@ int TableFile::runBatchQuery(const std::string& sql, const std::vector<Param>& p
   int got = 0, rc = SQLITE_DONE;
   while (got < room && (rc = sqlite3_step(st)) == SQLITE_ROW) {
     int slot = batchCount_ + got;
-    readRecord(st, 2, batch_.data() + size_t(slot) * desc_.structSize, *sql_);
+    readBatchRecord(st, batch_.data() + size_t(slot) * desc_.structSize);
     batchIds_[slot] = sqlite3_column_int64(st, 0);
     batchVersions_[slot] = sqlite3_column_int64(st, 1);
     ++got;
@@ -857,6 +858,7 @@ int TableFile::fillFromQuery(int direction) {
   const bool unique = orderUnique();
   std::vector<Param> params;
   std::string sql;
+  const std::string select = "SELECT " + batchSelect() + " FROM " + sql_->table;
 
   // The rest of the records with the same key values as the position, in
   // file order, when the key allows duplicates. Two queries then, read in
@@ -868,7 +870,7 @@ int TableFile::fillFromQuery(int direction) {
   if (twoQueries) snapshot.emplace(*db_);
   Seal seal{*this};
   if (twoQueries) {
-    sql = "SELECT " + sql_->selectList + " FROM " + sql_->table + " WHERE ";
+    sql = select + " WHERE ";
     if (!condition.empty()) sql += condition + " AND ";
     // The range's terms too: a position outside it (a list's row before its
     // period changed) has its equals outside it. Tested only: SQLite seeks
@@ -894,7 +896,7 @@ int TableFile::fillFromQuery(int direction) {
   if (batchCount_ >= batchSize_) return batchCount_;
 
   // The records after the position's key values (or the first ones).
-  sql = "SELECT " + sql_->selectList + " FROM " + sql_->table;
+  sql = select;
   params.clear();
   std::vector<std::string> terms;
   if (!condition.empty()) terms.push_back(condition);
@@ -1116,6 +1118,68 @@ int TableFile::fillFromKeySet(int direction) {
 }
 
 // ---- single records ---------------------------------------------------------------
+
+void TableFile::readFields(std::vector<int> fields) {
+  std::sort(fields.begin(), fields.end());
+  fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
+  readFields_ = std::move(fields);
+  cleared_.assign(desc_.structSize, 0);
+  clearFields(cleared_.data(), desc_);
+  dropBatch();
+}
+
+std::string TableFile::batchSelect(int also) {
+  selected_.clear();
+  if (readFields_.empty()) return sql_->selectList;
+  // The position is the order's values of the record read, and a linked
+  // read tests its field.
+  selected_ = readFields_;
+  for (const KeyPart& p : orderParts()) selected_.push_back(p.field);
+  if (linkSql_) selected_.push_back(link_.field);
+  if (also >= 0) selected_.push_back(also);
+  std::sort(selected_.begin(), selected_.end());
+  selected_.erase(std::unique(selected_.begin(), selected_.end()), selected_.end());
+  std::string list = "_id,_v";
+  for (int f : selected_) list += "," + sql_->columnNames[size_t(f)];
+  return list;
+}
+
+void TableFile::readBatchRecord(sqlite3_stmt* st, void* to) const {
+  if (selected_.empty()) {
+    readRecord(st, 2, to, *sql_);
+    return;
+  }
+  std::memcpy(to, cleared_.data(), desc_.structSize);
+  for (size_t i = 0; i < selected_.size(); ++i) readField(st, 2 + int(i), to, sql_->columns[size_t(selected_[i])]);
+}
+
+Status TableFile::getEach(int key, const std::vector<int64_t>& values, const std::function<void()>& found) {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (key < 0 || size_t(key) >= desc_.keys.size() || desc_.keys[size_t(key)].parts.size() != 1)
+    return fail(Status::Failed);
+  if (values.empty()) return Status::Ok;
+  std::string list = "[";
+  for (int64_t v : values) list += (list.size() > 1 ? "," : "") + std::to_string(v);
+  list += ']';
+  const int field = desc_.keys[size_t(key)].parts[0].field;
+  std::string sql = "SELECT " + batchSelect(field) + " FROM " + sql_->table + " WHERE ";
+  if (!sql_->keyCondition[size_t(key)].empty()) sql += sql_->keyCondition[size_t(key)] + " AND ";
+  sql += sql_->columnNames[size_t(field)] + " IN (SELECT value FROM json_each(?))";
+  sqlite3_stmt* st = db_->statement(sql);
+  if (!st) return failSqlite(sqlite3_extended_errcode(db_->handle()));
+  StatementUse use(st);
+  sqlite3_bind_text(st, 1, list.data(), int(list.size()), SQLITE_STATIC);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    readBatchRecord(st, record_);
+    heldId_ = sqlite3_column_int64(st, 0);
+    heldVersion_ = sqlite3_column_int64(st, 1);
+    imageValid_ = false;  // a record read in part: a put() writes every field
+    found();
+  }
+  if (rc != SQLITE_DONE) return failSqlite(rc);
+  return Status::Ok;
+}
 
 void TableFile::setHeldFrom(sqlite3_stmt* st) {
   readRecord(st, 2, record_, *sql_);
