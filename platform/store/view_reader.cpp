@@ -290,6 +290,7 @@ bool ViewReader::readEachPartner(Join& j, int count, const std::function<const v
   // The first record of a value in file order, as a look-up finds it.
   std::vector<char> records;
   std::vector<int64_t> ids, versions;
+  records.reserve(distinct.size() * size);
   const Status read = partner.getEach(j.key, distinct, [&] {
     const std::optional<int64_t> v = integerField(partner.record(), field);
     auto at = v ? found.find(*v) : found.end();
