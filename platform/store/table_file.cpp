@@ -589,7 +589,6 @@ void TableFile::take(int slot) {
   heldVersion_ = batchVersions_[slot];
   cursor_ = Cursor::At;
   keepImage();
-  imageValid_ = imageValid_ && readFields_.empty();  // a record read in part: a put() writes every field
 }
 
 void TableFile::keepImage() {
@@ -1120,6 +1119,13 @@ int TableFile::fillFromKeySet(int direction) {
 // ---- single records ---------------------------------------------------------------
 
 void TableFile::readFields(std::vector<int> fields) {
+  // A record read in part is written back by the fields changed since it
+  // was read (the image holds the same cleared rest), and is held no longer
+  // once the file reads otherwise.
+  if (!readFields_.empty()) {
+    heldId_ = heldVersion_ = 0;
+    imageValid_ = false;
+  }
   std::sort(fields.begin(), fields.end());
   fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
   readFields_ = std::move(fields);
@@ -1174,7 +1180,7 @@ Status TableFile::getEach(int key, const std::vector<int64_t>& values, const std
     readBatchRecord(st, record_);
     heldId_ = sqlite3_column_int64(st, 0);
     heldVersion_ = sqlite3_column_int64(st, 1);
-    imageValid_ = false;  // a record read in part: a put() writes every field
+    keepImage();
     found();
   }
   if (rc != SQLITE_DONE) return failSqlite(rc);
