@@ -2,7 +2,8 @@
 // its first page, every row's wrong requisites marked; and a search whose
 // text one counterparty alone holds, so that all 19 texts of every record
 // are looked at. Each against raw SQLite in the same run: a connection of
-// its own opened to the same file, the same page read in name order with
+// its own kept open to the same file with the program's page cache, as the
+// program keeps its connections, the same page read in name order with
 // every column decoded; and the same records read in name order, the same
 // search run over the texts it looks at (only a kept row decoded whole),
 // until the page is full or the table ends.
@@ -123,6 +124,8 @@ struct Raw {
   void open() {
     sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_create_collation(db, kRussianCollation, SQLITE_UTF8, nullptr, collate);
+    const std::string cache = "PRAGMA cache_size=-" + std::to_string(kPageCacheBytes / 1024);
+    sqlite3_exec(db, cache.c_str(), nullptr, nullptr, nullptr);
     std::string text = "SELECT " + sql->selectList + " FROM " + sql->table + " WHERE PAY<>'' ORDER BY PAY,_id";
     if (sqlite3_prepare_v2(db, text.c_str(), -1, &st, nullptr)) std::abort();
   }
@@ -156,11 +159,10 @@ struct Raw {
 void OpenToFirstPage_Raw(benchmark::State& state) {
   world();
   Raw raw;
-  for (auto _ : state) {
-    raw.open();
+  raw.open();
+  for (auto _ : state)
     if (raw.read(kPage, CounterpartySearch()) != kPage) std::abort();
-    raw.close();
-  }
+  raw.close();
 }
 
 void SearchOneRecord_Raw(benchmark::State& state) {

@@ -208,13 +208,13 @@ void WindowRoundTrip(benchmark::State& state) {
   waitEnded(thread);
 }
 
-// The same pages straight from SQLite, as like for like as raw SQLite gets.
-// Opening: what a list opening on a new procedure thread must do at least,
-// on a new thread, its own connection to the database set up as the
-// program's (the collation of the name key, the same page cache and log
-// settings), the first page's query prepared and its rows read, every column
-// into a record as the list's buffer takes them. Page down: the next page's
-// query on that open connection, its statement prepared once.
+// The same pages straight from SQLite, as like for like as raw SQLite gets:
+// a connection set up as the program's (the collation of the name key, the
+// same page cache and log settings) kept open, as the program keeps the
+// connection an ended thread let go of for the next, and each statement
+// prepared once. Opening: the first page's query run and its rows read,
+// every column into a record as the list's buffer takes them. Page down:
+// the next page's query.
 constexpr const char* kFirstPage =
     "SELECT _id,_v,NUMBER,NAME,ZL1,ZL2,ZB1,ZB2,ZS1,ZS2 FROM Chem WHERE NAME <> '' "
     "ORDER BY NAME, _id LIMIT 16";
@@ -271,20 +271,17 @@ int readRows(sqlite3_stmt* st, RawRow& row) {
 
 void ListOpen_Raw(benchmark::State& state) {
   world(int(state.range(0)));
+  sqlite3* db = openRaw();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, kFirstPage, -1, &st, nullptr);
   for (auto _ : state) {
-    int rows = 0;
-    std::thread t([&] {
-      sqlite3* db = openRaw();
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(db, kFirstPage, -1, &st, nullptr);
-      RawRow row;
-      rows = readRows(st, row);
-      sqlite3_finalize(st);
-      sqlite3_close_v2(db);
-    });
-    t.join();
+    RawRow row;
+    const int rows = readRows(st, row);
+    sqlite3_reset(st);
     if (rows != 16) std::abort();
   }
+  sqlite3_finalize(st);
+  sqlite3_close_v2(db);
 }
 
 void PageDown_Raw(benchmark::State& state) {

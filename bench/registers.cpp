@@ -361,11 +361,11 @@ Digest InvoiceJournalProgram(const Period& p) {
 
 Digest InvoiceJournalReference(RawConnection& db, const Period& p) {
   Digest d;
+  // The counterparty's requisites line takes its INN, KPP and name.
   const auto clients = tableSql(ClientsTable);
-  std::string partner;
-  for (const std::string& c : clients->columnNames) partner += ",c." + c;
+  const CLI::Field partner[] = {CLI::INN, CLI::KPP, CLI::PAY};
   Query q(db,
-          "SELECT s.NOMER_F,s.S1,s.DATE_F,s.S3,s.S5,c._id" + partner +
+          "SELECT s.NOMER_F,s.S1,s.DATE_F,s.S3,s.S5,c._id,c.INN,c.KPP,c.PAY"
               " FROM Shet s" + join(ClientsTable, "c", "NOMER", "s.POTREB") + "WHERE s.F_SF=1 AND s.ACTIONX=1"
               " AND s.DATE_F>=?1 AND s.DATE_F<=?2 AND s.SPISANO<>0" +
               keyed(ShetTable, SHE::BY_SF, "s") + " ORDER BY s.DATE_F,s.NOMER_F,s._id",
@@ -373,7 +373,8 @@ Digest InvoiceJournalReference(RawConnection& db, const Period& p) {
   ClientsRecord c;
   while (q.next()) {
     c = ClientsRecord{};
-    if (sqlite3_column_type(q.st, 5) != SQLITE_NULL) readRecord(q.st, 6, &c, *clients);
+    if (sqlite3_column_type(q.st, 5) != SQLITE_NULL)
+      for (int i = 0; i < 3; ++i) readField(q.st, 6 + i, &c, clients->columns[size_t(partner[i])]);
     ++d.rows;
     d.a += q.i(1);
     d.add(uint64_t(q.i(0)));

@@ -84,12 +84,17 @@ class RowWriter {
     w.NAME = f.note;
     w.DATEI = f.mark;
     // A row that could not be written ends the search: a list missing
-    // documents must not pass for what the query found.
-    if (work.file().add() != Status::Ok) {
+    // documents must not pass for what the query found. Rows go several to
+    // a statement.
+    if (work.file().queueAdd() != Status::Ok) {
       failed_ = true;
       return;
     }
     if (++rows_ % 100 == 0 && progress_) progress_(rows_);
+  }
+  // Writes the rows still queued.
+  void finish() {
+    if (!failed_ && WorkFile().file().flushAdds() != Status::Ok) failed_ = true;
   }
   long rows() const { return rows_; }
   bool failed() const { return failed_; }
@@ -100,10 +105,25 @@ class RowWriter {
   bool failed_ = false;
 };
 
+// A file of the search read only in the fields a row and the criteria take,
+// for as long as the search walks it: a document read whole costs several
+// times the columns.
+class FieldsRead {
+ public:
+  FieldsRead(TableFile& file, std::vector<int> fields) : file_(file) { file_.readFields(std::move(fields)); }
+  ~FieldsRead() { file_.readFields({}); }
+  FieldsRead(const FieldsRead&) = delete;
+  FieldsRead& operator=(const FieldsRead&) = delete;
+
+ private:
+  TableFile& file_;
+};
+
 // Walks one payment table through its date key over the period.
 template <class R>
-void walkByDate(TableFile& file, R& r, int key, const DocumentQuery& q, RowWriter& out,
+void walkByDate(TableFile& file, R& r, int key, std::vector<int> fields, const DocumentQuery& q, RowWriter& out,
                 const std::function<Found(const R&)>& found) {
+  const FieldsRead only(file, std::move(fields));
   file.clearBuffer();
   r.DATEX = q.start;
   r.NOMER = std::numeric_limits<Long>::min();  // every document of the first day
@@ -130,6 +150,31 @@ bool hasGoods(Long document, Long goods) {
   return false;
 }
 
+// Stock documents are numbered by year: walked by the years of the period,
+// so that one filed under a year outside it is not found.
+void walkStock(const DocumentQuery& q, RowWriter& out) {
+  auto& shet = Shet();
+  ShetRecord& s = shet.rec;
+  TableFile& file = shet.file();
+  const FieldsRead only(file, {SHE::NUMBER, SHE::NOMER, SHE::DATEX, SHE::YEAR, SHE::PAY, SHE::POTREB, SHE::VID,
+                               SHE::S1, SHE::SPISANO, SHE::ACTIONX, SHE::OSNOVA});
+  file.clearBuffer();
+  s.YEAR = q.start.year();
+  s.NOMER = std::numeric_limits<Long>::min();
+  file.setOrder(SHE::BY_YEAR);
+  file.positionAtBuffer();
+  const int lastYear = q.end.year();
+  while (!out.failed() && file.next() == Status::Ok) {
+    if (s.YEAR > lastYear) break;
+    if (s.DATEX < q.start || s.DATEX > q.end) continue;
+    const Found f{FoundKind::Stock, s.NUMBER, s.NOMER, s.DATEX, s.PAY, s.POTREB, s.VID, s.S1.value(),
+                  s.SPISANO != 0, s.ACTIONX, s.OSNOVA.str(), 0};
+    if (!passes(q, f)) continue;
+    if (q.useGoods && (q.goods == 0 || !hasGoods(s.NUMBER, q.goods))) continue;
+    out.write(f);
+  }
+}
+
 }  // namespace
 
 const char* FoundKindName(Byte type) {
@@ -152,49 +197,44 @@ long SearchDocuments(const DocumentQuery& q, const std::function<void(long rows)
   RowWriter out(progress);
   if (!q.useGoods) {
     auto& plat = Plat();
-    walkByDate<PlatRecord>(plat.file(), plat.rec, PLA::BY_DATE, q, out, [](const PlatRecord& p) {
+    walkByDate<PlatRecord>(plat.file(), plat.rec, PLA::BY_DATE,
+                           {PLA::NUMBER, PLA::NOMER, PLA::DATEX, PLA::PAY, PLA::POTREB, PLA::VID, PLA::S1,
+                            PLA::D_BANK, PLA::NP},
+                           q, out, [](const PlatRecord& p) {
       // An order is done once it has passed through the bank.
       return Found{FoundKind::PaymentOrder, p.NUMBER, p.NOMER, p.DATEX, p.PAY, p.POTREB, p.VID, p.S1.value(),
                    !p.D_BANK.isNull(), 1, p.NP.str(), 0};
     });
     auto& bank = Bank();
-    walkByDate<BankRecord>(bank.file(), bank.rec, BAN::BY_DATE, q, out, [](const BankRecord& b) {
+    walkByDate<BankRecord>(bank.file(), bank.rec, BAN::BY_DATE,
+                           {BAN::NUMBER, BAN::NOMER, BAN::DATEX, BAN::PAY, BAN::POTREB, BAN::VID, BAN::S1,
+                            BAN::PROVODKA, BAN::ACTIONX, BAN::REMARK, BAN::MARK},
+                           q, out, [](const BankRecord& b) {
       return Found{FoundKind::Statement, b.NUMBER, b.NOMER, b.DATEX, b.PAY, b.POTREB, b.VID, b.S1.value(),
                    b.PROVODKA != 0, b.ACTIONX, b.REMARK.str(), b.MARK};
     });
     auto& kass = Kass();
-    walkByDate<KassRecord>(kass.file(), kass.rec, KAS::BY_DATE, q, out, [](const KassRecord& k) {
+    walkByDate<KassRecord>(kass.file(), kass.rec, KAS::BY_DATE,
+                           {KAS::NUMBER, KAS::NOMER, KAS::DATEX, KAS::PAY, KAS::POTREB, KAS::VID, KAS::SUMMA,
+                            KAS::SPISANO, KAS::ACTIONX, KAS::OSNOVA_1, KAS::MARK},
+                           q, out, [](const KassRecord& k) {
       return Found{FoundKind::CashOrder, k.NUMBER, k.NOMER, k.DATEX, k.PAY, k.POTREB, k.VID, k.SUMMA.value(),
                    k.SPISANO != 0, k.ACTIONX, k.OSNOVA_1.str(), k.MARK};
     });
     auto& fall = Fall();
-    walkByDate<FallRecord>(fall.file(), fall.rec, FAL::BY_DATE, q, out, [](const FallRecord& d) {
+    walkByDate<FallRecord>(fall.file(), fall.rec, FAL::BY_DATE,
+                           {FAL::NUMBER, FAL::NOMER, FAL::DATEX, FAL::PAY, FAL::POTREB, FAL::VID, FAL::S1,
+                            FAL::PROVODKA, FAL::ACTIONX, FAL::REMARK, FAL::MARK},
+                           q, out, [](const FallRecord& d) {
       return Found{FoundKind::Debt, d.NUMBER, d.NOMER, d.DATEX, d.PAY, d.POTREB, d.VID, d.S1.value(),
                    d.PROVODKA != 0, d.ACTIONX, d.REMARK.str(), d.MARK};
     });
   }
-  // Stock documents are numbered by year: walked by the years of the period,
-  // so that one filed under a year outside it is not found.
-  auto& shet = Shet();
-  ShetRecord& s = shet.rec;
-  TableFile& file = shet.file();
-  file.clearBuffer();
-  s.YEAR = q.start.year();
-  s.NOMER = std::numeric_limits<Long>::min();
-  file.setOrder(SHE::BY_YEAR);
-  file.positionAtBuffer();
-  const int lastYear = q.end.year();
-  while (!out.failed() && file.next() == Status::Ok) {
-    if (s.YEAR > lastYear) break;
-    if (s.DATEX < q.start || s.DATEX > q.end) continue;
-    const Found f{FoundKind::Stock, s.NUMBER, s.NOMER, s.DATEX, s.PAY, s.POTREB, s.VID, s.S1.value(),
-                  s.SPISANO != 0, s.ACTIONX, s.OSNOVA.str(), 0};
-    if (!passes(q, f)) continue;
-    if (q.useGoods && (q.goods == 0 || !hasGoods(s.NUMBER, q.goods))) continue;
-    out.write(f);
-  }
+  walkStock(q, out);
+  out.finish();
   if (work.flush() != Status::Ok || out.failed()) {
     std::fprintf(stderr, "Browse_Request: %s\n", work.errorText().c_str());
+    work.dropAdds();
     // The caller says that the search failed; should the emptying fail too,
     // what the list shows stands under that message.
     (void)work.empty();

@@ -36,7 +36,11 @@ InvoiceJournal::InvoiceJournal(Kind kind, Date start, Date end)
       source_(*view_) {
   const bool bills = kind == Bills;
   ShetRecord& s = Shet().rec;
-  view_->join(Clients().file(), CLI::BY_NUMBER, {SHE::POTREB});
+  // What the rows print (the counterparty's requisites line) and the
+  // filters test.
+  view_->join(Clients().file(), CLI::BY_NUMBER, {SHE::POTREB})
+      .fields(Shet().file(), {SHE::DATEX, SHE::NOMER, SHE::DATE_F, SHE::NOMER_F, SHE::S1, SHE::SPISANO, SHE::VID})
+      .fields(Clients().file(), {CLI::PAY, CLI::INN, CLI::KPP});
   const Mil width = kEdges[6];
 
   // As high as the heading's grid, whose foot is the first row's top rule.

@@ -108,7 +108,12 @@ SalesBook::SalesBook(Byte direction, Date start, Date end)
   const bool sales = direction == 1;
   ShetRecord& s = Shet().rec;
   ClientsRecord& c = Clients().rec;
-  view_->join(Clients().file(), CLI::BY_NUMBER, {SHE::POTREB});
+  // What the rows print and the filter tests: a document and a counterparty
+  // read whole would cost four times the columns.
+  view_->join(Clients().file(), CLI::BY_NUMBER, {SHE::POTREB})
+      .fields(Shet().file(), {SHE::DATE_F, SHE::NOMER_F, SHE::SFOPLATA, SHE::DATE_N, SHE::S1, SHE::S2, SHE::S3,
+                              SHE::S4, SHE::S5, SHE::S6, SHE::SPISANO, SHE::VID})
+      .fields(Clients().file(), {CLI::PAY, CLI::ADRESS, CLI::INN, CLI::KPP});
   period_ = std::string(sales ? "Продажи" : "Покупки") + " за период c " + PeriodRange(start, end);
 
   auto& page = layout.pageHeader(220);

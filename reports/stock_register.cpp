@@ -42,7 +42,13 @@ StockRegister::StockRegister(Date start, Date end)
   ShetRecord& s = Shet().rec;
   view_->join(Vid().file(), VID::BY_NUMBER, {SHE::VID})
       .join(Clients2().file(), CL2::BY_NUMBER, {SHE::PAY})
-      .join(Clients().file(), CLI::BY_NUMBER, {SHE::POTREB});
+      .join(Clients().file(), CLI::BY_NUMBER, {SHE::POTREB})
+      // What the rows print and the filter tests.
+      .fields(Shet().file(), {SHE::NOMER, SHE::DATEX, SHE::NOMER_N, SHE::DATE_N, SHE::NOMER_F, SHE::DATE_F, SHE::S1,
+                              SHE::SPISANO, SHE::VID})
+      .fields(Vid().file(), {VID::NAME})
+      .fields(Clients2().file(), {CL2::PAY})
+      .fields(Clients().file(), {CLI::PAY});
 
   auto& head = layout.heading(kHeadTop + kHeadHeight);
   HeadStockDocuments(head, grid_, &title_, &kind_);

@@ -619,7 +619,7 @@ int TableFile::runBatchQuery(const std::string& sql, const std::vector<Param>& p
   int got = 0, rc = kSqlDone;
   while (got < room && (rc = st->step()) == kSqlRow) {
     int slot = batchCount_ + got;
-    readRecord(st, 2, batch_.data() + size_t(slot) * desc_.structSize, *sql_);
+    readBatchRecord(st, batch_.data() + size_t(slot) * desc_.structSize);
     batchIds_[slot] = st->columnInt64(0);
     batchVersions_[slot] = st->columnInt64(1);
     ++got;
@@ -842,6 +842,7 @@ int TableFile::fillFromQuery(int direction) {
   const bool unique = orderUnique();
   std::vector<Param> params;
   std::string sql;
+  const std::string select = "SELECT " + batchSelect() + " FROM " + sql_->table;
 
   // The rest of the records with the same key values as the position, in
   // file order, when the key allows duplicates. Two queries then, read in
@@ -853,7 +854,7 @@ int TableFile::fillFromQuery(int direction) {
   if (twoQueries) snapshot.emplace(*db_);
   Seal seal{*this};
   if (twoQueries) {
-    sql = "SELECT " + sql_->selectList + " FROM " + sql_->table + " WHERE ";
+    sql = select + " WHERE ";
     if (!condition.empty()) sql += condition + " AND ";
     // The range's terms too: a position outside it (a list's row before its
     // period changed) has its equals outside it. Tested only: SQLite seeks
@@ -879,7 +880,7 @@ int TableFile::fillFromQuery(int direction) {
   if (batchCount_ >= batchSize_) return batchCount_;
 
   // The records after the position's key values (or the first ones).
-  sql = "SELECT " + sql_->selectList + " FROM " + sql_->table;
+  sql = select;
   params.clear();
   std::vector<std::string> terms;
   if (!condition.empty()) terms.push_back(condition);
@@ -1101,6 +1102,75 @@ int TableFile::fillFromKeySet(int direction) {
 }
 
 // ---- single records ---------------------------------------------------------------
+
+void TableFile::readFields(std::vector<int> fields) {
+  // A record read in part is written back by the fields changed since it
+  // was read (the image holds the same cleared rest), and is held no longer
+  // once the file reads otherwise.
+  if (!readFields_.empty()) {
+    heldId_ = heldVersion_ = 0;
+    imageValid_ = false;
+  }
+  std::sort(fields.begin(), fields.end());
+  fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
+  readFields_ = std::move(fields);
+  cleared_.assign(desc_.structSize, 0);
+  clearFields(cleared_.data(), desc_);
+  dropBatch();
+}
+
+std::string TableFile::batchSelect(int also) {
+  selected_.clear();
+  if (readFields_.empty()) return sql_->selectList;
+  // The position is the order's values of the record read, and a linked
+  // read tests its field.
+  selected_ = readFields_;
+  for (const KeyPart& p : orderParts()) selected_.push_back(p.field);
+  if (linkSql_) selected_.push_back(link_.field);
+  if (also >= 0) selected_.push_back(also);
+  std::sort(selected_.begin(), selected_.end());
+  selected_.erase(std::unique(selected_.begin(), selected_.end()), selected_.end());
+  std::string list = "_id,_v";
+  for (int f : selected_) list += "," + sql_->columnNames[size_t(f)];
+  return list;
+}
+
+void TableFile::readBatchRecord(SqlStatement* st, void* to) const {
+  if (selected_.empty()) {
+    readRecord(st, 2, to, *sql_);
+    return;
+  }
+  std::memcpy(to, cleared_.data(), desc_.structSize);
+  for (size_t i = 0; i < selected_.size(); ++i) readField(st, 2 + int(i), to, sql_->columns[size_t(selected_[i])]);
+}
+
+Status TableFile::getEach(int key, const std::vector<int64_t>& values, const std::function<void()>& found) {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (key < 0 || size_t(key) >= desc_.keys.size() || desc_.keys[size_t(key)].parts.size() != 1)
+    return fail(Status::Failed);
+  if (values.empty()) return Status::Ok;
+  std::string list = "[";
+  for (int64_t v : values) list += (list.size() > 1 ? "," : "") + std::to_string(v);
+  list += ']';
+  const int field = desc_.keys[size_t(key)].parts[0].field;
+  std::string sql = "SELECT " + batchSelect(field) + " FROM " + sql_->table + " WHERE ";
+  if (!sql_->keyCondition[size_t(key)].empty()) sql += sql_->keyCondition[size_t(key)] + " AND ";
+  sql += sql_->columnNames[size_t(field)] + " IN (SELECT value FROM json_each(?))";
+  SqlStatement* st = db_->statement(sql);
+  if (!st) return failSqlite(db_->errorCode());
+  StatementUse use(st);
+  st->bindText(1, list);
+  int rc;
+  while ((rc = st->step()) == kSqlRow) {
+    readBatchRecord(st, record_);
+    heldId_ = st->columnInt64(0);
+    heldVersion_ = st->columnInt64(1);
+    keepImage();
+    found();
+  }
+  if (rc != kSqlDone) return failSqlite(rc);
+  return Status::Ok;
+}
 
 void TableFile::setHeldFrom(SqlStatement* st) {
   readRecord(st, 2, record_, *sql_);

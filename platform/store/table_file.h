@@ -110,6 +110,12 @@ class TableFile {
   uint64_t readAheadNumber() const { return readAheadNumber_; }
   int readAheadSlot() const { return batchNext_ - 1; }
 
+  // A reader that needs only some fields (a register's view): reads ahead
+  // and getEach() read those, the order's and the link's, and leave the
+  // rest of the buffer cleared; SQLite then takes a handful of columns of a
+  // wide record rather than every one. Every field again when empty.
+  void readFields(std::vector<int> fields);
+
   // Limits reading to records whose first `fixed` key components equal the
   // values in `low` (the buffer when null) and whose next component lies
   // between that of `low` and that of `high` (when given). The values are
@@ -150,6 +156,12 @@ class TableFile {
   // matches, the file cannot be read) the buffer is cleared and no record
   // is held, so that nothing stale shows as the record asked for.
   bool fetchOrClear(int key);
+  // The records of `key`, a key of one integer component, holding one of
+  // `values`: one statement for them all, where get() is one for each.
+  // `found` is called with the buffer filled and the record held for each
+  // (every record of a value, when the key has duplicates, in no particular
+  // order). The order's position is not changed.
+  Status getEach(int key, const std::vector<int64_t>& values, const std::function<void()>& found);
   // Reads the held record again (the last one read or added).
   Status reget();
   // The record at a file position.
@@ -303,6 +315,10 @@ class TableFile {
   void take(int slot);
   void dropBatch() { batchCount_ = batchNext_ = 0; }
   void setHeldFrom(SqlStatement* st);
+  // What reads ahead select: _id, _v and the fields read (selected_), and
+  // reading a row of it into a record; `also` a field read besides.
+  std::string batchSelect(int also = -1);
+  void readBatchRecord(SqlStatement* st, void* to) const;
   void counted(int64_t before);
   void keepImage();
   SqlStatement* updateStatement(std::string& changed);
@@ -338,6 +354,11 @@ class TableFile {
   Link link_;
   std::shared_ptr<const TableSql> linkSql_;  // the partner's, while linked
   std::shared_ptr<const std::string> linkedValues_;  // the partners' link values, a JSON array
+
+  // The fields readFields() asked for, those the last query selected (none:
+  // every field) and a record with every field cleared.
+  std::vector<int> readFields_, selected_;
+  std::vector<char> cleared_;
 
   // records read ahead in the order, valid while stamp_ holds
   std::vector<char> batch_;

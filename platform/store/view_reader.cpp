@@ -18,6 +18,30 @@ std::unique_ptr<TableFile> sibling(const TableFile& f) {
   return file;
 }
 
+// The value of an integer field; none for a field of another kind.
+std::optional<int64_t> integerField(const void* record, const FieldDesc& f) {
+  const char* p = static_cast<const char*>(record) + f.offset;
+  switch (f.type) {
+    case FieldType::Byte: {
+      Byte v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    }
+    case FieldType::Short: {
+      Short v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    }
+    case FieldType::Long: {
+      Long v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 ViewReader::ViewReader(const TableFile& primary) : primary_(sibling(primary)) {}
@@ -48,6 +72,13 @@ ViewReader& ViewReader::join(const TableFile& partner, int key, std::vector<int>
   return *this;
 }
 
+ViewReader& ViewReader::fields(const TableFile& table, std::vector<int> fields) {
+  if (table.record() == primary_->record()) primaryFields_ = std::move(fields);
+  for (Join& j : joins_)
+    if (j.file->record() == table.record()) j.fields = fields;
+  return *this;
+}
+
 ViewReader& ViewReader::range(int fixed, const void* low, const void* high) {
   primary_->setRange(fixed, low, high);
   return *this;
@@ -64,6 +95,15 @@ ViewReader& ViewReader::filter(std::function<bool()> accept) {
 }
 
 Status ViewReader::open() {
+  // A record read in part still holds what links it to its partners.
+  auto linked = [&](std::vector<int> fields, int from) {
+    for (const Join& j : joins_)
+      if (j.from == from) fields.insert(fields.end(), j.links.begin(), j.links.end());
+    return fields;
+  };
+  if (!primaryFields_.empty()) primary_->readFields(linked(primaryFields_, -1));
+  for (size_t n = 0; n < joins_.size(); ++n)
+    if (!joins_[n].fields.empty()) joins_[n].file->readFields(linked(joins_[n].fields, int(n)));
   if (Status s = primary_->open(); s != Status::Ok) return status_ = s;
   bool oneFile = true;
   for (Join& j : joins_) {
@@ -187,12 +227,13 @@ void ViewReader::readPartnersAhead(int count) {
     const Join& earlier = joins_[size_t(j.from)];
     return earlier.ahead.data() + size_t(slot) * earlier.file->desc().structSize;
   };
-  // The slot that read each partner first, by the values that link to it.
-  std::vector<std::unordered_map<std::string, int>> read(joins_.size());
   std::string values;
-  for (int slot = 0; slot < count; ++slot) {
-    for (size_t n = 0; n < joins_.size(); ++n) {
-      Join& j = joins_[n];
+  for (size_t n = 0; n < joins_.size(); ++n) {
+    Join& j = joins_[n];
+    if (readEachPartner(j, count, [&](int slot) { return source(j, slot); })) continue;
+    // The slot that read each partner first, by the values that link to it.
+    std::unordered_map<std::string, int> read;
+    for (int slot = 0; slot < count; ++slot) {
       size_t size = j.file->desc().structSize;
       char* to = j.ahead.data() + size_t(slot) * size;
       const void* from = source(j, slot);
@@ -205,7 +246,7 @@ void ViewReader::readPartnersAhead(int count) {
         earlier = slot - 1;
       } else {
         linkValues(j, from, values);
-        const auto [at, first] = read[n].try_emplace(values, slot);
+        const auto [at, first] = read.try_emplace(values, slot);
         if (!first) earlier = at->second;
       }
       if (earlier >= 0) {
@@ -222,6 +263,60 @@ void ViewReader::readPartnersAhead(int count) {
   }
   partnersAhead_ = primary_->readAheadNumber();
   partnersAheadCount_ = count;
+}
+
+// The partners of a read ahead by a key of one integer component, every
+// one in one statement (TableFile::getEach), where a look-up each cost a
+// statement's run for a handful of columns: false when the key is not such
+// or the statement failed, the partners then to be looked up one by one.
+bool ViewReader::readEachPartner(Join& j, int count, const std::function<const void*(int slot)>& source) {
+  TableFile& partner = *j.file;
+  const TableDesc& desc = partner.desc();
+  const KeyDesc& key = desc.keys[size_t(j.key)];
+  if (key.parts.size() != 1 || j.links.empty()) return false;
+  const FieldDesc& field = desc.fields[size_t(key.parts[0].field)];
+  const FieldDesc& link = (j.from < 0 ? primary_->desc() : joins_[size_t(j.from)].file->desc()).fields[size_t(j.links[0])];
+  const size_t size = desc.structSize;
+  // Each slot's value, as a look-up would put it into the key.
+  std::vector<int64_t> slotValues(static_cast<size_t>(count)), distinct;
+  std::unordered_map<int64_t, int> found;  // a value's place in `records`, -1 none found
+  for (int slot = 0; slot < count; ++slot) {
+    copyFieldValue(source(slot), link, partner.record(), field);
+    const std::optional<int64_t> v = integerField(partner.record(), field);
+    if (!v) return false;
+    slotValues[size_t(slot)] = *v;
+    if (found.try_emplace(*v, -1).second) distinct.push_back(*v);
+  }
+  // The first record of a value in file order, as a look-up finds it.
+  std::vector<char> records;
+  std::vector<int64_t> ids, versions;
+  records.reserve(distinct.size() * size);
+  const Status read = partner.getEach(j.key, distinct, [&] {
+    const std::optional<int64_t> v = integerField(partner.record(), field);
+    auto at = v ? found.find(*v) : found.end();
+    if (at == found.end()) return;
+    if (at->second < 0) {
+      at->second = int(ids.size());
+      ids.push_back(0);
+      versions.push_back(0);
+      records.resize(records.size() + size);
+    } else if (ids[size_t(at->second)] < partner.heldId()) {
+      return;
+    }
+    std::memcpy(records.data() + size_t(at->second) * size, partner.record(), size);
+    ids[size_t(at->second)] = partner.heldId();
+    versions[size_t(at->second)] = partner.heldVersion();
+  });
+  if (read != Status::Ok) return false;
+  partner.clearBuffer();
+  for (int slot = 0; slot < count; ++slot) {
+    char* to = j.ahead.data() + size_t(slot) * size;
+    const int place = found[slotValues[size_t(slot)]];
+    std::memcpy(to, place < 0 ? partner.record() : records.data() + size_t(place) * size, size);
+    j.aheadIds[size_t(slot)] = place < 0 ? 0 : ids[size_t(place)];
+    j.aheadVersions[size_t(slot)] = place < 0 ? 0 : versions[size_t(place)];
+  }
+  return true;
 }
 
 // The bytes of the fields that link `from` to the join's partner: equal

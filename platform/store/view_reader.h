@@ -46,6 +46,10 @@ class ViewReader {
   // earlier partner, `from`).
   ViewReader& join(const TableFile& partner, int key, std::vector<int> links,
                    const TableFile* from = nullptr);
+  // Only these fields of the primary's record, or of a partner's, are read
+  // (a register's columns and what its filter tests); the rest of its
+  // buffer stays cleared. What links the partners is read besides.
+  ViewReader& fields(const TableFile& table, std::vector<int> fields);
   // Only records whose first `fixed` order components equal those of `low`
   // (the primary buffer when null, taken now) and whose next component lies
   // between that of `low` and `high` (when given).
@@ -94,6 +98,7 @@ class ViewReader {
     int key;
     std::vector<int> links;
     int from;  // -1 the primary, else a join before this one
+    std::vector<int> fields;  // read, when not every one
     // The partners of the primary's last read ahead, one per record.
     std::vector<char> ahead;
     std::vector<int64_t> aheadIds, aheadVersions;
@@ -112,11 +117,13 @@ class ViewReader {
   void findPartner(Join& j, const void* from);
   void findPartnerAgain(Join& j, const void* from);
   void readPartnersAhead(int count);
+  bool readEachPartner(Join& j, int count, const std::function<const void*(int slot)>& source);
   bool sameLinks(const Join& j, const void* a, const void* b) const;
   void linkValues(const Join& j, const void* from, std::string& out) const;
   bool takePartnersReadAhead();
 
   std::unique_ptr<TableFile> primary_;
+  std::vector<int> primaryFields_;  // read, when not every one
   std::vector<Join> joins_;
   uint64_t partnersAhead_ = 0;  // the primary's read ahead they belong to
   int partnersAheadCount_ = 0;

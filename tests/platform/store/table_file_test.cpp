@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/runtime/codepage.h"
@@ -87,6 +88,31 @@ TEST_F(TableFileTest, FieldsOfEveryTypeComeBackAsWritten) {
   EXPECT_EQ(doc.NAME.bytes(), written.NAME.bytes());
   EXPECT_EQ(doc.BIG.units(), written.BIG.units());
   EXPECT_EQ(doc.R, 0.1);
+}
+
+// A file walked in some of its fields (a search's) gives those, its order's
+// and no more; a record read so is never written back over the whole one,
+// during the walk or once the file reads whole again.
+TEST_F(TableFileTest, AWalkOfSomeFieldsNeverWritesItsPartRecordBack) {
+  addDoc(1, 10, "Первый", 0, Decimal(5));
+  addDoc(2, 20, "Второй", 0, Decimal(7));
+  docs.readFields({DOC::SUM});
+  docs.setOrder(DOC::BY_NUMBER);
+  ASSERT_EQ(docs.next(), Status::Ok);
+  EXPECT_EQ(doc.NUMBER, 1);
+  EXPECT_EQ(doc.SUM.value(), Decimal(5));
+  EXPECT_TRUE(doc.NAME.isBlank());
+  EXPECT_EQ(doc.NOMER, 0);
+  doc.SUM = Decimal(6);
+  ASSERT_EQ(docs.put(), Status::Ok);  // the field changed alone
+  ASSERT_EQ(docs.next(), Status::Ok);
+  docs.readFields({});
+  EXPECT_EQ(docs.put(), Status::NoRecord);
+  docs.setOrder(DOC::BY_NUMBER);
+  std::vector<std::tuple<Long, Long, std::string, Decimal>> whole;
+  while (docs.next() == Status::Ok) whole.emplace_back(doc.NUMBER, doc.NOMER, doc.NAME.str(), doc.SUM.value());
+  EXPECT_EQ(whole, (std::vector<std::tuple<Long, Long, std::string, Decimal>>{{1, 10, "Первый", Decimal(6)},
+                                                                            {2, 20, "Второй", Decimal(7)}}));
 }
 
 TEST_F(TableFileTest, TablesAreCreatedOnFirstUseOnly) {

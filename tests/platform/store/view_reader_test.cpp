@@ -331,6 +331,109 @@ TEST_F(ViewReaderTest, PartiesNamedInTurnAreReadOnceAReadAhead) {
   EXPECT_LT(reads.count(), 60);
 }
 
+// The partners of a read ahead by a key of one component come in one
+// statement however many rows name how many of them, each row with its own
+// (the first in file order of a key with duplicates, a cleared one where
+// there is none).
+TEST_F(ViewReaderTest, AReadAheadsPartnersComeInOneStatement) {
+  PartyRecord party;
+  TableFile parties(PartyTable, &party);
+  ASSERT_EQ(parties.open(), Status::Ok);
+  ASSERT_EQ(parties.stream(), Status::Ok);
+  for (Long p = 1; p <= 300; ++p) {
+    party = PartyRecord{};
+    party.NOMER = p;
+    party.NAME = "Сторона " + std::to_string(p);
+    ASSERT_EQ(parties.add(), Status::Ok);
+  }
+  ASSERT_EQ(parties.flush(), Status::Ok);
+  fill(0);
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long d = 1; d <= 400; ++d) {
+    doc = DocRecord{};
+    doc.NUMBER = doc.NOMER = d;
+    doc.NAME = "Документ " + std::to_string(d);
+    doc.PARTY = d <= 300 ? d : d % 7;  // 0 names no party; 1..6 twice
+    ASSERT_EQ(docs.add(), Status::Ok);
+  }
+  ASSERT_EQ(docs.flush(), Status::Ok);
+
+  {
+    ViewReader view(docs);
+    view.order(DOC::BY_NUMBER).join(parties, PAR::BY_NUMBER, {DOC::PARTY});
+    TableReads reads(docs.database()->handle(), "Party");
+    int rows = 0, wrong = 0;
+    while (view.next()) {
+      ++rows;
+      const std::string name = doc.PARTY ? "Сторона " + std::to_string(doc.PARTY) : "";
+      if (party.NOMER != doc.PARTY || party.NAME.str() != name) ++wrong;
+    }
+    EXPECT_EQ(rows, 400);
+    EXPECT_EQ(wrong, 0);
+    // One a read ahead (4, 8, … 256 rows), where a look-up each made 300.
+    EXPECT_LT(reads.count(), 20);
+  }
+  // Each party's first document: 1..6 have a second one after the first.
+  ViewReader view(parties);
+  view.order(PAR::BY_NUMBER).join(docs, DOC::BY_PARTY, {PAR::NOMER});
+  std::vector<std::pair<Long, Long>> firsts;
+  while (view.next() && party.NOMER <= 7) firsts.emplace_back(party.NOMER, doc.NUMBER);
+  EXPECT_EQ(firsts, (std::vector<std::pair<Long, Long>>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}));
+}
+
+// A view asked for some fields reads those, its order's and what links its
+// partners, and leaves the rest of each buffer cleared; its pages still
+// follow each other both ways by the order's values.
+TEST_F(ViewReaderTest, AViewOfSomeFieldsReadsThoseAndWhatItsOrderAndLinksNeed) {
+  PartyRecord party;
+  TableFile parties(PartyTable, &party);
+  ASSERT_EQ(parties.open(), Status::Ok);
+  party = PartyRecord{};
+  party.NOMER = 1;
+  party.NAME = "Сторона";
+  ASSERT_EQ(parties.add(), Status::Ok);
+  fill(30);
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long d = 1; d <= 30; ++d) {
+    doc.NUMBER = d;
+    ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+    doc.PARTY = 1;
+    ASSERT_EQ(docs.put(), Status::Ok);
+  }
+  ASSERT_EQ(docs.flush(), Status::Ok);
+
+  ViewReader view(docs);
+  doc.YEAR = 2024;
+  view.order(DOC::BY_YEAR)
+      .join(parties, PAR::BY_NUMBER, {DOC::PARTY})
+      .fields(docs, {DOC::SUM})
+      .fields(parties, {PAR::NAME})
+      .range(1);
+  std::vector<Long> numbers;
+  int wrong = 0;
+  while (view.next()) {
+    numbers.push_back(doc.NOMER);
+    // Read: the order's fields, the sum and the link; cleared: the name.
+    if (doc.YEAR != 2024 || doc.SUM.value() != Decimal(doc.NOMER) || doc.PARTY != 1 || !doc.NAME.isBlank() ||
+        doc.NUMBER != 0 || party.NAME.str() != "Сторона")
+      ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+  ASSERT_EQ(numbers.size(), 30u);
+  EXPECT_EQ(numbers.front(), 1);  // the odd ones first (ACTION 1), then the even
+  EXPECT_EQ(numbers[15], 2);
+
+  // Pages of 7 both ways from the middle land where the whole order does.
+  std::vector<Long> forward, backward;
+  std::optional<TablePosition> at;
+  view.page(nullptr, 12, true, [&] { at = view.position(); });
+  ASSERT_TRUE(at);
+  view.page(&*at, 7, true, [&] { forward.push_back(doc.NOMER); });
+  view.page(&*at, 7, false, [&] { backward.push_back(doc.NOMER); });
+  EXPECT_EQ(forward, std::vector<Long>(numbers.begin() + 12, numbers.begin() + 19));
+  EXPECT_EQ(backward, std::vector<Long>(numbers.rend() - 11, numbers.rend() - 4));
+}
+
 // Rows of a work file in their own file take their partners from the
 // program's file: a row linked as the row before it takes that row's
 // partner again while the partner's table is unchanged, and the partner as
