@@ -292,6 +292,10 @@ TEST_F(ServerPassword, AskedOnceAWrongOneAgainThenKeptForTheProcess) {
   EXPECT_TRUE(reached);
   EXPECT_EQ(p.address.password, kPassword);
   EXPECT_TRUE(messages.texts().empty());
+  // The store's own connection takes the password typed.
+  int rc;
+  std::string message;
+  EXPECT_TRUE(PgConnection::open(p.address, rc, message)) << message;
 
   // Another connection of the process to that server and user: not asked.
   DataPlace again = place(cashier());
