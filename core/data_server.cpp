@@ -2,12 +2,13 @@
 
 #include <libpq-fe.h>
 #include <poll.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -111,10 +112,11 @@ std::string server(const ServerAddress& a) {
   return (a.host.empty() ? std::string("localhost") : a.host) + ":" + std::to_string(a.port > 0 ? a.port : 5432);
 }
 
+// The user libpq connects as: the one named, else the system user's name.
 std::string user(const ServerAddress& a) {
   if (!a.user.empty()) return a.user;
-  const char* name = std::getenv("USER");
-  return name && *name ? name : "";
+  const passwd* pw = getpwuid(geteuid());
+  return pw && pw->pw_name ? pw->pw_name : "";
 }
 
 void tell(std::string title, std::string text) {
