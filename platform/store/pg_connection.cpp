@@ -303,10 +303,10 @@ void PgStatement::reset() {
 
 std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, int& rc, std::string& message) {
   const std::string port = address.port > 0 ? std::to_string(address.port) : std::string();
-  const char* keys[] = {"host", "port", "dbname", "user", "client_encoding", "fallback_application_name",
+  const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "fallback_application_name",
                         "connect_timeout", nullptr};
   const char* values[] = {address.host.c_str(), port.c_str(), address.database.c_str(), address.user.c_str(),
-                          "UTF8", "work", "10", nullptr};
+                          address.password.c_str(), "UTF8", "work", "10", nullptr};
   // Empty values are left to libpq's defaults (PGHOST, the socket folder …).
   for (size_t i = 0; keys[i]; ++i)
     if (!*values[i]) values[i] = nullptr;

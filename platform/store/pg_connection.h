@@ -27,13 +27,15 @@
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;
 
-// Where the database lies: the data folder's settings or the command line
-// fill it. The password is libpq's to find (~/.pgpass, or PGPASSFILE).
+// Where the database lies: the data folder's work.server or the command line
+// fill it (core/data_server.h). The password is libpq's to find (~/.pgpass,
+// or PGPASSFILE) unless the user typed one: that one is held in memory only.
 struct ServerAddress {
   std::string host;      // a name, an address, or the folder of the server's socket
   int port = 0;          // 0: the server's usual one
   std::string database;
   std::string user;      // empty: the system user's name
+  std::string password;  // empty: the password file's, if any
 };
 
 class PgConnection;

@@ -230,7 +230,7 @@ PgServer::~PgServer() {
 }
 
 ServerAddress PgServer::address(const std::string& database) const {
-  return ServerAddress{folder_.string(), 5432, database, "work"};
+  return ServerAddress{folder_.string(), 5432, database, "work", {}};
 }
 
 ServerAddress PgServer::freshDatabase() {

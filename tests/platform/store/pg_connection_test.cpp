@@ -558,7 +558,7 @@ TEST_F(PgConnectionTest, ASessionIsAliveUntilItsConnectionCloses) {
 TEST(PgServerAddress, AServerOutOfReachIsToldAtOpening) {
   int rc = SQLITE_OK;
   std::string message;
-  auto c = PgConnection::open({"/nonexistent-folder", 5432, "work", "work"}, rc, message);
+  auto c = PgConnection::open({"/nonexistent-folder", 5432, "work", "work", {}}, rc, message);
   EXPECT_FALSE(c);
   EXPECT_EQ(rc, SQLITE_CANTOPEN);
   EXPECT_NE(message.find("/nonexistent-folder"), std::string::npos) << message;
