@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "core/data_server.h"
 #include "core/new_file_image.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/store/database.h"
@@ -21,12 +20,9 @@ void tell(std::string title, std::string text, ErrorReporter::Icon icon) {
   AppErrorReporter().ask(std::move(b));
 }
 
-// Why a data file on a network drive is never written, and what serves
-// several computers instead.
+// Why a data file on a network drive is never written.
 const std::string kNetworkWrites =
-    "Запись в файл данных на сетевом диске с нескольких компьютеров портит его. Для работы с нескольких "
-    "компьютеров поместите в папку данных файл " +
-    std::string(kServerFileName) + " с адресом сервера базы данных (host, dbname, user; см. README).";
+    "Запись в файл данных на сетевом диске с нескольких компьютеров портит его.";
 
 void refuse(std::string text) { tell("Ошибка", std::move(text), ErrorReporter::Icon::Exclamation); }
 
