@@ -276,13 +276,17 @@ void Browse_Request(const ThreadParams& params) {
   auto& query = win.group(" &Запрос ", {.name = "?GROUP1"});
   auto& lines = query.row();
   auto& asked = lines.column();
+  // Tab goes from the start to the end and only then to the calendars, each
+  // calendar beside its date (declared in that order, each into its half).
   auto& period = asked.row();
-  period.prompt("Период с", {.name = "?PROMPT1"});
-  auto& from = period.entry(&q.start, "d6.b", {.name = "?LOC:DATE_S", .tip = "Дата начала периода", .width = 50});
-  auto& fromCalendar = period.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"});
-  period.prompt("по", {.name = "?PROMPT2"});
-  auto& to = period.entry(&q.end, "d6.b", {.name = "?LOC:DATE_E", .tip = "Дата завершения периода", .width = 50});
-  auto& toCalendar = period.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "x-office-calendar"});
+  auto& fromHalf = period.row();
+  auto& toHalf = period.row();
+  fromHalf.prompt("Период с", {.name = "?PROMPT1"});
+  auto& from = fromHalf.entry(&q.start, "d6.b", {.name = "?LOC:DATE_S", .tip = "Дата начала периода", .width = 50});
+  toHalf.prompt("по", {.name = "?PROMPT2"});
+  auto& to = toHalf.entry(&q.end, "d6.b", {.name = "?LOC:DATE_E", .tip = "Дата завершения периода", .width = 50});
+  auto& fromCalendar = fromHalf.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"});
+  auto& toCalendar = toHalf.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "x-office-calendar"});
   period.stretch();
 
   auto& parties = asked.row();

@@ -170,12 +170,17 @@ void Erase_Document() {
   w.prompt("Внимание !!!", {.font = {.family = "Arial"}});
   w.prompt("При выполнении операции будут удалены");
   w.prompt("выбранные виды документов за период с:");
+  // Tab goes from the start to the end and only then to the calendars, each
+  // calendar beside its date: the controls are declared in that order, each
+  // into the half of the row it stands in.
   auto& period = w.row();
-  auto& fromEntry = period.entry(&from, "d6.b", {.name = "?LOC:DATE_S", .width = 50});
-  auto& fromCalendar = period.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "calendar"});
-  period.prompt("по");
-  auto& toEntry = period.entry(&to, "d6.b", {.name = "?LOC:DATE_E", .width = 50});
-  auto& toCalendar = period.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "calendar"});
+  auto& fromHalf = period.row();
+  auto& toHalf = period.row();
+  auto& fromEntry = fromHalf.entry(&from, "d6.b", {.name = "?LOC:DATE_S", .width = 50});
+  toHalf.prompt("по");
+  auto& toEntry = toHalf.entry(&to, "d6.b", {.name = "?LOC:DATE_E", .width = 50});
+  auto& fromCalendar = fromHalf.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "calendar"});
+  auto& toCalendar = toHalf.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "calendar"});
   period.stretch();
   w.check("Платежные документы в банк", &plat, {.name = "?LOC:PLAT"});
   w.check("Кассовые ордера", &kass, {.name = "?LOC:KASS"});

@@ -316,7 +316,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedPeriod{"Settlements", "Расчеты с контрагентами",
                                   [](const ThreadParams&) { Browse_Svod(); }, "?LOC:DATE_1", "?LOC:DATE_2", true},
                       TypedPeriod{"GoodsTurnover", "Оборот товаров и услуг за период",
-                                  [](const ThreadParams&) { Browse_Move(); }, "?LOC:DATE_S", "?LOC:DATE_E", false}),
+                                  [](const ThreadParams&) { Browse_Move(); }, "?LOC:DATE_S", "?LOC:DATE_E", false},
+                      TypedPeriod{"DocumentSearch", "Запрос на поиск документов",
+                                  [](const ThreadParams& p) { Browse_Request(p); }, "?LOC:DATE_S", "?LOC:DATE_E",
+                                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
