@@ -289,7 +289,11 @@ void Browse_Oplata(const Long& number, Byte& reload) {
     k.L_GB = doc.L1;
     k.L_KA = SetUp().rec.L_KA;
     k.LIZ = SetUp().rec.LNOPRINT;
-    k.SUMMANDS = vat;
+    // The VAT of the part it pays: an order for the rest of a document paid
+    // in part would otherwise say it holds more VAT than the money it takes
+    // (and print so on the order); paying the whole, it is the lines' VAT.
+    const Decimal total = Decimal(doc.S1);
+    k.SUMMANDS = amount >= total ? vat : total > Decimal(0) ? Decimal::divide(vat * amount, total, 2) : Decimal(0);
   });
   bankList.onPrime([&](bool) {
     const Date today = GetWorkDate();

@@ -110,9 +110,18 @@ class PaymentsWindow : public ExchangeWindows {
 
 TEST_F(PaymentsWindow, TotalsAndTheNewPaymentAskForWhatIsLeft) {
   const Long doc = paidInPart();
-  SharedValue<Decimal> primed(Decimal(-1));
+  // The document's lines hold 166.67 of VAT; the order for the 300.00 left
+  // holds the VAT of that part only.
+  auto& spisok = Spisok();
+  spisok.clear();
+  spisok.rec.NUMBER = doc;
+  spisok.rec.SUMMA = 1000;
+  spisok.rec.SUM_NDS = *Decimal::parse("166.67");
+  ASSERT_EQ(spisok.addNumbered(), Status::Ok);
+  SharedValue<Decimal> primed(Decimal(-1)), primedVat(Decimal(-1));
   Later().Form_Kass = [&] {
     ui::takeRequest();
+    primedVat = Kass().rec.SUMMANDS;
     primed = Kass().rec.SUMMA;
     LastResponse = ui::response::Cancelled;
   };
@@ -128,6 +137,7 @@ TEST_F(PaymentsWindow, TotalsAndTheNewPaymentAskForWhatIsLeft) {
   driver.press(w, "?INSERT");
   ASSERT_TRUE(driver.waitUntil([&] { return primed.get() != Decimal(-1); }));
   EXPECT_EQ(primed.get(), Decimal(300));
+  EXPECT_EQ(primedVat.get(), Decimal(50));
   // The cancelled one is gone again.
   EXPECT_TRUE(driver.waitUntil([] { return Kass().file().records() == 2; }));
   close(w);
