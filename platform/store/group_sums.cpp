@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -15,23 +16,18 @@ void step(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   }
   int64_t key[kGroupSumsWidest];
   for (int i = 0; i < width; ++i) key[i] = sqlite3_value_int64(argv[i + 1]);
-  // Rows mostly repeat the group of the row before: the last one is
-  // looked at first.
+  // Rows mostly repeat the group of the row before: that one is looked at
+  // first, the others by their values' bytes.
   auto& groups = sums->groups;
-  auto same = [&](const GroupSums::Group& g) { return std::equal(key, key + width, g.values.begin()); };
   GroupSums::Group* group = nullptr;
-  if (!groups.empty() && same(groups.back())) {
-    group = &groups.back();
+  if (!groups.empty() && std::equal(key, key + width, groups[sums->last].values.begin())) {
+    group = &groups[sums->last];
   } else {
-    auto it = std::find_if(groups.begin(), groups.end(), same);
-    if (it == groups.end()) {
-      groups.push_back({std::vector<int64_t>(key, key + width)});
-      group = &groups.back();
-    } else {
-      // Kept at the back for the rows of the same group that follow.
-      std::iter_swap(it, groups.end() - 1);
-      group = &groups.back();
-    }
+    auto [it, added] = sums->places.try_emplace(
+        std::string(reinterpret_cast<const char*>(key), size_t(width) * sizeof(int64_t)), groups.size());
+    if (added) groups.push_back({std::vector<int64_t>(key, key + width)});
+    sums->last = it->second;
+    group = &groups[it->second];
   }
   group->units += sqlite3_value_int64(argv[argc - 1]);
   ++group->count;

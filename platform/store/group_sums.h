@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -17,7 +19,12 @@ struct GroupSums {
     __int128 units = 0;           // the summed column
     int64_t count = 0;            // rows
   };
-  std::vector<Group> groups;  // in no particular order
+  std::vector<Group> groups;  // in the order each group first came
+  // Where each group's values lie in `groups`, found by hash: a register
+  // grouping by document or goods meets thousands of groups, and a search of
+  // the groups seen so far made the pass grow with their square.
+  std::unordered_map<std::string, size_t> places;
+  size_t last = 0;  // the group of the row before
 };
 
 // The aggregate's name in SQL and the type of the pointer it takes:
