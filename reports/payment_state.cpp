@@ -113,7 +113,7 @@ bool PaymentStateWalk::documents() {
     if (s.SPISANO == 0 || !kinds_.passes(s.VID)) continue;
     batch_.push_back({.number = s.NUMBER, .nomer = s.NOMER, .waybill = s.NOMER_N, .invoice = s.NOMER_F,
                       .date = s.DATEX, .waybillDate = s.DATE_N, .invoiceDate = s.DATE_F, .party = s.POTREB,
-                      .kind = s.VID, .total = s.S1});
+                      .kind = s.VID, .total = s.S1, .byCash = {}, .byBank = {}});
   }
   return true;
 }

@@ -42,12 +42,6 @@ namespace fs = std::filesystem;
 // doing the same.
 constexpr std::chrono::milliseconds kLockRecovery{10000};
 
-std::string quoteName(std::string_view name) {
-  std::string q = "\"";
-  for (char c : name) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
-
 // The program's tables in a file: every table but SQLite's and the store's
 // own bookkeeping (names beginning with "_").
 std::vector<std::pair<std::string, std::string>> programTables(Database& db) {

@@ -1,5 +1,7 @@
 #include "platform/store/pg_dialect.h"
 
+#include "platform/store/table_sql.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -90,14 +92,6 @@ std::string unquotedName(std::string_view name) {
 
 namespace {
 
-std::string quoted(std::string_view name) {
-  std::string q = "\"";
-  for (char c : name) {
-    if (c == '"') q += '"';
-    q += c;
-  }
-  return q + "\"";
-}
 
 class Translation {
  public:
@@ -342,7 +336,7 @@ class Translation {
       const std::string column(t_[j].text);
       set += (set.empty() ? "" : ", ") + column + " = excluded." + column;
     }
-    return " ON CONFLICT ON CONSTRAINT " + quoted(unquotedName(t_[name].text) + "_pkey") + " DO UPDATE SET " + set;
+    return " ON CONFLICT ON CONSTRAINT " + quoteName(unquotedName(t_[name].text) + "_pkey") + " DO UPDATE SET " + set;
   }
 
   void flushSuffix() {

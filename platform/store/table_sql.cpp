@@ -13,15 +13,6 @@
 
 namespace {
 
-std::string quote(std::string_view name) {
-  std::string q = "\"";
-  for (char c : name) {
-    if (c == '"') q += '"';
-    q += c;
-  }
-  return q + "\"";
-}
-
 size_t memberSize(const FieldDesc& f) {
   switch (f.type) {
     case FieldType::Byte:
@@ -68,6 +59,15 @@ const char* zeroLiteral(const ColumnPlan& c) {
 
 }  // namespace
 
+std::string quoteName(std::string_view name) {
+  std::string q = "\"";
+  for (char c : name) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
 const TableDesc& baseTable(const TableDesc& desc) {
   const TableDesc* d = &desc;
   while (d->aliasOf) d = d->aliasOf;
@@ -75,11 +75,11 @@ const TableDesc& baseTable(const TableDesc& desc) {
 }
 
 TableSql::TableSql(const TableDesc& desc, std::string tableName)
-    : table(quote(tableName)), label(std::move(tableName)) {
+    : table(quoteName(tableName)), label(std::move(tableName)) {
   for (const FieldDesc& f : desc.fields) {
     columns.push_back(ColumnPlan{f.type, f.offset, memberSize(f), f.width,
                                  f.type == FieldType::Decimal && f.digits > 18});
-    columnNames.push_back(quote(f.name));
+    columnNames.push_back(quoteName(f.name));
   }
 
   selectList = "_id,_v";
@@ -106,7 +106,7 @@ TableSql::TableSql(const TableDesc& desc, std::string tableName)
     std::string name = label + "." + std::string(k.name);
     std::string sql =
         std::string(k.kind == KeyKind::Duplicates ? "CREATE INDEX " : "CREATE UNIQUE INDEX ") +
-        quote(name) + " ON " + table + "(";
+        quoteName(name) + " ON " + table + "(";
     std::string cond;
     for (size_t i = 0; i < k.parts.size(); ++i) {
       const KeyPart& p = k.parts[i];

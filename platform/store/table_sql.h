@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/store/schema.h"
@@ -75,6 +76,9 @@ std::shared_ptr<const TableSql> tableSql(const TableDesc& desc);
 
 // The SQL table a declaration uses (a second view's first view).
 const TableDesc& baseTable(const TableDesc& desc);
+
+// A name quoted for SQL ("…", a quote inside doubled), as both engines read it.
+std::string quoteName(std::string_view name);
 
 // One field of a record to a statement parameter, and a result column back
 // into a record. Texts are bound without a copy: the record must not change

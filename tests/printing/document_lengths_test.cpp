@@ -185,7 +185,9 @@ class DocumentLengths : public PrintedFormTest {
       const std::vector<report::Page> pages = laidOut(f.form, p[0], p[1], p[2]);
       ASSERT_FALSE(pages.empty());
       EXPECT_TRUE(PassPageCheck(pages));
-      if (manyPages) EXPECT_GE(pages.size(), 3u);
+      if (manyPages) {
+        EXPECT_GE(pages.size(), 3u);
+      }
       for (const report::Page& page : pages) {
         const bool named = findText(page, f.document) != nullptr;
         const bool sheet = findText(page, "Лист " + std::to_string(page.number)) != nullptr;
@@ -197,7 +199,9 @@ class DocumentLengths : public PrintedFormTest {
         for (const report::Item* t : textsOf(page))
           for (char c : t->text)
             if (c != ' ') figures += c;
-      if (f.total) EXPECT_NE(figures.find(total_), std::string::npos) << total_;
+      if (f.total) {
+        EXPECT_NE(figures.find(total_), std::string::npos) << total_;
+      }
     }
   }
   std::string total_;  // the document's total as its figures print, "474.30"
