@@ -1117,7 +1117,9 @@ Status Database::keepNumberHandedOut(const std::string& table, std::string_view 
   endSnapshot();
   SqlStatement* st = statement(
       "INSERT INTO _numbers(tbl, key, field, step, high) VALUES(?, ?, ?, ?, ?) "
-      "ON CONFLICT(tbl, key) DO UPDATE SET high = max(high, excluded.high)");
+      // The stored column named by its table: a server finds a bare `high`
+      // ambiguous beside excluded.high, the file reads both alike.
+      "ON CONFLICT(tbl, key) DO UPDATE SET high = max(_numbers.high, excluded.high)");
   int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);
