@@ -20,25 +20,11 @@ std::unique_ptr<TableFile> sibling(const TableFile& f) {
 
 // The value of an integer field; none for a field of another kind.
 std::optional<int64_t> integerField(const void* record, const FieldDesc& f) {
-  const char* p = static_cast<const char*>(record) + f.offset;
   switch (f.type) {
-    case FieldType::Byte: {
-      Byte v;
-      std::memcpy(&v, p, sizeof v);
-      return v;
-    }
-    case FieldType::Short: {
-      Short v;
-      std::memcpy(&v, p, sizeof v);
-      return v;
-    }
-    case FieldType::Long: {
-      Long v;
-      std::memcpy(&v, p, sizeof v);
-      return v;
-    }
-    default:
-      return std::nullopt;
+    case FieldType::Byte: return fieldRef<Byte>(record, f);
+    case FieldType::Short: return fieldRef<Short>(record, f);
+    case FieldType::Long: return fieldRef<Long>(record, f);
+    default: return std::nullopt;
   }
 }
 
