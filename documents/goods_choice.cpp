@@ -16,6 +16,7 @@
 #include "directories/list_start.h"
 #include "directories/price_calc.h"
 #include "directories/rates.h"
+#include "documents/rules/price_kind.h"
 #include "documents/rules/quantity_text.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
@@ -119,14 +120,7 @@ Long Browse_TSelect(Long& priceKind) {
 
   Long kind = priceKind;
   std::string formula;
-  auto takeFormula = [&] {
-    formula.clear();
-    if (kind == 0) return;
-    auto& vid = VidPrice();
-    vid.clear();
-    vid.rec.PRIORITET = kind;
-    if (vid.tryFetch(VPR::BY_PRIORITET) == Status::Ok) formula = vid.rec.FORMULA.str();
-  };
+  auto takeFormula = [&] { formula = PriceKindFormula(kind); };
   takeFormula();
   Text<20> search;
   std::string searchNow;

@@ -17,6 +17,7 @@
 #include "core/later_procedures.h"
 #include "documents/picked_item_form.h"
 #include "documents/rules/picked_goods.h"
+#include "documents/rules/price_kind.h"
 #include "documents/rules/quantity_text.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
@@ -84,14 +85,7 @@ void Browse_TLoad(Byte& reload, Long& priceKind, Byte& remember, Decimal& rememb
 
   Long kind = priceKind;
   std::string formula;
-  auto takeFormula = [&] {
-    formula.clear();
-    if (kind == 0) return;
-    auto& vid = VidPrice();
-    vid.clear();
-    vid.rec.PRIORITET = kind;
-    if (vid.tryFetch(VPR::BY_PRIORITET) == Status::Ok) formula = vid.rec.FORMULA.str();
-  };
+  auto takeFormula = [&] { formula = PriceKindFormula(kind); };
   takeFormula();
 
   Text<20> filt;
