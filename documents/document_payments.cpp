@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "core/calendar_words.h"
 #include "core/load_setup.h"
@@ -60,12 +61,238 @@ void weekend(ui::Cell& cell) {
   cell.selectedColor = kWeekendSelected;
 }
 
+std::string windowTitle(const ShetRecord& doc) {
+  return "Оплата " + std::string(doc.ACTIONX == 1 ? "расходного" : "приходного") + " документа № " +
+         bare(format(Decimal(doc.NOMER_N), "N_5b")) + " от " + bare(format(doc.DATE_N, "D6.b")) + " г. на сумму " +
+         bare(format(Decimal(doc.S1), "n_17.2~ руб.~b"));
+}
+
+// The stock document paid, as read last: a read that fails leaves it as it
+// was, never a blank or another document's record.
+struct PaidDocument {
+  Long number = 0;
+  ShetRecord rec = {};
+
+  bool read() {
+    auto& shet = Shet();
+    shet.clear();
+    shet.rec.NUMBER = number;
+    if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) return false;
+    rec = shet.rec;
+    return true;
+  }
+  bool issue() const { return rec.ACTIONX == 1; }
+};
+
+std::vector<ui::BrowseColumn> cashColumns(const KassRecord& k) {
+  const ui::Join client{.table = &Clients(), .key = CLI::BY_NUMBER, .links = {KAS::POTREB}};
+  const ui::Join firm{.table = &Clients2(), .key = CLI::BY_NUMBER, .links = {KAS::PAY}};
+  const ui::Join person{.table = &Liza(), .key = LIZ::BY_NUMBER, .links = {KAS::LIZ}};
+  return {{.title = "№", .field = KAS::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right},
+          {.title = "Дата", .field = KAS::DATEX, .picture = "d6.b", .width = 52},
+          {.title = "Дн", .width = 14, .text = [&k] { return WeekDayName(k.DATEX, 1); }},
+          {.title = "Сумма", .field = KAS::SUMMA, .picture = "n15.2b", .width = 60, .align = ui::Align::Right},
+          {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 120, .join = client},
+          {.title = "Лицо", .field = LIZ::NAME, .picture = "s40", .width = 70, .join = person},
+          {.title = "Предприятие", .field = CLI::PAY, .picture = "s250", .width = 120, .join = firm}};
+}
+
+std::vector<ui::BrowseColumn> statementColumns(const BankRecord& b) {
+  const ui::Join client{.table = &Clients(), .key = CLI::BY_NUMBER, .links = {BAN::POTREB}};
+  const ui::Join firm{.table = &Clients2(), .key = CLI::BY_NUMBER, .links = {BAN::PAY}};
+  return {{.title = "№", .field = BAN::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right},
+          {.title = "Дата", .field = BAN::DATEX, .picture = "d6.b", .width = 52},
+          {.title = "Дн", .width = 14, .text = [&b] { return WeekDayName(b.DATEX, 1); }},
+          {.title = "Сумма", .field = BAN::S1, .picture = "n15.2b", .width = 60, .align = ui::Align::Right},
+          {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 120, .join = client},
+          {.title = "Предприятие", .field = CLI::PAY, .picture = "s250", .width = 120, .join = firm}};
+}
+
+// A payment's row: its mark, a weekend, its direction and posting.
+void paintPayment(ui::Row& row, Byte mark, Byte posted, Byte back, Byte action) {
+  if (mark != 0) row.cells[0].icon = kMarkedIcon;
+  weekend(row.cells[2]);
+  row.cells[3].icon = MovementIcon(posted != 0, back != 0, action);
+}
+
+// The buttons of a tab: the cash tab's and the bank tab's differ in their
+// names, their printed form and the person only a cash order names.
+struct Buttons {
+  ui::Control *insert, *mark, *change, *client, *remove, *person, *print, *view, *clear, *label;
+};
+
+// The tab's buttons, and its totals on a line of their own (beside the
+// buttons a long sum was cut).
+Buttons tabButtons(ui::Container& tab, bool cashTab, std::string& totalText) {
+  auto& top = tab.row();
+  auto& bottom = tab.row();
+  Buttons x{};
+  x.insert = &top.button("Добавить", {.name = cashTab ? "?INSERT" : "?INSERT:2", .icon = "insert"});
+  x.mark = &top.button("Проводка [F12]", {.name = cashTab ? "?MARK" : "?MARK2"});
+  x.change = &top.button("Изменить", {.name = cashTab ? "?CHANGE" : "?CHANGE:2", .icon = "change"});
+  x.client = &top.button("Контрагент", {.name = cashTab ? "?VIEWCLIENT" : "?VIEWCLIENT2"});
+  x.remove = &top.button("Удалить", {.name = cashTab ? "?DELETE" : "?DELETE:2", .icon = "delete"});
+  if (cashTab) x.person = &top.button("Лицо", {.name = "?VIEWLIZO"});
+  x.print = &bottom.button(cashTab ? "Кассовый ордер" : "Квитанция",
+                           {.name = cashTab ? "?DPRINT" : "?PRINT", .icon = "print"});
+  x.view = &bottom.button(cashTab ? "Ордер" : "Выписка", {.name = cashTab ? "?VIEW" : "?VIEW2"});
+  x.clear = &bottom.button("Снять с оплаты", {.name = cashTab ? "?CLEAR1" : "?CLEAR2"});
+  x.label = &bottom.button("Отметить", {.name = cashTab ? "?LABELK" : "?LABELB", .icon = "mark"});
+  bottom.stretch();
+  totalText.clear();
+  auto& totals = tab.row();
+  totals.text(&totalText, "s60", {.name = cashTab ? "?LOC:ITOG1" : "?LOC:ITOG2"});
+  totals.stretch();
+  return x;
+}
+
+// The payment's form, from the cash and bank documents; without it the
+// list only shows.
+void attachForm(ui::BrowseListManager& list, const Buttons& x, const std::function<void()>& form) {
+  if (form) {
+    list.updateButtons(x.insert, x.change, x.remove);
+    list.setForm(form);
+  } else {
+    for (ui::Control* c : {x.insert, x.change, x.remove}) c->disable();
+  }
+}
+
+// The popup of a tab's list: its buttons' commands.
+void tabPopup(ui::BrowseListManager& list, const Buttons& x, bool cashTab) {
+  list.popupSeparator();
+  list.popupItem("Проводка [F12]", *x.mark);
+  list.popupItem("Отметить", *x.label);
+  list.popupItem("Снять с оплаты", *x.clear);
+  list.popupSeparator();
+  list.popupItem(cashTab ? "Кассовый ордер" : "Квитанция", *x.print);
+  list.popupSeparator();
+  list.popupItem(cashTab ? "Ордер" : "Выписка", *x.view);
+  list.popupItem("Контрагент", *x.client);
+  if (x.person) list.popupItem("Лицо", *x.person);
+}
+
+// The payments of the document, read apart from the lists' rows so that
+// the buffers keep the selected ones.
+Sums cashPaying(Long document) {
+  auto& kass = Kass();
+  KassRecord& k = kass.rec;
+  const KassRecord kept = k;
+  Sums sums;
+  {
+    ViewReader v(kass.file());
+    v.order(KAS::BY_SHET);
+    k.SHET = document;
+    v.range(1).filter([&] { return bool(k.DATEX); });
+    if (v.open() == Status::Ok)
+      while (v.next()) sums.add(k.ACTIONX, k.SPISANO != 0, k.SUMMA);
+  }
+  k = kept;
+  return sums;
+}
+
+Sums statementsPaying(Long document) {
+  auto& bank = Bank();
+  BankRecord& b = bank.rec;
+  const BankRecord kept = b;
+  Sums sums;
+  {
+    ViewReader v(bank.file());
+    v.order(BAN::BY_SHET);
+    b.SHET = document;
+    v.range(1);
+    if (v.open() == Status::Ok)
+      while (v.next()) sums.add(b.ACTIONX, b.PROVODKA != 0, b.S1);
+  }
+  b = kept;
+  return sums;
+}
+
+// The VAT of the document's lines.
+Decimal linesVat(Long document) {
+  Decimal vat = 0;
+  auto& spisok = Spisok();
+  spisok.clear();
+  spisok.rec.NUMBER = document;
+  TableFile& lines = spisok.file();
+  if (spisok.useFile() == Status::Ok) {
+    lines.setOrder(SPI::BY_NUMBER);
+    lines.setRange(1);
+    while (lines.next() == Status::Ok) vat += spisok.rec.SUM_NDS;
+  }
+  return vat;
+}
+
+// The document's paid sum and what is left of it or paid beyond it.
+std::string paidText(const Decimal& paidSum) {
+  return paidSum.isZero() ? std::string() : "Оплачено: " + money(paidSum);
+}
+std::string unpaidText(const Decimal& total, const Decimal& paidSum) {
+  return total > paidSum   ? "Не оплачено: " + money(total - paidSum)
+         : total < paidSum ? "Переплата: " + money(paidSum - total)
+                           : std::string();
+}
+
+bool detachAsked(Long nomer, Date date) {
+  return ui::message(" Снять с оплаты документ №: " + bare(format(Decimal(nomer), "n_10b")) + " от " +
+                         bare(format(date, "d06.b")) + " г. ?",
+                     "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
+                     ui::button::No) == ui::button::Yes;
+}
+
+// Detaching a payment in a transaction over its table and Shet; a failure
+// is told and changes nothing.
+void detachPayment(TableAccessBase& table, void (*off)(Byte&)) {
+  Transaction tx({&table.file(), &Shet().file()}, kPaymentWait);
+  if (!tx.started()) {
+    tell(" Нет доступа к данным для выполнения операции !");
+    return;
+  }
+  Byte error = 0;
+  off(error);
+  if (error != 0 || tx.commit() != Status::Ok) {
+    tx.rollback();
+    tell(" Не удалось выполнить операцию !");
+  }
+}
+
+void markRow(ui::BrowseListManager& list, TableAccessBase& table, Byte& mark) {
+  if (list.empty()) return;
+  ToggleFlag(mark);
+  if (table.update() == Status::Ok) list.reload();
+  else ToggleFlag(mark);
+}
+
+void viewRecord(ui::BrowseListManager& list, const std::function<void()>& form) {
+  if (list.empty() || !form) return;
+  ui::callProcedure(form, ui::request::View);
+  list.reload();
+}
+
+void viewClient(ui::BrowseListManager& list, Long client) {
+  if (list.empty() || client == 0) return;
+  auto& clients = Clients();
+  clients.clear();
+  clients.rec.NOMER = client;
+  if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) return;
+  ui::callProcedure(Form_Client, ui::request::View);
+  list.reload();
+}
+
+void viewPerson(ui::BrowseListManager& list, Long person) {
+  if (list.empty() || person == 0) return;
+  auto& liza = Liza();
+  liza.clear();
+  liza.rec.NUMBER = person;
+  if (liza.tryFetch(LIZ::BY_NUMBER) != Status::Ok) return;
+  ui::callProcedure(Form_Liza, ui::request::View);
+  list.reload();
+}
+
 }  // namespace
 
 void Browse_Oplata(const Long& number, Byte& reload) {
   ui::takeRequest();
   LoadSetUp();
-  const Long document = number;
   auto& kass = Kass();
   auto& bank = Bank();
   auto& shet = Shet();
@@ -74,31 +301,20 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   RelationsOpen bankOpen(bank.relations());
   TableOpen kassOpen(kass);
 
-  // The document as read last: a read that fails leaves it as it was, never
-  // a blank or another document's record.
-  ShetRecord doc;
-  auto readDocument = [&] {
-    shet.clear();
-    shet.rec.NUMBER = document;
-    if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) return false;
-    doc = shet.rec;
-    return true;
-  };
-  if (!readDocument()) {
+  PaidDocument doc{.number = number};
+  const Long document = doc.number;
+  if (!doc.read()) {
     // Deleted meanwhile, or the file cannot be read: nothing to pay.
     tell(" Нет доступа к документу склада !");
     ToggleFlag(reload);
     return;
   }
-  const bool issue = doc.ACTIONX == 1;
-  std::string itog1, itog2, itog3, itog4, dn1, dn2;
+  const bool issue = doc.issue();
+  std::string itog1, itog2, itog3, itog4;
   Sums cash, banks;
   Byte cashFlag = 0, bankFlag = 0;
 
-  const std::string title = "Оплата " + std::string(issue ? "расходного" : "приходного") + " документа № " +
-                            bare(format(Decimal(doc.NOMER_N), "N_5b")) + " от " + bare(format(doc.DATE_N, "D6.b")) +
-                            " г. на сумму " + bare(format(Decimal(doc.S1), "n_17.2~ руб.~b"));
-  ui::WindowController w(title, {.procedure = "Browse_Oplata", .help = kHelp, .minSize = {360, 160}});
+  ui::WindowController w(windowTitle(doc.rec), {.procedure = "Browse_Oplata", .help = kHelp, .minSize = {360, 160}});
   auto& paid = w.row();
   paid.text(&itog3, "s60", {.name = "?LOC:ITOG3"});
   paid.stretch();
@@ -107,128 +323,41 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   auto& cashTab = sheet.tab("&Кассовые ордера", {.name = "?TAB1", .tip = "Все кассовые документы"});
   auto& bankTab = sheet.tab("&Выписки из банка", {.name = "?TAB3"});
 
-  const ui::Join client{.table = &Clients(), .key = CLI::BY_NUMBER, .links = {KAS::POTREB}};
-  const ui::Join firm{.table = &Clients2(), .key = CLI::BY_NUMBER, .links = {KAS::PAY}};
-  const ui::Join person{.table = &Liza(), .key = LIZ::BY_NUMBER, .links = {KAS::LIZ}};
-  ui::BrowseListManager cashList(
-      w, kass, &kass.relations(),
-      {{.title = "№", .field = KAS::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right},
-       {.title = "Дата", .field = KAS::DATEX, .picture = "d6.b", .width = 52},
-       {.title = "Дн", .width = 14, .text = [&] { return WeekDayName(k.DATEX, 1); }},
-       {.title = "Сумма", .field = KAS::SUMMA, .picture = "n15.2b", .width = 60, .align = ui::Align::Right},
-       {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 120, .join = client},
-       {.title = "Лицо", .field = LIZ::NAME, .picture = "s40", .width = 70, .join = person},
-       {.title = "Предприятие", .field = CLI::PAY, .picture = "s250", .width = 120, .join = firm}},
-      {{.key = KAS::BY_SHET, .fixed = 1, .range = [&] { k.SHET = document; },
-        .filter = [&] { return bool(k.DATEX); }}},
-      {.name = "?BROWSE:1"}, &cashTab);
-  const ui::Join bankClient{.table = &Clients(), .key = CLI::BY_NUMBER, .links = {BAN::POTREB}};
-  const ui::Join bankFirm{.table = &Clients2(), .key = CLI::BY_NUMBER, .links = {BAN::PAY}};
-  ui::BrowseListManager bankList(
-      w, bank, &bank.relations(),
-      {{.title = "№", .field = BAN::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right},
-       {.title = "Дата", .field = BAN::DATEX, .picture = "d6.b", .width = 52},
-       {.title = "Дн", .width = 14, .text = [&] { return WeekDayName(b.DATEX, 1); }},
-       {.title = "Сумма", .field = BAN::S1, .picture = "n15.2b", .width = 60, .align = ui::Align::Right},
-       {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 120, .join = bankClient},
-       {.title = "Предприятие", .field = CLI::PAY, .picture = "s250", .width = 120, .join = bankFirm}},
-      {{.key = BAN::BY_SHET, .fixed = 1, .range = [&] { b.SHET = document; }}}, {.name = "?LIST"}, &bankTab);
-  cashList.onRow([&](ui::Row& row) {
-    if (k.MARK != 0) row.cells[0].icon = kMarkedIcon;
-    weekend(row.cells[2]);
-    row.cells[3].icon = MovementIcon(k.SPISANO != 0, k.FLAGBACK != 0, k.ACTIONX);
-  });
-  bankList.onRow([&](ui::Row& row) {
-    if (b.MARK != 0) row.cells[0].icon = kMarkedIcon;
-    weekend(row.cells[2]);
-    row.cells[3].icon = MovementIcon(b.PROVODKA != 0, b.FLAGBACK != 0, b.ACTIONX);
-  });
+  ui::BrowseListManager cashList(w, kass, &kass.relations(), cashColumns(k),
+                                 {{.key = KAS::BY_SHET, .fixed = 1, .range = [&] { k.SHET = document; },
+                                   .filter = [&] { return bool(k.DATEX); }}},
+                                 {.name = "?BROWSE:1"}, &cashTab);
+  ui::BrowseListManager bankList(w, bank, &bank.relations(), statementColumns(b),
+                                 {{.key = BAN::BY_SHET, .fixed = 1, .range = [&] { b.SHET = document; }}},
+                                 {.name = "?LIST"}, &bankTab);
+  cashList.onRow([&](ui::Row& row) { paintPayment(row, k.MARK, k.SPISANO, k.FLAGBACK, k.ACTIONX); });
+  bankList.onRow([&](ui::Row& row) { paintPayment(row, b.MARK, b.PROVODKA, b.FLAGBACK, b.ACTIONX); });
   cashList.watch(&cashFlag);
   bankList.watch(&bankFlag);
   ui::HeaderSorter cashSorter(cashList, {.key = "Browse_Oplata"});
   ui::HeaderSorter bankSorter(bankList, {.key = "Browse_Oplata:2"});
   ui::ColumnAutoSizer cashSizer(cashList), bankSizer(bankList);
 
-  struct Buttons {
-    ui::Control *insert, *mark, *change, *client, *remove, *person, *print, *view, *clear, *label;
-  };
-  auto buttons = [&](ui::Container& tab, bool cashTab) {
-    auto& top = tab.row();
-    auto& bottom = tab.row();
-    Buttons x{};
-    x.insert = &top.button("Добавить", {.name = cashTab ? "?INSERT" : "?INSERT:2", .icon = "insert"});
-    x.mark = &top.button("Проводка [F12]", {.name = cashTab ? "?MARK" : "?MARK2"});
-    x.change = &top.button("Изменить", {.name = cashTab ? "?CHANGE" : "?CHANGE:2", .icon = "change"});
-    x.client = &top.button("Контрагент", {.name = cashTab ? "?VIEWCLIENT" : "?VIEWCLIENT2"});
-    x.remove = &top.button("Удалить", {.name = cashTab ? "?DELETE" : "?DELETE:2", .icon = "delete"});
-    if (cashTab) x.person = &top.button("Лицо", {.name = "?VIEWLIZO"});
-    x.print = &bottom.button(cashTab ? "Кассовый ордер" : "Квитанция",
-                             {.name = cashTab ? "?DPRINT" : "?PRINT", .icon = "print"});
-    x.view = &bottom.button(cashTab ? "Ордер" : "Выписка", {.name = cashTab ? "?VIEW" : "?VIEW2"});
-    x.clear = &bottom.button("Снять с оплаты", {.name = cashTab ? "?CLEAR1" : "?CLEAR2"});
-    x.label = &bottom.button("Отметить", {.name = cashTab ? "?LABELK" : "?LABELB", .icon = "mark"});
-    bottom.stretch();
-    // The totals on a line of their own: beside the buttons a long sum was cut.
-    (cashTab ? itog1 : itog2).clear();
-    auto& totals = tab.row();
-    totals.text(cashTab ? &itog1 : &itog2, "s60", {.name = cashTab ? "?LOC:ITOG1" : "?LOC:ITOG2"});
-    totals.stretch();
-    return x;
-  };
-  const Buttons cb = buttons(cashTab, true), bb = buttons(bankTab, false);
+  const Buttons cb = tabButtons(cashTab, true, itog1), bb = tabButtons(bankTab, false, itog2);
   auto& foot = w.row();
   foot.stretch();
   w.helpButton(foot, {.name = "?HELP"});
 
-  // The forms come from the cash and bank documents; without them the
-  // lists only show.
   const LaterProcedures& later = Later();
-  auto attachForm = [](ui::BrowseListManager& list, const Buttons& x, const std::function<void()>& form) {
-    if (form) {
-      list.updateButtons(x.insert, x.change, x.remove);
-      list.setForm(form);
-    } else {
-      for (ui::Control* c : {x.insert, x.change, x.remove}) c->disable();
-    }
-  };
   attachForm(cashList, cb, later.Form_Kass);
   attachForm(bankList, bb, later.Form_Bank);
 
-  // Totals from the payments themselves, read apart from the lists' rows so
-  // that the buffer keeps the selected one.
+  // Totals from the payments themselves.
   auto totals = [&] {
     ui::WaitCursor busy;
-    const KassRecord keptK = k;
-    const BankRecord keptB = b;
-    cash = {};
-    banks = {};
-    {
-      ViewReader v(kass.file());
-      v.order(KAS::BY_SHET);
-      k.SHET = document;
-      v.range(1).filter([&] { return bool(k.DATEX); });
-      if (v.open() == Status::Ok)
-        while (v.next()) cash.add(k.ACTIONX, k.SPISANO != 0, k.SUMMA);
-    }
-    {
-      ViewReader v(bank.file());
-      v.order(BAN::BY_SHET);
-      b.SHET = document;
-      v.range(1);
-      if (v.open() == Status::Ok)
-        while (v.next()) banks.add(b.ACTIONX, b.PROVODKA != 0, b.S1);
-    }
-    k = keptK;
-    b = keptB;
+    cash = cashPaying(document);
+    banks = statementsPaying(document);
     itog1 = cash.text("Итого КО: ");
     itog2 = banks.text("Итого выписок: ");
     const Decimal in = cash.postedIn + banks.postedIn, out = cash.postedOut + banks.postedOut;
     const Decimal paidSum = issue ? in - out : out - in;
-    itog3 = paidSum.isZero() ? std::string() : "Оплачено: " + money(paidSum);
-    const Decimal total = doc.S1;
-    itog4 = total > paidSum   ? "Не оплачено: " + money(total - paidSum)
-            : total < paidSum ? "Переплата: " + money(paidSum - total)
-                              : std::string();
+    itog3 = paidText(paidSum);
+    itog4 = unpaidText(doc.rec.S1, paidSum);
   };
   auto rowCommands = [&](ui::BrowseListManager& list, const Buttons& x) {
     for (ui::Control* c : {x.print, x.mark, x.view, x.clear, x.label}) c->enable(!list.empty());
@@ -255,60 +384,23 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   // A new payment asks for what is still unpaid, counting payments not yet
   // posted too.
   auto unpaid = [&] {
-    readDocument();
+    doc.read();
     const Decimal net = issue ? (cash.in + banks.in) - (cash.out + banks.out)
                               : (cash.out + banks.out) - (cash.in + banks.in);
-    return std::max(Decimal(doc.S1) - net, Decimal(0));
+    return std::max(Decimal(doc.rec.S1) - net, Decimal(0));
   };
   cashList.onPrime([&](bool) {
     const Date today = GetWorkDate();
     const Decimal amount = unpaid();
-    Decimal vat = 0;
-    auto& spisok = Spisok();
-    spisok.clear();
-    spisok.rec.NUMBER = document;
-    TableFile& lines = spisok.file();
-    if (spisok.useFile() == Status::Ok) {
-      lines.setOrder(SPI::BY_NUMBER);
-      lines.setRange(1);
-      while (lines.next() == Status::Ok) vat += spisok.rec.SUM_NDS;
-    }
+    const Decimal vat = linesVat(document);
     kass.clear();
-    k.ACTIONX = Byte(3 - doc.ACTIONX);
-    k.YEAR = today.year();
-    k.DATEX = today;
-    k.SHET = document;
-    k.PAY = doc.PAY;
-    k.POTREB = doc.POTREB;
-    k.VID = doc.VID;
-    k.FLAGBACK = doc.FLAGBACK;
-    k.SUMMA = amount;
-    k.OSNOVA_1 = PaymentBasis("N_7b");
-    k.PRIL_1 = doc.OSNOVA;
-    k.CHIF = doc.L0;
-    k.L_GB = doc.L1;
-    k.L_KA = SetUp().rec.L_KA;
-    k.LIZ = SetUp().rec.LNOPRINT;
-    // The VAT of the part it pays: an order for the rest of a document paid
-    // in part would otherwise say it holds more VAT than the money it takes
-    // (and print so on the order); paying the whole, it is the lines' VAT.
-    const Decimal total = Decimal(doc.S1);
-    k.SUMMANDS = amount >= total ? vat : total > Decimal(0) ? Decimal::divide(vat * amount, total, 2) : Decimal(0);
+    PrimeCashOrderFor(k, doc.rec, today, amount, vat, "N_7b");
   });
   bankList.onPrime([&](bool) {
     const Date today = GetWorkDate();
     const Decimal amount = unpaid();
     bank.clear();
-    b.ACTIONX = Byte(3 - doc.ACTIONX);
-    b.YEAR = today.year();
-    b.DATEX = today;
-    b.SHET = document;
-    b.PAY = doc.PAY;
-    b.POTREB = doc.POTREB;
-    b.VID = doc.VID;
-    b.FLAGBACK = doc.FLAGBACK;
-    b.S1 = amount;
-    b.REMARK = PaymentBasis("N_7b");
+    PrimeStatementFor(b, doc.rec, today, amount, "N_7b");
   });
 
   // A posting that would carry the document's paid sum beyond its field is
@@ -317,12 +409,11 @@ void Browse_Oplata(const Long& number, Byte& reload) {
     if (!(cash ? PaidSumOutgrows(k.SHET, k.ACTIONX, k.SPISANO, k.SUMMA)
                : PaidSumOutgrows(b.SHET, b.ACTIONX, b.PROVODKA, b.S1)))
       return false;
-    tell(" Оплаченная сумма документа № " + bare(format(Decimal(doc.NOMER_N), "N_5b")) + " от " +
-         bare(format(doc.DATE_N, "D6.b")) + " г.| не может превышать 99 999 999 999.99 руб. !");
+    tell(" Оплаченная сумма документа № " + bare(format(Decimal(doc.rec.NOMER_N), "N_5b")) + " от " +
+         bare(format(doc.rec.DATE_N, "D6.b")) + " г.| не может превышать 99 999 999 999.99 руб. !");
     return true;
   };
-  // Posting and unposting, detaching: each in a transaction over the
-  // payment table and Shet.
+  // Posting and unposting: in a transaction over the payment table and Shet.
   auto post = [&](ui::BrowseListManager& list, TableAccessBase& table, void (*oplata)(Byte&, Byte&),
                   Byte& flag) {
     if (list.empty()) return;
@@ -336,50 +427,15 @@ void Browse_Oplata(const Long& number, Byte& reload) {
       oplata(flag, error);
       if (error == 0 && tx.commit() != Status::Ok) tell(" Не удалось выполнить операцию !");
     }
-    readDocument();
+    doc.read();
     list.reload();
   };
   auto detach = [&](ui::BrowseListManager& list, TableAccessBase& table, void (*off)(Byte&), Long nomer,
                     Date date, Byte& flag) {
-    if (list.empty()) return;
-    if (ui::message(" Снять с оплаты документ №: " + bare(format(Decimal(nomer), "n_10b")) + " от " +
-                        bare(format(date, "d06.b")) + " г. ?",
-                    "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
-                    ui::button::No) != ui::button::Yes)
-      return;
-    Transaction tx({&table.file(), &shet.file()}, kPaymentWait);
-    if (!tx.started()) {
-      tell(" Нет доступа к данным для выполнения операции !");
-      return;
-    }
-    Byte error = 0;
-    off(error);
-    if (error != 0 || tx.commit() != Status::Ok) {
-      tx.rollback();
-      tell(" Не удалось выполнить операцию !");
-    }
-    readDocument();
+    if (list.empty() || !detachAsked(nomer, date)) return;
+    detachPayment(table, off);
+    doc.read();
     ToggleFlag(flag);
-  };
-  auto markRow = [&](ui::BrowseListManager& list, TableAccessBase& table, Byte& mark) {
-    if (list.empty()) return;
-    ToggleFlag(mark);
-    if (table.update() == Status::Ok) list.reload();
-    else ToggleFlag(mark);
-  };
-  auto viewRecord = [&](ui::BrowseListManager& list, const std::function<void()>& form) {
-    if (list.empty() || !form) return;
-    ui::callProcedure(form, ui::request::View);
-    list.reload();
-  };
-  auto viewClient = [&](ui::BrowseListManager& list, Long client) {
-    if (list.empty() || client == 0) return;
-    auto& clients = Clients();
-    clients.clear();
-    clients.rec.NOMER = client;
-    if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) return;
-    ui::callProcedure(Form_Client, ui::request::View);
-    list.reload();
   };
 
   w.onAccepted(*cb.mark, [&] { post(cashList, kass, OplataKass, cashFlag); });
@@ -392,15 +448,7 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   w.onAccepted(*bb.view, [&] { viewRecord(bankList, later.Form_Bank); });
   w.onAccepted(*cb.client, [&] { viewClient(cashList, k.POTREB); });
   w.onAccepted(*bb.client, [&] { viewClient(bankList, b.POTREB); });
-  w.onAccepted(*cb.person, [&] {
-    if (cashList.empty() || k.LIZ == 0) return;
-    auto& liza = Liza();
-    liza.clear();
-    liza.rec.NUMBER = k.LIZ;
-    if (liza.tryFetch(LIZ::BY_NUMBER) != Status::Ok) return;
-    ui::callProcedure(Form_Liza, ui::request::View);
-    cashList.reload();
-  });
+  w.onAccepted(*cb.person, [&] { viewPerson(cashList, k.LIZ); });
   w.onAccepted(*cb.print, [&] {
     if (cashList.empty() || !later.PrintCashOrder) return;
     Long order = k.NUMBER;
@@ -420,19 +468,8 @@ void Browse_Oplata(const Long& number, Byte& reload) {
     if (onCash) post(cashList, kass, OplataKass, cashFlag);
     else post(bankList, bank, OplataBank, bankFlag);
   });
-  for (auto* list : {&cashList, &bankList}) {
-    const Buttons& x = list == &cashList ? cb : bb;
-    list->popupSeparator();
-    list->popupItem("Проводка [F12]", *x.mark);
-    list->popupItem("Отметить", *x.label);
-    list->popupItem("Снять с оплаты", *x.clear);
-    list->popupSeparator();
-    list->popupItem(list == &cashList ? "Кассовый ордер" : "Квитанция", *x.print);
-    list->popupSeparator();
-    list->popupItem(list == &cashList ? "Ордер" : "Выписка", *x.view);
-    list->popupItem("Контрагент", *x.client);
-    if (x.person) list->popupItem("Лицо", *x.person);
-  }
+  tabPopup(cashList, cb, true);
+  tabPopup(bankList, bb, false);
   w.onClosed([&] { ToggleFlag(reload); });
   w.run();
 }

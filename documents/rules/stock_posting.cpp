@@ -187,45 +187,16 @@ class Posting {
 
   bool cashOrder(const ShetRecord& doc) {
     auto& kass = Kass();
-    KassRecord& k = kass.rec;
-    const Date today = GetWorkDate();
     kass.clear();
-    k.DATEX = today;
-    k.YEAR = today.year();
-    k.SHET = doc.NUMBER;
-    k.PAY = doc.PAY;
-    k.POTREB = doc.POTREB;
-    k.VID = doc.VID;
-    k.SUMMA = std::max(Decimal(doc.S1), Decimal(0));
-    k.ACTIONX = Byte(3 - doc.ACTIONX);
-    k.OSNOVA_1 = PaymentBasis("N_5b");
-    k.PRIL_1 = doc.OSNOVA;
-    k.CHIF = doc.L0;
-    k.L_GB = doc.L1;
-    k.L_KA = SetUp().rec.L_KA;
-    k.LIZ = SetUp().rec.LNOPRINT;
-    k.CALCNDS = 0;
-    k.SUMMANDS = vat_;
-    k.FLAGBACK = doc.FLAGBACK;
+    PrimeCashOrderFor(kass.rec, doc, GetWorkDate(), std::max(Decimal(doc.S1), Decimal(0)), vat_, "N_5b");
     if (kass.addNumbered() != Status::Ok) return false;
     return post(OplataKass);
   }
 
   bool bankStatement(const ShetRecord& doc) {
     auto& bank = Bank();
-    BankRecord& b = bank.rec;
-    const Date today = GetWorkDate();
     bank.clear();
-    b.DATEX = today;
-    b.YEAR = today.year();
-    b.SHET = doc.NUMBER;
-    b.PAY = doc.PAY;
-    b.POTREB = doc.POTREB;
-    b.VID = doc.VID;
-    b.FLAGBACK = doc.FLAGBACK;
-    b.S1 = std::max(Decimal(doc.S1), Decimal(0));
-    b.ACTIONX = Byte(3 - doc.ACTIONX);
-    b.REMARK = PaymentBasis("N_5b");
+    PrimeStatementFor(bank.rec, doc, GetWorkDate(), std::max(Decimal(doc.S1), Decimal(0)), "N_5b");
     if (bank.addNumbered() != Status::Ok) return false;
     return post(OplataBank);
   }
@@ -313,4 +284,45 @@ std::string PaymentBasis(const char* numberPicture) {
   const ShetRecord& doc = Shet().rec;
   return "Документ № " + bare(format(Decimal(doc.NOMER_N), numberPicture)) + " от " +
          bare(format(doc.DATE_N, "D6.b")) + " г.";
+}
+
+namespace {
+
+// What a payment of either table takes from the document it pays.
+template <class R>
+void primePayment(R& p, const ShetRecord& doc, Date day) {
+  p.ACTIONX = Byte(3 - doc.ACTIONX);
+  p.YEAR = day.year();
+  p.DATEX = day;
+  p.SHET = doc.NUMBER;
+  p.PAY = doc.PAY;
+  p.POTREB = doc.POTREB;
+  p.VID = doc.VID;
+  p.FLAGBACK = doc.FLAGBACK;
+}
+
+}  // namespace
+
+void PrimeCashOrderFor(KassRecord& k, const ShetRecord& doc, Date day, const Decimal& amount,
+                       const Decimal& linesVat, const char* numberPicture) {
+  primePayment(k, doc, day);
+  k.SUMMA = amount;
+  k.OSNOVA_1 = PaymentBasis(numberPicture);
+  k.PRIL_1 = doc.OSNOVA;
+  k.CHIF = doc.L0;
+  k.L_GB = doc.L1;
+  k.L_KA = SetUp().rec.L_KA;
+  k.LIZ = SetUp().rec.LNOPRINT;
+  k.CALCNDS = 0;
+  const Decimal total = Decimal(doc.S1);
+  k.SUMMANDS = amount >= total        ? linesVat
+               : total > Decimal(0) ? Decimal::divide(linesVat * amount, total, 2)
+                                    : Decimal(0);
+}
+
+void PrimeStatementFor(BankRecord& b, const ShetRecord& doc, Date day, const Decimal& amount,
+                       const char* numberPicture) {
+  primePayment(b, doc, day);
+  b.S1 = amount;
+  b.REMARK = PaymentBasis(numberPicture);
 }

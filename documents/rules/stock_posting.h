@@ -14,6 +14,9 @@
 #include <functional>
 #include <vector>
 
+#include "core/dict/payments.h"
+#include "core/dict/stock.h"
+#include "platform/runtime/date.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/text.h"
 
@@ -61,3 +64,19 @@ PostingOutcome MoveDocument(const PostingOptions& options, std::vector<ShortageR
 // The basis text of a payment made for the document in the Shet buffer:
 // "Документ № 12 от 5.11.2007 г.", the number through `numberPicture`.
 std::string PaymentBasis(const char* numberPicture);
+
+// A payment of `amount` made for the stock document `doc` on `day`, primed
+// in a cleared buffer of its table and neither stored nor posted here: the
+// money goes the other way from the document's goods, between the
+// document's parties, under its kind and return flag, on a basis naming
+// the document in the Shet buffer (PaymentBasis(numberPicture)).
+//
+// A cash order also takes the document's signers, the settings' cashier and
+// the person whose name is never printed, and the VAT of the part it pays
+// out of the lines' `linesVat`: all of it for the whole document or more,
+// else in proportion, so that an order for the rest of a document paid in
+// part never holds more VAT than the money it takes.
+void PrimeCashOrderFor(KassRecord& k, const ShetRecord& doc, Date day, const Decimal& amount,
+                       const Decimal& linesVat, const char* numberPicture);
+void PrimeStatementFor(BankRecord& b, const ShetRecord& doc, Date day, const Decimal& amount,
+                       const char* numberPicture);
