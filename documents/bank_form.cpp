@@ -56,20 +56,7 @@ void Form_Bank() {
   LoadSetUp();
   const SetUpRecord& set = SetUp().rec;
   const bool viewing = form.viewing();
-  if (form.inserting()) {
-    // The list leaves the year 0 for a plain insert; a copy, or a statement
-    // the payments window primed for its document, keeps its values.
-    if (b.YEAR == 0) {
-      b.PAY = b.POTREB = set.PAY;
-      b.DATEX = GetWorkDate();
-      b.VID = set.VID;
-      b.S1 = Decimal(0);
-      b.YEAR = b.DATEX.year();
-      b.ACTIONX = 2;
-      b.SHET = 0;
-    }
-    b.PROVODKA = 0;
-  }
+  if (form.inserting()) PrimeInsertedDocument(b, set, GetWorkDate());
   form.setTitles({.insert = "Добавить выписку ?  (New)",
                   .change = "Изменить выписку ?  (№ " + shown("N_8b", Decimal(b.NOMER)) + " от " +
                             shown("D6.b", b.DATEX) + " г.)",

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <string>
-#include <utility>
 
 #include "core/calendar_words.h"
 #include "core/load_setup.h"
@@ -13,16 +12,10 @@
 #include "documents/document_icons.h"
 #include "core/later_procedures.h"
 #include "documents/payment_document_list.h"
-#include "documents/rules/exchange_format.h"
 #include "documents/rules/paid_sums.h"
 #include "platform/runtime/picture.h"
 #include "platform/store/transaction.h"
-#include "platform/ui/browse_list.h"
-#include "platform/ui/column_auto_sizer.h"
-#include "platform/ui/column_layout_manager.h"
-#include "platform/ui/control_resizer.h"
 #include "platform/ui/events.h"
-#include "platform/ui/header_sorter.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/popup.h"
 #include "shell/calendar.h"
@@ -46,17 +39,10 @@ std::string shown(const char* picture, Date d) { return std::string(stripBlanks(
 // A posting that would carry the paid sum of the statement's stock document
 // beyond its field; the document is told, nothing is written.
 bool paidSumOutgrows(const BankRecord& b) {
-  if (b.SHET == 0) return false;
-  auto& shet = Shet();
-  shet.clear();
-  shet.rec.NUMBER = b.SHET;
-  if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) return false;
-  ShetRecord after = shet.rec;
-  const Decimal effect = PaymentEffect(b.ACTIONX, after.ACTIONX, b.S1);
-  after.SOPLATA = Decimal(after.SOPLATA) + (b.PROVODKA == 0 ? effect : -effect);
-  if (exchange::DecimalsFit(&after, ShetTable)) return false;
-  tell(" Оплаченная сумма документа № " + shown("n_10b", Decimal(after.NOMER)) + " от " +
-       shown("d6.b", after.DATEX) + " г.| не может превышать 99 999 999 999.99 руб. !");
+  if (!PaidSumOutgrows(b.SHET, b.ACTIONX, b.PROVODKA, b.S1)) return false;
+  const ShetRecord& doc = Shet().rec;
+  tell(" Оплаченная сумма документа № " + shown("n_10b", Decimal(doc.NOMER)) + " от " + shown("d6.b", doc.DATEX) +
+       " г.| не может превышать 99 999 999 999.99 руб. !");
   return true;
 }
 
@@ -76,73 +62,71 @@ void Browse_Bank() {
   const LaterProcedures& later = Later();
   Date date1 = PeriodStartDate(SetUp().rec.PERIOD), date2 = GetWorkDate();
   Long chosenKind = SetUp().rec.VID;
-  Decimal total = 0, totalIn = 0, totalOut = 0, totalUnposted = 0, kindTotal = 0;
-  Byte calcb = 0, calcb2 = 0, calcb1 = 0, calcb3 = 0, calcb5 = 0;
-  Byte reload = 0;
-  bool plainInsert = false;  // a new statement primed without the copy flag
-  // The amount tab's locator: never the record's own amount, which a post
-  // or a mark would write back.
-  Decimal sought = Decimal::fromUnits(0, 2);
 
-  ui::WindowController w("Выписки из банка", {.procedure = "Browse_Bank", .icon = kIcon, .help = kHelp,
-                                              .minSize = {420, 120}});
-  PeriodBar periodBar(w, date1, date2,
-                      {.fromPrompt = "?PROMPT5", .from = "?LOC:DATE_1", .toPrompt = "?STRING5", .to = "?LOC:DATE_2",
-                       .width = 50});
-
-  const auto period = [&](void* low, void* high) {
-    static_cast<BankRecord*>(low)->DATEX = date1;
-    static_cast<BankRecord*>(high)->DATEX = date2;
-  };
+  const auto period = DatedBetween(&BankRecord::DATEX, date1, date2);
   const ui::Join document{.table = &shet, .key = SHE::BY_NUMBER, .links = {BAN::SHET}};
   const ui::Join client{.table = &clients, .key = CLI::BY_NUMBER, .links = {BAN::POTREB}};
   const ui::Join kind{.table = &vid, .key = VID::BY_NUMBER, .links = {BAN::VID}};
-  ui::BrowseListManager list(
-      w, bank, &bank.relations(),
-      {{.title = "№", .field = BAN::NOMER, .picture = "n_10b", .width = 40, .align = ui::Align::Right},
-       {.title = "Дата", .field = BAN::DATEX, .picture = "d6.b", .width = 52},
-       {.title = "Дн", .width = 14, .text = [&] { return WeekDayName(b.DATEX, 1); }},
-       {.title = "№", .field = SHE::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
-        .group = "Счет", .join = document},
-       {.title = "Дата", .field = SHE::DATEX, .picture = "d6.b", .width = 52, .group = "Счет", .join = document},
-       {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 160, .join = client},
-       {.title = "Сумма", .field = BAN::S1, .picture = "n17.2b", .width = 76, .align = ui::Align::Right},
-       {.title = "Счет", .field = BAN::RS1, .picture = "s40", .width = 70},
-       {.title = "Плательщик (для ПД-4)", .field = BAN::RS2, .picture = "s40", .width = 100},
-       {.title = "Вид деятельности", .field = VID::NAME, .picture = "s40", .width = 100, .join = kind}},
-      {{.tab = "&1. За период", .key = BAN::BY_DATE, .between = period},
-       {.tab = "&2. Приход", .key = BAN::BY_ACTION, .fixed = 1, .range = [&] { b.ACTIONX = 2; },
-        .between = period},
-       {.tab = "&3. Расход", .key = BAN::BY_ACTION, .fixed = 1, .range = [&] { b.ACTIONX = 1; },
-        .between = period},
-       {.tab = "&4. Без проводки", .key = BAN::BY_PROVODKA, .fixed = 1, .range = [&] { b.PROVODKA = 0; },
-        .between = period},
-       {.tab = "&5. По виду деятельности", .key = BAN::BY_VID, .fixed = 1, .range = [&] { b.VID = chosenKind; },
-        .between = period},
-       {.tab = "&6. По сумме", .key = BAN::BY_SUMMA, .locator = BAN::S1}},
-      {.name = "?BROWSE:1"});
-  list.watch(&reload);
+  PaymentListFrame frame(
+      {.title = "Выписки из банка",
+       .window = {.procedure = "Browse_Bank", .icon = kIcon, .help = kHelp, .minSize = {420, 120}},
+       .start = date1,
+       .end = date2,
+       .period = {.fromPrompt = "?PROMPT5", .from = "?LOC:DATE_1", .toPrompt = "?STRING5", .to = "?LOC:DATE_2",
+                  .width = 50},
+       .table = bank,
+       .relations = &bank.relations(),
+       .number = b.NUMBER,
+       .columns =
+           {{.title = "№", .field = BAN::NOMER, .picture = "n_10b", .width = 40, .align = ui::Align::Right},
+            {.title = "Дата", .field = BAN::DATEX, .picture = "d6.b", .width = 52},
+            {.title = "Дн", .width = 14, .text = [&] { return WeekDayName(b.DATEX, 1); }},
+            {.title = "№", .field = SHE::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
+             .group = "Счет", .join = document},
+            {.title = "Дата", .field = SHE::DATEX, .picture = "d6.b", .width = 52, .group = "Счет",
+             .join = document},
+            {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 160, .join = client},
+            {.title = "Сумма", .field = BAN::S1, .picture = "n17.2b", .width = 76, .align = ui::Align::Right},
+            {.title = "Счет", .field = BAN::RS1, .picture = "s40", .width = 70},
+            {.title = "Плательщик (для ПД-4)", .field = BAN::RS2, .picture = "s40", .width = 100},
+            {.title = "Вид деятельности", .field = VID::NAME, .picture = "s40", .width = 100, .join = kind}},
+       .tabs = {{.tab = "&1. За период", .key = BAN::BY_DATE, .between = period},
+                {.tab = "&2. Приход", .key = BAN::BY_ACTION, .fixed = 1, .range = [&] { b.ACTIONX = 2; },
+                 .between = period},
+                {.tab = "&3. Расход", .key = BAN::BY_ACTION, .fixed = 1, .range = [&] { b.ACTIONX = 1; },
+                 .between = period},
+                {.tab = "&4. Без проводки", .key = BAN::BY_PROVODKA, .fixed = 1, .range = [&] { b.PROVODKA = 0; },
+                 .between = period},
+                {.tab = "&5. По виду деятельности", .key = BAN::BY_VID, .fixed = 1,
+                 .range = [&] { b.VID = chosenKind; }, .between = period},
+                {.tab = "&6. По сумме", .key = BAN::BY_SUMMA, .locator = BAN::S1}},
+       .list = {.name = "?BROWSE:1"}});
+  ui::WindowController& w = frame.w;
+  ui::BrowseListManager& list = frame.list;
+  DocumentCommands& commands = frame.commands;
   list.onRow([&](ui::Row& row) {
-    if (b.MARK != 0) row.cells[kNumberColumn].icon = kMarkedIcon;
-    PaintWeekend(row, kDayColumn);
-    row.cells[kSumColumn].icon = MovementIcon(b.PROVODKA != 0, b.FLAGBACK != 0, b.ACTIONX);
+    PaintPayment(row, {kNumberColumn, kDayColumn, kSumColumn}, b.MARK, b.PROVODKA, b.FLAGBACK, b.ACTIONX);
     if (!vid.rec.DATE_E.isNull()) row.cells[kKindColumn].color = kGrey;
   });
-  ui::ControlResizer resizer(w);
-  ui::HeaderSorter sorter(list, {.key = "Browse_Bank"});
-  ui::ColumnAutoSizer sizer(list);
-  ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Bank"});
 
-  // Each tab's totals: tabs 1 to 4 show theirs, tab 5 tells its kind's.
-  auto& totalBox = TotalsBox(list.tab(1).row(), calcb, total, "?LOC:CALCB", "?LOC:ISUMMA");
-  auto& inBox = TotalsBox(list.tab(2).row(), calcb2, totalIn, "?LOC:CALCB2", "?LOC:ISUMMA2");
-  auto& outBox = TotalsBox(list.tab(3).row(), calcb1, totalOut, "?LOC:CALCB1", "?LOC:ISUMMA1");
-  auto& unpostedBox = TotalsBox(list.tab(4).row(), calcb3, totalUnposted, "?LOC:CALCB3", "?LOC:ISUMMA3");
-  auto& kindLine = list.tab(5).row();
-  auto& kindList = kindLine.dropList(&chosenKind, ActivityKindItems(), {.name = "?LOC:NVID", .width = 160});
-  auto& kindBox = TotalsBox(kindLine, calcb5, kindTotal, "?LOC:CALCB5", nullptr,
-                            "Расчет суммы проведенных\nдокументов по выбранному \nвиду деятельности");
-  AmountLocator(list, 6, sought, "?PROMPT:S1", "?BAN:S1");
+  // Each tab's totals: tabs 1 to 4 show theirs, tab 5 tells its kind's;
+  // they add up the period, "Остаток" (tab 1) everything posted up to its
+  // end.
+  const TotalWalk periodTotal = [&](Byte direction, Byte posting, Decimal& sum) {
+    SumBank(date1, date2, direction, posting, 0, 1, sum);
+  };
+  frame.tabLines(
+      {{.tab = 1, .box = "?LOC:CALCB", .sum = "?LOC:ISUMMA", .walk = periodTotal,
+        .balance = [&](Decimal& sum) { SumBank(Date(1), date2, 0, 0, 0, 1, sum); }},
+       {.tab = 2, .box = "?LOC:CALCB2", .sum = "?LOC:ISUMMA2", .skips = kReceiptTotals, .walk = periodTotal},
+       {.tab = 3, .box = "?LOC:CALCB1", .sum = "?LOC:ISUMMA1", .skips = kExpenseTotals, .walk = periodTotal},
+       {.tab = 4, .box = "?LOC:CALCB3", .sum = "?LOC:ISUMMA3", .skips = kUnpostedTotals, .walk = periodTotal},
+       {.tab = 5, .chosen = &chosenKind, .items = ActivityKindItems(), .choiceName = "?LOC:NVID",
+        .box = "?LOC:CALCB5", .tip = "Расчет суммы проведенных\nдокументов по выбранному \nвиду деятельности",
+        .walk = [&](Byte direction, Byte posting, Decimal& sum) {
+          SumBank(date1, date2, direction, posting, chosenKind, 2, sum);
+        }}});
+  frame.amountLocator(6, "?PROMPT:S1", "?BAN:S1");
 
   auto& first = w.row();
   auto& mark = first.button("Проводка [F12]", {.name = "?MARK", .tip = "Провести документ или снять проводку",
@@ -167,23 +151,23 @@ void Browse_Bank() {
   list.updateButtons(&insert, &change, &remove, {.viewOnly = request == ui::request::View});
   const bool viewOnly = list.viewOnly();
 
-  // A plain insert hands the form a year of 0, so that it fills in a new
-  // statement; the year was the working date's only for numbering it.
-  list.setForm([&](int req) {
-    if (req == ui::request::Insert && std::exchange(plainInsert, false)) b.YEAR = 0;
-    return ui::callProcedure(Form_Bank, req);
-  });
-  // A copy is neither posted nor linked to the stock document it paid.
-  list.onPrime([&](bool keep) {
-    if (!keep) bank.clear();
-    plainInsert = !keep;
-    b.PROVODKA = 0;
-    b.MARK = 0;
-    b.SHET = 0;
-    b.YEAR = GetWorkDate().year();
-  });
+  // A copy is neither posted nor linked to the stock document it paid; a
+  // plain insert hands the form a year of 0, so that it fills in a new
+  // statement (the year was the working date's only for numbering it).
+  frame.newDocuments({.prime =
+                          [&](bool copy) {
+                            if (!copy) bank.clear();
+                            b.PROVODKA = 0;
+                            b.MARK = 0;
+                            b.SHET = 0;
+                            b.YEAR = GetWorkDate().year();
+                          },
+                      .toForm =
+                          [&](bool copy) {
+                            if (!copy) b.YEAR = 0;
+                          },
+                      .form = Form_Bank});
 
-  DocumentCommands commands(list, bank, b.NUMBER, reload);
   auto selected = [&] { return commands.selected(); };
   // The stock document the statement pays, as it stands now.
   auto linkedDocument = [&] {
@@ -203,21 +187,15 @@ void Browse_Bank() {
   auto entry = [&](const char* text, ui::Control& c) {
     return ui::PopupEntry{.text = text, .enabled = c.enabled(), .act = [&] { w.post(event::Accepted, c.id()); }};
   };
-  list.popupSeparator();
-  list.popupItem("Проводка [F12]", mark);
-  if (!viewOnly) list.popupItem("Копия", copy);
-  list.popupItem("Отметить", label);
-  list.popupSeparator();
-  list.popupItem("Квитанция", print);
-  list.popupSeparator();
-  list.popupItem("Выписка", view);
-  list.popupEntries([&] {
-    linkedCommands();
-    ui::PopupEntry client = entry("Контрагент", viewClient);
-    client.enabled = selected() && b.POTREB != 0;
-    return std::vector<ui::PopupEntry>{client, {.text = "-"}, entry("Счет", viewShet),
-                                       entry("Набор для печати", printSet)};
-  });
+  frame.popup({.postingText = "Проводка [F12]", .posting = mark, .copy = copy, .label = label,
+               .printText = "Квитанция", .print = &print, .viewText = "Выписка", .view = &view,
+               .more = [&] {
+                 linkedCommands();
+                 ui::PopupEntry client = entry("Контрагент", viewClient);
+                 client.enabled = selected() && b.POTREB != 0;
+                 return std::vector<ui::PopupEntry>{client, {.text = "-"}, entry("Счет", viewShet),
+                                                    entry("Набор для печати", printSet)};
+               }});
   list.afterReload([&] {
     const bool rows = !list.empty();
     for (ui::Control* c : {&view, &mark, &label, &viewClient}) c->enable(rows);
@@ -227,22 +205,7 @@ void Browse_Bank() {
   });
   w.onNewSelection(list.list(), linkedCommands);
 
-  periodBar.follow(list, 6, Calendar);
-  commands.reloadOn(kindList);
-
-  // The totals add up the period; "Остаток" (tab 1) everything posted up
-  // to its end; the kind's total is told in a notice.
-  const TotalWalk periodTotal = [&](Byte direction, Byte posting, Decimal& sum) {
-    SumBank(date1, date2, direction, posting, 0, 1, sum);
-  };
-  OnTotals(list, totalBox, calcb, total, kPostedTotals, periodTotal,
-           [&](Decimal& sum) { SumBank(Date(1), date2, 0, 0, 0, 1, sum); });
-  OnTotals(list, inBox, calcb2, totalIn, kReceiptTotals, periodTotal);
-  OnTotals(list, outBox, calcb1, totalOut, kExpenseTotals, periodTotal);
-  OnTotals(list, unpostedBox, calcb3, totalUnposted, kUnpostedTotals, periodTotal);
-  OnTotals(list, kindBox, calcb5, kindTotal, kPostedTotals, [&](Byte direction, Byte posting, Decimal& sum) {
-    SumBank(date1, date2, direction, posting, chosenKind, 2, sum);
-  });
+  frame.periodBar.follow(list, 6, Calendar);
 
   auto refreshed = [&] { commands.refreshed(); };
   // Posting and unposting: the statement and its stock document's paid sum
@@ -257,7 +220,7 @@ void Browse_Bank() {
         tell(" Нет доступа к данным для выполнения операции !");
       } else if (!paidSumOutgrows(b)) {
         Byte error = 0;
-        OplataBank(reload, error);
+        OplataBank(frame.refresh, error);
         if (error == 0 && tx.commit() != Status::Ok) {
           error = 1;
           tell(" Не удалось выполнить операцию !");
@@ -269,11 +232,7 @@ void Browse_Bank() {
   });
   commands.markOn(label, b.MARK);
   commands.copyOn(copy);
-  w.onAccepted(view, [&] {
-    if (!selected()) return;
-    ui::callProcedure(Form_Bank, ui::request::View);
-    list.reload();
-  });
+  frame.viewOn(view, Form_Bank, /*focus=*/false);
   w.onAccepted(print, [&] {
     auto report = later.reports.find("Report_PD4");
     if (!selected() || report == later.reports.end()) return;

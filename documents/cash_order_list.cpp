@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/calendar_words.h"
@@ -17,14 +16,8 @@
 #include "core/later_procedures.h"
 #include "documents/payment_document_list.h"
 #include "documents/rules/paid_sums.h"
-#include "documents/rules/payment_order_rules.h"
 #include "platform/store/transaction.h"
-#include "platform/ui/browse_list.h"
-#include "platform/ui/column_auto_sizer.h"
-#include "platform/ui/column_layout_manager.h"
-#include "platform/ui/control_resizer.h"
 #include "platform/ui/events.h"
-#include "platform/ui/header_sorter.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/popup.h"
 #include "platform/ui/table_items.h"
@@ -58,83 +51,86 @@ void Browse_Kass() {
   const SetUpRecord& set = SetUp().rec;
   Date dateS = PeriodStartDate(set.PERIOD), dateE = GetWorkDate();
   Long chosenKind = set.VID, chosenPerson = 0;
-  Decimal total = 0, totalIn = 0, totalOut = 0, totalUnposted = 0, personTotal = 0, kindTotal = 0;
-  Byte calcb = 0, calcb2 = 0, calcb1 = 0, calcb3 = 0, calcb4 = 0, calcb5 = 0;
-  Byte refresh = 0;
-  bool copying = false;  // the order primed is a copy of the highlighted one
-  // The amount tab's locator: never the record's own amount, which a post
-  // or a mark would write back.
-  Decimal sought = Decimal::fromUnits(0, 2);
 
-  ui::WindowController w("Кассовые ордера", {.procedure = "Browse_Kass", .icon = kIcon, .help = kHelp,
-                                             .minSize = {560, 150}});
-  PeriodBar periodBar(w, dateS, dateE,
-                      {.fromPrompt = "?PROMPT1", .from = "?LOC:DATE_S", .toPrompt = "?PROMPT2", .to = "?LOC:DATE_E",
-                       .width = 55});
-
-  const auto period = [&](void* low, void* high) {
-    static_cast<KassRecord*>(low)->DATEX = dateS;
-    static_cast<KassRecord*>(high)->DATEX = dateE;
-  };
+  const auto period = DatedBetween(&KassRecord::DATEX, dateS, dateE);
   const ui::Join waybill{.table = &shet, .key = SHE::BY_NUMBER, .links = {KAS::SHET}};
   const ui::Join person{.table = &liza, .key = LIZ::BY_NUMBER, .links = {KAS::LIZ}};
   const ui::Join client{.table = &Clients(), .key = CLI::BY_NUMBER, .links = {KAS::POTREB}};
   const ui::Join firm{.table = &Clients2(), .key = CL2::BY_NUMBER, .links = {KAS::PAY}};
-  ui::BrowseListManager list(
-      w, kass, &kass.relations(),
-      {{.title = "№", .field = KAS::NOMER, .picture = "n_10b", .width = 40, .align = ui::Align::Right},
-       {.title = "Дата", .field = KAS::DATEX, .picture = "d6.b", .width = 52},
-       {.title = "Дн", .picture = "s2", .width = 14, .text = [&] { return WeekDayName(k.DATEX, 1); }},
-       {.title = "№", .field = SHE::NOMER_N, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
-        .group = "Накладная", .join = waybill},
-       {.title = "Дата", .field = SHE::DATE_N, .picture = "d6.b", .width = 52, .group = "Накладная", .join = waybill},
-       {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 120, .join = client},
-       // The settings' person whose name is never printed shows no name either.
-       {.title = "Лицо", .field = LIZ::NAME, .picture = "s40", .width = 80,
-        .text = [&] { return k.LIZ == set.LNOPRINT ? std::string() : std::string(clipBlanks(liza.rec.NAME.str())); },
-        .join = person},
-       {.title = "Сумма", .field = KAS::SUMMA, .picture = "n15.2b", .width = 70, .align = ui::Align::Right},
-       {.title = "Предприятие", .field = CL2::PAY, .picture = "s250", .width = 100, .join = firm},
-       {.title = "Счет", .field = KAS::KS, .picture = "s20", .width = 50}},
-      {{.tab = "&1. За период", .key = KAS::BY_DATE, .between = period},
-       {.tab = "&2. Приход", .key = KAS::BY_ACTION, .fixed = 1, .range = [&] { k.ACTIONX = 2; }, .between = period},
-       {.tab = "&3. Расход", .key = KAS::BY_ACTION, .fixed = 1, .range = [&] { k.ACTIONX = 1; }, .between = period},
-       {.tab = "&4. По ответственному лицу", .key = KAS::BY_LIZA, .fixed = 1,
-        .range = [&] { k.LIZ = chosenPerson; }, .between = period},
-       {.tab = "&5. Без проводки", .key = KAS::BY_SPISANO, .fixed = 1, .range = [&] { k.SPISANO = 0; },
-        .between = period},
-       {.tab = "&6. По в/д", .key = KAS::BY_VID, .fixed = 1, .range = [&] { k.VID = chosenKind; },
-        .between = period},
-       {.tab = "&7. По сумме", .key = KAS::BY_SUMMA, .locator = KAS::SUMMA}},
-      {.name = "?BROWSE:1"});
-  list.watch(&refresh);
+  PaymentListFrame frame(
+      {.title = "Кассовые ордера",
+       .window = {.procedure = "Browse_Kass", .icon = kIcon, .help = kHelp, .minSize = {560, 150}},
+       .start = dateS,
+       .end = dateE,
+       .period = {.fromPrompt = "?PROMPT1", .from = "?LOC:DATE_S", .toPrompt = "?PROMPT2", .to = "?LOC:DATE_E",
+                  .width = 55},
+       .table = kass,
+       .relations = &kass.relations(),
+       .number = k.NUMBER,
+       .columns =
+           {{.title = "№", .field = KAS::NOMER, .picture = "n_10b", .width = 40, .align = ui::Align::Right},
+            {.title = "Дата", .field = KAS::DATEX, .picture = "d6.b", .width = 52},
+            {.title = "Дн", .picture = "s2", .width = 14, .text = [&] { return WeekDayName(k.DATEX, 1); }},
+            {.title = "№", .field = SHE::NOMER_N, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
+             .group = "Накладная", .join = waybill},
+            {.title = "Дата", .field = SHE::DATE_N, .picture = "d6.b", .width = 52, .group = "Накладная",
+             .join = waybill},
+            {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 120, .join = client},
+            // The settings' person whose name is never printed shows no name either.
+            {.title = "Лицо", .field = LIZ::NAME, .picture = "s40", .width = 80,
+             .text =
+                 [&] {
+                   return k.LIZ == set.LNOPRINT ? std::string() : std::string(clipBlanks(liza.rec.NAME.str()));
+                 },
+             .join = person},
+            {.title = "Сумма", .field = KAS::SUMMA, .picture = "n15.2b", .width = 70, .align = ui::Align::Right},
+            {.title = "Предприятие", .field = CL2::PAY, .picture = "s250", .width = 100, .join = firm},
+            {.title = "Счет", .field = KAS::KS, .picture = "s20", .width = 50}},
+       .tabs = {{.tab = "&1. За период", .key = KAS::BY_DATE, .between = period},
+                {.tab = "&2. Приход", .key = KAS::BY_ACTION, .fixed = 1, .range = [&] { k.ACTIONX = 2; },
+                 .between = period},
+                {.tab = "&3. Расход", .key = KAS::BY_ACTION, .fixed = 1, .range = [&] { k.ACTIONX = 1; },
+                 .between = period},
+                {.tab = "&4. По ответственному лицу", .key = KAS::BY_LIZA, .fixed = 1,
+                 .range = [&] { k.LIZ = chosenPerson; }, .between = period},
+                {.tab = "&5. Без проводки", .key = KAS::BY_SPISANO, .fixed = 1, .range = [&] { k.SPISANO = 0; },
+                 .between = period},
+                {.tab = "&6. По в/д", .key = KAS::BY_VID, .fixed = 1, .range = [&] { k.VID = chosenKind; },
+                 .between = period},
+                {.tab = "&7. По сумме", .key = KAS::BY_SUMMA, .locator = KAS::SUMMA}},
+       .list = {.name = "?BROWSE:1"}});
+  ui::WindowController& w = frame.w;
+  ui::BrowseListManager& list = frame.list;
+  DocumentCommands& commands = frame.commands;
   list.onRow([&](ui::Row& row) {
-    if (k.MARK != 0) row.cells[kNumberColumn].icon = kMarkedIcon;
-    PaintWeekend(row, kDayColumn);
-    row.cells[kSumColumn].icon = MovementIcon(k.SPISANO != 0, k.FLAGBACK != 0, k.ACTIONX);
+    PaintPayment(row, {kNumberColumn, kDayColumn, kSumColumn}, k.MARK, k.SPISANO, k.FLAGBACK, k.ACTIONX);
   });
-  ui::ControlResizer resizer(w);
-  ui::HeaderSorter sorter(list, {.key = "Browse_Kass"});
-  ui::ColumnAutoSizer sizer(list);
-  ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Kass"});
 
   // Each tab's totals: the person's and the kind's are told, the others
-  // shown.
-  auto& personLine = list.tab(4).row();
-  auto& personList = personLine.dropList(
-      &chosenPerson, ui::tableItems(liza, {.key = LIZ::BY_NAME, .text = LIZ::NAME, .value = LIZ::NUMBER}),
-      {.name = "?LOC:NLIZO", .width = 160});
-  auto& kindLine = list.tab(6).row();
-  auto& kindList = kindLine.dropList(&chosenKind, ActivityKindItems(), {.name = "?LOC:NVID", .width = 160});
-  auto& totalBox = TotalsBox(list.tab(1).row(), calcb, total, "?LOC:CALCB", "?LOC:ISUMMA");
-  auto& inBox = TotalsBox(list.tab(2).row(), calcb2, totalIn, "?LOC:CALCB2", "?LOC:ISUMMA2");
-  auto& outBox = TotalsBox(list.tab(3).row(), calcb1, totalOut, "?LOC:CALCB1", "?LOC:ISUMMA1");
-  auto& personBox = TotalsBox(personLine, calcb4, personTotal, "?LOC:CALCB4", nullptr,
-                              "Расчет суммы проведенных документов по выбранному ответственному лицу");
-  auto& unpostedBox = TotalsBox(list.tab(5).row(), calcb3, totalUnposted, "?LOC:CALCB3", "?LOC:ISUMMA3");
-  auto& kindBox = TotalsBox(kindLine, calcb5, kindTotal, "?LOC:CALCB5", nullptr,
-                            "Расчет суммы проведенных документов по выбранному виду деятельности");
-  AmountLocator(list, kAmountTab, sought, "?PROMPT:SUMMA", "?KAS:SUMMA");
+  // shown. They add up the period, the person's and the kind's its posted
+  // orders of the one chosen; "Остаток" (tab 1) every posted order up to
+  // its end.
+  auto walk = [&](const Long& group, Byte mode) -> TotalWalk {
+    return [&, chosen = &group, mode](Byte direction, Byte posting, Decimal& sum) {
+      SumKass(dateS, dateE, direction, posting, *chosen, mode, sum);
+    };
+  };
+  const Long all = 0;
+  frame.tabLines(
+      {{.tab = 1, .box = "?LOC:CALCB", .sum = "?LOC:ISUMMA", .walk = walk(all, 1),
+        .balance = [&](Decimal& sum) { SumKass(Date(1), dateE, 0, 0, 0, 1, sum); }},
+       {.tab = 2, .box = "?LOC:CALCB2", .sum = "?LOC:ISUMMA2", .skips = kReceiptTotals, .walk = walk(all, 1)},
+       {.tab = 3, .box = "?LOC:CALCB1", .sum = "?LOC:ISUMMA1", .skips = kExpenseTotals, .walk = walk(all, 1)},
+       {.tab = 4, .chosen = &chosenPerson,
+        .items = ui::tableItems(liza, {.key = LIZ::BY_NAME, .text = LIZ::NAME, .value = LIZ::NUMBER}),
+        .choiceName = "?LOC:NLIZO", .box = "?LOC:CALCB4",
+        .tip = "Расчет суммы проведенных документов по выбранному ответственному лицу",
+        .walk = walk(chosenPerson, 2)},
+       {.tab = 5, .box = "?LOC:CALCB3", .sum = "?LOC:ISUMMA3", .skips = kUnpostedTotals, .walk = walk(all, 1)},
+       {.tab = 6, .chosen = &chosenKind, .items = ActivityKindItems(), .choiceName = "?LOC:NVID",
+        .box = "?LOC:CALCB5", .tip = "Расчет суммы проведенных документов по выбранному виду деятельности",
+        .walk = walk(chosenKind, 3)}});
+  frame.amountLocator(kAmountTab, "?PROMPT:SUMMA", "?KAS:SUMMA");
 
   const LaterProcedures& later = Later();
   auto& actions = w.row();
@@ -160,49 +156,41 @@ void Browse_Kass() {
 
   // The direction of a new order follows the tab; a plain insert reaches
   // the form with year 0 and the working date, a copy unlinked.
-  list.onPrime([&](bool keep) {
-    copying = keep;
-    if (!keep) k.ACTIONX = directionOfTab(list.sheet()->selected());
-    k.SPISANO = 0;
-    k.MARK = 0;
-    k.YEAR = GetWorkDate().year();
-  });
-  list.setForm([&](int req) {
-    if (req == ui::request::Insert) {
-      if (std::exchange(copying, false)) {
-        k.SHET = 0;
-      } else {
-        k.YEAR = 0;
-        k.DATEX = GetWorkDate();
-        k.ACTIONX = directionOfTab(list.sheet()->selected());
-      }
-    }
-    return ui::callProcedure(Form_Kass, req);
-  });
+  frame.newDocuments({.prime =
+                          [&](bool copy) {
+                            if (!copy) k.ACTIONX = directionOfTab(list.sheet()->selected());
+                            k.SPISANO = 0;
+                            k.MARK = 0;
+                            k.YEAR = GetWorkDate().year();
+                          },
+                      .toForm =
+                          [&](bool copy) {
+                            if (copy) {
+                              k.SHET = 0;
+                            } else {
+                              k.YEAR = 0;
+                              k.DATEX = GetWorkDate();
+                              k.ACTIONX = directionOfTab(list.sheet()->selected());
+                            }
+                          },
+                      .form = Form_Kass});
 
-  DocumentCommands commands(list, kass, k.NUMBER, refresh);
   auto selected = [&] { return commands.selected(); };
-  list.popupSeparator();
-  list.popupItem("Проводка  [F12]", mark);
-  if (!viewOnly) list.popupItem("Копия", copy);
-  list.popupItem("Отметить", label);
-  list.popupSeparator();
-  list.popupItem("Печать ордера", print);
-  list.popupSeparator();
-  list.popupItem("Ордер", view);
   // The row's partners, each only when the row names one.
-  list.popupEntries([&] {
-    const bool any = selected();
-    viewClient.enable(any && k.POTREB != 0);
-    viewPerson.enable(any && k.LIZ != 0);
-    viewShet.enable(any && k.SHET != 0 && later.Form_Sclad);
-    auto press = [&](ui::Control& c) { return [&w, &c] { w.post(event::Accepted, c.id()); }; };
-    return std::vector<ui::PopupEntry>{
-        {.text = "Контрагент", .enabled = viewClient.enabled(), .act = press(viewClient)},
-        {.text = "Лицо", .enabled = viewPerson.enabled(), .act = press(viewPerson)},
-        {.text = "-"},
-        {.text = "Накладная", .enabled = viewShet.enabled(), .act = press(viewShet)}};
-  });
+  frame.popup({.postingText = "Проводка  [F12]", .posting = mark, .copy = copy, .label = label,
+               .printText = "Печать ордера", .print = &print, .viewText = "Ордер", .view = &view,
+               .more = [&] {
+                 const bool any = selected();
+                 viewClient.enable(any && k.POTREB != 0);
+                 viewPerson.enable(any && k.LIZ != 0);
+                 viewShet.enable(any && k.SHET != 0 && later.Form_Sclad);
+                 auto press = [&](ui::Control& c) { return [&w, &c] { w.post(event::Accepted, c.id()); }; };
+                 return std::vector<ui::PopupEntry>{
+                     {.text = "Контрагент", .enabled = viewClient.enabled(), .act = press(viewClient)},
+                     {.text = "Лицо", .enabled = viewPerson.enabled(), .act = press(viewPerson)},
+                     {.text = "-"},
+                     {.text = "Накладная", .enabled = viewShet.enabled(), .act = press(viewShet)}};
+               }});
   list.afterReload([&] {
     for (ui::Control* c : {&view, &viewClient, &viewPerson, &mark, &label}) c->enable(!list.empty());
     viewShet.enable(!list.empty() && later.Form_Sclad);
@@ -210,26 +198,7 @@ void Browse_Kass() {
     copy.enable(!list.empty() && !viewOnly);
   });
 
-  periodBar.follow(list, kAmountTab, Calendar);
-  commands.reloadOn(personList);
-  commands.reloadOn(kindList);
-
-  // The totals add up the period, the person's and the kind's its posted
-  // orders of the one chosen; "Остаток" (tab 1) every posted order up to
-  // its end.
-  auto walk = [&](const Long& group, Byte mode) -> TotalWalk {
-    return [&, chosen = &group, mode](Byte direction, Byte posting, Decimal& sum) {
-      SumKass(dateS, dateE, direction, posting, *chosen, mode, sum);
-    };
-  };
-  const Long all = 0;
-  OnTotals(list, totalBox, calcb, total, kPostedTotals, walk(all, 1),
-           [&](Decimal& sum) { SumKass(Date(1), dateE, 0, 0, 0, 1, sum); });
-  OnTotals(list, inBox, calcb2, totalIn, kReceiptTotals, walk(all, 1));
-  OnTotals(list, outBox, calcb1, totalOut, kExpenseTotals, walk(all, 1));
-  OnTotals(list, personBox, calcb4, personTotal, kPostedTotals, walk(chosenPerson, 2));
-  OnTotals(list, unpostedBox, calcb3, totalUnposted, kUnpostedTotals, walk(all, 1));
-  OnTotals(list, kindBox, calcb5, kindTotal, kPostedTotals, walk(chosenKind, 3));
+  frame.periodBar.follow(list, kAmountTab, Calendar);
 
   // Posting moves the paid sum of the stock document the order pays, in
   // one transaction with the order's own flag; a paid sum that would not
@@ -238,21 +207,14 @@ void Browse_Kass() {
     if (!selected()) return;
     Transaction tx({&kass.file(), &shet.file()}, kPostingWait);
     if (!tx.started()) return tell(" Нет доступа к данным для выполнения операции !");
-    if (k.SHET != 0) {
-      shet.clear();
-      shet.rec.NUMBER = k.SHET;
-      if (shet.tryFetch(SHE::BY_NUMBER) == Status::Ok) {
-        const Decimal amount = k.SPISANO == 0 ? Decimal(k.SUMMA) : -Decimal(k.SUMMA);
-        if (!AmountFitsOrder(Decimal(shet.rec.SOPLATA) + PaymentEffect(k.ACTIONX, shet.rec.ACTIONX, amount))) {
-          tell(" Оплаченная сумма накладной не может превышать 99 999 999 999.99 руб. !| Ордер не проведен.");
-          list.reload();
-          return;
-        }
-      }
+    if (PaidSumOutgrows(k.SHET, k.ACTIONX, k.SPISANO, k.SUMMA)) {
+      tell(" Оплаченная сумма накладной не может превышать 99 999 999 999.99 руб. !| Ордер не проведен.");
+      list.reload();
+      return;
     }
     const KassRecord before = k;
     Byte error = 0;
-    OplataKass(refresh, error);
+    OplataKass(frame.refresh, error);
     if (error != 0 || tx.commit() != Status::Ok) {
       tx.rollback();
       k = before;
@@ -265,11 +227,7 @@ void Browse_Kass() {
   commands.markOn(label, k.MARK);
   commands.copyOn(copy);
   auto afterCall = [&] { commands.refreshed(); };
-  w.onAccepted(view, [&] {
-    if (!selected()) return;
-    ui::callProcedure(Form_Kass, ui::request::View);
-    afterCall();
-  });
+  frame.viewOn(view, Form_Kass, /*focus=*/true);
   commands.cardOn(viewClient, k.POTREB);
   w.onAccepted(viewPerson, [&] {
     if (!selected() || k.LIZ == 0) return;

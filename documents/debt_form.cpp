@@ -37,20 +37,7 @@ void Form_Fall() {
   LoadSetUp();
   const SetUpRecord& set = SetUp().rec;
   const bool viewing = form.viewing();
-  if (form.inserting()) {
-    // The list leaves the year 0 for a plain insert, the copied one for a copy.
-    if (f.YEAR == 0) {
-      f.PAY = f.POTREB = set.PAY;
-      f.DATEX = GetWorkDate();
-      f.VID = set.VID;
-      f.S1 = Decimal(0);
-      f.YEAR = f.DATEX.year();
-      f.ACTIONX = 2;
-    } else {
-      f.SHET = 0;
-    }
-    f.PROVODKA = 0;
-  }
+  if (form.inserting()) PrimeInsertedDocument(f, set, GetWorkDate());
   form.setTitles({.insert = "Добавить долг ?  (New)",
                   .change = "Изменить долг ?  (№ " + shown("N_8b", Decimal(f.NOMER)) + " от " +
                             shown("D6.b", f.DATEX) + " г.)",

@@ -7,12 +7,34 @@
 #include <functional>
 #include <utility>
 
+#include "core/dict/setup.h"
+#include "platform/runtime/date.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/record_form.h"
 
 // A posted document is only ever shown, until its list unposts it; a
 // delete of one is refused with `refusal`.
 void ShowPostedOnly(ui::RecordForm& form, bool posted, const char* refusal = " Нельзя удалять документ с проводкой !");
+
+// A document being inserted, as its form takes it (a bank statement or a
+// debt): one the list left with year 0 is new, so it is a receipt of
+// nothing on `workDate` between the settings' enterprise on both sides,
+// under the settings' activity kind, paying no stock document; a copy, or
+// a statement primed for a stock document's payment, keeps its values.
+// Either way it is not posted.
+template <class R>
+void PrimeInsertedDocument(R& d, const SetUpRecord& set, Date workDate) {
+  if (d.YEAR == 0) {
+    d.PAY = d.POTREB = set.PAY;
+    d.DATEX = workDate;
+    d.VID = set.VID;
+    d.S1 = Decimal(0);
+    d.YEAR = d.DATEX.year();
+    d.ACTIONX = 2;
+    d.SHET = 0;
+  }
+  d.PROVODKA = 0;
+}
 
 // The two parties a payment document names by number: the own enterprise
 // (its card in the Clients2 buffer) and the counterparty (in the Clients

@@ -1,8 +1,11 @@
 #include "documents/payment_document_list.h"
 
+#include <utility>
+
 #include "core/tables.h"
 #include "core/toggle_flag.h"
 #include "directories/counterparty_form.h"
+#include "documents/document_icons.h"
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
@@ -176,5 +179,84 @@ void DocumentCommands::cardOn(ui::Control& viewClient, const Long& counterparty)
     if (card == CardResult::NotOpened) return;
     if (card == CardResult::Changed) ToggleFlag(refresh_);
     refreshed();
+  });
+}
+
+void PaintPayment(ui::Row& row, PaymentColumns columns, Byte mark, Byte posted, Byte back, Byte action) {
+  if (mark != 0) row.cells[size_t(columns.number)].icon = kMarkedIcon;
+  PaintWeekend(row, columns.day);
+  row.cells[size_t(columns.amount)].icon = MovementIcon(posted != 0, back != 0, action);
+}
+
+PaymentListFrame::PaymentListFrame(PaymentListDescription d)
+    : w(d.title, d.window),
+      periodBar(w, d.start, d.end, d.period),
+      list(w, d.table, d.relations, std::move(d.columns), std::move(d.tabs), std::move(d.list)),
+      commands(list, d.table, d.number, refresh),
+      resizer_(w),
+      sorter_(list, {.key = d.window.procedure}) {
+  list.watch(&refresh);
+  if (d.autoSize) sizer_.emplace(list);
+  layouts_.emplace(list, ui::ColumnLayoutOptions{.procedure = d.window.procedure});
+}
+
+std::vector<ui::DropList*> PaymentListFrame::tabLines(std::vector<TabLine> lines) {
+  std::vector<ui::DropList*> choices;
+  for (TabLine& l : lines) {
+    auto& line = list.tab(l.tab).row();
+    ui::DropList* choice = nullptr;
+    if (l.chosen) {
+      choice = &line.dropList(l.chosen, std::move(l.items), {.name = l.choiceName, .width = l.choiceWidth});
+      commands.reloadOn(*choice);
+    }
+    choices.push_back(choice);
+    if (!l.box) {
+      line.stretch();
+      continue;
+    }
+    Byte& flag = flags_.emplace_back(0);
+    Decimal& total = totals_.emplace_back(0);
+    auto& box = TotalsBox(line, flag, total, l.box, l.sum, l.tip);
+    OnTotals(list, box, flag, total, l.skips, std::move(l.walk), std::move(l.balance));
+  }
+  return choices;
+}
+
+void PaymentListFrame::amountLocator(int tab, const char* promptName, const char* name) {
+  AmountLocator(list, tab, sought_, promptName, name);
+}
+
+void PaymentListFrame::newDocuments(NewDocument rules) {
+  rules_ = std::move(rules);
+  list.onPrime([this](bool keep) {
+    copy_ = keep;
+    rules_.prime(keep);
+  });
+  list.setForm([this](int request) {
+    if (request == ui::request::Insert) rules_.toForm(std::exchange(copy_, false));
+    return ui::callProcedure(rules_.form, request);
+  });
+}
+
+void PaymentListFrame::popup(PopupCommands c) {
+  list.popupSeparator();
+  list.popupItem(c.postingText, c.posting);
+  if (c.copyWhileViewing || !list.viewOnly()) list.popupItem("Копия", c.copy);
+  list.popupItem("Отметить", c.label);
+  list.popupSeparator();
+  if (c.print) {
+    list.popupItem(c.printText, *c.print);
+    list.popupSeparator();
+  }
+  if (c.view) list.popupItem(c.viewText, *c.view);
+  if (c.more) list.popupEntries(std::move(c.more));
+}
+
+void PaymentListFrame::viewOn(ui::Control& view, std::function<void()> form, bool focus) {
+  w.onAccepted(view, [this, form = std::move(form), focus] {
+    if (!commands.selected()) return;
+    ui::callProcedure(form, ui::request::View);
+    if (focus) commands.refreshed();
+    else list.reload();
   });
 }

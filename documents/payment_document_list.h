@@ -3,15 +3,35 @@
 // payment orders) do alike: the period above the list with its calendars,
 // weekends in the day column, the tabs' totals, and the commands on the
 // highlighted document (its mark, its copy, the posting key, its
-// counterparty's card). Each list keeps its own columns, tabs, sums and
+// counterparty's card). A list declares itself as a PaymentListFrame: its
+// window, period, table, columns and tabs, the lines of its tabs, how a new
+// document is primed and its popup; it keeps its own buttons, sums and
 // posting.
 
+#include <deque>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/runtime/date.h"
 #include "platform/runtime/decimal.h"
 #include "platform/store/table_access.h"
 #include "platform/ui/browse_list.h"
+#include "platform/ui/column_auto_sizer.h"
+#include "platform/ui/column_layout_manager.h"
+#include "platform/ui/control_resizer.h"
+#include "platform/ui/header_sorter.h"
+
+// A tab's bounds on the date field `field` of the list's record `R`: the
+// period from `start` to `end` as they stand at each reload.
+template <class R>
+std::function<void(void* low, void* high)> DatedBetween(Date R::*field, const Date& start, const Date& end) {
+  return [field, &start, &end](void* low, void* high) {
+    static_cast<R*>(low)->*field = start;
+    static_cast<R*>(high)->*field = end;
+  };
+}
 
 // The period row: "Период с" [start] [calendar] "по" [end] [calendar].
 struct PeriodNames {
@@ -60,6 +80,13 @@ ui::Control& AmountLocator(ui::BrowseListManager& list, int tab, Decimal& sought
 
 // Saturday and Sunday stand out in the day column, as on a calendar.
 void PaintWeekend(ui::Row& row, int dayColumn);
+
+// A payment's row: its mark on the number, a weekend on the day, the icon
+// of its direction, posting and return on the amount.
+struct PaymentColumns {
+  int number, day, amount;
+};
+void PaintPayment(ui::Row& row, PaymentColumns columns, Byte mark, Byte posted, Byte back, Byte action);
 
 // What an item of a tab's totals popup passes over ("Все", then the tab's
 // two halves): the direction and the posting state.
@@ -129,4 +156,101 @@ class DocumentCommands {
   TableAccessBase& table_;
   const Long& number_;
   Byte& refresh_;
+};
+
+// What a list of payment documents is: its window, the period above it,
+// its table with its columns and tabs (the first the whole period, one
+// only locating an amount), and how its columns are kept.
+struct PaymentListDescription {
+  std::string title;
+  ui::WindowOptions window;  // its procedure also keys the sort and the columns kept
+  Date& start;
+  Date& end;
+  PeriodNames period;
+  TableAccessBase& table;
+  TableRelationsBase* relations;
+  const Long& number;  // the record's: none highlighted while it is 0
+  std::vector<ui::BrowseColumn> columns;
+  std::vector<ui::BrowseOrder> tabs;
+  ui::ControlOptions list = {};
+  bool autoSize = true;  // the columns sized to what they show
+};
+
+// The line under a tab: the choice of the tab's range, where it has one,
+// then its "Итого" (its total shown beside it under a `sum` name, else
+// told), whose popup adds up through `walk` (and `balance`, see OnTotals).
+struct TabLine {
+  int tab;
+  Long* chosen = nullptr;
+  std::vector<ui::Item> items = {};
+  const char* choiceName = nullptr;
+  int choiceWidth = 160;
+  const char* box = nullptr;  // none: the line has no total
+  const char* sum = nullptr;
+  const char* tip = "";
+  TotalSkips skips = kPostedTotals;
+  TotalWalk walk = {};
+  std::function<void(Decimal& total)> balance = {};
+};
+
+// How a new document reaches its form: `prime` sets what every new one
+// holds, the highlighted one kept for a copy (`copy`) or not; `toForm` on
+// the way to the form, where a plain one (no copy) is left for the form to
+// fill in (year 0).
+struct NewDocument {
+  std::function<void(bool copy)> prime;
+  std::function<void(bool copy)> toForm;
+  std::function<void()> form;
+};
+
+// The commands of the list's popup after the framework's: posting, the
+// copy (not while only viewing, unless `copyWhileViewing`), the mark; the
+// printed form where there is one; the document; then `more`, computed as
+// the popup opens.
+struct PopupCommands {
+  const char* postingText;
+  ui::Control& posting;
+  ui::Control& copy;
+  ui::Control& label;
+  const char* printText = nullptr;
+  ui::Control* print = nullptr;
+  const char* viewText = nullptr;
+  ui::Control* view = nullptr;
+  bool copyWhileViewing = false;
+  std::function<std::vector<ui::PopupEntry>()> more = {};
+};
+
+class PaymentListFrame {
+ public:
+  explicit PaymentListFrame(PaymentListDescription d);
+  PaymentListFrame(const PaymentListFrame&) = delete;
+  PaymentListFrame& operator=(const PaymentListFrame&) = delete;
+
+  // The lines under the tabs, in the order given: the choices made, null
+  // for a line without one. A choice shows the list again.
+  std::vector<ui::DropList*> tabLines(std::vector<TabLine> lines);
+  // The amount tab's locator, "Сумма документа" (see AmountLocator).
+  void amountLocator(int tab, const char* promptName, const char* name);
+  void newDocuments(NewDocument rules);
+  void popup(PopupCommands c);
+  // The form of the highlighted document, viewed; the list shown again
+  // after (with the focus, when `focus`).
+  void viewOn(ui::Control& view, std::function<void()> form, bool focus);
+
+  ui::WindowController w;
+  Byte refresh = 0;  // the list's reload flag, flipped by whoever changes a row
+  PeriodBar periodBar;
+  ui::BrowseListManager list;
+  DocumentCommands commands;
+
+ private:
+  ui::ControlResizer resizer_;
+  ui::HeaderSorter sorter_;
+  std::optional<ui::ColumnAutoSizer> sizer_;
+  std::optional<ui::ColumnLayoutManager> layouts_;
+  std::deque<Byte> flags_;
+  std::deque<Decimal> totals_;
+  Decimal sought_ = Decimal::fromUnits(0, 2);
+  NewDocument rules_;
+  bool copy_ = false;
 };

@@ -15,11 +15,7 @@
 #include "documents/payment_document_list.h"
 #include "documents/payment_order_form.h"
 #include "documents/rules/payment_order_rules.h"
-#include "platform/ui/browse_list.h"
-#include "platform/ui/column_layout_manager.h"
-#include "platform/ui/control_resizer.h"
 #include "platform/ui/events.h"
-#include "platform/ui/header_sorter.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/popup.h"
@@ -32,8 +28,6 @@ constexpr int kMarkColumn = 0, kDayColumn = 2, kSumColumn = 5;
 
 void notice(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
-PlatRecord& orderIn(void* record) { return *static_cast<PlatRecord*>(record); }
-
 }  // namespace
 
 void Browse_Plat(const ThreadParams& params) {
@@ -44,55 +38,58 @@ void Browse_Plat(const ThreadParams& params) {
   TableOpen platOpen(plat), clientsOpen(Clients()), vidOpen(Vid());
   LoadSetUp();
   Date from = PeriodStartDate(SetUp().rec.PERIOD), to = GetWorkDate() + 1;
-  Byte totals = 0, refresh = 0;
+  Byte totals = 0;
   Dec<13, 2> total, amount;
   Long counterparty = 0, activityKind = 0;
-  bool primedCopy = false;
-
-  ui::WindowController w("Платежные документы в банк",
-                         {.procedure = "Browse_Plat", .icon = "document-send", .help = "Browse_Plat.htm",
-                          .minSize = {420, 120}});
-  PeriodBar periodBar(w, from, to,
-                      {.fromPrompt = "?PERIOD", .from = "?LOC:DATE_1", .toPrompt = "?PERIOD:2", .to = "?LOC:DATE_2",
-                       .width = 60, .calendarIcon = "calendar"});
 
   // The tabs after the first keep the period on the order's date.
-  auto dated = [&](void* low, void* high) {
-    orderIn(low).DATEX = from;
-    orderIn(high).DATEX = to;
-  };
+  const auto dated = DatedBetween(&PlatRecord::DATEX, from, to);
   auto join = [](TableAccessBase& t, int key, int link) { return ui::Join{&t, key, {link}}; };
   const ui::Join counterpartyJoin = join(Clients(), CLI::BY_NUMBER, PLA::POTREB);
-  ui::BrowseListManager list(
-      w, plat, &plat.relations(),
-      {{.title = "№", .field = PLA::NOMER, .picture = "n04b", .width = 46, .align = ui::Align::Right},
-       {.title = "Дата", .field = PLA::DATEX, .picture = "d6.b", .width = 50},
-       {.title = "Дн", .picture = "s2", .width = 14, .text = [&] { return WeekDayName(p.DATEX, 1); }},
-       {.title = "Выписка", .field = PLA::D_BANK, .picture = "d6.b", .width = 50},
-       {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 150, .join = counterpartyJoin},
-       {.title = "Сумма", .field = PLA::S1, .picture = "n17.2b", .width = 70, .align = ui::Align::Right},
-       {.title = "Экз", .field = PLA::KE, .picture = "n3b", .width = 18, .align = ui::Align::Right},
-       {.title = "Вид  деятельности", .field = VID::NAME, .picture = "s40", .width = 80,
-        .join = join(Vid(), VID::BY_NUMBER, PLA::VID)},
-       {.title = "ИНН", .field = CLI::INN, .picture = "s15", .width = 57, .join = counterpartyJoin},
-       {.title = "Банк", .field = CLI::BANK, .picture = "s120", .width = 120, .join = counterpartyJoin},
-       {.title = "Расчетный счет", .field = CLI::COUNT1, .picture = "s30", .width = 76, .join = counterpartyJoin},
-       {.title = "Корр. счет", .field = CLI::COUNT2, .picture = "s30", .width = 76, .join = counterpartyJoin},
-       {.title = "БИК", .field = CLI::BIK1, .picture = "s20", .width = 40, .join = counterpartyJoin}},
-      {{.tab = "&1. За период", .key = PLA::BY_DATE, .between = dated},
-       {.tab = "&2. По выписке банка", .key = PLA::BY_BANK,
-        .between = [&](void* low, void* high) {
-          orderIn(low).D_BANK = from;
-          orderIn(high).D_BANK = to;
-        }},
-       {.tab = "&3. Без проводки", .key = PLA::BY_BANK, .fixed = 1, .range = [&] { p.D_BANK = Date(); },
-        .between = dated},
-       {.tab = "&4. Отмеченные", .key = PLA::BY_MARK, .fixed = 1, .range = [&] { p.MARK = 1; }, .between = dated},
-       {.tab = "&5. По контрагенту", .key = PLA::BY_POTREB, .fixed = 1, .range = [&] { p.POTREB = counterparty; },
-        .between = dated},
-       {.tab = "&6. По в/д", .key = PLA::BY_VID, .fixed = 1, .range = [&] { p.VID = activityKind; },
-        .between = dated},
-       {.tab = "&7. По сумме", .key = PLA::BY_SUMMA, .locator = PLA::S1}});
+  const PeriodNames periodNames{.fromPrompt = "?PERIOD", .from = "?LOC:DATE_1", .toPrompt = "?PERIOD:2",
+                                .to = "?LOC:DATE_2", .width = 60, .calendarIcon = "calendar"};
+  PaymentListFrame frame(
+      {.title = "Платежные документы в банк",
+       .window = {.procedure = "Browse_Plat", .icon = "document-send", .help = "Browse_Plat.htm",
+                  .minSize = {420, 120}},
+       .start = from,
+       .end = to,
+       .period = periodNames,
+       .table = plat,
+       .relations = &plat.relations(),
+       .number = p.NUMBER,
+       .columns =
+           {{.title = "№", .field = PLA::NOMER, .picture = "n04b", .width = 46, .align = ui::Align::Right},
+            {.title = "Дата", .field = PLA::DATEX, .picture = "d6.b", .width = 50},
+            {.title = "Дн", .picture = "s2", .width = 14, .text = [&] { return WeekDayName(p.DATEX, 1); }},
+            {.title = "Выписка", .field = PLA::D_BANK, .picture = "d6.b", .width = 50},
+            {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 150, .join = counterpartyJoin},
+            {.title = "Сумма", .field = PLA::S1, .picture = "n17.2b", .width = 70, .align = ui::Align::Right},
+            {.title = "Экз", .field = PLA::KE, .picture = "n3b", .width = 18, .align = ui::Align::Right},
+            {.title = "Вид  деятельности", .field = VID::NAME, .picture = "s40", .width = 80,
+             .join = join(Vid(), VID::BY_NUMBER, PLA::VID)},
+            {.title = "ИНН", .field = CLI::INN, .picture = "s15", .width = 57, .join = counterpartyJoin},
+            {.title = "Банк", .field = CLI::BANK, .picture = "s120", .width = 120, .join = counterpartyJoin},
+            {.title = "Расчетный счет", .field = CLI::COUNT1, .picture = "s30", .width = 76,
+             .join = counterpartyJoin},
+            {.title = "Корр. счет", .field = CLI::COUNT2, .picture = "s30", .width = 76, .join = counterpartyJoin},
+            {.title = "БИК", .field = CLI::BIK1, .picture = "s20", .width = 40, .join = counterpartyJoin}},
+       .tabs = {{.tab = "&1. За период", .key = PLA::BY_DATE, .between = dated},
+                {.tab = "&2. По выписке банка", .key = PLA::BY_BANK,
+                 .between = DatedBetween(&PlatRecord::D_BANK, from, to)},
+                {.tab = "&3. Без проводки", .key = PLA::BY_BANK, .fixed = 1, .range = [&] { p.D_BANK = Date(); },
+                 .between = dated},
+                {.tab = "&4. Отмеченные", .key = PLA::BY_MARK, .fixed = 1, .range = [&] { p.MARK = 1; },
+                 .between = dated},
+                {.tab = "&5. По контрагенту", .key = PLA::BY_POTREB, .fixed = 1,
+                 .range = [&] { p.POTREB = counterparty; }, .between = dated},
+                {.tab = "&6. По в/д", .key = PLA::BY_VID, .fixed = 1, .range = [&] { p.VID = activityKind; },
+                 .between = dated},
+                {.tab = "&7. По сумме", .key = PLA::BY_SUMMA, .locator = PLA::S1}},
+       .autoSize = false});
+  ui::WindowController& w = frame.w;
+  ui::BrowseListManager& list = frame.list;
+  DocumentCommands& commands = frame.commands;
   list.tab(1).setTip("Список платежных документов по дате выписки");
   list.tab(2).setTip("Список платежных документов по дате прохождения банка");
   list.tab(3).setTip("Список платежных документов без выписки банка");
@@ -101,15 +98,16 @@ void Browse_Plat(const ThreadParams& params) {
     row.cells[kSumColumn].icon = p.D_BANK ? "emblem-default" : "list-remove";
     PaintWeekend(row, kDayColumn);
   });
-  list.watch(&refresh);
 
   auto& sums = list.tab(1).row();
   auto& totalsBox = sums.check("Итого", &totals, {.name = "?LOC:CALCB"});
   sums.text(&total, "n-24.2~ руб.~b", {.name = "?LOC:ISUMMA", .width = 110});
   sums.stretch();
-  auto& byCounterparty = list.tab(5).row();
-  auto& counterparties = byCounterparty.dropList(&counterparty, {}, {.name = "?LOC:NCLIENT", .width = 250});
-  byCounterparty.stretch();
+  const auto choices =
+      frame.tabLines({{.tab = 5, .chosen = &counterparty, .choiceName = "?LOC:NCLIENT", .choiceWidth = 250},
+                      {.tab = 6, .chosen = &activityKind, .items = ActivityKindItems(), .choiceName = "?LOC:NVID",
+                       .choiceWidth = 250}});
+  ui::DropList& counterparties = *choices[0];
   // Reading every counterparty took most of the list's opening: they are
   // read when their tab is first chosen.
   bool counterpartiesRead = false;
@@ -120,17 +118,10 @@ void Browse_Plat(const ThreadParams& params) {
     counterparties.setItems(
         ui::tableItems(Clients2(), {.key = CL2::BY_HOME, .fixed = 1, .text = CL2::PAY, .value = CL2::NOMER}));
   });
-  auto& byKind = list.tab(6).row();
-  auto& kinds = byKind.dropList(&activityKind, ActivityKindItems(), {.name = "?LOC:NVID", .width = 250});
-  byKind.stretch();
   auto& byAmount = list.tab(7).row();
   byAmount.prompt("&Сумма документа");
   auto& amountEntry = byAmount.entry(&amount, "n21.2~ руб.~b", {.name = "?PLA:S1", .width = 90});
   byAmount.stretch();
-
-  ui::ControlResizer resizer(w);
-  ui::HeaderSorter sorter(list, {.key = "Browse_Plat"});
-  ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Plat"});
 
   auto& actions = w.row();
   auto& mark = actions.button("Проводка [F12]", {.name = "?MARK", .tip = "Отметка прохождения банка",
@@ -148,32 +139,28 @@ void Browse_Plat(const ThreadParams& params) {
   auto& copy = listButtons.copy;
   w.helpButton(listButtons.row);
 
-  list.onPrime([&](bool copying) {
-    p.YEAR = GetWorkDate().year();
-    p.D_BANK = Date();
-    if (!copying) p.MARK = 0;
-    primedCopy = copying;
-  });
   // A plain insert reaches the form with year 0, a copy with its year.
-  list.setForm([&](int formRequest) {
-    if (formRequest == ui::request::Insert && !primedCopy) p.YEAR = 0;
-    return ui::callProcedure([kind] { Form_Plat(kind); }, formRequest);
-  });
-  list.popupSeparator();
-  list.popupItem("Проводка [F12]", mark);
-  list.popupItem("Копия", copy);
-  list.popupItem("Отметить", label);
-  list.popupSeparator();
-  list.popupItem("Платежка", print);
-  list.popupSeparator();
-  list.popupItem("Документ", view);
+  frame.newDocuments({.prime =
+                          [&](bool copy) {
+                            p.YEAR = GetWorkDate().year();
+                            p.D_BANK = Date();
+                            if (!copy) p.MARK = 0;
+                          },
+                      .toForm =
+                          [&](bool copy) {
+                            if (!copy) p.YEAR = 0;
+                          },
+                      .form = [kind] { Form_Plat(kind); }});
   // The card only for an order that names its counterparty.
-  list.popupEntries([&] {
-    const bool named = !list.empty() && p.POTREB != 0;
-    viewClient.enable(named);
-    return std::vector<ui::PopupEntry>{
-        {.text = "Контрагент", .enabled = named, .act = [&] { w.post(event::Accepted, viewClient.id()); }}};
-  });
+  frame.popup({.postingText = "Проводка [F12]", .posting = mark, .copy = copy, .label = label,
+               .printText = "Платежка", .print = &print, .viewText = "Документ", .view = &view,
+               .copyWhileViewing = true,
+               .more = [&] {
+                 const bool named = !list.empty() && p.POTREB != 0;
+                 viewClient.enable(named);
+                 return std::vector<ui::PopupEntry>{{.text = "Контрагент", .enabled = named,
+                                                     .act = [&] { w.post(event::Accepted, viewClient.id()); }}};
+               }});
   // The printed order is the printing subsystem's, greyed until it is there.
   const LaterProcedures& later = Later();
   list.afterReload([&] {
@@ -183,13 +170,10 @@ void Browse_Plat(const ThreadParams& params) {
 
   // ---- the period ----
   // The calendar is the one the program installed for date fields.
-  periodBar.follow(list, 7, [](Date& d) {
+  frame.periodBar.follow(list, 7, [](Date& d) {
     auto pick = ui::datePicker();
     return pick && pick(d);
   });
-  DocumentCommands commands(list, plat, p.NUMBER, refresh);
-  commands.reloadOn(counterparties);
-  commands.reloadOn(kinds);
   w.onAccepted(amountEntry, [&] { list.locateText(amount.value().toString()); });
 
   // ---- totals ----
@@ -221,7 +205,7 @@ void Browse_Plat(const ThreadParams& params) {
   // ---- the buttons ----
   w.onAccepted(mark, [&] {
     if (!commands.selected()) return;
-    Ask_Plat(refresh);
+    Ask_Plat(frame.refresh);
     commands.refreshed();
   });
   commands.postingKey(mark);
@@ -233,11 +217,7 @@ void Browse_Plat(const ThreadParams& params) {
   });
   commands.markOn(label, p.MARK);
   commands.copyOn(copy);
-  w.onAccepted(view, [&] {
-    if (list.empty()) return;
-    ui::callProcedure([kind] { Form_Plat(kind); }, ui::request::View);
-    commands.refreshed();
-  });
+  frame.viewOn(view, [kind] { Form_Plat(kind); }, /*focus=*/true);
   commands.cardOn(viewClient, p.POTREB);
   w.run();
   LastResponse = Byte(list.response());

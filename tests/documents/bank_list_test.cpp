@@ -1,6 +1,6 @@
 // "Выписки из банка" as a user works it: the tabs and the period, the rows'
-// colours and icons, the totals of every tab, the keys of an empty list,
-// copies, and posting with the paid sum of the stock document it pays.
+// colours and icons, the totals of every tab (an empty list:
+// payment_lists_test.cpp), copies, and posting with the paid sum of the stock document it pays.
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -154,21 +154,6 @@ TEST_F(BankList, TotalsOfEveryTabAndItem) {
   EXPECT_EQ(driver.text(w, "?LOC:ISUMMA"), "1 070.00 руб.");
   EXPECT_EQ(driver.text(w, "?LOC:ISUMMA3"), "");
   EXPECT_EQ(driver.text(w, "?LOC:ISUMMA1"), "-2.25 руб.");
-  closeList(w);
-}
-
-TEST_F(BankList, AnEmptyListOffersNothingToWorkOn) {
-  addStatements();
-  int w = openList();
-  waitNumbers(w, {"1", "2", "3", "4", "5"});
-  driver.set(w, "?LOC:DATE_1", "16.03.2024");
-  waitNumbers(w, {});
-  for (const char* b : {"?VIEW", "?MARK", "?COPY", "?PRINT", "?VIEWSHET", "?PRINTNABOR", "?VIEWCLIENT", "?LABEL",
-                        "?CHANGE", "?DELETE"})
-    EXPECT_TRUE(driver.waitUntil([&] { return driver.control(w, b).disabled; })) << b;
-  EXPECT_FALSE(driver.control(w, "?INSERT").disabled);
-  driver.key(w, key::F12);
-  EXPECT_EQ(answer("Сообщение"), " В текущем списке нет документов !");
   closeList(w);
 }
 

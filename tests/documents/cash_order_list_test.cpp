@@ -1,6 +1,6 @@
 // "Кассовые ордера" through the driver: what each tab holds, the period and
-// its rule, weekday colours and icons, every total of every tab, an empty
-// list, the direction and number of a new order by tab, copies, and
+// its rule, weekday colours and icons, every total of every tab (an empty
+// list: payment_lists_test.cpp), the direction and number of a new order by tab, copies, and
 // posting against the stock document an order pays.
 #include <cstdio>
 #include <filesystem>
@@ -163,21 +163,6 @@ TEST_F(CashOrderList, TotalsOfEveryTabAndItem) {
   checkTotals(w, cases);
   // The totals shown on the first tabs stayed as the last item left them.
   EXPECT_EQ(driver.text(w, "?LOC:ISUMMA"), "");
-  closeList(w);
-}
-
-TEST_F(CashOrderList, AnEmptyListOffersNothingToWorkOn) {
-  addOrders();
-  int w = openList();
-  EXPECT_TRUE(sumsAre(w, {"100.00", "40.00", "5.00", "7.50", "2.25", "10.00"}));
-  driver.set(w, "?LOC:DATE_S", "16.03.2024");
-  EXPECT_TRUE(sumsAre(w, {}));
-  for (const char* b : {"?VIEW", "?VIEWSHET", "?VIEWCLIENT", "?VIEWLIZO", "?MARK", "?DPRINT", "?COPY", "?LABEL",
-                        "?CHANGE", "?DELETE"})
-    EXPECT_TRUE(driver.waitUntil([&] { return driver.control(w, b).disabled; })) << b;
-  EXPECT_FALSE(driver.control(w, "?INSERT").disabled);
-  driver.key(w, key::F12);
-  EXPECT_EQ(answer(), " В текущем списке нет документов !");
   closeList(w);
 }
 

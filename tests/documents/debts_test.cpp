@@ -1,6 +1,7 @@
 // "Долги" and "Долг" as a user works them: the tabs and the period, the
-// totals of every tab, posting and marking, the keys of an empty list, new
-// debts, copies, posted debts, and counterparties in the blacklist.
+// totals of every tab, posting and marking, new debts, copies, posted debts,
+// and counterparties in the blacklist (an empty list and the counterparty's
+// card: payment_lists_test.cpp).
 #include <string>
 #include <vector>
 
@@ -179,35 +180,6 @@ TEST_F(DebtList, F12FlipsThePostingStateEachTime) {
   driver.key(w, key::F12);
   EXPECT_TRUE(driver.waitUntil([&] { return debts::storedDebt(numbers[1]).PROVODKA == 0; }));
   EXPECT_EQ(Decimal(debts::storedDebt(numbers[1]).S1), *Decimal::parse("40.00"));
-  closeList(w);
-}
-
-TEST_F(DebtList, AnEmptyListOffersNothingToWorkOn) {
-  addDebts();
-  int w = openList();
-  waitNumbers(w, {"1", "2", "3", "4", "5"});
-  driver.set(w, "?LOC:DATE_1", "16.03.2024");
-  waitNumbers(w, {});
-  for (const char* b : {"?VIEW", "?VIEWCLIENT", "?MARK", "?COPY", "?LABEL", "?CHANGE", "?DELETE"})
-    EXPECT_TRUE(driver.waitUntil([&] { return driver.control(w, b).disabled; })) << b;
-  EXPECT_FALSE(driver.control(w, "?INSERT").disabled);
-  driver.key(w, key::F12);
-  EXPECT_EQ(answer("Сообщение"), " В текущем списке нет документов !");
-  closeList(w);
-}
-
-TEST_F(DebtList, ThePartyOfADebtOrItsAbsenceIsTold) {
-  addDebts();
-  int w = openList();
-  waitNumbers(w, {"1", "2", "3", "4", "5"});
-  driver.chooseRow(w, "?BROWSE:1", 3);  // no counterparty
-  driver.press(w, "?VIEWCLIENT");
-  EXPECT_EQ(answer("Сообщение"), " Для документа не указан контрагент !");
-  driver.chooseRow(w, "?BROWSE:1", 1);
-  driver.press(w, "?VIEWCLIENT");
-  int card = driver.waitWindow("Изменить данные о контрагенте ?  (ЗАО Лютик)");
-  driver.press(card, "?CANCEL");
-  driver.waitClosed(card);
   closeList(w);
 }
 

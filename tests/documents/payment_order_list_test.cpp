@@ -1,6 +1,7 @@
 // The payment order list through the driver: what each tab holds, the
 // period and its rule, the weekday colours, the three totals, the mark, the
-// copy, the plain insert, the counterparty's card and an empty list.
+// copy and the plain insert (an empty list and the counterparty's card:
+// payment_lists_test.cpp).
 #include <mutex>
 #include <string>
 #include <vector>
@@ -250,33 +251,6 @@ TEST_F(PaymentOrderList, APlainInsertReachesTheFormUnmarkedWithTheSettings) {
   closeList(win);
   EXPECT_EQ(orders().back(), "7 16.03.2007 - 10.00 0");
   EXPECT_EQ(order(7).YEAR, 2007);
-}
-
-TEST_F(PaymentOrderList, TheCounterpartysCard) {
-  addSix();
-  int win = openList();
-  ASSERT_TRUE(numbersAre(win, {"0001", "0002", "0003", "0004"}));
-  chooseOrder(win, "0003");  // names none
-  driver.press(win, "?VIEWCLIENT");
-  EXPECT_EQ(notice(), " Для документа не указан контрагент !");
-  chooseOrder(win, "0001");
-  driver.press(win, "?VIEWCLIENT");
-  int card = driver.waitWindow("Изменить данные о контрагенте ?  (Альфа)");
-  driver.set(card, "?CLI:PAY", "Альфа-М");
-  driver.press(card, "?OK");
-  driver.waitClosed(card);
-  EXPECT_TRUE(driver.waitUntil([&] { return rows(win)[0][4] == "Альфа-М"; }));
-  closeList(win);
-}
-
-TEST_F(PaymentOrderList, AnEmptyListOffersNothingToWorkOn) {
-  int win = openList();
-  for (const char* b : {"?VIEW", "?VIEWCLIENT", "?MARK", "?LABEL", "?COPY", "?DPRINT", "?CHANGE", "?DELETE"})
-    EXPECT_TRUE(driver.waitUntil([&] { return driver.control(win, b).disabled; })) << b;
-  EXPECT_FALSE(driver.control(win, "?INSERT").disabled);
-  driver.key(win, key::F12, "?BROWSE:1");
-  EXPECT_EQ(notice(), " В текущем списке нет документов !");
-  closeList(win);
 }
 
 // "Платежка" prints the highlighted order, handed over by its record
