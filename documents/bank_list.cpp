@@ -7,7 +7,6 @@
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/work_date.h"
-#include "documents/activity_kind_items.h"
 #include "documents/bank_form.h"
 #include "documents/document_icons.h"
 #include "core/later_procedures.h"
@@ -63,7 +62,6 @@ void Browse_Bank() {
   Date date1 = PeriodStartDate(SetUp().rec.PERIOD), date2 = GetWorkDate();
   Long chosenKind = SetUp().rec.VID;
 
-  const auto period = DatedBetween(&BankRecord::DATEX, date1, date2);
   const ui::Join document{.table = &shet, .key = SHE::BY_NUMBER, .links = {BAN::SHET}};
   const ui::Join client{.table = &clients, .key = CLI::BY_NUMBER, .links = {BAN::POTREB}};
   const ui::Join kind{.table = &vid, .key = VID::BY_NUMBER, .links = {BAN::VID}};
@@ -90,16 +88,8 @@ void Browse_Bank() {
             {.title = "Счет", .field = BAN::RS1, .picture = "s40", .width = 70},
             {.title = "Плательщик (для ПД-4)", .field = BAN::RS2, .picture = "s40", .width = 100},
             {.title = "Вид деятельности", .field = VID::NAME, .picture = "s40", .width = 100, .join = kind}},
-       .tabs = {{.tab = "&1. За период", .key = BAN::BY_DATE, .between = period},
-                {.tab = "&2. Приход", .key = BAN::BY_ACTION, .fixed = 1, .range = [&] { b.ACTIONX = 2; },
-                 .between = period},
-                {.tab = "&3. Расход", .key = BAN::BY_ACTION, .fixed = 1, .range = [&] { b.ACTIONX = 1; },
-                 .between = period},
-                {.tab = "&4. Без проводки", .key = BAN::BY_PROVODKA, .fixed = 1, .range = [&] { b.PROVODKA = 0; },
-                 .between = period},
-                {.tab = "&5. По виду деятельности", .key = BAN::BY_VID, .fixed = 1,
-                 .range = [&] { b.VID = chosenKind; }, .between = period},
-                {.tab = "&6. По сумме", .key = BAN::BY_SUMMA, .locator = BAN::S1}},
+       .tabs = PostedKindTabs(b, {BAN::BY_DATE, BAN::BY_ACTION, BAN::BY_PROVODKA, BAN::BY_VID, BAN::BY_SUMMA, BAN::S1},
+                              date1, date2, chosenKind),
        .list = {.name = "?BROWSE:1"}});
   ui::WindowController& w = frame.w;
   ui::BrowseListManager& list = frame.list;
@@ -115,17 +105,11 @@ void Browse_Bank() {
   const TotalWalk periodTotal = [&](Byte direction, Byte posting, Decimal& sum) {
     SumBank(date1, date2, direction, posting, 0, 1, sum);
   };
-  frame.tabLines(
-      {{.tab = 1, .box = "?LOC:CALCB", .sum = "?LOC:ISUMMA", .walk = periodTotal,
-        .balance = [&](Decimal& sum) { SumBank(Date(1), date2, 0, 0, 0, 1, sum); }},
-       {.tab = 2, .box = "?LOC:CALCB2", .sum = "?LOC:ISUMMA2", .skips = kReceiptTotals, .walk = periodTotal},
-       {.tab = 3, .box = "?LOC:CALCB1", .sum = "?LOC:ISUMMA1", .skips = kExpenseTotals, .walk = periodTotal},
-       {.tab = 4, .box = "?LOC:CALCB3", .sum = "?LOC:ISUMMA3", .skips = kUnpostedTotals, .walk = periodTotal},
-       {.tab = 5, .chosen = &chosenKind, .items = ActivityKindItems(), .choiceName = "?LOC:NVID",
-        .box = "?LOC:CALCB5", .tip = "Расчет суммы проведенных\nдокументов по выбранному \nвиду деятельности",
-        .walk = [&](Byte direction, Byte posting, Decimal& sum) {
-          SumBank(date1, date2, direction, posting, chosenKind, 2, sum);
-        }}});
+  const TotalWalk kindTotal = [&](Byte direction, Byte posting, Decimal& sum) {
+    SumBank(date1, date2, direction, posting, chosenKind, 2, sum);
+  };
+  frame.tabLines(PostedKindLines(periodTotal, kindTotal, chosenKind,
+                                 [&](Decimal& sum) { SumBank(Date(1), date2, 0, 0, 0, 1, sum); }));
   frame.amountLocator(6, "?PROMPT:S1", "?BAN:S1");
 
   auto& first = w.row();

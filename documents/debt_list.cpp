@@ -6,7 +6,6 @@
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/work_date.h"
-#include "documents/activity_kind_items.h"
 #include "documents/debt_form.h"
 #include "documents/document_icons.h"
 #include "documents/payment_document_list.h"
@@ -38,7 +37,6 @@ void Browse_Fall() {
   Date date1 = PeriodStartDate(SetUp().rec.PERIOD), date2 = GetWorkDate();
   Long chosenKind = SetUp().rec.VID;
 
-  const auto period = DatedBetween(&FallRecord::DATEX, date1, date2);
   const ui::Join client{.table = &clients, .key = CLI::BY_NUMBER, .links = {FAL::POTREB}};
   const ui::Join kind{.table = &vid, .key = VID::BY_NUMBER, .links = {FAL::VID}};
   PaymentListFrame frame(
@@ -58,16 +56,8 @@ void Browse_Fall() {
             {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 160, .join = client},
             {.title = "Сумма", .field = FAL::S1, .picture = "n17.2b", .width = 70, .align = ui::Align::Right},
             {.title = "Вид  деятельности", .field = VID::NAME, .picture = "s40", .width = 100, .join = kind}},
-       .tabs = {{.tab = "&1. За период", .key = FAL::BY_DATE, .between = period},
-                {.tab = "&2. Приход", .key = FAL::BY_ACTION, .fixed = 1, .range = [&] { f.ACTIONX = 2; },
-                 .between = period},
-                {.tab = "&3. Расход", .key = FAL::BY_ACTION, .fixed = 1, .range = [&] { f.ACTIONX = 1; },
-                 .between = period},
-                {.tab = "&4. Без проводки", .key = FAL::BY_PROVODKA, .fixed = 1, .range = [&] { f.PROVODKA = 0; },
-                 .between = period},
-                {.tab = "&5. По виду деятельности", .key = FAL::BY_VID, .fixed = 1,
-                 .range = [&] { f.VID = chosenKind; }, .between = period},
-                {.tab = "&6. По сумме", .key = FAL::BY_SUMMA, .locator = FAL::S1}},
+       .tabs = PostedKindTabs(f, {FAL::BY_DATE, FAL::BY_ACTION, FAL::BY_PROVODKA, FAL::BY_VID, FAL::BY_SUMMA, FAL::S1},
+                              date1, date2, chosenKind),
        .list = {.name = "?BROWSE:1"}});
   ui::WindowController& w = frame.w;
   ui::BrowseListManager& list = frame.list;
@@ -82,16 +72,10 @@ void Browse_Fall() {
   const TotalWalk periodTotal = [&](Byte direction, Byte posting, Decimal& sum) {
     SumFall(date1, date2, direction, posting, 0, 1, sum);
   };
-  frame.tabLines(
-      {{.tab = 1, .box = "?LOC:CALCB", .sum = "?LOC:ISUMMA", .walk = periodTotal},
-       {.tab = 2, .box = "?LOC:CALCB2", .sum = "?LOC:ISUMMA2", .skips = kReceiptTotals, .walk = periodTotal},
-       {.tab = 3, .box = "?LOC:CALCB1", .sum = "?LOC:ISUMMA1", .skips = kExpenseTotals, .walk = periodTotal},
-       {.tab = 4, .box = "?LOC:CALCB3", .sum = "?LOC:ISUMMA3", .skips = kUnpostedTotals, .walk = periodTotal},
-       {.tab = 5, .chosen = &chosenKind, .items = ActivityKindItems(), .choiceName = "?LOC:NVID",
-        .box = "?LOC:CALCB5", .tip = "Расчет суммы проведенных\nдокументов по выбранному \nвиду деятельности",
-        .walk = [&](Byte direction, Byte posting, Decimal& sum) {
-          SumFall(date1, date2, direction, posting, chosenKind, 2, sum);
-        }}});
+  const TotalWalk kindTotal = [&](Byte direction, Byte posting, Decimal& sum) {
+    SumFall(date1, date2, direction, posting, chosenKind, 2, sum);
+  };
+  frame.tabLines(PostedKindLines(periodTotal, kindTotal, chosenKind));
   frame.amountLocator(6, "?PROMPT:S1", "?FAL:S1");
 
   auto& buttons = w.row();

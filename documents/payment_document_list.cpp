@@ -5,6 +5,7 @@
 #include "core/tables.h"
 #include "core/toggle_flag.h"
 #include "directories/counterparty_form.h"
+#include "documents/activity_kind_items.h"
 #include "documents/document_icons.h"
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
@@ -186,6 +187,17 @@ void PaintPayment(ui::Row& row, PaymentColumns columns, Byte mark, Byte posted, 
   if (mark != 0) row.cells[size_t(columns.number)].icon = kMarkedIcon;
   PaintWeekend(row, columns.day);
   row.cells[size_t(columns.amount)].icon = MovementIcon(posted != 0, back != 0, action);
+}
+
+std::vector<TabLine> PostedKindLines(TotalWalk periodTotal, TotalWalk kindTotal, Long& chosen,
+                                     std::function<void(Decimal& total)> balance) {
+  return {{.tab = 1, .box = "?LOC:CALCB", .sum = "?LOC:ISUMMA", .walk = periodTotal, .balance = std::move(balance)},
+          {.tab = 2, .box = "?LOC:CALCB2", .sum = "?LOC:ISUMMA2", .skips = kReceiptTotals, .walk = periodTotal},
+          {.tab = 3, .box = "?LOC:CALCB1", .sum = "?LOC:ISUMMA1", .skips = kExpenseTotals, .walk = periodTotal},
+          {.tab = 4, .box = "?LOC:CALCB3", .sum = "?LOC:ISUMMA3", .skips = kUnpostedTotals, .walk = periodTotal},
+          {.tab = 5, .chosen = &chosen, .items = ActivityKindItems(), .choiceName = "?LOC:NVID",
+           .box = "?LOC:CALCB5", .tip = "Расчет суммы проведенных\nдокументов по выбранному \nвиду деятельности",
+           .walk = std::move(kindTotal)}};
 }
 
 PaymentListFrame::PaymentListFrame(PaymentListDescription d)

@@ -220,6 +220,35 @@ struct PopupCommands {
   std::function<std::vector<ui::PopupEntry>()> more = {};
 };
 
+// The tabs of a list whose documents go in or out, are posted or not and
+// carry an activity kind (bank statements, debts): the period's, its
+// receipts, its expenses, its unposted documents, those of the kind
+// `chosen`, and the amount tab (sixth); by the keys of the record `R`.
+struct PostedKindKeys {
+  int byDate, byAction, byPosting, byKind, byAmount;
+  int amount;  // the field the amount tab locates
+};
+template <class R>
+std::vector<ui::BrowseOrder> PostedKindTabs(R& rec, const PostedKindKeys& k, const Date& start, const Date& end,
+                                            const Long& chosen) {
+  const auto period = DatedBetween(&R::DATEX, start, end);
+  return {{.tab = "&1. За период", .key = k.byDate, .between = period},
+          {.tab = "&2. Приход", .key = k.byAction, .fixed = 1, .range = [&rec] { rec.ACTIONX = 2; },
+           .between = period},
+          {.tab = "&3. Расход", .key = k.byAction, .fixed = 1, .range = [&rec] { rec.ACTIONX = 1; },
+           .between = period},
+          {.tab = "&4. Без проводки", .key = k.byPosting, .fixed = 1, .range = [&rec] { rec.PROVODKA = 0; },
+           .between = period},
+          {.tab = "&5. По виду деятельности", .key = k.byKind, .fixed = 1,
+           .range = [&rec, &chosen] { rec.VID = chosen; }, .between = period},
+          {.tab = "&6. По сумме", .key = k.byAmount, .locator = k.amount}};
+}
+// Their lines: tabs 1 to 4 show their totals of the period (the first with
+// its `balance`, where offered), tab 5 chooses its kind and tells its
+// posted documents' total through `kindTotal`.
+std::vector<TabLine> PostedKindLines(TotalWalk periodTotal, TotalWalk kindTotal, Long& chosen,
+                                     std::function<void(Decimal& total)> balance = {});
+
 class PaymentListFrame {
  public:
   explicit PaymentListFrame(PaymentListDescription d);
