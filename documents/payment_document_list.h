@@ -279,7 +279,9 @@ class PaymentListFrame {
   std::optional<ui::ColumnLayoutManager> layouts_;
   std::deque<Byte> flags_;
   std::deque<Decimal> totals_;
+  // The amount tab's locator: never the record's own amount, which a post
+  // or a mark would write back.
   Decimal sought_ = Decimal::fromUnits(0, 2);
   NewDocument rules_;
-  bool copy_ = false;
+  bool copy_ = false;  // the document primed is a copy of the highlighted one
 };
