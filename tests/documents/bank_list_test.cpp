@@ -1,6 +1,7 @@
-// "Выписки из банка" as a user works it: the tabs and the period, the rows'
-// colours and icons, the totals of every tab (an empty list:
-// payment_lists_test.cpp), copies, and posting with the paid sum of the stock document it pays.
+// "Выписки из банка" as a user works it: the tabs, the rows' colours and
+// icons, the totals of every tab, copies, and posting with the paid sum of
+// the stock document it pays (what the four payment lists share, an empty
+// list and the period's rule: payment_lists_test.cpp).
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -74,16 +75,6 @@ TEST_F(BankList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
   EXPECT_EQ(cell(w, 1, 9).text, "Услуги");
   EXPECT_EQ(cell(w, 1, 9).color, 8421504u);
 
-  // The period: a start after the end is pulled back to it, an end before
-  // the start pushed up to it.
-  driver.chooseTab(w, "?CURRENTTAB", 1);
-  driver.set(w, "?LOC:DATE_1", "20.03.2024");
-  driver.waitText(w, "?LOC:DATE_1", "16.03.2024");
-  waitNumbers(w, {});
-  driver.set(w, "?LOC:DATE_1", "02.03.2024");
-  driver.set(w, "?LOC:DATE_2", "1.03.2024");
-  driver.waitText(w, "?LOC:DATE_2", "2.03.2024");
-  waitNumbers(w, {"2"});
   closeList(w);
 }
 

@@ -1,7 +1,8 @@
-// "Кассовые ордера" through the driver: what each tab holds, the period and
-// its rule, weekday colours and icons, every total of every tab (an empty
-// list: payment_lists_test.cpp), the direction and number of a new order by tab, copies, and
-// posting against the stock document an order pays.
+// "Кассовые ордера" through the driver: what each tab holds, weekday
+// colours and icons, every total of every tab, the direction and number of
+// a new order by tab, copies, and posting against the stock document an
+// order pays (what the four payment lists share, an empty list and the
+// period's rule: payment_lists_test.cpp).
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -89,17 +90,9 @@ TEST_F(CashOrderList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
   driver.set(w, "?KAS:SUMMA", "9");
   EXPECT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.selected == 4; }));
 
-  // The period: a start after the end is pulled back to it, an end before
-  // the start pushed up to it.
+  // Back on the first tab, the period shows again.
   driver.chooseTab(w, "?CURRENTTAB", 1);
-  ASSERT_TRUE(driver.waitUntil([&] { return !driver.control(w, "?LOC:DATE_S").hidden; }));
-  driver.set(w, "?LOC:DATE_S", "20.03.2024");
-  driver.waitText(w, "?LOC:DATE_S", "16.03.2024");
-  EXPECT_TRUE(sumsAre(w, {}));
-  driver.set(w, "?LOC:DATE_S", "02.03.2024");
-  driver.set(w, "?LOC:DATE_E", "1.03.2024");
-  driver.waitText(w, "?LOC:DATE_E", "2.03.2024");
-  EXPECT_TRUE(sumsAre(w, {"40.00"}));
+  EXPECT_TRUE(driver.waitUntil([&] { return !driver.control(w, "?LOC:DATE_S").hidden; }));
   closeList(w);
 }
 

@@ -1,7 +1,8 @@
-// "Долги" and "Долг" as a user works them: the tabs and the period, the
-// totals of every tab, posting and marking, new debts, copies, posted debts,
-// and counterparties in the blacklist (an empty list and the counterparty's
-// card: payment_lists_test.cpp).
+// "Долги" and "Долг" as a user works them: the tabs, the totals of every
+// tab, posting and marking, new debts, copies, posted debts, and
+// counterparties in the blacklist (what the four payment lists share, an
+// empty list, the period's rule and the counterparty's card:
+// payment_lists_test.cpp).
 #include <string>
 #include <vector>
 
@@ -72,16 +73,6 @@ TEST_F(DebtList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
   EXPECT_EQ(cell(w, 1, 5).text, "Услуги");
   EXPECT_EQ(cell(w, 1, 5).color, 8421504u);
 
-  // The period: a start after the end is pulled back to it, an end before
-  // the start pushed up to it.
-  driver.chooseTab(w, "?CURRENTTAB", 1);
-  driver.set(w, "?LOC:DATE_1", "20.03.2024");
-  driver.waitText(w, "?LOC:DATE_1", "16.03.2024");
-  waitNumbers(w, {});
-  driver.set(w, "?LOC:DATE_1", "02.03.2024");
-  driver.set(w, "?LOC:DATE_2", "1.03.2024");
-  driver.waitText(w, "?LOC:DATE_2", "2.03.2024");
-  waitNumbers(w, {"2"});
   closeList(w);
 }
 

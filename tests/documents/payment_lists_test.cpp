@@ -26,6 +26,8 @@ struct ListCase {
   const char* title;
   const char* param;
   const char* start;  // the period's first date
+  const char* end;    // and its last
+  const char* lastDay;  // the last date the list opens with
   // Stores a document of the list on `day`, naming `counterparty` (0 none).
   void (*add)(PaymentLists& t, Long nomer, Date day, Long counterparty);
   size_t counterpartyColumn;
@@ -68,10 +70,11 @@ class PaymentLists : public PaymentDocumentsTest, public ::testing::WithParamInt
   }
 };
 
-const Date kMar1 = Date::fromYmd(2024, 3, 1), kMar2 = Date::fromYmd(2024, 3, 2);
+const Date kMar1 = Date::fromYmd(2024, 3, 1), kMar2 = Date::fromYmd(2024, 3, 2), kMar4 = Date::fromYmd(2024, 3, 4);
 
 const ListCase kLists[] = {
-    {"BankStatements", [](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка", "", "?LOC:DATE_1",
+    {"BankStatements", [](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка", "", "?LOC:DATE_1", "?LOC:DATE_2",
+     "16.03.2024",
      [](PaymentLists& t, Long nomer, Date day, Long counterparty) {
        t.addRecord<BankRecord>(Bank, [&](BankRecord& b) {
          b.DATEX = day;
@@ -85,7 +88,7 @@ const ListCase kLists[] = {
      5,
      {"?VIEW", "?MARK", "?COPY", "?PRINT", "?VIEWSHET", "?PRINTNABOR", "?VIEWCLIENT", "?LABEL", "?CHANGE",
       "?DELETE"}},
-    {"Debts", [](const ThreadParams&) { Browse_Fall(); }, "Долги", "", "?LOC:DATE_1",
+    {"Debts", [](const ThreadParams&) { Browse_Fall(); }, "Долги", "", "?LOC:DATE_1", "?LOC:DATE_2", "16.03.2024",
      [](PaymentLists& t, Long nomer, Date day, Long counterparty) {
        t.addRecord<FallRecord>(Fall, [&](FallRecord& f) {
          f.DATEX = day;
@@ -98,7 +101,8 @@ const ListCase kLists[] = {
      },
      3,
      {"?VIEW", "?VIEWCLIENT", "?MARK", "?COPY", "?LABEL", "?CHANGE", "?DELETE"}},
-    {"CashOrders", [](const ThreadParams&) { Browse_Kass(); }, "Кассовые ордера", "", "?LOC:DATE_S",
+    {"CashOrders", [](const ThreadParams&) { Browse_Kass(); }, "Кассовые ордера", "", "?LOC:DATE_S", "?LOC:DATE_E",
+     "16.03.2024",
      [](PaymentLists& t, Long nomer, Date day, Long counterparty) {
        t.addRecord<KassRecord>(Kass, [&](KassRecord& k) {
          k.DATEX = day;
@@ -113,7 +117,7 @@ const ListCase kLists[] = {
      {"?VIEW", "?VIEWSHET", "?VIEWCLIENT", "?VIEWLIZO", "?MARK", "?DPRINT", "?COPY", "?LABEL", "?CHANGE",
       "?DELETE"}},
     {"PaymentOrders", [](const ThreadParams& p) { Browse_Plat(p); }, "Платежные документы в банк", "1",
-     "?LOC:DATE_1",
+     "?LOC:DATE_1", "?LOC:DATE_2", "17.03.2024",
      [](PaymentLists& t, Long nomer, Date day, Long counterparty) {
        t.addRecord<PlatRecord>(Plat, [&](PlatRecord& p) {
          p.DATEX = day;
@@ -141,6 +145,29 @@ TEST_P(PaymentLists, AnEmptyListOffersNothingToWorkOn) {
   EXPECT_FALSE(driver.control(w, "?INSERT").disabled);
   driver.key(w, key::F12, "?BROWSE:1");
   EXPECT_EQ(answer(), " В текущем списке нет документов !");
+  closeList(w);
+}
+
+// A start after the end is pulled back to it, an end before the start
+// pushed up to it, and the list follows.
+TEST_P(PaymentLists, ThePeriodKeepsItsStartBeforeItsEnd) {
+  const ListCase& c = GetParam();
+  c.add(*this, 1, kMar1, buyer);
+  c.add(*this, 2, kMar2, buyer);
+  c.add(*this, 3, kMar4, buyer);
+  int w = openList();
+  EXPECT_TRUE(driver.waitUntil([&] { return column(w, 1).size() == 3; })) << column(w, 1).size();
+  EXPECT_EQ(driver.text(w, c.start), "1.03.2024");
+  EXPECT_EQ(driver.text(w, c.end), c.lastDay);
+  driver.set(w, c.start, "20.03.2024");
+  driver.waitText(w, c.start, c.lastDay);
+  EXPECT_TRUE(driver.waitUntil([&] { return column(w, 1).empty(); })) << column(w, 1).size();
+  driver.set(w, c.start, "02.03.2024");
+  EXPECT_TRUE(driver.waitUntil([&] { return column(w, 1) == std::vector<std::string>{"2.03.2024", "4.03.2024"}; }));
+  driver.set(w, c.end, "1.03.2024");
+  driver.waitText(w, c.end, "2.03.2024");
+  EXPECT_TRUE(driver.waitUntil([&] { return column(w, 1) == std::vector<std::string>{"2.03.2024"}; }))
+      << ::testing::PrintToString(column(w, 1));
   closeList(w);
 }
 

@@ -1,6 +1,7 @@
 // The payment order list through the driver: what each tab holds, the
-// period and its rule, the weekday colours, the three totals, the mark, the
-// copy and the plain insert (an empty list and the counterparty's card:
+// calendars of the period, the weekday colours, the three totals, the mark,
+// the copy and the plain insert (what the four payment lists share, an
+// empty list, the period's rule and the counterparty's card:
 // payment_lists_test.cpp).
 #include <mutex>
 #include <string>
@@ -110,19 +111,16 @@ TEST_F(PaymentOrderList, AHeaderSortKeepsTheTabsRange) {
   closeList(win);
 }
 
-TEST_F(PaymentOrderList, ThePeriodKeepsItsStartBeforeItsEnd) {
+// The calendar's date is held to the period's rule (the rule as typed:
+// payment_lists_test.cpp).
+TEST_F(PaymentOrderList, TheCalendarsDateIsHeldToThePeriodsRule) {
   addSix();
   int win = openList();
   ASSERT_TRUE(numbersAre(win, {"0001", "0002", "0003", "0004"}));
-  driver.set(win, "?LOC:DATE_1", "20.03.2007");  // after the end: back to it
-  driver.waitText(win, "?LOC:DATE_1", "16.03.2007");
-  EXPECT_TRUE(numbersAre(win, {}));
   driver.set(win, "?LOC:DATE_1", "4.03.2007");
   EXPECT_TRUE(numbersAre(win, {"0003", "0004"}));
-  driver.set(win, "?LOC:DATE_2", "1.03.2007");  // before the start: up to it
-  driver.waitText(win, "?LOC:DATE_2", "4.03.2007");
+  driver.set(win, "?LOC:DATE_2", "4.03.2007");
   EXPECT_TRUE(numbersAre(win, {"0003"}));
-  // The calendar's date is held to the same rule.
   ui::setDatePicker([](Date& d) {
     d = Date::fromYmd(2007, 3, 25);
     return true;
