@@ -1,7 +1,7 @@
-// "Выписки из банка" as a user works it: the tabs, the rows' colours and
-// icons, the totals of every tab, copies, and posting with the paid sum of
-// the stock document it pays (what the four payment lists share, an empty
-// list and the period's rule: payment_lists_test.cpp).
+// "Выписки из банка" as a user works it: the tabs, the rows' icons, the
+// totals of every tab, copies, and posting with the paid sum of the stock
+// document it pays (what the four payment lists share:
+// payment_lists_test.cpp).
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -78,19 +78,13 @@ TEST_F(BankList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
   closeList(w);
 }
 
-TEST_F(BankList, RowsShowWeekendsPostingReturnsLinksAndMarks) {
+TEST_F(BankList, RowsShowPostingReturnsLinksAndMarks) {
   addStatements();
   const Long doc = addDocument(1, 17, "500.00", "0.00", Date::fromYmd(2024, 2, 20));
   const BankRecord linked = addStatement({kMar6, 1, 0, "3.00", goods, buyer, 0, doc});
   int w = openList();
   waitNumbers(w, {"1", "2", "3", "4", "5", "7"});
   EXPECT_EQ(column(w, 2), (std::vector<std::string>{"Пт", "Сб", "Пн", "Вт", "Ср", "Ср"}));
-  EXPECT_EQ(cell(w, 2, 2).color, 0x0000ffu);
-  EXPECT_EQ(cell(w, 2, 2).selectedColor, 0x00ffffu);
-  for (int row : {1, 3}) {
-    EXPECT_EQ(cell(w, row, 2).color, ui::kNoColor);
-    EXPECT_EQ(cell(w, row, 2).selectedColor, ui::kNoColor);
-  }
   EXPECT_EQ(column(w, 5), (std::vector<std::string>{"ЗАО Лютик", "ЗАО Лютик", "", "ЗАО Лютик", "ЗАО Лютик",
                                                     "ЗАО Лютик"}));
   const std::vector<std::string> icons = {"go-down", "go-up", "list-add", "list-remove", "edit-redo",

@@ -1,8 +1,7 @@
-// "Кассовые ордера" through the driver: what each tab holds, weekday
-// colours and icons, every total of every tab, the direction and number of
-// a new order by tab, copies, and posting against the stock document an
-// order pays (what the four payment lists share, an empty list and the
-// period's rule: payment_lists_test.cpp).
+// "Кассовые ордера" through the driver: what each tab holds, the icons,
+// every total of every tab, the direction and number of a new order by
+// tab, copies, and posting against the stock document an order pays (what
+// the four payment lists share: payment_lists_test.cpp).
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -96,16 +95,11 @@ TEST_F(CashOrderList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
   closeList(w);
 }
 
-TEST_F(CashOrderList, RowsShowWeekendsPostingReturnsMarksAndNoNamePerson) {
+TEST_F(CashOrderList, RowsShowPostingReturnsMarksAndNoNamePerson) {
   addOrders();
   int w = openList();
   EXPECT_TRUE(sumsAre(w, {"100.00", "40.00", "5.00", "7.50", "2.25", "10.00"}));
   EXPECT_EQ(column(w, 2), (std::vector<std::string>{"Пт", "Сб", "Вс", "Пн", "Вт", "Ср"}));
-  for (int row : {2, 3}) {
-    EXPECT_EQ(cell(w, row, 2).color, 0x0000ffu) << row;
-    EXPECT_EQ(cell(w, row, 2).selectedColor, 0x00ffffu) << row;
-  }
-  EXPECT_EQ(cell(w, 1, 2).color, ui::kNoColor);
   // The person whose name is never printed shows none.
   EXPECT_EQ(column(w, 6), (std::vector<std::string>{"Иванов И.И.", "Петров П.П.", "Иванов И.И.", "Иванов И.И.", "",
                                                     ""}));

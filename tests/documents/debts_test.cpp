@@ -1,7 +1,6 @@
 // "Долги" and "Долг" as a user works them: the tabs, the totals of every
 // tab, posting and marking, new debts, copies, posted debts, and
-// counterparties in the blacklist (what the four payment lists share, an
-// empty list, the period's rule and the counterparty's card:
+// counterparties in the blacklist (what the four payment lists share:
 // payment_lists_test.cpp).
 #include <string>
 #include <vector>
@@ -76,14 +75,11 @@ TEST_F(DebtList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
   closeList(w);
 }
 
-TEST_F(DebtList, RowsShowWeekendsPostingReturnsAndMarks) {
+TEST_F(DebtList, RowsShowPostingReturnsAndMarks) {
   addDebts();
   int w = openList();
   waitNumbers(w, {"1", "2", "3", "4", "5"});
   EXPECT_EQ(column(w, 2), (std::vector<std::string>{"Пт", "Сб", "Пн", "Вт", "Ср"}));
-  EXPECT_EQ(cell(w, 2, 2).color, 0x0000ffu);
-  EXPECT_EQ(cell(w, 2, 2).selectedColor, 0x00ffffu);
-  EXPECT_EQ(cell(w, 1, 2).color, ui::kNoColor);
   EXPECT_EQ(column(w, 3), (std::vector<std::string>{"ЗАО Лютик", "ЗАО Лютик", "", "ЗАО Лютик", "ЗАО Лютик"}));
   const std::vector<std::string> icons = {"go-down", "go-up", "list-add", "list-remove", "edit-redo"};
   for (int row = 1; row <= 5; ++row) EXPECT_EQ(cell(w, row, 4).icon, icons[size_t(row - 1)]) << row;

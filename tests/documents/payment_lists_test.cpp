@@ -171,6 +171,24 @@ TEST_P(PaymentLists, ThePeriodKeepsItsStartBeforeItsEnd) {
   closeList(w);
 }
 
+// Saturday and Sunday stand out in the day column, red, and yellow on the
+// selection; the other days and the other columns keep the list's colours.
+TEST_P(PaymentLists, WeekendsAreRedYellowWhenSelected) {
+  const ListCase& c = GetParam();
+  for (int day = 1; day <= 4; ++day) c.add(*this, day, Date::fromYmd(2024, 3, day), buyer);
+  int w = openList();
+  ASSERT_TRUE(driver.waitUntil([&] { return column(w, 2).size() == 4; })) << column(w, 2).size();
+  EXPECT_EQ(column(w, 2), (std::vector<std::string>{"Пт", "Сб", "Вс", "Пн"}));
+  for (int row = 1; row <= 4; ++row) {
+    const ui::Cell day = cell(w, row, 2);
+    const bool weekend = row == 2 || row == 3;
+    EXPECT_EQ(day.color, weekend ? 0x0000ffu : ui::kNoColor) << day.text;
+    EXPECT_EQ(day.selectedColor, weekend ? 0x00ffffu : ui::kNoColor) << day.text;
+    EXPECT_EQ(cell(w, row, 1).color, ui::kNoColor) << row;
+  }
+  closeList(w);
+}
+
 // A document without a counterparty tells so. A card left unchanged still
 // shows the list again, so that a name another user changed meanwhile is
 // the one shown; a card changed shows its own.

@@ -1,7 +1,6 @@
 // The payment order list through the driver: what each tab holds, the
-// calendars of the period, the weekday colours, the three totals, the mark,
-// the copy and the plain insert (what the four payment lists share, an
-// empty list, the period's rule and the counterparty's card:
+// calendars of the period, the icons, the three totals, the mark, the copy
+// and the plain insert (what the four payment lists share:
 // payment_lists_test.cpp).
 #include <mutex>
 #include <string>
@@ -134,20 +133,13 @@ TEST_F(PaymentOrderList, TheCalendarsDateIsHeldToThePeriodsRule) {
   closeList(win);
 }
 
-TEST_F(PaymentOrderList, WeekendsAreRedYellowWhenSelected) {
+TEST_F(PaymentOrderList, TheMarksAndTheBanksPassageShowAsIcons) {
   addSix();
   int win = openList();
   ASSERT_TRUE(numbersAre(win, {"0001", "0002", "0003", "0004"}));
   auto page = driver.control(win, "?BROWSE:1").page;
   std::vector<std::string> days;
-  for (const ui::Row& r : page.rows) {
-    const ui::Cell& day = r.cells[2];
-    days.push_back(day.text);
-    const bool weekend = day.text == "Сб" || day.text == "Вс";
-    EXPECT_EQ(day.color, weekend ? 0x0000ffu : ui::kNoColor) << day.text;
-    EXPECT_EQ(day.selectedColor, weekend ? 0x00ffffu : ui::kNoColor) << day.text;
-    EXPECT_EQ(r.cells[1].color, ui::kNoColor);
-  }
+  for (const ui::Row& r : page.rows) days.push_back(r.cells[2].text);
   EXPECT_EQ(days, (std::vector<std::string>{"Чт", "Сб", "Вс", "Ср"}));
   // The marks and the bank's passage show as icons.
   EXPECT_EQ(page.rows[1].cells[0].icon, "mark");
