@@ -159,13 +159,12 @@ Digest CashBookProgram(const Period& p) {
   }
   if (step != report::Computed::Done || !book.prepare() || !book.source().open()) std::abort();
   Digest d;
-  const WorkFileRecord& w = WorkFile().rec;
   while (book.source().next()) {
     book.row();
     d.a += kopecks(book.receipt());
     d.b += kopecks(book.expense());
     ++d.rows;
-    d.add(uint64_t(Decimal(w.VKOLVO).toDouble()));
+    d.add(uint64_t(book.date().number()));
     d.add(book.number());
     d.add(book.party());
     d.add(book.account());
@@ -223,11 +222,11 @@ Digest CashJournalProgram(const Period& p) {
 
 Digest CashJournalReference(RawConnection& db, const Period& p) {
   Digest d;
+  // The journal's note takes the counterparty's INN, name and address.
   const auto clients = tableSql(ClientsTable);
-  std::string partner;
-  for (const std::string& c : clients->columnNames) partner += ",c." + c;
+  const CLI::Field partner[] = {CLI::INN, CLI::PAY, CLI::ADRESS};
   Query q(db,
-          "SELECT k.DATEX,k.NOMER,k.SUMMA,c._id" + partner + " FROM Kass k" +
+          "SELECT k.DATEX,k.NOMER,k.SUMMA,c._id,c.INN,c.PAY,c.ADRESS FROM Kass k" +
           join(ClientsTable, "c", "NOMER", "k.POTREB") +
           "WHERE k.DATEX>=?1 AND k.DATEX<=?2 AND k.ACTIONX=2 AND k.SPISANO<>0" +
               keyed(KassTable, KAS::BY_DATE, "k") + " ORDER BY k.DATEX,k.NOMER,k._id",
@@ -235,7 +234,8 @@ Digest CashJournalReference(RawConnection& db, const Period& p) {
   ClientsRecord c;
   while (q.next()) {
     c = ClientsRecord{};
-    if (sqlite3_column_type(q.st, 3) != SQLITE_NULL) readRecord(q.st, 4, &c, *clients);
+    if (sqlite3_column_type(q.st, 3) != SQLITE_NULL)
+      for (int i = 0; i < 3; ++i) readField(q.st, 4 + i, &c, clients->columns[size_t(partner[i])]);
     std::string line = ClientRequisitesLine(c, 2);
     if (!c.ADRESS.isBlank()) line += ", " + c.ADRESS.str();
     ++d.rows;
