@@ -155,6 +155,7 @@ bool CashBook::beginCompute() {
   receipts_ = expenses_ = 0;
   accounts_.clear();
   accountNumbers_.clear();
+  partiesNamed_.clear();
   day_.clear();
   read_ = total_ = 0;
   if (lines_->open() != Status::Ok || lines_->empty() != Status::Ok || lines_->stream() != Status::Ok) return false;
@@ -197,11 +198,13 @@ Computed CashBook::computeStep() {
   Line line{.date = k.DATEX, .number = k.NOMER, .direction = k.ACTIONX, .amount = amount, .party = k.POTREB,
             .person = k.LIZ};
   if (!k.KS.isBlank()) {
-    // Accounts are told apart as printed: whole.
-    auto [at, added] = accountNumbers_.try_emplace(k.KS.str(), Long(accounts_.size()) + 1);
-    if (added) accounts_.push_back(at->first);
+    // Accounts are told apart as printed: whole (by their stored bytes,
+    // each turned into its text once).
+    auto [at, added] = accountNumbers_.try_emplace(std::string(k.KS.bytes()), Long(accounts_.size()) + 1);
+    if (added) accounts_.push_back(k.KS.str());
     line.account = at->second;
   }
+  if (k.POTREB != 0) partiesNamed_.insert(k.POTREB);
   day_.push_back(line);
   return Computed::More;
 }
@@ -262,8 +265,23 @@ Computation CashBook::computation() {
           .percent = [this] { return total_ > 0 ? int(std::min<long long>(99, read_ * 100 / total_)) : 0; }};
 }
 
-bool CashBook::prepare() {
+// The names of the parties the lines name, read in one statement: one
+// look-up a party took thousands of statements in a busy year. One not read
+// here (a failure, a party gone) is looked up alone when its row asks.
+void CashBook::readParties() {
   parties_.clear();
+  if (partiesNamed_.empty()) return;
+  const std::vector<int64_t> numbers(partiesNamed_.begin(), partiesNamed_.end());
+  ClientsRecord c{};
+  TableFile file(ClientsTable, &c);
+  if (const Database* db = Clients().file().database()) file.setMainPath(db->path());
+  file.readFields({CLI::NOMER, CLI::PAY});
+  if (file.open() != Status::Ok) return;
+  (void)file.getEach(CLI::BY_NUMBER, numbers, [&] { parties_.try_emplace(c.NOMER, c.PAY.str()); });
+}
+
+bool CashBook::prepare() {
+  readParties();
   persons_.clear();
   NumberInWords(receipts_, receiptsInWords_, 100);
   NumberInWords(expenses_, expensesInWords_, 100);

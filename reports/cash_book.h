@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/report/engine.h"
@@ -78,6 +79,7 @@ class CashBook {
   bool endCompute();
   bool writeDay();
   bool openingBalance();
+  void readParties();
 
   std::unique_ptr<ViewReader> orders_;  // while computing
   long long read_ = 0, total_ = 0;
@@ -88,7 +90,7 @@ class CashBook {
   std::unique_ptr<ViewReader> view_;
   report::ViewSource source_;
   std::vector<std::string> accounts_;  // the correspondent accounts, numbered from 1 as met
-  std::unordered_map<std::string, Long> accountNumbers_;  // their places in accounts_, from 1
+  std::unordered_map<std::string, Long> accountNumbers_;  // their places in accounts_, from 1, by stored bytes
   // The period's orders of the day the walk is in, written when it is done.
   struct Line {
     Date date;
@@ -99,8 +101,9 @@ class CashBook {
     Long account = 0;
   };
   std::vector<Line> day_;
-  // The names read for the rows, by number.
+  // The names read for the rows, by number; the parties the lines name.
   std::unordered_map<Long, std::string> parties_, persons_;
+  std::unordered_set<Long> partiesNamed_;
   Decimal opening_, closing_;
   Long receipts_ = 0, expenses_ = 0;
   std::string title_, enterprise_, openingLabel_, closingLabel_;
