@@ -159,13 +159,12 @@ Digest CashBookProgram(const Period& p) {
   }
   if (step != report::Computed::Done || !book.prepare() || !book.source().open()) std::abort();
   Digest d;
-  const WorkFileRecord& w = WorkFile().rec;
   while (book.source().next()) {
     book.row();
     d.a += kopecks(book.receipt());
     d.b += kopecks(book.expense());
     ++d.rows;
-    d.add(uint64_t(Decimal(w.VKOLVO).toDouble()));
+    d.add(uint64_t(book.date().number()));
     d.add(book.number());
     d.add(book.party());
     d.add(book.account());
@@ -223,11 +222,11 @@ Digest CashJournalProgram(const Period& p) {
 
 Digest CashJournalReference(RawConnection& db, const Period& p) {
   Digest d;
+  // The journal's note takes the counterparty's INN, name and address.
   const auto clients = tableSql(ClientsTable);
-  std::string partner;
-  for (const std::string& c : clients->columnNames) partner += ",c." + c;
+  const CLI::Field partner[] = {CLI::INN, CLI::PAY, CLI::ADRESS};
   Query q(db,
-          "SELECT k.DATEX,k.NOMER,k.SUMMA,c._id" + partner + " FROM Kass k" +
+          "SELECT k.DATEX,k.NOMER,k.SUMMA,c._id,c.INN,c.PAY,c.ADRESS FROM Kass k" +
           join(ClientsTable, "c", "NOMER", "k.POTREB") +
           "WHERE k.DATEX>=?1 AND k.DATEX<=?2 AND k.ACTIONX=2 AND k.SPISANO<>0" +
               keyed(KassTable, KAS::BY_DATE, "k") + " ORDER BY k.DATEX,k.NOMER,k._id",
@@ -235,7 +234,8 @@ Digest CashJournalReference(RawConnection& db, const Period& p) {
   ClientsRecord c;
   while (q.next()) {
     c = ClientsRecord{};
-    if (sqlite3_column_type(q.st, 3) != SQLITE_NULL) readRecord(q.st, 4, &c, *clients);
+    if (sqlite3_column_type(q.st, 3) != SQLITE_NULL)
+      for (int i = 0; i < 3; ++i) readField(q.st, 4 + i, &c, clients->columns[size_t(partner[i])]);
     std::string line = ClientRequisitesLine(c, 2);
     if (!c.ADRESS.isBlank()) line += ", " + c.ADRESS.str();
     ++d.rows;
@@ -428,9 +428,9 @@ Digest StockRegisterReference(RawConnection& db, const Period& p) {
 template <class Read>
 Digest foundRows(Read&& read) {
   Digest d;
-  read([&](Byte type, Long number, double amount) {
+  read([&](Byte type, Long number, int64_t kopecks) {
     ++d.rows;
-    d.a += int64_t(amount * 100 + (amount < 0 ? -0.5 : 0.5));
+    d.a += kopecks;
     d.b += type;
     d.add(uint64_t(type));
     d.add(uint64_t(number));
@@ -438,29 +438,41 @@ Digest foundRows(Read&& read) {
   return d;
 }
 
+FoundDocumentRecord gFound;
+
+// The search's rows in this thread's work file.
+TableFile& foundFile() {
+  static thread_local TableFile file(FoundDocumentTable, &gFound);
+  file.setNameHook([] { return WorkFileName; });
+  return file;
+}
+
 Digest DocumentSearchProgram(const Period& p) {
   DocumentQuery q;
   q.start = p.start;
   q.end = p.end;
-  if (SearchDocuments(q) < 0) std::abort();
+  TableFile& rows = foundFile();
+  must(rows.open());
+  if (SearchDocuments(rows, q) < 0) std::abort();
   return {};
 }
 
 Digest DocumentSearchProgramRows() {
-  return foundRows([](auto&& row) {
-    TableFile& f = WorkFile().file();
-    const WorkFileRecord& w = WorkFile().rec;
+  Digest d = foundRows([](auto&& row) {
+    TableFile& f = foundFile();
     f.setOrder(-1);
     f.positionAtBuffer();
-    while (f.next() == Status::Ok) row(w.TYPE, w.NUMBER, w.PSUMMA);
+    while (f.next() == Status::Ok) row(gFound.TYPE, gFound.NUMBER, kopecks(gFound.SUMMA));
   });
+  foundFile().close();
+  return d;
 }
 
 const char* const kRawWork = "raw-work.tmp";
 
 // A fresh work file beside the data, as the program's: not synced.
 void DocumentSearchReferenceFile(RawConnection& db) {
-  const auto work = tableSql(WorkFileTable);
+  const auto work = tableSql(FoundDocumentTable);
   std::filesystem::remove(kRawWork);
   std::ofstream{kRawWork};  // an empty file is an empty database; the connection makes none
   db.exec(("ATTACH '" + std::string(kRawWork) + "' AS w").c_str());
@@ -471,29 +483,30 @@ void DocumentSearchReferenceFile(RawConnection& db) {
 }
 
 Digest DocumentSearchReference(RawConnection& db, const Period& p) {
-  const auto work = tableSql(WorkFileTable);
-  const std::string into = "INSERT INTO w." + work->table + "(_v,TYPE,NUMBER,COUNT,DATE,PAY,POTREB,VID,PSUMMA,FOBOROT,ACTION,NAME,DATEI) ";
+  const auto work = tableSql(FoundDocumentTable);
+  const std::string into =
+      "INSERT INTO w." + work->table + "(_v,TYPE,NUMBER,NOMER,DATEX,PAY,POTREB,VID,SUMMA,SPISANO,ACTIONX,REMARK) ";
   struct Part {
-    const char *type, *table, *amount, *posted, *action, *note, *mark;
+    const char *type, *table, *amount, *posted, *action, *note;
     const TableDesc& desc;
     int key;
   };
   const Part parts[] = {
-      {"1", "Plat", "S1", "D_BANK<>0", "1", "NP", "0", PlatTable, PLA::BY_DATE},
-      {"2", "Bank", "S1", "PROVODKA<>0", "ACTIONX", "REMARK", "MARK", BankTable, BAN::BY_DATE},
-      {"3", "Kass", "SUMMA", "SPISANO<>0", "ACTIONX", "OSNOVA_1", "MARK", KassTable, KAS::BY_DATE},
-      {"4", "Fall", "S1", "PROVODKA<>0", "ACTIONX", "REMARK", "MARK", FallTable, FAL::BY_DATE},
+      {"1", "Plat", "S1", "D_BANK<>0", "1", "NP", PlatTable, PLA::BY_DATE},
+      {"2", "Bank", "S1", "PROVODKA<>0", "ACTIONX", "REMARK", BankTable, BAN::BY_DATE},
+      {"3", "Kass", "SUMMA", "SPISANO<>0", "ACTIONX", "OSNOVA_1", KassTable, KAS::BY_DATE},
+      {"4", "Fall", "S1", "PROVODKA<>0", "ACTIONX", "REMARK", FallTable, FAL::BY_DATE},
   };
   for (const Part& t : parts) {
     Query q(db,
-            into + "SELECT 1," + t.type + ",NUMBER,NOMER,DATEX,PAY,POTREB,VID," + t.amount + "/100.0," + t.posted + "," +
-                t.action + "," + t.note + "," + t.mark + " FROM " + t.table + " WHERE DATEX>=?1 AND DATEX<=?2" +
+            into + "SELECT 1," + t.type + ",NUMBER,NOMER,DATEX,PAY,POTREB,VID," + t.amount + "," + t.posted + "," +
+                t.action + "," + t.note + " FROM " + t.table + " WHERE DATEX>=?1 AND DATEX<=?2" +
                 keyed(t.desc, t.key) + " ORDER BY DATEX,NOMER,_id",
             p);
     q.next();
   }
   Query stock(db,
-              into + "SELECT 1,5,NUMBER,NOMER,DATEX,PAY,POTREB,VID,S1/100.0,SPISANO<>0,ACTIONX,OSNOVA,0 FROM Shet "
+              into + "SELECT 1,5,NUMBER,NOMER,DATEX,PAY,POTREB,VID,S1,SPISANO<>0,ACTIONX,OSNOVA FROM Shet "
                      "WHERE YEAR>=" + std::to_string(p.start.year()) + " AND YEAR<=" + std::to_string(p.end.year()) +
                   " AND DATEX>=?1 AND DATEX<=?2" + keyed(ShetTable, SHE::BY_YEAR) + " ORDER BY YEAR,ACTIONX,NOMER,_id",
               p);
@@ -502,10 +515,10 @@ Digest DocumentSearchReference(RawConnection& db, const Period& p) {
 }
 
 Digest DocumentSearchReferenceRows(RawConnection& db) {
-  const auto work = tableSql(WorkFileTable);
+  const auto work = tableSql(FoundDocumentTable);
   Digest d = foundRows([&](auto&& row) {
-    Query q(db, "SELECT TYPE,NUMBER,PSUMMA FROM w." + work->table + " ORDER BY _id", Period{});
-    while (q.next()) row(Byte(q.i(0)), Long(q.i(1)), sqlite3_column_double(q.st, 2));
+    Query q(db, "SELECT TYPE,NUMBER,SUMMA FROM w." + work->table + " ORDER BY _id", Period{});
+    while (q.next()) row(Byte(q.i(0)), Long(q.i(1)), q.i(2));
   });
   db.exec("DETACH w");
   std::filesystem::remove(kRawWork);

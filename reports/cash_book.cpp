@@ -7,6 +7,7 @@
 #include "core/calendar_words.h"
 #include "core/load_setup.h"
 #include "core/person_name.h"
+#include "core/program_state.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
 #include "core/work_files.h"
@@ -19,23 +20,29 @@
 
 using namespace report;
 
+const TableDesc CashBookLineTable{
+    .label = "CashBookLine",
+    .prefix = "CBL",
+    .file = {},  // the thread's work file
+    .recordLength = 4 + 4 + 1 + 7 + 4 + 4 + 4,
+    .structSize = sizeof(CashBookLineRecord),
+    .fields = {
+        field("DATEX", &CashBookLineRecord::DATEX),
+        field("NOMER", &CashBookLineRecord::NOMER),
+        field("ACTIONX", &CashBookLineRecord::ACTIONX),
+        field("SUMMA", &CashBookLineRecord::SUMMA),
+        field("POTREB", &CashBookLineRecord::POTREB),
+        field("LIZ", &CashBookLineRecord::LIZ),
+        field("ACCOUNT", &CashBookLineRecord::ACCOUNT),
+    },
+    .keys = {},  // read back in the order written
+};
+
 namespace {
 
 // "1 января 2007": the book's title names the days in words.
 std::string dayInWords(Date d) {
   return std::to_string(d.day()) + " " + MonthName(d, 1) + " " + std::to_string(d.year());
-}
-
-// The orders the walk reads, those up to the period's end, where it stops:
-// counted against every order, the progress jumped to its end from wherever
-// the period's last order left it.
-long long ordersUpTo(Date end) {
-  KassRecord low{}, high{};
-  low.DATEX = Date(std::numeric_limits<int32_t>::min());
-  high.DATEX = end;
-  ViewReader orders(Kass().file());
-  orders.order(KAS::BY_DATE).range(0, &low, &high);
-  return orders.open() == Status::Ok ? orders.primary().recordsInRange() : 0;
 }
 
 }  // namespace
@@ -46,8 +53,10 @@ CashBook::CashBook(Date start, Date end)
               .font = {.name = "MS Sans Serif", .size = 8}}),
       start_(start),
       end_(end),
-      view_(std::make_unique<ViewReader>(WorkFile().file())),
-      source_(*view_, [] { return WorkFile().file().records(); }) {
+      lines_(std::make_unique<TableFile>(CashBookLineTable, &line_)),
+      // The lines' table in the work file the run named for this thread.
+      view_((lines_->setNameHook([] { return WorkFileName; }), std::make_unique<ViewReader>(*lines_))),
+      source_(*view_, [this] { return lines_->records(); }) {
   // Rows are written in the book's order (by date, receipts before
   // expenses, by number) and read back as written: sorting them again took
   // a statement a row.
@@ -82,7 +91,7 @@ CashBook::CashBook(Date start, Date end)
 
   auto& row = layout.detail(420);
   row.field(&number_, "s20", {40, 20, x1 - 80, 190}, {.name = "LOC:SNOMER"});
-  row.field(&date_, "d06.b", {40, 210, x1 - 80, 190}, {.name = "WOR:VKOLVO"});
+  row.field(&date_, "d06.b", {40, 210, x1 - 80, 190}, {.name = "CBL:DATEX"});
   row.wrap(&party_, {x1 + 40, 20, x2 - x1 - 80, 190}, {.name = "CLI:NAME"});
   // The account whole: smaller type, then more lines that the row grows to.
   row.wrap(&account_, {x2 + 40, 20, x3 - x2 - 80, 190}, {.name = "LOC:QNAME", .minPoints = 6});
@@ -113,38 +122,74 @@ CashBook::CashBook(Date start, Date end)
   layout.continueTable(head.id(), top);
 }
 
+// The balance before the period: its orders summed by SQLite, split by
+// direction, posting and the filters' fields, rather than read one by one
+// from the file's first order.
+bool CashBook::openingBalance() {
+  KassRecord low{}, high{};
+  low.DATEX = Date(std::numeric_limits<int32_t>::min());
+  high.DATEX = Date(start_.number() - 1);
+  ViewReader before(Kass().file());
+  before.order(KAS::BY_DATE).range(0, &low, &high);
+  if (before.open() != Status::Ok) return false;
+  std::vector<int> by{KAS::ACTIONX, KAS::SPISANO};
+  const int enterpriseAt = oneEnterprise != 0 ? int(by.size()) : -1;
+  if (enterpriseAt >= 0) by.push_back(KAS::PAY);
+  const int kindAt = oneKind != 0 ? int(by.size()) : -1;
+  if (kindAt >= 0) by.push_back(KAS::VID);
+  std::vector<TableFile::FieldSums> sums;
+  if (before.primary().sumsInRange(KAS::SUMMA, by, sums) != Status::Ok) return false;
+  for (const TableFile::FieldSums& g : sums) {
+    if (g.values[1] == 0 || (enterpriseAt >= 0 && g.values[size_t(enterpriseAt)] != enterprise) ||
+        (kindAt >= 0 && g.values[size_t(kindAt)] != kind))
+      continue;
+    if (g.values[0] == 2) opening_ = opening_ + g.total;
+    if (g.values[0] == 1) opening_ = opening_ - g.total;
+  }
+  closing_ = opening_;
+  return true;
+}
+
 bool CashBook::beginCompute() {
   opening_ = closing_ = Decimal(0);
   receipts_ = expenses_ = 0;
   accounts_.clear();
+  accountNumbers_.clear();
+  partiesNamed_.clear();
   day_.clear();
-  read_ = 0;
-  total_ = ordersUpTo(end_);
-  TableFile& file = WorkFile().file();
-  if (WorkFile().useFile() != Status::Ok || file.empty() != Status::Ok || file.stream() != Status::Ok) return false;
+  read_ = total_ = 0;
+  if (lines_->open() != Status::Ok || lines_->empty() != Status::Ok || lines_->stream() != Status::Ok) return false;
+  if (!openingBalance()) return false;
+  // The period's orders, read in the fields the book takes of them.
+  KassRecord low{}, high{};
+  low.DATEX = start_;
+  high.DATEX = end_;
   orders_ = std::make_unique<ViewReader>(Kass().file());
-  orders_->order(KAS::BY_DATE);
-  return orders_->open() == Status::Ok;
+  orders_->order(KAS::BY_DATE)
+      .range(0, &low, &high)
+      .fields(Kass().file(), {KAS::DATEX, KAS::NOMER, KAS::PAY, KAS::POTREB, KAS::VID, KAS::SUMMA, KAS::ACTIONX,
+                              KAS::KS, KAS::LIZ, KAS::SPISANO});
+  if (orders_->open() != Status::Ok) return false;
+  // The progress goes by the orders the walk reads.
+  total_ = orders_->primary().recordsInRange();
+  return true;
 }
 
-// One order: into the balances, and into the day's rows when it lies in
-// the period.
+// One order of the period: into the balance, and into the day's rows.
 Computed CashBook::computeStep() {
   if (!orders_->next()) return endCompute() ? Computed::Done : Computed::Failed;
   ++read_;
   const KassRecord& k = Kass().rec;
-  if (k.DATEX > end_) return endCompute() ? Computed::Done : Computed::Failed;
   if (k.SPISANO == 0 || (oneEnterprise != 0 && k.PAY != enterprise) || (oneKind != 0 && k.VID != kind))
     return Computed::More;
   const Decimal amount = k.SUMMA;
-  const Decimal signed_ = k.ACTIONX == 2 ? amount : k.ACTIONX == 1 ? -amount : Decimal(0);
-  closing_ = closing_ + signed_;
-  if (k.DATEX < start_) {
-    opening_ = opening_ + signed_;
-    return Computed::More;
+  if (k.ACTIONX == 2) {
+    closing_ = closing_ + amount;
+    ++receipts_;
+  } else if (k.ACTIONX == 1) {
+    closing_ = closing_ - amount;
+    ++expenses_;
   }
-  if (k.ACTIONX == 2) ++receipts_;
-  if (k.ACTIONX == 1) ++expenses_;
   if (!day_.empty() && k.DATEX != day_.front().date && !writeDay()) {
     orders_.reset();
     endCompute();
@@ -153,12 +198,13 @@ Computed CashBook::computeStep() {
   Line line{.date = k.DATEX, .number = k.NOMER, .direction = k.ACTIONX, .amount = amount, .party = k.POTREB,
             .person = k.LIZ};
   if (!k.KS.isBlank()) {
-    // Accounts are told apart as printed: whole.
-    const std::string account = k.KS.str();
-    auto at = std::find(accounts_.begin(), accounts_.end(), account);
-    if (at == accounts_.end()) at = accounts_.insert(accounts_.end(), account);
-    line.account = long(at - accounts_.begin()) + 1;
+    // Accounts are told apart as printed: whole (by their stored bytes,
+    // each turned into its text once).
+    auto [at, added] = accountNumbers_.try_emplace(std::string(k.KS.bytes()), Long(accounts_.size()) + 1);
+    if (added) accounts_.push_back(k.KS.str());
+    line.account = at->second;
   }
+  if (k.POTREB != 0) partiesNamed_.insert(k.POTREB);
   day_.push_back(line);
   return Computed::More;
 }
@@ -168,21 +214,12 @@ Computed CashBook::computeStep() {
 // written (none of those queued then is).
 bool CashBook::writeDay() {
   std::stable_sort(day_.begin(), day_.end(), [](const Line& a, const Line& b) { return a.direction > b.direction; });
-  auto& work = WorkFile();
-  WorkFileRecord& w = work.rec;
   for (const Line& l : day_) {
-    work.clear();
-    w.VKOLVO = Decimal(l.date.number());
-    w.PKOLVO = Decimal(l.number);
-    w.RKOLVO = Decimal(l.party);
-    // The amount kept exact, in a decimal column.
-    w.PLUS = l.amount;
-    w.RSCLAD = Decimal(l.direction);
-    w.COUNT = l.person;
-    if (l.account != 0) w.RNAL = Decimal(l.account);
+    line_ = {.DATEX = l.date, .NOMER = l.number, .ACTIONX = l.direction, .SUMMA = l.amount, .POTREB = l.party,
+             .LIZ = l.person, .ACCOUNT = l.account};
     // Added many rows to a statement.
-    if (work.file().queueAdd() != Status::Ok) {
-      work.file().dropAdds();
+    if (lines_->queueAdd() != Status::Ok) {
+      lines_->dropAdds();
       day_.clear();
       return false;
     }
@@ -192,7 +229,7 @@ bool CashBook::writeDay() {
 }
 
 bool CashBook::endCompute() {
-  TableFile& file = WorkFile().file();
+  TableFile& file = *lines_;
   bool ok = orders_ && (orders_->status() == Status::Ok || orders_->status() == Status::EndOfFile);
   // The last day's rows; none after a failure.
   ok = ok && writeDay() && file.flushAdds() == Status::Ok;
@@ -228,8 +265,23 @@ Computation CashBook::computation() {
           .percent = [this] { return total_ > 0 ? int(std::min<long long>(99, read_ * 100 / total_)) : 0; }};
 }
 
-bool CashBook::prepare() {
+// The names of the parties the lines name, read in one statement: one
+// look-up a party took thousands of statements in a busy year. One not read
+// here (a failure, a party gone) is looked up alone when its row asks.
+void CashBook::readParties() {
   parties_.clear();
+  if (partiesNamed_.empty()) return;
+  const std::vector<int64_t> numbers(partiesNamed_.begin(), partiesNamed_.end());
+  ClientsRecord c{};
+  TableFile file(ClientsTable, &c);
+  if (const Database* db = Clients().file().database()) file.setMainPath(db->path());
+  file.readFields({CLI::NOMER, CLI::PAY});
+  if (file.open() != Status::Ok) return;
+  (void)file.getEach(CLI::BY_NUMBER, numbers, [&] { parties_.try_emplace(c.NOMER, c.PAY.str()); });
+}
+
+bool CashBook::prepare() {
+  readParties();
   persons_.clear();
   NumberInWords(receipts_, receiptsInWords_, 100);
   NumberInWords(expenses_, expensesInWords_, 100);
@@ -244,32 +296,28 @@ bool CashBook::prepare() {
 }
 
 void CashBook::row() {
-  const WorkFileRecord& w = WorkFile().rec;
+  const CashBookLineRecord& l = line_;
   plus_ = minus_ = Decimal(0);
   number_.clear();
-  const long direction = long(Decimal(w.RSCLAD).toDouble());
-  const std::string nomer = std::to_string(long(Decimal(w.PKOLVO).toDouble()));
-  if (direction == 1) {
-    number_ = "Расх.орд. " + nomer;
-    minus_ = w.PLUS;
-  } else if (direction == 2) {
-    number_ = "Прих.орд. " + nomer;
-    plus_ = w.PLUS;
+  if (l.ACTIONX == 1) {
+    number_ = "Расх.орд. " + std::to_string(l.NOMER);
+    minus_ = l.SUMMA;
+  } else if (l.ACTIONX == 2) {
+    number_ = "Прих.орд. " + std::to_string(l.NOMER);
+    plus_ = l.SUMMA;
   }
-  date_ = Date(Long(Decimal(w.VKOLVO).toDouble()));
-  const long account = long(Decimal(w.RNAL).toDouble());
-  account_ = account >= 1 && account <= long(accounts_.size()) ? accounts_[size_t(account - 1)] : std::string();
+  date_ = l.DATEX;
+  account_ = l.ACCOUNT >= 1 && size_t(l.ACCOUNT) <= accounts_.size() ? accounts_[size_t(l.ACCOUNT - 1)] : std::string();
   // The person who paid or received the money above the counterparty. The
   // book names the same few parties and persons on many rows: each is read
   // once a run.
-  const Long number = Long(Decimal(w.RKOLVO).toDouble());
-  auto party = parties_.find(number);
+  auto party = parties_.find(l.POTREB);
   if (party == parties_.end()) {
-    FetchParty(Clients(), number);
-    party = parties_.emplace(number, Clients().rec.PAY.str()).first;
+    FetchParty(Clients(), l.POTREB);
+    party = parties_.emplace(l.POTREB, Clients().rec.PAY.str()).first;
   }
-  auto person = persons_.find(w.COUNT);
-  if (person == persons_.end()) person = persons_.emplace(w.COUNT, PersonNameByNumber(w.COUNT, 1, 1).str()).first;
+  auto person = persons_.find(l.LIZ);
+  if (person == persons_.end()) person = persons_.emplace(l.LIZ, PersonNameByNumber(l.LIZ, 1, 1).str()).first;
   party_ = party->second;
   if (!person->second.empty()) party_ = person->second + (party_.empty() ? "" : "\r\n" + party_);
 }
@@ -286,7 +334,6 @@ void Report_KBook(const ThreadParams&) {
   const Date start = report.parameters().start, end = report.parameters().end;
   const FreshWorkFile workFile;
   RelationsOpen clientsOpen(Clients().relations());
-  TableOpen workOpen(WorkFile());
   // Opened ahead of the walk; one that does not open has told the user: a
   // walk over it then fails and says so, a name read from it shows blank.
   for (TableObject* t : std::initializer_list<TableObject*>{&SetUp(), &Liza(), &Kass(), &Clients2()})

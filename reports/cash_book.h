@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/report/engine.h"
@@ -16,11 +17,33 @@
 #include "printing/preview/report_run_window.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/thread.h"
+#include "platform/store/schema.h"
+
+// A line of the book in the work file: what the book prints of an order,
+// each value in a field of its kind. Nothing else: a row of the shared work
+// table cost binding and reading forty columns an order.
+struct CashBookLineRecord {
+  Date DATEX{};        // the order's date
+  Long NOMER{};        // its number
+  Byte ACTIONX{};      // 1 expense, 2 receipt
+  Dec<13, 2> SUMMA{};  // its amount
+  Long POTREB{};       // its counterparty: CLI:NOMER
+  Long LIZ{};          // who paid or received the money: LIZ:NUMBER
+  Long ACCOUNT{};      // its correspondent account by its place in the book's list, from 1; 0 none
+};
+
+namespace CBL {
+enum Field : int { DATEX, NOMER, ACTIONX, SUMMA, POTREB, LIZ, ACCOUNT };
+}  // namespace CBL
+
+// Declared without a file: it lives in the thread's work file (WorkFileName).
+extern const TableDesc CashBookLineTable;
 
 class CashBook {
  public:
-  // Over this thread's Kass, Clients, Clients2, Liza and WorkFile, with the
-  // settings loaded.
+  // Over this thread's Kass, Clients, Clients2 and Liza, with the settings
+  // loaded; its lines go to the thread's work file (WorkFileName), which it
+  // opens itself and lets go of when it ends.
   CashBook(Date start, Date end);
 
   // The progress window's choices, read when the run starts.
@@ -41,6 +64,7 @@ class CashBook {
   // person and party, its account and its amount as receipt or expense.
   void row();
   const std::string& number() const { return number_; }
+  Date date() const { return date_; }
   const std::string& party() const { return party_; }
   const std::string& account() const { return account_; }
   const Decimal& receipt() const { return plus_; }
@@ -54,14 +78,19 @@ class CashBook {
   report::Computed computeStep();
   bool endCompute();
   bool writeDay();
+  bool openingBalance();
+  void readParties();
 
   std::unique_ptr<ViewReader> orders_;  // while computing
   long long read_ = 0, total_ = 0;
 
   Date start_, end_;
+  CashBookLineRecord line_{};
+  std::unique_ptr<TableFile> lines_;  // the work table of the lines
   std::unique_ptr<ViewReader> view_;
   report::ViewSource source_;
   std::vector<std::string> accounts_;  // the correspondent accounts, numbered from 1 as met
+  std::unordered_map<std::string, Long> accountNumbers_;  // their places in accounts_, from 1, by stored bytes
   // The period's orders of the day the walk is in, written when it is done.
   struct Line {
     Date date;
@@ -69,11 +98,12 @@ class CashBook {
     Byte direction = 0;
     Decimal amount;
     Long party = 0, person = 0;
-    long account = 0;
+    Long account = 0;
   };
   std::vector<Line> day_;
-  // The names read for the rows, by number.
+  // The names read for the rows, by number; the parties the lines name.
   std::unordered_map<Long, std::string> parties_, persons_;
+  std::unordered_set<Long> partiesNamed_;
   Decimal opening_, closing_;
   Long receipts_ = 0, expenses_ = 0;
   std::string title_, enterprise_, openingLabel_, closingLabel_;

@@ -34,6 +34,28 @@
 #include "reports/work_file_snapshot.h"
 #include "shell/calendar.h"
 
+const TableDesc FoundDocumentTable{
+    .label = "FoundDocument",
+    .prefix = "FND",
+    .file = {},  // a work file
+    .recordLength = 1 + 4 + 4 + 4 + 4 + 4 + 4 + 8 + 1 + 1 + 120,
+    .structSize = sizeof(FoundDocumentRecord),
+    .fields = {
+        field("TYPE", &FoundDocumentRecord::TYPE),
+        field("NUMBER", &FoundDocumentRecord::NUMBER),
+        field("NOMER", &FoundDocumentRecord::NOMER),
+        field("DATEX", &FoundDocumentRecord::DATEX),
+        field("PAY", &FoundDocumentRecord::PAY),
+        field("POTREB", &FoundDocumentRecord::POTREB),
+        field("VID", &FoundDocumentRecord::VID),
+        field("SUMMA", &FoundDocumentRecord::SUMMA),
+        field("SPISANO", &FoundDocumentRecord::SPISANO),
+        field("ACTIONX", &FoundDocumentRecord::ACTIONX),
+        field("REMARK", &FoundDocumentRecord::REMARK),
+    },
+    .keys = {},  // the list orders the rows by fields
+};
+
 namespace {
 
 constexpr const char* kHelp = "BrowseRequest.htm";
@@ -48,8 +70,7 @@ struct Found {
   Decimal amount;
   bool posted;
   Byte action;
-  std::string note;
-  Long mark;
+  std::string_view note;  // as stored (code page 1251), in the record just read
 };
 
 bool passes(const DocumentQuery& q, const Found& f) {
@@ -65,28 +86,18 @@ bool passes(const DocumentQuery& q, const Found& f) {
 
 class RowWriter {
  public:
-  explicit RowWriter(const std::function<void(long)>& progress) : progress_(progress) {}
+  RowWriter(TableFile& rows, const std::function<void(long)>& progress)
+      : file_(rows), row_(*static_cast<FoundDocumentRecord*>(rows.record())), progress_(progress) {}
 
   void write(const Found& f) {
-    auto& work = WorkFile();
-    WorkFileRecord& w = work.rec;
-    work.clear();
-    w.TYPE = Byte(f.kind);
-    w.NUMBER = f.number;
-    w.COUNT = f.nomer;
-    w.DATE = f.date.number();
-    w.PAY = f.pay;
-    w.POTREB = f.potreb;
-    w.VID = f.vid;
-    w.PSUMMA = f.amount.toDouble();
-    w.FOBOROT = f.posted ? 1 : 0;
-    w.ACTION = f.action;
-    w.NAME = f.note;
-    w.DATEI = f.mark;
+    row_ = FoundDocumentRecord{.TYPE = Byte(f.kind), .NUMBER = f.number, .NOMER = f.nomer, .DATEX = f.date,
+                               .PAY = f.pay, .POTREB = f.potreb, .VID = f.vid, .SUMMA = f.amount,
+                               .SPISANO = Byte(f.posted ? 1 : 0), .ACTIONX = f.action};
+    row_.REMARK.setBytes(f.note);
     // A row that could not be written ends the search: a list missing
     // documents must not pass for what the query found. Rows go several to
     // a statement.
-    if (work.file().queueAdd() != Status::Ok) {
+    if (file_.queueAdd() != Status::Ok) {
       failed_ = true;
       return;
     }
@@ -94,12 +105,14 @@ class RowWriter {
   }
   // Writes the rows still queued.
   void finish() {
-    if (!failed_ && WorkFile().file().flushAdds() != Status::Ok) failed_ = true;
+    if (!failed_ && file_.flushAdds() != Status::Ok) failed_ = true;
   }
   long rows() const { return rows_; }
   bool failed() const { return failed_; }
 
  private:
+  TableFile& file_;
+  FoundDocumentRecord& row_;
   const std::function<void(long)>& progress_;
   long rows_ = 0;
   bool failed_ = false;
@@ -168,7 +181,7 @@ void walkStock(const DocumentQuery& q, RowWriter& out) {
     if (s.YEAR > lastYear) break;
     if (s.DATEX < q.start || s.DATEX > q.end) continue;
     const Found f{FoundKind::Stock, s.NUMBER, s.NOMER, s.DATEX, s.PAY, s.POTREB, s.VID, s.S1.value(),
-                  s.SPISANO != 0, s.ACTIONX, s.OSNOVA.str(), 0};
+                  s.SPISANO != 0, s.ACTIONX, s.OSNOVA.bytes()};
     if (!passes(q, f)) continue;
     if (q.useGoods && (q.goods == 0 || !hasGoods(s.NUMBER, q.goods))) continue;
     out.write(f);
@@ -188,13 +201,12 @@ const char* FoundKindName(Byte type) {
   return "Склад";
 }
 
-long SearchDocuments(const DocumentQuery& q, const std::function<void(long rows)>& progress) {
-  TableFile& work = WorkFile().file();
+long SearchDocuments(TableFile& work, const DocumentQuery& q, const std::function<void(long rows)>& progress) {
   if (work.empty() != Status::Ok) return -1;
   // Without one transaction for them all every row commits on its own, each
   // checked below: slower, never a row short.
   (void)work.stream();
-  RowWriter out(progress);
+  RowWriter out(work, progress);
   if (!q.useGoods) {
     auto& plat = Plat();
     walkByDate<PlatRecord>(plat.file(), plat.rec, PLA::BY_DATE,
@@ -203,31 +215,31 @@ long SearchDocuments(const DocumentQuery& q, const std::function<void(long rows)
                            q, out, [](const PlatRecord& p) {
       // An order is done once it has passed through the bank.
       return Found{FoundKind::PaymentOrder, p.NUMBER, p.NOMER, p.DATEX, p.PAY, p.POTREB, p.VID, p.S1.value(),
-                   !p.D_BANK.isNull(), 1, p.NP.str(), 0};
+                   !p.D_BANK.isNull(), 1, p.NP.bytes()};
     });
     auto& bank = Bank();
     walkByDate<BankRecord>(bank.file(), bank.rec, BAN::BY_DATE,
                            {BAN::NUMBER, BAN::NOMER, BAN::DATEX, BAN::PAY, BAN::POTREB, BAN::VID, BAN::S1,
-                            BAN::PROVODKA, BAN::ACTIONX, BAN::REMARK, BAN::MARK},
+                            BAN::PROVODKA, BAN::ACTIONX, BAN::REMARK},
                            q, out, [](const BankRecord& b) {
       return Found{FoundKind::Statement, b.NUMBER, b.NOMER, b.DATEX, b.PAY, b.POTREB, b.VID, b.S1.value(),
-                   b.PROVODKA != 0, b.ACTIONX, b.REMARK.str(), b.MARK};
+                   b.PROVODKA != 0, b.ACTIONX, b.REMARK.bytes()};
     });
     auto& kass = Kass();
     walkByDate<KassRecord>(kass.file(), kass.rec, KAS::BY_DATE,
                            {KAS::NUMBER, KAS::NOMER, KAS::DATEX, KAS::PAY, KAS::POTREB, KAS::VID, KAS::SUMMA,
-                            KAS::SPISANO, KAS::ACTIONX, KAS::OSNOVA_1, KAS::MARK},
+                            KAS::SPISANO, KAS::ACTIONX, KAS::OSNOVA_1},
                            q, out, [](const KassRecord& k) {
       return Found{FoundKind::CashOrder, k.NUMBER, k.NOMER, k.DATEX, k.PAY, k.POTREB, k.VID, k.SUMMA.value(),
-                   k.SPISANO != 0, k.ACTIONX, k.OSNOVA_1.str(), k.MARK};
+                   k.SPISANO != 0, k.ACTIONX, k.OSNOVA_1.bytes()};
     });
     auto& fall = Fall();
     walkByDate<FallRecord>(fall.file(), fall.rec, FAL::BY_DATE,
                            {FAL::NUMBER, FAL::NOMER, FAL::DATEX, FAL::PAY, FAL::POTREB, FAL::VID, FAL::S1,
-                            FAL::PROVODKA, FAL::ACTIONX, FAL::REMARK, FAL::MARK},
+                            FAL::PROVODKA, FAL::ACTIONX, FAL::REMARK},
                            q, out, [](const FallRecord& d) {
       return Found{FoundKind::Debt, d.NUMBER, d.NOMER, d.DATEX, d.PAY, d.POTREB, d.VID, d.S1.value(),
-                   d.PROVODKA != 0, d.ACTIONX, d.REMARK.str(), d.MARK};
+                   d.PROVODKA != 0, d.ACTIONX, d.REMARK.bytes()};
     });
   }
   walkStock(q, out);
@@ -246,11 +258,15 @@ long SearchDocuments(const DocumentQuery& q, const std::function<void(long rows)
 void Browse_Request(const ThreadParams& params) {
   const int request = ui::takeRequest();
   Byte storageKind = Byte(std::atoi(params.p1.c_str()));
-  auto& work = WorkFile();
-  const WorkFileRecord& w = work.rec;
   const FreshWorkFile workFile;
+  // The rows found, in the work file named for the window (closed before
+  // it goes).
+  FoundDocumentRecord w{};
+  TableAccessBase work(FoundDocumentTable, &w);
+  work.bindFileName(&WorkFileName);
+  TableRelationsBase workRelations(work);
   RelationsOpen bankOpen(Bank().relations());
-  RelationsOpen workOpen(work.relations());
+  TableOpen workOpen(work);
   auto& clients = Clients();
   auto& own = Clients2();
   auto& vid = Vid();
@@ -329,22 +345,22 @@ void Browse_Request(const ThreadParams& params) {
       PickerOver(win, last, Directory::Goods, q.goods, goodsName, "?LOC:NTOVAR", 180, true);
   last.stretch();
 
-  const std::vector<KeyPart> byDate{{WOR::DATE}, {WOR::COUNT}};
+  const std::vector<KeyPart> byDate{{FND::DATEX}, {FND::NOMER}};
   const auto ofType = [&w](Byte type) { return [&w, type] { return w.TYPE == type; }; };
-  const ui::Join client2{.table = &clients, .key = CLI::BY_NUMBER, .links = {WOR::POTREB}};
-  const ui::Join enterprise2{.table = &own, .key = CL2::BY_NUMBER, .links = {WOR::PAY}};
-  const ui::Join kind2{.table = &vid, .key = VID::BY_NUMBER, .links = {WOR::VID}};
+  const ui::Join client2{.table = &clients, .key = CLI::BY_NUMBER, .links = {FND::POTREB}};
+  const ui::Join enterprise2{.table = &own, .key = CL2::BY_NUMBER, .links = {FND::PAY}};
+  const ui::Join kind2{.table = &vid, .key = VID::BY_NUMBER, .links = {FND::VID}};
   ui::BrowseListManager list(
-      win, work, &work.relations(),
-      {{.title = "№", .field = WOR::COUNT, .picture = "n_10b", .width = 40, .align = ui::Align::Right},
-       {.title = "Дата", .field = WOR::DATE, .picture = "D6.b", .width = 52},
-       {.title = "Дн", .width = 14, .text = [&] { return WeekDayName(Date(w.DATE), 1); }},
+      win, work, &workRelations,
+      {{.title = "№", .field = FND::NOMER, .picture = "n_10b", .width = 40, .align = ui::Align::Right},
+       {.title = "Дата", .field = FND::DATEX, .picture = "D6.b", .width = 52},
+       {.title = "Дн", .width = 14, .text = [&] { return WeekDayName(w.DATEX, 1); }},
        {.title = "Вид", .width = 40, .text = [&] { return std::string(FoundKindName(w.TYPE)); }},
-       {.title = "Сумма", .field = WOR::PSUMMA, .picture = "n22.2b", .width = 70, .align = ui::Align::Right},
+       {.title = "Сумма", .field = FND::SUMMA, .picture = "n22.2b", .width = 70, .align = ui::Align::Right},
        {.title = "Контрагент", .field = CLI::PAY, .picture = "s100", .width = 140, .join = client2},
        {.title = "Предприятие", .field = CL2::PAY, .picture = "s100", .width = 140, .join = enterprise2},
        {.title = "Вид деятельности", .field = VID::NAME, .picture = "s80", .width = 100, .join = kind2},
-       {.title = "Примечание", .field = WOR::NAME, .picture = "s100", .width = 160}},
+       {.title = "Примечание", .field = FND::REMARK, .picture = "s100", .width = 160}},
       {{.tab = "&1 Все", .key = -1, .fields = byDate},
        {.tab = "&2 Платежки", .key = -1, .filter = ofType(1), .fields = byDate},
        {.tab = "&3 Выписки", .key = -1, .filter = ofType(2), .fields = byDate},
@@ -437,7 +453,7 @@ void Browse_Request(const ThreadParams& params) {
     status = "Расчет по документам -> 0";
     win.flush();
     searched = q;
-    const long written = SearchDocuments(q, [&](long rows) {
+    const long written = SearchDocuments(work.file(), q, [&](long rows) {
       status = "Расчет по документам -> " + displayText("n_8b", ValueKind::Number, std::to_string(rows));
       win.flush();
     });
@@ -507,7 +523,7 @@ void Browse_Request(const ThreadParams& params) {
       text.resize(10, ' ');
       return text;
     };
-    const std::string snapshot = SnapshotWorkFile();
+    const std::string snapshot = SnapshotWorkFile(FoundDocumentTable);
     if (!snapshot.empty())
       startThread(Report_Request, kProcedureStack, tab, snapshot, day(searched.start) + day(searched.end));
     list.list().focus();

@@ -24,17 +24,19 @@ void Report_Request(const ThreadParams& params) {
   const Date start(Long(ReportParameterValue(params.p3.substr(0, 10))));
   const Date end(Long(params.p3.size() > 10 ? ReportParameterValue(params.p3.substr(10, 10)) : 0));
 
-  auto& work = WorkFile();
+  // The search's rows in the snapshot, closed before it goes.
+  FoundDocumentRecord w{};
+  TableFile work(FoundDocumentTable, &w);
+  work.setNameHook([] { return WorkFileName; });
   RelationsOpen clientsOpen(Clients().relations());
-  RelationsOpen workOpen(work.relations());
   TableOpen ownOpen(Clients2()), vidOpen(Vid()), setUpOpen(SetUp());
   LoadSetUp();
-  const WorkFileRecord& w = work.rec;
+  // One that does not open has told the user; the register is then empty.
+  (void)work.open();
 
   std::string title = "Запрос на поиск документов за период с " + DateText(start) + " г. по " + DateText(end) + " г.";
   std::string kind;
   Decimal minus, plus;
-  Date date;
 
   ReportLayout layout({.paper = kA4, .landscape = true, .left = 500, .top = 500, .right = 400, .bottom = 500,
                        .font = {.name = "Arial", .size = 8}});
@@ -52,9 +54,9 @@ void Report_Request(const ThreadParams& params) {
   }
 
   auto& line = layout.detail(row);
-  line.field(&date, "D06.b", {x[0] + 30, 15, x[1] - x[0] - 60, 190}, {.name = "WOR:DATE"});
-  line.check("", &work.rec.FOBOROT, {x[1] + 30, 25, 160, 160}, {.name = "WOR:FOBOROT"});
-  line.field(&work.rec.COUNT, "n_10b", {x[1] + 220, 15, x[2] - x[1] - 250, 190}, {.name = "WOR:COUNT"});
+  line.field(&w.DATEX, "D06.b", {x[0] + 30, 15, x[1] - x[0] - 60, 190}, {.name = "FND:DATEX"});
+  line.check("", &w.SPISANO, {x[1] + 30, 25, 160, 160}, {.name = "FND:SPISANO"});
+  line.field(&w.NOMER, "n_10b", {x[1] + 220, 15, x[2] - x[1] - 250, 190}, {.name = "FND:NOMER"});
   line.field(&kind, "s8", {x[2] + 30, 15, x[3] - x[2] - 60, 190}, {.name = "LOC:TYPE"});
   line.field(&plus, "n22.2b", {x[3] + 30, 15, x[4] - x[3] - 60, 190}, {.name = "LOC:PLUS"});
   line.field(&minus, "n22.2b", {x[4] + 30, 15, x[5] - x[4] - 60, 190}, {.name = "LOC:MINUS"});
@@ -75,20 +77,19 @@ void Report_Request(const ThreadParams& params) {
   layout.continueTable(top.id(), 400);
 
   // A row whose parties or activity kind are gone prints with them blank.
-  ViewReader view(work.file());
-  view.orderBy({{WOR::DATE}, {WOR::COUNT}})
-      .join(Vid().file(), VID::BY_NUMBER, {WOR::VID})
-      .join(Clients2().file(), CL2::BY_NUMBER, {WOR::PAY})
-      .join(Clients().file(), CLI::BY_NUMBER, {WOR::POTREB})
+  ViewReader view(work);
+  view.orderBy({{FND::DATEX}, {FND::NOMER}})
+      .join(Vid().file(), VID::BY_NUMBER, {FND::VID})
+      .join(Clients2().file(), CL2::BY_NUMBER, {FND::PAY})
+      .join(Clients().file(), CLI::BY_NUMBER, {FND::POTREB})
       .filter([&] { return tab <= 1 || w.TYPE + 1 == tab; });
-  ViewSource source(view, [&] { return work.file().records(); });
+  ViewSource source(view, [&] { return work.records(); });
   report.run(layout, source, [&](ReportEngine& e) {
-    const Decimal amount = Decimal::fromDouble(w.PSUMMA, 2);
+    const Decimal amount = w.SUMMA;
     // A payment order is always an expense: its rows carry direction 1.
-    minus = w.ACTION == 1 ? amount : Decimal::fromUnits(0, 2);
-    plus = w.ACTION != 1 ? amount : Decimal::fromUnits(0, 2);
+    minus = w.ACTIONX == 1 ? amount : Decimal::fromUnits(0, 2);
+    plus = w.ACTIONX != 1 ? amount : Decimal::fromUnits(0, 2);
     kind = FoundKindName(w.TYPE);
-    date = Date(w.DATE);
     e.print(line);
     return true;
   });

@@ -1,26 +1,33 @@
 #include "reports/work_file_snapshot.h"
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "core/program_state.h"
 #include "core/tables.h"
 #include "core/work_files.h"
 #include "platform/ui/messages.h"
 
-std::string SnapshotWorkFile() {
+std::string SnapshotWorkFile() { return SnapshotWorkFile(WorkFileTable); }
+
+std::string SnapshotWorkFile(const TableDesc& rows) {
   const std::string name = TempFolder() + UniqueName() + ".tmp";
   RemoveTempFile(name);
   ClaimTempFile(name);
-  WorkFileRecord from{}, to{};
-  TableFile source(WorkFileTable, &from), copy(WorkFileTable, &to);
+  // Records of any table: buffers aligned for their widest member.
+  std::vector<uint64_t> from(rows.structSize / sizeof(uint64_t) + 1), to(from.size());
+  clearFields(from.data(), rows);
+  TableFile source(rows, from.data()), copy(rows, to.data());
   source.setNameHook([] { return WorkFileName; });
   copy.setNameHook([&name] { return name; });
   bool ok = source.open() == Status::Ok && copy.open() == Status::Ok && copy.stream() == Status::Ok;
   source.setOrder(-1);
   while (ok && source.next() == Status::Ok) {
-    to = from;
-    ok = copy.add() == Status::Ok;
+    std::memcpy(to.data(), from.data(), rows.structSize);
+    ok = copy.queueAdd() == Status::Ok;
   }
+  ok = ok && copy.flushAdds() == Status::Ok;
   ok = copy.flush() == Status::Ok && ok;
   if (!ok) std::fprintf(stderr, "SnapshotWorkFile: %s\n", copy.errorText().c_str());
   source.close();

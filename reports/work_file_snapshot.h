@@ -5,13 +5,18 @@
 
 #include <string>
 
-// The window's side: this thread's WorkFile copied whole to a fresh
+#include "platform/store/schema.h"
+
+// The window's side: the table `rows` of this thread's work file
+// (WorkFileName; the WorkFile table unless told) copied whole to a fresh
 // temporary file, whose name is handed to the report; "" when the copy
 // could not be written (told to the user).
+std::string SnapshotWorkFile(const TableDesc& rows);
 std::string SnapshotWorkFile();
 
-// The report's side: this thread's WorkFile is the snapshot for the scope,
-// which is removed at its end.
+// The report's side: this thread's work file is the snapshot for the
+// scope, which is removed at its end (a table of it other than WorkFile
+// closed before).
 class TakenSnapshot {
  public:
   explicit TakenSnapshot(const std::string& name);

@@ -123,10 +123,10 @@ TEST_F(CashBookTest, BalancesLinesAndCountsOfThePeriod) {
   }
 }
 
-// The progress goes by the orders the walk reads, those up to the period's
-// end: counted against orders dated after it too, it crept to a few percent
-// and then jumped to the end.
-TEST_F(CashBookTest, ProgressCountsTheOrdersUpToThePeriodsEnd) {
+// The progress goes by the orders the walk reads, those of the period (the
+// balance before it is summed at once): counted against orders dated after
+// it too, it crept to a few percent and then jumped to the end.
+TEST_F(CashBookTest, ProgressCountsTheOrdersOfThePeriod) {
   onThread([&] {
     auto& kass = Kass();
     ASSERT_EQ(kass.open(), Status::Ok);
@@ -149,9 +149,52 @@ TEST_F(CashBookTest, ProgressCountsTheOrdersUpToThePeriodsEnd) {
     report::Computed step;
     while ((step = computation.step()) == report::Computed::More) percents.push_back(computation.percent());
     EXPECT_EQ(step, report::Computed::Done);
-    // Seven orders up to the end of February, then the one of March 1 ends the walk.
-    EXPECT_EQ(percents, (std::vector<int>{14, 28, 42, 57, 71, 85, 99}));
+    // Five orders in February; the two of January and those after it are not walked.
+    EXPECT_EQ(percents, (std::vector<int>{20, 40, 60, 80, 99}));
     kass.close();
+  });
+}
+
+// The balance before the period takes the orders its lines would: posted
+// ones alone, of the chosen enterprise and activity kind, receipts less
+// expenses; the closing balance goes on from it by the period's lines.
+TEST_F(CashBookTest, TheOpeningBalanceTakesTheOrdersTheLinesWould) {
+  const Date before = Date::fromYmd(2007, 1, 20);
+  order(2, 30, before, "1000.00", own, [](KassRecord& k) { k.SPISANO = 0; });
+  order(2, 31, before, "7.00", own, [](KassRecord& k) { k.VID = 3; });
+  order(1, 32, before, "2.50", own, [](KassRecord& k) { k.VID = 3; });
+  order(2, 33, before, "40.00", second, [](KassRecord& k) { k.VID = 3; });
+  struct Case {
+    const char* what;
+    bool ownOnly;
+    Long kind;  // 0 every kind
+    const char *opening, *closing;
+  };
+  const Case cases[] = {
+      {"every order", false, 0, "424.00", "504.76"},
+      {"the own enterprise's", true, 0, "384.00", "463.75"},
+      {"of one kind", false, 3, "44.50", "44.50"},
+      {"the own enterprise's of one kind", true, 3, "4.50", "4.50"},
+  };
+  onThread([&] {
+    TableOpen kass(Kass()), setUp(::SetUp()), clients(Clients()), own2(Clients2()), liza(Liza());
+    LoadSetUp();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const FreshWorkFile workFile;
+      CashBook book(kStart, kEnd);
+      book.oneEnterprise = c.ownOnly ? 1 : 0;
+      book.enterprise = own;
+      book.oneKind = c.kind != 0 ? 1 : 0;
+      book.kind = c.kind;
+      const report::Computation computation = book.computation();
+      report::Computed step;
+      while ((step = computation.step()) == report::Computed::More) {
+      }
+      ASSERT_EQ(step, report::Computed::Done);
+      EXPECT_EQ(book.opening(), *Decimal::parse(c.opening));
+      EXPECT_EQ(book.closing(), *Decimal::parse(c.closing));
+    }
   });
 }
 

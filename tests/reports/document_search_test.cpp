@@ -132,16 +132,18 @@ class DocumentSearchTest : public PrintedFormTest {
   std::vector<std::string> search(const DocumentQuery& q) {
     std::vector<std::string> found;
     onThread([&] {
-      NewWorkFileName();
-      TableOpen work(WorkFile()), plat(Plat()), bank(Bank()), kass(Kass()), fall(Fall()), shet(Shet()),
-          spisok(Spisok());
-      const long written = SearchDocuments(q);
-      ASSERT_EQ(written, WorkFile().file().records());
-      ViewReader view(WorkFile().file());
-      view.orderBy({{WOR::DATE}, {WOR::TYPE}, {WOR::COUNT}});
+      const FreshWorkFile workFile;
+      FoundDocumentRecord w{};
+      TableFile rows(FoundDocumentTable, &w);
+      rows.setNameHook([] { return WorkFileName; });
+      ASSERT_EQ(rows.open(), Status::Ok);
+      TableOpen plat(Plat()), bank(Bank()), kass(Kass()), fall(Fall()), shet(Shet()), spisok(Spisok());
+      const long written = SearchDocuments(rows, q);
+      ASSERT_EQ(written, rows.records());
+      ViewReader view(rows);
+      view.orderBy({{FND::DATEX}, {FND::TYPE}, {FND::NOMER}});
       ASSERT_EQ(view.open(), Status::Ok);
-      const WorkFileRecord& w = WorkFile().rec;
-      while (view.next()) found.push_back(std::string(FoundKindName(w.TYPE)) + " " + std::to_string(w.COUNT));
+      while (view.next()) found.push_back(std::string(FoundKindName(w.TYPE)) + " " + std::to_string(w.NOMER));
     });
     return found;
   }
