@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
@@ -164,18 +165,14 @@ ReconciliationAct::ReconciliationAct(Long client, Date start, Date end, Date rep
       source_(*view_, [] { return WorkFile().file().records(); }) {
   title_ = "Акт сверки расчетов за период c " + dateText(start) + " г. по " + dateText(end) + " г.";
   auto& clients = Clients();
-  clients.clear();
-  clients.rec.NOMER = client;
-  if (clients.tryFetch(CLI::BY_NUMBER) == Status::Ok) {
+  if (FetchByNumber(clients, client) == Status::Ok) {
     clientLine_ = ClientRequisitesLine(2);
     address_ = clients.rec.ADRESS.str();
   } else {
     clients.clear();
   }
   auto& own = Clients2();
-  own.clear();
-  own.rec.NOMER = SetUp().rec.PAY;
-  if (own.tryFetch(CL2::BY_NUMBER) == Status::Ok) enterpriseLine_ = Client2RequisitesLine(2);
+  if (FetchByNumber(own, SetUp().rec.PAY) == Status::Ok) enterpriseLine_ = Client2RequisitesLine(2);
   view_->orderBy({{WOR::DATE}, {WOR::TYPE}, {WOR::COUNT}});
 
   constexpr Mil width = 7218;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/fetch_by_number.h"
 #include "core/tables.h"
 #include "directories/counterparty_list.h"
 #include "platform/ui/messages.h"
@@ -28,13 +29,9 @@ void ShowPostedOnly(ui::RecordForm& form, bool posted, const char* refusal) {
 
 void DocumentParties::fetch() const {
   auto& own = Clients2();
-  own.clear();
-  own.rec.NOMER = own_;
-  if (own_ == 0 || own.tryFetch(CL2::BY_NUMBER) != Status::Ok) own.clear();
+  if (own_ == 0 || FetchByNumber(own, own_) != Status::Ok) own.clear();
   auto& other = Clients();
-  other.clear();
-  other.rec.NOMER = partner_;
-  if (partner_ == 0 || other.tryFetch(CLI::BY_NUMBER) != Status::Ok) other.clear();
+  if (partner_ == 0 || FetchByNumber(other, partner_) != Status::Ok) other.clear();
 }
 
 void DocumentParties::refuseBlacklisted() {
@@ -90,9 +87,7 @@ void DocumentParties::typed(bool ownParty, ui::Control& entry) {
   Long& field = ownParty ? own_ : partner_;
   if (field != 0) {
     auto& clients = Clients();
-    clients.clear();
-    clients.rec.NOMER = field;
-    if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok && !(ownParty ? chooseOwn() : choosePartner()))
+    if (FetchByNumber(clients, field) != Status::Ok && !(ownParty ? chooseOwn() : choosePartner()))
       entry.focus();
   }
   if (!ownParty) refuseBlacklisted();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/toggle_flag.h"
@@ -64,9 +65,7 @@ void runList(const TurnoverList& o) {
   const Picture pricePicture(TurnoverPricePicture(set.SETPRICE));
   TovarRecord item{};
   if (o.oneItem) {
-    tovar.clear();
-    tovar.rec.NUMBER = o.goods;
-    if (tovar.tryFetch(TOV::BY_NUMBER) != Status::Ok) tovar.clear();
+    if (FetchByNumber(tovar, o.goods) != Status::Ok) tovar.clear();
     item = tovar.rec;
   }
   const std::string title = o.oneItem ? o.title + item.NAME.str() : o.title;
@@ -184,9 +183,7 @@ void runList(const TurnoverList& o) {
 
   // The row's document and its two parties, as the view joined them.
   auto takeRow = [&] {
-    shet.clear();
-    d.NUMBER = l.NUMBER;
-    if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) shet.clear();
+    if (FetchByNumber(shet, l.NUMBER) != Status::Ok) shet.clear();
     FetchParty(clients, d.POTREB);
     FetchParty(own, d.PAY);
   };
@@ -233,9 +230,7 @@ void runList(const TurnoverList& o) {
         list.list().focus();
         return;
       }
-      tovar.clear();
-      tovar.rec.NUMBER = l.TOVAR;
-      if (tovar.tryFetch(TOV::BY_NUMBER) != Status::Ok) {
+      if (FetchByNumber(tovar, l.TOVAR) != Status::Ok) {
         list.list().focus();
         return;
       }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/work_date.h"
@@ -158,9 +159,7 @@ void TurnoverRegister::prepare() {
   for (int c : totals_) layout.show(c, act != 1);
   if (byActivity != 0) {
     auto& vid = Vid();
-    vid.clear();
-    vid.rec.NUMBER = activity;
-    activity_ = vid.tryFetch(VID::BY_NUMBER) == Status::Ok ? vid.rec.NAME.str() : "???";
+    activity_ = FetchByNumber(vid, activity) == Status::Ok ? vid.rec.NAME.str() : "???";
   } else {
     activity_ = "ВСЕ";
   }
@@ -302,9 +301,7 @@ void Report_TMove(const ThreadParams& params) {
   TableOpen linesOpen(Spisok()), documentsOpen(Shet()), clientsOpen(Clients()), ownOpen(Clients2()),
       goodsOpen(tovar), kindsOpen(Vid()), setUpOpen(SetUp());
   LoadSetUp();
-  tovar.clear();
-  tovar.rec.NUMBER = goods;
-  if (tovar.tryFetch(TOV::BY_NUMBER) != Status::Ok) tovar.clear();
+  if (FetchByNumber(tovar, goods) != Status::Ok) tovar.clear();
   TurnoverRegister r(true, p.act, p.returns, report.parameters().start, report.parameters().end, goods);
   runRegister(report, r, "Движение товара", false);
 }
