@@ -57,8 +57,8 @@ class PaymentStateTest : public StockRegisterTest {
     std::vector<std::string> lines;
     Row totals;  // the group footers' and the closing's, by name (the last group's)
   };
-  Run state(Byte degree, const std::function<void(PaymentState&)>& set = {}) {
-    Run out;
+  // `use` on a thread of its own with the register's tables open.
+  void onRegister(const std::function<void(PaymentState&)>& use) {
     onThread([&] {
       NewWorkFileName();
       RelationsOpen bankOpen(Bank().relations());
@@ -66,6 +66,12 @@ class PaymentStateTest : public StockRegisterTest {
           clientsOpen(Clients()), vidOpen(Vid());
       LoadSetUp();
       PaymentState p(kStart, kEnd);
+      use(p);
+    });
+  }
+  Run state(Byte degree, const std::function<void(PaymentState&)>& set = {}) {
+    Run out;
+    onRegister([&](PaymentState& p) {
       p.degree = degree;
       if (set) set(p);
       out.ok = p.prepare();
@@ -148,13 +154,7 @@ TEST_F(PaymentStateTest, TheDocumentIsPrintedWholeAndTheWorkRowHoldsOnlyItsOwnFi
   cash(number, 2, "250.00");
   // The rows as the walk wrote them, read before the register prints them.
   std::vector<WorkFileRecord> rows;
-  onThread([&] {
-    NewWorkFileName();
-    RelationsOpen bankOpen(Bank().relations());
-    TableOpen workOpen(WorkFile()), kassOpen(Kass()), setUpOpen(::SetUp()), shetOpen(Shet()),
-        clientsOpen(Clients()), vidOpen(Vid());
-    LoadSetUp();
-    PaymentState p(kStart, kEnd);
+  onRegister([&](PaymentState& p) {
     ASSERT_TRUE(p.prepare());
     TableFile& file = WorkFile().file();
     file.setOrder(-1);
