@@ -6,6 +6,7 @@
 
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
+#include "core/packed_parameter.h"
 #include "core/tables.h"
 #include "core/toggle_flag.h"
 #include "core/work_date.h"
@@ -252,13 +253,9 @@ void runList(const TurnoverList& o) {
   });
   w.onAccepted(print, [&] {
     if (list.empty()) return;
-    const std::string tab = std::to_string(list.sheet()->selected());
-    const std::string packed = ReportParameter(start.number()) + ReportParameter(end.number()) +
-                               ReportParameter(returns);
-    if (o.oneItem)
-      startThread(Report_TMove, kProcedureStack, o.goodsParameter, ReportParameter(list.sheet()->selected()) + packed);
-    else
-      startThread(Report_Move, kProcedureStack, tab, packed);
+    const GoodsTurnoverChoice choice{.act = list.sheet()->selected(), .start = start, .end = end, .returns = returns};
+    const ThreadParams p = o.oneItem ? choice.forItem(o.goodsParameter) : choice.forMove();
+    startThread(o.oneItem ? Report_TMove : Report_Move, kProcedureStack, p.p1, p.p2);
     list.list().focus();
   });
 
@@ -299,8 +296,9 @@ void Browse_TMove(const ThreadParams& params) {
   TurnoverList o{.procedure = "Browse_TMove", .title = "Оборот товара -> ",
                  .goods = Long(ReportParameterValue(params.p1)), .goodsParameter = params.p1, .oneItem = true};
   if (!stripBlanks(params.p2).empty()) {
-    o.start = Date(Long(ReportParameterValue(params.p2.substr(0, 10))));
-    o.end = Date(Long(params.p2.size() > 10 ? ReportParameterValue(params.p2.substr(10, 10)) : 0));
+    PackedReader period(params.p2);
+    o.start = Date(Long(period.number()));
+    o.end = Date(Long(period.number()));
   }
   runList(o);
 }
