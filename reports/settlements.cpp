@@ -171,9 +171,10 @@ void Browse_Svod() {
   });
   w.onAccepted(act, [&] {
     if (list.empty()) return;
-    startThread(ReportAktClient2, kProcedureStack, std::to_string(row.NUMBER),
-                ReportParameter(listed.start.number()) + ReportParameter(listed.end.number()),
-                std::to_string(actKind));
+    const ThreadParams p =
+        ReconciliationActRequest{.counterparty = row.NUMBER, .start = listed.start, .end = listed.end, .kind = actKind}
+            .packed();
+    startThread(ReportAktClient2, kProcedureStack, p.p1, p.p2, p.p3);
     list.list().focus();
   });
   w.run();
