@@ -6,6 +6,7 @@
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "directories/goods_directories.h"
 #include "directories/price_calc.h"
 #include "directories/rates.h"
@@ -188,7 +189,7 @@ void Form_Spisok(Long& priceKind) {
       return true;
     }
     l = lastGood;
-    ui::message(OverflowText(*o), "Сообщение", ui::MessageIcon::Exclamation);
+    Tell(OverflowText(*o));
     return false;
   };
   if (!viewing) recompute();

@@ -4,6 +4,7 @@
 
 #include "core/fetch_by_number.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "directories/counterparty_list.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/procedure.h"
@@ -23,7 +24,7 @@ bool pickClient(const std::string& mode, const std::string& text) {
 
 void ShowPostedOnly(ui::RecordForm& form, bool posted, const char* refusal) {
   if (!posted || form.viewing()) return;
-  if (form.deleting()) ui::message(refusal, "Сообщение", ui::MessageIcon::Exclamation);
+  if (form.deleting()) Tell(refusal);
   form.setRequest(ui::request::View);
 }
 
@@ -37,7 +38,7 @@ void DocumentParties::fetch() const {
 void DocumentParties::refuseBlacklisted() {
   fetch();
   if (partner_ == 0 || Clients().rec.BLACKLIS == 0) return;
-  ui::message(o_.blacklisted, "Сообщение", ui::MessageIcon::Exclamation);
+  Tell(o_.blacklisted);
   partner_ = 0;
   fetch();
 }
