@@ -1,5 +1,32 @@
 #include "core/later_procedures.h"
 
+#include <stdexcept>
+#include <string>
+
+std::string_view PrintedFormName(PrintedForm form) {
+  switch (form) {
+    case PrintedForm::SF: return "Report_SF";
+    case PrintedForm::Shet: return "Report_Shet";
+    case PrintedForm::Shet2: return "Report_Shet2";
+    case PrintedForm::TNakl: return "Report_TNakl";
+    case PrintedForm::Nakl: return "Report_Nakl";
+    case PrintedForm::Nakl2: return "Report_Nakl2";
+    case PrintedForm::TCheck: return "Report_TCheck";
+    case PrintedForm::AktWork: return "Report_AktWork";
+    case PrintedForm::Garant: return "Report_Garant";
+    case PrintedForm::Dover: return "Report_Dover";
+    case PrintedForm::Plat: return "Report_Plat";
+    case PrintedForm::PD4: return "Report_PD4";
+  }
+  return {};
+}
+
+PrintedForm PrintedForms::formNamed(std::string_view name) {
+  for (PrintedForm form : kPrintedForms)
+    if (PrintedFormName(form) == name) return form;
+  throw std::logic_error("no printed form is named " + std::string(name));
+}
+
 LaterProcedures& Later() {
   static LaterProcedures table;
   return table;

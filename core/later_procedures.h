@@ -10,10 +10,45 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/thread.h"
+
+// The printed forms the windows start on threads of their own. A window
+// names its form by this handle, so that a form nobody declared is a fault
+// the compiler finds rather than a command greyed in silence.
+enum class PrintedForm : unsigned char { SF, Shet, Shet2, TNakl, Nakl, Nakl2, TCheck, AktWork, Garant, Dover, Plat, PD4 };
+inline constexpr PrintedForm kPrintedForms[] = {
+    PrintedForm::SF,     PrintedForm::Shet,    PrintedForm::Shet2,  PrintedForm::TNakl,
+    PrintedForm::Nakl,   PrintedForm::Nakl2,   PrintedForm::TCheck, PrintedForm::AktWork,
+    PrintedForm::Garant, PrintedForm::Dover,   PrintedForm::Plat,   PrintedForm::PD4};
+// Its procedure's name ("Report_SF").
+std::string_view PrintedFormName(PrintedForm form);
+
+// The procedures of the printed forms the program has, by form. A window
+// that keeps its forms in a table of names finds them by name too: a name
+// no form has is a fault of the program and throws std::logic_error (the
+// window closes and says so), never a missing form.
+class PrintedForms {
+ public:
+  using Table = std::map<PrintedForm, Procedure>;
+  Procedure& operator[](PrintedForm form) { return table_[form]; }
+  Table::const_iterator find(PrintedForm form) const { return table_.find(form); }
+  Table::const_iterator end() const { return table_.end(); }
+  size_t count(PrintedForm form) const { return table_.count(form); }
+  const Procedure& at(PrintedForm form) const { return table_.at(form); }
+
+  Procedure& operator[](std::string_view name) { return table_[formNamed(name)]; }
+  Table::const_iterator find(std::string_view name) const { return table_.find(formNamed(name)); }
+  size_t count(std::string_view name) const { return table_.count(formNamed(name)); }
+  const Procedure& at(std::string_view name) const { return table_.at(formNamed(name)); }
+
+ private:
+  static PrintedForm formNamed(std::string_view name);
+  Table table_;
+};
 
 struct LaterProcedures {
   // Window procedures called on the caller's thread with the request in
@@ -33,8 +68,8 @@ struct LaterProcedures {
   std::function<void(Byte& reload, Decimal& percent, Byte& option)> AskReCalcShet;
   // A cash order's printed form: kind 1 expense, 2 receipt.
   std::function<void(Byte kind, Long& order, Long document, Byte copies)> PrintCashOrder;
-  // Printed forms started on threads of their own, by name ("Report_SF").
-  std::map<std::string, Procedure> reports;
+  // Printed forms started on threads of their own.
+  PrintedForms reports;
 };
 
 // The process's table.

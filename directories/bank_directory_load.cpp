@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/temp_subfolder.h"
 #include "core/toggle_flag.h"
 #include "directories/unzip_class.h"
@@ -24,10 +25,6 @@ namespace {
 
 constexpr auto kLockWait = std::chrono::seconds(2);
 constexpr std::string_view kXmlName = "bankkvx.xml";
-
-void notice(std::string_view text) {
-  ui::message(text, "Сообщение", ui::MessageIcon::Exclamation);
-}
 
 // A value as the directory keeps it: the blanks around it dropped (a value
 // on lines of its own in the file comes with line breaks too), then cut to
@@ -100,7 +97,7 @@ bool storeBanks(const std::vector<BankRow>& rows, Date version, Progress& progre
   TableOpen bikOpen(bik), townOpen(town);
   Transaction tx({&bik.file(), &town.file()}, kLockWait);
   if (!tx.started()) {
-    notice(" Нет доступа к данным для выполнения операции !");
+    Tell(" Нет доступа к данным для выполнения операции !");
     return false;
   }
   if (!emptyTable(bik, progress) || !emptyTable(town, progress)) return false;
@@ -155,7 +152,7 @@ bool storeCodes(const std::vector<CodeRow>& rows, Progress& progress, BankLoadRe
   TableOpen kbkOpen(kbk);
   Transaction tx({&kbk.file()}, kLockWait);
   if (!tx.started()) {
-    notice(" Нет доступа к данным для выполнения операции !");
+    Tell(" Нет доступа к данным для выполнения операции !");
     return false;
   }
   auto find = [&](std::string_view id) -> const CodeRow* {
@@ -249,21 +246,21 @@ BankLoadResult LoadBankDirectoriesXml(const fs::path& archive, const BankLoadPro
     if (progress && total) progress(long(done * 1000 / total), 1000);
   });
   if (!x.loadFromFile(xmlFile)) {
-    notice("Невозможно загрузить XML документ !");
+    Tell("Невозможно загрузить XML документ !");
     result.outcome = BankLoadOutcome::BadXml;
     return result;
   }
 
   x.goToTop();
   if (!x.findNextNode({"ToTallix", "Title"})) {
-    notice("Невозможно загрузить заголовок XML файла !");
+    Tell("Невозможно загрузить заголовок XML файла !");
     result.outcome = BankLoadOutcome::NoTitle;
     return result;
   }
   std::vector<xml::XmlLoader::Row> rows;
   x.loadQueue({"CreateDate", "PacketGUID"}, rows);
   if (rows.size() != 1) {
-    notice("Невозможно определить заголовок XML файла !");
+    Tell("Невозможно определить заголовок XML файла !");
     result.outcome = BankLoadOutcome::BadTitle;
     return result;
   }
@@ -271,7 +268,7 @@ BankLoadResult LoadBankDirectoriesXml(const fs::path& archive, const BankLoadPro
   if (stripBlanks(packetGuid).empty()) {
     packetGuid = guid;
   } else if (clipBlanks(packetGuid) != guid) {
-    notice("Нарушена контрольная сумма XML документа !");
+    Tell("Нарушена контрольная сумма XML документа !");
     result.outcome = BankLoadOutcome::WrongPacket;
     return result;
   }

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/tell.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/ini_file.h"
 #include "platform/runtime/picture.h"
@@ -21,10 +22,6 @@ constexpr const char* kDescriptorPath = "DownLoad/bank.ini";
 constexpr long kBlock = 1024;
 constexpr long kSizeSlack = 15;                 // blocks either way
 constexpr uint64_t kDescriptorBound = 64 * 1024;  // a descriptor is a few lines
-
-void notice(std::string_view text) {
-  ui::message(text, "Сообщение", ui::MessageIcon::Exclamation);
-}
 
 long blocks(uint64_t bytes) { return long((bytes + kBlock - 1) / kBlock); }
 
@@ -53,7 +50,7 @@ bool cancelled(const BankTransfer& t) { return t.cancelled && t.cancelled(); }
 
 std::string noAccess(int server) { return "нет доступа к серверу " + BankServerHost(server); }
 
-void failed(std::string_view what) { notice(BankUpdateFailedText(what)); }
+void failed(std::string_view what) { Tell(BankUpdateFailedText(what)); }
 
 }  // namespace
 

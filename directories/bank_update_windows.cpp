@@ -7,6 +7,7 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/temp_subfolder.h"
 #include "core/work_files.h"
 #include "directories/bank_directory_load.h"
@@ -20,10 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kHelp = "work.chm";
-
-void notice(std::string_view text) {
-  ui::message(text, "Сообщение", ui::MessageIcon::Exclamation);
-}
 
 void tellSuccess(Long before, Long after) {
   ui::message(BankUpdateSuccessText(before, after), "Сообщение", ui::MessageIcon::Information);
@@ -39,7 +36,7 @@ std::string dialogStart() {
 
 bool madeFolder(const TempSubfolder& folder) {
   if (folder.ok()) return true;
-  notice(" Не удалось создать временную папку в " + TempFolder() + " !");
+  Tell(" Не удалось создать временную папку в " + TempFolder() + " !");
   return false;
 }
 
@@ -97,12 +94,12 @@ void ImportBIK_File(Byte& reloadFlag, Date& directoryDate) {
     failed = CopyBankArchive(name, copy);
   }
   if (failed) {
-    notice(*failed);
+    Tell(*failed);
     return;
   }
   std::error_code ec;
   if (!fs::exists(copy, ec)) {
-    notice("Не удалось найти ZIP архив с информацией !");
+    Tell("Не удалось найти ZIP архив с информацией !");
     return;
   }
 
@@ -138,7 +135,7 @@ void ImportBIK_File(Byte& reloadFlag, Date& directoryDate) {
           anyPacket, directoryDate, after, reloadFlag);
     }
     std::string why = BankLoadFailureText(result.outcome, name.filename().string());
-    if (!why.empty()) notice(why);
+    if (!why.empty()) Tell(why);
     if (reloadFlag != was) tellSuccess(before, after);
     w.close();
   });
@@ -222,7 +219,7 @@ void ImportBIK_Internet(const BankDescriptor& descriptor, const fs::path& archiv
     }
     std::string why = BankLoadFailureText(result.outcome, archiveName(descriptor.link));
     if (why.ends_with(" !")) why.resize(why.size() - 2);
-    if (!why.empty()) notice(BankUpdateFailedText(why));
+    if (!why.empty()) Tell(BankUpdateFailedText(why));
     w.close();
   });
   w.run();

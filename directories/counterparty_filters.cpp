@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/packed_parameter.h"
 #include "core/tables.h"
 #include "platform/runtime/codepage.h"
 
@@ -72,15 +73,6 @@ bool FilterClient(std::string_view par1, std::string_view par2) {
   return FilterClient(Clients().rec, int(ReportParameterValue(par1)), Long(ReportParameterValue(par2)));
 }
 
-std::string ReportParameter(long value) {
-  std::string text = std::to_string(value);
-  if (text.size() < 10) text.resize(10, ' ');
-  return text;
-}
+std::string ReportParameter(long value) { return PackedNumber(value); }
 
-long ReportParameterValue(std::string_view text) {
-  std::string digits;
-  for (char c : text)
-    if ((c >= '0' && c <= '9') || (c == '-' && digits.empty())) digits += c;
-  return std::strtol(digits.c_str(), nullptr, 10);
-}
+long ReportParameterValue(std::string_view text) { return PackedNumberValue(text); }

@@ -4,8 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "directories/persons.h"
 #include "platform/runtime/codepage.h"
 #include "platform/ui/events.h"
@@ -21,8 +23,6 @@ bool ask(const char* text) {
                      ui::button::No) == ui::button::Yes;
 }
 
-void notice(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
-
 // The registration reason code a taxpayer registered by default has: the
 // first four characters of the taxpayer number, blanks included, and
 // "01001".
@@ -34,22 +34,20 @@ std::string defaultKpp(const ClientsRecord& c) {
 // counterparty's BIK, after the user agreed; every other way ends in a
 // notice and leaves the record as it was.
 void fillBank(ClientsRecord& c) {
-  if (c.BIK1.isBlank()) return notice(" У контрагента не указан БИК !");
+  if (c.BIK1.isBlank()) return Tell(" У контрагента не указан БИК !");
   auto& banks = BIKCode();
   if (banks.useFile() != Status::Ok || banks.file().records() == 0)
-    return notice(" Необходимо загрузить информацию об БИК| (адрес сервера указан на заставке \"О Программе ...\")");
+    return Tell(" Необходимо загрузить информацию об БИК| (адрес сервера указан на заставке \"О Программе ...\")");
   if (!ask("Считать информацию о банке по БИК ?")) return;
   banks.clear();
   banks.rec.NEWNUM = std::string(utf8Left(c.BIK1.str(), 9));
   if (banks.tryFetch(BIK::BY_BIK) != Status::Ok)
-    return notice(" Нет информации по указаному в карточке БИК| (Скорее всего БИК набран неверно !)");
+    return Tell(" Нет информации по указаному в карточке БИК| (Скорее всего БИК набран неверно !)");
   // A revoked licence is told, and the requisites are still filled in.
-  if (banks.rec.PZN == 100) notice(" Внимание ! || У банка отозвана лицензия !");
+  if (banks.rec.PZN == 100) Tell(" Внимание ! || У банка отозвана лицензия !");
   c.COUNT2 = banks.rec.KSNP.str();
   auto& towns = BIKTown();
-  towns.clear();
-  towns.rec.NUMBER = banks.rec.TOWN;
-  if (towns.tryFetch(BTO::BYNUMBER) == Status::Ok)
+  if (FetchByNumber(towns, banks.rec.TOWN) == Status::Ok)
     c.BANK = banks.rec.NAMEP.str() + ", г. " + towns.rec.NAME.str();
   else
     c.BANK = banks.rec.NAMEP.str();
@@ -184,7 +182,7 @@ void Form_Client() {
   form.onAccepted(home, ownEnterpriseFlags);
 
   form.onAccepted(kppButton, [&] {
-    if (c.INN.isBlank()) return notice(" У контрагента не указан ИНН !");
+    if (c.INN.isBlank()) return Tell(" У контрагента не указан ИНН !");
     if (!ask(" Выполнить расчет КПП на основании ИНН ? || Внимание !| Расчет КПП производится на "
              "основании данных о регистрации| контрагента по умолчанию и его обязательно необходимо "
              "проверить !|"))

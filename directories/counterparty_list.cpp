@@ -153,7 +153,10 @@ void Browse_Client(const ThreadParams& params) {
   };
   const auto tab = [&] { return long(list.sheet()->selected() < 1 ? 1 : list.sheet()->selected()); };
   w.onAccepted(card, [&] { start(Report_Client, std::to_string(c.NOMER)); });
-  w.onAccepted(act, [&] { start(ReportAktClient2, std::to_string(c.NOMER)); });
+  w.onAccepted(act, [&] {
+    const ThreadParams p = ReconciliationActRequest{.counterparty = c.NOMER, .start = {}, .end = {}, .kind = 0}.packed();
+    start(ReportAktClient2, p.p1, p.p2);
+  });
   w.onAccepted(registry, [&] { start(Report_AllClient, ReportParameter(tab()), ReportParameter(group)); });
   w.onAccepted(check, [&] { start(Report_ClientTest, ReportParameter(tab()), ReportParameter(group)); });
 

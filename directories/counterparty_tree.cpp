@@ -4,6 +4,7 @@
 #include "core/requisites_line.h"
 #include "core/tables.h"
 #include "directories/counterparty_form.h"
+#include "platform/ui/colours.h"
 #include "platform/ui/group_tree.h"
 #include "platform/ui/procedure.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr uint32_t kOpenKindColor = 0x000080;    // dark red
 constexpr uint32_t kClosedKindColor = 0x800080;  // purple
-constexpr uint32_t kBlackListColor = 0x808080;   // grey
+constexpr uint32_t kBlackListColor = ui::kGrey;
 
 // A counterparty inserted into the kind in the buffer, changed or deleted
 // through its card; the root and the kinds are not edited here.

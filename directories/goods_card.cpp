@@ -14,7 +14,9 @@
 #include "documents/rules/quantity_text.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
+#include "platform/runtime/picture_text.h"
 #include "platform/ui/browse_list.h"
+#include "platform/ui/colours.h"
 #include "platform/ui/column_auto_sizer.h"
 #include "platform/ui/events.h"
 #include "platform/ui/header_sorter.h"
@@ -24,12 +26,7 @@
 
 namespace {
 
-constexpr uint32_t kGrey = 0x808080;
 constexpr int kPercentPlaces = 6;
-
-std::string shown(const char* picture, const Decimal& v) {
-  return std::string(stripBlanks(Picture(picture).format(v)));
-}
 
 // a × b / 100 to `places`.
 Decimal percentOf(const Decimal& a, const Decimal& b, int places) {
@@ -223,9 +220,9 @@ void Form_Tovar() {
       form, vid, &vid.relations(),
       {{.title = "Вид цены", .field = VPR::NAME, .picture = "s40", .width = 90},
        {.title = "Цена в УЕ", .picture = "s20", .width = 56, .align = ui::Align::Right,
-        .text = [&] { return shown("n-20.4", kindPrice().kindUe); }},
+        .text = [&] { return pictured("n-20.4", kindPrice().kindUe); }},
        {.title = "Цена в руб.", .picture = "s30", .width = 56, .align = ui::Align::Right,
-        .text = [&] { return shown(PricePicture(s.SETPRICE), kindPrice().kind); }},
+        .text = [&] { return pictured(PricePicture(s.SETPRICE), kindPrice().kind); }},
        {.title = "Наценка", .picture = "s20", .width = 44, .align = ui::Align::Right,
         .text =
             [&] {
@@ -233,13 +230,13 @@ void Form_Tovar() {
               // gives no price.
               const KindPrice p = kindPrice();
               if (p.price.isZero() || p.kind.isZero()) return std::string();
-              return shown("n-12.2~ %~b", (share(p.kind, p.price) - 100).rounded(2));
+              return pictured("n-12.2~ %~b", (share(p.kind, p.price) - 100).rounded(2));
             }},
        {.title = "Формула расчета", .field = VPR::FORMULA, .picture = "s120", .width = 160}},
       {{.key = VPR::BY_WORK, .fixed = 1, .range = [&] { vid.rec.CLOSE = 0; }}}, {.name = "?LIST:7", .height = 60},
       &pricing);
   kinds.onRow([&](ui::Row& row) {
-    if (t.VALUTA == 2) row.cells[1].color = kGrey;
+    if (t.VALUTA == 2) row.cells[1].color = ui::kGrey;
   });
   kinds.watch(&refresh);
   kinds.headerSort();

@@ -1,6 +1,7 @@
 #include "directories/goods_row_colours.h"
 
 #include "core/tables.h"
+#include "platform/ui/colours.h"
 #include "platform/ui/spec.h"
 
 namespace {
@@ -8,7 +9,7 @@ namespace {
 constexpr uint32_t kServiceColor = 0x800080;   // purple
 constexpr uint32_t kNegativeColor = 0x0000FF;  // red
 constexpr uint32_t kZeroColor = 0x008000;      // green
-constexpr uint32_t kRoublesColor = 0x808080;   // grey: a price held in roubles
+constexpr uint32_t kRoublesColor = ui::kGrey;   // a price held in roubles
 constexpr uint32_t kSelectedColor = 0x00FFFF;  // yellow on the selection
 constexpr const char* kMarkedIcon = "emblem-default";
 

@@ -12,6 +12,7 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/toggle_flag.h"
 #include "core/work_date.h"
 #include "core/work_files.h"
@@ -47,8 +48,6 @@ CbrServer& server() {
   static CbrServer s{"http://www.cbr.ru", {}};
   return s;
 }
-
-void notice(std::string_view text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
 bool sameLetters(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -120,7 +119,7 @@ bool storeRate(Date date, const Decimal& rate, const Decimal& percent, bool make
   const Time now = Time::now();
   Transaction tx({&cuue.file()}, kStoreWait);
   if (!tx.started()) {
-    notice(" Нет доступа к данным для выполнения операции !");
+    Tell(" Нет доступа к данным для выполнения операции !");
     return false;
   }
   cuue.clear();
@@ -297,7 +296,7 @@ void Ask_Curs(Byte& refresh) {
   w.onAccepted(no, [&] { w.close(); });
   w.onAccepted(yes, [&] {
     if (load && percent.abs() >= kPercentBound) {
-      notice(" Процент конвертации должен быть меньше 1000 !");
+      Tell(" Процент конвертации должен быть меньше 1000 !");
       percentEntry.focus();
       return;
     }
@@ -318,7 +317,7 @@ void Ask_Curs(Byte& refresh) {
     }
     if (!r.ok()) {
       fs::remove(file, ec);
-      if (r.status != net::DownloadStatus::Cancelled) notice(downloadFailure(r));
+      if (r.status != net::DownloadStatus::Cancelled) Tell(downloadFailure(r));
       return;
     }
 
@@ -331,7 +330,7 @@ void Ask_Curs(Byte& refresh) {
       } else {
         done = false;
         if (!pageDate.isNull())
-          notice(" На странице ЦБ РФ нет курса валюты «" + CbrCurrencyName(int(valuta)) + "» на " +
+          Tell(" На странице ЦБ РФ нет курса валюты «" + CbrCurrencyName(int(valuta)) + "» на " +
                  std::string(stripBlanks(Picture("d6.").format(pageDate))) + " !");
       }
     }

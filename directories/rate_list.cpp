@@ -10,6 +10,7 @@
 #include "core/work_date.h"
 #include "directories/rate_download.h"
 #include "platform/runtime/picture.h"
+#include "platform/runtime/picture_text.h"
 #include "platform/store/transaction.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/column_auto_sizer.h"
@@ -64,10 +65,6 @@ bool makeCurrent(Table<CuueRecord>& cuue) {
   return done;
 }
 
-std::string shown(const char* picture, const Decimal& value) {
-  return std::string(stripBlanks(Picture(picture).format(value)));
-}
-
 }  // namespace
 
 void Browse_Curs() {
@@ -118,7 +115,7 @@ void Browse_Curs() {
        {.title = "Процент", .field = CUU::PROC_UE, .picture = "n-_9.2~ %~b", .width = 50,
         .align = ui::Align::Right, .edit = {.on = true, .picture = "n-_7.2"}},
        {.title = "Итого", .picture = "n22.2~ руб.~b", .width = 70, .align = ui::Align::Right,
-        .text = [&] { return shown("n22.2~ руб.~b", corrected()); }}},
+        .text = [&] { return pictured("n22.2~ руб.~b", corrected()); }}},
       {{.tab = "&1. За период", .key = CUU::BY_DATE,
         .filter = [&] { return c.DATEX >= from && c.DATEX <= to; }},
        {.tab = "&2. Текущий", .key = CUU::BY_CURRENT, .fixed = 1, .range = [&c] { c.CURRENTX = 1; }},

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
+#include "core/packed_parameter.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
 #include "core/work_date.h"
@@ -164,18 +166,14 @@ ReconciliationAct::ReconciliationAct(Long client, Date start, Date end, Date rep
       source_(*view_, [] { return WorkFile().file().records(); }) {
   title_ = "Акт сверки расчетов за период c " + dateText(start) + " г. по " + dateText(end) + " г.";
   auto& clients = Clients();
-  clients.clear();
-  clients.rec.NOMER = client;
-  if (clients.tryFetch(CLI::BY_NUMBER) == Status::Ok) {
+  if (FetchByNumber(clients, client) == Status::Ok) {
     clientLine_ = ClientRequisitesLine(2);
     address_ = clients.rec.ADRESS.str();
   } else {
     clients.clear();
   }
   auto& own = Clients2();
-  own.clear();
-  own.rec.NOMER = SetUp().rec.PAY;
-  if (own.tryFetch(CL2::BY_NUMBER) == Status::Ok) enterpriseLine_ = Client2RequisitesLine(2);
+  if (FetchByNumber(own, SetUp().rec.PAY) == Status::Ok) enterpriseLine_ = Client2RequisitesLine(2);
   view_->orderBy({{WOR::DATE}, {WOR::TYPE}, {WOR::COUNT}});
 
   constexpr Mil width = 7218;
@@ -257,12 +255,25 @@ bool ReconciliationAct::record(ReportEngine& engine) {
   return true;
 }
 
+ThreadParams ReconciliationActRequest::packed() const {
+  const bool period = !start.isNull() || !end.isNull();
+  return {std::to_string(counterparty), period ? PackedWriter().number(start.number()).number(end.number()).str() : "",
+          std::to_string(kind)};
+}
+
+ReconciliationActRequest ReconciliationActRequest::unpacked(const ThreadParams& params) {
+  ReconciliationActRequest r;
+  r.counterparty = Long(PackedNumberValue(params.p1));
+  PackedReader period(params.p2);
+  r.start = Date(Long(period.number()));
+  r.end = Date(Long(period.number()));
+  r.kind = Long(PackedNumberValue(params.p3));
+  return r;
+}
+
 void ReportAktClient2(const ThreadParams& params) {
-  Date start, end;
-  if (!params.p2.empty()) {
-    start = Date(Long(ReportParameterValue(params.p2.substr(0, 10))));
-    end = Date(Long(params.p2.size() > 10 ? ReportParameterValue(params.p2.substr(10, 10)) : 0));
-  }
+  const ReconciliationActRequest asked = ReconciliationActRequest::unpacked(params);
+  Date start = asked.start, end = asked.end;
   const Date reportDate = GetWorkDate();
   ReportRun report({.title = "Акт сверки по операциям за период", .shortTitle = "Акт сверки по операциям",
                     .procedure = "ReportAktClient2", .askPeriod = true, .start = start, .end = end});
@@ -281,10 +292,10 @@ void ReportAktClient2(const ThreadParams& params) {
   TableOpen vidOpen(vid);
   LoadSetUp();
 
-  ReconciliationAct act(Long(ReportParameterValue(params.p1)), start, end, reportDate);
-  if (const long kind = ReportParameterValue(params.p3); kind != 0) {
+  ReconciliationAct act(asked.counterparty, start, end, reportDate);
+  if (asked.kind != 0) {
     act.oneKind = 1;
-    act.kind = Long(kind);
+    act.kind = asked.kind;
   }
   const auto kinds = ui::tableItems(vid, {.key = VID::BY_PRIORITET, .text = VID::NAME, .value = VID::NUMBER,
                                           .icon = [&] { return vid.rec.DATE_E.isNull() ? "" : "emblem-unreadable"; }});

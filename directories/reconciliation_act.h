@@ -12,6 +12,7 @@
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
 #include "platform/report/view_source.h"
+#include "platform/runtime/date.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/thread.h"
 #include "platform/store/view_reader.h"
@@ -60,7 +61,19 @@ class ReconciliationAct {
   int detail_ = 0, clientCaption_ = 0;
 };
 
-// The procedure, on a thread of its own: the counterparty's number, the
-// period as two day numbers of 10 characters each (or empty), the activity
-// kind (empty or 0: all).
+// What a window hands the act: the counterparty, the period to offer (none:
+// the settings' default) and the activity kind (0: all operations).
+struct ReconciliationActRequest {
+  Long counterparty = 0;
+  Date start, end;
+  Long kind = 0;
+
+  // As the procedure's parameters: the counterparty's number; the period as
+  // two day numbers of 10 characters each, empty without one; the kind.
+  ThreadParams packed() const;
+  static ReconciliationActRequest unpacked(const ThreadParams& params);
+};
+
+// The procedure, on a thread of its own, handed a packed
+// ReconciliationActRequest.
 void ReportAktClient2(const ThreadParams& params);

@@ -4,6 +4,7 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/toggle_flag.h"
 #include "core/work_date.h"
 #include "documents/rules/payment_order_rules.h"
@@ -91,7 +92,7 @@ void Ask_Plat(Byte& refresh) {
                               ui::button::No) == ui::button::Yes;
     Transaction tx({&plat.file(), &bank.file()}, kLockWait);
     if (!tx.started()) {
-      ui::message(" Нет доступа к данным для выполнения операции !", "Сообщение", ui::MessageIcon::Exclamation);
+      Tell(" Нет доступа к данным для выполнения операции !");
       return;
     }
     p.D_BANK = passed;

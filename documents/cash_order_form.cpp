@@ -4,14 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/work_date.h"
 #include "documents/activity_kind_items.h"
 #include "documents/payment_document_form.h"
 #include "documents/rules/payment_order_rules.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
+#include "platform/runtime/picture_text.h"
 #include "platform/ui/control_resizer.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/record_form.h"
@@ -22,30 +25,21 @@ namespace {
 
 constexpr const char* kHelp = "BrowseKass.htm";
 
-void notice(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
-
 bool ask(const char* text) {
   return ui::message(text, "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
                      ui::button::No) == ui::button::Yes;
 }
-
-std::string shown(const char* picture, const Decimal& v) {
-  return std::string(stripBlanks(Picture(picture).format(v)));
-}
-std::string shown(const char* picture, Date d) { return std::string(stripBlanks(Picture(picture).format(d))); }
 
 // The caption of the tab of an order that pays a stock document; none when
 // the order pays none or the document is gone.
 std::string paidDocumentCaption(Long number) {
   if (number == 0) return {};
   auto& shet = Shet();
-  shet.clear();
-  shet.rec.NUMBER = number;
-  if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) return {};
+  if (FetchByNumber(shet, number) != Status::Ok) return {};
   const ShetRecord& d = shet.rec;
   return std::string("По ") + (d.ACTIONX == 1 ? "расходной" : "приходной") + " накладной (акту) № " +
-         shown("N_5b", Decimal(d.NOMER_N)) + " от " + shown("D6.b", d.DATE_N) + " г. на сумму " +
-         shown("n_17.2~ руб.~b", Decimal(d.S1));
+         pictured("N_5b", Decimal(d.NOMER_N)) + " от " + pictured("D6.b", d.DATE_N) + " г. на сумму " +
+         pictured("n_17.2~ руб.~b", Decimal(d.S1));
 }
 
 }  // namespace
@@ -75,7 +69,7 @@ void Form_Kass() {
     k.CALCNDS = set.NDS.value().isZero() ? 0 : 1;
     k.SHET = 0;
   }
-  const std::string number = "  (№ " + shown("N_8b", Decimal(k.NOMER)) + " от " + shown("D6.b", k.DATEX) + " г.)";
+  const std::string number = "  (№ " + pictured("N_8b", Decimal(k.NOMER)) + " от " + pictured("D6.b", k.DATEX) + " г.)";
   form.setTitles({.insert = "Добавить кассовый ордер ?  (New)",
                   .change = "Изменить кассовый ордер ?" + number,
                   .view = "Просмотр кассового ордера"});
@@ -86,9 +80,7 @@ void Form_Kass() {
                            .locked = viewing,
                            .ownChosen = [&](Long number) {
                              auto& cards = Clients2();
-                             cards.clear();
-                             cards.rec.NOMER = number;
-                             if (cards.tryFetch(CL2::BY_NUMBER) != Status::Ok) return;
+                             if (FetchByNumber(cards, number) != Status::Ok) return;
                              k.PAY = number;
                              k.CHIF = cards.rec.L0;
                              k.L_GB = cards.rec.L1;
@@ -229,7 +221,7 @@ void Form_Kass() {
   // Amounts beyond their fields are refused, never cut.
   auto fits = [&](const Decimal& value, ui::Control& entry) {
     if (AmountFitsOrder(value)) return true;
-    notice(" Сумма документа не может превышать 99 999 999 999.99 руб. !");
+    Tell(" Сумма документа не может превышать 99 999 999 999.99 руб. !");
     entry.focus();
     return false;
   };

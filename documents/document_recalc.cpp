@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <deque>
 
+#include "core/fetch_by_number.h"
 #include "core/tables.h"
 #include "directories/price_calc.h"
 #include "documents/rules/line_arithmetic.h"
@@ -62,9 +63,7 @@ class Recalculation {
     if (!tx.started()) return told(RecalcOutcome::NoAccess, " Нет доступа к данным для выполнения операции !");
     // The document as stored now: another window may have posted or paid it
     // since the list read it.
-    shet.clear();
-    shet.rec.NUMBER = number;
-    if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) return failed();
+    if (FetchByNumber(shet, number) != Status::Ok) return failed();
     if (shet.rec.SPISANO != 0)
       return told(RecalcOutcome::Posted, " Перед изменением документа необходимо отменить проводку по складу !");
 
@@ -130,9 +129,7 @@ class Recalculation {
     // A line typed by hand, or without a goods item, keeps its price.
     if (line.TOVAR == 0 || line.CALC == 1) return false;
     auto& tovar = Tovar();
-    tovar.clear();
-    tovar.rec.NUMBER = line.TOVAR;
-    if (tovar.tryFetch(TOV::BY_NUMBER) != Status::Ok) return false;
+    if (FetchByNumber(tovar, line.TOVAR) != Status::Ok) return false;
     const KindPrice kind = CalcPriceVid(o_.formula, /*allInUe=*/false);
     if (!kind.error.empty()) return false;
     const Decimal price = kind.kind;

@@ -4,6 +4,7 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/toggle_flag.h"
 #include "directories/rates.h"
 #include "documents/document_recalc.h"
@@ -13,17 +14,11 @@
 #include "platform/ui/table_items.h"
 #include "platform/ui/window_controller.h"
 
-namespace {
-
-void tell(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
-
-}  // namespace
-
 void AskReCalcShet(Byte& reload, Decimal& percent, Byte& option) {
   ui::takeRequest();
   ShetRecord& d = Shet().rec;
   if (d.SPISANO != 0) {
-    tell(" Перед изменением документа необходимо отменить проводку по складу !");
+    Tell(" Перед изменением документа необходимо отменить проводку по складу !");
     return;
   }
   LoadSetUp();
@@ -161,12 +156,12 @@ void AskReCalcShet(Byte& reload, Decimal& percent, Byte& option) {
     }
     if (r.outcome == RecalcOutcome::Refused) {
       // Nothing was tried: the user corrects what was refused.
-      tell(r.notice);
+      Tell(r.notice);
       if (tab == 1) kindList.focus();
       else (Decimal(oldTotal).sign() <= 0 ? oldRateEntry : newRateEntry).focus();
       return;
     }
-    if (!r.notice.empty()) tell(r.notice);
+    if (!r.notice.empty()) Tell(r.notice);
     ToggleFlag(reload);
     option = Byte(tab);
     w.close();

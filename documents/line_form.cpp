@@ -3,8 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "directories/goods_directories.h"
 #include "directories/price_calc.h"
 #include "directories/rates.h"
@@ -13,6 +15,8 @@
 #include "documents/rules/line_arithmetic.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
+#include "platform/runtime/picture_text.h"
+#include "platform/ui/colours.h"
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
@@ -20,7 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kGrey = 0x808080;
 constexpr uint32_t kLightGrey = 0xc0c0c0;
 constexpr uint32_t kWhite = 0xffffff;
 constexpr int kMultiply = key::Keypad | key::Asterisk;
@@ -37,10 +40,6 @@ int quantityPlaces(Byte setKolvo) {
     case 3: return 2;
     default: return 3;
   }
-}
-
-std::string shown(const char* picture, const Decimal& v) {
-  return std::string(stripBlanks(Picture(picture).format(v)));
 }
 
 }  // namespace
@@ -95,7 +94,7 @@ void Form_Spisok(Long& priceKind) {
   const int pPlaces = set.SETPRICE == 1 ? 2 : set.SETPRICE == 2 ? 3 : 4;
   l.KOLVO = Decimal(l.KOLVO).rounded(qPlaces);
   form.setTitles({.insert = "Добавить позицию ?  (New)",
-                  .change = "Изменить позицию ?  (№ " + shown("N_5b", Decimal(d.NOMER)) + " от " +
+                  .change = "Изменить позицию ?  (№ " + pictured("N_5b", Decimal(d.NOMER)) + " от " +
                             std::string(stripBlanks(Picture("D6.b").format(d.DATEX))) + " г.)",
                   .view = "Просмотр позиции"});
 
@@ -170,7 +169,7 @@ void Form_Spisok(Long& priceKind) {
     const bool typed = l.CALC == 1 && !viewing;
     for (ui::Control* c : derived) {
       c->setReadOnly(!typed);
-      c->setColor(typed ? ui::kNoColor : kGrey);
+      c->setColor(typed ? ui::kNoColor : ui::kGrey);
     }
   };
 
@@ -190,7 +189,7 @@ void Form_Spisok(Long& priceKind) {
       return true;
     }
     l = lastGood;
-    ui::message(OverflowText(*o), "Сообщение", ui::MessageIcon::Exclamation);
+    Tell(OverflowText(*o));
     return false;
   };
   if (!viewing) recompute();
@@ -216,9 +215,7 @@ void Form_Spisok(Long& priceKind) {
     ui::callProcedure([&] { chosen = choose(priceKind); }, ui::request::Select);
     LastResponse = ui::response::Cancelled;
     if (chosen == 0) return;
-    goods.clear();
-    goods.rec.NUMBER = chosen;
-    if (goods.tryFetch(TOV::BY_NUMBER) != Status::Ok) return;
+    if (FetchByNumber(goods, chosen) != Status::Ok) return;
     const TovarRecord& t = goods.rec;
     units.clear();
     units.rec.NUMBER = t.ED;

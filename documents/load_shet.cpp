@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/program_state.h"
+#include "core/tell.h"
 #include "core/toggle_flag.h"
 #include "core/work_files.h"
 #include "documents/file_error_text.h"
@@ -26,8 +27,6 @@ std::string startFolder(const std::string& folder) {
   return home ? home : "/";
 }
 
-void tell(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
-
 }  // namespace
 
 void OpenShetFile(Byte& reload, Byte direction, std::string& folder) {
@@ -46,7 +45,7 @@ void OpenShetFile(Byte& reload, Byte direction, std::string& folder) {
   if (!fs::copy_file(*chosen, copy, fs::copy_options::overwrite_existing, ec)) {
     const int why = ec.value();
     fs::remove(copy, ec);
-    tell("Ошибка при копировании файла|" + FileErrorText(why));
+    Tell("Ошибка при копировании файла|" + FileErrorText(why));
     return;
   }
   LoadShet(*chosen, copy, direction, reload);
@@ -151,7 +150,7 @@ void LoadShet(const std::string& fileName, const std::string& copyName, Byte dir
   w.onAccepted(yes, [&] {
     w.close();
     if (!ShetPasswordAccepted(header, password.str())) {
-      tell(" Неправильно указан пароль !");
+      Tell(" Неправильно указан пароль !");
       return;
     }
     ui::WaitCursor busy;
@@ -165,8 +164,8 @@ void LoadShet(const std::string& fileName, const std::string& copyName, Byte dir
       thermometer.setPercent(percent);
       w.flush();
     });
-    if (outcome == ShetLoadOutcome::NoAccess) tell(" Нет доступа к данным для выполнения операции !");
-    else if (outcome == ShetLoadOutcome::Failed) tell(" Не удалось выполнить операцию !");
+    if (outcome == ShetLoadOutcome::NoAccess) Tell(" Нет доступа к данным для выполнения операции !");
+    else if (outcome == ShetLoadOutcome::Failed) Tell(" Не удалось выполнить операцию !");
     loaded = outcome == ShetLoadOutcome::Loaded;
     ToggleFlag(reload);
   });

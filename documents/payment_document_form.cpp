@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "core/fetch_by_number.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "directories/counterparty_list.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/procedure.h"
@@ -22,25 +24,21 @@ bool pickClient(const std::string& mode, const std::string& text) {
 
 void ShowPostedOnly(ui::RecordForm& form, bool posted, const char* refusal) {
   if (!posted || form.viewing()) return;
-  if (form.deleting()) ui::message(refusal, "Сообщение", ui::MessageIcon::Exclamation);
+  if (form.deleting()) Tell(refusal);
   form.setRequest(ui::request::View);
 }
 
 void DocumentParties::fetch() const {
   auto& own = Clients2();
-  own.clear();
-  own.rec.NOMER = own_;
-  if (own_ == 0 || own.tryFetch(CL2::BY_NUMBER) != Status::Ok) own.clear();
+  if (own_ == 0 || FetchByNumber(own, own_) != Status::Ok) own.clear();
   auto& other = Clients();
-  other.clear();
-  other.rec.NOMER = partner_;
-  if (partner_ == 0 || other.tryFetch(CLI::BY_NUMBER) != Status::Ok) other.clear();
+  if (partner_ == 0 || FetchByNumber(other, partner_) != Status::Ok) other.clear();
 }
 
 void DocumentParties::refuseBlacklisted() {
   fetch();
   if (partner_ == 0 || Clients().rec.BLACKLIS == 0) return;
-  ui::message(o_.blacklisted, "Сообщение", ui::MessageIcon::Exclamation);
+  Tell(o_.blacklisted);
   partner_ = 0;
   fetch();
 }
@@ -90,9 +88,7 @@ void DocumentParties::typed(bool ownParty, ui::Control& entry) {
   Long& field = ownParty ? own_ : partner_;
   if (field != 0) {
     auto& clients = Clients();
-    clients.clear();
-    clients.rec.NOMER = field;
-    if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok && !(ownParty ? chooseOwn() : choosePartner()))
+    if (FetchByNumber(clients, field) != Status::Ok && !(ownParty ? chooseOwn() : choosePartner()))
       entry.focus();
   }
   if (!ownParty) refuseBlacklisted();

@@ -6,6 +6,7 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/work_date.h"
 #include "directories/budget_codes.h"
 #include "documents/activity_kind_items.h"
@@ -25,8 +26,6 @@
 namespace {
 
 constexpr const char* kIcon = "document-send";
-
-void notice(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
 bool ask(const std::string& text) {
   return ui::message(text, "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
@@ -276,7 +275,7 @@ void Form_Plat(Byte kind) {
   });
   auto amountFits = [&] {
     if (AmountFitsOrder(p.S1.value())) return true;
-    notice(" Сумма документа не может превышать 99 999 999 999.99 руб. !");
+    Tell(" Сумма документа не может превышать 99 999 999 999.99 руб. !");
     amountEntry.focus();
     return false;
   };
@@ -292,12 +291,12 @@ void Form_Plat(Byte kind) {
     purposeBox.focus();
   });
   form.onAccepted(plusVat, [&] {
-    if (p.S1.isZero()) return notice(" Для расчета НДС необходимо указать сумму документа !");
+    if (p.S1.isZero()) return Tell(" Для расчета НДС необходимо указать сумму документа !");
     const std::string sentence = VatSentence(p.S1.value(), rate.value(), set.FORMATS);
     if (!ask(" Добавить в назначение платежа строку:| " + sentence)) return;
     std::optional<std::string> joined = AppendToPurpose(p.NP.str(), sentence);
     if (!joined)
-      return notice(" Строка не помещается в назначение платежа (не более 250 знаков) !| Назначение платежа "
+      return Tell(" Строка не помещается в назначение платежа (не более 250 знаков) !| Назначение платежа "
                     "оставлено как было.");
     p.NP = *joined;
     length = purposeLength();

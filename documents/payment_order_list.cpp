@@ -8,6 +8,7 @@
 #include "core/calendar_words.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/work_date.h"
 #include "documents/activity_kind_items.h"
 #include "documents/bank_passage_mark.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int kMarkColumn = 0, kDayColumn = 2, kSumColumn = 5;
 
-void notice(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
 }  // namespace
 
@@ -165,7 +165,7 @@ void Browse_Plat(const ThreadParams& params) {
   const LaterProcedures& later = Later();
   list.afterReload([&] {
     for (ui::Control* b : {&view, &viewClient, &mark, &label, &copy}) b->enable(!list.empty());
-    print.enable(!list.empty() && later.reports.count("Report_Plat") != 0);
+    print.enable(!list.empty() && later.reports.count(PrintedForm::Plat) != 0);
   });
 
   // ---- the period ----
@@ -196,7 +196,7 @@ void Browse_Plat(const ThreadParams& params) {
         if (sum) sum = bankBalance() - *sum;
       }
     }
-    if (!sum) notice(" Не удалось подсчитать сумму документов !");
+    if (!sum) Tell(" Не удалось подсчитать сумму документов !");
     else total = *sum;
     totals = 0;
     list.reload();
@@ -210,7 +210,7 @@ void Browse_Plat(const ThreadParams& params) {
   });
   commands.postingKey(mark);
   w.onAccepted(print, [&] {
-    auto report = later.reports.find("Report_Plat");
+    auto report = later.reports.find(PrintedForm::Plat);
     if (!commands.selected() || report == later.reports.end()) return;
     startThread(report->second, kProcedureStack, std::to_string(p.NUMBER), "");
     commands.refreshed();

@@ -5,6 +5,7 @@
 
 #include "core/program_state.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "documents/file_error_text.h"
 #include "documents/mail_account.h"
 #include "documents/rules/exchange_files.h"
@@ -134,12 +135,10 @@ void SaveShet(const std::string& fileName) {
       // A value that the receiving copy would refuse stops the writing: a
       // file without that record would lose it unsaid.
       if (!refused.empty()) {
-        ui::message(" Файл " + std::string(clipBlanks(fileName)) + " не записан: значение в записи| " + refused +
-                        "| не может быть загружено из файла !",
-                    "Сообщение", ui::MessageIcon::Exclamation);
+        Tell(" Файл " + std::string(clipBlanks(fileName)) + " не записан: значение в записи| " + refused +
+             "| не может быть загружено из файла !");
       } else {
-        ui::message(" Проблемы с записью в файл: " + std::string(clipBlanks(fileName)), "Сообщение",
-                    ui::MessageIcon::Exclamation);
+        Tell(" Проблемы с записью в файл: " + std::string(clipBlanks(fileName)));
       }
       return;
     }

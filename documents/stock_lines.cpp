@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/fetch_by_number.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/toggle_flag.h"
 #include "documents/goods_picking.h"
 #include "core/later_procedures.h"
@@ -33,8 +35,6 @@ constexpr const char* kFailed = " Не удалось выполнить опе�
 constexpr uint32_t kUnboundText = 0x0000ff;      // red
 constexpr uint32_t kUnboundSelected = 0x00ffff;  // yellow on the selection
 constexpr int kNameColumn = 1;
-
-void notice(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
 bool ask(const char* text) {
   return ui::message(text, "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
@@ -84,12 +84,12 @@ void writeAllLines(Long number, const std::function<bool()>& change) {
   {
     Transaction tx({&spisok.file()}, 5s);
     if (!tx.started()) {
-      notice(kNoAccess);
+      Tell(kNoAccess);
     } else {
       bool ok = true;
       if (!forEachLine(number, [&] { return ok = change(); }) || !ok || tx.commit() != Status::Ok) {
         tx.rollback();
-        notice(kFailed);
+        Tell(kFailed);
       }
     }
   }
@@ -297,13 +297,11 @@ DocumentLines::DocumentLines(ui::RecordForm& form, ui::Container& tab, Long& pri
   });
   form.onAccepted(*s.viewGoods, [&s] {
     if (s.spisok.rec.TOVAR == 0) {
-      notice(" Указанная позиция документа не связана с карточкой товара !");
+      Tell(" Указанная позиция документа не связана с карточкой товара !");
     } else {
       auto& goods = Tovar();
-      goods.clear();
-      goods.rec.NUMBER = s.spisok.rec.TOVAR;
-      if (goods.tryFetch(TOV::BY_NUMBER) != Status::Ok)
-        notice(" Невозможно считать карточку товара !");
+      if (FetchByNumber(goods, s.spisok.rec.TOVAR) != Status::Ok)
+        Tell(" Невозможно считать карточку товара !");
       else
         ui::callProcedure(Later().Form_Tovar, ui::request::View);
     }
@@ -389,7 +387,7 @@ void ReNumSpisokTrans(Byte kind, Byte& reload) {
   auto& spisok = Spisok();
   const SpisokRecord kept = spisok.rec;
   Transaction tx({&spisok.file()}, 1s);
-  if (!tx.started()) return notice(kNoAccess);
+  if (!tx.started()) return Tell(kNoAccess);
   Byte error = 0;
   ReNumSpisok(kind, reload, error);
   if (error != 0 || tx.commit() != Status::Ok) tx.rollback();
@@ -418,9 +416,9 @@ void MoveDocumentLine(Byte direction, Byte& reload) {
     return true;
   });
   spisok.rec = kept;
-  if (refusal) return notice(refusal);
+  if (refusal) return Tell(refusal);
   if (numbers.size() < 2)
-    return notice(" Операция перемещения строк выполняется| только для 2 и более строк содержания !");
+    return Tell(" Операция перемещения строк выполняется| только для 2 и более строк содержания !");
   auto at = std::find(numbers.begin(), numbers.end(), moved);
   Long target = 0;
   if (at != numbers.end()) {
@@ -430,7 +428,7 @@ void MoveDocumentLine(Byte direction, Byte& reload) {
   if (target != 0) {
     Transaction tx({&spisok.file()}, 1s);
     if (!tx.started()) {
-      notice(kNoAccess);
+      Tell(kNoAccess);
     } else {
       auto renumber = [&](Long from, Long to) {
         spisok.clear();
@@ -454,12 +452,10 @@ bool RecountStoredTotals(Long number) {
   const SpisokRecord kept = spisok.rec;
   Transaction tx({&stored.file(), &spisok.file()}, 5s);
   if (!tx.started()) {
-    notice(kNoAccess);
+    Tell(kNoAccess);
     return false;
   }
-  stored.clear();
-  stored.rec.NUMBER = number;
-  bool ok = stored.tryFetch(SH2::BY_NUMBER) == Status::Ok;
+  bool ok = FetchByNumber(stored, number) == Status::Ok;
   if (ok) {
     SumNDS(stored.rec, {}, 1);
     ok = forEachLine(number, [&] {
@@ -471,7 +467,7 @@ bool RecountStoredTotals(Long number) {
   ok = ok && !TotalsOverflow(stored.rec) && stored.tryUpdate() == Status::Ok && tx.commit() == Status::Ok;
   if (!ok) {
     tx.rollback();
-    notice(kFailed);
+    Tell(kFailed);
   }
   return ok;
 }
@@ -481,7 +477,7 @@ bool RemoveDocumentWithLines(Long number) {
   auto& spisok = Spisok();
   Transaction tx({&shet.file(), &spisok.file()}, 5s);
   if (!tx.started()) {
-    notice(kNoAccess);
+    Tell(kNoAccess);
     return false;
   }
   bool ok = forEachLine(number, [&] { return spisok.file().erase() == Status::Ok; });
@@ -489,14 +485,12 @@ bool RemoveDocumentWithLines(Long number) {
     ok = shet.cancelAutoInc() == Status::Ok;
   } else if (ok) {
     auto& stored = Shet2();
-    stored.clear();
-    stored.rec.NUMBER = number;
-    if (stored.tryFetch(SH2::BY_NUMBER) == Status::Ok) ok = stored.file().erase() == Status::Ok;
+    if (FetchByNumber(stored, number) == Status::Ok) ok = stored.file().erase() == Status::Ok;
   }
   ok = ok && tx.commit() == Status::Ok;
   if (!ok) {
     tx.rollback();
-    notice(kFailed);
+    Tell(kFailed);
   }
   return ok;
 }

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/program_state.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/toggle_flag.h"
 #include "core/work_files.h"
 #include "core/later_procedures.h"
@@ -20,8 +22,6 @@
 namespace {
 
 constexpr const char* kHelp = "BrowseSclad.htm";
-
-void tell(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
 // The document line the posting windows head with.
 void documentLine(ui::Container& where) {
@@ -68,11 +68,11 @@ void CheckMove(Byte& reload) {
   const ShetRecord& d = Shet().rec;
   const bool posted = d.SPISANO != 0;
   if (!posted && (!d.DATE_N || d.POTREB == 0 || d.PAY == 0)) {
-    tell(" Документ еще не сформирован !| Отсутствует дата накладной, предприятие или контрагент");
+    Tell(" Документ еще не сформирован !| Отсутствует дата накладной, предприятие или контрагент");
     return;
   }
   if (!posted && d.CALCREC == 0) {
-    tell(" Нет выписанных позиций для проводки по складу !");
+    Tell(" Нет выписанных позиций для проводки по складу !");
     return;
   }
   Ask_Move(reload);
@@ -139,8 +139,8 @@ void Ask_Move(Byte& reload) {
            }},
           &shortage);
       if (outcome == PostingOutcome::Short) showShortage(shortage);
-      else if (outcome == PostingOutcome::NoAccess) tell(" Нет доступа к данным для выполнения операции !");
-      else if (outcome == PostingOutcome::Failed) tell(" Не удалось изменить проводку документа склада !");
+      else if (outcome == PostingOutcome::NoAccess) Tell(" Нет доступа к данным для выполнения операции !");
+      else if (outcome == PostingOutcome::Failed) Tell(" Не удалось изменить проводку документа склада !");
     }
     ToggleFlag(reload);
     w.close();
@@ -170,9 +170,7 @@ void Browse_ETovar() {
       w, work, nullptr,
       {{.title = "Наименование товара", .field = TOV::NAME, .picture = "s80", .width = 120, .join = goods},
        {.title = "Ед", .width = 20, .text = [&] {
-          units.clear();
-          units.rec.NUMBER = t.ED;
-          return t.ED != 0 && units.tryFetch(EDI::BY_NUMBER) == Status::Ok ? units.rec.NAME.str() : std::string();
+          return t.ED != 0 && FetchByNumber(units, t.ED) == Status::Ok ? units.rec.NAME.str() : std::string();
         }},
        {.title = "Остаток", .width = 42, .align = ui::Align::Right, .text = quantity([&] { return t.KOLVO; })},
        {.title = "Резерв", .width = 42, .align = ui::Align::Right, .text = quantity([&] { return t.REZERV; })},
@@ -191,9 +189,7 @@ void Browse_ETovar() {
   w.helpButton(buttons, {.name = "?HELP"});
   w.onAccepted(view, [&] {
     if (list.empty() || !Later().Form_Tovar) return;
-    tovar.clear();
-    tovar.rec.NUMBER = row.NUMBER;
-    if (tovar.tryFetch(TOV::BY_NUMBER) != Status::Ok) return;
+    if (FetchByNumber(tovar, row.NUMBER) != Status::Ok) return;
     ui::callProcedure(Later().Form_Tovar, ui::request::View);
     list.reload();
   });

@@ -1,6 +1,7 @@
 #include "printing/goods_waybill.h"
 
 #include "core/amount_in_words.h"
+#include "core/fetch_by_number.h"
 #include "core/person_name.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
@@ -276,9 +277,7 @@ void Report_TNakl(const ThreadParams& params) {
               grid.fit();
               lineBrutto = 0;
               if (line.TOVAR == 0) return;
-              goods.clear();
-              goods.rec.NUMBER = line.TOVAR;
-              if (goods.tryFetch(TOV::BY_NUMBER) != Status::Ok) return;
+              if (FetchByNumber(goods, line.TOVAR) != Status::Ok) return;
               const Decimal quantity = line.KOLVO;
               netto += (Decimal(goods.rec.NETTO) * quantity).rounded(3);
               // The line's gross mass, as the column and its total add it.

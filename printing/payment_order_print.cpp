@@ -10,6 +10,7 @@
 #include "core/amount_in_words.h"
 #include "core/calendar_words.h"
 #include "core/confirm_requisites.h"
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/pay_amount.h"
 #include "core/tables.h"
@@ -232,9 +233,7 @@ void Report_Plat(const ThreadParams& params) {
     FetchParty(Clients2(), order.PAY);
     FetchParty(Clients(), order.POTREB);
     auto& kinds = Chem();
-    kinds.clear();
-    kinds.rec.NUMBER = order.CHEM_VID;
-    if (order.CHEM_VID == 0 || kinds.tryFetch(CHE::BY_NUMBER) != Status::Ok) kinds.clear();
+    if (order.CHEM_VID == 0 || FetchByNumber(kinds, order.CHEM_VID) != Status::Ok) kinds.clear();
     t = PaymentOrderFormTexts();
     layout.show(kind, order.NOCHEM == 0);
     if (!ConfirmRequisites(set.CHECKBANK, payer.NOMER, recipient.NOMER, t.indicators[0])) return false;

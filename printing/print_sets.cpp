@@ -1,11 +1,15 @@
 #include "printing/print_sets.h"
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
+#include "core/packed_parameter.h"
 #include "core/tables.h"
 #include "core/later_procedures.h"
+#include "core/tell.h"
 #include "platform/report/printing.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/value_text.h"
@@ -30,22 +34,22 @@ constexpr Byte kLastPosition = 250;
 struct Kind {
   Byte kind;
   const char* name;
-  const char* report = nullptr;  // the form of `Later().reports`
+  std::optional<PrintedForm> report = {};
   const char* variant = nullptr;  // Report_Nakl's heading
   Byte cashOrders = 0;            // 1 expense, 2 receipt
 };
 const Kind kKinds[] = {
-    {1, "Счет-фактура", "Report_SF"},
-    {2, "Накладная на отпуск", "Report_Nakl2"},
-    {3, "Счет", "Report_Shet"},
-    {4, "Накладная", "Report_Nakl", "1"},
-    {6, "Товарная накладная", "Report_TNakl"},
-    {9, "Товарный чек", "Report_TCheck"},
-    {10, "Гарантийный талон", "Report_Garant"},
-    {11, "Транспортная накладная", "Report_Nakl", "2"},
-    {12, "Расходные КО на оплату", nullptr, nullptr, 1},
-    {13, "Приходные КО на оплату", nullptr, nullptr, 2},
-    {15, "Акт приема-сдачи работы", "Report_AktWork"},
+    {1, "Счет-фактура", PrintedForm::SF},
+    {2, "Накладная на отпуск", PrintedForm::Nakl2},
+    {3, "Счет", PrintedForm::Shet},
+    {4, "Накладная", PrintedForm::Nakl, "1"},
+    {6, "Товарная накладная", PrintedForm::TNakl},
+    {9, "Товарный чек", PrintedForm::TCheck},
+    {10, "Гарантийный талон", PrintedForm::Garant},
+    {11, "Транспортная накладная", PrintedForm::Nakl, "2"},
+    {12, "Расходные КО на оплату", {}, nullptr, 1},
+    {13, "Приходные КО на оплату", {}, nullptr, 2},
+    {15, "Акт приема-сдачи работы", PrintedForm::AktWork},
 };
 
 const Kind* kindOf(Byte kind) {
@@ -55,8 +59,6 @@ const Kind* kindOf(Byte kind) {
 }
 
 std::string trimmed(std::string_view text) { return std::string(clipBlanks(text)); }
-
-void tell(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
 // The forms of set `set`, each by its key.
 std::vector<PrintNaborRecord> formsOf(Long set) {
@@ -86,7 +88,7 @@ void dropFormsOf(Long set) {
     }
     if (!ok || tx.commit() != Status::Ok) {
       tx.rollback();
-      tell(" Нет доступа к данным для выполнения операции !");
+      Tell(" Нет доступа к данным для выполнения операции !");
     }
   }
   forms.rec = kept;
@@ -152,7 +154,7 @@ void RunPrintSet(Long set, Long document) {
       if (order != 0 && later.PrintCashOrder) later.PrintCashOrder(kind->cashOrders, order, document, row.KOLVO);
       continue;
     }
-    auto form = later.reports.find(kind->report);
+    auto form = kind->report ? later.reports.find(*kind->report) : later.reports.end();
     if (form == later.reports.end()) continue;
     // Each form runs to its end here, printed at once with the copies.
     if (kind->variant) form->second({doc, kind->variant, copies});
@@ -160,17 +162,29 @@ void RunPrintSet(Long set, Long document) {
   }
 }
 
+ThreadParams PrintSetRun::packed() const {
+  return {PackedWriter().number(set).number(document).str(), marks,
+          PackedWriter().text(name, 40).text(description, 60).number(ask ? 0 : 1).str()};
+}
+
+PrintSetRun PrintSetRun::unpacked(const ThreadParams& params) {
+  PrintSetRun run;
+  PackedReader numbers(params.p1), texts(params.p3);
+  run.set = Long(numbers.number());
+  run.document = Long(numbers.number());
+  run.marks = params.p2;
+  run.name = texts.text(40);
+  run.description = texts.text(60);
+  run.ask = texts.number() == 0;
+  return run;
+}
+
 void AskRunPrintSet(const ThreadParams& params) {
-  const Long set = std::atol(params.p1.substr(0, 10).c_str());
-  const Long document = params.p1.size() > 10 ? std::atol(params.p1.substr(10, 10).c_str()) : 0;
-  // The name and the description are fields of characters, not bytes.
-  const std::string name = trimmed(utf8Mid(params.p3, 0, 40));
-  const std::string description = trimmed(utf8Mid(params.p3, 40, 60));
-  const bool ask = std::atol(std::string(utf8Mid(params.p3, 100, 10)).c_str()) == 0;
+  const auto [set, document, marks, name, description, ask] = PrintSetRun::unpacked(params);
   const std::string printer = trimmed(report::currentPrinterName());
   if (printer.empty()) {
     // Every form of the set would fail at the printer, one notice each.
-    tell(" Набор отчетов: " + name + "|" + " " + description + "|" + " не напечатать: принтер не установлен !");
+    Tell(" Набор отчетов: " + name + "|" + " " + description + "|" + " не напечатать: принтер не установлен !");
     return;
   }
   if (ask && ui::message(" Отправить набор отчетов: " + name + "| " + description + "| на принтер: " +
@@ -180,11 +194,11 @@ void AskRunPrintSet(const ThreadParams& params) {
     return;
   TableOpen formsOpen(PrintNabor()), setUpOpen(SetUp());
   LoadSetUp();
-  if (params.p2.empty()) {
+  if (marks.empty()) {
     RunPrintSet(set, document);
     return;
   }
-  for (Long marked : markedDocuments(params.p2)) RunPrintSet(set, marked);
+  for (Long marked : markedDocuments(marks)) RunPrintSet(set, marked);
 }
 
 void Browse_PrintNabor(Long document, const std::string& marks, Byte& reset) {
@@ -194,9 +208,7 @@ void Browse_PrintNabor(Long document, const std::string& marks, Byte& reset) {
   RelationsOpen setsOpen(sets.relations());
   TableOpen shetOpen(shet), clientsOpen(Clients()), setUpOpen(SetUp());
   LoadSetUp();
-  shet.clear();
-  shet.rec.NUMBER = document;
-  if (document == 0 || shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) {
+  if (document == 0 || FetchByNumber(shet, document) != Status::Ok) {
     ui::message(" Неопределен документ склада по которому будет печататься набор отчетов !", "Сообщение",
                 ui::MessageIcon::Information);
     return;
@@ -245,19 +257,15 @@ void Browse_PrintNabor(Long document, const std::string& marks, Byte& reset) {
   w.run();
 
   if (list.response() != ui::response::Completed) return;
-  const NaborRecord& chosen = sets.rec;
-  std::string p1 = std::to_string(chosen.NUMBER), p2;
-  p1.resize(10, ' ');
-  std::string docNumber = std::to_string(document);
-  docNumber.resize(10, ' ');
-  std::string description = "для документа " + described;
+  PrintSetRun run{.set = sets.rec.NUMBER, .document = document, .marks = {}, .name = sets.rec.NAME.str(),
+                  .description = "для документа " + described, .ask = true};
   if (tabs.selected() == 2 && !marked.empty()) {
-    p2 = marks;
-    description = "для группы отмеченных документов ( " + trimmed(FormText("n_8", Long(marked.size()))) + " )";
+    run.marks = marks;
+    run.description = "для группы отмеченных документов ( " + trimmed(FormText("n_8", Long(marked.size()))) + " )";
     reset = resetMarks;
   }
-  startThread(AskRunPrintSet, kProcedureStack, p1 + docNumber, p2,
-              utf8Padded(chosen.NAME.str(), 40) + utf8Padded(description, 60) + "0         ");
+  const ThreadParams packed = run.packed();
+  startThread(AskRunPrintSet, kProcedureStack, packed.p1, packed.p2, packed.p3);
 }
 
 void Form_Nabor() {
@@ -314,7 +322,7 @@ void Form_PrintN() {
     if (f.PRIORITET == 0 || f.PRIORITET > kLastPosition) {
       f.PRIORITET = freePosition(f.NUMBER);
       if (f.PRIORITET == 0) {
-        tell(" В наборе «" + trimmed(Nabor().rec.NAME.str()) + "» уже " + std::to_string(kLastPosition) +
+        Tell(" В наборе «" + trimmed(Nabor().rec.NAME.str()) + "» уже " + std::to_string(kLastPosition) +
              " отчетов:|новому отчету нет номера !");
         LastResponse = ui::response::Cancelled;
         return;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "platform/report/text_metrics.h"
@@ -75,9 +76,7 @@ StockForm::~StockForm() {
 }
 
 bool FetchParty(Table<ClientsRecord>& party, Long number) {
-  party.clear();
-  party.rec.NOMER = number;
-  if (number != 0 && party.tryFetch(CLI::BY_NUMBER) == Status::Ok) return true;
+  if (number != 0 && FetchByNumber(party, number) == Status::Ok) return true;
   party.clear();
   return false;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/amount_in_words.h"
+#include "core/fetch_by_number.h"
 #include "core/person_name.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
@@ -232,9 +233,7 @@ void Report_Nakl2(const ThreadParams& params) {
               article.clear();
               grid.fit();
               if (line.TOVAR == 0) return;
-              goods.clear();
-              goods.rec.NUMBER = line.TOVAR;
-              if (goods.tryFetch(TOV::BY_NUMBER) == Status::Ok) article = goods.rec.ARTICUL.str();
+              if (FetchByNumber(goods, line.TOVAR) == Status::Ok) article = goods.rec.ARTICUL.str();
             },
             .mailSubject = title});
 }

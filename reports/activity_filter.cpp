@@ -1,5 +1,6 @@
 #include "reports/activity_filter.h"
 
+#include "core/fetch_by_number.h"
 #include "core/tables.h"
 #include "platform/ui/table_items.h"
 
@@ -7,9 +8,7 @@ std::string ActivityFilter::heading() const {
   if (on == 0) return "ВСЕ";
   auto& vid = Vid();
   const VidRecord kept = vid.rec;
-  vid.clear();
-  vid.rec.NUMBER = kind;
-  std::string name = vid.tryFetch(VID::BY_NUMBER) == Status::Ok ? vid.rec.NAME.str() : "???";
+  std::string name = FetchByNumber(vid, kind) == Status::Ok ? vid.rec.NAME.str() : "???";
   vid.rec = kept;
   return name;
 }

@@ -1,5 +1,6 @@
 #include "reports/cash_journal.h"
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
@@ -85,9 +86,7 @@ void CashJournal::row() {
   if (at == clients_.end()) {
     // A party gone, or none, leaves the buffer cleared.
     auto& clients = Clients();
-    clients.clear();
-    clients.rec.NOMER = number;
-    if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) clients.clear();
+    if (FetchByNumber(clients, number) != Status::Ok) clients.clear();
     const ClientsRecord& c = clients.rec;
     std::string line = ClientRequisitesLine(c, 2);
     if (!c.ADRESS.isBlank()) line += ", " + c.ADRESS.str();

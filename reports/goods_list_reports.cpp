@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/fetch_by_number.h"
 #include "core/requisites_line.h"
 #include "platform/runtime/codepage.h"
 #include "platform/store/view_reader.h"
@@ -230,10 +231,8 @@ EnterpriseHeading FetchEnterpriseHeading(Long number, Byte layout) {
   EnterpriseHeading h;
   auto& own = Clients2();
   auto& persons = Liza();
-  own.clear();
   persons.clear();
-  own.rec.NOMER = number;
-  if (own.tryFetch(CL2::BY_NUMBER) != Status::Ok) {
+  if (FetchByNumber(own, number) != Status::Ok) {
     own.clear();
     return h;
   }

@@ -12,6 +12,21 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/thread.h"
 
+// What a turnover list hands its register besides the goods item: the
+// list's direction tab, its period and its returns option.
+struct GoodsTurnoverChoice {
+  long act = 1;  // 1 all, 2 receipts, 3 issues
+  Date start, end;
+  long returns = 2;  // 2 all, 0 without returns, 1 returns only
+
+  // Report_Move's parameters and back.
+  ThreadParams forMove() const;
+  static GoodsTurnoverChoice fromMove(const ThreadParams& params);
+  // Report_TMove's, after the goods item's own parameter, and back.
+  ThreadParams forItem(const std::string& goods) const;
+  static GoodsTurnoverChoice fromItem(const ThreadParams& params);
+};
+
 // "Оборот товаров и услуг за период": no parameters.
 void Browse_Move();
 // Its register. p1 the direction ("1" all, "2" receipts, "3" issues); p2

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
+#include "core/packed_parameter.h"
 #include "core/tables.h"
 #include "core/toggle_flag.h"
 #include "core/work_date.h"
@@ -64,9 +66,7 @@ void runList(const TurnoverList& o) {
   const Picture pricePicture(TurnoverPricePicture(set.SETPRICE));
   TovarRecord item{};
   if (o.oneItem) {
-    tovar.clear();
-    tovar.rec.NUMBER = o.goods;
-    if (tovar.tryFetch(TOV::BY_NUMBER) != Status::Ok) tovar.clear();
+    if (FetchByNumber(tovar, o.goods) != Status::Ok) tovar.clear();
     item = tovar.rec;
   }
   const std::string title = o.oneItem ? o.title + item.NAME.str() : o.title;
@@ -184,9 +184,7 @@ void runList(const TurnoverList& o) {
 
   // The row's document and its two parties, as the view joined them.
   auto takeRow = [&] {
-    shet.clear();
-    d.NUMBER = l.NUMBER;
-    if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) shet.clear();
+    if (FetchByNumber(shet, l.NUMBER) != Status::Ok) shet.clear();
     FetchParty(clients, d.POTREB);
     FetchParty(own, d.PAY);
   };
@@ -233,9 +231,7 @@ void runList(const TurnoverList& o) {
         list.list().focus();
         return;
       }
-      tovar.clear();
-      tovar.rec.NUMBER = l.TOVAR;
-      if (tovar.tryFetch(TOV::BY_NUMBER) != Status::Ok) {
+      if (FetchByNumber(tovar, l.TOVAR) != Status::Ok) {
         list.list().focus();
         return;
       }
@@ -257,13 +253,9 @@ void runList(const TurnoverList& o) {
   });
   w.onAccepted(print, [&] {
     if (list.empty()) return;
-    const std::string tab = std::to_string(list.sheet()->selected());
-    const std::string packed = ReportParameter(start.number()) + ReportParameter(end.number()) +
-                               ReportParameter(returns);
-    if (o.oneItem)
-      startThread(Report_TMove, kProcedureStack, o.goodsParameter, ReportParameter(list.sheet()->selected()) + packed);
-    else
-      startThread(Report_Move, kProcedureStack, tab, packed);
+    const GoodsTurnoverChoice choice{.act = list.sheet()->selected(), .start = start, .end = end, .returns = returns};
+    const ThreadParams p = o.oneItem ? choice.forItem(o.goodsParameter) : choice.forMove();
+    startThread(o.oneItem ? Report_TMove : Report_Move, kProcedureStack, p.p1, p.p2);
     list.list().focus();
   });
 
@@ -304,8 +296,9 @@ void Browse_TMove(const ThreadParams& params) {
   TurnoverList o{.procedure = "Browse_TMove", .title = "Оборот товара -> ",
                  .goods = Long(ReportParameterValue(params.p1)), .goodsParameter = params.p1, .oneItem = true};
   if (!stripBlanks(params.p2).empty()) {
-    o.start = Date(Long(ReportParameterValue(params.p2.substr(0, 10))));
-    o.end = Date(Long(params.p2.size() > 10 ? ReportParameterValue(params.p2.substr(10, 10)) : 0));
+    PackedReader period(params.p2);
+    o.start = Date(Long(period.number()));
+    o.end = Date(Long(period.number()));
   }
   runList(o);
 }

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
+#include "core/packed_parameter.h"
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "directories/counterparty_filters.h"
@@ -158,9 +160,7 @@ void TurnoverRegister::prepare() {
   for (int c : totals_) layout.show(c, act != 1);
   if (byActivity != 0) {
     auto& vid = Vid();
-    vid.clear();
-    vid.rec.NUMBER = activity;
-    activity_ = vid.tryFetch(VID::BY_NUMBER) == Status::Ok ? vid.rec.NAME.str() : "???";
+    activity_ = FetchByNumber(vid, activity) == Status::Ok ? vid.rec.NAME.str() : "???";
   } else {
     activity_ = "ВСЕ";
   }
@@ -273,12 +273,37 @@ void runRegister(ReportRun& report, TurnoverRegister& r, const char* userText, b
 
 }  // namespace
 
+ThreadParams GoodsTurnoverChoice::forMove() const {
+  return {std::to_string(act), PackedWriter().number(start.number()).number(end.number()).number(returns).str()};
+}
+
+GoodsTurnoverChoice GoodsTurnoverChoice::fromMove(const ThreadParams& params) {
+  GoodsTurnoverChoice c;
+  c.act = PackedNumberValue(params.p1);
+  PackedReader fields(params.p2);
+  c.start = Date(Long(fields.number()));
+  c.end = Date(Long(fields.number()));
+  c.returns = fields.number();
+  return c;
+}
+
+ThreadParams GoodsTurnoverChoice::forItem(const std::string& goods) const {
+  return {goods, PackedWriter().number(act).number(start.number()).number(end.number()).number(returns).str()};
+}
+
+GoodsTurnoverChoice GoodsTurnoverChoice::fromItem(const ThreadParams& params) {
+  GoodsTurnoverChoice c;
+  PackedReader fields(params.p2);
+  c.act = fields.number();
+  c.start = Date(Long(fields.number()));
+  c.end = Date(Long(fields.number()));
+  c.returns = fields.number();
+  return c;
+}
+
 void Report_Move(const ThreadParams& params) {
-  Packed p;
-  p.act = Byte(ReportParameterValue(params.p1));
-  p.start = Date(Long(ReportParameterValue(params.p2.substr(0, std::min<size_t>(10, params.p2.size())))));
-  p.end = Date(Long(params.p2.size() > 10 ? ReportParameterValue(params.p2.substr(10, 10)) : 0));
-  p.returns = Byte(params.p2.size() > 20 ? ReportParameterValue(params.p2.substr(20, 10)) : 0);
+  const GoodsTurnoverChoice c = GoodsTurnoverChoice::fromMove(params);
+  const Packed p{.act = Byte(c.act), .returns = Byte(c.returns), .start = c.start, .end = c.end};
   ReportRun report({.title = "Оборот товаров и услуг за период", .shortTitle = "Движение товаров за период",
                     .procedure = "Report_Move", .askPeriod = true, .start = p.start, .end = p.end});
   if (report.cancelled()) return;
@@ -292,9 +317,8 @@ void Report_Move(const ThreadParams& params) {
 
 void Report_TMove(const ThreadParams& params) {
   const Long goods = Long(ReportParameterValue(params.p1));
-  const std::string& q = params.p2;
-  auto part = [&](size_t n) { return q.size() > n * 10 ? ReportParameterValue(q.substr(n * 10, 10)) : 0; };
-  Packed p{.act = Byte(part(0)), .returns = Byte(part(3)), .start = Date(Long(part(1))), .end = Date(Long(part(2)))};
+  const GoodsTurnoverChoice c = GoodsTurnoverChoice::fromItem(params);
+  const Packed p{.act = Byte(c.act), .returns = Byte(c.returns), .start = c.start, .end = c.end};
   ReportRun report({.title = "Движение товара за период", .shortTitle = "Движение товара",
                     .procedure = "Report_TMove", .askPeriod = true, .start = p.start, .end = p.end});
   if (report.cancelled()) return;
@@ -302,9 +326,7 @@ void Report_TMove(const ThreadParams& params) {
   TableOpen linesOpen(Spisok()), documentsOpen(Shet()), clientsOpen(Clients()), ownOpen(Clients2()),
       goodsOpen(tovar), kindsOpen(Vid()), setUpOpen(SetUp());
   LoadSetUp();
-  tovar.clear();
-  tovar.rec.NUMBER = goods;
-  if (tovar.tryFetch(TOV::BY_NUMBER) != Status::Ok) tovar.clear();
+  if (FetchByNumber(tovar, goods) != Status::Ok) tovar.clear();
   TurnoverRegister r(true, p.act, p.returns, report.parameters().start, report.parameters().end, goods);
   runRegister(report, r, "Движение товара", false);
 }

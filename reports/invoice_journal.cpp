@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
@@ -96,9 +97,7 @@ void InvoiceJournal::prepare() {
   enterprise_.clear();
   certificateText_.clear();
   auto& own = Clients2();
-  own.clear();
-  own.rec.NOMER = SetUp().rec.PAY;
-  if (own.tryFetch(CL2::BY_NUMBER) == Status::Ok) {
+  if (FetchByNumber(own, SetUp().rec.PAY) == Status::Ok) {
     enterprise_ = Client2RequisitesLine(5);
     if (certificate != 0) certificateText_ = own.rec.PASPORT.str();
   }

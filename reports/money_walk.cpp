@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "core/fetch_by_number.h"
 #include "core/tables.h"
 #include "platform/runtime/decimal.h"
 #include "platform/store/view_reader.h"
@@ -196,9 +197,7 @@ class Walk {
       }
       // A document without a party (number 0) or naming a deleted one
       // leaves nothing to list.
-      clients.clear();
-      clients.rec.NOMER = who.second;
-      if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) continue;
+      if (FetchByNumber(clients, who.second) != Status::Ok) continue;
       work.clear();
       w.NUMBER = who.second;
       w.NAME = clients.rec.PAY.str();

@@ -1,5 +1,6 @@
 #include "reports/money_window.h"
 
+#include "core/packed_parameter.h"
 #include "core/program_state.h"
 #include "core/tables.h"
 #include "core/work_date.h"
@@ -37,15 +38,13 @@ void StartListReport(Procedure report, const ListPeriod& period, const std::stri
   const std::string snapshot = SnapshotWorkFile();
   if (snapshot.empty()) return;
   startThread(std::move(report), kProcedureStack,
-              ReportParameter(period.start.number()) + ReportParameter(period.end.number()), snapshot, filters);
+              PackedWriter().number(period.start.number()).number(period.end.number()).str(), snapshot, filters);
 }
 
 ListPeriod TakeListReport(const ThreadParams& params) {
-  return {Date(Long(PackedField(params.p1, 0))), Date(Long(PackedField(params.p1, 1)))};
-}
-
-long PackedField(const std::string& packed, int n) {
-  return ReportParameterValue(stripBlanks(utf8Mid(packed, size_t(n) * 10, 10)));
+  PackedReader period(params.p1);
+  const Date start(Long(period.number()));
+  return {start, Date(Long(period.number()))};
 }
 
 std::string PeriodTitle(const std::string& what, const ListPeriod& period) {
@@ -69,6 +68,33 @@ const MoneySumColumn kMoneySums[8] = {
     {"Расход", "Склад", "RSCLAD", WOR::RSCLAD, [](WorkFileRecord& w) { return Use(&w.RSCLAD); }},
     {"Расход", "Долг", "MINUS", WOR::MINUS, [](WorkFileRecord& w) { return Use(&w.MINUS); }},
 };
+
+std::vector<MoneyColumn> MoneySumColumns(WorkFileRecord& w) {
+  std::vector<MoneyColumn> columns;
+  for (const MoneySumColumn& c : kMoneySums) columns.push_back({c.group, c.title, c.name, c.of(w)});
+  return columns;
+}
+
+void PlaceMoneyColumns(const std::vector<MoneyColumn>& columns, const MoneyColumnsPlace& at, report::Band& head,
+                       report::Band& detail, report::Band& end) {
+  using namespace report;
+  const auto left = [&](size_t i) { return at.left + Mil(i) * at.column; };
+  for (size_t i = 0, run = 1; i < columns.size(); i += run) {
+    run = 1;
+    while (i + run < columns.size() && std::string_view(columns[i + run].group) == columns[i].group) ++run;
+    head.text(columns[i].group, {left(i), at.top + 10, Mil(run) * at.column, at.line},
+              {.font = at.bold, .align = Align::Center});
+  }
+  for (size_t i = 0; i < columns.size(); ++i)
+    head.text(columns[i].title, {left(i), at.top + 10 + at.line, at.column, at.line},
+              {.font = at.bold, .align = Align::Center});
+  for (size_t i = 0; i < columns.size(); ++i)
+    detail.field(columns[i].use, at.picture, {left(i), 10, at.column - at.gap, at.line},
+                 {.name = std::string("WOR:") + columns[i].name, .align = Align::Right});
+  for (size_t i = 0; i < columns.size(); ++i)
+    end.total(sum(columns[i].use), at.picture, {left(i), 40, at.column - at.gap, at.line},
+              {.name = std::string("TOTAL:") + columns[i].name, .font = at.bold, .align = Align::Right});
+}
 
 void CalculateInWindow(ui::Window& w, std::string& status, MoneyTotals totals, Date start, Date end,
                        const MoneyFilters& filters) {

@@ -4,6 +4,7 @@
 // the report's thread.
 
 #include <string>
+#include <vector>
 
 #include "core/dict/scratch.h"
 #include "core/work_files.h"
@@ -45,18 +46,15 @@ struct ListPeriod {
 
 // The three parameters of the report on the list: the period (two fields
 // of 10 characters), the name of a snapshot of this thread's work file
-// (SnapshotWorkFile: the list as it is now), and `filters`. Nothing starts
-// when the snapshot could not be written.
+// (SnapshotWorkFile: the list as it is now), and `filters`, the packed
+// choices of the window (each report's struct packs its own). Nothing
+// starts when the snapshot could not be written.
 void StartListReport(Procedure report, const ListPeriod& period, const std::string& filters);
 
 // The report's side: the period back. The report takes the snapshot
 // (TakenSnapshot of the second parameter) before anything else, so that it
 // is removed however the report ends.
 ListPeriod TakeListReport(const ThreadParams& params);
-
-// The field of 10 characters `n` of a packed parameter, as a number; its
-// text fields are packed and read by characters (utf8Padded, utf8Mid).
-long PackedField(const std::string& packed, int n);
 
 // "Обороты по дням за период с 01.11.2007 г. по 30.11.2007 г.": a
 // report's title.
@@ -74,6 +72,29 @@ struct MoneySumColumn {
   Use (*of)(WorkFileRecord& w);
 };
 extern const MoneySumColumn kMoneySums[8];
+
+// A column of money of the registers over the calculation.
+struct MoneyColumn {
+  const char* group;  // the heading over it: one over a run of columns of one group
+  const char* title;
+  const char* name;   // of its field (WOR:…) and its total (TOTAL:…)
+  Use use;
+};
+// The eight sums of row `w` as columns.
+std::vector<MoneyColumn> MoneySumColumns(WorkFileRecord& w);
+
+// Where the money columns stand and how they print.
+struct MoneyColumnsPlace {
+  report::Mil left = 0, column = 0;  // the first column's left edge; a column's width
+  report::Mil top = 0, line = 0;     // the heading's rule they hang from; a line's height
+  report::Mil gap = 0;               // between a value and the next column
+  const char* picture = "";
+  report::Font bold;
+};
+// The columns across the heading (their groups, their titles a line lower),
+// the detail band (the row's values) and the closing band (their sums).
+void PlaceMoneyColumns(const std::vector<MoneyColumn>& columns, const MoneyColumnsPlace& at, report::Band& head,
+                       report::Band& detail, report::Band& end);
 
 // "Расчет" of a window: the walk with the window's status line showing how
 // far it got, under the busy cursor; a walk that could not write its rows

@@ -1,5 +1,6 @@
 #include "reports/payment_registers.h"
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "directories/counterparty_filters.h"
@@ -88,9 +89,7 @@ void StatementRegister::prepare() {
     return;
   }
   auto& vid = Vid();
-  vid.clear();
-  vid.rec.NUMBER = kind;
-  kindName_ = vid.tryFetch(VID::BY_NUMBER) == Status::Ok ? vid.rec.NAME.str() : "???";
+  kindName_ = FetchByNumber(vid, kind) == Status::Ok ? vid.rec.NAME.str() : "???";
 }
 
 bool StatementRegister::record(ReportEngine& engine) {

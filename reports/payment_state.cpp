@@ -6,6 +6,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/work_files.h"
@@ -135,9 +136,7 @@ bool PaymentStateWalk::collect() {
     // documents name the same parties many times, each read once a run.
     if (!names_.count(d.party)) {
       auto& clients = Clients();
-      clients.clear();
-      clients.rec.NOMER = d.party;
-      names_.emplace(d.party, clients.tryFetch(CLI::BY_NUMBER) == Status::Ok ? clients.rec.PAY.str() : "");
+      names_.emplace(d.party, FetchByNumber(clients, d.party) == Status::Ok ? clients.rec.PAY.str() : "");
     }
     rows_.push_back(d);
   }
@@ -173,11 +172,6 @@ bool PaymentStateWalk::write(size_t count) {
     w.NUMBER = d.number;
     w.DATE = d.date.number();
     w.PAY = d.nomer;
-    w.COUNT = d.waybill;
-    w.DATEI = d.invoice;
-    w.DATES = d.waybillDate.number();
-    w.DATEE = d.invoiceDate.number();
-    w.OSSCLAD = d.total;
     w.POTREB = d.party;
     w.VID = d.kind;
     w.MINUS = d.byCash;
@@ -206,7 +200,6 @@ report::Computed PaymentStateWalk::step() {
   }
   if (ok_) ok_ = write(4 * kBatch);
   if (ok_ && written_ < rows_.size()) return report::Computed::More;
-  rows_ = {};
   return end() ? report::Computed::Done : report::Computed::Failed;
 }
 
@@ -321,8 +314,18 @@ report::Computation PaymentState::computation() {
 }
 
 bool PaymentState::prepare() {
-  // Computed at once, without a window.
-  if (!walk_) computed_ = ComputePaymentState(direction, degree, kinds, start_, end_);
+  if (!walk_) {
+    // Computed at once, without a window.
+    walk_ = std::make_unique<PaymentStateWalk>(direction, degree, kinds, start_, end_);
+    walk_->begin();
+    report::Computed state;
+    while ((state = walk_->step()) == report::Computed::More) {
+    }
+    computed_ = state == report::Computed::Done;
+  }
+  documents_.clear();
+  if (computed_)
+    for (PaymentStateWalk::Document& d : walk_->takeRows()) documents_.emplace(d.number, std::move(d));
   walk_.reset();
   if (!computed_) return false;
   title_ = std::string("Расчеты по оплате ") + (direction == 1 ? "расходных" : "приходных") +
@@ -349,19 +352,19 @@ void PaymentState::row() {
   s.NUMBER = w.NUMBER;
   s.NOMER = w.PAY;
   s.DATEX = Date(w.DATE);
-  s.NOMER_N = w.COUNT;
-  s.DATE_N = Date(w.DATES);
-  s.NOMER_F = w.DATEI;
-  s.DATE_F = Date(w.DATEE);
-  s.S1 = w.OSSCLAD;
   s.POTREB = w.POTREB;
   s.VID = w.VID;
+  if (auto d = documents_.find(w.NUMBER); d != documents_.end()) {
+    s.NOMER_N = d->second.waybill;
+    s.DATE_N = d->second.waybillDate;
+    s.NOMER_F = d->second.invoice;
+    s.DATE_F = d->second.invoiceDate;
+    s.S1 = d->second.total;
+  }
   auto kind = kinds_.find(w.VID);
   if (kind == kinds_.end()) {
     auto& vid = Vid();
-    vid.clear();
-    vid.rec.NUMBER = w.VID;
-    if (vid.tryFetch(VID::BY_NUMBER) != Status::Ok) vid.clear();
+    if (FetchByNumber(vid, w.VID) != Status::Ok) vid.clear();
     kind = kinds_.emplace(w.VID, vid.rec).first;
   }
   Vid().rec = kind->second;

@@ -36,11 +36,11 @@ bool ComputePaymentState(Byte direction, Byte degree, const ActivityFilter& kind
 
 // The same a batch of documents a step (the report's window takes its
 // events between steps), the rows written in the register's order (see
-// PaymentState::prepare) once all are read. The row also carries the counterparty's name
-// (WOR:NAME), which the register is ordered by, and what the register prints
-// of the document: its number (WOR:PAY), date (WOR:DATE), waybill number and
-// date (WOR:COUNT, WOR:DATES), invoice number and date (WOR:DATEI,
-// WOR:DATEE) and total (WOR:OSSCLAD), so that printing reads no document
+// PaymentState::prepare) once all are read. The row also carries the
+// counterparty's name (WOR:NAME), which the register is ordered by. What
+// the register prints of a document besides (its waybill's and invoice's
+// numbers and dates, its total) stays with the walk's rows, taken by the
+// register once they are written, so that printing reads no document
 // again. A failure is told to the user.
 class PaymentStateWalk {
  public:
@@ -57,6 +57,8 @@ class PaymentStateWalk {
     Decimal total, byCash, byBank;
     size_t rank = 0;  // of its counterparty in the register's order
   };
+  // The documents of the rows written, in their order, once the walk is done.
+  std::vector<Document> takeRows() { return std::move(rows_); }
 
  private:
   static constexpr size_t kBatch = 64;
@@ -111,6 +113,8 @@ class PaymentState {
   Date start_, end_;
   // The activity kinds the rows name, read once a run.
   std::unordered_map<Long, VidRecord> kinds_;
+  // The rows' documents by number, as the walk read them.
+  std::unordered_map<Long, PaymentStateWalk::Document> documents_;
   std::unique_ptr<PaymentStateWalk> walk_;
   bool computed_ = false;
   std::unique_ptr<ViewReader> view_;

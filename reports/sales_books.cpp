@@ -1,5 +1,6 @@
 #include "reports/sales_books.h"
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "reports/report_lines.h"
@@ -174,9 +175,7 @@ void SalesBook::prepare() {
   codes_.clear();
   certificateText_.clear();
   auto& own = Clients2();
-  own.clear();
-  own.rec.NOMER = SetUp().rec.PAY;
-  if (own.tryFetch(CL2::BY_NUMBER) == Status::Ok) {
+  if (FetchByNumber(own, SetUp().rec.PAY) == Status::Ok) {
     const ClientsRecord& e = own.rec;
     enterprise_ = std::string(sales ? "Продавец: " : "Покупатель: ") + e.PAY.str();
     if (addresses != 0 && !e.ADRESS.isBlank()) enterprise_ += ", " + e.ADRESS.str();

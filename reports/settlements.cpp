@@ -1,6 +1,8 @@
 #include "reports/settlements.h"
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
+#include "core/packed_parameter.h"
 #include "core/tables.h"
 #include "core/toggle_flag.h"
 #include "core/work_date.h"
@@ -152,9 +154,7 @@ void Browse_Svod() {
   w.onAccepted(view, [&] {
     if (list.empty()) return;
     auto& clients = Clients();
-    clients.clear();
-    clients.rec.NOMER = row.NUMBER;
-    if (clients.tryFetch(CLI::BY_NUMBER) == Status::Ok) {
+    if (FetchByNumber(clients, row.NUMBER) == Status::Ok) {
       ui::callProcedure(Form_Client, ui::request::View);
       list.reload();
     }
@@ -164,19 +164,35 @@ void Browse_Svod() {
     std::string kindName;
     for (const ui::Item& i : cvidItems)
       if (i.value == std::to_string(cvid)) kindName = i.text;
-    StartListReport(Report_Svod, listed,
-                    ReportParameter(list.sheet()->selected()) + ReportParameter(cvid) + ReportParameter(parties) +
-                        utf8Padded(kindName, 40) + ReportParameter(byCvid));
+    const SettlementsRegisterChoice choice{
+        .tab = list.sheet()->selected(), .cvid = cvid, .parties = parties, .kindName = kindName, .byCvid = byCvid != 0};
+    StartListReport(Report_Svod, listed, choice.packed());
     list.list().focus();
   });
   w.onAccepted(act, [&] {
     if (list.empty()) return;
-    startThread(ReportAktClient2, kProcedureStack, std::to_string(row.NUMBER),
-                ReportParameter(listed.start.number()) + ReportParameter(listed.end.number()),
-                std::to_string(actKind));
+    const ThreadParams p =
+        ReconciliationActRequest{.counterparty = row.NUMBER, .start = listed.start, .end = listed.end, .kind = actKind}
+            .packed();
+    startThread(ReportAktClient2, kProcedureStack, p.p1, p.p2, p.p3);
     list.list().focus();
   });
   w.run();
+}
+
+std::string SettlementsRegisterChoice::packed() const {
+  return PackedWriter().number(tab).number(cvid).number(parties).text(kindName, 40).number(byCvid).str();
+}
+
+SettlementsRegisterChoice SettlementsRegisterChoice::unpacked(std::string_view packed) {
+  PackedReader fields(packed);
+  SettlementsRegisterChoice c;
+  c.tab = fields.number();
+  c.cvid = fields.number();
+  c.parties = fields.number();
+  c.kindName = std::string(stripBlanks(fields.text(40)));
+  c.byCvid = fields.number() != 0;
+  return c;
 }
 
 void Report_Svod(const ThreadParams& params) {
@@ -190,9 +206,10 @@ void Report_Svod(const ThreadParams& params) {
   TableOpen workOpen(work);
   LoadSetUp();
 
-  const long tab = PackedField(params.p3, 0), cvid = PackedField(params.p3, 1), parties = PackedField(params.p3, 2);
-  const std::string kindName(stripBlanks(utf8Mid(params.p3, 30, 40)));
-  const bool byCvid = PackedField(params.p3, 7) != 0;
+  const SettlementsRegisterChoice choice = SettlementsRegisterChoice::unpacked(params.p3);
+  const long tab = choice.tab, cvid = choice.cvid, parties = choice.parties;
+  const bool byCvid = choice.byCvid;
+  const std::string& kindName = choice.kindName;
   std::string title = PeriodTitle(kTitle, period);
   std::string title1 = tab == 1 ? "Все" : tab == 2 ? "Только с оборотом" : tab == 3 ? "Только без оборота" : "Только долги";
   if (byCvid) title1 += "  (Вид: " + kindName + ")";
@@ -213,14 +230,8 @@ void Report_Svod(const ThreadParams& params) {
   stamp.place(layout, width, line);
 
   // The ten amount columns: the opening debt, the eight sums, the closing debt.
-  struct Amount {
-    const char* over;
-    const char* title;
-    const char* name;
-    Use use;
-  };
-  std::vector<Amount> amounts{{"Входящий", "долг", "OSNAL", &w.OSNAL}};
-  for (const MoneySumColumn& c : kMoneySums) amounts.push_back({nullptr, c.title, c.name, c.of(w)});
+  std::vector<MoneyColumn> amounts{{"Входящий", "долг", "OSNAL", &w.OSNAL}};
+  for (const MoneyColumn& c : MoneySumColumns(w)) amounts.push_back(c);
   amounts.push_back({"Исходящий", "долг", "OSBNAL", &w.OSBNAL});
 
   auto& head = layout.heading(1200);
@@ -231,28 +242,18 @@ void Report_Svod(const ThreadParams& params) {
   const Mil top = 750;
   head.line({0, top, width, 0});
   head.text("Наименование", {0, top + 100, first, line}, {.font = bold, .align = Align::Center});
-  head.text("Приход", {first + column, top + 10, 4 * column, line}, {.font = bold, .align = Align::Center});
-  head.text("Расход", {first + 5 * column, top + 10, 4 * column, line}, {.font = bold, .align = Align::Center});
-  for (size_t i = 0; i < amounts.size(); ++i) {
-    const Mil x = first + Mil(i) * column;
-    if (amounts[i].over) head.text(amounts[i].over, {x, top + 10, column, line}, {.font = bold, .align = Align::Center});
-    head.text(amounts[i].title, {x, top + 10 + line, column, line}, {.font = bold, .align = Align::Center});
-  }
   head.line({0, top + 2 * line + 30, width, 0});
 
   auto& detail = layout.detail(line + 20);
   // A long name takes more lines, and the row grows with it.
   detail.wrap(&w.NAME, {0, 10, first - 40, line}, {.name = "WOR:NAME"});
-  for (size_t i = 0; i < amounts.size(); ++i)
-    detail.field(amounts[i].use, "n-_20.2b", {first + Mil(i) * column, 10, column - 30, line},
-                 {.name = std::string("WOR:") + amounts[i].name, .align = Align::Right});
-
   auto& end = layout.closing(line + 80);
   end.line({0, 0, width, 0});
   end.text("ВСЕГО", {0, 40, first, line}, {.font = bold});
-  for (size_t i = 0; i < amounts.size(); ++i)
-    end.total(sum(amounts[i].use), "n-_20.2b", {first + Mil(i) * column, 40, column - 30, line},
-              {.name = std::string("TOTAL:") + amounts[i].name, .font = bold, .align = Align::Right});
+  PlaceMoneyColumns(amounts,
+                    {.left = first, .column = column, .top = top, .line = line, .gap = 30, .picture = "n-_20.2b",
+                     .bold = bold},
+                    head, detail, end);
   layout.continueTable(head.id(), top);
 
   report.run(layout, source,

@@ -5,13 +5,29 @@
 // documents; the party's card and reconciliation act from the list; and the
 // register of the list.
 
+#include <string>
+#include <string_view>
+
 #include "platform/runtime/thread.h"
 
 // The window, on a thread of its own, without parameters.
 void Browse_Svod();
 
+// What the window hands its register besides the period and the rows: its
+// choices when "Реестр расчетов" was pressed.
+struct SettlementsRegisterChoice {
+  long tab = 1;          // the list's tab, 1 to 4
+  long cvid = 0;         // the counterparty kind, while `byCvid`
+  long parties = 2;      // 1 own enterprises, 2 counterparties
+  std::string kindName;  // of `cvid`, for the title
+  bool byCvid = false;
+
+  // As the register's third parameter: the tab, the kind and the party kind
+  // in fields of 10, the kind's name in 40 characters, `byCvid` in 10.
+  std::string packed() const;
+  static SettlementsRegisterChoice unpacked(std::string_view packed);
+};
+
 // The register of the window's list: its period (two fields of 10), its
-// work file's name, and in 80 characters the list's tab, the counterparty
-// kind, the party kind (fields of 10), the kind's name (40) and whether the
-// kind filters (10).
+// work file's name, and the packed SettlementsRegisterChoice.
 void Report_Svod(const ThreadParams& params);

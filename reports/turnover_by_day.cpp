@@ -3,7 +3,9 @@
 #include <tuple>
 
 #include "core/calendar_words.h"
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
+#include "core/packed_parameter.h"
 #include "core/tables.h"
 #include "core/toggle_flag.h"
 #include "core/work_date.h"
@@ -46,7 +48,7 @@ void Browse_ODay() {
   Long kind = SetUp().rec.VID, own = SetUp().rec.PAY, counterparty = 0;
   std::string indicators;
   ListPeriod listed;
-  std::string listedFilters = ReportParameter(0) + ReportParameter(0) + ReportParameter(0);
+  DayTurnoverRegisterChoice listedFilters;
 
   ui::WindowController w(kTitle, {.procedure = "Browse_ODay", .icon = "task-due", .help = "Browse_ODay.htm",
                                   .minSize = {400, 150}});
@@ -120,17 +122,33 @@ void Browse_ODay() {
     listed = {date1, date2};
     // The register names the filters of the calculation it prints, not
     // those chosen since.
-    listedFilters = ReportParameter(byKind ? kind : 0) + ReportParameter(byOwn ? own : 0) +
-                    ReportParameter(byCounterparty ? counterparty : 0);
+    listedFilters = {.kind = byKind ? kind : 0, .own = byOwn ? own : 0,
+                     .counterparty = byCounterparty ? counterparty : 0, .tab = 1};
     w.setTitle(PeriodCaption(kTitle, listed));
     ToggleFlag(reload);
     list.list().focus();
   });
   w.onAccepted(print, [&] {
-    StartListReport(Report_ODay, listed, listedFilters + ReportParameter(list.sheet()->selected()));
+    DayTurnoverRegisterChoice choice = listedFilters;
+    choice.tab = list.sheet()->selected();
+    StartListReport(Report_ODay, listed, choice.packed());
     list.list().focus();
   });
   w.run();
+}
+
+std::string DayTurnoverRegisterChoice::packed() const {
+  return PackedWriter().number(kind).number(own).number(counterparty).number(tab).str();
+}
+
+DayTurnoverRegisterChoice DayTurnoverRegisterChoice::unpacked(std::string_view packed) {
+  PackedReader fields(packed);
+  DayTurnoverRegisterChoice c;
+  c.kind = fields.number();
+  c.own = fields.number();
+  c.counterparty = fields.number();
+  c.tab = fields.number();
+  return c;
 }
 
 void Report_ODay(const ThreadParams& params) {
@@ -147,18 +165,15 @@ void Report_ODay(const ThreadParams& params) {
   LoadSetUp();
 
   std::string title = PeriodTitle(kTitle, period), kindName = "Все", ownName = "Все", counterpartyName = "Все";
-  if (const long n = PackedField(params.p3, 0)) {
-    Vid().clear();
-    Vid().rec.NUMBER = Long(n);
-    if (Vid().tryFetch(VID::BY_NUMBER) == Status::Ok) kindName = Vid().rec.NAME.str();
+  const DayTurnoverRegisterChoice choice = DayTurnoverRegisterChoice::unpacked(params.p3);
+  if (const long n = choice.kind) {
+    if (FetchByNumber(Vid(), n) == Status::Ok) kindName = Vid().rec.NAME.str();
   }
-  for (auto [field, name] : {std::pair{1, &ownName}, std::pair{2, &counterpartyName}})
-    if (const long n = PackedField(params.p3, field)) {
-      Clients().clear();
-      Clients().rec.NOMER = Long(n);
-      if (Clients().tryFetch(CLI::BY_NUMBER) == Status::Ok) *name = Clients().rec.PAY.str();
+  for (auto [n, name] : {std::pair{choice.own, &ownName}, std::pair{choice.counterparty, &counterpartyName}})
+    if (n != 0) {
+      if (FetchByNumber(Clients(), n) == Status::Ok) *name = Clients().rec.PAY.str();
     }
-  const long tab = PackedField(params.p3, 3);
+  const long tab = choice.tab;
   std::string weekday;
   PageStamp stamp;
   Date rowDate;
@@ -187,29 +202,18 @@ void Report_ODay(const ThreadParams& params) {
   const Mil top = 1000;
   head.line({0, top, width, 0});
   head.text("Дата", {0, top + 100, first, line}, {.font = bold, .align = Align::Center});
-  head.text("Приход", {first, top + 10, 4 * column, line}, {.font = bold, .align = Align::Center});
-  head.text("Расход", {first + 4 * column, top + 10, 4 * column, line}, {.font = bold, .align = Align::Center});
-  for (int i = 0; i < 8; ++i)
-    head.text(kMoneySums[i].title, {first + i * column, top + 10 + line, column, line},
-              {.font = bold, .align = Align::Center});
   head.line({0, top + 2 * line + 30, width, 0});
 
   auto& detail = layout.detail(line + 20);
   detail.field(&rowDate, "d06.b", {0, 10, 900, line}, {.name = "WOR:DATE"});
   detail.field(&weekday, "s2", {950, 10, 300, line}, {.name = "LOC:DN"});
-  for (int i = 0; i < 8; ++i)
-    detail.field(kMoneySums[i].of(w), "n-18.2b", {first + i * column, 10, column - 40, line},
-                 {.name = std::string("WOR:") + kMoneySums[i].name,
-                  .align = Align::Right});
-
   auto& end = layout.closing(line + 80);
   end.line({0, 0, width, 0});
   end.text("ВСЕГО", {0, 40, first, line}, {.font = bold});
-  for (int i = 0; i < 8; ++i) {
-    end.total(sum(kMoneySums[i].of(w)), "n-18.2b", {first + i * column, 40, column - 40, line},
-              {.name = std::string("TOTAL:") + kMoneySums[i].name, .font = bold,
-               .align = Align::Right});
-  }
+  PlaceMoneyColumns(MoneySumColumns(w),
+                    {.left = first, .column = column, .top = top, .line = line, .gap = 40, .picture = "n-18.2b",
+                     .bold = bold},
+                    head, detail, end);
   layout.continueTable(head.id(), top);
 
   report.run(layout, source,

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/work_date.h"
@@ -96,9 +97,7 @@ class Erase {
     while (spisok.file().next() == Status::Ok) {
       run_.step();
       const Long document = spisok.rec.NUMBER;
-      shet.clear();
-      shet.rec.NUMBER = document;
-      if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) orphans.push_back(spisok.file().heldId());
+      if (FetchByNumber(shet, document) != Status::Ok) orphans.push_back(spisok.file().heldId());
     }
     const long erased = pass(spisok.file(), [&] {
       long n = 0;

@@ -6,6 +6,7 @@
 #include "core/calendar_words.h"
 #include "core/work_date.h"
 #include "platform/store/schema.h"
+#include "platform/ui/colours.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/popup.h"
 #include "platform/ui/window_controller.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr uint32_t kSelectedBackground = 0xFF0000;  // blue
 constexpr uint32_t kSelectedText = 0xFFFFFF;
-constexpr uint32_t kOtherMonthText = 0x808080;     // the button-shadow grey
+constexpr uint32_t kOtherMonthText = ui::kGrey;  // the button-shadow grey
 
 constexpr const char* kMenu =
     "Выбрать дату\t[Enter]|Закрыть\t[Esc]|Сегодня\t[Home]|-|Предыдущий месяц\t[PgUp]|"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/tell.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
 #include "platform/ui/frame_backend.h"
@@ -115,5 +116,5 @@ void OpenLink(const ThreadParams& params) {
   int kind = std::atoi(params.p2.c_str());
   Date date(int32_t(std::atol(params.p3.c_str())));
   if (!ui::frameBackend().tryOpenUrl(ComposeLink(params.p1, kind, date)))
-    ui::message(LinkNotOpenedText(params.p1, kind), "Сообщение", ui::MessageIcon::Exclamation);
+    Tell(LinkNotOpenedText(params.p1, kind));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/tell.h"
 #include "platform/report/font.h"
 #include "platform/report/printing.h"
 #include "platform/ui/messages.h"
@@ -72,7 +73,7 @@ bool ChooseReportFont(std::string& name, uint32_t& color, std::string_view title
 bool ChoosePrinter(std::string& printer) {
   std::vector<std::string> names = report::printerNames();
   if (names.empty()) {
-    ui::message(" Не установлен ни один принтер !", "Сообщение", ui::MessageIcon::Exclamation);
+    Tell(" Не установлен ни один принтер !");
     return false;
   }
   std::vector<ui::Item> items;

@@ -1,5 +1,6 @@
 #include "shell/setup_list.h"
 
+#include "core/fetch_by_number.h"
 #include "core/later_procedures.h"
 
 #include <chrono>
@@ -148,9 +149,7 @@ void Browse_Setup() {
   });
   w.onAccepted(enterprise, [&] {
     if (list.empty()) return;
-    clients.clear();
-    clients.rec.NOMER = s.PAY;
-    if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) return;
+    if (FetchByNumber(clients, s.PAY) != Status::Ok) return;
     if (const auto& form = Later().Form_Client) {
       ui::callProcedure(form, ui::request::View);
       list.reload();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/data_file.h"
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/program_state.h"
 #include "core/tables.h"
@@ -152,10 +153,8 @@ void MainFrame::run() {
     LoadSetUp();
 
     auto& own = Clients2();
-    own.clear();
-    own.rec.NOMER = SetUp().rec.PAY;
     std::optional<std::string> enterprise;
-    if (own.tryFetch(CL2::BY_NUMBER) == Status::Ok) enterprise = own.rec.PAY.str();
+    if (FetchByNumber(own, SetUp().rec.PAY) == Status::Ok) enterprise = own.rec.PAY.str();
     frame_.setTitle(FrameTitle(kind_, enterprise));
   }
 

@@ -226,4 +226,25 @@ TEST_F(PrintSets, TheQuestionNamesTheSetWhole) {
                           "\n на принтер: Тестовый принтер?");
 }
 
+// The run is handed to its thread in the fields its three parameters are
+// declared with; the texts are counted in characters.
+TEST(PrintSetRunTest, PackedInItsFieldsAndReadBack) {
+  const PrintSetRun run{.set = 3, .document = 11, .marks = "ZX       2 11        12        ",
+                        .name = "Отгрузка", .description = "для документа № 11", .ask = true};
+  const ThreadParams p = run.packed();
+  EXPECT_EQ(p.p1, "3         11        ");
+  EXPECT_EQ(p.p2, run.marks);
+  EXPECT_EQ(p.p3, "Отгрузка" + std::string(32, ' ') + "для документа № 11" + std::string(42, ' ') + "0         ");
+  const PrintSetRun back = PrintSetRun::unpacked(p);
+  EXPECT_EQ(back.set, 3);
+  EXPECT_EQ(back.document, 11);
+  EXPECT_EQ(back.marks, run.marks);
+  EXPECT_EQ(back.name, "Отгрузка");
+  EXPECT_EQ(back.description, "для документа № 11");
+  EXPECT_TRUE(back.ask);
+  PrintSetRun quiet = run;
+  quiet.ask = false;
+  EXPECT_FALSE(PrintSetRun::unpacked(quiet.packed()).ask);
+}
+
 }  // namespace

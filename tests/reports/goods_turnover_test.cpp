@@ -519,4 +519,25 @@ TEST_F(GoodsTurnoverTest, AGoodsNumberWithoutItsItemStillListsItsLines) {
   driver.waitClosed(w);
 }
 
+// The lists hand their registers the direction, the period and the returns
+// option in the fields the registers' parameters are declared with, the
+// one goods item's list after the item's own parameter.
+TEST(GoodsTurnoverChoiceTest, PackedInItsFieldsAndReadBack) {
+  const GoodsTurnoverChoice choice{.act = 3, .start = Date(Long(39000)), .end = Date(Long(39030)), .returns = 0};
+  const ThreadParams move = choice.forMove();
+  EXPECT_EQ(move.p1, "3");
+  EXPECT_EQ(move.p2, "39000     39030     0         ");
+  const ThreadParams item = choice.forItem("17");
+  EXPECT_EQ(item.p1, "17");
+  EXPECT_EQ(item.p2, "3         39000     39030     0         ");
+  for (const GoodsTurnoverChoice& back : {GoodsTurnoverChoice::fromMove(move), GoodsTurnoverChoice::fromItem(item)}) {
+    EXPECT_EQ(back.act, 3);
+    EXPECT_EQ(back.start, choice.start);
+    EXPECT_EQ(back.end, choice.end);
+    EXPECT_EQ(back.returns, 0);
+  }
+  // A period without its returns option reads as without returns, as it did.
+  EXPECT_EQ(GoodsTurnoverChoice::fromMove({"1", "39000     39030"}).returns, 0);
+}
+
 }  // namespace

@@ -57,8 +57,8 @@ class PaymentStateTest : public StockRegisterTest {
     std::vector<std::string> lines;
     Row totals;  // the group footers' and the closing's, by name (the last group's)
   };
-  Run state(Byte degree, const std::function<void(PaymentState&)>& set = {}) {
-    Run out;
+  // `use` on a thread of its own with the register's tables open.
+  void onRegister(const std::function<void(PaymentState&)>& use) {
     onThread([&] {
       NewWorkFileName();
       RelationsOpen bankOpen(Bank().relations());
@@ -66,6 +66,12 @@ class PaymentStateTest : public StockRegisterTest {
           clientsOpen(Clients()), vidOpen(Vid());
       LoadSetUp();
       PaymentState p(kStart, kEnd);
+      use(p);
+    });
+  }
+  Run state(Byte degree, const std::function<void(PaymentState&)>& set = {}) {
+    Run out;
+    onRegister([&](PaymentState& p) {
       p.degree = degree;
       if (set) set(p);
       out.ok = p.prepare();
@@ -127,6 +133,47 @@ TEST_F(PaymentStateTest, WhatTheCashAndBankPaidAndWhereItIsListed) {
           << c.what;
     }
   }
+}
+
+// The register prints the document's waybill and invoice and its total as
+// the document holds them, while the work file's row holds only what it is
+// declared with: the document, its date, number, party and kind and the two
+// paid sums, every other field cleared.
+TEST_F(PaymentStateTest, TheDocumentIsPrintedWholeAndTheWorkRowHoldsOnlyItsOwnFields) {
+  const Long number = addDocument([&](ShetRecord& s) {
+    s.NOMER = 7;
+    s.ACTIONX = 1;
+    s.DATEX = kWithin;
+    s.S1 = *Decimal::parse("1000.00");
+    s.SPISANO = 1;
+    s.NOMER_N = 71;
+    s.DATE_N = Date::fromYmd(2007, 5, 11);
+    s.NOMER_F = 72;
+    s.DATE_F = Date::fromYmd(2007, 5, 12);
+  });
+  cash(number, 2, "250.00");
+  // The rows as the walk wrote them, read before the register prints them.
+  std::vector<WorkFileRecord> rows;
+  onRegister([&](PaymentState& p) {
+    ASSERT_TRUE(p.prepare());
+    TableFile& file = WorkFile().file();
+    file.setOrder(-1);
+    while (file.next() == Status::Ok) rows.push_back(WorkFile().rec);
+  });
+  const Run r = state(1);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.rows.size(), 1u);
+  const Row& row = r.rows[0];
+  EXPECT_EQ((std::vector<std::string>{cell(row, "SHE:NOMER"), cell(row, "SHE:NOMER_N"), cell(row, "SHE:DATE_N"),
+                                      cell(row, "SHE:NOMER_F"), cell(row, "SHE:DATE_F"), cell(row, "SHE:S1")}),
+            (std::vector<std::string>{"7", "71", "11.05.2007", "72", "12.05.2007", "1 000.00"}));
+  ASSERT_EQ(rows.size(), 1u);
+  const WorkFileRecord& w = rows[0];
+  EXPECT_EQ(w.NUMBER, number);
+  EXPECT_EQ(w.PAY, 7);
+  EXPECT_EQ(Decimal(w.MINUS), *Decimal::parse("250.00"));
+  for (Long spare : {Long(w.COUNT), Long(w.DATEI), Long(w.DATES), Long(w.DATEE)}) EXPECT_EQ(spare, 0);
+  EXPECT_TRUE(Decimal(w.OSSCLAD).isZero());
 }
 
 // Many documents, their payments summed a batch of documents at a time:
