@@ -3,6 +3,10 @@
 # is a neighbour, not a dependency: the window layer and the report engine
 # know nothing of each other. Checked when the build is configured.
 #
+# The tests' support stands outside that order, in the layer `test`: it may
+# link and include any library of the program, and no library of the program
+# includes anything under tests/ or links it.
+#
 #   <library> <layer> <folder its files are included by>
 set(WORK_LAYERS
   work_runtime       0  platform/runtime
@@ -19,7 +23,6 @@ set(WORK_LAYERS
   work_ui_qt         3  platform/ui/qt
   work_dict          4  core/dict
   work_core          5  core
-  work_test_support  6  tests/support
   work_preview       6  printing/preview
   work_document_rules 6 documents/rules
   work_shell         7  shell
@@ -30,6 +33,7 @@ set(WORK_LAYERS
   work_reports       11 reports
   work_theme         13 app/theme
   work_frame         14 app/frame
+  work_test_support  test tests/support
 )
 
 # The layer and folder of a library; fails for one the table lacks.
@@ -67,28 +71,65 @@ function(work_library_of_include path out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
+# The path a line of C++ includes, whatever its form ("…" or <…>, blanks
+# before or after the '#'); empty for any other line.
+function(work_included_path line out)
+  set(path "")
+  if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
+    set(path "${CMAKE_MATCH_1}")
+  endif()
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+# Whether a library of layer `layer` may use one of layer `used`: a lower
+# layer for the program's libraries, any of the program's for the tests'
+# support, which none of the program's may use.
+function(work_may_use layer used out)
+  if(layer STREQUAL "test")
+    set(may TRUE)
+  elseif(used STREQUAL "test")
+    set(may FALSE)
+  elseif(used LESS layer)
+    set(may TRUE)
+  else()
+    set(may FALSE)
+  endif()
+  set(${out} ${may} PARENT_SCOPE)
+endfunction()
+
 # Fails the configuration when `target` links or includes anything of its
-# own layer or above.
+# own layer or above, or a library of the program anything of the tests.
+# Every include is read, in a conditional or not: what a build on another
+# machine would compile must keep the order too.
 function(work_check_layers target sources links)
   work_layer_of(${target} layer folder)
   foreach(link ${links})
     if(link MATCHES "^work_")
       work_layer_of(${link} linkLayer linkFolder)
-      if(NOT linkLayer LESS layer)
+      work_may_use(${layer} ${linkLayer} may)
+      if(NOT may)
         message(FATAL_ERROR "${target} (layer ${layer}) links ${link} (layer ${linkLayer})")
       endif()
     endif()
   endforeach()
   foreach(source ${sources})
-    file(STRINGS ${source} includes REGEX "^#include \"")
-    foreach(line ${includes})
-      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" path "${line}")
-      work_library_of_include("${path}" included)
-      if(included STREQUAL "" OR included STREQUAL target)
+    file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line ${lines})
+      work_included_path("${line}" path)
+      if(path STREQUAL "")
         continue()
       endif()
-      work_layer_of(${included} includedLayer includedFolder)
-      if(NOT includedLayer LESS layer)
+      work_library_of_include("${path}" included)
+      if(included STREQUAL "" AND path MATCHES "^tests/" AND NOT layer STREQUAL "test")
+        set(included "tests")
+        set(includedLayer "test")
+      elseif(included STREQUAL "" OR included STREQUAL target)
+        continue()
+      else()
+        work_layer_of(${included} includedLayer includedFolder)
+      endif()
+      work_may_use(${layer} ${includedLayer} may)
+      if(NOT may)
         file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${source})
         message(FATAL_ERROR "${shown} (${target}, layer ${layer}) includes ${path} "
                             "(${included}, layer ${includedLayer})")

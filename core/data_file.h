@@ -14,6 +14,11 @@
 //
 // Opening it also brings a file of an older version up to date (a copy of it
 // kept beside it) and removes records that killed programs left half made.
+//
+// A data folder on a network drive (platform/store/network_drive.h) is never
+// written: the file is read as immutable when it was closed cleanly and
+// refused when its log holds commits; nothing is made, brought up to date or
+// swept there.
 
 enum class DataFileState {
   Ready,     // open for reading and writing

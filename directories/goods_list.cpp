@@ -120,53 +120,60 @@ std::map<std::string, Procedure>& GoodsListReports() {
   return reports;
 }
 
-void Browse_Tovar() {
-  const int request = ui::takeRequest();
-  auto& tovar = Tovar();
-  TovarRecord& t = tovar.rec;
-  RelationsOpen rateOpen(Cuue().relations()), unitsOpen(Ediniza().relations()),
-      kindsOpen(VidPrice().relations());
-  TableOpen tovarOpen(tovar), setUpOpen(SetUp()), membersOpen(TovarPrice()), packsOpen(Packaging()),
-      warrantyOpen(Garant()), setsOpen(NamePrice()), goodsKindsOpen(TVid()), attributesOpen(Sclad()),
-      makersOpen(Made());
-  // Everything read up to the first page shown is read in one snapshot of
-  // the file, which takes its read lock once instead of for each read.
-  std::optional<ReadSnapshot> opening;
-  if (Database* db = tovar.file().database()) opening.emplace(*db);
-  LoadSetUp();
-  const SetUpRecord& s = SetUp().rec;
-  Text<60> rateShown(GetCursUE(kCursTextChars));
+namespace {
 
+// The units' names by number, for the unit column.
+std::map<Long, std::string> readUnits() {
   std::map<Long, std::string> units;
-  {
-    auto& ed = Ediniza();
-    ViewReader v(ed.file());
-    v.order(EDI::BY_NUMBER);
-    if (v.open() == Status::Ok)
-      while (v.next()) units[ed.rec.NUMBER] = ed.rec.NAME.str();
-  }
+  auto& ed = Ediniza();
+  ViewReader v(ed.file());
+  v.order(EDI::BY_NUMBER);
+  if (v.open() == Status::Ok)
+    while (v.next()) units[ed.rec.NUMBER] = ed.rec.NAME.str();
+  return units;
+}
 
+// The formula of the price kind of that priority; empty when there is none.
+std::string priceFormulaOf(Long priceKind) {
+  auto& vid = VidPrice();
+  vid.clear();
+  vid.rec.PRIORITET = priceKind;
+  return vid.tryFetch(VPR::BY_PRIORITET) == Status::Ok ? vid.rec.FORMULA.str() : std::string();
+}
+
+// The filters and the price kind as the list was last left.
+GoodsSelection savedSelection(SettingsStore& store) {
   GoodsSelection sel;
-  SettingsStore& store = AppSettingsStore();
   sel.kind = Long(store.getNumber("", "TVidBrowse"));
   sel.attribute = Long(store.getNumber("", "ScladBrowse"));
   sel.maker = Long(store.getNumber("", "MadeBrowse"));
   sel.priceKind = Long(store.getNumber("", "VidPrice"));
-  if (sel.priceKind != 0) {
-    auto& vid = VidPrice();
-    vid.clear();
-    vid.rec.PRIORITET = sel.priceKind;
-    if (vid.tryFetch(VPR::BY_PRIORITET) == Status::Ok) sel.formula = vid.rec.FORMULA.str();
-  }
-  Text<20> search;
-  std::string searchNow;
-  std::string locStr = BuildLocStr(sel);
-  Byte refresh = 0;
-  bool copyPending = false;
+  if (sel.priceKind != 0) sel.formula = priceFormulaOf(sel.priceKind);
+  return sel;
+}
 
-  ui::WindowController w("Товары и услуги", {.procedure = "Browse_Tovar", .icon = kIcon,
-                                             .help = "Browse_Tovar.htm", .minSize = {300, 120}});
-  // ---- filters ----
+void saveSelection(SettingsStore& store, const GoodsSelection& sel) {
+  store.setNumber("", "TVidBrowse", sel.kind);
+  store.setNumber("", "ScladBrowse", sel.attribute);
+  store.setNumber("", "MadeBrowse", sel.maker);
+  store.setNumber("", "VidPrice", sel.priceKind);
+}
+
+// The two rows over the list: the filters, the search and the price kind.
+struct Filters {
+  ui::Control& byKind;
+  ui::Control& kindList;
+  ui::Control& byAttribute;
+  ui::Control& attributeList;
+  ui::Control& byMaker;
+  ui::Control& makerList;
+  ui::Control& inStock;
+  ui::Control& searchEntry;
+  ui::Control& kindChoice;
+};
+
+Filters declareFilters(ui::WindowController& w, GoodsSelection& sel, Text<20>& search,
+                       Text<60>& rateShown) {
   auto& filters = w.row();
   filters.prompt("Вид:");
   auto& byKind = filters.check("", &sel.byKind,
@@ -204,114 +211,125 @@ void Browse_Tovar() {
   auto& kindChoice = tools.dropList(&sel.priceKind, priceKinds, {.name = "?LOC:VPNAME", .tip = "Вид цены", .width = 110});
   tools.stretch();
   tools.text(&rateShown, "s60", {.name = "?LOC:NAMEUE"});
+  return {byKind, kindList, byAttribute, attributeList, byMaker, makerList, inStock, searchEntry,
+          kindChoice};
+}
 
-  // ---- the row values ----
-  // Worked out once for each row read, before its cells are made, through
-  // pictures read once for the window; without the pictures' padding, which
-  // a right-aligned cell would cut ("19.92…") instead of showing the digits.
-  RowValues values;
-  const DisplayFormat unitPrice("n-15.4b", ValueKind::Number), markupPercent("n-12.2~ %~b", ValueKind::Number),
-      amount("n19.2b", ValueKind::Number);
-  const char* pricePictureText = nullptr;
+// How a row's computed values are shown: through pictures read once for the
+// window, without the pictures' padding, which a right-aligned cell would
+// cut ("19.92…") instead of showing the digits.
+struct RowFormats {
+  const DisplayFormat unitPrice{"n-15.4b", ValueKind::Number};
+  const DisplayFormat markupPercent{"n-12.2~ %~b", ValueKind::Number};
+  const DisplayFormat amount{"n19.2b", ValueKind::Number};
+  const char* pricePictureText = nullptr;  // the settings' price picture last seen
   std::optional<DisplayFormat> pricePicture;
-  auto computeRow = [&] {
-    const KindPrice p = CalcPriceVid(sel.formula, /*allInUe=*/true);
-    auto it = units.find(t.ED);
-    values.unit = it == units.end() ? std::string() : it->second;
-    values.stock = FormatKolvo(1, t.KOLVO);
-    values.reserve = FormatKolvo(1, t.REZERV);
-    if (const char* picture = PricePicture(s.SETPRICE); picture != pricePictureText) {
-      pricePictureText = picture;
-      pricePicture.emplace(picture, ValueKind::Number);
-    }
-    values.price = pricePicture->text(p.price);
-    values.sale = pricePicture->text(p.kind);
-    values.priceUe = unitPrice.text(p.priceUe);
-    values.saleUe = unitPrice.text(p.kindUe);
-    // No markup over a stock price of 0, nor without a selling price to
-    // compare (no price kind chosen): never "-100.00 %".
-    values.markup.clear();
-    if (!p.price.isZero() && !p.kind.isZero())
-      values.markup = markupPercent.text((Decimal::divide(p.kind * 100, p.price, 8) - 100).rounded(2));
-    Decimal cost = Decimal::fromUnits(0, 2), saleCost = cost;
-    if (t.KOLVO.value().sign() > 0) {
-      const Decimal quantity = t.KOLVO.value().rounded(QuantityPlaces(s.SETKOLVO));
-      cost = (quantity * p.price).rounded(2);
-      saleCost = (quantity * p.kind).rounded(2);
-    }
-    values.cost = amount.text(cost);
-    values.saleCost = amount.text(saleCost);
+};
+
+// What the row of the item in the buffer shows besides its own fields,
+// worked out once for each row read, before its cells are made.
+void computeRow(RowValues& values, RowFormats& f, const TovarRecord& t, const SetUpRecord& s,
+                const std::string& formula, const std::map<Long, std::string>& units) {
+  const KindPrice p = CalcPriceVid(formula, /*allInUe=*/true);
+  auto it = units.find(t.ED);
+  values.unit = it == units.end() ? std::string() : it->second;
+  values.stock = FormatKolvo(1, t.KOLVO);
+  values.reserve = FormatKolvo(1, t.REZERV);
+  if (const char* picture = PricePicture(s.SETPRICE); picture != f.pricePictureText) {
+    f.pricePictureText = picture;
+    f.pricePicture.emplace(picture, ValueKind::Number);
+  }
+  values.price = f.pricePicture->text(p.price);
+  values.sale = f.pricePicture->text(p.kind);
+  values.priceUe = f.unitPrice.text(p.priceUe);
+  values.saleUe = f.unitPrice.text(p.kindUe);
+  // No markup over a stock price of 0, nor without a selling price to
+  // compare (no price kind chosen): never "-100.00 %".
+  values.markup.clear();
+  if (!p.price.isZero() && !p.kind.isZero())
+    values.markup = f.markupPercent.text((Decimal::divide(p.kind * 100, p.price, 8) - 100).rounded(2));
+  Decimal cost = Decimal::fromUnits(0, 2), saleCost = cost;
+  if (t.KOLVO.value().sign() > 0) {
+    const Decimal quantity = t.KOLVO.value().rounded(QuantityPlaces(s.SETKOLVO));
+    cost = (quantity * p.price).rounded(2);
+    saleCost = (quantity * p.kind).rounded(2);
+  }
+  values.cost = f.amount.text(cost);
+  values.saleCost = f.amount.text(saleCost);
+}
+
+// The list's columns; the computed ones show `values`.
+std::vector<ui::BrowseColumn> goodsColumns(const RowValues& values) {
+  return {
+      {.title = "Наименование", .field = TOV::NAME, .picture = "s120", .width = 160},
+      {.title = "Ед", .picture = "s3", .width = 16, .text = [&values] { return values.unit; }},
+      {.title = "О", .picture = "s1", .width = 12, .text = [] { return std::string(); }},
+      {.title = "Остаток", .picture = "s15", .width = 44, .align = ui::Align::Right,
+       .text = [&values] { return values.stock; }, .group = "Количество"},
+      {.title = "Резерв", .picture = "s30", .width = 40, .align = ui::Align::Right,
+       .text = [&values] { return values.reserve; }, .group = "Количество"},
+      {.title = "УЕ", .picture = "s15", .width = 56, .align = ui::Align::Right,
+       .text = [&values] { return values.priceUe; }, .group = "Цена на складе"},
+      {.title = "Рубли", .picture = "s30", .width = 50, .align = ui::Align::Right,
+       .text = [&values] { return values.price; }, .group = "Цена на складе"},
+      {.title = "УЕ", .picture = "s15", .width = 56, .align = ui::Align::Right,
+       .text = [&values] { return values.saleUe; }, .group = "Цена реализации"},
+      {.title = "Рубли", .picture = "s30", .width = 50, .align = ui::Align::Right,
+       .text = [&values] { return values.sale; }, .group = "Цена реализации"},
+      {.title = "Артикул (код)", .field = TOV::ARTICUL, .picture = "s20", .width = 60},
+      {.title = "Наценка", .picture = "s15", .width = 50, .align = ui::Align::Right,
+       .text = [&values] { return values.markup; }},
+      {.title = "НДС", .field = TOV::NDS, .picture = "n_7.2~ %~b", .width = 44, .align = ui::Align::Right,
+       .group = "Ставка"},
+      {.title = "на складе", .picture = "s19", .width = 56, .align = ui::Align::Right,
+       .text = [&values] { return values.cost; }, .group = "Стоимость в рублях"},
+      {.title = "реализации", .picture = "s19", .width = 56, .align = ui::Align::Right,
+       .text = [&values] { return values.saleCost; }, .group = "Стоимость в рублях"},
+      {.title = "№ ГТД", .field = TOV::TD, .picture = "s30", .width = 60},
+      {.title = "Признак", .field = TOV::LABEL, .picture = "s30", .width = 60},
+      {.title = "Страна происхождения", .field = TOV::COUNTRY, .picture = "s30", .width = 60},
+      {.title = "категории", .field = TOV::NGPRICE, .picture = "n_10", .width = 36,
+       .align = ui::Align::Right, .group = "№ ценовой"},
+      {.title = "Брутто", .field = TOV::BRUTTO, .picture = "n20.3~ кг.~b", .width = 50,
+       .align = ui::Align::Right, .group = "Вес"},
+      {.title = "Нетто", .field = TOV::NETTO, .picture = "n20.3~ кг.~b", .width = 50,
+       .align = ui::Align::Right, .group = "Вес"},
   };
-  const auto fct = [&] { return FCT(locStr, searchNow); };
-  ui::BrowseListManager list(
-      w, tovar, &tovar.relations(),
-      {{.title = "Наименование", .field = TOV::NAME, .picture = "s120", .width = 160},
-       {.title = "Ед", .picture = "s3", .width = 16, .text = [&] { return values.unit; }},
-       {.title = "О", .picture = "s1", .width = 12, .text = [] { return std::string(); }},
-       {.title = "Остаток", .picture = "s15", .width = 44, .align = ui::Align::Right,
-        .text = [&] { return values.stock; }, .group = "Количество"},
-       {.title = "Резерв", .picture = "s30", .width = 40, .align = ui::Align::Right,
-        .text = [&] { return values.reserve; }, .group = "Количество"},
-       {.title = "УЕ", .picture = "s15", .width = 56, .align = ui::Align::Right,
-        .text = [&] { return values.priceUe; }, .group = "Цена на складе"},
-       {.title = "Рубли", .picture = "s30", .width = 50, .align = ui::Align::Right,
-        .text = [&] { return values.price; }, .group = "Цена на складе"},
-       {.title = "УЕ", .picture = "s15", .width = 56, .align = ui::Align::Right,
-        .text = [&] { return values.saleUe; }, .group = "Цена реализации"},
-       {.title = "Рубли", .picture = "s30", .width = 50, .align = ui::Align::Right,
-        .text = [&] { return values.sale; }, .group = "Цена реализации"},
-       {.title = "Артикул (код)", .field = TOV::ARTICUL, .picture = "s20", .width = 60},
-       {.title = "Наценка", .picture = "s15", .width = 50, .align = ui::Align::Right,
-        .text = [&] { return values.markup; }},
-       {.title = "НДС", .field = TOV::NDS, .picture = "n_7.2~ %~b", .width = 44, .align = ui::Align::Right,
-        .group = "Ставка"},
-       {.title = "на складе", .picture = "s19", .width = 56, .align = ui::Align::Right,
-        .text = [&] { return values.cost; }, .group = "Стоимость в рублях"},
-       {.title = "реализации", .picture = "s19", .width = 56, .align = ui::Align::Right,
-        .text = [&] { return values.saleCost; }, .group = "Стоимость в рублях"},
-       {.title = "№ ГТД", .field = TOV::TD, .picture = "s30", .width = 60},
-       {.title = "Признак", .field = TOV::LABEL, .picture = "s30", .width = 60},
-       {.title = "Страна происхождения", .field = TOV::COUNTRY, .picture = "s30", .width = 60},
-       {.title = "категории", .field = TOV::NGPRICE, .picture = "n_10", .width = 36,
-        .align = ui::Align::Right, .group = "№ ценовой"},
-       {.title = "Брутто", .field = TOV::BRUTTO, .picture = "n20.3~ кг.~b", .width = 50,
-        .align = ui::Align::Right, .group = "Вес"},
-       {.title = "Нетто", .field = TOV::NETTO, .picture = "n20.3~ кг.~b", .width = 50,
-        .align = ui::Align::Right, .group = "Вес"}},
-      {{.tab = "&1. По наименованию", .key = TOV::BY_NAME, .filter = fct, .locator = TOV::NAME},
-       {.tab = "&2. Перерасход", .key = TOV::BY_NAME,
-        .filter = [&] { return t.KOLVO.value().sign() < 0 && fct(); }},
-       {.tab = "&3. По набору", .key = TOV::BY_NAME,
-        .filter = [&] { return FilterPR(sel.set) && fct(); }, .locator = TOV::NAME},
-       {.tab = "&4. Отмеченные", .key = TOV::BY_MARK, .fixed = 1, .range = [&] { t.MARK = 1; },
-        .filter = fct, .locator = TOV::NAME},
-       {.tab = "&5. C резервом", .key = TOV::BY_NAME,
-        .filter = [&] { return !t.REZERV.isZero() && fct(); }, .locator = TOV::NAME},
-       {.tab = "&6. Услуги", .key = TOV::BY_USLUGA, .fixed = 1, .range = [&] { t.USLUGA = 1; },
-        .filter = fct, .locator = TOV::NAME}},
-      {.name = "?BROWSE"});
-  auto& setChoice = list.tab(3).row();
-  setChoice.prompt("Набор товаров:");
-  auto& setList = setChoice.dropList(
-      &sel.set, ui::tableItems(NamePrice(), {.key = NPR::BY_NAME, .text = NPR::NAME, .value = NPR::NUMBER}),
-      {.name = "?LOC:NAMENABOR", .tip = "Набор товаров", .width = 150});
-  setChoice.stretch();
+}
 
-  list.onRowRead(computeRow);
-  list.onRow([](ui::Row& r) {
-    ColourGoodsRow(r, {.name = kName, .stock = kStock, .unitPrices = {kPriceUe, kSaleUe}, .mark = kMark});
-  });
-  list.watch(&refresh);
-  ui::ControlResizer resizer(w);
-  ui::HeaderSorter sorter(list, {.key = "Browse_Tovar"});
-  ui::ColumnAutoSizer sizer(list);
-  ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Tovar"});
+// The list's tabs, each over the goods `inSelection` lets through.
+std::vector<ui::BrowseOrder> goodsOrders(TovarRecord& t, const GoodsSelection& sel,
+                                         const std::function<bool()>& inSelection) {
+  return {
+      {.tab = "&1. По наименованию", .key = TOV::BY_NAME, .filter = inSelection, .locator = TOV::NAME},
+      {.tab = "&2. Перерасход", .key = TOV::BY_NAME,
+       .filter = [&t, inSelection] { return t.KOLVO.value().sign() < 0 && inSelection(); }},
+      {.tab = "&3. По набору", .key = TOV::BY_NAME,
+       .filter = [&sel, inSelection] { return FilterPR(sel.set) && inSelection(); }, .locator = TOV::NAME},
+      {.tab = "&4. Отмеченные", .key = TOV::BY_MARK, .fixed = 1, .range = [&t] { t.MARK = 1; },
+       .filter = inSelection, .locator = TOV::NAME},
+      {.tab = "&5. C резервом", .key = TOV::BY_NAME,
+       .filter = [&t, inSelection] { return !t.REZERV.isZero() && inSelection(); }, .locator = TOV::NAME},
+      {.tab = "&6. Услуги", .key = TOV::BY_USLUGA, .fixed = 1, .range = [&t] { t.USLUGA = 1; },
+       .filter = inSelection, .locator = TOV::NAME},
+  };
+}
 
-  // ---- buttons ----
+// The buttons under the list, in their row.
+struct Buttons {
+  ui::Control& view;
+  ui::Control& select;
+  ui::Control& turnover;
+  ui::Control& mark;
+  ui::Control& bulk;
+  ui::Control& forming;
+  ui::Control& print;
+};
+
+Buttons declareButtons(ui::WindowController& w) {
   auto& actions = w.row();
   auto& view = actions.button("Товар", {.name = "?VIEW", .tip = "Просмотр карточки товара", .icon = kIcon});
   auto& select = actions.button("Выбрать", {.name = "?SELECT", .icon = "select"});
-  const bool turnoverBuilt = GoodsListReports().count("Browse_TMove") != 0;
   auto& turnover = actions.button("Оборот", {.name = "?BUTTON10", .tip = "Оборот товара", .icon = "media-playlist-repeat",
                                              .disabled = true});
   auto& mark = actions.button("Отметить", {.name = "?MARK", .tip = "Отметить товар в списке", .icon = "emblem-default"});
@@ -322,6 +340,80 @@ void Browse_Tovar() {
   actions.stretch();
   auto& print = actions.button("&Печать", {.name = "?BUTTONP", .tip = "Подготовить к печати отчеты по складу", .icon = "print"});
   w.helpButton(actions);
+  return {view, select, turnover, mark, bulk, forming, print};
+}
+
+// The print menu: the reports in their order, those not built greyed.
+std::string printMenu(const std::map<std::string, Procedure>& reports) {
+  std::string menu;
+  int n = 0;
+  for (const PrintItem& item : kPrintItems) {
+    menu += std::string(reports.count(item.report) ? "" : "~") + "[print]" + item.text + "|";
+    if (++n == 2 || n == 5) menu += "-|";
+  }
+  menu += "-|[cancel]&Отменить";
+  return menu;
+}
+
+}  // namespace
+
+void Browse_Tovar() {
+  const int request = ui::takeRequest();
+  auto& tovar = Tovar();
+  TovarRecord& t = tovar.rec;
+  RelationsOpen rateOpen(Cuue().relations()), unitsOpen(Ediniza().relations()),
+      kindsOpen(VidPrice().relations());
+  TableOpen tovarOpen(tovar), setUpOpen(SetUp()), membersOpen(TovarPrice()), packsOpen(Packaging()),
+      warrantyOpen(Garant()), setsOpen(NamePrice()), goodsKindsOpen(TVid()), attributesOpen(Sclad()),
+      makersOpen(Made());
+  // Everything read up to the first page shown is read in one snapshot of
+  // the file, which takes its read lock once instead of for each read.
+  std::optional<ReadSnapshot> opening;
+  if (Database* db = tovar.file().database()) opening.emplace(*db);
+  LoadSetUp();
+  const SetUpRecord& s = SetUp().rec;
+  Text<60> rateShown(GetCursUE(kCursTextChars));
+  const std::map<Long, std::string> units = readUnits();
+  SettingsStore& store = AppSettingsStore();
+  GoodsSelection sel = savedSelection(store);
+  Text<20> search;
+  std::string searchNow;
+  std::string locStr = BuildLocStr(sel);
+  Byte refresh = 0;
+  bool copyPending = false;
+
+  ui::WindowController w("Товары и услуги", {.procedure = "Browse_Tovar", .icon = kIcon,
+                                             .help = "Browse_Tovar.htm", .minSize = {300, 120}});
+  const Filters filters = declareFilters(w, sel, search, rateShown);
+
+  RowValues values;
+  RowFormats formats;
+  ui::BrowseListManager list(w, tovar, &tovar.relations(), goodsColumns(values),
+                             goodsOrders(t, sel, [&] { return FCT(locStr, searchNow); }),
+                             {.name = "?BROWSE"});
+  auto& setChoice = list.tab(3).row();
+  setChoice.prompt("Набор товаров:");
+  auto& setList = setChoice.dropList(
+      &sel.set, ui::tableItems(NamePrice(), {.key = NPR::BY_NAME, .text = NPR::NAME, .value = NPR::NUMBER}),
+      {.name = "?LOC:NAMENABOR", .tip = "Набор товаров", .width = 150});
+  setChoice.stretch();
+
+  list.onRowRead([&] { computeRow(values, formats, t, s, sel.formula, units); });
+  list.onRow([](ui::Row& r) {
+    ColourGoodsRow(r, {.name = kName, .stock = kStock, .unitPrices = {kPriceUe, kSaleUe}, .mark = kMark});
+  });
+  list.watch(&refresh);
+  ui::ControlResizer resizer(w);
+  ui::HeaderSorter sorter(list, {.key = "Browse_Tovar"});
+  ui::ColumnAutoSizer sizer(list);
+  ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Tovar"});
+
+  // ---- buttons ----
+  const Buttons buttons = declareButtons(w);
+  ui::Control &view = buttons.view, &select = buttons.select, &turnover = buttons.turnover,
+              &mark = buttons.mark, &bulk = buttons.bulk, &forming = buttons.forming,
+              &print = buttons.print;
+  const bool turnoverBuilt = GoodsListReports().count("Browse_TMove") != 0;
   const bool viewOnly = request == ui::request::View;
   auto& copy = ui::addListButtons(list, {.viewOnly = viewOnly}).copy;
   list.selectButton(select, request);
@@ -371,9 +463,9 @@ void Browse_Tovar() {
     ui::Control& choice;
     const Byte& on;
   };
-  const Switch switches[] = {{byKind, kindList, sel.byKind},
-                             {byAttribute, attributeList, sel.byAttribute},
-                             {byMaker, makerList, sel.byMaker}};
+  const Switch switches[] = {{filters.byKind, filters.kindList, sel.byKind},
+                             {filters.byAttribute, filters.attributeList, sel.byAttribute},
+                             {filters.byMaker, filters.makerList, sel.byMaker}};
   for (const Switch& sw : switches) {
     sw.choice.enable(sw.on != 0);
     w.onAccepted(sw.box, [&] {
@@ -385,18 +477,14 @@ void Browse_Tovar() {
     });
     w.onAccepted(sw.choice, selectionChanged);
   }
-  w.onAccepted(inStock, selectionChanged);
-  w.onAccepted(searchEntry, [&] {
+  w.onAccepted(filters.inStock, selectionChanged);
+  w.onAccepted(filters.searchEntry, [&] {
     searchNow = search.str();
     list.reload();
     list.list().focus();
   });
-  w.onAccepted(kindChoice, [&] {
-    sel.formula.clear();
-    auto& vid = VidPrice();
-    vid.clear();
-    vid.rec.PRIORITET = sel.priceKind;
-    if (vid.tryFetch(VPR::BY_PRIORITET) == Status::Ok) sel.formula = vid.rec.FORMULA.str();
+  w.onAccepted(filters.kindChoice, [&] {
+    sel.formula = priceFormulaOf(sel.priceKind);
     list.reload();
     list.list().focus();
   });
@@ -454,14 +542,7 @@ void Browse_Tovar() {
   });
   w.onAccepted(print, [&] {
     const auto& reports = GoodsListReports();
-    std::string menu;
-    int n = 0;
-    for (const PrintItem& item : kPrintItems) {
-      menu += std::string(reports.count(item.report) ? "" : "~") + "[print]" + item.text + "|";
-      if (++n == 2 || n == 5) menu += "-|";
-    }
-    menu += "-|[cancel]&Отменить";
-    const int choice = ui::popup(menu);
+    const int choice = ui::popup(printMenu(reports));
     if (choice >= 1 && choice <= int(std::size(kPrintItems))) {
       std::string par2;
       const std::string par1 = selection(kPar1Long, par2);
@@ -477,9 +558,6 @@ void Browse_Tovar() {
     list.list().focus();
   });
   w.run();
-  store.setNumber("", "TVidBrowse", sel.kind);
-  store.setNumber("", "ScladBrowse", sel.attribute);
-  store.setNumber("", "MadeBrowse", sel.maker);
-  store.setNumber("", "VidPrice", sel.priceKind);
+  saveSelection(store, sel);
   LastResponse = Byte(list.response());
 }

@@ -137,6 +137,161 @@ bool pickClient(const std::string& mode, const std::string& text) {
          ui::response::Completed;
 }
 
+// The first tab: the document, its waybill and its invoice.
+struct DocumentTab {
+  ui::Control& numberField;
+  ui::Control& dateField;
+  ui::Control& calendar;
+  ui::Control& kindList;
+  ui::Control& cash;
+  ui::Control& waybillNumber;
+  ui::Control& waybillDate;
+  ui::Control& numberWaybill;
+  ui::Control& through;
+  ui::Control& proxyNumber;
+  ui::Control& proxyDate;
+  ui::Control& numberProxy;
+  ui::Control& invoiceNumber;
+  ui::Control& invoiceDate;
+  ui::Control& numberInvoice;
+  ui::Control& paymentNumber;
+  ui::Control& paymentDate;
+};
+
+DocumentTab declareDocumentTab(ui::Sheet& sheet, ShetRecord& d, const std::vector<ui::Item>& kinds,
+                               Decimal& rate, ui::Picker noPickerWhenViewing) {
+  auto& tab1 = sheet.tab("&1. Документ", {.name = "?TAB1", .tip = "Заголовок документа"});
+  auto& doc = tab1.group(" Документ (Счет) ").grid();
+  auto& numberLine = doc.line("№");
+  auto& numberField = numberLine.entry(&d.NOMER, "n_9b", {.name = "?SHE:NOMER", .width = 50});
+  numberLine.prompt("от");
+  auto& dateField = numberLine.entry(&d.DATEX, "d6.b",
+                                     {.name = "?SHE:DATEX", .tip = "Дата счета", .picker = noPickerWhenViewing, .width = 60});
+  auto& calendar = numberLine.button("", {.name = "?BCALEND1",
+                                         .tip = "Календарь\nПеретащите кнопку на другую дату,\nчтобы поставить дату счета",
+                                         .icon = "x-office-calendar", .dragId = kMinusDate});
+  numberLine.stretch();
+  auto& direction = doc.options("Операция:", &d.ACTIONX, {.name = "?SHE:ACTIONX"});
+  direction.radio(" Расход ", "1", {.tip = "Расходный кассовый ордер"});
+  direction.radio(" Приход ", "2", {.tip = "Приходный кассовый ордер"});
+  doc.check("Возврат", &d.FLAGBACK, {.name = "?SHE:FLAGBACK"});
+  auto& kindList = doc.dropList("Вид  деятельности", &d.VID, kinds, {.name = "?LOC:PNAME"});
+  doc.field("&Число мест ....................................", &d.CH_MEST, "s40",
+                           {.name = "?SHE:CH_MEST", .tip = "Число мест (для счета)"});
+  doc.field("Допо&лнение:", &d.DOPOLN, "s120", {.name = "?SHE:DOPOLN", .tip = "Дополнение (для счета)"});
+  auto& cash = doc.check("Наличный расчет", &d.CASSATION, {.name = "?SHE:CASSATION"});
+  doc.field("Примечание:", &d.REMARK, "s120", {.name = "?SHE:REMARK"});
+  auto& rateLine = doc.line("&Курс УЕ:");
+  rateLine.entry(&d.KURS_UE, "n-9.2b", {.name = "?SHE:KURS_UE", .width = 50});
+  rateLine.entry(&d.PROC_UE, "n-8.2~ %~b", {.name = "?SHE:PROC_UE", .width = 50});
+  rateLine.text(&rate, "n18.2~ руб.~", {.name = "?LOC:IKURS"});
+  rateLine.stretch();
+
+  auto& waybill = tab1.group(" Накладная (Акт) ").grid();
+  auto& waybillLine = waybill.line("№");
+  auto& waybillNumber = waybillLine.entry(&d.NOMER_N, "n_9b", {.name = "?SHE:NOMER_N", .tip = "Номер накладной", .width = 50});
+  waybillLine.prompt("от");
+  auto& waybillDate = waybillLine.entry(&d.DATE_N, "d6.b", {.name = "?SHE:DATE_N", .tip = "Дата накладной",
+                                                            .picker = noPickerWhenViewing, .width = 60, .dropIds = {kMinusDate}});
+  auto& numberWaybill = waybillLine.button("", {.name = "?CALCNNAKL", .tip = "Установить порядковой\nномер накладной", .icon = "go-next"});
+  waybillLine.stretch();
+  auto& through = waybill.field("&Через кого", &d.CH_KOGO, "s120",
+                                {.name = "?SHE:CH_KOGO", .tip = kPersonTip, .picker = ui::Picker::Lookup});
+  auto& proxyLine = waybill.line("До&веренность");
+  auto& proxyNumber = proxyLine.entry(&d.DOV_N, "n_9b", {.name = "?SHE:DOV_N", .tip = "Номер доверенности", .width = 50});
+  proxyLine.prompt("о&т");
+  auto& proxyDate = proxyLine.entry(&d.DOV_D, "d6.b", {.name = "?SHE:DOV_D", .tip = "Дата доверенности",
+                                                       .picker = noPickerWhenViewing, .width = 60, .dropIds = {kMinusDate}});
+  proxyLine.prompt("г.");
+  auto& numberProxy = proxyLine.button("", {.name = "?CALCNDOV", .tip = "Установить порядковой\nномер доверенности", .icon = "go-next"});
+  proxyLine.stretch();
+  waybill.field("&Основание", &d.OSNOVA, "s120", {.name = "?SHE:OSNOVA"});
+
+  auto& invoice = tab1.group(" Счет - фактура ").grid();
+  auto& invoiceLine = invoice.line("№");
+  auto& invoiceNumber = invoiceLine.entry(&d.NOMER_F, "n_9b", {.name = "?SHE:NOMER_F", .tip = "Номер счета - фактуры", .width = 50});
+  invoiceLine.prompt("от");
+  auto& invoiceDate = invoiceLine.entry(&d.DATE_F, "d6.b", {.name = "?SHE:DATE_F", .tip = "Дата счета - фактуры",
+                                                           .picker = noPickerWhenViewing, .width = 60, .dropIds = {kMinusDate}});
+  auto& numberInvoice = invoiceLine.button("", {.name = "?CALCNSF", .tip = "Установить порядковой\nномер счета-фактуры", .icon = "go-next"});
+  invoiceLine.stretch();
+  auto& payment = invoice.line("&К п/р док. №");
+  auto& paymentNumber = payment.entry(&d.DOC_N, "n_9b", {.name = "?SHE:DOC_N", .tip = "Номер документа", .width = 50});
+  payment.prompt("от");
+  auto& paymentDate = payment.entry(&d.DOC_D, "d6.b", {.name = "?SHE:DOC_D", .tip = "Дата документа",
+                                                       .picker = noPickerWhenViewing, .width = 60, .dropIds = {kMinusDate}});
+  payment.stretch();
+  auto& paidLine = invoice.line("Дата оплата счета - фактуры");
+  paidLine.entry(&d.SFOPLATA, "d6.b", {.name = "?SHE:SFOPLATA", .width = 60});
+  paidLine.stretch();
+  invoice.check(d.ACTIONX == 2 ? "Входит в книгу покупок" : "Входит в книгу продаж/покупок",
+                                  &d.F_SALE, {.name = "?SHE:F_SALE"});
+  invoice.check("Входит в журнал учета счетов - фактур", &d.F_SF, {.name = "?SHE:F_SF"});
+  tab1.stretch();
+  return {numberField, dateField, calendar, kindList, cash, waybillNumber, waybillDate, numberWaybill,
+          through, proxyNumber, proxyDate, numberProxy, invoiceNumber, invoiceDate, numberInvoice,
+          paymentNumber, paymentDate};
+}
+
+// The second tab: the counterparty and the own enterprise.
+struct PartiesTab {
+  ui::Control& partnerNumber;
+  ui::Control& pickPartner;
+  ui::Control& responsible;
+  ui::Control& ownNumber;
+  ui::Control& pickOwn;
+  ui::Control& head;
+  ui::Control& accountant;
+  ui::Control& storekeeper;
+  ui::Control& defaults;
+};
+
+PartiesTab declarePartiesTab(ui::Sheet& sheet, ShetRecord& d, ClientsRecord& other, ClientsRecord& own,
+                             const std::vector<ui::Item>& people) {
+  auto& tab2 = sheet.tab("&2. Предприятие и контрагент", {.name = "?TAB2", .tip = "Реквизиты поставщика и получателя"});
+  auto& partner = tab2.group(" Контрагент ").grid();
+  auto& partnerLine = partner.line("");
+  auto& partnerNumber = partnerLine.entry(&d.POTREB, "n10", {.name = "?SHE:POTREB", .width = 45});
+  auto& pickPartner = partnerLine.button("", {.name = "?CALLLOOKUP", .tip = "Вызвать список контрагентов\nдля выбора", .icon = "x-office-address-book"});
+  partnerLine.text(&other.PAY, "s250", {.name = "?CLI:PAY"});
+  partnerLine.stretch();
+  partner.value("Банк:", &other.BANK, "s120", {.name = "?CLI:BANK"});
+  partner.value("Грузореквизиты:", &other.GRUZ, "s120", {.name = "?CLI:GRUZ"});
+  auto& partnerCodes = partner.line("КПП:");
+  partnerCodes.text(&other.KPP, "s30", {.name = "?CLI:KPP", .width = 80});
+  partnerCodes.prompt("ИНН:");
+  partnerCodes.text(&other.INN, "s30", {.name = "?CLI:INN", .width = 80});
+  partnerCodes.stretch();
+  partner.value("Адрес:", &other.ADRESS, "s120", {.name = "?CLI:ADRESS"});
+  auto& responsible = partner.field("Ответственное лицо:", &d.L2S, "s40",
+                                    {.name = "?SHE:L2S", .tip = kPersonTip, .picker = ui::Picker::Lookup});
+
+  auto& enterprise = tab2.group(" Предприятие ").grid();
+  auto& enterpriseLine = enterprise.line("");
+  auto& ownNumber = enterpriseLine.entry(&d.PAY, "n10", {.name = "?SHE:PAY", .width = 45});
+  auto& pickOwn = enterpriseLine.button("", {.name = "?CALLLOOKUP:2", .tip = "Вызвать список контрагентов\nдля выбора", .icon = "x-office-address-book"});
+  enterpriseLine.text(&own.PAY, "s250", {.name = "?CL2:PAY"});
+  enterpriseLine.stretch();
+  auto& ownCodes = enterprise.line("КПП:");
+  ownCodes.text(&own.KPP, "s30", {.name = "?CL2:KPP", .width = 80});
+  ownCodes.prompt("ИНН:");
+  ownCodes.text(&own.INN, "s30", {.name = "?CL2:INN", .width = 80});
+  ownCodes.stretch();
+  enterprise.value("Банк:", &own.BANK, "s120", {.name = "?CL2:BANK"});
+  enterprise.value("Грузореквизиты:", &own.GRUZ, "s120", {.name = "?CL2:GRUZ"});
+  enterprise.value("Адрес:", &own.ADRESS, "s120", {.name = "?CL2:ADRESS"});
+  auto& head = enterprise.dropList("Руководитель:", &d.L0, people, {.name = "?LOC:L0"});
+  auto& accountant = enterprise.dropList("Гл. бухгалтер:", &d.L1, people, {.name = "?LOC:L1"});
+  auto& storekeeper = enterprise.dropList("Кладовщик:", &d.L3, people, {.name = "?LOC:L3"});
+  auto& defaultsRow = tab2.row();
+  defaultsRow.stretch();
+  auto& defaults = defaultsRow.button("&Установить по умолчанию",
+                               {.name = "?BUTTON5", .tip = "Установить предприятие\nпо умолчанию из настройки\nпрограммы"});
+  tab2.stretch();
+  return {partnerNumber, pickPartner, responsible, ownNumber, pickOwn, head, accountant, storekeeper,
+          defaults};
+}
+
 }  // namespace
 
 void NextDocumentNumber(Byte kind, Long& number, Date date, Byte direction) {
@@ -209,118 +364,12 @@ void Form_Sclad(Long& priceKind, bool copy) {
 
   auto& sheet = form.sheet({}, {.name = "?SHEET1"});
   // ---- 1. The document ----
-  auto& tab1 = sheet.tab("&1. Документ", {.name = "?TAB1", .tip = "Заголовок документа"});
-  auto& doc = tab1.group(" Документ (Счет) ").grid();
-  auto& numberLine = doc.line("№");
-  auto& numberField = numberLine.entry(&d.NOMER, "n_9b", {.name = "?SHE:NOMER", .width = 50});
-  numberLine.prompt("от");
-  auto& dateField = numberLine.entry(&d.DATEX, "d6.b",
-                                     {.name = "?SHE:DATEX", .tip = "Дата счета", .picker = noPickerWhenViewing, .width = 60});
-  auto& calendar = numberLine.button("", {.name = "?BCALEND1",
-                                         .tip = "Календарь\nПеретащите кнопку на другую дату,\nчтобы поставить дату счета",
-                                         .icon = "x-office-calendar", .dragId = kMinusDate});
-  numberLine.stretch();
-  auto& direction = doc.options("Операция:", &d.ACTIONX, {.name = "?SHE:ACTIONX"});
-  direction.radio(" Расход ", "1", {.tip = "Расходный кассовый ордер"});
-  direction.radio(" Приход ", "2", {.tip = "Приходный кассовый ордер"});
-  doc.check("Возврат", &d.FLAGBACK, {.name = "?SHE:FLAGBACK"});
-  auto& kindList = doc.dropList("Вид  деятельности", &d.VID, kinds, {.name = "?LOC:PNAME"});
-  doc.field("&Число мест ....................................", &d.CH_MEST, "s40",
-                           {.name = "?SHE:CH_MEST", .tip = "Число мест (для счета)"});
-  doc.field("Допо&лнение:", &d.DOPOLN, "s120", {.name = "?SHE:DOPOLN", .tip = "Дополнение (для счета)"});
-  auto& cash = doc.check("Наличный расчет", &d.CASSATION, {.name = "?SHE:CASSATION"});
-  doc.field("Примечание:", &d.REMARK, "s120", {.name = "?SHE:REMARK"});
-  auto& rateLine = doc.line("&Курс УЕ:");
-  rateLine.entry(&d.KURS_UE, "n-9.2b", {.name = "?SHE:KURS_UE", .width = 50});
-  rateLine.entry(&d.PROC_UE, "n-8.2~ %~b", {.name = "?SHE:PROC_UE", .width = 50});
-  rateLine.text(&rate, "n18.2~ руб.~", {.name = "?LOC:IKURS"});
-  rateLine.stretch();
-
-  auto& waybill = tab1.group(" Накладная (Акт) ").grid();
-  auto& waybillLine = waybill.line("№");
-  auto& waybillNumber = waybillLine.entry(&d.NOMER_N, "n_9b", {.name = "?SHE:NOMER_N", .tip = "Номер накладной", .width = 50});
-  waybillLine.prompt("от");
-  auto& waybillDate = waybillLine.entry(&d.DATE_N, "d6.b", {.name = "?SHE:DATE_N", .tip = "Дата накладной",
-                                                            .picker = noPickerWhenViewing, .width = 60, .dropIds = {kMinusDate}});
-  auto& numberWaybill = waybillLine.button("", {.name = "?CALCNNAKL", .tip = "Установить порядковой\nномер накладной", .icon = "go-next"});
-  waybillLine.stretch();
-  auto& through = waybill.field("&Через кого", &d.CH_KOGO, "s120",
-                                {.name = "?SHE:CH_KOGO", .tip = kPersonTip, .picker = ui::Picker::Lookup});
-  auto& proxyLine = waybill.line("До&веренность");
-  auto& proxyNumber = proxyLine.entry(&d.DOV_N, "n_9b", {.name = "?SHE:DOV_N", .tip = "Номер доверенности", .width = 50});
-  proxyLine.prompt("о&т");
-  auto& proxyDate = proxyLine.entry(&d.DOV_D, "d6.b", {.name = "?SHE:DOV_D", .tip = "Дата доверенности",
-                                                       .picker = noPickerWhenViewing, .width = 60, .dropIds = {kMinusDate}});
-  proxyLine.prompt("г.");
-  auto& numberProxy = proxyLine.button("", {.name = "?CALCNDOV", .tip = "Установить порядковой\nномер доверенности", .icon = "go-next"});
-  proxyLine.stretch();
-  waybill.field("&Основание", &d.OSNOVA, "s120", {.name = "?SHE:OSNOVA"});
-
-  auto& invoice = tab1.group(" Счет - фактура ").grid();
-  auto& invoiceLine = invoice.line("№");
-  auto& invoiceNumber = invoiceLine.entry(&d.NOMER_F, "n_9b", {.name = "?SHE:NOMER_F", .tip = "Номер счета - фактуры", .width = 50});
-  invoiceLine.prompt("от");
-  auto& invoiceDate = invoiceLine.entry(&d.DATE_F, "d6.b", {.name = "?SHE:DATE_F", .tip = "Дата счета - фактуры",
-                                                           .picker = noPickerWhenViewing, .width = 60, .dropIds = {kMinusDate}});
-  auto& numberInvoice = invoiceLine.button("", {.name = "?CALCNSF", .tip = "Установить порядковой\nномер счета-фактуры", .icon = "go-next"});
-  invoiceLine.stretch();
-  auto& payment = invoice.line("&К п/р док. №");
-  auto& paymentNumber = payment.entry(&d.DOC_N, "n_9b", {.name = "?SHE:DOC_N", .tip = "Номер документа", .width = 50});
-  payment.prompt("от");
-  auto& paymentDate = payment.entry(&d.DOC_D, "d6.b", {.name = "?SHE:DOC_D", .tip = "Дата документа",
-                                                       .picker = noPickerWhenViewing, .width = 60, .dropIds = {kMinusDate}});
-  payment.stretch();
-  auto& paidLine = invoice.line("Дата оплата счета - фактуры");
-  paidLine.entry(&d.SFOPLATA, "d6.b", {.name = "?SHE:SFOPLATA", .width = 60});
-  paidLine.stretch();
-  invoice.check(d.ACTIONX == 2 ? "Входит в книгу покупок" : "Входит в книгу продаж/покупок",
-                                  &d.F_SALE, {.name = "?SHE:F_SALE"});
-  invoice.check("Входит в журнал учета счетов - фактур", &d.F_SF, {.name = "?SHE:F_SF"});
-  tab1.stretch();
+  const DocumentTab doc = declareDocumentTab(sheet, d, kinds, rate, noPickerWhenViewing);
 
   // ---- 2. The parties ----
-  auto& tab2 = sheet.tab("&2. Предприятие и контрагент", {.name = "?TAB2", .tip = "Реквизиты поставщика и получателя"});
   ClientsRecord& other = Clients().rec;
   ClientsRecord& own = Clients2().rec;
-  auto& partner = tab2.group(" Контрагент ").grid();
-  auto& partnerLine = partner.line("");
-  auto& partnerNumber = partnerLine.entry(&d.POTREB, "n10", {.name = "?SHE:POTREB", .width = 45});
-  auto& pickPartner = partnerLine.button("", {.name = "?CALLLOOKUP", .tip = "Вызвать список контрагентов\nдля выбора", .icon = "x-office-address-book"});
-  partnerLine.text(&other.PAY, "s250", {.name = "?CLI:PAY"});
-  partnerLine.stretch();
-  partner.value("Банк:", &other.BANK, "s120", {.name = "?CLI:BANK"});
-  partner.value("Грузореквизиты:", &other.GRUZ, "s120", {.name = "?CLI:GRUZ"});
-  auto& partnerCodes = partner.line("КПП:");
-  partnerCodes.text(&other.KPP, "s30", {.name = "?CLI:KPP", .width = 80});
-  partnerCodes.prompt("ИНН:");
-  partnerCodes.text(&other.INN, "s30", {.name = "?CLI:INN", .width = 80});
-  partnerCodes.stretch();
-  partner.value("Адрес:", &other.ADRESS, "s120", {.name = "?CLI:ADRESS"});
-  auto& responsible = partner.field("Ответственное лицо:", &d.L2S, "s40",
-                                    {.name = "?SHE:L2S", .tip = kPersonTip, .picker = ui::Picker::Lookup});
-
-  auto& enterprise = tab2.group(" Предприятие ").grid();
-  auto& enterpriseLine = enterprise.line("");
-  auto& ownNumber = enterpriseLine.entry(&d.PAY, "n10", {.name = "?SHE:PAY", .width = 45});
-  auto& pickOwn = enterpriseLine.button("", {.name = "?CALLLOOKUP:2", .tip = "Вызвать список контрагентов\nдля выбора", .icon = "x-office-address-book"});
-  enterpriseLine.text(&own.PAY, "s250", {.name = "?CL2:PAY"});
-  enterpriseLine.stretch();
-  auto& ownCodes = enterprise.line("КПП:");
-  ownCodes.text(&own.KPP, "s30", {.name = "?CL2:KPP", .width = 80});
-  ownCodes.prompt("ИНН:");
-  ownCodes.text(&own.INN, "s30", {.name = "?CL2:INN", .width = 80});
-  ownCodes.stretch();
-  enterprise.value("Банк:", &own.BANK, "s120", {.name = "?CL2:BANK"});
-  enterprise.value("Грузореквизиты:", &own.GRUZ, "s120", {.name = "?CL2:GRUZ"});
-  enterprise.value("Адрес:", &own.ADRESS, "s120", {.name = "?CL2:ADRESS"});
-  auto& head = enterprise.dropList("Руководитель:", &d.L0, people, {.name = "?LOC:L0"});
-  auto& accountant = enterprise.dropList("Гл. бухгалтер:", &d.L1, people, {.name = "?LOC:L1"});
-  auto& storekeeper = enterprise.dropList("Кладовщик:", &d.L3, people, {.name = "?LOC:L3"});
-  auto& defaultsRow = tab2.row();
-  defaultsRow.stretch();
-  auto& defaults = defaultsRow.button("&Установить по умолчанию",
-                               {.name = "?BUTTON5", .tip = "Установить предприятие\nпо умолчанию из настройки\nпрограммы"});
-  tab2.stretch();
+  const PartiesTab parties = declarePartiesTab(sheet, d, other, own, people);
 
   // ---- 3. The lines ----
   auto& tab3 = sheet.tab("&3. Содержание", {.name = "?TAB3", .tip = "Содержание документа"});
@@ -331,8 +380,10 @@ void Form_Sclad(Long& priceKind, bool copy) {
   ui::ControlResizer resizer(form);
 
   if (viewing) {
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&calendar, &kindList, &cash, &numberWaybill, &numberProxy, &numberInvoice,
-                           &pickPartner, &responsible, &pickOwn, &head, &accountant, &storekeeper, &defaults})
+    for (ui::Control* c : std::initializer_list<ui::Control*>{
+             &doc.calendar, &doc.kindList, &doc.cash, &doc.numberWaybill, &doc.numberProxy,
+             &doc.numberInvoice, &parties.pickPartner, &parties.responsible, &parties.pickOwn, &parties.head,
+             &parties.accountant, &parties.storekeeper, &parties.defaults})
       form.lockWhenViewing(*c);
   }
 
@@ -341,7 +392,7 @@ void Form_Sclad(Long& priceKind, bool copy) {
       sheet.select(3);
       lines.focus();
     } else {
-      numberField.focus();
+      doc.numberField.focus();
     }
   });
   // The cards of the parties and the rate follow every change.
@@ -349,14 +400,17 @@ void Form_Sclad(Long& priceKind, bool copy) {
     fetchParties(d);
     showRate();
   });
-  form.onAccepted(dateField, [&] { d.YEAR = d.DATEX.year(); });
-  form.onAccepted(calendar, [&] {
+  form.onAccepted(doc.dateField, [&] { d.YEAR = d.DATEX.year(); });
+  form.onAccepted(doc.calendar, [&] {
     if (Calendar(d.DATEX)) d.YEAR = d.DATEX.year();
-    dateField.focus();
+    doc.dateField.focus();
   });
   // The document's date dragged onto one of its other dates.
   const std::pair<ui::Control*, Date*> dropDates[] = {
-      {&waybillDate, &d.DATE_N}, {&proxyDate, &d.DOV_D}, {&invoiceDate, &d.DATE_F}, {&paymentDate, &d.DOC_D}};
+      {&doc.waybillDate, &d.DATE_N},
+      {&doc.proxyDate, &d.DOV_D},
+      {&doc.invoiceDate, &d.DATE_F},
+      {&doc.paymentDate, &d.DOC_D}};
   for (const auto& [field, date] : dropDates) {
     form.onFieldEvent(*field, event::Drop, [&, field, date](const Event& e) {
       if (viewing || e.value != kMinusDate) return;
@@ -364,24 +418,24 @@ void Form_Sclad(Long& priceKind, bool copy) {
       field->focus();
     });
   }
-  for (ui::Control* c : {&proxyNumber, &paymentNumber}) {
+  for (ui::Control* c : {&doc.proxyNumber, &doc.paymentNumber}) {
     form.onAccepted(*c, [&] {
       if (d.DOV_N < 0) d.DOV_N = 0;
       if (d.DOC_N < 0) d.DOC_N = 0;
     });
   }
-  form.onAccepted(numberWaybill, [&] {
+  form.onAccepted(doc.numberWaybill, [&] {
     NextDocumentNumber(1, d.NOMER_N, d.DATE_N, d.ACTIONX);
-    waybillNumber.focus();
+    doc.waybillNumber.focus();
   });
-  form.onAccepted(numberInvoice, [&] {
+  form.onAccepted(doc.numberInvoice, [&] {
     NextDocumentNumber(2, d.NOMER_F, d.DATE_F, d.ACTIONX);
-    invoiceNumber.focus();
+    doc.invoiceNumber.focus();
   });
   // The power of attorney is numbered within the document's year.
-  form.onAccepted(numberProxy, [&] {
+  form.onAccepted(doc.numberProxy, [&] {
     NextDocumentNumber(3, d.DOV_N, d.DATEX, d.ACTIONX);
-    proxyNumber.focus();
+    doc.proxyNumber.focus();
   });
 
   // A counterparty in the blacklist never stays on a document, however it
@@ -421,8 +475,8 @@ void Form_Sclad(Long& priceKind, bool copy) {
     LastResponse = ui::response::Cancelled;
     return chosen;
   };
-  form.onAccepted(pickPartner, [&] { choosePartner(); });
-  form.onAccepted(pickOwn, [&] { chooseOwn(); });
+  form.onAccepted(parties.pickPartner, [&] { choosePartner(); });
+  form.onAccepted(parties.pickOwn, [&] { chooseOwn(); });
   // A number typed in: a missing counterparty opens the list.
   auto typedParty = [&](Long& field, bool own, ui::Control& entry) {
     if (field != 0) {
@@ -435,9 +489,9 @@ void Form_Sclad(Long& priceKind, bool copy) {
     if (!own) refuseBlacklisted();
     fetchParties(d);
   };
-  form.onAccepted(partnerNumber, [&] { typedParty(d.POTREB, false, partnerNumber); });
-  form.onAccepted(ownNumber, [&] { typedParty(d.PAY, true, ownNumber); });
-  form.onAccepted(defaults, [&] {
+  form.onAccepted(parties.partnerNumber, [&] { typedParty(d.POTREB, false, parties.partnerNumber); });
+  form.onAccepted(parties.ownNumber, [&] { typedParty(d.PAY, true, parties.ownNumber); });
+  form.onAccepted(parties.defaults, [&] {
     if (!ask(" Установить предприятие по умолчанию из настройки программы ?")) return;
     auto& enterprises = Clients2();
     enterprises.clear();
@@ -448,7 +502,7 @@ void Form_Sclad(Long& priceKind, bool copy) {
       d.L1 = own.L1;
     }
     fetchParties(d);
-    pickOwn.focus();
+    parties.pickOwn.focus();
   });
 
   // The persons' list, opened at the name the field holds.
@@ -464,8 +518,8 @@ void Form_Sclad(Long& priceKind, bool copy) {
       field.focus();
     });
   };
-  personPicker(responsible, d.L2S);
-  personPicker(through, d.CH_KOGO);
+  personPicker(parties.responsible, d.L2S);
+  personPicker(doc.through, d.CH_KOGO);
 
   form.onSave([&] {
     if (auto o = TotalsOverflow(d)) {

@@ -102,6 +102,134 @@ bool copyLines(Long source, Long target) {
   return true;
 }
 
+// The list's columns over the document in `d`.
+std::vector<ui::BrowseColumn> stockColumns(const ShetRecord& d, TableAccessBase& clients) {
+  const ui::Join kind{.table = &Vid(), .key = VID::BY_NUMBER, .links = {SHE::VID}};
+  const ui::Join client{.table = &clients, .key = CLI::BY_NUMBER, .links = {SHE::POTREB}};
+  return {
+      {.title = "№", .field = SHE::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right},
+      {.title = "Дата", .field = SHE::DATEX, .picture = "d6.b", .width = 52},
+      {.title = "Дн", .width = 14, .text = [&d] { return WeekDayName(d.DATEX, 1); }},
+      {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 140, .join = client},
+      {.title = "Сумма", .field = SHE::S1, .picture = "n-22.2b", .width = 70, .align = ui::Align::Right},
+      {.title = "Оплачено", .field = SHE::SOPLATA, .picture = "n-18.2b", .width = 66, .align = ui::Align::Right},
+      {.title = "Стр", .field = SHE::CALCREC, .picture = "n_5b", .width = 22, .align = ui::Align::Right},
+      {.title = "В/Р", .width = 18, .text = [&d] { return std::string(d.CASSATION != 0 ? "нал" : ""); }},
+      {.title = "№", .field = SHE::NOMER_N, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
+       .group = "Накладная"},
+      {.title = "Дата", .field = SHE::DATE_N, .picture = "d6.b", .width = 52, .group = "Накладная"},
+      {.title = "№", .field = SHE::NOMER_F, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
+       .group = "Счет - фактура"},
+      {.title = "Дата", .field = SHE::DATE_F, .picture = "d6.b", .width = 52, .group = "Счет - фактура"},
+      {.title = "Вид деятельности", .field = VID::NAME, .picture = "s80", .width = 100, .join = kind},
+  };
+}
+
+// The list's tabs, the dated ones over the period from `date1` to `date2`.
+std::vector<ui::BrowseOrder> stockOrders(ShetRecord& d, Byte action, bool receipts, const Date& date1,
+                                         const Date& date2) {
+  const auto period = [&date1, &date2](int component) {
+    return [&date1, &date2, component](void* low, void* high) {
+      static_cast<ShetRecord*>(low)->*(component == SHE::DATEX ? &ShetRecord::DATEX
+                                      : component == SHE::DATE_N ? &ShetRecord::DATE_N
+                                                                 : &ShetRecord::DATE_F) = date1;
+      static_cast<ShetRecord*>(high)->*(component == SHE::DATEX ? &ShetRecord::DATEX
+                                       : component == SHE::DATE_N ? &ShetRecord::DATE_N
+                                                                  : &ShetRecord::DATE_F) = date2;
+    };
+  };
+  const auto direction = [&d, action] { d.ACTIONX = action; };
+  return {
+      {.tab = "&1. За период", .key = SHE::BY_DATE, .fixed = 1, .range = direction, .between = period(SHE::DATEX)},
+      {.tab = "&2. Накладные", .key = SHE::BY_NAKL, .fixed = 1, .range = direction,
+       .between = period(SHE::DATE_N)},
+      {.tab = receipts ? "Книга покупок" : "&3. Книга продаж", .key = SHE::BY_SALE, .fixed = 2,
+       .range = [&d, action] { d.F_SALE = 1, d.ACTIONX = action; }, .between = period(SHE::DATE_F)},
+      {.tab = "&4. Журнал с/ф", .key = SHE::BY_SF, .fixed = 2, .range = [&d, action] { d.F_SF = 1, d.ACTIONX = action; },
+       .between = period(SHE::DATE_F)},
+      {.tab = "&5. Возвраты", .key = SHE::BY_FB, .fixed = 2, .range = [&d, action] { d.ACTIONX = action, d.FLAGBACK = 1; },
+       .between = period(SHE::DATEX)},
+      {.tab = "&6. Не оплачено", .key = SHE::BY_DATE, .fixed = 1, .range = direction,
+       .between = period(SHE::DATEX), .filter = [&d] { return Decimal(d.S1) > Decimal(d.SOPLATA); }},
+      {.tab = "&7. Без проводки", .key = SHE::BY_SPISANO, .fixed = 2,
+       .range = [&d, action] { d.ACTIONX = action, d.SPISANO = 0; }},
+      {.tab = "&8. По сумме", .key = SHE::BY_SUMMA, .fixed = 1, .range = direction, .locator = SHE::S1},
+  };
+}
+
+// A row's icons and colours: the sale book, the marks, weekends, posting,
+// payment and the invoice journal.
+void decorateRow(ui::Row& row, const ShetRecord& d, const std::set<Long>& marks) {
+  if (d.F_SALE != 0) row.cells[kNumberColumn].icon = kSaleBookIcon;
+  if (marks.count(d.NUMBER)) {
+    ui::Cell& c = row.cells[kDateColumn];
+    c.bold = true;
+    c.color = kMarked;
+    c.selectedColor = kYellow;
+  }
+  ui::Cell& day = row.cells[kDayColumn];
+  if (day.text == "Сб" || day.text == "Вс") {
+    day.color = kWeekend;
+    day.selectedColor = kYellow;
+  }
+  row.cells[kSumColumn].icon = MovementIcon(d.SPISANO != 0, d.FLAGBACK != 0, d.ACTIONX);
+  const Decimal sum = d.S1, paid = d.SOPLATA;
+  if (paid > sum || (paid == sum && sum > 0)) row.cells[kPaidColumn].icon = kPaidIcon;
+  if (d.F_SF != 0) row.cells[kInvoiceColumn].icon = kJournalIcon;
+}
+
+// What the list's icons mean, under it.
+void declareLegend(ui::WindowController& w, bool receipts) {
+  auto& legend = w.row();
+  legend.image(kSaleBookIcon, {.width = 8, .height = 8});
+  legend.prompt(receipts ? "книга покупок" : "книга продаж", {.name = "?LEGEND1"});
+  legend.image(kJournalIcon, {.width = 8, .height = 8});
+  legend.prompt("журнал учета с/фактур", {.name = "?LEGEND2"});
+  legend.stretch();
+}
+
+// The sum of the documents of one direction over a period: all of them (1),
+// the posted (2) or the unposted (3). The buffer is left as it was.
+Decimal periodTotal(Table<ShetRecord>& shet, Byte action, Date date1, Date date2, int which) {
+  ShetRecord& d = shet.rec;
+  const ShetRecord kept = d;
+  ShetRecord low = d, high = d;
+  low.ACTIONX = high.ACTIONX = action;
+  low.DATEX = date1;
+  high.DATEX = date2;
+  ViewReader walk(shet.file());
+  walk.order(SHE::BY_DATE).range(1, &low, &high);
+  Decimal total = 0;
+  if (walk.open() == Status::Ok)
+    while (walk.next())
+      if (which == 1 || (which == 2) == (d.SPISANO != 0)) total += d.S1;
+  d = kept;
+  return total;
+}
+
+// The print menu: the forms, greyed without a document of lines or while
+// not built, and the print sets.
+std::string printMenu(bool lines, const LaterProcedures& later) {
+  std::string menu;
+  int n = 0;
+  for (const PrintItem& item : kPrintItems) {
+    const bool ready = lines && later.reports.count(item.report);
+    menu += std::string(ready ? "" : "~") + "[print]" + item.text + "|";
+    ++n;
+    if (n == 1 || n == 4 || n == 8 || n == 11) menu += "-|";
+  }
+  menu += std::string(lines && later.Browse_PrintNabor ? "" : "~") + "[print]Набор для печати|-|[cancel]&Отменить";
+  return menu;
+}
+
+// A printed form of the document, on a thread of its own.
+void startPrintedForm(const PrintItem& item, Long document, const LaterProcedures& later) {
+  const std::string number = std::to_string(document);
+  const std::string p2 = item.extra.size() > 0 ? item.extra[0] : std::string();
+  const std::string p3 = item.extra.size() > 1 ? item.extra[1] : std::string();
+  startThread(later.reports.at(item.report), kProcedureStack, number, p2, p3);
+}
+
 }  // namespace
 
 std::string MarksString(const std::set<Long>& marks) {
@@ -157,83 +285,18 @@ void Browse_Sclad(const ThreadParams& params) {
   auto& totals = top.button("Итого", {.name = "?LOC:CALCB"});
   top.text(&total, "n-24.2~ руб.~b", {.name = "?LOC:ISUMMA", .width = 90});
 
-  const auto period = [&](int component) {
-    return [&, component](void* low, void* high) {
-      static_cast<ShetRecord*>(low)->*(component == SHE::DATEX ? &ShetRecord::DATEX
-                                      : component == SHE::DATE_N ? &ShetRecord::DATE_N
-                                                                 : &ShetRecord::DATE_F) = date1;
-      static_cast<ShetRecord*>(high)->*(component == SHE::DATEX ? &ShetRecord::DATEX
-                                       : component == SHE::DATE_N ? &ShetRecord::DATE_N
-                                                                  : &ShetRecord::DATE_F) = date2;
-    };
-  };
-  const auto direction = [&] { d.ACTIONX = action; };
-  const ui::Join kind{.table = &Vid(), .key = VID::BY_NUMBER, .links = {SHE::VID}};
-  const ui::Join client{.table = &clients, .key = CLI::BY_NUMBER, .links = {SHE::POTREB}};
-  ui::BrowseListManager list(
-      w, shet, &shet.relations(),
-      {{.title = "№", .field = SHE::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right},
-       {.title = "Дата", .field = SHE::DATEX, .picture = "d6.b", .width = 52},
-       {.title = "Дн", .width = 14, .text = [&] { return WeekDayName(d.DATEX, 1); }},
-       {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 140, .join = client},
-       {.title = "Сумма", .field = SHE::S1, .picture = "n-22.2b", .width = 70, .align = ui::Align::Right},
-       {.title = "Оплачено", .field = SHE::SOPLATA, .picture = "n-18.2b", .width = 66, .align = ui::Align::Right},
-       {.title = "Стр", .field = SHE::CALCREC, .picture = "n_5b", .width = 22, .align = ui::Align::Right},
-       {.title = "В/Р", .width = 18, .text = [&] { return std::string(d.CASSATION != 0 ? "нал" : ""); }},
-       {.title = "№", .field = SHE::NOMER_N, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
-        .group = "Накладная"},
-       {.title = "Дата", .field = SHE::DATE_N, .picture = "d6.b", .width = 52, .group = "Накладная"},
-       {.title = "№", .field = SHE::NOMER_F, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
-        .group = "Счет - фактура"},
-       {.title = "Дата", .field = SHE::DATE_F, .picture = "d6.b", .width = 52, .group = "Счет - фактура"},
-       {.title = "Вид деятельности", .field = VID::NAME, .picture = "s80", .width = 100, .join = kind}},
-      {{.tab = "&1. За период", .key = SHE::BY_DATE, .fixed = 1, .range = direction, .between = period(SHE::DATEX)},
-       {.tab = "&2. Накладные", .key = SHE::BY_NAKL, .fixed = 1, .range = direction,
-        .between = period(SHE::DATE_N)},
-       {.tab = receipts ? "Книга покупок" : "&3. Книга продаж", .key = SHE::BY_SALE, .fixed = 2,
-        .range = [&] { d.F_SALE = 1, d.ACTIONX = action; }, .between = period(SHE::DATE_F)},
-       {.tab = "&4. Журнал с/ф", .key = SHE::BY_SF, .fixed = 2, .range = [&] { d.F_SF = 1, d.ACTIONX = action; },
-        .between = period(SHE::DATE_F)},
-       {.tab = "&5. Возвраты", .key = SHE::BY_FB, .fixed = 2, .range = [&] { d.ACTIONX = action, d.FLAGBACK = 1; },
-        .between = period(SHE::DATEX)},
-       {.tab = "&6. Не оплачено", .key = SHE::BY_DATE, .fixed = 1, .range = direction,
-        .between = period(SHE::DATEX), .filter = [&] { return Decimal(d.S1) > Decimal(d.SOPLATA); }},
-       {.tab = "&7. Без проводки", .key = SHE::BY_SPISANO, .fixed = 2,
-        .range = [&] { d.ACTIONX = action, d.SPISANO = 0; }},
-       {.tab = "&8. По сумме", .key = SHE::BY_SUMMA, .fixed = 1, .range = direction, .locator = SHE::S1}},
-      {.name = "?BROWSE:1"});
+  ui::BrowseListManager list(w, shet, &shet.relations(), stockColumns(d, clients),
+                             stockOrders(d, action, receipts, date1, date2), {.name = "?BROWSE:1"});
   list.watch(&reload);
   // As every list over a period, it opens in its list, not in the first date.
   w.onOpen([&] { list.list().focus(); });
-  list.onRow([&](ui::Row& row) {
-    if (d.F_SALE != 0) row.cells[kNumberColumn].icon = kSaleBookIcon;
-    if (marks.count(d.NUMBER)) {
-      ui::Cell& c = row.cells[kDateColumn];
-      c.bold = true;
-      c.color = kMarked;
-      c.selectedColor = kYellow;
-    }
-    ui::Cell& day = row.cells[kDayColumn];
-    if (day.text == "Сб" || day.text == "Вс") {
-      day.color = kWeekend;
-      day.selectedColor = kYellow;
-    }
-    row.cells[kSumColumn].icon = MovementIcon(d.SPISANO != 0, d.FLAGBACK != 0, d.ACTIONX);
-    const Decimal sum = d.S1, paid = d.SOPLATA;
-    if (paid > sum || (paid == sum && sum > 0)) row.cells[kPaidColumn].icon = kPaidIcon;
-    if (d.F_SF != 0) row.cells[kInvoiceColumn].icon = kJournalIcon;
-  });
+  list.onRow([&](ui::Row& row) { decorateRow(row, d, marks); });
   ui::ControlResizer resizer(w);
   ui::HeaderSorter sorter(list, {.key = "Browse_Sclad"});
   ui::ColumnAutoSizer sizer(list);
   ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Sclad"});
 
-  auto& legend = w.row();
-  legend.image(kSaleBookIcon, {.width = 8, .height = 8});
-  legend.prompt(receipts ? "книга покупок" : "книга продаж", {.name = "?LEGEND1"});
-  legend.image(kJournalIcon, {.width = 8, .height = 8});
-  legend.prompt("журнал учета с/фактур", {.name = "?LEGEND2"});
-  legend.stretch();
+  declareLegend(w, receipts);
 
   auto& first = w.row();
   auto& view = first.button("Документ", {.name = "?VIEW", .icon = "document-open", .disabled = true});
@@ -330,18 +393,7 @@ void Browse_Sclad(const ThreadParams& params) {
     const int choice = ui::popup("[select]Все|[select]Проведенные|[select]Без проводки|-|[cancel]Отменить");
     if (choice >= 1 && choice <= 3) {
       ui::WaitCursor busy;
-      const ShetRecord kept = d;
-      ShetRecord low = d, high = d;
-      low.ACTIONX = high.ACTIONX = action;
-      low.DATEX = date1;
-      high.DATEX = date2;
-      ViewReader walk(shet.file());
-      walk.order(SHE::BY_DATE).range(1, &low, &high);
-      total = 0;
-      if (walk.open() == Status::Ok)
-        while (walk.next())
-          if (choice == 1 || (choice == 2) == (d.SPISANO != 0)) total += d.S1;
-      d = kept;
+      total = periodTotal(shet, action, date1, date2, choice);
     } else if (choice == 4) {
       total = 0;
     }
@@ -423,22 +475,9 @@ void Browse_Sclad(const ThreadParams& params) {
   });
   w.onAccepted(print, [&] {
     const bool lines = selected() && d.CALCREC != 0;
-    std::string menu;
-    int n = 0;
-    for (const PrintItem& item : kPrintItems) {
-      const bool ready = lines && later.reports.count(item.report);
-      menu += std::string(ready ? "" : "~") + "[print]" + item.text + "|";
-      ++n;
-      if (n == 1 || n == 4 || n == 8 || n == 11) menu += "-|";
-    }
-    menu += std::string(lines && later.Browse_PrintNabor ? "" : "~") + "[print]Набор для печати|-|[cancel]&Отменить";
-    const int choice = ui::popup(menu);
+    const int choice = ui::popup(printMenu(lines, later));
     if (choice >= 1 && choice <= 11) {
-      const PrintItem& item = kPrintItems[choice - 1];
-      const std::string number = std::to_string(d.NUMBER);
-      const std::string p2 = item.extra.size() > 0 ? item.extra[0] : std::string();
-      const std::string p3 = item.extra.size() > 1 ? item.extra[1] : std::string();
-      startThread(later.reports.at(item.report), kProcedureStack, number, p2, p3);
+      startPrintedForm(kPrintItems[choice - 1], d.NUMBER, later);
     } else if (choice == 12) {
       runPrintSets();
     }

@@ -48,6 +48,7 @@ struct Command {
   Action action = Action::Start;
   const char* procedure = "";  // Start: the procedure's name
   StartProcedure start = nullptr;  // null while the procedure is not built
+  const char* source = "";     // Start: the file that defines the procedure
   // Start: up to three parameters, built when the command is chosen: "{kind}"
   // the storage kind digit, "{build}" the build date's day number,
   // "{packed}" that day number in 10 characters and the kind digit after.

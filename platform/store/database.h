@@ -26,6 +26,14 @@
 // thread, for the main file) and kept until the thread ends. Statements are
 // prepared once per connection and always reset right after use, so no
 // statement holds a read snapshot or a lock between two calls of the layer.
+//
+// A record's id is never given again (AUTOINCREMENT; a file of version 2 has
+// its tables made anew once), nor a record's own number (a key numbered on
+// its first component) once its record is gone: _numbers keeps the highest
+// handed out, and only a half-made record's removal gives its number back,
+// when it was the last. A copy of the program still holding a record another
+// copy removed (an erase, a restore) so never reaches a stranger's record by
+// its id or its number.
 
 #include <atomic>
 #include <chrono>
@@ -373,7 +381,9 @@ void prepareNewMainFile(const std::string& path, const FileImage& image);
 void setHalfMadeRelations(std::vector<RelationDesc> relations);
 
 // Forgets this thread's connections, each closed (with the idle ones of ended
-// threads) once no table file of the thread uses it any more.
+// threads) once no table file of the thread uses it any more. At the
+// program's end the last one closed folds the log into work.db, so that the
+// file alone holds every commit.
 void closeThreadDatabases();
 
 // Forgets this thread's connection to `path` when nothing else uses it and

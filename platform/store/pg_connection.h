@@ -139,7 +139,8 @@ class PgConnection final : public SqlConnection {
 // Pieces of the store's transactions on a server.
 
 // The write transaction: BEGIN, then the database's one write lock (what
-// BEGIN IMMEDIATE takes on the file), waited for at most `timeoutMs`;
+// BEGIN IMMEDIATE takes on the file; here a transaction's advisory lock
+// under lock_timeout), waited for at most `timeoutMs`;
 // SQLITE_BUSY, and no transaction, when it stays taken. Released by COMMIT
 // or ROLLBACK.
 int beginWrite(PgConnection& connection, int timeoutMs);

@@ -188,7 +188,11 @@ class BrowseListManager : public ToolbarTarget {
 
   // Moves to the first record whose locator field (the tab's) begins with
   // `text`, or to the first after where it would stand: a locator entry of
-  // the window's own, rather than characters typed into the list.
+  // the window's own, rather than characters typed into the list. What is
+  // typed into the list is looked for from the last pause of a second, move
+  // of the selection or form on, and moves the list only to a row that
+  // begins with it; the pauses are the user's, as every event carries the
+  // moment the GUI took it (`sentAt`).
   void locateText(const std::string& text);
 
   // Saves the row being edited, if any, before the list (or a button of the

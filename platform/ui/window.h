@@ -258,7 +258,8 @@ class ImageControl : public Control {
 };
 
 // A column chart: the program hands it all its data at once; the GUI side
-// draws it in the room it has.
+// draws it in the room it has, and the headless back end keeps it for the
+// test driver.
 class ChartControl : public Control {
  public:
   void setChart(Chart chart);

@@ -930,299 +930,296 @@ void QtWindow::addToParent(const ControlSpec& c, QWidget* w) {
   layoutOf(c.parent)->addWidget(w);
 }
 
-QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
-  QWidget* w = nullptr;
+// The layout a container's children go into.
+void QtWindow::containerLayout(const ControlSpec& c, QWidget* holder, bool horizontal) {
+  QBoxLayout* l = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(holder))
+                             : static_cast<QBoxLayout*>(new QVBoxLayout(holder));
+  if (c.kind == ControlKind::Row || c.kind == ControlKind::Column) l->setContentsMargins(0, 0, 0, 0);
+  // A column beside a taller neighbour keeps its fields together at the top.
+  if (c.kind == ControlKind::Column) l->setAlignment(Qt::AlignTop);
+  layouts_[c.id] = l;
+}
+
+QWidget* QtWindow::buildPrompt(const ControlSpec& c) {
+  auto* label = new QLabel(q(c.text));
+  label->setAlignment(alignmentOf(c));
+  label->setWordWrap(c.text.find('\n') != std::string::npos);
+  if (c.width) label->setFixedWidth(int(c.width * unitX()));
+  return label;
+}
+
+QWidget* QtWindow::buildText(const ControlSpec& c) {
+  auto* label = new QLabel;
+  label->setAlignment(alignmentOf(c));
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  if (c.width) label->setFixedWidth(int(c.width * unitX()));
+  return label;
+}
+
+QWidget* QtWindow::buildEntry(const ControlSpec& c) {
   const int id = c.id;
-  auto containerLayout = [&](QWidget* holder, bool horizontal) {
-    QBoxLayout* l = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(holder))
-                               : static_cast<QBoxLayout*>(new QVBoxLayout(holder));
-    if (c.kind == ControlKind::Row || c.kind == ControlKind::Column) l->setContentsMargins(0, 0, 0, 0);
-    // A column beside a taller neighbour keeps its fields together at the top.
-    if (c.kind == ControlKind::Column) l->setAlignment(Qt::AlignTop);
-    layouts_[id] = l;
-  };
-  switch (c.kind) {
-    case ControlKind::Prompt: {
-      auto* label = new QLabel(q(c.text));
-      label->setAlignment(alignmentOf(c));
-      label->setWordWrap(c.text.find('\n') != std::string::npos);
-      if (c.width) label->setFixedWidth(int(c.width * unitX()));
-      w = label;
-      break;
-    }
-    case ControlKind::Text: {
-      auto* label = new QLabel;
-      label->setAlignment(alignmentOf(c));
-      label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-      if (c.width) label->setFixedWidth(int(c.width * unitX()));
-      w = label;
-      break;
-    }
-    case ControlKind::Entry: {
-      bool point = c.valueKind != ValueKind::Text ||
-                   (!c.picture.empty() && Picture(c.picture).kind() != Picture::Kind::String);
-      auto* edit = new EntryEdit(point);
-      edit->setAlignment(alignmentOf(c));
-      setReadOnly(edit, c.readOnly);
-      if (c.password) edit->setEchoMode(QLineEdit::Password);
-      if (c.valueKind == ValueKind::Text) {
-        int chars = c.picture.empty() ? c.maxChars : Picture(c.picture).width();
-        if (chars > 0) edit->setMaxLength(chars);
-      }
-      if (QValidator* v = pictureValidator(c.picture, edit)) edit->setValidator(v);
-      edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * (charsOf(c) + 2));
-      if (c.width) edit->setMinimumWidth(int(c.width * unitX()));
-      if (effectivePicker(c) != Picker::None) edit->setContextMenuPolicy(Qt::NoContextMenu);
-      QObject::connect(edit, &QLineEdit::editingFinished, &guard_, [this, id] { commitEdit(id); });
-      if (c.immediate)
-        QObject::connect(edit, &QLineEdit::textEdited, &guard_, [this, id] { commitEdit(id); });
-      w = edit;
-      break;
-    }
-    case ControlKind::TextBox: {
-      auto* edit = new QPlainTextEdit;
-      setReadOnly(edit, c.readOnly);
-      // Tab moves on to the next control, as from every other field.
-      edit->setTabChangesFocus(true);
-      edit->installEventFilter(new FocusLeft(&guard_, [this, id] { commitEdit(id); }));
-      w = edit;
-      break;
-    }
-    case ControlKind::Check: {
-      auto* box = new QCheckBox(q(c.text));
-      QObject::connect(box, &QCheckBox::clicked, &guard_, [this, id] {
-        result_ = screen_.press(id_, id);
-        if (const ControlSpec* s = spec(id)) showValue(*s);
-      });
-      w = box;
-      break;
-    }
-    case ControlKind::Options: {
-      auto* group = new QGroupBox(q(c.text));
-      containerLayout(group, false);
-      w = group;
-      break;
-    }
-    case ControlKind::Radio: {
-      auto* radio = new QRadioButton(q(c.text));
-      radio->setAutoExclusive(true);
-      QObject::connect(radio, &QRadioButton::clicked, &guard_, [this, id] {
-        result_ = screen_.press(id_, id);
-        if (const ControlSpec* s = spec(id)) showValue(*spec(s->parent));
-      });
-      w = radio;
-      break;
-    }
-    case ControlKind::Spin: {
-      auto lo = Decimal::parse(c.min), hi = Decimal::parse(c.max), step = Decimal::parse(c.step);
-      QDoubleSpinBox* box;
-      if (c.valueKind == ValueKind::Date) {
-        auto* days = new DateSpinBox(c.picture);
-        days->setDays(lo ? lo->toDouble() : 0, hi ? hi->toDouble() : 1e7);
-        box = days;
-      } else {
-        box = new QDoubleSpinBox;
-        int places = c.picture.empty() ? 0 : std::max(0, Picture(c.picture).places());
-        box->setDecimals(places);
-        box->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
-      }
-      box->setSingleStep(step && !step->isZero() ? step->toDouble() : 1.0);
-      box->setAlignment(Qt::AlignRight);
-      box->setKeyboardTracking(false);
-      if (c.width) box->setFixedWidth(int(c.width * unitX()));
-      QObject::connect(box, &QDoubleSpinBox::valueChanged, &guard_, [this, id, box] {
-        if (box->signalsBlocked()) return;
-        result_ = screen_.edit(id_, id, box->cleanText().toStdString());
-      });
-      w = box;
-      break;
-    }
-    case ControlKind::DropList: case ControlKind::Combo: {
-      auto* combo = new ComboBox;
-      combo->setEditable(c.kind == ControlKind::Combo);
-      if (c.itemColumns > 1) combo->setItemDelegate(new TwoColumnDelegate(combo));
-      combo->setMinimumContentsLength(std::min(40, std::max(8, c.maxChars)));
-      // The declared width is what the list wants; a row short of room
-      // narrows it down to its drop arrow and a few letters (its popup
-      // still shows whole names) rather than lay it over its neighbours.
-      if (c.width) {
-        const int wanted = int(c.width * unitX());
-        QStyleOptionComboBox opt;
-        opt.initFrom(combo);
-        opt.editable = combo->isEditable();
-        const int arrow =
-            combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, combo).width();
-        combo->wanted = wanted;
-        combo->setMaximumWidth(wanted);
-        combo->setMinimumWidth(std::min(wanted, arrow + combo->fontMetrics().averageCharWidth() * 6 + 8));
-      }
-      QObject::connect(combo, &QComboBox::activated, &guard_, [this, id](int index) {
-        result_ = screen_.choose(id_, id, index + 1);
-      });
-      w = combo;
-      break;
-    }
-    case ControlKind::Button: {
-      auto* button = new QPushButton(programIcon(c.icon), q(c.text));
-      button->setDefault(c.isDefault);
-      button->setAutoDefault(c.isDefault);
-      button->setFlat(c.flat);
-      if (c.width) button->setFixedWidth(int(c.width * unitX()));  // not the style's 80 px
-      QObject::connect(button, &QPushButton::clicked, &guard_,
-                       [this, id] { result_ = screen_.press(id_, id); });
-      w = button;
-      break;
-    }
-    case ControlKind::Sheet: {
-      w = new QTabWidget;  // its changes are heard once its tabs are in (watchTabs)
-      break;
-    }
-    case ControlKind::Tab: {
-      auto* page = new QWidget;
-      containerLayout(page, false);
-      widgets_[id] = page;
-      addToParent(c, page);
-      return page;
-    }
-    case ControlKind::Group: {
-      auto* group = new QGroupBox(q(c.text));
-      containerLayout(group, false);
-      w = group;
-      break;
-    }
-    case ControlKind::Grid: {
-      auto* holder = new QWidget;
-      auto* grid = new QGridLayout(holder);
-      grid->setContentsMargins(0, 0, 0, 0);
-      grid->setColumnStretch(1, 1);  // the fields take the width the captions leave
-      layouts_[id] = grid;
-      w = holder;
-      break;
-    }
-    case ControlKind::Row: case ControlKind::Column: {
-      auto* holder = new QWidget;
-      containerLayout(holder, c.kind == ControlKind::Row);
-      w = holder;
-      break;
-    }
-    case ControlKind::Progress: {
-      auto* bar = new QProgressBar;
-      bar->setRange(0, 100);
-      if (c.width) bar->setMinimumWidth(int(c.width * unitX()));
-      w = bar;
-      break;
-    }
-    case ControlKind::List: case ControlKind::Tree: {
-      auto* list = new ListWidget(screen_, id_, c, unitX());
-      list->setRootIsDecorated(c.kind == ControlKind::Tree);
-      list->setUniformRowHeights(true);
-      list->setAlternatingRowColors(false);
-      list->setAllColumnsShowFocus(true);
-      QStringList titles;
-      for (auto& col : c.columns) titles << q(col.title);
-      list->setHeaderLabels(titles);
-      // Each header stands over its column as the column's texts stand.
-      for (int i = 0; i < int(c.columns.size()); ++i) {
-        Align a = c.columns[size_t(i)].align;
-        Qt::Alignment h = a == Align::Right    ? Qt::AlignRight
-                          : a == Align::Center ? Qt::AlignHCenter
-                                               : Qt::AlignLeft;
-        list->headerItem()->setTextAlignment(i, h | Qt::AlignVCenter);
-      }
-      list->setHeaderHidden(titles.join("").isEmpty());
-      for (int i = 0; i < int(c.columns.size()); ++i)
-        if (c.columns[size_t(i)].width)
-          list->setColumnWidth(i, int(c.columns[size_t(i)].width * unitX()));
-      QObject::connect(list, &QTreeWidget::currentItemChanged, &guard_,
-                       [this, id, list](QTreeWidgetItem* item) {
-                         if (list->signalsBlocked() || !item) return;
-                         result_ = screen_.choose(id_, id, item->data(0, Qt::UserRole).toInt());
-                       });
-      QObject::connect(list, &QTreeWidget::itemActivated, &guard_, [this, id](QTreeWidgetItem* item) {
-        result_ = screen_.activate(id_, id, item->data(0, Qt::UserRole).toInt());
-      });
-      QObject::connect(list, &QTreeWidget::itemExpanded, &guard_, [this, id](QTreeWidgetItem* item) {
-        screen_.expand(id_, id, item->data(0, Qt::UserRole).toInt(), true);
-      });
-      QObject::connect(list, &QTreeWidget::itemCollapsed, &guard_, [this, id](QTreeWidgetItem* item) {
-        screen_.expand(id_, id, item->data(0, Qt::UserRole).toInt(), false);
-      });
-      if (c.height) list->setMinimumHeight(int(c.height * unitY()));
-      // The list opens at the width its window gives it, else wide enough
-      // for its columns as far as the screen shows them; the user may still
-      // make it narrower.
-      int columnsWidth = 0;
-      for (auto& col : c.columns)
-        if (col.width)
-          columnsWidth += std::max(int(col.width * unitX()),
-                                   list->header()->fontMetrics().horizontalAdvance(q(col.title)) + 16);
-      if (c.width) {
-        list->setPreferredWidth(int(c.width * unitX()));
-      } else if (columnsWidth) {
-        QScreen* shown = QGuiApplication::primaryScreen();
-        int room = shown ? shown->availableGeometry().width() * 4 / 5 : int(420 * unitX());
-        list->setPreferredWidth(std::min(columnsWidth + 24, room));
-      }
-      list->installEventFilter(new ListKeys(screen_, id_, id, list));
-      list->viewport()->installEventFilter(new ListKeys(screen_, id_, id, list));
-      list->header()->setSectionsClickable(true);
-      QObject::connect(list->header(), &QHeaderView::sectionClicked, &guard_,
-                       [this, id](int section) { screen_.headerClick(id_, id, section + 1); });
-      w = list;
-      break;
-    }
-    case ControlKind::Image: {
-      if (!c.icon.empty() && c.file.empty() && !c.bitmap) {  // a program icon
-        auto* label = new QLabel;
-        label->setPixmap(programIcon(c.icon).pixmap(c.width ? int(c.width * unitX()) : 32));
-        w = label;
-        break;
-      }
-      auto* view = new ImageView;
-      view->setFit(c.fit, c.zoom);
-      view->setPicture(c.bitmap ? ImageView::fromBitmap(c.bitmap) : ImageView::fromFile(c.file));
-      view->onClick([this, id](int x, int y, int button) { result_ = screen_.click(id_, id, x, y, button); });
-      if (c.background != kNoColor) {
-        QPalette p = view->palette();
-        p.setColor(QPalette::Window, colorOf(c.background));
-        view->setPalette(p);
-        view->setBackgroundRole(QPalette::Window);
-      } else {
-        view->setBackgroundRole(QPalette::Dark);
-      }
-      if (c.width) view->setMinimumWidth(int(c.width * unitX()));
-      if (c.height) view->setMinimumHeight(int(c.height * unitY()));
-      watchSize(view->viewport(), id);
-      w = view;
-      break;
-    }
-    case ControlKind::Chart: {
-      auto* view = new ChartView;
-      view->setChart(c.chart);
-      if (c.width) view->setMinimumWidth(int(c.width * unitX()));
-      if (c.height) view->setMinimumHeight(int(c.height * unitY()));
-      w = view;
-      break;
-    }
-    case ControlKind::Menu: {
-      auto* menu = new QMenu(q(c.text));
-      menu->setProperty("uiControl", id);
-      if (auto* into = qobject_cast<QMenu*>(widget(c.parent))) into->addMenu(menu);
-      else if (menuBar_) menuBar_->addMenu(menu);
-      menu->menuAction()->setVisible(!c.hidden);
-      menu->setEnabled(!c.disabled);
-      widgets_[id] = menu;
-      return menu;
-    }
-    case ControlKind::MenuItem:
-      buildMenuItem(c);
-      return nullptr;
-    case ControlKind::Stretch: {
-      if (auto* box = qobject_cast<QBoxLayout*>(layoutOf(c.parent))) box->addStretch(1);
-      return nullptr;
-    }
+  bool point = c.valueKind != ValueKind::Text ||
+               (!c.picture.empty() && Picture(c.picture).kind() != Picture::Kind::String);
+  auto* edit = new EntryEdit(point);
+  edit->setAlignment(alignmentOf(c));
+  setReadOnly(edit, c.readOnly);
+  if (c.password) edit->setEchoMode(QLineEdit::Password);
+  if (c.valueKind == ValueKind::Text) {
+    int chars = c.picture.empty() ? c.maxChars : Picture(c.picture).width();
+    if (chars > 0) edit->setMaxLength(chars);
   }
-  (void)into;
+  if (QValidator* v = pictureValidator(c.picture, edit)) edit->setValidator(v);
+  edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * (charsOf(c) + 2));
+  if (c.width) edit->setMinimumWidth(int(c.width * unitX()));
+  if (effectivePicker(c) != Picker::None) edit->setContextMenuPolicy(Qt::NoContextMenu);
+  QObject::connect(edit, &QLineEdit::editingFinished, &guard_, [this, id] { commitEdit(id); });
+  if (c.immediate)
+    QObject::connect(edit, &QLineEdit::textEdited, &guard_, [this, id] { commitEdit(id); });
+  return edit;
+}
+
+QWidget* QtWindow::buildTextBox(const ControlSpec& c) {
+  const int id = c.id;
+  auto* edit = new QPlainTextEdit;
+  setReadOnly(edit, c.readOnly);
+  // Tab moves on to the next control, as from every other field.
+  edit->setTabChangesFocus(true);
+  edit->installEventFilter(new FocusLeft(&guard_, [this, id] { commitEdit(id); }));
+  return edit;
+}
+
+QWidget* QtWindow::buildCheck(const ControlSpec& c) {
+  const int id = c.id;
+  auto* box = new QCheckBox(q(c.text));
+  QObject::connect(box, &QCheckBox::clicked, &guard_, [this, id] {
+    result_ = screen_.press(id_, id);
+    if (const ControlSpec* s = spec(id)) showValue(*s);
+  });
+  return box;
+}
+
+QWidget* QtWindow::buildGroup(const ControlSpec& c) {
+  auto* group = new QGroupBox(q(c.text));
+  containerLayout(c, group, false);
+  return group;
+}
+
+QWidget* QtWindow::buildRadio(const ControlSpec& c) {
+  const int id = c.id;
+  auto* radio = new QRadioButton(q(c.text));
+  radio->setAutoExclusive(true);
+  QObject::connect(radio, &QRadioButton::clicked, &guard_, [this, id] {
+    result_ = screen_.press(id_, id);
+    if (const ControlSpec* s = spec(id)) showValue(*spec(s->parent));
+  });
+  return radio;
+}
+
+QWidget* QtWindow::buildSpin(const ControlSpec& c) {
+  const int id = c.id;
+  auto lo = Decimal::parse(c.min), hi = Decimal::parse(c.max), step = Decimal::parse(c.step);
+  QDoubleSpinBox* box;
+  if (c.valueKind == ValueKind::Date) {
+    auto* days = new DateSpinBox(c.picture);
+    days->setDays(lo ? lo->toDouble() : 0, hi ? hi->toDouble() : 1e7);
+    box = days;
+  } else {
+    box = new QDoubleSpinBox;
+    int places = c.picture.empty() ? 0 : std::max(0, Picture(c.picture).places());
+    box->setDecimals(places);
+    box->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
+  }
+  box->setSingleStep(step && !step->isZero() ? step->toDouble() : 1.0);
+  box->setAlignment(Qt::AlignRight);
+  box->setKeyboardTracking(false);
+  if (c.width) box->setFixedWidth(int(c.width * unitX()));
+  QObject::connect(box, &QDoubleSpinBox::valueChanged, &guard_, [this, id, box] {
+    if (box->signalsBlocked()) return;
+    result_ = screen_.edit(id_, id, box->cleanText().toStdString());
+  });
+  return box;
+}
+
+QWidget* QtWindow::buildCombo(const ControlSpec& c) {
+  const int id = c.id;
+  auto* combo = new ComboBox;
+  combo->setEditable(c.kind == ControlKind::Combo);
+  if (c.itemColumns > 1) combo->setItemDelegate(new TwoColumnDelegate(combo));
+  combo->setMinimumContentsLength(std::min(40, std::max(8, c.maxChars)));
+  // The declared width is what the list wants; a row short of room
+  // narrows it down to its drop arrow and a few letters (its popup
+  // still shows whole names) rather than lay it over its neighbours.
+  if (c.width) {
+    const int wanted = int(c.width * unitX());
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    const int arrow =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, combo).width();
+    combo->wanted = wanted;
+    combo->setMaximumWidth(wanted);
+    combo->setMinimumWidth(std::min(wanted, arrow + combo->fontMetrics().averageCharWidth() * 6 + 8));
+  }
+  QObject::connect(combo, &QComboBox::activated, &guard_, [this, id](int index) {
+    result_ = screen_.choose(id_, id, index + 1);
+  });
+  return combo;
+}
+
+QWidget* QtWindow::buildButton(const ControlSpec& c) {
+  const int id = c.id;
+  auto* button = new QPushButton(programIcon(c.icon), q(c.text));
+  button->setDefault(c.isDefault);
+  button->setAutoDefault(c.isDefault);
+  button->setFlat(c.flat);
+  if (c.width) button->setFixedWidth(int(c.width * unitX()));  // not the style's 80 px
+  QObject::connect(button, &QPushButton::clicked, &guard_,
+                   [this, id] { result_ = screen_.press(id_, id); });
+  return button;
+}
+
+QWidget* QtWindow::buildGrid(const ControlSpec& c) {
+  const int id = c.id;
+  auto* holder = new QWidget;
+  auto* grid = new QGridLayout(holder);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setColumnStretch(1, 1);  // the fields take the width the captions leave
+  layouts_[id] = grid;
+  return holder;
+}
+
+QWidget* QtWindow::buildBox(const ControlSpec& c) {
+  auto* holder = new QWidget;
+  containerLayout(c, holder, c.kind == ControlKind::Row);
+  return holder;
+}
+
+QWidget* QtWindow::buildProgress(const ControlSpec& c) {
+  auto* bar = new QProgressBar;
+  bar->setRange(0, 100);
+  if (c.width) bar->setMinimumWidth(int(c.width * unitX()));
+  return bar;
+}
+
+// A list or a tree of a page's rows under its column headers.
+QWidget* QtWindow::buildList(const ControlSpec& c) {
+  const int id = c.id;
+  auto* list = new ListWidget(screen_, id_, c, unitX());
+  list->setRootIsDecorated(c.kind == ControlKind::Tree);
+  list->setUniformRowHeights(true);
+  list->setAlternatingRowColors(false);
+  list->setAllColumnsShowFocus(true);
+  QStringList titles;
+  for (auto& col : c.columns) titles << q(col.title);
+  list->setHeaderLabels(titles);
+  // Each header stands over its column as the column's texts stand.
+  for (int i = 0; i < int(c.columns.size()); ++i) {
+    Align a = c.columns[size_t(i)].align;
+    Qt::Alignment h = a == Align::Right    ? Qt::AlignRight
+                      : a == Align::Center ? Qt::AlignHCenter
+                                           : Qt::AlignLeft;
+    list->headerItem()->setTextAlignment(i, h | Qt::AlignVCenter);
+  }
+  list->setHeaderHidden(titles.join("").isEmpty());
+  for (int i = 0; i < int(c.columns.size()); ++i)
+    if (c.columns[size_t(i)].width)
+      list->setColumnWidth(i, int(c.columns[size_t(i)].width * unitX()));
+  QObject::connect(list, &QTreeWidget::currentItemChanged, &guard_,
+                   [this, id, list](QTreeWidgetItem* item) {
+                     if (list->signalsBlocked() || !item) return;
+                     result_ = screen_.choose(id_, id, item->data(0, Qt::UserRole).toInt());
+                   });
+  QObject::connect(list, &QTreeWidget::itemActivated, &guard_, [this, id](QTreeWidgetItem* item) {
+    result_ = screen_.activate(id_, id, item->data(0, Qt::UserRole).toInt());
+  });
+  QObject::connect(list, &QTreeWidget::itemExpanded, &guard_, [this, id](QTreeWidgetItem* item) {
+    screen_.expand(id_, id, item->data(0, Qt::UserRole).toInt(), true);
+  });
+  QObject::connect(list, &QTreeWidget::itemCollapsed, &guard_, [this, id](QTreeWidgetItem* item) {
+    screen_.expand(id_, id, item->data(0, Qt::UserRole).toInt(), false);
+  });
+  if (c.height) list->setMinimumHeight(int(c.height * unitY()));
+  // The list opens at the width its window gives it, else wide enough
+  // for its columns as far as the screen shows them; the user may still
+  // make it narrower.
+  int columnsWidth = 0;
+  for (auto& col : c.columns)
+    if (col.width)
+      columnsWidth += std::max(int(col.width * unitX()),
+                               list->header()->fontMetrics().horizontalAdvance(q(col.title)) + 16);
+  if (c.width) {
+    list->setPreferredWidth(int(c.width * unitX()));
+  } else if (columnsWidth) {
+    QScreen* shown = QGuiApplication::primaryScreen();
+    int room = shown ? shown->availableGeometry().width() * 4 / 5 : int(420 * unitX());
+    list->setPreferredWidth(std::min(columnsWidth + 24, room));
+  }
+  list->installEventFilter(new ListKeys(screen_, id_, id, list));
+  list->viewport()->installEventFilter(new ListKeys(screen_, id_, id, list));
+  list->header()->setSectionsClickable(true);
+  QObject::connect(list->header(), &QHeaderView::sectionClicked, &guard_,
+                   [this, id](int section) { screen_.headerClick(id_, id, section + 1); });
+  return list;
+}
+
+QWidget* QtWindow::buildImage(const ControlSpec& c) {
+  const int id = c.id;
+  if (!c.icon.empty() && c.file.empty() && !c.bitmap) {  // a program icon
+    auto* label = new QLabel;
+    label->setPixmap(programIcon(c.icon).pixmap(c.width ? int(c.width * unitX()) : 32));
+    return label;
+  }
+  auto* view = new ImageView;
+  view->setFit(c.fit, c.zoom);
+  view->setPicture(c.bitmap ? ImageView::fromBitmap(c.bitmap) : ImageView::fromFile(c.file));
+  view->onClick([this, id](int x, int y, int button) { result_ = screen_.click(id_, id, x, y, button); });
+  if (c.background != kNoColor) {
+    QPalette p = view->palette();
+    p.setColor(QPalette::Window, colorOf(c.background));
+    view->setPalette(p);
+    view->setBackgroundRole(QPalette::Window);
+  } else {
+    view->setBackgroundRole(QPalette::Dark);
+  }
+  if (c.width) view->setMinimumWidth(int(c.width * unitX()));
+  if (c.height) view->setMinimumHeight(int(c.height * unitY()));
+  watchSize(view->viewport(), id);
+  return view;
+}
+
+QWidget* QtWindow::buildChart(const ControlSpec& c) {
+  auto* view = new ChartView;
+  view->setChart(c.chart);
+  if (c.width) view->setMinimumWidth(int(c.width * unitX()));
+  if (c.height) view->setMinimumHeight(int(c.height * unitY()));
+  return view;
+}
+
+// A tab of a sheet: a page, put into its sheet at once.
+QWidget* QtWindow::buildTab(const ControlSpec& c) {
+  auto* page = new QWidget;
+  containerLayout(c, page, false);
+  widgets_[c.id] = page;
+  addToParent(c, page);
+  return page;
+}
+
+// A menu of a window's menu bar, or a submenu of another.
+QWidget* QtWindow::buildSubmenu(const ControlSpec& c) {
+  auto* menu = new QMenu(q(c.text));
+  menu->setProperty("uiControl", c.id);
+  if (auto* into = qobject_cast<QMenu*>(widget(c.parent))) into->addMenu(menu);
+  else if (menuBar_) menuBar_->addMenu(menu);
+  menu->menuAction()->setVisible(!c.hidden);
+  menu->setEnabled(!c.disabled);
+  widgets_[c.id] = menu;
+  return menu;
+}
+
+// What every control takes whatever its kind: its number, what the look
+// reads, drag and drop, its tip, font and colours.
+void QtWindow::dressControl(const ControlSpec& c, QWidget* w) {
+  const int id = c.id;
   w->setProperty("uiControl", id);
   // What the program's look reads of a control.
   if (int type = controlTypeOf(c.kind)) w->setProperty("controlType", type);
@@ -1245,6 +1242,41 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
   }
   if (c.color != kNoColor || c.background != kNoColor) applyColors(w, c);
   w->setEnabled(!c.disabled);
+}
+
+QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
+  QWidget* w = nullptr;
+  switch (c.kind) {
+    case ControlKind::Prompt: w = buildPrompt(c); break;
+    case ControlKind::Text: w = buildText(c); break;
+    case ControlKind::Entry: w = buildEntry(c); break;
+    case ControlKind::TextBox: w = buildTextBox(c); break;
+    case ControlKind::Check: w = buildCheck(c); break;
+    case ControlKind::Options: case ControlKind::Group: w = buildGroup(c); break;
+    case ControlKind::Radio: w = buildRadio(c); break;
+    case ControlKind::Spin: w = buildSpin(c); break;
+    case ControlKind::DropList: case ControlKind::Combo: w = buildCombo(c); break;
+    case ControlKind::Button: w = buildButton(c); break;
+    // Its changes are heard once its tabs are in (watchTabs).
+    case ControlKind::Sheet: w = new QTabWidget; break;
+    case ControlKind::Grid: w = buildGrid(c); break;
+    case ControlKind::Row: case ControlKind::Column: w = buildBox(c); break;
+    case ControlKind::Progress: w = buildProgress(c); break;
+    case ControlKind::List: case ControlKind::Tree: w = buildList(c); break;
+    case ControlKind::Image: w = buildImage(c); break;
+    case ControlKind::Chart: w = buildChart(c); break;
+    // These are in their place once made, and take no look of a control.
+    case ControlKind::Tab: return buildTab(c);
+    case ControlKind::Menu: return buildSubmenu(c);
+    case ControlKind::MenuItem:
+      buildMenuItem(c);
+      return nullptr;
+    case ControlKind::Stretch:
+      if (auto* box = qobject_cast<QBoxLayout*>(layoutOf(c.parent))) box->addStretch(1);
+      return nullptr;
+  }
+  (void)into;
+  dressControl(c, w);
   // Shown once it is a child: a widget shown with no parent yet is a window
   // of its own, which the display creates, maps and destroys again.
   addToParent(c, w);

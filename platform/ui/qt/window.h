@@ -70,7 +70,29 @@ class QtWindow {
   void buildMessage(const WindowSpec& spec, QWidget* parent);
   void buildFileDialog(const WindowSpec& spec, QWidget* parent);
   void buildMenu(const WindowSpec& spec, QWidget* parent);
+  // A control's widget, built by the builder of its kind and put into its
+  // parent; null for a menu item or a stretch, which have none.
   QWidget* build(const ControlSpec& c, QWidget* into);
+  void containerLayout(const ControlSpec& c, QWidget* holder, bool horizontal);
+  QWidget* buildPrompt(const ControlSpec& c);
+  QWidget* buildText(const ControlSpec& c);
+  QWidget* buildEntry(const ControlSpec& c);
+  QWidget* buildTextBox(const ControlSpec& c);
+  QWidget* buildCheck(const ControlSpec& c);
+  QWidget* buildGroup(const ControlSpec& c);
+  QWidget* buildRadio(const ControlSpec& c);
+  QWidget* buildSpin(const ControlSpec& c);
+  QWidget* buildCombo(const ControlSpec& c);
+  QWidget* buildButton(const ControlSpec& c);
+  QWidget* buildGrid(const ControlSpec& c);
+  QWidget* buildBox(const ControlSpec& c);
+  QWidget* buildProgress(const ControlSpec& c);
+  QWidget* buildList(const ControlSpec& c);
+  QWidget* buildImage(const ControlSpec& c);
+  QWidget* buildChart(const ControlSpec& c);
+  QWidget* buildTab(const ControlSpec& c);
+  QWidget* buildSubmenu(const ControlSpec& c);
+  void dressControl(const ControlSpec& c, QWidget* w);
   QLayout* layoutOf(int control) const;
   void addToParent(const ControlSpec& c, QWidget* w);
   void showValue(const ControlSpec& c);

@@ -1,6 +1,9 @@
 // Every command of the frame's menus and toolbar starts its procedure with
 // its parameters, built from the frame's state when it is chosen.
+#include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "platform/ui/keys.h"
@@ -179,6 +182,21 @@ TEST(CommandTable, ButtonsRepeatStartCommandsOfTheMenus) {
     ASSERT_NE(menu, nullptr);
     EXPECT_NE(menu->place, Place::Toolbar);
     EXPECT_EQ(menu->action, Action::Start);
+  }
+}
+
+// A menu item leads to its procedure's file in one step: the file each
+// command names is in the tree and defines the procedure.
+TEST(CommandTable, EveryProcedureNamesTheFileThatDefinesIt) {
+  const auto root = std::filesystem::path(WORK_FIXTURES).parent_path().parent_path();
+  for (const Command& c : Commands()) {
+    if (!c.start) continue;
+    SCOPED_TRACE(std::string(c.text) + ": " + c.procedure + " in " + c.source);
+    std::ifstream file(root / c.source);
+    ASSERT_TRUE(file.is_open());
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(("\n" + text.str()).find(std::string("\nvoid ") + c.procedure + "("), std::string::npos);
   }
 }
 
