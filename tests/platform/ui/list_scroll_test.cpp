@@ -1,6 +1,10 @@
 // The scroll bar of a paged list over a large view: where the page stands
 // and how much of the whole it shows, read off the order's values at the
 // view's ends, and the thumb dragged to a place of the whole.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,6 +104,38 @@ TEST_F(ListScroll, PagingMovesTheThumbOn) {
   ASSERT_TRUE(driver.waitUntil([&] { return names(win).front() != shown; }));
   EXPECT_EQ(firstItem(win), std::stoi(shown.substr(5)) - 16);
   EXPECT_GE(page(win).position, 500);
+  close(win);
+}
+
+// The statements a list's thread runs on the items, from SQLite's trace.
+std::atomic<int> itemStatements{0};
+int countItemStatements(unsigned, void*, void*, void* sql) {
+  if (std::strstr(static_cast<const char*>(sql), "FROM \"Item\"")) ++itemStatements;
+  return 0;
+}
+
+// A move to another page of the name's order (a key with duplicates) reads
+// that page by one statement, from the row it moves on from or from an end,
+// and nothing else: the rows it read are the selected record's and the
+// scroll bar's ends are known.
+TEST_F(ListScroll, AMoveToAnotherPageIsOneStatement) {
+  thread_ = startList([](ItemList& l) {
+    sqlite3_trace_v2(l.items.access.file().database()->handle(), SQLITE_TRACE_STMT, countItemStatements, nullptr);
+  });
+  const int win = waitList();
+  ASSERT_TRUE(driver.waitUntil([&] { return names(win).size() == 16 && names(win)[0] == "Item 0000000"; }));
+  struct Move {
+    int request;
+    const char* first;  // the first row's name after it
+  };
+  for (Move m : {Move{scroll::PageDown, "Item 0000016"}, Move{scroll::PageDown, "Item 0000032"},
+                 Move{scroll::PageUp, "Item 0000016"}, Move{scroll::Bottom, "Item 0099984"},
+                 Move{scroll::PageUp, "Item 0099968"}, Move{scroll::Top, "Item 0000000"}}) {
+    itemStatements = 0;
+    driver.scroll(win, kList, m.request);
+    ASSERT_TRUE(waitFirst(win, m.first)) << m.first;
+    EXPECT_EQ(itemStatements, 1) << m.first;
+  }
   close(win);
 }
 
