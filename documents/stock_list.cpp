@@ -168,8 +168,10 @@ void Browse_Sclad(const ThreadParams& params) {
     };
   };
   const auto direction = [&] { d.ACTIONX = action; };
-  const ui::Join kind{.table = &Vid(), .key = VID::BY_NUMBER, .links = {SHE::VID}};
-  const ui::Join client{.table = &clients, .key = CLI::BY_NUMBER, .links = {SHE::POTREB}};
+  // Of the partners the rows read the names alone; what acts on a row
+  // fetches its counterparty whole.
+  const ui::Join kind{.table = &Vid(), .key = VID::BY_NUMBER, .links = {SHE::VID}, .reads = std::vector<int>{}};
+  const ui::Join client{.table = &clients, .key = CLI::BY_NUMBER, .links = {SHE::POTREB}, .reads = std::vector<int>{}};
   ui::BrowseListManager list(
       w, shet, &shet.relations(),
       {{.title = "№", .field = SHE::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right},

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -198,3 +199,49 @@ TEST_F(SmallListScroll, AChoiceOpensAtTheCallersValueNearTheEnd) {
 }
 
 }  // namespace
+
+// A partner named with the fields its rows need is read for those and its
+// columns' alone; without, it is read whole. Here each item is its own
+// partner: its name in the partner's column, the partner's sum in a column
+// worked out of the partner's buffer.
+TEST_F(SmallListScroll, APartnerNamedWithItsFieldsIsReadForThoseAlone) {
+  addItems({"Альфа", "Бета", "Гамма"});  // sums 10, 20, 30
+  struct Case {
+    const char* name;
+    std::optional<std::vector<int>> reads;
+    std::vector<std::string> sums;  // of the partner, as the rows see it
+  };
+  const Case cases[] = {
+      {"read whole", std::nullopt, {"10", "20", "30"}},
+      {"its column alone", std::vector<int>{}, {"0", "0", "0"}},
+      {"its column and the sum", std::vector<int>{ITM::SUM}, {"10", "20", "30"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int thread = startThread([reads = c.reads](const ThreadParams&) {
+      Items items, partners;
+      ASSERT_EQ(items.access.open(), Status::Ok);
+      ASSERT_EQ(partners.access.open(), Status::Ok);
+      ui::WindowController w("Пары");
+      const ui::Join self{.table = &partners.access, .key = ITM::BY_NUMBER, .links = {ITM::NUMBER}, .reads = reads};
+      ui::BrowseListManager list(
+          w, items.access, nullptr,
+          {{.title = "Наименование", .field = ITM::NAME, .picture = "s30"},
+           {.title = "Пара", .field = ITM::NAME, .picture = "s30", .join = self},
+           {.title = "Сумма пары", .picture = "s20",
+            .text = [&] { return Decimal(partners.rec.SUM).rounded(0).toString(); }}},
+          {{.key = ITM::BY_NAME}});
+      w.run();
+    });
+    const int win = driver.waitWindow("Пары");
+    ASSERT_TRUE(driver.waitUntil([&] { return page(win).rows.size() == 3; }));
+    std::vector<std::string> sums;
+    for (const auto& r : page(win).rows) {
+      EXPECT_EQ(r.cells[1].text, r.cells[0].text);
+      sums.push_back(r.cells[2].text);
+    }
+    EXPECT_EQ(sums, c.sums);
+    driver.closeBox(win);
+    EXPECT_TRUE(ended(thread));
+  }
+}
