@@ -13,6 +13,10 @@
 //
 // Goal: the list's open (less that floor) and its search at most twice the
 // raw work.
+//
+// And a page down, a page up from the last page and End, against one
+// statement a page (bench/list_pages.h): the same rows in name order, the
+// columns the list shows and marks a row by.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -23,6 +27,7 @@
 #include "bench/bench_world.h"
 #include "bench/elapsed.h"
 #include "bench/list_fills.h"
+#include "bench/list_pages.h"
 #include "core/requisites_check.h"
 #include "core/tables.h"
 #include "directories/counterparty_filters.h"
@@ -174,11 +179,52 @@ void SearchOneRecord_Raw(benchmark::State& state) {
   raw.close();
 }
 
+// ---- paging ----------------------------------------------------------------------
+
+const ListWindow kList{.start = [] { Browse_Client({}); }, .title = "Контрагенты", .shown = {0, 1}};
+
+RawList& rawList() {
+  static RawList* raw = [] {
+    world();
+    const auto sql = tableSql(ClientsTable);
+    std::string columns;
+    for (int f : {CLI::PAY, CLI::NAME, CLI::INN, CLI::FIZIK, CLI::KPP, CLI::COUNT1, CLI::COUNT2, CLI::BIK1, CLI::L2,
+                  CLI::PROCENT, CLI::BANK, CLI::BLACKLIS})
+      columns += (columns.empty() ? "" : ",") + sql->columnNames[size_t(f)];
+    const std::string& named = sql->keyCondition[CLI::BY_NAME];
+    return new RawList({.columns = columns, .from = sql->table, .where = named.empty() ? "1" : named,
+                        .keys = {sql->columnNames[CLI::PAY], "_id"}, .shown = {0, 1}});
+  }();
+  return *raw;
+}
+
+void PageDown_List(benchmark::State& state) {
+  ui::Driver driver(world().backend);
+  TimeListScroll(state, driver, kList, ui::scroll::PageDown, rawList());
+}
+void PageUp_List(benchmark::State& state) {
+  ui::Driver driver(world().backend);
+  TimeListScroll(state, driver, kList, ui::scroll::PageUp, rawList());
+}
+void End_List(benchmark::State& state) {
+  ui::Driver driver(world().backend);
+  TimeListScroll(state, driver, kList, ui::scroll::Bottom, rawList());
+}
+void PageDown_Raw(benchmark::State& state) { TimeRawPage(state, rawList(), ListPage::Second); }
+void PageUp_Raw(benchmark::State& state) { TimeRawPage(state, rawList(), ListPage::BeforeLast); }
+void End_Raw(benchmark::State& state) { TimeRawPage(state, rawList(), ListPage::Last); }
+
 BENCHMARK(Floor_ThreadAndWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpenToFirstPage_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpenToFirstPage_List)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(SearchOneRecord_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchOneRecord_List)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PageDown_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PageDown_List)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(PageUp_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PageUp_List)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(End_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(End_List)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

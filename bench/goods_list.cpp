@@ -1,12 +1,12 @@
 // The goods list over 100,000 goods priced by a price kind: the window
-// opened to its first page and one page down, every row priced by the kind's
-// formula; and the bulk change over all of them. Each against raw SQLite in
-// the same run: a connection of its own to the same file, set up as the
-// program sets up its own (page cache, synced commits, WAL), reading the same
-// page in name order with every column decoded (paging on by a statement
-// prepared once, as the program keeps its own); and the same fields of every
-// record, read in number order as the bulk change walks them, rewritten by
-// prepared updates in one transaction.
+// opened to its first page, a page down, a page up from the last page and
+// End, every row priced by the kind's formula; and the bulk change over all
+// of them. The pages against one statement a page (bench/list_pages.h): the
+// same rows in name order, the columns the list shows and prices a row by;
+// the bulk change against raw SQLite on a connection of its own to the same
+// file, set up as the program sets up its own (page cache, synced commits,
+// WAL), the same fields of every record read in number order as the bulk
+// change walks them, rewritten by prepared updates in one transaction.
 //
 // Beside them the floor under every window procedure's open (a thread with
 // its tables and an empty window). Goal: at most twice the raw work each,
@@ -25,6 +25,7 @@
 #include "bench/bench_world.h"
 #include "bench/elapsed.h"
 #include "bench/list_fills.h"
+#include "bench/list_pages.h"
 #include "core/tables.h"
 #include "directories/goods_bulk_change.h"
 #include "directories/goods_filter.h"
@@ -39,7 +40,6 @@
 namespace {
 
 constexpr int kGoods = 100'000;
-constexpr int kPage = 16;
 
 struct World : BenchWorld {
   World() : BenchWorld("bench-goods-list", fill) {
@@ -55,63 +55,54 @@ struct World : BenchWorld {
 
 World& world() { return TheWorld<World>(); }
 
-// The list's page looked at where the screen holds it: a copy of its rows
-// at every look would be the driver's work, not the program's.
-size_t rowsOf(ui::Driver& d, int win) {
-  size_t rows = 0;
-  d.look(win, "?BROWSE", [&](const ui::ControlSpec& c) {
-    rows = c.page.rows.size();
-    return true;
-  });
-  return rows;
-}
-bool firstNameIs(ui::Driver& d, int win, const std::string& name) {
-  return d.look(win, "?BROWSE", [&](const ui::ControlSpec& c) {
-    return !c.page.rows.empty() && c.page.rows[0].cells[0].text == name;
-  });
-}
-
-int openList(ui::Driver& driver) {
-  startThread([](const ThreadParams&) { Browse_Tovar(); });
-  int win = driver.waitWindow("Товары и услуги");
-  driver.waitUntil([&] { return rowsOf(driver, win) == kPage; });
-  return win;
-}
-
 double since(std::chrono::steady_clock::time_point start) {
   return secondsSince(start);
 }
 
 // ---- the program ------------------------------------------------------------------
 
+const ListWindow kList{.start = [] { Browse_Tovar(); }, .title = "Товары и услуги", .control = "?BROWSE", .shown = {0}};
+
+// The page as one statement reads it: the goods in name order (the name's
+// key holds the named ones), the columns the list shows and prices by.
+RawList& rawList() {
+  static RawList* raw = [] {
+    world();
+    const auto sql = tableSql(TovarTable);
+    std::string columns;
+    for (int f : {TOV::NAME, TOV::ED, TOV::KOLVO, TOV::REZERV, TOV::PRICE, TOV::PRICE_UE, TOV::VALUTA, TOV::CALC,
+                  TOV::FN, TOV::FS, TOV::NAZENKA, TOV::SCIDKA, TOV::SNAZENK, TOV::SSCIDKA, TOV::NDS, TOV::NGPRICE,
+                  TOV::USLUGA, TOV::ARTICUL, TOV::TD, TOV::LABEL, TOV::COUNTRY, TOV::BRUTTO, TOV::NETTO,
+                  TOV::TVID, TOV::MADE, TOV::SCLAD})
+      columns += (columns.empty() ? "" : ",") + sql->columnNames[size_t(f)];
+    const std::string& named = sql->keyCondition[TOV::BY_NAME];
+    return new RawList({.columns = columns, .from = sql->table, .where = named.empty() ? "1" : named,
+                        .keys = {sql->columnNames[TOV::NAME], "_id"}, .shown = {0}});
+  }();
+  return *raw;
+}
+
 void OpenToFirstPage_Work(benchmark::State& state) {
   world();
   ui::Driver driver(world().backend);
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    int win = openList(driver);
-    state.SetIterationTime(since(start));
-    CloseAndWait(driver, win);
-  }
+  TimeListOpen(state, driver, kList);
 }
-
 void PageDown_Work(benchmark::State& state) {
-  world();
   ui::Driver driver(world().backend);
-  int win = openList(driver);
-  const std::string first = driver.control(win, "?BROWSE").page.rows[0].cells[0].text;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    driver.scroll(win, "?BROWSE", ui::scroll::PageDown);
-    driver.waitUntil([&] { return !firstNameIs(driver, win, first); });
-    state.SetIterationTime(since(start));
-    state.PauseTiming();
-    driver.scroll(win, "?BROWSE", ui::scroll::Top);
-    driver.waitUntil([&] { return firstNameIs(driver, win, first); });
-    state.ResumeTiming();
-  }
-  CloseAndWait(driver, win);
+  TimeListScroll(state, driver, kList, ui::scroll::PageDown, rawList());
 }
+void PageUp_Work(benchmark::State& state) {
+  ui::Driver driver(world().backend);
+  TimeListScroll(state, driver, kList, ui::scroll::PageUp, rawList());
+}
+void End_Work(benchmark::State& state) {
+  ui::Driver driver(world().backend);
+  TimeListScroll(state, driver, kList, ui::scroll::Bottom, rawList());
+}
+void OpenToFirstPage_Raw(benchmark::State& state) { TimeRawPage(state, rawList(), ListPage::First); }
+void PageDown_Raw(benchmark::State& state) { TimeRawPage(state, rawList(), ListPage::Second); }
+void PageUp_Raw(benchmark::State& state) { TimeRawPage(state, rawList(), ListPage::BeforeLast); }
+void End_Raw(benchmark::State& state) { TimeRawPage(state, rawList(), ListPage::Last); }
 
 // The markup each bulk change sets, in turns on both sides: never the one
 // the goods hold already, as SQLite does not write a row that stays the same.
@@ -193,73 +184,7 @@ struct Raw {
     if (sqlite3_prepare_v2(db, text.c_str(), -1, &st, nullptr)) std::abort();
     return st;
   }
-  // The query of a page in name order from the start, or after a name and
-  // position (?1, ?2).
-  std::string pageQuery(bool after) const {
-    // The name's index holds the named records only, as the list reads them.
-    const std::string& named = sql->keyCondition[TOV::BY_NAME];
-    std::string from = named.empty() ? "" : " WHERE " + named;
-    if (after) from += std::string(named.empty() ? " WHERE " : " AND ") + "(NAME,_id) > (?1, ?2)";
-    return "SELECT " + sql->selectList + " FROM " + sql->table + from + " ORDER BY NAME,_id LIMIT " +
-           std::to_string(kPage);
-  }
-  // Reads a page by `st`, after the name and position given: every row
-  // decoded, the position of the last one kept.
-  int read(sqlite3_stmt* st, std::string* lastName, int64_t* lastId) {
-    std::string name = lastName ? toCp1251(*lastName) : "";
-    if (lastName) {
-      sqlite3_bind_text(st, 1, name.data(), int(name.size()), SQLITE_STATIC);
-      sqlite3_bind_int64(st, 2, *lastId);
-    }
-    int rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      readRecord(st, 2, &rec, *sql);
-      benchmark::DoNotOptimize(rec);
-      if (lastName) *lastId = sqlite3_column_int64(st, 0);
-      ++rows;
-    }
-    sqlite3_reset(st);
-    return rows;
-  }
-  // A page by a statement of its own: what a window opening does.
-  int page(std::string* lastName, int64_t* lastId) {
-    sqlite3_stmt* st = prepare(pageQuery(lastName != nullptr));
-    int rows = read(st, lastName, lastId);
-    sqlite3_finalize(st);
-    return rows;
-  }
 };
-
-void OpenToFirstPage_Raw(benchmark::State& state) {
-  world();
-  Raw raw;
-  for (auto _ : state) {
-    raw.open();
-    if (raw.page(nullptr, nullptr) != kPage) std::abort();
-    raw.close();
-  }
-}
-
-// The next page by a statement prepared once, as the program keeps its own
-// prepared for its connection: preparing it again for every page would
-// measure SQLite's planning of the query, which the program does not do.
-void PageDown_Raw(benchmark::State& state) {
-  world();
-  Raw raw;
-  raw.open();
-  std::string name = "";
-  int64_t id = 0;
-  raw.page(&name, &id);  // the first page, from before every name
-  name = raw.rec.NAME.str();
-  sqlite3_stmt* next = raw.prepare(raw.pageQuery(true));
-  for (auto _ : state) {
-    std::string at = name;
-    int64_t atId = id;
-    if (raw.read(next, &at, &atId) != kPage) std::abort();
-  }
-  sqlite3_finalize(next);
-  raw.close();
-}
 
 // The field the bulk change here changes (the markup), by prepared updates
 // in one transaction begun as the program begins it, the records read in the
@@ -323,6 +248,10 @@ BENCHMARK(OpenToFirstPage_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpenToFirstPage_Work)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(PageDown_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PageDown_Work)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(PageUp_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PageUp_Work)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(End_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(End_Work)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BulkChange_Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BulkChange_Work)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -3,9 +3,11 @@
 // hundred a return) of 2,000 counterparties: the first page of the first tab
 // after the returns option is switched to "Все" and to "Возвраты", with the
 // period holding the first 10,000 lines or all of them, so that growth
-// shows. Against raw SQLite in the same run: a connection of its own to the
-// same file reading the same page (the period's lines of return documents in
-// move-date order) with each row's document and its two parties.
+// shows; and, over the whole period as the window opens, a page down, a page
+// up from the last page and End. Against one statement a page in the same
+// run (bench/list_pages.h): the same page (the period's lines, or those of
+// return documents, in move-date order) with each row's document and its two
+// parties joined, the columns the list shows.
 //
 // Goal: the tab's page within twice the raw figure, and no dearer for the
 // longer period: returns are read as the lines of the return documents,
@@ -21,6 +23,7 @@
 
 #include "bench/bench_world.h"
 #include "bench/elapsed.h"
+#include "bench/list_pages.h"
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "platform/store/table_sql.h"
@@ -128,66 +131,91 @@ void tab(benchmark::State& state, int option) {
 void BM_ReturnsTab_List(benchmark::State& state) { tab(state, 3); }
 void BM_AllTab_List(benchmark::State& state) { tab(state, 1); }
 
-// The page as SQLite alone reads it: the period's lines of return documents
-// (or all of them) in move-date order, each with its document, counterparty
-// and own enterprise.
+// The page as one statement reads it: the period's lines of return
+// documents (or all of them) in move-date order, each with its document,
+// counterparty and own enterprise.
+RawListQuery rawQuery(bool returns, Date last) {
+  const auto spisok = tableSql(SpisokTable), shet = tableSql(ShetTable), clients = tableSql(ClientsTable);
+  std::string columns;
+  auto add = [&](const char* alias, const TableSql& t, std::initializer_list<int> fields) {
+    for (int f : fields) columns += (columns.empty() ? "" : ",") + std::string(alias) + "." + t.columnNames[size_t(f)];
+  };
+  add("l", *spisok, {SPI::NAME, SPI::D_MOVE, SPI::KOLVO, SPI::EDINIZA, SPI::VSEGONDS, SPI::NDS});
+  add("s", *shet, {SHE::NOMER, SHE::DATEX, SHE::NOMER_N, SHE::DATE_N, SHE::NOMER_F, SHE::DATE_F});
+  add("c", *clients, {CLI::PAY});
+  add("e", *clients, {CLI::PAY});
+  add("s", *shet, {SHE::ACTIONX, SHE::FLAGBACK});
+  const std::string byNumber = Qualified(clients->keyCondition[CLI::BY_NUMBER], "c");
+  const std::string from =
+      spisok->table + " l LEFT JOIN " + shet->table + " s ON s.\"NUMBER\"=l.\"NUMBER\" AND " +
+      Qualified(shet->keyCondition[SHE::BY_NUMBER], "s") + " LEFT JOIN " + clients->table +
+      " c ON c.\"NOMER\"=s.\"POTREB\" AND " + byNumber + " LEFT JOIN " + clients->table +
+      " e ON e.\"NOMER\"=s.\"PAY\" AND " + Qualified(clients->keyCondition[CLI::BY_NUMBER], "e");
+  auto also = [](const std::string& condition) { return condition.empty() ? "" : " AND " + condition; };
+  std::string where = "l.\"D_MOVE\">=?1 AND l.\"D_MOVE\"<=?2" + also(Qualified(spisok->keyCondition[SPI::BY_MOVE], "l"));
+  if (returns)
+    where += " AND l.\"NUMBER\" IN (SELECT \"NUMBER\" FROM " + shet->table +
+             " WHERE \"ACTIONX\" IN (1,2) AND \"FLAGBACK\"=1" + also(shet->keyCondition[SHE::BY_FB]) + ")";
+  return {.columns = columns, .from = from, .where = where, .keys = {"l.\"D_MOVE\"", "l._id"},
+          .shown = {0, 6, 12}, .bound = {kFirstDay.number(), last.number()}};
+}
+
 void page(benchmark::State& state, bool returns) {
   world();
-  const int lines = int(state.range(0));
-  const auto spisok = tableSql(SpisokTable), shet = tableSql(ShetTable), clients = tableSql(ClientsTable);
-  RawConnection db;
-  db.open();
-  // The keys are partial indexes, which a query must name the condition of
-  // to use.
-  auto also = [](const std::string& condition) { return condition.empty() ? "" : " AND " + condition; };
-  std::string select = "SELECT " + spisok->selectList + " FROM " + spisok->table + " WHERE D_MOVE>=?1 AND D_MOVE<=?2" +
-                       also(spisok->keyCondition[SPI::BY_MOVE]);
-  if (returns)
-    select += " AND NUMBER IN (SELECT NUMBER FROM " + shet->table + " WHERE ACTIONX IN (1,2) AND FLAGBACK=1" +
-              also(shet->keyCondition[SHE::BY_FB]) + ")";
-  select += " ORDER BY D_MOVE,_id LIMIT ?3";
-  sqlite3_stmt* st = db.prepare(select);
-  sqlite3_stmt* document = db.prepare(RawConnection::selectBy(*shet, "NUMBER", SHE::BY_NUMBER));
-  sqlite3_stmt* party = db.prepare(RawConnection::selectBy(*clients, "NOMER", CLI::BY_NUMBER));
-  sqlite3_stmt* enterprise = db.prepare(RawConnection::selectBy(*clients, "NOMER", CLI::BY_NUMBER));
-  SpisokRecord l;
-  ShetRecord d;
-  ClientsRecord c;
-  auto one = [](sqlite3_stmt* s, int64_t key, void* rec, const TableSql& t) {
-    sqlite3_bind_int64(s, 1, key);
-    if (sqlite3_step(s) != SQLITE_ROW) std::abort();  // every row names one
-    readRecord(s, 2, rec, t);
-    sqlite3_reset(s);
-  };
-  constexpr int kPage = 16;  // the list's page
-  for (auto _ : state) {
-    sqlite3_bind_int64(st, 1, kFirstDay.number());
-    sqlite3_bind_int64(st, 2, dayOf(lines - 1).number());
-    sqlite3_bind_int(st, 3, kPage);
-    int rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      readRecord(st, 2, &l, *spisok);
-      one(document, l.NUMBER, &d, *shet);
-      one(party, d.POTREB, &c, *clients);
-      one(enterprise, d.PAY, &c, *clients);
-      benchmark::DoNotOptimize(TurnoverPrice(l.VSEGONDS, l.KOLVO, 1));
-      ++rows;
-    }
-    sqlite3_reset(st);
-    if (rows != kPage) std::abort();
-  }
-  for (sqlite3_stmt* s : {st, document, party, enterprise}) sqlite3_finalize(s);
-  db.close();
+  RawList raw(rawQuery(returns, dayOf(int(state.range(0)) - 1)));
+  for (auto _ : state)
+    if (raw.page(ListPage::First) != kListPage) std::abort();
 }
 
 void BM_ReturnsTab_Raw(benchmark::State& state) { page(state, true); }
 void BM_AllTab_Raw(benchmark::State& state) { page(state, false); }
+
+// Paging over the whole period, as the window opens.
+const ListWindow kList{.start = [] { Browse_Move(); }, .title = "Оборот товаров и услуг за период", .shown = {0, 7, 13}};
+
+RawList& rawList() {
+  static RawList* raw = [] {
+    world();
+    return new RawList(rawQuery(false, dayOf(kLines - 1)));
+  }();
+  return *raw;
+}
+
+void BM_Open_List(benchmark::State& state) {
+  world();
+  ui::Driver driver(world().backend);
+  TimeListOpen(state, driver, kList);
+}
+void BM_PageDown_List(benchmark::State& state) {
+  ui::Driver driver(world().backend);
+  TimeListScroll(state, driver, kList, ui::scroll::PageDown, rawList());
+}
+void BM_PageUp_List(benchmark::State& state) {
+  ui::Driver driver(world().backend);
+  TimeListScroll(state, driver, kList, ui::scroll::PageUp, rawList());
+}
+void BM_End_List(benchmark::State& state) {
+  ui::Driver driver(world().backend);
+  TimeListScroll(state, driver, kList, ui::scroll::Bottom, rawList());
+}
+void BM_Open_Raw(benchmark::State& state) { TimeRawPage(state, rawList(), ListPage::First); }
+void BM_PageDown_Raw(benchmark::State& state) { TimeRawPage(state, rawList(), ListPage::Second); }
+void BM_PageUp_Raw(benchmark::State& state) { TimeRawPage(state, rawList(), ListPage::BeforeLast); }
+void BM_End_Raw(benchmark::State& state) { TimeRawPage(state, rawList(), ListPage::Last); }
 
 #define SIZES ->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ReturnsTab_List) SIZES->UseManualTime()->Iterations(100);
 BENCHMARK(BM_ReturnsTab_Raw) SIZES;
 BENCHMARK(BM_AllTab_List) SIZES->UseManualTime()->Iterations(100);
 BENCHMARK(BM_AllTab_Raw) SIZES;
+BENCHMARK(BM_Open_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Open_List)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageDown_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageDown_List)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageUp_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageUp_List)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_End_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_End_List)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 // The stock document list over 1,000,000 documents (issues and receipts) of
 // 1,000 counterparties: the issues' window opened to its first page (the
-// period covers every document). Against raw SQLite in the same run: a
-// connection of its own to the same file reading the same page of issues in
-// date order with the counterparty and activity kind of each row, every
-// column decoded.
+// period covers every document), a page down, a page up from the last page
+// and End. Against one statement a page in the same run (bench/list_pages.h):
+// the same page of issues in date order with the counterparty and activity
+// kind of each row joined, the columns the list shows and marks a row by.
 //
-// Goal: the list's open at most twice the raw work.
+// Goal: the list's open and paging at most twice the statement's work.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -15,6 +15,7 @@
 
 #include "bench/bench_world.h"
 #include "bench/elapsed.h"
+#include "bench/list_pages.h"
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "documents/stock_list.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr int kDocuments = 1'000'000;
 constexpr int kCounterparties = 1'000;
 constexpr int kKinds = 20;
-constexpr int kPage = 16;  // the list's page
 const Date kFirstDay = Date::fromYmd(2006, 1, 1);
 constexpr int kDays = 730;
 const Date kWorkDate = kFirstDay + kDays;  // the period: from 800 days before it to the working date
@@ -82,73 +82,67 @@ struct World : BenchWorld {
 
 World& world() { return TheWorld<World>(); }
 
-size_t rowsOf(ui::Driver& d, int win) { return d.control(win, "?BROWSE:1").page.rows.size(); }
+const ListWindow kList{.start = [] { Browse_Sclad({.p1 = "1"}); }, .title = "Расход склада", .shown = {0, 3, 12}};
+
+// The page as one statement reads it: the period's issues in date order
+// (the key's partial index named, as a query must to use it), each with its
+// counterparty and activity kind.
+RawList& rawList() {
+  static RawList* raw = [] {
+    world();
+    const auto shet = tableSql(ShetTable), clients = tableSql(ClientsTable), vid = tableSql(VidTable);
+    std::string columns;
+    auto add = [&](const char* alias, const TableSql& t, std::initializer_list<int> fields) {
+      for (int f : fields) columns += (columns.empty() ? "" : ",") + std::string(alias) + "." + t.columnNames[size_t(f)];
+    };
+    add("s", *shet, {SHE::NOMER, SHE::DATEX});
+    add("c", *clients, {CLI::PAY});
+    add("s", *shet, {SHE::S1, SHE::SOPLATA, SHE::CALCREC, SHE::CASSATION, SHE::NOMER_N, SHE::DATE_N, SHE::NOMER_F,
+                     SHE::DATE_F});
+    add("v", *vid, {VID::NAME});
+    add("s", *shet, {SHE::F_SALE, SHE::NUMBER, SHE::SPISANO, SHE::FLAGBACK, SHE::ACTIONX, SHE::F_SF});
+    const std::string from = shet->table + " s LEFT JOIN " + clients->table + " c ON c.\"NOMER\"=s.\"POTREB\" AND " +
+                             Qualified(clients->keyCondition[CLI::BY_NUMBER], "c") + " LEFT JOIN " + vid->table +
+                             " v ON v.\"NUMBER\"=s.\"VID\" AND " + Qualified(vid->keyCondition[VID::BY_NUMBER], "v");
+    const std::string where = Qualified(shet->keyCondition[SHE::BY_DATE], "s") +
+                              " AND s.\"ACTIONX\"=1 AND s.\"DATEX\">=?1 AND s.\"DATEX\"<=?2";
+    return new RawList({.columns = columns, .from = from, .where = where,
+                        .keys = {"s.\"DATEX\"", "s.\"NOMER\"", "s._id"}, .shown = {0, 2, 11},
+                        .bound = {(kWorkDate - 800).number(), kWorkDate.number()}});
+  }();
+  return *raw;
+}
 
 void Open_List(benchmark::State& state) {
   world();
   ui::Driver driver(world().backend);
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    startThread(Browse_Sclad, 0, "1");
-    int win = driver.waitWindow("Расход склада");
-    driver.waitUntil([&] { return rowsOf(driver, win) == kPage; });
-    state.SetIterationTime(secondsSince(start));
-    if (rowsOf(driver, win) != kPage) std::abort();
-    CloseAndWait(driver, win);
-  }
+  TimeListOpen(state, driver, kList);
 }
-
-// The first page of issues in the period in date order, each with its
-// partners, one statement each as a join reads them.
-void Open_Raw(benchmark::State& state) {
-  world();
-  const auto shet = tableSql(ShetTable), clients = tableSql(ClientsTable), vid = tableSql(VidTable);
-  ShetRecord d;
-  ClientsRecord c;
-  VidRecord v;
-  // The keys are partial indexes (a record with all its key fields zero
-  // stays out of them): a query that does not say so scans the table and
-  // sorts. The select list begins with _id and _v.
-  const std::string sql = "SELECT " + shet->selectList + " FROM " + shet->table +
-                          " WHERE ACTIONX=1 AND DATEX>=?1 AND DATEX<=?2 AND (ACTIONX<>0 OR DATEX<>0 OR NOMER<>0)"
-                          " ORDER BY ACTIONX,DATEX,NOMER,_id LIMIT ?3";
-  const std::string cl = RawConnection::selectBy(*clients, "NOMER", CLI::BY_NUMBER);
-  const std::string vi = RawConnection::selectBy(*vid, "NUMBER", VID::BY_NUMBER);
-  for (auto _ : state) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_stmt *st = nullptr, *sc = nullptr, *sv = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) || sqlite3_prepare_v2(db, cl.c_str(), -1, &sc, nullptr) ||
-        sqlite3_prepare_v2(db, vi.c_str(), -1, &sv, nullptr))
-      std::abort();
-    sqlite3_bind_int64(st, 1, (kWorkDate - 800).number());
-    sqlite3_bind_int64(st, 2, kWorkDate.number());
-    sqlite3_bind_int(st, 3, kPage);
-    int rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      readRecord(st, 2, &d, *shet);
-      sqlite3_bind_int64(sc, 1, d.POTREB);
-      if (sqlite3_step(sc) != SQLITE_ROW) std::abort();  // every document names one
-      readRecord(sc, 2, &c, *clients);
-      sqlite3_reset(sc);
-      sqlite3_bind_int64(sv, 1, d.VID);
-      if (sqlite3_step(sv) != SQLITE_ROW) std::abort();  // every document names one
-      readRecord(sv, 2, &v, *vid);
-      sqlite3_reset(sv);
-      benchmark::DoNotOptimize(c.PAY.str());
-      benchmark::DoNotOptimize(v.NAME.str());
-      ++rows;
-    }
-    if (rows != kPage) std::abort();
-    sqlite3_finalize(st);
-    sqlite3_finalize(sc);
-    sqlite3_finalize(sv);
-    sqlite3_close(db);
-  }
+void PageDown_List(benchmark::State& state) {
+  ui::Driver driver(world().backend);
+  TimeListScroll(state, driver, kList, ui::scroll::PageDown, rawList());
 }
+void PageUp_List(benchmark::State& state) {
+  ui::Driver driver(world().backend);
+  TimeListScroll(state, driver, kList, ui::scroll::PageUp, rawList());
+}
+void End_List(benchmark::State& state) {
+  ui::Driver driver(world().backend);
+  TimeListScroll(state, driver, kList, ui::scroll::Bottom, rawList());
+}
+void Open_Raw(benchmark::State& state) { TimeRawPage(state, rawList(), ListPage::First); }
+void PageDown_Raw(benchmark::State& state) { TimeRawPage(state, rawList(), ListPage::Second); }
+void PageUp_Raw(benchmark::State& state) { TimeRawPage(state, rawList(), ListPage::BeforeLast); }
+void End_Raw(benchmark::State& state) { TimeRawPage(state, rawList(), ListPage::Last); }
 
 BENCHMARK(Open_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Open_List)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(PageDown_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PageDown_List)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(PageUp_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PageUp_List)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(End_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(End_List)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,9 +1,12 @@
 // A view over 1,000,000 payment kinds (Chem) in name order, paged 30 rows at
 // a time as a list pages it: opened to its first page, a page down, a page
-// up, the last page, a page down with each row's partner. Each against raw SQLite running the same query on a
-// connection of its own to the same file in the same run: statements
-// prepared once and kept, every column decoded into a record, as the view
-// must (its filters and lists read any field of the buffer).
+// up, the last page, a page down with each row's partner. Each against raw
+// SQLite running the same query on a connection of its own to the same file
+// in the same run, kept open with the program's page cache: one statement a
+// page (a key-set page, the partner joined), prepared once and kept, every
+// column decoded into a record, as the view must (its filters and lists read
+// any field of the buffer). Both sides' pages are checked to be the same
+// rows before anything is timed.
 //
 // And the same view sorted by a field no key holds, where raw SQLite sorts
 // the table for every page: the view opens as fast as that, pays a whole
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/must.h"
 #include "core/dict/references.h"
@@ -95,6 +99,9 @@ struct Raw {
     world();
     sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_create_collation(db, kRussianCollation, SQLITE_UTF8, nullptr, collate);
+    // The program's page cache, not SQLite's 2 MB.
+    const std::string cache = "PRAGMA cache_size=-" + std::to_string(kPageCacheBytes / 1024);
+    if (sqlite3_exec(db, cache.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
   }
   sqlite3_stmt* prepare(const std::string& where, const std::string& order) {
     std::string text = "SELECT " + sql->selectList + " FROM " + sql->table + " WHERE " + where +
@@ -127,8 +134,8 @@ Raw& raw() {
 }
 
 const char* kByName = "NAME<>''";
-const char* kAfter = "NAME<>'' AND (NAME>?1 OR (NAME=?1 AND _id>?2))";
-const char* kBefore = "NAME<>'' AND (NAME<?1 OR (NAME=?1 AND _id<?2))";
+const char* kAfter = "NAME<>'' AND (NAME,_id)>(?1,?2)";
+const char* kBefore = "NAME<>'' AND (NAME,_id)<(?1,?2)";
 
 void Raw_OpenFirstPage(benchmark::State& state) {
   Raw& r = raw();
@@ -192,7 +199,7 @@ void Raw_JoinPageDown(benchmark::State& state) {
     return st;
   };
   sqlite3_stmt* first = prepare("");
-  sqlite3_stmt* after = prepare(" AND (a.NAME>?1 OR (a.NAME=?1 AND a._id>?2))");
+  sqlite3_stmt* after = prepare(" AND (a.NAME,a._id)>(?1,?2)");
   ChemRecord partner;
   auto page = [&](sqlite3_stmt* st) {
     int rows = 0;
@@ -316,6 +323,58 @@ void View_UnkeyedPageUp(benchmark::State& state) {
   pageOn(state, view, false);
 }
 
+// The view's pages are the raw queries' rows: the first, the next, the last
+// and the one before it, by the records' ids.
+void checkSamePages() {
+  Raw& r = raw();
+  std::vector<int64_t> rawIds, viewIds;
+  auto rawPage = [&](sqlite3_stmt* st, bool bind) {
+    if (bind) r.bindName(st);
+    rawIds.clear();
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      readRecord(st, 2, &r.rec, *r.sql);
+      r.id = sqlite3_column_int64(st, 0);
+      rawIds.push_back(r.id);
+    }
+    sqlite3_reset(st);
+  };
+  ViewReader view(world().chem);
+  must(view.order(CHE::BY_NAME).open());
+  TablePosition last;
+  auto viewPage = [&](const TablePosition* from, bool forward) {
+    viewIds.clear();
+    view.page(from, kPage, forward, [&] {
+      last = view.position();
+      viewIds.push_back(last.id);
+    });
+  };
+  auto same = [&](const char* what) {
+    if (rawIds != viewIds || rawIds.size() != size_t(kPage)) {
+      std::fprintf(stderr, "the view's %s is not the raw query's\n", what);
+      std::abort();
+    }
+  };
+  sqlite3_stmt* first = r.prepare(kByName, "NAME,_id");
+  sqlite3_stmt* after = r.prepare(kAfter, "NAME,_id");
+  sqlite3_stmt* lastPage = r.prepare(kByName, "NAME DESC,_id DESC");
+  sqlite3_stmt* before = r.prepare(kBefore, "NAME DESC,_id DESC");
+  rawPage(first, false);
+  viewPage(nullptr, true);
+  same("first page");
+  TablePosition from = last;
+  rawPage(after, true);
+  viewPage(&from, true);
+  same("next page");
+  rawPage(lastPage, false);
+  viewPage(nullptr, false);
+  same("last page");
+  from = last;
+  rawPage(before, true);
+  viewPage(&from, false);
+  same("page before the last");
+  for (sqlite3_stmt* st : {first, after, lastPage, before}) sqlite3_finalize(st);
+}
+
 BENCHMARK(Raw_OpenFirstPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(View_OpenFirstPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Raw_PageDown)->Unit(benchmark::kMicrosecond);
@@ -336,6 +395,7 @@ BENCHMARK(View_UnkeyedPageUp)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  checkSamePages();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (built) {

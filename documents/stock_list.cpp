@@ -104,8 +104,10 @@ bool copyLines(Long source, Long target) {
 
 // The list's columns over the document in `d`.
 std::vector<ui::BrowseColumn> stockColumns(const ShetRecord& d, TableAccessBase& clients) {
-  const ui::Join kind{.table = &Vid(), .key = VID::BY_NUMBER, .links = {SHE::VID}};
-  const ui::Join client{.table = &clients, .key = CLI::BY_NUMBER, .links = {SHE::POTREB}};
+  // Of the partners the rows read the names alone; what acts on a row
+  // fetches its counterparty whole.
+  const ui::Join kind{.table = &Vid(), .key = VID::BY_NUMBER, .links = {SHE::VID}, .reads = std::vector<int>{}};
+  const ui::Join client{.table = &clients, .key = CLI::BY_NUMBER, .links = {SHE::POTREB}, .reads = std::vector<int>{}};
   return {
       {.title = "№", .field = SHE::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right},
       {.title = "Дата", .field = SHE::DATEX, .picture = "d6.b", .width = 52},

@@ -3,6 +3,7 @@
 // buttons.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
@@ -80,9 +81,15 @@ void runList(const TurnoverList& o) {
                     .width = 0, .spin = true,
                     .days = o.oneItem ? ui::Range{} : ui::Range{.min = "70000", .max = "150000"}});
 
-  const ui::Join document{.table = &shet, .key = SHE::BY_NUMBER, .links = {SPI::NUMBER}};
-  const ui::Join client{.table = &clients, .key = CLI::BY_NUMBER, .links = {SHE::POTREB}, .from = &shet};
-  const ui::Join enterprise{.table = &own, .key = CL2::BY_NUMBER, .links = {SHE::PAY}, .from = &shet};
+  // The rows read of a document its columns, its kind of move (the filter's
+  // and the quantity's icon) and its parties; of each party its name. What
+  // acts on a row fetches them whole (takeRow).
+  const ui::Join document{.table = &shet, .key = SHE::BY_NUMBER, .links = {SPI::NUMBER},
+                          .reads = std::vector<int>{SHE::ACTIONX, SHE::FLAGBACK}};
+  const ui::Join client{.table = &clients, .key = CLI::BY_NUMBER, .links = {SHE::POTREB}, .from = &shet,
+                        .reads = std::vector<int>{}};
+  const ui::Join enterprise{.table = &own, .key = CL2::BY_NUMBER, .links = {SHE::PAY}, .from = &shet,
+                            .reads = std::vector<int>{}};
   std::vector<ui::BrowseColumn> columns;
   if (!o.oneItem)
     columns.push_back({.title = "Наименование товара (услуги)", .field = SPI::NAME, .picture = "s120", .width = 160});

@@ -91,15 +91,6 @@ constexpr Reverse kCp1251Reverse = reverseOf(kCp1251);
 constexpr Reverse kCp866Reverse = reverseOf(kCp866);
 constexpr Reverse kKoi8rReverse = reverseOf(kKoi8r);
 
-const HighHalf& highHalf(CodePage page) {
-  switch (page) {
-    case CodePage::Cp866: return kCp866;
-    case CodePage::Koi8r: return kKoi8r;
-    case CodePage::Cp1251: break;
-  }
-  return kCp1251;
-}
-
 const Reverse& reverse(CodePage page) {
   switch (page) {
     case CodePage::Cp866: return kCp866Reverse;
@@ -382,15 +373,53 @@ std::string_view firstForeignChar(std::string_view utf8, CodePage page) {
   return {};
 }
 
+namespace {
+
+// The UTF-8 of each byte of a page's high half, made once: a list converts
+// every text of every row it shows, and encoding each character anew, a
+// byte appended at a time, was most of a cell's cost.
+struct HighUtf8 {
+  std::array<std::array<char, 3>, 128> bytes{};
+  std::array<uint8_t, 128> size{};
+};
+
+HighUtf8 utf8Of(const HighHalf& high) {
+  HighUtf8 out;
+  for (size_t i = 0; i < high.size(); ++i) {
+    std::string one;
+    encode(high[i], one);  // a char16_t: three bytes at most
+    std::memcpy(out.bytes[i].data(), one.data(), one.size());
+    out.size[i] = uint8_t(one.size());
+  }
+  return out;
+}
+
+const HighUtf8& highUtf8(CodePage page) {
+  static const HighUtf8 cp1251 = utf8Of(kCp1251), cp866 = utf8Of(kCp866), koi8r = utf8Of(kKoi8r);
+  switch (page) {
+    case CodePage::Cp866: return cp866;
+    case CodePage::Koi8r: return koi8r;
+    case CodePage::Cp1251: break;
+  }
+  return cp1251;
+}
+
+}  // namespace
+
 std::string fromCodePage(std::string_view bytes, CodePage page) {
-  const HighHalf& high = highHalf(page);
-  std::string out;
-  out.reserve(bytes.size() * 2);
+  const HighUtf8& high = highUtf8(page);
+  std::string out(bytes.size() * 3, '\0');
+  char* to = out.data();
   for (char c : bytes) {
     const auto b = uint8_t(c);
-    if (b < 0x80) out += c;
-    else encode(high[b - 0x80u], out);
+    if (b < 0x80) {
+      *to++ = c;
+    } else {
+      std::memcpy(to, high.bytes[b - 0x80u].data(), 3);
+      to += high.size[b - 0x80u];
+    }
   }
+  out.resize(size_t(to - out.data()));
   return out;
 }
 

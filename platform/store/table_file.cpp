@@ -844,12 +844,16 @@ int TableFile::fillFromQuery(int direction) {
   std::string sql;
   const std::string select = "SELECT " + batchSelect() + " FROM " + sql_->table;
 
-  // The rest of the records with the same key values as the position, in
-  // file order, when the key allows duplicates. Two queries then, read in
-  // one snapshot (sealed before it ends): they see the file as one, and
-  // take its read lock once.
-  const bool twoQueries =
-      !byId && !unique && (cursor_ == Cursor::At || cursor_ == Cursor::AtOrAfter);
+  // After a record of a key with duplicates come the rest of the records
+  // with its values, in file order, then those after its values. Where the
+  // key's free components run the way the file position does, that is one
+  // order, read on from (components, _id) by one statement; otherwise two
+  // queries, read in one snapshot (sealed before it ends): they see the
+  // file as one, and take its read lock once.
+  const bool afterRecord = !byId && !unique && (cursor_ == Cursor::At || cursor_ == Cursor::AtOrAfter);
+  bool withId = afterRecord;
+  for (size_t i = size_t(rangeFixed_); withId && i < parts.size(); ++i) withId = !parts[i].descending;
+  const bool twoQueries = afterRecord && !withId;
   std::optional<ReadSnapshot> snapshot;
   if (twoQueries) snapshot.emplace(*db_);
   Seal seal{*this};
@@ -899,7 +903,20 @@ int TableFile::fillFromQuery(int direction) {
       // above); inclusive from values, or at a restored position of a
       // unique key.
       bool inclusive = cursor_ == Cursor::Values || (cursor_ == Cursor::AtOrAfter && unique);
-      if (size_t(fixed) == parts.size()) {
+      if (withId) {
+        // (free components…, _id) beyond the record's: its equals after it
+        // and the records after its values, all in the key's order.
+        std::string lhs, rhs;
+        for (size_t i = fixed; i < parts.size(); ++i) {
+          lhs += cols[parts[i].field] + ",";
+          rhs += "?,";
+          params.push_back({Param::Position, parts[i].field});
+        }
+        params.push_back({Param::Id, 0});
+        const bool tuple = parts.size() > size_t(fixed);
+        terms.push_back((tuple ? "(" + lhs + "_id)" : "_id") + (back ? "<" : ">") +
+                        (cursor_ == Cursor::AtOrAfter ? "=" : "") + (tuple ? "(" + rhs + "?)" : "?"));
+      } else if (size_t(fixed) == parts.size()) {
         if (!inclusive) return batchCount_;  // nothing lies after the last equal record
       } else {
         auto op = [&](size_t i) { return parts[i].descending != back ? '<' : '>'; };

@@ -286,6 +286,13 @@ void BrowseListManager::buildView() {
       joins.push_back(c.join);
       view_->join(c.join.table->file(), c.join.key, c.join.links, c.join.from ? &c.join.from->file() : nullptr);
     }
+  for (const Join& j : joins) {
+    if (!j.reads) continue;
+    std::vector<int> fields = *j.reads;
+    for (const BrowseColumn& c : columns_)
+      if (c.join == j && c.field >= 0) fields.push_back(c.field);
+    view_->fields(j.table->file(), std::move(fields));
+  }
   if (o.range) o.range();
   if (o.link) view_->link(o.link());
   // A filter with nothing to do now is left out: the view then knows its

@@ -57,6 +57,12 @@ struct Join {
   int key = 0;
   std::vector<int> links = {};
   TableAccessBase* from = nullptr;
+  // The partner's fields the rows need besides those its columns show (a
+  // filter's, a row's marks): given, the partner is read for these, its
+  // columns' and what links it alone, the rest of its buffer cleared, as
+  // one name of a wide record costs its every column otherwise. For a
+  // partner nothing but the rows reads; what acts on a row fetches it.
+  std::optional<std::vector<int>> reads = std::nullopt;
   bool operator==(const Join& o) const {
     return table == o.table && key == o.key && links == o.links && from == o.from;
   }

@@ -595,6 +595,82 @@ TEST_F(ViewReaderTest, ReadsAheadOfARangeSeekFromThePosition) {
   }
 }
 
+// Pages of a key with duplicates, read on from a row inside a run of equal
+// values either way: the rest of the run in file order, then the values
+// beyond, each page the order's next rows. Where the key's free components
+// run the way the file position does, a page is one statement that seeks
+// from the row; a key with a component the other way round takes two.
+TEST_F(ViewReaderTest, PagesOfAKeyWithDuplicatesAreOneStatementFromTheRow) {
+  ASSERT_EQ(docs.open(), Status::Ok);
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  std::vector<DocRecord> all;
+  for (Long d = 1; d <= 40; ++d) {
+    doc = DocRecord{};
+    doc.NUMBER = d;
+    doc.YEAR = d % 7 ? 2024 : 2025;  // outside the range of the fixed year
+    doc.ACTION = d % 2 ? 1 : 2;
+    doc.NOMER = d % 3 + 1;
+    doc.SUM = Decimal(d % 4);
+    doc.PARTY = d % 5 + 1;  // runs of equal values scattered in file order
+    ASSERT_EQ(docs.add(), Status::Ok);
+    all.push_back(doc);
+  }
+  ASSERT_EQ(docs.flush(), Status::Ok);
+  struct Case {
+    const char* name;
+    DOC::Key key;
+    int fixed;  // leading components held to 2024
+    std::function<bool(const DocRecord&, const DocRecord&)> before;  // the order, then file order
+    int statements;  // a page's, read on from a row
+  };
+  const Case cases[] = {
+      {"one component", DOC::BY_PARTY, 0, [](auto& a, auto& b) { return a.PARTY < b.PARTY; }, 1},
+      {"the year fixed, two free", DOC::BY_YEAR, 1,
+       [](auto& a, auto& b) { return std::pair(a.ACTION, a.NOMER) < std::pair(b.ACTION, b.NOMER); }, 1},
+      {"descending, then ascending", DOC::BY_SUM, 0,
+       [](auto& a, auto& b) {
+         return a.SUM.value() != b.SUM.value() ? a.SUM.value() > b.SUM.value() : a.NOMER < b.NOMER;
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Long> expected;
+    {
+      std::vector<DocRecord> rows;
+      for (const DocRecord& r : all)
+        if (c.fixed == 0 || r.YEAR == 2024) rows.push_back(r);
+      std::stable_sort(rows.begin(), rows.end(), c.before);
+      for (const DocRecord& r : rows) expected.push_back(r.NUMBER);
+    }
+    DocRecord low{};
+    low.YEAR = 2024;
+    ViewReader view(docs);
+    view.order(c.key);
+    if (c.fixed) view.range(c.fixed, &low);
+    ASSERT_EQ(view.open(), Status::Ok);
+    for (const bool forward : {true, false}) {
+      SCOPED_TRACE(forward ? "down" : "up");
+      std::vector<Long> numbers;
+      TablePosition at;
+      int pages = 0, most = 0;
+      for (int got = 1; got > 0; ++pages) {
+        TableReads reads(docs.database()->handle(), "Doc");
+        const TablePosition from = at;
+        got = view.page(pages ? &from : nullptr, 3, forward, [&] {
+          numbers.push_back(doc.NUMBER);
+          at = view.position();
+        });
+        // A page short of the end asks once more to find it.
+        if (pages && got == 3) most = std::max(most, reads.count());
+      }
+      if (!forward) std::reverse(numbers.begin(), numbers.end());
+      EXPECT_EQ(numbers, expected);
+      EXPECT_EQ(most, c.statements);
+    }
+  }
+}
+
 // Lines of the documents a key of theirs finds: those alone, in the lines'
 // own order either way, a component without a value taking every value its
 // key holds; a document changed in the middle of a walk leaves the lines

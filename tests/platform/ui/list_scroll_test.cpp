@@ -1,6 +1,11 @@
 // The scroll bar of a paged list over a large view: where the page stands
 // and how much of the whole it shows, read off the order's values at the
 // view's ends, and the thumb dragged to a place of the whole.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +108,38 @@ TEST_F(ListScroll, PagingMovesTheThumbOn) {
   close(win);
 }
 
+// The statements a list's thread runs on the items, from SQLite's trace.
+std::atomic<int> itemStatements{0};
+int countItemStatements(unsigned, void*, void*, void* sql) {
+  if (std::strstr(static_cast<const char*>(sql), "FROM \"Item\"")) ++itemStatements;
+  return 0;
+}
+
+// A move to another page of the name's order (a key with duplicates) reads
+// that page by one statement, from the row it moves on from or from an end,
+// and nothing else: the rows it read are the selected record's and the
+// scroll bar's ends are known.
+TEST_F(ListScroll, AMoveToAnotherPageIsOneStatement) {
+  thread_ = startList([](ItemList& l) {
+    sqlite3_trace_v2(l.items.access.file().database()->handle(), SQLITE_TRACE_STMT, countItemStatements, nullptr);
+  });
+  const int win = waitList();
+  ASSERT_TRUE(driver.waitUntil([&] { return names(win).size() == 16 && names(win)[0] == "Item 0000000"; }));
+  struct Move {
+    int request;
+    const char* first;  // the first row's name after it
+  };
+  for (Move m : {Move{scroll::PageDown, "Item 0000016"}, Move{scroll::PageDown, "Item 0000032"},
+                 Move{scroll::PageUp, "Item 0000016"}, Move{scroll::Bottom, "Item 0099984"},
+                 Move{scroll::PageUp, "Item 0099968"}, Move{scroll::Top, "Item 0000000"}}) {
+    itemStatements = 0;
+    driver.scroll(win, kList, m.request);
+    ASSERT_TRUE(waitFirst(win, m.first)) << m.first;
+    EXPECT_EQ(itemStatements, 1) << m.first;
+  }
+  close(win);
+}
+
 using SmallListScroll = ListTest;
 
 // A list whose rows all fit on its page has no scroll bar.
@@ -162,3 +199,49 @@ TEST_F(SmallListScroll, AChoiceOpensAtTheCallersValueNearTheEnd) {
 }
 
 }  // namespace
+
+// A partner named with the fields its rows need is read for those and its
+// columns' alone; without, it is read whole. Here each item is its own
+// partner: its name in the partner's column, the partner's sum in a column
+// worked out of the partner's buffer.
+TEST_F(SmallListScroll, APartnerNamedWithItsFieldsIsReadForThoseAlone) {
+  addItems({"Альфа", "Бета", "Гамма"});  // sums 10, 20, 30
+  struct Case {
+    const char* name;
+    std::optional<std::vector<int>> reads;
+    std::vector<std::string> sums;  // of the partner, as the rows see it
+  };
+  const Case cases[] = {
+      {"read whole", std::nullopt, {"10", "20", "30"}},
+      {"its column alone", std::vector<int>{}, {"0", "0", "0"}},
+      {"its column and the sum", std::vector<int>{ITM::SUM}, {"10", "20", "30"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int thread = startThread([reads = c.reads](const ThreadParams&) {
+      Items items, partners;
+      ASSERT_EQ(items.access.open(), Status::Ok);
+      ASSERT_EQ(partners.access.open(), Status::Ok);
+      ui::WindowController w("Пары");
+      const ui::Join self{.table = &partners.access, .key = ITM::BY_NUMBER, .links = {ITM::NUMBER}, .reads = reads};
+      ui::BrowseListManager list(
+          w, items.access, nullptr,
+          {{.title = "Наименование", .field = ITM::NAME, .picture = "s30"},
+           {.title = "Пара", .field = ITM::NAME, .picture = "s30", .join = self},
+           {.title = "Сумма пары", .picture = "s20",
+            .text = [&] { return Decimal(partners.rec.SUM).rounded(0).toString(); }}},
+          {{.key = ITM::BY_NAME}});
+      w.run();
+    });
+    const int win = driver.waitWindow("Пары");
+    ASSERT_TRUE(driver.waitUntil([&] { return page(win).rows.size() == 3; }));
+    std::vector<std::string> sums;
+    for (const auto& r : page(win).rows) {
+      EXPECT_EQ(r.cells[1].text, r.cells[0].text);
+      sums.push_back(r.cells[2].text);
+    }
+    EXPECT_EQ(sums, c.sums);
+    driver.closeBox(win);
+    EXPECT_TRUE(ended(thread));
+  }
+}
