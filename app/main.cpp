@@ -9,6 +9,7 @@
 #include "core/data_file.h"
 #include "core/program_state.h"
 #include "platform/report/font.h"
+#include "platform/runtime/dev_log.h"
 #include "platform/runtime/thread.h"
 #include "platform/store/database.h"
 #include "platform/ui/qt/application.h"
@@ -29,6 +30,8 @@ std::vector<std::string_view> commandIcons(bool toolbarOnly) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything can fail: a user's report then has the log to attach.
+  openDevLog(devLogFolder());
   InstallProgramHooks();
   ui::ApplicationOptions options;
   // fontconfig reads its whole configuration first, a fifth of the start:

@@ -1,11 +1,12 @@
 #include "core/tables.h"
 
-#include <cstdio>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "core/program_state.h"
+#include "platform/runtime/dev_log.h"
 #include "platform/runtime/thread.h"
 #include "platform/store/database.h"
 
@@ -52,8 +53,8 @@ size_t indexOf(const TableDesc& table) {
   const auto& all = makers();
   for (size_t i = 0; i < all.size(); ++i)
     if (all[i].table == &table) return i;
-  std::fprintf(stderr, "work: table %.*s is not in the dictionary\n", int(table.label.size()),
-               table.label.data());
+  const std::string label(table.label);
+  qCWarning(logProgram, "work: table %s is not in the dictionary", label.c_str());
   std::abort();
 }
 
@@ -127,8 +128,7 @@ void InstallThreadDictionary() {
 
 TableObject& TableOf(const TableDesc& table) {
   if (!tlsObjects) {
-    std::fprintf(stderr, "work: thread %d used its tables before it had them; made now\n",
-                 currentThread());
+    qCWarning(logProgram, "work: thread %d used its tables before it had them; made now", currentThread());
     InitDictionary();
   }
   return *(*tlsObjects)[indexOf(table)];

@@ -74,8 +74,8 @@ void InstallThreadDictionary();
 bool DictionaryReady();
 
 // The calling thread's object of a table, by its declaration. A thread that
-// has none yet gets its set first (and a note on stderr: a procedure should
-// find them ready).
+// has none yet gets its set first (and a note in the developer's log: a
+// procedure should find them ready).
 TableObject& TableOf(const TableDesc& table);
 
 Table<BankRecord>& Bank();

@@ -1,6 +1,5 @@
 #include "directories/reconciliation_act.h"
 
-#include <cstdio>
 
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
@@ -10,6 +9,7 @@
 #include "core/work_date.h"
 #include "core/work_files.h"
 #include "directories/counterparty_filters.h"
+#include "platform/runtime/dev_log.h"
 #include "platform/runtime/value_text.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/table_items.h"
@@ -149,7 +149,7 @@ bool ComputeReconciliation(Long client, Date start, Date end, bool oneKind, Long
     // An act missing an operation must never pass for a whole one. It is not
     // printed either way: rows an emptying that fails too leaves are never read.
     (void)file.empty();
-    std::fprintf(stderr, "ReportAktClient2: %s\n", file.errorText().c_str());
+    qCWarning(logProgram, "ReportAktClient2: %s", file.errorText().c_str());
     ui::message(" Не удалось выполнить операцию !", "Ошибка", ui::MessageIcon::Exclamation);
   }
   return ok;

@@ -86,7 +86,13 @@ int16_t VantoOOClassType::KILL(uint8_t mode) {
   int16_t result = 0;
   CloseMode close = CloseMode::Kill;
   if (mode == 1) {
-    if (IDESKTOP) result = CallMethod(IDESKTOP, "terminate");
+    if (IDESKTOP) {
+      const bool reached = CC->dispatcher && CC->dispatcher->alive(IDESKTOP);
+      result = CallMethod(IDESKTOP, "terminate");
+      // The office may end before its answer has crossed the pipe, and the
+      // bridge then finds it gone: it ended as it was asked to.
+      if (result != 0 && reached && CC->LASTHR == hr::ServerUnavailable) result = 0;
+    }
     close = CloseMode::Terminate;
   } else if (mode != 2) {
     close = ShowsDocument() ? CloseMode::HandOver : CloseMode::Kill;

@@ -1,7 +1,6 @@
 #include "reports/cash_book.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 #include "core/calendar_words.h"
@@ -11,6 +10,7 @@
 #include "core/requisites_line.h"
 #include "core/tables.h"
 #include "core/work_files.h"
+#include "platform/runtime/dev_log.h"
 #include "platform/ui/messages.h"
 #include "printing/number_in_words.h"
 #include "printing/stock_form.h"
@@ -239,7 +239,7 @@ bool CashBook::endCompute() {
   if (!ok) {
     // A book missing an order while its balances count it must never pass
     // for a whole one.
-    std::fprintf(stderr, "Report_KBook: %s\n", file.errorText().c_str());
+    qCWarning(logProgram, "Report_KBook: %s", file.errorText().c_str());
     // Not printed either way: rows an emptying that fails too leaves are
     // never read.
     (void)file.empty();

@@ -1,6 +1,5 @@
 #include "reports/document_search.h"
 
-#include <cstdio>
 
 #include <cstdlib>
 #include <limits>
@@ -21,6 +20,7 @@
 #include "documents/payment_document_list.h"
 #include "documents/payment_order_form.h"
 #include "documents/stock_form.h"
+#include "platform/runtime/dev_log.h"
 #include "platform/runtime/value_text.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/column_auto_sizer.h"
@@ -245,7 +245,7 @@ long SearchDocuments(TableFile& work, const DocumentQuery& q, const std::functio
   walkStock(q, out);
   out.finish();
   if (work.flush() != Status::Ok || out.failed()) {
-    std::fprintf(stderr, "Browse_Request: %s\n", work.errorText().c_str());
+    qCWarning(logProgram, "Browse_Request: %s", work.errorText().c_str());
     work.dropAdds();
     // The caller says that the search failed; should the emptying fail too,
     // what the list shows stands under that message.

@@ -1,12 +1,12 @@
 #include "reports/money_by_day.h"
 
-#include <cstdio>
 
 #include "core/calendar_words.h"
 #include "core/load_setup.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
 #include "core/work_files.h"
+#include "platform/runtime/dev_log.h"
 #include "platform/ui/messages.h"
 #include "printing/stock_form.h"
 #include "reports/register_filters.h"
@@ -182,7 +182,7 @@ bool MoneyByDay::writeDays() {
   ok = file.flush() == Status::Ok && ok;
   days_.clear();
   if (!ok) {
-    std::fprintf(stderr, "Report_ObrDS: %s\n", file.errorText().c_str());
+    qCWarning(logProgram, "Report_ObrDS: %s", file.errorText().c_str());
     (void)file.empty();  // not printed either way, as above
     ui::message(" Не удалось выполнить операцию !", "Ошибка", ui::MessageIcon::Exclamation);
   }

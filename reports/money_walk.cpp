@@ -1,13 +1,13 @@
 #include "reports/money_walk.h"
 
 #include <array>
-#include <cstdio>
 #include <map>
 #include <utility>
 
 #include "core/fetch_by_number.h"
 #include "core/tables.h"
 #include "platform/runtime/decimal.h"
+#include "platform/runtime/dev_log.h"
 #include "platform/store/view_reader.h"
 
 namespace {
@@ -261,7 +261,7 @@ MoneyWalkResult WalkMoneyDocuments(MoneyTotals totals, Date start, Date end, con
   ok = file.flush() == Status::Ok && ok;
   // Part of the days or parties must never pass for all of them.
   if (!ok) {
-    std::fprintf(stderr, "WalkMoneyDocuments: %s\n", file.errorText().c_str());
+    qCWarning(logProgram, "WalkMoneyDocuments: %s", file.errorText().c_str());
     // The caller says that the results could not be written; should the
     // emptying fail too, what the list shows stands under that message.
     (void)file.empty();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <tuple>
 #include <unordered_map>
 
@@ -10,6 +9,7 @@
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/work_files.h"
+#include "platform/runtime/dev_log.h"
 #include "platform/store/database.h"
 #include "platform/runtime/codepage.h"
 #include "platform/store/view_reader.h"
@@ -220,7 +220,7 @@ bool PaymentStateWalk::end() {
     // not printed either way: rows an emptying that fails too leaves are
     // never read.
     (void)file.empty();
-    std::fprintf(stderr, "Report_SOplat: %s\n", file.errorText().c_str());
+    qCWarning(logProgram, "Report_SOplat: %s", file.errorText().c_str());
     ui::message(" Не удалось выполнить операцию !", "Ошибка", ui::MessageIcon::Exclamation);
   }
   return ok_;

@@ -1,12 +1,12 @@
 #include "reports/work_file_snapshot.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "core/program_state.h"
 #include "core/tables.h"
 #include "core/work_files.h"
+#include "platform/runtime/dev_log.h"
 #include "platform/ui/messages.h"
 
 std::string SnapshotWorkFile() { return SnapshotWorkFile(WorkFileTable); }
@@ -29,7 +29,7 @@ std::string SnapshotWorkFile(const TableDesc& rows) {
   }
   ok = ok && copy.flushAdds() == Status::Ok;
   ok = copy.flush() == Status::Ok && ok;
-  if (!ok) std::fprintf(stderr, "SnapshotWorkFile: %s\n", copy.errorText().c_str());
+  if (!ok) qCWarning(logProgram, "SnapshotWorkFile: %s", copy.errorText().c_str());
   source.close();
   copy.close();
   if (ok) return name;

@@ -1,6 +1,5 @@
 #include "app/frame/program_main.h"
 
-#include <cstdio>
 
 #include "core/program_state.h"
 #include "core/tables.h"
@@ -27,6 +26,7 @@
 #include "reports/price_lists.h"
 #include "reports/price_tags.h"
 #include "reports/stock_balance.h"
+#include "platform/runtime/dev_log.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/runtime/thread.h"
@@ -105,7 +105,7 @@ void InstallProgramHooks() {
   // The reporter's buttons are numbered as the window layer's.
   AppErrorReporter().setShowHook([](const ErrorReporter::Box& b) {
     if (currentThread() == 0) {  // no window can be shown off the runtime's threads
-      std::fprintf(stderr, "%s: %s\n", b.title.c_str(), b.text.c_str());
+      qCWarning(logProgram, "%s: %s", b.title.c_str(), b.text.c_str());
       return b.defaultButton;
     }
     return ui::message(b.text, b.title, iconOf(b.icon), b.buttons, b.defaultButton);

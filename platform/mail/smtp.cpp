@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "platform/crypto/crypto.h"
+#include "platform/runtime/dev_log.h"
 #include "platform/runtime/hex.h"
 #include "platform/mail/mime.h"
 
@@ -37,7 +37,7 @@ std::atomic<NameLookup> nameLookup{nullptr};
 int socketError(int err) { return smtp::SocketError + err; }
 
 // The developer's log: what the user's message leaves out.
-void logLine(const std::string& text) { std::fprintf(stderr, "work: mail: %s\n", text.c_str()); }
+void logLine(const std::string& text) { qCWarning(logMail, "work: mail: %s", text.c_str()); }
 
 // 0 once `fd` is ready for `events`, else the dialogue's result: the time
 // is up, or the cancel came.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/runtime/dev_log.h"
 #include "platform/runtime/qt_values.h"
 
 namespace report {
@@ -67,7 +68,7 @@ void installFontAliases() {
     if (!config ||
         !FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kAliases),
                                         FcTrue))
-      fprintf(stderr, "report fonts: the font aliases could not be loaded\n");
+      qCWarning(logReport, "report fonts: the font aliases could not be loaded");
   });
 }
 

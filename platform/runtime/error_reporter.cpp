@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/dev_log.h"
+
 namespace {
 
 using Kind = ErrorReporter::Kind;
@@ -60,11 +62,9 @@ constexpr ErrorReporter::Entry kTable[] = {
 thread_local ErrorState tlsState;
 thread_local std::vector<std::string> tlsProcedures;
 
-int defaultAnswer(const ErrorReporter::Box& b) {
-  std::fprintf(stderr, "work: %s%s%s%s: %s\n", b.procedure.empty() ? "" : "[",
-               b.procedure.c_str(), b.procedure.empty() ? "" : "] ", b.title.c_str(),
-               b.text.c_str());
-  return b.defaultButton;
+void logBox(const ErrorReporter::Box& b) {
+  qCWarning(logRuntime, "work: %s%s%s%s: %s", b.procedure.empty() ? "" : "[", b.procedure.c_str(),
+            b.procedure.empty() ? "" : "] ", b.title.c_str(), b.text.c_str());
 }
 
 // The answer that gives nothing away: what Esc or the close box would give.
@@ -152,7 +152,10 @@ int ErrorReporter::ask(Box b) {
   }
   // Shown without the lock: the user may take his time, and other threads
   // must be able to report meanwhile.
-  int answer = hook ? hook(b) : defaultAnswer(b);
+  // A failure told to the user is the developer's to read too, in the
+  // words the user saw.
+  if (!hook || b.icon == Icon::Exclamation || b.icon == Icon::Error) logBox(b);
+  int answer = hook ? hook(b) : b.defaultButton;
   if (answer == 0 || (answer & b.buttons) != answer || (answer & (answer - 1)) != 0)
     answer = cancelling(b.buttons);
   return answer;

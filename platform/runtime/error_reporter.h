@@ -12,7 +12,8 @@
 // How a message is shown is the window layer's: it installs a hook that
 // takes the box (title, text, icon, buttons, default button) and answers with
 // the button pressed. Until it does, and in tests, every message answers its
-// default button and is written to stderr.
+// default button and is written to the developer's log; once it does, the
+// failures told (an exclamation or error icon) are written there still.
 //
 // One process-wide object (AppErrorReporter) serves every thread; it locks
 // itself. What belongs to a thread (error state, procedure names) is the

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <exception>
@@ -20,6 +19,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "platform/runtime/dev_log.h"
 
 namespace {
 
@@ -65,9 +66,9 @@ void runHooks(It first, It last, const char* kind) {
     try {
       (*first)();
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "work: thread %d: %s hook failed: %s\n", tlsNumber, kind, e.what());
+      qCWarning(logRuntime, "work: thread %d: %s hook failed: %s", tlsNumber, kind, e.what());
     } catch (...) {
-      std::fprintf(stderr, "work: thread %d: %s hook failed\n", tlsNumber, kind);
+      qCWarning(logRuntime, "work: thread %d: %s hook failed", tlsNumber, kind);
     }
   }
 }
@@ -171,7 +172,7 @@ void tellFailure(const std::string& what) {
   try {
     hook(what);
   } catch (...) {
-    std::fprintf(stderr, "work: thread %d: the failure could not be told\n", tlsNumber);
+    qCWarning(logRuntime, "work: thread %d: the failure could not be told", tlsNumber);
   }
 }
 
@@ -298,7 +299,7 @@ int startThread(Procedure procedure, int /*stack*/, std::string p1, std::string 
       }
     }
     if (failure) {
-      std::fprintf(stderr, "work: thread %d stopped: %s\n", tlsNumber, failure->c_str());
+      qCWarning(logRuntime, "work: thread %d stopped: %s", tlsNumber, failure->c_str());
       tellFailure(*failure);
     }
     leave(/*started=*/true);

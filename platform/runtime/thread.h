@@ -93,13 +93,14 @@ std::optional<Event> pollEvent();
 // after the thread gets its number, end hooks in reverse order after its
 // procedure returned. Register them at start-up, before the first thread; a
 // hook registered later applies to threads that start or end afterwards. A
-// hook that throws is reported on stderr and the others still run.
+// hook that throws is reported in the developer's log and the others still
+// run.
 void addThreadStartHook(std::function<void()> hook);
 void addThreadEndHook(std::function<void()> hook);
 
 // A procedure that ends on an exception (a fault of the program) ends its
-// thread, which writes the exception to stderr and then calls this hook,
-// once the procedure's objects are undone (its transactions rolled back,
+// thread, which writes the exception to the developer's log and then calls
+// this hook, once the procedure's objects are undone (its transactions rolled back,
 // its windows closed) and before the thread counts as ended: the window
 // layer tells the user there. `what` is the exception's own text.
 void setProcedureFailureHook(std::function<void(std::string_view what)> hook);

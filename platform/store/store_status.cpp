@@ -1,7 +1,8 @@
 #include "platform/store/store_status.h"
 
-#include <cstdio>
+#include <string>
 
+#include "platform/runtime/dev_log.h"
 #include "platform/runtime/error_reporter.h"
 
 int statusCode(Status s) {
@@ -40,6 +41,6 @@ std::string errorCodeText(int code) {
 }
 
 void storeLog(std::string_view what, std::string_view detail) {
-  std::fprintf(stderr, "work: %.*s: %.*s\n", int(what.size()), what.data(), int(detail.size()),
-               detail.data());
+  const std::string line = "work: " + std::string(what) + ": " + std::string(detail);
+  qCWarning(logStore, "%s", line.c_str());
 }

@@ -3,7 +3,7 @@
 // code for it. The code's text is the %ErrorText of the framework's messages;
 // the program sets the texts at start-up (the runtime's Russian ones), so the
 // layer itself holds none. What SQLite or the system said goes to the
-// developer's log (stderr), never into a message.
+// developer's log (platform/runtime/dev_log.h), never into a message.
 
 #include <string>
 #include <string_view>
@@ -61,6 +61,6 @@ int statusCode(Status s);
 std::string errorCodeText(int code);
 inline std::string statusText(Status s) { return errorCodeText(statusCode(s)); }
 
-// The developer's log: one line on stderr naming what failed and what the
+// The developer's log: one line naming what failed and what the
 // library or the system said.
 void storeLog(std::string_view what, std::string_view detail);

@@ -14,6 +14,7 @@
 #include "platform/report/pdf_export.h"
 #include "platform/report/printing.h"
 #include "platform/report/renderer.h"
+#include "platform/runtime/dev_log.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
@@ -560,7 +561,7 @@ void ReportPreview::Window::saveTo(ReportExporter& target) {
   }
   std::string error;
   if (!writeWithProgress(target, file, &error)) {
-    std::fprintf(stderr, "report export to %s failed: %s\n", file.c_str(), error.c_str());
+    qCWarning(logReport, "report export to %s failed: %s", file.c_str(), error.c_str());
     ui::message(" Не удалось сохранить отчет в файл " + file + " !", "Ошибка", ui::MessageIcon::Exclamation);
   }
 }

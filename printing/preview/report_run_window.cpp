@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 
 #include "platform/report/pdf_export.h"
 #include "platform/report/printing.h"
+#include "platform/runtime/dev_log.h"
 #include "platform/ui/messages.h"
 #include "printing/preview/export_choice.h"
 
@@ -180,7 +180,7 @@ void ReportRunWindow::batch() {
     }
   } catch (const std::exception& e) {
     // A page that cannot be spooled (a full disk) ends the run, told plainly.
-    std::fprintf(stderr, "report %s: %s\n", options_.procedure.c_str(), e.what());
+    qCWarning(logReport, "report %s: %s", options_.procedure.c_str(), e.what());
     ui::message(" Не удалось создать отчет: нет места для его листов !", "Ошибка",
                 ui::MessageIcon::Exclamation);
     cancelled_ = true;
@@ -216,7 +216,7 @@ bool ReportRunWindow::savePdf() {
     ok = target.write(pages_, file, &error);
   }
   if (!ok) {
-    std::fprintf(stderr, "report %s: export to %s failed: %s\n", options_.procedure.c_str(), file.c_str(),
+    qCWarning(logReport, "report %s: export to %s failed: %s", options_.procedure.c_str(), file.c_str(),
                  error.c_str());
     ui::message(" Не удалось сохранить отчет в файл " + file + " !", "Ошибка", ui::MessageIcon::Exclamation);
   }
@@ -259,7 +259,7 @@ bool ReportRunWindow::previewAndPrint() {
                      .collate = printer.collate, .outputFile = printer.outputFile},
                     &error);
     if (!ok) {
-      std::fprintf(stderr, "report %s: %s\n", options_.procedure.c_str(), error.c_str());
+      qCWarning(logReport, "report %s: %s", options_.procedure.c_str(), error.c_str());
       // A print set prints many forms of many documents: the one that failed is named.
       const std::string what = preview_.nameReport.empty() ? std::string("отчет") : "«" + preview_.nameReport + "»";
       ui::message(" Не удалось вывести на печать " + what + " !", "Ошибка", ui::MessageIcon::Exclamation);

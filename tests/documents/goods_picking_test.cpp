@@ -242,6 +242,7 @@ TEST_F(Picking, NoWriteLockAndAFailedInsertLeaveTheLinesAsTheyWere) {
     reload = 0;
     int w = openPicking(number, 2);
     pick(w, 1, "1");
+    waitTitle(w, titleWith("1", "0.00"));  // "В документ [+]" is enabled with the title
     std::promise<void> locked, done;
     std::thread other([&] {
       InitDictionary();
@@ -283,6 +284,7 @@ TEST_F(Picking, NoWriteLockAndAFailedInsertLeaveTheLinesAsTheyWere) {
     int w = openPicking(number, 2);
     pick(w, 1, "1");
     pick(w, 2, "7");
+    waitTitle(w, titleWith("2", "0.00"));
     driver.press(w, "?GO");
     int m = driver.waitMessage("Сообщение");
     EXPECT_EQ(driver.messageText(m), " Не удалось выполнить операцию !");

@@ -308,5 +308,5 @@ TEST_F(Exchange, ShownToTheUser) {
     pclose(p);
   }
   EXPECT_FALSE(windows.empty()) << "the spreadsheet's window is not shown";
-  ::kill(pid, SIGKILL);  // the user would close it; the test ends it by its process id
+  EXPECT_TRUE(signalOffice(pid, pipe));  // the user would close it; the test ends it by its process id
 }

@@ -183,6 +183,10 @@ TEST_F(FakeOffice, KillReleasesInOrderThenEndsTheOffice) {
   load();
   EXPECT_EQ(office.KILL(1), -1);
   EXPECT_EQ(office.KILL(1), 0);  // nothing left to end
+  // An office that ends before its answer reaches us did what was asked.
+  s->answer("terminate", Answer::fail(vantodoc::hr::ServerUnavailable));
+  load();
+  EXPECT_EQ(office.KILL(1), 0);
 }
 
 TEST_F(FakeOffice, MethodsWithoutADocumentAnswerWithoutCallingTheOffice) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -74,6 +75,19 @@ inline bool processRuns(int pid, const std::string& mark) {
   return !mark.empty() && line.find(mark) != std::string::npos;
 }
 
+// Sends `signal` to process `pid` while it is still the office with `mark`
+// on its command line: an office handed over to its user is no child of
+// ours, and once it has ended the machine gives its number to the next
+// process. The process is held by a descriptor from the look to the
+// signal, so its number cannot change hands between them. True when sent.
+inline bool signalOffice(int pid, const std::string& mark, int signal = SIGKILL) {
+  const int held = int(::syscall(SYS_pidfd_open, pid, 0));
+  if (held < 0) return false;
+  const bool sent = processRuns(pid, mark) && ::syscall(SYS_pidfd_send_signal, held, signal, nullptr, 0) == 0;
+  ::close(held);
+  return sent;
+}
+
 // Any OSL_PIPE_* file of the pipe left in the temporary folders.
 inline bool pipeFileLeft(const std::string& pipe) {
   for (const char* folder : {"/tmp", "/var/tmp"}) {
@@ -94,8 +108,7 @@ class OfficeReaper {
   void watch(int pid, std::string pipe) { offices_.push_back({pid, std::move(pipe)}); }
   void watch(const TestInstance& i) { watch(i.pid(), i.pipe()); }
   ~OfficeReaper() {
-    for (auto& [pid, pipe] : offices_)
-      if (processRuns(pid, pipe)) ::kill(pid, SIGKILL);
+    for (auto& [pid, pipe] : offices_) signalOffice(pid, pipe);
   }
 
  private:

@@ -466,8 +466,30 @@ TEST(OfficeHandOver, VisibleDocumentOutlivesKillZero) {
   std::string windows = run("xdotool search --name 'Показ' 2>/dev/null");
   EXPECT_FALSE(windows.empty()) << "no window of the document";
 
-  ::kill(trace.pid, SIGKILL);  // the test ends it by its process id
+  EXPECT_TRUE(signalOffice(trace.pid, trace.pipe));  // the test ends it by its process id
   auto until = std::chrono::steady_clock::now() + 10s;
   while (trace.leftovers() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(100ms);
   EXPECT_FALSE(trace.leftovers());
+}
+
+// The test's end of an office handed over to its user reaches that office
+// alone: a process that took its number since, or one already ended, is
+// left as it is.
+TEST(SignalOffice, ReachesTheOfficeAloneNeverAnotherProcess) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sleep", "sleep", "60", (char*)nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  auto until = std::chrono::steady_clock::now() + 10s;
+  while (!processRuns(pid, "sleep") && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(processRuns(pid, "sleep"));
+  EXPECT_FALSE(signalOffice(pid, "office_pipe_of_the_test")) << "not the office";
+  EXPECT_TRUE(processRuns(pid, "sleep"));
+  EXPECT_TRUE(signalOffice(pid, "sleep"));
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_FALSE(signalOffice(pid, "sleep")) << "ended";
 }

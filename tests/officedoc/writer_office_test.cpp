@@ -255,7 +255,7 @@ TEST(WriterShow, StoredExportOpensForTheUser) {
 
   // The user closes it (here: the test ends it by its process id); the
   // library's watcher then removes its profile folder.
-  ::kill(pid, SIGKILL);
+  EXPECT_TRUE(signalOffice(pid, pipe));
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   auto left = [&] { return processRuns(pid, pipe) || fs::exists(officeFolder) || pipeFileLeft(pipe); };
   while (left() && std::chrono::steady_clock::now() < until)

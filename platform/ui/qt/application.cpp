@@ -96,9 +96,10 @@ int runApplication(int& argc, char** argv, Procedure program, ApplicationOptions
   setFrameBackend(&frame);
   if (options.onSessionEnd) watchSessionEnd(options.onSessionEnd);
 
-  startThread([&app, program = std::move(program)](const ThreadParams& p) {
+  QObject* calls = newGuiReceiver(&app);
+  startThread([calls, program = std::move(program)](const ThreadParams& p) {
     program(p);
-    QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    postToGui(calls, [] { QCoreApplication::quit(); });
   });
   // The first thread starts meanwhile; the GUI builds no window before the
   // work begun alongside is done.

@@ -1,6 +1,8 @@
 #include "platform/ui/qt/backend.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -124,7 +126,7 @@ class KeyFilter : public QObject {
   QtBackend& b_;
 };
 
-QtBackend::QtBackend() : gui_(new QObject) {
+QtBackend::QtBackend() : gui_(newGuiReceiver()) {
   screen_.setListener(this);
   filter_ = std::make_unique<KeyFilter>(*this);
   qApp->installEventFilter(filter_.get());
@@ -164,9 +166,54 @@ void QtBackend::setWindowsWatcher(std::function<void()> watcher) { watcher_ = st
 
 void QtBackend::setFrameWindow(QWidget* frame) { frame_ = frame; }
 
-void QtBackend::onGui(std::function<void()> f) {
-  QMetaObject::invokeMethod(gui_, std::move(f), Qt::QueuedConnection);
+// The calls wait in a queue of our own under a std::mutex, which
+// ThreadSanitizer sees; Qt's event only says that one more is there, and Qt
+// makes that event itself (a method invoked by name). Qt's own queue, whose
+// lock ThreadSanitizer cannot see, then carries nothing of ours: whatever a
+// thread did before posting is seen done before the call, and a race of
+// ours either side of the GUI's event loop is reported like any other.
+// Each call has its own turn of the loop, in the order posted.
+class GuiReceiver final : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+  ~GuiReceiver() override {
+    std::lock_guard lock(mutex_);
+    calls_.clear();  // dropped unrun, as their receiver goes
+  }
+
+  void post(std::function<void()> f) {
+    {
+      std::lock_guard lock(mutex_);
+      calls_.push_back(std::move(f));
+    }
+    QMetaObject::invokeMethod(this, "runOne", Qt::QueuedConnection);
+  }
+
+  Q_INVOKABLE void runOne() {
+    std::function<void()> f;
+    {
+      std::lock_guard lock(mutex_);
+      if (calls_.empty()) return;
+      f = std::move(calls_.front());
+      calls_.pop_front();
+    }
+    f();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::function<void()>> calls_;
+};
+
+QObject* newGuiReceiver(QObject* parent) { return new GuiReceiver(parent); }
+
+void postToGui(QObject* receiver, std::function<void()> f) {
+  static_cast<GuiReceiver*>(receiver)->post(std::move(f));
 }
+
+void QtBackend::onGui(std::function<void()> f) { postToGui(gui_, std::move(f)); }
 
 void QtBackend::open(WindowSpec spec) {
   onGui([this, spec = std::move(spec)]() mutable { screen_.open(std::move(spec)); });
@@ -520,3 +567,5 @@ bool QtBackend::waitChange(uint64_t since, std::chrono::milliseconds timeout) {
 }
 
 }  // namespace ui
+
+#include "backend.moc"

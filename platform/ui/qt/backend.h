@@ -27,6 +27,14 @@ namespace ui {
 
 class QtWindow;
 
+// An object of the GUI thread that calls can be posted to; made there.
+QObject* newGuiReceiver(QObject* parent = nullptr);
+// Runs `f` on the GUI thread on a later turn of its event loop, unless
+// `receiver` (made by newGuiReceiver) is gone by then. What the calling
+// thread did before is seen ordered before `f` by ThreadSanitizer too,
+// although Qt's queue is invisible to it.
+void postToGui(QObject* receiver, std::function<void()> f);
+
 class QtBackend : public Backend, private ScreenListener {
   friend class KeyFilter;
 

@@ -584,7 +584,7 @@ class QtFrameWidgets : public QObject {
 
 constexpr int kTrayProbeDelay = 1000;  // ms
 
-QtFrameBackend::QtFrameBackend(QtBackend& windows) : windows_(windows), gui_(new QObject) {
+QtFrameBackend::QtFrameBackend(QtBackend& windows) : windows_(windows), gui_(newGuiReceiver()) {
   model_.setListener(this);
   // Asking the desktop for its tray takes a round of messages with it: asked
   // once the program is up, since only hiding into the tray needs the answer
@@ -604,9 +604,7 @@ QtFrameBackend::~QtFrameBackend() {
   delete gui_;
 }
 
-void QtFrameBackend::onGui(std::function<void()> f) {
-  QMetaObject::invokeMethod(gui_, std::move(f), Qt::QueuedConnection);
-}
+void QtFrameBackend::onGui(std::function<void()> f) { postToGui(gui_, std::move(f)); }
 
 void QtFrameBackend::prepare(FrameSpec spec) {
   onGui([this, spec = std::move(spec)] {

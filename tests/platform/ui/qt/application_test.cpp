@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <poll.h>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include <QWidget>
 
 #include "platform/ui/qt/application.h"
+#include "platform/ui/qt/backend.h"
 #include "tests/platform/store/helper_process.h"
 #include "tests/support/private_display.h"
 #include "tests/support/scratch_folder.h"
@@ -56,21 +58,23 @@ TEST(ApplicationHelper, DISABLED_Run) {
     std::this_thread::sleep_for(100ms);
     besideGui = QCoreApplication::instance() != nullptr;
   };
+  // The first thread's calls to the GUI go as the program's do.
+  static QObject* calls = nullptr;
+  options.onStart = [](QApplication& app) { calls = ui::newGuiReceiver(&app); };
   int code = ui::runApplication(argc, argv, [](const ThreadParams&) {
-    bool doneFirst = false;
-    QMetaObject::invokeMethod(qApp, [&] { doneFirst = done.load(); },
-                              Qt::BlockingQueuedConnection);
-    if (!doneFirst) result = kNotDoneBeforeTheGui;
+    std::promise<bool> doneFirst;
+    ui::postToGui(calls, [&] { doneFirst.set_value(done.load()); });
+    if (!doneFirst.get_future().get()) result = kNotDoneBeforeTheGui;
     else if (changed) result = kEnvironmentChanged;
     if (Helper::mode() != "window") return;
-    bool shown = false;
-    QMetaObject::invokeMethod(qApp, [&] {
+    std::promise<bool> shown;
+    ui::postToGui(calls, [&] {
       auto* w = new QWidget;
       w->setWindowTitle("Проба");
       w->show();
-      shown = w->isVisible();
-    }, Qt::BlockingQueuedConnection);
-    if (!shown && result == kFine) result = kNoWindow;
+      shown.set_value(w->isVisible());
+    });
+    if (!shown.get_future().get() && result == kFine) result = kNoWindow;
     std::this_thread::sleep_for(300ms);
   }, options);
   if (result == kFine && !besideGui) result = kBesideGuiNotRun;
