@@ -483,9 +483,9 @@ std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int&
     server.sql = withReturnedId(server.sql);
     if (server.conflictsSkipped) server.plain = withReturnedId(server.plain);
   }
-  // What may fail for a key, or change the schema, runs in a savepoint
-  // inside a transaction (guarded()); an INSERT of values skips conflicts
-  // instead, and a DELETE or a read is not paid for.
+  // What may fail for a key, be refused, or change the schema runs in a
+  // savepoint inside a transaction (guarded()); an INSERT of values skips
+  // conflicts instead, and a read is not paid for.
   bool guard = false;
   switch (server.verb) {
     case SqlVerb::Schema:
@@ -496,6 +496,11 @@ std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int&
       break;
     case SqlVerb::Update:
       guard = setsUniqueColumn(server.updateTable, server.setColumns);
+      break;
+    case SqlVerb::Delete:
+      // A delete may be refused (a trigger, a key another table holds):
+      // on the file it undoes itself alone, as it must here.
+      guard = true;
       break;
     default:
       break;
@@ -520,7 +525,7 @@ int PgConnection::exec(const std::string& sql) {
   // Inside a transaction a write or a change of the schema that fails
   // undoes itself alone, as a statement does (guarded()).
   const bool guard = (server.verb == SqlVerb::Insert || server.verb == SqlVerb::Update ||
-                      server.verb == SqlVerb::Schema) &&
+                      server.verb == SqlVerb::Delete || server.verb == SqlVerb::Schema) &&
                      PQtransactionStatus(conn_) == PQTRANS_INTRANS;
   // A conflict fails here as on the file: no rows are counted after it.
   const std::string& body = server.conflictsSkipped ? server.plain : server.sql;

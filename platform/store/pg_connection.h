@@ -8,7 +8,8 @@
 // alone and the transaction goes on (the server would fail all of it): an
 // INSERT of values skips conflicts and, when a row was refused, runs again
 // in a savepoint to fail naming the key; an UPDATE of a unique key's column,
-// a change of schema and a prepare run in a savepoint sent with them. A read
+// a DELETE, a change of schema and a prepare run in a savepoint sent with
+// them. A read
 // that fails inside a transaction (no savepoint is paid for reads) still
 // fails the transaction: SQLITE_ABORT_ROLLBACK until it is rolled back.
 // A connection serves one thread and outlives its statements.

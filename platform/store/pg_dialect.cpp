@@ -224,6 +224,13 @@ class Translation {
       if (wordAt(a, "IMMEDIATE") || wordAt(a, "DEFERRED") || wordAt(a, "EXCLUSIVE")) skipTo(a);
     } else if ((is(t, "MAX") || is(t, "MIN")) && scalarMinMax()) {
       out_.sql += is(t, "MAX") ? "GREATEST" : "LEAST";
+    } else if (is(t, "REINDEX")) {
+      // SQLite's REINDEX names the table alone.
+      out_.sql += t.text;
+      const size_t a = next(i_);
+      if (a < t_.size() && !wordAt(a, "TABLE") && !wordAt(a, "INDEX") && !wordAt(a, "SCHEMA") &&
+          !wordAt(a, "DATABASE") && !wordAt(a, "SYSTEM"))
+        out_.sql += " TABLE";
     } else if (is(t, "IN") && valueList()) {
       // The values come as one array (ValueList, table_sql.h).
       out_.sql += "= ANY(";

@@ -29,6 +29,7 @@
 //   c IN (SELECT value FROM json_each(?))
 //                               c = ANY($n): the values bound as one array
 //                               (ValueList, table_sql.h)
+//   REINDEX t                   REINDEX TABLE t
 //   BEGIN IMMEDIATE/DEFERRED/EXCLUSIVE
 //                               BEGIN (the write lock is beginWrite's,
 //                               pg_connection.h)
