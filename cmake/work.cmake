@@ -29,7 +29,7 @@ endfunction()
 include(GoogleTest)
 find_package(GTest REQUIRED)
 function(work_tests target)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "SERVER" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -48,4 +48,10 @@ function(work_tests target)
   # five seconds CMake allows by default to list its tests.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES LABELS ${target})
+  # SERVER: the program's tests once more with the store on a PostgreSQL
+  # server of their own (tests/support/pg_server.h), named "….server".
+  if(ARG_SERVER)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_SUFFIX .server
+                         PROPERTIES LABELS server:${target} ENVIRONMENT WORK_TEST_ENGINE=server)
+  endif()
 endfunction()

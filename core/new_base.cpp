@@ -126,20 +126,14 @@ class OpenDatabase {
 bool NewBaseNeeded() {
   const std::string path = mainDatabasePath();
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return true;
+  if (!serverStore() && !std::filesystem::exists(path, ec)) return true;
   OpenResult result;
   std::shared_ptr<Database> db = Database::forThread(path, DatabaseKind::Main, result);
   // A file that cannot be opened is not a first start: opening the tables
   // tells the user what is wrong with it.
   if (!db) return false;
   const std::string& label = tableSql(SetUpTable)->label;
-  {
-    SqlStatement* st = db->statement("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-    if (!st) return false;
-    StatementUse use(st);
-    st->bindText(1, label);
-    if (st->step() != kSqlRow) return true;
-  }
+  if (!db->tableExists(label)) return true;
   // A settings table without a single variant is a first start whose filling
   // failed (the program never deletes the current variant): it is filled
   // again, and FillNewBase still writes nothing over documents.

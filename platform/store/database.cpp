@@ -29,6 +29,7 @@
 #include "platform/store/file_schema.h"
 #include "platform/store/group_sums.h"
 #include "platform/store/network_drive.h"
+#include "platform/store/pg_connection.h"
 #include "platform/store/sqlite_connection.h"
 #include "platform/store/table_sql.h"
 
@@ -136,6 +137,7 @@ thread_local bool tlsThreadEnding = false;
 // Whether the path no longer names the file a connection has open (deleted,
 // or replaced by another). The embedded file's own, as is closeIdle's log.
 bool fileMoved(Database* d) {
+  if (!d->handle()) return false;  // a server's
   int moved = 1;
   return sqlite3_file_control(d->handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
 }
@@ -282,6 +284,73 @@ bool processRunning(const std::string& owner) {
   return !start.empty() && start == owner.substr(b + 1);
 }
 
+// ---- the store on a server ------------------------------------------------
+
+std::mutex serverMutex;
+std::shared_ptr<const ServerAddress> serverAddress;  // null: the file
+
+std::shared_ptr<const ServerAddress> currentServer() {
+  std::lock_guard lock(serverMutex);
+  return serverAddress;
+}
+
+// The server's database as the process's connections are found by: in place
+// of the file's path.
+std::string serverKey(const ServerAddress& a) {
+  return "server:" + a.user + "@" + a.host + ":" + std::to_string(a.port) + "/" + a.database;
+}
+
+// A text as an SQL literal: names given to the server's catalog are written
+// so, a text parameter being bound as its order key.
+std::string sqlLiteral(std::string_view text) {
+  std::string literal = "'";
+  for (char c : text) {
+    if (c == '\'') literal += '\'';
+    literal += c;
+  }
+  return literal + "'";
+}
+
+// This computer, as the marks of records primed on a server name it: a
+// start sweeps only its own computer's, the others' sessions being beyond
+// its sight (their own next start sweeps them).
+const std::string& machineId() {
+  static const std::string id = [] {
+    std::string machine = readLine("/etc/machine-id");
+    if (machine.empty()) {
+      char host[256] = {};
+      ::gethostname(host, sizeof host - 1);
+      machine = host;
+    }
+    return machine;
+  }();
+  return id;
+}
+
+// The session that stands for this process on the server, kept open while
+// the process lives: marks made by any thread of the process name it, so
+// that they die with the process and not with a thread's connection, which
+// comes and goes. Its identity, or empty when it cannot be had.
+std::string presenceOnServer(const ServerAddress& address) {
+  static std::mutex mutex;
+  static std::unique_ptr<PgConnection> presence;
+  static std::string key, identity;
+  std::lock_guard lock(mutex);
+  if (presence && key == serverKey(address) && !identity.empty()) return identity;
+  presence.reset();
+  identity.clear();
+  int rc = 0;
+  std::string message;
+  presence = PgConnection::open(address, rc, message);
+  if (!presence) {
+    storeLog(serverKey(address) + ": the session of the process", message);
+    return {};
+  }
+  key = serverKey(address);
+  identity = sessionIdentity(*presence);
+  return identity;
+}
+
 // A path as a URI file name: every byte but the plain ones escaped.
 std::string fileUri(const std::string& path) {
   static const char hex[] = "0123456789ABCDEF";
@@ -370,6 +439,18 @@ void makeNewFile(const std::string& path, const FileImage* image) {
 
 }  // namespace
 
+void useServerStore(const ServerAddress& address) {
+  std::lock_guard lock(serverMutex);
+  serverAddress = std::make_shared<const ServerAddress>(address);
+}
+
+void useFileStore() {
+  std::lock_guard lock(serverMutex);
+  serverAddress.reset();
+}
+
+bool serverStore() { return currentServer() != nullptr; }
+
 Status statusOfSqlite(int rc) {
   switch (rc & 0xff) {
     case SQLITE_OK:
@@ -429,8 +510,12 @@ void releaseThreadDatabase(const std::string& path) {
     tlsDatabases.erase(it);
 }
 
-std::shared_ptr<Database> Database::forThread(const std::string& path, DatabaseKind kind,
+std::shared_ptr<Database> Database::forThread(const std::string& filePath, DatabaseKind kind,
                                               OpenResult& result, const FileImage* newFile) {
+  // The main data on a server is found by the server's database, whatever
+  // path asked for it.
+  std::shared_ptr<const ServerAddress> server = kind == DatabaseKind::Main ? currentServer() : nullptr;
+  const std::string path = server ? serverKey(*server) : filePath;
   auto it = tlsDatabases.find(path);
   if (it != tlsDatabases.end()) {
     result.outcome = it->second->outcome();
@@ -451,7 +536,7 @@ std::shared_ptr<Database> Database::forThread(const std::string& path, DatabaseK
   // Back to the idle ones when the thread lets go of it, if it may serve
   // another: the main file, writable, with nothing open on it.
   auto release = [](Database* d) {
-    if (tlsThreadEnding && d->kind_ == DatabaseKind::Main && d->db_ && !d->readOnly_ && d->depth_ == 0 && d->streams_ == 0 &&
+    if (tlsThreadEnding && d->kind_ == DatabaseKind::Main && d->conn_ && !d->readOnly_ && d->depth_ == 0 && d->streams_ == 0 &&
         !d->snapshot_ && !std::get<0>(d->fileKey_).empty() && d->conn_->autocommit()) {
       // The next thread looks at its tables again (the process-wide record of
       // checked schemas, which notices any change, makes that cheap).
@@ -489,6 +574,20 @@ std::shared_ptr<Database> Database::forThread(const std::string& path, DatabaseK
         }
       }
       if (!idle) break;
+      if (idle->pg_) {
+        // A server's database is the same while its schema version is.
+        int64_t version = -1;
+        if (readSchemaVersion(*idle->pg_, version) == SQLITE_OK && version == kSchemaVersion) {
+          idle->cookie_ = -1;
+          std::shared_ptr<Database> db(idle, release);
+          result.outcome = OpenOutcome::ReadWrite;
+          result.code = 0;
+          tlsDatabases.emplace(path, db);
+          return db;
+        }
+        closeIdle(idle);
+        continue;
+      }
       FileKey now;
       bool same = keyOf(path, now) && now == idle->fileKey_ && ::access(path.c_str(), R_OK | W_OK) == 0;
       // The path may name another file now: SQLite asks the open file itself.
@@ -521,6 +620,7 @@ std::shared_ptr<Database> Database::forThread(const std::string& path, DatabaseK
     }
   }
   std::shared_ptr<Database> db(new Database(path, kind), release);
+  db->server_ = std::move(server);
   if (!db->openFile(result, newFile)) return nullptr;
   {
     std::lock_guard lock(processMutex);
@@ -538,6 +638,7 @@ void Database::close() {
   statements_.clear();  // before their connection
   conn_.reset();
   db_ = nullptr;
+  pg_ = nullptr;
 }
 
 std::string Database::sqliteMessage() const {
@@ -606,6 +707,7 @@ void Database::removeUnplacedFiles() {
 }
 
 bool Database::openFile(OpenResult& result, const FileImage* newFile) {
+  if (server_) return openServer(result);
   if (kind_ == DatabaseKind::Main && onNetworkDrive(fs::path(path_).parent_path().string()))
     return openOnNetworkDrive(result);
   std::error_code ec;
@@ -721,8 +823,57 @@ bool Database::openOnNetworkDrive(OpenResult& result) {
   return true;
 }
 
+// The main data on a server: a database the program has not used yet is set
+// up (its own functions and the version's table), then brought up to this
+// program's schema as a file is; the tables of the program are made as a
+// file's are, on their first use, by the same SQL. A database of a newer
+// program is only read.
+bool Database::openServer(OpenResult& result) {
+  auto fail = [&](OpenOutcome outcome, int code) {
+    close();
+    result.outcome = outcome;
+    result.code = code;
+    return false;
+  };
+  int rc = SQLITE_OK;
+  std::string message;
+  auto server = PgConnection::open(*server_, rc, message);
+  if (!server) {
+    storeLog(path_ + ": connect", message);
+    return fail(OpenOutcome::Failed, rc == SQLITE_AUTH ? error_code::AccessDenied : error_code::DriverError);
+  }
+  pg_ = server.get();
+  conn_ = std::move(server);
+  fileKey_ = FileKey(path_, 0, 0);
+  int64_t version = 0;
+  if (readSchemaVersion(*pg_, version) != SQLITE_OK) {
+    // Set up under the write lock: two programs setting up one database at
+    // once would trip over each other's functions.
+    rc = beginWrite(*pg_, int(kLockRecovery.count()));
+    if (rc == SQLITE_OK) rc = exec(kServerDatabaseSetup);
+    if (rc == SQLITE_OK) rc = exec("COMMIT");
+    if (rc != SQLITE_OK) {
+      const int code = failureCode(errorCode(), "setting the database up");
+      if (!conn_->autocommit()) exec("ROLLBACK");
+      return fail(OpenOutcome::Failed, code);
+    }
+    if (int rc = readSchemaVersion(*pg_, version); rc != SQLITE_OK)
+      return fail(OpenOutcome::Failed, failureCode(rc, "open"));
+  }
+  if (version > kSchemaVersion) {
+    readOnly_ = true;
+    outcome_ = result.outcome = OpenOutcome::Newer;
+    result.code = error_code::NewerVersion;
+    return true;
+  }
+  if (!bringUpToDate(result)) return fail(result.outcome, result.code);
+  outcome_ = result.outcome = OpenOutcome::ReadWrite;
+  result.code = 0;
+  return true;
+}
+
 bool Database::bringUpToDate(OpenResult& result) {
-  if (!keyOf(path_, fileKey_)) return true;  // nothing to go by: done at the next open
+  if (!pg_ && !keyOf(path_, fileKey_)) return true;  // nothing to go by: done at the next open
   const FileKey& file = fileKey_;
   // Other threads of the process wait until the first one is done.
   std::lock_guard lock(processMutex);
@@ -736,7 +887,7 @@ bool Database::bringUpToDate(OpenResult& result) {
   };
 
   int version = schemaVersion();
-  removeUnplacedFiles();
+  if (!pg_) removeUnplacedFiles();
   if (version < kSchemaVersion) {
     int code = 0;
     if (Status s = begin(kLockRecovery, &code); s != Status::Ok)
@@ -746,14 +897,15 @@ bool Database::bringUpToDate(OpenResult& result) {
     // Every file of the program says its version from its first table on: a
     // database without one that holds tables is another program's.
     if (version == 0 && hasTables()) return fail(OpenOutcome::NotDatabase, error_code::BadFileStructure);
-    if (version > 0 && version < kSchemaVersion) {
+    if (version > 0 && version < kSchemaVersion && !pg_) {
       // The file as it was is kept beside it before anything is changed.
       if (int code = keepCopy(version)) return fail(OpenOutcome::Failed, code);
     }
     for (int step = version + 1; step <= kSchemaVersion; ++step) {
       const SchemaStep& s = kSchemaSteps[step - 1];
       int rc = *s.sql ? exec(s.sql) : SQLITE_OK;
-      if (rc == SQLITE_OK && s.more) rc = s.more(*this);
+      // A server's ids are never given again from the first (identity).
+      if (rc == SQLITE_OK && s.more && !pg_) rc = s.more(*this);
       if (rc != SQLITE_OK)
         return fail(OpenOutcome::Failed, failureCode(rc, "schema step " + std::to_string(step)));
     }
@@ -875,10 +1027,12 @@ void setHalfMadeRelations(std::vector<RelationDesc> relations) {
 }
 
 bool Database::tableExists(const std::string& table) {
-  SqlStatement* st = statement("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+  SqlStatement* st =
+      statement(pg_ ? "SELECT 1 WHERE to_regclass(" + sqlLiteral(quoteName(table)) + ") IS NOT NULL"
+                    : "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
   if (!st) return false;
   StatementUse use(st);
-  st->bindText(1, table);
+  if (!pg_) st->bindText(1, table);
   return st->step() == SQLITE_ROW;
 }
 
@@ -1024,7 +1178,7 @@ void Database::removeHalfMadeRecords() {
     StatementUse use(st);
     while (st->step() == SQLITE_ROW) {
       std::string owner = std::string(st->columnText(2));
-      if (!processRunning(owner))
+      if (!ownerRunning(owner))
         dead.emplace_back(std::string(st->columnText(0)),
                           st->columnInt64(1));
     }
@@ -1043,6 +1197,29 @@ void Database::removeHalfMadeRecords() {
   }
 }
 
+// The process as its marks name it. On a server: this computer and the
+// session that stands for the process there, which ends with the process
+// however it ends (the server sees its connection close).
+const std::string& Database::owner() {
+  if (!pg_) return ownProcess();
+  static thread_local std::string named;
+  std::string session = presenceOnServer(*server_);
+  // Without a session of the process's own, the thread's connection's: the
+  // mark dies with it at the latest.
+  if (session.empty()) session = sessionIdentity(*pg_);
+  named = machineId() + "|" + session;
+  return named;
+}
+
+// Whether the process that made a mark may still save its record. On a
+// server, another computer's marks are that computer's to sweep.
+bool Database::ownerRunning(const std::string& owner) {
+  if (!pg_) return processRunning(owner);
+  const size_t bar = owner.rfind('|');
+  if (bar == std::string::npos || owner.compare(0, bar, machineId()) != 0) return true;
+  return sessionAlive(*pg_, owner.substr(bar + 1));
+}
+
 // A statement's failure as a status, its runtime error code in `code`.
 Status Database::failure(int rc, std::string_view what, int* code) {
   int c = failureCode(rc, what);
@@ -1058,7 +1235,7 @@ Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
     StatementUse use(st);
     st->bindText(1, table);
     st->bindInt64(2, id);
-    st->bindText(3, ownProcess());
+    st->bindText(3, owner());
     rc = st->step();
   }
   if (rc == SQLITE_DONE) return Status::Ok;
@@ -1149,11 +1326,18 @@ int Database::setWal() {
   }
 }
 
+// On a server: every change of the schema adds, changes or removes a row of
+// the catalog's relations, each row naming the transaction that wrote it.
 int Database::schemaCookie() {
-  SqlStatement* st = statement("PRAGMA schema_version");
+  SqlStatement* st = statement(pg_ ? "SELECT count(*), sum(xmin::text::bigint) FROM pg_class "
+                                     "WHERE relnamespace = 'public'::regnamespace"
+                                   : "PRAGMA schema_version");
   if (!st) return -1;
   StatementUse use(st);
-  return st->step() == SQLITE_ROW ? int(st->columnInt64(0)) : -1;
+  if (st->step() != SQLITE_ROW) return -1;
+  if (!pg_) return int(st->columnInt64(0));
+  const uint64_t mixed = uint64_t(st->columnInt64(0)) * 1000003u + uint64_t(st->columnInt64(1));
+  return int((mixed ^ mixed >> 31) & 0x7fffffff);
 }
 
 int Database::recentSchemaCookie() {
@@ -1186,13 +1370,19 @@ void Database::noteSchemaGood(const std::string& table) {
 }
 
 bool Database::hasTables() {
-  SqlStatement* st = statement("SELECT EXISTS (SELECT 1 FROM sqlite_master)");
+  SqlStatement* st = statement(pg_ ? "SELECT EXISTS (SELECT 1 FROM pg_tables WHERE schemaname = 'public' "
+                                     "AND tablename <> '_schema')"
+                                   : "SELECT EXISTS (SELECT 1 FROM sqlite_master)");
   if (!st) return true;
   StatementUse use(st);
   return st->step() != SQLITE_ROW || int(st->columnInt64(0)) != 0;
 }
 
 int Database::schemaVersion() {
+  if (pg_) {
+    int64_t version = 0;
+    return readSchemaVersion(*pg_, version) == SQLITE_OK ? int(version) : 0;
+  }
   SqlStatement* st = statement("PRAGMA user_version");
   if (!st) return 0;
   StatementUse use(st);
@@ -1200,10 +1390,17 @@ int Database::schemaVersion() {
 }
 
 int setSchemaVersion(Database& db, int version) {
+  if (db.onServer()) return writeSchemaVersion(static_cast<PgConnection&>(db.connection()), version);
   return db.exec("PRAGMA user_version=" + std::to_string(version));
 }
 
 int unlinkIndexes(Database& db, const std::vector<std::string>& names) {
+  // A server's index is dropped as it is, damaged or not.
+  if (db.onServer()) {
+    for (const std::string& n : names)
+      if (int rc = db.exec("DROP INDEX IF EXISTS " + quoteName(n)); rc != SQLITE_OK) return rc;
+    return SQLITE_OK;
+  }
   int version = 0;
   if (SqlStatement* st = db.statement("PRAGMA schema_version")) {
     StatementUse use(st);
@@ -1227,7 +1424,57 @@ SqlStatement* Database::statement(const std::string& sql) {
   return statements_.emplace(sql, std::move(st)).first->second.get();
 }
 
-int Database::exec(const std::string& sql) { return conn_->exec(sql); }
+int Database::exec(const std::string& sql) {
+  int rc = conn_->exec(sql);
+  // A server's catalog holds an index as it understood it: the SQL the
+  // index was made by is kept beside it, for readTableShape.
+  static const std::string kIndex = "CREATE INDEX ", kUnique = "CREATE UNIQUE INDEX ";
+  if (rc == SQLITE_OK && pg_) {
+    size_t at = sql.compare(0, kIndex.size(), kIndex) == 0     ? kIndex.size()
+                : sql.compare(0, kUnique.size(), kUnique) == 0 ? kUnique.size()
+                                                               : 0;
+    if (at) {
+      size_t end = sql.find(" ON ", at);
+      if (end != std::string::npos)
+        rc = conn_->exec("COMMENT ON INDEX " + sql.substr(at, end - at) + " IS " + sqlLiteral(sql));
+    }
+  }
+  return rc;
+}
+
+bool Database::readTableShape(const std::string& table, TableShape& shape) {
+  shape = TableShape{};
+  // The file's catalog takes the name as a parameter; a server's as a
+  // literal (a text parameter is bound as its order key).
+  const std::string name = sqlLiteral(quoteName(table));
+  SqlStatement* st = statement(
+      pg_ ? "SELECT CASE c.relkind WHEN 'i' THEN 'index' ELSE 'table' END, c.relname::text, "
+            "obj_description(c.oid, 'pg_class') FROM pg_class c WHERE c.oid = to_regclass(" + name +
+                ") OR c.oid IN (SELECT indexrelid FROM pg_index WHERE indrelid = to_regclass(" + name + "))"
+          : "SELECT type,name,sql FROM sqlite_master WHERE tbl_name=?");
+  if (!st) return false;
+  {
+    StatementUse use(st);
+    if (!pg_) st->bindText(1, table);
+    int rc;
+    while ((rc = st->step()) == SQLITE_ROW) {
+      std::string type(st->columnText(0));
+      if (type == "table") shape.exists = true;
+      if (type == "index" && !st->columnNull(2)) shape.indexes[std::string(st->columnText(1))] = st->columnText(2);
+    }
+    if (rc != SQLITE_DONE) return false;
+  }
+  if (!shape.exists) return true;
+  SqlStatement* info = statement(pg_ ? "SELECT attname::text FROM pg_attribute WHERE attrelid = to_regclass(" + name +
+                                           ") AND attnum > 0 AND NOT attisdropped"
+                                     : "SELECT name FROM pragma_table_info(?)");
+  if (!info) return false;
+  StatementUse use(info);
+  if (!pg_) info->bindText(1, table);
+  int rc;
+  while ((rc = info->step()) == SQLITE_ROW) shape.columns.emplace_back(info->columnText(0));
+  return rc == SQLITE_DONE;
+}
 
 // The embedded file's own: SQLite counts per statement the rows it sorted
 // and the steps of a whole table's scan; a server's plan is asked otherwise.
@@ -1264,7 +1511,9 @@ Status Database::begin(std::chrono::milliseconds wait, int* code) {
   }
   endSnapshot();
   int rc;
-  if (depth_ == 0) {
+  if (depth_ == 0 && pg_) {
+    rc = beginWrite(*pg_, int(wait.count()));
+  } else if (depth_ == 0) {
     // The embedded file's own wait for the write lock.
     sqlite3_busy_timeout(db_, int(wait.count()));
     rc = exec("BEGIN IMMEDIATE");
@@ -1285,9 +1534,13 @@ Status Database::begin(std::chrono::milliseconds wait, int* code) {
 
 Status Database::commit(int* code) {
   if (depth_ == 0) return Status::Ok;
-  int rc = depth_ == 1 ? exec("COMMIT") : exec("RELEASE s" + std::to_string(depth_ - 1));
+  // A server's transaction that a statement failed is rolled back by its
+  // COMMIT, which says nothing of it: it fails here, as it is.
+  const bool failed = pg_ && pg_->transactionFailed();
+  int rc = failed ? SQLITE_ABORT_ROLLBACK
+                  : depth_ == 1 ? exec("COMMIT") : exec("RELEASE s" + std::to_string(depth_ - 1));
   if (rc != SQLITE_OK) {
-    int result = errorCode();
+    int result = failed ? SQLITE_ABORT_ROLLBACK : errorCode();
     int c = failureCode(result, "commit");
     if (code) *code = c;
     rollback();
@@ -1301,6 +1554,7 @@ Status Database::commit(int* code) {
 // The embedded file's own: a server syncs its commits itself.
 bool Database::setSynced(bool synced) {
   if (depth_ != 0 || kind_ != DatabaseKind::Main || readOnly_) return false;
+  if (pg_) return true;
   return exec(synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL") == SQLITE_OK;
 }
 
@@ -1378,6 +1632,7 @@ void noteWrite() { processWrites.fetch_add(1, std::memory_order_release); }
 // connection, its own included. Asked of the pager, without a statement:
 // the embedded file's own, as are data_version and the commit hook below.
 uint32_t Database::readVersion() {
+  if (pg_) return 0;  // a server's stamp is othersVersion's alone
   unsigned int version = 0;
   sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
   return version;
@@ -1433,6 +1688,57 @@ int Database::forgetShift(void* self) {
   return 0;  // the commit goes on
 }
 
+// A server's version: the commits its snapshot sees, as the server says
+// them ("xmin:xmax:ids in progress").
+bool Database::serverStamp(Stamp& s) {
+  std::string snapshot = commitStamp(*pg_);
+  if (snapshot.empty()) return false;
+  s.others = uint32_t(std::hash<std::string>()(snapshot));
+  s.snapshot = std::move(snapshot);
+  return true;
+}
+
+namespace {
+
+struct ServerSnapshot {
+  uint64_t xmin = 0, xmax = 0;
+  std::vector<uint64_t> running;
+  bool parse(const std::string& text) {
+    const char* p = text.c_str();
+    char* end = nullptr;
+    xmin = std::strtoull(p, &end, 10);
+    if (*end != ':') return false;
+    xmax = std::strtoull(end + 1, &end, 10);
+    if (*end != ':') return false;
+    running.clear();
+    while (*end == ':' || *end == ',') {
+      if (!std::isdigit(static_cast<unsigned char>(end[1]))) break;
+      running.push_back(std::strtoull(end + 1, &end, 10));
+    }
+    return true;
+  }
+  bool runs(uint64_t xid) const { return std::find(running.begin(), running.end(), xid) != running.end(); }
+};
+
+}  // namespace
+
+// Whether a transaction other than this connection's own ended between two
+// snapshots: one that the first did not see as ended (running then, or not
+// yet begun) and the second does. One rolled back counts too: it is not
+// told apart, and costs a read again only.
+bool Database::othersCommitted(const std::string& before, const std::string& now) const {
+  ServerSnapshot a, b;
+  if (!a.parse(before) || !b.parse(now)) return true;
+  constexpr uint64_t kLooked = 256;  // more transactions than that: surely others'
+  if (b.xmax < a.xmax || b.xmax - a.xmax > kLooked) return b.xmax != a.xmax;
+  auto endedSince = [&](uint64_t xid) { return xid < b.xmax && !b.runs(xid) && !pg_->ownCommit(xid); };
+  for (uint64_t xid : a.running)
+    if (endedSince(xid)) return true;
+  for (uint64_t xid = a.xmax; xid < b.xmax; ++xid)
+    if (endedSince(xid)) return true;
+  return false;
+}
+
 bool Database::pagerShift(uint32_t& shift) {
   if (!shiftKnown_) {
     uint32_t others = 0;
@@ -1451,6 +1757,11 @@ Database::Stamp Database::stamp(const WriteCount* table) {
   s.table = table->load(std::memory_order_acquire);
   // The connection's changes made around the file layer, and its rollbacks.
   s.own = conn_->totalChanges() - tracked_ + (rollbacks_ << 40);
+  if (pg_) {
+    if (!serverStamp(s)) ++s.own;
+    s.checked = std::chrono::steady_clock::now();
+    return s;
+  }
   // A stamp whose version cannot be told never passes for unchanged.
   if (!pagerShift(s.pagerShift)) ++s.own;
   s.others = readVersion() + s.pagerShift;
@@ -1458,7 +1769,16 @@ Database::Stamp Database::stamp(const WriteCount* table) {
   return s;
 }
 
-void Database::sealStamp(Stamp& s) { s.others = readVersion() + s.pagerShift; }
+void Database::sealStamp(Stamp& s) {
+  // A server's reads outside a transaction saw what the stamp did, or later
+  // commits: the stamp's version stands, and those commits make it look
+  // changed. In a transaction, the version its snapshot sees.
+  if (pg_) {
+    if (!conn_->autocommit()) serverStamp(s);
+    return;
+  }
+  s.others = readVersion() + s.pagerShift;
+}
 
 bool Database::unchangedSince(Stamp& s, const WriteCount* table) {
   if (processWrites.load(std::memory_order_acquire) != s.process) return false;
@@ -1467,6 +1787,19 @@ bool Database::unchangedSince(Stamp& s, const WriteCount* table) {
   if (conn_->totalChanges() - tracked_ + (rollbacks_ << 40) != s.own) return false;
   auto now = std::chrono::steady_clock::now();
   if (now - s.checked < kOtherProcessesLag) return true;
+  if (pg_) {
+    // Commits of its own since leave it as it was: the stamp moves on.
+    const std::string seen = s.snapshot;
+    const uint32_t others = s.others;
+    if (!serverStamp(s)) return false;
+    s.others = others;
+    if (s.snapshot != seen && othersCommitted(seen, s.snapshot)) {
+      s.snapshot = seen;  // changed, and stays so
+      return false;
+    }
+    s.checked = now;
+    return true;
+  }
   // Any read brings the pager up to date with the file; this one is the
   // cheapest there is.
   uint32_t others = 0;
@@ -1492,6 +1825,12 @@ void Database::keep(const std::string& key, std::shared_ptr<const std::string> v
 
 ReadSnapshot::ReadSnapshot(Database& db) {
   if (!db.connection().autocommit()) return;
+  if (db.pg_) {
+    if (beginReadSnapshot(*db.pg_) != SQLITE_OK) return;
+    db_ = &db;
+    db.snapshot_ = this;
+    return;
+  }
   SqlStatement* begin = db.statement("BEGIN");
   if (!begin) return;
   StatementUse use(begin);
@@ -1506,8 +1845,8 @@ void ReadSnapshot::end() {
   db_ = nullptr;
   db.snapshot_ = nullptr;
   // Ends a transaction that wrote nothing: nothing to sync, nothing to fail.
-  SqlStatement* commit = db.statement("COMMIT");
-  bool ended = false;
+  SqlStatement* commit = db.pg_ ? nullptr : db.statement("COMMIT");
+  bool ended = db.pg_ && db.exec("COMMIT") == SQLITE_OK;
   if (commit) {
     StatementUse use(commit);
     ended = commit->step() == SQLITE_DONE;

@@ -43,6 +43,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <map>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -53,7 +54,9 @@
 
 struct FileImage;
 struct GroupSums;
+struct ServerAddress;
 struct sqlite3;
+class PgConnection;
 class ReadSnapshot;
 
 // The main database file's name in the current folder.
@@ -130,8 +133,10 @@ class Database {
   // The engine's connection, which the layer's statements go through.
   SqlConnection& connection() const { return *conn_; }
   // The embedded file's own handle, for what only the file has (tests may
-  // drive it directly).
+  // drive it directly); null on a server.
   sqlite3* handle() const { return db_; }
+  // Whether the database lies on a server rather than in a file.
+  bool onServer() const { return pg_ != nullptr; }
   const std::string& path() const { return path_; }
   DatabaseKind kind() const { return kind_; }
   bool readOnly() const { return readOnly_; }
@@ -198,6 +203,7 @@ class Database {
     int64_t own = 0, process = 0, table = 0;
     uint32_t others = 0;
     uint32_t pagerShift = 0;  // how the pager's count differs from it
+    std::string snapshot;     // a server's: the commits seen (`others` is its hash)
     std::chrono::steady_clock::time_point checked;
     // The same version of what it covers (when each was taken aside).
     bool sameAs(const Stamp& o) const {
@@ -236,6 +242,18 @@ class Database {
 
   // The schema version the file says (PRAGMA user_version).
   int schemaVersion();
+
+  // What the database holds of one table of the program (`table` its plain
+  // name): whether it is there, its indexes with the SQL each was made by
+  // (those made with the table's primary key left out), and its columns.
+  // False when it could not be read.
+  struct TableShape {
+    bool exists = false;
+    std::map<std::string, std::string> indexes;
+    std::vector<std::string> columns;
+  };
+  bool readTableShape(const std::string& table, TableShape& shape);
+  bool tableExists(const std::string& table);
 
   // Whether the statement's runs since this was last asked sorted their rows
   // or scanned a table whole: an order no key serves.
@@ -283,12 +301,14 @@ class Database {
   int attempt(int flags, bool immutable);
   bool bringUpToDate(OpenResult& result);
   int keepCopy(int version);
+  bool openServer(OpenResult& result);
   bool hasTables();
   int schemaCookie();
   int recentSchemaCookie();
   int setWal();
   void removeHalfMadeRecords();
-  bool tableExists(const std::string& table);
+  const std::string& owner();
+  bool ownerRunning(const std::string& owner);
   enum class Removal { Done, Kept, Failed };
   Removal removeOwned(const std::string& table, int64_t id, int depth);
   bool giveNumbersBack(const std::string& table, int64_t id);
@@ -296,13 +316,17 @@ class Database {
   void close();
   uint32_t readVersion();
   bool othersVersion(uint32_t& version);
+  bool serverStamp(Stamp& s);
+  bool othersCommitted(const std::string& before, const std::string& now) const;
   bool pagerShift(uint32_t& shift);
   static int forgetShift(void* self);
 
   std::string path_;
   DatabaseKind kind_;
   std::unique_ptr<SqlConnection> conn_;
-  sqlite3* db_ = nullptr;  // conn_'s, the file's own
+  sqlite3* db_ = nullptr;      // conn_'s, the file's own
+  PgConnection* pg_ = nullptr;  // conn_'s, a server's
+  std::shared_ptr<const ServerAddress> server_;  // where the main data lies, if on a server
   bool readOnly_ = false;
   OpenOutcome outcome_ = OpenOutcome::ReadWrite;
   std::tuple<std::string, dev_t, ino_t> fileKey_;  // the main file as the process knows it
@@ -367,6 +391,17 @@ class StatementUse {
 
 // The main database file of the current folder, as an absolute path.
 std::string mainDatabasePath();
+
+// From now on the program's tables (the main data, DatabaseKind::Main, of
+// every thread, whatever its path) lie in the database on the server at
+// `address`; work files stay files, as they are one copy's own. Called by
+// the start before anything opens; the connections already open are kept
+// until their threads let them go.
+void useServerStore(const ServerAddress& address);
+// Back to the file in the data folder.
+void useFileStore();
+// Whether the main data lies on a server.
+bool serverStore();
 
 // Puts a new main file at `path`, made from `image`, when there is none yet,
 // as its first open would: a start may have it written beside other work

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -151,14 +152,49 @@ PGresult* PgStatement::execute(const std::string& name, bool guard) {
 }
 
 int PgStatement::run() {
+  // A write outside a transaction runs in one of its own, whose commit the
+  // connection knows for its own (ownCommit).
+  const bool write = server_.verb == SqlVerb::Insert || server_.verb == SqlVerb::Update ||
+                     server_.verb == SqlVerb::Delete;
+  if (!write || PQtransactionStatus(connection_.conn_) != PQTRANS_IDLE) return runOnce(guard_);
+  if (int rc = connection_.exec("BEGIN"); rc != SQLITE_OK) return rc;
+  const int rc = runOnce(false);
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+    const int64_t changes = connection_.changes_;
+    if (int committed = connection_.exec("COMMIT"); committed != SQLITE_OK) {
+      reset();
+      return committed;
+    }
+    connection_.changes_ = changes;
+    return rc;
+  }
+  // The failure's code and words stay: a rollback that works changes neither.
+  const int code = connection_.errorCode_;
+  const std::string message = connection_.message_;
+  connection_.exec("ROLLBACK");
+  connection_.errorCode_ = code;
+  connection_.message_ = message;
+  return rc;
+}
+
+int PgStatement::runOnce(bool guard) {
   PQclear(result_);
-  result_ = execute(name_, guard_);
+  result_ = execute(name_, guard);
   if (server_.conflictsSkipped &&
       (PQresultStatus(result_) == PGRES_TUPLES_OK || PQresultStatus(result_) == PGRES_COMMAND_OK) &&
       std::strtoll(PQcmdTuples(result_), nullptr, 10) < server_.rowsGiven) {
-    // A row refused for a unique key: the INSERT again as the file runs
-    // it, in a savepoint, so that its failure names the key and undoes
-    // itself alone (the rows skipped before are the caller's to undo).
+    // A row refused for a unique key: the rows the others added are taken
+    // back, and the INSERT runs again as the file runs it, in a savepoint,
+    // so that its failure names the key and the statement leaves nothing.
+    if (returnsId_ && PQntuples(result_) > 0) {
+      std::string ids;
+      for (int row = 0; row < PQntuples(result_); ++row)
+        if (PQgetlength(result_, row, 0) == 8)
+          ids += (ids.empty() ? "" : ",") + std::to_string(int64_t(bigEndian(PQgetvalue(result_, row, 0), 8)));
+      if (!ids.empty())
+        PQclear(PQexec(connection_.conn_,
+                       ("DELETE FROM " + server_.insertInto + " WHERE _id IN (" + ids + ")").c_str()));
+    }
     if (plainName_.empty()) {
       std::string name = name_ + "p";
       PGresult* prepared = connection_.prepareOnServer(name, plainSql_, server_.parameters);
@@ -174,6 +210,7 @@ int PgStatement::run() {
   const ExecStatusType status = PQresultStatus(result_);
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
     const int rc = connection_.fail(result_);
+    connection_.changes_ = 0;  // a failed statement changed nothing
     PQclear(result_);
     result_ = nullptr;
     state_ = State::Done;
@@ -332,6 +369,12 @@ PgConnection::~PgConnection() { PQfinish(conn_); }
 
 bool PgConnection::autocommit() const { return PQtransactionStatus(conn_) == PQTRANS_IDLE; }
 
+bool PgConnection::transactionFailed() const { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+
+bool PgConnection::ownCommit(uint64_t xid) const {
+  return std::find(ownCommits_.begin(), ownCommits_.end(), xid) != ownCommits_.end();
+}
+
 int PgConnection::fail(const PGresult* result) {
   const bool lost = PQstatus(conn_) == CONNECTION_BAD;
   const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
@@ -440,9 +483,9 @@ std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int&
     server.sql = withReturnedId(server.sql);
     if (server.conflictsSkipped) server.plain = withReturnedId(server.plain);
   }
-  // What may fail for a key, or change the schema, runs in a savepoint
-  // inside a transaction (guarded()); an INSERT of values skips conflicts
-  // instead, and a DELETE or a read is not paid for.
+  // What may fail for a key, be refused, or change the schema runs in a
+  // savepoint inside a transaction (guarded()); an INSERT of values skips
+  // conflicts instead, and a read is not paid for.
   bool guard = false;
   switch (server.verb) {
     case SqlVerb::Schema:
@@ -453,6 +496,11 @@ std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int&
       break;
     case SqlVerb::Update:
       guard = setsUniqueColumn(server.updateTable, server.setColumns);
+      break;
+    case SqlVerb::Delete:
+      // A delete may be refused (a trigger, a key another table holds):
+      // on the file it undoes itself alone, as it must here.
+      guard = true;
       break;
     default:
       break;
@@ -477,20 +525,32 @@ int PgConnection::exec(const std::string& sql) {
   // Inside a transaction a write or a change of the schema that fails
   // undoes itself alone, as a statement does (guarded()).
   const bool guard = (server.verb == SqlVerb::Insert || server.verb == SqlVerb::Update ||
-                      server.verb == SqlVerb::Schema) &&
+                      server.verb == SqlVerb::Delete || server.verb == SqlVerb::Schema) &&
                      PQtransactionStatus(conn_) == PQTRANS_INTRANS;
   // A conflict fails here as on the file: no rows are counted after it.
   const std::string& body = server.conflictsSkipped ? server.plain : server.sql;
-  const std::string text = guard ? "SAVEPOINT work_statement;" + body + ";RELEASE work_statement" : body;
+  // A commit asks its transaction's id first, in the same round trip.
+  const bool commit = sql == "COMMIT" && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+  const std::string text = guard    ? "SAVEPOINT work_statement;" + body + ";RELEASE work_statement"
+                           : commit ? "SELECT pg_current_xact_id_if_assigned()::text;" + body
+                                    : body;
   if (!PQsendQuery(conn_, text.c_str())) return fail(nullptr);
   int rc = SQLITE_OK;
+  uint64_t xid = 0;
   while (PGresult* r = PQgetResult(conn_)) {
     const ExecStatusType status = PQresultStatus(r);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) counted(r);
     else if (rc == SQLITE_OK) rc = fail(r);
+    if (commit && status == PGRES_TUPLES_OK && PQntuples(r) == 1 && !PQgetisnull(r, 0, 0))
+      xid = std::strtoull(PQgetvalue(r, 0, 0), nullptr, 10);
     PQclear(r);
   }
   if (rc == SQLITE_OK && PQstatus(conn_) == CONNECTION_BAD) rc = fail(nullptr);
+  if (rc == SQLITE_OK && xid) {
+    constexpr size_t kKept = 64;
+    if (ownCommits_.size() >= kKept) ownCommits_.erase(ownCommits_.begin());
+    ownCommits_.push_back(xid);
+  }
   if (guard && PQtransactionStatus(conn_) == PQTRANS_INERROR)
     PQclear(PQexec(conn_, "ROLLBACK TO work_statement;RELEASE work_statement"));
   return rc;

@@ -8,7 +8,8 @@
 // alone and the transaction goes on (the server would fail all of it): an
 // INSERT of values skips conflicts and, when a row was refused, runs again
 // in a savepoint to fail naming the key; an UPDATE of a unique key's column,
-// a change of schema and a prepare run in a savepoint sent with them. A read
+// a DELETE, a change of schema and a prepare run in a savepoint sent with
+// them. A read
 // that fails inside a transaction (no savepoint is paid for reads) still
 // fails the transaction: SQLITE_ABORT_ROLLBACK until it is rolled back.
 // A connection serves one thread and outlives its statements.
@@ -71,6 +72,7 @@ class PgStatement final : public SqlStatement {
               bool guard);
   bool bound(int index) const { return index >= 1 && size_t(index) <= values_.size(); }
   int run();
+  int runOnce(bool guard);
   PGresult* execute(const std::string& name, bool guard);
 
   enum class State { Ready, Rows, Done };
@@ -109,6 +111,14 @@ class PgConnection final : public SqlConnection {
   int64_t totalChanges() const override { return totalChanges_; }
   int64_t lastInsertId() const override { return lastInsertId_; }
   bool autocommit() const override;
+  // Whether a statement failed the open transaction: all it can do is roll
+  // back (its COMMIT would, and say nothing).
+  bool transactionFailed() const;
+  // Whether the transaction `xid` was one of this connection's latest
+  // commits: a write outside a transaction is made one of its own, and a
+  // COMMIT asks the transaction's id, so that the connection can tell its
+  // own commits from others' (a read ahead outlives the former).
+  bool ownCommit(uint64_t xid) const;
   std::string message() const override { return message_; }
   int errorCode() const override { return errorCode_; }
 
@@ -134,6 +144,7 @@ class PgConnection final : public SqlConnection {
   uint64_t statements_ = 0;
   std::vector<std::string> retired_;  // prepared names no statement uses any more
   std::unordered_map<std::string, bool> idColumns_;
+  std::vector<uint64_t> ownCommits_;  // the latest, oldest first
 };
 
 // Pieces of the store's transactions on a server.

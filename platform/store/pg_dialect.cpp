@@ -224,6 +224,19 @@ class Translation {
       if (wordAt(a, "IMMEDIATE") || wordAt(a, "DEFERRED") || wordAt(a, "EXCLUSIVE")) skipTo(a);
     } else if ((is(t, "MAX") || is(t, "MIN")) && scalarMinMax()) {
       out_.sql += is(t, "MAX") ? "GREATEST" : "LEAST";
+    } else if (is(t, "REINDEX")) {
+      // SQLite's REINDEX names the table alone.
+      out_.sql += t.text;
+      const size_t a = next(i_);
+      if (a < t_.size() && !wordAt(a, "TABLE") && !wordAt(a, "INDEX") && !wordAt(a, "SCHEMA") &&
+          !wordAt(a, "DATABASE") && !wordAt(a, "SYSTEM"))
+        out_.sql += " TABLE";
+    } else if (is(t, "IN") && valueList()) {
+      // The values come as one array (ValueList, table_sql.h).
+      out_.sql += "= ANY(";
+      param(t_[i_].text);
+      out_.sql += ")";
+      skipTo(next(next(i_)));
     } else if (is(t, "INSERT")) {
       insert();
     } else if (is(t, "UPDATE")) {
@@ -231,6 +244,24 @@ class Translation {
     } else {
       out_.sql += t.text;
     }
+  }
+
+  // IN (SELECT value FROM json_each(?)): a list of values given as one
+  // parameter. Leaves i_ on the parameter.
+  bool valueList() {
+    static constexpr std::string_view kForm[] = {"(", "SELECT", "VALUE", "FROM", "JSON_EACH", "("};
+    size_t j = i_;
+    for (std::string_view part : kForm) {
+      j = next(j);
+      if (j >= t_.size()) return false;
+      if (part == "(" ? t_[j].text != "(" : !is(t_[j], part)) return false;
+    }
+    j = next(j);
+    if (j >= t_.size() || t_[j].kind != Kind::Param) return false;
+    const size_t close = next(j), close2 = next(close);
+    if (close2 >= t_.size() || t_[close].text != ")" || t_[close2].text != ")") return false;
+    i_ = j;
+    return true;
   }
 
   void trimSpace() {

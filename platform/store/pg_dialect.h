@@ -26,10 +26,14 @@
 //                               UPDATE SET c = excluded.c …
 //   INSERT [OR FAIL/ABORT] … VALUES …
 //                               INSERT … ON CONFLICT DO NOTHING (below)
+//   c IN (SELECT value FROM json_each(?))
+//                               c = ANY($n): the values bound as one array
+//                               (ValueList, table_sql.h)
+//   REINDEX t                   REINDEX TABLE t
 //   BEGIN IMMEDIATE/DEFERRED/EXCLUSIVE
 //                               BEGIN (the write lock is beginWrite's,
 //                               pg_connection.h)
-// What has no counterpart (sqlite_master, PRAGMA, json_each, functions
+// What has no counterpart (sqlite_master, PRAGMA, other json_each, functions
 // the program registers) passes as it stands and fails on the server: the
 // layer builds those differently.
 

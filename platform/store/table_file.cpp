@@ -157,41 +157,19 @@ struct Inspection {
 
 bool inspect(Database& db, const TableSql& sql, const TableDesc& desc, Inspection& out) {
   out = Inspection{};
-  std::map<std::string, std::string> indexes;
-  SqlStatement* st = db.statement("SELECT type,name,sql FROM sqlite_master WHERE tbl_name=?");
-  if (!st) return false;
-  {
-    StatementUse use(st);
-    st->bindText(1, sql.label);
-    int rc;
-    while ((rc = st->step()) == kSqlRow) {
-      std::string type(st->columnText(0));
-      std::string name(st->columnText(1));
-      if (type == "table") out.exists = true;
-      if (type == "index" && !st->columnNull(2)) indexes[name] = st->columnText(2);
-    }
-    if (rc != kSqlDone) return false;
-  }
+  Database::TableShape shape;
+  if (!db.readTableShape(sql.label, shape)) return false;
+  out.exists = shape.exists;
   if (!out.exists) return true;
-
+  std::map<std::string, std::string>& indexes = shape.indexes;
   for (size_t k = 0; k < sql.indexNames.size(); ++k) {
     auto it = indexes.find(sql.indexNames[k]);
     if (it == indexes.end() || it->second != sql.createIndex[k]) out.badKeys.push_back(int(k));
     if (it != indexes.end()) indexes.erase(it);
   }
   for (auto& [name, text] : indexes) out.strayIndexes.push_back(name);
-
-  std::vector<std::string> columns;
-  SqlStatement* info = db.statement("SELECT name FROM pragma_table_info(?)");
-  if (!info) return false;
-  {
-    StatementUse use(info);
-    info->bindText(1, sql.label);
-    while (info->step() == kSqlRow)
-      columns.emplace_back(std::string(info->columnText(0)));
-  }
   for (size_t f = 0; f < desc.fields.size(); ++f)
-    if (std::find(columns.begin(), columns.end(), desc.fields[f].name) == columns.end())
+    if (std::find(shape.columns.begin(), shape.columns.end(), desc.fields[f].name) == shape.columns.end())
       out.missingColumns.push_back(int(f));
   return true;
 }
@@ -394,7 +372,17 @@ Status TableFile::failSqlite(int rc) {
 }
 
 int TableFile::findDuplicateKey(const std::string& message) const {
-  // "UNIQUE constraint failed: Shet.YEAR, Shet.NOMER"
+  // A server names the key's index: 'duplicate key value violates unique
+  // constraint "Shet.k1"'.
+  static const std::string kServerSays = "unique constraint \"";
+  if (size_t named = message.find(kServerSays); named != std::string::npos) {
+    named += kServerSays.size();
+    const std::string index = message.substr(named, message.find('"', named) - named);
+    for (size_t k = 0; k < sql_->indexNames.size(); ++k)
+      if (sql_->indexNames[k] == index && desc_.keys[k].kind != KeyKind::Duplicates) return int(k);
+    return -1;
+  }
+  // The file names the key's columns: "UNIQUE constraint failed: Shet.YEAR, Shet.NOMER"
   size_t at = message.find(": ");
   if (at == std::string::npos) return -1;
   std::vector<std::string> columns;
@@ -604,7 +592,7 @@ void TableFile::bindParam(SqlStatement* st, int index, const Param& p, int limit
       st->bindInt64(index, link_.values[size_t(p.field)].value_or(0));
       break;
     case Param::LinkedValues:
-      st->bindText(index, *linkedValues_);
+      ValueList::bind(db_->connection().engine(), st, index, *linkedValues_);
       break;
   }
 }
@@ -751,45 +739,6 @@ std::string TableFile::partnersQuery(std::vector<Param>& params) const {
   return sql;
 }
 
-namespace {
-
-// One value of a result column as JSON, as json_each gives it back; the
-// column's field says how it is held.
-void appendJson(std::string& out, SqlStatement* st, int column, const ColumnPlan& c) {
-  if (st->columnNull(column)) {
-    out += "null";
-    return;
-  }
-  if (c.type == FieldType::Real) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", st->columnDouble(column));
-    out += text;
-    return;
-  }
-  if (c.type != FieldType::Text && !c.wide) {
-    out += std::to_string(st->columnInt64(column));
-    return;
-  }
-  out += '"';
-  for (char ch : c.wide ? st->columnBlob(column) : st->columnText(column)) {
-    const auto u = static_cast<unsigned char>(ch);
-    if (u == 0) break;  // a text ends at its first zero byte, as C's do
-    if (u == '"' || u == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (u < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      out += escaped;
-    } else {
-      out += ch;
-    }
-  }
-  out += '"';
-}
-
-}  // namespace
-
 // The partners' values are read again only when the partner may have
 // changed: a list's reload runs several queries, each of which would
 // otherwise read them all, and builds its view anew.
@@ -808,14 +757,11 @@ int TableFile::readLinkedValues() {
   StatementUse use(st);
   for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], 0);
   const ColumnPlan& linked = linkSql_->columns[size_t(link_.link)];
-  auto values = std::make_shared<std::string>("[");
+  ValueList list(db_->connection().engine(), sql_->columns[size_t(link_.field)]);
   int rc;
-  while ((rc = st->step()) == kSqlRow) {
-    if (values->size() > 1) *values += ',';
-    appendJson(*values, st, 0, linked);
-  }
+  while ((rc = st->step()) == kSqlRow) list.add(st, 0, linked);
   if (rc != kSqlDone) return rc;
-  *values += ']';
+  auto values = std::make_shared<std::string>(list.finish());
   db_->sealStamp(stamp);
   db_->keep(key, values, stamp);
   linkedValues_ = std::move(values);
@@ -1166,17 +1112,17 @@ Status TableFile::getEach(int key, const std::vector<int64_t>& values, const std
   if (key < 0 || size_t(key) >= desc_.keys.size() || desc_.keys[size_t(key)].parts.size() != 1)
     return fail(Status::Failed);
   if (values.empty()) return Status::Ok;
-  std::string list = "[";
-  for (int64_t v : values) list += (list.size() > 1 ? "," : "") + std::to_string(v);
-  list += ']';
   const int field = desc_.keys[size_t(key)].parts[0].field;
+  ValueList each(db_->connection().engine(), sql_->columns[size_t(field)]);
+  for (int64_t v : values) each.add(v);
+  const std::string list = each.finish();
   std::string sql = "SELECT " + batchSelect(field) + " FROM " + sql_->table + " WHERE ";
   if (!sql_->keyCondition[size_t(key)].empty()) sql += sql_->keyCondition[size_t(key)] + " AND ";
   sql += sql_->columnNames[size_t(field)] + " IN (SELECT value FROM json_each(?))";
   SqlStatement* st = db_->statement(sql);
   if (!st) return failSqlite(db_->errorCode());
   StatementUse use(st);
-  st->bindText(1, list);
+  ValueList::bind(db_->connection().engine(), st, 1, list);
   int rc;
   while ((rc = st->step()) == kSqlRow) {
     readBatchRecord(st, record_);
@@ -1361,6 +1307,29 @@ Status TableFile::sumsInRange(int field, const std::vector<int>& by, std::vector
   ReadSnapshot snapshot(*db_);
   RangeSum range;
   if (Status s = rangeSum(range); s != Status::Ok) return s;
+  const int places = desc_.fields[size_t(field)].places;
+  if (db_->onServer()) {
+    // A server groups by SQL, each group in the order of its first record,
+    // as the file's aggregate keeps them.
+    const std::string by = columns.substr(0, columns.size() - 1);
+    SqlStatement* st = db_->statement("SELECT " + columns + "sum(" + sql_->columnNames[field] + "), count(*)" +
+                                      range.from + (by.empty() ? "" : " GROUP BY " + by + " ORDER BY min(_id)"));
+    if (!st) return failSqlite(db_->errorCode());
+    StatementUse use(st);
+    bindRangeSum(st, range);
+    int rc;
+    while ((rc = st->step()) == kSqlRow) {
+      FieldSums group;
+      const int width = st->columns() - 2;
+      for (int i = 0; i < width; ++i) group.values.push_back(st->columnInt64(i));
+      group.count = st->columnInt64(width + 1);
+      if (group.count == 0) continue;  // no record in the range: no group
+      group.total = Decimal::fromUnits(st->columnInt64(width), places);
+      sums.push_back(std::move(group));
+    }
+    if (rc != kSqlDone) return failSqlite(rc);
+    return Status::Ok;
+  }
   // The aggregate's pointer first: the range's unnumbered parameters that
   // follow take the numbers after it.
   SqlStatement* st = db_->statement(std::string("SELECT ") + kGroupSumsFunction + "(?1," + columns +
@@ -1371,7 +1340,6 @@ Status TableFile::sumsInRange(int field, const std::vector<int>& by, std::vector
   bindRangeSum(st, range, 2);
   const int rc = db_->stepGroupSums(st, 1, groups);
   if (rc != kSqlRow) return failSqlite(rc);
-  const int places = desc_.fields[size_t(field)].places;
   for (GroupSums::Group& g : groups.groups)
     sums.push_back({std::move(g.values), Decimal::fromUnits(g.units, places), g.count});
   return Status::Ok;
@@ -1471,8 +1439,15 @@ Status TableFile::addQueued(const char* records, int count) {
     const int rc = insertMany_->step();
     counted(before);
     if (rc != kSqlDone) {
-      // The rows before the one refused are written.
-      failedAdd_ = done + int(db_->connection().changes());
+      // The rows before the one refused are written (a server's statement
+      // writes none of its rows); a repeated key is then found row by row
+      // below, the record that repeats it held as it is told.
+      const int written = int(db_->connection().changes());
+      if (statusOfSqlite(rc) == Status::DuplicateKey) {
+        done += written;
+        break;
+      }
+      failedAdd_ = done + written;
       std::memcpy(record_, records + size_t(failedAdd_) * size, size);
       return failSqlite(rc);
     }

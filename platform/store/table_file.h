@@ -353,7 +353,7 @@ class TableFile {
   std::vector<char> low_, high_;
   Link link_;
   std::shared_ptr<const TableSql> linkSql_;  // the partner's, while linked
-  std::shared_ptr<const std::string> linkedValues_;  // the partners' link values, a JSON array
+  std::shared_ptr<const std::string> linkedValues_;  // the partners' link values (ValueList)
 
   // The fields readFields() asked for, those the last query selected (none:
   // every field) and a record with every field cleared.

@@ -1,6 +1,7 @@
 #include "platform/store/table_sql.h"
 
 #include <array>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -57,7 +58,123 @@ const char* zeroLiteral(const ColumnPlan& c) {
   return "0";
 }
 
+// One value of a result column as JSON, as json_each gives it back; the
+// column's field says how it is held.
+void appendJson(std::string& out, SqlStatement* st, int column, const ColumnPlan& c) {
+  if (st->columnNull(column)) {
+    out += "null";
+    return;
+  }
+  if (c.type == FieldType::Real) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", st->columnDouble(column));
+    out += text;
+    return;
+  }
+  if (c.type != FieldType::Text && !c.wide) {
+    out += std::to_string(st->columnInt64(column));
+    return;
+  }
+  out += '"';
+  for (char ch : c.wide ? st->columnBlob(column) : st->columnText(column)) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (u == 0) break;  // a text ends at its first zero byte, as C's do
+    if (u == '"' || u == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (u < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+}
+
+
+void appendBigEndian(std::string& out, uint64_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out += char(v >> (8 * i) & 0xff);
+}
+
+// The server's types of the elements (catalog/pg_type_d.h, the server's).
+constexpr uint32_t kInt8 = 20, kBytea = 17, kFloat8 = 701;
+
 }  // namespace
+
+ValueList::ValueList(SqlEngine engine, const ColumnPlan& compared) : engine_(engine) {
+  element_ = compared.type == FieldType::Text || compared.wide ? kBytea
+             : compared.type == FieldType::Real                ? kFloat8
+                                                               : kInt8;
+}
+
+void ValueList::add(SqlStatement* st, int column, const ColumnPlan& c) {
+  ++count_;
+  if (engine_ == SqlEngine::File) {
+    if (count_ > 1) body_ += ',';
+    appendJson(body_, st, column, c);
+    return;
+  }
+  if (st->columnNull(column)) {
+    appendBigEndian(body_, uint32_t(-1), 4);
+    nulls_ = true;
+    return;
+  }
+  if (element_ == kBytea) {
+    // A text column's value as the server holds it: its order key.
+    const std::string_view bytes = st->columnBlob(column);
+    appendBigEndian(body_, bytes.size(), 4);
+    body_ += bytes;
+  } else if (element_ == kFloat8) {
+    const double d = st->columnDouble(column);
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    appendBigEndian(body_, 8, 4);
+    appendBigEndian(body_, bits, 8);
+  } else {
+    appendBigEndian(body_, 8, 4);
+    appendBigEndian(body_, uint64_t(st->columnInt64(column)), 8);
+  }
+}
+
+void ValueList::add(int64_t value) {
+  ++count_;
+  if (engine_ == SqlEngine::File) {
+    if (count_ > 1) body_ += ',';
+    body_ += std::to_string(value);
+    return;
+  }
+  appendBigEndian(body_, 8, 4);
+  appendBigEndian(body_, uint64_t(value), 8);
+}
+
+std::string ValueList::finish() {
+  std::string list;
+  if (engine_ == SqlEngine::File) {
+    list = "[" + body_ + "]";
+  } else {
+    // Dimensions, whether any element is null, the elements' type; then
+    // the one dimension's length and lower bound, then the elements.
+    appendBigEndian(list, count_ > 0 ? 1 : 0, 4);
+    appendBigEndian(list, nulls_ ? 1 : 0, 4);
+    appendBigEndian(list, element_, 4);
+    if (count_ > 0) {
+      appendBigEndian(list, uint32_t(count_), 4);
+      appendBigEndian(list, 1, 4);
+      list += body_;
+    }
+  }
+  body_.clear();
+  count_ = 0;
+  nulls_ = false;
+  return list;
+}
+
+void ValueList::bind(SqlEngine engine, SqlStatement* st, int index, const std::string& list) {
+  if (engine == SqlEngine::File) st->bindText(index, list);
+  else st->bindBlob(index, list);
+}
 
 std::string quoteName(std::string_view name) {
   std::string q = "\"";

@@ -33,8 +33,7 @@
 #include <vector>
 
 #include "platform/store/schema.h"
-
-class SqlStatement;
+#include "platform/store/sql_connection.h"
 
 // The collation of text columns: the runtime's Russian order, case-sensitive.
 inline constexpr const char* kRussianCollation = "RU";
@@ -93,6 +92,30 @@ void readRecord(SqlStatement* st, int first, void* record, const TableSql& t);
 
 // Copies the bytes of one field from one record to another of the table.
 void copyField(void* to, const void* from, const ColumnPlan& c);
+
+// Values that one term compares a column with, bound as one parameter:
+// `c IN (SELECT value FROM json_each(?))`. On the file the list is a JSON
+// array; on a server an array in the server's binary form, its elements held
+// as the column `compared` is (a text as its order key), which the server's
+// dialect compares as `c = ANY($n)`. The engine's difference lies here.
+class ValueList {
+ public:
+  ValueList(SqlEngine engine, const ColumnPlan& compared);
+  // The value of a result column, held as `c` says.
+  void add(SqlStatement* st, int column, const ColumnPlan& c);
+  void add(int64_t value);
+  // The list, to keep and to bind; the list is empty after.
+  std::string finish();
+  // Binds a list `finish` gave (not copied: it must outlive the step).
+  static void bind(SqlEngine engine, SqlStatement* st, int index, const std::string& list);
+
+ private:
+  SqlEngine engine_;
+  uint32_t element_ = 0;  // the server's type of the elements
+  std::string body_;
+  int32_t count_ = 0;
+  bool nulls_ = false;
+};
 
 // How one field of record `a` compares with the same field of `b` in the
 // order its column and its index keep (texts in the Russian order, without

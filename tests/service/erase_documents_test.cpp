@@ -12,6 +12,7 @@
 #include "platform/store/table_sql.h"
 #include "service/erase_documents.h"
 #include "tests/service/service_fixture.h"
+#include "tests/support/refusal.h"
 
 namespace {
 
@@ -147,12 +148,12 @@ TEST_F(EraseDocuments, KindsNotErasedAreToldAndAStockDocumentKeepsItsLines) {
   onThread([] {
     auto& shet = Shet();
     ASSERT_EQ(shet.open(), Status::Ok);
-    for (const std::string& sql :
-         {"CREATE TRIGGER keep_shet BEFORE DELETE ON " + tableSql(ShetTable)->table +
-              " BEGIN SELECT RAISE(ABORT, 'kept'); END",
-          "CREATE TRIGGER keep_kass BEFORE DELETE ON " + tableSql(KassTable)->table + " WHEN OLD.DATEX = " +
-              std::to_string(Date::fromYmd(2023, 12, 31).number()) + " BEGIN SELECT RAISE(ABORT, 'kept'); END"})
-      ASSERT_EQ(shet.file().database()->exec(sql), SQLITE_OK) << sql;
+    Database& db = *shet.file().database();
+    ASSERT_EQ(refuseWrites(db, "keep_shet", "DELETE", tableSql(ShetTable)->table), SQLITE_OK) << db.sqliteMessage();
+    ASSERT_EQ(refuseWrites(db, "keep_kass", "DELETE", tableSql(KassTable)->table, "OLD", "DATEX",
+                           std::to_string(Date::fromYmd(2023, 12, 31).number())),
+              SQLITE_OK)
+        << db.sqliteMessage();
   });
   EXPECT_EQ(run([&](int win) {
               for (const char* kind : {"?LOC:PLAT", "?LOC:KASS", "?LOC:SHET", "?LOC:FALL"}) driver.press(win, kind);

@@ -15,6 +15,7 @@
 
 #include "platform/runtime/codepage.h"
 #include "tests/service/exchange_fixture.h"
+#include "tests/support/pg_server.h"
 #include "tests/support/scratch_folder.h"
 
 class RoundTripTest : public ExchangeTest {
@@ -279,6 +280,7 @@ class RoundTripTest : public ExchangeTest {
     closeThreadDatabases();
     {
       ScratchFolder fresh("exchange-fresh", ScratchFolder::Enter);
+      useTestStore();  // on a server, a database of its own
       makeMatchedNames();
       for (ExchangeKind kind : kinds) {
         SCOPED_TRACE(kind == ExchangeKind::Goods ? "goods" : "counterparties");

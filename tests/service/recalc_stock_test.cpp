@@ -10,6 +10,7 @@
 #include "platform/store/table_sql.h"
 #include "service/recalc_stock.h"
 #include "tests/service/service_fixture.h"
+#include "tests/support/refusal.h"
 #include "tests/support/write_lock_holder.h"
 
 namespace {
@@ -66,10 +67,8 @@ class RecalcStock : public ServiceTest {
     onThread([&] {
       auto& t = Tovar();
       ASSERT_EQ(t.open(), Status::Ok);
-      ASSERT_EQ(t.file().database()->exec("CREATE TRIGGER refuse_" + std::string(table.label) + " BEFORE UPDATE ON " +
-                                          tableSql(table)->table +
-                                          " WHEN NEW.NUMBER = " + std::to_string(number) +
-                                          " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+      ASSERT_EQ(refuseWrites(*t.file().database(), "refuse_" + std::string(table.label), "UPDATE",
+                             tableSql(table)->table, "NEW", "NUMBER", std::to_string(number)),
                 SQLITE_OK);
     });
   }
@@ -178,9 +177,8 @@ TEST_F(RecalcStock, AFailedWriteLeavesEverythingAsItWasAndIsNamed) {
       for (TableFile* t : {&Tovar().file(), &Spisok().file(), &Shet().file(), &Kass().file()}) {
         ASSERT_EQ(t->open(), Status::Ok);
         const std::string name = tableSql(t->desc())->table;
-        ASSERT_EQ(t->database()->exec("DROP TRIGGER IF EXISTS refuse_" + std::string(t->desc().label) +
-                                      "; DELETE FROM " + name),
-                  SQLITE_OK);
+        ASSERT_EQ(allowWrites(*t->database(), "refuse_" + std::string(t->desc().label), name), SQLITE_OK);
+        ASSERT_EQ(t->database()->exec("DELETE FROM " + name), SQLITE_OK);
       }
     });
   }

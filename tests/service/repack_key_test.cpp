@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/store/database.h"
+#include "platform/store/pg_connection.h"
 #include "service/repack_key.h"
 #include "tests/service/service_fixture.h"
+#include "tests/support/raw_store.h"
 
 namespace {
 
@@ -19,23 +21,24 @@ const std::vector<std::string> kOrder = {
     "Chem",  "Liza",    "Made",  "Tovar",  "Sclad",     "Cuue",    "SetUp",      "Garant",    "Packaging", "Ediniza",
     "Country", "TovarPrice", "NamePrice", "PrintNabor", "Nabor", "VidPrice", "BIKCode", "BIKTown"};
 
-// Another copy of the program on the same file.
+// Another copy of the program on the same data.
 class OtherConnection {
  public:
-  OtherConnection() { sqlite3_open(kDatabaseFileName, &db_); }
-  ~OtherConnection() { sqlite3_close(db_); }
-  bool exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  OtherConnection() : store_(kDatabaseFileName) {}
+  // Takes the write lock, as a writer's transaction does; true when held.
+  bool takeWriteLock() {
+    if (store_.onServer()) return beginWrite(static_cast<PgConnection&>(store_.connection()), 1000) == SQLITE_OK;
+    return store_.exec("BEGIN IMMEDIATE") == SQLITE_OK;
+  }
+  void release() { store_.exec("ROLLBACK"); }
   // Changes whenever another connection commits.
-  int dataVersion() {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &st, nullptr);
-    const int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
-    sqlite3_finalize(st);
-    return v;
+  std::string dataVersion() {
+    if (store_.onServer()) return commitStamp(static_cast<PgConnection&>(store_.connection()));
+    return std::to_string(store_.value("PRAGMA data_version"));
   }
 
  private:
-  sqlite3* db_ = nullptr;
+  RawStore store_;
 };
 
 class RePackKeyTest : public ServiceTest {
@@ -71,9 +74,9 @@ TEST_F(RePackKeyTest, ATableHeldByAnotherWriterAtItsTurnIsPassedOver) {
   // Spisok's turn: Spisok alone is passed over.
   std::vector<std::string> turns = repack([&](const std::string& label) {
     if (label == "Bank") {
-      EXPECT_TRUE(other.exec("BEGIN IMMEDIATE"));
+      EXPECT_TRUE(other.takeWriteLock());
     } else if (label == "Spisok") {
-      other.exec("ROLLBACK");
+      other.release();
     }
   });
   std::vector<std::string> expected = kOrder;
@@ -86,7 +89,7 @@ TEST_F(RePackKeyTest, ATableHeldByAnotherWriterAtItsTurnIsPassedOver) {
 
 TEST_F(RePackKeyTest, YesReindexesAndNoWritesNothing) {
   OtherConnection other;
-  const int before = other.dataVersion();
+  const std::string before = other.dataVersion();
   int t = startThread([](const ThreadParams&) { RePackKey(); });
   int win = driver.waitWindow(kTitle);
   EXPECT_EQ(driver.control(win, "?OKBUTTON").tip, "Изменить отметку");

@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <tuple>
 
 #include "core/dict/dictionary.h"
 #include "platform/store/database.h"
+#include "tests/support/pg_server.h"
+#include "tests/support/raw_store.h"
 
 extern char** environ;
 
@@ -22,41 +25,51 @@ constexpr const char* kFolderVariable = "WORK_NEXT_START";
 constexpr const char* kTablesVariable = "WORK_NEXT_START_TABLES";
 
 // Every mark becomes that of a program that has ended: no running process
-// answers to an owner that does not begin with this boot's id.
+// answers to an owner that does not begin with this boot's id, and no
+// server session to one whose session is "0:0" (the computer kept, so that
+// this computer's next start sweeps it).
 bool endOwners(const fs::path& file) {
-  sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-  if (ok) {
-    sqlite3_busy_timeout(db, 10000);
-    ok = sqlite3_exec(db, "UPDATE _primed SET owner = 'ended:' || owner", nullptr, nullptr, nullptr) ==
-         SQLITE_OK;
+  RawStore store(file);
+  if (!store.open()) return false;
+  SqlConnection& c = store.connection();
+  std::vector<std::tuple<std::string, int64_t, std::string>> marks;
+  int rc = 0;
+  {
+    auto st = c.prepare("SELECT tbl, id, owner FROM _primed", rc);
+    if (!st) return false;
+    while ((rc = st->step()) == SQLITE_ROW)
+      marks.emplace_back(std::string(st->columnText(0)), st->columnInt64(1), std::string(st->columnText(2)));
+    if (rc != SQLITE_DONE) return false;
   }
-  sqlite3_close_v2(db);
-  return ok;
+  auto st = c.prepare("UPDATE _primed SET owner = ? WHERE tbl = ? AND id = ?", rc);
+  if (!st) return false;
+  for (auto& [table, id, owner] : marks) {
+    const std::string ended =
+        store.onServer() ? owner.substr(0, owner.rfind('|') + 1) + "0:0" : "ended:" + owner;
+    st->bindText(1, ended);
+    st->bindText(2, table);
+    st->bindInt64(3, id);
+    if (st->step() != SQLITE_DONE) return false;
+    st->reset();
+  }
+  return true;
 }
 
 // The program's tables in the file and their records as they stand now.
 std::map<std::string, int64_t> recordsNow(const fs::path& file) {
   std::map<std::string, int64_t> counts;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    std::vector<std::string> tables;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT name FROM sqlite_master WHERE type = 'table' "
-                           "AND substr(name, 1, 1) != '_' AND name NOT LIKE 'sqlite%'",
-                           -1, &st, nullptr) == SQLITE_OK)
-      while (sqlite3_step(st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    for (const std::string& t : tables) {
-      st = nullptr;
-      if (sqlite3_prepare_v2(db, ("SELECT count(*) FROM \"" + t + "\"").c_str(), -1, &st, nullptr) == SQLITE_OK &&
-          sqlite3_step(st) == SQLITE_ROW)
-        counts[t] = sqlite3_column_int64(st, 0);
-      sqlite3_finalize(st);
-    }
-  }
-  sqlite3_close_v2(db);
+  RawStore store(file);
+  if (!store.open()) return counts;
+  std::vector<std::string> tables;
+  int rc = 0;
+  if (auto st = store.connection().prepare(
+          store.onServer() ? "SELECT tablename::text FROM pg_tables WHERE schemaname = 'public' "
+                             "AND substr(tablename, 1, 1) != '_'"
+                           : "SELECT name FROM sqlite_master WHERE type = 'table' "
+                             "AND substr(name, 1, 1) != '_' AND name NOT LIKE 'sqlite%'",
+          rc))
+    while (st->step() == SQLITE_ROW) tables.emplace_back(st->columnText(0));
+  for (const std::string& t : tables) counts[t] = store.value("SELECT count(*) FROM \"" + t + "\"");
   return counts;
 }
 
@@ -126,6 +139,7 @@ void AnswerNextStartIfAsked() {
   // The program's start: what a half-made record takes with it is known
   // before the file is opened.
   setHalfMadeRelations(Relations());
+  useTestStore();
   OpenResult result;
   // The first connection of the process to the file: the start's sweep runs.
   std::shared_ptr<Database> db =
@@ -134,12 +148,10 @@ void AnswerNextStartIfAsked() {
   std::istringstream tables(std::getenv(kTablesVariable) ? std::getenv(kTablesVariable) : "");
   for (std::string table; std::getline(tables, table, ',');) {
     int64_t n = -1;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db->handle(), ("SELECT count(*) FROM \"" + table + "\"").c_str(), -1, &st, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      n = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
+    if (SqlStatement* st = db->statement("SELECT count(*) FROM \"" + table + "\"")) {
+      StatementUse use(st);
+      if (st->step() == SQLITE_ROW) n = st->columnInt64(0);
+    }
     std::printf("%s %lld\n", table.c_str(), static_cast<long long>(n));
   }
   std::fflush(stdout);

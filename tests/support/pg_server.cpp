@@ -1,5 +1,7 @@
 #include "tests/support/pg_server.h"
 
+#include "platform/store/database.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -261,4 +263,57 @@ PgServer& testServer() {
 void stopTestServer() {
   std::lock_guard lock(serverMutex());
   theServer().reset();
+}
+
+bool serverEngine() {
+  const char* engine = std::getenv("WORK_TEST_ENGINE");
+  return engine && std::string(engine) == "server";
+}
+
+namespace {
+
+constexpr const char* kTestDatabase = "WORK_TEST_SERVER_DATABASE";
+constexpr char kApart = '\x1f';
+
+std::string named(const ServerAddress& a) {
+  return a.host + kApart + std::to_string(a.port) + kApart + a.database + kApart + a.user;
+}
+
+bool parsed(const std::string& text, ServerAddress& a) {
+  std::vector<std::string> parts(1);
+  for (char c : text) {
+    if (c == kApart) parts.emplace_back();
+    else parts.back() += c;
+  }
+  if (parts.size() != 4) return false;
+  a = ServerAddress{parts[0], std::atoi(parts[1].c_str()), parts[2], parts[3], {}};
+  return true;
+}
+
+}  // namespace
+
+void useTestStore() {
+  if (!serverEngine()) {
+    useFileStore();
+    return;
+  }
+  // A helper process, or the next start's: the parent's database.
+  const char* helper = std::getenv("WORK_TEST_HELPER");
+  const char* nextStart = std::getenv("WORK_NEXT_START");
+  const char* given = std::getenv(kTestDatabase);
+  ServerAddress address;
+  if (((helper && *helper) || nextStart) && given && parsed(given, address)) {
+    useServerStore(address);
+    return;
+  }
+  address = testServer().freshDatabase();
+  ::setenv(kTestDatabase, named(address).c_str(), 1);
+  useServerStore(address);
+}
+
+ServerAddress testStoreAddress() {
+  ServerAddress address;
+  const char* given = std::getenv(kTestDatabase);
+  if (given) parsed(given, address);
+  return address;
 }

@@ -48,3 +48,21 @@ class PgServer {
 PgServer& testServer();
 // Stops it, if started (at the end of the tests, and at exit).
 void stopTestServer();
+
+// The engine the test program's store runs on: the file, or a server when
+// WORK_TEST_ENGINE=server (CTest registers the store's suites a second time
+// so).
+bool serverEngine();
+
+// Puts the main data of the test that begins where the engine says: on the
+// server, a fresh database of the program's server (a helper process: its
+// parent's database, which the parent names to it in the environment).
+void useTestStore();
+
+// The database useTestStore gave the test (or its parent, in a helper).
+ServerAddress testStoreAddress();
+
+// Skips a test of what only the file has (its log, a torn or foreign file,
+// its folder's rights, a network drive) when the store runs on a server.
+#define SKIP_ON_SERVER_FILE_ONLY(why) \
+  if (serverEngine()) GTEST_SKIP() << "the embedded file's own: " why

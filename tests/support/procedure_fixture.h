@@ -23,12 +23,14 @@
 #include "platform/ui/messages.h"
 #include "tests/support/framework_messages.h"
 #include "tests/support/headless_ui.h"
+#include "tests/support/pg_server.h"
 #include "tests/support/scratch_folder.h"
 
 class ProcedureTest : public HeadlessUi {
  protected:
   void SetUp() override {
     folder_.emplace("procedure-test", ScratchFolder::Enter);
+    useTestStore();
     InstallThreadDictionary();
     messages_.emplace();
   }
@@ -36,6 +38,7 @@ class ProcedureTest : public HeadlessUi {
     driver.waitUntil([] { return liveThreadCount() == 0; });
     messages_.reset();
     closeThreadDatabases();
+    useFileStore();
     folder_.reset();
   }
 

@@ -27,24 +27,28 @@
 #include "tests/platform/store/store_fixture.h"
 #include "tests/platform/store/test_tables.h"
 #include "tests/support/next_start.h"
+#include "tests/support/pg_server.h"
+#include "tests/support/raw_store.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A value read straight from the file, bypassing the layer.
-int64_t sqlValue(const fs::path& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* st = nullptr;
-  int64_t v = -1;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    v = sqlite3_column_int64(st, 0);
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return v;
+// A value read straight from the data, bypassing the layer.
+int64_t sqlValue(const fs::path& file, const std::string& sql) { return RawStore(file).value(sql); }
+
+// Every delete from `table` fails, as a damaged disk or another program's
+// trigger would make it, until allowDeletes; result codes.
+int refuseDeletes(Database& db, const std::string& table) {
+  if (!serverEngine()) return db.exec("CREATE TRIGGER keep BEFORE DELETE ON " + table +
+                                      " BEGIN SELECT RAISE(ABORT, 'kept'); END");
+  int rc = db.exec("CREATE OR REPLACE FUNCTION keep() RETURNS trigger LANGUAGE plpgsql AS "
+                   "'BEGIN RAISE EXCEPTION ''kept''; END'");
+  return rc ? rc : db.exec("CREATE TRIGGER keep BEFORE DELETE ON " + table + " FOR EACH ROW EXECUTE FUNCTION keep()");
+}
+int allowDeletes(Database& db, const std::string& table) {
+  return db.exec(serverEngine() ? "DROP TRIGGER keep ON " + table : std::string("DROP TRIGGER keep"));
 }
 
 std::string readBytes(const fs::path& p) {
@@ -104,6 +108,7 @@ class DatabaseOpen : public StoreTest {
 // its records are read, every change is refused, and the user hears of it
 // once however many tables and threads open it.
 TEST_F(DatabaseOpen, FileInAReadOnlyFolderOpensForReadingOnly) {
+  SKIP_ON_SERVER_FILE_ONLY("the rights of its folder");
   addDocuments({"Первый", "Второй", "Третий"});
   std::string before = readBytes(folder_ / kDatabaseFileName);
   makeReadOnly(folder_);
@@ -114,6 +119,7 @@ TEST_F(DatabaseOpen, FileInAReadOnlyFolderOpensForReadingOnly) {
 
 // In a folder nobody may write, the file cannot be made: told once.
 TEST_F(DatabaseOpen, EmptyReadOnlyFolderIsToldOnce) {
+  SKIP_ON_SERVER_FILE_ONLY("the rights of its folder");
   makeReadOnly(folder_);
   EXPECT_EQ(helper("read-only-empty").wait(), 0);
   EXPECT_TRUE(fs::is_empty(folder_));
@@ -121,6 +127,7 @@ TEST_F(DatabaseOpen, EmptyReadOnlyFolderIsToldOnce) {
 
 // A file that is not a database is never written over, whatever opens it.
 TEST_F(DatabaseOpen, GarbageIsRefusedAndLeftAsItIs) {
+  SKIP_ON_SERVER_FILE_ONLY("a foreign file in its place");
   std::string garbage(5000, '\0');
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = char(i * 7919 % 251);
   std::ofstream(folder_ / kDatabaseFileName, std::ios::binary) << garbage;
@@ -146,6 +153,7 @@ TEST_F(DatabaseOpen, TwoProcessesCreatingOneFileBothOpenIt) {
   for (int round = 0; round < 5; ++round) {
     fs::path empty = folder_ / ("round" + std::to_string(round));
     fs::create_directories(empty);
+    useTestStore();  // on a server, an empty database each round
     std::vector<Helper> helpers;
     for (int i = 0; i < 3; ++i)
       helpers.push_back(Helper::start("DatabaseOpenHelper.DISABLED_Run", "open-new", empty,
@@ -154,9 +162,9 @@ TEST_F(DatabaseOpen, TwoProcessesCreatingOneFileBothOpenIt) {
     std::ofstream(empty / "go") << "go";
     for (Helper& h : helpers) EXPECT_EQ(h.wait(), 0) << "round " << round;
     fs::path file = empty / kDatabaseFileName;
-    EXPECT_EQ(sqlValue(file, "PRAGMA user_version"), kSchemaVersion);
-    EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM Doc"), 3);
-    EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM sqlite_master WHERE name = '_primed'"), 1);
+    EXPECT_EQ(RawStore(file).schemaVersion(), kSchemaVersion);
+    EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM \"Doc\""), 3);
+    EXPECT_TRUE(RawStore(file).hasTable("_primed"));
   }
 }
 
@@ -177,6 +185,7 @@ std::ostream& operator<<(std::ostream& os, const ImageCase& c) { return os << c.
 class NewFileImage : public StoreTest, public testing::WithParamInterface<ImageCase> {};
 
 TEST_P(NewFileImage, IsWrittenWholeAndTrustedOnlyByTheProcessThatPutItThere) {
+  SKIP_ON_SERVER_FILE_ONLY("the new file written from an image");
   const ImageCase& c = GetParam();
   // An empty file of two tables with their keys, as the store makes them.
   fs::path maker = folder_ / "maker", target = folder_ / "target";
@@ -223,6 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
 // opened anew. Letting go of a thread's connections otherwise closes the idle
 // ones too, leaving the file as an ended program leaves it.
 TEST_F(DatabaseOpen, AnEndedThreadsConnectionServesTheNextOneOfTheSameFileOnly) {
+  SKIP_ON_SERVER_FILE_ONLY("a file removed under its connections");
   const std::string path = (folder_ / kDatabaseFileName).string();
   auto inThread = [](const std::function<void()>& f) {
     int t = startThread([f](const ThreadParams&) { f(); });
@@ -265,7 +275,7 @@ TEST_F(DatabaseOpen, AnEndedThreadsConnectionServesTheNextOneOfTheSameFileOnly) 
 
   closeThreadDatabases();
   EXPECT_FALSE(fs::exists(path + "-wal")) << "closed, every commit in the file";
-  EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM Doc"), 1);
+  EXPECT_EQ(sqlValue(path, "SELECT count(*) FROM \"Doc\""), 1);
 }
 
 // The tables a thread opens are checked against what another program may
@@ -278,13 +288,8 @@ TEST_F(DatabaseOpen, AKeyAnotherProgramDroppedIsRebuiltByTheNextOpen) {
     int t = startThread([f](const ThreadParams&) { f(); });
     while (threadAlive(t)) std::this_thread::sleep_for(1ms);
   };
-  auto dropKey = [&] {
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "DROP INDEX \"Doc.BY_SUM\"", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(raw);
-  };
-  auto keyThere = [&] { return sqlValue(path, "SELECT count(*) FROM sqlite_master WHERE name = 'Doc.BY_SUM'"); };
+  auto dropKey = [&] { ASSERT_EQ(RawStore(path).exec("DROP INDEX \"Doc.BY_SUM\""), SQLITE_OK); };
+  auto keyThere = [&] { return int64_t(RawStore(path).hasIndex("Doc.BY_SUM")); };
   auto openDocs = [] {
     DocRecord doc;
     TableFile docs(DocTable, &doc);
@@ -393,8 +398,7 @@ TEST_F(PrimedRecords, ASaveWhoseMarkStaysIsNotMade) {
   TableAccessBase docs(DocTable, &doc);
   ASSERT_EQ(docs.primeRecord(), Status::Ok);
   Long number = doc.NUMBER;
-  ASSERT_EQ(docs.file().database()->exec(
-                "CREATE TRIGGER keep BEFORE DELETE ON _primed BEGIN SELECT RAISE(ABORT, 'kept'); END"),
+  ASSERT_EQ(refuseDeletes(*docs.file().database(), "_primed"),
             SQLITE_OK);
   doc.NAME = "Не сохранен";
   EXPECT_NE(docs.insert(), Status::Ok);
@@ -409,7 +413,7 @@ TEST_F(PrimedRecords, ASaveWhoseMarkStaysIsNotMade) {
   EXPECT_EQ(marks(), 1);
 
   // Once it can, the same save goes through.
-  ASSERT_EQ(docs.file().database()->exec("DROP TRIGGER keep"), SQLITE_OK);
+  ASSERT_EQ(allowDeletes(*docs.file().database(), "_primed"), SQLITE_OK);
   EXPECT_EQ(docs.insert(), Status::Ok);
   EXPECT_EQ(marks(), 0);
 }
@@ -422,13 +426,12 @@ TEST_F(PrimedRecords, AGivenUpRecordThatCannotGoStaysPrimedUntilSaved) {
   TableAccessBase docs(DocTable, &doc);
   ASSERT_EQ(docs.primeRecord(), Status::Ok);
   const Long number = doc.NUMBER;
-  ASSERT_EQ(docs.file().database()->exec(
-                "CREATE TRIGGER keep BEFORE DELETE ON Doc BEGIN SELECT RAISE(ABORT, 'kept'); END"),
+  ASSERT_EQ(refuseDeletes(*docs.file().database(), "\"Doc\""),
             SQLITE_OK);
   EXPECT_NE(docs.cancelAutoInc(), Status::Ok);
   EXPECT_TRUE(docs.primed());
   EXPECT_EQ(marks(), 1);
-  ASSERT_EQ(docs.file().database()->exec("DROP TRIGGER keep"), SQLITE_OK);
+  ASSERT_EQ(allowDeletes(*docs.file().database(), "\"Doc\""), SQLITE_OK);
 
   doc.NAME = "Сохранен после всего";
   ASSERT_EQ(docs.update(), Status::Ok);
@@ -444,15 +447,15 @@ TEST_F(PrimedRecords, AGivenUpRecordThatCannotGoStaysPrimedUntilSaved) {
 TEST_F(PrimedRecords, AKilledProgramsHalfMadeRecordGoesAtTheNextStartWithWhatWasWrittenForIt) {
   Helper form = helper("prime-and-wait");
   ASSERT_TRUE(form.waitFor(folder_ / "primed"));
-  EXPECT_EQ(count("SELECT count(*) FROM Doc"), 2) << "the saved one and the open form's";
+  EXPECT_EQ(count("SELECT count(*) FROM \"Doc\""), 2) << "the saved one and the open form's";
 
   // Another program starting meanwhile leaves the open form's record alone.
   EXPECT_EQ(helper("open-and-count").wait(), 0);
-  EXPECT_EQ(count("SELECT count(*) FROM Doc"), 2);
+  EXPECT_EQ(count("SELECT count(*) FROM \"Doc\""), 2);
   EXPECT_EQ(marks(), 2);
 
   form.kill();
-  EXPECT_EQ(count("SELECT count(*) FROM Line"), 3) << "nothing happens by itself";
+  EXPECT_EQ(count("SELECT count(*) FROM \"Line\""), 3) << "nothing happens by itself";
 
   // The next start: this process opens the file for the first time.
   DocRecord doc;
@@ -463,10 +466,10 @@ TEST_F(PrimedRecords, AKilledProgramsHalfMadeRecordGoesAtTheNextStartWithWhatWas
   doc.NUMBER = 2;
   EXPECT_EQ(docs.tryFetch(DOC::BY_NUMBER), Status::Ok);
   EXPECT_EQ(doc.NAME, "Сохранен");
-  EXPECT_EQ(count("SELECT count(*) FROM Line"), 1);
-  EXPECT_EQ(count("SELECT count(*) FROM Line WHERE DOC = 2"), 1) << "the saved document's";
-  EXPECT_EQ(count("SELECT count(*) FROM Pay WHERE DOC = 0"), 1) << "the payment let go";
-  EXPECT_EQ(count("SELECT count(*) FROM Party"), 1) << "named by the saved document";
+  EXPECT_EQ(count("SELECT count(*) FROM \"Line\""), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM \"Line\" WHERE \"DOC\" = 2"), 1) << "the saved document's";
+  EXPECT_EQ(count("SELECT count(*) FROM \"Pay\" WHERE \"DOC\" = 0"), 1) << "the payment let go";
+  EXPECT_EQ(count("SELECT count(*) FROM \"Party\""), 1) << "named by the saved document";
   // A record's id is never given again.
   ASSERT_EQ(docs.primeRecord(), Status::Ok);
   EXPECT_EQ(doc.NUMBER, 3);
@@ -578,6 +581,7 @@ TEST(DatabaseOpenHelper, DISABLED_Run) {
   std::string mode = Helper::mode();
   if (mode == "read-only-folder" || mode == "read-only-empty") giveUpRoot();
   fs::current_path(Helper::folder());
+  useTestStore();
   std::mutex mutex;
   std::vector<std::string> titles;
   AppErrorReporter().setShowHook([&](const ErrorReporter::Box& b) {

@@ -50,6 +50,13 @@ TEST(ServerDialect, TurnsEachSqliteFormIntoTheServers) {
       {"INSERT INTO n(t,k,h) VALUES(?,?,?) ON CONFLICT(t,k) DO UPDATE SET h=max(h, excluded.h)",
        "INSERT INTO n(t,k,h) VALUES($1,$2,$3) ON CONFLICT(t,k) DO UPDATE SET h=GREATEST(h, excluded.h)"},
       {"SELECT min(max(a,b),c) FROM t", "SELECT LEAST(GREATEST(a,b),c) FROM t"},
+      // a list of values given as one parameter; a table's keys rebuilt
+      {"SELECT _id FROM \"G\" WHERE \"A\" IN (SELECT value FROM json_each(?)) AND \"B\"=?",
+       "SELECT _id FROM \"G\" WHERE \"A\" = ANY($1) AND \"B\"=$2"},
+      {"SELECT a FROM t WHERE b IN (SELECT value FROM json_each(?2, '$.x'))",
+       "SELECT a FROM t WHERE b IN (SELECT value FROM json_each($2, '$.x'))"},
+      {"REINDEX \"G\"", "REINDEX TABLE \"G\""},
+      {"REINDEX TABLE \"G\"", "REINDEX TABLE \"G\""},
       // conflicts
       {"INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)",
        "INSERT INTO _primed(tbl, id, owner) VALUES($1, $2, $3) ON CONFLICT ON CONSTRAINT \"_primed_pkey\" "

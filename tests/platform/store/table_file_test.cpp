@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -18,6 +19,8 @@
 #include "platform/store/transaction.h"
 #include "tests/platform/store/store_fixture.h"
 #include "tests/platform/store/test_tables.h"
+#include "tests/support/pg_server.h"
+#include "tests/support/raw_store.h"
 
 namespace {
 
@@ -54,14 +57,9 @@ class TableFileTest : public StoreTest {
 
   // A connection of its own, outside the file layer, is what another copy of
   // the program looks like: nothing in this process counts its commits.
-  static sqlite3* anotherProgram() {
-    sqlite3* other = nullptr;
-    EXPECT_EQ(sqlite3_open_v2("work.db", &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    sqlite3_create_collation(other, "RU", SQLITE_UTF8, nullptr,
-                             [](void*, int na, const void* a, int nb, const void* b) {
-                               return collateRu1251({static_cast<const char*>(a), size_t(na)},
-                                                    {static_cast<const char*>(b), size_t(nb)});
-                             });
+  static std::unique_ptr<RawStore> anotherProgram() {
+    auto other = std::make_unique<RawStore>(kDatabaseFileName);
+    EXPECT_TRUE(other->open());
     return other;
   }
 };
@@ -116,19 +114,11 @@ TEST_F(TableFileTest, AWalkOfSomeFieldsNeverWritesItsPartRecordBack) {
 }
 
 TEST_F(TableFileTest, TablesAreCreatedOnFirstUseOnly) {
-  sqlite3* raw;
-  ASSERT_EQ(sqlite3_open("work.db", &raw), SQLITE_OK);
+  // Every table the tests declare, by its plain name.
   auto tables = [&] {
     std::set<std::string> names;
-    sqlite3_stmt* st;
-    // The store's own bookkeeping (names beginning with "_") and SQLite's aside.
-    sqlite3_prepare_v2(raw,
-                       "SELECT name FROM sqlite_master WHERE type='table' AND "
-                       "substr(name, 1, 1) <> '_' AND name NOT LIKE 'sqlite%'",
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-      names.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
+    for (const TableDesc* t : {&DocTable, &LineTable, &ScratchTable, &PartyTable, &PayTable, &EntryTable})
+      if (docs.database()->tableExists(std::string(t->label))) names.insert(std::string(t->label));
     return names;
   };
   EXPECT_EQ(tables(), std::set<std::string>{"Doc"});
@@ -136,13 +126,7 @@ TEST_F(TableFileTest, TablesAreCreatedOnFirstUseOnly) {
   TableFile lines(LineTable, &line);
   ASSERT_EQ(lines.open(), Status::Ok);
   EXPECT_EQ(tables(), (std::set<std::string>{"Doc", "Line"}));
-
-  sqlite3_stmt* st;
-  sqlite3_prepare_v2(raw, "PRAGMA user_version", -1, &st, nullptr);
-  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(st, 0), kSchemaVersion);
-  sqlite3_finalize(st);
-  sqlite3_close(raw);
+  EXPECT_EQ(RawStore(folder_ / kDatabaseFileName).schemaVersion(), kSchemaVersion);
   EXPECT_TRUE(messages().empty());
 }
 
@@ -275,6 +259,7 @@ TEST_F(TableFileTest, RangesHoldLeadingComponentsAndBoundTheNext) {
 // range reads the range's end records, the range's bound then being the
 // nearer one.
 TEST_F(TableFileTest, ReadingFromAPositionInARangeSeeksFromThePosition) {
+  SKIP_ON_SERVER_FILE_ONLY("SQLite's count of the steps a statement took");
   constexpr Long kDays = 3000;
   ASSERT_EQ(docs.stream(), Status::Ok);
   for (Long n = 1; n <= kDays; ++n) {
@@ -335,6 +320,7 @@ TEST_F(TableFileTest, ReadingFromAPositionInARangeSeeksFromThePosition) {
 // what the same walk costs without the range; and from a position outside
 // the range the walk still keeps to the range.
 TEST_F(TableFileTest, ReadingOnInARangeStartsFromThePosition) {
+  SKIP_ON_SERVER_FILE_ONLY("SQLite's count of the steps a statement took");
   constexpr Long kDocs = 3000;
   const Date first = Date::fromYmd(2024, 1, 1);
   auto dayOf = [&](Long n) { return first + int(n / 10); };
@@ -570,16 +556,16 @@ TEST_F(TableFileTest, PutKeepsUniqueKeysUnique) {
 TEST_F(TableFileTest, PutWritesOnlyTheFieldsThatChanged) {
   addDoc(1, 1, "Было", 0, Decimal::fromUnits(100, 2));
   addDoc(2, 2, "Второй", 0, Decimal::fromUnits(200, 2));
-  auto sneak = [&](const char* sql) {
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open((folder_ / kDatabaseFileName).c_str(), &raw), SQLITE_OK);
-    sqlite3_create_collation(raw, kRussianCollation, SQLITE_UTF8, nullptr,
-                             [](void*, int na, const void* a, int nb, const void* b) {
-                               return collateRu1251({static_cast<const char*>(a), size_t(na)},
-                                                    {static_cast<const char*>(b), size_t(nb)});
-                             });
-    ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
-    sqlite3_close(raw);
+  // Another program's write of record 1, the name bound in 1251.
+  auto sneak = [&](const char* sql, const char* name) {
+    RawStore raw(folder_ / kDatabaseFileName);
+    ASSERT_TRUE(raw.open());
+    int rc = 0;
+    auto st = raw.connection().prepare(sql, rc);
+    ASSERT_TRUE(st) << raw.message();
+    const std::string bytes = toCp1251(name);
+    st->bindText(1, bytes);
+    ASSERT_EQ(st->step(), SQLITE_DONE) << raw.message();
   };
   auto byNumber = [&](Long n) {
     doc = DocRecord{};
@@ -615,10 +601,10 @@ TEST_F(TableFileTest, PutWritesOnlyTheFieldsThatChanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    sneak("UPDATE Doc SET NOMER=1, NAME=CAST(X'c1fbebee' AS TEXT), SUM=100 WHERE NUMBER=1");  // "Было"
+    sneak("UPDATE \"Doc\" SET \"NOMER\"=1, \"NAME\"=?, \"SUM\"=100 WHERE \"NUMBER\"=1", "Было");
     ASSERT_EQ(byNumber(1), Status::Ok);
     const int64_t version = docs.heldVersion();
-    sneak("UPDATE Doc SET NAME=CAST(X'd7f3e6eee5' AS TEXT) WHERE NUMBER=1");  // "Чужое" in 1251
+    sneak("UPDATE \"Doc\" SET \"NAME\"=? WHERE \"NUMBER\"=1", "Чужое");
     c.change();
     ASSERT_EQ(docs.put(), Status::Ok) << docs.errorText();
     EXPECT_EQ(docs.heldVersion(), version + 1);
@@ -936,7 +922,7 @@ TEST_F(TableFileTest, WalkSurvivesAWriterRunningAlongside) {
 }
 
 TEST_F(TableFileTest, ReadAheadIsDroppedWhenAnotherProgramWrites) {
-  sqlite3* other = anotherProgram();
+  auto other = anotherProgram();
   struct Case {
     int key;
     std::vector<Long> rest;  // after 10 and 20, once 30 is gone and 25 came
@@ -950,15 +936,13 @@ TEST_F(TableFileTest, ReadAheadIsDroppedWhenAnotherProgramWrites) {
     ASSERT_EQ(docs.next(), Status::Ok);
     ASSERT_EQ(docs.next(), Status::Ok);
     ASSERT_EQ(doc.NUMBER, 20);  // 30 and 40 are read ahead by now
-    ASSERT_EQ(sqlite3_exec(other,
-                           "DELETE FROM Doc WHERE NUMBER=30;"
-                           "INSERT INTO Doc(_v,NUMBER,NOMER,CURRENT) VALUES(1,25,25,1)",
-                           nullptr, nullptr, nullptr),
+    ASSERT_EQ(other->exec("DELETE FROM \"Doc\" WHERE \"NUMBER\"=30;"
+                           "INSERT INTO \"Doc\"(_v,\"NUMBER\",\"NOMER\",\"CURRENT\") VALUES(1,25,25,1)"),
               SQLITE_OK);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
     EXPECT_EQ(walk(), c.rest);
   }
-  sqlite3_close(other);
+  other.reset();
 }
 
 TEST_F(TableFileTest, ReadAheadAfterAnOwnCommitStillSeesAnotherProgramsWrite) {
@@ -977,11 +961,11 @@ TEST_F(TableFileTest, ReadAheadAfterAnOwnCommitStillSeesAnotherProgramsWrite) {
   ASSERT_EQ(docs.next(), Status::Ok);
   ASSERT_EQ(docs.next(), Status::Ok);
   ASSERT_EQ(doc.NUMBER, 20);  // 30 and 40 are read ahead by now
-  sqlite3* other = anotherProgram();
-  ASSERT_EQ(sqlite3_exec(other, "DELETE FROM Doc WHERE NUMBER=30", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto other = anotherProgram();
+  ASSERT_EQ(other->exec("DELETE FROM \"Doc\" WHERE \"NUMBER\"=30"), SQLITE_OK);
   std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
   EXPECT_EQ(walk(), (std::vector<Long>{40, 50}));
-  sqlite3_close(other);
+  other.reset();
 }
 
 TEST_F(TableFileTest, ReadAheadLastsAcrossWritesToOtherTablesButNotToItsOwn) {
@@ -1116,10 +1100,7 @@ TEST_F(TableFileTest, MissingKeyIsToldAndRebuiltOnOpen) {
   for (Long n = 1; n <= 20; ++n) addDoc(n, n, "Имя" + std::to_string(n));
   docs.close();
   closeThreadDatabases();
-  sqlite3* raw;
-  ASSERT_EQ(sqlite3_open("work.db", &raw), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(raw, "DROP INDEX \"Doc.BY_SUM\"", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(raw);
+  ASSERT_EQ(RawStore(kDatabaseFileName).exec("DROP INDEX \"Doc.BY_SUM\""), SQLITE_OK);
 
   ASSERT_EQ(docs.open(), Status::Ok);
   EXPECT_EQ(messages(), std::vector<std::string>{"Неверный ключ"});
@@ -1132,6 +1113,7 @@ TEST_F(TableFileTest, MissingKeyIsToldAndRebuiltOnOpen) {
 }
 
 TEST_F(TableFileTest, DamagedKeyPagesAreToldAndRebuiltWhenMet) {
+  SKIP_ON_SERVER_FILE_ONLY("pages of the file overwritten");
   ASSERT_EQ(docs.stream(), Status::Ok);
   for (Long n = 1; n <= 3000; ++n) addDoc(n, n, "Имя" + std::to_string(n));
   ASSERT_EQ(docs.flush(), Status::Ok);
@@ -1180,6 +1162,7 @@ TEST_F(TableFileTest, DamagedKeyPagesAreToldAndRebuiltWhenMet) {
 }
 
 TEST_F(TableFileTest, FileThatCannotBeWrittenOpensForReadingOnly) {
+  SKIP_ON_SERVER_FILE_ONLY("a file that cannot be written");
   addDoc(1, 1, "Только чтение");
   docs.close();
   closeThreadDatabases();
@@ -1210,6 +1193,7 @@ TEST_F(TableFileTest, FileThatCannotBeWrittenOpensForReadingOnly) {
 }
 
 TEST_F(TableFileTest, FileThatIsNoDatabaseCannotBeOpened) {
+  SKIP_ON_SERVER_FILE_ONLY("a foreign file in its place");
   docs.close();
   closeThreadDatabases();
   std::filesystem::remove("work.db");

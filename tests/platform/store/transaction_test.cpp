@@ -14,6 +14,7 @@
 #include "platform/store/database.h"
 #include "platform/store/table_file.h"
 #include "tests/platform/store/store_fixture.h"
+#include "tests/support/pg_server.h"
 #include "tests/platform/store/test_tables.h"
 
 using namespace std::chrono_literals;
@@ -158,6 +159,7 @@ TEST_F(TransactionTest, InnerTransactionRollsBackOnlyItsOwnWrites) {
 // undo, and every commit after it must be synced again (an accountant's
 // posting survives a power cut).
 TEST_F(TransactionTest, UnsyncedCommitsAreWholeAndLaterOnesAreSyncedAgain) {
+  SKIP_ON_SERVER_FILE_ONLY("the sync of its commits to the disk");
   auto synchronous = [&] {
     SqlStatement* st = docs.database()->statement("PRAGMA synchronous");
     StatementUse use(st);
@@ -299,6 +301,7 @@ TEST_F(TransactionTest, WalkSurvivesAnotherProcessAddingAndDeleting) {
 
 TEST(StoreHelper, DISABLED_Run) {
   std::filesystem::current_path(Helper::folder());
+  useTestStore();
   std::string mode = Helper::mode();
   DocRecord doc;
   LineRecord line;

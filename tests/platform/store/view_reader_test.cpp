@@ -17,6 +17,8 @@
 #include "platform/runtime/codepage.h"
 #include "tests/platform/store/store_fixture.h"
 #include "tests/platform/store/test_tables.h"
+#include "tests/support/pg_server.h"
+#include "tests/support/raw_store.h"
 
 namespace {
 
@@ -181,12 +183,9 @@ TEST_F(ViewReaderTest, PartnersReadAheadFollowChangesMadeMeanwhile) {
       if (names.size() > 1) return;
       // Document 3's party renamed, document 4's gone.
       if (otherProgram) {
-        sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open_v2("work.db", &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        std::string sql = "UPDATE Party SET _v=_v+1,NAME='" + toCp1251("Новая") +
-                          "' WHERE NOMER=3;DELETE FROM Party WHERE NOMER=4";
-        EXPECT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(other);
+        RawStore other(kDatabaseFileName);
+        EXPECT_EQ(other.run("UPDATE \"Party\" SET _v=_v+1,\"NAME\"=? WHERE \"NOMER\"=3", {toCp1251("Новая")}), SQLITE_DONE);
+        EXPECT_EQ(other.exec("DELETE FROM \"Party\" WHERE \"NOMER\"=4"), SQLITE_OK);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
       } else {
         PartyRecord other;
@@ -270,6 +269,7 @@ class TableReads {
 // document the line before it took, read once; a line whose document is
 // gone still comes with a cleared one.
 TEST_F(ViewReaderTest, LinesOfOneDocumentTakeItReadOnce) {
+  SKIP_ON_SERVER_FILE_ONLY("SQLite's trace of the statements run");
   fill(101);  // three lines of each of documents 1..100
   for (Long npp : {1, 2}) {
     line = LineRecord{};
@@ -297,6 +297,7 @@ TEST_F(ViewReaderTest, LinesOfOneDocumentTakeItReadOnce) {
 // ahead, whatever stands between its rows, and each row still comes with
 // its own party.
 TEST_F(ViewReaderTest, PartiesNamedInTurnAreReadOnceAReadAhead) {
+  SKIP_ON_SERVER_FILE_ONLY("SQLite's trace of the statements run");
   PartyRecord party;
   TableFile parties(PartyTable, &party);
   ASSERT_EQ(parties.open(), Status::Ok);
@@ -336,6 +337,7 @@ TEST_F(ViewReaderTest, PartiesNamedInTurnAreReadOnceAReadAhead) {
 // (the first in file order of a key with duplicates, a cleared one where
 // there is none).
 TEST_F(ViewReaderTest, AReadAheadsPartnersComeInOneStatement) {
+  SKIP_ON_SERVER_FILE_ONLY("SQLite's trace of the statements run");
   PartyRecord party;
   TableFile parties(PartyTable, &party);
   ASSERT_EQ(parties.open(), Status::Ok);
@@ -439,6 +441,7 @@ TEST_F(ViewReaderTest, AViewOfSomeFieldsReadsThoseAndWhatItsOrderAndLinksNeed) {
 // partner again while the partner's table is unchanged, and the partner as
 // it is now once it changed.
 TEST_F(ViewReaderTest, AWorkFilesRowsTakeAnUnchangedPartnerAgain) {
+  SKIP_ON_SERVER_FILE_ONLY("SQLite's trace of the statements run");
   PartyRecord party;
   TableFile parties(PartyTable, &party);
   ASSERT_EQ(parties.open(), Status::Ok);
@@ -487,6 +490,7 @@ TEST_F(ViewReaderTest, AWorkFilesRowsTakeAnUnchangedPartnerAgain) {
 // lines alone are read, with one their documents too, so that the filter
 // judges each row whole.
 TEST_F(ViewReaderTest, TheEndsOfAViewReadPartnersOnlyForItsFilter) {
+  SKIP_ON_SERVER_FILE_ONLY("SQLite's trace of the statements run");
   fill(11);  // lines of documents 1..10; even ones ACTION 2
   struct Case {
     const char* name;
@@ -557,6 +561,7 @@ class TableStatements {
 // the range instead would pass again over the whole range for every read
 // ahead, the walk costing the square of the rows.
 TEST_F(ViewReaderTest, ReadsAheadOfARangeSeekFromThePosition) {
+  SKIP_ON_SERVER_FILE_ONLY("SQLite's plan of a statement");
   fill(300);  // ACTION 1 for odd numbers, 2 for even ones; DATEX 0
   struct Case {
     const char* name;
@@ -734,6 +739,7 @@ TEST_F(ViewReaderTest, ALinkReadsTheLinesOfTheDocumentsAKeyFinds) {
 // them, for as long as no document changes, whether this program or
 // another one changes it.
 TEST_F(ViewReaderTest, ALinksDocumentsAreLookedUpOnceWhileUnchanged) {
+  SKIP_ON_SERVER_FILE_ONLY("SQLite's page cache counts");
   constexpr Long kDocuments = 2000;
   fill(kDocuments + 1);
   sqlite3* db = lines.database()->handle();
@@ -769,11 +775,7 @@ TEST_F(ViewReaderTest, ALinksDocumentsAreLookedUpOnceWhileUnchanged) {
   ASSERT_EQ(docs.put(), Status::Ok);
   EXPECT_EQ(firstLines().first, (std::vector<Long>{1, 1, 1, 2}));
 
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open_v2("work.db", &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(other, "UPDATE Doc SET _v=_v+1,ACTION=2 WHERE NUMBER=1", nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(other);
+  EXPECT_EQ(RawStore(kDatabaseFileName).exec("UPDATE \"Doc\" SET _v=_v+1,\"ACTION\"=2 WHERE \"NUMBER\"=1"), SQLITE_OK);
   std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
   EXPECT_EQ(firstLines().first, (std::vector<Long>{2, 2, 2, 3}));
 }
@@ -936,21 +938,14 @@ TEST_P(FieldOrderPaging, PagesFollowTheFileAsOthersChangeIt) {
 
   // Another program deletes, adds and changes records: one the next page
   // would show, one that belongs anywhere, and one moved to an end.
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open_v2("work.db", &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  sqlite3_create_collation(other, "RU", SQLITE_UTF8, nullptr,
-                           [](void*, int na, const void* a, int nb, const void* b) {
-                             return collateRu1251({static_cast<const char*>(a), size_t(na)},
-                                                  {static_cast<const char*>(b), size_t(nb)});
-                           });
+  RawStore other(kDatabaseFileName);
   std::vector<Long> before = expected(order);
   Long next = *(std::find(before.begin(), before.end(), seen.back()) + 1);
-  std::string sql = "DELETE FROM Doc WHERE NUMBER=" + std::to_string(next) +
-                    ";INSERT INTO Doc(_v,NUMBER,NOMER,ACTION,R,DATEX,NAME) "
-                    "VALUES(1,1000,1000,0,1.0,2,'A');"
-                    "UPDATE Doc SET _v=_v+1,ACTION=0,R=-1,DATEX=-1,NAME='' WHERE NUMBER=150";
-  ASSERT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(other);
+  ASSERT_EQ(other.exec("DELETE FROM \"Doc\" WHERE \"NUMBER\"=" + std::to_string(next)), SQLITE_OK);
+  ASSERT_EQ(other.run("INSERT INTO \"Doc\"(_v,\"NUMBER\",\"NOMER\",\"ACTION\",\"R\",\"DATEX\",\"NAME\") "
+                      "VALUES(1,1000,1000,0,1.0,2,?)", {"A"}),
+            SQLITE_DONE);
+  ASSERT_EQ(other.exec("UPDATE \"Doc\" SET _v=_v+1,\"ACTION\"=0,\"R\"=-1,\"DATEX\"=-1,\"NAME\"='' WHERE \"NUMBER\"=150"), SQLITE_OK);
 
   // Read on from the same place, page after page, up and down.
   std::vector<Long> now = expected(order);
