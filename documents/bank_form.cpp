@@ -3,16 +3,17 @@
 #include <initializer_list>
 #include <string>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/work_date.h"
 #include "documents/activity_kind_items.h"
 #include "documents/payment_document_form.h"
 #include "documents/rules/exchange_format.h"
 #include "platform/runtime/codepage.h"
-#include "platform/runtime/picture.h"
+#include "platform/runtime/picture_text.h"
 #include "platform/ui/control_resizer.h"
-#include "platform/ui/messages.h"
 #include "platform/ui/record_form.h"
 #include "shell/calendar.h"
 
@@ -21,25 +22,16 @@ namespace {
 constexpr const char* kHelp = "BrowseBank.htm";
 constexpr const char* kBlacklisted = " Операции по контрагенту запрещены - он в черном списке !";
 
-void notice(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
-
-std::string shown(const char* picture, const Decimal& v) {
-  return std::string(stripBlanks(Picture(picture).format(v)));
-}
-std::string shown(const char* picture, Date d) { return std::string(stripBlanks(Picture(picture).format(d))); }
-
 // The caption of the form's tab: the stock document the statement pays,
 // while it exists.
 std::string contentCaption(Long link) {
   if (link == 0) return "Содержание документа";
   auto& shet = Shet();
-  shet.clear();
-  shet.rec.NUMBER = link;
-  if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) return "Содержание документа";
+  if (FetchByNumber(shet, link) != Status::Ok) return "Содержание документа";
   const ShetRecord& s = shet.rec;
   return std::string("По ") + (s.ACTIONX == 1 ? "расходному" : "приходному") + " документу № " +
-         shown("N_5b", Decimal(s.NOMER)) + " от " + shown("D6.b", s.DATEX) + " г. на сумму " +
-         shown("n_17.2~ руб.~b", s.S1);
+         pictured("N_5b", Decimal(s.NOMER)) + " от " + pictured("D6.b", s.DATEX) + " г. на сумму " +
+         pictured("n_17.2~ руб.~b", s.S1);
 }
 
 }  // namespace
@@ -58,8 +50,8 @@ void Form_Bank() {
   const bool viewing = form.viewing();
   if (form.inserting()) PrimeInsertedDocument(b, set, GetWorkDate());
   form.setTitles({.insert = "Добавить выписку ?  (New)",
-                  .change = "Изменить выписку ?  (№ " + shown("N_8b", Decimal(b.NOMER)) + " от " +
-                            shown("D6.b", b.DATEX) + " г.)",
+                  .change = "Изменить выписку ?  (№ " + pictured("N_8b", Decimal(b.NOMER)) + " от " +
+                            pictured("D6.b", b.DATEX) + " г.)",
                   .view = "Просмотр выписки"});
   DocumentParties parties(b.PAY, b.POTREB, {.blacklisted = kBlacklisted});
   parties.fetch();
@@ -167,7 +159,7 @@ void Form_Bank() {
   // An amount beyond its field is never stored cut.
   auto amountFits = [&] {
     if (exchange::DecimalsFit(&b, BankTable)) return true;
-    notice(" Сумма документа не может превышать 9 999 999 999 999.99 руб. !");
+    Tell(" Сумма документа не может превышать 9 999 999 999 999.99 руб. !");
     amount.focus();
     return false;
   };

@@ -4,18 +4,20 @@
 #include <string>
 
 #include "core/calendar_words.h"
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/work_date.h"
 #include "documents/bank_form.h"
 #include "documents/document_icons.h"
 #include "core/later_procedures.h"
 #include "documents/payment_document_list.h"
 #include "documents/rules/paid_sums.h"
-#include "platform/runtime/picture.h"
+#include "platform/runtime/picture_text.h"
 #include "platform/store/transaction.h"
+#include "platform/ui/colours.h"
 #include "platform/ui/events.h"
-#include "platform/ui/messages.h"
 #include "platform/ui/popup.h"
 #include "shell/calendar.h"
 #include "shell/sum_bank.h"
@@ -24,23 +26,15 @@ namespace {
 
 constexpr const char* kHelp = "BrowseBank.htm";
 constexpr const char* kIcon = "mail-send-receive";
-constexpr uint32_t kGrey = 8421504;
 constexpr int kNumberColumn = 0, kDayColumn = 2, kSumColumn = 6, kKindColumn = 9;
 constexpr std::chrono::seconds kPostingWait{1};
-
-void tell(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
-
-std::string shown(const char* picture, const Decimal& v) {
-  return std::string(stripBlanks(Picture(picture).format(v)));
-}
-std::string shown(const char* picture, Date d) { return std::string(stripBlanks(Picture(picture).format(d))); }
 
 // A posting that would carry the paid sum of the statement's stock document
 // beyond its field; the document is told, nothing is written.
 bool paidSumOutgrows(const BankRecord& b) {
   if (!PaidSumOutgrows(b.SHET, b.ACTIONX, b.PROVODKA, b.S1)) return false;
   const ShetRecord& doc = Shet().rec;
-  tell(" Оплаченная сумма документа № " + shown("n_10b", Decimal(doc.NOMER)) + " от " + shown("d6.b", doc.DATEX) +
+  Tell(" Оплаченная сумма документа № " + pictured("n_10b", Decimal(doc.NOMER)) + " от " + pictured("d6.b", doc.DATEX) +
        " г.| не может превышать 99 999 999 999.99 руб. !");
   return true;
 }
@@ -96,7 +90,7 @@ void Browse_Bank() {
   DocumentCommands& commands = frame.commands;
   list.onRow([&](ui::Row& row) {
     PaintPayment(row, {kNumberColumn, kDayColumn, kSumColumn}, b.MARK, b.PROVODKA, b.FLAGBACK, b.ACTIONX);
-    if (!vid.rec.DATE_E.isNull()) row.cells[kKindColumn].color = kGrey;
+    if (!vid.rec.DATE_E.isNull()) row.cells[kKindColumn].color = ui::kGrey;
   });
 
   // Each tab's totals: tabs 1 to 4 show theirs, tab 5 tells its kind's;
@@ -156,9 +150,7 @@ void Browse_Bank() {
   // The stock document the statement pays, as it stands now.
   auto linkedDocument = [&] {
     if (!selected() || b.SHET == 0) return false;
-    shet.clear();
-    shet.rec.NUMBER = b.SHET;
-    return shet.tryFetch(SHE::BY_NUMBER) == Status::Ok;
+    return FetchByNumber(shet, b.SHET) == Status::Ok;
   };
   // The stock document's commands follow the highlighted row, so that
   // none stands enabled that would do nothing; the counterparty's card
@@ -184,7 +176,7 @@ void Browse_Bank() {
     const bool rows = !list.empty();
     for (ui::Control* c : {&view, &mark, &label, &viewClient}) c->enable(rows);
     copy.enable(rows && !viewOnly);
-    print.enable(rows && later.reports.count("Report_PD4") != 0);
+    print.enable(rows && later.reports.count(PrintedForm::PD4) != 0);
     linkedCommands();
   });
   w.onNewSelection(list.list(), linkedCommands);
@@ -201,13 +193,13 @@ void Browse_Bank() {
     {
       Transaction tx({&bank.file(), &shet.file()}, kPostingWait);
       if (!tx.started()) {
-        tell(" Нет доступа к данным для выполнения операции !");
+        Tell(" Нет доступа к данным для выполнения операции !");
       } else if (!paidSumOutgrows(b)) {
         Byte error = 0;
         OplataBank(frame.refresh, error);
         if (error == 0 && tx.commit() != Status::Ok) {
           error = 1;
-          tell(" Не удалось выполнить операцию !");
+          Tell(" Не удалось выполнить операцию !");
         }
         if (error != 0) b = was;
       }
@@ -218,7 +210,7 @@ void Browse_Bank() {
   commands.copyOn(copy);
   frame.viewOn(view, Form_Bank, /*focus=*/false);
   w.onAccepted(print, [&] {
-    auto report = later.reports.find("Report_PD4");
+    auto report = later.reports.find(PrintedForm::PD4);
     if (!selected() || report == later.reports.end()) return;
     startThread(report->second, kProcedureStack, std::to_string(b.NUMBER));
     refreshed();

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "core/calendar_words.h"
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/work_date.h"
 #include "platform/runtime/codepage.h"
 #include "directories/persons.h"
@@ -18,7 +20,6 @@
 #include "documents/rules/paid_sums.h"
 #include "platform/store/transaction.h"
 #include "platform/ui/events.h"
-#include "platform/ui/messages.h"
 #include "platform/ui/popup.h"
 #include "platform/ui/table_items.h"
 #include "shell/calendar.h"
@@ -31,8 +32,6 @@ constexpr const char* kIcon = "x-office-document";
 constexpr std::chrono::seconds kPostingWait{1};
 constexpr int kNumberColumn = 0, kDayColumn = 2, kSumColumn = 7;
 constexpr int kAmountTab = 7;
-
-void tell(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
 // A new order on the expense tab pays out; on any other it takes in.
 Byte directionOfTab(int tab) { return tab == 3 ? 1 : 2; }
@@ -206,9 +205,9 @@ void Browse_Kass() {
   auto post = [&] {
     if (!selected()) return;
     Transaction tx({&kass.file(), &shet.file()}, kPostingWait);
-    if (!tx.started()) return tell(" Нет доступа к данным для выполнения операции !");
+    if (!tx.started()) return Tell(" Нет доступа к данным для выполнения операции !");
     if (PaidSumOutgrows(k.SHET, k.ACTIONX, k.SPISANO, k.SUMMA)) {
-      tell(" Оплаченная сумма накладной не может превышать 99 999 999 999.99 руб. !| Ордер не проведен.");
+      Tell(" Оплаченная сумма накладной не может превышать 99 999 999 999.99 руб. !| Ордер не проведен.");
       list.reload();
       return;
     }
@@ -231,17 +230,13 @@ void Browse_Kass() {
   commands.cardOn(viewClient, k.POTREB);
   w.onAccepted(viewPerson, [&] {
     if (!selected() || k.LIZ == 0) return;
-    liza.clear();
-    liza.rec.NUMBER = k.LIZ;
-    if (liza.tryFetch(LIZ::BY_NUMBER) != Status::Ok) return;
+    if (FetchByNumber(liza, k.LIZ) != Status::Ok) return;
     ui::callProcedure(Form_Liza, ui::request::View);
     afterCall();
   });
   w.onAccepted(viewShet, [&] {
     if (!selected() || k.SHET == 0 || !later.Form_Sclad) return;
-    shet.clear();
-    shet.rec.NUMBER = k.SHET;
-    if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) return;
+    if (FetchByNumber(shet, k.SHET) != Status::Ok) return;
     Long priceKind = 0;
     ui::callProcedure([&] { later.Form_Sclad(priceKind, false); }, ui::request::View);
     afterCall();

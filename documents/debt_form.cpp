@@ -9,7 +9,7 @@
 #include "documents/activity_kind_items.h"
 #include "documents/payment_document_form.h"
 #include "platform/runtime/codepage.h"
-#include "platform/runtime/picture.h"
+#include "platform/runtime/picture_text.h"
 #include "platform/ui/control_resizer.h"
 #include "platform/ui/record_form.h"
 #include "shell/calendar.h"
@@ -17,11 +17,6 @@
 namespace {
 
 constexpr const char* kHelp = "BrowseFall.htm";
-
-std::string shown(const char* picture, const Decimal& v) {
-  return std::string(stripBlanks(Picture(picture).format(v)));
-}
-std::string shown(const char* picture, Date d) { return std::string(stripBlanks(Picture(picture).format(d))); }
 
 }  // namespace
 
@@ -39,8 +34,8 @@ void Form_Fall() {
   const bool viewing = form.viewing();
   if (form.inserting()) PrimeInsertedDocument(f, set, GetWorkDate());
   form.setTitles({.insert = "Добавить долг ?  (New)",
-                  .change = "Изменить долг ?  (№ " + shown("N_8b", Decimal(f.NOMER)) + " от " +
-                            shown("D6.b", f.DATEX) + " г.)",
+                  .change = "Изменить долг ?  (№ " + pictured("N_8b", Decimal(f.NOMER)) + " от " +
+                            pictured("D6.b", f.DATEX) + " г.)",
                   .view = "Просмотр долга"});
   DocumentParties parties(f.PAY, f.POTREB,
                           {.blacklisted = " Операции по клиенту запрещены - он в черном списке !"});

@@ -10,6 +10,7 @@
 #include "documents/document_icons.h"
 #include "documents/payment_document_list.h"
 #include "platform/runtime/picture.h"
+#include "platform/ui/colours.h"
 #include "platform/ui/events.h"
 #include "platform/ui/popup.h"
 #include "shell/calendar.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr const char* kHelp = "BrowseFall.htm";
 constexpr const char* kIcon = "task-past-due";
-constexpr uint32_t kGrey = 8421504;
 constexpr int kNumberColumn = 0, kDayColumn = 2, kSumColumn = 4, kKindColumn = 5;
 
 }  // namespace
@@ -64,7 +64,7 @@ void Browse_Fall() {
   DocumentCommands& commands = frame.commands;
   list.onRow([&](ui::Row& row) {
     PaintPayment(row, {kNumberColumn, kDayColumn, kSumColumn}, f.MARK, f.PROVODKA, f.FLAGBACK, f.ACTIONX);
-    if (!vid.rec.DATE_E.isNull()) row.cells[kKindColumn].color = kGrey;
+    if (!vid.rec.DATE_E.isNull()) row.cells[kKindColumn].color = ui::kGrey;
   });
 
   // Each tab's totals: tabs 1 to 4 show theirs, tab 5 tells its kind's;

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "core/calendar_words.h"
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/toggle_flag.h"
 #include "core/work_date.h"
 #include "directories/counterparty_form.h"
@@ -29,8 +31,6 @@ namespace {
 constexpr const char* kHelp = "BrowseSclad.htm";
 constexpr std::chrono::seconds kPaymentWait{1};
 constexpr uint32_t kWeekend = 0x0000ff, kWeekendSelected = 0x00ffff;
-
-void tell(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
 std::string bare(std::string s) {
   const auto first = s.find_first_not_of(' ');
@@ -75,9 +75,7 @@ struct PaidDocument {
 
   bool read() {
     auto& shet = Shet();
-    shet.clear();
-    shet.rec.NUMBER = number;
-    if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) return false;
+    if (FetchByNumber(shet, number) != Status::Ok) return false;
     rec = shet.rec;
     return true;
   }
@@ -244,14 +242,14 @@ bool detachAsked(Long nomer, Date date) {
 void detachPayment(TableAccessBase& table, void (*off)(Byte&)) {
   Transaction tx({&table.file(), &Shet().file()}, kPaymentWait);
   if (!tx.started()) {
-    tell(" Нет доступа к данным для выполнения операции !");
+    Tell(" Нет доступа к данным для выполнения операции !");
     return;
   }
   Byte error = 0;
   off(error);
   if (error != 0 || tx.commit() != Status::Ok) {
     tx.rollback();
-    tell(" Не удалось выполнить операцию !");
+    Tell(" Не удалось выполнить операцию !");
   }
 }
 
@@ -271,9 +269,7 @@ void viewRecord(ui::BrowseListManager& list, const std::function<void()>& form) 
 void viewClient(ui::BrowseListManager& list, Long client) {
   if (list.empty() || client == 0) return;
   auto& clients = Clients();
-  clients.clear();
-  clients.rec.NOMER = client;
-  if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) return;
+  if (FetchByNumber(clients, client) != Status::Ok) return;
   ui::callProcedure(Form_Client, ui::request::View);
   list.reload();
 }
@@ -281,9 +277,7 @@ void viewClient(ui::BrowseListManager& list, Long client) {
 void viewPerson(ui::BrowseListManager& list, Long person) {
   if (list.empty() || person == 0) return;
   auto& liza = Liza();
-  liza.clear();
-  liza.rec.NUMBER = person;
-  if (liza.tryFetch(LIZ::BY_NUMBER) != Status::Ok) return;
+  if (FetchByNumber(liza, person) != Status::Ok) return;
   ui::callProcedure(Form_Liza, ui::request::View);
   list.reload();
 }
@@ -305,7 +299,7 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   const Long document = doc.number;
   if (!doc.read()) {
     // Deleted meanwhile, or the file cannot be read: nothing to pay.
-    tell(" Нет доступа к документу склада !");
+    Tell(" Нет доступа к документу склада !");
     ToggleFlag(reload);
     return;
   }
@@ -361,7 +355,7 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   };
   auto rowCommands = [&](ui::BrowseListManager& list, const Buttons& x) {
     for (ui::Control* c : {x.print, x.mark, x.view, x.clear, x.label}) c->enable(!list.empty());
-    if (list.empty() || !(&list == &cashList ? bool(later.PrintCashOrder) : later.reports.count("Report_PD4") != 0))
+    if (list.empty() || !(&list == &cashList ? bool(later.PrintCashOrder) : later.reports.count(PrintedForm::PD4) != 0))
       x.print->disable();
     if (list.empty() || !(&list == &cashList ? bool(later.Form_Kass) : bool(later.Form_Bank))) x.view->disable();
   };
@@ -409,7 +403,7 @@ void Browse_Oplata(const Long& number, Byte& reload) {
     if (!(cash ? PaidSumOutgrows(k.SHET, k.ACTIONX, k.SPISANO, k.SUMMA)
                : PaidSumOutgrows(b.SHET, b.ACTIONX, b.PROVODKA, b.S1)))
       return false;
-    tell(" Оплаченная сумма документа № " + bare(format(Decimal(doc.rec.NOMER_N), "N_5b")) + " от " +
+    Tell(" Оплаченная сумма документа № " + bare(format(Decimal(doc.rec.NOMER_N), "N_5b")) + " от " +
          bare(format(doc.rec.DATE_N, "D6.b")) + " г.| не может превышать 99 999 999 999.99 руб. !");
     return true;
   };
@@ -419,13 +413,13 @@ void Browse_Oplata(const Long& number, Byte& reload) {
     if (list.empty()) return;
     Transaction tx({&table.file(), &shet.file()}, kPaymentWait);
     if (!tx.started()) {
-      tell(" Нет доступа к данным для выполнения операции !");
+      Tell(" Нет доступа к данным для выполнения операции !");
       return;
     }
     if (!outgrows(&list == &cashList)) {
       Byte error = 0;
       oplata(flag, error);
-      if (error == 0 && tx.commit() != Status::Ok) tell(" Не удалось выполнить операцию !");
+      if (error == 0 && tx.commit() != Status::Ok) Tell(" Не удалось выполнить операцию !");
     }
     doc.read();
     list.reload();
@@ -455,14 +449,14 @@ void Browse_Oplata(const Long& number, Byte& reload) {
     later.PrintCashOrder(k.ACTIONX, order, 0, 0);
   });
   w.onAccepted(*bb.print, [&] {
-    auto report = later.reports.find("Report_PD4");
+    auto report = later.reports.find(PrintedForm::PD4);
     if (bankList.empty() || report == later.reports.end()) return;
     startThread(report->second, kProcedureStack, std::to_string(b.NUMBER));
   });
   w.onAlertKey(key::F12, [&] {
     const bool onCash = sheet.selected() != 2;
     if ((onCash ? cashList : bankList).empty()) {
-      tell(" В текущем списке нет документов !");
+      Tell(" В текущем списке нет документов !");
       return;
     }
     if (onCash) post(cashList, kass, OplataKass, cashFlag);

@@ -20,7 +20,7 @@
 #include "documents/rules/price_kind.h"
 #include "documents/rules/quantity_text.h"
 #include "platform/runtime/codepage.h"
-#include "platform/runtime/picture.h"
+#include "platform/runtime/picture_text.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/store/view_reader.h"
 #include "platform/ui/browse_list.h"
@@ -46,10 +46,6 @@ void notice(const std::string& text, ui::MessageIcon icon = ui::MessageIcon::Exc
 bool ask(const char* text) {
   return ui::message(text, "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
                      ui::button::No) == ui::button::Yes;
-}
-
-std::string shown(const char* picture, const Decimal& v) {
-  return std::string(stripBlanks(Picture(picture).format(v)));
 }
 
 const char* rowPricePicture(Byte setPrice) {
@@ -150,17 +146,17 @@ void Browse_TLoad(Byte& reload, Long& priceKind, Byte& remember, Decimal& rememb
        {.title = "Остаток", .picture = "s20", .width = 44, .align = ui::Align::Right,
         .text = [&] { return FormatKolvo(1, freeStock()); }, .group = "Склад"},
        {.title = "Цена", .picture = "s30", .width = 50, .align = ui::Align::Right,
-        .text = [&] { return shown(pricePicture, price().kind); }, .group = "Склад"},
+        .text = [&] { return pictured(pricePicture, price().kind); }, .group = "Склад"},
        {.title = "Кол-во", .picture = "s30", .width = 44, .align = ui::Align::Right,
         .text = [&] { return picked() ? FormatKolvo(1, picked()->quantity) : std::string(); }, .group = "Выписано"},
        {.title = "Цена", .picture = "s30", .width = 50, .align = ui::Align::Right,
-        .text = [&] { return picked() ? shown(pricePicture, picked()->price) : std::string(); }, .group = "Выписано"},
+        .text = [&] { return picked() ? pictured(pricePicture, picked()->price) : std::string(); }, .group = "Выписано"},
        {.title = "Стоимость", .picture = "n-17.2b", .width = 56, .align = ui::Align::Right,
-        .text = [&] { return picked() ? shown("n-17.2b", PickedSum(*picked())) : std::string(); },
+        .text = [&] { return picked() ? pictured("n-17.2b", PickedSum(*picked())) : std::string(); },
         .group = "Выписано"},
        {.title = "Артикул", .field = TOV::ARTICUL, .picture = "s20", .width = 60},
        {.title = "Цена в УЕ расчета", .picture = "n-20.4b", .width = 60, .align = ui::Align::Right,
-        .text = [&] { return shown("n-20.4b", price().kindUe); }}},
+        .text = [&] { return pictured("n-20.4b", price().kindUe); }}},
       std::move(orders), {.name = "?BROWSE:1"});
   struct Choice {
     int tab;
@@ -220,8 +216,8 @@ void Browse_TLoad(Byte& reload, Long& priceKind, Byte& remember, Decimal& rememb
   auto showPicks = [&] {
     std::string title = kTitle;
     if (!picks.empty())
-      title += " -> (Позиций: " + shown("n_6b", Decimal(picks.positions())) + " на сумму " +
-               shown("n_23.2~ руб.~", picks.total()) + ")";
+      title += " -> (Позиций: " + pictured("n_6b", Decimal(picks.positions())) + " на сумму " +
+               pictured("n_23.2~ руб.~", picks.total()) + ")";
     w.setTitle(title);
     go.enable(!picks.empty());
     clear.enable(!picks.empty());

@@ -2,21 +2,20 @@
 
 #include <utility>
 
+#include "core/fetch_by_number.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/toggle_flag.h"
 #include "directories/counterparty_form.h"
 #include "documents/activity_kind_items.h"
 #include "documents/document_icons.h"
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/messages.h"
 #include "platform/ui/popup.h"
 
 namespace {
 
 constexpr uint32_t kWeekend = 0x0000ff, kWeekendSelected = 0x00ffff;  // red, yellow on the selection
-
-void tell(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
 
 }  // namespace
 
@@ -128,14 +127,12 @@ void ToggleStored(TableAccessBase& table, Byte& flag, Byte& refresh) {
 
 CardResult OpenCounterpartyCard(Long number) {
   if (number == 0) {
-    tell(" Для документа не указан контрагент !");
+    Tell(" Для документа не указан контрагент !");
     return CardResult::NotOpened;
   }
   auto& clients = Clients();
-  clients.clear();
-  clients.rec.NOMER = number;
-  if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) {
-    tell(" Нет доступа к карточке контрагента !");
+  if (FetchByNumber(clients, number) != Status::Ok) {
+    Tell(" Нет доступа к карточке контрагента !");
     return CardResult::NotOpened;
   }
   return ui::callProcedure(Form_Client, ui::request::Change) == ui::response::Completed ? CardResult::Changed
@@ -168,7 +165,7 @@ void DocumentCommands::copyOn(ui::Control& copy) {
 
 void DocumentCommands::postingKey(ui::Control& posting) {
   list_.window().onAlertKey(key::F12, [this, &posting] {
-    if (!selected()) return tell(" В текущем списке нет документов !");
+    if (!selected()) return Tell(" В текущем списке нет документов !");
     list_.window().post(event::Accepted, posting.id());
   });
 }

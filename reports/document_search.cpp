@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/calendar_words.h"
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/program_state.h"
 #include "core/tables.h"
@@ -473,43 +474,28 @@ void Browse_Request(const ThreadParams& params) {
   const auto fetchDocument = [&]() -> bool {
     if (list.empty()) return false;
     switch (FoundKind(w.TYPE)) {
-      case FoundKind::PaymentOrder:
-        Plat().clear();
-        Plat().rec.NUMBER = w.NUMBER;
-        return Plat().tryFetch(PLA::KEY_1) == Status::Ok;
-      case FoundKind::Statement:
-        Bank().clear();
-        Bank().rec.NUMBER = w.NUMBER;
-        return Bank().tryFetch(BAN::BY_NUMBER) == Status::Ok;
-      case FoundKind::CashOrder:
-        Kass().clear();
-        Kass().rec.NUMBER = w.NUMBER;
-        return Kass().tryFetch(KAS::BY_NUMBER) == Status::Ok;
-      case FoundKind::Debt:
-        Fall().clear();
-        Fall().rec.NUMBER = w.NUMBER;
-        return Fall().tryFetch(FAL::BY_NUMBER) == Status::Ok;
-      case FoundKind::Stock:
-        Shet().clear();
-        Shet().rec.NUMBER = w.NUMBER;
-        return Shet().tryFetch(SHE::BY_NUMBER) == Status::Ok;
+      case FoundKind::PaymentOrder: return FetchByNumber(Plat(), w.NUMBER) == Status::Ok;
+      case FoundKind::Statement: return FetchByNumber(Bank(), w.NUMBER) == Status::Ok;
+      case FoundKind::CashOrder: return FetchByNumber(Kass(), w.NUMBER) == Status::Ok;
+      case FoundKind::Debt: return FetchByNumber(Fall(), w.NUMBER) == Status::Ok;
+      case FoundKind::Stock: return FetchByNumber(Shet(), w.NUMBER) == Status::Ok;
     }
     return false;
   };
-  const auto startReport = [](const char* name, std::string p1, std::string p2 = {}, std::string p3 = {}) {
+  const auto startReport = [](PrintedForm form, std::string p1, std::string p2 = {}, std::string p3 = {}) {
     const auto& reports = Later().reports;
-    if (auto r = reports.find(name); r != reports.end()) startThread(r->second, kProcedureStack, p1, p2, p3);
+    if (auto r = reports.find(form); r != reports.end()) startThread(r->second, kProcedureStack, p1, p2, p3);
   };
   win.onAccepted(print, [&] {
     const Byte type = w.TYPE;
     if (type != Byte(FoundKind::Debt) && fetchDocument()) {
       switch (FoundKind(type)) {
-        case FoundKind::PaymentOrder: startReport("Report_Plat", std::to_string(Plat().rec.NUMBER), ""); break;
-        case FoundKind::Statement: startReport("Report_PD4", std::to_string(Bank().rec.NUMBER)); break;
+        case FoundKind::PaymentOrder: startReport(PrintedForm::Plat, std::to_string(Plat().rec.NUMBER), ""); break;
+        case FoundKind::Statement: startReport(PrintedForm::PD4, std::to_string(Bank().rec.NUMBER)); break;
         case FoundKind::CashOrder:
           if (Later().PrintCashOrder) Later().PrintCashOrder(Kass().rec.ACTIONX, Kass().rec.NUMBER, 0, 0);
           break;
-        case FoundKind::Stock: startReport("Report_Nakl", std::to_string(Shet().rec.NUMBER), "1", "0"); break;
+        case FoundKind::Stock: startReport(PrintedForm::Nakl, std::to_string(Shet().rec.NUMBER), "1", "0"); break;
         case FoundKind::Debt: break;
       }
     }
@@ -548,9 +534,7 @@ void Browse_Request(const ThreadParams& params) {
   });
   win.onAccepted(viewClient, [&] {
     if (!list.empty()) {
-      clients.clear();
-      clients.rec.NOMER = w.POTREB;
-      if (clients.tryFetch(CLI::BY_NUMBER) == Status::Ok) {
+      if (FetchByNumber(clients, w.POTREB) == Status::Ok) {
         ui::callProcedure(Form_Client, ui::request::View);
         list.reload();
       }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/save_transfer.h"
 #include "core/tables.h"
@@ -308,9 +309,7 @@ class Loader {
   // file.
   bool totals() {
     auto& shet = Shet();
-    shet.clear();
-    shet.rec.NUMBER = document_;
-    if (shet.tryFetch(SHE::BY_NUMBER) != Status::Ok) return false;
+    if (FetchByNumber(shet, document_) != Status::Ok) return false;
     shet.rec.S1 = totals_.S1;
     shet.rec.S2 = totals_.S2;
     shet.rec.S3 = totals_.S3;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "core/fetch_by_number.h"
 #include "core/tables.h"
 #include "platform/store/transaction.h"
 #include "platform/store/view_reader.h"
@@ -122,9 +123,7 @@ PickWriteResult WritePickedLines(const PickedGoods& picks, Long document, const 
 
   std::vector<SpisokRecord> lines;
   for (const PickedGoods::Entry& e : picks.inPickOrder()) {
-    goods.clear();
-    goods.rec.NUMBER = e.goods;
-    if (goods.tryFetch(TOV::BY_NUMBER) != Status::Ok) continue;
+    if (FetchByNumber(goods, e.goods) != Status::Ok) continue;
     units.clear();
     units.rec.NUMBER = goods.rec.ED;
     const bool unit = goods.rec.ED != 0 && units.tryFetch(EDI::BY_NUMBER) == Status::Ok;

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/toggle_flag.h"
@@ -144,9 +145,7 @@ class Posting {
     SpisokRecord& line = Spisok().rec;
     auto& tovar = Tovar();
     if (line.TOVAR == 0 || line.KOLVO.isZero()) return true;
-    tovar.clear();
-    tovar.rec.NUMBER = line.TOVAR;
-    if (tovar.tryFetch(TOV::BY_NUMBER) != Status::Ok) return true;  // posted without a movement
+    if (FetchByNumber(tovar, line.TOVAR) != Status::Ok) return true;  // posted without a movement
     if (tovar.rec.USLUGA != 0) {
       if (!wasPosted_) {
         line.NAME = tovar.rec.NAME;
@@ -222,9 +221,7 @@ class Posting {
     }
     // The document as its paid sum now stands.
     auto& shet = Shet();
-    shet.clear();
-    shet.rec.NUMBER = doc.NUMBER;
-    return shet.tryFetch(SHE::BY_NUMBER) == Status::Ok;
+    return FetchByNumber(shet, doc.NUMBER) == Status::Ok;
   }
 
   const PostingOptions& options_;
@@ -266,9 +263,7 @@ std::vector<ShortageRow> FindShortage() {
   std::vector<ShortageRow> rows;
   auto& tovar = Tovar();
   for (const auto& [goods, total] : wanted) {
-    tovar.clear();
-    tovar.rec.NUMBER = goods;
-    if (tovar.tryFetch(TOV::BY_NUMBER) == Status::Ok &&
+    if (FetchByNumber(tovar, goods) == Status::Ok &&
         (tovar.rec.USLUGA != 0 || Decimal(tovar.rec.KOLVO) - Decimal(tovar.rec.REZERV) >= total))
       continue;
     rows.push_back({goods, total});
