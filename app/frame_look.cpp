@@ -49,18 +49,19 @@ void handIconsToStyle(QMenu* menu, QWidget& frame) {
 void InstallLook(QApplication& app) {
   // Qt's own dialogs (files, printing) and buttons in Russian, as the rest.
   auto* qtTexts = new QTranslator(&app);
-  if (qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     app.installTranslator(qtTexts);
   // Every window without a picture of its own shows the program's.
   app.setWindowIcon(ui::programIcon(kProductIcon));
   theme::installAppLook(app);
   theme::AppMenuStyle().setIconLoader(menuIcon);
   // Every window themed as it opens, forms with their focus highlighter.
-  ui::setWindowLook({.window = [](QWidget& window, bool focusHighlighter) {
-                       theme::applyWindowTheming(&window);
-                       if (focusHighlighter) theme::attachFocusHighlighter(&window);
-                     },
+  ui::setWindowLook({.window =
+                         [](QWidget& window, bool focusHighlighter) {
+                           theme::applyWindowTheming(&window);
+                           if (focusHighlighter) theme::attachFocusHighlighter(&window);
+                         },
                      .cellEditor = [](QWidget& editor) { theme::themeEditor(&editor); }});
 }
 

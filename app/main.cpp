@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
   // The end of the session is the frame's close-down, as the tray's "Выход"
   // without its closing flag: unsaved forms still ask.
   options.onSessionEnd = EndSession;
-  int code = ui::runApplication(argc, argv, [](const ThreadParams&) { ProgramMain(); }, options);
+  int code = ui::runApplication(
+      argc, argv, [](const ThreadParams&) { ProgramMain(); }, options);
   // The connections that ended threads left open are closed: the last one to
   // close folds the log into the data file, so that work.db alone holds every
   // commit (a copy of the file is whole, the next start reads no log).

@@ -79,7 +79,8 @@ const fs::path& root() {
 double cpuSeconds() {
   rusage u;
   getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 std::string n(long i) { return std::to_string(i); }
@@ -269,11 +270,13 @@ void BM_Save_Copy(benchmark::State& state) {
   measure(state, [&] {
     fs::remove(w.copy);
     sqlite3* copy = nullptr;
-    if (sqlite3_open_v2(w.copy.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+    if (sqlite3_open_v2(w.copy.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK ||
         sqlite3_exec(copy, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
       std::abort();
     sqlite3_backup* b = sqlite3_backup_init(copy, "main", kept->db, "main");
-    if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE || sqlite3_backup_finish(b) != SQLITE_OK) std::abort();
+    if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE || sqlite3_backup_finish(b) != SQLITE_OK)
+      std::abort();
     if (sqlite3_close(copy) != SQLITE_OK) std::abort();
   });
   state.counters["file_MB"] = double(fs::file_size(w.copy)) / (1 << 20);
@@ -300,7 +303,9 @@ void BM_Restore_Copy(benchmark::State& state) {
       std::string columns = "_v";
       for (const std::string& c : t->columnNames) columns += "," + c;
       raw.exec(("DELETE FROM main." + t->table).c_str());
-      raw.exec(("INSERT INTO main." + t->table + "(" + columns + ") SELECT " + columns + " FROM copy." + t->table).c_str());
+      raw.exec(
+          ("INSERT INTO main." + t->table + "(" + columns + ") SELECT " + columns + " FROM copy." + t->table)
+              .c_str());
     }
     raw.exec("COMMIT");
     raw.exec("DETACH copy");
@@ -309,10 +314,8 @@ void BM_Restore_Copy(benchmark::State& state) {
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
-  if (const char* only = std::getenv("BENCH_SIZE"))
-    b->Arg(std::atoi(only));
-  else
-    b->Arg(10'000)->Arg(100'000);
+  if (const char* only = std::getenv("BENCH_SIZE")) b->Arg(std::atoi(only));
+  else b->Arg(10'000)->Arg(100'000);
   b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 }
 BENCHMARK(BM_Save_Program)->Apply(sizes);

@@ -70,8 +70,10 @@ std::vector<Code> Codes() {
   char buf[32];
   for (int i = 0; i < kCodes; ++i) {
     std::snprintf(buf, sizeof buf, "182%07d%010d", i * 37 % 9999999, i);
-    out.push_back({buf, "Налог, взимаемый в связи с применением упрощенной системы "
-                        "налогообложения, статья " + std::to_string(i)});
+    out.push_back({buf,
+                   "Налог, взимаемый в связи с применением упрощенной системы "
+                   "налогообложения, статья " +
+                       std::to_string(i)});
   }
   return out;
 }
@@ -82,17 +84,15 @@ std::string Xml(const std::vector<Bank>& banks, const std::vector<Code>& codes) 
       "  <Title CreateDate=\"15.03.2024\" PacketGUID=\"6F9619FF-8B86-D011-B42D-00C04FC964FF\"/>\r\n"
       "  <Body>\r\n";
   for (const Bank& b : banks)
-    x += "    <BIK><Num>" + b.num + "</Num><KS>" + b.ks + "</KS><Town>" + b.town +
-         "</Town><Bank>" + b.name + "</Bank></BIK>\r\n";
-  for (const Code& c : codes)
-    x += "    <KBK KBKID=\"" + c.id + "\" KBKName=\"" + c.name + "\"/>\r\n";
+    x += "    <BIK><Num>" + b.num + "</Num><KS>" + b.ks + "</KS><Town>" + b.town + "</Town><Bank>" + b.name +
+         "</Bank></BIK>\r\n";
+  for (const Code& c : codes) x += "    <KBK KBKID=\"" + c.id + "\" KBKName=\"" + c.name + "\"/>\r\n";
   x += "  </Body>\r\n</ToTallix>\r\n";
   return toCp1251(x);
 }
 
 int collate(void*, int na, const void* a, int nb, const void* b) {
-  return collateRu1251({static_cast<const char*>(a), size_t(na)},
-                       {static_cast<const char*>(b), size_t(nb)});
+  return collateRu1251({static_cast<const char*>(a), size_t(na)}, {static_cast<const char*>(b), size_t(nb)});
 }
 
 struct World {

@@ -86,7 +86,8 @@ struct RawConnection {
   void open() {
     const std::string setup =
         "PRAGMA cache_size=-" + std::to_string(kPageCacheBytes / 1024) + ";PRAGMA synchronous=FULL;";
-    if (sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+    if (sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK ||
         sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
       std::abort();
     sqlite3_create_collation(db, kRussianCollation, SQLITE_UTF8, nullptr, collate);
@@ -127,8 +128,10 @@ struct RawConnection {
   void updateChanged(const void* rec, const void* before, const TableSql& t, int64_t id, int64_t version) {
     std::string changed = t.label + ':';
     for (const ColumnPlan& c : t.columns)
-      changed += std::memcmp(static_cast<const char*>(rec) + c.offset, static_cast<const char*>(before) + c.offset,
-                             c.size) != 0 ? '1' : '0';
+      changed += std::memcmp(static_cast<const char*>(rec) + c.offset,
+                             static_cast<const char*>(before) + c.offset, c.size) != 0
+                     ? '1'
+                     : '0';
     const size_t first = t.label.size() + 1;
     sqlite3_stmt*& st = partialUpdates[changed];
     if (!st) {
@@ -149,7 +152,8 @@ struct RawConnection {
 
   // The program's Russian order, for the other files a reference opens.
   static int collate(void*, int na, const void* a, int nb, const void* b) {
-    return collateRu1251({static_cast<const char*>(a), size_t(na)}, {static_cast<const char*>(b), size_t(nb)});
+    return collateRu1251({static_cast<const char*>(a), size_t(na)},
+                         {static_cast<const char*>(b), size_t(nb)});
   }
 };
 
@@ -157,10 +161,8 @@ struct RawConnection {
 template <class R>
 void partner(sqlite3_stmt* st, int64_t key, R& rec, const TableSql& t) {
   sqlite3_bind_int64(st, 1, key);
-  if (sqlite3_step(st) == SQLITE_ROW)
-    readRecord(st, 2, &rec, t);
-  else
-    rec = R{};
+  if (sqlite3_step(st) == SQLITE_ROW) readRecord(st, 2, &rec, t);
+  else rec = R{};
   sqlite3_reset(st);
 }
 

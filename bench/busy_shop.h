@@ -109,9 +109,12 @@ struct BusyShop {
 // The book's accounts: most fit the printed column of 30 characters, some
 // are longer.
 inline std::string BusyShopAccount(uint64_t n) {
-  static const char* const kAccounts[] = {
-      "50.01", "62.01", "60.01", "71.01 Подотчетные суммы",
-      "51.01 Расчетный счет в банке ВТБ 24 (рубли)", "76.05 Расчеты с прочими поставщиками и подрядчиками"};
+  static const char* const kAccounts[] = {"50.01",
+                                          "62.01",
+                                          "60.01",
+                                          "71.01 Подотчетные суммы",
+                                          "51.01 Расчетный счет в банке ВТБ 24 (рубли)",
+                                          "76.05 Расчеты с прочими поставщиками и подрядчиками"};
   return kAccounts[n % 6];
 }
 
@@ -302,6 +305,7 @@ inline void FillBusyShop(const BusyShop& shop) {
     b.REMARK = "Оплата по счету № " + std::to_string(d + 1);
   }));
   // The tables the registers read that the shop leaves empty, made.
-  for (TableObject* t : std::initializer_list<TableObject*>{&Plat(), &Fall(), &TVid(), &Sclad(), &Made(), &Garant()})
+  for (TableObject* t :
+       std::initializer_list<TableObject*>{&Plat(), &Fall(), &TVid(), &Sclad(), &Made(), &Garant()})
     must(t->open());
 }

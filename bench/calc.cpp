@@ -53,10 +53,10 @@ double value(int i) { return 150000 + i + 0.07; }
 
 Reference<uno::XComponentContext> localContext() {
   static Reference<uno::XComponentContext> context = [] {
-    rtl::Bootstrap::set("URE_BOOTSTRAP",
-                        "vnd.sun.star.pathname:" +
-                            rtl::OUString::createFromAscii(OfficeOptions().programFolder.c_str()) +
-                            "/fundamentalrc");
+    rtl::Bootstrap::set(
+        "URE_BOOTSTRAP",
+        "vnd.sun.star.pathname:" + rtl::OUString::createFromAscii(OfficeOptions().programFolder.c_str()) +
+            "/fundamentalrc");
     return cppu::defaultBootstrap_InitialComponentContext();
   }();
   return context;
@@ -127,7 +127,8 @@ void CellsByWriteCell(benchmark::State& state) {
 
 void CellsTyped(benchmark::State& state) {
   timed(state, "cells, typed", [](Shared& s) {
-    for (int i = 0; i < kCells; ++i) s.typedSheet->getCellByPosition(i % kRowCells, i / kRowCells)->setValue(value(i));
+    for (int i = 0; i < kCells; ++i)
+      s.typedSheet->getCellByPosition(i % kRowCells, i / kRowCells)->setValue(value(i));
   });
 }
 
@@ -164,7 +165,8 @@ void ReadsByGetCell(benchmark::State& state) {
 void ReadsTyped(benchmark::State& state) {
   timed(state, "reads, typed", [](Shared& s) {
     double v = 0;
-    for (int i = 0; i < kCells; ++i) v += s.typedSheet->getCellByPosition(i % kRowCells, i / kRowCells)->getValue();
+    for (int i = 0; i < kCells; ++i)
+      v += s.typedSheet->getCellByPosition(i % kRowCells, i / kRowCells)->getValue();
     benchmark::DoNotOptimize(v);
   });
 }
@@ -183,8 +185,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   auto ratio = [](const char* a, const char* b, double goal) {
     if (runs.has(a) && runs.has(b))
-      std::printf("%-18s %8.1f ms  %-18s %8.1f ms  ratio %.2f (goal at most %.2f)\n", a, runs.median(a) * 1000, b,
-                  runs.median(b) * 1000, runs.median(a) / runs.median(b), goal);
+      std::printf("%-18s %8.1f ms  %-18s %8.1f ms  ratio %.2f (goal at most %.2f)\n", a,
+                  runs.median(a) * 1000, b, runs.median(b) * 1000, runs.median(a) / runs.median(b), goal);
   };
   ratio("cells, WRITECELL", "cells, typed", 1.5);
   ratio("rows, WRITEROW", "rows, typed", 1.5);

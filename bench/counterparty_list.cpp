@@ -131,7 +131,8 @@ struct Raw {
     sqlite3_create_collation(db, kRussianCollation, SQLITE_UTF8, nullptr, collate);
     const std::string cache = "PRAGMA cache_size=-" + std::to_string(kPageCacheBytes / 1024);
     sqlite3_exec(db, cache.c_str(), nullptr, nullptr, nullptr);
-    std::string text = "SELECT " + sql->selectList + " FROM " + sql->table + " WHERE PAY<>'' ORDER BY PAY,_id";
+    std::string text =
+        "SELECT " + sql->selectList + " FROM " + sql->table + " WHERE PAY<>'' ORDER BY PAY,_id";
     if (sqlite3_prepare_v2(db, text.c_str(), -1, &st, nullptr)) std::abort();
   }
   void close() {
@@ -143,9 +144,9 @@ struct Raw {
   // its requisites marked as the list marks them.
   int read(int want, const CounterpartySearch& search) {
     static constexpr CLI::Field kSearched[] = {
-        CLI::INN,     CLI::KPP,     CLI::PAY,      CLI::NAME,    CLI::BANK,    CLI::COUNT1, CLI::COUNT2,
-        CLI::BIK1,    CLI::BIK2,    CLI::ADRESS,   CLI::FADRESS, CLI::GRUZ,    CLI::MESSAGEX,
-        CLI::PHONE_1, CLI::PHONE_2, CLI::OKONH,    CLI::OKPO,    CLI::EMAIL_1, CLI::REMARK};
+        CLI::INN,     CLI::KPP,   CLI::PAY,    CLI::NAME,    CLI::BANK,  CLI::COUNT1,   CLI::COUNT2,
+        CLI::BIK1,    CLI::BIK2,  CLI::ADRESS, CLI::FADRESS, CLI::GRUZ,  CLI::MESSAGEX, CLI::PHONE_1,
+        CLI::PHONE_2, CLI::OKONH, CLI::OKPO,   CLI::EMAIL_1, CLI::REMARK};
     int rows = 0;
     while (rows < want && sqlite3_step(st) == SQLITE_ROW) {
       if (!search.empty()) {
@@ -188,12 +189,15 @@ RawList& rawList() {
     world();
     const auto sql = tableSql(ClientsTable);
     std::string columns;
-    for (int f : {CLI::PAY, CLI::NAME, CLI::INN, CLI::FIZIK, CLI::KPP, CLI::COUNT1, CLI::COUNT2, CLI::BIK1, CLI::L2,
-                  CLI::PROCENT, CLI::BANK, CLI::BLACKLIS})
+    for (int f : {CLI::PAY, CLI::NAME, CLI::INN, CLI::FIZIK, CLI::KPP, CLI::COUNT1, CLI::COUNT2, CLI::BIK1,
+                  CLI::L2, CLI::PROCENT, CLI::BANK, CLI::BLACKLIS})
       columns += (columns.empty() ? "" : ",") + sql->columnNames[size_t(f)];
     const std::string& named = sql->keyCondition[CLI::BY_NAME];
-    return new RawList({.columns = columns, .from = sql->table, .where = named.empty() ? "1" : named,
-                        .keys = {sql->columnNames[CLI::PAY], "_id"}, .shown = {0, 1}});
+    return new RawList({.columns = columns,
+                        .from = sql->table,
+                        .where = named.empty() ? "1" : named,
+                        .keys = {sql->columnNames[CLI::PAY], "_id"},
+                        .shown = {0, 1}});
   }();
   return *raw;
 }

@@ -78,10 +78,11 @@ void BM_Recalc_Raw(benchmark::State& state) {
   RawConnection raw;
   raw.open();
   auto spisok = tableSql(SpisokTable), shet = tableSql(ShetTable);
-  sqlite3_stmt* lines = raw.prepare("SELECT " + spisok->selectList + " FROM " + spisok->table +
-                                    " WHERE NUMBER=? AND " + spisok->keyCondition[SPI::BY_NUMBER] +
-                                    " ORDER BY NUMBER,NPP,_id");
-  sqlite3_stmt* document = raw.prepare("SELECT " + shet->selectList + " FROM " + shet->table + " WHERE NUMBER=?");
+  sqlite3_stmt* lines =
+      raw.prepare("SELECT " + spisok->selectList + " FROM " + spisok->table + " WHERE NUMBER=? AND " +
+                  spisok->keyCondition[SPI::BY_NUMBER] + " ORDER BY NUMBER,NPP,_id");
+  sqlite3_stmt* document =
+      raw.prepare("SELECT " + shet->selectList + " FROM " + shet->table + " WHERE NUMBER=?");
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     raw.exec("BEGIN IMMEDIATE");

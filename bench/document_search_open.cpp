@@ -152,7 +152,8 @@ void Open_BareQt(benchmark::State& state) {
     auto* more = new QHBoxLayout;
     more->addWidget(new QCheckBox(QStringLiteral("В/деятельности")));
     auto* kinds = new QComboBox;
-    for (const char* k : {"Торговля", "Услуги", "Производство", "Аренда"}) kinds->addItem(QString::fromUtf8(k));
+    for (const char* k : {"Торговля", "Услуги", "Производство", "Аренда"})
+      kinds->addItem(QString::fromUtf8(k));
     more->addWidget(kinds);
     more->addWidget(new QCheckBox(QStringLiteral("Сумма")));
     more->addWidget(new QLineEdit);
@@ -165,7 +166,8 @@ void Open_BareQt(benchmark::State& state) {
     last->addWidget(new QCheckBox(QStringLiteral("Товар")));
     last->addWidget(new QLabel);
     last->addWidget(new QToolButton);
-    for (const char* r : {"Все", "Проведенные", "Непроведенные"}) last->addWidget(new QRadioButton(QString::fromUtf8(r)));
+    for (const char* r : {"Все", "Проведенные", "Непроведенные"})
+      last->addWidget(new QRadioButton(QString::fromUtf8(r)));
     lines->addLayout(last);
     auto* tabs = new QTabBar;
     for (const char* t : {"&1 Все", "&2 Платежки", "&3 Выписки", "&4 Касса", "&5 Долги", "&6 Склад"})

@@ -80,18 +80,20 @@ struct World {
   // The sender's document, its goods and their directories, through the
   // program's access objects in one transaction.
   void fill() {
-    Transaction tx({&Shet().file(), &Spisok().file(), &Tovar().file(), &Made().file(),
-                    &TVid().file(), &Sclad().file(), &Ediniza().file(), &Garant().file(),
-                    &Clients().file()},
+    Transaction tx({&Shet().file(), &Spisok().file(), &Tovar().file(), &Made().file(), &TVid().file(),
+                    &Sclad().file(), &Ediniza().file(), &Garant().file(), &Clients().file()},
                    std::chrono::seconds(5));
     Long makers[20], kinds[10], attributes[5], units[5], warranties[3];
     for (int i = 0; i < 20; ++i) makers[i] = add(Made(), MadeRecord{.NAME = "Завод " + std::to_string(i)});
     for (int i = 0; i < 10; ++i) kinds[i] = add(TVid(), TVidRecord{.NAME = "Вид " + std::to_string(i)});
-    for (int i = 0; i < 5; ++i) attributes[i] = add(Sclad(), ScladRecord{.NAME = "Склад " + std::to_string(i)});
     for (int i = 0; i < 5; ++i)
-      units[i] = add(Ediniza(), EdinizaRecord{.FULLNAME = "единица " + std::to_string(i), .NAME = "ед" + std::to_string(i)});
+      attributes[i] = add(Sclad(), ScladRecord{.NAME = "Склад " + std::to_string(i)});
+    for (int i = 0; i < 5; ++i)
+      units[i] = add(Ediniza(), EdinizaRecord{.FULLNAME = "единица " + std::to_string(i),
+                                              .NAME = "ед" + std::to_string(i)});
     for (int i = 0; i < 3; ++i)
-      warranties[i] = add(Garant(), GarantRecord{.NAME = "Гарантия " + std::to_string(i), .DAYS = 30 * (i + 1)});
+      warranties[i] =
+          add(Garant(), GarantRecord{.NAME = "Гарантия " + std::to_string(i), .DAYS = 30 * (i + 1)});
     ClientsRecord c;
     c.PAY = "Закрытое акционерное общество «Лютик»";
     c.INN = "7702123456";
@@ -180,11 +182,11 @@ void BM_RawWrite(benchmark::State& state) {
   useDatabase(w.folder / "sender");
   const std::string out = (w.folder / "raw.nkl").string();
   auto spisok = tableSql(SpisokTable), tovar = tableSql(TovarTable);
-  sqlite3_stmt* lines = prepare("SELECT " + spisok->selectList + " FROM " + spisok->table +
-                                " WHERE NUMBER=? AND " + spisok->keyCondition[SPI::BY_NUMBER] +
-                                " ORDER BY NUMBER,NPP,_id");
-  sqlite3_stmt* goods = prepare("SELECT " + tovar->selectList + " FROM " + tovar->table +
-                                " WHERE NUMBER=? AND NUMBER<>0");
+  sqlite3_stmt* lines =
+      prepare("SELECT " + spisok->selectList + " FROM " + spisok->table + " WHERE NUMBER=? AND " +
+              spisok->keyCondition[SPI::BY_NUMBER] + " ORDER BY NUMBER,NPP,_id");
+  sqlite3_stmt* goods =
+      prepare("SELECT " + tovar->selectList + " FROM " + tovar->table + " WHERE NUMBER=? AND NUMBER<>0");
   sqlite3_stmt* names[] = {prepare("SELECT NAME FROM Made WHERE NUMBER=? AND NUMBER<>0"),
                            prepare("SELECT NAME FROM TVid WHERE NUMBER=? AND NUMBER<>0"),
                            prepare("SELECT NAME FROM Sclad WHERE NUMBER=? AND NUMBER<>0"),
@@ -270,20 +272,26 @@ class RawLoader {
       findByName.push_back(prepare(std::string("SELECT NUMBER FROM ") + t +
                                    " WHERE NAME=? AND NAME<>'' ORDER BY NAME,_id LIMIT 1"));
       highest.push_back(prepare(std::string("SELECT (SELECT MAX(NUMBER) FROM ") + t +
-                                " WHERE NUMBER<>0),(SELECT MAX(PRIORITET) FROM " + t + " WHERE PRIORITET<>0)"));
-      insertNamed.push_back(prepare(std::string("INSERT INTO ") + t + "(_v,NUMBER,NAME,PRIORITET) VALUES(1,?,?,?)"));
+                                " WHERE NUMBER<>0),(SELECT MAX(PRIORITET) FROM " + t +
+                                " WHERE PRIORITET<>0)"));
+      insertNamed.push_back(
+          prepare(std::string("INSERT INTO ") + t + "(_v,NUMBER,NAME,PRIORITET) VALUES(1,?,?,?)"));
     }
-    findUnit = prepare("SELECT NUMBER,NAME FROM Ediniza WHERE FULLNAME=? AND FULLNAME<>'' ORDER BY FULLNAME,_id");
-    highestUnit = prepare("SELECT (SELECT MAX(NUMBER) FROM Ediniza WHERE NUMBER<>0),"
-                          "(SELECT MAX(PRIORITET) FROM Ediniza WHERE PRIORITET<>0)");
+    findUnit =
+        prepare("SELECT NUMBER,NAME FROM Ediniza WHERE FULLNAME=? AND FULLNAME<>'' ORDER BY FULLNAME,_id");
+    highestUnit = prepare(
+        "SELECT (SELECT MAX(NUMBER) FROM Ediniza WHERE NUMBER<>0),"
+        "(SELECT MAX(PRIORITET) FROM Ediniza WHERE PRIORITET<>0)");
     insertUnit = prepare("INSERT INTO Ediniza(_v,NUMBER,FULLNAME,NAME,PRIORITET) VALUES(1,?,?,?,?)");
     findWarranty = prepare("SELECT NUMBER,DAYS FROM Garant WHERE NAME=? AND NAME<>'' ORDER BY NAME,_id");
-    highestWarranty = prepare("SELECT (SELECT MAX(NUMBER) FROM Garant WHERE NUMBER<>0),"
-                              "(SELECT MAX(PRIORITET) FROM Garant WHERE PRIORITET<>0)");
+    highestWarranty = prepare(
+        "SELECT (SELECT MAX(NUMBER) FROM Garant WHERE NUMBER<>0),"
+        "(SELECT MAX(PRIORITET) FROM Garant WHERE PRIORITET<>0)");
     insertWarranty = prepare("INSERT INTO Garant(_v,NUMBER,NAME,DAYS,PRIORITET) VALUES(1,?,?,?,?)");
     highestGoods = prepare("SELECT MAX(NUMBER) FROM Tovar WHERE NUMBER<>0");
     insertGoods = prepare(tovar->insert);
-    highestLine = prepare("SELECT MAX(NPP) FROM Spisok WHERE NUMBER=? AND " + spisok->keyCondition[SPI::BY_NUMBER]);
+    highestLine =
+        prepare("SELECT MAX(NPP) FROM Spisok WHERE NUMBER=? AND " + spisok->keyCondition[SPI::BY_NUMBER]);
     insertLine = prepare(spisok->insert);
     updateLine = prepare(spisok->update);
     highestDoc = prepare("SELECT MAX(NUMBER) FROM Shet WHERE NUMBER<>0");
@@ -291,9 +299,9 @@ class RawLoader {
     updateDoc = prepare(shet->update);
   }
   ~RawLoader() {
-    for (sqlite3_stmt* st : {findGoods, findUnit, highestUnit, insertUnit, findWarranty, highestWarranty,
-                             insertWarranty, highestGoods, insertGoods, highestLine, insertLine,
-                             updateLine, highestDoc, insertDoc, updateDoc})
+    for (sqlite3_stmt* st :
+         {findGoods, findUnit, highestUnit, insertUnit, findWarranty, highestWarranty, insertWarranty,
+          highestGoods, insertGoods, highestLine, insertLine, updateLine, highestDoc, insertDoc, updateDoc})
       sqlite3_finalize(st);
     for (auto* list : {&findByName, &highest, &insertNamed})
       for (sqlite3_stmt* st : *list) sqlite3_finalize(st);
@@ -431,8 +439,8 @@ class RawLoader {
   std::shared_ptr<const TableSql> tovar, spisok, shet;
   std::vector<sqlite3_stmt*> findByName, highest, insertNamed;
   sqlite3_stmt *findGoods, *findUnit, *highestUnit, *insertUnit, *findWarranty, *highestWarranty,
-      *insertWarranty, *highestGoods, *insertGoods, *highestLine, *insertLine, *updateLine,
-      *highestDoc, *insertDoc, *updateDoc;
+      *insertWarranty, *highestGoods, *insertGoods, *highestLine, *insertLine, *updateLine, *highestDoc,
+      *insertDoc, *updateDoc;
 };
 
 void BM_RawLoad(benchmark::State& state) {

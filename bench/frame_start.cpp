@@ -90,8 +90,8 @@ class Display {
       if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
       name_ = ":" + std::to_string(n);
       std::string display = name_;
-      const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1280x1024x24",
-                            "-nolisten", "tcp", nullptr};
+      const char* argv[] = {"Xvfb",         display.c_str(), "-screen", "0",
+                            "1280x1024x24", "-nolisten",     "tcp",     nullptr};
       posix_spawn_file_actions_t quiet;
       posix_spawn_file_actions_init(&quiet);
       posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
@@ -157,16 +157,15 @@ class Display {
 
  private:
   xcb_atom_t atom(const char* name) {
-    auto reply = xcb_intern_atom_reply(
-        c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
+    auto reply =
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
     xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return a;
   }
 
   std::string titleOf(xcb_window_t w) {
-    auto reply =
-        xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, netWmName_, utf8_, 0, 256), nullptr);
+    auto reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, netWmName_, utf8_, 0, 256), nullptr);
     std::string t;
     if (reply)
       t.assign(static_cast<const char*>(xcb_get_property_value(reply)),
@@ -181,8 +180,7 @@ class Display {
     int type = e->response_type & 0x7f;
     if (type == XCB_CREATE_NOTIFY) {
       auto* created = reinterpret_cast<xcb_create_notify_event_t*>(e);
-      xcb_damage_create(c_, xcb_generate_id(c_), created->window,
-                        XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+      xcb_damage_create(c_, xcb_generate_id(c_), created->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
       xcb_flush(c_);
     } else if (type == damageEvent_) {
       auto* drawn = reinterpret_cast<xcb_damage_notify_event_t*>(e);
@@ -226,8 +224,7 @@ struct Start {
 // Starts `program` in `folder` on the virtual display; the time until its
 // main window (titled `title`…) was first painted. Then ends it as the
 // desktop does and waits for it.
-Start startToPainted(const std::string& program, const fs::path& folder,
-                     const std::string& title) {
+Start startToPainted(const std::string& program, const fs::path& folder, const std::string& title) {
   Display& d = display();
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
@@ -317,8 +314,8 @@ double median(std::vector<double> v) {
 // The program and the bare window in turns, so that a busy moment of the
 // machine falls on both alike; the medians of `rounds` starts of each, and
 // their ratio, as the benchmark's counters.
-void compare(benchmark::State& state, const char* what,
-             const std::function<fs::path()>& programFolder, int rounds) {
+void compare(benchmark::State& state, const char* what, const std::function<fs::path()>& programFolder,
+             int rounds) {
   std::vector<double> program, bareWindow, programCpu, bareCpu;
   for (auto _ : state) {
     for (int r = 0; r < rounds; ++r) {
@@ -338,25 +335,29 @@ void compare(benchmark::State& state, const char* what,
   state.counters["ratio"] = b > 0 ? p / b : 0;
   state.counters["program_cpu_ms"] = pc * 1e3;
   state.counters["bare_cpu_ms"] = bc * 1e3;
-  std::printf("%-12s program %7.1f ms   bare window %7.1f ms   ratio %.2f"
-              "   (processor %5.1f ms against %5.1f ms: %.2f)\n",
-              what, p * 1e3, b * 1e3, b > 0 ? p / b : 0, pc * 1e3, bc * 1e3, bc > 0 ? pc / bc : 0);
+  std::printf(
+      "%-12s program %7.1f ms   bare window %7.1f ms   ratio %.2f"
+      "   (processor %5.1f ms against %5.1f ms: %.2f)\n",
+      what, p * 1e3, b * 1e3, b > 0 ? p / b : 0, pc * 1e3, bc * 1e3, bc > 0 ? pc / bc : 0);
 }
 
 constexpr int kRounds = 15;
 
 void FirstStart(benchmark::State& state) {
-  compare(state, "FirstStart", [] { return newFolder("empty"); }, kRounds);
+  compare(
+      state, "FirstStart", [] { return newFolder("empty"); }, kRounds);
 }
 
 void NextStart(benchmark::State& state) {
   fs::path folder = filledFolder("new", 0);
-  compare(state, "NextStart", [&] { return folder; }, kRounds);
+  compare(
+      state, "NextStart", [&] { return folder; }, kRounds);
 }
 
 void BigStart(benchmark::State& state) {
   fs::path folder = filledFolder("documents", kDocuments);
-  compare(state, "BigStart", [&] { return folder; }, kRounds);
+  compare(
+      state, "BigStart", [&] { return folder; }, kRounds);
 }
 
 BENCHMARK(FirstStart)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

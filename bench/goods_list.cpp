@@ -55,13 +55,12 @@ struct World : BenchWorld {
 
 World& world() { return TheWorld<World>(); }
 
-double since(std::chrono::steady_clock::time_point start) {
-  return secondsSince(start);
-}
+double since(std::chrono::steady_clock::time_point start) { return secondsSince(start); }
 
 // ---- the program ------------------------------------------------------------------
 
-const ListWindow kList{.start = [] { Browse_Tovar(); }, .title = "Товары и услуги", .control = "?BROWSE", .shown = {0}};
+const ListWindow kList{
+    .start = [] { Browse_Tovar(); }, .title = "Товары и услуги", .control = "?BROWSE", .shown = {0}};
 
 // The page as one statement reads it: the goods in name order (the name's
 // key holds the named ones), the columns the list shows and prices by.
@@ -70,14 +69,18 @@ RawList& rawList() {
     world();
     const auto sql = tableSql(TovarTable);
     std::string columns;
-    for (int f : {TOV::NAME, TOV::ED, TOV::KOLVO, TOV::REZERV, TOV::PRICE, TOV::PRICE_UE, TOV::VALUTA, TOV::CALC,
-                  TOV::FN, TOV::FS, TOV::NAZENKA, TOV::SCIDKA, TOV::SNAZENK, TOV::SSCIDKA, TOV::NDS, TOV::NGPRICE,
-                  TOV::USLUGA, TOV::ARTICUL, TOV::TD, TOV::LABEL, TOV::COUNTRY, TOV::BRUTTO, TOV::NETTO,
-                  TOV::TVID, TOV::MADE, TOV::SCLAD})
+    for (int f :
+         {TOV::NAME,   TOV::ED,      TOV::KOLVO,  TOV::REZERV,  TOV::PRICE,  TOV::PRICE_UE, TOV::VALUTA,
+          TOV::CALC,   TOV::FN,      TOV::FS,     TOV::NAZENKA, TOV::SCIDKA, TOV::SNAZENK,  TOV::SSCIDKA,
+          TOV::NDS,    TOV::NGPRICE, TOV::USLUGA, TOV::ARTICUL, TOV::TD,     TOV::LABEL,    TOV::COUNTRY,
+          TOV::BRUTTO, TOV::NETTO,   TOV::TVID,   TOV::MADE,    TOV::SCLAD})
       columns += (columns.empty() ? "" : ",") + sql->columnNames[size_t(f)];
     const std::string& named = sql->keyCondition[TOV::BY_NAME];
-    return new RawList({.columns = columns, .from = sql->table, .where = named.empty() ? "1" : named,
-                        .keys = {sql->columnNames[TOV::NAME], "_id"}, .shown = {0}});
+    return new RawList({.columns = columns,
+                        .from = sql->table,
+                        .where = named.empty() ? "1" : named,
+                        .keys = {sql->columnNames[TOV::NAME], "_id"},
+                        .shown = {0}});
   }();
   return *raw;
 }
@@ -205,10 +208,10 @@ void BulkChange_Raw(benchmark::State& state) {
   for (auto _ : state) {
     const Decimal value(NextMarkup());
     sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_stmt* read = raw.prepare("SELECT " + raw.sql->selectList + " FROM " + raw.sql->table +
-                                     " WHERE " + (numbered.empty() ? "" : numbered + " AND ") +
-                                     "(NUMBER,_id) > (?1,?2) ORDER BY NUMBER,_id LIMIT " +
-                                     std::to_string(kChunk));
+    sqlite3_stmt* read =
+        raw.prepare("SELECT " + raw.sql->selectList + " FROM " + raw.sql->table + " WHERE " +
+                    (numbered.empty() ? "" : numbered + " AND ") +
+                    "(NUMBER,_id) > (?1,?2) ORDER BY NUMBER,_id LIMIT " + std::to_string(kChunk));
     sqlite3_stmt* write = raw.prepare("UPDATE " + raw.sql->table + " SET " +
                                       raw.sql->columnNames[TOV::NAZENKA] + "=? WHERE _id=?");
     int64_t lastNumber = std::numeric_limits<int64_t>::min(), lastId = 0;

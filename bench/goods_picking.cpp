@@ -39,11 +39,12 @@ struct World : BenchWorld {
   static void fill() {
     fillRetailPriceKind();
     // The tables the window opens besides, as a working database has them.
-    for (TableAccessBase* table : {static_cast<TableAccessBase*>(&Spisok()), static_cast<TableAccessBase*>(&Shet()),
-                                   static_cast<TableAccessBase*>(&TovarPrice()),
-                                   static_cast<TableAccessBase*>(&Packaging()), static_cast<TableAccessBase*>(&Cuue()),
-                                   static_cast<TableAccessBase*>(&Made()), static_cast<TableAccessBase*>(&TVid()),
-                                   static_cast<TableAccessBase*>(&Sclad()), static_cast<TableAccessBase*>(&NamePrice())})
+    for (TableAccessBase* table :
+         {static_cast<TableAccessBase*>(&Spisok()), static_cast<TableAccessBase*>(&Shet()),
+          static_cast<TableAccessBase*>(&TovarPrice()), static_cast<TableAccessBase*>(&Packaging()),
+          static_cast<TableAccessBase*>(&Cuue()), static_cast<TableAccessBase*>(&Made()),
+          static_cast<TableAccessBase*>(&TVid()), static_cast<TableAccessBase*>(&Sclad()),
+          static_cast<TableAccessBase*>(&NamePrice())})
       must(table->open());
     auto& units = Ediniza();
     char text[80];
@@ -74,9 +75,7 @@ struct World : BenchWorld {
 
 World& world() { return TheWorld<World>(); }
 
-double since(std::chrono::steady_clock::time_point start) {
-  return secondsSince(start);
-}
+double since(std::chrono::steady_clock::time_point start) { return secondsSince(start); }
 
 // ---- the program ------------------------------------------------------------------
 
@@ -149,14 +148,15 @@ void OpenToFirstPage_Raw(benchmark::State& state) {
     const std::string& named = goods->keyCondition[TOV::BY_NAME];
     sqlite3_stmt* page = nullptr;
     sqlite3_stmt* byNumber = nullptr;
-    sqlite3_prepare_v2(db,
-                       ("SELECT " + goods->selectList + " FROM " + goods->table +
-                        (named.empty() ? "" : " WHERE " + named) + " ORDER BY NAME,_id LIMIT " +
-                        std::to_string(kPage))
-                           .c_str(),
-                       -1, &page, nullptr);
-    sqlite3_prepare_v2(db, ("SELECT " + units->selectList + " FROM " + units->table + " WHERE NUMBER = ?1").c_str(),
-                       -1, &byNumber, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        ("SELECT " + goods->selectList + " FROM " + goods->table + (named.empty() ? "" : " WHERE " + named) +
+         " ORDER BY NAME,_id LIMIT " + std::to_string(kPage))
+            .c_str(),
+        -1, &page, nullptr);
+    sqlite3_prepare_v2(
+        db, ("SELECT " + units->selectList + " FROM " + units->table + " WHERE NUMBER = ?1").c_str(), -1,
+        &byNumber, nullptr);
     if (!page || !byNumber) std::abort();
     int rows = 0;
     while (sqlite3_step(page) == SQLITE_ROW) {

@@ -48,7 +48,7 @@ struct World : BenchWorld {
     setup.clear();
     setup.rec.NUMBER = 1;
     setup.rec.CURRENTX = 1;
-    setup.rec.PAY = 1;  // counterparty 1 stands for the own enterprise
+    setup.rec.PAY = 1;             // counterparty 1 stands for the own enterprise
     setup.rec.PERIOD = 2 * kDays;  // from before the first day
     setup.rec.SETPRICE = 1;
     must(setup.insert());
@@ -98,7 +98,9 @@ std::string typed(Date d) {
 bool shows(ui::Driver& d, int win, int option) {
   auto page = d.control(win, "?BROWSE:1").page;
   if (page.rows.size() < 2) return false;
-  auto number = [&](size_t row) { return std::atoi(page.rows[row].cells[0].text.c_str() + std::strlen("Товар ")); };
+  auto number = [&](size_t row) {
+    return std::atoi(page.rows[row].cells[0].text.c_str() + std::strlen("Товар "));
+  };
   const int first = number(0), second = number(1);
   return option == 1 ? second == first + 1 : first % 100 == 99 && second == first + 100;
 }
@@ -138,7 +140,8 @@ RawListQuery rawQuery(bool returns, Date last) {
   const auto spisok = tableSql(SpisokTable), shet = tableSql(ShetTable), clients = tableSql(ClientsTable);
   std::string columns;
   auto add = [&](const char* alias, const TableSql& t, std::initializer_list<int> fields) {
-    for (int f : fields) columns += (columns.empty() ? "" : ",") + std::string(alias) + "." + t.columnNames[size_t(f)];
+    for (int f : fields)
+      columns += (columns.empty() ? "" : ",") + std::string(alias) + "." + t.columnNames[size_t(f)];
   };
   add("l", *spisok, {SPI::NAME, SPI::D_MOVE, SPI::KOLVO, SPI::EDINIZA, SPI::VSEGONDS, SPI::NDS});
   add("s", *shet, {SHE::NOMER, SHE::DATEX, SHE::NOMER_N, SHE::DATE_N, SHE::NOMER_F, SHE::DATE_F});
@@ -152,12 +155,17 @@ RawListQuery rawQuery(bool returns, Date last) {
       " c ON c.\"NOMER\"=s.\"POTREB\" AND " + byNumber + " LEFT JOIN " + clients->table +
       " e ON e.\"NOMER\"=s.\"PAY\" AND " + Qualified(clients->keyCondition[CLI::BY_NUMBER], "e");
   auto also = [](const std::string& condition) { return condition.empty() ? "" : " AND " + condition; };
-  std::string where = "l.\"D_MOVE\">=?1 AND l.\"D_MOVE\"<=?2" + also(Qualified(spisok->keyCondition[SPI::BY_MOVE], "l"));
+  std::string where =
+      "l.\"D_MOVE\">=?1 AND l.\"D_MOVE\"<=?2" + also(Qualified(spisok->keyCondition[SPI::BY_MOVE], "l"));
   if (returns)
     where += " AND l.\"NUMBER\" IN (SELECT \"NUMBER\" FROM " + shet->table +
              " WHERE \"ACTIONX\" IN (1,2) AND \"FLAGBACK\"=1" + also(shet->keyCondition[SHE::BY_FB]) + ")";
-  return {.columns = columns, .from = from, .where = where, .keys = {"l.\"D_MOVE\"", "l._id"},
-          .shown = {0, 6, 12}, .bound = {kFirstDay.number(), last.number()}};
+  return {.columns = columns,
+          .from = from,
+          .where = where,
+          .keys = {"l.\"D_MOVE\"", "l._id"},
+          .shown = {0, 6, 12},
+          .bound = {kFirstDay.number(), last.number()}};
 }
 
 void page(benchmark::State& state, bool returns) {
@@ -171,7 +179,8 @@ void BM_ReturnsTab_Raw(benchmark::State& state) { page(state, true); }
 void BM_AllTab_Raw(benchmark::State& state) { page(state, false); }
 
 // Paging over the whole period, as the window opens.
-const ListWindow kList{.start = [] { Browse_Move(); }, .title = "Оборот товаров и услуг за период", .shown = {0, 7, 13}};
+const ListWindow kList{
+    .start = [] { Browse_Move(); }, .title = "Оборот товаров и услуг за период", .shown = {0, 7, 13}};
 
 RawList& rawList() {
   static RawList* raw = [] {

@@ -86,9 +86,9 @@ struct World : TablesWorld {
       l.EDINIZA = "шт.";
       l.D_MOVE = dayOf(i);
     }));
-    for (TableObject* t : std::initializer_list<TableObject*>{&Spisok(), &Shet(), &Clients(), &Tovar(), &Vid(),
-                                                              &TVid(), &Sclad(), &Made(), &NamePrice(),
-                                                              &TovarPrice(), &SetUp()})
+    for (TableObject* t :
+         std::initializer_list<TableObject*>{&Spisok(), &Shet(), &Clients(), &Tovar(), &Vid(), &TVid(),
+                                             &Sclad(), &Made(), &NamePrice(), &TovarPrice(), &SetUp()})
       if (t->open() != Status::Ok) std::abort();
     LoadSetUp();
   }

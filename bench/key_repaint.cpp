@@ -66,9 +66,7 @@ constexpr auto kQuiet = 150ms;  // no drawing for so long: the repaint is over
 constexpr double kFrameMs = 16;
 
 struct World : BenchWorld {
-  World() : BenchWorld("bench-key-repaint", fill) {
-    AppSettingsStore().setNumber("", "VidPrice", 1);
-  }
+  World() : BenchWorld("bench-key-repaint", fill) { AppSettingsStore().setNumber("", "VidPrice", 1); }
 
   static void fill() {
     fillRetailPriceKind();
@@ -199,8 +197,8 @@ class Screen {
 
   xcb_keycode_t keycode(const xcb_setup_t* setup, xcb_keysym_t sym) {
     const int first = setup->min_keycode, count = setup->max_keycode - setup->min_keycode + 1;
-    auto* r = xcb_get_keyboard_mapping_reply(c_, xcb_get_keyboard_mapping(c_, xcb_keycode_t(first), uint8_t(count)),
-                                             nullptr);
+    auto* r = xcb_get_keyboard_mapping_reply(
+        c_, xcb_get_keyboard_mapping(c_, xcb_keycode_t(first), uint8_t(count)), nullptr);
     xcb_keycode_t found = 0;
     if (r) {
       const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
@@ -216,7 +214,8 @@ class Screen {
   std::string titleOf(xcb_window_t w) {
     auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, netWmName_, utf8_, 0, 256), nullptr);
     std::string t;
-    if (r) t.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
+    if (r)
+      t.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
     std::free(r);
     return t;
   }
@@ -306,7 +305,8 @@ class Process {
   explicit Process(std::vector<std::string> args) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) env.emplace_back(*e);
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+        env.emplace_back(*e);
     env.push_back("DISPLAY=" + screen().name());
     env.push_back("QT_QPA_PLATFORM=xcb");
     std::vector<char*> envp, argv;
@@ -339,8 +339,10 @@ struct Figures {
     return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
   }
   double withinFrame() const {
-    return ms.empty() ? 0 : 100.0 * double(std::count_if(ms.begin(), ms.end(), [](double t) { return t <= kFrameMs; })) /
-                                double(ms.size());
+    return ms.empty()
+               ? 0
+               : 100.0 * double(std::count_if(ms.begin(), ms.end(), [](double t) { return t <= kFrameMs; })) /
+                     double(ms.size());
   }
 };
 
@@ -354,14 +356,16 @@ std::string loadAverage() {
 void report(benchmark::State& state, const char* list, const char* key, const Figures& program,
             const Figures& bare) {
   const double p = program.quantile(0.5), b = bare.quantile(0.5);
-  std::printf("%-15s %-8s program %6.1f ms (p90 %6.1f, %3.0f %% in a frame)   bare table %6.1f ms (p90 %6.1f, "
-              "%3.0f %% in a frame)   ratio %.2f%s\n",
-              list, key, p, program.quantile(0.9), program.withinFrame(), b, bare.quantile(0.9), bare.withinFrame(),
-              b > 0 ? p / b : 0,
-              program.unchanged + bare.unchanged
-                  ? ("   unchanged pictures: program " + std::to_string(program.unchanged) + ", bare " +
-                     std::to_string(bare.unchanged)).c_str()
-                  : "");
+  std::printf(
+      "%-15s %-8s program %6.1f ms (p90 %6.1f, %3.0f %% in a frame)   bare table %6.1f ms (p90 %6.1f, "
+      "%3.0f %% in a frame)   ratio %.2f%s\n",
+      list, key, p, program.quantile(0.9), program.withinFrame(), b, bare.quantile(0.9), bare.withinFrame(),
+      b > 0 ? p / b : 0,
+      program.unchanged + bare.unchanged
+          ? ("   unchanged pictures: program " + std::to_string(program.unchanged) + ", bare " +
+             std::to_string(bare.unchanged))
+                .c_str()
+          : "");
   const std::string k = key;
   state.counters[k + "_program_ms"] = p;
   state.counters[k + "_bare_ms"] = b;
@@ -407,14 +411,16 @@ void compare(benchmark::State& state, const char* list, const char* programTitle
 void GoodsList(benchmark::State& state) {
   compare(state, "goods", "Товары и услуги",
           bareQuery(TovarTable, TOV::BY_NAME,
-                    {"NAME", "NDS", "MARK", "KOLVO", "REZERV", "PRICE_UE", "PRICE", "PRICE_UE", "PRICE", "ARTICUL",
-                     "NAZENKA", "NDS", "SNAZENK", "SSCIDKA", "TD", "LABEL", "COUNTRY", "NGPRICE", "BRUTTO", "NETTO"}));
+                    {"NAME",     "NDS",   "MARK",    "KOLVO",   "REZERV", "PRICE_UE", "PRICE",
+                     "PRICE_UE", "PRICE", "ARTICUL", "NAZENKA", "NDS",    "SNAZENK",  "SSCIDKA",
+                     "TD",       "LABEL", "COUNTRY", "NGPRICE", "BRUTTO", "NETTO"}));
 }
 
 void CounterpartyList(benchmark::State& state) {
-  compare(state, "counterparties", "Контрагенты",
-          bareQuery(ClientsTable, CLI::BY_NAME,
-                    {"PAY", "NAME", "INN", "FIZIK", "KPP", "COUNT1", "COUNT2", "BIK1", "L2", "PROCENT", "BANK"}));
+  compare(
+      state, "counterparties", "Контрагенты",
+      bareQuery(ClientsTable, CLI::BY_NAME,
+                {"PAY", "NAME", "INN", "FIZIK", "KPP", "COUNT1", "COUNT2", "BIK1", "L2", "PROCENT", "BANK"}));
 }
 
 BENCHMARK(GoodsList)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

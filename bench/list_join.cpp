@@ -58,7 +58,9 @@ void startList() {
     ui::BrowseListManager list(
         w, shet, nullptr,
         {{.title = "Номер", .field = SHE::NOMER, .picture = "n_10"},
-         {.title = "Контрагент", .field = CLI::PAY, .picture = "s60",
+         {.title = "Контрагент",
+          .field = CLI::PAY,
+          .picture = "s60",
           .join = {.table = &Clients(), .key = CLI::BY_NUMBER, .links = {SHE::POTREB}}}},
         {{.tab = "По &номеру", .key = SHE::BY_NUMBER}});
     w.run();
@@ -81,8 +83,7 @@ void BM_ListPageDownJoined(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     driver.scroll(win, "?BROWSE:1", ui::scroll::PageDown);
     driver.waitUntil([&] { return firstRow(driver, win) != before; });
-    state.SetIterationTime(
-        secondsSince(start));
+    state.SetIterationTime(secondsSince(start));
   }
   CloseAndWait(driver, win);
 }
@@ -107,8 +108,7 @@ void BM_WindowRoundTrip(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     driver.press(win, "Ещё");
     driver.waitText(win, "?COUNT", std::to_string(++count));
-    state.SetIterationTime(
-        secondsSince(start));
+    state.SetIterationTime(secondsSince(start));
   }
   CloseAndWait(driver, win);
 }

@@ -116,7 +116,8 @@ inline void TimeListOpen(benchmark::State& state, ui::Driver& d, const ListWindo
 // first page, page up from the last; the list is put back there untimed.
 // The pages reached are checked against the reference's.
 template <class Reference>
-void TimeListScroll(benchmark::State& state, ui::Driver& d, const ListWindow& l, int request, Reference& reference) {
+void TimeListScroll(benchmark::State& state, ui::Driver& d, const ListWindow& l, int request,
+                    Reference& reference) {
   const int win = OpenListWindow(d, l);
   const int from = request == ui::scroll::PageUp ? ui::scroll::Bottom : ui::scroll::Top;
   if (from == ui::scroll::Bottom) ScrollAndWait(d, win, l, from);
@@ -156,11 +157,11 @@ inline std::string Qualified(const std::string& condition, const std::string& al
 }
 
 struct RawListQuery {
-  std::string columns;     // what the list shows of a row, and works its texts out of
-  std::string from;        // the table, with the joins of the list's partners
-  std::string where;       // the range and the partial index's condition
-  std::vector<std::string> keys;  // the order, ascending, its last one unique (_id)
-  std::vector<int> shown;  // result columns whose texts tell rows apart
+  std::string columns;              // what the list shows of a row, and works its texts out of
+  std::string from;                 // the table, with the joins of the list's partners
+  std::string where;                // the range and the partial index's condition
+  std::vector<std::string> keys;    // the order, ascending, its last one unique (_id)
+  std::vector<int> shown;           // result columns whose texts tell rows apart
   std::vector<int64_t> bound = {};  // ?1, ?2 … of `where`, as integers
 };
 
@@ -174,7 +175,8 @@ class RawList {
       desc += (i ? "," : "") + q_.keys[i] + " DESC";
       params += std::string(i ? "," : "") + "?" + std::to_string(q_.bound.size() + i + 1);
     }
-    const std::string select = "SELECT " + q_.columns + "," + keys + " FROM " + q_.from + " WHERE " + q_.where;
+    const std::string select =
+        "SELECT " + q_.columns + "," + keys + " FROM " + q_.from + " WHERE " + q_.where;
     const std::string tuple = " AND (" + keys + ")";
     const std::string limit = " LIMIT " + std::to_string(kListPage);
     first_ = db_.prepare(select + " ORDER BY " + keys + limit);
@@ -242,8 +244,7 @@ class RawList {
       const int at = int(q_.bound.size() + i) + 1;
       if (from[i].text)
         sqlite3_bind_text(st, at, from[i].bytes.data(), int(from[i].bytes.size()), SQLITE_STATIC);
-      else
-        sqlite3_bind_int64(st, at, from[i].number);
+      else sqlite3_bind_int64(st, at, from[i].number);
     }
     return read(st);
   }
@@ -257,7 +258,7 @@ class RawList {
           case SQLITE_FLOAT: reals_[size_t(c) % 64] = sqlite3_column_double(st, c); break;
           case SQLITE_TEXT:
             strings_[size_t(c) % 64].assign(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                         size_t(sqlite3_column_bytes(st, c)));
+                                            size_t(sqlite3_column_bytes(st, c)));
             break;
           default: break;
         }
@@ -279,8 +280,7 @@ class RawList {
         if (keys_[k].text)
           keys_[k].bytes.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
                                 size_t(sqlite3_column_bytes(st, c)));
-        else
-          keys_[k].number = sqlite3_column_int64(st, c);
+        else keys_[k].number = sqlite3_column_int64(st, c);
       }
     }
     sqlite3_reset(st);

@@ -136,9 +136,9 @@ int startList() {
     auto& chem = Chem();
     must(chem.open());
     ui::WindowController w("Виды платежей");
-    ui::BrowseListManager list(
-        w, chem, nullptr, {{.title = "Наименование", .field = CHE::NAME, .picture = "s40"}},
-        {{.tab = "По &наименованию", .key = CHE::BY_NAME}});
+    ui::BrowseListManager list(w, chem, nullptr,
+                               {{.title = "Наименование", .field = CHE::NAME, .picture = "s40"}},
+                               {{.tab = "По &наименованию", .key = CHE::BY_NAME}});
     w.run();
   });
 }
@@ -174,8 +174,7 @@ void PageDown_Program(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     driver.scroll(win, "?BROWSE:1", ui::scroll::PageDown);
     driver.waitUntil([&] { return firstRow(driver, win) != before; });
-    state.SetIterationTime(
-        secondsSince(start));
+    state.SetIterationTime(secondsSince(start));
   }
   driver.closeBox(win);
   waitEnded(thread);
@@ -201,8 +200,7 @@ void WindowRoundTrip(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     driver.press(win, "Ещё");
     driver.waitText(win, "?COUNT", std::to_string(++count));
-    state.SetIterationTime(
-        secondsSince(start));
+    state.SetIterationTime(secondsSince(start));
   }
   driver.closeBox(win);
   waitEnded(thread);
@@ -223,19 +221,18 @@ constexpr const char* kNextPage =
     "AND (NAME > ?1 OR (NAME = ?1 AND _id > ?2)) ORDER BY NAME, _id LIMIT 16";
 
 int collate(void*, int na, const void* a, int nb, const void* b) {
-  return collateRu1251({static_cast<const char*>(a), size_t(na)},
-                       {static_cast<const char*>(b), size_t(nb)});
+  return collateRu1251({static_cast<const char*>(a), size_t(na)}, {static_cast<const char*>(b), size_t(nb)});
 }
 
 sqlite3* openRaw() {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK)
+  if (sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK)
     std::abort();
   sqlite3_create_collation_v2(db, kRussianCollation, SQLITE_UTF8, nullptr, collate, nullptr);
   sqlite3_busy_timeout(db, 5000);
-  std::string setup = "PRAGMA cache_size=-" + std::to_string(kPageCacheBytes / 1024) +
-                      ";PRAGMA synchronous=FULL;";
+  std::string setup =
+      "PRAGMA cache_size=-" + std::to_string(kPageCacheBytes / 1024) + ";PRAGMA synchronous=FULL;";
   sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
   return db;
 }
@@ -311,17 +308,27 @@ void PageDown_Raw(benchmark::State& state) {
 void registerAll() {
   for (int rows : {10'000, 100'000, 1'000'000}) {
     benchmark::RegisterBenchmark("ListOpen_Raw", ListOpen_Raw)
-        ->Arg(rows)->UseRealTime()->Unit(benchmark::kMicrosecond);
+        ->Arg(rows)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ListOpen_Program", ListOpen_Program)
-        ->Arg(rows)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        ->Arg(rows)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
     // Fewer pages than the smallest table holds.
     benchmark::RegisterBenchmark("PageDown_Raw", PageDown_Raw)
-        ->Arg(rows)->Iterations(500)->Unit(benchmark::kMicrosecond);
+        ->Arg(rows)
+        ->Iterations(500)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("PageDown_Program", PageDown_Program)
-        ->Arg(rows)->Iterations(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        ->Arg(rows)
+        ->Iterations(500)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
   }
   benchmark::RegisterBenchmark("WindowRoundTrip", WindowRoundTrip)
-      ->UseManualTime()->Unit(benchmark::kMicrosecond);
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace

@@ -131,11 +131,12 @@ void raw(benchmark::State& state, bool byParty) {
         else b.s[size_t(at)] += a;
       }
     };
-    const auto keyed = [&](const TableDesc& desc, int key, const char* posted, auto rec, int kind, auto&& read) {
+    const auto keyed = [&](const TableDesc& desc, int key, const char* posted, auto rec, int kind,
+                           auto&& read) {
       const auto t = tableSql(desc);
       sqlite3_stmt* st = db.prepare("SELECT " + t->selectList + " FROM " + t->table + " WHERE " + posted +
-                                    "=1 AND DATEX<=?1 AND " + t->keyCondition[size_t(key)] + " ORDER BY " + posted +
-                                    ",DATEX,NOMER,_id");
+                                    "=1 AND DATEX<=?1 AND " + t->keyCondition[size_t(key)] + " ORDER BY " +
+                                    posted + ",DATEX,NOMER,_id");
       sqlite3_bind_int64(st, 1, kEnd.number());
       while (sqlite3_step(st) == SQLITE_ROW) {
         readRecord(st, 2, &rec, *t);
@@ -144,15 +145,12 @@ void raw(benchmark::State& state, bool byParty) {
       sqlite3_finalize(st);
     };
     db.exec("BEGIN");
-    keyed(BankTable, BAN::BY_PROVODKA, "PROVODKA", BankRecord{}, 0, [&](const BankRecord& b, int k) {
-      book(k, b.DATEX, b.ACTIONX, b.S1, b.PAY, b.POTREB);
-    });
-    keyed(FallTable, FAL::BY_PROVODKA, "PROVODKA", FallRecord{}, 3, [&](const FallRecord& f, int k) {
-      book(k, f.DATEX, f.ACTIONX, f.S1, f.PAY, f.POTREB);
-    });
-    keyed(KassTable, KAS::BY_SPISANO, "SPISANO", KassRecord{}, 1, [&](const KassRecord& r, int k) {
-      book(k, r.DATEX, r.ACTIONX, r.SUMMA, r.PAY, r.POTREB);
-    });
+    keyed(BankTable, BAN::BY_PROVODKA, "PROVODKA", BankRecord{}, 0,
+          [&](const BankRecord& b, int k) { book(k, b.DATEX, b.ACTIONX, b.S1, b.PAY, b.POTREB); });
+    keyed(FallTable, FAL::BY_PROVODKA, "PROVODKA", FallRecord{}, 3,
+          [&](const FallRecord& f, int k) { book(k, f.DATEX, f.ACTIONX, f.S1, f.PAY, f.POTREB); });
+    keyed(KassTable, KAS::BY_SPISANO, "SPISANO", KassRecord{}, 1,
+          [&](const KassRecord& r, int k) { book(k, r.DATEX, r.ACTIONX, r.SUMMA, r.PAY, r.POTREB); });
     {
       const auto t = tableSql(ShetTable);
       sqlite3_stmt* st = db.prepare("SELECT " + t->selectList + " FROM " + t->table);
@@ -170,9 +168,9 @@ void raw(benchmark::State& state, bool byParty) {
     const std::string file = "raw-work.tmp";
     std::filesystem::remove(file);
     if (sqlite3_open(file.c_str(), &out) != SQLITE_OK ||
-        sqlite3_create_collation(out, kRussianCollation, SQLITE_UTF8, nullptr, RawConnection::collate) != SQLITE_OK ||
-        sqlite3_exec(out, work->createTable.c_str(), 0, 0, 0) ||
-        sqlite3_exec(out, "BEGIN", 0, 0, 0))
+        sqlite3_create_collation(out, kRussianCollation, SQLITE_UTF8, nullptr, RawConnection::collate) !=
+            SQLITE_OK ||
+        sqlite3_exec(out, work->createTable.c_str(), 0, 0, 0) || sqlite3_exec(out, "BEGIN", 0, 0, 0))
       std::abort();
     sqlite3_stmt* insert = nullptr;
     if (sqlite3_prepare_v2(out, work->insert.c_str(), -1, &insert, nullptr) != SQLITE_OK) std::abort();

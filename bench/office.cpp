@@ -84,10 +84,10 @@ class Instance : public VantoOOClassType {
 
 Reference<uno::XComponentContext> localContext() {
   static Reference<uno::XComponentContext> context = [] {
-    rtl::Bootstrap::set("URE_BOOTSTRAP",
-                        "vnd.sun.star.pathname:" +
-                            rtl::OUString::createFromAscii(OfficeOptions().programFolder.c_str()) +
-                            "/fundamentalrc");
+    rtl::Bootstrap::set(
+        "URE_BOOTSTRAP",
+        "vnd.sun.star.pathname:" + rtl::OUString::createFromAscii(OfficeOptions().programFolder.c_str()) +
+            "/fundamentalrc");
     return cppu::defaultBootstrap_InitialComponentContext();
   }();
   return context;
@@ -161,7 +161,8 @@ void CellsThroughCallPath(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kCells; ++i) {
       Handle cell = 0;
-      s.office.CallMethodObject(s.sheet, "getCellByPosition", {Variant::i4(i % 10), Variant::i4(i / 10)}, cell);
+      s.office.CallMethodObject(s.sheet, "getCellByPosition", {Variant::i4(i % 10), Variant::i4(i / 10)},
+                                cell);
       s.office.CallMethod(cell, "setValue", {Variant::r8(i * 1.5)});
       s.office.Release(cell);
     }
@@ -210,8 +211,8 @@ void StartByHand(benchmark::State& state) {
     std::string program = o.programFolder + "/soffice.bin";
     std::string env = "-env:UserInstallation=" + vantodoc::OfficeProcess::fileUrl(folder + "/profile");
     std::string accept = "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext";
-    const char* argv[] = {program.c_str(), env.c_str(), accept.c_str(), "--invisible", "--norestore",
-                          "--nologo", "--nodefault", "--nolockcheck", "--headless", nullptr};
+    const char* argv[] = {program.c_str(), env.c_str(),   accept.c_str(),  "--invisible", "--norestore",
+                          "--nologo",      "--nodefault", "--nolockcheck", "--headless",  nullptr};
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setpgroup(&attr, 0);
@@ -292,8 +293,10 @@ void ParagraphsTyped(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kParagraphs; ++i) {
       std::string line = "Строка отчёта номер " + std::to_string(i);
-      text->insertString(Reference<text::XTextRange>(cursor.get()), rtl::OUString(line.c_str(), sal_Int32(line.size()), RTL_TEXTENCODING_UTF8), false);
-      text->insertControlCharacter(Reference<text::XTextRange>(cursor.get()), text::ControlCharacter::PARAGRAPH_BREAK, false);
+      text->insertString(Reference<text::XTextRange>(cursor.get()),
+                         rtl::OUString(line.c_str(), sal_Int32(line.size()), RTL_TEXTENCODING_UTF8), false);
+      text->insertControlCharacter(Reference<text::XTextRange>(cursor.get()),
+                                   text::ControlCharacter::PARAGRAPH_BREAK, false);
     }
     double t = secondsSince(start);
     Reference<util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
@@ -342,7 +345,8 @@ void ExportRoadTyped(benchmark::State& state) {
     Reference<beans::XPropertySet> style;
     {
       Reference<style::XStyleFamiliesSupplier> families(doc, UNO_QUERY_THROW);
-      Reference<container::XNameAccess> pages(families->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
+      Reference<container::XNameAccess> pages(families->getStyleFamilies()->getByName("PageStyles"),
+                                              UNO_QUERY_THROW);
       rtl::OUString name;
       cursorProps->getPropertyValue("PageStyleName") >>= name;
       style.set(pages->getByName(name), UNO_QUERY_THROW);
@@ -359,7 +363,8 @@ void ExportRoadTyped(benchmark::State& state) {
         s.typed.manager->createInstance("com.sun.star.graphic.GraphicProvider"), UNO_QUERY_THROW);
     for (int i = 0; i < kPictures; ++i) {
       if (i > 0) {
-        text->insertControlCharacter(Reference<text::XTextRange>(cursor.get()), text::ControlCharacter::PARAGRAPH_BREAK, false);
+        text->insertControlCharacter(Reference<text::XTextRange>(cursor.get()),
+                                     text::ControlCharacter::PARAGRAPH_BREAK, false);
         Reference<text::XParagraphCursor>(cursor, UNO_QUERY_THROW)->gotoNextParagraph(false);
         cursorProps->setPropertyValue("BreakType", uno::Any(sal_Int16(4)));
       }
@@ -371,7 +376,8 @@ void ExportRoadTyped(benchmark::State& state) {
       media.getArray()[0].Value <<= url;
       graphic->setPropertyValue("Graphic", uno::Any(provider->queryGraphic(media)));
       graphic->setPropertyValue("Size", uno::Any(awt::Size(kPictureWidth, kPictureHeight)));
-      text->insertTextContent(Reference<text::XTextRange>(cursor.get()), Reference<text::XTextContent>(graphic, UNO_QUERY_THROW), false);
+      text->insertTextContent(Reference<text::XTextRange>(cursor.get()),
+                              Reference<text::XTextContent>(graphic, UNO_QUERY_THROW), false);
     }
     cursor->gotoStart(false);
     double t = secondsSince(start);
@@ -453,8 +459,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   auto ratio = [](const char* a, const char* b, double goal) {
     if (runs.has(a) && runs.has(b))
-      std::printf("%-26s %8.1f ms  %-20s %8.1f ms  ratio %.2f (goal at most %.2f)\n", a, runs.median(a) * 1000, b,
-                  runs.median(b) * 1000, runs.median(a) / runs.median(b), goal);
+      std::printf("%-26s %8.1f ms  %-20s %8.1f ms  ratio %.2f (goal at most %.2f)\n", a,
+                  runs.median(a) * 1000, b, runs.median(b) * 1000, runs.median(a) / runs.median(b), goal);
   };
   ratio("cells, call path", "cells, typed", 1.5);
   ratio("start, library", "start, by hand", 1.5);

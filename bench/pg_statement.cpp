@@ -32,13 +32,17 @@ constexpr int kInserted = 10000;
 
 const char* const kCreate =
     "CREATE TABLE lines(_id INTEGER PRIMARY KEY AUTOINCREMENT, _v INTEGER NOT NULL, num INTEGER NOT NULL, "
-    "npp INTEGER NOT NULL, name TEXT COLLATE RU NOT NULL DEFAULT '', qty INTEGER NOT NULL, price INTEGER NOT NULL, "
+    "npp INTEGER NOT NULL, name TEXT COLLATE RU NOT NULL DEFAULT '', qty INTEGER NOT NULL, price INTEGER NOT "
+    "NULL, "
     "sum INTEGER NOT NULL, day INTEGER NOT NULL);"
     "CREATE UNIQUE INDEX lines_key ON lines(num, npp)";
-const char* const kSelect = "SELECT _id,_v,num,npp,name,qty,price,sum,day FROM lines WHERE num=? ORDER BY npp";
+const char* const kSelect =
+    "SELECT _id,_v,num,npp,name,qty,price,sum,day FROM lines WHERE num=? ORDER BY npp";
 const char* const kInsert = "INSERT INTO lines(_v,num,npp,name,qty,price,sum,day) VALUES(?,?,?,?,?,?,?,?)";
 
-std::string lineName(int i) { return "\xd2\xee\xe2\xe0\xf0 \xed\xee\xec\xe5\xf0 " + std::to_string(i % 5000); }
+std::string lineName(int i) {
+  return "\xd2\xee\xe2\xe0\xf0 \xed\xee\xec\xe5\xf0 " + std::to_string(i % 5000);
+}
 
 struct World {
   ServerAddress address;
@@ -116,8 +120,9 @@ int64_t bigEndian(const char* p) {
 void SelectByKey_Bare(benchmark::State& state) {
   World& w = world();
   PGconn* conn = w.db->handle();
-  PQclear(PQprepare(conn, "bare_select", "SELECT _id,_v,num,npp,name,qty,price,sum,day FROM lines WHERE num=$1 ORDER BY npp",
-                    1, nullptr));
+  PQclear(PQprepare(conn, "bare_select",
+                    "SELECT _id,_v,num,npp,name,qty,price,sum,day FROM lines WHERE num=$1 ORDER BY npp", 1,
+                    nullptr));
   Line line{};
   int64_t number = 0;
   std::string param;
@@ -131,7 +136,8 @@ void SelectByKey_Bare(benchmark::State& state) {
       line.version = bigEndian(PQgetvalue(r, row, 1));
       line.num = bigEndian(PQgetvalue(r, row, 2));
       line.npp = bigEndian(PQgetvalue(r, row, 3));
-      std::memcpy(line.name, PQgetvalue(r, row, 4), std::min<size_t>(size_t(PQgetlength(r, row, 4)), sizeof line.name));
+      std::memcpy(line.name, PQgetvalue(r, row, 4),
+                  std::min<size_t>(size_t(PQgetlength(r, row, 4)), sizeof line.name));
       line.qty = bigEndian(PQgetvalue(r, row, 5));
       line.price = bigEndian(PQgetvalue(r, row, 6));
       line.sum = bigEndian(PQgetvalue(r, row, 7));
@@ -149,8 +155,9 @@ void SelectByKey_Bare(benchmark::State& state) {
 void SelectByKeyInText_Bare(benchmark::State& state) {
   World& w = world();
   PGconn* conn = w.db->handle();
-  PQclear(PQprepare(conn, "bare_text", "SELECT _id,_v,num,npp,name,qty,price,sum,day FROM lines WHERE num=$1 ORDER BY npp",
-                    1, nullptr));
+  PQclear(PQprepare(conn, "bare_text",
+                    "SELECT _id,_v,num,npp,name,qty,price,sum,day FROM lines WHERE num=$1 ORDER BY npp", 1,
+                    nullptr));
   Line line{};
   int64_t number = 0;
   std::string param;
@@ -166,7 +173,8 @@ void SelectByKeyInText_Bare(benchmark::State& state) {
       line.num = integer(PQgetvalue(r, row, 2));
       line.npp = integer(PQgetvalue(r, row, 3));
       size_t length = 0;
-      unsigned char* name = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(r, row, 4)), &length);
+      unsigned char* name =
+          PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(r, row, 4)), &length);
       std::memcpy(line.name, name, std::min(length, sizeof line.name));
       PQfreemem(name);
       line.qty = integer(PQgetvalue(r, row, 5));
@@ -202,7 +210,8 @@ void Insert_Bare(benchmark::State& state) {
   World& w = world();
   PGconn* conn = w.db->handle();
   PQclear(PQprepare(conn, "bare_insert",
-                    "INSERT INTO lines(_v,num,npp,name,qty,price,sum,day) VALUES($1,$2,$3,$4,$5,$6,$7,$8)", 8, nullptr));
+                    "INSERT INTO lines(_v,num,npp,name,qty,price,sum,day) VALUES($1,$2,$3,$4,$5,$6,$7,$8)", 8,
+                    nullptr));
   std::string text[8];
   const int formats[8] = {0, 0, 0, 1, 0, 0, 0, 0};
   for (auto _ : state) {

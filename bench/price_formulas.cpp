@@ -74,9 +74,8 @@ Decimal over(const Decimal& a, const Decimal& rate, int places) {
   return rate.isZero() ? Decimal::fromUnits(0, places) : Decimal::divide(a, rate, places);
 }
 
-const Decimal k1_2 = *Decimal::parse("1.2"), k1_1 = *Decimal::parse("1.1"),
-              k1_07 = *Decimal::parse("1.07"), k0_1 = *Decimal::parse("0.1"),
-              k0_01 = *Decimal::parse("0.01");
+const Decimal k1_2 = *Decimal::parse("1.2"), k1_1 = *Decimal::parse("1.1"), k1_07 = *Decimal::parse("1.07"),
+              k0_1 = *Decimal::parse("0.1"), k0_01 = *Decimal::parse("0.01");
 const Decimal kMarkups[] = {*Decimal::parse("0.01"), *Decimal::parse("0.02"), *Decimal::parse("0.05"),
                             *Decimal::parse("0.07"), *Decimal::parse("0.09"), *Decimal::parse("0.1"),
                             *Decimal::parse("0.12"), *Decimal::parse("0.15"), *Decimal::parse("0.17"),

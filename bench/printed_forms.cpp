@@ -139,7 +139,9 @@ void form(benchmark::State& state, Procedure procedure, bool variant) {
   const std::string doc = std::to_string(documentOf(int(state.range(0))));
   Printed printed;
   for (auto _ : state)
-    printed = runToPdf([&] { procedure(variant ? ThreadParams{doc, "1", "1"} : ThreadParams{doc, "1", ""}); });
+    printed = runToPdf([&] {
+      procedure(variant ? ThreadParams{doc, "1", "1"} : ThreadParams{doc, "1", ""});
+    });
   count(state, printed);
 }
 
@@ -162,8 +164,8 @@ void fixed(benchmark::State& state, const FormTable& table, bool landscape, Cell
   for (auto _ : state)
     printed = runToPdf([&] {
       TableOpen linesOpen(Spisok());
-      ReportLayout layout({.paper = kA4, .landscape = landscape, .left = 220, .top = 250, .right = 250,
-                           .bottom = 250});
+      ReportLayout layout(
+          {.paper = kA4, .landscape = landscape, .left = 220, .top = 250, .right = 250, .bottom = 250});
       Band& heading = layout.heading(0);
       layout.setBandHeight(heading.id(), table.heading(heading, 0, 420, true));
       // The names in the report font, wrapped in the name's column: a row
@@ -175,7 +177,8 @@ void fixed(benchmark::State& state, const FormTable& table, bool landscape, Cell
       const Mil rowHeight = 25 + most * fontMetrics(nameFont).lineHeight + 6 + (most < 3 ? 10 : 6 * most);
       Band& row = layout.detail(rowHeight);
       for (const Cell& c : cellsOf()) {
-        if (c.column == 1) row.wrap(c.value, {table.x(1) + 30, 25, table.width(1) - 60, 140}, {.font = FormFont(8)});
+        if (c.column == 1)
+          row.wrap(c.value, {table.x(1) + 30, 25, table.width(1) - 60, 140}, {.font = FormFont(8)});
         else table.cell(row, c.column, c.value, c.picture);
       }
       table.rules(row, rowHeight);
@@ -195,12 +198,27 @@ void fixed(benchmark::State& state, const FormTable& table, bool landscape, Cell
   count(state, printed);
 }
 
-const FormTable kTorg12({{350, {"№"}}, {2000, {"Товар"}}, {450, {"код"}}, {500, {"Ед."}}, {400, {"Код"}},
-                         {450, {"Вид"}}, {650, {"в 1 м."}}, {450, {"мест"}}, {800, {"брутто"}},
-                         {850, {"нетто"}}, {900, {"Цена"}}, {1050, {"Сумма"}}, {450, {"НДС"}},
-                         {900, {"сумма"}}, {1000, {"с НДС"}}});
-const FormTable kWaybill({{400, {"№"}}, {3700, {"Наименование"}}, {450, {"Ед."}}, {900, {"Кол-во"}},
-                          {1050, {"Цена"}}, {1200, {"Сумма"}}});
+const FormTable kTorg12({{350, {"№"}},
+                         {2000, {"Товар"}},
+                         {450, {"код"}},
+                         {500, {"Ед."}},
+                         {400, {"Код"}},
+                         {450, {"Вид"}},
+                         {650, {"в 1 м."}},
+                         {450, {"мест"}},
+                         {800, {"брутто"}},
+                         {850, {"нетто"}},
+                         {900, {"Цена"}},
+                         {1050, {"Сумма"}},
+                         {450, {"НДС"}},
+                         {900, {"сумма"}},
+                         {1000, {"с НДС"}}});
+const FormTable kWaybill({{400, {"№"}},
+                          {3700, {"Наименование"}},
+                          {450, {"Ед."}},
+                          {900, {"Кол-во"}},
+                          {1050, {"Цена"}},
+                          {1200, {"Сумма"}}});
 
 SpisokRecord& line() { return Spisok().rec; }
 
@@ -208,11 +226,11 @@ void Torg12_Form(benchmark::State& state) { form(state, Report_TNakl, false); }
 Decimal unitBrutto = 0;
 void Torg12_Fixed(benchmark::State& state) {
   fixed(state, kTorg12, true, [] {
-    return std::vector<Cell>{
-        {0, &line().NPP, "n_5b"}, {1, &line().NAME, "s120"}, {3, &line().EDINIZA, "s3"},
-        {8, &unitBrutto, "n_12.3b"}, {9, &line().KOLVO, "@n_15.3b"}, {10, &line().PR_WO, "@n-_20.4b"},
-        {11, &line().SUMMA_WO, "n-_13.2b"}, {12, &line().NDS, "n_3b"}, {13, &line().SUM_NDS, "n-_14.2b"},
-        {14, &line().VSEGONDS, "n-_14.2b"}};
+    return std::vector<Cell>{{0, &line().NPP, "n_5b"},           {1, &line().NAME, "s120"},
+                             {3, &line().EDINIZA, "s3"},         {8, &unitBrutto, "n_12.3b"},
+                             {9, &line().KOLVO, "@n_15.3b"},     {10, &line().PR_WO, "@n-_20.4b"},
+                             {11, &line().SUMMA_WO, "n-_13.2b"}, {12, &line().NDS, "n_3b"},
+                             {13, &line().SUM_NDS, "n-_14.2b"},  {14, &line().VSEGONDS, "n-_14.2b"}};
   });
 }
 void Waybill_Form(benchmark::State& state) { form(state, Report_Nakl, true); }

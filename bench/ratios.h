@@ -59,10 +59,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [key, f] : figures_) {
       const auto& [what, size] = key;
       bool grows = previous && previousWhat == what && previousSize > 0;
-      std::printf("%-28s %10ld %14s %14s %8s %10s %10s\n", what.c_str(), size,
-                  time(f.program).c_str(), time(f.reference).c_str(),
-                  f.program > 0 && f.reference > 0 ? fixed(f.program / f.reference, 2).c_str()
-                                                    : "",
+      std::printf("%-28s %10ld %14s %14s %8s %10s %10s\n", what.c_str(), size, time(f.program).c_str(),
+                  time(f.reference).c_str(),
+                  f.program > 0 && f.reference > 0 ? fixed(f.program / f.reference, 2).c_str() : "",
                   grows ? growth(previous->program, f.program).c_str() : "",
                   grows ? growth(previous->reference, f.reference).c_str() : "");
       previous = &f;

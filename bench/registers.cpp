@@ -184,15 +184,17 @@ Digest CashBookReference(RawConnection& db, const Period& p) {
   opening.next();
   Query q(db,
           "SELECT k.DATEX,k.NOMER,k.ACTIONX,k.SUMMA,c.PAY,l.NAME,k.KS FROM Kass k" +
-          join(ClientsTable, "c", "NOMER", "k.POTREB") + join(LizaTable, "l", "NUMBER", "k.LIZ") +
-          "WHERE k.DATEX>=?1 AND k.DATEX<=?2 AND k.SPISANO<>0" +
-              keyed(KassTable, KAS::BY_DATE, "k") + " ORDER BY k.DATEX,k.ACTIONX DESC,k.NOMER,k._id",
+              join(ClientsTable, "c", "NOMER", "k.POTREB") + join(LizaTable, "l", "NUMBER", "k.LIZ") +
+              "WHERE k.DATEX>=?1 AND k.DATEX<=?2 AND k.SPISANO<>0" + keyed(KassTable, KAS::BY_DATE, "k") +
+              " ORDER BY k.DATEX,k.ACTIONX DESC,k.NOMER,k._id",
           p);
   while (q.next()) {
     (q.i(2) == 2 ? d.a : d.b) += q.i(3);
     ++d.rows;
     d.add(uint64_t(q.i(0)));
-    d.add(std::string(q.i(2) == 2 ? "Прих.орд. " : q.i(2) == 1 ? "Расх.орд. " : "") +
+    d.add(std::string(q.i(2) == 2   ? "Прих.орд. "
+                      : q.i(2) == 1 ? "Расх.орд. "
+                                    : "") +
           (q.i(2) == 1 || q.i(2) == 2 ? std::to_string(q.i(1)) : ""));
     const std::string party = q.shown(4), person = q.shown(5);
     d.add(person.empty() ? party : person + (party.empty() ? "" : "\r\n" + party));
@@ -227,8 +229,8 @@ Digest CashJournalReference(RawConnection& db, const Period& p) {
   const CLI::Field partner[] = {CLI::INN, CLI::PAY, CLI::ADRESS};
   Query q(db,
           "SELECT k.DATEX,k.NOMER,k.SUMMA,c._id,c.INN,c.PAY,c.ADRESS FROM Kass k" +
-          join(ClientsTable, "c", "NOMER", "k.POTREB") +
-          "WHERE k.DATEX>=?1 AND k.DATEX<=?2 AND k.ACTIONX=2 AND k.SPISANO<>0" +
+              join(ClientsTable, "c", "NOMER", "k.POTREB") +
+              "WHERE k.DATEX>=?1 AND k.DATEX<=?2 AND k.ACTIONX=2 AND k.SPISANO<>0" +
               keyed(KassTable, KAS::BY_DATE, "k") + " ORDER BY k.DATEX,k.NOMER,k._id",
           p);
   ClientsRecord c;
@@ -281,9 +283,11 @@ Digest PaymentStateReference(RawConnection& db, const Period& p) {
               "  WHERE b.SHET=s.NUMBER AND b.PROVODKA<>0" +
               keyed(BankTable, BAN::BY_SHET, "b") +
               ") "
-              "FROM Shet s" + join(ClientsTable, "c", "NOMER", "s.POTREB") + join(VidTable, "v", "NUMBER", "s.VID") +
+              "FROM Shet s" +
+              join(ClientsTable, "c", "NOMER", "s.POTREB") + join(VidTable, "v", "NUMBER", "s.VID") +
               "WHERE s.ACTIONX=1 AND s.DATEX>=?1 AND s.DATEX<=?2 AND s.SPISANO<>0" +
-              keyed(ShetTable, SHE::BY_DATE, "s") + " ORDER BY coalesce(c.PAY,'') COLLATE " + kRussianCollation + ",s.POTREB,s.DATEX,s.NOMER,s._id",
+              keyed(ShetTable, SHE::BY_DATE, "s") + " ORDER BY coalesce(c.PAY,'') COLLATE " +
+              kRussianCollation + ",s.POTREB,s.DATEX,s.NOMER,s._id",
           p);
   while (q.next()) {
     ++d.rows;
@@ -325,7 +329,8 @@ Digest BookReference(RawConnection& db, const Period& p) {
   Digest d;
   Query q(db,
           "SELECT s.NOMER_F,s.S1,s.S3,s.S5,c.PAY,c.ADRESS,s.DATE_F,s.SFOPLATA,s.S2,s.S4,s.S6,c.INN,c.KPP "
-          "FROM Shet s" + join(ClientsTable, "c", "NOMER", "s.POTREB") + "WHERE s.F_SALE=1 AND s.ACTIONX=" +
+          "FROM Shet s" +
+              join(ClientsTable, "c", "NOMER", "s.POTREB") + "WHERE s.F_SALE=1 AND s.ACTIONX=" +
               std::to_string(direction) + " AND s.DATE_F>=?1 AND s.DATE_F<=?2 AND s.SPISANO<>0" +
               keyed(ShetTable, SHE::BY_SALE, "s") + " ORDER BY s.DATE_F,s.NOMER_F,s._id",
           p);
@@ -366,7 +371,9 @@ Digest InvoiceJournalReference(RawConnection& db, const Period& p) {
   const CLI::Field partner[] = {CLI::INN, CLI::KPP, CLI::PAY};
   Query q(db,
           "SELECT s.NOMER_F,s.S1,s.DATE_F,s.S3,s.S5,c._id,c.INN,c.KPP,c.PAY"
-              " FROM Shet s" + join(ClientsTable, "c", "NOMER", "s.POTREB") + "WHERE s.F_SF=1 AND s.ACTIONX=1"
+          " FROM Shet s" +
+              join(ClientsTable, "c", "NOMER", "s.POTREB") +
+              "WHERE s.F_SF=1 AND s.ACTIONX=1"
               " AND s.DATE_F>=?1 AND s.DATE_F<=?2 AND s.SPISANO<>0" +
               keyed(ShetTable, SHE::BY_SF, "s") + " ORDER BY s.DATE_F,s.NOMER_F,s._id",
           p);
@@ -407,9 +414,9 @@ Digest StockRegisterReference(RawConnection& db, const Period& p) {
   Digest d;
   Query q(db,
           "SELECT s.NOMER,s.S1,v.NAME,o.PAY,c.PAY,s.DATEX,s.FLAGBACK,s.SOPLATA,c.INN FROM Shet s" +
-          join(VidTable, "v", "NUMBER", "s.VID") + join(ClientsTable, "o", "NOMER", "s.PAY") +
+              join(VidTable, "v", "NUMBER", "s.VID") + join(ClientsTable, "o", "NOMER", "s.PAY") +
               join(ClientsTable, "c", "NOMER", "s.POTREB") +
-          "WHERE s.ACTIONX=1 AND s.DATEX>=?1 AND s.DATEX<=?2 AND s.SPISANO<>0" +
+              "WHERE s.ACTIONX=1 AND s.DATEX>=?1 AND s.DATEX<=?2 AND s.SPISANO<>0" +
               keyed(ShetTable, SHE::BY_DATE, "s") + " ORDER BY s.DATEX,s.NOMER,s._id",
           p);
   while (q.next()) {
@@ -476,7 +483,8 @@ void DocumentSearchReferenceFile(RawConnection& db) {
   std::filesystem::remove(kRawWork);
   std::ofstream{kRawWork};  // an empty file is an empty database; the connection makes none
   db.exec(("ATTACH '" + std::string(kRawWork) + "' AS w").c_str());
-  db.exec(("PRAGMA w.synchronous=OFF;PRAGMA w.cache_size=-" + std::to_string(kWorkFileCacheBytes / 1024)).c_str());
+  db.exec(("PRAGMA w.synchronous=OFF;PRAGMA w.cache_size=-" + std::to_string(kWorkFileCacheBytes / 1024))
+              .c_str());
   std::string create = work->createTable;
   create.replace(create.find("CREATE TABLE ") + 13, 0, "w.");
   db.exec(create.c_str());
@@ -484,8 +492,8 @@ void DocumentSearchReferenceFile(RawConnection& db) {
 
 Digest DocumentSearchReference(RawConnection& db, const Period& p) {
   const auto work = tableSql(FoundDocumentTable);
-  const std::string into =
-      "INSERT INTO w." + work->table + "(_v,TYPE,NUMBER,NOMER,DATEX,PAY,POTREB,VID,SUMMA,SPISANO,ACTIONX,REMARK) ";
+  const std::string into = "INSERT INTO w." + work->table +
+                           "(_v,TYPE,NUMBER,NOMER,DATEX,PAY,POTREB,VID,SUMMA,SPISANO,ACTIONX,REMARK) ";
   struct Part {
     const char *type, *table, *amount, *posted, *action, *note;
     const TableDesc& desc;
@@ -499,16 +507,19 @@ Digest DocumentSearchReference(RawConnection& db, const Period& p) {
   };
   for (const Part& t : parts) {
     Query q(db,
-            into + "SELECT 1," + t.type + ",NUMBER,NOMER,DATEX,PAY,POTREB,VID," + t.amount + "," + t.posted + "," +
-                t.action + "," + t.note + " FROM " + t.table + " WHERE DATEX>=?1 AND DATEX<=?2" +
+            into + "SELECT 1," + t.type + ",NUMBER,NOMER,DATEX,PAY,POTREB,VID," + t.amount + "," + t.posted +
+                "," + t.action + "," + t.note + " FROM " + t.table + " WHERE DATEX>=?1 AND DATEX<=?2" +
                 keyed(t.desc, t.key) + " ORDER BY DATEX,NOMER,_id",
             p);
     q.next();
   }
   Query stock(db,
-              into + "SELECT 1,5,NUMBER,NOMER,DATEX,PAY,POTREB,VID,S1,SPISANO<>0,ACTIONX,OSNOVA FROM Shet "
-                     "WHERE YEAR>=" + std::to_string(p.start.year()) + " AND YEAR<=" + std::to_string(p.end.year()) +
-                  " AND DATEX>=?1 AND DATEX<=?2" + keyed(ShetTable, SHE::BY_YEAR) + " ORDER BY YEAR,ACTIONX,NOMER,_id",
+              into +
+                  "SELECT 1,5,NUMBER,NOMER,DATEX,PAY,POTREB,VID,S1,SPISANO<>0,ACTIONX,OSNOVA FROM Shet "
+                  "WHERE YEAR>=" +
+                  std::to_string(p.start.year()) + " AND YEAR<=" + std::to_string(p.end.year()) +
+                  " AND DATEX>=?1 AND DATEX<=?2" + keyed(ShetTable, SHE::BY_YEAR) +
+                  " ORDER BY YEAR,ACTIONX,NOMER,_id",
               p);
   stock.next();
   return {};
@@ -561,11 +572,11 @@ Digest StockBalanceReference(RawConnection& db, const Period& p) {
   std::string goods;
   for (const std::string& c : tovar->columnNames) goods += (goods.empty() ? "t." : ",t.") + c;
   Query q(db,
-          "SELECT " + goods +
-              ",e.NAME,k.NAME,a.NAME,m.NAME,g.NAME FROM Tovar t" + join(EdinizaTable, "e", "NUMBER", "t.ED") +
-              join(TVidTable, "k", "NUMBER", "t.TVID") + join(ScladTable, "a", "NUMBER", "t.SCLAD") +
-              join(MadeTable, "m", "NUMBER", "t.MADE") + join(GarantTable, "g", "NUMBER", "t.GARANT") +
-              "WHERE 1" + keyed(TovarTable, TOV::BY_NAME, "t") + " ORDER BY t.NAME,t._id",
+          "SELECT " + goods + ",e.NAME,k.NAME,a.NAME,m.NAME,g.NAME FROM Tovar t" +
+              join(EdinizaTable, "e", "NUMBER", "t.ED") + join(TVidTable, "k", "NUMBER", "t.TVID") +
+              join(ScladTable, "a", "NUMBER", "t.SCLAD") + join(MadeTable, "m", "NUMBER", "t.MADE") +
+              join(GarantTable, "g", "NUMBER", "t.GARANT") + "WHERE 1" +
+              keyed(TovarTable, TOV::BY_NAME, "t") + " ORDER BY t.NAME,t._id",
           p);
   TovarRecord& t = Tovar().rec;
   const int partners = int(tovar->columns.size());
@@ -662,8 +673,9 @@ void enterAsProgram(const fs::path& folder) {
   PassThreadOne();
   InitDictionary();
   LoadSetUp();
-  for (TableObject* t : std::initializer_list<TableObject*>{&Bank(), &Kass(), &Shet(), &Clients(), &Clients2(), &Liza(),
-                                                            &Vid(), &SetUp(), &Plat(), &Fall(), &Spisok()})
+  for (TableObject* t :
+       std::initializer_list<TableObject*>{&Bank(), &Kass(), &Shet(), &Clients(), &Clients2(), &Liza(),
+                                           &Vid(), &SetUp(), &Plat(), &Fall(), &Spisok()})
     must(t->open());
 }
 
@@ -672,7 +684,8 @@ void enterAsProgram(const fs::path& folder) {
 double cpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 double median(std::vector<double> v) {
@@ -757,10 +770,8 @@ void makeWorld(const fs::path& folder, int documents) {
 
 std::string time(double s) {
   char b[32];
-  if (s >= 1)
-    std::snprintf(b, sizeof b, "%.2f s", s);
-  else
-    std::snprintf(b, sizeof b, "%.1f ms", s * 1e3);
+  if (s >= 1) std::snprintf(b, sizeof b, "%.2f s", s);
+  else std::snprintf(b, sizeof b, "%.1f ms", s * 1e3);
   return b;
 }
 
@@ -794,8 +805,9 @@ int main(int argc, char** argv) {
     Figures program, reference;
   };
   std::vector<Row> rows;
-  std::printf("%-16s %8s %11s %11s %7s %9s %9s %9s %9s %9s %9s %9s\n", "register", "size", "program", "reference",
-              "ratio", "grow_cpu", "grow_ref", "cpu", "cpu_ref", "cpu_ratio", "peak_MB", "peak_ref");
+  std::printf("%-16s %8s %11s %11s %7s %9s %9s %9s %9s %9s %9s %9s\n", "register", "size", "program",
+              "reference", "ratio", "grow_cpu", "grow_ref", "cpu", "cpu_ref", "cpu_ratio", "peak_MB",
+              "peak_ref");
   for (int size : sizes) {
     const fs::path folder = base / std::to_string(size);
     const auto made = std::chrono::steady_clock::now();
@@ -806,11 +818,12 @@ int main(int argc, char** argv) {
       Row row{r.name, size, runProgram(folder, r, runs), runReference(folder, r, runs)};
       if (!(row.program.digest == row.reference.digest)) {
         const Digest &a = row.program.digest, &b = row.reference.digest;
-        std::fprintf(stderr,
-                     "%s/%d: the sides differ: program %ld rows, %lld, %lld, hash %llx; reference %ld rows, %lld, "
-                     "%lld, hash %llx\n",
-                     r.name, size, a.rows, (long long)a.a, (long long)a.b, (unsigned long long)a.hash, b.rows,
-                     (long long)b.a, (long long)b.b, (unsigned long long)b.hash);
+        std::fprintf(
+            stderr,
+            "%s/%d: the sides differ: program %ld rows, %lld, %lld, hash %llx; reference %ld rows, %lld, "
+            "%lld, hash %llx\n",
+            r.name, size, a.rows, (long long)a.a, (long long)a.b, (unsigned long long)a.hash, b.rows,
+            (long long)b.a, (long long)b.b, (unsigned long long)b.hash);
         fs::remove_all(base);
         return 1;
       }
@@ -824,9 +837,10 @@ int main(int argc, char** argv) {
       }
       std::printf("%-16s %8d %11s %11s %7.2f %9s %9s %9s %9s %9.2f %9.0f %9.0f   (%ld rows)\n", r.name, size,
                   time(row.program.seconds).c_str(), time(row.reference.seconds).c_str(),
-                  row.program.seconds / row.reference.seconds, growth, growthRef, time(row.program.cpu).c_str(),
-                  time(row.reference.cpu).c_str(), row.program.cpu / std::max(row.reference.cpu, 1e-6),
-                  row.program.peakMb, row.reference.peakMb, row.program.digest.rows);
+                  row.program.seconds / row.reference.seconds, growth, growthRef,
+                  time(row.program.cpu).c_str(), time(row.reference.cpu).c_str(),
+                  row.program.cpu / std::max(row.reference.cpu, 1e-6), row.program.peakMb,
+                  row.reference.peakMb, row.program.digest.rows);
       std::fflush(stdout);
       rows.push_back(row);
     }

@@ -111,17 +111,19 @@ void removeImported() {
     must(Tovar().open());
     sqlite3* db = Tovar().file().database()->handle();
     const std::string table = tableSql(TovarTable)->table;
-    sqlite3_exec(db, ("DELETE FROM " + table + " WHERE \"NUMBER\" > " + std::to_string(kGoods)).c_str(), nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(db, ("DELETE FROM " + table + " WHERE \"NUMBER\" > " + std::to_string(kGoods)).c_str(),
+                 nullptr, nullptr, nullptr);
     added = sqlite3_changes64(db);
   });
   while (threadAlive(t)) std::this_thread::yield();
-  if (added != kGoods) std::fprintf(stderr, "the import added %lld goods, not %d\n", (long long)added, kGoods);
+  if (added != kGoods)
+    std::fprintf(stderr, "the import added %lld goods, not %d\n", (long long)added, kGoods);
 }
 
 void spreadsheetExport(benchmark::State& state, ExchangeFormat format, const char* name) {
   for (auto _ : state)
-    state.SetIterationTime(timed([&] { ExportSpreadsheet(format, ExchangeKind::Goods, world().file(name), true); }));
+    state.SetIterationTime(
+        timed([&] { ExportSpreadsheet(format, ExchangeKind::Goods, world().file(name), true); }));
 }
 
 void spreadsheetImport(benchmark::State& state, ExchangeFormat format, const char* name) {

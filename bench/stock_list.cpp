@@ -82,7 +82,8 @@ struct World : BenchWorld {
 
 World& world() { return TheWorld<World>(); }
 
-const ListWindow kList{.start = [] { Browse_Sclad({.p1 = "1"}); }, .title = "Расход склада", .shown = {0, 3, 12}};
+const ListWindow kList{
+    .start = [] { Browse_Sclad({.p1 = "1"}); }, .title = "Расход склада", .shown = {0, 3, 12}};
 
 // The page as one statement reads it: the period's issues in date order
 // (the key's partial index named, as a query must to use it), each with its
@@ -93,21 +94,27 @@ RawList& rawList() {
     const auto shet = tableSql(ShetTable), clients = tableSql(ClientsTable), vid = tableSql(VidTable);
     std::string columns;
     auto add = [&](const char* alias, const TableSql& t, std::initializer_list<int> fields) {
-      for (int f : fields) columns += (columns.empty() ? "" : ",") + std::string(alias) + "." + t.columnNames[size_t(f)];
+      for (int f : fields)
+        columns += (columns.empty() ? "" : ",") + std::string(alias) + "." + t.columnNames[size_t(f)];
     };
     add("s", *shet, {SHE::NOMER, SHE::DATEX});
     add("c", *clients, {CLI::PAY});
-    add("s", *shet, {SHE::S1, SHE::SOPLATA, SHE::CALCREC, SHE::CASSATION, SHE::NOMER_N, SHE::DATE_N, SHE::NOMER_F,
-                     SHE::DATE_F});
+    add("s", *shet,
+        {SHE::S1, SHE::SOPLATA, SHE::CALCREC, SHE::CASSATION, SHE::NOMER_N, SHE::DATE_N, SHE::NOMER_F,
+         SHE::DATE_F});
     add("v", *vid, {VID::NAME});
     add("s", *shet, {SHE::F_SALE, SHE::NUMBER, SHE::SPISANO, SHE::FLAGBACK, SHE::ACTIONX, SHE::F_SF});
-    const std::string from = shet->table + " s LEFT JOIN " + clients->table + " c ON c.\"NOMER\"=s.\"POTREB\" AND " +
-                             Qualified(clients->keyCondition[CLI::BY_NUMBER], "c") + " LEFT JOIN " + vid->table +
-                             " v ON v.\"NUMBER\"=s.\"VID\" AND " + Qualified(vid->keyCondition[VID::BY_NUMBER], "v");
+    const std::string from =
+        shet->table + " s LEFT JOIN " + clients->table + " c ON c.\"NOMER\"=s.\"POTREB\" AND " +
+        Qualified(clients->keyCondition[CLI::BY_NUMBER], "c") + " LEFT JOIN " + vid->table +
+        " v ON v.\"NUMBER\"=s.\"VID\" AND " + Qualified(vid->keyCondition[VID::BY_NUMBER], "v");
     const std::string where = Qualified(shet->keyCondition[SHE::BY_DATE], "s") +
                               " AND s.\"ACTIONX\"=1 AND s.\"DATEX\">=?1 AND s.\"DATEX\"<=?2";
-    return new RawList({.columns = columns, .from = from, .where = where,
-                        .keys = {"s.\"DATEX\"", "s.\"NOMER\"", "s._id"}, .shown = {0, 2, 11},
+    return new RawList({.columns = columns,
+                        .from = from,
+                        .where = where,
+                        .keys = {"s.\"DATEX\"", "s.\"NOMER\"", "s._id"},
+                        .shown = {0, 2, 11},
                         .bound = {(kWorkDate - 800).number(), kWorkDate.number()}});
   }();
   return *raw;

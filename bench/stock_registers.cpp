@@ -45,8 +45,8 @@ Date periodEnd(int documents) { return kShop.dayOf(documents - 1); }
 struct World : TablesWorld {
   World() : TablesWorld("bench-stock-registers") {
     FillBusyShop(kShop);
-    for (TableObject* t : std::initializer_list<TableObject*>{&Kass(), &Shet(), &Clients(), &Clients2(), &Vid(),
-                                                              &SetUp()})
+    for (TableObject* t :
+         std::initializer_list<TableObject*>{&Kass(), &Shet(), &Clients(), &Clients2(), &Vid(), &SetUp()})
       must(t->open());
     LoadSetUp();
   }

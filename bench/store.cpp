@@ -76,8 +76,7 @@ void fillKind(ChemRecord& r, int i) {
 }
 
 int collate(void*, int na, const void* a, int nb, const void* b) {
-  return collateRu1251({static_cast<const char*>(a), size_t(na)},
-                       {static_cast<const char*>(b), size_t(nb)});
+  return collateRu1251({static_cast<const char*>(a), size_t(na)}, {static_cast<const char*>(b), size_t(nb)});
 }
 
 // ---- the raw side -------------------------------------------------------------
@@ -341,20 +340,38 @@ constexpr Size kSizes[] = {{10'000, 20, 30}, {100'000, 5, 10}, {1'000'000, 2, 3}
 void registerAll() {
   for (const Size& s : kSizes) {
     benchmark::RegisterBenchmark("AddStream_Raw", AddStream_Raw)
-        ->Arg(s.rows)->Iterations(s.addRounds)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Arg(s.rows)
+        ->Iterations(s.addRounds)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("AddStream_Layer", AddStream_Layer)
-        ->Arg(s.rows)->Iterations(s.addRounds)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Arg(s.rows)
+        ->Iterations(s.addRounds)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("NextByKey_Raw", NextByKey_Raw)
-        ->Arg(s.rows)->Iterations(s.walkRounds)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Arg(s.rows)
+        ->Iterations(s.walkRounds)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("NextByKey_Layer", NextByKey_Layer)
-        ->Arg(s.rows)->Iterations(s.walkRounds)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Arg(s.rows)
+        ->Iterations(s.walkRounds)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("GetByUniqueKey_Raw", GetByUniqueKey_Raw)
-        ->Arg(s.rows)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        ->Arg(s.rows)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("GetByUniqueKey_Layer", GetByUniqueKey_Layer)
-        ->Arg(s.rows)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        ->Arg(s.rows)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
   }
   benchmark::RegisterBenchmark("ViewFirstAndLastPage", ViewFirstAndLastPage)
-      ->Arg(1'000'000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+      ->Arg(1'000'000)
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
 }
 
 }  // namespace

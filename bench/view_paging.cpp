@@ -40,8 +40,7 @@ constexpr int kRows = 1'000'000;
 constexpr int kPage = 30;
 
 int collate(void*, int na, const void* a, int nb, const void* b) {
-  return collateRu1251({static_cast<const char*>(a), size_t(na)},
-                       {static_cast<const char*>(b), size_t(nb)});
+  return collateRu1251({static_cast<const char*>(a), size_t(na)}, {static_cast<const char*>(b), size_t(nb)});
 }
 
 // The database, made once in a folder of its own that main removes.
@@ -71,7 +70,7 @@ struct World {
       sqlite3_bind_int(st, 1, i + 1);
       sqlite3_bind_text(st, 2, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
       sqlite3_bind_int(st, 3, int((int64_t(i) * 7919) % kRows));  // an order no key holds
-      sqlite3_bind_int(st, 4, i % 100 + 1);                        // a partner among a few
+      sqlite3_bind_int(st, 4, i % 100 + 1);                       // a partner among a few
       if (sqlite3_step(st) != SQLITE_DONE) std::abort();
       sqlite3_reset(st);
     }
@@ -107,8 +106,7 @@ struct Raw {
     std::string text = "SELECT " + sql->selectList + " FROM " + sql->table + " WHERE " + where +
                        " ORDER BY " + order + " LIMIT " + std::to_string(kPage);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v3(db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr))
-      std::abort();
+    if (sqlite3_prepare_v3(db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr)) std::abort();
     return st;
   }
   // Steps a bound statement through its page into the record; the rows read.
@@ -191,11 +189,10 @@ void Raw_JoinPageDown(benchmark::State& state) {
   for (const auto& c : cols) list += ",b." + c;
   auto prepare = [&](const char* after) {
     std::string text = "SELECT " + list + " FROM Chem a LEFT JOIN Chem b ON b.NUMBER<>0 AND " +
-                       "b.NUMBER=a.ZL2 WHERE a.NAME<>''" + after +
-                       " ORDER BY a.NAME,a._id LIMIT " + std::to_string(kPage);
+                       "b.NUMBER=a.ZL2 WHERE a.NAME<>''" + after + " ORDER BY a.NAME,a._id LIMIT " +
+                       std::to_string(kPage);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v3(r.db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr))
-      std::abort();
+    if (sqlite3_prepare_v3(r.db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr)) std::abort();
     return st;
   };
   sqlite3_stmt* first = prepare("");

@@ -89,14 +89,16 @@ constexpr PaymentFields<KassRecord, decltype(KassRecord::SUMMA)> kKassFields{
 BankSum SumBankStatements(TableFile& bank, Date from, Date to, Byte skipDirection, Byte skipPosting,
                           Long activityKind, BankSumMode mode, SumWay way) {
   const bool oneKind = mode == BankSumMode::ByActivityKind;
-  const Span s{oneKind ? BAN::BY_VID : BAN::BY_DATE, oneKind, activityKind, from, to, skipDirection, skipPosting};
+  const Span s{
+      oneKind ? BAN::BY_VID : BAN::BY_DATE, oneKind, activityKind, from, to, skipDirection, skipPosting};
   return sumPayments(bank, &BankRecord::VID, s, kBankFields, way);
 }
 
 BankSum SumDebts(TableFile& fall, Date from, Date to, Byte skipDirection, Byte skipPosting, Long activityKind,
                  BankSumMode mode, SumWay way) {
   const bool oneKind = mode == BankSumMode::ByActivityKind;
-  const Span s{oneKind ? FAL::BY_VID : FAL::BY_DATE, oneKind, activityKind, from, to, skipDirection, skipPosting};
+  const Span s{
+      oneKind ? FAL::BY_VID : FAL::BY_DATE, oneKind, activityKind, from, to, skipDirection, skipPosting};
   return sumPayments(fall, &FallRecord::VID, s, kFallFields, way);
 }
 
@@ -106,6 +108,6 @@ BankSum SumCashOrders(TableFile& kass, Date from, Date to, Byte skipDirection, B
                   : mode == KassSumMode::ByActivityKind ? KAS::BY_VID
                                                         : KAS::BY_DATE;
   const Span s{key, mode != KassSumMode::ByDate, group, from, to, skipDirection, skipPosting};
-  return sumPayments(kass, mode == KassSumMode::ByPerson ? &KassRecord::LIZ : &KassRecord::VID, s, kKassFields,
-                     way);
+  return sumPayments(kass, mode == KassSumMode::ByPerson ? &KassRecord::LIZ : &KassRecord::VID, s,
+                     kKassFields, way);
 }

@@ -21,7 +21,6 @@ bool askGoOn(std::string text) {
   return AppErrorReporter().ask(std::move(box)) == ErrorReporter::Yes;
 }
 
-
 // True to go on: the party's requisites are sound or the user goes on anyway.
 bool partyAccepted(Byte kind, const char* heading, const ClientsRecord& party) {
   Byte error = 0;
@@ -46,14 +45,11 @@ bool budgetCodeAccepted(std::string_view budgetCode) {
 
 }  // namespace
 
-Byte ConfirmRequisites(Byte check, Long ownNumber, Long counterpartyNumber,
-                       std::string_view budgetCode) {
+Byte ConfirmRequisites(Byte check, Long ownNumber, Long counterpartyNumber, std::string_view budgetCode) {
   if (check == 0) return 1;
-  if (ownNumber != 0 &&
-      !partyAccepted(1, " В банковских реквизитах предприятия:| ", Clients2().rec))
+  if (ownNumber != 0 && !partyAccepted(1, " В банковских реквизитах предприятия:| ", Clients2().rec))
     return 0;
-  if (counterpartyNumber != 0 &&
-      !partyAccepted(2, " В банковских реквизитах контрагента:| ", Clients().rec))
+  if (counterpartyNumber != 0 && !partyAccepted(2, " В банковских реквизитах контрагента:| ", Clients().rec))
     return 0;
   if (!budgetCodeAccepted(budgetCode)) return 0;
   return 1;

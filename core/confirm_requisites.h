@@ -13,5 +13,4 @@
 // is not blank (against CodKBK, when it holds codes) are checked in this
 // order; each fault asks "go on?" (Yes and No, No the default) and any answer
 // but Yes stops there with 0. 1 means go on preparing the document.
-Byte ConfirmRequisites(Byte check, Long ownNumber, Long counterpartyNumber,
-                       std::string_view budgetCode);
+Byte ConfirmRequisites(Byte check, Long ownNumber, Long counterpartyNumber, std::string_view budgetCode);

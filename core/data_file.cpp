@@ -38,15 +38,15 @@ DataFileState OpenDataFile() {
   firstNotice(path, Notice::ReadOnly);
   std::string reason = errorCodeText(result.code);
   switch (result.outcome) {
-    case OpenOutcome::ReadWrite:
-      return DataFileState::Ready;
+    case OpenOutcome::ReadWrite: return DataFileState::Ready;
     case OpenOutcome::ReadOnly:
       storeMessage(FrameworkMessage::OpenReadOnly, path);
       return DataFileState::ReadOnly;
     case OpenOutcome::Newer:
       tell("Предупреждение",
-           " Файл данных " + path + " записан более новой версией программы !|| Эта версия "
-           "программы может только показывать его данные: изменения не будут сохранены !",
+           " Файл данных " + path +
+               " записан более новой версией программы !|| Эта версия "
+               "программы может только показывать его данные: изменения не будут сохранены !",
            ErrorReporter::Icon::Exclamation);
       return DataFileState::ReadOnly;
     case OpenOutcome::NetworkDrive:
@@ -61,11 +61,12 @@ DataFileState OpenDataFile() {
                kNetworkWrites + " Запустите программу в папке на диске этого компьютера !");
         return DataFileState::Refused;
       }
-      refuse(" Не удалось создать файл данных программы в папке " + folder + " !|| Причина: " +
-             reason + ".| Запустите программу в папке, в которую разрешена запись !");
+      refuse(" Не удалось создать файл данных программы в папке " + folder + " !|| Причина: " + reason +
+             ".| Запустите программу в папке, в которую разрешена запись !");
       return DataFileState::Refused;
     case OpenOutcome::NotDatabase:
-      refuse(" Файл " + path + " не является файлом данных программы !|| Файл оставлен без "
+      refuse(" Файл " + path +
+             " не является файлом данных программы !|| Файл оставлен без "
              "изменений. Запустите программу в другой папке или уберите этот файл !");
       return DataFileState::Refused;
     case OpenOutcome::Failed:

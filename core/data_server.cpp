@@ -51,7 +51,8 @@ std::optional<std::string> assign(ServerAddress& a, std::string_view keyword, co
 
 // libpq's reading of `text`: the keywords given, in libpq's order, or the
 // English reason in `detail`.
-std::optional<std::vector<std::pair<std::string, std::string>>> conninfo(const std::string& text, std::string& detail) {
+std::optional<std::vector<std::pair<std::string, std::string>>> conninfo(const std::string& text,
+                                                                         std::string& detail) {
   char* error = nullptr;
   PQconninfoOption* options = PQconninfoParse(text.c_str(), &error);
   if (!options) {
@@ -109,7 +110,8 @@ std::string foreignKeyword(std::string_view text) {
 bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\f\v") == std::string_view::npos; }
 
 std::string server(const ServerAddress& a) {
-  return (a.host.empty() ? std::string("localhost") : a.host) + ":" + std::to_string(a.port > 0 ? a.port : 5432);
+  return (a.host.empty() ? std::string("localhost") : a.host) + ":" +
+         std::to_string(a.port > 0 ? a.port : 5432);
 }
 
 // The user libpq connects as: the one named, else the system user's name.
@@ -150,7 +152,8 @@ std::string typedKey(const ServerAddress& a) { return server(a) + "\n" + user(a)
 
 }  // namespace
 
-bool ParseServerFile(const std::string& path, std::string_view text, ServerAddress& address, std::string& error) {
+bool ParseServerFile(const std::string& path, std::string_view text, ServerAddress& address,
+                     std::string& error) {
   ServerAddress read;
   std::map<std::string, int> seen;  // keyword: its line
   int number = 0;
@@ -176,8 +179,8 @@ bool ParseServerFile(const std::string& path, std::string_view text, ServerAddre
       }
     }
     if (!given || given->size() != 1) {
-      error = where + "Строка должна иметь вид параметр=значение, например host=192.168.1.10; допустимы " + kKeywords +
-              " !";
+      error = where + "Строка должна иметь вид параметр=значение, например host=192.168.1.10; допустимы " +
+              kKeywords + " !";
       return false;
     }
     const auto& [keyword, value] = given->front();
@@ -192,7 +195,8 @@ bool ParseServerFile(const std::string& path, std::string_view text, ServerAddre
     }
   }
   if (read.database.empty()) {
-    error = " В файле " + path + " не указана база данных !|| Добавьте строку dbname=имя базы данных на сервере !";
+    error = " В файле " + path +
+            " не указана база данных !|| Добавьте строку dbname=имя базы данных на сервере !";
     return false;
   }
   address = read;
@@ -242,8 +246,8 @@ DataPlace FindDataPlace(const std::string& folder, const std::vector<std::string
     }
     if (!value) continue;
     place.source = "параметре --server";
-    place.kind =
-        ParseServerArgument(*value, place.address, place.error) ? DataPlace::Kind::Server : DataPlace::Kind::Malformed;
+    place.kind = ParseServerArgument(*value, place.address, place.error) ? DataPlace::Kind::Server
+                                                                         : DataPlace::Kind::Malformed;
   }
   if (!place.source.empty()) return place;
 
@@ -266,7 +270,8 @@ DataPlace FindDataPlace(const std::string& folder, const std::vector<std::string
 
 ServerTrouble ProbeServer(const ServerAddress& address, std::string& detail) {
   const std::string port = address.port > 0 ? std::to_string(address.port) : std::string();
-  const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "connect_timeout", nullptr};
+  const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "connect_timeout",
+                        nullptr};
   const char* values[] = {address.host.c_str(),
                           port.c_str(),
                           address.database.c_str(),
@@ -289,7 +294,8 @@ ServerTrouble ProbeServer(const ServerAddress& address, std::string& detail) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (PQstatus(conn) != CONNECTION_BAD && state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
     pollfd fd{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     if (::poll(&fd, 1, int(left.count())) < 0 && errno != EINTR) break;
     state = PQconnectPoll(conn);
@@ -299,18 +305,14 @@ ServerTrouble ProbeServer(const ServerAddress& address, std::string& detail) {
     detail = PQerrorMessage(conn);
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
     const std::string state = sqlState(detail);
-    if (PQconnectionNeedsPassword(conn))
-      trouble = ServerTrouble::NeedsPassword;
+    if (PQconnectionNeedsPassword(conn)) trouble = ServerTrouble::NeedsPassword;
     else if (state == "28P01")
       trouble = PQconnectionUsedPassword(conn) ? ServerTrouble::PasswordRefused : ServerTrouble::UserRefused;
-    else if (state == "28000" || state == "42501")
-      trouble = ServerTrouble::UserRefused;
-    else if (state == "3D000")
-      trouble = ServerTrouble::NoDatabase;
+    else if (state == "28000" || state == "42501") trouble = ServerTrouble::UserRefused;
+    else if (state == "3D000") trouble = ServerTrouble::NoDatabase;
     else if (state.empty() || state == "57P03" || state.rfind("08", 0) == 0)
       trouble = ServerTrouble::Unreachable;
-    else
-      trouble = ServerTrouble::Refused;
+    else trouble = ServerTrouble::Refused;
   }
   PQfinish(conn);
   return trouble;
@@ -322,8 +324,7 @@ std::string ServerTroubleText(ServerTrouble trouble, const DataPlace& place) {
   const std::string base = a.database;
   const std::string who = user(a);
   switch (trouble) {
-    case ServerTrouble::None:
-      return {};
+    case ServerTrouble::None: return {};
     case ServerTrouble::Unreachable:
       return " Сервер базы данных " + at +
              " не отвечает !|| Проверьте, что компьютер сервера включен и доступен "
@@ -334,7 +335,8 @@ std::string ServerTroubleText(ServerTrouble trouble, const DataPlace& place) {
              place.source + " или создайте базу данных на сервере !";
     case ServerTrouble::UserRefused:
       return " Сервер базы данных " + at + " не допускает пользователя " + who + " к базе данных " + base +
-             " !|| Проверьте имя пользователя (user) в " + place.source + " или разрешите ему вход на сервере !";
+             " !|| Проверьте имя пользователя (user) в " + place.source +
+             " или разрешите ему вход на сервере !";
     case ServerTrouble::NeedsPassword:
       return " Сервер базы данных " + at + " требует пароль пользователя " + who +
              " !|| Укажите пароль в файле ~/.pgpass или введите его при запуске программы !";
@@ -375,10 +377,12 @@ bool ReachServer(DataPlace& place) {
       return true;
     }
     storeLog("server " + server(a) + "/" + a.database, detail);
-    const bool password = trouble == ServerTrouble::NeedsPassword || trouble == ServerTrouble::PasswordRefused;
+    const bool password =
+        trouble == ServerTrouble::NeedsPassword || trouble == ServerTrouble::PasswordRefused;
     if (password && asked < 2) {
       std::string typed;
-      if (!AskServerPassword(place, asked > 0 || trouble == ServerTrouble::PasswordRefused, typed)) return false;
+      if (!AskServerPassword(place, asked > 0 || trouble == ServerTrouble::PasswordRefused, typed))
+        return false;
       a.password = typed;
       ++asked;
       continue;
@@ -399,10 +403,8 @@ bool AskServerPassword(const DataPlace& place, bool again, std::string& password
   auto field = [&](const char* prompt, ui::Use use, ui::ControlOptions o, bool entry) {
     auto& row = group.row();
     row.prompt(prompt, {.width = 70});
-    if (entry)
-      row.entry(std::move(use), "s64", std::move(o));
-    else
-      row.text(std::move(use), "s64", std::move(o));
+    if (entry) row.entry(std::move(use), "s64", std::move(o));
+    else row.text(std::move(use), "s64", std::move(o));
   };
   field("Сервер:", &at, {.name = "?SERVER", .width = 150}, false);
   field("База данных:", &base, {.name = "?DATABASE", .width = 150}, false);

@@ -52,7 +52,8 @@ DataPlace FindDataPlace(const std::string& folder, const std::vector<std::string
 
 // A work.server's text read into `address`; false with the message for the
 // user in `error`, naming `path` and the line.
-bool ParseServerFile(const std::string& path, std::string_view text, ServerAddress& address, std::string& error);
+bool ParseServerFile(const std::string& path, std::string_view text, ServerAddress& address,
+                     std::string& error);
 // The --server argument: keyword=value pairs or a URI.
 bool ParseServerArgument(std::string_view text, ServerAddress& address, std::string& error);
 

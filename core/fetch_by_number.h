@@ -13,16 +13,24 @@ struct NumberKey {
   int key;
 };
 constexpr NumberKey<BankRecord> numberKey(const BankRecord*) { return {&BankRecord::NUMBER, BAN::BY_NUMBER}; }
-constexpr NumberKey<BIKTownRecord> numberKey(const BIKTownRecord*) { return {&BIKTownRecord::NUMBER, BTO::BYNUMBER}; }
+constexpr NumberKey<BIKTownRecord> numberKey(const BIKTownRecord*) {
+  return {&BIKTownRecord::NUMBER, BTO::BYNUMBER};
+}
 constexpr NumberKey<ChemRecord> numberKey(const ChemRecord*) { return {&ChemRecord::NUMBER, CHE::BY_NUMBER}; }
-constexpr NumberKey<ClientsRecord> numberKey(const ClientsRecord*) { return {&ClientsRecord::NOMER, CLI::BY_NUMBER}; }
-constexpr NumberKey<EdinizaRecord> numberKey(const EdinizaRecord*) { return {&EdinizaRecord::NUMBER, EDI::BY_NUMBER}; }
+constexpr NumberKey<ClientsRecord> numberKey(const ClientsRecord*) {
+  return {&ClientsRecord::NOMER, CLI::BY_NUMBER};
+}
+constexpr NumberKey<EdinizaRecord> numberKey(const EdinizaRecord*) {
+  return {&EdinizaRecord::NUMBER, EDI::BY_NUMBER};
+}
 constexpr NumberKey<FallRecord> numberKey(const FallRecord*) { return {&FallRecord::NUMBER, FAL::BY_NUMBER}; }
 constexpr NumberKey<KassRecord> numberKey(const KassRecord*) { return {&KassRecord::NUMBER, KAS::BY_NUMBER}; }
 constexpr NumberKey<LizaRecord> numberKey(const LizaRecord*) { return {&LizaRecord::NUMBER, LIZ::BY_NUMBER}; }
 constexpr NumberKey<PlatRecord> numberKey(const PlatRecord*) { return {&PlatRecord::NUMBER, PLA::KEY_1}; }
 constexpr NumberKey<ShetRecord> numberKey(const ShetRecord*) { return {&ShetRecord::NUMBER, SHE::BY_NUMBER}; }
-constexpr NumberKey<TovarRecord> numberKey(const TovarRecord*) { return {&TovarRecord::NUMBER, TOV::BY_NUMBER}; }
+constexpr NumberKey<TovarRecord> numberKey(const TovarRecord*) {
+  return {&TovarRecord::NUMBER, TOV::BY_NUMBER};
+}
 constexpr NumberKey<VidRecord> numberKey(const VidRecord*) { return {&VidRecord::NUMBER, VID::BY_NUMBER}; }
 
 // Record `number` of `table` into its buffer, cleared first: Ok, or what

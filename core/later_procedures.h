@@ -19,11 +19,24 @@
 // The printed forms the windows start on threads of their own. A window
 // names its form by this handle, so that a form nobody declared is a fault
 // the compiler finds rather than a command greyed in silence.
-enum class PrintedForm : unsigned char { SF, Shet, Shet2, TNakl, Nakl, Nakl2, TCheck, AktWork, Garant, Dover, Plat, PD4 };
+enum class PrintedForm : unsigned char {
+  SF,
+  Shet,
+  Shet2,
+  TNakl,
+  Nakl,
+  Nakl2,
+  TCheck,
+  AktWork,
+  Garant,
+  Dover,
+  Plat,
+  PD4
+};
 inline constexpr PrintedForm kPrintedForms[] = {
-    PrintedForm::SF,     PrintedForm::Shet,    PrintedForm::Shet2,  PrintedForm::TNakl,
-    PrintedForm::Nakl,   PrintedForm::Nakl2,   PrintedForm::TCheck, PrintedForm::AktWork,
-    PrintedForm::Garant, PrintedForm::Dover,   PrintedForm::Plat,   PrintedForm::PD4};
+    PrintedForm::SF,     PrintedForm::Shet,  PrintedForm::Shet2,  PrintedForm::TNakl,
+    PrintedForm::Nakl,   PrintedForm::Nakl2, PrintedForm::TCheck, PrintedForm::AktWork,
+    PrintedForm::Garant, PrintedForm::Dover, PrintedForm::Plat,   PrintedForm::PD4};
 // Its procedure's name ("Report_SF").
 std::string_view PrintedFormName(PrintedForm form);
 
@@ -57,9 +70,9 @@ struct LaterProcedures {
   // and whether the record in the Shet buffer is a copy of another.
   std::function<void(Long& priceKind, bool copy)> Form_Sclad;
   std::function<void()> Form_Client;  // the counterparty card of the Clients buffer
-  std::function<void()> Form_Tovar;  // the goods card of the Tovar buffer
-  std::function<void()> Form_Kass;   // the cash order of the Kass buffer
-  std::function<void()> Form_Bank;   // the bank statement of the Bank buffer
+  std::function<void()> Form_Tovar;   // the goods card of the Tovar buffer
+  std::function<void()> Form_Kass;    // the cash order of the Kass buffer
+  std::function<void()> Form_Bank;    // the bank statement of the Bank buffer
   // The print sets of document `number`, or of the documents of the
   // marked-documents string; `ran` set when a set was printed.
   std::function<void(Long number, const std::string& marks, Byte& ran)> Browse_PrintNabor;

@@ -26,12 +26,11 @@ constexpr std::chrono::seconds kWriteLockWait{30};
 // them means the database is in use and must not be touched.
 const std::vector<const TableDesc*>& guardedTables() {
   static const std::vector<const TableDesc*> kTables = {
-      &PlatTable,      &KassTable,    &ShetTable,       &FallTable,    &SpisokTable,
-      &BankTable,      &VidPriceTable, &SetUpTable,     &CVidTable,    &ClientsTable,
-      &VidTable,       &LizaTable,    &TVidTable,       &MadeTable,    &ScladTable,
-      &CountryTable,   &EdinizaTable, &ChemTable,       &CuueTable,    &GarantTable,
-      &NamePriceTable, &NaborTable,   &PrintNaborTable, &TovarTable,   &TovarPriceTable,
-      &PackagingTable,
+      &PlatTable,       &KassTable,      &ShetTable,      &FallTable,    &SpisokTable,     &BankTable,
+      &VidPriceTable,   &SetUpTable,     &CVidTable,      &ClientsTable, &VidTable,        &LizaTable,
+      &TVidTable,       &MadeTable,      &ScladTable,     &CountryTable, &EdinizaTable,    &ChemTable,
+      &CuueTable,       &GarantTable,    &NamePriceTable, &NaborTable,   &PrintNaborTable, &TovarTable,
+      &TovarPriceTable, &PackagingTable,
   };
   return kTables;
 }
@@ -166,8 +165,7 @@ NewBaseOutcome FillNewBase(const std::function<void()>& onStep) {
 
   step();
   step();
-  if (!writeRecords(MakeNewBaseRecords(GetWorkDate(), Time::now()), step))
-    return NewBaseOutcome::Failed;
+  if (!writeRecords(MakeNewBaseRecords(GetWorkDate(), Time::now()), step)) return NewBaseOutcome::Failed;
   if (tx.commit() != Status::Ok) {
     storeMessage(FrameworkMessage::AbortTransaction, mainDatabasePath(), tx.errorText());
     return NewBaseOutcome::Failed;

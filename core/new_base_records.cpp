@@ -9,14 +9,14 @@ namespace {
 Decimal dec(const char* text) { return *Decimal::parse(text); }
 
 std::vector<VidPriceRecord> priceKinds() {
-  struct Kind { const char* name; const char* formula; };
+  struct Kind {
+    const char* name;
+    const char* formula;
+  };
   static const Kind kKinds[] = {
-      {"Цена на складе", "P"},
-      {"Склад - Скидка", "P - S"},
-      {"Склад + Наценка", "P + N"},
-      {"Склад + Наценка - Скидка", "P + N - S"},
-      {"Склад + 5 %", "P + (P * 0.05)"},
-      {"Склад + 7% - Скидка", "(P * 1.07) - S"},
+      {"Цена на складе", "P"},           {"Склад - Скидка", "P - S"},
+      {"Склад + Наценка", "P + N"},      {"Склад + Наценка - Скидка", "P + N - S"},
+      {"Склад + 5 %", "P + (P * 0.05)"}, {"Склад + 7% - Скидка", "(P * 1.07) - S"},
   };
   std::vector<VidPriceRecord> rows;
   for (const Kind& k : kKinds) {
@@ -62,11 +62,11 @@ std::vector<ClientsRecord> clients() {
     const char *whose, *gruz, *message, *remark;
   };
   static const Sample kSamples[] = {
-      {"Свои реквизиты (Предприятие)", "_Предприятие", "9905123478", "990501001", 1, 1, 1, 2,
-       "предприятия", "Укажите расположение грузополучателя предприятия", "",
+      {"Свои реквизиты (Предприятие)", "_Предприятие", "9905123478", "990501001", 1, 1, 1, 2, "предприятия",
+       "Укажите расположение грузополучателя предприятия", "",
        "Можно написать примечание к предприятию (если есть)"},
-      {"Клиент 1 (Полное наименование)", "Клиент ЗАО", "9908315509", "990801001", 0, 2, 5, 5,
-       "клиента", "Укажите расположение грузополучателя", "Должен вернуть тару (спросить) ...",
+      {"Клиент 1 (Полное наименование)", "Клиент ЗАО", "9908315509", "990801001", 0, 2, 5, 5, "клиента",
+       "Укажите расположение грузополучателя", "Должен вернуть тару (спросить) ...",
        "Можно написать примечание к клиенту (если есть)"},
       {"Клиент 2 (Полное наименование)", "Клиент ИП", "9908315509", "0", 0, 2, 5, 5, "клиента",
        "Укажите расположение грузополучателя", "Осторожно - предприниматель ...",
@@ -100,8 +100,7 @@ std::vector<ClientsRecord> clients() {
 
 std::vector<VidRecord> activityKinds(Date workDate) {
   std::vector<VidRecord> rows;
-  for (const char* name : {"Основная деятельность предприятия", "Доставка", "Торговля",
-                           "Консигнация"}) {
+  for (const char* name : {"Основная деятельность предприятия", "Доставка", "Торговля", "Консигнация"}) {
     VidRecord v;
     v.NUMBER = Long(rows.size() + 1);
     // A priority, so that the lists ordered by priority (which leave out
@@ -115,7 +114,9 @@ std::vector<VidRecord> activityKinds(Date workDate) {
 }
 
 std::vector<LizaRecord> persons() {
-  struct Person { const char *name, *position; };
+  struct Person {
+    const char *name, *position;
+  };
   static const Person kPersons[] = {
       {"Руководитель (ФИО)", "Директор"},
       {"Гл. бухгалтер (ФИО)", "Главный бухгалтер"},
@@ -135,7 +136,11 @@ std::vector<LizaRecord> persons() {
 }
 
 std::vector<EdinizaRecord> units() {
-  struct Unit { Long number; const char *name, *fullName; Long priority; };
+  struct Unit {
+    Long number;
+    const char *name, *fullName;
+    Long priority;
+  };
   static const Unit kUnits[] = {
       {3, "шт.", "Штука", 1},
       {2, "кг.", "Килограмм", 2},
@@ -167,7 +172,10 @@ std::vector<ChemRecord> paymentKinds() {
 // Three rates of one day: the date-and-time key is unique, so each gets its
 // own second, and the current one is the latest as a rate set last would be.
 std::vector<CuueRecord> rates(Date workDate, Time now) {
-  struct Rate { const char *rate, *percent; Byte current; };
+  struct Rate {
+    const char *rate, *percent;
+    Byte current;
+  };
   static const Rate kRates[] = {{"29.2", "5", 0}, {"29.3", "2", 0}, {"29.6", "3", 1}};
   constexpr int32_t kStep = Time::kPerSecond;
   const int32_t last = std::clamp(now.value(), 1 + 2 * kStep, Time::kPerDay);
@@ -187,7 +195,10 @@ std::vector<CuueRecord> rates(Date workDate, Time now) {
 }
 
 std::vector<GarantRecord> warranties() {
-  struct Warranty { const char* name; Long days; };
+  struct Warranty {
+    const char* name;
+    Long days;
+  };
   static const Warranty kWarranties[] = {{"Нет", 0}, {"1 год", 365}, {"2 недели", 14}};
   std::vector<GarantRecord> rows;
   for (const Warranty& w : kWarranties) {
@@ -215,8 +226,7 @@ std::vector<NamePriceRecord> goodsSets() {
 
 std::vector<NaborRecord> printSets() {
   std::vector<NaborRecord> rows;
-  for (const char* name : {"Для розничной торговли", "Для оптовой торговли",
-                           "Для доставки товаров"}) {
+  for (const char* name : {"Для розничной торговли", "Для оптовой торговли", "Для доставки товаров"}) {
     NaborRecord n;
     n.NUMBER = Long(rows.size() + 1);
     n.PRIORITET = n.NUMBER;
@@ -231,9 +241,8 @@ std::vector<NaborRecord> printSets() {
 // card, 13 cash receipt orders).
 std::vector<PrintNaborRecord> printSetForms() {
   static const Byte kForms[][4] = {
-      {1, 1, 4, 2}, {1, 2, 2, 1}, {1, 3, 10, 1},
-      {2, 1, 4, 2}, {2, 2, 1, 2}, {2, 3, 2, 1},
-      {3, 1, 4, 3}, {3, 2, 1, 2}, {3, 3, 13, 1},
+      {1, 1, 4, 2}, {1, 2, 2, 1}, {1, 3, 10, 1}, {2, 1, 4, 2},  {2, 2, 1, 2},
+      {2, 3, 2, 1}, {3, 1, 4, 3}, {3, 2, 1, 2},  {3, 3, 13, 1},
   };
   std::vector<PrintNaborRecord> rows;
   for (const auto& f : kForms) {
@@ -264,14 +273,55 @@ std::vector<TovarRecord> goods() {
     const char *priceUe, *price, *label;
   };
   static const Sample kGoods[] = {
-      {"Товар 1 (цена в рублях)", 2, 1, 1, "15", "5", "0", "0", 1, 0, 2,
-       "Пример товара с ценой в рублях", 1, 2, 3, "TR001", 3, "1.105", "1", 0, "0", "100",
+      {"Товар 1 (цена в рублях)",
+       2,
+       1,
+       1,
+       "15",
+       "5",
+       "0",
+       "0",
+       1,
+       0,
+       2,
+       "Пример товара с ценой в рублях",
+       1,
+       2,
+       3,
+       "TR001",
+       3,
+       "1.105",
+       "1",
+       0,
+       "0",
+       "100",
        "Без маркировки"},
-      {"Товар 1 (цена в УЕ)", 1, 2, 2, "0", "0", "4.2", "1.8", 2, 0, 1,
-       "Пример товара с ценой в условных единицах расчета", 2, 1, 3, "TR001", 2, "12.25", "10", 1,
-       "12", "0", "Здесь можно написать маркировку"},
-      {"Услуга или работа", 2, 1, 2, "25", "0", "0", "50", 4, 1, 3, "Пример услуги или работы", 2,
-       3, 1, "US001", 1, "0", "0", 0, "0", "250", "Доставка товаров"},
+      {"Товар 1 (цена в УЕ)",
+       1,
+       2,
+       2,
+       "0",
+       "0",
+       "4.2",
+       "1.8",
+       2,
+       0,
+       1,
+       "Пример товара с ценой в условных единицах расчета",
+       2,
+       1,
+       3,
+       "TR001",
+       2,
+       "12.25",
+       "10",
+       1,
+       "12",
+       "0",
+       "Здесь можно написать маркировку"},
+      {"Услуга или работа",        2, 1, 2, "25",    "0", "0", "50", 4, 1,   3,
+       "Пример услуги или работы", 2, 3, 1, "US001", 1,   "0", "0",  0, "0", "250",
+       "Доставка товаров"},
   };
   std::vector<TovarRecord> rows;
   for (const Sample& s : kGoods) {
@@ -345,11 +395,9 @@ NewBaseRecords MakeNewBaseRecords(Date workDate, Time now) {
   r.vid = activityKinds(workDate);
   r.liza = persons();
   r.tvid = classifier<TVidRecord>({{"Вид товара 1", 2}, {"Вид товара 2", 3}, {"Вид товара 3", 3}});
-  r.made = classifier<MadeRecord>(
-      {{"Производитель 1", 1}, {"Производитель 2", 3}, {"Производитель 3", 2}});
+  r.made = classifier<MadeRecord>({{"Производитель 1", 1}, {"Производитель 2", 3}, {"Производитель 3", 2}});
   r.sclad = classifier<ScladRecord>({{"Признак 1", 3}, {"Признак 2", 1}, {"Признак 3", 2}});
-  r.country = classifier<CountryRecord>(
-      {{"Россия", 1}, {"Болгария", 2}, {"США", 3}, {"Польша", 4}});
+  r.country = classifier<CountryRecord>({{"Россия", 1}, {"Болгария", 2}, {"США", 3}, {"Польша", 4}});
   r.ediniza = units();
   r.chem = paymentKinds();
   r.cuue = rates(workDate, now);

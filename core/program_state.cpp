@@ -14,8 +14,7 @@ std::atomic<Byte> SessionEnding{0};
 namespace {
 
 std::atomic<std::shared_ptr<const std::string>>& formats() {
-  static std::atomic<std::shared_ptr<const std::string>> name{
-      std::make_shared<const std::string>()};
+  static std::atomic<std::shared_ptr<const std::string>> name{std::make_shared<const std::string>()};
   return name;
 }
 

@@ -9,7 +9,6 @@ namespace {
 
 constexpr size_t kNameChars = 40;
 
-
 }  // namespace
 
 ReportFont ReadReportFont(const SettingsStore& store) {

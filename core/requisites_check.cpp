@@ -71,13 +71,10 @@ std::string bankFault(std::string_view bik, FaultSeparator separator,
                       const BankDirectoryLookup& bankDirectory) {
   if (bik.empty() || !bankDirectory) return {};
   switch (bankDirectory(bik)) {
-    case BankStanding::Unknown:
-      return join("Неизвестный банк", "(см. справочник БИК)", separator);
-    case BankStanding::Revoked:
-      return join("У банка отозвана лицензия !", "(см. справочник БИК)", separator);
+    case BankStanding::Unknown: return join("Неизвестный банк", "(см. справочник БИК)", separator);
+    case BankStanding::Revoked: return join("У банка отозвана лицензия !", "(см. справочник БИК)", separator);
     case BankStanding::NoDirectory:
-    case BankStanding::Known:
-      break;
+    case BankStanding::Known: break;
   }
   return {};
 }
@@ -121,8 +118,7 @@ std::string innFault(std::string_view inn, bool individual) {
 // fetch left it.
 BankStanding threadBankDirectory(std::string_view bik) {
   auto& banks = BIKCode();
-  if (banks.useFile() != Status::Ok || banks.file().records() == 0)
-    return BankStanding::NoDirectory;
+  if (banks.useFile() != Status::Ok || banks.file().records() == 0) return BankStanding::NoDirectory;
   banks.clear();
   banks.rec.NEWNUM = bik;
   if (banks.fetch(BIK::BY_BIK) != Status::Ok) return BankStanding::Unknown;
@@ -148,24 +144,20 @@ std::string FindRequisitesFault(const ClientsRecord& party, FaultSeparator separ
   return kppFault(kpp);
 }
 
-void CheckRequisites(Byte& error, std::string& text, size_t length, Byte separatorStyle,
-                     Byte partyKind) {
+void CheckRequisites(Byte& error, std::string& text, size_t length, Byte separatorStyle, Byte partyKind) {
   error = 0;
   text.clear();
   if (partyKind != 1 && partyKind != 2) return;
   const ClientsRecord& party = partyKind == 1 ? Clients2().rec : Clients().rec;
   const std::string fault = FindRequisitesFault(
-      party, separatorStyle == 1 ? FaultSeparator::LineBreak : FaultSeparator::Blank,
-      threadBankDirectory);
+      party, separatorStyle == 1 ? FaultSeparator::LineBreak : FaultSeparator::Blank, threadBankDirectory);
   if (fault.empty()) return;
   error = 1;
   text = utf8Left(fault, length);
 }
 
 RequisiteMarks MarkRequisites(const ClientsRecord& party) {
-  auto work = [](std::string_view text) {
-    return std::string(utf8Left(stripBlanks(text), 20));
-  };
+  auto work = [](std::string_view text) { return std::string(utf8Left(stripBlanks(text), 20)); };
   const std::string bik = party.BIK1.str();
   auto account = [&](std::string_view number, bool correspondent) {
     if (number.empty()) return false;

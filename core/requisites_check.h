@@ -30,15 +30,13 @@ enum class FaultSeparator { Blank, LineBreak };
 std::string FindRequisitesFault(const ClientsRecord& party, FaultSeparator separator,
                                 const BankDirectoryLookup& bankDirectory);
 
-
 // The check of one party on this thread's buffers: kind 1 the own enterprise
 // (the Clients2 buffer), kind 2 the counterparty (the Clients buffer), any
 // other kind checks nothing. The bank directory is this thread's BIKCode.
 // Separator style 1 puts a line break between the parts of a two-part
 // message, any other a blank. `error` is 1 and `text` holds the message (cut
 // to `length` characters) when a check failed; 0 and empty otherwise.
-void CheckRequisites(Byte& error, std::string& text, size_t length, Byte separatorStyle,
-                     Byte partyKind);
+void CheckRequisites(Byte& error, std::string& text, size_t length, Byte separatorStyle, Byte partyKind);
 
 // The requisites the counterparty list marks as wrong, by the rules of the
 // check above without the bank directory: an account not of 20 characters,

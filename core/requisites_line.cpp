@@ -5,14 +5,11 @@
 namespace {
 
 // A part of the line that is written only when its value is filled.
-std::string part(const std::string& before, const std::string& value,
-                 const std::string& after = {}) {
+std::string part(const std::string& before, const std::string& value, const std::string& after = {}) {
   return value.empty() ? std::string() : before + value + after;
 }
 
-std::string innThen(const ClientsRecord& p, const char* after) {
-  return part("ИНН ", p.INN.str(), after);
-}
+std::string innThen(const ClientsRecord& p, const char* after) { return part("ИНН ", p.INN.str(), after); }
 
 // ", банк: … , БИК: …, р/c: …, к/c: …" only when both the bank's name and its
 // BIK are there: the accounts mean nothing without them.
@@ -59,6 +56,4 @@ std::string Client2RequisitesLine(const ClientsRecord& p, Byte layout) {
 
 std::string ClientRequisitesLine(Byte layout) { return ClientRequisitesLine(Clients().rec, layout); }
 
-std::string Client2RequisitesLine(Byte layout) {
-  return Client2RequisitesLine(Clients2().rec, layout);
-}
+std::string Client2RequisitesLine(Byte layout) { return Client2RequisitesLine(Clients2().rec, layout); }

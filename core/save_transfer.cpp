@@ -75,7 +75,8 @@ bool SaveOut::add() { return add(Save().rec, tlsParts); }
 
 bool SaveOut::add(const SaveRecord& rec, const SaveVariableParts& parts) {
   if (!writer_) return false;
-  if (!packRecord(SaveTable, &rec, data_.fixed)) return fail(FrameworkMessage::AddFailed, invalidRecord(name_));
+  if (!packRecord(SaveTable, &rec, data_.fixed))
+    return fail(FrameworkMessage::AddFailed, invalidRecord(name_));
   for (size_t i = 0; i < SaveVariableLayout.size(); ++i) {
     const VariablePartDesc& part = SaveVariableLayout[i];
     const std::string& value = parts.*part.member;

@@ -65,7 +65,7 @@ class SaveOut {
   SaveFailures failures_;
   SaveFormat format_;
   std::optional<SaveFileWriter> writer_;
-  std::string name_;  // the file's, resolved at create()
+  std::string name_;     // the file's, resolved at create()
   SaveRecordData data_;  // kept between records, so that their buffers are reused
   SaveFileError error_;
 };

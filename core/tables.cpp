@@ -19,9 +19,8 @@ struct Maker {
 
 template <class R>
 Maker made(const TableDesc& table) {
-  return {&table, [](const TableDesc& d) -> std::unique_ptr<TableObject> {
-            return std::make_unique<Table<R>>(d);
-          }};
+  return {&table,
+          [](const TableDesc& d) -> std::unique_ptr<TableObject> { return std::make_unique<Table<R>>(d); }};
 }
 
 // Every table of the dictionary with the record struct of its objects, in
@@ -82,8 +81,7 @@ void DictionaryRelations::addRelations() {
   const TableDesc& base = baseTable(me().desc());
   for (const RelationDesc& r : Relations()) {
     if (&baseTable(*r.parent) != &base) continue;
-    addChild(TableOf(*r.child).relations(), r.childKey, {{r.parentField, r.childField}},
-             r.onDelete);
+    addChild(TableOf(*r.child).relations(), r.childKey, {{r.parentField, r.childField}}, r.onDelete);
   }
   for (const TableDesc* parent : ParentsOf(me().desc())) addParent(TableOf(*parent).relations());
 }

@@ -27,16 +27,11 @@ void SetWorkDate(Date date) {
 Date PeriodStartDate(int32_t code) {
   const Date w = GetWorkDate();
   switch (code) {
-    case 0:
-      return w;
-    case 91:
-      return Date::fromYmd(w.year(), 1, 1);
-    case 92:
-      return Date::fromYmd(w.year(), (w.month() - 1) / 3 * 3 + 1, 1);
-    case 93:
-      return Date::fromYmd(w.year(), w.month(), 1);
-    case 94:
-      return Date::fromYmd(w.year(), w.month(), w.day() < 10 ? 1 : w.day() < 20 ? 10 : 20);
+    case 0: return w;
+    case 91: return Date::fromYmd(w.year(), 1, 1);
+    case 92: return Date::fromYmd(w.year(), (w.month() - 1) / 3 * 3 + 1, 1);
+    case 93: return Date::fromYmd(w.year(), w.month(), 1);
+    case 94: return Date::fromYmd(w.year(), w.month(), w.day() < 10 ? 1 : w.day() < 20 ? 10 : 20);
     case 95:
       // A day below 1 rolls back into the previous month, as date building does.
       return Date::fromYmd(w.year(), w.month(), w.day() - isoWeekday(w) + 1);

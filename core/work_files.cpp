@@ -111,8 +111,7 @@ std::set<std::string> claimedByRunningCopies(const fs::path& folder) {
 bool isClaimed(const std::set<std::string>& claimed, const std::string& name) {
   // A claimed file's companions (a database's journal) go with it.
   for (const std::string& c : claimed)
-    if (name == c ||
-        (name.size() > c.size() && name.compare(0, c.size(), c) == 0 && name[c.size()] == '-'))
+    if (name == c || (name.size() > c.size() && name.compare(0, c.size(), c) == 0 && name[c.size()] == '-'))
       return true;
   return false;
 }
@@ -136,9 +135,8 @@ std::string TempFolder() {
   const char* cache = std::getenv("XDG_CACHE_HOME");
   const char* home = std::getenv("HOME");
   fs::path base = cache && *cache ? fs::path(cache)
-                  : home && *home
-                      ? fs::path(home) / ".cache"
-                      : fs::temp_directory_path() / ("cache-" + std::to_string(getuid()));
+                  : home && *home ? fs::path(home) / ".cache"
+                                  : fs::temp_directory_path() / ("cache-" + std::to_string(getuid()));
   fs::path folder = base / "Tallix" / "Work" / "tmp";
   std::error_code ec;
   if (!fs::exists(folder, ec)) {

@@ -28,21 +28,29 @@ void Browse_Project() {
   RelationsOpen vidOpen(vid.relations());
   VidRecord& v = vid.rec;
 
-  ui::WindowController w("Виды деятельности", {.procedure = "Browse_Project", .icon = "emblem-system",
-                                               .help = "Browse_Project.htm"});
+  ui::WindowController w(
+      "Виды деятельности",
+      {.procedure = "Browse_Project", .icon = "emblem-system", .help = "Browse_Project.htm"});
   ui::BrowseListManager list(
       w, vid, &vid.relations(),
       {{.title = "Наименование", .field = VID::NAME, .picture = "s80", .width = 126},
-       {.title = "Приоритет", .field = VID::PRIORITET, .picture = "n_8b", .width = 54,
+       {.title = "Приоритет",
+        .field = VID::PRIORITET,
+        .picture = "n_8b",
+        .width = 54,
         .align = ui::Align::Right},
        {.title = "Открыт", .field = VID::DATE_S, .picture = "d6.b", .width = 54, .align = ui::Align::Right},
        {.title = "Закрыт", .field = VID::DATE_E, .picture = "d6.b", .width = 54, .align = ui::Align::Right},
        {.title = "Примечание", .field = VID::REMARK, .picture = "s120", .width = 320}},
       {{.tab = "&1. По наименованию", .key = VID::BY_NAME, .locator = VID::NAME},
        {.tab = "&2. По приоритету", .key = VID::BY_PRIORITET},
-       {.tab = "&3. Открытые", .key = VID::BY_NAME, .filter = [&] { return v.DATE_E.isNull(); },
+       {.tab = "&3. Открытые",
+        .key = VID::BY_NAME,
+        .filter = [&] { return v.DATE_E.isNull(); },
         .locator = VID::NAME},
-       {.tab = "&4. Закрытые", .key = VID::BY_NAME, .filter = [&] { return !v.DATE_E.isNull(); },
+       {.tab = "&4. Закрытые",
+        .key = VID::BY_NAME,
+        .filter = [&] { return !v.DATE_E.isNull(); },
         .locator = VID::NAME}});
   list.onRow([&](ui::Row& row) {
     if (!v.DATE_E.isNull()) row.cells[1].icon = kClosedIcon;
@@ -69,8 +77,11 @@ void Form_Project() {
   auto& vid = Vid();
   VidRecord& v = vid.rec;
   ui::RecordForm form(vid, &vid.relations(),
-                      {.procedure = "Form_Project", .icon = "emblem-system", .help = "Browse_Project.htm",
-                       .dialog = true, .focusHighlighter = true});
+                      {.procedure = "Form_Project",
+                       .icon = "emblem-system",
+                       .help = "Browse_Project.htm",
+                       .dialog = true,
+                       .focusHighlighter = true});
   auto& setup = SetUp();
   RelationsOpen setupOpen(setup.relations());
   LoadSetUp();

@@ -58,23 +58,25 @@ void Browse_BIK(const ThreadParams&) {
   Date version = storedVersion(bik, b);
   const bool empty = bik.file().records() == 0;
 
-  ui::WindowController w("Банковские идентификационные коды",
-                         {.procedure = "Browse_BIK", .icon = "user-home", .help = "Browse_BIK.htm",
-                          .minSize = {300, 140}});
+  ui::WindowController w(
+      "Банковские идентификационные коды",
+      {.procedure = "Browse_BIK", .icon = "user-home", .help = "Browse_BIK.htm", .minSize = {300, 140}});
   ui::BrowseListManager list(
       w, bik, &bik.relations(),
       // Wide enough for nine and twenty digits in the program's font, and
       // for the mark of a revoked licence beside the code.
       {{.title = "БИК", .field = BIK::NEWNUM, .picture = "s9", .width = 76},
        {.title = "Кор/счет", .field = BIK::KSNP, .picture = "s20", .width = 118},
-       {.title = "Наименование банка", .field = BIK::NAMEP, .picture = "s40", .width = 140,
+       {.title = "Наименование банка",
+        .field = BIK::NAMEP,
+        .picture = "s40",
+        .width = 140,
         .edit = {.on = true, .required = true}},
        {.title = "Город", .field = BIK::NTOWN, .picture = "s25", .width = 86}},
       {{.tab = "&1. По БИК", .key = BIK::BY_BIK, .locator = BIK::NEWNUM},
        {.tab = "&2. По кор/счету", .key = BIK::BY_KS, .locator = BIK::KSNP},
        {.tab = "&3. По банку", .key = BIK::BY_NAME, .locator = BIK::NAMEP},
-       {.tab = "&4. По городу", .key = BIK::BY_TOWN, .fixed = 1,
-        .range = [&] { b.TOWN = townNumber; }}});
+       {.tab = "&4. По городу", .key = BIK::BY_TOWN, .fixed = 1, .range = [&] { b.TOWN = townNumber; }}});
   list.onRow([&](ui::Row& row) {
     if (b.PZN == kRevoked) row.cells[0].icon = "emblem-unreadable";
   });
@@ -84,10 +86,10 @@ void Browse_BIK(const ThreadParams&) {
   byBik.prompt("БИК:");
   auto& bikEntry = byBik.entry(&lbik, "s20", {.name = "?LOC:LBIK"});
   byBik.stretch();
-  auto& info = list.tab(1).prompt(
-      empty ? std::string("Получить справочник БИК можно на сайте ") + kSiteHost
-            : version.isNull() ? std::string() : versionText(version),
-      {.name = "?INFO", .hidden = !empty && version.isNull()});
+  auto& info = list.tab(1).prompt(empty ? std::string("Получить справочник БИК можно на сайте ") + kSiteHost
+                                  : version.isNull() ? std::string()
+                                                     : versionText(version),
+                                  {.name = "?INFO", .hidden = !empty && version.isNull()});
   version = Date();
   auto& byAccount = list.tab(2).row();
   byAccount.prompt("Кор/счет:");
@@ -99,18 +101,17 @@ void Browse_BIK(const ThreadParams&) {
   byTown.stretch();
 
   auto& buttons = w.row();
-  auto& change = buttons.button("Изменить", {.name = "?CHANGE",
-                                             .tip = "Изменить наименование банка",
-                                             .icon = "change"});
+  auto& change =
+      buttons.button("Изменить", {.name = "?CHANGE", .tip = "Изменить наименование банка", .icon = "change"});
   buttons.stretch();
-  auto& read = buttons.button(
-      "Загрузить из файла",
-      {.name = "?READ", .tip = "Загрузить справочник \nкодов банков (БИK) из\nфайла bank.kvx",
-       .icon = "document-open"});
-  auto& read2 = buttons.button(
-      "Загрузить из Internet",
-      {.name = "?READ2", .tip = "Загрузить справочник кодов \nбанков (БИK) из INTERNET",
-       .icon = "network-transmit-receive"});
+  auto& read = buttons.button("Загрузить из файла",
+                              {.name = "?READ",
+                               .tip = "Загрузить справочник \nкодов банков (БИK) из\nфайла bank.kvx",
+                               .icon = "document-open"});
+  auto& read2 =
+      buttons.button("Загрузить из Internet", {.name = "?READ2",
+                                               .tip = "Загрузить справочник кодов \nбанков (БИK) из INTERNET",
+                                               .icon = "network-transmit-receive"});
   w.helpButton(buttons, {.tip = "See this window help"});
   list.updateButtons(nullptr, &change, nullptr);
   list.popupSeparator();

@@ -76,8 +76,7 @@ bool emptyTable(TableObject& table, Progress& progress) {
       progress.step(count);
       return true;
     }
-    if (!storeMessage(FrameworkMessage::DeleteFailed, table.name(), table.file().errorText()))
-      return false;
+    if (!storeMessage(FrameworkMessage::DeleteFailed, table.name(), table.file().errorText())) return false;
   }
 }
 
@@ -90,8 +89,7 @@ bool commit(Transaction& tx, std::string_view table) {
 // The bank directory replaced by the rows: towns numbered afresh from 1 in
 // the order their names first occur. A refused write rolls everything back,
 // so the old directory stays whole.
-bool storeBanks(const std::vector<BankRow>& rows, Date version, Progress& progress,
-                BankLoadResult& result) {
+bool storeBanks(const std::vector<BankRow>& rows, Date version, Progress& progress, BankLoadResult& result) {
   auto& bik = BIKCode();
   auto& town = BIKTown();
   TableOpen bikOpen(bik), townOpen(town);
@@ -207,8 +205,8 @@ bool storeCodes(const std::vector<CodeRow>& rows, Progress& progress, BankLoadRe
 }  // namespace
 
 BankLoadResult LoadBankDirectoriesXml(const fs::path& archive, const BankLoadProgress& progress,
-                                      std::string& packetGuid, Date& directoryDate,
-                                      Long& bankCount, Byte& reloadFlag) {
+                                      std::string& packetGuid, Date& directoryDate, Long& bankCount,
+                                      Byte& reloadFlag) {
   BankLoadResult result;
   std::error_code ec;
   if (!fs::is_regular_file(archive, ec)) {
@@ -280,8 +278,7 @@ BankLoadResult LoadBankDirectoriesXml(const fs::path& archive, const BankLoadPro
   x.goToTop();
   if (x.findNextNode({"ToTallix", "Body", "BIK"})) x.loadQueue({"Num", "KS", "Town", "Bank"}, rows);
   for (const auto& r : rows)
-    banks.push_back({fieldValue(r[0], 9), fieldValue(r[1], 20), fieldValue(r[2], 25),
-                     fieldValue(r[3], 40)});
+    banks.push_back({fieldValue(r[0], 9), fieldValue(r[1], 20), fieldValue(r[2], 25), fieldValue(r[3], 40)});
   rows.clear();
   x.goToTop();
   if (x.findNextNode({"ToTallix", "Body", "KBK"})) x.loadQueue({"KBKID", "KBKName"}, rows);
@@ -301,8 +298,7 @@ BankLoadResult LoadBankDirectoriesXml(const fs::path& archive, const BankLoadPro
   long limit = 0;
   if (!banks.empty()) {
     limit += long(BIKCode().file().records() + BIKTown().file().records());
-    limit += long(std::count_if(banks.begin(), banks.end(),
-                                [](const BankRow& b) { return !b.num.empty(); }));
+    limit += long(std::count_if(banks.begin(), banks.end(), [](const BankRow& b) { return !b.num.empty(); }));
   }
   if (!codes.empty()) limit += long(CodKBK().file().records() + codes.size());
   steps.setLimit(limit);

@@ -34,8 +34,8 @@ enum class BankLoadOutcome {
 
 struct BankLoadResult {
   BankLoadOutcome outcome = BankLoadOutcome::NothingLoaded;
-  bool banksStored = false;  // the bank directory was replaced
-  bool codesStored = false;  // the budget codes were merged
+  bool banksStored = false;              // the bank directory was replaced
+  bool codesStored = false;              // the budget codes were merged
   long banks = 0, towns = 0, codes = 0;  // rows written by the load
 };
 
@@ -48,6 +48,6 @@ using BankLoadProgress = std::function<void(long value, long limit)>;
 // its identifier. When anything was stored: `directoryDate` receives the
 // title's "CreateDate", `bankCount` the number of banks now stored, and
 // `reloadFlag` is flipped; otherwise the three stay as they were.
-BankLoadResult LoadBankDirectoriesXml(const std::filesystem::path& archive,
-                                      const BankLoadProgress& progress, std::string& packetGuid,
-                                      Date& directoryDate, Long& bankCount, Byte& reloadFlag);
+BankLoadResult LoadBankDirectoriesXml(const std::filesystem::path& archive, const BankLoadProgress& progress,
+                                      std::string& packetGuid, Date& directoryDate, Long& bankCount,
+                                      Byte& reloadFlag);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kDescriptorPath = "DownLoad/bank.ini";
 constexpr long kBlock = 1024;
-constexpr long kSizeSlack = 15;                 // blocks either way
+constexpr long kSizeSlack = 15;                   // blocks either way
 constexpr uint64_t kDescriptorBound = 64 * 1024;  // a descriptor is a few lines
 
 long blocks(uint64_t bytes) { return long((bytes + kBlock - 1) / kBlock); }
@@ -69,8 +69,7 @@ std::string BankServerHost(int server) {
   return net::hostOf(CurrentBankUpdateServers().descriptorUrl[server - 1]);
 }
 
-bool DownloadBankIni(int server, const fs::path& target, const BankTransfer& transfer,
-                     std::string* failure) {
+bool DownloadBankIni(int server, const fs::path& target, const BankTransfer& transfer, std::string* failure) {
   if (server != 1 && server != 2) return false;
   auto tell = [&](std::string why) {
     if (failure) *failure = std::move(why);
@@ -80,25 +79,18 @@ bool DownloadBankIni(int server, const fs::path& target, const BankTransfer& tra
   o.maxBytes = kDescriptorBound;
   net::DownloadResult r = net::downloadToFile(url, target, o);
   switch (r.status) {
-    case net::DownloadStatus::Ok:
-      return true;
+    case net::DownloadStatus::Ok: return true;
     // An error page or something far too large is no descriptor: a failed
     // attempt, as a descriptor without a link is.
     case net::DownloadStatus::HttpError:
     case net::DownloadStatus::TooLarge:
-    case net::DownloadStatus::Cancelled:
-      return false;
-    case net::DownloadStatus::WriteFailed:
-      tell("ошибка записи файла " + target.string());
-      return false;
-    default:
-      tell(noAccess(server));
-      return false;
+    case net::DownloadStatus::Cancelled: return false;
+    case net::DownloadStatus::WriteFailed: tell("ошибка записи файла " + target.string()); return false;
+    default: tell(noAccess(server)); return false;
   }
 }
 
-std::optional<BankDescriptor> FetchBankDescriptor(const fs::path& folder,
-                                                  const BankTransfer& transfer) {
+std::optional<BankDescriptor> FetchBankDescriptor(const fs::path& folder, const BankTransfer& transfer) {
   BankUpdateServers s = CurrentBankUpdateServers();
   int first = s.pickFirst ? s.pickFirst() : 1;
   if (first != 1 && first != 2) first = 1;
@@ -158,25 +150,19 @@ BankArchiveFetch DownloadBankArchive(const BankDescriptor& d, const fs::path& ta
   net::DownloadResult r = net::downloadToFile(link, target, o);
   std::error_code ec;
   switch (r.status) {
-    case net::DownloadStatus::Ok:
-      break;
-    case net::DownloadStatus::Cancelled:
-      return BankArchiveFetch::Cancelled;
+    case net::DownloadStatus::Ok: break;
+    case net::DownloadStatus::Cancelled: return BankArchiveFetch::Cancelled;
     case net::DownloadStatus::WriteFailed:
       failed(" Ошибка записи файла " + target.string());
       return BankArchiveFetch::Failed;
-    case net::DownloadStatus::TooLarge:
-      failed(wrongSize);
-      return BankArchiveFetch::Failed;
+    case net::DownloadStatus::TooLarge: failed(wrongSize); return BankArchiveFetch::Failed;
     case net::DownloadStatus::Stalled:
       failed(" Сервер " + host + " не отвечает");
       return BankArchiveFetch::Failed;
     case net::DownloadStatus::CutShort:
       failed(" Загрузка справочника БИК с сервера " + host + " прервана");
       return BankArchiveFetch::Failed;
-    default:
-      failed(" Нет доступа к серверу " + host);
-      return BankArchiveFetch::Failed;
+    default: failed(" Нет доступа к серверу " + host); return BankArchiveFetch::Failed;
   }
   long got = blocks(r.bytes);
   if (got > d.size + kSizeSlack || got < d.size - kSizeSlack) {
@@ -225,7 +211,8 @@ std::optional<std::string> CopyBankArchive(const fs::path& chosen, const fs::pat
 
 std::string BankUpdateFailedText(std::string_view what) {
   return std::string(what) +
-         ".|| Справочник можно загрузить и без Internet: из архива bankkvx.zip командой «Загрузить из файла» !";
+         ".|| Справочник можно загрузить и без Internet: из архива bankkvx.zip командой «Загрузить из файла» "
+         "!";
 }
 
 std::string BankUpdateSuccessText(long before, long after) {
@@ -238,15 +225,12 @@ std::string BankUpdateSuccessText(long before, long after) {
 std::string BankLoadFailureText(BankLoadOutcome outcome, std::string_view name) {
   const std::string file(name);
   switch (outcome) {
-    case BankLoadOutcome::ArchiveMissing:
-      return "Не удалось найти ZIP архив с информацией !";
+    case BankLoadOutcome::ArchiveMissing: return "Не удалось найти ZIP архив с информацией !";
     case BankLoadOutcome::ArchiveUnreadable:
       return " Файл " + file + " не является архивом справочника БИК или поврежден !";
     case BankLoadOutcome::NoXmlFile:
       return " В архиве " + file + " нет справочника БИК (файла bankkvx.xml) !";
-    case BankLoadOutcome::EmptyUpdate:
-      return " В архиве " + file + " нет записей справочников БИК и КБК !";
-    default:
-      return {};
+    case BankLoadOutcome::EmptyUpdate: return " В архиве " + file + " нет записей справочников БИК и КБК !";
+    default: return {};
   }
 }

@@ -49,20 +49,20 @@ struct BankTransfer {
 
 // What the descriptor announces.
 struct BankDescriptor {
-  int server = 0;         // whose descriptor it is
-  std::string link;       // the archive's address ("XMLLink1" or "XMLLink2" by the attempt)
-  long size = 0;          // "XMLSize": blocks of 1024 bytes
-  Date date;              // "Date"
-  long records = 0;       // "Records"
-  std::string guid;       // "GUID", "0" when missing
+  int server = 0;    // whose descriptor it is
+  std::string link;  // the archive's address ("XMLLink1" or "XMLLink2" by the attempt)
+  long size = 0;     // "XMLSize": blocks of 1024 bytes
+  Date date;         // "Date"
+  long records = 0;  // "Records"
+  std::string guid;  // "GUID", "0" when missing
 };
 
 // Downloads the descriptor of server 1 or 2 into `target`; true when it
 // came. Why a server could not be reached or the file not written goes into
 // `failure` ("нет доступа к серверу …"); one that answers with an error
 // status is a failed attempt with no more to say.
-bool DownloadBankIni(int server, const std::filesystem::path& target,
-                     const BankTransfer& transfer = {}, std::string* failure = nullptr);
+bool DownloadBankIni(int server, const std::filesystem::path& target, const BankTransfer& transfer = {},
+                     std::string* failure = nullptr);
 
 // The descriptor from the first server tried, else from the other one:
 // the first attempt reads "XMLLink1", the second "XMLLink2"; a blank link,
@@ -80,8 +80,7 @@ enum class BankArchiveFetch { Ok, Failed, Cancelled };
 // Downloads the announced archive into `target` and checks it: no more than
 // 15 blocks off the announced size, and the link still opens. Every failure
 // is told, in one message with the way round.
-BankArchiveFetch DownloadBankArchive(const BankDescriptor& descriptor,
-                                     const std::filesystem::path& target,
+BankArchiveFetch DownloadBankArchive(const BankDescriptor& descriptor, const std::filesystem::path& target,
                                      const BankTransfer& transfer = {});
 
 // The name the user chose with ".zip" added unless it ends in a full stop

@@ -64,10 +64,11 @@ struct ConfirmButtons {
 ConfirmButtons confirmButtons(ui::WindowController& w) {
   auto& row = w.row();
   row.stretch();
-  auto& yes = row.button("Да", {.name = "?OKBUTTON", .tip = "Выполнить операцию", .icon = "ok",
-                                .isDefault = true});
+  auto& yes =
+      row.button("Да", {.name = "?OKBUTTON", .tip = "Выполнить операцию", .icon = "ok", .isDefault = true});
   auto& no = row.button("Нет", {.name = "?CANCELBUTTON",
-                                .tip = "Отказаться от выполнения операции", .icon = "cancel",
+                                .tip = "Отказаться от выполнения операции",
+                                .icon = "cancel",
                                 .isCancel = true});
   auto& help = w.helpButton(row, {.tip = "Вызов справки [F1]"});
   w.onAccepted(no, [&w] { w.close(); });
@@ -79,8 +80,7 @@ ConfirmButtons confirmButtons(ui::WindowController& w) {
 void ImportBIK_File(Byte& reloadFlag, Date& directoryDate) {
   ui::takeRequest();
   std::optional<std::string> chosen = ui::askFileOpen(
-      "Укажите файл с справочником кодов ...", "ZIP архивы (*.zip)|*.zip|Все файлы (*.*)|*.*",
-      dialogStart());
+      "Укажите файл с справочником кодов ...", "ZIP архивы (*.zip)|*.zip|Все файлы (*.*)|*.*", dialogStart());
   if (!chosen) return;
   const fs::path name = WithZipExtension(*chosen);
 
@@ -111,9 +111,11 @@ void ImportBIK_File(Byte& reloadFlag, Date& directoryDate) {
   Long after = 0;
   directoryDate = Date();
 
-  ui::WindowController w("Загрузить справочник БИК и КБК из файла ?",
-                         {.procedure = "ImportBIK_File", .icon = "document-open", .help = kHelp,
-                          .dialog = true, .resizable = false});
+  ui::WindowController w("Загрузить справочник БИК и КБК из файла ?", {.procedure = "ImportBIK_File",
+                                                                       .icon = "document-open",
+                                                                       .help = kHelp,
+                                                                       .dialog = true,
+                                                                       .resizable = false});
   auto& group = w.group(" Выполнение операции ");
   // As wide as the window's title needs.
   auto& bar = group.progress({.name = "?LOC:INDICATOR", .width = 260});
@@ -172,9 +174,11 @@ void ImportBIK_Internet(const BankDescriptor& descriptor, const fs::path& archiv
   directoryDate = Date();
   after = 0;
 
-  ui::WindowController w("Загрузить справочники из INTERNET ?",
-                         {.procedure = "ImportBIK_Internet", .icon = "network-transmit-receive",
-                          .help = kHelp, .dialog = true, .resizable = false});
+  ui::WindowController w("Загрузить справочники из INTERNET ?", {.procedure = "ImportBIK_Internet",
+                                                                 .icon = "network-transmit-receive",
+                                                                 .help = kHelp,
+                                                                 .dialog = true,
+                                                                 .resizable = false});
   auto& offered = w.group(" Доступен справочник БИК ").grid();
   // The values in one column, flush right as the numbers stand.
   constexpr ui::Align right = ui::Align::Right;

@@ -26,5 +26,5 @@ void UpdateBanksFromInternet(Byte& reloadFlag, Date& directoryDate);
 // The window of the road from the server: `descriptor` as announced, the
 // archive downloaded into `archive`; `before` and `after` receive the
 // number of banks before and after the load.
-void ImportBIK_Internet(const BankDescriptor& descriptor, const std::filesystem::path& archive,
-                        Long& before, Byte& reloadFlag, Date& directoryDate, Long& after);
+void ImportBIK_Internet(const BankDescriptor& descriptor, const std::filesystem::path& archive, Long& before,
+                        Byte& reloadFlag, Date& directoryDate, Long& after);

@@ -38,34 +38,40 @@ void Browse_KBK(const ThreadParams&) {
   Date directoryDate;
   auto passes = [&] { return FKBK(filter.str()); };
 
-  ui::WindowController w("Коды бюджетной классификации (КБК)",
-                         {.procedure = "Browse_KBK", .icon = "accessories-dictionary",
-                          .help = "Browse_BIK.htm", .minSize = {300, 140}});
+  ui::WindowController w("Коды бюджетной классификации (КБК)", {.procedure = "Browse_KBK",
+                                                                .icon = "accessories-dictionary",
+                                                                .help = "Browse_BIK.htm",
+                                                                .minSize = {300, 140}});
   auto& top = w.row();
   top.prompt("Поиск:", {.name = "?PFILTER"});
   auto& search = top.entry(&filter, "s20", {.name = "?LOC:FILT", .tip = "Поиск кода по строке"});
   top.stretch();
-  auto& read = top.button(
-      "Загрузить из файла",
-      {.name = "?READ", .tip = "Загрузить справочники кодов \n(БИK и КБК) из файла bank.kvx",
-       .icon = "document-open"});
-  auto& read2 = top.button(
-      "Загрузить из Internet",
-      {.name = "?READ2", .tip = "Загрузить справочники кодов \n(БИK и КБК) из INTERNET",
-       .icon = "network-transmit-receive"});
+  auto& read =
+      top.button("Загрузить из файла", {.name = "?READ",
+                                        .tip = "Загрузить справочники кодов \n(БИK и КБК) из файла bank.kvx",
+                                        .icon = "document-open"});
+  auto& read2 =
+      top.button("Загрузить из Internet", {.name = "?READ2",
+                                           .tip = "Загрузить справочники кодов \n(БИK и КБК) из INTERNET",
+                                           .icon = "network-transmit-receive"});
 
   ui::BrowseListManager list(
       w, kbk, &kbk.relations(),
       // The code's twenty digits whole in the program's font.
-      {{.title = "Код", .field = KBK::NUMBER, .picture = "s40", .width = 118,
+      {{.title = "Код",
+        .field = KBK::NUMBER,
+        .picture = "s40",
+        .width = 118,
         .edit = {.on = true, .required = true}},
-       {.title = "Наименование", .field = KBK::NAME, .picture = "s250", .width = 180,
-        .edit = {.on = true}},
-       {.title = "Примечание", .field = KBK::REMARK, .picture = "s80", .width = 120,
-        .edit = {.on = true}}},
+       {.title = "Наименование", .field = KBK::NAME, .picture = "s250", .width = 180, .edit = {.on = true}},
+       {.title = "Примечание", .field = KBK::REMARK, .picture = "s80", .width = 120, .edit = {.on = true}}},
       {{.tab = "&1. По коду", .key = KBK::BYNUMBER, .filter = passes, .locator = KBK::NUMBER},
-       {.tab = "&2. Отмеченные", .key = KBK::BYMARK, .fixed = 1, .range = [&] { k.MARK = 1; },
-        .filter = passes, .locator = KBK::NUMBER}});
+       {.tab = "&2. Отмеченные",
+        .key = KBK::BYMARK,
+        .fixed = 1,
+        .range = [&] { k.MARK = 1; },
+        .filter = passes,
+        .locator = KBK::NUMBER}});
   list.onRow([&](ui::Row& row) {
     if (k.MARK != 0) row.cells[1].icon = "mark";
   });
@@ -73,8 +79,8 @@ void Browse_KBK(const ThreadParams&) {
 
   auto& buttons = w.row();
   auto& select = buttons.button("Выбрать", {.name = "?SELECT", .icon = "select"});
-  auto& mark = buttons.button("Отметить", {.name = "?MARK", .tip = "Отметить код или снять отметку",
-                                           .icon = "mark"});
+  auto& mark =
+      buttons.button("Отметить", {.name = "?MARK", .tip = "Отметить код или снять отметку", .icon = "mark"});
   buttons.stretch();
   auto& insert = buttons.button("Добавить", {.name = "?INSERT", .icon = "insert"});
   auto& change = buttons.button("Изменить", {.name = "?CHANGE", .icon = "change"});
@@ -105,10 +111,8 @@ void Browse_KBK(const ThreadParams&) {
     ToggleFlag(k.MARK);
     // Only a stored mark shows: the list reloads with its icon (and on the
     // tab of marked codes, without a code unmarked).
-    if (kbk.update() == Status::Ok)
-      ToggleFlag(reloadFlag);
-    else
-      ToggleFlag(k.MARK);
+    if (kbk.update() == Status::Ok) ToggleFlag(reloadFlag);
+    else ToggleFlag(k.MARK);
   });
   auto update = [&](void (*road)(Byte&, Date&)) {
     if (!list.finishEditing()) return;

@@ -49,18 +49,19 @@ CounterpartySearch::CounterpartySearch(std::string_view text) {
 bool CounterpartySearch::matches(const ClientsRecord& c) const {
   if (needle_.empty()) return true;
   const std::string_view n = needle_;
-  return holds(c.INN, n) || holds(c.KPP, n) || holds(c.PAY, n) || holds(c.NAME, n) ||
-         holds(c.BANK, n) || holds(c.COUNT1, n) || holds(c.COUNT2, n) || holds(c.BIK1, n) ||
-         holds(c.BIK2, n) || holds(c.ADRESS, n) || holds(c.FADRESS, n) || holds(c.GRUZ, n) ||
-         holds(c.MESSAGEX, n) || holds(c.PHONE_1, n) || holds(c.PHONE_2, n) ||
-         holds(c.OKONH, n) || holds(c.OKPO, n) || holds(c.EMAIL_1, n) || holds(c.REMARK, n);
+  return holds(c.INN, n) || holds(c.KPP, n) || holds(c.PAY, n) || holds(c.NAME, n) || holds(c.BANK, n) ||
+         holds(c.COUNT1, n) || holds(c.COUNT2, n) || holds(c.BIK1, n) || holds(c.BIK2, n) ||
+         holds(c.ADRESS, n) || holds(c.FADRESS, n) || holds(c.GRUZ, n) || holds(c.MESSAGEX, n) ||
+         holds(c.PHONE_1, n) || holds(c.PHONE_2, n) || holds(c.OKONH, n) || holds(c.OKPO, n) ||
+         holds(c.EMAIL_1, n) || holds(c.REMARK, n);
 }
 
 bool FilterSClient(std::string_view text) { return CounterpartySearch(text).matches(Clients().rec); }
 
 bool FilterClient(const ClientsRecord& c, int tab, Long group) {
   switch (tab) {
-    case 1: case 2: return !c.PAY.isBlank();
+    case 1:
+    case 2: return !c.PAY.isBlank();
     case 3: return c.CVID == group;
     case 4: return c.HOME != 0;
     case 5: return c.BLACKLIS == 0;

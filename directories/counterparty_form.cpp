@@ -37,7 +37,8 @@ void fillBank(ClientsRecord& c) {
   if (c.BIK1.isBlank()) return Tell(" У контрагента не указан БИК !");
   auto& banks = BIKCode();
   if (banks.useFile() != Status::Ok || banks.file().records() == 0)
-    return Tell(" Необходимо загрузить информацию об БИК| (адрес сервера указан на заставке \"О Программе ...\")");
+    return Tell(
+        " Необходимо загрузить информацию об БИК| (адрес сервера указан на заставке \"О Программе ...\")");
   if (!ask("Считать информацию о банке по БИК ?")) return;
   banks.clear();
   banks.rec.NEWNUM = std::string(utf8Left(c.BIK1.str(), 9));
@@ -49,8 +50,7 @@ void fillBank(ClientsRecord& c) {
   auto& towns = BIKTown();
   if (FetchByNumber(towns, banks.rec.TOWN) == Status::Ok)
     c.BANK = banks.rec.NAMEP.str() + ", г. " + towns.rec.NAME.str();
-  else
-    c.BANK = banks.rec.NAMEP.str();
+  else c.BANK = banks.rec.NAMEP.str();
 }
 
 }  // namespace
@@ -59,8 +59,11 @@ void Form_Client() {
   auto& clients = Clients();
   ClientsRecord& c = clients.rec;
   ui::RecordForm form(clients, &clients.relations(),
-                      {.procedure = "Form_Client", .icon = "x-office-address-book",
-                       .help = "FormClient.htm", .dialog = true, .focusHighlighter = true});
+                      {.procedure = "Form_Client",
+                       .icon = "x-office-address-book",
+                       .help = "FormClient.htm",
+                       .dialog = true,
+                       .focusHighlighter = true});
   RelationsOpen banksOpen(BIKCode().relations());
   RelationsOpen kindsOpen(CVid().relations());
   LoadSetUp();
@@ -101,7 +104,8 @@ void Form_Client() {
   legal.entry(&c.ADRESS, "s120", {.name = "?CLI:ADRESS"});
   auto& actual = g.line("&Факт. / адрес");
   auto& actualField = actual.entry(&c.FADRESS, "s120", {.name = "?CLI:FADRESS"});
-  auto& copyLegal = fill(actual, "?BCA:2", "Копировать юридический адрес в \nполе фактического адреса", "go-down");
+  auto& copyLegal =
+      fill(actual, "?BCA:2", "Копировать юридический адрес в \nполе фактического адреса", "go-down");
   auto& cargo = g.line("Г&р./реквизиты:");
   auto& cargoField = cargo.entry(&c.GRUZ, "s120", {.name = "?CLI:GRUZ"});
   auto& copyActual = fill(cargo, "?BCA", "Копировать фактический адрес в \nполе грузореквизитов", "go-down");
@@ -121,15 +125,16 @@ void Form_Client() {
   settlement.stretch();
   auto& correspondent = g.line("&Корресп. счет");
   auto& correspondentField = correspondent.entry(&c.COUNT2, "s30", {.name = "?CLI:COUNT2", .width = 120});
-  auto& swapButton = fill(correspondent, "?BUTTON11",
-                          "Поменять местами расчетный и \nкорреспондентский счета", "refresh");
+  auto& swapButton =
+      fill(correspondent, "?BUTTON11", "Поменять местами расчетный и \nкорреспондентский счета", "refresh");
   correspondent.stretch();
   auto& group = g.line("&Группа");
   group.dropList(&c.CVID, kinds, {.name = "?LOC:NCVID", .width = 130});
   group.prompt("Скидка:");
   group.entry(&c.PROCENT, "n-_12.2~ %~b", {.name = "?CLI:PROCENT", .width = 50});
-  auto& black = group.check("  В \"&черном списке\"", &c.BLACKLIS,
-                            {.name = "?CLI:BLACKLIS", .tip = "Запретить подстановку контрагента\nв новые документы"});
+  auto& black =
+      group.check("  В \"&черном списке\"", &c.BLACKLIS,
+                  {.name = "?CLI:BLACKLIS", .tip = "Запретить подстановку контрагента\nв новые документы"});
   group.stretch();
   auto& heads = g.line("Р&уководитель:");
   heads.dropList(&c.L0, people, {.name = "?LOC:L0_NAME", .width = 130});
@@ -140,16 +145,19 @@ void Form_Client() {
   g.field("Сооб&щение:", &c.MESSAGEX, "s80", {.name = "?CLI:MESSAGEX"});
   g.field("Примечание:", &c.REMARK, "s120", {.name = "?CLI:REMARK"});
   auto& responsible = g.line("Ответств. лицо:");
-  auto& personField = responsible.entry(
-      &c.L2, "s40",
-      {.name = "?CLI:L2", .tip = "Выбор из списка ответственных лиц:\nправая кнопка мыши или \"+\"",
-       .picker = ui::Picker::Lookup, .width = 110});
+  auto& personField =
+      responsible.entry(&c.L2, "s40",
+                        {.name = "?CLI:L2",
+                         .tip = "Выбор из списка ответственных лиц:\nправая кнопка мыши или \"+\"",
+                         .picker = ui::Picker::Lookup,
+                         .width = 110});
   responsible.stretch();
   auto& flags = tab.row();
   auto& home = flags.check("Предприятие", &c.HOME,
                            {.name = "?CLI:HOME", .tip = "Признак предприятия\n(своих реквизитов)"});
-  auto& noStamp = flags.check("Без печати", &c.NOSTAMP,
-                              {.name = "?CLI:NOSTAMP", .tip = "Предприятие работает без печати -\nдля платежек в банк"});
+  auto& noStamp =
+      flags.check("Без печати", &c.NOSTAMP,
+                  {.name = "?CLI:NOSTAMP", .tip = "Предприятие работает без печати -\nдля платежек в банк"});
   auto& noSecond = flags.check(
       "Без второй подписи", &c.NO2SEAL,
       {.name = "?CLI:NO2SEAL", .tip = "Предприятие работает без 2-ой подписи -\nдля платежек в банк"});

@@ -46,8 +46,10 @@ void Browse_Client(const ThreadParams& params) {
   CounterpartySearch search;
   Long group = 0;
 
-  ui::WindowController w("Контрагенты", {.procedure = "Browse_Client", .icon = "x-office-address-book",
-                                         .help = "Browse_Client.htm", .minSize = {300, 140}});
+  ui::WindowController w("Контрагенты", {.procedure = "Browse_Client",
+                                         .icon = "x-office-address-book",
+                                         .help = "Browse_Client.htm",
+                                         .minSize = {300, 140}});
   auto& top = w.row();
   top.prompt("Поиск:", {.name = "?PFILTER"});
   auto& filterEntry = top.entry(&filter, "s20", {.name = "?LOC:FILT", .tip = "Поиск контрагента по строке"});
@@ -64,7 +66,9 @@ void Browse_Client(const ThreadParams& params) {
       {{.title = "Полное наименование", .field = CLI::PAY, .picture = "s250", .width = 202},
        {.title = "Кратко", .field = CLI::NAME, .picture = "s40", .width = 60},
        {.title = "ИНН", .field = CLI::INN, .picture = "s15", .width = 57},
-       {.title = "Л", .width = 9, .align = ui::Align::Center,
+       {.title = "Л",
+        .width = 9,
+        .align = ui::Align::Center,
         .text = [&] { return std::string(c.FIZIK != 0 ? "Ф" : "Ю"); }},
        {.title = "КПП", .field = CLI::KPP, .picture = "s30", .width = 40},
        {.title = "Расчетный счет", .field = CLI::COUNT1, .picture = "s30", .width = 76},
@@ -75,14 +79,30 @@ void Browse_Client(const ThreadParams& params) {
        {.title = "Банк", .field = CLI::BANK, .picture = "s120", .width = 140}},
       {{.tab = "&1. По наименованию", .key = CLI::BY_NAME, .filter = searched, .locator = CLI::PAY},
        {.tab = "&2. Кратко", .key = CLI::BY_SHORT, .filter = searched, .locator = CLI::NAME},
-       {.tab = "&3. По группе", .key = CLI::BY_VID, .fixed = 1, .range = [&] { c.CVID = group; },
-        .filter = searched, .locator = CLI::PAY},
-       {.tab = "&4. Предприятия", .key = CLI::BY_HOME, .fixed = 1, .range = [&] { c.HOME = 1; },
-        .filter = searched, .locator = CLI::PAY},
-       {.tab = "&5. Рабочий список", .key = CLI::BY_BLACKLIST, .fixed = 1,
-        .range = [&] { c.BLACKLIS = 0; }, .filter = searched, .locator = CLI::PAY},
-       {.tab = "&6. Черный список", .key = CLI::BY_BLACKLIST, .fixed = 1,
-        .range = [&] { c.BLACKLIS = 1; }, .filter = searched, .locator = CLI::PAY}});
+       {.tab = "&3. По группе",
+        .key = CLI::BY_VID,
+        .fixed = 1,
+        .range = [&] { c.CVID = group; },
+        .filter = searched,
+        .locator = CLI::PAY},
+       {.tab = "&4. Предприятия",
+        .key = CLI::BY_HOME,
+        .fixed = 1,
+        .range = [&] { c.HOME = 1; },
+        .filter = searched,
+        .locator = CLI::PAY},
+       {.tab = "&5. Рабочий список",
+        .key = CLI::BY_BLACKLIST,
+        .fixed = 1,
+        .range = [&] { c.BLACKLIS = 0; },
+        .filter = searched,
+        .locator = CLI::PAY},
+       {.tab = "&6. Черный список",
+        .key = CLI::BY_BLACKLIST,
+        .fixed = 1,
+        .range = [&] { c.BLACKLIS = 1; },
+        .filter = searched,
+        .locator = CLI::PAY}});
   list.onRow([&](ui::Row& row) {
     const RequisiteMarks marks = MarkRequisites(c);
     if (marks.inn) markWrong(row.cells[kInnColumn]);
@@ -97,19 +117,20 @@ void Browse_Client(const ThreadParams& params) {
   ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Client"});
 
   auto& actions = w.row();
-  auto& view = actions.button("Контрагент", {.name = "?VIEW", .tip = "Просмотр карточки контрагента",
-                                             .icon = "x-office-address-book"});
+  auto& view = actions.button(
+      "Контрагент",
+      {.name = "?VIEW", .tip = "Просмотр карточки контрагента", .icon = "x-office-address-book"});
   auto& select = actions.button("Выбрать", {.name = "?SELECT", .icon = "select"});
   actions.stretch();
-  auto& card = actions.button("Карточка", {.name = "?PRINT", .tip = "Печать карточки контрагента",
-                                           .icon = "print"});
-  auto& act = actions.button("Акт сверки", {.name = "?AKTSV2", .tip = "Акт сверки с контрагентом",
-                                            .icon = "print"});
-  auto& registry = actions.button("Реестр", {.name = "?PRINTALL", .tip = "Реестр контрагентов",
-                                             .icon = "print"});
-  auto& check = actions.button("Проверка реквизитов",
-                               {.name = "?PRINTTEST", .tip = "Реестр контрагентов\nс ошибками в реквизитах",
-                                .icon = "print"});
+  auto& card =
+      actions.button("Карточка", {.name = "?PRINT", .tip = "Печать карточки контрагента", .icon = "print"});
+  auto& act =
+      actions.button("Акт сверки", {.name = "?AKTSV2", .tip = "Акт сверки с контрагентом", .icon = "print"});
+  auto& registry =
+      actions.button("Реестр", {.name = "?PRINTALL", .tip = "Реестр контрагентов", .icon = "print"});
+  auto& check = actions.button(
+      "Проверка реквизитов",
+      {.name = "?PRINTTEST", .tip = "Реестр контрагентов\nс ошибками в реквизитах", .icon = "print"});
   w.helpButton(actions);
   auto& copy = ui::addListButtons(list, {.viewOnly = request == ui::request::View}).copy;
   list.selectButton(select, request);
@@ -154,7 +175,8 @@ void Browse_Client(const ThreadParams& params) {
   const auto tab = [&] { return long(list.sheet()->selected() < 1 ? 1 : list.sheet()->selected()); };
   w.onAccepted(card, [&] { start(Report_Client, std::to_string(c.NOMER)); });
   w.onAccepted(act, [&] {
-    const ThreadParams p = ReconciliationActRequest{.counterparty = c.NOMER, .start = {}, .end = {}, .kind = 0}.packed();
+    const ThreadParams p =
+        ReconciliationActRequest{.counterparty = c.NOMER, .start = {}, .end = {}, .kind = 0}.packed();
     start(ReportAktClient2, p.p1, p.p2);
   });
   w.onAccepted(registry, [&] { start(Report_AllClient, ReportParameter(tab()), ReportParameter(group)); });

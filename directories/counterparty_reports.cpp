@@ -22,9 +22,7 @@ constexpr Mil kLine = 190;  // one line of 8-point text
 std::unique_ptr<ViewReader> tabView(int tab, Long group) {
   auto& clients = Clients();
   auto view = std::make_unique<ViewReader>(clients.file());
-  view->order(CLI::BY_NAME).filter([&clients, tab, group] {
-    return FilterClient(clients.rec, tab, group);
-  });
+  view->order(CLI::BY_NAME).filter([&clients, tab, group] { return FilterClient(clients.rec, tab, group); });
   return view;
 }
 
@@ -41,7 +39,8 @@ void registerHeads(Band& page, const char* title, std::initializer_list<Head> he
   page.text(title, {0, 0, 10800, 300}, {.font = kTitle, .align = Align::Center});
   const Mil y = 400;
   page.line({0, y, 10800, 0});
-  page.text("Банковские реквизиты", {bankX, y + 40, bankWidth, kLine}, {.font = kBold, .align = Align::Center});
+  page.text("Банковские реквизиты", {bankX, y + 40, bankWidth, kLine},
+            {.font = kBold, .align = Align::Center});
   page.line({bankX, y + 40 + kLine + 20, bankWidth, 0});
   for (const Head& h : heads) {
     const bool underBank = h.x >= bankX && h.x < bankX + bankWidth;
@@ -67,7 +66,11 @@ void bankColumns(Band& block, ClientsRecord& c, Mil x) {
 // ---- the card ------------------------------------------------------------------
 
 ClientCard::ClientCard(Long number)
-    : layout({.paper = kA4, .left = 600, .top = 500, .right = 500, .bottom = 500,
+    : layout({.paper = kA4,
+              .left = 600,
+              .top = 500,
+              .right = 500,
+              .bottom = 500,
               .font = {.name = "MS Sans Serif", .size = 9}}),
       view_(std::make_unique<ViewReader>(Clients().file())),
       source_(*view_) {
@@ -80,15 +83,17 @@ ClientCard::ClientCard(Long number)
   constexpr Mil width = 7168, label = 1800, value = width - label - 50;
   const Font big{.name = "MS Sans Serif", .size = 12, .bold = true};
   auto& title = layout.detail(500);
-  title.field(&title_, "s40", {0, 0, width, 300}, {.name = "LOC:TITLE", .font = Font{.size = 14, .bold = true},
-                                                 .align = Align::Center});
+  title.field(&title_, "s40", {0, 0, width, 300},
+              {.name = "LOC:TITLE", .font = Font{.size = 14, .bold = true}, .align = Align::Center});
   bands_.push_back(title.id());
 
   auto& names = layout.detail(1000);
   names.wrap(&c.PAY, {0, 0, 4300, 280}, {.name = "CLI:PAY", .font = big});
   int row = 0;
-  for (auto [caption, field] : {std::pair<const char*, Use>{"ИНН", &c.INN}, {"КПП", &c.KPP},
-                                {"ОКВЭД", &c.OKONH}, {"ОКПО", &c.OKPO}}) {
+  for (auto [caption, field] : {std::pair<const char*, Use>{"ИНН", &c.INN},
+                                {"КПП", &c.KPP},
+                                {"ОКВЭД", &c.OKONH},
+                                {"ОКПО", &c.OKPO}}) {
     names.text(caption, {4500, row * 230, 700, 210}, {.font = Font{.bold = true}});
     names.field(field, "s40", {5250, row * 230, 1900, 210});
     ++row;
@@ -143,23 +148,33 @@ bool ClientCard::record(ReportEngine& engine) {
 // ---- the register ------------------------------------------------------------------
 
 ClientRegister::ClientRegister(int tab, Long group)
-    : layout({.paper = kA4, .landscape = true, .left = 450, .top = 400, .right = 400, .bottom = 400,
+    : layout({.paper = kA4,
+              .landscape = true,
+              .left = 450,
+              .top = 400,
+              .right = 400,
+              .bottom = 400,
               .font = kText}),
       view_(tabView(tab, group)),
       source_(*view_, clientCount) {
   ClientsRecord& c = Clients().rec;
   auto& page = layout.pageHeader(1100);
   registerHeads(page, "Реестр контрагентов",
-                {{"Наименование", 0, 2300}, {"Коды учета", 2350, 1800}, {"Наименование банка", 4200, 1800},
-                 {"Счета", 6050, 1600}, {"БИК", 7650, 850}, {"Адрес", 8550, 2250}},
+                {{"Наименование", 0, 2300},
+                 {"Коды учета", 2350, 1800},
+                 {"Наименование банка", 4200, 1800},
+                 {"Счета", 6050, 1600},
+                 {"БИК", 7650, 850},
+                 {"Адрес", 8550, 2250}},
                 4200, 4300);
   auto& block = layout.detail(4 * kLine + 100);
   block.line({0, 0, 10800, 0}, {.color = 0xc0c0c0});
   block.wrap(&c.PAY, {0, 40, 2300, kLine});
   int row = 0;
-  for (auto [caption, use, picture] :
-       {std::tuple{"ИНН:", Use(&c.INN), "s12"}, {"ОКВЭД:", Use(&c.OKONH), "s15"},
-        {"ОКПО:", Use(&c.OKPO), "s15"}, {"КПП:", Use(&c.KPP), "s30"}}) {
+  for (auto [caption, use, picture] : {std::tuple{"ИНН:", Use(&c.INN), "s12"},
+                                       {"ОКВЭД:", Use(&c.OKONH), "s15"},
+                                       {"ОКПО:", Use(&c.OKPO), "s15"},
+                                       {"КПП:", Use(&c.KPP), "s30"}}) {
     block.text(caption, {2350, 40 + row * kLine, 550, kLine});
     block.field(use, picture, {2900, 40 + row * kLine, 1250, kLine});
     ++row;
@@ -177,15 +192,23 @@ bool ClientRegister::record(ReportEngine& engine) {
 // ---- the register of wrong requisites --------------------------------------------------
 
 ClientErrorRegister::ClientErrorRegister(int tab, Long group)
-    : layout({.paper = kA4, .landscape = true, .left = 450, .top = 400, .right = 400, .bottom = 400,
+    : layout({.paper = kA4,
+              .landscape = true,
+              .left = 450,
+              .top = 400,
+              .right = 400,
+              .bottom = 400,
               .font = kText}),
       view_(tabView(tab, group)),
       source_(*view_, clientCount) {
   ClientsRecord& c = Clients().rec;
   auto& page = layout.pageHeader(1100);
   registerHeads(page, "Реестр контрагентов с ошибками в реквизитах",
-                {{"Наименование", 0, 3000}, {"Наименование банка", 3050, 1800}, {"Счета", 4900, 1600},
-                 {"БИК", 6500, 850}, {"Ошибка", 7400, 3400}},
+                {{"Наименование", 0, 3000},
+                 {"Наименование банка", 3050, 1800},
+                 {"Счета", 4900, 1600},
+                 {"БИК", 6500, 850},
+                 {"Ошибка", 7400, 3400}},
                 3050, 4300);
   auto& block = layout.detail(2 * kLine + 100);
   block.line({0, 0, 10800, 0}, {.color = 0xc0c0c0});
@@ -228,7 +251,8 @@ void Report_AllClient(const ThreadParams& params) {
 
 void Report_ClientTest(const ThreadParams& params) {
   ReportRun report({.title = "Реестр контрагентов с ошибками в реквизитах",
-                    .shortTitle = "Ошибки в реквизитах", .procedure = "Report_ClientTest"});
+                    .shortTitle = "Ошибки в реквизитах",
+                    .procedure = "Report_ClientTest"});
   if (report.cancelled()) return;
   RelationsOpen clientsOpen(Clients().relations());
   auto& banks = BIKCode();
@@ -242,7 +266,8 @@ void Report_ClientTest(const ThreadParams& params) {
   if (banks.file().records() > 0)
     ui::message(" Ошибки в реквизитах контрагентов отсутствуют !", "Сообщение", ui::MessageIcon::Information);
   else
-    ui::message(" Ошибки в реквизитах контрагентов не найдены -| рекомендуем загрузить справочник БИК и "
-                "повторить проверку !",
-                "Сообщение", ui::MessageIcon::Information);
+    ui::message(
+        " Ошибки в реквизитах контрагентов не найдены -| рекомендуем загрузить справочник БИК и "
+        "повторить проверку !",
+        "Сообщение", ui::MessageIcon::Information);
 }

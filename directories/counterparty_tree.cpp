@@ -43,13 +43,16 @@ void Tree_Client() {
   LoadSetUp();
   ui::RunGroupTree({
       .title = "Контрагенты по видам",
-      .window = {.procedure = "Tree_Client", .icon = "folder-open", .help = "Tree_Client.htm",
+      .window = {.procedure = "Tree_Client",
+                 .icon = "folder-open",
+                 .help = "Tree_Client.htm",
                  .minSize = {210, 100}},
       .root = {.text = " Виды контрагентов", .icon = "user-bookmarks"},
       .groups = &kinds,
       .groupOrder = CVI::BY_PRIORITET,
       .group = [&](bool open) -> ui::TreeRowLook {
-        return {.text = " " + kinds.rec.NAME.str(), .color = open ? kOpenKindColor : kClosedKindColor,
+        return {.text = " " + kinds.rec.NAME.str(),
+                .color = open ? kOpenKindColor : kClosedKindColor,
                 .icon = open ? "folder-open" : "folder"};
       },
       .items = &Clients(),
@@ -57,7 +60,8 @@ void Tree_Client() {
       .itemsOfGroup = [&] { Clients().rec.CVID = kinds.rec.NUMBER; },
       .item = []() -> ui::TreeRowLook {
         const bool black = Clients().rec.BLACKLIS != 0;
-        return {.text = " " + ClientRequisitesLine(4), .color = black ? kBlackListColor : ui::kNoColor,
+        return {.text = " " + ClientRequisitesLine(4),
+                .color = black ? kBlackListColor : ui::kNoColor,
                 .icon = black ? "emblem-unreadable" : "x-office-address-book"};
       },
       .edit = editCounterparty,

@@ -18,7 +18,7 @@ constexpr int kPercentPlaces = 6;
 
 // What the window asks, as the walk applies it.
 struct Change {
-  Byte valuta = 0;      // 0 keep, 1 conventional units, 2 roubles
+  Byte valuta = 0;  // 0 keep, 1 conventional units, 2 roubles
   Byte setPrice = 0;
   Decimal price = {};
   Byte calc = 1;        // 1 keep
@@ -88,9 +88,11 @@ void Ask_Tovar(Byte& refresh, const std::string& par1, const std::string& par2) 
   c.vat = s.NDS;
   Text<30> declaration;
 
-  ui::WindowController w("Изменить параметры всех видимых в списке товаров ?",
-                         {.procedure = "Ask_Tovar", .icon = "package-x-generic",
-                          .help = "Browse_Tovar.htm", .dialog = true, .resizable = false});
+  ui::WindowController w("Изменить параметры всех видимых в списке товаров ?", {.procedure = "Ask_Tovar",
+                                                                                .icon = "package-x-generic",
+                                                                                .help = "Browse_Tovar.htm",
+                                                                                .dialog = true,
+                                                                                .resizable = false});
   auto& top = w.row();
   auto& left = top.column();
   auto& currency = left.options(" Валюта и цена ", &c.valuta, {.name = "?LOC:VALUTA"});
@@ -124,7 +126,9 @@ void Ask_Tovar(Byte& refresh, const std::string& par1, const std::string& par2) 
   auto& warrantyLine = more.line("");
   auto& setWarranty = warrantyLine.check("Гарантия", &c.setWarranty, {.name = "?LOC:FG"});
   auto& warranty = warrantyLine.dropList(
-      &c.warranty, ui::tableItems(Garant(), {.key = GAR::BY_NAME, .text = GAR::NAME, .value = GAR::NUMBER, .text2 = GAR::DAYS}),
+      &c.warranty,
+      ui::tableItems(Garant(),
+                     {.key = GAR::BY_NAME, .text = GAR::NAME, .value = GAR::NUMBER, .text2 = GAR::DAYS}),
       {.name = "?LOC:NG", .width = 120});
   auto& categoryLine = more.line("");
   auto& setCategory = categoryLine.check("Ценовая категория", &c.setCategory, {.name = "?LOC:FZK"});

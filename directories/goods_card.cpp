@@ -69,14 +69,17 @@ void Form_Tovar() {
   auto& tovar = Tovar();
   TovarRecord& t = tovar.rec;
   ui::RecordForm form(tovar, &tovar.relations(),
-                      {.procedure = "Form_Tovar", .icon = "package-x-generic",
-                       .help = "Browse_Tovar.htm", .dialog = true, .focusHighlighter = true});
+                      {.procedure = "Form_Tovar",
+                       .icon = "package-x-generic",
+                       .help = "Browse_Tovar.htm",
+                       .dialog = true,
+                       .focusHighlighter = true});
   form.setTitle("Карточка товара");
   RelationsOpen countryOpen(Country().relations()), rateOpen(Cuue().relations()),
       unitsOpen(Ediniza().relations()), kindsOpen(VidPrice().relations());
-  TableOpen setUpOpen(SetUp()), linesOpen(Spisok()), packagingOpen(Packaging()),
-      membersOpen(TovarPrice()), setsOpen(NamePrice()), warrantyOpen(Garant()), makersOpen(Made()),
-      attributesOpen(Sclad()), goodsKindsOpen(TVid());
+  TableOpen setUpOpen(SetUp()), linesOpen(Spisok()), packagingOpen(Packaging()), membersOpen(TovarPrice()),
+      setsOpen(NamePrice()), warrantyOpen(Garant()), makersOpen(Made()), attributesOpen(Sclad()),
+      goodsKindsOpen(TVid());
   LoadSetUp();
   GetCursUE();
   const SetUpRecord& s = SetUp().rec;
@@ -86,7 +89,8 @@ void Form_Tovar() {
   const std::string pricePicture = s.SETPRICE == 1 ? "n-18.2b" : s.SETPRICE == 2 ? "n-19.3b" : "n-20.4b";
   const std::string kolvoPicture = d == 0 ? "n-15" : "n-15." + std::to_string(d);
   if (form.inserting()) newItem(t, s);
-  form.setTitles({.insert = "Добавить товар ?  (New)", .change = "Изменить товар ?  (" + t.NAME.str() + ")",
+  form.setTitles({.insert = "Добавить товар ?  (New)",
+                  .change = "Изменить товар ?  (" + t.NAME.str() + ")",
                   .view = "Просмотр товара"});
   if (form.deleting()) form.setTitle("  (" + t.NAME.str() + ")");
 
@@ -101,11 +105,16 @@ void Form_Tovar() {
   auto& units = g.line("&Единица");
   std::vector<ui::Control*> pickers;
   pickers.push_back(&units.dropList(
-      &t.ED, ui::tableItems(Ediniza(), {.key = EDI::BY_PRIORITET, .text = EDI::FULLNAME, .value = EDI::NUMBER, .text2 = EDI::NAME}),
+      &t.ED,
+      ui::tableItems(
+          Ediniza(),
+          {.key = EDI::BY_PRIORITET, .text = EDI::FULLNAME, .value = EDI::NUMBER, .text2 = EDI::NAME}),
       {.name = "?LOC:ENAME", .width = 100}));
   units.prompt("&Гарантия");
   pickers.push_back(&units.dropList(
-      &t.GARANT, ui::tableItems(Garant(), {.key = GAR::BY_PRIORITET, .text = GAR::NAME, .value = GAR::NUMBER, .text2 = GAR::DAYS}),
+      &t.GARANT,
+      ui::tableItems(Garant(),
+                     {.key = GAR::BY_PRIORITET, .text = GAR::NAME, .value = GAR::NUMBER, .text2 = GAR::DAYS}),
       {.name = "?LOC:NGARANT", .width = 100}));
   auto& classes = g.line("&Вид");
   pickers.push_back(&classes.dropList(
@@ -115,15 +124,16 @@ void Form_Tovar() {
   pickers.push_back(&classes.dropList(
       &t.SCLAD, ui::tableItems(Sclad(), {.key = SCL::BY_PRIORITET, .text = SCL::NAME, .value = SCL::NUMBER}),
       {.name = "?LOC:NSCLAD", .width = 100}));
-  pickers.push_back(&g.dropList(
-      "&Производитель", &t.MADE,
-      ui::tableItems(Made(), {.key = MAD::BY_PRIORITET, .text = MAD::NAME, .value = MAD::NUMBER}),
-      {.name = "?LOC:NMADE", .width = 150}));
+  pickers.push_back(
+      &g.dropList("&Производитель", &t.MADE,
+                  ui::tableItems(Made(), {.key = MAD::BY_PRIORITET, .text = MAD::NAME, .value = MAD::NUMBER}),
+                  {.name = "?LOC:NMADE", .width = 150}));
   auto& origin = g.line("Страна");
   auto& country = origin.entry(&t.COUNTRY, "s40",
                                {.name = "?TOV:COUNTRY",
                                 .tip = "Выбор из списка стран:\nправая кнопка мыши или \"+\"",
-                                .picker = ui::Picker::Lookup, .width = 100});
+                                .picker = ui::Picker::Lookup,
+                                .width = 100});
   origin.prompt("№ ГТД");
   origin.entry(&t.TD, "s40", {.name = "?TOV:TD", .width = 100});
   g.field("Маркировка", &t.LABEL, "s40", {.name = "?TOV:LABEL", .width = 120});
@@ -141,9 +151,16 @@ void Form_Tovar() {
   auto& packs = related.group(" &Фасовка ");
   ui::BrowseListManager packaging(
       form, Packaging(), &Packaging().relations(),
-      {{.title = "Единица измерения", .field = EDI::FULLNAME, .picture = "s40", .width = 100,
+      {{.title = "Единица измерения",
+        .field = EDI::FULLNAME,
+        .picture = "s40",
+        .width = 100,
         .join = {.table = &Ediniza(), .key = EDI::BY_NUMBER, .links = {PAC::EDINIZA}}},
-       {.title = "Коэфф.", .field = PAC::COEFF, .picture = "n_10.3b", .width = 54, .align = ui::Align::Right}},
+       {.title = "Коэфф.",
+        .field = PAC::COEFF,
+        .picture = "n_10.3b",
+        .width = 54,
+        .align = ui::Align::Right}},
       {{.key = PAC::BY_TOVAR, .fixed = 1, .range = [&] { Packaging().rec.TOVAR = t.NUMBER; }}},
       {.name = "?LIST", .height = 50}, &packs);
   auto& packButtons = packs.row();
@@ -156,9 +173,16 @@ void Form_Tovar() {
   auto& inSets = related.group(" Входит в наборы ");
   ui::BrowseListManager memberships(
       form, TovarPrice(), &TovarPrice().relations(),
-      {{.title = "Набор", .field = NPR::NAME, .picture = "s40", .width = 100,
+      {{.title = "Набор",
+        .field = NPR::NAME,
+        .picture = "s40",
+        .width = 100,
         .join = {.table = &NamePrice(), .key = NPR::BY_NUMBER, .links = {TPR::PRICE}}},
-       {.title = "Кол-во", .field = TPR::KOLVO, .picture = "n_11.3b", .width = 44, .align = ui::Align::Right}},
+       {.title = "Кол-во",
+        .field = TPR::KOLVO,
+        .picture = "n_11.3b",
+        .width = 44,
+        .align = ui::Align::Right}},
       {{.key = TPR::BY_TPRICE, .fixed = 1, .range = [&] { TovarPrice().rec.TOVAR = t.NUMBER; }}},
       {.name = "?LIST:4", .height = 50}, &inSets);
   auto& setButtons = inSets.row();
@@ -170,8 +194,8 @@ void Form_Tovar() {
 
   auto& stock = general.grid();
   stock.value("Текущий остаток:", &t.KOLVO, kolvoPicture, {.name = "?TOV:KOLVO"});
-  stock.spin("Резерв на складе:", &t.REZERV, {.min = "0", .max = "9999999999", .step = "1"}, kolvoPicture + "b",
-             {.name = "?TOV:REZERV", .width = 80});
+  stock.spin("Резерв на складе:", &t.REZERV, {.min = "0", .max = "9999999999", .step = "1"},
+             kolvoPicture + "b", {.name = "?TOV:REZERV", .width = 80});
   auto& marked = stock.check("Отмечен в списке", &t.MARK, {.name = "?TOV:MARK"});
 
   // ---- 2. Ценообразование ----
@@ -203,13 +227,16 @@ void Form_Tovar() {
   auto& vat = pricing.row();
   auto& method = vat.options(" Способ расчета НДС ", &t.CALC, {.name = "?TOV:CALC"});
   method.radio(" &2. От цены", "2", {.name = "?TOV:CALC:RADIO1", .tip = "Расчитать НДС от цены"});
-  method.radio(" &3. В т.ч. в цене ", "3",
-               {.name = "?TOV:CALC:RADIO2", .tip = "Расчитать НДС в том числе в цене\n(всегда правильная цена)"});
+  method.radio(
+      " &3. В т.ч. в цене ", "3",
+      {.name = "?TOV:CALC:RADIO2", .tip = "Расчитать НДС в том числе в цене\n(всегда правильная цена)"});
   method.radio(" &4. В т.ч. в сумме ", "4",
-               {.name = "?TOV:CALC:RADIO3", .tip = "Расчитать НДС в том числе в сумме \n(всегда правильная сумма НДС)"});
+               {.name = "?TOV:CALC:RADIO3",
+                .tip = "Расчитать НДС в том числе в сумме \n(всегда правильная сумма НДС)"});
   auto& vg = vat.grid();
-  auto& rate = vg.field("Ставка &налога:", &t.NDS, "n_5~ %~b",
-                        {.name = "?TOV:NDS", .tip = "Ставка НДС для данного наименования\nтовара или услуги", .width = 50});
+  auto& rate = vg.field(
+      "Ставка &налога:", &t.NDS, "n_5~ %~b",
+      {.name = "?TOV:NDS", .tip = "Ставка НДС для данного наименования\nтовара или услуги", .width = 50});
   vg.field("№ категории:", &t.NGPRICE, "n_9b", {.name = "?TOV:NGPRICE", .width = 50});
   vat.stretch();
 
@@ -219,11 +246,20 @@ void Form_Tovar() {
   ui::BrowseListManager kinds(
       form, vid, &vid.relations(),
       {{.title = "Вид цены", .field = VPR::NAME, .picture = "s40", .width = 90},
-       {.title = "Цена в УЕ", .picture = "s20", .width = 56, .align = ui::Align::Right,
+       {.title = "Цена в УЕ",
+        .picture = "s20",
+        .width = 56,
+        .align = ui::Align::Right,
         .text = [&] { return pictured("n-20.4", kindPrice().kindUe); }},
-       {.title = "Цена в руб.", .picture = "s30", .width = 56, .align = ui::Align::Right,
+       {.title = "Цена в руб.",
+        .picture = "s30",
+        .width = 56,
+        .align = ui::Align::Right,
         .text = [&] { return pictured(PricePicture(s.SETPRICE), kindPrice().kind); }},
-       {.title = "Наценка", .picture = "s20", .width = 44, .align = ui::Align::Right,
+       {.title = "Наценка",
+        .picture = "s20",
+        .width = 44,
+        .align = ui::Align::Right,
         .text =
             [&] {
               // No markup over a stock price of 0, nor of a kind that
@@ -233,8 +269,8 @@ void Form_Tovar() {
               return pictured("n-12.2~ %~b", (share(p.kind, p.price) - 100).rounded(2));
             }},
        {.title = "Формула расчета", .field = VPR::FORMULA, .picture = "s120", .width = 160}},
-      {{.key = VPR::BY_WORK, .fixed = 1, .range = [&] { vid.rec.CLOSE = 0; }}}, {.name = "?LIST:7", .height = 60},
-      &pricing);
+      {{.key = VPR::BY_WORK, .fixed = 1, .range = [&] { vid.rec.CLOSE = 0; }}},
+      {.name = "?LIST:7", .height = 60}, &pricing);
   kinds.onRow([&](ui::Row& row) {
     if (t.VALUTA == 2) row.cells[1].color = ui::kGrey;
   });
@@ -243,13 +279,17 @@ void Form_Tovar() {
   auto& kindButtons = pricing.row();
   kindButtons.stretch();
   auto& viewKind = kindButtons.button("Просмотр", {.name = "?VIEWVP", .icon = "view"});
-  auto& refreshKinds = kindButtons.button("", {.name = "?REFRESH", .tip = "Обновить цены по видам", .icon = "refresh"});
+  auto& refreshKinds =
+      kindButtons.button("", {.name = "?REFRESH", .tip = "Обновить цены по видам", .icon = "refresh"});
   kinds.afterReload([&] { viewKind.enable(!viewing && !kinds.empty()); });
   kinds.popupEntries([&] {
-    return std::vector<ui::PopupEntry>{
-        {.text = "Обновить цены по видам", .enabled = !viewing, .act = [&] { form.post(event::Accepted, refreshKinds.id()); }},
-        {.text = "-"},
-        {.text = "Просмотр", .enabled = !viewing && !kinds.empty(), .act = [&] { form.post(event::Accepted, viewKind.id()); }}};
+    return std::vector<ui::PopupEntry>{{.text = "Обновить цены по видам",
+                                        .enabled = !viewing,
+                                        .act = [&] { form.post(event::Accepted, refreshKinds.id()); }},
+                                       {.text = "-"},
+                                       {.text = "Просмотр",
+                                        .enabled = !viewing && !kinds.empty(),
+                                        .act = [&] { form.post(event::Accepted, viewKind.id()); }}};
   });
 
   ui::ColumnAutoSizer packSizer(packaging), setSizer(memberships), kindSizer(kinds);
@@ -267,10 +307,8 @@ void Form_Tovar() {
   };
   auto recalc = [&] {
     const Decimal r = CorrectedRate(Cuue().rec);
-    if (t.VALUTA == 1)
-      t.PRICE = PriceInRoubles(t.PRICE_UE, r, places);
-    else if (t.VALUTA == 2)
-      t.PRICE_UE = PriceInUnits(t.PRICE, r);
+    if (t.VALUTA == 1) t.PRICE = PriceInRoubles(t.PRICE_UE, r, places);
+    else if (t.VALUTA == 2) t.PRICE_UE = PriceInUnits(t.PRICE, r);
     const Decimal stockPrice = CalcPriceSclad().price;
     if (t.FN == 1) t.SNAZENK = percentOf(stockPrice, t.NAZENKA, places);
     else if (t.FN == 2) t.NAZENKA = share(t.SNAZENK, stockPrice);
@@ -330,7 +368,8 @@ void Form_Tovar() {
     name.disable();
     for (ui::Control* c : pickers) c->disable();
     for (ui::Control* c : {&viewKind, &refreshKinds}) c->disable();
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&service, &marked, &currency, &markupKind, &discountKind, &method})
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&service, &marked, &currency, &markupKind,
+                                                              &discountKind, &method})
       form.lockWhenViewing(*c);
   }
   form.run();

@@ -53,13 +53,13 @@ std::string BuildPar1(const GoodsSelection& s, size_t length) {
 }
 
 std::string BuildPar2(const GoodsSelection& s) {
-  return flag(s.byKind) + flag(s.byAttribute) + flag(s.byMaker) + number(s.kind, 5) +
-         number(s.attribute, 5) + number(s.maker, 5) + number(0, 5) + flag(s.inStock);
+  return flag(s.byKind) + flag(s.byAttribute) + flag(s.byMaker) + number(s.kind, 5) + number(s.attribute, 5) +
+         number(s.maker, 5) + number(0, 5) + flag(s.inStock);
 }
 
 std::string BuildLocStr(const GoodsSelection& s) {
-  return flag(s.byKind) + flag(s.byAttribute) + flag(s.byMaker) + number(s.kind, 6) +
-         number(s.attribute, 6) + number(s.maker, 6) + flag(s.inStock);
+  return flag(s.byKind) + flag(s.byAttribute) + flag(s.byMaker) + number(s.kind, 6) + number(s.attribute, 6) +
+         number(s.maker, 6) + flag(s.inStock);
 }
 
 GoodsSelection ReadGoodsSelection(std::string_view par1, std::string_view par2) {

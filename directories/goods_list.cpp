@@ -44,7 +44,17 @@ const char* const kIcon = kGoodsIcon;
 constexpr std::chrono::seconds kCopyWait{5};
 
 enum Column {
-  kName, kUnit, kMark, kStock, kReserve, kPriceUe, kPrice, kSaleUe, kSale, kArticle, kMarkup,
+  kName,
+  kUnit,
+  kMark,
+  kStock,
+  kReserve,
+  kPriceUe,
+  kPrice,
+  kSaleUe,
+  kSale,
+  kArticle,
+  kMarkup,
 };
 
 // The reports the print menu will start; until they exist they are shown
@@ -54,11 +64,13 @@ struct PrintItem {
   const char* text;
   const char* report;
 };
-constexpr PrintItem kPrintItems[] = {
-    {"Ц&енники (  4 шт. на листе A4)", "Report_Zennik4"}, {"Це&нники (  8 шт. на листе A4)", "Report_Zennik8"},
-    {"&Прайс-лист", "Report_Price"},                      {"Прай&с-лист (компактный)", "Report_PriceS"},
-    {"Прайс-лист по &видам цен", "Report_PriceV"},       {"&Реестр", "Report_TAll"},
-    {"&Бланк заказа", "Report_BlankZ"}};
+constexpr PrintItem kPrintItems[] = {{"Ц&енники (  4 шт. на листе A4)", "Report_Zennik4"},
+                                     {"Це&нники (  8 шт. на листе A4)", "Report_Zennik8"},
+                                     {"&Прайс-лист", "Report_Price"},
+                                     {"Прай&с-лист (компактный)", "Report_PriceS"},
+                                     {"Прайс-лист по &видам цен", "Report_PriceV"},
+                                     {"&Реестр", "Report_TAll"},
+                                     {"&Бланк заказа", "Report_BlankZ"}};
 
 // What a row shows besides the item's own fields, as shown.
 struct RowValues {
@@ -172,26 +184,28 @@ struct Filters {
   ui::Control& kindChoice;
 };
 
-Filters declareFilters(ui::WindowController& w, GoodsSelection& sel, Text<20>& search,
-                       Text<60>& rateShown) {
+Filters declareFilters(ui::WindowController& w, GoodsSelection& sel, Text<20>& search, Text<60>& rateShown) {
   auto& filters = w.row();
   filters.prompt("Вид:");
   auto& byKind = filters.check("", &sel.byKind,
-                               {.name = "?LOC:F1", .tip = "Включить/выключить фильтр\nпо виду товаров (Alt + Q)",
+                               {.name = "?LOC:F1",
+                                .tip = "Включить/выключить фильтр\nпо виду товаров (Alt + Q)",
                                 .key = key::Alt | 'Q'});
   auto& kindList = filters.dropList(
       &sel.kind, ui::tableItems(TVid(), {.key = TVI::BY_PRIORITET, .text = TVI::NAME, .value = TVI::NUMBER}),
       {.name = "?N_TVID", .tip = "Вид товара", .width = 90});
   filters.prompt("Признак:");
-  auto& byAttribute = filters.check("", &sel.byAttribute,
-                                    {.name = "?LOC:F2", .tip = "Включить/выключить фильтр\nпо признаку (Alt + W)",
-                                     .key = key::Alt | 'W'});
+  auto& byAttribute = filters.check(
+      "", &sel.byAttribute,
+      {.name = "?LOC:F2", .tip = "Включить/выключить фильтр\nпо признаку (Alt + W)", .key = key::Alt | 'W'});
   auto& attributeList = filters.dropList(
-      &sel.attribute, ui::tableItems(Sclad(), {.key = SCL::BY_PRIORITET, .text = SCL::NAME, .value = SCL::NUMBER}),
+      &sel.attribute,
+      ui::tableItems(Sclad(), {.key = SCL::BY_PRIORITET, .text = SCL::NAME, .value = SCL::NUMBER}),
       {.name = "?N_SCLAD", .tip = "Признаки", .width = 90});
   filters.prompt("Производитель:");
   auto& byMaker = filters.check("", &sel.byMaker,
-                                {.name = "?LOC:F3", .tip = "Включить/выключить фильтр\nпо производителю товаров (Alt + E)",
+                                {.name = "?LOC:F3",
+                                 .tip = "Включить/выключить фильтр\nпо производителю товаров (Alt + E)",
                                  .key = key::Alt | 'E'});
   auto& makerList = filters.dropList(
       &sel.maker, ui::tableItems(Made(), {.key = MAD::BY_PRIORITET, .text = MAD::NAME, .value = MAD::NUMBER}),
@@ -200,7 +214,8 @@ Filters declareFilters(ui::WindowController& w, GoodsSelection& sel, Text<20>& s
   auto& inStock = filters.check("В наличии", &sel.inStock, {.name = "?LOC:NAL"});
   auto& tools = w.row();
   tools.prompt("Поиск:");
-  auto& searchEntry = tools.entry(&search, "s20", {.name = "?LOC:F", .tip = "Поиск товара по строке", .width = 90});
+  auto& searchEntry =
+      tools.entry(&search, "s20", {.name = "?LOC:F", .tip = "Поиск товара по строке", .width = 90});
   tools.prompt("Вид цены:");
   const std::vector<ui::Item> priceKinds = [] {
     auto& vid = VidPrice();
@@ -208,11 +223,11 @@ Filters declareFilters(ui::WindowController& w, GoodsSelection& sel, Text<20>& s
     vid.rec.CLOSE = 0;
     return ui::tableItems(vid, {.key = VPR::BY_WORK, .fixed = 1, .text = VPR::NAME, .value = VPR::PRIORITET});
   }();
-  auto& kindChoice = tools.dropList(&sel.priceKind, priceKinds, {.name = "?LOC:VPNAME", .tip = "Вид цены", .width = 110});
+  auto& kindChoice =
+      tools.dropList(&sel.priceKind, priceKinds, {.name = "?LOC:VPNAME", .tip = "Вид цены", .width = 110});
   tools.stretch();
   tools.text(&rateShown, "s60", {.name = "?LOC:NAMEUE"});
-  return {byKind, kindList, byAttribute, attributeList, byMaker, makerList, inStock, searchEntry,
-          kindChoice};
+  return {byKind, kindList, byAttribute, attributeList, byMaker, makerList, inStock, searchEntry, kindChoice};
 }
 
 // How a row's computed values are shown: through pictures read once for the
@@ -264,36 +279,87 @@ std::vector<ui::BrowseColumn> goodsColumns(const RowValues& values) {
       {.title = "Наименование", .field = TOV::NAME, .picture = "s120", .width = 160},
       {.title = "Ед", .picture = "s3", .width = 16, .text = [&values] { return values.unit; }},
       {.title = "О", .picture = "s1", .width = 12, .text = [] { return std::string(); }},
-      {.title = "Остаток", .picture = "s15", .width = 44, .align = ui::Align::Right,
-       .text = [&values] { return values.stock; }, .group = "Количество"},
-      {.title = "Резерв", .picture = "s30", .width = 40, .align = ui::Align::Right,
-       .text = [&values] { return values.reserve; }, .group = "Количество"},
-      {.title = "УЕ", .picture = "s15", .width = 56, .align = ui::Align::Right,
-       .text = [&values] { return values.priceUe; }, .group = "Цена на складе"},
-      {.title = "Рубли", .picture = "s30", .width = 50, .align = ui::Align::Right,
-       .text = [&values] { return values.price; }, .group = "Цена на складе"},
-      {.title = "УЕ", .picture = "s15", .width = 56, .align = ui::Align::Right,
-       .text = [&values] { return values.saleUe; }, .group = "Цена реализации"},
-      {.title = "Рубли", .picture = "s30", .width = 50, .align = ui::Align::Right,
-       .text = [&values] { return values.sale; }, .group = "Цена реализации"},
+      {.title = "Остаток",
+       .picture = "s15",
+       .width = 44,
+       .align = ui::Align::Right,
+       .text = [&values] { return values.stock; },
+       .group = "Количество"},
+      {.title = "Резерв",
+       .picture = "s30",
+       .width = 40,
+       .align = ui::Align::Right,
+       .text = [&values] { return values.reserve; },
+       .group = "Количество"},
+      {.title = "УЕ",
+       .picture = "s15",
+       .width = 56,
+       .align = ui::Align::Right,
+       .text = [&values] { return values.priceUe; },
+       .group = "Цена на складе"},
+      {.title = "Рубли",
+       .picture = "s30",
+       .width = 50,
+       .align = ui::Align::Right,
+       .text = [&values] { return values.price; },
+       .group = "Цена на складе"},
+      {.title = "УЕ",
+       .picture = "s15",
+       .width = 56,
+       .align = ui::Align::Right,
+       .text = [&values] { return values.saleUe; },
+       .group = "Цена реализации"},
+      {.title = "Рубли",
+       .picture = "s30",
+       .width = 50,
+       .align = ui::Align::Right,
+       .text = [&values] { return values.sale; },
+       .group = "Цена реализации"},
       {.title = "Артикул (код)", .field = TOV::ARTICUL, .picture = "s20", .width = 60},
-      {.title = "Наценка", .picture = "s15", .width = 50, .align = ui::Align::Right,
+      {.title = "Наценка",
+       .picture = "s15",
+       .width = 50,
+       .align = ui::Align::Right,
        .text = [&values] { return values.markup; }},
-      {.title = "НДС", .field = TOV::NDS, .picture = "n_7.2~ %~b", .width = 44, .align = ui::Align::Right,
+      {.title = "НДС",
+       .field = TOV::NDS,
+       .picture = "n_7.2~ %~b",
+       .width = 44,
+       .align = ui::Align::Right,
        .group = "Ставка"},
-      {.title = "на складе", .picture = "s19", .width = 56, .align = ui::Align::Right,
-       .text = [&values] { return values.cost; }, .group = "Стоимость в рублях"},
-      {.title = "реализации", .picture = "s19", .width = 56, .align = ui::Align::Right,
-       .text = [&values] { return values.saleCost; }, .group = "Стоимость в рублях"},
+      {.title = "на складе",
+       .picture = "s19",
+       .width = 56,
+       .align = ui::Align::Right,
+       .text = [&values] { return values.cost; },
+       .group = "Стоимость в рублях"},
+      {.title = "реализации",
+       .picture = "s19",
+       .width = 56,
+       .align = ui::Align::Right,
+       .text = [&values] { return values.saleCost; },
+       .group = "Стоимость в рублях"},
       {.title = "№ ГТД", .field = TOV::TD, .picture = "s30", .width = 60},
       {.title = "Признак", .field = TOV::LABEL, .picture = "s30", .width = 60},
       {.title = "Страна происхождения", .field = TOV::COUNTRY, .picture = "s30", .width = 60},
-      {.title = "категории", .field = TOV::NGPRICE, .picture = "n_10", .width = 36,
-       .align = ui::Align::Right, .group = "№ ценовой"},
-      {.title = "Брутто", .field = TOV::BRUTTO, .picture = "n20.3~ кг.~b", .width = 50,
-       .align = ui::Align::Right, .group = "Вес"},
-      {.title = "Нетто", .field = TOV::NETTO, .picture = "n20.3~ кг.~b", .width = 50,
-       .align = ui::Align::Right, .group = "Вес"},
+      {.title = "категории",
+       .field = TOV::NGPRICE,
+       .picture = "n_10",
+       .width = 36,
+       .align = ui::Align::Right,
+       .group = "№ ценовой"},
+      {.title = "Брутто",
+       .field = TOV::BRUTTO,
+       .picture = "n20.3~ кг.~b",
+       .width = 50,
+       .align = ui::Align::Right,
+       .group = "Вес"},
+      {.title = "Нетто",
+       .field = TOV::NETTO,
+       .picture = "n20.3~ кг.~b",
+       .width = 50,
+       .align = ui::Align::Right,
+       .group = "Вес"},
   };
 }
 
@@ -302,16 +368,29 @@ std::vector<ui::BrowseOrder> goodsOrders(TovarRecord& t, const GoodsSelection& s
                                          const std::function<bool()>& inSelection) {
   return {
       {.tab = "&1. По наименованию", .key = TOV::BY_NAME, .filter = inSelection, .locator = TOV::NAME},
-      {.tab = "&2. Перерасход", .key = TOV::BY_NAME,
+      {.tab = "&2. Перерасход",
+       .key = TOV::BY_NAME,
        .filter = [&t, inSelection] { return t.KOLVO.value().sign() < 0 && inSelection(); }},
-      {.tab = "&3. По набору", .key = TOV::BY_NAME,
-       .filter = [&sel, inSelection] { return FilterPR(sel.set) && inSelection(); }, .locator = TOV::NAME},
-      {.tab = "&4. Отмеченные", .key = TOV::BY_MARK, .fixed = 1, .range = [&t] { t.MARK = 1; },
-       .filter = inSelection, .locator = TOV::NAME},
-      {.tab = "&5. C резервом", .key = TOV::BY_NAME,
-       .filter = [&t, inSelection] { return !t.REZERV.isZero() && inSelection(); }, .locator = TOV::NAME},
-      {.tab = "&6. Услуги", .key = TOV::BY_USLUGA, .fixed = 1, .range = [&t] { t.USLUGA = 1; },
-       .filter = inSelection, .locator = TOV::NAME},
+      {.tab = "&3. По набору",
+       .key = TOV::BY_NAME,
+       .filter = [&sel, inSelection] { return FilterPR(sel.set) && inSelection(); },
+       .locator = TOV::NAME},
+      {.tab = "&4. Отмеченные",
+       .key = TOV::BY_MARK,
+       .fixed = 1,
+       .range = [&t] { t.MARK = 1; },
+       .filter = inSelection,
+       .locator = TOV::NAME},
+      {.tab = "&5. C резервом",
+       .key = TOV::BY_NAME,
+       .filter = [&t, inSelection] { return !t.REZERV.isZero() && inSelection(); },
+       .locator = TOV::NAME},
+      {.tab = "&6. Услуги",
+       .key = TOV::BY_USLUGA,
+       .fixed = 1,
+       .range = [&t] { t.USLUGA = 1; },
+       .filter = inSelection,
+       .locator = TOV::NAME},
   };
 }
 
@@ -330,15 +409,21 @@ Buttons declareButtons(ui::WindowController& w) {
   auto& actions = w.row();
   auto& view = actions.button("Товар", {.name = "?VIEW", .tip = "Просмотр карточки товара", .icon = kIcon});
   auto& select = actions.button("Выбрать", {.name = "?SELECT", .icon = "select"});
-  auto& turnover = actions.button("Оборот", {.name = "?BUTTON10", .tip = "Оборот товара", .icon = "media-playlist-repeat",
-                                             .disabled = true});
-  auto& mark = actions.button("Отметить", {.name = "?MARK", .tip = "Отметить товар в списке", .icon = "emblem-default"});
-  auto& bulk = actions.button("Установить параметры", {.name = "?CALC", .tip = "Изменить параметры всех видимых в списке товаров",
-                                                        .icon = "preferences-system"});
-  auto& forming = actions.button("Формирование наборов", {.name = "?FNABOR", .tip = "Добавить или удалить товары списка в наборе",
-                                                           .icon = "emblem-package"});
+  auto& turnover = actions.button(
+      "Оборот",
+      {.name = "?BUTTON10", .tip = "Оборот товара", .icon = "media-playlist-repeat", .disabled = true});
+  auto& mark = actions.button("Отметить",
+                              {.name = "?MARK", .tip = "Отметить товар в списке", .icon = "emblem-default"});
+  auto& bulk =
+      actions.button("Установить параметры", {.name = "?CALC",
+                                              .tip = "Изменить параметры всех видимых в списке товаров",
+                                              .icon = "preferences-system"});
+  auto& forming = actions.button(
+      "Формирование наборов",
+      {.name = "?FNABOR", .tip = "Добавить или удалить товары списка в наборе", .icon = "emblem-package"});
   actions.stretch();
-  auto& print = actions.button("&Печать", {.name = "?BUTTONP", .tip = "Подготовить к печати отчеты по складу", .icon = "print"});
+  auto& print = actions.button(
+      "&Печать", {.name = "?BUTTONP", .tip = "Подготовить к печати отчеты по складу", .icon = "print"});
   w.helpButton(actions);
   return {view, select, turnover, mark, bulk, forming, print};
 }
@@ -382,8 +467,9 @@ void Browse_Tovar() {
   Byte refresh = 0;
   bool copyPending = false;
 
-  ui::WindowController w("Товары и услуги", {.procedure = "Browse_Tovar", .icon = kIcon,
-                                             .help = "Browse_Tovar.htm", .minSize = {300, 120}});
+  ui::WindowController w(
+      "Товары и услуги",
+      {.procedure = "Browse_Tovar", .icon = kIcon, .help = "Browse_Tovar.htm", .minSize = {300, 120}});
   const Filters filters = declareFilters(w, sel, search, rateShown);
 
   RowValues values;
@@ -411,8 +497,7 @@ void Browse_Tovar() {
   // ---- buttons ----
   const Buttons buttons = declareButtons(w);
   ui::Control &view = buttons.view, &select = buttons.select, &turnover = buttons.turnover,
-              &mark = buttons.mark, &bulk = buttons.bulk, &forming = buttons.forming,
-              &print = buttons.print;
+              &mark = buttons.mark, &bulk = buttons.bulk, &forming = buttons.forming, &print = buttons.print;
   const bool turnoverBuilt = GoodsListReports().count("Browse_TMove") != 0;
   const bool viewOnly = request == ui::request::View;
   auto& copy = ui::addListButtons(list, {.viewOnly = viewOnly}).copy;

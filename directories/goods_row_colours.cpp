@@ -9,7 +9,7 @@ namespace {
 constexpr uint32_t kServiceColor = 0x800080;   // purple
 constexpr uint32_t kNegativeColor = 0x0000FF;  // red
 constexpr uint32_t kZeroColor = 0x008000;      // green
-constexpr uint32_t kRoublesColor = ui::kGrey;   // a price held in roubles
+constexpr uint32_t kRoublesColor = ui::kGrey;  // a price held in roubles
 constexpr uint32_t kSelectedColor = 0x00FFFF;  // yellow on the selection
 constexpr const char* kMarkedIcon = "emblem-default";
 
@@ -27,5 +27,6 @@ void ColourGoodsRow(ui::Row& row, const GoodsRowColumns& c) {
   else if (t.KOLVO.isZero()) colour(c.stock, kZeroColor, kSelectedColor);
   if (t.VALUTA == 2)
     for (int column : c.unitPrices) colour(column, kRoublesColor, ui::kNoColor);
-  if (t.MARK != 0 && c.mark >= 0 && size_t(c.mark) < row.cells.size()) row.cells[size_t(c.mark)].icon = kMarkedIcon;
+  if (t.MARK != 0 && c.mark >= 0 && size_t(c.mark) < row.cells.size())
+    row.cells[size_t(c.mark)].icon = kMarkedIcon;
 }

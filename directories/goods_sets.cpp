@@ -28,17 +28,23 @@ void Browse_NamePrice() {
   RelationsOpen namesOpen(names.relations());
   TableOpen setUpOpen(SetUp());
   LoadSetUp();
-  ui::WindowController w("Наборы товаров", {.procedure = "Browse_NamePrice", .icon = kIcon,
-                                            .help = "Browse_NamePrice.htm", .minSize = {220, 74}});
-  InPlaceList list(
-      w, names,
-      {{.title = "Наименование", .field = NPR::NAME, .picture = "s40", .width = 190,
-        .edit = {.on = true, .picture = "s40", .required = true}},
-       {.title = "Приоритет", .field = NPR::PRIORITET, .picture = "n_10b", .width = 56,
-        .align = ui::Align::Right,
-        .edit = {.on = true, .spin = true, .picture = "n_9", .min = "1", .max = "999999"}}},
-      {.tab = "По &наименованию", .key = NPR::BY_NAME, .locator = NPR::NAME},
-      {.request = request, .copyNeedsRows = true});
+  ui::WindowController w(
+      "Наборы товаров",
+      {.procedure = "Browse_NamePrice", .icon = kIcon, .help = "Browse_NamePrice.htm", .minSize = {220, 74}});
+  InPlaceList list(w, names,
+                   {{.title = "Наименование",
+                     .field = NPR::NAME,
+                     .picture = "s40",
+                     .width = 190,
+                     .edit = {.on = true, .picture = "s40", .required = true}},
+                    {.title = "Приоритет",
+                     .field = NPR::PRIORITET,
+                     .picture = "n_10b",
+                     .width = 56,
+                     .align = ui::Align::Right,
+                     .edit = {.on = true, .spin = true, .picture = "n_9", .min = "1", .max = "999999"}}},
+                   {.tab = "По &наименованию", .key = NPR::BY_NAME, .locator = NPR::NAME},
+                   {.request = request, .copyNeedsRows = true});
   ui::ColumnLayoutManager layouts(list.list(), {.procedure = "Browse_NamePrice"});
   w.run();
   LastResponse = Byte(list.response());
@@ -48,11 +54,15 @@ void Form_TovarPrice() {
   auto& member = TovarPrice();
   TovarPriceRecord& m = member.rec;
   ui::RecordForm form(member, &member.relations(),
-                      {.procedure = "Form_TovarPrice", .icon = kIcon, .help = "Browse_Tovar.htm",
-                       .dialog = true, .focusHighlighter = true});
+                      {.procedure = "Form_TovarPrice",
+                       .icon = kIcon,
+                       .help = "Browse_Tovar.htm",
+                       .dialog = true,
+                       .focusHighlighter = true});
   form.setTitle("Карточка набора товаров");
   TableOpen namesOpen(NamePrice());
-  form.setTitles({.insert = "Добавить вхождение в набор ?", .change = "Изменить вхождение в набор ?",
+  form.setTitles({.insert = "Добавить вхождение в набор ?",
+                  .change = "Изменить вхождение в набор ?",
                   .view = "Просмотр вхождения в набор"});
   auto& fields = form.grid();
   fields.dropList("&Набор:", &m.PRICE, sets(), {.name = "?LOC:PRNAME", .width = 150});
@@ -73,9 +83,11 @@ void Ask_PriceList(Byte& refresh, const std::string& par1, const std::string& pa
 
   Byte action = 1, which = 1;
   Long set = 0;
-  ui::WindowController w("Формирование наборов товаров",
-                         {.procedure = "Ask_PriceList", .icon = kIcon, .help = "Browse_Tovar.htm",
-                          .dialog = true, .resizable = false});
+  ui::WindowController w("Формирование наборов товаров", {.procedure = "Ask_PriceList",
+                                                          .icon = kIcon,
+                                                          .help = "Browse_Tovar.htm",
+                                                          .dialog = true,
+                                                          .resizable = false});
   auto& what = w.row();
   auto& actions = what.options("", &action, {.name = "?LOC:ACTION"});
   actions.radio("&1. Добавить", "1", {.name = "?LOC:ACTION:RADIO1"});

@@ -1,10 +1,8 @@
 #include "directories/in_place_list.h"
 
-InPlaceList::InPlaceList(ui::WindowController& w, TableObject& table,
-                         std::vector<ui::BrowseColumn> columns, ui::BrowseOrder order,
-                         InPlaceOptions o)
-    : list_(w, table, &table.relations(), std::move(columns), {std::move(order)}, std::move(o.list),
-            o.place),
+InPlaceList::InPlaceList(ui::WindowController& w, TableObject& table, std::vector<ui::BrowseColumn> columns,
+                         ui::BrowseOrder order, InPlaceOptions o)
+    : list_(w, table, &table.relations(), std::move(columns), {std::move(order)}, std::move(o.list), o.place),
       resizer_(w, {.least = o.least}),
       sizer_(list_),
       sorter_(list_) {

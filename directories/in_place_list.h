@@ -25,15 +25,15 @@
 #include "platform/ui/header_sorter.h"
 
 struct InPlaceOptions {
-  int request = 0;             // what the window was asked: 4 a choice, 6 only to show
-  bool select = false;         // a "Выбрать" button, shown when asked for a choice
-  bool askOnTab = false;       // Tab past the last cell asks before saving a changed row
-  bool copyNeedsRows = false;  // "Копия" disabled while the list is empty
-  bool copyLast = false;       // "Копия" after the update buttons rather than before them
-  ui::ControlOptions list = {};   // the list control's name ("?BROWSE:1" when none)
-  std::string buttons = {};       // appended to the buttons' names: one list's apart from another's
-  ui::Container* place = nullptr; // a tab of the window's sheet; the window when none
-  ui::Size least = {};         // the window's least size, dialog units
+  int request = 0;                 // what the window was asked: 4 a choice, 6 only to show
+  bool select = false;             // a "Выбрать" button, shown when asked for a choice
+  bool askOnTab = false;           // Tab past the last cell asks before saving a changed row
+  bool copyNeedsRows = false;      // "Копия" disabled while the list is empty
+  bool copyLast = false;           // "Копия" after the update buttons rather than before them
+  ui::ControlOptions list = {};    // the list control's name ("?BROWSE:1" when none)
+  std::string buttons = {};        // appended to the buttons' names: one list's apart from another's
+  ui::Container* place = nullptr;  // a tab of the window's sheet; the window when none
+  ui::Size least = {};             // the window's least size, dialog units
 };
 
 class InPlaceList {

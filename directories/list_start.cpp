@@ -27,9 +27,9 @@ void ChooseListTab(ui::BrowseListManager& list, int tab) {
 
 void OpenListAt(ui::BrowseListManager& list, TableAccessBase& table, int tab, int key, int fixed) {
   // The buffer as the caller left it: the list's first page overwrites it.
-  auto wanted = std::make_shared<std::vector<char>>(
-      static_cast<const char*>(table.record()),
-      static_cast<const char*>(table.record()) + table.desc().structSize);
+  auto wanted =
+      std::make_shared<std::vector<char>>(static_cast<const char*>(table.record()),
+                                          static_cast<const char*>(table.record()) + table.desc().structSize);
   ui::WindowController& w = list.window();
   w.onOpen([&list, &w, tab] {
     if (tab > 0) ChooseListTab(list, tab);

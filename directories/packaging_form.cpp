@@ -7,9 +7,9 @@
 
 void Form_Packaging() {
   auto& pac = Packaging();
-  ui::RecordForm form(pac, &pac.relations(),
-                      {.procedure = "Form_Packaging", .help = "Browse_Tovar.htm", .dialog = true,
-                       .focusHighlighter = true});
+  ui::RecordForm form(
+      pac, &pac.relations(),
+      {.procedure = "Form_Packaging", .help = "Browse_Tovar.htm", .dialog = true, .focusHighlighter = true});
   RelationsOpen unitsOpen(Ediniza().relations());
   TableOpen setUpOpen(SetUp());
   LoadSetUp();
@@ -22,8 +22,8 @@ void Form_Packaging() {
   for (const ui::Item& u : units) known = known || u.value == std::to_string(pac.rec.EDINIZA);
   if (!known && !units.empty() && !form.viewing()) pac.rec.EDINIZA = std::stoi(units.front().value);
 
-  form.setTitles({.insert = "Добавить новую фасовку ?", .change = "Изменить фасовку ?",
-                  .view = "Просмотр фасовки"});
+  form.setTitles(
+      {.insert = "Добавить новую фасовку ?", .change = "Изменить фасовку ?", .view = "Просмотр фасовки"});
   auto& fields = form.sheet().tab("Общие").grid();
   fields.dropList("&Единица", &pac.rec.EDINIZA, std::move(units), {.name = "?LOC:NAME_ED"});
   fields.spin("&Коэффициент", &pac.rec.COEFF, {.min = "0", .max = "999999"}, "n_10.3b",

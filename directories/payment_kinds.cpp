@@ -10,10 +10,15 @@ void Browse_Chem() {
   TableOpen chemOpen(chem);
   LoadSetUp();
 
-  ui::WindowController w("Виды платежей", {.procedure = "Browse_Chem", .icon = "document-properties",
-                                           .help = "BrowseChem.htm", .minSize = {200, 74}});
+  ui::WindowController w("Виды платежей", {.procedure = "Browse_Chem",
+                                           .icon = "document-properties",
+                                           .help = "BrowseChem.htm",
+                                           .minSize = {200, 74}});
   InPlaceList list(w, chem,
-                   {{.title = "Наименование", .field = CHE::NAME, .picture = "s40", .width = 600,
+                   {{.title = "Наименование",
+                     .field = CHE::NAME,
+                     .picture = "s40",
+                     .width = 600,
                      .edit = {.on = true, .required = true}}},
                    {.tab = "По &наименованию", .key = CHE::BY_NAME, .locator = CHE::NAME},
                    {.request = request, .copyNeedsRows = true});

@@ -29,11 +29,14 @@ void Browse_Liza() {
   const SetUpRecord& set = SetUp().rec;
   std::string filter;
 
-  ui::WindowController w("Ответственные лица", {.procedure = "Browse_Liza", .icon = "avatar-default",
-                                                .help = "Browse_Liza.htm", .minSize = {240, 176}});
+  ui::WindowController w("Ответственные лица", {.procedure = "Browse_Liza",
+                                                .icon = "avatar-default",
+                                                .help = "Browse_Liza.htm",
+                                                .minSize = {240, 176}});
   auto& search = w.row();
   search.prompt("Поиск:", {.name = "?PFILTER"});
-  auto& filterEntry = search.entry(&filter, "s20", {.name = "?LOC:FILT", .tip = "Поиск контрагента по строке"});
+  auto& filterEntry =
+      search.entry(&filter, "s20", {.name = "?LOC:FILT", .tip = "Поиск контрагента по строке"});
   search.stretch();
   // Only the first tab is searched; the tabs of own and other persons are
   // read again when the search changes, as every tab is.
@@ -42,11 +45,13 @@ void Browse_Liza() {
       w, liza, &liza.relations(),
       {{.title = "Наименование", .field = LIZ::NAME, .picture = "s40", .width = 120},
        {.title = "Должность", .field = LIZ::DOLG, .picture = "s40", .width = 160}},
-      {{.tab = "&1. По наименованию", .key = LIZ::BY_NAME,
-        .filter = [&] {
-          return filter.empty() ||
-                 upperRu(l.NAME.str()).find(upperRu(clipBlanks(filter))) != std::string::npos;
-        },
+      {{.tab = "&1. По наименованию",
+        .key = LIZ::BY_NAME,
+        .filter =
+            [&] {
+              return filter.empty() ||
+                     upperRu(l.NAME.str()).find(upperRu(clipBlanks(filter))) != std::string::npos;
+            },
         .locator = LIZ::NAME},
        {.tab = "&2. Свои", .key = LIZ::BY_VID, .fixed = 1, .range = byVid(0), .locator = LIZ::NAME},
        {.tab = "&3. Чужие", .key = LIZ::BY_VID, .fixed = 1, .range = byVid(1), .locator = LIZ::NAME}});
@@ -58,7 +63,8 @@ void Browse_Liza() {
   ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Liza"});
 
   auto& top = w.row();
-  auto& view = top.button("Лицо", {.name = "?VIEW", .tip = "Просмотр карточки лица", .icon = "avatar-default"});
+  auto& view =
+      top.button("Лицо", {.name = "?VIEW", .tip = "Просмотр карточки лица", .icon = "avatar-default"});
   auto& select = top.button("Выбрать", {.name = "?SELECT", .icon = "select"});
   top.stretch();
   const bool viewOnly = request == ui::request::View;
@@ -99,8 +105,11 @@ void Form_Liza() {
   auto& liza = Liza();
   LizaRecord& l = liza.rec;
   ui::RecordForm form(liza, &liza.relations(),
-                      {.procedure = "Form_Liza", .icon = "avatar-default", .help = "Browse_Liza.htm",
-                       .dialog = true, .focusHighlighter = true});
+                      {.procedure = "Form_Liza",
+                       .icon = "avatar-default",
+                       .help = "Browse_Liza.htm",
+                       .dialog = true,
+                       .focusHighlighter = true});
   RelationsOpen lizaOpen(liza.relations());
   LoadSetUp();
   form.setTitles({.insert = "Добавить лицо ?  (New)",

@@ -37,8 +37,9 @@ std::shared_ptr<const formula::Formula> parsedForProcess(std::string_view text) 
   for (const Parsed& p : *kept)
     if (p.text == text) return p.formula;
   if (kept->size() >= kSharedFormulas) kept->pop_back();
-  kept->insert(kept->begin(), {std::string(text), std::make_shared<const formula::Formula>(
-                                                      formula::Formula::parse(text, kNames))});
+  kept->insert(
+      kept->begin(),
+      {std::string(text), std::make_shared<const formula::Formula>(formula::Formula::parse(text, kNames))});
   return kept->front().formula;
 }
 

@@ -44,17 +44,20 @@ struct Function {
 
 const Function kFunctions[] = {
     {"Int(Число)", "Только целая часть (без копеек) от числа.", {"Пример:  Int(12.64) = 12;"}},
-    {"Round(Число , Точность)", "Округление числа до заданной точности.",
+    {"Round(Число , Точность)",
+     "Округление числа до заданной точности.",
      {"Примеры:  Round(12.64 , 0.1) = 12.6;     Round(12.64 , 1) = 13;"}},
-    {"Choose(Условие , если ИСТИНА , если ЛОЖЬ)", "Выбор варианта расчета в зависимости от условия.",
+    {"Choose(Условие , если ИСТИНА , если ЛОЖЬ)",
+     "Выбор варианта расчета в зависимости от условия.",
      {"Пример:  Choose(100 > 90, 20, 30) = 20;"}},
-    {"Choose(Параметр , Вариант1 , Вариант2, ... ВариантN)", "Выбор варианта по номеру параметра.",
+    {"Choose(Параметр , Вариант1 , Вариант2, ... ВариантN)",
+     "Выбор варианта по номеру параметра.",
      {"Пример:  Choose(3, 1, 50, 100, 2000, 3000, 8500) = 100;",
       "Пример:  Choose(5, 1, 50, 100, 2000, 3000, 8500) = 3000;"}},
     {"InRange(Число , Нижняя граница , Верхняя граница)",
-     "Проверить попадание числа в указанный диапазон", {"Пример:  InRange(100, 90, 110) = ИСТИНА;"}},
-    {"ToDay() ", "Текущая дата",
-     {"Пример:  InRange(ToDay() % 7,1,5) = ИСТИНА, если день рабочий;"}},
+     "Проверить попадание числа в указанный диапазон",
+     {"Пример:  InRange(100, 90, 110) = ИСТИНА;"}},
+    {"ToDay() ", "Текущая дата", {"Пример:  InRange(ToDay() % 7,1,5) = ИСТИНА, если день рабочий;"}},
 };
 
 struct Example {
@@ -82,9 +85,9 @@ const Example kExamples[] = {
 };
 
 const char* const kVariables[][2] = {
-    {"P", "- цена на складе (руб.)"}, {"N", "- наценка на товар (руб.)"},
-    {"S", "- скидка на товар (руб.)"}, {"K", "- текущий остаток"},
-    {"R", "- резерв (количество)"},    {"A", "- ставка НДС  ( % )"},
+    {"P", "- цена на складе (руб.)"},    {"N", "- наценка на товар (руб.)"},
+    {"S", "- скидка на товар (руб.)"},   {"K", "- текущий остаток"},
+    {"R", "- резерв (количество)"},      {"A", "- ставка НДС  ( % )"},
     {"U", "- признак услуги ( 0 / 1 )"}, {"Z", "- № ценовой категории"},
 };
 
@@ -117,12 +120,12 @@ void examplesTab(ui::Container& tab, std::vector<Text<80>>& samples) {
 void Form_VidPrice() {
   auto& vid = VidPrice();
   VidPriceRecord& r = vid.rec;
-  ui::RecordForm form(vid, &vid.relations(),
-                      {.procedure = "Form_VidPrice", .icon = kIcon, .help = kHelp, .dialog = true,
-                       .focusHighlighter = true});
+  ui::RecordForm form(
+      vid, &vid.relations(),
+      {.procedure = "Form_VidPrice", .icon = kIcon, .help = kHelp, .dialog = true, .focusHighlighter = true});
   form.setTitle("Карточка вида торговли");
-  form.setTitles({.insert = "Добавить вид цены ?", .change = "Изменить вид цены ?",
-                  .view = "Просмотр вида цены"});
+  form.setTitles(
+      {.insert = "Добавить вид цены ?", .change = "Изменить вид цены ?", .view = "Просмотр вида цены"});
 
   Long length = formulaLength(r);
   Sample sample;
@@ -149,17 +152,17 @@ void Form_VidPrice() {
   names.stretch();
   auto& check = lower.group(" Проверить формулу расчета ");
   auto& test = check.grid();
-  std::vector<ui::Control*> testEntries = {
-      &test.field("P =", &sample.P, "n-18.2", {.name = "?LOC:PRICE1"}),
-      &test.field("N =", &sample.N, "n-18.2", {.name = "?LOC:PRICE2"}),
-      &test.field("S =", &sample.S, "n-18.2", {.name = "?LOC:PRICE3"}),
-      &test.field("K =", &sample.K, "n-15.3", {.name = "?LOC:PRICE4"}),
-      &test.field("R =", &sample.R, "n-15.3", {.name = "?LOC:PRICE5"}),
-      &test.field("A =", &sample.A, "n-10.2", {.name = "?LOC:PRICE6"})};
+  std::vector<ui::Control*> testEntries = {&test.field("P =", &sample.P, "n-18.2", {.name = "?LOC:PRICE1"}),
+                                           &test.field("N =", &sample.N, "n-18.2", {.name = "?LOC:PRICE2"}),
+                                           &test.field("S =", &sample.S, "n-18.2", {.name = "?LOC:PRICE3"}),
+                                           &test.field("K =", &sample.K, "n-15.3", {.name = "?LOC:PRICE4"}),
+                                           &test.field("R =", &sample.R, "n-15.3", {.name = "?LOC:PRICE5"}),
+                                           &test.field("A =", &sample.A, "n-10.2", {.name = "?LOC:PRICE6"})};
   test.check("Услуга", &sample.U, {.name = "?LOC:U"});
   testEntries.push_back(&test.field("Z =", &sample.Z, "n_10", {.name = "?LOC:ZK"}));
   auto& run = check.row();
-  auto& calculate = run.button("Расчет", {.name = "?CALC", .tip = "Рассчитать цену по формуле\nдля этих значений",
+  auto& calculate = run.button("Расчет", {.name = "?CALC",
+                                          .tip = "Рассчитать цену по формуле\nдля этих значений",
                                           .icon = "accessories-calculator"});
   run.prompt("Результат:");
   run.text(&result, "n-22.2~ руб.~", {.name = "?LOC:SUMMA"});
@@ -211,17 +214,22 @@ void Browse_VidPrice() {
   TableOpen vidOpen(vid);
   LoadSetUp();
 
-  ui::WindowController w("Виды цен товары", {.procedure = "Browse_VidPrice", .icon = kIcon,
-                                             .help = kHelp, .minSize = {400, 140}});
+  ui::WindowController w(
+      "Виды цен товары",
+      {.procedure = "Browse_VidPrice", .icon = kIcon, .help = kHelp, .minSize = {400, 140}});
   ui::BrowseListManager list(
       w, vid, &vid.relations(),
-      {{.title = "Приоритет", .field = VPR::PRIORITET, .picture = "n_7b", .width = 54,
+      {{.title = "Приоритет",
+        .field = VPR::PRIORITET,
+        .picture = "n_7b",
+        .width = 54,
         .align = ui::Align::Right},
        {.title = "Наименование", .field = VPR::NAME, .picture = "s40", .width = 110},
        {.title = "Формула для расчета цены", .field = VPR::FORMULA, .picture = "s120", .width = 220}},
       {{.tab = "&1. Все", .key = VPR::BY_PRIORITET, .locator = VPR::PRIORITET},
-       {.tab = "&2. Только рабочие", .key = VPR::BY_WORK, .fixed = 1,
-        .range = [&vid] { vid.rec.CLOSE = 0; }}});
+       {.tab = "&2. Только рабочие", .key = VPR::BY_WORK, .fixed = 1, .range = [&vid] {
+          vid.rec.CLOSE = 0;
+        }}});
   list.onRow([&vid](ui::Row& row) {
     if (vid.rec.CLOSE != 0) row.cells[0].icon = kClosedIcon;
   });

@@ -257,9 +257,11 @@ void Ask_Curs(Byte& refresh) {
   Long valuta = 1;
   Decimal percent = cuue.rec.PROC_UE;
 
-  ui::WindowController w("Запросить курс валюты с сайта ЦБ РФ ?",
-                         {.procedure = "Ask_Curs", .icon = "network-transmit-receive",
-                          .help = "Browse_Curs.htm", .dialog = true, .resizable = false});
+  ui::WindowController w("Запросить курс валюты с сайта ЦБ РФ ?", {.procedure = "Ask_Curs",
+                                                                   .icon = "network-transmit-receive",
+                                                                   .help = "Browse_Curs.htm",
+                                                                   .dialog = true,
+                                                                   .resizable = false});
   auto& day = w.row();
   day.prompt("Курсы валюты на дату:");
   auto& dateEntry = day.entry(&date, "d6.b", {.name = "?LOC:DATE"});
@@ -279,8 +281,8 @@ void Ask_Curs(Byte& refresh) {
   auto& buttons = w.row();
   buttons.stretch();
   auto& yes = buttons.button("Да", {.name = "?OK", .tip = "Запросить курс", .icon = "ok", .isDefault = true});
-  auto& no = buttons.button("Нет", {.name = "?CANCEL", .tip = "Отказаться", .icon = "cancel",
-                                    .isCancel = true});
+  auto& no =
+      buttons.button("Нет", {.name = "?CANCEL", .tip = "Отказаться", .icon = "cancel", .isCancel = true});
   w.helpButton(buttons);
 
   // What is stored is asked only while a rate is to be stored.
@@ -331,7 +333,7 @@ void Ask_Curs(Byte& refresh) {
         done = false;
         if (!pageDate.isNull())
           Tell(" На странице ЦБ РФ нет курса валюты «" + CbrCurrencyName(int(valuta)) + "» на " +
-                 std::string(stripBlanks(Picture("d6.").format(pageDate))) + " !");
+               std::string(stripBlanks(Picture("d6.").format(pageDate))) + " !");
       }
     }
     if (view) startThread(OpenLink, kProcedureStack, address, "0", std::to_string(date.number()));

@@ -77,9 +77,10 @@ void Browse_Curs() {
   Date to = GetWorkDate();
   Byte refresh = 0;
 
-  ui::WindowController w("Курсы валюты расчетов",
-                         {.procedure = "Browse_Curs", .icon = "network-transmit-receive",
-                          .help = "Browse_Curs.htm", .minSize = {300, 120}});
+  ui::WindowController w("Курсы валюты расчетов", {.procedure = "Browse_Curs",
+                                                   .icon = "network-transmit-receive",
+                                                   .help = "Browse_Curs.htm",
+                                                   .minSize = {300, 120}});
   auto& top = w.row();
   top.prompt("Период с");
   auto& fromEntry =
@@ -90,8 +91,8 @@ void Browse_Curs() {
       top.entry(&to, "d6.b", {.name = "?LOC:DATE_2", .tip = "Дата завершения периода", .width = 50});
   auto& toCalendar = top.button("", {.name = "?CALENDAR_2", .tip = "Календарь", .icon = "calendar"});
   top.stretch();
-  auto& current = top.button("Текущий", {.name = "?CURRENT", .tip = "Установить курс\nкак текущий",
-                                         .icon = "mark"});
+  auto& current =
+      top.button("Текущий", {.name = "?CURRENT", .tip = "Установить курс\nкак текущий", .icon = "mark"});
   auto& download = top.button("Курс ЦБ РФ", {.name = "?GETINFO",
                                              .tip = "Запросить курс валюты\nс сайта ЦБ РФ",
                                              .icon = "network-transmit-receive"});
@@ -105,18 +106,32 @@ void Browse_Curs() {
   };
   ui::BrowseListManager list(
       w, cuue, &cuue.relations(),
-      {{.title = "Дата", .field = CUU::DATEX, .picture = "d6.b", .width = 66,
+      {{.title = "Дата",
+        .field = CUU::DATEX,
+        .picture = "d6.b",
+        .width = 66,
         .edit = {.on = true, .picture = "d6.", .required = true}},
-       {.title = "Дн", .picture = "s2", .width = 16,
-        .text = [&c] { return WeekDayName(c.DATEX, 1); }},
-       {.title = "Курс УЕ", .field = CUU::KURS_UE, .picture = "n14.2b", .width = 60,
-        .align = ui::Align::Right, .edit = {.on = true, .picture = "n_12.2", .required = true}},
+       {.title = "Дн", .picture = "s2", .width = 16, .text = [&c] { return WeekDayName(c.DATEX, 1); }},
+       {.title = "Курс УЕ",
+        .field = CUU::KURS_UE,
+        .picture = "n14.2b",
+        .width = 60,
+        .align = ui::Align::Right,
+        .edit = {.on = true, .picture = "n_12.2", .required = true}},
        // The percentage may take from the rate as well as add to it.
-       {.title = "Процент", .field = CUU::PROC_UE, .picture = "n-_9.2~ %~b", .width = 50,
-        .align = ui::Align::Right, .edit = {.on = true, .picture = "n-_7.2"}},
-       {.title = "Итого", .picture = "n22.2~ руб.~b", .width = 70, .align = ui::Align::Right,
+       {.title = "Процент",
+        .field = CUU::PROC_UE,
+        .picture = "n-_9.2~ %~b",
+        .width = 50,
+        .align = ui::Align::Right,
+        .edit = {.on = true, .picture = "n-_7.2"}},
+       {.title = "Итого",
+        .picture = "n22.2~ руб.~b",
+        .width = 70,
+        .align = ui::Align::Right,
         .text = [&] { return pictured("n22.2~ руб.~b", corrected()); }}},
-      {{.tab = "&1. За период", .key = CUU::BY_DATE,
+      {{.tab = "&1. За период",
+        .key = CUU::BY_DATE,
         .filter = [&] { return c.DATEX >= from && c.DATEX <= to; }},
        {.tab = "&2. Текущий", .key = CUU::BY_CURRENT, .fixed = 1, .range = [&c] { c.CURRENTX = 1; }},
        {.tab = "&3. Все", .key = CUU::BY_DATE}});

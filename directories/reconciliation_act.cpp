@@ -1,6 +1,5 @@
 #include "directories/reconciliation_act.h"
 
-
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/packed_parameter.h"
@@ -109,34 +108,34 @@ bool ComputeReconciliation(Long client, Date start, Date end, bool oneKind, Long
   ActRows rows(start, end, oneKind, kind, balances);
   const auto after = [end](Date d) { return d > end; };
   bool ok = work.useFile() == Status::Ok && file.empty() == Status::Ok && file.stream() == Status::Ok;
-  ok = ok && walk<ShetRecord>(
-                 Shet(), SHE::BY_POTREB, client,
-                 [](const ShetRecord& s) {
-                   return Operation{s.DATE_N, s.ACTIONX, s.S1, s.VID, s.SPISANO != 0, 1, s.NOMER_N,
-                                    s.OSNOVA.str()};
-                 },
-                 {}, rows);
+  ok = ok &&
+       walk<ShetRecord>(
+           Shet(), SHE::BY_POTREB, client,
+           [](const ShetRecord& s) {
+             return Operation{s.DATE_N, s.ACTIONX, s.S1, s.VID, s.SPISANO != 0, 1, s.NOMER_N, s.OSNOVA.str()};
+           },
+           {}, rows);
   ok = ok && walk<KassRecord>(
                  Kass(), KAS::BY_POTREB, client,
                  [](const KassRecord& k) {
-                   return Operation{k.DATEX, k.ACTIONX, k.SUMMA, k.VID, k.SPISANO != 0, 2, k.NOMER,
-                                    k.OSNOVA_1.str()};
+                   return Operation{k.DATEX,        k.ACTIONX, k.SUMMA, k.VID,
+                                    k.SPISANO != 0, 2,         k.NOMER, k.OSNOVA_1.str()};
                  },
                  [&](const KassRecord& k) { return after(k.DATEX); }, rows);
-  ok = ok && walk<BankRecord>(
-                 Bank(), BAN::BY_POTREB, client,
-                 [](const BankRecord& b) {
-                   return Operation{b.DATEX, b.ACTIONX, b.S1, b.VID, b.PROVODKA != 0, 3, b.NOMER,
-                                    b.REMARK.str()};
-                 },
-                 [&](const BankRecord& b) { return after(b.DATEX); }, rows);
-  ok = ok && walk<FallRecord>(
-                 Fall(), FAL::BY_POTREB, client,
-                 [](const FallRecord& f) {
-                   return Operation{f.DATEX, f.ACTIONX, f.S1, f.VID, f.PROVODKA != 0, 4, f.NOMER,
-                                    f.REMARK.str()};
-                 },
-                 [&](const FallRecord& f) { return after(f.DATEX); }, rows);
+  ok = ok &&
+       walk<BankRecord>(
+           Bank(), BAN::BY_POTREB, client,
+           [](const BankRecord& b) {
+             return Operation{b.DATEX, b.ACTIONX, b.S1, b.VID, b.PROVODKA != 0, 3, b.NOMER, b.REMARK.str()};
+           },
+           [&](const BankRecord& b) { return after(b.DATEX); }, rows);
+  ok = ok &&
+       walk<FallRecord>(
+           Fall(), FAL::BY_POTREB, client,
+           [](const FallRecord& f) {
+             return Operation{f.DATEX, f.ACTIONX, f.S1, f.VID, f.PROVODKA != 0, 4, f.NOMER, f.REMARK.str()};
+           },
+           [&](const FallRecord& f) { return after(f.DATEX); }, rows);
   if (ok && rows.rows() == 0) {
     // An act without operations still shows its period.
     work.clear();
@@ -156,7 +155,11 @@ bool ComputeReconciliation(Long client, Date start, Date end, bool oneKind, Long
 }
 
 ReconciliationAct::ReconciliationAct(Long client, Date start, Date end, Date reportDate)
-    : layout({.paper = kA4, .left = 600, .top = 500, .right = 450, .bottom = 500,
+    : layout({.paper = kA4,
+              .left = 600,
+              .top = 500,
+              .right = 450,
+              .bottom = 500,
               .font = {.name = "MS Sans Serif", .size = 8}}),
       client_(client),
       start_(start),
@@ -226,7 +229,8 @@ ReconciliationAct::ReconciliationAct(Long client, Date start, Date end, Date rep
   foot.line({0, 0, width, 0});
   foot.text("Всего", {x2 + 40, 40, x3 - x2 - 80, 190}, {.font = bold});
   foot.total(sum(&w.PLUS), "n-18.2b", {x3 + 40, 40, x4 - x3 - 80, 190}, {.name = "TOTAL:PLUS", .font = bold});
-  foot.total(sum(&w.MINUS), "n-18.2b", {x4 + 40, 40, x5 - x4 - 80, 190}, {.name = "TOTAL:MINUS", .font = bold});
+  foot.total(sum(&w.MINUS), "n-18.2b", {x4 + 40, 40, x5 - x4 - 80, 190},
+             {.name = "TOTAL:MINUS", .font = bold});
   foot.line({0, 270, width, 0});
   foot.text("Главный бухгалтер", {0, 650, 1500, 190});
   foot.line({1500, 820, 2000, 0});
@@ -257,7 +261,8 @@ bool ReconciliationAct::record(ReportEngine& engine) {
 
 ThreadParams ReconciliationActRequest::packed() const {
   const bool period = !start.isNull() || !end.isNull();
-  return {std::to_string(counterparty), period ? PackedWriter().number(start.number()).number(end.number()).str() : "",
+  return {std::to_string(counterparty),
+          period ? PackedWriter().number(start.number()).number(end.number()).str() : "",
           std::to_string(kind)};
 }
 
@@ -275,8 +280,12 @@ void ReportAktClient2(const ThreadParams& params) {
   const ReconciliationActRequest asked = ReconciliationActRequest::unpacked(params);
   Date start = asked.start, end = asked.end;
   const Date reportDate = GetWorkDate();
-  ReportRun report({.title = "Акт сверки по операциям за период", .shortTitle = "Акт сверки по операциям",
-                    .procedure = "ReportAktClient2", .askPeriod = true, .start = start, .end = end});
+  ReportRun report({.title = "Акт сверки по операциям за период",
+                    .shortTitle = "Акт сверки по операциям",
+                    .procedure = "ReportAktClient2",
+                    .askPeriod = true,
+                    .start = start,
+                    .end = end});
   if (report.cancelled()) return;
   start = report.parameters().start;
   end = report.parameters().end;
@@ -286,7 +295,8 @@ void ReportAktClient2(const ThreadParams& params) {
   TableOpen workOpen(WorkFile());
   // Opened ahead of the walk; one that does not open has told the user: a
   // walk over it then fails and says so, a name read from it shows blank.
-  for (TableObject* t : std::initializer_list<TableObject*>{&Fall(), &Kass(), &Shet(), &Clients(), &Clients2()})
+  for (TableObject* t :
+       std::initializer_list<TableObject*>{&Fall(), &Kass(), &Shet(), &Clients(), &Clients2()})
     (void)t->useFile();
   auto& vid = Vid();
   TableOpen vidOpen(vid);
@@ -297,17 +307,18 @@ void ReportAktClient2(const ThreadParams& params) {
     act.oneKind = 1;
     act.kind = asked.kind;
   }
-  const auto kinds = ui::tableItems(vid, {.key = VID::BY_PRIORITET, .text = VID::NAME, .value = VID::NUMBER,
-                                          .icon = [&] { return vid.rec.DATE_E.isNull() ? "" : "emblem-unreadable"; }});
+  const auto kinds =
+      ui::tableItems(vid, {.key = VID::BY_PRIORITET, .text = VID::NAME, .value = VID::NUMBER, .icon = [&] {
+                             return vid.rec.DATE_E.isNull() ? "" : "emblem-unreadable";
+                           }});
   report.run(act.layout, act.source(), [&](ReportEngine& e) { return act.record(e); },
              {.controls =
                   [&](ReportRunWindow& w) {
                     w.setUserText("Акт сверки по операциям");
                     auto& line = w.row();
                     auto& one = line.check("В/Д", &act.oneKind, {.name = "?LOC:FVD"});
-                    auto& kindList = line.dropList(&act.kind, kinds,
-                                                   {.name = "?LOC:NVD", .disabled = act.oneKind == 0,
-                                                    .width = 160});
+                    auto& kindList = line.dropList(
+                        &act.kind, kinds, {.name = "?LOC:NVD", .disabled = act.oneKind == 0, .width = 160});
                     w.onAccepted(one, [&] { kindList.enable(act.oneKind != 0); });
                   },
               .prepare =

@@ -42,17 +42,15 @@ int UnzipClass::Open(std::string_view name) {
   const auto& entries = archive_.entries();
   order_.resize(entries.size());
   std::iota(order_.begin(), order_.end(), size_t(0));
-  std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
-    return collateRu(entries[a].name, entries[b].name) < 0;
-  });
+  std::stable_sort(order_.begin(), order_.end(),
+                   [&](size_t a, size_t b) { return collateRu(entries[a].name, entries[b].name) < 0; });
   ZIPDIRECTORY.clear();
   for (size_t i : order_) {
     const zip::ZipEntry& e = entries[i];
     ZIPDIRECTORY.push_back({e.name, Date::fromYmd(e.year, e.month, e.day).number(),
                             Long(((e.hour * 60 + e.minute) * 60 + e.second) * 100), e.size});
   }
-  TakeMessage("Открыт архив:" + std::string(name) + ". Файлов:" + std::to_string(ZIPDIRECTORY.size()),
-              0);
+  TakeMessage("Открыт архив:" + std::string(name) + ". Файлов:" + std::to_string(ZIPDIRECTORY.size()), 0);
   return 0;
 }
 
@@ -88,9 +86,7 @@ Byte UnzipClass::Extract(std::string_view mask, const fs::path& folder) {
     if (entry.folder) continue;
     zip::UnpackResult r = archive_.unpack(entry, *target, maxEntrySize);
     switch (r.kind) {
-      case zip::UnpackResult::Ok:
-        TakeMessage("Распакован файл:" + name, 0);
-        break;
+      case zip::UnpackResult::Ok: TakeMessage("Распакован файл:" + name, 0); break;
       case zip::UnpackResult::CannotOpenEntry:
       case zip::UnpackResult::ReadFailed:
         fail(r.code);

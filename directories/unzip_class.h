@@ -30,10 +30,10 @@
 
 // A row of the entry list.
 struct UnzipFileEntry {
-  std::string NAME;  // as stored, in UTF-8
-  Long DATE = 0;     // the stored date as a day number
-  Long TIME = 0;     // the stored time of day: ((hour × 60 + minute) × 60 + second) × 100
-  uint64_t SIZE = 0; // uncompressed
+  std::string NAME;   // as stored, in UTF-8
+  Long DATE = 0;      // the stored date as a day number
+  Long TIME = 0;      // the stored time of day: ((hour × 60 + minute) × 60 + second) × 100
+  uint64_t SIZE = 0;  // uncompressed
 };
 
 class UnzipClass {

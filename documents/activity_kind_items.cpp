@@ -12,7 +12,9 @@ std::vector<ui::Item> ActivityKindItems(OpeningDay day) {
   auto& vid = Vid();
   TableOpen open(vid);
   std::vector<ui::Item> items =
-      ui::tableItems(vid, {.key = VID::BY_PRIORITET, .text = VID::NAME, .value = VID::NUMBER,
+      ui::tableItems(vid, {.key = VID::BY_PRIORITET,
+                           .text = VID::NAME,
+                           .value = VID::NUMBER,
                            .text2 = day == OpeningDay::Shown ? int(VID::DATE_S) : -1,
                            .icon = [&] { return vid.rec.DATE_E.isNull() ? "" : "emblem-unreadable"; }});
   if (day == OpeningDay::Hidden) return items;

@@ -40,8 +40,11 @@ void Form_Bank() {
   auto& bank = Bank();
   BankRecord& b = bank.rec;
   ui::RecordForm form(bank, &bank.relations(),
-                      {.procedure = "Form_Bank", .icon = "mail-send-receive", .help = kHelp,
-                       .dialog = true, .focusHighlighter = true});
+                      {.procedure = "Form_Bank",
+                       .icon = "mail-send-receive",
+                       .help = kHelp,
+                       .dialog = true,
+                       .focusHighlighter = true});
   ShowPostedOnly(form, b.PROVODKA != 0);
   RelationsOpen clientsOpen(Clients().relations());
   TableOpen kindsOpen(Vid()), shetOpen(Shet());
@@ -64,18 +67,21 @@ void Form_Bank() {
   auto& number = numberLine.entry(&b.NOMER, "n_9b",
                                   {.name = "?BAN:NOMER", .tip = "Номер платежного документа", .width = 50});
   numberLine.prompt("от");
-  auto& date = numberLine.entry(&b.DATEX, "d6.b",
-                                {.name = "?BAN:DATEX", .tip = "Дата платежного документа", .picker = picker,
-                                 .width = 60});
-  auto& calendar = numberLine.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"});
+  auto& date = numberLine.entry(
+      &b.DATEX, "d6.b",
+      {.name = "?BAN:DATEX", .tip = "Дата платежного документа", .picker = picker, .width = 60});
+  auto& calendar =
+      numberLine.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"});
   numberLine.stretch();
   auto& direction = g.options("Операция:", &b.ACTIONX, {.name = "?BAN:ACTIONX"});
   auto& out = direction.radio(" Расход ", "1");
   auto& in = direction.radio(" Приход ", "2");
   auto& back = g.check("Возврат", &b.FLAGBACK, {.name = "?BAN:FLAGBACK"});
   auto& amount = g.field("&Сумма", &b.S1, "N-15.2b",
-                         {.name = "?BAN:S1", .tip = "Нажмите правую кнопку мыши \nдля вызова калькулятора",
-                          .picker = picker, .width = 80});
+                         {.name = "?BAN:S1",
+                          .tip = "Нажмите правую кнопку мыши \nдля вызова калькулятора",
+                          .picker = picker,
+                          .width = 80});
   auto& kind = g.dropList("В&ид  деятельности", &b.VID, ActivityKindItems(), {.name = "?LOC:PNAME"});
 
   ClientsRecord& other = Clients().rec;
@@ -111,9 +117,10 @@ void Form_Bank() {
   auto& pickOwn = enterpriseLine.button("", {.name = "?CALLLOOKUP:3",
                                              .tip = "Вызвать список контрагентов\nдля выбора плательщика",
                                              .icon = "x-office-address-book"});
-  auto& defaults = enterpriseLine.button("", {.name = "?BUTTON7",
-                                              .tip = "Установить предприятие\nпо умолчанию из настройки\nпрограммы",
-                                              .icon = "go-home"});
+  auto& defaults =
+      enterpriseLine.button("", {.name = "?BUTTON7",
+                                 .tip = "Установить предприятие\nпо умолчанию из настройки\nпрограммы",
+                                 .icon = "go-home"});
   enterpriseLine.stretch();
 
   auto& receipt = tab.group("Для платежа по квитанции ПД-4 ").grid();

@@ -34,8 +34,8 @@ constexpr std::chrono::seconds kPostingWait{1};
 bool paidSumOutgrows(const BankRecord& b) {
   if (!PaidSumOutgrows(b.SHET, b.ACTIONX, b.PROVODKA, b.S1)) return false;
   const ShetRecord& doc = Shet().rec;
-  Tell(" Оплаченная сумма документа № " + pictured("n_10b", Decimal(doc.NOMER)) + " от " + pictured("d6.b", doc.DATEX) +
-       " г.| не может превышать 99 999 999 999.99 руб. !");
+  Tell(" Оплаченная сумма документа № " + pictured("n_10b", Decimal(doc.NOMER)) + " от " +
+       pictured("d6.b", doc.DATEX) + " г.| не может превышать 99 999 999 999.99 руб. !");
   return true;
 }
 
@@ -64,7 +64,10 @@ void Browse_Bank() {
        .window = {.procedure = "Browse_Bank", .icon = kIcon, .help = kHelp, .minSize = {420, 120}},
        .start = date1,
        .end = date2,
-       .period = {.fromPrompt = "?PROMPT5", .from = "?LOC:DATE_1", .toPrompt = "?STRING5", .to = "?LOC:DATE_2",
+       .period = {.fromPrompt = "?PROMPT5",
+                  .from = "?LOC:DATE_1",
+                  .toPrompt = "?STRING5",
+                  .to = "?LOC:DATE_2",
                   .width = 50},
        .table = bank,
        .relations = &bank.relations(),
@@ -73,17 +76,27 @@ void Browse_Bank() {
            {{.title = "№", .field = BAN::NOMER, .picture = "n_10b", .width = 40, .align = ui::Align::Right},
             {.title = "Дата", .field = BAN::DATEX, .picture = "d6.b", .width = 52},
             {.title = "Дн", .width = 14, .text = [&] { return WeekDayName(b.DATEX, 1); }},
-            {.title = "№", .field = SHE::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
-             .group = "Счет", .join = document},
-            {.title = "Дата", .field = SHE::DATEX, .picture = "d6.b", .width = 52, .group = "Счет",
+            {.title = "№",
+             .field = SHE::NOMER,
+             .picture = "n_10b",
+             .width = 36,
+             .align = ui::Align::Right,
+             .group = "Счет",
+             .join = document},
+            {.title = "Дата",
+             .field = SHE::DATEX,
+             .picture = "d6.b",
+             .width = 52,
+             .group = "Счет",
              .join = document},
             {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 160, .join = client},
             {.title = "Сумма", .field = BAN::S1, .picture = "n17.2b", .width = 76, .align = ui::Align::Right},
             {.title = "Счет", .field = BAN::RS1, .picture = "s40", .width = 70},
             {.title = "Плательщик (для ПД-4)", .field = BAN::RS2, .picture = "s40", .width = 100},
             {.title = "Вид деятельности", .field = VID::NAME, .picture = "s40", .width = 100, .join = kind}},
-       .tabs = PostedKindTabs(b, {BAN::BY_DATE, BAN::BY_ACTION, BAN::BY_PROVODKA, BAN::BY_VID, BAN::BY_SUMMA, BAN::S1},
-                              date1, date2, chosenKind),
+       .tabs = PostedKindTabs(
+           b, {BAN::BY_DATE, BAN::BY_ACTION, BAN::BY_PROVODKA, BAN::BY_VID, BAN::BY_SUMMA, BAN::S1}, date1,
+           date2, chosenKind),
        .list = {.name = "?BROWSE:1"}});
   ui::WindowController& w = frame.w;
   ui::BrowseListManager& list = frame.list;
@@ -107,16 +120,16 @@ void Browse_Bank() {
   frame.amountLocator(6, "?PROMPT:S1", "?BAN:S1");
 
   auto& first = w.row();
-  auto& mark = first.button("Проводка [F12]", {.name = "?MARK", .tip = "Провести документ или снять проводку",
-                                               .disabled = true});
+  auto& mark = first.button(
+      "Проводка [F12]", {.name = "?MARK", .tip = "Провести документ или снять проводку", .disabled = true});
   auto& label = first.button("Отметить", {.name = "?LABEL", .icon = kMarkedIcon, .disabled = true});
-  auto& print = first.button("Квитанция", {.name = "?PRINT", .tip = "Печать квитанции ПД-4", .icon = "print",
-                                           .disabled = true});
+  auto& print = first.button(
+      "Квитанция", {.name = "?PRINT", .tip = "Печать квитанции ПД-4", .icon = "print", .disabled = true});
   auto& view = first.button("Выписка", {.name = "?VIEW", .icon = "document-open", .disabled = true});
-  auto& viewClient = first.button("Контрагент", {.name = "?VIEWCLIENT", .icon = "x-office-address-book",
-                                                 .disabled = true});
-  auto& viewShet = first.button("Счет", {.name = "?VIEWSHET", .tip = "Документ склада, оплаченный выпиской",
-                                         .disabled = true});
+  auto& viewClient =
+      first.button("Контрагент", {.name = "?VIEWCLIENT", .icon = "x-office-address-book", .disabled = true});
+  auto& viewShet = first.button(
+      "Счет", {.name = "?VIEWSHET", .tip = "Документ склада, оплаченный выпиской", .disabled = true});
   auto& printSet = first.button("Набор для печати", {.name = "?PRINTNABOR", .disabled = true});
   first.stretch();
   auto& buttons = w.row();
@@ -161,16 +174,23 @@ void Browse_Bank() {
     printSet.enable(linked && later.Browse_PrintNabor);
   };
   auto entry = [&](const char* text, ui::Control& c) {
-    return ui::PopupEntry{.text = text, .enabled = c.enabled(), .act = [&] { w.post(event::Accepted, c.id()); }};
+    return ui::PopupEntry{
+        .text = text, .enabled = c.enabled(), .act = [&] { w.post(event::Accepted, c.id()); }};
   };
-  frame.popup({.postingText = "Проводка [F12]", .posting = mark, .copy = copy, .label = label,
-               .printText = "Квитанция", .print = &print, .viewText = "Выписка", .view = &view,
+  frame.popup({.postingText = "Проводка [F12]",
+               .posting = mark,
+               .copy = copy,
+               .label = label,
+               .printText = "Квитанция",
+               .print = &print,
+               .viewText = "Выписка",
+               .view = &view,
                .more = [&] {
                  linkedCommands();
                  ui::PopupEntry client = entry("Контрагент", viewClient);
                  client.enabled = selected() && b.POTREB != 0;
-                 return std::vector<ui::PopupEntry>{client, {.text = "-"}, entry("Счет", viewShet),
-                                                    entry("Набор для печати", printSet)};
+                 return std::vector<ui::PopupEntry>{
+                     client, {.text = "-"}, entry("Счет", viewShet), entry("Набор для печати", printSet)};
                }});
   list.afterReload([&] {
     const bool rows = !list.empty();

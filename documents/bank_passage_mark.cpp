@@ -51,8 +51,11 @@ void Ask_Plat(Byte& refresh) {
   if (!removal) p.D_BANK = GetWorkDate();
   Byte makeStatement = 0;
 
-  ui::WindowController w("Вопрос", {.procedure = "Ask_Plat", .icon = "mail-send-receive",
-                                    .help = "Browse_Plat.htm", .dialog = true, .resizable = false});
+  ui::WindowController w("Вопрос", {.procedure = "Ask_Plat",
+                                    .icon = "mail-send-receive",
+                                    .help = "Browse_Plat.htm",
+                                    .dialog = true,
+                                    .resizable = false});
   auto& top = w.row();
   top.image("dialog-question");
   top.prompt("Изменить отметку прохождения банка ?", {.font = {.bold = true}});
@@ -62,9 +65,10 @@ void Ask_Plat(Byte& refresh) {
   auto& dateEntry = dateLine.entry(&p.D_BANK, "d6.b",
                                    {.name = "?PLA:D_BANK",
                                     .tip = "Дата прохождения платежного документа по выписке из банка",
-                                    .disabled = removal, .width = 60});
-  auto& calendar = dateLine.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "calendar",
-                                        .hidden = removal});
+                                    .disabled = removal,
+                                    .width = 60});
+  auto& calendar =
+      dateLine.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "calendar", .hidden = removal});
   dateLine.stretch();
   w.check("Сформировать документ в список ВЫПИСКИ ИЗ БАНКА", &makeStatement,
           {.name = "?LOC:FB", .hidden = removal});

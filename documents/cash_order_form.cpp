@@ -48,9 +48,13 @@ void Form_Kass() {
   auto& kass = Kass();
   KassRecord& k = kass.rec;
   ui::RecordForm form(kass, &kass.relations(),
-                      {.procedure = "Form_Kass", .icon = "x-office-document", .help = kHelp,
+                      {.procedure = "Form_Kass",
+                       .icon = "x-office-document",
+                       .help = kHelp,
                        // wide enough for the caption of the stock document paid
-                       .minSize = {400, 0}, .dialog = true, .focusHighlighter = true});
+                       .minSize = {400, 0},
+                       .dialog = true,
+                       .focusHighlighter = true});
   ShowPostedOnly(form, k.SPISANO != 0);
   RelationsOpen clientsOpen(Clients().relations());
   TableOpen shetOpen(Shet()), lizaOpen(Liza()), kindsOpen(Vid());
@@ -69,7 +73,8 @@ void Form_Kass() {
     k.CALCNDS = set.NDS.value().isZero() ? 0 : 1;
     k.SHET = 0;
   }
-  const std::string number = "  (№ " + pictured("N_8b", Decimal(k.NOMER)) + " от " + pictured("D6.b", k.DATEX) + " г.)";
+  const std::string number =
+      "  (№ " + pictured("N_8b", Decimal(k.NOMER)) + " от " + pictured("D6.b", k.DATEX) + " г.)";
   form.setTitles({.insert = "Добавить кассовый ордер ?  (New)",
                   .change = "Изменить кассовый ордер ?" + number,
                   .view = "Просмотр кассового ордера"});
@@ -90,7 +95,8 @@ void Form_Kass() {
   // The VAT contained in the amount, to the kopeck; an order only shown
   // keeps what it holds.
   auto containedVat = [&] {
-    if (!viewing && k.CALCNDS == 1) k.SUMMANDS = Decimal::divide(Decimal(k.SUMMA) * rate, Decimal(100) + rate, 2);
+    if (!viewing && k.CALCNDS == 1)
+      k.SUMMANDS = Decimal::divide(Decimal(k.SUMMA) * rate, Decimal(100) + rate, 2);
   };
   containedVat();
 
@@ -105,9 +111,10 @@ void Form_Kass() {
   auto& head = g.line("№");
   head.entry(&k.NOMER, "n_9b", {.name = "?KAS:NOMER", .tip = "Номер ордера", .width = 50});
   head.prompt("о&т");
-  auto& date = head.entry(&k.DATEX, "d6.b", {.name = "?KAS:DATEX", .tip = "Дата ордера", .picker = picker, .width = 60});
-  auto& calendar = head.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar",
-                                    .hidden = viewing});
+  auto& date = head.entry(&k.DATEX, "d6.b",
+                          {.name = "?KAS:DATEX", .tip = "Дата ордера", .picker = picker, .width = 60});
+  auto& calendar = head.button(
+      "", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar", .hidden = viewing});
   head.stretch();
   auto& operation = g.line("Операция:");
   auto& direction = operation.options("", &k.ACTIONX, {.name = "?KAS:ACTIONX"});
@@ -117,11 +124,11 @@ void Form_Kass() {
   operation.stretch();
   auto& sums = g.line("&Сумма:");
   const char* calculatorTip = "Нажмите правую кнопку мыши для вызова калькулятора";
-  auto& amount = sums.entry(&k.SUMMA, "N15.2b", {.name = "?KAS:SUMMA", .tip = calculatorTip, .picker = picker,
-                                                 .width = 80});
-  auto& vatBox = sums.check(" НДС ", &k.CALCNDS,
-                            {.name = "?KAS:CALCNDS",
-                             .tip = "При печати выделять НДС в том числе от суммы кассового ордера"});
+  auto& amount = sums.entry(&k.SUMMA, "N15.2b",
+                            {.name = "?KAS:SUMMA", .tip = calculatorTip, .picker = picker, .width = 80});
+  auto& vatBox = sums.check(
+      " НДС ", &k.CALCNDS,
+      {.name = "?KAS:CALCNDS", .tip = "При печати выделять НДС в том числе от суммы кассового ордера"});
   auto& vat = sums.entry(&k.SUMMANDS, "N22.2~ руб.~B",
                          {.name = "?KAS:SUMMANDS", .tip = calculatorTip, .picker = picker, .width = 90});
   sums.stretch();
@@ -142,10 +149,11 @@ void Form_Kass() {
   auto& partnerLine = partner.line("");
   partnerLine.text(&other.PAY, "s250", {.name = "?CLI:PAY"});
   partnerLine.stretch();
-  auto& pickPartner = partnerLine.button("", {.name = "?CALLLOOKUP", .tip = "Вызвать список контрагентов для выбора",
+  auto& pickPartner = partnerLine.button("", {.name = "?CALLLOOKUP",
+                                              .tip = "Вызвать список контрагентов для выбора",
                                               .icon = "x-office-address-book"});
-  auto& clearPartner = partnerLine.button("", {.name = "?CLEAR2", .tip = "Удалить реквизиты контрагента",
-                                               .icon = "edit-clear"});
+  auto& clearPartner = partnerLine.button(
+      "", {.name = "?CLEAR2", .tip = "Удалить реквизиты контрагента", .icon = "edit-clear"});
   auto& partnerTax = partner.line("ИНН");
   partnerTax.text(&other.INN, "s30", {.name = "?CLI:INN"});
   partnerTax.prompt("№");
@@ -157,14 +165,14 @@ void Form_Kass() {
   auto& enterpriseLine = enterprise.line("");
   enterpriseLine.text(&own.PAY, "s250", {.name = "?CL2:PAY"});
   enterpriseLine.stretch();
-  auto& pickOwn = enterpriseLine.button("", {.name = "?CALLLOOKUP:2", .tip = "Вызвать список контрагентов для выбора",
-                                             .icon = "go-home"});
+  auto& pickOwn = enterpriseLine.button(
+      "", {.name = "?CALLLOOKUP:2", .tip = "Вызвать список контрагентов для выбора", .icon = "go-home"});
   auto& defaults = enterpriseLine.button("&По умолчанию",
                                          {.name = "?DEFAULT1",
                                           .tip = "Установить предприятие по умолчанию из настройки программы",
                                           .icon = "document-revert"});
-  auto& clearOwn = enterpriseLine.button("", {.name = "?CLEAR1", .tip = "Удалить реквизиты предприятия",
-                                              .icon = "edit-clear"});
+  auto& clearOwn = enterpriseLine.button(
+      "", {.name = "?CLEAR1", .tip = "Удалить реквизиты предприятия", .icon = "edit-clear"});
   auto& ownTax = enterprise.line("ИНН");
   ownTax.text(&own.INN, "s30", {.name = "?CL2:INN"});
   ownTax.prompt("№");
@@ -174,9 +182,9 @@ void Form_Kass() {
   form.buttons({.saveTip = "Выполнить операцию", .cancelTip = "Отменить операцию"});
   ui::ControlResizer resizer(form);
 
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&vatBox, &kind, &head1, &head2, &cashier, &payer,
-                                                            &pickPartner, &clearPartner, &pickOwn, &defaults,
-                                                            &clearOwn})
+  for (ui::Control* c :
+       std::initializer_list<ui::Control*>{&vatBox, &kind, &head1, &head2, &cashier, &payer, &pickPartner,
+                                           &clearPartner, &pickOwn, &defaults, &clearOwn})
     form.lockWhenViewing(*c);
   // The VAT is typed only when it is not worked out.
   vat.enable(k.CALCNDS == 0);

@@ -61,7 +61,10 @@ void Browse_Kass() {
        .window = {.procedure = "Browse_Kass", .icon = kIcon, .help = kHelp, .minSize = {560, 150}},
        .start = dateS,
        .end = dateE,
-       .period = {.fromPrompt = "?PROMPT1", .from = "?LOC:DATE_S", .toPrompt = "?PROMPT2", .to = "?LOC:DATE_E",
+       .period = {.fromPrompt = "?PROMPT1",
+                  .from = "?LOC:DATE_S",
+                  .toPrompt = "?PROMPT2",
+                  .to = "?LOC:DATE_E",
                   .width = 55},
        .table = kass,
        .relations = &kass.relations(),
@@ -70,31 +73,63 @@ void Browse_Kass() {
            {{.title = "№", .field = KAS::NOMER, .picture = "n_10b", .width = 40, .align = ui::Align::Right},
             {.title = "Дата", .field = KAS::DATEX, .picture = "d6.b", .width = 52},
             {.title = "Дн", .picture = "s2", .width = 14, .text = [&] { return WeekDayName(k.DATEX, 1); }},
-            {.title = "№", .field = SHE::NOMER_N, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
-             .group = "Накладная", .join = waybill},
-            {.title = "Дата", .field = SHE::DATE_N, .picture = "d6.b", .width = 52, .group = "Накладная",
+            {.title = "№",
+             .field = SHE::NOMER_N,
+             .picture = "n_10b",
+             .width = 36,
+             .align = ui::Align::Right,
+             .group = "Накладная",
+             .join = waybill},
+            {.title = "Дата",
+             .field = SHE::DATE_N,
+             .picture = "d6.b",
+             .width = 52,
+             .group = "Накладная",
              .join = waybill},
             {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 120, .join = client},
             // The settings' person whose name is never printed shows no name either.
-            {.title = "Лицо", .field = LIZ::NAME, .picture = "s40", .width = 80,
+            {.title = "Лицо",
+             .field = LIZ::NAME,
+             .picture = "s40",
+             .width = 80,
              .text =
                  [&] {
-                   return k.LIZ == set.LNOPRINT ? std::string() : std::string(clipBlanks(liza.rec.NAME.str()));
+                   return k.LIZ == set.LNOPRINT ? std::string()
+                                                : std::string(clipBlanks(liza.rec.NAME.str()));
                  },
              .join = person},
-            {.title = "Сумма", .field = KAS::SUMMA, .picture = "n15.2b", .width = 70, .align = ui::Align::Right},
+            {.title = "Сумма",
+             .field = KAS::SUMMA,
+             .picture = "n15.2b",
+             .width = 70,
+             .align = ui::Align::Right},
             {.title = "Предприятие", .field = CL2::PAY, .picture = "s250", .width = 100, .join = firm},
             {.title = "Счет", .field = KAS::KS, .picture = "s20", .width = 50}},
        .tabs = {{.tab = "&1. За период", .key = KAS::BY_DATE, .between = period},
-                {.tab = "&2. Приход", .key = KAS::BY_ACTION, .fixed = 1, .range = [&] { k.ACTIONX = 2; },
+                {.tab = "&2. Приход",
+                 .key = KAS::BY_ACTION,
+                 .fixed = 1,
+                 .range = [&] { k.ACTIONX = 2; },
                  .between = period},
-                {.tab = "&3. Расход", .key = KAS::BY_ACTION, .fixed = 1, .range = [&] { k.ACTIONX = 1; },
+                {.tab = "&3. Расход",
+                 .key = KAS::BY_ACTION,
+                 .fixed = 1,
+                 .range = [&] { k.ACTIONX = 1; },
                  .between = period},
-                {.tab = "&4. По ответственному лицу", .key = KAS::BY_LIZA, .fixed = 1,
-                 .range = [&] { k.LIZ = chosenPerson; }, .between = period},
-                {.tab = "&5. Без проводки", .key = KAS::BY_SPISANO, .fixed = 1, .range = [&] { k.SPISANO = 0; },
+                {.tab = "&4. По ответственному лицу",
+                 .key = KAS::BY_LIZA,
+                 .fixed = 1,
+                 .range = [&] { k.LIZ = chosenPerson; },
                  .between = period},
-                {.tab = "&6. По в/д", .key = KAS::BY_VID, .fixed = 1, .range = [&] { k.VID = chosenKind; },
+                {.tab = "&5. Без проводки",
+                 .key = KAS::BY_SPISANO,
+                 .fixed = 1,
+                 .range = [&] { k.SPISANO = 0; },
+                 .between = period},
+                {.tab = "&6. По в/д",
+                 .key = KAS::BY_VID,
+                 .fixed = 1,
+                 .range = [&] { k.VID = chosenKind; },
                  .between = period},
                 {.tab = "&7. По сумме", .key = KAS::BY_SUMMA, .locator = KAS::SUMMA}},
        .list = {.name = "?BROWSE:1"}});
@@ -116,37 +151,58 @@ void Browse_Kass() {
   };
   const Long all = 0;
   frame.tabLines(
-      {{.tab = 1, .box = "?LOC:CALCB", .sum = "?LOC:ISUMMA", .walk = walk(all, 1),
+      {{.tab = 1,
+        .box = "?LOC:CALCB",
+        .sum = "?LOC:ISUMMA",
+        .walk = walk(all, 1),
         .balance = [&](Decimal& sum) { SumKass(Date(1), dateE, 0, 0, 0, 1, sum); }},
        {.tab = 2, .box = "?LOC:CALCB2", .sum = "?LOC:ISUMMA2", .skips = kReceiptTotals, .walk = walk(all, 1)},
        {.tab = 3, .box = "?LOC:CALCB1", .sum = "?LOC:ISUMMA1", .skips = kExpenseTotals, .walk = walk(all, 1)},
-       {.tab = 4, .chosen = &chosenPerson,
+       {.tab = 4,
+        .chosen = &chosenPerson,
         .items = ui::tableItems(liza, {.key = LIZ::BY_NAME, .text = LIZ::NAME, .value = LIZ::NUMBER}),
-        .choiceName = "?LOC:NLIZO", .box = "?LOC:CALCB4",
+        .choiceName = "?LOC:NLIZO",
+        .box = "?LOC:CALCB4",
         .tip = "Расчет суммы проведенных документов по выбранному ответственному лицу",
         .walk = walk(chosenPerson, 2)},
-       {.tab = 5, .box = "?LOC:CALCB3", .sum = "?LOC:ISUMMA3", .skips = kUnpostedTotals, .walk = walk(all, 1)},
-       {.tab = 6, .chosen = &chosenKind, .items = ActivityKindItems(), .choiceName = "?LOC:NVID",
-        .box = "?LOC:CALCB5", .tip = "Расчет суммы проведенных документов по выбранному виду деятельности",
+       {.tab = 5,
+        .box = "?LOC:CALCB3",
+        .sum = "?LOC:ISUMMA3",
+        .skips = kUnpostedTotals,
+        .walk = walk(all, 1)},
+       {.tab = 6,
+        .chosen = &chosenKind,
+        .items = ActivityKindItems(),
+        .choiceName = "?LOC:NVID",
+        .box = "?LOC:CALCB5",
+        .tip = "Расчет суммы проведенных документов по выбранному виду деятельности",
         .walk = walk(chosenKind, 3)}});
   frame.amountLocator(kAmountTab, "?PROMPT:SUMMA", "?KAS:SUMMA");
 
   const LaterProcedures& later = Later();
   auto& actions = w.row();
-  auto& mark = actions.button("Проводка  [F12]", {.name = "?MARK", .tip = "Провести ордер или снять проводку",
-                                                  .icon = "emblem-default", .disabled = true});
-  auto& label = actions.button("Отметить", {.name = "?LABEL", .tip = "Отметить ордер или снять отметку",
-                                            .icon = kMarkedIcon, .disabled = true});
-  auto& print = actions.button("Ордер", {.name = "?DPRINT", .tip = "Печать кассового ордера", .icon = "print",
-                                         .disabled = true});
-  auto& view = actions.button("Ордер", {.name = "?VIEW", .tip = "Просмотр кассового ордера",
-                                        .icon = "document-open", .disabled = true});
-  auto& viewClient = actions.button("Контрагент", {.name = "?VIEWCLIENT", .tip = "Карточка контрагента",
-                                                   .icon = "x-office-address-book", .disabled = true});
-  auto& viewPerson = actions.button("Лицо", {.name = "?VIEWLIZO", .tip = "Ответственное лицо",
-                                             .icon = "avatar-default", .disabled = true});
-  auto& viewShet = actions.button("Накладная", {.name = "?VIEWSHET", .tip = "Просмотр оплачиваемой накладной",
-                                                .icon = "x-office-spreadsheet", .disabled = true});
+  auto& mark = actions.button("Проводка  [F12]", {.name = "?MARK",
+                                                  .tip = "Провести ордер или снять проводку",
+                                                  .icon = "emblem-default",
+                                                  .disabled = true});
+  auto& label = actions.button(
+      "Отметить",
+      {.name = "?LABEL", .tip = "Отметить ордер или снять отметку", .icon = kMarkedIcon, .disabled = true});
+  auto& print = actions.button(
+      "Ордер", {.name = "?DPRINT", .tip = "Печать кассового ордера", .icon = "print", .disabled = true});
+  auto& view = actions.button(
+      "Ордер",
+      {.name = "?VIEW", .tip = "Просмотр кассового ордера", .icon = "document-open", .disabled = true});
+  auto& viewClient = actions.button("Контрагент", {.name = "?VIEWCLIENT",
+                                                   .tip = "Карточка контрагента",
+                                                   .icon = "x-office-address-book",
+                                                   .disabled = true});
+  auto& viewPerson = actions.button(
+      "Лицо", {.name = "?VIEWLIZO", .tip = "Ответственное лицо", .icon = "avatar-default", .disabled = true});
+  auto& viewShet = actions.button("Накладная", {.name = "?VIEWSHET",
+                                                .tip = "Просмотр оплачиваемой накладной",
+                                                .icon = "x-office-spreadsheet",
+                                                .disabled = true});
   actions.stretch();
   const bool viewOnly = request == ui::request::View;
   auto listButtons = ui::addListButtons(list, {.viewOnly = viewOnly});
@@ -176,8 +232,14 @@ void Browse_Kass() {
 
   auto selected = [&] { return commands.selected(); };
   // The row's partners, each only when the row names one.
-  frame.popup({.postingText = "Проводка  [F12]", .posting = mark, .copy = copy, .label = label,
-               .printText = "Печать ордера", .print = &print, .viewText = "Ордер", .view = &view,
+  frame.popup({.postingText = "Проводка  [F12]",
+               .posting = mark,
+               .copy = copy,
+               .label = label,
+               .printText = "Печать ордера",
+               .print = &print,
+               .viewText = "Ордер",
+               .view = &view,
                .more = [&] {
                  const bool any = selected();
                  viewClient.enable(any && k.POTREB != 0);

@@ -24,8 +24,11 @@ void Form_Fall() {
   auto& fall = Fall();
   FallRecord& f = fall.rec;
   ui::RecordForm form(fall, &fall.relations(),
-                      {.procedure = "Form_Fall", .icon = "task-past-due", .help = kHelp,
-                       .dialog = true, .focusHighlighter = true});
+                      {.procedure = "Form_Fall",
+                       .icon = "task-past-due",
+                       .help = kHelp,
+                       .dialog = true,
+                       .focusHighlighter = true});
   ShowPostedOnly(form, f.PROVODKA != 0);
   RelationsOpen clientsOpen(Clients().relations());
   TableOpen kindsOpen(Vid());
@@ -42,22 +45,28 @@ void Form_Fall() {
   parties.fetch();
 
   const auto picker = viewing ? ui::Picker::None : ui::Picker::Auto;
-  auto& tab = form.sheet({}, {.name = "?SHEET"}).tab("Содержание документа", {.tip = "Поля платежного документа"});
+  auto& tab =
+      form.sheet({}, {.name = "?SHEET"}).tab("Содержание документа", {.tip = "Поля платежного документа"});
   auto& g = tab.grid();
   auto& numberLine = g.line("&№ документа:");
-  auto& number = numberLine.entry(&f.NOMER, "n_9b", {.name = "?FAL:NOMER", .tip = "Номер документа", .width = 50});
+  auto& number =
+      numberLine.entry(&f.NOMER, "n_9b", {.name = "?FAL:NOMER", .tip = "Номер документа", .width = 50});
   numberLine.prompt("от");
-  auto& date = numberLine.entry(&f.DATEX, "d6.b",
-                                {.name = "?FAL:DATEX", .tip = "Дата платежного документа", .picker = picker, .width = 60});
-  auto& calendar = numberLine.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"});
+  auto& date = numberLine.entry(
+      &f.DATEX, "d6.b",
+      {.name = "?FAL:DATEX", .tip = "Дата платежного документа", .picker = picker, .width = 60});
+  auto& calendar =
+      numberLine.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"});
   numberLine.stretch();
   auto& direction = g.options("Операция:", &f.ACTIONX, {.name = "?FAL:ACTIONX"});
   auto& out = direction.radio(" Расход ", "1", {.tip = "Расходный кассовый ордер"});
   auto& in = direction.radio(" Приход ", "2", {.tip = "Приходный кассовый ордер"});
   auto& back = g.check("Возврат", &f.FLAGBACK, {.name = "?FAL:FLAGBACK"});
   auto& amount = g.field("&Сумма:", &f.S1, "N-15.2b",
-                         {.name = "?FAL:S1", .tip = "Нажмите правую кнопку мыши \nдля вызова калькулятора",
-                          .picker = picker, .width = 80});
+                         {.name = "?FAL:S1",
+                          .tip = "Нажмите правую кнопку мыши \nдля вызова калькулятора",
+                          .picker = picker,
+                          .width = 80});
   auto& kind = g.dropList("В&ид  деятельности", &f.VID, ActivityKindItems(), {.name = "?LOC:PNAME"});
 
   ClientsRecord& other = Clients().rec;
@@ -81,9 +90,10 @@ void Form_Fall() {
   auto& pickOwn = enterpriseLine.button("", {.name = "?CALLLOOKUP:3",
                                              .tip = "Вызвать список контрагентов\nдля выбора плательщика",
                                              .icon = "x-office-address-book"});
-  auto& defaults = enterpriseLine.button("", {.name = "?BUTTON7",
-                                              .tip = "Установить предприятие\nпо умолчанию из настройки\nпрограммы",
-                                              .icon = "go-home"});
+  auto& defaults =
+      enterpriseLine.button("", {.name = "?BUTTON7",
+                                 .tip = "Установить предприятие\nпо умолчанию из настройки\nпрограммы",
+                                 .icon = "go-home"});
   auto& ownNumber = enterpriseLine.entry(&f.PAY, "n_10b", {.name = "?FAL:PAY", .width = 45});
   enterpriseLine.stretch();
   enterprise.value("ИНН:", &own.INN, "s30", {.name = "?CL2:INN"});

@@ -44,7 +44,10 @@ void Browse_Fall() {
        .window = {.procedure = "Browse_Fall", .icon = kIcon, .help = kHelp, .minSize = {360, 100}},
        .start = date1,
        .end = date2,
-       .period = {.fromPrompt = "?PROMPT5", .from = "?LOC:DATE_1", .toPrompt = "?STRING5", .to = "?LOC:DATE_2",
+       .period = {.fromPrompt = "?PROMPT5",
+                  .from = "?LOC:DATE_1",
+                  .toPrompt = "?STRING5",
+                  .to = "?LOC:DATE_2",
                   .width = 50},
        .table = fall,
        .relations = &fall.relations(),
@@ -56,8 +59,9 @@ void Browse_Fall() {
             {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 160, .join = client},
             {.title = "Сумма", .field = FAL::S1, .picture = "n17.2b", .width = 70, .align = ui::Align::Right},
             {.title = "Вид  деятельности", .field = VID::NAME, .picture = "s40", .width = 100, .join = kind}},
-       .tabs = PostedKindTabs(f, {FAL::BY_DATE, FAL::BY_ACTION, FAL::BY_PROVODKA, FAL::BY_VID, FAL::BY_SUMMA, FAL::S1},
-                              date1, date2, chosenKind),
+       .tabs = PostedKindTabs(
+           f, {FAL::BY_DATE, FAL::BY_ACTION, FAL::BY_PROVODKA, FAL::BY_VID, FAL::BY_SUMMA, FAL::S1}, date1,
+           date2, chosenKind),
        .list = {.name = "?BROWSE:1"}});
   ui::WindowController& w = frame.w;
   ui::BrowseListManager& list = frame.list;
@@ -80,8 +84,8 @@ void Browse_Fall() {
 
   auto& buttons = w.row();
   auto& view = buttons.button("Документ", {.name = "?VIEW", .icon = "document-open", .disabled = true});
-  auto& viewClient = buttons.button("Контрагент", {.name = "?VIEWCLIENT", .icon = "x-office-address-book",
-                                                   .disabled = true});
+  auto& viewClient = buttons.button(
+      "Контрагент", {.name = "?VIEWCLIENT", .icon = "x-office-address-book", .disabled = true});
   auto& mark = buttons.button("Проводка [F12]", {.name = "?MARK", .disabled = true});
   auto& label = buttons.button("Отметить", {.name = "?LABEL", .icon = kMarkedIcon, .disabled = true});
   w.helpButton(buttons, {.name = "?HELP"});
@@ -109,8 +113,12 @@ void Browse_Fall() {
                             if (!copy) f.YEAR = 0;
                           },
                       .form = Form_Fall});
-  frame.popup({.postingText = "Проводка [F12]", .posting = mark, .copy = copy, .label = label,
-               .viewText = "Документ", .view = &view});
+  frame.popup({.postingText = "Проводка [F12]",
+               .posting = mark,
+               .copy = copy,
+               .label = label,
+               .viewText = "Документ",
+               .view = &view});
   list.popupItem("Контрагент", viewClient);
   list.afterReload([&] {
     for (ui::Control* c : {&view, &viewClient, &mark, &label}) c->enable(!list.empty());

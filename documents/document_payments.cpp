@@ -51,7 +51,8 @@ struct Sums {
   }
   std::string text(const char* what) const {
     if (count == 0) return {};
-    return what + bare(format(Decimal(count), "n_5b")) + " на сумму " + bare(format(in - out, "n-21.2~ руб.~b"));
+    return what + bare(format(Decimal(count), "n_5b")) + " на сумму " +
+           bare(format(in - out, "n-21.2~ руб.~b"));
   }
 };
 
@@ -63,8 +64,8 @@ void weekend(ui::Cell& cell) {
 
 std::string windowTitle(const ShetRecord& doc) {
   return "Оплата " + std::string(doc.ACTIONX == 1 ? "расходного" : "приходного") + " документа № " +
-         bare(format(Decimal(doc.NOMER_N), "N_5b")) + " от " + bare(format(doc.DATE_N, "D6.b")) + " г. на сумму " +
-         bare(format(Decimal(doc.S1), "n_17.2~ руб.~b"));
+         bare(format(Decimal(doc.NOMER_N), "N_5b")) + " от " + bare(format(doc.DATE_N, "D6.b")) +
+         " г. на сумму " + bare(format(Decimal(doc.S1), "n_17.2~ руб.~b"));
 }
 
 // The stock document paid, as read last: a read that fails leaves it as it
@@ -86,13 +87,14 @@ std::vector<ui::BrowseColumn> cashColumns(const KassRecord& k) {
   const ui::Join client{.table = &Clients(), .key = CLI::BY_NUMBER, .links = {KAS::POTREB}};
   const ui::Join firm{.table = &Clients2(), .key = CLI::BY_NUMBER, .links = {KAS::PAY}};
   const ui::Join person{.table = &Liza(), .key = LIZ::BY_NUMBER, .links = {KAS::LIZ}};
-  return {{.title = "№", .field = KAS::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right},
-          {.title = "Дата", .field = KAS::DATEX, .picture = "d6.b", .width = 52},
-          {.title = "Дн", .width = 14, .text = [&k] { return WeekDayName(k.DATEX, 1); }},
-          {.title = "Сумма", .field = KAS::SUMMA, .picture = "n15.2b", .width = 60, .align = ui::Align::Right},
-          {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 120, .join = client},
-          {.title = "Лицо", .field = LIZ::NAME, .picture = "s40", .width = 70, .join = person},
-          {.title = "Предприятие", .field = CLI::PAY, .picture = "s250", .width = 120, .join = firm}};
+  return {
+      {.title = "№", .field = KAS::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right},
+      {.title = "Дата", .field = KAS::DATEX, .picture = "d6.b", .width = 52},
+      {.title = "Дн", .width = 14, .text = [&k] { return WeekDayName(k.DATEX, 1); }},
+      {.title = "Сумма", .field = KAS::SUMMA, .picture = "n15.2b", .width = 60, .align = ui::Align::Right},
+      {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 120, .join = client},
+      {.title = "Лицо", .field = LIZ::NAME, .picture = "s40", .width = 70, .join = person},
+      {.title = "Предприятие", .field = CLI::PAY, .picture = "s250", .width = 120, .join = firm}};
 }
 
 std::vector<ui::BrowseColumn> statementColumns(const BankRecord& b) {
@@ -308,7 +310,8 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   Sums cash, banks;
   Byte cashFlag = 0, bankFlag = 0;
 
-  ui::WindowController w(windowTitle(doc.rec), {.procedure = "Browse_Oplata", .help = kHelp, .minSize = {360, 160}});
+  ui::WindowController w(windowTitle(doc.rec),
+                         {.procedure = "Browse_Oplata", .help = kHelp, .minSize = {360, 160}});
   auto& paid = w.row();
   paid.text(&itog3, "s60", {.name = "?LOC:ITOG3"});
   paid.stretch();
@@ -318,7 +321,9 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   auto& bankTab = sheet.tab("&Выписки из банка", {.name = "?TAB3"});
 
   ui::BrowseListManager cashList(w, kass, &kass.relations(), cashColumns(k),
-                                 {{.key = KAS::BY_SHET, .fixed = 1, .range = [&] { k.SHET = document; },
+                                 {{.key = KAS::BY_SHET,
+                                   .fixed = 1,
+                                   .range = [&] { k.SHET = document; },
                                    .filter = [&] { return bool(k.DATEX); }}},
                                  {.name = "?BROWSE:1"}, &cashTab);
   ui::BrowseListManager bankList(w, bank, &bank.relations(), statementColumns(b),
@@ -355,9 +360,11 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   };
   auto rowCommands = [&](ui::BrowseListManager& list, const Buttons& x) {
     for (ui::Control* c : {x.print, x.mark, x.view, x.clear, x.label}) c->enable(!list.empty());
-    if (list.empty() || !(&list == &cashList ? bool(later.PrintCashOrder) : later.reports.count(PrintedForm::PD4) != 0))
+    if (list.empty() ||
+        !(&list == &cashList ? bool(later.PrintCashOrder) : later.reports.count(PrintedForm::PD4) != 0))
       x.print->disable();
-    if (list.empty() || !(&list == &cashList ? bool(later.Form_Kass) : bool(later.Form_Bank))) x.view->disable();
+    if (list.empty() || !(&list == &cashList ? bool(later.Form_Kass) : bool(later.Form_Bank)))
+      x.view->disable();
   };
   // What the selected payment names decides whether its counterparty and
   // person can be shown, on the buttons and in the popup menu alike.
@@ -379,8 +386,8 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   // posted too.
   auto unpaid = [&] {
     doc.read();
-    const Decimal net = issue ? (cash.in + banks.in) - (cash.out + banks.out)
-                              : (cash.out + banks.out) - (cash.in + banks.in);
+    const Decimal net =
+        issue ? (cash.in + banks.in) - (cash.out + banks.out) : (cash.out + banks.out) - (cash.in + banks.in);
     return std::max(Decimal(doc.rec.S1) - net, Decimal(0));
   };
   cashList.onPrime([&](bool) {

@@ -39,8 +39,10 @@ class Recalculation {
       newRate_ = RateWithPercent(o_.newRate, o_.newPercent);
       // A rate of 0 would divide by nothing or wipe every price; a negative
       // one would turn the prices' signs.
-      if (oldRate_.sign() <= 0) return told(RecalcOutcome::Refused, " Старый курс УЕ должен быть больше нуля !");
-      if (newRate_.sign() <= 0) return told(RecalcOutcome::Refused, " Новый курс УЕ должен быть больше нуля !");
+      if (oldRate_.sign() <= 0)
+        return told(RecalcOutcome::Refused, " Старый курс УЕ должен быть больше нуля !");
+      if (newRate_.sign() <= 0)
+        return told(RecalcOutcome::Refused, " Новый курс УЕ должен быть больше нуля !");
     }
     auto& shet = Shet();
     const ShetRecord before = shet.rec;
@@ -60,12 +62,14 @@ class Recalculation {
     auto& spisok = Spisok();
     const Long number = shet.rec.NUMBER;
     Transaction tx({&shet.file(), &spisok.file()}, kRecalcWait);
-    if (!tx.started()) return told(RecalcOutcome::NoAccess, " Нет доступа к данным для выполнения операции !");
+    if (!tx.started())
+      return told(RecalcOutcome::NoAccess, " Нет доступа к данным для выполнения операции !");
     // The document as stored now: another window may have posted or paid it
     // since the list read it.
     if (FetchByNumber(shet, number) != Status::Ok) return failed();
     if (shet.rec.SPISANO != 0)
-      return told(RecalcOutcome::Posted, " Перед изменением документа необходимо отменить проводку по складу !");
+      return told(RecalcOutcome::Posted,
+                  " Перед изменением документа необходимо отменить проводку по складу !");
 
     // Not a vector: moving a document's lines to ever larger room as they
     // were read cost as much as writing them.
@@ -117,14 +121,9 @@ class Recalculation {
   bool recalcLine(SpisokRecord& line) {
     const SetUpRecord& settings = SetUp().rec;
     switch (o_.way) {
-      case 2:
-        CalcSpisokByRatio(line, settings, Decimal(100) + o_.percent, 100);
-        return true;
-      case 3:
-        CalcSpisokByRatio(line, settings, newRate_, oldRate_);
-        return true;
-      default:
-        break;
+      case 2: CalcSpisokByRatio(line, settings, Decimal(100) + o_.percent, 100); return true;
+      case 3: CalcSpisokByRatio(line, settings, newRate_, oldRate_); return true;
+      default: break;
     }
     // A line typed by hand, or without a goods item, keeps its price.
     if (line.TOVAR == 0 || line.CALC == 1) return false;
@@ -135,9 +134,8 @@ class Recalculation {
     const Decimal price = kind.kind;
     const Decimal vat = tovar.rec.NDS;
     // An item whose prices include VAT gets its kind price without it.
-    line.PRICE = tovar.rec.CALC == 2
-                     ? Decimal::divide(price * 100, vat + 100, PricePlaces(settings.SETPRICE))
-                     : price;
+    line.PRICE =
+        tovar.rec.CALC == 2 ? Decimal::divide(price * 100, vat + 100, PricePlaces(settings.SETPRICE)) : price;
     CalcSpisok(line, settings, 1, 1);
     return true;
   }

@@ -30,13 +30,13 @@ Decimal ExpectedTotalByPercent(const Decimal& total, const Decimal& percent, con
 Decimal TotalAtRate(const Decimal& total, const Decimal& oldRate, const Decimal& newRate);
 
 struct RecalcOptions {
-  int way = 1;               // 1 price kind, 2 percent, 3 rate
-  std::string formula = {};  // way 1: the chosen price kind's formula; blank: none chosen
-  Decimal percent = 0;       // way 2; below -100 counts as 0
+  int way = 1;                          // 1 price kind, 2 percent, 3 rate
+  std::string formula = {};             // way 1: the chosen price kind's formula; blank: none chosen
+  Decimal percent = 0;                  // way 2; below -100 counts as 0
   Decimal oldRate = 0, oldPercent = 0;  // way 3: what the document was written with
   Decimal newRate = 0, newPercent = 0;  // way 3: what it is recalculated to
-  bool changeDirection = false;  // an issue becomes a receipt and the other way round
-  std::function<void()> step = {};  // once per line, for a progress bar
+  bool changeDirection = false;         // an issue becomes a receipt and the other way round
+  std::function<void()> step = {};      // once per line, for a progress bar
 };
 
 enum class RecalcOutcome {

@@ -41,9 +41,9 @@ void AskReCalcShet(Byte& reload, Decimal& percent, Byte& option) {
   if (!d.KURS_UE.isZero()) oldRate = Decimal(d.KURS_UE);
   if (!d.PROC_UE.isZero()) oldPercent = Decimal(d.PROC_UE);
 
-  ui::WindowController w("Выполнить перерасчет документа ?",
-                         {.procedure = "AskReCalcShet", .help = "BrowseSclad.htm", .dialog = true,
-                          .resizable = false});
+  ui::WindowController w(
+      "Выполнить перерасчет документа ?",
+      {.procedure = "AskReCalcShet", .help = "BrowseSclad.htm", .dialog = true, .resizable = false});
   auto& head = w.group(" Документ ", {.name = "?GROUP2"});
   auto& number = head.row();
   number.prompt("Документ №", {.name = "?STRING1"});
@@ -68,7 +68,7 @@ void AskReCalcShet(Byte& reload, Decimal& percent, Byte& option) {
   }();
   auto& kindGrid = byKind.grid();
   auto& kindList = kindGrid.dropList("Вид цены:", &priceKind, kinds,
-                    {.name = "?LOC:VPNAME", .tip = "Наименование вида цены", .width = 160});
+                                     {.name = "?LOC:VPNAME", .tip = "Наименование вида цены", .width = 160});
   byKind.stretch();
 
   auto& byPercent = sheet.tab("&2. Процент или сумма", {.name = "?TAB2"});
@@ -102,8 +102,10 @@ void AskReCalcShet(Byte& reload, Decimal& percent, Byte& option) {
             &changeSign, {.name = "?LOC:ZNAK"});
   auto& buttons = w.row();
   buttons.stretch();
-  auto& yes = buttons.button("Да", {.name = "?OKBUTTON", .tip = "Выполнить пересчет документа", .isDefault = true});
-  auto& no = buttons.button("Нет", {.name = "?CANCELBUTTON", .tip = "Отменить пересчет документа", .isCancel = true});
+  auto& yes =
+      buttons.button("Да", {.name = "?OKBUTTON", .tip = "Выполнить пересчет документа", .isDefault = true});
+  auto& no = buttons.button(
+      "Нет", {.name = "?CANCELBUTTON", .tip = "Отменить пересчет документа", .isCancel = true});
   w.helpButton(buttons, {.name = "?HELP"});
 
   // The expected totals follow whatever was typed last.
@@ -132,8 +134,13 @@ void AskReCalcShet(Byte& reload, Decimal& percent, Byte& option) {
   w.onAccepted(yes, [&] {
     recompute();
     const int tab = std::clamp(sheet.selected(), 1, 3);
-    RecalcOptions o{.way = tab, .percent = percentShown, .oldRate = oldRate, .oldPercent = oldPercent,
-                    .newRate = newRate, .newPercent = newPercent, .changeDirection = changeSign != 0};
+    RecalcOptions o{.way = tab,
+                    .percent = percentShown,
+                    .oldRate = oldRate,
+                    .oldPercent = oldPercent,
+                    .newRate = newRate,
+                    .newPercent = newPercent,
+                    .changeDirection = changeSign != 0};
     auto& vid = VidPrice();
     vid.clear();
     vid.rec.PRIORITET = priceKind;

@@ -47,11 +47,15 @@ const char* rublePicture(Byte setPrice) {
 // tall as itself.
 class SmallList {
  public:
-  SmallList(ui::WindowController& w, ui::Container& where, TableObject& table, int name, std::function<Long()> number,
-            int key, const char* title, const char* list, const char* buttons, bool viewOnly)
+  SmallList(ui::WindowController& w, ui::Container& where, TableObject& table, int name,
+            std::function<Long()> number, int key, const char* title, const char* list, const char* buttons,
+            bool viewOnly)
       : row_(where.row({.hidden = true})),
         list_(w, table, &table.relations(),
-              {{.title = title, .field = name, .picture = "s40", .width = 180,
+              {{.title = title,
+                .field = name,
+                .picture = "s40",
+                .width = 180,
                 .edit = {.on = true, .picture = "s40", .required = true}}},
               {{.key = key}}, {.name = list, .width = 190, .height = 44}, &row_),
         sizer_(list_),
@@ -125,12 +129,13 @@ Long Browse_TSelect(Long& priceKind) {
   Text<20> search;
   std::string searchNow;
 
-  ui::WindowController w("Выбор товара по текущему виду цены",
-                         {.procedure = "Browse_TSelect", .icon = kGoodsIcon, .help = "Browse_Tovar.htm",
-                          .minSize = {320, 200}});
+  ui::WindowController w(
+      "Выбор товара по текущему виду цены",
+      {.procedure = "Browse_TSelect", .icon = kGoodsIcon, .help = "Browse_Tovar.htm", .minSize = {320, 200}});
   auto& tools = w.row();
   tools.prompt("Поиск:", {.name = "?PFILTER"});
-  auto& searchEntry = tools.entry(&search, "s20", {.name = "?LOC:FILT", .tip = "Поиск товара по строке", .width = 90});
+  auto& searchEntry =
+      tools.entry(&search, "s20", {.name = "?LOC:FILT", .tip = "Поиск товара по строке", .width = 90});
   tools.prompt("Вид цены:");
   const std::vector<ui::Item> priceKinds = [] {
     auto& vid = VidPrice();
@@ -138,7 +143,8 @@ Long Browse_TSelect(Long& priceKind) {
     vid.rec.CLOSE = 0;
     return ui::tableItems(vid, {.key = VPR::BY_WORK, .fixed = 1, .text = VPR::NAME, .value = VPR::PRIORITET});
   }();
-  auto& kindChoice = tools.dropList(&kind, priceKinds, {.name = "?LOC:VPNAME", .tip = "Вид цены", .width = 110});
+  auto& kindChoice =
+      tools.dropList(&kind, priceKinds, {.name = "?LOC:VPNAME", .tip = "Вид цены", .width = 110});
   tools.stretch();
 
   // ---- the row values, once per record read ----
@@ -171,24 +177,49 @@ Long Browse_TSelect(Long& priceKind) {
   ui::BrowseListManager list(
       w, tovar, &tovar.relations(),
       {{.title = "Наименование", .field = TOV::NAME, .picture = "s120", .width = 170},
-       {.title = "Остаток", .picture = "s30", .width = 44, .align = ui::Align::Right,
+       {.title = "Остаток",
+        .picture = "s30",
+        .width = 44,
+        .align = ui::Align::Right,
         .text = [&] { return row().stock; }},
-       {.title = "Ед.", .field = EDI::NAME, .picture = "s3", .width = 18,
+       {.title = "Ед.",
+        .field = EDI::NAME,
+        .picture = "s3",
+        .width = 18,
         .join = {.table = &Ediniza(), .key = EDI::BY_NUMBER, .links = {TOV::ED}}},
-       {.title = "УЕ", .picture = "s15", .width = 56, .align = ui::Align::Right,
-        .text = [&] { return std::string(stripBlanks(Picture("n-15.4b").format(row().ue))); }, .group = "Цена"},
-       {.title = "Рубли", .picture = "s30", .width = 50, .align = ui::Align::Right,
-        .text = [&] { return row().roubles; }, .group = "Цена"},
+       {.title = "УЕ",
+        .picture = "s15",
+        .width = 56,
+        .align = ui::Align::Right,
+        .text = [&] { return std::string(stripBlanks(Picture("n-15.4b").format(row().ue))); },
+        .group = "Цена"},
+       {.title = "Рубли",
+        .picture = "s30",
+        .width = 50,
+        .align = ui::Align::Right,
+        .text = [&] { return row().roubles; },
+        .group = "Цена"},
        {.title = "№", .field = TOV::NUMBER, .picture = "n_6b", .width = 28, .align = ui::Align::Right},
        {.title = "Артикул (код)", .field = TOV::ARTICUL, .picture = "s20", .width = 70}},
       {{.tab = "&1. Все", .key = TOV::BY_NAME, .filter = found, .locator = TOV::NAME},
        // The stock itself: what is reserved is still there to be chosen.
-       {.tab = "&2. В наличии", .key = TOV::BY_NAME,
+       {.tab = "&2. В наличии",
+        .key = TOV::BY_NAME,
         .filter = [&] { return t.KOLVO.value().sign() > 0 && found(); }},
-       {.tab = "В&ид", .key = TOV::BY_TVID, .fixed = 1, .range = [&] { t.TVID = kindChosen; }, .filter = found},
-       {.tab = "П&ризнак", .key = TOV::BY_SCLAD, .fixed = 1, .range = [&] { t.SCLAD = attributeChosen; },
+       {.tab = "В&ид",
+        .key = TOV::BY_TVID,
+        .fixed = 1,
+        .range = [&] { t.TVID = kindChosen; },
         .filter = found},
-       {.tab = "&Производитель", .key = TOV::BY_MADE, .fixed = 1, .range = [&] { t.MADE = makerChosen; },
+       {.tab = "П&ризнак",
+        .key = TOV::BY_SCLAD,
+        .fixed = 1,
+        .range = [&] { t.SCLAD = attributeChosen; },
+        .filter = found},
+       {.tab = "&Производитель",
+        .key = TOV::BY_MADE,
+        .fixed = 1,
+        .range = [&] { t.MADE = makerChosen; },
         .filter = found},
        {.tab = "По №", .key = TOV::BY_NUMBER, .filter = found},
        {.tab = "По &артикулу (коду)", .key = TOV::BY_ARTICUL, .filter = found}});
@@ -196,18 +227,22 @@ Long Browse_TSelect(Long& priceKind) {
     ColourGoodsRow(r, {.name = kName, .stock = kStock, .unitPrices = {kUe}, .mark = kArticle});
   });
 
-  SmallList kinds(w, smallLists, TVid(), TVI::NAME, [] { return TVid().rec.NUMBER; }, TVI::BY_PRIORITET, "Виды товаров",
-                  "?LIST:3", ":2", viewOnly);
-  SmallList attributes(w, smallLists, Sclad(), SCL::NAME, [] { return Sclad().rec.NUMBER; }, SCL::BY_PRIORITET,
-                       "Признаки", "?LIST:2", ":3", viewOnly);
-  SmallList makers(w, smallLists, Made(), MAD::NAME, [] { return Made().rec.NUMBER; }, MAD::BY_PRIORITET, "Производители",
-                   "?LIST", ":4", viewOnly);
+  SmallList kinds(
+      w, smallLists, TVid(), TVI::NAME, [] { return TVid().rec.NUMBER; }, TVI::BY_PRIORITET, "Виды товаров",
+      "?LIST:3", ":2", viewOnly);
+  SmallList attributes(
+      w, smallLists, Sclad(), SCL::NAME, [] { return Sclad().rec.NUMBER; }, SCL::BY_PRIORITET, "Признаки",
+      "?LIST:2", ":3", viewOnly);
+  SmallList makers(
+      w, smallLists, Made(), MAD::NAME, [] { return Made().rec.NUMBER; }, MAD::BY_PRIORITET, "Производители",
+      "?LIST", ":4", viewOnly);
   struct Follow {
     SmallList& small;
     Long& chosen;
     int tab;
   };
-  const Follow follows[] = {{kinds, kindChosen, kByKind}, {attributes, attributeChosen, kByAttribute},
+  const Follow follows[] = {{kinds, kindChosen, kByKind},
+                            {attributes, attributeChosen, kByAttribute},
                             {makers, makerChosen, kByMaker}};
   w.onNewSelection(*list.sheet(), [&] {
     for (const Follow& f : follows) f.small.show(list.sheet()->selected() == f.tab);
@@ -225,7 +260,8 @@ Long Browse_TSelect(Long& priceKind) {
   // ---- buttons ----
   auto& buttons = w.row();
   auto& select = buttons.button("Выбрать", {.name = "?SELECT", .icon = "select", .isDefault = true});
-  auto& view = buttons.button("Товар", {.name = "?VIEW", .tip = "Просмотр карточки товара", .icon = kGoodsIcon});
+  auto& view =
+      buttons.button("Товар", {.name = "?VIEW", .tip = "Просмотр карточки товара", .icon = kGoodsIcon});
   auto& copy = buttons.button("Копия", {.name = "?COPY", .icon = "copy", .hidden = viewOnly});
   buttons.stretch();
   auto& insert = buttons.button("Добавить", {.name = "?INSERT", .icon = "insert"});

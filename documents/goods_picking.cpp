@@ -37,7 +37,17 @@ namespace {
 constexpr const char* kTitle = "Выписка товаров по текущему виду цены";
 constexpr const char* kNothingPicked = " Нет выписанных позиций !";
 
-enum Column { kName, kUnit, kStock, kStockPrice, kPickedQuantity, kPickedPrice, kPickedSum, kArticle, kUnitPrice };
+enum Column {
+  kName,
+  kUnit,
+  kStock,
+  kStockPrice,
+  kPickedQuantity,
+  kPickedPrice,
+  kPickedSum,
+  kArticle,
+  kUnitPrice
+};
 
 void notice(const std::string& text, ui::MessageIcon icon = ui::MessageIcon::Exclamation) {
   ui::message(text, "Сообщение", icon);
@@ -70,7 +80,8 @@ void Browse_TLoad(Byte& reload, Long& priceKind, Byte& remember, Decimal& rememb
   const bool viewing = request == ui::request::View;
   auto& tovar = Tovar();
   TovarRecord& t = tovar.rec;
-  RelationsOpen ratesOpen(Cuue().relations()), makersOpen(Made().relations()), kindsOpen(VidPrice().relations());
+  RelationsOpen ratesOpen(Cuue().relations()), makersOpen(Made().relations()),
+      kindsOpen(VidPrice().relations());
   TableOpen linesOpen(Spisok()), documentsOpen(Shet()), setupOpen(SetUp()), membersOpen(TovarPrice()),
       packsOpen(Packaging()), goodsOpen(tovar), unitsOpen(Ediniza()), goodsKindsOpen(TVid()),
       attributesOpen(Sclad()), setsOpen(NamePrice());
@@ -108,11 +119,13 @@ void Browse_TLoad(Byte& reload, Long& priceKind, Byte& remember, Decimal& rememb
   auto freeStock = [&] { return Decimal(t.KOLVO) - Decimal(t.REZERV); };
   auto picked = [&] { return picks.find(t.NUMBER); };
 
-  ui::WindowController w(kTitle, {.procedure = "Browse_TLoad", .icon = "list-add", .help = "Browse_Tovar.htm",
-                                  .minSize = {300, 120}});
+  ui::WindowController w(
+      kTitle,
+      {.procedure = "Browse_TLoad", .icon = "list-add", .help = "Browse_Tovar.htm", .minSize = {300, 120}});
   auto& tools = w.row();
   tools.prompt("&Поиск:", {.name = "?PFILTER"});
-  auto& search = tools.entry(&filt, "s20", {.name = "?LOC:FILT", .tip = "Поиск товара по строке", .width = 90});
+  auto& search =
+      tools.entry(&filt, "s20", {.name = "?LOC:FILT", .tip = "Поиск товара по строке", .width = 90});
   tools.prompt("Вид цены:");
   const std::vector<ui::Item> priceKinds = [] {
     auto& vid = VidPrice();
@@ -120,7 +133,8 @@ void Browse_TLoad(Byte& reload, Long& priceKind, Byte& remember, Decimal& rememb
     vid.rec.CLOSE = 0;
     return ui::tableItems(vid, {.key = VPR::BY_WORK, .fixed = 1, .text = VPR::NAME, .value = VPR::PRIORITET});
   }();
-  auto& kindChoice = tools.dropList(&kind, priceKinds, {.name = "?LOC:VPNAME", .tip = "Вид цены", .width = 110});
+  auto& kindChoice =
+      tools.dropList(&kind, priceKinds, {.name = "?LOC:VPNAME", .tip = "Вид цены", .width = 110});
   tools.stretch();
 
   const auto matches = [&] { return FilterSTovar(searching); };
@@ -134,28 +148,57 @@ void Browse_TLoad(Byte& reload, Long& priceKind, Byte& remember, Decimal& rememb
   };
   std::vector<ui::BrowseOrder> orders;
   for (const Tab& tab : tabs)
-    orders.push_back({.tab = tab.caption, .key = tab.key, .fixed = tab.fixed, .range = tab.range,
-                      .filter = tab.filter, .locator = tab.locator});
+    orders.push_back({.tab = tab.caption,
+                      .key = tab.key,
+                      .fixed = tab.fixed,
+                      .range = tab.range,
+                      .filter = tab.filter,
+                      .locator = tab.locator});
 
   const char* pricePicture = rowPricePicture(set.SETPRICE);
   ui::BrowseListManager list(
       w, tovar, &tovar.relations(),
       {{.title = "Наименование", .field = TOV::NAME, .picture = "s120", .width = 160},
-       {.title = "Ед", .field = EDI::NAME, .picture = "s3", .width = 18,
+       {.title = "Ед",
+        .field = EDI::NAME,
+        .picture = "s3",
+        .width = 18,
         .join = {.table = &Ediniza(), .key = EDI::BY_NUMBER, .links = {TOV::ED}}},
-       {.title = "Остаток", .picture = "s20", .width = 44, .align = ui::Align::Right,
-        .text = [&] { return FormatKolvo(1, freeStock()); }, .group = "Склад"},
-       {.title = "Цена", .picture = "s30", .width = 50, .align = ui::Align::Right,
-        .text = [&] { return pictured(pricePicture, price().kind); }, .group = "Склад"},
-       {.title = "Кол-во", .picture = "s30", .width = 44, .align = ui::Align::Right,
-        .text = [&] { return picked() ? FormatKolvo(1, picked()->quantity) : std::string(); }, .group = "Выписано"},
-       {.title = "Цена", .picture = "s30", .width = 50, .align = ui::Align::Right,
-        .text = [&] { return picked() ? pictured(pricePicture, picked()->price) : std::string(); }, .group = "Выписано"},
-       {.title = "Стоимость", .picture = "n-17.2b", .width = 56, .align = ui::Align::Right,
+       {.title = "Остаток",
+        .picture = "s20",
+        .width = 44,
+        .align = ui::Align::Right,
+        .text = [&] { return FormatKolvo(1, freeStock()); },
+        .group = "Склад"},
+       {.title = "Цена",
+        .picture = "s30",
+        .width = 50,
+        .align = ui::Align::Right,
+        .text = [&] { return pictured(pricePicture, price().kind); },
+        .group = "Склад"},
+       {.title = "Кол-во",
+        .picture = "s30",
+        .width = 44,
+        .align = ui::Align::Right,
+        .text = [&] { return picked() ? FormatKolvo(1, picked()->quantity) : std::string(); },
+        .group = "Выписано"},
+       {.title = "Цена",
+        .picture = "s30",
+        .width = 50,
+        .align = ui::Align::Right,
+        .text = [&] { return picked() ? pictured(pricePicture, picked()->price) : std::string(); },
+        .group = "Выписано"},
+       {.title = "Стоимость",
+        .picture = "n-17.2b",
+        .width = 56,
+        .align = ui::Align::Right,
         .text = [&] { return picked() ? pictured("n-17.2b", PickedSum(*picked())) : std::string(); },
         .group = "Выписано"},
        {.title = "Артикул", .field = TOV::ARTICUL, .picture = "s20", .width = 60},
-       {.title = "Цена в УЕ расчета", .picture = "n-20.4b", .width = 60, .align = ui::Align::Right,
+       {.title = "Цена в УЕ расчета",
+        .picture = "n-20.4b",
+        .width = 60,
+        .align = ui::Align::Right,
         .text = [&] { return pictured("n-20.4b", price().kindUe); }}},
       std::move(orders), {.name = "?BROWSE:1"});
   struct Choice {
@@ -167,14 +210,30 @@ void Browse_TLoad(Byte& reload, Long& priceKind, Byte& remember, Decimal& rememb
     const char* prompt;
   };
   const Choice choices[] = {
-      {3, &goodsKind, {.key = TVI::BY_PRIORITET, .text = TVI::NAME, .value = TVI::NUMBER}, TVid(), "?LOC:NTVID",
+      {3,
+       &goodsKind,
+       {.key = TVI::BY_PRIORITET, .text = TVI::NAME, .value = TVI::NUMBER},
+       TVid(),
+       "?LOC:NTVID",
        "Виды товаров и услуг:"},
-      {4, &attribute, {.key = SCL::BY_PRIORITET, .text = SCL::NAME, .value = SCL::NUMBER}, Sclad(), "?LOC:NSCLAD",
+      {4,
+       &attribute,
+       {.key = SCL::BY_PRIORITET, .text = SCL::NAME, .value = SCL::NUMBER},
+       Sclad(),
+       "?LOC:NSCLAD",
        "Признаки товаров и услуг:"},
-      {5, &maker, {.key = MAD::BY_PRIORITET, .text = MAD::NAME, .value = MAD::NUMBER}, Made(), "?LOC:NMADE",
+      {5,
+       &maker,
+       {.key = MAD::BY_PRIORITET, .text = MAD::NAME, .value = MAD::NUMBER},
+       Made(),
+       "?LOC:NMADE",
        "Производители:"},
-      {6, &codNabor, {.key = NPR::BY_PRIORITET, .text = NPR::NAME, .value = NPR::NUMBER}, NamePrice(),
-       "?LOC:NAMENABOR", "Набор товаров:"},
+      {6,
+       &codNabor,
+       {.key = NPR::BY_PRIORITET, .text = NPR::NAME, .value = NPR::NUMBER},
+       NamePrice(),
+       "?LOC:NAMENABOR",
+       "Набор товаров:"},
   };
   for (const Choice& c : choices) {
     auto& row = list.tab(c.tab).row();
@@ -195,15 +254,18 @@ void Browse_TLoad(Byte& reload, Long& priceKind, Byte& remember, Decimal& rememb
   ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_TLoad"});
 
   auto& actions = w.row();
-  auto& selectAll = actions.button("Выписать все", {.name = "?SELECTALL", .tip = "Выписать все остатки товаров списка",
-                                                    .disabled = viewing});
+  auto& selectAll = actions.button(
+      "Выписать все",
+      {.name = "?SELECTALL", .tip = "Выписать все остатки товаров списка", .disabled = viewing});
   auto& change = actions.button("Выписать [ENTER]", {.name = "?CHANGE", .tip = "Выписать текущий товар"});
-  auto& go = actions.button("В документ [+]", {.name = "?GO", .tip = "Перенести выписанные позиции в документ",
-                                               .icon = "go-next"});
-  auto& clear = actions.button("Сбросить [-]", {.name = "?CLEAR", .tip = "Сбросить все выписанные позиции",
-                                                .icon = "edit-clear"});
+  auto& go = actions.button(
+      "В документ [+]", {.name = "?GO", .tip = "Перенести выписанные позиции в документ", .icon = "go-next"});
+  auto& clear = actions.button(
+      "Сбросить [-]", {.name = "?CLEAR", .tip = "Сбросить все выписанные позиции", .icon = "edit-clear"});
   actions.stretch();
-  auto& view = actions.button("Товар", {.name = "?VIEW", .tip = "Просмотр карточки товара", .icon = "package-x-generic",
+  auto& view = actions.button("Товар", {.name = "?VIEW",
+                                        .tip = "Просмотр карточки товара",
+                                        .icon = "package-x-generic",
                                         .disabled = !Later().Form_Tovar});
   w.helpButton(actions, {.name = "?HELP"});
   list.updateButtons(nullptr, &change, nullptr, {.viewOnly = viewing});
@@ -247,7 +309,8 @@ void Browse_TLoad(Byte& reload, Long& priceKind, Byte& remember, Decimal& rememb
     return true;
   };
   auto lineOf = [&](const Decimal& quantity, const Decimal& unitPrice) {
-    return PickedLine({.goods = t.NUMBER, .quantity = quantity, .price = unitPrice}, t, {}, document.NUMBER, set);
+    return PickedLine({.goods = t.NUMBER, .quantity = quantity, .price = unitPrice}, t, {}, document.NUMBER,
+                      set);
   };
 
   // Picking the row's item: its quantity and price asked for, starting from
@@ -257,13 +320,14 @@ void Browse_TLoad(Byte& reload, Long& priceKind, Byte& remember, Decimal& rememb
     const PickedGoods::Entry* entry = picks.find(t.NUMBER);
     Decimal quantity = entry ? entry->quantity : Decimal(0);
     Decimal unitPrice = entry ? entry->price : price().kind;
-    const int response = ui::callProcedure(
-        [&] { Form_SpisokF(quantity, unitPrice, remember, remembered); }, ui::request::Change);
+    const int response = ui::callProcedure([&] { Form_SpisokF(quantity, unitPrice, remember, remembered); },
+                                           ui::request::Change);
     if (response != ui::response::Completed) return int(ui::response::Cancelled);
     PickedGoods next = picks;
     next.pick(t.NUMBER, quantity, unitPrice);
     auto nextLines = pickLines;
-    if (const PickedGoods::Entry* e = next.find(t.NUMBER)) nextLines[t.NUMBER] = lineOf(e->quantity, e->price);
+    if (const PickedGoods::Entry* e = next.find(t.NUMBER))
+      nextLines[t.NUMBER] = lineOf(e->quantity, e->price);
     return adopt(std::move(next), std::move(nextLines)) ? int(ui::response::Completed)
                                                         : int(ui::response::Cancelled);
   });

@@ -54,8 +54,11 @@ void Form_Spisok(Long& priceKind) {
   SpisokRecord& l = spisok.rec;
   ShetRecord& d = Shet().rec;
   ui::RecordForm form(spisok, &spisok.relations(),
-                      {.procedure = "Form_Spisok", .icon = "x-office-document", .help = "BrowseSclad.htm",
-                       .dialog = true, .focusHighlighter = true});
+                      {.procedure = "Form_Spisok",
+                       .icon = "x-office-document",
+                       .help = "BrowseSclad.htm",
+                       .dialog = true,
+                       .focusHighlighter = true});
   if (!form.inserting() && (!l.D_MOVE.isNull() || d.SPISANO != 0)) form.setRequest(ui::request::View);
   RelationsOpen countriesOpen(Country().relations());
   RelationsOpen ratesOpen(Cuue().relations());
@@ -121,14 +124,17 @@ void Form_Spisok(Long& priceKind) {
   auto& tab = sheet.tab(d.ACTIONX == 1 ? "Расход" : "Приход", {.name = "?TAB1"});
   auto& nameLine = tab.row();
   auto& name = nameLine.entry(&l.NAME, "s120", {.name = "?SPI:NAME"});
-  auto& pick = nameLine.button("", {.name = "?CALLLOOKUP", .tip = "Вызов списка товаров.\n(УМНОЖИТЬ - на цифровой клавиатуре)",
+  auto& pick = nameLine.button("", {.name = "?CALLLOOKUP",
+                                    .tip = "Вызов списка товаров.\n(УМНОЖИТЬ - на цифровой клавиатуре)",
                                     .icon = "package-x-generic"});
-  auto& freeText = nameLine.button("", {.name = "?CLEAR", .tip = "Ввод произвольной строки содержания", .icon = "edit-clear"});
+  auto& freeText = nameLine.button(
+      "", {.name = "?CLEAR", .tip = "Ввод произвольной строки содержания", .icon = "edit-clear"});
 
   auto& cost = tab.group(" Стоимость ").grid();
   auto& quantityLine = cost.line("&Количество");
   auto& quantity = quantityLine.entry(&l.KOLVO, quantityPicture, {.name = "?SPI:KOLVO", .width = 80});
-  auto& pack = quantityLine.button("&*", {.name = "?PACK", .tip = "Умножить количество\nна фасовку товара (*)"});
+  auto& pack =
+      quantityLine.button("&*", {.name = "?PACK", .tip = "Умножить количество\nна фасовку товара (*)"});
   quantityLine.stretch();
   cost.field("&Цена", &l.PRICE, pricePicture, {.name = "?SPI:PRICE"});
   std::vector<ui::Control*> derived = {
@@ -141,16 +147,20 @@ void Form_Spisok(Long& priceKind) {
   auto& method = cost.options(" Выполнять расчет налога ?", &l.CALC, {.name = "?SPI:CALC"});
   method.radio("&1. Нет", "1", {.name = "?OPTION2:RADIO1", .tip = "Отменить расчет суммы и НДС"});
   method.radio("&2. НДС от цены", "2", {.name = "?OPTION2:RADIO2", .tip = "Расчитать НДС от цены"});
-  method.radio("&3. НДС в том числе в цене", "3",
-               {.name = "?OPTION2:RADIO3", .tip = "Расчитать НДС в том числе в цене \n(всегда правильная цена)"});
-  method.radio("&4. НДС в том числе в сумме", "4",
-               {.name = "?OPTION2:RADIO4", .tip = "Расчитать НДС в том числе в сумме\n(всегда правильная сумма НДС)"});
+  method.radio(
+      "&3. НДС в том числе в цене", "3",
+      {.name = "?OPTION2:RADIO3", .tip = "Расчитать НДС в том числе в цене \n(всегда правильная цена)"});
+  method.radio(
+      "&4. НДС в том числе в сумме", "4",
+      {.name = "?OPTION2:RADIO4", .tip = "Расчитать НДС в том числе в сумме\n(всегда правильная сумма НДС)"});
 
   auto& params = tab.group(" Параметры ").grid();
   params.field("№ п&/п", &l.NPP, "n_5b", {.name = "?SPI:NPP"});
-  auto& unit = params.field("Единица", &l.EDINIZA, "s3", {.name = "?SPI:EDINIZA", .picker = ui::Picker::Lookup});
+  auto& unit =
+      params.field("Единица", &l.EDINIZA, "s3", {.name = "?SPI:EDINIZA", .picker = ui::Picker::Lookup});
   params.field("Маркировка", &l.OKDP, "s40", {.name = "?SPI:OKDP"});
-  auto& country = params.field("Страна", &l.COUNTRY, "s40", {.name = "?SPI:COUNTRY", .picker = ui::Picker::Lookup});
+  auto& country =
+      params.field("Страна", &l.COUNTRY, "s40", {.name = "?SPI:COUNTRY", .picker = ui::Picker::Lookup});
   params.field("№ ГТД", &l.TD, "s40", {.name = "?SPI:TD"});
   params.value("Гарантия", &warranty.rec.NAME, "s40", {.name = "?GAR:NAME"});
   tab.stretch();
@@ -196,9 +206,7 @@ void Form_Spisok(Long& priceKind) {
 
   bound(l.TOVAR != 0);
   methodRule();
-  form.onOpen([&] {
-    (viewing ? buttons.save : l.TOVAR != 0 ? quantity : name).focus();
-  });
+  form.onOpen([&] { (viewing ? buttons.save : l.TOVAR != 0 ? quantity : name).focus(); });
   form.onIdle([&] {
     if (viewing) return;
     recompute();
@@ -249,8 +257,9 @@ void Form_Spisok(Long& priceKind) {
 
   form.onAccepted(freeText, [&] {
     if (l.TOVAR == 0) return;
-    if (ui::message("Вы хотите самостоятельно ввести наименование позиции ?", "Вопрос", ui::MessageIcon::Question,
-                    ui::button::Yes | ui::button::No, ui::button::No) != ui::button::Yes)
+    if (ui::message("Вы хотите самостоятельно ввести наименование позиции ?", "Вопрос",
+                    ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
+                    ui::button::No) != ui::button::Yes)
       return;
     l.TOVAR = 0;
     bound(false);
@@ -279,8 +288,8 @@ void Form_Spisok(Long& priceKind) {
     }
     f.clearRange();
     if (count != 1) {
-      if (ui::callProcedure([&] { Browse_Packaging(Decimal(l.PRICE).rounded(pPlaces)); }, ui::request::Select) !=
-          ui::response::Completed) {
+      if (ui::callProcedure([&] { Browse_Packaging(Decimal(l.PRICE).rounded(pPlaces)); },
+                            ui::request::Select) != ui::response::Completed) {
         LastResponse = ui::response::Cancelled;
         quantity.focus();
         return;

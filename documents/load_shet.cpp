@@ -31,8 +31,7 @@ std::string startFolder(const std::string& folder) {
 
 void OpenShetFile(Byte& reload, Byte direction, std::string& folder) {
   ProcedureName procedure("OpenShetFile");
-  auto chosen = ui::askFileOpen("Укажите файл с документом ...", kShetFileFilter,
-                                startFolder(folder));
+  auto chosen = ui::askFileOpen("Укажите файл с документом ...", kShetFileFilter, startFolder(folder));
   if (!chosen) return;
   folder = fs::path(*chosen).parent_path().string();
 
@@ -63,8 +62,8 @@ void LoadShet(const std::string& fileName, const std::string& copyName, Byte dir
   Decimal total = s.S1;
   std::string action = s.ACTIONX == 1 ? "РАСХОД" : "ПРИХОД";
   std::string basis(utf8Left(s.OSNOVA.str(), 50));
-  std::string ownFirm(utf8Left(s.OWNFIRM.str(), 50));   // the sender's: here the counterparty
-  std::string client(utf8Left(s.CLIENT.str(), 50));     // the sender's counterparty: here the enterprise
+  std::string ownFirm(utf8Left(s.OWNFIRM.str(), 50));  // the sender's: here the counterparty
+  std::string client(utf8Left(s.CLIENT.str(), 50));    // the sender's counterparty: here the enterprise
   std::string activity(utf8Left(s.ACTIVITY.str(), 40));
   Byte deleteFile = 0, keepNumber = 1;
   Byte changeSign = header.found && s.ACTIONX != direction ? 1 : 0;
@@ -134,14 +133,15 @@ void LoadShet(const std::string& fileName, const std::string& copyName, Byte dir
   const bool asksPassword = header.found && !s.PASSWORD.isBlank();
   auto& passwordRow = w.row();
   passwordRow.prompt("Пароль:", {.name = "?PR1", .disabled = !asksPassword, .width = 80});
-  passwordRow.entry(&password, "s40", {.name = "?LOC:PASSWORD", .disabled = !asksPassword,
-                                       .password = true});
+  passwordRow.entry(&password, "s40", {.name = "?LOC:PASSWORD", .disabled = !asksPassword, .password = true});
   auto& progress = w.group(" Выполнение операции ", {.name = "?GROUP2"});
   auto& thermometer = progress.progress({.name = "?THERMOMETER"});
   auto& buttons = w.row();
   buttons.stretch();
-  auto& yes = buttons.button("Да", {.name = "?OKBUTTON", .tip = "Выполнить операцию",
-                                    .disabled = !header.found, .isDefault = header.found});
+  auto& yes = buttons.button("Да", {.name = "?OKBUTTON",
+                                    .tip = "Выполнить операцию",
+                                    .disabled = !header.found,
+                                    .isDefault = header.found});
   auto& no = buttons.button("Нет", {.name = "?CANCELBUTTON", .tip = "Отменить операцию", .isCancel = true});
   auto& help = buttons.button("Справка", {.name = "?HELP"});
 
@@ -157,13 +157,14 @@ void LoadShet(const std::string& fileName, const std::string& copyName, Byte dir
     const int64_t bound = std::max<int64_t>(header.records * 3, 1);
     int64_t read = 0;
     int shown = -1;
-    ShetLoadOutcome outcome = LoadShetFile({.changeSign = changeSign != 0, .keepNumber = keepNumber != 0}, [&] {
-      int percent = int(std::min<int64_t>(100, ++read * 100 / bound));
-      if (percent == shown) return;
-      shown = percent;
-      thermometer.setPercent(percent);
-      w.flush();
-    });
+    ShetLoadOutcome outcome =
+        LoadShetFile({.changeSign = changeSign != 0, .keepNumber = keepNumber != 0}, [&] {
+          int percent = int(std::min<int64_t>(100, ++read * 100 / bound));
+          if (percent == shown) return;
+          shown = percent;
+          thermometer.setPercent(percent);
+          w.flush();
+        });
     if (outcome == ShetLoadOutcome::NoAccess) Tell(" Нет доступа к данным для выполнения операции !");
     else if (outcome == ShetLoadOutcome::Failed) Tell(" Не удалось выполнить операцию !");
     loaded = outcome == ShetLoadOutcome::Loaded;

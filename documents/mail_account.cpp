@@ -18,9 +18,7 @@ std::string trimmed(const std::string& s) { return std::string(stripBlanks(s)); 
 
 }  // namespace
 
-bool MailAccount::complete() const {
-  return !stripBlanks(server).empty() && !stripBlanks(sender).empty();
-}
+bool MailAccount::complete() const { return !stripBlanks(server).empty() && !stripBlanks(sender).empty(); }
 
 MailAccount LoadMailAccount() {
   SettingsStore& store = AppSettingsStore();
@@ -75,8 +73,7 @@ bool Ask_MailAccount(MailAccount& account) {
   w.onAccepted(no, [&] { w.close(); });
   w.onAccepted(yes, [&] {
     if (!edited.complete()) {
-      ui::message(" Укажите сервер SMTP и адрес отправителя !", "Сообщение",
-                  ui::MessageIcon::Exclamation);
+      ui::message(" Укажите сервер SMTP и адрес отправителя !", "Сообщение", ui::MessageIcon::Exclamation);
       server->focus();
       return;
     }

@@ -10,8 +10,8 @@
 struct MailAccount {
   std::string server;
   Long port = 25;
-  std::string sender;    // the sender's address
-  std::string login;     // blank: the server asks for none
+  std::string sender;  // the sender's address
+  std::string login;   // blank: the server asks for none
   std::string password;
 
   // Enough to send: a server and a sender address.

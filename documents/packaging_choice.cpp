@@ -16,21 +16,35 @@ void Browse_Packaging(const Decimal& price) {
   TableOpen linesOpen(Spisok()), goodsOpen(goods), setupOpen(SetUp());
   LoadSetUp();
 
-  ui::WindowController w("Укажите фасовку", {.procedure = "Browse_Packaging", .icon = "package-x-generic",
-                                             .help = "Browse_Tovar.htm", .dialog = true});
+  ui::WindowController w("Укажите фасовку", {.procedure = "Browse_Packaging",
+                                             .icon = "package-x-generic",
+                                             .help = "Browse_Tovar.htm",
+                                             .dialog = true});
   const Picture sumPicture("n-21.2b");
-  ui::BrowseListManager list(
-      w, packaging, &packaging.relations(),
-      {{.title = "Единица", .field = EDI::FULLNAME, .picture = "s30", .width = 90,
-        .join = {.table = &Ediniza(), .key = EDI::BY_NUMBER, .links = {PAC::EDINIZA}}},
-       {.title = "Коэффициент", .field = PAC::COEFF, .picture = "n_10.3b", .width = 50, .align = ui::Align::Right},
-       {.title = "Цена за фасовку", .width = 70, .align = ui::Align::Right,
-        .text = [&] {
-          return std::string(stripBlanks(sumPicture.format((price * Decimal(packaging.rec.COEFF)).rounded(2))));
-        }}},
-      {{.tab = "По &коэффициенту", .key = PAC::BY_TOVAR, .fixed = 1,
-        .range = [&] { packaging.rec.TOVAR = goods.rec.NUMBER; }}},
-      {.name = "?BROWSE:1"});
+  ui::BrowseListManager list(w, packaging, &packaging.relations(),
+                             {{.title = "Единица",
+                               .field = EDI::FULLNAME,
+                               .picture = "s30",
+                               .width = 90,
+                               .join = {.table = &Ediniza(), .key = EDI::BY_NUMBER, .links = {PAC::EDINIZA}}},
+                              {.title = "Коэффициент",
+                               .field = PAC::COEFF,
+                               .picture = "n_10.3b",
+                               .width = 50,
+                               .align = ui::Align::Right},
+                              {.title = "Цена за фасовку",
+                               .width = 70,
+                               .align = ui::Align::Right,
+                               .text =
+                                   [&] {
+                                     return std::string(stripBlanks(sumPicture.format(
+                                         (price * Decimal(packaging.rec.COEFF)).rounded(2))));
+                                   }}},
+                             {{.tab = "По &коэффициенту",
+                               .key = PAC::BY_TOVAR,
+                               .fixed = 1,
+                               .range = [&] { packaging.rec.TOVAR = goods.rec.NUMBER; }}},
+                             {.name = "?BROWSE:1"});
   ui::HeaderSorter sorter(list, {.key = "Browse_Packaging"});
   ui::ColumnAutoSizer sizer(list);
   auto& buttons = w.row();

@@ -69,16 +69,15 @@ bool DocumentParties::chooseOwn() {
 }
 
 void DocumentParties::takeOwn(Long number) {
-  if (o_.ownChosen)
-    o_.ownChosen(number);
-  else
-    own_ = number;
+  if (o_.ownChosen) o_.ownChosen(number);
+  else own_ = number;
   fetch();
 }
 
 bool DocumentParties::takeDefaultOwn(Long number) {
   if (ui::message(" Установить предприятие по умолчанию из настройки программы ?", "Вопрос",
-                  ui::MessageIcon::Question, ui::button::Yes | ui::button::No, ui::button::No) != ui::button::Yes)
+                  ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
+                  ui::button::No) != ui::button::Yes)
     return false;
   takeOwn(number);
   return true;

@@ -14,7 +14,8 @@
 
 // A posted document is only ever shown, until its list unposts it; a
 // delete of one is refused with `refusal`.
-void ShowPostedOnly(ui::RecordForm& form, bool posted, const char* refusal = " Нельзя удалять документ с проводкой !");
+void ShowPostedOnly(ui::RecordForm& form, bool posted,
+                    const char* refusal = " Нельзя удалять документ с проводкой !");
 
 // A document being inserted, as its form takes it (a bank statement or a
 // debt): one the list left with year 0 is new, so it is a receipt of

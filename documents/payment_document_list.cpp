@@ -96,8 +96,8 @@ ui::Control& TotalsBox(ui::Group& line, Byte& flag, Decimal& total, const char* 
   return box;
 }
 
-void OnTotals(ui::BrowseListManager& list, ui::Control& box, Byte& flag, Decimal& total, const TotalSkips& skips,
-              TotalWalk walk, std::function<void(Decimal& total)> balance) {
+void OnTotals(ui::BrowseListManager& list, ui::Control& box, Byte& flag, Decimal& total,
+              const TotalSkips& skips, TotalWalk walk, std::function<void(Decimal& total)> balance) {
   list.window().onAccepted(box, [&list, &flag, &total, skips, walk, balance] {
     const bool byDirection = skips.direction[0] == 0;
     std::string menu = std::string("[select]Все|[select]") + (byDirection ? "Приход" : "Проведенные") +
@@ -105,12 +105,9 @@ void OnTotals(ui::BrowseListManager& list, ui::Control& box, Byte& flag, Decimal
     if (balance) menu += "[select]Остаток|-|";
     menu += "[cancel]Отменить";
     const int choice = ui::popup(menu);
-    if (choice >= 1 && choice <= 3)
-      walk(skips.direction[choice - 1], skips.posting[choice - 1], total);
-    else if (balance && choice == 4)
-      balance(total);
-    else if (choice == (balance ? 5 : 4))
-      total = 0;
+    if (choice >= 1 && choice <= 3) walk(skips.direction[choice - 1], skips.posting[choice - 1], total);
+    else if (balance && choice == 4) balance(total);
+    else if (choice == (balance ? 5 : 4)) total = 0;
     flag = 0;
     list.reload();
     list.list().focus();
@@ -119,10 +116,8 @@ void OnTotals(ui::BrowseListManager& list, ui::Control& box, Byte& flag, Decimal
 
 void ToggleStored(TableAccessBase& table, Byte& flag, Byte& refresh) {
   ToggleFlag(flag);
-  if (table.update() == Status::Ok)
-    ToggleFlag(refresh);
-  else
-    ToggleFlag(flag);
+  if (table.update() == Status::Ok) ToggleFlag(refresh);
+  else ToggleFlag(flag);
 }
 
 CardResult OpenCounterpartyCard(Long number) {
@@ -135,8 +130,9 @@ CardResult OpenCounterpartyCard(Long number) {
     Tell(" Нет доступа к карточке контрагента !");
     return CardResult::NotOpened;
   }
-  return ui::callProcedure(Form_Client, ui::request::Change) == ui::response::Completed ? CardResult::Changed
-                                                                                         : CardResult::Unchanged;
+  return ui::callProcedure(Form_Client, ui::request::Change) == ui::response::Completed
+             ? CardResult::Changed
+             : CardResult::Unchanged;
 }
 
 void DocumentCommands::refreshed() {
@@ -188,13 +184,22 @@ void PaintPayment(ui::Row& row, PaymentColumns columns, Byte mark, Byte posted, 
 
 std::vector<TabLine> PostedKindLines(TotalWalk periodTotal, TotalWalk kindTotal, Long& chosen,
                                      std::function<void(Decimal& total)> balance) {
-  return {{.tab = 1, .box = "?LOC:CALCB", .sum = "?LOC:ISUMMA", .walk = periodTotal, .balance = std::move(balance)},
-          {.tab = 2, .box = "?LOC:CALCB2", .sum = "?LOC:ISUMMA2", .skips = kReceiptTotals, .walk = periodTotal},
-          {.tab = 3, .box = "?LOC:CALCB1", .sum = "?LOC:ISUMMA1", .skips = kExpenseTotals, .walk = periodTotal},
-          {.tab = 4, .box = "?LOC:CALCB3", .sum = "?LOC:ISUMMA3", .skips = kUnpostedTotals, .walk = periodTotal},
-          {.tab = 5, .chosen = &chosen, .items = ActivityKindItems(), .choiceName = "?LOC:NVID",
-           .box = "?LOC:CALCB5", .tip = "Расчет суммы проведенных\nдокументов по выбранному \nвиду деятельности",
-           .walk = std::move(kindTotal)}};
+  return {
+      {.tab = 1,
+       .box = "?LOC:CALCB",
+       .sum = "?LOC:ISUMMA",
+       .walk = periodTotal,
+       .balance = std::move(balance)},
+      {.tab = 2, .box = "?LOC:CALCB2", .sum = "?LOC:ISUMMA2", .skips = kReceiptTotals, .walk = periodTotal},
+      {.tab = 3, .box = "?LOC:CALCB1", .sum = "?LOC:ISUMMA1", .skips = kExpenseTotals, .walk = periodTotal},
+      {.tab = 4, .box = "?LOC:CALCB3", .sum = "?LOC:ISUMMA3", .skips = kUnpostedTotals, .walk = periodTotal},
+      {.tab = 5,
+       .chosen = &chosen,
+       .items = ActivityKindItems(),
+       .choiceName = "?LOC:NVID",
+       .box = "?LOC:CALCB5",
+       .tip = "Расчет суммы проведенных\nдокументов по выбранному \nвиду деятельности",
+       .walk = std::move(kindTotal)}};
 }
 
 PaymentListFrame::PaymentListFrame(PaymentListDescription d)

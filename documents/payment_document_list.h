@@ -113,8 +113,8 @@ ui::Control& TotalsBox(ui::Group& line, Byte& flag, Decimal& total, const char* 
 // `walk`, "Остаток" where offered through `balance`, "Отменить" clears the
 // total; the box is cleared and the list shown again after.
 using TotalWalk = std::function<void(Byte direction, Byte posting, Decimal& total)>;
-void OnTotals(ui::BrowseListManager& list, ui::Control& box, Byte& flag, Decimal& total, const TotalSkips& skips,
-              TotalWalk walk, std::function<void(Decimal& total)> balance = {});
+void OnTotals(ui::BrowseListManager& list, ui::Control& box, Byte& flag, Decimal& total,
+              const TotalSkips& skips, TotalWalk walk, std::function<void(Decimal& total)> balance = {});
 
 // Flips a flag of the buffer's record where it is stored, and the list's
 // refresh flag with it; a flag that could not be stored is flipped back,
@@ -229,18 +229,30 @@ struct PostedKindKeys {
   int amount;  // the field the amount tab locates
 };
 template <class R>
-std::vector<ui::BrowseOrder> PostedKindTabs(R& rec, const PostedKindKeys& k, const Date& start, const Date& end,
-                                            const Long& chosen) {
+std::vector<ui::BrowseOrder> PostedKindTabs(R& rec, const PostedKindKeys& k, const Date& start,
+                                            const Date& end, const Long& chosen) {
   const auto period = DatedBetween(&R::DATEX, start, end);
   return {{.tab = "&1. За период", .key = k.byDate, .between = period},
-          {.tab = "&2. Приход", .key = k.byAction, .fixed = 1, .range = [&rec] { rec.ACTIONX = 2; },
+          {.tab = "&2. Приход",
+           .key = k.byAction,
+           .fixed = 1,
+           .range = [&rec] { rec.ACTIONX = 2; },
            .between = period},
-          {.tab = "&3. Расход", .key = k.byAction, .fixed = 1, .range = [&rec] { rec.ACTIONX = 1; },
+          {.tab = "&3. Расход",
+           .key = k.byAction,
+           .fixed = 1,
+           .range = [&rec] { rec.ACTIONX = 1; },
            .between = period},
-          {.tab = "&4. Без проводки", .key = k.byPosting, .fixed = 1, .range = [&rec] { rec.PROVODKA = 0; },
+          {.tab = "&4. Без проводки",
+           .key = k.byPosting,
+           .fixed = 1,
+           .range = [&rec] { rec.PROVODKA = 0; },
            .between = period},
-          {.tab = "&5. По виду деятельности", .key = k.byKind, .fixed = 1,
-           .range = [&rec, &chosen] { rec.VID = chosen; }, .between = period},
+          {.tab = "&5. По виду деятельности",
+           .key = k.byKind,
+           .fixed = 1,
+           .range = [&rec, &chosen] { rec.VID = chosen; },
+           .between = period},
           {.tab = "&6. По сумме", .key = k.byAmount, .locator = k.amount}};
 }
 // Their lines: tabs 1 to 4 show their totals of the period (the first with

@@ -88,7 +88,10 @@ void Form_Plat(Byte kind) {
   ClientsRecord& c = clients.rec;
   ClientsRecord& c2 = own.rec;
   ui::RecordForm form(plat, &plat.relations(),
-                      {.procedure = "Form_Plat", .icon = kIcon, .help = "Browse_Plat.htm", .dialog = true,
+                      {.procedure = "Form_Plat",
+                       .icon = kIcon,
+                       .help = "Browse_Plat.htm",
+                       .dialog = true,
                        .focusHighlighter = true});
   // An order the bank has passed is history.
   ShowPostedOnly(form, bool(p.D_BANK), " Нельзя удалять документ с проводкой по банку !");
@@ -98,8 +101,9 @@ void Form_Plat(Byte kind) {
   if (form.inserting()) PrimeNewOrder(p, set, GetWorkDate());
   const bool viewing = form.viewing();
   form.setTitles({.insert = "Добавить платежку ?  (New)",
-                  .change = "Изменить платежку ?  (№ " + std::string(stripBlanks(format(Decimal(p.NOMER), "n_8b"))) +
-                            " от " + OrderDateText(p.DATEX) + " г.)",
+                  .change = "Изменить платежку ?  (№ " +
+                            std::string(stripBlanks(format(Decimal(p.NOMER), "n_8b"))) + " от " +
+                            OrderDateText(p.DATEX) + " г.)",
                   .view = "Просмотр платежки"});
 
   Text<40> bankPassage = p.D_BANK ? "Выписка от " + OrderDateText(p.D_BANK) + " г." : "Нет выписки из банка";
@@ -139,9 +143,9 @@ void Form_Plat(Byte kind) {
   auto& partyName = party.row();
   partyName.text(&c.PAY, "s250", {.name = "?CLI:PAY"});
   partyName.stretch();
-  auto& recipientLookup =
-      button(partyName, "", {.name = "?CALLLOOKUP", .tip = "Вызвать список контрагентов\nдля выбора получателя",
-                             .icon = "find"});
+  auto& recipientLookup = button(
+      partyName, "",
+      {.name = "?CALLLOOKUP", .tip = "Вызвать список контрагентов\nдля выбора получателя", .icon = "find"});
   auto& pg = party.grid();
   pg.value("Банк", &c.BANK, "s120", {.name = "?CLI:BANK"});
   auto& bik = pg.line("БИК");
@@ -184,34 +188,38 @@ void Form_Plat(Byte kind) {
   auto& purposeBox = purpose.textBox(&p.NP, {.name = "?PLA:NP", .height = 40});
   auto& purposeTools = purpose.row();
   purposeTools.text(&length, "n_5b", {.name = "?LOC:CR", .tip = "Знаков в назначении платежа (из 250)"});
-  auto& clearPurpose = button(purposeTools, "", {.name = "?CLEARREMARK",
-                                                 .tip = "Очистить (удалить) поле\nназначения платежа",
-                                                 .icon = "clear"});
+  auto& clearPurpose =
+      button(purposeTools, "",
+             {.name = "?CLEARREMARK", .tip = "Очистить (удалить) поле\nназначения платежа", .icon = "clear"});
   purposeTools.stretch();
   auto& plusVat = button(purposeTools, "Добавить в т. ч. НДС от суммы:", {.name = "?PLUSNDS"});
   purposeTools.entry(&rate, "n_7.2~ %~", plain("?LOC:NDS", 45));
 
   auto& budget = doc.row();
-  auto& kbkButton = button(budget, "", {.name = "?KBK", .tip = "Выбор кода бюджетной \nклассификации (КБК) из списка",
-                                        .icon = "find"});
+  auto& kbkButton =
+      button(budget, "",
+             {.name = "?KBK", .tip = "Выбор кода бюджетной \nклассификации (КБК) из списка", .icon = "find"});
   // Each indicator under the number of its field on the printed order.
   auto indicator = [&](Use use, const char* picture, const char* name, const char* tip, int width,
                        bool lookup) -> ui::Control& {
     auto& slot = budget.column();
     slot.prompt(std::string("(") + (name + 6) + ")", {.align = ui::Align::Center});
-    return slot.entry(use, picture, {.name = name, .tip = tip,
-                                     .picker = lookup ? ui::Picker::Lookup : ui::Picker::None, .width = width});
+    return slot.entry(
+        use, picture,
+        {.name = name, .tip = tip, .picker = lookup ? ui::Picker::Lookup : ui::Picker::None, .width = width});
   };
   std::vector<ui::Control*> indicators = {
-      &indicator(&t.budgetCode, "s40", "?LOC:P104", "Показатель кода бюджетной\nклассификации (КБК)", 95, true),
+      &indicator(&t.budgetCode, "s40", "?LOC:P104", "Показатель кода бюджетной\nклассификации (КБК)", 95,
+                 true),
       &indicator(&t.okato, "s40", "?LOC:P105", "Значение кода ОКАТО \nмуниципального образования", 55, false),
       &indicator(&t.basis, "s10", "?LOC:P106", "Показатель основания \nплатежа (2 знака)", 22, true),
       &indicator(&t.period, "s20", "?LOC:P107", "Показатель налогового\nпериода (10 знаков)", 50, true),
       &indicator(&t.documentNumber, "s30", "?LOC:P108", "Показатель номера \nдокумента", 45, false),
       &indicator(&t.documentDate, "s20", "?LOC:P109", "Показатель даты \nдокумента (10 знаков)", 50, false),
       &indicator(&t.paymentType, "s10", "?LOC:P110", "Показатель типа\nплатежа (2 знака)", 22, true)};
-  auto& taxButton = button(budget, "", {.name = "?BNK", .tip = "Формирование налоговых \nкодов и показателей",
-                                        .icon = "calendar"});
+  auto& taxButton =
+      button(budget, "",
+             {.name = "?BNK", .tip = "Формирование налоговых \nкодов и показателей", .icon = "calendar"});
   budget.stretch();
   doc.stretch();
 
@@ -221,12 +229,14 @@ void Form_Plat(Byte kind) {
   auto& ownName = enterprise.row();
   ownName.text(&c2.PAY, "s250", {.name = "?CL2:PAY"});
   ownName.stretch();
-  auto& payerLookup =
-      button(ownName, "", {.name = "?CALLLOOKUP:3", .tip = "Вызвать список контрагентов\nдля выбора плательщика",
-                           .icon = "find"});
-  auto& defaultPayer = button(ownName, "", {.name = "?BUTTON7",
-                                            .tip = "Установить предприятие\nпо умолчанию из настройки\nпрограммы",
-                                            .icon = "go-home"});
+  auto& payerLookup = button(ownName, "",
+                             {.name = "?CALLLOOKUP:3",
+                              .tip = "Вызвать список контрагентов\nдля выбора плательщика",
+                              .icon = "find"});
+  auto& defaultPayer = button(ownName, "",
+                              {.name = "?BUTTON7",
+                               .tip = "Установить предприятие\nпо умолчанию из настройки\nпрограммы",
+                               .icon = "go-home"});
   auto& og = enterprise.grid();
   og.value("Банк", &c2.BANK, "s120", {.name = "?CL2:BANK"});
   auto& ownBik = og.line("БИК");
@@ -296,8 +306,9 @@ void Form_Plat(Byte kind) {
     if (!ask(" Добавить в назначение платежа строку:| " + sentence)) return;
     std::optional<std::string> joined = AppendToPurpose(p.NP.str(), sentence);
     if (!joined)
-      return Tell(" Строка не помещается в назначение платежа (не более 250 знаков) !| Назначение платежа "
-                    "оставлено как было.");
+      return Tell(
+          " Строка не помещается в назначение платежа (не более 250 знаков) !| Назначение платежа "
+          "оставлено как было.");
     p.NP = *joined;
     length = purposeLength();
     purposeBox.focus();
@@ -308,8 +319,11 @@ void Form_Plat(Byte kind) {
     auto& kbk = CodKBK();
     kbk.clear();
     kbk.rec.NUMBER = t.budgetCode.str();
-    if (ui::callProcedure([&] { Browse_KBK({std::to_string(kind), {}, {}}); }, ui::request::Select) ==
-        ui::response::Completed)
+    if (ui::callProcedure(
+            [&] {
+              Browse_KBK({std::to_string(kind), {}, {}});
+            },
+            ui::request::Select) == ui::response::Completed)
       t.budgetCode = kbk.rec.NUMBER.str();
     LastResponse = ui::response::Cancelled;
     indicators[0]->focus();

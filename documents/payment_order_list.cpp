@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kMarkColumn = 0, kDayColumn = 2, kSumColumn = 5;
 
-
 }  // namespace
 
 void Browse_Plat(const ThreadParams& params) {
@@ -46,11 +45,17 @@ void Browse_Plat(const ThreadParams& params) {
   const auto dated = DatedBetween(&PlatRecord::DATEX, from, to);
   auto join = [](TableAccessBase& t, int key, int link) { return ui::Join{&t, key, {link}}; };
   const ui::Join counterpartyJoin = join(Clients(), CLI::BY_NUMBER, PLA::POTREB);
-  const PeriodNames periodNames{.fromPrompt = "?PERIOD", .from = "?LOC:DATE_1", .toPrompt = "?PERIOD:2",
-                                .to = "?LOC:DATE_2", .width = 60, .calendarIcon = "calendar"};
+  const PeriodNames periodNames{.fromPrompt = "?PERIOD",
+                                .from = "?LOC:DATE_1",
+                                .toPrompt = "?PERIOD:2",
+                                .to = "?LOC:DATE_2",
+                                .width = 60,
+                                .calendarIcon = "calendar"};
   PaymentListFrame frame(
       {.title = "Платежные документы в банк",
-       .window = {.procedure = "Browse_Plat", .icon = "document-send", .help = "Browse_Plat.htm",
+       .window = {.procedure = "Browse_Plat",
+                  .icon = "document-send",
+                  .help = "Browse_Plat.htm",
                   .minSize = {420, 120}},
        .start = from,
        .end = to,
@@ -63,27 +68,54 @@ void Browse_Plat(const ThreadParams& params) {
             {.title = "Дата", .field = PLA::DATEX, .picture = "d6.b", .width = 50},
             {.title = "Дн", .picture = "s2", .width = 14, .text = [&] { return WeekDayName(p.DATEX, 1); }},
             {.title = "Выписка", .field = PLA::D_BANK, .picture = "d6.b", .width = 50},
-            {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 150, .join = counterpartyJoin},
+            {.title = "Контрагент",
+             .field = CLI::PAY,
+             .picture = "s250",
+             .width = 150,
+             .join = counterpartyJoin},
             {.title = "Сумма", .field = PLA::S1, .picture = "n17.2b", .width = 70, .align = ui::Align::Right},
             {.title = "Экз", .field = PLA::KE, .picture = "n3b", .width = 18, .align = ui::Align::Right},
-            {.title = "Вид  деятельности", .field = VID::NAME, .picture = "s40", .width = 80,
+            {.title = "Вид  деятельности",
+             .field = VID::NAME,
+             .picture = "s40",
+             .width = 80,
              .join = join(Vid(), VID::BY_NUMBER, PLA::VID)},
             {.title = "ИНН", .field = CLI::INN, .picture = "s15", .width = 57, .join = counterpartyJoin},
             {.title = "Банк", .field = CLI::BANK, .picture = "s120", .width = 120, .join = counterpartyJoin},
-            {.title = "Расчетный счет", .field = CLI::COUNT1, .picture = "s30", .width = 76,
+            {.title = "Расчетный счет",
+             .field = CLI::COUNT1,
+             .picture = "s30",
+             .width = 76,
              .join = counterpartyJoin},
-            {.title = "Корр. счет", .field = CLI::COUNT2, .picture = "s30", .width = 76, .join = counterpartyJoin},
+            {.title = "Корр. счет",
+             .field = CLI::COUNT2,
+             .picture = "s30",
+             .width = 76,
+             .join = counterpartyJoin},
             {.title = "БИК", .field = CLI::BIK1, .picture = "s20", .width = 40, .join = counterpartyJoin}},
        .tabs = {{.tab = "&1. За период", .key = PLA::BY_DATE, .between = dated},
-                {.tab = "&2. По выписке банка", .key = PLA::BY_BANK,
+                {.tab = "&2. По выписке банка",
+                 .key = PLA::BY_BANK,
                  .between = DatedBetween(&PlatRecord::D_BANK, from, to)},
-                {.tab = "&3. Без проводки", .key = PLA::BY_BANK, .fixed = 1, .range = [&] { p.D_BANK = Date(); },
+                {.tab = "&3. Без проводки",
+                 .key = PLA::BY_BANK,
+                 .fixed = 1,
+                 .range = [&] { p.D_BANK = Date(); },
                  .between = dated},
-                {.tab = "&4. Отмеченные", .key = PLA::BY_MARK, .fixed = 1, .range = [&] { p.MARK = 1; },
+                {.tab = "&4. Отмеченные",
+                 .key = PLA::BY_MARK,
+                 .fixed = 1,
+                 .range = [&] { p.MARK = 1; },
                  .between = dated},
-                {.tab = "&5. По контрагенту", .key = PLA::BY_POTREB, .fixed = 1,
-                 .range = [&] { p.POTREB = counterparty; }, .between = dated},
-                {.tab = "&6. По в/д", .key = PLA::BY_VID, .fixed = 1, .range = [&] { p.VID = activityKind; },
+                {.tab = "&5. По контрагенту",
+                 .key = PLA::BY_POTREB,
+                 .fixed = 1,
+                 .range = [&] { p.POTREB = counterparty; },
+                 .between = dated},
+                {.tab = "&6. По в/д",
+                 .key = PLA::BY_VID,
+                 .fixed = 1,
+                 .range = [&] { p.VID = activityKind; },
                  .between = dated},
                 {.tab = "&7. По сумме", .key = PLA::BY_SUMMA, .locator = PLA::S1}},
        .autoSize = false});
@@ -105,7 +137,10 @@ void Browse_Plat(const ThreadParams& params) {
   sums.stretch();
   const auto choices =
       frame.tabLines({{.tab = 5, .chosen = &counterparty, .choiceName = "?LOC:NCLIENT", .choiceWidth = 250},
-                      {.tab = 6, .chosen = &activityKind, .items = ActivityKindItems(), .choiceName = "?LOC:NVID",
+                      {.tab = 6,
+                       .chosen = &activityKind,
+                       .items = ActivityKindItems(),
+                       .choiceName = "?LOC:NVID",
                        .choiceWidth = 250}});
   ui::DropList& counterparties = *choices[0];
   // Reading every counterparty took most of the list's opening: they are
@@ -124,15 +159,17 @@ void Browse_Plat(const ThreadParams& params) {
   byAmount.stretch();
 
   auto& actions = w.row();
-  auto& mark = actions.button("Проводка [F12]", {.name = "?MARK", .tip = "Отметка прохождения банка",
-                                                 .icon = "mail-send-receive"});
-  auto& label = actions.button("Отметить", {.name = "?LABEL", .tip = "Отметить документ или снять отметку",
-                                            .icon = "mark"});
-  auto& print = actions.button("Платежка", {.name = "?DPRINT", .tip = "Печать платежного поручения",
-                                            .icon = "print", .disabled = true});
-  auto& view = actions.button("Документ", {.name = "?VIEW", .tip = "Просмотр документа", .icon = "document-open"});
-  auto& viewClient = actions.button("Контрагент", {.name = "?VIEWCLIENT", .tip = "Карточка контрагента",
-                                                   .icon = "x-office-address-book"});
+  auto& mark = actions.button(
+      "Проводка [F12]", {.name = "?MARK", .tip = "Отметка прохождения банка", .icon = "mail-send-receive"});
+  auto& label = actions.button(
+      "Отметить", {.name = "?LABEL", .tip = "Отметить документ или снять отметку", .icon = "mark"});
+  auto& print = actions.button(
+      "Платежка",
+      {.name = "?DPRINT", .tip = "Печать платежного поручения", .icon = "print", .disabled = true});
+  auto& view =
+      actions.button("Документ", {.name = "?VIEW", .tip = "Просмотр документа", .icon = "document-open"});
+  auto& viewClient = actions.button(
+      "Контрагент", {.name = "?VIEWCLIENT", .tip = "Карточка контрагента", .icon = "x-office-address-book"});
   actions.stretch();
   const bool viewOnly = request == ui::request::View;
   auto listButtons = ui::addListButtons(list, {.viewOnly = viewOnly});
@@ -152,14 +189,21 @@ void Browse_Plat(const ThreadParams& params) {
                           },
                       .form = [kind] { Form_Plat(kind); }});
   // The card only for an order that names its counterparty.
-  frame.popup({.postingText = "Проводка [F12]", .posting = mark, .copy = copy, .label = label,
-               .printText = "Платежка", .print = &print, .viewText = "Документ", .view = &view,
+  frame.popup({.postingText = "Проводка [F12]",
+               .posting = mark,
+               .copy = copy,
+               .label = label,
+               .printText = "Платежка",
+               .print = &print,
+               .viewText = "Документ",
+               .view = &view,
                .copyWhileViewing = true,
                .more = [&] {
                  const bool named = !list.empty() && p.POTREB != 0;
                  viewClient.enable(named);
-                 return std::vector<ui::PopupEntry>{{.text = "Контрагент", .enabled = named,
-                                                     .act = [&] { w.post(event::Accepted, viewClient.id()); }}};
+                 return std::vector<ui::PopupEntry>{{.text = "Контрагент", .enabled = named, .act = [&] {
+                                                       w.post(event::Accepted, viewClient.id());
+                                                     }}};
                }});
   // The printed order is the printing subsystem's, greyed until it is there.
   const LaterProcedures& later = Later();
@@ -179,7 +223,8 @@ void Browse_Plat(const ThreadParams& params) {
   // ---- totals ----
   w.onAccepted(totalsBox, [&] {
     totals = 1;
-    const int item = ui::popup("[select]Все|-|[select]Остаток (по выпискам)|[select]Остаток (с платежками)|-|[cancel]Отменить");
+    const int item = ui::popup(
+        "[select]Все|-|[select]Остаток (по выпискам)|[select]Остаток (с платежками)|-|[cancel]Отменить");
     std::optional<Decimal> sum = Decimal();
     {
       ui::WaitCursor wait;
@@ -217,7 +262,8 @@ void Browse_Plat(const ThreadParams& params) {
   });
   commands.markOn(label, p.MARK);
   commands.copyOn(copy);
-  frame.viewOn(view, [kind] { Form_Plat(kind); }, /*focus=*/true);
+  frame.viewOn(
+      view, [kind] { Form_Plat(kind); }, /*focus=*/true);
   commands.cardOn(viewClient, p.POTREB);
   w.run();
   LastResponse = Byte(list.response());

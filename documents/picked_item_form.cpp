@@ -58,9 +58,11 @@ void Form_SpisokF(Decimal& quantity, Decimal& price, Byte& remember, Decimal& re
   recount();
   int response = ui::response::Cancelled;
 
-  ui::WindowController w("Выписать товар (услугу) ?", {.procedure = "Form_SpisokF", .icon = "list-add",
-                                                         .help = "BrowseSclad.htm", .dialog = true,
-                                                         .focusHighlighter = true});
+  ui::WindowController w("Выписать товар (услугу) ?", {.procedure = "Form_SpisokF",
+                                                       .icon = "list-add",
+                                                       .help = "BrowseSclad.htm",
+                                                       .dialog = true,
+                                                       .focusHighlighter = true});
   auto& sheet = w.sheet({}, {.name = "?SHEET1"});
   auto& g = sheet.tab("&Укажите количество и цену", {.name = "?TAB1"}).grid();
   g.value("Товар:", &name, "s80", {.name = "?TOV:NAME", .width = 240});
@@ -68,18 +70,20 @@ void Form_SpisokF(Decimal& quantity, Decimal& price, Byte& remember, Decimal& re
   g.value("Остаток:", &s1, "s30", {.name = "?LOC:S1"});
   g.value("Резерв:", &s2, "s30", {.name = "?LOC:S2"});
   auto& quantityLine = g.line("&Количество:");
-  auto& quantityEntry = quantityLine.entry(&skolvo, quantityPicture(set.SETKOLVO),
-                                           {.name = "?LOC:SKOLVO",
-                                            .picker = viewing ? ui::Picker::None : ui::Picker::Auto, .width = 80});
-  auto& pack = quantityLine.button("на фасовку", {.name = "?PACK", .tip = "Умножить количество\nна фасовку товара (*)",
-                                                  .disabled = viewing});
+  auto& quantityEntry = quantityLine.entry(
+      &skolvo, quantityPicture(set.SETKOLVO),
+      {.name = "?LOC:SKOLVO", .picker = viewing ? ui::Picker::None : ui::Picker::Auto, .width = 80});
+  auto& pack = quantityLine.button(
+      "на фасовку",
+      {.name = "?PACK", .tip = "Умножить количество\nна фасовку товара (*)", .disabled = viewing});
   quantityLine.stretch();
   g.check("&Запомнить количество", &fk, {.name = "?LOC:FK"});
   g.field("&Цена:", &sprice, pricePicture(set.SETPRICE), {.name = "?LOC:SPRICE", .width = 80});
   g.value("Сумма:", &summa, "n-24.2~ руб.~b", {.name = "?LOC:SUMMA"});
   auto& buttons = w.row();
   buttons.stretch();
-  auto& ok = buttons.button("Да", {.name = "?OK", .tip = "Выполнить операцию", .disabled = viewing, .isDefault = true});
+  auto& ok = buttons.button(
+      "Да", {.name = "?OK", .tip = "Выполнить операцию", .disabled = viewing, .isDefault = true});
   auto& cancel = buttons.button("Нет", {.name = "?CANCEL", .tip = "Отменить операцию", .isCancel = true});
   w.helpButton(buttons, {.name = "?HELP"});
 

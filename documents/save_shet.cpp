@@ -43,9 +43,9 @@ void tellCreateFailure(const std::string& fileName, const SaveFileError& e) {
 void mailFile(const std::string& fileName, const std::string& address) {
   MailAccount account = LoadMailAccount();
   if (!account.complete() && !Ask_MailAccount(account)) return;  // the user chose not to
-  Long result = SendMail(account.server, account.port, "Доставка Tallix", account.sender, address,
-                         address, "Документ Tallixor", "Документ прикреплен к письму", fileName,
-                         account.login, account.password);
+  Long result = SendMail(account.server, account.port, "Доставка Tallix", account.sender, address, address,
+                         "Документ Tallixor", "Документ прикреплен к письму", fileName, account.login,
+                         account.password);
   if (result == 0) {
     AppSettingsStore().set("", "EMailShet", address);
   } else if (!MailFailureTold(result)) {
@@ -89,14 +89,14 @@ void SaveShet(const std::string& fileName) {
   ui::WindowController w("Записать документ ?", {.procedure = "SaveShet", .help = kHelp, .dialog = true});
   auto& passwordRow = w.row();
   passwordRow.prompt("Пароль:", {.name = "?PROMPT1", .width = 40});
-  passwordRow.entry(&password, "s40", {.name = "?LOC:PASSWORD", .tip = "Пароль для загрузки документа",
-                                       .password = true});
+  passwordRow.entry(&password, "s40",
+                    {.name = "?LOC:PASSWORD", .tip = "Пароль для загрузки документа", .password = true});
   auto& mailBox = w.check("Отправить документ на E-mail:", &mail, {.name = "?LOC:FEMAIL"});
   auto& addressRow = w.row();
   auto& addressPrompt = addressRow.prompt("Адрес:", {.name = "?PROMPT2", .hidden = true, .width = 40});
   auto& addressEntry = addressRow.entry(&address, "s40", {.name = "?LOC:EMAIL", .hidden = true});
-  auto& account = addressRow.button("Настройка", {.name = "?MAILACCOUNT", .tip = "Параметры отправки почты",
-                                                  .hidden = true});
+  auto& account = addressRow.button(
+      "Настройка", {.name = "?MAILACCOUNT", .tip = "Параметры отправки почты", .hidden = true});
   auto& group = w.group(" Выполнение операции ", {.name = "?GROUP1"});
   auto& thermometer = group.progress({.name = "?THERMOMETER"});
   auto& buttons = w.row();
@@ -124,13 +124,16 @@ void SaveShet(const std::string& fileName) {
     const int bound = ShetRecordsBound(doc.CALCREC);
     int shown = -1;
     std::string refused;
-    bool done = WriteShetRecords(file, password.str(), [&](int added) {
-      int percent = std::min(100, added * 100 / std::max(bound, 1));
-      if (percent == shown) return;
-      shown = percent;
-      thermometer.setPercent(percent);
-      w.flush();
-    }, &refused);
+    bool done = WriteShetRecords(
+        file, password.str(),
+        [&](int added) {
+          int percent = std::min(100, added * 100 / std::max(bound, 1));
+          if (percent == shown) return;
+          shown = percent;
+          thermometer.setPercent(percent);
+          w.flush();
+        },
+        &refused);
     if (!done) {
       // A value that the receiving copy would refuse stops the writing: a
       // file without that record would lose it unsaid.

@@ -17,11 +17,11 @@
 namespace {
 
 // Events the worker posts to the window.
-constexpr int kStepShown = event::User + 301;   // value: a line of the list
-constexpr int kPercent = event::User + 302;     // param: per cent done
-constexpr int kRefused = event::User + 303;     // value: the server's reply
-constexpr int kFinished = event::User + 304;    // param: the result
-constexpr int kTrust = event::User + 305;       // the worker asks about Sending::certificate
+constexpr int kStepShown = event::User + 301;  // value: a line of the list
+constexpr int kPercent = event::User + 302;    // param: per cent done
+constexpr int kRefused = event::User + 303;    // value: the server's reply
+constexpr int kFinished = event::User + 304;   // param: the result
+constexpr int kTrust = event::User + 305;      // the worker asks about Sending::certificate
 
 // The certificate last trusted by the user: "host:port fingerprint".
 constexpr const char* kTrustedCertificate = "MailCertificate";
@@ -95,10 +95,10 @@ bool TrustCertificate(const std::string& server, const SmtpCertificate& c) {
   if (!c.fingerprint.empty() && kept == pin) return true;
   const std::string host = server.substr(0, server.rfind(':'));
   const bool changed = kept.rfind(server + " ", 0) == 0;
-  std::string text = " Сертификат почтового сервера " + host +
-                     (changed ? " изменился после прошлой отправки и не подтвержден: "
-                              : " не подтвержден: ") +
-                     whyUntrusted(c.trust) + " !|";
+  std::string text =
+      " Сертификат почтового сервера " + host +
+      (changed ? " изменился после прошлой отправки и не подтвержден: " : " не подтвержден: ") +
+      whyUntrusted(c.trust) + " !|";
   if (!c.subject.empty()) text += "Выдан для: " + c.subject + "|";
   if (!c.issuer.empty()) text += "Кем выдан: " + c.issuer + "|";
   if (c.notAfter) {
@@ -155,10 +155,10 @@ void SetMailTimeouts(MailTimeouts t) {
   timeouts = t;
 }
 
-Long SendMail(const std::string& server, Long port, const std::string& senderName,
-              const std::string& sender, const std::string& recipientName,
-              const std::string& recipient, const std::string& subject, const std::string& text,
-              const std::string& attachment, const std::string& login, const std::string& password) {
+Long SendMail(const std::string& server, Long port, const std::string& senderName, const std::string& sender,
+              const std::string& recipientName, const std::string& recipient, const std::string& subject,
+              const std::string& text, const std::string& attachment, const std::string& login,
+              const std::string& password) {
   if (stripBlanks(server).empty()) return smtp::NoServer;
   if (stripBlanks(sender).empty()) return smtp::NoSender;
   if (stripBlanks(recipient).empty()) return smtp::NoRecipient;
@@ -180,8 +180,7 @@ Long SendMail(const std::string& server, Long port, const std::string& senderNam
       ui::message("Не ASCII файл!|Не могу сконвертировать в Quoted Printable!", "",
                   ui::MessageIcon::Exclamation);
       return smtp::NoAttachment;
-    default:
-      break;
+    default: break;
   }
 
   Long result = smtp::Cancelled;
@@ -189,8 +188,8 @@ Long SendMail(const std::string& server, Long port, const std::string& senderNam
   int percent = 0;
   std::string percentText = "0 %";
 
-  ui::WindowController w("Отправка информации на e-mail ...", {.procedure = "SendMail", .minSize = {220, 120},
-                                                              .dialog = true});
+  ui::WindowController w("Отправка информации на e-mail ...",
+                         {.procedure = "SendMail", .minSize = {220, 120}, .dialog = true});
   auto& list = w.list({{.title = "", .width = 210}}, {.name = "?LIST1", .height = 90});
   auto& group = w.group(" Выполнение операции ", {.name = "?GROUP1"});
   auto& row = group.row();
@@ -199,8 +198,8 @@ Long SendMail(const std::string& server, Long port, const std::string& senderNam
                                         {.name = "?EMAIL_PCOUNT1", .align = ui::Align::Right, .width = 30});
   auto& buttons = w.row();
   buttons.stretch();
-  auto& cancelButton = buttons.button("Отменить", {.name = "?BUTTON1", .tip = "Прервать отправку",
-                                                   .isCancel = true});
+  auto& cancelButton =
+      buttons.button("Отменить", {.name = "?BUTTON1", .tip = "Прервать отправку", .isCancel = true});
 
   const int thread = currentThread();
   const int window = w.id();
@@ -236,11 +235,14 @@ Long SendMail(const std::string& server, Long port, const std::string& senderNam
           if (sending->cancel.cancelled()) return false;
         return answer.get();
       };
-      int r = RunSmtpDialogue(sending->queue, options, [&](const SmtpEvent& e) {
-        if (e.step == SmtpStep::Progress) postTo(kPercent, {}, e.percent);
-        else if (e.step == SmtpStep::Refused) postTo(kRefused, e.text);
-        else if (std::string line = lineOf(e); !line.empty()) postTo(kStepShown, line);
-      }, &sending->cancel);
+      int r = RunSmtpDialogue(
+          sending->queue, options,
+          [&](const SmtpEvent& e) {
+            if (e.step == SmtpStep::Progress) postTo(kPercent, {}, e.percent);
+            else if (e.step == SmtpStep::Refused) postTo(kRefused, e.text);
+            else if (std::string line = lineOf(e); !line.empty()) postTo(kStepShown, line);
+          },
+          &sending->cancel);
       sending->result.set_value(r);
       postTo(kFinished, {}, r);
     }).detach();

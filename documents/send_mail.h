@@ -21,10 +21,10 @@
 // 25; 465 means TLS from the connection's start. A certificate the system
 // does not verify is shown to the user, who may trust it: the answer is
 // kept for that server until it shows another one.
-Long SendMail(const std::string& server, Long port, const std::string& senderName,
-              const std::string& sender, const std::string& recipientName,
-              const std::string& recipient, const std::string& subject, const std::string& text,
-              const std::string& attachment, const std::string& login, const std::string& password);
+Long SendMail(const std::string& server, Long port, const std::string& senderName, const std::string& sender,
+              const std::string& recipientName, const std::string& recipient, const std::string& subject,
+              const std::string& text, const std::string& attachment, const std::string& login,
+              const std::string& password);
 
 // Whether SendMail told the user itself why the message was not sent, so
 // that its caller adds no message of its own.

@@ -28,7 +28,8 @@
 namespace {
 
 constexpr const char* kHelp = "BrowseSclad.htm";
-constexpr const char* kPersonTip = "Нажмите кнопку Plus или\nправую кнопку мыши для\nвызова списка ответственных лиц";
+constexpr const char* kPersonTip =
+    "Нажмите кнопку Plus или\nправую кнопку мыши для\nвызова списка ответственных лиц";
 constexpr const char* kBlackList = " Операции по контрагенту запрещены - он в черном списке !";
 // What the document date's calendar button drags onto the other dates.
 constexpr const char* kMinusDate = "MinusDate";
@@ -43,7 +44,9 @@ bool ask(const char* text) {
 std::string shown(const char* picture, const Decimal& v) {
   return std::string(stripBlanks(Picture(picture).format(v)));
 }
-std::string shown(const char* picture, Date d) { return std::string(stripBlanks(Picture(picture).format(d))); }
+std::string shown(const char* picture, Date d) {
+  return std::string(stripBlanks(Picture(picture).format(d)));
+}
 
 // The lines of stored document `number` whose VAT rate has no bucket of
 // the books, as " по ставке 5 % (строка № 3)"; empty when every rate has
@@ -165,11 +168,14 @@ DocumentTab declareDocumentTab(ui::Sheet& sheet, ShetRecord& d, const std::vecto
   auto& numberLine = doc.line("№");
   auto& numberField = numberLine.entry(&d.NOMER, "n_9b", {.name = "?SHE:NOMER", .width = 50});
   numberLine.prompt("от");
-  auto& dateField = numberLine.entry(&d.DATEX, "d6.b",
-                                     {.name = "?SHE:DATEX", .tip = "Дата счета", .picker = noPickerWhenViewing, .width = 60});
-  auto& calendar = numberLine.button("", {.name = "?BCALEND1",
-                                         .tip = "Календарь\nПеретащите кнопку на другую дату,\nчтобы поставить дату счета",
-                                         .icon = "x-office-calendar", .dragId = kMinusDate});
+  auto& dateField = numberLine.entry(
+      &d.DATEX, "d6.b",
+      {.name = "?SHE:DATEX", .tip = "Дата счета", .picker = noPickerWhenViewing, .width = 60});
+  auto& calendar = numberLine.button(
+      "", {.name = "?BCALEND1",
+           .tip = "Календарь\nПеретащите кнопку на другую дату,\nчтобы поставить дату счета",
+           .icon = "x-office-calendar",
+           .dragId = kMinusDate});
   numberLine.stretch();
   auto& direction = doc.options("Операция:", &d.ACTIONX, {.name = "?SHE:ACTIONX"});
   direction.radio(" Расход ", "1", {.tip = "Расходный кассовый ордер"});
@@ -177,7 +183,7 @@ DocumentTab declareDocumentTab(ui::Sheet& sheet, ShetRecord& d, const std::vecto
   doc.check("Возврат", &d.FLAGBACK, {.name = "?SHE:FLAGBACK"});
   auto& kindList = doc.dropList("Вид  деятельности", &d.VID, kinds, {.name = "?LOC:PNAME"});
   doc.field("&Число мест ....................................", &d.CH_MEST, "s40",
-                           {.name = "?SHE:CH_MEST", .tip = "Число мест (для счета)"});
+            {.name = "?SHE:CH_MEST", .tip = "Число мест (для счета)"});
   doc.field("Допо&лнение:", &d.DOPOLN, "s120", {.name = "?SHE:DOPOLN", .tip = "Дополнение (для счета)"});
   auto& cash = doc.check("Наличный расчет", &d.CASSATION, {.name = "?SHE:CASSATION"});
   doc.field("Примечание:", &d.REMARK, "s120", {.name = "?SHE:REMARK"});
@@ -189,48 +195,71 @@ DocumentTab declareDocumentTab(ui::Sheet& sheet, ShetRecord& d, const std::vecto
 
   auto& waybill = tab1.group(" Накладная (Акт) ").grid();
   auto& waybillLine = waybill.line("№");
-  auto& waybillNumber = waybillLine.entry(&d.NOMER_N, "n_9b", {.name = "?SHE:NOMER_N", .tip = "Номер накладной", .width = 50});
+  auto& waybillNumber =
+      waybillLine.entry(&d.NOMER_N, "n_9b", {.name = "?SHE:NOMER_N", .tip = "Номер накладной", .width = 50});
   waybillLine.prompt("от");
-  auto& waybillDate = waybillLine.entry(&d.DATE_N, "d6.b", {.name = "?SHE:DATE_N", .tip = "Дата накладной",
-                                                            .picker = noPickerWhenViewing, .width = 60, .dropIds = {kMinusDate}});
-  auto& numberWaybill = waybillLine.button("", {.name = "?CALCNNAKL", .tip = "Установить порядковой\nномер накладной", .icon = "go-next"});
+  auto& waybillDate = waybillLine.entry(&d.DATE_N, "d6.b",
+                                        {.name = "?SHE:DATE_N",
+                                         .tip = "Дата накладной",
+                                         .picker = noPickerWhenViewing,
+                                         .width = 60,
+                                         .dropIds = {kMinusDate}});
+  auto& numberWaybill = waybillLine.button(
+      "", {.name = "?CALCNNAKL", .tip = "Установить порядковой\nномер накладной", .icon = "go-next"});
   waybillLine.stretch();
   auto& through = waybill.field("&Через кого", &d.CH_KOGO, "s120",
                                 {.name = "?SHE:CH_KOGO", .tip = kPersonTip, .picker = ui::Picker::Lookup});
   auto& proxyLine = waybill.line("До&веренность");
-  auto& proxyNumber = proxyLine.entry(&d.DOV_N, "n_9b", {.name = "?SHE:DOV_N", .tip = "Номер доверенности", .width = 50});
+  auto& proxyNumber =
+      proxyLine.entry(&d.DOV_N, "n_9b", {.name = "?SHE:DOV_N", .tip = "Номер доверенности", .width = 50});
   proxyLine.prompt("о&т");
-  auto& proxyDate = proxyLine.entry(&d.DOV_D, "d6.b", {.name = "?SHE:DOV_D", .tip = "Дата доверенности",
-                                                       .picker = noPickerWhenViewing, .width = 60, .dropIds = {kMinusDate}});
+  auto& proxyDate = proxyLine.entry(&d.DOV_D, "d6.b",
+                                    {.name = "?SHE:DOV_D",
+                                     .tip = "Дата доверенности",
+                                     .picker = noPickerWhenViewing,
+                                     .width = 60,
+                                     .dropIds = {kMinusDate}});
   proxyLine.prompt("г.");
-  auto& numberProxy = proxyLine.button("", {.name = "?CALCNDOV", .tip = "Установить порядковой\nномер доверенности", .icon = "go-next"});
+  auto& numberProxy = proxyLine.button(
+      "", {.name = "?CALCNDOV", .tip = "Установить порядковой\nномер доверенности", .icon = "go-next"});
   proxyLine.stretch();
   waybill.field("&Основание", &d.OSNOVA, "s120", {.name = "?SHE:OSNOVA"});
 
   auto& invoice = tab1.group(" Счет - фактура ").grid();
   auto& invoiceLine = invoice.line("№");
-  auto& invoiceNumber = invoiceLine.entry(&d.NOMER_F, "n_9b", {.name = "?SHE:NOMER_F", .tip = "Номер счета - фактуры", .width = 50});
+  auto& invoiceNumber = invoiceLine.entry(
+      &d.NOMER_F, "n_9b", {.name = "?SHE:NOMER_F", .tip = "Номер счета - фактуры", .width = 50});
   invoiceLine.prompt("от");
-  auto& invoiceDate = invoiceLine.entry(&d.DATE_F, "d6.b", {.name = "?SHE:DATE_F", .tip = "Дата счета - фактуры",
-                                                           .picker = noPickerWhenViewing, .width = 60, .dropIds = {kMinusDate}});
-  auto& numberInvoice = invoiceLine.button("", {.name = "?CALCNSF", .tip = "Установить порядковой\nномер счета-фактуры", .icon = "go-next"});
+  auto& invoiceDate = invoiceLine.entry(&d.DATE_F, "d6.b",
+                                        {.name = "?SHE:DATE_F",
+                                         .tip = "Дата счета - фактуры",
+                                         .picker = noPickerWhenViewing,
+                                         .width = 60,
+                                         .dropIds = {kMinusDate}});
+  auto& numberInvoice = invoiceLine.button(
+      "", {.name = "?CALCNSF", .tip = "Установить порядковой\nномер счета-фактуры", .icon = "go-next"});
   invoiceLine.stretch();
   auto& payment = invoice.line("&К п/р док. №");
-  auto& paymentNumber = payment.entry(&d.DOC_N, "n_9b", {.name = "?SHE:DOC_N", .tip = "Номер документа", .width = 50});
+  auto& paymentNumber =
+      payment.entry(&d.DOC_N, "n_9b", {.name = "?SHE:DOC_N", .tip = "Номер документа", .width = 50});
   payment.prompt("от");
-  auto& paymentDate = payment.entry(&d.DOC_D, "d6.b", {.name = "?SHE:DOC_D", .tip = "Дата документа",
-                                                       .picker = noPickerWhenViewing, .width = 60, .dropIds = {kMinusDate}});
+  auto& paymentDate = payment.entry(&d.DOC_D, "d6.b",
+                                    {.name = "?SHE:DOC_D",
+                                     .tip = "Дата документа",
+                                     .picker = noPickerWhenViewing,
+                                     .width = 60,
+                                     .dropIds = {kMinusDate}});
   payment.stretch();
   auto& paidLine = invoice.line("Дата оплата счета - фактуры");
   paidLine.entry(&d.SFOPLATA, "d6.b", {.name = "?SHE:SFOPLATA", .width = 60});
   paidLine.stretch();
-  invoice.check(d.ACTIONX == 2 ? "Входит в книгу покупок" : "Входит в книгу продаж/покупок",
-                                  &d.F_SALE, {.name = "?SHE:F_SALE"});
+  invoice.check(d.ACTIONX == 2 ? "Входит в книгу покупок" : "Входит в книгу продаж/покупок", &d.F_SALE,
+                {.name = "?SHE:F_SALE"});
   invoice.check("Входит в журнал учета счетов - фактур", &d.F_SF, {.name = "?SHE:F_SF"});
   tab1.stretch();
-  return {numberField, dateField, calendar, kindList, cash, waybillNumber, waybillDate, numberWaybill,
-          through, proxyNumber, proxyDate, numberProxy, invoiceNumber, invoiceDate, numberInvoice,
-          paymentNumber, paymentDate};
+  return {numberField,   dateField,     calendar,      kindList,      cash,       waybillNumber,
+          waybillDate,   numberWaybill, through,       proxyNumber,   proxyDate,  numberProxy,
+          invoiceNumber, invoiceDate,   numberInvoice, paymentNumber, paymentDate};
 }
 
 // The second tab: the counterparty and the own enterprise.
@@ -248,11 +277,14 @@ struct PartiesTab {
 
 PartiesTab declarePartiesTab(ui::Sheet& sheet, ShetRecord& d, ClientsRecord& other, ClientsRecord& own,
                              const std::vector<ui::Item>& people) {
-  auto& tab2 = sheet.tab("&2. Предприятие и контрагент", {.name = "?TAB2", .tip = "Реквизиты поставщика и получателя"});
+  auto& tab2 = sheet.tab("&2. Предприятие и контрагент",
+                         {.name = "?TAB2", .tip = "Реквизиты поставщика и получателя"});
   auto& partner = tab2.group(" Контрагент ").grid();
   auto& partnerLine = partner.line("");
   auto& partnerNumber = partnerLine.entry(&d.POTREB, "n10", {.name = "?SHE:POTREB", .width = 45});
-  auto& pickPartner = partnerLine.button("", {.name = "?CALLLOOKUP", .tip = "Вызвать список контрагентов\nдля выбора", .icon = "x-office-address-book"});
+  auto& pickPartner = partnerLine.button("", {.name = "?CALLLOOKUP",
+                                              .tip = "Вызвать список контрагентов\nдля выбора",
+                                              .icon = "x-office-address-book"});
   partnerLine.text(&other.PAY, "s250", {.name = "?CLI:PAY"});
   partnerLine.stretch();
   partner.value("Банк:", &other.BANK, "s120", {.name = "?CLI:BANK"});
@@ -269,7 +301,9 @@ PartiesTab declarePartiesTab(ui::Sheet& sheet, ShetRecord& d, ClientsRecord& oth
   auto& enterprise = tab2.group(" Предприятие ").grid();
   auto& enterpriseLine = enterprise.line("");
   auto& ownNumber = enterpriseLine.entry(&d.PAY, "n10", {.name = "?SHE:PAY", .width = 45});
-  auto& pickOwn = enterpriseLine.button("", {.name = "?CALLLOOKUP:2", .tip = "Вызвать список контрагентов\nдля выбора", .icon = "x-office-address-book"});
+  auto& pickOwn = enterpriseLine.button("", {.name = "?CALLLOOKUP:2",
+                                             .tip = "Вызвать список контрагентов\nдля выбора",
+                                             .icon = "x-office-address-book"});
   enterpriseLine.text(&own.PAY, "s250", {.name = "?CL2:PAY"});
   enterpriseLine.stretch();
   auto& ownCodes = enterprise.line("КПП:");
@@ -285,17 +319,18 @@ PartiesTab declarePartiesTab(ui::Sheet& sheet, ShetRecord& d, ClientsRecord& oth
   auto& storekeeper = enterprise.dropList("Кладовщик:", &d.L3, people, {.name = "?LOC:L3"});
   auto& defaultsRow = tab2.row();
   defaultsRow.stretch();
-  auto& defaults = defaultsRow.button("&Установить по умолчанию",
-                               {.name = "?BUTTON5", .tip = "Установить предприятие\nпо умолчанию из настройки\nпрограммы"});
+  auto& defaults = defaultsRow.button(
+      "&Установить по умолчанию",
+      {.name = "?BUTTON5", .tip = "Установить предприятие\nпо умолчанию из настройки\nпрограммы"});
   tab2.stretch();
-  return {partnerNumber, pickPartner, responsible, ownNumber, pickOwn, head, accountant, storekeeper,
-          defaults};
+  return {partnerNumber, pickPartner, responsible, ownNumber, pickOwn,
+          head,          accountant,  storekeeper, defaults};
 }
 
 }  // namespace
 
 void NextDocumentNumber(Byte kind, Long& number, Date date, Byte direction) {
-  const char* question = kind == 1   ? "Установить порядковый номер накладной ?"
+  const char* question = kind == 1 ? "Установить порядковый номер накладной ?"
                          : kind == 2 ? "Установить порядковый номер счета-фактуры ?"
                                      : "Установить порядковый номер доверенности ?";
   if (!ask(question)) return;
@@ -321,8 +356,11 @@ void Form_Sclad(Long& priceKind, bool copy) {
   auto& shet = Shet();
   ShetRecord& d = shet.rec;
   ui::RecordForm form(shet, &shet.relations(),
-                      {.procedure = "Form_Sclad", .icon = "x-office-document", .help = kHelp,
-                       .dialog = true, .focusHighlighter = true});
+                      {.procedure = "Form_Sclad",
+                       .icon = "x-office-document",
+                       .help = kHelp,
+                       .dialog = true,
+                       .focusHighlighter = true});
   // A posted document is only ever shown.
   if (d.SPISANO != 0 && !form.inserting()) {
     if (form.deleting()) notice(" Нельзя удалять документ с проводкой по складу !");
@@ -333,7 +371,8 @@ void Form_Sclad(Long& priceKind, bool copy) {
   RelationsOpen ratesOpen(Cuue().relations());
   RelationsOpen shet2Open(Shet2().relations());
   RelationsOpen kindsOpen(VidPrice().relations());
-  TableOpen shetOpen(shet), setupOpen(SetUp()), goodsOpen(Tovar()), packagingOpen(Packaging()), linesOpen(Spisok());
+  TableOpen shetOpen(shet), setupOpen(SetUp()), goodsOpen(Tovar()), packagingOpen(Packaging()),
+      linesOpen(Spisok());
   if (form.deleting()) {
     form.run();
     return;
@@ -353,7 +392,8 @@ void Form_Sclad(Long& priceKind, bool copy) {
   fetchParties(d);
   Decimal rate;
   auto showRate = [&] {
-    rate = (Decimal(d.KURS_UE) * Decimal(d.PROC_UE) * Decimal::fromUnits(1, 2) + Decimal(d.KURS_UE)).rounded(2);
+    rate =
+        (Decimal(d.KURS_UE) * Decimal(d.PROC_UE) * Decimal::fromUnits(1, 2) + Decimal(d.KURS_UE)).rounded(2);
   };
   showRate();
 
@@ -406,11 +446,10 @@ void Form_Sclad(Long& priceKind, bool copy) {
     doc.dateField.focus();
   });
   // The document's date dragged onto one of its other dates.
-  const std::pair<ui::Control*, Date*> dropDates[] = {
-      {&doc.waybillDate, &d.DATE_N},
-      {&doc.proxyDate, &d.DOV_D},
-      {&doc.invoiceDate, &d.DATE_F},
-      {&doc.paymentDate, &d.DOC_D}};
+  const std::pair<ui::Control*, Date*> dropDates[] = {{&doc.waybillDate, &d.DATE_N},
+                                                      {&doc.proxyDate, &d.DOV_D},
+                                                      {&doc.invoiceDate, &d.DATE_F},
+                                                      {&doc.paymentDate, &d.DOC_D}};
   for (const auto& [field, date] : dropDates) {
     form.onFieldEvent(*field, event::Drop, [&, field, date](const Event& e) {
       if (viewing || e.value != kMinusDate) return;
@@ -528,9 +567,10 @@ void Form_Sclad(Long& priceKind, bool copy) {
     }
     // A rate no column of the books takes is never left out of them unseen.
     const std::string unbucketed = unbucketedRates(d.NUMBER);
-    if (!unbucketed.empty() &&
-        !ask((" НДС" + unbucketed + " не войдет ни в одну графу книги продаж и книги покупок, только в итог "
-              "документа.|Сохранить документ ?").c_str()))
+    if (!unbucketed.empty() && !ask((" НДС" + unbucketed +
+                                     " не войдет ни в одну графу книги продаж и книги покупок, только в итог "
+                                     "документа.|Сохранить документ ?")
+                                        .c_str()))
       return false;
     d.YEAR = d.DATEX.year();
     // The paid sum was counted in the other direction.
@@ -541,8 +581,6 @@ void Form_Sclad(Long& priceKind, bool copy) {
   const int response = form.run();
   if (response == ui::response::Completed || viewing) return;
   // What the line commands wrote is not given up with the header.
-  if (inserting)
-    RemoveDocumentWithLines(number);
-  else if (lines.wrote())
-    RecountStoredTotals(number);
+  if (inserting) RemoveDocumentWithLines(number);
+  else if (lines.wrote()) RecountStoredTotals(number);
 }

@@ -123,28 +123,46 @@ struct DocumentLines::State {
   ui::HeaderSorter sorter;
   ui::ColumnAutoSizer sizer;
   ui::ColumnLayoutManager layouts;
-  ui::Control *out, *copy, *viewGoods, *deleteAll, *renumber, *insert, *change, *remove, *view,
-      *byName, *byQuantity, *bySum, *up, *down, *unbind;
+  ui::Control *out, *copy, *viewGoods, *deleteAll, *renumber, *insert, *change, *remove, *view, *byName,
+      *byQuantity, *bySum, *up, *down, *unbind;
 };
 
 DocumentLines::State::State(ui::RecordForm& f, ui::Container& tab, Long& kind, bool view)
-    : form(f), priceKind(kind), viewing(view),
+    : form(f),
+      priceKind(kind),
+      viewing(view),
       list(f, Spisok(), &Spisok().relations(),
            {{.title = "№", .field = SPI::NPP, .picture = "n_5b", .width = 24, .align = ui::Align::Right},
             {.title = "Наименование", .field = SPI::NAME, .picture = "s120", .width = 200},
             {.title = "Ед.", .field = SPI::EDINIZA, .picture = "s3", .width = 20},
-            {.title = "Кол-во", .field = SPI::KOLVO, .picture = quantityPicture(SetUp().rec.SETKOLVO),
-             .width = 50, .align = ui::Align::Right},
-            {.title = "Цена", .field = SPI::PRICE, .picture = pricePicture(SetUp().rec.SETPRICE), .width = 60,
+            {.title = "Кол-во",
+             .field = SPI::KOLVO,
+             .picture = quantityPicture(SetUp().rec.SETKOLVO),
+             .width = 50,
              .align = ui::Align::Right},
-            {.title = "Сумма", .field = SPI::VSEGONDS, .picture = "n-18.2b", .width = 60, .align = ui::Align::Right},
-            {.title = "Сумма НДС", .field = SPI::SUM_NDS, .picture = "n-18.2b", .width = 50, .align = ui::Align::Right},
+            {.title = "Цена",
+             .field = SPI::PRICE,
+             .picture = pricePicture(SetUp().rec.SETPRICE),
+             .width = 60,
+             .align = ui::Align::Right},
+            {.title = "Сумма",
+             .field = SPI::VSEGONDS,
+             .picture = "n-18.2b",
+             .width = 60,
+             .align = ui::Align::Right},
+            {.title = "Сумма НДС",
+             .field = SPI::SUM_NDS,
+             .picture = "n-18.2b",
+             .width = 50,
+             .align = ui::Align::Right},
             {.title = "Страна", .field = SPI::COUNTRY, .picture = "s30", .width = 50},
             {.title = "№ ГТД", .field = SPI::TD, .picture = "s30", .width = 50},
             {.title = "Маркировка", .field = SPI::OKDP, .picture = "s30", .width = 50}},
            {{.key = SPI::BY_NUMBER, .fixed = 1, .range = [this] { spisok.rec.NUMBER = d.NUMBER; }}},
            {.name = "?LIST", .height = view ? 134 : 120}, &tab),
-      sorter(list, {.key = "Form_Sclad"}), sizer(list), layouts(list, {.procedure = "Form_Sclad"}) {}
+      sorter(list, {.key = "Form_Sclad"}),
+      sizer(list),
+      layouts(list, {.procedure = "Form_Sclad"}) {}
 
 // The document's totals and line count from its lines, into the Shet
 // buffer, each time the list reloads; a failed read stores nothing.
@@ -201,8 +219,10 @@ DocumentLines::DocumentLines(ui::RecordForm& form, ui::Container& tab, Long& pri
   totals.stretch();
 
   auto& commands = tab.row();
-  s.out = &commands.button("Выписать [+]", {.name = "?OUT", .tip = "Выписать несколько позиций", .icon = "list-add"});
-  s.copy = &commands.button("Копия", {.name = "?COPY", .tip = "Сделать копию текущей строки", .icon = "edit-copy"});
+  s.out = &commands.button("Выписать [+]",
+                           {.name = "?OUT", .tip = "Выписать несколько позиций", .icon = "list-add"});
+  s.copy = &commands.button("Копия",
+                            {.name = "?COPY", .tip = "Сделать копию текущей строки", .icon = "edit-copy"});
   s.viewGoods = &commands.button("Товар", {.name = "?VIEWTOVAR", .icon = "package-x-generic"});
   s.deleteAll = &commands.button("Удалить все [-]", {.name = "?DELALL", .icon = "edit-delete"});
   commands.stretch();
@@ -225,10 +245,8 @@ DocumentLines::DocumentLines(ui::RecordForm& form, ui::Container& tab, Long& pri
   s.unbind = &moves.button("Сбросить привязку к товару", {.name = "?DELTOVAR"});
 
   // Viewing, the update buttons stay in their place, greyed.
-  if (viewing)
-    list.updateButtons(nullptr, nullptr, nullptr, {.viewOnly = true});
-  else
-    list.updateButtons(s.insert, s.change, s.remove);
+  if (viewing) list.updateButtons(nullptr, nullptr, nullptr, {.viewOnly = true});
+  else list.updateButtons(s.insert, s.change, s.remove);
   list.setForm([&s](int request) {
     const int response = ui::callProcedure([&s] { Form_Spisok(s.priceKind); }, request);
     if (response == ui::response::Completed) s.wrote = true;
@@ -287,7 +305,8 @@ DocumentLines::DocumentLines(ui::RecordForm& form, ui::Container& tab, Long& pri
     s.list.list().focus();
   });
   form.onAccepted(*s.copy, [&s] {
-    if (!s.list.empty() && s.spisok.rec.D_MOVE.isNull() && s.d.SPISANO == 0) s.list.insert(/*keepBuffer=*/true);
+    if (!s.list.empty() && s.spisok.rec.D_MOVE.isNull() && s.d.SPISANO == 0)
+      s.list.insert(/*keepBuffer=*/true);
     s.list.list().focus();
   });
   form.onAccepted(*s.view, [&s] {
@@ -302,8 +321,7 @@ DocumentLines::DocumentLines(ui::RecordForm& form, ui::Container& tab, Long& pri
       auto& goods = Tovar();
       if (FetchByNumber(goods, s.spisok.rec.TOVAR) != Status::Ok)
         Tell(" Невозможно считать карточку товара !");
-      else
-        ui::callProcedure(Later().Form_Tovar, ui::request::View);
+      else ui::callProcedure(Later().Form_Tovar, ui::request::View);
     }
     s.list.list().focus();
   });
@@ -357,8 +375,8 @@ void ReNumSpisok(Byte kind, Byte& reload, Byte& error) {
   auto& spisok = Spisok();
   const SpisokRecord& l = spisok.rec;
   if (!forEachLine(Shet().rec.NUMBER, [&] {
-        entries.push_back({std::string(utf8Left(l.NAME.str(), 80)), l.KOLVO, l.VSEGONDS, l.NPP,
-                           spisok.file().heldId()});
+        entries.push_back(
+            {std::string(utf8Left(l.NAME.str(), 80)), l.KOLVO, l.VSEGONDS, l.NPP, spisok.file().heldId()});
         return true;
       }))
     error = 1;
@@ -409,7 +427,9 @@ void MoveDocumentLine(Byte direction, Byte& reload) {
       return false;
     }
     if (!seen.insert(n).second) {
-      refusal = " Операция перемещения строк выполняется| только если все строки содержания имеют| уникальные номера !";
+      refusal =
+          " Операция перемещения строк выполняется| только если все строки содержания имеют| уникальные "
+          "номера !";
       return false;
     }
     numbers.push_back(n);
@@ -438,7 +458,8 @@ void MoveDocumentLine(Byte direction, Byte& reload) {
         spisok.rec.NPP = to;
         return spisok.file().put() == Status::Ok;
       };
-      if (!renumber(moved, -1) || !renumber(target, moved) || !renumber(-1, target) || tx.commit() != Status::Ok)
+      if (!renumber(moved, -1) || !renumber(target, moved) || !renumber(-1, target) ||
+          tx.commit() != Status::Ok)
         tx.rollback();
     }
     spisok.rec = kept;

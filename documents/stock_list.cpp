@@ -106,21 +106,35 @@ bool copyLines(Long source, Long target) {
 std::vector<ui::BrowseColumn> stockColumns(const ShetRecord& d, TableAccessBase& clients) {
   // Of the partners the rows read the names alone; what acts on a row
   // fetches its counterparty whole.
-  const ui::Join kind{.table = &Vid(), .key = VID::BY_NUMBER, .links = {SHE::VID}, .reads = std::vector<int>{}};
-  const ui::Join client{.table = &clients, .key = CLI::BY_NUMBER, .links = {SHE::POTREB}, .reads = std::vector<int>{}};
+  const ui::Join kind{
+      .table = &Vid(), .key = VID::BY_NUMBER, .links = {SHE::VID}, .reads = std::vector<int>{}};
+  const ui::Join client{
+      .table = &clients, .key = CLI::BY_NUMBER, .links = {SHE::POTREB}, .reads = std::vector<int>{}};
   return {
       {.title = "№", .field = SHE::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right},
       {.title = "Дата", .field = SHE::DATEX, .picture = "d6.b", .width = 52},
       {.title = "Дн", .width = 14, .text = [&d] { return WeekDayName(d.DATEX, 1); }},
       {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 140, .join = client},
       {.title = "Сумма", .field = SHE::S1, .picture = "n-22.2b", .width = 70, .align = ui::Align::Right},
-      {.title = "Оплачено", .field = SHE::SOPLATA, .picture = "n-18.2b", .width = 66, .align = ui::Align::Right},
+      {.title = "Оплачено",
+       .field = SHE::SOPLATA,
+       .picture = "n-18.2b",
+       .width = 66,
+       .align = ui::Align::Right},
       {.title = "Стр", .field = SHE::CALCREC, .picture = "n_5b", .width = 22, .align = ui::Align::Right},
       {.title = "В/Р", .width = 18, .text = [&d] { return std::string(d.CASSATION != 0 ? "нал" : ""); }},
-      {.title = "№", .field = SHE::NOMER_N, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
+      {.title = "№",
+       .field = SHE::NOMER_N,
+       .picture = "n_10b",
+       .width = 36,
+       .align = ui::Align::Right,
        .group = "Накладная"},
       {.title = "Дата", .field = SHE::DATE_N, .picture = "d6.b", .width = 52, .group = "Накладная"},
-      {.title = "№", .field = SHE::NOMER_F, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
+      {.title = "№",
+       .field = SHE::NOMER_F,
+       .picture = "n_10b",
+       .width = 36,
+       .align = ui::Align::Right,
        .group = "Счет - фактура"},
       {.title = "Дата", .field = SHE::DATE_F, .picture = "d6.b", .width = 52, .group = "Счет - фактура"},
       {.title = "Вид деятельности", .field = VID::NAME, .picture = "s80", .width = 100, .join = kind},
@@ -132,28 +146,50 @@ std::vector<ui::BrowseOrder> stockOrders(ShetRecord& d, Byte action, bool receip
                                          const Date& date2) {
   const auto period = [&date1, &date2](int component) {
     return [&date1, &date2, component](void* low, void* high) {
-      static_cast<ShetRecord*>(low)->*(component == SHE::DATEX ? &ShetRecord::DATEX
-                                      : component == SHE::DATE_N ? &ShetRecord::DATE_N
-                                                                 : &ShetRecord::DATE_F) = date1;
-      static_cast<ShetRecord*>(high)->*(component == SHE::DATEX ? &ShetRecord::DATEX
+      static_cast<ShetRecord*>(low)->*(component == SHE::DATEX    ? &ShetRecord::DATEX
                                        : component == SHE::DATE_N ? &ShetRecord::DATE_N
-                                                                  : &ShetRecord::DATE_F) = date2;
+                                                                  : &ShetRecord::DATE_F) = date1;
+      static_cast<ShetRecord*>(high)->*(component == SHE::DATEX    ? &ShetRecord::DATEX
+                                        : component == SHE::DATE_N ? &ShetRecord::DATE_N
+                                                                   : &ShetRecord::DATE_F) = date2;
     };
   };
   const auto direction = [&d, action] { d.ACTIONX = action; };
   return {
-      {.tab = "&1. За период", .key = SHE::BY_DATE, .fixed = 1, .range = direction, .between = period(SHE::DATEX)},
-      {.tab = "&2. Накладные", .key = SHE::BY_NAKL, .fixed = 1, .range = direction,
-       .between = period(SHE::DATE_N)},
-      {.tab = receipts ? "Книга покупок" : "&3. Книга продаж", .key = SHE::BY_SALE, .fixed = 2,
-       .range = [&d, action] { d.F_SALE = 1, d.ACTIONX = action; }, .between = period(SHE::DATE_F)},
-      {.tab = "&4. Журнал с/ф", .key = SHE::BY_SF, .fixed = 2, .range = [&d, action] { d.F_SF = 1, d.ACTIONX = action; },
-       .between = period(SHE::DATE_F)},
-      {.tab = "&5. Возвраты", .key = SHE::BY_FB, .fixed = 2, .range = [&d, action] { d.ACTIONX = action, d.FLAGBACK = 1; },
+      {.tab = "&1. За период",
+       .key = SHE::BY_DATE,
+       .fixed = 1,
+       .range = direction,
        .between = period(SHE::DATEX)},
-      {.tab = "&6. Не оплачено", .key = SHE::BY_DATE, .fixed = 1, .range = direction,
-       .between = period(SHE::DATEX), .filter = [&d] { return Decimal(d.S1) > Decimal(d.SOPLATA); }},
-      {.tab = "&7. Без проводки", .key = SHE::BY_SPISANO, .fixed = 2,
+      {.tab = "&2. Накладные",
+       .key = SHE::BY_NAKL,
+       .fixed = 1,
+       .range = direction,
+       .between = period(SHE::DATE_N)},
+      {.tab = receipts ? "Книга покупок" : "&3. Книга продаж",
+       .key = SHE::BY_SALE,
+       .fixed = 2,
+       .range = [&d, action] { d.F_SALE = 1, d.ACTIONX = action; },
+       .between = period(SHE::DATE_F)},
+      {.tab = "&4. Журнал с/ф",
+       .key = SHE::BY_SF,
+       .fixed = 2,
+       .range = [&d, action] { d.F_SF = 1, d.ACTIONX = action; },
+       .between = period(SHE::DATE_F)},
+      {.tab = "&5. Возвраты",
+       .key = SHE::BY_FB,
+       .fixed = 2,
+       .range = [&d, action] { d.ACTIONX = action, d.FLAGBACK = 1; },
+       .between = period(SHE::DATEX)},
+      {.tab = "&6. Не оплачено",
+       .key = SHE::BY_DATE,
+       .fixed = 1,
+       .range = direction,
+       .between = period(SHE::DATEX),
+       .filter = [&d] { return Decimal(d.S1) > Decimal(d.SOPLATA); }},
+      {.tab = "&7. Без проводки",
+       .key = SHE::BY_SPISANO,
+       .fixed = 2,
        .range = [&d, action] { d.ACTIONX = action, d.SPISANO = 0; }},
       {.tab = "&8. По сумме", .key = SHE::BY_SUMMA, .fixed = 1, .range = direction, .locator = SHE::S1},
   };
@@ -220,7 +256,8 @@ std::string printMenu(bool lines, const LaterProcedures& later) {
     ++n;
     if (n == 1 || n == 4 || n == 8 || n == 11) menu += "-|";
   }
-  menu += std::string(lines && later.Browse_PrintNabor ? "" : "~") + "[print]Набор для печати|-|[cancel]&Отменить";
+  menu += std::string(lines && later.Browse_PrintNabor ? "" : "~") +
+          "[print]Набор для печати|-|[cancel]&Отменить";
   return menu;
 }
 
@@ -267,7 +304,9 @@ void Browse_Sclad(const ThreadParams& params) {
 
   const bool receipts = action == 2;
   ui::WindowController w(receipts ? "Приход склада" : "Расход склада",
-                         {.procedure = "Browse_Sclad", .icon = receipts ? "go-down" : "go-up", .help = kHelp,
+                         {.procedure = "Browse_Sclad",
+                          .icon = receipts ? "go-down" : "go-up",
+                          .help = kHelp,
                           .minSize = {400, 200}});
   auto& top = w.row();
   // Each date with its calendar beside it, while Tab goes from the start to
@@ -302,10 +341,13 @@ void Browse_Sclad(const ThreadParams& params) {
 
   auto& first = w.row();
   auto& view = first.button("Документ", {.name = "?VIEW", .icon = "document-open", .disabled = true});
-  auto& printSets = first.button("Набор для печати [Alt+Z]", {.name = "?PRINTNABOR", .icon = "print", .disabled = true});
-  auto& viewClient = first.button("Контрагент", {.name = "?VIEWCLIENT", .icon = "x-office-address-book", .disabled = true});
+  auto& printSets =
+      first.button("Набор для печати [Alt+Z]", {.name = "?PRINTNABOR", .icon = "print", .disabled = true});
+  auto& viewClient =
+      first.button("Контрагент", {.name = "?VIEWCLIENT", .icon = "x-office-address-book", .disabled = true});
   auto& refresh = first.button("Обновить", {.name = "?REFRESH", .icon = "refresh"});
-  auto& print = first.button("&Печать", {.name = "?WORK_", .tip = "Выбрать отчет из списка", .icon = "print"});
+  auto& print =
+      first.button("&Печать", {.name = "?WORK_", .tip = "Выбрать отчет из списка", .icon = "print"});
   first.stretch();
   auto& kassa = first.button("Оплата [F11]", {.name = "?KASSA", .disabled = true});
   auto& goSclad = first.button("Проводка [F12]", {.name = "?GOSCLAD", .disabled = true});
@@ -500,20 +542,20 @@ void Browse_Sclad(const ThreadParams& params) {
   w.onAlertKey(key::F12, listKey([&] { w.post(event::Accepted, goSclad.id()); }));
   w.onAlertKey(key::Alt | 'Z', listKey([&] { w.post(event::Accepted, printSets.id()); }));
   w.onAlertKey(key::Space, listKey([&] {
-    if (d.CALCREC == 0) {
-      tell(" В документе нет выписанных позиций !");
-      return;
-    }
-    if (marks.erase(d.NUMBER) == 0) {
-      if (marks.size() >= kMostMarks) {
-        tell(" Для печати можно отметить не более 99 документов !");
-        return;
-      }
-      marks.insert(d.NUMBER);
-    }
-    list.move(toolbar::Down);
-    ToggleFlag(reload);
-  }));
+                 if (d.CALCREC == 0) {
+                   tell(" В документе нет выписанных позиций !");
+                   return;
+                 }
+                 if (marks.erase(d.NUMBER) == 0) {
+                   if (marks.size() >= kMostMarks) {
+                     tell(" Для печати можно отметить не более 99 документов !");
+                     return;
+                   }
+                   marks.insert(d.NUMBER);
+                 }
+                 list.move(toolbar::Down);
+                 ToggleFlag(reload);
+               }));
 
   w.run();
   AppSettingsStore().setNumber("", priceKey, priceKind);

@@ -90,8 +90,9 @@ void Ask_Move(Byte& reload) {
   Byte tidy = 0;
   int response = ui::response::Cancelled;
 
-  const char* title = posted ? (issue ? "Отменить списание товаров со склада ?" : "Отменить зачисление товаров на склад ?")
-                             : (issue ? "Списать товары со склада ?" : "Зачислить товары на склад ?");
+  const char* title =
+      posted ? (issue ? "Отменить списание товаров со склада ?" : "Отменить зачисление товаров на склад ?")
+             : (issue ? "Списать товары со склада ?" : "Зачислить товары на склад ?");
   // Fixed to what its controls ask: the options hidden for an undo leave no
   // room behind, whatever size the window had the last time.
   ui::WindowController w(title, {.procedure = "Ask_Move", .help = kHelp, .dialog = true, .resizable = false});
@@ -102,8 +103,8 @@ void Ask_Move(Byte& reload) {
   paidRow.text(&bank, "n-22.2~ руб.~", {.name = "?LOC:SB"});
   paidRow.prompt("Касса:");
   paidRow.text(&cash, "n-22.2~ руб.~", {.name = "?LOC:SK"});
-  auto& options = w.options(" Сформировать документ на оплату ? ", &payment,
-                            {.name = "?LOC:OPLATA", .hidden = posted});
+  auto& options =
+      w.options(" Сформировать документ на оплату ? ", &payment, {.name = "?LOC:OPLATA", .hidden = posted});
   options.radio("&1 - Нет", "1");
   options.radio("&2 - Кассовый ордер", "2");
   options.radio("&3 - Выписка из банка", "3");
@@ -129,15 +130,18 @@ void Ask_Move(Byte& reload) {
       int shown = 0;
       thermometer.setPercent(0);
       std::vector<ShortageRow> shortage;
-      const PostingOutcome outcome = MoveDocument(
-          {.payment = payment, .tidy = tidy != 0, .step = [&] {
-             const int percent = int(std::min<long>(100, ++done * 100 / lines));
-             if (percent == shown) return;
-             shown = percent;
-             thermometer.setPercent(percent);
-             w.flush();
-           }},
-          &shortage);
+      const PostingOutcome outcome = MoveDocument({.payment = payment,
+                                                   .tidy = tidy != 0,
+                                                   .step =
+                                                       [&] {
+                                                         const int percent =
+                                                             int(std::min<long>(100, ++done * 100 / lines));
+                                                         if (percent == shown) return;
+                                                         shown = percent;
+                                                         thermometer.setPercent(percent);
+                                                         w.flush();
+                                                       }},
+                                                  &shortage);
       if (outcome == PostingOutcome::Short) showShortage(shortage);
       else if (outcome == PostingOutcome::NoAccess) Tell(" Нет доступа к данным для выполнения операции !");
       else if (outcome == PostingOutcome::Failed) Tell(" Не удалось изменить проводку документа склада !");
@@ -169,23 +173,34 @@ void Browse_ETovar() {
   ui::BrowseListManager list(
       w, work, nullptr,
       {{.title = "Наименование товара", .field = TOV::NAME, .picture = "s80", .width = 120, .join = goods},
-       {.title = "Ед", .width = 20, .text = [&] {
-          return t.ED != 0 && FetchByNumber(units, t.ED) == Status::Ok ? units.rec.NAME.str() : std::string();
-        }},
-       {.title = "Остаток", .width = 42, .align = ui::Align::Right, .text = quantity([&] { return t.KOLVO; })},
-       {.title = "Резерв", .width = 42, .align = ui::Align::Right, .text = quantity([&] { return t.REZERV; })},
+       {.title = "Ед",
+        .width = 20,
+        .text =
+            [&] {
+              return t.ED != 0 && FetchByNumber(units, t.ED) == Status::Ok ? units.rec.NAME.str()
+                                                                           : std::string();
+            }},
+       {.title = "Остаток", .width = 42, .align = ui::Align::Right, .text = quantity([&] {
+                                                                      return t.KOLVO;
+                                                                    })},
+       {.title = "Резерв", .width = 42, .align = ui::Align::Right, .text = quantity([&] {
+                                                                     return t.REZERV;
+                                                                   })},
        {.title = "Доступно", .width = 42, .align = ui::Align::Right, .text = quantity(free)},
-       {.title = "Выписано", .width = 42, .align = ui::Align::Right, .text = quantity([&] { return row.RKOLVO; })},
-       {.title = "Дефицит", .width = 42, .align = ui::Align::Right,
-        .text = quantity([&] { return free() - Decimal(row.RKOLVO); })}},
+       {.title = "Выписано", .width = 42, .align = ui::Align::Right, .text = quantity([&] {
+                                                                       return row.RKOLVO;
+                                                                     })},
+       {.title = "Дефицит", .width = 42, .align = ui::Align::Right, .text = quantity([&] {
+                                                                      return free() - Decimal(row.RKOLVO);
+                                                                    })}},
       {{.tab = "По &наименованию товара", .key = -1}});
   list.updateButtons(nullptr, nullptr, nullptr, {.viewOnly = true});
   ui::HeaderSorter sorter(list, {.key = "Browse_ETovar"});
   ui::ColumnAutoSizer sizer(list);
   auto& buttons = w.row();
   buttons.stretch();
-  auto& view = buttons.button("Товар", {.name = "?VIEW", .tip = "Карточка товара",
-                                        .disabled = !Later().Form_Tovar});
+  auto& view =
+      buttons.button("Товар", {.name = "?VIEW", .tip = "Карточка товара", .disabled = !Later().Form_Tovar});
   w.helpButton(buttons, {.name = "?HELP"});
   w.onAccepted(view, [&] {
     if (list.empty() || !Later().Form_Tovar) return;

@@ -10,9 +10,12 @@
 
 namespace {
 
-const char* const kKinds[] = {"Платеж за первую декаду месяца", "Платеж за вторую декаду месяца",
-                              "Платеж за третью декаду месяца", "Месячные платежи",
-                              "Квартальные платежи",            "Полугодовые платежи",
+const char* const kKinds[] = {"Платеж за первую декаду месяца",
+                              "Платеж за вторую декаду месяца",
+                              "Платеж за третью декаду месяца",
+                              "Месячные платежи",
+                              "Квартальные платежи",
+                              "Полугодовые платежи",
                               "Годовые платежи"};
 const char* const kMonths[] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
                                "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
@@ -20,8 +23,8 @@ const char* const kMonths[] = {"Январь", "Февраль", "Март",    
 std::vector<ui::Item> numbered(int count, const char* suffix, const char* const* names = nullptr) {
   std::vector<ui::Item> items;
   for (int i = 1; i <= count; ++i)
-    items.push_back({.text = " " + format(Decimal(i), "n02") + (names ? std::string(" - ") + names[i - 1]
-                                                                     : std::string(" ") + suffix),
+    items.push_back({.text = " " + format(Decimal(i), "n02") +
+                             (names ? std::string(" - ") + names[i - 1] : std::string(" ") + suffix),
                      .value = std::to_string(i)});
   return items;
 }
@@ -35,9 +38,11 @@ void AskPNS(Date date, int length, std::string& field) {
   Long year = opened.year;
   Text<20> result;
 
-  ui::WindowController w("Показатель налогового периода",
-                         {.procedure = "AskPNS", .icon = "x-office-calendar", .help = "Browse_Plat.htm",
-                          .dialog = true, .resizable = false});
+  ui::WindowController w("Показатель налогового периода", {.procedure = "AskPNS",
+                                                           .icon = "x-office-calendar",
+                                                           .help = "Browse_Plat.htm",
+                                                           .dialog = true,
+                                                           .resizable = false});
   auto& kinds = w.options(" Укажите налоговый период ", &kind, {.name = "?LOC:PERIOD"});
   for (int k = 1; k <= 7; ++k)
     kinds.radio(kKinds[k - 1], std::to_string(k), {.name = "?LOC:PERIOD:" + std::to_string(k)});
@@ -53,10 +58,11 @@ void AskPNS(Date date, int length, std::string& field) {
   shown.text(&result, "s20", {.name = "?LOC:S", .font = {.size = 12, .bold = true}});
   auto& buttons = w.row();
   buttons.stretch();
-  auto& ok = buttons.button("Да", {.name = "?OK", .tip = "Выполнить операцию", .icon = "ok",
-                                   .isDefault = true});
-  auto& cancel = buttons.button("Нет", {.name = "?CANCEL", .tip = "Отказаться от выполнения\nоперации",
-                                        .icon = "cancel", .isCancel = true});
+  auto& ok =
+      buttons.button("Да", {.name = "?OK", .tip = "Выполнить операцию", .icon = "ok", .isDefault = true});
+  auto& cancel = buttons.button(
+      "Нет",
+      {.name = "?CANCEL", .tip = "Отказаться от выполнения\nоперации", .icon = "cancel", .isCancel = true});
   w.helpButton(buttons);
 
   auto rebuild = [&] {

@@ -25,8 +25,8 @@ class Bridge {
   virtual void disconnect() = 0;
 
   virtual int32_t lookup(Handle object, std::string_view name, int32_t& dispid) = 0;
-  virtual int32_t invoke(Handle object, int32_t dispid, uint16_t kind,
-                         std::span<const Variant> args, Variant& result) = 0;
+  virtual int32_t invoke(Handle object, int32_t dispid, uint16_t kind, std::span<const Variant> args,
+                         Variant& result) = 0;
   virtual int32_t makeStruct(std::string_view type, Handle& out) = 0;
   virtual bool alive(Handle object) const = 0;
   virtual void release(Handle object) = 0;

@@ -75,8 +75,7 @@ int16_t VantoCalcClassType::SELECTSHEET(const std::string& sheet) {
   ANY number(sheet);
   if (number.isNumeric())
     CallMethodObject(ISHEETS, "getByIndex", {Variant::i4(int32_t(number.toInteger() - 1))}, found);
-  else
-    CallMethodObject(ISHEETS, "getByName", {Variant::str(ClipBlanks(sheet))}, found);
+  else CallMethodObject(ISHEETS, "getByName", {Variant::str(ClipBlanks(sheet))}, found);
   if (!found) return -1;
   Release(ISHEET);
   ISHEET = found;
@@ -98,8 +97,8 @@ int16_t VantoCalcClassType::INSERTSHEET(const std::string& name, Omit<int32_t> p
     if (int16_t r = CallMethod(ISHEETS, "getCount", {}, count)) return r;
     at = int32_t(count.toInteger()) + 1;  // after the last sheet
   }
-  if (int16_t r = CallMethod(ISHEETS, "insertNewByName",
-                             {Variant::str(ClipBlanks(name)), Variant::i4(at - 1)}))
+  if (int16_t r =
+          CallMethod(ISHEETS, "insertNewByName", {Variant::str(ClipBlanks(name)), Variant::i4(at - 1)}))
     return r;
   return SELECTSHEET(name);
 }

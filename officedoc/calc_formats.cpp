@@ -71,10 +71,8 @@ int16_t VantoCalcClassType::SetLinesSize(uint8_t kind, int32_t size, uint8_t opt
     Handle line = 0;
     r = CallMethodObject(lines, "getByIndex", {Variant::i4(int32_t(i))}, line);
     if (!line) continue;
-    if (optimal)
-      r = PutProperty(line, kind == 1 ? "optimalHeight" : "optimalWidth", ANY(1), VT_BOOL);
-    else
-      r = PutProperty(line, kind == 1 ? "Height" : "width", ANY(size), VT_I4);
+    if (optimal) r = PutProperty(line, kind == 1 ? "optimalHeight" : "optimalWidth", ANY(1), VT_BOOL);
+    else r = PutProperty(line, kind == 1 ? "Height" : "width", ANY(size), VT_I4);
     Release(line);
   }
   Release(lines);

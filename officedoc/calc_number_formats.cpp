@@ -33,8 +33,8 @@ int16_t VantoCalcClassType::SETFORMAT(int32_t kind, uint8_t thousands, uint8_t r
   Handle locale = NewLocale();
   if (!locale) return -1;
   ANY standard;
-  int16_t r = CallMethod(INUMBERFORMATS, "getStandardFormat", {Variant::i2(kind), Variant::object(locale)},
-                         standard);
+  int16_t r =
+      CallMethod(INUMBERFORMATS, "getStandardFormat", {Variant::i2(kind), Variant::object(locale)}, standard);
   Release(locale);
   if (r) return r;
   int32_t key = int32_t(standard.toInteger());

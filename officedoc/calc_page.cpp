@@ -12,7 +12,8 @@ int16_t VantoCalcClassType::SetSheetHeaderFooterOn(uint8_t which, uint8_t on, in
   if (!style) return -1;
   const bool header = which == 1;
   int16_t r = PutProperty(style, header ? "HeaderIsOn" : "FooterIsOn", ANY(int(on)), VT_BOOL);
-  if (on) r = PutProperty(style, header ? "HeaderBodyDistance" : "FooterBodyDistance", ANY(int(distance)), VT_I4);
+  if (on)
+    r = PutProperty(style, header ? "HeaderBodyDistance" : "FooterBodyDistance", ANY(int(distance)), VT_I4);
   Release(style);
   return r;
 }

@@ -34,10 +34,10 @@ int16_t VantoCalcClassType::SETRANGE(int32_t row1, int32_t column1, int32_t row2
                                      uint8_t select) {
   if (!IsLive(ISHEET)) return -2;
   Handle range = 0;
-  CallMethodObject(ISHEET, "getCellRangeByPosition",
-                   {Variant::i4(column1 - 1), Variant::i4(row1 - 1), Variant::i4(column2 - 1),
-                    Variant::i4(row2 - 1)},
-                   range);
+  CallMethodObject(
+      ISHEET, "getCellRangeByPosition",
+      {Variant::i4(column1 - 1), Variant::i4(row1 - 1), Variant::i4(column2 - 1), Variant::i4(row2 - 1)},
+      range);
   return SetCurrentRange(range, select);
 }
 
@@ -57,8 +57,7 @@ int16_t VantoCalcClassType::SelectLine(uint8_t kind, uint8_t select, const std::
   ANY number(line);
   if (number.isNumeric())
     CallMethodObject(lines, "getByIndex", {Variant::i4(int32_t(number.toInteger() - 1))}, found);
-  else
-    CallMethodObject(lines, "getByName", {Variant::str(ClipBlanks(line))}, found);
+  else CallMethodObject(lines, "getByName", {Variant::str(ClipBlanks(line))}, found);
   r = SetCurrentRange(found, select);
   Release(lines);
   return r;
@@ -146,8 +145,7 @@ int16_t VantoCalcClassType::SETUSEDRANGE(uint8_t select) {
   return SetCurrentRange(cursor, select);
 }
 
-int16_t VantoCalcClassType::GETCURRENTRANGE(ANY* startRow, ANY* startColumn, ANY* endRow,
-                                            ANY* endColumn) {
+int16_t VantoCalcClassType::GETCURRENTRANGE(ANY* startRow, ANY* startColumn, ANY* endRow, ANY* endColumn) {
   if (!IsLive(IRANGE)) return -2;
   Handle address = 0;
   int16_t r = CallMethodObject(IRANGE, "getRangeAddress", {}, address);

@@ -91,8 +91,7 @@ int16_t VantoCalcClassType::WRITECELL(int32_t row, int32_t column, const ANY& va
       operation = "setValue";
       argument = Variant::r8(timeFraction(value));
       break;
-    default:
-      return -1;  // no such mode: nothing is written and the range stays
+    default: return -1;  // no such mode: nothing is written and the range stays
   }
   if (SETCELL(row, column, 0) != 0) return -1;
   return CallMethod(IRANGE, operation, {argument});

@@ -113,36 +113,31 @@ static bool allDigits(std::string_view s) {
   return true;
 }
 
-int16_t VantoOOClassType::InvokeByName(Handle object, std::string_view name,
-                                       std::vector<Variant> args, uint16_t kind,
-                                       Variant& result) {
+int16_t VantoOOClassType::InvokeByName(Handle object, std::string_view name, std::vector<Variant> args,
+                                       uint16_t kind, Variant& result) {
   result = Variant();
   if (!CC || !CC->dispatcher) return CheckResult(hr::ServerUnavailable, "Invoke (" + std::string(name) + ")");
   Dispatcher& d = *CC->dispatcher;
   int32_t dispid = 0;
   if (allDigits(name)) {
     dispid = int32_t(std::stol(std::string(name)));
-  } else if (int16_t r = CheckResult(d.lookup(object, name, dispid),
-                                     "GetIdsOfNames (" + std::string(name) + ")")) {
+  } else if (int16_t r =
+                 CheckResult(d.lookup(object, name, dispid), "GetIdsOfNames (" + std::string(name) + ")")) {
     return r;
   }
-  return CheckResult(d.invoke(object, dispid, kind, args, result),
-                     "Invoke (" + std::string(name) + ")");
+  return CheckResult(d.invoke(object, dispid, kind, args, result), "Invoke (" + std::string(name) + ")");
 }
 
-int16_t VantoOOClassType::PutProperty(Handle object, std::string_view name, const ANY& value,
-                                      uint16_t type) {
+int16_t VantoOOClassType::PutProperty(Handle object, std::string_view name, const ANY& value, uint16_t type) {
   return PutProperty(object, name, MakeArgument(value, type));
 }
 
-int16_t VantoOOClassType::PutProperty(Handle object, std::string_view name,
-                                      const Variant& value) {
+int16_t VantoOOClassType::PutProperty(Handle object, std::string_view name, const Variant& value) {
   Variant result;
   return InvokeByName(object, name, {value}, PropertyPut, result);
 }
 
-int16_t VantoOOClassType::GetPropertyVariant(Handle object, std::string_view name,
-                                             Variant& target) {
+int16_t VantoOOClassType::GetPropertyVariant(Handle object, std::string_view name, Variant& target) {
   return InvokeByName(object, name, {}, PropertyGet, target);
 }
 
@@ -156,16 +151,14 @@ int16_t VantoOOClassType::GetProperty(Handle object, std::string_view name, ANY&
 // An object result; anything else read as no object (and let go).
 static Handle objectOf(const Variant& v) { return v.vt == VT_DISPATCH ? v.lVal : 0; }
 
-int16_t VantoOOClassType::GetPropertyObject(Handle object, std::string_view name,
-                                            Handle& target) {
+int16_t VantoOOClassType::GetPropertyObject(Handle object, std::string_view name, Handle& target) {
   Variant result;
   int16_t r = InvokeByName(object, name, {}, PropertyGet, result);
   if (r == 0) target = objectOf(result);
   return r;
 }
 
-int16_t VantoOOClassType::CallMethod(Handle object, std::string_view name,
-                                     std::vector<Variant> args) {
+int16_t VantoOOClassType::CallMethod(Handle object, std::string_view name, std::vector<Variant> args) {
   Variant result;
   int16_t r = InvokeByName(object, name, std::move(args), Method, result);
   if (r) return -1;
@@ -174,24 +167,24 @@ int16_t VantoOOClassType::CallMethod(Handle object, std::string_view name,
   return 0;
 }
 
-int16_t VantoOOClassType::CallMethod(Handle object, std::string_view name,
-                                     std::vector<Variant> args, ANY& target) {
+int16_t VantoOOClassType::CallMethod(Handle object, std::string_view name, std::vector<Variant> args,
+                                     ANY& target) {
   Variant result;
   if (InvokeByName(object, name, std::move(args), Method, result)) return -1;
   StoreResult(result, target);
   return 0;
 }
 
-int16_t VantoOOClassType::CallMethodObject(Handle object, std::string_view name,
-                                           std::vector<Variant> args, Handle& target) {
+int16_t VantoOOClassType::CallMethodObject(Handle object, std::string_view name, std::vector<Variant> args,
+                                           Handle& target) {
   Variant result;
   if (InvokeByName(object, name, std::move(args), Method, result)) return -1;
   target = objectOf(result);
   return 0;
 }
 
-int16_t VantoOOClassType::CallMethodVariant(Handle object, std::string_view name,
-                                            std::vector<Variant> args, Variant& target) {
+int16_t VantoOOClassType::CallMethodVariant(Handle object, std::string_view name, std::vector<Variant> args,
+                                            Variant& target) {
   if (InvokeByName(object, name, std::move(args), Method, target)) return -1;
   return 0;
 }

@@ -7,8 +7,8 @@
 
 using namespace vantodoc;
 
-int16_t VantoOOClassType::SETPARAM(const std::string& name, const ANY& value, uint16_t type,
-                                   uint8_t conv2url, uint8_t clearFirst) {
+int16_t VantoOOClassType::SETPARAM(const std::string& name, const ANY& value, uint16_t type, uint8_t conv2url,
+                                   uint8_t clearFirst) {
   if (!PQ) PQ = std::make_unique<ParamQueue>();
   else if (clearFirst) PQ->clear();
   ParamEntry e;
@@ -46,9 +46,9 @@ int16_t VantoOOClassType::EXECUTEDISPATCH(const std::string& command) {
   CallMethodObject(ICONTROLLER, "getFrame", {}, frame);
   std::vector<Handle> made;
   Variant arguments = PQ && !PQ->empty() ? BuildPropertyArray(*PQ, made) : Variant();
-  r = CallMethod(helper, "executeDispatch",
-                 {Variant::object(frame), Variant::str(command), Variant::str(""), Variant::i2(0),
-                  arguments});
+  r = CallMethod(
+      helper, "executeDispatch",
+      {Variant::object(frame), Variant::str(command), Variant::str(""), Variant::i2(0), arguments});
   for (Handle h : made) Release(h);
   Release(frame);
   Release(helper);

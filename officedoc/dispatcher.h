@@ -20,14 +20,14 @@ namespace vantodoc {
 
 namespace hr {
 constexpr int32_t Ok = 0;
-constexpr int32_t MemberNotFound = int32_t(0x80020003);  // DISP_E_MEMBERNOTFOUND
-constexpr int32_t TypeMismatch = int32_t(0x80020005);    // DISP_E_TYPEMISMATCH
-constexpr int32_t UnknownName = int32_t(0x80020006);     // DISP_E_UNKNOWNNAME
-constexpr int32_t Exception = int32_t(0x80020009);       // DISP_E_EXCEPTION
-constexpr int32_t BadParamCount = int32_t(0x8002000E);   // DISP_E_BADPARAMCOUNT
-constexpr int32_t Disconnected = int32_t(0x80010108);    // RPC_E_DISCONNECTED: no such object
-constexpr int32_t Timeout = int32_t(0x8001011F);         // RPC_E_TIMEOUT: the office hung
-constexpr int32_t ServerUnavailable = int32_t(0x800706BA);  // RPC_S_SERVER_UNAVAILABLE: it died
+constexpr int32_t MemberNotFound = int32_t(0x80020003);      // DISP_E_MEMBERNOTFOUND
+constexpr int32_t TypeMismatch = int32_t(0x80020005);        // DISP_E_TYPEMISMATCH
+constexpr int32_t UnknownName = int32_t(0x80020006);         // DISP_E_UNKNOWNNAME
+constexpr int32_t Exception = int32_t(0x80020009);           // DISP_E_EXCEPTION
+constexpr int32_t BadParamCount = int32_t(0x8002000E);       // DISP_E_BADPARAMCOUNT
+constexpr int32_t Disconnected = int32_t(0x80010108);        // RPC_E_DISCONNECTED: no such object
+constexpr int32_t Timeout = int32_t(0x8001011F);             // RPC_E_TIMEOUT: the office hung
+constexpr int32_t ServerUnavailable = int32_t(0x800706BA);   // RPC_S_SERVER_UNAVAILABLE: it died
 constexpr int32_t ClassNotRegistered = int32_t(0x80040154);  // REGDB_E_CLASSNOTREG: no office
 constexpr int32_t ServerExecFailure = int32_t(0x80080005);   // CO_E_SERVER_EXEC_FAILURE
 constexpr int32_t OutOfMemory = int32_t(0x8007000E);         // E_OUTOFMEMORY
@@ -58,8 +58,8 @@ class Dispatcher {
 
   virtual int32_t lookup(Handle object, std::string_view name, int32_t& dispid) = 0;
   // `args` in call order, first argument first.
-  virtual int32_t invoke(Handle object, int32_t dispid, uint16_t kind,
-                         std::span<const Variant> args, Variant& result) = 0;
+  virtual int32_t invoke(Handle object, int32_t dispid, uint16_t kind, std::span<const Variant> args,
+                         Variant& result) = 0;
   virtual int32_t makeStruct(std::string_view type, Handle& out) = 0;
   // True for a handle of a live object of this connection.
   virtual bool alive(Handle object) const = 0;

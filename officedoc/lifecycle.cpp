@@ -41,8 +41,7 @@ int16_t VantoOOClassType::INIT(uint8_t debug) {
   ISERVICEMANAGER = serviceManager;
 
   Handle desktop = 0;
-  CallMethodObject(ISERVICEMANAGER, "createInstance", {Variant::str("com.sun.star.frame.Desktop")},
-                   desktop);
+  CallMethodObject(ISERVICEMANAGER, "createInstance", {Variant::str("com.sun.star.frame.Desktop")}, desktop);
   if (!desktop) {
     // No office is left running for a failed INIT: the program calls no KILL then.
     ISERVICEMANAGER = 0;
@@ -105,8 +104,8 @@ int16_t VantoOOClassType::KILL(uint8_t mode) {
   return result;
 }
 
-int16_t VantoOOClassType::LoadComponent(uint8_t kind, uint8_t isNew, uint8_t hidden,
-                                        const std::string& url, const std::string& filter) {
+int16_t VantoOOClassType::LoadComponent(uint8_t kind, uint8_t isNew, uint8_t hidden, const std::string& url,
+                                        const std::string& filter) {
   if (!IsLive(IDESKTOP)) return -1;
   std::string factory = kind == 1 ? "scalc" : "swriter";
   std::string target = isNew ? "private:factory/" + factory : url;
@@ -117,10 +116,9 @@ int16_t VantoOOClassType::LoadComponent(uint8_t kind, uint8_t isNew, uint8_t hid
   Variant properties = BuildPropertyArray(*PQ, made);
 
   Handle document = 0;
-  int16_t r = CallMethodObject(IDESKTOP, "LoadComponentFromURL",
-                               {Variant::str(target), Variant::str("_blank"), Variant::i2(0),
-                                properties},
-                               document);
+  int16_t r =
+      CallMethodObject(IDESKTOP, "LoadComponentFromURL",
+                       {Variant::str(target), Variant::str("_blank"), Variant::i2(0), properties}, document);
   if (document) {
     Release(ICONTROLLER);
     Release(IDOCUMENT);
@@ -167,8 +165,7 @@ int16_t VantoOOClassType::SAVE() {
   ANY hasLocation(0), readOnly(1);
   CallMethod(IDOCUMENT, "hasLocation", {}, hasLocation);
   CallMethod(IDOCUMENT, "isReadOnly", {}, readOnly);
-  if (hasLocation.toInteger() != 0 && readOnly.toInteger() == 0)
-    return CallMethod(IDOCUMENT, "store");
+  if (hasLocation.toInteger() != 0 && readOnly.toInteger() == 0) return CallMethod(IDOCUMENT, "store");
   return -1;
 }
 

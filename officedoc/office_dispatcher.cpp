@@ -75,8 +75,7 @@ class Watchdog {
 std::string bridgeModulePath() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&makeOfficeDispatcher), &info) && info.dli_fname) {
-    std::filesystem::path beside =
-        std::filesystem::path(info.dli_fname).parent_path() / kBridgeModule;
+    std::filesystem::path beside = std::filesystem::path(info.dli_fname).parent_path() / kBridgeModule;
     std::error_code ec;
     if (std::filesystem::exists(beside, ec)) return beside.string();
   }
@@ -116,8 +115,7 @@ class OfficeDispatcher final : public Dispatcher {
 
   int32_t open(Handle& serviceManager) override {
     // No office there: answered at once, nothing started.
-    if (access((options_.programFolder + "/soffice.bin").c_str(), X_OK) != 0)
-      return hr::ClassNotRegistered;
+    if (access((options_.programFolder + "/soffice.bin").c_str(), X_OK) != 0) return hr::ClassNotRegistered;
     MakeBridge make = loadBridgeModule();
     if (!make) return hr::ClassNotRegistered;
     bridge_.reset(make(options_.programFolder.c_str()));
@@ -173,10 +171,11 @@ class OfficeDispatcher final : public Dispatcher {
   bool alive(Handle object) const override { return !dead_ && bridge_ && bridge_->alive(object); }
 
   void release(Handle object) override {
-    if (bridge_ && !dead_) guarded([&] {
-      bridge_->release(object);
-      return hr::Ok;
-    });
+    if (bridge_ && !dead_)
+      guarded([&] {
+        bridge_->release(object);
+        return hr::Ok;
+      });
   }
 
   std::string fileUrl(std::string_view absolutePath) override {

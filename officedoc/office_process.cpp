@@ -71,8 +71,7 @@ pid_t spawnOffice(const OfficeOptions& o, const std::vector<std::string>& args,
   sigaddset(&defaults, SIGINT);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                      POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -145,7 +144,8 @@ std::string OfficeProcess::fileUrl(const std::string& path) {
 std::string OfficeProcess::cacheFolder(const OfficeOptions& o) {
   if (!o.cacheFolder.empty()) return o.cacheFolder;
   const char* xdg = std::getenv("XDG_CACHE_HOME");
-  std::string base = xdg && *xdg ? xdg : std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/.cache";
+  std::string base =
+      xdg && *xdg ? xdg : std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/.cache";
   return base + "/Tallix/Work";
 }
 
@@ -210,9 +210,14 @@ bool OfficeProcess::ensureTemplate(const OfficeOptions& o, bool rebuild) {
   fs::remove(ready, ec);
   fs::remove_all(folder, ec);
   fs::create_directories(folder, ec);
-  std::vector<std::string> args = {"-env:UserInstallation=" + fileUrl(folder), "--headless",
-                                   "--invisible", "--norestore", "--nologo", "--nodefault",
-                                   "--nolockcheck", "--terminate_after_init"};
+  std::vector<std::string> args = {"-env:UserInstallation=" + fileUrl(folder),
+                                   "--headless",
+                                   "--invisible",
+                                   "--norestore",
+                                   "--nologo",
+                                   "--nodefault",
+                                   "--nolockcheck",
+                                   "--terminate_after_init"};
   // The office's temporary files, removed whatever the outcome.
   std::string temp = cache + "/office-profile.tmp";
   fs::create_directories(temp, ec);
@@ -225,7 +230,8 @@ bool OfficeProcess::ensureTemplate(const OfficeOptions& o, bool rebuild) {
   } removeTemp{temp};
   auto until = std::chrono::steady_clock::now() + o.startDeadline;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pid_t pid = spawnOffice(o, args, temp);
     if (pid < 0) break;
@@ -292,7 +298,10 @@ bool OfficeProcess::start(const OfficeOptions& o, bool rebuildTemplate) {
   profileUrl_ = fileUrl(folder_ + "/profile");
   std::vector<std::string> args = {"-env:UserInstallation=" + profileUrl_,
                                    "--accept=pipe,name=" + pipe_ + ";urp;StarOffice.ComponentContext",
-                                   "--invisible", "--norestore", "--nologo", "--nodefault",
+                                   "--invisible",
+                                   "--norestore",
+                                   "--nologo",
+                                   "--nodefault",
                                    "--nolockcheck"};
   if (headless_) args.push_back("--headless");
   fs::create_directory(folder_ + "/tmp", ec);
@@ -317,8 +326,7 @@ bool OfficeProcess::running() const {
 int OfficeProcess::exitCode() const {
   if (reaped_ || pid_ < 0) return -1;
   siginfo_t info{};
-  if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0)
-    return -1;
+  if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0) return -1;
   return info.si_code == CLD_EXITED ? info.si_status : -1;
 }
 
@@ -334,8 +342,7 @@ bool OfficeProcess::waitExit(std::chrono::milliseconds timeout) const {
 void OfficeProcess::kill() const {
   if (reaped_ || pid_ <= 0) return;
   // The group is ours: its leader, our unreaped child, holds its number.
-  if (::killpg(pid_, SIGKILL) != 0 && errno != ESRCH)
-    showMessage("TerminateProcess", std::to_string(errno));
+  if (::killpg(pid_, SIGKILL) != 0 && errno != ESRCH) showMessage("TerminateProcess", std::to_string(errno));
 }
 
 void OfficeProcess::end() {

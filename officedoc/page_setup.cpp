@@ -7,8 +7,8 @@ using namespace vantodoc;
 
 // Lengths go as 32-bit integers: an A3 landscape side (42000) or a large
 // picture's page would not fit 16 bits.
-int16_t VantoOOClassType::SETPAGEMARGINS(Omit<int32_t> left, Omit<int32_t> right,
-                                         Omit<int32_t> top, Omit<int32_t> bottom) {
+int16_t VantoOOClassType::SETPAGEMARGINS(Omit<int32_t> left, Omit<int32_t> right, Omit<int32_t> top,
+                                         Omit<int32_t> bottom) {
   if (!HasDocument()) return -2;
   Handle style = GETPAGESTYLE();
   if (!style) return 0;

@@ -31,8 +31,8 @@ VantoOOClassType::Variant VantoOOClassType::BuildPropertyArray(const ParamQueue&
   return Variant::array(std::move(items));
 }
 
-VantoOOClassType::Handle VantoOOClassType::NewPropertyValue(const std::string& name,
-                                                            const ANY& value, uint16_t type) {
+VantoOOClassType::Handle VantoOOClassType::NewPropertyValue(const std::string& name, const ANY& value,
+                                                            uint16_t type) {
   Handle h = NewStruct("com.sun.star.beans.PropertyValue");
   if (!h) return 0;
   PutProperty(h, "Name", ANY(name), VT_BSTR);
@@ -61,8 +61,8 @@ VantoOOClassType::Handle VantoOOClassType::NewSize(int32_t width, int32_t height
   return h;
 }
 
-VantoOOClassType::Handle VantoOOClassType::NewBorderLine(int32_t colour, int32_t inner,
-                                                         int32_t outer, int32_t distance) {
+VantoOOClassType::Handle VantoOOClassType::NewBorderLine(int32_t colour, int32_t inner, int32_t outer,
+                                                         int32_t distance) {
   Handle h = NewStruct("com.sun.star.table.BorderLine");
   if (!h) return 0;
   if (colour != -1) PutProperty(h, "Color", ANY(SwapRgb(colour)), VT_I4);
@@ -72,9 +72,8 @@ VantoOOClassType::Handle VantoOOClassType::NewBorderLine(int32_t colour, int32_t
   return h;
 }
 
-VantoOOClassType::Handle VantoOOClassType::NewTableBorder(int32_t sides, int32_t inner,
-                                                          int32_t outer, int32_t colour,
-                                                          int32_t distance) {
+VantoOOClassType::Handle VantoOOClassType::NewTableBorder(int32_t sides, int32_t inner, int32_t outer,
+                                                          int32_t colour, int32_t distance) {
   if (!HasDocument()) return 0;
   Handle h = NewStruct("com.sun.star.table.TableBorder");
   if (!h) return 0;
@@ -89,8 +88,7 @@ VantoOOClassType::Handle VantoOOClassType::NewTableBorder(int32_t sides, int32_t
   return h;
 }
 
-int32_t VantoOOClassType::AddCell(const ANY& value, Omit<uint16_t> type,
-                                  std::vector<Variant>* queue) {
+int32_t VantoOOClassType::AddCell(const ANY& value, Omit<uint16_t> type, std::vector<Variant>* queue) {
   if (!queue) queue = CC ? &CC->VTVECTOR : nullptr;
   if (!queue) return 0;
   queue->push_back(CellValue(value, type ? int(*type) : -1));

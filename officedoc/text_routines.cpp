@@ -5,8 +5,7 @@
 
 using namespace vantodoc;
 
-int16_t VantoOOClassType::InsertString(Handle text, Handle range, const std::string& s,
-                                       uint8_t absorb) {
+int16_t VantoOOClassType::InsertString(Handle text, Handle range, const std::string& s, uint8_t absorb) {
   if (!HasDocument()) return -2;
   return CallMethod(text, "insertString",
                     {Variant::object(range), Variant::str(ClipBlanks(s)), Variant::boolean(absorb)});
@@ -19,8 +18,9 @@ int16_t VantoOOClassType::InsertTextContent(Handle text, Handle content) {
   if (!HasDocument()) return -2;
   Handle end = 0;
   CallMethodObject(text, "getEnd", {}, end);
-  int16_t r = CallMethod(text, "insertTextContent",
-                         {Variant::object(end ? end : text), Variant::object(content), Variant::boolean(false)});
+  int16_t r =
+      CallMethod(text, "insertTextContent",
+                 {Variant::object(end ? end : text), Variant::object(content), Variant::boolean(false)});
   Release(end);
   return r;
 }
@@ -38,8 +38,8 @@ int16_t VantoOOClassType::AddPageNumberField(Handle text) {
   return r;
 }
 
-int16_t VantoOOClassType::SetFontStyleProps(Handle object, double weight, uint8_t posture,
-                                            int16_t underline, int32_t colour) {
+int16_t VantoOOClassType::SetFontStyleProps(Handle object, double weight, uint8_t posture, int16_t underline,
+                                            int32_t colour) {
   if (!HasDocument()) return -2;
   if (!object) return 0;
   int16_t r = 0;
@@ -50,8 +50,7 @@ int16_t VantoOOClassType::SetFontStyleProps(Handle object, double weight, uint8_
   return r;
 }
 
-int16_t VantoOOClassType::SetFontNameProps(Handle object, const std::string& fontName,
-                                           int16_t height) {
+int16_t VantoOOClassType::SetFontNameProps(Handle object, const std::string& fontName, int16_t height) {
   if (!HasDocument()) return -2;
   if (!object) return 0;
   int16_t r = 0;

@@ -36,8 +36,7 @@ std::string AddFileExtension(const std::string& path, const std::string& extensi
   std::string p = ClipBlanks(path);
   std::string ext = ClipBlanks(extension);
   bool same = p.size() >= 3 && ext.size() == 3;
-  for (size_t i = 0; same && i < 3; ++i)
-    same = lowerAscii(p[p.size() - 3 + i]) == lowerAscii(ext[i]);
+  for (size_t i = 0; same && i < 3; ++i) same = lowerAscii(p[p.size() - 3 + i]) == lowerAscii(ext[i]);
   if (same) return p;
   for (char& c : ext) c = lowerAscii(c);
   return p + "." + ext;

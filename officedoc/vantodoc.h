@@ -38,8 +38,8 @@ using Omit = std::optional<T>;
 
 // One entry of the parameter queue PQ.
 struct ParamEntry {
-  std::string PARM;     // the property name
-  ANY VAL;              // its value
+  std::string PARM;       // the property name
+  ANY VAL;                // its value
   uint16_t DATATYPE = 0;  // the type the value is sent as
   uint8_t CONV2URL = 0;   // 1: a file path the consumer turns into a URL
 };
@@ -66,10 +66,10 @@ struct OfficeOptions {
 
 // The instance's call path (field CC): made by INIT, destroyed by KILL.
 struct OleDispatchClassType {
-  uint8_t DEBUG = 0;     // 1: every failed call shows a box through the message hook
+  uint8_t DEBUG = 0;  // 1: every failed call shows a box through the message hook
   uint8_t INITOLE = 0;
   int32_t LCID = 0x0400;
-  int32_t LASTHR = 0;    // the bridge's HRESULT of the last call checked
+  int32_t LASTHR = 0;                       // the bridge's HRESULT of the last call checked
   std::vector<vantodoc::Variant> VTVECTOR;  // one row of cells
   std::unique_ptr<vantodoc::Dispatcher> dispatcher;
   // The data sources registered through this instance, by name, held while
@@ -119,8 +119,8 @@ class VANTODOC_API VantoOOClassType {
   int32_t QIRDATETOSYSDATE(int32_t day);
   float QIRTIMETOSYSTIME(int32_t time);
 
-  int16_t SETPAGEMARGINS(Omit<int32_t> left = {}, Omit<int32_t> right = {},
-                         Omit<int32_t> top = {}, Omit<int32_t> bottom = {});
+  int16_t SETPAGEMARGINS(Omit<int32_t> left = {}, Omit<int32_t> right = {}, Omit<int32_t> top = {},
+                         Omit<int32_t> bottom = {});
   int16_t SETPAGEPROPS(Omit<uint8_t> landscape = {});
 
   int16_t SETSCREENUPDATING(uint8_t on);
@@ -128,11 +128,10 @@ class VANTODOC_API VantoOOClassType {
   int16_t PASTETEXT();
   int16_t COPYTEXT();
   int16_t PRINTDOCUMENT(uint8_t wait);
-  int16_t SETPARAM(const std::string& name, const ANY& value, uint16_t type,
-                   uint8_t conv2url = 0, uint8_t clearFirst = 0);
-  int16_t INSERTDATASOURCE(const std::string& name, const std::string& location,
-                           const std::string& driver, const std::string& odbFile,
-                           const std::string& tableFilter);
+  int16_t SETPARAM(const std::string& name, const ANY& value, uint16_t type, uint8_t conv2url = 0,
+                   uint8_t clearFirst = 0);
+  int16_t INSERTDATASOURCE(const std::string& name, const std::string& location, const std::string& driver,
+                           const std::string& odbFile, const std::string& tableFilter);
 
  protected:
   using Handle = vantodoc::Handle;
@@ -148,20 +147,17 @@ class VANTODOC_API VantoOOClassType {
   bool IsLive(Handle h) const;
 
   // The call path.
-  int16_t InvokeByName(Handle object, std::string_view name, std::vector<Variant> args,
-                       uint16_t kind, Variant& result);
+  int16_t InvokeByName(Handle object, std::string_view name, std::vector<Variant> args, uint16_t kind,
+                       Variant& result);
   int16_t PutProperty(Handle object, std::string_view name, const ANY& value, uint16_t type);
   int16_t PutProperty(Handle object, std::string_view name, const Variant& value);
   int16_t GetProperty(Handle object, std::string_view name, ANY& target);
   int16_t GetPropertyObject(Handle object, std::string_view name, Handle& target);
   int16_t GetPropertyVariant(Handle object, std::string_view name, Variant& target);
   int16_t CallMethod(Handle object, std::string_view name, std::vector<Variant> args = {});
-  int16_t CallMethod(Handle object, std::string_view name, std::vector<Variant> args,
-                     ANY& target);
-  int16_t CallMethodObject(Handle object, std::string_view name, std::vector<Variant> args,
-                           Handle& target);
-  int16_t CallMethodVariant(Handle object, std::string_view name, std::vector<Variant> args,
-                            Variant& target);
+  int16_t CallMethod(Handle object, std::string_view name, std::vector<Variant> args, ANY& target);
+  int16_t CallMethodObject(Handle object, std::string_view name, std::vector<Variant> args, Handle& target);
+  int16_t CallMethodVariant(Handle object, std::string_view name, std::vector<Variant> args, Variant& target);
   int16_t CheckResult(int32_t hresult, const std::string& description);
   void Release(Handle& h);  // releases and clears
 
@@ -175,11 +171,9 @@ class VANTODOC_API VantoOOClassType {
   Handle NewNamedValue();
   Handle NewLocale();
   Handle NewSize(int32_t width, int32_t height);
-  Handle NewTableBorder(int32_t sides, int32_t inner, int32_t outer, int32_t colour,
-                        int32_t distance);
+  Handle NewTableBorder(int32_t sides, int32_t inner, int32_t outer, int32_t colour, int32_t distance);
   Handle NewBorderLine(int32_t colour, int32_t inner, int32_t outer, int32_t distance);
-  int32_t AddCell(const ANY& value, Omit<uint16_t> type = {},
-                  std::vector<Variant>* queue = nullptr);
+  int32_t AddCell(const ANY& value, Omit<uint16_t> type = {}, std::vector<Variant>* queue = nullptr);
   int32_t SplitToVector(const std::string& text, const std::string& delimiter, uint8_t asText);
   void FreeVector();
   std::string PathToFileUrl(const std::string& path);
@@ -188,8 +182,7 @@ class VANTODOC_API VantoOOClassType {
   int16_t InsertString(Handle text, Handle range, const std::string& s, uint8_t absorb);
   int16_t InsertTextContent(Handle text, Handle content);
   int16_t AddPageNumberField(Handle text);
-  int16_t SetFontStyleProps(Handle object, double weight, uint8_t posture, int16_t underline,
-                            int32_t colour);
+  int16_t SetFontStyleProps(Handle object, double weight, uint8_t posture, int16_t underline, int32_t colour);
   int16_t SetFontNameProps(Handle object, const std::string& fontName, int16_t height);
   int16_t GetDatabaseContext();
 
@@ -208,8 +201,7 @@ class VANTODOC_API VantoWriterClassType : public VantoOOClassType {
   int32_t GETPAGESTYLE(const std::string& name = {}) override;
 
   int16_t NEWDOCUMENT(uint8_t hidden);
-  int16_t OPENDOCUMENT(const std::string& fileName, const std::string& filterName = {},
-                       uint8_t hidden = 0);
+  int16_t OPENDOCUMENT(const std::string& fileName, const std::string& filterName = {}, uint8_t hidden = 0);
   using VantoOOClassType::SAVE;
   int16_t SAVE(const std::string& fileName, uint8_t overwrite);  // as ".odt"
 
@@ -219,16 +211,14 @@ class VANTODOC_API VantoWriterClassType : public VantoOOClassType {
   int16_t SETVIEWSETTINGS();
 
   int16_t WRITESTRING(const std::string& text, uint8_t absorb, uint8_t followView);
-  int16_t WRITEMULTILINE(const std::string& text, uint8_t breakMode, uint8_t absorb,
-                         uint8_t followView);
+  int16_t WRITEMULTILINE(const std::string& text, uint8_t breakMode, uint8_t absorb, uint8_t followView);
   int16_t WRITECONTROLCHAR(int16_t code, uint8_t absorb, int32_t target);
   int16_t MOVECURSOR(int16_t kind, uint8_t expand, uint8_t followView, Omit<int16_t> count = {},
                      int32_t cursor = 0);
   int16_t COLLAPSECURSOR(uint8_t toStart, uint8_t followView);
   int16_t ADJUSTTEXT(uint8_t adjust);
   int16_t SETCHARFONT(const std::string& fontName = {}, int16_t height = 0);
-  int16_t WRITETABLE(int32_t row, int32_t column, const ANY& value, uint8_t absorb,
-                     uint8_t followView);
+  int16_t WRITETABLE(int32_t row, int32_t column, const ANY& value, uint8_t absorb, uint8_t followView);
   int16_t ADDGRAPHIC(const std::string& fileName, int32_t anchorType, uint8_t embed, int32_t width,
                      int32_t height);
 
@@ -244,8 +234,7 @@ class VANTODOC_API VantoWriterClassType : public VantoOOClassType {
   int16_t GETTABLENAME(std::string& name);
   int16_t SETTABLERANGE(const std::string& range);
   int16_t RANGEINDEXTONAME(std::string& name, int32_t row, int32_t column);
-  int16_t RANGEINDEXTONAME(std::string& name, int32_t row1, int32_t column1, int32_t row2,
-                           int32_t column2);
+  int16_t RANGEINDEXTONAME(std::string& name, int32_t row1, int32_t column1, int32_t row2, int32_t column2);
   // The number of rows, or a negative result code.
   int32_t GETTABLEROWSCOUNT();
   int16_t INSERTTABLEROWS(int32_t count, Omit<int32_t> position = {});
@@ -253,14 +242,13 @@ class VANTODOC_API VantoWriterClassType : public VantoOOClassType {
                      const std::string& columns = {}, const std::string& dateColumns = {},
                      const std::string& timeColumns = {});
   int16_t MERGETABLECELLS(const std::string& range);
-  int16_t SETBORDERS(int32_t sides, int32_t innerWidth, int32_t outerWidth, int32_t distance,
-                     int32_t colour);
+  int16_t SETBORDERS(int32_t sides, int32_t innerWidth, int32_t outerWidth, int32_t distance, int32_t colour);
 
   // Mail merge and database fields.
   int16_t MAILMERGE(const std::string& dataSource, const std::string& command, int16_t outputType,
                     int32_t commandType);
-  int16_t INSERTDBFIELD(const std::string& database, const std::string& table,
-                        const std::string& column, int16_t option = 0);
+  int16_t INSERTDBFIELD(const std::string& database, const std::string& table, const std::string& column,
+                        int16_t option = 0);
 
   // Page header and footer texts: kind 0 text, 1 page number, 2 page count,
   // 3 a control character (its code as the text).
@@ -279,8 +267,8 @@ class VANTODOC_API VantoWriterClassType : public VantoOOClassType {
   int16_t FINDFIRST(const std::string& searchText, uint8_t caseSensitive, uint8_t wholeWords,
                     uint8_t backwards, uint8_t followView);
   int16_t FINDNEXT(uint8_t followView);
-  int16_t REPLACEALL(const std::string& searchText, const std::string& replaceText,
-                     uint8_t caseSensitive, uint8_t wholeWords, uint8_t reserved = 0);
+  int16_t REPLACEALL(const std::string& searchText, const std::string& replaceText, uint8_t caseSensitive,
+                     uint8_t wholeWords, uint8_t reserved = 0);
 
   int32_t ITEXT = 0;
   int32_t ITEXTCURSOR = 0;
@@ -295,8 +283,8 @@ class VANTODOC_API VantoWriterClassType : public VantoOOClassType {
  protected:
   int16_t AttachDocumentText();
   int16_t SyncViewCursor(uint8_t expand);
-  int16_t InsertTextAt(Handle target, uint8_t intoBody, Handle range, uint8_t followView,
-                       uint8_t absorb, const std::string& text);
+  int16_t InsertTextAt(Handle target, uint8_t intoBody, Handle range, uint8_t followView, uint8_t absorb,
+                       const std::string& text);
   void ReleaseTextCursor();
   void ReleaseTableCursor();
   void ReleaseSearch();
@@ -325,8 +313,7 @@ class VANTODOC_API VantoCalcClassType : public VantoOOClassType {
 
   // Documents and sheets.
   int16_t NEWDOCUMENT(uint8_t hidden);
-  int16_t OPENDOCUMENT(const std::string& fileName, const std::string& filterName = {},
-                       uint8_t hidden = 0);
+  int16_t OPENDOCUMENT(const std::string& fileName, const std::string& filterName = {}, uint8_t hidden = 0);
   using VantoOOClassType::SAVE;
   int16_t SAVE(const std::string& fileName, uint8_t overwrite);  // as ".ods"
   int16_t SELECTSHEET(const std::string& sheet);
@@ -335,8 +322,7 @@ class VANTODOC_API VantoCalcClassType : public VantoOOClassType {
 
   // The current range; select 1 also selects it in the view.
   int16_t SETCELL(int32_t row, int32_t column, uint8_t select = 0);
-  int16_t SETRANGE(int32_t row1, int32_t column1, int32_t row2, int32_t column2,
-                   uint8_t select = 0);
+  int16_t SETRANGE(int32_t row1, int32_t column1, int32_t row2, int32_t column2, uint8_t select = 0);
   int16_t SETRANGE(const std::string& name, uint8_t select = 0);
   int16_t SETROW(int32_t row, uint8_t select = 0);
   int16_t SETCOLUMN(const std::string& column, uint8_t select = 0);  // letters or number
@@ -344,8 +330,8 @@ class VANTODOC_API VantoCalcClassType : public VantoOOClassType {
   int16_t SETCOLUMNS(const std::string& span, uint8_t select = 0);   // "A:C", "1:3"
   int16_t SETUSEDRANGE(uint8_t select = 0);
   // The bounds counted from 1 into the variables given (null: not asked).
-  int16_t GETCURRENTRANGE(ANY* startRow = nullptr, ANY* startColumn = nullptr,
-                          ANY* endRow = nullptr, ANY* endColumn = nullptr);
+  int16_t GETCURRENTRANGE(ANY* startRow = nullptr, ANY* startColumn = nullptr, ANY* endRow = nullptr,
+                          ANY* endColumn = nullptr);
 
   // Cell values, rows and queues. Modes: GETCELL 0 by content, 1 value,
   // 2 text, 3 formula; WRITECELL 0 automatic, 1 number, 2 text, 3 formula,
@@ -357,9 +343,9 @@ class VANTODOC_API VantoCalcClassType : public VantoOOClassType {
   // Values omitted: the row buffer; an empty delimiter: ",".
   int16_t WRITEROW(int32_t row, int32_t column, Omit<std::string> values = {},
                    const std::string& delimiter = {}, uint8_t asText = 0, uint8_t select = 0);
-  int16_t WRITEQUEUE(int32_t row, int32_t column, const QUEUE& records,
-                     const std::string& rawColumns = {}, const std::string& columns = {},
-                     const std::string& dateColumns = {}, const std::string& timeColumns = {});
+  int16_t WRITEQUEUE(int32_t row, int32_t column, const QUEUE& records, const std::string& rawColumns = {},
+                     const std::string& columns = {}, const std::string& dateColumns = {},
+                     const std::string& timeColumns = {});
   // A block of rows in one call each way, a record a row; both leave the
   // block current. GETRANGE reads the cells from (row1, column1) to (row2,
   // column2) by content, as GETCELL's mode 0 reads one: a number its value,
@@ -380,8 +366,7 @@ class VANTODOC_API VantoCalcClassType : public VantoOOClassType {
   int16_t SETHORIZALIGN(uint8_t align);
   int16_t MERGECELLS(uint8_t merge, Omit<int32_t> horizontal = {}, Omit<int32_t> vertical = {},
                      Omit<uint8_t> wrap = {});
-  int16_t SETBORDERS(int32_t sides, int32_t innerWidth, int32_t outerWidth, int32_t distance,
-                     int32_t colour);
+  int16_t SETBORDERS(int32_t sides, int32_t innerWidth, int32_t outerWidth, int32_t distance, int32_t colour);
   // Omitted: the optimal width (height).
   int16_t SETCOLUMNWIDTH(Omit<int32_t> width = {});
   int16_t SETROWHEIGHT(Omit<int32_t> height = {});
@@ -399,8 +384,7 @@ class VANTODOC_API VantoCalcClassType : public VantoOOClassType {
   // Number formats in the locale of SETLOCALE. Keys are 32-bit: a
   // document's later locales get keys past 32767.
   int32_t GETFORMATNUM(const std::string& formatCode, uint8_t add);
-  int16_t SETFORMAT(int32_t kind, uint8_t thousands, uint8_t red, int16_t decimals,
-                    int16_t leading);
+  int16_t SETFORMAT(int32_t kind, uint8_t thousands, uint8_t red, int16_t decimals, int16_t leading);
   int16_t SETFORMAT(const std::string& format);  // a format code, or a kind as a number
 
   int32_t ISHEETS = 0;
@@ -423,8 +407,7 @@ class VANTODOC_API VantoCalcClassType : public VantoOOClassType {
   // which 1 header, 2 footer.
   int16_t SetSheetHeaderFooterOn(uint8_t which, uint8_t on, int16_t distance);
   int16_t WriteSheetHeaderFooterText(uint8_t which, const Omit<std::string>& left,
-                                     const Omit<std::string>& centre,
-                                     const Omit<std::string>& right);
+                                     const Omit<std::string>& centre, const Omit<std::string>& right);
 
  private:
   void ReleaseCalcObjects();

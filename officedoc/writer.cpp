@@ -45,9 +45,8 @@ void VantoWriterClassType::SetCurrentCursor(Handle range) {
   LPCURRENTCURSOR = range;
 }
 
-int16_t VantoWriterClassType::InsertTextAt(Handle target, uint8_t intoBody, Handle range,
-                                           uint8_t followView, uint8_t absorb,
-                                           const std::string& text) {
+int16_t VantoWriterClassType::InsertTextAt(Handle target, uint8_t intoBody, Handle range, uint8_t followView,
+                                           uint8_t absorb, const std::string& text) {
   if (!IsLive(ITEXT)) return -2;
   std::vector<Variant> args = {Variant::object(range), Variant::str(ClipBlanks(text)),
                                Variant::boolean(absorb)};
@@ -108,8 +107,7 @@ int16_t VantoWriterClassType::SetParaAdjust(uint8_t adjust, Handle range) {
   return PutProperty(range, "ParaAdjust", ANY(int(adjust)), VT_I2);
 }
 
-int16_t VantoWriterClassType::SetHeaderFooterOn(uint8_t which, uint8_t on, int16_t distance,
-                                                uint8_t adjust) {
+int16_t VantoWriterClassType::SetHeaderFooterOn(uint8_t which, uint8_t on, int16_t distance, uint8_t adjust) {
   if (!HasDocument()) return -2;
   Handle style = GETPAGESTYLE();
   if (!style) return -1;
@@ -214,12 +212,10 @@ int16_t VantoWriterClassType::MOVECURSOR(int16_t kind, uint8_t expand, uint8_t f
   if (!IsLive(ITEXT)) return -2;
   if (cursor && !IsLive(cursor)) return -2;
   Handle moved = cursor ? cursor : LPTEXTCURSOR;
-  static const char* const words[] = {"NextWord",      "PreviousWord",      "StartOfWord",
-                                      "EndOfWord",     "NextSentence",      "PreviousSentence",
-                                      "StartOfSentence", "EndOfSentence",   "StartOfLine",
-                                      "EndOfLine",     "NextParagraph",     "PreviousParagraph",
-                                      "StartOfParagraph", "EndOfParagraph", "Start",
-                                      "End"};
+  static const char* const words[] = {
+      "NextWord",         "PreviousWord",   "StartOfWord", "EndOfWord", "NextSentence",  "PreviousSentence",
+      "StartOfSentence",  "EndOfSentence",  "StartOfLine", "EndOfLine", "NextParagraph", "PreviousParagraph",
+      "StartOfParagraph", "EndOfParagraph", "Start",       "End"};
   int16_t r;
   if (kind >= 1 && kind <= 16) {
     r = CallMethod(moved, std::string("goto") + words[kind - 1], {Variant::boolean(expand)});
@@ -286,8 +282,8 @@ int16_t VantoWriterClassType::ADDGRAPHIC(const std::string& fileName, int32_t an
   if (!HasDocument() || !IsLive(ITEXT)) return -2;
   std::string url = PathToFileUrl(fileName);
   Handle graphic = 0;
-  int16_t r = CallMethodObject(IDOCUMENT, "createInstance", {Variant::str("com.sun.star.text.TextGraphicObject")},
-                               graphic);
+  int16_t r = CallMethodObject(IDOCUMENT, "createInstance",
+                               {Variant::str("com.sun.star.text.TextGraphicObject")}, graphic);
   if (!graphic) return -1;
   PutProperty(graphic, "AnchorType", ANY(anchorType), VT_I4);
   Handle provider = 0, picture = 0;

@@ -29,17 +29,20 @@ const std::string kUserMaster = "com.sun.star.text.FieldMaster.User.";
 int16_t VantoWriterClassType::INSERTUSERFIELD(const std::string& name, const ANY& value) {
   if (!HasDocument()) return -2;
   Handle field = 0, masters = 0, master = 0;
-  int16_t r = CallMethodObject(IDOCUMENT, "createInstance", {Variant::str("com.sun.star.text.TextField.User")}, field);
+  int16_t r = CallMethodObject(IDOCUMENT, "createInstance",
+                               {Variant::str("com.sun.star.text.TextField.User")}, field);
   if (!field) return r;
   CallMethodObject(IDOCUMENT, "getTextFieldMasters", {}, masters);
   if (masters) {
     ANY known;
     CallMethod(masters, "hasByName", {Variant::str(kUserMaster + ClipBlanks(name))}, known);
-    if (known.toInteger()) CallMethodObject(masters, "getByName", {Variant::str(kUserMaster + ClipBlanks(name))}, master);
+    if (known.toInteger())
+      CallMethodObject(masters, "getByName", {Variant::str(kUserMaster + ClipBlanks(name))}, master);
     Release(masters);
   }
   if (!master) {
-    r = CallMethodObject(IDOCUMENT, "createInstance", {Variant::str("com.sun.star.text.FieldMaster.User")}, master);
+    r = CallMethodObject(IDOCUMENT, "createInstance", {Variant::str("com.sun.star.text.FieldMaster.User")},
+                         master);
     if (!master) {
       Release(field);
       return r;
@@ -82,8 +85,8 @@ int16_t VantoWriterClassType::INSERTPAGECOUNTFIELD(int32_t target) {
   Handle text = target ? target : ITEXT;
   if (!IsLive(text)) return -2;
   Handle field = 0;
-  int16_t r = CallMethodObject(IDOCUMENT, "createInstance", {Variant::str("com.sun.star.text.TextField.PageCount")},
-                               field);
+  int16_t r = CallMethodObject(IDOCUMENT, "createInstance",
+                               {Variant::str("com.sun.star.text.TextField.PageCount")}, field);
   if (!field) return r;
   PutProperty(field, "NumberingType", ANY(7), VT_I2);  // the page style's numbering
   r = InsertTextContent(text, field);
@@ -95,8 +98,8 @@ int16_t VantoWriterClassType::INSERTDATETIMEFIELD(uint8_t isDate, uint8_t isFixe
   if (!HasDocument()) return -2;
   if (!IsLive(ITEXT)) return -2;
   Handle field = 0;
-  int16_t r = CallMethodObject(IDOCUMENT, "createInstance", {Variant::str("com.sun.star.text.TextField.DateTime")},
-                               field);
+  int16_t r = CallMethodObject(IDOCUMENT, "createInstance",
+                               {Variant::str("com.sun.star.text.TextField.DateTime")}, field);
   if (!field) return r;
   PutProperty(field, "IsDate", ANY(int(isDate)), VT_BOOL);
   PutProperty(field, "IsFixed", ANY(int(isFixed)), VT_BOOL);
@@ -111,10 +114,11 @@ int16_t VantoWriterClassType::INSERTDBFIELD(const std::string& database, const s
   if (!HasDocument()) return -2;
   if (!IsLive(ITEXT) || !IsLive(LPTEXTCURSOR)) return -2;
   Handle field = 0, master = 0;
-  int16_t r = CallMethodObject(IDOCUMENT, "createInstance", {Variant::str("com.sun.star.text.TextField.Database")},
-                               field);
+  int16_t r = CallMethodObject(IDOCUMENT, "createInstance",
+                               {Variant::str("com.sun.star.text.TextField.Database")}, field);
   if (!field) return r;
-  r = CallMethodObject(IDOCUMENT, "createInstance", {Variant::str("com.sun.star.text.FieldMaster.Database")}, master);
+  r = CallMethodObject(IDOCUMENT, "createInstance", {Variant::str("com.sun.star.text.FieldMaster.Database")},
+                       master);
   if (!master) {
     Release(field);
     return r;
@@ -180,7 +184,8 @@ int16_t VantoWriterClassType::WRITEPAGEFOOTER(int16_t kind, const std::string& t
 std::string VantoWriterClassType::StoreMergeCopy() {
   std::error_code ec;
   std::filesystem::path folder = CC->dispatcher->officeFolder();
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) folder = std::filesystem::temp_directory_path(ec);
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+    folder = std::filesystem::temp_directory_path(ec);
   std::string path = (folder / "vantodoc-merge-XXXXXX.odt").string();
   int fd = mkstemps(path.data(), 4);
   if (fd < 0) return {};
@@ -188,7 +193,8 @@ std::string VantoWriterClassType::StoreMergeCopy() {
   Handle filter = NewPropertyValue("FilterName", ANY("writer8"), VT_BSTR);
   Handle overwrite = NewPropertyValue("Overwrite", ANY(1), VT_BOOL);
   int16_t r = CallMethod(IDOCUMENT, "storeToURL",
-                         {Variant::str(PathToFileUrl(path)), Variant::array({Variant::object(filter), Variant::object(overwrite)})});
+                         {Variant::str(PathToFileUrl(path)),
+                          Variant::array({Variant::object(filter), Variant::object(overwrite)})});
   Release(filter);
   Release(overwrite);
   if (r) {

@@ -15,8 +15,8 @@ int16_t VantoWriterClassType::TakeSearchHit(Handle hit, uint8_t followView) {
   return 1;
 }
 
-int16_t VantoWriterClassType::FINDFIRST(const std::string& searchText, uint8_t caseSensitive, uint8_t wholeWords,
-                                        uint8_t backwards, uint8_t followView) {
+int16_t VantoWriterClassType::FINDFIRST(const std::string& searchText, uint8_t caseSensitive,
+                                        uint8_t wholeWords, uint8_t backwards, uint8_t followView) {
   if (!HasDocument()) return -2;
   LPFOUND = 0;
   Handle descriptor = 0;
@@ -36,7 +36,8 @@ int16_t VantoWriterClassType::FINDFIRST(const std::string& searchText, uint8_t c
     Handle end = 0;
     if (int16_t r = IsLive(ITEXT) ? CallMethodObject(ITEXT, "getEnd", {}, end) : -2) return r;
     if (!end) return -1;
-    int16_t r = CallMethodObject(IDOCUMENT, "findNext", {Variant::object(end), Variant::object(ISEARCHDESCR)}, hit);
+    int16_t r =
+        CallMethodObject(IDOCUMENT, "findNext", {Variant::object(end), Variant::object(ISEARCHDESCR)}, hit);
     Release(end);
     if (r) return r;
   } else if (int16_t r = CallMethodObject(IDOCUMENT, "findFirst", {Variant::object(ISEARCHDESCR)}, hit)) {
@@ -58,7 +59,8 @@ int16_t VantoWriterClassType::FINDNEXT(uint8_t followView) {
   if (int16_t r = CallMethodObject(LPFOUND, backwards.toInteger() ? "getStart" : "getEnd", {}, end)) return r;
   if (!end) return -1;
   Handle hit = 0;
-  int16_t r = CallMethodObject(IDOCUMENT, "findNext", {Variant::object(end), Variant::object(ISEARCHDESCR)}, hit);
+  int16_t r =
+      CallMethodObject(IDOCUMENT, "findNext", {Variant::object(end), Variant::object(ISEARCHDESCR)}, hit);
   Release(end);
   if (r) return r;
   LPFOUND = hit;

@@ -23,7 +23,8 @@ std::string upperAscii(std::string s) {
 int16_t VantoWriterClassType::CREATETABLE(int32_t rows, int32_t columns, const std::string& name) {
   if (!HasDocument()) return -2;
   Handle table = 0;
-  int16_t r = CallMethodObject(IDOCUMENT, "createInstance", {Variant::str("com.sun.star.text.TextTable")}, table);
+  int16_t r =
+      CallMethodObject(IDOCUMENT, "createInstance", {Variant::str("com.sun.star.text.TextTable")}, table);
   if (!table) return r;
   Release(ITEXTTABLE);
   ITEXTTABLE = table;
@@ -83,8 +84,8 @@ int16_t VantoWriterClassType::RANGEINDEXTONAME(std::string& name, int32_t row, i
   return r;
 }
 
-int16_t VantoWriterClassType::RANGEINDEXTONAME(std::string& name, int32_t row1, int32_t column1,
-                                               int32_t row2, int32_t column2) {
+int16_t VantoWriterClassType::RANGEINDEXTONAME(std::string& name, int32_t row1, int32_t column1, int32_t row2,
+                                               int32_t column2) {
   if (!IsLive(ITEXTTABLE)) return -2;
   ANY first, last;
   Handle cell = GetTableCell(row1, column1);
@@ -132,9 +133,9 @@ int16_t VantoWriterClassType::MERGETABLECELLS(const std::string& range) {
 // columns go as they are, date and time columns as the runtime shows them
 // (D17, T4; empty for no date or time). After each record the thread lets
 // the others run, as the runtime did with its pending events.
-int16_t VantoWriterClassType::WRITEQUEUE(uint8_t newTable, const QUEUE& records, const std::string& rawColumns,
-                                         const std::string& columns, const std::string& dateColumns,
-                                         const std::string& timeColumns) {
+int16_t VantoWriterClassType::WRITEQUEUE(uint8_t newTable, const QUEUE& records,
+                                         const std::string& rawColumns, const std::string& columns,
+                                         const std::string& dateColumns, const std::string& timeColumns) {
   if (!HasDocument()) return -2;
   if (records.empty()) return 0;
   const bool everyField = ClipBlanks(columns).empty();

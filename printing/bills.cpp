@@ -54,8 +54,8 @@ void billForm(const ThreadParams& params, bool actualAddress) {
   std::string sheetOf = SheetsDocument("Счет", doc.NOMER, doc.DATEX);
   const bool withVat = set.PRINTNDS == 1;
   std::array<std::string, 3> labels = TotalLabels();
-  std::string total = "Позиций: " + FormText("n_6b", doc.CALCREC) +
-                      " на сумму: " + DisplayFormat("n_20.2~ руб.~b", ValueKind::Number).text(Decimal(doc.S1));
+  std::string total = "Позиций: " + FormText("n_6b", doc.CALCREC) + " на сумму: " +
+                      DisplayFormat("n_20.2~ руб.~b", ValueKind::Number).text(Decimal(doc.S1));
   std::string inWords;
   Decimal s1 = doc.S1;
   AmountInWords(s1, inWords, 255);
@@ -63,7 +63,11 @@ void billForm(const ThreadParams& params, bool actualAddress) {
   std::string accountant = PersonNameByNumber(doc.L1, 1, 1).str();
   Decimal price = 0, sum = 0;
 
-  ReportLayout layout({.paper = kA4, .left = 220, .top = 300, .right = 300, .bottom = 300,
+  ReportLayout layout({.paper = kA4,
+                       .left = 220,
+                       .top = 300,
+                       .right = 300,
+                       .bottom = 300,
                        .font = {.name = "MS Sans Serif", .size = 10}});
   // The heading flows: the supplier's name and bank and the payer's
   // requisites take the lines they need and push what follows them down.
@@ -72,9 +76,11 @@ void billForm(const ThreadParams& params, bool actualAddress) {
   const char* notices[] = {
       "Внимание ! Оплата данного счета означает согласие с условиями поставки товаров или оказания услуг.",
       "Уведомление об оплате обязательно, в противном случае не гарантируется наличие товара на складе.",
-      "Товар отпускается (оказание услуг производится) по факту прихода денег на р/с, при наличии доверенности и "
+      "Товар отпускается (оказание услуг производится) по факту прихода денег на р/с, при наличии "
+      "доверенности и "
       "паспорта."};
-  for (int i = 0; i < 3; ++i) heading.wrapText(notices[i], {0, Mil(i) * 140, kWidth, 130}, {.font = FormFont(7)});
+  for (int i = 0; i < 3; ++i)
+    heading.wrapText(notices[i], {0, Mil(i) * 140, kWidth, 130}, {.font = FormFont(7)});
   heading.wrap(&Shet().rec.DOPOLN, {0, 440, kWidth, 130}, {.font = FormFont(7)});
   // The sample of the payment order: the receiver, then its bank, the
   // accounts at the right.
@@ -94,13 +100,16 @@ void billForm(const ThreadParams& params, bool actualAddress) {
   heading.wrap(&Clients2().rec.PAY, {40, top + 230, codes - 80, 200}, {.font = FormFont(8)});
   heading.text("Получатель", {40, split - 170, 1500, 150}, {.font = FormFont(7)});
   heading.text("Сч. №", {codes + 40, top + 30, values - codes - 80, 150}, {.font = FormFont(8)});
-  heading.field(&Clients2().rec.COUNT1, "s30", {values + 40, top + 30, kWidth - values - 80, 150}, {.font = FormFont(8)});
+  heading.field(&Clients2().rec.COUNT1, "s30", {values + 40, top + 30, kWidth - values - 80, 150},
+                {.font = FormFont(8)});
   heading.wrap(&Clients2().rec.BANK, {40, split + 30, codes - 80, 300}, {.font = FormFont(8)});
   heading.text("Банк получателя", {40, bottom - 170, 1500, 150}, {.font = FormFont(7)});
   heading.text("БИК", {codes + 40, split + 30, values - codes - 80, 150}, {.font = FormFont(8)});
-  heading.field(&Clients2().rec.BIK1, "s20", {values + 40, split + 30, kWidth - values - 80, 150}, {.font = FormFont(8)});
+  heading.field(&Clients2().rec.BIK1, "s20", {values + 40, split + 30, kWidth - values - 80, 150},
+                {.font = FormFont(8)});
   heading.text("Сч. №", {codes + 40, split + 230, values - codes - 80, 150}, {.font = FormFont(8)});
-  heading.field(&Clients2().rec.COUNT2, "s30", {values + 40, split + 230, kWidth - values - 80, 150}, {.font = FormFont(8)});
+  heading.field(&Clients2().rec.COUNT2, "s30", {values + 40, split + 230, kWidth - values - 80, 150},
+                {.font = FormFont(8)});
 
   heading.field(&title, "s80", {0, 2130, kWidth, 300},
                 {.font = FormFont(14, true), .align = Align::Center, .minPoints = 10});
@@ -145,11 +154,12 @@ void billForm(const ThreadParams& params, bool actualAddress) {
   NameLaterPages(layout, &sheetOf, kWidth);
 
   form.run(layout, lines,
-           {.line = [&] {
-              price = withVat ? Decimal(line.PRICE) : Decimal(line.PR_WO);
-              sum = withVat ? Decimal(line.SUMMA) : Decimal(line.SUMMA_WO);
-              grid.fit();
-            },
+           {.line =
+                [&] {
+                  price = withVat ? Decimal(line.PRICE) : Decimal(line.PR_WO);
+                  sum = withVat ? Decimal(line.SUMMA) : Decimal(line.SUMMA_WO);
+                  grid.fit();
+                },
             .mailSubject = title});
 }
 

@@ -48,8 +48,9 @@ class FormPen {
   // A ruled cell with a centred caption or value.
   void cell(Rect r, std::string text, int points = 7) {
     band_.box(r);
-    if (!text.empty()) band_.wrapText(std::move(text), {r.x + 20, r.y + 15, r.width - 40, r.height - 30},
-                                      {.font = font(points, false), .align = Align::Center, .minPoints = 6});
+    if (!text.empty())
+      band_.wrapText(std::move(text), {r.x + 20, r.y + 15, r.width - 40, r.height - 30},
+                     {.font = font(points, false), .align = Align::Center, .minPoints = 6});
   }
   void cellValue(Rect r, Use use, std::string picture, int points = 9) {
     band_.box(r);
@@ -256,7 +257,11 @@ void runForm(const ThreadParams& params, int direction) {
   LoadSetUp();
 
   OrderValues v;
-  ReportLayout layout({.paper = kA4, .left = 600, .top = 500, .right = 500, .bottom = 500,
+  ReportLayout layout({.paper = kA4,
+                       .left = 600,
+                       .top = 500,
+                       .right = 500,
+                       .bottom = 500,
                        .font = {.name = "MS Sans Serif", .size = 8}});
   int vatCaption = 0;
   Band& page = receipt ? receiptOrder(layout, v, kass.rec, &vatCaption) : expenseOrder(layout, v, kass.rec);
@@ -276,19 +281,18 @@ void runForm(const ThreadParams& params, int direction) {
       if (kass.rec.ACTIONX == direction) return true;
     return false;
   });
-  report.run(
-      layout, source,
-      [&](ReportEngine& e) {
-        v = CashOrderFormTexts(receipt);
-        if (vatCaption) layout.show(vatCaption, !Decimal(kass.rec.SUMMANDS).isZero());
-        e.print(page);
-        return true;
-      },
-      {.nothingPrinted = [&] {
-        // A print set names only orders that are there; a list's order
-        // may be gone since it was shown.
-        if (copies == 0) TellNothingToPrint(title, "кассовый ордер не найден");
-      }});
+  report.run(layout, source,
+             [&](ReportEngine& e) {
+               v = CashOrderFormTexts(receipt);
+               if (vatCaption) layout.show(vatCaption, !Decimal(kass.rec.SUMMANDS).isZero());
+               e.print(page);
+               return true;
+             },
+             {.nothingPrinted = [&] {
+               // A print set names only orders that are there; a list's order
+               // may be gone since it was shown.
+               if (copies == 0) TellNothingToPrint(title, "кассовый ордер не найден");
+             }});
 }
 
 }  // namespace
@@ -319,12 +323,14 @@ CashOrderTexts CashOrderFormTexts(bool receipt) {
     v.dateInWords = DateInWords(k.DATEX);
     v.fromDateInWords = "от " + v.dateInWords;
     v.counterpartyInn = party.INN.str().empty() ? "" : "ИНН " + party.INN.str();
-    v.enterprise = (enterprise.INN.str().empty() ? "" : "ИНН " + enterprise.INN.str() + " ") + enterprise.PAY.str();
+    v.enterprise =
+        (enterprise.INN.str().empty() ? "" : "ИНН " + enterprise.INN.str() + " ") + enterprise.PAY.str();
     v.counterparty = party.PAY.str();
     const Decimal vat = k.SUMMANDS;
-    v.vat = vat.isZero() ? "НДС не облагается"
-                         : "НДС  " + DisplayFormat("n_7.0~ %~b", ValueKind::Number).text(Decimal(set.NDS)) + " : " +
-                               DisplayFormat("n_15.2~ руб.~b", ValueKind::Number).text(vat.rounded(2));
+    v.vat = vat.isZero()
+                ? "НДС не облагается"
+                : "НДС  " + DisplayFormat("n_7.0~ %~b", ValueKind::Number).text(Decimal(set.NDS)) + " : " +
+                      DisplayFormat("n_15.2~ руб.~b", ValueKind::Number).text(vat.rounded(2));
   } else {
     v.head = name(k.CHIF);
     v.personName = name(k.LIZ);

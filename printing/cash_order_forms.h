@@ -15,15 +15,15 @@
 // the parties, the persons by the forms' rules, the amount in figures and
 // words and the VAT line.
 struct CashOrderTexts {
-  std::string enterprise;    // KO-1: "ИНН …" and the name; KO-2: its requisites line
+  std::string enterprise;       // KO-1: "ИНН …" and the name; KO-2: its requisites line
   std::string counterpartyInn;  // KO-1: "ИНН …" of the counterparty, blank without one
-  std::string counterparty;  // KO-1: the name; KO-2: its requisites line
+  std::string counterparty;     // KO-1: the name; KO-2: its requisites line
   std::string okpo;
-  std::string person;        // KO-1: from whom taken; KO-2: to whom paid
+  std::string person;                // KO-1: from whom taken; KO-2: to whom paid
   std::string personName, passport;  // KO-2: the receiver's name and identity document
   std::string head, chiefAccountant, cashier;
   std::string amount, amountInWords;
-  std::string vat;           // KO-1: "НДС  18 % : 15.25 руб." or "НДС не облагается"
+  std::string vat;  // KO-1: "НДС  18 % : 15.25 руб." or "НДС не облагается"
   std::string dateInWords, fromDateInWords;  // KO-1's receipt
   std::string basis, attachment, account, analytic, purpose;
 };

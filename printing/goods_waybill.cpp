@@ -51,8 +51,9 @@ constexpr const char* kDateLine = "«  ______  »  __________________________  2
 }  // namespace
 
 void Report_TNakl(const ThreadParams& params) {
-  StockForm form(params, {.title = "Товарная накладная", .shortTitle = "Товарная накладная",
-                          .procedure = "Report_TNakl"});
+  StockForm form(
+      params,
+      {.title = "Товарная накладная", .shortTitle = "Товарная накладная", .procedure = "Report_TNakl"});
   if (form.cancelled()) return;
   TableOpen goodsOpen(Tovar());
   const ShetRecord& doc = Shet().rec;
@@ -65,8 +66,8 @@ void Report_TNakl(const ThreadParams& params) {
   std::string payer = ClientRequisitesLine(Clients().rec, 7);
   std::string issuer = Client2RequisitesLine(supplier, 6);
   // No comma before the telephone: the address reads on without one.
-  std::string address = JoinContacts(supplier.ADRESS.str(), {{" тел. ", supplier.PHONE_1.str()},
-                                                             {", факс ", supplier.PHONE_2.str()}});
+  std::string address = JoinContacts(
+      supplier.ADRESS.str(), {{" тел. ", supplier.PHONE_1.str()}, {", факс ", supplier.PHONE_2.str()}});
   Signer allowed = signer(doc.L0), accountant = signer(doc.L1), released = signer(doc.L3);
   // Whom the power of attorney was issued to, whole: cut, it loses the
   // person's name that follows the company's.
@@ -76,13 +77,17 @@ void Report_TNakl(const ThreadParams& params) {
   AmountInWords(total, inWords, 255);
   // The masses of the whole load, and the gross mass of the line printing.
   Decimal netto = 0, brutto = 0, lineBrutto = 0;
-  form.setJobName("Товарная накладная  № " +
-                  (doc.NOMER_N ? FormText("n_9b", doc.NOMER_N) : std::string()) +
+  form.setJobName("Товарная накладная  № " + (doc.NOMER_N ? FormText("n_9b", doc.NOMER_N) : std::string()) +
                   " от " + FormText("d06.b", doc.DATE_N) + " г.");
-  std::string sheetOf = "Товарная накладная № " + std::string(stripBlanks(FormText("n_10b", doc.NOMER_N))) + " от " +
-                        FormText("d06.b", doc.DATE_N) + " г.";
+  std::string sheetOf = "Товарная накладная № " + std::string(stripBlanks(FormText("n_10b", doc.NOMER_N))) +
+                        " от " + FormText("d06.b", doc.DATE_N) + " г.";
 
-  ReportLayout layout({.paper = kA4, .landscape = true, .left = 220, .top = 250, .right = 250, .bottom = 250,
+  ReportLayout layout({.paper = kA4,
+                       .landscape = true,
+                       .left = 220,
+                       .top = 250,
+                       .right = 250,
+                       .bottom = 250,
                        .font = {.name = "MS Sans Serif", .size = 10}});
   // The heading flows: a party's requisites that take more lines push the
   // rows under them down, and the code column's boxes grow with the rows
@@ -91,19 +96,23 @@ void Report_TNakl(const ThreadParams& params) {
   layout.flow(heading.id());
   heading.text("Унифицированная форма №ТОРГ-12. Утверждена постановлением", {6000, 0, kWidth - 6000, 110},
                {.font = FormFont(6), .align = Align::Right});
-  heading.text("Государственного комитета РФ по статистике от 25.12.1998 г. № 132", {6000, 110, kWidth - 6000, 110},
-               {.font = FormFont(6), .align = Align::Right});
+  heading.text("Государственного комитета РФ по статистике от 25.12.1998 г. № 132",
+               {6000, 110, kWidth - 6000, 110}, {.font = FormFont(6), .align = Align::Right});
   constexpr Mil codes = 9700, codesWidth = kWidth - codes, labels = 1500, values = 1550, left = 7500;
   constexpr Mil row = 165, text = 15;  // a row of the form, and its text's place in it
   // A code box of the right column from `top` to `bottom`, with its label
   // at its left and its value.
   auto code = [&](Mil top, Mil bottom, const char* label, Use value, const char* fixed = nullptr) {
-    if (*label) heading.text(label, {left + 100, top + text, codes - left - 150, 130}, {.font = FormFont(7), .align = Align::Right});
+    if (*label)
+      heading.text(label, {left + 100, top + text, codes - left - 150, 130},
+                   {.font = FormFont(7), .align = Align::Right});
     heading.box({codes, top, codesWidth, bottom - top});
     if (value.bound())
       heading.field(value, "s15", {codes + 20, top + text, codesWidth - 40, 130},
                     {.font = FormFont(7), .align = Align::Center, .minPoints = 6});
-    if (fixed) heading.text(fixed, {codes, top + text, codesWidth, 130}, {.font = FormFont(7), .align = Align::Center});
+    if (fixed)
+      heading.text(fixed, {codes, top + text, codesWidth, 130},
+                   {.font = FormFont(7), .align = Align::Center});
   };
   Mil y = 250;
   code(y, y + row, "", {});
@@ -138,8 +147,8 @@ void Report_TNakl(const ThreadParams& params) {
   heading.text("Основание", {0, y + text, labels, 130}, {.font = FormFont(8)});
   heading.wrap(&Shet().rec.OSNOVA, {values, y + text, left - values, 130}, {.font = FormFont(8)});
   heading.line({values, y + row - 5, left - values, 0});
-  heading.text("наименование документа (договор, контракт, заказ-наряд)", {values, y + row, left - values, 110},
-               {.font = FormFont(6), .align = Align::Center});
+  heading.text("наименование документа (договор, контракт, заказ-наряд)",
+               {values, y + row, left - values, 110}, {.font = FormFont(6), .align = Align::Center});
   code(y, y + row, "номер", {});
   code(y + row, y + 2 * row, "дата", {});
   y += 2 * row;
@@ -149,18 +158,22 @@ void Report_TNakl(const ThreadParams& params) {
 
   // The title beside the document's number and date.
   const Mil title = y + 120;
-  heading.text("ТОВАРНАЯ НАКЛАДНАЯ", {1500, title + 170, 3500, 260}, {.font = FormFont(14, true), .align = Align::Right});
+  heading.text("ТОВАРНАЯ НАКЛАДНАЯ", {1500, title + 170, 3500, 260},
+               {.font = FormFont(14, true), .align = Align::Right});
   heading.box({5200, title, 1300, 170});
-  heading.text("Номер документа", {5200, title + 20, 1300, 130}, {.font = FormFont(6), .align = Align::Center});
+  heading.text("Номер документа", {5200, title + 20, 1300, 130},
+               {.font = FormFont(6), .align = Align::Center});
   heading.box({6500, title, 1300, 170});
-  heading.text("Дата составления", {6500, title + 20, 1300, 130}, {.font = FormFont(6), .align = Align::Center});
+  heading.text("Дата составления", {6500, title + 20, 1300, 130},
+               {.font = FormFont(6), .align = Align::Center});
   heading.box({5200, title + 170, 1300, 300});
   heading.field(&Shet().rec.NOMER_N, "n_10b", {5220, title + 190, 1260, 260},
                 {.font = FormFont(14, true), .align = Align::Center, .minPoints = 8});
   heading.box({6500, title + 170, 1300, 300});
   heading.field(&Shet().rec.DATE_N, "d06.b", {6520, title + 190, 1260, 260},
                 {.font = FormFont(14, true), .align = Align::Center, .minPoints = 8});
-  layout.setBandHeight(heading.id(), kTable.heading(heading, std::max(title + 600, y + 3 * row + 100), 420, true));
+  layout.setBandHeight(heading.id(),
+                       kTable.heading(heading, std::max(title + 600, y + 3 * row + 100), 420, true));
 
   Band& lines = layout.detail(0);
   kTable.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
@@ -181,19 +194,21 @@ void Report_TNakl(const ThreadParams& params) {
   // last row, and what is signed under the table, which may go on to a page
   // of its own.
   Band& totalsRow = layout.closing(200);
-  totalsRow.text("Всего по накладной", {0, 30, kTable.x(7) - 60, 150}, {.font = FormFont(8, true), .align = Align::Right});
+  totalsRow.text("Всего по накладной", {0, 30, kTable.x(7) - 60, 150},
+                 {.font = FormFont(8, true), .align = Align::Right});
   totalsRow.box({kTable.x(7), 0, kWidth - kTable.x(7), 200});
   for (int c = 8; c < 15; ++c) totalsRow.line({kTable.x(c), 0, 0, 200});
   for (int c : {7, 10, 12})
-    totalsRow.text("X", {kTable.x(c), 30, kTable.width(c), 150}, {.font = FormFont(8), .align = Align::Center});
+    totalsRow.text("X", {kTable.x(c), 30, kTable.width(c), 150},
+                   {.font = FormFont(8), .align = Align::Center});
   const struct {
     int column;
     Use value;
     const char* picture;
-  } totals[] = {{11, &Spisok().rec.SUMMA_WO, kLineSum}, {13, &Spisok().rec.SUM_NDS, kLineSum},
+  } totals[] = {{11, &Spisok().rec.SUMMA_WO, kLineSum},
+                {13, &Spisok().rec.SUM_NDS, kLineSum},
                 {14, &Spisok().rec.VSEGONDS, kLineSum}};
-  for (const auto& t : totals)
-    kTable.total(totalsRow, t.column, sum(t.value), t.picture, 30, 8, 150);
+  for (const auto& t : totals) kTable.total(totalsRow, t.column, sum(t.value), t.picture, 30, 8, 150);
   kTable.total(totalsRow, 8, sum(&lineBrutto), "n_14.3b", 30, 8, 150);
 
   Band& closing = layout.closing(0);
@@ -206,20 +221,23 @@ void Report_TNakl(const ThreadParams& params) {
   caption("Товарная накладная имеет приложение на", {0, 30, 2700, 150});
   closing.line({2750, 180, 2000, 0});
   caption("и содержит", {4850, 30, 800, 150});
-  closing.field(&items, "s100", {5700, 30, 3300, 150}, {.font = FormFont(8), .align = Align::Center, .minPoints = 6});
+  closing.field(&items, "s100", {5700, 30, 3300, 150},
+                {.font = FormFont(8), .align = Align::Center, .minPoints = 6});
   note("прописью", 5700, 180, 3300);
   caption("порядковых номеров записей", {9050, 30, kWidth - 9050, 150});
   closing.text("ВСЕГО К ОПЛАТЕ:", {0, 380, 2000, 170}, {.font = FormFont(9, true)});
   closing.field(&Shet().rec.S1, "n-_22.2~ руб.~b", {2050, 380, 2500, 170}, {.font = FormFont(9, true)});
   caption("Масса груза (нетто)", {0, 630, 1900, 150});
-  closing.field(&netto, "n_17.3~ кг.~b", {1950, 630, 2200, 150}, {.font = FormFont(8), .align = Align::Center});
+  closing.field(&netto, "n_17.3~ кг.~b", {1950, 630, 2200, 150},
+                {.font = FormFont(8), .align = Align::Center});
   note("прописью", 1950, 780, 2200);
   caption("Всего мест", {4400, 630, 900, 150});
   // The places as typed, in words as often as not: on more lines rather than cut.
   closing.wrap(&Shet().rec.CH_MEST, {5350, 630, 1200, 150}, {.font = FormFont(8), .align = Align::Center});
   note("прописью", 5350, 780, 1200);
   caption("Масса груза (брутто)", {0, 880, 1900, 150});
-  closing.field(&brutto, "n_17.3~ кг.~b", {1950, 880, 2200, 150}, {.font = FormFont(8), .align = Align::Center});
+  closing.field(&brutto, "n_17.3~ кг.~b", {1950, 880, 2200, 150},
+                {.font = FormFont(8), .align = Align::Center});
   note("прописью", 1950, 1030, 2200);
   caption("Приложение (паспорта, сертификаты и.т.п.) на", {0, 1150, 3000, 150});
   closing.line({3050, 1300, 1000, 0});
@@ -228,9 +246,11 @@ void Report_TNakl(const ThreadParams& params) {
   // The power of attorney at the right.
   constexpr Mil right = 5900;
   caption("По доверенности №", {right, 1150, 1300, 150});
-  closing.field(&Shet().rec.DOV_N, "n_10b", {right + 1350, 1150, 900, 150}, {.font = FormFont(8), .align = Align::Center});
+  closing.field(&Shet().rec.DOV_N, "n_10b", {right + 1350, 1150, 900, 150},
+                {.font = FormFont(8), .align = Align::Center});
   caption("от", {right + 2300, 1150, 250, 150});
-  closing.field(&Shet().rec.DOV_D, "d06.b", {right + 2600, 1150, 1100, 150}, {.font = FormFont(8), .align = Align::Center});
+  closing.field(&Shet().rec.DOV_D, "d06.b", {right + 2600, 1150, 1100, 150},
+                {.font = FormFont(8), .align = Align::Center});
   caption("г.", {right + 3750, 1150, 250, 150});
   caption("выданной", {right, 1350, 800, 150});
   closing.wrap(&attorney, {right + 850, 1350, kWidth - right - 850, 150}, {.font = FormFont(8)});
@@ -243,7 +263,8 @@ void Report_TNakl(const ThreadParams& params) {
   // The signatures of release at the left, of receipt at the right: a
   // position and a name take smaller type, and a second line, rather than
   // lose a word.
-  auto signature = [&](Mil x, Mil at, const char* label, std::string* position, std::string* name, Mil width) {
+  auto signature = [&](Mil x, Mil at, const char* label, std::string* position, std::string* name,
+                       Mil width) {
     const Mil labelWidth = 1300, part = (width - labelWidth) / 3;
     if (label) caption(label, {x, at, labelWidth, 150});
     if (position)
@@ -273,16 +294,17 @@ void Report_TNakl(const ThreadParams& params) {
 
   auto& goods = Tovar();
   form.run(layout, lines,
-           {.line = [&] {
-              grid.fit();
-              lineBrutto = 0;
-              if (line.TOVAR == 0) return;
-              if (FetchByNumber(goods, line.TOVAR) != Status::Ok) return;
-              const Decimal quantity = line.KOLVO;
-              netto += (Decimal(goods.rec.NETTO) * quantity).rounded(3);
-              // The line's gross mass, as the column and its total add it.
-              lineBrutto = (Decimal(goods.rec.BRUTTO) * quantity).rounded(3);
-              brutto += lineBrutto;
-            },
+           {.line =
+                [&] {
+                  grid.fit();
+                  lineBrutto = 0;
+                  if (line.TOVAR == 0) return;
+                  if (FetchByNumber(goods, line.TOVAR) != Status::Ok) return;
+                  const Decimal quantity = line.KOLVO;
+                  netto += (Decimal(goods.rec.NETTO) * quantity).rounded(3);
+                  // The line's gross mass, as the column and its total add it.
+                  lineBrutto = (Decimal(goods.rec.BRUTTO) * quantity).rounded(3);
+                  brutto += lineBrutto;
+                },
             .mailSubject = "Товарная накладная"});
 }

@@ -41,7 +41,8 @@ std::string QuantityInWords(const Decimal& shown) {
   fraction.erase(0, fraction.find('.') == std::string::npos ? fraction.size() : fraction.find('.') + 1);
   while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
   if (fraction.empty()) return finishWords(spellNumber(whole).text, std::string::npos);
-  static const char* const kParts[][2] = {{"десятая", "десятых"}, {"сотая", "сотых"}, {"тысячная", "тысячных"}};
+  static const char* const kParts[][2] = {
+      {"десятая", "десятых"}, {"сотая", "сотых"}, {"тысячная", "тысячных"}};
   const size_t places = std::min<size_t>(fraction.size(), 3);
   const int64_t part = std::stoll(fraction.substr(0, places));
   const std::string text = feminine(whole) + " " + countedAs(whole, "целая", "целых") + feminine(part) + " " +

@@ -139,7 +139,11 @@ void Report_Plat(const ThreadParams& params) {
   ClientsRecord& recipient = Clients().rec;
 
   PaymentOrderTexts t;
-  ReportLayout layout({.paper = kA4, .left = 150, .top = 300, .right = 150, .bottom = 300,
+  ReportLayout layout({.paper = kA4,
+                       .left = 150,
+                       .top = 300,
+                       .right = 150,
+                       .bottom = 300,
                        .font = {.name = "MS Sans Serif", .size = 10}});
   Band& band = layout.detail(9000);
   OrderForm f(band);
@@ -195,7 +199,7 @@ void Report_Plat(const ThreadParams& params) {
   const Mil cells[] = {781, 2552, 3750, 4140, 5129, 6510, 7500, 7885};
   for (size_t i = 0; i < t.indicators.size(); ++i)
     band.field(&t.indicators[i], "s40", {cells[i] + 10, 5117, cells[i + 1] - cells[i] - 20, 170},
-                               {.font = FormFont(kIndicatorPoints), .align = Align::Center, .minPoints = 6});
+               {.font = FormFont(kIndicatorPoints), .align = Align::Center, .minPoints = 6});
   f.wrap(&order.NP, {833, 5345, 6719, 938});
   f.small("Назначение платежа", {833, 6302, 1240, 156});
   f.caption("Подписи", {2760, 6563, 2396, 208}, Align::Center);
@@ -205,14 +209,18 @@ void Report_Plat(const ThreadParams& params) {
 
   // The rules, each as where it starts and how long it is.
   for (const Rect& r : std::initializer_list<Rect>{
-           {781, 196, 1396}, {3125, 208, 1396}, {3698, 781, 1396}, {5521, 781, 1396}, {781, 1573, 7104},
-           {781, 1761, 3938}, {4719, 2160, 3156}, {781, 2751, 4535}, {4719, 2979, 600}, {781, 3340, 7104},
-           {4719, 3573, 600}, {781, 3934, 4535}, {781, 4122, 3938}, {4719, 4520, 3156}, {4719, 4715, 600},
-           {6096, 4715, 802}, {4719, 4910, 600}, {6096, 4910, 802}, {781, 5107, 7104}, {781, 5295, 7104},
+           {781, 196, 1396},  {3125, 208, 1396},  {3698, 781, 1396}, {5521, 781, 1396},  {781, 1573, 7104},
+           {781, 1761, 3938}, {4719, 2160, 3156}, {781, 2751, 4535}, {4719, 2979, 600},  {781, 3340, 7104},
+           {4719, 3573, 600}, {781, 3934, 4535},  {781, 4122, 3938}, {4719, 4520, 3156}, {4719, 4715, 600},
+           {6096, 4715, 802}, {4719, 4910, 600},  {6096, 4910, 802}, {781, 5107, 7104},  {781, 5295, 7104},
            {781, 6475, 7104}, {2760, 7063, 2396}, {2760, 7656, 2396}})
     f.across(r.x, r.y, r.width);
-  for (const Rect& r : std::initializer_list<Rect>{{1574, 979, 594}, {2760, 1573, 188}, {4719, 1573, 3534},
-                                                   {5313, 1573, 3534}, {2760, 3934, 188}, {6096, 4520, 587},
+  for (const Rect& r : std::initializer_list<Rect>{{1574, 979, 594},
+                                                   {2760, 1573, 188},
+                                                   {4719, 1573, 3534},
+                                                   {5313, 1573, 3534},
+                                                   {2760, 3934, 188},
+                                                   {6096, 4520, 587},
                                                    {6900, 4520, 587}})
     f.down(r.x, r.y, r.width);
   for (Mil x : {2552, 3750, 4140, 5129, 6510, 7500}) f.down(x, 5107, 188);
@@ -228,16 +236,19 @@ void Report_Plat(const ThreadParams& params) {
   const ReportSteps steps{.nothingPrinted = [&] {
     if (!read) TellNothingToPrint(kTitle, "платежное поручение не найдено");
   }};
-  report.run(layout, source, [&](ReportEngine& e) {
-    read = true;
-    FetchParty(Clients2(), order.PAY);
-    FetchParty(Clients(), order.POTREB);
-    auto& kinds = Chem();
-    if (order.CHEM_VID == 0 || FetchByNumber(kinds, order.CHEM_VID) != Status::Ok) kinds.clear();
-    t = PaymentOrderFormTexts();
-    layout.show(kind, order.NOCHEM == 0);
-    if (!ConfirmRequisites(set.CHECKBANK, payer.NOMER, recipient.NOMER, t.indicators[0])) return false;
-    for (int copy = 0; copy < std::max<int>(1, order.KE); ++copy) e.print(band);
-    return true;
-  }, steps);
+  report.run(
+      layout, source,
+      [&](ReportEngine& e) {
+        read = true;
+        FetchParty(Clients2(), order.PAY);
+        FetchParty(Clients(), order.POTREB);
+        auto& kinds = Chem();
+        if (order.CHEM_VID == 0 || FetchByNumber(kinds, order.CHEM_VID) != Status::Ok) kinds.clear();
+        t = PaymentOrderFormTexts();
+        layout.show(kind, order.NOCHEM == 0);
+        if (!ConfirmRequisites(set.CHECKBANK, payer.NOMER, recipient.NOMER, t.indicators[0])) return false;
+        for (int copy = 0; copy < std::max<int>(1, order.KE); ++copy) e.print(band);
+        return true;
+      },
+      steps);
 }

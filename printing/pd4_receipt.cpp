@@ -131,7 +131,11 @@ void Report_PD4(const ThreadParams& params) {
   LoadSetUp();
 
   Pd4Texts t;
-  ReportLayout layout({.paper = kA4, .left = 250, .top = 300, .right = 250, .bottom = 300,
+  ReportLayout layout({.paper = kA4,
+                       .left = 250,
+                       .top = 300,
+                       .right = 250,
+                       .bottom = 300,
                        .font = {.name = "MS Sans Serif", .size = 10}});
   Band& band = layout.detail(6427);
   // A long payee's or bank's name takes a second line: the rows under it,
@@ -160,12 +164,11 @@ void Report_PD4(const ThreadParams& params) {
   file.setOrder(BAN::BY_NUMBER);
   file.setRange(1);
   FunctionSource source([&] { return file.next() == Status::Ok; });
-  report.run(
-      layout, source,
-      [&](ReportEngine& e) {
-        t = Pd4ReceiptTexts(b);
-        e.print(band);
-        return true;
-      },
-      {.nothingPrinted = [] { TellNothingToPrint(kTitle, "выписка из банка не найдена"); }});
+  report.run(layout, source,
+             [&](ReportEngine& e) {
+               t = Pd4ReceiptTexts(b);
+               e.print(band);
+               return true;
+             },
+             {.nothingPrinted = [] { TellNothingToPrint(kTitle, "выписка из банка не найдена"); }});
 }

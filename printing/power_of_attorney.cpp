@@ -48,7 +48,8 @@ void caption(Band& band, const char* text, Rect r, int points = 8, bool bold = f
 }  // namespace
 
 void Report_Dover(const ThreadParams& params) {
-  StockForm form(params, {.title = "Доверенность", .shortTitle = "Доверенность", .procedure = "Report_Dover"}, 0);
+  StockForm form(params, {.title = "Доверенность", .shortTitle = "Доверенность", .procedure = "Report_Dover"},
+                 0);
   if (form.cancelled()) return;
   const ShetRecord& doc = Shet().rec;
   const SpisokRecord& line = Spisok().rec;
@@ -59,7 +60,8 @@ void Report_Dover(const ThreadParams& params) {
   if (FetchParty(Clients2(), doc.PAY)) {
     const ClientsRecord& own = Clients2().rec;
     issuer = own.PAY.str();
-    address = JoinContacts(own.ADRESS.str(), {{", тел. ", own.PHONE_1.str()}, {", факс ", own.PHONE_2.str()}});
+    address =
+        JoinContacts(own.ADRESS.str(), {{", тел. ", own.PHONE_1.str()}, {", факс ", own.PHONE_2.str()}});
   }
   if (FetchParty(Clients(), doc.POTREB)) {
     supplier = ClientRequisitesLine(Clients().rec, 2);
@@ -80,8 +82,8 @@ void Report_Dover(const ThreadParams& params) {
   // print a seventh digit's number as "######".
   const std::string number(stripBlanks(FormText("n_11", doc.DOV_N)));
   std::string title = "Доверенность № " + (doc.DOV_N ? number : std::string("_______"));
-  form.setJobName("Доверенность  № " + number + " от " + std::string(stripBlanks(FormText("d6.", doc.DOV_D))) +
-                  " г.");
+  form.setJobName("Доверенность  № " + number + " от " +
+                  std::string(stripBlanks(FormText("d6.", doc.DOV_D))) + " г.");
   std::string sheetOf = SheetsDocument("Доверенность", doc.DOV_N, doc.DOV_D);
   std::string quantity;
   // A power of attorney gives the right to receive goods, never to hand
@@ -93,7 +95,11 @@ void Report_Dover(const ThreadParams& params) {
     }
   }
 
-  ReportLayout layout({.paper = kA4, .left = 220, .top = 300, .right = 300, .bottom = 300,
+  ReportLayout layout({.paper = kA4,
+                       .left = 220,
+                       .top = 300,
+                       .right = 300,
+                       .bottom = 300,
                        .font = {.name = "MS Sans Serif", .size = 10}});
   // The heading flows: the enterprise's and the supplier's names and the
   // receiver's document take the lines they need.
@@ -128,8 +134,8 @@ void Report_Dover(const ThreadParams& params) {
 
   heading.text("Типовая межотраслевая форма № M-2", {3500, 1100, kWidth - 3500, 120},
                {.font = FormFont(6), .align = Align::Right});
-  heading.text("Утверждена постановлением Госкомстата России от 30.10.1997 г. № 71а", {3500, 1220, kWidth - 3500, 120},
-               {.font = FormFont(6), .align = Align::Right});
+  heading.text("Утверждена постановлением Госкомстата России от 30.10.1997 г. № 71а",
+               {3500, 1220, kWidth - 3500, 120}, {.font = FormFont(6), .align = Align::Right});
   // The codes are a column of their own: their boxes keep their size and
   // place beside a name that takes more lines.
   const ControlOptions code{.font = FormFont(7), .align = Align::Center, .keepPlace = true};
@@ -159,11 +165,14 @@ void Report_Dover(const ThreadParams& params) {
   // the usual; the bank's name on more lines.
   heading.field(&Clients2().rec.INN, "s30", {450, 2650, 1300, 160}, {.font = FormFont(8), .minPoints = 6});
   caption(heading, "Р/c", {1800, 2650, 300, 160});
-  heading.field(&Clients2().rec.COUNT1, "s30", {2150, 2650, 1900, 160}, {.font = FormFont(8), .minPoints = 6});
+  heading.field(&Clients2().rec.COUNT1, "s30", {2150, 2650, 1900, 160},
+                {.font = FormFont(8), .minPoints = 6});
   caption(heading, "К/c", {4100, 2650, 300, 160});
-  heading.field(&Clients2().rec.COUNT2, "s30", {4450, 2650, 1900, 160}, {.font = FormFont(8), .minPoints = 6});
+  heading.field(&Clients2().rec.COUNT2, "s30", {4450, 2650, 1900, 160},
+                {.font = FormFont(8), .minPoints = 6});
   caption(heading, "БИК", {6400, 2650, 300, 160});
-  heading.field(&Clients2().rec.BIK1, "s20", {6750, 2650, kWidth - 6750, 160}, {.font = FormFont(8), .minPoints = 6});
+  heading.field(&Clients2().rec.BIK1, "s20", {6750, 2650, kWidth - 6750, 160},
+                {.font = FormFont(8), .minPoints = 6});
   caption(heading, "Банк", {0, 2880, 400, 160});
   heading.wrap(&Clients2().rec.BANK, {450, 2880, kWidth - 450, 160}, {.font = FormFont(8)});
   caption(heading, "Доверенность выдана", {0, 3200, 1700, 160});
@@ -208,10 +217,11 @@ void Report_Dover(const ThreadParams& params) {
   NameLaterPages(layout, &sheetOf, kWidth);
 
   form.run(layout, lines,
-           {.line = [&] {
-              quantity = quantityInWords(line.KOLVO);
-              grid.fit();
-            },
+           {.line =
+                [&] {
+                  quantity = quantityInWords(line.KOLVO);
+                  grid.fit();
+                },
             .mailSubject = title,
             .mailTo = &Clients().rec});
 }

@@ -48,13 +48,16 @@ void TreePrintNabor() {
   LoadSetUp();
   ui::RunGroupTree({
       .title = "Наборы для печати оперативных документов",
-      .window = {.procedure = "TreePrintNabor", .icon = "printer", .help = "Browse_PrintNabor.htm",
+      .window = {.procedure = "TreePrintNabor",
+                 .icon = "printer",
+                 .help = "Browse_PrintNabor.htm",
                  .minSize = {210, 100}},
       .root = {.text = " Наборы для печати", .icon = "folder-open"},
       .groups = &sets,
       .groupOrder = NAB::BYPRIORITET,
       .group = [&](bool open) -> ui::TreeRowLook {
-        return {.text = " " + sets.rec.NAME.str(), .color = open ? kOpenSetColor : kClosedSetColor,
+        return {.text = " " + sets.rec.NAME.str(),
+                .color = open ? kOpenSetColor : kClosedSetColor,
                 .icon = open ? "folder-open" : "folder"};
       },
       .items = &PrintNabor(),

@@ -151,7 +151,8 @@ void RunPrintSet(Long set, Long document) {
     if (!kind) continue;
     if (kind->cashOrders) {
       Long order = firstCashOrder(document, kind->cashOrders);
-      if (order != 0 && later.PrintCashOrder) later.PrintCashOrder(kind->cashOrders, order, document, row.KOLVO);
+      if (order != 0 && later.PrintCashOrder)
+        later.PrintCashOrder(kind->cashOrders, order, document, row.KOLVO);
       continue;
     }
     auto form = kind->report ? later.reports.find(*kind->report) : later.reports.end();
@@ -184,13 +185,14 @@ void AskRunPrintSet(const ThreadParams& params) {
   const std::string printer = trimmed(report::currentPrinterName());
   if (printer.empty()) {
     // Every form of the set would fail at the printer, one notice each.
-    Tell(" Набор отчетов: " + name + "|" + " " + description + "|" + " не напечатать: принтер не установлен !");
+    Tell(" Набор отчетов: " + name + "|" + " " + description + "|" +
+         " не напечатать: принтер не установлен !");
     return;
   }
-  if (ask && ui::message(" Отправить набор отчетов: " + name + "| " + description + "| на принтер: " +
-                             printer + "?",
-                         "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
-                         ui::button::Yes) != ui::button::Yes)
+  if (ask &&
+      ui::message(" Отправить набор отчетов: " + name + "| " + description + "| на принтер: " + printer + "?",
+                  "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
+                  ui::button::Yes) != ui::button::Yes)
     return;
   TableOpen formsOpen(PrintNabor()), setUpOpen(SetUp());
   LoadSetUp();
@@ -217,14 +219,17 @@ void Browse_PrintNabor(Long document, const std::string& marks, Byte& reset) {
   FetchParty(Clients(), d.POTREB);
   std::string counterparty = std::string(utf8Left(Clients().rec.PAY.str(), 60));
   const std::string described = "№ " + trimmed(FormText("n_8", d.NOMER)) + " от " +
-                                FormText("d6.b", d.DATEX) +
-                                " г. сумма " + DisplayFormat("n22.2~ руб.~b", ValueKind::Number).text(Decimal(d.S1));
+                                FormText("d6.b", d.DATEX) + " г. сумма " +
+                                DisplayFormat("n22.2~ руб.~b", ValueKind::Number).text(Decimal(d.S1));
   const std::vector<Long> marked = markedDocuments(marks);
   std::string group = "Количество отмеченных в списке документов -> " + FormText("n_8", Long(marked.size()));
   Byte resetMarks = marked.empty() ? 0 : 1;
 
-  ui::WindowController w("Наборы для печати", {.procedure = "Browse_PrintNabor", .icon = kIcon, .help = kHelp,
-                                               .minSize = {220, 150}, .dialog = true});
+  ui::WindowController w("Наборы для печати", {.procedure = "Browse_PrintNabor",
+                                               .icon = kIcon,
+                                               .help = kHelp,
+                                               .minSize = {220, 150},
+                                               .dialog = true});
   ui::BrowseListManager list(
       w, sets, &sets.relations(),
       {{.title = "№", .field = NAB::PRIORITET, .picture = "n_6b", .width = 30, .align = ui::Align::Right},
@@ -257,11 +262,16 @@ void Browse_PrintNabor(Long document, const std::string& marks, Byte& reset) {
   w.run();
 
   if (list.response() != ui::response::Completed) return;
-  PrintSetRun run{.set = sets.rec.NUMBER, .document = document, .marks = {}, .name = sets.rec.NAME.str(),
-                  .description = "для документа " + described, .ask = true};
+  PrintSetRun run{.set = sets.rec.NUMBER,
+                  .document = document,
+                  .marks = {},
+                  .name = sets.rec.NAME.str(),
+                  .description = "для документа " + described,
+                  .ask = true};
   if (tabs.selected() == 2 && !marked.empty()) {
     run.marks = marks;
-    run.description = "для группы отмеченных документов ( " + trimmed(FormText("n_8", Long(marked.size()))) + " )";
+    run.description =
+        "для группы отмеченных документов ( " + trimmed(FormText("n_8", Long(marked.size()))) + " )";
     reset = resetMarks;
   }
   const ThreadParams packed = run.packed();
@@ -271,9 +281,9 @@ void Browse_PrintNabor(Long document, const std::string& marks, Byte& reset) {
 void Form_Nabor() {
   auto& sets = Nabor();
   NaborRecord& s = sets.rec;
-  ui::RecordForm form(sets, &sets.relations(),
-                      {.procedure = "Form_Nabor", .icon = kIcon, .help = kHelp, .dialog = true,
-                       .focusHighlighter = true});
+  ui::RecordForm form(
+      sets, &sets.relations(),
+      {.procedure = "Form_Nabor", .icon = kIcon, .help = kHelp, .dialog = true, .focusHighlighter = true});
   form.setTitle("Набор для печати");
   form.setTitles({.insert = "Добавить набор ?", .change = "Изменить набор ?", .view = "Просмотр набора"});
   TableOpen formsOpen(PrintNabor());
@@ -288,7 +298,8 @@ void Form_Nabor() {
   ui::BrowseListManager list(
       form, PrintNabor(), &PrintNabor().relations(),
       {{.title = "№", .field = PNB::PRIORITET, .picture = "n_5b", .width = 24, .align = ui::Align::Right},
-       {.title = "Наименование отчета", .width = 150,
+       {.title = "Наименование отчета",
+        .width = 150,
         .text = [] { return PrintReportKindName(PrintNabor().rec.REPORTNAME); }},
        {.title = "Кол-во", .field = PNB::KOLVO, .picture = "n_3b", .width = 30, .align = ui::Align::Right}},
       {{.key = PNB::BYNUMBER, .fixed = 1, .range = [&] { PrintNabor().rec.NUMBER = s.NUMBER; }}},
@@ -306,11 +317,12 @@ void Form_Nabor() {
 void Form_PrintN() {
   auto& forms = PrintNabor();
   PrintNaborRecord& f = forms.rec;
-  ui::RecordForm form(forms, &forms.relations(),
-                      {.procedure = "Form_PrintN", .icon = kIcon, .help = kHelp, .dialog = true,
-                       .focusHighlighter = true});
+  ui::RecordForm form(
+      forms, &forms.relations(),
+      {.procedure = "Form_PrintN", .icon = kIcon, .help = kHelp, .dialog = true, .focusHighlighter = true});
   form.setTitle("Отчет в наборе для печати");
-  form.setTitles({.insert = "Добавить отчет в набор ?", .change = "Изменить отчет в наборе ?",
+  form.setTitles({.insert = "Добавить отчет в набор ?",
+                  .change = "Изменить отчет в наборе ?",
                   .view = "Просмотр отчета в наборе"});
   TableOpen setsOpen(Nabor());
   if (form.inserting()) {
@@ -332,9 +344,10 @@ void Form_PrintN() {
   std::vector<ui::Item> kinds;
   for (const Kind& k : kKinds) kinds.push_back({.text = k.name, .value = std::to_string(k.kind)});
   auto& fields = form.sheet({}, {.name = "?SHEET"}).tab("&Общие").grid();
-  auto& set = fields.dropList("&Набор:", &f.NUMBER,
-                              ui::tableItems(Nabor(), {.key = NAB::BYPRIORITET, .text = NAB::NAME, .value = NAB::NUMBER}),
-                              {.name = "?LOC:NAME", .width = 160});
+  auto& set = fields.dropList(
+      "&Набор:", &f.NUMBER,
+      ui::tableItems(Nabor(), {.key = NAB::BYPRIORITET, .text = NAB::NAME, .value = NAB::NUMBER}),
+      {.name = "?LOC:NAME", .width = 160});
   auto& kind = fields.dropList("О&тчет:", &f.REPORTNAME, kinds, {.name = "?PNB:REPORTNAME", .width = 160});
   fields.spin("&№ в наборе:", &f.PRIORITET, {.min = "1", .max = "250"}, "n_3b", {.name = "?PNB:PRIORITET"});
   fields.spin("&Кол-во экземляров:", &f.KOLVO, {.min = "1", .max = "250"}, "n_3b", {.name = "?PNB:KOLVO"});

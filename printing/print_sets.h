@@ -25,9 +25,9 @@ void RunPrintSet(Long set, Long document);
 // A print run as the choice window hands it to its thread.
 struct PrintSetRun {
   Long set = 0, document = 0;
-  std::string marks;               // the marked-documents text; empty for the one document
+  std::string marks;              // the marked-documents text; empty for the one document
   std::string name, description;  // of the set and of what it prints, for the question
-  bool ask = true;                 // the question before printing
+  bool ask = true;                // the question before printing
 
   // As the thread's parameters: (the set in 10 characters + the document in
   // 10), the marks, (the name in 40 + the description in 60 + a flag in 10

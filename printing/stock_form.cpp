@@ -28,7 +28,9 @@ Byte copiesOf(const ThreadParams& params, int parameter) {
 }
 
 // The tables every form reads, open while the form lives.
-std::vector<TableAccessBase*> formTables() { return {&Shet(), &Spisok(), &Clients(), &Clients2(), &Liza(), &SetUp()}; }
+std::vector<TableAccessBase*> formTables() {
+  return {&Shet(), &Spisok(), &Clients(), &Clients2(), &Liza(), &SetUp()};
+}
 
 }  // namespace
 
@@ -121,17 +123,18 @@ int StockForm::run(ReportLayout& layout, const Band& lines, const Run& steps) {
         e.print(lines);
         return true;
       },
-      {.prepare = [&](ReportRunWindow&) {
-         if (steps.prepare) steps.prepare();
-         // The mail program opens before the preview; the pages are not
-         // attached, the user sends them as saved.
-         if (report_.parameters().email) {
-           const std::string address = steps.mailTo ? steps.mailTo->EMAIL_1.str() : mailAddress();
-           startThread(OpenLink, kProcedureStack, ComposeMailLink(address, steps.mailSubject),
-                       std::to_string(kLinkMail), "");
-         }
-         return true;
-       },
+      {.prepare =
+           [&](ReportRunWindow&) {
+             if (steps.prepare) steps.prepare();
+             // The mail program opens before the preview; the pages are not
+             // attached, the user sends them as saved.
+             if (report_.parameters().email) {
+               const std::string address = steps.mailTo ? steps.mailTo->EMAIL_1.str() : mailAddress();
+               startThread(OpenLink, kProcedureStack, ComposeMailLink(address, steps.mailSubject),
+                           std::to_string(kLinkMail), "");
+             }
+             return true;
+           },
        .nothingPrinted = [&] { nothingToPrint("в документе " + document + " нет строк для печати"); }});
   snapshot_.reset();
   return response;
@@ -167,7 +170,11 @@ std::string StockQuantityPicture() {
 
 LineGrid::LineGrid(ReportLayout& layout, const Band& band, std::vector<int> wrapped, std::vector<int> rules,
                    int under)
-    : layout_(layout), band_(band.id()), under_(under), wrapped_(std::move(wrapped)), rules_(std::move(rules)) {
+    : layout_(layout),
+      band_(band.id()),
+      under_(under),
+      wrapped_(std::move(wrapped)),
+      rules_(std::move(rules)) {
   for (int id : band.controls()) {
     const Control& c = layout_.control(id);
     if (!c.isRule() && std::find(wrapped_.begin(), wrapped_.end(), id) == wrapped_.end())
@@ -218,7 +225,9 @@ std::string FormText(std::string_view picture, Date date) {
 
 Font FormFont(int points, bool bold) { return {.name = "MS Sans Serif", .size = points, .bold = bold}; }
 
-int WholeName(Band& band, Use name, Rect r) { return band.wrap(name, r, {.font = FormFont(9), .minPoints = 6}); }
+int WholeName(Band& band, Use name, Rect r) {
+  return band.wrap(name, r, {.font = FormFont(9), .minPoints = 6});
+}
 
 Mil FormTable::x(int column) const {
   Mil at = 0;

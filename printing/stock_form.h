@@ -70,8 +70,8 @@ class StockForm {
     // Whether the line in the Spisok buffer is printed at all; every one
     // when not given.
     std::function<bool()> accept = {};
-    std::function<void()> line = {};  // the line's values, the line in the Spisok buffer
-    std::string mailSubject = {};     // the e-mail's subject, when the dialog asked for one
+    std::function<void()> line = {};     // the line's values, the line in the Spisok buffer
+    std::string mailSubject = {};        // the e-mail's subject, when the dialog asked for one
     std::function<void()> prepare = {};  // texts that need the settings or the parties
     // Whose address the e-mail goes to; the counterparty's when not given.
     const ClientsRecord* mailTo = nullptr;
@@ -128,9 +128,10 @@ std::string StockQuantityPicture();
 // the rule under the row at its foot, so that the grid closes.
 class LineGrid {
  public:
-  LineGrid(report::ReportLayout& layout, const report::Band& band, std::vector<int> wrapped, std::vector<int> rules,
-           int under);
-  LineGrid(report::ReportLayout& layout, const report::Band& band, int name, std::vector<int> rules, int under)
+  LineGrid(report::ReportLayout& layout, const report::Band& band, std::vector<int> wrapped,
+           std::vector<int> rules, int under);
+  LineGrid(report::ReportLayout& layout, const report::Band& band, int name, std::vector<int> rules,
+           int under)
       : LineGrid(layout, band, std::vector<int>{name}, std::move(rules), under) {}
   // For the line now in the buffers, before its band prints.
   void fit();

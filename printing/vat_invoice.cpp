@@ -49,7 +49,9 @@ const FormTable kTable({
 }  // namespace
 
 void Report_SF(const ThreadParams& params) {
-  StockForm form(params, {.title = "Счет - фактура", .shortTitle = "Счет - фактура", .procedure = "Report_SF",
+  StockForm form(params, {.title = "Счет - фактура",
+                          .shortTitle = "Счет - фактура",
+                          .procedure = "Report_SF",
                           .hiddenFor = std::chrono::seconds(30)});
   if (form.cancelled()) return;
   const ShetRecord& doc = Shet().rec;
@@ -61,8 +63,7 @@ void Report_SF(const ThreadParams& params) {
   std::string head = PersonNameByNumber(doc.L0, 1, 1).str();
   std::string accountant = PersonNameByNumber(doc.L1, 1, 1).str();
   std::string paymentDate = DateInWords(doc.DOC_D);
-  const std::string number =
-      doc.NOMER_F ? FormText("n_10b", doc.NOMER_F) : "_______";
+  const std::string number = doc.NOMER_F ? FormText("n_10b", doc.NOMER_F) : "_______";
   std::string title = "СЧЕТ - ФАКТУРА  №  " + number + "  от  " + DateInWords(doc.DATE_F);
   form.setJobName("Счет - фактура  № " + (doc.NOMER_F ? number : std::string()) + " от " +
                   FormText("d06.b", doc.DATE_F) + " г.");
@@ -75,18 +76,25 @@ void Report_SF(const ThreadParams& params) {
   // The registration of an individual entrepreneur, under the signatures.
   const bool registration = !seller.PASPORT.isBlank() && (seller.INN.str().size() > 11 || seller.FIZIK != 0);
 
-  ReportLayout layout({.paper = kA4, .landscape = true, .left = 220, .top = 250, .right = 250, .bottom = 250,
+  ReportLayout layout({.paper = kA4,
+                       .landscape = true,
+                       .left = 220,
+                       .top = 250,
+                       .right = 250,
+                       .bottom = 250,
                        .font = {.name = "MS Sans Serif", .size = 10}});
   // The heading flows: a long name or address takes the lines it needs and
   // pushes the rows under it down.
   Band& heading = layout.heading(0);
   layout.flow(heading.id());
-  heading.text("Приложение № 1. К Правилам ведения журналов учета полученных и выставленных счетов фактур, "
-               "книг покупок и книг продаж при расчетах",
-               {0, 0, kWidth, 110}, {.font = FormFont(6), .align = Align::Right});
-  heading.text("по налогу на добавленную стоимость, утвержденным Постановлением Правительства РФ от 02.12.2000 "
-               "№ 914 (в ред. № 283 от 11.05.2006)",
-               {0, 110, kWidth, 110}, {.font = FormFont(6), .align = Align::Right});
+  heading.text(
+      "Приложение № 1. К Правилам ведения журналов учета полученных и выставленных счетов фактур, "
+      "книг покупок и книг продаж при расчетах",
+      {0, 0, kWidth, 110}, {.font = FormFont(6), .align = Align::Right});
+  heading.text(
+      "по налогу на добавленную стоимость, утвержденным Постановлением Правительства РФ от 02.12.2000 "
+      "№ 914 (в ред. № 283 от 11.05.2006)",
+      {0, 110, kWidth, 110}, {.font = FormFont(6), .align = Align::Right});
   heading.field(&title, "s100", {0, 300, kWidth, 250},
                 {.font = FormFont(12, true), .align = Align::Center, .minPoints = 8});
   constexpr Mil labels = 2600, values = 2650, step = 190;
@@ -137,7 +145,8 @@ void Report_SF(const ThreadParams& params) {
   kTable.cell(lines, 2, &line.KOLVO, StockQuantityPicture(), Align::Right);
   kTable.cell(lines, 3, &line.PR_WO, StockPricePicture(), Align::Right);
   kTable.cell(lines, 4, &line.SUMMA_WO, "n-_18.2", Align::Right);
-  lines.text("-", {kTable.x(5), kGridTop, kTable.width(5), kGridLine}, {.font = FormFont(8), .align = Align::Center});
+  lines.text("-", {kTable.x(5), kGridTop, kTable.width(5), kGridLine},
+             {.font = FormFont(8), .align = Align::Center});
   kTable.cell(lines, 6, &line.NDS, "n_7~ %~b", Align::Center);
   kTable.cell(lines, 7, &line.SUM_NDS, "n-_18.2", Align::Right);
   kTable.cell(lines, 8, &line.VSEGONDS, "n-_18.2", Align::Right);
@@ -145,7 +154,8 @@ void Report_SF(const ThreadParams& params) {
   // type, then more lines.
   const int country = kTable.wrapCell(lines, 9, &line.COUNTRY, 8, 6, Align::Center);
   const int declaration = kTable.wrapCell(lines, 10, &line.TD, 8, 6, Align::Center);
-  LineGrid grid(layout, lines, {name, country, declaration}, kTable.rules(lines, 0), lines.line({0, 0, kWidth, 0}));
+  LineGrid grid(layout, lines, {name, country, declaration}, kTable.rules(lines, 0),
+                lines.line({0, 0, kWidth, 0}));
 
   Band& closing = layout.closing(1550);
   layout.flow(closing.id());
@@ -165,7 +175,8 @@ void Report_SF(const ThreadParams& params) {
     }
     closing.line({x + 2050, 600, 1200, 0});
     closing.text("(подпись)", {x + 2050, 610, 1200, 110}, {.font = FormFont(6), .align = Align::Center});
-    closing.wrap(name, {x + 3300, 430, 1900, 160}, {.font = FormFont(8), .align = Align::Center, .minPoints = 6});
+    closing.wrap(name, {x + 3300, 430, 1900, 160},
+                 {.font = FormFont(8), .align = Align::Center, .minPoints = 6});
     closing.line({x + 3300, 600, 1900, 0});
     closing.text("(Ф. И. О.)", {x + 3300, 610, 1900, 110}, {.font = FormFont(6), .align = Align::Center});
   };
@@ -173,22 +184,23 @@ void Report_SF(const ThreadParams& params) {
   signature(5700, {"Главный бухгалтер"}, &accountant);
   const int passport = closing.wrap(&Clients2().rec.PASPORT, {0, 900, 7000, 160}, {.font = FormFont(8)});
   const int passportRule = closing.line({0, 1070, 7000, 0});
-  const int passportNote = closing.text(
-      "(реквизиты свидетельства о государственной регистрации индивидуального предпринимателя)",
-      {0, 1080, 7000, 110}, {.font = FormFont(6), .align = Align::Center});
+  const int passportNote =
+      closing.text("(реквизиты свидетельства о государственной регистрации индивидуального предпринимателя)",
+                   {0, 1080, 7000, 110}, {.font = FormFont(6), .align = Align::Center});
   for (int c : {passport, passportRule, passportNote}) layout.show(c, registration);
-  closing.text("Примечание. Первый экземпляр - покупателю, второй экземпляр - продавцу.", {0, 1330, kWidth, 150},
-               {.font = FormFont(7)});
+  closing.text("Примечание. Первый экземпляр - покупателю, второй экземпляр - продавцу.",
+               {0, 1330, kWidth, 150}, {.font = FormFont(7)});
 
   kTable.continueOnEveryPage(layout, 540, true);
-  std::string sheetOf = "Счет - фактура № " + std::string(stripBlanks(FormText("n_10b", doc.NOMER_F))) + " от " +
-                        FormText("d06.b", doc.DATE_F) + " г.";
+  std::string sheetOf = "Счет - фактура № " + std::string(stripBlanks(FormText("n_10b", doc.NOMER_F))) +
+                        " от " + FormText("d06.b", doc.DATE_F) + " г.";
   NameLaterPages(layout, &sheetOf, kWidth);
 
   form.run(layout, lines,
-           {.line = [&] {
-              originForPrinting(line);
-              grid.fit();
-            },
+           {.line =
+                [&] {
+                  originForPrinting(line);
+                  grid.fit();
+                },
             .mailSubject = title});
 }

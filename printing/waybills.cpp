@@ -17,7 +17,11 @@ namespace {
 constexpr Mil kWidth = 7700;
 
 PageSetup portraitPage() {
-  return {.paper = kA4, .left = 220, .top = 300, .right = 300, .bottom = 300,
+  return {.paper = kA4,
+          .left = 220,
+          .top = 300,
+          .right = 300,
+          .bottom = 300,
           .font = {.name = "MS Sans Serif", .size = 10}};
 }
 
@@ -25,16 +29,14 @@ PageSetup portraitPage() {
 // `blank` in its place.
 std::string documentName(const char* name, const char* blank) {
   const ShetRecord& doc = Shet().rec;
-  const std::string number =
-      doc.NOMER_N ? FormText("n_10b", doc.NOMER_N) : blank;
-  return std::string(name) + "  " + number + "  от  " +
-         FormText("d06.b", doc.DATE_N) + " г.";
+  const std::string number = doc.NOMER_N ? FormText("n_10b", doc.NOMER_N) : blank;
+  return std::string(name) + "  " + number + "  от  " + FormText("d06.b", doc.DATE_N) + " г.";
 }
 // "Накладная  № 12 от 15.03.2024 г.", as the job is named.
 std::string jobName(const std::string& name) {
   const ShetRecord& doc = Shet().rec;
-  return name + " № " + (doc.NOMER_N ? FormText("n_9b", doc.NOMER_N) : "") +
-         " от " + FormText("d06.b", doc.DATE_N) + " г.";
+  return name + " № " + (doc.NOMER_N ? FormText("n_9b", doc.NOMER_N) : "") + " от " +
+         FormText("d06.b", doc.DATE_N) + " г.";
 }
 
 // The issuer's address with its telephone and fax.
@@ -44,7 +46,8 @@ std::string issuerAddress(const char* fax) {
 }
 
 // The issuer's requisites, its address and the document's name at the top.
-Mil issuerAndTitle(Band& heading, std::string* issuer, std::string* address, std::string* title, int titlePoints) {
+Mil issuerAndTitle(Band& heading, std::string* issuer, std::string* address, std::string* title,
+                   int titlePoints) {
   heading.wrap(issuer, {0, 0, kWidth, 170}, {.font = FormFont(9, true)});
   heading.wrap(address, {0, 360, kWidth, 140}, {.font = FormFont(8)});
   heading.field(title, "s80", {0, 700, kWidth, 300},
@@ -119,7 +122,9 @@ void Report_Nakl(const ThreadParams& params) {
   Decimal total = doc.S1;
   AmountInWords(total, inWords, 255);
   std::string attorneyDate = doc.DOV_D ? FormText("d6b", doc.DOV_D) + " г." : "";
-  const char* heading = variant == 1 ? "НАКЛАДНАЯ №" : variant == 2 ? "ТРАНСПОРТНАЯ НАКЛАДНАЯ №" : "ТОВАРНЫЙ ЧЕК №";
+  const char* heading = variant == 1   ? "НАКЛАДНАЯ №"
+                        : variant == 2 ? "ТРАНСПОРТНАЯ НАКЛАДНАЯ №"
+                                       : "ТОВАРНЫЙ ЧЕК №";
   std::string title = documentName(heading, "_____");
   form.setJobName(jobName(variant == 1 ? "Накладная " : kind));
   std::string sheetOf = SheetsDocument(kind, doc.NOMER_N, doc.DATE_N);
@@ -151,7 +156,8 @@ void Report_Nakl(const ThreadParams& params) {
                                     {.font = FormFont(9, true), .align = Align::Right, .minPoints = 6});
     const int value = kPricedTable.total(closing, 5, report::sum(totals[i]), "n-_17.2b", at, 9);
     // A total without its label is not printed.
-    if (labels[i].empty()) for (int c : {label, value}) layout.hide(c);
+    if (labels[i].empty())
+      for (int c : {label, value}) layout.hide(c);
   }
   closing.text("Сумма прописью", {0, 720, 1400, 170}, {.font = FormFont(9)});
   closing.wrap(&inWords, {1450, 720, kWidth - 1450, 300}, {.font = FormFont(9)});
@@ -166,16 +172,19 @@ void Report_Nakl(const ThreadParams& params) {
   kPricedTable.continueOnEveryPage(layout, 260, false);
   NameLaterPages(layout, &sheetOf, kWidth);
   form.run(layout, lines.band,
-           {.line = [&] {
-              price = withVat ? Decimal(line.PRICE) : Decimal(line.PR_WO);
-              sum = withVat ? Decimal(line.SUMMA) : Decimal(line.SUMMA_WO);
-              lines.grid.fit();
-            },
+           {.line =
+                [&] {
+                  price = withVat ? Decimal(line.PRICE) : Decimal(line.PR_WO);
+                  sum = withVat ? Decimal(line.SUMMA) : Decimal(line.SUMMA_WO);
+                  lines.grid.fit();
+                },
             .mailSubject = title});
 }
 
 void Report_Nakl2(const ThreadParams& params) {
-  StockForm form(params, {.title = "Накладная на отпуск", .shortTitle = "Накладная на отпуск", .procedure = "Report_Nakl2"});
+  StockForm form(
+      params,
+      {.title = "Накладная на отпуск", .shortTitle = "Накладная на отпуск", .procedure = "Report_Nakl2"});
   if (form.cancelled()) return;
   TableOpen goodsOpen(Tovar());
   const ShetRecord& doc = Shet().rec;
@@ -229,17 +238,19 @@ void Report_Nakl2(const ThreadParams& params) {
 
   auto& goods = Tovar();
   form.run(layout, lines,
-           {.line = [&] {
-              article.clear();
-              grid.fit();
-              if (line.TOVAR == 0) return;
-              if (FetchByNumber(goods, line.TOVAR) == Status::Ok) article = goods.rec.ARTICUL.str();
-            },
+           {.line =
+                [&] {
+                  article.clear();
+                  grid.fit();
+                  if (line.TOVAR == 0) return;
+                  if (FetchByNumber(goods, line.TOVAR) == Status::Ok) article = goods.rec.ARTICUL.str();
+                },
             .mailSubject = title});
 }
 
 void Report_TCheck(const ThreadParams& params) {
-  StockForm form(params, {.title = "Товарный чек", .shortTitle = "Товарный чек", .procedure = "Report_TCheck"});
+  StockForm form(params,
+                 {.title = "Товарный чек", .shortTitle = "Товарный чек", .procedure = "Report_TCheck"});
   if (form.cancelled()) return;
   const ShetRecord& doc = Shet().rec;
   const SpisokRecord& line = Spisok().rec;
@@ -253,8 +264,8 @@ void Report_TCheck(const ThreadParams& params) {
   Decimal total = doc.S1;
   AmountInWords(total, inWords, 255);
   std::string title = documentName("ТОВАРНЫЙ ЧЕК №", "_______");
-  form.setJobName("Товарный чек  № " + FormText("n_10", doc.NOMER_N) +
-                  " от " + FormText("d06.b", doc.DATE_N) + " г.");
+  form.setJobName("Товарный чек  № " + FormText("n_10", doc.NOMER_N) + " от " +
+                  FormText("d06.b", doc.DATE_N) + " г.");
   std::string sheetOf = SheetsDocument("Товарный чек", doc.NOMER_N, doc.DATE_N);
   Decimal price = 0;
 
@@ -280,11 +291,13 @@ void Report_TCheck(const ThreadParams& params) {
   NameLaterPages(layout, &sheetOf, kWidth);
 
   form.run(layout, lines.band,
-           {.line = [&] {
-              // The price with VAT, from the line's total; none without a quantity.
-              const Decimal quantity = line.KOLVO;
-              price = quantity.isZero() ? Decimal(0) : Decimal::divide(Decimal(line.VSEGONDS), quantity, 4);
-              lines.grid.fit();
-            },
+           {.line =
+                [&] {
+                  // The price with VAT, from the line's total; none without a quantity.
+                  const Decimal quantity = line.KOLVO;
+                  price =
+                      quantity.isZero() ? Decimal(0) : Decimal::divide(Decimal(line.VSEGONDS), quantity, 4);
+                  lines.grid.fit();
+                },
             .mailSubject = title});
 }

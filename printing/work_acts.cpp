@@ -21,17 +21,22 @@ void customerOnly(Table<ClientsRecord>& party, bool seller) {
 
 std::string numberAndDateInWords(const char* blank) {
   const ShetRecord& doc = Shet().rec;
-  return (doc.NOMER_N ? FormText("n_10b", doc.NOMER_N) : blank) +
-         std::string(" от ") + DateInWords(doc.DATE_N);
+  return (doc.NOMER_N ? FormText("n_10b", doc.NOMER_N) : blank) + std::string(" от ") +
+         DateInWords(doc.DATE_N);
 }
 std::string jobName(const char* name) {
   const ShetRecord& doc = Shet().rec;
-  return name + (doc.NOMER_N ? FormText("n_10b", doc.NOMER_N) : "") + " от " +
-         FormText("d06.b", doc.DATE_N) + " г.";
+  return name + (doc.NOMER_N ? FormText("n_10b", doc.NOMER_N) : "") + " от " + FormText("d06.b", doc.DATE_N) +
+         " г.";
 }
 
 PageSetup page(bool landscape) {
-  return {.paper = kA4, .landscape = landscape, .left = 220, .top = 300, .right = 300, .bottom = 300,
+  return {.paper = kA4,
+          .landscape = landscape,
+          .left = 220,
+          .top = 300,
+          .right = 300,
+          .bottom = 300,
           .font = {.name = "MS Sans Serif", .size = 10}};
 }
 
@@ -54,7 +59,8 @@ std::pair<int, int> releaseAndReceipt(Band& band, Mil y, std::string* released, 
 }  // namespace
 
 void Report_AktWork(const ThreadParams& params) {
-  StockForm form(params, {.title = "Акт приема - сдачи работы", .shortTitle = "Акт приема - сдачи работы",
+  StockForm form(params, {.title = "Акт приема - сдачи работы",
+                          .shortTitle = "Акт приема - сдачи работы",
                           .procedure = "Report_AktWork"});
   if (form.cancelled()) return;
   constexpr Mil kWidth = 7700;
@@ -85,7 +91,8 @@ void Report_AktWork(const ThreadParams& params) {
   // they need and push what follows them down.
   Band& heading = layout.heading(3000);
   layout.flow(heading.id());
-  heading.text("Акт приема - сдачи работы", {0, 0, kWidth, 280}, {.font = FormFont(14, true), .align = Align::Center});
+  heading.text("Акт приема - сдачи работы", {0, 0, kWidth, 280},
+               {.font = FormFont(14, true), .align = Align::Center});
   heading.field(&name, "s80", {0, 300, kWidth, 280},
                 {.font = FormFont(14, true), .align = Align::Center, .minPoints = 10});
   caption(heading, "Мы, нижеподписавшиеся, ИСПОЛНИТЕЛЬ:", {0, 700, 3200, 170});
@@ -97,7 +104,8 @@ void Report_AktWork(const ThreadParams& params) {
   heading.wrap(&customer, {3250, 1500, kWidth - 3250, 340}, {.font = FormFont(9, true)});
   caption(heading, "в лице:", {0, 1860, 3200, 170});
   WholeName(heading, &customerPerson, {3250, 1860, kWidth - 3250, 170});
-  caption(heading, "с другой стороны, составили настоящий акт о том, что ИСПОЛНИТЕЛЕМ выполнена,", {0, 2100, kWidth, 170});
+  caption(heading, "с другой стороны, составили настоящий акт о том, что ИСПОЛНИТЕЛЕМ выполнена,",
+          {0, 2100, kWidth, 170});
   caption(heading, "а ЗАКАЗЧИКОМ принята работа:", {0, 2290, kWidth, 170});
   const FormTable table({{400, {"№"}},
                          {3700, {"Наименование работы (услуги)"}},
@@ -128,17 +136,20 @@ void Report_AktWork(const ThreadParams& params) {
   const std::vector<int> vatRow = {
       closing.text("В т.ч. НДС", {table.x(4) + 20, 300, table.width(4) - 40, 170},
                    {.font = FormFont(9, true), .align = Align::Right}),
-      closing.line({table.x(4), 270, kWidth - table.x(4), 0}), closing.line({table.x(4), 490, kWidth - table.x(4), 0}),
-      closing.line({table.x(4), 270, 0, 220}), closing.line({kWidth, 270, 0, 220})};
+      closing.line({table.x(4), 270, kWidth - table.x(4), 0}),
+      closing.line({table.x(4), 490, kWidth - table.x(4), 0}), closing.line({table.x(4), 270, 0, 220}),
+      closing.line({kWidth, 270, 0, 220})};
   table.total(closing, 5, sum(&Spisok().rec.SUM_NDS), "n21.2b", 300, 9);
-  if (!vat) for (int c : vatRow) layout.hide(c);
+  if (!vat)
+    for (int c : vatRow) layout.hide(c);
   closing.wrap(&inWords, {0, 560, kWidth, 300}, {.font = FormFont(9, true)});
   const char* terms[] = {
       "Вышеперечисленные работы (услуги) выполнены полностью и в срок.",
       "Заказчик претензий по объему, качеству и срокам выполнения работ (оказания услуг) не имеет.",
       "Настоящий акт свидетельствует о приемке выполненных работы (оказанных услуг) и служит основанием для "
       "окончательных расчетов."};
-  for (int i = 0; i < 3; ++i) closing.wrapText(terms[i], {0, 950 + Mil(i) * 140, kWidth, 130}, {.font = FormFont(7)});
+  for (int i = 0; i < 3; ++i)
+    closing.wrapText(terms[i], {0, 950 + Mil(i) * 140, kWidth, 130}, {.font = FormFont(7)});
   // The basis whole: smaller type, then more lines that push the signatures down.
   closing.wrap(&Shet().rec.OSNOVA, {0, 1420, kWidth, 170}, {.font = FormFont(8), .minPoints = 6});
   caption(closing, "Исполнитель", {0, 1800, 1100, 170}, 9, true);
@@ -151,16 +162,20 @@ void Report_AktWork(const ThreadParams& params) {
   NameLaterPages(layout, &sheetOf, kWidth);
 
   form.run(layout, lines,
-           {.line = [&] {
-              const Decimal quantity = line.KOLVO;
-              price = quantity.isZero() ? Decimal(0) : Decimal::divide(Decimal(line.VSEGONDS), quantity, 4);
-              grid.fit();
-            },
+           {.line =
+                [&] {
+                  const Decimal quantity = line.KOLVO;
+                  price =
+                      quantity.isZero() ? Decimal(0) : Decimal::divide(Decimal(line.VSEGONDS), quantity, 4);
+                  grid.fit();
+                },
             .mailSubject = "Акт " + name});
 }
 
 void Report_Garant(const ThreadParams& params) {
-  StockForm form(params, {.title = "Гарантийный талон", .shortTitle = "Гарантийный талон", .procedure = "Report_Garant"});
+  StockForm form(
+      params,
+      {.title = "Гарантийный талон", .shortTitle = "Гарантийный талон", .procedure = "Report_Garant"});
   if (form.cancelled()) return;
   constexpr Mil kWidth = 11200, half = 5400;
   TableOpen goodsOpen(Tovar()), warrantyOpen(Garant());
@@ -199,7 +214,8 @@ void Report_Garant(const ThreadParams& params) {
   labelled(900, "Через кого", &Shet().rec.CH_KOGO, false);
   caption(heading, "Доверенность №", {0, 1150, 1500, 170}, 8);
   // A number of the field's whole width, never "#####" for one of six figures.
-  heading.field(&Shet().rec.DOV_N, "n_10b", {1550, 1150, 700, 170}, {.font = FormFont(8), .align = Align::Left});
+  heading.field(&Shet().rec.DOV_N, "n_10b", {1550, 1150, 700, 170},
+                {.font = FormFont(8), .align = Align::Left});
   caption(heading, "от", {2300, 1150, 250, 170}, 8);
   heading.field(&attorneyDate, "s40", {2600, 1150, half - 2600, 170}, {.font = FormFont(8)});
   labelled(1400, "Основание", &Shet().rec.OSNOVA, false);
@@ -229,12 +245,14 @@ void Report_Garant(const ThreadParams& params) {
   // The conditions are a column of their own: the parties' lines at the
   // left do not move them.
   for (const auto& c : conditions) {
-    heading.text(c.text, {half + 200, y, kWidth - half - 200, 120}, {.font = FormFont(6, c.bold), .keepPlace = true});
+    heading.text(c.text, {half + 200, y, kWidth - half - 200, 120},
+                 {.font = FormFont(6, c.bold), .keepPlace = true});
     y += 125;
   }
-  heading.text("Притензии к внешнему виду товара принимаются только в момент продажи или отпуска товара "
-               "потребителю со склада.",
-               {0, 2500, kWidth, 150}, {.font = FormFont(8, true), .align = Align::Center});
+  heading.text(
+      "Притензии к внешнему виду товара принимаются только в момент продажи или отпуска товара "
+      "потребителю со склада.",
+      {0, 2500, kWidth, 150}, {.font = FormFont(8, true), .align = Align::Center});
   const FormTable table({{400, {"№"}},
                          {3800, {"Наименование и сорт товара"}},
                          {450, {"Ед."}},
@@ -269,19 +287,22 @@ void Report_Garant(const ThreadParams& params) {
   auto& warranty = Garant();
   form.run(layout, lines,
            {// Only goods that carry a warranty of some days.
-            .accept = [&] {
-              goods.clear();
-              warranty.clear();
-              goods.rec.NUMBER = line.TOVAR;
-              if (line.TOVAR == 0 || goods.tryFetch(TOV::BY_NUMBER) != Status::Ok) return false;
-              warranty.rec.NUMBER = goods.rec.GARANT;
-              if (goods.rec.GARANT == 0 || warranty.tryFetch(GAR::BY_NUMBER) != Status::Ok) return false;
-              return warranty.rec.DAYS != 0;
-            },
-            .line = [&] {
-              // Without the waybill's date the warranty has no day to run from.
-              until = warranty.rec.NAME.isBlank() || !doc.DATE_N ? Date() : doc.DATE_N + int(warranty.rec.DAYS);
-              grid.fit();
-            },
+            .accept =
+                [&] {
+                  goods.clear();
+                  warranty.clear();
+                  goods.rec.NUMBER = line.TOVAR;
+                  if (line.TOVAR == 0 || goods.tryFetch(TOV::BY_NUMBER) != Status::Ok) return false;
+                  warranty.rec.NUMBER = goods.rec.GARANT;
+                  if (goods.rec.GARANT == 0 || warranty.tryFetch(GAR::BY_NUMBER) != Status::Ok) return false;
+                  return warranty.rec.DAYS != 0;
+                },
+            .line =
+                [&] {
+                  // Without the waybill's date the warranty has no day to run from.
+                  until = warranty.rec.NAME.isBlank() || !doc.DATE_N ? Date()
+                                                                     : doc.DATE_N + int(warranty.rec.DAYS);
+                  grid.fit();
+                },
             .mailSubject = title});
 }

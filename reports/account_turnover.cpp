@@ -16,7 +16,11 @@ using namespace report;
 
 AccountTurnover::AccountTurnover(Date start, Date end)
     : enterprise(SetUp().rec.PAY),
-      layout({.paper = kA4, .left = 600, .top = 400, .right = 450, .bottom = 500,
+      layout({.paper = kA4,
+              .left = 600,
+              .top = 400,
+              .right = 450,
+              .bottom = 500,
               .font = {.name = "MS Sans Serif", .size = 8}}),
       start_(start),
       end_(end),
@@ -57,7 +61,8 @@ AccountTurnover::AccountTurnover(Date start, Date end)
 
   auto& row = layout.detail(230);
   row.field(&b.NOMER, "n_10b", {40, 20, x1 - 80, 190}, {.name = "BAN:NOMER"});
-  row.field(&b.DATEX, "d06.b", {x1 + 40, 20, x2 - x1 - 80, 190}, {.name = "BAN:DATEX", .align = Align::Center});
+  row.field(&b.DATEX, "d06.b", {x1 + 40, 20, x2 - x1 - 80, 190},
+            {.name = "BAN:DATEX", .align = Align::Center});
   row.wrap(&client_, {x2 + 40, 20, x3 - x2 - 80, 190}, {.name = "LOC:NCLIENT"});
   row.field(&plus_, "n-20.2b", {x3 + 40, 20, x4 - x3 - 80, 190}, {.name = "LOC:SPLUS"});
   row.field(&minus_, "n-20.2b", {x4 + 40, 20, width - x4 - 80, 190}, {.name = "LOC:SMINUS"});
@@ -68,7 +73,8 @@ AccountTurnover::AccountTurnover(Date start, Date end)
   foot.line({0, 0, width, 0});
   foot.text("Итого за период", {x2 + 40, 40, x3 - x2 - 80, 190}, {.font = bold});
   foot.total(sum(&plus_), "n-20.2b", {x3 + 40, 40, x4 - x3 - 80, 190}, {.name = "TOTAL:SPLUS", .font = bold});
-  foot.total(sum(&minus_), "n-20.2b", {x4 + 40, 40, width - x4 - 80, 190}, {.name = "TOTAL:SMINUS", .font = bold});
+  foot.total(sum(&minus_), "n-20.2b", {x4 + 40, 40, width - x4 - 80, 190},
+             {.name = "TOTAL:SMINUS", .font = bold});
   foot.line({0, 270, width, 0});
   foot.text("Главный бухгалтер __________________", {0, 600, 3200, 190});
   foot.field(&accountant_, "s30", {3300, 600, 3000, 190}, {.name = "LOC:NGLBUCH"});
@@ -132,22 +138,23 @@ void Report_BBook(const ThreadParams&) {
   LoadSetUp();
   AccountTurnover book(start, end);
   const BankRecord& b = Bank().rec;
-  report.run(book.layout, book.source(), [&](ReportEngine& e) { return book.record(e); },
-             {.controls =
-                  [&](ReportRunWindow& w) {
-                    w.setUserText("Оборот по счету за период с " + PeriodRange(start, end));
-                    auto& filter = w.group(" Фильтр ");
-                    FilterChoice(w, filter, "Предприятие", book.oneEnterprise, book.enterprise, OwnEnterpriseItems(),
-                                 {.check = "?LOC:F1", .list = "?LOC:N1"});
-                    FilterChoice(w, filter, "Вид  деятельности", book.oneKind, book.kind,
-                                 ActivityKindItems(OpeningDay::Hidden), {.check = "?LOC:F2", .list = "?LOC:N2"});
-                    filter.check("Печатать коды учета (ИНН и КПП) контрагентов", &book.codes, {.name = "?LOC:FCOD"});
-                  },
-              .compute = book.computation(),
-              .prepare =
-                  [&](ReportRunWindow&) {
-                    book.prepare();
-                    return true;
-                  },
-              .stepDate = [&] { return b.DATEX; }});
+  report.run(
+      book.layout, book.source(), [&](ReportEngine& e) { return book.record(e); },
+      {.controls =
+           [&](ReportRunWindow& w) {
+             w.setUserText("Оборот по счету за период с " + PeriodRange(start, end));
+             auto& filter = w.group(" Фильтр ");
+             FilterChoice(w, filter, "Предприятие", book.oneEnterprise, book.enterprise, OwnEnterpriseItems(),
+                          {.check = "?LOC:F1", .list = "?LOC:N1"});
+             FilterChoice(w, filter, "Вид  деятельности", book.oneKind, book.kind,
+                          ActivityKindItems(OpeningDay::Hidden), {.check = "?LOC:F2", .list = "?LOC:N2"});
+             filter.check("Печатать коды учета (ИНН и КПП) контрагентов", &book.codes, {.name = "?LOC:FCOD"});
+           },
+       .compute = book.computation(),
+       .prepare =
+           [&](ReportRunWindow&) {
+             book.prepare();
+             return true;
+           },
+       .stepDate = [&] { return b.DATEX; }});
 }

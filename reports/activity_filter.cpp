@@ -19,7 +19,9 @@ void ActivityFilter::declare(ui::WindowController& window, ui::Container& where)
   auto& box = line.check("В/Д", &on, {.name = "?LOC:FVD"});
   auto& kinds = line.dropList(
       &kind,
-      ui::tableItems(vid, {.key = VID::BY_PRIORITET, .text = VID::NAME, .value = VID::NUMBER,
+      ui::tableItems(vid, {.key = VID::BY_PRIORITET,
+                           .text = VID::NAME,
+                           .value = VID::NUMBER,
                            .icon = [&vid] { return vid.rec.DATE_E.isNull() ? "" : "emblem-unreadable"; }}),
       {.name = "?LOC:NVD", .hidden = on == 0, .width = 160});
   window.onAccepted(box, [this, &kinds] { kinds.show(on != 0); });

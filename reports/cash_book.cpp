@@ -26,15 +26,16 @@ const TableDesc CashBookLineTable{
     .file = {},  // the thread's work file
     .recordLength = 4 + 4 + 1 + 7 + 4 + 4 + 4,
     .structSize = sizeof(CashBookLineRecord),
-    .fields = {
-        field("DATEX", &CashBookLineRecord::DATEX),
-        field("NOMER", &CashBookLineRecord::NOMER),
-        field("ACTIONX", &CashBookLineRecord::ACTIONX),
-        field("SUMMA", &CashBookLineRecord::SUMMA),
-        field("POTREB", &CashBookLineRecord::POTREB),
-        field("LIZ", &CashBookLineRecord::LIZ),
-        field("ACCOUNT", &CashBookLineRecord::ACCOUNT),
-    },
+    .fields =
+        {
+            field("DATEX", &CashBookLineRecord::DATEX),
+            field("NOMER", &CashBookLineRecord::NOMER),
+            field("ACTIONX", &CashBookLineRecord::ACTIONX),
+            field("SUMMA", &CashBookLineRecord::SUMMA),
+            field("POTREB", &CashBookLineRecord::POTREB),
+            field("LIZ", &CashBookLineRecord::LIZ),
+            field("ACCOUNT", &CashBookLineRecord::ACCOUNT),
+        },
     .keys = {},  // read back in the order written
 };
 
@@ -49,7 +50,11 @@ std::string dayInWords(Date d) {
 
 CashBook::CashBook(Date start, Date end)
     : enterprise(SetUp().rec.PAY),
-      layout({.paper = kA4, .left = 600, .top = 400, .right = 450, .bottom = 500,
+      layout({.paper = kA4,
+              .left = 600,
+              .top = 400,
+              .right = 450,
+              .bottom = 500,
               .font = {.name = "MS Sans Serif", .size = 8}}),
       start_(start),
       end_(end),
@@ -106,7 +111,8 @@ CashBook::CashBook(Date start, Date end)
   foot.line({0, 0, width, 0});
   foot.text("Итого за период", {x1 + 40, 40, x3 - x1 - 80, 190}, {.font = bold});
   foot.total(sum(&plus_), "n-20.2b", {x3 + 40, 40, x4 - x3 - 80, 190}, {.name = "TOTAL:SPLUS", .font = bold});
-  foot.total(sum(&minus_), "n-20.2b", {x4 + 40, 40, width - x4 - 80, 190}, {.name = "TOTAL:SMINUS", .font = bold});
+  foot.total(sum(&minus_), "n-20.2b", {x4 + 40, 40, width - x4 - 80, 190},
+             {.name = "TOTAL:SMINUS", .font = bold});
   foot.line({0, 270, width, 0});
   auto& sign = layout.closing(2000);
   sign.text("Кассир ________________", {0, 250, 2500, 190});
@@ -158,7 +164,8 @@ bool CashBook::beginCompute() {
   partiesNamed_.clear();
   day_.clear();
   read_ = total_ = 0;
-  if (lines_->open() != Status::Ok || lines_->empty() != Status::Ok || lines_->stream() != Status::Ok) return false;
+  if (lines_->open() != Status::Ok || lines_->empty() != Status::Ok || lines_->stream() != Status::Ok)
+    return false;
   if (!openingBalance()) return false;
   // The period's orders, read in the fields the book takes of them.
   KassRecord low{}, high{};
@@ -167,8 +174,8 @@ bool CashBook::beginCompute() {
   orders_ = std::make_unique<ViewReader>(Kass().file());
   orders_->order(KAS::BY_DATE)
       .range(0, &low, &high)
-      .fields(Kass().file(), {KAS::DATEX, KAS::NOMER, KAS::PAY, KAS::POTREB, KAS::VID, KAS::SUMMA, KAS::ACTIONX,
-                              KAS::KS, KAS::LIZ, KAS::SPISANO});
+      .fields(Kass().file(), {KAS::DATEX, KAS::NOMER, KAS::PAY, KAS::POTREB, KAS::VID, KAS::SUMMA,
+                              KAS::ACTIONX, KAS::KS, KAS::LIZ, KAS::SPISANO});
   if (orders_->open() != Status::Ok) return false;
   // The progress goes by the orders the walk reads.
   total_ = orders_->primary().recordsInRange();
@@ -195,7 +202,11 @@ Computed CashBook::computeStep() {
     endCompute();
     return Computed::Failed;
   }
-  Line line{.date = k.DATEX, .number = k.NOMER, .direction = k.ACTIONX, .amount = amount, .party = k.POTREB,
+  Line line{.date = k.DATEX,
+            .number = k.NOMER,
+            .direction = k.ACTIONX,
+            .amount = amount,
+            .party = k.POTREB,
             .person = k.LIZ};
   if (!k.KS.isBlank()) {
     // Accounts are told apart as printed: whole (by their stored bytes,
@@ -213,10 +224,16 @@ Computed CashBook::computeStep() {
 // direction by number as the walk read them; false when a row could not be
 // written (none of those queued then is).
 bool CashBook::writeDay() {
-  std::stable_sort(day_.begin(), day_.end(), [](const Line& a, const Line& b) { return a.direction > b.direction; });
+  std::stable_sort(day_.begin(), day_.end(),
+                   [](const Line& a, const Line& b) { return a.direction > b.direction; });
   for (const Line& l : day_) {
-    line_ = {.DATEX = l.date, .NOMER = l.number, .ACTIONX = l.direction, .SUMMA = l.amount, .POTREB = l.party,
-             .LIZ = l.person, .ACCOUNT = l.account};
+    line_ = {.DATEX = l.date,
+             .NOMER = l.number,
+             .ACTIONX = l.direction,
+             .SUMMA = l.amount,
+             .POTREB = l.party,
+             .LIZ = l.person,
+             .ACCOUNT = l.account};
     // Added many rows to a statement.
     if (lines_->queueAdd() != Status::Ok) {
       lines_->dropAdds();
@@ -307,7 +324,8 @@ void CashBook::row() {
     plus_ = l.SUMMA;
   }
   date_ = l.DATEX;
-  account_ = l.ACCOUNT >= 1 && size_t(l.ACCOUNT) <= accounts_.size() ? accounts_[size_t(l.ACCOUNT - 1)] : std::string();
+  account_ = l.ACCOUNT >= 1 && size_t(l.ACCOUNT) <= accounts_.size() ? accounts_[size_t(l.ACCOUNT - 1)]
+                                                                     : std::string();
   // The person who paid or received the money above the counterparty. The
   // book names the same few parties and persons on many rows: each is read
   // once a run.
@@ -345,10 +363,11 @@ void Report_KBook(const ThreadParams&) {
                   [&](ReportRunWindow& w) {
                     w.setUserText("Кассовая книга за период с " + PeriodRange(start, end));
                     auto& filter = w.group(" Фильтр ");
-                    FilterChoice(w, filter, "Предприятие", book.oneEnterprise, book.enterprise, OwnEnterpriseItems(),
-                                 {.check = "?LOC:F1", .list = "?LOC:N1"});
+                    FilterChoice(w, filter, "Предприятие", book.oneEnterprise, book.enterprise,
+                                 OwnEnterpriseItems(), {.check = "?LOC:F1", .list = "?LOC:N1"});
                     FilterChoice(w, filter, "Вид  деятельности", book.oneKind, book.kind,
-                                 ActivityKindItems(OpeningDay::Hidden), {.check = "?LOC:F2", .list = "?LOC:N2"});
+                                 ActivityKindItems(OpeningDay::Hidden),
+                                 {.check = "?LOC:F2", .list = "?LOC:N2"});
                   },
               .compute = book.computation(),
               .prepare = [&](ReportRunWindow&) { return book.prepare(); }});

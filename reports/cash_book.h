@@ -90,7 +90,8 @@ class CashBook {
   std::unique_ptr<ViewReader> view_;
   report::ViewSource source_;
   std::vector<std::string> accounts_;  // the correspondent accounts, numbered from 1 as met
-  std::unordered_map<std::string, Long> accountNumbers_;  // their places in accounts_, from 1, by stored bytes
+  std::unordered_map<std::string, Long>
+      accountNumbers_;  // their places in accounts_, from 1, by stored bytes
   // The period's orders of the day the walk is in, written when it is done.
   struct Line {
     Date date;

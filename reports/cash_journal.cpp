@@ -12,7 +12,11 @@
 using namespace report;
 
 CashJournal::CashJournal(Date start, Date end)
-    : layout({.paper = kA4, .left = 600, .top = 500, .right = 450, .bottom = 500,
+    : layout({.paper = kA4,
+              .left = 600,
+              .top = 500,
+              .right = 450,
+              .bottom = 500,
               .font = {.name = "MS Sans Serif", .size = 8}}),
       start_(start),
       end_(end),
@@ -23,7 +27,9 @@ CashJournal::CashJournal(Date start, Date end)
   KassRecord& k = kass.rec;
   // The orders of the chosen direction alone (prepare() ranges them), by
   // date and number; their counterparties are read once a run, by row().
-  view_->order(KAS::BY_ACTION).filter([this, &k] { return k.SPISANO != 0 && (oneKind == 0 || k.VID == kind); });
+  view_->order(KAS::BY_ACTION).filter([this, &k] {
+    return k.SPISANO != 0 && (oneKind == 0 || k.VID == kind);
+  });
   enterprise_ = OwnEnterpriseLine(2);
 
   constexpr Mil width = 7218, x1 = 850, x2 = 1650, x3 = 3000;
@@ -65,7 +71,8 @@ CashJournal::CashJournal(Date start, Date end)
              {.name = "TOTAL:SUMMA", .font = bold, .minPoints = 6});
   foot.text("Главный бухгалтер", {0, 450, 1500, 190});
   foot.line({1500, 620, 2000, 0});
-  foot.total(pageNumber(), "N~Лист ~_9b", {width - 1500, 650, 1500, 190}, {.name = "PAGE", .align = Align::Right});
+  foot.total(pageNumber(), "N~Лист ~_9b", {width - 1500, 650, 1500, 190},
+             {.name = "PAGE", .align = Align::Right});
   layout.continueTable(head.id(), top);
 }
 
@@ -76,7 +83,8 @@ void CashJournal::prepare() {
   high.DATEX = end_;
   view_->range(1, &low, &high);
   clients_.clear();
-  title_ = std::string("Журнал регистрации ") + (action == 1 ? "расходных" : "приходных") + " кассовых документов";
+  title_ =
+      std::string("Журнал регистрации ") + (action == 1 ? "расходных" : "приходных") + " кассовых документов";
   period_ = "за период c " + PeriodRange(start_, end_);
 }
 
@@ -103,8 +111,10 @@ bool CashJournal::record(ReportEngine& engine) {
 }
 
 void Report_KJR(const ThreadParams&) {
-  ReportRun report({.title = "Журнал регистрации кассовых ордеров", .shortTitle = "Журнал регистрации КО",
-                    .procedure = "Report_KJR", .askPeriod = true});
+  ReportRun report({.title = "Журнал регистрации кассовых ордеров",
+                    .shortTitle = "Журнал регистрации КО",
+                    .procedure = "Report_KJR",
+                    .askPeriod = true});
   if (report.cancelled()) return;
   RelationsOpen kassOpen(Kass().relations());
   TableOpen clientsOpen(Clients()), setUpOpen(SetUp());
@@ -114,9 +124,11 @@ void Report_KJR(const ThreadParams&) {
   report.run(journal.layout, journal.source(), [&](ReportEngine& e) { return journal.record(e); },
              {.controls =
                   [&](ReportRunWindow& w) {
-                    FilterChoice(w, w, "В/Д", journal.oneKind, journal.kind, ActivityKindItems(OpeningDay::Hidden),
+                    FilterChoice(w, w, "В/Д", journal.oneKind, journal.kind,
+                                 ActivityKindItems(OpeningDay::Hidden),
                                  {.check = "?LOC:FVD", .list = "?LOC:NVD"});
-                    auto& direction = w.options(" Реестр по кассовым ордерам ", &journal.action, {.name = "?LOC:ACTION"});
+                    auto& direction =
+                        w.options(" Реестр по кассовым ордерам ", &journal.action, {.name = "?LOC:ACTION"});
                     direction.radio("Расходным", "1");
                     direction.radio("Приходным", "2");
                   },

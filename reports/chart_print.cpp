@@ -14,7 +14,9 @@ using namespace report;
 namespace {
 
 report::Font fontOf(const ui::Font& f, int size) {
-  return {.name = f.family.empty() ? "Times New Roman" : f.family, .size = f.size ? f.size : size, .bold = f.bold,
+  return {.name = f.family.empty() ? "Times New Roman" : f.family,
+          .size = f.size ? f.size : size,
+          .bold = f.bold,
           .italic = f.italic};
 }
 
@@ -72,7 +74,8 @@ void DrawChart(Band& band, const ui::Chart& chart, Rect area) {
     band.text(chart.positions[size_t(i)], {plot.x + i * slot, plot.bottom() + 40, slot, 180},
               {.font = axis, .align = Align::Center});
   }
-  band.text(chart.xTitle, {plot.x, plot.bottom() + 280, plot.width, 200}, {.font = axis, .align = Align::Center});
+  band.text(chart.xTitle, {plot.x, plot.bottom() + 280, plot.width, 200},
+            {.font = axis, .align = Align::Center});
   band.text(chart.yTitle, {area.x, plot.y - 250, scale, 200}, {.font = axis});
   Mil x = plot.x;
   for (const ui::ChartSeries& s : chart.series) {
@@ -91,13 +94,19 @@ void PrintChart(const ui::Chart& chart, const std::string& title) {
   if (report.cancelled()) return;
   TableOpen setUp(SetUp());
   LoadSetUp();
-  ReportLayout layout({.paper = kA4, .landscape = true, .left = 500, .top = 500, .right = 500, .bottom = 500,
+  ReportLayout layout({.paper = kA4,
+                       .landscape = true,
+                       .left = 500,
+                       .top = 500,
+                       .right = 500,
+                       .bottom = 500,
                        .font = {.name = "Times New Roman", .size = 10}});
   const Mil width = layout.body().width, height = std::min<Mil>(layout.body().height, 7000);
   auto& page = layout.detail(height);
   std::string heading = title;
   page.field(&heading, "s120", {0, 0, width, 300},
-             {.name = "LOC:TITLE", .font = report::Font{.name = "Times New Roman", .size = 14, .bold = true},
+             {.name = "LOC:TITLE",
+              .font = report::Font{.name = "Times New Roman", .size = 14, .bold = true},
               .align = Align::Center});
   DrawChart(page, chart, {0, 450, width, height - 500});
   bool printed = false;

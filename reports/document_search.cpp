@@ -1,6 +1,5 @@
 #include "reports/document_search.h"
 
-
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -41,19 +40,20 @@ const TableDesc FoundDocumentTable{
     .file = {},  // a work file
     .recordLength = 1 + 4 + 4 + 4 + 4 + 4 + 4 + 8 + 1 + 1 + 120,
     .structSize = sizeof(FoundDocumentRecord),
-    .fields = {
-        field("TYPE", &FoundDocumentRecord::TYPE),
-        field("NUMBER", &FoundDocumentRecord::NUMBER),
-        field("NOMER", &FoundDocumentRecord::NOMER),
-        field("DATEX", &FoundDocumentRecord::DATEX),
-        field("PAY", &FoundDocumentRecord::PAY),
-        field("POTREB", &FoundDocumentRecord::POTREB),
-        field("VID", &FoundDocumentRecord::VID),
-        field("SUMMA", &FoundDocumentRecord::SUMMA),
-        field("SPISANO", &FoundDocumentRecord::SPISANO),
-        field("ACTIONX", &FoundDocumentRecord::ACTIONX),
-        field("REMARK", &FoundDocumentRecord::REMARK),
-    },
+    .fields =
+        {
+            field("TYPE", &FoundDocumentRecord::TYPE),
+            field("NUMBER", &FoundDocumentRecord::NUMBER),
+            field("NOMER", &FoundDocumentRecord::NOMER),
+            field("DATEX", &FoundDocumentRecord::DATEX),
+            field("PAY", &FoundDocumentRecord::PAY),
+            field("POTREB", &FoundDocumentRecord::POTREB),
+            field("VID", &FoundDocumentRecord::VID),
+            field("SUMMA", &FoundDocumentRecord::SUMMA),
+            field("SPISANO", &FoundDocumentRecord::SPISANO),
+            field("ACTIONX", &FoundDocumentRecord::ACTIONX),
+            field("REMARK", &FoundDocumentRecord::REMARK),
+        },
     .keys = {},  // the list orders the rows by fields
 };
 
@@ -91,9 +91,16 @@ class RowWriter {
       : file_(rows), row_(*static_cast<FoundDocumentRecord*>(rows.record())), progress_(progress) {}
 
   void write(const Found& f) {
-    row_ = FoundDocumentRecord{.TYPE = Byte(f.kind), .NUMBER = f.number, .NOMER = f.nomer, .DATEX = f.date,
-                               .PAY = f.pay, .POTREB = f.potreb, .VID = f.vid, .SUMMA = f.amount,
-                               .SPISANO = Byte(f.posted ? 1 : 0), .ACTIONX = f.action};
+    row_ = FoundDocumentRecord{.TYPE = Byte(f.kind),
+                               .NUMBER = f.number,
+                               .NOMER = f.nomer,
+                               .DATEX = f.date,
+                               .PAY = f.pay,
+                               .POTREB = f.potreb,
+                               .VID = f.vid,
+                               .SUMMA = f.amount,
+                               .SPISANO = Byte(f.posted ? 1 : 0),
+                               .ACTIONX = f.action};
     row_.REMARK.setBytes(f.note);
     // A row that could not be written ends the search: a list missing
     // documents must not pass for what the query found. Rows go several to
@@ -135,8 +142,8 @@ class FieldsRead {
 
 // Walks one payment table through its date key over the period.
 template <class R>
-void walkByDate(TableFile& file, R& r, int key, std::vector<int> fields, const DocumentQuery& q, RowWriter& out,
-                const std::function<Found(const R&)>& found) {
+void walkByDate(TableFile& file, R& r, int key, std::vector<int> fields, const DocumentQuery& q,
+                RowWriter& out, const std::function<Found(const R&)>& found) {
   const FieldsRead only(file, std::move(fields));
   file.clearBuffer();
   r.DATEX = q.start;
@@ -170,8 +177,8 @@ void walkStock(const DocumentQuery& q, RowWriter& out) {
   auto& shet = Shet();
   ShetRecord& s = shet.rec;
   TableFile& file = shet.file();
-  const FieldsRead only(file, {SHE::NUMBER, SHE::NOMER, SHE::DATEX, SHE::YEAR, SHE::PAY, SHE::POTREB, SHE::VID,
-                               SHE::S1, SHE::SPISANO, SHE::ACTIONX, SHE::OSNOVA});
+  const FieldsRead only(file, {SHE::NUMBER, SHE::NOMER, SHE::DATEX, SHE::YEAR, SHE::PAY, SHE::POTREB,
+                               SHE::VID, SHE::S1, SHE::SPISANO, SHE::ACTIONX, SHE::OSNOVA});
   file.clearBuffer();
   s.YEAR = q.start.year();
   s.NOMER = std::numeric_limits<Long>::min();
@@ -181,8 +188,8 @@ void walkStock(const DocumentQuery& q, RowWriter& out) {
   while (!out.failed() && file.next() == Status::Ok) {
     if (s.YEAR > lastYear) break;
     if (s.DATEX < q.start || s.DATEX > q.end) continue;
-    const Found f{FoundKind::Stock, s.NUMBER, s.NOMER, s.DATEX, s.PAY, s.POTREB, s.VID, s.S1.value(),
-                  s.SPISANO != 0, s.ACTIONX, s.OSNOVA.bytes()};
+    const Found f{FoundKind::Stock, s.NUMBER,       s.NOMER,   s.DATEX,         s.PAY, s.POTREB, s.VID,
+                  s.S1.value(),     s.SPISANO != 0, s.ACTIONX, s.OSNOVA.bytes()};
     if (!passes(q, f)) continue;
     if (q.useGoods && (q.goods == 0 || !hasGoods(s.NUMBER, q.goods))) continue;
     out.write(f);
@@ -202,7 +209,8 @@ const char* FoundKindName(Byte type) {
   return "Склад";
 }
 
-long SearchDocuments(TableFile& work, const DocumentQuery& q, const std::function<void(long rows)>& progress) {
+long SearchDocuments(TableFile& work, const DocumentQuery& q,
+                     const std::function<void(long rows)>& progress) {
   if (work.empty() != Status::Ok) return -1;
   // Without one transaction for them all every row commits on its own, each
   // checked below: slower, never a row short.
@@ -210,38 +218,44 @@ long SearchDocuments(TableFile& work, const DocumentQuery& q, const std::functio
   RowWriter out(work, progress);
   if (!q.useGoods) {
     auto& plat = Plat();
-    walkByDate<PlatRecord>(plat.file(), plat.rec, PLA::BY_DATE,
-                           {PLA::NUMBER, PLA::NOMER, PLA::DATEX, PLA::PAY, PLA::POTREB, PLA::VID, PLA::S1,
-                            PLA::D_BANK, PLA::NP},
-                           q, out, [](const PlatRecord& p) {
-      // An order is done once it has passed through the bank.
-      return Found{FoundKind::PaymentOrder, p.NUMBER, p.NOMER, p.DATEX, p.PAY, p.POTREB, p.VID, p.S1.value(),
-                   !p.D_BANK.isNull(), 1, p.NP.bytes()};
-    });
+    walkByDate<PlatRecord>(
+        plat.file(), plat.rec, PLA::BY_DATE,
+        {PLA::NUMBER, PLA::NOMER, PLA::DATEX, PLA::PAY, PLA::POTREB, PLA::VID, PLA::S1, PLA::D_BANK, PLA::NP},
+        q, out, [](const PlatRecord& p) {
+          // An order is done once it has passed through the bank.
+          return Found{
+              FoundKind::PaymentOrder, p.NUMBER, p.NOMER,     p.DATEX, p.PAY, p.POTREB, p.VID, p.S1.value(),
+              !p.D_BANK.isNull(),      1,        p.NP.bytes()};
+        });
     auto& bank = Bank();
-    walkByDate<BankRecord>(bank.file(), bank.rec, BAN::BY_DATE,
-                           {BAN::NUMBER, BAN::NOMER, BAN::DATEX, BAN::PAY, BAN::POTREB, BAN::VID, BAN::S1,
-                            BAN::PROVODKA, BAN::ACTIONX, BAN::REMARK},
-                           q, out, [](const BankRecord& b) {
-      return Found{FoundKind::Statement, b.NUMBER, b.NOMER, b.DATEX, b.PAY, b.POTREB, b.VID, b.S1.value(),
-                   b.PROVODKA != 0, b.ACTIONX, b.REMARK.bytes()};
-    });
+    walkByDate<BankRecord>(
+        bank.file(), bank.rec, BAN::BY_DATE,
+        {BAN::NUMBER, BAN::NOMER, BAN::DATEX, BAN::PAY, BAN::POTREB, BAN::VID, BAN::S1, BAN::PROVODKA,
+         BAN::ACTIONX, BAN::REMARK},
+        q, out, [](const BankRecord& b) {
+          return Found{
+              FoundKind::Statement, b.NUMBER,        b.NOMER,   b.DATEX,         b.PAY, b.POTREB, b.VID,
+              b.S1.value(),         b.PROVODKA != 0, b.ACTIONX, b.REMARK.bytes()};
+        });
     auto& kass = Kass();
-    walkByDate<KassRecord>(kass.file(), kass.rec, KAS::BY_DATE,
-                           {KAS::NUMBER, KAS::NOMER, KAS::DATEX, KAS::PAY, KAS::POTREB, KAS::VID, KAS::SUMMA,
-                            KAS::SPISANO, KAS::ACTIONX, KAS::OSNOVA_1},
-                           q, out, [](const KassRecord& k) {
-      return Found{FoundKind::CashOrder, k.NUMBER, k.NOMER, k.DATEX, k.PAY, k.POTREB, k.VID, k.SUMMA.value(),
-                   k.SPISANO != 0, k.ACTIONX, k.OSNOVA_1.bytes()};
-    });
+    walkByDate<KassRecord>(
+        kass.file(), kass.rec, KAS::BY_DATE,
+        {KAS::NUMBER, KAS::NOMER, KAS::DATEX, KAS::PAY, KAS::POTREB, KAS::VID, KAS::SUMMA, KAS::SPISANO,
+         KAS::ACTIONX, KAS::OSNOVA_1},
+        q, out, [](const KassRecord& k) {
+          return Found{
+              FoundKind::CashOrder, k.NUMBER,       k.NOMER,   k.DATEX,           k.PAY, k.POTREB, k.VID,
+              k.SUMMA.value(),      k.SPISANO != 0, k.ACTIONX, k.OSNOVA_1.bytes()};
+        });
     auto& fall = Fall();
     walkByDate<FallRecord>(fall.file(), fall.rec, FAL::BY_DATE,
                            {FAL::NUMBER, FAL::NOMER, FAL::DATEX, FAL::PAY, FAL::POTREB, FAL::VID, FAL::S1,
                             FAL::PROVODKA, FAL::ACTIONX, FAL::REMARK},
                            q, out, [](const FallRecord& d) {
-      return Found{FoundKind::Debt, d.NUMBER, d.NOMER, d.DATEX, d.PAY, d.POTREB, d.VID, d.S1.value(),
-                   d.PROVODKA != 0, d.ACTIONX, d.REMARK.bytes()};
-    });
+                             return Found{FoundKind::Debt, d.NUMBER,  d.NOMER,         d.DATEX,
+                                          d.PAY,           d.POTREB,  d.VID,           d.S1.value(),
+                                          d.PROVODKA != 0, d.ACTIONX, d.REMARK.bytes()};
+                           });
   }
   walkStock(q, out);
   out.finish();
@@ -285,9 +299,9 @@ void Browse_Request(const ThreadParams& params) {
   Byte reload = 0;
   Long formArgument = 0;
 
-  ui::WindowController win("Запрос на поиск документов",
-                           {.procedure = "Browse_Request", .icon = "system-search", .help = kHelp,
-                            .minSize = {0, 142}});
+  ui::WindowController win(
+      "Запрос на поиск документов",
+      {.procedure = "Browse_Request", .icon = "system-search", .help = kHelp, .minSize = {0, 142}});
   // The criteria in short lines, the posting state beside them: in one line
   // or under one another they would not fit the frame of a small screen.
   auto& query = win.group(" &Запрос ", {.name = "?GROUP1"});
@@ -299,11 +313,15 @@ void Browse_Request(const ThreadParams& params) {
   auto& fromHalf = period.row();
   auto& toHalf = period.row();
   fromHalf.prompt("Период с", {.name = "?PROMPT1"});
-  auto& from = fromHalf.entry(&q.start, "d6.b", {.name = "?LOC:DATE_S", .tip = "Дата начала периода", .width = 50});
+  auto& from =
+      fromHalf.entry(&q.start, "d6.b", {.name = "?LOC:DATE_S", .tip = "Дата начала периода", .width = 50});
   toHalf.prompt("по", {.name = "?PROMPT2"});
-  auto& to = toHalf.entry(&q.end, "d6.b", {.name = "?LOC:DATE_E", .tip = "Дата завершения периода", .width = 50});
-  auto& fromCalendar = fromHalf.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"});
-  auto& toCalendar = toHalf.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "x-office-calendar"});
+  auto& to =
+      toHalf.entry(&q.end, "d6.b", {.name = "?LOC:DATE_E", .tip = "Дата завершения периода", .width = 50});
+  auto& fromCalendar =
+      fromHalf.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"});
+  auto& toCalendar =
+      toHalf.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "x-office-calendar"});
   period.stretch();
 
   auto& parties = asked.row();
@@ -311,7 +329,8 @@ void Browse_Request(const ThreadParams& params) {
   own.clear();
   own.rec.HOME = 1;
   auto& enterprise = parties.dropList(
-      &q.enterprise, ui::tableItems(own, {.key = CL2::BY_HOME, .fixed = 1, .text = CL2::PAY, .value = CL2::NOMER}),
+      &q.enterprise,
+      ui::tableItems(own, {.key = CL2::BY_HOME, .fixed = 1, .text = CL2::PAY, .value = CL2::NOMER}),
       {.name = "?LOC:NENTERPRISE", .width = 150});
   auto& useClient = parties.check("Контрагент", &q.useClient, {.name = "?LOC:FCLIENT"});
   std::string clientName, goodsName;
@@ -321,9 +340,9 @@ void Browse_Request(const ThreadParams& params) {
 
   auto& more = asked.row();
   auto& useKind = more.check("В/деятельности", &q.useKind, {.name = "?LOC:FPROJECT"});
-  auto& kind = more.dropList(&q.kind, ui::tableItems(vid, {.key = VID::BY_PRIORITET, .text = VID::NAME,
-                                                             .value = VID::NUMBER}),
-                             {.name = "?LOC:NPROJECT", .width = 150});
+  auto& kind = more.dropList(
+      &q.kind, ui::tableItems(vid, {.key = VID::BY_PRIORITET, .text = VID::NAME, .value = VID::NUMBER}),
+      {.name = "?LOC:NPROJECT", .width = 150});
   auto& useAmount = more.check("Сумма", &q.useAmount, {.name = "?LOC:FSUMMA"});
   auto& amountFromPrompt = more.prompt("&c", {.name = "?PROMPT5"});
   auto& amountFrom = more.entry(&q.amountFrom, "n17.2b", {.name = "?LOC:SUMMA_S", .width = 64});
@@ -378,16 +397,21 @@ void Browse_Request(const ThreadParams& params) {
 
   win.text(&status, "s60", {.name = "?LOC:INDICATORS"});
   auto& buttons = win.row();
-  auto& search = buttons.button("Поиск", {.name = "?SEARCH", .tip = "Выполнить поиск \nдокументов", .icon = "go-next"});
-  auto& print = buttons.button("Документ", {.name = "?PRINTDOC", .tip = "Подготовить документ\nк печати",
-                                            .icon = "document-print", .disabled = true});
+  auto& search =
+      buttons.button("Поиск", {.name = "?SEARCH", .tip = "Выполнить поиск \nдокументов", .icon = "go-next"});
+  auto& print = buttons.button("Документ", {.name = "?PRINTDOC",
+                                            .tip = "Подготовить документ\nк печати",
+                                            .icon = "document-print",
+                                            .disabled = true});
   auto& registry = buttons.button("Реестр", {.name = "?REGISTER",
                                              .tip = "Поготовить реестр\nнайденных по запросу\nдокументов",
-                                             .icon = "document-print", .disabled = true});
-  auto& view = buttons.button("Документ", {.name = "?VIEW", .tip = "Просмотр текущего\nдокумента",
-                                           .icon = "document-open", .disabled = true});
-  auto& viewClient = buttons.button("Контрагент", {.name = "?VIEWCLIENT", .icon = "x-office-address-book",
-                                                   .disabled = true});
+                                             .icon = "document-print",
+                                             .disabled = true});
+  auto& view = buttons.button(
+      "Документ",
+      {.name = "?VIEW", .tip = "Просмотр текущего\nдокумента", .icon = "document-open", .disabled = true});
+  auto& viewClient = buttons.button(
+      "Контрагент", {.name = "?VIEWCLIENT", .icon = "x-office-address-book", .disabled = true});
   buttons.stretch();
   auto& remove = buttons.button("Удалить", {.name = "?DELETE", .icon = "delete"});
   win.helpButton(buttons, {.name = "?HELP", .tip = "See this window help"});
@@ -459,7 +483,8 @@ void Browse_Request(const ThreadParams& params) {
       win.flush();
     });
     if (written < 0)
-      ui::message(" Не удалось записать найденные документы в рабочий файл !", "Ошибка", ui::MessageIcon::Exclamation);
+      ui::message(" Не удалось записать найденные документы в рабочий файл !", "Ошибка",
+                  ui::MessageIcon::Exclamation);
     const int64_t found = work.file().records();
     win.setTitle(found > 0 ? "Количество отобранных по запросу документов -> " +
                                  displayText("N_8b", ValueKind::Number, std::to_string(found))
@@ -490,12 +515,16 @@ void Browse_Request(const ThreadParams& params) {
     const Byte type = w.TYPE;
     if (type != Byte(FoundKind::Debt) && fetchDocument()) {
       switch (FoundKind(type)) {
-        case FoundKind::PaymentOrder: startReport(PrintedForm::Plat, std::to_string(Plat().rec.NUMBER), ""); break;
+        case FoundKind::PaymentOrder:
+          startReport(PrintedForm::Plat, std::to_string(Plat().rec.NUMBER), "");
+          break;
         case FoundKind::Statement: startReport(PrintedForm::PD4, std::to_string(Bank().rec.NUMBER)); break;
         case FoundKind::CashOrder:
           if (Later().PrintCashOrder) Later().PrintCashOrder(Kass().rec.ACTIONX, Kass().rec.NUMBER, 0, 0);
           break;
-        case FoundKind::Stock: startReport(PrintedForm::Nakl, std::to_string(Shet().rec.NUMBER), "1", "0"); break;
+        case FoundKind::Stock:
+          startReport(PrintedForm::Nakl, std::to_string(Shet().rec.NUMBER), "1", "0");
+          break;
         case FoundKind::Debt: break;
       }
     }
@@ -524,9 +553,7 @@ void Browse_Request(const ThreadParams& params) {
         case FoundKind::Statement: ui::callProcedure(Form_Bank, ui::request::View); break;
         case FoundKind::CashOrder: ui::callProcedure(Form_Kass, ui::request::View); break;
         case FoundKind::Debt: ui::callProcedure(Form_Fall, ui::request::View); break;
-        case FoundKind::Stock:
-          ui::callProcedure([&] { Form_Sclad(formArgument); }, ui::request::View);
-          break;
+        case FoundKind::Stock: ui::callProcedure([&] { Form_Sclad(formArgument); }, ui::request::View); break;
       }
     }
     list.reload();

@@ -50,20 +50,20 @@ const char* FoundKindName(Byte type);
 
 // What the user asks for: a criterion counts only while its flag is set.
 struct DocumentQuery {
-  Date start, end;                  // both inclusive
+  Date start, end;  // both inclusive
   Byte useNumber = 0;
   Long numberFrom = 1, numberTo = 99999;
   Byte useEnterprise = 0;
-  Long enterprise = 0;              // CL2:NOMER
+  Long enterprise = 0;  // CL2:NOMER
   Byte useClient = 0;
-  Long client = 0;                  // CLI:NOMER
+  Long client = 0;  // CLI:NOMER
   Byte useKind = 0;
-  Long kind = 0;                    // VID:NUMBER
+  Long kind = 0;  // VID:NUMBER
   Byte useAmount = 0;
   Decimal amountFrom = Decimal::fromUnits(1, 2), amountTo = Decimal::fromUnits(999999900, 2);
-  Byte posting = 1;                 // 1 all, 2 posted only, 3 not posted only
-  Byte useGoods = 0;                // stock documents with a line of this goods item only
-  Long goods = 0;                   // TOV:NUMBER
+  Byte posting = 1;   // 1 all, 2 posted only, 3 not posted only
+  Byte useGoods = 0;  // stock documents with a line of this goods item only
+  Long goods = 0;     // TOV:NUMBER
 };
 
 // Empties `rows`, an open file of FoundDocumentTable, (Plat, Bank, Kass,

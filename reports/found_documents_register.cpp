@@ -34,19 +34,27 @@ void Report_Request(const ThreadParams& params) {
   // One that does not open has told the user; the register is then empty.
   (void)work.open();
 
-  std::string title = "Запрос на поиск документов за период с " + DateText(start) + " г. по " + DateText(end) + " г.";
+  std::string title =
+      "Запрос на поиск документов за период с " + DateText(start) + " г. по " + DateText(end) + " г.";
   std::string kind;
   Decimal minus, plus;
 
-  ReportLayout layout({.paper = kA4, .landscape = true, .left = 500, .top = 500, .right = 400, .bottom = 500,
+  ReportLayout layout({.paper = kA4,
+                       .landscape = true,
+                       .left = 500,
+                       .top = 500,
+                       .right = 400,
+                       .bottom = 500,
                        .font = {.name = "Arial", .size = 8}});
   constexpr Mil width = 10793, head = 300, row = 220;
   // Column edges: date, number, kind, receipt, expense, counterparty, enterprise, activity kind.
   constexpr Mil x[] = {0, 900, 1900, 2600, 3900, 5200, 7100, 9000, width};
   const Font bold{.name = "Arial", .size = 8, .bold = true};
   auto& top = layout.heading(400 + head);
-  top.field(&title, "s120", {0, 0, width, 250}, {.name = "LOC:TITLE", .font = Font{.name = "Arial", .size = 11, .bold = true}});
-  const char* heads[] = {"Дата", "№", "Вид", "Приход", "Расход", "Контрагент", "Предприятие", "Вид деятельности"};
+  top.field(&title, "s120", {0, 0, width, 250},
+            {.name = "LOC:TITLE", .font = Font{.name = "Arial", .size = 11, .bold = true}});
+  const char* heads[] = {"Дата",   "№",          "Вид",         "Приход",
+                         "Расход", "Контрагент", "Предприятие", "Вид деятельности"};
   top.box({0, 400, width, head});
   for (int i = 0; i < 8; ++i) {
     if (i > 0) top.line({x[i], 400, 0, head});
@@ -72,8 +80,10 @@ void Report_Request(const ThreadParams& params) {
   auto& foot = layout.closing(300);
   foot.line({0, 0, width, 0});
   foot.text("ВСЕГО", {x[2] + 30, 50, x[3] - x[2] - 60, 190}, {.font = bold});
-  foot.total(sum(&plus), "n22.2b", {x[3] + 30, 50, x[4] - x[3] - 60, 190}, {.name = "TOTAL:PLUS", .font = bold});
-  foot.total(sum(&minus), "n22.2b", {x[4] + 30, 50, x[5] - x[4] - 60, 190}, {.name = "TOTAL:MINUS", .font = bold});
+  foot.total(sum(&plus), "n22.2b", {x[3] + 30, 50, x[4] - x[3] - 60, 190},
+             {.name = "TOTAL:PLUS", .font = bold});
+  foot.total(sum(&minus), "n22.2b", {x[4] + 30, 50, x[5] - x[4] - 60, 190},
+             {.name = "TOTAL:MINUS", .font = bold});
   layout.continueTable(top.id(), 400);
 
   // A row whose parties or activity kind are gone prints with them blank.

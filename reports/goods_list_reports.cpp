@@ -29,8 +29,8 @@ std::string groupText(Byte grouping) {
 namespace {
 
 std::vector<TableAccessBase*> reportTables() {
-  return {&Tovar(), &Ediniza(), &TVid(), &Sclad(), &Made(), &Garant(), &TovarPrice(),
-          &Clients2(), &Cuue(), &SetUp(), &Liza(), &VidPrice()};
+  return {&Tovar(),      &Ediniza(),  &TVid(), &Sclad(), &Made(), &Garant(),
+          &TovarPrice(), &Clients2(), &Cuue(), &SetUp(), &Liza(), &VidPrice()};
 }
 
 }  // namespace
@@ -215,7 +215,9 @@ void GoodsGroupBand::apply(ReportLayout& layout, Byte grouping) const {
   layout.show(name, grouped);
 }
 
-Decimal BasisPrice(const KindPrice& price, Long basis) { return basis == kInRoubles ? price.kind : price.kindUe; }
+Decimal BasisPrice(const KindPrice& price, Long basis) {
+  return basis == kInRoubles ? price.kind : price.kindUe;
+}
 
 bool PricedInUnits() { return Tovar().rec.VALUTA == 1; }
 
@@ -260,9 +262,10 @@ EnterpriseHeading FetchEnterpriseHeading(Long number, Byte layout) {
 ui::DropList& PriceBasisChoice(ReportRunWindow& w, const char* prompt, Long& basis) {
   auto& line = w.row();
   if (*prompt) line.prompt(prompt);
-  auto& list = line.dropList(&basis, {{.text = "В рублях", .value = "1"},
-                                      {.text = "В условных единицах", .value = "2"},
-                                      {.text = "В УЕ - все товары", .value = "3"}},
+  auto& list = line.dropList(&basis,
+                             {{.text = "В рублях", .value = "1"},
+                              {.text = "В условных единицах", .value = "2"},
+                              {.text = "В УЕ - все товары", .value = "3"}},
                              {.name = "?PRICEBASIS", .width = 170});
   line.stretch();
   return list;

@@ -35,7 +35,12 @@ class GoodsReportTables {
 
 // Groupings of the option " Группировка товаров ".
 enum GoodsGrouping : Byte {
-  kNoGrouping = 1, kByKind, kByAttribute, kByMaker, kByCountry, kByWarranty,
+  kNoGrouping = 1,
+  kByKind,
+  kByAttribute,
+  kByMaker,
+  kByCountry,
+  kByWarranty,
 };
 
 // The goods of the list's selection, read one by one as the report asks
@@ -50,8 +55,8 @@ class GoodsReportSource : public report::RecordSource {
   ~GoodsReportSource() override;
 
   Byte grouping = kNoGrouping;
-  Long only = 0;                   // when not 0: that goods item alone
-  std::function<bool()> also = {}; // the report's own condition besides the list's
+  Long only = 0;                    // when not 0: that goods item alone
+  std::function<bool()> also = {};  // the report's own condition besides the list's
 
   bool open() override;
   bool next() override;

@@ -40,7 +40,7 @@ constexpr uint32_t kRed = 0x0000ff, kYellow = 0x00ffff;
 struct TurnoverList {
   const char* procedure;
   std::string title;
-  Long goods = 0;             // the one goods item, or 0 for every line
+  Long goods = 0;                   // the one goods item, or 0 for every line
   std::string goodsParameter = {};  // as the list received it, for its register
   bool oneItem = false;
   Date start = {}, end = {};  // blank: the settings' period start, the working date
@@ -72,47 +72,91 @@ void runList(const TurnoverList& o) {
   }
   const std::string title = o.oneItem ? o.title + item.NAME.str() : o.title;
 
-  ui::WindowController w(title, {.procedure = o.procedure, .icon = "media-playlist-repeat",
-                                 .help = kHelp, .minSize = {400, o.oneItem ? 100 : 86}});
+  ui::WindowController w(title, {.procedure = o.procedure,
+                                 .icon = "media-playlist-repeat",
+                                 .help = kHelp,
+                                 .minSize = {400, o.oneItem ? 100 : 86}});
   // The period's days are stepped in spin boxes; the whole list's over the
   // days 70000 (23.08.1992) to 150000.
   PeriodBar period(w, start, end,
-                   {.fromPrompt = "?PROMPT2", .from = "?LOC:DATE_S", .toPrompt = "?PROMPT4", .to = "?LOC:DATE_E",
-                    .width = 0, .spin = true,
+                   {.fromPrompt = "?PROMPT2",
+                    .from = "?LOC:DATE_S",
+                    .toPrompt = "?PROMPT4",
+                    .to = "?LOC:DATE_E",
+                    .width = 0,
+                    .spin = true,
                     .days = o.oneItem ? ui::Range{} : ui::Range{.min = "70000", .max = "150000"}});
 
   // The rows read of a document its columns, its kind of move (the filter's
   // and the quantity's icon) and its parties; of each party its name. What
   // acts on a row fetches them whole (takeRow).
-  const ui::Join document{.table = &shet, .key = SHE::BY_NUMBER, .links = {SPI::NUMBER},
+  const ui::Join document{.table = &shet,
+                          .key = SHE::BY_NUMBER,
+                          .links = {SPI::NUMBER},
                           .reads = std::vector<int>{SHE::ACTIONX, SHE::FLAGBACK}};
-  const ui::Join client{.table = &clients, .key = CLI::BY_NUMBER, .links = {SHE::POTREB}, .from = &shet,
+  const ui::Join client{.table = &clients,
+                        .key = CLI::BY_NUMBER,
+                        .links = {SHE::POTREB},
+                        .from = &shet,
                         .reads = std::vector<int>{}};
-  const ui::Join enterprise{.table = &own, .key = CL2::BY_NUMBER, .links = {SHE::PAY}, .from = &shet,
-                            .reads = std::vector<int>{}};
+  const ui::Join enterprise{
+      .table = &own, .key = CL2::BY_NUMBER, .links = {SHE::PAY}, .from = &shet, .reads = std::vector<int>{}};
   std::vector<ui::BrowseColumn> columns;
   if (!o.oneItem)
-    columns.push_back({.title = "Наименование товара (услуги)", .field = SPI::NAME, .picture = "s120", .width = 160});
+    columns.push_back(
+        {.title = "Наименование товара (услуги)", .field = SPI::NAME, .picture = "s120", .width = 160});
   std::vector<ui::BrowseColumn> rest = {
       {.title = "Дата", .field = SPI::D_MOVE, .picture = "d6.b", .width = 52},
-      {.title = "Количество", .field = SPI::KOLVO, .picture = TurnoverQuantityPicture(set.SETKOLVO, false),
-       .width = 60, .align = ui::Align::Right},
+      {.title = "Количество",
+       .field = SPI::KOLVO,
+       .picture = TurnoverQuantityPicture(set.SETKOLVO, false),
+       .width = 60,
+       .align = ui::Align::Right},
       {.title = "Ед.", .field = SPI::EDINIZA, .picture = "s3", .width = 20},
-      {.title = "Цена", .width = 60, .align = ui::Align::Right,
+      {.title = "Цена",
+       .width = 60,
+       .align = ui::Align::Right,
        .text = [&] { return pricePicture.shown(price); }},
       {.title = "Сумма", .field = SPI::VSEGONDS, .picture = "n14.2b", .width = 60, .align = ui::Align::Right},
       {.title = "НДС", .field = SPI::NDS, .picture = "n_5~ %~b", .width = 30, .align = ui::Align::Right},
-      {.title = "№", .field = SHE::NOMER, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
-       .group = "Документ (Счет)", .join = document},
-      {.title = "Дата", .field = SHE::DATEX, .picture = "d6.b", .width = 52, .group = "Документ (Счет)",
+      {.title = "№",
+       .field = SHE::NOMER,
+       .picture = "n_10b",
+       .width = 36,
+       .align = ui::Align::Right,
+       .group = "Документ (Счет)",
        .join = document},
-      {.title = "№", .field = SHE::NOMER_N, .picture = "n_10b", .width = 36, .align = ui::Align::Right,
-       .group = "Накладная", .join = document},
-      {.title = "Дата", .field = SHE::DATE_N, .picture = "d6.b", .width = 52, .group = "Накладная",
+      {.title = "Дата",
+       .field = SHE::DATEX,
+       .picture = "d6.b",
+       .width = 52,
+       .group = "Документ (Счет)",
        .join = document},
-      {.title = "№", .field = SHE::NOMER_F, .picture = o.oneItem ? "n_10b" : "n_6b", .width = 36,
-       .align = ui::Align::Right, .group = "Счет - фактура", .join = document},
-      {.title = "Дата", .field = SHE::DATE_F, .picture = "d6.b", .width = 52, .group = "Счет - фактура",
+      {.title = "№",
+       .field = SHE::NOMER_N,
+       .picture = "n_10b",
+       .width = 36,
+       .align = ui::Align::Right,
+       .group = "Накладная",
+       .join = document},
+      {.title = "Дата",
+       .field = SHE::DATE_N,
+       .picture = "d6.b",
+       .width = 52,
+       .group = "Накладная",
+       .join = document},
+      {.title = "№",
+       .field = SHE::NOMER_F,
+       .picture = o.oneItem ? "n_10b" : "n_6b",
+       .width = 36,
+       .align = ui::Align::Right,
+       .group = "Счет - фактура",
+       .join = document},
+      {.title = "Дата",
+       .field = SHE::DATE_F,
+       .picture = "d6.b",
+       .width = 52,
+       .group = "Счет - фактура",
        .join = document},
       {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 140, .join = client},
       {.title = "Предприятие", .field = CL2::PAY, .picture = "s250", .width = 140, .join = enterprise}};
@@ -129,7 +173,8 @@ void runList(const TurnoverList& o) {
     static_cast<SpisokRecord*>(high)->D_MOVE = end;
   };
   const auto order = [&](Byte act) {
-    ui::BrowseOrder out{.key = o.oneItem ? SPI::BY_TOVAR : SPI::BY_MOVE, .fixed = o.oneItem ? 1 : 0,
+    ui::BrowseOrder out{.key = o.oneItem ? SPI::BY_TOVAR : SPI::BY_MOVE,
+                        .fixed = o.oneItem ? 1 : 0,
                         .between = between,
                         .filter = [&, act] { return TurnoverPasses(d.ACTIONX, d.FLAGBACK, act, returns); }};
     // The link reads the returns of the tab's direction alone, and every
@@ -141,7 +186,10 @@ void runList(const TurnoverList& o) {
       if (returns != 1) return {};
       std::optional<int64_t> direction;  // every direction on the first tab
       if (act != 1) direction = act == 2 ? 2 : 1;
-      return {.partner = &ShetTable, .key = SHE::BY_FB, .link = SHE::NUMBER, .field = SPI::NUMBER,
+      return {.partner = &ShetTable,
+              .key = SHE::BY_FB,
+              .link = SHE::NUMBER,
+              .field = SPI::NUMBER,
               .values = {direction, 1}};
     };
     return out;
@@ -150,7 +198,8 @@ void runList(const TurnoverList& o) {
   orders[0].tab = "&1. Все";
   orders[1].tab = "&2. Приход";
   orders[2].tab = "&3. Расход";
-  ui::BrowseListManager list(w, spisok, nullptr, std::move(columns), std::move(orders), {.name = "?BROWSE:1"});
+  ui::BrowseListManager list(w, spisok, nullptr, std::move(columns), std::move(orders),
+                             {.name = "?BROWSE:1"});
   list.watch(&refresh);
   list.onRowRead([&] { price = TurnoverPrice(l.VSEGONDS, l.KOLVO, set.SETPRICE); });
   list.onRow([&](ui::Row& row) {
@@ -176,16 +225,18 @@ void runList(const TurnoverList& o) {
   auto tip = [&](const char* text) { return o.oneItem ? std::string() : std::string(text); };
   auto& buttons = w.row();
   auto& refreshButton = buttons.button("Обновить", {.name = "?REFRESH", .icon = "view-refresh"});
-  auto& print = buttons.button("Реестр", {.name = "?PRINT", .tip = tip("Подготовить реестр по\nоборотам товаров и услуг"),
-                                          .icon = "print", .disabled = true});
-  auto& change = buttons.button("Позиция", {.name = "?CHANGE", .tip = tip("Посмотр позиции накладной"),
-                                            .icon = "document-open"});
-  auto& viewGoods = buttons.button("Товар", {.name = "?VIEWTOVAR", .tip = tip("Просмотр карточки товара"),
-                                             .disabled = true});
-  auto& viewDocument = buttons.button("Накладная", {.name = "?VIEWSHET", .tip = tip("Посмотр накладной"),
-                                                    .disabled = true});
-  auto& viewClient = buttons.button("Контрагент", {.name = "?VIEWCLIENT",
-                                                   .tip = tip("Просмотр карточки\nконтрагента"), .disabled = true});
+  auto& print = buttons.button("Реестр", {.name = "?PRINT",
+                                          .tip = tip("Подготовить реестр по\nоборотам товаров и услуг"),
+                                          .icon = "print",
+                                          .disabled = true});
+  auto& change = buttons.button(
+      "Позиция", {.name = "?CHANGE", .tip = tip("Посмотр позиции накладной"), .icon = "document-open"});
+  auto& viewGoods = buttons.button(
+      "Товар", {.name = "?VIEWTOVAR", .tip = tip("Просмотр карточки товара"), .disabled = true});
+  auto& viewDocument =
+      buttons.button("Накладная", {.name = "?VIEWSHET", .tip = tip("Посмотр накладной"), .disabled = true});
+  auto& viewClient = buttons.button(
+      "Контрагент", {.name = "?VIEWCLIENT", .tip = tip("Просмотр карточки\nконтрагента"), .disabled = true});
   buttons.stretch();
   if (!o.oneItem) w.helpButton(buttons, {.name = "?HELP"});
 
@@ -234,7 +285,8 @@ void runList(const TurnoverList& o) {
       tovar.rec = item;
     } else {
       if (l.TOVAR == 0) {
-        ui::message(" Просмотр карточки доступен только для товаров !", "Сообщение", ui::MessageIcon::Information);
+        ui::message(" Просмотр карточки доступен только для товаров !", "Сообщение",
+                    ui::MessageIcon::Information);
         list.list().focus();
         return;
       }
@@ -260,7 +312,8 @@ void runList(const TurnoverList& o) {
   });
   w.onAccepted(print, [&] {
     if (list.empty()) return;
-    const GoodsTurnoverChoice choice{.act = list.sheet()->selected(), .start = start, .end = end, .returns = returns};
+    const GoodsTurnoverChoice choice{
+        .act = list.sheet()->selected(), .start = start, .end = end, .returns = returns};
     const ThreadParams p = o.oneItem ? choice.forItem(o.goodsParameter) : choice.forMove();
     startThread(o.oneItem ? Report_TMove : Report_Move, kProcedureStack, p.p1, p.p2);
     list.list().focus();
@@ -295,13 +348,14 @@ const char* TurnoverQuantityPicture(Byte setKolvo, bool report) {
   }
 }
 
-void Browse_Move() {
-  runList({.procedure = "Browse_Move", .title = "Оборот товаров и услуг за период"});
-}
+void Browse_Move() { runList({.procedure = "Browse_Move", .title = "Оборот товаров и услуг за период"}); }
 
 void Browse_TMove(const ThreadParams& params) {
-  TurnoverList o{.procedure = "Browse_TMove", .title = "Оборот товара -> ",
-                 .goods = Long(ReportParameterValue(params.p1)), .goodsParameter = params.p1, .oneItem = true};
+  TurnoverList o{.procedure = "Browse_TMove",
+                 .title = "Оборот товара -> ",
+                 .goods = Long(ReportParameterValue(params.p1)),
+                 .goodsParameter = params.p1,
+                 .oneItem = true};
   if (!stripBlanks(params.p2).empty()) {
     PackedReader period(params.p2);
     o.start = Date(Long(period.number()));

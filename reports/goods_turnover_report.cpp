@@ -32,9 +32,7 @@ const Font kText{.name = "MS Sans Serif", .size = 8};
 const Font kBold{.name = "MS Sans Serif", .size = 8, .bold = true};
 constexpr Mil kWidth = 10800, kLine = 190, kHeads = 300;
 
-std::string shortDate(Date d) {
-  return std::string(stripBlanks(Picture("d6.b").format(d)));
-}
+std::string shortDate(Date d) { return std::string(stripBlanks(Picture("d6.b").format(d))); }
 
 const char* returnsText(Byte returns) {
   return returns == 0 ? "(без возвратов) " : returns == 1 ? "(возвраты) " : "";
@@ -43,7 +41,12 @@ const char* returnsText(Byte returns) {
 }  // namespace
 
 TurnoverRegister::TurnoverRegister(bool oneItem, Byte act, Byte returns, Date start, Date end, Long goods)
-    : layout({.paper = kA4, .landscape = true, .left = 450, .top = 400, .right = 400, .bottom = 400,
+    : layout({.paper = kA4,
+              .landscape = true,
+              .left = 450,
+              .top = 400,
+              .right = 400,
+              .bottom = 400,
               .font = kText}),
       act(act),
       returns(returns),
@@ -67,18 +70,23 @@ TurnoverRegister::TurnoverRegister(bool oneItem, Byte act, Byte returns, Date st
   page.text("Лист", {kWidth - 800, 0, 400, kLine});
   page.total(pageNumber(), "n_5", {kWidth - 400, 0, 400, kLine}, {.name = "PAGE", .align = Align::Right});
 
-  columns_ = oneItem ? std::vector<Column>{{"Проводка", 0, 800},        {"Вид", 800, 650},
-                                          {"Количество", 1450, 1100},  {"Ед.", 2550, 400},
-                                          {"Цена", 2950, 1100},        {"Сумма", 4050, 1200},
-                                          {"Контрагент", 5250, 2750},  {"Предприятие", 8000, 2800}}
-                     : std::vector<Column>{{"Наименование товара, услуги", 0, 3000}, {"Проводка", 3000, 750},
-                                          {"Вид", 3750, 650},         {"Количество", 4400, 1000},
-                                          {"Ед.", 5400, 400},          {"Цена", 5800, 1100},
-                                          {"Сумма", 6900, 1100},       {"Контрагент", 8000, 2800}};
+  columns_ = oneItem ? std::vector<Column>{{"Проводка", 0, 800},       {"Вид", 800, 650},
+                                           {"Количество", 1450, 1100}, {"Ед.", 2550, 400},
+                                           {"Цена", 2950, 1100},       {"Сумма", 4050, 1200},
+                                           {"Контрагент", 5250, 2750}, {"Предприятие", 8000, 2800}}
+                     : std::vector<Column>{{"Наименование товара, услуги", 0, 3000},
+                                           {"Проводка", 3000, 750},
+                                           {"Вид", 3750, 650},
+                                           {"Количество", 4400, 1000},
+                                           {"Ед.", 5400, 400},
+                                           {"Цена", 5800, 1100},
+                                           {"Сумма", 6900, 1100},
+                                           {"Контрагент", 8000, 2800}};
   // As high as the heading's grid, whose foot is the first row's top rule.
   auto& head = layout.heading(700 + kHeads);
   head.field(&title_, "s120", {0, 0, kWidth, 280},
-             {.name = "LOC:TITLE", .font = Font{.name = "MS Sans Serif", .size = 11, .bold = true},
+             {.name = "LOC:TITLE",
+              .font = Font{.name = "MS Sans Serif", .size = 11, .bold = true},
               .align = Align::Center});
   head.text("Вид деятельности:", {0, 400, 1500, kLine}, {.font = kBold});
   head.field(&activity_, "s80", {1550, 400, 5000, kLine}, {.name = "LOC:VD"});
@@ -112,13 +120,15 @@ TurnoverRegister::TurnoverRegister(bool oneItem, Byte act, Byte returns, Date st
   const Column& kind = columns_[oneItem ? 1 : 2];
   const Column& sumColumn = columns_[oneItem ? 5 : 6];
   const Column& priceColumn = columns_[oneItem ? 4 : 5];
-  totals_.push_back(closing.text("ВСЕГО", {0, 60, kind.x - 60, kLine}, {.font = kBold, .align = Align::Right}));
+  totals_.push_back(
+      closing.text("ВСЕГО", {0, 60, kind.x - 60, kLine}, {.font = kBold, .align = Align::Right}));
   totals_.push_back(closing.total(sum(&l.KOLVO), "n-_15.3b", {kind.x + 30, 60, kind.width * 2 + 300, kLine},
-                              {.name = "TOTAL:KOLVO", .font = kBold, .align = Align::Right}));
+                                  {.name = "TOTAL:KOLVO", .font = kBold, .align = Align::Right}));
   totalQuantity_ = totals_.back();
-  totals_.push_back(closing.total(sum(&l.VSEGONDS), oneItem ? "n20.2b" : "n_18.2b",
-                              {priceColumn.x + 30, 60, sumColumn.x + sumColumn.width - priceColumn.x - 60, kLine},
-                              {.name = "TOTAL:VSEGONDS", .font = kBold, .align = Align::Right}));
+  totals_.push_back(
+      closing.total(sum(&l.VSEGONDS), oneItem ? "n20.2b" : "n_18.2b",
+                    {priceColumn.x + 30, 60, sumColumn.x + sumColumn.width - priceColumn.x - 60, kLine},
+                    {.name = "TOTAL:VSEGONDS", .font = kBold, .align = Align::Right}));
   layout.continueTable(head.id(), top);
 
   auto& view = *view_;
@@ -148,8 +158,8 @@ void TurnoverRegister::prepare() {
     const std::string name(utf8Left(Tovar().rec.NAME.str(), 34));
     title_ = std::string(word) + " '" + name + "' " + returnsText(returns) + "c " + PeriodRange(start_, end_);
   } else {
-    title_ = std::string(word) + " товаров и услуг " + returnsText(returns) + "за период с " + shortDate(start_) +
-             " г. по " + shortDate(end_) + " г.";
+    title_ = std::string(word) + " товаров и услуг " + returnsText(returns) + "за период с " +
+             shortDate(start_) + " г. по " + shortDate(end_) + " г.";
   }
   // The name is looked for without its leading blanks; inner ones count.
   search_ = upperRu(stripBlanks(nameText.str()));
@@ -198,7 +208,8 @@ namespace {
 void commonControls(ReportRunWindow& w, TurnoverRegister& r, std::vector<ui::Control*>& locked) {
   auto& line = w.row();
   auto& box = line.check("", &r.byActivity, {.name = "?LOC:FVD"});
-  auto& kinds = line.dropList(&r.activity, ActivityKindItems(OpeningDay::Hidden), {.name = "?LOC:CVD", .width = 160});
+  auto& kinds =
+      line.dropList(&r.activity, ActivityKindItems(OpeningDay::Hidden), {.name = "?LOC:CVD", .width = 160});
   line.prompt("Вид  деятельности");
   kinds.show(r.byActivity != 0);
   w.onAccepted(box, [&] { kinds.show(r.byActivity != 0); });
@@ -252,8 +263,9 @@ void runRegister(ReportRun& report, TurnoverRegister& r, const char* userText, b
              for (Filter& f : filters) {
                auto& line = group.row();
                auto& box = line.check(f.text, &f.sw.on, {.name = f.name});
-               auto& list = line.dropList(&f.sw.chosen, f.items,
-                                          {.name = std::string(f.name) + "LIST", .hidden = true, .width = 160});
+               auto& list =
+                   line.dropList(&f.sw.chosen, f.items,
+                                 {.name = std::string(f.name) + "LIST", .hidden = true, .width = 160});
                line.stretch();
                GoodsSwitch* sw = &f.sw;
                w.onAccepted(box, [&list, sw] { list.show(sw->on != 0); });
@@ -274,7 +286,8 @@ void runRegister(ReportRun& report, TurnoverRegister& r, const char* userText, b
 }  // namespace
 
 ThreadParams GoodsTurnoverChoice::forMove() const {
-  return {std::to_string(act), PackedWriter().number(start.number()).number(end.number()).number(returns).str()};
+  return {std::to_string(act),
+          PackedWriter().number(start.number()).number(end.number()).number(returns).str()};
 }
 
 GoodsTurnoverChoice GoodsTurnoverChoice::fromMove(const ThreadParams& params) {
@@ -288,7 +301,8 @@ GoodsTurnoverChoice GoodsTurnoverChoice::fromMove(const ThreadParams& params) {
 }
 
 ThreadParams GoodsTurnoverChoice::forItem(const std::string& goods) const {
-  return {goods, PackedWriter().number(act).number(start.number()).number(end.number()).number(returns).str()};
+  return {goods,
+          PackedWriter().number(act).number(start.number()).number(end.number()).number(returns).str()};
 }
 
 GoodsTurnoverChoice GoodsTurnoverChoice::fromItem(const ThreadParams& params) {
@@ -304,8 +318,12 @@ GoodsTurnoverChoice GoodsTurnoverChoice::fromItem(const ThreadParams& params) {
 void Report_Move(const ThreadParams& params) {
   const GoodsTurnoverChoice c = GoodsTurnoverChoice::fromMove(params);
   const Packed p{.act = Byte(c.act), .returns = Byte(c.returns), .start = c.start, .end = c.end};
-  ReportRun report({.title = "Оборот товаров и услуг за период", .shortTitle = "Движение товаров за период",
-                    .procedure = "Report_Move", .askPeriod = true, .start = p.start, .end = p.end});
+  ReportRun report({.title = "Оборот товаров и услуг за период",
+                    .shortTitle = "Движение товаров за период",
+                    .procedure = "Report_Move",
+                    .askPeriod = true,
+                    .start = p.start,
+                    .end = p.end});
   if (report.cancelled()) return;
   TableOpen linesOpen(Spisok()), documentsOpen(Shet()), clientsOpen(Clients()), goodsOpen(Tovar()),
       kindsOpen(Vid()), goodsKindsOpen(TVid()), attributesOpen(Sclad()), makersOpen(Made()),
@@ -319,8 +337,12 @@ void Report_TMove(const ThreadParams& params) {
   const Long goods = Long(ReportParameterValue(params.p1));
   const GoodsTurnoverChoice c = GoodsTurnoverChoice::fromItem(params);
   const Packed p{.act = Byte(c.act), .returns = Byte(c.returns), .start = c.start, .end = c.end};
-  ReportRun report({.title = "Движение товара за период", .shortTitle = "Движение товара",
-                    .procedure = "Report_TMove", .askPeriod = true, .start = p.start, .end = p.end});
+  ReportRun report({.title = "Движение товара за период",
+                    .shortTitle = "Движение товара",
+                    .procedure = "Report_TMove",
+                    .askPeriod = true,
+                    .start = p.start,
+                    .end = p.end});
   if (report.cancelled()) return;
   auto& tovar = Tovar();
   TableOpen linesOpen(Spisok()), documentsOpen(Shet()), clientsOpen(Clients()), ownOpen(Clients2()),

@@ -23,7 +23,8 @@ constexpr Mil kMinimumRow = 165;
 
 void headCell(Band& band, Mil left, Mil right, Mil y, Mil height, const char* text) {
   band.box({left, y, right - left, height});
-  band.text(text, {left + 10, y + (height - 170) / 2, right - left - 20, 170}, {.font = kHead, .align = Align::Center});
+  band.text(text, {left + 10, y + (height - 170) / 2, right - left - 20, 170},
+            {.font = kHead, .align = Align::Center});
 }
 
 }  // namespace
@@ -40,7 +41,8 @@ InvoiceJournal::InvoiceJournal(Kind kind, Date start, Date end)
   // What the rows print (the counterparty's requisites line) and the
   // filters test.
   view_->join(Clients().file(), CLI::BY_NUMBER, {SHE::POTREB})
-      .fields(Shet().file(), {SHE::DATEX, SHE::NOMER, SHE::DATE_F, SHE::NOMER_F, SHE::S1, SHE::SPISANO, SHE::VID})
+      .fields(Shet().file(),
+              {SHE::DATEX, SHE::NOMER, SHE::DATE_F, SHE::NOMER_F, SHE::S1, SHE::SPISANO, SHE::VID})
       .fields(Clients().file(), {CLI::PAY, CLI::INN, CLI::KPP});
   const Mil width = kEdges[6];
 
@@ -65,9 +67,11 @@ InvoiceJournal::InvoiceJournal(Kind kind, Date start, Date end)
   const Font cell{.name = "MS Sans Serif", .size = 7};
   line.field(&number_, "n_6b", {kEdges[0] + 20, 10, kEdges[1] - kEdges[0] - 40, 150},
              {.name = "LOC:NPP2", .font = cell, .align = Align::Center});
-  line.field(bills ? Use(&s.DATEX) : Use(&s.DATE_F), "d06.b", {kEdges[1] + 20, 10, kEdges[2] - kEdges[1] - 40, 150},
+  line.field(bills ? Use(&s.DATEX) : Use(&s.DATE_F), "d06.b",
+             {kEdges[1] + 20, 10, kEdges[2] - kEdges[1] - 40, 150},
              {.name = "DATE", .font = cell, .align = Align::Center});
-  line.field(bills ? Use(&s.NOMER) : Use(&s.NOMER_F), "n_10B", {kEdges[2] + 20, 10, kEdges[3] - kEdges[2] - 40, 150},
+  line.field(bills ? Use(&s.NOMER) : Use(&s.NOMER_F), "n_10B",
+             {kEdges[2] + 20, 10, kEdges[3] - kEdges[2] - 40, 150},
              {.name = "NUMBER", .font = cell, .align = Align::Center});
   clientText_ = line.wrap(&client_, {kEdges[3] + 20, 10, kEdges[4] - kEdges[3] - 40, 150},
                           {.name = "LOC:CLIENTS", .font = cell});
@@ -78,7 +82,8 @@ InvoiceJournal::InvoiceJournal(Kind kind, Date start, Date end)
   row_ = line.id();
 
   auto& foot = layout.closing(300);
-  foot.field(&total_, "s100", {0, 40, kEdges[4] - 40, 190}, {.name = "LOC:ITOG", .font = kBold, .align = Align::Right});
+  foot.field(&total_, "s100", {0, 40, kEdges[4] - 40, 190},
+             {.name = "LOC:ITOG", .font = kBold, .align = Align::Right});
   foot.total(sum(&s.S1), "n-_17.2b", {kEdges[4] + 20, 40, kEdges[5] - kEdges[4] - 40, 190},
              {.name = "TOTAL:S1", .font = kBold});
   SignatureBlock(foot, 550, &certificateText_);
@@ -126,7 +131,8 @@ bool InvoiceJournal::record(ReportEngine& engine) {
   client_ = ClientRequisitesLine(6);
   // The row grows with the counterparty's lines.
   const int lines = std::max(1, layout.lineCount(clientText_));
-  const Mil height = std::max(kMinimumRow, lines * layout.lineHeight(clientText_) + 6 + (lines < 3 ? 10 : 6 * lines));
+  const Mil height =
+      std::max(kMinimumRow, lines * layout.lineHeight(clientText_) + 6 + (lines < 3 ? 10 : 6 * lines));
   for (int rule : rules_) layout.resize(rule, 0, height);
   layout.move(under_, 0, height);
   layout.setBandHeight(row_, height);
@@ -151,24 +157,25 @@ void RunJournal(InvoiceJournal::Kind kind) {
   TableOpen shetOpen(Shet()), clientsOpen(Clients()), setUpOpen(SetUp()), vidOpen(Vid());
   LoadSetUp();
   InvoiceJournal journal(kind, report.parameters().start, report.parameters().end);
-  report.run(journal.layout, journal.source(), [&](ReportEngine& e) { return journal.record(e); },
-             {.controls =
-                  [&](ReportRunWindow& w) {
-                    journal.kinds.declare(w, w);
-                    auto& choice = w.options(bills ? " Счета " : " Документы ", &journal.direction,
-                                             {.name = "?LOC:ACTION"});
-                    choice.radio(bills ? "Выписанные" : "Исходящие (расход)", "1", {.name = "?LOC:ACTION:RADIO1"});
-                    choice.radio(bills ? "Полученные" : "Входящие (приход)", "2", {.name = "?LOC:ACTION:RADIO2"});
-                    auto& first = w.row();
-                    first.prompt("Номер первой строки:");
-                    first.spin(&journal.firstRow, {.min = "1", .max = "99999999"}, "n_8b", {.name = "?LOC:NPP"});
-                    w.check("Печатать свидетельство предприятия", &journal.certificate, {.name = "?LOC:FSV"});
-                  },
-              .prepare =
-                  [&](ReportRunWindow&) {
-                    journal.prepare();
-                    return true;
-                  }});
+  report.run(
+      journal.layout, journal.source(), [&](ReportEngine& e) { return journal.record(e); },
+      {.controls =
+           [&](ReportRunWindow& w) {
+             journal.kinds.declare(w, w);
+             auto& choice =
+                 w.options(bills ? " Счета " : " Документы ", &journal.direction, {.name = "?LOC:ACTION"});
+             choice.radio(bills ? "Выписанные" : "Исходящие (расход)", "1", {.name = "?LOC:ACTION:RADIO1"});
+             choice.radio(bills ? "Полученные" : "Входящие (приход)", "2", {.name = "?LOC:ACTION:RADIO2"});
+             auto& first = w.row();
+             first.prompt("Номер первой строки:");
+             first.spin(&journal.firstRow, {.min = "1", .max = "99999999"}, "n_8b", {.name = "?LOC:NPP"});
+             w.check("Печатать свидетельство предприятия", &journal.certificate, {.name = "?LOC:FSV"});
+           },
+       .prepare =
+           [&](ReportRunWindow&) {
+             journal.prepare();
+             return true;
+           }});
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ class InvoiceJournal {
 
   // The parameters of the progress window.
   ActivityFilter kinds;
-  Byte direction = 1;     // 1 issued (written out), 2 received
-  Long firstRow = 1;      // the first row's number
-  Byte certificate = 0;   // the enterprise's certificate under the signatures
+  Byte direction = 1;    // 1 issued (written out), 2 received
+  Long firstRow = 1;     // the first row's number
+  Byte certificate = 0;  // the enterprise's certificate under the signatures
 
   // When the run starts: the title, the enterprise's line, the range.
   void prepare();

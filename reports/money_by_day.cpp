@@ -1,6 +1,5 @@
 #include "reports/money_by_day.h"
 
-
 #include "core/calendar_words.h"
 #include "core/load_setup.h"
 #include "core/requisites_line.h"
@@ -16,7 +15,11 @@
 using namespace report;
 
 MoneyByDay::MoneyByDay(Date start, Date end)
-    : layout({.paper = kA4, .left = 600, .top = 400, .right = 450, .bottom = 500,
+    : layout({.paper = kA4,
+              .left = 600,
+              .top = 400,
+              .right = 450,
+              .bottom = 500,
               .font = {.name = "MS Sans Serif", .size = 8}}),
       start_(start),
       end_(end),
@@ -44,11 +47,12 @@ MoneyByDay::MoneyByDay(Date start, Date end)
   const Mil top = 1150;
   head.box({0, top, width, 320});
   const std::pair<const char*, std::pair<Mil, Mil>> heads[] = {
-      {"Дата", {0, x1}},       {"Дн", {x1, x2}},        {"Входящий", {x2, x3}},    {"Приход", {x3, x4}},
-      {"Расход", {x4, x5}},    {"Оборот", {x5, x6}},    {"Исходящий", {x6, width}}};
+      {"Дата", {0, x1}},    {"Дн", {x1, x2}},     {"Входящий", {x2, x3}},    {"Приход", {x3, x4}},
+      {"Расход", {x4, x5}}, {"Оборот", {x5, x6}}, {"Исходящий", {x6, width}}};
   for (const auto& [text, span] : heads) {
     if (span.first > 0) head.line({span.first, top, 0, 320});
-    head.text(text, {span.first, top + 60, span.second - span.first, 190}, {.font = bold, .align = Align::Center});
+    head.text(text, {span.first, top + 60, span.second - span.first, 190},
+              {.font = bold, .align = Align::Center});
   }
 
   auto& row = layout.detail(230);
@@ -66,8 +70,10 @@ MoneyByDay::MoneyByDay(Date start, Date end)
   foot.line({0, 0, width, 0});
   foot.text("Итого за период", {40, 60, x3 - 80, 190}, {.font = bold});
   foot.total(sum(&w.PLUS), "n-20.2b", {x3 + 40, 60, x4 - x3 - 80, 190}, {.name = "TOTAL:PLUS", .font = bold});
-  foot.total(sum(&w.MINUS), "n-20.2b", {x4 + 40, 60, x5 - x4 - 80, 190}, {.name = "TOTAL:MINUS", .font = bold});
-  foot.total(sum(&w.OSSCLAD), "n-20.2b", {x5 + 40, 60, x6 - x5 - 80, 190}, {.name = "TOTAL:OSSCLAD", .font = bold});
+  foot.total(sum(&w.MINUS), "n-20.2b", {x4 + 40, 60, x5 - x4 - 80, 190},
+             {.name = "TOTAL:MINUS", .font = bold});
+  foot.total(sum(&w.OSSCLAD), "n-20.2b", {x5 + 40, 60, x6 - x5 - 80, 190},
+             {.name = "TOTAL:OSSCLAD", .font = bold});
   layout.continueTable(head.id(), top);
 }
 
@@ -123,10 +129,8 @@ Computed MoneyByDay::step() {
           return Computed::More;
         }
         Day& day = days_[date.number()];
-        if (direction == 1)
-          day.expenses = day.expenses + sum;
-        else
-          day.receipts = day.receipts + sum;
+        if (direction == 1) day.expenses = day.expenses + sum;
+        else day.receipts = day.receipts + sum;
         return Computed::More;
       }
     }
@@ -203,7 +207,10 @@ bool MoneyByDay::prepare() {
     }
   }
   if (!computed_) return false;
-  title_ = std::string("Оборот ") + (money == 1 ? "" : money == 2 ? "наличных " : "безналичных ") +
+  title_ = std::string("Оборот ") +
+           (money == 1   ? ""
+            : money == 2 ? "наличных "
+                         : "безналичных ") +
            "денежных средств за период с " + PeriodRange(start_, end_);
   openingLabel_ = "Входящий остаток на " + DateText(start_) + " г. :";
   closingLabel_ = "Исходящий остаток на " + DateText(end_) + " г. :";
@@ -219,7 +226,9 @@ bool MoneyByDay::record(ReportEngine& engine) {
 }
 
 void Report_ObrDS(const ThreadParams&) {
-  ReportRun report({.title = "Оборот денег по дням", .procedure = "Report_ObrDS", .help = "MENU_VEDOM.htm",
+  ReportRun report({.title = "Оборот денег по дням",
+                    .procedure = "Report_ObrDS",
+                    .help = "MENU_VEDOM.htm",
                     .askPeriod = true});
   if (report.cancelled()) return;
   const FreshWorkFile workFile;
@@ -232,7 +241,8 @@ void Report_ObrDS(const ThreadParams&) {
                   [&](ReportRunWindow& w) {
                     FilterChoice(w, w, "В/Д", book.oneKind, book.kind, ActivityKindItems(OpeningDay::Hidden),
                                  {.check = "?LOC:FVD", .list = "?LOC:NVD"});
-                    auto& money = w.options(" Расчет по виду денежных средств ", &book.money, {.name = "?LOC:VID"});
+                    auto& money =
+                        w.options(" Расчет по виду денежных средств ", &book.money, {.name = "?LOC:VID"});
                     money.radio("Все (выписки и касса)", "1");
                     money.radio("Наличные (касса)", "2");
                     money.radio("Безналичные (выписки из банка)", "3");

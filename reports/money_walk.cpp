@@ -47,9 +47,7 @@ struct Sums {
     for (int k = 0; k < Kinds; ++k) b += in[k] - out[k];
     return b;
   }
-  void add(Kind kind, Byte direction, const Decimal& amount) {
-    (direction == 1 ? out : in)[kind] += amount;
-  }
+  void add(Kind kind, Byte direction, const Decimal& amount) { (direction == 1 ? out : in)[kind] += amount; }
   // Whether every sum fits its field of the row.
   bool fit() const {
     using Debt = decltype(WorkFileRecord::PLUS);
@@ -234,7 +232,7 @@ class Walk {
 }  // namespace
 
 MoneyWalkResult WalkMoneyDocuments(MoneyTotals totals, Date start, Date end, const MoneyFilters& filters,
-                        const MoneyProgress& progress) {
+                                   const MoneyProgress& progress) {
   Walk walk(totals, start, end, filters, progress);
   auto& work = WorkFile();
   TableFile& file = work.file();

@@ -53,4 +53,4 @@ struct MoneyWalkResult {
 // Replaces the rows of this thread's WorkFile (open already) by the
 // calculation over [start, end].
 MoneyWalkResult WalkMoneyDocuments(MoneyTotals totals, Date start, Date end, const MoneyFilters& filters,
-                        const MoneyProgress& progress = {});
+                                   const MoneyProgress& progress = {});

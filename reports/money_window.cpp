@@ -15,7 +15,8 @@
 MoneyWindowTables::MoneyWindowTables() : work_(WorkFile()), bank_(Bank().relations()) {
   // Opened ahead of the walks; one that does not open has told the user: a
   // walk over it then fails and says so, a name read from it shows blank.
-  for (TableObject* t : std::initializer_list<TableObject*>{&Kass(), &Shet(), &Fall(), &Clients(), &Clients2()})
+  for (TableObject* t :
+       std::initializer_list<TableObject*>{&Kass(), &Shet(), &Fall(), &Clients(), &Clients2()})
     (void)t->useFile();
 }
 
@@ -38,7 +39,8 @@ void StartListReport(Procedure report, const ListPeriod& period, const std::stri
   const std::string snapshot = SnapshotWorkFile();
   if (snapshot.empty()) return;
   startThread(std::move(report), kProcedureStack,
-              PackedWriter().number(period.start.number()).number(period.end.number()).str(), snapshot, filters);
+              PackedWriter().number(period.start.number()).number(period.end.number()).str(), snapshot,
+              filters);
 }
 
 ListPeriod TakeListReport(const ThreadParams& params) {
@@ -75,8 +77,8 @@ std::vector<MoneyColumn> MoneySumColumns(WorkFileRecord& w) {
   return columns;
 }
 
-void PlaceMoneyColumns(const std::vector<MoneyColumn>& columns, const MoneyColumnsPlace& at, report::Band& head,
-                       report::Band& detail, report::Band& end) {
+void PlaceMoneyColumns(const std::vector<MoneyColumn>& columns, const MoneyColumnsPlace& at,
+                       report::Band& head, report::Band& detail, report::Band& end) {
   using namespace report;
   const auto left = [&](size_t i) { return at.left + Mil(i) * at.column; };
   for (size_t i = 0, run = 1; i < columns.size(); i += run) {

@@ -77,7 +77,7 @@ extern const MoneySumColumn kMoneySums[8];
 struct MoneyColumn {
   const char* group;  // the heading over it: one over a run of columns of one group
   const char* title;
-  const char* name;   // of its field (WOR:…) and its total (TOTAL:…)
+  const char* name;  // of its field (WOR:…) and its total (TOTAL:…)
   Use use;
 };
 // The eight sums of row `w` as columns.
@@ -93,8 +93,8 @@ struct MoneyColumnsPlace {
 };
 // The columns across the heading (their groups, their titles a line lower),
 // the detail band (the row's values) and the closing band (their sums).
-void PlaceMoneyColumns(const std::vector<MoneyColumn>& columns, const MoneyColumnsPlace& at, report::Band& head,
-                       report::Band& detail, report::Band& end);
+void PlaceMoneyColumns(const std::vector<MoneyColumn>& columns, const MoneyColumnsPlace& at,
+                       report::Band& head, report::Band& detail, report::Band& end);
 
 // "Расчет" of a window: the walk with the window's status line showing how
 // far it got, under the busy cursor; a walk that could not write its rows

@@ -16,7 +16,12 @@ const Font kBold{.name = "MS Sans Serif", .size = 8, .bold = true};
 constexpr Mil kWidth = 10800;  // landscape A4 within its margins
 
 PageSetup landscape() {
-  return {.paper = kA4, .landscape = true, .left = 450, .top = 400, .right = 400, .bottom = 400,
+  return {.paper = kA4,
+          .landscape = true,
+          .left = 450,
+          .top = 400,
+          .right = 400,
+          .bottom = 400,
           .font = {.name = "MS Sans Serif", .size = 8}};
 }
 
@@ -27,7 +32,8 @@ struct Head {
 };
 void heads(Band& band, Mil y, std::initializer_list<Head> list) {
   band.line({0, y, kWidth, 0});
-  for (const Head& h : list) band.text(h.text, {h.x, y + 60, h.width, 190}, {.font = kBold, .align = Align::Center});
+  for (const Head& h : list)
+    band.text(h.text, {h.x, y + 60, h.width, 190}, {.font = kBold, .align = Align::Center});
   band.line({0, y + 310, kWidth, 0});
 }
 
@@ -49,7 +55,8 @@ StatementRegister::StatementRegister(Date start, Date end)
       .join(Clients().file(), CLI::BY_NUMBER, {BAN::POTREB})
       .range(0, &low, &high)
       .filter([this, &b] {
-        return b.PROVODKA != 0 && (oneKind == 0 || b.VID == kind) && (direction == 0 || b.ACTIONX == direction);
+        return b.PROVODKA != 0 && (oneKind == 0 || b.VID == kind) &&
+               (direction == 0 || b.ACTIONX == direction);
       });
   title_ = "Реестр выписок из банка за период с " + PeriodRange(start, end);
 
@@ -60,14 +67,20 @@ StatementRegister::StatementRegister(Date start, Date end)
   head.text("Вид деятельности:", {0, 380, 1500, 190}, {.font = kBold});
   head.field(&kindName_, "s80", {1550, 380, 6000, 190}, {.name = "LOC:RVD"});
   heads(head, 700,
-        {{"№ п/п", 0, x1}, {"№", x1, x2 - x1}, {"Дата", x2, x3 - x2}, {"Приход", x3, x4 - x3},
-         {"Расход", x4, x5 - x4}, {"Контрагент", x5, x6 - x5}, {"Предприятие", x6, x7 - x6},
+        {{"№ п/п", 0, x1},
+         {"№", x1, x2 - x1},
+         {"Дата", x2, x3 - x2},
+         {"Приход", x3, x4 - x3},
+         {"Расход", x4, x5 - x4},
+         {"Контрагент", x5, x6 - x5},
+         {"Предприятие", x6, x7 - x6},
          {"Вид  деятельности", x7, kWidth - x7}});
 
   auto& row = layout.detail(230);
   row.total(count(), "n_5", {0, 20, x1 - 60, 190}, {.name = "LOC:NPP"});
   row.field(&b.NOMER, "n_10b", {x1 + 40, 20, x2 - x1 - 80, 190}, {.name = "BAN:NOMER"});
-  row.field(&b.DATEX, "d06.b", {x2 + 40, 20, x3 - x2 - 80, 190}, {.name = "BAN:DATEX", .align = Align::Center});
+  row.field(&b.DATEX, "d06.b", {x2 + 40, 20, x3 - x2 - 80, 190},
+            {.name = "BAN:DATEX", .align = Align::Center});
   row.field(&plus_, "n18.2b", {x3 + 40, 20, x4 - x3 - 80, 190}, {.name = "LOC:PLUS"});
   row.field(&minus_, "n18.2b", {x4 + 40, 20, x5 - x4 - 80, 190}, {.name = "LOC:MINUS"});
   row.wrap(&Clients().rec.PAY, {x5 + 40, 20, x6 - x5 - 80, 190}, {.name = "CLI:PAY"});
@@ -79,7 +92,8 @@ StatementRegister::StatementRegister(Date start, Date end)
   foot.line({0, 0, kWidth, 0});
   foot.text("ВСЕГО", {x1 + 40, 60, x3 - x1 - 80, 190}, {.font = kBold});
   foot.total(sum(&plus_), "n18.2b", {x3 + 40, 60, x4 - x3 - 80, 190}, {.name = "TOTAL:PLUS", .font = kBold});
-  foot.total(sum(&minus_), "n18.2b", {x4 + 40, 60, x5 - x4 - 80, 190}, {.name = "TOTAL:MINUS", .font = kBold});
+  foot.total(sum(&minus_), "n18.2b", {x4 + 40, 60, x5 - x4 - 80, 190},
+             {.name = "TOTAL:MINUS", .font = kBold});
   layout.continueTable(head.id(), 700);
 }
 
@@ -101,7 +115,9 @@ bool StatementRegister::record(ReportEngine& engine) {
 }
 
 void Report_BankAll(const ThreadParams& params) {
-  ReportRun report({.title = "Реестр выписок из банка", .procedure = "Report_BankAll", .askPeriod = true,
+  ReportRun report({.title = "Реестр выписок из банка",
+                    .procedure = "Report_BankAll",
+                    .askPeriod = true,
                     .start = Date(Long(ReportParameterValue(params.p1))),
                     .end = Date(Long(ReportParameterValue(params.p2)))});
   if (report.cancelled()) return;
@@ -152,20 +168,28 @@ PaymentOrderRegister::PaymentOrderRegister(Date start, Date end)
   head.field(&title_, "s120", {0, 0, kWidth, 280},
              {.name = "ZAGOLOVOK", .font = Font{.size = 11, .bold = true}, .align = Align::Center});
   heads(head, 350,
-        {{"№ п/п", 0, x1}, {"Номер", x1, x2 - x1}, {"Дата", x2, x3 - x2}, {"Сумма", x3, x4 - x3},
-         {"Оч.", x4, x5 - x4}, {"Получатель", x5, x6 - x5}, {"Срок", x6, x7 - x6}, {"Вид платежа", x7, x8 - x7},
+        {{"№ п/п", 0, x1},
+         {"Номер", x1, x2 - x1},
+         {"Дата", x2, x3 - x2},
+         {"Сумма", x3, x4 - x3},
+         {"Оч.", x4, x5 - x4},
+         {"Получатель", x5, x6 - x5},
+         {"Срок", x6, x7 - x6},
+         {"Вид платежа", x7, x8 - x7},
          {"Выписка", x8, kWidth - x8}});
 
   auto& row = layout.detail(230);
   row.total(count(), "n_5", {0, 20, x1 - 60, 190}, {.name = "LOC:NPP"});
   row.field(&p.NOMER, "n_7b", {x1 + 40, 20, x2 - x1 - 80, 190}, {.name = "PLA:NOMER"});
-  row.field(&p.DATEX, "d06.b", {x2 + 40, 20, x3 - x2 - 80, 190}, {.name = "PLA:DATEX", .align = Align::Center});
+  row.field(&p.DATEX, "d06.b", {x2 + 40, 20, x3 - x2 - 80, 190},
+            {.name = "PLA:DATEX", .align = Align::Center});
   row.field(&p.S1, "n_15.2b", {x3 + 40, 20, x4 - x3 - 80, 190}, {.name = "PLA:S1"});
   row.field(&p.QU1, "n2b", {x4 + 40, 20, x5 - x4 - 80, 190}, {.name = "PLA:QU1", .align = Align::Center});
   row.wrap(&Clients().rec.PAY, {x5 + 40, 20, x6 - x5 - 80, 190}, {.name = "CLI:PAY"});
   row.field(&p.SR1, "d06.b", {x6 + 40, 20, x7 - x6 - 80, 190}, {.name = "PLA:SR1", .align = Align::Center});
   row.field(&Chem().rec.NAME, "s20", {x7 + 40, 20, x8 - x7 - 80, 190}, {.name = "CHE:NAME"});
-  row.field(&p.D_BANK, "d06.b", {x8 + 40, 20, kWidth - x8 - 40, 190}, {.name = "PLA:D_BANK", .align = Align::Center});
+  row.field(&p.D_BANK, "d06.b", {x8 + 40, 20, kWidth - x8 - 40, 190},
+            {.name = "PLA:D_BANK", .align = Align::Center});
   detail_ = row.id();
 
   auto& foot = layout.closing(400);
@@ -183,8 +207,11 @@ bool PaymentOrderRegister::record(ReportEngine& engine) {
 }
 
 void Report_PlatAll(const ThreadParams&) {
-  ReportRun report({.title = "Реестр платежных документов", .shortTitle = "Реестр документов",
-                    .procedure = "Report_PlatAll", .help = "MENU_VEDOM.htm", .askPeriod = true});
+  ReportRun report({.title = "Реестр платежных документов",
+                    .shortTitle = "Реестр документов",
+                    .procedure = "Report_PlatAll",
+                    .help = "MENU_VEDOM.htm",
+                    .askPeriod = true});
   if (report.cancelled()) return;
   RelationsOpen clientsOpen(Clients().relations());
   TableOpen platOpen(Plat()), chemOpen(Chem()), ownOpen(Clients2()), vidOpen(Vid()), setUpOpen(SetUp());
@@ -194,8 +221,8 @@ void Report_PlatAll(const ThreadParams&) {
   report.run(book.layout, book.source(), [&](ReportEngine& e) { return book.record(e); },
              {.controls = [&](ReportRunWindow& w) {
                auto& filter = w.group(" Фильтр ");
-               FilterChoice(w, filter, "Предприятие", book.oneEnterprise, book.enterprise, OwnEnterpriseItems(),
-                            {.check = "?LOC:F1", .list = "?LOC:N1"});
+               FilterChoice(w, filter, "Предприятие", book.oneEnterprise, book.enterprise,
+                            OwnEnterpriseItems(), {.check = "?LOC:F1", .list = "?LOC:N1"});
                FilterPick(w, filter, "Контрагент", book.oneRecipient, book.recipient, recipientName,
                           Directory::Counterparties, {.check = "?LOC:F3", .list = "?LOC:N3"});
                FilterChoice(w, filter, "Вид  деятельности", book.oneKind, book.kind,

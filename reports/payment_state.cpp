@@ -30,7 +30,8 @@ const char* const kAmount = "n-18.2b";
 // its own direction) or added to it: added up by SQLite through the key,
 // split by direction and posting, rather than read record by record.
 template <class R>
-bool payments(ViewReader& view, Long number, int amount, int action, int posted, Byte direction, Decimal& total) {
+bool payments(ViewReader& view, Long number, int amount, int action, int posted, Byte direction,
+              Decimal& total) {
   total = Decimal(0);
   R key{};
   key.SHET = number;
@@ -79,9 +80,16 @@ bool payments(ViewReader& view, int link, int amount, int action, int posted, By
 
 }  // namespace
 
-PaymentStateWalk::PaymentStateWalk(Byte direction, Byte degree, const ActivityFilter& kinds, Date start, Date end)
-    : direction_(direction), degree_(degree), kinds_(kinds), start_(start), end_(end),
-      documents_(Shet().file()), cash_(Kass().file()), statements_(Bank().file()) {}
+PaymentStateWalk::PaymentStateWalk(Byte direction, Byte degree, const ActivityFilter& kinds, Date start,
+                                   Date end)
+    : direction_(direction),
+      degree_(degree),
+      kinds_(kinds),
+      start_(start),
+      end_(end),
+      documents_(Shet().file()),
+      cash_(Kass().file()),
+      statements_(Bank().file()) {}
 
 bool PaymentStateWalk::begin() {
   TableFile& file = WorkFile().file();
@@ -112,9 +120,18 @@ bool PaymentStateWalk::documents() {
     ++read_;
     const ShetRecord& s = Shet().rec;
     if (s.SPISANO == 0 || !kinds_.passes(s.VID)) continue;
-    batch_.push_back({.number = s.NUMBER, .nomer = s.NOMER, .waybill = s.NOMER_N, .invoice = s.NOMER_F,
-                      .date = s.DATEX, .waybillDate = s.DATE_N, .invoiceDate = s.DATE_F, .party = s.POTREB,
-                      .kind = s.VID, .total = s.S1, .byCash = {}, .byBank = {}});
+    batch_.push_back({.number = s.NUMBER,
+                      .nomer = s.NOMER,
+                      .waybill = s.NOMER_N,
+                      .invoice = s.NOMER_F,
+                      .date = s.DATEX,
+                      .waybillDate = s.DATE_N,
+                      .invoiceDate = s.DATE_F,
+                      .party = s.POTREB,
+                      .kind = s.VID,
+                      .total = s.S1,
+                      .byCash = {},
+                      .byBank = {}});
   }
   return true;
 }
@@ -129,7 +146,8 @@ bool PaymentStateWalk::collect() {
     return false;
   for (const Document& d : batch_) {
     const Decimal paid = d.byCash + d.byBank;
-    const bool selected = degree_ == Byte(PaidDegree::All) || (degree_ == Byte(PaidDegree::Paid) && paid >= d.total) ||
+    const bool selected = degree_ == Byte(PaidDegree::All) ||
+                          (degree_ == Byte(PaidDegree::Paid) && paid >= d.total) ||
                           (degree_ == Byte(PaidDegree::Unpaid) && paid < d.total);
     if (!selected) continue;
     // The counterparty's name, for the register's order by it: the period's
@@ -236,7 +254,12 @@ bool ComputePaymentState(Byte direction, Byte degree, const ActivityFilter& kind
 }
 
 PaymentState::PaymentState(Date start, Date end)
-    : layout({.paper = kA4, .landscape = true, .left = 450, .top = 400, .right = 400, .bottom = 400,
+    : layout({.paper = kA4,
+              .landscape = true,
+              .left = 450,
+              .top = 400,
+              .right = 400,
+              .bottom = 400,
               .font = kText}),
       start_(start),
       end_(end),
@@ -252,7 +275,8 @@ PaymentState::PaymentState(Date start, Date end)
   grid_.head(head, 7, 7, y, kHeadHeight, {"Сумма"});
   grid_.head(head, 8, 11, y, half, {"Оплата"});
   int column = 8;
-  for (const char* what : {"Касса", "Банк", "Итого", "%"}) grid_.head(head, column, column, y + half, half, {what}), ++column;
+  for (const char* what : {"Касса", "Банк", "Итого", "%"})
+    grid_.head(head, column, column, y + half, half, {what}), ++column;
   grid_.head(head, 12, 12, y, kHeadHeight, {"Долг"});
   grid_.head(head, 13, 13, y, kHeadHeight, {"Вид деятельности"});
 
@@ -287,7 +311,9 @@ PaymentState::PaymentState(Date start, Date end)
     band.box({0, 0, grid_.right(), 230});
     band.text(caption, {40, 30, grid_.x(7) - 80, 190}, {.font = kBold});
     int c = 7;
-    for (auto [use, name] : {std::pair{Use(&s.S1), "S1"}, {Use(&w.MINUS), "MINUS"}, {Use(&w.PLUS), "PLUS"},
+    for (auto [use, name] : {std::pair{Use(&s.S1), "S1"},
+                             {Use(&w.MINUS), "MINUS"},
+                             {Use(&w.PLUS), "PLUS"},
                              {Use(&paid_), "OSUMMA"}})
       grid_.total(band, c++, sum(use, reset), kAmount, 30, prefix + name);
     band.field(&share, "n-9.2B", {grid_.x(11) + 20, 30, grid_.x(12) - grid_.x(11) - 40, RegisterGrid::kLine},
@@ -400,7 +426,9 @@ Decimal PaymentState::Share::percent() const {
 }
 
 void Report_SOplat(const ThreadParams&) {
-  ReportRun report({.title = "Расчеты по оплате", .procedure = "Report_SOplat", .help = "MENU_VEDOM.htm",
+  ReportRun report({.title = "Расчеты по оплате",
+                    .procedure = "Report_SOplat",
+                    .help = "MENU_VEDOM.htm",
                     .askPeriod = true});
   if (report.cancelled()) return;
   const FreshWorkFile workFile;
@@ -413,8 +441,8 @@ void Report_SOplat(const ThreadParams&) {
              {.controls =
                   [&](ReportRunWindow& w) {
                     state.kinds.declare(w, w);
-                    auto& direction = w.options(" Оплата по документам склада ", &state.direction,
-                                                {.name = "?LOC:ACTION"});
+                    auto& direction =
+                        w.options(" Оплата по документам склада ", &state.direction, {.name = "?LOC:ACTION"});
                     direction.radio("Только расходным", "1", {.name = "?LOC:ACTION:RADIO1"});
                     direction.radio("Только приходным", "2", {.name = "?LOC:ACTION:RADIO2"});
                     auto& degree = w.options(" Степень оплаты ", &state.degree, {.name = "?LOC:F"});

@@ -13,10 +13,10 @@ using namespace report;
 
 namespace {
 
-constexpr Mil kWidth = 7400;       // the full lists' ruled width
-constexpr Mil kHeadTop = 1500;     // where their column heads begin
+constexpr Mil kWidth = 7400;    // the full lists' ruled width
+constexpr Mil kHeadTop = 1500;  // where their column heads begin
 constexpr Mil kHeadHeight = 260;
-constexpr Mil kRow = 240;          // a row of one line
+constexpr Mil kRow = 240;  // a row of one line
 
 struct Column {
   Mil x, right;
@@ -24,12 +24,13 @@ struct Column {
 };
 
 // The full list: №, name, unit, price, warranty, remark.
-const Column kPriceColumns[] = {{0, 450, "№"},          {450, 3900, "Наименование"}, {3900, 4400, "Ед."},
-                                {4400, 5500, "Цена"},   {5500, 6400, "Гарантия"},    {6400, kWidth, "Примечание"}};
+const Column kPriceColumns[] = {
+    {0, 450, "№"},        {450, 3900, "Наименование"}, {3900, 4400, "Ед."},
+    {4400, 5500, "Цена"}, {5500, 6400, "Гарантия"},    {6400, kWidth, "Примечание"}};
 // The order form: №, name, article, quantity, unit, price, cost.
-const Column kOrderColumns[] = {{0, 450, "№"},           {450, 3300, "Наименование"}, {3300, 4500, "Артикул"},
-                                {4500, 5200, "Кол-во"},  {5200, 5700, "Ед."},          {5700, 6550, "Цена"},
-                                {6550, kWidth, "Стоимость"}};
+const Column kOrderColumns[] = {
+    {0, 450, "№"},       {450, 3300, "Наименование"}, {3300, 4500, "Артикул"},    {4500, 5200, "Кол-во"},
+    {5200, 5700, "Ед."}, {5700, 6550, "Цена"},        {6550, kWidth, "Стоимость"}};
 
 // Column heads boxed at `y` (shifted by `dx`); the id of each head's text.
 std::vector<int> heads(Band& band, const Column* columns, size_t n, Mil y, Mil dx = 0) {
@@ -62,7 +63,8 @@ PriceList::PriceList(Kind kind, std::string par1, std::string par2)
   group_.height = 280;
   Band& groupHead = layout.groupHeader(group_.group, group_.height);
   group_.header = groupHead.id();
-  group_.name = groupHead.field(&breakName_, "s40", {0, 50, 5000, 200}, {.name = "LOC:BREAKNAME", .font = FormFont(9, true)});
+  group_.name = groupHead.field(&breakName_, "s40", {0, 50, 5000, 200},
+                                {.name = "LOC:BREAKNAME", .font = FormFont(9, true)});
 
   if (kind_ == kCompact) {
     // Two goods side by side: the row is half the page wide.
@@ -71,8 +73,10 @@ PriceList::PriceList(Kind kind, std::string par1, std::string par2)
     const Mil unit = half - 1250, price = half - 850;
     // The row keeps its height: a long name takes two lines in smaller type.
     row.wrap(&t.NAME, {30, 20, unit - 60, 210}, {.name = "TOV:NAME", .minPoints = 5});
-    row.field(&Ediniza().rec.NAME, "s3", {unit + 30, 30, price - unit - 60, 180}, {.name = "EDI:NAME", .align = Align::Center});
-    price_ = row.field(&print_, GoodsPricePicture(), {price + 30, 30, half - price - 90, 180}, {.name = "LOC:PRINT"});
+    row.field(&Ediniza().rec.NAME, "s3", {unit + 30, 30, price - unit - 60, 180},
+              {.name = "EDI:NAME", .align = Align::Center});
+    price_ = row.field(&print_, GoodsPricePicture(), {price + 30, 30, half - price - 90, 180},
+                       {.name = "LOC:PRINT"});
     for (Mil x : {Mil(0), unit, price, half - 30}) row.line({x, 0, 0, kRow});
     row.line({0, kRow, half - 30, 0});
     detail_ = row.id();
@@ -139,8 +143,8 @@ void PriceList::heading(Band& head) {
   }
   // The compact list's heads stand over both of its columns.
   const Mil half = layout.body().width / 2;
-  const Column compact[] = {{0, half - 1250, "Наименование"}, {half - 1250, half - 850, "Ед."},
-                            {half - 850, half - 30, "Цена"}};
+  const Column compact[] = {
+      {0, half - 1250, "Наименование"}, {half - 1250, half - 850, "Ед."}, {half - 850, half - 30, "Цена"}};
   heads(head, compact, std::size(compact), kHeadTop);
   heads(head, compact, std::size(compact), kHeadTop, half);
 }
@@ -199,26 +203,27 @@ void runPriceList(const PriceListRun& run, const ThreadParams& params) {
   GoodsReportTables tables;
   LoadSetUp();
   PriceList list(run.kind, params.p1, params.p2);
-  report.run(list.layout, list.source(), [&](ReportEngine& e) { return list.record(e); },
-             {.controls =
-                  [&](ReportRunWindow& w) {
-                    if (run.kind == PriceList::kOrderForm) {
-                      w.check("Показывать цены", &list.showPrices, {.name = "?LOC:FNP"});
-                      PriceBasisChoice(w, "", list.basis);
-                      auto& line = w.row();
-                      auto& below = line.check("С остатком меньше, чем:", &list.belowOn, {.name = "?LOC:FK"});
-                      auto& threshold = line.entry(&list.below, "n-18.3b", {.name = "?LOC:SK", .disabled = true});
-                      line.stretch();
-                      w.onAccepted(below, [&] { threshold.enable(list.belowOn != 0); });
-                    } else {
-                      DateChoice(w, "Прайс-лист от:", list.date);
-                      PriceBasisChoice(w, "Показывать цены", list.basis);
-                    }
-                    GroupingChoice(w, list.grouping);
-                    if (run.kind == PriceList::kFull)
-                      w.check("Печатать вместо примечания артикул ", &list.article, {.name = "?LOC:FARTICUL"});
-                  },
-              .prepare = [&](ReportRunWindow&) { return list.prepare(); }});
+  report.run(
+      list.layout, list.source(), [&](ReportEngine& e) { return list.record(e); },
+      {.controls =
+           [&](ReportRunWindow& w) {
+             if (run.kind == PriceList::kOrderForm) {
+               w.check("Показывать цены", &list.showPrices, {.name = "?LOC:FNP"});
+               PriceBasisChoice(w, "", list.basis);
+               auto& line = w.row();
+               auto& below = line.check("С остатком меньше, чем:", &list.belowOn, {.name = "?LOC:FK"});
+               auto& threshold = line.entry(&list.below, "n-18.3b", {.name = "?LOC:SK", .disabled = true});
+               line.stretch();
+               w.onAccepted(below, [&] { threshold.enable(list.belowOn != 0); });
+             } else {
+               DateChoice(w, "Прайс-лист от:", list.date);
+               PriceBasisChoice(w, "Показывать цены", list.basis);
+             }
+             GroupingChoice(w, list.grouping);
+             if (run.kind == PriceList::kFull)
+               w.check("Печатать вместо примечания артикул ", &list.article, {.name = "?LOC:FARTICUL"});
+           },
+       .prepare = [&](ReportRunWindow&) { return list.prepare(); }});
 }
 
 }  // namespace
@@ -228,7 +233,8 @@ void Report_Price(const ThreadParams& params) {
 }
 
 void Report_PriceS(const ThreadParams& params) {
-  runPriceList({PriceList::kCompact, "Компактный прайс-лист", "Компактный прайс-лист", "Report_PriceS"}, params);
+  runPriceList({PriceList::kCompact, "Компактный прайс-лист", "Компактный прайс-лист", "Report_PriceS"},
+               params);
 }
 
 void Report_BlankZ(const ThreadParams& params) {

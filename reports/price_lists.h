@@ -26,12 +26,12 @@ class PriceList {
   GoodsReportSource& source() { return source_; }
 
   // The progress window's options.
-  Date date;                 // the list's date (working date at first)
+  Date date;  // the list's date (working date at first)
   Long basis = kInRoubles;
   Byte grouping = kNoGrouping;
-  Byte article = 0;          // the article instead of the remark
-  Byte showPrices = 1;       // the order form's price column filled
-  Byte belowOn = 0;          // the order form: only stock below `below`
+  Byte article = 0;     // the article instead of the remark
+  Byte showPrices = 1;  // the order form's price column filled
+  Byte belowOn = 0;     // the order form: only stock below `below`
   Decimal below;
 
   // When the run starts: the order, the pictures and the heading's lines.

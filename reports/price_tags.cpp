@@ -17,7 +17,12 @@
 using namespace report;
 
 PriceTags::PriceTags(int perSheet, std::string par1, std::string par2)
-    : layout({.paper = kA4, .landscape = perSheet == 4, .left = 300, .top = 300, .right = 300, .bottom = 300,
+    : layout({.paper = kA4,
+              .landscape = perSheet == 4,
+              .left = 300,
+              .top = 300,
+              .right = 300,
+              .bottom = 300,
               .font = FormFont(8)}),
       enterprise(SetUp().rec.PAY),
       date(GetWorkDate()),
@@ -41,18 +46,22 @@ PriceTags::PriceTags(int perSheet, std::string par1, std::string par2)
   Band& tag = layout.detail(h, w);
   const Mil left = m(220), inner = w - 2 * left;
   frame_ = tag.box({m(100), m(100), w - m(200), h - m(200)}, {.name = "FRAME"});
-  tag.wrap(&enterprise_, {left, m(180), inner, m(180)}, {.name = "LOC:ENTERPRISES", .font = FormFont(perSheet_ == 4 ? 9 : 7)});
+  tag.wrap(&enterprise_, {left, m(180), inner, m(180)},
+           {.name = "LOC:ENTERPRISES", .font = FormFont(perSheet_ == 4 ? 9 : 7)});
   tag.line({left, m(640), inner, 0});
   tag.field(&date_, "s25", {w - left - m(1500), m(450), m(1500), m(180)},
             {.name = "LOC:DATE", .font = FormFont(perSheet_ == 4 ? 8 : 6), .align = Align::Right});
   tag.text("Наименование товара", {left, m(680), inner, m(170)}, {.font = FormFont(perSheet_ == 4 ? 7 : 6)});
   name_ = tag.wrap(&t.NAME, {left, m(880), inner, m(500)},
-                   {.name = "TOV:NAME", .font = FormFont(sizes_[2], true), .align = Align::Center,
+                   {.name = "TOV:NAME",
+                    .font = FormFont(sizes_[2], true),
+                    .align = Align::Center,
                     .minPoints = perSheet_ == 4 ? 8 : 6});  // a long name in smaller type, whole in its box
   const Mil low = h - m(1450);
   country_ = tag.field(&t.COUNTRY, "s40", {left, low - m(420), inner, m(190)}, {.name = "TOV:COUNTRY"});
   articleLabel_ = tag.text("Артикул:", {left, low - m(220), m(800), m(190)});
-  article_ = tag.field(&t.ARTICUL, "s40", {left + m(820), low - m(220), inner - m(820), m(190)}, {.name = "TOV:ARTICUL"});
+  article_ = tag.field(&t.ARTICUL, "s40", {left + m(820), low - m(220), inner - m(820), m(190)},
+                       {.name = "TOV:ARTICUL"});
   // The price: roubles and kopecks in large underlined figures, the row
   // narrowed to the tag's inside where the small tag's scale leaves it wider.
   Font big = FormFont(figures, true);
@@ -65,7 +74,8 @@ PriceTags::PriceTags(int perSheet, std::string par1, std::string par2)
   tag.field(&roubles_, "n_20", {left + x(1500), low, x(1700), m(650)},
             {.name = "LOC:R", .font = big, .align = Align::Right, .minPoints = 10});
   tag.text("руб.", {left + x(3250), low + m(330), x(450), m(200)});
-  kopecks_ = tag.field(&fraction_, "@n02", {left + x(3700), low, x(1000), m(650)}, {.name = "LOC:K", .font = big});
+  kopecks_ =
+      tag.field(&fraction_, "@n02", {left + x(3700), low, x(1000), m(650)}, {.name = "LOC:K", .font = big});
   kopecksFont_ = big;
   kopecksWidth_ = x(1000);
   tag.text("коп.", {left + x(4700), low + m(330), x(450), m(200)});
@@ -88,7 +98,8 @@ bool PriceTags::prepare() {
   // Three or four places of kopecks in smaller figures, so that they stay
   // whole in their box.
   Font kopecks = kopecksFont_;
-  while (kopecks.size > 6 && textWidth(kopecks, std::string(size_t(places), '8')) > kopecksWidth_) --kopecks.size;
+  while (kopecks.size > 6 && textWidth(kopecks, std::string(size_t(places), '8')) > kopecksWidth_)
+    --kopecks.size;
   layout.setFontSize(kopecks_, kopecks.size);
   date_ = DateText(date) + " г.";
   layout.setFontSize(name_, sizes_[fontSize >= 1 && fontSize <= 3 ? fontSize - 1 : 3]);
@@ -148,15 +159,16 @@ void runPriceTags(int perSheet, const ThreadParams& params) {
                     w.onAccepted(choose, [&] { list.enable(tags.fromList != 0); });
                     w.check("Печатать только текущий товар", &tags.onlyCurrent,
                             {.name = "?LOC:ONLYTOVAR", .disabled = tags.currentItem() == 0});
-                    w.check("Полный лист A4 на 1 товар (" + std::to_string(perSheet) + " шт.)", &tags.fullSheet,
-                            {.name = "?LOC:LISTTOVAR"});
+                    w.check("Полный лист A4 на 1 товар (" + std::to_string(perSheet) + " шт.)",
+                            &tags.fullSheet, {.name = "?LOC:LISTTOVAR"});
                     w.check("Печатать артикул (код) товара", &tags.article, {.name = "?LOC:FARTICUL"});
                     w.check("Печатать страну происхождения", &tags.country, {.name = "?LOC:FCOUNTRY"});
                     w.check("Печатать ИНН предприятия", &tags.inn, {.name = "?LOC:FE"});
                     auto& size = w.row();
                     size.prompt("Размер шрифта:");
                     auto& sizes = size.options("", &tags.fontSize, {.name = "?LOC:FONTSIZE"});
-                    for (int i = 0; i < 4; ++i) sizes.radio(std::to_string(tags.sizes()[i]), std::to_string(i + 1));
+                    for (int i = 0; i < 4; ++i)
+                      sizes.radio(std::to_string(tags.sizes()[i]), std::to_string(i + 1));
                     size.stretch();
                     DateChoice(w, "Дата на ценнике:", tags.date);
                   },

@@ -30,8 +30,8 @@ class PriceTags {
   Byte fullSheet = 0;    // a whole sheet of tags for each item
   Byte article = 0;
   Byte country = 1;
-  Byte inn = 1;          // the taxpayer number above the name
-  Byte fontSize = 3;     // 1 to 4: the name's type size
+  Byte inn = 1;       // the taxpayer number above the name
+  Byte fontSize = 3;  // 1 to 4: the name's type size
   Date date;
 
   bool prepare();

@@ -14,7 +14,10 @@ std::vector<ui::Item> clientsByHome(Byte home, bool withBank) {
   const ClientsRecord kept = clients.rec;
   clients.clear();
   clients.rec.HOME = home;
-  auto items = ui::tableItems(clients, {.key = CLI::BY_HOME, .fixed = 1, .text = CLI::PAY, .value = CLI::NOMER,
+  auto items = ui::tableItems(clients, {.key = CLI::BY_HOME,
+                                        .fixed = 1,
+                                        .text = CLI::PAY,
+                                        .value = CLI::NOMER,
                                         .text2 = withBank ? int(CLI::BANK) : -1});
   clients.rec = kept;
   return items;
@@ -29,7 +32,8 @@ bool pick(Directory directory, Long& value, std::string& shown) {
     auto& clients = Clients();
     clients.clear();
     clients.rec.NOMER = value;
-    chosen = ui::callProcedure([] { Browse_Client({.p1 = "2"}); }, ui::request::Select) == ui::response::Completed;
+    chosen =
+        ui::callProcedure([] { Browse_Client({.p1 = "2"}); }, ui::request::Select) == ui::response::Completed;
     if (chosen) {
       value = clients.rec.NOMER;
       shown = clients.rec.PAY.str();
@@ -52,11 +56,12 @@ bool pick(Directory directory, Long& value, std::string& shown) {
 
 std::vector<ui::Item> OwnEnterpriseItems() { return clientsByHome(1, true); }
 
-ui::DropList& FilterChoice(report::ReportRunWindow& w, ui::Container& in, const std::string& text,
-                           Byte& flag, Long& value, std::vector<ui::Item> items, const FilterChoiceNames& names) {
+ui::DropList& FilterChoice(report::ReportRunWindow& w, ui::Container& in, const std::string& text, Byte& flag,
+                           Long& value, std::vector<ui::Item> items, const FilterChoiceNames& names) {
   auto& line = in.row();
   auto& box = line.check(text, &flag, {.name = names.check});
-  auto& list = line.dropList(&value, std::move(items), {.name = names.list, .hidden = flag == 0, .width = names.width});
+  auto& list = line.dropList(&value, std::move(items),
+                             {.name = names.list, .hidden = flag == 0, .width = names.width});
   w.onAccepted(box, [&list, &flag] { list.show(flag != 0); });
   return list;
 }
@@ -67,13 +72,13 @@ DirectoryPicker PickerOver(ui::WindowController& w, ui::Container& in, Directory
   constexpr int kButtonRoom = 40;
   const bool goods = directory == Directory::Goods;
   // Shown as a field, read-only: typed names would need a look-up of their own.
-  auto& text =
-      in.entry(&shown, "s100", {.name = name, .hidden = hidden, .readOnly = true, .width = width - kButtonRoom});
-  auto& button = in.button("", {.name = "?CALLLOOKUP:" + name.substr(1),
-                                .tip = goods ? "Вызвать список товаров для выбора"
-                                             : "Вызвать список контрагентов для выбора",
-                                .icon = goods ? "package-x-generic" : "x-office-address-book",
-                                .hidden = hidden});
+  auto& text = in.entry(&shown, "s100",
+                        {.name = name, .hidden = hidden, .readOnly = true, .width = width - kButtonRoom});
+  auto& button = in.button(
+      "", {.name = "?CALLLOOKUP:" + name.substr(1),
+           .tip = goods ? "Вызвать список товаров для выбора" : "Вызвать список контрагентов для выбора",
+           .icon = goods ? "package-x-generic" : "x-office-address-book",
+           .hidden = hidden});
   w.onAccepted(button, [&w, &button, directory, &value, &shown] {
     pick(directory, value, shown);
     w.display();
@@ -82,11 +87,12 @@ DirectoryPicker PickerOver(ui::WindowController& w, ui::Container& in, Directory
   return {text, button};
 }
 
-void FilterPick(report::ReportRunWindow& w, ui::Container& in, const std::string& text, Byte& flag, Long& value,
-                std::string& shown, Directory directory, const FilterChoiceNames& names) {
+void FilterPick(report::ReportRunWindow& w, ui::Container& in, const std::string& text, Byte& flag,
+                Long& value, std::string& shown, Directory directory, const FilterChoiceNames& names) {
   auto& line = in.row();
   auto& box = line.check(text, &flag, {.name = names.check});
-  const DirectoryPicker picker = PickerOver(w, line, directory, value, shown, names.list, names.width, flag == 0);
+  const DirectoryPicker picker =
+      PickerOver(w, line, directory, value, shown, names.list, names.width, flag == 0);
   w.onAccepted(box, [picker, &flag] {
     picker.name.show(flag != 0);
     picker.button.show(flag != 0);

@@ -24,8 +24,8 @@ struct FilterChoiceNames {
 // A check box over a drop list that gives `value` the chosen row's number;
 // the list shows only while the box is ticked, so a choice left in the
 // hidden list filters nothing.
-ui::DropList& FilterChoice(report::ReportRunWindow& w, ui::Container& in, const std::string& text,
-                           Byte& flag, Long& value, std::vector<ui::Item> items, const FilterChoiceNames& names);
+ui::DropList& FilterChoice(report::ReportRunWindow& w, ui::Container& in, const std::string& text, Byte& flag,
+                           Long& value, std::vector<ui::Item> items, const FilterChoiceNames& names);
 
 // The directories a filter picks one record of through their own lists,
 // which read only the pages they show: read whole into a drop list, 100,000
@@ -47,5 +47,5 @@ DirectoryPicker PickerOver(ui::WindowController& w, ui::Container& in, Directory
 
 // FilterChoice over a directory picked from its list: the check box, then
 // the chosen record's name and the button, shown while the box is ticked.
-void FilterPick(report::ReportRunWindow& w, ui::Container& in, const std::string& text, Byte& flag, Long& value,
-                std::string& shown, Directory directory, const FilterChoiceNames& names);
+void FilterPick(report::ReportRunWindow& w, ui::Container& in, const std::string& text, Byte& flag,
+                Long& value, std::string& shown, Directory directory, const FilterChoiceNames& names);

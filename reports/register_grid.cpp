@@ -16,7 +16,8 @@ Mil RegisterGrid::x(int column) const {
   return at;
 }
 
-void RegisterGrid::head(Band& band, int first, int last, Mil y, Mil height, std::vector<const char*> lines) const {
+void RegisterGrid::head(Band& band, int first, int last, Mil y, Mil height,
+                        std::vector<const char*> lines) const {
   const Mil left = x(first), w = x(last + 1) - left;
   band.box({left, y, w, height});
   Mil ty = y + 15;
@@ -45,8 +46,9 @@ int RegisterGrid::wrap(Band& row, int column, Use value, std::string name) {
 }
 
 int RegisterGrid::total(Band& band, int column, Total t, std::string picture, Mil y, std::string name) const {
-  return band.total(t, std::move(picture), {x(column) + 20, y, widths_[size_t(column)] - 40, kLine},
-                    {.name = std::move(name), .font = Font{.name = "MS Sans Serif", .size = 7, .bold = true}});
+  return band.total(
+      t, std::move(picture), {x(column) + 20, y, widths_[size_t(column)] - 40, kLine},
+      {.name = std::move(name), .font = Font{.name = "MS Sans Serif", .size = 7, .bold = true}});
 }
 
 void RegisterGrid::rules(Band& row, Mil height) {

@@ -10,9 +10,7 @@ std::string DateText(Date date) {
   return std::string(stripBlanks(displayText("d06.b", ValueKind::Date, std::to_string(date.number()))));
 }
 
-std::string PeriodRange(Date start, Date end) {
-  return DateText(start) + " г. по " + DateText(end) + " г.";
-}
+std::string PeriodRange(Date start, Date end) { return DateText(start) + " г. по " + DateText(end) + " г."; }
 
 std::string OwnEnterpriseLine(Byte layout) {
   if (!FetchParty(Clients(), SetUp().rec.PAY)) return {};

@@ -75,9 +75,11 @@ void heading(Band& band, const RegisterGrid& grid, const std::vector<Column>& co
   grid.head(band, group + 2, group + 3, y + 2 * level, level, {"10 процентов"});
   for (int c = group; c < group + 4; ++c)
     grid.head(band, c, c, y + 3 * level, kHeadHeight - 3 * level, columns[size_t(c)].heading);
-  grid.head(band, last - 1, last - 1, y + 2 * level, kHeadHeight - 2 * level, columns[size_t(last - 1)].heading);
+  grid.head(band, last - 1, last - 1, y + 2 * level, kHeadHeight - 2 * level,
+            columns[size_t(last - 1)].heading);
   grid.head(band, last, last, y + level, kHeadHeight - level, columns[size_t(last)].heading);
-  for (int c = 0; c <= last; ++c) grid.head(band, c, c, y + kHeadHeight, kNumbers, {columns[size_t(c)].number});
+  for (int c = 0; c <= last; ++c)
+    grid.head(band, c, c, y + kHeadHeight, kNumbers, {columns[size_t(c)].number});
 }
 
 }  // namespace
@@ -98,7 +100,12 @@ Mil SignatureBlock(Band& band, Mil y, Use certificate) {
 }
 
 SalesBook::SalesBook(Byte direction, Date start, Date end)
-    : layout({.paper = kA4, .landscape = true, .left = 450, .top = 400, .right = 400, .bottom = 400,
+    : layout({.paper = kA4,
+              .landscape = true,
+              .left = 450,
+              .top = 400,
+              .right = 400,
+              .bottom = 400,
               .font = kText}),
       direction_(direction),
       start_(start),
@@ -112,13 +119,14 @@ SalesBook::SalesBook(Byte direction, Date start, Date end)
   // What the rows print and the filter tests: a document and a counterparty
   // read whole would cost four times the columns.
   view_->join(Clients().file(), CLI::BY_NUMBER, {SHE::POTREB})
-      .fields(Shet().file(), {SHE::DATE_F, SHE::NOMER_F, SHE::SFOPLATA, SHE::DATE_N, SHE::S1, SHE::S2, SHE::S3,
-                              SHE::S4, SHE::S5, SHE::S6, SHE::SPISANO, SHE::VID})
+      .fields(Shet().file(), {SHE::DATE_F, SHE::NOMER_F, SHE::SFOPLATA, SHE::DATE_N, SHE::S1, SHE::S2,
+                              SHE::S3, SHE::S4, SHE::S5, SHE::S6, SHE::SPISANO, SHE::VID})
       .fields(Clients().file(), {CLI::PAY, CLI::ADRESS, CLI::INN, CLI::KPP});
   period_ = std::string(sales ? "Продажи" : "Покупки") + " за период c " + PeriodRange(start, end);
 
   auto& page = layout.pageHeader(220);
-  page.total(pageNumber(), "n~Лист ~_10b", {kWidth - 1500, 0, 1500, 190}, {.name = "PAGE", .align = Align::Right});
+  page.total(pageNumber(), "n~Лист ~_10b", {kWidth - 1500, 0, 1500, 190},
+             {.name = "PAGE", .align = Align::Right});
 
   auto& head = layout.heading(kHeadTop + kHeadHeight + kNumbers);
   head.text(sales ? "КНИГА ПРОДАЖ" : "КНИГА ПОКУПОК", {0, 0, kWidth, 320},
@@ -151,7 +159,8 @@ SalesBook::SalesBook(Byte direction, Date start, Date end)
     grid_.cell(line, 5, &c.KPP, "s30", {"CLI:KPP", 1, Align::Left});
   }
   const Use buckets[] = {&s.S1, &s.S2, &s.S3, &s.S4, &s.S5};
-  for (int i = 0; i < 5; ++i) grid_.cell(line, first + i, buckets[i], kAmount, {"SHE:S" + std::to_string(i + 1)});
+  for (int i = 0; i < 5; ++i)
+    grid_.cell(line, first + i, buckets[i], kAmount, {"SHE:S" + std::to_string(i + 1)});
   const int exempt = first + 6;  // past the 0 % column, which stays empty
   grid_.cell(line, exempt, &s.S6, kAmount, {"SHE:S6"});
   grid_.rules(line, 20 + (sales ? 3 : 2) * RegisterGrid::kLine + 30);

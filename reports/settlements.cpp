@@ -57,21 +57,27 @@ void Browse_Svod() {
   std::string search, indicators;
   ListPeriod listed;
 
-  ui::WindowController w(kTitle, {.procedure = "Browse_Svod", .icon = "system-users", .help = "Browse_Svod.htm",
-                                  .minSize = {440, 150}});
+  ui::WindowController w(
+      kTitle,
+      {.procedure = "Browse_Svod", .icon = "system-users", .help = "Browse_Svod.htm", .minSize = {440, 150}});
   PeriodBar periodBar(w, date1, date2,
-                      {.fromPrompt = "?PROMPT1", .from = "?LOC:DATE_1", .toPrompt = "?PROMPT2", .to = "?LOC:DATE_2",
+                      {.fromPrompt = "?PROMPT1",
+                       .from = "?LOC:DATE_1",
+                       .toPrompt = "?PROMPT2",
+                       .to = "?LOC:DATE_2",
                        .width = 50});
   auto& choices = w.row();
   auto& partyKind = choices.options("", &parties, {.name = "?LOC:S"});
   partyKind.radio("Предприятия", "1", {.name = "?LOC:S:RADIO1"});
   partyKind.radio("Контрагенты", "2", {.name = "?LOC:S:RADIO2"});
   choices.prompt("&Поиск:", {.name = "?PROMPT:F"});
-  auto& searchEntry = choices.entry(&search, "s20", {.name = "?LOC:F", .tip = "Поиск товара по строке", .width = 80});
+  auto& searchEntry =
+      choices.entry(&search, "s20", {.name = "?LOC:F", .tip = "Поиск товара по строке", .width = 80});
   auto& cvidBox = choices.check("Вид", &byCvid, {.name = "?LOC:V"});
   auto& cvids = CVid();
   TableOpen cvidOpen(cvids);
-  std::vector<ui::Item> cvidItems = ui::tableItems(cvids, {.key = CVI::BY_PRIORITET, .text = CVI::NAME, .value = CVI::NUMBER});
+  std::vector<ui::Item> cvidItems =
+      ui::tableItems(cvids, {.key = CVI::BY_PRIORITET, .text = CVI::NAME, .value = CVI::NUMBER});
   auto& cvidList = choices.dropList(&cvid, cvidItems, {.name = "?N_CVID", .disabled = true, .width = 120});
   auto& kindBox = choices.check("В/Д", &byKind, {.name = "?LOC:FPROJECT"});
   auto& kindList = choices.dropList(&kind, ActivityKindItems(OpeningDay::Hidden),
@@ -86,22 +92,39 @@ void Browse_Svod() {
   };
   std::vector<ui::BrowseColumn> columns{
       {.title = "Наименование", .field = WOR::NAME, .picture = "s250", .width = 160},
-      {.title = "долг", .field = WOR::OSNAL, .picture = "n-17.2b", .width = 70, .align = ui::Align::Right,
+      {.title = "долг",
+       .field = WOR::OSNAL,
+       .picture = "n-17.2b",
+       .width = 70,
+       .align = ui::Align::Right,
        .group = "Входящий"}};
   for (const MoneySumColumn& c : kMoneySums)
-    columns.push_back({.title = c.title, .field = c.field, .picture = "n-17.2b", .width = 70,
-                       .align = ui::Align::Right, .group = c.group});
-  columns.push_back({.title = "долг", .field = WOR::OSBNAL, .picture = "n-17.2b", .width = 70,
-                     .align = ui::Align::Right, .group = "Исходящий"});
-  columns.push_back({.title = "операций", .field = WOR::DATEI, .picture = "d6.b", .width = 52, .group = "Начало"});
-  columns.push_back({.title = "с ...", .field = WOR::DATES, .picture = "d6.b", .width = 52, .group = "Реальный период"});
-  columns.push_back({.title = "по ...", .field = WOR::DATEE, .picture = "d6.b", .width = 52, .group = "Реальный период"});
+    columns.push_back({.title = c.title,
+                       .field = c.field,
+                       .picture = "n-17.2b",
+                       .width = 70,
+                       .align = ui::Align::Right,
+                       .group = c.group});
+  columns.push_back({.title = "долг",
+                     .field = WOR::OSBNAL,
+                     .picture = "n-17.2b",
+                     .width = 70,
+                     .align = ui::Align::Right,
+                     .group = "Исходящий"});
+  columns.push_back(
+      {.title = "операций", .field = WOR::DATEI, .picture = "d6.b", .width = 52, .group = "Начало"});
+  columns.push_back(
+      {.title = "с ...", .field = WOR::DATES, .picture = "d6.b", .width = 52, .group = "Реальный период"});
+  columns.push_back(
+      {.title = "по ...", .field = WOR::DATEE, .picture = "d6.b", .width = 52, .group = "Реальный период"});
   columns.push_back({.title = "", .width = 4, .text = [] { return std::string(" "); }});
   const std::vector<KeyPart> byName{{WOR::NAME}};
   std::vector<ui::BrowseOrder> orders;
-  for (auto [tab, caption] : {std::pair{1, "&1. Все"}, std::pair{2, "&2. С оборотом"}, std::pair{3, "&3. Без оборота"},
-                              std::pair{4, "&4. Долги"}})
-    orders.push_back({.tab = caption, .key = -1, .filter = [&, tab] { return onTab(tab, row) && shown(); },
+  for (auto [tab, caption] : {std::pair{1, "&1. Все"}, std::pair{2, "&2. С оборотом"},
+                              std::pair{3, "&3. Без оборота"}, std::pair{4, "&4. Долги"}})
+    orders.push_back({.tab = caption,
+                      .key = -1,
+                      .filter = [&, tab] { return onTab(tab, row) && shown(); },
                       .fields = byName});
   ui::BrowseListManager list(w, work, nullptr, std::move(columns), std::move(orders), {.name = "?BROWSE:1"});
   list.updateButtons(nullptr, nullptr, nullptr, {.viewOnly = true});
@@ -115,13 +138,17 @@ void Browse_Svod() {
   bottom.text(&indicators, "s60", {.name = "?LOC:INDICATORS", .width = 240});
   bottom.stretch();
   auto& calc = bottom.button("Расчет", {.name = "?CALC", .tip = "Выполнить расчет", .icon = "system-run"});
-  auto& view = bottom.button("Контрагент", {.name = "?VIEW", .tip = "Просмотр карточки\nконтрагента",
-                                            .icon = "document-open", .disabled = true});
-  auto& print = bottom.button("Реестр расчетов",
-                              {.name = "?PRINT1", .tip = "Подготовить реестр\nвзаиморасчетов с контрагентами",
-                               .icon = "document-print", .disabled = true});
-  auto& act = bottom.button("Акт сверки", {.name = "?AKTSV2", .tip = "Пдготовить акт сверки\nвзаиморасчетов с контрагентом",
-                                           .icon = "document-print", .disabled = true});
+  auto& view = bottom.button(
+      "Контрагент",
+      {.name = "?VIEW", .tip = "Просмотр карточки\nконтрагента", .icon = "document-open", .disabled = true});
+  auto& print = bottom.button("Реестр расчетов", {.name = "?PRINT1",
+                                                  .tip = "Подготовить реестр\nвзаиморасчетов с контрагентами",
+                                                  .icon = "document-print",
+                                                  .disabled = true});
+  auto& act = bottom.button("Акт сверки", {.name = "?AKTSV2",
+                                           .tip = "Пдготовить акт сверки\nвзаиморасчетов с контрагентом",
+                                           .icon = "document-print",
+                                           .disabled = true});
   w.helpButton(bottom, {.name = "?HELP"});
   list.popupItem("Расчет", calc);
   list.popupSeparator();
@@ -135,7 +162,8 @@ void Browse_Svod() {
   periodBar.follow(list, 0, [](Date& d) { return Calendar(d); });
 
   // The list's own choices show the other rows of the same calculation.
-  for (ui::Control* c : {static_cast<ui::Control*>(&partyKind), &searchEntry, static_cast<ui::Control*>(&cvidList)})
+  for (ui::Control* c :
+       {static_cast<ui::Control*>(&partyKind), &searchEntry, static_cast<ui::Control*>(&cvidList)})
     w.onAccepted(*c, [&] { list.reload(); });
   w.onAccepted(cvidBox, [&] {
     cvidList.enable(byCvid != 0);
@@ -144,7 +172,8 @@ void Browse_Svod() {
   w.onAccepted(kindBox, [&] { kindList.show(byKind != 0); });
 
   w.onAccepted(calc, [&] {
-    CalculateInWindow(w, indicators, MoneyTotals::ByParty, date1, date2, {.byKind = byKind != 0, .kind = kind});
+    CalculateInWindow(w, indicators, MoneyTotals::ByParty, date1, date2,
+                      {.byKind = byKind != 0, .kind = kind});
     listed = {date1, date2};
     actKind = byKind ? kind : 0;
     w.setTitle(PeriodCaption(kTitle, listed));
@@ -164,15 +193,19 @@ void Browse_Svod() {
     std::string kindName;
     for (const ui::Item& i : cvidItems)
       if (i.value == std::to_string(cvid)) kindName = i.text;
-    const SettlementsRegisterChoice choice{
-        .tab = list.sheet()->selected(), .cvid = cvid, .parties = parties, .kindName = kindName, .byCvid = byCvid != 0};
+    const SettlementsRegisterChoice choice{.tab = list.sheet()->selected(),
+                                           .cvid = cvid,
+                                           .parties = parties,
+                                           .kindName = kindName,
+                                           .byCvid = byCvid != 0};
     StartListReport(Report_Svod, listed, choice.packed());
     list.list().focus();
   });
   w.onAccepted(act, [&] {
     if (list.empty()) return;
     const ThreadParams p =
-        ReconciliationActRequest{.counterparty = row.NUMBER, .start = listed.start, .end = listed.end, .kind = actKind}
+        ReconciliationActRequest{
+            .counterparty = row.NUMBER, .start = listed.start, .end = listed.end, .kind = actKind}
             .packed();
     startThread(ReportAktClient2, kProcedureStack, p.p1, p.p2, p.p3);
     list.list().focus();
@@ -211,7 +244,10 @@ void Report_Svod(const ThreadParams& params) {
   const bool byCvid = choice.byCvid;
   const std::string& kindName = choice.kindName;
   std::string title = PeriodTitle(kTitle, period);
-  std::string title1 = tab == 1 ? "Все" : tab == 2 ? "Только с оборотом" : tab == 3 ? "Только без оборота" : "Только долги";
+  std::string title1 = tab == 1   ? "Все"
+                       : tab == 2 ? "Только с оборотом"
+                       : tab == 3 ? "Только без оборота"
+                                  : "Только долги";
   if (byCvid) title1 += "  (Вид: " + kindName + ")";
   std::string title2 = parties == 1 ? "Предприятия" : "Контрагенты";
   PageStamp stamp;
@@ -224,7 +260,12 @@ void Report_Svod(const ThreadParams& params) {
   ViewSource source(view, [&] { return work.file().records(); });
 
   const Font bold{.name = "MS Sans Serif", .size = 7, .bold = true};
-  ReportLayout layout({.paper = kA4, .landscape = true, .left = 450, .top = 400, .right = 400, .bottom = 400,
+  ReportLayout layout({.paper = kA4,
+                       .landscape = true,
+                       .left = 450,
+                       .top = 400,
+                       .right = 400,
+                       .bottom = 400,
                        .font = {.name = "MS Sans Serif", .size = 7}});
   constexpr Mil width = 10800, first = 2400, column = 840, line = 180;
   stamp.place(layout, width, line);
@@ -237,7 +278,8 @@ void Report_Svod(const ThreadParams& params) {
   auto& head = layout.heading(1200);
   head.field(&title, "s120", {0, 0, width, 300},
              {.name = "LOC:TITLE", .font = Font{.size = 14, .bold = true}, .align = Align::Center});
-  head.field(&title2, "s30", {0, 380, 3000, 240}, {.name = "LOC:TITLE2", .font = Font{.size = 12, .bold = true}});
+  head.field(&title2, "s30", {0, 380, 3000, 240},
+             {.name = "LOC:TITLE2", .font = Font{.size = 12, .bold = true}});
   head.field(&title1, "s100", {3100, 400, width - 3100, line}, {.name = "LOC:TITLE1"});
   const Mil top = 750;
   head.line({0, top, width, 0});
@@ -251,7 +293,12 @@ void Report_Svod(const ThreadParams& params) {
   end.line({0, 0, width, 0});
   end.text("ВСЕГО", {0, 40, first, line}, {.font = bold});
   PlaceMoneyColumns(amounts,
-                    {.left = first, .column = column, .top = top, .line = line, .gap = 30, .picture = "n-_20.2b",
+                    {.left = first,
+                     .column = column,
+                     .top = top,
+                     .line = line,
+                     .gap = 30,
+                     .picture = "n-_20.2b",
                      .bold = bold},
                     head, detail, end);
   layout.continueTable(head.id(), top);

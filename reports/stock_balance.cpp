@@ -18,7 +18,7 @@ struct Column {
   const char* head;
 };
 constexpr Mil kWidth = 10950, kHeadTop = 700, kHeadHeight = 420, kRow = 240;
-const Column kColumns[] = {{0, 500, "№ п/п"},          {500, 3450, "Наименование товара"},
+const Column kColumns[] = {{0, 500, "№ п/п"},           {500, 3450, "Наименование товара"},
                            {3450, 4550, "Остаток"},     {4550, 5650, "В т.ч. резерв"},
                            {5650, 6150, "Ед."},         {6150, 7250, "Цена в УЕ"},
                            {7250, 8550, "Стоим. в УЕ"}, {8550, 9650, "Цена"},
@@ -41,31 +41,41 @@ std::string quantityPicture() {
 }  // namespace
 
 StockBalance::StockBalance(std::string par1, std::string par2)
-    : layout({.paper = kA4, .landscape = true, .left = 400, .top = 400, .right = 300, .bottom = 400,
+    : layout({.paper = kA4,
+              .landscape = true,
+              .left = 400,
+              .top = 400,
+              .right = 300,
+              .bottom = 400,
               .font = FormFont(8)}),
       source_(std::move(par1), std::move(par2)),
       formula_(source_.selection().formula),
       priceKind_(source_.selection().priceKind),
       nameUeText_(GetCursUE(kCursTextChars)) {
-  title_ = "Остаток товаров на складе на " + DateText(GetWorkDate()) + " г. (" +
-           std::string(stripBlanks(displayText("t4b", ValueKind::Time, std::to_string(Time::now().value())))) + ")";
+  title_ =
+      "Остаток товаров на складе на " + DateText(GetWorkDate()) + " г. (" +
+      std::string(stripBlanks(displayText("t4b", ValueKind::Time, std::to_string(Time::now().value())))) +
+      ")";
   TovarRecord& t = Tovar().rec;
   const Font bold = FormFont(8, true);
 
   Band& head = layout.heading(kHeadTop + kHeadHeight);
   head.field(&title_, "s120", {0, 0, kWidth, 300}, {.name = "ZAGOLOVOK", .font = FormFont(12, true)});
   head.field(&nameUeText_, "s60", {0, 420, 5000, 190}, {.name = "LOC:NAMEUE"});
-  head.field(&priceKindName_, "s80", {5500, 420, kWidth - 5500, 190}, {.name = "LOC:VPNAME", .align = Align::Right});
+  head.field(&priceKindName_, "s80", {5500, 420, kWidth - 5500, 190},
+             {.name = "LOC:VPNAME", .align = Align::Right});
   for (const Column& c : kColumns) {
     head.box({c.x, kHeadTop, c.right - c.x, kHeadHeight});
-    head.wrapText(c.head, {c.x + 20, kHeadTop + 40, c.right - c.x - 40, 180}, {.font = bold, .align = Align::Center});
+    head.wrapText(c.head, {c.x + 20, kHeadTop + 40, c.right - c.x - 40, 180},
+                  {.font = bold, .align = Align::Center});
   }
 
   group_.group = layout.group();
   group_.height = 280;
   Band& groupHead = layout.groupHeader(group_.group, group_.height);
   group_.header = groupHead.id();
-  group_.name = groupHead.field(&breakName_, "s40", {0, 50, 5000, 200}, {.name = "LOC:BREAKNAME", .font = FormFont(9, true)});
+  group_.name = groupHead.field(&breakName_, "s40", {0, 50, 5000, 200},
+                                {.name = "LOC:BREAKNAME", .font = FormFont(9, true)});
 
   Band& row = layout.detail(kRow);
   row.total(count(), "n_5b", cell(kNumber), {.name = "LOC:NUMBER", .align = Align::Center});
@@ -157,15 +167,16 @@ void Report_TAll(const ThreadParams& params) {
   GoodsReportTables tables;
   LoadSetUp();
   StockBalance balance(params.p1, params.p2);
-  report.run(balance.layout, balance.source(), [&](ReportEngine& e) { return balance.record(e); },
-             {.controls =
-                  [&](ReportRunWindow& w) {
-                    GroupingChoice(w, balance.grouping);
-                    auto& valuation = w.options(" Оценка стоимости товарных остатков ", &balance.valuation,
-                                                {.name = "?LOC:FP"});
-                    valuation.radio("По ценам на складе", "1");
-                    valuation.radio("По цене реализации (виду цен)", "2");
-                    w.check("Показать итог по количеству товаров", &balance.quantityTotals, {.name = "?LOC:FK"});
-                  },
-              .prepare = [&](ReportRunWindow&) { return balance.prepare(); }});
+  report.run(
+      balance.layout, balance.source(), [&](ReportEngine& e) { return balance.record(e); },
+      {.controls =
+           [&](ReportRunWindow& w) {
+             GroupingChoice(w, balance.grouping);
+             auto& valuation =
+                 w.options(" Оценка стоимости товарных остатков ", &balance.valuation, {.name = "?LOC:FP"});
+             valuation.radio("По ценам на складе", "1");
+             valuation.radio("По цене реализации (виду цен)", "2");
+             w.check("Показать итог по количеству товаров", &balance.quantityTotals, {.name = "?LOC:FK"});
+           },
+       .prepare = [&](ReportRunWindow&) { return balance.prepare(); }});
 }

@@ -23,7 +23,7 @@ class StockBalance {
 
   // The progress window's options.
   Byte grouping = kNoGrouping;
-  Byte valuation = 1;      // 1 the stock prices, 2 the price kind's sale price
+  Byte valuation = 1;  // 1 the stock prices, 2 the price kind's sale price
   Byte quantityTotals = 0;
 
   bool prepare();

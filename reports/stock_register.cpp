@@ -32,7 +32,12 @@ void HeadStockDocuments(Band& head, RegisterGrid& grid, std::string* title, std:
 }
 
 StockRegister::StockRegister(Date start, Date end)
-    : layout({.paper = kA4, .landscape = true, .left = 450, .top = 400, .right = 400, .bottom = 400,
+    : layout({.paper = kA4,
+              .landscape = true,
+              .left = 450,
+              .top = 400,
+              .right = 400,
+              .bottom = 400,
               .font = kText}),
       start_(start),
       end_(end),
@@ -44,8 +49,8 @@ StockRegister::StockRegister(Date start, Date end)
       .join(Clients2().file(), CL2::BY_NUMBER, {SHE::PAY})
       .join(Clients().file(), CLI::BY_NUMBER, {SHE::POTREB})
       // What the rows print and the filter tests.
-      .fields(Shet().file(), {SHE::NOMER, SHE::DATEX, SHE::NOMER_N, SHE::DATE_N, SHE::NOMER_F, SHE::DATE_F, SHE::S1,
-                              SHE::SPISANO, SHE::VID})
+      .fields(Shet().file(), {SHE::NOMER, SHE::DATEX, SHE::NOMER_N, SHE::DATE_N, SHE::NOMER_F, SHE::DATE_F,
+                              SHE::S1, SHE::SPISANO, SHE::VID})
       .fields(Vid().file(), {VID::NAME})
       .fields(Clients2().file(), {CL2::PAY})
       .fields(Clients().file(), {CLI::PAY});
@@ -101,7 +106,9 @@ bool StockRegister::record(ReportEngine& engine) {
 
 void Report_RSclad(const ThreadParams& params) {
   const Byte direction = Byte(ReportParameterValue(params.p1));
-  ReportRun report({.title = "Реестр документов склада", .procedure = "Report_RSclad", .help = "MENU_VEDOM.htm",
+  ReportRun report({.title = "Реестр документов склада",
+                    .procedure = "Report_RSclad",
+                    .help = "MENU_VEDOM.htm",
                     .askPeriod = true});
   if (report.cancelled()) return;
   RelationsOpen setUpOpen(SetUp().relations());

@@ -50,10 +50,14 @@ void Browse_ODay() {
   ListPeriod listed;
   DayTurnoverRegisterChoice listedFilters;
 
-  ui::WindowController w(kTitle, {.procedure = "Browse_ODay", .icon = "task-due", .help = "Browse_ODay.htm",
-                                  .minSize = {400, 150}});
+  ui::WindowController w(
+      kTitle,
+      {.procedure = "Browse_ODay", .icon = "task-due", .help = "Browse_ODay.htm", .minSize = {400, 150}});
   PeriodBar periodBar(w, date1, date2,
-                      {.fromPrompt = "?PROMPT1", .from = "?LOC:DATE_1", .toPrompt = "?PROMPT2", .to = "?LOC:DATE_2",
+                      {.fromPrompt = "?PROMPT1",
+                       .from = "?LOC:DATE_1",
+                       .toPrompt = "?PROMPT2",
+                       .to = "?LOC:DATE_2",
                        .width = 50});
   auto& filters = w.row();
   auto& kindBox = filters.check("Вид деятельности", &byKind, {.name = "?LOC:FPROJECT"});
@@ -68,8 +72,8 @@ void Browse_ODay() {
       {.name = "?LOC:NPAY", .hidden = true, .width = 160});
   auto& counterpartyBox = filters.check("Контрагент", &byCounterparty, {.name = "?LOC:FPOTREB"});
   std::string counterpartyName;
-  const DirectoryPicker counterpartyPicker =
-      PickerOver(w, filters, Directory::Counterparties, counterparty, counterpartyName, "?LOC:NPOTREB", 160, true);
+  const DirectoryPicker counterpartyPicker = PickerOver(w, filters, Directory::Counterparties, counterparty,
+                                                        counterpartyName, "?LOC:NPOTREB", 160, true);
   filters.stretch();
   using Shown = std::tuple<ui::Control*, std::vector<ui::Control*>, Byte*>;
   for (auto [box, controls, on] :
@@ -83,16 +87,19 @@ void Browse_ODay() {
       {.title = "Дата", .field = WOR::DATE, .picture = "d6.b", .width = 52},
       {.title = "Дн", .width = 14, .text = [&] { return WeekDayName(Date(row.DATE), 1); }}};
   for (const MoneySumColumn& c : kMoneySums)
-    columns.push_back({.title = c.title, .field = c.field, .picture = "n-17.2b", .width = 70,
-                       .align = ui::Align::Right, .group = c.group});
+    columns.push_back({.title = c.title,
+                       .field = c.field,
+                       .picture = "n-17.2b",
+                       .width = 70,
+                       .align = ui::Align::Right,
+                       .group = c.group});
   const std::vector<KeyPart> byDate{{WOR::DATE}};
-  ui::BrowseListManager list(w, work, nullptr, std::move(columns),
-                             {{.tab = "&1. Все", .key = -1, .fields = byDate},
-                              {.tab = "&2. Приход", .key = -1, .filter = [&] { return row.ACTION != 0; },
-                               .fields = byDate},
-                              {.tab = "&3. Расход", .key = -1, .filter = [&] { return row.TYPE != 0; },
-                               .fields = byDate}},
-                             {.name = "?BROWSE:1"});
+  ui::BrowseListManager list(
+      w, work, nullptr, std::move(columns),
+      {{.tab = "&1. Все", .key = -1, .fields = byDate},
+       {.tab = "&2. Приход", .key = -1, .filter = [&] { return row.ACTION != 0; }, .fields = byDate},
+       {.tab = "&3. Расход", .key = -1, .filter = [&] { return row.TYPE != 0; }, .fields = byDate}},
+      {.name = "?BROWSE:1"});
   list.updateButtons(nullptr, nullptr, nullptr, {.viewOnly = true});
   list.watch(&reload);
   list.onRow([](ui::Row& r) { PaintWeekend(r, kDayColumn); });
@@ -104,10 +111,12 @@ void Browse_ODay() {
   auto& bottom = w.row();
   bottom.text(&indicators, "s60", {.name = "?LOC:INDICATORS", .width = 240});
   bottom.stretch();
-  auto& calc = bottom.button("Расчет", {.name = "?CALC", .tip = "Выполнить расчет\nоборотов по дням",
-                                        .icon = "system-run"});
-  auto& print = bottom.button("Реестр расчетов", {.name = "?PRINT1", .tip = "Подготовить реестр\nрасчета оборотов к печати",
-                                                  .icon = "document-print", .disabled = true});
+  auto& calc = bottom.button(
+      "Расчет", {.name = "?CALC", .tip = "Выполнить расчет\nоборотов по дням", .icon = "system-run"});
+  auto& print = bottom.button("Реестр расчетов", {.name = "?PRINT1",
+                                                  .tip = "Подготовить реестр\nрасчета оборотов к печати",
+                                                  .icon = "document-print",
+                                                  .disabled = true});
   w.helpButton(bottom, {.name = "?HELP"});
   list.popupItem("Расчет", calc);
   list.popupSeparator();
@@ -117,13 +126,19 @@ void Browse_ODay() {
 
   w.onAccepted(calc, [&] {
     CalculateInWindow(w, indicators, MoneyTotals::ByDay, date1, date2,
-                      {.byKind = byKind != 0, .kind = kind, .byOwn = byOwn != 0, .own = own,
-                       .byCounterparty = byCounterparty != 0, .counterparty = counterparty});
+                      {.byKind = byKind != 0,
+                       .kind = kind,
+                       .byOwn = byOwn != 0,
+                       .own = own,
+                       .byCounterparty = byCounterparty != 0,
+                       .counterparty = counterparty});
     listed = {date1, date2};
     // The register names the filters of the calculation it prints, not
     // those chosen since.
-    listedFilters = {.kind = byKind ? kind : 0, .own = byOwn ? own : 0,
-                     .counterparty = byCounterparty ? counterparty : 0, .tab = 1};
+    listedFilters = {.kind = byKind ? kind : 0,
+                     .own = byOwn ? own : 0,
+                     .counterparty = byCounterparty ? counterparty : 0,
+                     .tab = 1};
     w.setTitle(PeriodCaption(kTitle, listed));
     ToggleFlag(reload);
     list.list().focus();
@@ -164,7 +179,8 @@ void Report_ODay(const ThreadParams& params) {
   (void)Clients().useFile();
   LoadSetUp();
 
-  std::string title = PeriodTitle(kTitle, period), kindName = "Все", ownName = "Все", counterpartyName = "Все";
+  std::string title = PeriodTitle(kTitle, period), kindName = "Все", ownName = "Все",
+              counterpartyName = "Все";
   const DayTurnoverRegisterChoice choice = DayTurnoverRegisterChoice::unpacked(params.p3);
   if (const long n = choice.kind) {
     if (FetchByNumber(Vid(), n) == Status::Ok) kindName = Vid().rec.NAME.str();
@@ -185,7 +201,12 @@ void Report_ODay(const ThreadParams& params) {
   ViewSource source(view, [&] { return work.file().records(); });
 
   const Font bold{.name = "MS Sans Serif", .size = 8, .bold = true};
-  ReportLayout layout({.paper = kA4, .landscape = true, .left = 450, .top = 400, .right = 400, .bottom = 400,
+  ReportLayout layout({.paper = kA4,
+                       .landscape = true,
+                       .left = 450,
+                       .top = 400,
+                       .right = 400,
+                       .bottom = 400,
                        .font = {.name = "MS Sans Serif", .size = 8}});
   constexpr Mil width = 10800, first = 1400, column = 1175, line = 190;
   stamp.place(layout, width, line);
@@ -211,7 +232,12 @@ void Report_ODay(const ThreadParams& params) {
   end.line({0, 0, width, 0});
   end.text("ВСЕГО", {0, 40, first, line}, {.font = bold});
   PlaceMoneyColumns(MoneySumColumns(w),
-                    {.left = first, .column = column, .top = top, .line = line, .gap = 40, .picture = "n-18.2b",
+                    {.left = first,
+                     .column = column,
+                     .top = top,
+                     .line = line,
+                     .gap = 40,
+                     .picture = "n-18.2b",
                      .bold = bold},
                     head, detail, end);
   layout.continueTable(head.id(), top);

@@ -77,10 +77,16 @@ void walkStock(const TurnoverQuery& q, const Span& span, bool first, Sums& sums)
 
 void walkPeriod(const TurnoverQuery& q, Long month, Long year, bool first, Sums& sums) {
   const Span span = spanOf(q, month, year);
-  if (q.bank) walkPosted(Bank().file(), Bank().rec, BAN::BY_PROVODKA, &BankRecord::PROVODKA, &BankRecord::S1, q, span, first, sums);
-  if (q.cash) walkPosted(Kass().file(), Kass().rec, KAS::BY_SPISANO, &KassRecord::SPISANO, &KassRecord::SUMMA, q, span, first, sums);
+  if (q.bank)
+    walkPosted(Bank().file(), Bank().rec, BAN::BY_PROVODKA, &BankRecord::PROVODKA, &BankRecord::S1, q, span,
+               first, sums);
+  if (q.cash)
+    walkPosted(Kass().file(), Kass().rec, KAS::BY_SPISANO, &KassRecord::SPISANO, &KassRecord::SUMMA, q, span,
+               first, sums);
   if (q.stock) walkStock(q, span, first, sums);
-  if (q.debts) walkPosted(Fall().file(), Fall().rec, FAL::BY_PROVODKA, &FallRecord::PROVODKA, &FallRecord::S1, q, span, first, sums);
+  if (q.debts)
+    walkPosted(Fall().file(), Fall().rec, FAL::BY_PROVODKA, &FallRecord::PROVODKA, &FallRecord::S1, q, span,
+               first, sums);
 }
 
 std::string yearText(Long year) { return displayText("n_4", ValueKind::Number, std::to_string(year)); }
@@ -155,22 +161,27 @@ void runDiagram(bool byMonth) {
   if (byMonth) q.year2 = today.year() - 1;
 
   ui::WindowController w(byMonth ? "Обороты по документам за год" : "Обороты по документам за месяц",
-                         {.procedure = procedure, .icon = "x-office-presentation",
-                          .help = std::string(procedure) + ".htm", .minSize = {160, 0}});
+                         {.procedure = procedure,
+                          .icon = "x-office-presentation",
+                          .help = std::string(procedure) + ".htm",
+                          .minSize = {160, 0}});
   // The periods and the direction on one line, the tables to walk on the
   // next: one line of them all is wider than the frame of a small screen.
   auto& top = w.row();
   auto& period1 = top.group(" 1 Период ", {.name = "?GROUP11"});
   auto& line1 = period1.row();
   if (!byMonth) line1.dropList(&q.month1, monthItems(), {.name = "?LOC:MONTH1", .tip = "Месяц", .width = 60});
-  line1.spin(&q.year1, {.min = "1997", .max = "2050"}, "n_4b", {.name = "?LOC:YEAR1", .tip = "Год", .width = 36});
+  line1.spin(&q.year1, {.min = "1997", .max = "2050"}, "n_4b",
+             {.name = "?LOC:YEAR1", .tip = "Год", .width = 36});
   auto& period2 = top.group(" 2 Период ", {.name = "?GROUP1"});
   auto& line2 = period2.row();
-  auto& second = line2.check("Расчет", &q.second, {.name = "?LOC:P2", .tip = "Выполнять расчет оборотов\nпо второму периоду"});
+  auto& second = line2.check("Расчет", &q.second,
+                             {.name = "?LOC:P2", .tip = "Выполнять расчет оборотов\nпо второму периоду"});
   ui::Control* month2 = nullptr;
   if (!byMonth)
     month2 = &line2.dropList(&q.month2, monthItems(), {.name = "?LOC:MONTH2", .tip = "Месяц", .width = 60});
-  auto& year2 = line2.spin(&q.year2, {.min = "1997", .max = "2050"}, "n_4b", {.name = "?LOC:YEAR2", .tip = "Год", .width = 36});
+  auto& year2 = line2.spin(&q.year2, {.min = "1997", .max = "2050"}, "n_4b",
+                           {.name = "?LOC:YEAR2", .tip = "Год", .width = 36});
   auto& direction = top.options("", &q.action, {.name = "?LOC:ACTION"});
   direction.radio("Расход", "1", {.name = "?LOC:ACTION:1"});
   direction.radio("Приход", "2", {.name = "?LOC:ACTION:2"});
@@ -193,10 +204,12 @@ void runDiagram(bool byMonth) {
   auto& graph = w.chart({.name = "?GRAPH", .hidden = true, .width = 400, .height = 200});
   auto& buttons = w.row();
   buttons.stretch();
-  auto& calc = buttons.button("Расчет", {.name = "?CALC", .tip = "Выполнить расчет оборотов\nпо документам и показать\nрезультат в виде графика",
-                                         .icon = "go-next"});
-  auto& print = buttons.button("Печать", {.name = "?PRINTGRAPH", .tip = "Печать графика", .icon = "document-print",
-                                          .disabled = true});
+  auto& calc = buttons.button(
+      "Расчет", {.name = "?CALC",
+                 .tip = "Выполнить расчет оборотов\nпо документам и показать\nрезультат в виде графика",
+                 .icon = "go-next"});
+  auto& print = buttons.button(
+      "Печать", {.name = "?PRINTGRAPH", .tip = "Печать графика", .icon = "document-print", .disabled = true});
   w.helpButton(buttons, {.name = "?HELP"});
   ui::ControlResizer resizer(w);
 
@@ -230,7 +243,8 @@ void runDiagram(bool byMonth) {
       secondShown();
     }
     const std::vector<TurnoverRow> rows = CalcTurnover(q);
-    std::string caption = std::string(q.action == 1 ? "Расход" : "Приход") + " за " + periodText(q, q.month1, q.year1);
+    std::string caption =
+        std::string(q.action == 1 ? "Расход" : "Приход") + " за " + periodText(q, q.month1, q.year1);
     if (q.second) caption += " и " + periodText(q, q.month2, q.year2);
     w.setTitle(caption);
     chart = TurnoverChart(q, rows);
@@ -239,7 +253,8 @@ void runDiagram(bool byMonth) {
     print.enable(!rows.empty());
   });
   w.onAccepted(print, [&] {
-    startThread([chart, title = w.title()](const ThreadParams&) { PrintChart(chart, title); }, kProcedureStack);
+    startThread([chart, title = w.title()](const ThreadParams&) { PrintChart(chart, title); },
+                kProcedureStack);
   });
   w.run();
 }

@@ -11,13 +11,13 @@
 #include "platform/ui/spec.h"
 
 struct TurnoverQuery {
-  bool byMonth = false;          // Diagramm2: the months of a year
+  bool byMonth = false;  // Diagramm2: the months of a year
   Byte bank = 1, cash = 1, stock = 0, debts = 0;
-  Byte action = 2;               // 1 expense, 2 receipt
-  Long month1 = 0, year1 = 0;    // the month is not read by month
-  Byte second = 0;               // a second period
+  Byte action = 2;             // 1 expense, 2 receipt
+  Long month1 = 0, year1 = 0;  // the month is not read by month
+  Byte second = 0;             // a second period
   Long month2 = 0, year2 = 0;
-  Byte noReturns = 0;            // Diagramm2: documents marked as a return left out
+  Byte noReturns = 0;  // Diagramm2: documents marked as a return left out
 };
 
 // One column pair: a day (or month) and its sums in both periods.

@@ -38,23 +38,26 @@ void Ask_Exchange(const ThreadParams& params) {
   std::string name = proposed;
   Byte bik = 0, refs = 0, noCheck = 0;
 
-  ui::WindowController w("Сохранение/восстановление данных программы",
-                         {.procedure = "Ask_Exchange", .icon = "document-save-as",
-                          .help = "Ask_Exchange1.htm", .dialog = true, .resizable = false});
+  ui::WindowController w("Сохранение/восстановление данных программы", {.procedure = "Ask_Exchange",
+                                                                        .icon = "document-save-as",
+                                                                        .help = "Ask_Exchange1.htm",
+                                                                        .dialog = true,
+                                                                        .resizable = false});
   w.prompt("Укажите имя &файла");
   auto& nameRow = w.row();
   auto& entry = nameRow.entry(&name, "s255", {.name = "?LOC:EXNAME", .width = 200});
-  auto& lookup = nameRow.button("", {.name = "?LOOKUPFILE", .tip = "Выбор файла для операции",
-                                     .icon = "edit-find"});
+  auto& lookup =
+      nameRow.button("", {.name = "?LOOKUPFILE", .tip = "Выбор файла для операции", .icon = "edit-find"});
   auto& bikBox = w.check("Восстановить справочник БИК (кодов банков)", &bik, {.name = "?LOC:FBIK"});
   w.check("Только справочники (без документов и остатков)", &refs, {.name = "?LOC:FREFS"});
   auto& checkBox = w.check("Без проверки ошибок в базе данных (БД)", &noCheck, {.name = "?LOC:FE"});
   auto& buttons = w.row();
   buttons.stretch();
-  auto& yes = buttons.button("Да", {.name = "?OK", .tip = "Выполнить операцию", .icon = "ok",
-                                    .isDefault = true});
-  auto& no = buttons.button("Нет", {.name = "?CANCEL", .tip = "Отказаться от выполнения\nоперации",
-                                    .icon = "cancel", .isCancel = true});
+  auto& yes =
+      buttons.button("Да", {.name = "?OK", .tip = "Выполнить операцию", .icon = "ok", .isDefault = true});
+  auto& no = buttons.button(
+      "Нет",
+      {.name = "?CANCEL", .tip = "Отказаться от выполнения\nоперации", .icon = "cancel", .isCancel = true});
   w.helpButton(buttons, {.name = "?HELP", .tip = "Справка"});
 
   if (mode == 1) {

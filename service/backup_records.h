@@ -46,8 +46,8 @@ const CarriedTable* CarriedType(Byte type);
 struct HeaderInfo {
   std::string product;  // "Tallixor " and the storage kind
   Date built;
-  Date worked;          // the working date when the file was saved
-  Time at;              // the time of day it was saved
+  Date worked;  // the working date when the file was saved
+  Time at;      // the time of day it was saved
 };
 
 // The storage kind's text in the header: "Standart" … "???".
@@ -66,16 +66,16 @@ bool Written(Byte type, const void* row);
 // the row is one that Decode would refuse (a REAL beyond what the program
 // takes in, a date before 1801), `refused` naming its field: such a record
 // is never written, since a file holding it could not be restored.
-bool Encode(Byte type, const void* row, bool directoriesOnly, SaveRecord& rec,
-            SaveVariableParts& parts, const FieldDesc** refused = nullptr);
+bool Encode(Byte type, const void* row, bool directoriesOnly, SaveRecord& rec, SaveVariableParts& parts,
+            const FieldDesc** refused = nullptr);
 
 // Fills the cleared row of the type's table from the Save record. False
 // when a value of it does not fit its field (save_slots::readSlots says
 // which), `refused` naming the first such field; the row then holds the
 // others, enough to name it (RowName). A priority of 0 becomes the
 // record's number where the table orders by it.
-bool Decode(Byte type, const SaveRecord& rec, const SaveVariableParts& parts, bool directoriesOnly,
-            void* row, const FieldDesc** refused = nullptr);
+bool Decode(Byte type, const SaveRecord& rec, const SaveVariableParts& parts, bool directoriesOnly, void* row,
+            const FieldDesc** refused = nullptr);
 
 // A row of the type's table as the user knows it, for a message: a
 // document's number and date ("№ 15 от 03.05.2007"), a line's number and

@@ -63,21 +63,23 @@ std::vector<int> layoutFields(const DbfTable& t, const std::vector<DbfField>& la
 
 const std::vector<DbfField>& DbfLayout(ExchangeKind kind) {
   static const std::vector<DbfField> goods = {
-      c("NAME", 120), c("SHORT", 80), c("SCOD", 20), c("ED", 40), c("SCLAD", 40), c("TVID", 40), c("MADE", 40),
-      c("GARANT", 40), c("LABEL", 40), c("TD", 40), c("COUNTRY", 40), c("ARTICUL", 40), c("REMARK", 120),
-      n("Price", 15, 4), n("Valuta", 3, 0), n("MinPrice", 15, 4), n("MinKolvo", 15, 3), n("FlagNDS", 3, 0),
-      n("NDS", 15, 2), n("Cub", 15, 4), n("Brutto", 15, 3), n("Netto", 15, 3), n("Usluga", 3, 0),
-      n("Close", 3, 0), n("Mark", 3, 0), n("NGPrice", 9, 0), n("Bonus", 9, 0), n("Licvid", 9, 0), n("FN", 3, 0),
-      n("Nazenk", 15, 6), n("SNazenk", 15, 4), n("FS", 3, 0), n("Scidka", 15, 6), n("SScidka", 15, 4),
-      n("Number", 9, 0)};
+      c("NAME", 120),       c("SHORT", 80),       c("SCOD", 20),      c("ED", 40),         c("SCLAD", 40),
+      c("TVID", 40),        c("MADE", 40),        c("GARANT", 40),    c("LABEL", 40),      c("TD", 40),
+      c("COUNTRY", 40),     c("ARTICUL", 40),     c("REMARK", 120),   n("Price", 15, 4),   n("Valuta", 3, 0),
+      n("MinPrice", 15, 4), n("MinKolvo", 15, 3), n("FlagNDS", 3, 0), n("NDS", 15, 2),     n("Cub", 15, 4),
+      n("Brutto", 15, 3),   n("Netto", 15, 3),    n("Usluga", 3, 0),  n("Close", 3, 0),    n("Mark", 3, 0),
+      n("NGPrice", 9, 0),   n("Bonus", 9, 0),     n("Licvid", 9, 0),  n("FN", 3, 0),       n("Nazenk", 15, 6),
+      n("SNazenk", 15, 4),  n("FS", 3, 0),        n("Scidka", 15, 6), n("SScidka", 15, 4), n("Number", 9, 0)};
   static const std::vector<DbfField> clients = {
-      c("NAME", 200), c("SHORT", 40), c("INN", 20), c("KPP", 30), c("BANK", 120), c("COUNT1", 30),
-      c("COUNT2", 30), c("BIK1", 20), c("BIK2", 20), c("ADRESS", 120), c("FADRESS", 120), c("GRUZ", 120),
-      c("PASPORT", 120), c("MESSAGEX", 40), c("OKONH", 40), c("OKPO", 40), c("PHONE_1", 40), c("PHONE_2", 40),
-      c("PHONE_3", 40), c("EMAIL_1", 40), c("EMAIL_2", 40), c("EMAIL_3", 40), c("REMARK", 120), c("CVID", 40),
-      c("REGION", 40), c("L0", 40), c("L1", 40), c("L2", 40), c("L3", 40), c("L4", 40), c("DOGOVOR", 40),
-      c("CAR", 40), c("SCOD", 20), n("BlackLis", 3, 0), n("Home", 3, 0), n("NoStamp", 3, 0),
-      n("No2Seal", 3, 0), n("Fizik", 3, 0), n("Label", 3, 0), n("Procent", 15, 2), n("Number", 9, 0)};
+      c("NAME", 200),     c("SHORT", 40),     c("INN", 20),      c("KPP", 30),        c("BANK", 120),
+      c("COUNT1", 30),    c("COUNT2", 30),    c("BIK1", 20),     c("BIK2", 20),       c("ADRESS", 120),
+      c("FADRESS", 120),  c("GRUZ", 120),     c("PASPORT", 120), c("MESSAGEX", 40),   c("OKONH", 40),
+      c("OKPO", 40),      c("PHONE_1", 40),   c("PHONE_2", 40),  c("PHONE_3", 40),    c("EMAIL_1", 40),
+      c("EMAIL_2", 40),   c("EMAIL_3", 40),   c("REMARK", 120),  c("CVID", 40),       c("REGION", 40),
+      c("L0", 40),        c("L1", 40),        c("L2", 40),       c("L3", 40),         c("L4", 40),
+      c("DOGOVOR", 40),   c("CAR", 40),       c("SCOD", 20),     n("BlackLis", 3, 0), n("Home", 3, 0),
+      n("NoStamp", 3, 0), n("No2Seal", 3, 0), n("Fizik", 3, 0),  n("Label", 3, 0),    n("Procent", 15, 2),
+      n("Number", 9, 0)};
   return kind == ExchangeKind::Goods ? goods : clients;
 }
 
@@ -146,7 +148,8 @@ bool ExportDbf(ExchangeKind kind, const std::string& file, bool open, const Exch
   return true;
 }
 
-void ImportDbf(ExchangeKind kind, const std::string& file, bool skipDuplicates, const ExchangeProgress& progress) {
+void ImportDbf(ExchangeKind kind, const std::string& file, bool skipDuplicates,
+               const ExchangeProgress& progress) {
   std::error_code ec;
   if (!fs::exists(file, ec)) return ServiceError(" Не удалось найти файл для загрузки данных в справочник !");
   std::string why;

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint8_t kVersion = 0x03;      // dBase III/IV without memo
+constexpr uint8_t kVersion = 0x03;  // dBase III/IV without memo
 constexpr uint8_t kCyrillicWindows = 0xC9;
 constexpr char kTerminator = 0x0D, kEnd = 0x1A;
 
@@ -111,7 +111,8 @@ bool DbfWriter::append(const std::vector<DbfValue>& values) {
     const DbfField& f = fields_[i];
     const DbfValue v = i < values.size() ? values[i] : DbfValue{};
     if (f.type == 'N') {
-      std::string s = v.number ? numberText(*v.number, f.width, f.decimals) : std::string(size_t(f.width), ' ');
+      std::string s =
+          v.number ? numberText(*v.number, f.width, f.decimals) : std::string(size_t(f.width), ' ');
       if (s.empty()) {
         error_ = "число " + v.number->toString() + " не умещается в поле " + f.name;
         return false;
@@ -191,7 +192,8 @@ std::optional<DbfTable> ReadDbf(const std::string& path, std::string& error) {
   }
   if (t.fields.empty() || at >= headerLength || b[at] != kTerminator || recordLength(t.fields) != length)
     return damaged("описание полей файла повреждено");
-  if (b.size() < headerLength + size_t(count) * length) return damaged("файл обрезан: записей меньше, чем указано");
+  if (b.size() < headerLength + size_t(count) * length)
+    return damaged("файл обрезан: записей меньше, чем указано");
   for (uint32_t i = 0; i < count; ++i) {
     const size_t start = headerLength + size_t(i) * length;
     const char mark = b[start];

@@ -17,30 +17,84 @@ namespace {
 // ---- headings ----------------------------------------------------------------
 
 const std::vector<std::string>& goodsHeadings() {
-  static const std::vector<std::string> h = {
-      "Наименование товара", "Краткое наименование", "Штрих-код", "Единица измерения", "Категория",
-      "Вид товаров", "Производитель", "Гарантийный строк", "Маркировка", "Номер ГТД по умолчанию",
-      "Страна", "Артикул", "Примечание", "Базовая цена", "Валюта", "Минимальная цена",
-      "Минимальный остаток", "Признак взятия НДС", "Ставка НДС", "Объем", "Вес брутто", "Вес нетто",
-      "Признак услуги", "Признак закрытого товара/услуги", "Признак отметки товара/услуги в списке",
-      "Номер ценовой категории", "Бонус", "Ликвидность", "Способ расчета наценки", "Процент наценки",
-      "Сумма наценки", "Способ расчета скидки", "Процент скидки", "Сумма скидки"};
+  static const std::vector<std::string> h = {"Наименование товара",
+                                             "Краткое наименование",
+                                             "Штрих-код",
+                                             "Единица измерения",
+                                             "Категория",
+                                             "Вид товаров",
+                                             "Производитель",
+                                             "Гарантийный строк",
+                                             "Маркировка",
+                                             "Номер ГТД по умолчанию",
+                                             "Страна",
+                                             "Артикул",
+                                             "Примечание",
+                                             "Базовая цена",
+                                             "Валюта",
+                                             "Минимальная цена",
+                                             "Минимальный остаток",
+                                             "Признак взятия НДС",
+                                             "Ставка НДС",
+                                             "Объем",
+                                             "Вес брутто",
+                                             "Вес нетто",
+                                             "Признак услуги",
+                                             "Признак закрытого товара/услуги",
+                                             "Признак отметки товара/услуги в списке",
+                                             "Номер ценовой категории",
+                                             "Бонус",
+                                             "Ликвидность",
+                                             "Способ расчета наценки",
+                                             "Процент наценки",
+                                             "Сумма наценки",
+                                             "Способ расчета скидки",
+                                             "Процент скидки",
+                                             "Сумма скидки"};
   return h;
 }
 
 const std::vector<std::string>& clientHeadings() {
-  static const std::vector<std::string> h = {
-      "Полное наименование", "Краткое наименование", "ИНН", "КПП", "Наименование банка",
-      "Расчетный счет", "Кор. счет", "БИК 1", "БИК 2", "Юридический адрес",
-      "Фактический (почтовый) адрес", "Грузореквизиты", "Документ (свидетельство)",
-      "Сообщение при выборе", "Код ОКВЭД", "Код ОКПО", "Телефон", "Факс", "Мобильный",
-      "Адрес электронной почты", "Сайт", "Интернет-пейджер (ICQ)", "Примечание", "Вид контрагента",
-      "Регион", "Руководитель", "Гл. бухгалтер", "Ответственное лицо", "Кладовщик", "Кассир",
-      "Наименование договора", "Автомобиль", "Штрих-код",
-      "Признак (0/1) вхождения в \"черный список\"",
-      "Признак (0/1) своих реквизитов (предприятие)", "Признак (0/1) работы без печати",
-      "Признак (0/1) работы без второй подписи", "Признак (0/1) физического лица",
-      "Признак (0/1) отметки в списке", "Персональная скидка / Наценка"};
+  static const std::vector<std::string> h = {"Полное наименование",
+                                             "Краткое наименование",
+                                             "ИНН",
+                                             "КПП",
+                                             "Наименование банка",
+                                             "Расчетный счет",
+                                             "Кор. счет",
+                                             "БИК 1",
+                                             "БИК 2",
+                                             "Юридический адрес",
+                                             "Фактический (почтовый) адрес",
+                                             "Грузореквизиты",
+                                             "Документ (свидетельство)",
+                                             "Сообщение при выборе",
+                                             "Код ОКВЭД",
+                                             "Код ОКПО",
+                                             "Телефон",
+                                             "Факс",
+                                             "Мобильный",
+                                             "Адрес электронной почты",
+                                             "Сайт",
+                                             "Интернет-пейджер (ICQ)",
+                                             "Примечание",
+                                             "Вид контрагента",
+                                             "Регион",
+                                             "Руководитель",
+                                             "Гл. бухгалтер",
+                                             "Ответственное лицо",
+                                             "Кладовщик",
+                                             "Кассир",
+                                             "Наименование договора",
+                                             "Автомобиль",
+                                             "Штрих-код",
+                                             "Признак (0/1) вхождения в \"черный список\"",
+                                             "Признак (0/1) своих реквизитов (предприятие)",
+                                             "Признак (0/1) работы без печати",
+                                             "Признак (0/1) работы без второй подписи",
+                                             "Признак (0/1) физического лица",
+                                             "Признак (0/1) отметки в списке",
+                                             "Персональная скидка / Наценка"};
   return h;
 }
 
@@ -61,9 +115,7 @@ std::string trimmed(std::string s) {
   return s.substr(a, b - a + 1);
 }
 
-ExportValue number(const Decimal& v, const char* picture) {
-  return {trimmed(Picture(picture).format(v)), v};
-}
+ExportValue number(const Decimal& v, const char* picture) { return {trimmed(Picture(picture).format(v)), v}; }
 
 ExportValue text(const std::string& s) { return {s, std::nullopt}; }
 
@@ -102,8 +154,7 @@ std::vector<ExportValue> goodsRow(ExchangeFormat f) {
                        "n_15`4b"));
   else if (t.VALUTA == 1 || t.VALUTA == 2)
     v.push_back(number(t.VALUTA == 1 ? t.PRICE_UE : t.PRICE, "n_15`4b"));
-  else
-    v.push_back({});
+  else v.push_back({});
   v.push_back(number(t.VALUTA, "n_10"));
   v.push_back({});
   v.push_back({});
@@ -148,7 +199,8 @@ std::vector<ExportValue> clientsRow(ExchangeFormat f) {
                                c.BIK2.str(), c.ADRESS.str(), c.FADRESS.str(), c.GRUZ.str(), c.PASPORT.str()})
     v.push_back(text(s));
   v.push_back(text(dbf ? firstChars(c.MESSAGEX.str(), 40) : c.MESSAGEX.str()));
-  for (const std::string& s : {c.OKONH.str(), c.OKPO.str(), c.PHONE_1.str(), c.PHONE_2.str()}) v.push_back(text(s));
+  for (const std::string& s : {c.OKONH.str(), c.OKPO.str(), c.PHONE_1.str(), c.PHONE_2.str()})
+    v.push_back(text(s));
   v.push_back({});
   v.push_back(text(c.EMAIL_1.str()));
   v.push_back({});
@@ -286,8 +338,8 @@ std::vector<std::string> ExportCuts(ExchangeKind kind, ExchangeFormat format) {
   const ClientsRecord& c = Clients().rec;
   auto check = [&](int column, std::string_view field, size_t width) {
     if (clipBlanks(field).size() > width)
-      cuts.push_back("«" + heading(kind, column) + "» длиннее " + std::to_string(width) + " знаков, записаны первые " +
-                     std::to_string(width));
+      cuts.push_back("«" + heading(kind, column) + "» длиннее " + std::to_string(width) +
+                     " знаков, записаны первые " + std::to_string(width));
   };
   check(1, c.PAY.bytes(), 200);
   check(3, c.INN.bytes(), 20);
@@ -316,10 +368,8 @@ DirectoryImport::DirectoryImport(ExchangeKind kind, ExchangeFormat format, bool 
 
 void DirectoryImport::note(long row, const std::string& text) {
   constexpr size_t kShown = 20;  // the rest is counted: a box must fit the screen
-  if (notes_.size() < kShown)
-    notes_.push_back(" строка " + std::to_string(row) + ": " + text);
-  else
-    ++hiddenNotes_;
+  if (notes_.size() < kShown) notes_.push_back(" строка " + std::to_string(row) + ": " + text);
+  else ++hiddenNotes_;
 }
 
 RowOutcome DirectoryImport::fail(long row, const std::string& why) {
@@ -463,8 +513,10 @@ RowOutcome DirectoryImport::goods(long row, const std::vector<ImportCell>& cells
                    noteHere, std::function<void(EdinizaRecord&)>([](EdinizaRecord& e) {
                      e.NAME = firstChars(e.FULLNAME.str(), 3);
                    }));
-  t.SCLAD = reference(Sclad(), SCL::BY_NAME, &ScladRecord::NAME, in.name(5), category_, "категория", noteHere);
-  t.TVID = reference(TVid(), TVI::BY_NAME, &TVidRecord::NAME, in.name(6), goodsKind_, "вид товаров", noteHere);
+  t.SCLAD =
+      reference(Sclad(), SCL::BY_NAME, &ScladRecord::NAME, in.name(5), category_, "категория", noteHere);
+  t.TVID =
+      reference(TVid(), TVI::BY_NAME, &TVidRecord::NAME, in.name(6), goodsKind_, "вид товаров", noteHere);
   t.MADE = reference(Made(), MAD::BY_NAME, &MadeRecord::NAME, in.name(7), maker_, "производитель", noteHere);
   t.GARANT = match(Garant(), GAR::BY_NAME, &GarantRecord::NAME, in.name(8), warranty_, "гарантийного срока",
                    noteHere);
@@ -497,7 +549,8 @@ RowOutcome DirectoryImport::goods(long row, const std::vector<ImportCell>& cells
   const bool markup = t.FN == 1 ? in.decimal(30, t.NAZENKA, why) : in.decimal(31, t.SNAZENK, why);
   const int64_t fs = in.whole(32, std::numeric_limits<Long>::min(), std::numeric_limits<Long>::max());
   t.FS = fs == 2 ? 2 : 1;
-  const bool discount = markup && (t.FS == 1 ? in.decimal(33, t.SCIDKA, why) : in.decimal(34, t.SSCIDKA, why));
+  const bool discount =
+      markup && (t.FS == 1 ? in.decimal(33, t.SCIDKA, why) : in.decimal(34, t.SSCIDKA, why));
   if (!discount) return fail(row, why);
   t.CALC = calc_;
   tovar.rec = t;
@@ -546,7 +599,8 @@ RowOutcome DirectoryImport::clients(long row, const std::vector<ImportCell>& cel
   c.CVID = reference(CVid(), CVI::BY_NAME, &CVidRecord::NAME, in.name(24), clientKind_, "вид контрагента",
                      noteHere);
   c.L0 = match(Liza(), LIZ::BY_NAME, &LizaRecord::NAME, in.name(26), nobody_, "руководителя", noteHere);
-  c.L1 = match(Liza(), LIZ::BY_NAME, &LizaRecord::NAME, in.name(27), nobody_, "главного бухгалтера", noteHere);
+  c.L1 =
+      match(Liza(), LIZ::BY_NAME, &LizaRecord::NAME, in.name(27), nobody_, "главного бухгалтера", noteHere);
   in.text(28, c.L2);
   constexpr int64_t lo = std::numeric_limits<Long>::min(), hi = std::numeric_limits<Long>::max();
   const bool asRead = format_ == ExchangeFormat::Dbf;
@@ -589,7 +643,8 @@ ImportTables::ImportTables(ExchangeKind kind) : state_(std::make_unique<State>()
   };
   use(SetUp(), false);
   if (kind == ExchangeKind::Goods) {
-    for (TableAccessBase* t : std::initializer_list<TableAccessBase*>{&Tovar(), &Ediniza(), &Sclad(), &TVid(), &Made()})
+    for (TableAccessBase* t :
+         std::initializer_list<TableAccessBase*>{&Tovar(), &Ediniza(), &Sclad(), &TVid(), &Made()})
       use(*t, true);
     use(Garant(), false);
   } else {
@@ -609,8 +664,9 @@ bool ImportTables::started() const { return state_->tx->started(); }
 bool ImportTables::commit() { return state_->tx->commit() == Status::Ok; }
 
 ExchangeTablesOpen::ExchangeTablesOpen()
-    : opens_(std::initializer_list<TableAccessBase*>{&SetUp(), &Tovar(), &Ediniza(), &Sclad(), &TVid(), &Made(),
-                                                     &Garant(), &Clients(), &CVid(), &Liza(), &Cuue()}) {
+    : opens_(std::initializer_list<TableAccessBase*>{&SetUp(), &Tovar(), &Ediniza(), &Sclad(), &TVid(),
+                                                     &Made(), &Garant(), &Clients(), &CVid(), &Liza(),
+                                                     &Cuue()}) {
   LoadSetUp();
   GetCursUE();  // the rate the dBase price is converted at
 }

@@ -27,9 +27,9 @@ struct Member {
   const char* extension;  // of the proposed names
   const char* filters;
   const char* operations[3];
-  bool dbase;             // the template's record count and the opening option
+  bool dbase;  // the template's record count and the opening option
   const char* fileIcon;
-  const char* viewTip;    // none: no view button
+  const char* viewTip;  // none: no view button
   const char* help;
   ExchangeFormat format;
 };
@@ -47,31 +47,33 @@ const Member kDbf = {"Ask_DBF",
                      "Ask_DBF.htm",
                      ExchangeFormat::Dbf};
 
-const Member kOds = {"Ask_ODS",
-                     "Выгрузка / загрузка справочников (формат ODS)",
-                     "Имя файла с данными в формате OpenOffice.org Calc:",
-                     ".ods",
-                     "OO Calc|*.ods|MS Excel|*.xls|Все файлы|*.*",
-                     {"Создать шаблон загрузки (заголовок таблицы ODS)", "Выгрузить весь справочник из БД в файл ODS",
-                      "Добавить данные в БД из указанного файла ODS"},
-                     false,
-                     "x-office-calendar",
-                     "Просмотр файла ODS в\nOpenOffice.org Calc",
-                     "",
-                     ExchangeFormat::Ods};
+const Member kOds = {
+    "Ask_ODS",
+    "Выгрузка / загрузка справочников (формат ODS)",
+    "Имя файла с данными в формате OpenOffice.org Calc:",
+    ".ods",
+    "OO Calc|*.ods|MS Excel|*.xls|Все файлы|*.*",
+    {"Создать шаблон загрузки (заголовок таблицы ODS)", "Выгрузить весь справочник из БД в файл ODS",
+     "Добавить данные в БД из указанного файла ODS"},
+    false,
+    "x-office-calendar",
+    "Просмотр файла ODS в\nOpenOffice.org Calc",
+    "",
+    ExchangeFormat::Ods};
 
-const Member kXls = {"Ask_XLS",
-                     "Выгрузка / загрузка справочников (формат XLS)",
-                     "Имя файла с данными в формате MS Excel:",
-                     ".xls",
-                     "MS Excel XP / 2003|*.xls|MS Excel 2007|*.xlsx|DBase IV|*.dbf|Все файлы|*.*",
-                     {"Создать шаблон загрузки (заголовок таблицы XLS)", "Выгрузить весь справочник из БД в файл XLS",
-                      "Добавить данные в БД из указанного файла XLS"},
-                     false,
-                     "x-office-calendar",
-                     "Просмотр файла XLS\nв MS Excel",
-                     "Ask_XLS.htm",
-                     ExchangeFormat::Xls};
+const Member kXls = {
+    "Ask_XLS",
+    "Выгрузка / загрузка справочников (формат XLS)",
+    "Имя файла с данными в формате MS Excel:",
+    ".xls",
+    "MS Excel XP / 2003|*.xls|MS Excel 2007|*.xlsx|DBase IV|*.dbf|Все файлы|*.*",
+    {"Создать шаблон загрузки (заголовок таблицы XLS)", "Выгрузить весь справочник из БД в файл XLS",
+     "Добавить данные в БД из указанного файла XLS"},
+    false,
+    "x-office-calendar",
+    "Просмотр файла XLS\nв MS Excel",
+    "Ask_XLS.htm",
+    ExchangeFormat::Xls};
 
 // The proposed file of a data kind: in the user's home folder, where the
 // program's own files are not.
@@ -89,22 +91,26 @@ void run(const Member& m) {
   Long records = 1000;
   Text<255> name = proposedName(m, vid);
 
-  ui::WindowController w(m.title, {.procedure = m.procedure, .icon = "document-open", .help = m.help,
-                                   .dialog = true, .resizable = false});
+  ui::WindowController w(m.title, {.procedure = m.procedure,
+                                   .icon = "document-open",
+                                   .help = m.help,
+                                   .dialog = true,
+                                   .resizable = false});
   auto& tab = w.sheet().tab("Параметры операции");
   tab.prompt(m.prompt);
   auto& fileRow = tab.row();
   auto& nameEntry = fileRow.entry(&name, "s255", {.name = "?LOC:EXNAME", .width = 220});
-  auto& fileButton = fileRow.button("", {.name = "?FILEBUTTON", .tip = "Выбор файла для операции", .icon = m.fileIcon});
-  ui::Control* viewButton = m.viewTip ? &fileRow.button("", {.name = "?VIEWBUTTON", .tip = m.viewTip,
-                                                               .icon = "view"})
-                                      : nullptr;
+  auto& fileButton =
+      fileRow.button("", {.name = "?FILEBUTTON", .tip = "Выбор файла для операции", .icon = m.fileIcon});
+  ui::Control* viewButton =
+      m.viewTip ? &fileRow.button("", {.name = "?VIEWBUTTON", .tip = m.viewTip, .icon = "view"}) : nullptr;
   auto& kinds = tab.options(" Вид данных ", &vid, {.name = "?LOC:VID"});
   kinds.radio("Список контрагентов", "1", {.name = "?LOC:VID:RADIO1"});
   kinds.radio("Список товаров и услуг", "2", {.name = "?LOC:VID:RADIO2"});
   auto& operations = tab.options(" Выполнить операцию ", &oper, {.name = "?LOC:OPER"});
   for (int i = 0; i < 3; ++i)
-    operations.radio(m.operations[i], std::to_string(i + 1), {.name = "?LOC:OPER:RADIO" + std::to_string(i + 1)});
+    operations.radio(m.operations[i], std::to_string(i + 1),
+                     {.name = "?LOC:OPER:RADIO" + std::to_string(i + 1)});
   ui::Control *countEntry = nullptr, *countUnit = nullptr, *excelCheck = nullptr;
   if (m.dbase) {
     auto& countRow = tab.row();
@@ -114,7 +120,8 @@ void run(const Member& m) {
     excelCheck = &tab.check("Открыть созданный файл с данными в MS Excel", &excel, {.name = "?LOC:FEXCEL"});
   }
   auto& duplicates = tab.check("Не загружать дублирование наименований", &check, {.name = "?LOC:FCHECK"});
-  BulkRun bar(w, {.yes = "Выполнить операцию", .no = "Отказаться от выполнения\nоперации", .help = "Справка"});
+  BulkRun bar(w,
+              {.yes = "Выполнить операцию", .no = "Отказаться от выполнения\nоперации", .help = "Справка"});
 
   auto enableByOperation = [&] {
     if (countEntry) countEntry->enable(oper == 1);
@@ -142,15 +149,16 @@ void run(const Member& m) {
     const ExchangeKind kind = vid == 2 ? ExchangeKind::Goods : ExchangeKind::Clients;
     const std::string file = TrimmedName(name.str());
     long long range = 0, shown = 0;
-    ExchangeProgress progress{
-        .range = [&](long r) {
-          range = r;
-          shown = 0;
-          bar.start(r);
-        },
-        .value = [&](long v) {
-          for (; shown < std::min<long long>(v, range); ++shown) bar.step();
-        }};
+    ExchangeProgress progress{.range =
+                                  [&](long r) {
+                                    range = r;
+                                    shown = 0;
+                                    bar.start(r);
+                                  },
+                              .value =
+                                  [&](long v) {
+                                    for (; shown < std::min<long long>(v, range); ++shown) bar.step();
+                                  }};
     if (oper == 3) {
       if (ui::message(kImportWarning, "Предупреждение", ui::MessageIcon::Exclamation,
                       ui::button::Yes | ui::button::No, ui::button::Yes) == ui::button::Yes) {

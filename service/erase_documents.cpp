@@ -74,7 +74,8 @@ class Erase {
     while (shet.file().next() == Status::Ok) {
       run_.step();
       if (!within(shet.rec.DATEX)) continue;
-      std::vector<int64_t>& lines = documents.emplace_back(shet.file().heldId(), std::vector<int64_t>{}).second;
+      std::vector<int64_t>& lines =
+          documents.emplace_back(shet.file().heldId(), std::vector<int64_t>{}).second;
       spisok.clear();
       spisok.rec.NUMBER = shet.rec.NUMBER;
       spisok.file().setOrder(SPI::BY_NUMBER);
@@ -111,7 +112,9 @@ class Erase {
   // and which did not, and why.
   std::optional<std::string> notice() const {
     std::string done, partly, none;
-    auto add = [](std::string& list, const char* name) { list += (list.empty() ? "" : ", ") + std::string(name); };
+    auto add = [](std::string& list, const char* name) {
+      list += (list.empty() ? "" : ", ") + std::string(name);
+    };
     for (const KindOutcome& k : outcomes_) {
       if (k.done()) add(done, k.name);
       else if (k.erased == 0 && k.chosen > 0) add(none, k.name);
@@ -163,9 +166,9 @@ void Erase_Document() {
   Text<10> password;
 
   // The position is not kept: the window opens where the platform puts it.
-  ui::WindowController w("Выполнить удаление документов ?",
-                         {.icon = "edit-delete", .help = "Erase_Document.htm", .dialog = true,
-                          .resizable = false});
+  ui::WindowController w(
+      "Выполнить удаление документов ?",
+      {.icon = "edit-delete", .help = "Erase_Document.htm", .dialog = true, .resizable = false});
   w.prompt("Внимание !!!", {.font = {.family = "Arial"}});
   w.prompt("При выполнении операции будут удалены");
   w.prompt("выбранные виды документов за период с:");
@@ -192,7 +195,8 @@ void Erase_Document() {
   passwordLine.stretch();
   BulkRun run(w, {.no = "Отказаться от выполнения\nоперации", .help = "Справка"});
 
-  for (auto [button, date, entry] : {std::tuple{&fromCalendar, &from, &fromEntry}, std::tuple{&toCalendar, &to, &toEntry}})
+  for (auto [button, date, entry] :
+       {std::tuple{&fromCalendar, &from, &fromEntry}, std::tuple{&toCalendar, &to, &toEntry}})
     w.onAccepted(*button, [&w, date, entry] {
       if (!Calendar(*date)) return;
       w.display();

@@ -66,8 +66,7 @@ std::string badFileText(const SaveFileError& e, const std::string& name) {
     case Kind::TooLarge: return " Файл " + name + "| поврежден" + cannot;
     case Kind::WrongPassword: return " Файл " + name + "| записан с другим паролем" + cannot;
     case Kind::NotSaveFile: return " Файл " + name + "| не является файлом сохраненных данных программы !";
-    case Kind::NewerVersion:
-      return " Файл " + name + "| записан более новой версией программы" + cannot;
+    case Kind::NewerVersion: return " Файл " + name + "| записан более новой версией программы" + cannot;
     default:
       if (e.code == error_code::CryptoMissing)
         return " Файл " + name + " не может быть прочитан:| не установлена библиотека шифрования " +
@@ -85,7 +84,8 @@ struct Refusal {
   bool repeated = false;  // a unique key's value already restored, else a value beyond its field
   std::string text(const std::string& file) const {
     return " Файл " + file + "| содержит " +
-           (repeated ? std::string("повторную запись") : std::string("значение, которое не помещается в поле")) +
+           (repeated ? std::string("повторную запись")
+                     : std::string("значение, которое не помещается в поле")) +
            ":| " + table + ", " + row + " - восстановление данных невозможно !";
   }
 };
@@ -99,8 +99,8 @@ class Decoder {
  public:
   struct Row {
     const backup::CarriedTable* table;
-    size_t at;        // of its bytes in the batch
-    bool fits;        // false: a value of it does not fit its field
+    size_t at;  // of its bytes in the batch
+    bool fits;  // false: a value of it does not fit its field
   };
   struct Batch {
     std::vector<Row> rows;
@@ -198,10 +198,11 @@ Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress, Refusal&
     if (f->empty() != Status::Ok) return Outcome::Failed;
   long long taken = 0;
   Long auton = 0;
-  std::array<long long, 256> ordinals{};  // records of each type so far
+  std::array<long long, 256> ordinals{};   // records of each type so far
   std::array<long long, 256> unwritten{};  // the first of each type's queued records
   auto refuse = [&](const backup::CarriedTable& t, long long ordinal, bool repeated) {
-    refusal = {backup::TableTitle(t.type), backup::RowName(t.type, TableOf(*t.table).record(), ordinal), repeated};
+    refusal = {backup::TableTitle(t.type), backup::RowName(t.type, TableOf(*t.table).record(), ordinal),
+               repeated};
     return Outcome::Refused;
   };
   // A write that failed: a repeated key names its record, the one the file
@@ -249,14 +250,14 @@ void LoadBase(const ThreadParams& params) {
   LoadSetUp();
 
   std::string product, date, time;
-  ui::WindowController w("Восстановление данных программы ...",
-                         {.procedure = "LoadBase", .help = "Ask_Exchange2.htm", .dialog = true,
-                          .resizable = false});
+  ui::WindowController w(
+      "Восстановление данных программы ...",
+      {.procedure = "LoadBase", .help = "Ask_Exchange2.htm", .dialog = true, .resizable = false});
   BackupProgress progress(w);
   auto& written = w.group(" Записано ");
-  for (auto [prompt, use, name] : {std::tuple{"Программа:", &product, "?LOC:I1"},
-                                   std::tuple{"Дата:", &date, "?LOC:I2"},
-                                   std::tuple{"Время:", &time, "?LOC:I3"}}) {
+  for (auto [prompt, use, name] :
+       {std::tuple{"Программа:", &product, "?LOC:I1"}, std::tuple{"Дата:", &date, "?LOC:I2"},
+        std::tuple{"Время:", &time, "?LOC:I3"}}) {
     auto& line = written.row();
     line.prompt(prompt, {.width = 40});
     line.text(use, "", {.name = name, .width = 160});
@@ -283,23 +284,12 @@ void LoadBase(const ThreadParams& params) {
     progress.start(static_cast<long long>(in.size()));
     Refusal refusal;
     switch (restore(o, in, progress, refusal)) {
-      case Outcome::Done:
-        break;
-      case Outcome::NoData:
-        ServiceNotice(kNoData);
-        break;
-      case Outcome::BadFile:
-        ServiceNotice(badFileText(in.error(), shown).c_str());
-        break;
-      case Outcome::Refused:
-        ServiceNotice(refusal.text(shown));
-        break;
-      case Outcome::Busy:
-        ServiceNotice(kNoAccess);
-        break;
-      case Outcome::Failed:
-        ServiceNotice(kFailed);
-        break;
+      case Outcome::Done: break;
+      case Outcome::NoData: ServiceNotice(kNoData); break;
+      case Outcome::BadFile: ServiceNotice(badFileText(in.error(), shown).c_str()); break;
+      case Outcome::Refused: ServiceNotice(refusal.text(shown)); break;
+      case Outcome::Busy: ServiceNotice(kNoAccess); break;
+      case Outcome::Failed: ServiceNotice(kFailed); break;
     }
     w.close();
   });

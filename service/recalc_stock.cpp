@@ -69,8 +69,7 @@ class Recalculation {
                largest(shet.rec.SOPLATA) + " руб.");
         else if (shet.tryUpdate() != Status::Ok)
           fail("не удалось записать документ " + numberAndDate(shet.rec));
-        else
-          return advance();
+        else return advance();
         ok = false;
         return false;  // the goods are still worked out
       }
@@ -89,11 +88,11 @@ class Recalculation {
       if (summed != Decimal(tovar.rec.KOLVO)) {
         tovar.rec.KOLVO = summed;
         if (!exchange::DecimalsFit(&tovar.rec, tovar.desc()))
-          fail("остаток товара «" + tovar.rec.NAME.str() + "» не может превышать " + largest(tovar.rec.KOLVO));
+          fail("остаток товара «" + tovar.rec.NAME.str() + "» не может превышать " +
+               largest(tovar.rec.KOLVO));
         else if (tovar.tryUpdate() != Status::Ok)
           fail("не удалось записать товар «" + tovar.rec.NAME.str() + "»");
-        else
-          return advance();
+        else return advance();
         ok = false;
         return false;
       }
@@ -118,10 +117,8 @@ class Recalculation {
 
   void fail(std::string what) {
     constexpr size_t kListed = 10;  // the rest counted: a box must fit the screen
-    if (failures_.size() < kListed)
-      failures_.push_back(std::move(what));
-    else
-      ++unlisted_;
+    if (failures_.size() < kListed) failures_.push_back(std::move(what));
+    else ++unlisted_;
   }
 
   // The lines of the posted document in the Shet buffer: goods lines count
@@ -198,9 +195,11 @@ void ReCalcSclad() {
   TableOpen spisokOpen(spisok), shetOpen(shet), tovarOpen(tovar), setUpOpen(SetUp()), kassOpen(Kass());
   LoadSetUp();
 
-  ui::WindowController w("Выполнить перерасчет остатков ?",
-                         {.procedure = "ReCalcSclad", .icon = "view-refresh", .help = "ReCalcSclad.htm",
-                          .dialog = true, .resizable = false});
+  ui::WindowController w("Выполнить перерасчет остатков ?", {.procedure = "ReCalcSclad",
+                                                             .icon = "view-refresh",
+                                                             .help = "ReCalcSclad.htm",
+                                                             .dialog = true,
+                                                             .resizable = false});
   BulkRun run(w, {.yes = "Изменить отметку", .no = "Отказаться от изменений", .help = "Справка"});
   w.onAccepted(run.yes(), [&] {
     run.start(shet.file().records() + tovar.file().records());

@@ -18,10 +18,10 @@ namespace {
 // Every data table once: second views share their first view's records, and
 // the work files, the backup record and the constant tables are left alone.
 std::array<TableAccessBase*, kRePackTables> tables() {
-  return {&Plat(),     &Kass(),    &Fall(),       &Shet(),      &Bank(),       &Spisok(), &Clients(),
-          &CVid(),     &Vid(),     &TVid(),       &Chem(),      &Liza(),       &Made(),   &Tovar(),
-          &Sclad(),    &Cuue(),    &::SetUp(),    &Garant(),    &Packaging(),  &Ediniza(), &Country(),
-          &TovarPrice(), &NamePrice(), &PrintNabor(), &Nabor(), &VidPrice(), &BIKCode(), &BIKTown()};
+  return {&Plat(),       &Kass(),      &Fall(),       &Shet(),   &Bank(),      &Spisok(),  &Clients(),
+          &CVid(),       &Vid(),       &TVid(),       &Chem(),   &Liza(),      &Made(),    &Tovar(),
+          &Sclad(),      &Cuue(),      &::SetUp(),    &Garant(), &Packaging(), &Ediniza(), &Country(),
+          &TovarPrice(), &NamePrice(), &PrintNabor(), &Nabor(),  &VidPrice(),  &BIKCode(), &BIKTown()};
 }
 
 // The table's keys rebuilt from its records under the write lock, taken
@@ -50,8 +50,11 @@ void RePackKey() {
   TablesOpen open(tables());
   LoadSetUp();
 
-  ui::WindowController w("Выполнить индексацию БД ?", {.procedure = "RePackKey", .icon = "view-sort-ascending",
-                                                        .help = "work.chm", .dialog = true, .resizable = false});
+  ui::WindowController w("Выполнить индексацию БД ?", {.procedure = "RePackKey",
+                                                       .icon = "view-sort-ascending",
+                                                       .help = "work.chm",
+                                                       .dialog = true,
+                                                       .resizable = false});
   BulkRun run(w, {.yes = "Изменить отметку", .no = "Отказаться от изменений", .help = "Справка"});
   w.onAccepted(run.yes(), [&] {
     ui::WaitCursor busy;

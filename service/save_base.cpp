@@ -153,15 +153,14 @@ class Encoder {
 
 class Saver {
  public:
-  Saver(const Options& o, SaveOut& out, BackupProgress& progress)
-      : o_(o), out_(out), progress_(progress) {}
+  Saver(const Options& o, SaveOut& out, BackupProgress& progress) : o_(o), out_(out), progress_(progress) {}
 
   // False when the file could not take a record, a table could not be read
   // or a row holds a value that the restore would refuse (refused()).
   bool run() {
-    backup::EncodeHeader({"Tallixor " + backup::StorageKindText(o_.storageKind), o_.built,
-                          GetWorkDate(), Time::now()},
-                         Save().rec, SaveParts());
+    backup::EncodeHeader(
+        {"Tallixor " + backup::StorageKindText(o_.storageKind), o_.built, GetWorkDate(), Time::now()},
+        Save().rec, SaveParts());
     if (!out_.add()) return false;
     Encoder encoder(out_, o_.directoriesOnly);
     encoder_ = &encoder;
@@ -282,9 +281,9 @@ void SaveBase(const ThreadParams& params) {
   TablesOpen opened(carriedTables());
   LoadSetUp();
 
-  ui::WindowController w("Сохранение данных программы ...",
-                         {.procedure = "SaveBase", .help = "Ask_Exchange1.htm", .dialog = true,
-                          .resizable = false});
+  ui::WindowController w(
+      "Сохранение данных программы ...",
+      {.procedure = "SaveBase", .help = "Ask_Exchange1.htm", .dialog = true, .resizable = false});
   BackupProgress progress(w);
   w.onOpen([&] {
     ui::WaitCursor busy;
@@ -311,8 +310,7 @@ void SaveBase(const ThreadParams& params) {
       if (!refused.empty())
         ServiceNotice(" Файл " + shown + " не записан: значение в записи| " + refused +
                       "| не может быть восстановлено из файла !");
-      else
-        ServiceNotice((" Проблемы с записью в файл: " + shown).c_str());
+      else ServiceNotice((" Проблемы с записью в файл: " + shown).c_str());
     }
     w.close();
   });

@@ -26,7 +26,9 @@ constexpr long kLastRow = 100000;
 constexpr long kBlockRows = 500;
 constexpr long kRedraw = 20;
 
-std::string notOpened(const std::string& file) { return " Не удалось открыть файл в OpenOffice.org Calc:| " + file; }
+std::string notOpened(const std::string& file) {
+  return " Не удалось открыть файл в OpenOffice.org Calc:| " + file;
+}
 
 std::string notRead(const std::string& file) {
   return " Не удалось прочитать файл в OpenOffice.org Calc:| " + file +
@@ -153,7 +155,8 @@ QUEUE::Record sheetRow(ExchangeKind kind, ExchangeFormat format) {
 
 // The export's rows from row 2 on, a block of rows a call; false when the
 // office did not take one.
-bool writeRows(VantoCalcClassType& calc, ExchangeFormat format, ExchangeKind kind, const ExchangeProgress& progress) {
+bool writeRows(VantoCalcClassType& calc, ExchangeFormat format, ExchangeKind kind,
+               const ExchangeProgress& progress) {
   const long total = DirectoryRecords(kind);
   progress.range(total);
   progress.value(0);
@@ -189,14 +192,13 @@ bool readRow(VantoCalcClassType& calc, ExchangeKind kind, long row, const QUEUE:
     ANY v = block[i];
     const int32_t column = int32_t(i + 1);
     const bool text = column <= lastTextColumn(kind);
-    if (text && (v.kind() == ANY::Kind::Integer || v.kind() == ANY::Kind::Real ||
-                 v.toText().rfind('=', 0) == 0) &&
+    if (text &&
+        (v.kind() == ANY::Kind::Integer || v.kind() == ANY::Kind::Real || v.toText().rfind('=', 0) == 0) &&
         calc.GETCELL(int32_t(row), column, v, 2) != 0)
       return false;
     if (!text && (v.kind() == ANY::Kind::Integer || v.kind() == ANY::Kind::Real))
       cells[i].number = Decimal::fromDouble(v.toReal(), 8);
-    else if (!v.empty())
-      cells[i].text = withoutPictures(v.toText());
+    else if (!v.empty()) cells[i].text = withoutPictures(v.toText());
   }
   return true;
 }

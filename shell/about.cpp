@@ -58,8 +58,8 @@ std::string withSeparator(std::string path) {
   return path;
 }
 
-void link(ui::Container& into, const char* label, const std::string& text,
-          const std::string& address, int kind, Date build, ui::WindowController& w) {
+void link(ui::Container& into, const char* label, const std::string& text, const std::string& address,
+          int kind, Date build, ui::WindowController& w) {
   auto& row = into.row();
   row.prompt(label, {.width = 110});
   auto& button = row.button(text, {.tip = address, .flat = true, .trackMouse = true, .color = 0xFF0000});
@@ -68,8 +68,7 @@ void link(ui::Container& into, const char* label, const std::string& text,
   w.onFieldEvent(button, event::MouseIn, [&button](const Event&) { button.setColor(0x0000FF); });
   w.onFieldEvent(button, event::MouseOut, [&button](const Event&) { button.setColor(0xFF0000); });
   w.onAccepted(button, [address, kind, build] {
-    startThread(OpenLink, kProcedureStack, address, std::to_string(kind),
-                std::to_string(build.number()));
+    startThread(OpenLink, kProcedureStack, address, std::to_string(kind), std::to_string(build.number()));
   });
 }
 
@@ -106,8 +105,9 @@ void About(const ThreadParams& params) {
   std::string softVid = StorageKindWord(kind);
   std::string sizeMb;
 
-  ui::WindowController w("О программе ...", {.procedure = "About", .icon = "help-about",
-                                              .help = "AboutSoft.htm", .minSize = {440, 260}});
+  ui::WindowController w(
+      "О программе ...",
+      {.procedure = "About", .icon = "help-about", .help = "AboutSoft.htm", .minSize = {440, 260}});
   auto& sheet = w.sheet({}, {.name = "?SHEET"});
 
   auto& info = sheet.tab("&1. Информация");
@@ -116,8 +116,7 @@ void About(const ThreadParams& params) {
   auto& names = head.column();
   names.prompt(std::string(kProductName) + " — " + kProductTagline,
                {.font = {.family = "Arial", .size = 14, .bold = true}});
-  names.prompt(std::string("(упрощенный вариант программы ") + kSiblingName + " — " +
-               kSiblingTagline + ")");
+  names.prompt(std::string("(упрощенный вариант программы ") + kSiblingName + " — " + kSiblingTagline + ")");
   head.stretch();
   auto& version = info.group(" Вы работаете с версией ").row();
   value(version, &softDate, "?LOC:SOFTDATE");
@@ -140,10 +139,9 @@ void About(const ThreadParams& params) {
   auto& internet = addresses.group(" INTERNET ");
   link(internet, "Адрес сервера:", kSiteHost, kSiteAddress, kLinkPage, build, w);
   link(internet, "Зеркало:", kMirrorHost, kMirrorAddress, kLinkPage, build, w);
-  link(internet, "Тех. поддержка:", kSupportMail, std::string("mailto:") + kSupportMail,
-       kLinkQuestion, build, w);
-  link(internet, "Общие вопросы:", kSalesMail, std::string("mailto:") + kSalesMail,
-       kLinkQuestion, build, w);
+  link(internet, "Тех. поддержка:", kSupportMail, std::string("mailto:") + kSupportMail, kLinkQuestion, build,
+       w);
+  link(internet, "Общие вопросы:", kSalesMail, std::string("mailto:") + kSalesMail, kLinkQuestion, build, w);
   auto& news = addresses.group(" Информация ");
   news.prompt("На нашем сервере в Internet Вы можете:");
   news.prompt("-  обновить версию программы Tallixor;");

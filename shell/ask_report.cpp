@@ -74,20 +74,21 @@ ReportParameters Ask_Report(ReportParameters p) {
   std::string shownTitle = title;
   Date start = startDate, end = endDate;
 
-  ui::WindowController w("Создать отчет ?", {.procedure = "Ask_Report", .help = "AskReport.htm",
-                                             .dialog = true});
+  ui::WindowController w("Создать отчет ?",
+                         {.procedure = "Ask_Report", .help = "AskReport.htm", .dialog = true});
   auto& top = w.row();
   top.image("print", {.name = "?PRINTM"});
   top.text(&shownTitle, {}, {.name = "?TITLE", .font = {.bold = true}});
   w.check("Просмотр перед печатью", &destinations, {.name = "?LOC:DESTINATIONS"});
   auto& fontRow = w.row();
   fontRow.prompt("Шрифт:");
-  auto& fontText = fontRow.text(
-      &shownFont, {}, {.name = "?LOC:FONTNAME", .font = {.family = shownFont, .size = 10}, .color = shownColor});
+  auto& fontText =
+      fontRow.text(&shownFont, {},
+                   {.name = "?LOC:FONTNAME", .font = {.family = shownFont, .size = 10}, .color = shownColor});
   auto& copiesGroup = w.group(" Кол-во копий ");
   auto& copySpin = copiesGroup.spin(&copyCount, {.min = "1", .max = "99"}, "n2", {.name = "?LOC:COPY"});
-  auto& collateBox = copiesGroup.check("Сортировать копии в подбор", &collate,
-                                       {.name = "?LOC:COLLATE", .disabled = true});
+  auto& collateBox =
+      copiesGroup.check("Сортировать копии в подбор", &collate, {.name = "?LOC:COLLATE", .disabled = true});
   w.check("Создать Email", &mail, {.name = "?LOC:EMAIL", .hidden = !p.offerEmail});
   // Without a printer the line says so rather than standing blank.
   auto printerText = [](const std::string& name) {
@@ -100,13 +101,13 @@ ReportParameters Ask_Report(ReportParameters p) {
   auto& period = w.group(" Укажите период для отчета ", {.name = "?PERIOD", .hidden = !p.askPeriod});
   auto& from = period.row();
   from.prompt("&с");
-  auto& startField = from.entry(&start, "d6.b", {.name = "?START", .tip = "Дата начала периода",
-                                                 .picker = ui::Picker::Calendar});
+  auto& startField = from.entry(
+      &start, "d6.b", {.name = "?START", .tip = "Дата начала периода", .picker = ui::Picker::Calendar});
   auto& startCalendar = from.button("", {.name = "?CALENDAR1", .icon = "calendar"});
   auto& to = period.row();
   to.prompt("&по");
-  auto& endField = to.entry(&end, "d6.b", {.name = "?END", .tip = "Дата завершения периода",
-                                           .picker = ui::Picker::Calendar});
+  auto& endField = to.entry(
+      &end, "d6.b", {.name = "?END", .tip = "Дата завершения периода", .picker = ui::Picker::Calendar});
   auto& endCalendar = to.button("", {.name = "?CALENDAR2", .icon = "calendar"});
   auto& buttons = w.row();
   auto& yes = buttons.button("Да", {.name = "?OK", .tip = "Создать отчет", .isDefault = true});

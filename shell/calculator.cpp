@@ -14,10 +14,12 @@ Decimal Calculator(const Decimal& start) {
   std::string display = model.display(), memory = model.memory();
   bool take = false;
 
-  ui::WindowController w("Калькулятор", {.icon = "calculator", .dialog = true,
-                                         .resizable = false});
-  w.text(&display, {}, {.name = "?DISPLAY", .align = ui::Align::Right,
-                        .font = {.size = 14, .bold = true}, .background = 0xFFFFFF});
+  ui::WindowController w("Калькулятор", {.icon = "calculator", .dialog = true, .resizable = false});
+  w.text(&display, {},
+         {.name = "?DISPLAY",
+          .align = ui::Align::Right,
+          .font = {.size = 14, .bold = true},
+          .background = 0xFFFFFF});
   auto& memoryRow = w.row();
   memoryRow.prompt("Память:");
   memoryRow.text(&memory, {}, {.name = "?MEMORY"});
@@ -35,33 +37,45 @@ Decimal Calculator(const Decimal& start) {
         {M::MemoryAdd, " M+", "Добавить к содержимому памяти"},
         {M::Clear, "C", "Сбросить"},
         {M::Pi, "π", "Получить значение числа Пи"}}},
-      {{{M::Digit0 + 7, "&7", ""}, {M::Digit0 + 8, "&8", ""}, {M::Digit0 + 9, "&9", ""},
-        {M::Divide, "/", "Разделить"}, {M::Root, "√", "Квадратный корень"}}},
-      {{{M::Digit0 + 4, "&4", ""}, {M::Digit0 + 5, "&5", ""}, {M::Digit0 + 6, "&6", ""},
-        {M::Multiply, "*", "Умножить"}, {M::Square, "x²", "Возвести в квадрат"}}},
-      {{{M::Digit0 + 1, "&1", ""}, {M::Digit0 + 2, "&2", ""}, {M::Digit0 + 3, "&3", ""},
-        {M::Subtract, "-", "Отнять"}, {M::Reciprocal, "1/x", "Обратное значение"}}},
-      {{{M::Digit0, "&0", ""}, {M::Point, "&.", ""}, {M::Sign, "+/-", "Сменить знак"},
-        {M::Add, "+", "Сложить"}, {M::Percent, "%", "Процент"}}},
-      {{{M::Lg, "lg", "Логарифм по основанию 10"}, {M::Ln, "ln", "Натуральный логарифм"},
-        {M::Power, "exp", "Экспонента"}, {M::Times10, "10x", "Умножить на 10"},
+      {{{M::Digit0 + 7, "&7", ""},
+        {M::Digit0 + 8, "&8", ""},
+        {M::Digit0 + 9, "&9", ""},
+        {M::Divide, "/", "Разделить"},
+        {M::Root, "√", "Квадратный корень"}}},
+      {{{M::Digit0 + 4, "&4", ""},
+        {M::Digit0 + 5, "&5", ""},
+        {M::Digit0 + 6, "&6", ""},
+        {M::Multiply, "*", "Умножить"},
+        {M::Square, "x²", "Возвести в квадрат"}}},
+      {{{M::Digit0 + 1, "&1", ""},
+        {M::Digit0 + 2, "&2", ""},
+        {M::Digit0 + 3, "&3", ""},
+        {M::Subtract, "-", "Отнять"},
+        {M::Reciprocal, "1/x", "Обратное значение"}}},
+      {{{M::Digit0, "&0", ""},
+        {M::Point, "&.", ""},
+        {M::Sign, "+/-", "Сменить знак"},
+        {M::Add, "+", "Сложить"},
+        {M::Percent, "%", "Процент"}}},
+      {{{M::Lg, "lg", "Логарифм по основанию 10"},
+        {M::Ln, "ln", "Натуральный логарифм"},
+        {M::Power, "exp", "Экспонента"},
+        {M::Times10, "10x", "Умножить на 10"},
         {M::Equals, "=", "Вычислить [ENTER]"}}},
   }};
   std::array<ui::Control*, M::Copy + 1> buttons{};
   for (auto& line : layout) {
     auto& row = w.row();
     for (const Key& k : line)
-      buttons[size_t(k.button)] = &row.button(k.caption, {.name = "?BUTTON" + std::to_string(k.button),
-                                                          .tip = k.tip, .width = 24});
+      buttons[size_t(k.button)] =
+          &row.button(k.caption, {.name = "?BUTTON" + std::to_string(k.button), .tip = k.tip, .width = 24});
   }
   auto& bottom = w.row();
-  buttons[M::Copy] = &bottom.button("", {.name = "?COPY",
-                                         .tip = "Копировать в ClipBoard Windows [Alt+C]",
-                                         .icon = "copy"});
+  buttons[M::Copy] =
+      &bottom.button("", {.name = "?COPY", .tip = "Копировать в ClipBoard Windows [Alt+C]", .icon = "copy"});
   bottom.stretch();
   buttons[M::Take] = &bottom.button(
-      "OK", {.name = "?TAKE", .tip = "Закрыть калькулятор и перенести результат [Ctrl+ENTER]",
-             .icon = "ok"});
+      "OK", {.name = "?TAKE", .tip = "Закрыть калькулятор и перенести результат [Ctrl+ENTER]", .icon = "ok"});
 
   auto press = [&](int button) {
     if (button == M::Take) {
@@ -87,14 +101,15 @@ Decimal Calculator(const Decimal& start) {
   };
   for (int d = 0; d <= 9; ++d) character('0' + d, M::Digit0 + d);
   const std::pair<int, int> characters[] = {
-      {Period, M::Point},   {0x2c, M::Point},    {Plus, M::Add},    {Minus, M::Subtract},
+      {Period, M::Point},      {0x2c, M::Point},  {Plus, M::Add},     {Minus, M::Subtract},
       {Asterisk, M::Multiply}, {0x2f, M::Divide}, {Equal, M::Equals}, {0x25, M::Percent},
   };
   for (auto [code, button] : characters) character(code, button);
   const std::pair<int, int> keys[] = {
-      {Enter, M::Equals},      {Keypad | KeypadEnter, M::Equals},
-      {Ctrl | Enter, M::Take}, {Ctrl | Keypad | KeypadEnter, M::Take},
-      {Backspace, M::Backspace}, {Alt | 'C', M::Copy}, {Delete, M::Clear},
+      {Enter, M::Equals},        {Keypad | KeypadEnter, M::Equals},
+      {Ctrl | Enter, M::Take},   {Ctrl | Keypad | KeypadEnter, M::Take},
+      {Backspace, M::Backspace}, {Alt | 'C', M::Copy},
+      {Delete, M::Clear},
   };
   for (auto [code, button] : keys) w.onAlertKey(code, [&, button = button] { press(button); });
   w.onAlertKey(Esc, [&] { w.close(); });

@@ -95,11 +95,8 @@ void CalculatorModel::press(int button) {
       display_ = "3.141592654";
       newEntry_ = true;
       return;
-    case MemoryRecall:
-      display_ = format(stored_);
-      return;
-    case Take:
-      return;  // the window takes value() and closes
+    case MemoryRecall: display_ = format(stored_); return;
+    case Take: return;  // the window takes value() and closes
     default: break;
   }
   if (button == Clear) {
@@ -166,7 +163,11 @@ void CalculatorModel::function(int button) {
         break;
       case MemoryStore: stored_ = x; break;
       case MemoryAdd: stored_ = stored_ + x; break;
-      case Add: case Subtract: case Multiply: case Divide: case Power:
+      case Add:
+      case Subtract:
+      case Multiply:
+      case Divide:
+      case Power:
         pending_ = button;
         first_ = x;
         break;

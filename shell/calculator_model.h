@@ -16,9 +16,28 @@ class CalculatorModel {
  public:
   enum Button {
     Digit0 = 1,  // 1 … 10 are the digits 0 … 9
-    Point = 11, Clear, Pi, Sign, Square, Root, Reciprocal, Times10, Percent, Lg, Ln,
-    MemoryRecall, MemoryStore, MemoryAdd, Add, Subtract, Multiply, Divide, Power, Equals,
-    Take, Copy,
+    Point = 11,
+    Clear,
+    Pi,
+    Sign,
+    Square,
+    Root,
+    Reciprocal,
+    Times10,
+    Percent,
+    Lg,
+    Ln,
+    MemoryRecall,
+    MemoryStore,
+    MemoryAdd,
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Power,
+    Equals,
+    Take,
+    Copy,
     Backspace,  // the keyboard's: takes the last character of the entry back
   };
   static constexpr int kDisplayChars = 16;

@@ -28,9 +28,9 @@ constexpr const char* kMenu =
 
 // The moves of the menu's items 4 to 17, in the menu's order.
 constexpr std::array<CalendarMove, 14> kMenuMoves = {
-    CalendarMove::PreviousMonth, CalendarMove::NextMonth,  CalendarMove::PreviousYear,
+    CalendarMove::PreviousMonth, CalendarMove::NextMonth,    CalendarMove::PreviousYear,
     CalendarMove::NextYear,      CalendarMove::PreviousWeek, CalendarMove::NextWeek,
-    CalendarMove::WeekStart,     CalendarMove::WeekEnd,    CalendarMove::MonthStart,
+    CalendarMove::WeekStart,     CalendarMove::WeekEnd,      CalendarMove::MonthStart,
     CalendarMove::MonthEnd,      CalendarMove::QuarterStart, CalendarMove::QuarterEnd,
     CalendarMove::YearStart,     CalendarMove::YearEnd};
 
@@ -45,19 +45,19 @@ bool Calendar(Date& date) {
   int selectedCell = 0;
   bool chosen = false;
 
-  ui::WindowController w("Календарь", {.icon = "calendar", .dialog = true, .atMouse = true,
-                                       .resizable = false});
+  ui::WindowController w("Календарь",
+                         {.icon = "calendar", .dialog = true, .atMouse = true, .resizable = false});
   auto& head = w.row();
-  auto& prevMonth = head.button("◄", {.name = "?PREVMONTH", .tip = "Предыдущий месяц [PageUp]",
-                                      .flat = true});
+  auto& prevMonth =
+      head.button("◄", {.name = "?PREVMONTH", .tip = "Предыдущий месяц [PageUp]", .flat = true});
   std::vector<ui::Item> months, years;
   for (int m = 1; m <= 12; ++m) months.push_back({.text = MonthName(m, 5), .value = std::to_string(m)});
   for (int y = kCalendarFirstYear; y <= kCalendarLastYear; ++y)
     years.push_back({.text = std::to_string(y), .value = std::to_string(y)});
   auto& monthList = head.dropList(&shownMonth, months, {.name = "?MONTH"});
   auto& yearList = head.dropList(&shownYear, years, {.name = "?YEAR"});
-  auto& nextMonth = head.button("►", {.name = "?NEXTMONTH", .tip = "Следующий месяц [PageDown]",
-                                      .flat = true});
+  auto& nextMonth =
+      head.button("►", {.name = "?NEXTMONTH", .tip = "Следующий месяц [PageDown]", .flat = true});
 
   auto& weekdays = w.row();
   for (const char* name : {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"})
@@ -73,11 +73,10 @@ bool Calendar(Date& date) {
   }
   auto& foot = w.row();
   foot.stretch();
-  auto& choose = foot.button("", {.name = "?SELECT", .tip = "Выбрать дату [Enter]",
-                                  .icon = "select"});
+  auto& choose = foot.button("", {.name = "?SELECT", .tip = "Выбрать дату [Enter]", .icon = "select"});
   auto& goToday = foot.button("", {.name = "?TODAY", .tip = "Сегодня [Home]", .icon = "today"});
-  auto& close = foot.button("", {.name = "?CLOSE", .tip = "Закрыть [Esc]", .icon = "close",
-                                 .isCancel = true});
+  auto& close =
+      foot.button("", {.name = "?CLOSE", .tip = "Закрыть [Esc]", .icon = "close", .isCancel = true});
 
   auto paintCell = [&](int cell, bool isSelected) {
     ui::Control& c = *cells[size_t(cell - 1)];
@@ -118,7 +117,8 @@ bool Calendar(Date& date) {
     w.close();
   };
 
-  for (int cell = 1; cell <= 42; ++cell) w.onAccepted(*cells[size_t(cell - 1)], [&, cell] { clickCell(cell); });
+  for (int cell = 1; cell <= 42; ++cell)
+    w.onAccepted(*cells[size_t(cell - 1)], [&, cell] { clickCell(cell); });
   w.onAccepted(monthList, [&] { draw(shownYear, shownMonth, selected.day()); });
   w.onAccepted(yearList, [&] { draw(shownYear, shownMonth, selected.day()); });
   w.onAccepted(prevMonth, [&] { move(CalendarMove::PreviousMonth); });
@@ -129,19 +129,31 @@ bool Calendar(Date& date) {
 
   using namespace key;
   const std::pair<int, CalendarMove> keys[] = {
-      {Home, CalendarMove::Today},           {PgUp, CalendarMove::PreviousMonth},
-      {PgDn, CalendarMove::NextMonth},       {Ctrl | PgUp, CalendarMove::PreviousYear},
-      {Ctrl | PgDn, CalendarMove::NextYear}, {Left, CalendarMove::PreviousDay},
-      {KeypadMinus, CalendarMove::PreviousDay}, {Minus, CalendarMove::PreviousDay},
-      {Right, CalendarMove::NextDay},        {KeypadPlus, CalendarMove::NextDay},
-      {Shift | Plus, CalendarMove::NextDay}, {Shift | Equal, CalendarMove::NextDay},
-      {Up, CalendarMove::PreviousWeek},      {Down, CalendarMove::NextWeek},
-      {Shift | Up, CalendarMove::WeekStart}, {Shift | Down, CalendarMove::WeekEnd},
-      {Shift | PgUp, CalendarMove::MonthStart}, {Shift | PgDn, CalendarMove::MonthEnd},
+      {Home, CalendarMove::Today},
+      {PgUp, CalendarMove::PreviousMonth},
+      {PgDn, CalendarMove::NextMonth},
+      {Ctrl | PgUp, CalendarMove::PreviousYear},
+      {Ctrl | PgDn, CalendarMove::NextYear},
+      {Left, CalendarMove::PreviousDay},
+      {KeypadMinus, CalendarMove::PreviousDay},
+      {Minus, CalendarMove::PreviousDay},
+      {Right, CalendarMove::NextDay},
+      {KeypadPlus, CalendarMove::NextDay},
+      {Shift | Plus, CalendarMove::NextDay},
+      {Shift | Equal, CalendarMove::NextDay},
+      {Up, CalendarMove::PreviousWeek},
+      {Down, CalendarMove::NextWeek},
+      {Shift | Up, CalendarMove::WeekStart},
+      {Shift | Down, CalendarMove::WeekEnd},
+      {Shift | PgUp, CalendarMove::MonthStart},
+      {Shift | PgDn, CalendarMove::MonthEnd},
       // The menu names Alt+PgUp and Alt+PgDn for the quarter; both pairs work.
-      {Alt | Up, CalendarMove::QuarterStart},   {Alt | Down, CalendarMove::QuarterEnd},
-      {Alt | PgUp, CalendarMove::QuarterStart}, {Alt | PgDn, CalendarMove::QuarterEnd},
-      {Shift | Home, CalendarMove::YearStart},  {Shift | End, CalendarMove::YearEnd},
+      {Alt | Up, CalendarMove::QuarterStart},
+      {Alt | Down, CalendarMove::QuarterEnd},
+      {Alt | PgUp, CalendarMove::QuarterStart},
+      {Alt | PgDn, CalendarMove::QuarterEnd},
+      {Shift | Home, CalendarMove::YearStart},
+      {Shift | End, CalendarMove::YearEnd},
   };
   for (auto [code, m] : keys) w.onAlertKey(code, [&, m = m] { move(m); });
   w.onAlertKey(Enter, [&] { finish(true); });

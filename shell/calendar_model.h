@@ -12,9 +12,9 @@ constexpr int kCalendarLastYear = 2090;
 // The first row always holds at least three days of the previous month.
 struct CalendarGrid {
   int year = 0, month = 0;
-  int first = 0;      // cell of the 1st of the month
-  int days = 0;       // days of the month
-  int prevDays = 0;   // days of the previous month
+  int first = 0;     // cell of the 1st of the month
+  int days = 0;      // days of the month
+  int prevDays = 0;  // days of the previous month
 
   static CalendarGrid of(int year, int month);
 
@@ -29,9 +29,23 @@ struct CalendarGrid {
 };
 
 enum class CalendarMove {
-  PreviousDay, NextDay, PreviousWeek, NextWeek, WeekStart, WeekEnd, MonthStart, MonthEnd,
-  QuarterStart, QuarterEnd, YearStart, YearEnd, PreviousMonth, NextMonth, PreviousYear,
-  NextYear, Today,
+  PreviousDay,
+  NextDay,
+  PreviousWeek,
+  NextWeek,
+  WeekStart,
+  WeekEnd,
+  MonthStart,
+  MonthEnd,
+  QuarterStart,
+  QuarterEnd,
+  YearStart,
+  YearEnd,
+  PreviousMonth,
+  NextMonth,
+  PreviousYear,
+  NextYear,
+  Today,
 };
 
 // Where a move from the selected date lands; `today` is the working date the

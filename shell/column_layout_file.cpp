@@ -23,7 +23,8 @@ int lockShared(const std::string& path) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (::flock(fd, LOCK_SH) == 0 && ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
         held.st_ino == named.st_ino && held.st_dev == named.st_dev)
       return fd;
@@ -122,8 +123,7 @@ void RemoveUnusedColumnLayoutFiles(const std::string& folder) {
     // list opening it meanwhile waits and then makes a new one.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       fs::remove(path, ec);
-      for (const char* companion : {"-journal", "-wal", "-shm"})
-        fs::remove(path.string() + companion, ec);
+      for (const char* companion : {"-journal", "-wal", "-shm"}) fs::remove(path.string() + companion, ec);
     }
     ::close(fd);
   }

@@ -72,9 +72,7 @@ std::map<std::string, int64_t> bytesByTable() {
 
 }  // namespace
 
-std::string TableFileTitle(int number) {
-  return number >= 1 && number <= kFiles ? kTitles[number - 1] : "";
-}
+std::string TableFileTitle(int number) { return number >= 1 && number <= kFiles ? kTitles[number - 1] : ""; }
 
 const TableDesc* TableOfFile(int number) {
   if (number < 1 || number > kFiles) return nullptr;

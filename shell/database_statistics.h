@@ -10,17 +10,17 @@
 struct TableDesc;
 
 struct TableStatistics {
-  int number = 0;           // the file's number, 1-30
-  std::string title;        // "Выписки из банка"
-  std::string file;         // "tx01.dat"
+  int number = 0;     // the file's number, 1-30
+  std::string title;  // "Выписки из банка"
+  std::string file;   // "tx01.dat"
   int64_t records = 0;
-  int recordLength = 0;     // bytes of one record; 0 when the table has none
-  int64_t bytes = 0;        // the table with its keys, as the database keeps it
+  int recordLength = 0;  // bytes of one record; 0 when the table has none
+  int64_t bytes = 0;     // the table with its keys, as the database keeps it
 };
 
 struct DatabaseStatistics {
   std::vector<TableStatistics> tables;
-  int count = 0;            // table files
+  int count = 0;  // table files
   int64_t records = 0;
   int64_t bytes = 0;
 };

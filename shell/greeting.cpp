@@ -40,9 +40,12 @@ void StartGreeting(const ThreadParams&) { Info(); }
 void Info() {
   // The greeting takes no keys: the frame's (F7, F6 …) work from the moment
   // it is shown, and the first command chosen closes the greeting.
-  ui::WindowController w("Добро пожаловать !",
-                         {.procedure = "Info", .icon = kProductIcon, .help = "MainMenu.htm",
-                          .dialog = true, .noKeyboard = true, .resizable = false});
+  ui::WindowController w("Добро пожаловать !", {.procedure = "Info",
+                                                .icon = kProductIcon,
+                                                .help = "MainMenu.htm",
+                                                .dialog = true,
+                                                .noKeyboard = true,
+                                                .resizable = false});
   auto& row = w.group("").row();
   row.image(kProductIcon, {.width = 32, .height = 32});
   auto& texts = row.column();
@@ -53,8 +56,7 @@ void Info() {
                                 .trackMouse = true,
                                 .font = {.family = "Arial", .size = 16},
                                 .color = kLinkColor});
-  texts.prompt(std::string("(упрощенный вариант программы ") + kSiblingName + " — " +
-               kSiblingTagline + ")");
+  texts.prompt(std::string("(упрощенный вариант программы ") + kSiblingName + " — " + kSiblingTagline + ")");
 
   w.onOpen([&] {
     w.setTitle(GreetingTitle(currentHour()));
@@ -71,8 +73,7 @@ void Info() {
   w.onFieldEvent(product, event::MouseOut, [&](const Event&) { product.setColor(kLinkColor); });
   w.onAccepted(product, [&] {
     w.close();
-    startThread(OpenLink, kProcedureStack, kSiteAddress, "0",
-                std::to_string(GetWorkDate().number()));
+    startThread(OpenLink, kProcedureStack, kSiteAddress, "0", std::to_string(GetWorkDate().number()));
   });
   w.run();
 }

@@ -12,9 +12,11 @@ NewBaseOutcome CreateNewBase() {
   // window shows where it takes longer (a slow disk), not as a flash.
   constexpr int kShowAfterMs = 500;
   NewBaseOutcome outcome = NewBaseOutcome::NotEmpty;
-  ui::WindowController w("Создание новой Базы Данных ...",
-                         {.procedure = "CreateNewBase", .help = "OneStart.htm", .dialog = true,
-                          .resizable = false, .showAfterMs = kShowAfterMs});
+  ui::WindowController w("Создание новой Базы Данных ...", {.procedure = "CreateNewBase",
+                                                            .help = "OneStart.htm",
+                                                            .dialog = true,
+                                                            .resizable = false,
+                                                            .showAfterMs = kShowAfterMs});
   auto& group = w.group(" Выполнение операции ");
   auto& progress = group.progress({.name = "?PROGRESS", .width = 200});
   w.onOpen([&] {

@@ -69,8 +69,8 @@ std::string ComposeLink(std::string_view address, int kind, Date date) {
   std::string link(utf8Left(clipped(address), kAddressChars));
   std::string site = kSiteHost;
   if (kind == kLinkQuestion) {
-    link += std::string(" ?subject=") + "Вопрос по программе " + kProductName + " &body=" +
-            "Версия программы: " + clipped(Picture("d6.b").format(date)) + " г.";
+    link += std::string(" ?subject=") + "Вопрос по программе " + kProductName +
+            " &body=" + "Версия программы: " + clipped(Picture("d6.b").format(date)) + " г.";
   } else if (kind == kLinkSubscribe) {
     link += " ?subject=Подписка на рассылку новостей сайта " + site +
             " &body=Прошу отправлять на мой e-mail рассылку новостей сайта " + site;

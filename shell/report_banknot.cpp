@@ -63,9 +63,14 @@ void Report_Banknot(const ThreadParams& params) {
   std::string totalLine = BanknoteTotalLine(total);
   std::string inWords;
   Decimal words = total;
-  AmountInWords(words, inWords, 200, {.omitZeroKopecks = set.NOTZERROPRINT != 0, .noFinalPoint = set.ENDPOINT != 0});
+  AmountInWords(words, inWords, 200,
+                {.omitZeroKopecks = set.NOTZERROPRINT != 0, .noFinalPoint = set.ENDPOINT != 0});
 
-  ReportLayout layout({.paper = kA4, .left = 600, .top = 500, .right = 500, .bottom = 500,
+  ReportLayout layout({.paper = kA4,
+                       .left = 600,
+                       .top = 500,
+                       .right = 500,
+                       .bottom = 500,
                        .font = {.name = "MS Sans Serif", .size = 10}});
   auto& page = layout.detail(7700);
   page.text("Покупюрка", {0, 0, 7168, 350},

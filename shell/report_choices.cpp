@@ -18,11 +18,11 @@ struct NamedColor {
 
 // The sixteen colours of the runtime's colour dialog.
 const NamedColor kColors[] = {
-    {"Черный", 0x000000},      {"Темно-красный", 0x000080}, {"Зеленый", 0x008000},
-    {"Оливковый", 0x008080},   {"Темно-синий", 0x800000},   {"Фиолетовый", 0x800080},
-    {"Сине-зеленый", 0x808000}, {"Серый", 0x808080},        {"Серебристый", 0xc0c0c0},
-    {"Красный", 0x0000ff},     {"Салатовый", 0x00ff00},     {"Желтый", 0x00ffff},
-    {"Синий", 0xff0000},       {"Розовый", 0xff00ff},       {"Голубой", 0xffff00},
+    {"Черный", 0x000000},       {"Темно-красный", 0x000080}, {"Зеленый", 0x008000},
+    {"Оливковый", 0x008080},    {"Темно-синий", 0x800000},   {"Фиолетовый", 0x800080},
+    {"Сине-зеленый", 0x808000}, {"Серый", 0x808080},         {"Серебристый", 0xc0c0c0},
+    {"Красный", 0x0000ff},      {"Салатовый", 0x00ff00},     {"Желтый", 0x00ffff},
+    {"Синий", 0xff0000},        {"Розовый", 0xff00ff},       {"Голубой", 0xffff00},
     {"Белый", 0xffffff},
 };
 
@@ -34,7 +34,8 @@ bool ChooseReportFont(std::string& name, uint32_t& color, std::string_view title
   std::vector<ui::Item> faceItems, colorItems;
   for (const std::string& f : faces) faceItems.push_back({.text = f});
   for (const NamedColor& c : kColors) colorItems.push_back({.text = c.name, .value = std::to_string(c.bgr)});
-  bool known = std::any_of(std::begin(kColors), std::end(kColors), [&](const NamedColor& c) { return c.bgr == color; });
+  bool known = std::any_of(std::begin(kColors), std::end(kColors),
+                           [&](const NamedColor& c) { return c.bgr == color; });
   if (!known) colorItems.push_back({.text = "Свой цвет", .value = std::to_string(color)});
 
   std::string face = name;
@@ -46,8 +47,8 @@ bool ChooseReportFont(std::string& name, uint32_t& color, std::string_view title
   auto& faceList = w.dropList(&face, faceItems, {.name = "?FACE"});
   w.prompt("Цвет:");
   auto& colorList = w.dropList(&chosenColor, colorItems, {.name = "?COLOR"});
-  auto& shown = w.text(&sample, {}, {.name = "?SAMPLE", .font = {.family = face, .size = 10},
-                                     .color = uint32_t(chosenColor)});
+  auto& shown = w.text(
+      &sample, {}, {.name = "?SAMPLE", .font = {.family = face, .size = 10}, .color = uint32_t(chosenColor)});
   auto& buttons = w.row();
   auto& yes = buttons.button("OK", {.name = "?OK", .isDefault = true});
   auto& no = buttons.button("Отменить", {.name = "?CANCEL", .isCancel = true});

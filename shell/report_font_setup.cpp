@@ -21,8 +21,7 @@ void SetupReportFont() {
   uint32_t color = stored.color;
 
   ui::WindowController w("Изменить шрифт по умолчанию для отчетов ?",
-                         {.procedure = "SetupReportFont", .help = kHelp, .dialog = true,
-                          .resizable = false});
+                         {.procedure = "SetupReportFont", .help = kHelp, .dialog = true, .resizable = false});
   auto& nameRow = w.row();
   nameRow.prompt("Наименование:");
   nameRow.entry(&name, "s40", {.name = "?LOC:FONTNAME"});
@@ -31,16 +30,16 @@ void SetupReportFont() {
     const char* text;
     bool bold, italic;
   };
-  static const Sample kSamples[] = {{"Обычный", false, false}, {"Жирный", true, false},
-                                    {"Курсив", false, true}};
+  static const Sample kSamples[] = {
+      {"Обычный", false, false}, {"Жирный", true, false}, {"Курсив", false, true}};
   std::vector<ui::Control*> shown;
   for (const Sample& s : kSamples) shown.push_back(&samples.prompt(s.text, {.name = s.text}));
   // Each sample keeps its own style; only the face and colour follow the choice.
   auto refreshSamples = [&] {
     for (size_t i = 0; i < shown.size(); ++i) {
       shown[i]->setColor(color);
-      shown[i]->setFont({.family = name.str(), .size = 10, .bold = kSamples[i].bold,
-                         .italic = kSamples[i].italic});
+      shown[i]->setFont(
+          {.family = name.str(), .size = 10, .bold = kSamples[i].bold, .italic = kSamples[i].italic});
     }
   };
   refreshSamples();
@@ -50,10 +49,8 @@ void SetupReportFont() {
   auto& defaults = choices.button("По умолчанию", {.icon = "document-revert"});
   auto& buttons = w.row();
   buttons.stretch();
-  auto& yes = buttons.button("Да", {.tip = "Сохранить настройку шрифта", .icon = "ok",
-                                    .isDefault = true});
-  auto& no = buttons.button("Нет", {.tip = "Отказаться от изменений", .icon = "cancel",
-                                    .isCancel = true});
+  auto& yes = buttons.button("Да", {.tip = "Сохранить настройку шрифта", .icon = "ok", .isDefault = true});
+  auto& no = buttons.button("Нет", {.tip = "Отказаться от изменений", .icon = "cancel", .isCancel = true});
   w.helpButton(buttons, {.tip = "Справка"});
 
   auto blankIsDefault = [&] {

@@ -5,13 +5,15 @@
 #include "platform/ui/procedure.h"
 #include "printing/preview/report_preview.h"
 
-ReportRun::ReportRun(Options options)
-    : options_(std::move(options)), procedure_(options_.procedure) {
+ReportRun::ReportRun(Options options) : options_(std::move(options)), procedure_(options_.procedure) {
   ui::takeRequest();
   if (options_.shortTitle.empty()) options_.shortTitle = options_.title;
-  parameters_ = Ask_Report({.title = options_.title, .askPeriod = options_.askPeriod,
-                            .offerEmail = options_.offerEmail, .silent = options_.copies != 0,
-                            .start = options_.start, .end = options_.end});
+  parameters_ = Ask_Report({.title = options_.title,
+                            .askPeriod = options_.askPeriod,
+                            .offerEmail = options_.offerEmail,
+                            .silent = options_.copies != 0,
+                            .start = options_.start,
+                            .end = options_.end});
   if (options_.copies != 0) parameters_.copies = options_.copies;
 }
 
@@ -24,8 +26,10 @@ int ReportRun::run(report::ReportLayout& layout, report::RecordSource& source,
   preview.nameReport = parameters_.reportName;
   ViewRecordProcessor walker(source);
   ReportRunWindow w(layout, walker, preview,
-                    {.procedure = options_.procedure, .shortTitle = options_.shortTitle,
-                     .help = options_.help, .hiddenFor = options_.hiddenFor,
+                    {.procedure = options_.procedure,
+                     .shortTitle = options_.shortTitle,
+                     .help = options_.help,
+                     .hiddenFor = options_.hiddenFor,
                      .nothingPrinted = steps.nothingPrinted});
   HtmlReportExporter html;
   TextReportExporter text;

@@ -53,16 +53,16 @@ struct ReportSteps {
 class ReportRun {
  public:
   struct Options {
-    std::string title = {};       // the dialog's, the preview's and the HTML page's
+    std::string title = {};  // the dialog's, the preview's and the HTML page's
     // The progress window's line and the exported document's name; the
     // title when empty.
     std::string shortTitle = {};
-  // The exported HTML document's name, when it is not the short title.
-  std::string documentName = {};
-    std::string procedure = {};   // window positions and the error reporter ("Report_KJR")
-    std::string help = {};        // the progress window's help topic
+    // The exported HTML document's name, when it is not the short title.
+    std::string documentName = {};
+    std::string procedure = {};  // window positions and the error reporter ("Report_KJR")
+    std::string help = {};       // the progress window's help topic
     bool askPeriod = false;
-    Date start = {}, end = {};    // the period offered (blank: the last one used)
+    Date start = {}, end = {};  // the period offered (blank: the last one used)
     bool offerEmail = false;
     // Copies given (a print set's run): no dialog and no preview, the
     // report printed at once that many times; 0 asks.

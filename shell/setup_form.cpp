@@ -24,8 +24,9 @@ std::vector<ui::Item> ownEnterprises() {
 std::vector<ui::Item> activityKinds() {
   auto& vid = Vid();
   // A kind with an end date is marked: it is no longer in use.
-  return ui::tableItems(vid, {.key = VID::BY_PRIORITET, .text = VID::NAME, .value = VID::NUMBER,
-                              .icon = [&] { return vid.rec.DATE_E ? "emblem-unreadable" : ""; }});
+  return ui::tableItems(vid, {.key = VID::BY_PRIORITET, .text = VID::NAME, .value = VID::NUMBER, .icon = [&] {
+                                return vid.rec.DATE_E ? "emblem-unreadable" : "";
+                              }});
 }
 
 // The amount each format's radio shows: 12 345 678 roubles 90 kopecks.
@@ -56,14 +57,17 @@ void general(Container& tab, SetUpRecord& s, ui::RecordForm& form) {
   auto& totals = right.group(" Н&аименование итоговых полей счета и накладной ");
   radios(totals.options({}, &s.PRINTNDS, {.name = "?SET:PRINTNDS"}),
          {{"Печать позиции с Н&ДС", "1"}, {"Печать позиций &без НДС", "2"}});
-  for (auto [caption, name] : {std::pair{&s.STR_11, "?SET:STR_11"}, {&s.STR_12, "?SET:STR_12"},
-                               {&s.STR_13, "?SET:STR_13"}, {&s.STR_21, "?SET:STR_21"},
-                               {&s.STR_22, "?SET:STR_22"}, {&s.STR_23, "?SET:STR_23"}})
+  for (auto [caption, name] : {std::pair{&s.STR_11, "?SET:STR_11"},
+                               {&s.STR_12, "?SET:STR_12"},
+                               {&s.STR_13, "?SET:STR_13"},
+                               {&s.STR_21, "?SET:STR_21"},
+                               {&s.STR_22, "?SET:STR_22"},
+                               {&s.STR_23, "?SET:STR_23"}})
     totals.entry(caption, "s40", {.name = name});
-  auto& defaults = totals.button(
-      "По умолчанию",
-      {.name = "?DEFAULTCAPTIONS", .tip = "Установить наименования итоговых \nполей по умолчанию",
-       .icon = "document-revert"});
+  auto& defaults =
+      totals.button("По умолчанию", {.name = "?DEFAULTCAPTIONS",
+                                     .tip = "Установить наименования итоговых \nполей по умолчанию",
+                                     .icon = "document-revert"});
   form.lockWhenViewing(defaults);
   form.onAccepted(defaults, [&s] {
     if (ui::message("Установить наименования по умолчанию ?", "Вопрос", ui::MessageIcon::Question,
@@ -93,8 +97,8 @@ void paymentOrders(Container& tab, SetUpRecord& s) {
   auto& formats = left.row();
   auto& dates = formats.options(" Формат печати даты платежки ", &s.FORMATDATE, {.name = "?SET:FORMATDATE"});
   int code = 0;
-  for (const char* sample : {"9.05.2004", "09.05.2004", "9 МАЯ 2004 г.", "9.05.2004 года",
-                             "09.05.2004 года", "9 МАЯ 2004 года", "09 МАЯ 2004 г.", "09 МАЯ 2004"})
+  for (const char* sample : {"9.05.2004", "09.05.2004", "9 МАЯ 2004 г.", "9.05.2004 года", "09.05.2004 года",
+                             "9 МАЯ 2004 года", "09 МАЯ 2004 г.", "09 МАЯ 2004"})
     dates.radio(sample, std::to_string(++code));
   auto& numbers = formats.column();
   radios(numbers.options("Формат № платежного поручения:", &s.FORMATNOMERPP, {.name = "?SET:FORMATNOMERPP"}),
@@ -155,7 +159,8 @@ void stock(Container& tab, SetUpRecord& s) {
 
 void more(Container& tab, SetUpRecord& s) {
   radios(tab.options("Сообщение в платежке при отсутствии второй подписи ", &s.VPLAT, {.name = "?SET:VPLAT"}),
-         {{"Вторая подпись не предусмотрена", "0"}, {"С правом одной подписи", "1"},
+         {{"Вторая подпись не предусмотрена", "0"},
+          {"С правом одной подписи", "1"},
           {"Без второй подписи", "2"}});
   tab.stretch();
 }
@@ -174,11 +179,14 @@ void Form_Setup() {
   auto& setup = SetUp();
   SetUpRecord& s = setup.rec;
   ui::RecordForm form(setup, &setup.relations(),
-                      {.procedure = "Form_Setup", .icon = "preferences-system",
-                       .help = "FormSetup.htm", .dialog = true, .focusHighlighter = true});
+                      {.procedure = "Form_Setup",
+                       .icon = "preferences-system",
+                       .help = "FormSetup.htm",
+                       .dialog = true,
+                       .focusHighlighter = true});
   if (form.deleting() && isCurrent(setup)) {
-    ui::message(" Нельзя удалять текущую настройку программы !", "Сообщение",
-                ui::MessageIcon::Exclamation, ui::button::Cancel);
+    ui::message(" Нельзя удалять текущую настройку программы !", "Сообщение", ui::MessageIcon::Exclamation,
+                ui::button::Cancel);
     form.setRequest(ui::request::View);
   }
   RelationsOpen chemOpen(Chem().relations());

@@ -82,15 +82,22 @@ void Browse_Setup() {
   SetUpRecord& s = setup.rec;
   Byte reloadTrigger = 0;
 
-  ui::WindowController w("Настройки программы",
-                         {.procedure = "Browse_Setup", .icon = "preferences-system",
-                          .help = "BrowseSetup.htm", .minSize = {300, 120}});
+  ui::WindowController w("Настройки программы", {.procedure = "Browse_Setup",
+                                                 .icon = "preferences-system",
+                                                 .help = "BrowseSetup.htm",
+                                                 .minSize = {300, 120}});
   ui::BrowseListManager list(
       w, setup, &setup.relations(),
       {{.title = "Наименование настройки", .field = SET::NAME, .picture = "s40", .width = 120},
-       {.title = "Предприятие", .field = CL2::PAY, .picture = "s250", .width = 110,
+       {.title = "Предприятие",
+        .field = CL2::PAY,
+        .picture = "s250",
+        .width = 110,
         .join = {.table = &Clients2(), .key = CL2::BY_NUMBER, .links = {SET::PAY}}},
-       {.title = "Вид деятельности", .field = VID::NAME, .picture = "s80", .width = 320,
+       {.title = "Вид деятельности",
+        .field = VID::NAME,
+        .picture = "s80",
+        .width = 320,
         .join = {.table = &Vid(), .key = VID::BY_NUMBER, .links = {SET::VID}}}},
       {{.tab = "По &наименованию", .key = SET::BY_AUTO}});
   list.onRow([&](ui::Row& row) {
@@ -102,15 +109,13 @@ void Browse_Setup() {
   ui::HeaderSorter sorter(list, {.key = "Browse_Setup"});
 
   auto& top = w.row();
-  auto& current = top.button("Текущая", {.name = "?CURRENT",
-                                         .tip = "Установить настройку\nкак текущую",
-                                         .icon = "mark"});
-  auto& view = top.button("Настройка", {.name = "?VIEW",
-                                        .tip = "Просмотр карточки\nнастройки программы",
-                                        .icon = "preferences-system"});
-  auto& enterprise = top.button("Предприятие", {.name = "?ENTERPRISE",
-                                                .tip = "Просмотр карточки\nпредприятия",
-                                                .icon = "information"});
+  auto& current =
+      top.button("Текущая", {.name = "?CURRENT", .tip = "Установить настройку\nкак текущую", .icon = "mark"});
+  auto& view = top.button(
+      "Настройка",
+      {.name = "?VIEW", .tip = "Просмотр карточки\nнастройки программы", .icon = "preferences-system"});
+  auto& enterprise = top.button(
+      "Предприятие", {.name = "?ENTERPRISE", .tip = "Просмотр карточки\nпредприятия", .icon = "information"});
   w.helpButton(top);
   auto& copy = ui::addListButtons(list, {.viewOnly = request == ui::request::View}).copy;
   // Deleting goes through the form too, which refuses the current variant.

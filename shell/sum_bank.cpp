@@ -34,25 +34,27 @@ void sumWithNotice(bool tell, Decimal& total, Walk walk) {
 
 }  // namespace
 
-void SumBank(Date from, Date& to, Byte skipDirection, Byte skipPosting, Long activityKind,
-             Byte mode, Decimal& total) {
+void SumBank(Date from, Date& to, Byte skipDirection, Byte skipPosting, Long activityKind, Byte mode,
+             Decimal& total) {
   const BankSumMode m = mode == 2 ? BankSumMode::ByActivityKind : BankSumMode::ByDate;
   sumWithNotice(mode == 2, total, [&] {
     return SumBankStatements(Bank().file(), from, to, skipDirection, skipPosting, activityKind, m);
   });
 }
 
-void SumFall(Date from, Date to, Byte skipDirection, Byte skipPosting, Long activityKind,
-             Byte mode, Decimal& total) {
+void SumFall(Date from, Date to, Byte skipDirection, Byte skipPosting, Long activityKind, Byte mode,
+             Decimal& total) {
   const BankSumMode m = mode == 2 ? BankSumMode::ByActivityKind : BankSumMode::ByDate;
   sumWithNotice(mode == 2, total, [&] {
     return SumDebts(Fall().file(), from, to, skipDirection, skipPosting, activityKind, m);
   });
 }
 
-void SumKass(Date from, Date& to, Byte skipDirection, Byte skipPosting, Long group, Byte mode, Decimal& total) {
-  const KassSumMode m = mode == 2 ? KassSumMode::ByPerson : mode == 3 ? KassSumMode::ByActivityKind : KassSumMode::ByDate;
-  sumWithNotice(m != KassSumMode::ByDate, total, [&] {
-    return SumCashOrders(Kass().file(), from, to, skipDirection, skipPosting, group, m);
-  });
+void SumKass(Date from, Date& to, Byte skipDirection, Byte skipPosting, Long group, Byte mode,
+             Decimal& total) {
+  const KassSumMode m = mode == 2   ? KassSumMode::ByPerson
+                        : mode == 3 ? KassSumMode::ByActivityKind
+                                    : KassSumMode::ByDate;
+  sumWithNotice(m != KassSumMode::ByDate, total,
+                [&] { return SumCashOrders(Kass().file(), from, to, skipDirection, skipPosting, group, m); });
 }

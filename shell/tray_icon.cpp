@@ -9,8 +9,8 @@ constexpr int kTipChars = 63;
 
 }  // namespace
 
-void TrayIconClass::TrayInit(ui::FrameWindow& window, bool allowShutdown, bool allowTray,
-                             bool keepTip, std::string icon, std::string tip) {
+void TrayIconClass::TrayInit(ui::FrameWindow& window, bool allowShutdown, bool allowTray, bool keepTip,
+                             std::string icon, std::string tip) {
   window_ = &window;
   allowTray_ = allowTray;
   allowShutdown_ = allowShutdown;
@@ -86,12 +86,8 @@ bool TrayIconClass::TakeTrayEvent(const Event& e) {
       }
       return false;
     }
-    case event::Minimizing:
-      HideToTray();
-      return true;
-    case event::Restore:
-      RestoreFromTray();
-      return true;
+    case event::Minimizing: HideToTray(); return true;
+    case event::Restore: RestoreFromTray(); return true;
   }
   return false;
 }

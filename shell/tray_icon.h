@@ -23,8 +23,8 @@ class TrayIconClass {
 
   // `allowShutdown`: the end of the session closes the program; without it
   // the session's end is not taken as a close-down.
-  void TrayInit(ui::FrameWindow& window, bool allowShutdown, bool allowTray, bool keepTip,
-                std::string icon, std::string tip);
+  void TrayInit(ui::FrameWindow& window, bool allowShutdown, bool allowTray, bool keepTip, std::string icon,
+                std::string tip);
   // An icon named with its file's extension (".ico") is the icon of that name.
   void SetTrayIcon(std::string name);
   void SetTrayToolTip(std::string text);  // at most 63 characters

@@ -15,11 +15,12 @@ void AskCurDate() {
     date = GetWorkDate();
   }
 
-  ui::WindowController w("Изменение текущей даты работы",
-                         {.procedure = "AskCurDate", .icon = "calendar",
-                          .help = "ChangeCurDate.htm", .dialog = true, .resizable = false});
-  auto& options = w.options(" Использовать для всех операций и отчетов:", &flag,
-                            {.name = "?LOC:FLAG"});
+  ui::WindowController w("Изменение текущей даты работы", {.procedure = "AskCurDate",
+                                                           .icon = "calendar",
+                                                           .help = "ChangeCurDate.htm",
+                                                           .dialog = true,
+                                                           .resizable = false});
+  auto& options = w.options(" Использовать для всех операций и отчетов:", &flag, {.name = "?LOC:FLAG"});
   options.radio("Текущую дату компьютера", "1", {.name = "?OPTION1"});
   options.radio("Фиксированную дату", "2", {.name = "?OPTION2"});
   auto& fixed = options.row();
@@ -29,8 +30,7 @@ void AskCurDate() {
   auto& buttons = w.row();
   buttons.stretch();
   auto& yes = buttons.button("Да", {.tip = "Изменить отметку", .icon = "ok", .isDefault = true});
-  auto& no = buttons.button("Нет", {.tip = "Отказаться от изменений", .icon = "cancel",
-                                    .isCancel = true});
+  auto& no = buttons.button("Нет", {.tip = "Отказаться от изменений", .icon = "cancel", .isCancel = true});
   w.helpButton(buttons);
 
   auto showFixed = [&] { fixed.show(flag == 2); };
@@ -51,8 +51,8 @@ void AskCurDate() {
 void InfoDate() {
   Date date = GetWorkDate();
   Time time = Time::now();
-  ui::WindowController w("Дата и время", {.procedure = "InfoDate", .icon = "clock",
-                                          .help = "work.chm", .resizable = false});
+  ui::WindowController w("Дата и время",
+                         {.procedure = "InfoDate", .icon = "clock", .help = "work.chm", .resizable = false});
   const ui::Font big{.family = "Arial", .size = 14, .bold = true};
   auto& dateGroup = w.group(" Дата ");
   dateGroup.text(&date, "d06.", {.name = "?LOC:DATE", .align = ui::Align::Center, .font = big});

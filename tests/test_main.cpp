@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     setenv(variable, folder.c_str(), 1);
     return folder;
   };
-  const std::filesystem::path config = own("XDG_CONFIG_HOME", "test-config"), cache = own("XDG_CACHE_HOME", "test-cache");
+  const std::filesystem::path config = own("XDG_CONFIG_HOME", "test-config"),
+                              cache = own("XDG_CACHE_HOME", "test-cache");
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   // The threads the tests started free their data after they count as

@@ -14,19 +14,38 @@
 #include "platform/runtime/thread.h"
 
 // Where a command sits: a menu of the menu bar, or the toolbar.
-enum class Place { File, Edit, Documents, Operations, Registers, Directories, Service, Window, Help, Toolbar };
+enum class Place {
+  File,
+  Edit,
+  Documents,
+  Operations,
+  Registers,
+  Directories,
+  Service,
+  Window,
+  Help,
+  Toolbar
+};
 
 // What a command does.
 enum class Action {
-  Start,          // starts `procedure` on a new thread with `params`
-  PrinterSetup,   // the rest on the frame's own thread
+  Start,         // starts `procedure` on a new thread with `params`
+  PrinterSetup,  // the rest on the frame's own thread
   Exit,
-  Undo, Cut, Copy, Paste,
+  Undo,
+  Cut,
+  Copy,
+  Paste,
   ResetInterface,
-  ToggleToolbar, ToggleFlat, ToggleTray,
-  Tile, Cascade, ArrangeIcons,
-  HelpContents, HelpIndex,
-  Forward,        // a standard button: to the active child window's thread
+  ToggleToolbar,
+  ToggleFlat,
+  ToggleTray,
+  Tile,
+  Cascade,
+  ArrangeIcons,
+  HelpContents,
+  HelpIndex,
+  Forward,  // a standard button: to the active child window's thread
 };
 
 using StartProcedure = void (*)(const ThreadParams&);
@@ -40,22 +59,22 @@ void run(const ThreadParams& p) {
 }
 
 struct Command {
-  int id;                // the command's number; the standard buttons 3001-3004
+  int id;  // the command's number; the standard buttons 3001-3004
   Place place;
-  const char* text;      // the item's caption, or the button's tip
-  int key = 0;           // hot key
+  const char* text;  // the item's caption, or the button's tip
+  int key = 0;       // hot key
   const char* icon = "";
   Action action = Action::Start;
-  const char* procedure = "";  // Start: the procedure's name
+  const char* procedure = "";      // Start: the procedure's name
   StartProcedure start = nullptr;  // null while the procedure is not built
-  const char* source = "";     // Start: the file that defines the procedure
+  const char* source = "";         // Start: the file that defines the procedure
   // Start: up to three parameters, built when the command is chosen: "{kind}"
   // the storage kind digit, "{build}" the build date's day number,
   // "{packed}" that day number in 10 characters and the kind digit after.
   std::array<const char*, 3> params = {nullptr, nullptr, nullptr};
-  int sameAs = 0;        // a button that repeats a menu command: its number
+  int sameAs = 0;  // a button that repeats a menu command: its number
   bool separatorBefore = false;
-  bool check = false;    // a check item
+  bool check = false;  // a check item
 };
 
 // Every command, menus in menu-bar order, then the toolbar left to right.
@@ -76,7 +95,7 @@ std::span<const MenuTitle> MenuTitles();
 
 // Command numbers the frame itself needs.
 namespace command {
-constexpr int Reindex = 705;         // shown for the dBase storage kind alone
+constexpr int Reindex = 705;  // shown for the dBase storage kind alone
 constexpr int ToggleToolbar = 802;
 constexpr int ToggleFlat = 803;
 constexpr int ToggleTray = 804;

@@ -44,16 +44,15 @@ constexpr const char* kDateEnd = "DateEnd";
 
 std::string layoutFileName(Date build) {
   char name[32];
-  std::snprintf(name, sizeof name, "Tallixor_%04d%02d%02d.tlx", build.year(), build.month(),
-                build.day());
+  std::snprintf(name, sizeof name, "Tallixor_%04d%02d%02d.tlx", build.year(), build.month(), build.day());
   return TempFolder() + name;
 }
 
 // The default report period: from the current variant's period start to the
 // working date, as day numbers.
 void writeReportPeriod() {
-  AppSettingsStore().setNumbers("", {{kDateStart, PeriodStartDate(SetUp().rec.PERIOD).number()},
-                                     {kDateEnd, GetWorkDate().number()}});
+  AppSettingsStore().setNumbers(
+      "", {{kDateStart, PeriodStartDate(SetUp().rec.PERIOD).number()}, {kDateEnd, GetWorkDate().number()}});
 }
 
 // Every file whose name begins with a UniqueName, whatever its extension:
@@ -218,8 +217,7 @@ void MainFrame::declare() {
                  .disabled = !available(c),
                  .forwarded = c.action == Action::Forward});
   }
-  for (const Command& c : Commands())
-    frame_.onCommand(c.id, [this, &c](const Event& e) { handle(c, e); });
+  for (const Command& c : Commands()) frame_.onCommand(c.id, [this, &c](const Event& e) { handle(c, e); });
 }
 
 void MainFrame::closeGreeting() {
@@ -312,9 +310,10 @@ void MainFrame::resetInterface() {
   applyFlat();
   std::error_code ec;
   if (std::filesystem::exists(FormatsFileName(), ec))
-    ui::message(" Нe удалось установить значения настроек колонок списков по умолчанию !| "
-                "Закройте пожалуйста все окна программы и повторите выполнение операции.",
-                "Предупреждение", ui::MessageIcon::Exclamation);
+    ui::message(
+        " Нe удалось установить значения настроек колонок списков по умолчанию !| "
+        "Закройте пожалуйста все окна программы и повторите выполнение операции.",
+        "Предупреждение", ui::MessageIcon::Exclamation);
 }
 
 }  // namespace

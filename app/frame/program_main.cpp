@@ -1,6 +1,5 @@
 #include "app/frame/program_main.h"
 
-
 #include "core/program_state.h"
 #include "core/tables.h"
 #include "directories/counterparty_form.h"

@@ -62,7 +62,7 @@ const RuntimeErrorText kTexts[] = {
 std::span<const RuntimeErrorText> RuntimeErrorTexts() { return kTexts; }
 
 void SetRuntimeTexts() {
-  ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
-                      "&Отменить", "&Справка"});
+  ui::setButtonTexts(
+      {"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать", "&Отменить", "&Справка"});
   for (const auto& t : kTexts) AppErrorReporter().setCodeText(t.code, t.text);
 }

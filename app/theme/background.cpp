@@ -26,10 +26,8 @@ QPalette::ColorRole backgroundRole(const QWidget* w) {
     case ctype::Text:
     case ctype::DropList:
     case ctype::DropCombo:
-    case ctype::OtherInput:
-      return QPalette::Base;
-    default:
-      return QPalette::Window;
+    case ctype::OtherInput: return QPalette::Base;
+    default: return QPalette::Window;
   }
 }
 

@@ -40,10 +40,8 @@ bool getsWhiteBackground(const ControlTraits& c, bool windowColor) {
     case ctype::DropCombo:
     case ctype::Spin:
     case ctype::Text:
-    case ctype::OtherInput:
-      return true;
-    default:
-      return false;
+    case ctype::OtherInput: return true;
+    default: return false;
   }
 }
 
@@ -52,8 +50,7 @@ int exclusionType(const ControlTraits& c) {
 }
 
 bool isExcluded(const ControlTraits& c, const std::vector<int>& excludedTypes) {
-  return std::find(excludedTypes.begin(), excludedTypes.end(), exclusionType(c)) !=
-         excludedTypes.end();
+  return std::find(excludedTypes.begin(), excludedTypes.end(), exclusionType(c)) != excludedTypes.end();
 }
 
 ThemedChoice themedObjectFor(const ControlTraits& c) {
@@ -79,16 +76,13 @@ ThemedChoice themedObjectFor(const ControlTraits& c) {
 OnSheet onThemedSheet(const ControlTraits& c) {
   switch (c.type) {
     case ctype::Radio:
-    case ctype::Check:
-      return c.flat || c.hasIcon ? OnSheet::Nothing : OnSheet::ThemedButton;
+    case ctype::Check: return c.flat || c.hasIcon ? OnSheet::Nothing : OnSheet::ThemedButton;
     case ctype::Group:
     case ctype::Option:
     case ctype::Prompt:
     case ctype::String1:
-    case ctype::String:
-      return c.hasBackground ? OnSheet::Nothing : OnSheet::MadeTransparent;
-    default:
-      return OnSheet::Nothing;
+    case ctype::String: return c.hasBackground ? OnSheet::Nothing : OnSheet::MadeTransparent;
+    default: return OnSheet::Nothing;
   }
 }
 
@@ -137,10 +131,8 @@ bool isContainer(int type) {
     case ctype::Sheet:
     case ctype::Tab:
     case ctype::Panel:
-    case ctype::Toolbar:
-      return true;
-    default:
-      return false;
+    case ctype::Toolbar: return true;
+    default: return false;
   }
 }
 
@@ -190,8 +182,7 @@ bool liesIn(const QWidget* w, const QWidget* window) {
 std::vector<QWidget*> controlsOf(QWidget* window) {
   std::vector<QWidget*> controls;
   for (QWidget* w : window->findChildren<QWidget*>()) {
-    if (w->isWindow() || !liesIn(w, window) || controlTypeOf(w) == ctype::None ||
-        isPartOfControl(w))
+    if (w->isWindow() || !liesIn(w, window) || controlTypeOf(w) == ctype::None || isPartOfControl(w))
       continue;
     controls.push_back(w);
   }

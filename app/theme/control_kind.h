@@ -17,7 +17,7 @@ namespace theme {
 
 // The runtime's control type codes.
 namespace ctype {
-constexpr int None = 0;      // not a control: a plain container or a part of one
+constexpr int None = 0;  // not a control: a plain container or a part of one
 constexpr int String1 = 1;
 constexpr int String = 2;
 constexpr int Image = 3;
@@ -37,7 +37,7 @@ constexpr int Text = 17;
 constexpr int Menu = 19;
 constexpr int MenuItem = 20;
 constexpr int Radio = 21;
-constexpr int Toolbar = 26;   // a container whose contents are never themed
+constexpr int Toolbar = 26;  // a container whose contents are never themed
 constexpr int DropList = 33;
 constexpr int DropCombo = 34;
 constexpr int Progress = 35;
@@ -50,13 +50,13 @@ constexpr int OtherInput = 40;  // one more input kind that takes the white back
 // What the theming rules read of one control.
 struct ControlTraits {
   int type = ctype::None;
-  int dropCount = 0;          // lines of its drop-down; above 0 a list drops down
+  int dropCount = 0;  // lines of its drop-down; above 0 a list drops down
   bool transparent = false;
   bool flat = false;
   bool hasIcon = false;
-  bool noSheet = false;       // a sheet drawn without its frame
-  bool hasBackground = false; // a background colour of its own
-  bool inToolbar = false;     // some container above it is of type 26
+  bool noSheet = false;        // a sheet drawn without its frame
+  bool hasBackground = false;  // a background colour of its own
+  bool inToolbar = false;      // some container above it is of type 26
 };
 
 // The themed object a control gets, by its own kind.
@@ -64,7 +64,7 @@ enum class ThemedObject { None, Entry, List, Combo, Spin, Sheet, TabOfSheet };
 
 struct ThemedChoice {
   ThemedObject object = ThemedObject::None;
-  int kind = ctype::None;     // the kind the object is recorded under
+  int kind = ctype::None;  // the kind the object is recorded under
   bool operator==(const ThemedChoice&) const = default;
 };
 

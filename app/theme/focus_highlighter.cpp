@@ -66,8 +66,7 @@ FocusHighlighter::~FocusHighlighter() {
 void FocusHighlighter::Init(const FocusHighlightSettings& settings) {
   s_ = settings;
   s_.indicator = s_.indicator.left(2);
-  for (int type : {1, 2, 3, 4, 5, 6, 7, 10, 13, 18, 25, 32, 35, 270, 128, 19, 20, 22, 24, 37,
-                   38, 39, 9})
+  for (int type : {1, 2, 3, 4, 5, 6, 7, 10, 13, 18, 25, 32, 35, 270, 128, 19, 20, 22, 24, 37, 38, 39, 9})
     ExcludeControlType(type);
 }
 
@@ -85,8 +84,7 @@ void FocusHighlighter::HandleEvent(int event, QWidget* control) {
       RestoreControl();
       HighlightControl(SCFIELD);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -97,8 +95,7 @@ bool FocusHighlighter::IsHighlightable(const QWidget* control) const {
   int type = controlTypeOf(control);
   if (type == ctype::None) return false;
   if (excludedTypes_.empty()) return true;
-  return std::find(excludedTypes_.begin(), excludedTypes_.end(), type & 0xFFFF) ==
-         excludedTypes_.end();
+  return std::find(excludedTypes_.begin(), excludedTypes_.end(), type & 0xFFFF) == excludedTypes_.end();
 }
 
 QWidget* FocusHighlighter::listPartOf(QWidget* control) {
@@ -194,18 +191,15 @@ void FocusHighlighter::focusChanged(QWidget*, QWidget* now) {
 bool FocusHighlighter::eventFilter(QObject* watched, QEvent* event) {
   bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move;
   // The marks follow the control when the window's resizing moves it.
-  if (moved && watched == SCFIELD && (s_.displayBox || s_.displayIndicator))
-    HandleEvent(focusevent::Resized);
-  else if (event->type() == QEvent::Resize && watched == window_ && SCFIELD)
-    HandleEvent(focusevent::Resized);
+  if (moved && watched == SCFIELD && (s_.displayBox || s_.displayIndicator)) HandleEvent(focusevent::Resized);
+  else if (event->type() == QEvent::Resize && watched == window_ && SCFIELD) HandleEvent(focusevent::Resized);
   return false;
 }
 
 FocusHighlighter* attachFocusHighlighter(QWidget* window) {
   auto* highlighter = new FocusHighlighter(window);
   highlighter->Init({});
-  for (int type : {ctype::Radio, ctype::Check, ctype::Combo, ctype::List, ctype::DropCombo,
-                   ctype::DropList})
+  for (int type : {ctype::Radio, ctype::Check, ctype::Combo, ctype::List, ctype::DropCombo, ctype::DropList})
     highlighter->ExcludeControlType(type);
   return highlighter;
 }

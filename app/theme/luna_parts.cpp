@@ -34,12 +34,11 @@ QRect centred(const QRect& r, int size) {
   return QRect(r.x() + (r.width() - size) / 2, r.y() + (r.height() - size) / 2, size, size);
 }
 
-int indicatorState(int state) { return (state - 1) % 4; }   // 0 normal, 1 hot, 2 pressed, 3 disabled
+int indicatorState(int state) { return (state - 1) % 4; }  // 0 normal, 1 hot, 2 pressed, 3 disabled
 
 }  // namespace
 
-void drawEditFrame(QPainter* p, const QRect& r, const QColor& fill, bool enabled,
-                   const XPThemeEngine& e) {
+void drawEditFrame(QPainter* p, const QRect& r, const QColor& fill, bool enabled, const XPThemeEngine& e) {
   p->save();
   p->fillRect(r.adjusted(1, 1, -1, -1), fill);
   p->setPen(c(e, enabled ? themecolor::EditBorder : themecolor::DisabledBorder));
@@ -53,14 +52,22 @@ void drawArrowGlyph(QPainter* p, const QRect& r, int direction, const QColor& co
   QPolygon tri;
   int h = (size + 1) / 2;
   switch (direction) {
-    case Qt::UpArrow: tri << QPoint(m.x() - size, m.y() + h / 2) << QPoint(m.x() + size, m.y() + h / 2)
-                          << QPoint(m.x(), m.y() + h / 2 - size); break;
-    case Qt::LeftArrow: tri << QPoint(m.x() + h / 2, m.y() - size) << QPoint(m.x() + h / 2, m.y() + size)
-                            << QPoint(m.x() + h / 2 - size, m.y()); break;
-    case Qt::RightArrow: tri << QPoint(m.x() - h / 2, m.y() - size) << QPoint(m.x() - h / 2, m.y() + size)
-                             << QPoint(m.x() - h / 2 + size, m.y()); break;
-    default: tri << QPoint(m.x() - size, m.y() - h / 2) << QPoint(m.x() + size, m.y() - h / 2)
-                 << QPoint(m.x(), m.y() - h / 2 + size); break;
+    case Qt::UpArrow:
+      tri << QPoint(m.x() - size, m.y() + h / 2) << QPoint(m.x() + size, m.y() + h / 2)
+          << QPoint(m.x(), m.y() + h / 2 - size);
+      break;
+    case Qt::LeftArrow:
+      tri << QPoint(m.x() + h / 2, m.y() - size) << QPoint(m.x() + h / 2, m.y() + size)
+          << QPoint(m.x() + h / 2 - size, m.y());
+      break;
+    case Qt::RightArrow:
+      tri << QPoint(m.x() - h / 2, m.y() - size) << QPoint(m.x() - h / 2, m.y() + size)
+          << QPoint(m.x() - h / 2 + size, m.y());
+      break;
+    default:
+      tri << QPoint(m.x() - size, m.y() - h / 2) << QPoint(m.x() + size, m.y() - h / 2)
+          << QPoint(m.x(), m.y() - h / 2 + size);
+      break;
   }
   p->save();
   p->setRenderHint(QPainter::Antialiasing, false);
@@ -70,8 +77,7 @@ void drawArrowGlyph(QPainter* p, const QRect& r, int direction, const QColor& co
   p->restore();
 }
 
-void drawArrowButton(QPainter* p, const QRect& r, int direction, PartState state,
-                     const XPThemeEngine& e) {
+void drawArrowButton(QPainter* p, const QRect& r, int direction, PartState state, const XPThemeEngine& e) {
   QColor top, bottom, border, glyph;
   switch (state) {
     case PartState::Hot:
@@ -80,9 +86,7 @@ void drawArrowButton(QPainter* p, const QRect& r, int direction, PartState state
     case PartState::Pressed:
       top = c(e, themecolor::ButtonPressedTop), bottom = c(e, themecolor::ButtonPressedBottom);
       break;
-    case PartState::Disabled:
-      top = bottom = c(e, themecolor::DisabledFace);
-      break;
+    case PartState::Disabled: top = bottom = c(e, themecolor::DisabledFace); break;
     case PartState::Normal:
       top = c(e, themecolor::ButtonFaceTop), bottom = c(e, themecolor::ButtonFaceBottom);
       break;
@@ -129,8 +133,8 @@ void drawCheckBox(QPainter* p, const QRect& area, int state, const XPThemeEngine
   }
   if (checked) {
     p->setRenderHint(QPainter::Antialiasing, true);
-    p->setPen(QPen(c(e, disabled ? themecolor::DisabledBorder : themecolor::CheckMark), 2,
-                   Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p->setPen(QPen(c(e, disabled ? themecolor::DisabledBorder : themecolor::CheckMark), 2, Qt::SolidLine,
+                   Qt::SquareCap, Qt::MiterJoin));
     QPointF o = inner.topLeft();
     QPainterPath mark(o + QPointF(2.5, 5));
     mark.lineTo(o + QPointF(4.5, 7.5));
@@ -206,8 +210,7 @@ void drawTabItem(QPainter* p, const QRect& r, TabLook look, const XPThemeEngine&
 
 void drawTabPane(QPainter* p, const QRect& r, const XPThemeEngine& e) {
   p->save();
-  p->fillRect(r.adjusted(1, 1, -1, -1),
-              vertical(r, c(e, themecolor::PaneTop), c(e, themecolor::PaneBottom)));
+  p->fillRect(r.adjusted(1, 1, -1, -1), vertical(r, c(e, themecolor::PaneTop), c(e, themecolor::PaneBottom)));
   QColor border = c(e, themecolor::TabBorder);
   p->setPen(border);
   p->drawRect(r.adjusted(0, 0, -1, -1));

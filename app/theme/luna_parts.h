@@ -15,11 +15,9 @@ class XPThemeEngine;
 
 enum class PartState { Normal, Hot, Pressed, Disabled };
 
-void drawEditFrame(QPainter* p, const QRect& r, const QColor& fill, bool enabled,
-                   const XPThemeEngine& e);
+void drawEditFrame(QPainter* p, const QRect& r, const QColor& fill, bool enabled, const XPThemeEngine& e);
 // A button part with an arrow on it pointing `direction` (Qt::ArrowType).
-void drawArrowButton(QPainter* p, const QRect& r, int direction, PartState state,
-                     const XPThemeEngine& e);
+void drawArrowButton(QPainter* p, const QRect& r, int direction, PartState state, const XPThemeEngine& e);
 void drawArrowGlyph(QPainter* p, const QRect& r, int direction, const QColor& color, int size);
 // `state` as checkBoxState gives it (1 to 8).
 void drawCheckBox(QPainter* p, const QRect& r, int state, const XPThemeEngine& e);

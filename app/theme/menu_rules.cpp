@@ -14,8 +14,8 @@ MenuItemText splitMenuText(const QString& text) {
   return {text.left(first), shortcut.mid(blanks, 19)};
 }
 
-MenuIconChoice chooseMenuIcon(const QString& icon, const QString& checkIcon,
-                              const QString& checkIconCold, bool selected, bool checked, bool grey) {
+MenuIconChoice chooseMenuIcon(const QString& icon, const QString& checkIcon, const QString& checkIconCold,
+                              bool selected, bool checked, bool grey) {
   const QString suffix = QStringLiteral("_ICO");
   if (checked) {
     const QString& file = selected ? checkIcon : checkIconCold;
@@ -31,8 +31,8 @@ int menuIconTop(int itemTop, int itemHeight) {
   return itemTop + int(std::floor((itemHeight - 16) / 2.0 + 0.5));
 }
 
-std::optional<QColor> itemTextColor(bool overrideDefaultFont, QColor menuColor,
-                                    bool hasItemSetup, QColor itemColor) {
+std::optional<QColor> itemTextColor(bool overrideDefaultFont, QColor menuColor, bool hasItemSetup,
+                                    QColor itemColor) {
   if (overrideDefaultFont) {
     if (!hasItemSetup) return menuColor.isValid() ? menuColor : QColor(Qt::black);
     if (itemColor.isValid()) return itemColor;

@@ -25,8 +25,8 @@ struct MenuIconChoice {
   QString name, fallback;
   bool operator==(const MenuIconChoice&) const = default;
 };
-MenuIconChoice chooseMenuIcon(const QString& icon, const QString& checkIcon,
-                              const QString& checkIconCold, bool selected, bool checked, bool grey);
+MenuIconChoice chooseMenuIcon(const QString& icon, const QString& checkIcon, const QString& checkIconCold,
+                              bool selected, bool checked, bool grey);
 
 // Top of the 16-pixel icon in an item of the given height.
 int menuIconTop(int itemTop, int itemHeight);
@@ -34,8 +34,8 @@ int menuIconTop(int itemTop, int itemHeight);
 // The text colour of an item, or none to leave the colour as it is.
 // `menuColor` is the menu's own font colour (invalid: none), `itemColor`
 // the item's own when its set-up overrides the font.
-std::optional<QColor> itemTextColor(bool overrideDefaultFont, QColor menuColor,
-                                    bool hasItemSetup, QColor itemColor);
+std::optional<QColor> itemTextColor(bool overrideDefaultFont, QColor menuColor, bool hasItemSetup,
+                                    QColor itemColor);
 
 // The border of a popup menu, painted over the window in this order.
 enum class BorderColor { Shadow, Background, MenuBar };
@@ -44,7 +44,6 @@ struct BorderFill {
   BorderColor color;
   bool operator==(const BorderFill&) const = default;
 };
-std::vector<BorderFill> popupBorderFills(int width, int height, int iconBarWidth,
-                                         bool iconBarBackground);
+std::vector<BorderFill> popupBorderFills(int width, int height, int iconBarWidth, bool iconBarBackground);
 
 }  // namespace theme

@@ -24,9 +24,7 @@ class XPMenuClass::Hooks : public QObject {
   explicit Hooks(XPMenuClass* owner) : owner_(owner) {}
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    return owner_->hookEvent(watched, event);
-  }
+  bool eventFilter(QObject* watched, QEvent* event) override { return owner_->hookEvent(watched, event); }
 
  private:
   XPMenuClass* owner_;
@@ -217,8 +215,7 @@ bool XPMenuClass::hookEvent(QObject* watched, QEvent* event) {
       if (auto* menu = qobject_cast<QMenu*>(watched); menu && isFrameMenu(menu))
         POPUPWNDCOUNTER = std::max(0, POPUPWNDCOUNTER + (event->type() == QEvent::Show ? 1 : -1));
       break;
-    default:
-      break;
+    default: break;
   }
   return false;
 }

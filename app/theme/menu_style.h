@@ -41,7 +41,7 @@ struct MenuStyleSettings {
   QColor BACKGROUNDCOLOR{255, 255, 255};
   QColor SELECTEDCOLOR{191, 191, 223};
   QColor BORDERCOLOR{0, 0, 128};
-  QColor SEPARATORCOLOR;   // invalid: the menu-bar colour
+  QColor SEPARATORCOLOR;  // invalid: the menu-bar colour
   bool USESTDICONBACKGROUND = true;
   bool RAISESELECTEDICON = false;
   QString ICONCHECK = QStringLiteral("XXPP_ON.ICO");
@@ -49,19 +49,19 @@ struct MenuStyleSettings {
 };
 
 struct MenuFontSetup {
-  QColor FONTCOLOR;   // invalid: none
-  int FONTSIZE = 0;   // points
+  QColor FONTCOLOR;  // invalid: none
+  int FONTSIZE = 0;  // points
   bool FONTBOLD = false, FONTITALIC = false, FONTUNDERLINE = false, FONTSTRIKEOUT = false;
-  QString FONTFACE;   // empty: the menu font's face
+  QString FONTFACE;  // empty: the menu font's face
 };
 
 // What is registered for one item, found by the item's path.
 struct MenuItemSetup {
   QPointer<QAction> item;
   QPointer<QWidget> window;
-  const QObject* windowKey = nullptr;   // the window's identity, after it is gone too
+  const QObject* windowKey = nullptr;  // the window's identity, after it is gone too
   QString path;
-  QString iconName;   // the icon file name without its extension
+  QString iconName;  // the icon file name without its extension
   bool overrideDefaultFont = false;
   MenuFontSetup font;
 };

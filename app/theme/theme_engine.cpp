@@ -24,34 +24,56 @@ struct Entry {
 // Entries 11 to 14 and 2 are the table the windows paint with; the others
 // are this program's own part colours for each scheme.
 const std::array<Entry, themecolor::Count> kTable = {{
-    /*  1 edit border    */ {syscolor::ButtonShadow, 0, rgb(127, 157, 185), rgb(164, 185, 127), rgb(165, 172, 178)},
+    /*  1 edit border    */ {syscolor::ButtonShadow, 0, rgb(127, 157, 185), rgb(164, 185, 127),
+                             rgb(165, 172, 178)},
     /*  2 black          */ {0, rgb(0, 0, 0), rgb(0, 0, 0), rgb(0, 0, 0), rgb(0, 0, 0)},
-    /*  3 button top     */ {syscolor::ButtonFace, 0, rgb(220, 231, 253), rgb(232, 239, 214), rgb(246, 246, 250)},
-    /*  4 button bottom  */ {syscolor::ButtonFace, 0, rgb(178, 198, 244), rgb(196, 212, 160), rgb(210, 211, 222)},
-    /*  5 button border  */ {syscolor::ButtonShadow, 0, rgb(157, 178, 229), rgb(168, 188, 132), rgb(180, 184, 198)},
-    /*  6 hot top        */ {syscolor::ButtonHighlight, 0, rgb(240, 245, 255), rgb(245, 249, 233), rgb(255, 255, 255)},
-    /*  7 hot bottom     */ {syscolor::ButtonFace, 0, rgb(200, 216, 252), rgb(214, 226, 184), rgb(226, 226, 234)},
-    /*  8 pressed top    */ {syscolor::ButtonShadow, 0, rgb(152, 176, 234), rgb(176, 196, 138), rgb(194, 195, 210)},
-    /*  9 pressed bottom */ {syscolor::ButtonFace, 0, rgb(204, 218, 249), rgb(220, 230, 194), rgb(232, 232, 239)},
+    /*  3 button top     */
+    {syscolor::ButtonFace, 0, rgb(220, 231, 253), rgb(232, 239, 214), rgb(246, 246, 250)},
+    /*  4 button bottom  */
+    {syscolor::ButtonFace, 0, rgb(178, 198, 244), rgb(196, 212, 160), rgb(210, 211, 222)},
+    /*  5 button border  */
+    {syscolor::ButtonShadow, 0, rgb(157, 178, 229), rgb(168, 188, 132), rgb(180, 184, 198)},
+    /*  6 hot top        */
+    {syscolor::ButtonHighlight, 0, rgb(240, 245, 255), rgb(245, 249, 233), rgb(255, 255, 255)},
+    /*  7 hot bottom     */
+    {syscolor::ButtonFace, 0, rgb(200, 216, 252), rgb(214, 226, 184), rgb(226, 226, 234)},
+    /*  8 pressed top    */
+    {syscolor::ButtonShadow, 0, rgb(152, 176, 234), rgb(176, 196, 138), rgb(194, 195, 210)},
+    /*  9 pressed bottom */
+    {syscolor::ButtonFace, 0, rgb(204, 218, 249), rgb(220, 230, 194), rgb(232, 232, 239)},
     /* 10 glyph          */ {syscolor::ButtonText, 0, rgb(77, 97, 133), rgb(86, 104, 62), rgb(76, 78, 100)},
-    /* 11 window, alt    */ {syscolor::ButtonFace, 0, rgb(198, 219, 255), rgb(247, 243, 231), rgb(247, 243, 247)},
-    /* 12 window         */ {syscolor::ButtonFace, 0, rgb(239, 235, 222), rgb(239, 239, 222), rgb(222, 227, 231)},
-    /* 13 frame          */ {0, rgb(132, 130, 132), rgb(132, 130, 132), rgb(132, 130, 132), rgb(132, 130, 132)},
-    /* 14 frame, alt     */ {syscolor::AppWorkspace, 0, rgb(148, 154, 173), rgb(148, 162, 123), rgb(156, 154, 181)},
-    /* 15 header face    */ {syscolor::ButtonFace, 0, rgb(235, 234, 219), rgb(235, 234, 219), rgb(242, 242, 245)},
-    /* 16 header shadow  */ {syscolor::ButtonShadow, 0, rgb(199, 197, 178), rgb(199, 197, 178), rgb(190, 190, 204)},
+    /* 11 window, alt    */
+    {syscolor::ButtonFace, 0, rgb(198, 219, 255), rgb(247, 243, 231), rgb(247, 243, 247)},
+    /* 12 window         */
+    {syscolor::ButtonFace, 0, rgb(239, 235, 222), rgb(239, 239, 222), rgb(222, 227, 231)},
+    /* 13 frame          */
+    {0, rgb(132, 130, 132), rgb(132, 130, 132), rgb(132, 130, 132), rgb(132, 130, 132)},
+    /* 14 frame, alt     */
+    {syscolor::AppWorkspace, 0, rgb(148, 154, 173), rgb(148, 162, 123), rgb(156, 154, 181)},
+    /* 15 header face    */
+    {syscolor::ButtonFace, 0, rgb(235, 234, 219), rgb(235, 234, 219), rgb(242, 242, 245)},
+    /* 16 header shadow  */
+    {syscolor::ButtonShadow, 0, rgb(199, 197, 178), rgb(199, 197, 178), rgb(190, 190, 204)},
     /* 17 hot accent     */ {syscolor::Highlight, 0, rgb(249, 177, 25), rgb(249, 177, 25), rgb(249, 177, 25)},
-    /* 18 tab border     */ {syscolor::ButtonShadow, 0, rgb(145, 155, 156), rgb(145, 155, 156), rgb(145, 155, 156)},
-    /* 19 tab top        */ {syscolor::ButtonHighlight, 0, rgb(255, 255, 255), rgb(255, 255, 255), rgb(255, 255, 255)},
-    /* 20 tab bottom     */ {syscolor::ButtonFace, 0, rgb(236, 235, 230), rgb(236, 235, 230), rgb(232, 232, 238)},
-    /* 21 pane top       */ {syscolor::ButtonFace, 0, rgb(252, 252, 254), rgb(252, 252, 254), rgb(252, 252, 254)},
-    /* 22 pane bottom    */ {syscolor::ButtonFace, 0, rgb(244, 243, 238), rgb(244, 243, 238), rgb(240, 240, 244)},
-    /* 23 check border   */ {syscolor::ButtonShadow, 0, rgb(28, 81, 128), rgb(85, 110, 50), rgb(118, 126, 138)},
+    /* 18 tab border     */
+    {syscolor::ButtonShadow, 0, rgb(145, 155, 156), rgb(145, 155, 156), rgb(145, 155, 156)},
+    /* 19 tab top        */
+    {syscolor::ButtonHighlight, 0, rgb(255, 255, 255), rgb(255, 255, 255), rgb(255, 255, 255)},
+    /* 20 tab bottom     */
+    {syscolor::ButtonFace, 0, rgb(236, 235, 230), rgb(236, 235, 230), rgb(232, 232, 238)},
+    /* 21 pane top       */
+    {syscolor::ButtonFace, 0, rgb(252, 252, 254), rgb(252, 252, 254), rgb(252, 252, 254)},
+    /* 22 pane bottom    */
+    {syscolor::ButtonFace, 0, rgb(244, 243, 238), rgb(244, 243, 238), rgb(240, 240, 244)},
+    /* 23 check border   */
+    {syscolor::ButtonShadow, 0, rgb(28, 81, 128), rgb(85, 110, 50), rgb(118, 126, 138)},
     /* 24 check top      */ {syscolor::Window, 0, rgb(220, 220, 215), rgb(220, 220, 215), rgb(220, 220, 225)},
     /* 25 check bottom   */ {syscolor::Window, 0, rgb(255, 255, 255), rgb(255, 255, 255), rgb(255, 255, 255)},
     /* 26 check mark     */ {syscolor::WindowText, 0, rgb(33, 161, 33), rgb(33, 161, 33), rgb(33, 161, 33)},
-    /* 27 disabled line  */ {syscolor::ButtonShadow, 0, rgb(201, 199, 186), rgb(201, 199, 186), rgb(201, 199, 186)},
-    /* 28 disabled face  */ {syscolor::ButtonFace, 0, rgb(245, 244, 234), rgb(245, 244, 234), rgb(245, 244, 238)},
+    /* 27 disabled line  */
+    {syscolor::ButtonShadow, 0, rgb(201, 199, 186), rgb(201, 199, 186), rgb(201, 199, 186)},
+    /* 28 disabled face  */
+    {syscolor::ButtonFace, 0, rgb(245, 244, 234), rgb(245, 244, 234), rgb(245, 244, 238)},
 }};
 
 // The desktop colours a Luna scheme sets, for the slots the look uses.
@@ -60,8 +82,10 @@ struct SchemeSlots {
 };
 SchemeSlots schemeSlots(ColorScheme scheme) {
   switch (scheme) {
-    case ColorScheme::HomeStead: return {rgb(236, 233, 216), rgb(172, 168, 153), rgb(147, 160, 112), rgb(236, 233, 216)};
-    case ColorScheme::Metallic: return {rgb(224, 223, 227), rgb(157, 157, 161), rgb(178, 180, 191), rgb(224, 223, 227)};
+    case ColorScheme::HomeStead:
+      return {rgb(236, 233, 216), rgb(172, 168, 153), rgb(147, 160, 112), rgb(236, 233, 216)};
+    case ColorScheme::Metallic:
+      return {rgb(224, 223, 227), rgb(157, 157, 161), rgb(178, 180, 191), rgb(224, 223, 227)};
     default: return {rgb(236, 233, 216), rgb(172, 168, 153), rgb(49, 106, 197), rgb(236, 233, 216)};
   }
 }
@@ -179,8 +203,7 @@ std::pair<std::string, std::string> XPThemeEngine::CurrentThemeName() const {
 QColor ToColorRef(long long runtimeColor, const XPThemeEngine& engine) {
   if (runtimeColor == -1) return engine.SystemColor(syscolor::ButtonFace);
   uint32_t value = static_cast<uint32_t>(runtimeColor);
-  if ((value & 0xF0000000u) == 0)
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+  if ((value & 0xF0000000u) == 0) return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
   return engine.SystemColor(static_cast<int>(value & 0xFF));
 }
 

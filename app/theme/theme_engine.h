@@ -24,8 +24,8 @@ namespace theme {
 
 struct VisualStyle {
   bool active = false;
-  std::string themeFile;     // "Luna.msstyles" for the Luna theme
-  std::string colorScheme;   // "NormalColor", "HomeStead", "Metallic", …
+  std::string themeFile;    // "Luna.msstyles" for the Luna theme
+  std::string colorScheme;  // "NormalColor", "HomeStead", "Metallic", …
 };
 using VisualStyleProbe = std::function<VisualStyle()>;
 
@@ -58,9 +58,9 @@ constexpr int MenuBar = 30;
 // Entries of the colour table. 11 to 14 are the window and frame
 // backgrounds; the others are the colours the themed parts are drawn in.
 namespace themecolor {
-constexpr int EditBorder = 1;         // entries, combo boxes, spin boxes, lists
+constexpr int EditBorder = 1;  // entries, combo boxes, spin boxes, lists
 constexpr int Black = 2;
-constexpr int ButtonFaceTop = 3;      // drop-down, spin and arrow buttons
+constexpr int ButtonFaceTop = 3;  // drop-down, spin and arrow buttons
 constexpr int ButtonFaceBottom = 4;
 constexpr int ButtonBorder = 5;
 constexpr int ButtonHotTop = 6;
@@ -74,13 +74,13 @@ constexpr int FrameBackground = 13;   // the frame's workspace
 constexpr int FrameAlt = 14;          // the frame's workspace, colour style 1
 constexpr int HeaderFace = 15;
 constexpr int HeaderShadow = 16;
-constexpr int HotAccent = 17;         // hot header item and tab
-constexpr int TabBorder = 18;         // tabs and the sheet's pane
+constexpr int HotAccent = 17;  // hot header item and tab
+constexpr int TabBorder = 18;  // tabs and the sheet's pane
 constexpr int TabFaceTop = 19;
 constexpr int TabFaceBottom = 20;
 constexpr int PaneTop = 21;
 constexpr int PaneBottom = 22;
-constexpr int CheckBorder = 23;       // check boxes and radio buttons
+constexpr int CheckBorder = 23;  // check boxes and radio buttons
 constexpr int CheckFaceTop = 24;
 constexpr int CheckFaceBottom = 25;
 constexpr int CheckMark = 26;

@@ -32,8 +32,7 @@ bool XPControlClass::InitControl(QWidget* control, const QString& themeClass) {
   control->setAttribute(Qt::WA_Hover);
   control->setProperty(kProperty, QVariant::fromValue<QObject*>(this));
   control->installEventFilter(this);
-  if (AUTOCLEANUP)
-    connect(control, &QObject::destroyed, this, [this] { delete this; });
+  if (AUTOCLEANUP) connect(control, &QObject::destroyed, this, [this] { delete this; });
   restyle(control);
   return true;
 }
@@ -69,14 +68,9 @@ void XPControlClass::restyle(QWidget* w) {
 bool XPControlClass::WindowProc(QObject*, QEvent* event) {
   switch (event->type()) {
     case QEvent::EnabledChange:
-    case QEvent::ReadOnlyChange:
-      Invalidate();
-      break;
-    case QEvent::ThemeChange:
-      OpenTheme();
-      break;
-    default:
-      break;
+    case QEvent::ReadOnlyChange: Invalidate(); break;
+    case QEvent::ThemeChange: OpenTheme(); break;
+    default: break;
   }
   return false;
 }

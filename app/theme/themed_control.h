@@ -34,7 +34,7 @@ class XPControlClass : public QObject {
   bool AUTOCLEANUP = false;
   const XPThemeEngine* PGLOBAL = nullptr;
   QPointer<XPWindowTheming> PWINDOW;
-  bool ISEIP = false;   // the in-place editor of a list column
+  bool ISEIP = false;  // the in-place editor of a list column
 
   // Themes the control; false leaves it plain and unwatched.
   virtual bool Init(QWidget* control) = 0;
@@ -73,7 +73,7 @@ class XPComboClass : public XPControlClass {
   Q_OBJECT
  public:
   bool Init(QWidget* control) override;
-  bool ISCOMBO = false;   // takes typing; opens only from its button
+  bool ISCOMBO = false;  // takes typing; opens only from its button
 };
 
 // A spin box: the themed edit frame and two themed buttons.
@@ -88,8 +88,8 @@ class XPButtonClass : public XPControlClass {
   Q_OBJECT
  public:
   bool Init(QWidget* control) override;
-  QPointer<XPTabClass> PSHEET;   // set by the creator
-  int BUTTONTYPE = 2;            // 2 radio button, 3 check box
+  QPointer<XPTabClass> PSHEET;  // set by the creator
+  int BUTTONTYPE = 2;           // 2 radio button, 3 check box
 };
 
 // A list: the themed border and column header.
@@ -98,8 +98,8 @@ class XPListClass : public XPControlClass {
  public:
   bool Init(QWidget* control) override;
   void Kill() override;
-  int NDEFAULTLINEHEIGHT = 0;   // from the window, 0 for none
-  bool BTRN = false;            // transparent: no themed border
+  int NDEFAULTLINEHEIGHT = 0;  // from the window, 0 for none
+  bool BTRN = false;           // transparent: no themed border
 };
 
 }  // namespace theme

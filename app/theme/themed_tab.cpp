@@ -7,7 +7,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-
 namespace theme {
 
 QTabWidget* XPTabClass::sheet() const { return qobject_cast<QTabWidget*>(control()); }
@@ -103,7 +102,7 @@ bool XPTabClass::WindowProc(QObject* watched, QEvent* event) {
       int n = back ? previousTab(tabs(), ACTIVETAB) : nextTab(tabs(), ACTIVETAB);
       if (n && n != ACTIVETAB) select(n);
     }
-    return false;   // the key goes on to move the focus as usual
+    return false;  // the key goes on to move the focus as usual
   }
   if (watched == strip()) return false;
   if (event->type() == QEvent::Paint && sheet()) {

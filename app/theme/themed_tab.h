@@ -29,7 +29,7 @@ class XPTabClass : public XPControlClass {
   // The tabs as the rules see them, and the selected one, counted from 1.
   std::vector<TabState> tabs() const;
   int ACTIVETAB = 0;
-  bool ISWIZARD = false;        // the sheet shows no tabs, only its pane
+  bool ISWIZARD = false;  // the sheet shows no tabs, only its pane
 
  protected:
   bool WindowProc(QObject* watched, QEvent* event) override;

@@ -74,8 +74,7 @@ void XPWindowTheming::AttachControl(QWidget* control, bool autoCleanup, bool edi
   switch (choice.object) {
     case ThemedObject::None: return;
     case ThemedObject::TabOfSheet:
-      if (auto* sheet = qobject_cast<XPTabClass*>(FindControl(sheetOfTab(control))))
-        sheet->AddTab(control);
+      if (auto* sheet = qobject_cast<XPTabClass*>(FindControl(sheetOfTab(control)))) sheet->AddTab(control);
       return;
     case ThemedObject::Entry: object = new XPEntryClass; break;
     case ThemedObject::Combo: object = new XPComboClass; break;
@@ -131,8 +130,7 @@ void XPWindowTheming::themeSheetContents(XPTabClass* sheet, QWidget* sheetContro
         control->setProperty("transparent", true);
         control->setAutoFillBackground(false);
         break;
-      case OnSheet::Nothing:
-        break;
+      case OnSheet::Nothing: break;
     }
   }
 }
@@ -169,8 +167,8 @@ void XPWindowTheming::SetAppFrameColor() {
 void XPWindowTheming::takeWindowColor() {
   if (!BSETWNDCOLOR || !PGLOBAL || !window_ || ownBackground(window_)) return;
   if (BSETAPPFRAMECOLOR) SetAppFrameColor();
-  setOwnBackground(window_, PGLOBAL->ThemeColor(COLORSTYLE == 1 ? themecolor::WindowAlt
-                                                                : themecolor::WindowBackground));
+  setOwnBackground(
+      window_, PGLOBAL->ThemeColor(COLORSTYLE == 1 ? themecolor::WindowAlt : themecolor::WindowBackground));
   colorByTheme_ = true;
 }
 

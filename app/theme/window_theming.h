@@ -91,7 +91,7 @@ class XPWindowTheming : public QObject {
   bool BSETWNDCOLOR = false;
   bool BSETAPPFRAMECOLOR = false;
   bool FORCEBUFFER = false;
-  int COLORSTYLE = 0;   // 0: window colour 12, frame colour 13; 1: 11 and 14
+  int COLORSTYLE = 0;  // 0: window colour 12, frame colour 13; 1: 11 and 14
   bool subclassed_ = false;
   bool colorByTheme_ = false;
 };

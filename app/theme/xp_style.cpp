@@ -37,7 +37,7 @@ namespace theme {
 
 namespace {
 
-constexpr int kTabHeight = kTabStripHeight + 2;   // the selected tab reaches 2 pixels into the pane
+constexpr int kTabHeight = kTabStripHeight + 2;  // the selected tab reaches 2 pixels into the pane
 constexpr int kArrowButtonWidth = 16;
 
 PartState partState(const QStyleOption* o, bool pressed) {
@@ -53,8 +53,8 @@ PartState partState(const QStyleOption* o, bool pressed) {
 // costliest part of the frame's first drawing.
 bool drawTopToolBar(const QStyleOption* option, QPainter* p, const QWidget* widget) {
   auto* bar = qstyleoption_cast<const QStyleOptionToolBar*>(option);
-  if (!bar || bar->toolBarArea != Qt::TopToolBarArea || !(bar->state & QStyle::State_Horizontal) ||
-      !widget || !qobject_cast<const QMainWindow*>(widget->parentWidget()))
+  if (!bar || bar->toolBarArea != Qt::TopToolBarArea || !(bar->state & QStyle::State_Horizontal) || !widget ||
+      !qobject_cast<const QMainWindow*>(widget->parentWidget()))
     return false;
   const QRect& r = option->rect;
   const QColor window = option->palette.window().color();
@@ -144,8 +144,7 @@ const XPTabClass* XPStyle::themedSheetOf(const QWidget* w) const {
 }
 
 bool XPStyle::themedHeader(const QWidget* w) const {
-  return qobject_cast<const QHeaderView*>(w) && w->parentWidget() &&
-         themed<XPListClass>(w->parentWidget());
+  return qobject_cast<const QHeaderView*>(w) && w->parentWidget() && themed<XPListClass>(w->parentWidget());
 }
 
 bool XPStyle::frameMenu(const QWidget* w) const { return menus_ && menus_->isFrameMenu(w); }
@@ -172,20 +171,20 @@ void XPStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option
   switch (element) {
     case PE_PanelLineEdit:
       if (themed<XPEntryClass>(widget)) {
-        drawEditFrame(p, option->rect, option->palette.color(QPalette::Base),
-                      option->state & State_Enabled, engine_);
+        drawEditFrame(p, option->rect, option->palette.color(QPalette::Base), option->state & State_Enabled,
+                      engine_);
         return;
       }
       break;
     case PE_FrameLineEdit:
-      if (themed<XPEntryClass>(widget)) return;   // drawn with the panel
+      if (themed<XPEntryClass>(widget)) return;  // drawn with the panel
       break;
     case PE_IndicatorCheckBox:
     case PE_IndicatorRadioButton:
       if (themed<XPButtonClass>(widget)) {
         bool checked = option->state & State_On;
-        int state = checkBoxState(checked, option->state & State_Enabled,
-                                  option->state & State_Sunken, option->state & State_MouseOver);
+        int state = checkBoxState(checked, option->state & State_Enabled, option->state & State_Sunken,
+                                  option->state & State_MouseOver);
         if (element == PE_IndicatorCheckBox) drawCheckBox(p, option->rect, state, engine_);
         else drawRadioButton(p, option->rect, state, engine_);
         return;
@@ -198,14 +197,15 @@ void XPStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option
       }
       break;
     case PE_FrameTabBarBase:
-      if (themedSheetOf(widget)) return;   // the pane's own top edge
+      if (themedSheetOf(widget)) return;  // the pane's own top edge
       break;
     case PE_IndicatorHeaderArrow:
       if (themedHeader(widget)) {
         if (auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option)) {
           // Qt calls an ascending column's indicator "down".
           int mark = header->sortIndicator == QStyleOptionHeader::SortDown ? 1
-                   : header->sortIndicator == QStyleOptionHeader::SortUp   ? 2 : 0;
+                     : header->sortIndicator == QStyleOptionHeader::SortUp ? 2
+                                                                           : 0;
           drawSortGlyph(p, option->rect, mark);
         }
         return;
@@ -215,8 +215,8 @@ void XPStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option
       if (frameMenu(widget)) {
         p->fillRect(option->rect, menus_->MENUSTYLE.BACKGROUNDCOLOR);
         if (menus_->MENUSTYLE.USESTDICONBACKGROUND)
-          p->fillRect(QRect(option->rect.left() + 2, option->rect.top(),
-                            menus_->MENUSTYLE.ICONBARWIDTH + 1, option->rect.height()),
+          p->fillRect(QRect(option->rect.left() + 2, option->rect.top(), menus_->MENUSTYLE.ICONBARWIDTH + 1,
+                            option->rect.height()),
                       menuBarColor());
         return;
       }
@@ -233,8 +233,7 @@ void XPStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option
         return;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   QProxyStyle::drawPrimitive(element, option, p, widget);
 }
@@ -277,8 +276,8 @@ void XPStyle::drawControl(ControlElement element, const QStyleOption* option, QP
       if (themed<XPButtonClass>(widget)) {
         p->save();
         QFont f = p->font();
-        FontLook look = fontFromStyle(f.weight() | (f.italic() ? 0x1000 : 0) |
-                                      (f.underline() ? 0x2000 : 0) | (f.strikeOut() ? 0x4000 : 0));
+        FontLook look = fontFromStyle(f.weight() | (f.italic() ? 0x1000 : 0) | (f.underline() ? 0x2000 : 0) |
+                                      (f.strikeOut() ? 0x4000 : 0));
         f.setWeight(QFont::Weight(look.weight));
         p->setFont(f);
         QProxyStyle::drawControl(element, option, p, widget);
@@ -291,15 +290,17 @@ void XPStyle::drawControl(ControlElement element, const QStyleOption* option, QP
         auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
         if (!tab) break;
         bool selected = option->state & State_Selected;
-        TabLook look = selected                              ? TabLook::Selected
-                     : !(option->state & State_Enabled)      ? TabLook::Disabled
-                     : (option->state & State_MouseOver)     ? TabLook::Hot
-                                                             : TabLook::Normal;
+        TabLook look = selected                            ? TabLook::Selected
+                       : !(option->state & State_Enabled)  ? TabLook::Disabled
+                       : (option->state & State_MouseOver) ? TabLook::Hot
+                                                           : TabLook::Normal;
         QRect r = option->rect;
         // Ordinary tabs stand 2 pixels lower; the selected one is wider and
         // reaches down over the pane's edge.
         r = selected ? r.adjusted(tab->position == QStyleOptionTab::Beginning ||
-                                          tab->position == QStyleOptionTab::OnlyOneTab ? 0 : -2,
+                                          tab->position == QStyleOptionTab::OnlyOneTab
+                                      ? 0
+                                      : -2,
                                   0, 1, 0)
                      : r.adjusted(0, 2, 0, -2);
         drawTabItem(p, r, look, engine_);
@@ -325,8 +326,8 @@ void XPStyle::drawControl(ControlElement element, const QStyleOption* option, QP
       break;
     case CE_HeaderSection:
       if (themedHeader(widget)) {
-        drawHeaderItem(p, option->rect, option->state & State_MouseOver,
-                       option->state & State_Sunken, engine_);
+        drawHeaderItem(p, option->rect, option->state & State_MouseOver, option->state & State_Sunken,
+                       engine_);
         return;
       }
       break;
@@ -361,7 +362,7 @@ void XPStyle::drawControl(ControlElement element, const QStyleOption* option, QP
       }
       break;
     case CE_MenuEmptyArea:
-      if (frameMenu(widget)) return;   // the panel shows through
+      if (frameMenu(widget)) return;  // the panel shows through
       break;
     case CE_MenuBarItem:
       if (frameMenu(widget)) {
@@ -378,16 +379,15 @@ void XPStyle::drawControl(ControlElement element, const QStyleOption* option, QP
     case CE_ToolBar:
       if (drawTopToolBar(option, p, widget)) return;
       break;
-    default:
-      break;
+    default: break;
   }
   QProxyStyle::drawControl(element, option, p, widget);
 }
 
 // ---------------------------------------------------------------- complex controls
 
-void XPStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                                 QPainter* p, const QWidget* widget) const {
+void XPStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* p,
+                                 const QWidget* widget) const {
   switch (control) {
     case CC_ComboBox:
       if (themed<XPComboClass>(widget)) {
@@ -395,8 +395,8 @@ void XPStyle::drawComplexControl(ComplexControl control, const QStyleOptionCompl
         drawEditFrame(p, option->rect, option->palette.color(QPalette::Base), enabled, engine_);
         QRect button = subControlRect(control, option, SC_ComboBoxArrow, widget);
         bool open = option->state & State_On;
-        bool pressed = open || ((option->state & State_Sunken) &&
-                                (option->activeSubControls & SC_ComboBoxArrow));
+        bool pressed =
+            open || ((option->state & State_Sunken) && (option->activeSubControls & SC_ComboBoxArrow));
         drawArrowButton(p, button, Qt::DownArrow, partState(option, pressed), engine_);
         return;
       }
@@ -405,8 +405,8 @@ void XPStyle::drawComplexControl(ComplexControl control, const QStyleOptionCompl
       if (themed<XPSpinClass>(widget)) {
         auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
         if (!spin) break;
-        drawEditFrame(p, option->rect, option->palette.color(QPalette::Base),
-                      option->state & State_Enabled, engine_);
+        drawEditFrame(p, option->rect, option->palette.color(QPalette::Base), option->state & State_Enabled,
+                      engine_);
         for (SubControl sub : {SC_SpinBoxUp, SC_SpinBoxDown}) {
           QStyleOption part = *option;
           if (!(spin->activeSubControls & sub)) part.state &= ~(State_MouseOver | State_Sunken);
@@ -431,14 +431,13 @@ void XPStyle::drawComplexControl(ComplexControl control, const QStyleOptionCompl
         return;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   QProxyStyle::drawComplexControl(control, option, p, widget);
 }
 
-QRect XPStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
-                              SubControl sub, const QWidget* widget) const {
+QRect XPStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                              const QWidget* widget) const {
   const QRect r = option->rect;
   switch (control) {
     case CC_ComboBox:
@@ -449,8 +448,7 @@ QRect XPStyle::subControlRect(ComplexControl control, const QStyleOptionComplex*
           case SC_ComboBoxArrow: return visualRect(option->direction, r, button);
           case SC_ComboBoxEditField:
             return visualRect(option->direction, r,
-                              QRect(r.left() + 3, r.top() + 2, button.left() - r.left() - 4,
-                                    r.height() - 4));
+                              QRect(r.left() + 3, r.top() + 2, button.left() - r.left() - 4, r.height() - 4));
           case SC_ComboBoxFrame: return r;
           default: break;
         }
@@ -464,23 +462,21 @@ QRect XPStyle::subControlRect(ComplexControl control, const QStyleOptionComplex*
         int upHeight = (buttons.height() - 2) / 2 + 1;
         switch (sub) {
           case SC_SpinBoxUp:
-            return visualRect(option->direction, r,
-                              QRect(buttons.left(), buttons.top(), width, upHeight));
+            return visualRect(option->direction, r, QRect(buttons.left(), buttons.top(), width, upHeight));
           case SC_SpinBoxDown:
-            return visualRect(option->direction, r,
-                              QRect(buttons.left(), buttons.top() + upHeight, width,
-                                    buttons.height() - upHeight));
+            return visualRect(
+                option->direction, r,
+                QRect(buttons.left(), buttons.top() + upHeight, width, buttons.height() - upHeight));
           case SC_SpinBoxEditField:
-            return visualRect(option->direction, r,
-                              QRect(r.left() + 2, r.top() + 2, buttons.left() - r.left() - 3,
-                                    r.height() - 4));
+            return visualRect(
+                option->direction, r,
+                QRect(r.left() + 2, r.top() + 2, buttons.left() - r.left() - 3, r.height() - 4));
           case SC_SpinBoxFrame: return r;
           default: break;
         }
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return QProxyStyle::subControlRect(control, option, sub, widget);
 }
@@ -509,8 +505,7 @@ QSize XPStyle::sizeFromContents(ContentsType type, const QStyleOption* option, c
         return QSize(size.width() + s.ICONBARWIDTH + s.TEXTINDENT + 4 + 5 + 20, s.MENUITEMHEIGHT);
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
@@ -531,13 +526,13 @@ QPixmap XPStyle::generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
 // The menu bar and every toolbar make the icon of their extension button as
 // they are built, reading its pictures, though the button shows only in a
 // window too narrow for them: it is made as it is first drawn.
-QIcon XPStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
-                            const QWidget* widget) const {
+QIcon XPStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
   if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
     return QProxyStyle::standardIcon(icon, option, widget);
   QPointer<QStyle> base = baseStyle();
-  const bool rightToLeft = option ? option->direction == Qt::RightToLeft
-                                  : widget ? widget->isRightToLeft() : QGuiApplication::isRightToLeft();
+  const bool rightToLeft = option   ? option->direction == Qt::RightToLeft
+                           : widget ? widget->isRightToLeft()
+                                    : QGuiApplication::isRightToLeft();
   return QIcon(new DeferredIconEngine([base, icon, rightToLeft] {
     QStyleOption made;
     made.direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
@@ -574,8 +569,7 @@ int XPStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const Q
     case PM_MenuVMargin:
       if (frameMenu(widget)) return 0;
       break;
-    default:
-      break;
+    default: break;
   }
   return QProxyStyle::pixelMetric(metric, option, widget);
 }
@@ -585,11 +579,11 @@ int XPStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const Q
 void XPStyle::drawMenuFrame(const QStyleOption* option, QPainter* p) const {
   const MenuStyleSettings& s = menus_->MENUSTYLE;
   const QRect r = option->rect;
-  for (const BorderFill& fill : popupBorderFills(r.width(), r.height(), s.ICONBARWIDTH,
-                                                 s.USESTDICONBACKGROUND)) {
-    QColor color = fill.color == BorderColor::Shadow ? engine_.SystemColor(syscolor::ButtonShadow)
-                 : fill.color == BorderColor::Background ? s.BACKGROUNDCOLOR
-                                                         : menuBarColor();
+  for (const BorderFill& fill :
+       popupBorderFills(r.width(), r.height(), s.ICONBARWIDTH, s.USESTDICONBACKGROUND)) {
+    QColor color = fill.color == BorderColor::Shadow       ? engine_.SystemColor(syscolor::ButtonShadow)
+                   : fill.color == BorderColor::Background ? s.BACKGROUNDCOLOR
+                                                           : menuBarColor();
     p->fillRect(fill.rect.translated(r.topLeft()), color);
   }
 }
@@ -626,8 +620,8 @@ void XPStyle::drawMenuItem(const QStyleOption* option, QPainter* p, const QWidge
   }
 
   // The icon in the state's variant, or its plain one when that is missing.
-  MenuIconChoice choice = chooseMenuIcon(setup ? setup->iconName : QString(), s.ICONCHECK,
-                                         s.ICONCHECKCOLD, selected, checked, !enabled);
+  MenuIconChoice choice = chooseMenuIcon(setup ? setup->iconName : QString(), s.ICONCHECK, s.ICONCHECKCOLD,
+                                         selected, checked, !enabled);
   QPoint iconAt(r.left() + 2, menuIconTop(r.top(), r.height()));
   QIcon icon = menus_->icon(choice.name);
   QIcon::Mode mode = QIcon::Normal;

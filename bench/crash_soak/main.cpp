@@ -289,8 +289,7 @@ struct Findings {
 };
 
 int collate(void*, int na, const void* a, int nb, const void* b) {
-  return collateRu1251({static_cast<const char*>(a), size_t(na)},
-                       {static_cast<const char*>(b), size_t(nb)});
+  return collateRu1251({static_cast<const char*>(a), size_t(na)}, {static_cast<const char*>(b), size_t(nb)});
 }
 
 // A connection of the checker's own, beside the program's, for what the
@@ -495,8 +494,7 @@ struct Totals {
 // One kill: the writer started, killed at a random moment after it is ready
 // (or, for a first start, at a random moment of its start), its reports kept,
 // then checked by a fresh process.
-void oneKill(const std::string& scenario, const fs::path& folder, std::mt19937& random,
-             Totals& totals) {
+void oneKill(const std::string& scenario, const fs::path& folder, std::mt19937& random, Totals& totals) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) std::abort();
   pid_t writerPid = spawn("writer", scenario, folder, pipeEnds[1]);
@@ -506,8 +504,7 @@ void oneKill(const std::string& scenario, const fs::path& folder, std::mt19937& 
   bool ready = false;
   // A first start writes its file whole and fills it within a few tens of
   // milliseconds: most of its kills fall inside it, the others after it.
-  auto delay = std::chrono::milliseconds(scenario == "first-start" ? random() % 50
-                                                                  : 5 + random() % 300);
+  auto delay = std::chrono::milliseconds(scenario == "first-start" ? random() % 50 : 5 + random() % 300);
   auto deadline = std::chrono::steady_clock::now() + 30s;
   std::chrono::steady_clock::time_point killAt{};
   for (;;) {
@@ -552,8 +549,7 @@ void oneKill(const std::string& scenario, const fs::path& folder, std::mt19937& 
   commits.close();
   // A writer ends by itself only when it fails, but for a first start that
   // was quicker than its kill.
-  if (WIFEXITED(status) && (scenario != "first-start" || WEXITSTATUS(status) != 0))
-    ++totals.writerFailed;
+  if (WIFEXITED(status) && (scenario != "first-start" || WEXITSTATUS(status) != 0)) ++totals.writerFailed;
   ++totals.kills;
 
   // The check, in a process of its own: the next start.
@@ -579,8 +575,7 @@ void oneKill(const std::string& scenario, const fs::path& folder, std::mt19937& 
               f.integrity ? "intact" : "INTEGRITY FAILED",
               f.lost ? (" lost " + std::to_string(f.lost)).c_str() : "",
               f.leftovers ? (" leftovers " + std::to_string(f.leftovers)).c_str() : "",
-              f.halfMade ? (" half-made " + std::to_string(f.halfMade)).c_str() : "",
-              f.note.c_str());
+              f.halfMade ? (" half-made " + std::to_string(f.halfMade)).c_str() : "", f.note.c_str());
   std::fflush(stdout);
 }
 
@@ -602,16 +597,15 @@ int driver(int kills, unsigned seed, fs::path root) {
     fs::create_directories(folder);
     oneKill(scenario, folder, random, totals);
   }
-  double minutes =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60;
+  double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60;
   std::printf(
       "\nkills %d (%.1f min), commits reported %d: integrity failures %d, commits lost %d, "
       "leftover files %d, half-made records %d, writers that failed %d\n",
-      totals.kills, minutes, totals.commits, totals.integrity, totals.lost, totals.leftovers,
-      totals.halfMade, totals.writerFailed);
+      totals.kills, minutes, totals.commits, totals.integrity, totals.lost, totals.leftovers, totals.halfMade,
+      totals.writerFailed);
   if (ownRoot) fs::remove_all(root);
-  bool clean = totals.integrity == 0 && totals.lost == 0 && totals.leftovers == 0 &&
-               totals.halfMade == 0 && totals.writerFailed == 0;
+  bool clean = totals.integrity == 0 && totals.lost == 0 && totals.leftovers == 0 && totals.halfMade == 0 &&
+               totals.writerFailed == 0;
   return clean ? 0 : 1;
 }
 
@@ -629,8 +623,7 @@ int main(int argc, char** argv) {
     // has them.
     if (mode == "--writer") return writer(argv[2]);
     Findings f = check(argv[2], argv[3]);
-    std::printf("%d %d %d %d %s\n", f.integrity ? 1 : 0, f.lost, f.leftovers, f.halfMade,
-                f.note.c_str());
+    std::printf("%d %d %d %d %s\n", f.integrity ? 1 : 0, f.lost, f.leftovers, f.halfMade, f.note.c_str());
     std::fflush(stdout);
     std::_Exit(0);  // runtime threads' connections are not torn down at exit
   }

@@ -66,13 +66,16 @@ int main(int argc, char** argv) {
     QObject::connect(timer, &QTimer::timeout, timer, [timer] { fitWindow(*timer); });
     timer->start(20);
   };
-  return ui::runApplication(argc, argv, [goods](const ThreadParams&) {
-    AppErrorReporter().setMessageStyle(2);
-    AppSettingsStore().open("SOFTWARE\\Tallix\\Work");
-    InitDictionary();
-    if (OpenDataFile() != DataFileState::Ready) return;
-    LoadSetUp();
-    if (goods) Browse_Tovar();
-    else Browse_Client({});
-  }, options);
+  return ui::runApplication(
+      argc, argv,
+      [goods](const ThreadParams&) {
+        AppErrorReporter().setMessageStyle(2);
+        AppSettingsStore().open("SOFTWARE\\Tallix\\Work");
+        InitDictionary();
+        if (OpenDataFile() != DataFileState::Ready) return;
+        LoadSetUp();
+        if (goods) Browse_Tovar();
+        else Browse_Client({});
+      },
+      options);
 }

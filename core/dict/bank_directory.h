@@ -28,10 +28,27 @@ struct BIKCodeRecord {
 
 namespace BIK {
 enum Field : int {
-  REAL, PZN, NAMEP, NEWNUM, OKPO, KSNP, TOWN, NTOWN, ZL1, ZL2, ZB1, ZB2, ZS1, ZS2,
+  REAL,
+  PZN,
+  NAMEP,
+  NEWNUM,
+  OKPO,
+  KSNP,
+  TOWN,
+  NTOWN,
+  ZL1,
+  ZL2,
+  ZB1,
+  ZB2,
+  ZS1,
+  ZS2,
 };
 enum Key : int {
-  BY_BIK, BY_KS, BY_TOWN, BY_NAME, BYVID,
+  BY_BIK,
+  BY_KS,
+  BY_TOWN,
+  BY_NAME,
+  BYVID,
 };
 }  // namespace BIK
 
@@ -45,10 +62,12 @@ struct BIKTownRecord {
 
 namespace BTO {
 enum Field : int {
-  NUMBER, NAME,
+  NUMBER,
+  NAME,
 };
 enum Key : int {
-  BYNUMBER, BY_NAME,
+  BYNUMBER,
+  BY_NAME,
 };
 }  // namespace BTO
 
@@ -76,10 +95,26 @@ struct CodKBKRecord {
 
 namespace KBK {
 enum Field : int {
-  NUMBER, NAME, REMARK, MARK, ZB1, ZB2, ZB3, ZB4, ZL1, ZL2, ZL3, ZL4, ZR1, ZR2, ZS1, ZS2,
+  NUMBER,
+  NAME,
+  REMARK,
+  MARK,
+  ZB1,
+  ZB2,
+  ZB3,
+  ZB4,
+  ZL1,
+  ZL2,
+  ZL3,
+  ZL4,
+  ZR1,
+  ZR2,
+  ZS1,
+  ZS2,
 };
 enum Key : int {
-  BYNUMBER, BYMARK,
+  BYNUMBER,
+  BYMARK,
 };
 }  // namespace KBK
 

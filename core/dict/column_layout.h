@@ -22,7 +22,15 @@ struct CFGRecord {
 
 namespace CFG {
 enum Field : int {
-  APPNAME, PROCID, USERID, CTRLID, FORMATID, FORMATNAME, FLAG, FORMAT, VARLINE,
+  APPNAME,
+  PROCID,
+  USERID,
+  CTRLID,
+  FORMATID,
+  FORMATNAME,
+  FLAG,
+  FORMAT,
+  VARLINE,
 };
 enum Key : int {
   KEY_MAIN,

@@ -19,10 +19,20 @@ struct CuueRecord {
 
 namespace CUU {
 enum Field : int {
-  DATEX, TIMEX, KURS_UE, PROC_UE, CURRENTX, ZL1, ZL2, ZB1, ZB2,
+  DATEX,
+  TIMEX,
+  KURS_UE,
+  PROC_UE,
+  CURRENTX,
+  ZL1,
+  ZL2,
+  ZB1,
+  ZB2,
 };
 enum Key : int {
-  BY_DATE, BY_ONLY_DATE, BY_CURRENT,
+  BY_DATE,
+  BY_ONLY_DATE,
+  BY_CURRENT,
 };
 }  // namespace CUU
 

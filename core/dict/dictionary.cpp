@@ -2,40 +2,39 @@
 
 const std::vector<const TableDesc*>& AllTables() {
   static const std::vector<const TableDesc*> tables{
-      &BankTable,       // tx01
-      &BIKCodeTable,    // tx02
-      &BIKTownTable,    // tx03
-      &ChemTable,       // tx04
-      &ClientsTable,    // tx05
-      &Clients2Table,   // tx05, second view
-      &CountryTable,    // tx06
-      &CuueTable,       // tx07
-      &CVidTable,       // tx08
-      &EdinizaTable,    // tx09
-      &FallTable,       // tx10
-      &GarantTable,     // tx11
-      &KassTable,       // tx12
-      &LizaTable,       // tx13
-      &MadeTable,       // tx14
-      &NaborTable,      // tx15
-      &NamePriceTable,  // tx16
-      &PackagingTable,  // tx17
-      &PlatTable,       // tx18
-      &PrintNaborTable, // tx19
-      &RTestTable,      // tx20
-      &ScladTable,      // tx21
-      &SetUpTable,      // tx22
-      &ShetTable,       // tx23
-      &Shet2Table,      // tx23, second view
-      &SpisokTable,     // tx24
-      &TovarTable,      // tx25
-      &TovarPriceTable, // tx26
-      &TVidTable,       // tx27
-      &VidTable,        // tx28
-      &VidPriceTable,   // tx29
-      &CodKBKTable,     // tx30
-      &SaveTable,
-      &WorkFileTable,
+      &BankTable,        // tx01
+      &BIKCodeTable,     // tx02
+      &BIKTownTable,     // tx03
+      &ChemTable,        // tx04
+      &ClientsTable,     // tx05
+      &Clients2Table,    // tx05, second view
+      &CountryTable,     // tx06
+      &CuueTable,        // tx07
+      &CVidTable,        // tx08
+      &EdinizaTable,     // tx09
+      &FallTable,        // tx10
+      &GarantTable,      // tx11
+      &KassTable,        // tx12
+      &LizaTable,        // tx13
+      &MadeTable,        // tx14
+      &NaborTable,       // tx15
+      &NamePriceTable,   // tx16
+      &PackagingTable,   // tx17
+      &PlatTable,        // tx18
+      &PrintNaborTable,  // tx19
+      &RTestTable,       // tx20
+      &ScladTable,       // tx21
+      &SetUpTable,       // tx22
+      &ShetTable,        // tx23
+      &Shet2Table,       // tx23, second view
+      &SpisokTable,      // tx24
+      &TovarTable,       // tx25
+      &TovarPriceTable,  // tx26
+      &TVidTable,        // tx27
+      &VidTable,         // tx28
+      &VidPriceTable,    // tx29
+      &CodKBKTable,      // tx30
+      &SaveTable,       &WorkFileTable,
   };
   return tables;
 }

@@ -17,34 +17,34 @@ struct TovarRecord {
   Dec<15, 4> PRICE{};     // base price in roubles
   Dec<15, 4> PRICE_UE{};  // base price in conventional units
   Dec<7, 2> NDS{};        // VAT rate of the item in percent ("Ставка налога")
-  Dec<13, 3> KOLVO{};     // current stock ("Текущий остаток"); changed by posting stock documents
-  Dec<13, 3> REZERV{};    // quantity reserved at the warehouse ("Резерв на складе")
-  Dec<15, 4> SNAZENK{};   // markup as an amount in roubles
-  Dec<15, 4> SSCIDKA{};   // discount as an amount in roubles
-  Dec<13, 6> NAZENKA{};   // markup in percent
-  Dec<13, 6> SCIDKA{};    // discount in percent
-  Dec<13, 3> BRUTTO{};    // gross weight ("Вес брутто")
-  Dec<13, 3> NETTO{};     // net weight ("Вес нетто")
-  Text<40> TD{};          // customs declaration number ("№ ГТД")
-  Text<40> COUNTRY{};     // country of origin as text ("Страна")
-  Byte FS{};              // discount given as a percent ("Процент") or as roubles ("Рубли")
-  Byte FN{};              // markup given as a percent ("Процент") or as roubles ("Рубли")
-  Text<40> ARTICUL{};     // article code ("Артикул")
-  Byte VALUTA{};          // the price is set in conventional units ("УЕ") or in roubles ("Рублях")
+  Dec<13, 3> KOLVO{};   // current stock ("Текущий остаток"); changed by posting stock documents
+  Dec<13, 3> REZERV{};  // quantity reserved at the warehouse ("Резерв на складе")
+  Dec<15, 4> SNAZENK{};  // markup as an amount in roubles
+  Dec<15, 4> SSCIDKA{};  // discount as an amount in roubles
+  Dec<13, 6> NAZENKA{};  // markup in percent
+  Dec<13, 6> SCIDKA{};   // discount in percent
+  Dec<13, 3> BRUTTO{};   // gross weight ("Вес брутто")
+  Dec<13, 3> NETTO{};    // net weight ("Вес нетто")
+  Text<40> TD{};         // customs declaration number ("№ ГТД")
+  Text<40> COUNTRY{};    // country of origin as text ("Страна")
+  Byte FS{};             // discount given as a percent ("Процент") or as roubles ("Рубли")
+  Byte FN{};             // markup given as a percent ("Процент") or as roubles ("Рубли")
+  Text<40> ARTICUL{};    // article code ("Артикул")
+  Byte VALUTA{};         // the price is set in conventional units ("УЕ") or in roubles ("Рублях")
   // VAT calculation of the item ("Способ расчета НДС"): 2 from the price ("От цены"), 3 included in
   // the price ("В т.ч. в цене"), 4 included in the sum ("В т.ч. в сумме"); 1, as in SET::CALC, none
   Byte CALC{};
-  Long NGPRICE{};         // category number ("№ категории")
+  Long NGPRICE{};  // category number ("№ категории")
   // 1 = a service or work, only invoiced and never stocked ("Только выписка  (услуга, работа)")
   Byte USLUGA{};
-  Byte MARK{};            // 1 = marked in the list ("Отмечен в списке")
-  Text<120> REMARK{};     // note ("Примечание")
-  Long ZL1{};             // reserve (copied by exchange)
-  Long ZL2{};             // reserve (copied by exchange)
-  Long ZL3{};             // reserve (copied by exchange)
-  Long ZL4{};             // reserve (copied by exchange)
-  Long ZL5{};             // reserve (copied by exchange)
-  Byte COLOR{};           // reserve byte (copied by exchange)
+  Byte MARK{};         // 1 = marked in the list ("Отмечен в списке")
+  Text<120> REMARK{};  // note ("Примечание")
+  Long ZL1{};          // reserve (copied by exchange)
+  Long ZL2{};          // reserve (copied by exchange)
+  Long ZL3{};          // reserve (copied by exchange)
+  Long ZL4{};          // reserve (copied by exchange)
+  Long ZL5{};          // reserve (copied by exchange)
+  Byte COLOR{};        // reserve byte (copied by exchange)
   Byte ZB2{};
   Byte ZB3{};
   Byte ZB4{};
@@ -57,12 +57,61 @@ struct TovarRecord {
 
 namespace TOV {
 enum Field : int {
-  NUMBER, NAME, ED, SCLAD, TVID, MADE, GARANT, LABEL, PRICE, PRICE_UE, NDS, KOLVO, REZERV, SNAZENK,
-  SSCIDKA, NAZENKA, SCIDKA, BRUTTO, NETTO, TD, COUNTRY, FS, FN, ARTICUL, VALUTA, CALC, NGPRICE,
-  USLUGA, MARK, REMARK, ZL1, ZL2, ZL3, ZL4, ZL5, COLOR, ZB2, ZB3, ZB4, ZB5, ZR1, ZR2, ZS1, ZS2,
+  NUMBER,
+  NAME,
+  ED,
+  SCLAD,
+  TVID,
+  MADE,
+  GARANT,
+  LABEL,
+  PRICE,
+  PRICE_UE,
+  NDS,
+  KOLVO,
+  REZERV,
+  SNAZENK,
+  SSCIDKA,
+  NAZENKA,
+  SCIDKA,
+  BRUTTO,
+  NETTO,
+  TD,
+  COUNTRY,
+  FS,
+  FN,
+  ARTICUL,
+  VALUTA,
+  CALC,
+  NGPRICE,
+  USLUGA,
+  MARK,
+  REMARK,
+  ZL1,
+  ZL2,
+  ZL3,
+  ZL4,
+  ZL5,
+  COLOR,
+  ZB2,
+  ZB3,
+  ZB4,
+  ZB5,
+  ZR1,
+  ZR2,
+  ZS1,
+  ZS2,
 };
 enum Key : int {
-  BY_NUMBER, BY_NAME, BY_MADE, BY_SCLAD, BY_TVID, BY_ARTICUL, BY_EDIN, BY_GARANT, BY_MARK,
+  BY_NUMBER,
+  BY_NAME,
+  BY_MADE,
+  BY_SCLAD,
+  BY_TVID,
+  BY_ARTICUL,
+  BY_EDIN,
+  BY_GARANT,
+  BY_MARK,
   BY_USLUGA,
 };
 }  // namespace TOV
@@ -82,10 +131,17 @@ struct TovarPriceRecord {
 
 namespace TPR {
 enum Field : int {
-  TOVAR, PRICE, KOLVO, ZL1, ZL2, ZB1, ZB2,
+  TOVAR,
+  PRICE,
+  KOLVO,
+  ZL1,
+  ZL2,
+  ZB1,
+  ZB2,
 };
 enum Key : int {
-  BY_TPRICE, BY_PTOVAR,
+  BY_TPRICE,
+  BY_PTOVAR,
 };
 }  // namespace TPR
 
@@ -105,10 +161,18 @@ struct NamePriceRecord {
 
 namespace NPR {
 enum Field : int {
-  NUMBER, NAME, PRIORITET, ZL1, ZL2, ZB1, ZB2,
+  NUMBER,
+  NAME,
+  PRIORITET,
+  ZL1,
+  ZL2,
+  ZB1,
+  ZB2,
 };
 enum Key : int {
-  BY_NUMBER, BY_NAME, BY_PRIORITET,
+  BY_NUMBER,
+  BY_NAME,
+  BY_PRIORITET,
 };
 }  // namespace NPR
 
@@ -120,24 +184,37 @@ struct VidPriceRecord {
   Long PRIORITET{};     // number of the price kind and its position ("Приоритет"); auto-numbered
   Text<40> NAME{};      // name ("Наименование")
   Text<120> FORMULA{};  // price formula of the kind, evaluated for a goods item by CalcPriceVid
-  Byte CLOSE{};         // 1 = the price kind is closed for work ("Вид цены закрыт для работы")
-  Real CONST1{};        // reserve number (copied by backup)
-  Real CONST2{};        // reserve number (copied by backup)
-  Byte ZB1{};           // reserve (copied by backup)
-  Byte ZB2{};           // reserve (copied by backup)
-  Byte ZB3{};           // reserve (copied by backup)
+  Byte CLOSE{};  // 1 = the price kind is closed for work ("Вид цены закрыт для работы")
+  Real CONST1{};  // reserve number (copied by backup)
+  Real CONST2{};  // reserve number (copied by backup)
+  Byte ZB1{};     // reserve (copied by backup)
+  Byte ZB2{};     // reserve (copied by backup)
+  Byte ZB3{};     // reserve (copied by backup)
   Byte ZB4{};
   Long ZL1{};
   Long ZL2{};
-  Text<120> ZS1{};      // reserve (copied by backup)
+  Text<120> ZS1{};  // reserve (copied by backup)
 };
 
 namespace VPR {
 enum Field : int {
-  PRIORITET, NAME, FORMULA, CLOSE, CONST1, CONST2, ZB1, ZB2, ZB3, ZB4, ZL1, ZL2, ZS1,
+  PRIORITET,
+  NAME,
+  FORMULA,
+  CLOSE,
+  CONST1,
+  CONST2,
+  ZB1,
+  ZB2,
+  ZB3,
+  ZB4,
+  ZL1,
+  ZL2,
+  ZS1,
 };
 enum Key : int {
-  BY_PRIORITET, BY_WORK,
+  BY_PRIORITET,
+  BY_WORK,
 };
 }  // namespace VPR
 
@@ -157,10 +234,17 @@ struct PackagingRecord {
 
 namespace PAC {
 enum Field : int {
-  TOVAR, EDINIZA, COEFF, ZL1, ZL2, ZB1, ZB2,
+  TOVAR,
+  EDINIZA,
+  COEFF,
+  ZL1,
+  ZL2,
+  ZB1,
+  ZB2,
 };
 enum Key : int {
-  BY_TOVAR, BY_EDINIZA,
+  BY_TOVAR,
+  BY_EDINIZA,
 };
 }  // namespace PAC
 

@@ -15,10 +15,15 @@ struct EdinizaRecord {
 
 namespace EDI {
 enum Field : int {
-  NUMBER, FULLNAME, NAME, PRIORITET,
+  NUMBER,
+  FULLNAME,
+  NAME,
+  PRIORITET,
 };
 enum Key : int {
-  BY_NUMBER, BY_NAME, BY_PRIORITET,
+  BY_NUMBER,
+  BY_NAME,
+  BY_PRIORITET,
 };
 }  // namespace EDI
 
@@ -39,10 +44,20 @@ struct GarantRecord {
 
 namespace GAR {
 enum Field : int {
-  NUMBER, PRIORITET, NAME, REMARK, DAYS, ZL1, ZL2, ZB1, ZB2,
+  NUMBER,
+  PRIORITET,
+  NAME,
+  REMARK,
+  DAYS,
+  ZL1,
+  ZL2,
+  ZB1,
+  ZB2,
 };
 enum Key : int {
-  BY_NUMBER, BY_NAME, BY_PRIORITET,
+  BY_NUMBER,
+  BY_NAME,
+  BY_PRIORITET,
 };
 }  // namespace GAR
 
@@ -61,10 +76,18 @@ struct MadeRecord {
 
 namespace MAD {
 enum Field : int {
-  NUMBER, NAME, PRIORITET, ZL1, ZL2, ZB1, ZB2,
+  NUMBER,
+  NAME,
+  PRIORITET,
+  ZL1,
+  ZL2,
+  ZB1,
+  ZB2,
 };
 enum Key : int {
-  BY_NUMBER, BY_NAME, BY_PRIORITET,
+  BY_NUMBER,
+  BY_NAME,
+  BY_PRIORITET,
 };
 }  // namespace MAD
 
@@ -83,10 +106,18 @@ struct ScladRecord {
 
 namespace SCL {
 enum Field : int {
-  NUMBER, NAME, PRIORITET, ZL1, ZL2, ZB1, ZB2,
+  NUMBER,
+  NAME,
+  PRIORITET,
+  ZL1,
+  ZL2,
+  ZB1,
+  ZB2,
 };
 enum Key : int {
-  BY_NUMBER, BY_NAME, BY_PRIORITET,
+  BY_NUMBER,
+  BY_NAME,
+  BY_PRIORITET,
 };
 }  // namespace SCL
 
@@ -105,10 +136,18 @@ struct TVidRecord {
 
 namespace TVI {
 enum Field : int {
-  NUMBER, NAME, PRIORITET, ZL1, ZL2, ZB1, ZB2,
+  NUMBER,
+  NAME,
+  PRIORITET,
+  ZL1,
+  ZL2,
+  ZB1,
+  ZB2,
 };
 enum Key : int {
-  BY_NUMBER, BY_NAME, BY_PRIORITET,
+  BY_NUMBER,
+  BY_NAME,
+  BY_PRIORITET,
 };
 }  // namespace TVI
 
@@ -127,10 +166,18 @@ struct CountryRecord {
 
 namespace COU {
 enum Field : int {
-  NUMBER, NAME, PRIORITET, ZL1, ZL2, ZB1, ZB2,
+  NUMBER,
+  NAME,
+  PRIORITET,
+  ZL1,
+  ZL2,
+  ZB1,
+  ZB2,
 };
 enum Key : int {
-  BY_NUMBER, BY_NAME, BY_PRIORITET,
+  BY_NUMBER,
+  BY_NAME,
+  BY_PRIORITET,
 };
 }  // namespace COU
 

@@ -6,14 +6,14 @@
 
 // A cash receipt or expense order.
 struct KassRecord {
-  Long NUMBER{};          // record number of the cash order; auto-numbered
-  Date DATEX{};           // date of the order ("Дата ордера")
-  Long YEAR{};            // year of the order, the first component of its number
-  Long NOMER{};           // order number ("Номер ордера"); auto-numbered within year and direction
-  Long PAY{};             // own enterprise: CL2::NOMER
-  Long POTREB{};          // counterparty: CLI::NOMER
-  Long VID{};             // activity kind: VID::NUMBER ("Вид деятельности")
-  Dec<13, 2> SUMMA{};     // amount of the order ("Сумма")
+  Long NUMBER{};       // record number of the cash order; auto-numbered
+  Date DATEX{};        // date of the order ("Дата ордера")
+  Long YEAR{};         // year of the order, the first component of its number
+  Long NOMER{};        // order number ("Номер ордера"); auto-numbered within year and direction
+  Long PAY{};          // own enterprise: CL2::NOMER
+  Long POTREB{};       // counterparty: CLI::NOMER
+  Long VID{};          // activity kind: VID::NUMBER ("Вид деятельности")
+  Dec<13, 2> SUMMA{};  // amount of the order ("Сумма")
   // direction ("Операция"): 1 expense order ("Расход"), 2 receipt order ("Приход")
   Byte ACTIONX{};
   Text<40> KS{};          // corresponding account ("Счет")
@@ -29,14 +29,14 @@ struct KassRecord {
   Dec<13, 2> SUMMANDS{};  // VAT contained in the amount
   // 1 = posted (counted into the paid sum of its stock document and into the cash registers)
   Byte SPISANO{};
-  Long SHET{};            // the stock document paid: SHE::NUMBER; 0 = none
-  Byte FLAGBACK{};        // 1 = a return ("Возврат")
-  Byte MARK{};            // 1 = marked; key KAS::BY_MARK
+  Long SHET{};      // the stock document paid: SHE::NUMBER; 0 = none
+  Byte FLAGBACK{};  // 1 = a return ("Возврат")
+  Byte MARK{};      // 1 = marked; key KAS::BY_MARK
   Long NEWREZERV2{};
   Real NEWREZERV3{};
   Real NEWREZERV4{};
   Byte NEWREZERV7{};
-  Text<120> REMARK{};     // note ("Примечание")
+  Text<120> REMARK{};  // note ("Примечание")
   Byte ZB1{};
   Byte ZB2{};
   Byte ZB3{};
@@ -45,21 +45,68 @@ struct KassRecord {
   Long ZL2{};
   Long ZL3{};
   Long ZL4{};
-  Text<40> ZS1{};         // reserve (copied by backup)
-  Text<40> ZS2{};         // reserve (copied by backup)
-  Text<120> ZS3{};        // reserve (copied by backup)
+  Text<40> ZS1{};   // reserve (copied by backup)
+  Text<40> ZS2{};   // reserve (copied by backup)
+  Text<120> ZS3{};  // reserve (copied by backup)
 };
 
 namespace KAS {
 enum Field : int {
-  NUMBER, DATEX, YEAR, NOMER, PAY, POTREB, VID, SUMMA, ACTIONX, KS, SHIFRAN, SHIFRZN, OSNOVA_1,
-  PRIL_1, CHIF, LIZ, L_GB, L_KA, CALCNDS, SUMMANDS, SPISANO, SHET, FLAGBACK, MARK, NEWREZERV2,
-  NEWREZERV3, NEWREZERV4, NEWREZERV7, REMARK, ZB1, ZB2, ZB3, ZB4, ZL1, ZL2, ZL3, ZL4, ZS1, ZS2,
+  NUMBER,
+  DATEX,
+  YEAR,
+  NOMER,
+  PAY,
+  POTREB,
+  VID,
+  SUMMA,
+  ACTIONX,
+  KS,
+  SHIFRAN,
+  SHIFRZN,
+  OSNOVA_1,
+  PRIL_1,
+  CHIF,
+  LIZ,
+  L_GB,
+  L_KA,
+  CALCNDS,
+  SUMMANDS,
+  SPISANO,
+  SHET,
+  FLAGBACK,
+  MARK,
+  NEWREZERV2,
+  NEWREZERV3,
+  NEWREZERV4,
+  NEWREZERV7,
+  REMARK,
+  ZB1,
+  ZB2,
+  ZB3,
+  ZB4,
+  ZL1,
+  ZL2,
+  ZL3,
+  ZL4,
+  ZS1,
+  ZS2,
   ZS3,
 };
 enum Key : int {
-  BY_NUMBER, BY_YEAR, BY_DATE, BY_POTREB, BY_VID, BY_SUMMA, BY_ACTION, BY_SHET, BY_LIZA,
-  BY_SPISANO, BY_MARK, BY_PAY, BY_FB,
+  BY_NUMBER,
+  BY_YEAR,
+  BY_DATE,
+  BY_POTREB,
+  BY_VID,
+  BY_SUMMA,
+  BY_ACTION,
+  BY_SHET,
+  BY_LIZA,
+  BY_SPISANO,
+  BY_MARK,
+  BY_PAY,
+  BY_FB,
 };
 }  // namespace KAS
 
@@ -67,21 +114,21 @@ extern const TableDesc KassTable;
 
 // An entry of a bank statement, with the data of the PD-4 receipt.
 struct BankRecord {
-  Long NUMBER{};       // record number of the bank statement entry; auto-numbered
-  Date DATEX{};        // date of the payment document ("Дата платежного документа")
-  Long YEAR{};         // year of the payment document
+  Long NUMBER{};  // record number of the bank statement entry; auto-numbered
+  Date DATEX{};   // date of the payment document ("Дата платежного документа")
+  Long YEAR{};    // year of the payment document
   // number of the payment document ("Номер платежного документа"), entered by the user
   Long NOMER{};
-  Long PAY{};          // own enterprise: CL2::NOMER
-  Long POTREB{};       // counterparty: CLI::NOMER
-  Long VID{};          // activity kind: VID::NUMBER
-  Byte ACTIONX{};      // direction ("Операция"): 1 money out ("Расход"), 2 money in ("Приход")
+  Long PAY{};      // own enterprise: CL2::NOMER
+  Long POTREB{};   // counterparty: CLI::NOMER
+  Long VID{};      // activity kind: VID::NUMBER
+  Byte ACTIONX{};  // direction ("Операция"): 1 money out ("Расход"), 2 money in ("Приход")
   // 1 = posted (counted into the paid sum of its stock document and into the registers)
   Byte PROVODKA{};
-  Dec<15, 2> S1{};     // amount ("Сумма")
-  Long SHET{};         // the stock document paid: SHE::NUMBER; 0 = none
-  Byte MARK{};         // 1 = marked; key BAN::BY_MARK
-  Byte FLAGBACK{};     // 1 = a return ("Возврат")
+  Dec<15, 2> S1{};  // amount ("Сумма")
+  Long SHET{};      // the stock document paid: SHE::NUMBER; 0 = none
+  Byte MARK{};      // 1 = marked; key BAN::BY_MARK
+  Byte FLAGBACK{};  // 1 = a return ("Возврат")
   Byte RB3{};
   Text<120> REMARK{};  // note ("Примечание")
   Text<120> NP{};      // name of the payment for the PD-4 receipt ("Наименование")
@@ -92,10 +139,10 @@ struct BankRecord {
   Long RL4{};
   Real RR1{};
   Real RR2{};
-  Text<40> RS1{};      // further text of the PD-4 receipt, shown in the list and the form
-  Text<40> RS2{};      // payer for the PD-4 receipt ("Плательщик")
-  Text<40> ZS1{};      // reserve (copied by backup)
-  Text<40> ZS2{};      // reserve (copied by backup)
+  Text<40> RS1{};  // further text of the PD-4 receipt, shown in the list and the form
+  Text<40> RS2{};  // payer for the PD-4 receipt ("Плательщик")
+  Text<40> ZS1{};  // reserve (copied by backup)
+  Text<40> ZS2{};  // reserve (copied by backup)
   Byte ZB1{};
   Byte ZB2{};
   Byte ZB3{};
@@ -104,12 +151,51 @@ struct BankRecord {
 
 namespace BAN {
 enum Field : int {
-  NUMBER, DATEX, YEAR, NOMER, PAY, POTREB, VID, ACTIONX, PROVODKA, S1, SHET, MARK, FLAGBACK, RB3,
-  REMARK, NP, RB4, RL1, RL2, RL3, RL4, RR1, RR2, RS1, RS2, ZS1, ZS2, ZB1, ZB2, ZB3, ZB4,
+  NUMBER,
+  DATEX,
+  YEAR,
+  NOMER,
+  PAY,
+  POTREB,
+  VID,
+  ACTIONX,
+  PROVODKA,
+  S1,
+  SHET,
+  MARK,
+  FLAGBACK,
+  RB3,
+  REMARK,
+  NP,
+  RB4,
+  RL1,
+  RL2,
+  RL3,
+  RL4,
+  RR1,
+  RR2,
+  RS1,
+  RS2,
+  ZS1,
+  ZS2,
+  ZB1,
+  ZB2,
+  ZB3,
+  ZB4,
 };
 enum Key : int {
-  BY_NUMBER, BY_YEAR, BY_DATE, BY_VID, BY_POTREB, BY_PAY, BY_SUMMA, BY_ACTION, BY_PROVODKA,
-  BY_SHET, BY_MARK, BY_FB,
+  BY_NUMBER,
+  BY_YEAR,
+  BY_DATE,
+  BY_VID,
+  BY_POTREB,
+  BY_PAY,
+  BY_SUMMA,
+  BY_ACTION,
+  BY_PROVODKA,
+  BY_SHET,
+  BY_MARK,
+  BY_FB,
 };
 }  // namespace BAN
 
@@ -117,13 +203,13 @@ extern const TableDesc BankTable;
 
 // A payment order to the bank.
 struct PlatRecord {
-  Long NUMBER{};       // record number of the payment order; auto-numbered
-  Date DATEX{};        // date of the payment order ("от даты")
-  Long YEAR{};         // year of the payment order, the first component of its number
-  Long NOMER{};        // number of the payment order ("Номер"); auto-numbered within the year
-  Long PAY{};          // own enterprise, the payer: CL2::NOMER
-  Long POTREB{};       // counterparty, the recipient: CLI::NOMER
-  Dec<13, 2> S1{};     // amount ("Сумма")
+  Long NUMBER{};    // record number of the payment order; auto-numbered
+  Date DATEX{};     // date of the payment order ("от даты")
+  Long YEAR{};      // year of the payment order, the first component of its number
+  Long NOMER{};     // number of the payment order ("Номер"); auto-numbered within the year
+  Long PAY{};       // own enterprise, the payer: CL2::NOMER
+  Long POTREB{};    // counterparty, the recipient: CLI::NOMER
+  Dec<13, 2> S1{};  // amount ("Сумма")
   // date on which the payment passed the bank by its statement ("Дата по выписке"); 0 = not yet
   Date D_BANK{};
   Date SR1{};          // payment term ("Срок платежа")
@@ -139,7 +225,7 @@ struct PlatRecord {
   // the tax indicators of the order (budget classification code, OKATO code, basis, tax period,
   // document number, document date, payment type) kept together as text by the payment-order form
   Text<250> CODNU{};
-  Byte MARK{};         // 1 = marked; key PLA::BY_MARK
+  Byte MARK{};  // 1 = marked; key PLA::BY_MARK
   Byte ZB1{};
   Byte ZB2{};
   Byte ZB3{};
@@ -152,20 +238,62 @@ struct PlatRecord {
   Real ZR1{};
   Real ZR2{};
   Text<250> ZS1{};
-  Text<120> ZS2{};     // reserve (copied by backup)
-  Text<40> ZS3{};      // reserve (copied by backup)
-  Text<40> ZS4{};      // reserve (copied by backup)
-  Text<40> ZS5{};      // reserve (copied by backup)
+  Text<120> ZS2{};  // reserve (copied by backup)
+  Text<40> ZS3{};   // reserve (copied by backup)
+  Text<40> ZS4{};   // reserve (copied by backup)
+  Text<40> ZS5{};   // reserve (copied by backup)
 };
 
 namespace PLA {
 enum Field : int {
-  NUMBER, DATEX, YEAR, NOMER, PAY, POTREB, S1, D_BANK, SR1, VID, CHEM_VID, QU1, CODPLAT, NOCHEM,
-  KE, STATUS, REMARK, NP, CODNU, MARK, ZB1, ZB2, ZB3, ZB4, ZB5, ZL1, ZL2, ZL3, ZL4, ZR1, ZR2, ZS1,
-  ZS2, ZS3, ZS4, ZS5,
+  NUMBER,
+  DATEX,
+  YEAR,
+  NOMER,
+  PAY,
+  POTREB,
+  S1,
+  D_BANK,
+  SR1,
+  VID,
+  CHEM_VID,
+  QU1,
+  CODPLAT,
+  NOCHEM,
+  KE,
+  STATUS,
+  REMARK,
+  NP,
+  CODNU,
+  MARK,
+  ZB1,
+  ZB2,
+  ZB3,
+  ZB4,
+  ZB5,
+  ZL1,
+  ZL2,
+  ZL3,
+  ZL4,
+  ZR1,
+  ZR2,
+  ZS1,
+  ZS2,
+  ZS3,
+  ZS4,
+  ZS5,
 };
 enum Key : int {
-  KEY_1, KEY_3, BY_DATE, BY_VID, BY_PAY, BY_POTREB, BY_BANK, BY_SUMMA, BYCHEM, BY_MARK,
+  KEY_1,
+  KEY_3,
+  BY_DATE,
+  BY_VID,
+  BY_PAY,
+  BY_POTREB,
+  BY_BANK,
+  BY_SUMMA,
+  BYCHEM,
+  BY_MARK,
 };
 }  // namespace PLA
 
@@ -196,7 +324,7 @@ struct FallRecord {
   Real RR1{};
   Real RR2{};
   Text<20> RS1{};
-  Text<40> RS2{};      // reserve (copied by backup)
+  Text<40> RS2{};  // reserve (copied by backup)
   Byte ZB1{};
   Byte ZB2{};
   Byte ZB3{};
@@ -205,12 +333,48 @@ struct FallRecord {
 
 namespace FAL {
 enum Field : int {
-  NUMBER, DATEX, YEAR, NOMER, PAY, POTREB, VID, ACTIONX, PROVODKA, S1, SHET, MARK, FLAGBACK,
-  REMARK, RB3, RB4, RL1, RL2, RL3, RL4, RR1, RR2, RS1, RS2, ZB1, ZB2, ZB3, ZB4,
+  NUMBER,
+  DATEX,
+  YEAR,
+  NOMER,
+  PAY,
+  POTREB,
+  VID,
+  ACTIONX,
+  PROVODKA,
+  S1,
+  SHET,
+  MARK,
+  FLAGBACK,
+  REMARK,
+  RB3,
+  RB4,
+  RL1,
+  RL2,
+  RL3,
+  RL4,
+  RR1,
+  RR2,
+  RS1,
+  RS2,
+  ZB1,
+  ZB2,
+  ZB3,
+  ZB4,
 };
 enum Key : int {
-  BY_NUMBER, BY_YEAR, BY_DATE, BY_VID, BY_POTREB, BY_PAY, BY_SUMMA, BY_ACTION, BY_MARK,
-  BY_PROVODKA, BY_SHET, BY_FB,
+  BY_NUMBER,
+  BY_YEAR,
+  BY_DATE,
+  BY_VID,
+  BY_POTREB,
+  BY_PAY,
+  BY_SUMMA,
+  BY_ACTION,
+  BY_MARK,
+  BY_PROVODKA,
+  BY_SHET,
+  BY_FB,
 };
 }  // namespace FAL
 

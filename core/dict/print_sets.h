@@ -16,10 +16,18 @@ struct NaborRecord {
 
 namespace NAB {
 enum Field : int {
-  NUMBER, NAME, PRIORITET, ZB1, ZB2, ZL1, ZL2,
+  NUMBER,
+  NAME,
+  PRIORITET,
+  ZB1,
+  ZB2,
+  ZL1,
+  ZL2,
 };
 enum Key : int {
-  BY_NUMBER, BY_NAME, BYPRIORITET,
+  BY_NUMBER,
+  BY_NAME,
+  BYPRIORITET,
 };
 }  // namespace NAB
 
@@ -28,7 +36,7 @@ extern const TableDesc NaborTable;
 // An entry of a print set. Every field carries a column name for drivers
 // that store columns by name.
 struct PrintNaborRecord {
-  Long NUMBER{};      // the print set: NAB::NUMBER (external name UserX)
+  Long NUMBER{};  // the print set: NAB::NUMBER (external name UserX)
   // position of the form within the set ("№ в наборе"); auto-numbered within the set (external name
   // Prioritet)
   Byte PRIORITET{};
@@ -44,7 +52,14 @@ struct PrintNaborRecord {
 
 namespace PNB {
 enum Field : int {
-  NUMBER, PRIORITET, REPORTNAME, KOLVO, ZR1, ZR2, CODEREPORT, ZN2,
+  NUMBER,
+  PRIORITET,
+  REPORTNAME,
+  KOLVO,
+  ZR1,
+  ZR2,
+  CODEREPORT,
+  ZN2,
 };
 enum Key : int {
   BYNUMBER,

@@ -10,11 +10,11 @@ struct LizaRecord {
   Text<40> NAME{};      // name of the person ("Наименование")
   Text<120> PASPORT{};  // identity document ("Документ")
   Text<40> OUT{};       // to whom a cash expense order pays, as printed ("Выдать (кому ?)")
-  Text<40> INX{};       // from whom a cash receipt order takes, as printed ("Принято (от кого ?)")
-  Text<40> DOLG{};      // position ("Должность")
-  Text<20> INN{};       // taxpayer number ("ИНН")
-  Text<40> REMARK{};    // note ("Примечание")
-  Byte VID{};           // kind ("Вид"): 0 own employee ("Свой"), 1 outsider ("Чужой")
+  Text<40> INX{};     // from whom a cash receipt order takes, as printed ("Принято (от кого ?)")
+  Text<40> DOLG{};    // position ("Должность")
+  Text<20> INN{};     // taxpayer number ("ИНН")
+  Text<40> REMARK{};  // note ("Примечание")
+  Byte VID{};         // kind ("Вид"): 0 own employee ("Свой"), 1 outsider ("Чужой")
   Long ZL1{};
   Long ZL2{};
   Byte ZB1{};
@@ -25,10 +25,26 @@ struct LizaRecord {
 
 namespace LIZ {
 enum Field : int {
-  NUMBER, NAME, PASPORT, OUT, INX, DOLG, INN, REMARK, VID, ZL1, ZL2, ZB1, ZB2, ZS1, ZS2,
+  NUMBER,
+  NAME,
+  PASPORT,
+  OUT,
+  INX,
+  DOLG,
+  INN,
+  REMARK,
+  VID,
+  ZL1,
+  ZL2,
+  ZB1,
+  ZB2,
+  ZS1,
+  ZS2,
 };
 enum Key : int {
-  BY_NUMBER, BY_NAME, BY_VID,
+  BY_NUMBER,
+  BY_NAME,
+  BY_VID,
 };
 }  // namespace LIZ
 
@@ -42,16 +58,24 @@ struct ChemRecord {
   Long ZL2{};
   Byte ZB1{};
   Byte ZB2{};
-  Text<20> ZS1{};   // reserve (copied by backup)
-  Text<40> ZS2{};   // reserve (copied by backup)
+  Text<20> ZS1{};  // reserve (copied by backup)
+  Text<40> ZS2{};  // reserve (copied by backup)
 };
 
 namespace CHE {
 enum Field : int {
-  NUMBER, NAME, ZL1, ZL2, ZB1, ZB2, ZS1, ZS2,
+  NUMBER,
+  NAME,
+  ZL1,
+  ZL2,
+  ZB1,
+  ZB2,
+  ZS1,
+  ZS2,
 };
 enum Key : int {
-  BY_NUMBER, BY_NAME,
+  BY_NUMBER,
+  BY_NAME,
 };
 }  // namespace CHE
 
@@ -73,10 +97,21 @@ struct VidRecord {
 
 namespace VID {
 enum Field : int {
-  NUMBER, PRIORITET, NAME, DATE_S, DATE_E, REMARK, ZL1, ZL2, ZB1, ZB2,
+  NUMBER,
+  PRIORITET,
+  NAME,
+  DATE_S,
+  DATE_E,
+  REMARK,
+  ZL1,
+  ZL2,
+  ZB1,
+  ZB2,
 };
 enum Key : int {
-  BY_NUMBER, BY_NAME, BY_PRIORITET,
+  BY_NUMBER,
+  BY_NAME,
+  BY_PRIORITET,
 };
 }  // namespace VID
 

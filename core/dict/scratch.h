@@ -13,7 +13,8 @@ struct RTestRecord {
 
 namespace RTE {
 enum Field : int {
-  P1, P2,
+  P1,
+  P2,
 };
 }  // namespace RTE
 
@@ -72,9 +73,47 @@ struct WorkFileRecord {
 
 namespace WOR {
 enum Field : int {
-  NUMBER, NAME, VKOLVO, PKOLVO, RKOLVO, IKOLVO, VSUMMA, RSUMMA, PSUMMA, ISUMMA, RREAL, NAZENK,
-  RNDS, RNSP, RENT, OSNAL, OSBNAL, OSSCLAD, MINUS, PLUS, PNAL, PBNAL, PSCLAD, RNAL, RBNAL, RSCLAD,
-  COUNT, TYPE, FOBOROT, DATE, PAY, POTREB, VID, ACTION, DATES, DATEE, DATEI, P1, P2, P3, P4,
+  NUMBER,
+  NAME,
+  VKOLVO,
+  PKOLVO,
+  RKOLVO,
+  IKOLVO,
+  VSUMMA,
+  RSUMMA,
+  PSUMMA,
+  ISUMMA,
+  RREAL,
+  NAZENK,
+  RNDS,
+  RNSP,
+  RENT,
+  OSNAL,
+  OSBNAL,
+  OSSCLAD,
+  MINUS,
+  PLUS,
+  PNAL,
+  PBNAL,
+  PSCLAD,
+  RNAL,
+  RBNAL,
+  RSCLAD,
+  COUNT,
+  TYPE,
+  FOBOROT,
+  DATE,
+  PAY,
+  POTREB,
+  VID,
+  ACTION,
+  DATES,
+  DATEE,
+  DATEI,
+  P1,
+  P2,
+  P3,
+  P4,
 };
 }  // namespace WOR
 

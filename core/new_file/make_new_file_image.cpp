@@ -66,7 +66,9 @@ std::string source(const std::string& bytes, const std::vector<std::string>& tab
   for (const std::string& t : tables) out << "\n    \"" << t << "\",";
   out << "\n};\n\n}  // namespace\n\n"
          "const FileImage& NewFileImage() {\n"
-         "  static const FileImage image{" << bytes.size() << "u, kRuns, kData, kTables};\n"
+         "  static const FileImage image{"
+      << bytes.size()
+      << "u, kRuns, kData, kTables};\n"
          "  return image;\n}\n";
   return out.str();
 }
@@ -95,8 +97,8 @@ int main(int argc, char** argv) {
       records.push_back(std::make_unique<char[]>(t->structSize));
       files.push_back(std::make_unique<TableFile>(*t, records.back().get()));
       if (files.back()->open() != Status::Ok) {
-        std::fprintf(stderr, "%s: table %.*s could not be created\n", argv[0],
-                     int(t->label.size()), t->label.data());
+        std::fprintf(stderr, "%s: table %.*s could not be created\n", argv[0], int(t->label.size()),
+                     t->label.data());
         return 1;
       }
       const std::string& label = tableSql(*t)->label;

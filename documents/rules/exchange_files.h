@@ -9,8 +9,7 @@
 // The open and save dialogs' filter of exchange files: "Документы
 // (?????-??.nkl)" (the question marks escaped, as two of them before a
 // hyphen would make a trigraph).
-inline constexpr const char* kShetFileFilter =
-    "Документы (\?\?\?\?\?-\?\?.nkl)|\?\?\?\?\?-\?\?.nkl";
+inline constexpr const char* kShetFileFilter = "Документы (\?\?\?\?\?-\?\?.nkl)|\?\?\?\?\?-\?\?.nkl";
 
 // The name proposed for a document's file: its number in five digits (all
 // of them when it has more), a hyphen, the day of its date in two digits,

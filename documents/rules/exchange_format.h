@@ -48,18 +48,18 @@ constexpr Long kAbsent = -137;
 
 // The summary: what the loading window shows, and the password.
 struct SummaryRecord {
-  Long NOMER{};        // document number
-  Date DATEX{};        // document date
-  Long CALCREC{};      // number of lines
-  Date WDATE{};        // working date when the file was written
-  Time WTIME{};        // time of day when it was written
-  Dec<13, 2> S1{};     // document total
-  Byte ACTIONX{};      // 1 issue, 2 receipt
-  Text<120> OWNFIRM{}; // full name of the own enterprise
-  Text<120> CLIENT{};  // full name of the counterparty
-  Text<120> OSNOVA{};  // basis
+  Long NOMER{};          // document number
+  Date DATEX{};          // document date
+  Long CALCREC{};        // number of lines
+  Date WDATE{};          // working date when the file was written
+  Time WTIME{};          // time of day when it was written
+  Dec<13, 2> S1{};       // document total
+  Byte ACTIONX{};        // 1 issue, 2 receipt
+  Text<120> OWNFIRM{};   // full name of the own enterprise
+  Text<120> CLIENT{};    // full name of the counterparty
+  Text<120> OSNOVA{};    // basis
   Text<120> ACTIVITY{};  // activity kind
-  Text<40> PASSWORD{}; // blank: loading asks for none
+  Text<40> PASSWORD{};   // blank: loading asks for none
 };
 
 // A person of a document or counterparty, or nobody.

@@ -28,10 +28,8 @@ Status findEqual(TableObject& table, int key, int fixed, const std::function<boo
   bool allBlank = true;
   for (int i = 0; i < fixed; ++i)
     allBlank = allBlank && fieldIsZero(table.record(), table.desc().fields[size_t(k.parts[size_t(i)].field)]);
-  if (k.optional && allBlank)
-    file.setFieldOrder(k.parts);
-  else
-    file.setOrder(key);
+  if (k.optional && allBlank) file.setFieldOrder(k.parts);
+  else file.setOrder(key);
   file.setRange(fixed);
   for (;;) {
     Status s = file.next();
@@ -85,10 +83,9 @@ class Loader {
   ShetLoadOutcome run(Long* number) {
     LoadSetUp();
     noPerson_ = SetUp().rec.LNOPRINT;
-    Transaction tx({&Spisok().file(), &Shet().file(), &Liza().file(), &Clients().file(),
-                    &Clients2().file(), &Vid().file(), &CVid().file(), &Tovar().file(),
-                    &Made().file(), &TVid().file(), &Sclad().file(), &Ediniza().file(),
-                    &Garant().file()},
+    Transaction tx({&Spisok().file(), &Shet().file(), &Liza().file(), &Clients().file(), &Clients2().file(),
+                    &Vid().file(), &CVid().file(), &Tovar().file(), &Made().file(), &TVid().file(),
+                    &Sclad().file(), &Ediniza().file(), &Garant().file()},
                    kLoadWait);
     if (!tx.started()) return ShetLoadOutcome::NoAccess;
     if (!read([this] { return directory(); })) return ShetLoadOutcome::Failed;
@@ -134,8 +131,7 @@ class Loader {
           if (!person(e.persons[i], persons_[i])) return false;
         return true;
       }
-      default:
-        return true;
+      default: return true;
     }
   }
 
@@ -144,9 +140,8 @@ class Loader {
     auto& vid = Vid();
     vid.clear();
     vid.rec.NAME = wanted.NAME;
-    Status s = findEqual(vid, VID::BY_NAME, 1, [&] {
-      return vid.rec.DATE_S == wanted.DATE_S && vid.rec.DATE_E == wanted.DATE_E;
-    });
+    Status s = findEqual(vid, VID::BY_NAME, 1,
+                         [&] { return vid.rec.DATE_S == wanted.DATE_S && vid.rec.DATE_E == wanted.DATE_E; });
     if (s == Status::Ok) {
       activity_ = vid.rec.NUMBER;
       return true;
@@ -288,19 +283,15 @@ class Loader {
     unit.clear();
     unit.rec.FULLNAME = e.unit.FULLNAME;
     s = findEqual(unit, EDI::BY_NAME, 1, [&] { return unit.rec.NAME == e.unit.NAME; });
-    if (s == Status::Ok)
-      created.ED = unit.rec.NUMBER;
-    else if (s != Status::NotFound || !insertNew(unit, e.unit, created.ED))
-      return false;
+    if (s == Status::Ok) created.ED = unit.rec.NUMBER;
+    else if (s != Status::NotFound || !insertNew(unit, e.unit, created.ED)) return false;
 
     auto& warranty = Garant();
     warranty.clear();
     warranty.rec.NAME = e.warranty.NAME;
     s = findEqual(warranty, GAR::BY_NAME, 1, [&] { return warranty.rec.DAYS == e.warranty.DAYS; });
-    if (s == Status::Ok)
-      created.GARANT = warranty.rec.NUMBER;
-    else if (s != Status::NotFound || !insertNew(warranty, e.warranty, created.GARANT))
-      return false;
+    if (s == Status::Ok) created.GARANT = warranty.rec.NUMBER;
+    else if (s != Status::NotFound || !insertNew(warranty, e.warranty, created.GARANT)) return false;
 
     return insertNew(tovar, created, number);
   }

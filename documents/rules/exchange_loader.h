@@ -47,5 +47,5 @@ enum class ShetLoadOutcome {
 // readings of the file); it may stop nothing. On Loaded, `number` (when
 // given) receives the new document's record number (0 when the file held
 // no document record).
-ShetLoadOutcome LoadShetFile(const ShetLoadOptions& options,
-                             const std::function<void()>& step = {}, Long* number = nullptr);
+ShetLoadOutcome LoadShetFile(const ShetLoadOptions& options, const std::function<void()>& step = {},
+                             Long* number = nullptr);

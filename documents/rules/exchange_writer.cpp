@@ -65,13 +65,12 @@ LineEntry lineOf(const SpisokRecord& line) {
 
 }  // namespace
 
-bool WriteShetRecords(SaveOut& out, const std::string& password,
-                      const std::function<void(int)>& progress, std::string* refused) {
+bool WriteShetRecords(SaveOut& out, const std::string& password, const std::function<void(int)>& progress,
+                      std::string* refused) {
   const ShetRecord doc = Shet().rec;
-  TableOpen opened[] = {TableOpen(Vid()),     TableOpen(Clients()), TableOpen(Clients2()),
-                        TableOpen(CVid()),    TableOpen(Liza()),    TableOpen(Spisok()),
-                        TableOpen(Tovar()),   TableOpen(Made()),    TableOpen(TVid()),
-                        TableOpen(Sclad()),   TableOpen(Ediniza()), TableOpen(Garant())};
+  TableOpen opened[] = {TableOpen(Vid()),  TableOpen(Clients()), TableOpen(Clients2()), TableOpen(CVid()),
+                        TableOpen(Liza()), TableOpen(Spisok()),  TableOpen(Tovar()),    TableOpen(Made()),
+                        TableOpen(TVid()), TableOpen(Sclad()),   TableOpen(Ediniza()),  TableOpen(Garant())};
   (void)opened;
   LoadSetUp();
   // One version of the document, its lines and entries, read under one lock.
@@ -98,9 +97,9 @@ bool WriteShetRecords(SaveOut& out, const std::string& password,
     if (progress) progress(++added);
     return true;
   };
-  const std::string document =
-      titled(ShetTable, "№ " + std::to_string(doc.NOMER) +
-                            (doc.DATEX.isNull() ? "" : " от " + std::string(clipBlanks(format(doc.DATEX, "d06.")))));
+  const std::string document = titled(
+      ShetTable, "№ " + std::to_string(doc.NOMER) +
+                     (doc.DATEX.isNull() ? "" : " от " + std::string(clipBlanks(format(doc.DATEX, "d06.")))));
 
   SummaryRecord summary;
   summary.NOMER = doc.NOMER;
@@ -126,9 +125,11 @@ bool WriteShetRecords(SaveOut& out, const std::string& password,
 
   if (hasActivity && !add(Encode(activity, rec, parts), titled(VidTable, quoted(activity.vid.NAME.str()))))
     return false;
-  if (hasOwnFirm && !add(Encode(kOwnFirm, ownFirm, rec, parts), titled(ClientsTable, quoted(ownFirm.client.NAME.str()))))
+  if (hasOwnFirm &&
+      !add(Encode(kOwnFirm, ownFirm, rec, parts), titled(ClientsTable, quoted(ownFirm.client.NAME.str()))))
     return false;
-  if (hasClient && !add(Encode(kClient, client, rec, parts), titled(ClientsTable, quoted(client.client.NAME.str()))))
+  if (hasClient &&
+      !add(Encode(kClient, client, rec, parts), titled(ClientsTable, quoted(client.client.NAME.str()))))
     return false;
 
   auto& spisok = Spisok();

@@ -16,8 +16,7 @@
 // a loading copy would refuse (`refused` then names the record, as the user
 // knows it: the file must not be written); nothing more is added then.
 bool WriteShetRecords(SaveOut& out, const std::string& password,
-                      const std::function<void(int added)>& progress = {},
-                      std::string* refused = nullptr);
+                      const std::function<void(int added)>& progress = {}, std::string* refused = nullptr);
 
 // How many records WriteShetRecords adds at most for a document.
 inline int ShetRecordsBound(Long lineCount) { return lineCount + 6; }

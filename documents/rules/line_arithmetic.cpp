@@ -69,8 +69,7 @@ void CalcSpisokByRatio(SpisokRecord& line, const SetUpRecord& settings, const De
       line.PR_WO = quantity.isZero() ? Decimal(0) : Decimal::divide(sumWithoutVat, quantity, p);
       break;
     }
-    default:
-      break;  // an unknown method keeps the prices and sums without VAT it has
+    default: break;  // an unknown method keeps the prices and sums without VAT it has
   }
 
   const Decimal vat = line.CALC == 2 ? Decimal::divide(sum * rate, 100, kMoney)
@@ -108,9 +107,7 @@ bool VatRateHasBucket(const Decimal& rate) {
   return rate == 22 || rate == 20 || rate == 18 || rate == 10 || rate.isZero();
 }
 
-void CalcSpisok(Byte kind, const Decimal& factor) {
-  CalcSpisok(Spisok().rec, SetUp().rec, kind, factor);
-}
+void CalcSpisok(Byte kind, const Decimal& factor) { CalcSpisok(Spisok().rec, SetUp().rec, kind, factor); }
 
 void SumNDS(Byte mode) { SumNDS(Shet().rec, Spisok().rec, mode); }
 

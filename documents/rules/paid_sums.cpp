@@ -41,8 +41,8 @@ bool movePaidSum(Long link, Byte action, const Decimal& amount) {
 }
 
 template <class R>
-void post(Table<R>& payment, Byte& posted, Long link, Byte action, const Decimal& amount,
-          Byte& toggle, Byte& error) {
+void post(Table<R>& payment, Byte& posted, Long link, Byte action, const Decimal& amount, Byte& toggle,
+          Byte& error) {
   ToggleFlag(posted);
   if (payment.update() != Status::Ok) {
     ToggleFlag(posted);
@@ -57,8 +57,7 @@ void post(Table<R>& payment, Byte& posted, Long link, Byte action, const Decimal
 }
 
 template <class R>
-void detach(Table<R>& payment, Long& link, Byte posted, Byte action, const Decimal& amount,
-            Byte& error) {
+void detach(Table<R>& payment, Long& link, Byte posted, Byte action, const Decimal& amount, Byte& error) {
   const Long was = link;
   link = 0;
   if (payment.update() != Status::Ok) {

@@ -31,7 +31,8 @@ int number(std::string_view s) { return std::atoi(std::string(s).c_str()); }
 
 std::string clippedLeft(std::string s) {
   size_t first = s.find_first_not_of(' ');
-  return std::string(clipBlanks(first == std::string::npos ? std::string_view() : std::string_view(s).substr(first)));
+  return std::string(
+      clipBlanks(first == std::string::npos ? std::string_view() : std::string_view(s).substr(first)));
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ std::vector<PickedGoods::Entry> PickedGoods::inPickOrder() const {
   return out;
 }
 
-SpisokRecord PickedLine(const PickedGoods::Entry& e, const TovarRecord& t, std::string_view unit, Long document,
-                        const SetUpRecord& settings) {
+SpisokRecord PickedLine(const PickedGoods::Entry& e, const TovarRecord& t, std::string_view unit,
+                        Long document, const SetUpRecord& settings) {
   SpisokRecord l{};
   l.NUMBER = document;
   l.TOVAR = e.goods;
@@ -128,7 +128,8 @@ PickWriteResult WritePickedLines(const PickedGoods& picks, Long document, const 
     units.rec.NUMBER = goods.rec.ED;
     const bool unit = goods.rec.ED != 0 && units.tryFetch(EDI::BY_NUMBER) == Status::Ok;
     try {
-      lines.push_back(PickedLine(e, goods.rec, unit ? units.rec.NAME.str() : std::string(), document, settings));
+      lines.push_back(
+          PickedLine(e, goods.rec, unit ? units.rec.NAME.str() : std::string(), document, settings));
     } catch (const std::overflow_error&) {
       return {PickWrite::TooLarge, FieldOverflow{"Сумма", Decimal(0)}};
     }

@@ -20,7 +20,7 @@ class PickedGoods {
     Long goods = 0;
     Decimal quantity = {};  // dec(15,3)
     Decimal price = {};     // dec(15,4): per unit, as picked (VAT included)
-    Long order = 0;    // of first picking
+    Long order = 0;         // of first picking
   };
 
   // The entry of `goods`, or null.
@@ -52,8 +52,8 @@ Decimal PickedSum(const PickedGoods::Entry& e);
 // customs number and VAT rate; the picked price, less its VAT where the
 // method adds VAT on top of the price (the picked price includes it, the
 // line's must not), to the price step; the sums computed.
-SpisokRecord PickedLine(const PickedGoods::Entry& e, const TovarRecord& t, std::string_view unit, Long document,
-                        const SetUpRecord& settings);
+SpisokRecord PickedLine(const PickedGoods::Entry& e, const TovarRecord& t, std::string_view unit,
+                        Long document, const SetUpRecord& settings);
 
 // What would not fit its field if the picks, as `lines`, were added to
 // `document`, whose totals hold its present lines: a picked sum, the picked

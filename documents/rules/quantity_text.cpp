@@ -30,6 +30,4 @@ std::string FormatKolvo(Byte kind, const Decimal& value, const SetUpRecord& sett
   return it->second.shown(value);
 }
 
-std::string FormatKolvo(Byte kind, const Decimal& value) {
-  return FormatKolvo(kind, value, SetUp().rec);
-}
+std::string FormatKolvo(Byte kind, const Decimal& value) { return FormatKolvo(kind, value, SetUp().rec); }

@@ -73,7 +73,8 @@ double pow10(int n) {
 // A day number that is no date (0) or one of the calendar's, 1801 … 9999:
 // the years a date can be entered or shown in.
 bool dateFits(int64_t day) {
-  static const int64_t first = Date::fromYmd(1801, 1, 1).number(), last = Date::fromYmd(9999, 12, 31).number();
+  static const int64_t first = Date::fromYmd(1801, 1, 1).number(),
+                       last = Date::fromYmd(9999, 12, 31).number();
   return day == 0 || (day >= first && day <= last);
 }
 

@@ -26,10 +26,10 @@ constexpr int kT1 = 1000, kT2 = 1001;
 constexpr int kMemoWidth = 1000;
 
 enum class Flow : uint8_t {
-  Both,  // written, and read back into the same field
-  Out,   // written only: a split copy, a number of the sender, a second copy
-  Full,  // written; read only from a record with full texts, else rebuilt
-  Split, // written; read only from a record without full texts (its older layout)
+  Both,   // written, and read back into the same field
+  Out,    // written only: a split copy, a number of the sender, a second copy
+  Full,   // written; read only from a record with full texts, else rebuilt
+  Split,  // written; read only from a record without full texts (its older layout)
 };
 
 // One field (or characters of it) of one record of an entry, and where it

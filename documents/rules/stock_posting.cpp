@@ -165,8 +165,7 @@ class Posting {
   bool document() {
     auto& shet = Shet();
     ToggleFlag(shet.rec.SPISANO);
-    if (shet.rec.SPISANO != 0 && Decimal(shet.rec.S1) > 0 &&
-        (options_.payment == 2 || options_.payment == 3))
+    if (shet.rec.SPISANO != 0 && Decimal(shet.rec.S1) > 0 && (options_.payment == 2 || options_.payment == 3))
       shet.rec.SFOPLATA = GetWorkDate();
     return shet.update() == Status::Ok;
   }
@@ -310,7 +309,7 @@ void PrimeCashOrderFor(KassRecord& k, const ShetRecord& doc, Date day, const Dec
   k.LIZ = SetUp().rec.LNOPRINT;
   k.CALCNDS = 0;
   const Decimal total = Decimal(doc.S1);
-  k.SUMMANDS = amount >= total        ? linesVat
+  k.SUMMANDS = amount >= total      ? linesVat
                : total > Decimal(0) ? Decimal::divide(linesVat * amount, total, 2)
                                     : Decimal(0);
 }

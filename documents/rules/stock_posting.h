@@ -42,9 +42,9 @@ struct ShortageRow {
 std::vector<ShortageRow> FindShortage();
 
 struct PostingOptions {
-  Byte payment = 1;      // when posting: 1 none, 2 a cash order, 3 a bank statement
-  bool tidy = false;     // posting: delete lines of quantity 0, renumber the rest by name;
-                         // undoing: unpost and delete every payment of the document
+  Byte payment = 1;                 // when posting: 1 none, 2 a cash order, 3 a bank statement
+  bool tidy = false;                // posting: delete lines of quantity 0, renumber the rest by name;
+                                    // undoing: unpost and delete every payment of the document
   std::function<void()> step = {};  // once per line, for a progress bar
 };
 

@@ -130,13 +130,10 @@ class UnoBridge final : public Bridge {
 
   int32_t connect(const std::string& pipe, Handle& serviceManager) override {
     try {
-      auto connection =
-          connection::Connector::create(local_.context)->connect("pipe,name=" + fromUtf8(pipe));
-      bridge_ = bridge::BridgeFactory::create(local_.context)
-                    ->createBridge("", "urp", connection, nullptr);
+      auto connection = connection::Connector::create(local_.context)->connect("pipe,name=" + fromUtf8(pipe));
+      bridge_ = bridge::BridgeFactory::create(local_.context)->createBridge("", "urp", connection, nullptr);
       *gone_ = false;
-      Reference<lang::XComponent>(bridge_, UNO_QUERY_THROW)
-          ->addEventListener(new DisposeListener(gone_));
+      Reference<lang::XComponent>(bridge_, UNO_QUERY_THROW)->addEventListener(new DisposeListener(gone_));
       Reference<uno::XComponentContext> remote(bridge_->getInstance("StarOffice.ComponentContext"),
                                                UNO_QUERY_THROW);
       Reference<lang::XMultiServiceFactory> manager(remote->getServiceManager(), UNO_QUERY_THROW);
@@ -203,7 +200,8 @@ class UnoBridge final : public Bridge {
     OUString key = name.toAsciiLowerCase();
     Entry& e = it->second;
     try {
-      if (e.value.getValueTypeClass() == uno::TypeClass_STRUCT) return invokeStruct(e, key, kind, args, result);
+      if (e.value.getValueTypeClass() == uno::TypeClass_STRUCT)
+        return invokeStruct(e, key, kind, args, result);
       if (kind & Method) {
         if (const MethodInfo* m = typedMethod(e, key)) return callMethod(*m, e.value, args, result);
         int32_t r = hr::Ok;
@@ -346,7 +344,8 @@ class UnoBridge final : public Bridge {
   static MethodInfo methodInfo(const Reference<reflection::XIdlMethod>& m) {
     MethodInfo info{m, {}};
     if (m.is())
-      for (const auto& p : m->getParameterTypes()) info.parameters.emplace_back(p->getTypeClass(), p->getName());
+      for (const auto& p : m->getParameterTypes())
+        info.parameters.emplace_back(p->getTypeClass(), p->getName());
     return info;
   }
 
@@ -368,8 +367,8 @@ class UnoBridge final : public Bridge {
       try {
         a.getArray()[i] = convert(toAny(args[i]), m.parameters[i]);
       } catch (const script::CannotConvertException& x) {
-        lastError_ = "argument " + std::to_string(i + 1) + " as " +
-                     toUtf8(m.parameters[i].getTypeName()) + ": " + toUtf8(x.Message);
+        lastError_ = "argument " + std::to_string(i + 1) + " as " + toUtf8(m.parameters[i].getTypeName()) +
+                     ": " + toUtf8(x.Message);
         return hr::TypeMismatch;
       }
     }
@@ -395,7 +394,8 @@ class UnoBridge final : public Bridge {
   bool hasMember(Entry& e, const OUString& name, const OUString& key) {
     if (e.value.getValueTypeClass() == uno::TypeClass_STRUCT) return structField(e.value, key).is();
     if (typedMethod(e, key)) return true;
-    if (e.value.getValueTypeClass() == uno::TypeClass_INTERFACE && learned_.count(learnedKey(e, key))) return true;
+    if (e.value.getValueTypeClass() == uno::TypeClass_INTERFACE && learned_.count(learnedKey(e, key)))
+      return true;
     return !invocation(e).exact->getExactName(name).isEmpty();
   }
 
@@ -480,9 +480,14 @@ class UnoBridge final : public Bridge {
     switch (a.getValueTypeClass()) {
       case uno::TypeClass_VOID: break;
       case uno::TypeClass_BOOLEAN: v = Variant::boolean(*static_cast<const sal_Bool*>(a.getValue())); break;
-      case uno::TypeClass_BYTE: v.vt = VT_UI1; v.lVal = *static_cast<const sal_Int8*>(a.getValue()); break;
+      case uno::TypeClass_BYTE:
+        v.vt = VT_UI1;
+        v.lVal = *static_cast<const sal_Int8*>(a.getValue());
+        break;
       case uno::TypeClass_SHORT: v = Variant::i2(*static_cast<const sal_Int16*>(a.getValue())); break;
-      case uno::TypeClass_UNSIGNED_SHORT: v = Variant::i4(*static_cast<const sal_uInt16*>(a.getValue())); break;
+      case uno::TypeClass_UNSIGNED_SHORT:
+        v = Variant::i4(*static_cast<const sal_uInt16*>(a.getValue()));
+        break;
       case uno::TypeClass_LONG:
       case uno::TypeClass_ENUM: v = Variant::i4(*static_cast<const sal_Int32*>(a.getValue())); break;
       case uno::TypeClass_UNSIGNED_LONG: {
@@ -491,12 +496,23 @@ class UnoBridge final : public Bridge {
         break;
       }
       case uno::TypeClass_HYPER: v = Variant::r8(double(*static_cast<const sal_Int64*>(a.getValue()))); break;
-      case uno::TypeClass_UNSIGNED_HYPER: v = Variant::r8(double(*static_cast<const sal_uInt64*>(a.getValue()))); break;
-      case uno::TypeClass_FLOAT: v.vt = VT_R4; v.dblVal = *static_cast<const float*>(a.getValue()); break;
+      case uno::TypeClass_UNSIGNED_HYPER:
+        v = Variant::r8(double(*static_cast<const sal_uInt64*>(a.getValue())));
+        break;
+      case uno::TypeClass_FLOAT:
+        v.vt = VT_R4;
+        v.dblVal = *static_cast<const float*>(a.getValue());
+        break;
       case uno::TypeClass_DOUBLE: v = Variant::r8(*static_cast<const double*>(a.getValue())); break;
-      case uno::TypeClass_CHAR: v = Variant::str(toUtf8(OUString(*static_cast<const sal_Unicode*>(a.getValue())))); break;
-      case uno::TypeClass_STRING: v = Variant::str(toUtf8(*static_cast<const OUString*>(a.getValue()))); break;
-      case uno::TypeClass_TYPE: v = Variant::str(toUtf8(static_cast<const Type*>(a.getValue())->getTypeName())); break;
+      case uno::TypeClass_CHAR:
+        v = Variant::str(toUtf8(OUString(*static_cast<const sal_Unicode*>(a.getValue()))));
+        break;
+      case uno::TypeClass_STRING:
+        v = Variant::str(toUtf8(*static_cast<const OUString*>(a.getValue())));
+        break;
+      case uno::TypeClass_TYPE:
+        v = Variant::str(toUtf8(static_cast<const Type*>(a.getValue())->getTypeName()));
+        break;
       case uno::TypeClass_STRUCT:
       case uno::TypeClass_EXCEPTION: v = Variant::object(add(a)); break;
       case uno::TypeClass_INTERFACE: {
@@ -535,7 +551,8 @@ class UnoBridge final : public Bridge {
   std::unordered_map<OUString, int32_t, Hash> ids_;
   std::unordered_map<OUString, std::unordered_map<OUString, MethodInfo, Hash>, Hash> methods_;
   std::unordered_map<OUString, MethodInfo, Hash> learned_;  // "type|member" → method
-  std::unordered_map<OUString, std::unordered_map<OUString, Reference<reflection::XIdlField2>, Hash>, Hash> fields_;
+  std::unordered_map<OUString, std::unordered_map<OUString, Reference<reflection::XIdlField2>, Hash>, Hash>
+      fields_;
   std::string lastError_;
 };
 

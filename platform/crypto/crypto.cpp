@@ -9,7 +9,7 @@ namespace crypto {
 namespace {
 
 std::mutex mutex;
-std::string testFile;              // guarded by mutex
+std::string testFile;               // guarded by mutex
 const Functions* loaded = nullptr;  // kLibraryFile's, once it loaded
 
 // Never unloaded: the functions may be called until the process ends.
@@ -21,19 +21,16 @@ const Functions* load(const std::string& file) {
     fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, name));
     return fn != nullptr;
   };
-  bool all = get(f->EVP_Digest, "EVP_Digest") && get(f->EVP_sha256, "EVP_sha256") &&
-             get(f->EVP_md5, "EVP_md5") && get(f->EVP_aes_256_gcm, "EVP_aes_256_gcm") &&
-             get(f->EVP_CIPHER_CTX_new, "EVP_CIPHER_CTX_new") &&
-             get(f->EVP_CIPHER_CTX_free, "EVP_CIPHER_CTX_free") &&
-             get(f->EVP_CIPHER_CTX_ctrl, "EVP_CIPHER_CTX_ctrl") &&
-             get(f->EVP_EncryptInit_ex, "EVP_EncryptInit_ex") &&
-             get(f->EVP_EncryptUpdate, "EVP_EncryptUpdate") &&
-             get(f->EVP_EncryptFinal_ex, "EVP_EncryptFinal_ex") &&
-             get(f->EVP_DecryptInit_ex, "EVP_DecryptInit_ex") &&
-             get(f->EVP_DecryptUpdate, "EVP_DecryptUpdate") &&
-             get(f->EVP_DecryptFinal_ex, "EVP_DecryptFinal_ex") &&
-             get(f->PKCS5_PBKDF2_HMAC, "PKCS5_PBKDF2_HMAC") && get(f->HMAC, "HMAC") &&
-             get(f->RAND_bytes, "RAND_bytes") && get(f->CRYPTO_memcmp, "CRYPTO_memcmp");
+  bool all =
+      get(f->EVP_Digest, "EVP_Digest") && get(f->EVP_sha256, "EVP_sha256") && get(f->EVP_md5, "EVP_md5") &&
+      get(f->EVP_aes_256_gcm, "EVP_aes_256_gcm") && get(f->EVP_CIPHER_CTX_new, "EVP_CIPHER_CTX_new") &&
+      get(f->EVP_CIPHER_CTX_free, "EVP_CIPHER_CTX_free") &&
+      get(f->EVP_CIPHER_CTX_ctrl, "EVP_CIPHER_CTX_ctrl") &&
+      get(f->EVP_EncryptInit_ex, "EVP_EncryptInit_ex") && get(f->EVP_EncryptUpdate, "EVP_EncryptUpdate") &&
+      get(f->EVP_EncryptFinal_ex, "EVP_EncryptFinal_ex") &&
+      get(f->EVP_DecryptInit_ex, "EVP_DecryptInit_ex") && get(f->EVP_DecryptUpdate, "EVP_DecryptUpdate") &&
+      get(f->EVP_DecryptFinal_ex, "EVP_DecryptFinal_ex") && get(f->PKCS5_PBKDF2_HMAC, "PKCS5_PBKDF2_HMAC") &&
+      get(f->HMAC, "HMAC") && get(f->RAND_bytes, "RAND_bytes") && get(f->CRYPTO_memcmp, "CRYPTO_memcmp");
   if (!all) {
     delete f;
     return nullptr;

@@ -12,9 +12,27 @@ namespace formula {
 namespace {
 
 enum class Op : uint8_t {
-  Number, Name, Negate, Add, Subtract, Multiply, Divide, Remainder,
-  Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual, And, Or,
-  Int, Round, Choose, InRange, ToDay,
+  Number,
+  Name,
+  Negate,
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  Remainder,
+  Equal,
+  NotEqual,
+  Less,
+  Greater,
+  LessEqual,
+  GreaterEqual,
+  And,
+  Or,
+  Int,
+  Round,
+  Choose,
+  InRange,
+  ToDay,
 };
 
 struct Node {
@@ -28,22 +46,17 @@ struct Node {
 struct Function {
   std::string_view name;  // as the help spells it
   Op op;
-  int least, most;        // arguments
+  int least, most;  // arguments
 };
 
 constexpr Function kFunctions[] = {
-    {"Int", Op::Int, 1, 1},
-    {"Round", Op::Round, 2, 2},
-    {"Choose", Op::Choose, 3, 1 << 20},
-    {"InRange", Op::InRange, 3, 3},
-    {"ToDay", Op::ToDay, 0, 0},
+    {"Int", Op::Int, 1, 1},         {"Round", Op::Round, 2, 2}, {"Choose", Op::Choose, 3, 1 << 20},
+    {"InRange", Op::InRange, 3, 3}, {"ToDay", Op::ToDay, 0, 0},
 };
 
 bool sameWord(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
          });
 }
 
@@ -67,8 +80,25 @@ struct ParseError {
   std::string text;
 };
 
-enum class Token { End, Number, Word, Plus, Minus, Times, Slash, Percent, Open, Close, Comma,
-                   Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual };
+enum class Token {
+  End,
+  Number,
+  Word,
+  Plus,
+  Minus,
+  Times,
+  Slash,
+  Percent,
+  Open,
+  Close,
+  Comma,
+  Equal,
+  NotEqual,
+  Less,
+  Greater,
+  LessEqual,
+  GreaterEqual
+};
 
 class Parser {
  public:
@@ -85,8 +115,7 @@ class Parser {
     if (token_ == Token::Comma)
       throw ParseError{said("Лишняя запятая в позиции " + std::to_string(position()) +
                             " (дробная часть числа отделяется точкой)")};
-    if (token_ != Token::End)
-      throw ParseError{said("Лишний текст в позиции " + std::to_string(position()))};
+    if (token_ != Token::End) throw ParseError{said("Лишний текст в позиции " + std::to_string(position()))};
   }
 
  private:
@@ -107,8 +136,8 @@ class Parser {
     const char c = text_[at_];
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') return number();
     if (std::isalpha(static_cast<unsigned char>(c))) {
-      while (at_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[at_])) ||
-                                    text_[at_] == '_'))
+      while (at_ < text_.size() &&
+             (std::isalnum(static_cast<unsigned char>(text_[at_])) || text_[at_] == '_'))
         ++at_;
       word_ = text_.substr(start_, at_ - start_);
       token_ = Token::Word;
@@ -141,8 +170,7 @@ class Parser {
     // The whole character, however many bytes it takes.
     std::string_view rest = text_.substr(start_);
     std::string shown(utf8Left(rest, 1));
-    throw ParseError{said("Недопустимый символ «" + shown + "» в позиции " +
-                          std::to_string(position()))};
+    throw ParseError{said("Недопустимый символ «" + shown + "» в позиции " + std::to_string(position()))};
   }
 
   void number() {
@@ -296,16 +324,14 @@ class Parser {
       if (sameWord(name, candidate.name)) f = &candidate;
     if (token_ != Token::Open) {
       if (f)
-        throw ParseError{said("После имени функции " + std::string(f->name) +
-                              " нужна открывающая скобка")};
+        throw ParseError{said("После имени функции " + std::string(f->name) + " нужна открывающая скобка")};
       for (size_t i = 0; i < names_.size(); ++i)
         if (sameWord(name, names_[i])) return add({.op = Op::Name, .index = int(i)});
-      throw ParseError{said("Неизвестное имя «" + std::string(name) + "» в позиции " +
-                            std::to_string(at))};
+      throw ParseError{said("Неизвестное имя «" + std::string(name) + "» в позиции " + std::to_string(at))};
     }
     if (!f)
-      throw ParseError{said("Неизвестная функция «" + std::string(name) + "» в позиции " +
-                            std::to_string(at))};
+      throw ParseError{
+          said("Неизвестная функция «" + std::string(name) + "» в позиции " + std::to_string(at))};
     Deeper deeper(*this);
     next();
     std::vector<int> arguments;
@@ -318,8 +344,8 @@ class Parser {
     }
     if (token_ != Token::Close) {
       if (token_ == Token::End) throw ParseError{said("Не хватает закрывающей скобки")};
-      throw ParseError{said("Ожидается запятая или закрывающая скобка в позиции " +
-                            std::to_string(position()))};
+      throw ParseError{
+          said("Ожидается запятая или закрывающая скобка в позиции " + std::to_string(position()))};
     }
     next();
     if (int(arguments.size()) < f->least || int(arguments.size()) > f->most)

@@ -88,8 +88,8 @@ bool MailQueue::has(int32_t position, int32_t subposition) const {
   });
 }
 
-void AddMailLine(MailQueue& q, int32_t position, int32_t subposition, std::string line,
-                 MailLineKind kind, std::string awaited) {
+void AddMailLine(MailQueue& q, int32_t position, int32_t subposition, std::string line, MailLineKind kind,
+                 std::string awaited) {
   q.add(position, subposition, std::move(line), kind, std::move(awaited));
 }
 
@@ -105,14 +105,12 @@ void SetMailServer(MailQueue& q, std::string_view server, int port, std::string_
 }
 
 void SetMailSender(MailQueue& q, std::string_view address, std::string_view name) {
-  q.add(kMailFrom, 0, "MAIL FROM:<" + std::string(stripBlanks(address)) + ">", MailLineKind::Command,
-        "250");
+  q.add(kMailFrom, 0, "MAIL FROM:<" + std::string(stripBlanks(address)) + ">", MailLineKind::Command, "250");
   addHeader(q, kFrom, "FROM:", name, address);
 }
 
 void AddMailRecipient(MailQueue& q, std::string_view address, std::string_view name) {
-  q.add(kRcptTo, 0, "RCPT TO:<" + std::string(stripBlanks(address)) + ">", MailLineKind::Command,
-        "250");
+  q.add(kRcptTo, 0, "RCPT TO:<" + std::string(stripBlanks(address)) + ">", MailLineKind::Command, "250");
   addHeader(q, kTo, "To:", name, address);
 }
 
@@ -158,7 +156,7 @@ AttachmentResult AddMailAttachment(MailQueue& q, std::string_view path) {
   addMimeHeader(q);
   q.add(kAttachment, 0, delimiter(), MailLineKind::Data);
   q.add(kAttachment, 1,
-        text ? "Content-Type: text/plain;"
+        text            ? "Content-Type: text/plain;"
         : kind == "GIF" ? "Content-Type: image/gif;"
         : kind == "JPG" ? "Content-Type: image/jpeg;"
                         : "Content-Type: application/octet-stream;",

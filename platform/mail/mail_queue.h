@@ -25,9 +25,9 @@
 
 // What a line is to the dialogue.
 enum class MailLineKind : uint8_t {
-  Server,     // "host:port": not sent, the dialogue connects there
-  Hello,      // EHLO, sent before the authentication
-  Login,      // the login and the password, base64: used by the authentication only
+  Server,  // "host:port": not sent, the dialogue connects there
+  Hello,   // EHLO, sent before the authentication
+  Login,   // the login and the password, base64: used by the authentication only
   Password,
   Command,    // an envelope command or QUIT
   Data,       // a line of the message: lines beginning with "." are doubled
@@ -39,7 +39,7 @@ struct MailLine {
   int32_t subposition = 0;  // minor order; lines of equal keys keep their order
   std::string line;         // sent followed by CR LF; may hold CR LF itself
   MailLineKind kind = MailLineKind::Command;
-  std::string awaited;      // the reply code awaited after it, or empty
+  std::string awaited;  // the reply code awaited after it, or empty
 };
 
 // The boundary between the parts of the message.
@@ -61,8 +61,8 @@ class MailQueue {
 };
 
 // Appends one line (the runtime's AddMailLine).
-void AddMailLine(MailQueue& q, int32_t position, int32_t subposition, std::string line,
-                 MailLineKind kind, std::string awaited = {});
+void AddMailLine(MailQueue& q, int32_t position, int32_t subposition, std::string line, MailLineKind kind,
+                 std::string awaited = {});
 
 // The server line, EHLO, the login and password, DATA and the place of the
 // Date field; a port of 0 means 25.

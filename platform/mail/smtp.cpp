@@ -129,9 +129,8 @@ int addressesOf(const std::string& host, int port, Clock::time_point until, cons
   Address a;
   auto* v6 = reinterpret_cast<sockaddr_in6*>(&a.address);
   auto* v4 = reinterpret_cast<sockaddr_in*>(&a.address);
-  const bool named = std::any_of(host.begin(), host.end(), [](char c) {
-    return std::isalpha(uint8_t(c)) || uint8_t(c) >= 0x80;
-  });
+  const bool named = std::any_of(host.begin(), host.end(),
+                                 [](char c) { return std::isalpha(uint8_t(c)) || uint8_t(c) >= 0x80; });
   if (host.find(':') != std::string::npos && ::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
     v6->sin6_family = AF_INET6;
     a.length = sizeof(sockaddr_in6);
@@ -148,8 +147,7 @@ int addressesOf(const std::string& host, int port, Clock::time_point until, cons
   for (Address& address : addresses) {
     if (address.address.ss_family == AF_INET6)
       reinterpret_cast<sockaddr_in6*>(&address.address)->sin6_port = htons(uint16_t(port));
-    else
-      reinterpret_cast<sockaddr_in*>(&address.address)->sin_port = htons(uint16_t(port));
+    else reinterpret_cast<sockaddr_in*>(&address.address)->sin_port = htons(uint16_t(port));
   }
   return 0;
 }
@@ -429,7 +427,8 @@ class Dialogue {
     size_t colon = server_.rfind(':');
     host_ = server_.substr(0, colon);
     // "[::1]", as an address is written beside a port.
-    if (host_.size() > 2 && host_.front() == '[' && host_.back() == ']') host_ = host_.substr(1, host_.size() - 2);
+    if (host_.size() > 2 && host_.front() == '[' && host_.back() == ']')
+      host_ = host_.substr(1, host_.size() - 2);
     int port = colon == std::string::npos ? 25 : std::atoi(server_.c_str() + colon + 1);
     if (port <= 0 || port >= 65536) port = 25;
     const auto until = Clock::now() + options_.connectTimeout;
@@ -441,8 +440,9 @@ class Dialogue {
       tell(SmtpStep::Connecting);
       // An address that does not answer leaves those after it their share
       // of the time.
-      const auto attemptUntil =
-          i + 1 < addresses.size() ? Clock::now() + (until - Clock::now()) / int(addresses.size() - i) : until;
+      const auto attemptUntil = i + 1 < addresses.size()
+                                    ? Clock::now() + (until - Clock::now()) / int(addresses.size() - i)
+                                    : until;
       connected = link_.connect(addresses[i], attemptUntil);
     }
     if (connected) return connected;
@@ -490,7 +490,9 @@ class Dialogue {
     const std::string password = Base64Decode(lines_[3].line);
     handled(4);
     if (login.empty()) return 0;
-    auto offers = [&](const char* m) { return std::find(offered.begin(), offered.end(), m) != offered.end(); };
+    auto offers = [&](const char* m) {
+      return std::find(offered.begin(), offered.end(), m) != offered.end();
+    };
     std::string reply;
     // CRAM-MD5 sends a digest, never the password: it may go without TLS.
     if (offers("CRAM-MD5") && crypto::functions()) {
@@ -506,8 +508,8 @@ class Dialogue {
     }
     const SmtpCertificate certificate = link_.session()->certificate();
     if (certificate.trust != tls::Trust::Verified) {
-      logLine(server_ + ": the certificate of \"" + certificate.subject + "\" is not verified: " +
-              certificate.detail);
+      logLine(server_ + ": the certificate of \"" + certificate.subject +
+              "\" is not verified: " + certificate.detail);
       const bool trusted = options_.trust && options_.trust(server_, certificate);
       if (cancel_ && cancel_->cancelled()) return smtp::Cancelled;
       if (!trusted) return smtp::Untrusted;
@@ -522,8 +524,8 @@ class Dialogue {
       // RFC 4616: authorisation identity (none), login and password, each
       // after a NUL.
       if (int r = expect("AUTH PLAIN", {}, "334", reply)) return r;
-      return expect(Base64Encode(std::string(1, '\0') + login + '\0' + password), kHiddenPassword,
-                    "235", reply);
+      return expect(Base64Encode(std::string(1, '\0') + login + '\0' + password), kHiddenPassword, "235",
+                    reply);
     }
     return 0;  // the server asks for none
   }
@@ -533,10 +535,8 @@ class Dialogue {
     bool accepted = false;
     for (size_t i = 4; i < lines_.size(); ++i) {
       const MailLine& l = lines_[i];
-      if (l.kind == MailLineKind::Data)
-        appendStuffed(out, l.line);
-      else
-        out += std::string(clipped(l.line)) + "\r\n";
+      if (l.kind == MailLineKind::Data) appendStuffed(out, l.line);
+      else out += std::string(clipped(l.line)) + "\r\n";
       const bool awaits = !l.awaited.empty();
       if (!awaits && out.size() < kSendChunk && i + 1 < lines_.size()) continue;
       handled(int(i) + 1);
@@ -568,8 +568,7 @@ class Dialogue {
     return receive(reply);
   }
 
-  int expect(const std::string& line, std::string_view shown, std::string_view code,
-             std::string& reply) {
+  int expect(const std::string& line, std::string_view shown, std::string_view code, std::string& reply) {
     if (int r = command(line, shown, reply)) return r;
     return hasCode(reply, code) ? 0 : smtp::BadReply;
   }
@@ -631,7 +630,6 @@ std::string CramMd5Response(std::string_view challenge, std::string_view passwor
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   c->HMAC(c->EVP_md5(), password.data(), int(password.size()),
-          reinterpret_cast<const unsigned char*>(challenge.data()), challenge.size(), digest,
-          &length);
+          reinterpret_cast<const unsigned char*>(challenge.data()), challenge.size(), digest, &length);
   return hexDigits(digest, length);
 }

@@ -29,8 +29,8 @@ struct addrinfo;
 
 // Results of a dialogue (and of a sending that never got as far).
 namespace smtp {
-constexpr int Sent = 0;          // the server took the message
-constexpr int NoServer = 1;      // nothing to connect to
+constexpr int Sent = 0;      // the server took the message
+constexpr int NoServer = 1;  // nothing to connect to
 constexpr int NoSender = 2;
 constexpr int NoRecipient = 3;
 constexpr int NoAttachment = 4;  // the attachment could not be read or encoded
@@ -39,11 +39,11 @@ constexpr int BadAddress = 6;    // digits and dots that are no IPv4 address
 constexpr int NoGreeting = 7;    // the greeting is not "220"
 constexpr int BadReply = 8;      // a reply other than the one awaited
 // The password is not sent:
-constexpr int Insecure = 9;      // the server offers neither TLS nor CRAM-MD5
-constexpr int NoTlsLibrary = 10; // TLS is needed and tls::kLibraryFile is missing
-constexpr int TlsFailed = 11;    // the TLS handshake failed, or the server broke STARTTLS's rules
-constexpr int Untrusted = 12;    // the certificate is not verified and was not trusted
-constexpr int Cancelled = -1;    // ended before any outcome
+constexpr int Insecure = 9;       // the server offers neither TLS nor CRAM-MD5
+constexpr int NoTlsLibrary = 10;  // TLS is needed and tls::kLibraryFile is missing
+constexpr int TlsFailed = 11;     // the TLS handshake failed, or the server broke STARTTLS's rules
+constexpr int Untrusted = 12;     // the certificate is not verified and was not trusted
+constexpr int Cancelled = -1;     // ended before any outcome
 // A system error of the connection: this plus its errno (a time-out is
 // SocketError + ETIMEDOUT).
 constexpr int SocketError = 10000;
@@ -51,12 +51,12 @@ constexpr int SocketError = 10000;
 
 // What the dialogue tells its observer, in order.
 enum class SmtpStep {
-  Starting,        // the sockets start
+  Starting,  // the sockets start
   Started,
-  Opening,         // a socket is made
+  Opening,  // a socket is made
   Opened,
-  Resolving,       // the host is looked up
-  Resolved,        // text: the address connected to
+  Resolving,  // the host is looked up
+  Resolved,   // text: the address connected to
   Connecting,
   Connected,
   Securing,        // the TLS handshake starts
@@ -117,8 +117,7 @@ int RunSmtpDialogue(MailQueue& queue, const SmtpOptions& options,
 
 // Tests: the look-up of a server's name instead of getaddrinfo (nullptr for
 // it again), to stand for a name server that does not answer.
-using NameLookup = int (*)(const char* host, const char* service, const addrinfo* hints,
-                          addrinfo** found);
+using NameLookup = int (*)(const char* host, const char* service, const addrinfo* hints, addrinfo** found);
 void SetNameLookupForTests(NameLookup lookup);
 
 // The CRAM-MD5 answer to a challenge: HMAC-MD5 of the challenge keyed with

@@ -61,7 +61,7 @@ struct Functions {
 };
 
 std::mutex mutex;
-std::string testFile;              // guarded by mutex
+std::string testFile;               // guarded by mutex
 const Functions* loaded = nullptr;  // kLibraryFile's, once it loaded
 
 // Never unloaded: sessions may be at work until the process ends.
@@ -225,7 +225,8 @@ std::string Session::output() {
   std::string bytes;
   if (!h_->ssl) return bytes;
   bytes.resize(h_->f->BIO_ctrl_pending(h_->out));
-  if (!bytes.empty()) bytes.resize(size_t(std::max(0, h_->f->BIO_read(h_->out, bytes.data(), int(bytes.size())))));
+  if (!bytes.empty())
+    bytes.resize(size_t(std::max(0, h_->f->BIO_read(h_->out, bytes.data(), int(bytes.size())))));
   return bytes;
 }
 

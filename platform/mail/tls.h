@@ -36,8 +36,8 @@ enum class Trust {
   UnknownIssuer,  // by an authority the system does not know
   Expired,
   NotYetValid,
-  OtherName,      // issued for another name or address than the server's
-  Invalid,        // anything else: revoked, a bad signature, …
+  OtherName,  // issued for another name or address than the server's
+  Invalid,    // anything else: revoked, a bad signature, …
 };
 
 struct Certificate {
@@ -46,7 +46,7 @@ struct Certificate {
   std::string issuer;       // the issuer's common name
   std::string fingerprint;  // SHA-256 of the certificate: "AB:CD:…", 32 pairs
   std::time_t notAfter = 0;
-  std::string detail;       // OpenSSL's word on the verification, for the log
+  std::string detail;  // OpenSSL's word on the verification, for the log
 };
 
 enum class Io {

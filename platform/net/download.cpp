@@ -56,26 +56,17 @@ const CurlLibrary& curl() {
       f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(h, name));
       return f != nullptr;
     };
-    l.loaded = get(l.global_init, "curl_global_init") &&
-               get(l.easy_init, "curl_easy_init") &&
-               get(l.easy_cleanup, "curl_easy_cleanup") &&
-               get(l.easy_setopt, "curl_easy_setopt") &&
-               get(l.easy_getinfo, "curl_easy_getinfo") &&
-               get(l.easy_strerror, "curl_easy_strerror") &&
-               get(l.multi_init, "curl_multi_init") &&
-               get(l.multi_cleanup, "curl_multi_cleanup") &&
+    l.loaded = get(l.global_init, "curl_global_init") && get(l.easy_init, "curl_easy_init") &&
+               get(l.easy_cleanup, "curl_easy_cleanup") && get(l.easy_setopt, "curl_easy_setopt") &&
+               get(l.easy_getinfo, "curl_easy_getinfo") && get(l.easy_strerror, "curl_easy_strerror") &&
+               get(l.multi_init, "curl_multi_init") && get(l.multi_cleanup, "curl_multi_cleanup") &&
                get(l.multi_add_handle, "curl_multi_add_handle") &&
                get(l.multi_remove_handle, "curl_multi_remove_handle") &&
-               get(l.multi_perform, "curl_multi_perform") &&
-               get(l.multi_poll, "curl_multi_poll") &&
-               get(l.multi_info_read, "curl_multi_info_read") &&
-               get(l.slist_append, "curl_slist_append") &&
-               get(l.slist_free_all, "curl_slist_free_all") &&
-               get(l.url, "curl_url") &&
-               get(l.url_set, "curl_url_set") &&
-               get(l.url_get, "curl_url_get") &&
-               get(l.url_cleanup, "curl_url_cleanup") &&
-               get(l.free, "curl_free");
+               get(l.multi_perform, "curl_multi_perform") && get(l.multi_poll, "curl_multi_poll") &&
+               get(l.multi_info_read, "curl_multi_info_read") && get(l.slist_append, "curl_slist_append") &&
+               get(l.slist_free_all, "curl_slist_free_all") && get(l.url, "curl_url") &&
+               get(l.url_set, "curl_url_set") && get(l.url_get, "curl_url_get") &&
+               get(l.url_cleanup, "curl_url_cleanup") && get(l.free, "curl_free");
     if (l.loaded) l.loaded = l.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return l;
   }();
@@ -84,7 +75,7 @@ const CurlLibrary& curl() {
 
 struct Transfer {
   CURL* easy = nullptr;
-  int fd = -1;             // the target; -1 for a probe
+  int fd = -1;  // the target; -1 for a probe
   bool probe = false;
   uint64_t maxBytes = 0;
   uint64_t bytes = 0, announced = 0;
@@ -148,28 +139,21 @@ DownloadStatus statusOf(CURLcode rc, const Transfer& t, long httpStatus) {
     if (t.writeFailed) return DownloadStatus::WriteFailed;
   }
   switch (rc) {
-    case CURLE_OK:
-      return success(httpStatus) ? DownloadStatus::Ok : DownloadStatus::HttpError;
+    case CURLE_OK: return success(httpStatus) ? DownloadStatus::Ok : DownloadStatus::HttpError;
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-      return DownloadStatus::BadUrl;
+    case CURLE_URL_MALFORMAT: return DownloadStatus::BadUrl;
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
-    case CURLE_GOT_NOTHING:
-      return DownloadStatus::NoConnection;
+    case CURLE_GOT_NOTHING: return DownloadStatus::NoConnection;
     case CURLE_OPERATION_TIMEDOUT:  // the only time-out curl keeps is the connect's
       return t.headerSeen ? DownloadStatus::Stalled : DownloadStatus::NoConnection;
     case CURLE_HTTP_RETURNED_ERROR:
-    case CURLE_TOO_MANY_REDIRECTS:
-      return DownloadStatus::HttpError;
+    case CURLE_TOO_MANY_REDIRECTS: return DownloadStatus::HttpError;
     case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
-      return DownloadStatus::CutShort;
-    case CURLE_FILESIZE_EXCEEDED:
-      return DownloadStatus::TooLarge;
-    default:
-      return DownloadStatus::Failed;
+    case CURLE_RECV_ERROR: return DownloadStatus::CutShort;
+    case CURLE_FILESIZE_EXCEEDED: return DownloadStatus::TooLarge;
+    default: return DownloadStatus::Failed;
   }
 }
 

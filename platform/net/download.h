@@ -58,9 +58,9 @@ enum class DownloadStatus {
 
 struct DownloadResult {
   DownloadStatus status = DownloadStatus::Failed;
-  long httpStatus = 0;   // of the last answer, 0 when none came
-  uint64_t bytes = 0;    // body bytes received
-  std::string detail;    // the library's own text, for the log, never for the user
+  long httpStatus = 0;  // of the last answer, 0 when none came
+  uint64_t bytes = 0;   // body bytes received
+  std::string detail;   // the library's own text, for the log, never for the user
   bool ok() const { return status == DownloadStatus::Ok; }
 };
 

@@ -20,11 +20,11 @@ struct Item {
   // Text: the line's box (the control's width, one line high); Line: from
   // (x, y) to (right, bottom); the others: their frame.
   Rect box = {};
-  std::string text = {};  // Text: one line; Image: the picture's file
-  int font = -1;      // Text: index into Page::fonts
-  Mil textX = 0;      // Text: where the drawn text starts (after alignment)
-  Mil baseline = 0;   // Text: the baseline
-  Mil textWidth = 0;  // Text: measured width of the drawn text
+  std::string text = {};     // Text: one line; Image: the picture's file
+  int font = -1;             // Text: index into Page::fonts
+  Mil textX = 0;             // Text: where the drawn text starts (after alignment)
+  Mil baseline = 0;          // Text: the baseline
+  Mil textWidth = 0;         // Text: measured width of the drawn text
   uint32_t color = kBlack;   // Line, Box, Ellipse, Check: the pen
   uint32_t fill = kNoColor;  // Box, Ellipse
   Mil lineWidth = 0;         // 0: the thinnest line the device draws
@@ -37,7 +37,16 @@ struct Item {
 // What a band of the layout became on a page: tests read from these whether
 // a table's heading goes on over its rows and whether a total stands with
 // the rows it adds up.
-enum class BandRole : uint8_t { PageHeader, PageFooter, Heading, Closing, Row, GroupHeader, GroupFooter, Continued };
+enum class BandRole : uint8_t {
+  PageHeader,
+  PageFooter,
+  Heading,
+  Closing,
+  Row,
+  GroupHeader,
+  GroupFooter,
+  Continued
+};
 
 struct PlacedBand {
   BandRole role = BandRole::Row;
@@ -48,7 +57,7 @@ struct PlacedBand {
 };
 
 struct Page {
-  int number = 0;  // 1-based, within its report
+  int number = 0;             // 1-based, within its report
   Mil width = 0, height = 0;  // as printed: landscape pages are wider than high
   std::vector<Font> fonts = {};
   std::vector<Item> items = {};

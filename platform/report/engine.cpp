@@ -29,8 +29,7 @@ bool numberPicture(const Control& c) {
 Align effectiveAlign(const Control& c) {
   if (c.align != Align::Default) return c.align;
   bool number = c.total.kind != TotalKind::None || numberPicture(c) ||
-                (c.kind == ControlKind::Field && c.picture.empty() &&
-                 c.use.kind() == ValueKind::Number);
+                (c.kind == ControlKind::Field && c.picture.empty() && c.use.kind() == ValueKind::Number);
   return number ? Align::Right : Align::Left;
 }
 
@@ -46,8 +45,7 @@ ReportEngine::ReportEngine(ReportLayout& layout, std::shared_ptr<PageSpool> spoo
     : layout_(layout), spool_(spool ? std::move(spool) : PageSpool::create()) {
   for (int id = 1; id <= layout_.controlCount(); ++id) {
     TotalKind k = layout_.control(id).total.kind;
-    if (k == TotalKind::Sum || k == TotalKind::Count || k == TotalKind::Average)
-      totals_[id] = {};
+    if (k == TotalKind::Sum || k == TotalKind::Count || k == TotalKind::Average) totals_[id] = {};
   }
 }
 
@@ -121,8 +119,7 @@ void ReportEngine::finish() {
 void ReportEngine::tally(const Band& detail) {
   for (auto& [id, run] : totals_) {
     const Total& t = layout_.control(id).total;
-    if (!t.tally.empty() && std::find(t.tally.begin(), t.tally.end(), detail.id()) == t.tally.end())
-      continue;
+    if (!t.tally.empty() && std::find(t.tally.begin(), t.tally.end(), detail.id()) == t.tally.end()) continue;
     ++run.count;
     if (t.kind != TotalKind::Count) run.sum += parsed(t.source);
   }
@@ -136,8 +133,7 @@ void ReportEngine::resetTotals(int group) {
 Decimal ReportEngine::totalValue(int control) const {
   const Control& c = layout_.control(control);
   switch (c.total.kind) {
-    case TotalKind::PageNumber:
-      return Decimal(pageNumber_);
+    case TotalKind::PageNumber: return Decimal(pageNumber_);
     case TotalKind::Sum:
     case TotalKind::Count:
     case TotalKind::Average: {
@@ -151,8 +147,7 @@ Decimal ReportEngine::totalValue(int control) const {
       int places = numberPicture(c) ? Picture(c.picture).places() : r.sum.scale() + 2;
       return Decimal::divide(r.sum, Decimal(r.count), places);
     }
-    case TotalKind::None:
-      break;
+    case TotalKind::None: break;
   }
   return Decimal(0);
 }
@@ -164,8 +159,7 @@ std::string ReportEngine::totalText(const Control& c) const {
 // ---- placing --------------------------------------------------------------
 
 bool ReportEngine::isLabel(const Band& band) const {
-  return band.kind() == BandKind::Detail && band.width() > 0 &&
-         2 * band.width() <= layout_.body().width;
+  return band.kind() == BandKind::Detail && band.width() > 0 && 2 * band.width() <= layout_.body().width;
 }
 
 Mil ReportEngine::printedHeight(const Band& band) const {
@@ -197,8 +191,9 @@ ReportEngine::Flow ReportEngine::flowOf(const Band& band) const {
     const Control& c = layout_.control(id);
     if (!c.hidden && !c.keepPlace && c.kind == ControlKind::WrapText) wraps.push_back(id);
   }
-  std::sort(wraps.begin(), wraps.end(),
-            [&](int a, int b) { return layout_.control(a).rect.bottom() < layout_.control(b).rect.bottom(); });
+  std::sort(wraps.begin(), wraps.end(), [&](int a, int b) {
+    return layout_.control(a).rect.bottom() < layout_.control(b).rect.bottom();
+  });
   Flow flow;
   for (int id : wraps) {
     const Rect& r = layout_.control(id).rect;
@@ -287,7 +282,8 @@ void ReportEngine::note(const Band& band, Rect box, std::optional<BandRole> role
   for (int id : band.controls()) {
     const Control& c = layout_.control(id);
     const TotalKind k = c.total.kind;
-    if (!c.hidden && (k == TotalKind::Sum || k == TotalKind::Count || k == TotalKind::Average)) b.totals = true;
+    if (!c.hidden && (k == TotalKind::Sum || k == TotalKind::Count || k == TotalKind::Average))
+      b.totals = true;
   }
   page_.bands.push_back(b);
 }
@@ -465,9 +461,7 @@ void ReportEngine::layBand(const Band& band, Mil x, Mil y, Mil from) {
     }
     const uint32_t pen = c.color == kNoColor ? kBlack : c.color;
     switch (c.kind) {
-      case ControlKind::Text:
-        layText(c, fittedFont(c, c.text), c.text, r);
-        break;
+      case ControlKind::Text: layText(c, fittedFont(c, c.text), c.text, r); break;
       case ControlKind::Field: {
         const std::string shown = c.total.kind != TotalKind::None ? totalText(c) : layout_.valueText(id);
         layText(c, fittedFont(c, shown), shown, r);
@@ -505,8 +499,8 @@ void ReportEngine::layBand(const Band& band, Mil x, Mil y, Mil from) {
       case ControlKind::Ellipse:
       case ControlKind::Image: {
         Item it;
-        it.kind = c.kind == ControlKind::Line  ? ItemKind::Line
-                  : c.kind == ControlKind::Box ? ItemKind::Box
+        it.kind = c.kind == ControlKind::Line      ? ItemKind::Line
+                  : c.kind == ControlKind::Box     ? ItemKind::Box
                   : c.kind == ControlKind::Ellipse ? ItemKind::Ellipse
                                                    : ItemKind::Image;
         it.box = r;

@@ -49,8 +49,8 @@ class ReportEngine {
   bool finished() const { return finished_; }
 
   int detailCount() const { return details_; }
-  int pageCount() const { return spool_->size(); }   // finished pages
-  int currentPage() const { return pageNumber_; }    // the page being laid out
+  int pageCount() const { return spool_->size(); }  // finished pages
+  int currentPage() const { return pageNumber_; }   // the page being laid out
   PageList pages() const;
   const std::shared_ptr<PageSpool>& spool() const { return spool_; }
 

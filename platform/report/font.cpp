@@ -66,8 +66,7 @@ void installFontAliases() {
   std::call_once(once, [] {
     FcConfig* config = FcConfigGetCurrent();
     if (!config ||
-        !FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kAliases),
-                                        FcTrue))
+        !FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kAliases), FcTrue))
       qCWarning(logReport, "report fonts: the font aliases could not be loaded");
   });
 }

@@ -63,8 +63,8 @@ bool HtmlReportExporter::write(const PageList& pages, const std::string& path, s
 
   const size_t n = pages.size();
   std::string h;
-  h += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-       htmlEscape(s.documentName) + "</title>\n";
+  h += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + htmlEscape(s.documentName) +
+       "</title>\n";
   h += "<style>\n"
        "body{background:#808080;margin:0;padding:8px;}\n"
        ".nav{font-family:sans-serif;font-size:10pt;margin:8px 0;}\n"
@@ -78,9 +78,8 @@ bool HtmlReportExporter::write(const PageList& pages, const std::string& path, s
     // Navigation above the page.
     h += "<div class=\"nav\" id=\"" + anchor(i + 1) + "\">";
     auto link = [&](const std::string& text, size_t to) {
-      h += to >= 1 && to <= n && to != i + 1
-               ? "<a href=\"#" + anchor(to) + "\">" + htmlEscape(text) + "</a>"
-               : "<a>" + htmlEscape(text) + "</a>";
+      h += to >= 1 && to <= n && to != i + 1 ? "<a href=\"#" + anchor(to) + "\">" + htmlEscape(text) + "</a>"
+                                             : "<a>" + htmlEscape(text) + "</a>";
     };
     link(s.navFirst, 1);
     link(s.navPrior, i);
@@ -100,17 +99,17 @@ bool HtmlReportExporter::write(const PageList& pages, const std::string& path, s
       switch (it.kind) {
         case ItemKind::Text: {
           const Font& f = page.fontOf(it);
-          h += "<span style=\"left:" + pt(it.textX) + ";top:" + pt(it.box.y) + ";" + fontCss(f) +
-               "\">" + htmlEscape(it.text) + "</span>\n";
+          h += "<span style=\"left:" + pt(it.textX) + ";top:" + pt(it.box.y) + ";" + fontCss(f) + "\">" +
+               htmlEscape(it.text) + "</span>\n";
           break;
         }
         case ItemKind::Line:
           if (it.box.height == 0)
-            h += "<div style=\"" + box + "width:" + pt(it.box.width) + ";height:0;border-top:" +
-                 lineWidth(it) + " solid " + css(it.color) + "\"></div>\n";
+            h += "<div style=\"" + box + "width:" + pt(it.box.width) +
+                 ";height:0;border-top:" + lineWidth(it) + " solid " + css(it.color) + "\"></div>\n";
           else if (it.box.width == 0)
-            h += "<div style=\"" + box + "width:0;height:" + pt(it.box.height) + ";border-left:" +
-                 lineWidth(it) + " solid " + css(it.color) + "\"></div>\n";
+            h += "<div style=\"" + box + "width:0;height:" + pt(it.box.height) +
+                 ";border-left:" + lineWidth(it) + " solid " + css(it.color) + "\"></div>\n";
           break;
         case ItemKind::Box:
         case ItemKind::Ellipse:
@@ -139,8 +138,9 @@ bool HtmlReportExporter::write(const PageList& pages, const std::string& path, s
               return false;
             }
             outputs_.push_back(images.filePath(name).toStdString());
-            found = copied.emplace(it.text, (imagesName.isEmpty() ? name : imagesName + "/" + name).toStdString())
-                        .first;
+            found =
+                copied.emplace(it.text, (imagesName.isEmpty() ? name : imagesName + "/" + name).toStdString())
+                    .first;
           }
           h += "<img style=\"" + box + "width:" + pt(it.box.width) + ";height:" + pt(it.box.height) +
                "\" src=\"" + htmlEscape(found->second) + "\" alt=\"\">\n";

@@ -15,10 +15,10 @@ struct HtmlSettings {
   std::string outputFile = {};
   std::string documentName = {};  // the page's title
   std::string navFirst = "First", navLast = "Last", navNext = "Next", navPrior = "Previous";
-  std::string navPage0 = "Choose";   // the list's first entry
-  std::string navPageText = "Page_"; // a page's name in the list: the text and its number
+  std::string navPage0 = "Choose";    // the list's first entry
+  std::string navPageText = "Page_";  // a page's name in the list: the text and its number
   std::string navGoPage = "Go";
-  bool createSubdirectory = true;    // pictures in a folder of their own
+  bool createSubdirectory = true;        // pictures in a folder of their own
   std::string imagesFolder = "_Images";  // added to the page's name for that folder
 };
 

@@ -17,7 +17,8 @@ namespace {
 Font fitWrapping(const Control& c, std::string_view shown, std::vector<std::string>* lines) {
   Font f = c.font;
   const std::string text(shown);
-  const int least = c.minPoints > 0 ? std::min(c.minPoints, f.size) : std::min(f.size, std::max(6, f.size - 2));
+  const int least =
+      c.minPoints > 0 ? std::min(c.minPoints, f.size) : std::min(f.size, std::max(6, f.size - 2));
   const Mil room = std::max(c.rect.height, Mil(1));
   std::vector<std::string> own;
   for (;; --f.size) {
@@ -40,8 +41,7 @@ Font fitWrapping(const Control& c, std::string_view shown, std::vector<std::stri
 
 // ---- Band ----------------------------------------------------------------
 
-int Band::add(ControlKind kind, Rect r, std::string text, Use use, std::string picture,
-              ControlOptions o) {
+int Band::add(ControlKind kind, Rect r, std::string text, Use use, std::string picture, ControlOptions o) {
   Control c;
   c.id = int(layout_->controls_.size()) + 1;
   c.band = id_;
@@ -82,13 +82,9 @@ int Band::wrap(Use use, Rect r, ControlOptions o) {
 int Band::wrapText(std::string caption, Rect r, ControlOptions o) {
   return add(ControlKind::WrapText, r, std::move(caption), {}, {}, std::move(o));
 }
-int Band::line(Rect r, ControlOptions o) {
-  return add(ControlKind::Line, r, {}, {}, {}, std::move(o));
-}
+int Band::line(Rect r, ControlOptions o) { return add(ControlKind::Line, r, {}, {}, {}, std::move(o)); }
 int Band::box(Rect r, ControlOptions o) { return add(ControlKind::Box, r, {}, {}, {}, std::move(o)); }
-int Band::ellipse(Rect r, ControlOptions o) {
-  return add(ControlKind::Ellipse, r, {}, {}, {}, std::move(o));
-}
+int Band::ellipse(Rect r, ControlOptions o) { return add(ControlKind::Ellipse, r, {}, {}, {}, std::move(o)); }
 int Band::image(std::string file, Rect r, ControlOptions o) {
   return add(ControlKind::Image, r, std::move(file), {}, {}, std::move(o));
 }
@@ -111,21 +107,17 @@ Band& ReportLayout::addBand(BandKind kind, Mil height, Mil width, int group) {
   return b;
 }
 
-Band& ReportLayout::pageHeader(Mil height) {
-  return *(pageHeader_ = &addBand(BandKind::PageHeader, height));
-}
-Band& ReportLayout::pageFooter(Mil height) {
-  return *(pageFooter_ = &addBand(BandKind::PageFooter, height));
-}
+Band& ReportLayout::pageHeader(Mil height) { return *(pageHeader_ = &addBand(BandKind::PageHeader, height)); }
+Band& ReportLayout::pageFooter(Mil height) { return *(pageFooter_ = &addBand(BandKind::PageFooter, height)); }
 Band& ReportLayout::laterPageHeader(Mil height) {
   return *(laterPageHeader_ = &addBand(BandKind::PageHeader, height));
 }
 Band& ReportLayout::heading(Mil height) { return *(heading_ = &addBand(BandKind::Heading, height)); }
-Band& ReportLayout::closing(Mil height) { return *closings_.emplace_back(&addBand(BandKind::Closing, height)); }
-Band& ReportLayout::continued(Mil height) { return *(continued_ = &addBand(BandKind::Continued, height)); }
-Band& ReportLayout::detail(Mil height, Mil width) {
-  return addBand(BandKind::Detail, height, width);
+Band& ReportLayout::closing(Mil height) {
+  return *closings_.emplace_back(&addBand(BandKind::Closing, height));
 }
+Band& ReportLayout::continued(Mil height) { return *(continued_ = &addBand(BandKind::Continued, height)); }
+Band& ReportLayout::detail(Mil height, Mil width) { return addBand(BandKind::Detail, height, width); }
 
 int ReportLayout::group(Use breakOn) {
   breaks_.push_back(std::move(breakOn));
@@ -190,9 +182,7 @@ void ReportLayout::resize(int id, Mil width, Mil height) {
   control(id).rect.height = height;
 }
 void ReportLayout::setText(int id, std::string text) { control(id).text = std::move(text); }
-void ReportLayout::setPicture(int id, std::string picture) {
-  control(id).picture = std::move(picture);
-}
+void ReportLayout::setPicture(int id, std::string picture) { control(id).picture = std::move(picture); }
 void ReportLayout::setFont(int id, Font font) { control(id).font = std::move(font); }
 void ReportLayout::setFontSize(int id, int points) { control(id).font.size = points; }
 void ReportLayout::setColor(int id, uint32_t color) {
@@ -240,15 +230,13 @@ std::string ReportLayout::valueText(int id) const {
   const Control& c = control(id);
   switch (c.kind) {
     case ControlKind::Text:
-    case ControlKind::Check:
-      return c.text;
+    case ControlKind::Check: return c.text;
     case ControlKind::Field:
     case ControlKind::WrapText: {
       if (!c.use.bound()) return c.text;
       return displayText(c.picture, c.use.kind(), c.use.get());
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -256,7 +244,8 @@ const ReportLayout::Wrapped& ReportLayout::wrapped(int id) const {
   const Control& c = control(id);
   std::string text = valueText(id);
   Wrapped& w = wrapped_[id];
-  if (w.text == text && w.font == c.font && w.box == c.rect && w.minPoints == c.minPoints && w.valid) return w;
+  if (w.text == text && w.font == c.font && w.box == c.rect && w.minPoints == c.minPoints && w.valid)
+    return w;
   w.fitted = fitWrapping(c, text, &w.lines);
   w.text = std::move(text);
   w.font = c.font;

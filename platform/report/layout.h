@@ -67,15 +67,13 @@ struct Dash {
 // A running total shown by a field.
 struct Total {
   TotalKind kind = TotalKind::None;
-  Use source = {};           // Sum, Average: the value added at each detail
-  int resetGroup = 0;            // 0: over the whole report; g: restarts after group g's footer
-  std::vector<int> tally = {};   // the detail bands that add to it; empty: all of them
+  Use source = {};              // Sum, Average: the value added at each detail
+  int resetGroup = 0;           // 0: over the whole report; g: restarts after group g's footer
+  std::vector<int> tally = {};  // the detail bands that add to it; empty: all of them
 };
 
 inline Total sum(Use source, int resetGroup = 0) { return {TotalKind::Sum, source, resetGroup}; }
-inline Total average(Use source, int resetGroup = 0) {
-  return {TotalKind::Average, source, resetGroup};
-}
+inline Total average(Use source, int resetGroup = 0) { return {TotalKind::Average, source, resetGroup}; }
 inline Total count(int resetGroup = 0) { return {TotalKind::Count, {}, resetGroup}; }
 inline Total pageNumber() { return {TotalKind::PageNumber}; }
 
@@ -83,13 +81,13 @@ struct ControlOptions {
   std::string name = {};          // for finding the control again
   std::optional<Font> font = {};  // the layout's font when not given
   Align align = Align::Default;
-  uint32_t color = kNoColor;      // lines, boxes, ellipses, check boxes: the pen (black)
-  uint32_t fill = kNoColor;       // boxes, ellipses: the brush (none)
-  Mil lineWidth = 0;              // 0: the thinnest line the device draws
-  Dash dash = {};                 // lines: solid unless given
+  uint32_t color = kNoColor;  // lines, boxes, ellipses, check boxes: the pen (black)
+  uint32_t fill = kNoColor;   // boxes, ellipses: the brush (none)
+  Mil lineWidth = 0;          // 0: the thinnest line the device draws
+  Dash dash = {};             // lines: solid unless given
   bool hidden = false;
   Total total = {};
-  int minPoints = 0;              // 0: the font's size whatever the text (but see above)
+  int minPoints = 0;  // 0: the font's size whatever the text (but see above)
   // In a flowing band: stays where it is declared whatever grows above it
   // (a column of its own beside what flows).
   bool keepPlace = false;
@@ -99,10 +97,10 @@ struct Control {
   int id = 0;
   int band = 0;
   ControlKind kind = ControlKind::Text;
-  Rect rect;             // within its band; lines run from (x, y) to (right, bottom)
-  std::string text;      // Text, WrapText without a variable: the caption; Image: the file
-  Use use;           // Field, WrapText, Check: the value shown
-  std::string picture;   // Field
+  Rect rect;            // within its band; lines run from (x, y) to (right, bottom)
+  std::string text;     // Text, WrapText without a variable: the caption; Image: the file
+  Use use;              // Field, WrapText, Check: the value shown
+  std::string picture;  // Field
   Font font;
   Align align = Align::Default;
   uint32_t color = kNoColor;
@@ -116,8 +114,8 @@ struct Control {
   bool keepPlace = false;
 
   bool isText() const {
-    return kind == ControlKind::Text || kind == ControlKind::Field ||
-           kind == ControlKind::WrapText || kind == ControlKind::Check;
+    return kind == ControlKind::Text || kind == ControlKind::Field || kind == ControlKind::WrapText ||
+           kind == ControlKind::Check;
   }
   bool isRule() const {
     return kind == ControlKind::Line || kind == ControlKind::Box || kind == ControlKind::Ellipse;
@@ -132,8 +130,8 @@ struct PageSetup {
   PaperSize paper = kA4;
   bool landscape = false;
   Mil left = 250, top = 250, right = 250, bottom = 250;  // margins
-  Font font = {};          // the layout's font
-  bool printWhenEmpty = true;  // heading and closing print even without a detail
+  Font font = {};                                        // the layout's font
+  bool printWhenEmpty = true;                            // heading and closing print even without a detail
 };
 
 class ReportLayout;
@@ -168,8 +166,7 @@ class Band {
 
  private:
   friend class ReportLayout;
-  int add(ControlKind kind, Rect r, std::string text, Use use, std::string picture,
-          ControlOptions o);
+  int add(ControlKind kind, Rect r, std::string text, Use use, std::string picture, ControlOptions o);
 
   ReportLayout* layout_ = nullptr;
   int id_ = 0;
@@ -251,7 +248,7 @@ class ReportLayout {
   void setPicture(int id, std::string picture);
   void setFont(int id, Font font);
   void setFontSize(int id, int points);
-  void setColor(int id, uint32_t color);   // texts: the font's colour; rules: the pen
+  void setColor(int id, uint32_t color);  // texts: the font's colour; rules: the pen
   void setLineWidth(int id, Mil width);
   void setBandHeight(int band, Mil height);  // 0: the band is not printed
   void showBand(int band, bool shown = true);

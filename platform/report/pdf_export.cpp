@@ -20,8 +20,8 @@ constexpr int kResolution = 1200;
 
 QPageLayout layoutFor(const Page& page) {
   Mil shortSide = std::min(page.width, page.height), longSide = std::max(page.width, page.height);
-  QPageSize size(QSizeF(shortSide / kMilsPerInch, longSide / kMilsPerInch), QPageSize::Inch,
-                 QString(), QPageSize::FuzzyMatch);
+  QPageSize size(QSizeF(shortSide / kMilsPerInch, longSide / kMilsPerInch), QPageSize::Inch, QString(),
+                 QPageSize::FuzzyMatch);
   return QPageLayout(size, page.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
                      QMarginsF(0, 0, 0, 0));
 }
@@ -222,8 +222,7 @@ bool addDocumentInformation(PdfFile& pdf, const PdfSettings& s, int pageCount) {
     }
   }
   d += "trailer\n<<\n/Size " + std::to_string(next) + "\n/Root " + std::to_string(pdf.root()) +
-       " 0 R\n/Info " + std::to_string(infoObject) + " 0 R\n/Prev " +
-       std::to_string(pdf.prevXref()) + "\n";
+       " 0 R\n/Info " + std::to_string(infoObject) + " 0 R\n/Prev " + std::to_string(pdf.prevXref()) + "\n";
   if (!pdf.id().empty()) d += pdf.id() + "\n";
   d += ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return true;

@@ -12,8 +12,8 @@ namespace report {
 struct PdfSettings {
   std::string outputFile = {};  // empty: asked when exporting
   std::string title = {};
-  std::string appName = {};     // the document's Creator
-  std::string progName = {};    // its Producer
+  std::string appName = {};   // the document's Creator
+  std::string progName = {};  // its Producer
   std::string subject = {};
   std::string author = {};
   std::string keywords = {};

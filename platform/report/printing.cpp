@@ -15,8 +15,8 @@ namespace {
 
 QPageLayout layoutFor(PaperSize size) {
   Mil shortSide = std::min(size.width, size.height), longSide = std::max(size.width, size.height);
-  QPageSize page(QSizeF(shortSide / kMilsPerInch, longSide / kMilsPerInch), QPageSize::Inch,
-                 QString(), QPageSize::FuzzyMatch);
+  QPageSize page(QSizeF(shortSide / kMilsPerInch, longSide / kMilsPerInch), QPageSize::Inch, QString(),
+                 QPageSize::FuzzyMatch);
   return QPageLayout(page, size.width > size.height ? QPageLayout::Landscape : QPageLayout::Portrait,
                      QMarginsF(0, 0, 0, 0));
 }

@@ -37,7 +37,7 @@ std::string currentPrinterName();
 
 struct PrintJob {
   std::string printer = {};  // empty: the current printer
-  std::string title = {};  // the job's name in the queue
+  std::string title = {};    // the job's name in the queue
   int copies = 1;
   bool collate = false;
   std::string outputFile = {};  // a PDF file instead of a printer (tests, "print to file")

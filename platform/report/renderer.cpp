@@ -102,9 +102,7 @@ void drawPage(QPainter& p, const Page& page) {
   PageFonts fonts(p, page);
   for (const Item& it : page.items) {
     switch (it.kind) {
-      case ItemKind::Text:
-        drawText(p, page, it, fonts);
-        break;
+      case ItemKind::Text: drawText(p, page, it, fonts); break;
       case ItemKind::Line:
         p.setPen(penFor(it));
         p.drawLine(QPointF(it.box.x, it.box.y), QPointF(it.box.right(), it.box.bottom()));
@@ -119,12 +117,8 @@ void drawPage(QPainter& p, const Page& page) {
         p.setBrush(it.fill == kNoColor ? QBrush(Qt::NoBrush) : QBrush(qtColor(it.fill)));
         p.drawEllipse(rectOf(it.box));
         break;
-      case ItemKind::Image:
-        drawImage(p, it);
-        break;
-      case ItemKind::Check:
-        drawCheck(p, it);
-        break;
+      case ItemKind::Image: drawImage(p, it); break;
+      case ItemKind::Check: drawCheck(p, it); break;
     }
   }
   p.restore();
@@ -132,8 +126,7 @@ void drawPage(QPainter& p, const Page& page) {
 
 QImage renderPage(const Page& page, double dpi) {
   QImage img(std::max(1, int(std::lround(page.width * dpi / kMilsPerInch))),
-             std::max(1, int(std::lround(page.height * dpi / kMilsPerInch))),
-             QImage::Format_RGB32);
+             std::max(1, int(std::lround(page.height * dpi / kMilsPerInch))), QImage::Format_RGB32);
   img.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
   img.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
   img.fill(Qt::white);

@@ -16,13 +16,9 @@ namespace {
 constexpr double kColumn = 1000.0 / 12;  // mils per character
 constexpr double kLine = 1000.0 / 6;     // mils per line, for blank lines in gaps
 
-std::u32string u32(const std::string& utf8) {
-  return QString::fromStdString(utf8).toStdU32String();
-}
+std::u32string u32(const std::string& utf8) { return QString::fromStdString(utf8).toStdU32String(); }
 
-std::string utf8(const std::u32string& s) {
-  return QString::fromStdU32String(s).toStdString();
-}
+std::string utf8(const std::u32string& s) { return QString::fromStdU32String(s).toStdString(); }
 
 int column(Mil x) { return std::max(0, int(std::lround(x / kColumn))); }
 
@@ -142,8 +138,8 @@ struct Cell {
   Rect box = {};
   std::u32string text = {};
   Align align = Align::Left;
-  int row = 0;                      // the grid row of its first line
-  int left = 0, right = 0;          // the columns it may fill: [left, right)
+  int row = 0;              // the grid row of its first line
+  int left = 0, right = 0;  // the columns it may fill: [left, right)
   std::vector<std::u32string> lines = {};
 };
 
@@ -208,7 +204,8 @@ std::string pageAsText(const Page& page, const TextSettings& s) {
     if (it.kind == ItemKind::Line) {
       if (it.box.height == 0) {
         const int r = rows.of(it.box.y, true);
-        across.push_back({column(std::min(it.box.x, it.box.right())), column(std::max(it.box.x, it.box.right())), r, r});
+        across.push_back(
+            {column(std::min(it.box.x, it.box.right())), column(std::max(it.box.x, it.box.right())), r, r});
       } else if (it.box.width == 0) {
         const int r0 = rows.of(it.box.y, true), r1 = rows.of(it.box.bottom(), true);
         down.push_back({column(it.box.x), column(it.box.x), std::min(r0, r1), std::max(r0, r1)});
@@ -289,7 +286,8 @@ std::string pageAsText(const Page& page, const TextSettings& s) {
     if (it.kind == ItemKind::Line) {
       if (it.box.height == 0) {
         int r = place(rows.of(it.box.y, true));
-        for (int c = column(std::min(it.box.x, it.box.right())); c <= column(std::max(it.box.x, it.box.right())); ++c)
+        for (int c = column(std::min(it.box.x, it.box.right()));
+             c <= column(std::max(it.box.x, it.box.right())); ++c)
           grid.put(r, c, top);
       } else if (it.box.width == 0) {
         int r0 = place(rows.of(it.box.y, true)), r1 = place(rows.of(it.box.bottom(), true));
@@ -317,7 +315,9 @@ std::string pageAsText(const Page& page, const TextSettings& s) {
     for (size_t i = 0; i < c.lines.size(); ++i) {
       const std::u32string& line = c.lines[i];
       const int room = width - int(line.size());
-      const int col = c.align == Align::Right ? c.left + room : c.align == Align::Center ? c.left + room / 2 : c.left;
+      const int col = c.align == Align::Right    ? c.left + room
+                      : c.align == Align::Center ? c.left + room / 2
+                                                 : c.left;
       grid.put(first + int(i), std::max(0, col), line);
     }
   }

@@ -20,7 +20,7 @@ namespace report {
 
 struct TextSettings {
   std::string outputFile = {};
-  bool pagesAsDifferentFiles = false;  // name_1.txt, name_2.txt …
+  bool pagesAsDifferentFiles = false;                                    // name_1.txt, name_2.txt …
   int leftMargin = 0, topMargin = 0, rightMargin = 0, bottomMargin = 0;  // characters, lines
   int pageLength = 0;  // lines a page is padded or cut to; 0: as long as it is
   std::string checkBox = "[X]", uncheckedBox = "[_]";

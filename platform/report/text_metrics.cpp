@@ -115,9 +115,9 @@ class ParagraphWrap {
   Measure& m_;
   const QString& para_;
   const Mil box_;
-  std::vector<int> ends_;      // each word's end
-  std::vector<int> blanks_;    // the blanks before it
-  std::vector<qreal> words_;   // its width
+  std::vector<int> ends_;     // each word's end
+  std::vector<int> blanks_;   // the blanks before it
+  std::vector<qreal> words_;  // its width
   qreal space_ = 0;
 };
 
@@ -148,7 +148,8 @@ void wrapParagraph(Measure& m, const QString& text, Mil box, std::vector<std::st
       while (pos + hi < n && para[pos + hi] != ' ') ++hi;
       while (lo < hi) {
         int mid = (lo + hi + 1) / 2;
-        if (wrap.fits(pos, pos + mid)) lo = mid; else hi = mid - 1;
+        if (wrap.fits(pos, pos + mid)) lo = mid;
+        else hi = mid - 1;
       }
       if (para[pos + lo - 1].isHighSurrogate() && pos + lo < n) ++lo;
       fit = pos + lo;
@@ -185,8 +186,7 @@ std::vector<std::string> wrapText(const Font& f, std::string_view utf8, Mil box,
     start = i + 1;
   }
   // A text that ends with a line break has no empty line after it.
-  if (out.size() > 1 && out.back().empty() && n > 0 &&
-      (text[n - 1] == '\n' || text[n - 1] == '\r'))
+  if (out.size() > 1 && out.back().empty() && n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r'))
     out.pop_back();
   return out;
 }

@@ -25,7 +25,7 @@ struct PaperSize {
   bool operator==(const PaperSize&) const = default;
 };
 
-constexpr PaperSize kA4{8268, 11693};      // 210 × 297 mm
+constexpr PaperSize kA4{8268, 11693};  // 210 × 297 mm
 constexpr PaperSize kLetter{8500, 11000};
 
 // Colours are 0x00BBGGRR, as the runtime gives them.

@@ -113,8 +113,8 @@ int byteFor(char32_t cp, const Reverse& rev) {
 constexpr char32_t kInvalid = 0xFFFFFFFF;
 
 struct Decoded {
-  char32_t cp;   // kInvalid for a malformed sequence
-  size_t size;   // bytes taken, at least 1
+  char32_t cp;  // kInvalid for a malformed sequence
+  size_t size;  // bytes taken, at least 1
 };
 
 // Decodes the character at the start of `s` (not empty). A malformed
@@ -129,15 +129,18 @@ Decoded decode(std::string_view s) {
   char32_t cp;
   uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
   if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1; cp = b0 & 0x1F;
+    need = 1;
+    cp = b0 & 0x1F;
   } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2; cp = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;        // overlong
-    else if (b0 == 0xED) hi = 0x9F;   // surrogates
+    need = 2;
+    cp = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;       // overlong
+    else if (b0 == 0xED) hi = 0x9F;  // surrogates
   } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3; cp = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;        // overlong
-    else if (b0 == 0xF4) hi = 0x8F;   // beyond U+10FFFF
+    need = 3;
+    cp = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;       // overlong
+    else if (b0 == 0xF4) hi = 0x8F;  // beyond U+10FFFF
   } else {
     return {kInvalid, 1};
   }
@@ -299,9 +302,7 @@ CollationUnit unitUtf8(std::string_view s) {
   return {kWeights.primary[size_t(b)], kWeights.upper[size_t(b)], d.size};
 }
 
-bool continuesAt(std::string_view s, size_t i) {
-  return i < s.size() && (uint8_t(s[i]) & 0xC0) == 0x80;
-}
+bool continuesAt(std::string_view s, size_t i) { return i < s.size() && (uint8_t(s[i]) & 0xC0) == 0x80; }
 
 template <bool kUtf8, class Unit>
 int collate(std::string_view a, std::string_view b, Unit unit) {

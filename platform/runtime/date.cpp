@@ -56,9 +56,7 @@ int Date::year() const { return ymd().year; }
 int Date::month() const { return ymd().month; }
 int Date::day() const { return ymd().day; }
 
-bool Date::isLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool Date::isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int Date::daysInMonth(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -39,12 +39,20 @@ class Date {
   constexpr Date operator+(int days) const { return Date(day_ + days); }
   constexpr Date operator-(int days) const { return Date(day_ - days); }
   constexpr int operator-(Date other) const { return day_ - other.day_; }
-  constexpr Date& operator+=(int days) { day_ += days; return *this; }
-  constexpr Date& operator-=(int days) { day_ -= days; return *this; }
+  constexpr Date& operator+=(int days) {
+    day_ += days;
+    return *this;
+  }
+  constexpr Date& operator-=(int days) {
+    day_ -= days;
+    return *this;
+  }
   constexpr auto operator<=>(const Date&) const = default;
 
  private:
-  struct Ymd { int year, month, day; };
+  struct Ymd {
+    int year, month, day;
+  };
   Ymd ymd() const;
 
   int32_t day_ = 0;

@@ -34,7 +34,9 @@ Units divRound(Units a, Units b) {
 // 10^n as a double, exact for every scale (10^22 is the last exact power).
 double pow10Double(int n) {
   static const auto table = [] {
-    struct T { double v[Decimal::kMaxScale + 1]; } t{};
+    struct T {
+      double v[Decimal::kMaxScale + 1];
+    } t{};
     t.v[0] = 1;
     for (int i = 1; i <= Decimal::kMaxScale; ++i) t.v[i] = t.v[i - 1] * 10;
     return t;
@@ -50,7 +52,9 @@ constexpr double kExactUnits = 0x1p52;
 
 Units pow10Units(int n) {
   static const auto table = [] {
-    struct T { Units v[39]; } t{};
+    struct T {
+      Units v[39];
+    } t{};
     t.v[0] = 1;
     for (int i = 1; i < 39; ++i) t.v[i] = t.v[i - 1] * 10;
     return t;

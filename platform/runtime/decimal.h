@@ -97,7 +97,10 @@ class Dec {
 
   constexpr Dec() = default;
   Dec(const Decimal& v) : units_(v.withScale(P).units()) {}
-  Dec& operator=(const Decimal& v) { units_ = v.withScale(P).units(); return *this; }
+  Dec& operator=(const Decimal& v) {
+    units_ = v.withScale(P).units();
+    return *this;
+  }
 
   Decimal value() const { return Decimal::fromUnits(units_, P); }
   operator Decimal() const { return value(); }

@@ -65,8 +65,7 @@ class ErrorReporter {
  public:
   enum class Icon { None, Information, Exclamation, Question, Error };
   // Buttons of a box, combinable; numbered as the window layer numbers them.
-  static constexpr int Ok = 1, Yes = 2, No = 4, Abort = 8, Retry = 16, Ignore = 32,
-                       Cancel = 64, Help = 128;
+  static constexpr int Ok = 1, Yes = 2, No = 4, Abort = 8, Retry = 16, Ignore = 32, Cancel = 64, Help = 128;
 
   enum class Kind {
     Notice,         // a failure told: exclamation icon, Ok
@@ -86,7 +85,7 @@ class ErrorReporter {
   // A message box ready to be shown.
   struct Box {
     std::string title;
-    std::string text;       // blanks filled; "|" starts a new line
+    std::string text;  // blanks filled; "|" starts a new line
     Icon icon = Icon::None;
     int buttons = Ok;
     int defaultButton = Ok;
@@ -126,7 +125,7 @@ class ErrorReporter {
   // The calling thread's procedure names: a window pushes its own when it
   // starts and pops it when it ends.
   void pushProcedure(std::string_view name);
-  void popProcedure();  // harmless when none is left
+  void popProcedure();                   // harmless when none is left
   std::string currentProcedure() const;  // "" when none
 
   // Shows the message as an error with Ok alone, then ends the program at

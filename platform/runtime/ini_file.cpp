@@ -7,9 +7,7 @@
 
 namespace {
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1A';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1A'; }
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -40,8 +38,7 @@ bool IniFile::load(const std::filesystem::path& file) {
 
 void IniFile::parse(std::string_view bytes) {
   sections_.clear();
-  std::string text = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? std::string(bytes.substr(3))
-                                                          : fromCp1251(bytes);
+  std::string text = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? std::string(bytes.substr(3)) : fromCp1251(bytes);
   // Lines before the first section belong to none and are never found; a
   // section repeated later is kept but never found either.
   Section* current = nullptr;
@@ -85,14 +82,12 @@ bool IniFile::has(std::string_view section, std::string_view key) const {
   return find(section, key) != nullptr;
 }
 
-std::string IniFile::value(std::string_view section, std::string_view key,
-                           std::string_view fallback) const {
+std::string IniFile::value(std::string_view section, std::string_view key, std::string_view fallback) const {
   const Entry* e = find(section, key);
   return e ? e->value : std::string(fallback);
 }
 
-long long IniFile::number(std::string_view section, std::string_view key,
-                          long long fallback) const {
+long long IniFile::number(std::string_view section, std::string_view key, long long fallback) const {
   const Entry* e = find(section, key);
   if (!e) return fallback;
   std::string_view v = e->value;

@@ -29,8 +29,7 @@ class IniFile {
 
   bool has(std::string_view section, std::string_view key) const;
   // The key's value; `fallback` when the section or the key is missing.
-  std::string value(std::string_view section, std::string_view key,
-                    std::string_view fallback = {}) const;
+  std::string value(std::string_view section, std::string_view key, std::string_view fallback = {}) const;
   // The key's value read as a whole decimal number: the leading sign and
   // digits of the value, 0 when it starts with none; `fallback` when missing.
   long long number(std::string_view section, std::string_view key, long long fallback = 0) const;

@@ -140,20 +140,34 @@ std::string lowerWord(std::string_view s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c == 0xD0 && i + 1 < s.size()) {
       unsigned char d = static_cast<unsigned char>(s[i + 1]);
-      if (d >= 0x90 && d <= 0x9F) { out += char(0xD0); out += char(d + 0x20); ++i; continue; }
-      if (d >= 0xA0 && d <= 0xAF) { out += char(0xD1); out += char(d - 0x20); ++i; continue; }
-      if (d == 0x81) { out += "\xD1\x91"; ++i; continue; }  // Ё
+      if (d >= 0x90 && d <= 0x9F) {
+        out += char(0xD0);
+        out += char(d + 0x20);
+        ++i;
+        continue;
+      }
+      if (d >= 0xA0 && d <= 0xAF) {
+        out += char(0xD1);
+        out += char(d - 0x20);
+        ++i;
+        continue;
+      }
+      if (d == 0x81) {
+        out += "\xD1\x91";
+        ++i;
+        continue;
+      }  // Ё
     }
     out += lowerAscii(char(c));
   }
   return out;
 }
 
-constexpr std::array<std::string_view, 12> kMonthShort = {
-    "янв", "фев", "мар", "апр", "мая", "июн", "июл", "авг", "сен", "окт", "ноя", "дек"};
-constexpr std::array<std::string_view, 12> kMonthLong = {
-    "января", "февраля", "марта", "апреля", "мая", "июня",
-    "июля", "августа", "сентября", "октября", "ноября", "декабря"};
+constexpr std::array<std::string_view, 12> kMonthShort = {"янв", "фев", "мар", "апр", "мая", "июн",
+                                                          "июл", "авг", "сен", "окт", "ноя", "дек"};
+constexpr std::array<std::string_view, 12> kMonthLong = {"января",   "февраля", "марта",  "апреля",
+                                                         "мая",      "июня",    "июля",   "августа",
+                                                         "сентября", "октября", "ноября", "декабря"};
 constexpr int kMonthLongMax = 8;  // "сентября"
 
 // A month name typed in full, in the nominative or genitive, or cut to its
@@ -175,14 +189,14 @@ int monthFromWord(std::string_view word) {
 // four-digit year, a/A a short or full month name, '/' the separator; any
 // other character stands for itself.
 constexpr std::array<std::string_view, 19> kDateLayouts = {
-    "",     "m/D/y", "m/D/Y", "a d, Y", "A d, Y", "d/M/y", "d/M/Y", "d a y",   "d a Y", "y/M/D",
-    "Y/M/D", "yMD",  "YMD",   "m/y",    "m/Y",    "y/M",   "Y/M",   "D.M.Y", "d A Y г."};
+    "",      "m/D/y", "m/D/Y", "a d, Y", "A d, Y", "d/M/y", "d/M/Y", "d a y", "d a Y",   "y/M/D",
+    "Y/M/D", "yMD",   "YMD",   "m/y",    "m/Y",    "y/M",   "Y/M",   "D.M.Y", "d A Y г."};
 
 // Time layouts by picture number: h an hour that loses its leading zero
 // without the zero flag, H always two digits, g a 12-hour hour, M minutes,
 // S seconds, x AM/PM, ':' the separator.
-constexpr std::array<std::string_view, 9> kTimeLayouts = {
-    "", "h:M", "HM", "g:Mx", "h:M:S", "HMS", "g:M:Sx", "h:M", "h:M:S"};
+constexpr std::array<std::string_view, 9> kTimeLayouts = {"",    "h:M",    "HM",  "g:Mx", "h:M:S",
+                                                          "HMS", "g:M:Sx", "h:M", "h:M:S"};
 
 void appendTwo(std::string& out, int v) {
   out += char('0' + v / 10 % 10);
@@ -213,15 +227,20 @@ std::optional<std::vector<Token>> tokenize(std::string_view s, std::string_view 
   std::vector<Token> tokens;
   size_t i = 0;
   while (i < s.size()) {
-    if (size_t n = blankAt(s.substr(i))) { i += n; continue; }
+    if (size_t n = blankAt(s.substr(i))) {
+      i += n;
+      continue;
+    }
     char c = s[i];
-    if (separators.find(c) != std::string_view::npos) { ++i; continue; }
+    if (separators.find(c) != std::string_view::npos) {
+      ++i;
+      continue;
+    }
     size_t start = i;
     if (isDigit(c)) {
       while (i < s.size() && isDigit(s[i])) ++i;
       tokens.push_back({s.substr(start, i - start), true});
-    } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-               static_cast<unsigned char>(c) >= 0xC0) {
+    } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0xC0) {
       while (i < s.size()) {
         unsigned char d = static_cast<unsigned char>(s[i]);
         bool letter = (d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z') || d >= 0x80;
@@ -345,9 +364,16 @@ bool Picture::readDateOrTime(std::string_view p, bool date) {
       case 'Y': width_ += 4; break;
       case 'a': width_ += 3; break;
       case 'A': width_ += kMonthLongMax; break;
-      case 'd': case 'D': case 'm': case 'M': case 'y':
-      case 'h': case 'H': case 'g': case 'S': case 'x':
-        width_ += 2; break;
+      case 'd':
+      case 'D':
+      case 'm':
+      case 'M':
+      case 'y':
+      case 'h':
+      case 'H':
+      case 'g':
+      case 'S':
+      case 'x': width_ += 2; break;
       default: width_ += 1; break;
     }
     ++k;
@@ -615,18 +641,21 @@ std::optional<Date> Picture::parseDate(std::string_view input) const {
   bool names = false;
   for (char c : layout) {
     switch (c) {
-      case 'd': case 'D': roles += 'd'; break;
-      case 'm': case 'M': roles += 'm'; break;
-      case 'a': case 'A': roles += 'm', names = true; break;
-      case 'y': case 'Y': roles += 'y'; break;
+      case 'd':
+      case 'D': roles += 'd'; break;
+      case 'm':
+      case 'M': roles += 'm'; break;
+      case 'a':
+      case 'A': roles += 'm', names = true; break;
+      case 'y':
+      case 'Y': roles += 'y'; break;
       default: break;
     }
   }
   auto tokens = tokenize(s, "./-,");
   if (!tokens) return std::nullopt;
   // The long date's own "г." after the year.
-  if (number_ == 18 && !tokens->empty() && !tokens->back().digits &&
-      lowerWord(tokens->back().text) == "г")
+  if (number_ == 18 && !tokens->empty() && !tokens->back().digits && lowerWord(tokens->back().text) == "г")
     tokens->pop_back();
   if (tokens->empty()) return std::nullopt;
 

@@ -78,18 +78,18 @@ class Picture {
   std::string text_;
   Kind kind_ = Kind::Invalid;
   int width_ = 0;
-  int field_ = 0;            // Number: positions of the figures alone
+  int field_ = 0;  // Number: positions of the figures alone
   int places_ = 0;
-  int number_ = 0;           // date or time picture number
+  int number_ = 0;  // date or time picture number
   bool blank_ = false;
   bool minus_ = false;
   bool grouped_ = true;
   bool zeroFill_ = false;
   bool decimalComma_ = false;
-  char fill_ = ' ';          // Number: blank or '*'
-  char separator_ = 0;       // date or time separator
+  char fill_ = ' ';     // Number: blank or '*'
+  char separator_ = 0;  // date or time separator
   std::string prefix_, suffix_;
-  std::string pattern_;      // Number: the layout of a pattern picture
+  std::string pattern_;  // Number: the layout of a pattern picture
 };
 
 // Shorthands: format(value, "n17.2b").

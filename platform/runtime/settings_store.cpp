@@ -73,8 +73,8 @@ constexpr const char* kState = "State";
 }  // namespace
 
 SettingsStore::SettingsStore()
-    : settings_(detached(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                     "Tallix", "Work"))) {}
+    : settings_(detached(
+          std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Tallix", "Work"))) {}
 
 SettingsStore::SettingsStore(const std::string& path)
     : settings_(detached(std::make_unique<QSettings>(qs(path), QSettings::IniFormat))) {}
@@ -135,10 +135,8 @@ class Undo {
   }
   void operator()(QSettings& s) const {
     for (auto it = old_.rbegin(); it != old_.rend(); ++it) {
-      if (it->second.isValid())
-        s.setValue(it->first, it->second);
-      else
-        s.remove(it->first);
+      if (it->second.isValid()) s.setValue(it->first, it->second);
+      else s.remove(it->first);
     }
   }
 
@@ -197,8 +195,7 @@ bool SettingsStore::syncLocked(const std::function<void(QSettings&)>& undo) {
   return false;
 }
 
-std::optional<std::string> SettingsStore::valueLocked(const std::string& group,
-                                                      std::string_view name) const {
+std::optional<std::string> SettingsStore::valueLocked(const std::string& group, std::string_view name) const {
   QVariant value = settings_->value(fullName(group, name));
   if (!value.isValid()) return std::nullopt;
   // A file edited by hand may hold an unquoted text with commas, which
@@ -208,8 +205,7 @@ std::optional<std::string> SettingsStore::valueLocked(const std::string& group,
   return value.toString().toStdString();
 }
 
-std::string SettingsStore::get(std::string_view key, std::string_view name,
-                               std::string_view fallback) const {
+std::string SettingsStore::get(std::string_view key, std::string_view name, std::string_view fallback) const {
   std::lock_guard lock(mutex_);
   return valueLocked(group(key), name).value_or(std::string(fallback));
 }
@@ -250,8 +246,7 @@ bool SettingsStore::setNumbers(std::string_view key,
   return told(written);
 }
 
-int64_t SettingsStore::getNumber(std::string_view key, std::string_view name,
-                                 int64_t fallback) const {
+int64_t SettingsStore::getNumber(std::string_view key, std::string_view name, int64_t fallback) const {
   std::lock_guard lock(mutex_);
   auto text = valueLocked(group(key), name);
   auto n = text ? parseWhole(*text) : std::nullopt;

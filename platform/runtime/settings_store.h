@@ -56,8 +56,7 @@ class SettingsStore {
   // program made; the store stays usable.
   void close();
 
-  std::string get(std::string_view key, std::string_view name,
-                  std::string_view fallback = {}) const;
+  std::string get(std::string_view key, std::string_view name, std::string_view fallback = {}) const;
   // False when the value could not be written to the file.
   bool set(std::string_view key, std::string_view name, std::string_view value);
 
@@ -66,8 +65,7 @@ class SettingsStore {
   int64_t getNumber(std::string_view key, std::string_view name, int64_t fallback = 0) const;
   bool setNumber(std::string_view key, std::string_view name, int64_t value);
   // Several numbers under one key, in one write of the file.
-  bool setNumbers(std::string_view key,
-                  std::initializer_list<std::pair<std::string_view, int64_t>> values);
+  bool setNumbers(std::string_view key, std::initializer_list<std::pair<std::string_view, int64_t>> values);
 
   // Deletes the key with all its values and sub-keys; the opened key itself
   // ("" or its full path) empties the store.

@@ -26,7 +26,10 @@ class Text {
   Text(std::string_view utf8) { *this = utf8; }
   Text(const char* utf8) { *this = std::string_view(utf8); }
   Text(const std::string& utf8) { *this = std::string_view(utf8); }
-  Text& operator=(std::string_view utf8) { setBytes(toCp1251(utf8)); return *this; }
+  Text& operator=(std::string_view utf8) {
+    setBytes(toCp1251(utf8));
+    return *this;
+  }
   Text& operator=(const char* utf8) { return *this = std::string_view(utf8); }
   Text& operator=(const std::string& utf8) { return *this = std::string_view(utf8); }
 

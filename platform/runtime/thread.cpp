@@ -250,8 +250,7 @@ void startSpare() {
     std::lock_guard lock(slot.mutex);
     if (slot.spare && slot.spare->process == ::getpid())
       surplus = std::move(s);  // another caller's came first
-    else
-      slot.spare = std::move(s);
+    else slot.spare = std::move(s);
   }
   if (surplus) give(*surplus, {});
 }
@@ -272,8 +271,7 @@ void keepFreedMemory() {
 
 }  // namespace
 
-int startThread(Procedure procedure, int /*stack*/, std::string p1, std::string p2,
-                std::string p3) {
+int startThread(Procedure procedure, int /*stack*/, std::string p1, std::string p2, std::string p3) {
   keepFreedMemory();
   // The number is known to the caller before the thread runs, so it is taken
   // here and handed over: the caller (the GUI thread, often) does not wait
@@ -305,10 +303,8 @@ int startThread(Procedure procedure, int /*stack*/, std::string p1, std::string 
     leave(/*started=*/true);
   };
   try {
-    if (std::shared_ptr<Standby> spare = takeSpare())
-      give(*spare, std::move(run));
-    else
-      std::thread(std::move(run)).detach();
+    if (std::shared_ptr<Standby> spare = takeSpare()) give(*spare, std::move(run));
+    else std::thread(std::move(run)).detach();
   } catch (...) {
     // Not started: no longer live.
     Registry& r = registry();
@@ -368,8 +364,7 @@ Queue& ownQueue() {
 std::optional<Event> waitEvent(std::chrono::milliseconds timeout) {
   Queue& q = ownQueue();
   std::unique_lock lock(q.mutex);
-  if (!q.ready.wait_for(lock, timeout, [&] { return !q.events.empty(); }))
-    return std::nullopt;
+  if (!q.ready.wait_for(lock, timeout, [&] { return !q.events.empty(); })) return std::nullopt;
   Event e = std::move(q.events.front());
   q.events.pop_front();
   return e;
@@ -398,13 +393,9 @@ void addHook(std::shared_ptr<const Hooks> Registry::*list, std::function<void()>
 
 }  // namespace
 
-void addThreadStartHook(std::function<void()> hook) {
-  addHook(&Registry::startHooks, std::move(hook));
-}
+void addThreadStartHook(std::function<void()> hook) { addHook(&Registry::startHooks, std::move(hook)); }
 
-void addThreadEndHook(std::function<void()> hook) {
-  addHook(&Registry::endHooks, std::move(hook));
-}
+void addThreadEndHook(std::function<void()> hook) { addHook(&Registry::endHooks, std::move(hook)); }
 
 void setProcedureFailureHook(std::function<void(std::string_view)> hook) {
   Registry& r = registry();
@@ -419,8 +410,7 @@ bool waitForThreads(std::chrono::milliseconds timeout) {
   // others only.
   int self = tlsNumber;
   return r.someEnded.wait_for(lock, timeout, [&] {
-    return r.finishing == 0 &&
-           (r.live.empty() || (r.live.size() == 1 && r.live.begin()->first == self));
+    return r.finishing == 0 && (r.live.empty() || (r.live.size() == 1 && r.live.begin()->first == self));
   });
 }
 

@@ -42,13 +42,13 @@ constexpr int User = 1024;  // first number free for the program's own posts
 }  // namespace event
 
 struct Event {
-  int code = 0;         // event number
-  int control = 0;      // the control the event concerns; 0 for window events
-  int sender = 0;       // thread that posted it (0: the GUI thread)
-  int notifyCode = 0;   // Notify: the code given to notify()
-  int64_t param = 0;    // Notify: the parameter given to notify()
-  std::string value;    // a control's new value, for its use variable
-  std::any data;        // anything else the posting layer needs to carry
+  int code = 0;        // event number
+  int control = 0;     // the control the event concerns; 0 for window events
+  int sender = 0;      // thread that posted it (0: the GUI thread)
+  int notifyCode = 0;  // Notify: the code given to notify()
+  int64_t param = 0;   // Notify: the parameter given to notify()
+  std::string value;   // a control's new value, for its use variable
+  std::any data;       // anything else the posting layer needs to carry
 };
 
 // Members default so that a caller may name only the first ones.
@@ -64,8 +64,8 @@ inline constexpr int kProcedureStack = 25000;
 // Starts `procedure` on a new thread and returns its number. The stack size
 // of the runtime is accepted for fidelity; every thread gets the system's
 // default stack, which is larger than any size the program asks for.
-int startThread(Procedure procedure, int stack = 0, std::string p1 = {},
-                std::string p2 = {}, std::string p3 = {});
+int startThread(Procedure procedure, int stack = 0, std::string p1 = {}, std::string p2 = {},
+                std::string p3 = {});
 
 // The calling thread's number; 0 on a thread not started by startThread
 // (the GUI thread, a test's main thread outside an AdoptThread scope).

@@ -16,26 +16,36 @@ bool parseInteger(std::string_view raw, T& out) {
 }  // namespace
 
 Use::Use(std::string* v)
-    : kind_(ValueKind::Text), address_(v), get_([v] { return *v; }),
-      set_([v](std::string_view raw) { *v = std::string(raw); return true; }) {}
+    : kind_(ValueKind::Text), address_(v), get_([v] { return *v; }), set_([v](std::string_view raw) {
+        *v = std::string(raw);
+        return true;
+      }) {}
 
 Use::Use(Long* v)
-    : kind_(ValueKind::Number), places_(0), address_(v),
+    : kind_(ValueKind::Number),
+      places_(0),
+      address_(v),
       get_([v] { return std::to_string(*v); }),
       set_([v](std::string_view raw) { return parseInteger(raw, *v); }) {}
 
 Use::Use(Byte* v)
-    : kind_(ValueKind::Number), places_(0), address_(v),
+    : kind_(ValueKind::Number),
+      places_(0),
+      address_(v),
       get_([v] { return std::to_string(int(*v)); }),
       set_([v](std::string_view raw) { return parseInteger(raw, *v); }) {}
 
 Use::Use(int64_t* v)
-    : kind_(ValueKind::Number), places_(0), address_(v),
+    : kind_(ValueKind::Number),
+      places_(0),
+      address_(v),
       get_([v] { return std::to_string(*v); }),
       set_([v](std::string_view raw) { return parseInteger(raw, *v); }) {}
 
 Use::Use(Decimal* v)
-    : kind_(ValueKind::Number), address_(v), get_([v] { return v->toString(); }),
+    : kind_(ValueKind::Number),
+      address_(v),
+      get_([v] { return v->toString(); }),
       set_([v](std::string_view raw) {
         auto d = Decimal::parse(raw.empty() ? std::string_view("0") : raw);
         if (d) *v = *d;
@@ -43,7 +53,9 @@ Use::Use(Decimal* v)
       }) {}
 
 Use::Use(Date* v)
-    : kind_(ValueKind::Date), address_(v), get_([v] { return std::to_string(v->number()); }),
+    : kind_(ValueKind::Date),
+      address_(v),
+      get_([v] { return std::to_string(v->number()); }),
       set_([v](std::string_view raw) {
         int32_t n = 0;
         auto r = std::from_chars(raw.data(), raw.data() + raw.size(), n);
@@ -53,7 +65,9 @@ Use::Use(Date* v)
       }) {}
 
 Use::Use(Time* v)
-    : kind_(ValueKind::Time), address_(v), get_([v] { return std::to_string(v->value()); }),
+    : kind_(ValueKind::Time),
+      address_(v),
+      get_([v] { return std::to_string(v->value()); }),
       set_([v](std::string_view raw) {
         int32_t n = 0;
         auto r = std::from_chars(raw.data(), raw.data() + raw.size(), n);
@@ -61,4 +75,3 @@ Use::Use(Time* v)
         *v = Time(n);
         return true;
       }) {}
-

@@ -28,7 +28,10 @@ class Use {
   // character is refused, never stored with a '?' in its place.
   template <int N>
   Use(Text<N>* v)
-      : kind_(ValueKind::Text), maxChars_(N), cp1251_(true), address_(v),
+      : kind_(ValueKind::Text),
+        maxChars_(N),
+        cp1251_(true),
+        address_(v),
         get_([v] { return v->str(); }),
         set_([v](std::string_view raw) {
           if (!firstForeignChar(raw, CodePage::Cp1251).empty()) return false;
@@ -37,7 +40,9 @@ class Use {
         }) {}
   template <int D, int P>
   Use(Dec<D, P>* v)
-      : kind_(ValueKind::Number), places_(P), address_(v),
+      : kind_(ValueKind::Number),
+        places_(P),
+        address_(v),
         get_([v] { return v->value().toString(); }),
         set_([v](std::string_view raw) {
           auto d = Decimal::parse(raw);

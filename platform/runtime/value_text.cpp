@@ -11,9 +11,7 @@ namespace {
 
 std::string trim(const std::string& s) { return std::string(stripBlanks(s)); }
 
-long long toInteger(std::string_view raw) {
-  return std::strtoll(std::string(raw).c_str(), nullptr, 10);
-}
+long long toInteger(std::string_view raw) { return std::strtoll(std::string(raw).c_str(), nullptr, 10); }
 
 // Controls without a picture still show dates and times the usual way.
 std::string defaultPicture(ValueKind kind) {
@@ -79,8 +77,7 @@ std::optional<std::string> parseInput(std::string_view pictureView, ValueKind va
       return value->toString();
     }
     int width = maxChars;
-    if (kind == Picture::Kind::String && picture.width() > 0 &&
-        (width == 0 || picture.width() < width))
+    if (kind == Picture::Kind::String && picture.width() > 0 && (width == 0 || picture.width() < width))
       width = picture.width();
     return cut(typed, width);
   }

@@ -53,8 +53,7 @@ std::vector<std::pair<std::string, std::string>> programTables(Database& db) {
   if (!st) return tables;
   StatementUse use(st);
   while (st->step() == SQLITE_ROW)
-    tables.emplace_back(std::string(st->columnText(0)),
-                        std::string(st->columnText(1)));
+    tables.emplace_back(std::string(st->columnText(0)), std::string(st->columnText(1)));
   return tables;
 }
 
@@ -73,8 +72,7 @@ int neverReuseIds(Database& db) {
             "SELECT sql FROM sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL")) {
       StatementUse use(st);
       st->bindText(1, name);
-      while (st->step() == SQLITE_ROW)
-        keys.emplace_back(std::string(st->columnText(0)));
+      while (st->step() == SQLITE_ROW) keys.emplace_back(std::string(st->columnText(0)));
     } else {
       return db.errorCode();
     }
@@ -184,21 +182,15 @@ int codeOfErrno(int err) {
   switch (err) {
     case EACCES:
     case EPERM:
-    case EROFS:
-      return e::AccessDenied;
+    case EROFS: return e::AccessDenied;
     case ENOSPC:
-    case EDQUOT:
-      return e::DiskFull;
+    case EDQUOT: return e::DiskFull;
     case ENOENT:
-    case ENOTDIR:
-      return e::PathNotFound;
-    case ENOMEM:
-      return e::NoMemory;
+    case ENOTDIR: return e::PathNotFound;
+    case ENOMEM: return e::NoMemory;
     case EMFILE:
-    case ENFILE:
-      return e::TooManyFiles;
-    default:
-      return e::DriverError;
+    case ENFILE: return e::TooManyFiles;
+    default: return e::DriverError;
   }
 }
 
@@ -207,33 +199,22 @@ int codeOfSqlite(int rc, int systemError) {
   switch (rc & 0xff) {
     case SQLITE_OK:
     case SQLITE_ROW:
-    case SQLITE_DONE:
-      return 0;
+    case SQLITE_DONE: return 0;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      return e::FileLocked;
+    case SQLITE_LOCKED: return e::FileLocked;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-    case SQLITE_AUTH:
-      return e::AccessDenied;
-    case SQLITE_FULL:
-      return e::DiskFull;
-    case SQLITE_NOMEM:
-      return e::NoMemory;
-    case SQLITE_CORRUPT:
-      return e::DataFileDamaged;
-    case SQLITE_NOTADB:
-      return e::BadFileStructure;
+    case SQLITE_AUTH: return e::AccessDenied;
+    case SQLITE_FULL: return e::DiskFull;
+    case SQLITE_NOMEM: return e::NoMemory;
+    case SQLITE_CORRUPT: return e::DataFileDamaged;
+    case SQLITE_NOTADB: return e::BadFileStructure;
     case SQLITE_CONSTRAINT:
-      return rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY
-                 ? e::DuplicateKey
-                 : e::DriverError;
-    case SQLITE_CANTOPEN:
-      return systemError ? codeOfErrno(systemError) : e::AccessDenied;
-    case SQLITE_IOERR:
-      return systemError ? codeOfErrno(systemError) : e::DriverError;
-    default:
-      return e::DriverError;
+      return rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY ? e::DuplicateKey
+                                                                                  : e::DriverError;
+    case SQLITE_CANTOPEN: return systemError ? codeOfErrno(systemError) : e::AccessDenied;
+    case SQLITE_IOERR: return systemError ? codeOfErrno(systemError) : e::DriverError;
+    default: return e::DriverError;
   }
 }
 
@@ -271,8 +252,8 @@ const std::string& bootId() {
 // process number and its start time, so that a number the system hands out
 // again later never passes for this process.
 const std::string& ownProcess() {
-  static const std::string self = bootId() + "/" + std::to_string(long(getpid())) + "/" +
-                                  startTimeOf(long(getpid()));
+  static const std::string self =
+      bootId() + "/" + std::to_string(long(getpid())) + "/" + startTimeOf(long(getpid()));
   return self;
 }
 
@@ -403,8 +384,7 @@ void makeNewFile(const std::string& path, const FileImage* image) {
   } else {
     // The embedded file's own: a server's database is made by its own SQL.
     sqlite3* db = nullptr;
-    ok = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                         nullptr) == SQLITE_OK;
+    ok = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     // Nothing is synced while the file is private: it is synced once, whole.
     std::string sql = "PRAGMA synchronous=OFF;PRAGMA journal_mode=WAL;BEGIN;";
     // A new file has no table of the program yet: each step's SQL is all.
@@ -418,8 +398,8 @@ void makeNewFile(const std::string& path, const FileImage* image) {
   ok = ok && fd >= 0 && ::fsync(fd) == 0 && ::fstat(fd, &madeStat) == 0;
   if (fd >= 0) ::close(fd);
   bool placed = ok && (::link(made.c_str(), path.c_str()) == 0 ||
-                       (errno != EEXIST && ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD,
-                                                       path.c_str(), RENAME_NOREPLACE) == 0));
+                       (errno != EEXIST &&
+                        ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0));
   std::error_code ec;
   fs::remove(made, ec);
   for (const char* end : {"-wal", "-shm"}) fs::remove(made.string() + end, ec);
@@ -455,24 +435,17 @@ Status statusOfSqlite(int rc) {
   switch (rc & 0xff) {
     case SQLITE_OK:
     case SQLITE_ROW:
-    case SQLITE_DONE:
-      return Status::Ok;
+    case SQLITE_DONE: return Status::Ok;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      return Status::Busy;
+    case SQLITE_LOCKED: return Status::Busy;
     case SQLITE_READONLY:
-    case SQLITE_PERM:
-      return Status::ReadOnly;
+    case SQLITE_PERM: return Status::ReadOnly;
     case SQLITE_CONSTRAINT:
-      return rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY
-                 ? Status::DuplicateKey
-                 : Status::Failed;
-    case SQLITE_CORRUPT:
-      return Status::BadKey;
-    case SQLITE_CANTOPEN:
-      return Status::NotOpen;
-    default:
-      return Status::Failed;
+      return rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY ? Status::DuplicateKey
+                                                                                  : Status::Failed;
+    case SQLITE_CORRUPT: return Status::BadKey;
+    case SQLITE_CANTOPEN: return Status::NotOpen;
+    default: return Status::Failed;
   }
 }
 
@@ -536,8 +509,8 @@ std::shared_ptr<Database> Database::forThread(const std::string& filePath, Datab
   // Back to the idle ones when the thread lets go of it, if it may serve
   // another: the main file, writable, with nothing open on it.
   auto release = [](Database* d) {
-    if (tlsThreadEnding && d->kind_ == DatabaseKind::Main && d->conn_ && !d->readOnly_ && d->depth_ == 0 && d->streams_ == 0 &&
-        !d->snapshot_ && !std::get<0>(d->fileKey_).empty() && d->conn_->autocommit()) {
+    if (tlsThreadEnding && d->kind_ == DatabaseKind::Main && d->conn_ && !d->readOnly_ && d->depth_ == 0 &&
+        d->streams_ == 0 && !d->snapshot_ && !std::get<0>(d->fileKey_).empty() && d->conn_->autocommit()) {
       // The next thread looks at its tables again (the process-wide record of
       // checked schemas, which notices any change, makes that cheap).
       d->checkedTables.clear();
@@ -641,9 +614,7 @@ void Database::close() {
   pg_ = nullptr;
 }
 
-std::string Database::sqliteMessage() const {
-  return conn_ ? conn_->message() : "database not open";
-}
+std::string Database::sqliteMessage() const { return conn_ ? conn_->message() : "database not open"; }
 
 int Database::errorCode() const { return conn_ ? conn_->errorCode() : SQLITE_CANTOPEN; }
 
@@ -663,7 +634,8 @@ int Database::attempt(int flags, bool immutable) {
   close();
   std::string name = immutable ? fileUri(path_) + "?immutable=1" : path_;
   int rc = SQLITE_OK;
-  auto file = SqliteConnection::open(name, flags | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0), rc);
+  auto file =
+      SqliteConnection::open(name, flags | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0), rc);
   if (!file) return SQLITE_NOMEM;
   db_ = file->sqlite();
   conn_ = std::move(file);
@@ -680,10 +652,8 @@ int Database::attempt(int flags, bool immutable) {
   std::string setup =
       "PRAGMA cache_size=-" +
       std::to_string((kind_ == DatabaseKind::Scratch ? kWorkFileCacheBytes : kPageCacheBytes) / 1024) + ";";
-  if (writable && kind_ == DatabaseKind::Main)
-    setup += "PRAGMA synchronous=FULL;";
-  else if (writable)
-    setup += "PRAGMA synchronous=OFF;";
+  if (writable && kind_ == DatabaseKind::Main) setup += "PRAGMA synchronous=FULL;";
+  else if (writable) setup += "PRAGMA synchronous=OFF;";
   // Reading the schema proves that the file is a database and readable.
   setup += "SELECT count(*) FROM sqlite_master;";
   rc = exec(setup);
@@ -744,8 +714,7 @@ bool Database::openFile(OpenResult& result, const FileImage* newFile) {
       // Only now is anything written: the log mode, kept in the file.
       rc = kind_ == DatabaseKind::Main ? setWal() : SQLITE_OK;
       if (rc == SQLITE_OK) {
-        if (kind_ == DatabaseKind::Main && !bringUpToDate(result))
-          return fail(result.outcome, result.code);
+        if (kind_ == DatabaseKind::Main && !bringUpToDate(result)) return fail(result.outcome, result.code);
         outcome_ = result.outcome = OpenOutcome::ReadWrite;
         result.code = 0;
         return true;
@@ -772,8 +741,7 @@ bool Database::openFile(OpenResult& result, const FileImage* newFile) {
 
   // Writing is refused: a read-only file, folder or disk, or a newer file.
   rc = attempt(SQLITE_OPEN_READONLY, false);
-  if (((rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_READONLY) &&
-      kind_ == DatabaseKind::Main) {
+  if (((rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_READONLY) && kind_ == DatabaseKind::Main) {
     // A cleanly closed file in a folder nobody may write: WAL cannot make its
     // shared-memory file beside it, so the file is read as immutable. Not
     // when its log still holds commits: they would be missed.
@@ -890,8 +858,7 @@ bool Database::bringUpToDate(OpenResult& result) {
   if (!pg_) removeUnplacedFiles();
   if (version < kSchemaVersion) {
     int code = 0;
-    if (Status s = begin(kLockRecovery, &code); s != Status::Ok)
-      return fail(OpenOutcome::Failed, code);
+    if (Status s = begin(kLockRecovery, &code); s != Status::Ok) return fail(OpenOutcome::Failed, code);
     // Another copy of the program may have done it meanwhile.
     version = schemaVersion();
     // Every file of the program says its version from its first table on: a
@@ -996,21 +963,11 @@ struct LinkValue {
   }
   void bind(SqlStatement& st, int index) const {
     switch (kind) {
-      case Null:
-        st.bindNull(index);
-        break;
-      case Integer:
-        st.bindInt64(index, integer);
-        break;
-      case Float:
-        st.bindDouble(index, real);
-        break;
-      case Text:
-        st.bindText(index, bytes);
-        break;
-      case Blob:
-        st.bindBlob(index, bytes);
-        break;
+      case Null: st.bindNull(index); break;
+      case Integer: st.bindInt64(index, integer); break;
+      case Float: st.bindDouble(index, real); break;
+      case Text: st.bindText(index, bytes); break;
+      case Blob: st.bindBlob(index, bytes); break;
     }
   }
   // Whether it names no record: records that hold it belong to none.
@@ -1044,8 +1001,8 @@ Database::Removal Database::removeOwned(const std::string& table, int64_t id, in
   for (const RelationDesc& r : relationsOf(table)) {
     const std::string child(baseTable(*r.child).label);
     if (!tableExists(child)) continue;
-    SqlStatement* read = statement("SELECT " + quoteName(r.parent->fields[r.parentField].name) +
-                                   " FROM " + quoted + " WHERE _id=?");
+    SqlStatement* read = statement("SELECT " + quoteName(r.parent->fields[r.parentField].name) + " FROM " +
+                                   quoted + " WHERE _id=?");
     if (!read) return Removal::Failed;
     LinkValue link;
     {
@@ -1080,8 +1037,7 @@ Database::Removal Database::removeOwned(const std::string& table, int64_t id, in
       }
       case DeleteRule::Clear: {
         SqlStatement* st = statement("UPDATE " + from + " SET _v=_v+1," + column + "=" +
-                                     (f.type == FieldType::Text ? "''" : "0") + " WHERE " +
-                                     column + "=?");
+                                     (f.type == FieldType::Text ? "''" : "0") + " WHERE " + column + "=?");
         if (!st) return Removal::Failed;
         StatementUse use(st);
         link.bind(*st, 1);
@@ -1095,8 +1051,7 @@ Database::Removal Database::removeOwned(const std::string& table, int64_t id, in
         if (named) return Removal::Kept;
         break;
       }
-      case DeleteRule::None:
-        break;
+      case DeleteRule::None: break;
     }
   }
   if (!giveNumbersBack(table, id)) return Removal::Failed;
@@ -1124,14 +1079,14 @@ bool Database::giveNumbersBack(const std::string& table, int64_t id) {
     st->bindText(1, table);
     int rc;
     while ((rc = st->step()) == SQLITE_ROW)
-      keys.emplace_back(std::string(st->columnText(0)),
-                        std::string(st->columnText(1)));
+      keys.emplace_back(std::string(st->columnText(0)), std::string(st->columnText(1)));
     if (rc != SQLITE_DONE) return false;
   }
   for (const auto& [key, field] : keys) {
-    SqlStatement* back = statement("UPDATE _numbers SET high = high - step WHERE tbl = ?1 AND key = ?2 "
-                                   "AND high = (SELECT " + quoteName(field) + " FROM " +
-                                   quoteName(table) + " WHERE _id = ?3)");
+    SqlStatement* back = statement(
+        "UPDATE _numbers SET high = high - step WHERE tbl = ?1 AND key = ?2 "
+        "AND high = (SELECT " +
+        quoteName(field) + " FROM " + quoteName(table) + " WHERE _id = ?3)");
     if (!back) return false;
     StatementUse use(back);
     back->bindText(1, table);
@@ -1178,9 +1133,7 @@ void Database::removeHalfMadeRecords() {
     StatementUse use(st);
     while (st->step() == SQLITE_ROW) {
       std::string owner = std::string(st->columnText(2));
-      if (!ownerRunning(owner))
-        dead.emplace_back(std::string(st->columnText(0)),
-                          st->columnInt64(1));
+      if (!ownerRunning(owner)) dead.emplace_back(std::string(st->columnText(0)), st->columnInt64(1));
     }
     return dead;
   };
@@ -1270,8 +1223,7 @@ Status Database::unmarkAllPrimed(const std::string& table, int* code) {
   return failure(rc, "unmarking an emptied table's records", code);
 }
 
-Status Database::numberHandedOut(const std::string& table, std::string_view key, int64_t& high,
-                                 int* code) {
+Status Database::numberHandedOut(const std::string& table, std::string_view key, int64_t& high, int* code) {
   high = 0;
   if (kind_ != DatabaseKind::Main) return Status::Ok;
   SqlStatement* st = statement("SELECT high FROM _numbers WHERE tbl = ? AND key = ?");
@@ -1287,9 +1239,8 @@ Status Database::numberHandedOut(const std::string& table, std::string_view key,
   return failure(rc, "reading the number handed out", code);
 }
 
-Status Database::keepNumberHandedOut(const std::string& table, std::string_view key,
-                                     std::string_view field, int64_t step, int64_t high,
-                                     int* code) {
+Status Database::keepNumberHandedOut(const std::string& table, std::string_view key, std::string_view field,
+                                     int64_t step, int64_t high, int* code) {
   if (kind_ != DatabaseKind::Main) return Status::Ok;
   endSnapshot();
   SqlStatement* st = statement(
@@ -1409,7 +1360,8 @@ int unlinkIndexes(Database& db, const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& n : names) list += (list.empty() ? "'" : ",'") + n + "'";
   int rc = db.exec("PRAGMA writable_schema=ON");
-  if (rc == SQLITE_OK) rc = db.exec("DELETE FROM sqlite_master WHERE type='index' AND name IN (" + list + ")");
+  if (rc == SQLITE_OK)
+    rc = db.exec("DELETE FROM sqlite_master WHERE type='index' AND name IN (" + list + ")");
   if (rc == SQLITE_OK) rc = db.exec("PRAGMA schema_version=" + std::to_string(version + 1));
   db.exec("PRAGMA writable_schema=RESET");
   return rc;
@@ -1449,8 +1401,9 @@ bool Database::readTableShape(const std::string& table, TableShape& shape) {
   const std::string name = sqlLiteral(quoteName(table));
   SqlStatement* st = statement(
       pg_ ? "SELECT CASE c.relkind WHEN 'i' THEN 'index' ELSE 'table' END, c.relname::text, "
-            "obj_description(c.oid, 'pg_class') FROM pg_class c WHERE c.oid = to_regclass(" + name +
-                ") OR c.oid IN (SELECT indexrelid FROM pg_index WHERE indrelid = to_regclass(" + name + "))"
+            "obj_description(c.oid, 'pg_class') FROM pg_class c WHERE c.oid = to_regclass(" +
+                name + ") OR c.oid IN (SELECT indexrelid FROM pg_index WHERE indrelid = to_regclass(" + name +
+                "))"
           : "SELECT type,name,sql FROM sqlite_master WHERE tbl_name=?");
   if (!st) return false;
   {
@@ -1460,14 +1413,16 @@ bool Database::readTableShape(const std::string& table, TableShape& shape) {
     while ((rc = st->step()) == SQLITE_ROW) {
       std::string type(st->columnText(0));
       if (type == "table") shape.exists = true;
-      if (type == "index" && !st->columnNull(2)) shape.indexes[std::string(st->columnText(1))] = st->columnText(2);
+      if (type == "index" && !st->columnNull(2))
+        shape.indexes[std::string(st->columnText(1))] = st->columnText(2);
     }
     if (rc != SQLITE_DONE) return false;
   }
   if (!shape.exists) return true;
-  SqlStatement* info = statement(pg_ ? "SELECT attname::text FROM pg_attribute WHERE attrelid = to_regclass(" + name +
-                                           ") AND attnum > 0 AND NOT attisdropped"
-                                     : "SELECT name FROM pragma_table_info(?)");
+  SqlStatement* info =
+      statement(pg_ ? "SELECT attname::text FROM pg_attribute WHERE attrelid = to_regclass(" + name +
+                          ") AND attnum > 0 AND NOT attisdropped"
+                    : "SELECT name FROM pragma_table_info(?)");
   if (!info) return false;
   StatementUse use(info);
   if (!pg_) info->bindText(1, table);
@@ -1537,8 +1492,9 @@ Status Database::commit(int* code) {
   // A server's transaction that a statement failed is rolled back by its
   // COMMIT, which says nothing of it: it fails here, as it is.
   const bool failed = pg_ && pg_->transactionFailed();
-  int rc = failed ? SQLITE_ABORT_ROLLBACK
-                  : depth_ == 1 ? exec("COMMIT") : exec("RELEASE s" + std::to_string(depth_ - 1));
+  int rc = failed        ? SQLITE_ABORT_ROLLBACK
+           : depth_ == 1 ? exec("COMMIT")
+                         : exec("RELEASE s" + std::to_string(depth_ - 1));
   if (rc != SQLITE_OK) {
     int result = failed ? SQLITE_ABORT_ROLLBACK : errorCode();
     int c = failureCode(result, "commit");
@@ -1615,7 +1571,8 @@ std::shared_ptr<FileWrites> writesOfFile(const std::string& path) {
   static std::map<std::string, std::weak_ptr<FileWrites>> files;
   std::lock_guard lock(mutex);
   if (auto found = files[path].lock()) return found;
-  for (auto it = files.begin(); it != files.end();) it = it->second.expired() ? files.erase(it) : std::next(it);
+  for (auto it = files.begin(); it != files.end();)
+    it = it->second.expired() ? files.erase(it) : std::next(it);
   auto made = std::make_shared<FileWrites>();
   files[path] = made;
   return made;

@@ -122,8 +122,7 @@ class Database {
   // and removes the records that programs no longer running primed and never
   // saved. A main file that does not exist yet is made from `newFile` when
   // given (an empty database of the program's tables), else as an empty one.
-  static std::shared_ptr<Database> forThread(const std::string& path, DatabaseKind kind,
-                                             OpenResult& result,
+  static std::shared_ptr<Database> forThread(const std::string& path, DatabaseKind kind, OpenResult& result,
                                              const FileImage* newFile = nullptr);
 
   ~Database();
@@ -288,8 +287,7 @@ class Database {
   // copy erased that document. Only a record removed as half-made gives its
   // number back (removeHalfMade), if it was the last one handed out. 0 when
   // none was kept (a work file keeps none).
-  Status numberHandedOut(const std::string& table, std::string_view key, int64_t& high,
-                         int* code = nullptr);
+  Status numberHandedOut(const std::string& table, std::string_view key, int64_t& high, int* code = nullptr);
   Status keepNumberHandedOut(const std::string& table, std::string_view key, std::string_view field,
                              int64_t step, int64_t high, int* code = nullptr);
 
@@ -324,8 +322,8 @@ class Database {
   std::string path_;
   DatabaseKind kind_;
   std::unique_ptr<SqlConnection> conn_;
-  sqlite3* db_ = nullptr;      // conn_'s, the file's own
-  PgConnection* pg_ = nullptr;  // conn_'s, a server's
+  sqlite3* db_ = nullptr;                        // conn_'s, the file's own
+  PgConnection* pg_ = nullptr;                   // conn_'s, a server's
   std::shared_ptr<const ServerAddress> server_;  // where the main data lies, if on a server
   bool readOnly_ = false;
   OpenOutcome outcome_ = OpenOutcome::ReadWrite;

@@ -30,8 +30,7 @@ std::optional<long> statfsType(const std::string& folder) {
   // A folder not made yet lies where its nearest parent lies.
   std::filesystem::path p = folder.empty() ? "." : folder;
   std::error_code ec;
-  while (!std::filesystem::exists(p, ec) && p.has_parent_path() && p.parent_path() != p)
-    p = p.parent_path();
+  while (!std::filesystem::exists(p, ec) && p.has_parent_path() && p.parent_path() != p) p = p.parent_path();
   struct statfs s {};
   if (::statfs(p.c_str(), &s) != 0) return std::nullopt;
   return long(s.f_type);

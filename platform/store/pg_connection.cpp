@@ -15,8 +15,8 @@
 namespace {
 
 // Type oids of the results read (catalog/pg_type_d.h, which is the server's).
-constexpr Oid kBool = 16, kBytea = 17, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25,
-              kOid = 26, kFloat4 = 700, kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kNumeric = 1700;
+constexpr Oid kBool = 16, kBytea = 17, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
+              kFloat4 = 700, kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kNumeric = 1700;
 
 uint64_t bigEndian(const char* p, int bytes) {
   uint64_t v = 0;
@@ -148,14 +148,15 @@ PGresult* PgStatement::execute(const std::string& name, bool guard) {
       return PQsendQueryPrepared(conn, name.c_str(), server_.parameters, values_.data(), lengths_.data(),
                                  formats_.data(), 1);
     });
-  return PQexecPrepared(conn, name.c_str(), server_.parameters, values_.data(), lengths_.data(), formats_.data(), 1);
+  return PQexecPrepared(conn, name.c_str(), server_.parameters, values_.data(), lengths_.data(),
+                        formats_.data(), 1);
 }
 
 int PgStatement::run() {
   // A write outside a transaction runs in one of its own, whose commit the
   // connection knows for its own (ownCommit).
-  const bool write = server_.verb == SqlVerb::Insert || server_.verb == SqlVerb::Update ||
-                     server_.verb == SqlVerb::Delete;
+  const bool write =
+      server_.verb == SqlVerb::Insert || server_.verb == SqlVerb::Update || server_.verb == SqlVerb::Delete;
   if (!write || PQtransactionStatus(connection_.conn_) != PQTRANS_IDLE) return runOnce(guard_);
   if (int rc = connection_.exec("BEGIN"); rc != SQLITE_OK) return rc;
   const int rc = runOnce(false);
@@ -190,7 +191,8 @@ int PgStatement::runOnce(bool guard) {
       std::string ids;
       for (int row = 0; row < PQntuples(result_); ++row)
         if (PQgetlength(result_, row, 0) == 8)
-          ids += (ids.empty() ? "" : ",") + std::to_string(int64_t(bigEndian(PQgetvalue(result_, row, 0), 8)));
+          ids +=
+              (ids.empty() ? "" : ",") + std::to_string(int64_t(bigEndian(PQgetvalue(result_, row, 0), 8)));
       if (!ids.empty())
         PQclear(PQexec(connection_.conn_,
                        ("DELETE FROM " + server_.insertInto + " WHERE _id IN (" + ids + ")").c_str()));
@@ -233,8 +235,7 @@ int PgStatement::runOnce(bool guard) {
 
 int PgStatement::step() {
   switch (state_) {
-    case State::Ready:
-      return run();
+    case State::Ready: return run();
     case State::Rows:
       if (++row_ < rows_) return SQLITE_ROW;
       state_ = State::Done;
@@ -257,28 +258,19 @@ int64_t PgStatement::columnInt64(int column) {
   const char* p = PQgetvalue(result_, row_, column);
   const int n = PQgetlength(result_, row_, column);
   switch (PQftype(result_, column)) {
-    case kInt8:
-      return int64_t(bigEndian(p, 8));
-    case kInt4:
-      return int32_t(bigEndian(p, 4));
-    case kOid:
-      return int64_t(uint32_t(bigEndian(p, 4)));
-    case kInt2:
-      return int16_t(bigEndian(p, 2));
-    case kBool:
-      return p[0] != 0;
-    case kNumeric:
-      return decodeNumeric(p, n).integer;
+    case kInt8: return int64_t(bigEndian(p, 8));
+    case kInt4: return int32_t(bigEndian(p, 4));
+    case kOid: return int64_t(uint32_t(bigEndian(p, 4)));
+    case kInt2: return int16_t(bigEndian(p, 2));
+    case kBool: return p[0] != 0;
+    case kNumeric: return decodeNumeric(p, n).integer;
     case kFloat4:
-    case kFloat8:
-      return int64_t(columnDouble(column));
+    case kFloat8: return int64_t(columnDouble(column));
     case kText:
     case kVarchar:
     case kName:
-    case kBpchar:
-      return std::strtoll(std::string(p, size_t(n)).c_str(), nullptr, 10);
-    default:
-      return 0;
+    case kBpchar: return std::strtoll(std::string(p, size_t(n)).c_str(), nullptr, 10);
+    default: return 0;
   }
 }
 
@@ -299,15 +291,12 @@ double PgStatement::columnDouble(int column) {
       std::memcpy(&f, &bits, sizeof f);
       return f;
     }
-    case kNumeric:
-      return decodeNumeric(p, n).value;
+    case kNumeric: return decodeNumeric(p, n).value;
     case kText:
     case kVarchar:
     case kName:
-    case kBpchar:
-      return std::strtod(std::string(p, size_t(n)).c_str(), nullptr);
-    default:
-      return double(columnInt64(column));
+    case kBpchar: return std::strtod(std::string(p, size_t(n)).c_str(), nullptr);
+    default: return double(columnInt64(column));
   }
 }
 
@@ -338,12 +327,27 @@ void PgStatement::reset() {
 
 // ---- connection --------------------------------------------------------------------
 
-std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, int& rc, std::string& message) {
+std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, int& rc,
+                                                 std::string& message) {
   const std::string port = address.port > 0 ? std::to_string(address.port) : std::string();
-  const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "fallback_application_name",
-                        "connect_timeout", nullptr};
-  const char* values[] = {address.host.c_str(), port.c_str(), address.database.c_str(), address.user.c_str(),
-                          address.password.c_str(), "UTF8", "work", "10", nullptr};
+  const char* keys[] = {"host",
+                        "port",
+                        "dbname",
+                        "user",
+                        "password",
+                        "client_encoding",
+                        "fallback_application_name",
+                        "connect_timeout",
+                        nullptr};
+  const char* values[] = {address.host.c_str(),
+                          port.c_str(),
+                          address.database.c_str(),
+                          address.user.c_str(),
+                          address.password.c_str(),
+                          "UTF8",
+                          "work",
+                          "10",
+                          nullptr};
   // Empty values are left to libpq's defaults (PGHOST, the socket folder …).
   for (size_t i = 0; keys[i]; ++i)
     if (!*values[i]) values[i] = nullptr;
@@ -353,10 +357,11 @@ std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, i
     while (!message.empty() && message.back() == '\n') message.pop_back();
     // A database that is not there, or a user refused, is told apart from a
     // server out of reach.
-    rc = message.find("does not exist") != std::string::npos ? SQLITE_CANTOPEN
-         : message.find("authentication") != std::string::npos || message.find("password") != std::string::npos
-             ? SQLITE_AUTH
-             : SQLITE_CANTOPEN;
+    rc =
+        message.find("does not exist") != std::string::npos ? SQLITE_CANTOPEN
+        : message.find("authentication") != std::string::npos || message.find("password") != std::string::npos
+            ? SQLITE_AUTH
+            : SQLITE_CANTOPEN;
     PQfinish(conn);
     return nullptr;
   }
@@ -394,10 +399,11 @@ void PgConnection::counted(const PGresult* result) {
 bool PgConnection::hasIdColumn(const std::string& table) {
   if (auto it = idColumns_.find(table); it != idColumns_.end()) return it->second;
   const char* values[] = {table.c_str()};
-  PGresult* r = PQexecParams(conn_,
-                             "SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass($1) AND attname = '_id' "
-                             "AND NOT attisdropped",
-                             1, nullptr, values, nullptr, nullptr, 0);
+  PGresult* r =
+      PQexecParams(conn_,
+                   "SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass($1) AND attname = '_id' "
+                   "AND NOT attisdropped",
+                   1, nullptr, values, nullptr, nullptr, 0);
   const bool has = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
   // Only what the catalog said is kept: a table made later is asked again.
   if (PQresultStatus(r) == PGRES_TUPLES_OK && has) idColumns_[table] = has;
@@ -425,7 +431,9 @@ void PgConnection::dropRetired() {
 PGresult* PgConnection::guarded(const std::function<int()>& send) {
   static const char* const kSavepoint = "SAVEPOINT work_statement";
   static const char* const kRelease = "RELEASE work_statement";
-  auto query = [&](const char* sql) { return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0); };
+  auto query = [&](const char* sql) {
+    return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+  };
   if (!PQenterPipelineMode(conn_)) return nullptr;
   PGresult* result = nullptr;
   bool sent = query(kSavepoint) && send() && query(kRelease) && PQpipelineSync(conn_);
@@ -464,10 +472,11 @@ PGresult* PgConnection::prepareOnServer(const std::string& name, const std::stri
 // fail for it.
 bool PgConnection::setsUniqueColumn(const std::string& table, const std::vector<std::string>& columns) {
   const char* values[] = {table.c_str()};
-  PGresult* r = PQexecParams(conn_,
-                             "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
-                             "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass($1) AND i.indisunique",
-                             1, nullptr, values, nullptr, nullptr, 0);
+  PGresult* r =
+      PQexecParams(conn_,
+                   "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                   "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass($1) AND i.indisunique",
+                   1, nullptr, values, nullptr, nullptr, 0);
   bool sets = PQresultStatus(r) != PGRES_TUPLES_OK;  // not known: as if it did
   for (int row = 0; !sets && row < PQntuples(r); ++row)
     for (const std::string& c : columns) sets = sets || unquotedName(c) == PQgetvalue(r, row, 0);
@@ -488,22 +497,15 @@ std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int&
   // conflicts instead, and a read is not paid for.
   bool guard = false;
   switch (server.verb) {
-    case SqlVerb::Schema:
-      guard = true;
-      break;
-    case SqlVerb::Insert:
-      guard = !server.conflictsSkipped;
-      break;
-    case SqlVerb::Update:
-      guard = setsUniqueColumn(server.updateTable, server.setColumns);
-      break;
+    case SqlVerb::Schema: guard = true; break;
+    case SqlVerb::Insert: guard = !server.conflictsSkipped; break;
+    case SqlVerb::Update: guard = setsUniqueColumn(server.updateTable, server.setColumns); break;
     case SqlVerb::Delete:
       // A delete may be refused (a trigger, a key another table holds):
       // on the file it undoes itself alone, as it must here.
       guard = true;
       break;
-    default:
-      break;
+    default: break;
   }
   std::string name = "w" + std::to_string(++statements_);
   PGresult* r = prepareOnServer(name, server.sql, server.parameters);

@@ -32,8 +32,8 @@ typedef struct pg_result PGresult;
 // fill it (core/data_server.h). The password is libpq's to find (~/.pgpass,
 // or PGPASSFILE) unless the user typed one: that one is held in memory only.
 struct ServerAddress {
-  std::string host;      // a name, an address, or the folder of the server's socket
-  int port = 0;          // 0: the server's usual one
+  std::string host;  // a name, an address, or the folder of the server's socket
+  int port = 0;      // 0: the server's usual one
   std::string database;
   std::string user;      // empty: the system user's name
   std::string password;  // empty: the password file's, if any

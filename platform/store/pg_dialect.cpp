@@ -92,7 +92,6 @@ std::string unquotedName(std::string_view name) {
 
 namespace {
 
-
 class Translation {
  public:
   explicit Translation(std::string_view sqlite) : t_(tokenize(sqlite)) {}
@@ -101,15 +100,11 @@ class Translation {
     for (i_ = 0; i_ < t_.size(); ++i_) {
       const Token& t = t_[i_];
       switch (t.kind) {
-        case Kind::Param:
-          param(t.text);
-          break;
+        case Kind::Param: param(t.text); break;
         case Kind::Blob:
           out_.sql += "'\\x" + std::string(t.text.substr(2, t.text.size() - 3)) + "'::bytea";
           break;
-        case Kind::Word:
-          word();
-          break;
+        case Kind::Word: word(); break;
         case Kind::Number:
           // WHERE 1: a condition that holds, where the server wants a boolean.
           if (t.text == "1" && is(previous(), "WHERE") && endsCondition(next(i_))) out_.sql += "true";
@@ -121,16 +116,15 @@ class Translation {
           out_.sql += t.text;
           if (t.text == "(") {
             const size_t inside = next(i_);
-            derived_.push_back((is(previous(), "FROM") || is(previous(), "JOIN")) && (wordAt(inside, "SELECT") || wordAt(inside, "WITH")));
+            derived_.push_back((is(previous(), "FROM") || is(previous(), "JOIN")) &&
+                               (wordAt(inside, "SELECT") || wordAt(inside, "WITH")));
           } else if (t.text == ")" && !derived_.empty()) {
             // The server wants a name for a query in FROM; SQLite does not.
             if (derived_.back() && unnamed(next(i_))) out_.sql += " AS _q" + std::to_string(++derivedNamed_);
             derived_.pop_back();
           }
           break;
-        default:
-          out_.sql += t.text;
-          break;
+        default: out_.sql += t.text; break;
       }
       if (t.kind != Kind::Space) {
         if (last_ == kNone) out_.verb = verbOf(t);
@@ -158,7 +152,8 @@ class Translation {
     if (j >= t_.size()) return true;
     const Token& t = t_[j];
     if (t.kind == Kind::Punct) return t.text == ")" || t.text == ";";
-    for (std::string_view w : {"AND", "OR", "ORDER", "LIMIT", "GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT"})
+    for (std::string_view w :
+         {"AND", "OR", "ORDER", "LIMIT", "GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT"})
       if (is(t, w)) return true;
     return false;
   }
@@ -166,8 +161,8 @@ class Translation {
   bool unnamed(size_t j) const {
     if (j >= t_.size() || t_[j].kind == Kind::Punct) return true;
     if (t_[j].kind != Kind::Word) return false;
-    for (std::string_view w : {"WHERE", "ORDER", "LIMIT", "OFFSET", "GROUP", "HAVING", "JOIN", "LEFT", "INNER",
-                               "CROSS", "ON", "UNION", "EXCEPT", "INTERSECT", "WINDOW"})
+    for (std::string_view w : {"WHERE", "ORDER", "LIMIT", "OFFSET", "GROUP", "HAVING", "JOIN", "LEFT",
+                               "INNER", "CROSS", "ON", "UNION", "EXCEPT", "INTERSECT", "WINDOW"})
       if (is(t_[j], w)) return true;
     return false;
   }
@@ -186,7 +181,8 @@ class Translation {
     if (before.text.empty()) return true;
     if (before.kind == Kind::Punct) return before.text != ")";
     if (before.kind != Kind::Word) return false;
-    for (std::string_view w : {"WHERE", "AND", "OR", "NOT", "ON", "WHEN", "THEN", "ELSE", "SELECT", "BY", "HAVING"})
+    for (std::string_view w :
+         {"WHERE", "AND", "OR", "NOT", "ON", "WHEN", "THEN", "ELSE", "SELECT", "BY", "HAVING"})
       if (is(before, w)) return true;
     return false;
   }
@@ -367,7 +363,8 @@ class Translation {
       const std::string column(t_[j].text);
       set += (set.empty() ? "" : ", ") + column + " = excluded." + column;
     }
-    return " ON CONFLICT ON CONSTRAINT " + quoteName(unquotedName(t_[name].text) + "_pkey") + " DO UPDATE SET " + set;
+    return " ON CONFLICT ON CONSTRAINT " + quoteName(unquotedName(t_[name].text) + "_pkey") +
+           " DO UPDATE SET " + set;
   }
 
   void flushSuffix() {
@@ -405,18 +402,18 @@ int sqliteCodeOfSqlState(std::string_view state, bool connectionLost) {
   static constexpr Exact kExact[] = {
       {"23505", SQLITE_CONSTRAINT_UNIQUE},  // unique_violation
       {"23503", SQLITE_CONSTRAINT_FOREIGNKEY},
-      {"55P03", SQLITE_BUSY},              // lock_not_available: lock_timeout ran out
-      {"57014", SQLITE_BUSY},              // query_canceled: statement_timeout ran out
-      {"40P01", SQLITE_BUSY},              // deadlock_detected: this one gave way
-      {"40001", SQLITE_BUSY_SNAPSHOT},     // serialization_failure: the snapshot is stale
-      {"25P02", SQLITE_ABORT_ROLLBACK},    // in_failed_sql_transaction
-      {"25006", SQLITE_READONLY},          // read_only_sql_transaction
-      {"53100", SQLITE_FULL},              // disk_full
-      {"53200", SQLITE_NOMEM},             // out_of_memory
-      {"3D000", SQLITE_CANTOPEN},          // invalid_catalog_name: no such database
-      {"42501", SQLITE_PERM},              // insufficient_privilege
-      {"XX001", SQLITE_CORRUPT},           // data_corrupted
-      {"XX002", SQLITE_CORRUPT},           // index_corrupted
+      {"55P03", SQLITE_BUSY},            // lock_not_available: lock_timeout ran out
+      {"57014", SQLITE_BUSY},            // query_canceled: statement_timeout ran out
+      {"40P01", SQLITE_BUSY},            // deadlock_detected: this one gave way
+      {"40001", SQLITE_BUSY_SNAPSHOT},   // serialization_failure: the snapshot is stale
+      {"25P02", SQLITE_ABORT_ROLLBACK},  // in_failed_sql_transaction
+      {"25006", SQLITE_READONLY},        // read_only_sql_transaction
+      {"53100", SQLITE_FULL},            // disk_full
+      {"53200", SQLITE_NOMEM},           // out_of_memory
+      {"3D000", SQLITE_CANTOPEN},        // invalid_catalog_name: no such database
+      {"42501", SQLITE_PERM},            // insufficient_privilege
+      {"XX001", SQLITE_CORRUPT},         // data_corrupted
+      {"XX002", SQLITE_CORRUPT},         // index_corrupted
   };
   for (const Exact& e : kExact)
     if (e.state == state) return e.code;

@@ -34,39 +34,21 @@ template <class Statement>
 void bindColumnField(Statement& st, int index, const void* record, const ColumnPlan& c) {
   const char* p = static_cast<const char*>(record) + c.offset;
   switch (c.type) {
-    case FieldType::Byte:
-      st.bindInt64(index, *reinterpret_cast<const Byte*>(p));
-      break;
-    case FieldType::Short:
-      st.bindInt64(index, *reinterpret_cast<const Short*>(p));
-      break;
-    case FieldType::Long:
-      st.bindInt64(index, *reinterpret_cast<const Long*>(p));
-      break;
-    case FieldType::Date:
-      st.bindInt64(index, reinterpret_cast<const Date*>(p)->number());
-      break;
-    case FieldType::Time:
-      st.bindInt64(index, reinterpret_cast<const Time*>(p)->value());
-      break;
-    case FieldType::Real:
-      st.bindDouble(index, *reinterpret_cast<const Real*>(p));
-      break;
+    case FieldType::Byte: st.bindInt64(index, *reinterpret_cast<const Byte*>(p)); break;
+    case FieldType::Short: st.bindInt64(index, *reinterpret_cast<const Short*>(p)); break;
+    case FieldType::Long: st.bindInt64(index, *reinterpret_cast<const Long*>(p)); break;
+    case FieldType::Date: st.bindInt64(index, reinterpret_cast<const Date*>(p)->number()); break;
+    case FieldType::Time: st.bindInt64(index, reinterpret_cast<const Time*>(p)->value()); break;
+    case FieldType::Real: st.bindDouble(index, *reinterpret_cast<const Real*>(p)); break;
     case FieldType::Decimal: {
       Decimal::Units v;
       std::memcpy(&v, p, sizeof v);
-      if (c.wide)
-        bindWide(st, index, v);
-      else
-        st.bindInt64(index, static_cast<int64_t>(v));
+      if (c.wide) bindWide(st, index, v);
+      else st.bindInt64(index, static_cast<int64_t>(v));
       break;
     }
-    case FieldType::Text:
-      st.bindText(index, clipBlanks({p, size_t(c.width)}));
-      break;
-    default:
-      st.bindNull(index);
-      break;
+    case FieldType::Text: st.bindText(index, clipBlanks({p, size_t(c.width)})); break;
+    default: st.bindNull(index); break;
   }
 }
 
@@ -74,24 +56,16 @@ template <class Statement>
 void readColumnField(Statement& st, int column, void* record, const ColumnPlan& c) {
   char* p = static_cast<char*>(record) + c.offset;
   switch (c.type) {
-    case FieldType::Byte:
-      *reinterpret_cast<Byte*>(p) = static_cast<Byte>(st.columnInt64(column));
-      break;
-    case FieldType::Short:
-      *reinterpret_cast<Short*>(p) = static_cast<Short>(st.columnInt64(column));
-      break;
-    case FieldType::Long:
-      *reinterpret_cast<Long*>(p) = static_cast<Long>(st.columnInt64(column));
-      break;
+    case FieldType::Byte: *reinterpret_cast<Byte*>(p) = static_cast<Byte>(st.columnInt64(column)); break;
+    case FieldType::Short: *reinterpret_cast<Short*>(p) = static_cast<Short>(st.columnInt64(column)); break;
+    case FieldType::Long: *reinterpret_cast<Long*>(p) = static_cast<Long>(st.columnInt64(column)); break;
     case FieldType::Date:
       *reinterpret_cast<Date*>(p) = Date(static_cast<int32_t>(st.columnInt64(column)));
       break;
     case FieldType::Time:
       *reinterpret_cast<Time*>(p) = Time(static_cast<int32_t>(st.columnInt64(column)));
       break;
-    case FieldType::Real:
-      *reinterpret_cast<Real*>(p) = st.columnDouble(column);
-      break;
+    case FieldType::Real: *reinterpret_cast<Real*>(p) = st.columnDouble(column); break;
     case FieldType::Decimal: {
       Decimal::Units v = 0;
       if (c.wide) {
@@ -110,7 +84,6 @@ void readColumnField(Statement& st, int column, void* record, const ColumnPlan& 
       std::memset(p + n, ' ', size_t(c.width) - n);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }

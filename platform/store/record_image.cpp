@@ -64,8 +64,7 @@ const std::vector<Step>& planOf(const TableDesc& table) {
         if (!plan.empty() && !plan.back().decimal && plan.back().record + plan.back().size == f.offset &&
             plan.back().image + plan.back().size == image)
           plan.back().size += width;
-        else
-          plan.push_back({f.offset, image, width});
+        else plan.push_back({f.offset, image, width});
     }
     if (f.type != FieldType::LongText && f.type != FieldType::Blob) image += width;
   }

@@ -197,8 +197,8 @@ class NameLock {
         return err;
       }
       struct stat held, named;
-      if (::fstat(fd, &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
-          held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      if (::fstat(fd, &held) == 0 && ::stat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+          held.st_ino == named.st_ino) {
         fd_ = fd;
         sweepLeftovers(target);
         return 0;
@@ -242,7 +242,10 @@ struct Key {
   ~Key() { explicit_bzero(bytes, sizeof bytes); }
 };
 
-void putU16(unsigned char* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+void putU16(unsigned char* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
 void putU32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
@@ -258,15 +261,15 @@ void makeNonce(unsigned char nonce[12], uint32_t domain, uint64_t seq) {
 
 bool deriveKey(const crypto::Functions& c, std::string_view password, const unsigned char* salt,
                uint32_t iterations, Key& key) {
-  return c.PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt, int(kSaltSize),
-                             int(iterations), c.EVP_sha256(), int(kKeySize), key.bytes) == 1;
+  return c.PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt, int(kSaltSize), int(iterations),
+                             c.EVP_sha256(), int(kKeySize), key.bytes) == 1;
 }
 
 // Seals `data` in place and writes the tag. The two associated-data pieces
 // are fed one after the other.
-bool seal(CipherCtx& c, const Key& key, const unsigned char nonce[12],
-          const unsigned char* aad1, size_t aad1Size, const unsigned char* aad2, size_t aad2Size,
-          unsigned char* data, size_t size, unsigned char tag[kTagSize]) {
+bool seal(CipherCtx& c, const Key& key, const unsigned char nonce[12], const unsigned char* aad1,
+          size_t aad1Size, const unsigned char* aad2, size_t aad2Size, unsigned char* data, size_t size,
+          unsigned char tag[kTagSize]) {
   const crypto::Functions& f = *c.lib;
   int len = 0;
   return f.EVP_EncryptInit_ex(c.ctx, f.EVP_aes_256_gcm(), nullptr, key.bytes, nonce) == 1 &&
@@ -279,22 +282,21 @@ bool seal(CipherCtx& c, const Key& key, const unsigned char nonce[12],
 
 // Opens `data` in place; false when the tag does not verify (the bytes are
 // then garbage and must not be used).
-bool unseal(CipherCtx& c, const Key& key, const unsigned char nonce[12],
-            const unsigned char* aad1, size_t aad1Size, const unsigned char* aad2, size_t aad2Size,
-            unsigned char* data, size_t size, const unsigned char tag[kTagSize]) {
+bool unseal(CipherCtx& c, const Key& key, const unsigned char nonce[12], const unsigned char* aad1,
+            size_t aad1Size, const unsigned char* aad2, size_t aad2Size, unsigned char* data, size_t size,
+            const unsigned char tag[kTagSize]) {
   const crypto::Functions& f = *c.lib;
   int len = 0;
   return f.EVP_DecryptInit_ex(c.ctx, f.EVP_aes_256_gcm(), nullptr, key.bytes, nonce) == 1 &&
          f.EVP_DecryptUpdate(c.ctx, nullptr, &len, aad1, int(aad1Size)) == 1 &&
          (aad2Size == 0 || f.EVP_DecryptUpdate(c.ctx, nullptr, &len, aad2, int(aad2Size)) == 1) &&
          (size == 0 || f.EVP_DecryptUpdate(c.ctx, data, &len, data, int(size)) == 1) &&
-         f.EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, int(kTagSize),
-                             const_cast<unsigned char*>(tag)) == 1 &&
+         f.EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, int(kTagSize), const_cast<unsigned char*>(tag)) ==
+             1 &&
          f.EVP_DecryptFinal_ex(c.ctx, data + size, &len) == 1;
 }
 
-bool keyCheckTag(CipherCtx& c, const Key& key, const unsigned char* header,
-                 unsigned char tag[kTagSize]) {
+bool keyCheckTag(CipherCtx& c, const Key& key, const unsigned char* header, unsigned char tag[kTagSize]) {
   unsigned char nonce[12];
   makeNonce(nonce, kNonceKeyCheck, 0);
   unsigned char none[1];
@@ -403,7 +405,7 @@ struct SaveFileWriter::State {
   bool zReady = false;
   std::vector<unsigned char> frame;  // length, flags, payload (deflate's output), tag
   uint64_t seq = 0;
-  SaveFileError workerError;         // read once the worker has ended
+  SaveFileError workerError;  // read once the worker has ended
 
   // Between the two.
   std::thread worker;
@@ -467,8 +469,7 @@ struct SaveFileWriter::State {
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return failOs(EISDIR);
 
     if (int err = lock.acquire(path)) {
-      if (err == EWOULDBLOCK)
-        return fail(makeError(Kind::Locked, path, e::FileLocked, err));
+      if (err == EWOULDBLOCK) return fail(makeError(Kind::Locked, path, e::FileLocked, err));
       return failOs(err);
     }
 
@@ -620,8 +621,8 @@ SaveFileWriter::SaveFileWriter(SaveFileWriter&&) noexcept = default;
 SaveFileWriter& SaveFileWriter::operator=(SaveFileWriter&&) noexcept = default;
 SaveFileWriter::~SaveFileWriter() = default;
 
-SaveFileWriter SaveFileWriter::create(const std::string& path, std::string_view password,
-                                     SaveFormat format, const SaveLimits& limits) {
+SaveFileWriter SaveFileWriter::create(const std::string& path, std::string_view password, SaveFormat format,
+                                      const SaveLimits& limits) {
   auto s = std::make_unique<State>();
   s->path = path;
   s->version = format == SaveFormat::Compact ? kCompactVersion : kPlainVersion;
@@ -640,8 +641,7 @@ bool SaveFileWriter::write(const SaveRecordData& record) {
   if (s.error) return false;
   if (s.committed) return s.fail(makeError(Kind::Misuse, s.path, e::FileNotOpen));
   // Nothing is written that a reader with the same limits would refuse.
-  if (record.fixed.size() > s.limits.fixed)
-    return s.fail(makeError(Kind::TooLarge, s.path, e::DriverError));
+  if (record.fixed.size() > s.limits.fixed) return s.fail(makeError(Kind::TooLarge, s.path, e::DriverError));
   uint16_t mask = 0;
   for (int i = 0; i < kSaveParts; ++i) {
     if (record.parts[i].size() > s.limits.parts[size_t(i)])
@@ -710,9 +710,9 @@ struct SaveFileReader::State {
   uint64_t fileSize = 0, offset = 0;  // bytes of the file, and read so far
   z_stream z{};
   bool zReady = false;
-  bool streamEnded = false;   // inflate reached the end of the deflate stream
-  bool finalSeen = false;     // the chunk marked final has been read
-  bool finished = false;      // the whole file is verified
+  bool streamEnded = false;           // inflate reached the end of the deflate stream
+  bool finalSeen = false;             // the chunk marked final has been read
+  bool finished = false;              // the whole file is verified
   std::vector<unsigned char> chunk;   // payload and tag of the current chunk, as long as the longest yet
   std::vector<unsigned char> window;  // inflated bytes not yet taken
   size_t windowPos = 0, windowLen = 0;
@@ -762,8 +762,7 @@ struct SaveFileReader::State {
     version = getU16(header + 8);
     if (version < kPlainVersion || version > kCompactVersion || header[10] != kKdfPbkdf2Sha256 ||
         header[11] != kCipherAes256Gcm) {
-      if (version > kCompactVersion)
-        return fail(makeError(Kind::NewerVersion, path, e::NewerVersion));
+      if (version > kCompactVersion) return fail(makeError(Kind::NewerVersion, path, e::NewerVersion));
       return fail(makeError(Kind::NotSaveFile, path, e::BadFileStructure));
     }
     uint32_t iterations = getU32(header + 12);
@@ -930,7 +929,7 @@ SaveFileReader& SaveFileReader::operator=(SaveFileReader&&) noexcept = default;
 SaveFileReader::~SaveFileReader() = default;
 
 SaveFileReader SaveFileReader::open(const std::string& path, std::string_view password,
-                                   const SaveLimits& limits) {
+                                    const SaveLimits& limits) {
   auto s = std::make_unique<State>();
   s->path = path;
   s->limits = limits;

@@ -101,8 +101,8 @@ struct SaveLimits {
 enum class SaveFormat { Plain, Compact };
 
 struct SaveRecordData {
-  std::string fixed;                            // the record's fixed part
-  std::array<std::string, kSaveParts> parts;    // long texts and blobs; empty = absent
+  std::string fixed;                          // the record's fixed part
+  std::array<std::string, kSaveParts> parts;  // long texts and blobs; empty = absent
 
   friend bool operator==(const SaveRecordData&, const SaveRecordData&) = default;
 };
@@ -112,26 +112,26 @@ struct SaveRecordData {
 struct SaveFileError {
   enum class Kind {
     None,
-    NotFound,        // reading a file that does not exist
-    Locked,          // another writer holds the name
-    AccessDenied,    // the system refused (permissions, read-only disk)
+    NotFound,      // reading a file that does not exist
+    Locked,        // another writer holds the name
+    AccessDenied,  // the system refused (permissions, read-only disk)
     NoSpace,
-    Io,              // any other system failure
-    NotSaveFile,     // not our format at all
-    NewerVersion,    // our format, written by a later version
+    Io,            // any other system failure
+    NotSaveFile,   // not our format at all
+    NewerVersion,  // our format, written by a later version
     WrongPassword,
-    Damaged,         // a byte changed, a chunk moved or repeated, trailing bytes
-    Truncated,       // the file ends before its final chunk
-    TooLarge,        // writing a part beyond its SaveLimits
-    Misuse,          // a call on a closed, failed or committed file
-    Refused,         // a record held a value its reader would refuse (`text` names it): not written
+    Damaged,    // a byte changed, a chunk moved or repeated, trailing bytes
+    Truncated,  // the file ends before its final chunk
+    TooLarge,   // writing a part beyond its SaveLimits
+    Misuse,     // a call on a closed, failed or committed file
+    Refused,    // a record held a value its reader would refuse (`text` names it): not written
   };
 
   Kind kind = Kind::None;
-  std::string file;   // the name as the caller gave it
-  std::string text;   // the runtime's text of the error code
-  int osError = 0;    // errno behind Io, AccessDenied, NoSpace, NotFound
-  int code = 0;       // the runtime's error code (store_status.h)
+  std::string file;  // the name as the caller gave it
+  std::string text;  // the runtime's text of the error code
+  int osError = 0;   // errno behind Io, AccessDenied, NoSpace, NotFound
+  int code = 0;      // the runtime's error code (store_status.h)
 
   explicit operator bool() const { return kind != Kind::None; }
 };

@@ -63,8 +63,7 @@ Decimal fieldDecimal(const void* record, const FieldDesc& f) {
     case FieldType::Date: return Decimal(fieldRef<Date>(record, f).number());
     case FieldType::Time: return Decimal(fieldRef<Time>(record, f).value());
     case FieldType::Real: return Decimal::fromDouble(fieldRef<Real>(record, f), kRealPlaces);
-    case FieldType::Decimal:
-      return Decimal::fromUnits(fieldRef<Decimal::Units>(record, f), f.places);
+    case FieldType::Decimal: return Decimal::fromUnits(fieldRef<Decimal::Units>(record, f), f.places);
     default: return Decimal();
   }
 }
@@ -144,8 +143,7 @@ void clearFields(void* record, const TableDesc& table) {
 }
 
 void copyFieldValue(const void* from, const FieldDesc& source, void* to, const FieldDesc& target) {
-  if (source.type == target.type && source.width == target.width &&
-      source.places == target.places) {
+  if (source.type == target.type && source.width == target.width && source.places == target.places) {
     size_t bytes;
     switch (source.type) {
       case FieldType::Decimal: bytes = sizeof(Decimal::Units); break;
@@ -155,8 +153,8 @@ void copyFieldValue(const void* from, const FieldDesc& source, void* to, const F
       case FieldType::Short: bytes = sizeof(Short); break;
       default: bytes = sizeof(Long); break;
     }
-    std::memcpy(static_cast<char*>(to) + target.offset,
-                static_cast<const char*>(from) + source.offset, bytes);
+    std::memcpy(static_cast<char*>(to) + target.offset, static_cast<const char*>(from) + source.offset,
+                bytes);
   } else if (source.type == FieldType::Text || target.type == FieldType::Text) {
     setFieldText(to, target, fieldText(from, source));
   } else if (isWhole(source.type) && isWhole(target.type)) {

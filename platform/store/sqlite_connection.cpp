@@ -3,7 +3,8 @@
 #include "platform/store/record_columns.h"
 #include "platform/store/sql_result.h"
 
-static_assert(kSqlOk == SQLITE_OK && kSqlAbort == SQLITE_ABORT && kSqlRow == SQLITE_ROW && kSqlDone == SQLITE_DONE,
+static_assert(kSqlOk == SQLITE_OK && kSqlAbort == SQLITE_ABORT && kSqlRow == SQLITE_ROW &&
+                  kSqlDone == SQLITE_DONE,
               "the store's result codes are SQLite's");
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& name, int flags, int& rc) {

@@ -8,29 +8,18 @@
 int statusCode(Status s) {
   namespace e = error_code;
   switch (s) {
-    case Status::Ok:
-      return 0;
-    case Status::NotFound:
-      return e::RecordNotFound;
+    case Status::Ok: return 0;
+    case Status::NotFound: return e::RecordNotFound;
     case Status::EndOfFile:
-    case Status::NoRecord:
-      return e::RecordNotAvailable;
-    case Status::DuplicateKey:
-      return e::DuplicateKey;
-    case Status::RecordChanged:
-      return e::RecordChanged;
-    case Status::OutOfRange:
-      return e::NumberTooLarge;
-    case Status::Busy:
-      return e::FileLocked;
-    case Status::ReadOnly:
-      return e::AccessDenied;
-    case Status::NotOpen:
-      return e::FileNotOpen;
-    case Status::BadKey:
-      return e::KeyFileDamaged;
-    case Status::Failed:
-      return e::DriverError;
+    case Status::NoRecord: return e::RecordNotAvailable;
+    case Status::DuplicateKey: return e::DuplicateKey;
+    case Status::RecordChanged: return e::RecordChanged;
+    case Status::OutOfRange: return e::NumberTooLarge;
+    case Status::Busy: return e::FileLocked;
+    case Status::ReadOnly: return e::AccessDenied;
+    case Status::NotOpen: return e::FileNotOpen;
+    case Status::BadKey: return e::KeyFileDamaged;
+    case Status::Failed: return e::DriverError;
   }
   return e::DriverError;
 }

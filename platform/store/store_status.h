@@ -8,19 +8,19 @@
 #include <string>
 #include <string_view>
 
-enum class [[nodiscard]] Status {
-  Ok,
-  NotFound,       // no record with the key values asked for
-  EndOfFile,      // next or previous ran past the last record of the order or range
-  NoRecord,       // put or delete without a record read or added before
-  DuplicateKey,   // the record would repeat the values of a unique key
-  RecordChanged,  // put: another thread or process changed or deleted the record since it was read
-  OutOfRange,     // a number does not fit its field
-  Busy,           // another writer held the file longer than the wait allowed
-  ReadOnly,       // the file is open for reading only
-  NotOpen,        // the table could not be opened
-  BadKey,         // a key was damaged and could not be rebuilt
-  Failed,         // anything else (disk full, I/O error …); see the error code
+enum class [[nodiscard]] Status{
+    Ok,
+    NotFound,       // no record with the key values asked for
+    EndOfFile,      // next or previous ran past the last record of the order or range
+    NoRecord,       // put or delete without a record read or added before
+    DuplicateKey,   // the record would repeat the values of a unique key
+    RecordChanged,  // put: another thread or process changed or deleted the record since it was read
+    OutOfRange,     // a number does not fit its field
+    Busy,           // another writer held the file longer than the wait allowed
+    ReadOnly,       // the file is open for reading only
+    NotOpen,        // the table could not be opened
+    BadKey,         // a key was damaged and could not be rebuilt
+    Failed,         // anything else (disk full, I/O error …); see the error code
 };
 
 // The runtime's error codes the layer reports with. Those up to 90 are the

@@ -11,19 +11,15 @@ namespace {
 // The largest value a numbered field can hold, in its stored units.
 int64_t largest(const FieldDesc& f) {
   switch (f.type) {
-    case FieldType::Byte:
-      return std::numeric_limits<Byte>::max();
-    case FieldType::Short:
-      return std::numeric_limits<Short>::max();
+    case FieldType::Byte: return std::numeric_limits<Byte>::max();
+    case FieldType::Short: return std::numeric_limits<Short>::max();
     case FieldType::Decimal: {
       int64_t v = 1;
       for (int i = 0; i < f.digits && i < 18; ++i) v *= 10;
       return v - 1;
     }
-    case FieldType::Real:
-      return int64_t(1) << 53;
-    default:
-      return std::numeric_limits<Long>::max();
+    case FieldType::Real: return int64_t(1) << 53;
+    default: return std::numeric_limits<Long>::max();
   }
 }
 
@@ -109,12 +105,8 @@ Status TableAccessBase::report(Status s, FrameworkMessage failure) {
                    k >= 0 ? desc_.keys[k].description : std::string_view());
       break;
     }
-    case Status::RecordChanged:
-      storeMessage(FrameworkMessage::RecordChanged, name(), describe(s));
-      break;
-    default:
-      storeMessage(failure, name(), describe(s));
-      break;
+    case Status::RecordChanged: storeMessage(FrameworkMessage::RecordChanged, name(), describe(s)); break;
+    default: storeMessage(failure, name(), describe(s)); break;
   }
   return s;
 }
@@ -225,10 +217,8 @@ Status TableAccessBase::numberAndAdd(std::string& why, bool primed) {
         return s;
       }
     }
-    if (f.type == FieldType::Decimal)
-      setFieldDecimal(record_, f, Decimal::fromUnits(next, f.places));
-    else
-      setFieldDecimal(record_, f, Decimal(static_cast<long long>(next)));
+    if (f.type == FieldType::Decimal) setFieldDecimal(record_, f, Decimal::fromUnits(next, f.places));
+    else setFieldDecimal(record_, f, Decimal(static_cast<long long>(next)));
   }
   if (Status s = file_.add(); s != Status::Ok) {
     why = describe(s);

@@ -150,9 +150,7 @@ struct Inspection {
   std::vector<int> badKeys;               // missing or declared otherwise
   std::vector<std::string> strayIndexes;  // indexes no key declares
   std::vector<int> missingColumns;        // fields added since the file was made
-  bool clean() const {
-    return exists && badKeys.empty() && strayIndexes.empty() && missingColumns.empty();
-  }
+  bool clean() const { return exists && badKeys.empty() && strayIndexes.empty() && missingColumns.empty(); }
 };
 
 bool inspect(Database& db, const TableSql& sql, const TableDesc& desc, Inspection& out) {
@@ -213,8 +211,8 @@ bool TableFile::ensureSchema() {
       return true;
     }
     if (!look.exists || !look.missingColumns.empty()) {
-      storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed,
-                   displayName(), errorText_);
+      storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed, displayName(),
+                   errorText_);
       return false;
     }
     // The records can still be read, if more slowly.
@@ -226,8 +224,8 @@ bool TableFile::ensureSchema() {
   int code = 0;
   if (Status s = db.begin(kWriteWait, &code); s != Status::Ok) {
     setError(code);
-    storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed,
-                 displayName(), errorText_);
+    storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed, displayName(),
+                 errorText_);
     return false;
   }
   // Another thread or copy of the program may have done it meanwhile.
@@ -240,10 +238,8 @@ bool TableFile::ensureSchema() {
   int keyError = 0;  // a damaged key that could not be built again
   if (!look.exists) {
     bool ok = db.exec(sql_->createTable) == kSqlOk;
-    for (size_t k = 0; ok && k < sql_->createIndex.size(); ++k)
-      ok = db.exec(sql_->createIndex[k]) == kSqlOk;
-    if (ok && db.schemaVersion() == 0)
-      ok = setSchemaVersion(db, kSchemaVersion) == kSqlOk;
+    for (size_t k = 0; ok && k < sql_->createIndex.size(); ++k) ok = db.exec(sql_->createIndex[k]) == kSqlOk;
+    if (ok && db.schemaVersion() == 0) ok = setSchemaVersion(db, kSchemaVersion) == kSqlOk;
     if (!ok) {
       setError(db.failureCode(db.errorCode(), sql_->label));
       db.rollback();
@@ -281,13 +277,12 @@ bool TableFile::ensureSchema() {
       }
       db.exec("RELEASE key");
     }
-    if (keyError)
-      storeMessage(FrameworkMessage::RebuildFailed, displayName(), errorCodeText(keyError));
+    if (keyError) storeMessage(FrameworkMessage::RebuildFailed, displayName(), errorCodeText(keyError));
   }
   if (Status s = db.commit(&code); s != Status::Ok) {
     setError(code);
-    storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed,
-                 displayName(), errorText_);
+    storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed, displayName(),
+                 errorText_);
     return false;
   }
   db.checkedTables.insert(sql_->label);
@@ -390,8 +385,7 @@ int TableFile::findDuplicateKey(const std::string& message) const {
   size_t start = 0;
   while (start <= rest.size()) {
     size_t end = rest.find(", ", start);
-    std::string item =
-        rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string item = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
     size_t dot = item.rfind('.');
     columns.push_back(dot == std::string::npos ? item : item.substr(dot + 1));
     if (end == std::string::npos) break;
@@ -501,10 +495,8 @@ void TableFile::restorePosition(const TablePosition& p, bool inclusive) {
                   [](const KeyPart& a, const KeyPart& b) {
                     return a.field == b.field && a.descending == b.descending;
                   })) {
-    if (p.key >= 0)
-      setOrder(p.key);
-    else
-      setFieldOrder(p.fields);
+    if (p.key >= 0) setOrder(p.key);
+    else setFieldOrder(p.fields);
   }
   resetPosition();
   if (!p.positioned || p.values.size() != pos_.size()) return;
@@ -573,27 +565,13 @@ void TableFile::keepImage() {
 
 void TableFile::bindParam(SqlStatement* st, int index, const Param& p, int limit) {
   switch (p.source) {
-    case Param::Position:
-      bindField(st, index, pos_.data(), sql_->columns[p.field]);
-      break;
-    case Param::Low:
-      bindField(st, index, low_.data(), sql_->columns[p.field]);
-      break;
-    case Param::High:
-      bindField(st, index, high_.data(), sql_->columns[p.field]);
-      break;
-    case Param::Id:
-      st->bindInt64(index, posId_);
-      break;
-    case Param::Limit:
-      st->bindInt64(index, limit);
-      break;
-    case Param::Linked:
-      st->bindInt64(index, link_.values[size_t(p.field)].value_or(0));
-      break;
-    case Param::LinkedValues:
-      ValueList::bind(db_->connection().engine(), st, index, *linkedValues_);
-      break;
+    case Param::Position: bindField(st, index, pos_.data(), sql_->columns[p.field]); break;
+    case Param::Low: bindField(st, index, low_.data(), sql_->columns[p.field]); break;
+    case Param::High: bindField(st, index, high_.data(), sql_->columns[p.field]); break;
+    case Param::Id: st->bindInt64(index, posId_); break;
+    case Param::Limit: st->bindInt64(index, limit); break;
+    case Param::Linked: st->bindInt64(index, link_.values[size_t(p.field)].value_or(0)); break;
+    case Param::LinkedValues: ValueList::bind(db_->connection().engine(), st, index, *linkedValues_); break;
   }
 }
 
@@ -621,10 +599,8 @@ int TableFile::runBatchQuery(const std::string& sql, const std::vector<Param>& p
 }
 
 int TableFile::fillBatch(int direction) {
-  if (readAhead_ > 0)
-    batchSize_ = std::min(readAhead_, kLargestBatch);
-  else
-    batchSize_ = batchSize_ ? std::min(batchSize_ * 2, kLargestBatch) : kFirstBatch;
+  if (readAhead_ > 0) batchSize_ = std::min(readAhead_, kLargestBatch);
+  else batchSize_ = batchSize_ ? std::min(batchSize_ * 2, kLargestBatch) : kFirstBatch;
   readAhead_ = 0;
   if (batchIds_.size() < size_t(batchSize_)) {
     batch_.resize(size_t(batchSize_) * desc_.structSize);
@@ -730,9 +706,9 @@ std::string TableFile::partnersQuery(std::vector<Param>& params) const {
       earlierParams.push_back({Param::Linked, int(i)});
       continue;
     }
-    sql += " AND " + c + " IN (WITH RECURSIVE v(x) AS (SELECT min(" + c + ") FROM " + p.table + " WHERE " + where +
-           earlier + " UNION ALL SELECT (SELECT min(" + c + ") FROM " + p.table + " WHERE " + where + earlier + " AND " +
-           c + ">x) FROM v WHERE x IS NOT NULL) SELECT x FROM v)";
+    sql += " AND " + c + " IN (WITH RECURSIVE v(x) AS (SELECT min(" + c + ") FROM " + p.table + " WHERE " +
+           where + earlier + " UNION ALL SELECT (SELECT min(" + c + ") FROM " + p.table + " WHERE " + where +
+           earlier + " AND " + c + ">x) FROM v WHERE x IS NOT NULL) SELECT x FROM v)";
     params.insert(params.end(), earlierParams.begin(), earlierParams.end());
     params.insert(params.end(), earlierParams.begin(), earlierParams.end());
   }
@@ -933,8 +909,7 @@ bool TableFile::readKeySet() {
   std::string sql = "SELECT _id FROM " + sql_->table;
   for (size_t i = 0; i < terms.size(); ++i) sql += (i ? " AND " : " WHERE ") + terms[i];
   sql += " ORDER BY ";
-  for (const KeyPart& p : fieldOrder_)
-    sql += sql_->columnNames[p.field] + (p.descending ? " DESC," : ",");
+  for (const KeyPart& p : fieldOrder_) sql += sql_->columnNames[p.field] + (p.descending ? " DESC," : ",");
   sql += "_id";
   SqlStatement* st = db_->statement(sql);
   if (!st) return false;
@@ -1009,10 +984,8 @@ long TableFile::placeInKeySet(int direction) {
       long mid = low + (high - low) / 2;
       int c = compareWithPosition(size_t(mid), withId);
       if (c == kNotServed) return kNotServed;
-      if (past(c))
-        high = mid;
-      else
-        low = mid + 1;
+      if (past(c)) high = mid;
+      else low = mid + 1;
     }
     first = low;
   }
@@ -1104,7 +1077,8 @@ void TableFile::readBatchRecord(SqlStatement* st, void* to) const {
     return;
   }
   std::memcpy(to, cleared_.data(), desc_.structSize);
-  for (size_t i = 0; i < selected_.size(); ++i) readField(st, 2 + int(i), to, sql_->columns[size_t(selected_[i])]);
+  for (size_t i = 0; i < selected_.size(); ++i)
+    readField(st, 2 + int(i), to, sql_->columns[size_t(selected_[i])]);
 }
 
 Status TableFile::getEach(int key, const std::vector<int64_t>& values, const std::function<void()>& found) {
@@ -1230,8 +1204,8 @@ int64_t TableFile::recordsInRange() {
 }
 
 bool TableFile::summable(int field) const {
-  return field >= 0 && size_t(field) < desc_.fields.size() && sql_->columns[field].type == FieldType::Decimal &&
-         !sql_->columns[field].wide;
+  return field >= 0 && size_t(field) < desc_.fields.size() &&
+         sql_->columns[field].type == FieldType::Decimal && !sql_->columns[field].wide;
 }
 
 Status TableFile::rangeSum(RangeSum& range) {
@@ -1249,16 +1223,15 @@ Status TableFile::rangeSum(RangeSum& range) {
   bool throughKey = false;
   if (!terms.empty()) {
     int64_t rows = 0;
-    if (SqlStatement* st = db_->statement("SELECT (SELECT max(_id) FROM " + sql_->table + ")-(SELECT min(_id) FROM " +
-                                            sql_->table + ")+1")) {
+    if (SqlStatement* st = db_->statement("SELECT (SELECT max(_id) FROM " + sql_->table +
+                                          ")-(SELECT min(_id) FROM " + sql_->table + ")+1")) {
       StatementUse use(st);
       if (st->step() == kSqlRow) rows = st->columnInt64(0);
     }
     const int64_t limit = rows / kKeySumShare;
     if (limit > 0) {
-      SqlStatement* st =
-          db_->statement("SELECT count(*) FROM (SELECT 1 FROM " + sql_->table + where + " LIMIT ?" +
-                         std::to_string(range.params.size() + 1) + ")");
+      SqlStatement* st = db_->statement("SELECT count(*) FROM (SELECT 1 FROM " + sql_->table + where +
+                                        " LIMIT ?" + std::to_string(range.params.size() + 1) + ")");
       if (!st) return failSqlite(db_->errorCode());
       StatementUse use(st);
       bindRangeSum(st, range);
@@ -1301,7 +1274,8 @@ Status TableFile::sumsInRange(int field, const std::vector<int>& by, std::vector
   for (int f : by) {
     if (f < 0 || size_t(f) >= desc_.fields.size() || sql_->columns[f].wide) return fail(Status::Failed);
     const FieldType type = sql_->columns[f].type;
-    if (type != FieldType::Byte && type != FieldType::Short && type != FieldType::Long) return fail(Status::Failed);
+    if (type != FieldType::Byte && type != FieldType::Short && type != FieldType::Long)
+      return fail(Status::Failed);
     columns += sql_->columnNames[f] + ",";
   }
   ReadSnapshot snapshot(*db_);
@@ -1312,8 +1286,9 @@ Status TableFile::sumsInRange(int field, const std::vector<int>& by, std::vector
     // A server groups by SQL, each group in the order of its first record,
     // as the file's aggregate keeps them.
     const std::string by = columns.substr(0, columns.size() - 1);
-    SqlStatement* st = db_->statement("SELECT " + columns + "sum(" + sql_->columnNames[field] + "), count(*)" +
-                                      range.from + (by.empty() ? "" : " GROUP BY " + by + " ORDER BY min(_id)"));
+    SqlStatement* st =
+        db_->statement("SELECT " + columns + "sum(" + sql_->columnNames[field] + "), count(*)" + range.from +
+                       (by.empty() ? "" : " GROUP BY " + by + " ORDER BY min(_id)"));
     if (!st) return failSqlite(db_->errorCode());
     StatementUse use(st);
     bindRangeSum(st, range);
@@ -1349,9 +1324,7 @@ Status TableFile::sumsInRange(int field, const std::vector<int>& by, std::vector
 
 // Counts a write of this table that took the connection's changes on from
 // `before`: read-aheads of this table are read again, those of others kept.
-void TableFile::counted(int64_t before) {
-  db_->wrote(*writes_, db_->connection().totalChanges() - before);
-}
+void TableFile::counted(int64_t before) { db_->wrote(*writes_, db_->connection().totalChanges() - before); }
 
 Status TableFile::add() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
@@ -1359,8 +1332,7 @@ Status TableFile::add() {
   db_->endSnapshot();
   duplicateKey_ = -1;
   for (int attempt = 0;; ++attempt) {
-    if (!insert_ && !(insert_ = db_->statement(sql_->insert)))
-      return failSqlite(db_->errorCode());
+    if (!insert_ && !(insert_ = db_->statement(sql_->insert))) return failSqlite(db_->errorCode());
     StatementUse use(insert_);
     const int64_t before = db_->connection().totalChanges();
     int64_t version = newVersion();
@@ -1381,9 +1353,7 @@ Status TableFile::add() {
 
 // Records a statement of the queued adds takes: its parameters within what
 // SQLite compiles quickly, at most 32.
-int TableFile::manyRows() const {
-  return std::clamp(2000 / int(sql_->columns.size() + 1), 1, 32);
-}
+int TableFile::manyRows() const { return std::clamp(2000 / int(sql_->columns.size() + 1), 1, 32); }
 
 Status TableFile::queueAdd() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
@@ -1423,7 +1393,8 @@ Status TableFile::addQueued(const char* records, int count) {
       // OR FAIL: a statement of many rows would otherwise keep a journal of
       // its own to undo them, costing more than it saves; a failure is the
       // caller's transaction's to undo.
-      std::string sql = "INSERT OR FAIL" + sql_->insert.substr(6, sql_->insert.find(" VALUES") - 6) + " VALUES ";
+      std::string sql =
+          "INSERT OR FAIL" + sql_->insert.substr(6, sql_->insert.find(" VALUES") - 6) + " VALUES ";
       std::string row = "(?";
       for (int i = 1; i < fields; ++i) row += ",?";
       row += ")";
@@ -1592,19 +1563,17 @@ Status TableFile::eraseId(int64_t id) {
 Status TableFile::highest(int key, int component, int64_t& value) {
   value = 0;
   if (Status s = ensureOpen(); s != Status::Ok) return s;
-  if (key < 0 || size_t(key) >= desc_.keys.size() ||
-      size_t(component) >= desc_.keys[key].parts.size())
+  if (key < 0 || size_t(key) >= desc_.keys.size() || size_t(component) >= desc_.keys[key].parts.size())
     return fail(Status::Failed);
   const KeyDesc& k = desc_.keys[key];
-  std::string sql = "SELECT max(" + sql_->columnNames[k.parts[component].field] + ") FROM " +
-                    sql_->table + " WHERE 1";
+  std::string sql =
+      "SELECT max(" + sql_->columnNames[k.parts[component].field] + ") FROM " + sql_->table + " WHERE 1";
   if (!sql_->keyCondition[key].empty()) sql += " AND " + sql_->keyCondition[key];
   for (int i = 0; i < component; ++i) sql += " AND " + sql_->columnNames[k.parts[i].field] + "=?";
   SqlStatement* st = db_->statement(sql);
   if (!st) return failSqlite(db_->errorCode());
   StatementUse use(st);
-  for (int i = 0; i < component; ++i)
-    bindField(st, i + 1, record_, sql_->columns[k.parts[i].field]);
+  for (int i = 0; i < component; ++i) bindField(st, i + 1, record_, sql_->columns[k.parts[i].field]);
   int rc = st->step();
   if (rc != kSqlRow) return failSqlite(rc);
   value = st->columnInt64(0);

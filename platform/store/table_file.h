@@ -104,9 +104,7 @@ class TableFile {
   void watchAlso(const TableFile& other);
   // The records of the last read ahead; which one it was, counted since the
   // file was made, and where the held record stands in it.
-  const void* readAheadRecord(int slot) const {
-    return batch_.data() + size_t(slot) * desc_.structSize;
-  }
+  const void* readAheadRecord(int slot) const { return batch_.data() + size_t(slot) * desc_.structSize; }
   uint64_t readAheadNumber() const { return readAheadNumber_; }
   int readAheadSlot() const { return batchNext_ - 1; }
 
@@ -352,7 +350,7 @@ class TableFile {
   bool rangeLow_ = false, rangeHigh_ = false;
   std::vector<char> low_, high_;
   Link link_;
-  std::shared_ptr<const TableSql> linkSql_;  // the partner's, while linked
+  std::shared_ptr<const TableSql> linkSql_;          // the partner's, while linked
   std::shared_ptr<const std::string> linkedValues_;  // the partners' link values (ValueList)
 
   // The fields readFields() asked for, those the last query selected (none:
@@ -396,7 +394,7 @@ class TableFile {
 
   SqlStatement* insert_ = nullptr;
   SqlStatement* insertMany_ = nullptr;  // kManyRows() records a statement
-  std::vector<char> queued_;             // records queued by queueAdd()
+  std::vector<char> queued_;            // records queued by queueAdd()
   int queuedCount_ = 0;
   int failedAdd_ = 0;
   SqlStatement* update_ = nullptr;

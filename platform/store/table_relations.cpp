@@ -82,17 +82,14 @@ TableRelationsBase::Step TableRelationsBase::applyRules(const void* parent, std:
       return Step::Failed;
     }
     for (auto [parentField, childField] : c.links)
-      copyFieldValue(parent, me_.desc().fields[parentField], child.get(),
-                     childDesc.fields[childField]);
+      copyFieldValue(parent, me_.desc().fields[parentField], child.get(), childDesc.fields[childField]);
     children.setOrder(c.key);
     children.setRange(int(c.links.size()));
 
     Status s;
     while ((s = children.next()) == Status::Ok) {
       switch (c.onDelete) {
-        case DeleteRule::Restrict:
-          refusedBy = children.displayName();
-          return Step::Refused;
+        case DeleteRule::Restrict: refusedBy = children.displayName(); return Step::Refused;
         case DeleteRule::Clear:
           for (auto link : c.links) setFieldDecimal(child.get(), childDesc.fields[link.second], 0);
           if (children.put() != Status::Ok) {
@@ -109,8 +106,7 @@ TableRelationsBase::Step TableRelationsBase::applyRules(const void* parent, std:
           }
           break;
         }
-        case DeleteRule::None:
-          break;
+        case DeleteRule::None: break;
       }
     }
     if (s != Status::EndOfFile) {
@@ -123,8 +119,7 @@ TableRelationsBase::Step TableRelationsBase::applyRules(const void* parent, std:
 
 TableRelationsBase::Outcome TableRelationsBase::deleteRecord(bool confirm) {
   ensureRelations();
-  if (confirm && !storeMessage(FrameworkMessage::ConfirmDelete, me_.name()))
-    return Outcome::Cancelled;
+  if (confirm && !storeMessage(FrameworkMessage::ConfirmDelete, me_.name())) return Outcome::Cancelled;
   TableFile& file = me_.file();
   if (!file.isOpen()) return Outcome::Failed;  // told by the open
   if (file.heldId() == 0) {

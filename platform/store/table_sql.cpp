@@ -16,38 +16,26 @@ namespace {
 
 size_t memberSize(const FieldDesc& f) {
   switch (f.type) {
-    case FieldType::Byte:
-      return sizeof(Byte);
-    case FieldType::Short:
-      return sizeof(Short);
-    case FieldType::Long:
-      return sizeof(Long);
-    case FieldType::Real:
-      return sizeof(Real);
-    case FieldType::Date:
-      return sizeof(Date);
-    case FieldType::Time:
-      return sizeof(Time);
-    case FieldType::Decimal:
-      return sizeof(Decimal::Units);
-    case FieldType::Text:
-      return size_t(f.width);
-    default:
-      return 0;
+    case FieldType::Byte: return sizeof(Byte);
+    case FieldType::Short: return sizeof(Short);
+    case FieldType::Long: return sizeof(Long);
+    case FieldType::Real: return sizeof(Real);
+    case FieldType::Date: return sizeof(Date);
+    case FieldType::Time: return sizeof(Time);
+    case FieldType::Decimal: return sizeof(Decimal::Units);
+    case FieldType::Text: return size_t(f.width);
+    default: return 0;
   }
 }
 
 const char* columnType(const ColumnPlan& c) {
   switch (c.type) {
-    case FieldType::Real:
-      return "REAL NOT NULL DEFAULT 0";
-    case FieldType::Text:
-      return "TEXT COLLATE RU NOT NULL DEFAULT ''";
+    case FieldType::Real: return "REAL NOT NULL DEFAULT 0";
+    case FieldType::Text: return "TEXT COLLATE RU NOT NULL DEFAULT ''";
     case FieldType::Decimal:
       return c.wide ? "BLOB NOT NULL DEFAULT x'80000000000000000000000000000000'"
                     : "INTEGER NOT NULL DEFAULT 0";
-    default:
-      return "INTEGER NOT NULL DEFAULT 0";
+    default: return "INTEGER NOT NULL DEFAULT 0";
   }
 }
 
@@ -92,7 +80,6 @@ void appendJson(std::string& out, SqlStatement* st, int column, const ColumnPlan
   }
   out += '"';
 }
-
 
 void appendBigEndian(std::string& out, uint64_t v, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out += char(v >> (8 * i) & 0xff);
@@ -194,8 +181,8 @@ const TableDesc& baseTable(const TableDesc& desc) {
 TableSql::TableSql(const TableDesc& desc, std::string tableName)
     : table(quoteName(tableName)), label(std::move(tableName)) {
   for (const FieldDesc& f : desc.fields) {
-    columns.push_back(ColumnPlan{f.type, f.offset, memberSize(f), f.width,
-                                 f.type == FieldType::Decimal && f.digits > 18});
+    columns.push_back(
+        ColumnPlan{f.type, f.offset, memberSize(f), f.width, f.type == FieldType::Decimal && f.digits > 18});
     columnNames.push_back(quoteName(f.name));
   }
 
@@ -221,9 +208,8 @@ TableSql::TableSql(const TableDesc& desc, std::string tableName)
 
   for (const KeyDesc& k : desc.keys) {
     std::string name = label + "." + std::string(k.name);
-    std::string sql =
-        std::string(k.kind == KeyKind::Duplicates ? "CREATE INDEX " : "CREATE UNIQUE INDEX ") +
-        quoteName(name) + " ON " + table + "(";
+    std::string sql = std::string(k.kind == KeyKind::Duplicates ? "CREATE INDEX " : "CREATE UNIQUE INDEX ") +
+                      quoteName(name) + " ON " + table + "(";
     std::string cond;
     for (size_t i = 0; i < k.parts.size(); ++i) {
       const KeyPart& p = k.parts[i];
@@ -308,12 +294,9 @@ std::optional<int> compareField(const void* a, const void* b, const ColumnPlan& 
   const char* x = static_cast<const char*>(a) + c.offset;
   const char* y = static_cast<const char*>(b) + c.offset;
   switch (c.type) {
-    case FieldType::Byte:
-      return threeWay<Byte>(x, y);
-    case FieldType::Short:
-      return threeWay<Short>(x, y);
-    case FieldType::Long:
-      return threeWay<Long>(x, y);
+    case FieldType::Byte: return threeWay<Byte>(x, y);
+    case FieldType::Short: return threeWay<Short>(x, y);
+    case FieldType::Long: return threeWay<Long>(x, y);
     case FieldType::Date:
       return threeWay(reinterpret_cast<const Date*>(x)->number(), reinterpret_cast<const Date*>(y)->number());
     case FieldType::Time:
@@ -325,11 +308,9 @@ std::optional<int> compareField(const void* a, const void* b, const ColumnPlan& 
       if (std::isnan(u) || std::isnan(v)) return std::nullopt;
       return threeWay(u, v);
     }
-    case FieldType::Decimal:
-      return threeWay<Decimal::Units>(x, y);
+    case FieldType::Decimal: return threeWay<Decimal::Units>(x, y);
     case FieldType::Text:
       return threeWay(collateRu1251(clipBlanks({x, size_t(c.width)}), clipBlanks({y, size_t(c.width)})), 0);
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }

@@ -14,7 +14,8 @@ std::unique_ptr<TableFile> sibling(const TableFile& f) {
   auto file = std::make_unique<TableFile>(f.desc(), f.record());
   file->setNameHook(f.nameHook());
   // A table open already: the view reads the same file.
-  if (const Database* db = f.database(); db && db->kind() == DatabaseKind::Main) file->setMainPath(db->path());
+  if (const Database* db = f.database(); db && db->kind() == DatabaseKind::Main)
+    file->setMainPath(db->path());
   return file;
 }
 
@@ -129,14 +130,14 @@ void ViewReader::fillPartners() {
   // their documents and parties) are read in one snapshot of theirs, its
   // read lock taken once a row rather than once a partner.
   std::optional<ReadSnapshot> snapshot;
-  if (Database* db = joins_.size() > 1 ? joins_.front().file->database() : nullptr; db && db != primary_->database())
+  if (Database* db = joins_.size() > 1 ? joins_.front().file->database() : nullptr;
+      db && db != primary_->database())
     snapshot.emplace(*db);
   for (Join& j : joins_) {
     const void* from = j.from < 0 ? primary_->record() : joins_[size_t(j.from)].file->record();
     if (snapshot || (j.file->database() && j.file->database() != primary_->database()))
       findPartnerAgain(j, from);
-    else
-      findPartner(j, from);
+    else findPartner(j, from);
   }
 }
 
@@ -147,7 +148,8 @@ void ViewReader::fillPartners() {
 void ViewReader::findPartnerAgain(Join& j, const void* from) {
   TableFile& partner = *j.file;
   Database* db = partner.database();
-  const size_t fromSize = j.from < 0 ? primary_->desc().structSize : joins_[size_t(j.from)].file->desc().structSize;
+  const size_t fromSize =
+      j.from < 0 ? primary_->desc().structSize : joins_[size_t(j.from)].file->desc().structSize;
   const size_t size = partner.desc().structSize;
   if (!db) {
     findPartner(j, from);
@@ -168,7 +170,8 @@ void ViewReader::findPartnerAgain(Join& j, const void* from) {
   db->sealStamp(stamp);
   j.lastStamp = stamp;
   j.lastFrom.assign(static_cast<const char*>(from), static_cast<const char*>(from) + fromSize);
-  j.last.assign(static_cast<const char*>(partner.record()), static_cast<const char*>(partner.record()) + size);
+  j.last.assign(static_cast<const char*>(partner.record()),
+                static_cast<const char*>(partner.record()) + size);
   j.lastId = partner.heldId();
   j.lastVersion = partner.heldVersion();
 }
@@ -261,7 +264,8 @@ bool ViewReader::readEachPartner(Join& j, int count, const std::function<const v
   const KeyDesc& key = desc.keys[size_t(j.key)];
   if (key.parts.size() != 1 || j.links.empty()) return false;
   const FieldDesc& field = desc.fields[size_t(key.parts[0].field)];
-  const FieldDesc& link = (j.from < 0 ? primary_->desc() : joins_[size_t(j.from)].file->desc()).fields[size_t(j.links[0])];
+  const FieldDesc& link =
+      (j.from < 0 ? primary_->desc() : joins_[size_t(j.from)].file->desc()).fields[size_t(j.links[0])];
   const size_t size = desc.structSize;
   // Each slot's value, as a look-up would put it into the key.
   std::vector<int64_t> slotValues(static_cast<size_t>(count)), distinct;
@@ -312,12 +316,9 @@ void ViewReader::linkValues(const Join& j, const void* from, std::string& out) c
   out.clear();
   for (int field : j.links) {
     const FieldDesc& f = desc.fields[size_t(field)];
-    if (f.type == FieldType::Text)
-      out.append(static_cast<const char*>(from) + f.offset, size_t(f.width));
-    else if (f.type == FieldType::Real)
-      out.append(static_cast<const char*>(from) + f.offset, sizeof(Real));
-    else
-      out += fieldDecimal(from, f).toString();
+    if (f.type == FieldType::Text) out.append(static_cast<const char*>(from) + f.offset, size_t(f.width));
+    else if (f.type == FieldType::Real) out.append(static_cast<const char*>(from) + f.offset, sizeof(Real));
+    else out += fieldDecimal(from, f).toString();
     out += '\0';
   }
 }
@@ -344,13 +345,10 @@ bool ViewReader::takePartnersReadAhead() {
 
 TablePosition ViewReader::position() const { return primary_->position(); }
 
-int ViewReader::page(const TablePosition* from, int count, bool forward,
-                     const std::function<void()>& row) {
+int ViewReader::page(const TablePosition* from, int count, bool forward, const std::function<void()>& row) {
   if (!primary_->isOpen() && open() != Status::Ok) return 0;
-  if (from)
-    primary_->restorePosition(*from, /*inclusive=*/false);
-  else
-    primary_->resetPosition();
+  if (from) primary_->restorePosition(*from, /*inclusive=*/false);
+  else primary_->resetPosition();
   return readRows(count, forward, row);
 }
 

@@ -97,7 +97,7 @@ class ViewReader {
     std::unique_ptr<TableFile> file;
     int key;
     std::vector<int> links;
-    int from;  // -1 the primary, else a join before this one
+    int from;                 // -1 the primary, else a join before this one
     std::vector<int> fields;  // read, when not every one
     // The partners of the primary's last read ahead, one per record.
     std::vector<char> ahead;

@@ -43,12 +43,8 @@ class Backend {
   // Types into an entry key by key and leaves it with Tab: a key the
   // entry's picture refuses is lost, and what the entry holds then is taken.
   virtual bool type(int window, int control, std::string_view typed);
-  virtual bool choose(int window, int control, int index) {
-    return screen().choose(window, control, index);
-  }
-  virtual bool activate(int window, int control, int row) {
-    return screen().activate(window, control, row);
-  }
+  virtual bool choose(int window, int control, int index) { return screen().choose(window, control, index); }
+  virtual bool activate(int window, int control, int row) { return screen().activate(window, control, row); }
   virtual bool key(int window, int code, int focus) { return screen().key(window, code, focus); }
   virtual bool closeBox(int window) { return screen().closeBox(window); }
   virtual bool editCell(int window, int control, std::string_view typed, int keyCode) {
@@ -72,9 +68,7 @@ class Backend {
   virtual bool arrangeColumns(int window, int control, const std::vector<ColumnState>& layout) {
     return screen().arrangeColumns(window, control, layout);
   }
-  virtual bool answerFile(int window, std::string_view path) {
-    return screen().answerFile(window, path);
-  }
+  virtual bool answerFile(int window, std::string_view path) { return screen().answerFile(window, path); }
   virtual bool click(int window, int control, int x, int y, int button) {
     return screen().click(window, control, x, y, button);
   }

@@ -46,12 +46,15 @@ int compareField(const TableDesc& desc, const void* a, const void* b, int field)
 }  // namespace
 
 BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table,
-                                     TableRelationsBase* relations,
-                                     std::vector<BrowseColumn> columns,
+                                     TableRelationsBase* relations, std::vector<BrowseColumn> columns,
                                      std::vector<BrowseOrder> orders, ControlOptions listOptions,
                                      Container* place)
-    : w_(w), place_(place ? place : &w), table_(table), relations_(relations),
-      columns_(std::move(columns)), orders_(std::move(orders)) {
+    : w_(w),
+      place_(place ? place : &w),
+      table_(table),
+      relations_(relations),
+      columns_(std::move(columns)),
+      orders_(std::move(orders)) {
   if (orders_.empty()) orders_.push_back({});
   // A list of one order without a caption has no tabs over it.
   if (orders_.size() > 1 || !orders_[0].tab.empty()) {
@@ -61,10 +64,10 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   std::vector<Column> cols;
   for (auto& c : columns_) {
     const TableAccessBase& from = c.join.table ? *c.join.table : table_;
-    formats_.emplace_back(c.picture, c.field < 0 ? ValueKind::Text
-                                                 : valueKindOf(from.desc().fields[size_t(c.field)].type));
-    cols.push_back({.title = c.title, .width = c.width, .align = c.align, .picture = c.picture,
-                    .group = c.group});
+    formats_.emplace_back(
+        c.picture, c.field < 0 ? ValueKind::Text : valueKindOf(from.desc().fields[size_t(c.field)].type));
+    cols.push_back(
+        {.title = c.title, .width = c.width, .align = c.align, .picture = c.picture, .group = c.group});
   }
   if (listOptions.name.empty()) listOptions.name = "?BROWSE:1";
   if (!listOptions.height) listOptions.height = 120;
@@ -91,20 +94,21 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
     for (auto& f : afterReload_) f();
     updateButtonStates();
   });
-  if (sheet_) w.onNewSelection(*sheet_, [this] {
-    if (!finishEditing()) return;
-    locatorText_.clear();
-    sortColumn_ = 0;  // a change of order drops the header's sort
-    order_ = std::clamp(sheet_->selected() - 1, 0, int(orders_.size()) - 1);
-    PageRead reading(*this);
-    buildView();
-    readPage(nullptr);
-    show();
-    loadSelected();
-    for (auto& f : afterReload_) f();
-    updateButtonStates();
-    list_->focus();
-  });
+  if (sheet_)
+    w.onNewSelection(*sheet_, [this] {
+      if (!finishEditing()) return;
+      locatorText_.clear();
+      sortColumn_ = 0;  // a change of order drops the header's sort
+      order_ = std::clamp(sheet_->selected() - 1, 0, int(orders_.size()) - 1);
+      PageRead reading(*this);
+      buildView();
+      readPage(nullptr);
+      show();
+      loadSelected();
+      for (auto& f : afterReload_) f();
+      updateButtonStates();
+      list_->focus();
+    });
   // The list the user works in takes the frame's standard buttons.
   auto current = [this] { w_.toolbar().setCurrent(*this); };
   // A move of the selection by the user starts the typed text afresh.
@@ -127,9 +131,8 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
     else scroll(int(e.param));
   });
   w.onFieldEvent(*list_, event::EditKey, [this](const Event& e) { editKey(e); });
-  w.onFieldEvent(*list_, event::EditClick, [this](const Event& e) {
-    editClick(int(e.param), std::atoi(e.value.c_str()));
-  });
+  w.onFieldEvent(*list_, event::EditClick,
+                 [this](const Event& e) { editClick(int(e.param), std::atoi(e.value.c_str())); });
   w.onFieldEvent(*list_, event::Locate, [this, current](const Event& e) {
     current();
     locate(e);
@@ -190,8 +193,7 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
 
 BrowseListManager::~BrowseListManager() { w_.toolbar().remove(*this); }
 
-void BrowseListManager::updateButtons(Control* insert, Control* change, Control* remove,
-                                      UpdateOptions o) {
+void BrowseListManager::updateButtons(Control* insert, Control* change, Control* remove, UpdateOptions o) {
   // A file open for reading only (a read-only folder, a newer program's
   // file) takes no changes: its list only shows.
   if (table_.file().readOnly()) o.viewOnly = true;
@@ -202,11 +204,12 @@ void BrowseListManager::updateButtons(Control* insert, Control* change, Control*
   for (Control* c : {insert, change, remove})
     if (c && o.viewOnly) c->hide();
   if (o.viewOnly) return;
-  if (insert) w_.onAccepted(*insert, [this] {
-    bool keep = keepBuffer_;
-    keepBuffer_ = false;
-    this->insert(keep);
-  });
+  if (insert)
+    w_.onAccepted(*insert, [this] {
+      bool keep = keepBuffer_;
+      keepBuffer_ = false;
+      this->insert(keep);
+    });
   if (change) w_.onAccepted(*change, [this] { this->change(); });
   if (remove) w_.onAccepted(*remove, [this] { this->remove(); });
 }
@@ -276,15 +279,15 @@ void BrowseListManager::buildView() {
     view_->orderBy(parts);
   } else {
     view_->order(o.key);
-    if (o.key >= 0 && o.key < int(table_.desc().keys.size()))
-      parts = table_.desc().keys[size_t(o.key)].parts;
+    if (o.key >= 0 && o.key < int(table_.desc().keys.size())) parts = table_.desc().keys[size_t(o.key)].parts;
   }
   scale_ = std::make_unique<ViewScale>(table_.desc(), std::move(parts));
   std::vector<Join> joins;
   for (const BrowseColumn& c : columns_)
     if (c.join.table && std::find(joins.begin(), joins.end(), c.join) == joins.end()) {
       joins.push_back(c.join);
-      view_->join(c.join.table->file(), c.join.key, c.join.links, c.join.from ? &c.join.from->file() : nullptr);
+      view_->join(c.join.table->file(), c.join.key, c.join.links,
+                  c.join.from ? &c.join.from->file() : nullptr);
     }
   for (const Join& j : joins) {
     if (!j.reads) continue;
@@ -306,10 +309,8 @@ void BrowseListManager::buildView() {
     o.between(low.data(), high.data());
   }
   if (!sortColumn_) {
-    if (o.between)
-      view_->range(o.fixed, low.data(), high.data());
-    else if (o.fixed > 0)
-      view_->range(o.fixed);
+    if (o.between) view_->range(o.fixed, low.data(), high.data());
+    else if (o.fixed > 0) view_->range(o.fixed);
     if (filter) view_->filter(filter);
   } else if (o.fixed > 0 || o.between) {
     // Sorted by a column, the view's range would fix that column: the tab's
@@ -350,11 +351,9 @@ int BrowseListManager::readPage(const TablePosition* at) {
     keepRead();
     rows.push_back(rowOf());
   };
-  if (at)
-    view_->pageAt(*at, pageSize_, take);
-  else
-    view_->page(nullptr, pageSize_, true, take);
-  bool whole = !at;  // the page holds the view's first row
+  if (at) view_->pageAt(*at, pageSize_, take);
+  else view_->page(nullptr, pageSize_, true, take);
+  bool whole = !at;   // the page holds the view's first row
   size_t before = 0;  // rows of the page that stand before `at`
   if (at && int(rows.size()) < pageSize_) {
     // Too near the end for a full page: the rows before `at` fill it up to
@@ -374,7 +373,8 @@ int BrowseListManager::readPage(const TablePosition* at) {
     std::reverse(rows.begin(), rows.end());
     before = positions.size();
     positions.insert(positions.end(), tail.begin(), tail.end());
-    rows.insert(rows.end(), std::make_move_iterator(tailRows.begin()), std::make_move_iterator(tailRows.end()));
+    rows.insert(rows.end(), std::make_move_iterator(tailRows.begin()),
+                std::make_move_iterator(tailRows.end()));
   }
   // A page with the view's first row has one of its ends; one that is not
   // full has both: no walk for them (a search that keeps a few records of a
@@ -598,9 +598,7 @@ void BrowseListManager::estimatePlace() {
   double from = top ? 0.0 : scale_->fractionOf(positions_[head]);
   double to = bottom ? 1.0 : scale_->fractionOf(positions_.back());
   page().thumb = std::clamp(int(std::lround((to - from) * 1000)), kLeastThumb, 1000);
-  page().position = top      ? 0
-                   : bottom ? 1000
-                            : std::clamp(int(std::lround(from * 1000)), 1, 999);
+  page().position = top ? 0 : bottom ? 1000 : std::clamp(int(std::lround(from * 1000)), 1, 999);
 }
 
 // The list's room shows `rows` rows: pages of that many, from the same

@@ -42,9 +42,9 @@ namespace ui {
 struct CellEdit {
   bool on = false;
   bool spin = false;
-  std::string picture = {};           // the editor's; the column's when empty
+  std::string picture = {};        // the editor's; the column's when empty
   std::string min = {}, max = {};  // spin range
-  bool required = false;         // not blank, not 0
+  bool required = false;           // not blank, not 0
 };
 
 // A partner of each row, read with the page through the view: the first
@@ -70,21 +70,21 @@ struct Join {
 
 struct BrowseColumn {
   std::string title = {};
-  int field = -1;                // of the primary table, or of the join's; -1 with text
+  int field = -1;  // of the primary table, or of the join's; -1 with text
   std::string picture = {};
   int width = 0;
   Align align = Align::Left;
   std::function<std::string()> text = {};  // a computed column
   CellEdit edit = {};
-  std::string group = {};        // the title over this and its neighbours of the same group
-  Join join = {};                // a column of a partner's field
+  std::string group = {};  // the title over this and its neighbours of the same group
+  Join join = {};          // a column of a partner's field
 };
 
 struct BrowseOrder {
-  std::string tab = {};               // the tab's caption
-  int key = 0;                   // of the primary table; -1 file order
-  int fixed = 0;                 // leading key components fixed from the buffer
-  std::function<void()> range = {};   // puts the fixed values into the buffer
+  std::string tab = {};              // the tab's caption
+  int key = 0;                       // of the primary table; -1 file order
+  int fixed = 0;                     // leading key components fixed from the buffer
+  std::function<void()> range = {};  // puts the fixed values into the buffer
   // Bounds the component after the fixed ones: puts the lowest and the
   // highest value into two copies of the buffer (the fixed values in).
   std::function<void(void* low, void* high)> between = {};
@@ -97,7 +97,7 @@ struct BrowseOrder {
   // partner. Where the filter would pass a few records of many, this reads
   // those few alone.
   std::function<TableFile::Link()> link = {};
-  int locator = -1;              // the field typed characters look for
+  int locator = -1;  // the field typed characters look for
   // The order of a table without a key for it (a scratch table): these
   // fields, then file order; `key` is then not read.
   std::vector<KeyPart> fields = {};
@@ -105,14 +105,14 @@ struct BrowseOrder {
 
 // An item that a framework class adds to a list's popup menu.
 struct PopupEntry {
-  std::string text = {};        // "-" a separator
+  std::string text = {};  // "-" a separator
   bool enabled = true;
   bool checked = false;
   std::function<void()> act = {};
 };
 
 struct UpdateOptions {
-  bool viewOnly = false;         // no insert, change or delete at all
+  bool viewOnly = false;  // no insert, change or delete at all
   // Leaving a new or changed row by Tab past its last editable column, by
   // a click on another row or by closing the window asks whether to save
   // it; without, the row is saved (closing the window always asks).
@@ -324,7 +324,7 @@ class BrowseListManager : public ToolbarTarget {
   std::string locatorText_;
   std::chrono::steady_clock::time_point lastTyped_ = {};  // the locator's last key
   bool headerSort_ = false;
-  int sortColumn_ = 0;           // 1-based; 0 the tab's key order
+  int sortColumn_ = 0;  // 1-based; 0 the tab's key order
   bool sortDescending_ = false;
   int response_ = response::Cancelled;
   // The cell editor.

@@ -35,7 +35,9 @@ std::string columnsKey(const std::vector<Column>& columns) {
 }
 
 ColumnLayoutManager::ColumnLayoutManager(BrowseListManager& list, ColumnLayoutOptions options)
-    : list_(list), options_(std::move(options)), store_(makeStore()),
+    : list_(list),
+      options_(std::move(options)),
+      store_(makeStore()),
       key_(columnsKey(list.list().spec().columns)) {
   if (store_) records_ = store_->read(options_.procedure, options_.list);
   // The list opens as it was when it closed, else as the layout chosen last.
@@ -109,8 +111,7 @@ bool ColumnLayoutManager::remove(int number) {
   if (!store_ || number <= 0) return false;
   auto it = std::find_if(records_.begin(), records_.end(),
                          [&](const ColumnLayoutRecord& r) { return r.number == number; });
-  if (it == records_.end() || !store_->remove(options_.procedure, options_.list, number))
-    return false;
+  if (it == records_.end() || !store_->remove(options_.procedure, options_.list, number)) return false;
   records_.erase(it);
   return true;
 }
@@ -155,15 +156,16 @@ std::vector<PopupEntry> ColumnLayoutManager::popupEntries() {
   std::vector<PopupEntry> out;
   out.push_back({.text = "-"});
   out.push_back({.text = "Колонки списка...", .act = [this] { askColumns(); }});
-  out.push_back({.text = "Сохранить вид колонок...", .enabled = store_ != nullptr,
-                 .act = [this] { askSave(); }});
+  out.push_back(
+      {.text = "Сохранить вид колонок...", .enabled = store_ != nullptr, .act = [this] { askSave(); }});
   bool anyChosen = false;
   for (const auto& r : records_) {
     if (r.number == 0 || r.columns != key_) continue;
     anyChosen = anyChosen || r.chosen;
     int number = r.number;
-    out.push_back({.text = "Вид колонок «" + r.name + "»", .checked = r.chosen,
-                   .act = [this, number] { choose(number); }});
+    out.push_back({.text = "Вид колонок «" + r.name + "»", .checked = r.chosen, .act = [this, number] {
+                     choose(number);
+                   }});
   }
   out.push_back({.text = "Вид колонок по умолчанию", .act = [this] { useDeclared(); }});
   out.push_back({.text = "Удалить вид колонок", .enabled = anyChosen, .act = [this] { askRemove(); }});
@@ -177,8 +179,8 @@ void ColumnLayoutManager::askSave() {
   WindowController d("Сохранение вида колонок", {.dialog = true});
   auto& row = d.row();
   row.prompt("&Название:");
-  auto& entry = row.entry(&name, "s" + std::to_string(kNameChars),
-                          {.name = "?NAME", .width = kNameChars * 4});
+  auto& entry =
+      row.entry(&name, "s" + std::to_string(kNameChars), {.name = "?NAME", .width = kNameChars * 4});
   auto& buttons = d.row();
   buttons.stretch();
   auto& ok = buttons.button("Сохранить", {.name = "?OK", .isDefault = true});

@@ -25,11 +25,11 @@ namespace ui {
 
 // One saved layout of one list.
 struct ColumnLayoutRecord {
-  int number = 0;           // 0: the arrangement the list had when it closed
-  std::string name = {};    // the user's name of a saved layout
-  bool chosen = false;      // the saved layout chosen last
-  std::string format = {};  // layoutText
-  std::string columns = {}; // the declaration it was made for (columnsKey)
+  int number = 0;            // 0: the arrangement the list had when it closed
+  std::string name = {};     // the user's name of a saved layout
+  bool chosen = false;       // the saved layout chosen last
+  std::string format = {};   // layoutText
+  std::string columns = {};  // the declaration it was made for (columnsKey)
   bool operator==(const ColumnLayoutRecord&) const = default;
 };
 

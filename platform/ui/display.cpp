@@ -51,10 +51,15 @@ std::string plainCaption(std::string_view text) {
 std::string hotLetter(std::string_view text) {
   for (size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != '&') continue;
-    if (text[i + 1] == '&') { ++i; continue; }
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
     size_t len = 1;
     unsigned char lead = static_cast<unsigned char>(text[i + 1]);
-    if (lead >= 0xf0) len = 4; else if (lead >= 0xe0) len = 3; else if (lead >= 0xc0) len = 2;
+    if (lead >= 0xf0) len = 4;
+    else if (lead >= 0xe0) len = 3;
+    else if (lead >= 0xc0) len = 2;
     return upperRu(text.substr(i + 1, len));
   }
   return {};

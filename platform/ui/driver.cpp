@@ -17,8 +17,8 @@ bool Driver::waitUntil(const std::function<bool()>& condition) {
   for (;;) {
     uint64_t seen = backend_.screen().version();
     if (condition()) return true;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left <= std::chrono::milliseconds(0)) return false;
     // Conditions may hang on the program's variables too: look again soon.
     backend_.waitChange(seen, std::min(left, std::chrono::milliseconds(20)));
@@ -57,7 +57,8 @@ int Driver::waitFileDialog() {
   return waitFor(
       [&] {
         for (auto& w : backend_.screen().windows())
-          if ((w.kind == WindowKind::FileOpen || w.kind == WindowKind::FileSave) && answerable(w)) return w.id;
+          if ((w.kind == WindowKind::FileOpen || w.kind == WindowKind::FileSave) && answerable(w))
+            return w.id;
         return 0;
       },
       "file dialog");
@@ -119,8 +120,7 @@ ControlSpec Driver::control(int window, std::string_view which) const {
     else title = w.title;
   });
   if (!open) throw DriverError("window " + std::to_string(window) + " is not open");
-  if (!found)
-    throw DriverError("no control \"" + std::string(which) + "\" in \"" + title + "\"");
+  if (!found) throw DriverError("no control \"" + std::string(which) + "\" in \"" + title + "\"");
   return *found;
 }
 
@@ -137,24 +137,24 @@ bool Driver::look(int window, std::string_view which,
     }
   });
   if (!open) throw DriverError("window " + std::to_string(window) + " is not open");
-  if (!found)
-    throw DriverError("no control \"" + std::string(which) + "\" in \"" + title + "\"");
+  if (!found) throw DriverError("no control \"" + std::string(which) + "\" in \"" + title + "\"");
   return answer;
 }
 
 std::string Driver::text(int window, std::string_view which) const {
   ControlSpec c = control(window, which);
   switch (c.kind) {
-    case ControlKind::Entry: case ControlKind::Text: case ControlKind::Spin:
-    case ControlKind::Combo: case ControlKind::DropList: case ControlKind::TextBox:
-      return displayText(c, c.value);
+    case ControlKind::Entry:
+    case ControlKind::Text:
+    case ControlKind::Spin:
+    case ControlKind::Combo:
+    case ControlKind::DropList:
+    case ControlKind::TextBox: return displayText(c, c.value);
     default: return plainCaption(c.text);
   }
 }
 
-std::string Driver::value(int window, std::string_view which) const {
-  return control(window, which).value;
-}
+std::string Driver::value(int window, std::string_view which) const { return control(window, which).value; }
 
 void Driver::waitText(int window, std::string_view which, std::string_view expected) {
   std::string seen;
@@ -241,8 +241,8 @@ void Driver::clickCell(int window, std::string_view list, int row, int column,
     typed = shown;
   }
   require(backend_.clickCell(window, controlId(window, list), row, column, *typed),
-          "click cell " + std::to_string(row) + ", " + std::to_string(column) + " of \"" +
-              std::string(list) + "\"");
+          "click cell " + std::to_string(row) + ", " + std::to_string(column) + " of \"" + std::string(list) +
+              "\"");
 }
 
 void Driver::clickHeader(int window, std::string_view list, int column) {
@@ -256,8 +256,7 @@ void Driver::typeInto(int window, std::string_view list, std::string_view typed,
 }
 
 void Driver::scroll(int window, std::string_view list, int request) {
-  require(backend_.scroll(window, controlId(window, list), request),
-          "scroll \"" + std::string(list) + "\"");
+  require(backend_.scroll(window, controlId(window, list), request), "scroll \"" + std::string(list) + "\"");
 }
 
 void Driver::scrollTo(int window, std::string_view list, int thousandths) {
@@ -265,8 +264,7 @@ void Driver::scrollTo(int window, std::string_view list, int thousandths) {
           "drag the scroll bar of \"" + std::string(list) + "\"");
 }
 
-void Driver::arrangeColumns(int window, std::string_view list,
-                            const std::vector<ColumnState>& layout) {
+void Driver::arrangeColumns(int window, std::string_view list, const std::vector<ColumnState>& layout) {
   require(backend_.arrangeColumns(window, controlId(window, list), layout),
           "arrange the columns of \"" + std::string(list) + "\"");
 }

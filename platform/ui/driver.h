@@ -27,8 +27,7 @@ class DriverError : public std::runtime_error {
 
 class Driver {
  public:
-  explicit Driver(Backend& b = backend(),
-                  std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  explicit Driver(Backend& b = backend(), std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
   // ---- windows ----
   int waitWindow(std::string_view title);

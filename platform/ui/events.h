@@ -9,32 +9,32 @@
 #include "platform/ui/spec.h"
 
 namespace event {
-constexpr int AlertKey = 262;     // a registered key; Event::param holds its code
-constexpr int Expanded = 263;     // tree list: a level opened; param = row
-constexpr int Contracted = 264;   // tree list: a level closed; param = row
-constexpr int ListScroll = 265;   // a paged list asks for rows; param = a scroll request
-constexpr int HeaderClick = 268;  // a list's column header was clicked; param = column
-constexpr int ColumnsMoved = 269; // the user arranged a list's columns; value = layoutText
-constexpr int Locate = 267;       // characters typed into a list for its locator (value);
-                                  // param 1: Backspace
-constexpr int EditKey = 266;      // a key ended typing in a list's cell editor; param = the
-                                  // key, value = what the cell holds then; key::MouseLeft:
-                                  // the editor lost the focus to a click, typing goes on
-constexpr int EditClick = 270;    // while a cell editor is open, a click on a cell of its
-                                  // list (after the EditKey with its text): param = row,
-                                  // value = column
-constexpr int Answer = 530;       // a message box or file dialog was answered
+constexpr int AlertKey = 262;      // a registered key; Event::param holds its code
+constexpr int Expanded = 263;      // tree list: a level opened; param = row
+constexpr int Contracted = 264;    // tree list: a level closed; param = row
+constexpr int ListScroll = 265;    // a paged list asks for rows; param = a scroll request
+constexpr int HeaderClick = 268;   // a list's column header was clicked; param = column
+constexpr int ColumnsMoved = 269;  // the user arranged a list's columns; value = layoutText
+constexpr int Locate = 267;        // characters typed into a list for its locator (value);
+                                   // param 1: Backspace
+constexpr int EditKey = 266;       // a key ended typing in a list's cell editor; param = the
+                                   // key, value = what the cell holds then; key::MouseLeft:
+                                   // the editor lost the focus to a click, typing goes on
+constexpr int EditClick = 270;     // while a cell editor is open, a click on a cell of its
+                                   // list (after the EditKey with its text): param = row,
+                                   // value = column
+constexpr int Answer = 530;        // a message box or file dialog was answered
 // A click on an image: param = key::MouseLeft, MouseRight or MouseDouble,
 // value = "x y", the point in the picture's own pixels (clickPoint).
 constexpr int Clicked = 280;
 // The window's client area (control 0) or an image's room has a new size:
 // value = "width height" in pixels (sizeOf).
 constexpr int Sized = 281;
-constexpr int MouseIn = 282;      // the mouse came over a control that tracks it
-constexpr int MouseOut = 283;     // … and left it
-constexpr int LoseFocus = 284;    // the window (control 0) or a control lost the focus
-constexpr int GainFocus = 285;    // the window (control 0) has the focus again after losing it
-constexpr int Drop = 286;         // something was dragged onto the control: value = its drag id
+constexpr int MouseIn = 282;    // the mouse came over a control that tracks it
+constexpr int MouseOut = 283;   // … and left it
+constexpr int LoseFocus = 284;  // the window (control 0) or a control lost the focus
+constexpr int GainFocus = 285;  // the window (control 0) has the focus again after losing it
+constexpr int Drop = 286;       // something was dragged onto the control: value = its drag id
 }  // namespace event
 
 namespace ui {
@@ -46,7 +46,7 @@ constexpr int LineDown = 1, LineUp = 2, PageDown = 3, PageUp = 4, Top = 5, Botto
 constexpr int Thumb = 7;
 // The list's room holds Event::value rows: pages of that many fill it.
 constexpr int Rows = 8;
-}
+}  // namespace scroll
 
 // Events that the GUI side sends carry the window they belong to, so that a
 // thread with several windows (a list and the form it called) gives each

@@ -25,9 +25,7 @@ const MenuEntry* byCaption(const std::vector<MenuEntry>& menus, std::string_view
 FrameDriver::FrameDriver(FrameBackend& frame, Backend& windows, std::chrono::milliseconds timeout)
     : frame_(frame), windows_(windows, timeout) {}
 
-bool FrameDriver::waitUntil(const std::function<bool()>& condition) {
-  return windows_.waitUntil(condition);
-}
+bool FrameDriver::waitUntil(const std::function<bool()>& condition) { return windows_.waitUntil(condition); }
 
 int FrameDriver::waitFrame() {
   if (!waitUntil([&] { return isOpen(); })) throw DriverError("the frame did not open");
@@ -50,8 +48,8 @@ std::string FrameDriver::title() const { return spec().title; }
 
 void FrameDriver::waitTitle(std::string_view title) {
   if (!waitUntil([&] { return isOpen() && spec().title == title; }))
-    throw DriverError("the frame's title is \"" + (isOpen() ? spec().title : std::string()) +
-                      "\", not \"" + std::string(title) + "\"");
+    throw DriverError("the frame's title is \"" + (isOpen() ? spec().title : std::string()) + "\", not \"" +
+                      std::string(title) + "\"");
 }
 
 int FrameDriver::command(std::string_view which) const {
@@ -93,9 +91,7 @@ void FrameDriver::closeBox() { require(frame_.closeBox(), "close the frame"); }
 
 void FrameDriver::minimize() { require(frame_.minimize(), "minimise the frame"); }
 
-void FrameDriver::trayClick(int code) {
-  require(frame_.trayClick(code), "click the tray icon");
-}
+void FrameDriver::trayClick(int code) { require(frame_.trayClick(code), "click the tray icon"); }
 
 void FrameDriver::trayChoose(std::string_view which) {
   auto tray = frame_.model().tray();

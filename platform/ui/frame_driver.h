@@ -32,12 +32,12 @@ class FrameDriver {
 
   // The command of a menu item (caption) or a toolbar button (tip).
   int command(std::string_view which) const;
-  MenuEntry item(std::string_view which) const;        // a menu item
-  ToolButton button(std::string_view tip) const;       // a toolbar button
+  MenuEntry item(std::string_view which) const;   // a menu item
+  ToolButton button(std::string_view tip) const;  // a toolbar button
 
-  void choose(std::string_view item);      // a menu item
-  void press(std::string_view tip);        // a toolbar button
-  void key(int code);                      // a hot key
+  void choose(std::string_view item);  // a menu item
+  void press(std::string_view tip);    // a toolbar button
+  void key(int code);                  // a hot key
   void closeBox();
   void minimize();
   void trayClick(int code);

@@ -50,8 +50,7 @@ bool offers(const std::vector<int>& offered, int command) {
 template <class Entries>
 auto* findIn(Entries& menus, int command) {
   for (auto& e : menus) {
-    if (e.id == command && e.kind != MenuEntry::Kind::Separator &&
-        e.kind != MenuEntry::Kind::Submenu)
+    if (e.id == command && e.kind != MenuEntry::Kind::Separator && e.kind != MenuEntry::Kind::Submenu)
       return &e;
     if (auto* inner = findIn(e.items, command)) return inner;
   }
@@ -425,8 +424,7 @@ std::optional<ToolButton> FrameModel::button(int command) const {
     active = activeChild_;
     owner = spec_->owner;
   }
-  if (found && found->forwarded &&
-      !offers(offeredBy(active ? active() : newestChildOwner(owner)), command))
+  if (found && found->forwarded && !offers(offeredBy(active ? active() : newestChildOwner(owner)), command))
     found->disabled = true;
   return found;
 }

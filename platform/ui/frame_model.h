@@ -91,11 +91,11 @@ class FrameModel {
   // ---- user actions; false when the action is not possible (no frame, the
   // command unknown, hidden or disabled, or the frame blocked by a message
   // box or dialog of its own thread) ----
-  bool choose(int command);   // a menu item or a toolbar button
-  bool key(int code);         // a hot key
+  bool choose(int command);  // a menu item or a toolbar button
+  bool key(int code);        // a hot key
   bool closeBox();
-  bool minimize();            // the minimise box
-  bool trayClick(int code);   // tray::LeftClick …
+  bool minimize();               // the minimise box
+  bool trayClick(int code);      // tray::LeftClick …
   bool trayChoose(int command);  // an item of the tray's popup menu
 
   // ---- reading ----

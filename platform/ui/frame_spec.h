@@ -19,22 +19,22 @@ namespace ui {
 struct MenuEntry {
   enum class Kind {
     Item,
-    Check,       // an item with a check mark
+    Check,  // an item with a check mark
     Separator,
     Submenu,     // a menu of the menu bar, or a menu inside one
     WindowList,  // where the open child windows are listed
   };
   Kind kind = Kind::Item;
-  int id = 0;              // the command
-  std::string text = {};   // '&' marks the hot letter
-  int key = 0;             // hot key (keys.h), active anywhere in the frame
+  int id = 0;             // the command
+  std::string text = {};  // '&' marks the hot letter
+  int key = 0;            // hot key (keys.h), active anywhere in the frame
   std::string icon = {};
   bool checked = false, hidden = false, disabled = false;
   std::vector<MenuEntry> items = {};  // Submenu
 };
 
 struct ToolButton {
-  int id = 0;              // the command
+  int id = 0;  // the command
   std::string tip = {};
   std::string icon = {};
   bool separatorBefore = false;  // starts a new group of buttons
@@ -46,25 +46,25 @@ struct ToolButton {
 };
 
 struct FrameSpec {
-  int id = 0;                  // a window number (newWindowId), never reused
-  int owner = 0;               // thread that receives its events
+  int id = 0;     // a window number (newWindowId), never reused
+  int owner = 0;  // thread that receives its events
   std::string title = {};
   std::string icon = {};
-  std::string procedure = {};  // window position key; empty = not kept
-  Size minSize = {};           // dialog units
-  std::vector<MenuEntry> menus = {};    // the menu bar: submenus
+  std::string procedure = {};         // window position key; empty = not kept
+  Size minSize = {};                  // dialog units
+  std::vector<MenuEntry> menus = {};  // the menu bar: submenus
   std::vector<ToolButton> toolbar = {};
   bool toolbarShown = true;
 };
 
 // A change of the frame (command 0: the frame itself).
 enum class FrameProp {
-  Title,          // text
-  Disabled,       // number: 1 disabled
-  Hidden,         // number: 1 hidden
-  Checked,        // number: 1 checked
-  Flat,           // number: 1 flat (toolbar buttons)
-  ToolbarShown,   // number: 1 shown
+  Title,         // text
+  Disabled,      // number: 1 disabled
+  Hidden,        // number: 1 hidden
+  Checked,       // number: 1 checked
+  Flat,          // number: 1 flat (toolbar buttons)
+  ToolbarShown,  // number: 1 shown
 };
 
 struct FrameChange {
@@ -80,10 +80,15 @@ enum class FrameState { Normal, Minimized, Hidden };
 // Requests the frame's procedure makes of the GUI side that change no
 // declared state.
 enum class FrameRequest {
-  Restore,          // shows and activates the window (out of the tray too)
-  Tile, Cascade, ArrangeIcons,   // the child windows
-  PrinterSetup,     // the printer set-up dialog
-  Undo, Cut, Copy, Paste,        // on the control that has the focus
+  Restore,  // shows and activates the window (out of the tray too)
+  Tile,
+  Cascade,
+  ArrangeIcons,  // the child windows
+  PrinterSetup,  // the printer set-up dialog
+  Undo,
+  Cut,
+  Copy,
+  Paste,  // on the control that has the focus
 };
 
 // The notification-area icon: shown while the frame hides into the tray.

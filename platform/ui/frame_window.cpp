@@ -249,9 +249,8 @@ void FrameWindow::dispatch(const Event& e) {
   if (e.code == event::CloseDown) {
     closeWithChildren();
   } else if (e.code == event::CloseWindow) {
-    bool mayClose = closingFlag() ||
-                    std::all_of(closeRequests_.begin(), closeRequests_.end(),
-                                [](auto& ask) { return ask(); });
+    bool mayClose = closingFlag() || std::all_of(closeRequests_.begin(), closeRequests_.end(),
+                                                 [](auto& ask) { return ask(); });
     if (mayClose) closeWithChildren();
   }
 }

@@ -30,7 +30,7 @@ namespace ui {
 struct FrameOptions {
   std::string procedure = {};  // window position key and error-reporter name
   std::string icon = {};
-  Size minSize = {};           // dialog units
+  Size minSize = {};  // dialog units
 };
 
 class FrameWindow {

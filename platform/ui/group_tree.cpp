@@ -24,7 +24,6 @@ namespace {
 // closed with something under it.
 constexpr int kRoot = 0, kGroup = 1, kItem = 2;
 
-
 struct TreeRow {
   std::string text;
   uint32_t color = ui::kNoColor;
@@ -172,8 +171,8 @@ class TreeModel : public ToolbarTarget {
 
   void rebuild() {
     rows_.clear();
-    rows_.push_back({.text = d_.root.text, .color = d_.root.color, .icon = d_.root.icon, .level = kRoot,
-                     .loaded = true});
+    rows_.push_back(
+        {.text = d_.root.text, .color = d_.root.color, .icon = d_.root.icon, .level = kRoot, .loaded = true});
     ViewReader v(groups_.file());
     v.order(d_.groupOrder);
     if (v.open() != Status::Ok) return;
@@ -388,8 +387,9 @@ void RunGroupTree(const GroupTree& d) {
   auto& expand = buttons.button("Развернуть", {.name = "?EXPAND", .icon = "folder-open"});
   auto& contract = buttons.button("Свернуть", {.name = "?CONTRACT", .icon = "folder"});
   buttons.stretch();
-  auto& size = buttons.spin(&fontSize, {.steps = {"8", "10", "12", "14", "18", "24"}}, "n2b",
-                            {.name = "?LOC:FONTLISTSIZE", .tip = "Настройка размера\nфонта списка", .width = 30});
+  auto& size =
+      buttons.spin(&fontSize, {.steps = {"8", "10", "12", "14", "18", "24"}}, "n2b",
+                   {.name = "?LOC:FONTLISTSIZE", .tip = "Настройка размера\nфонта списка", .width = 30});
   w.helpButton(buttons);
 
   TreeModel model(d, w, tree);

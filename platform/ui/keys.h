@@ -29,9 +29,8 @@ constexpr int Down = 0x01000015;
 constexpr int PgUp = 0x01000016;
 constexpr int PgDn = 0x01000017;
 constexpr int F1 = 0x01000030;
-constexpr int F2 = F1 + 1, F3 = F1 + 2, F4 = F1 + 3, F5 = F1 + 4, F6 = F1 + 5,
-              F7 = F1 + 6, F8 = F1 + 7, F9 = F1 + 8, F10 = F1 + 9, F11 = F1 + 10,
-              F12 = F1 + 11;
+constexpr int F2 = F1 + 1, F3 = F1 + 2, F4 = F1 + 3, F5 = F1 + 4, F6 = F1 + 5, F7 = F1 + 6, F8 = F1 + 7,
+              F9 = F1 + 8, F10 = F1 + 9, F11 = F1 + 10, F12 = F1 + 11;
 constexpr int Space = 0x20;
 constexpr int Asterisk = 0x2a;
 constexpr int Plus = 0x2b;

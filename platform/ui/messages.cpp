@@ -12,8 +12,7 @@ namespace ui {
 namespace {
 
 std::mutex textsMutex;
-std::vector<std::string> texts = {"&OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "&Cancel",
-                                  "&Help"};
+std::vector<std::string> texts = {"&OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "&Cancel", "&Help"};
 
 int bitIndex(int button) {
   for (int i = 0; i < 8; ++i)
@@ -37,8 +36,8 @@ void requireRuntimeThread() {
     throw std::logic_error("dialogs are shown from runtime threads, never from the GUI thread");
 }
 
-std::optional<std::string> fileDialog(WindowKind kind, std::string_view title,
-                                      std::string_view filter, std::string_view path) {
+std::optional<std::string> fileDialog(WindowKind kind, std::string_view title, std::string_view filter,
+                                      std::string_view path) {
   requireRuntimeThread();
   WindowSpec spec;
   spec.id = newWindowId();
@@ -71,9 +70,7 @@ int message(std::string_view text, std::string_view caption, MessageIcon icon, i
             int defaultButton) {
   requireRuntimeThread();
   if ((buttons & 0xff) == 0) buttons = button::Ok;
-  int cancel = (buttons & button::Cancel) ? button::Cancel
-               : (buttons & button::No)   ? button::No
-                                          : 0;
+  int cancel = (buttons & button::Cancel) ? button::Cancel : (buttons & button::No) ? button::No : 0;
   if (cancel == 0)
     for (int b = 1; b <= button::Help; b <<= 1)
       if (buttons == b) cancel = b;  // a single button answers the close box

@@ -17,8 +17,7 @@ enum class MessageIcon { None, Information, Exclamation, Question, Error };
 
 // Buttons of a message box, combinable; a box answers with one of them.
 namespace button {
-constexpr int Ok = 1, Yes = 2, No = 4, Abort = 8, Retry = 16, Ignore = 32, Cancel = 64,
-              Help = 128;
+constexpr int Ok = 1, Yes = 2, No = 4, Abort = 8, Retry = 16, Ignore = 32, Cancel = 64, Help = 128;
 }
 
 // The runtime's button captions in the order Ok, Yes, No, Abort, Retry,

@@ -1,6 +1,5 @@
 #include "platform/ui/procedure.h"
 
-
 thread_local Byte PendingRequest = 0;
 thread_local Byte LastResponse = 0;
 thread_local Long PendingVcrRequest = 0;

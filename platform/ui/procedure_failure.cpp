@@ -22,10 +22,9 @@ void tell(std::string_view) {
   b.title = "Сообщение";
   // The procedure's own window, the one the user opened: the windows it
   // called on its thread (a form, a box) went with it.
-  b.text = title.empty()
-               ? " Операция прервана из-за внутренней ошибки программы !"
-               : " Окно «" + title + "» закрыто из-за внутренней ошибки программы !|" +
-                     " Изменения, не записанные до ошибки, не сохранены !";
+  b.text = title.empty() ? " Операция прервана из-за внутренней ошибки программы !"
+                         : " Окно «" + title + "» закрыто из-за внутренней ошибки программы !|" +
+                               " Изменения, не записанные до ошибки, не сохранены !";
   b.icon = ErrorReporter::Icon::Exclamation;
   b.buttons = b.defaultButton = ErrorReporter::Ok;
   AppErrorReporter().ask(std::move(b));

@@ -7,13 +7,17 @@ namespace {
 
 bool takesFocus(ControlKind kind) {
   switch (kind) {
-    case ControlKind::Entry: case ControlKind::TextBox: case ControlKind::Check:
-    case ControlKind::Radio: case ControlKind::Spin: case ControlKind::DropList:
-    case ControlKind::Combo: case ControlKind::Button: case ControlKind::List:
-    case ControlKind::Tree:
-      return true;
-    default:
-      return false;
+    case ControlKind::Entry:
+    case ControlKind::TextBox:
+    case ControlKind::Check:
+    case ControlKind::Radio:
+    case ControlKind::Spin:
+    case ControlKind::DropList:
+    case ControlKind::Combo:
+    case ControlKind::Button:
+    case ControlKind::List:
+    case ControlKind::Tree: return true;
+    default: return false;
   }
 }
 

@@ -7,14 +7,14 @@
 #include "platform/runtime/decimal.h"
 
 namespace ui {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 ValueKind valueKindOf(FieldType t) {
   switch (t) {
-    case FieldType::Byte: case FieldType::Long: case FieldType::Real: case FieldType::Decimal:
-      return ValueKind::Number;
+    case FieldType::Byte:
+    case FieldType::Long:
+    case FieldType::Real:
+    case FieldType::Decimal: return ValueKind::Number;
     case FieldType::Date: return ValueKind::Date;
     case FieldType::Time: return ValueKind::Time;
     default: return ValueKind::Text;
@@ -26,7 +26,9 @@ std::string fieldRaw(const TableDesc& desc, const void* record, int field) {
   const char* p = static_cast<const char*>(record) + f.offset;
   switch (f.type) {
     case FieldType::Byte: return std::to_string(int(*reinterpret_cast<const uint8_t*>(p)));
-    case FieldType::Long: case FieldType::Date: case FieldType::Time: {
+    case FieldType::Long:
+    case FieldType::Date:
+    case FieldType::Time: {
       int32_t v;
       std::memcpy(&v, p, sizeof v);
       return std::to_string(v);
@@ -77,7 +79,9 @@ void setFieldRaw(const TableDesc& desc, void* record, int field, const std::stri
   auto number = Decimal::parse(raw.empty() ? std::string_view("0") : std::string_view(raw));
   switch (f.type) {
     case FieldType::Byte: *reinterpret_cast<uint8_t*>(p) = uint8_t(number ? number->toInt() : 0); break;
-    case FieldType::Long: case FieldType::Date: case FieldType::Time: {
+    case FieldType::Long:
+    case FieldType::Date:
+    case FieldType::Time: {
       int32_t v = int32_t(number ? number->toInt() : 0);
       std::memcpy(p, &v, sizeof v);
       break;

@@ -8,7 +8,9 @@
 namespace ui {
 
 RecordForm::RecordForm(TableAccessBase& table, TableRelationsBase* relations, WindowOptions options)
-    : WindowController({}, std::move(options)), table_(table), relations_(relations),
+    : WindowController({}, std::move(options)),
+      table_(table),
+      relations_(relations),
       request_(takeRequest()) {}
 
 RecordForm::~RecordForm() = default;
@@ -17,10 +19,9 @@ FormButtons RecordForm::buttons(FormButtonOptions o) {
   hasButtons_ = true;
   auto& row = this->row();
   row.stretch();
-  auto& yes = row.button("Да", {.name = "?OK", .tip = std::move(o.saveTip), .icon = "ok",
-                                .isDefault = true});
-  auto& no = row.button("Нет", {.name = "?CANCEL", .tip = std::move(o.cancelTip), .icon = "cancel",
-                                .isCancel = true});
+  auto& yes = row.button("Да", {.name = "?OK", .tip = std::move(o.saveTip), .icon = "ok", .isDefault = true});
+  auto& no = row.button(
+      "Нет", {.name = "?CANCEL", .tip = std::move(o.cancelTip), .icon = "cancel", .isCancel = true});
   auto& help = helpButton(row);
   onAccepted(yes, [this] {
     if (viewing() || save()) close();
@@ -45,8 +46,8 @@ int RecordForm::run() {
     return LastResponse = Byte(done ? response::Completed : response::Cancelled);
   }
 
-  const std::string& title = inserting() ? titles_.insert
-                             : viewing() ? titles_.view
+  const std::string& title = inserting()                   ? titles_.insert
+                             : viewing()                   ? titles_.view
                              : request_ == request::Change ? titles_.change
                                                            : std::string();
   if (!title.empty()) setTitle(title);
@@ -65,8 +66,7 @@ int RecordForm::run() {
 
   WindowController::run();
 
-  if (response_ != response::Completed)
-    std::memcpy(table_.record(), original_.data(), original_.size());
+  if (response_ != response::Completed) std::memcpy(table_.record(), original_.data(), original_.size());
   return LastResponse = Byte(response_);
 }
 
@@ -93,9 +93,7 @@ bool RecordForm::save() {
   return true;
 }
 
-bool RecordForm::changed() const {
-  return !sameFields(table_.desc(), table_.record(), original_.data());
-}
+bool RecordForm::changed() const { return !sameFields(table_.desc(), table_.record(), original_.data()); }
 
 // Giving up a changed record asks first; a viewed one has nothing to lose,
 // and nothing may be asked while the program closes down.

@@ -119,10 +119,8 @@ void Screen::apply(int window, const std::vector<Change>& changes) {
       }
       case Prop::Focus: e->focus = c->id; break;
       case Prop::Select:
-        if (c->kind == ControlKind::List || c->kind == ControlKind::Tree)
-          c->page.selected = int(ch.number);
-        else
-          c->value = std::to_string(ch.number);
+        if (c->kind == ControlKind::List || c->kind == ControlKind::Tree) c->page.selected = int(ch.number);
+        else c->value = std::to_string(ch.number);
         break;
       case Prop::Image:
         c->file = ch.text;
@@ -150,7 +148,10 @@ void Screen::apply(int window, const std::vector<Change>& changes) {
         break;
       }
       case Prop::Layout: c->layout = parseLayout(ch.text, int(c->columns.size())); break;
-      case Prop::Title: case Prop::AlertKeys: case Prop::Toolbar: case Prop::Zoom: break;
+      case Prop::Title:
+      case Prop::AlertKeys:
+      case Prop::Toolbar:
+      case Prop::Zoom: break;
     }
     if (listener_) listener_->changed(e->spec, ch);
   }
@@ -268,7 +269,9 @@ bool Screen::edit(int window, int controlId, std::string_view typed) {
   auto [e, c] = reachable(window, controlId);
   if (!c || c->readOnly) return false;
   switch (c->kind) {
-    case ControlKind::Entry: case ControlKind::Spin: case ControlKind::Combo:
+    case ControlKind::Entry:
+    case ControlKind::Spin:
+    case ControlKind::Combo:
     case ControlKind::TextBox: break;
     default: return false;
   }
@@ -333,7 +336,8 @@ bool Screen::choose(int window, int controlId, int index) {
   auto [e, c] = reachable(window, controlId);
   if (!c) return false;
   switch (c->kind) {
-    case ControlKind::DropList: case ControlKind::Combo: {
+    case ControlKind::DropList:
+    case ControlKind::Combo: {
       if (index < 1 || index > int(c->items.size()) || c->readOnly) return false;
       const Item& item = c->items[size_t(index - 1)];
       setValue(*e, *c, item.value.empty() ? item.text : item.value);
@@ -369,7 +373,8 @@ bool Screen::choose(int window, int controlId, int index) {
       }
       return false;
     }
-    case ControlKind::List: case ControlKind::Tree: {
+    case ControlKind::List:
+    case ControlKind::Tree: {
       if (index < 1 || index > int(c->page.rows.size())) return false;
       c->page.selected = index;
       e->focus = c->id;
@@ -425,9 +430,8 @@ bool Screen::key(int window, int code, int focus) {
     return true;
   }
   // The entry's own calendar or calculator key.
-  if (ControlSpec* f = control(*e, focus);
-      f && (code == key::KeypadPlus || code == key::MouseRight) &&
-      effectivePicker(*f) != Picker::None && usable(*e, f)) {
+  if (ControlSpec* f = control(*e, focus); f && (code == key::KeypadPlus || code == key::MouseRight) &&
+                                           effectivePicker(*f) != Picker::None && usable(*e, f)) {
     send(*e, event::AlertKey, focus, {}, code);
     return true;
   }
@@ -445,8 +449,8 @@ bool Screen::key(int window, int code, int focus) {
   if (code & key::Alt) {
     std::string letter = upperRu(utf8Of(key::base(code)));
     for (auto& c : e->spec.controls) {
-      bool pressable = c.kind == ControlKind::Button || c.kind == ControlKind::Check ||
-                       c.kind == ControlKind::Radio;
+      bool pressable =
+          c.kind == ControlKind::Button || c.kind == ControlKind::Check || c.kind == ControlKind::Radio;
       if (pressable && hotLetter(c.text) == letter && usable(*e, &c)) return press(window, c.id);
       // A prompt's hot key moves the focus to the control after it.
       if (c.kind == ControlKind::Prompt && hotLetter(c.text) == letter && usable(*e, &c))
@@ -490,8 +494,7 @@ bool Screen::closeBox(int window) {
 bool Screen::answerFile(int window, std::string_view path) {
   Hold hold(*this);
   Entry* e = find(window);
-  if (!e || (e->spec.kind != WindowKind::FileOpen && e->spec.kind != WindowKind::FileSave))
-    return false;
+  if (!e || (e->spec.kind != WindowKind::FileOpen && e->spec.kind != WindowKind::FileSave)) return false;
   send(*e, event::Answer, path.empty() ? 0 : 1, std::string(path));
   removeLocked(window);
   return true;

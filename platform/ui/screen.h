@@ -105,13 +105,13 @@ class Screen {
   bool resize(int window, int control, int width, int height);
 
   // ---- reading (the driver, the Qt view) ----
-  std::vector<WindowSpec> windows() const;          // in opening order
+  std::vector<WindowSpec> windows() const;  // in opening order
   std::optional<WindowSpec> window(int id) const;
   // Lets `look` read the window in place, under the screen's lock (no copy);
   // false when it is not open. `look` must not call back into the screen.
   bool read(int id, const std::function<void(const WindowSpec&)>& look) const;
   bool isBlocked(int window) const;
-  std::vector<int> owners() const;                  // threads with windows
+  std::vector<int> owners() const;  // threads with windows
   // Counts every change; wait(since, …) returns once it moved on.
   uint64_t version() const;
   bool waitChange(uint64_t since, std::chrono::milliseconds timeout) const;

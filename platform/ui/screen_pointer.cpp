@@ -14,8 +14,7 @@ bool Screen::click(int window, int controlId, int x, int y, int button) {
   Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c || c->kind != ControlKind::Image) return false;
-  if (button != key::MouseLeft && button != key::MouseRight && button != key::MouseDouble)
-    return false;
+  if (button != key::MouseLeft && button != key::MouseRight && button != key::MouseDouble) return false;
   if (x < 0 || y < 0) return false;
   if (c->bitmap && (x >= c->bitmap->width || y >= c->bitmap->height)) return false;
   send(*e, event::Clicked, c->id, std::to_string(x) + " " + std::to_string(y), button);

@@ -19,36 +19,36 @@
 namespace ui {
 
 enum class ControlKind {
-  Prompt,     // a caption
-  Text,       // a value shown read-only, formatted by its picture
-  Entry,      // a one-line entry with a picture
-  TextBox,    // a multi-line text
+  Prompt,   // a caption
+  Text,     // a value shown read-only, formatted by its picture
+  Entry,    // a one-line entry with a picture
+  TextBox,  // a multi-line text
   Check,
-  Options,    // an option group; its Radio children carry the values
+  Options,  // an option group; its Radio children carry the values
   Radio,
   Spin,
-  DropList,   // choose one of the items
-  Combo,      // type or choose
+  DropList,  // choose one of the items
+  Combo,     // type or choose
   Button,
-  Sheet,      // tabs; its Tab children are containers
+  Sheet,  // tabs; its Tab children are containers
   Tab,
-  Group,      // a framed container with a caption
-  Row,        // a container laying its children out side by side
-  Column,     // a container laying its children out one under another
-  Grid,       // a container laying its children out in rows of cells: captions
-              // in the first column, the fields they name lined up beside them
+  Group,   // a framed container with a caption
+  Row,     // a container laying its children out side by side
+  Column,  // a container laying its children out one under another
+  Grid,    // a container laying its children out in rows of cells: captions
+           // in the first column, the fields they name lined up beside them
   Progress,
   List,
   Tree,
   Image,
-  Chart,      // columns of values by position, one per series
-  Stretch,    // empty room that takes the slack of a row or column
-  Menu,       // a menu of the window's menu bar, or a submenu of one
-  MenuItem,   // an item of a menu; text "-" is a separator line
+  Chart,     // columns of values by position, one per series
+  Stretch,   // empty room that takes the slack of a row or column
+  Menu,      // a menu of the window's menu bar, or a submenu of one
+  MenuItem,  // an item of a menu; text "-" is a separator line
 };
 
-using ::ValueKind;
 using ::Use;
+using ::ValueKind;
 enum class Align { Default, Left, Center, Right };
 // What the right mouse button and the keypad plus do in an entry: open the
 // calendar or the calculator, nothing, or come to the procedure as the
@@ -56,16 +56,16 @@ enum class Align { Default, Left, Center, Right };
 enum class Picker { Auto, None, Calendar, Calculator, Lookup };
 // How an image control shows its picture in the room it has.
 enum class ImageFit {
-  Natural,    // at its own size times the zoom; scroll bars when it does not fit
-  Whole,      // the whole picture fitted into the room, keeping its shape
-  Width,      // the room's width, keeping its shape; scrolled up and down
+  Natural,  // at its own size times the zoom; scroll bars when it does not fit
+  Whole,    // the whole picture fitted into the room, keeping its shape
+  Width,    // the room's width, keeping its shape; scrolled up and down
 };
 
 constexpr uint32_t kNoColor = 0xffffffff;  // colours are 0x00BBGGRR
 
 struct Font {
   std::string family = {};
-  int size = 0;          // points; 0 = the window's
+  int size = 0;  // points; 0 = the window's
   bool bold = false;
   bool italic = false;
   bool operator==(const Font&) const = default;
@@ -82,33 +82,33 @@ struct Bitmap {
 struct ChartSeries {
   std::string name = {};
   uint32_t color = kNoColor;
-  std::vector<Decimal> values = {};   // one per position
+  std::vector<Decimal> values = {};  // one per position
   bool operator==(const ChartSeries&) const = default;
 };
 struct Chart {
   std::vector<std::string> positions = {};  // the horizontal axis' labels
   std::vector<ChartSeries> series = {};
-  std::string xTitle = {}, yTitle = {};     // the axes' titles
-  std::string signature = {};               // a small text in a corner; none when empty
-  Font font = {};                           // the chart's texts
-  Font axisFont = {};                       // the axes' titles
+  std::string xTitle = {}, yTitle = {};  // the axes' titles
+  std::string signature = {};            // a small text in a corner; none when empty
+  Font font = {};                        // the chart's texts
+  Font axisFont = {};                    // the axes' titles
   bool operator==(const Chart&) const = default;
 };
 
-struct Item {            // a row of a drop list or combo
+struct Item {  // a row of a drop list or combo
   std::string text = {};
-  std::string text2 = {};     // second column, if any
+  std::string text2 = {};  // second column, if any
   std::string icon = {};
-  std::string value = {};     // raw value given to the use variable; text when empty
+  std::string value = {};  // raw value given to the use variable; text when empty
 };
 
-struct Column {          // a column of a list or tree
+struct Column {  // a column of a list or tree
   std::string title = {};
-  int width = 0;         // dialog units; 0 = fitted
+  int width = 0;  // dialog units; 0 = fitted
   Align align = Align::Left;
   std::string picture = {};
-  std::string group = {};     // title of the column group over it, if any
-  bool icon = false;     // cells may carry an icon
+  std::string group = {};  // title of the column group over it, if any
+  bool icon = false;       // cells may carry an icon
 };
 
 // Where a list's column stands: its number in the declaration (1-based), its
@@ -123,7 +123,7 @@ struct ColumnState {
 };
 
 struct Cell {
-  std::string text = {};      // already formatted
+  std::string text = {};  // already formatted
   std::string icon = {};
   uint32_t color = kNoColor, background = kNoColor;
   uint32_t selectedColor = kNoColor, selectedBackground = kNoColor;
@@ -132,50 +132,50 @@ struct Cell {
 
 struct Row {
   std::vector<Cell> cells = {};
-  int level = 0;         // tree lists: depth, 1 = top; negative = shown collapsed
+  int level = 0;  // tree lists: depth, 1 = top; negative = shown collapsed
   bool hasChildren = false;
 };
 
 // The in-place editor open on one cell of a list.
 struct CellEditor {
-  int row = 0, column = 0;      // 1-based; row 0: no editor
+  int row = 0, column = 0;  // 1-based; row 0: no editor
   bool spin = false;
   std::string picture;
   ValueKind valueKind = ValueKind::Text;
   int maxChars = 0;
-  std::string value;            // raw
-  std::string min, max;         // spin range
+  std::string value;     // raw
+  std::string min, max;  // spin range
 };
 
 // A page of a list: the rows the user sees, and where they stand in the
 // whole (for the scroll bar of a paged list).
 struct ListPage {
   std::vector<Row> rows = {};
-  int selected = 0;      // 1-based row of the page; 0 none
+  int selected = 0;  // 1-based row of the page; 0 none
   // A paged list's scroll bar: where the page stands in the whole and how
   // much of it the page shows, both in thousandths (estimated from the key
   // values, as counting a large view would take long); thumb 0: no bar.
   int position = 0;
   int thumb = 0;
-  bool paged = false;    // rows come a page at a time from the program
-  int sortColumn = 0;    // the header's sort mark: 1-based column, 0 none
+  bool paged = false;  // rows come a page at a time from the program
+  int sortColumn = 0;  // the header's sort mark: 1-based column, 0 none
   bool sortDescending = false;
   CellEditor editor;
 };
 
 struct ControlSpec {
   int id = 0;
-  int parent = 0;        // containing control; 0 = the window
+  int parent = 0;  // containing control; 0 = the window
   ControlKind kind = ControlKind::Prompt;
-  std::string name = {};      // the program's label, for the driver ("?LOC:DATE")
-  std::string text = {};      // caption; '&' marks the hot key
+  std::string name = {};  // the program's label, for the driver ("?LOC:DATE")
+  std::string text = {};  // caption; '&' marks the hot key
   std::string picture = {};
-  std::string tip = {};       // tool tip; "\n" starts its second line
+  std::string tip = {};  // tool tip; "\n" starts its second line
   std::string icon = {};
-  int key = 0;           // hot key code
+  int key = 0;  // hot key code
   ValueKind valueKind = ValueKind::Text;
-  int maxChars = 0;      // entries of texts: the width of the use variable
-  std::string value = {};     // raw
+  int maxChars = 0;        // entries of texts: the width of the use variable
+  std::string value = {};  // raw
   bool hidden = false, disabled = false, readOnly = false, required = false;
   bool isDefault = false;  // Enter presses it
   bool isCancel = false;   // Esc presses it
@@ -194,13 +194,13 @@ struct ControlSpec {
   // only values the box offers.
   std::string min = {}, max = {}, step = {};
   std::vector<std::string> steps = {};
-  std::vector<Item> items = {};     // drop lists, combos
+  std::vector<Item> items = {};  // drop lists, combos
   int itemColumns = 1;
-  std::vector<Column> columns = {}; // lists, trees
+  std::vector<Column> columns = {};      // lists, trees
   std::vector<ColumnState> layout = {};  // lists: as arranged; empty = as declared
   ListPage page = {};
-  std::string optionValue = {};     // Radio: the value it gives its group
-  bool trackMouse = false;          // reports the mouse entering and leaving it
+  std::string optionValue = {};  // Radio: the value it gives its group
+  bool trackMouse = false;       // reports the mouse entering and leaving it
   // Drag and drop between controls: what the user can drag from this one,
   // and what may be dropped on it (the program's own identifiers).
   std::string dragId = {};
@@ -225,21 +225,21 @@ enum class WindowKind { Window, Dialog, Message, FileOpen, FileSave, Menu };
 
 struct WindowSpec {
   int id = 0;
-  int owner = 0;            // thread that receives its events
+  int owner = 0;  // thread that receives its events
   WindowKind kind = WindowKind::Window;
   std::string title = {};
-  std::string procedure = {};    // window position key; empty = not kept
+  std::string procedure = {};  // window position key; empty = not kept
   std::string icon = {};
-  std::string help = {};         // help topic
+  std::string help = {};  // help topic
   Font font = {};
-  Size minSize = {};             // dialog units
+  Size minSize = {};        // dialog units
   bool atMouse = false;     // open where the mouse is
   bool noKeyboard = false;  // shown without taking the keyboard from the active window
   bool resizable = true;
-  bool hidden = false;      // opened hidden, or hidden for a while since
-  bool maximized = false;   // zoomed by the program (Prop::Zoom)
+  bool hidden = false;            // opened hidden, or hidden for a while since
+  bool maximized = false;         // zoomed by the program (Prop::Zoom)
   bool focusHighlighter = false;  // a form that marks the control holding the focus
-  int showAfterMs = 0;      // shown only once it has stayed open this long
+  int showAfterMs = 0;            // shown only once it has stayed open this long
   std::vector<int> alertKeys = {};
   std::vector<ControlSpec> controls = {};
   // Message boxes: the icon kind; file dialogs: filter and start path.
@@ -252,13 +252,29 @@ struct WindowSpec {
 
 // A change of one property of one control (control 0: the window).
 enum class Prop {
-  Value, Text, Hidden, Disabled, ReadOnly, Color, Background, Font, Icon, Tip,
-  Items, Page, Range, Focus, Select, Title, AlertKeys, Required,
-  Toolbar,  // the window's standard toolbar buttons: keys the commands
-  Layout,   // a list's column layout: text as layoutText() gives it
-  Image,   // an image's picture: text the file, else bitmap
-  Fit,     // an image's fit: number the ImageFit, text the zoom
-  Scroll,  // an image scrolled: text "x y", percent of each scroll bar's range
+  Value,
+  Text,
+  Hidden,
+  Disabled,
+  ReadOnly,
+  Color,
+  Background,
+  Font,
+  Icon,
+  Tip,
+  Items,
+  Page,
+  Range,
+  Focus,
+  Select,
+  Title,
+  AlertKeys,
+  Required,
+  Toolbar,   // the window's standard toolbar buttons: keys the commands
+  Layout,    // a list's column layout: text as layoutText() gives it
+  Image,     // an image's picture: text the file, else bitmap
+  Fit,       // an image's fit: number the ImageFit, text the zoom
+  Scroll,    // an image scrolled: text "x y", percent of each scroll bar's range
   ScrollBy,  // an image scrolled on from where it stands: text "dx dy", 255ths of the ranges
   Chart,     // a chart's data
   Zoom,      // the window: maximized if it is not, else back to its normal size
@@ -267,8 +283,8 @@ enum class Prop {
 struct Change {
   int control = 0;
   Prop prop = Prop::Value;
-  std::string text = {};              // Value, Text, Icon, Tip, Title; Range: "min max step"
-  int64_t number = 0;            // flags, colours, Select (row or tab)
+  std::string text = {};  // Value, Text, Icon, Tip, Title; Range: "min max step"
+  int64_t number = 0;     // flags, colours, Select (row or tab)
   Font font = {};
   std::shared_ptr<const std::vector<Item>> items = {};
   // A list's page: whoever holds it alone when applying it takes its rows

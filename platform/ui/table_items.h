@@ -21,10 +21,10 @@ namespace ui {
 
 struct TableItems {
   int key = 0;
-  int fixed = 0;        // leading key components fixed as the buffer holds them
-  int text = -1;        // the field shown
-  int value = -1;       // the field given to the use variable
-  int text2 = -1;       // a second column, if any
+  int fixed = 0;                           // leading key components fixed as the buffer holds them
+  int text = -1;                           // the field shown
+  int value = -1;                          // the field given to the use variable
+  int text2 = -1;                          // a second column, if any
   std::function<bool()> filter = {};       // reads the buffer
   std::function<std::string()> icon = {};  // an item's icon, from the buffer
 };

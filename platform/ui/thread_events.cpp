@@ -28,8 +28,8 @@ std::optional<Event> nextEvent(const std::function<Route(const Event&)>& route,
   for (;;) {
     std::optional<Event> e;
     if (deadline) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          *deadline - std::chrono::steady_clock::now());
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
       e = waitEvent(std::max(left, std::chrono::milliseconds(0)));
       if (!e) return std::nullopt;
     } else {
@@ -81,9 +81,7 @@ void windowClosed(int window) {
   std::erase_if(deferred, [&](const Event& e) { return windowOf(e) == window; });
 }
 
-bool windowOpenHere(int window) {
-  return std::find(windows.begin(), windows.end(), window) != windows.end();
-}
+bool windowOpenHere(int window) { return std::find(windows.begin(), windows.end(), window) != windows.end(); }
 
 int openWindowsHere() { return int(windows.size()); }
 

@@ -50,8 +50,7 @@ std::vector<int> ToolbarDispatcher::offered() const {
   if (current_) out = current_->toolbarCommands();
   if (navigation_ && complete_ && listAwaitsForm())
     for (int c = toolbar::Insert; c <= toolbar::Up; ++c)
-      if ((c == toolbar::Insert || toolbar::isMove(c)) &&
-          std::find(out.begin(), out.end(), c) == out.end())
+      if ((c == toolbar::Insert || toolbar::isMove(c)) && std::find(out.begin(), out.end(), c) == out.end())
         out.push_back(c);
   std::sort(out.begin(), out.end());
   return out;

@@ -100,7 +100,9 @@ double numberOf(const FieldDesc& f, const std::vector<char>& record) {
       std::memcpy(&v, p, sizeof v);
       return v;
     }
-    case FieldType::Long: case FieldType::Date: case FieldType::Time: {
+    case FieldType::Long:
+    case FieldType::Date:
+    case FieldType::Time: {
       int32_t v;
       std::memcpy(&v, p, sizeof v);
       return v;
@@ -128,7 +130,9 @@ void setNumber(const FieldDesc& f, std::vector<char>& record, double v) {
       std::memcpy(p, &s, sizeof s);
       break;
     }
-    case FieldType::Long: case FieldType::Date: case FieldType::Time: {
+    case FieldType::Long:
+    case FieldType::Date:
+    case FieldType::Time: {
       auto l = int32_t(std::clamp(std::floor(v), -2147483648.0, 2147483647.0));
       std::memcpy(p, &l, sizeof l);
       break;

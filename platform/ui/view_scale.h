@@ -43,8 +43,8 @@ class ViewScale {
   std::vector<KeyPart> parts_;
   TablePosition first_, last_;
   bool known_ = false;
-  int component_ = -1;  // the component interpolated; -1 the file position
-  int prefix_ = 0;      // texts: leading bytes the ends share
+  int component_ = -1;                  // the component interpolated; -1 the file position
+  int prefix_ = 0;                      // texts: leading bytes the ends share
   std::vector<std::string> alphabets_;  // texts: the characters counted at each place after it
   double low_ = 0, high_ = 0;
 };

@@ -143,8 +143,8 @@ Control& Container::check(std::string text, Use use, ControlOptions o) {
 }
 
 Options& Container::options(std::string caption, Use use, ControlOptions o) {
-  return owner().add<Options>(ControlKind::Options, containerId(), std::move(caption),
-                              std::move(use), std::move(o));
+  return owner().add<Options>(ControlKind::Options, containerId(), std::move(caption), std::move(use),
+                              std::move(o));
 }
 
 Spin& Container::spin(Use use, Range range, std::string picture, ControlOptions o) {
@@ -159,8 +159,7 @@ Spin& Container::spin(Use use, Range range, std::string picture, ControlOptions 
 }
 
 DropList& Container::dropList(Use use, std::vector<Item> items, ControlOptions o) {
-  auto& c = owner().add<DropList>(ControlKind::DropList, containerId(), {}, std::move(use),
-                                  std::move(o));
+  auto& c = owner().add<DropList>(ControlKind::DropList, containerId(), {}, std::move(use), std::move(o));
   specOf(c).items = std::move(items);
   for (auto& item : specOf(c).items)
     if (!item.text2.empty()) specOf(c).itemColumns = 2;
@@ -226,9 +225,7 @@ ChartControl& Container::chart(ControlOptions o) {
   return owner().add<ChartControl>(ControlKind::Chart, containerId(), {}, {}, std::move(o));
 }
 
-void Container::stretch() {
-  owner().add<Control>(ControlKind::Stretch, containerId(), {}, {}, {});
-}
+void Container::stretch() { owner().add<Control>(ControlKind::Stretch, containerId(), {}, {}, {}); }
 
 // ---- the kinds ----
 
@@ -354,8 +351,8 @@ Control& Menu::item(std::string text, ControlOptions o) {
 }
 
 Control& Menu::check(std::string text, Use use, ControlOptions o) {
-  auto& item = window().add<Control>(ControlKind::MenuItem, id_, std::move(text), std::move(use),
-                                     std::move(o));
+  auto& item =
+      window().add<Control>(ControlKind::MenuItem, id_, std::move(text), std::move(use), std::move(o));
   window().specOf(item.id()).optionValue = "check";
   return item;
 }
@@ -542,8 +539,7 @@ void Window::setIcon(std::string icon) {
 }
 
 void Window::alertKey(int code) {
-  if (std::find(spec_.alertKeys.begin(), spec_.alertKeys.end(), code) != spec_.alertKeys.end())
-    return;
+  if (std::find(spec_.alertKeys.begin(), spec_.alertKeys.end(), code) != spec_.alertKeys.end()) return;
   spec_.alertKeys.push_back(code);
   Change c;
   c.prop = Prop::AlertKeys;
@@ -628,7 +624,8 @@ bool Window::take(const Event& e) {
   if (e.control < 1 || e.control > int(controls_.size())) return true;
   ControlSpec& s = spec_.controls[size_t(e.control - 1)];
   switch (e.code) {
-    case event::Accepted: case event::NewSelection: {
+    case event::Accepted:
+    case event::NewSelection: {
       if (s.kind == ControlKind::List || s.kind == ControlKind::Tree) {
         s.page.selected = int(e.param);
         return true;
@@ -653,9 +650,7 @@ bool Window::take(const Event& e) {
       s.value = e.value;
       return true;
     }
-    case event::ColumnsMoved:
-      s.layout = parseLayout(e.value, int(s.columns.size()));
-      return true;
+    case event::ColumnsMoved: s.layout = parseLayout(e.value, int(s.columns.size())); return true;
     default: return true;
   }
 }

@@ -35,21 +35,21 @@ class ChartControl;
 class Menu;
 
 struct ControlOptions {
-  std::string name = {};            // the program's label, for the driver
-  std::string tip = {};             // "\n" starts the tip's second line
+  std::string name = {};  // the program's label, for the driver
+  std::string tip = {};   // "\n" starts the tip's second line
   std::string icon = {};
-  int key = 0;                 // hot key
+  int key = 0;  // hot key
   bool hidden = false, disabled = false, readOnly = false, required = false;
-  bool isDefault = false;      // Enter presses it
-  bool isCancel = false;       // Esc presses it
+  bool isDefault = false;  // Enter presses it
+  bool isCancel = false;   // Esc presses it
   bool flat = false, password = false;
-  bool immediate = false;      // entries: every keystroke is a new selection
-  bool trackMouse = false;     // the mouse entering and leaving it come as events
+  bool immediate = false;   // entries: every keystroke is a new selection
+  bool trackMouse = false;  // the mouse entering and leaving it come as events
   Align align = Align::Default;
   Picker picker = Picker::Auto;
   Font font = {};
   uint32_t color = kNoColor, background = kNoColor;
-  int width = 0, height = 0;   // dialog units
+  int width = 0, height = 0;  // dialog units
   // What the user can drag from the control, and what it takes when
   // dropped on it (the Drop event, whose value is the drag's identifier).
   std::string dragId = {};
@@ -165,10 +165,8 @@ class Grid : public Control, public Container {
   Control& field(std::string prompt, Use use, std::string picture = {}, ControlOptions o = {});
   // A value shown read-only through its picture.
   Control& value(std::string prompt, Use use, std::string picture = {}, ControlOptions o = {});
-  DropList& dropList(std::string prompt, Use use, std::vector<Item> items = {},
-                     ControlOptions o = {});
-  Spin& spin(std::string prompt, Use use, Range range, std::string picture = {},
-             ControlOptions o = {});
+  DropList& dropList(std::string prompt, Use use, std::vector<Item> items = {}, ControlOptions o = {});
+  Spin& spin(std::string prompt, Use use, Range range, std::string picture = {}, ControlOptions o = {});
   Control& check(std::string text, Use use, ControlOptions o = {});
   // A caption and a row beside it, for a field with its buttons or several
   // short fields on one line.
@@ -196,8 +194,8 @@ class Options : public Control, public Container {
 class Sheet : public Control {
  public:
   Group& tab(std::string text, ControlOptions o = {});
-  void select(int tab);     // 1-based
-  int selected() const;     // 1-based
+  void select(int tab);  // 1-based
+  int selected() const;  // 1-based
 };
 
 class Spin : public Control {
@@ -226,7 +224,7 @@ class ListControl : public Control {
   // thread, rather than into the control and again for the GUI.
   ListPage& editPage() { return mutableSpec().page; }
   void showPage();
-  void select(int row);         // 1-based row of the page
+  void select(int row);  // 1-based row of the page
   int selected() const { return spec().page.selected; }
   // The columns as shown: order, widths and hidden ones, as the user or a
   // column layout left them; the declaration's until then.
@@ -278,13 +276,13 @@ class Menu : public Control {
 };
 
 struct WindowOptions {
-  std::string procedure = {};   // window position key and error-reporter name
+  std::string procedure = {};  // window position key and error-reporter name
   std::string icon = {};
-  std::string help = {};        // help topic
+  std::string help = {};  // help topic
   Font font = {};
-  Size minSize = {};            // dialog units
-  bool dialog = false;     // a dialog rather than a child of the frame
-  bool atMouse = false;    // open where the mouse is
+  Size minSize = {};     // dialog units
+  bool dialog = false;   // a dialog rather than a child of the frame
+  bool atMouse = false;  // open where the mouse is
   // Shown without taking the keyboard: the window that has it keeps it (a
   // notice over the frame that the user's first keys must not miss).
   bool noKeyboard = false;
@@ -372,7 +370,7 @@ class Window : public Container {
   WindowOptions options_;
   WindowSpec spec_;
   std::vector<std::unique_ptr<Control>> controls_;  // index id - 1
-  std::vector<Use> uses_ = {};                           // index id - 1
+  std::vector<Use> uses_ = {};                      // index id - 1
   std::vector<Change> pending_ = {};
   Size clientSize_ = {};
   std::string refusedChar_;

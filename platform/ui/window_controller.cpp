@@ -52,9 +52,7 @@ void WindowController::onAlertKey(int code, Handler h) {
   alertHandlers_[code].push_back(std::move(h));
 }
 
-void WindowController::onEvent(int code, EventHandler h) {
-  eventHandlers_[code].push_back(std::move(h));
-}
+void WindowController::onEvent(int code, EventHandler h) { eventHandlers_[code].push_back(std::move(h)); }
 
 void WindowController::onCloseRequest(std::function<bool()> mayClose) {
   closeRequests_.push_back(std::move(mayClose));
@@ -66,10 +64,8 @@ void WindowController::onClosed(Handler h) { closedHandlers_.push_back(std::move
 
 void WindowController::setTimer(int hundredths) {
   timer_ = hundredths;
-  if (timer_ > 0)
-    nextTick_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timer_ * 10);
-  else
-    nextTick_.reset();
+  if (timer_ > 0) nextTick_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timer_ * 10);
+  else nextTick_.reset();
 }
 
 void WindowController::onTimer(Handler h) { timerHandlers_.push_back(std::move(h)); }
@@ -176,8 +172,7 @@ bool WindowController::pickFor(const Event& e) {
   if (!c) return false;
   const Use& u = use(e.control);
   Picker picker = effectivePicker(c->spec());
-  if (!u.bound() || picker == Picker::None || picker == Picker::Lookup || !c->enabled() ||
-      c->hidden())
+  if (!u.bound() || picker == Picker::None || picker == Picker::Lookup || !c->enabled() || c->hidden())
     return false;
   std::string raw;
   if (picker == Picker::Calendar) {

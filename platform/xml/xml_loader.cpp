@@ -20,9 +20,7 @@ constexpr size_t kReadChunk = 1 << 20;
 
 enum class Encoding { Utf8, Cp1251, Cp866, Koi8r, Latin1, ByBom, Unknown };
 
-bool startsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 bool validUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
@@ -58,15 +56,12 @@ Encoding encodingOf(std::string_view text) {
   std::string name = declaredEncoding(text);
   if (name.empty()) return validUtf8(text) ? Encoding::Utf8 : Encoding::Cp1251;
   static const std::pair<const char*, Encoding> known[] = {
-      {"utf-8", Encoding::Utf8},          {"utf8", Encoding::Utf8},
-      {"windows-1251", Encoding::Cp1251}, {"cp1251", Encoding::Cp1251},
-      {"cp-1251", Encoding::Cp1251},      {"x-cp1251", Encoding::Cp1251},
-      {"win-1251", Encoding::Cp1251},     {"ibm866", Encoding::Cp866},
-      {"cp866", Encoding::Cp866},         {"866", Encoding::Cp866},
-      {"csibm866", Encoding::Cp866},      {"koi8-r", Encoding::Koi8r},
-      {"koi8r", Encoding::Koi8r},         {"cskoi8r", Encoding::Koi8r},
-      {"iso-8859-1", Encoding::Latin1},   {"latin1", Encoding::Latin1},
-      {"utf-16", Encoding::ByBom},
+      {"utf-8", Encoding::Utf8},      {"utf8", Encoding::Utf8},      {"windows-1251", Encoding::Cp1251},
+      {"cp1251", Encoding::Cp1251},   {"cp-1251", Encoding::Cp1251}, {"x-cp1251", Encoding::Cp1251},
+      {"win-1251", Encoding::Cp1251}, {"ibm866", Encoding::Cp866},   {"cp866", Encoding::Cp866},
+      {"866", Encoding::Cp866},       {"csibm866", Encoding::Cp866}, {"koi8-r", Encoding::Koi8r},
+      {"koi8r", Encoding::Koi8r},     {"cskoi8r", Encoding::Koi8r},  {"iso-8859-1", Encoding::Latin1},
+      {"latin1", Encoding::Latin1},   {"utf-16", Encoding::ByBom},
   };
   for (const auto& [n, e] : known)
     if (name == n) return e;
@@ -110,9 +105,7 @@ bool XmlLoader::loadFromFile(const std::filesystem::path& file) {
     case Encoding::Koi8r: bytes = fromCodePage(bytes, CodePage::Koi8r); break;
     case Encoding::Latin1: encoding = pugi::encoding_latin1; break;
     case Encoding::ByBom: encoding = pugi::encoding_auto; break;
-    case Encoding::Unknown:
-      error_ = "unknown encoding \"" + declaredEncoding(bytes) + "\"";
-      return false;
+    case Encoding::Unknown: error_ = "unknown encoding \"" + declaredEncoding(bytes) + "\""; return false;
   }
 
   auto doc = std::make_unique<Document>();
@@ -189,10 +182,8 @@ size_t XmlLoader::loadQueue(const std::vector<std::string_view>& fields, std::ve
     Row row;
     row.reserve(names.size());
     for (const std::string& f : names) {
-      if (pugi::xml_attribute a = n.attribute(f.c_str()))
-        row.emplace_back(a.value());
-      else
-        row.emplace_back(n.child(f.c_str()).text().get());
+      if (pugi::xml_attribute a = n.attribute(f.c_str())) row.emplace_back(a.value());
+      else row.emplace_back(n.child(f.c_str()).text().get());
     }
     rows.push_back(std::move(row));
     ++added;

@@ -87,8 +87,7 @@ int ZipArchive::close() {
   return rc;
 }
 
-UnpackResult ZipArchive::unpack(const ZipEntry& entry, const std::filesystem::path& target,
-                                uint64_t limit) {
+UnpackResult ZipArchive::unpack(const ZipEntry& entry, const std::filesystem::path& target, uint64_t limit) {
   UnpackResult r;
   if (!handle_) {
     r.kind = UnpackResult::CannotOpenEntry;
@@ -101,8 +100,7 @@ UnpackResult ZipArchive::unpack(const ZipEntry& entry, const std::filesystem::pa
   }
   unzFile h = handleOf(handle_);
   unz64_file_pos pos{entry.directoryOffset, entry.number};
-  if ((r.code = unzGoToFilePos64(h, &pos)) != UNZ_OK ||
-      (r.code = unzOpenCurrentFile(h)) != UNZ_OK) {
+  if ((r.code = unzGoToFilePos64(h, &pos)) != UNZ_OK || (r.code = unzOpenCurrentFile(h)) != UNZ_OK) {
     r.kind = UnpackResult::CannotOpenEntry;
     return r;
   }
@@ -178,8 +176,7 @@ UnpackResult ZipArchive::unpack(const ZipEntry& entry, const std::filesystem::pa
   return r;
 }
 
-std::optional<std::filesystem::path> entryTarget(const std::filesystem::path& folder,
-                                                 std::string_view name) {
+std::optional<std::filesystem::path> entryTarget(const std::filesystem::path& folder, std::string_view name) {
   if (name.empty() || isSeparator(name.front())) return std::nullopt;
   std::filesystem::path target = folder;
   bool any = false;
@@ -189,8 +186,7 @@ std::optional<std::filesystem::path> entryTarget(const std::filesystem::path& fo
     while (end < name.size() && !isSeparator(name[end])) ++end;
     std::string_view part = name.substr(start, end - start);
     // ":" names a drive ("C:") or, on Windows, a stream of a file.
-    if (part == ".." || part.find(':') != std::string_view::npos ||
-        part.find('\0') != std::string_view::npos)
+    if (part == ".." || part.find(':') != std::string_view::npos || part.find('\0') != std::string_view::npos)
       return std::nullopt;
     if (!part.empty() && part != ".") {
       target /= std::string(part);

@@ -36,10 +36,10 @@ constexpr int kInternalError = -104;
 constexpr int kCrcError = -105;
 
 struct ZipEntry {
-  std::string name;      // UTF-8, as stored (separators as stored)
+  std::string name;  // UTF-8, as stored (separators as stored)
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;  // stored local time
-  uint64_t size = 0;     // uncompressed, as announced
-  bool folder = false;   // a folder's own entry ("sub/")
+  uint64_t size = 0;                                                   // uncompressed, as announced
+  bool folder = false;                                                 // a folder's own entry ("sub/")
   // Where minizip finds it again, whatever its name.
   uint64_t directoryOffset = 0, number = 0;
 };
@@ -81,8 +81,7 @@ class ZipArchive {
   // a file there is replaced. The file gets the entry's stored time as its
   // modification time. An entry announcing or giving more than `limit`
   // bytes is refused. On any failure the target is removed.
-  UnpackResult unpack(const ZipEntry& entry, const std::filesystem::path& target,
-                      uint64_t limit);
+  UnpackResult unpack(const ZipEntry& entry, const std::filesystem::path& target, uint64_t limit);
 
  private:
   void* handle_ = nullptr;
@@ -91,8 +90,7 @@ class ZipArchive {
 
 // Where an entry of that name goes under `folder`; nothing when the name
 // would leave the folder (absolute, "..", a drive letter) or names nothing.
-std::optional<std::filesystem::path> entryTarget(const std::filesystem::path& folder,
-                                                 std::string_view name);
+std::optional<std::filesystem::path> entryTarget(const std::filesystem::path& folder, std::string_view name);
 
 // Whether a name matches a mask of "*" (any run) and "?" (one character),
 // letters compared without regard to case.

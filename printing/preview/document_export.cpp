@@ -82,8 +82,7 @@ struct Failure {
 // chosen page, a page break between them.
 class DocumentBuild {
  public:
-  DocumentBuild(const ExportedReport& report, const ExportChoice& choice, DocumentKind kind,
-                std::string file)
+  DocumentBuild(const ExportedReport& report, const ExportChoice& choice, DocumentKind kind, std::string file)
       : report_(report), choice_(choice), kind_(kind), file_(std::move(file)) {}
   ~DocumentBuild() {
     std::error_code ec;
@@ -170,8 +169,9 @@ bool DocumentBuild::build(VantoWriterClassType& writer) {
   // the office keeps it, never over an existing file.
   const bool saved = word() ? writer.SAVEAS(file_, "MS Word 97") == 0 : writer.SAVE(file_, 0) == 0;
   if (!saved)
-    failure_ = word() ? Failure{" Не удалось сохранить документ " + file_ + " !", "Формирование WinWord-файла"}
-                      : Failure{kNotSaved};
+    failure_ = word()
+                   ? Failure{" Не удалось сохранить документ " + file_ + " !", "Формирование WinWord-файла"}
+                   : Failure{kNotSaved};
   writer.CLOSEDOCUMENT();
   stage_ = "Документ создан";
   w_->flush();
@@ -220,8 +220,7 @@ void exportDocument(const ExportedReport& report, const ExportChoice& choice, Do
   const bool saved = build.run();
   if (build.failure()) notice(build.failure()->text, build.failure()->caption);
   if (!saved) return;
-  if (LoadExportedDocument())
-    view(file);
+  if (LoadExportedDocument()) view(file);
   else
     notice("Документ " + file + " успешно создан !",
            kind == DocumentKind::Word ? "Формирование WinWord-файла" : "Формирование OO Writer-файла");
@@ -323,10 +322,8 @@ void AskReportExport(const ExportedReport& report, int currentPage, DocumentKind
   choice.to = int(std::clamp<Long>(to, choice.from, count));
   choice.fileName = file;
   CountExportPages(choice);
-  if (word)
-    ExportReportToWord(report, choice);
-  else
-    ExportReportToWriter(report, choice);
+  if (word) ExportReportToWord(report, choice);
+  else ExportReportToWriter(report, choice);
 }
 
 }  // namespace report

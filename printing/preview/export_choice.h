@@ -20,7 +20,7 @@ struct ExportChoice {
   int current = 1;                     // the preview's current page
   int entries = 0;                     // of the page list; copies repeat pages
   std::string fileName{};
-  int taken = 0;                       // CountExportPages
+  int taken = 0;  // CountExportPages
 };
 
 // Whether page `n` (a 1-based position in the page list) goes into the document.

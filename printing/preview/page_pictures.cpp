@@ -60,7 +60,8 @@ int writeNew(const std::string& path, const QByteArray& bytes) {
 }  // namespace
 
 std::string PageNotWrittenText(int page, const std::string& file, const std::string& reason) {
-  return " Не удалось записать лист " + std::to_string(page) + " отчета в файл " + file + ":| " + reason + " !";
+  return " Не удалось записать лист " + std::to_string(page) + " отчета в файл " + file + ":| " + reason +
+         " !";
 }
 
 std::string fileFailureText(int error) {
@@ -105,8 +106,7 @@ PicturesExport exportPagesAsPictures(const PageList& pages, const std::string& f
       "<title>Отчет в формате HTML</title>\n</head>\n<body>\n";
   for (size_t i = 0; i < pages.size(); ++i) {
     PaperSize size = pages[i].size();
-    text += "<p><img src=\"" +
-            QUrl::fromLocalFile(QString::fromStdString(result.pictures[i])).toEncoded() +
+    text += "<p><img src=\"" + QUrl::fromLocalFile(QString::fromStdString(result.pictures[i])).toEncoded() +
             "\" width=\"" + QByteArray::number(std::lround(size.width * kShownDpi / kMilsPerInch)) +
             "\" height=\"" + QByteArray::number(std::lround(size.height * kShownDpi / kMilsPerInch)) +
             "\" alt=\"Страница " + QByteArray::number(qlonglong(i + 1)) + "\"></p>\n";

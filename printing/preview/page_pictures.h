@@ -27,8 +27,7 @@ struct PicturesExport {
 
 // Told of each page picture that could not be written: the page (1-based),
 // the file and why not, in the user's words ("нет места на диске").
-using PictureFailure =
-    std::function<void(int page, const std::string& file, const std::string& reason)>;
+using PictureFailure = std::function<void(int page, const std::string& file, const std::string& reason)>;
 
 PicturesExport exportPagesAsPictures(const PageList& pages, const std::string& folder,
                                      const PictureFailure& failed = {});

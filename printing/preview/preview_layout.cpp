@@ -36,12 +36,9 @@ bool pageInList(std::string_view list, int page) {
 
 const std::vector<ZoomRow>& zoomRows() {
   static const std::vector<ZoomRow> rows = {
-      {-2, "Весь лист", "Масштаб: Весь лист"},
-      {-1, "По ширине", "Масштаб: По ширине"},
-      {50, "50% Масштаб", "Масштаб: 50%"},
-      {75, "75% Масштаб", "Масштаб: 75%"},
-      {100, "100% Масштаб", "Масштаб: 100%"},
-      {200, "200% Масштаб", "Масштаб: 200%"},
+      {-2, "Весь лист", "Масштаб: Весь лист"}, {-1, "По ширине", "Масштаб: По ширине"},
+      {50, "50% Масштаб", "Масштаб: 50%"},     {75, "75% Масштаб", "Масштаб: 75%"},
+      {100, "100% Масштаб", "Масштаб: 100%"},  {200, "200% Масштаб", "Масштаб: 200%"},
       {300, "300% Масштаб", "Масштаб: 300%"},
   };
   return rows;
@@ -68,8 +65,8 @@ Decimal aspectRatio(NaturalSize size) {
   return Decimal::divide(Decimal(size.height), Decimal(size.width), 4);
 }
 
-std::vector<PlacedPage> layoutWholePages(int clientWidth, int clientHeight, int across, int down,
-                                         int first, const std::vector<Decimal>& ratios) {
+std::vector<PlacedPage> layoutWholePages(int clientWidth, int clientHeight, int across, int down, int first,
+                                         const std::vector<Decimal>& ratios) {
   std::vector<PlacedPage> placed;
   across = std::max(1, across);
   down = std::max(1, down);

@@ -17,7 +17,7 @@ namespace report {
 bool pageInList(std::string_view list, int page);
 
 struct ZoomRow {
-  int percent;              // -2 whole page, -1 page width, else a percentage
+  int percent;  // -2 whole page, -1 page width, else a percentage
   const char* menuText;
   const char* statusText;
 };
@@ -35,14 +35,14 @@ NaturalSize naturalSize(PaperSize page);
 Decimal aspectRatio(NaturalSize size);
 
 struct PlacedPage {
-  int page = 0;                     // 1-based position in the page list
+  int page = 0;  // 1-based position in the page list
   int x = 0, y = 0, width = 0, height = 0;
   bool operator==(const PlacedPage&) const = default;
 };
 
 // The whole-page view: pages from `first` in rows of `across`, `down` rows,
 // each fitted into its slot keeping its aspect ratio.
-std::vector<PlacedPage> layoutWholePages(int clientWidth, int clientHeight, int across, int down,
-                                         int first, const std::vector<Decimal>& ratios);
+std::vector<PlacedPage> layoutWholePages(int clientWidth, int clientHeight, int across, int down, int first,
+                                         const std::vector<Decimal>& ratios);
 
 }  // namespace report

@@ -107,28 +107,35 @@ void ReportPreview::Window::run() {
   ui::WindowController w(title, {.procedure = "_PreviewWindow_", .minSize = {182, 80}});
   w_ = &w;
   const bool oneTarget = p_.targets_.size() == 1;
-  const std::string saveText = oneTarget ? "Экспорт в " + p_.targets_[0]->name() + "\tF6"
-                                         : "Сохранить &как ...\tF6";
+  const std::string saveText =
+      oneTarget ? "Экспорт в " + p_.targets_[0]->name() + "\tF6" : "Сохранить &как ...\tF6";
 
   auto& operations = w.menu("&Операции");
-  auto& print = operations.item("&Печать отчета\tF2", {.name = "?PRINT", .tip = "Вывести отчет на устройство печати"});
-  auto& printCurrent = operations.item("&Печать текущего листа отчета\tF3",
-                                       {.name = "?PRINTCURRENT", .tip = "Вывести текущий лист отчета на устройство печати"});
+  auto& print =
+      operations.item("&Печать отчета\tF2", {.name = "?PRINT", .tip = "Вывести отчет на устройство печати"});
+  auto& printCurrent =
+      operations.item("&Печать текущего листа отчета\tF3",
+                      {.name = "?PRINTCURRENT", .tip = "Вывести текущий лист отчета на устройство печати"});
   auto& pagesToPrint = operations.item("Страницы &для печати...\tF5",
                                        {.name = "?PAGESTOPRINT", .tip = "Выбор страниц для печати"});
   operations.separator();
   auto& word = operations.item("&Экспорт в MS Word\tF4", {.name = "?WORD"});
   auto& writer = operations.item("Экспорт &в OO Writer\tF7", {.name = "?WRITER"});
-  auto& save = operations.item(saveText, {.name = "?SAVEAS", .tip = "Сохранение отчета",
-                                          .disabled = p_.targets_.empty()});
+  auto& save = operations.item(
+      saveText, {.name = "?SAVEAS", .tip = "Сохранение отчета", .disabled = p_.targets_.empty()});
   auto& pictures = operations.item("Картинка в HTML", {.name = "?EXP"});
   operations.separator();
-  auto& exit = operations.item("&Закрыть", {.name = "?EXIT", .tip = "Закрыть окно просмотра без печати отчета"});
+  auto& exit =
+      operations.item("&Закрыть", {.name = "?EXIT", .tip = "Закрыть окно просмотра без печати отчета"});
   auto& viewMenu = w.menu("П&росмотр", {.disabled = count() < 2});
-  next_.push_back(&viewMenu.item("&Следующий лист(-ы)", {.name = "?NEXT", .tip = "Просмотр следующих листов отчета"}));
-  prev_.push_back(&viewMenu.item("&Предыдущий лист(-ы)", {.name = "?PREVIOUS", .tip = "Просмотр предыдущих листов отчета"}));
-  jump_.push_back(&viewMenu.item("&Перейти на страницу", {.name = "?JUMP", .tip = "Переход на указанную страницу отчёта"}));
-  change_.push_back(&viewMenu.item("&Изменить экран", {.name = "?CHANGEDISPLAY", .tip = "Изменить количество отображаемых страниц"}));
+  next_.push_back(
+      &viewMenu.item("&Следующий лист(-ы)", {.name = "?NEXT", .tip = "Просмотр следующих листов отчета"}));
+  prev_.push_back(&viewMenu.item("&Предыдущий лист(-ы)",
+                                 {.name = "?PREVIOUS", .tip = "Просмотр предыдущих листов отчета"}));
+  jump_.push_back(&viewMenu.item("&Перейти на страницу",
+                                 {.name = "?JUMP", .tip = "Переход на указанную страницу отчёта"}));
+  change_.push_back(&viewMenu.item(
+      "&Изменить экран", {.name = "?CHANGEDISPLAY", .tip = "Изменить количество отображаемых страниц"}));
   auto& zoomMenu = viewMenu.menu("&Масштаб", {.name = "?ZOOMMENU"});
   std::vector<ui::Control*> zoomItems;
   for (size_t i = 0; i < zoomRows().size() && i < std::size(zoomChecks_); ++i)
@@ -136,28 +143,37 @@ void ReportPreview::Window::run() {
 
   // The toolbar, in its own order; paging is the menu's and the keys' job.
   auto& bar = w.row();
-  auto& tbZoom = bar.button("", {.name = "?TBARZOOM", .tip = "Изменить масштаб показываемого листа", .icon = "zoom-in"});
-  auto& tbPrint = bar.button("", {.name = "?TBARPRINT", .tip = "Вывести весь отчет на печать [F2]", .icon = "document-print"});
-  auto& tbExit = bar.button("", {.name = "?TBAREXIT", .tip = "Закрыть окно без печати отчета",
-                                 .icon = "window-close", .isCancel = true});
-  auto& tbPrintCurrent = bar.button("", {.name = "?TBARPRINTCURRENT", .tip = "Вывести текущий лист отчета на печать [F3]",
+  auto& tbZoom =
+      bar.button("", {.name = "?TBARZOOM", .tip = "Изменить масштаб показываемого листа", .icon = "zoom-in"});
+  auto& tbPrint = bar.button(
+      "", {.name = "?TBARPRINT", .tip = "Вывести весь отчет на печать [F2]", .icon = "document-print"});
+  auto& tbExit = bar.button("", {.name = "?TBAREXIT",
+                                 .tip = "Закрыть окно без печати отчета",
+                                 .icon = "window-close",
+                                 .isCancel = true});
+  auto& tbPrintCurrent = bar.button("", {.name = "?TBARPRINTCURRENT",
+                                         .tip = "Вывести текущий лист отчета на печать [F3]",
                                          .icon = "document-print-preview"});
-  auto& tbPages = bar.button("", {.name = "?TPAGESTOPRINT", .tip = "Вывести на печать указанные страницы [F5]",
+  auto& tbPages = bar.button("", {.name = "?TPAGESTOPRINT",
+                                  .tip = "Вывести на печать указанные страницы [F5]",
                                   .icon = "document-page-setup"});
   bar.prompt("Лист:");
-  page_ = &bar.spin(&current_, {.min = "1", .max = std::to_string(count())}, "n_4b",
-                    {.name = "?CURRENTPAGE", .tip = "Укажите номер листа от 1 до " + std::to_string(count()),
-                     .width = 36});
+  page_ = &bar.spin(
+      &current_, {.min = "1", .max = std::to_string(count())}, "n_4b",
+      {.name = "?CURRENTPAGE", .tip = "Укажите номер листа от 1 до " + std::to_string(count()), .width = 36});
   bar.prompt("Раскладка:");
   across_ = &bar.spin(&acrossValue_, {.min = "1", .max = "10"}, "n2",
                       {.name = "?PAGESACROSS", .tip = "Выберите количество страниц", .width = 28});
   down_ = &bar.spin(&downValue_, {.min = "1", .max = "10"}, "n2",
                     {.name = "?PAGESDOWN", .tip = "Выберите количество страниц", .width = 28});
-  auto& tbWord = bar.button("", {.name = "?TBARWORD", .tip = "Экспорт отчета в MS Word [F4]",
-                                 .icon = "x-office-document"});
-  auto& tbWriter = bar.button("", {.name = "?TBARWRITER", .tip = "Экспорт отчета в OO Writer [F7]",
-                                   .icon = "accessories-text-editor"});
-  auto& tbSave = bar.button("", {.name = "?TBAREXP", .tip = "Экспорт отчета в HTML [F6]", .icon = "document-save-as",
+  auto& tbWord = bar.button(
+      "", {.name = "?TBARWORD", .tip = "Экспорт отчета в MS Word [F4]", .icon = "x-office-document"});
+  auto& tbWriter = bar.button(
+      "",
+      {.name = "?TBARWRITER", .tip = "Экспорт отчета в OO Writer [F7]", .icon = "accessories-text-editor"});
+  auto& tbSave = bar.button("", {.name = "?TBAREXP",
+                                 .tip = "Экспорт отчета в HTML [F6]",
+                                 .icon = "document-save-as",
                                  .disabled = p_.targets_.empty()});
   bar.stretch();
   view_ = &w.image({}, {.name = "?PAGEVIEW", .background = kViewBackground});
@@ -214,10 +230,20 @@ void ReportPreview::Window::run() {
     w.close();
   };
   for (auto [control, handler] : std::initializer_list<std::pair<ui::Control*, std::function<void()>>>{
-           {&print, printAll}, {&tbPrint, printAll}, {&printCurrent, printCurrentPage},
-           {&tbPrintCurrent, printCurrentPage}, {&pagesToPrint, choosePages}, {&tbPages, choosePages},
-           {&word, toWord}, {&tbWord, toWord}, {&writer, toWriter}, {&tbWriter, toWriter},
-           {&save, saving}, {&tbSave, saving}, {&exit, closeWithout}, {&tbExit, closeWithout}})
+           {&print, printAll},
+           {&tbPrint, printAll},
+           {&printCurrent, printCurrentPage},
+           {&tbPrintCurrent, printCurrentPage},
+           {&pagesToPrint, choosePages},
+           {&tbPages, choosePages},
+           {&word, toWord},
+           {&tbWord, toWord},
+           {&writer, toWriter},
+           {&tbWriter, toWriter},
+           {&save, saving},
+           {&tbSave, saving},
+           {&exit, closeWithout},
+           {&tbExit, closeWithout}})
     w.onAccepted(*control, handler);
   for (auto* c : next_) w.onAccepted(*c, goNext);
   for (auto* c : prev_) w.onAccepted(*c, goPrevious);
@@ -278,9 +304,9 @@ void ReportPreview::Window::refreshStates() {
   page_->enable(n > 1);
   const int last = std::min(n, p_.firstPage_ + p_.pagesAcross_ * p_.pagesDown_ - 1);
   if (whole && last > p_.firstPage_)
-    status2_ = "Лист " + std::to_string(p_.firstPage_) + "-" + std::to_string(last) + " из " + std::to_string(n);
-  else
-    status2_ = "Лист " + std::to_string(p_.currentPage_) + " из " + std::to_string(n);
+    status2_ =
+        "Лист " + std::to_string(p_.firstPage_) + "-" + std::to_string(last) + " из " + std::to_string(n);
+  else status2_ = "Лист " + std::to_string(p_.currentPage_) + " из " + std::to_string(n);
   int row = p_.zoomIndex_;
   status3_ = row >= 1 && row <= int(zoomRows().size()) ? zoomRows()[size_t(row - 1)].statusText : "";
   // The zoom menu checks exactly the row in use.
@@ -303,8 +329,8 @@ void ReportPreview::Window::renderView() {
   if (zoom() == -2) {
     std::vector<Decimal> ratios;
     for (const PageRef& ref : *p_.pages_) ratios.push_back(aspectRatio(naturalSize(ref.size())));
-    placed_ = layoutWholePages(p_.clientWidth, p_.clientHeight, p_.pagesAcross_, p_.pagesDown_,
-                               p_.firstPage_, ratios);
+    placed_ = layoutWholePages(p_.clientWidth, p_.clientHeight, p_.pagesAcross_, p_.pagesDown_, p_.firstPage_,
+                               ratios);
     img = QImage(room.width, room.height, QImage::Format_RGB32);
     img.fill(QColor(128, 128, 128));
     QPainter painter(&img);
@@ -491,7 +517,8 @@ bool ReportPreview::Window::askJumpToPage() {
   d.spin(&page, {.min = "1", .max = std::to_string(count())}, "n5",
          {.name = "?JUMPPAGE", .tip = "Выбор страницы отчёта"});
   auto& ok = d.button("OK", {.name = "?OKBUTTON", .tip = "Переход на указанную страницу", .isDefault = true});
-  auto& cancel = d.button("Отменить", {.name = "?CANCELBUTTON", .tip = "Отменить этот выбор", .isCancel = true});
+  auto& cancel =
+      d.button("Отменить", {.name = "?CANCELBUTTON", .tip = "Отменить этот выбор", .isCancel = true});
   d.onAccepted(ok, [&] {
     int chosen = std::clamp(int(page), 1, count());
     changed = chosen != p_.currentPage_;
@@ -599,8 +626,8 @@ bool ReportPreview::Window::writeWithProgress(ReportExporter& target, const std:
       target.onPage([&](int done, int total) {
         const int percent = total > 0 ? done * 100 / total : 100;
         thermometer.setPercent(percent);
-        pageText = "Сохранение листа " + std::to_string(std::min(done + 1, total)) + " из " +
-                   std::to_string(total);
+        pageText =
+            "Сохранение листа " + std::to_string(std::min(done + 1, total)) + " из " + std::to_string(total);
         percentText = "Выполнено " + std::to_string(percent) + "%";
         w.flush();
       });
@@ -620,7 +647,8 @@ void ReportPreview::Window::picturesInHtml() {
   const std::string named = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
   PicturesExport result = exportPagesAsPictures(
       *p_.pages_, folder, [](int page, const std::string& file, const std::string& reason) {
-        ui::message(PageNotWrittenText(page, file, reason), kPageNotWrittenCaption, ui::MessageIcon::Exclamation);
+        ui::message(PageNotWrittenText(page, file, reason), kPageNotWrittenCaption,
+                    ui::MessageIcon::Exclamation);
       });
   if (result.html.empty()) {
     ui::message(" Не удалось создать файл отчета в папке " + named + ":| " + result.htmlError + " !",
@@ -644,7 +672,6 @@ std::string NoPrinterQuestion() {
 std::string HtmlNotOpenedText(const std::string& file) {
   return " Не найдена программа для просмотра HTML: отчет не открыт.|| Он сохранен в файле " + file + " !";
 }
-
 
 ReportPreview::ReportPreview() = default;
 ReportPreview::~ReportPreview() = default;

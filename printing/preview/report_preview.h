@@ -40,12 +40,12 @@ class ReportPreview {
   ReportPreview& operator=(const ReportPreview&) = delete;
 
   // ---- what the report run and its procedure set ----
-  int countCopy = 1;            // the page list is printed this many times
-  bool landscape = false;       // the report's pages are landscape
-  std::string nameReport;       // shown in the caption
-  bool pagesToVid1 = true;      // odd pages are printed
-  bool pagesToVid2 = true;      // even pages are printed
-  std::string pagesToPrint;     // the print list, "1-" + count when the window opens
+  int countCopy = 1;         // the page list is printed this many times
+  bool landscape = false;    // the report's pages are landscape
+  std::string nameReport;    // shown in the caption
+  bool pagesToVid1 = true;   // odd pages are printed
+  bool pagesToVid2 = true;   // even pages are printed
+  std::string pagesToPrint;  // the print list, "1-" + count when the window opens
 
   void setIniManager(SettingsStore& store) { iniManager_ = &store; }
   void initForReport(PageList& pages, std::vector<ReportExporter*> targets);

@@ -30,8 +30,8 @@ void WatchFinishedPages(FinishedPagesWatcher w) {
   watcher() = std::move(w);
 }
 
-ReportRunWindow::ReportRunWindow(ReportLayout& layout, ViewRecordProcessor& walker,
-                                 ReportPreview& preview, ReportRunOptions options)
+ReportRunWindow::ReportRunWindow(ReportLayout& layout, ViewRecordProcessor& walker, ReportPreview& preview,
+                                 ReportRunOptions options)
     : ui::WindowController("Создание отчета ...", {.procedure = options.procedure, .help = options.help}),
       layout_(layout),
       walker_(walker),
@@ -217,7 +217,7 @@ bool ReportRunWindow::savePdf() {
   }
   if (!ok) {
     qCWarning(logReport, "report %s: export to %s failed: %s", options_.procedure.c_str(), file.c_str(),
-                 error.c_str());
+              error.c_str());
     ui::message(" Не удалось сохранить отчет в файл " + file + " !", "Ошибка", ui::MessageIcon::Exclamation);
   }
   return ok;
@@ -247,21 +247,25 @@ bool ReportRunWindow::previewAndPrint() {
     // Printed without its preview (which asks itself): the pages may still
     // go to a PDF file.
     print = false;
-    if (ui::message(NoPrinterQuestion(), "Печать", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
-                    ui::button::Yes) == ui::button::Yes)
+    if (ui::message(NoPrinterQuestion(), "Печать", ui::MessageIcon::Question,
+                    ui::button::Yes | ui::button::No, ui::button::Yes) == ui::button::Yes)
       ok = savePdf();
   }
   if (print && !pages_.empty()) {
     const PrinterSettings& printer = threadPrinterSettings();
     std::string error;
     ok = printPages(pages_,
-                    {.printer = printer.printer, .title = preview_.nameReport, .copies = printer.copies,
-                     .collate = printer.collate, .outputFile = printer.outputFile},
+                    {.printer = printer.printer,
+                     .title = preview_.nameReport,
+                     .copies = printer.copies,
+                     .collate = printer.collate,
+                     .outputFile = printer.outputFile},
                     &error);
     if (!ok) {
       qCWarning(logReport, "report %s: %s", options_.procedure.c_str(), error.c_str());
       // A print set prints many forms of many documents: the one that failed is named.
-      const std::string what = preview_.nameReport.empty() ? std::string("отчет") : "«" + preview_.nameReport + "»";
+      const std::string what =
+          preview_.nameReport.empty() ? std::string("отчет") : "«" + preview_.nameReport + "»";
       ui::message(" Не удалось вывести на печать " + what + " !", "Ошибка", ui::MessageIcon::Exclamation);
     }
   }

@@ -32,10 +32,10 @@ struct Statement {
 // rest of kind 3; one before and one after the period; one without a
 // direction.
 const Statement kStatements[] = {
-    {kMar1, 1, 3, kReceipt, 1, "1000.00"},  {kMar1, 2, 3, kExpense, 1, "250.50"},
-    {kMar5, 3, 1, kReceipt, 0, "300.00"},   {kMar5, 4, 3, kExpense, 0, "40.25"},
-    {kMar10, 5, 3, kReceipt, 1, "99.99"},   {kApr1, 6, 3, kReceipt, 1, "5000.00"},
-    {kFeb28, 7, 3, kReceipt, 1, "7.00"},    {kMar5, 8, 1, kNoDirection, 1, "12.00"},
+    {kMar1, 1, 3, kReceipt, 1, "1000.00"}, {kMar1, 2, 3, kExpense, 1, "250.50"},
+    {kMar5, 3, 1, kReceipt, 0, "300.00"},  {kMar5, 4, 3, kExpense, 0, "40.25"},
+    {kMar10, 5, 3, kReceipt, 1, "99.99"},  {kApr1, 6, 3, kReceipt, 1, "5000.00"},
+    {kFeb28, 7, 3, kReceipt, 1, "7.00"},   {kMar5, 8, 1, kNoDirection, 1, "12.00"},
 };
 
 struct SumCase {
@@ -133,32 +133,32 @@ TEST_P(BankTotals, CashOrdersSumAlikeByKindAndByPerson) {
 constexpr auto kByDate = BankSumMode::ByDate;
 constexpr auto kByKind = BankSumMode::ByActivityKind;
 
-INSTANTIATE_TEST_SUITE_P(ByDate, BankTotals, testing::Values(
-    SumCase{"PostedNet", kByDate, kMar1, kMar10, kNoDirection, 0, 0, "849.49", 3},
-    // A statement without a direction counts as a receipt unless it is the
-    // direction passed over.
-    SumCase{"PostedReceipts", kByDate, kMar1, kMar10, kExpense, 0, 0, "1111.99", 3},
-    SumCase{"PostedExpenses", kByDate, kMar1, kMar10, kReceipt, 0, 0, "-238.50", 2},
-    SumCase{"AllPostings", kByDate, kMar1, kMar10, kNoDirection, kAllPostings, 0, "1109.24", 5},
-    SumCase{"Unposted", kByDate, kMar1, kMar10, kNoDirection, 1, 0, "259.75", 2},
-    SumCase{"BalanceFromTheEarliestDate", kByDate, Date(1), kMar10, kNoDirection, 0, 0, "856.49",
-            4},
-    SumCase{"OneDay", kByDate, kMar5, kMar5, kNoDirection, kAllPostings, 0, "259.75", 2},
-    SumCase{"EmptyPeriod", kByDate, Date::fromYmd(2025, 1, 1), Date::fromYmd(2025, 12, 31),
-            kNoDirection, kAllPostings, 0, "0", 0},
-    // Mode 1 walks every kind whatever the kind asked for.
-    SumCase{"KindIgnored", kByDate, kMar1, kMar10, kNoDirection, 0, 1, "849.49", 3}),
+INSTANTIATE_TEST_SUITE_P(
+    ByDate, BankTotals,
+    testing::Values(
+        SumCase{"PostedNet", kByDate, kMar1, kMar10, kNoDirection, 0, 0, "849.49", 3},
+        // A statement without a direction counts as a receipt unless it is the
+        // direction passed over.
+        SumCase{"PostedReceipts", kByDate, kMar1, kMar10, kExpense, 0, 0, "1111.99", 3},
+        SumCase{"PostedExpenses", kByDate, kMar1, kMar10, kReceipt, 0, 0, "-238.50", 2},
+        SumCase{"AllPostings", kByDate, kMar1, kMar10, kNoDirection, kAllPostings, 0, "1109.24", 5},
+        SumCase{"Unposted", kByDate, kMar1, kMar10, kNoDirection, 1, 0, "259.75", 2},
+        SumCase{"BalanceFromTheEarliestDate", kByDate, Date(1), kMar10, kNoDirection, 0, 0, "856.49", 4},
+        SumCase{"OneDay", kByDate, kMar5, kMar5, kNoDirection, kAllPostings, 0, "259.75", 2},
+        SumCase{"EmptyPeriod", kByDate, Date::fromYmd(2025, 1, 1), Date::fromYmd(2025, 12, 31), kNoDirection,
+                kAllPostings, 0, "0", 0},
+        // Mode 1 walks every kind whatever the kind asked for.
+        SumCase{"KindIgnored", kByDate, kMar1, kMar10, kNoDirection, 0, 1, "849.49", 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(ByActivityKind, BankTotals, testing::Values(
-    SumCase{"KindThreePosted", kByKind, kMar1, kMar10, kNoDirection, 0, 3, "849.49", 3},
-    SumCase{"KindOneAll", kByKind, kMar1, kMar10, kNoDirection, kAllPostings, 1, "300.00", 1},
-    SumCase{"KindOneWithoutDirection", kByKind, kMar1, kMar10, kReceipt, kAllPostings, 1,
-            "12.00", 1},
-    SumCase{"KindThreeFromTheEarliestDate", kByKind, Date(1), kMar10, kNoDirection, 0, 3,
-            "856.49", 4},
-    SumCase{"KindWithoutStatements", kByKind, kMar1, kMar10, kNoDirection, kAllPostings, 2, "0",
-            0}),
+INSTANTIATE_TEST_SUITE_P(
+    ByActivityKind, BankTotals,
+    testing::Values(
+        SumCase{"KindThreePosted", kByKind, kMar1, kMar10, kNoDirection, 0, 3, "849.49", 3},
+        SumCase{"KindOneAll", kByKind, kMar1, kMar10, kNoDirection, kAllPostings, 1, "300.00", 1},
+        SumCase{"KindOneWithoutDirection", kByKind, kMar1, kMar10, kReceipt, kAllPostings, 1, "12.00", 1},
+        SumCase{"KindThreeFromTheEarliestDate", kByKind, Date(1), kMar10, kNoDirection, 0, 3, "856.49", 4},
+        SumCase{"KindWithoutStatements", kByKind, kMar1, kMar10, kNoDirection, kAllPostings, 2, "0", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- amounts at the edge of their field, the period's bounds, no records ----------
@@ -175,14 +175,16 @@ class BankTotalsAtTheEdges : public TablesTest {
     auto& bank = Bank();
     BankRecord& b = bank.rec;
     // Posted receipts of the largest amount over 1–10 March.
-    ASSERT_EQ(fillTable(bank.file(), kLargeStatements, [&](int i) {
-      b.NUMBER = i + 1;
-      b.NOMER = i + 1;
-      b.DATEX = kMar1 + i % 10;
-      b.ACTIONX = kReceipt;
-      b.PROVODKA = 1;
-      b.S1 = kLargest;
-    }), Status::Ok);
+    ASSERT_EQ(fillTable(bank.file(), kLargeStatements,
+                        [&](int i) {
+                          b.NUMBER = i + 1;
+                          b.NOMER = i + 1;
+                          b.DATEX = kMar1 + i % 10;
+                          b.ACTIONX = kReceipt;
+                          b.PROVODKA = 1;
+                          b.S1 = kLargest;
+                        }),
+              Status::Ok);
     struct Edge {
       Date date;
       Long nomer;
@@ -253,7 +255,8 @@ TEST_F(BankTotalsAtTheEdges, NoRecordsSumToNothing) {
       }
     }
     for (KassSumMode mode : {KassSumMode::ByDate, KassSumMode::ByPerson, KassSumMode::ByActivityKind}) {
-      const BankSum sum = SumCashOrders(Kass().file(), Date(1), kApr1, kNoDirection, kAllPostings, 3, mode, way);
+      const BankSum sum =
+          SumCashOrders(Kass().file(), Date(1), kApr1, kNoDirection, kAllPostings, 3, mode, way);
       EXPECT_EQ(sum.total, Decimal(0));
       EXPECT_EQ(sum.counted, 0);
     }

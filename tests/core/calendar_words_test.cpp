@@ -14,7 +14,12 @@ size_t characters(const std::string& utf8) {
   return n;
 }
 
-struct WeekdayCase { Date date; const char* shortName; const char* fullName; const char* digit; };
+struct WeekdayCase {
+  Date date;
+  const char* shortName;
+  const char* fullName;
+  const char* digit;
+};
 std::ostream& operator<<(std::ostream& os, const WeekdayCase& c) { return os << c.fullName; }
 
 class WeekDayNames : public testing::TestWithParam<WeekdayCase> {};
@@ -27,16 +32,19 @@ TEST_P(WeekDayNames, EveryForm) {
 }
 
 // The week of Monday 24 February 2025.
-INSTANTIATE_TEST_SUITE_P(OneWeek, WeekDayNames, testing::Values(
-    WeekdayCase{ymd(2025, 2, 24), "Пн", "Понедельник", "1"},
-    WeekdayCase{ymd(2025, 2, 25), "Вт", "Вторник", "2"},
-    WeekdayCase{ymd(2025, 2, 26), "Ср", "Среда", "3"},
-    WeekdayCase{ymd(2025, 2, 27), "Чт", "Четверг", "4"},
-    WeekdayCase{ymd(2025, 2, 28), "Пт", "Пятница", "5"},
-    WeekdayCase{ymd(2025, 3, 1), "Сб", "Суббота", "6"},
-    WeekdayCase{ymd(2025, 3, 2), "Вс", "Воскресенье", "7"}));
+INSTANTIATE_TEST_SUITE_P(OneWeek, WeekDayNames,
+                         testing::Values(WeekdayCase{ymd(2025, 2, 24), "Пн", "Понедельник", "1"},
+                                         WeekdayCase{ymd(2025, 2, 25), "Вт", "Вторник", "2"},
+                                         WeekdayCase{ymd(2025, 2, 26), "Ср", "Среда", "3"},
+                                         WeekdayCase{ymd(2025, 2, 27), "Чт", "Четверг", "4"},
+                                         WeekdayCase{ymd(2025, 2, 28), "Пт", "Пятница", "5"},
+                                         WeekdayCase{ymd(2025, 3, 1), "Сб", "Суббота", "6"},
+                                         WeekdayCase{ymd(2025, 3, 2), "Вс", "Воскресенье", "7"}));
 
-struct MonthCase { int month; const char* forms[5]; };
+struct MonthCase {
+  int month;
+  const char* forms[5];
+};
 std::ostream& operator<<(std::ostream& os, const MonthCase& c) { return os << c.forms[3]; }
 
 class MonthNames : public testing::TestWithParam<MonthCase> {};
@@ -50,19 +58,20 @@ TEST_P(MonthNames, DateFormsAndNumberForms) {
     EXPECT_EQ(MonthName(c.month, form), c.forms[form - 1]) << "form " << form;
 }
 
-INSTANTIATE_TEST_SUITE_P(Year, MonthNames, testing::Values(
-    MonthCase{1, {"января", "Январь", "январе", "январь", "Январь"}},
-    MonthCase{2, {"февраля", "Февраль", "феврале", "февраль", "Февраль"}},
-    MonthCase{3, {"марта", "Март", "марте", "март", "Март"}},
-    MonthCase{4, {"апреля", "Апрель", "апреле", "апрель", "Апрель"}},
-    MonthCase{5, {"мая", "Май", "мае", "май", "Май"}},
-    MonthCase{6, {"июня", "Июнь", "июне", "июнь", "Июнь"}},
-    MonthCase{7, {"июля", "Июль", "июле", "июль", "Июль"}},
-    MonthCase{8, {"августа", "Август", "августе", "август", "Август"}},
-    MonthCase{9, {"сентября", "Сентябрь", "сентябре", "сентябрь", "Сентябрь"}},
-    MonthCase{10, {"октября", "Октябрь", "октябре", "октябрь", "Октябрь"}},
-    MonthCase{11, {"ноября", "Ноябрь", "ноябре", "ноябрь", "Ноябрь"}},
-    MonthCase{12, {"декабря", "Декабрь", "декабре", "декабрь", "Декабрь"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Year, MonthNames,
+    testing::Values(MonthCase{1, {"января", "Январь", "январе", "январь", "Январь"}},
+                    MonthCase{2, {"февраля", "Февраль", "феврале", "февраль", "Февраль"}},
+                    MonthCase{3, {"марта", "Март", "марте", "март", "Март"}},
+                    MonthCase{4, {"апреля", "Апрель", "апреле", "апрель", "Апрель"}},
+                    MonthCase{5, {"мая", "Май", "мае", "май", "Май"}},
+                    MonthCase{6, {"июня", "Июнь", "июне", "июнь", "Июнь"}},
+                    MonthCase{7, {"июля", "Июль", "июле", "июль", "Июль"}},
+                    MonthCase{8, {"августа", "Август", "августе", "август", "Август"}},
+                    MonthCase{9, {"сентября", "Сентябрь", "сентябре", "сентябрь", "Сентябрь"}},
+                    MonthCase{10, {"октября", "Октябрь", "октябре", "октябрь", "Октябрь"}},
+                    MonthCase{11, {"ноября", "Ноябрь", "ноябре", "ноябрь", "Ноябрь"}},
+                    MonthCase{12, {"декабря", "Декабрь", "декабре", "декабрь", "Декабрь"}}));
 
 TEST(CalendarWords, NoDateGivesNoName) {
   for (int form = 0; form <= 5; ++form) {

@@ -119,8 +119,8 @@ TEST_F(ThreadRequisites, NoToTheOwnEnterpriseStopsBeforeTheCounterparty) {
   EXPECT_EQ(ConfirmRequisites(1, 1, 1, ""), 0);
   ASSERT_EQ(texts().size(), 1u);
   EXPECT_EQ(messages()[0], "Сообщение");
-  EXPECT_EQ(texts()[0], question(" В банковских реквизитах предприятия:| ", "ООО \"Свои\"",
-                                 "Ошибка в длине ИНН"));
+  EXPECT_EQ(texts()[0],
+            question(" В банковских реквизитах предприятия:| ", "ООО \"Свои\"", "Ошибка в длине ИНН"));
 }
 
 TEST_F(ThreadRequisites, YesGoesOnToTheNextCheck) {
@@ -132,8 +132,8 @@ TEST_F(ThreadRequisites, YesGoesOnToTheNextCheck) {
   ASSERT_EQ(texts().size(), 3u);
   EXPECT_EQ(texts()[0], question(" В банковских реквизитах предприятия:| ", "ООО \"Свои\"",
                                  "Есть счета (р/c или к/c) - нет БИК"));
-  EXPECT_EQ(texts()[1], question(" В банковских реквизитах контрагента:| ",
-                                 "ООО \"Покупатель\"", "Ошибка в длине КПП"));
+  EXPECT_EQ(texts()[1],
+            question(" В банковских реквизитах контрагента:| ", "ООО \"Покупатель\"", "Ошибка в длине КПП"));
   EXPECT_EQ(texts()[2],
             " Указанный в документе код КБК: 39210202010061000160|"
             " ошибочен или отсутствует в справочнике кодов бюджета !||"
@@ -164,8 +164,8 @@ TEST_F(ThreadRequisites, OnlyTheFirstSixtyCharactersOfTheNameAreShown) {
   Clients2().rec.INN = "123";
   EXPECT_EQ(ConfirmRequisites(1, 1, 0, ""), 0);
   ASSERT_EQ(texts().size(), 1u);
-  EXPECT_EQ(texts()[0], question(" В банковских реквизитах предприятия:| ", sixty.c_str(),
-                                 "Ошибка в длине ИНН"));
+  EXPECT_EQ(texts()[0],
+            question(" В банковских реквизитах предприятия:| ", sixty.c_str(), "Ошибка в длине ИНН"));
 }
 
 TEST_F(ThreadRequisites, LinesReadTheirOwnBuffers) {
@@ -174,7 +174,10 @@ TEST_F(ThreadRequisites, LinesReadTheirOwnBuffers) {
 }
 
 TEST_F(ThreadRequisites, AmountInWordsFollowsTheSettingsBuffer) {
-  struct Case { Byte notZero, endPoint; const char* text; };
+  struct Case {
+    Byte notZero, endPoint;
+    const char* text;
+  };
   for (const Case& c : {Case{0, 0, "Один рубль 00 копеек."}, Case{1, 0, "Один рубль."},
                         Case{1, 1, "Один рубль"}, Case{0, 2, "Один рубль 00 копеек."}}) {
     ::SetUp().rec.NOTZERROPRINT = c.notZero;

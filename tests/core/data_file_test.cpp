@@ -36,8 +36,7 @@ int64_t sqlValue(const fs::path& file, const std::string& sql) {
   sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* st = nullptr;
   int64_t v = -1;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
     v = sqlite3_column_int64(st, 0);
   sqlite3_finalize(st);
   sqlite3_close(db);
@@ -112,9 +111,12 @@ std::string everything(const fs::path& file) {
     sqlite3_finalize(st);
   };
   std::vector<std::string> tables;
-  each("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
-       "AND substr(name, 1, 1) != '_' ORDER BY name",
-       [&](sqlite3_stmt* st) { tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))); });
+  each(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+      "AND substr(name, 1, 1) != '_' ORDER BY name",
+      [&](sqlite3_stmt* st) {
+        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      });
   for (const std::string& t : tables) {
     out += "table " + t + "\n";
     each("SELECT * FROM \"" + t + "\" ORDER BY _id", [&](sqlite3_stmt* st) {
@@ -180,25 +182,30 @@ TEST_F(DataFile, Version2IsMadeAnewWithEveryRecordAndKey) {
     std::vector<std::pair<std::string, std::string>> tables;
     std::vector<std::string> keys;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db->handle(), "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
-                       "AND name NOT LIKE 'sqlite%' AND substr(tbl_name, 1, 1) != '_'", -1, &st, nullptr);
+    sqlite3_prepare_v2(db->handle(),
+                       "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
+                       "AND name NOT LIKE 'sqlite%' AND substr(tbl_name, 1, 1) != '_'",
+                       -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
       std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
       std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-      if (type == "table") tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sql);
+      if (type == "table")
+        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sql);
       else keys.push_back(sql);
     }
     sqlite3_finalize(st);
     for (auto& [name, sql] : tables) {
       std::string columns = sql.substr(sql.find('('));
       columns.replace(columns.find(" AUTOINCREMENT"), 14, "");
-      for (const std::string& step : {"CREATE TABLE _old" + columns, "INSERT INTO _old SELECT * FROM \"" + name + "\"",
-                                      "DROP TABLE \"" + name + "\"", "ALTER TABLE _old RENAME TO \"" + name + "\""})
+      for (const std::string& step :
+           {"CREATE TABLE _old" + columns, "INSERT INTO _old SELECT * FROM \"" + name + "\"",
+            "DROP TABLE \"" + name + "\"", "ALTER TABLE _old RENAME TO \"" + name + "\""})
         ASSERT_EQ(db->exec(step), SQLITE_OK) << step;
     }
     for (const std::string& key : keys) ASSERT_EQ(db->exec(key), SQLITE_OK) << key;
-    for (const char* step : {"DELETE FROM sqlite_sequence", "DROP TABLE _numbers",
-                             "UPDATE _primed SET owner = 'ended:' || owner", "PRAGMA user_version=2", "COMMIT"})
+    for (const char* step :
+         {"DELETE FROM sqlite_sequence", "DROP TABLE _numbers",
+          "UPDATE _primed SET owner = 'ended:' || owner", "PRAGMA user_version=2", "COMMIT"})
       ASSERT_EQ(db->exec(step), SQLITE_OK) << step;
   }
   closeThreadDatabases();
@@ -213,8 +220,9 @@ TEST_F(DataFile, Version2IsMadeAnewWithEveryRecordAndKey) {
   EXPECT_EQ(sqlValue(file(), "PRAGMA user_version"), kSchemaVersion);
   EXPECT_EQ(sqlValue(folder_ / "work.v2.db", "PRAGMA user_version"), 2);
   EXPECT_EQ(everything(file()), kept);
-  EXPECT_EQ(sqlValue(file(), "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                             "'sqlite%' AND substr(name, 1, 1) != '_' AND sql NOT LIKE '%AUTOINCREMENT%'"),
+  EXPECT_EQ(sqlValue(file(),
+                     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                     "'sqlite%' AND substr(name, 1, 1) != '_' AND sql NOT LIKE '%AUTOINCREMENT%'"),
             0);
   // The half-made record had id 5 (4 was removed before it): from now on
   // no id is given twice. A number given up is given again.
@@ -268,22 +276,21 @@ TEST_P(RefusedFiles, AreToldOnceAndLeftAsTheyAre) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedFiles,
-    testing::Values(
-        RefusedCase{"Garbage",
-                    [](const fs::path& f) {
-                      std::ofstream(f, std::ios::binary)
-                          << std::string(3000, 'x') << "не база данных";
-                    },
-                    "не является файлом данных программы"},
-        RefusedCase{"AnotherProgramsDatabase",
-                    [](const fs::path& f) {
-                      sqlite3* db = nullptr;
-                      sqlite3_open(f.c_str(), &db);
-                      sqlite3_exec(db, "CREATE TABLE notes(text); INSERT INTO notes VALUES('x')",
-                                   nullptr, nullptr, nullptr);
-                      sqlite3_close(db);
-                    },
-                    "не является файлом данных программы"}),
+    testing::Values(RefusedCase{"Garbage",
+                                [](const fs::path& f) {
+                                  std::ofstream(f, std::ios::binary)
+                                      << std::string(3000, 'x') << "не база данных";
+                                },
+                                "не является файлом данных программы"},
+                    RefusedCase{"AnotherProgramsDatabase",
+                                [](const fs::path& f) {
+                                  sqlite3* db = nullptr;
+                                  sqlite3_open(f.c_str(), &db);
+                                  sqlite3_exec(db, "CREATE TABLE notes(text); INSERT INTO notes VALUES('x')",
+                                               nullptr, nullptr, nullptr);
+                                  sqlite3_close(db);
+                                },
+                                "не является файлом данных программы"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A data folder on a network drive: the file is never written there, and
@@ -322,9 +329,11 @@ TEST_P(NetworkDrive, FileIsNeverWrittenThere) {
   }
   if (c.file == NetworkCase::Written) {
     ASSERT_EQ(sqlite3_open(file().c_str(), &writer_), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(writer_, "PRAGMA journal_mode=WAL; CREATE TABLE elsewhere(a); INSERT INTO elsewhere VALUES(1)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(writer_,
+                     "PRAGMA journal_mode=WAL; CREATE TABLE elsewhere(a); INSERT INTO elsewhere VALUES(1)",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
   }
   std::string before = c.file == NetworkCase::None ? "" : readBytes(file());
   const std::string folder = folder_.string();
@@ -364,16 +373,15 @@ TEST_P(NetworkDrive, FileIsNeverWrittenThere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, NetworkDrive,
-    testing::Values(
-        NetworkCase{"ClosedFileOnNfsIsReadOnly", 0x6969, NetworkCase::Closed, DataFileState::ReadOnly,
-                    "находится на сетевом диске"},
-        NetworkCase{"ClosedFileOnCifsIsReadOnly", 0xFF534D42L, NetworkCase::Closed,
-                    DataFileState::ReadOnly, "находится на сетевом диске"},
-        NetworkCase{"FileWrittenElsewhereIsRefused", 0xFE534D42L, NetworkCase::Written,
-                    DataFileState::Refused, "не может быть открыт"},
-        NetworkCase{"NoFileIsNotCreated", 0x6969, NetworkCase::None, DataFileState::Refused,
-                    "не создан"},
-        NetworkCase{"LocalDiskIsWritten", 0xEF53, NetworkCase::Closed, DataFileState::Ready, ""}),
+    testing::Values(NetworkCase{"ClosedFileOnNfsIsReadOnly", 0x6969, NetworkCase::Closed,
+                                DataFileState::ReadOnly, "находится на сетевом диске"},
+                    NetworkCase{"ClosedFileOnCifsIsReadOnly", 0xFF534D42L, NetworkCase::Closed,
+                                DataFileState::ReadOnly, "находится на сетевом диске"},
+                    NetworkCase{"FileWrittenElsewhereIsRefused", 0xFE534D42L, NetworkCase::Written,
+                                DataFileState::Refused, "не может быть открыт"},
+                    NetworkCase{"NoFileIsNotCreated", 0x6969, NetworkCase::None, DataFileState::Refused,
+                                "не создан"},
+                    NetworkCase{"LocalDiskIsWritten", 0xEF53, NetworkCase::Closed, DataFileState::Ready, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -53,7 +53,8 @@ TEST(ServerFile, ReadsKeywordLinesAndRefusesWhatItCannotUse) {
        "в строке 2 файла /data/work.server !|| Параметр hostname не поддерживается"},
       {"dbname=shop\nhost server\n", "", "в строке 2 файла /data/work.server !|| Строка должна иметь вид"},
       {"dbname=shop\nhost='server\n", "", "в строке 2 файла"},
-      {"dbname=shop\n\nport=54x\n", "", "в строке 3 файла /data/work.server !|| Порт сервера 54x должен быть числом"},
+      {"dbname=shop\n\nport=54x\n", "",
+       "в строке 3 файла /data/work.server !|| Порт сервера 54x должен быть числом"},
       {"dbname=shop\nport=70000\n", "", "в строке 2"},
       {"dbname=shop\nhost=a\n#\nhost=b\n", "",
        "в строке 4 файла /data/work.server !|| Параметр host уже указан в строке 2 !"},
@@ -96,10 +97,8 @@ TEST(ServerFile, ArgumentTakesPairsOrAUri) {
     ServerAddress a;
     std::string error;
     EXPECT_EQ(ParseServerArgument(c.text, a, error), *c.address != 0);
-    if (*c.address)
-      EXPECT_EQ(shown(a), c.address);
-    else
-      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    if (*c.address) EXPECT_EQ(shown(a), c.address);
+    else EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
 }
 
@@ -220,7 +219,10 @@ TEST_F(ServerReach, EveryFailureIsToldNamingWhatTheUserKnows) {
        ServerTrouble::UserRefused,
        {"не допускает пользователя stranger к базе данных " + base_.database + " !",
         "(user) в файле /data/work.server"}},
-      {"password wanted", none, ServerTrouble::NeedsPassword, {"требует пароль пользователя cashier !", "~/.pgpass"}},
+      {"password wanted",
+       none,
+       ServerTrouble::NeedsPassword,
+       {"требует пароль пользователя cashier !", "~/.pgpass"}},
       {"password wrong", wrong, ServerTrouble::PasswordRefused, {"не принял пароль пользователя cashier !"}},
   };
   for (const Case& c : cases) {

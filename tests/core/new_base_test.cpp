@@ -33,14 +33,14 @@ struct TableCount {
 
 // Every table of the database and how many records a new one holds.
 const std::vector<TableCount> kNewBaseCounts = {
-    {&VidPriceTable, 6}, {&SetUpTable, 1},    {&CVidTable, 3},       {&ClientsTable, 4},
-    {&VidTable, 4},      {&LizaTable, 5},     {&TVidTable, 3},       {&MadeTable, 3},
-    {&ScladTable, 3},    {&CountryTable, 4},  {&EdinizaTable, 3},    {&ChemTable, 3},
-    {&CuueTable, 3},     {&GarantTable, 3},   {&NamePriceTable, 3},  {&NaborTable, 3},
-    {&PrintNaborTable, 9}, {&TovarTable, 3},  {&TovarPriceTable, 5}, {&PackagingTable, 4},
-    {&PlatTable, 0},     {&KassTable, 0},     {&BankTable, 0},       {&FallTable, 0},
-    {&ShetTable, 0},     {&SpisokTable, 0},   {&BIKCodeTable, 0},    {&BIKTownTable, 0},
-    {&CodKBKTable, 0},   {&RTestTable, 0},
+    {&VidPriceTable, 6},   {&SetUpTable, 1},   {&CVidTable, 3},       {&ClientsTable, 4},
+    {&VidTable, 4},        {&LizaTable, 5},    {&TVidTable, 3},       {&MadeTable, 3},
+    {&ScladTable, 3},      {&CountryTable, 4}, {&EdinizaTable, 3},    {&ChemTable, 3},
+    {&CuueTable, 3},       {&GarantTable, 3},  {&NamePriceTable, 3},  {&NaborTable, 3},
+    {&PrintNaborTable, 9}, {&TovarTable, 3},   {&TovarPriceTable, 5}, {&PackagingTable, 4},
+    {&PlatTable, 0},       {&KassTable, 0},    {&BankTable, 0},       {&FallTable, 0},
+    {&ShetTable, 0},       {&SpisokTable, 0},  {&BIKCodeTable, 0},    {&BIKTownTable, 0},
+    {&CodKBKTable, 0},     {&RTestTable, 0},
 };
 
 class NewBase : public TablesTest {
@@ -68,8 +68,7 @@ TEST_F(NewBase, EmptyFolderGetsExactlyTheDefaultRecords) {
   EXPECT_EQ(steps, 20);
   EXPECT_FALSE(NewBaseNeeded());
   EXPECT_EQ(synchronous(), 2);
-  for (const TableCount& c : kNewBaseCounts)
-    EXPECT_EQ(countOf(*c.table), c.records) << c.table->label;
+  for (const TableCount& c : kNewBaseCounts) EXPECT_EQ(countOf(*c.table), c.records) << c.table->label;
   EXPECT_TRUE(messages().empty());
 }
 
@@ -141,8 +140,8 @@ TEST_F(NewBase, ActivityKindsAppearInTheirPriorityOrder) {
   vid.file().setOrder(VID::BY_PRIORITET);
   std::vector<std::string> names;
   while (vid.file().next() == Status::Ok) names.push_back(vid.rec.NAME.str());
-  EXPECT_EQ(names, (std::vector<std::string>{"Основная деятельность предприятия", "Доставка",
-                                             "Торговля", "Консигнация"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Основная деятельность предприятия", "Доставка", "Торговля",
+                                             "Консигнация"}));
 }
 
 TEST_F(NewBase, UnitsKeepTheirNumbers) {
@@ -206,8 +205,10 @@ std::map<std::string, std::vector<std::string>> contentsOf(const std::filesystem
     sqlite3_finalize(st);
     return result;
   };
-  out["settings"] = rows("SELECT * FROM pragma_user_version, pragma_journal_mode, pragma_page_size, "
-                         "pragma_integrity_check", "");
+  out["settings"] = rows(
+      "SELECT * FROM pragma_user_version, pragma_journal_mode, pragma_page_size, "
+      "pragma_integrity_check",
+      "");
   out["schema"] = rows("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name", "");
   for (const std::string& row : rows("SELECT name FROM sqlite_master WHERE type = 'table'", "")) {
     std::string table = row.substr(5, row.size() - 6);
@@ -245,13 +246,15 @@ TEST_F(NewBase, TheFileWrittenFromTheImageIsTheDatabaseTheTablesMakeOneByOne) {
   auto written = contentsOf(fromImage / kDatabaseFileName);
   ASSERT_EQ(expected.size(), 35u)
       << "30 tables, the store's own two, SQLite's ids given, the settings and the schema";
-  EXPECT_EQ(expected["settings"], (std::vector<std::string>{
-      "user_version=" + std::to_string(kSchemaVersion) + ";journal_mode=wal;page_size=4096;integrity_check=ok;"}));
+  EXPECT_EQ(expected["settings"],
+            (std::vector<std::string>{"user_version=" + std::to_string(kSchemaVersion) +
+                                      ";journal_mode=wal;page_size=4096;integrity_check=ok;"}));
   for (const auto& [part, rows] : expected) EXPECT_EQ(written[part], rows) << part;
   EXPECT_EQ(written.size(), expected.size());
   // Of the day of the start, not of the build.
   EXPECT_NE(written["Vid"][0].find("DATE_S=" + std::to_string(GetWorkDate().number()) + ";"),
-            std::string::npos) << written["Vid"][0];
+            std::string::npos)
+      << written["Vid"][0];
 }
 
 // The settings table gone but documents present: nothing is written.
@@ -282,12 +285,13 @@ std::function<void()> addOne(Table<R>& (*table)(), std::function<void(R&)> fill)
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, NewBaseOverDocuments, testing::Values(
-    DocumentCase{"StockDocument", addOne<ShetRecord>(Shet, [](auto& r) { r.NUMBER = 1; })},
-    DocumentCase{"PaymentOrder", addOne<PlatRecord>(Plat, [](auto& r) { r.NUMBER = 1; })},
-    DocumentCase{"BankStatement", addOne<BankRecord>(Bank, [](auto& r) { r.NUMBER = 1; })},
-    DocumentCase{"CashOrder", addOne<KassRecord>(Kass, [](auto& r) { r.NUMBER = 1; })},
-    DocumentCase{"Goods", addOne<TovarRecord>(Tovar, [](auto& r) { r.NUMBER = 7; })}),
+INSTANTIATE_TEST_SUITE_P(
+    Documents, NewBaseOverDocuments,
+    testing::Values(DocumentCase{"StockDocument", addOne<ShetRecord>(Shet, [](auto& r) { r.NUMBER = 1; })},
+                    DocumentCase{"PaymentOrder", addOne<PlatRecord>(Plat, [](auto& r) { r.NUMBER = 1; })},
+                    DocumentCase{"BankStatement", addOne<BankRecord>(Bank, [](auto& r) { r.NUMBER = 1; })},
+                    DocumentCase{"CashOrder", addOne<KassRecord>(Kass, [](auto& r) { r.NUMBER = 1; })},
+                    DocumentCase{"Goods", addOne<TovarRecord>(Tovar, [](auto& r) { r.NUMBER = 7; })}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

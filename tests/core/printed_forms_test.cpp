@@ -20,7 +20,8 @@ TEST(PrintedForms, ANameFindsItsFormAndANameOfNoFormIsAFault) {
   EXPECT_EQ(forms.count("Report_Plat"), 0u);
   EXPECT_EQ(forms.count(PrintedForm::PD4), 1u);
 
-  for (PrintedForm form : kPrintedForms) EXPECT_NO_THROW(forms.count(PrintedFormName(form))) << PrintedFormName(form);
+  for (PrintedForm form : kPrintedForms)
+    EXPECT_NO_THROW(forms.count(PrintedFormName(form))) << PrintedFormName(form);
   for (const char* typo : {"Report_PD5", "report_PD4", "Report_PD4 ", ""}) {
     EXPECT_THROW(forms.count(typo), std::logic_error) << typo;
     EXPECT_THROW(forms.find(typo), std::logic_error) << typo;

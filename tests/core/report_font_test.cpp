@@ -48,14 +48,16 @@ TEST_P(ReportFontRead, Values) {
   EXPECT_EQ(ReadReportFont(store()), GetParam().font);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stored, ReportFontRead, testing::Values(
-    StoredCase{"Arial", "255", {"Arial", 255}},
-    StoredCase{"Arial   ", "16711680", {"Arial", 0xff0000}},
-    StoredCase{"", "", {"Times New Roman", 0}},
-    StoredCase{"   ", "красный", {"Times New Roman", 0}},
-    StoredCase{"Liberation Serif", "-5", {"Liberation Serif", 0}},
-    StoredCase{"Очень длинное имя шрифта, которое не влезает в сорок знаков",
-               "1", {"Очень длинное имя шрифта, которое не вле", 1}}));
+INSTANTIATE_TEST_SUITE_P(Stored, ReportFontRead,
+                         testing::Values(StoredCase{"Arial", "255", {"Arial", 255}},
+                                         StoredCase{"Arial   ", "16711680", {"Arial", 0xff0000}},
+                                         StoredCase{"", "", {"Times New Roman", 0}},
+                                         StoredCase{"   ", "красный", {"Times New Roman", 0}},
+                                         StoredCase{"Liberation Serif", "-5", {"Liberation Serif", 0}},
+                                         StoredCase{
+                                             "Очень длинное имя шрифта, которое не влезает в сорок знаков",
+                                             "1",
+                                             {"Очень длинное имя шрифта, которое не вле", 1}}));
 
 TEST_F(ReportFontStore, WrittenFontReadsBack) {
   ASSERT_TRUE(WriteReportFont(store(), {"Liberation Sans", 0x0000ff}));

@@ -67,7 +67,7 @@ TEST_P(RequisitesLine, Text) {
   const LineCase& c = GetParam();
   ClientsRecord party = partyOf(c.party);
   std::string line = c.line == Line::Client ? ClientRequisitesLine(party, Byte(c.layout))
-                                             : Client2RequisitesLine(party, Byte(c.layout));
+                                            : Client2RequisitesLine(party, Byte(c.layout));
   EXPECT_EQ(line, c.text);
 }
 
@@ -75,41 +75,42 @@ constexpr const char* kBank =
     ", банк: ПАО Сбербанк, БИК: 044525225, р/c: 40702810200000000001, к/c: 30101810400000000225";
 const std::string kFull = std::string("ООО \"Ромашка\", ИНН 7707083893, КПП 770701001") + kBank;
 
-INSTANTIATE_TEST_SUITE_P(Counterparty, RequisitesLine, testing::Values(
-    LineCase{Line::Client, 1, Party::Full, "ООО \"Ромашка\""},
-    LineCase{Line::Client, 0, Party::Full, "ООО \"Ромашка\""},
-    LineCase{Line::Client, 9, Party::Full, "ООО \"Ромашка\""},
-    LineCase{Line::Client, 2, Party::Full, "ИНН 7707083893 ООО \"Ромашка\""},
-    LineCase{Line::Client, 2, Party::NameOnly, "ИП Петров"},
-    LineCase{Line::Client, 3, Party::Full, "ИНН 7707083893\r\nООО \"Ромашка\""},
-    LineCase{Line::Client, 3, Party::NameOnly, "ИП Петров"},
-    LineCase{Line::Client, 4, Party::Full, "ООО \"Ромашка\" ИНН 7707083893"},
-    LineCase{Line::Client, 4, Party::NameOnly, "ИП Петров"},
-    LineCase{Line::Client, 5, Party::Full,
-             "ИНН 7707083893 ООО \"Ромашка\", Москва, ул. Вавилова, 19"},
-    LineCase{Line::Client, 6, Party::Full, "ИНН 7707083893 КПП 770701001 \r\nООО \"Ромашка\""},
-    LineCase{Line::Client, 6, Party::NameOnly, "ИП Петров"},
-    LineCase{Line::Client, 7, Party::Full, kFull + ", Москва, ул. Вавилова, 19"},
-    LineCase{Line::Client, 7, Party::NoBankName,
-             "ООО \"Ромашка\", ИНН 7707083893, КПП 770701001, Москва, ул. Вавилова, 19"},
-    LineCase{Line::Client, 8, Party::Full,
-             "ИНН 7707083893 ООО \"Ромашка\", тел.: 495-500-55-50, факс: 495-500-55-51"},
-    LineCase{Line::Client, 8, Party::NameOnly, "ИП Петров"}));
+INSTANTIATE_TEST_SUITE_P(
+    Counterparty, RequisitesLine,
+    testing::Values(
+        LineCase{Line::Client, 1, Party::Full, "ООО \"Ромашка\""},
+        LineCase{Line::Client, 0, Party::Full, "ООО \"Ромашка\""},
+        LineCase{Line::Client, 9, Party::Full, "ООО \"Ромашка\""},
+        LineCase{Line::Client, 2, Party::Full, "ИНН 7707083893 ООО \"Ромашка\""},
+        LineCase{Line::Client, 2, Party::NameOnly, "ИП Петров"},
+        LineCase{Line::Client, 3, Party::Full, "ИНН 7707083893\r\nООО \"Ромашка\""},
+        LineCase{Line::Client, 3, Party::NameOnly, "ИП Петров"},
+        LineCase{Line::Client, 4, Party::Full, "ООО \"Ромашка\" ИНН 7707083893"},
+        LineCase{Line::Client, 4, Party::NameOnly, "ИП Петров"},
+        LineCase{Line::Client, 5, Party::Full, "ИНН 7707083893 ООО \"Ромашка\", Москва, ул. Вавилова, 19"},
+        LineCase{Line::Client, 6, Party::Full, "ИНН 7707083893 КПП 770701001 \r\nООО \"Ромашка\""},
+        LineCase{Line::Client, 6, Party::NameOnly, "ИП Петров"},
+        LineCase{Line::Client, 7, Party::Full, kFull + ", Москва, ул. Вавилова, 19"},
+        LineCase{Line::Client, 7, Party::NoBankName,
+                 "ООО \"Ромашка\", ИНН 7707083893, КПП 770701001, Москва, ул. Вавилова, 19"},
+        LineCase{Line::Client, 8, Party::Full,
+                 "ИНН 7707083893 ООО \"Ромашка\", тел.: 495-500-55-50, факс: 495-500-55-51"},
+        LineCase{Line::Client, 8, Party::NameOnly, "ИП Петров"}));
 
-INSTANTIATE_TEST_SUITE_P(OwnEnterprise, RequisitesLine, testing::Values(
-    LineCase{Line::Client2, 1, Party::Full, "ООО \"Ромашка\""},
-    LineCase{Line::Client2, 7, Party::Full, "ООО \"Ромашка\""},
-    LineCase{Line::Client2, 2, Party::Full, "ИНН 7707083893 ООО \"Ромашка\""},
-    LineCase{Line::Client2, 3, Party::Full, "ИНН 7707083893\r\nООО \"Ромашка\""},
-    LineCase{Line::Client2, 4, Party::Full,
-             "ИНН 7707083893 ООО \"Ромашка\", Москва, ул. Вавилова, 19"},
-    LineCase{Line::Client2, 4, Party::NameOnly, "ИП Петров"},
-    LineCase{Line::Client2, 5, Party::Full, "ИНН 7707083893 КПП 770701001 ООО \"Ромашка\""},
-    LineCase{Line::Client2, 5, Party::NameOnly, "ИП Петров"},
-    LineCase{Line::Client2, 6, Party::Full, kFull},
-    LineCase{Line::Client2, 6, Party::NoBankName,
-             "ООО \"Ромашка\", ИНН 7707083893, КПП 770701001"},
-    LineCase{Line::Client2, 6, Party::NameOnly, "ИП Петров"}));
+INSTANTIATE_TEST_SUITE_P(
+    OwnEnterprise, RequisitesLine,
+    testing::Values(
+        LineCase{Line::Client2, 1, Party::Full, "ООО \"Ромашка\""},
+        LineCase{Line::Client2, 7, Party::Full, "ООО \"Ромашка\""},
+        LineCase{Line::Client2, 2, Party::Full, "ИНН 7707083893 ООО \"Ромашка\""},
+        LineCase{Line::Client2, 3, Party::Full, "ИНН 7707083893\r\nООО \"Ромашка\""},
+        LineCase{Line::Client2, 4, Party::Full, "ИНН 7707083893 ООО \"Ромашка\", Москва, ул. Вавилова, 19"},
+        LineCase{Line::Client2, 4, Party::NameOnly, "ИП Петров"},
+        LineCase{Line::Client2, 5, Party::Full, "ИНН 7707083893 КПП 770701001 ООО \"Ромашка\""},
+        LineCase{Line::Client2, 5, Party::NameOnly, "ИП Петров"},
+        LineCase{Line::Client2, 6, Party::Full, kFull},
+        LineCase{Line::Client2, 6, Party::NoBankName, "ООО \"Ромашка\", ИНН 7707083893, КПП 770701001"},
+        LineCase{Line::Client2, 6, Party::NameOnly, "ИП Петров"}));
 
 TEST(RequisitesLineBlank, EveryLayoutOfABlankPartyIsEmpty) {
   for (int layout = 0; layout <= 9; ++layout) {

@@ -83,7 +83,10 @@ TEST_F(SaveTransferTest, BadFilesAreRefusedNamingTheFile) {
     std::ifstream f("good.nkl", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   }();
-  struct Case { const char* name; std::string bytes; };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
   std::string flipped = good;
   flipped[good.size() / 2] ^= 0x20;
   const Case cases[] = {
@@ -96,7 +99,8 @@ TEST_F(SaveTransferTest, BadFilesAreRefusedNamingTheFile) {
     SaveFileName = c.name;
     SaveIn in;
     bool any = in.open() && in.next();
-    while (in.next()) {}
+    while (in.next()) {
+    }
     EXPECT_FALSE(in.ok()) << c.name;
     ASSERT_FALSE(messages().empty()) << c.name;
     EXPECT_EQ(messages().back(), "Ошибка доступа к файлу") << c.name;

@@ -58,6 +58,6 @@ class TablesTest : public testing::Test {
 inline Helper startTablesHelper(const std::string& mode, const std::filesystem::path& folder,
                                 const std::string& argument = {}) {
   return Helper::start(
-      mode == "claim-work-file" ? "WorkFilesHelper.DISABLED_Run" : "TablesHelper.DISABLED_Run",
-      mode, folder, argument);
+      mode == "claim-work-file" ? "WorkFilesHelper.DISABLED_Run" : "TablesHelper.DISABLED_Run", mode, folder,
+      argument);
 }

@@ -216,7 +216,8 @@ TEST_F(RelationsTest, CounterpartyNamedByAPaymentOrderCannotBeDeleted) {
   ASSERT_EQ(Clients().fetch(CLI::BY_NUMBER), Status::Ok);
   EXPECT_EQ(Clients().deleteWithRelations(false), TableRelationsBase::Outcome::Failed);
   EXPECT_EQ(messages(), std::vector<std::string>{"Ошибка удаления связанной записи"});
-  EXPECT_NE(texts()[0].find("связана с файлом «Платежные поручения в банк»."), std::string::npos) << texts()[0];
+  EXPECT_NE(texts()[0].find("связана с файлом «Платежные поручения в банк»."), std::string::npos)
+      << texts()[0];
   EXPECT_EQ(Clients().tryFetch(CLI::BY_NUMBER), Status::Ok);
 }
 
@@ -229,14 +230,14 @@ TEST_F(RelationsTest, OwnEnterpriseNamedBySettingsCannotBeDeletedThroughEitherVi
   ASSERT_EQ(::SetUp().primeRecord(/*keepBuffer=*/true), Status::Ok);
   ASSERT_EQ(::SetUp().insert(), Status::Ok);
 
-  for (TableObject* view :
-       {static_cast<TableObject*>(&Clients2()), static_cast<TableObject*>(&Clients())}) {
+  for (TableObject* view : {static_cast<TableObject*>(&Clients2()), static_cast<TableObject*>(&Clients())}) {
     auto& c = static_cast<Table<ClientsRecord>&>(*view);
     c.rec.NOMER = own;
     ASSERT_EQ(c.fetch(CLI::BY_NUMBER), Status::Ok);
     EXPECT_EQ(c.deleteWithRelations(false), TableRelationsBase::Outcome::Failed) << c.desc().label;
     ASSERT_FALSE(texts().empty());
-    EXPECT_NE(texts().back().find("связана с файлом «Настройки программы»."), std::string::npos) << texts().back();
+    EXPECT_NE(texts().back().find("связана с файлом «Настройки программы»."), std::string::npos)
+        << texts().back();
   }
   Clients().rec.NOMER = own;
   EXPECT_EQ(Clients().tryFetch(CLI::BY_NUMBER), Status::Ok);

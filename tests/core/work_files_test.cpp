@@ -163,8 +163,7 @@ TEST_F(WorkFilesTest, FileThatCannotBeRemovedStaysAndTheRestGo) {
   std::string stuck = folder + UniqueName() + ".tmp", other = folder + UniqueName() + ".tmp";
   touch(stuck);
   touch(other);
-  if (std::system(("chattr +i '" + stuck + "' 2>/dev/null").c_str()) != 0)
-    GTEST_SKIP() << "no chattr here";
+  if (std::system(("chattr +i '" + stuck + "' 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no chattr here";
   DeleteFilesByMask(folder, kLeftoverMask);
   EXPECT_TRUE(fs::exists(stuck));
   EXPECT_FALSE(fs::exists(other));

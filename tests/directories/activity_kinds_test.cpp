@@ -41,7 +41,8 @@ class ActivityKinds : public DirectoryTest {
 
 TEST_F(ActivityKinds, ANewKindOpensOnTheWorkingDateAndShowsOnTheTabsOfOpenKinds) {
   int win = openList();
-  EXPECT_TRUE(driver.waitUntil([&] { return driver.control(win, "?COPY").disabled; })) << "nothing to copy yet";
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.control(win, "?COPY").disabled; }))
+      << "nothing to copy yet";
   driver.press(win, "?INSERT");
   int form = driver.waitWindow("Добавить новый вид деятельности ?");
   EXPECT_EQ(driver.text(form, "?VID:DATE_S"), "22.11.2007");
@@ -125,7 +126,8 @@ TEST_F(ActivityKinds, AKindNamedByTheSettingsIsNotDeletedAndAViewSavesNothing) {
   close(win);
 
   win = openList(ui::request::View);
-  for (const char* b : {"?INSERT", "?CHANGE", "?DELETE", "?COPY"}) EXPECT_TRUE(driver.control(win, b).hidden) << b;
+  for (const char* b : {"?INSERT", "?CHANGE", "?DELETE", "?COPY"})
+    EXPECT_TRUE(driver.control(win, b).hidden) << b;
   close(win);
   EXPECT_EQ(kinds().size(), 1u);
 }

@@ -86,10 +86,10 @@ class BankDirectoryLoad : public BankLoadTest {
       ViewReader v(bik.file());
       v.order(BIK::BY_BIK);
       while (v.next())
-        out.push_back(bik.rec.NEWNUM.str() + " " + bik.rec.KSNP.str() + " " +
-                      std::to_string(bik.rec.TOWN) + " " + bik.rec.NTOWN.str() + " " +
-                      bik.rec.NAMEP.str() + " " + std::to_string(bik.rec.ZL1) + " " +
-                      std::to_string(bik.rec.PZN) + bik.rec.OKPO.str() + bik.rec.REAL.str());
+        out.push_back(bik.rec.NEWNUM.str() + " " + bik.rec.KSNP.str() + " " + std::to_string(bik.rec.TOWN) +
+                      " " + bik.rec.NTOWN.str() + " " + bik.rec.NAMEP.str() + " " +
+                      std::to_string(bik.rec.ZL1) + " " + std::to_string(bik.rec.PZN) + bik.rec.OKPO.str() +
+                      bik.rec.REAL.str());
       bik.close();
     });
     return out;
@@ -114,9 +114,8 @@ class BankDirectoryLoad : public BankLoadTest {
       ViewReader v(kbk.file());
       v.order(KBK::BYNUMBER);
       while (v.next())
-        out.push_back(kbk.rec.NUMBER.str() + " " + kbk.rec.NAME.str() + " [" +
-                      kbk.rec.REMARK.str() + "] " + std::to_string(kbk.rec.MARK) + " " +
-                      std::to_string(kbk.rec.ZL2));
+        out.push_back(kbk.rec.NUMBER.str() + " " + kbk.rec.NAME.str() + " [" + kbk.rec.REMARK.str() + "] " +
+                      std::to_string(kbk.rec.MARK) + " " + std::to_string(kbk.rec.ZL2));
       kbk.close();
     });
     return out;
@@ -166,10 +165,10 @@ TEST_F(BankDirectoryLoad, ReplacesTheBanksAndMergesTheCodesKeepingTheUsersMarks)
   EXPECT_EQ(banksStored().size(), 4u);
   // The name follows the update; the remark, mark and spare fields stay;
   // codes gone from the update go with their marks, the blank one too.
-  EXPECT_EQ(codesStored(), (std::vector<std::string>{
-                               "18210102010011000110 Налог на доходы физических лиц [каждый месяц] 1 77",
-                               "18210301000011000110 НДС на товары [] 0 77",
-                               "18210501011011000110 УСН (доходы) [] 0 0"}));
+  EXPECT_EQ(codesStored(),
+            (std::vector<std::string>{
+                "18210102010011000110 Налог на доходы физических лиц [каждый месяц] 1 77",
+                "18210301000011000110 НДС на товары [] 0 77", "18210501011011000110 УСН (доходы) [] 0 0"}));
   EXPECT_EQ(tables().size(), 4u + 2u + 3u);
 }
 
@@ -177,11 +176,10 @@ TEST_F(BankDirectoryLoad, ValuesAreCutToTheirWidthInCharacters) {
   std::string zh300;
   for (int i = 0; i < 300; ++i) zh300 += "Ж";
   const std::string longTown = "Петропавловск-Камчатский городской округ";  // 40 characters
-  BankArchive(archive,
-              BankXml({{"  0445252251234", " 301018104000000002251234 ", longTown,
-                        "Публичное акционерное общество Сбербанк России"},
-                       {"044525226", "", longTown + " (другой)", "Ещё один"}},
-                      {{"182101020100110001109999", zh300}}));
+  BankArchive(archive, BankXml({{"  0445252251234", " 301018104000000002251234 ", longTown,
+                                 "Публичное акционерное общество Сбербанк России"},
+                                {"044525226", "", longTown + " (другой)", "Ещё один"}},
+                               {{"182101020100110001109999", zh300}}));
   LoadRun run = load(archive);
   ASSERT_EQ(run.result.outcome, BankLoadOutcome::Loaded);
   const std::string v = std::to_string(Date::fromYmd(2024, 3, 15).number());
@@ -190,7 +188,8 @@ TEST_F(BankDirectoryLoad, ValuesAreCutToTheirWidthInCharacters) {
   EXPECT_EQ(banksStored(),
             (std::vector<std::string>{
                 "044525225 30101810400000000225 1 Петропавловск-Камчатский Публичное акционерное "
-                "общество Сбербанк " + v + " 0",
+                "общество Сбербанк " +
+                    v + " 0",
                 "044525226  1 Петропавловск-Камчатский Ещё один " + v + " 0"}));
   std::vector<std::string> stored = codesStored();
   ASSERT_EQ(stored.size(), 1u);
@@ -336,8 +335,7 @@ TEST_P(BankLoadBadInput, IsRefusedChangingNothing) {
   EXPECT_EQ(run.result.outcome, c.outcome);
   if (c.message)
     EXPECT_EQ(run.messages, std::vector<std::string>{std::string("Сообщение|warning|") + c.message});
-  else
-    EXPECT_EQ(run.messages, std::vector<std::string>{});
+  else EXPECT_EQ(run.messages, std::vector<std::string>{});
   EXPECT_EQ(tables(), before);
   EXPECT_EQ(run.flag, 0);
   EXPECT_EQ(run.date, Date(12345));
@@ -354,8 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
     Archives, BankLoadBadInput,
     ::testing::Values(
         BadInput{"no archive", [](const fs::path&) {}, BankLoadOutcome::ArchiveMissing, nullptr},
-        BadInput{"not a zip",
-                 [](const fs::path& a) { WriteWhole(a, "<html>Страница не найдена</html>"); },
+        BadInput{"not a zip", [](const fs::path& a) { WriteWhole(a, "<html>Страница не найдена</html>"); },
                  BankLoadOutcome::ArchiveUnreadable, nullptr},
         BadInput{"empty file", [](const fs::path& a) { WriteWhole(a, ""); },
                  BankLoadOutcome::ArchiveUnreadable, nullptr},
@@ -374,27 +371,24 @@ INSTANTIATE_TEST_SUITE_P(
                    FlipByteAfter(a, "<Num>0445");
                  },
                  BankLoadOutcome::ArchiveUnreadable, nullptr},
-        BadInput{"name leaving the folder",
-                 [](const fs::path& a) {
-                   BankArchive(a, GoodXml(), {{.name = "../evil.xml", .data = "<x/>"}});
-                 },
-                 BankLoadOutcome::ArchiveUnreadable, nullptr},
+        BadInput{
+            "name leaving the folder",
+            [](const fs::path& a) { BankArchive(a, GoodXml(), {{.name = "../evil.xml", .data = "<x/>"}}); },
+            BankLoadOutcome::ArchiveUnreadable, nullptr},
         BadInput{"absolute name",
                  [](const fs::path& a) {
-                   BankArchive(a, GoodXml(),
-                               {{.name = (a.parent_path().parent_path() / "evil.xml").string(),
-                                 .data = "<x/>"}});
+                   BankArchive(
+                       a, GoodXml(),
+                       {{.name = (a.parent_path().parent_path() / "evil.xml").string(), .data = "<x/>"}});
                  },
                  BankLoadOutcome::ArchiveUnreadable, nullptr},
-        BadInput{"drive letter",
-                 [](const fs::path& a) {
-                   BankArchive(a, GoodXml(), {{.name = "C:\\evil.xml", .data = "<x/>"}});
-                 },
-                 BankLoadOutcome::ArchiveUnreadable, nullptr},
+        BadInput{
+            "drive letter",
+            [](const fs::path& a) { BankArchive(a, GoodXml(), {{.name = "C:\\evil.xml", .data = "<x/>"}}); },
+            BankLoadOutcome::ArchiveUnreadable, nullptr},
         BadInput{"oversized entry",
                  [](const fs::path& a) {
-                   MakeZip(a, {{.name = "bankkvx.xml", .data = GoodXml(),
-                                .claimedSize = 3'000'000'000ull}});
+                   MakeZip(a, {{.name = "bankkvx.xml", .data = GoodXml(), .claimedSize = 3'000'000'000ull}});
                  },
                  BankLoadOutcome::ArchiveUnreadable, nullptr},
         BadInput{"no bankkvx.xml",
@@ -403,8 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {.name = "sub\\bankkvx.xml", .data = GoodXml()}});
                  },
                  BankLoadOutcome::NoXmlFile, nullptr},
-        BadInput{"malformed xml",
-                 [](const fs::path& a) { BankArchive(a, GoodXml().substr(0, 200)); },
+        BadInput{"malformed xml", [](const fs::path& a) { BankArchive(a, GoodXml().substr(0, 200)); },
                  BankLoadOutcome::BadXml, "Невозможно загрузить XML документ !"},
         BadInput{"no title",
                  [](const fs::path& a) {

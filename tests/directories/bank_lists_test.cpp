@@ -84,8 +84,8 @@ class BankLists : public ProcedureTest {
       ViewReader v(kbk.file());
       v.order(KBK::BYNUMBER);
       while (v.next())
-        out.push_back(kbk.rec.NUMBER.str() + " " + kbk.rec.NAME.str() + " [" +
-                      kbk.rec.REMARK.str() + "] " + std::to_string(kbk.rec.MARK));
+        out.push_back(kbk.rec.NUMBER.str() + " " + kbk.rec.NAME.str() + " [" + kbk.rec.REMARK.str() + "] " +
+                      std::to_string(kbk.rec.MARK));
     });
     return out;
   }
@@ -151,8 +151,8 @@ TEST_F(BankLists, BanksAreFoundByCodeAccountNameAndTown) {
   banks(kBanksSeen);
   int win = openBanks();
   ASSERT_TRUE(driver.waitUntil([&] { return count(win) == 6; }));
-  EXPECT_EQ(firsts(win), (std::vector<std::string>{"040173604", "044525225", "044525593",
-                                                   "044583001", "045004641", "049205603"}));
+  EXPECT_EQ(firsts(win), (std::vector<std::string>{"040173604", "044525225", "044525593", "044583001",
+                                                   "045004641", "049205603"}));
   // A revoked licence shows its icon by the code, and nothing else does.
   for (auto& r : list(win).page.rows)
     EXPECT_EQ(r.cells[0].icon, r.cells[0].text == "044583001" ? "emblem-unreadable" : "");
@@ -165,14 +165,15 @@ TEST_F(BankLists, BanksAreFoundByCodeAccountNameAndTown) {
 
   // Tab 2: by correspondent account.
   driver.chooseTab(win, "?CURRENTTAB", 2);
-  ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.rows[0].cells[1].text == "30101810000000000001"; }));
+  ASSERT_TRUE(
+      driver.waitUntil([&] { return list(win).page.rows[0].cells[1].text == "30101810000000000001"; }));
   driver.set(win, "?LOC:LKS", "301018105");
   ASSERT_TRUE(driver.waitUntil([&] { return selectedFirst(win) == "045004641" && focusedOnList(win); }));
 
   // Tab 3: by name, typed into the list itself, with regard to case.
   driver.chooseTab(win, "?CURRENTTAB", 3);
-  ASSERT_TRUE(driver.waitUntil(
-      [&] { return list(win).page.rows[0].cells[2].text == "Алтайское отделение № 8644"; }));
+  ASSERT_TRUE(
+      driver.waitUntil([&] { return list(win).page.rows[0].cells[2].text == "Алтайское отделение № 8644"; }));
   driver.typeInto(win, "?BROWSE:1", "Си");
   ASSERT_TRUE(driver.waitUntil([&] { return selectedFirst(win) == "045004641"; }));
 
@@ -246,15 +247,15 @@ TEST_F(BankLists, FkbkFindsTheTextInCodeNameOrRemarkWithoutCase) {
     const char* text;
     std::vector<bool> passes;  // each code of kCodesSeen
   };
-  for (const Case& c : std::vector<Case>{
-           {"", {true, true, true, true, true}},
-           {"   ", {true, true, true, true, true}},
-           {"налог", {true, false, true, false, true}},
-           {"НДС ", {false, true, false, false, false}},  // the trailing blank dropped
-           {"0110", {true, true, true, false, true}},
-           {"тверь", {false, false, false, false, true}},  // in the remark alone
-           {"ОПС", {false, false, false, true, false}},
-           {"xyz", {false, false, false, false, false}}}) {
+  for (const Case& c :
+       std::vector<Case>{{"", {true, true, true, true, true}},
+                         {"   ", {true, true, true, true, true}},
+                         {"налог", {true, false, true, false, true}},
+                         {"НДС ", {false, true, false, false, false}},  // the trailing blank dropped
+                         {"0110", {true, true, true, false, true}},
+                         {"тверь", {false, false, false, false, true}},  // in the remark alone
+                         {"ОПС", {false, false, false, true, false}},
+                         {"xyz", {false, false, false, false, false}}}) {
     SCOPED_TRACE(c.text);
     std::vector<bool> got;
     onThread([&] {
@@ -277,10 +278,9 @@ TEST_F(BankLists, TheSearchTextNarrowsTheCodesAndMarksHaveATabOfTheirOwn) {
   ASSERT_TRUE(driver.waitUntil([&] { return count(win) == 5; }));
   // Marked codes carry the label by their name.
   for (auto& r : list(win).page.rows)
-    EXPECT_EQ(r.cells[1].icon, r.cells[0].text == "18210102010011000110" ||
-                                       r.cells[0].text == "39210202010061000160"
-                                   ? "mark"
-                                   : "");
+    EXPECT_EQ(
+        r.cells[1].icon,
+        r.cells[0].text == "18210102010011000110" || r.cells[0].text == "39210202010061000160" ? "mark" : "");
   driver.set(win, "?LOC:FILT", "тверь");
   ASSERT_TRUE(driver.waitUntil([&] { return count(win) == 1 && focusedOnList(win); }));
   EXPECT_EQ(firsts(win), std::vector<std::string>{"18210606033031000110"});
@@ -366,8 +366,8 @@ TEST_F(BankLists, CodesAreAddedChangedAndDeletedInTheList) {
   driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
   ASSERT_TRUE(driver.waitUntil([&] { return count(win) == 1; }));
   close(win);
-  EXPECT_EQ(codesStored(), std::vector<std::string>{
-                               "18210803010011000110 Госпошлина в суд [по делам в арбитраже] 0"});
+  EXPECT_EQ(codesStored(),
+            std::vector<std::string>{"18210803010011000110 Госпошлина в суд [по делам в арбитраже] 0"});
 }
 
 TEST_F(BankLists, ThePickerOpensAtTheCodeHeldAndAnswersTheChoice) {
@@ -389,7 +389,8 @@ TEST_F(BankLists, ThePickerOpensAtTheCodeHeldAndAnswersTheChoice) {
       held = kbk.rec.NUMBER.str();
     });
     int win = driver.waitWindow(kCodes);
-    ASSERT_TRUE(driver.waitUntil([&] { return count(win) > 0 && selectedFirst(win) == "18210501011011000110"; }));
+    ASSERT_TRUE(
+        driver.waitUntil([&] { return count(win) > 0 && selectedFirst(win) == "18210501011011000110"; }));
     EXPECT_FALSE(driver.control(win, "?SELECT").hidden);
     if (c.choose) {
       driver.press(win, "?SELECT");

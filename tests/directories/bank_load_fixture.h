@@ -43,8 +43,7 @@ inline std::string XmlEscaped(std::string_view s) {
 // child elements, codes as attributes.
 inline std::string BankXml(const std::vector<XmlBank>& banks, const std::vector<XmlCode>& codes,
                            std::string date = "15.03.2024",
-                           std::string guid = "6F9619FF-8B86-D011-B42D-00C04FC964FF",
-                           int titles = 1) {
+                           std::string guid = "6F9619FF-8B86-D011-B42D-00C04FC964FF", int titles = 1) {
   std::string x = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<ToTallix>\r\n";
   for (int i = 0; i < titles; ++i)
     x += "  <Title CreateDate=\"" + date + "\" PacketGUID=\"" + XmlEscaped(guid) + "\"/>\r\n";
@@ -87,10 +86,8 @@ class BankLoadTest : public ProcedureTest {
     setenv("no_proxy", "127.0.0.1,localhost", 1);
   }
   void TearDown() override {
-    if (oldCache_)
-      setenv("XDG_CACHE_HOME", oldCache_->c_str(), 1);
-    else
-      unsetenv("XDG_CACHE_HOME");
+    if (oldCache_) setenv("XDG_CACHE_HOME", oldCache_->c_str(), 1);
+    else unsetenv("XDG_CACHE_HOME");
     ProcedureTest::TearDown();
   }
 
@@ -130,8 +127,8 @@ class BankLoadTest : public ProcedureTest {
     run.messages = answering([&] {
       TableOpen a(BIKCode()), b(BIKTown()), c(CodKBK());
       run.result = LoadBankDirectoriesXml(
-          archive, [&](long value, long limit) { run.progress.emplace_back(value, limit); },
-          run.guid, run.date, run.count, run.flag);
+          archive, [&](long value, long limit) { run.progress.emplace_back(value, limit); }, run.guid,
+          run.date, run.count, run.flag);
     });
     return run;
   }
@@ -140,8 +137,7 @@ class BankLoadTest : public ProcedureTest {
   std::vector<std::string> tables() {
     std::vector<std::string> out;
     onThread([&] {
-      for (TableObject* t : {static_cast<TableObject*>(&BIKCode()),
-                             static_cast<TableObject*>(&BIKTown()),
+      for (TableObject* t : {static_cast<TableObject*>(&BIKCode()), static_cast<TableObject*>(&BIKTown()),
                              static_cast<TableObject*>(&CodKBK())}) {
         ASSERT_EQ(t->open(), Status::Ok);
         ViewReader v(t->file());

@@ -23,10 +23,10 @@ using namespace std::chrono_literals;
 constexpr const char* kGuid = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
 
 std::string Descriptor(const std::string& link1, const std::string& link2, long size,
-                       const std::string& info = "Date=75569\r\nRecords=5000\r\nGUID=" +
-                                                 std::string(kGuid) + "\r\n") {
-  return toCp1251("[XML]\r\nXMLLink1=" + link1 + "\r\nXMLLink2=" + link2 + "\r\nXMLSize=" +
-                  std::to_string(size) + "\r\n[Info]\r\n" + info);
+                       const std::string& info = "Date=75569\r\nRecords=5000\r\nGUID=" + std::string(kGuid) +
+                                                 "\r\n") {
+  return toCp1251("[XML]\r\nXMLLink1=" + link1 + "\r\nXMLLink2=" + link2 +
+                  "\r\nXMLSize=" + std::to_string(size) + "\r\n[Info]\r\n" + info);
 }
 
 class BankUpdate : public BankLoadTest {
@@ -98,7 +98,9 @@ TEST_F(BankUpdate, FallsBackToTheOtherServerReadingItsSecondLink) {
   };
   for (const Case& c : std::vector<Case>{
            {"blank first link",
-            [](HttpTestServer& site) { site.file("/DownLoad/bank.ini", Descriptor("   ", "http://x/b.zip", 9)); },
+            [](HttpTestServer& site) {
+              site.file("/DownLoad/bank.ini", Descriptor("   ", "http://x/b.zip", 9));
+            },
             {}},
            {"first link not on the web",
             [](HttpTestServer& site) {
@@ -106,12 +108,12 @@ TEST_F(BankUpdate, FallsBackToTheOtherServerReadingItsSecondLink) {
             },
             {}},
            {"an error page",
-            [](HttpTestServer& site) { site.status("/DownLoad/bank.ini", 404, "[XML]\r\nXMLLink1=http://x/b.zip\r\n"); },
+            [](HttpTestServer& site) {
+              site.status("/DownLoad/bank.ini", 404, "[XML]\r\nXMLLink1=http://x/b.zip\r\n");
+            },
             {}},
            // The mirror served: the site's failure is no news to the user.
-           {"the site out of reach",
-            [](HttpTestServer& site) { site.stop(); },
-            {}}}) {
+           {"the site out of reach", [](HttpTestServer& site) { site.stop(); }, {}}}) {
     SCOPED_TRACE(c.what);
     c.breakSite(site);
     mirror.file("/DownLoad/bank.ini", Descriptor("http://wrong/bankkvx.zip", mirrorLink, 77));
@@ -136,20 +138,18 @@ TEST_F(BankUpdate, ADescriptorThatAnnouncesNothingUsableIsTold) {
     std::string siteIni, mirrorIni;
     std::string said;
   };
-  for (const Case& c : std::vector<Case>{
-           {"both without links", Descriptor("", "", 9), Descriptor("", "", 9), none},
-           {"first with only a second link, second with only a first",
-            Descriptor("", link, 9), Descriptor(link, "", 9), none},
-           {"no size", Descriptor(link, "", 0), "", absent},
-           {"no date", Descriptor(link, "", 9, "Records=5\r\nGUID=x\r\n"), "", absent},
-           {"no records", Descriptor(link, "", 9, "Date=75569\r\nGUID=x\r\n"), "", absent},
-           {"no Info at all", Descriptor(link, "", 9, ""), "", absent}}) {
+  for (const Case& c :
+       std::vector<Case>{{"both without links", Descriptor("", "", 9), Descriptor("", "", 9), none},
+                         {"first with only a second link, second with only a first", Descriptor("", link, 9),
+                          Descriptor(link, "", 9), none},
+                         {"no size", Descriptor(link, "", 0), "", absent},
+                         {"no date", Descriptor(link, "", 9, "Records=5\r\nGUID=x\r\n"), "", absent},
+                         {"no records", Descriptor(link, "", 9, "Date=75569\r\nGUID=x\r\n"), "", absent},
+                         {"no Info at all", Descriptor(link, "", 9, ""), "", absent}}) {
     SCOPED_TRACE(c.what);
     site.file("/DownLoad/bank.ini", c.siteIni);
-    if (c.mirrorIni.empty())
-      mirror.status("/DownLoad/bank.ini", 404);
-    else
-      mirror.file("/DownLoad/bank.ini", c.mirrorIni);
+    if (c.mirrorIni.empty()) mirror.status("/DownLoad/bank.ini", 404);
+    else mirror.file("/DownLoad/bank.ini", c.mirrorIni);
     std::vector<std::string> said;
     EXPECT_FALSE(fetch(&said));
     EXPECT_EQ(said, std::vector<std::string>{c.said});
@@ -222,8 +222,7 @@ struct ArchiveFailure {
   BankArchiveFetch result = BankArchiveFetch::Failed;
 };
 
-class BankArchiveFailures : public BankUpdate,
-                            public ::testing::WithParamInterface<ArchiveFailure> {};
+class BankArchiveFailures : public BankUpdate, public ::testing::WithParamInterface<ArchiveFailure> {};
 
 TEST_P(BankArchiveFailures, AreToldAndLeaveNoFile) {
   const ArchiveFailure& c = GetParam();
@@ -237,17 +236,14 @@ TEST_P(BankArchiveFailures, AreToldAndLeaveNoFile) {
     archive = folder.path() / "bankkvx.zip";
     // The link goes as soon as the whole archive has come.
     got = DownloadBankArchive(d, archive, {.progress = [&](long blocks) {
-                                              if (std::string(c.what) == "link gone after download" &&
-                                                  blocks == 200)
-                                                site.status("/DownLoad/bankkvx.zip", 404);
-                                            }});
+                                if (std::string(c.what) == "link gone after download" && blocks == 200)
+                                  site.status("/DownLoad/bankkvx.zip", 404);
+                              }});
     EXPECT_FALSE(fs::exists(archive));
   });
   EXPECT_EQ(got, c.result);
-  if (c.said.empty())
-    EXPECT_EQ(said, std::vector<std::string>{});
-  else
-    EXPECT_EQ(said, std::vector<std::string>{"Сообщение|warning|" + FailedAsShown(c.said)});
+  if (c.said.empty()) EXPECT_EQ(said, std::vector<std::string>{});
+  else EXPECT_EQ(said, std::vector<std::string>{"Сообщение|warning|" + FailedAsShown(c.said)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -374,8 +370,7 @@ TEST(BankFileRoad, CopyingTellsWhatWentWrongInWords) {
   ScratchFolder folder("bank-copy");
   fs::path target = folder.path() / "copy.zip";
   EXPECT_EQ(CopyBankArchive(folder.path() / "нет.zip", target),
-            "Ошибка при копировании файла: файл " + (folder.path() / "нет.zip").string() +
-                " не найден");
+            "Ошибка при копировании файла: файл " + (folder.path() / "нет.zip").string() + " не найден");
   EXPECT_EQ(CopyBankArchive(folder.path(), target),
             "Ошибка при копировании файла: " + folder.path().string() + " - это папка, а не файл");
   WriteWhole(folder.path() / "bankkvx.zip", "PK");

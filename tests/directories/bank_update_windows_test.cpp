@@ -42,10 +42,10 @@ std::string Success(long before, long after) {
 }
 
 std::string Descriptor(const std::string& link1, const std::string& link2, long size,
-                       const std::string& info = "Date=75569\r\nRecords=3\r\nGUID=" +
-                                                 std::string(kGuid) + "\r\n") {
-  return toCp1251("[XML]\r\nXMLLink1=" + link1 + "\r\nXMLLink2=" + link2 + "\r\nXMLSize=" +
-                  std::to_string(size) + "\r\n[Info]\r\n" + info);
+                       const std::string& info = "Date=75569\r\nRecords=3\r\nGUID=" + std::string(kGuid) +
+                                                 "\r\n") {
+  return toCp1251("[XML]\r\nXMLLink1=" + link1 + "\r\nXMLLink2=" + link2 +
+                  "\r\nXMLSize=" + std::to_string(size) + "\r\n[Info]\r\n" + info);
 }
 
 const std::vector<XmlBank> kNewBanks = {
@@ -141,8 +141,7 @@ class BankUpdateWindows : public BankLoadTest {
   // confirmation window by `confirm` (which may look at it first), every
   // message box with its only button, until the list has the focus back.
   // What the message boxes said.
-  std::vector<std::string> update(int list, const char* button,
-                                  std::optional<fs::path> chosen = std::nullopt,
+  std::vector<std::string> update(int list, const char* button, std::optional<fs::path> chosen = std::nullopt,
                                   std::function<int(int)> confirm = {}) {
     std::vector<std::string> said;
     const int listId = driver.control(list, "?BROWSE:1").id;
@@ -159,8 +158,7 @@ class BankUpdateWindows : public BankLoadTest {
       bool done = driver.waitUntil([&] {
         box = openMessage();
         window = confirmed ? 0 : windowTitled(title);
-        return box || window ||
-               (!driver.isBlocked(list) && driver.focused(list) == listId);
+        return box || window || (!driver.isBlocked(list) && driver.focused(list) == listId);
       });
       if (!done) {
         ADD_FAILURE() << "the update neither ended nor asked";
@@ -199,8 +197,8 @@ class BankUpdateWindows : public BankLoadTest {
       ViewReader v(kbk.file());
       v.order(KBK::BYNUMBER);
       while (v.next())
-        out.push_back(kbk.rec.NUMBER.str() + " " + kbk.rec.NAME.str() + " [" +
-                      kbk.rec.REMARK.str() + "] " + std::to_string(kbk.rec.MARK));
+        out.push_back(kbk.rec.NUMBER.str() + " " + kbk.rec.NAME.str() + " [" + kbk.rec.REMARK.str() + "] " +
+                      std::to_string(kbk.rec.MARK));
     });
     return out;
   }
@@ -250,9 +248,9 @@ TEST_F(BankUpdateWindows, FromAFileTheBankListShowsTheNewDirectoryWithoutReopeni
   // Towns numbered in order of first occurrence; codes merged keeping the
   // user's marks and remarks, a code gone from the update gone.
   EXPECT_EQ(codesStored(),
-            (std::vector<std::string>{
-                "18210102010011000110 Налог на доходы физических лиц [каждый месяц] 1",
-                "18210301000011000110 НДС на товары [] 0", "18210501011011000110 УСН (доходы) [] 0"}));
+            (std::vector<std::string>{"18210102010011000110 Налог на доходы физических лиц [каждый месяц] 1",
+                                      "18210301000011000110 НДС на товары [] 0",
+                                      "18210501011011000110 УСН (доходы) [] 0"}));
   std::vector<std::string> all = tables();
   EXPECT_EQ(std::count_if(all.begin(), all.end(),
                           [](const std::string& r) { return r.rfind("BIKTown: 1 Москва", 0) == 0; }),
@@ -299,8 +297,7 @@ TEST_F(BankUpdateWindows, GivingUpChangesNothingAndLeavesNothing) {
   // The file dialog cancelled: no window, no message.
   EXPECT_EQ(update(win, "?READ"), std::vector<std::string>{});
   // "Нет" in the window.
-  EXPECT_EQ(update(win, "?READ", files.path() / "bankkvx.zip",
-                   [](int) { return ui::button::No; }),
+  EXPECT_EQ(update(win, "?READ", files.path() / "bankkvx.zip", [](int) { return ui::button::No; }),
             std::vector<std::string>{});
   close(win);
   EXPECT_EQ(tables(), before);
@@ -317,8 +314,8 @@ TEST_F(BankUpdateWindows, AnotherProcessHoldingTheWriteLockChangesNothing) {
   const fs::path locked = files.path() / "locked";
   std::string command = "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect('" +
                         std::string(kDatabaseFileName) +
-                        "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" +
-                        locked.string() + "','w').close(); sys.stdin.read()\"";
+                        "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" + locked.string() +
+                        "','w').close(); sys.stdin.read()\"";
   FILE* other = popen(command.c_str(), "w");
   ASSERT_NE(other, nullptr);
   ASSERT_TRUE(driver.waitUntil([&] { return fs::exists(locked); }));
@@ -353,8 +350,7 @@ TEST_P(BankUpdateBadFile, IsToldAndChangesNothing) {
   const fs::path archive = files.path() / "bank.zip";
   c.make(archive);
   std::string expected = c.said;
-  if (auto at = expected.find("{name}"); at != std::string::npos)
-    expected.replace(at, 6, archive.string());
+  if (auto at = expected.find("{name}"); at != std::string::npos) expected.replace(at, 6, archive.string());
   int win = openBanks();
   auto said = update(win, "?READ", archive);
   close(win);
@@ -369,8 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadFile{"no such file", [](const fs::path&) {},
                 "Ошибка при копировании файла: файл {name} не найден"},
-        BadFile{"not a zip",
-                [](const fs::path& a) { WriteWhole(a, "<html>Страница не найдена</html>"); },
+        BadFile{"not a zip", [](const fs::path& a) { WriteWhole(a, "<html>Страница не найдена</html>"); },
                 " Файл bank.zip не является архивом справочника БИК или поврежден !"},
         BadFile{"empty archive", [](const fs::path& a) { MakeZip(a, {}); },
                 " Файл bank.zip не является архивом справочника БИК или поврежден !"},
@@ -387,22 +382,20 @@ INSTANTIATE_TEST_SUITE_P(
                   FlipByteAfter(a, "<Num>0445");
                 },
                 " Файл bank.zip не является архивом справочника БИК или поврежден !"},
-        BadFile{"name leaving the folder",
-                [](const fs::path& a) {
-                  BankArchive(a, GoodXml(), {{.name = "../evil.xml", .data = "<x/>"}});
-                },
-                " Файл bank.zip не является архивом справочника БИК или поврежден !"},
+        BadFile{
+            "name leaving the folder",
+            [](const fs::path& a) { BankArchive(a, GoodXml(), {{.name = "../evil.xml", .data = "<x/>"}}); },
+            " Файл bank.zip не является архивом справочника БИК или поврежден !"},
         BadFile{"absolute name",
                 [](const fs::path& a) {
-                  BankArchive(a, GoodXml(),
-                              {{.name = (a.parent_path().parent_path() / "evil.xml").string(),
-                                .data = "<x/>"}});
+                  BankArchive(
+                      a, GoodXml(),
+                      {{.name = (a.parent_path().parent_path() / "evil.xml").string(), .data = "<x/>"}});
                 },
                 " Файл bank.zip не является архивом справочника БИК или поврежден !"},
         BadFile{"oversized entry",
                 [](const fs::path& a) {
-                  MakeZip(a, {{.name = "bankkvx.xml", .data = GoodXml(),
-                               .claimedSize = 3'000'000'000ull}});
+                  MakeZip(a, {{.name = "bankkvx.xml", .data = GoodXml(), .claimedSize = 3'000'000'000ull}});
                 },
                 " Файл bank.zip не является архивом справочника БИК или поврежден !"},
         BadFile{"no bankkvx.xml",
@@ -421,8 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                   BankArchive(a, BankXml({{"044525225", "", "", "Банк"}}, {}, "15.03.2024", kGuid, 2));
                 },
                 "Невозможно определить заголовок XML файла !"},
-        BadFile{"a title and nothing else",
-                [](const fs::path& a) { BankArchive(a, BankXml({}, {})); },
+        BadFile{"a title and nothing else", [](const fs::path& a) { BankArchive(a, BankXml({}, {})); },
                 " В архиве bank.zip нет записей справочников БИК и КБК !"}),
     [](const auto& info) {
       std::string n = info.param.what;
@@ -484,8 +476,7 @@ struct BadServer {
   bool offered = true;            // the confirmation window opens
 };
 
-class BankUpdateBadServer : public BankUpdateWindows,
-                            public ::testing::WithParamInterface<BadServer> {};
+class BankUpdateBadServer : public BankUpdateWindows, public ::testing::WithParamInterface<BadServer> {};
 
 TEST_P(BankUpdateBadServer, IsToldAndChangesNothing) {
   const BadServer& c = GetParam();
@@ -526,13 +517,15 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         BadServer{"descriptor not found",
                   [](BankUpdateWindows&, HttpTestServer&, HttpTestServer&) {},
-                  {" Не удалось получить из сети Internet справочник БИК"}, false},
+                  {" Не удалось получить из сети Internet справочник БИК"},
+                  false},
         BadServer{"descriptor keys missing",
                   [](BankUpdateWindows&, HttpTestServer& site, HttpTestServer&) {
                     site.file("/DownLoad/bank.ini",
                               Descriptor(site.url("/DownLoad/bankkvx.zip"), "", 9, "Date=75569\r\n"));
                   },
-                  {" На серверах в сети Internet отсутствует справочник БИК"}, false},
+                  {" На серверах в сети Internet отсутствует справочник БИК"},
+                  false},
         BadServer{"archive not found",
                   [](BankUpdateWindows&, HttpTestServer& site, HttpTestServer&) {
                     site.status("/DownLoad/bankkvx.zip", 404, "<html>нет такого файла</html>");
@@ -623,4 +616,3 @@ TEST_F(BankUpdateWindows, NoStopsAStalledDownloadAtOnce) {
 }
 
 }  // namespace
-

@@ -32,7 +32,9 @@ class CounterpartyForm : public DirectoryTest {
         },
         request, title);
   }
-  void finished() { ASSERT_TRUE(driver.waitUntil([] { return liveThreadCount() == 0; })); }
+  void finished() {
+    ASSERT_TRUE(driver.waitUntil([] { return liveThreadCount() == 0; }));
+  }
   // Presses a fill button and answers its question.
   void fill(int card, const char* button, int answer) {
     driver.press(card, button);
@@ -136,8 +138,9 @@ TEST_F(CounterpartyForm, TheBankByItsBik) {
   int card = openCard(ui::request::Change, n, "Изменить данные о контрагенте ?  (ООО Ромашка)");
   EXPECT_EQ(notice(card, "?BUTTON10"), " У контрагента не указан БИК !");
   driver.set(card, "?CLI:BIK1", "044525225");
-  EXPECT_EQ(notice(card, "?BUTTON10"),
-            " Необходимо загрузить информацию об БИК\n (адрес сервера указан на заставке \"О Программе ...\")");
+  EXPECT_EQ(
+      notice(card, "?BUTTON10"),
+      " Необходимо загрузить информацию об БИК\n (адрес сервера указан на заставке \"О Программе ...\")");
   driver.press(card, "?OK");
   finished();
 
@@ -184,7 +187,8 @@ TEST_F(CounterpartyForm, ANaturalPersonByATwelveDigitNumberOnInsertOnly) {
   EXPECT_EQ(client(old).FIZIK, 0);
 
   card = openCard(ui::request::Insert, 0, kNew);
-  driver.set(card, "?CLI:PAY", "Петров Петр Петрович, индивидуальный предприниматель, ОГРНИП 304500602900012");
+  driver.set(card, "?CLI:PAY",
+             "Петров Петр Петрович, индивидуальный предприниматель, ОГРНИП 304500602900012");
   driver.set(card, "?CLI:INN", "500601324765");
   driver.press(card, "?OK");
   finished();

@@ -80,8 +80,8 @@ TEST_F(CounterpartyKinds, CopyKeepsNameAndRemarkWithNewNumberAndPriority) {
   driver.editCell(win, "?BROWSE:1", "Поставщики", key::Enter);
   ASSERT_TRUE(driver.waitUntil([&] { return rows(win) == 3; }));
   close(win);
-  EXPECT_EQ(stored(), (std::vector<std::string>{"2 Банки 2 ", "1 Поставщики 1 основные",
-                                                "3 Поставщики 3 основные"}));
+  EXPECT_EQ(stored(),
+            (std::vector<std::string>{"2 Банки 2 ", "1 Поставщики 1 основные", "3 Поставщики 3 основные"}));
 }
 
 TEST_F(CounterpartyKinds, BlankNameSendsTheEditorBackAndWritesNothing) {

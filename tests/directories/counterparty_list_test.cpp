@@ -35,7 +35,10 @@ TEST_P(CounterpartySearchField, FindsItsTextInEitherCase) {
     EXPECT_FALSE(CounterpartySearch(text).matches(c)) << text;
 }
 
-#define FIELD(f) SearchedField{#f, [](ClientsRecord& c, const char* t) { c.f = t; }}
+#define FIELD(f)                                          \
+  SearchedField {                                         \
+#f, [](ClientsRecord & c, const char* t) { c.f = t; } \
+  }
 INSTANTIATE_TEST_SUITE_P(EveryText, CounterpartySearchField,
                          testing::Values(FIELD(INN), FIELD(KPP), FIELD(PAY), FIELD(NAME), FIELD(BANK),
                                          FIELD(COUNT1), FIELD(COUNT2), FIELD(BIK1), FIELD(BIK2),
@@ -72,8 +75,9 @@ class CounterpartyList : public DirectoryTest {
     return page.selected > 0 ? page.rows[size_t(page.selected - 1)].cells[0].text : "";
   }
   std::vector<std::string> storedNames() {
-    return stored<ClientsRecord>(Clients, CLI::BY_NUMBER,
-                                 [](const ClientsRecord& c) { return std::to_string(c.NOMER) + " " + c.PAY.str(); });
+    return stored<ClientsRecord>(Clients, CLI::BY_NUMBER, [](const ClientsRecord& c) {
+      return std::to_string(c.NOMER) + " " + c.PAY.str();
+    });
   }
   // Five counterparties, one of each kind the tabs tell apart.
   void addFive() {

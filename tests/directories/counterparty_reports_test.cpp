@@ -29,10 +29,10 @@ TEST(CounterpartySelection, EachTabOfTheList) {
     Long group;
     std::vector<bool> in;  // plain, grouped, own, black, nameless
   } cases[] = {
-      {1, 0, {true, true, true, true, false}},  {2, 0, {true, true, true, true, false}},
-      {3, 0, {true, false, true, true, true}},  {3, 7, {false, true, false, false, false}},
-      {4, 0, {false, false, true, false, false}}, {5, 0, {true, true, true, false, true}},
-      {6, 0, {false, false, false, true, false}}, {7, 0, {false, false, false, false, false}},
+      {1, 0, {true, true, true, true, false}},     {2, 0, {true, true, true, true, false}},
+      {3, 0, {true, false, true, true, true}},     {3, 7, {false, true, false, false, false}},
+      {4, 0, {false, false, true, false, false}},  {5, 0, {true, true, true, false, true}},
+      {6, 0, {false, false, false, true, false}},  {7, 0, {false, false, false, false, false}},
       {0, 0, {false, false, false, false, false}},
   };
   for (const Case& c : cases) {
@@ -103,10 +103,26 @@ TEST_F(CounterpartyReports, TheRegisterBlockHoldsCodesBankAccountsAndAddress) {
     ClientRegister r(3, group);
     lines = textLines(layOut(r));
   });
-  for (const char* text : {"Реестр контрагентов", "Наименование", "Коды учета", "Банковские реквизиты",
-                           "Наименование банка", "Счета", "БИК", "Адрес", "ИНН:", "7707083893", "ОКВЭД:",
-                           "ОКПО:", "КПП:", "ПАО СБЕРБАНК", "р/с:", "40702810200000000001", "к/c:",
-                           "30101810400000000225", "044525225", "Москва"})
+  for (const char* text : {"Реестр контрагентов",
+                           "Наименование",
+                           "Коды учета",
+                           "Банковские реквизиты",
+                           "Наименование банка",
+                           "Счета",
+                           "БИК",
+                           "Адрес",
+                           "ИНН:",
+                           "7707083893",
+                           "ОКВЭД:",
+                           "ОКПО:",
+                           "КПП:",
+                           "ПАО СБЕРБАНК",
+                           "р/с:",
+                           "40702810200000000001",
+                           "к/c:",
+                           "30101810400000000225",
+                           "044525225",
+                           "Москва"})
     EXPECT_TRUE(holds(lines, text)) << text;
 }
 
@@ -193,8 +209,9 @@ TEST_F(CounterpartyReports, TheErrorRegisterTellsWhenNothingIsWrong) {
     EXPECT_TRUE(ended(t));
     return text;
   };
-  EXPECT_EQ(run(), " Ошибки в реквизитах контрагентов не найдены -\n рекомендуем загрузить справочник БИК и "
-                   "повторить проверку !");
+  EXPECT_EQ(run(),
+            " Ошибки в реквизитах контрагентов не найдены -\n рекомендуем загрузить справочник БИК и "
+            "повторить проверку !");
   addTown(7, "Москва");
   addBank("044525225", "ПАО СБЕРБАНК", "30101810400000000225", 7);
   EXPECT_EQ(run(), " Ошибки в реквизитах контрагентов отсутствуют !");

@@ -79,7 +79,8 @@ class CounterpartyScreenshots : public QtUi {
       ASSERT_EQ(table.insert(), Status::Ok);
     };
     auto& liza = Liza();
-    for (auto [name, position, kind] : {std::tuple{"Не печатать", "", 0}, {"Иванов Иван Иванович", "Директор", 0},
+    for (auto [name, position, kind] : {std::tuple{"Не печатать", "", 0},
+                                        {"Иванов Иван Иванович", "Директор", 0},
                                         {"Петрова Анна Сергеевна", "Главный бухгалтер", 0},
                                         {"Сидоров Петр", "Экспедитор", 1}})
       add(liza, [&](LizaRecord& l) {
@@ -99,7 +100,8 @@ class CounterpartyScreenshots : public QtUi {
       v.DATE_E = Date::fromYmd(2007, 6, 30);
     });
     auto& kinds = CVid();
-    for (const char* name : {"Покупатели", "Поставщики", "Банки"}) add(kinds, [&](CVidRecord& k) { k.NAME = name; });
+    for (const char* name : {"Покупатели", "Поставщики", "Банки"})
+      add(kinds, [&](CVidRecord& k) { k.NAME = name; });
     auto& clients = Clients();
     add(clients, [](ClientsRecord& c) {
       c.PAY = "ООО \"Торговый дом Свой\"";
@@ -213,10 +215,16 @@ TEST_F(CounterpartyScreenshots, EveryWindow) {
   driver.waitClosed(kinds);
 
   preview([] { Report_Client({"1", "", ""}); }, "report_card", "Карточка контрагента");
-  preview([] { Report_AllClient({ReportParameter(1), ReportParameter(0), ""}); }, "report_register",
-          "Реестр контрагентов");
-  preview([] { Report_ClientTest({ReportParameter(1), ReportParameter(0), ""}); }, "report_errors",
-          "Реестр контрагентов с ошибками в реквизитах");
+  preview(
+      [] {
+        Report_AllClient({ReportParameter(1), ReportParameter(0), ""});
+      },
+      "report_register", "Реестр контрагентов");
+  preview(
+      [] {
+        Report_ClientTest({ReportParameter(1), ReportParameter(0), ""});
+      },
+      "report_errors", "Реестр контрагентов с ошибками в реквизитах");
 
   const std::string period = ReportParameter(Date::fromYmd(2007, 11, 1).number()) +
                              ReportParameter(Date::fromYmd(2007, 11, 30).number());

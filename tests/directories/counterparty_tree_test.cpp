@@ -88,20 +88,21 @@ TEST_F(CounterpartyTree, KindsOpenAndCloseByKeysBoxesAndButtons) {
   ASSERT_TRUE(treeShows(win, closed));
   chooseRow(win, kTree, 2);
   driver.key(win, key::Ctrl | key::Right, kTree);
-  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Бета",
-                          "2 Банки", "-2 Поставщики"}));
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893",
+                              "3 ООО Бета", "2 Банки", "-2 Поставщики"}));
   EXPECT_EQ(page(win).rows[1].cells[0].icon, "folder-open");
   // The black-listed counterparty: grey, with its mark.
   driver.expandRow(win, kTree, 6, true);
-  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Бета",
-                          "2 Банки", "2 Поставщики", "3 ЗАО Черный"}));
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893",
+                              "3 ООО Бета", "2 Банки", "2 Поставщики", "3 ЗАО Черный"}));
   EXPECT_EQ(page(win).rows[6].cells[0].color, 0x808080u);
   EXPECT_EQ(page(win).rows[6].cells[0].icon, "emblem-unreadable");
   EXPECT_EQ(page(win).rows[2].cells[0].color, ui::kNoColor);
   EXPECT_EQ(page(win).rows[2].cells[0].icon, "x-office-address-book");
   chooseRow(win, kTree, 2);
   driver.key(win, key::Ctrl | key::Left, kTree);
-  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "-2 Покупатели", "2 Банки", "2 Поставщики", "3 ЗАО Черный"}));
+  ASSERT_TRUE(
+      treeShows(win, {"1 Виды контрагентов", "-2 Покупатели", "2 Банки", "2 Поставщики", "3 ЗАО Черный"}));
   driver.expandRow(win, kTree, 4, false);
   ASSERT_TRUE(treeShows(win, closed));
   // A kind with nothing under it: closing does nothing until it was opened;
@@ -113,8 +114,8 @@ TEST_F(CounterpartyTree, KindsOpenAndCloseByKeysBoxesAndButtons) {
   ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "-2 Покупатели", "-2 Банки", "-2 Поставщики"}));
   EXPECT_EQ(page(win).rows[2].cells[0].color, 0x800080u);
   driver.press(win, "?EXPAND");
-  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Бета",
-                          "2 Банки", "2 Поставщики", "3 ЗАО Черный"}));
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893",
+                              "3 ООО Бета", "2 Банки", "2 Поставщики", "3 ЗАО Черный"}));
   driver.press(win, "?CONTRACT");
   ASSERT_TRUE(treeShows(win, closed));
   closeTree(win);
@@ -143,8 +144,8 @@ TEST_F(CounterpartyTree, InsertIntoAClosedKindKeepsItClosedAndTheSelection) {
   driver.set(card, "?CLI:PAY", "ООО Бэ");
   driver.press(card, "?OK");
   driver.waitClosed(card);
-  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Бета",
-                          "3 ООО Бэ", "2 Банки", "-2 Поставщики"}));
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893",
+                              "3 ООО Бета", "3 ООО Бэ", "2 Банки", "-2 Поставщики"}));
   EXPECT_EQ(selectedText(win, kTree), " ООО Бэ");
   // Given up: nothing stays behind.
   driver.press(win, "?INSERT");
@@ -174,15 +175,15 @@ TEST_F(CounterpartyTree, ChangeAndDeleteOpenTheCardOfACounterpartyOnly) {
   driver.set(card, "?CLI:PAY", "ООО Гамма");
   driver.press(card, "?OK");
   driver.waitClosed(card);
-  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Гамма",
-                          "2 Банки", "2 Поставщики", "3 ЗАО Черный"}));
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893",
+                              "3 ООО Гамма", "2 Банки", "2 Поставщики", "3 ЗАО Черный"}));
   EXPECT_EQ(selectedText(win, kTree), " ООО Гамма");
 
   chooseRow(win, kTree, 3);
   driver.press(win, "?DELETE");
   driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
   ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Гамма", "2 Банки", "2 Поставщики",
-                          "3 ЗАО Черный"}));
+                              "3 ЗАО Черный"}));
   closeTree(win);
 }
 
@@ -223,15 +224,15 @@ TEST_F(CounterpartyTree, WhatOtherWindowsChangedShowsWhenTheTreeHasTheFocusAgain
   addKinds();
   int win = openTree();
   driver.expandRow(win, kTree, 2, true);
-  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893", "3 ООО Бета",
-                          "2 Банки", "-2 Поставщики"}));
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Альфа ИНН 7707083893",
+                              "3 ООО Бета", "2 Банки", "-2 Поставщики"}));
   chooseRow(win, kTree, 4);
   driver.focus(win, kTree);
   driver.deactivate(win);
   addClient("ООО Аврора", [&](ClientsRecord& c) { c.CVID = buyers; });
   driver.focus(win, kTree);
-  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Аврора", "3 ООО Альфа ИНН 7707083893",
-                          "3 ООО Бета", "2 Банки", "-2 Поставщики"}));
+  ASSERT_TRUE(treeShows(win, {"1 Виды контрагентов", "2 Покупатели", "3 ООО Аврора",
+                              "3 ООО Альфа ИНН 7707083893", "3 ООО Бета", "2 Банки", "-2 Поставщики"}));
   EXPECT_EQ(selectedText(win, kTree), " ООО Бета");
   closeTree(win);
 }

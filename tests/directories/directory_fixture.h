@@ -35,27 +35,33 @@ class DirectoryTest : public ProcedureTest {
     return stored;
   }
   Long addClient(const char* name, const std::function<void(ClientsRecord&)>& more = {}) {
-    return add<ClientsRecord>(Clients, [&](ClientsRecord& c) {
-             c.PAY = name;
-             if (more) more(c);
-           }).NOMER;
+    return add<ClientsRecord>(Clients,
+                              [&](ClientsRecord& c) {
+                                c.PAY = name;
+                                if (more) more(c);
+                              })
+        .NOMER;
   }
   Long addPerson(const char* name, Byte vid = 0, const char* position = "") {
-    return add<LizaRecord>(Liza, [&](LizaRecord& l) {
-             l.NAME = name;
-             l.VID = vid;
-             l.DOLG = position;
-           }).NUMBER;
+    return add<LizaRecord>(Liza,
+                           [&](LizaRecord& l) {
+                             l.NAME = name;
+                             l.VID = vid;
+                             l.DOLG = position;
+                           })
+        .NUMBER;
   }
   Long addKind(const char* name) {
     return add<CVidRecord>(CVid, [&](CVidRecord& k) { k.NAME = name; }).NUMBER;
   }
   Long addActivity(const char* name, Date opened = {}, Date closed = {}) {
-    return add<VidRecord>(Vid, [&](VidRecord& v) {
-             v.NAME = name;
-             v.DATE_S = opened;
-             v.DATE_E = closed;
-           }).NUMBER;
+    return add<VidRecord>(Vid,
+                          [&](VidRecord& v) {
+                            v.NAME = name;
+                            v.DATE_S = opened;
+                            v.DATE_E = closed;
+                          })
+        .NUMBER;
   }
   // A print set with its forms (kind, copies) in their order; its number.
   Long addPrintSet(const char* name, const std::vector<std::pair<Byte, Byte>>& forms, Long priority = 0) {

@@ -84,14 +84,16 @@ struct BulkCase {
 
 const BulkCase kBulkCases[] = {
     {"roubles without a price keep the value",
-     [](TovarRecord& t) { t.VALUTA = 1; t.PRICE_UE = Decimal(10); },
+     [](TovarRecord& t) {
+       t.VALUTA = 1;
+       t.PRICE_UE = Decimal(10);
+     },
      [](ui::Driver& d, int w) { d.press(w, "?LOC:VALUTA:RADIO3"); },
      [](const TovarRecord& t) {
        EXPECT_EQ(t.PRICE.value(), *Decimal::parse("306.00"));
        EXPECT_EQ(t.VALUTA, 2);
      }},
-    {"a price in conventional units",
-     [](TovarRecord& t) { t.PRICE = Decimal(7); },
+    {"a price in conventional units", [](TovarRecord& t) { t.PRICE = Decimal(7); },
      [](ui::Driver& d, int w) {
        d.press(w, "?LOC:VALUTA:RADIO2");
        d.waitUntil([&] { return !d.control(w, "?LOC:FP").disabled; });
@@ -105,7 +107,10 @@ const BulkCase kBulkCases[] = {
        EXPECT_EQ(t.PRICE.value(), *Decimal::parse("61.20"));
      }},
     {"a rouble price with no rate",
-     [](TovarRecord& t) { t.VALUTA = 1; t.PRICE_UE = Decimal(3); },
+     [](TovarRecord& t) {
+       t.VALUTA = 1;
+       t.PRICE_UE = Decimal(3);
+     },
      [](ui::Driver& d, int w) {
        d.press(w, "?LOC:VALUTA:RADIO3");
        d.waitUntil([&] { return !d.control(w, "?LOC:FP").disabled; });
@@ -139,7 +144,10 @@ const BulkCase kBulkCases[] = {
     {"a negative markup left alone becomes 0", [](TovarRecord& t) { t.NAZENKA = Decimal(-5); },
      [](ui::Driver&, int) {}, [](const TovarRecord& t) { EXPECT_TRUE(t.NAZENKA.isZero()); }},
     {"markup set on an item held in roubles",
-     [](TovarRecord& t) { t.FN = 2; t.SNAZENK = Decimal(4); },
+     [](TovarRecord& t) {
+       t.FN = 2;
+       t.SNAZENK = Decimal(4);
+     },
      [](ui::Driver& d, int w) {
        d.press(w, "?LOC:FN:RADIO2");
        d.set(w, "?LOC:P1", "15");
@@ -178,7 +186,10 @@ TEST_F(GoodsBulk, AskTovarEdgeCases) {
       }
     });
     addSetUp([](SetUpRecord& s) { s.SETPRICE = 1; });
-    warranty = add<GarantRecord>(Garant, [](GarantRecord& g) { g.NAME = "Год"; g.DAYS = 365; }).NUMBER;
+    warranty = add<GarantRecord>(Garant, [](GarantRecord& g) {
+                 g.NAME = "Год";
+                 g.DAYS = 365;
+               }).NUMBER;
     addCurrentRate(c.rate, "2.00");
     const Long item = addGoods("Товар", c.item);
     // Outside the selection: a marked item on the tab of marked ones.
@@ -202,19 +213,22 @@ TEST_F(GoodsBulk, AskTovarEdgeCases) {
 }
 
 TEST_F(GoodsBulk, AFailureMidwayLeavesEveryItemAsItWas) {
-  for (int i = 0; i < 4; ++i) addGoods(("Товар " + std::to_string(i)).c_str(), [](TovarRecord& t) { t.NAZENKA = Decimal(10); });
+  for (int i = 0; i < 4; ++i)
+    addGoods(("Товар " + std::to_string(i)).c_str(), [](TovarRecord& t) { t.NAZENKA = Decimal(10); });
   const auto before = allGoods();
   onThread([] {
     auto& t = Tovar();
     ASSERT_EQ(t.open(), Status::Ok);
-    ASSERT_EQ(t.file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON " + tableSql(TovarTable)->table +
-                                        " WHEN NEW.NUMBER = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-              SQLITE_OK);
+    ASSERT_EQ(
+        t.file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON " + tableSql(TovarTable)->table +
+                                  " WHEN NEW.NUMBER = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+        SQLITE_OK);
   });
-  EXPECT_EQ(askTovar({.tab = 1}, [&](int w) {
-              driver.press(w, "?LOC:FN:RADIO2");
-              driver.set(w, "?LOC:P1", "50");
-            }),
+  EXPECT_EQ(askTovar({.tab = 1},
+                     [&](int w) {
+                       driver.press(w, "?LOC:FN:RADIO2");
+                       driver.set(w, "?LOC:P1", "50");
+                     }),
             std::vector<std::string>{" Не удалось выполнить операцию !"});
   EXPECT_EQ(lastFlipped, 1);
   const auto after = allGoods();
@@ -230,10 +244,11 @@ TEST_F(GoodsBulk, ALockHeldElsewhereChangesNothing) {
   add<GarantRecord>(Garant, [](GarantRecord& g) { g.NAME = "Год"; });
   WriteLockHolder other(Tovar);
   ASSERT_TRUE(other.holds(driver));
-  EXPECT_EQ(askTovar({.tab = 1}, [&](int w) {
-              driver.press(w, "?LOC:FN:RADIO2");
-              driver.set(w, "?LOC:P1", "50");
-            }),
+  EXPECT_EQ(askTovar({.tab = 1},
+                     [&](int w) {
+                       driver.press(w, "?LOC:FN:RADIO2");
+                       driver.set(w, "?LOC:P1", "50");
+                     }),
             std::vector<std::string>{" Нет доступа к данным для выполнения операции !"});
   ASSERT_TRUE(other.release(driver));
   EXPECT_EQ(goods(item).NAZENKA.value(), Decimal(10));

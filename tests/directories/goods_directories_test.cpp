@@ -22,30 +22,30 @@ struct Directory {
   const char* what;
   void (*procedure)();
   const char* title;
-  int tab;                  // of the window's sheet; 0 for none
-  const char* list;         // the list control
-  const char* buttons;      // the suffix of its buttons' names
+  int tab;              // of the window's sheet; 0 for none
+  const char* list;     // the list control
+  const char* buttons;  // the suffix of its buttons' names
   const TableDesc* table;
   int name, priority;
   bool nameRequired;
-  int linkField;            // the goods item's field naming a row (countries: none)
-  bool copyNeedsRows;       // "Копия" disabled on an empty list
+  int linkField;       // the goods item's field naming a row (countries: none)
+  bool copyNeedsRows;  // "Копия" disabled on an empty list
   friend std::ostream& operator<<(std::ostream& os, const Directory& d) { return os << d.what; }
 };
 
 const Directory kDirectories[] = {
-    {"countries", Browse_Country, "Страны происхождения", 0, "?BROWSE:1", "", &CountryTable,
-     COU::NAME, COU::PRIORITET, true, -1, true},
+    {"countries", Browse_Country, "Страны происхождения", 0, "?BROWSE:1", "", &CountryTable, COU::NAME,
+     COU::PRIORITET, true, -1, true},
     {"units", Browse_Ed, "Единицы измерения", 0, "?BROWSE:1", "", &EdinizaTable, EDI::FULLNAME,
      EDI::PRIORITET, false, TOV::ED, false},
-    {"warranties", Browse_Garant, "Гарантийные сроки", 0, "?BROWSE:1", "", &GarantTable,
-     GAR::NAME, GAR::PRIORITET, true, TOV::GARANT, false},
-    {"goods_kinds", Browse_TClass, "Классификация товаров и услуг", 1, "?BROWSE:1", "",
-     &TVidTable, TVI::NAME, TVI::PRIORITET, true, TOV::TVID, true},
-    {"attributes", Browse_TClass, "Классификация товаров и услуг", 2, "?LIST", "2", &ScladTable,
-     SCL::NAME, SCL::PRIORITET, true, TOV::SCLAD, true},
-    {"makers", Browse_TClass, "Классификация товаров и услуг", 3, "?LIST:2", "3", &MadeTable,
-     MAD::NAME, MAD::PRIORITET, true, TOV::MADE, true},
+    {"warranties", Browse_Garant, "Гарантийные сроки", 0, "?BROWSE:1", "", &GarantTable, GAR::NAME,
+     GAR::PRIORITET, true, TOV::GARANT, false},
+    {"goods_kinds", Browse_TClass, "Классификация товаров и услуг", 1, "?BROWSE:1", "", &TVidTable, TVI::NAME,
+     TVI::PRIORITET, true, TOV::TVID, true},
+    {"attributes", Browse_TClass, "Классификация товаров и услуг", 2, "?LIST", "2", &ScladTable, SCL::NAME,
+     SCL::PRIORITET, true, TOV::SCLAD, true},
+    {"makers", Browse_TClass, "Классификация товаров и услуг", 3, "?LIST:2", "3", &MadeTable, MAD::NAME,
+     MAD::PRIORITET, true, TOV::MADE, true},
 };
 
 class SmallDirectories : public ProcedureTest, public ::testing::WithParamInterface<Directory> {
@@ -86,7 +86,8 @@ class SmallDirectories : public ProcedureTest, public ::testing::WithParamInterf
 
 TEST_P(SmallDirectories, InsertCopyEscAndTheRequiredName) {
   int win = openList();
-  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, button("?COPY")).disabled == d().copyNeedsRows; }));
+  ASSERT_TRUE(
+      driver.waitUntil([&] { return driver.control(win, button("?COPY")).disabled == d().copyNeedsRows; }));
   // A new row given up leaves nothing.
   driver.press(win, button("?INSERT"));
   ASSERT_TRUE(driver.waitUntil([&] { return page(win).editor.row == 1; }));
@@ -117,7 +118,8 @@ TEST_P(SmallDirectories, InsertCopyEscAndTheRequiredName) {
     ASSERT_TRUE(driver.waitUntil([&] { return page(win).editor.row != 0; }));
     driver.editCell(win, d().list, "", key::Enter);
     int row = page(win).editor.row;
-    ASSERT_TRUE(driver.waitUntil([&] { return page(win).editor.row == row && page(win).editor.column == 1; }));
+    ASSERT_TRUE(
+        driver.waitUntil([&] { return page(win).editor.row == row && page(win).editor.column == 1; }));
     driver.editCell(win, d().list, "", key::Esc);
   }
   close(win);
@@ -159,7 +161,8 @@ const Directory kSets[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Sets, SmallDirectories, ::testing::ValuesIn(kSets),
                          [](const auto& info) { return std::string(info.param.what); });
-INSTANTIATE_TEST_SUITE_P(InPlace, LinkedDirectories, ::testing::ValuesIn(kDirectories + 1, std::end(kDirectories)),
+INSTANTIATE_TEST_SUITE_P(InPlace, LinkedDirectories,
+                         ::testing::ValuesIn(kDirectories + 1, std::end(kDirectories)),
                          [](const auto& info) { return std::string(info.param.what); });
 
 using GoodsDirectories = ProcedureTest;

@@ -12,9 +12,18 @@
 namespace {
 
 TEST(GoodsSelectionText, IsBuiltToTheCharacter) {
-  GoodsSelection s{.tab = 3, .item = 1234, .set = 56, .formula = "P * 1.2", .priceKind = 7,
-                   .byKind = 1, .byAttribute = 0, .byMaker = 1, .kind = 7, .attribute = 12,
-                   .maker = 1234567, .inStock = 1};
+  GoodsSelection s{.tab = 3,
+                   .item = 1234,
+                   .set = 56,
+                   .formula = "P * 1.2",
+                   .priceKind = 7,
+                   .byKind = 1,
+                   .byAttribute = 0,
+                   .byMaker = 1,
+                   .kind = 7,
+                   .attribute = 12,
+                   .maker = 1234567,
+                   .inStock = 1};
   const std::string par1 = BuildPar1(s);
   EXPECT_EQ(par1, "3         1234      56        ");
   const std::string full = BuildPar1(s, kPar1Long);
@@ -29,9 +38,18 @@ TEST(GoodsSelectionText, IsBuiltToTheCharacter) {
 
 // The reports read back what the list wrote, a formula of any letters too.
 TEST(GoodsSelectionText, IsReadBackAsItWasBuilt) {
-  const GoodsSelection s{.tab = 3, .item = 1234, .set = 56, .formula = "P*1.2+Ц", .priceKind = 7,
-                         .byKind = 1, .byAttribute = 0, .byMaker = 1, .kind = 7, .attribute = 12,
-                         .maker = 345, .inStock = 1};
+  const GoodsSelection s{.tab = 3,
+                         .item = 1234,
+                         .set = 56,
+                         .formula = "P*1.2+Ц",
+                         .priceKind = 7,
+                         .byKind = 1,
+                         .byAttribute = 0,
+                         .byMaker = 1,
+                         .kind = 7,
+                         .attribute = 12,
+                         .maker = 345,
+                         .inStock = 1};
   const GoodsSelection r = ReadGoodsSelection(BuildPar1(s, kPar1Long), BuildPar2(s));
   EXPECT_EQ(BuildPar1(r, kPar1Long), BuildPar1(s, kPar1Long));
   EXPECT_EQ(BuildPar2(r), BuildPar2(s));

@@ -22,14 +22,16 @@ class GoodsTest : public DirectoryTest {
       AppSettingsStore().setNumber("", name, 0);
   }
   Long addGoods(const char* name, const std::function<void(TovarRecord&)>& more = {}) {
-    return add<TovarRecord>(Tovar, [&](TovarRecord& t) {
-             t.NAME = name;
-             t.VALUTA = 2;
-             t.FN = 1;
-             t.FS = 1;
-             t.CALC = 3;
-             if (more) more(t);
-           }).NUMBER;
+    return add<TovarRecord>(Tovar,
+                            [&](TovarRecord& t) {
+                              t.NAME = name;
+                              t.VALUTA = 2;
+                              t.FN = 1;
+                              t.FS = 1;
+                              t.CALC = 3;
+                              if (more) more(t);
+                            })
+        .NUMBER;
   }
   Long addSet(const char* name) {
     return add<NamePriceRecord>(NamePrice, [&](NamePriceRecord& n) { n.NAME = name; }).NUMBER;
@@ -42,10 +44,12 @@ class GoodsTest : public DirectoryTest {
     });
   }
   Long addUnit(const char* full, const char* brief) {
-    return add<EdinizaRecord>(Ediniza, [&](EdinizaRecord& e) {
-             e.FULLNAME = full;
-             e.NAME = brief;
-           }).NUMBER;
+    return add<EdinizaRecord>(Ediniza,
+                              [&](EdinizaRecord& e) {
+                                e.FULLNAME = full;
+                                e.NAME = brief;
+                              })
+        .NUMBER;
   }
   void addPackaging(Long item, Long unit, const char* coeff) {
     add<PackagingRecord>(Packaging, [&](PackagingRecord& p) {
@@ -55,11 +59,13 @@ class GoodsTest : public DirectoryTest {
     });
   }
   Long addPriceKind(const char* name, const char* formula, Byte closed = 0) {
-    return add<VidPriceRecord>(VidPrice, [&](VidPriceRecord& v) {
-             v.NAME = name;
-             v.FORMULA = formula;
-             v.CLOSE = closed;
-           }).PRIORITET;
+    return add<VidPriceRecord>(VidPrice,
+                               [&](VidPriceRecord& v) {
+                                 v.NAME = name;
+                                 v.FORMULA = formula;
+                                 v.CLOSE = closed;
+                               })
+        .PRIORITET;
   }
   void addCurrentRate(const char* rate, const char* percent = "0") {
     add<CuueRecord>(Cuue, [&](CuueRecord& c) {

@@ -41,10 +41,25 @@ TEST_F(GoodsList, EachTabAndFilter) {
   add<TVidRecord>(TVid, [](TVidRecord& k) { k.NAME = "Инструмент"; });
   add<ScladRecord>(Sclad, [](ScladRecord& k) { k.NAME = "Новинка"; });
   add<MadeRecord>(Made, [](MadeRecord& k) { k.NAME = "Завод"; });
-  addGoods("Болт", [](TovarRecord& t) { t.KOLVO = Decimal(-2); t.TVID = 1; });
-  const Long saw = addGoods("Пила", [](TovarRecord& t) { t.KOLVO = Decimal(3); t.MARK = 1; t.SCLAD = 1; });
-  addGoods("Доставка", [](TovarRecord& t) { t.USLUGA = 1; t.MADE = 1; t.ARTICUL = "DOST-1"; });
-  addGoods("Гайка", [](TovarRecord& t) { t.REZERV = Decimal(4); t.TVID = 1; t.LABEL = "метиз"; });
+  addGoods("Болт", [](TovarRecord& t) {
+    t.KOLVO = Decimal(-2);
+    t.TVID = 1;
+  });
+  const Long saw = addGoods("Пила", [](TovarRecord& t) {
+    t.KOLVO = Decimal(3);
+    t.MARK = 1;
+    t.SCLAD = 1;
+  });
+  addGoods("Доставка", [](TovarRecord& t) {
+    t.USLUGA = 1;
+    t.MADE = 1;
+    t.ARTICUL = "DOST-1";
+  });
+  addGoods("Гайка", [](TovarRecord& t) {
+    t.REZERV = Decimal(4);
+    t.TVID = 1;
+    t.LABEL = "метиз";
+  });
   addMember(saw, set);
   int win = openList();
   expectNames(win, {"Болт", "Гайка", "Доставка", "Пила"});
@@ -111,14 +126,22 @@ TEST_F(GoodsList, RowsShowTheirValuesColoursAndMarks) {
     t.ED = unit;
     t.MARK = 1;
   });
-  addGoods("Доставка", [](TovarRecord& t) { t.USLUGA = 1; t.VALUTA = 1; t.PRICE_UE = Decimal(1); });
-  addGoods("Молоток", [](TovarRecord& t) { t.KOLVO = Decimal(-1); t.PRICE = Decimal(50); });
+  addGoods("Доставка", [](TovarRecord& t) {
+    t.USLUGA = 1;
+    t.VALUTA = 1;
+    t.PRICE_UE = Decimal(1);
+  });
+  addGoods("Молоток", [](TovarRecord& t) {
+    t.KOLVO = Decimal(-1);
+    t.PRICE = Decimal(50);
+  });
   int win = openList();
   // Opened without a price kind: no selling price, so no markup either.
   ASSERT_TRUE(driver.waitUntil([&] { return rows(win, "?BROWSE").size() == 3; }));
   for (const auto& row : rows(win, "?BROWSE")) EXPECT_EQ(stripBlanks(row[10]), "") << row[0];
   driver.chooseItem(win, "?LOC:VPNAME", 1);
-  ASSERT_TRUE(driver.waitUntil([&] { return rows(win, "?BROWSE").size() == 3 && rows(win, "?BROWSE")[0][8] != ""; }));
+  ASSERT_TRUE(
+      driver.waitUntil([&] { return rows(win, "?BROWSE").size() == 3 && rows(win, "?BROWSE")[0][8] != ""; }));
   (void)kind;
   const auto r = rows(win, "?BROWSE");
   // Name, unit, mark, stock, reserve, stock price УЕ and roubles, sale
@@ -148,7 +171,8 @@ TEST_F(GoodsList, RowsShowTheirValuesColoursAndMarks) {
 
 TEST_F(GoodsList, ACopyTakesItsSetsAndPackagingsAndGivenUpLeavesNothing) {
   const Long spring = addSet("Весна"), summer = addSet("Лето");
-  const Long box = addUnit("Коробка", "кор"), pack = addUnit("Пачка", "пач"), pallet = addUnit("Поддон", "под");
+  const Long box = addUnit("Коробка", "кор"), pack = addUnit("Пачка", "пач"),
+             pallet = addUnit("Поддон", "под");
   const Long item = addGoods("Саморез");
   addMember(item, spring, "10");
   addMember(item, summer, "20");
@@ -162,7 +186,8 @@ TEST_F(GoodsList, ACopyTakesItsSetsAndPackagingsAndGivenUpLeavesNothing) {
   // Given up: the copied rows go with the reserved item.
   driver.press(win, "?COPY");
   int card = driver.waitWindow("Добавить товар ?  (New)");
-  ASSERT_TRUE(driver.waitUntil([&] { return rows(card, "?LIST").size() == 3 && rows(card, "?LIST:4").size() == 2; }));
+  ASSERT_TRUE(
+      driver.waitUntil([&] { return rows(card, "?LIST").size() == 3 && rows(card, "?LIST:4").size() == 2; }));
   driver.press(card, "?CANCEL");
   driver.waitClosed(card);
   driver.waitUntil([&] { return memberships() == sets; });
@@ -191,12 +216,12 @@ TEST_F(GoodsList, ACopyTakesItsSetsAndPackagingsAndGivenUpLeavesNothing) {
   const auto all = allGoods();
   ASSERT_EQ(all.size(), 2u);
   const std::string copy = std::to_string(all[1].NUMBER);
-  EXPECT_EQ(memberships(), (std::vector<std::string>{sets[0], sets[1], copy + " " + std::to_string(spring) + " 10.000",
-                                                     copy + " " + std::to_string(summer) + " 20.000"}));
+  EXPECT_EQ(memberships(),
+            (std::vector<std::string>{sets[0], sets[1], copy + " " + std::to_string(spring) + " 10.000",
+                                      copy + " " + std::to_string(summer) + " 20.000"}));
   const auto copiedPacks = packagings();
   ASSERT_EQ(copiedPacks.size(), 6u);
-  for (size_t i = 0; i < 3; ++i)
-    EXPECT_EQ(copiedPacks[i + 3], copy + packs[i].substr(packs[i].find(' ')));
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(copiedPacks[i + 3], copy + packs[i].substr(packs[i].find(' ')));
   // Everything the path added is still there when the program starts again.
   EXPECT_EQ(LostAtNextStart(folder()), "");
 }

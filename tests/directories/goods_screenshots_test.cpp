@@ -73,7 +73,8 @@ class GoodsScreenshots : public QtUi {
     named(Country(), COU::NAME, {"Россия", "Китай", "Германия"});
     auto& ed = Ediniza();
     ASSERT_EQ(ed.open(), Status::Ok);
-    for (auto [full, brief] : {std::pair{"Штука", "шт"}, {"Килограмм", "кг"}, {"Упаковка", "упк"}, {"Коробка", "кор"}}) {
+    for (auto [full, brief] :
+         {std::pair{"Штука", "шт"}, {"Килограмм", "кг"}, {"Упаковка", "упк"}, {"Коробка", "кор"}}) {
       ed.clear();
       ed.rec.FULLNAME = full;
       ed.rec.NAME = brief;
@@ -89,7 +90,8 @@ class GoodsScreenshots : public QtUi {
     }
     auto& vid = VidPrice();
     ASSERT_EQ(vid.open(), Status::Ok);
-    for (auto [name, formula] : {std::pair{"Розничная", "P * 1.2"}, {"Оптовая", "Choose((K - R) < 100, P * 1.2 , P * 1.1)"}}) {
+    for (auto [name, formula] :
+         {std::pair{"Розничная", "P * 1.2"}, {"Оптовая", "Choose((K - R) < 100, P * 1.2 , P * 1.1)"}}) {
       vid.clear();
       vid.rec.NAME = name;
       vid.rec.FORMULA = formula;
@@ -182,7 +184,8 @@ TEST_F(GoodsScreenshots, TheListTheCardAndTheBulkWindows) {
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE").page.rows.size() == 6; }));
   driver.chooseItem(win, "?LOC:VPNAME", 1);
   driver.chooseRow(win, "?BROWSE", 2);
-  ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE").page.rows[0].cells[8].text != ""; }));
+  ASSERT_TRUE(
+      driver.waitUntil([&] { return driver.control(win, "?BROWSE").page.rows[0].cells[8].text != ""; }));
   shoot(win, "browse_tovar");
   driver.chooseRow(win, "?BROWSE", 1);
   driver.press(win, "?CHANGE");

@@ -26,8 +26,7 @@ class Persons : public DirectoryTest {
   // "number name position kind" of every person, by number.
   std::vector<std::string> people() {
     return stored<LizaRecord>(Liza, LIZ::BY_NUMBER, [](const LizaRecord& l) {
-      return std::to_string(l.NUMBER) + " " + l.NAME.str() + " " + l.DOLG.str() + " " +
-             std::to_string(l.VID);
+      return std::to_string(l.NUMBER) + " " + l.NAME.str() + " " + l.DOLG.str() + " " + std::to_string(l.VID);
     });
   }
 };
@@ -42,19 +41,27 @@ struct NameCase {
 };
 
 TEST_F(Persons, PrintedNameByNumberAndKind) {
-  addPerson("Иванов И.И.");                          // 1: the do-not-print person
-  add<LizaRecord>(Liza, [](LizaRecord& l) {          // 2: both printed forms
+  addPerson("Иванов И.И.");                  // 1: the do-not-print person
+  add<LizaRecord>(Liza, [](LizaRecord& l) {  // 2: both printed forms
     l.NAME = "Петров П.П.";
     l.OUT = "Петрову П.П.";
     l.INX = "Петрова П.П.";
   });
-  addPerson("Сидоров С.С.");                         // 3: no printed forms
+  addPerson("Сидоров С.С.");  // 3: no printed forms
   addSetUp([](SetUpRecord& s) { s.LNOPRINT = 1; });
   const NameCase cases[] = {
-      {2, 1, 1, "Петров П.П."},  {2, 2, 1, "Петрову П.П."}, {2, 3, 1, "Петрова П.П."},
-      {2, 4, 1, "Петров П.П."},  {2, 5, 1, "Петров П.П."},  {3, 2, 1, "Сидоров С.С."},
-      {3, 3, 1, "Сидоров С.С."}, {1, 1, 1, ""},             {1, 2, 1, ""},
-      {1, 3, 1, ""},             {0, 1, 1, ""},             {77, 1, 1, ""},
+      {2, 1, 1, "Петров П.П."},
+      {2, 2, 1, "Петрову П.П."},
+      {2, 3, 1, "Петрова П.П."},
+      {2, 4, 1, "Петров П.П."},
+      {2, 5, 1, "Петров П.П."},
+      {3, 2, 1, "Сидоров С.С."},
+      {3, 3, 1, "Сидоров С.С."},
+      {1, 1, 1, ""},
+      {1, 2, 1, ""},
+      {1, 3, 1, ""},
+      {0, 1, 1, ""},
+      {77, 1, 1, ""},
   };
   onThread([&] {
     LoadSetUp();

@@ -23,7 +23,7 @@ void Fill(std::string_view fields) {
   while (in >> item) {
     const size_t colon = item.find(':'), eq = item.find('=');
     const std::string prefix = item.substr(0, colon), name = item.substr(colon + 1, eq - colon - 1);
-    TableObject& table = prefix == "TOV" ? static_cast<TableObject&>(Tovar())
+    TableObject& table = prefix == "TOV"   ? static_cast<TableObject&>(Tovar())
                          : prefix == "CUU" ? static_cast<TableObject&>(Cuue())
                                            : static_cast<TableObject&>(::SetUp());
     const FieldDesc* f = table.desc().field(name);
@@ -66,84 +66,95 @@ TEST_P(Prices, AreExactToTheirUnit) {
 
 // Goods priced in roubles (2), in conventional units (1) and in neither; a
 // rate of 30.00, or 30.00 less 2 % (29.40).
-constexpr const char* kRoubles = "TOV:VALUTA=2 TOV:PRICE=10 TOV:CALC=2 TOV:NDS=18 CUU:KURS_UE=30 SET:SETPRICE=1";
+constexpr const char* kRoubles =
+    "TOV:VALUTA=2 TOV:PRICE=10 TOV:CALC=2 TOV:NDS=18 CUU:KURS_UE=30 SET:SETPRICE=1";
 constexpr const char* kUnits =
     "TOV:VALUTA=1 TOV:PRICE_UE=2.5 TOV:CALC=2 TOV:NDS=18 CUU:KURS_UE=30 CUU:PROC_UE=-2 SET:SETPRICE=1";
 constexpr const char* kNeither = "TOV:VALUTA=0 TOV:PRICE=10 TOV:CALC=1 CUU:KURS_UE=30 SET:SETPRICE=1";
 
-INSTANTIATE_TEST_SUITE_P(Table, Prices, testing::Values(
-    // 10.00 + 18 % = 11.80; × 1.1 = 12.98.
-    PriceCase{"roubles, flag clear", kRoubles, "P * 1.1", false,
-              "11.80", "0.00", "12.98", "0.00", "11.80", "0.39"},
-    // 11.80 / 30 = 0.39333; 12.98 / 30 = 0.43266.
-    PriceCase{"roubles, flag set", kRoubles, "P * 1.1", true,
-              "11.80", "0.3933", "12.98", "0.4327", "11.80", "0.39"},
-    // 2.5 × 29.40 = 73.50, + 18 % = 86.73; × 1.1 = 95.403, / 29.40 = 3.245
-    // exactly, which the price unit rounds up.
-    PriceCase{"units, flag clear", kUnits, "P * 1.1", false,
-              "86.73", "2.95", "95.40", "3.25", "86.73", "2.95"},
-    PriceCase{"units, flag set", kUnits, "P * 1.1", true,
-              "86.73", "2.9500", "95.40", "3.2450", "86.73", "2.95"},
-    // Neither currency: no conventional price, but the kind's price is
-    // converted when every item is asked for.
-    PriceCase{"neither, flag set", kNeither, "P * 1.1", true,
-              "10.00", "0.0000", "11.00", "0.3667", "10.00", "0.00"},
-    PriceCase{"neither, flag clear", kNeither, "P * 1.1", false,
-              "10.00", "0.00", "11.00", "0.00", "10.00", "0.00"},
-    // VAT is added for method 2 alone.
-    PriceCase{"VAT included in the price",
-              "TOV:VALUTA=2 TOV:PRICE=10 TOV:CALC=3 TOV:NDS=18 CUU:KURS_UE=30 SET:SETPRICE=1", "P", false,
-              "10.00", "0.00", "10.00", "0.00", "10.00", "0.33"},
-    PriceCase{"VAT none", "TOV:VALUTA=2 TOV:PRICE=10 TOV:CALC=1 TOV:NDS=18 CUU:KURS_UE=30 SET:SETPRICE=1",
-              "P", false, "10.00", "0.00", "10.00", "0.00", "10.00", "0.33"},
-    // 1.2345 + 18 % = 1.45671.
-    PriceCase{"precision 0", "TOV:VALUTA=2 TOV:PRICE=1.2345 TOV:CALC=2 TOV:NDS=18 SET:SETPRICE=0", "P * 2", false,
-              "1.4567", "0.0000", "2.9134", "0.0000", "1.4567", "0.0000"},
-    PriceCase{"precision 1", "TOV:VALUTA=2 TOV:PRICE=1.2345 TOV:CALC=2 TOV:NDS=18 SET:SETPRICE=1", "P * 2", false,
-              "1.46", "0.00", "2.92", "0.00", "1.46", "0.00"},
-    PriceCase{"precision 2", "TOV:VALUTA=2 TOV:PRICE=1.2345 TOV:CALC=2 TOV:NDS=18 SET:SETPRICE=2", "P * 2", false,
-              "1.457", "0.000", "2.914", "0.000", "1.457", "0.000"},
-    PriceCase{"precision 3", "TOV:VALUTA=2 TOV:PRICE=1.2345 TOV:CALC=2 TOV:NDS=18 SET:SETPRICE=3", "P * 2", false,
-              "1.4567", "0.0000", "2.9134", "0.0000", "1.4567", "0.0000"},
-    // The stock price in units is taken to the price unit before it is
-    // converted by the goods card, to 0.0001 for the lists: 2.3456 → 2.35.
-    PriceCase{"units to the price unit",
-              "TOV:VALUTA=1 TOV:PRICE_UE=2.3456 TOV:CALC=1 CUU:KURS_UE=30 SET:SETPRICE=1", "P", true,
-              "70.37", "2.3456", "70.37", "2.3457", "70.50", "2.35"},
-    // Markup and discount: 12.5 % of 10.00, or 3.3333 roubles; 10 % of
-    // 10.00, or 0.5 roubles.
-    PriceCase{"markup in percent", "TOV:VALUTA=2 TOV:PRICE=10 TOV:FN=1 TOV:NAZENKA=12.5 TOV:SNAZENK=7 SET:SETPRICE=1",
-              "P + N", false, "10.00", "0.00", "11.25", "0.00", "10.00", "0.00"},
-    PriceCase{"markup in roubles", "TOV:VALUTA=2 TOV:PRICE=10 TOV:FN=2 TOV:NAZENKA=12.5 TOV:SNAZENK=3.3333 SET:SETPRICE=1",
-              "P + N", false, "10.00", "0.00", "13.33", "0.00", "10.00", "0.00"},
-    PriceCase{"discount in percent", "TOV:VALUTA=2 TOV:PRICE=10 TOV:FS=1 TOV:SCIDKA=10 TOV:SSCIDKA=7 SET:SETPRICE=1",
-              "P - S", false, "10.00", "0.00", "9.00", "0.00", "10.00", "0.00"},
-    PriceCase{"discount in roubles", "TOV:VALUTA=2 TOV:PRICE=10 TOV:FS=0 TOV:SCIDKA=10 TOV:SSCIDKA=0.5 SET:SETPRICE=1",
-              "P - S", false, "10.00", "0.00", "9.50", "0.00", "10.00", "0.00"},
-    // A third of a percent of 0.10 is exact: 0.000333333 × 3 000 000 is
-    // 999.999, never 999.9989999.
-    PriceCase{"markup exact", "TOV:VALUTA=2 TOV:PRICE=0.10 TOV:FN=1 TOV:NAZENKA=0.333333 SET:SETPRICE=3",
-              "N * 3000000", false, "0.1000", "0.0000", "999.9990", "0.0000", "0.1000", "0.0000"},
-    PriceCase{"the other names", "TOV:VALUTA=2 TOV:KOLVO=100.5 TOV:REZERV=0.5 TOV:NDS=18 TOV:NGPRICE=3 "
-              "TOV:USLUGA=1 SET:SETPRICE=1", "K - R + A + Z * 1000 + U * 0.01", false,
-              "0.00", "0.00", "3118.01", "0.00", "0.00", "0.00"},
-    PriceCase{"a service", "TOV:VALUTA=2 TOV:PRICE=10 TOV:USLUGA=1 SET:SETPRICE=1",
-              "Choose(U = 1 , 0 , Round( P + N , 0.01))", false, "10.00", "0.00", "0.00", "0.00", "10.00", "0.00"},
-    // No current rate: what is kept in units is worth 0 roubles, and
-    // nothing is divided by the rate.
-    PriceCase{"no rate, units", "TOV:VALUTA=1 TOV:PRICE_UE=5 TOV:CALC=2 TOV:NDS=20 SET:SETPRICE=1", "P * 1.1 + 1", true,
-              "0.00", "6.0000", "1.00", "0.0000", "0.00", "6.00"},
-    PriceCase{"no rate, roubles", "TOV:VALUTA=2 TOV:PRICE=10 SET:SETPRICE=1", "P * 1.1", true,
-              "10.00", "0.0000", "11.00", "0.0000", "10.00", "0.00"},
-    PriceCase{"rate less 100 %", "TOV:VALUTA=2 TOV:PRICE=10 CUU:KURS_UE=30 CUU:PROC_UE=-100 SET:SETPRICE=1",
-              "P * 1.1", true, "10.00", "0.0000", "11.00", "0.0000", "10.00", "0.00"},
-    // A formula that fails prices the kind at 0 and leaves the rest.
-    PriceCase{"broken formula", kUnits, "P * (1.1", true,
-              "86.73", "2.9500", "0.00", "0.0000", "86.73", "2.95"},
-    PriceCase{"division by zero", kUnits, "P / (U - U)", true,
-              "86.73", "2.9500", "0.00", "0.0000", "86.73", "2.95"},
-    PriceCase{"empty formula", kRoubles, "                    ", true,
-              "11.80", "0.3933", "0.00", "0.0000", "11.80", "0.39"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Prices,
+    testing::Values(
+        // 10.00 + 18 % = 11.80; × 1.1 = 12.98.
+        PriceCase{"roubles, flag clear", kRoubles, "P * 1.1", false, "11.80", "0.00", "12.98", "0.00",
+                  "11.80", "0.39"},
+        // 11.80 / 30 = 0.39333; 12.98 / 30 = 0.43266.
+        PriceCase{"roubles, flag set", kRoubles, "P * 1.1", true, "11.80", "0.3933", "12.98", "0.4327",
+                  "11.80", "0.39"},
+        // 2.5 × 29.40 = 73.50, + 18 % = 86.73; × 1.1 = 95.403, / 29.40 = 3.245
+        // exactly, which the price unit rounds up.
+        PriceCase{"units, flag clear", kUnits, "P * 1.1", false, "86.73", "2.95", "95.40", "3.25", "86.73",
+                  "2.95"},
+        PriceCase{"units, flag set", kUnits, "P * 1.1", true, "86.73", "2.9500", "95.40", "3.2450", "86.73",
+                  "2.95"},
+        // Neither currency: no conventional price, but the kind's price is
+        // converted when every item is asked for.
+        PriceCase{"neither, flag set", kNeither, "P * 1.1", true, "10.00", "0.0000", "11.00", "0.3667",
+                  "10.00", "0.00"},
+        PriceCase{"neither, flag clear", kNeither, "P * 1.1", false, "10.00", "0.00", "11.00", "0.00",
+                  "10.00", "0.00"},
+        // VAT is added for method 2 alone.
+        PriceCase{"VAT included in the price",
+                  "TOV:VALUTA=2 TOV:PRICE=10 TOV:CALC=3 TOV:NDS=18 CUU:KURS_UE=30 SET:SETPRICE=1", "P", false,
+                  "10.00", "0.00", "10.00", "0.00", "10.00", "0.33"},
+        PriceCase{"VAT none", "TOV:VALUTA=2 TOV:PRICE=10 TOV:CALC=1 TOV:NDS=18 CUU:KURS_UE=30 SET:SETPRICE=1",
+                  "P", false, "10.00", "0.00", "10.00", "0.00", "10.00", "0.33"},
+        // 1.2345 + 18 % = 1.45671.
+        PriceCase{"precision 0", "TOV:VALUTA=2 TOV:PRICE=1.2345 TOV:CALC=2 TOV:NDS=18 SET:SETPRICE=0",
+                  "P * 2", false, "1.4567", "0.0000", "2.9134", "0.0000", "1.4567", "0.0000"},
+        PriceCase{"precision 1", "TOV:VALUTA=2 TOV:PRICE=1.2345 TOV:CALC=2 TOV:NDS=18 SET:SETPRICE=1",
+                  "P * 2", false, "1.46", "0.00", "2.92", "0.00", "1.46", "0.00"},
+        PriceCase{"precision 2", "TOV:VALUTA=2 TOV:PRICE=1.2345 TOV:CALC=2 TOV:NDS=18 SET:SETPRICE=2",
+                  "P * 2", false, "1.457", "0.000", "2.914", "0.000", "1.457", "0.000"},
+        PriceCase{"precision 3", "TOV:VALUTA=2 TOV:PRICE=1.2345 TOV:CALC=2 TOV:NDS=18 SET:SETPRICE=3",
+                  "P * 2", false, "1.4567", "0.0000", "2.9134", "0.0000", "1.4567", "0.0000"},
+        // The stock price in units is taken to the price unit before it is
+        // converted by the goods card, to 0.0001 for the lists: 2.3456 → 2.35.
+        PriceCase{"units to the price unit",
+                  "TOV:VALUTA=1 TOV:PRICE_UE=2.3456 TOV:CALC=1 CUU:KURS_UE=30 SET:SETPRICE=1", "P", true,
+                  "70.37", "2.3456", "70.37", "2.3457", "70.50", "2.35"},
+        // Markup and discount: 12.5 % of 10.00, or 3.3333 roubles; 10 % of
+        // 10.00, or 0.5 roubles.
+        PriceCase{"markup in percent",
+                  "TOV:VALUTA=2 TOV:PRICE=10 TOV:FN=1 TOV:NAZENKA=12.5 TOV:SNAZENK=7 SET:SETPRICE=1", "P + N",
+                  false, "10.00", "0.00", "11.25", "0.00", "10.00", "0.00"},
+        PriceCase{"markup in roubles",
+                  "TOV:VALUTA=2 TOV:PRICE=10 TOV:FN=2 TOV:NAZENKA=12.5 TOV:SNAZENK=3.3333 SET:SETPRICE=1",
+                  "P + N", false, "10.00", "0.00", "13.33", "0.00", "10.00", "0.00"},
+        PriceCase{"discount in percent",
+                  "TOV:VALUTA=2 TOV:PRICE=10 TOV:FS=1 TOV:SCIDKA=10 TOV:SSCIDKA=7 SET:SETPRICE=1", "P - S",
+                  false, "10.00", "0.00", "9.00", "0.00", "10.00", "0.00"},
+        PriceCase{"discount in roubles",
+                  "TOV:VALUTA=2 TOV:PRICE=10 TOV:FS=0 TOV:SCIDKA=10 TOV:SSCIDKA=0.5 SET:SETPRICE=1", "P - S",
+                  false, "10.00", "0.00", "9.50", "0.00", "10.00", "0.00"},
+        // A third of a percent of 0.10 is exact: 0.000333333 × 3 000 000 is
+        // 999.999, never 999.9989999.
+        PriceCase{"markup exact", "TOV:VALUTA=2 TOV:PRICE=0.10 TOV:FN=1 TOV:NAZENKA=0.333333 SET:SETPRICE=3",
+                  "N * 3000000", false, "0.1000", "0.0000", "999.9990", "0.0000", "0.1000", "0.0000"},
+        PriceCase{"the other names",
+                  "TOV:VALUTA=2 TOV:KOLVO=100.5 TOV:REZERV=0.5 TOV:NDS=18 TOV:NGPRICE=3 "
+                  "TOV:USLUGA=1 SET:SETPRICE=1",
+                  "K - R + A + Z * 1000 + U * 0.01", false, "0.00", "0.00", "3118.01", "0.00", "0.00",
+                  "0.00"},
+        PriceCase{"a service", "TOV:VALUTA=2 TOV:PRICE=10 TOV:USLUGA=1 SET:SETPRICE=1",
+                  "Choose(U = 1 , 0 , Round( P + N , 0.01))", false, "10.00", "0.00", "0.00", "0.00", "10.00",
+                  "0.00"},
+        // No current rate: what is kept in units is worth 0 roubles, and
+        // nothing is divided by the rate.
+        PriceCase{"no rate, units", "TOV:VALUTA=1 TOV:PRICE_UE=5 TOV:CALC=2 TOV:NDS=20 SET:SETPRICE=1",
+                  "P * 1.1 + 1", true, "0.00", "6.0000", "1.00", "0.0000", "0.00", "6.00"},
+        PriceCase{"no rate, roubles", "TOV:VALUTA=2 TOV:PRICE=10 SET:SETPRICE=1", "P * 1.1", true, "10.00",
+                  "0.0000", "11.00", "0.0000", "10.00", "0.00"},
+        PriceCase{"rate less 100 %",
+                  "TOV:VALUTA=2 TOV:PRICE=10 CUU:KURS_UE=30 CUU:PROC_UE=-100 SET:SETPRICE=1", "P * 1.1", true,
+                  "10.00", "0.0000", "11.00", "0.0000", "10.00", "0.00"},
+        // A formula that fails prices the kind at 0 and leaves the rest.
+        PriceCase{"broken formula", kUnits, "P * (1.1", true, "86.73", "2.9500", "0.00", "0.0000", "86.73",
+                  "2.95"},
+        PriceCase{"division by zero", kUnits, "P / (U - U)", true, "86.73", "2.9500", "0.00", "0.0000",
+                  "86.73", "2.95"},
+        PriceCase{"empty formula", kRoubles, "                    ", true, "11.80", "0.3933", "0.00",
+                  "0.0000", "11.80", "0.39"}));
 
 TEST_F(ProcedureTest, AFailingFormulaSaysWhy) {
   onThread([] {

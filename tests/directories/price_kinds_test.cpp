@@ -162,8 +162,8 @@ TEST_F(PriceKinds, ACopyKeepsFormulaAndMarkButNotThePriority) {
   driver.waitClosed(card);
   ASSERT_TRUE(driver.waitUntil([&] { return shownRows(win) == 3; }));
   closeList(win);
-  EXPECT_EQ(stored(), (std::vector<std::string>{"1 Опт|P * 1.1|1", "2 Розница|P * 1.2|0",
-                                                "3 Опт 2|P * 1.1|1"}));
+  EXPECT_EQ(stored(),
+            (std::vector<std::string>{"1 Опт|P * 1.1|1", "2 Розница|P * 1.2|0", "3 Опт 2|P * 1.1|1"}));
 }
 
 TEST_F(PriceKinds, AnEmptyListOffersNoCopy) {

@@ -60,8 +60,10 @@ TEST_F(PriceScreenshots, PriceKindsAndTheCard) {
     auto& vid = VidPrice();
     ASSERT_EQ(vid.open(), Status::Ok);
     for (auto [name, formula, closed] :
-         {std::tuple{"Розничная", "P * 1.2", 0}, std::tuple{"Оптовая", "Choose((K - R) < 100, P * 1.2 , P * 1.1)", 0},
-          std::tuple{"По категориям", "P * (1 + Choose(Z,0.01,0.02,0.05,0.07,0.09,0.1,0.12,0.15,0.17,0.2))", 0},
+         {std::tuple{"Розничная", "P * 1.2", 0},
+          std::tuple{"Оптовая", "Choose((K - R) < 100, P * 1.2 , P * 1.1)", 0},
+          std::tuple{"По категориям", "P * (1 + Choose(Z,0.01,0.02,0.05,0.07,0.09,0.1,0.12,0.15,0.17,0.2))",
+                     0},
           std::tuple{"Старая акция", "Round(P * 0.9, 1", 1}}) {
       vid.clear();
       vid.rec.NAME = name;

@@ -78,9 +78,8 @@ TEST_F(QtList, KeysReadOnPastThePageAndTheEditorTakesEnter) {
   tree->setCurrentItem(tree->topLevelItem(rows - 1));
   press(tree, Qt::Key_Down);  // past the page: the list reads one row on
   QString next = "Вид " + QString::number(100 + rows);
-  ASSERT_TRUE(driver.waitUntil([&] {
-    return tree->topLevelItem(rows - 1) && tree->topLevelItem(rows - 1)->text(0) == next;
-  }));
+  ASSERT_TRUE(driver.waitUntil(
+      [&] { return tree->topLevelItem(rows - 1) && tree->topLevelItem(rows - 1)->text(0) == next; }));
   EXPECT_EQ(tree->topLevelItem(0)->text(0), "Вид 101");
 
   driver.press(win, "?CHANGE");
@@ -264,7 +263,8 @@ TEST_F(QtList, EnterInALocatorEntryFindsAndGivesTheListTheKeyboard) {
     auto& bik = BIKCode();
     ASSERT_EQ(bik.open(), Status::Ok);
     for (auto [num, name] : {std::pair{"040173604", "АЛТАЙСКОЕ ОТДЕЛЕНИЕ N 8644"},
-                             {"044525225", "ПАО СБЕРБАНК"}, {"045004641", "СИБИРСКИЙ БАНК"}}) {
+                             {"044525225", "ПАО СБЕРБАНК"},
+                             {"045004641", "СИБИРСКИЙ БАНК"}}) {
       bik.clear();
       bik.rec.NEWNUM = num;
       bik.rec.NAMEP = name;
@@ -287,8 +287,8 @@ TEST_F(QtList, EnterInALocatorEntryFindsAndGivesTheListTheKeyboard) {
   int win = driver.waitWindow("Банковские идентификационные коды");
   auto* tree = listIn(win);
   ASSERT_NE(tree, nullptr);
-  auto* entry = qobject_cast<QLineEdit*>(
-      ControlWidget(backend->widget(win), driver.control(win, "?LOC:LBIK").id));
+  auto* entry =
+      qobject_cast<QLineEdit*>(ControlWidget(backend->widget(win), driver.control(win, "?LOC:LBIK").id));
   ASSERT_NE(entry, nullptr);
   entry->setFocus();
   entry->setText("0445");
@@ -305,8 +305,7 @@ TEST_F(QtList, EnterInALocatorEntryFindsAndGivesTheListTheKeyboard) {
   win = driver.waitWindow("Коды бюджетной классификации (КБК)");
   tree = listIn(win);
   ASSERT_NE(tree, nullptr);
-  entry = qobject_cast<QLineEdit*>(
-      ControlWidget(backend->widget(win), driver.control(win, "?LOC:FILT").id));
+  entry = qobject_cast<QLineEdit*>(ControlWidget(backend->widget(win), driver.control(win, "?LOC:FILT").id));
   ASSERT_NE(entry, nullptr);
   entry->setFocus();
   entry->setText("нд");

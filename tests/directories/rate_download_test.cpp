@@ -32,46 +32,50 @@ const std::string kLongStyle(600, 'x');
 // A rate page as the bank lays it out: one cell to a line. `date` as the
 // sentence gives it; `beforeDate` lines come first.
 std::string Page(const std::string& date = "05.12.2007", const std::string& beforeDate = "") {
-  std::string p = std::string("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
-                              "charset=windows-1251\"></head><body>\r\n") +
-                  kMarker + "\r\n" + beforeDate +
-                  // The date sentence far into a long line.
-                  "<p class=\"" + kLongStyle + "\">Центральный банк Российской Федерации установил с " +
-                  date + " следующие курсы иностранных валют к рублю Российской Федерации</p>\r\n"
-                  "<table class=\"CBRTBL\">\r\n"
-                  "<tr><th>Цифр. Код</th><th>Букв. Код</th><th>Единиц</th><th>Валюта</th><th>Курс</th></tr>\r\n"
-                  "<tr>\r\n"
-                  "<td>036</td>\r\n"
-                  "<td>AUD</td>\r\n"
-                  "<td>1</td>\r\n"
-                  "<td>Австралийский доллар</td>\r\n"
-                  "<td>21,6917</td>\r\n"
-                  "</tr>\r\n"
-                  // Not a cell: it does not begin with "<td".
-                  " <td>840</td>\r\n"
-                  "<tr>\r\n"
-                  "<td>978</td>\r\n"
-                  "<td>EUR</td>\r\n"
-                  "<td>&nbsp;1</td>\r\n"
-                  "<td>Евро</td>\r\n"
-                  "<td>&nbsp;44,9870&nbsp;</td>\r\n"
-                  "</tr>\r\n"
-                  "<tr>\r\n"
-                  "<td>840</td>\r\n"
-                  "<td>USD</td>\r\n"
-                  "<td>1</td>\r\n"
-                  "<td>Доллар США</td>\r\n"
-                  // A cell line of more than 512 characters.
-                  "<td class=\"" + kLongStyle + "\">30,6123</td>\r\n"
-                  "</tr>\r\n"
-                  "<tr>\r\n"
-                  "<td>980</td>\r\n"
-                  "<td>UAH</td>\r\n"
-                  "<td>10</td>\r\n"
-                  "<td>Украинских гривен</td>\r\n"
-                  "<td>1&nbsp;234,56</td>\r\n"
-                  "</tr>\r\n"
-                  "</table>\r\n</body></html>\r\n";
+  std::string p =
+      std::string(
+          "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+          "charset=windows-1251\"></head><body>\r\n") +
+      kMarker + "\r\n" + beforeDate +
+      // The date sentence far into a long line.
+      "<p class=\"" + kLongStyle + "\">Центральный банк Российской Федерации установил с " + date +
+      " следующие курсы иностранных валют к рублю Российской Федерации</p>\r\n"
+      "<table class=\"CBRTBL\">\r\n"
+      "<tr><th>Цифр. Код</th><th>Букв. Код</th><th>Единиц</th><th>Валюта</th><th>Курс</th></tr>\r\n"
+      "<tr>\r\n"
+      "<td>036</td>\r\n"
+      "<td>AUD</td>\r\n"
+      "<td>1</td>\r\n"
+      "<td>Австралийский доллар</td>\r\n"
+      "<td>21,6917</td>\r\n"
+      "</tr>\r\n"
+      // Not a cell: it does not begin with "<td".
+      " <td>840</td>\r\n"
+      "<tr>\r\n"
+      "<td>978</td>\r\n"
+      "<td>EUR</td>\r\n"
+      "<td>&nbsp;1</td>\r\n"
+      "<td>Евро</td>\r\n"
+      "<td>&nbsp;44,9870&nbsp;</td>\r\n"
+      "</tr>\r\n"
+      "<tr>\r\n"
+      "<td>840</td>\r\n"
+      "<td>USD</td>\r\n"
+      "<td>1</td>\r\n"
+      "<td>Доллар США</td>\r\n"
+      // A cell line of more than 512 characters.
+      "<td class=\"" +
+      kLongStyle +
+      "\">30,6123</td>\r\n"
+      "</tr>\r\n"
+      "<tr>\r\n"
+      "<td>980</td>\r\n"
+      "<td>UAH</td>\r\n"
+      "<td>10</td>\r\n"
+      "<td>Украинских гривен</td>\r\n"
+      "<td>1&nbsp;234,56</td>\r\n"
+      "</tr>\r\n"
+      "</table>\r\n</body></html>\r\n";
   return p;
 }
 
@@ -158,10 +162,11 @@ TEST_P(ParseRates, FindTheCurrencysRow) {
   EXPECT_EQ(p.rate.toString(), c.rate);
 }
 
-INSTANTIATE_TEST_SUITE_P(Currencies, ParseRates, testing::Values(
-    ParseCase{1, "30.61"},    // 30,6123 in a line of 600 characters and more
-    ParseCase{2, "44.99"},    // &nbsp;44,9870&nbsp;
-    ParseCase{3, "1234.56"}));  // 1&nbsp;234,56 for 10 units
+INSTANTIATE_TEST_SUITE_P(Currencies, ParseRates,
+                         testing::Values(ParseCase{1,
+                                                   "30.61"},  // 30,6123 in a line of 600 characters and more
+                                         ParseCase{2, "44.99"},      // &nbsp;44,9870&nbsp;
+                                         ParseCase{3, "1234.56"}));  // 1&nbsp;234,56 for 10 units
 
 TEST_F(RateDownload, APageDeclaringUtf8IsReadAsSuch) {
   std::string page = Page();
@@ -194,8 +199,8 @@ TEST_F(RateDownload, PagesWithoutARate) {
 }
 
 TEST_F(RateDownload, APageWithoutADateIsTold) {
-  for (const std::string& page : {std::string("<html><body>Not Found</body></html>"), Page("05.12.1899"),
-                                  Page("31.02.2007")}) {
+  for (const std::string& page :
+       {std::string("<html><body>Not Found</body></html>"), Page("05.12.1899"), Page("31.02.2007")}) {
     Parsed p = parse(toCp1251(page), 1);
     EXPECT_FALSE(p.found);
     EXPECT_TRUE(p.date.isNull());
@@ -310,26 +315,32 @@ TEST_P(BadPages, LeaveTheRatesAsTheyWere) {
   EXPECT_FALSE(pageLeft());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadPages, testing::Values(
-    BadCase{"no server", [](HttpTestServer& s) { s.stop(); },
-            "Сообщение|warning| Нет доступа к серверу ЦБ РФ !"},
-    BadCase{"error status", [](HttpTestServer& s) { s.status(kPath, 500, toCp1251(Page())); },
-            "Сообщение|warning| Нет доступа к серверу ЦБ РФ !"},
-    BadCase{"not found", [](HttpTestServer&) {}, "Сообщение|warning| Нет доступа к серверу ЦБ РФ !"},
-    BadCase{"redirect elsewhere", [](HttpTestServer& s) { s.redirect(kPath, "ftp://127.0.0.1/rates.htm"); },
-            "Сообщение|warning| Нет доступа к серверу ЦБ РФ !"},
-    BadCase{"stall", [](HttpTestServer& s) { s.stall(kPath, toCp1251(Page()), 100); },
-            "Сообщение|warning| Сервер ЦБ РФ не отвечает !"},
-    BadCase{"cut short", [](HttpTestServer& s) { s.cutShort(kPath, toCp1251(Page()), 100); },
-            "Сообщение|warning| Загрузка страницы с сервера ЦБ РФ прервана !"},
-    BadCase{"no date", [](HttpTestServer& s) { s.file(kPath, toCp1251("<html>" + std::string(kMarker) + "</html>")); },
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadPages,
+    testing::Values(
+        BadCase{"no server", [](HttpTestServer& s) { s.stop(); },
+                "Сообщение|warning| Нет доступа к серверу ЦБ РФ !"},
+        BadCase{"error status", [](HttpTestServer& s) { s.status(kPath, 500, toCp1251(Page())); },
+                "Сообщение|warning| Нет доступа к серверу ЦБ РФ !"},
+        BadCase{"not found", [](HttpTestServer&) {}, "Сообщение|warning| Нет доступа к серверу ЦБ РФ !"},
+        BadCase{"redirect elsewhere",
+                [](HttpTestServer& s) { s.redirect(kPath, "ftp://127.0.0.1/rates.htm"); },
+                "Сообщение|warning| Нет доступа к серверу ЦБ РФ !"},
+        BadCase{"stall", [](HttpTestServer& s) { s.stall(kPath, toCp1251(Page()), 100); },
+                "Сообщение|warning| Сервер ЦБ РФ не отвечает !"},
+        BadCase{"cut short", [](HttpTestServer& s) { s.cutShort(kPath, toCp1251(Page()), 100); },
+                "Сообщение|warning| Загрузка страницы с сервера ЦБ РФ прервана !"},
+        BadCase{
+            "no date",
+            [](HttpTestServer& s) { s.file(kPath, toCp1251("<html>" + std::string(kMarker) + "</html>")); },
             "ParseHtml|warning| Не могу определить дату курсов валют в файле :"},
-    BadCase{"no row", [](HttpTestServer& s) {
-              std::string page = Page();
-              page.replace(page.find("<td>840</td>\r\n<td>USD"), 12, "<td>841</td>");
-              s.file(kPath, toCp1251(page));
-            },
-            "Сообщение|warning| На странице ЦБ РФ нет курса валюты «Доллар США» на 5.12.2007 !"}));
+        BadCase{"no row",
+                [](HttpTestServer& s) {
+                  std::string page = Page();
+                  page.replace(page.find("<td>840</td>\r\n<td>USD"), 12, "<td>841</td>");
+                  s.file(kPath, toCp1251(page));
+                },
+                "Сообщение|warning| На странице ЦБ РФ нет курса валюты «Доллар США» на 5.12.2007 !"}));
 
 TEST_F(RateDownload, AStoreThatRollsBackIsTold) {
   addRate("01.12.2007", "10:00:00", "29.00", "0", true);
@@ -337,10 +348,10 @@ TEST_F(RateDownload, AStoreThatRollsBackIsTold) {
   onThread([] {
     auto& cuue = Cuue();
     ASSERT_EQ(cuue.open(), Status::Ok);
-    ASSERT_EQ(cuue.file().database()->exec("CREATE TRIGGER refuse BEFORE INSERT ON " +
-                                           tableSql(CuueTable)->table +
-                                           " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-              SQLITE_OK);
+    ASSERT_EQ(
+        cuue.file().database()->exec("CREATE TRIGGER refuse BEFORE INSERT ON " + tableSql(CuueTable)->table +
+                                     " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+        SQLITE_OK);
   });
   server.file(kPath, toCp1251(Page()));
   std::vector<std::string> said = ask();

@@ -115,10 +115,10 @@ TEST_F(RateList, CurrentMovesTheMarkInOneStep) {
   onThread([] {
     auto& cuue = Cuue();
     ASSERT_EQ(cuue.open(), Status::Ok);
-    ASSERT_EQ(cuue.file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON " +
-                                           tableSql(CuueTable)->table +
-                                           " WHEN NEW.CURRENTX = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-              SQLITE_OK);
+    ASSERT_EQ(
+        cuue.file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON " + tableSql(CuueTable)->table +
+                                     " WHEN NEW.CURRENTX = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+        SQLITE_OK);
   });
   driver.chooseRow(win, "?BROWSE:1", 1);
   driver.press(win, "?CURRENT");
@@ -178,8 +178,8 @@ TEST_F(RateList, TabsAndThePeriod) {
   ASSERT_TRUE(driver.waitUntil([&] { return shown() == std::vector<std::string>{"8.12.2007 Сб"}; }));
   driver.chooseTab(win, "?CURRENTTAB", 3);
   ASSERT_TRUE(driver.waitUntil([&] { return page(win).rows.size() == 4; }));
-  EXPECT_EQ(shown(), (std::vector<std::string>{"8.12.2007 Сб", "5.12.2007 Ср", "3.12.2007 Пн",
-                                               "1.11.2007 Чт"}));
+  EXPECT_EQ(shown(),
+            (std::vector<std::string>{"8.12.2007 Сб", "5.12.2007 Ср", "3.12.2007 Пн", "1.11.2007 Чт"}));
   closeList(win);
 }
 

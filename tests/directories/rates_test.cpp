@@ -39,16 +39,16 @@ TEST_P(CursText, NamesTheCurrentRate) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, CursText, testing::Values(
-    TextCase{"30.50", "2.00", true, "Курс УЕ:  30.50 руб. + 2.00 % = 31.11 руб."},
-    TextCase{"30.50", "-2.00", true, "Курс УЕ:  30.50 руб. - 2.00 % = 29.89 руб."},
-    TextCase{"30.50", "0", true, "Курс УЕ:  30.50 руб."},
-    TextCase{"1234.56", "0.5", true, "Курс УЕ:  1 234.56 руб. + 0.50 % = 1240.73 руб."},
-    // A percentage of -100 leaves nothing of the rate, shown blank.
-    TextCase{"30.50", "-100", true, "Курс УЕ:  30.50 руб. - 100.00 % = "},
-    // A current rate of 0 is no rate to show, though the buffer holds it.
-    TextCase{"0", "2.00", true, ""},
-    TextCase{"30.50", "2.00", false, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Rates, CursText,
+    testing::Values(TextCase{"30.50", "2.00", true, "Курс УЕ:  30.50 руб. + 2.00 % = 31.11 руб."},
+                    TextCase{"30.50", "-2.00", true, "Курс УЕ:  30.50 руб. - 2.00 % = 29.89 руб."},
+                    TextCase{"30.50", "0", true, "Курс УЕ:  30.50 руб."},
+                    TextCase{"1234.56", "0.5", true, "Курс УЕ:  1 234.56 руб. + 0.50 % = 1240.73 руб."},
+                    // A percentage of -100 leaves nothing of the rate, shown blank.
+                    TextCase{"30.50", "-100", true, "Курс УЕ:  30.50 руб. - 100.00 % = "},
+                    // A current rate of 0 is no rate to show, though the buffer holds it.
+                    TextCase{"0", "2.00", true, ""}, TextCase{"30.50", "2.00", false, ""}));
 
 TEST_F(RatesTest, AnEmptyTableGivesNoTextAndAClearedBuffer) {
   onThread([] {

@@ -127,8 +127,8 @@ class ReconciliationActTest : public DirectoryTest {
     return out;
   }
   static std::string row(int type, Date d, Long number, const char* plus, const char* minus) {
-    return std::to_string(type) + " " + std::to_string(d.number()) + " " + std::to_string(number) + " " + plus +
-           " " + minus;
+    return std::to_string(type) + " " + std::to_string(d.number()) + " " + std::to_string(number) + " " +
+           plus + " " + minus;
   }
 
   Long client = 0, own = 0;
@@ -182,9 +182,11 @@ TEST_F(ReconciliationActTest, RowsOfOneDateGoStockCashBankDebtsThenByNumber) {
 TEST_F(ReconciliationActTest, TheKindFilterAndAPeriodBeforeEveryDocument) {
   cash(kWithin, 2, "100.00", 1, true, /*vid=*/2);
   cash(kWithin, 2, "50.00", 2, true, /*vid=*/0);
-  EXPECT_EQ(compute(kStart, kEnd, true, 2).rows, std::vector<std::string>{row(2, kWithin, 1, "100.00", "0.00")});
+  EXPECT_EQ(compute(kStart, kEnd, true, 2).rows,
+            std::vector<std::string>{row(2, kWithin, 1, "100.00", "0.00")});
   // One kind asked for and none chosen: the documents without a kind.
-  EXPECT_EQ(compute(kStart, kEnd, true, 0).rows, std::vector<std::string>{row(2, kWithin, 2, "50.00", "0.00")});
+  EXPECT_EQ(compute(kStart, kEnd, true, 0).rows,
+            std::vector<std::string>{row(2, kWithin, 2, "50.00", "0.00")});
   EXPECT_EQ(compute(kStart, kEnd).rows.size(), 2u);
   // Nothing up to the period's end: the placeholder row alone, all square.
   Computed c = compute(Date::fromYmd(2007, 9, 1), Date::fromYmd(2007, 9, 30));
@@ -205,12 +207,26 @@ TEST_F(ReconciliationActTest, ThePageTellsTheBalancesWithTheirSidesAndTotalsTheR
     ASSERT_TRUE(act.prepare());
     lines = textLines(layOut(act));
   });
-  for (const char* text :
-       {"Акт сверки расчетов за период c 01.11.2007 г. по 30.11.2007 г.", "Предприятие:", "ООО Свое",
-        "Контрагент:", "ИНН 7707083893 ООО Ромашка", "Москва, ул. Ленина, 1", "22.11.2007",
-        "Входящий долг предприятия на 01.11.2007 г.:", "1 000.00 руб.",
-        "Исходящий долг контрагента на 30.11.2007 г.:", "250.00 руб.", "Касса", "Банк", "10.11.2007",
-        "Оплата", "Платежное поручение", "Всего", "1 250.00", "Главный бухгалтер", "От контрагента"})
+  for (const char* text : {"Акт сверки расчетов за период c 01.11.2007 г. по 30.11.2007 г.",
+                           "Предприятие:",
+                           "ООО Свое",
+                           "Контрагент:",
+                           "ИНН 7707083893 ООО Ромашка",
+                           "Москва, ул. Ленина, 1",
+                           "22.11.2007",
+                           "Входящий долг предприятия на 01.11.2007 г.:",
+                           "1 000.00 руб.",
+                           "Исходящий долг контрагента на 30.11.2007 г.:",
+                           "250.00 руб.",
+                           "Касса",
+                           "Банк",
+                           "10.11.2007",
+                           "Оплата",
+                           "Платежное поручение",
+                           "Всего",
+                           "1 250.00",
+                           "Главный бухгалтер",
+                           "От контрагента"})
     EXPECT_TRUE(holds(lines, text)) << text;
   // The totals are the rows': nothing came in, 250 and 1 000 went out.
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "1 250.00"), 1);
@@ -270,16 +286,17 @@ TEST_F(ReconciliationActTest, AnActThatCannotBeWrittenIsNotPrinted) {
   onThread([&] {
     auto& kass = Kass();
     ASSERT_EQ(kass.open(), Status::Ok);
-    ASSERT_EQ(fillTable(kass.file(), 3000, [&](int i) {
-                kass.rec.NUMBER = 100 + i;
-                kass.rec.NOMER = i + 1;
-                kass.rec.POTREB = client;
-                kass.rec.DATEX = kWithin;
-                kass.rec.ACTIONX = 2;
-                kass.rec.SUMMA = Decimal(1);
-                kass.rec.SPISANO = 1;
-                kass.rec.OSNOVA_1 = "Оплата наличными по счету";
-              }),
+    ASSERT_EQ(fillTable(kass.file(), 3000,
+                        [&](int i) {
+                          kass.rec.NUMBER = 100 + i;
+                          kass.rec.NOMER = i + 1;
+                          kass.rec.POTREB = client;
+                          kass.rec.DATEX = kWithin;
+                          kass.rec.ACTIONX = 2;
+                          kass.rec.SUMMA = Decimal(1);
+                          kass.rec.SPISANO = 1;
+                          kass.rec.OSNOVA_1 = "Оплата наличными по счету";
+                        }),
               Status::Ok);
   });
   int t = startThread(ReportAktClient2, 0, std::to_string(client),

@@ -67,8 +67,8 @@ TEST_F(DirectoryScreenshots, PaymentAndCounterpartyKinds) {
     }
     auto& cvid = CVid();
     ASSERT_EQ(cvid.open(), Status::Ok);
-    for (auto [name, remark] : {std::pair{"Покупатели", "оптовые и розничные"},
-                                std::pair{"Поставщики", ""}, std::pair{"Банки", "расчетные счета"}}) {
+    for (auto [name, remark] : {std::pair{"Покупатели", "оптовые и розничные"}, std::pair{"Поставщики", ""},
+                                std::pair{"Банки", "расчетные счета"}}) {
       cvid.clear();
       cvid.rec.NAME = name;
       cvid.rec.REMARK = remark;
@@ -143,7 +143,8 @@ TEST_F(DirectoryScreenshots, GoodsDirectories) {
                           Window{Browse_TClass, "Классификация товаров и услуг", "browse_tclass", 3}}) {
     int thread = startThread([p = x.procedure](const ThreadParams&) { p(); });
     int win = driver.waitWindow(x.title);
-    ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.rows.size() == x.rows; }));
+    ASSERT_TRUE(
+        driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.rows.size() == x.rows; }));
     shoot(win, x.shot);
     driver.closeBox(win);
     ASSERT_TRUE(ended(thread));
@@ -192,9 +193,12 @@ void FillBankDirectory() {
   auto& kbk = CodKBK();
   ASSERT_EQ(kbk.open(), Status::Ok);
   const std::tuple<const char*, const char*, const char*, int> codes[] = {
-      {"18210102010011000110", "НДФЛ с доходов, источником которых является налоговый агент", "каждый месяц", 1},
-      {"18210301000011000110", "НДС на товары (работы, услуги), реализуемые на территории РФ", "ежеквартально", 1},
-      {"18210501011011000110", "Налог, взимаемый с налогоплательщиков, выбравших объектом налогообложения доходы", "", 0},
+      {"18210102010011000110", "НДФЛ с доходов, источником которых является налоговый агент", "каждый месяц",
+       1},
+      {"18210301000011000110", "НДС на товары (работы, услуги), реализуемые на территории РФ",
+       "ежеквартально", 1},
+      {"18210501011011000110",
+       "Налог, взимаемый с налогоплательщиков, выбравших объектом налогообложения доходы", "", 0},
       {"18210503010011000110", "Единый сельскохозяйственный налог", "", 0},
       {"18210601020041000110", "Налог на имущество физических лиц (городские округа)", "", 0},
       {"18210606032041000110", "Земельный налог с организаций (городские округа)", "платим в Тверь", 0},
@@ -274,8 +278,7 @@ TEST_F(DirectoryScreenshots, BankUpdateWindows) {
   site.stall("/DownLoad/bankkvx.zip", std::string(1843 * 1024, 'z'), 920 * 1024);
   site.file("/DownLoad/bank.ini",
             "[XML]\r\nXMLLink1=" + site.url("/DownLoad/bankkvx.zip") +
-                "\r\nXMLSize=1843\r\n[Info]\r\nDate=" +
-                std::to_string(Date::fromYmd(2024, 3, 15).number()) +
+                "\r\nXMLSize=1843\r\n[Info]\r\nDate=" + std::to_string(Date::fromYmd(2024, 3, 15).number()) +
                 "\r\nRecords=38211\r\nGUID=6F9619FF-8B86-D011-B42D-00C04FC964FF\r\n");
   BankUpdateServers servers;
   servers.descriptorUrl[0] = servers.descriptorUrl[1] = site.url("/DownLoad/bank.ini");

@@ -30,10 +30,15 @@ class UnzipClassTest : public ::testing::Test {
 };
 
 TEST_F(UnzipClassTest, ListsTheArchiveInNameOrder) {
-  MakeZip(folder.path() / "bank.zip",
-          {{.name = "Б.xml", .data = "12", .year = 2007, .month = 11, .day = 22, .hour = 10,
-            .minute = 5, .second = 30},
-           {.name = "А.txt", .data = "1"}});
+  MakeZip(folder.path() / "bank.zip", {{.name = "Б.xml",
+                                        .data = "12",
+                                        .year = 2007,
+                                        .month = 11,
+                                        .day = 22,
+                                        .hour = 10,
+                                        .minute = 5,
+                                        .second = 30},
+                                       {.name = "А.txt", .data = "1"}});
   RecordingUnzip z;
   // A name without any "." is taken as a zip archive.
   ASSERT_EQ(z.Open((folder.path() / "bank").string()), 0);
@@ -45,8 +50,8 @@ TEST_F(UnzipClassTest, ListsTheArchiveInNameOrder) {
   EXPECT_EQ(b.DATE, 75569);
   EXPECT_EQ(b.TIME, ((10 * 60 + 5) * 60 + 30) * 100);
   EXPECT_EQ(b.SIZE, 2u);
-  EXPECT_EQ(z.said, std::vector<std::string>{"  Открыт архив:" + (folder.path() / "bank").string() +
-                                             ". Файлов:2"});
+  EXPECT_EQ(z.said,
+            std::vector<std::string>{"  Открыт архив:" + (folder.path() / "bank").string() + ". Файлов:2"});
   z.Close();
   EXPECT_EQ(z.MODE, "");
   EXPECT_EQ(z.said.back(), "  Распаковка завершена");
@@ -78,19 +83,18 @@ TEST_F(UnzipClassTest, UnpacksWhatMatchesTheMaskIntoTheFolderMakingItsSubfolders
   EXPECT_EQ(ReadWhole(out / "sub" / "deeper" / "f.xml"), "<f/>");
   EXPECT_FALSE(fs::exists(out / "data.txt"));
   EXPECT_FALSE(fs::exists(out / "skip.xml"));
-  EXPECT_EQ(z.said, (std::vector<std::string>{"  Распакован файл:DATA.XML",
-                                              "  Распакован файл:sub\\deeper\\f.xml"}));
+  EXPECT_EQ(z.said,
+            (std::vector<std::string>{"  Распакован файл:DATA.XML", "  Распакован файл:sub\\deeper\\f.xml"}));
   // A blank mask takes everything with a dot.
   EXPECT_EQ(z.Extract("", out), 0);
   EXPECT_EQ(ReadWhole(out / "data.txt"), "t");
 }
 
 TEST_F(UnzipClassTest, RefusedAndDamagedEntriesAreToldAndLeaveNoFile) {
-  MakeZip(folder.path() / "a.zip",
-          {{.name = "../evil.xml", .data = "<e/>"},
-           {.name = "big.xml", .data = "b", .claimedSize = 3'000'000'000ull},
-           {.name = "crc.xml", .data = "MARKER and more", .stored = true},
-           {.name = "good.xml", .data = "<g/>"}});
+  MakeZip(folder.path() / "a.zip", {{.name = "../evil.xml", .data = "<e/>"},
+                                    {.name = "big.xml", .data = "b", .claimedSize = 3'000'000'000ull},
+                                    {.name = "crc.xml", .data = "MARKER and more", .stored = true},
+                                    {.name = "good.xml", .data = "<g/>"}});
   FlipByteAfter(folder.path() / "a.zip", "MARKER");
   RecordingUnzip z;
   ASSERT_EQ(z.Open((folder.path() / "a.zip").string()), 0);
@@ -129,8 +133,7 @@ TEST_F(UnzipClassTest, AFileThatCannotBeMadeStopsTheUnpacking) {
   ASSERT_EQ(z.Open((folder.path() / "a.zip").string()), 0);
   z.said.clear();
   EXPECT_EQ(z.Extract("*.xml", out), 1);
-  EXPECT_EQ(z.said, (std::vector<std::string>{"! Невозможно создать файл a.xml",
-                                              "  Распаковка завершена"}));
+  EXPECT_EQ(z.said, (std::vector<std::string>{"! Невозможно создать файл a.xml", "  Распаковка завершена"}));
   EXPECT_FALSE(fs::exists(out / "b.xml"));
   EXPECT_EQ(z.MODE, "");
 }

@@ -78,8 +78,9 @@ TEST_F(BankForm, APostedStatementIsOnlyViewedAndNeverDeleted) {
   waitNumbers(w, {"1"});
   driver.press(w, "?CHANGE");
   int form = driver.waitWindow("Просмотр выписки");
-  for (const char* c : {"?BAN:NOMER", "?BAN:DATEX", "?BAN:ACTIONX", "?BAN:FLAGBACK", "?BAN:S1", "?LOC:PNAME",
-                        "?BUTTON7", "?BAN:RS1", "?BAN:RS2", "?BAN:NP", "?BAN:REMARK", "?BAN:POTREB", "?BAN:PAY"})
+  for (const char* c :
+       {"?BAN:NOMER", "?BAN:DATEX", "?BAN:ACTIONX", "?BAN:FLAGBACK", "?BAN:S1", "?LOC:PNAME", "?BUTTON7",
+        "?BAN:RS1", "?BAN:RS2", "?BAN:NP", "?BAN:REMARK", "?BAN:POTREB", "?BAN:PAY"})
     EXPECT_TRUE(driver.control(form, c).disabled || driver.control(form, c).readOnly) << c;
   for (const char* c : {"?BCALEND1", "?CALLLOOKUP", "?CALLLOOKUP:3"})
     EXPECT_TRUE(driver.control(form, c).hidden) << c;
@@ -176,7 +177,8 @@ TEST_F(BankForm, ThePaymentsWindowWorksItsStatementsThroughTheForm) {
   // Primed by the window: what is left to pay, for this document.
   EXPECT_EQ(driver.text(form, "?BAN:S1"), "200.00");
   EXPECT_EQ(driver.value(form, "?BAN:ACTIONX"), "2");
-  EXPECT_EQ(driver.control(form, "?TAB1").text, "По расходному документу № 17 от 1.03.2024 г. на сумму 300.00 руб.");
+  EXPECT_EQ(driver.control(form, "?TAB1").text,
+            "По расходному документу № 17 от 1.03.2024 г. на сумму 300.00 руб.");
   driver.set(form, "?BAN:NOMER", "44");
   driver.press(form, "?OK");
   driver.waitClosed(form);

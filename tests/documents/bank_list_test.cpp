@@ -36,9 +36,12 @@ class BankList : public BankStatementsTest {
   // receipt before the period: "№" 1 to 6 in this order.
   void addStatements() {
     const Statement all[] = {
-        {kMar1, 2, 1, "100.00", goods, buyer},  {kMar2, 1, 1, "40.00", goods, buyer},
-        {kMar4, 2, 0, "7.50", goods},           {kMar5, 1, 0, "2.25", services, buyer},
-        {kMar6, 2, 1, "10.00", services, buyer, 1}, {kFeb28, 2, 1, "1000.00", goods, buyer},
+        {kMar1, 2, 1, "100.00", goods, buyer},
+        {kMar2, 1, 1, "40.00", goods, buyer},
+        {kMar4, 2, 0, "7.50", goods},
+        {kMar5, 1, 0, "2.25", services, buyer},
+        {kMar6, 2, 1, "10.00", services, buyer, 1},
+        {kFeb28, 2, 1, "1000.00", goods, buyer},
     };
     for (const Statement& s : all) numbers.push_back(addStatement(s).NUMBER);
   }
@@ -52,7 +55,7 @@ TEST_F(BankList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
   EXPECT_EQ(driver.text(w, "?LOC:DATE_1"), "1.03.2024");
   EXPECT_EQ(driver.text(w, "?LOC:DATE_2"), "16.03.2024");
   const std::vector<std::vector<std::string>> tabs = {
-      {"1", "2", "3", "4", "5"}, {"1", "3", "5"}, {"2", "4"}, {"3", "4"}, {"1", "2", "3"},
+      {"1", "2", "3", "4", "5"},     {"1", "3", "5"}, {"2", "4"}, {"3", "4"}, {"1", "2", "3"},
       {"4", "3", "5", "2", "1", "6"}};
   for (int tab = 1; tab <= 6; ++tab) {
     SCOPED_TRACE(tab);
@@ -85,10 +88,10 @@ TEST_F(BankList, RowsShowPostingReturnsLinksAndMarks) {
   int w = openList();
   waitNumbers(w, {"1", "2", "3", "4", "5", "7"});
   EXPECT_EQ(column(w, 2), (std::vector<std::string>{"Пт", "Сб", "Пн", "Вт", "Ср", "Ср"}));
-  EXPECT_EQ(column(w, 5), (std::vector<std::string>{"ЗАО Лютик", "ЗАО Лютик", "", "ЗАО Лютик", "ЗАО Лютик",
-                                                    "ЗАО Лютик"}));
-  const std::vector<std::string> icons = {"go-down", "go-up", "list-add", "list-remove", "edit-redo",
-                                          "list-remove"};
+  EXPECT_EQ(column(w, 5),
+            (std::vector<std::string>{"ЗАО Лютик", "ЗАО Лютик", "", "ЗАО Лютик", "ЗАО Лютик", "ЗАО Лютик"}));
+  const std::vector<std::string> icons = {"go-down",     "go-up",     "list-add",
+                                          "list-remove", "edit-redo", "list-remove"};
   for (int row = 1; row <= 6; ++row) EXPECT_EQ(cell(w, row, 6).icon, icons[size_t(row - 1)]) << row;
   // The stock document paid: its number and date under "Счет".
   EXPECT_EQ(rows(w)[5][3], "17");
@@ -220,8 +223,8 @@ TEST_F(BankList, PostingMovesThePaidSumAndUnpostingReturnsItExactly) {
   std::vector<Long> docs;
   for (const Case& c : cases) {
     docs.push_back(addDocument(c.document, Long(docs.size() + 1), "100.00", "0.10"));
-    addStatement({Date::fromYmd(2024, 3, 11 + int(docs.size())), c.payment, 0, "33.33", goods, buyer, 0,
-                  docs.back()});
+    addStatement(
+        {Date::fromYmd(2024, 3, 11 + int(docs.size())), c.payment, 0, "33.33", goods, buyer, 0, docs.back()});
   }
   int w = openList();
   waitNumbers(w, {"1", "2", "3", "4"});
@@ -263,7 +266,8 @@ TEST_F(BankList, AFailedWriteOfTheDocumentRollsBothBack) {
   onThread([] {
     ASSERT_EQ(Shet().open(), Status::Ok);
     ASSERT_EQ(Shet().file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON " +
-                                             tableSql(ShetTable)->table + " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                                             tableSql(ShetTable)->table +
+                                             " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
               SQLITE_OK);
   });
   int w = openList();
@@ -290,8 +294,8 @@ TEST_F(BankList, AnotherProgramHoldingTheFileChangesNothing) {
   const fs::path locked = folder() / "locked";
   const std::string command = "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect('" +
                               std::string(kDatabaseFileName) +
-                              "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" + locked.string() +
-                              "','w').close(); sys.stdin.read()\"";
+                              "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" +
+                              locked.string() + "','w').close(); sys.stdin.read()\"";
   FILE* other = popen(command.c_str(), "w");
   ASSERT_NE(other, nullptr);
   ASSERT_TRUE(driver.waitUntil([&] { return fs::exists(locked); }));

@@ -93,7 +93,8 @@ TEST_F(BankPassageMark, TheDateWithItsStatement) {
   driver.waitClosed(dialog);
   EXPECT_TRUE(driver.waitUntil([&] { return rows(win)[1][3] == "15.03.2007"; }));
   closeList(win);
-  EXPECT_EQ(orders(), (std::vector<std::string>{"1 04.03.2007 15.03.2007 1000.00 0", "2 01.03.2007 02.03.2007 20.00 0"}));
+  EXPECT_EQ(orders(), (std::vector<std::string>{"1 04.03.2007 15.03.2007 1000.00 0",
+                                                "2 01.03.2007 02.03.2007 20.00 0"}));
   EXPECT_EQ(statements(), std::vector<std::string>{kStatement});
   // The statement's parties and kind are the order's.
   std::vector<std::string> parties = stored<BankRecord>(Bank, BAN::BY_NUMBER, [](const BankRecord& b) {
@@ -171,8 +172,8 @@ TEST_F(BankPassageMark, AnotherProgramHoldingTheFileChangesNothing) {
   const fs::path locked = folder() / "locked";
   const std::string command = "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect('" +
                               std::string(kDatabaseFileName) +
-                              "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" + locked.string() +
-                              "','w').close(); sys.stdin.read()\"";
+                              "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" +
+                              locked.string() + "','w').close(); sys.stdin.read()\"";
   FILE* other = popen(command.c_str(), "w");
   ASSERT_NE(other, nullptr);
   ASSERT_TRUE(driver.waitUntil([&] { return fs::exists(locked); }));
@@ -198,8 +199,8 @@ TEST_P(BankPassageFailure, WritesNeitherRecord) {
     auto& t = refused == "INSERT" ? static_cast<TableObject&>(Bank()) : static_cast<TableObject&>(Plat());
     ASSERT_EQ(t.open(), Status::Ok);
     const TableDesc& desc = refused == "INSERT" ? BankTable : PlatTable;
-    ASSERT_EQ(t.file().database()->exec("CREATE TRIGGER refuse BEFORE " + refused + " ON " + tableSql(desc)->table +
-                                        " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+    ASSERT_EQ(t.file().database()->exec("CREATE TRIGGER refuse BEFORE " + refused + " ON " +
+                                        tableSql(desc)->table + " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
               SQLITE_OK);
   });
   int dialog = markDialog(win, "0001");

@@ -87,7 +87,9 @@ class BankStatementsTest : public PaymentDocumentsTest {
     });
     return out;
   }
-  int openList() { return openListOf([](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка"); }
+  int openList() {
+    return openListOf([](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка");
+  }
   // Chooses the row whose "№" is `nomer`.
   void chooseStatement(int win, Long nomer) {
     if (!chooseRowShowing(win, 0, std::to_string(nomer))) ADD_FAILURE() << "no statement " << nomer;

@@ -169,8 +169,8 @@ TEST_F(CashOrderForm, APostedOrderIsOnlyShownAndNeverDeleted) {
     for (const char* c : {"?KAS:NOMER", "?KAS:DATEX", "?KAS:SUMMA", "?KAS:SUMMANDS", "?KAS:REMARK", "?KAS:KS",
                           "?KAS:POTREB", "?KAS:PAY"})
       EXPECT_TRUE(driver.control(f, c).readOnly || driver.control(f, c).disabled) << c;
-    for (const char* c : {"?KAS:CALCNDS", "?LOC:NPROJECT", "?LOC:CHIF", "?LOC:GLBUH", "?LOC:KASSIR", "?LOC:LIZ",
-                          "?CALLLOOKUP", "?CALLLOOKUP:2", "?CLEAR1", "?CLEAR2", "?DEFAULT1"})
+    for (const char* c : {"?KAS:CALCNDS", "?LOC:NPROJECT", "?LOC:CHIF", "?LOC:GLBUH", "?LOC:KASSIR",
+                          "?LOC:LIZ", "?CALLLOOKUP", "?CALLLOOKUP:2", "?CLEAR1", "?CLEAR2", "?DEFAULT1"})
       EXPECT_TRUE(driver.control(f, c).disabled) << c;
     EXPECT_TRUE(driver.control(f, "?BCALEND1").hidden);
     finish(f, "?OK");

@@ -61,11 +61,11 @@ TEST_F(CashOrderList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
     std::vector<std::string> sums;
   };
   const TabCase tabs[] = {
-      {2, {"100.00", "7.50", "10.00"}},                              // receipts
-      {3, {"40.00", "5.00", "2.25"}},                                // expenses
-      {4, {"2.25"}},                                                 // no person chosen: those without one
-      {5, {"7.50", "2.25"}},                                         // unposted
-      {6, {"100.00", "40.00", "2.25"}},                              // the settings' kind
+      {2, {"100.00", "7.50", "10.00"}},  // receipts
+      {3, {"40.00", "5.00", "2.25"}},    // expenses
+      {4, {"2.25"}},                     // no person chosen: those without one
+      {5, {"7.50", "2.25"}},             // unposted
+      {6, {"100.00", "40.00", "2.25"}},  // the settings' kind
       {7, {"2.25", "5.00", "7.50", "10.00", "40.00", "100.00", "1 000.00"}},  // every amount
       {1, {"100.00", "40.00", "5.00", "7.50", "2.25", "10.00"}},
   };
@@ -101,9 +101,10 @@ TEST_F(CashOrderList, RowsShowPostingReturnsMarksAndNoNamePerson) {
   EXPECT_TRUE(sumsAre(w, {"100.00", "40.00", "5.00", "7.50", "2.25", "10.00"}));
   EXPECT_EQ(column(w, 2), (std::vector<std::string>{"Пт", "Сб", "Вс", "Пн", "Вт", "Ср"}));
   // The person whose name is never printed shows none.
-  EXPECT_EQ(column(w, 6), (std::vector<std::string>{"Иванов И.И.", "Петров П.П.", "Иванов И.И.", "Иванов И.И.", "",
-                                                    ""}));
-  const std::vector<std::string> icons = {"go-down", "go-up", "go-up", "list-add", "list-remove", "edit-redo"};
+  EXPECT_EQ(column(w, 6),
+            (std::vector<std::string>{"Иванов И.И.", "Петров П.П.", "Иванов И.И.", "Иванов И.И.", "", ""}));
+  const std::vector<std::string> icons = {"go-down",  "go-up",       "go-up",
+                                          "list-add", "list-remove", "edit-redo"};
   for (int row = 1; row <= 6; ++row) EXPECT_EQ(cell(w, row, kSum).icon, icons[size_t(row - 1)]) << row;
   driver.chooseRow(w, "?BROWSE:1", 4);
   driver.press(w, "?LABEL");
@@ -205,8 +206,8 @@ TEST_F(CashOrderList, ANewOrdersDirectionAndNumberFollowTheTab) {
   const std::vector<std::string> stored = orders();
   ASSERT_EQ(stored.size(), 12u);
   EXPECT_EQ(std::vector<std::string>(stored.begin() + 7, stored.end()),
-            (std::vector<std::string>{"2024/1/4 1.00 0", "2024/2/5 1.00 0", "2024/2/6 1.00 0", "2024/1/5 1.00 0",
-                                      "2024/2/7 1.00 0"}));
+            (std::vector<std::string>{"2024/1/4 1.00 0", "2024/2/5 1.00 0", "2024/2/6 1.00 0",
+                                      "2024/1/5 1.00 0", "2024/2/7 1.00 0"}));
   closeList(w);
 }
 
@@ -338,7 +339,8 @@ TEST_F(CashOrderPosting, APaidSumBeyondItsFieldIsRefused) {
   addOrder({march(5), 2, 0, "49.99", 0, goods, 0, doc});
   int w = openWith(2);
   driver.key(w, key::F12);
-  EXPECT_EQ(answer(), " Оплаченная сумма накладной не может превышать 99 999 999 999.99 руб. !\n Ордер не проведен.");
+  EXPECT_EQ(answer(),
+            " Оплаченная сумма накладной не может превышать 99 999 999 999.99 руб. !\n Ордер не проведен.");
   EXPECT_EQ(order(1).SPISANO, 0);
   EXPECT_EQ(paid(doc), dec("99999999950.00"));
   driver.chooseRow(w, "?BROWSE:1", 2);
@@ -354,7 +356,8 @@ TEST_F(CashOrderPosting, AFailedWriteOfTheDocumentRollsBothBack) {
   addOrder({march(4), 2, 0, "30.00", 0, goods, 0, doc});
   onThread([] {
     ASSERT_EQ(Shet().open(), Status::Ok);
-    ASSERT_EQ(Shet().file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON " + tableSql(ShetTable)->table +
+    ASSERT_EQ(Shet().file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON " +
+                                             tableSql(ShetTable)->table +
                                              " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
               SQLITE_OK);
   });
@@ -404,8 +407,8 @@ TEST_F(CashOrderPosting, AnotherProgramHoldingTheFileChangesNothing) {
   const fs::path locked = folder() / "locked";
   const std::string command = "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect('" +
                               std::string(kDatabaseFileName) +
-                              "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" + locked.string() +
-                              "','w').close(); sys.stdin.read()\"";
+                              "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" +
+                              locked.string() + "','w').close(); sys.stdin.read()\"";
   FILE* other = popen(command.c_str(), "w");
   ASSERT_NE(other, nullptr);
   ASSERT_TRUE(driver.waitUntil([&] { return fs::exists(locked); }));

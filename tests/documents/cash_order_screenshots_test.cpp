@@ -34,8 +34,10 @@ class CashOrderScreenshots : public DocumentScreenshots {
   // orders of both directions, posted and not, one paying the issue.
   void addData() {
     const Long head = add<LizaRecord>(Liza(), [](LizaRecord& l) { l.NAME = "Петров Петр Петрович"; }).NUMBER;
-    const Long accountant = add<LizaRecord>(Liza(), [](LizaRecord& l) { l.NAME = "Иванова Мария Сергеевна"; }).NUMBER;
-    const Long cashier = add<LizaRecord>(Liza(), [](LizaRecord& l) { l.NAME = "Сидорова Анна Павловна"; }).NUMBER;
+    const Long accountant =
+        add<LizaRecord>(Liza(), [](LizaRecord& l) { l.NAME = "Иванова Мария Сергеевна"; }).NUMBER;
+    const Long cashier =
+        add<LizaRecord>(Liza(), [](LizaRecord& l) { l.NAME = "Сидорова Анна Павловна"; }).NUMBER;
     const Long nobody = add<LizaRecord>(Liza(), [](LizaRecord& l) { l.NAME = "Без имени"; }).NUMBER;
     const Long own = add<ClientsRecord>(Clients(), [&](ClientsRecord& c) {
                        c.PAY = "ООО «Своя фирма»";
@@ -80,8 +82,10 @@ class CashOrderScreenshots : public DocumentScreenshots {
       Byte isReturn;
     };
     const Order orders[] = {
-        {1, 2, 1, "125000.00", accountant, buyer, issue, 0}, {2, 1, 1, "40350.75", head, buyer, 0, 0},
-        {4, 2, 0, "7.50", nobody, 0, 0, 0},                   {6, 2, 1, "10000.00", cashier, buyer, 0, 1},
+        {1, 2, 1, "125000.00", accountant, buyer, issue, 0},
+        {2, 1, 1, "40350.75", head, buyer, 0, 0},
+        {4, 2, 0, "7.50", nobody, 0, 0, 0},
+        {6, 2, 1, "10000.00", cashier, buyer, 0, 1},
         {11, 1, 0, "1234.56", accountant, buyer, 0, 0},
     };
     for (const Order& o : orders)

@@ -73,14 +73,16 @@ class CashOrdersTest : public PaymentDocumentsTest {
   // A stock document: `action` 1 issue, 2 receipt; its waybill number 12
   // of 5 March.
   Long addDocument(Byte action, const char* total, const char* paid = "0") {
-    return add<ShetRecord>(Shet, [&](ShetRecord& s) {
-             s.ACTIONX = action;
-             s.DATEX = s.DATE_N = march(5);
-             s.YEAR = 2024;
-             s.NOMER_N = 12;
-             s.S1 = dec(total);
-             s.SOPLATA = dec(paid);
-           }).NUMBER;
+    return add<ShetRecord>(Shet,
+                           [&](ShetRecord& s) {
+                             s.ACTIONX = action;
+                             s.DATEX = s.DATE_N = march(5);
+                             s.YEAR = 2024;
+                             s.NOMER_N = 12;
+                             s.S1 = dec(total);
+                             s.SOPLATA = dec(paid);
+                           })
+        .NUMBER;
   }
 
   KassRecord order(Long number) {
@@ -101,7 +103,9 @@ class CashOrdersTest : public PaymentDocumentsTest {
     });
   }
 
-  int openList() { return openListOf([](const ThreadParams&) { Browse_Kass(); }, "Кассовые ордера"); }
+  int openList() {
+    return openListOf([](const ThreadParams&) { Browse_Kass(); }, "Кассовые ордера");
+  }
   static constexpr size_t kSum = 7;
   bool sumsAre(int win, const std::vector<std::string>& expected) {
     const bool same = driver.waitUntil([&] { return column(win, kSum) == expected; });

@@ -20,12 +20,13 @@ TEST_F(DebtScreenshots, ListFormAndTotals) {
     c.BANK = "ПАО Сбербанк, г. Москва";
     c.ADRESS = "г. Москва, ул. Лесная, д. 5";
   });
-  const Long buyer = debts::addClient("Закрытое акционерное общество «Лютик и партнеры»", [](ClientsRecord& c) {
-    c.INN = "7702123456";
-    c.BANK = "АО Альфа-Банк, г. Москва";
-    c.ADRESS = "г. Москва, Тверская ул., д. 1";
-    c.REMARK = "Оплата по договору";
-  });
+  const Long buyer =
+      debts::addClient("Закрытое акционерное общество «Лютик и партнеры»", [](ClientsRecord& c) {
+        c.INN = "7702123456";
+        c.BANK = "АО Альфа-Банк, г. Москва";
+        c.ADRESS = "г. Москва, Тверская ул., д. 1";
+        c.REMARK = "Оплата по договору";
+      });
   const Long goods = debts::addKind("Торговля");
   const Long services = debts::addKind("Услуги", Date::fromYmd(2024, 1, 1));
   debts::addSetUp(own, goods, 93);

@@ -45,14 +45,14 @@ inline void addSetUp(Long enterprise, Long kind, Long period) {
 
 struct Debt {
   Date date;
-  Byte action;   // 1 expense, 2 receipt
+  Byte action;  // 1 expense, 2 receipt
   Byte posted;
   const char* amount;
   Long kind = 0;
   Long client = 0;
   Byte isReturn = 0;
   Long shet = 0;
-  Long pay = 0;   // the own enterprise
+  Long pay = 0;  // the own enterprise
 };
 
 // Numbered as a new debt is; the record as stored.

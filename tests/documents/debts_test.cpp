@@ -37,14 +37,19 @@ class DebtList : public DocumentListDriving<ExchangeWindows> {
   // receipt before the period: numbered 1 to 6 in this order.
   void addDebts() {
     const Debt all[] = {
-        {kMar1, 2, 1, "100.00", goods, buyer},  {kMar2, 1, 1, "40.00", goods, buyer},
-        {kMar4, 2, 0, "7.50", goods},           {kMar5, 1, 0, "2.25", services, buyer},
-        {kMar6, 2, 1, "10.00", services, buyer, 1}, {kFeb28, 2, 1, "1000.00", goods, buyer},
+        {kMar1, 2, 1, "100.00", goods, buyer},
+        {kMar2, 1, 1, "40.00", goods, buyer},
+        {kMar4, 2, 0, "7.50", goods},
+        {kMar5, 1, 0, "2.25", services, buyer},
+        {kMar6, 2, 1, "10.00", services, buyer, 1},
+        {kFeb28, 2, 1, "1000.00", goods, buyer},
     };
     for (const Debt& d : all) numbers.push_back(debts::addDebt(d).NUMBER);
   }
 
-  int openList() { return openListOf([](const ThreadParams&) { Browse_Fall(); }, "Долги"); }
+  int openList() {
+    return openListOf([](const ThreadParams&) { Browse_Fall(); }, "Долги");
+  }
 
   Long own = 0, buyer = 0, goods = 0, services = 0;
   std::vector<Long> numbers;
@@ -56,7 +61,7 @@ TEST_F(DebtList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
   waitNumbers(w, {"1", "2", "3", "4", "5"});
   EXPECT_EQ(driver.text(w, "?LOC:DATE_1"), "1.03.2024");
   const std::vector<std::vector<std::string>> tabs = {
-      {"1", "2", "3", "4", "5"}, {"1", "3", "5"}, {"2", "4"}, {"3", "4"}, {"1", "2", "3"},
+      {"1", "2", "3", "4", "5"},     {"1", "3", "5"}, {"2", "4"}, {"3", "4"}, {"1", "2", "3"},
       {"4", "3", "5", "2", "1", "6"}};
   for (int tab = 1; tab <= 6; ++tab) {
     SCOPED_TRACE(tab);

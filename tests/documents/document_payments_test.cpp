@@ -128,7 +128,8 @@ TEST_F(PaymentsWindow, TotalsAndTheNewPaymentAskForWhatIsLeft) {
   int w = open(doc);
   driver.waitText(w, "?LOC:ITOG3", "Оплачено: 600.00 руб.");
   EXPECT_EQ(driver.text(w, "?LOC:ITOG4"), "Не оплачено: 400.00 руб.");
-  EXPECT_EQ(driver.text(w, "?LOC:ITOG1"), "Итого КО: 1 на сумму 600.00 руб.");  // the undated order is not listed
+  EXPECT_EQ(driver.text(w, "?LOC:ITOG1"),
+            "Итого КО: 1 на сумму 600.00 руб.");  // the undated order is not listed
   EXPECT_EQ(driver.text(w, "?LOC:ITOG2"), "Итого выписок: 1 на сумму 100.00 руб.");
   ASSERT_EQ(rows(w, "?BROWSE:1").size(), 1u);
   EXPECT_EQ(rows(w, "?LIST")[0][2], "Сб");
@@ -217,8 +218,10 @@ TEST_F(PaymentsWindow, RightClickGreysWhatTheRowDoesNotName) {
     int row;
     bool client, person;  // enabled
   };
-  const Case cases[] = {{1, "?BROWSE:1", 1, false, false}, {1, "?BROWSE:1", 2, true, false},
-                        {1, "?BROWSE:1", 3, false, true}, {2, "?LIST", 1, false, false}};
+  const Case cases[] = {{1, "?BROWSE:1", 1, false, false},
+                        {1, "?BROWSE:1", 2, true, false},
+                        {1, "?BROWSE:1", 3, false, true},
+                        {2, "?LIST", 1, false, false}};
   int w = open(doc);
   driver.waitText(w, "?LOC:ITOG1", "Итого КО: 3 на сумму 630.00 руб.");
   for (const Case& c : cases) {
@@ -272,8 +275,9 @@ TEST_F(PaymentsWindow, APaidSumBeyondItsFieldIsToldAndNothingIsWritten) {
     driver.chooseRow(w, list, 1);
     driver.press(w, mark);
     int m = driver.waitMessage("Сообщение");
-    EXPECT_EQ(driver.messageText(m),
-              " Оплаченная сумма документа № 12 от 5.11.2007 г.\n не может превышать 99 999 999 999.99 руб. !");
+    EXPECT_EQ(
+        driver.messageText(m),
+        " Оплаченная сумма документа № 12 от 5.11.2007 г.\n не может превышать 99 999 999 999.99 руб. !");
     driver.answer(m, ui::button::Ok);
     EXPECT_EQ(posted(cash, payments[0]), 0);
     EXPECT_EQ(stored(doc).SOPLATA.value(), nearlyFull);

@@ -151,9 +151,9 @@ TEST(DocumentRecalcTotals, ExpectedTotalsAndRates) {
   struct RateCase {
     const char *rate, *percent, *withPercent;
   };
-  for (const RateCase& c : {RateCase{"30.00", "2", "30.60"}, RateCase{"32.00", "2", "32.64"},
-                            RateCase{"30.50", "-2", "29.89"}, RateCase{"30.55", "1.5", "31.01"},
-                            RateCase{"30.00", "-100", "0"}})
+  for (const RateCase& c :
+       {RateCase{"30.00", "2", "30.60"}, RateCase{"32.00", "2", "32.64"}, RateCase{"30.50", "-2", "29.89"},
+        RateCase{"30.55", "1.5", "31.01"}, RateCase{"30.00", "-100", "0"}})
     EXPECT_EQ(RateWithPercent(dec(c.rate), dec(c.percent)), dec(c.withPercent)) << c.rate << " " << c.percent;
   // total / 30.60 × 32.64, rounded once: 1000.00 gives 1066.67.
   EXPECT_EQ(TotalAtRate(1000, dec("30.60"), dec("32.64")), dec("1066.67"));
@@ -177,7 +177,8 @@ TEST_F(DocumentRecalc, PercentScalesPricesOrHandTypedLinesWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.percent);
-    const Long doc = document({{.quantity = "3"}, {.method = 1, .quantity = "2", .price = "50", .rate = "10"}});
+    const Long doc =
+        document({{.quantity = "3"}, {.method = 1, .quantity = "2", .price = "50", .rate = "10"}});
     ASSERT_EQ(recalc(doc, {.way = 2, .percent = dec(c.percent)}).outcome, RecalcOutcome::Done);
     const auto lines = linesOf(doc);
     ASSERT_EQ(lines.size(), 2u);
@@ -194,7 +195,8 @@ TEST_F(DocumentRecalc, PercentScalesPricesOrHandTypedLinesWhole) {
 TEST_F(DocumentRecalc, RateChangeIsAppliedAsNewOverOldRoundedOnce) {
   // 999999.99 × 32.64 ÷ 30.60 = 1066666.656; through the quotient rounded
   // to six places (1.066667) it would be 1066666.9893.
-  const Long doc = document({{.price = "999999.99", .rate = "0"}, {.method = 1, .price = "30.60", .rate = "0"}});
+  const Long doc =
+      document({{.price = "999999.99", .rate = "0"}, {.method = 1, .price = "30.60", .rate = "0"}});
   ASSERT_EQ(recalc(doc, {.way = 3, .oldRate = 30, .oldPercent = 2, .newRate = 32, .newPercent = 2}).outcome,
             RecalcOutcome::Done);
   const auto lines = linesOf(doc);
@@ -254,7 +256,8 @@ TEST_F(DocumentRecalc, DirectionSwitchNegatesThePaidSum) {
     Byte from, to;
     const char *paid, *after;
   };
-  for (const Case& c : {Case{1, 2, "500.00", "-500.00"}, Case{2, 1, "-120.50", "120.50"}, Case{1, 2, "0.00", "0.00"}}) {
+  for (const Case& c :
+       {Case{1, 2, "500.00", "-500.00"}, Case{2, 1, "-120.50", "120.50"}, Case{1, 2, "0.00", "0.00"}}) {
     const Long doc = document({{}}, [&](ShetRecord& d) {
       d.ACTIONX = c.from;
       d.SOPLATA = dec(c.paid);
@@ -282,17 +285,29 @@ TEST_F(DocumentRecalc, RefusalsChangeNothing) {
   };
   const Case cases[] = {
       {"no price kind", {.way = 1, .formula = "  "}, RecalcOutcome::Refused, " Не выбран вид цены !"},
-      {"old rate 0", {.way = 3, .oldRate = 0, .newRate = 32}, RecalcOutcome::Refused,
+      {"old rate 0",
+       {.way = 3, .oldRate = 0, .newRate = 32},
+       RecalcOutcome::Refused,
        " Старый курс УЕ должен быть больше нуля !"},
-      {"old rate with -100 %", {.way = 3, .oldRate = 30, .oldPercent = -100, .newRate = 32},
-       RecalcOutcome::Refused, " Старый курс УЕ должен быть больше нуля !"},
-      {"new rate 0", {.way = 3, .oldRate = 30, .newRate = 0}, RecalcOutcome::Refused,
+      {"old rate with -100 %",
+       {.way = 3, .oldRate = 30, .oldPercent = -100, .newRate = 32},
+       RecalcOutcome::Refused,
+       " Старый курс УЕ должен быть больше нуля !"},
+      {"new rate 0",
+       {.way = 3, .oldRate = 30, .newRate = 0},
+       RecalcOutcome::Refused,
        " Новый курс УЕ должен быть больше нуля !"},
-      {"negative new rate", {.way = 3, .oldRate = 30, .newRate = 10, .newPercent = -150}, RecalcOutcome::Refused,
+      {"negative new rate",
+       {.way = 3, .oldRate = 30, .newRate = 10, .newPercent = -150},
+       RecalcOutcome::Refused,
        " Новый курс УЕ должен быть больше нуля !"},
-      {"line sum too large", {.way = 2, .percent = 99900}, RecalcOutcome::TooLarge,
+      {"line sum too large",
+       {.way = 2, .percent = 99900},
+       RecalcOutcome::TooLarge,
        " Значение 10000000000000.00 не помещается в поле \"Сумма\" !"},
-      {"document total too large", {.way = 2, .percent = 900}, RecalcOutcome::TooLarge,
+      {"document total too large",
+       {.way = 2, .percent = 900},
+       RecalcOutcome::TooLarge,
        " Значение 100000000000.00 не помещается в поле \"Сумма документа\" !"},
   };
   for (const Case& c : cases) {
@@ -329,7 +344,8 @@ TEST_F(DocumentRecalc, PostedMeanwhileIsRefused) {
 
 TEST_F(DocumentRecalc, AFailedWriteRollsEverythingBack) {
   const char* triggers[] = {
-      "CREATE TRIGGER refuse BEFORE UPDATE ON Spisok WHEN NEW.NPP = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END",
+      "CREATE TRIGGER refuse BEFORE UPDATE ON Spisok WHEN NEW.NPP = 2 BEGIN SELECT RAISE(ABORT, 'refused'); "
+      "END",
       "CREATE TRIGGER refuse BEFORE UPDATE ON Shet BEGIN SELECT RAISE(ABORT, 'refused'); END",
   };
   for (const char* trigger : triggers) {

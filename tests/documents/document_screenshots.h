@@ -34,8 +34,8 @@ class DocumentScreenshots : public QtUi {
     scratch_.emplace(folder_, ScratchFolder::Enter);
     UseTestProgramSettings();
     AppSettingsStore().deleteKey("");
-    ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать", "&Отменить",
-                        "&Справка"});
+    ui::setButtonTexts(
+        {"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать", "&Отменить", "&Справка"});
     InstallThreadDictionary();
     PassThreadOne();
     InitDictionary();
@@ -60,7 +60,9 @@ class DocumentScreenshots : public QtUi {
     return win;
   }
   // The same of the window of that title, once it opens.
-  int shoot(const std::string& file, const std::string& title) { return shoot(file, driver.waitWindow(title)); }
+  int shoot(const std::string& file, const std::string& title) {
+    return shoot(file, driver.waitWindow(title));
+  }
 
   // The first tab's total of all documents (`all` as the list shows it) and
   // the notice of the activity kind's total on `kindTab`, pictured as

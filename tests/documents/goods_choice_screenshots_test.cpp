@@ -113,8 +113,9 @@ TEST_F(GoodsChoiceScreenshots, EveryTab) {
     int tab;
     const char *list, *file;
   };
-  for (const Small& s : {Small{3, "?LIST:3", "browse_tselect_3_kind"}, Small{4, "?LIST:2", "browse_tselect_4_attribute"},
-                         Small{5, "?LIST", "browse_tselect_5_maker"}}) {
+  for (const Small& s :
+       {Small{3, "?LIST:3", "browse_tselect_3_kind"}, Small{4, "?LIST:2", "browse_tselect_4_attribute"},
+        Small{5, "?LIST", "browse_tselect_5_maker"}}) {
     driver.chooseTab(w, "?CURRENTTAB", s.tab);
     ASSERT_TRUE(driver.waitUntil([&] {
       const ui::WindowSpec spec = driver.window(w);

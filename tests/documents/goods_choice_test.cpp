@@ -33,7 +33,8 @@ using ui::button::No;
 using ui::button::Yes;
 
 constexpr const char* kTitle = "Выбор товара по текущему виду цены";
-constexpr uint32_t kPurple = 0x800080, kRed = 0x0000FF, kGreen = 0x008000, kGrey = 0x808080, kYellow = 0x00FFFF;
+constexpr uint32_t kPurple = 0x800080, kRed = 0x0000FF, kGreen = 0x008000, kGrey = 0x808080,
+                   kYellow = 0x00FFFF;
 enum { kName, kStock, kUnit, kUe, kRoubles, kNumber, kArticle };
 
 class GoodsChoice : public GoodsTest {
@@ -121,20 +122,39 @@ class GoodsChoiceTabs : public GoodsChoice {
  protected:
   Stocked addStocked() {
     for (const char* k : {"Крепеж", "Инструмент"}) add<TVidRecord>(TVid, [&](TVidRecord& r) { r.NAME = k; });
-    for (const char* a : {"Новинка", "Распродажа"}) add<ScladRecord>(Sclad, [&](ScladRecord& r) { r.NAME = a; });
+    for (const char* a : {"Новинка", "Распродажа"})
+      add<ScladRecord>(Sclad, [&](ScladRecord& r) { r.NAME = a; });
     for (const char* m : {"Зубр", "Bosch"}) add<MadeRecord>(Made, [&](MadeRecord& r) { r.NAME = m; });
     Stocked s;
     s.saw = addGoods("Пила", [](TovarRecord& t) {
-      t.KOLVO = Decimal(4); t.TVID = 2; t.SCLAD = 1; t.MADE = 1; t.ARTICUL = "P-100";
+      t.KOLVO = Decimal(4);
+      t.TVID = 2;
+      t.SCLAD = 1;
+      t.MADE = 1;
+      t.ARTICUL = "P-100";
     });
     s.bolt = addGoods("Болт", [](TovarRecord& t) {
-      t.KOLVO = Decimal(3); t.REZERV = Decimal(3); t.TVID = 1; t.MADE = 2; t.ARTICUL = "B-300";
+      t.KOLVO = Decimal(3);
+      t.REZERV = Decimal(3);
+      t.TVID = 1;
+      t.MADE = 2;
+      t.ARTICUL = "B-300";
     });
     s.nut = addGoods("Гайка", [](TovarRecord& t) {
-      t.KOLVO = Decimal(0); t.TVID = 1; t.SCLAD = 2; t.ARTICUL = "G-200";
+      t.KOLVO = Decimal(0);
+      t.TVID = 1;
+      t.SCLAD = 2;
+      t.ARTICUL = "G-200";
     });
-    s.hammer = addGoods("Молоток", [](TovarRecord& t) { t.KOLVO = Decimal(-1); t.TVID = 2; t.ARTICUL = "A-1"; });
-    s.delivery = addGoods("Доставка", [](TovarRecord& t) { t.USLUGA = 1; t.ARTICUL = "D-5"; });
+    s.hammer = addGoods("Молоток", [](TovarRecord& t) {
+      t.KOLVO = Decimal(-1);
+      t.TVID = 2;
+      t.ARTICUL = "A-1";
+    });
+    s.delivery = addGoods("Доставка", [](TovarRecord& t) {
+      t.USLUGA = 1;
+      t.ARTICUL = "D-5";
+    });
     return s;
   }
 };
@@ -160,11 +180,12 @@ TEST_F(GoodsChoiceTabs, EachTabListsItsGoods) {
     const char* list;
     std::vector<std::string> first, second;
   };
-  for (const Follow& f : {Follow{3, "?LIST:3", {"Болт", "Гайка"}, {"Молоток", "Пила"}},
-                          Follow{4, "?LIST:2", {"Пила"}, {"Гайка"}},
-                          Follow{5, "?LIST", {"Пила"}, {"Болт"}}}) {
+  for (const Follow& f :
+       {Follow{3, "?LIST:3", {"Болт", "Гайка"}, {"Молоток", "Пила"}},
+        Follow{4, "?LIST:2", {"Пила"}, {"Гайка"}}, Follow{5, "?LIST", {"Пила"}, {"Болт"}}}) {
     driver.chooseTab(win, "?CURRENTTAB", f.tab);
-    ASSERT_TRUE(driver.waitUntil([&] { return rows(win, f.list).size() == 2 && shown(win, f.list); })) << f.list;
+    ASSERT_TRUE(driver.waitUntil([&] { return rows(win, f.list).size() == 2 && shown(win, f.list); }))
+        << f.list;
     for (const char* other : {"?LIST:3", "?LIST:2", "?LIST"})
       if (std::string_view(other) != f.list) {
         EXPECT_FALSE(shown(win, other)) << other;
@@ -223,8 +244,15 @@ TEST_F(GoodsChoice, RowsArePricedAndColoured) {
     t.ED = unit;
     t.MARK = 1;
   });
-  addGoods("Доставка", [](TovarRecord& t) { t.USLUGA = 1; t.VALUTA = 1; t.PRICE_UE = Decimal(2); });
-  addGoods("Молоток", [](TovarRecord& t) { t.KOLVO = Decimal(-1); t.PRICE = Decimal(50); });
+  addGoods("Доставка", [](TovarRecord& t) {
+    t.USLUGA = 1;
+    t.VALUTA = 1;
+    t.PRICE_UE = Decimal(2);
+  });
+  addGoods("Молоток", [](TovarRecord& t) {
+    t.KOLVO = Decimal(-1);
+    t.PRICE = Decimal(50);
+  });
   kind = 1;
   int win = openChoice();
   ASSERT_TRUE(driver.waitUntil([&] { return rows(win).size() == 3; }));
@@ -328,8 +356,8 @@ class GoodsChoiceCopy : public GoodsChoice {
     item = addGoods("Саморез");
     addMember(item, spring, "10");
     addMember(item, summer, "20");
-    for (auto [full, brief, coeff] : {std::tuple{"Коробка", "кор", "100"}, {"Пачка", "пач", "10"},
-                                      {"Поддон", "под", "1000"}})
+    for (auto [full, brief, coeff] :
+         {std::tuple{"Коробка", "кор", "100"}, {"Пачка", "пач", "10"}, {"Поддон", "под", "1000"}})
       addPackaging(item, addUnit(full, brief), coeff);
     sets = memberships();
     packs = packagings();
@@ -356,7 +384,8 @@ TEST_F(GoodsChoiceCopy, TakesTheItemsSetsAndPackagings) {
   driver.press(win, "?COPY");
   int card = driver.waitWindow("Добавить товар ?  (New)");
   EXPECT_EQ(driver.value(card, "?TOV:NAME"), "Саморез");
-  ASSERT_TRUE(driver.waitUntil([&] { return rows(card, "?LIST").size() == 3 && rows(card, "?LIST:4").size() == 2; }));
+  ASSERT_TRUE(
+      driver.waitUntil([&] { return rows(card, "?LIST").size() == 3 && rows(card, "?LIST:4").size() == 2; }));
   driver.press(card, "?OK");
   driver.waitClosed(card);
   expectNames(win, {"Саморез", "Саморез"});
@@ -371,7 +400,8 @@ TEST_F(GoodsChoiceCopy, AFailedInsertCopiesNothingAndTheCardStillOpens) {
   onThread([] {
     auto& p = Packaging();
     ASSERT_EQ(p.open(), Status::Ok);
-    ASSERT_EQ(p.file().database()->exec("CREATE TRIGGER refuse BEFORE INSERT ON " + tableSql(PackagingTable)->table +
+    ASSERT_EQ(p.file().database()->exec("CREATE TRIGGER refuse BEFORE INSERT ON " +
+                                        tableSql(PackagingTable)->table +
                                         " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
               SQLITE_OK);
   });
@@ -396,8 +426,8 @@ TEST_F(GoodsChoiceCopy, AnotherProgramHoldingTheFileCopiesNothing) {
   const fs::path locked = folder() / "locked";
   const std::string command = "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect('" +
                               std::string(kDatabaseFileName) +
-                              "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" + locked.string() +
-                              "','w').close(); sys.stdin.read()\"";
+                              "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" +
+                              locked.string() + "','w').close(); sys.stdin.read()\"";
   FILE* other = popen(command.c_str(), "w");
   ASSERT_NE(other, nullptr);
   ASSERT_TRUE(driver.waitUntil([&] { return fs::exists(locked); }));
@@ -451,7 +481,8 @@ TEST_F(GoodsChoice, SmallListsAreEditedInPlaceAndAKindInUseStays) {
   driver.press(win, "?INSERT:2");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?LIST:3").page.editor.row != 0; }));
   driver.editCell(win, "?LIST:3", "Инструмент", key::Enter);
-  ASSERT_TRUE(driver.waitUntil([&] { return rows(win, "?LIST:3").size() == 2 && rows(win, "?LIST:3")[1][0] != ""; }));
+  ASSERT_TRUE(
+      driver.waitUntil([&] { return rows(win, "?LIST:3").size() == 2 && rows(win, "?LIST:3")[1][0] != ""; }));
   EXPECT_EQ(names<TVidRecord>(TVid, TVI::BY_PRIORITET), (std::vector<std::string>{"Крепеж", "Инструмент"}));
   closeChoice(win);
 }

@@ -115,7 +115,8 @@ TEST_F(GoodsPickingScreenshots, ThePickingListWithPicksAndTheStockQuestion) {
   shoot("form_spisokf_question", q);
   driver.answer(q, ui::button::Yes);
   driver.waitClosed(f);
-  ASSERT_TRUE(driver.waitUntil([&] { return driver.window(w).title.find("Позиций: 3") != std::string::npos; }));
+  ASSERT_TRUE(
+      driver.waitUntil([&] { return driver.window(w).title.find("Позиций: 3") != std::string::npos; }));
   shoot("browse_tload_picked", w);
   driver.closeBox(w);
   driver.waitClosed(w);
@@ -147,13 +148,15 @@ TEST_F(GoodsPickingScreenshots, AStockQuestionAnsweredLeavesTheKeyboardInTheList
     driver.press(f, "?OK");
     driver.answer(driver.waitMessage("Внимание !!!"), answer);
     driver.waitClosed(f);
-    ASSERT_TRUE(driver.waitUntil([&] { return driver.window(w).title.find("Позиций: 1") != std::string::npos; }));
+    ASSERT_TRUE(
+        driver.waitUntil([&] { return driver.window(w).title.find("Позиций: 1") != std::string::npos; }));
     auto* list = backend->widget(w) ? backend->widget(w)->findChild<ui::ListWidget*>() : nullptr;
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(driver.waitUntil([&] {
       QWidget* focus = QApplication::focusWidget();
       return focus && (focus == list || list->isAncestorOf(focus));
-    })) << "the keyboard is in " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    })) << "the keyboard is in "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     EXPECT_EQ(driver.focused(w), driver.control(w, "?BROWSE:1").id);
     driver.closeBox(w);
     driver.waitClosed(w);

@@ -206,8 +206,15 @@ TEST_F(Picking, APickThatWouldNotFitIsRefused) {
     std::vector<Line> lines;
     const char *quantity, *price, *text;
   } cases[] = {
-      {"LineSum", {}, "99999999", "99999999999", " Значение 9999999899900000001.00 не помещается в поле \"Стоимость\" !"},
-      {"DocumentTotal", {{"Шайбы", "1", "99999999998", "0"}}, "1", "2",
+      {"LineSum",
+       {},
+       "99999999",
+       "99999999999",
+       " Значение 9999999899900000001.00 не помещается в поле \"Стоимость\" !"},
+      {"DocumentTotal",
+       {{"Шайбы", "1", "99999999998", "0"}},
+       "1",
+       "2",
        " Значение 100000000000.00 не помещается в поле \"Сумма документа\" !"},
   };
   for (const Case& c : cases) {
@@ -276,8 +283,9 @@ TEST_F(Picking, NoWriteLockAndAFailedInsertLeaveTheLinesAsTheyWere) {
   {
     SCOPED_TRACE("the second line cannot be written");
     onThread([] {
-      ASSERT_EQ(Spisok().file().database()->exec("CREATE TRIGGER refuse BEFORE INSERT ON Spisok WHEN NEW.KOLVO = 7000 "
-                                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+      ASSERT_EQ(Spisok().file().database()->exec(
+                    "CREATE TRIGGER refuse BEFORE INSERT ON Spisok WHEN NEW.KOLVO = 7000 "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
                 0);
     });
     reload = 0;

@@ -272,7 +272,8 @@ TEST_F(LineForm, APostedLineIsOnlyShown) {
     SCOPED_TRACE(documentPosted);
     Long number = 0;
     onThread([&] {
-      number = addDocument(1, {{"Гвозди", "1", "10", "20"}}, [&](ShetRecord& d) { d.SPISANO = documentPosted; });
+      number =
+          addDocument(1, {{"Гвозди", "1", "10", "20"}}, [&](ShetRecord& d) { d.SPISANO = documentPosted; });
       if (!documentPosted) {
         auto& spisok = Spisok();
         spisok.clear();
@@ -286,7 +287,8 @@ TEST_F(LineForm, APostedLineIsOnlyShown) {
     int line = openLine(number, ui::request::Change, "Просмотр позиции");
     for (const char* c : {"?SPI:NAME", "?SPI:KOLVO", "?SPI:PRICE", "?SPI:SUMMA", "?SPI:EDINIZA", "?SPI:TD"})
       EXPECT_TRUE(driver.control(line, c).readOnly) << c;
-    for (const char* c : {"?CALLLOOKUP", "?CLEAR", "?PACK"}) EXPECT_TRUE(driver.control(line, c).disabled) << c;
+    for (const char* c : {"?CALLLOOKUP", "?CLEAR", "?PACK"})
+      EXPECT_TRUE(driver.control(line, c).disabled) << c;
     driver.press(line, "?OK");
     finish(line);
   }

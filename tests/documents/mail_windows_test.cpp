@@ -238,14 +238,16 @@ TEST_F(MailCertificates, TrustedOnceTheServerIsNotAskedAboutAgain) {
   int t = 0;
   int q = mailAndWaitForTheQuestion(t, "a.nkl");
   const std::string text = driver.messageText(q);
-  EXPECT_EQ(text.rfind(" Сертификат почтового сервера 127.0.0.1 не подтвержден: сертификат самоподписанный !\n"
-                       "Выдан для: mail.shop.ru\nКем выдан: mail.shop.ru\nДействителен до: ",
-                       0),
-            0u)
+  EXPECT_EQ(
+      text.rfind(" Сертификат почтового сервера 127.0.0.1 не подтвержден: сертификат самоподписанный !\n"
+                 "Выдан для: mail.shop.ru\nКем выдан: mail.shop.ru\nДействителен до: ",
+                 0),
+      0u)
       << text;
   const std::string fingerprint = self.fingerprint();
-  EXPECT_NE(text.find("Отпечаток SHA-256:\n" + fingerprint.substr(0, 47) + "\n" + fingerprint.substr(48) + "\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("Отпечаток SHA-256:\n" + fingerprint.substr(0, 47) + "\n" + fingerprint.substr(48) + "\n"),
+      std::string::npos)
       << text;
   EXPECT_TRUE(text.ends_with("\n Доверять этому сертификату и отправить серверу пароль ?")) << text;
   int w = driver.waitWindow(kSending);
@@ -326,10 +328,11 @@ TEST_F(MailWindows, WhatIsMissingEndsBeforeAnyWindow) {
   Long results[5] = {};
   int t = startThread([&](const ThreadParams&) {
     results[0] = SendMail("", 25, "", "a@b", "", "c@d", "", "", "", "", "");
-    results[1] = SendMail(" ", 25, "", "", "", "", "", "", "", "", "") ;
+    results[1] = SendMail(" ", 25, "", "", "", "", "", "", "", "", "");
     results[2] = SendMail("host", 25, "", "a@b", "", "   ", "", "", "", "", "");
     results[3] = SendMail("host", 25, "", "", "", "c@d", "", "", "", "", "");
-    results[4] = SendMail("127.0.0.1", 25, "", "a@b", "", "c@d", "", "", (folder / "gone.nkl").string(), "", "");
+    results[4] =
+        SendMail("127.0.0.1", 25, "", "a@b", "", "c@d", "", "", (folder / "gone.nkl").string(), "", "");
   });
   int m = driver.waitMessage();
   EXPECT_EQ(driver.messageText(m), "Ошибка открытия файла");

@@ -36,7 +36,8 @@ class DocumentListDriving : public Base {
   // A column of the list as shown.
   std::vector<std::string> column(int win, size_t c) {
     std::vector<std::string> out;
-    for (const ui::Row& r : this->driver.control(win, "?BROWSE:1").page.rows) out.push_back(r.cells.at(c).text);
+    for (const ui::Row& r : this->driver.control(win, "?BROWSE:1").page.rows)
+      out.push_back(r.cells.at(c).text);
     return out;
   }
   // Waits for the "№" column to show `expected`.

@@ -25,8 +25,8 @@ struct ListCase {
   Procedure list;
   const char* title;
   const char* param;
-  const char* start;  // the period's first date
-  const char* end;    // and its last
+  const char* start;    // the period's first date
+  const char* end;      // and its last
   const char* lastDay;  // the last date the list opens with
   // Stores a document of the list on `day`, naming `counterparty` (0 none).
   void (*add)(PaymentLists& t, Long nomer, Date day, Long counterparty);
@@ -70,10 +70,16 @@ class PaymentLists : public PaymentDocumentsTest, public ::testing::WithParamInt
   }
 };
 
-const Date kMar1 = Date::fromYmd(2024, 3, 1), kMar2 = Date::fromYmd(2024, 3, 2), kMar4 = Date::fromYmd(2024, 3, 4);
+const Date kMar1 = Date::fromYmd(2024, 3, 1), kMar2 = Date::fromYmd(2024, 3, 2),
+           kMar4 = Date::fromYmd(2024, 3, 4);
 
 const ListCase kLists[] = {
-    {"BankStatements", [](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка", "", "?LOC:DATE_1", "?LOC:DATE_2",
+    {"BankStatements",
+     [](const ThreadParams&) { Browse_Bank(); },
+     "Выписки из банка",
+     "",
+     "?LOC:DATE_1",
+     "?LOC:DATE_2",
      "16.03.2024",
      [](PaymentLists& t, Long nomer, Date day, Long counterparty) {
        t.addRecord<BankRecord>(Bank, [&](BankRecord& b) {
@@ -88,7 +94,13 @@ const ListCase kLists[] = {
      5,
      {"?VIEW", "?MARK", "?COPY", "?PRINT", "?VIEWSHET", "?PRINTNABOR", "?VIEWCLIENT", "?LABEL", "?CHANGE",
       "?DELETE"}},
-    {"Debts", [](const ThreadParams&) { Browse_Fall(); }, "Долги", "", "?LOC:DATE_1", "?LOC:DATE_2", "16.03.2024",
+    {"Debts",
+     [](const ThreadParams&) { Browse_Fall(); },
+     "Долги",
+     "",
+     "?LOC:DATE_1",
+     "?LOC:DATE_2",
+     "16.03.2024",
      [](PaymentLists& t, Long nomer, Date day, Long counterparty) {
        t.addRecord<FallRecord>(Fall, [&](FallRecord& f) {
          f.DATEX = day;
@@ -101,7 +113,12 @@ const ListCase kLists[] = {
      },
      3,
      {"?VIEW", "?VIEWCLIENT", "?MARK", "?COPY", "?LABEL", "?CHANGE", "?DELETE"}},
-    {"CashOrders", [](const ThreadParams&) { Browse_Kass(); }, "Кассовые ордера", "", "?LOC:DATE_S", "?LOC:DATE_E",
+    {"CashOrders",
+     [](const ThreadParams&) { Browse_Kass(); },
+     "Кассовые ордера",
+     "",
+     "?LOC:DATE_S",
+     "?LOC:DATE_E",
      "16.03.2024",
      [](PaymentLists& t, Long nomer, Date day, Long counterparty) {
        t.addRecord<KassRecord>(Kass, [&](KassRecord& k) {
@@ -116,8 +133,13 @@ const ListCase kLists[] = {
      5,
      {"?VIEW", "?VIEWSHET", "?VIEWCLIENT", "?VIEWLIZO", "?MARK", "?DPRINT", "?COPY", "?LABEL", "?CHANGE",
       "?DELETE"}},
-    {"PaymentOrders", [](const ThreadParams& p) { Browse_Plat(p); }, "Платежные документы в банк", "1",
-     "?LOC:DATE_1", "?LOC:DATE_2", "17.03.2024",
+    {"PaymentOrders",
+     [](const ThreadParams& p) { Browse_Plat(p); },
+     "Платежные документы в банк",
+     "1",
+     "?LOC:DATE_1",
+     "?LOC:DATE_2",
+     "17.03.2024",
      [](PaymentLists& t, Long nomer, Date day, Long counterparty) {
        t.addRecord<PlatRecord>(Plat, [&](PlatRecord& p) {
          p.DATEX = day;
@@ -163,7 +185,9 @@ TEST_P(PaymentLists, ThePeriodKeepsItsStartBeforeItsEnd) {
   driver.waitText(w, c.start, c.lastDay);
   EXPECT_TRUE(driver.waitUntil([&] { return column(w, 1).empty(); })) << column(w, 1).size();
   driver.set(w, c.start, "02.03.2024");
-  EXPECT_TRUE(driver.waitUntil([&] { return column(w, 1) == std::vector<std::string>{"2.03.2024", "4.03.2024"}; }));
+  EXPECT_TRUE(driver.waitUntil([&] {
+    return column(w, 1) == std::vector<std::string>{"2.03.2024", "4.03.2024"};
+  }));
   driver.set(w, c.end, "1.03.2024");
   driver.waitText(w, c.end, "2.03.2024");
   EXPECT_TRUE(driver.waitUntil([&] { return column(w, 1) == std::vector<std::string>{"2.03.2024"}; }))
@@ -224,6 +248,8 @@ TEST_P(PaymentLists, TheCounterpartysCardTellsItsAbsenceAndLeavesTheListAsStored
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, PaymentLists, ::testing::ValuesIn(kLists),
-                         [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<ListCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 }  // namespace

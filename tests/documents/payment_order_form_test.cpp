@@ -44,8 +44,8 @@ TEST_F(PaymentOrderForm, APassedOrderIsOnlyShown) {
   EXPECT_TRUE(driver.control(form, "?PLA:S1").readOnly);
   EXPECT_TRUE(driver.control(form, "?PLA:NP").readOnly);
   EXPECT_TRUE(driver.control(form, "?LOC:P104").readOnly);
-  for (const char* b : {"?KBK", "?BNK", "?PLUSNDS", "?CALLLOOKUP", "?CALLLOOKUP:3", "?BUTTON7", "?CLEARREMARK",
-                        "?BCALEND1", "?LOC:PNAME", "?LOC:CHEMNAME"})
+  for (const char* b : {"?KBK", "?BNK", "?PLUSNDS", "?CALLLOOKUP", "?CALLLOOKUP:3", "?BUTTON7",
+                        "?CLEARREMARK", "?BCALEND1", "?LOC:PNAME", "?LOC:CHEMNAME"})
     EXPECT_TRUE(driver.control(form, b).disabled) << b;
   ok(form);
   // A delete is refused and shows the order instead.
@@ -69,22 +69,24 @@ struct VatCase {
   const char* amount;
   const char* rate;
   const char* purpose;
-  const char* said;     // the question's text after its first line; empty: a notice
+  const char* said;  // the question's text after its first line; empty: a notice
   int answer;
-  const char* result;   // the purpose afterwards
+  const char* result;  // the purpose afterwards
 };
 
 const std::string kLong(250 - 2 - 42, 'x');
 
 const VatCase kVat[] = {
-    {"at a rate", "1180.00", "18", "Оплата по счету 5", "В том числе НДС: 18 % на сумму 180-00 руб.", ui::button::Yes,
-     "Оплата по счету 5\r\nВ том числе НДС: 18 % на сумму 180-00 руб."},
-    {"at 0 %", "1180.00", "0", "Оплата по счету 5", "Без НДС", ui::button::Yes, "Оплата по счету 5\r\nБез НДС"},
-    {"after a line feed", "118.00", "18", "Оплата\r\n", "В том числе НДС: 18 % на сумму 18-00 руб.", ui::button::Yes,
-     "Оплата\r\nВ том числе НДС: 18 % на сумму 18-00 руб."},
+    {"at a rate", "1180.00", "18", "Оплата по счету 5", "В том числе НДС: 18 % на сумму 180-00 руб.",
+     ui::button::Yes, "Оплата по счету 5\r\nВ том числе НДС: 18 % на сумму 180-00 руб."},
+    {"at 0 %", "1180.00", "0", "Оплата по счету 5", "Без НДС", ui::button::Yes,
+     "Оплата по счету 5\r\nБез НДС"},
+    {"after a line feed", "118.00", "18", "Оплата\r\n", "В том числе НДС: 18 % на сумму 18-00 руб.",
+     ui::button::Yes, "Оплата\r\nВ том числе НДС: 18 % на сумму 18-00 руб."},
     {"to an empty purpose", "110.00", "10", "", "В том числе НДС: 10 % на сумму 10-00 руб.", ui::button::Yes,
      "В том числе НДС: 10 % на сумму 10-00 руб."},
-    {"declined", "1180.00", "18", "Оплата", "В том числе НДС: 18 % на сумму 180-00 руб.", ui::button::No, "Оплата"},
+    {"declined", "1180.00", "18", "Оплата", "В том числе НДС: 18 % на сумму 180-00 руб.", ui::button::No,
+     "Оплата"},
 };
 
 class PaymentOrderVat : public PaymentOrderForm, public ::testing::WithParamInterface<VatCase> {};
@@ -104,13 +106,12 @@ TEST_P(PaymentOrderVat, TheSentenceIsAppendedAsAsked) {
   ok(form);
   EXPECT_EQ(order(1).NP.str(), c.result);
 }
-INSTANTIATE_TEST_SUITE_P(Purposes, PaymentOrderVat, ::testing::ValuesIn(kVat),
-                         [](const auto& info) {
-                           std::string n = info.param.what;
-                           for (char& ch : n)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Purposes, PaymentOrderVat, ::testing::ValuesIn(kVat), [](const auto& info) {
+  std::string n = info.param.what;
+  for (char& ch : n)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
 
 TEST_F(PaymentOrderForm, TheVatSentenceNeedsAnAmountAndRoom) {
   addOrder(4, "0.00", [&](PlatRecord& p) { p.NP = kLong + "y"; });
@@ -123,7 +124,8 @@ TEST_F(PaymentOrderForm, TheVatSentenceNeedsAnAmountAndRoom) {
   driver.answer(driver.waitMessage("Вопрос"), ui::button::Yes);
   // One character too many: never sent to the bank cut short.
   EXPECT_EQ(notice(),
-            " Строка не помещается в назначение платежа (не более 250 знаков) !\n Назначение платежа оставлено как было.");
+            " Строка не помещается в назначение платежа (не более 250 знаков) !\n Назначение платежа "
+            "оставлено как было.");
   EXPECT_EQ(driver.value(form, "?PLA:NP"), kLong + "y");
   driver.set(form, "?PLA:NP", kLong);
   driver.press(form, "?PLUSNDS");
@@ -196,16 +198,16 @@ TEST_P(PaymentOrderCodes, EachPopupStoresItsCode) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Items, PaymentOrderCodes,
-    ::testing::Values(CodeCase{"?LOC:P106", "ТП - платежи текущего года", "ТП"},
-                      CodeCase{"?LOC:P106", "ЗД - добровольное погашение задолженности по истекшим периодам", "ЗД"},
-                      CodeCase{"?LOC:P106", "АР - погашение задолженности по исполнительному документу", "АР"},
-                      CodeCase{"?LOC:P106", "0   - на усмотрение налоговых органов", "0"},
-                      CodeCase{"?LOC:P106", "Отменить", "??"},
-                      CodeCase{"?LOC:P110", "НС - уплата налога или сбора", "НС"},
-                      CodeCase{"?LOC:P110", "ПЦ - уплата процентов", "ПЦ"},
-                      CodeCase{"?LOC:P110", "ИШ - иные штрафы, установленные законодательством", "ИШ"},
-                      CodeCase{"?LOC:P110", "0   - на усмотрение налоговых органов", "0"},
-                      CodeCase{"?LOC:P110", "Отменить", "??"}));
+    ::testing::Values(
+        CodeCase{"?LOC:P106", "ТП - платежи текущего года", "ТП"},
+        CodeCase{"?LOC:P106", "ЗД - добровольное погашение задолженности по истекшим периодам", "ЗД"},
+        CodeCase{"?LOC:P106", "АР - погашение задолженности по исполнительному документу", "АР"},
+        CodeCase{"?LOC:P106", "0   - на усмотрение налоговых органов", "0"},
+        CodeCase{"?LOC:P106", "Отменить", "??"}, CodeCase{"?LOC:P110", "НС - уплата налога или сбора", "НС"},
+        CodeCase{"?LOC:P110", "ПЦ - уплата процентов", "ПЦ"},
+        CodeCase{"?LOC:P110", "ИШ - иные штрафы, установленные законодательством", "ИШ"},
+        CodeCase{"?LOC:P110", "0   - на усмотрение налоговых органов", "0"},
+        CodeCase{"?LOC:P110", "Отменить", "??"}));
 
 TEST_F(PaymentOrderForm, ABlackListedRecipientIsRefusedEitherWay) {
   const Long good = addClient("Хороший");

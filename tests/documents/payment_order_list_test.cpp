@@ -42,7 +42,7 @@ class PaymentOrderList : public PaymentOrdersTest {
       p.POTREB = alpha;
       p.MARK = 1;
     });
-    addOrder(20, "5000.00");  // after the period
+    addOrder(20, "5000.00");                   // after the period
     addOrder(1, "30.00", [&](PlatRecord& p) {  // before it, passed within it
       p.DATEX = Date::fromYmd(2007, 2, 20);
       p.D_BANK = Date::fromYmd(2007, 3, 1);
@@ -64,11 +64,11 @@ TEST_F(PaymentOrderList, EachTabHoldsItsOrders) {
     std::vector<std::string> shown;
   };
   const TabCase tabs[] = {
-      {2, {"0006", "0001", "0004"}},  // passed in the period, by the bank's date
-      {3, {"0002", "0003"}},          // not passed
-      {4, {"0002", "0004"}},          // marked
-      {5, {"0003"}},                  // no counterparty chosen: those without one
-      {6, {"0002", "0004"}},          // no kind chosen: those without one
+      {2, {"0006", "0001", "0004"}},                          // passed in the period, by the bank's date
+      {3, {"0002", "0003"}},                                  // not passed
+      {4, {"0002", "0004"}},                                  // marked
+      {5, {"0003"}},                                          // no counterparty chosen: those without one
+      {6, {"0002", "0004"}},                                  // no kind chosen: those without one
       {7, {"0006", "0004", "0001", "0002", "0003", "0005"}},  // every amount, the period aside
   };
   for (const TabCase& t : tabs) {
@@ -162,8 +162,10 @@ TEST_F(PaymentOrderList, TheThreeTotals) {
     const char* item;
     const char* total;
   };
-  for (const TotalCase& t : {TotalCase{"Все", "1425.75"}, {"Остаток (по выпискам)", "8500.00"},
-                             {"Остаток (с платежками)", "7249.50"}, {"Отменить", "0.00"}}) {
+  for (const TotalCase& t : {TotalCase{"Все", "1425.75"},
+                             {"Остаток (по выпискам)", "8500.00"},
+                             {"Остаток (с платежками)", "7249.50"},
+                             {"Отменить", "0.00"}}) {
     driver.press(win, "?LOC:CALCB");
     int menu = driver.waitMenu();
     driver.press(menu, t.item);

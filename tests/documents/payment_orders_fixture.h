@@ -44,8 +44,8 @@ class PaymentOrdersTest : public PaymentDocumentsTest {
   std::vector<std::string> orders() {
     return stored<PlatRecord>(Plat, PLA::KEY_1, [](const PlatRecord& p) {
       return std::to_string(p.NOMER) + " " + format(p.DATEX, "d06.b") + " " +
-             (p.D_BANK ? format(p.D_BANK, "d06.b") : std::string("-")) + " " +
-             p.S1.value().toString() + " " + std::to_string(p.MARK);
+             (p.D_BANK ? format(p.D_BANK, "d06.b") : std::string("-")) + " " + p.S1.value().toString() + " " +
+             std::to_string(p.MARK);
     });
   }
   PlatRecord order(Long number) {
@@ -61,9 +61,9 @@ class PaymentOrdersTest : public PaymentDocumentsTest {
   // Every statement as "date nomer expense posted sum potreb|remark", by number.
   std::vector<std::string> statements() {
     return stored<BankRecord>(Bank, BAN::BY_NUMBER, [](const BankRecord& b) {
-      return format(b.DATEX, "d06.b") + " " + std::to_string(b.NOMER) + " " + std::to_string(b.ACTIONX) + " " +
-             std::to_string(b.PROVODKA) + " " + b.S1.value().toString() + " " + std::to_string(b.POTREB) + "|" +
-             b.REMARK.str();
+      return format(b.DATEX, "d06.b") + " " + std::to_string(b.NOMER) + " " + std::to_string(b.ACTIONX) +
+             " " + std::to_string(b.PROVODKA) + " " + b.S1.value().toString() + " " +
+             std::to_string(b.POTREB) + "|" + b.REMARK.str();
     });
   }
 

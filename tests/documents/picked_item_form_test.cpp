@@ -62,7 +62,8 @@ TEST_F(PickedItemForm, AnIssueOverTheFreeStockOfGoodsAsksWhenTheSettingsDemand) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     settings(c.reqost);
-    const Long goods = addGoods({.name = c.name, .stock = c.stock, .reserve = c.reserve, .service = c.service});
+    const Long goods =
+        addGoods({.name = c.name, .stock = c.stock, .reserve = c.reserve, .service = c.service});
     int f = openItem(goods, c.direction);
     driver.set(f, "?LOC:SKOLVO", c.quantity);
     driver.waitText(f, "?LOC:SUMMA", std::string(c.quantity) + "0.00 руб.");

@@ -115,9 +115,12 @@ TEST_F(PostingWindows, DocumentNotReadyIsRefused) {
     const char* text;
   };
   const Case cases[] = {
-      {[](ShetRecord& d) { d.DATE_N = Date(); }, " Документ еще не сформирован !\n Отсутствует дата накладной, предприятие или контрагент"},
-      {[](ShetRecord& d) { d.POTREB = 0; }, " Документ еще не сформирован !\n Отсутствует дата накладной, предприятие или контрагент"},
-      {[](ShetRecord& d) { d.PAY = 0; }, " Документ еще не сформирован !\n Отсутствует дата накладной, предприятие или контрагент"},
+      {[](ShetRecord& d) { d.DATE_N = Date(); },
+       " Документ еще не сформирован !\n Отсутствует дата накладной, предприятие или контрагент"},
+      {[](ShetRecord& d) { d.POTREB = 0; },
+       " Документ еще не сформирован !\n Отсутствует дата накладной, предприятие или контрагент"},
+      {[](ShetRecord& d) { d.PAY = 0; },
+       " Документ еще не сформирован !\n Отсутствует дата накладной, предприятие или контрагент"},
   };
   for (const Case& c : cases) {
     int t = check(issue(item, c.change));
@@ -204,9 +207,7 @@ TEST_F(PostingWindows, ShortageListShowsWhyNothingWasPosted) {
   const Long item = goods("Гвозди", 10, 4);
   const Long doc = issue(item);
   SharedValue<bool> viewed;
-  Later().Form_Tovar = [&] {
-    viewed = ui::takeRequest() == ui::request::View && Tovar().rec.NUMBER == item;
-  };
+  Later().Form_Tovar = [&] { viewed = ui::takeRequest() == ui::request::View && Tovar().rec.NUMBER == item; };
   int t = check(doc);
   driver.press(driver.waitWindow("Списать товары со склада ?"), "?OKBUTTON");
   int list = driver.waitWindow("Перерасход товаров при попытке списании со склада !");
@@ -238,8 +239,12 @@ TEST_F(PostingWindows, QuantityTexts) {
     Decimal value;
     const char* text;
   };
-  const Case cases[] = {{1, 0, "Нет"}, {1, 10, "10"}, {1, -1, "-1"}, {2, Decimal::fromUnits(25, 1), "2.5"},
-                        {3, Decimal::fromUnits(125, 2), "1.25"}, {4, Decimal::fromUnits(1500, 3), "1.500"},
+  const Case cases[] = {{1, 0, "Нет"},
+                        {1, 10, "10"},
+                        {1, -1, "-1"},
+                        {2, Decimal::fromUnits(25, 1), "2.5"},
+                        {3, Decimal::fromUnits(125, 2), "1.25"},
+                        {4, Decimal::fromUnits(1500, 3), "1.500"},
                         {1, Decimal::fromUnits(12345, 1), "1 235"}};
   for (const Case& c : cases) {
     ::SetUp().rec.SETKOLVO = c.setKolvo;
@@ -275,9 +280,10 @@ TEST_F(PostingWindows, FailureAndLockAreTold) {
   EXPECT_EQ(stored(doc).SPISANO, 0);
 
   // The last line cannot be written.
-  ASSERT_EQ(Spisok().file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON Spisok WHEN NEW.KOLVO = 4000 "
-                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-            0);
+  ASSERT_EQ(
+      Spisok().file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON Spisok WHEN NEW.KOLVO = 4000 "
+                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+      0);
   t = check(doc);
   driver.press(driver.waitWindow("Списать товары со склада ?"), "?OKBUTTON");
   int framework = driver.waitMessage();

@@ -97,9 +97,8 @@ TEST_F(ExchangeScreenshots, WritingLoadingAndMailing) {
   driver.press(shoot("load_shet", "Загрузить документ ?"), "Нет");
   ASSERT_TRUE(ended(t));
   std::ofstream(dir / "b.tmp") << "not an exchange file";
-  t = startThread([&](const ThreadParams&) {
-    LoadShet((dir / "b.nkl").string(), (dir / "b.tmp").string(), 1, reload);
-  });
+  t = startThread(
+      [&](const ThreadParams&) { LoadShet((dir / "b.nkl").string(), (dir / "b.tmp").string(), 1, reload); });
   driver.press(shoot("load_shet_no_data", "В файле нет данных о документе !"), "Нет");
   ASSERT_TRUE(ended(t));
 
@@ -126,9 +125,9 @@ TEST_F(ExchangeScreenshots, WritingLoadingAndMailing) {
   });
   const int port = slow.port();
   t = startThread([dir, port](const ThreadParams&) {
-    SendMail("127.0.0.1", port, "Доставка Tallix", "shop@example.ru", "buyer@example.ru",
-             "buyer@example.ru", "Документ Tallixor", "Документ прикреплен к письму",
-             (dir / "00017-05.nkl").string(), "shop", "secret");
+    SendMail("127.0.0.1", port, "Доставка Tallix", "shop@example.ru", "buyer@example.ru", "buyer@example.ru",
+             "Документ Tallixor", "Документ прикреплен к письму", (dir / "00017-05.nkl").string(), "shop",
+             "secret");
   });
   int sending = driver.waitWindow("Отправка информации на e-mail ...");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(sending, "?LIST1").page.rows.size() >= 14; }));
@@ -249,7 +248,8 @@ TEST_F(ExchangeScreenshots, StockDocuments) {
   Shet().rec.NUMBER = numbers[1];
   ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
   const std::string sum = Decimal(Shet().rec.S1).toString();
-  driver.closeBox(shoot("browse_oplata", "Оплата расходного документа № 11 от 6.12.2007 г. на сумму " + sum + " руб."));
+  driver.closeBox(
+      shoot("browse_oplata", "Оплата расходного документа № 11 от 6.12.2007 г. на сумму " + sum + " руб."));
   ASSERT_TRUE(ended(t));
 }
 

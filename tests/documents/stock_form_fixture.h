@@ -93,7 +93,8 @@ class StockForm : public ProcedureTest {
     Long goods = 0;
     Long npp = -1;  // -1: numbered in turn
   };
-  static Long addDocument(Byte direction, const std::vector<Line>& lines, std::function<void(ShetRecord&)> more = {}) {
+  static Long addDocument(Byte direction, const std::vector<Line>& lines,
+                          std::function<void(ShetRecord&)> more = {}) {
     auto& shet = Shet();
     shet.clear();
     shet.rec.ACTIONX = direction;
@@ -186,7 +187,8 @@ class StockForm : public ProcedureTest {
   }
 
   std::string changeTitle(Long number, const std::string& direction) {
-    return "Изменить " + direction + " документ  (№ " + std::to_string(stored(number).NOMER) + " от 5.03.2007 г.)";
+    return "Изменить " + direction + " документ  (№ " + std::to_string(stored(number).NOMER) +
+           " от 5.03.2007 г.)";
   }
   // Waits for the window to close and its procedure to end.
   void finish(int w) {

@@ -37,7 +37,8 @@ TEST_F(StockForm, AFreshDocumentStartsFromTheSettings) {
   EXPECT_EQ(driver.value(w, "?SHE:NOMER_N"), nomer);
   EXPECT_EQ(driver.value(w, "?SHE:NOMER_F"), nomer);
   const std::string today = std::to_string(GetWorkDate().number());
-  for (const char* date : {"?SHE:DATEX", "?SHE:DATE_N", "?SHE:DATE_F"}) EXPECT_EQ(driver.value(w, date), today) << date;
+  for (const char* date : {"?SHE:DATEX", "?SHE:DATE_N", "?SHE:DATE_F"})
+    EXPECT_EQ(driver.value(w, date), today) << date;
   driver.press(w, "?OK");
   finish(w);
   EXPECT_EQ(response(), ui::response::Completed);
@@ -49,16 +50,17 @@ TEST_F(StockForm, AFreshDocumentStartsFromTheSettings) {
 }
 
 TEST_F(StockForm, ACopyKeepsItsSourcesHeaderAndGetsNewDates) {
-  int w = openForm(0, ui::request::Insert, "Добавить приходный документ  (New)", /*copy=*/true, [&](ShetRecord& d) {
-    d.PAY = second;
-    d.POTREB = partner;
-    d.NOMER_N = 0;  // a source without a waybill number stays without
-    d.NOMER_F = 41;
-    d.OSNOVA = "Договор № 5";
-    d.DATEX = d.DATE_N = Date::fromYmd(2001, 1, 1);
-    d.SOPLATA = 100;
-    d.YEAR = 2;  // a marker of the old list: never stored
-  });
+  int w = openForm(0, ui::request::Insert, "Добавить приходный документ  (New)", /*copy=*/true,
+                   [&](ShetRecord& d) {
+                     d.PAY = second;
+                     d.POTREB = partner;
+                     d.NOMER_N = 0;  // a source without a waybill number stays without
+                     d.NOMER_F = 41;
+                     d.OSNOVA = "Договор № 5";
+                     d.DATEX = d.DATE_N = Date::fromYmd(2001, 1, 1);
+                     d.SOPLATA = 100;
+                     d.YEAR = 2;  // a marker of the old list: never stored
+                   });
   const Long number = insertedNumber;
   EXPECT_EQ(driver.text(w, "?CLI:PAY"), "ЗАО Лютик");
   EXPECT_EQ(driver.text(w, "?CL2:PAY"), "ООО Василек");
@@ -102,10 +104,11 @@ TEST_F(StockForm, APostedDocumentIsOnlyShown) {
     EXPECT_TRUE(driver.control(w, "?SHE:REMARK").readOnly);
     // What would change the document stays in its place, greyed; what
     // adds lines is gone; only "Просмотр" acts on the lines.
-    for (const char* greyed : {"?BCALEND1", "?LOC:PNAME", "?SHE:CASSATION", "?CALCNNAKL", "?CALCNDOV", "?CALCNSF",
-                               "?CALLLOOKUP", "?SHE:L2S", "?CALLLOOKUP:2", "?LOC:L0", "?LOC:L1", "?LOC:L3", "?BUTTON5",
-                               "?SORT0", "?INSERT", "?CHANGE", "?DELETE", "?SORT1", "?SORT2", "?SORT3", "?UP", "?DOWN",
-                               "?DELTOVAR"}) {
+    for (const char* greyed : {"?BCALEND1", "?LOC:PNAME",  "?SHE:CASSATION", "?CALCNNAKL",    "?CALCNDOV",
+                               "?CALCNSF",  "?CALLLOOKUP", "?SHE:L2S",       "?CALLLOOKUP:2", "?LOC:L0",
+                               "?LOC:L1",   "?LOC:L3",     "?BUTTON5",       "?SORT0",        "?INSERT",
+                               "?CHANGE",   "?DELETE",     "?SORT1",         "?SORT2",        "?SORT3",
+                               "?UP",       "?DOWN",       "?DELTOVAR"}) {
       EXPECT_TRUE(driver.control(w, greyed).disabled) << greyed;
       EXPECT_FALSE(driver.control(w, greyed).hidden) << greyed;
     }
@@ -138,7 +141,9 @@ TEST_F(StockForm, ASwitchedDirectionNegatesThePaidSumOnce) {
 // takes no such drop, and nothing takes a drag of another kind.
 TEST_F(StockForm, TheDocumentDateDraggedOntoAnotherDateSetsIt) {
   Long number = 0;
-  onThread([&] { number = addDocument(1, {}, [](ShetRecord& d) { d.DATE_N = d.DATE_F = Date::fromYmd(2007, 1, 9); }); });
+  onThread([&] {
+    number = addDocument(1, {}, [](ShetRecord& d) { d.DATE_N = d.DATE_F = Date::fromYmd(2007, 1, 9); });
+  });
   int w = openForm(number, ui::request::Change, changeTitle(number, "расходный"));
   EXPECT_EQ(driver.control(w, "?BCALEND1").dragId, "MinusDate");
   for (const char* date : {"?SHE:DATE_N", "?SHE:DOV_D", "?SHE:DATE_F", "?SHE:DOC_D"}) {
@@ -234,7 +239,13 @@ TEST_F(StockForm, ABlacklistedCounterpartyNeverStays) {
 
 TEST_F(StockForm, ACancelledPickerChangesNothing) {
   Long number = 0;
-  onThread([&] { number = addDocument(1, {}, [&](ShetRecord& d) { d.POTREB = partner; d.PAY = second; d.L0 = storekeeper; }); });
+  onThread([&] {
+    number = addDocument(1, {}, [&](ShetRecord& d) {
+      d.POTREB = partner;
+      d.PAY = second;
+      d.L0 = storekeeper;
+    });
+  });
   int w = openForm(number, ui::request::Change, changeTitle(number, "расходный"));
   driver.chooseTab(w, "?SHEET1", 2);
   for (const char* picker : {"?CALLLOOKUP", "?CALLLOOKUP:2"}) {
@@ -270,8 +281,11 @@ TEST_F(StockForm, ACancelledPickerChangesNothing) {
 TEST_F(StockForm, ARateNoColumnOfTheBooksTakesIsToldWhenTheDocumentIsSaved) {
   Long taken = 0, untaken = 0;
   onThread([&] {
-    taken = addDocument(1, {{"Болт", "1", "10", "22"}, {"Гайка", "1", "10", "10"}, {"Шуруп", "1", "10", "0"}});
-    untaken = addDocument(1, {{"Болт", "1", "10", "20"}, {"Гайка", "2", "10", "5"}, {"Шуруп", "1", "10", "10.5"},
+    taken =
+        addDocument(1, {{"Болт", "1", "10", "22"}, {"Гайка", "1", "10", "10"}, {"Шуруп", "1", "10", "0"}});
+    untaken = addDocument(1, {{"Болт", "1", "10", "20"},
+                              {"Гайка", "2", "10", "5"},
+                              {"Шуруп", "1", "10", "10.5"},
                               {"Дюбель", "1", "10", "5"}});
   });
   int w = openForm(taken, ui::request::Change, changeTitle(taken, "расходный"));
@@ -285,9 +299,10 @@ TEST_F(StockForm, ARateNoColumnOfTheBooksTakesIsToldWhenTheDocumentIsSaved) {
   for (int button : {No, Yes}) {
     driver.press(w, "?OK");
     const int question = driver.waitMessage("Вопрос");
-    EXPECT_EQ(driver.messageText(question),
-              " НДС по ставкам 5 %, 10.50 % (строки № 2, 3, 4) не войдет ни в одну графу книги продаж и книги "
-              "покупок, только в итог документа.\nСохранить документ ?");
+    EXPECT_EQ(
+        driver.messageText(question),
+        " НДС по ставкам 5 %, 10.50 % (строки № 2, 3, 4) не войдет ни в одну графу книги продаж и книги "
+        "покупок, только в итог документа.\nСохранить документ ?");
     driver.answer(question, button);
     driver.waitClosed(question);
     if (button == No) {

@@ -115,8 +115,11 @@ TEST_F(StockLines, MovingSwapsNeighboursAndRefusesGapsAndRepeats) {
     std::vector<Long> npp;
     const char* notice;
   } refusals[] = {
-      {{1, 0, 3}, " Операция перемещения строк выполняется\n только в полностью пронумерованном содержании !"},
-      {{1, 2, 2}, " Операция перемещения строк выполняется\n только если все строки содержания имеют\n уникальные номера !"}};
+      {{1, 0, 3},
+       " Операция перемещения строк выполняется\n только в полностью пронумерованном содержании !"},
+      {{1, 2, 2},
+       " Операция перемещения строк выполняется\n только если все строки содержания имеют\n уникальные "
+       "номера !"}};
   for (const Refusal& r : refusals) {
     const Long other = threeLines(r.npp);
     int v = openLines(other);
@@ -133,8 +136,11 @@ TEST_F(StockLines, MovingSwapsNeighboursAndRefusesGapsAndRepeats) {
 TEST_F(StockLines, TheRecountBucketsEveryRateAndSkipsNegativeQuantities) {
   Long number = 0;
   onThread([&] {
-    number = addDocument(1, {{"А", "1", "100", "20"}, {"Б", "1", "100", "18"}, {"В", "1", "100", "10"},
-                             {"Г", "-1", "100", "0"}, {"Д", "1", "100", "5"}});
+    number = addDocument(1, {{"А", "1", "100", "20"},
+                             {"Б", "1", "100", "18"},
+                             {"В", "1", "100", "10"},
+                             {"Г", "-1", "100", "0"},
+                             {"Д", "1", "100", "5"}});
     // The stored totals are stale: the form counts them again.
     Shet().rec.S1 = 1;
     Shet().rec.CALCREC = 1;
@@ -193,7 +199,8 @@ TEST_F(StockLines, AValueOutgrowingItsFieldIsRefusedAndNothingIsStored) {
   const Long number = threeLines();
   int w = openLines(number);
   driver.press(w, "?CHANGE");
-  int line = driver.waitWindow("Изменить позицию ?  (№ " + std::to_string(stored(number).NOMER) + " от 5.03.2007 г.)");
+  int line = driver.waitWindow("Изменить позицию ?  (№ " + std::to_string(stored(number).NOMER) +
+                               " от 5.03.2007 г.)");
   driver.set(line, "?SPI:KOLVO", "99999999");
   driver.set(line, "?SPI:PRICE", "99999999999");
   int m = driver.waitMessage("Сообщение");

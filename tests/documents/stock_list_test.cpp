@@ -31,7 +31,8 @@ class StockList : public ExchangeWindows {
     ExchangeWindows::TearDown();
   }
 
-  static Long document(Byte action, Long nomer, Date date, Decimal sum, std::function<void(ShetRecord&)> more = {}) {
+  static Long document(Byte action, Long nomer, Date date, Decimal sum,
+                       std::function<void(ShetRecord&)> more = {}) {
     auto& shet = Shet();
     shet.clear();
     ShetRecord& d = shet.rec;
@@ -90,8 +91,8 @@ TEST_F(StockList, TabsPeriodAndTotal) {
   document(2, 1, ymd(2007, 11, 6), 999);
   int w = open("1");
   waitNumbers(w, {"1", "2"});
-  const std::vector<std::vector<std::string>> tabs = {
-      {"1", "2"}, {"1"}, {"1"}, {"2"}, {"2"}, {"2"}, {"3", "2"}, {"3", "1", "2"}};
+  const std::vector<std::vector<std::string>> tabs = {{"1", "2"}, {"1"}, {"1"},      {"2"},
+                                                      {"2"},      {"2"}, {"3", "2"}, {"3", "1", "2"}};
   for (int tab = 1; tab <= 8; ++tab) {
     SCOPED_TRACE(tab);
     driver.chooseTab(w, "?CURRENTTAB", tab);
@@ -125,7 +126,8 @@ TEST_F(StockList, TabsPeriodAndTotal) {
 TEST_F(StockList, EmptyListWantsADocument) {
   int w = open("2");
   EXPECT_EQ(driver.control(w, "?CURRENTTAB").text, "");
-  for (const char* c : {"?VIEW", "?GOSCLAD", "?KASSA", "?COPY", "?CALCPROC", "?VIEWCLIENT", "?PRINTNABOR", "?WRITE"})
+  for (const char* c :
+       {"?VIEW", "?GOSCLAD", "?KASSA", "?COPY", "?CALCPROC", "?VIEWCLIENT", "?PRINTNABOR", "?WRITE"})
     EXPECT_TRUE(driver.control(w, c).disabled) << c;
   for (int code : {key::F11, key::F12, key::Space, key::Alt | 'Z'}) {
     driver.key(w, code, "?BROWSE:1");
@@ -150,8 +152,7 @@ TEST_F(StockList, MarksAndTheirString) {
   EXPECT_EQ(s.substr(0, 10), "ZX99      ");
   EXPECT_EQ(s.substr(990), "99        ");
 
-  for (int i = 1; i <= 100; ++i)
-    document(1, i, ymd(2007, 12, 1), 10, [](ShetRecord& d) { d.CALCREC = 1; });
+  for (int i = 1; i <= 100; ++i) document(1, i, ymd(2007, 12, 1), 10, [](ShetRecord& d) { d.CALCREC = 1; });
   document(1, 101, ymd(2007, 12, 2), 10);  // without lines
   SharedValue<std::string> received;
   Later().Browse_PrintNabor = [&](Long, const std::string& marks, Byte& ran) {

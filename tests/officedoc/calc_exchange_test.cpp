@@ -205,7 +205,8 @@ doc.save(sys.argv[1])
 )";
   fs::path py = folder.path() / "make.py";
   std::ofstream(py) << script;
-  ASSERT_EQ(std::system(("/usr/bin/python3 " + quote(py.string()) + " " + quote(python.string())).c_str()), 0);
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + quote(py.string()) + " " + quote(python.string())).c_str()),
+            0);
   VantoCalcClassType calc;
   ASSERT_EQ(calc.INIT(0), 0);
   reaper.watch(calc.CC->dispatcher->officePid(), calc.CC->dispatcher->officePipe());
@@ -217,10 +218,18 @@ doc.save(sys.argv[1])
     ANY value;
   };
   const Case cases[] = {
-      {2, 1, 2, ANY("ООО «Вымпел»")}, {2, 2, 0, ANY(150000.07)},     {2, 3, 2, ANY("007")},
-      {2, 3, 0, ANY("007")},          {2, 4, 0, ANY("=B2*2")},        {2, 4, 1, ANY(300000.14)},
-      {3, 1, 2, ANY("ИП Петров")},    {3, 2, 0, ANY()},               {3, 2, 2, ANY("")},
-      {3, 3, 0, ANY(42.0)},           {3, 4, 0, ANY("=B3+C3")},       {3, 4, 1, ANY(42.0)},
+      {2, 1, 2, ANY("ООО «Вымпел»")},
+      {2, 2, 0, ANY(150000.07)},
+      {2, 3, 2, ANY("007")},
+      {2, 3, 0, ANY("007")},
+      {2, 4, 0, ANY("=B2*2")},
+      {2, 4, 1, ANY(300000.14)},
+      {3, 1, 2, ANY("ИП Петров")},
+      {3, 2, 0, ANY()},
+      {3, 2, 2, ANY("")},
+      {3, 3, 0, ANY(42.0)},
+      {3, 4, 0, ANY("=B3+C3")},
+      {3, 4, 1, ANY(42.0)},
       {4, 1, 2, ANY("")},
   };
   for (const auto& c : cases) {
@@ -300,7 +309,8 @@ TEST_F(Exchange, ShownToTheUser) {
   fs::path shots = fs::current_path() / "screenshots";
   fs::create_directories(shots);
   std::string shot = (shots / "calc-export-shown.png").string();
-  std::system(("import -display " + display.name() + " -window root " + quote(shot) + " 2>/dev/null").c_str());
+  std::system(
+      ("import -display " + display.name() + " -window root " + quote(shot) + " 2>/dev/null").c_str());
   EXPECT_TRUE(fs::exists(shot));
   std::string windows;
   if (FILE* p = popen("xdotool search --name 'Товары на 1 мая' 2>/dev/null", "r")) {

@@ -140,11 +140,23 @@ TEST_F(CalcOffice, GetCellOfEachContentInEachMode) {
     ANY value;
   };
   const Case cases[] = {
-      {1, 0, ANY()},          {1, 1, ANY(0.0)},           {1, 2, ANY("")},       {1, 3, ANY("")},
-      {2, 0, ANY(150000.07)}, {2, 1, ANY(150000.07)},     {2, 2, ANY("150000.07")}, {2, 3, ANY("150000.07")},
+      {1, 0, ANY()},
+      {1, 1, ANY(0.0)},
+      {1, 2, ANY("")},
+      {1, 3, ANY("")},
+      {2, 0, ANY(150000.07)},
+      {2, 1, ANY(150000.07)},
+      {2, 2, ANY("150000.07")},
+      {2, 3, ANY("150000.07")},
       // This office gives a text that reads as a number as its input form.
-      {3, 0, ANY("007")},     {3, 1, ANY(0.0)},           {3, 2, ANY("007")},    {3, 3, ANY("'007")},
-      {4, 0, ANY("=B1*2")},   {4, 1, ANY(300000.14)},     {4, 2, ANY("300000.14")}, {4, 3, ANY("=B1*2")},
+      {3, 0, ANY("007")},
+      {3, 1, ANY(0.0)},
+      {3, 2, ANY("007")},
+      {3, 3, ANY("'007")},
+      {4, 0, ANY("=B1*2")},
+      {4, 1, ANY(300000.14)},
+      {4, 2, ANY("300000.14")},
+      {4, 3, ANY("=B1*2")},
   };
   for (const auto& c : cases) {
     ANY value("прежнее");
@@ -218,8 +230,8 @@ TEST_F(CalcOffice, BlocksWrittenAndReadInOneCall) {
   ASSERT_EQ(calc.GETRANGE(1, 1, 5, 7, read), 0);
   EXPECT_EQ(bounds(calc), (std::vector<int>{1, 1, 5, 7}));
   ASSERT_EQ(read.records(), 5u);
-  EXPECT_EQ(read.record(1), (QUEUE::Record{ANY("Гвозди\tоцинкованные"), ANY(), ANY(1234.5), ANY(7.0), ANY("007"),
-                                           ANY("=1+1"), ANY()}));
+  EXPECT_EQ(read.record(1), (QUEUE::Record{ANY("Гвозди\tоцинкованные"), ANY(), ANY(1234.5), ANY(7.0),
+                                           ANY("007"), ANY("=1+1"), ANY()}));
   for (int32_t row = 1; row <= 5; ++row) {
     ASSERT_EQ(read.record(size_t(row - 1)).size(), 7u);
     for (int32_t column = 1; column <= 7; ++column) {

@@ -81,14 +81,41 @@ const Unready withoutDocument[] = {
     {"SETROWS", [](VantoCalcClassType& c) { return c.SETROWS("1:5", 0); }, -2},
     {"SETCOLUMNS", [](VantoCalcClassType& c) { return c.SETCOLUMNS("A:C", 0); }, -2},
     {"SETUSEDRANGE", [](VantoCalcClassType& c) { return c.SETUSEDRANGE(1); }, -2},
-    {"GETCURRENTRANGE", [](VantoCalcClassType& c) { ANY a; return c.GETCURRENTRANGE(&a); }, -2},
-    {"GETCELL", [](VantoCalcClassType& c) { ANY a(5); return c.GETCELL(1, 1, a, 0); }, -1},
+    {"GETCURRENTRANGE",
+     [](VantoCalcClassType& c) {
+       ANY a;
+       return c.GETCURRENTRANGE(&a);
+     },
+     -2},
+    {"GETCELL",
+     [](VantoCalcClassType& c) {
+       ANY a(5);
+       return c.GETCELL(1, 1, a, 0);
+     },
+     -1},
     {"WRITECELL", [](VantoCalcClassType& c) { return c.WRITECELL(1, 1, ANY(42), 0); }, -2},
     {"ADDROWBUFFER", [](VantoCalcClassType& c) { return c.ADDROWBUFFER(ANY(1), 0); }, -1},
     {"WRITEROW", [](VantoCalcClassType& c) { return c.WRITEROW(1, 1, std::string("a,b"), ",", 1, 0); }, -1},
-    {"WRITEQUEUE", [](VantoCalcClassType& c) { QUEUE q; q.add({ANY(1)}); return c.WRITEQUEUE(1, 1, q); }, -2},
-    {"GETRANGE", [](VantoCalcClassType& c) { QUEUE q; return c.GETRANGE(1, 1, 2, 2, q); }, -1},
-    {"WRITERANGE", [](VantoCalcClassType& c) { QUEUE q; q.add({ANY(1)}); return c.WRITERANGE(1, 1, q); }, -1},
+    {"WRITEQUEUE",
+     [](VantoCalcClassType& c) {
+       QUEUE q;
+       q.add({ANY(1)});
+       return c.WRITEQUEUE(1, 1, q);
+     },
+     -2},
+    {"GETRANGE",
+     [](VantoCalcClassType& c) {
+       QUEUE q;
+       return c.GETRANGE(1, 1, 2, 2, q);
+     },
+     -1},
+    {"WRITERANGE",
+     [](VantoCalcClassType& c) {
+       QUEUE q;
+       q.add({ANY(1)});
+       return c.WRITERANGE(1, 1, q);
+     },
+     -1},
     {"SETFONTSTYLE", [](VantoCalcClassType& c) { return c.SETFONTSTYLE(150, 0, -1, -1); }, -2},
     {"SETCHARFONT", [](VantoCalcClassType& c) { return c.SETCHARFONT("Arial", 10); }, -2},
     {"SETRANGEBACKCOLOUR", [](VantoCalcClassType& c) { return c.SETRANGEBACKCOLOUR(255); }, -2},
@@ -113,7 +140,12 @@ const Unready withoutDocument[] = {
 
 // With a document but no current range chosen yet.
 const Unready withoutRange[] = {
-    {"GETCURRENTRANGE", [](VantoCalcClassType& c) { ANY a; return c.GETCURRENTRANGE(&a, &a, &a, &a); }, -2},
+    {"GETCURRENTRANGE",
+     [](VantoCalcClassType& c) {
+       ANY a;
+       return c.GETCURRENTRANGE(&a, &a, &a, &a);
+     },
+     -2},
     {"SETFONTSTYLE", [](VantoCalcClassType& c) { return c.SETFONTSTYLE(150, 0, -1, -1); }, 0},
     {"SETCHARFONT", [](VantoCalcClassType& c) { return c.SETCHARFONT("Arial", 10); }, 0},
     {"SETRANGEBACKCOLOUR", [](VantoCalcClassType& c) { return c.SETRANGEBACKCOLOUR(255); }, -2},
@@ -127,10 +159,20 @@ const Unready withoutRange[] = {
     {"WRITEROW empty buffer", [](VantoCalcClassType& c) { return c.WRITEROW(1, 1, {}, "", 0, 0); }, 0},
     {"WRITEQUEUE empty", [](VantoCalcClassType& c) { return c.WRITEQUEUE(1, 1, QUEUE()); }, -1},
     {"WRITERANGE empty", [](VantoCalcClassType& c) { return c.WRITERANGE(1, 1, QUEUE()); }, 0},
-    {"GETRANGE upside down", [](VantoCalcClassType& c) { QUEUE q; return c.GETRANGE(2, 1, 1, 1, q); }, -1},
+    {"GETRANGE upside down",
+     [](VantoCalcClassType& c) {
+       QUEUE q;
+       return c.GETRANGE(2, 1, 1, 1, q);
+     },
+     -1},
     {"WRITECELL mode 1 text", [](VantoCalcClassType& c) { return c.WRITECELL(1, 1, ANY("abc"), 1); }, -1},
     {"WRITECELL mode 6", [](VantoCalcClassType& c) { return c.WRITECELL(1, 1, ANY(1), 6); }, -1},
-    {"GETCELL mode 4", [](VantoCalcClassType& c) { ANY a; return c.GETCELL(1, 1, a, 4); }, -1},
+    {"GETCELL mode 4",
+     [](VantoCalcClassType& c) {
+       ANY a;
+       return c.GETCELL(1, 1, a, 4);
+     },
+     -1},
     {"WRITEPAGEHEADER nothing", [](VantoCalcClassType& c) { return c.WRITEPAGEHEADER(); }, 0},
     {"WRITEPAGEFOOTER nothing", [](VantoCalcClassType& c) { return c.WRITEPAGEFOOTER(); }, 0},
 };
@@ -175,11 +217,12 @@ TEST_F(FakeCalc, NewDocumentLoadsSheetsViewAndNumberFormats) {
     return std::string();
   };
   ASSERT_GE(calls.size(), 6u);
-  EXPECT_EQ(load().rfind("call desktop.LoadComponentFromURL(BSTR private:factory/scalc, BSTR _blank, I2 0", 0), 0u);
+  EXPECT_EQ(
+      load().rfind("call desktop.LoadComponentFromURL(BSTR private:factory/scalc, BSTR _blank, I2 0", 0), 0u);
   EXPECT_EQ(std::vector<std::string>(calls.end() - 5, calls.end()),
-            (std::vector<std::string>{"call doc.getSheets()", "call sheets.getByIndex(I4 0)",
-                                      "call doc.getCurrentController()", "call ctrl.setActiveSheet(DISPATCH sheet)",
-                                      "call doc.getNumberFormats()"}));
+            (std::vector<std::string>{
+                "call doc.getSheets()", "call sheets.getByIndex(I4 0)", "call doc.getCurrentController()",
+                "call ctrl.setActiveSheet(DISPATCH sheet)", "call doc.getNumberFormats()"}));
   EXPECT_EQ(calc.ISHEETS, s->named("sheets"));
   EXPECT_EQ(calc.ISHEET, s->named("sheet"));
   EXPECT_NE(calc.ISHEETVIEW, 0);
@@ -200,7 +243,9 @@ TEST_F(FakeCalc, NewDocumentLoadsSheetsViewAndNumberFormats) {
   s->log.clear();
   ASSERT_EQ(calc.OPENDOCUMENT("/srv/обмен/товары 1.ods", "calc8", 1), 0);
   bool filter = false;
-  for (auto& l : s->log) filter = filter || (l.rfind("put PropertyValue", 0) == 0 && l.find(".Value = BSTR calc8") != std::string::npos);
+  for (auto& l : s->log)
+    filter = filter ||
+             (l.rfind("put PropertyValue", 0) == 0 && l.find(".Value = BSTR calc8") != std::string::npos);
   EXPECT_TRUE(filter);
   EXPECT_EQ(load().rfind("call desktop.LoadComponentFromURL(BSTR file:///srv/обмен/товары%201.ods", 0), 0u);
 
@@ -279,7 +324,8 @@ TEST_F(FakeCalc, SaveAsOdsAndThePageStyleOfTheSheet) {
   for (const auto& c : cases) {
     clear();
     EXPECT_EQ(calc.SAVE(c.name, 1), 0);
-    EXPECT_TRUE(s->logged(std::string("call doc.storeAsURL(BSTR ") + c.url + ", ARRAY[DISPATCH PropertyValue1])"))
+    EXPECT_TRUE(
+        s->logged(std::string("call doc.storeAsURL(BSTR ") + c.url + ", ARRAY[DISPATCH PropertyValue1])"))
         << c.name;
   }
   const std::string name = "Стиль страницы листа с именем длиннее шестидесяти четырёх знаков, целиком";
@@ -307,8 +353,8 @@ TEST_F(FakeCalc, ReleaseDocumentClearsEveryField) {
   EXPECT_EQ(s->log, (std::vector<std::string>{"call doc.close(BOOL -1)", "release cell", "release ctrl",
                                               "release sheet", "release sheets", "release formats",
                                               "release ctrl", "release doc"}));
-  for (int32_t f : {calc.ISHEETS, calc.ISHEET, calc.ISHEETVIEW, calc.IRANGE, calc.LPRANGE, calc.INUMBERFORMATS,
-                    calc.IDOCUMENT, calc.ICONTROLLER})
+  for (int32_t f : {calc.ISHEETS, calc.ISHEET, calc.ISHEETVIEW, calc.IRANGE, calc.LPRANGE,
+                    calc.INUMBERFORMATS, calc.IDOCUMENT, calc.ICONTROLLER})
     EXPECT_EQ(f, 0);
   s->log.clear();
   calc.RELEASEDOCUMENT();
@@ -331,26 +377,36 @@ TEST_F(FakeCalc, CurrentRangeChoices) {
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"SETCELL(1, 1, 1)", [](VantoCalcClassType& c) { return c.SETCELL(1, 1, 1); },
+      {"SETCELL(1, 1, 1)",
+       [](VantoCalcClassType& c) { return c.SETCELL(1, 1, 1); },
        {"call sheet.getCellByPosition(I4 0, I4 0)", "call ctrl.select(DISPATCH cell)"}},
-      {"SETCELL(2, 3, 0)", [](VantoCalcClassType& c) { return c.SETCELL(2, 3, 0); },
+      {"SETCELL(2, 3, 0)",
+       [](VantoCalcClassType& c) { return c.SETCELL(2, 3, 0); },
        {"call sheet.getCellByPosition(I4 2, I4 1)"}},
-      {"SETRANGE(1, 1, 1, 37)", [](VantoCalcClassType& c) { return c.SETRANGE(1, 1, 1, 37, 0); },
+      {"SETRANGE(1, 1, 1, 37)",
+       [](VantoCalcClassType& c) { return c.SETRANGE(1, 1, 1, 37, 0); },
        {"call sheet.getCellRangeByPosition(I4 0, I4 0, I4 36, I4 0)"}},
-      {"SETRANGE row past 65536", [](VantoCalcClassType& c) { return c.SETRANGE(70000, 2, 70000, 4, 0); },
+      {"SETRANGE row past 65536",
+       [](VantoCalcClassType& c) { return c.SETRANGE(70000, 2, 70000, 4, 0); },
        {"call sheet.getCellRangeByPosition(I4 1, I4 69999, I4 3, I4 69999)"}},
-      {"SETRANGE(A1:AK1)", [](VantoCalcClassType& c) { return c.SETRANGE("A1:AK1  ", 1); },
+      {"SETRANGE(A1:AK1)",
+       [](VantoCalcClassType& c) { return c.SETRANGE("A1:AK1  ", 1); },
        {"call sheet.getCellRangeByName(BSTR A1:AK1)", "call ctrl.select(DISPATCH range)"}},
-      {"SETROW(5)", [](VantoCalcClassType& c) { return c.SETROW(5, 0); },
+      {"SETROW(5)",
+       [](VantoCalcClassType& c) { return c.SETROW(5, 0); },
        {"call sheet.getRows()", "call rows.getByIndex(I4 4)"}},
-      {"SETCOLUMN(B)", [](VantoCalcClassType& c) { return c.SETCOLUMN("B", 0); },
+      {"SETCOLUMN(B)",
+       [](VantoCalcClassType& c) { return c.SETCOLUMN("B", 0); },
        {"call sheet.getColumns()", "call columns.getByName(BSTR B)"}},
-      {"SETCOLUMN(2)", [](VantoCalcClassType& c) { return c.SETCOLUMN("2", 0); },
+      {"SETCOLUMN(2)",
+       [](VantoCalcClassType& c) { return c.SETCOLUMN("2", 0); },
        {"call sheet.getColumns()", "call columns.getByIndex(I4 1)"}},
-      {"SETUSEDRANGE(1)", [](VantoCalcClassType& c) { return c.SETUSEDRANGE(1); },
+      {"SETUSEDRANGE(1)",
+       [](VantoCalcClassType& c) { return c.SETUSEDRANGE(1); },
        {"call sheet.createCursor()", "call cursor.gotoStartOfUsedArea(BOOL -1)",
         "call cursor.gotoEndOfUsedArea(BOOL -1)", "call ctrl.select(DISPATCH cursor)"}},
-      {"SETUSEDRANGE(0)", [](VantoCalcClassType& c) { return c.SETUSEDRANGE(0); },
+      {"SETUSEDRANGE(0)",
+       [](VantoCalcClassType& c) { return c.SETUSEDRANGE(0); },
        {"call sheet.createCursor()", "call cursor.gotoStartOfUsedArea(BOOL 0)",
         "call cursor.gotoEndOfUsedArea(BOOL 0)"}},
   };
@@ -399,7 +455,8 @@ TEST_F(FakeCalc, ColumnsAndRowsAsOneBlock) {
     std::vector<std::string> r = {"call doc.createInstance(BSTR com.sun.star.sheet.SheetCellRanges)"};
     for (int i : indexes) {
       r.push_back(std::string("call ") + getter + ".getByIndex(I4 " + std::to_string(i) + ")");
-      r.push_back(std::string("call ") + (getter == std::string("rows") ? "row" : "column") + ".getRangeAddress()");
+      r.push_back(std::string("call ") + (getter == std::string("rows") ? "row" : "column") +
+                  ".getRangeAddress()");
       r.push_back("call ranges.addRangeAddress(DISPATCH lineaddress, BOOL -1)");
     }
     r.push_back("call ranges.getByIndex(I4 0)");
@@ -407,18 +464,20 @@ TEST_F(FakeCalc, ColumnsAndRowsAsOneBlock) {
   };
   struct Case {
     const char* span;
-    uint8_t kind;  // 1 rows, 2 columns
+    uint8_t kind;                      // 1 rows, 2 columns
     std::vector<std::string> lookups;  // the bound steps before the block
     std::vector<int> indexes;
   };
   // Column bounds come from the columns the parts name: A is 0, C is 2.
   const Case cases[] = {
-      {"A:C", 2,
+      {"A:C",
+       2,
        {"call sheet.getColumns()", "call sheet.getColumns()", "call columns.getByName(BSTR A)",
         "call column.getRangeAddress()", "get address.StartColumn", "call sheet.getColumns()",
         "call columns.getByName(BSTR C)", "call column.getRangeAddress()", "get address.EndColumn"},
        {0, 1, 2}},
-      {"1:3", 2,
+      {"1:3",
+       2,
        {"call sheet.getColumns()", "call sheet.getColumns()", "call columns.getByIndex(I4 0)",
         "call column.getRangeAddress()", "get address.StartColumn", "call sheet.getColumns()",
         "call columns.getByIndex(I4 2)", "call column.getRangeAddress()", "get address.EndColumn"},
@@ -619,16 +678,19 @@ TEST_F(FakeCalc, GetRangeReadsABlockByContent) {
   rangeAnswers();
   auto row = [](std::vector<Variant> cells) { return Variant::array(std::move(cells)); };
   s->answer("range.getDataArray",
-            Answer::of(Variant::array({row({Variant::r8(150000.07), Variant::str("007"), Variant::str("")}),
-                                       row({Variant::r8(300000.14), Variant::str("=abc"), Variant::str("a\tb")})})));
-  s->answer("range.getFormulaArray",
-            Answer::of(Variant::array({row({Variant::str("150000.07"), Variant::str("'007"), Variant::str("")}),
-                                       row({Variant::str("=B1*2"), Variant::str("=abc"), Variant::str("a\tb")})})));
+            Answer::of(
+                Variant::array({row({Variant::r8(150000.07), Variant::str("007"), Variant::str("")}),
+                                row({Variant::r8(300000.14), Variant::str("=abc"), Variant::str("a\tb")})})));
+  s->answer(
+      "range.getFormulaArray",
+      Answer::of(Variant::array({row({Variant::str("150000.07"), Variant::str("'007"), Variant::str("")}),
+                                 row({Variant::str("=B1*2"), Variant::str("=abc"), Variant::str("a\tb")})})));
   QUEUE q;
   q.add({ANY("прежнее")});
   EXPECT_EQ(calc.GETRANGE(2, 1, 3, 3, q), 0);
-  EXPECT_EQ(s->calls(), (std::vector<std::string>{"call sheet.getCellRangeByPosition(I4 0, I4 1, I4 2, I4 2)",
-                                                  "call range.getDataArray()", "call range.getFormulaArray()"}));
+  EXPECT_EQ(s->calls(),
+            (std::vector<std::string>{"call sheet.getCellRangeByPosition(I4 0, I4 1, I4 2, I4 2)",
+                                      "call range.getDataArray()", "call range.getFormulaArray()"}));
   ASSERT_EQ(q.records(), 2u);
   EXPECT_EQ(q.record(0), (QUEUE::Record{ANY(150000.07), ANY("007"), ANY()}));
   EXPECT_EQ(q.record(1), (QUEUE::Record{ANY("=B1*2"), ANY("=abc"), ANY("a\tb")}));
@@ -638,7 +700,8 @@ TEST_F(FakeCalc, GetRangeReadsABlockByContent) {
   const std::vector<std::pair<const char*, Answer>> failures = {
       {"range.getdataarray", Answer::fail(hr::ServerUnavailable)},
       {"range.getformulaarray", Answer::fail()},
-      {"range.getdataarray", Answer::of(Variant::array({row({Variant::r8(1), Variant::r8(2), Variant::r8(3)})}))},
+      {"range.getdataarray",
+       Answer::of(Variant::array({row({Variant::r8(1), Variant::r8(2), Variant::r8(3)})}))},
       {"getcellrangebyposition", Answer::nothing()},
   };
   for (const auto& [member, answer] : failures) {
@@ -659,11 +722,12 @@ TEST_F(FakeCalc, WriteRangeSendsValuesAsHeld) {
   q.add({ANY("Гвозди\tоцинкованные"), ANY(), ANY(1234.5), ANY(7), ANY("007 ")});
   q.add({ANY("Шурупы")});
   EXPECT_EQ(calc.WRITERANGE(70000, 2, q), 0);
-  EXPECT_EQ(s->calls(),
-            (std::vector<std::string>{
-                "call sheet.getCellRangeByPosition(I4 1, I4 69999, I4 5, I4 70000)",
-                "call range.setDataArray(ARRAY[ARRAY[BSTR Гвозди\tоцинкованные, BSTR , R8 1234.5, I4 7, BSTR 007], "
-                "ARRAY[BSTR Шурупы, BSTR , BSTR , BSTR , BSTR ]])"}));
+  EXPECT_EQ(
+      s->calls(),
+      (std::vector<std::string>{
+          "call sheet.getCellRangeByPosition(I4 1, I4 69999, I4 5, I4 70000)",
+          "call range.setDataArray(ARRAY[ARRAY[BSTR Гвозди\tоцинкованные, BSTR , R8 1234.5, I4 7, BSTR 007], "
+          "ARRAY[BSTR Шурупы, BSTR , BSTR , BSTR , BSTR ]])"}));
   EXPECT_EQ(calc.IRANGE, s->named("range"));  // the block is current
   s->answer("setDataArray", Answer::fail());
   EXPECT_EQ(calc.WRITERANGE(2, 1, q), -1);
@@ -671,7 +735,9 @@ TEST_F(FakeCalc, WriteRangeSendsValuesAsHeld) {
   s->used.clear();
   s->log.clear();
   EXPECT_EQ(calc.WRITERANGE(1048576, 1, q), -1);  // past the sheet's last row
-  EXPECT_EQ(s->calls(), (std::vector<std::string>{"call sheet.getCellRangeByPosition(I4 0, I4 1048575, I4 4, I4 1048576)"}));
+  EXPECT_EQ(
+      s->calls(),
+      (std::vector<std::string>{"call sheet.getCellRangeByPosition(I4 0, I4 1048575, I4 4, I4 1048576)"}));
 }
 
 TEST_F(FakeCalc, WriteQueueFieldListsAndFinalBlock) {
@@ -688,18 +754,37 @@ TEST_F(FakeCalc, WriteQueueFieldListsAndFinalBlock) {
     std::string block;
   };
   const Case cases[] = {
-      {2, "", "", "", "",
+      {2,
+       "",
+       "",
+       "",
+       "",
        {"ARRAY[ARRAY[BSTR Гвозди, R8 150000, I4 75569, I4 4320000, I4 7]]",
         "ARRAY[ARRAY[BSTR Шурупы, I4 0, I4 0, I4 0, I4 8]]"},
        "I4 0, I4 1, I4 4, I4 2"},
-      {2, "5", "", "3", "4",
+      {2,
+       "5",
+       "",
+       "3",
+       "4",
        {"ARRAY[ARRAY[BSTR Гвозди, R8 150000, I4 39408, R8 0.5, BSTR 007]]",
         "ARRAY[ARRAY[BSTR Шурупы, I4 0, BSTR , BSTR , BSTR 08]]"},
        "I4 0, I4 1, I4 4, I4 2"},
-      {70000, "", "1, 3", "3", "",
-       {"ARRAY[ARRAY[BSTR Гвозди, I4 39408]]", "ARRAY[ARRAY[BSTR Шурупы, BSTR ]]"}, "I4 0, I4 69999, I4 1, I4 70000"},
-      {2, "", "-1", "3,4", "4", {"ARRAY[ARRAY[BSTR Гвозди, R8 150000, I4 39408, R8 0.5, I4 7]]",
-        "ARRAY[ARRAY[BSTR Шурупы, I4 0, BSTR , BSTR , I4 8]]"}, "I4 0, I4 1, I4 4, I4 2"},
+      {70000,
+       "",
+       "1, 3",
+       "3",
+       "",
+       {"ARRAY[ARRAY[BSTR Гвозди, I4 39408]]", "ARRAY[ARRAY[BSTR Шурупы, BSTR ]]"},
+       "I4 0, I4 69999, I4 1, I4 70000"},
+      {2,
+       "",
+       "-1",
+       "3,4",
+       "4",
+       {"ARRAY[ARRAY[BSTR Гвозди, R8 150000, I4 39408, R8 0.5, I4 7]]",
+        "ARRAY[ARRAY[BSTR Шурупы, I4 0, BSTR , BSTR , I4 8]]"},
+       "I4 0, I4 1, I4 4, I4 2"},
   };
   for (const auto& c : cases) {
     s->log.clear();
@@ -734,33 +819,46 @@ TEST_F(FakeCalc, FormatsOfTheCurrentRange) {
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"bold", [](VantoCalcClassType& c) { return c.SETFONTSTYLE(150, 0, -1, -1); },
+      {"bold",
+       [](VantoCalcClassType& c) { return c.SETFONTSTYLE(150, 0, -1, -1); },
        {"put range.CharWeight = R8 150"}},
       {"nothing", [](VantoCalcClassType& c) { return c.SETFONTSTYLE(-1, 0, -1, -1); }, {}},
-      {"all", [](VantoCalcClassType& c) { return c.SETFONTSTYLE(100, 2, 1, 0x0000FF); },
+      {"all",
+       [](VantoCalcClassType& c) { return c.SETFONTSTYLE(100, 2, 1, 0x0000FF); },
        {"put range.CharWeight = R8 100", "put range.CharPosture = I2 2", "put range.CharUnderline = I2 1",
         "put range.CharColor = I4 16711680"}},
-      {"font", [](VantoCalcClassType& c) { return c.SETCHARFONT("Liberation Sans  ", 12); },
+      {"font",
+       [](VantoCalcClassType& c) { return c.SETCHARFONT("Liberation Sans  ", 12); },
        {"put range.CharFontName = BSTR Liberation Sans", "put range.CharHeight = I2 12"}},
       {"no font", [](VantoCalcClassType& c) { return c.SETCHARFONT(); }, {}},
-      {"red", [](VantoCalcClassType& c) { return c.SETRANGEBACKCOLOUR(0x0000FF); },
+      {"red",
+       [](VantoCalcClassType& c) { return c.SETRANGEBACKCOLOUR(0x0000FF); },
        {"put range.CellBackColor = I4 16711680"}},
-      {"white", [](VantoCalcClassType& c) { return c.SETRANGEBACKCOLOUR(-1); },
+      {"white",
+       [](VantoCalcClassType& c) { return c.SETRANGEBACKCOLOUR(-1); },
        {"put range.CellBackColor = I4 16777215"}},
       {"wrap", [](VantoCalcClassType& c) { return c.SETTEXTWRAP(7); }, {"put range.IsTextWrapped = BOOL -1"}},
       {"vertical", [](VantoCalcClassType& c) { return c.SETVERTALIGN(2); }, {"put range.VertJustify = I2 2"}},
-      {"horizontal", [](VantoCalcClassType& c) { return c.SETHORIZALIGN(3); }, {"put range.HoriJustify = I2 3"}},
+      {"horizontal",
+       [](VantoCalcClassType& c) { return c.SETHORIZALIGN(3); },
+       {"put range.HoriJustify = I2 3"}},
       {"merge only", [](VantoCalcClassType& c) { return c.MERGECELLS(1); }, {"call range.merge(BOOL -1)"}},
-      {"merge and align", [](VantoCalcClassType& c) { return c.MERGECELLS(1, 2, 2, 1); },
+      {"merge and align",
+       [](VantoCalcClassType& c) { return c.MERGECELLS(1, 2, 2, 1); },
        {"call range.merge(BOOL -1)", "put range.HoriJustify = I2 2", "put range.VertJustify = I2 2",
         "put range.IsTextWrapped = BOOL -1"}},
-      {"unmerge, vertical", [](VantoCalcClassType& c) { return c.MERGECELLS(0, {}, 3); },
+      {"unmerge, vertical",
+       [](VantoCalcClassType& c) { return c.MERGECELLS(0, {}, 3); },
        {"call range.merge(BOOL 0)", "put range.VertJustify = I2 3"}},
-      {"frozen title row", [](VantoCalcClassType& c) { return c.FREEZEPANES(1, 0); },
+      {"frozen title row",
+       [](VantoCalcClassType& c) { return c.FREEZEPANES(1, 0); },
        {"call ctrl.freezeAtPosition(I4 0, I4 1)"}},
-      {"frozen column", [](VantoCalcClassType& c) { return c.FREEZEPANES(0, 1); },
+      {"frozen column",
+       [](VantoCalcClassType& c) { return c.FREEZEPANES(0, 1); },
        {"call ctrl.freezeAtPosition(I4 1, I4 0)"}},
-      {"both", [](VantoCalcClassType& c) { return c.FREEZEPANES(2, 3); }, {"call ctrl.freezeAtPosition(I4 3, I4 2)"}},
+      {"both",
+       [](VantoCalcClassType& c) { return c.FREEZEPANES(2, 3); },
+       {"call ctrl.freezeAtPosition(I4 3, I4 2)"}},
   };
   for (const auto& c : cases) {
     s->log.clear();
@@ -796,15 +894,16 @@ TEST_F(FakeCalc, BordersOfTheSidesAsked) {
   // Inner lines with a colour; the outer sides are left as they are.
   clear();
   EXPECT_EQ(calc.SETBORDERS(16 | 32, 10, 20, 5, 255), 0);
-  EXPECT_EQ(puts(), (std::vector<std::string>{
-                        "put BorderLine1.Color = I4 16711680", "put BorderLine1.InnerLineWidth = I2 10",
-                        "put BorderLine1.OuterLineWidth = I2 20", "put BorderLine1.LineDistance = I2 5",
-                        "put TableBorder1.HorizontalLine = DISPATCH BorderLine1",
-                        "put TableBorder1.IsHorizontalLineValid = BOOL -1", "put BorderLine2.Color = I4 16711680",
-                        "put BorderLine2.InnerLineWidth = I2 10", "put BorderLine2.OuterLineWidth = I2 20",
-                        "put BorderLine2.LineDistance = I2 5", "put TableBorder1.VerticalLine = DISPATCH BorderLine2",
-                        "put TableBorder1.IsVerticalLineValid = BOOL -1",
-                        "put range.TableBorder = DISPATCH TableBorder1"}));
+  EXPECT_EQ(puts(),
+            (std::vector<std::string>{
+                "put BorderLine1.Color = I4 16711680", "put BorderLine1.InnerLineWidth = I2 10",
+                "put BorderLine1.OuterLineWidth = I2 20", "put BorderLine1.LineDistance = I2 5",
+                "put TableBorder1.HorizontalLine = DISPATCH BorderLine1",
+                "put TableBorder1.IsHorizontalLineValid = BOOL -1", "put BorderLine2.Color = I4 16711680",
+                "put BorderLine2.InnerLineWidth = I2 10", "put BorderLine2.OuterLineWidth = I2 20",
+                "put BorderLine2.LineDistance = I2 5", "put TableBorder1.VerticalLine = DISPATCH BorderLine2",
+                "put TableBorder1.IsVerticalLineValid = BOOL -1",
+                "put range.TableBorder = DISPATCH TableBorder1"}));
 }
 
 TEST_F(FakeCalc, WidthsAndHeightsOfTheLinesSpanned) {
@@ -821,13 +920,18 @@ TEST_F(FakeCalc, WidthsAndHeightsOfTheLinesSpanned) {
     std::vector<std::string> puts;
   };
   const Case cases[] = {
-      {"widths", [](VantoCalcClassType& c) { return c.SETCOLUMNWIDTH(5000); },
+      {"widths",
+       [](VantoCalcClassType& c) { return c.SETCOLUMNWIDTH(5000); },
        {"put column.width = I4 5000", "put column.width = I4 5000", "put column.width = I4 5000"}},
-      {"optimal widths", [](VantoCalcClassType& c) { return c.SETCOLUMNWIDTH(); },
-       {"put column.optimalWidth = BOOL -1", "put column.optimalWidth = BOOL -1", "put column.optimalWidth = BOOL -1"}},
-      {"heights", [](VantoCalcClassType& c) { return c.SETROWHEIGHT(800); },
+      {"optimal widths",
+       [](VantoCalcClassType& c) { return c.SETCOLUMNWIDTH(); },
+       {"put column.optimalWidth = BOOL -1", "put column.optimalWidth = BOOL -1",
+        "put column.optimalWidth = BOOL -1"}},
+      {"heights",
+       [](VantoCalcClassType& c) { return c.SETROWHEIGHT(800); },
        {"put row.Height = I4 800", "put row.Height = I4 800"}},
-      {"optimal heights", [](VantoCalcClassType& c) { return c.SETROWHEIGHT(); },
+      {"optimal heights",
+       [](VantoCalcClassType& c) { return c.SETROWHEIGHT(); },
        {"put row.optimalHeight = BOOL -1", "put row.optimalHeight = BOOL -1"}},
   };
   for (const auto& c : cases) {
@@ -841,8 +945,8 @@ TEST_F(FakeCalc, WidthsAndHeightsOfTheLinesSpanned) {
     for (auto& l : calls)
       if (l.find(".getByIndex(") != std::string::npos) gets.push_back(l);
     const std::vector<std::string> rowGets = {"call rows.getByIndex(I4 1)", "call rows.getByIndex(I4 2)"};
-    const std::vector<std::string> columnGets = {"call columns.getByIndex(I4 1)", "call columns.getByIndex(I4 2)",
-                                                 "call columns.getByIndex(I4 3)"};
+    const std::vector<std::string> columnGets = {
+        "call columns.getByIndex(I4 1)", "call columns.getByIndex(I4 2)", "call columns.getByIndex(I4 3)"};
     EXPECT_EQ(gets, rows ? rowGets : columnGets) << c.what;
   }
 }
@@ -865,10 +969,14 @@ TEST_F(FakeCalc, PageHeaderAndFooterOfTheSheetStyle) {
     std::vector<std::string> puts;
   };
   const Case cases[] = {
-      {"footer off", [](VantoCalcClassType& c) { return c.SETPAGEFOOTER(0, 500); }, {"put style.FooterIsOn = BOOL 0"}},
-      {"header on", [](VantoCalcClassType& c) { return c.SETPAGEHEADER(1, 500); },
+      {"footer off",
+       [](VantoCalcClassType& c) { return c.SETPAGEFOOTER(0, 500); },
+       {"put style.FooterIsOn = BOOL 0"}},
+      {"header on",
+       [](VantoCalcClassType& c) { return c.SETPAGEHEADER(1, 500); },
        {"put style.HeaderIsOn = BOOL -1", "put style.HeaderBodyDistance = I4 500"}},
-      {"centre footer", [](VantoCalcClassType& c) { return c.WRITEPAGEFOOTER({}, "Стр. 1"); },
+      {"centre footer",
+       [](VantoCalcClassType& c) { return c.WRITEPAGEFOOTER({}, "Стр. 1"); },
        {"put style.RightPageFooterContent = DISPATCH content"}},
   };
   for (const auto& c : cases) {
@@ -879,16 +987,17 @@ TEST_F(FakeCalc, PageHeaderAndFooterOfTheSheetStyle) {
   }
   s->log.clear();
   EXPECT_EQ(calc.WRITEPAGEHEADER("", {}, "ООО «Вымпел»  "), 0);
-  EXPECT_EQ(s->calls(), (std::vector<std::string>{
-                            "get sheet.PageStyle", "get doc.StyleFamilies", "call families.getByName(BSTR PageStyles)",
-                            "call styles.getByName(BSTR Default)", "get style.RightPageHeaderContent",
-                            "call content.getLeftText()", "call lefttext.createTextCursor()",
-                            "call cursor.setString(BSTR )", "call lefttext.insertString(DISPATCH cursor, BSTR , BOOL 0)",
-                            "put style.RightPageHeaderContent = DISPATCH content", "get style.RightPageHeaderContent",
-                            "call content.getRightText()", "call righttext.createTextCursor()",
-                            "call cursor.setString(BSTR )",
-                            "call righttext.insertString(DISPATCH cursor, BSTR ООО «Вымпел», BOOL 0)",
-                            "put style.RightPageHeaderContent = DISPATCH content"}));
+  EXPECT_EQ(
+      s->calls(),
+      (std::vector<std::string>{
+          "get sheet.PageStyle", "get doc.StyleFamilies", "call families.getByName(BSTR PageStyles)",
+          "call styles.getByName(BSTR Default)", "get style.RightPageHeaderContent",
+          "call content.getLeftText()", "call lefttext.createTextCursor()", "call cursor.setString(BSTR )",
+          "call lefttext.insertString(DISPATCH cursor, BSTR , BOOL 0)",
+          "put style.RightPageHeaderContent = DISPATCH content", "get style.RightPageHeaderContent",
+          "call content.getRightText()", "call righttext.createTextCursor()", "call cursor.setString(BSTR )",
+          "call righttext.insertString(DISPATCH cursor, BSTR ООО «Вымпел», BOOL 0)",
+          "put style.RightPageHeaderContent = DISPATCH content"}));
   // A part without its text is skipped; the others are still written.
   s->script["content.getlefttext"] = {Answer::nothing()};
   s->used.clear();
@@ -916,15 +1025,16 @@ TEST_F(FakeCalc, NumberFormatsInTheLocale) {
   EXPECT_FALSE(s->logged("call formats.addNew(BSTR # ##0.00, DISPATCH Locale2)"));
   clear();
   EXPECT_EQ(calc.GETFORMATNUM("DD.MM.YYYY", 0), -1);
-  EXPECT_EQ(s->calls(), (std::vector<std::string>{"call formats.queryKey(BSTR DD.MM.YYYY, DISPATCH Locale1, BOOL 0)"}));
+  EXPECT_EQ(s->calls(),
+            (std::vector<std::string>{"call formats.queryKey(BSTR DD.MM.YYYY, DISPATCH Locale1, BOOL 0)"}));
   clear();
   calc.SETLOCALE("ru", "RU");
   EXPECT_EQ(calc.GETFORMATNUM("DD.MM.YYYY", 1), 40001);
-  EXPECT_EQ(s->calls(), (std::vector<std::string>{
-                            "put Locale1.Language = BSTR ru", "put Locale1.Country = BSTR RU",
-                            "call formats.queryKey(BSTR DD.MM.YYYY, DISPATCH Locale1, BOOL 0)",
-                            "put Locale2.Language = BSTR ru", "put Locale2.Country = BSTR RU",
-                            "call formats.addNew(BSTR DD.MM.YYYY, DISPATCH Locale2)"}));
+  EXPECT_EQ(s->calls(),
+            (std::vector<std::string>{"put Locale1.Language = BSTR ru", "put Locale1.Country = BSTR RU",
+                                      "call formats.queryKey(BSTR DD.MM.YYYY, DISPATCH Locale1, BOOL 0)",
+                                      "put Locale2.Language = BSTR ru", "put Locale2.Country = BSTR RU",
+                                      "call formats.addNew(BSTR DD.MM.YYYY, DISPATCH Locale2)"}));
   s->answer("addNew(НЕ КОД)", Answer::fail());
   EXPECT_EQ(calc.GETFORMATNUM("НЕ КОД", 1), -1);
 
@@ -937,12 +1047,13 @@ TEST_F(FakeCalc, NumberFormatsInTheLocale) {
   s->used.clear();
   clear();
   EXPECT_EQ(calc.SETFORMAT(16, 1, 1, 2, 1), 0);
-  EXPECT_EQ(s->calls(), (std::vector<std::string>{
-                            "call formats.getStandardFormat(I2 16, DISPATCH Locale1)",
-                            "call formats.generateFormat(I4 0, DISPATCH Locale2, BOOL -1, BOOL -1, I2 2, I2 1)",
-                            "call formats.queryKey(BSTR # ##0.00;[RED]-# ##0.00, DISPATCH Locale3, BOOL 0)",
-                            "call formats.addNew(BSTR # ##0.00;[RED]-# ##0.00, DISPATCH Locale4)",
-                            "put cell.NumberFormat = I4 40001"}));
+  EXPECT_EQ(s->calls(),
+            (std::vector<std::string>{
+                "call formats.getStandardFormat(I2 16, DISPATCH Locale1)",
+                "call formats.generateFormat(I4 0, DISPATCH Locale2, BOOL -1, BOOL -1, I2 2, I2 1)",
+                "call formats.queryKey(BSTR # ##0.00;[RED]-# ##0.00, DISPATCH Locale3, BOOL 0)",
+                "call formats.addNew(BSTR # ##0.00;[RED]-# ##0.00, DISPATCH Locale4)",
+                "put cell.NumberFormat = I4 40001"}));
   clear();
   EXPECT_EQ(calc.SETFORMAT(16, 1, 1, 2, 1), 0);  // the second time it is found
   EXPECT_FALSE(s->logged("call formats.addNew(BSTR # ##0.00;[RED]-# ##0.00, DISPATCH Locale4)"));
@@ -964,8 +1075,9 @@ TEST_F(FakeCalc, NumberFormatsInTheLocale) {
   s->used.clear();
   clear();
   EXPECT_EQ(calc.SETFORMAT("DD.MM.YYYY ЧЧ:ММ"), 0);
-  EXPECT_EQ(s->calls(), (std::vector<std::string>{"call formats.queryKey(BSTR DD.MM.YYYY ЧЧ:ММ, DISPATCH Locale1, BOOL 0)",
-                                                  "put cell.NumberFormat = I4 50000"}));
+  EXPECT_EQ(s->calls(), (std::vector<std::string>{
+                            "call formats.queryKey(BSTR DD.MM.YYYY ЧЧ:ММ, DISPATCH Locale1, BOOL 0)",
+                            "put cell.NumberFormat = I4 50000"}));
   // A code the office cannot read applies nothing and answers 0.
   s->script["querykey"] = {Answer::of(Variant::i4(-1))};
   s->used.clear();

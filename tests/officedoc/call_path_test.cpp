@@ -19,8 +19,9 @@ class FakeOffice : public ::testing::Test {
     s->answer("createInstance(com.sun.star.frame.Desktop)", Answer::object("desktop"));
     s->answer("LoadComponentFromURL", Answer::object("doc"));
     s->answer("getCurrentController", Answer::object("ctrl"));
-    VantoOOClassType::SetMessageHook(
-        [this](const std::string& caption, const std::string& text) { boxes.push_back({caption, text}); });
+    VantoOOClassType::SetMessageHook([this](const std::string& caption, const std::string& text) {
+      boxes.push_back({caption, text});
+    });
   }
   void TearDown() override { VantoOOClassType::SetMessageHook({}); }
 
@@ -51,15 +52,16 @@ TEST_F(FakeOffice, InitConnectsAndFindsTheDesktop) {
   EXPECT_EQ(office.IDESKTOP, named("desktop"));
   EXPECT_EQ(office.CC->LASTHR, 0);
   EXPECT_EQ(office.CC->LCID, 0x0400);
-  EXPECT_EQ(s->log, (std::vector<std::string>{
-                        "open", "call sm.createInstance(BSTR com.sun.star.frame.Desktop)"}));
+  EXPECT_EQ(s->log,
+            (std::vector<std::string>{"open", "call sm.createInstance(BSTR com.sun.star.frame.Desktop)"}));
 }
 
 TEST_F(FakeOffice, InitFailuresLeaveNoOfficeRunning) {
   s->openResult = hr::ClassNotRegistered;
   EXPECT_EQ(office.INIT(1), -2);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], std::make_pair(std::string("CoCreateInstance"), std::string("Класс не зарегистрирован")));
+  EXPECT_EQ(boxes[0],
+            std::make_pair(std::string("CoCreateInstance"), std::string("Класс не зарегистрирован")));
   EXPECT_EQ(office.KILL(0), 0);
   EXPECT_EQ(office.CC, nullptr);
 
@@ -145,15 +147,17 @@ TEST_F(FakeOffice, KillReleasesInOrderThenEndsTheOffice) {
   };
   const Case cases[] = {
       {2, true, true, with({"release desktop", "release sm", "close Kill"})},
-      {1, false, false, with({"call desktop.terminate()", "release desktop", "release sm", "close Terminate"})},
+      {1, false, false,
+       with({"call desktop.terminate()", "release desktop", "release sm", "close Terminate"})},
       {0, false, false, with({"release desktop", "release sm", "close Kill"})},
-      {0, true, false, with({"call desktop.getFrames()", "call frames.getCount()", "call frames.getByIndex(I4 0)",
-                             "call frame.getContainerWindow()", "call window.isVisible()", "release window",
-                             "release frame", "release frames", "release desktop", "release sm", "close Kill"})},
-      {0, true, true, with({"call desktop.getFrames()", "call frames.getCount()", "call frames.getByIndex(I4 0)",
-                            "call frame.getContainerWindow()", "call window.isVisible()", "release window",
-                            "release frame", "release frames", "release desktop", "release sm",
-                            "close HandOver"})},
+      {0, true, false,
+       with({"call desktop.getFrames()", "call frames.getCount()", "call frames.getByIndex(I4 0)",
+             "call frame.getContainerWindow()", "call window.isVisible()", "release window", "release frame",
+             "release frames", "release desktop", "release sm", "close Kill"})},
+      {0, true, true,
+       with({"call desktop.getFrames()", "call frames.getCount()", "call frames.getByIndex(I4 0)",
+             "call frame.getContainerWindow()", "call window.isVisible()", "release window", "release frame",
+             "release frames", "release desktop", "release sm", "close HandOver"})},
   };
   for (const auto& c : cases) {
     s->script.erase("createinstance(com.sun.star.sdb.databasecontext)");
@@ -208,9 +212,11 @@ TEST_F(FakeOffice, MethodsWithoutADocumentAnswerWithoutCallingTheOffice) {
       {"COPYTEXT", [](TestInstance& o) { return o.COPYTEXT(); }, -2},
       {"PASTETEXT", [](TestInstance& o) { return o.PASTETEXT(); }, -2},
       {"PRINTDOCUMENT", [](TestInstance& o) { return o.PRINTDOCUMENT(1); }, -2},
-      {"INSERTDATASOURCE", [](TestInstance& o) { return o.INSERTDATASOURCE("a", "/db", "dbase", "/db/a", "a"); }, -2},
+      {"INSERTDATASOURCE",
+       [](TestInstance& o) { return o.INSERTDATASOURCE("a", "/db", "dbase", "/db/a", "a"); }, -2},
       {"GETPAGESTYLE", [](TestInstance& o) { return o.GETPAGESTYLE(); }, 0},
-      {"SetFontStyleProps", [](TestInstance& o) { return o.SetFontStyleProps(o.IDESKTOP, 150, 1, 1, 0); }, -2},
+      {"SetFontStyleProps", [](TestInstance& o) { return o.SetFontStyleProps(o.IDESKTOP, 150, 1, 1, 0); },
+       -2},
       {"SetFontNameProps", [](TestInstance& o) { return o.SetFontNameProps(o.IDESKTOP, "Arial", 12); }, -2},
       {"AddPageNumberField", [](TestInstance& o) { return o.AddPageNumberField(o.IDESKTOP); }, -2},
   };
@@ -250,8 +256,9 @@ TEST_F(FakeOffice, LoadSendsQueuedParametersFirstAndEmptiesTheQueue) {
   // A new document ignores the URL; no filter sends Hidden alone.
   s->log.clear();
   ASSERT_EQ(office.LoadComponent(1, 1, 0, "file:///ignored.ods", " "), 0);
-  EXPECT_TRUE(s->logged("call desktop.LoadComponentFromURL(BSTR private:factory/scalc, BSTR _blank, I2 0, "
-                        "ARRAY[DISPATCH PropertyValue4])"));
+  EXPECT_TRUE(
+      s->logged("call desktop.LoadComponentFromURL(BSTR private:factory/scalc, BSTR _blank, I2 0, "
+                "ARRAY[DISPATCH PropertyValue4])"));
   EXPECT_TRUE(s->logged("put PropertyValue4.Value = BOOL 0"));
 
   // A load answered with no document did not load.
@@ -290,8 +297,9 @@ TEST_F(FakeOffice, DispatchSendsTheQueueOnlyWhenItHoldsEntries) {
   s->log.clear();
   office.SETPARAM("Text", ANY("Итог"), VT_BSTR);
   EXPECT_EQ(office.EXECUTEDISPATCH(".uno:InsertText"), 0);
-  EXPECT_TRUE(s->logged("call helper.executeDispatch(DISPATCH frame, BSTR .uno:InsertText, BSTR , I2 0, "
-                        "ARRAY[DISPATCH PropertyValue1])"));
+  EXPECT_TRUE(
+      s->logged("call helper.executeDispatch(DISPATCH frame, BSTR .uno:InsertText, BSTR , I2 0, "
+                "ARRAY[DISPATCH PropertyValue1])"));
   EXPECT_TRUE(office.PQ->empty());
 
   s->answer("executeDispatch", Answer::fail());
@@ -309,18 +317,17 @@ TEST_F(FakeOffice, DataSourceRegistrationReplacesAnEarlierOne) {
   office.SETPARAM("Extension", ANY("csv"), VT_BSTR);
   s->log.clear();
   EXPECT_EQ(office.INSERTDATASOURCE("Товары", "/srv/my db", "flat", "/srv/my db/goods", "goods"), 0);
-  EXPECT_EQ(s->calls(), (std::vector<std::string>{
-                            "call sm.createInstance(BSTR com.sun.star.sdb.DatabaseContext)",
-                            "call dbctx.createInstance()", "call dbctx.hasByName(BSTR Товары)",
-                            "call dbctx.revokeObject(BSTR Товары)", "get source.DatabaseDocument",
-                            "call odb.storeAsURL(BSTR file:///srv/my%20db/goods.odb, ARRAY[])",
-                            "call dbctx.registerObject(BSTR Товары, DISPATCH source)",
-                            "put source.URL = BSTR sdbc:flat:/srv/my db",
-                            "put source.IsPasswordRequired = BOOL 0",
-                            "put source.TableFilter = ARRAY[BSTR goods]",
-                            "put PropertyValue1.Name = BSTR Extension", "put PropertyValue1.Value = BSTR csv",
-                            "put source.Info = ARRAY[DISPATCH PropertyValue1]", "call odb.store()",
-                            "call odb.close(BOOL 0)"}));
+  EXPECT_EQ(
+      s->calls(),
+      (std::vector<std::string>{
+          "call sm.createInstance(BSTR com.sun.star.sdb.DatabaseContext)", "call dbctx.createInstance()",
+          "call dbctx.hasByName(BSTR Товары)", "call dbctx.revokeObject(BSTR Товары)",
+          "get source.DatabaseDocument", "call odb.storeAsURL(BSTR file:///srv/my%20db/goods.odb, ARRAY[])",
+          "call dbctx.registerObject(BSTR Товары, DISPATCH source)",
+          "put source.URL = BSTR sdbc:flat:/srv/my db", "put source.IsPasswordRequired = BOOL 0",
+          "put source.TableFilter = ARRAY[BSTR goods]", "put PropertyValue1.Name = BSTR Extension",
+          "put PropertyValue1.Value = BSTR csv", "put source.Info = ARRAY[DISPATCH PropertyValue1]",
+          "call odb.store()", "call odb.close(BOOL 0)"}));
   EXPECT_TRUE(office.PQ->empty());
 
   // Without queued parameters no Info; the context is made once.
@@ -348,16 +355,17 @@ TEST_F(FakeOffice, DataSourceNotStoredOrNotRegisteredFails) {
     int32_t hresult;
     bool registered;
   };
-  for (const Case& c : {Case{"odb.storeAsURL", hr::Exception, false},
-                        Case{"dbctx.registerObject", hr::TypeMismatch, false},
-                        Case{"odb.store", hr::Exception, true}}) {
+  for (const Case& c :
+       {Case{"odb.storeAsURL", hr::Exception, false}, Case{"dbctx.registerObject", hr::TypeMismatch, false},
+        Case{"odb.store", hr::Exception, true}}) {
     SCOPED_TRACE(c.failing);
     s->answer(c.failing, Answer::fail(c.hresult));
     s->log.clear();
     office.SETPARAM("Extension", ANY("csv"), VT_BSTR);
     EXPECT_EQ(office.INSERTDATASOURCE("Товары", "/srv/db", "flat", "/srv/db/goods", "goods"), -1);
     EXPECT_EQ(office.CC->LASTHR, c.hresult);
-    EXPECT_EQ(s->logged("call dbctx.registerObject(BSTR Товары, DISPATCH source)"), c.failing != "odb.storeAsURL");
+    EXPECT_EQ(s->logged("call dbctx.registerObject(BSTR Товары, DISPATCH source)"),
+              c.failing != "odb.storeAsURL");
     EXPECT_EQ(s->logged("put source.URL = BSTR sdbc:flat:/srv/db"), c.registered);
     EXPECT_TRUE(s->logged("call odb.close(BOOL 0)"));
     EXPECT_TRUE(s->logged("release odb"));
@@ -374,7 +382,8 @@ TEST_F(FakeOffice, DataSourceNotStoredOrNotRegisteredFails) {
 TEST_F(FakeOffice, RegisteredDataSourceIsHeldUntilKill) {
   load();
   s->answer("createInstance(com.sun.star.sdb.DatabaseContext)", Answer::object("dbctx"));
-  s->script["dbctx.createinstance"] = {Answer::object("first"), Answer::object("second"), Answer::object("prices")};
+  s->script["dbctx.createinstance"] = {Answer::object("first"), Answer::object("second"),
+                                       Answer::object("prices")};
   s->answer("DatabaseDocument", Answer::object("odb"));
   ASSERT_EQ(office.INSERTDATASOURCE("Товары", "/srv", "dbase", "/srv/goods", "goods"), 0);
   EXPECT_FALSE(s->logged("release first"));
@@ -468,9 +477,9 @@ TEST_F(FakeOffice, FontRoutinesSetWhatTheirValuesAskFor) {
   EXPECT_EQ(office.SetFontStyleProps(cursor, -1.0, 0, -1, -1), 0);
   EXPECT_TRUE(s->calls().empty());
   EXPECT_EQ(office.SetFontStyleProps(cursor, 150, 2, 1, 0x0000FF), 0);
-  EXPECT_EQ(s->calls(), (std::vector<std::string>{"put ctrl.CharWeight = R8 150", "put ctrl.CharPosture = I2 2",
-                                                  "put ctrl.CharUnderline = I2 1",
-                                                  "put ctrl.CharColor = I4 16711680"}));
+  EXPECT_EQ(s->calls(),
+            (std::vector<std::string>{"put ctrl.CharWeight = R8 150", "put ctrl.CharPosture = I2 2",
+                                      "put ctrl.CharUnderline = I2 1", "put ctrl.CharColor = I4 16711680"}));
   s->log.clear();
   s->answer("ctrl.CharHeight", Answer::fail());
   EXPECT_EQ(office.SetFontNameProps(cursor, "   ", 12), 254);  // the last put made failed
@@ -507,12 +516,16 @@ TEST_F(FakeOffice, PageSetUpWritesOnlyWhatIsGiven) {
     std::vector<std::string> puts;
   };
   const Case cases[] = {
-      {1, false, 0,
+      {1,
+       false,
+       0,
        {"put style.IsLandscape = BOOL -1", "put style.Width = I4 29700", "put style.Height = I4 21000"}},
       {1, true, 0, {}},
       {{}, false, 0, {}},
       {0, false, 0, {}},
-      {2, true, 0,  // never equal to what is read: always written and swapped
+      {2,
+       true,
+       0,  // never equal to what is read: always written and swapped
        {"put style.IsLandscape = BOOL -1", "put style.Width = I4 29700", "put style.Height = I4 21000"}},
   };
   for (const auto& c : cases) {
@@ -539,9 +552,9 @@ TEST_F(FakeOffice, ScreenUpdatingLocksAndUnlocks) {
   load();
   EXPECT_EQ(office.SETSCREENUPDATING(0), 0);
   EXPECT_EQ(office.SETSCREENUPDATING(1), 0);
-  EXPECT_EQ(s->calls(), (std::vector<std::string>{"call doc.addActionLock()", "call doc.LockControllers()",
-                                                  "call doc.UnlockControllers()",
-                                                  "call doc.removeActionLock()"}));
+  EXPECT_EQ(s->calls(),
+            (std::vector<std::string>{"call doc.addActionLock()", "call doc.LockControllers()",
+                                      "call doc.UnlockControllers()", "call doc.removeActionLock()"}));
   s->answer("addActionLock", Answer::fail());
   s->log.clear();
   EXPECT_EQ(office.SETSCREENUPDATING(0), -1);
@@ -565,7 +578,8 @@ TEST_F(FakeOffice, StoringAndClosing) {
   EXPECT_EQ(office.StoreToFile(existing, 0), -1);
   EXPECT_TRUE(s->calls().empty());
   EXPECT_EQ(office.StoreToFile(existing, 1), 0);
-  EXPECT_TRUE(s->logged("call doc.storeAsURL(BSTR file://" + folder.path().string() + "/есть.odt, "
+  EXPECT_TRUE(s->logged("call doc.storeAsURL(BSTR file://" + folder.path().string() +
+                        "/есть.odt, "
                         "ARRAY[DISPATCH PropertyValue1])"));
   EXPECT_TRUE(s->logged("put PropertyValue1.Value = BOOL -1"));
 

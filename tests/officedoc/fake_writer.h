@@ -34,7 +34,8 @@ class FakeWriter : public ::testing::Test {
     s->structCount.clear();
   }
   void pageStyle() {
-    s->answer("cursor.PageStyleName", fake::Answer::of(vantodoc::Variant::str("Стиль страницы, длиннее шестидесяти четырёх знаков, целиком")));
+    s->answer("cursor.PageStyleName", fake::Answer::of(vantodoc::Variant::str(
+                                          "Стиль страницы, длиннее шестидесяти четырёх знаков, целиком")));
     s->answer("StyleFamilies", fake::Answer::object("families"));
     s->answer("families.getByName", fake::Answer::object("styles"));
     s->answer("styles.getByName", fake::Answer::object("style"));
@@ -44,7 +45,8 @@ class FakeWriter : public ::testing::Test {
   // the first one that begins with `from`.
   std::vector<std::string> callsFrom(const std::string& from) {
     auto all = s->calls();
-    auto it = std::find_if(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(from, 0) == 0; });
+    auto it =
+        std::find_if(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(from, 0) == 0; });
     return {it, all.end()};
   }
   void clear() {
@@ -56,4 +58,3 @@ class FakeWriter : public ::testing::Test {
   std::shared_ptr<fake::State> s = installed.state;
   TestWriter writer;
 };
-

@@ -25,28 +25,28 @@
 // the one of its document's kind: "Standard" in Writer, "Default" in Calc.
 class TestInstance : public VantoOOClassType {
  public:
+  using VantoOOClassType::AddCell;
+  using VantoOOClassType::AddPageNumberField;
   using VantoOOClassType::CallMethod;
   using VantoOOClassType::CallMethodObject;
+  using VantoOOClassType::GetDatabaseContext;
   using VantoOOClassType::GetProperty;
   using VantoOOClassType::GetPropertyObject;
   using VantoOOClassType::HasDocument;
   using VantoOOClassType::IsLive;
   using VantoOOClassType::LoadComponent;
+  using VantoOOClassType::NewBorderLine;
+  using VantoOOClassType::NewLocale;
+  using VantoOOClassType::NewPropertyValue;
+  using VantoOOClassType::NewSize;
+  using VantoOOClassType::NewTableBorder;
+  using VantoOOClassType::PathToFileUrl;
   using VantoOOClassType::PutProperty;
   using VantoOOClassType::Release;
-  using VantoOOClassType::StoreToFile;
-  using VantoOOClassType::SplitToVector;
-  using VantoOOClassType::AddCell;
-  using VantoOOClassType::NewSize;
-  using VantoOOClassType::NewLocale;
-  using VantoOOClassType::NewBorderLine;
-  using VantoOOClassType::NewTableBorder;
-  using VantoOOClassType::NewPropertyValue;
-  using VantoOOClassType::PathToFileUrl;
-  using VantoOOClassType::SetFontStyleProps;
   using VantoOOClassType::SetFontNameProps;
-  using VantoOOClassType::GetDatabaseContext;
-  using VantoOOClassType::AddPageNumberField;
+  using VantoOOClassType::SetFontStyleProps;
+  using VantoOOClassType::SplitToVector;
+  using VantoOOClassType::StoreToFile;
 
   std::string pageStyle = "Standard";
   int32_t GETPAGESTYLE(const std::string& name = {}) override {
@@ -117,8 +117,8 @@ class OfficeReaper {
 
 inline OfficeOptions testOfficeOptions() {
   OfficeOptions o;
-  o.cacheFolder = std::filesystem::temp_directory_path().string() + "/vantodoc-test-cache-" +
-                  std::to_string(getuid());
+  o.cacheFolder =
+      std::filesystem::temp_directory_path().string() + "/vantodoc-test-cache-" + std::to_string(getuid());
   o.callDeadline = std::chrono::seconds(60);
   o.startDeadline = std::chrono::seconds(90);
   o.terminateGrace = std::chrono::seconds(10);

@@ -77,7 +77,9 @@ struct OfficeTrace {
   int pid;
   std::string pipe, folder, profileUrl;
   explicit OfficeTrace(const TestInstance& o)
-      : pid(o.pid()), pipe(o.pipe()), folder(o.folder()),
+      : pid(o.pid()),
+        pipe(o.pipe()),
+        folder(o.folder()),
         profileUrl(OfficeProcess::fileUrl(o.folder() + "/profile")) {}
   bool running() const { return processRuns(pid, pipe); }
   bool leftovers() const {
@@ -151,7 +153,10 @@ TEST_F(OfficeTest, KillEndsOnlyItsOwnOffice) {
     ASSERT_TRUE(trace.running());
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(office.KILL(mode), 0) << int(mode);
-    std::printf("KILL(%d) took %lld ms\n", int(mode), (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    std::printf("KILL(%d) took %lld ms\n", int(mode),
+                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - start)
+                    .count());
     EXPECT_FALSE(trace.running()) << "mode " << int(mode);
     EXPECT_FALSE(trace.leftovers()) << "mode " << int(mode);
     EXPECT_TRUE(foreign.running()) << "mode " << int(mode);
@@ -193,10 +198,8 @@ TEST(OfficeTemporaryFiles, AnEndedOfficeLeavesNothingInTheTemporaryFolder) {
     ASSERT_EQ(setWriterText(office, "Временный"), 0);
     EXPECT_EQ(office.KILL(0), 0);
   }
-  if (was)
-    setenv("TMPDIR", kept.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
+  if (was) setenv("TMPDIR", kept.c_str(), 1);
+  else unsetenv("TMPDIR");
   std::string left;
   for (const auto& e : fs::directory_iterator(temp.path())) left += e.path().filename().string() + " ";
   EXPECT_EQ(left, "");
@@ -342,7 +345,9 @@ TEST_F(OfficeTest, StoringUnderPathsWithBlanksAndCyrillic) {
   ASSERT_EQ(setFirstCell(office, "Товары и услуги"), 0);
   fs::path xls = dir / "Книга 1.xls";
   ASSERT_EQ(office.SAVEAS(xls.string(), "MS Excel 97"), 0);
-  EXPECT_NE(convertIndependently(xls, "csv:\"Text - txt - csv (StarCalc)\":44,34,76", "csv").find("Товары и услуги"), std::string::npos);
+  EXPECT_NE(convertIndependently(xls, "csv:\"Text - txt - csv (StarCalc)\":44,34,76", "csv")
+                .find("Товары и услуги"),
+            std::string::npos);
   EXPECT_EQ(office.SAVEAS((dir / "x.xls").string(), "Нет такого фильтра"), -1);
 }
 
@@ -483,7 +488,8 @@ TEST(SignalOffice, ReachesTheOfficeAloneNeverAnotherProcess) {
   }
   ASSERT_GT(pid, 0);
   auto until = std::chrono::steady_clock::now() + 10s;
-  while (!processRuns(pid, "sleep") && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  while (!processRuns(pid, "sleep") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(processRuns(pid, "sleep"));
   EXPECT_FALSE(signalOffice(pid, "office_pipe_of_the_test")) << "not the office";
   EXPECT_TRUE(processRuns(pid, "sleep"));

@@ -64,13 +64,10 @@ struct State {
   std::vector<std::string> calls() const {
     std::vector<std::string> r;
     for (auto& l : log)
-      if (l.rfind("call ", 0) == 0 || l.rfind("get ", 0) == 0 || l.rfind("put ", 0) == 0)
-        r.push_back(l);
+      if (l.rfind("call ", 0) == 0 || l.rfind("get ", 0) == 0 || l.rfind("put ", 0) == 0) r.push_back(l);
     return r;
   }
-  bool logged(const std::string& line) const {
-    return std::find(log.begin(), log.end(), line) != log.end();
-  }
+  bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
   Handle add(const std::string& name) {
     Handle h = next++;
     names[h] = name;
@@ -122,9 +119,8 @@ class RecordingFake final : public vantodoc::Dispatcher {
 
   int32_t invoke(Handle object, int32_t dispid, uint16_t kind, std::span<const Variant> args,
                  Variant& result) override {
-    std::string member = dispid >= 1 && dispid <= int32_t(members_.size())
-                             ? members_[size_t(dispid - 1)]
-                             : "#" + std::to_string(dispid);
+    std::string member = dispid >= 1 && dispid <= int32_t(members_.size()) ? members_[size_t(dispid - 1)]
+                                                                           : "#" + std::to_string(dispid);
     std::string line;
     if (kind == vantodoc::PropertyPut) {
       line = "put " + nameOf(object) + "." + member + " = " +
@@ -220,7 +216,10 @@ inline std::string describe(const Variant& v, const std::map<Handle, std::string
     case VT_BOOL: o << "BOOL " << v.lVal; break;
     case VT_DISPATCH: {
       auto it = names.find(v.lVal);
-      o << "DISPATCH " << (v.lVal == 0 ? std::string("0") : it == names.end() ? std::to_string(v.lVal) : it->second);
+      o << "DISPATCH "
+        << (v.lVal == 0         ? std::string("0")
+            : it == names.end() ? std::to_string(v.lVal)
+                                : it->second);
       break;
     }
     default:

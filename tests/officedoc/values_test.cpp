@@ -17,15 +17,12 @@ struct ArgumentCase {
 
 TEST(OfficeValues, ArgumentsTakeTheirTypeWord) {
   const ArgumentCase cases[] = {
-      {ANY(5), VT_BOOL, Variant::boolean(true)},
-      {ANY(-3), VT_BOOL, Variant::boolean(true)},
-      {ANY(0), VT_BOOL, Variant::boolean(false)},
-      {ANY("Total   "), VT_BSTR, Variant::str("Total")},
-      {ANY(12.5), VT_BSTR, Variant::str("12.5")},
-      {ANY("2.25"), VT_R8, Variant::r8(2.25)},
-      {ANY(70000), VT_I2, Variant::i2(4464)},        // only the low 16 bits
-      {ANY(-7.9), VT_I4, Variant::i4(-7)},           // truncated towards zero
-      {ANY(4294967295.0), VT_I4, Variant::i4(-1)},   // the low 32 bits
+      {ANY(5), VT_BOOL, Variant::boolean(true)},   {ANY(-3), VT_BOOL, Variant::boolean(true)},
+      {ANY(0), VT_BOOL, Variant::boolean(false)},  {ANY("Total   "), VT_BSTR, Variant::str("Total")},
+      {ANY(12.5), VT_BSTR, Variant::str("12.5")},  {ANY("2.25"), VT_R8, Variant::r8(2.25)},
+      {ANY(70000), VT_I2, Variant::i2(4464)},       // only the low 16 bits
+      {ANY(-7.9), VT_I4, Variant::i4(-7)},          // truncated towards zero
+      {ANY(4294967295.0), VT_I4, Variant::i4(-1)},  // the low 32 bits
       {ANY(17), VT_DISPATCH, Variant::object(17)},
   };
   for (const auto& c : cases) {
@@ -96,8 +93,8 @@ TEST(OfficeValues, CellsAreTypedByTheirValue) {
       {ANY(2), uint16_t(VT_BOOL), Variant::boolean(true)},
       {ANY(70000), uint16_t(VT_I2), Variant::i2(4464)},
   };
-  for (const auto& c : cases) EXPECT_EQ(CellValue(c.value, c.type ? int(*c.type) : -1), c.cell)
-      << c.value.toText();
+  for (const auto& c : cases)
+    EXPECT_EQ(CellValue(c.value, c.type ? int(*c.type) : -1), c.cell) << c.value.toText();
 }
 
 TEST(OfficeValues, TextRoutines) {
@@ -125,7 +122,7 @@ TEST(OfficeValues, TextRoutines) {
     const char* list;
     uint8_t in;
   };
-  const ListCase lists[] = {{3, "1,3,5", 1}, {4, "1,3,5", 0}, {4, "-1", 1}, {4, "", 0},
+  const ListCase lists[] = {{3, "1,3,5", 1}, {4, "1,3,5", 0}, {4, "-1", 1},  {4, "", 0},
                             {4, "   ", 0},   {5, "1, 5", 1},  {1, "x,1", 1}, {2, "12", 0}};
   for (const auto& l : lists) EXPECT_EQ(InNumberList(l.number, l.list), l.in) << l.number << " in " << l.list;
 }
@@ -133,7 +130,7 @@ TEST(OfficeValues, TextRoutines) {
 TEST(OfficeValues, DatesAndTimes) {
   VantoOOClassType o;  // no INIT needed: pure arithmetic
   EXPECT_EQ(o.QIRDATETOSYSDATE(36161), 0);
-  EXPECT_EQ(o.QIRDATETOSYSDATE(75569), 39408);  // 22 November 2007
+  EXPECT_EQ(o.QIRDATETOSYSDATE(75569), 39408);   // 22 November 2007
   EXPECT_EQ(o.QIRTIMETOSYSTIME(4320000), 0.5f);  // noon
   EXPECT_EQ(o.QIRTIMETOSYSTIME(8640000), 1.0f);
   EXPECT_EQ(o.QIRTIMETOSYSTIME(0), 0.0f);

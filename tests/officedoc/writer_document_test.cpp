@@ -67,8 +67,8 @@ TEST_F(WriterDocument, FontsColoursAndAlignmentReadBack) {
   EXPECT_EQ(runs[1], "1|| жирный красный|weight=bold,style=italic,underline=solid,color=#ff0000");
   EXPECT_EQ(runs[2].substr(0, runs[2].find('|', 2) + 1), "2|center|");
   EXPECT_NE(runs[2].find("|Синий по центру и дальше|"), std::string::npos) << runs[2];
-  for (const char* p : {"weight=normal", "style=italic", "underline=none", "color=#0000ff", "font=Liberation Serif",
-                        "size=14pt"})
+  for (const char* p : {"weight=normal", "style=italic", "underline=none", "color=#0000ff",
+                        "font=Liberation Serif", "size=14pt"})
     EXPECT_NE(runs[2].find(p), std::string::npos) << p << " in " << runs[2];
 }
 
@@ -120,13 +120,15 @@ TEST_F(WriterDocument, TablesRangesRowsQueueAndBorders) {
   // The queue: a new table, then rows appended to it; dates and times as the
   // runtime shows them, no date as an empty cell.
   QUEUE records;
-  records.add({ANY("Чай"), ANY(Date::fromYmd(2024, 5, 9).number()), ANY(Time::fromHms(9, 5, 7).value()), ANY(12.5)});
+  records.add(
+      {ANY("Чай"), ANY(Date::fromYmd(2024, 5, 9).number()), ANY(Time::fromHms(9, 5, 7).value()), ANY(12.5)});
   records.add({ANY("Кофе"), ANY(0), ANY(0), ANY(7)});
   EXPECT_EQ(w.WRITEQUEUE(1, records, "", "", "2", "3"), 0);
   std::string queued;
   EXPECT_EQ(w.GETTABLENAME(queued), 0);
   QUEUE more;
-  more.add({ANY("Сахар"), ANY(Date::fromYmd(2024, 12, 31).number()), ANY(Time::fromHms(17, 30).value()), ANY(1)});
+  more.add(
+      {ANY("Сахар"), ANY(Date::fromYmd(2024, 12, 31).number()), ANY(Time::fromHms(17, 30).value()), ANY(1)});
   EXPECT_EQ(w.WRITEQUEUE(0, more, "", "1,2", "2"), 0);
   EXPECT_EQ(w.WRITEQUEUE(1, QUEUE()), 0);
   std::string file = save("таблицы");
@@ -157,7 +159,8 @@ TEST_F(WriterDocument, TablesRangesRowsQueueAndBorders) {
             "Вставлена сверху");
   EXPECT_NE(totals[0].find("[3x1]"), std::string::npos) << totals[0];
   EXPECT_NE(totals[1].find("Наименование"), std::string::npos);
-  for (const char* cell : {"Чай{", "3{", "1234.5{"}) EXPECT_NE(totals[2].find(cell), std::string::npos) << totals[2];
+  for (const char* cell : {"Чай{", "3{", "1234.5{"})
+    EXPECT_NE(totals[2].find(cell), std::string::npos) << totals[2];
   for (const char* p : {"weight=bold", "color=#0000ff", "font=Liberation Sans", "size=12pt"})
     EXPECT_NE(totals[2].find(p), std::string::npos) << p << " in " << totals[2];
   EXPECT_EQ(texts(totals[3]), "\t\t");  // appended rows, formatted as the row they follow
@@ -222,8 +225,8 @@ TEST_F(WriterDocument, FieldsAndHeaderAndFooterTexts) {
   EXPECT_EQ(w.CHANGEUSERFIELD("Нет такого", ANY(1)), -1);
   EXPECT_EQ(w.MOVECURSOR(16, 0, 0), 0);
   EXPECT_EQ(w.WRITECONTROLCHAR(0, 0, 0), 0);
-  EXPECT_EQ(w.INSERTDATETIMEFIELD(1, 1), 0);   // a fixed date
-  EXPECT_EQ(w.INSERTDATETIMEFIELD(0, 0), 0);   // a time that follows the clock
+  EXPECT_EQ(w.INSERTDATETIMEFIELD(1, 1), 0);  // a fixed date
+  EXPECT_EQ(w.INSERTDATETIMEFIELD(0, 0), 0);  // a time that follows the clock
   EXPECT_EQ(w.INSERTPAGENUMBERFIELD(), 0);
   EXPECT_EQ(w.INSERTPAGECOUNTFIELD(), 0);
   fs::path file = save("поля");
@@ -305,8 +308,9 @@ TEST_F(WriterDocument, MailMergeOverACsvSourceAndDatabaseFields) {
   EXPECT_EQ(w.INSERTDBFIELD("vantodoc_letters", "goods", "price", 0), 0);
   fs::path form = save("письмо");
   // A database field shows nothing until the document is merged.
-  EXPECT_EQ(only(odf::read("fields", form.string()), "body|database"),
-            (Lines{"body|database|vantodoc_letters.goods.name|", "body|database|vantodoc_letters.goods.price|"}));
+  EXPECT_EQ(
+      only(odf::read("fields", form.string()), "body|database"),
+      (Lines{"body|database|vantodoc_letters.goods.name|", "body|database|vantodoc_letters.goods.price|"}));
 
   w.SETPARAM("OutputURL", ANY(letters.string()), VT_BSTR, 1);
   w.SETPARAM("FileNamePrefix", ANY("письмо"), VT_BSTR);

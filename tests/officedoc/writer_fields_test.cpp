@@ -134,11 +134,12 @@ TEST_F(FakeFields, PageDateAndDatabaseFields) {
     if (l.find("insertTextContent") != std::string::npos) inserts.push_back(l);
     if (l.rfind("put ", 0) == 0) puts.push_back(l);
   }
-  EXPECT_EQ(inserts, (Calls{"call text.insertTextContent(DISPATCH textend, DISPATCH pagenumber, BOOL 0)",
-                            "call headertext.insertTextContent(DISPATCH headerend, DISPATCH pagenumber, BOOL 0)",
-                            "call text.insertTextContent(DISPATCH textend, DISPATCH pagecount, BOOL 0)",
-                            "call text.insertTextContent(DISPATCH textend, DISPATCH datetime, BOOL 0)",
-                            "call text.insertTextContent(DISPATCH textend, DISPATCH datetime, BOOL 0)"}));
+  EXPECT_EQ(inserts,
+            (Calls{"call text.insertTextContent(DISPATCH textend, DISPATCH pagenumber, BOOL 0)",
+                   "call headertext.insertTextContent(DISPATCH headerend, DISPATCH pagenumber, BOOL 0)",
+                   "call text.insertTextContent(DISPATCH textend, DISPATCH pagecount, BOOL 0)",
+                   "call text.insertTextContent(DISPATCH textend, DISPATCH datetime, BOOL 0)",
+                   "call text.insertTextContent(DISPATCH textend, DISPATCH datetime, BOOL 0)"}));
   EXPECT_EQ(puts, (Calls{"put pagenumber.NumberingType = I2 7", "put pagenumber.SubType = I2 1",
                          "put pagenumber.NumberingType = I2 7", "put pagenumber.SubType = I2 1",
                          "put pagecount.NumberingType = I2 7", "put datetime.IsDate = BOOL -1",
@@ -149,12 +150,13 @@ TEST_F(FakeFields, PageDateAndDatabaseFields) {
   s->answer("createInstance(com.sun.star.text.FieldMaster.Database)", Answer::object("dbmaster"));
   clear();
   EXPECT_EQ(writer.INSERTDBFIELD("Товары", "goods", "name", 9), 0);
-  EXPECT_EQ(s->calls(), (Calls{"call doc.createInstance(BSTR com.sun.star.text.TextField.Database)",
-                               "call doc.createInstance(BSTR com.sun.star.text.FieldMaster.Database)",
-                               "put dbmaster.DataBaseName = BSTR Товары", "put dbmaster.DataTableName = BSTR goods",
-                               "put dbmaster.DataColumnName = BSTR name",
-                               "call dbfield.attachTextFieldMaster(DISPATCH dbmaster)",
-                               "call text.insertTextContent(DISPATCH cursor, DISPATCH dbfield, BOOL 0)"}));
+  EXPECT_EQ(s->calls(),
+            (Calls{"call doc.createInstance(BSTR com.sun.star.text.TextField.Database)",
+                   "call doc.createInstance(BSTR com.sun.star.text.FieldMaster.Database)",
+                   "put dbmaster.DataBaseName = BSTR Товары", "put dbmaster.DataTableName = BSTR goods",
+                   "put dbmaster.DataColumnName = BSTR name",
+                   "call dbfield.attachTextFieldMaster(DISPATCH dbmaster)",
+                   "call text.insertTextContent(DISPATCH cursor, DISPATCH dbfield, BOOL 0)"}));
   s->script["createinstance(com.sun.star.text.fieldmaster.database)"] = {Answer::fail()};
   s->used.clear();
   EXPECT_EQ(writer.INSERTDBFIELD("Товары", "goods", "name", 0), -1);
@@ -181,18 +183,21 @@ TEST_F(FakeFields, MailMergeTakesTheQueueWithItsUrlFlag) {
   EXPECT_EQ(letter.rfind("put job.DocumentURL = BSTR file:///", 0), 0u) << letter;
   EXPECT_NE(letter.find("vantodoc-merge-"), std::string::npos) << letter;
   job.erase(job.begin() + 5);
-  EXPECT_EQ(job, (Calls{"put job.ActiveConnection = DISPATCH connection", "put job.DataSourceName = BSTR Товары",
-                        "put job.CommandType = I4 0", "put job.Command = BSTR goods", "put job.OutputType = I2 2",
-                        "put job.OutputURL = BSTR file:///tmp/Out%20Dir/letters",
-                        "put job.Command = BSTR SELECT * FROM goods", "put job.FileNamePrefix = BSTR /tmp/not a url",
-                        "call job.execute(ARRAY[])"}));
+  EXPECT_EQ(job,
+            (Calls{"put job.ActiveConnection = DISPATCH connection", "put job.DataSourceName = BSTR Товары",
+                   "put job.CommandType = I4 0", "put job.Command = BSTR goods", "put job.OutputType = I2 2",
+                   "put job.OutputURL = BSTR file:///tmp/Out%20Dir/letters",
+                   "put job.Command = BSTR SELECT * FROM goods",
+                   "put job.FileNamePrefix = BSTR /tmp/not a url", "call job.execute(ARRAY[])"}));
   EXPECT_EQ(callsFrom("call source.getConnection").front(), "call source.getConnection(BSTR , BSTR )");
   // The form letter is the open document, stored as a copy before the job runs.
   auto store = callsFrom("call doc.storeToURL");
   ASSERT_FALSE(store.empty());
-  EXPECT_EQ(store.front().substr(0, store.front().find(", ARRAY")), "call doc.storeToURL(" + letter.substr(letter.find("BSTR ")));
+  EXPECT_EQ(store.front().substr(0, store.front().find(", ARRAY")),
+            "call doc.storeToURL(" + letter.substr(letter.find("BSTR ")));
   EXPECT_TRUE(writer.PQ->empty());
-  for (const char* h : {"release job", "release connection", "release source"}) EXPECT_TRUE(s->logged(h)) << h;
+  for (const char* h : {"release job", "release connection", "release source"})
+    EXPECT_TRUE(s->logged(h)) << h;
 
   // A source the context does not know: -1, nothing merged, the queue emptied.
   writer.SETPARAM("OutputURL", ANY("/tmp"), VT_BSTR, 1);
@@ -219,11 +224,11 @@ TEST_F(FakeFields, SearchHitsBecomeTheTextCursor) {
   s->answer("hit2.getEnd", Answer::object("end2"));
   s->script["doc.findnext"] = {Answer::object("hit2"), Answer::nothing()};
   EXPECT_EQ(writer.FINDFIRST("{{Имя}}", 1, 0, 0, 1), 1);
-  EXPECT_EQ(s->calls(), (Calls{"call doc.createSearchDescriptor()",
-                               "call descriptor.setSearchString(BSTR {{Имя}})",
-                               "put descriptor.SearchCaseSensitive = BOOL -1", "put descriptor.SearchWords = BOOL 0",
-                               "put descriptor.SearchBackwards = BOOL 0", "call doc.findFirst(DISPATCH descriptor)",
-                               "call view.gotoRange(DISPATCH hit1, BOOL 0)"}));
+  EXPECT_EQ(s->calls(),
+            (Calls{"call doc.createSearchDescriptor()", "call descriptor.setSearchString(BSTR {{Имя}})",
+                   "put descriptor.SearchCaseSensitive = BOOL -1", "put descriptor.SearchWords = BOOL 0",
+                   "put descriptor.SearchBackwards = BOOL 0", "call doc.findFirst(DISPATCH descriptor)",
+                   "call view.gotoRange(DISPATCH hit1, BOOL 0)"}));
   EXPECT_TRUE(s->logged("release cursor"));
   EXPECT_EQ(writer.ITEXTCURSOR, s->named("hit1"));
   EXPECT_EQ(writer.LPTEXTCURSOR, writer.ITEXTCURSOR);
@@ -233,9 +238,10 @@ TEST_F(FakeFields, SearchHitsBecomeTheTextCursor) {
   EXPECT_EQ(writer.FINDNEXT(0), 1);
   EXPECT_EQ(writer.FINDNEXT(0), 0);
   EXPECT_EQ(writer.FINDNEXT(0), -2);
-  EXPECT_EQ(s->calls(), (Calls{"get descriptor.SearchBackwards", "call hit1.getEnd()",
-                               "call doc.findNext(DISPATCH end1, DISPATCH descriptor)", "get descriptor.SearchBackwards",
-                               "call hit2.getEnd()", "call doc.findNext(DISPATCH end2, DISPATCH descriptor)"}));
+  EXPECT_EQ(s->calls(),
+            (Calls{"get descriptor.SearchBackwards", "call hit1.getEnd()",
+                   "call doc.findNext(DISPATCH end1, DISPATCH descriptor)", "get descriptor.SearchBackwards",
+                   "call hit2.getEnd()", "call doc.findNext(DISPATCH end2, DISPATCH descriptor)"}));
   EXPECT_EQ(writer.ITEXTCURSOR, s->named("hit2")) << "the text cursor stays on the last hit";
   clear();
   EXPECT_EQ(writer.WRITESTRING("Иванов", 1, 0), 0);  // the placeholder replaced
@@ -260,18 +266,19 @@ TEST_F(FakeFields, SearchHitsBecomeTheTextCursor) {
   EXPECT_EQ(writer.FINDNEXT(0), 0);
   EXPECT_EQ(callsFrom("put backdescriptor.SearchBackwards"),
             (Calls{"put backdescriptor.SearchBackwards = BOOL -1", "call text.getEnd()",
-                   "call doc.findNext(DISPATCH textend, DISPATCH backdescriptor)", "get backdescriptor.SearchBackwards",
-                   "call back1.getStart()", "call doc.findNext(DISPATCH start1, DISPATCH backdescriptor)"}));
+                   "call doc.findNext(DISPATCH textend, DISPATCH backdescriptor)",
+                   "get backdescriptor.SearchBackwards", "call back1.getStart()",
+                   "call doc.findNext(DISPATCH start1, DISPATCH backdescriptor)"}));
   EXPECT_EQ(writer.ITEXTCURSOR, s->named("back1"));
 
   s->answer("createReplaceDescriptor", Answer::object("replacer"));
   s->answer("replaceAll", Answer::of(Variant::i4(3)));
   clear();
   EXPECT_EQ(writer.REPLACEALL("{{Дата}}", "1 мая", 0, 1, 7), 0);
-  EXPECT_EQ(s->calls(), (Calls{"call doc.createReplaceDescriptor()", "call replacer.setSearchString(BSTR {{Дата}})",
-                               "call replacer.setReplaceString(BSTR 1 мая)",
-                               "put replacer.SearchCaseSensitive = BOOL 0", "put replacer.SearchWords = BOOL -1",
-                               "call doc.replaceAll(DISPATCH replacer)"}));
+  EXPECT_EQ(s->calls(),
+            (Calls{"call doc.createReplaceDescriptor()", "call replacer.setSearchString(BSTR {{Дата}})",
+                   "call replacer.setReplaceString(BSTR 1 мая)", "put replacer.SearchCaseSensitive = BOOL 0",
+                   "put replacer.SearchWords = BOOL -1", "call doc.replaceAll(DISPATCH replacer)"}));
   EXPECT_TRUE(s->logged("release backdescriptor"));
   // No descriptor: nothing was replaced, and that is no success.
   s->script["createreplacedescriptor"] = {Answer::nothing()};

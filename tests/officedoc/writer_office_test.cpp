@@ -91,7 +91,8 @@ TEST_F(WriterOffice, HeaderAndFooterSwitchedOnAndOff) {
 // break before every page but the first, stored without overwriting.
 TEST_F(WriterOffice, ExportRoadWithThreePictures) {
   std::vector<fs::path> pages;
-  for (int i = 1; i <= 3; ++i) pages.push_back(picture(folder.path(), "стр " + std::to_string(i) + ".png", 300, 200));
+  for (int i = 1; i <= 3; ++i)
+    pages.push_back(picture(folder.path(), "стр " + std::to_string(i) + ".png", 300, 200));
   ASSERT_FALSE(pages.back().empty()) << "convert is missing";
   const int width = 1123 * 2540 / 48, height = 794 * 2540 / 48;  // a landscape page at 1/48 inch
   ASSERT_EQ(writer.NEWDOCUMENT(1), 0);
@@ -189,8 +190,8 @@ TEST_F(WriterOffice, DataSourceEndsWithItsOfficeAndItsFileStays) {
   ASSERT_EQ(writer.NEWDOCUMENT(1), 0);
   writer.SETPARAM("Extension", ANY("csv"), VT_BSTR);
   writer.SETPARAM("HeaderLine", ANY(1), VT_BOOL);
-  ASSERT_EQ(writer.INSERTDATASOURCE("vantodoc_short_lived", vantodoc::OfficeProcess::fileUrl(data.string()), "flat",
-                                    (data / "Товары").string(), "goods"),
+  ASSERT_EQ(writer.INSERTDATASOURCE("vantodoc_short_lived", vantodoc::OfficeProcess::fileUrl(data.string()),
+                                    "flat", (data / "Товары").string(), "goods"),
             0);
   fs::path out = folder.path() / "out";
   fs::create_directories(out);

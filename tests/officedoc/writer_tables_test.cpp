@@ -37,7 +37,8 @@ class FakeTables : public FakeWriter {
       if (std::sscanf(l.c_str(), "call table.getCellByPosition(I4 %d, I4 %d)", &c, &r) == 2)
         at = std::to_string(r + 1) + "," + std::to_string(c + 1) + "=";
       const std::string insert = "call celltext.insertString(DISPATCH cellcursor, BSTR ";
-      if (l.rfind(insert, 0) == 0) cells.push_back(at + l.substr(insert.size(), l.size() - insert.size() - 9));
+      if (l.rfind(insert, 0) == 0)
+        cells.push_back(at + l.substr(insert.size(), l.size() - insert.size() - 9));
     }
     return cells;
   }
@@ -64,7 +65,8 @@ TEST_F(FakeTables, MethodsWithoutTheirObjectAnswerWithoutCallingTheOffice) {
       {"GETTABLENAME", [&](TestWriter& w) { return w.GETTABLENAME(name); }, -2, -2},
       {"SETTABLERANGE", [](TestWriter& w) { return w.SETTABLERANGE("A1:B2"); }, -2, -2},
       {"RANGEINDEXTONAME", [&](TestWriter& w) { return w.RANGEINDEXTONAME(name, 1, 1); }, -2, -2},
-      {"RANGEINDEXTONAME of two", [&](TestWriter& w) { return w.RANGEINDEXTONAME(name, 1, 1, 2, 2); }, -2, -2},
+      {"RANGEINDEXTONAME of two", [&](TestWriter& w) { return w.RANGEINDEXTONAME(name, 1, 1, 2, 2); }, -2,
+       -2},
       {"GETTABLEROWSCOUNT", [](TestWriter& w) { return w.GETTABLEROWSCOUNT(); }, -2, -2},
       {"INSERTTABLEROWS", [](TestWriter& w) { return w.INSERTTABLEROWS(1); }, -2, -2},
       {"WRITEQUEUE", [&](TestWriter& w) { return w.WRITEQUEUE(1, one); }, -2, {}},
@@ -129,8 +131,9 @@ TEST_F(FakeTables, FontStylesLeaveValuesAndTheColourSwap) {
   for (const auto& c : cases) {
     for (const char* target : {"cursor", "tablecursor"}) {
       clear();
-      int16_t r = std::string(target) == "cursor" ? writer.SETFONTSTYLE(c.weight, c.posture, c.underline, c.colour)
-                                                  : writer.SETCELLFONTSTYLE(c.weight, c.posture, c.underline, c.colour);
+      int16_t r = std::string(target) == "cursor"
+                      ? writer.SETFONTSTYLE(c.weight, c.posture, c.underline, c.colour)
+                      : writer.SETCELLFONTSTYLE(c.weight, c.posture, c.underline, c.colour);
       EXPECT_EQ(r, 0);
       Calls expected;
       for (auto& p : c.puts) expected.push_back("put " + std::string(target) + "." + p);
@@ -140,7 +143,8 @@ TEST_F(FakeTables, FontStylesLeaveValuesAndTheColourSwap) {
   clear();
   EXPECT_EQ(writer.SETCELLFONT("", 12), 0);
   EXPECT_EQ(writer.SETCELLFONT("Liberation Sans", 0), 0);
-  EXPECT_EQ(s->calls(), (Calls{"put tablecursor.CharHeight = I2 12", "put tablecursor.CharFontName = BSTR Liberation Sans"}));
+  EXPECT_EQ(s->calls(), (Calls{"put tablecursor.CharHeight = I2 12",
+                               "put tablecursor.CharFontName = BSTR Liberation Sans"}));
   // The result is the last write's: a failed one before it does not count.
   s->answer("CharWeight", Answer::fail());
   EXPECT_EQ(writer.SETCELLFONTSTYLE(150, 2, -1, -1), 0);
@@ -173,9 +177,9 @@ TEST_F(FakeTables, TablesAtTheEndOfTheTextChosenByNameOrNumber) {
   EXPECT_EQ(writer.ITEXTTABLE, s->named("named"));
   EXPECT_EQ(writer.SELECTTABLE("Нет такой"), -1);
   EXPECT_EQ(writer.ITEXTTABLE, s->named("named")) << "a failed choice keeps the current table";
-  EXPECT_EQ(s->calls(), (Calls{"call doc.getTextTables()", "call tables.getByIndex(I4 1)", "call doc.getTextTables()",
-                               "call tables.getByName(BSTR Итоги)", "call doc.getTextTables()",
-                               "call tables.getByName(BSTR Нет такой)"}));
+  EXPECT_EQ(s->calls(), (Calls{"call doc.getTextTables()", "call tables.getByIndex(I4 1)",
+                               "call doc.getTextTables()", "call tables.getByName(BSTR Итоги)",
+                               "call doc.getTextTables()", "call tables.getByName(BSTR Нет такой)"}));
   EXPECT_NE(created, writer.ITEXTTABLE);
 
   s->answer("named.getName", Answer::of(Variant::str("Итоги")));
@@ -194,9 +198,13 @@ TEST_F(FakeTables, RangesByNameWholeAndCellNamesByPosition) {
     Calls calls;
   };
   const Case cases[] = {
-      {"b2:d4", 0, {"call table.createCursorByCellName(BSTR B2)", "call tablecursor.gotoCellByName(BSTR D4, BOOL -1)"}},
-      {"AAA10000:AAB10001  ", 0,
-       {"call table.createCursorByCellName(BSTR AAA10000)", "call tablecursor.gotoCellByName(BSTR AAB10001, BOOL -1)"}},
+      {"b2:d4",
+       0,
+       {"call table.createCursorByCellName(BSTR B2)", "call tablecursor.gotoCellByName(BSTR D4, BOOL -1)"}},
+      {"AAA10000:AAB10001  ",
+       0,
+       {"call table.createCursorByCellName(BSTR AAA10000)",
+        "call tablecursor.gotoCellByName(BSTR AAB10001, BOOL -1)"}},
       {"B2", -1, {}},
   };
   for (const auto& c : cases) {
@@ -208,8 +216,9 @@ TEST_F(FakeTables, RangesByNameWholeAndCellNamesByPosition) {
   clear();
   EXPECT_EQ(writer.MERGETABLECELLS("A1:C1"), 0);
   EXPECT_EQ(writer.MERGETABLECELLS("A1"), -1);
-  EXPECT_EQ(s->calls(), (Calls{"call table.createCursorByCellName(BSTR A1)",
-                               "call tablecursor.gotoCellByName(BSTR C1, BOOL -1)", "call tablecursor.mergeRange()"}));
+  EXPECT_EQ(s->calls(),
+            (Calls{"call table.createCursorByCellName(BSTR A1)",
+                   "call tablecursor.gotoCellByName(BSTR C1, BOOL -1)", "call tablecursor.mergeRange()"}));
   EXPECT_TRUE(s->logged("release tablecursor")) << "the old cell range goes";
 
   s->script["getcellbyposition"] = {Answer::object("a1"), Answer::object("a2"), Answer::object("b3")};
@@ -247,8 +256,9 @@ TEST_F(FakeTables, RowCountsAndPositionsPast32767) {
   Calls inserts;
   for (auto& l : s->calls())
     if (l.find("insertByIndex") != std::string::npos) inserts.push_back(l);
-  EXPECT_EQ(inserts, (Calls{"call rows.insertByIndex(I4 40000, I4 70000)", "call rows.insertByIndex(I4 0, I4 2)",
-                            "call rows.insertByIndex(I4 35000, I4 1)"}));
+  EXPECT_EQ(inserts,
+            (Calls{"call rows.insertByIndex(I4 40000, I4 70000)", "call rows.insertByIndex(I4 0, I4 2)",
+                   "call rows.insertByIndex(I4 35000, I4 1)"}));
   s->answer("doc.getTextTables", Answer::object("tables"));
   s->answer("tables.getByIndex", Answer::object("far"));
   clear();
@@ -323,15 +333,29 @@ TEST_F(FakeTables, WriteQueueSelectsAndFormatsColumns) {
     Calls cells;
   };
   const Case cases[] = {
-      {"", "", "2", "3",
+      {"",
+       "",
+       "2",
+       "3",
        {"1,1=Чай", "1,2=09.05.2004", "1,3=9:05:07", "1,4=12.5", "2,1=Кофе", "2,2=", "2,3=", "2,4=7"}},
       {"", "3,1", "2", "3", {"1,1=Чай", "1,2=9:05:07", "2,1=Кофе", "2,2="}},  // field order, not list order
-      {"1,4", "", "-1", "3",  // every field a date but the raw ones and the time
+      {"1,4",
+       "",
+       "-1",
+       "3",  // every field a date but the raw ones and the time
        {"1,1=Чай", "1,2=09.05.2004", "1,3=9:05:07", "1,4=12.5", "2,1=Кофе", "2,2=", "2,3=", "2,4=7"}},
-      {"", "", "-1", "-1",  // a field in both lists is a time
-       {"1,1=", "1,2=" + FormatT4(may9), "1,3=9:05:07", "1,4=0:00:00", "2,1=", "2,2=", "2,3=", "2,4=0:00:00"}},
-      {"2", " ", "2", "", {"1,1=Чай", "1,2=" + std::to_string(may9), "1,3=" + std::to_string(nine), "1,4=12.5",
-                            "2,1=Кофе", "2,2=0", "2,3=0", "2,4=7"}},
+      {"",
+       "",
+       "-1",
+       "-1",  // a field in both lists is a time
+       {"1,1=", "1,2=" + FormatT4(may9), "1,3=9:05:07", "1,4=0:00:00",
+        "2,1=", "2,2=", "2,3=", "2,4=0:00:00"}},
+      {"2",
+       " ",
+       "2",
+       "",
+       {"1,1=Чай", "1,2=" + std::to_string(may9), "1,3=" + std::to_string(nine), "1,4=12.5", "2,1=Кофе",
+        "2,2=0", "2,3=0", "2,4=7"}},
   };
   open();
   table();

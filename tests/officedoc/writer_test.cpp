@@ -19,10 +19,18 @@ TEST(WriterJoinLines, EachMode) {
     const char* written;
   };
   const Case cases[] = {
-      {"a\r\nb", 0, "a\nb"},         {"a\r\nb", 1, "a b"},         {"a\r\nb", 2, "a\nb"},
-      {"a\r\n\r\nb", 0, "a\n\nb"},   {"a\r\n\r\nb", 1, "a b"},     {"a\r\n\r\nb", 2, "a\n\nb"},
-      {"x y", 0, "x y"},             {"x y", 1, "x y"},            {"x y", 2, "x y"},
-      {"\r\nx y", 0, "\nx y"},       {"\r\nx y", 1, "x y"},        {"\r\nx y", 2, "x y"},
+      {"a\r\nb", 0, "a\nb"},
+      {"a\r\nb", 1, "a b"},
+      {"a\r\nb", 2, "a\nb"},
+      {"a\r\n\r\nb", 0, "a\n\nb"},
+      {"a\r\n\r\nb", 1, "a b"},
+      {"a\r\n\r\nb", 2, "a\n\nb"},
+      {"x y", 0, "x y"},
+      {"x y", 1, "x y"},
+      {"x y", 2, "x y"},
+      {"\r\nx y", 0, "\nx y"},
+      {"\r\nx y", 1, "x y"},
+      {"\r\nx y", 2, "x y"},
       {"Итого:  \r\nк оплате  ", 1, "Итого: к оплате"},
       {"a\rb\nc", 1, "a\rb\nc"},  // lone CR or LF are no line break
   };
@@ -45,7 +53,8 @@ TEST_F(FakeWriter, NewDocumentAttachesTextAndCursors) {
   EXPECT_EQ(writer.IVIEWCURSOR, s->named("view"));
   auto calls = s->calls();
   EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
-            (std::vector<std::string>{"call doc.getText()", "call text.createTextCursor()", "call ctrl.getViewCursor()"}));
+            (std::vector<std::string>{"call doc.getText()", "call text.createTextCursor()",
+                                      "call ctrl.getViewCursor()"}));
 }
 
 TEST_F(FakeWriter, MethodsWithoutTheirObjectAnswerWithoutCallingTheOffice) {
@@ -94,11 +103,11 @@ TEST_F(FakeWriter, ReleaseDocumentInTheClassOrder) {
   writer.IGRAPHIC = s->add("graphic");
   writer.RELEASEDOCUMENT();
   EXPECT_EQ(s->log, (std::vector<std::string>{"release search", "release graphic", "release tablecursor",
-                                              "release table", "release cursor", "release text", "release view",
-                                              "release ctrl", "release doc"}));
-  for (int32_t f : {writer.ITEXT, writer.ITEXTCURSOR, writer.LPTEXTCURSOR, writer.IVIEWCURSOR, writer.ITEXTTABLE,
-                    writer.LPCURRENTCURSOR, writer.ISEARCHDESCR, writer.LPFOUND, writer.ITEXTTABLECURSOR,
-                    writer.IDOCUMENT, writer.ICONTROLLER, writer.IGRAPHIC})
+                                              "release table", "release cursor", "release text",
+                                              "release view", "release ctrl", "release doc"}));
+  for (int32_t f : {writer.ITEXT, writer.ITEXTCURSOR, writer.LPTEXTCURSOR, writer.IVIEWCURSOR,
+                    writer.ITEXTTABLE, writer.LPCURRENTCURSOR, writer.ISEARCHDESCR, writer.LPFOUND,
+                    writer.ITEXTTABLECURSOR, writer.IDOCUMENT, writer.ICONTROLLER, writer.IGRAPHIC})
     EXPECT_EQ(f, 0);
   s->log.clear();
   writer.RELEASEDOCUMENT();  // no document: nothing changes
@@ -112,11 +121,11 @@ TEST_F(FakeWriter, MoveCursorKinds) {
     std::string call;
   };
   const Case cases[] = {
-      {1, "call cursor.gotoNextWord(BOOL -1)"},        {4, "call cursor.gotoEndOfWord(BOOL -1)"},
-      {9, "call cursor.gotoStartOfLine(BOOL -1)"},     {11, "call cursor.gotoNextParagraph(BOOL -1)"},
-      {15, "call cursor.gotoStart(BOOL -1)"},          {16, "call cursor.gotoEnd(BOOL -1)"},
-      {17, "call cursor.goLeft(I2 3, BOOL -1)"},       {18, "call cursor.goRight(I2 3, BOOL -1)"},
-      {0, "call cursor.goRight(I2 3, BOOL -1)"},       {19, "call cursor.goRight(I2 3, BOOL -1)"},
+      {1, "call cursor.gotoNextWord(BOOL -1)"},    {4, "call cursor.gotoEndOfWord(BOOL -1)"},
+      {9, "call cursor.gotoStartOfLine(BOOL -1)"}, {11, "call cursor.gotoNextParagraph(BOOL -1)"},
+      {15, "call cursor.gotoStart(BOOL -1)"},      {16, "call cursor.gotoEnd(BOOL -1)"},
+      {17, "call cursor.goLeft(I2 3, BOOL -1)"},   {18, "call cursor.goRight(I2 3, BOOL -1)"},
+      {0, "call cursor.goRight(I2 3, BOOL -1)"},   {19, "call cursor.goRight(I2 3, BOOL -1)"},
   };
   for (const auto& c : cases) {
     s->log.clear();
@@ -141,12 +150,12 @@ TEST_F(FakeWriter, TextAtTheCursor) {
   EXPECT_EQ(writer.WRITECONTROLCHAR(0, 0, 0), 0);
   Handle header = s->add("header");
   EXPECT_EQ(writer.WRITECONTROLCHAR(1, 1, header), 0);
-  EXPECT_EQ(s->calls(), (std::vector<std::string>{
-                            "call text.insertString(DISPATCH cursor, BSTR Итого, BOOL -1)",
-                            "call text.insertString(DISPATCH cursor, BSTR a b, BOOL 0)",
-                            "call view.gotoRange(DISPATCH cursor, BOOL 0)",
-                            "call text.insertControlCharacter(DISPATCH cursor, I2 0, BOOL 0)",
-                            "call header.insertControlCharacter(DISPATCH header, I2 1, BOOL -1)"}));
+  EXPECT_EQ(s->calls(),
+            (std::vector<std::string>{"call text.insertString(DISPATCH cursor, BSTR Итого, BOOL -1)",
+                                      "call text.insertString(DISPATCH cursor, BSTR a b, BOOL 0)",
+                                      "call view.gotoRange(DISPATCH cursor, BOOL 0)",
+                                      "call text.insertControlCharacter(DISPATCH cursor, I2 0, BOOL 0)",
+                                      "call header.insertControlCharacter(DISPATCH header, I2 1, BOOL -1)"}));
   s->log.clear();
   EXPECT_EQ(writer.ADJUSTTEXT(0), 0);
   EXPECT_TRUE(s->calls().empty());
@@ -217,7 +226,8 @@ TEST_F(FakeWriter, HeaderAndFooterSwitches) {
       {[&] { return writer.SETPAGEHEADER(1, 500, 0); },
        {"put style.HeaderIsOn = BOOL -1", "put style.HeaderBodyDistance = I4 500"}},
       {[&] { return writer.SETPAGEFOOTER(1, 0, 3); },
-       {"put style.FooterIsOn = BOOL -1", "put style.FooterBodyDistance = I4 0", "put fcursor.ParaAdjust = I2 3"}},
+       {"put style.FooterIsOn = BOOL -1", "put style.FooterBodyDistance = I4 0",
+        "put fcursor.ParaAdjust = I2 3"}},
   };
   for (const auto& c : cases) {
     s->log.clear();
@@ -226,7 +236,8 @@ TEST_F(FakeWriter, HeaderAndFooterSwitches) {
     EXPECT_TRUE(s->logged("release style"));
   }
   // The page style is the one named at the text cursor, the whole name.
-  EXPECT_TRUE(s->logged("call styles.getByName(BSTR Стиль страницы, длиннее шестидесяти четырёх знаков, целиком)"));
+  EXPECT_TRUE(
+      s->logged("call styles.getByName(BSTR Стиль страницы, длиннее шестидесяти четырёх знаков, целиком)"));
   s->script["styles.getbyname"] = {Answer::fail()};
   s->used.clear();
   EXPECT_EQ(writer.GETPAGESTYLE("Standard"), 0);
@@ -243,8 +254,9 @@ TEST_F(FakeWriter, ViewSettingsTakeTheQueue) {
   writer.SETPARAM("ShowRulers", ANY(0), VT_BOOL, 1);
   s->log.clear();
   EXPECT_EQ(writer.SETVIEWSETTINGS(), 0);
-  EXPECT_EQ(s->calls(), (std::vector<std::string>{"call ctrl.getViewSettings()", "put settings.ZoomValue = I2 150",
-                                                  "put settings.ShowRulers = BOOL 0"}));
+  EXPECT_EQ(s->calls(),
+            (std::vector<std::string>{"call ctrl.getViewSettings()", "put settings.ZoomValue = I2 150",
+                                      "put settings.ShowRulers = BOOL 0"}));
   EXPECT_TRUE(writer.PQ->empty());
   s->script["getviewsettings"] = {Answer::nothing()};
   s->used.clear();
@@ -256,9 +268,11 @@ TEST_F(FakeWriter, ViewSettingsTakeTheQueue) {
 TEST_F(FakeWriter, SaveAddsTheExtension) {
   open();
   EXPECT_EQ(writer.SAVE("/tmp/vantodoc-r1", 1), 0);
-  EXPECT_TRUE(s->logged("call doc.storeAsURL(BSTR file:///tmp/vantodoc-r1.odt, ARRAY[DISPATCH PropertyValue1])"));
+  EXPECT_TRUE(
+      s->logged("call doc.storeAsURL(BSTR file:///tmp/vantodoc-r1.odt, ARRAY[DISPATCH PropertyValue1])"));
   EXPECT_EQ(writer.SAVE("/tmp/vantodoc-R1.ODT", 1), 0);
-  EXPECT_TRUE(s->logged("call doc.storeAsURL(BSTR file:///tmp/vantodoc-R1.ODT, ARRAY[DISPATCH PropertyValue2])"));
+  EXPECT_TRUE(
+      s->logged("call doc.storeAsURL(BSTR file:///tmp/vantodoc-R1.ODT, ARRAY[DISPATCH PropertyValue2])"));
 }
 
 TEST_F(FakeWriter, PicturesLinkedOrEmbeddedWithTheirSize) {
@@ -267,29 +281,31 @@ TEST_F(FakeWriter, PicturesLinkedOrEmbeddedWithTheirSize) {
   s->answer("sm.createInstance(com.sun.star.graphic.GraphicProvider)", Answer::object("provider"));
   s->answer("queryGraphic", Answer::object("picture"));
   EXPECT_EQ(writer.ADDGRAPHIC("/srv/стр 1.png", 0, 0, 0, 0), 0);
-  EXPECT_EQ(s->calls(), (std::vector<std::string>{
-                            "call doc.createInstance(BSTR com.sun.star.text.TextGraphicObject)",
-                            "put graphic.AnchorType = I4 0",
-                            "call sm.createInstance(BSTR com.sun.star.graphic.GraphicProvider)",
-                            "put PropertyValue1.Name = BSTR URL",
-                            "put PropertyValue1.Value = BSTR file:///srv/стр%201.png",
-                            "put PropertyValue2.Name = BSTR LoadAsLink", "put PropertyValue2.Value = BOOL -1",
-                            "call provider.queryGraphic(ARRAY[DISPATCH PropertyValue1, DISPATCH PropertyValue2])",
-                            "put graphic.Graphic = DISPATCH picture",
-                            "call text.insertTextContent(DISPATCH cursor, DISPATCH graphic, BOOL 0)"}));
+  EXPECT_EQ(
+      s->calls(),
+      (std::vector<std::string>{
+          "call doc.createInstance(BSTR com.sun.star.text.TextGraphicObject)",
+          "put graphic.AnchorType = I4 0",
+          "call sm.createInstance(BSTR com.sun.star.graphic.GraphicProvider)",
+          "put PropertyValue1.Name = BSTR URL", "put PropertyValue1.Value = BSTR file:///srv/стр%201.png",
+          "put PropertyValue2.Name = BSTR LoadAsLink", "put PropertyValue2.Value = BOOL -1",
+          "call provider.queryGraphic(ARRAY[DISPATCH PropertyValue1, DISPATCH PropertyValue2])",
+          "put graphic.Graphic = DISPATCH picture",
+          "call text.insertTextContent(DISPATCH cursor, DISPATCH graphic, BOOL 0)"}));
   s->structCount.clear();
   s->log.clear();
   // Embedded, 32-bit sizes: wider than 327.67 mm stays right.
   EXPECT_EQ(writer.ADDGRAPHIC("/srv/p.png", 0, 1, 42000, 0), 0);
-  EXPECT_EQ(s->calls(), (std::vector<std::string>{
-                            "call doc.createInstance(BSTR com.sun.star.text.TextGraphicObject)",
-                            "put graphic.AnchorType = I4 0",
-                            "call sm.createInstance(BSTR com.sun.star.graphic.GraphicProvider)",
-                            "put PropertyValue1.Name = BSTR URL", "put PropertyValue1.Value = BSTR file:///srv/p.png",
-                            "call provider.queryGraphic(ARRAY[DISPATCH PropertyValue1])",
-                            "put graphic.Graphic = DISPATCH picture", "put Size1.Width = I4 42000",
-                            "put Size1.Width = I4 42000", "put Size1.Height = I4 0", "put graphic.Size = DISPATCH Size1",
-                            "call text.insertTextContent(DISPATCH cursor, DISPATCH graphic, BOOL 0)"}));
+  EXPECT_EQ(s->calls(),
+            (std::vector<std::string>{
+                "call doc.createInstance(BSTR com.sun.star.text.TextGraphicObject)",
+                "put graphic.AnchorType = I4 0",
+                "call sm.createInstance(BSTR com.sun.star.graphic.GraphicProvider)",
+                "put PropertyValue1.Name = BSTR URL", "put PropertyValue1.Value = BSTR file:///srv/p.png",
+                "call provider.queryGraphic(ARRAY[DISPATCH PropertyValue1])",
+                "put graphic.Graphic = DISPATCH picture", "put Size1.Width = I4 42000",
+                "put Size1.Width = I4 42000", "put Size1.Height = I4 0", "put graphic.Size = DISPATCH Size1",
+                "call text.insertTextContent(DISPATCH cursor, DISPATCH graphic, BOOL 0)"}));
   s->script["doc.createinstance(com.sun.star.text.textgraphicobject)"] = {Answer::nothing()};
   s->used.clear();
   EXPECT_EQ(writer.ADDGRAPHIC("/srv/p.png", 0, 1, 100, 100), -1);

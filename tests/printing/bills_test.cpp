@@ -28,7 +28,8 @@ TEST(JoinContacts, OnlyWhatIsFilledAndNeverALeadingComma) {
       {"", "", "", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(JoinContacts(c.head, {{", тел.: ", c.phone}, {", факс: ", c.fax}}), c.joined) << c.head << c.fax;
+    EXPECT_EQ(JoinContacts(c.head, {{", тел.: ", c.phone}, {", факс: ", c.fax}}), c.joined)
+        << c.head << c.fax;
 }
 
 class Bills : public PrintedFormTest {

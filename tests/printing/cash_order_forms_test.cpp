@@ -31,14 +31,16 @@ class CashOrderForms : public PrintedFormTest {
     });
   }
   Long addOrder(Byte action, const char* amount, const std::function<void(KassRecord&)>& more = {}) {
-    return add<KassRecord>(Kass, [&](KassRecord& k) {
-             k.ACTIONX = action;
-             k.DATEX = Date::fromYmd(2024, 3, 15);
-             k.PAY = own;
-             k.POTREB = buyer;
-             k.SUMMA = *Decimal::parse(amount);
-             if (more) more(k);
-           }).NUMBER;
+    return add<KassRecord>(Kass,
+                           [&](KassRecord& k) {
+                             k.ACTIONX = action;
+                             k.DATEX = Date::fromYmd(2024, 3, 15);
+                             k.PAY = own;
+                             k.POTREB = buyer;
+                             k.SUMMA = *Decimal::parse(amount);
+                             if (more) more(k);
+                           })
+        .NUMBER;
   }
   // The form's texts for order `number`, as a run works them out.
   CashOrderTexts texts(Long number, bool receipt) {
@@ -147,9 +149,13 @@ TEST_F(CashOrderForms, EachFormPrintsItsCaptionsAndSignatures) {
     std::vector<std::string> texts;
   };
   const Case cases[] = {
-      {Report_KIn, receipt, {"ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР №", "Организация:", "Основание", "к приходному КО №",
-                             "Сумма прописью", "Получил кассир", "Кассирова К.К."}},
-      {Report_KOut, expense, {"РАСХОДНЫЙ КАССОВЫЙ ОРДЕР №", "Основание", "Выдал кассир", "Кассирова К.К.", "20"}},
+      {Report_KIn,
+       receipt,
+       {"ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР №", "Организация:", "Основание", "к приходному КО №", "Сумма прописью",
+        "Получил кассир", "Кассирова К.К."}},
+      {Report_KOut,
+       expense,
+       {"РАСХОДНЫЙ КАССОВЫЙ ОРДЕР №", "Основание", "Выдал кассир", "Кассирова К.К.", "20"}},
   };
   for (const Case& c : cases) {
     const std::vector<report::Page> pages = laidOut(c.form, std::to_string(c.order), "0", "0");

@@ -76,15 +76,18 @@ class DocumentLengths : public PrintedFormTest {
         c.BIK1 = "044030653";
       });
     };
-    own_ = party(full ? "Общество с ограниченной ответственностью «Стройкомплект»" : "ООО «Ромашка»", "7801234567");
+    own_ = party(full ? "Общество с ограниченной ответственностью «Стройкомплект»" : "ООО «Ромашка»",
+                 "7801234567");
     buyer_ = party(full ? "Акционерное общество «Уралтрансмаш»" : "ИП Петров Иван Сергеевич", "6608012345");
     auto person = [&](const char* name, const char* position) {
-      return add<LizaRecord>(Liza, [&](LizaRecord& l) {
-               l.NAME = full ? filling(name) : name;
-               l.DOLG = full ? filling(position) : position;
-               l.PASPORT = full ? filling("Паспорт") : "Паспорт 28 04 123456";
-               l.OUT = l.INX = l.NAME.str();
-             }).NUMBER;
+      return add<LizaRecord>(Liza,
+                             [&](LizaRecord& l) {
+                               l.NAME = full ? filling(name) : name;
+                               l.DOLG = full ? filling(position) : position;
+                               l.PASPORT = full ? filling("Паспорт") : "Паспорт 28 04 123456";
+                               l.OUT = l.INX = l.NAME.str();
+                             })
+          .NUMBER;
     };
     director_ = person("Иванов Иван Иванович", "Директор");
     accountant_ = person("Сидорова Анна Петровна", "Главный бухгалтер");
@@ -181,7 +184,8 @@ class DocumentLengths : public PrintedFormTest {
     for (const Form& f : kForms) {
       SCOPED_TRACE(f.name);
       std::vector<std::string> p{"", "", ""};
-      for (size_t i = 0; i < f.params.size(); ++i) p[i] = f.params[i] == "<doc>" ? std::to_string(doc) : f.params[i];
+      for (size_t i = 0; i < f.params.size(); ++i)
+        p[i] = f.params[i] == "<doc>" ? std::to_string(doc) : f.params[i];
       const std::vector<report::Page> pages = laidOut(f.form, p[0], p[1], p[2]);
       ASSERT_FALSE(pages.empty());
       EXPECT_TRUE(PassPageCheck(pages));

@@ -42,12 +42,13 @@ int occurrences(const std::string& in, const std::string& what) {
 
 // Texts as long as their fields.
 const char* const kSupplierName =  // 250 characters, CLI:PAY
-    "Общество с ограниченной ответственностью «Научно-производственное объединение «Уралтрансмашстройкомплект» "
+    "Общество с ограниченной ответственностью «Научно-производственное объединение "
+    "«Уралтрансмашстройкомплект» "
     "и Северо-Уральский филиал по производству и поставкам запасных частей к горнодобывающему оборудованию» "
     "(обособленное структурное подразделение).";
-const char* const kCountry = "Китайская Народная Республика, г.Гонконг";  // 40, SPI:COUNTRY
+const char* const kCountry = "Китайская Народная Республика, г.Гонконг";      // 40, SPI:COUNTRY
 const char* const kDeclaration = "10702070/150124/3012345, 10702070/160124";  // 40, SPI:TD
-const char* const kBasis =  // 120, SHE:OSNOVA
+const char* const kBasis =                                                    // 120, SHE:OSNOVA
     "Договор поставки № 2024/СЗ-1024 от 15 января 2024 года, спецификация № 12 к нему, "
     "заказ покупателя № 77 от 20.12.2024 г.";
 const char* const kAddition =  // 120, SHE:DOPOLN
@@ -67,7 +68,8 @@ struct Form {
 
 std::vector<std::string> paramsOf(const Form& f, Long doc) {
   std::vector<std::string> p{"", "", ""};
-  for (size_t i = 0; i < f.params.size(); ++i) p[i] = f.params[i] == "<doc>" ? std::to_string(doc) : f.params[i];
+  for (size_t i = 0; i < f.params.size(); ++i)
+    p[i] = f.params[i] == "<doc>" ? std::to_string(doc) : f.params[i];
   return p;
 }
 
@@ -76,7 +78,8 @@ class FormValues : public PrintedFormTest {
   // A document of one line from the own enterprise to the supplier, under
   // settings that print four places of a price and three of a quantity;
   // `fill` and `line` set what the case needs.
-  Long addDocument(const std::function<void(ShetRecord&)>& fill, const std::function<void(SpisokRecord&)>& line) {
+  Long addDocument(const std::function<void(ShetRecord&)>& fill,
+                   const std::function<void(SpisokRecord&)>& line) {
     const Long own = addClient("ООО Своя фирма", [](ClientsRecord& c) {
       c.ADRESS = kAddress;
       c.PHONE_1 = kPhone;
@@ -143,7 +146,7 @@ const Form kAttorney{"power of attorney M-2", Report_Dover, {"<doc>"}};
 // 13 places before the point, either sign, with the totals of such a line,
 // a document's numbers at a Long's 10 digits.
 TEST_F(FormValues, AmountsAndNumbersAtTheirFieldsLimitsPrintInFigures) {
-  const char* const sum = "9999999999999.99";   // dec(15,2)
+  const char* const sum = "9999999999999.99";    // dec(15,2)
   const char* const price = "99999999999.9999";  // dec(15,4)
   const char* const total = "99999999999.99";    // dec(13,2)
   struct Case {
@@ -182,9 +185,11 @@ TEST_F(FormValues, AmountsAndNumbersAtTheirFieldsLimitsPrintInFigures) {
       EXPECT_TRUE(PassPageCheck(pages));
       const std::string text = blankless(pages);
       for (const std::string& f : c.figures)
-        EXPECT_NE(text.find((negative && f.front() == '9' && f.find('.') != std::string::npos ? "-" : "") + f),
-                  std::string::npos)
-            << f << "\n" << text;
+        EXPECT_NE(
+            text.find((negative && f.front() == '9' && f.find('.') != std::string::npos ? "-" : "") + f),
+            std::string::npos)
+            << f << "\n"
+            << text;
       emptyTables();
     }
 }
@@ -199,8 +204,8 @@ TEST_F(FormValues, QuantitiesAtTheirLimitAndPricesOfATinyQuantityPrintInFigures)
     std::vector<Form> forms;
     const char* figure;  // as printed, without digit groups' blanks
   };
-  const std::vector<Form> quantityForms = {kBill, kBill2, kInvoice, kWaybill, kRelease,
-                                           kCheck, kTorg12, kAct, kWarranty};
+  const std::vector<Form> quantityForms = {kBill,  kBill2,  kInvoice, kWaybill, kRelease,
+                                           kCheck, kTorg12, kAct,     kWarranty};
   const Case cases[] = {
       {"999999999999.999", "1.00", quantityForms, "999999999999.999"},
       {"-999999999999.999", "-1.00", quantityForms, "-999999999999.999"},

@@ -48,7 +48,8 @@ class GoodsWaybill : public PrintedFormTest {
       const char* quantity;
     };
     Long npp = 0;
-    for (const Line& l : {Line{light, "Шайба", "0.4"}, Line{0, "Доставка", "1"}, Line{999, "Удаленный товар", "1"}})
+    for (const Line& l :
+         {Line{light, "Шайба", "0.4"}, Line{0, "Доставка", "1"}, Line{999, "Удаленный товар", "1"}})
       add<SpisokRecord>(Spisok, [&](SpisokRecord& s) {
         s.NUMBER = doc;
         s.NPP = ++npp;
@@ -62,7 +63,8 @@ class GoodsWaybill : public PrintedFormTest {
     return doc;
   }
   std::string print(Long doc) {
-    int shown = preview(Report_TNakl, std::to_string(doc), "0", "", "Товарная накладная  № 8 от 15.03.2024 г.");
+    int shown =
+        preview(Report_TNakl, std::to_string(doc), "0", "", "Товарная накладная  № 8 от 15.03.2024 г.");
     return savedText(shown);
   }
   // The numbers of three decimals in a printed line: the quantity and the
@@ -110,9 +112,10 @@ TEST_F(GoodsWaybill, PlacesAndTheAttorneysHolderPrintWhole) {
   ASSERT_FALSE(pages.empty());
   std::string text;
   for (const report::Item* t : textsOf(pages.back())) text += t->text + " ";
-  expectIn(text, {"двадцать пять мест",
-                  "Водитель-экспедитор ООО «Транспортная компания «Деловые линии» Кузнецов Сергей Петрович по "
-                  "путевому листу № 1234"});
+  expectIn(text,
+           {"двадцать пять мест",
+            "Водитель-экспедитор ООО «Транспортная компания «Деловые линии» Кузнецов Сергей Петрович по "
+            "путевому листу № 1234"});
   EXPECT_TRUE(PassPageCheck(pages));
 }
 

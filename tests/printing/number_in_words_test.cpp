@@ -12,49 +12,39 @@ std::string words(int64_t number, size_t length = 255) {
   return text;
 }
 
-struct NumberCase { int64_t number; const char* text; };
+struct NumberCase {
+  int64_t number;
+  const char* text;
+};
 std::ostream& operator<<(std::ostream& os, const NumberCase& c) { return os << c.number; }
 
 class NumberWordsCase : public testing::TestWithParam<NumberCase> {};
 
-TEST_P(NumberWordsCase, Text) {
-  EXPECT_EQ(words(GetParam().number), GetParam().text);
-}
+TEST_P(NumberWordsCase, Text) { EXPECT_EQ(words(GetParam().number), GetParam().text); }
 
-INSTANTIATE_TEST_SUITE_P(Units, NumberWordsCase, testing::Values(
-    NumberCase{1, "Один"},
-    NumberCase{2, "Два"},
-    NumberCase{10, "Десять"},
-    NumberCase{12, "Двенадцать"},
-    NumberCase{20, "Двадцать"},
-    NumberCase{21, "Двадцать один"},
-    NumberCase{100, "Сто"},
-    NumberCase{115, "Сто пятнадцать"},
-    NumberCase{909, "Девятьсот девять"}));
+INSTANTIATE_TEST_SUITE_P(Units, NumberWordsCase,
+                         testing::Values(NumberCase{1, "Один"}, NumberCase{2, "Два"},
+                                         NumberCase{10, "Десять"}, NumberCase{12, "Двенадцать"},
+                                         NumberCase{20, "Двадцать"}, NumberCase{21, "Двадцать один"},
+                                         NumberCase{100, "Сто"}, NumberCase{115, "Сто пятнадцать"},
+                                         NumberCase{909, "Девятьсот девять"}));
 
-INSTANTIATE_TEST_SUITE_P(Groups, NumberWordsCase, testing::Values(
-    NumberCase{1000, "Одна тысяча"},
-    NumberCase{2001, "Две тысячи один"},
-    NumberCase{5000, "Пять тысяч"},
-    NumberCase{11000, "Одиннадцать тысяч"},
-    NumberCase{21000, "Двадцать одна тысяча"},
-    NumberCase{22000, "Двадцать две тысячи"},
-    NumberCase{100000, "Сто тысяч"},
-    NumberCase{1000000, "Один миллион"},
-    NumberCase{2000000, "Два миллиона"},
-    NumberCase{5000000, "Пять миллионов"},
-    NumberCase{1000000000, "Один миллиард"},
-    NumberCase{3000000000, "Три миллиарда"},
-    NumberCase{1000001001, "Один миллиард одна тысяча один"},
-    NumberCase{999999999998,
-               "Девятьсот девяносто девять миллиардов девятьсот девяносто девять миллионов "
-               "девятьсот девяносто девять тысяч девятьсот девяносто восемь"}));
+INSTANTIATE_TEST_SUITE_P(
+    Groups, NumberWordsCase,
+    testing::Values(NumberCase{1000, "Одна тысяча"}, NumberCase{2001, "Две тысячи один"},
+                    NumberCase{5000, "Пять тысяч"}, NumberCase{11000, "Одиннадцать тысяч"},
+                    NumberCase{21000, "Двадцать одна тысяча"}, NumberCase{22000, "Двадцать две тысячи"},
+                    NumberCase{100000, "Сто тысяч"}, NumberCase{1000000, "Один миллион"},
+                    NumberCase{2000000, "Два миллиона"}, NumberCase{5000000, "Пять миллионов"},
+                    NumberCase{1000000000, "Один миллиард"}, NumberCase{3000000000, "Три миллиарда"},
+                    NumberCase{1000001001, "Один миллиард одна тысяча один"},
+                    NumberCase{999999999998,
+                               "Девятьсот девяносто девять миллиардов девятьсот девяносто девять миллионов "
+                               "девятьсот девяносто девять тысяч девятьсот девяносто восемь"}));
 
-INSTANTIATE_TEST_SUITE_P(OutOfRange, NumberWordsCase, testing::Values(
-    NumberCase{0, ""},
-    NumberCase{-5, ""},
-    NumberCase{999999999999, ""},
-    NumberCase{1000000000000, ""}));
+INSTANTIATE_TEST_SUITE_P(OutOfRange, NumberWordsCase,
+                         testing::Values(NumberCase{0, ""}, NumberCase{-5, ""}, NumberCase{999999999999, ""},
+                                         NumberCase{1000000000000, ""}));
 
 TEST(NumberInWords, CutsToTheCallersLengthInCharacters) {
   EXPECT_EQ(words(21000, 8), "Двадцать");
@@ -79,7 +69,8 @@ TEST(QuantityInWords, StatesTheNumberTheFiguresShow) {
       {"0", ""},
       {"-2", ""},
   };
-  for (const auto& [number, text] : cases) EXPECT_EQ(QuantityInWords(*Decimal::parse(number)), text) << number;
+  for (const auto& [number, text] : cases)
+    EXPECT_EQ(QuantityInWords(*Decimal::parse(number)), text) << number;
 }
 
 }  // namespace

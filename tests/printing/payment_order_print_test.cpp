@@ -23,12 +23,12 @@ TEST(PaymentOrderTitle, TheNumberInEachFormat) {
     const char* number_shown;
   };
   const Case cases[] = {
-      {7, 1, "7"},       {12345, 1, "12345"}, {12, 2, "012"}, {1234, 2, "234"},
-      {1000, 2, ""},     {999, 2, "999"},     {12, 3, "0012"}, {12, 0, "0012"},
-      {1234, 3, "1234"}, {12, 9, "0012"},
+      {7, 1, "7"},     {12345, 1, "12345"}, {12, 2, "012"},  {1234, 2, "234"},  {1000, 2, ""},
+      {999, 2, "999"}, {12, 3, "0012"},     {12, 0, "0012"}, {1234, 3, "1234"}, {12, 9, "0012"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(PaymentOrderTitle(c.number, c.format), std::string("ПЛАТЕЖНОЕ  ПОРУЧЕНИЕ  №  ") + c.number_shown)
+    EXPECT_EQ(PaymentOrderTitle(c.number, c.format),
+              std::string("ПЛАТЕЖНОЕ  ПОРУЧЕНИЕ  №  ") + c.number_shown)
         << c.number << " in format " << int(c.format);
 }
 
@@ -57,7 +57,8 @@ TEST(PaymentOrderDate, TheDateAndTheTermInEachFormat) {
       {Date(), 3, "", "d6.b"},  // no date: none printed, not "0  0 г."
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PaymentOrderDate(c.date, c.format), c.text) << c.date.number() << " in format " << int(c.format);
+    EXPECT_EQ(PaymentOrderDate(c.date, c.format), c.text)
+        << c.date.number() << " in format " << int(c.format);
     EXPECT_STREQ(PaymentTermPicture(c.format), c.termPicture) << int(c.format);
   }
 }
@@ -111,22 +112,26 @@ class PaymentOrderPrint : public PrintedFormTest {
   }
   PlatRecord addOrder(Byte copies, Byte noKind = 0) {
     return add<PlatRecord>(Plat, [&](PlatRecord& p) {
-             p.YEAR = 2007;
-             p.NOMER = 12;
-             p.DATEX = Date::fromYmd(2007, 3, 5);
-             p.PAY = payer;
-             p.POTREB = recipient;
-             p.S1 = *Decimal::parse("1234.05");
-             p.CHEM_VID = kind;
-             p.NOCHEM = noKind;
-             p.KE = copies;
-             p.QU1 = 5;
-             p.NP = "Оплата по счету № 5 от 01.03.2007";
-             PackTaxIndicators({.budgetCode = "18210102010011000110", .okato = "45286575000", .basis = "ТП",
-                                .period = "МС.03.2007", .documentNumber = "0", .documentDate = "0",
-                                .paymentType = "НС"},
-                               p.CODNU);
-           });
+      p.YEAR = 2007;
+      p.NOMER = 12;
+      p.DATEX = Date::fromYmd(2007, 3, 5);
+      p.PAY = payer;
+      p.POTREB = recipient;
+      p.S1 = *Decimal::parse("1234.05");
+      p.CHEM_VID = kind;
+      p.NOCHEM = noKind;
+      p.KE = copies;
+      p.QU1 = 5;
+      p.NP = "Оплата по счету № 5 от 01.03.2007";
+      PackTaxIndicators({.budgetCode = "18210102010011000110",
+                         .okato = "45286575000",
+                         .basis = "ТП",
+                         .period = "МС.03.2007",
+                         .documentNumber = "0",
+                         .documentDate = "0",
+                         .paymentType = "НС"},
+                        p.CODNU);
+    });
   }
 
   Long payer = 0, recipient = 0, kind = 0;
@@ -154,21 +159,27 @@ TEST_F(PaymentOrderPrint, TheSealAndTheSecondSignature) {
 }
 
 TEST_F(PaymentOrderPrint, TheAmountAndTheSevenTaxIndicators) {
-  const TaxIndicators tax{.budgetCode = "18210102010011000110", .okato = "45286575000", .basis = "ТП",
-                          .period = "КВ.01.2007", .documentNumber = "12-А", .documentDate = "01.03.2007",
+  const TaxIndicators tax{.budgetCode = "18210102010011000110",
+                          .okato = "45286575000",
+                          .basis = "ТП",
+                          .period = "КВ.01.2007",
+                          .documentNumber = "12-А",
+                          .documentDate = "01.03.2007",
                           .paymentType = "НС"};
   const PaymentOrderTexts t = texts(0, 0, 0, tax);
-  EXPECT_EQ(t.indicators, (std::array<std::string, 7>{"18210102010011000110", "45286575000", "ТП", "КВ.01.2007",
-                                                      "12-А", "01.03.2007", "НС"}));
+  EXPECT_EQ(t.indicators, (std::array<std::string, 7>{"18210102010011000110", "45286575000", "ТП",
+                                                      "КВ.01.2007", "12-А", "01.03.2007", "НС"}));
   EXPECT_EQ(t.amount, "1234-05");
-  EXPECT_EQ(t.amountInWords.rfind("Одна тысяча двести тридцать четыре рубля 05 копеек", 0), 0u) << t.amountInWords;
+  EXPECT_EQ(t.amountInWords.rfind("Одна тысяча двести тридцать четыре рубля 05 копеек", 0), 0u)
+      << t.amountInWords;
 }
 
 // The report font's colour goes to every rule; the settings' line width
 // only from 12 up, the thinner widths leaving the form's rules as drawn.
 TEST_F(PaymentOrderPrint, TheSettingsLineWidthThickensTheRulesOnlyAboveTen) {
   onThread([] {
-    for (const auto& [width, drawn] : {std::pair<Byte, report::Mil>{0, 0}, {5, 0}, {10, 0}, {12, 12}, {20, 20}}) {
+    for (const auto& [width, drawn] :
+         {std::pair<Byte, report::Mil>{0, 0}, {5, 0}, {10, 0}, {12, 12}, {20, 20}}) {
       report::ReportLayout layout;
       const int rule = layout.detail(100).line({0, 50, 1000, 0});
       ::SetUp().rec.LW = width;
@@ -194,11 +205,32 @@ TEST_F(PaymentOrderPrint, TheFormOnThePageInItsCopies) {
     const int shown = preview(Report_Plat, std::to_string(order.NUMBER), "", "", kJob);
     EXPECT_EQ(pages(shown), c.pages);
     const std::string text = savedText(shown);
-    expectIn(text, {"ПЛАТЕЖНОЕ ПОРУЧЕНИЕ № " + PaymentOrderTitle(order.NOMER, 3).substr(std::string("ПЛАТЕЖНОЕ  ПОРУЧЕНИЕ  №  ").size()), "5 марта 2007 г.", "0401060", "1234-05",
-                    "Одна тысяча двести тридцать четыре рубля 05 копеек", "ООО Своя фирма", "7707083893",
-                    "770701001", "044525225", "40702810200000000001", "30101810400000000225", "ПАО Надежный банк", "ЗАО Лютик", "АО Дальний банк", "18210102010011000110",
-                    "45286575000", "ТП", "МС.03.2007", "НС", "Оплата по счету № 5 от 01.03.2007",
-                    "Без печати", "С правом одной подписи", "Плательщик", "Получатель"});
+    expectIn(text,
+             {"ПЛАТЕЖНОЕ ПОРУЧЕНИЕ № " +
+                  PaymentOrderTitle(order.NOMER, 3).substr(std::string("ПЛАТЕЖНОЕ  ПОРУЧЕНИЕ  №  ").size()),
+              "5 марта 2007 г.",
+              "0401060",
+              "1234-05",
+              "Одна тысяча двести тридцать четыре рубля 05 копеек",
+              "ООО Своя фирма",
+              "7707083893",
+              "770701001",
+              "044525225",
+              "40702810200000000001",
+              "30101810400000000225",
+              "ПАО Надежный банк",
+              "ЗАО Лютик",
+              "АО Дальний банк",
+              "18210102010011000110",
+              "45286575000",
+              "ТП",
+              "МС.03.2007",
+              "НС",
+              "Оплата по счету № 5 от 01.03.2007",
+              "Без печати",
+              "С правом одной подписи",
+              "Плательщик",
+              "Получатель"});
     EXPECT_EQ(text.find("М.П."), std::string::npos);
     EXPECT_EQ(text.find("электронно") == std::string::npos, c.noKind == 1) << "the payment kind";
   }

@@ -93,8 +93,8 @@ TEST_F(Pd4Receipt, RoublesAndKopecksExactly) {
     int kopecks;
   };
   const Case cases[] = {
-      {"1234.05", "1234", 5},  {"0.29", "0", 29},  {"1.13", "1", 13},         {"4.35", "4", 35},
-      {"100.10", "100", 10},   {"7.00", "7", 0},   {"0.01", "0", 1},          {"9999999999999.99", "9999999999999", 99},
+      {"1234.05", "1234", 5}, {"0.29", "0", 29}, {"1.13", "1", 13}, {"4.35", "4", 35},
+      {"100.10", "100", 10},  {"7.00", "7", 0},  {"0.01", "0", 1},  {"9999999999999.99", "9999999999999", 99},
       {"-12.34", "-12", 34},
   };
   for (const Case& c : cases) {
@@ -112,8 +112,8 @@ TEST_F(Pd4Receipt, BothHalvesOnThePage) {
   expectIn(text, {"ИЗВЕЩЕНИЕ", "КВИТАНЦИЯ", "Кассир", "Форма № ПД-4", "(наименование получателя платежа)"});
   // Every value twice, once in each half.
   for (const char* value : {"ЗАО Лютик", "7702000002 / 770201001", "40702810900000000002", "АО Дальний банк",
-                            "к/c: 30101810100000000777 БИК: 044525777", "Петров П.П., г. Тверь", "л/с 1234567",
-                            "Оплата за обучение", "15.03.2024"}) {
+                            "к/c: 30101810100000000777 БИК: 044525777", "Петров П.П., г. Тверь",
+                            "л/с 1234567", "Оплата за обучение", "15.03.2024"}) {
     const size_t first = text.find(value);
     ASSERT_NE(first, std::string::npos) << value << "\n" << text;
     EXPECT_NE(text.find(value, first + 1), std::string::npos) << value;
@@ -171,7 +171,8 @@ TEST_F(Pd4Pages, TheCuttingLineKeepsToTheFrameInEvenDashes) {
     ASSERT_GT(frame.height, 0);
     const report::Mil cutY = frame.bottom() + 260;
     for (const report::Item& it : page.items)
-      if (it.kind == report::ItemKind::Line && it.box.height == 0 && it.box.y > frame.bottom()) across.push_back(it.box);
+      if (it.kind == report::ItemKind::Line && it.box.height == 0 && it.box.y > frame.bottom())
+        across.push_back(it.box);
     ASSERT_FALSE(down.empty());
     ASSERT_FALSE(across.empty());
     EXPECT_EQ(down.front().y, frame.y) << statement;

@@ -52,8 +52,8 @@ TEST_F(PowerOfAttorney, ValidForTenDaysWithQuantitiesInWords) {
     const Long doc = addDocument(action, Date::fromYmd(2007, 12, 25));
     const std::string text =
         savedText(preview(Report_Dover, std::to_string(doc), "", "", "Доверенность  № 14 от 25.12.2007 г."));
-    for (const char* part : {"Доверенность № 14", "25 \" декабря 2007 г.", "4 \" января 2008 г.", "04.01.2008",
-                             "Получателеву Петру Петровичу", "паспорт 45 01 123456", "0315001"})
+    for (const char* part : {"Доверенность № 14", "25 \" декабря 2007 г.", "4 \" января 2008 г.",
+                             "04.01.2008", "Получателеву Петру Петровичу", "паспорт 45 01 123456", "0315001"})
       EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     // The own enterprise issues it, under its own ОКПО, and the
     // counterparty supplies, on either direction.
@@ -69,7 +69,8 @@ TEST_F(PowerOfAttorney, ValidForTenDaysWithQuantitiesInWords) {
 
 TEST_F(PowerOfAttorney, WithoutAnIssueDateNoDatesPrint) {
   const Long doc = addDocument(1, Date());
-  const std::string text = savedText(preview(Report_Dover, std::to_string(doc), "", "", "Доверенность  № 14 от  г."));
+  const std::string text =
+      savedText(preview(Report_Dover, std::to_string(doc), "", "", "Доверенность  № 14 от  г."));
   EXPECT_EQ(lineWith(text, "Дата выдачи").find("20"), std::string::npos) << lineWith(text, "Дата выдачи");
 }
 
@@ -79,7 +80,8 @@ class PowerOfAttorneyQuantities : public PrintedFormTest {
   // `setKolvo`'s places; the supplier mails to `mail`.
   Long addDocument(const char* quantity, Byte setKolvo, Byte action = 1) {
     const Long own = addClient("ООО Своя фирма", [](ClientsRecord& c) { c.EMAIL_1 = "own@example.ru"; });
-    const Long supplier = addClient("ЗАО Поставщик", [](ClientsRecord& c) { c.EMAIL_1 = "sales@example.ru"; });
+    const Long supplier =
+        addClient("ЗАО Поставщик", [](ClientsRecord& c) { c.EMAIL_1 = "sales@example.ru"; });
     addSetUp([&](SetUpRecord& s) {
       s.PAY = own;
       s.SETKOLVO = setKolvo;
@@ -118,8 +120,9 @@ TEST_F(PowerOfAttorneyQuantities, FiguresAndWordsStateOneNumber) {
     const char* shown;
   };
   for (const Case& c : {Case{"2.5", 1, "3 (Три)"}, Case{"2.5", 2, "2.5 (Две целых пять десятых)"},
-                        Case{"123456789", 1, "123 456 789 (Сто двадцать три миллиона четыреста пятьдесят шесть "
-                                             "тысяч семьсот восемьдесят девять)"}}) {
+                        Case{"123456789", 1,
+                             "123 456 789 (Сто двадцать три миллиона четыреста пятьдесят шесть "
+                             "тысяч семьсот восемьдесят девять)"}}) {
     SCOPED_TRACE(c.quantity);
     const Long doc = addDocument(c.quantity, c.setKolvo);
     EXPECT_EQ(quantityOf(laidOut(Report_Dover, std::to_string(doc), "", "")), c.shown);
@@ -147,7 +150,8 @@ TEST_F(PowerOfAttorneyQuantities, TheMailGoesToTheSupplier) {
   driver.press(ask, "?OK");
   ASSERT_TRUE(driver.waitUntil([&] { return !frame.model().urls().empty(); }));
   EXPECT_EQ(frame.model().urls()[0],
-            "mailto:sales@example.ru?subject=%D0%94%D0%BE%D0%B2%D0%B5%D1%80%D0%B5%D0%BD%D0%BD%D0%BE%D1%81%D1%82%D1%8C"
+            "mailto:sales@example.ru?subject=%D0%94%D0%BE%D0%B2%D0%B5%D1%80%D0%B5%D0%BD%D0%BD%D0%BE%D1%81%D1%"
+            "82%D1%8C"
             "%20%E2%84%96%2014");
   int shown = 0;
   ASSERT_TRUE(driver.waitUntil([&] { return (shown = openPreview()) != 0; }));
@@ -178,8 +182,9 @@ TEST_F(PowerOfAttorney, TheCodesKeepTheirBoxesBesideALongName) {
     ASSERT_NE(text, nullptr);
     const report::Item* around = nullptr;
     for (const report::Item& it : page.items)
-      if (it.kind == report::ItemKind::Box && it.box.x <= text->box.x && it.box.right() >= text->box.right() &&
-          it.box.y <= text->box.y && it.box.bottom() >= text->box.bottom())
+      if (it.kind == report::ItemKind::Box && it.box.x <= text->box.x &&
+          it.box.right() >= text->box.right() && it.box.y <= text->box.y &&
+          it.box.bottom() >= text->box.bottom())
         around = &it;
     ASSERT_NE(around, nullptr);
     EXPECT_EQ(around->box.height, 170);

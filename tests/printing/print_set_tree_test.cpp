@@ -48,7 +48,7 @@ TEST_F(PrintSetTree, ASetWithoutFormsShowsOpenUntilItsFirstFormIsAdded) {
   EXPECT_EQ(selectedText(win, kTree), " Пустой");
   driver.press(win, "?EXPAND");
   ASSERT_TRUE(treeShows(win, {"1 Наборы для печати", "2 Отгрузка", "3 [001] Счет-фактура",
-                          "3 [002] Товарная накладная", "2 Пустой", "3 [003] Счет"}));
+                              "3 [002] Товарная накладная", "2 Пустой", "3 [003] Счет"}));
   EXPECT_EQ(page(win).rows[2].cells[0].icon, "x-office-document");
   close(win);
   EXPECT_EQ(forms(), (std::vector<std::string>{"1:1", "1:6", std::to_string(empty) + ":3"}));
@@ -60,21 +60,21 @@ TEST_F(PrintSetTree, AFormMovesToAnotherSetAndASetGoesWithItsForms) {
   int win = openTree();
   driver.press(win, "?EXPAND");
   ASSERT_TRUE(treeShows(win, {"1 Наборы для печати", "2 Отгрузка", "3 [001] Счет-фактура",
-                          "3 [002] Товарная накладная", "2 Прочее", "3 [001] Товарный чек"}));
+                              "3 [002] Товарная накладная", "2 Прочее", "3 [001] Товарный чек"}));
   driver.activateRow(win, kTree, 4);
   int card = driver.waitWindow("Изменить отчет в наборе ?");
   driver.chooseItem(card, "?LOC:NAME", 2);  // "Прочее"
   driver.press(card, "?OK");
   driver.waitClosed(card);
   ASSERT_TRUE(treeShows(win, {"1 Наборы для печати", "2 Отгрузка", "3 [001] Счет-фактура", "2 Прочее",
-                          "3 [001] Товарный чек", "3 [002] Товарная накладная"}));
+                              "3 [001] Товарный чек", "3 [002] Товарная накладная"}));
   EXPECT_EQ(selectedText(win, kTree), " [002] Товарная накладная");
 
   chooseRow(win, kTree, 2);
   driver.press(win, "?DELETE");
   driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
-  ASSERT_TRUE(treeShows(win, {"1 Наборы для печати", "2 Прочее", "3 [001] Товарный чек",
-                          "3 [002] Товарная накладная"}));
+  ASSERT_TRUE(treeShows(
+      win, {"1 Наборы для печати", "2 Прочее", "3 [001] Товарный чек", "3 [002] Товарная накладная"}));
   close(win);
   EXPECT_EQ(forms(), (std::vector<std::string>{std::to_string(other) + ":9", std::to_string(other) + ":6"}));
 }
@@ -94,9 +94,10 @@ TEST_F(PrintSetTree, ANewSetOnTheRootOrGivenUpLeavingNothing) {
   ASSERT_TRUE(treeShows(win, {"1 Наборы для печати", "2 Возврат"}));
   EXPECT_EQ(selectedText(win, kTree), " Возврат");
   close(win);
-  EXPECT_EQ(stored<NaborRecord>(Nabor, NAB::BY_NUMBER,
-                                [](const NaborRecord& n) { return n.NAME.str() + " " + std::to_string(n.NUMBER); }),
-            std::vector<std::string>{"Возврат 1"});
+  EXPECT_EQ(
+      stored<NaborRecord>(Nabor, NAB::BY_NUMBER,
+                          [](const NaborRecord& n) { return n.NAME.str() + " " + std::to_string(n.NUMBER); }),
+      std::vector<std::string>{"Возврат 1"});
 }
 
 // Insert and Delete on the tree do what the buttons beside it do, as in
@@ -190,8 +191,9 @@ TEST_F(PrintSetTree, ANewFormStaysWithinItsPositions) {
   EXPECT_EQ(driver.messageText(box), " В наборе «Отгрузка» уже 250 отчетов:\nновому отчету нет номера !");
   driver.answer(box, driver.window(box).controls.back().id);
   close(win);
-  EXPECT_EQ(stored<PrintNaborRecord>(PrintNabor, PNB::BYNUMBER, [](const PrintNaborRecord&) { return ""; }).size(),
-            250u);
+  EXPECT_EQ(
+      stored<PrintNaborRecord>(PrintNabor, PNB::BYNUMBER, [](const PrintNaborRecord&) { return ""; }).size(),
+      250u);
 }
 
 }  // namespace

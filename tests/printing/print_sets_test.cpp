@@ -16,9 +16,13 @@
 namespace {
 
 TEST(PrintReportKindName, NamesTheKindsASetPrintsAndMarksTheOthers) {
-  const std::pair<Byte, const char*> cases[] = {
-      {1, "Счет-фактура"}, {4, "Накладная"}, {11, "Транспортная накладная"}, {13, "Приходные КО на оплату"},
-      {15, "Акт приема-сдачи работы"}, {5, "??? - 005"}, {20, "??? - 020"}};
+  const std::pair<Byte, const char*> cases[] = {{1, "Счет-фактура"},
+                                                {4, "Накладная"},
+                                                {11, "Транспортная накладная"},
+                                                {13, "Приходные КО на оплату"},
+                                                {15, "Акт приема-сдачи работы"},
+                                                {5, "??? - 005"},
+                                                {20, "??? - 020"}};
   for (const auto& [kind, name] : cases) EXPECT_EQ(PrintReportKindName(kind), name) << int(kind);
 }
 
@@ -32,7 +36,9 @@ class PrintSets : public DirectoryTest {
     // Each form only tells what it was asked to print.
     for (const char* form : {"Report_SF", "Report_Nakl2", "Report_Shet", "Report_Nakl", "Report_TNakl",
                              "Report_TCheck", "Report_Garant", "Report_AktWork"})
-      Later().reports[form] = [this, form](const ThreadParams& p) { said(std::string(form) + " " + p.p1 + " " + p.p2 + " " + p.p3); };
+      Later().reports[form] = [this, form](const ThreadParams& p) {
+        said(std::string(form) + " " + p.p1 + " " + p.p2 + " " + p.p3);
+      };
     Later().PrintCashOrder = [this](Byte kind, Long& order, Long document, Byte copies) {
       said("КО " + std::to_string(kind) + " " + std::to_string(order) + " " + std::to_string(document) + " " +
            std::to_string(copies));
@@ -88,7 +94,8 @@ TEST_F(PrintSets, EachRowPrintsItsFormWithItsCopies) {
                          k.SHET = doc;
                          k.ACTIONX = 2;
                        }).NUMBER;
-  const Long set = addPrintSet("Отгрузка", {{1, 2}, {4, 1}, {11, 1}, {2, 0}, {13, 1}, {12, 1}, {5, 1}, {20, 1}, {3, 3}});
+  const Long set =
+      addPrintSet("Отгрузка", {{1, 2}, {4, 1}, {11, 1}, {2, 0}, {13, 1}, {12, 1}, {5, 1}, {20, 1}, {3, 3}});
   int t = startThread([&](const ThreadParams&) {
     TableOpen forms(PrintNabor());
     RunPrintSet(set, doc);
@@ -96,8 +103,9 @@ TEST_F(PrintSets, EachRowPrintsItsFormWithItsCopies) {
   // Copies 0 and kind 5 are left out, an expense order that is not there
   // prints nothing, kind 20 is told and the run goes on.
   EXPECT_EQ(answerUntilEnded(t), std::vector<std::string>{" Нет отчета с №: 20"});
-  EXPECT_EQ(printed(), (std::vector<std::string>{"Report_SF 7 2 ", "Report_Nakl 7 1 1", "Report_Nakl 7 2 1",
-                                                  "КО 2 " + std::to_string(receipt) + " 7 1", "Report_Shet 7 3 "}));
+  EXPECT_EQ(printed(),
+            (std::vector<std::string>{"Report_SF 7 2 ", "Report_Nakl 7 1 1", "Report_Nakl 7 2 1",
+                                      "КО 2 " + std::to_string(receipt) + " 7 1", "Report_Shet 7 3 "}));
 }
 
 TEST_F(PrintSets, AGroupPrintsTheWholeSetForEachDocumentInTurn) {
@@ -114,8 +122,9 @@ TEST_F(PrintSets, AGroupPrintsTheWholeSetForEachDocumentInTurn) {
   ASSERT_EQ(run(ui::button::No).size(), 1u);
   EXPECT_TRUE(printed().empty()) << "No prints nothing";
   run(ui::button::Yes);
-  EXPECT_EQ(printed(), (std::vector<std::string>{"Report_Shet 11 1 ", "Report_TNakl 11 1 ", "Report_Shet 12 1 ",
-                                                  "Report_TNakl 12 1 ", "Report_Shet 13 1 ", "Report_TNakl 13 1 "}));
+  EXPECT_EQ(printed(),
+            (std::vector<std::string>{"Report_Shet 11 1 ", "Report_TNakl 11 1 ", "Report_Shet 12 1 ",
+                                      "Report_TNakl 12 1 ", "Report_Shet 13 1 ", "Report_TNakl 13 1 "}));
 }
 
 TEST_F(PrintSets, TheChoiceWindowHandsTheChosenSetToTheRun) {
@@ -157,8 +166,9 @@ TEST_F(PrintSets, WithoutItsDocumentTheChoiceWindowDoesNotOpen) {
   int t = startThread([&](const ThreadParams&) {
     ui::callProcedure([&] { Browse_PrintNabor(404, "", reset); }, ui::request::Select);
   });
-  EXPECT_EQ(answerUntilEnded(t),
-            std::vector<std::string>{" Неопределен документ склада по которому будет печататься набор отчетов !"});
+  EXPECT_EQ(
+      answerUntilEnded(t),
+      std::vector<std::string>{" Неопределен документ склада по которому будет печататься набор отчетов !"});
 }
 
 // A set made from the choice window: its card, then a form added on it.
@@ -204,8 +214,9 @@ TEST_F(PrintSets, WithoutAPrinterTheRunSaysSoAndPrintsNothing) {
   p1 += "11        ";
   const std::vector<std::string> shown = answerUntilEnded(
       startThread(AskRunPrintSet, 0, p1, "", "Отгрузка" + std::string(32, ' ') + "для документа № 11"));
-  EXPECT_EQ(shown, std::vector<std::string>{" Набор отчетов: Отгрузка\n для документа № 11\n не напечатать: принтер не "
-                                            "установлен !"});
+  EXPECT_EQ(shown, std::vector<std::string>{
+                       " Набор отчетов: Отгрузка\n для документа № 11\n не напечатать: принтер не "
+                       "установлен !"});
   EXPECT_TRUE(printed().empty());
 }
 
@@ -220,7 +231,8 @@ TEST_F(PrintSets, TheQuestionNamesTheSetWhole) {
   const std::string description = "для документа № 11 от 25.12.2024 г. сумма 10 000 000.00 руб.";
   const std::string p3 = std::string(utf8Left(name, 40)) + std::string(40 - 40, ' ') + description +
                          std::string(60 - utf8Length(description), ' ') + "0         ";
-  const std::vector<std::string> shown = answerUntilEnded(startThread(AskRunPrintSet, 0, p1, "", p3), ui::button::No);
+  const std::vector<std::string> shown =
+      answerUntilEnded(startThread(AskRunPrintSet, 0, p1, "", p3), ui::button::No);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], " Отправить набор отчетов: Комплект документов для покупателя Росси\n " + description +
                           "\n на принтер: Тестовый принтер?");
@@ -229,12 +241,17 @@ TEST_F(PrintSets, TheQuestionNamesTheSetWhole) {
 // The run is handed to its thread in the fields its three parameters are
 // declared with; the texts are counted in characters.
 TEST(PrintSetRunTest, PackedInItsFieldsAndReadBack) {
-  const PrintSetRun run{.set = 3, .document = 11, .marks = "ZX       2 11        12        ",
-                        .name = "Отгрузка", .description = "для документа № 11", .ask = true};
+  const PrintSetRun run{.set = 3,
+                        .document = 11,
+                        .marks = "ZX       2 11        12        ",
+                        .name = "Отгрузка",
+                        .description = "для документа № 11",
+                        .ask = true};
   const ThreadParams p = run.packed();
   EXPECT_EQ(p.p1, "3         11        ");
   EXPECT_EQ(p.p2, run.marks);
-  EXPECT_EQ(p.p3, "Отгрузка" + std::string(32, ' ') + "для документа № 11" + std::string(42, ' ') + "0         ");
+  EXPECT_EQ(p.p3,
+            "Отгрузка" + std::string(32, ' ') + "для документа № 11" + std::string(42, ' ') + "0         ");
   const PrintSetRun back = PrintSetRun::unpacked(p);
   EXPECT_EQ(back.set, 3);
   EXPECT_EQ(back.document, 11);

@@ -84,7 +84,9 @@ class PreviewTestOf : public Base {
     int ask = driver.waitWindow("Создать отчет ?");
     driver.press(ask, "?OK");
   }
-  int previewOf(const std::string& job) { return driver.waitWindow("Предварительный просмотр -> (" + job + ")"); }
+  int previewOf(const std::string& job) {
+    return driver.waitWindow("Предварительный просмотр -> (" + job + ")");
+  }
   // The preview open now, whatever its job; 0 when there is none.
   int openPreview() {
     for (const ui::WindowSpec& w : this->backend.screen().windows())
@@ -135,8 +137,8 @@ class PreviewTestOf : public Base {
   // The next case of a table begins from empty tables.
   void emptyTables() {
     this->onThread([] {
-      for (TableFile* t : {&Shet().file(), &Spisok().file(), &Clients().file(), &Liza().file(), &::SetUp().file(),
-                           &Tovar().file(), &Garant().file()}) {
+      for (TableFile* t : {&Shet().file(), &Spisok().file(), &Clients().file(), &Liza().file(),
+                           &::SetUp().file(), &Tovar().file(), &Garant().file()}) {
         ASSERT_EQ(t->open(), Status::Ok);
         ASSERT_EQ(t->empty(), Status::Ok);
       }

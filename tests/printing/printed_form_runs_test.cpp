@@ -29,9 +29,9 @@
 namespace {
 
 TEST(CopiesParameter, OnlyAWholeNumberUpTo255PrintsAtOnce) {
-  const std::pair<const char*, Byte> cases[] = {{"", 0},   {"0", 0},     {"3", 3},     {" 2 ", 2},
-                                                {"255", 255}, {"-1", 0}, {"256", 0},   {"abc", 0},
-                                                {"2x", 0},  {"1.5", 0},  {"99999999999", 0}};
+  const std::pair<const char*, Byte> cases[] = {{"", 0},      {"0", 0},   {"3", 3},          {" 2 ", 2},
+                                                {"255", 255}, {"-1", 0},  {"256", 0},        {"abc", 0},
+                                                {"2x", 0},    {"1.5", 0}, {"99999999999", 0}};
   for (const auto& [text, copies] : cases) EXPECT_EQ(int(CopiesParameter(text)), int(copies)) << text;
 }
 
@@ -62,7 +62,9 @@ class PrintedFormRuns : public PrintedFormTest {
     ThreadParams p;
     std::string* out[] = {&p.p1, &p.p2, &p.p3};
     for (size_t i = 0; i < s.params.size(); ++i)
-      *out[i] = s.params[i] == "<doc>" ? std::to_string(doc) : s.params[i] == "<copies>" ? copies : s.params[i];
+      *out[i] = s.params[i] == "<doc>"      ? std::to_string(doc)
+                : s.params[i] == "<copies>" ? copies
+                                            : s.params[i];
     return p;
   }
   // Starts a form as a list does and answers its dialog; the notice it
@@ -88,10 +90,12 @@ class PrintedFormRuns : public PrintedFormTest {
 TEST_F(PrintedFormRuns, AFormWithNothingToPrintStartedFromAListSaysSoAndOpensNoPreview) {
   const StressDocuments docs = addStressDocuments();
   const ShetRecord empty = emptyDocument(docs);
-  const std::string none = "в документе № " + std::to_string(empty.NOMER) + " от 26.12.2024 г. нет строк для печати !";
+  const std::string none =
+      "в документе № " + std::to_string(empty.NOMER) + " от 26.12.2024 г. нет строк для печати !";
   for (const Started& s : kStockForms) {
     SCOPED_TRACE(s.name);
-    EXPECT_EQ(noticeOf(s, 999999), " Форма «" + std::string(s.name) + "» не печатается:\nдокумент склада не найден !");
+    EXPECT_EQ(noticeOf(s, 999999),
+              " Форма «" + std::string(s.name) + "» не печатается:\nдокумент склада не найден !");
     EXPECT_EQ(noticeOf(s, empty.NUMBER), " Форма «" + std::string(s.name) + "» не печатается:\n" + none);
     EXPECT_EQ(openPreview(), 0);
   }
@@ -108,7 +112,8 @@ TEST_F(PrintedFormRuns, AMoneyDocumentThatIsGoneIsToldNotPrintedBlank) {
                        "платежное поручение не найдено"};
   for (size_t i = 0; i < std::size(forms); ++i) {
     SCOPED_TRACE(forms[i].name);
-    EXPECT_EQ(noticeOf(forms[i], 0), " Форма «" + std::string(forms[i].name) + "» не печатается:\n" + why[i] + " !");
+    EXPECT_EQ(noticeOf(forms[i], 0),
+              " Форма «" + std::string(forms[i].name) + "» не печатается:\n" + why[i] + " !");
   }
   EXPECT_TRUE(runs().empty());
 }
@@ -120,17 +125,19 @@ TEST_F(PrintedFormRuns, InAPrintSetAFormWithNothingToPrintIsLeftOutAndTheRunGoes
   const StressDocuments docs = addStressDocuments();
   const Long empty = emptyDocument(docs).NUMBER;
   const std::string pdf = (folder() / "printed.pdf").string();
-  int run = startThread([&](const ThreadParams&) {
-    report::threadPrinterSettings().outputFile = pdf;
-    Report_TNakl({std::to_string(docs.document), "1", ""});
-    for (const Started& s : kStockForms) {
-      if (!s.inPrintSets) continue;
-      const ThreadParams gone = paramsOf(s, 999999, "1"), none = paramsOf(s, empty, "1");
-      s.form(gone);
-      s.form(none);
-    }
-    Report_Shet({std::to_string(docs.oneLine), "1", ""});
-  }, 0, "", "", "");
+  int run = startThread(
+      [&](const ThreadParams&) {
+        report::threadPrinterSettings().outputFile = pdf;
+        Report_TNakl({std::to_string(docs.document), "1", ""});
+        for (const Started& s : kStockForms) {
+          if (!s.inPrintSets) continue;
+          const ThreadParams gone = paramsOf(s, 999999, "1"), none = paramsOf(s, empty, "1");
+          s.form(gone);
+          s.form(none);
+        }
+        Report_Shet({std::to_string(docs.oneLine), "1", ""});
+      },
+      0, "", "", "");
   EXPECT_TRUE(ended(run));
   for (const ui::WindowSpec& w : backend.screen().windows())
     ADD_FAILURE() << "a window was shown: " << w.title;
@@ -158,29 +165,31 @@ TEST_F(PrintedFormRuns, TheTotalInFiguresAndInWordsAgreeWhileTheDocumentChanges)
   const StressDocuments docs = addStressDocuments();
   std::atomic<bool> writing{true};
   std::atomic<int> writes{0};
-  int writer = startThread([&](const ThreadParams&) {
-    auto& shet = Shet();
-    auto& lines = Spisok();
-    for (int round = 0; writing; ++round) {
-      const Decimal total(round % 2 ? 200 : 100);
-      Transaction tx({&shet.file(), &lines.file()}, std::chrono::seconds(5));
-      ASSERT_TRUE(tx.started());
-      lines.clear();
-      lines.rec.NUMBER = docs.oneLine;
-      lines.rec.NPP = 1;
-      ASSERT_EQ(lines.tryFetch(SPI::BY_NUMBER), Status::Ok);
-      lines.rec.VSEGONDS = total;
-      ASSERT_EQ(lines.update(), Status::Ok);
-      shet.clear();
-      shet.rec.NUMBER = docs.oneLine;
-      ASSERT_EQ(shet.tryFetch(SHE::BY_NUMBER), Status::Ok);
-      shet.rec.S1 = total;
-      ASSERT_EQ(shet.update(), Status::Ok);
-      ASSERT_EQ(tx.commit(), Status::Ok);
-      ++writes;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }, 0, "", "", "");
+  int writer = startThread(
+      [&](const ThreadParams&) {
+        auto& shet = Shet();
+        auto& lines = Spisok();
+        for (int round = 0; writing; ++round) {
+          const Decimal total(round % 2 ? 200 : 100);
+          Transaction tx({&shet.file(), &lines.file()}, std::chrono::seconds(5));
+          ASSERT_TRUE(tx.started());
+          lines.clear();
+          lines.rec.NUMBER = docs.oneLine;
+          lines.rec.NPP = 1;
+          ASSERT_EQ(lines.tryFetch(SPI::BY_NUMBER), Status::Ok);
+          lines.rec.VSEGONDS = total;
+          ASSERT_EQ(lines.update(), Status::Ok);
+          shet.clear();
+          shet.rec.NUMBER = docs.oneLine;
+          ASSERT_EQ(shet.tryFetch(SHE::BY_NUMBER), Status::Ok);
+          shet.rec.S1 = total;
+          ASSERT_EQ(shet.update(), Status::Ok);
+          ASSERT_EQ(tx.commit(), Status::Ok);
+          ++writes;
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+      },
+      0, "", "", "");
   ASSERT_TRUE(driver.waitUntil([&] { return writes > 0; }));
   static const std::regex kTotal(R"(^(100|200)\.00$)");
   for (int i = 0; i < 8; ++i) {
@@ -191,7 +200,8 @@ TEST_F(PrintedFormRuns, TheTotalInFiguresAndInWordsAgreeWhileTheDocumentChanges)
       if (std::regex_match(t->text, kTotal)) figures = t->text;
       if (t->text.rfind("Сто рублей", 0) == 0 || t->text.rfind("Двести рублей", 0) == 0) words = t->text;
     }
-    EXPECT_EQ(figures == "100.00" ? "Сто" : "Двести", words.substr(0, words.find(' '))) << figures << " / " << words;
+    EXPECT_EQ(figures == "100.00" ? "Сто" : "Двести", words.substr(0, words.find(' ')))
+        << figures << " / " << words;
   }
   writing = false;
   EXPECT_TRUE(ended(writer));
@@ -225,12 +235,15 @@ TEST_F(PrintedFormRuns, LaterPagesOfAFormNameTheDocumentAndTheSheet) {
 // which form of which document it was.
 TEST_F(PrintedFormRuns, APrintThatFailsNamesTheFormAndTheDocument) {
   const StressDocuments docs = addStressDocuments();
-  int run = startThread([&](const ThreadParams&) {
-    report::threadPrinterSettings().outputFile = (folder() / "no such folder" / "printed.pdf").string();
-    Report_TNakl({std::to_string(docs.document), "1", ""});
-  }, 0, "", "", "");
+  int run = startThread(
+      [&](const ThreadParams&) {
+        report::threadPrinterSettings().outputFile = (folder() / "no such folder" / "printed.pdf").string();
+        Report_TNakl({std::to_string(docs.document), "1", ""});
+      },
+      0, "", "", "");
   int box = driver.waitMessage("Ошибка");
-  EXPECT_EQ(driver.messageText(box), " Не удалось вывести на печать «Товарная накладная  № 1024 от 25.12.2024 г.» !");
+  EXPECT_EQ(driver.messageText(box),
+            " Не удалось вывести на печать «Товарная накладная  № 1024 от 25.12.2024 г.» !");
   driver.answer(box, driver.window(box).controls.back().id);
   EXPECT_TRUE(ended(run));
 }

@@ -33,15 +33,17 @@ class VatInvoice : public PrintedFormTest {
       set.SETPRICE = 1;
       set.SETKOLVO = 1;
     });
-    return add<ShetRecord>(Shet, [&](ShetRecord& d) {
-             d.ACTIONX = 1;
-             d.PAY = own;
-             d.POTREB = buyer;
-             d.NOMER_F = 5;
-             d.DATE_F = Date::fromYmd(2024, 3, 15);
-             d.DOC_N = 17;
-             d.DOC_D = Date::fromYmd(2024, 3, 14);
-           }).NUMBER;
+    return add<ShetRecord>(Shet,
+                           [&](ShetRecord& d) {
+                             d.ACTIONX = 1;
+                             d.PAY = own;
+                             d.POTREB = buyer;
+                             d.NOMER_F = 5;
+                             d.DATE_F = Date::fromYmd(2024, 3, 15);
+                             d.DOC_N = 17;
+                             d.DOC_D = Date::fromYmd(2024, 3, 14);
+                           })
+        .NUMBER;
   }
   void addLine(Long doc, Long npp, const char* name, const char* country, const char* declaration,
                const char* rate, const char* withoutVat, const char* vat) {
@@ -75,14 +77,15 @@ TEST_F(VatInvoice, DomesticGoodsPrintDashesAndZeroSumsPrintAsSums) {
   addLine(doc, 4, "Книга", "---", "", "0", "200.00", "0.00");
   const std::string text = print(doc);
   for (const char* part : {"СЧЕТ - ФАКТУРА № 5 от", "Продавец", "ИП Продавцов", "Покупатель", "ЗАО Лютик",
-                           "Всего к оплате", "1350.00", "207.00",
-                           "1557.00", "Примечание. Первый экземпляр - покупателю, второй экземпляр - продавцу."})
+                           "Всего к оплате", "1350.00", "207.00", "1557.00",
+                           "Примечание. Первый экземпляр - покупателю, второй экземпляр - продавцу."})
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
   const std::string payment = lineWith(text, "К платежно-расчетному документу №");
   EXPECT_NE(payment.find("17 от"), std::string::npos) << payment;
   EXPECT_NE(payment.find("14 \" марта 2024 г."), std::string::npos) << payment;
   EXPECT_EQ(lineWith(text, "Болт").find("Россия"), std::string::npos) << text;
-  EXPECT_NE(lineWith(text, "Гайка").find("---------  "), std::string::npos) << "both columns dashed\n" << text;
+  EXPECT_NE(lineWith(text, "Гайка").find("---------  "), std::string::npos) << "both columns dashed\n"
+                                                                            << text;
   EXPECT_NE(lineWith(text, "Ноутбук").find("Китай"), std::string::npos);
   EXPECT_NE(lineWith(text, "Ноутбук").find("10702070/010124/0001234"), std::string::npos);
   // A rate of 0 prints blank, its tax as a sum of 0.
@@ -106,7 +109,8 @@ TEST_F(VatInvoice, TheRegistrationLineOnlyForAnEntrepreneurWithOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.seller.inn) + " " + c.seller.registration);
     const Long doc = addInvoice(c.seller);
-    addLine(doc, 1, "Болт", "Россия", "", "20", "100.00", "20.00");  // an invoice without lines prints nothing
+    addLine(doc, 1, "Болт", "Россия", "", "20", "100.00",
+            "20.00");  // an invoice without lines prints nothing
     const std::string text = print(doc);
     EXPECT_EQ(text.find("реквизиты свидетельства") != std::string::npos, c.shown) << text;
     emptyTables();

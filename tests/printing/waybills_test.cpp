@@ -75,7 +75,8 @@ TEST_F(Waybills, TheGoodsDocumentIsNamedByItsVariant) {
 
 TEST_F(Waybills, WithoutLabelsTheGoodsDocumentPrintsNoTotals) {
   const Long doc = addDocument(1, [](SetUpRecord& s) { s.STR_11 = s.STR_12 = s.STR_13 = ""; });
-  const std::string text = savedText(preview(Report_Nakl, std::to_string(doc), "1", "0", "Накладная  № 1 от 15.03.2024 г."));
+  const std::string text =
+      savedText(preview(Report_Nakl, std::to_string(doc), "1", "0", "Накладная  № 1 от 15.03.2024 г."));
   EXPECT_EQ(text.find("300.00"), std::string::npos) << text;
   EXPECT_EQ(text.find("45.75"), std::string::npos) << text;
 }
@@ -84,14 +85,16 @@ TEST_F(Waybills, WithoutLabelsTheGoodsDocumentPrintsNoTotals) {
 // never printed leaves the receiving side's name out.
 TEST_F(Waybills, OnAReceiptTheCounterpartysPersonReleases) {
   const Long doc = addDocument(2, [&](SetUpRecord& s) { s.LNOPRINT = storekeeper; });
-  const std::string text = savedText(preview(Report_Nakl, std::to_string(doc), "1", "0", "Накладная  № 1 от 15.03.2024 г."));
+  const std::string text =
+      savedText(preview(Report_Nakl, std::to_string(doc), "1", "0", "Накладная  № 1 от 15.03.2024 г."));
   EXPECT_NE(lineWith(text, "ОТПУСТИЛ").find("Получателев П.П."), std::string::npos) << text;
   EXPECT_EQ(text.find("Кладовщиков"), std::string::npos) << text;
 }
 
 TEST_F(Waybills, TheReleaseNoteCountsItsLines) {
   const Long doc = addDocument(1);
-  const std::string text = savedText(preview(Report_Nakl2, std::to_string(doc), "0", "", "Накладная на отпуск  № 1 от 15.03.2024 г."));
+  const std::string text = savedText(
+      preview(Report_Nakl2, std::to_string(doc), "0", "", "Накладная на отпуск  № 1 от 15.03.2024 г."));
   expectIn(text, {"НАКЛАДНАЯ № 1 от 15.03.2024 г.", "Артикул", "Кладовщиков К.К."});
   EXPECT_NE(lineWith(text, "Всего позиций").find(" 3"), std::string::npos) << lineWith(text, "Всего позиций");
   EXPECT_EQ(lineWith(text, "Всего позиций").find("6"), std::string::npos) << "not the quantities' sum";
@@ -105,9 +108,12 @@ TEST_F(Waybills, TheSalesCheckPriceComesFromTheLinesTotal) {
   for (const Case& c : {Case{0, "33.3333"}, Case{1, "33.33"}}) {
     SCOPED_TRACE(c.price);
     const Long doc = addDocument(1, [&](SetUpRecord& s) { s.SETPRICE = c.setPrice; });
-    const std::string text = savedText(preview(Report_TCheck, std::to_string(doc), "0", "", "Товарный чек  № 1 от 15.03.2024 г."));
-    expectIn(text, {"ТОВАРНЫЙ ЧЕК № 1 от 15.03.2024 г.", "ВСЕГО", "300.00", "Триста рублей 00 копеек", "Гарантия:"});
-    EXPECT_NE(lineWith(text, "Товар 1").find(std::string(" ") + c.price + " "), std::string::npos) << lineWith(text, "Товар 1");
+    const std::string text =
+        savedText(preview(Report_TCheck, std::to_string(doc), "0", "", "Товарный чек  № 1 от 15.03.2024 г."));
+    expectIn(text, {"ТОВАРНЫЙ ЧЕК № 1 от 15.03.2024 г.", "ВСЕГО", "300.00", "Триста рублей 00 копеек",
+                    "Гарантия:"});
+    EXPECT_NE(lineWith(text, "Товар 1").find(std::string(" ") + c.price + " "), std::string::npos)
+        << lineWith(text, "Товар 1");
     // No quantity, no price: only the line's total.
     EXPECT_EQ(lineWith(text, "Товар 3").find("33.3"), std::string::npos) << lineWith(text, "Товар 3");
     emptyTables();

@@ -22,18 +22,20 @@ class WorkActs : public PrintedFormTest {
       s.SETPRICE = 1;
       s.SETKOLVO = 1;
     });
-    return add<ShetRecord>(Shet, [&](ShetRecord& d) {
-             d.ACTIONX = action;
-             d.PAY = own;
-             d.POTREB = buyer;
-             d.NOMER_N = 3;
-             d.DATE_N = date;
-             d.S3 = *Decimal::parse(vat18);
-             d.S5 = *Decimal::parse(vat10);
-             d.S1 = *Decimal::parse(total);
-             d.L0 = director;
-             d.L2S = "Заказчиков З.З.";
-           }).NUMBER;
+    return add<ShetRecord>(Shet,
+                           [&](ShetRecord& d) {
+                             d.ACTIONX = action;
+                             d.PAY = own;
+                             d.POTREB = buyer;
+                             d.NOMER_N = 3;
+                             d.DATE_N = date;
+                             d.S3 = *Decimal::parse(vat18);
+                             d.S5 = *Decimal::parse(vat10);
+                             d.S1 = *Decimal::parse(total);
+                             d.L0 = director;
+                             d.L2S = "Заказчиков З.З.";
+                           })
+        .NUMBER;
   }
   void addLine(Long doc, Long npp, const char* name, Long goods, const char* quantity, const char* total) {
     add<SpisokRecord>(Spisok, [&](SpisokRecord& l) {
@@ -50,10 +52,12 @@ class WorkActs : public PrintedFormTest {
                           g.NAME = warranty;
                           g.DAYS = days;
                         }).NUMBER;
-    return add<TovarRecord>(Tovar, [&](TovarRecord& t) {
-             t.NAME = name;
-             t.GARANT = period;
-           }).NUMBER;
+    return add<TovarRecord>(Tovar,
+                            [&](TovarRecord& t) {
+                              t.NAME = name;
+                              t.GARANT = period;
+                            })
+        .NUMBER;
   }
 };
 
@@ -64,12 +68,13 @@ TEST_F(WorkActs, TheActShowsItsVatRowOnlyWithVatAndPricesFromTotals) {
     const char* vat10;
     bool vatRow;
   };
-  for (const Case& c : {Case{1, "0", "0", false}, Case{1, "0", "90.91", true}, Case{2, "152.54", "0", true}}) {
+  for (const Case& c :
+       {Case{1, "0", "0", false}, Case{1, "0", "90.91", true}, Case{2, "152.54", "0", true}}) {
     SCOPED_TRACE(std::string(c.vat18) + " " + c.vat10 + " direction " + std::to_string(c.action));
     const Long doc = addDocument(c.action, Date::fromYmd(2024, 3, 15), c.vat18, c.vat10, "1000.00");
     addLine(doc, 1, "Монтаж оборудования", 0, "2", "1000.00");
-    const std::string text =
-        savedText(preview(Report_AktWork, std::to_string(doc), "0", "", "Акт приема-сдачи работы № 3 от 15.03.2024 г."));
+    const std::string text = savedText(preview(Report_AktWork, std::to_string(doc), "0", "",
+                                               "Акт приема-сдачи работы № 3 от 15.03.2024 г."));
     EXPECT_EQ(text.find("В т.ч. НДС") != std::string::npos, c.vatRow) << text;
     EXPECT_NE(lineWith(text, "Монтаж оборудования").find("500.00"), std::string::npos) << text;
     EXPECT_NE(text.find("Одна тысяча рублей 00 копеек"), std::string::npos) << text;
@@ -85,15 +90,16 @@ TEST_F(WorkActs, TheWarrantyCardListsOnlyGoodsUnderWarranty) {
   addLine(doc, 2, "Кабель", addGoods("Кабель", "Нет гарантии", 0), "1", "100.00");
   addLine(doc, 3, "Пульт", addGoods("Пульт", "", 30), "1", "100.00");
   addLine(doc, 4, "Доставка", 0, "1", "100.00");
-  const std::string text =
-      savedText(preview(Report_Garant, std::to_string(doc), "0", "", "Гарантийный талон  № 3 от 25.12.2007 г."));
+  const std::string text = savedText(
+      preview(Report_Garant, std::to_string(doc), "0", "", "Гарантийный талон  № 3 от 25.12.2007 г."));
   // 365 days from 25 December 2007 end on 24 December 2008.
   EXPECT_NE(lineWith(text, "Телевизор").find("24.12.2008"), std::string::npos) << text;
   EXPECT_NE(text.find("Пульт"), std::string::npos) << "days without a name: listed, no end date";
   EXPECT_EQ(lineWith(text, "Пульт").find(".20"), std::string::npos) << lineWith(text, "Пульт");
   EXPECT_EQ(text.find("Кабель"), std::string::npos);
   EXPECT_EQ(text.find("Доставка"), std::string::npos);
-  EXPECT_NE(text.find("Семьсот рублей 00 копеек"), std::string::npos) << "the whole document's total in words";
+  EXPECT_NE(text.find("Семьсот рублей 00 копеек"), std::string::npos)
+      << "the whole document's total in words";
 }
 
 TEST_F(WorkActs, AWarrantyCardWithoutItsWaybillDatePrintsNoEndDate) {
@@ -102,7 +108,8 @@ TEST_F(WorkActs, AWarrantyCardWithoutItsWaybillDatePrintsNoEndDate) {
   const std::vector<report::Page> pages = laidOut(Report_Garant, std::to_string(doc), "0", "");
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_NE(findText(pages[0], "1 год"), nullptr);
-  for (const report::Item* t : textsOf(pages[0])) EXPECT_EQ(t->text.find("1801"), std::string::npos) << t->text;
+  for (const report::Item* t : textsOf(pages[0]))
+    EXPECT_EQ(t->text.find("1801"), std::string::npos) << t->text;
 }
 
 TEST_F(WorkActs, TheWarrantyCardPrintsAPowerOfAttorneysNumberWhole) {

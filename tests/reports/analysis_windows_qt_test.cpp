@@ -89,7 +89,8 @@ class AnalysisWindowsQt : public QtUi {
       for (QWidget* inner : w->findChildren<QWidget*>())
         holdsOthers = holdsOthers || (inner->property("uiControl").isValid() && inner->isVisibleTo(content));
       if (holdsOthers) continue;
-      const std::string name = backend->screen().window(win)->controls[size_t(w->property("uiControl").toInt() - 1)].name;
+      const std::string name =
+          backend->screen().window(win)->controls[size_t(w->property("uiControl").toInt() - 1)].name;
       placed.push_back({w, QRect(w->mapTo(content, QPoint(0, 0)), w->size()), name});
     }
     ASSERT_FALSE(placed.empty());
@@ -118,9 +119,11 @@ struct Case {
 
 TEST_F(AnalysisWindowsQt, EachWindowLaysItsControlsOutWholeAndApart) {
   const Case cases[] = {
-      {"Обороты по дням", [](const ThreadParams&) { Browse_ODay(); },
+      {"Обороты по дням",
+       [](const ThreadParams&) { Browse_ODay(); },
        {"?LOC:FPROJECT", "?LOC:FPAY", "?LOC:FPOTREB"}},
-      {"Запрос на поиск документов", Browse_Request,
+      {"Запрос на поиск документов",
+       Browse_Request,
        {"?LOC:FNOMER", "?LOC:FENTERPRISE", "?LOC:FCLIENT", "?LOC:FPROJECT", "?LOC:FSUMMA", "?LOC:FTOVAR"}},
       {"Обороты по документам за месяц", [](const ThreadParams&) { Diagramm1(); }, {}},
       {"Обороты по документам за год", [](const ThreadParams&) { Diagramm2(); }, {}},
@@ -173,8 +176,9 @@ TEST_F(AnalysisWindowsQt, TheTurnoverPeriodIsSpunByDaysAndTypedDatesCountWhenFin
   EXPECT_EQ(driver.value(win, "?LOC:DATE_S"), before);
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(line, &enter);
-  EXPECT_TRUE(driver.waitUntil(
-      [&] { return driver.value(win, "?LOC:DATE_S") == std::to_string(Date::fromYmd(2005, 3, 1).number()); }));
+  EXPECT_TRUE(driver.waitUntil([&] {
+    return driver.value(win, "?LOC:DATE_S") == std::to_string(Date::fromYmd(2005, 3, 1).number());
+  }));
   // A step down from the first day offered stays on it.
   driver.set(win, "?LOC:DATE_S", "23.08.1992");
   EXPECT_TRUE(driver.waitUntil([&] { return start->text() == "23.08.1992"; }));
@@ -301,7 +305,8 @@ TEST_P(TypedPeriods, StartTabEndIsThePeriodTaken) {
   EXPECT_EQ(driver.value(win, c.from), std::to_string(Date::fromYmd(2007, 2, 1).number()));
   if (c.calculates) {
     driver.press(win, "?CALC");
-    const std::string caption = PeriodCaption(c.title, {Date::fromYmd(2007, 2, 1), Date::fromYmd(2007, 3, 31)});
+    const std::string caption =
+        PeriodCaption(c.title, {Date::fromYmd(2007, 2, 1), Date::fromYmd(2007, 3, 31)});
     EXPECT_TRUE(driver.waitUntil([&] { return driver.window(win).title == caption; }))
         << driver.window(win).title;
   }
@@ -309,17 +314,19 @@ TEST_P(TypedPeriods, StartTabEndIsThePeriodTaken) {
   ASSERT_TRUE(ended(t));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AnalysisWindows, TypedPeriods,
-    ::testing::Values(TypedPeriod{"TurnoverByDay", "Обороты по дням", [](const ThreadParams&) { Browse_ODay(); },
-                                  "?LOC:DATE_1", "?LOC:DATE_2", true},
-                      TypedPeriod{"Settlements", "Расчеты с контрагентами",
-                                  [](const ThreadParams&) { Browse_Svod(); }, "?LOC:DATE_1", "?LOC:DATE_2", true},
-                      TypedPeriod{"GoodsTurnover", "Оборот товаров и услуг за период",
-                                  [](const ThreadParams&) { Browse_Move(); }, "?LOC:DATE_S", "?LOC:DATE_E", false},
-                      TypedPeriod{"DocumentSearch", "Запрос на поиск документов",
-                                  [](const ThreadParams& p) { Browse_Request(p); }, "?LOC:DATE_S", "?LOC:DATE_E",
-                                  false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AnalysisWindows, TypedPeriods,
+                         ::testing::Values(TypedPeriod{"TurnoverByDay", "Обороты по дням",
+                                                       [](const ThreadParams&) { Browse_ODay(); },
+                                                       "?LOC:DATE_1", "?LOC:DATE_2", true},
+                                           TypedPeriod{"Settlements", "Расчеты с контрагентами",
+                                                       [](const ThreadParams&) { Browse_Svod(); },
+                                                       "?LOC:DATE_1", "?LOC:DATE_2", true},
+                                           TypedPeriod{"GoodsTurnover", "Оборот товаров и услуг за период",
+                                                       [](const ThreadParams&) { Browse_Move(); },
+                                                       "?LOC:DATE_S", "?LOC:DATE_E", false},
+                                           TypedPeriod{"DocumentSearch", "Запрос на поиск документов",
+                                                       [](const ThreadParams& p) { Browse_Request(p); },
+                                                       "?LOC:DATE_S", "?LOC:DATE_E", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -78,33 +78,69 @@ TEST_F(CashBookTest, BalancesLinesAndCountsOfThePeriod) {
     const char* expenses;
   };
   const Case cases[] = {
-      {"every enterprise", kStart, kEnd, 0, "ИНН 7701000001 ООО Свое", "379.50 руб.", "460.26 руб.",
+      {"every enterprise",
+       kStart,
+       kEnd,
+       0,
+       "ИНН 7701000001 ООО Свое",
+       "379.50 руб.",
+       "460.26 руб.",
        {"Прих.орд. 2 62.01 10.00", "Прих.орд. 7 Петров П.П. 50.01 100.00", "ООО Ромашка",
         "Расх.орд. 3 50.01 30.25", "Прих.орд. 9 1.01\n28.02.2007"},
-       "Итого за период 111.01 30.25", "Приходных: Три", "Расходных: Один"},
-      {"the other own enterprise", kStart, kEnd, 1, "ООО Второе", "0.00 руб.", "1.01 руб.", {"Прих.орд. 9 1.01"},
-       "Итого за период 1.01", "Приходных: Один", "Расходных:\n"},
-      {"the settings' enterprise", kStart, kEnd, 2, "ИНН 7701000001 ООО Свое", "379.50 руб.", "459.25 руб.",
-       {"Прих.орд. 2", "Прих.орд. 7", "Расх.орд. 3"}, "Итого за период 110.00 30.25", "Приходных: Два",
+       "Итого за период 111.01 30.25",
+       "Приходных: Три",
        "Расходных: Один"},
-      {"a period without orders", Date::fromYmd(2007, 4, 1), Date::fromYmd(2007, 4, 30), 0, "ИНН 7701000001 ООО Свое",
-       "530.26 руб.", "530.26 руб.", {}, "Итого за период\n", "Приходных:\n", "Расходных:\n"},
+      {"the other own enterprise",
+       kStart,
+       kEnd,
+       1,
+       "ООО Второе",
+       "0.00 руб.",
+       "1.01 руб.",
+       {"Прих.орд. 9 1.01"},
+       "Итого за период 1.01",
+       "Приходных: Один",
+       "Расходных:\n"},
+      {"the settings' enterprise",
+       kStart,
+       kEnd,
+       2,
+       "ИНН 7701000001 ООО Свое",
+       "379.50 руб.",
+       "459.25 руб.",
+       {"Прих.орд. 2", "Прих.орд. 7", "Расх.орд. 3"},
+       "Итого за период 110.00 30.25",
+       "Приходных: Два",
+       "Расходных: Один"},
+      {"a period without orders",
+       Date::fromYmd(2007, 4, 1),
+       Date::fromYmd(2007, 4, 30),
+       0,
+       "ИНН 7701000001 ООО Свое",
+       "530.26 руб.",
+       "530.26 руб.",
+       {},
+       "Итого за период\n",
+       "Приходных:\n",
+       "Расходных:\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = Squeezed(print(Report_KBook, "Кассовая книга", {.start = c.start, .end = c.end,
-                                                                               .choose = [&](int run) {
-                                                                                 if (c.enterprise != 0)
-                                                                                   chooseFilter(run, "?LOC:F1", "?LOC:N1",
-                                                                                                c.enterprise);
-                                                                               }}));
-    EXPECT_NE(at(text, "Кассовая книга за период с " + std::string(c.start == kStart ? "1 февраля 2007 г. по 28 февраля 2007 г."
-                                                                                     : "1 апреля 2007 г. по 30 апреля 2007 г.")),
+    const std::string text = Squeezed(
+        print(Report_KBook, "Кассовая книга", {.start = c.start, .end = c.end, .choose = [&](int run) {
+                                                 if (c.enterprise != 0)
+                                                   chooseFilter(run, "?LOC:F1", "?LOC:N1", c.enterprise);
+                                               }}));
+    EXPECT_NE(at(text, "Кассовая книга за период с " +
+                           std::string(c.start == kStart ? "1 февраля 2007 г. по 28 февраля 2007 г."
+                                                         : "1 апреля 2007 г. по 30 апреля 2007 г.")),
               std::string::npos)
         << text;
     EXPECT_NE(at(text, std::string("Предприятие: ") + c.enterpriseLine), std::string::npos) << text;
-    EXPECT_NE(at(text, "Входящий остаток на " + DateText(c.start) + " г. : " + c.opening), std::string::npos) << text;
-    EXPECT_NE(at(text, "Исходящий остаток на " + DateText(c.end) + " г. : " + c.closing), std::string::npos) << text;
+    EXPECT_NE(at(text, "Входящий остаток на " + DateText(c.start) + " г. : " + c.opening), std::string::npos)
+        << text;
+    EXPECT_NE(at(text, "Исходящий остаток на " + DateText(c.end) + " г. : " + c.closing), std::string::npos)
+        << text;
     size_t last = 0;
     for (const std::string& line : c.lines) {
       const size_t found = at(text, line);
@@ -130,15 +166,16 @@ TEST_F(CashBookTest, ProgressCountsTheOrdersOfThePeriod) {
   onThread([&] {
     auto& kass = Kass();
     ASSERT_EQ(kass.open(), Status::Ok);
-    ASSERT_EQ(fillTable(kass.file(), 93, [&](int i) {
-                kass.rec.NUMBER = 100 + i;
-                kass.rec.NOMER = 100 + i;
-                kass.rec.DATEX = Date::fromYmd(2007, 4, 1 + i % 30);
-                kass.rec.ACTIONX = 2;
-                kass.rec.SUMMA = Decimal(1);
-                kass.rec.PAY = own;
-                kass.rec.SPISANO = 1;
-              }),
+    ASSERT_EQ(fillTable(kass.file(), 93,
+                        [&](int i) {
+                          kass.rec.NUMBER = 100 + i;
+                          kass.rec.NOMER = 100 + i;
+                          kass.rec.DATEX = Date::fromYmd(2007, 4, 1 + i % 30);
+                          kass.rec.ACTIONX = 2;
+                          kass.rec.SUMMA = Decimal(1);
+                          kass.rec.PAY = own;
+                          kass.rec.SPISANO = 1;
+                        }),
               Status::Ok);
     const FreshWorkFile workFile;
     TableOpen work(WorkFile()), setUp(::SetUp()), clients(Clients()), own2(Clients2());
@@ -204,16 +241,17 @@ TEST_F(CashBookTest, ABookThatCannotBeWrittenIsNotPrinted) {
   onThread([&] {
     auto& kass = Kass();
     ASSERT_EQ(kass.open(), Status::Ok);
-    ASSERT_EQ(fillTable(kass.file(), 3000, [&](int i) {
-                kass.rec.NUMBER = 100 + i;
-                kass.rec.NOMER = 100 + i;
-                kass.rec.DATEX = Date::fromYmd(2007, 2, 1 + i % 28);
-                kass.rec.ACTIONX = 2;
-                kass.rec.SUMMA = Decimal(1);
-                kass.rec.PAY = own;
-                kass.rec.SPISANO = 1;
-                kass.rec.KS = "50.01";
-              }),
+    ASSERT_EQ(fillTable(kass.file(), 3000,
+                        [&](int i) {
+                          kass.rec.NUMBER = 100 + i;
+                          kass.rec.NOMER = 100 + i;
+                          kass.rec.DATEX = Date::fromYmd(2007, 2, 1 + i % 28);
+                          kass.rec.ACTIONX = 2;
+                          kass.rec.SUMMA = Decimal(1);
+                          kass.rec.PAY = own;
+                          kass.rec.SPISANO = 1;
+                          kass.rec.KS = "50.01";
+                        }),
               Status::Ok);
   });
   const int thread = startThread(Report_KBook, 0, "", "", "");

@@ -35,7 +35,8 @@ class CashJournalTest : public RegisterTest {
     order(2, 7, Date::fromYmd(2007, 3, 1), "8.00", petrov, trade);
     order(1, 2, kEnd, "300.25", romashka, trade);
   }
-  void order(Byte action, Long number, Date date, const char* sum, Long client, Long kind, bool posted = true) {
+  void order(Byte action, Long number, Date date, const char* sum, Long client, Long kind,
+             bool posted = true) {
     document<KassRecord>(Kass, [&](KassRecord& k) {
       k.ACTIONX = action;
       k.NOMER = number;
@@ -61,16 +62,39 @@ TEST_F(CashJournalTest, ListsThePostedOrdersOfTheChosenDirectionAndKind) {
     const char* total;
   };
   const Case cases[] = {
-      {"receipts, every kind", 2, 0, false, "Журнал регистрации приходных кассовых документов",
-       {"01.02.2007 5 100.00 ИНН 7707083893 ООО Ромашка, Москва, ул. Ленина, 1", "10.02.2007 3 200.50 ИП Петров",
-        "10.02.2007 4 0.01"},
-       {"1 000.00", "7.00", "8.00", "300.25"}, "300.51"},
-      {"expenses", 1, 0, false, "Журнал регистрации расходных кассовых документов",
-       {"28.02.2007 2 300.25 ИНН 7707083893 ООО Ромашка"}, {"100.00", "200.50"}, "300.25"},
-      {"receipts of one kind", 2, 1, false, "Журнал регистрации приходных кассовых документов",
-       {"01.02.2007 5 100.00"}, {"200.50", "0.01"}, "100.00"},
-      {"a kind chosen and the box cleared again", 2, 1, true, "Журнал регистрации приходных кассовых документов",
-       {"100.00", "200.50", "0.01"}, {}, "300.51"},
+      {"receipts, every kind",
+       2,
+       0,
+       false,
+       "Журнал регистрации приходных кассовых документов",
+       {"01.02.2007 5 100.00 ИНН 7707083893 ООО Ромашка, Москва, ул. Ленина, 1",
+        "10.02.2007 3 200.50 ИП Петров", "10.02.2007 4 0.01"},
+       {"1 000.00", "7.00", "8.00", "300.25"},
+       "300.51"},
+      {"expenses",
+       1,
+       0,
+       false,
+       "Журнал регистрации расходных кассовых документов",
+       {"28.02.2007 2 300.25 ИНН 7707083893 ООО Ромашка"},
+       {"100.00", "200.50"},
+       "300.25"},
+      {"receipts of one kind",
+       2,
+       1,
+       false,
+       "Журнал регистрации приходных кассовых документов",
+       {"01.02.2007 5 100.00"},
+       {"200.50", "0.01"},
+       "100.00"},
+      {"a kind chosen and the box cleared again",
+       2,
+       1,
+       true,
+       "Журнал регистрации приходных кассовых документов",
+       {"100.00", "200.50", "0.01"},
+       {},
+       "300.51"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,7 +132,8 @@ TEST_F(CashJournalTest, ThePagesOfALongJournal) {
   const std::string flat = Squeezed(text);
   EXPECT_EQ(lastPages(), "Лист 1 из 2");
   size_t heads = 0;
-  for (size_t p = flat.find("Примечание"); p != std::string::npos; p = flat.find("Примечание", p + 1)) ++heads;
+  for (size_t p = flat.find("Примечание"); p != std::string::npos; p = flat.find("Примечание", p + 1))
+    ++heads;
   EXPECT_EQ(heads, 2u);
   // 60 × 1.11 + 100.00 + 200.50 + 0.01
   EXPECT_NE(at(flat, "ВСЕГО 367.11"), std::string::npos) << text;
@@ -118,12 +143,13 @@ TEST_F(CashJournalTest, ThePagesOfALongJournal) {
 // A note of a name, codes and address wraps: the row and its rules grow
 // with it, so that the rule under the row never strikes through its text.
 TEST_F(CashJournalTest, TheRulesGrowWithAWrappedNote) {
-  const Long long_ = addClient(
-      "Общество с ограниченной ответственностью \"Торговый дом Северо-Западного региона\"", [](ClientsRecord& c) {
-        c.INN = "7812000005";
-        c.KPP = "781201001";
-        c.ADRESS = "Санкт-Петербург, Невский проспект, дом 100, литера А, помещение 12-Н, офис 405";
-      });
+  const Long long_ =
+      addClient("Общество с ограниченной ответственностью \"Торговый дом Северо-Западного региона\"",
+                [](ClientsRecord& c) {
+                  c.INN = "7812000005";
+                  c.KPP = "781201001";
+                  c.ADRESS = "Санкт-Петербург, Невский проспект, дом 100, литера А, помещение 12-Н, офис 405";
+                });
   order(2, 10, Date::fromYmd(2007, 2, 12), "5.00", long_, trade);
   std::vector<report::Page> pages;
   onThread([&] {

@@ -46,7 +46,7 @@ class DocumentSearchTest : public PrintedFormTest {
     bool posted = true;
     Byte action = 2;
     Long potreb = 0, pay = 0, vid = 0;
-    Long year = 0;  // stock documents: the date's year when 0
+    Long year = 0;   // stock documents: the date's year when 0
     Long goods = 0;  // stock documents: a line of this item
   };
   template <class R>
@@ -112,12 +112,13 @@ class DocumentSearchTest : public PrintedFormTest {
       s.YEAR = d.year ? d.year : d.date.year();
       s.OSNOVA = "Договор";
     });
-    if (d.goods) add<SpisokRecord>(Spisok, [&](SpisokRecord& l) {
-      l.NUMBER = numbers;
-      l.NPP = 1;
-      l.TOVAR = d.goods;
-      l.NAME = "Гвозди";
-    });
+    if (d.goods)
+      add<SpisokRecord>(Spisok, [&](SpisokRecord& l) {
+        l.NUMBER = numbers;
+        l.NPP = 1;
+        l.TOVAR = d.goods;
+        l.NAME = "Гвозди";
+      });
   }
   // One document of each kind made alike.
   void eachKind(const Doc& d) {
@@ -166,13 +167,13 @@ std::vector<std::string> all(Long nomer) {
 TEST_F(DocumentSearchTest, EachCriterionFindsItsDocumentsOfEveryKind) {
   // Every document carries the activity kind but no. 4.
   const Long k = kind;
-  eachKind({.nomer = 1, .vid = k});                              // matches everything
-  eachKind({.nomer = 2, .potreb = other, .vid = k});             // another counterparty
-  eachKind({.nomer = 3, .pay = ownToo, .vid = k});               // another own enterprise
-  eachKind({.nomer = 4});                                        // no activity kind
-  eachKind({.nomer = 5, .sum = "0.00", .vid = k});               // nothing to pay
-  eachKind({.nomer = 6, .posted = false, .vid = k});             // not posted
-  eachKind({.nomer = 70, .vid = k});                             // outside the number range
+  eachKind({.nomer = 1, .vid = k});                   // matches everything
+  eachKind({.nomer = 2, .potreb = other, .vid = k});  // another counterparty
+  eachKind({.nomer = 3, .pay = ownToo, .vid = k});    // another own enterprise
+  eachKind({.nomer = 4});                             // no activity kind
+  eachKind({.nomer = 5, .sum = "0.00", .vid = k});    // nothing to pay
+  eachKind({.nomer = 6, .posted = false, .vid = k});  // not posted
+  eachKind({.nomer = 70, .vid = k});                  // outside the number range
   struct Case {
     const char* name;
     std::function<void(DocumentQuery&)> ask;
@@ -181,18 +182,23 @@ TEST_F(DocumentSearchTest, EachCriterionFindsItsDocumentsOfEveryKind) {
   const Long otherClient = other, secondOwn = ownToo;
   const std::vector<Case> cases{
       {"период", [](DocumentQuery&) {}, {1, 2, 3, 4, 5, 6, 70}},
-      {"номера", [](DocumentQuery& q) { q.useNumber = 1, q.numberFrom = 2, q.numberTo = 6; }, {2, 3, 4, 5, 6}},
+      {"номера",
+       [](DocumentQuery& q) { q.useNumber = 1, q.numberFrom = 2, q.numberTo = 6; },
+       {2, 3, 4, 5, 6}},
       {"предприятие", [&](DocumentQuery& q) { q.useEnterprise = 1, q.enterprise = secondOwn; }, {3}},
       {"контрагент", [&](DocumentQuery& q) { q.useClient = 1, q.client = otherClient; }, {2}},
       {"вид деятельности", [&](DocumentQuery& q) { q.useKind = 1, q.kind = k; }, {1, 2, 3, 5, 6, 70}},
       // The initial range begins at a kopeck: an amount of 0 is not found.
       {"сумма", [](DocumentQuery& q) { q.useAmount = 1; }, {1, 2, 3, 4, 6, 70}},
-      {"сумма до 99.99", [](DocumentQuery& q) { q.useAmount = 1, q.amountTo = *Decimal::parse("99.99"); }, {}},
+      {"сумма до 99.99",
+       [](DocumentQuery& q) { q.useAmount = 1, q.amountTo = *Decimal::parse("99.99"); },
+       {}},
       {"проведенные", [](DocumentQuery& q) { q.posting = 2; }, {1, 2, 3, 4, 5, 70}},
       {"непроведенные", [](DocumentQuery& q) { q.posting = 3; }, {6}},
       {"все вместе",
        [&](DocumentQuery& q) {
-         q.useNumber = 1, q.numberFrom = 1, q.numberTo = 5, q.useAmount = 1, q.posting = 2, q.useKind = 1, q.kind = k;
+         q.useNumber = 1, q.numberFrom = 1, q.numberTo = 5, q.useAmount = 1, q.posting = 2, q.useKind = 1,
+         q.kind = k;
        },
        {1, 2, 3}},
   };
@@ -335,7 +341,8 @@ TEST_F(SearchWindowTest, NothingFoundSaysSoAndLeavesTheButtonsOff) {
   cash({.date = Date::fromYmd(2007, 4, 2)});
   int w = openWindow();
   w = searched(w, "Нет документов по запросу");
-  for (const char* b : {"?PRINTDOC", "?REGISTER", "?VIEW", "?VIEWCLIENT"}) EXPECT_TRUE(driver.control(w, b).disabled) << b;
+  for (const char* b : {"?PRINTDOC", "?REGISTER", "?VIEW", "?VIEWCLIENT"})
+    EXPECT_TRUE(driver.control(w, b).disabled) << b;
   closeWindow(w);
 }
 
@@ -345,15 +352,16 @@ TEST_F(SearchWindowTest, RowsThatCannotBeWrittenEndTheSearchWithANotice) {
   onThread([&] {
     auto& kass = Kass();
     ASSERT_EQ(kass.open(), Status::Ok);
-    ASSERT_EQ(fillTable(kass.file(), 3000, [&](int i) {
-                kass.rec.NUMBER = 1000 + i;
-                kass.rec.NOMER = i + 1;
-                kass.rec.DATEX = Date::fromYmd(2007, 3, 1 + i % 28);
-                kass.rec.POTREB = client;
-                kass.rec.PAY = own;
-                kass.rec.SUMMA = Decimal(1);
-                kass.rec.OSNOVA_1 = "Оплата по счету за товары и услуги по договору поставки";
-              }),
+    ASSERT_EQ(fillTable(kass.file(), 3000,
+                        [&](int i) {
+                          kass.rec.NUMBER = 1000 + i;
+                          kass.rec.NOMER = i + 1;
+                          kass.rec.DATEX = Date::fromYmd(2007, 3, 1 + i % 28);
+                          kass.rec.POTREB = client;
+                          kass.rec.PAY = own;
+                          kass.rec.SUMMA = Decimal(1);
+                          kass.rec.OSNOVA_1 = "Оплата по счету за товары и услуги по договору поставки";
+                        }),
               Status::Ok);
   });
   int w = openWindow();
@@ -403,14 +411,16 @@ TEST_F(SearchWindowTest, CounterpartyAndGoodsArePickedFromTheirLists) {
   PickFromList(driver, w, "?CALLLOOKUP:LOC:NCLIENT", "Контрагенты", "ООО Лютик");
   EXPECT_TRUE(driver.waitUntil([&] { return driver.text(w, "?LOC:NCLIENT") == "ООО Лютик"; }));
   searched(w, "Количество отобранных по запросу документов -> 1");
-  EXPECT_TRUE(driver.waitUntil([&] { return shown(w) == std::vector<std::string>{"Ордер 2"}; })) << shown(w).size();
+  EXPECT_TRUE(driver.waitUntil([&] { return shown(w) == std::vector<std::string>{"Ордер 2"}; }))
+      << shown(w).size();
 
   driver.press(w, "?LOC:FCLIENT");
   driver.press(w, "?LOC:FTOVAR");
   PickFromList(driver, w, "?CALLLOOKUP:LOC:NTOVAR", "Товары и услуги", "Гвозди", "?BROWSE");
   EXPECT_TRUE(driver.waitUntil([&] { return driver.text(w, "?LOC:NTOVAR") == "Гвозди"; }));
   driver.press(w, "?SEARCH");
-  EXPECT_TRUE(driver.waitUntil([&] { return shown(w) == std::vector<std::string>{"Склад 3"}; })) << shown(w).size();
+  EXPECT_TRUE(driver.waitUntil([&] { return shown(w) == std::vector<std::string>{"Склад 3"}; }))
+      << shown(w).size();
   closeWindow(w);
 }
 
@@ -473,7 +483,8 @@ TEST_F(SearchWindowTest, RegisterPrintsTheRowsLeftOnTheTabWithBothSides) {
   driver.waitUntil([&] { return rows(w).size() == 4; });
 
   const std::string all = registerText(w);
-  EXPECT_NE(all.find("Запрос на поиск документов за период с 01.03.2007 г. по 31.03.2007 г."), std::string::npos);
+  EXPECT_NE(all.find("Запрос на поиск документов за период с 01.03.2007 г. по 31.03.2007 г."),
+            std::string::npos);
   // A receipt under "Приход", an expense and a payment order under "Расход".
   EXPECT_NE(lineWith(all, "250.50").find("Ордер"), std::string::npos);
   EXPECT_NE(lineWith(all, "Платежка").find("000.00"), std::string::npos);
@@ -507,7 +518,8 @@ TEST_F(SearchWindowTest, RegisterPrintsTheListAsItWasHandedOver) {
   w = searched(w, "Количество отобранных по запросу документов -> 1");
   ASSERT_TRUE(driver.waitUntil([&] { return rows(w).size() == 1; }));
   const std::string text = createdRegister(ask);
-  EXPECT_NE(text.find("Запрос на поиск документов за период с 01.03.2007 г. по 31.03.2007 г."), std::string::npos)
+  EXPECT_NE(text.find("Запрос на поиск документов за период с 01.03.2007 г. по 31.03.2007 г."),
+            std::string::npos)
       << text;
   EXPECT_NE(lineWith(text, "ВСЕГО").find("290.75"), std::string::npos) << text;
   closeWindow(w);

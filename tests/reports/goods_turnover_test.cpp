@@ -49,10 +49,12 @@ class GoodsTurnoverTest : public PrintedFormTest {
   }
 
   Long addGoods(const char* name, Long kind) {
-    return add<TovarRecord>(Tovar, [&](TovarRecord& t) {
-             t.NAME = name;
-             t.TVID = kind;
-           }).NUMBER;
+    return add<TovarRecord>(Tovar,
+                            [&](TovarRecord& t) {
+                              t.NAME = name;
+                              t.TVID = kind;
+                            })
+        .NUMBER;
   }
   // A document of `direction` (1 issue, 2 receipt) and its lines, posted on
   // `moved` (blank: not posted).
@@ -102,7 +104,9 @@ class GoodsTurnoverTest : public PrintedFormTest {
   }
 
   void closeList(int w) { ProcedureTest::close(w); }
-  int openMove() { return open([] { Browse_Move(); }, 0, "Оборот товаров и услуг за период"); }
+  int openMove() {
+    return open([] { Browse_Move(); }, 0, "Оборот товаров и услуг за период");
+  }
   // The sums of the listed lines, as the list shows them.
   std::vector<std::string> sums(int w, size_t column) {
     std::vector<std::string> out;
@@ -174,8 +178,9 @@ TEST_F(GoodsTurnoverTest, TheReturnsOfEachTabAreThePeriodsLinesOfReturnDocuments
   document(2, true, kStart - 1, buyer, {{"Шурупы", screws, "1", "1.00"}});
   document(2, true, kStart, buyer, {{"Шурупы", screws, "1", "2.00"}});
   document(1, false, kStart, buyer, {{"Шурупы", screws, "1", "3.00"}});
-  const Long issueBack = document(1, true, tenth, supplier,
-                                  {{"Шурупы", screws, "1", "4.00"}, {"Гвозди строительные", nails, "1", "5.00"}});
+  const Long issueBack =
+      document(1, true, tenth, supplier,
+               {{"Шурупы", screws, "1", "4.00"}, {"Гвозди строительные", nails, "1", "5.00"}});
   document(2, false, tenth, supplier, {{"Шурупы", screws, "1", "6.00"}});
   document(2, true, tenth, buyer, {{"Шурупы", screws, "1", "7.00"}});
   add<SpisokRecord>(Spisok, [&](SpisokRecord& l) {  // written after the others of its day
@@ -186,7 +191,7 @@ TEST_F(GoodsTurnoverTest, TheReturnsOfEachTabAreThePeriodsLinesOfReturnDocuments
     l.D_MOVE = tenth;
   });
   document(0, true, Date::fromYmd(2007, 2, 12), buyer, {{"Шурупы", screws, "1", "8.00"}});  // of no direction
-  add<SpisokRecord>(Spisok, [&](SpisokRecord& l) {  // of no document
+  add<SpisokRecord>(Spisok, [&](SpisokRecord& l) {                                          // of no document
     l.NUMBER = 9999;
     l.NAME = "Шурупы";
     l.KOLVO = dec("1");
@@ -410,7 +415,9 @@ TEST_F(GoodsTurnoverTest, TheRegistersGoodsActivityAndNameFilters) {
        {"Шурупы", "Доставка", "мебельные"}},
       // Switched on with nothing chosen: the goods without a kind, and no
       // line without a goods item.
-      {"no goods kind chosen", [&](int run) { driver.press(run, "?LOC:FTVID"); }, {"Шурупы"},
+      {"no goods kind chosen",
+       [&](int run) { driver.press(run, "?LOC:FTVID"); },
+       {"Шурупы"},
        {"строительные", "Доставка", "мебельные"}},
       {"a name typed with blanks before it, in another case",
        [&](int run) { driver.set(run, "?LOC:F", "  ГВОЗДИ С"); },
@@ -482,9 +489,9 @@ TEST_F(GoodsTurnoverTest, OneGoodsItemFromTheGoodsList) {
 TEST_F(GoodsTurnoverTest, TheRegistersProgressRunsOverTheLinesOfItsPeriod) {
   february();  // 8 lines: 5 of February, 2 of nails
   onThread([&] {
-    for (TableObject* t : std::initializer_list<TableObject*>{&Spisok(), &Shet(), &Clients(), &Clients2(), &Tovar(),
-                                                              &Vid(), &TVid(), &Sclad(), &Made(), &NamePrice(),
-                                                              &TovarPrice(), &::SetUp()})
+    for (TableObject* t : std::initializer_list<TableObject*>{&Spisok(), &Shet(), &Clients(), &Clients2(),
+                                                              &Tovar(), &Vid(), &TVid(), &Sclad(), &Made(),
+                                                              &NamePrice(), &TovarPrice(), &::SetUp()})
       ASSERT_EQ(t->open(), Status::Ok);
     LoadSetUp();
     for (const auto& [oneItem, lines] : {std::pair{false, 5}, std::pair{true, 2}}) {
@@ -523,14 +530,16 @@ TEST_F(GoodsTurnoverTest, AGoodsNumberWithoutItsItemStillListsItsLines) {
 // option in the fields the registers' parameters are declared with, the
 // one goods item's list after the item's own parameter.
 TEST(GoodsTurnoverChoiceTest, PackedInItsFieldsAndReadBack) {
-  const GoodsTurnoverChoice choice{.act = 3, .start = Date(Long(39000)), .end = Date(Long(39030)), .returns = 0};
+  const GoodsTurnoverChoice choice{
+      .act = 3, .start = Date(Long(39000)), .end = Date(Long(39030)), .returns = 0};
   const ThreadParams move = choice.forMove();
   EXPECT_EQ(move.p1, "3");
   EXPECT_EQ(move.p2, "39000     39030     0         ");
   const ThreadParams item = choice.forItem("17");
   EXPECT_EQ(item.p1, "17");
   EXPECT_EQ(item.p2, "3         39000     39030     0         ");
-  for (const GoodsTurnoverChoice& back : {GoodsTurnoverChoice::fromMove(move), GoodsTurnoverChoice::fromItem(item)}) {
+  for (const GoodsTurnoverChoice& back :
+       {GoodsTurnoverChoice::fromMove(move), GoodsTurnoverChoice::fromItem(item)}) {
     EXPECT_EQ(back.act, 3);
     EXPECT_EQ(back.start, choice.start);
     EXPECT_EQ(back.end, choice.end);

@@ -75,8 +75,8 @@ TEST_F(InvoiceJournalTest, TheJournalTakesMarkedPostedInvoicesTheRegisterEveryNu
     });
   };
   doc(1, 101, 1, kStart);
-  doc(2, 102, 1, kEnd, 0);            // not posted
-  doc(3, 103, 1, kEnd, 1, 0);         // not for the journal
+  doc(2, 102, 1, kEnd, 0);     // not posted
+  doc(3, 103, 1, kEnd, 1, 0);  // not for the journal
   doc(4, 104, 2, Date::fromYmd(2007, 4, 15));
   doc(5, 105, 1, Date::fromYmd(2007, 5, 1));
   doc(0, 106, 1, Date::fromYmd(2007, 4, 15));  // no number of its own
@@ -185,8 +185,8 @@ TEST_F(InvoiceJournalTest, FromTheirWindowsTheOtherDirectionIsTitledSo) {
   } cases[] = {
       {Report_SaleSF, "Журнал учета счетов - фактур",
        "Журнал учета входящих счетов - фактур за период c 01.04.2007 г. по 30.04.2007 г.", "131"},
-      {Report_SaleShet, "Реестр счетов", "Реестр полученных счетов за период c 01.04.2007 г. по 30.04.2007 г.",
-       "31"},
+      {Report_SaleShet, "Реестр счетов",
+       "Реестр полученных счетов за период c 01.04.2007 г. по 30.04.2007 г.", "31"},
   };
   for (const Case& c : cases) {
     startThread(c.procedure, 0, "", "", "");

@@ -91,7 +91,8 @@ class MoneyTest : public PrintedFormTest {
   }
 
   // Every row of this thread's work file in file order, as `describe` tells it.
-  static std::vector<std::string> workRows(const std::function<std::string(const WorkFileRecord&)>& describe) {
+  static std::vector<std::string> workRows(
+      const std::function<std::string(const WorkFileRecord&)>& describe) {
     std::vector<std::string> out;
     auto& work = WorkFile();
     ViewReader v(work.file());

@@ -33,8 +33,8 @@ class MoneyTurnoverTest : public RegisterTest {
     });
     trade = addActivity("Торговля");
   }
-  void statement(Long number, Date date, Byte action, const char* sum, Long enterprise = 0, bool posted = true,
-                 Long kind = 0) {
+  void statement(Long number, Date date, Byte action, const char* sum, Long enterprise = 0,
+                 bool posted = true, Long kind = 0) {
     document<BankRecord>(Bank, [&](BankRecord& b) {
       b.NOMER = number;
       b.DATEX = date;
@@ -86,28 +86,43 @@ TEST_F(MoneyTurnoverTest, TheAccountsTurnoverAndItsBalances) {
     const char* totals;
   };
   const Case cases[] = {
-      {"every enterprise", 0, false, "ИНН 7701000001 ООО Свое", "1 169.45 руб.",
-       {"5 01.02.2007 ООО Ромашка 300.00", "6 10.02.2007 ООО Ромашка 150.55", "7 10.02.2007 ООО Ромашка 20.00"},
+      {"every enterprise",
+       0,
+       false,
+       "ИНН 7701000001 ООО Свое",
+       "1 169.45 руб.",
+       {"5 01.02.2007 ООО Ромашка 300.00", "6 10.02.2007 ООО Ромашка 150.55",
+        "7 10.02.2007 ООО Ромашка 20.00"},
        "Итого за период 320.00 150.55"},
-      {"one enterprise, with the codes", 2, true, "ИНН 7701000001 ООО Свое", "1 149.45 руб.",
+      {"one enterprise, with the codes",
+       2,
+       true,
+       "ИНН 7701000001 ООО Свое",
+       "1 149.45 руб.",
        {"5 01.02.2007 ИНН 7707083893 КПП 770701001 300.00", "ООО Ромашка", "6 10.02.2007"},
        "Итого за период 300.00 150.55"},
-      {"the other enterprise", 1, false, "ООО Второе", "20.00 руб.", {"7 10.02.2007 ООО Ромашка 20.00"},
+      {"the other enterprise",
+       1,
+       false,
+       "ООО Второе",
+       "20.00 руб.",
+       {"7 10.02.2007 ООО Ромашка 20.00"},
        "Итого за период 20.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = Squeezed(print(Report_BBook, "Оборот по счету", {.start = kStart, .end = kEnd,
-                                                                               .choose = [&](int run) {
-                                                                                 if (c.enterprise)
-                                                                                   chooseFilter(run, "?LOC:F1", "?LOC:N1",
-                                                                                                c.enterprise);
-                                                                                 if (c.codes) driver.press(run, "?LOC:FCOD");
-                                                                               }}));
-    EXPECT_NE(at(text, "Оборот по счету за период с 01.02.2007 г. по 28.02.2007 г."), std::string::npos) << text;
+    const std::string text = Squeezed(
+        print(Report_BBook, "Оборот по счету", {.start = kStart, .end = kEnd, .choose = [&](int run) {
+                                                  if (c.enterprise)
+                                                    chooseFilter(run, "?LOC:F1", "?LOC:N1", c.enterprise);
+                                                  if (c.codes) driver.press(run, "?LOC:FCOD");
+                                                }}));
+    EXPECT_NE(at(text, "Оборот по счету за период с 01.02.2007 г. по 28.02.2007 г."), std::string::npos)
+        << text;
     EXPECT_NE(at(text, std::string("Предприятие: ") + c.enterpriseLine), std::string::npos) << text;
-    EXPECT_NE(at(text, std::string("Входящий остаток: ") + (c.enterprise == 1 ? "0.00 руб." : "1 000.00 руб.")),
-              std::string::npos)
+    EXPECT_NE(
+        at(text, std::string("Входящий остаток: ") + (c.enterprise == 1 ? "0.00 руб." : "1 000.00 руб.")),
+        std::string::npos)
         << text;
     EXPECT_NE(at(text, std::string("Исходящий остаток: ") + c.closing), std::string::npos) << text;
     expectInOrder(text, c.lines);
@@ -157,39 +172,72 @@ TEST_F(MoneyTurnoverTest, MoneyByDayOverCashStatementsOrBoth) {
     const char* totals;
   };
   const Case cases[] = {
-      {"statements", 3, false, kStart, kEnd,
-       "Оборот безналичных денежных средств за период с 01.02.2007 г. по 28.02.2007 г.", "-40.00 руб.",
-       "90.00 руб.", {"01.02.2007 Чт -40.00 200.00 200.00 160.00", "10.02.2007 Сб 160.00 70.00 -70.00 90.00"},
+      {"statements",
+       3,
+       false,
+       kStart,
+       kEnd,
+       "Оборот безналичных денежных средств за период с 01.02.2007 г. по 28.02.2007 г.",
+       "-40.00 руб.",
+       "90.00 руб.",
+       {"01.02.2007 Чт -40.00 200.00 200.00 160.00", "10.02.2007 Сб 160.00 70.00 -70.00 90.00"},
        "Итого за период 200.00 70.00 130.00"},
-      {"cash", 2, false, kStart, kEnd, "Оборот наличных денежных средств за период с 01.02.2007 г. по 28.02.2007 г.",
-       "100.00 руб.", "129.99 руб.",
+      {"cash",
+       2,
+       false,
+       kStart,
+       kEnd,
+       "Оборот наличных денежных средств за период с 01.02.2007 г. по 28.02.2007 г.",
+       "100.00 руб.",
+       "129.99 руб.",
        {"01.02.2007 Чт 100.00 50.00 30.00 20.00 120.00", "06.02.2007 Вт 120.00 9.99 9.99 129.99"},
        "Итого за период 59.99 30.00 29.99"},
-      {"both, one kind", 1, true, kStart, kEnd,
-       "Оборот денежных средств за период с 01.02.2007 г. по 28.02.2007 г.", "0.00 руб.", "9.99 руб.",
-       {"06.02.2007 Вт 9.99 9.99 9.99"}, "Итого за период 9.99 9.99"},
-      {"both", 1, false, kStart, kEnd, "Оборот денежных средств за период с 01.02.2007 г. по 28.02.2007 г.",
-       "60.00 руб.", "219.99 руб.",
+      {"both, one kind",
+       1,
+       true,
+       kStart,
+       kEnd,
+       "Оборот денежных средств за период с 01.02.2007 г. по 28.02.2007 г.",
+       "0.00 руб.",
+       "9.99 руб.",
+       {"06.02.2007 Вт 9.99 9.99 9.99"},
+       "Итого за период 9.99 9.99"},
+      {"both",
+       1,
+       false,
+       kStart,
+       kEnd,
+       "Оборот денежных средств за период с 01.02.2007 г. по 28.02.2007 г.",
+       "60.00 руб.",
+       "219.99 руб.",
        {"01.02.2007 Чт 60.00 250.00 30.00 220.00 280.00", "06.02.2007 Вт 280.00 9.99 9.99 289.99",
         "10.02.2007 Сб 289.99 70.00 -70.00 219.99"},
        "Итого за период 259.99 100.00 159.99"},
-      {"a period without documents", 1, false, Date::fromYmd(2007, 4, 1), Date::fromYmd(2007, 4, 30),
-       "Оборот денежных средств за период с 01.04.2007 г. по 30.04.2007 г.", "274.99 руб.", "274.99 руб.",
-       {"01.04.2007 Вс 274.99 274.99", "30.04.2007 Пн 274.99 274.99"}, "Итого за период\n"},
+      {"a period without documents",
+       1,
+       false,
+       Date::fromYmd(2007, 4, 1),
+       Date::fromYmd(2007, 4, 30),
+       "Оборот денежных средств за период с 01.04.2007 г. по 30.04.2007 г.",
+       "274.99 руб.",
+       "274.99 руб.",
+       {"01.04.2007 Вс 274.99 274.99", "30.04.2007 Пн 274.99 274.99"},
+       "Итого за период\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = Squeezed(print(Report_ObrDS, "Оборот денег по дням", {.start = c.start, .end = c.end,
-                                                                                    .choose = [&](int run) {
-                                                                                      driver.chooseItem(run, "?LOC:VID", c.money);
-                                                                                      if (c.oneKind)
-                                                                                        chooseFilter(run, "?LOC:FVD",
-                                                                                                     "?LOC:NVD", 1);
-                                                                                    }}));
+    const std::string text = Squeezed(
+        print(Report_ObrDS, "Оборот денег по дням", {.start = c.start, .end = c.end, .choose = [&](int run) {
+                                                       driver.chooseItem(run, "?LOC:VID", c.money);
+                                                       if (c.oneKind)
+                                                         chooseFilter(run, "?LOC:FVD", "?LOC:NVD", 1);
+                                                     }}));
     EXPECT_NE(at(text, c.title), std::string::npos) << text;
     EXPECT_NE(at(text, "Предприятие: ИНН 7701000001 ООО Свое"), std::string::npos) << text;
-    EXPECT_NE(at(text, "Входящий остаток на " + DateText(c.start) + " г. : " + c.opening), std::string::npos) << text;
-    EXPECT_NE(at(text, "Исходящий остаток на " + DateText(c.end) + " г. : " + c.closing), std::string::npos) << text;
+    EXPECT_NE(at(text, "Входящий остаток на " + DateText(c.start) + " г. : " + c.opening), std::string::npos)
+        << text;
+    EXPECT_NE(at(text, "Исходящий остаток на " + DateText(c.end) + " г. : " + c.closing), std::string::npos)
+        << text;
     expectInOrder(text, c.rows);
     EXPECT_EQ(at(text, "05.02.2007"), std::string::npos) << "a day of nothing";
     EXPECT_NE(at(text, c.totals), std::string::npos) << text;

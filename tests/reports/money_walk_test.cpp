@@ -26,8 +26,8 @@ class MoneyWalkTest : public MoneyTest {
     std::vector<std::string> rows;
     run(MoneyTotals::ByDay, filters, start, end, [&] {
       rows = workRows([](const WorkFileRecord& w) {
-        return std::to_string(w.DATE) + " " + std::to_string(w.TYPE) + " " + std::to_string(w.ACTION) + " | " +
-               sum(w.PBNAL) + " " + sum(w.RBNAL) + " | " + sum(w.PNAL) + " " + sum(w.RNAL) + " | " +
+        return std::to_string(w.DATE) + " " + std::to_string(w.TYPE) + " " + std::to_string(w.ACTION) +
+               " | " + sum(w.PBNAL) + " " + sum(w.RBNAL) + " | " + sum(w.PNAL) + " " + sum(w.RNAL) + " | " +
                sum(w.PSCLAD) + " " + sum(w.RSCLAD) + " | " + sum(w.PLUS) + " " + sum(w.MINUS);
       });
     });
@@ -54,7 +54,8 @@ class MoneyWalkTest : public MoneyTest {
     onThread([&] {
       NewWorkFileName();
       TableOpen work(WorkFile());
-      for (TableObject* t : std::initializer_list<TableObject*>{&Bank(), &Fall(), &Kass(), &Shet(), &Clients()})
+      for (TableObject* t :
+           std::initializer_list<TableObject*>{&Bank(), &Fall(), &Kass(), &Shet(), &Clients()})
         ASSERT_EQ(t->open(), Status::Ok);
       for (int i = 0; i < times; ++i) ASSERT_TRUE(WalkMoneyDocuments(totals, start, end, filters));
       read();
@@ -63,9 +64,15 @@ class MoneyWalkTest : public MoneyTest {
 };
 
 TEST_F(MoneyWalkTest, EachTableAndDirectionLandsInItsOwnColumnOfItsDay) {
-  addDocs({{'B', kDay, 2, "100.01"}, {'B', kDay, 1, "0.99"},  {'K', kDay, 2, "10.10"},
-           {'K', kDay, 1, "2.20"},   {'S', kDay, 2, "333.33"}, {'S', kDay, 1, "44.44"},
-           {'F', kDay, 2, "5.05"},   {'F', kDay, 1, "6.06"},  {'K', kDay, 2, "0.01"}});
+  addDocs({{'B', kDay, 2, "100.01"},
+           {'B', kDay, 1, "0.99"},
+           {'K', kDay, 2, "10.10"},
+           {'K', kDay, 1, "2.20"},
+           {'S', kDay, 2, "333.33"},
+           {'S', kDay, 1, "44.44"},
+           {'F', kDay, 2, "5.05"},
+           {'F', kDay, 1, "6.06"},
+           {'K', kDay, 2, "0.01"}});
   EXPECT_EQ(byDay(), std::vector<std::string>{day(kDay) +
                                               " 1 1 | 100.01 0.99 | 10.11 2.20 | 333.33 44.44 | 5.05 6.06"});
 }
@@ -75,16 +82,16 @@ TEST_F(MoneyWalkTest, DaysComeInDateOrderWithTheirReceiptAndExpenseFlags) {
   addDocs({{'S', kEnd, 1, "1.00"},
            {'K', kDay, 2, "2.00"},
            {'B', kStart, 1, "3.00"},
-           {'F', kDay + 1, 0, "4.00"},   // any direction but 1 is a receipt
+           {'F', kDay + 1, 0, "4.00"},  // any direction but 1 is a receipt
            {'K', kDay + 2, 7, "5.00"},
-           {'B', kAfter, 2, "99.00"},    // after the period: not read
-           {'K', kBefore, 2, "50.00"}}); // before: the opening balance only
-  EXPECT_EQ(byDay(), (std::vector<std::string>{
-                         day(kStart) + " 1 0 | 0.00 3.00 | 0.00 0.00 | 0.00 0.00 | 0.00 0.00",
-                         day(kDay) + " 0 1 | 0.00 0.00 | 2.00 0.00 | 0.00 0.00 | 0.00 0.00",
-                         day(kDay + 1) + " 0 1 | 0.00 0.00 | 0.00 0.00 | 0.00 0.00 | 4.00 0.00",
-                         day(kDay + 2) + " 0 1 | 0.00 0.00 | 5.00 0.00 | 0.00 0.00 | 0.00 0.00",
-                         day(kEnd) + " 1 0 | 0.00 0.00 | 0.00 0.00 | 0.00 1.00 | 0.00 0.00"}));
+           {'B', kAfter, 2, "99.00"},     // after the period: not read
+           {'K', kBefore, 2, "50.00"}});  // before: the opening balance only
+  EXPECT_EQ(byDay(),
+            (std::vector<std::string>{day(kStart) + " 1 0 | 0.00 3.00 | 0.00 0.00 | 0.00 0.00 | 0.00 0.00",
+                                      day(kDay) + " 0 1 | 0.00 0.00 | 2.00 0.00 | 0.00 0.00 | 0.00 0.00",
+                                      day(kDay + 1) + " 0 1 | 0.00 0.00 | 0.00 0.00 | 0.00 0.00 | 4.00 0.00",
+                                      day(kDay + 2) + " 0 1 | 0.00 0.00 | 5.00 0.00 | 0.00 0.00 | 0.00 0.00",
+                                      day(kEnd) + " 1 0 | 0.00 0.00 | 0.00 0.00 | 0.00 1.00 | 0.00 0.00"}));
 }
 
 TEST_F(MoneyWalkTest, UnpostedDocumentsAndDaysOfNothingGiveNoRow) {
@@ -136,10 +143,11 @@ TEST_F(MoneyWalkTest, EveryDocumentCountsForItsEnterpriseAndItsCounterparty) {
   docs.push_back({'F', kEnd, 2, "0.05"});
   docs.push_back({'K', kAfter, 2, "1000.00"});
   addDocs(docs);
-  const std::string sums = " | -99.00 | 30.00 0.00 | 0.00 0.00 | 0.00 20.05 | 0.05 0.00 | -89.00 | " + day(kStart) +
-                           " " + day(kEnd) + " " + day(kBefore);
-  EXPECT_EQ(byParty(), (std::vector<std::string>{"1 " + std::to_string(own) + " ООО Свое 0 2" + sums,
-                                                 "2 " + std::to_string(counterparty) + " ООО Ромашка 0 2" + sums}));
+  const std::string sums = " | -99.00 | 30.00 0.00 | 0.00 0.00 | 0.00 20.05 | 0.05 0.00 | -89.00 | " +
+                           day(kStart) + " " + day(kEnd) + " " + day(kBefore);
+  EXPECT_EQ(byParty(),
+            (std::vector<std::string>{"1 " + std::to_string(own) + " ООО Свое 0 2" + sums,
+                                      "2 " + std::to_string(counterparty) + " ООО Ромашка 0 2" + sums}));
 }
 
 TEST_F(MoneyWalkTest, PartiesWithoutTurnoverOrWithoutAnythingOrWithoutARecord) {
@@ -149,11 +157,13 @@ TEST_F(MoneyWalkTest, PartiesWithoutTurnoverOrWithoutAnythingOrWithoutARecord) {
   addDocs({{'K', kBefore, 2, "7.50", true, 0, -1, old},
            {'K', kBefore, 2, "3.00", true, 0, -1, square},
            {'B', kBefore, 1, "3.00", true, 0, -1, square},
-           {'K', kDay, 2, "1.00", true, 0, -1, 0},      // no counterparty
-           {'K', kDay, 2, "2.00", true, 0, -1, 9999}}); // a counterparty since deleted
+           {'K', kDay, 2, "1.00", true, 0, -1, 0},       // no counterparty
+           {'K', kDay, 2, "2.00", true, 0, -1, 9999}});  // a counterparty since deleted
   EXPECT_EQ(byParty(), (std::vector<std::string>{
-                           "1 " + std::to_string(own) + " ООО Свое 0 2 | 7.50 | 0.00 0.00 | 3.00 0.00 | 0.00 0.00 | "
-                           "0.00 0.00 | 10.50 | " + day(kDay) + " " + day(kDay) + " " + day(kBefore),
+                           "1 " + std::to_string(own) +
+                               " ООО Свое 0 2 | 7.50 | 0.00 0.00 | 3.00 0.00 | 0.00 0.00 | "
+                               "0.00 0.00 | 10.50 | " +
+                               day(kDay) + " " + day(kDay) + " " + day(kBefore),
                            "2 " + std::to_string(old) + " ООО Старое " + std::to_string(kind) +
                                " 3 | 7.50 | 0.00 0.00 | 0.00 0.00 | 0.00 0.00 | 0.00 0.00 | 7.50 | 0 0 " +
                                day(kBefore)}));
@@ -164,13 +174,15 @@ TEST_F(MoneyWalkTest, ASecondRunReplacesTheRowsOfTheFirst) {
   addDocs({{'K', kDay, 2, "1.00"}, {'B', kDay + 1, 1, "2.00"}});
   std::vector<std::string> once, twice;
   run(MoneyTotals::ByParty, {}, kStart, kEnd, [&] { once = workRows([](auto& w) { return w.NAME.str(); }); });
-  run(MoneyTotals::ByParty, {}, kStart, kEnd, [&] { twice = workRows([](auto& w) { return w.NAME.str(); }); },
+  run(
+      MoneyTotals::ByParty, {}, kStart, kEnd, [&] { twice = workRows([](auto& w) { return w.NAME.str(); }); },
       2);
   EXPECT_EQ(once.size(), 2u);
   EXPECT_EQ(twice, once);
   std::vector<std::string> days;
-  run(MoneyTotals::ByDay, {}, kStart, kEnd, [&] { days = workRows([](auto& w) { return std::to_string(w.DATE); }); },
-      3);
+  run(
+      MoneyTotals::ByDay, {}, kStart, kEnd,
+      [&] { days = workRows([](auto& w) { return std::to_string(w.DATE); }); }, 3);
   EXPECT_EQ(days, (std::vector<std::string>{day(kDay), day(kDay + 1)}));
 }
 

@@ -78,22 +78,56 @@ TEST_F(PaymentRegistersTest, StatementsByDirectionAndKind) {
     const char* total;
   };
   const Case cases[] = {
-      {"all", 1, 0, false, "Вид деятельности: ВСЕ",
-       {"1 5 01.02.2007 300.00 ООО Ромашка ООО Свое Торговля", "2 6 10.02.2007 150.55 ООО Ромашка ООО Свое Услуги"},
-       {}, "ВСЕГО 300.00 150.55"},
-      {"expenses", 2, 0, false, "Вид деятельности: ВСЕ", {"1 6 10.02.2007 150.55"}, {"300.00"}, "ВСЕГО 150.55"},
-      {"receipts", 3, 0, false, "Вид деятельности: ВСЕ", {"1 5 01.02.2007 300.00"}, {"150.55"}, "ВСЕГО 300.00"},
-      {"one kind", 1, 2, false, "Вид деятельности: Услуги", {"1 6 10.02.2007 150.55"}, {"300.00"}, "ВСЕГО 150.55"},
-            // The statements still name the kind's number.
-      {"a kind gone", 1, 1, true, "Вид деятельности: ???", {"1 5 01.02.2007 300.00 ООО Ромашка ООО Свое\n"},
-       {"150.55"}, "ВСЕГО 300.00\n"},
+      {"all",
+       1,
+       0,
+       false,
+       "Вид деятельности: ВСЕ",
+       {"1 5 01.02.2007 300.00 ООО Ромашка ООО Свое Торговля",
+        "2 6 10.02.2007 150.55 ООО Ромашка ООО Свое Услуги"},
+       {},
+       "ВСЕГО 300.00 150.55"},
+      {"expenses",
+       2,
+       0,
+       false,
+       "Вид деятельности: ВСЕ",
+       {"1 6 10.02.2007 150.55"},
+       {"300.00"},
+       "ВСЕГО 150.55"},
+      {"receipts",
+       3,
+       0,
+       false,
+       "Вид деятельности: ВСЕ",
+       {"1 5 01.02.2007 300.00"},
+       {"150.55"},
+       "ВСЕГО 300.00"},
+      {"one kind",
+       1,
+       2,
+       false,
+       "Вид деятельности: Услуги",
+       {"1 6 10.02.2007 150.55"},
+       {"300.00"},
+       "ВСЕГО 150.55"},
+      // The statements still name the kind's number.
+      {"a kind gone",
+       1,
+       1,
+       true,
+       "Вид деятельности: ???",
+       {"1 5 01.02.2007 300.00 ООО Ромашка ООО Свое\n"},
+       {"150.55"},
+       "ВСЕГО 300.00\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string text = Squeezed(print(Report_BankAll, "Реестр выписок из банка",
                                             {.start = kStart, .end = kEnd, .choose = [&](int run) {
                                                driver.chooseItem(run, "?LOC:A", c.direction);
-                                               if (c.kind != 0) chooseFilter(run, "?LOC:FVD", "?LOC:NVD", c.kind);
+                                               if (c.kind != 0)
+                                                 chooseFilter(run, "?LOC:FVD", "?LOC:NVD", c.kind);
                                                if (c.kindGone)
                                                  onThread([&] {
                                                    TableOpen open(Vid());
@@ -103,7 +137,8 @@ TEST_F(PaymentRegistersTest, StatementsByDirectionAndKind) {
                                                    ASSERT_EQ(Vid().file().erase(), Status::Ok);
                                                  });
                                              }}));
-    EXPECT_NE(at(text, "Реестр выписок из банка за период с 01.02.2007 г. по 28.02.2007 г."), std::string::npos)
+    EXPECT_NE(at(text, "Реестр выписок из банка за период с 01.02.2007 г. по 28.02.2007 г."),
+              std::string::npos)
         << text;
     EXPECT_NE(at(text, c.kindLine), std::string::npos) << text;
     expectInOrder(text, c.lines);
@@ -151,30 +186,41 @@ TEST_F(PaymentRegistersTest, PaymentOrdersTheBankExecutedUnderTheFilters) {
   };
   // The lists by name: "ООО Второе", "ООО Свое"; "Торговля", "Услуги".
   const Case cases[] = {
-      {"no filter", 0, nullptr, 0,
-       {"1 1 01.02.2007 100.00 5 ООО Ромашка 05.02.2007 электронно 02.02.2007", "2 3 04.02.2007 300.00 ООО Ромашка 05.02.2007\n",
-        "3 4 05.02.2007 400.01 ИП Петров 06.02.2007"},
-       {"200.00", "почтой"}, "ВСЕГО 800.01"},
+      {"no filter",
+       0,
+       nullptr,
+       0,
+       {"1 1 01.02.2007 100.00 5 ООО Ромашка 05.02.2007 электронно 02.02.2007",
+        "2 3 04.02.2007 300.00 ООО Ромашка 05.02.2007\n", "3 4 05.02.2007 400.01 ИП Петров 06.02.2007"},
+       {"200.00", "почтой"},
+       "ВСЕГО 800.01"},
       {"one enterprise", 2, nullptr, 0, {"1 1 01.02.2007", "2 4 05.02.2007"}, {"300.00"}, "ВСЕГО 500.01"},
-      {"one recipient", 0, "ИП Петров", 0, {"1 4 05.02.2007 400.01 ИП Петров"}, {"100.00", "300.00"}, "ВСЕГО 400.01"},
+      {"one recipient",
+       0,
+       "ИП Петров",
+       0,
+       {"1 4 05.02.2007 400.01 ИП Петров"},
+       {"100.00", "300.00"},
+       "ВСЕГО 400.01"},
       {"all three", 2, "ООО Ромашка", 1, {"1 1 01.02.2007 100.00"}, {"300.00", "400.01"}, "ВСЕГО 100.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = Squeezed(print(Report_PlatAll, "Реестр платежных документов",
-                                            {.start = kStart, .end = kEnd, .choose = [&](int run) {
-                                               for (const char* list : {"?LOC:N1", "?LOC:N2", "?LOC:N3"})
-                                                 EXPECT_TRUE(driver.control(run, list).hidden) << list;
-                                               if (c.enterprise) chooseFilter(run, "?LOC:F1", "?LOC:N1", c.enterprise);
-                                               if (c.recipient) {
-                                                 driver.press(run, "?LOC:F3");
-                                                 PickFromList(driver, run, "?CALLLOOKUP:LOC:N3", "Контрагенты", c.recipient);
-                                                 EXPECT_TRUE(driver.waitUntil(
-                                                     [&] { return driver.text(run, "?LOC:N3") == c.recipient; }));
-                                               }
-                                               if (c.kind) chooseFilter(run, "?LOC:F2", "?LOC:N2", c.kind);
-                                             }}));
-    EXPECT_NE(at(text, "Реестр платежных документов за период с 01.02.2007 г. по 28.02.2007 г."), std::string::npos)
+    const std::string text = Squeezed(
+        print(Report_PlatAll, "Реестр платежных документов",
+              {.start = kStart, .end = kEnd, .choose = [&](int run) {
+                 for (const char* list : {"?LOC:N1", "?LOC:N2", "?LOC:N3"})
+                   EXPECT_TRUE(driver.control(run, list).hidden) << list;
+                 if (c.enterprise) chooseFilter(run, "?LOC:F1", "?LOC:N1", c.enterprise);
+                 if (c.recipient) {
+                   driver.press(run, "?LOC:F3");
+                   PickFromList(driver, run, "?CALLLOOKUP:LOC:N3", "Контрагенты", c.recipient);
+                   EXPECT_TRUE(driver.waitUntil([&] { return driver.text(run, "?LOC:N3") == c.recipient; }));
+                 }
+                 if (c.kind) chooseFilter(run, "?LOC:F2", "?LOC:N2", c.kind);
+               }}));
+    EXPECT_NE(at(text, "Реестр платежных документов за период с 01.02.2007 г. по 28.02.2007 г."),
+              std::string::npos)
         << text;
     expectInOrder(text, c.lines);
     for (const std::string& s : c.absent) EXPECT_EQ(at(text, s), std::string::npos) << s;

@@ -102,14 +102,22 @@ TEST_F(PaymentStateTest, WhatTheCashAndBankPaidAndWhereItIsListed) {
     std::vector<std::string> cells;  // cash, bank, paid, %, debt
     bool paid;
   } cases[] = {
-      {"fully paid", [&](Long d) { cash(d, 2, "600.00"), statement(d, 2, "400.00"); },
-       {"600.00", "400.00", "1 000.00", "100.00", ""}, true},
-      {"the bank's unposted", [&](Long d) { cash(d, 2, "600.00"), statement(d, 2, "400.00", 0); },
-       {"600.00", "", "600.00", "60.00", "400.00"}, false},
-      {"a refund paid out", [&](Long d) { cash(d, 2, "600.00"), cash(d, 1, "50.00"); },
-       {"550.00", "", "550.00", "55.00", "450.00"}, false},
-      {"overpaid, after the period", [&](Long d) { statement(d, 2, "1200.00", 1, Date::fromYmd(2008, 1, 9)); },
-       {"", "1 200.00", "1 200.00", "120.00", "-200.00"}, true},
+      {"fully paid",
+       [&](Long d) { cash(d, 2, "600.00"), statement(d, 2, "400.00"); },
+       {"600.00", "400.00", "1 000.00", "100.00", ""},
+       true},
+      {"the bank's unposted",
+       [&](Long d) { cash(d, 2, "600.00"), statement(d, 2, "400.00", 0); },
+       {"600.00", "", "600.00", "60.00", "400.00"},
+       false},
+      {"a refund paid out",
+       [&](Long d) { cash(d, 2, "600.00"), cash(d, 1, "50.00"); },
+       {"550.00", "", "550.00", "55.00", "450.00"},
+       false},
+      {"overpaid, after the period",
+       [&](Long d) { statement(d, 2, "1200.00", 1, Date::fromYmd(2008, 1, 9)); },
+       {"", "1 200.00", "1 200.00", "120.00", "-200.00"},
+       true},
       {"nothing", [](Long) {}, {"", "", "", "", "1 000.00"}, false},
   };
   for (const Case& c : cases) {
@@ -127,9 +135,10 @@ TEST_F(PaymentStateTest, WhatTheCashAndBankPaidAndWhereItIsListed) {
       ASSERT_EQ(r.rows.size(), listed ? 1u : 0u) << c.what << " " << int(degree);
       if (!listed) continue;
       const Row& row = r.rows[0];
-      EXPECT_EQ((std::vector<std::string>{cell(row, "WOR:MINUS"), cell(row, "WOR:PLUS"), cell(row, "LOC:OSUMMA"),
-                                          cell(row, "LOC:PROCENT"), cell(row, "LOC:DSUMMA")}),
-                c.cells)
+      EXPECT_EQ(
+          (std::vector<std::string>{cell(row, "WOR:MINUS"), cell(row, "WOR:PLUS"), cell(row, "LOC:OSUMMA"),
+                                    cell(row, "LOC:PROCENT"), cell(row, "LOC:DSUMMA")}),
+          c.cells)
           << c.what;
     }
   }
@@ -164,9 +173,10 @@ TEST_F(PaymentStateTest, TheDocumentIsPrintedWholeAndTheWorkRowHoldsOnlyItsOwnFi
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.rows.size(), 1u);
   const Row& row = r.rows[0];
-  EXPECT_EQ((std::vector<std::string>{cell(row, "SHE:NOMER"), cell(row, "SHE:NOMER_N"), cell(row, "SHE:DATE_N"),
-                                      cell(row, "SHE:NOMER_F"), cell(row, "SHE:DATE_F"), cell(row, "SHE:S1")}),
-            (std::vector<std::string>{"7", "71", "11.05.2007", "72", "12.05.2007", "1 000.00"}));
+  EXPECT_EQ(
+      (std::vector<std::string>{cell(row, "SHE:NOMER"), cell(row, "SHE:NOMER_N"), cell(row, "SHE:DATE_N"),
+                                cell(row, "SHE:NOMER_F"), cell(row, "SHE:DATE_F"), cell(row, "SHE:S1")}),
+      (std::vector<std::string>{"7", "71", "11.05.2007", "72", "12.05.2007", "1 000.00"}));
   ASSERT_EQ(rows.size(), 1u);
   const WorkFileRecord& w = rows[0];
   EXPECT_EQ(w.NUMBER, number);
@@ -196,17 +206,18 @@ TEST_F(PaymentStateTest, WhatManyDocumentsWerePaidWhereverTheirNumbersLie) {
       // and then a number of no document.
       const int per = step == 1 ? 1 : 2;
       auto number = [&](int n) { return Long(1000 + (n / per + 1) * step); };
-      ASSERT_EQ(fillTable(shet.file(), kDocuments * per, [&](int n) {
-                  const bool listed = n % per == 0;
-                  ShetRecord& s = shet.rec;
-                  s.NUMBER = number(n) + (listed ? 0 : 1);
-                  s.NOMER = (listed ? 0 : 500) + n / per + 1;
-                  s.ACTIONX = listed ? 1 : 2;
-                  s.DATEX = kWithin;
-                  s.S1 = *Decimal::parse(listed ? "1000.00" : "10.00");
-                  s.SPISANO = 1;
-                  s.POTREB = buyer;
-                }),
+      ASSERT_EQ(fillTable(shet.file(), kDocuments * per,
+                          [&](int n) {
+                            const bool listed = n % per == 0;
+                            ShetRecord& s = shet.rec;
+                            s.NUMBER = number(n) + (listed ? 0 : 1);
+                            s.NOMER = (listed ? 0 : 500) + n / per + 1;
+                            s.ACTIONX = listed ? 1 : 2;
+                            s.DATEX = kWithin;
+                            s.S1 = *Decimal::parse(listed ? "1000.00" : "10.00");
+                            s.SPISANO = 1;
+                            s.POTREB = buyer;
+                          }),
                 Status::Ok);
       // The issue's own: its number in roubles by cash, a rouble paid back
       // through the bank, 500 unposted; the receipt's and the stray ones.
@@ -216,29 +227,31 @@ TEST_F(PaymentStateTest, WhatManyDocumentsWerePaidWhereverTheirNumbersLie) {
         int roubles;  // -1: the place
         Byte posted;
       };
-      const std::vector<Payment> cash = step == 1 ? std::vector<Payment>{{0, 2, -1, 1}, {0, 2, 500, 0}}
-                                                  : std::vector<Payment>{{0, 2, -1, 1}, {0, 2, 500, 0}, {1, 1, 7, 1},
-                                                                         {2, 2, 11, 1}};
-      ASSERT_EQ(fillTable(kass.file(), kDocuments * int(cash.size()), [&](int n) {
-                  const Payment& p = cash[size_t(n) % cash.size()];
-                  const int i = n / int(cash.size()) + 1;
-                  KassRecord& k = kass.rec;
-                  k.SHET = Long(1000 + i * step + p.shift);
-                  k.ACTIONX = p.direction;
-                  k.SUMMA = Decimal(p.roubles < 0 ? i : p.roubles);
-                  k.SPISANO = p.posted;
-                  k.DATEX = kWithin;
-                }),
+      const std::vector<Payment> cash =
+          step == 1 ? std::vector<Payment>{{0, 2, -1, 1}, {0, 2, 500, 0}}
+                    : std::vector<Payment>{{0, 2, -1, 1}, {0, 2, 500, 0}, {1, 1, 7, 1}, {2, 2, 11, 1}};
+      ASSERT_EQ(fillTable(kass.file(), kDocuments * int(cash.size()),
+                          [&](int n) {
+                            const Payment& p = cash[size_t(n) % cash.size()];
+                            const int i = n / int(cash.size()) + 1;
+                            KassRecord& k = kass.rec;
+                            k.SHET = Long(1000 + i * step + p.shift);
+                            k.ACTIONX = p.direction;
+                            k.SUMMA = Decimal(p.roubles < 0 ? i : p.roubles);
+                            k.SPISANO = p.posted;
+                            k.DATEX = kWithin;
+                          }),
                 Status::Ok);
-      ASSERT_EQ(fillTable(bank.file(), kDocuments * per, [&](int n) {
-                  const bool listed = n % per == 0;
-                  BankRecord& b = bank.rec;
-                  b.SHET = number(n) + (listed ? 0 : 1);
-                  b.ACTIONX = listed ? 1 : 2;
-                  b.S1 = Decimal(listed ? 1 : 3);
-                  b.PROVODKA = 1;
-                  b.DATEX = kWithin;
-                }),
+      ASSERT_EQ(fillTable(bank.file(), kDocuments * per,
+                          [&](int n) {
+                            const bool listed = n % per == 0;
+                            BankRecord& b = bank.rec;
+                            b.SHET = number(n) + (listed ? 0 : 1);
+                            b.ACTIONX = listed ? 1 : 2;
+                            b.S1 = Decimal(listed ? 1 : 3);
+                            b.PROVODKA = 1;
+                            b.DATEX = kWithin;
+                          }),
                 Status::Ok);
     });
     const Run r = state(1);
@@ -261,15 +274,17 @@ TEST_F(PaymentStateTest, OnlyPostedDocumentsOfTheDirectionWithinThePeriod) {
   document(5, "5.00", 1, 0, kWithin, 0);
   document(6, "6.00", 2);
   EXPECT_EQ(numbers(state(1)), (std::vector<std::string>{"1", "2"}));
-  EXPECT_EQ(numbers(state(1, [&](PaymentState& p) {
-              p.kinds.on = 1;
-              p.kinds.kind = trade;
-            })),
+  EXPECT_EQ(numbers(state(1,
+                          [&](PaymentState& p) {
+                            p.kinds.on = 1;
+                            p.kinds.kind = trade;
+                          })),
             std::vector<std::string>{"2"});
   const Run receipts = state(1, [](PaymentState& p) { p.direction = 2; });
   EXPECT_EQ(numbers(receipts), std::vector<std::string>{"6"});
-  EXPECT_TRUE(holds(receipts.lines, "Расчеты по оплате приходных документов склада за период c 01.05.2007 г. по "
-                                    "31.05.2007 г."));
+  EXPECT_TRUE(holds(receipts.lines,
+                    "Расчеты по оплате приходных документов склада за период c 01.05.2007 г. по "
+                    "31.05.2007 г."));
   EXPECT_TRUE(holds(receipts.lines, "ВСЕ"));
 }
 
@@ -298,10 +313,17 @@ TEST_F(PaymentStateTest, GroupsByCounterpartyWithTotalsAndThePaidShareOfThem) {
             (std::vector<std::string>{"1 000.00", "100.00", "100.00", "10.00", "900.00"}));
   // The last group's and the period's: 107.50 of 1 030.00 paid, where the
   // shares 0, 100, 25 and 25 would average 37.50.
-  for (auto [name, text] :
-       {std::pair{"GROUP:S1", "10.00"}, {"GROUP:MINUS", "2.50"}, {"GROUP:OSUMMA", "2.50"}, {"GROUP:PROCENT", "25.00"},
-        {"GROUP:DSUMMA", "7.50"}, {"TOTAL:S1", "1 030.00"}, {"TOTAL:MINUS", "102.50"}, {"TOTAL:PLUS", "5.00"},
-        {"TOTAL:OSUMMA", "107.50"}, {"TOTAL:PROCENT", "10.44"}, {"TOTAL:DSUMMA", "922.50"}})
+  for (auto [name, text] : {std::pair{"GROUP:S1", "10.00"},
+                            {"GROUP:MINUS", "2.50"},
+                            {"GROUP:OSUMMA", "2.50"},
+                            {"GROUP:PROCENT", "25.00"},
+                            {"GROUP:DSUMMA", "7.50"},
+                            {"TOTAL:S1", "1 030.00"},
+                            {"TOTAL:MINUS", "102.50"},
+                            {"TOTAL:PLUS", "5.00"},
+                            {"TOTAL:OSUMMA", "107.50"},
+                            {"TOTAL:PROCENT", "10.44"},
+                            {"TOTAL:DSUMMA", "922.50"}})
     EXPECT_EQ(cell(r.totals, name), text) << name;
 }
 
@@ -332,16 +354,17 @@ TEST_F(PaymentStateTest, RowsThatCannotBeWrittenAreNotPrinted) {
   onThread([&] {
     auto& shet = Shet();
     ASSERT_EQ(shet.open(), Status::Ok);
-    ASSERT_EQ(fillTable(shet.file(), 3000, [&](int i) {
-                shet.rec.NUMBER = 100 + i;
-                shet.rec.NOMER = i + 1;
-                shet.rec.POTREB = buyer;
-                shet.rec.DATEX = kWithin;
-                shet.rec.ACTIONX = 1;
-                shet.rec.S1 = Decimal(1);
-                shet.rec.SPISANO = 1;
-                shet.rec.OSNOVA = "Оплата по счету";
-              }),
+    ASSERT_EQ(fillTable(shet.file(), 3000,
+                        [&](int i) {
+                          shet.rec.NUMBER = 100 + i;
+                          shet.rec.NOMER = i + 1;
+                          shet.rec.POTREB = buyer;
+                          shet.rec.DATEX = kWithin;
+                          shet.rec.ACTIONX = 1;
+                          shet.rec.S1 = Decimal(1);
+                          shet.rec.SPISANO = 1;
+                          shet.rec.OSNOVA = "Оплата по счету";
+                        }),
               Status::Ok);
   });
   int t = startThread(Report_SOplat, 0, "", "", "");
@@ -376,9 +399,9 @@ TEST_F(PaymentStateTest, FromItsWindowTheUnpaidOnes) {
   driver.press(run, "?PAUSE");
   int preview = driver.waitWindow("Предварительный просмотр -> (Расчеты по оплате)");
   const std::string text = savedText(preview);
-  for (const char* what : {"Расчеты по оплате расходных документов склада за период c 01.05.2007 г. по 31.05.2007 г.",
-                           "ЗАО Поставщик", "Итого по контрагенту", "ВСЕГО ЗА ПЕРИОД",
-                           "Оплата", "Долг"})
+  for (const char* what :
+       {"Расчеты по оплате расходных документов склада за период c 01.05.2007 г. по 31.05.2007 г.",
+        "ЗАО Поставщик", "Итого по контрагенту", "ВСЕГО ЗА ПЕРИОД", "Оплата", "Долг"})
     EXPECT_NE(text.find(what), std::string::npos) << what << "\n" << text;
   EXPECT_NE(lineWith(text, "Вид деятельности:").find("ВСЕ"), std::string::npos);
   EXPECT_EQ(text.find("ООО Покупатель"), std::string::npos) << "paid in full";

@@ -113,7 +113,8 @@ TEST_F(PriceListByKindsTest, TheProgressWindowsChoice) {
   // The ninth is refused with a notice.
   driver.chooseRow(w, "?LIST", 9);
   driver.press(w, "?CHOOSE");
-  EXPECT_EQ(answerMessage("Сообщение", ui::button::Ok), " В отчете могут быть напечатаны не более 8 видов цен !");
+  EXPECT_EQ(answerMessage("Сообщение", ui::button::Ok),
+            " В отчете могут быть напечатаны не более 8 видов цен !");
   EXPECT_EQ(chosenIcons(), 8);
   // None chosen: nothing to start.
   driver.press(w, "?NONE");
@@ -122,7 +123,8 @@ TEST_F(PriceListByKindsTest, TheProgressWindowsChoice) {
   driver.press(w, "?CHOOSE");
   ASSERT_TRUE(driver.waitUntil([&] { return chosenIcons() == 1 && !driver.control(w, "?PAUSE").disabled; }));
   driver.press(w, "?PAUSE");
-  const std::string text = savedText(driver.waitWindow("Предварительный просмотр -> (Прайс-лист по видам цен)"));
+  const std::string text =
+      savedText(driver.waitWindow("Предварительный просмотр -> (Прайс-лист по видам цен)"));
   EXPECT_NE(text.find("Вид 2"), std::string::npos) << text;
   EXPECT_EQ(text.find("Вид 1"), std::string::npos);
   EXPECT_NE(lineWith(text, "Пила").find("10.00"), std::string::npos);

@@ -29,7 +29,12 @@ class PriceLists : public GoodsReportTest {
       t.MADE = 1;
       t.COUNTRY = "Китай";
     });
-    addGoods("Пила", [](TovarRecord& t) { t.KOLVO = Decimal(3); t.MARK = 1; t.SCLAD = 1; t.MADE = 1; });
+    addGoods("Пила", [](TovarRecord& t) {
+      t.KOLVO = Decimal(3);
+      t.MARK = 1;
+      t.SCLAD = 1;
+      t.MADE = 1;
+    });
     addGoods("Доставка", [](TovarRecord& t) { t.USLUGA = 1; });
     const Long nut = addGoods("Гайка", [](TovarRecord& t) {
       t.REZERV = Decimal(4);
@@ -119,9 +124,8 @@ TEST_F(PriceLists, PricesByTheChosenKindToTheKopeck) {
       t.VALUTA = 1;
       t.PRICE_UE = *Decimal::parse("5");
     });
-    const std::string text = printed(Report_Price, selection, "Прайс-лист", [&](int w) {
-      driver.chooseItem(w, "?PRICEBASIS", c.basis);
-    });
+    const std::string text = printed(Report_Price, selection, "Прайс-лист",
+                                     [&](int w) { driver.chooseItem(w, "?PRICEBASIS", c.basis); });
     std::vector<std::string> names;
     for (const auto& [name, price] : c.rows) {
       names.push_back(name);
@@ -138,9 +142,16 @@ TEST_F(PriceLists, PricesByTheChosenKindToTheKopeck) {
 
 TEST_F(PriceLists, GroupsByCountryWithGoodsOfNoneUnderQuestionMarksAndNumbersRowsAcrossGroups) {
   addEnterprise();
-  addGoods("Болт", [](TovarRecord& t) { t.COUNTRY = "Китай"; t.ARTICUL = "B-1"; t.REMARK = "Оцинкованный"; });
+  addGoods("Болт", [](TovarRecord& t) {
+    t.COUNTRY = "Китай";
+    t.ARTICUL = "B-1";
+    t.REMARK = "Оцинкованный";
+  });
   addGoods("Гайка", [](TovarRecord& t) { t.COUNTRY = "Китай"; });
-  addGoods("Пила", [](TovarRecord& t) { t.ARTICUL = "P-7"; t.REMARK = "Ручная"; });
+  addGoods("Пила", [](TovarRecord& t) {
+    t.ARTICUL = "P-7";
+    t.REMARK = "Ручная";
+  });
   const std::string text = printed(Report_Price, {.tab = 1}, "Прайс-лист", [&](int w) {
     driver.press(w, "По стране происхождения");
     driver.press(w, "?LOC:FARTICUL");
@@ -167,15 +178,13 @@ TEST_F(PriceLists, TheHeadingCarriesTheEnterpriseTheDateAndTheRemark) {
     c.PHONE_2 = "123-45-67";
     c.EMAIL_1 = "shop@example.ru";
   });
-  addGoods("Пила", [](TovarRecord& t) {
-    t.REMARK = "Ручная пила по дереву с закаленным зубом для чистого реза";
-  });
-  const std::string text = printed(Report_Price, {.tab = 1}, "Прайс-лист", [&](int w) {
-    driver.set(w, "?LOC:DATE", "15.03.2008");
-  });
-  for (const char* line : {"ИНН 7707083893 ООО Свое", "Прайс - лист от 15.03.2008 г.", "Москва, ул. Ленина, 1",
-                           "тел.: 123-45-67", "E-mail: shop@example.ru", "Директор", "Иванов И.И.",
-                           "Примечание", "Ручная пила по дереву"})
+  addGoods("Пила",
+           [](TovarRecord& t) { t.REMARK = "Ручная пила по дереву с закаленным зубом для чистого реза"; });
+  const std::string text = printed(Report_Price, {.tab = 1}, "Прайс-лист",
+                                   [&](int w) { driver.set(w, "?LOC:DATE", "15.03.2008"); });
+  for (const char* line : {"ИНН 7707083893 ООО Свое", "Прайс - лист от 15.03.2008 г.",
+                           "Москва, ул. Ленина, 1", "тел.: 123-45-67", "E-mail: shop@example.ru", "Директор",
+                           "Иванов И.И.", "Примечание", "Ручная пила по дереву"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
   EXPECT_EQ(text.find("чистого реза"), std::string::npos) << "the remark is cut to 40 characters";
 }
@@ -188,8 +197,8 @@ TEST_F(PriceLists, EnterpriseHeadingLines) {
     const char* phone2;
     const char* line;
   };
-  const Case cases[] = {{"111", "222", "тел.: 111, 222"}, {"111", "", "тел.: 111"}, {"", "222", "тел.: 222"},
-                        {"", "", ""}};
+  const Case cases[] = {
+      {"111", "222", "тел.: 111, 222"}, {"111", "", "тел.: 111"}, {"", "222", "тел.: 222"}, {"", "", ""}};
   for (const Case& c : cases) {
     emptyTables();
     const Long own = addEnterprise([&](ClientsRecord& r) {
@@ -236,18 +245,27 @@ TEST_F(PriceLists, TheCompactListPutsTwoGoodsOnALine) {
 
 TEST_F(PriceLists, TheOrderFormsStockThresholdAndItsPricesLeftOut) {
   addEnterprise();
-  addGoods("Болт", [](TovarRecord& t) { t.KOLVO = Decimal(-1); t.PRICE = Decimal(7); t.ARTICUL = "B-1"; });
-  addGoods("Гайка", [](TovarRecord& t) { t.KOLVO = Decimal(0); t.PRICE = Decimal(3); });
-  addGoods("Пила", [](TovarRecord& t) { t.KOLVO = Decimal(5); t.PRICE = Decimal(900); });
+  addGoods("Болт", [](TovarRecord& t) {
+    t.KOLVO = Decimal(-1);
+    t.PRICE = Decimal(7);
+    t.ARTICUL = "B-1";
+  });
+  addGoods("Гайка", [](TovarRecord& t) {
+    t.KOLVO = Decimal(0);
+    t.PRICE = Decimal(3);
+  });
+  addGoods("Пила", [](TovarRecord& t) {
+    t.KOLVO = Decimal(5);
+    t.PRICE = Decimal(900);
+  });
   const GoodsSelection selection{.tab = 1, .formula = "P"};
   struct Case {
     const char* threshold;  // empty: the switch off
     bool prices;
     std::vector<std::string> names;
   };
-  const Case cases[] = {{"", true, {"Болт", "Гайка", "Пила"}},
-                        {"0", true, {"Болт"}},
-                        {"5", false, {"Болт", "Гайка"}}};
+  const Case cases[] = {
+      {"", true, {"Болт", "Гайка", "Пила"}}, {"0", true, {"Болт"}}, {"5", false, {"Болт", "Гайка"}}};
   for (const Case& c : cases) {
     const std::string text = printed(Report_BlankZ, selection, "Бланк заказа", [&](int w) {
       if (!c.prices) driver.press(w, "?LOC:FNP");

@@ -50,8 +50,11 @@ TEST_F(PriceTagsTest, ThePriceSplitsIntoRoublesAndKopecksAtTheSettingsPrecision)
     const char* roubles;
     const char* kopecks;
   };
-  const Case cases[] = {{1, "12.5", "12", "50"},    {2, "12.345", "12", "345"}, {3, "12.3456", "12", "3456"},
-                        {1, "0.07", "0", "07"},     {1, "1500", "1500", "00"}};
+  const Case cases[] = {{1, "12.5", "12", "50"},
+                        {2, "12.345", "12", "345"},
+                        {3, "12.3456", "12", "3456"},
+                        {1, "0.07", "0", "07"},
+                        {1, "1500", "1500", "00"}};
   for (const Case& c : cases) {
     emptyTables();
     addEnterprise({}, [&](SetUpRecord& s) { s.SETPRICE = c.setPrice; });
@@ -79,8 +82,8 @@ TEST_F(PriceTagsTest, TheWidestPriceStaysInsideItsBoxesAndTheFrame) {
   const char* const longName =  // 120 characters
       "Станок фрезерный вертикальный с числовым программным управлением, рабочий стол 1600х400 мм, "
       "шпиндель ISO 40, 8000 об/мин";
-  for (auto [name, price] : {std::pair{"Пила", "88888.8888"}, {"Станок", "8888888.8888"},
-                             {longName, "99999999999.9999"}})
+  for (auto [name, price] :
+       {std::pair{"Пила", "88888.8888"}, {"Станок", "8888888.8888"}, {longName, "99999999999.9999"}})
     addGoods(name, [&](TovarRecord& t) {
       t.PRICE = *Decimal::parse(price);
       t.ED = unit;
@@ -146,8 +149,14 @@ TEST_F(PriceTagsTest, FourOrEightOnASheetAndASheetForEachItem) {
 
 TEST_F(PriceTagsTest, TheCurrentItemAloneAndTheOptionalLines) {
   addEnterprise();
-  addGoods("Болт", [](TovarRecord& t) { t.COUNTRY = "Китай"; t.ARTICUL = "B-1"; });
-  const Long saw = addGoods("Пила", [](TovarRecord& t) { t.COUNTRY = "Германия"; t.ARTICUL = "P-7"; });
+  addGoods("Болт", [](TovarRecord& t) {
+    t.COUNTRY = "Китай";
+    t.ARTICUL = "B-1";
+  });
+  const Long saw = addGoods("Пила", [](TovarRecord& t) {
+    t.COUNTRY = "Германия";
+    t.ARTICUL = "P-7";
+  });
   const GoodsSelection selection{.tab = 1, .item = saw};
   auto lines = textLines(tagPages(4, selection, [](PriceTags& t) { t.onlyCurrent = 1; }));
   EXPECT_TRUE(holds(lines, "Пила"));
@@ -178,15 +187,15 @@ TEST_F(PriceTagsTest, ARunWithTheWindowsOptions) {
   addEnterprise();
   addClient("ООО Филиал", [](ClientsRecord& c) { c.HOME = 1; });
   addGoods("Пила", [](TovarRecord& t) { t.PRICE = *Decimal::parse("99.9"); });
-  const std::string text = printed(Report_Zennik4, {.tab = 1, .formula = "P*2"}, "Ценники на товар (4 шт. на листе A4)",
-                                   [&](int w) {
-                                     EXPECT_TRUE(driver.control(w, "?LOC:ONLYTOVAR").disabled) << "no current item";
-                                     EXPECT_TRUE(driver.control(w, "?LOC:NP").disabled);
-                                     driver.press(w, "?LOC:FP");
-                                     ASSERT_TRUE(driver.waitUntil([&] { return !driver.control(w, "?LOC:NP").disabled; }));
-                                     driver.chooseItem(w, "?LOC:NP", 2);  // by name: the branch second
-                                     driver.set(w, "?LOC:DATE", "01.04.2008");
-                                   });
+  const std::string text = printed(
+      Report_Zennik4, {.tab = 1, .formula = "P*2"}, "Ценники на товар (4 шт. на листе A4)", [&](int w) {
+        EXPECT_TRUE(driver.control(w, "?LOC:ONLYTOVAR").disabled) << "no current item";
+        EXPECT_TRUE(driver.control(w, "?LOC:NP").disabled);
+        driver.press(w, "?LOC:FP");
+        ASSERT_TRUE(driver.waitUntil([&] { return !driver.control(w, "?LOC:NP").disabled; }));
+        driver.chooseItem(w, "?LOC:NP", 2);  // by name: the branch second
+        driver.set(w, "?LOC:DATE", "01.04.2008");
+      });
   EXPECT_NE(text.find("ООО Филиал"), std::string::npos) << text;
   EXPECT_EQ(text.find("ООО Свое"), std::string::npos);
   EXPECT_NE(text.find("01.04.2008 г."), std::string::npos);

@@ -43,7 +43,8 @@ namespace {
 const Date kStart = Date::fromYmd(2024, 12, 1), kEnd = Date::fromYmd(2024, 12, 31);
 const Date kEmptyStart = Date::fromYmd(2030, 1, 1), kEmptyEnd = Date::fromYmd(2030, 1, 31);
 const char* const kLongestName =
-    "Общество с ограниченной ответственностью «Научно-производственное объединение «Уралтрансмашстройкомплект»» "
+    "Общество с ограниченной ответственностью «Научно-производственное объединение "
+    "«Уралтрансмашстройкомплект»» "
     "(филиал в городе Екатеринбурге, структурное подразделение № 3, склад временного хранения на территории "
     "промышленной зоны «Северная», корпус 17)";
 
@@ -157,8 +158,8 @@ struct Case {
   const char* name;
   Procedure report;
   std::string p1 = {}, p2 = {};
-  bool period = true;  // asks for one in its parameter dialog
-  bool namesOwn = true;  // prints the own enterprise's name
+  bool period = true;       // asks for one in its parameter dialog
+  bool namesOwn = true;     // prints the own enterprise's name
   bool namesParty = false;  // prints the counterparties' names, whole
 };
 
@@ -285,9 +286,9 @@ TEST_F(RegisterPages, EveryPrintOfTheGoodsListOnStressDataAndOnNoGoods) {
   addEnterprise();
   addStressData();
   const std::vector<Case> prints = {
-      {"order form", Report_BlankZ},          {"price list", Report_Price},
-      {"compact price list", Report_PriceS},  {"price list by kinds", Report_PriceV},
-      {"stock balance", Report_TAll},         {"price tags of four", Report_Zennik4},
+      {"order form", Report_BlankZ},           {"price list", Report_Price},
+      {"compact price list", Report_PriceS},   {"price list by kinds", Report_PriceV},
+      {"stock balance", Report_TAll},          {"price tags of four", Report_Zennik4},
       {"price tags of eight", Report_Zennik8},
   };
   const GoodsSelection all{.tab = 1, .formula = "P*1.3", .priceKind = 1};
@@ -295,7 +296,8 @@ TEST_F(RegisterPages, EveryPrintOfTheGoodsListOnStressDataAndOnNoGoods) {
   for (const Case& c : prints) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(PassPageCheck(print(c.report, BuildPar1(all, kPar1Long), BuildPar2(all), {}, {})));
-    const std::vector<report::Page> empty = print(c.report, BuildPar1(none, kPar1Long), BuildPar2(none), {}, {});
+    const std::vector<report::Page> empty =
+        print(c.report, BuildPar1(none, kPar1Long), BuildPar2(none), {}, {});
     if (!empty.empty()) {
       EXPECT_TRUE(PassPageCheck(empty));
     }
@@ -320,8 +322,8 @@ TEST_F(RegisterPages, GoodsRowsAreAsHighAsTheirNamesLinesWithTheirAllowance) {
     if (r.source().open())
       while (r.source().next()) {
         r.record(engine);
-        out.push_back({std::string(Tovar().rec.NAME.str()), r.layout.lineCount(name), r.layout.lineHeight(name),
-                       r.layout.band(r.layout.control(name).band).height()});
+        out.push_back({std::string(Tovar().rec.NAME.str()), r.layout.lineCount(name),
+                       r.layout.lineHeight(name), r.layout.band(r.layout.control(name).band).height()});
       }
     r.source().close();
     engine.finish();
@@ -373,7 +375,8 @@ TEST_F(RegisterPages, GoodsRowsAreAsHighAsTheirNamesLinesWithTheirAllowance) {
           << c.what << ": " << r.name << " of " << r.lines << " lines";
     }
   }
-  EXPECT_TRUE(counts.count(1) && counts.count(2) && *counts.rbegin() >= 3) << ::testing::PrintToString(counts);
+  EXPECT_TRUE(counts.count(1) && counts.count(2) && *counts.rbegin() >= 3)
+      << ::testing::PrintToString(counts);
 }
 
 // The registers of the analysis windows, printed from the window after a
@@ -388,11 +391,15 @@ TEST_F(RegisterPages, TheAnalysisWindowsRegistersOnStressDataAndOnAnEmptyPeriod)
     const char *from, *to, *calculate, *print;
   };
   const Window windows[] = {
-      {"turnover by day", [] { Browse_ODay(); }, "Обороты по дням", "?LOC:DATE_1", "?LOC:DATE_2", "?CALC", "?PRINT1"},
+      {"turnover by day", [] { Browse_ODay(); }, "Обороты по дням", "?LOC:DATE_1", "?LOC:DATE_2", "?CALC",
+       "?PRINT1"},
       {"settlements", [] { Browse_Svod(); }, "Расчеты с контрагентами", "?LOC:DATE_1", "?LOC:DATE_2", "?CALC",
        "?PRINT1"},
-      {"found documents", [] { Browse_Request({"1", "", ""}); }, "Запрос на поиск документов", "?LOC:DATE_S",
-       "?LOC:DATE_E", "?SEARCH", "?REGISTER"},
+      {"found documents",
+       [] {
+         Browse_Request({"1", "", ""});
+       },
+       "Запрос на поиск документов", "?LOC:DATE_S", "?LOC:DATE_E", "?SEARCH", "?REGISTER"},
   };
   for (const Window& c : windows) {
     for (auto [start, end] : {std::pair{kStart, kEnd}, std::pair{kEmptyStart, kEmptyEnd}}) {

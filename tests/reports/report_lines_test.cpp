@@ -11,7 +11,8 @@
 namespace {
 
 TEST(ReportLines, PeriodRangeEndsATitle) {
-  EXPECT_EQ(PeriodRange(Date::fromYmd(2007, 2, 1), Date::fromYmd(2007, 2, 28)), "01.02.2007 г. по 28.02.2007 г.");
+  EXPECT_EQ(PeriodRange(Date::fromYmd(2007, 2, 1), Date::fromYmd(2007, 2, 28)),
+            "01.02.2007 г. по 28.02.2007 г.");
   EXPECT_EQ(DateText(Date::fromYmd(2007, 12, 5)), "05.12.2007");
   EXPECT_EQ(DateText(Date{}), "");
 }

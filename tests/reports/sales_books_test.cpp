@@ -37,7 +37,8 @@ class SalesBookTest : public StockRegisterTest {
       out.lines = textLines(pages);
       for (const report::Page& p : pages)
         for (const report::Item* it : textsOf(p))
-          if (b.layout.control(it->control).name.rfind("TOTAL:", 0) == 0) out.totals[b.layout.control(it->control).name] = it->text;
+          if (b.layout.control(it->control).name.rfind("TOTAL:", 0) == 0)
+            out.totals[b.layout.control(it->control).name] = it->text;
     });
     return out;
   }
@@ -62,12 +63,12 @@ TEST_F(SalesBookTest, ListsThePostedMarkedDocumentsOfItsDirectionByInvoiceDateAn
     });
   };
   doc(12, 1, kEnd, trade);
-  doc(11, 1, kEnd, service);                              // the same date: before 12
-  doc(13, 1, Date::fromYmd(2007, 3, 1), trade);           // the day after the period
+  doc(11, 1, kEnd, service);                     // the same date: before 12
+  doc(13, 1, Date::fromYmd(2007, 3, 1), trade);  // the day after the period
   doc(9, 1, kStart, trade);
-  doc(8, 1, Date::fromYmd(2007, 1, 31), trade);           // the day before
-  doc(14, 1, Date::fromYmd(2007, 2, 10), trade, 0);       // not posted
-  doc(15, 1, Date::fromYmd(2007, 2, 10), trade, 1, 0);    // not for the books
+  doc(8, 1, Date::fromYmd(2007, 1, 31), trade);         // the day before
+  doc(14, 1, Date::fromYmd(2007, 2, 10), trade, 0);     // not posted
+  doc(15, 1, Date::fromYmd(2007, 2, 10), trade, 1, 0);  // not for the books
   doc(21, 2, Date::fromYmd(2007, 2, 10), service);
   doc(22, 2, Date::fromYmd(2007, 2, 10), trade, 0);
 
@@ -119,16 +120,27 @@ TEST_F(SalesBookTest, TheStoredBucketsStandUnderTheirRatesAndAddUpToTheKopeck) {
   const Run r = book(1);
   ASSERT_EQ(r.rows.size(), 2u);
   const Row& first = r.rows[0];
-  for (auto [name, text] : {std::pair{"SHE:DATE_F", "05.02.2007"}, {"SHE:NOMER_F", "№ 1"},
-                            {"LOC:TCLIENT", "ООО Покупатель, Тула, ул. Мира, 5"}, {"CLI:INN", "7702000002"},
-                            {"CLI:KPP", "770201001"}, {"SHE:SFOPLATA", "07.02.2007"}, {"SHE:S1", "419.62"},
-                            {"SHE:S2", "300.10"}, {"SHE:S3", "60.02"}, {"SHE:S4", "33.33"}, {"SHE:S5", "3.33"},
+  for (auto [name, text] : {std::pair{"SHE:DATE_F", "05.02.2007"},
+                            {"SHE:NOMER_F", "№ 1"},
+                            {"LOC:TCLIENT", "ООО Покупатель, Тула, ул. Мира, 5"},
+                            {"CLI:INN", "7702000002"},
+                            {"CLI:KPP", "770201001"},
+                            {"SHE:SFOPLATA", "07.02.2007"},
+                            {"SHE:S1", "419.62"},
+                            {"SHE:S2", "300.10"},
+                            {"SHE:S3", "60.02"},
+                            {"SHE:S4", "33.33"},
+                            {"SHE:S5", "3.33"},
                             {"SHE:S6", "12.34"}})
     EXPECT_EQ(first.count(name) ? first.at(name) : "", text) << name;
   EXPECT_EQ(r.rows[1].count("SHE:S5"), 0u) << "a VAT of nothing prints nothing";
   EXPECT_EQ(r.rows[1].at("SHE:S2"), "1000000.01");
-  EXPECT_EQ(r.totals, (Row{{"TOTAL:S1", "1180419.64"}, {"TOTAL:S2", "1000300.11"}, {"TOTAL:S3", "180060.02"},
-                           {"TOTAL:S4", "33.34"}, {"TOTAL:S5", "3.33"}, {"TOTAL:S6", "12.34"}}));
+  EXPECT_EQ(r.totals, (Row{{"TOTAL:S1", "1180419.64"},
+                           {"TOTAL:S2", "1000300.11"},
+                           {"TOTAL:S3", "180060.02"},
+                           {"TOTAL:S4", "33.34"},
+                           {"TOTAL:S5", "3.33"},
+                           {"TOTAL:S6", "12.34"}}));
   // The heading over the basic bucket names every rate it holds.
   EXPECT_TRUE(holds(r.lines, "22, 20 или 18 процентов"));
   EXPECT_FALSE(holds(r.lines, "18 процентов"));
@@ -143,7 +155,8 @@ TEST_F(SalesBookTest, TheExemptSumStandsUnderItsColumnNumber) {
         s.DATE_F = Date::fromYmd(2007, 2, 5);
       },
       {{"0", "55.55", "0.00", "55.55"}});
-  for (auto [direction, zero, exempt] : {std::tuple{Byte(1), "( 7 )", "( 9 )"}, {Byte(2), "( 10 )", "( 12 )"}}) {
+  for (auto [direction, zero, exempt] :
+       {std::tuple{Byte(1), "( 7 )", "( 9 )"}, {Byte(2), "( 10 )", "( 12 )"}}) {
     report::Rect zeroBox{}, exemptBox{}, value{};
     int underZero = 0;
     onThread([&] {
@@ -159,7 +172,8 @@ TEST_F(SalesBookTest, TheExemptSumStandsUnderItsColumnNumber) {
         if (b.layout.control(it->control).name == "SHE:S6") value = it->box;
       }
       for (const report::Item* it : textsOf(pages.at(0)))
-        if (it->box.y > zeroBox.y && it->box.x >= zeroBox.x && it->box.x < zeroBox.x + zeroBox.width) ++underZero;
+        if (it->box.y > zeroBox.y && it->box.x >= zeroBox.x && it->box.x < zeroBox.x + zeroBox.width)
+          ++underZero;
     });
     if (direction == 1) {
       EXPECT_EQ(value.width, 0) << "a receipt is not in the sales book";
@@ -209,8 +223,8 @@ TEST_F(SalesBookTest, TheOptionsShapeTheEnterpriseAndCounterpartyLines) {
   });
   ASSERT_EQ(r.rows.size(), 1u);
   EXPECT_EQ(r.rows[0].at("LOC:TCLIENT"), "ООО Покупатель");
-  for (const char* text : {"КНИГА ПРОДАЖ", "Продавец: ООО Свое", "Продажи за период c 01.02.2007 г. по 28.02.2007 г.",
-                           "Свидетельство 77 № 000123"})
+  for (const char* text : {"КНИГА ПРОДАЖ", "Продавец: ООО Свое",
+                           "Продажи за период c 01.02.2007 г. по 28.02.2007 г.", "Свидетельство 77 № 000123"})
     EXPECT_TRUE(holds(r.lines, text)) << text;
 }
 
@@ -260,7 +274,8 @@ TEST_F(SalesBookTest, ALongBookNumbersItsPagesAndTotalsThemAll) {
     rows = int(rowsOf(pages, b.layout, "SHE:DATE_F").size());
     for (const report::Page& p : pages)
       for (const report::Item* it : textsOf(p))
-        if (b.layout.control(it->control).name.rfind("TOTAL:", 0) == 0) totals[b.layout.control(it->control).name] = it->text;
+        if (b.layout.control(it->control).name.rfind("TOTAL:", 0) == 0)
+          totals[b.layout.control(it->control).name] = it->text;
   });
   ASSERT_GE(pages.size(), 3u);
   EXPECT_EQ(rows, 90);
@@ -310,8 +325,8 @@ TEST_F(SalesBookTest, ThePurchaseBookFromItsWindowToAPdf) {
   const std::string text = savedText(preview);
   for (const char* what : {"КНИГА ПОКУПОК", "Лист 1", "Покупатель: ООО Свое",
                            "Покупки за период c 01.02.2007 г. по 28.02.2007 г.", "В том числе",
-                           "покупки, облагаемые налогом по ставке", "22, 20 или 18 процентов", "10 процентов", "( 12 )",
-                           "Главный бухгалтер", "Индивидуальный предприниматель"})
+                           "покупки, облагаемые налогом по ставке", "22, 20 или 18 процентов", "10 процентов",
+                           "( 12 )", "Главный бухгалтер", "Индивидуальный предприниматель"})
     EXPECT_NE(text.find(what), std::string::npos) << what << "\n" << text;
   const std::string row = lineWith(text, "14.02.2007");
   for (const char* what : {"15", "15.02.2007", "ООО Покупатель", "7702000002", "1400.00", "1000.00", "180.00",

@@ -14,7 +14,8 @@
 
 namespace {
 
-const Date kBefore = Date::fromYmd(2007, 10, 20), kDay = Date::fromYmd(2007, 11, 12), kLast = Date::fromYmd(2007, 11, 28);
+const Date kBefore = Date::fromYmd(2007, 10, 20), kDay = Date::fromYmd(2007, 11, 12),
+           kLast = Date::fromYmd(2007, 11, 28);
 
 class Settlements : public MoneyTest {
  protected:
@@ -80,10 +81,11 @@ TEST_F(Settlements, OneCalculationShowsEitherPartyKindUnderFourTabs) {
   calculate(w);
   ASSERT_TRUE(waitNames(w, {"ЗАО Лютик", "ИП Василёк", "ООО Ромашка"}));
   for (const char* b : {"?VIEW", "?PRINT1", "?AKTSV2"}) EXPECT_FALSE(driver.control(w, b).disabled) << b;
-  EXPECT_EQ(rows(w)[1], (std::vector<std::string>{"ИП Василёк", "", "", "500.00", "", "", "", "", "999.99", "",
-                                                  "-499.99", "12.11.2007", "12.11.2007", "28.11.2007", " "}));
-  EXPECT_EQ(rows(w)[0], (std::vector<std::string>{"ЗАО Лютик", "250.50", "", "", "", "", "", "", "", "", "250.50",
-                                                  "20.10.2007", "", "", " "}));
+  EXPECT_EQ(rows(w)[1],
+            (std::vector<std::string>{"ИП Василёк", "", "", "500.00", "", "", "", "", "999.99", "", "-499.99",
+                                      "12.11.2007", "12.11.2007", "28.11.2007", " "}));
+  EXPECT_EQ(rows(w)[0], (std::vector<std::string>{"ЗАО Лютик", "250.50", "", "", "", "", "", "", "", "",
+                                                  "250.50", "20.10.2007", "", "", " "}));
   EXPECT_EQ(rows(w)[2][1], "100.00");
   EXPECT_EQ(rows(w)[2][10], "");
 
@@ -159,8 +161,10 @@ TEST_F(Settlements, TheRegisterHoldsTheWholeTabWhateverTheSearchText) {
   driver.press(w, "?PRINT1");
   int ask = driver.waitWindow("Создать отчет ?");
   driver.press(ask, "?OK");
-  const std::string text = savedText(driver.waitWindow("Предварительный просмотр -> (Расчеты с контрагентами)"));
-  EXPECT_NE(text.find("Расчеты с контрагентами за период с 01.11.2007 г. по 30.11.2007 г."), std::string::npos)
+  const std::string text =
+      savedText(driver.waitWindow("Предварительный просмотр -> (Расчеты с контрагентами)"));
+  EXPECT_NE(text.find("Расчеты с контрагентами за период с 01.11.2007 г. по 30.11.2007 г."),
+            std::string::npos)
       << text;
   EXPECT_NE(text.find("Контрагенты"), std::string::npos);
   EXPECT_NE(lineWith(text, "Только долги").find("(Вид: Покупатели)"), std::string::npos) << text;
@@ -177,8 +181,10 @@ TEST_F(Settlements, TheRegisterHoldsTheWholeTabWhateverTheSearchText) {
 // register prints it whole, on as many lines as it takes.
 TEST_F(Settlements, ANameThatFillsItsFieldIsShownAndPrintedWhole) {
   const std::string name =
-      "Общество с ограниченной ответственностью «Научно-производственное объединение «Уралтрансмашстройкомплект» "
-      "и Северо-Уральский филиал по производству и поставкам запасных частей к горнодобывающему оборудованию» "
+      "Общество с ограниченной ответственностью «Научно-производственное объединение "
+      "«Уралтрансмашстройкомплект» "
+      "и Северо-Уральский филиал по производству и поставкам запасных частей к горнодобывающему "
+      "оборудованию» "
       "(обособленное структурное подразделение).";
   ASSERT_EQ(utf8Length(name), 250u);
   const Long whole = addClient(name.c_str());
@@ -226,7 +232,8 @@ TEST_F(Settlements, TheActTakesThePeriodAndTheKindOfTheLastCalculation) {
   EXPECT_EQ(driver.value(run, "?LOC:FVD"), "1");
   EXPECT_EQ(driver.value(run, "?LOC:NVD"), std::to_string(trade));
   driver.press(run, "?PAUSE");
-  const std::string text = savedText(driver.waitWindow("Предварительный просмотр -> (Акт сверки по операциям за период)"));
+  const std::string text =
+      savedText(driver.waitWindow("Предварительный просмотр -> (Акт сверки по операциям за период)"));
   EXPECT_NE(text.find("ИП Василёк"), std::string::npos) << text;
   EXPECT_NE(text.find("500.00"), std::string::npos) << text;
   EXPECT_EQ(text.find("999.99"), std::string::npos) << "the stock document is of no kind";
@@ -256,7 +263,8 @@ TEST(SettlementsRegisterChoiceTest, PackedInItsFieldsAndReadBack) {
     EXPECT_EQ(back.kindName, c.choice.kindName);
     EXPECT_EQ(back.byCvid, c.choice.byCvid);
   }
-  SettlementsRegisterChoice russian{.tab = 2, .cvid = 5, .parties = 2, .kindName = std::string(), .byCvid = true};
+  SettlementsRegisterChoice russian{
+      .tab = 2, .cvid = 5, .parties = 2, .kindName = std::string(), .byCvid = true};
   for (int i = 0; i < 45; ++i) russian.kindName += "Щ";
   const SettlementsRegisterChoice back = SettlementsRegisterChoice::unpacked(russian.packed());
   EXPECT_EQ(back.kindName, std::string(utf8Left(russian.kindName, 40)));

@@ -76,15 +76,42 @@ TEST_F(StockRegisterReportTest, ThePostedDocumentsOfTheDirectionWithinThePeriodB
     const char* kindLine;
     const char* title;
   } cases[] = {
-      {1, 0, 0, {"1", "2", "3"}, "1 000 250.56", "ВСЕ",
+      {1,
+       0,
+       0,
+       {"1", "2", "3"},
+       "1 000 250.56",
+       "ВСЕ",
        "Реестр расходных документов склада за период c 01.03.2007 г. по 31.03.2007 г."},
-      {1, 1, trade, {"1", "3"}, "250.56", "Торговля",
+      {1,
+       1,
+       trade,
+       {"1", "3"},
+       "250.56",
+       "Торговля",
        "Реестр расходных документов склада за период c 01.03.2007 г. по 31.03.2007 г."},
-      {2, 0, trade, {"7"}, "30.00", "ВСЕ",
+      {2,
+       0,
+       trade,
+       {"7"},
+       "30.00",
+       "ВСЕ",
        "Реестр приходных документов склада за период c 01.03.2007 г. по 31.03.2007 г."},
-      {1, 1, 99, {}, "", "???", "Реестр расходных документов склада за период c 01.03.2007 г. по 31.03.2007 г."},
+      {1,
+       1,
+       99,
+       {},
+       "",
+       "???",
+       "Реестр расходных документов склада за период c 01.03.2007 г. по 31.03.2007 г."},
       // Not a direction: nothing, and the title says "приходных".
-      {3, 0, 0, {}, "", "ВСЕ", "Реестр приходных документов склада за период c 01.03.2007 г. по 31.03.2007 г."},
+      {3,
+       0,
+       0,
+       {},
+       "",
+       "ВСЕ",
+       "Реестр приходных документов склада за период c 01.03.2007 г. по 31.03.2007 г."},
   };
   for (const Case& c : cases) {
     const Run r = registerOf([&](StockRegister& s) {
@@ -126,11 +153,19 @@ TEST_F(StockRegisterReportTest, ARowShowsItsNumbersDatesAndPartiesAndMissingOnes
   });
   const Run r = registerOf();
   ASSERT_EQ(r.rows.size(), 2u);
-  EXPECT_EQ(r.rows[0], (Row{{"NPP", "1"}, {"SHE:NOMER", "41"}, {"SHE:DATEX", "05.03.2007"}, {"SHE:NOMER_N", "42"},
-                            {"SHE:DATE_N", "06.03.2007"}, {"SHE:NOMER_F", "43"}, {"SHE:DATE_F", "07.03.2007"},
-                            {"SHE:S1", "1 234.56"}, {"CLI:PAY", "ООО Покупатель"}, {"CL2:PAY", "ООО Свое"},
+  EXPECT_EQ(r.rows[0], (Row{{"NPP", "1"},
+                            {"SHE:NOMER", "41"},
+                            {"SHE:DATEX", "05.03.2007"},
+                            {"SHE:NOMER_N", "42"},
+                            {"SHE:DATE_N", "06.03.2007"},
+                            {"SHE:NOMER_F", "43"},
+                            {"SHE:DATE_F", "07.03.2007"},
+                            {"SHE:S1", "1 234.56"},
+                            {"CLI:PAY", "ООО Покупатель"},
+                            {"CL2:PAY", "ООО Свое"},
                             {"VID:NAME", "Торговля"}}));
-  EXPECT_EQ(r.rows[1], (Row{{"NPP", "2"}, {"SHE:NOMER", "44"}, {"SHE:DATEX", "08.03.2007"}, {"TOTAL:S1", "1 234.56"}}));
+  EXPECT_EQ(r.rows[1],
+            (Row{{"NPP", "2"}, {"SHE:NOMER", "44"}, {"SHE:DATEX", "08.03.2007"}, {"TOTAL:S1", "1 234.56"}}));
 }
 
 TEST_F(StockRegisterReportTest, FromTheMenuIssuesAreChosenAndReceiptsMayBe) {

@@ -14,7 +14,8 @@
 
 namespace {
 
-const Date kFri = Date::fromYmd(2007, 11, 2), kSat = Date::fromYmd(2007, 11, 3), kMon = Date::fromYmd(2007, 11, 5);
+const Date kFri = Date::fromYmd(2007, 11, 2), kSat = Date::fromYmd(2007, 11, 3),
+           kMon = Date::fromYmd(2007, 11, 5);
 
 class TurnoverByDay : public MoneyTest {
  protected:
@@ -61,8 +62,11 @@ class TurnoverByDay : public MoneyTest {
 };
 
 TEST_F(TurnoverByDay, DaysWithTheirSumsUnderTheirTabsAndWeekendsInRed) {
-  addDocs({{'B', kFri, 2, "1000.50"}, {'K', kFri, 1, "200.25"}, {'S', kSat, 1, "300.00"},
-           {'F', kMon, 2, "0.01"},    {'K', Date::fromYmd(2007, 10, 31), 2, "5.00"}});
+  addDocs({{'B', kFri, 2, "1000.50"},
+           {'K', kFri, 1, "200.25"},
+           {'S', kSat, 1, "300.00"},
+           {'F', kMon, 2, "0.01"},
+           {'K', Date::fromYmd(2007, 10, 31), 2, "5.00"}});
   int w = openList();
   EXPECT_TRUE(rows(w).empty());
   EXPECT_TRUE(driver.control(w, "?PRINT1").disabled);
@@ -94,7 +98,9 @@ TEST_F(TurnoverByDay, DaysWithTheirSumsUnderTheirTabsAndWeekendsInRed) {
 
 TEST_F(TurnoverByDay, TheFiltersNarrowTheNextCalculationOnly) {
   const Long other = addClient("ООО Другой");
-  addDocs({{'K', kFri, 2, "1.00", true, trade}, {'K', kFri, 2, "2.00"}, {'K', kMon, 2, "4.00", true, 0, -1, other}});
+  addDocs({{'K', kFri, 2, "1.00", true, trade},
+           {'K', kFri, 2, "2.00"},
+           {'K', kMon, 2, "4.00", true, 0, -1, other}});
   int w = openList();
   for (const char* list : {"?LOC:NPROJECT", "?LOC:NPAY", "?LOC:NPOTREB"})
     EXPECT_TRUE(driver.control(w, list).hidden) << list;
@@ -141,7 +147,10 @@ TEST_F(TurnoverByDay, AnEmptyPeriodWithAnOpeningBalanceShowsItsTwoEnds) {
 }
 
 TEST_F(TurnoverByDay, TheRegisterPrintsTheTabOfTheListUnderTheFiltersOfItsCalculation) {
-  addDocs({{'B', kFri, 2, "1000.50"}, {'K', kFri, 1, "200.25"}, {'S', kSat, 1, "300.00"}, {'F', kMon, 2, "0.01"},
+  addDocs({{'B', kFri, 2, "1000.50"},
+           {'K', kFri, 1, "200.25"},
+           {'S', kSat, 1, "300.00"},
+           {'F', kMon, 2, "0.01"},
            {'K', kMon, 2, "1234567.89"}});
   int w = openList();
   calculate(w);
@@ -154,7 +163,8 @@ TEST_F(TurnoverByDay, TheRegisterPrintsTheTabOfTheListUnderTheFiltersOfItsCalcul
   int ask = driver.waitWindow("Создать отчет ?");
   driver.press(ask, "?OK");
   const std::string text = savedText(driver.waitWindow("Предварительный просмотр -> (Обороты по дням)"));
-  EXPECT_NE(text.find("Обороты по дням за период с 01.11.2007 г. по 30.11.2007 г."), std::string::npos) << text;
+  EXPECT_NE(text.find("Обороты по дням за период с 01.11.2007 г. по 30.11.2007 г."), std::string::npos)
+      << text;
   EXPECT_NE(lineWith(text, "Вид деятельности:").find("Все"), std::string::npos);
   EXPECT_NE(lineWith(text, "Предприятие:").find("Все"), std::string::npos);
   EXPECT_NE(lineWith(text, "Контрагент:").find("Все"), std::string::npos);
@@ -188,7 +198,8 @@ TEST_F(TurnoverByDay, TheRegisterPrintsTheListAsItWasHandedOver) {
   ASSERT_TRUE(driver.waitUntil([&] { return !rows(w).empty() && rows(w)[0][0] == "10.10.2007"; }));
   driver.press(ask, "?OK");
   const std::string text = savedText(driver.waitWindow("Предварительный просмотр -> (Обороты по дням)"));
-  EXPECT_NE(text.find("Обороты по дням за период с 01.11.2007 г. по 30.11.2007 г."), std::string::npos) << text;
+  EXPECT_NE(text.find("Обороты по дням за период с 01.11.2007 г. по 30.11.2007 г."), std::string::npos)
+      << text;
   EXPECT_NE(lineWith(text, "02.11.2007").find("200.25"), std::string::npos) << text;
   EXPECT_EQ(text.find("777.00"), std::string::npos) << text;
   closeList(w);
@@ -214,16 +225,17 @@ TEST_F(TurnoverByDay, ACalculationThatCannotBeWrittenIsToldAndListsNothing) {
   onThread([&] {
     auto& kass = Kass();
     ASSERT_EQ(kass.open(), Status::Ok);
-    ASSERT_EQ(fillTable(kass.file(), 3000, [&](int i) {
-                kass.rec.NUMBER = 100 + i;
-                kass.rec.NOMER = i + 1;
-                kass.rec.PAY = own;
-                kass.rec.POTREB = counterparty;
-                kass.rec.DATEX = Date::fromYmd(1995, 1, 1) + i;
-                kass.rec.ACTIONX = 2;
-                kass.rec.SUMMA = Decimal(1);
-                kass.rec.SPISANO = 1;
-              }),
+    ASSERT_EQ(fillTable(kass.file(), 3000,
+                        [&](int i) {
+                          kass.rec.NUMBER = 100 + i;
+                          kass.rec.NOMER = i + 1;
+                          kass.rec.PAY = own;
+                          kass.rec.POTREB = counterparty;
+                          kass.rec.DATEX = Date::fromYmd(1995, 1, 1) + i;
+                          kass.rec.ACTIONX = 2;
+                          kass.rec.SUMMA = Decimal(1);
+                          kass.rec.SPISANO = 1;
+                        }),
               Status::Ok);
   });
   int w = openList();

@@ -85,14 +85,14 @@ const Date kMar = Date::fromYmd(2007, 3, 1);
 TEST_F(TurnoverDiagramsTest, EachDayAddsThePostedDocumentsOfTheDirection) {
   statement({kMar + 4, "100.10"});
   statement({kMar + 4, "0.05"});
-  statement({kMar + 4, "999.00", 1});                 // an expense
-  statement({kMar + 4, "500.00", 2, false});          // not posted
+  statement({kMar + 4, "999.00", 1});         // an expense
+  statement({kMar + 4, "500.00", 2, false});  // not posted
   cash({kMar + 4, "20.01"});
-  cash({kMar + 30, "3.33"});                          // the 31st
-  cash({kMar + 31, "7.00"});                          // 1 April
+  cash({kMar + 30, "3.33"});  // the 31st
+  cash({kMar + 31, "7.00"});  // 1 April
   stock({kMar + 9, "1000.00"});
-  stock({kMar + 9, "1.00", 2, false});                // not posted
-  stock({kMar + 9, "2.00", 1});                       // an issue
+  stock({kMar + 9, "1.00", 2, false});  // not posted
+  stock({kMar + 9, "2.00", 1});         // an issue
   debt({kMar + 19, "55.55"});
   TurnoverQuery q{.month1 = 3, .year1 = 2007};
   struct Case {
@@ -137,15 +137,21 @@ TEST_F(TurnoverDiagramsTest, SecondMonthSitsBesideTheFirstOverTheLongerMonth) {
 }
 
 TEST_F(TurnoverDiagramsTest, YearByMonthLeavesReturnsOutWhenAsked) {
-  statement({Date::fromYmd(2006, 12, 31), "1.00"});    // the year before
+  statement({Date::fromYmd(2006, 12, 31), "1.00"});  // the year before
   statement({Date::fromYmd(2007, 1, 1), "10.00"});
   statement({Date::fromYmd(2007, 1, 15), "5.00", 2, false, true});
   statement({Date::fromYmd(2007, 1, 20), "0.50", 2, true, true});  // a return
   debt({Date::fromYmd(2007, 12, 31), "7.77"});
-  stock({Date::fromYmd(2007, 6, 1), "300.00", 2, true, true});     // a returned receipt
+  stock({Date::fromYmd(2007, 6, 1), "300.00", 2, true, true});  // a returned receipt
   stock({Date::fromYmd(2007, 6, 2), "0.01"});
   statement({Date::fromYmd(2006, 6, 2), "40.00"});
-  TurnoverQuery q{.byMonth = true, .bank = 1, .cash = 0, .stock = 1, .debts = 1, .year1 = 2007, .second = 1,
+  TurnoverQuery q{.byMonth = true,
+                  .bank = 1,
+                  .cash = 0,
+                  .stock = 1,
+                  .debts = 1,
+                  .year1 = 2007,
+                  .second = 1,
                   .year2 = 2006};
   std::vector<std::string> rows = calc(q);
   ASSERT_EQ(rows.size(), 12u);
@@ -160,7 +166,8 @@ TEST_F(TurnoverDiagramsTest, YearByMonthLeavesReturnsOutWhenAsked) {
 
 TEST_F(TurnoverDiagramsTest, ChartNamesAndColoursItsTwoSeries) {
   const std::vector<TurnoverRow> rows{{1, *Decimal::parse("1.50"), 0}, {2, 0, *Decimal::parse("2.25")}};
-  ui::Chart month = TurnoverChart({.month1 = 2, .year1 = 2007, .second = 1, .month2 = 3, .year2 = 2006}, rows);
+  ui::Chart month =
+      TurnoverChart({.month1 = 2, .year1 = 2007, .second = 1, .month2 = 3, .year2 = 2006}, rows);
   ASSERT_EQ(month.series.size(), 2u);
   EXPECT_EQ(month.series[0].name, "Февраль 2007 г.");
   EXPECT_EQ(month.series[1].name, "Март 2006 г.");

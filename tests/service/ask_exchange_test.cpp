@@ -31,7 +31,9 @@ class AskExchange : public BackupTest {
 
   // The dialog of `mode` as the frame's Service menu starts it.
   int openDialog(const char* mode, const char* title) {
-    thread_ = startThread(Ask_Exchange, 0, mode, "     45678" "1");
+    thread_ = startThread(Ask_Exchange, 0, mode,
+                          "     45678"
+                          "1");
     return driver.waitWindow(title);
   }
   // Presses "Да" and lets everything it started end, answering boxes.
@@ -105,7 +107,8 @@ TEST_F(AskExchange, TheFileButtonPutsTheChosenNameAndACancelKeepsTheTypedOne) {
   EXPECT_EQ(driver.window(dialog).title, "Укажите имя файла");
   EXPECT_EQ(driver.window(dialog).path, (folder() / "01012008.tlv").string());
   driver.answerFile(dialog, "");
-  EXPECT_TRUE(driver.waitUntil([&] { return driver.control(w, "?LOC:EXNAME").value == "/tmp/набранное.tlv"; }));
+  EXPECT_TRUE(
+      driver.waitUntil([&] { return driver.control(w, "?LOC:EXNAME").value == "/tmp/набранное.tlv"; }));
 
   driver.press(w, "?LOOKUPFILE");
   dialog = driver.waitFileDialog();

@@ -32,20 +32,21 @@ class BackupTest : public DirectoryTest {
       Long document = 0;
       for (const backup::CarriedTable& t : backup::CarriedTables()) {
         TableFile& file = TableOf(*t.table).file();
-        ASSERT_EQ(fillTable(file, 2, [&](int i) {
-                    FillEveryField(file.record(), *t.table, t.type * 10 + i);
-                    if (t.type == backup::kShet) {
-                      auto& doc = *static_cast<ShetRecord*>(file.record());
-                      doc.SPISANO = 1;
-                      if (i == 0) document = doc.NUMBER;
-                    }
-                    if (t.type == backup::kSpisok) {
-                      auto& line = *static_cast<SpisokRecord*>(file.record());
-                      line.NUMBER = document;
-                      line.ACTIONX = 0;
-                      line.AUTON = i + 1;
-                    }
-                  }),
+        ASSERT_EQ(fillTable(file, 2,
+                            [&](int i) {
+                              FillEveryField(file.record(), *t.table, t.type * 10 + i);
+                              if (t.type == backup::kShet) {
+                                auto& doc = *static_cast<ShetRecord*>(file.record());
+                                doc.SPISANO = 1;
+                                if (i == 0) document = doc.NUMBER;
+                              }
+                              if (t.type == backup::kSpisok) {
+                                auto& line = *static_cast<SpisokRecord*>(file.record());
+                                line.NUMBER = document;
+                                line.ACTIONX = 0;
+                                line.AUTON = i + 1;
+                              }
+                            }),
                   Status::Ok)
             << t.table->label;
       }
@@ -121,8 +122,8 @@ class BackupTest : public DirectoryTest {
   }
 
   // A save: bank directory, without the error check, directories only.
-  std::vector<std::string> save(const std::filesystem::path& file, bool bik = true,
-                                bool noCheck = false, bool refs = false) {
+  std::vector<std::string> save(const std::filesystem::path& file, bool bik = true, bool noCheck = false,
+                                bool refs = false) {
     std::string options = std::string(noCheck ? "1" : "0") + (refs ? "1" : "0") + "     45678" + "1";
     return runProcedure(SaveBase, file.string(), bik ? "1" : "0", options);
   }
@@ -135,7 +136,9 @@ class BackupTest : public DirectoryTest {
     int n = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(folder())) {
       const std::string name = e.path().filename().string();
-      if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) ++n;
+      if (name.size() >= suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        ++n;
     }
     return n;
   }

@@ -74,7 +74,9 @@ void fillAtBounds(void* row, const TableDesc& table, bool largest) {
       case FieldType::Byte: fieldRef<Byte>(row, f) = largest ? 255 : 0; break;
       case FieldType::Short: fieldRef<Short>(row, f) = largest ? INT16_MAX : INT16_MIN; break;
       case FieldType::Long: fieldRef<Long>(row, f) = largest ? INT32_MAX : INT32_MIN; break;
-      case FieldType::Date: fieldRef<Date>(row, f) = largest ? Date::fromYmd(9999, 12, 31) : Date::fromYmd(1801, 1, 1); break;
+      case FieldType::Date:
+        fieldRef<Date>(row, f) = largest ? Date::fromYmd(9999, 12, 31) : Date::fromYmd(1801, 1, 1);
+        break;
       case FieldType::Time: fieldRef<Time>(row, f) = Time(largest ? Time::kPerDay : 1); break;
       case FieldType::Real: fieldRef<Real>(row, f) = largest ? 9.999999e24 : -9.999999e24; break;
       case FieldType::Decimal:
@@ -123,7 +125,8 @@ TEST(BackupRecords, ARowTheRestoreWouldRefuseIsNotWritten) {
       if (f.type == FieldType::Date)
         spoils = {[&](void* r) { fieldRef<Date>(r, f) = Date::fromYmd(1800, 12, 31); },
                   [&](void* r) { fieldRef<Date>(r, f) = Date::fromYmd(10000, 1, 1); }};
-      if (f.type == FieldType::Time) spoils = {[&](void* r) { fieldRef<Time>(r, f) = Time(Time::kPerDay + 1); }};
+      if (f.type == FieldType::Time)
+        spoils = {[&](void* r) { fieldRef<Time>(r, f) = Time(Time::kPerDay + 1); }};
       for (const auto& spoil : spoils) {
         SCOPED_TRACE(std::string(t.table->label) + "." + std::string(f.name));
         std::vector<char> row(t.table->structSize);
@@ -147,11 +150,12 @@ TEST(BackupRecords, FileOrderAndTheOptionsOfEachType) {
     if (t.documents) documents.push_back(t.type);
     if (t.bik) bik.push_back(t.type);
   }
-  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6, 8, 9, 12, 15, 17, 19, 20, 21, 22, 23, 24, 25,
-                                     28, 29, 30, 36, 37, 38, 39, 40, 42, 43}));
+  EXPECT_EQ(order, (std::vector<int>{1,  2,  3,  4,  5,  6,  8,  9,  12, 15, 17, 19, 20, 21,
+                                     22, 23, 24, 25, 28, 29, 30, 36, 37, 38, 39, 40, 42, 43}));
   EXPECT_EQ(documents, (std::vector<int>{19, 20, 21, 22, 36, 37}));
   EXPECT_EQ(bik, (std::vector<int>{42, 43}));
-  for (int type : {7, 10, 26, 41, 44, 45, 100, 106, 255}) EXPECT_EQ(backup::CarriedType(Byte(type)), nullptr) << type;
+  for (int type : {7, 10, 26, 41, 44, 45, 100, 106, 255})
+    EXPECT_EQ(backup::CarriedType(Byte(type)), nullptr) << type;
 }
 
 TEST(BackupRecords, ADirectoryEntryWithoutANameOrADocumentWithoutANumberIsNotWritten) {
@@ -173,9 +177,9 @@ TEST(BackupRecords, ADirectoryEntryWithoutANameOrADocumentWithoutANumberIsNotWri
     const void* row;
     bool written;
   } cases[] = {
-      {1, &named, true},    {1, &unnamed, false}, {9, &packed, true},    {9, &noGoods, false},
-      {19, &order, true},   {19, &noNumber, false}, {19, &noDate, false}, {23, &client, true},
-      {23, &nameless, false}, {24, &setUp, true},  {38, &set, true},
+      {1, &named, true},      {1, &unnamed, false},   {9, &packed, true},   {9, &noGoods, false},
+      {19, &order, true},     {19, &noNumber, false}, {19, &noDate, false}, {23, &client, true},
+      {23, &nameless, false}, {24, &setUp, true},     {38, &set, true},
   };
   for (const Case& c : cases) EXPECT_EQ(backup::Written(c.type, c.row), c.written) << int(c.type);
 }
@@ -190,9 +194,7 @@ TEST(BackupRecords, APriorityOfNoughtComesBackAsTheNumberWhereTheListOrdersByIt)
   GarantRecord garant;
   garant.NUMBER = 7;
   garant.NAME = "Год";
-  auto back = [](Byte type, const void* row) {
-    return roundTrip(*backup::CarriedType(type), row);
-  };
+  auto back = [](Byte type, const void* row) { return roundTrip(*backup::CarriedType(type), row); };
   EXPECT_EQ(reinterpret_cast<const ScladRecord*>(back(1, &sclad).data())->PRIORITET, 12);
   EXPECT_EQ(reinterpret_cast<const NaborRecord*>(back(38, &nabor).data())->PRIORITET, 0);
   EXPECT_EQ(reinterpret_cast<const GarantRecord*>(back(8, &garant).data())->PRIORITET, 7);
@@ -289,7 +291,8 @@ TEST(BackupRecords, RemarksComeBackFromTheLongText) {
     const TableDesc& table = *backup::CarriedType(type)->table;
     auto remark = [&] {
       for (const FieldDesc& f : table.fields)
-        if (f.name == "REMARK") return std::string(clipBlanks(std::string_view(row.data() + f.offset, size_t(f.width))));
+        if (f.name == "REMARK")
+          return std::string(clipBlanks(std::string_view(row.data() + f.offset, size_t(f.width))));
       return std::string("?");
     };
     EXPECT_EQ(remark(), "");

@@ -95,8 +95,7 @@ TEST_F(Backup, EveryRestoredRecordIsThereAtTheNextStart) {
   std::vector<std::string> labels;
   for (const backup::CarriedTable& t : backup::CarriedTables()) labels.emplace_back(t.table->label);
   std::map<std::string, int64_t> found = RecordsAtNextStart(folder(), labels);
-  for (const std::string& label : labels)
-    EXPECT_EQ(found[label], int64_t(saved.at(label).size())) << label;
+  for (const std::string& label : labels) EXPECT_EQ(found[label], int64_t(saved.at(label).size())) << label;
 }
 
 TEST_F(Backup, TheFileHoldsTheHeaderFirstThenEachTypeInOrder) {
@@ -120,8 +119,8 @@ TEST_F(Backup, TheFileHoldsTheHeaderFirstThenEachTypeInOrder) {
     while (in.next())
       if (order.empty() || order.back() != Save().rec.FILE) order.push_back(Save().rec.FILE);
     // The lines follow their document.
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6, 8, 9, 12, 15, 17, 19, 20, 21, 22, 21, 23, 24,
-                                       25, 28, 29, 30, 36, 37, 38, 39, 40}));
+    EXPECT_EQ(order, (std::vector<int>{1,  2,  3,  4,  5,  6,  8,  9,  12, 15, 17, 19, 20, 21,
+                                       22, 21, 23, 24, 25, 28, 29, 30, 36, 37, 38, 39, 40}));
   });
 }
 
@@ -131,18 +130,20 @@ TEST_F(Backup, TheErrorCheckLeavesOutLinesWithoutTheirDocument) {
   // without a document below, between and above theirs.
   onThread([] {
     const Long documents[] = {7000500, 7000300, 7000400};
-    ASSERT_EQ(fillTable(Shet().file(), 3, [&](int i) {
-                Shet().rec.NUMBER = documents[i];
-                Shet().rec.DATEX = Date::fromYmd(2007, 3, 5);
-              }),
+    ASSERT_EQ(fillTable(Shet().file(), 3,
+                        [&](int i) {
+                          Shet().rec.NUMBER = documents[i];
+                          Shet().rec.DATEX = Date::fromYmd(2007, 3, 5);
+                        }),
               Status::Ok);
     const std::pair<Long, Long> lines[] = {{7000300, 2}, {7000450, 1}, {7000500, 1}, {7000300, 1},
                                            {7000100, 1}, {7999999, 1}, {7000500, 2}};
-    ASSERT_EQ(fillTable(Spisok().file(), 7, [&](int i) {
-                Spisok().rec.NUMBER = lines[i].first;
-                Spisok().rec.NPP = lines[i].second;
-                Spisok().rec.NAME = "Строка";
-              }),
+    ASSERT_EQ(fillTable(Spisok().file(), 7,
+                        [&](int i) {
+                          Spisok().rec.NUMBER = lines[i].first;
+                          Spisok().rec.NPP = lines[i].second;
+                          Spisok().rec.NAME = "Строка";
+                        }),
               Status::Ok);
   });
   // Those documents as the file holds them, each line after its own.
@@ -155,7 +156,8 @@ TEST_F(Backup, TheErrorCheckLeavesOutLinesWithoutTheirDocument) {
       while (in.next()) {
         const SaveRecord& rec = Save().rec;
         if ((rec.FILE == 21 || rec.FILE == 22) && rec.LONG_01 >= 7000000)
-          seen.push_back(std::to_string(rec.LONG_01) + (rec.FILE == 22 ? " line " + std::to_string(rec.LONG_10) : ""));
+          seen.push_back(std::to_string(rec.LONG_01) +
+                         (rec.FILE == 22 ? " line " + std::to_string(rec.LONG_10) : ""));
       }
     });
     return seen;
@@ -269,7 +271,8 @@ SaveRecordData document() {
   return rowRecord(backup::kShet, &d);
 }
 
-void writeSaveFile(const fs::path& path, std::string_view password, const std::vector<SaveRecordData>& records) {
+void writeSaveFile(const fs::path& path, std::string_view password,
+                   const std::vector<SaveRecordData>& records) {
   SaveFileWriter w = SaveFileWriter::create(path.string(), password);
   ASSERT_TRUE(w.ok());
   for (const SaveRecordData& rec : records) ASSERT_TRUE(w.write(rec));
@@ -283,9 +286,7 @@ std::string bytesOf(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
-void writeBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+void writeBytes(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 INSTANTIATE_TEST_SUITE_P(
     Restore, BadFiles,
@@ -385,4 +386,3 @@ TEST_F(Backup, BackupsOfEachFormatStillRestore) {
 }
 
 }  // namespace
-

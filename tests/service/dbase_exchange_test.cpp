@@ -193,18 +193,19 @@ TEST_F(DbaseExchange, ExportedDirectoriesComeBackEqual) {
 // Texts as a user types them come back byte for byte: leading blanks, a
 // tab, any character of code page 1251, a field filled to its last one.
 TEST_F(DbaseExchange, EveryFieldComesBackEqualInAFreshDatabase) {
-  roundTrip(ExchangeFormat::Dbf, folder.path(), ".dbf",
-            [&](ExchangeKind kind, const std::string& path) {
-              std::vector<Said> said = exportFile(kind, path);
-              // A full name, taxpayer number or message wider than the
-              // file's field is told (see below) and compared by the part
-              // the file holds.
-              if (kind == ExchangeKind::Clients && said.size() == 1 &&
-                  said[0].text.find("|| Не вместилось в поля файла ") != std::string::npos)
-                said.clear();
-              return said;
-            },
-            [&](ExchangeKind kind, const std::string& path) { return importFile(kind, path); });
+  roundTrip(
+      ExchangeFormat::Dbf, folder.path(), ".dbf",
+      [&](ExchangeKind kind, const std::string& path) {
+        std::vector<Said> said = exportFile(kind, path);
+        // A full name, taxpayer number or message wider than the
+        // file's field is told (see below) and compared by the part
+        // the file holds.
+        if (kind == ExchangeKind::Clients && said.size() == 1 &&
+            said[0].text.find("|| Не вместилось в поля файла ") != std::string::npos)
+          said.clear();
+        return said;
+      },
+      [&](ExchangeKind kind, const std::string& path) { return importFile(kind, path); });
 }
 
 // The file's fields of a counterparty's full name, taxpayer number and
@@ -255,7 +256,8 @@ TEST_F(DbaseExchange, TemplateHoldsItsBlankRecords) {
   // Importing a template adds nothing: every name is empty.
   auto said = importFile(ExchangeKind::Goods, path);
   ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0].text, " Всего записей в файле: 1 000| Удалось считать записей: 0| Добавлено записей в БД: 0");
+  EXPECT_EQ(said[0].text,
+            " Всего записей в файле: 1 000| Удалось считать записей: 0| Добавлено записей в БД: 0");
 }
 
 // A file that is no goods file, or is damaged, is refused before anything
@@ -288,16 +290,22 @@ TEST_F(DbaseExchange, ForeignOrDamagedFilesChangeNothing) {
     std::string path, message;
   } cases[] = {
       {file("missing.dbf"), " Не удалось найти файл для загрузки данных в справочник !"},
-      {write("text.dbf", "Наименование;Цена\nГвозди;10\n"), " Не удалось открыть файл для загрузки данных в справочник !| "
-                                                               "файл не в формате DBase"},
-      {write("cut.dbf", b.substr(0, b.size() - 200)), " Не удалось открыть файл для загрузки данных в справочник !| "
-                                                      "файл обрезан: записей меньше, чем указано"},
-      {write("mark.dbf", badMark), " Не удалось открыть файл для загрузки данных в справочник !| "
-                                   "запись файла повреждена"},
-      {foreign, " Файл " + foreign + "| не является файлом товаров и услуг в формате DBase IV: загрузка невозможна !"},
-      {clients, " Файл " + clients + "| не является файлом товаров и услуг в формате DBase IV: загрузка невозможна !"},
-      {good, " Строка 3 файла " + good + ":| значение 1000000 в колонке «Ставка НДС» больше допустимого|| "
-                                         "Загрузка отменена, справочник оставлен без изменений !"},
+      {write("text.dbf", "Наименование;Цена\nГвозди;10\n"),
+       " Не удалось открыть файл для загрузки данных в справочник !| "
+       "файл не в формате DBase"},
+      {write("cut.dbf", b.substr(0, b.size() - 200)),
+       " Не удалось открыть файл для загрузки данных в справочник !| "
+       "файл обрезан: записей меньше, чем указано"},
+      {write("mark.dbf", badMark),
+       " Не удалось открыть файл для загрузки данных в справочник !| "
+       "запись файла повреждена"},
+      {foreign,
+       " Файл " + foreign + "| не является файлом товаров и услуг в формате DBase IV: загрузка невозможна !"},
+      {clients,
+       " Файл " + clients + "| не является файлом товаров и услуг в формате DBase IV: загрузка невозможна !"},
+      {good, " Строка 3 файла " + good +
+                 ":| значение 1000000 в колонке «Ставка НДС» больше допустимого|| "
+                 "Загрузка отменена, справочник оставлен без изменений !"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -336,8 +344,8 @@ TEST_F(DbaseExchange, TheOfficeIsToldHowToReadTheWrittenFile) {
   EXPECT_EQ(shown.otherwise, ComposeLink(path, kLinkFile, Date()));
   // The office's own conversion, told as the user's office is told (the
   // option goes to the shell beside the format).
-  const std::string csv =
-      convertIndependently(path, "'csv:Text - txt - csv (StarCalc):59,34,76' '" + shown.arguments[0] + "'", "csv");
+  const std::string csv = convertIndependently(
+      path, "'csv:Text - txt - csv (StarCalc):59,34,76' '" + shown.arguments[0] + "'", "csv");
   EXPECT_NE(csv.find("Гвозди строительные;"), std::string::npos) << csv;
   EXPECT_NE(csv.find(";Ёлочные;"), std::string::npos) << csv;
 }
@@ -388,7 +396,10 @@ TEST_F(DbaseExchange, UnitPricesTravelAsRoublesAtTheCurrentRate) {
 TEST_F(DbaseExchange, ImportedRecordsAreThereAtTheNextStart) {
   const std::string goodsFile = file("goods.dbf");
   writeFile(ExchangeKind::Goods, goodsFile,
-            {{{0, {"Молоток", {}}}, {3, {"штука", {}}}, {4, {"Инструмент", {}}}, {5, {"Ручной", {}}},
+            {{{0, {"Молоток", {}}},
+              {3, {"штука", {}}},
+              {4, {"Инструмент", {}}},
+              {5, {"Ручной", {}}},
               {6, {"Завод", {}}}},
              {{0, {"Клещи", {}}}, {3, {"штука", {}}}},
              {{0, {"Пила", {}}}, {3, {"коробка", {}}}}});
@@ -398,9 +409,15 @@ TEST_F(DbaseExchange, ImportedRecordsAreThereAtTheNextStart) {
   ASSERT_EQ(importFile(ExchangeKind::Goods, goodsFile).size(), 1u);
   ASSERT_EQ(importFile(ExchangeKind::Clients, clientsFile).size(), 1u);
 
-  EXPECT_EQ(RecordsAtNextStart(ProcedureTest::folder(), {"Tovar", "Ediniza", "Sclad", "TVid", "Made", "Clients", "CVid"}),
-            (std::map<std::string, int64_t>{{"Tovar", 3}, {"Ediniza", 2}, {"Sclad", 1}, {"TVid", 1}, {"Made", 1},
-                                            {"Clients", 2}, {"CVid", 1}}));
+  EXPECT_EQ(RecordsAtNextStart(ProcedureTest::folder(),
+                               {"Tovar", "Ediniza", "Sclad", "TVid", "Made", "Clients", "CVid"}),
+            (std::map<std::string, int64_t>{{"Tovar", 3},
+                                            {"Ediniza", 2},
+                                            {"Sclad", 1},
+                                            {"TVid", 1},
+                                            {"Made", 1},
+                                            {"Clients", 2},
+                                            {"CVid", 1}}));
 }
 
 TEST_F(DbaseExchange, ExportOverAFileThatCannotBeRemovedWritesNothing) {

@@ -8,7 +8,8 @@
 namespace {
 
 bool mentions(const std::vector<std::string>& notes, const std::string& part) {
-  return std::any_of(notes.begin(), notes.end(), [&](const std::string& n) { return n.find(part) != std::string::npos; });
+  return std::any_of(notes.begin(), notes.end(),
+                     [&](const std::string& n) { return n.find(part) != std::string::npos; });
 }
 
 class ExchangeColumns : public ExchangeTest {
@@ -80,9 +81,9 @@ TEST_F(ExchangeColumns, GoodsExportWritesEachColumnInItsForm) {
   EXPECT_EQ(ods[14].text, "2");
   EXPECT_EQ(ods[17].text, "1");
   EXPECT_EQ(ods[18].text, "20,00");
-  EXPECT_EQ(ods[29].text, "");           // the markup is a sum
+  EXPECT_EQ(ods[29].text, "");  // the markup is a sum
   EXPECT_EQ(ods[30].text, "12,2500");
-  EXPECT_EQ(ods[32].text, "2,500000");   // the discount a percentage
+  EXPECT_EQ(ods[32].text, "2,500000");  // the discount a percentage
   EXPECT_EQ(ods[33].text, "");
   EXPECT_EQ(ods[35].text, std::to_string(roubles));
   EXPECT_EQ(ods[36].text, "0,000");
@@ -143,8 +144,18 @@ TEST_F(ExchangeColumns, GoodsRowIsPutInRangeAndLooksUpItsReferences) {
   addWarranty("");
   const Long year = addWarranty("1 год");
   auto r = import(ExchangeKind::Goods, ExchangeFormat::Ods,
-                  {row({{1, "Молоток"}, {4, "штука"}, {8, "1 год"}, {14, "12,5"}, {15, "7"}, {25, "3"},
-                        {29, "0"}, {30, "10"}, {31, "99"}, {32, "2"}, {33, "4"}, {34, "3,25"}}),
+                  {row({{1, "Молоток"},
+                        {4, "штука"},
+                        {8, "1 год"},
+                        {14, "12,5"},
+                        {15, "7"},
+                        {25, "3"},
+                        {29, "0"},
+                        {30, "10"},
+                        {31, "99"},
+                        {32, "2"},
+                        {33, "4"},
+                        {34, "3,25"}}),
                    row({{1, "Клещи"}, {4, "коробка"}, {8, "вечная"}, {14, "100.5"}, {15, "2"}})});
   ASSERT_EQ(r.added, 2);
   auto g = goods();
@@ -181,7 +192,7 @@ TEST_F(ExchangeColumns, EmptyReferencesTakeTheFirstNamedEntryInPriorityOrder) {
   const Long tools = add<TVidRecord>(TVid, [](TVidRecord& k) { k.NAME = "Инструмент"; }).NUMBER;
   add<EdinizaRecord>(Ediniza, [](EdinizaRecord& e) { e.FULLNAME = "без краткого"; });
   const Long kg = addUnit("килограмм", "кг");
-  import(ExchangeKind::Goods, ExchangeFormat::Ods, {row({{1, "Пила"}})});
+  import(ExchangeKind::Goods, ExchangeFormat::Ods, {row({{ 1, "Пила" }})});
   auto g = goods();
   ASSERT_EQ(g.size(), 1u);
   EXPECT_EQ(g[0].TVID, tools);
@@ -196,7 +207,8 @@ TEST_F(ExchangeColumns, BadValuesAreCorrectedAndToldByRow) {
     std::map<int, std::string> cells;
     const char* note;
   } cases[] = {
-      {{{1, "Цена словами"}, {15, "2"}, {14, "сто рублей"}}, "«Базовая цена»: «сто рублей» не число, записан 0"},
+      {{{1, "Цена словами"}, {15, "2"}, {14, "сто рублей"}},
+       "«Базовая цена»: «сто рублей» не число, записан 0"},
       {{{1, "Формула"}, {15, "2"}, {14, "=A1*2"}}, "«Базовая цена»: «=A1*2» не число, записан 0"},
       {{{1, longName}}, "«Наименование товара» длиннее 120 знаков, обрезано"},
       {{{1, "Услуга 300"}, {23, "300"}}, "«Признак услуги»: 300 вне допустимых значений, записан 0"},
@@ -205,8 +217,10 @@ TEST_F(ExchangeColumns, BadValuesAreCorrectedAndToldByRow) {
     SCOPED_TRACE(c.note);
     auto r = import(ExchangeKind::Goods, ExchangeFormat::Ods, {row(c.cells)}, true, "/tmp/goods.ods");
     ASSERT_EQ(r.added, 1);
-    EXPECT_TRUE(mentions(r.notes, " строка 2: " + std::string(c.note))) << (r.notes.empty() ? "" : r.notes[0]);
-    EXPECT_NE(r.summary.find("Исправлено при загрузке из файла /tmp/goods.ods:| строка 2: "), std::string::npos);
+    EXPECT_TRUE(mentions(r.notes, " строка 2: " + std::string(c.note)))
+        << (r.notes.empty() ? "" : r.notes[0]);
+    EXPECT_NE(r.summary.find("Исправлено при загрузке из файла /tmp/goods.ods:| строка 2: "),
+              std::string::npos);
   }
   auto g = goods();
   ASSERT_EQ(g.size(), 4u);
@@ -254,8 +268,9 @@ TEST_F(ExchangeColumns, NumbersWithDigitGroupsAreReadWhole) {
 // trailing ones the field's padding.
 TEST_F(ExchangeColumns, DuplicateNamesAreSkippedOnlyWithTheOption) {
   addGoods([](TovarRecord& t) { t.NAME = "Гвозди"; });
-  auto skipped = import(ExchangeKind::Goods, ExchangeFormat::Ods,
-                        {row({{1, "Гвозди  "}}), row({{1, " Шурупы "}}), row({{1, " Шурупы"}}), row({{1, "Шурупы"}})});
+  auto skipped =
+      import(ExchangeKind::Goods, ExchangeFormat::Ods,
+             {row({{1, "Гвозди  "}}), row({{1, " Шурупы "}}), row({{1, " Шурупы"}}), row({{1, "Шурупы"}})});
   EXPECT_EQ(skipped.outcomes, (std::vector<RowOutcome>{RowOutcome::Duplicate, RowOutcome::Added,
                                                        RowOutcome::Duplicate, RowOutcome::Added}));
   EXPECT_EQ(skipped.read, 4);
@@ -276,12 +291,14 @@ TEST_F(ExchangeColumns, DuplicateNamesAreSkippedOnlyWithTheOption) {
 TEST_F(ExchangeColumns, ValueOutgrowingItsFieldRollsTheWholeImportBack) {
   addGoods([](TovarRecord& t) { t.NAME = "Было"; });
   std::vector<std::vector<ImportCell>> rows;
-  for (int i = 1; i <= 9; ++i) rows.push_back(row({{1, "Товар " + std::to_string(i)}, {4, "ящик"}, {6, "Новый вид"}}));
+  for (int i = 1; i <= 9; ++i)
+    rows.push_back(row({{1, "Товар " + std::to_string(i)}, {4, "ящик"}, {6, "Новый вид"}}));
   rows.push_back(row({{1, "Десятый"}, {15, "2"}, {14, "123456789012345"}}));
   auto r = import(ExchangeKind::Goods, ExchangeFormat::Ods, rows, true, "/tmp/big.ods");
   ASSERT_EQ(r.outcomes.back(), RowOutcome::Failed);
   EXPECT_EQ(r.failure,
-            " Строка 11 файла /tmp/big.ods:| значение 123456789012345 в колонке «Базовая цена» больше допустимого|| "
+            " Строка 11 файла /tmp/big.ods:| значение 123456789012345 в колонке «Базовая цена» больше "
+            "допустимого|| "
             "Загрузка отменена, справочник оставлен без изменений !");
   ASSERT_EQ(goods().size(), 1u);
   EXPECT_TRUE(all(Ediniza, EDI::BY_NUMBER).empty());
@@ -294,8 +311,16 @@ TEST_F(ExchangeColumns, CounterpartyRowRules) {
   addSetUp([&](SetUpRecord& s) { s.LNOPRINT = nobody; });
   const std::string full = "Общество с ограниченной ответственностью \"Ромашка и партнеры\"";
   auto r = import(ExchangeKind::Clients, ExchangeFormat::Ods,
-                  {row({{1, full}, {3, "123456789012"}, {13, "Свидетельство"}, {24, "Покупатели"}, {26, "Петров П.П."},
-                        {27, "Сидоров"}, {34, "5"}, {36, "7"}, {38, "0"}, {40, "3,5"}}),
+                  {row({{1, full},
+                        {3, "123456789012"},
+                        {13, "Свидетельство"},
+                        {24, "Покупатели"},
+                        {26, "Петров П.П."},
+                        {27, "Сидоров"},
+                        {34, "5"},
+                        {36, "7"},
+                        {38, "0"},
+                        {40, "3,5"}}),
                    row({{1, "ИП Кузнецов"}, {2, "Кузнецов"}, {3, "1234567890"}, {24, "Покупатели"}})});
   ASSERT_EQ(r.added, 2);
   auto c = clients();
@@ -318,7 +343,7 @@ TEST_F(ExchangeColumns, CounterpartyRowRules) {
 
   // An XLS file's contract column has the last word on the document when
   // it holds one.
-  import(ExchangeKind::Clients, ExchangeFormat::Xls, {row({{1, "Из XLS"}, {13, "Паспорт"}})});
+  import(ExchangeKind::Clients, ExchangeFormat::Xls, {row({{1, "Из XLS"}, { 13, "Паспорт" }})});
   EXPECT_EQ(clients().back().PASPORT.str(), "Паспорт");
 }
 

@@ -104,11 +104,11 @@ TEST_F(EraseDocuments, TheChosenKindsOfThePeriodGoWithTheirLines) {
                          "plat 1999-12-31", "plat 2024-1-1", "kass 1999-12-31", "kass 2024-1-1",
                          "bank 1999-12-31", "bank 2000-1-1", "bank 2023-12-31", "bank 2024-1-1",
                          "fall 1999-12-31", "fall 2000-1-1", "fall 2023-12-31", "fall 2024-1-1",
-                         "shet 1999-12-31", "shet 2024-1-1",
-                         "line of 1 1999-12-31", "line of 4 2024-1-1"}));
+                         "shet 1999-12-31", "shet 2024-1-1", "line of 1 1999-12-31", "line of 4 2024-1-1"}));
   // The order paying an erased document keeps its link: nothing cascades.
-  EXPECT_EQ(stored<KassRecord>(Kass, KAS::BY_DATE, [](const KassRecord& k) { return std::to_string(k.SHET); }),
-            (std::vector<std::string>{"2", "0"}));
+  EXPECT_EQ(
+      stored<KassRecord>(Kass, KAS::BY_DATE, [](const KassRecord& k) { return std::to_string(k.SHET); }),
+      (std::vector<std::string>{"2", "0"}));
 }
 
 TEST_F(EraseDocuments, AWrongPasswordOrANoErasesNothing) {
@@ -149,14 +149,16 @@ TEST_F(EraseDocuments, KindsNotErasedAreToldAndAStockDocumentKeepsItsLines) {
     auto& shet = Shet();
     ASSERT_EQ(shet.open(), Status::Ok);
     Database& db = *shet.file().database();
-    ASSERT_EQ(refuseWrites(db, "keep_shet", "DELETE", tableSql(ShetTable)->table), SQLITE_OK) << db.sqliteMessage();
+    ASSERT_EQ(refuseWrites(db, "keep_shet", "DELETE", tableSql(ShetTable)->table), SQLITE_OK)
+        << db.sqliteMessage();
     ASSERT_EQ(refuseWrites(db, "keep_kass", "DELETE", tableSql(KassTable)->table, "OLD", "DATEX",
                            std::to_string(Date::fromYmd(2023, 12, 31).number())),
               SQLITE_OK)
         << db.sqliteMessage();
   });
   EXPECT_EQ(run([&](int win) {
-              for (const char* kind : {"?LOC:PLAT", "?LOC:KASS", "?LOC:SHET", "?LOC:FALL"}) driver.press(win, kind);
+              for (const char* kind : {"?LOC:PLAT", "?LOC:KASS", "?LOC:SHET", "?LOC:FALL"})
+                driver.press(win, kind);
               driver.set(win, "?LOC:PASSWORD", "Rk4H9WQ6Xn");
             }),
             (std::vector<std::string>{"warning",
@@ -164,12 +166,12 @@ TEST_F(EraseDocuments, KindsNotErasedAreToldAndAStockDocumentKeepsItsLines) {
                                       " Удалены не все: кассовые ордера.\n"
                                       " Не удалены: документы склада (счета, накладные).\n\n"
                                       " Не удалось выполнить операцию !"}));
-  EXPECT_EQ(state(), (std::vector<std::string>{
-                         "plat 1999-12-31", "plat 2024-1-1", "kass 1999-12-31", "kass 2023-12-31", "kass 2024-1-1",
-                         "bank 1999-12-31", "bank 2000-1-1", "bank 2023-12-31", "bank 2024-1-1",
-                         "fall 1999-12-31", "fall 2024-1-1",
-                         "shet 1999-12-31", "shet 2000-1-1", "shet 2023-12-31", "shet 2024-1-1",
-                         "line of 1 1999-12-31", "line of 2 2000-1-1", "line of 3 2023-12-31", "line of 4 2024-1-1"}));
+  EXPECT_EQ(state(),
+            (std::vector<std::string>{
+                "plat 1999-12-31", "plat 2024-1-1", "kass 1999-12-31", "kass 2023-12-31", "kass 2024-1-1",
+                "bank 1999-12-31", "bank 2000-1-1", "bank 2023-12-31", "bank 2024-1-1", "fall 1999-12-31",
+                "fall 2024-1-1", "shet 1999-12-31", "shet 2000-1-1", "shet 2023-12-31", "shet 2024-1-1",
+                "line of 1 1999-12-31", "line of 2 2000-1-1", "line of 3 2023-12-31", "line of 4 2024-1-1"}));
 }
 
 }  // namespace

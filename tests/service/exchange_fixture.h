@@ -77,15 +77,19 @@ class ExchangeTest : public ServiceTest {
   std::vector<ClientsRecord> clients() { return all(Clients, CLI::BY_NUMBER); }
 
   Long addUnit(const char* full, const char* brief) {
-    return add<EdinizaRecord>(Ediniza, [&](EdinizaRecord& e) {
-             e.FULLNAME = full;
-             e.NAME = brief;
-           }).NUMBER;
+    return add<EdinizaRecord>(Ediniza,
+                              [&](EdinizaRecord& e) {
+                                e.FULLNAME = full;
+                                e.NAME = brief;
+                              })
+        .NUMBER;
   }
   Long addWarranty(const char* name) {
     return add<GarantRecord>(Garant, [&](GarantRecord& g) { g.NAME = name; }).NUMBER;
   }
-  Long addGoods(const std::function<void(TovarRecord&)>& fill) { return add<TovarRecord>(Tovar, fill).NUMBER; }
+  Long addGoods(const std::function<void(TovarRecord&)>& fill) {
+    return add<TovarRecord>(Tovar, fill).NUMBER;
+  }
   // The conventional unit's rate marked current.
   void addCurrentRate(const char* rate, const char* percent = "0") {
     add<CuueRecord>(Cuue, [&](CuueRecord& c) {

@@ -93,7 +93,8 @@ class RoundTripTest : public ExchangeTest {
     const size_t n = t.size();
     auto text = [&](size_t record, size_t field) { return t[(record + field) % n]; };
     std::map<std::string, Long> units, categories, kinds, makers, warranties, clientKinds, persons;
-    auto once = [](std::map<std::string, Long>& made, const std::string& name, const std::function<Long()>& add) {
+    auto once = [](std::map<std::string, Long>& made, const std::string& name,
+                   const std::function<Long()>& add) {
       auto [at, added] = made.emplace(name, 0);
       if (added) at->second = add();
       return at->second;
@@ -146,9 +147,11 @@ class RoundTripTest : public ExchangeTest {
         c.NAME = text(i, k++);
         for (auto* field : {&c.INN, &c.KPP, &c.COUNT1, &c.COUNT2}) *field = text(i, k++);
         for (auto* field : {&c.BIK1, &c.BIK2}) *field = text(i, k++);
-        for (auto* field : {&c.BANK, &c.ADRESS, &c.FADRESS, &c.GRUZ, &c.PASPORT, &c.REMARK}) *field = text(i, k++);
+        for (auto* field : {&c.BANK, &c.ADRESS, &c.FADRESS, &c.GRUZ, &c.PASPORT, &c.REMARK})
+          *field = text(i, k++);
         c.MESSAGEX = text(i, k++);
-        for (auto* field : {&c.PHONE_1, &c.PHONE_2, &c.EMAIL_1, &c.OKONH, &c.OKPO, &c.L2}) *field = text(i, k++);
+        for (auto* field : {&c.PHONE_1, &c.PHONE_2, &c.EMAIL_1, &c.OKONH, &c.OKPO, &c.L2})
+          *field = text(i, k++);
         c.CVID = clientKind;
         c.L0 = boss;
         c.L1 = accountant;
@@ -193,7 +196,8 @@ class RoundTripTest : public ExchangeTest {
       table.clear();
       TableFile& file = table.file();
       const bool byName = order == Order::Names;
-      file.setOrder(goods ? int(byName ? TOV::BY_NAME : TOV::BY_NUMBER) : int(byName ? CLI::BY_NAME : CLI::BY_NUMBER));
+      file.setOrder(goods ? int(byName ? TOV::BY_NAME : TOV::BY_NUMBER)
+                          : int(byName ? CLI::BY_NAME : CLI::BY_NUMBER));
       while (file.next() == Status::Ok) {
         Shown s;
         if (kind == ExchangeKind::Goods) {
@@ -234,13 +238,23 @@ class RoundTripTest : public ExchangeTest {
           s["NAME"] = asShown(c.NAME);
           s["INN"] = dbf ? first(c.INN, 20) : asShown(c.INN);
           s["MESSAGEX"] = dbf ? first(c.MESSAGEX, 40) : asShown(c.MESSAGEX);
-          const std::pair<const char*, std::string> texts[] = {
-              {"KPP", asShown(c.KPP)},         {"BANK", asShown(c.BANK)},       {"COUNT1", asShown(c.COUNT1)},
-              {"COUNT2", asShown(c.COUNT2)},   {"BIK1", asShown(c.BIK1)},       {"BIK2", asShown(c.BIK2)},
-              {"ADRESS", asShown(c.ADRESS)},   {"FADRESS", asShown(c.FADRESS)}, {"GRUZ", asShown(c.GRUZ)},
-              {"PASPORT", asShown(c.PASPORT)}, {"OKONH", asShown(c.OKONH)},     {"OKPO", asShown(c.OKPO)},
-              {"PHONE_1", asShown(c.PHONE_1)}, {"PHONE_2", asShown(c.PHONE_2)}, {"EMAIL_1", asShown(c.EMAIL_1)},
-              {"REMARK", asShown(c.REMARK)},   {"L2", asShown(c.L2)}};
+          const std::pair<const char*, std::string> texts[] = {{"KPP", asShown(c.KPP)},
+                                                               {"BANK", asShown(c.BANK)},
+                                                               {"COUNT1", asShown(c.COUNT1)},
+                                                               {"COUNT2", asShown(c.COUNT2)},
+                                                               {"BIK1", asShown(c.BIK1)},
+                                                               {"BIK2", asShown(c.BIK2)},
+                                                               {"ADRESS", asShown(c.ADRESS)},
+                                                               {"FADRESS", asShown(c.FADRESS)},
+                                                               {"GRUZ", asShown(c.GRUZ)},
+                                                               {"PASPORT", asShown(c.PASPORT)},
+                                                               {"OKONH", asShown(c.OKONH)},
+                                                               {"OKPO", asShown(c.OKPO)},
+                                                               {"PHONE_1", asShown(c.PHONE_1)},
+                                                               {"PHONE_2", asShown(c.PHONE_2)},
+                                                               {"EMAIL_1", asShown(c.EMAIL_1)},
+                                                               {"REMARK", asShown(c.REMARK)},
+                                                               {"L2", asShown(c.L2)}};
           for (const auto& [field, value] : texts) s[field] = value;
           s["CVID"] = name(CVid(), CVI::BY_NUMBER, c.CVID);
           s["L0"] = name(Liza(), LIZ::BY_NUMBER, c.L0);
@@ -271,7 +285,8 @@ class RoundTripTest : public ExchangeTest {
     std::map<ExchangeKind, std::vector<Shown>> sent;
     std::map<ExchangeKind, std::string> files;
     for (ExchangeKind kind : kinds) {
-      files[kind] = (folder / ((kind == ExchangeKind::Goods ? "Товары" : "Контрагенты") + extension)).string();
+      files[kind] =
+          (folder / ((kind == ExchangeKind::Goods ? "Товары" : "Контрагенты") + extension)).string();
       sent[kind] = carried(kind, format, Order::Names);
       ASSERT_EQ(sent[kind].size(), texts().size());
       const std::vector<Said> said = write(kind, files[kind]);
@@ -285,8 +300,9 @@ class RoundTripTest : public ExchangeTest {
       for (ExchangeKind kind : kinds) {
         SCOPED_TRACE(kind == ExchangeKind::Goods ? "goods" : "counterparties");
         const std::string n = std::to_string(texts().size());
-        const std::string counts = (format == ExchangeFormat::Dbf ? " Всего записей в файле: " + n + "|" : "") +
-                                   " Удалось считать записей: " + n + "| Добавлено записей в БД: ";
+        const std::string counts =
+            (format == ExchangeFormat::Dbf ? " Всего записей в файле: " + n + "|" : "") +
+            " Удалось считать записей: " + n + "| Добавлено записей в БД: ";
         std::vector<Said> said = read(kind, files[kind]);
         ASSERT_EQ(said.size(), 1u);
         EXPECT_EQ(said[0].text.substr(0, (counts + n).size()), counts + n);
@@ -296,8 +312,8 @@ class RoundTripTest : public ExchangeTest {
         for (size_t r = 0; r < back.size(); ++r)
           for (const auto& [field, value] : sent[kind][r])
             if (back[r].at(field) != value)
-              differ.push_back("record " + std::to_string(r + 1) + " " + field + ": sent " + value + ", back " +
-                               back[r].at(field));
+              differ.push_back("record " + std::to_string(r + 1) + " " + field + ": sent " + value +
+                               ", back " + back[r].at(field));
         std::string listed;
         for (const std::string& d : differ) listed += "\n  " + d;
         EXPECT_TRUE(differ.empty()) << differ.size() << " fields differ:" << listed;

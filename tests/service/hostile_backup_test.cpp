@@ -110,7 +110,7 @@ TEST_P(HostileBackup, IsRefusedAsDamagedWithoutChangingAnythingOrCostingMemory) 
   }
   MemoryGrowth growth;
   EXPECT_EQ(restore(file), std::vector<std::string>{" Файл " + file.string() +
-                                                   "\n поврежден - восстановление данных невозможно !"});
+                                                    "\n поврежден - восстановление данных невозможно !"});
   EXPECT_LT(growth.kb(), 64 * 1024);
   EXPECT_EQ(differences(before, readAll()), std::vector<std::string>{});
 }
@@ -130,8 +130,9 @@ TEST_F(ForgedBackup, WithHonestLengthsRestores) {
     f.finish();
   }
   EXPECT_EQ(restore(file), std::vector<std::string>{});
-  EXPECT_EQ(stored<ClientsRecord>(Clients, CLI::BY_NUMBER, [](const ClientsRecord& c) { return c.PAY.str(); }),
-            std::vector<std::string>{"ЗАО Лютик"});
+  EXPECT_EQ(
+      stored<ClientsRecord>(Clients, CLI::BY_NUMBER, [](const ClientsRecord& c) { return c.PAY.str(); }),
+      std::vector<std::string>{"ЗАО Лютик"});
 }
 
 }  // namespace

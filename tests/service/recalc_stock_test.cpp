@@ -22,20 +22,24 @@ class RecalcStock : public ServiceTest {
   static Date day(int d) { return Date::fromYmd(2024, 3, d); }
 
   Long addGoods(const char* name, const char* stock) {
-    return add<TovarRecord>(Tovar, [&](TovarRecord& t) {
-             t.NAME = name;
-             t.KOLVO = *Decimal::parse(stock);
-           }).NUMBER;
+    return add<TovarRecord>(Tovar,
+                            [&](TovarRecord& t) {
+                              t.NAME = name;
+                              t.KOLVO = *Decimal::parse(stock);
+                            })
+        .NUMBER;
   }
   // A stock document: 1 issue, 2 receipt; dated as its waybill.
   Long addDocument(Byte action, bool posted, Date waybill, const char* paid = "0") {
-    return add<ShetRecord>(Shet, [&](ShetRecord& s) {
-             s.ACTIONX = action;
-             s.SPISANO = posted ? 1 : 0;
-             s.DATE_N = waybill;
-             s.DATEX = waybill;
-             s.SOPLATA = *Decimal::parse(paid);
-           }).NUMBER;
+    return add<ShetRecord>(Shet,
+                           [&](ShetRecord& s) {
+                             s.ACTIONX = action;
+                             s.SPISANO = posted ? 1 : 0;
+                             s.DATE_N = waybill;
+                             s.DATEX = waybill;
+                             s.SOPLATA = *Decimal::parse(paid);
+                           })
+        .NUMBER;
   }
   void addLine(Long doc, Long goods, const char* quantity, Date moved) {
     add<SpisokRecord>(Spisok, [&](SpisokRecord& l) {
@@ -98,7 +102,7 @@ class RecalcStock : public ServiceTest {
 
 TEST_F(RecalcStock, StockMoveDatesAndPaidSumsFollowTheDocuments) {
   const Long bolt = addGoods("Болт", "99");
-  addGoods("Гайка", "7");  // in no posted document
+  addGoods("Гайка", "7");                  // in no posted document
   const Long saw = addGoods("Пила", "4");  // right already
   // A posted receipt of 5 bolts, a posted issue of 2 without a waybill
   // date, an unposted issue of 100 that moved nothing.
@@ -130,10 +134,8 @@ TEST_F(RecalcStock, StockMoveDatesAndPaidSumsFollowTheDocuments) {
   EXPECT_EQ(state(), (std::vector<std::string>{
                          "Болт 3.000", "Гайка 0.000", "Пила 4.000",
                          "line " + n(receipt) + "/" + n(bolt) + " " + d(day(4)),
-                         "line " + n(receipt) + "/0 " + d(day(1)),
-                         "line " + n(issue) + "/" + n(bolt) + " 0",
-                         "line " + n(unposted) + "/" + n(bolt) + " 0",
-                         "line " + n(unposted) + "/0 0",
+                         "line " + n(receipt) + "/0 " + d(day(1)), "line " + n(issue) + "/" + n(bolt) + " 0",
+                         "line " + n(unposted) + "/" + n(bolt) + " 0", "line " + n(unposted) + "/0 0",
                          "line " + n(sawReceipt) + "/" + n(saw) + " " + d(day(6)),
                          "paid " + n(receipt) + " 0.00", "paid " + n(issue) + " 75.55",
                          "paid " + n(unposted) + " 0.00", "paid " + n(sawReceipt) + " -12.50"}));
@@ -156,10 +158,13 @@ TEST_F(RecalcStock, AFailedWriteLeavesEverythingAsItWasAndIsNamed) {
        std::string(" Не удалось выполнить операцию:\n не удалось записать товар «Последний»") + kLeft},
       {"a stock beyond its field", false, "999999999999", "10.00",
        std::string(" Не удалось выполнить операцию:\n остаток товара «Последний» не может превышать "
-                   "9 999 999 999.999") + kLeft},
+                   "9 999 999 999.999") +
+           kLeft},
       {"a paid sum beyond its field", false, "1", "99999999999.99",
-       std::string(" Не удалось выполнить операцию:\n оплаченная сумма документа № 1 от 2.03.2024 г. не может "
-                   "превышать 99 999 999 999.99 руб.") + kLeft},
+       std::string(
+           " Не удалось выполнить операцию:\n оплаченная сумма документа № 1 от 2.03.2024 г. не может "
+           "превышать 99 999 999 999.99 руб.") +
+           kLeft},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -17,9 +17,10 @@ namespace {
 constexpr const char* kTitle = "Выполнить индексацию БД ?";
 
 const std::vector<std::string> kOrder = {
-    "Plat",  "Kass",    "Fall",  "Shet",   "Bank",      "Spisok",  "Clients",    "CVid",      "Vid",      "TVid",
-    "Chem",  "Liza",    "Made",  "Tovar",  "Sclad",     "Cuue",    "SetUp",      "Garant",    "Packaging", "Ediniza",
-    "Country", "TovarPrice", "NamePrice", "PrintNabor", "Nabor", "VidPrice", "BIKCode", "BIKTown"};
+    "Plat",       "Kass",      "Fall",       "Shet",   "Bank",      "Spisok",  "Clients",
+    "CVid",       "Vid",       "TVid",       "Chem",   "Liza",      "Made",    "Tovar",
+    "Sclad",      "Cuue",      "SetUp",      "Garant", "Packaging", "Ediniza", "Country",
+    "TovarPrice", "NamePrice", "PrintNabor", "Nabor",  "VidPrice",  "BIKCode", "BIKTown"};
 
 // Another copy of the program on the same data.
 class OtherConnection {
@@ -27,7 +28,8 @@ class OtherConnection {
   OtherConnection() : store_(kDatabaseFileName) {}
   // Takes the write lock, as a writer's transaction does; true when held.
   bool takeWriteLock() {
-    if (store_.onServer()) return beginWrite(static_cast<PgConnection&>(store_.connection()), 1000) == SQLITE_OK;
+    if (store_.onServer())
+      return beginWrite(static_cast<PgConnection&>(store_.connection()), 1000) == SQLITE_OK;
     return store_.exec("BEGIN IMMEDIATE") == SQLITE_OK;
   }
   void release() { store_.exec("ROLLBACK"); }

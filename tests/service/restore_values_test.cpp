@@ -118,8 +118,10 @@ const Case kCases[] = {
     {"dec(5,2) past 999.99", 21, document, [](Rec r, Parts) { r.REAL_09 = 1000; }, kDocument},
     {"dec(7,2) past 99999.99", 22, line, [](Rec r, Parts) { r.REAL_08 = 100000; }, kLine},
     {"dec(7,2) rounding up past it", 22, line, [](Rec r, Parts) { r.REAL_08 = 99999.995; }, kLine},
-    {"dec(11,2) past its digits", 12, rate, [](Rec r, Parts) { r.REAL_01 = 1e9; }, "Курсы условных единиц расчета, от 01.03.2007"},
-    {"dec(11,3) past its digits", 9, packaging, [](Rec r, Parts) { r.REAL_01 = -1e8; }, "Фасовка товаров, запись 1"},
+    {"dec(11,2) past its digits", 12, rate, [](Rec r, Parts) { r.REAL_01 = 1e9; },
+     "Курсы условных единиц расчета, от 01.03.2007"},
+    {"dec(11,3) past its digits", 9, packaging, [](Rec r, Parts) { r.REAL_01 = -1e8; },
+     "Фасовка товаров, запись 1"},
     {"dec(13,2) past its digits", 21, document, [](Rec r, Parts) { r.REAL_01 = 1e11; }, kDocument},
     {"dec(13,3) past its digits", 25, goods, [](Rec r, Parts) { r.REAL_06 = 1e10; }, kGoods},
     {"dec(13,6) past its digits", 25, goods, [](Rec r, Parts) { r.REAL_11 = 1e7; }, kGoods},
@@ -132,8 +134,10 @@ const Case kCases[] = {
     // Whole numbers in a field narrower than their slot.
     {"a byte of 256", 21, document, [](Rec r, Parts) { r.LONG_16 = 256; }, kDocument},
     {"a byte of -1", 24, settings, [](Rec r, Parts) { r.LONG_09 = -1; }, "Настройки программы, \"Основной\""},
-    {"a LONG beyond its range", 24, settings, [](Rec r, Parts) { r.REAL_01 = 3e9; }, "Настройки программы, \"Основной\""},
-    {"a LONG that is no number", 24, settings, [](Rec r, Parts) { r.REAL_01 = std::nan(""); }, "Настройки программы, \"Основной\""},
+    {"a LONG beyond its range", 24, settings, [](Rec r, Parts) { r.REAL_01 = 3e9; },
+     "Настройки программы, \"Основной\""},
+    {"a LONG that is no number", 24, settings, [](Rec r, Parts) { r.REAL_01 = std::nan(""); },
+     "Настройки программы, \"Основной\""},
     {"a percent of the older layout past its digits", 23, counterparty,
      [](Rec r, Parts) {
        r.BYTE_44 = 0;
@@ -143,25 +147,30 @@ const Case kCases[] = {
     // Dates and times that there are none of.
     {"a date before any", 21, document, [](Rec r, Parts) { r.LONG_06 = -1; }, kDocument},
     {"a date in 1800", 22, line, [](Rec r, Parts) { r.LONG_05 = 1; }, kLine},
-    {"a date after 9999", 21, document, [](Rec r, Parts) { r.LONG_06 = Date::fromYmd(10000, 1, 1).number(); }, kDocument},
-    {"a time past the end of the day", 12, rate, [](Rec r, Parts) { r.LONG_02 = Time::kPerDay + 1; }, "Курсы условных единиц расчета, от 01.03.2007"},
-    {"a time before the day", 12, rate, [](Rec r, Parts) { r.LONG_02 = -1; }, "Курсы условных единиц расчета, от 01.03.2007"},
+    {"a date after 9999", 21, document, [](Rec r, Parts) { r.LONG_06 = Date::fromYmd(10000, 1, 1).number(); },
+     kDocument},
+    {"a time past the end of the day", 12, rate, [](Rec r, Parts) { r.LONG_02 = Time::kPerDay + 1; },
+     "Курсы условных единиц расчета, от 01.03.2007"},
+    {"a time before the day", 12, rate, [](Rec r, Parts) { r.LONG_02 = -1; },
+     "Курсы условных единиц расчета, от 01.03.2007"},
     // Texts longer than their field would lose their end.
-    {"a unit's short name of four letters", 4, unit, [](Rec r, Parts) { r.STRING40_02 = "штук"; }, "Единицы измерения, \"Штука\""},
+    {"a unit's short name of four letters", 4, unit, [](Rec r, Parts) { r.STRING40_02 = "штук"; },
+     "Единицы измерения, \"Штука\""},
     {"an INN of 35 characters", 23, counterparty,
      [](Rec r, Parts) { r.STRING40_01 = "77021234567890123456789012345678901"; }, kLutik},
     {"a price kind's text of 21 characters", 29, priceKind,
      [](Rec r, Parts) { r.STRING40_31 = "123456789012345678901"; }, "Наборы товаров, \"Оптовая\""},
     {"a remark of 121 characters", 15, activity,
      [](Rec, Parts p) { p.MEMO_01 = std::string(120, 'x') + "y"; }, "Виды деятельности, \"Торговля\""},
-    {"a goods remark of 200 characters", 25, goods,
-     [](Rec, Parts p) { p.MEMO_01 = std::string(200, 'z'); }, kGoods},
+    {"a goods remark of 200 characters", 25, goods, [](Rec, Parts p) { p.MEMO_01 = std::string(200, 'z'); },
+     kGoods},
 };
 
 class RestoreValues : public BackupTest {
  protected:
   // A backup of `rows` (type and row), the record of `spoilt` spoilt so.
-  void writeFile(const fs::path& file, const std::vector<std::pair<Byte, Row>>& rows, size_t spoilt = SIZE_MAX,
+  void writeFile(const fs::path& file, const std::vector<std::pair<Byte, Row>>& rows,
+                 size_t spoilt = SIZE_MAX,
                  const std::function<void(SaveRecord&, SaveVariableParts&)>& spoil = {}) {
     onThread([&] {
       SaveFileName = file.string();
@@ -203,9 +212,10 @@ TEST_F(RestoreValues, AValueItsFieldCannotTakeRefusesTheFileWholeNamingTheRecord
     SCOPED_TRACE(c.what);
     // A good record of another table before the spoilt one, and one after:
     // neither is restored without it.
-    writeFile(file, {{6, row<ChemRecord>([](ChemRecord& r) { r.NUMBER = 1, r.NAME = "Наличные"; })},
-                     {c.type, c.fill},
-                     {23, row<ClientsRecord>([](ClientsRecord& r) { r.NOMER = 9, r.PAY = "ИП Сидоров"; })}},
+    writeFile(file,
+              {{6, row<ChemRecord>([](ChemRecord& r) { r.NUMBER = 1, r.NAME = "Наличные"; })},
+               {c.type, c.fill},
+               {23, row<ClientsRecord>([](ClientsRecord& r) { r.NOMER = 9, r.PAY = "ИП Сидоров"; })}},
               1, c.spoil);
     EXPECT_EQ(restore(file), std::vector<std::string>{refusal(file, c.named)});
     EXPECT_EQ(differences(before, readAll()), std::vector<std::string>{});
@@ -219,8 +229,9 @@ TEST_F(RestoreValues, ARepeatedRecordRefusesTheFileWhole) {
   const Tables before = readAll();
   const fs::path file = folder() / "twice.tlv";
   writeFile(file, {{23, counterparty}, {22, line}, {23, counterparty}});
-  EXPECT_EQ(restore(file), std::vector<std::string>{" Файл " + file.string() + "\n содержит повторную запись:\n " +
-                                                   kLutik + " - восстановление данных невозможно !"});
+  EXPECT_EQ(restore(file),
+            std::vector<std::string>{" Файл " + file.string() + "\n содержит повторную запись:\n " + kLutik +
+                                     " - восстановление данных невозможно !"});
   EXPECT_EQ(differences(before, readAll()), std::vector<std::string>{});
 }
 
@@ -237,8 +248,9 @@ TEST_F(RestoreValues, TheSaveStopsAtAValueItsRestoreWouldRefuse) {
   };
   std::string earlier = bytes();
   auto stops = [&](const std::string& named) {
-    EXPECT_EQ(save(file), std::vector<std::string>{" Файл " + file.string() + " не записан: значение в записи\n " +
-                                                  named + "\n не может быть восстановлено из файла !"});
+    EXPECT_EQ(save(file),
+              std::vector<std::string>{" Файл " + file.string() + " не записан: значение в записи\n " +
+                                       named + "\n не может быть восстановлено из файла !"});
     EXPECT_EQ(bytes(), earlier);
     EXPECT_EQ(filesEndingWith(".tmp"), 0);
   };

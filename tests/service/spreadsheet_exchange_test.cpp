@@ -48,7 +48,8 @@ class SpreadsheetExchange : public RoundTripTest {
     return r;
   }
 
-  std::vector<Said> exportFile(ExchangeFormat format, ExchangeKind kind, const std::string& path, bool rows = true) {
+  std::vector<Said> exportFile(ExchangeFormat format, ExchangeKind kind, const std::string& path,
+                               bool rows = true) {
     return runOperation([=] { ExportSpreadsheet(format, kind, path, rows); });
   }
   std::vector<Said> importFile(ExchangeFormat format, ExchangeKind kind, const std::string& path, bool skip,
@@ -64,7 +65,8 @@ class SpreadsheetExchange : public RoundTripTest {
   // A spreadsheet made by hand (through the office, not the export): the
   // records as rows from row 2 on, stored as ODS at `ods` and, when given,
   // as XLS at `xls`.
-  void makeSheet(const std::vector<QUEUE::Record>& rows, const std::string& ods, const std::string& xls = {}) {
+  void makeSheet(const std::vector<QUEUE::Record>& rows, const std::string& ods,
+                 const std::string& xls = {}) {
     EXPECT_TRUE(runOperation([&] {
                   VantoCalcClassType calc;
                   ASSERT_EQ(calc.INIT(0), 0);
@@ -143,7 +145,8 @@ TEST_F(SpreadsheetExchange, GoodsGoOutAsTextsAndComeBackEqual) {
   EXPECT_EQ(g[2].FS, 2);
   EXPECT_EQ(Decimal(g[2].SSCIDKA), dec("3"));
   EXPECT_EQ(Decimal(g[2].KOLVO), Decimal(0));  // the stock is not read
-  EXPECT_EQ(atNextStart({"Tovar", "Ediniza"}), (std::map<std::string, int64_t>{{"Tovar", 4}, {"Ediniza", 1}}));
+  EXPECT_EQ(atNextStart({"Tovar", "Ediniza"}),
+            (std::map<std::string, int64_t>{{"Tovar", 4}, {"Ediniza", 1}}));
 }
 
 TEST_F(SpreadsheetExchange, CounterpartyFlagsGoOutAsNumbers) {
@@ -211,7 +214,8 @@ TEST_F(SpreadsheetExchange, ImportThatCannotRunChangesNothing) {
   auto said = importFile(ExchangeFormat::Ods, ExchangeKind::Goods, path, true);
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0].caption, "Ошибка");
-  EXPECT_EQ(said[0].text.rfind(" Строка 11 файла " + path + ":| значение 123456789012345", 0), 0u) << said[0].text;
+  EXPECT_EQ(said[0].text.rfind(" Строка 11 файла " + path + ":| значение 123456789012345", 0), 0u)
+      << said[0].text;
   EXPECT_EQ(goods().size(), 1u);
   EXPECT_TRUE(all(Ediniza, EDI::BY_NUMBER).empty());
 
@@ -322,8 +326,8 @@ TEST_F(SpreadsheetExchange, ImportedRecordsStayAfterTheProgramEnds) {
   const std::string ods = file("Товары.ods"), xls = file("Товары.xls");
   std::vector<QUEUE::Record> rows;
   for (int i = 1; i <= 3; ++i)
-    rows.push_back({ANY("Товар " + std::to_string(i)), ANY(), ANY(), ANY("ящик"), ANY("Склад " + std::to_string(i)),
-                    ANY("Крепеж"), ANY("Завод")});
+    rows.push_back({ANY("Товар " + std::to_string(i)), ANY(), ANY(), ANY("ящик"),
+                    ANY("Склад " + std::to_string(i)), ANY("Крепеж"), ANY("Завод")});
   makeSheet(rows, ods, xls);
   const std::vector<std::string> tables = {"Tovar", "Ediniza", "Sclad", "TVid", "Made"};
   const std::pair<ExchangeFormat, std::map<std::string, int64_t>> cases[] = {
@@ -333,7 +337,8 @@ TEST_F(SpreadsheetExchange, ImportedRecordsStayAfterTheProgramEnds) {
   for (const auto& [format, expected] : cases) {
     auto said = importFile(format, ExchangeKind::Goods, format == ExchangeFormat::Ods ? ods : xls, false);
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0].text.rfind(" Удалось считать записей: 3| Добавлено записей в БД: 3", 0), 0u) << said[0].text;
+    EXPECT_EQ(said[0].text.rfind(" Удалось считать записей: 3| Добавлено записей в БД: 3", 0), 0u)
+        << said[0].text;
     EXPECT_EQ(atNextStart(tables), expected);
   }
 }
@@ -382,16 +387,19 @@ TEST_F(SpreadsheetExchange, TabInAValueStaysInItsCell) {
 
 // Texts as a user types them come back as they went: leading blanks, a tab,
 // the characters of code page 1251, a field filled to its last one.
-class SpreadsheetRoundTrip : public SpreadsheetExchange, public testing::WithParamInterface<ExchangeFormat> {};
+class SpreadsheetRoundTrip : public SpreadsheetExchange,
+                             public testing::WithParamInterface<ExchangeFormat> {};
 
 TEST_P(SpreadsheetRoundTrip, EveryFieldComesBackEqualInAFreshDatabase) {
   const ExchangeFormat format = GetParam();
-  roundTrip(format, files.path(), format == ExchangeFormat::Ods ? ".ods" : ".xls",
-            [&](ExchangeKind kind, const std::string& path) { return exportFile(format, kind, path); },
-            [&](ExchangeKind kind, const std::string& path) { return importFile(format, kind, path, true); });
+  roundTrip(
+      format, files.path(), format == ExchangeFormat::Ods ? ".ods" : ".xls",
+      [&](ExchangeKind kind, const std::string& path) { return exportFile(format, kind, path); },
+      [&](ExchangeKind kind, const std::string& path) { return importFile(format, kind, path, true); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, SpreadsheetRoundTrip, testing::Values(ExchangeFormat::Ods, ExchangeFormat::Xls),
+INSTANTIATE_TEST_SUITE_P(Formats, SpreadsheetRoundTrip,
+                         testing::Values(ExchangeFormat::Ods, ExchangeFormat::Xls),
                          [](const testing::TestParamInfo<ExchangeFormat>& f) {
                            return f.param == ExchangeFormat::Ods ? "Ods" : "Xls";
                          });
@@ -425,11 +433,26 @@ TEST_F(SpreadsheetExchange, XlsFileInMsExcelsFormats) {
     std::map<std::string, Value> cells;
   };
   const Case cases[] = {
-      {ExchangeKind::Goods, "Tovar.xls", 35, 13, {14, 20, 35},
-       {{"A2", {"text", "Гвозди"}}, {"L2", {"text", "007"}}, {"N2", {"number", "1234.5"}},
-        {"O2", {"number", "2"}}, {"R2", {"number", "1"}}, {"S2", {"number", "20"}}, {"AI2", {"number", "1"}}}},
-      {ExchangeKind::Clients, "Clients.xls", 41, 33, {40, 41},
-       {{"C2", {"text", "7702123456"}}, {"AI2", {"number", "1"}}, {"AN2", {"number", "2.5"}},
+      {ExchangeKind::Goods,
+       "Tovar.xls",
+       35,
+       13,
+       {14, 20, 35},
+       {{"A2", {"text", "Гвозди"}},
+        {"L2", {"text", "007"}},
+        {"N2", {"number", "1234.5"}},
+        {"O2", {"number", "2"}},
+        {"R2", {"number", "1"}},
+        {"S2", {"number", "20"}},
+        {"AI2", {"number", "1"}}}},
+      {ExchangeKind::Clients,
+       "Clients.xls",
+       41,
+       33,
+       {40, 41},
+       {{"C2", {"text", "7702123456"}},
+        {"AI2", {"number", "1"}},
+        {"AN2", {"number", "2.5"}},
         {"AO2", {"number", "1"}}}},
   };
   for (const Case& c : cases) {

@@ -28,9 +28,12 @@ class AskReport : public ReportShellTest {
   // Calls Ask_Report on a thread of its own, as a report does.
   int call(Answer& a, const std::string& title, Byte mode, Byte silent = 0) {
     return startThread([&a, title, mode, silent](const ThreadParams&) {
-      ReportParameters p = Ask_Report({.title = title, .askPeriod = mode == 1,
-                                       .offerEmail = a.email != kNoEmail, .silent = silent != 0,
-                                       .start = a.start, .end = a.end});
+      ReportParameters p = Ask_Report({.title = title,
+                                       .askPeriod = mode == 1,
+                                       .offerEmail = a.email != kNoEmail,
+                                       .silent = silent != 0,
+                                       .start = a.start,
+                                       .end = a.end});
       a.result = p.cancelled;
       a.noPreview = p.noPreview;
       a.fontName = p.fontName;
@@ -95,20 +98,20 @@ TEST_P(AskReportBounds, StoredPeriodsAreKeptWithinTheirBounds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Periods, AskReportBounds,
-    ::testing::Values(
-        Bounds{"StartBefore1995", Date::fromYmd(1994, 12, 31), Date::fromYmd(2007, 3, 1),
-               Date::fromYmd(2007, 1, 1), Date::fromYmd(2007, 3, 1)},
-        Bounds{"StartOf1995Stays", Date::fromYmd(1995, 1, 1), Date::fromYmd(2007, 3, 1),
-               Date::fromYmd(1995, 1, 1), Date::fromYmd(2007, 3, 1)},
-        // The working date may be set up to 2090, so a later period stands.
-        Bounds{"EndAfter2015Stays", Date::fromYmd(2015, 1, 1), Date::fromYmd(2015, 1, 2),
-               Date::fromYmd(2015, 1, 1), Date::fromYmd(2015, 1, 2)},
-        Bounds{"EndOf2090Stays", Date::fromYmd(2089, 1, 1), Date::fromYmd(2090, 1, 1),
-               Date::fromYmd(2089, 1, 1), Date::fromYmd(2090, 1, 1)},
-        Bounds{"EndAfter2090IsTheWorkingDate", Date::fromYmd(2007, 1, 1), Date::fromYmd(2090, 1, 2),
-               Date::fromYmd(2007, 1, 1), kWorkDate},
-        Bounds{"EndBeforeStartMovesTheStart", Date::fromYmd(2007, 11, 30), Date::fromYmd(2007, 11, 1),
-               Date::fromYmd(2007, 11, 1), Date::fromYmd(2007, 11, 1)}),
+    ::testing::Values(Bounds{"StartBefore1995", Date::fromYmd(1994, 12, 31), Date::fromYmd(2007, 3, 1),
+                             Date::fromYmd(2007, 1, 1), Date::fromYmd(2007, 3, 1)},
+                      Bounds{"StartOf1995Stays", Date::fromYmd(1995, 1, 1), Date::fromYmd(2007, 3, 1),
+                             Date::fromYmd(1995, 1, 1), Date::fromYmd(2007, 3, 1)},
+                      // The working date may be set up to 2090, so a later period stands.
+                      Bounds{"EndAfter2015Stays", Date::fromYmd(2015, 1, 1), Date::fromYmd(2015, 1, 2),
+                             Date::fromYmd(2015, 1, 1), Date::fromYmd(2015, 1, 2)},
+                      Bounds{"EndOf2090Stays", Date::fromYmd(2089, 1, 1), Date::fromYmd(2090, 1, 1),
+                             Date::fromYmd(2089, 1, 1), Date::fromYmd(2090, 1, 1)},
+                      Bounds{"EndAfter2090IsTheWorkingDate", Date::fromYmd(2007, 1, 1),
+                             Date::fromYmd(2090, 1, 2), Date::fromYmd(2007, 1, 1), kWorkDate},
+                      Bounds{"EndBeforeStartMovesTheStart", Date::fromYmd(2007, 11, 30),
+                             Date::fromYmd(2007, 11, 1), Date::fromYmd(2007, 11, 1),
+                             Date::fromYmd(2007, 11, 1)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AskReport, DatesTheCallerGivesStayAndTheFieldRulesKeepTheOrder) {
@@ -175,12 +178,11 @@ TEST_P(AskReportCopies, CopiesGoToThePagesOrToThePrinterAsTheSettingsSay) {
   EXPECT_EQ(a.printer.collate, c.collate);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Copies, AskReportCopies,
-    ::testing::Values(CopiesCase{"RepeatedPages", 1, "2", true, 2, 1},
-                      CopiesCase{"PrinterCopies", 0, "3", true, 1, 3},
-                      CopiesCase{"PrinterCopiesUncollated", 0, "2", false, 1, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Copies, AskReportCopies,
+                         ::testing::Values(CopiesCase{"RepeatedPages", 1, "2", true, 2, 1},
+                                           CopiesCase{"PrinterCopies", 0, "3", true, 1, 3},
+                                           CopiesCase{"PrinterCopiesUncollated", 0, "2", false, 1, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AskReport, TheEmailByteIsLeftAloneUnlessOffered) {
   addSetUp(93);
@@ -229,7 +231,7 @@ TEST_F(AskReport, ThePreviewBoxAndTheFontAreRememberedAndHandedBack) {
   driver.press(w, "?LOC:DESTINATIONS");
   driver.press(w, "?FONT");
   int f = driver.waitWindow("Выберите шрифт и цвет для отчета ...");
-  driver.chooseItem(f, "?FACE", 2);  // the runtime's faces come first: "Arial" second
+  driver.chooseItem(f, "?FACE", 2);    // the runtime's faces come first: "Arial" second
   driver.chooseItem(f, "?COLOR", 10);  // "Красный"
   driver.press(f, "?OK");
   driver.waitClosed(f);

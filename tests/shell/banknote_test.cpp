@@ -44,10 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"Nothing", {}, "0.00", 0, 0},
                       CountCase{"EveryCoinOnce",
                                 {{6, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 1}, {11, 1}, {12, 1}, {13, 1}},
-                                "18.66", 0, 8},
+                                "18.66",
+                                0,
+                                8},
                       CountCase{"AMillionKopecks", {{13, 999999}}, "9999.99", 0, 999999},
-                      CountCase{"FullDrawer", {{0, 999999}, {1, 999999}, {10, 3}}, "1499998501.50",
-                                1999998, 3}),
+                      CountCase{
+                          "FullDrawer", {{0, 999999}, {1, 999999}, {10, 3}}, "1499998501.50", 1999998, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BanknoteTotalLine, IsTheCaptionAndTheAmountLeftAligned) {
@@ -134,8 +136,8 @@ TEST_F(Banknotes, TheReportPrintsTheCountInExactKopecksAndInWords) {
 
   std::string text = PdfText(pdf);
   for (const char* expected :
-       {"Покупюрка", "Банкноты", "Монеты", "Достоинство", "1000 рублей", "1 копейка", "3 000.00",
-        "0.07", "Всего", "3 000.07 руб.", "Три тысячи рублей 07 копеек", "Дата", "Подпись"})
+       {"Покупюрка", "Банкноты", "Монеты", "Достоинство", "1000 рублей", "1 копейка", "3 000.00", "0.07",
+        "Всего", "3 000.07 руб.", "Три тысячи рублей 07 копеек", "Дата", "Подпись"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   EXPECT_EQ(text.find("500 рублей               0"), std::string::npos) << "zero counts print blank";
 }

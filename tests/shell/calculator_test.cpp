@@ -15,8 +15,8 @@ using M = CalculatorModel;
 
 struct Sequence {
   const char* what;
-  const char* keys;       // buttons by their face, blank-separated
-  const char* expected;   // the display afterwards
+  const char* keys;      // buttons by their face, blank-separated
+  const char* expected;  // the display afterwards
 };
 
 std::ostream& operator<<(std::ostream& os, const Sequence& s) { return os << s.what; }
@@ -24,11 +24,11 @@ std::ostream& operator<<(std::ostream& os, const Sequence& s) { return os << s.w
 int buttonOf(const std::string& face) {
   if (face.size() == 1 && face[0] >= '0' && face[0] <= '9') return M::Digit0 + face[0] - '0';
   static const std::vector<std::pair<std::string, int>> faces = {
-      {".", M::Point},     {"C", M::Clear},     {"pi", M::Pi},        {"+/-", M::Sign},
-      {"sq", M::Square},   {"sqrt", M::Root},   {"1/x", M::Reciprocal}, {"10x", M::Times10},
-      {"%", M::Percent},   {"lg", M::Lg},       {"ln", M::Ln},        {"MR", M::MemoryRecall},
-      {"M", M::MemoryStore}, {"M+", M::MemoryAdd}, {"+", M::Add},     {"-", M::Subtract},
-      {"*", M::Multiply},  {"/", M::Divide},    {"exp", M::Power},    {"=", M::Equals},
+      {".", M::Point},       {"C", M::Clear},      {"pi", M::Pi},          {"+/-", M::Sign},
+      {"sq", M::Square},     {"sqrt", M::Root},    {"1/x", M::Reciprocal}, {"10x", M::Times10},
+      {"%", M::Percent},     {"lg", M::Lg},        {"ln", M::Ln},          {"MR", M::MemoryRecall},
+      {"M", M::MemoryStore}, {"M+", M::MemoryAdd}, {"+", M::Add},          {"-", M::Subtract},
+      {"*", M::Multiply},    {"/", M::Divide},     {"exp", M::Power},      {"=", M::Equals},
       {"<-", M::Backspace}};
   for (auto& [f, b] : faces)
     if (f == face) return b;
@@ -47,37 +47,35 @@ TEST_P(CalculatorSequences, Display) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CalculatorSequences,
-    ::testing::Values(
-        Sequence{"percent_of_the_first_operand", "2 0 0 + 1 0 %", "220"},
-        Sequence{"division_by_zero_leaves_zero", "7 / 0 =", "0"},
-        Sequence{"point_first", ". 5", "0.5"},
-        Sequence{"second_point_is_ignored", "1 . 5 . 2", "1.52"},
-        Sequence{"point_after_an_operation_starts_afresh", "1 . 5 + . 5 =", "2"},
-        Sequence{"exact_decimal_sum", ". 1 + . 2 =", "0.3"},
-        Sequence{"operations_chain_left_to_right", "2 + 3 * 4 =", "20"},
-        Sequence{"subtract_takes_first_minus_shown", "1 0 - 4 =", "6"},
-        Sequence{"third_fits_the_display", "1 / 3 =", "0.33333333333333"},
-        Sequence{"clear_in_second_operand_completes_with_zero", "5 + 3 C", "5"},
-        Sequence{"clear_twice_drops_the_operation", "5 + C C 2 =", "2"},
-        Sequence{"square_root", "9 sqrt", "3"},
-        Sequence{"root_of_negative_leaves_display", "2 +/- sqrt", "-2"},
-        Sequence{"log_of_zero_leaves_display", "0 lg", "0"},
-        Sequence{"ln_of_negative_leaves_display", "1 +/- ln", "-1"},
-        Sequence{"common_log", "1 0 0 0 lg", "3"},
-        Sequence{"reciprocal_of_zero_leaves_display", "0 1/x", "0"},
-        Sequence{"reciprocal", "4 1/x", "0.25"},
-        Sequence{"power_shown_number_is_the_base", "2 exp 1 0 =", "100"},
-        Sequence{"times_ten", "5 10x", "50"},
-        Sequence{"square", "1 2 sq", "144"},
-        Sequence{"memory_store_and_recall", "3 M 4 + MR =", "7"},
-        Sequence{"memory_add", "3 M 4 M+ MR", "7"},
-        Sequence{"pi", "pi", "3.141592654"},
-        Sequence{"backspace_takes_the_last_digit_back", "1 2 3 <- 4", "124"},
-        Sequence{"backspace_past_the_point_keeps_it_typed", "1 . 5 <- 7", "1.7"},
-        Sequence{"backspace_takes_an_unshown_point_back", "1 . <- 7", "17"},
-        Sequence{"backspace_of_the_last_digit_leaves_zero", "5 <- <- 3", "3"},
-        Sequence{"backspace_leaves_a_result_alone", "2 + 3 = <-", "5"},
-        Sequence{"display_holds_sixteen_characters", "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8", "1234567890123456"}),
+    ::testing::Values(Sequence{"percent_of_the_first_operand", "2 0 0 + 1 0 %", "220"},
+                      Sequence{"division_by_zero_leaves_zero", "7 / 0 =", "0"},
+                      Sequence{"point_first", ". 5", "0.5"},
+                      Sequence{"second_point_is_ignored", "1 . 5 . 2", "1.52"},
+                      Sequence{"point_after_an_operation_starts_afresh", "1 . 5 + . 5 =", "2"},
+                      Sequence{"exact_decimal_sum", ". 1 + . 2 =", "0.3"},
+                      Sequence{"operations_chain_left_to_right", "2 + 3 * 4 =", "20"},
+                      Sequence{"subtract_takes_first_minus_shown", "1 0 - 4 =", "6"},
+                      Sequence{"third_fits_the_display", "1 / 3 =", "0.33333333333333"},
+                      Sequence{"clear_in_second_operand_completes_with_zero", "5 + 3 C", "5"},
+                      Sequence{"clear_twice_drops_the_operation", "5 + C C 2 =", "2"},
+                      Sequence{"square_root", "9 sqrt", "3"},
+                      Sequence{"root_of_negative_leaves_display", "2 +/- sqrt", "-2"},
+                      Sequence{"log_of_zero_leaves_display", "0 lg", "0"},
+                      Sequence{"ln_of_negative_leaves_display", "1 +/- ln", "-1"},
+                      Sequence{"common_log", "1 0 0 0 lg", "3"},
+                      Sequence{"reciprocal_of_zero_leaves_display", "0 1/x", "0"},
+                      Sequence{"reciprocal", "4 1/x", "0.25"},
+                      Sequence{"power_shown_number_is_the_base", "2 exp 1 0 =", "100"},
+                      Sequence{"times_ten", "5 10x", "50"}, Sequence{"square", "1 2 sq", "144"},
+                      Sequence{"memory_store_and_recall", "3 M 4 + MR =", "7"},
+                      Sequence{"memory_add", "3 M 4 M+ MR", "7"}, Sequence{"pi", "pi", "3.141592654"},
+                      Sequence{"backspace_takes_the_last_digit_back", "1 2 3 <- 4", "124"},
+                      Sequence{"backspace_past_the_point_keeps_it_typed", "1 . 5 <- 7", "1.7"},
+                      Sequence{"backspace_takes_an_unshown_point_back", "1 . <- 7", "17"},
+                      Sequence{"backspace_of_the_last_digit_leaves_zero", "5 <- <- 3", "3"},
+                      Sequence{"backspace_leaves_a_result_alone", "2 + 3 = <-", "5"},
+                      Sequence{"display_holds_sixteen_characters", "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8",
+                               "1234567890123456"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(CalculatorModelStart, ZeroShowsNothingAndAValueShowsItself) {
@@ -126,8 +124,8 @@ TEST_F(CalculatorWindow, TakeGivesTheShownNumber) {
 // "%" with Shift.
 TEST_F(CalculatorWindow, KeypadEnterPercentAndBackspaceAreKeysToo) {
   int win = open(Decimal());
-  for (int code : {int('2'), int('0'), int('0'), key::KeypadPlus, int('1'), int('5'),
-                   key::Backspace, int('0'), key::Shift | 0x25})
+  for (int code : {int('2'), int('0'), int('0'), key::KeypadPlus, int('1'), int('5'), key::Backspace,
+                   int('0'), key::Shift | 0x25})
     driver.key(win, code);
   driver.waitText(win, "?DISPLAY", "220");
   driver.key(win, key::Keypad | key::KeypadEnter);

@@ -26,8 +26,8 @@ TEST(CalendarGrid, January2008StartsInTheSecondRow) {
 }
 
 TEST(CalendarGrid, ThursdayStaysInTheFirstRowAndSundayEndsIt) {
-  EXPECT_EQ(CalendarGrid::of(2008, 5).first, 4);  // 1 May 2008 is a Thursday
-  EXPECT_EQ(CalendarGrid::of(2008, 6).first, 7);  // 1 June 2008 is a Sunday
+  EXPECT_EQ(CalendarGrid::of(2008, 5).first, 4);   // 1 May 2008 is a Thursday
+  EXPECT_EQ(CalendarGrid::of(2008, 6).first, 7);   // 1 June 2008 is a Sunday
   EXPECT_EQ(CalendarGrid::of(2007, 10).first, 8);  // a Monday starts the second row
 }
 
@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CalendarMoves,
     ::testing::Values(
         MoveCase{"next_month_from_31_jan_leap", CalendarMove::NextMonth, ymd(2008, 1, 31), ymd(2008, 2, 29)},
-        MoveCase{"previous_month_across_year", CalendarMove::PreviousMonth, ymd(2008, 1, 15), ymd(2007, 12, 15)},
+        MoveCase{"previous_month_across_year", CalendarMove::PreviousMonth, ymd(2008, 1, 15),
+                 ymd(2007, 12, 15)},
         MoveCase{"next_month_across_year", CalendarMove::NextMonth, ymd(2007, 12, 31), ymd(2008, 1, 31)},
         MoveCase{"week_start_from_sunday", CalendarMove::WeekStart, ymd(2025, 3, 2), ymd(2025, 2, 24)},
         MoveCase{"week_end_from_monday", CalendarMove::WeekEnd, ymd(2025, 2, 24), ymd(2025, 3, 2)},
@@ -61,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"next_year_from_29_feb", CalendarMove::NextYear, ymd(2008, 2, 29), ymd(2009, 2, 28)},
         MoveCase{"next_year_stops_at_2090", CalendarMove::NextYear, ymd(2090, 6, 1), ymd(2090, 6, 1)},
         MoveCase{"previous_year_stops_at_1900", CalendarMove::PreviousYear, ymd(1900, 6, 1), ymd(1900, 6, 1)},
-        MoveCase{"previous_year_from_2021_goes_on", CalendarMove::PreviousYear, ymd(1921, 6, 1), ymd(1920, 6, 1)},
+        MoveCase{"previous_year_from_2021_goes_on", CalendarMove::PreviousYear, ymd(1921, 6, 1),
+                 ymd(1920, 6, 1)},
         MoveCase{"previous_day_stops_at_range", CalendarMove::PreviousDay, ymd(1900, 1, 1), ymd(1900, 1, 1)},
         MoveCase{"previous_week", CalendarMove::PreviousWeek, ymd(2008, 1, 3), ymd(2007, 12, 27)},
         MoveCase{"today", CalendarMove::Today, ymd(2001, 1, 1), ymd(2007, 11, 22)}),

@@ -27,7 +27,10 @@ TEST_F(LayoutFile, LayoutsComeBackForTheirOwnListInNumberOrder) {
   onThread([] {
     ColumnLayoutFile file;
     EXPECT_TRUE(file.write("Browse_Client", 1,
-                           {.number = 2, .name = "Узкий", .chosen = true, .format = "2:80,1:150",
+                           {.number = 2,
+                            .name = "Узкий",
+                            .chosen = true,
+                            .format = "2:80,1:150",
                             .columns = "Полное наименование|Кратко|"}));
     EXPECT_TRUE(file.write("Browse_Client", 1, {.number = 0, .format = "1:202,2:60h"}));
     EXPECT_TRUE(file.write("Browse_Client", 2, {.number = 1, .name = "Другой список"}));
@@ -39,7 +42,9 @@ TEST_F(LayoutFile, LayoutsComeBackForTheirOwnListInNumberOrder) {
     auto kept = file.read("Browse_Client", 1);
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0], (ui::ColumnLayoutRecord{.number = 0, .format = "1:202,2:60h"}));
-    EXPECT_EQ(kept[1], (ui::ColumnLayoutRecord{.number = 2, .name = "Узкий", .chosen = true,
+    EXPECT_EQ(kept[1], (ui::ColumnLayoutRecord{.number = 2,
+                                               .name = "Узкий",
+                                               .chosen = true,
                                                .format = "2:80,1:150",
                                                .columns = "Полное наименование|Кратко|"}));
     EXPECT_EQ(file.read("Browse_Client", 2).size(), 1u);

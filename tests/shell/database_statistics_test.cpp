@@ -71,8 +71,7 @@ TEST_F(Statistics, TotalsLineInMegabytes) {
   s.count = 30;
   s.records = 1234;
   s.bytes = 1048576;
-  EXPECT_EQ(StatisticsTotals(s),
-            "             1.000 MByte    Списков:         30    Записей:       1234");
+  EXPECT_EQ(StatisticsTotals(s), "             1.000 MByte    Списков:         30    Записей:       1234");
   s.bytes = 1048576 + 524;  // 1.0004997 rounds down, 1.0005 up
   EXPECT_NE(StatisticsTotals(s).find(" 1.000 MByte"), std::string::npos);
   s.bytes = 1048576 + 525;
@@ -83,9 +82,7 @@ struct KindCase {
   int kind;
   const char* word;
   const char* file;
-  friend std::ostream& operator<<(std::ostream& os, const KindCase& c) {
-    return os << "kind " << c.kind;
-  }
+  friend std::ostream& operator<<(std::ostream& os, const KindCase& c) { return os << "kind " << c.kind; }
 };
 
 class StorageKinds : public ::testing::TestWithParam<KindCase> {};
@@ -100,8 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StorageKinds,
                                            KindCase{2, "Pervasive.SQL", "tx07.mkd"},
                                            KindCase{3, "dBase IV", "tx07.dbf"},
                                            KindCase{4, "Microsoft.SQL", "Cuue"},
-                                           KindCase{0, "???", "tx07.dbf"},
-                                           KindCase{5, "???", "tx07.dbf"}),
+                                           KindCase{0, "???", "tx07.dbf"}, KindCase{5, "???", "tx07.dbf"}),
                          [](const auto& info) { return "Kind" + std::to_string(info.param.kind); });
 
 TEST_F(Statistics, AboutWindowListsThemWithTheTotals) {
@@ -114,7 +110,7 @@ TEST_F(Statistics, AboutWindowListsThemWithTheTotals) {
   EXPECT_EQ(rows[3].cells[0].text, "Справочник видов платежей");
   EXPECT_EQ(rows[3].cells[1].text, "tx04.dbf");  // the kind "5" names no native file
   EXPECT_EQ(rows[3].cells[2].text, "3");
-  EXPECT_EQ(rows[0].cells[2].text, "");           // blank for no records
+  EXPECT_EQ(rows[0].cells[2].text, "");  // blank for no records
   EXPECT_EQ(rows[0].cells[3].text, "0");
   // The tables keep their own file names; where the data really are is said
   // beside them: one database file in the current folder.

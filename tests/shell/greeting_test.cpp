@@ -13,9 +13,7 @@ namespace {
 struct HourTitle {
   int hour;
   const char* title;
-  friend std::ostream& operator<<(std::ostream& os, const HourTitle& c) {
-    return os << c.hour << "h";
-  }
+  friend std::ostream& operator<<(std::ostream& os, const HourTitle& c) { return os << c.hour << "h"; }
 };
 
 class GreetingTitles : public ::testing::TestWithParam<HourTitle> {};
@@ -23,17 +21,17 @@ class GreetingTitles : public ::testing::TestWithParam<HourTitle> {};
 TEST_P(GreetingTitles, FollowTheHour) { EXPECT_EQ(GreetingTitle(GetParam().hour), GetParam().title); }
 
 // Every band leaves out its boundary hours: 0, 6, 10, 17 and 22 welcome.
-INSTANTIATE_TEST_SUITE_P(
-    Hours, GreetingTitles,
-    ::testing::Values(HourTitle{0, "Добро пожаловать !"}, HourTitle{1, "Доброй ночи !?"},
-                      HourTitle{3, "Доброй ночи !?"}, HourTitle{5, "Доброй ночи !?"},
-                      HourTitle{6, "Добро пожаловать !"}, HourTitle{7, "Доброе утро !"},
-                      HourTitle{9, "Доброе утро !"}, HourTitle{10, "Добро пожаловать !"},
-                      HourTitle{11, "Добрый день !"}, HourTitle{16, "Добрый день !"},
-                      HourTitle{17, "Добро пожаловать !"}, HourTitle{18, "Добрый вечер !"},
-                      HourTitle{21, "Добрый вечер !"}, HourTitle{22, "Добро пожаловать !"},
-                      HourTitle{23, "Доброй ночи !"}),
-    [](const auto& info) { return "At" + std::to_string(info.param.hour); });
+INSTANTIATE_TEST_SUITE_P(Hours, GreetingTitles,
+                         ::testing::Values(HourTitle{0, "Добро пожаловать !"}, HourTitle{1, "Доброй ночи !?"},
+                                           HourTitle{3, "Доброй ночи !?"}, HourTitle{5, "Доброй ночи !?"},
+                                           HourTitle{6, "Добро пожаловать !"}, HourTitle{7, "Доброе утро !"},
+                                           HourTitle{9, "Доброе утро !"}, HourTitle{10, "Добро пожаловать !"},
+                                           HourTitle{11, "Добрый день !"}, HourTitle{16, "Добрый день !"},
+                                           HourTitle{17, "Добро пожаловать !"},
+                                           HourTitle{18, "Добрый вечер !"}, HourTitle{21, "Добрый вечер !"},
+                                           HourTitle{22, "Добро пожаловать !"},
+                                           HourTitle{23, "Доброй ночи !"}),
+                         [](const auto& info) { return "At" + std::to_string(info.param.hour); });
 
 using Greeting = ShellTest;
 

@@ -30,15 +30,13 @@ TEST_P(Links, AreComposedAsTheMakerReadsThem) {
             GetParam().expected);
 }
 
-const std::string kSite = std::string("Прошу отправлять на мой e-mail рассылку новостей сайта ") +
-                          kSiteHost;
+const std::string kSite = std::string("Прошу отправлять на мой e-mail рассылку новостей сайта ") + kSiteHost;
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Links,
     ::testing::Values(
         LinkCase{"Page", "https://www.tallix.example/", 0, "https://www.tallix.example/"},
-        LinkCase{"PageClipped", "  https://www.tallix.example/  ", 0,
-                 "https://www.tallix.example/"},
+        LinkCase{"PageClipped", "  https://www.tallix.example/  ", 0, "https://www.tallix.example/"},
         LinkCase{"Question", "mailto:support@tallix.example", 1,
                  "mailto:support@tallix.example ?subject=Вопрос по программе Tallixor "
                  "&body=Версия программы: 22.11.2007 г."},
@@ -48,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kSiteHost + " &body=" + kSite},
         LinkCase{"FileAsFileUrl", " /home/учет/Товары #1 100%.xls ", 4,
                  "file:///home/учет/Товары%20%231%20100%25.xls"},
-        LinkCase{"OtherKindAsItIs", "mailto:support@tallix.example", 2,
-                 "mailto:support@tallix.example"},
+        LinkCase{"OtherKindAsItIs", "mailto:support@tallix.example", 2, "mailto:support@tallix.example"},
         LinkCase{"LongAddressCutAt255", "https://x/" + repeated("ж", 300), 0,
                  "https://x/" + repeated("ж", 245)}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -33,8 +33,8 @@ class ReportScreenshots : public QtUi {
     folder_.emplace("report-shots", ScratchFolder::Enter);
     setenv("XDG_CONFIG_HOME", (folder_->path() / "config").c_str(), 1);
     ensureGuiApplication();
-    ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
-                        "&Отменить", "&Справка"});
+    ui::setButtonTexts(
+        {"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать", "&Отменить", "&Справка"});
     InstallThreadDictionary();
     PassThreadOne();
     SetWorkDate(Date::fromYmd(2007, 11, 22));
@@ -68,9 +68,8 @@ class ReportScreenshots : public QtUi {
 
 TEST_F(ReportScreenshots, ReportWindows) {
   // The parameter dialog of a report with a period.
-  int t = startThread([](const ThreadParams&) {
-    Ask_Report({.title = "Кассовая книга", .askPeriod = true});
-  });
+  int t =
+      startThread([](const ThreadParams&) { Ask_Report({.title = "Кассовая книга", .askPeriod = true}); });
   int ask = driver.waitWindow("Создать отчет ?");
   shoot(ask, "ask_report");
   driver.press(ask, "?CANCEL");
@@ -100,7 +99,8 @@ TEST_F(ReportScreenshots, ReportWindows) {
     report::FunctionSource none([] { return false; });
     report::ViewRecordProcessor walker(none);
     report::ReportPreview preview;
-    report::ReportRunWindow r(layout, walker, preview, {.procedure = "Report_Shot", .shortTitle = "Кассовая книга"});
+    report::ReportRunWindow r(layout, walker, preview,
+                              {.procedure = "Report_Shot", .shortTitle = "Кассовая книга"});
     r.check("Предприятие", &flag, {.name = "?LOC:F1"});
     r.run();
   });

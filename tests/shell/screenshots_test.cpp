@@ -23,8 +23,8 @@ class Screenshots : public QtUi {
   Screenshots() {
     InstallPickers();
     // The runtime's button texts as the program sets them at start-up.
-    ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
-                        "&Отменить", "&Справка"});
+    ui::setButtonTexts(
+        {"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать", "&Отменить", "&Справка"});
     std::filesystem::create_directories(folder);
   }
   ~Screenshots() override {
@@ -53,21 +53,30 @@ class Screenshots : public QtUi {
 
 TEST_F(Screenshots, ShellWindows) {
   SetWorkDate(Date::fromYmd(2008, 1, 15));
-  shoot("calendar", "Календарь", [] {
-    Date d = Date::fromYmd(2008, 1, 10);
-    Calendar(d);
-  }, [&](int w) { driver.key(w, key::Esc); });
-  shoot("ask_cur_date", "Изменение текущей даты работы", [] { AskCurDate(); },
-        [&](int w) { driver.press(w, "Нет"); });
-  shoot("info_date", "Дата и время", [] { InfoDate(); }, [&](int w) { driver.closeBox(w); });
-  shoot("calculator", "Калькулятор", [] { Calculator(Decimal::fromUnits(123450, 2)); },
-        [&](int w) { driver.closeBox(w); });
-  shoot("message_question", "", [] {
-    ui::message(" Восстановить настройки интерфейса программы по умолчанию ?|| Перед "
-                "выполнением операции необходимо закрыть все окна программы.",
-                "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
-                ui::button::No);
-  }, [&](int w) { driver.answer(w, ui::button::No); });
+  shoot(
+      "calendar", "Календарь",
+      [] {
+        Date d = Date::fromYmd(2008, 1, 10);
+        Calendar(d);
+      },
+      [&](int w) { driver.key(w, key::Esc); });
+  shoot(
+      "ask_cur_date", "Изменение текущей даты работы", [] { AskCurDate(); },
+      [&](int w) { driver.press(w, "Нет"); });
+  shoot(
+      "info_date", "Дата и время", [] { InfoDate(); }, [&](int w) { driver.closeBox(w); });
+  shoot(
+      "calculator", "Калькулятор", [] { Calculator(Decimal::fromUnits(123450, 2)); },
+      [&](int w) { driver.closeBox(w); });
+  shoot(
+      "message_question", "",
+      [] {
+        ui::message(
+            " Восстановить настройки интерфейса программы по умолчанию ?|| Перед "
+            "выполнением операции необходимо закрыть все окна программы.",
+            "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No, ui::button::No);
+      },
+      [&](int w) { driver.answer(w, ui::button::No); });
 }
 
 }  // namespace

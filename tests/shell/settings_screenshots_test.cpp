@@ -106,8 +106,7 @@ TEST_F(SettingsScreenshots, AboutPages) {
   int win = drawn(driver.waitWindow("О программе ..."));
   for (int tab : {1, 3, 4, 5}) {  // the dealer's page stays hidden
     driver.chooseTab(win, "?SHEET", tab);
-    if (tab == 4)
-      driver.waitUntil([&] { return !driver.control(win, "?LIST").page.rows.empty(); });
+    if (tab == 4) driver.waitUntil([&] { return !driver.control(win, "?LIST").page.rows.empty(); });
     shoot(win, "about_tab" + std::to_string(tab));
   }
   driver.closeBox(win);

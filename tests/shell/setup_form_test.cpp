@@ -52,8 +52,8 @@ TEST_F(SetupForm, ViewLocksTheTextsAndListsAndSavesNothing) {
   int win = open(6, "Просмотр настройки");
   for (const char* text : {"?SET:NAME", "?SET:STR_11", "?SET:STR_23", "?SET:DOPOLN", "?SET:OSNOVA"})
     EXPECT_TRUE(driver.control(win, text).readOnly) << text;
-  for (const char* list : {"?SET:PAY", "?SET:VID", "?SET:CHEM_VID", "?SET:L0", "?SET:LNOPRINT",
-                           "?DEFAULTCAPTIONS"})
+  for (const char* list :
+       {"?SET:PAY", "?SET:VID", "?SET:CHEM_VID", "?SET:L0", "?SET:LNOPRINT", "?DEFAULTCAPTIONS"})
     EXPECT_TRUE(driver.control(win, list).disabled) << list;
   EXPECT_FALSE(driver.control(win, "?SET:PERIOD").disabled);
   driver.set(win, "?SET:PERIOD", "30");

@@ -56,8 +56,7 @@ class SetupList : public SettingsWindowsTest {
   // The names of the variants, the current one marked with "*".
   std::vector<std::string> shown(int win) {
     std::vector<std::string> out;
-    for (const ui::Row& r : rows(win))
-      out.push_back((r.cells[0].icon.empty() ? "" : "*") + r.cells[0].text);
+    for (const ui::Row& r : rows(win)) out.push_back((r.cells[0].icon.empty() ? "" : "*") + r.cells[0].text);
     return out;
   }
 
@@ -146,8 +145,8 @@ TEST_F(SetupList, TwoMarkedVariantsLeftByOldDataEndWithOne) {
   driver.press(win, "Текущая");
   driver.waitUntil([&] { return shown(win).back() == "*Склад"; });
   close(win);
-  EXPECT_EQ(variants(), (std::vector<Variant>{
-                            {1, "Текущая настройка", 0}, {2, "Магазин", 0}, {3, "Склад", 1}}));
+  EXPECT_EQ(variants(),
+            (std::vector<Variant>{{1, "Текущая настройка", 0}, {2, "Магазин", 0}, {3, "Склад", 1}}));
 }
 
 TEST_F(SetupList, TheCurrentVariantCannotBeDeleted) {
@@ -214,9 +213,8 @@ TEST_F(SetupList, CopyOfTheCurrentVariantKeepsItsValuesButIsNotCurrent) {
   driver.waitClosed(form);
   driver.waitUntil([&] { return rows(win).size() == 3; });
   close(win);
-  EXPECT_EQ(variants(), (std::vector<Variant>{{1, "Текущая настройка", 1},
-                                              {2, "Магазин", 0},
-                                              {3, "Текущая настройка", 0}}));
+  EXPECT_EQ(variants(), (std::vector<Variant>{
+                            {1, "Текущая настройка", 1}, {2, "Магазин", 0}, {3, "Текущая настройка", 0}}));
   auto& setup = ::SetUp();
   setup.clear();
   setup.rec.NUMBER = 3;

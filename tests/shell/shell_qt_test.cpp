@@ -79,12 +79,11 @@ TEST_P(CounterTyping, KeepsWhatTheCountsPictureHolds) {
   close(win);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, CounterTyping,
-    ::testing::Values(TypedCount{"1234567", "123456", "123 456 000.00 руб."},
-                      TypedCount{"999999", "999999", "999 999 000.00 руб."},
-                      TypedCount{"12ab3", "123", "123 000.00 руб."},
-                      TypedCount{"-5", "5", "5 000.00 руб."}));
+INSTANTIATE_TEST_SUITE_P(Keys, CounterTyping,
+                         ::testing::Values(TypedCount{"1234567", "123456", "123 456 000.00 руб."},
+                                           TypedCount{"999999", "999999", "999 999 000.00 руб."},
+                                           TypedCount{"12ab3", "123", "123 000.00 руб."},
+                                           TypedCount{"-5", "5", "5 000.00 руб."}));
 
 TEST_F(ShellOnQt, HelpWithoutItsPagesSaysItIsNotInstalled) {
   int win = openCounter();
@@ -139,8 +138,7 @@ TEST_F(ShellOnQt, DialogsAreAsWideAsTheirTitles) {
     void (*open)();
   };
   for (const Dialog& d : {Dialog{"Изменение текущей даты работы", [] { AskCurDate(); }},
-                          Dialog{"Выберите шрифт и цвет для отчетов ...",
-                                 [] {
+                          Dialog{"Выберите шрифт и цвет для отчетов ...", [] {
                                    std::string face = "Arial";
                                    uint32_t color = 0;
                                    ChooseReportFont(face, color, "Выберите шрифт и цвет для отчетов ...");

@@ -12,9 +12,14 @@ class SumBankTotals : public SettingsWindowsTest {
  protected:
   void SetUp() override {
     SettingsWindowsTest::SetUp();
-    struct S { int day; Long vid; Byte action, posted; const char* amount; };
-    const S statements[] = {{1, 3, 2, 1, "1234.50"}, {2, 3, 1, 1, "34.25"},
-                            {3, 1, 2, 1, "500.00"},  {4, 3, 2, 0, "10.00"}};
+    struct S {
+      int day;
+      Long vid;
+      Byte action, posted;
+      const char* amount;
+    };
+    const S statements[] = {
+        {1, 3, 2, 1, "1234.50"}, {2, 3, 1, 1, "34.25"}, {3, 1, 2, 1, "500.00"}, {4, 3, 2, 0, "10.00"}};
     auto& bank = Bank();
     Long n = 0;
     for (const S& s : statements) {

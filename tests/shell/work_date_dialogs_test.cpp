@@ -17,9 +17,10 @@ class WorkDateDialogs : public HeadlessUi {
     thread = startThread([](const ThreadParams&) { AskCurDate(); });
     return driver.waitWindow("Изменение текущей даты работы");
   }
-  bool fixedShown(int win) { return !driver.control(win, "?LOC:DATE").hidden &&
-                                    !driver.control(win, "?CALENDAR").hidden &&
-                                    !driver.window(win).controls[size_t(driver.control(win, "?LOC:DATE").parent - 1)].hidden; }
+  bool fixedShown(int win) {
+    return !driver.control(win, "?LOC:DATE").hidden && !driver.control(win, "?CALENDAR").hidden &&
+           !driver.window(win).controls[size_t(driver.control(win, "?LOC:DATE").parent - 1)].hidden;
+  }
   int thread = 0;
   const Date today = Date::today();
   const Date past = Date::fromYmd(2007, 11, 22);
@@ -32,7 +33,8 @@ TEST_F(WorkDateDialogs, FollowingTheComputerShowsOptionOneWithoutTheDate) {
   EXPECT_FALSE(fixedShown(win));
   driver.press(win, "?OPTION2");
   EXPECT_TRUE(driver.waitUntil([&] { return fixedShown(win); }));
-  EXPECT_EQ(driver.text(win, "?LOC:DATE"), format(today, "d6.b").substr(format(today, "d6.b").find_first_not_of(' ')));
+  EXPECT_EQ(driver.text(win, "?LOC:DATE"),
+            format(today, "d6.b").substr(format(today, "d6.b").find_first_not_of(' ')));
   driver.press(win, "?OPTION1");
   EXPECT_TRUE(driver.waitUntil([&] { return !fixedShown(win); }));
   driver.press(win, "Нет");

@@ -172,10 +172,13 @@ class EximServer {
              login + "}{" + password + "}fail}\n";
       if (m == "PLAIN")
         c += "plain:\n  driver = plaintext\n  public_name = PLAIN\n  server_prompts = :\n"
-             "  server_condition = ${if and {{eq{$auth2}{" + login + "}}{eq{$auth3}{" + password + "}}}}\n";
+             "  server_condition = ${if and {{eq{$auth2}{" +
+             login + "}}{eq{$auth3}{" + password + "}}}}\n";
       if (m == "LOGIN")
-        c += "login:\n  driver = plaintext\n  public_name = LOGIN\n  server_prompts = Username:: : Password::\n"
-             "  server_condition = ${if and {{eq{$auth1}{" + login + "}}{eq{$auth2}{" + password + "}}}}\n";
+        c += "login:\n  driver = plaintext\n  public_name = LOGIN\n  server_prompts = Username:: : "
+             "Password::\n"
+             "  server_condition = ${if and {{eq{$auth1}{" +
+             login + "}}{eq{$auth2}{" + password + "}}}}\n";
     }
     return c;
   }

@@ -69,9 +69,7 @@ class FakeSmtpSession {
     }
     return closed_;
   }
-  void close() {
-    ::shutdown(fd_, SHUT_RDWR);
-  }
+  void close() { ::shutdown(fd_, SHUT_RDWR); }
   const std::string& received() const { return all_; }
 
  private:

@@ -3,8 +3,8 @@
 #include "platform/ui/messages.h"
 
 MessagesAsBoxes::MessagesAsBoxes() {
-  ui::setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать",
-                      "&Отменить", "&Справка"});
+  ui::setButtonTexts(
+      {"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать", "&Отменить", "&Справка"});
   AppErrorReporter().setShowHook([](const ErrorReporter::Box& b) {
     return ui::message(b.text, b.title, ui::MessageIcon(int(b.icon)), b.buttons, b.defaultButton);
   });

@@ -43,8 +43,7 @@ class HttpTestServer {
     a.sin_port = 0;
     socklen_t len = sizeof a;
     if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(listen_, 16) != 0 ||
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        ::listen(listen_, 16) != 0 || ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
       throw std::runtime_error("the test server cannot listen on 127.0.0.1");
     port_ = ntohs(a.sin_port);
     acceptor_ = std::thread([this] { acceptLoop(); });
@@ -57,7 +56,9 @@ class HttpTestServer {
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
   std::string url(std::string_view path) const { return base() + std::string(path); }
 
-  void file(std::string path, std::string body) { set(std::move(path), {Answer::Whole, 200, std::move(body)}); }
+  void file(std::string path, std::string body) {
+    set(std::move(path), {Answer::Whole, 200, std::move(body)});
+  }
   void status(std::string path, int code, std::string body = {}) {
     set(std::move(path), {Answer::Whole, code, std::move(body)});
   }
@@ -206,8 +207,8 @@ class HttpTestServer {
     if (a.kind == Answer::Silent) return hold(fd);
     std::string head = "HTTP/1.1 " + std::to_string(a.code) + " " + reason(a.code) + "\r\n";
     if (!a.location.empty()) head += "Location: " + a.location + "\r\n";
-    head += "Content-Type: application/octet-stream\r\nContent-Length: " +
-            std::to_string(a.body.size()) + "\r\nConnection: close\r\n\r\n";
+    head += "Content-Type: application/octet-stream\r\nContent-Length: " + std::to_string(a.body.size()) +
+            "\r\nConnection: close\r\n\r\n";
     if (a.kind == Answer::Whole) {
       sendAll(fd, head + a.body);
       // Let the client read everything before the close.

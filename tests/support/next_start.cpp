@@ -81,7 +81,8 @@ std::string joined(const std::vector<std::string>& tables) {
 
 }  // namespace
 
-std::map<std::string, int64_t> RecordsAtNextStart(const fs::path& folder, const std::vector<std::string>& tables) {
+std::map<std::string, int64_t> RecordsAtNextStart(const fs::path& folder,
+                                                  const std::vector<std::string>& tables) {
   std::map<std::string, int64_t> counts;
   for (const std::string& t : tables) counts[t] = -1;
   if (!endOwners(folder / kDatabaseFileName)) return counts;
@@ -129,7 +130,8 @@ std::string LostAtNextStart(const fs::path& folder) {
   std::string lost;
   for (const auto& [table, n] : RecordsAtNextStart(folder, tables))
     if (n < now.at(table))
-      lost += table + ": " + std::to_string(now.at(table)) + ", at the next start " + std::to_string(n) + "\n";
+      lost +=
+          table + ": " + std::to_string(now.at(table)) + ", at the next start " + std::to_string(n) + "\n";
   return lost;
 }
 

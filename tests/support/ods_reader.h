@@ -95,7 +95,8 @@ inline std::map<std::string, std::map<std::string, std::string>> styles(const st
 }
 
 // Lines of `command` whose first field is `key`, as fields.
-inline std::map<std::string, std::vector<std::string>> keyed(const std::string& command, const std::string& file) {
+inline std::map<std::string, std::vector<std::string>> keyed(const std::string& command,
+                                                             const std::string& file) {
   std::map<std::string, std::vector<std::string>> r;
   for (const std::string& l : read(command, file)) {
     auto f = split(l);

@@ -88,8 +88,8 @@ void checkPage(const Page& page, const PageCheckOptions& options, std::vector<st
   const Mil m = options.printableMargin;
   const Rect printable{m, m, page.width - 2 * m, page.height - 2 * m};
   auto outside = [&](const Rect& r) {
-    return r.x < printable.x - kSlack || r.y < printable.y - kSlack || r.right() > printable.right() + kSlack ||
-           r.bottom() > printable.bottom() + kSlack;
+    return r.x < printable.x - kSlack || r.y < printable.y - kSlack ||
+           r.right() > printable.right() + kSlack || r.bottom() > printable.bottom() + kSlack;
   };
   std::vector<std::pair<const Item*, Rect>> texts;
   for (const Item& it : page.items) {
@@ -97,8 +97,9 @@ void checkPage(const Page& page, const PageCheckOptions& options, std::vector<st
       Rect r = it.box;
       if (r.width < 0) r = {r.right(), r.y, -r.width, r.height};
       if (r.height < 0) r = {r.x, r.bottom(), r.width, -r.height};
-      if (outside(r)) out.push_back(where(page) + "a rule or box of control " + std::to_string(it.control) +
-                                    " lies outside the printable area");
+      if (outside(r))
+        out.push_back(where(page) + "a rule or box of control " + std::to_string(it.control) +
+                      " lies outside the printable area");
       continue;
     }
     if (!wholeUtf8(it.text)) {
@@ -117,8 +118,8 @@ void checkPage(const Page& page, const PageCheckOptions& options, std::vector<st
       out.push_back(where(page) + name + " is cut at its box: " + std::to_string(ink.width) + " wide in " +
                     std::to_string(it.box.width));
     if (ink.height > it.box.height + kSlack)
-      out.push_back(where(page) + name + " is taller than its box: " + std::to_string(ink.height) + " high in " +
-                    std::to_string(it.box.height));
+      out.push_back(where(page) + name + " is taller than its box: " + std::to_string(ink.height) +
+                    " high in " + std::to_string(it.box.height));
     if (outside(ink)) out.push_back(where(page) + name + " lies outside the printable area");
   }
   for (size_t i = 0; i < texts.size(); ++i)
@@ -150,7 +151,8 @@ void checkGrid(const Page& page, std::vector<std::string>& out) {
   for (const Segment& d : rules) {
     if (d.x0 != d.x1 || d.y1 - d.y0 <= kSlack) continue;
     const auto touches = [&](const Segment& a) {
-      return a.y0 == a.y1 && a.x0 - kSlack <= d.x0 && d.x0 <= a.x1 + kSlack && std::abs(a.y0 - d.y0) <= kSlack;
+      return a.y0 == a.y1 && a.x0 - kSlack <= d.x0 && d.x0 <= a.x1 + kSlack &&
+             std::abs(a.y0 - d.y0) <= kSlack;
     };
     if (std::any_of(rules.begin(), rules.end(), touches)) continue;
     const Segment* above = nullptr;
@@ -160,12 +162,13 @@ void checkGrid(const Page& page, std::vector<std::string>& out) {
         above = &a;
     if (!above) continue;
     const bool bridged = std::any_of(rules.begin(), rules.end(), [&](const Segment& b) {
-      return b.x0 == b.x1 && std::abs(b.x0 - d.x0) <= kSlack && b.y0 <= above->y0 + kSlack && b.y1 >= d.y0 - kSlack;
+      return b.x0 == b.x1 && std::abs(b.x0 - d.x0) <= kSlack && b.y0 <= above->y0 + kSlack &&
+             b.y1 >= d.y0 - kSlack;
     });
     if (!bridged)
       out.push_back(where(page) + "a rule of control " + std::to_string(d.control) + " starts " +
-                    std::to_string(d.y0 - above->y0) + " under the rule of control " + std::to_string(above->control) +
-                    " above it: the grid does not close");
+                    std::to_string(d.y0 - above->y0) + " under the rule of control " +
+                    std::to_string(above->control) + " above it: the grid does not close");
   }
 }
 
@@ -192,8 +195,8 @@ void checkGap(const Page& page, const std::vector<std::pair<const Item*, Rect>>&
         return overlaps(ink.x, ink.right(), from, to) && overlaps(ink.y, ink.bottom(), a.y0, b.y0);
       });
       if (!between)
-        out.push_back(where(page) + "the first row's rule of control " + std::to_string(b.control) + " runs " +
-                      std::to_string(b.y0 - a.y0) + " under the heading's rule of control " +
+        out.push_back(where(page) + "the first row's rule of control " + std::to_string(b.control) +
+                      " runs " + std::to_string(b.y0 - a.y0) + " under the heading's rule of control " +
                       std::to_string(a.control) + ": the grids do not meet");
     }
   }

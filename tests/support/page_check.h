@@ -36,7 +36,8 @@ struct PageCheckOptions {
   report::Mil printableMargin = 160;
 };
 
-std::vector<std::string> CheckPages(const std::vector<report::Page>& pages, const PageCheckOptions& options = {});
+std::vector<std::string> CheckPages(const std::vector<report::Page>& pages,
+                                    const PageCheckOptions& options = {});
 
 // The same for EXPECT_TRUE: every finding on a line of its own.
 ::testing::AssertionResult PassPageCheck(const std::vector<report::Page>& pages,

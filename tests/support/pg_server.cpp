@@ -47,9 +47,11 @@ RunAs runAs() {
 
 void ownTree(const fs::path& root, const RunAs& as) {
   if (!as.change) return;
-  if (::lchown(root.c_str(), as.uid, as.gid) != 0) throw std::runtime_error("cannot give " + root.string() + " away");
+  if (::lchown(root.c_str(), as.uid, as.gid) != 0)
+    throw std::runtime_error("cannot give " + root.string() + " away");
   for (const auto& e : fs::recursive_directory_iterator(root))
-    if (::lchown(e.path().c_str(), as.uid, as.gid) != 0) throw std::runtime_error("cannot give " + e.path().string() + " away");
+    if (::lchown(e.path().c_str(), as.uid, as.gid) != 0)
+      throw std::runtime_error("cannot give " + e.path().string() + " away");
 }
 
 std::string readFile(const fs::path& p) {
@@ -95,7 +97,8 @@ pid_t spawn(const std::vector<std::string>& argv, const RunAs& as, const fs::pat
 fs::path clusterTemplate(const fs::path& bin, const RunAs& as) {
   const fs::path made = fs::path(WORK_PG_TEMPLATE);
   if (fs::exists(made / "PG_VERSION")) return made;
-  std::string pattern = (fs::temp_directory_path() / ("work-pg-" + std::to_string(getpid()) + "-initdb-XXXXXX")).string();
+  std::string pattern =
+      (fs::temp_directory_path() / ("work-pg-" + std::to_string(getpid()) + "-initdb-XXXXXX")).string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder for initdb");
   const fs::path work = pattern;
   struct Remove {
@@ -107,10 +110,11 @@ fs::path clusterTemplate(const fs::path& bin, const RunAs& as) {
   } removeWork{work};
   ownTree(work, as);
   const fs::path log = work / "initdb.log";
-  const int status = spawn({(bin / "initdb").string(), "-D", (work / "data").string(), "-U", "work", "-A", "trust",
-                            "-E", "UTF8", "--no-locale", "--no-sync", "--no-instructions"},
+  const int status = spawn({(bin / "initdb").string(), "-D", (work / "data").string(), "-U", "work", "-A",
+                            "trust", "-E", "UTF8", "--no-locale", "--no-sync", "--no-instructions"},
                            as, log, true);
-  if (status != 0) throw std::runtime_error("initdb failed (" + std::to_string(status) + "):\n" + readFile(log));
+  if (status != 0)
+    throw std::runtime_error("initdb failed (" + std::to_string(status) + "):\n" + readFile(log));
   // Copied beside its place, then put there whole: another program's copy
   // may have got there first, and then theirs serves.
   fs::create_directories(made.parent_path());
@@ -144,7 +148,8 @@ fs::path PgServer::binaries() {
   for (const auto& e : fs::directory_iterator(root, error)) {
     const std::string name = e.path().filename().string();
     const int version = std::atoi(name.c_str());
-    if (version > newest && fs::exists(e.path() / "bin" / "postgres") && fs::exists(e.path() / "bin" / "initdb")) {
+    if (version > newest && fs::exists(e.path() / "bin" / "postgres") &&
+        fs::exists(e.path() / "bin" / "initdb")) {
       newest = version;
       found = e.path() / "bin";
     }
@@ -166,7 +171,8 @@ static void removeAbandoned() {
 
 PgServer::PgServer() {
   removeAbandoned();
-  std::string pattern = (fs::temp_directory_path() / ("work-pg-" + std::to_string(getpid()) + "-XXXXXX")).string();
+  std::string pattern =
+      (fs::temp_directory_path() / ("work-pg-" + std::to_string(getpid()) + "-XXXXXX")).string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder for the server");
   folder_ = pattern;
   try {
@@ -190,10 +196,29 @@ void PgServer::start() {
   ownTree(folder_, as);
   fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace);
   // The tests' data are thrown away: nothing need reach the disk.
-  pid_ = spawn({(bin / "postgres").string(), "-D", (folder_ / "data").string(), "-k", folder_.string(), "-c",
-                "listen_addresses=", "-c", "fsync=off", "-c", "synchronous_commit=off", "-c",
-                "full_page_writes=off", "-c", "max_connections=40", "-c", "shared_buffers=16MB", "-c",
-                "log_min_messages=warning", "-c", "logging_collector=off", "-c", "autovacuum=off"},
+  pid_ = spawn({(bin / "postgres").string(),
+                "-D",
+                (folder_ / "data").string(),
+                "-k",
+                folder_.string(),
+                "-c",
+                "listen_addresses=",
+                "-c",
+                "fsync=off",
+                "-c",
+                "synchronous_commit=off",
+                "-c",
+                "full_page_writes=off",
+                "-c",
+                "max_connections=40",
+                "-c",
+                "shared_buffers=16MB",
+                "-c",
+                "log_min_messages=warning",
+                "-c",
+                "logging_collector=off",
+                "-c",
+                "autovacuum=off"},
                as, folder_ / "server.log", false);
   const std::string port = "5432";
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -207,7 +232,8 @@ void PgServer::start() {
       throw std::runtime_error("the PostgreSQL server did not start:\n" + readFile(folder_ / "server.log"));
     }
     if (std::chrono::steady_clock::now() > until)
-      throw std::runtime_error("the PostgreSQL server did not answer in a minute:\n" + readFile(folder_ / "server.log"));
+      throw std::runtime_error("the PostgreSQL server did not answer in a minute:\n" +
+                               readFile(folder_ / "server.log"));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }

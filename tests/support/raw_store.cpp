@@ -69,12 +69,16 @@ std::string literal(const std::string& name) {
 
 bool RawStore::hasIndex(const std::string& name) {
   return value(onServer() ? "SELECT count(*) FROM pg_class WHERE relkind = 'i' AND relname = " + literal(name)
-                          : "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = " + literal(name)) > 0;
+                          : "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = " +
+                                literal(name)) > 0;
 }
 
 bool RawStore::hasTable(const std::string& name) {
   return value(onServer() ? "SELECT count(*) FROM pg_class WHERE relkind = 'r' AND relname = " + literal(name)
-                          : "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = " + literal(name)) > 0;
+                          : "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = " +
+                                literal(name)) > 0;
 }
 
-int64_t RawStore::schemaVersion() { return value(onServer() ? "SELECT version FROM _schema" : "PRAGMA user_version"); }
+int64_t RawStore::schemaVersion() {
+  return value(onServer() ? "SELECT version FROM _schema" : "PRAGMA user_version");
+}

@@ -14,8 +14,9 @@
 // Every `event` ("INSERT", "UPDATE", "DELETE") on `table` (its quoted name)
 // fails from now on; only where `row`'s ("NEW" or "OLD") `column` (a field's
 // name) holds `value`, when a column is given. The engine's result code.
-inline int refuseWrites(Database& db, const std::string& name, const std::string& event, const std::string& table,
-                        const std::string& row = {}, const std::string& column = {}, const std::string& value = {}) {
+inline int refuseWrites(Database& db, const std::string& name, const std::string& event,
+                        const std::string& table, const std::string& row = {}, const std::string& column = {},
+                        const std::string& value = {}) {
   const std::string when = column.empty() ? "" : " WHEN (" + row + ".\"" + column + "\" = " + value + ")";
   if (!db.onServer())
     return db.exec("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table + when +

@@ -15,12 +15,12 @@
 
 struct StressDocuments {
   Long own = 0, counterparty = 0;  // Clients: the own enterprise and its customer
-  Long document = 0;  // Shet: the issue of 25 lines, numbered 1024 from 25.12.2024
-  Long oneLine = 0;   // Shet: an issue of one short line
-  Long receipt = 0;   // Shet: the 25 lines as a receipt from the counterparty
-  Long cashIn = 0, cashOut = 0;  // Kass: a receipt and an expense order of the document
-  Long paymentOrder = 0;         // Plat
-  Long statement = 0;            // Bank: money received from the counterparty
+  Long document = 0;               // Shet: the issue of 25 lines, numbered 1024 from 25.12.2024
+  Long oneLine = 0;                // Shet: an issue of one short line
+  Long receipt = 0;                // Shet: the 25 lines as a receipt from the counterparty
+  Long cashIn = 0, cashOut = 0;    // Kass: a receipt and an expense order of the document
+  Long paymentOrder = 0;           // Plat
+  Long statement = 0;              // Bank: money received from the counterparty
 };
 
 // Adds the records through the program's own access objects on the calling
@@ -36,7 +36,7 @@ namespace stress {
 extern const char* const kOwnName;           // 236 characters
 extern const char* const kCounterpartyName;  // 169 characters
 extern const char* const kCounterpartyInn;   // with a Cyrillic "О" for a zero
-extern const char* const kDirector;          // "Преображенская Александра Владимировна"
+extern const char* const kDirector;  // "Преображенская Александра Владимировна"
 extern const char* const kAccountant;
 extern const char* const kStorekeeper;
 extern const char* const kCounterpartyPerson;  // SHE:L2S

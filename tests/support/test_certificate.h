@@ -22,8 +22,8 @@
 class TestCertificate {
  public:
   struct Options {
-    std::string name = {};  // the subject's common name
-    std::string alternativeNames = {};  // "DNS:localhost,IP:127.0.0.1"; "" for none
+    std::string name = {};                    // the subject's common name
+    std::string alternativeNames = {};        // "DNS:localhost,IP:127.0.0.1"; "" for none
     const TestCertificate* issuer = nullptr;  // null: signed by itself
     bool authority = false;
     long validFromDays = -1;  // relative to now

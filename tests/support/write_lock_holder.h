@@ -31,13 +31,16 @@ class WriteLockHolder {
   // A test that failed early still lets it go before the thread's end.
   ~WriteLockHolder() {
     release_ = true;
-    for (int i = 0; i < 3000 && threadAlive(thread_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 3000 && threadAlive(thread_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   WriteLockHolder(const WriteLockHolder&) = delete;
   WriteLockHolder& operator=(const WriteLockHolder&) = delete;
 
   // True once the lock is held.
-  bool holds(ui::Driver& driver) { return driver.waitUntil([&] { return holding_.load(); }); }
+  bool holds(ui::Driver& driver) {
+    return driver.waitUntil([&] { return holding_.load(); });
+  }
   // Lets the lock go; true once its thread has ended.
   bool release(ui::Driver& driver) {
     release_ = true;

@@ -19,10 +19,10 @@
 #include "platform/runtime/codepage.h"
 
 struct ZipItem {
-  std::string name;              // UTF-8; stored in cp866 unless utf8Flag
+  std::string name;  // UTF-8; stored in cp866 unless utf8Flag
   std::string data = {};
   bool utf8Flag = false;
-  bool stored = false;           // no compression (so the data stand in the file as they are)
+  bool stored = false;  // no compression (so the data stand in the file as they are)
   int year = 2023, month = 4, day = 17, hour = 9, minute = 41, second = 30;
   // Written raw with this uncompressed size announced instead of the data's.
   std::optional<uint64_t> claimedSize = {};
@@ -44,8 +44,7 @@ inline void MakeZip(const std::filesystem::path& path, const std::vector<ZipItem
     int method = item.stored || raw ? 0 : Z_DEFLATED;
     int rc = zipOpenNewFileInZip4(z, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
                                   Z_DEFAULT_COMPRESSION, raw ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                  Z_DEFAULT_STRATEGY, nullptr, 0, 0,
-                                  item.utf8Flag ? 0x800 : 0);
+                                  Z_DEFAULT_STRATEGY, nullptr, 0, 0, item.utf8Flag ? 0x800 : 0);
     if (rc != ZIP_OK) throw std::runtime_error("cannot add " + item.name);
     if (!item.data.empty()) zipWriteInFileInZip(z, item.data.data(), unsigned(item.data.size()));
     if (raw) {

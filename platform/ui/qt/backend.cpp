@@ -35,8 +35,8 @@ namespace ui {
 
 static_assert(key::Shift == Qt::ShiftModifier && key::Ctrl == Qt::ControlModifier &&
               key::Alt == Qt::AltModifier && key::Keypad == Qt::KeypadModifier);
-static_assert(key::Esc == Qt::Key_Escape && key::Enter == Qt::Key_Return &&
-              key::F1 == Qt::Key_F1 && key::PgDn == Qt::Key_PageDown);
+static_assert(key::Esc == Qt::Key_Escape && key::Enter == Qt::Key_Return && key::F1 == Qt::Key_F1 &&
+              key::PgDn == Qt::Key_PageDown);
 
 namespace {
 
@@ -98,17 +98,18 @@ class KeyFilter : public QObject {
     if (QWidget* f = QApplication::focusWidget()) {
       if (windowIdOf(f) == window) {
         QVariant v;
-        for (QObject* x = f; x && !(v = x->property("uiControl")).isValid(); x = x->parent()) {}
+        for (QObject* x = f; x && !(v = x->property("uiControl")).isValid(); x = x->parent()) {
+        }
         focus = v.isValid() ? v.toInt() : 0;
       }
     }
     if (e->type() != QEvent::KeyPress) {  // the mouse acts on the control under it
       QVariant v;
-      for (QObject* x = o; x && !(v = x->property("uiControl")).isValid(); x = x->parent()) {}
+      for (QObject* x = o; x && !(v = x->property("uiControl")).isValid(); x = x->parent()) {
+      }
       focus = v.isValid() ? v.toInt() : 0;  // the window's own room: no control
     }
-    bool alert = std::find(spec->alertKeys.begin(), spec->alertKeys.end(), code) !=
-                 spec->alertKeys.end();
+    bool alert = std::find(spec->alertKeys.begin(), spec->alertKeys.end(), code) != spec->alertKeys.end();
     // A list's own keys (Insert, Delete, Ctrl+Enter) are the program's too,
     // whether the list has rows or not.
     bool picker = false, listKey = false;
@@ -249,9 +250,8 @@ bool QtBackend::showHelp(std::string topic) {
   // Whether the page is there is the file system's to say, on any thread;
   // the program tells the user when it is not.
   QString folder = helpFolder();
-  QString file = folder.isEmpty() || topic.empty()
-                     ? QString()
-                     : QDir(folder).filePath(QString::fromStdString(topic));
+  QString file =
+      folder.isEmpty() || topic.empty() ? QString() : QDir(folder).filePath(QString::fromStdString(topic));
   bool installed = !file.isEmpty() && QFileInfo(file).isFile();
   onGui([this, topic = std::move(topic), file, installed] {
     help_ = topic;
@@ -268,9 +268,7 @@ void QtBackend::beep() {
   onGui([] { QApplication::beep(); });
 }
 
-std::string QtBackend::clipboard() const {
-  return QApplication::clipboard()->text().toStdString();
-}
+std::string QtBackend::clipboard() const { return QApplication::clipboard()->text().toStdString(); }
 
 QtWindow* QtBackend::find(int window) const {
   auto it = windows_.find(window);
@@ -337,8 +335,8 @@ void QtBackend::opened(const WindowSpec& spec) {
   if (overCaller) {
     QWidget* top = w->top();
     // A child of the frame is over its own place in the frame.
-    const QRect over =
-        parent->isWindow() ? parent->frameGeometry() : QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+    const QRect over = parent->isWindow() ? parent->frameGeometry()
+                                          : QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
     top->move(over.center() - QPoint(top->width() / 2, top->height() / 2));
   }
   if (spec.kind == WindowKind::Message || spec.kind == WindowKind::FileOpen ||
@@ -414,7 +412,8 @@ void QtBackend::closed(int window) {
   retired_.push_back(std::move(it->second));
   windows_.erase(it);
   if (retired_.size() == 1)
-    QMetaObject::invokeMethod(gui_, [this] { retired_.clear(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        gui_, [this] { retired_.clear(); }, Qt::QueuedConnection);
   if (watcher_) watcher_();
 }
 

@@ -71,7 +71,9 @@ void ChartView::paintEvent(QPaintEvent*) {
   const int legend = am.height() + 8;
   const QRect area(left, legend + 8, width() - left - 12, height() - legend - 3 * am.height() - 20);
   if (area.width() < 20 || area.height() < 20) return;
-  const auto yOf = [&](double v) { return area.bottom() - int((v - bottom) / (top - bottom) * area.height()); };
+  const auto yOf = [&](double v) {
+    return area.bottom() - int((v - bottom) / (top - bottom) * area.height());
+  };
 
   // The scale and its grid.
   p.setPen(QColor(0xd0, 0xd0, 0xd0));

@@ -65,8 +65,8 @@ bool sameWidgets(const FrameSpec& a, const FrameSpec& b) {
     return false;
   for (size_t i = 0; i < a.toolbar.size(); ++i) {
     const ToolButton &x = a.toolbar[i], &y = b.toolbar[i];
-    if (x.id != y.id || x.tip != y.tip || x.icon != y.icon ||
-        x.separatorBefore != y.separatorBefore || x.forwarded != y.forwarded)
+    if (x.id != y.id || x.tip != y.tip || x.icon != y.icon || x.separatorBefore != y.separatorBefore ||
+        x.forwarded != y.forwarded)
       return false;
   }
   return true;
@@ -269,9 +269,7 @@ class QtFrameWidgets : public QObject {
                        [this](QSystemTrayIcon::ActivationReason reason) {
                          switch (reason) {
                            case QSystemTrayIcon::Trigger: model_.trayClick(tray::LeftClick); break;
-                           case QSystemTrayIcon::DoubleClick:
-                             model_.trayClick(tray::LeftDoubleClick);
-                             break;
+                           case QSystemTrayIcon::DoubleClick: model_.trayClick(tray::LeftDoubleClick); break;
                            case QSystemTrayIcon::Context: model_.trayClick(tray::RightClick); break;
                            default: break;
                          }
@@ -308,8 +306,7 @@ class QtFrameWidgets : public QObject {
       return true;
     }
     if (auto it = buttons_.find(command); it != buttons_.end()) {
-      if (!it->second->isEnabled() || !toolbar_->isVisible() ||
-          !buttonActions_[command]->isVisible())
+      if (!it->second->isEnabled() || !toolbar_->isVisible() || !buttonActions_[command]->isVisible())
         return false;
       it->second->click();
       return true;
@@ -335,10 +332,9 @@ class QtFrameWidgets : public QObject {
 
   bool trayActivate(int code) {
     if (!tray_ || !tray_->isVisible()) return false;
-    QSystemTrayIcon::ActivationReason reason = code == tray::LeftDoubleClick
-                                                   ? QSystemTrayIcon::DoubleClick
-                                               : code == tray::RightClick ? QSystemTrayIcon::Context
-                                                                          : QSystemTrayIcon::Trigger;
+    QSystemTrayIcon::ActivationReason reason = code == tray::LeftDoubleClick ? QSystemTrayIcon::DoubleClick
+                                               : code == tray::RightClick    ? QSystemTrayIcon::Context
+                                                                             : QSystemTrayIcon::Trigger;
     emit tray_->activated(reason);
     return true;
   }
@@ -361,7 +357,8 @@ class QtFrameWidgets : public QObject {
         static_cast<QWidget*>(o)->window() == main_) {
       awaitingPaint_ = false;
       // Told once this drawing is done and on the display.
-      QMetaObject::invokeMethod(this, [this] { model_.shown(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { model_.shown(); }, Qt::QueuedConnection);
     }
     if (e->type() == QEvent::KeyPress && main_) return menuKey(o, static_cast<QKeyEvent*>(e));
     if (e->type() != QEvent::ShortcutOverride || !main_) return false;
@@ -392,7 +389,8 @@ class QtFrameWidgets : public QObject {
     if (w != main_ && !main_->isAncestorOf(w)) return false;
     if (int window = windowIdOf(o))
       if (auto spec = windows_.screen().window(window);
-          spec && std::find(spec->alertKeys.begin(), spec->alertKeys.end(), key::F10) != spec->alertKeys.end())
+          spec &&
+          std::find(spec->alertKeys.begin(), spec->alertKeys.end(), key::F10) != spec->alertKeys.end())
         return false;
     QMenuBar* bar = main_->menuBar();
     if (bar->actions().isEmpty()) return false;
@@ -686,9 +684,7 @@ bool QtFrameBackend::screenshot(const std::string& path) const {
 
 // ---- the model's changes, on the GUI thread ----
 
-void QtFrameBackend::setWindowHook(std::function<void(QWidget&)> hook) {
-  windowHook_ = std::move(hook);
-}
+void QtFrameBackend::setWindowHook(std::function<void(QWidget&)> hook) { windowHook_ = std::move(hook); }
 
 void QtFrameBackend::frameOpened(const FrameSpec& spec) {
   std::unique_ptr<QtFrameWidgets> ready = std::move(prepared_);

@@ -78,8 +78,7 @@ QImage readPicture(const std::string& file) {
 // on another thread.
 class ThemeIconEngine : public QIconEngine {
  public:
-  explicit ThemeIconEngine(IconFiles files)
-      : files_(std::move(files)), ahead_(std::make_shared<Ahead>()) {}
+  explicit ThemeIconEngine(IconFiles files) : files_(std::move(files)), ahead_(std::make_shared<Ahead>()) {}
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
     qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
@@ -154,8 +153,8 @@ class ThemeIconEngine : public QIconEngine {
 IconFiles lookUp(const std::string& themeName) {
   const std::string base = "/usr/share/icons/Adwaita/";
   for (const char* suffix : {".png", "-symbolic.symbolic.png"})
-    for (const char* dir : {"legacy", "actions", "apps", "mimetypes", "status", "devices",
-                            "places", "emblems", "ui"}) {
+    for (const char* dir :
+         {"legacy", "actions", "apps", "mimetypes", "status", "devices", "places", "emblems", "ui"}) {
       IconFiles files;
       for (int size : {16, 22, 24, 32, 48, 64, 96, 256}) {
         std::string n = std::to_string(size);

@@ -51,14 +51,12 @@ QImage ImageView::fromBitmap(const std::shared_ptr<const Bitmap>& bitmap) {
     return {};
   // The image keeps the bitmap alive for as long as it uses its pixels.
   auto* keep = new std::shared_ptr<const Bitmap>(bitmap);
-  return QImage(reinterpret_cast<const uchar*>(bitmap->pixels.data()), bitmap->width,
-                bitmap->height, bitmap->width * 4, QImage::Format_ARGB32,
-                [](void* p) { delete static_cast<std::shared_ptr<const Bitmap>*>(p); }, keep);
+  return QImage(
+      reinterpret_cast<const uchar*>(bitmap->pixels.data()), bitmap->width, bitmap->height, bitmap->width * 4,
+      QImage::Format_ARGB32, [](void* p) { delete static_cast<std::shared_ptr<const Bitmap>*>(p); }, keep);
 }
 
-QImage ImageView::fromFile(const std::string& path) {
-  return QImage(QString::fromStdString(path));
-}
+QImage ImageView::fromFile(const std::string& path) { return QImage(QString::fromStdString(path)); }
 
 void ImageView::setPicture(QImage picture) {
   picture_ = std::move(picture);
@@ -101,10 +99,8 @@ QSize ImageView::drawnSize() const {
   const QSize natural = picture_.size();
   const QSize room = maximumViewportSize();
   switch (fit_) {
-    case ImageFit::Natural:
-      return natural * (zoom_ / 100.0);
-    case ImageFit::Whole:
-      return natural.scaled(room.expandedTo({1, 1}), Qt::KeepAspectRatio);
+    case ImageFit::Natural: return natural * (zoom_ / 100.0);
+    case ImageFit::Whole: return natural.scaled(room.expandedTo({1, 1}), Qt::KeepAspectRatio);
     case ImageFit::Width: {
       int width = std::max(1, room.width());
       int height = int(double(natural.height()) * width / natural.width() + 0.5);
@@ -139,8 +135,8 @@ QSize ImageView::sizeHint() const {
 void ImageView::scrollTo(int xPercent, int yPercent) {
   // After the picture's new size has reached the scroll bars.
   QTimer::singleShot(0, this, [this, xPercent, yPercent] {
-    for (auto [bar, percent] : {std::pair{horizontalScrollBar(), xPercent},
-                                std::pair{verticalScrollBar(), yPercent}})
+    for (auto [bar, percent] :
+         {std::pair{horizontalScrollBar(), xPercent}, std::pair{verticalScrollBar(), yPercent}})
       bar->setValue(bar->minimum() + (bar->maximum() - bar->minimum()) * percent / 100);
   });
 }

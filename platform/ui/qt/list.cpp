@@ -166,7 +166,6 @@ ListWidget::ListWidget(Screen& screen, int window, const ControlSpec& c, double 
   };
   connect(header(), &QHeaderView::sectionResized, this, arranged);
   connect(header(), &QHeaderView::sectionMoved, this, arranged);
-
 }
 
 QSize ListWidget::sizeHint() const {
@@ -252,7 +251,8 @@ void ListWidget::showLayout(const ControlSpec& c) {
       // the user narrowed stays as narrow as he made it.
       if (c.layout.empty())
         pixels = std::max(pixels, h->fontMetrics().horizontalAdvance(
-                                      QString::fromStdString(c.columns[size_t(logical)].title)) + 16);
+                                      QString::fromStdString(c.columns[size_t(logical)].title)) +
+                                      16);
       h->resizeSection(logical, pixels);
     }
     h->setSectionHidden(logical, s.hidden);
@@ -311,9 +311,9 @@ void ListWidget::widenToShowColumns() {
   if (missing <= 0) return;
   const int left = missing - widenWindow(this, missing);
   if (left <= 0 || !fillsWithNames_ || h->isSectionHidden(nameColumn_)) return;
-  const int least = std::max(h->fontMetrics().horizontalAdvance(
-                                 QString::fromStdString(columns_[size_t(nameColumn_)].title)) + 16,
-                             fontMetrics().averageCharWidth() * 16);
+  const int least = std::max(
+      h->fontMetrics().horizontalAdvance(QString::fromStdString(columns_[size_t(nameColumn_)].title)) + 16,
+      fontMetrics().averageCharWidth() * 16);
   if (nameWidth_ <= least) return;
   nameWidth_ = std::max(least, nameWidth_ - left);
   fillWithNames();
@@ -345,8 +345,8 @@ int ListWidget::codeWidth(const ControlSpec& c, int column) const {
   if (widest == 0) return 0;
   // The list sets no icon size of its own: its cells draw the style's.
   const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this);
-  const int decoration =
-      iconSize().isValid() ? iconSize().width() : style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+  const int decoration = iconSize().isValid() ? iconSize().width()
+                                              : style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
   return widest + margin * 2 + 12 + (icon ? decoration + 2 * (margin + 1) : 0);
 }
 

@@ -39,7 +39,10 @@ class ListWidget : public QTreeWidget {
 
   // The width the list asks for when its window opens; it may be made
   // narrower down to a few columns' width.
-  void setPreferredWidth(int pixels) { preferredWidth_ = pixels; updateGeometry(); }
+  void setPreferredWidth(int pixels) {
+    preferredWidth_ = pixels;
+    updateGeometry();
+  }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -71,10 +74,10 @@ class ListWidget : public QTreeWidget {
   std::vector<Column> columns_;
   QScrollBar* pageBar_ = nullptr;
   QTimer* layoutTimer_ = nullptr;
-  bool applying_ = false;     // the program's arrangement going in: not reported back
+  bool applying_ = false;  // the program's arrangement going in: not reported back
   bool layoutShown_ = false;
-  int rowsTold_ = 0;          // the rows the room shows, as last told
-  std::vector<int> widths_;   // last width of each column, hidden ones too (dialog units)
+  int rowsTold_ = 0;         // the rows the room shows, as last told
+  std::vector<int> widths_;  // last width of each column, hidden ones too (dialog units)
   int preferredWidth_ = 0;
   int nameColumn_ = -1;          // the column that takes the room the others leave
   int nameWidth_ = 0;            // its width as laid out (pixels)

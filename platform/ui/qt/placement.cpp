@@ -58,8 +58,9 @@ void placeChild(QMdiSubWindow* sub, const QMdiSubWindow* caller, bool placed) {
   const QRect area = mdi->viewport()->rect();
   if (caller) {
     const QRect over = caller->geometry();
-    sub->move(fittedInto(QRect(over.center() - QPoint(sub->width() / 2, sub->height() / 2), sub->size()), area)
-                  .topLeft());
+    sub->move(
+        fittedInto(QRect(over.center() - QPoint(sub->width() / 2, sub->height() / 2), sub->size()), area)
+            .topLeft());
     return;
   }
   const int step = std::max(8, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));

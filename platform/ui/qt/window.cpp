@@ -70,7 +70,8 @@ bool holdsRoomyControl(const WindowSpec& spec, int container) {
   auto inside = [&](const ControlSpec& c) {
     for (int p = c.parent; p != 0;) {
       if (p == container) return true;
-      auto it = std::find_if(spec.controls.begin(), spec.controls.end(), [p](const ControlSpec& x) { return x.id == p; });
+      auto it = std::find_if(spec.controls.begin(), spec.controls.end(),
+                             [p](const ControlSpec& x) { return x.id == p; });
       if (it == spec.controls.end()) return false;
       p = it->parent;
     }
@@ -152,7 +153,8 @@ int controlTypeOf(ControlKind kind) {
     case ControlKind::Tab: return 38;
     case ControlKind::Group: return 13;
     case ControlKind::Progress: return 35;
-    case ControlKind::List: case ControlKind::Tree: return 14;
+    case ControlKind::List:
+    case ControlKind::Tree: return 14;
     case ControlKind::Image: return 3;
     default: return 0;
   }
@@ -172,9 +174,7 @@ class Watcher : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override {
     switch (e->type()) {
       case QEvent::Resize: timer_.start(); break;
-      case QEvent::Enter:
-        screen_.hover(window_, o->property("uiControl").toInt());
-        break;
+      case QEvent::Enter: screen_.hover(window_, o->property("uiControl").toInt()); break;
       case QEvent::Leave: screen_.hover(window_, 0); break;
       default: break;
     }
@@ -329,7 +329,8 @@ class TwoColumnDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     QSize s = QStyledItemDelegate::sizeHint(o, index);
     const QString second = index.data(kSecondTextRole).toString();
-    if (!second.isEmpty()) s.setWidth(s.width() + columnGap(o.fontMetrics) + o.fontMetrics.horizontalAdvance(second));
+    if (!second.isEmpty())
+      s.setWidth(s.width() + columnGap(o.fontMetrics) + o.fontMetrics.horizontalAdvance(second));
     return s;
   }
 
@@ -354,8 +355,8 @@ class TwoColumnDelegate : public QStyledItemDelegate {
     first.backgroundBrush = Qt::NoBrush;
     first.state &= ~QStyle::State_Selected;
     first.palette.setColor(QPalette::Text, o.state & QStyle::State_Selected
-                                              ? o.palette.color(QPalette::HighlightedText)
-                                              : o.palette.color(QPalette::Text));
+                                               ? o.palette.color(QPalette::HighlightedText)
+                                               : o.palette.color(QPalette::Text));
     style->drawControl(QStyle::CE_ItemViewItem, &first, p, w);
     p->save();
     p->setFont(o.font);
@@ -401,7 +402,8 @@ class ComboBox : public QComboBox {
 
  protected:
   void paintEvent(QPaintEvent* e) override {
-    const QString second = currentIndex() < 0 ? QString() : itemData(currentIndex(), kSecondTextRole).toString();
+    const QString second =
+        currentIndex() < 0 ? QString() : itemData(currentIndex(), kSecondTextRole).toString();
     if (second.isEmpty() || isEditable()) return QComboBox::paintEvent(e);
     QStylePainter p(this);
     QStyleOptionComboBox opt;
@@ -410,9 +412,10 @@ class ComboBox : public QComboBox {
     QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
     const int secondWidth = fontMetrics().horizontalAdvance(second);
     QRect right(field.right() - secondWidth - 2, field.top(), secondWidth + 1, field.height());
-    opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight,
-                                               std::max(0, right.left() - columnGap(fontMetrics()) - field.left() -
-                                                               (opt.currentIcon.isNull() ? 0 : opt.iconSize.width() + 4)));
+    opt.currentText =
+        fontMetrics().elidedText(opt.currentText, Qt::ElideRight,
+                                 std::max(0, right.left() - columnGap(fontMetrics()) - field.left() -
+                                                 (opt.currentIcon.isNull() ? 0 : opt.iconSize.width() + 4)));
     p.drawControl(QStyle::CE_ComboBoxLabel, opt);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     p.drawText(right, Qt::AlignRight | Qt::AlignVCenter, second);
@@ -489,8 +492,8 @@ class ListKeys : public QObject {
     switch (e->type()) {
       case QEvent::KeyPress: return keyPress(o, static_cast<QKeyEvent*>(e));
       case QEvent::FocusOut: focusOut(o); return false;
-      case QEvent::MouseButtonPress: case QEvent::MouseButtonDblClick:
-        return mousePress(o, static_cast<QMouseEvent*>(e));
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: return mousePress(o, static_cast<QMouseEvent*>(e));
       default: return false;
     }
   }
@@ -515,8 +518,7 @@ class ListKeys : public QObject {
         case Qt::Key_Down: code = key::Down; break;
         default: return false;
       }
-      if (!screen_.editCell(window_, control_, editorText(editor).toStdString(), code))
-        QApplication::beep();
+      if (!screen_.editCell(window_, control_, editorText(editor).toStdString(), code)) QApplication::beep();
       return true;
     }
     auto* list = qobject_cast<QTreeWidget*>(o);
@@ -565,8 +567,7 @@ class ListKeys : public QObject {
     QTreeWidgetItem* item = list->itemFromIndex(index);
     if (m->button() == Qt::LeftButton && item) {
       int row = item->data(0, Qt::UserRole).toInt();
-      if (!screen_.clickCell(window_, control_, row, index.column() + 1,
-                             editorText(editor).toStdString()))
+      if (!screen_.clickCell(window_, control_, row, index.column() + 1, editorText(editor).toStdString()))
         QApplication::beep();
     }
     return true;
@@ -613,7 +614,8 @@ QtWindow::QtWindow(Screen& screen, const WindowSpec& spec, QWidget* parent, QMdi
   for (const auto& c : spec.controls) specs_[c.id] = c;
   switch (spec.kind) {
     case WindowKind::Message: buildMessage(spec, parent); break;
-    case WindowKind::FileOpen: case WindowKind::FileSave: buildFileDialog(spec, parent); break;
+    case WindowKind::FileOpen:
+    case WindowKind::FileSave: buildFileDialog(spec, parent); break;
     case WindowKind::Menu: buildMenu(spec, parent); break;
     default: buildWindow(spec, parent, mdi); break;
   }
@@ -664,9 +666,7 @@ void giveFocus(QWidget* w) {
 
 }  // namespace
 
-double QtWindow::unitX() const {
-  return content_ ? content_->fontMetrics().averageCharWidth() / 4.0 : 1.75;
-}
+double QtWindow::unitX() const { return content_ ? content_->fontMetrics().averageCharWidth() / 4.0 : 1.75; }
 
 double QtWindow::unitY() const { return content_ ? content_->fontMetrics().height() / 8.0 : 2.0; }
 
@@ -674,7 +674,8 @@ double QtWindow::unitY() const { return content_ ? content_->fontMetrics().heigh
 
 void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* mdi) {
   bool child = mdi && spec.kind == WindowKind::Window;
-  auto* dialog = new WindowDialog(screen_, id_, [this] { commitTyped(); }, child ? nullptr : parent);
+  auto* dialog = new WindowDialog(
+      screen_, id_, [this] { commitTyped(); }, child ? nullptr : parent);
   dialog->setProperty("uiWindow", id_);
   dialog->setWindowTitle(q(spec.title));
   dialog->setWindowIcon(programIcon(spec.icon));
@@ -806,11 +807,10 @@ void QtWindow::show(const WindowSpec& spec) {
   if (!qobject_cast<QMdiSubWindow*>(top_.data())) top_->activateWindow();
   // The first control that takes the focus gets it, its text selected.
   for (const auto& c : spec.controls)
-    if (QWidget* w = widget(c.id); w && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
-                                     c.kind != ControlKind::Sheet) {
-      if (c.kind == ControlKind::Button || c.kind == ControlKind::Entry ||
-          c.kind == ControlKind::List || c.kind == ControlKind::Tree ||
-          c.kind == ControlKind::Spin || c.kind == ControlKind::Check ||
+    if (QWidget* w = widget(c.id);
+        w && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && c.kind != ControlKind::Sheet) {
+      if (c.kind == ControlKind::Button || c.kind == ControlKind::Entry || c.kind == ControlKind::List ||
+          c.kind == ControlKind::Tree || c.kind == ControlKind::Spin || c.kind == ControlKind::Check ||
           c.kind == ControlKind::DropList) {
         giveFocus(w);
         break;
@@ -832,15 +832,13 @@ void QtWindow::buildMessage(const WindowSpec& spec, QWidget* parent) {
       box->setText(q(c.text));
       continue;
     }
-    auto* b = box->addButton(q(c.text), c.isCancel ? QMessageBox::RejectRole
-                                                   : QMessageBox::AcceptRole);
+    auto* b = box->addButton(q(c.text), c.isCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
     widgets_[c.id] = b;
     if (c.isDefault) box->setDefaultButton(b);
     if (c.isCancel) box->setEscapeButton(b);
   }
-  QObject::connect(box, &QMessageBox::buttonClicked, &guard_, [this](QAbstractButton* b) {
-    result_ = screen_.press(id_, controlOf(b));
-  });
+  QObject::connect(box, &QMessageBox::buttonClicked, &guard_,
+                   [this](QAbstractButton* b) { result_ = screen_.press(id_, controlOf(b)); });
   content_ = box;
   top_ = box;
   box->show();
@@ -859,9 +857,8 @@ void QtWindow::buildFileDialog(const WindowSpec& spec, QWidget* parent) {
   } else {
     dialog->setFileMode(QFileDialog::ExistingFile);
   }
-  QObject::connect(dialog, &QFileDialog::fileSelected, &guard_, [this](const QString& path) {
-    screen_.answerFile(id_, path.toStdString());
-  });
+  QObject::connect(dialog, &QFileDialog::fileSelected, &guard_,
+                   [this](const QString& path) { screen_.answerFile(id_, path.toStdString()); });
   QObject::connect(dialog, &QFileDialog::rejected, &guard_, [this] {
     if (!dismissed_) screen_.answerFile(id_, {});
   });
@@ -890,9 +887,8 @@ void QtWindow::buildMenu(const WindowSpec& spec, QWidget* parent) {
     action->setData(c.id);
     menuActions_[c.id] = action;
   }
-  QObject::connect(menu, &QMenu::triggered, &guard_, [this](QAction* a) {
-    result_ = screen_.press(id_, a->data().toInt());
-  });
+  QObject::connect(menu, &QMenu::triggered, &guard_,
+                   [this](QAction* a) { result_ = screen_.press(id_, a->data().toInt()); });
   // Hidden without a choice: the choice, if any, comes right after the hide.
   QObject::connect(menu, &QMenu::aboutToHide, &guard_, [this] {
     QTimer::singleShot(0, [screen = &screen_, id = id_] { screen->closeBox(id); });
@@ -921,9 +917,8 @@ void QtWindow::addToParent(const ControlSpec& c, QWidget* w) {
     // Captions sit level with the middle of their field; spin boxes and
     // check boxes keep their own width, other fields take the column's.
     Qt::Alignment align = c.kind == ControlKind::Prompt ? Qt::AlignLeft | Qt::AlignVCenter
-                          : c.kind == ControlKind::Check || c.kind == ControlKind::Spin
-                              ? Qt::AlignLeft
-                              : Qt::Alignment();
+                          : c.kind == ControlKind::Check || c.kind == ControlKind::Spin ? Qt::AlignLeft
+                                                                                        : Qt::Alignment();
     grid->addWidget(w, c.gridRow, c.gridColumn, 1, c.gridSpan, align);
     return;
   }
@@ -973,8 +968,7 @@ QWidget* QtWindow::buildEntry(const ControlSpec& c) {
   if (c.width) edit->setMinimumWidth(int(c.width * unitX()));
   if (effectivePicker(c) != Picker::None) edit->setContextMenuPolicy(Qt::NoContextMenu);
   QObject::connect(edit, &QLineEdit::editingFinished, &guard_, [this, id] { commitEdit(id); });
-  if (c.immediate)
-    QObject::connect(edit, &QLineEdit::textEdited, &guard_, [this, id] { commitEdit(id); });
+  if (c.immediate) QObject::connect(edit, &QLineEdit::textEdited, &guard_, [this, id] { commitEdit(id); });
   return edit;
 }
 
@@ -1060,9 +1054,8 @@ QWidget* QtWindow::buildCombo(const ControlSpec& c) {
     combo->setMaximumWidth(wanted);
     combo->setMinimumWidth(std::min(wanted, arrow + combo->fontMetrics().averageCharWidth() * 6 + 8));
   }
-  QObject::connect(combo, &QComboBox::activated, &guard_, [this, id](int index) {
-    result_ = screen_.choose(id_, id, index + 1);
-  });
+  QObject::connect(combo, &QComboBox::activated, &guard_,
+                   [this, id](int index) { result_ = screen_.choose(id_, id, index + 1); });
   return combo;
 }
 
@@ -1073,8 +1066,7 @@ QWidget* QtWindow::buildButton(const ControlSpec& c) {
   button->setAutoDefault(c.isDefault);
   button->setFlat(c.flat);
   if (c.width) button->setFixedWidth(int(c.width * unitX()));  // not the style's 80 px
-  QObject::connect(button, &QPushButton::clicked, &guard_,
-                   [this, id] { result_ = screen_.press(id_, id); });
+  QObject::connect(button, &QPushButton::clicked, &guard_, [this, id] { result_ = screen_.press(id_, id); });
   return button;
 }
 
@@ -1122,13 +1114,11 @@ QWidget* QtWindow::buildList(const ControlSpec& c) {
   }
   list->setHeaderHidden(titles.join("").isEmpty());
   for (int i = 0; i < int(c.columns.size()); ++i)
-    if (c.columns[size_t(i)].width)
-      list->setColumnWidth(i, int(c.columns[size_t(i)].width * unitX()));
-  QObject::connect(list, &QTreeWidget::currentItemChanged, &guard_,
-                   [this, id, list](QTreeWidgetItem* item) {
-                     if (list->signalsBlocked() || !item) return;
-                     result_ = screen_.choose(id_, id, item->data(0, Qt::UserRole).toInt());
-                   });
+    if (c.columns[size_t(i)].width) list->setColumnWidth(i, int(c.columns[size_t(i)].width * unitX()));
+  QObject::connect(list, &QTreeWidget::currentItemChanged, &guard_, [this, id, list](QTreeWidgetItem* item) {
+    if (list->signalsBlocked() || !item) return;
+    result_ = screen_.choose(id_, id, item->data(0, Qt::UserRole).toInt());
+  });
   QObject::connect(list, &QTreeWidget::itemActivated, &guard_, [this, id](QTreeWidgetItem* item) {
     result_ = screen_.activate(id_, id, item->data(0, Qt::UserRole).toInt());
   });
@@ -1226,7 +1216,8 @@ void QtWindow::dressControl(const ControlSpec& c, QWidget* w) {
   w->setProperty("required", c.required);
   if (!c.dragId.empty()) makeDragSource(w, c.dragId);
   if (!c.dropIds.empty())
-    makeDropTarget(w, c.dropIds, [this, id](const std::string& dragId) { return screen_.drop(id_, id, dragId); });
+    makeDropTarget(w, c.dropIds,
+                   [this, id](const std::string& dragId) { return screen_.drop(id_, id, dragId); });
   if (c.trackMouse) {
     w->setAttribute(Qt::WA_Hover);
     w->installEventFilter(watcher_);
@@ -1252,25 +1243,27 @@ QWidget* QtWindow::build(const ControlSpec& c, QWidget* into) {
     case ControlKind::Entry: w = buildEntry(c); break;
     case ControlKind::TextBox: w = buildTextBox(c); break;
     case ControlKind::Check: w = buildCheck(c); break;
-    case ControlKind::Options: case ControlKind::Group: w = buildGroup(c); break;
+    case ControlKind::Options:
+    case ControlKind::Group: w = buildGroup(c); break;
     case ControlKind::Radio: w = buildRadio(c); break;
     case ControlKind::Spin: w = buildSpin(c); break;
-    case ControlKind::DropList: case ControlKind::Combo: w = buildCombo(c); break;
+    case ControlKind::DropList:
+    case ControlKind::Combo: w = buildCombo(c); break;
     case ControlKind::Button: w = buildButton(c); break;
     // Its changes are heard once its tabs are in (watchTabs).
     case ControlKind::Sheet: w = new QTabWidget; break;
     case ControlKind::Grid: w = buildGrid(c); break;
-    case ControlKind::Row: case ControlKind::Column: w = buildBox(c); break;
+    case ControlKind::Row:
+    case ControlKind::Column: w = buildBox(c); break;
     case ControlKind::Progress: w = buildProgress(c); break;
-    case ControlKind::List: case ControlKind::Tree: w = buildList(c); break;
+    case ControlKind::List:
+    case ControlKind::Tree: w = buildList(c); break;
     case ControlKind::Image: w = buildImage(c); break;
     case ControlKind::Chart: w = buildChart(c); break;
     // These are in their place once made, and take no look of a control.
     case ControlKind::Tab: return buildTab(c);
     case ControlKind::Menu: return buildSubmenu(c);
-    case ControlKind::MenuItem:
-      buildMenuItem(c);
-      return nullptr;
+    case ControlKind::MenuItem: buildMenuItem(c); return nullptr;
     case ControlKind::Stretch:
       if (auto* box = qobject_cast<QBoxLayout*>(layoutOf(c.parent))) box->addStretch(1);
       return nullptr;
@@ -1315,7 +1308,8 @@ void fillItem(QTreeWidgetItem* item, int index, const Row& row, const std::vecto
     const Cell& cell = col < int(row.cells.size()) ? row.cells[size_t(col)] : none;
     item->setText(col, q(cell.text));
     set(col, Qt::DecorationRole, !cell.icon.empty(), [&] { return QVariant(programIcon(cell.icon)); });
-    set(col, Qt::ForegroundRole, cell.color != kNoColor, [&] { return QVariant(QBrush(colorOf(cell.color))); });
+    set(col, Qt::ForegroundRole, cell.color != kNoColor,
+        [&] { return QVariant(QBrush(colorOf(cell.color))); });
     set(col, Qt::BackgroundRole, cell.background != kNoColor,
         [&] { return QVariant(QBrush(colorOf(cell.background))); });
     set(col, kSelectedColorRole, cell.selectedColor != kNoColor,
@@ -1341,8 +1335,7 @@ void fillItem(QTreeWidgetItem* item, int index, const Row& row, const std::vecto
 // made anew (another count, a tree, a cell editor).
 bool QtWindow::refillPage(QTreeWidget* list, const ControlSpec& c) {
   const int rows = int(c.page.rows.size());
-  if (c.kind == ControlKind::Tree || rows == 0 || list->topLevelItemCount() != rows ||
-      c.page.editor.row >= 1)
+  if (c.kind == ControlKind::Tree || rows == 0 || list->topLevelItemCount() != rows || c.page.editor.row >= 1)
     return false;
   for (const Row& r : c.page.rows)
     if (r.hasChildren || std::abs(r.level) > 1) return false;
@@ -1482,15 +1475,14 @@ void QtWindow::showValue(const ControlSpec& c) {
   QWidget* w = widget(c.id);
   if (!w) return;
   switch (c.kind) {
-    case ControlKind::Text:
-      static_cast<QLabel*>(w)->setText(q(displayText(c, c.value)));
-      break;
+    case ControlKind::Text: static_cast<QLabel*>(w)->setText(q(displayText(c, c.value))); break;
     case ControlKind::Entry: {
       auto* edit = static_cast<QLineEdit*>(w);
       QString shown = q(displayText(c, c.value));
       // A text holds no blanks at its end, but one the user has just typed
       // belongs to what comes next: the entry keeps it.
-      if (edit->text() != shown && !(c.valueKind == ValueKind::Text && withoutEndBlanks(edit->text()) == shown)) {
+      if (edit->text() != shown &&
+          !(c.valueKind == ValueKind::Text && withoutEndBlanks(edit->text()) == shown)) {
         edit->setText(shown);
         // A value only shown reads from its start, as a label's does; a
         // long one put in whole showed its end alone.
@@ -1503,9 +1495,7 @@ void QtWindow::showValue(const ControlSpec& c) {
       if (edit->toPlainText() != q(c.value)) edit->setPlainText(q(c.value));
       break;
     }
-    case ControlKind::Check:
-      static_cast<QCheckBox*>(w)->setChecked(c.value == "1");
-      break;
+    case ControlKind::Check: static_cast<QCheckBox*>(w)->setChecked(c.value == "1"); break;
     case ControlKind::Options:
       for (auto& [id, s] : specs_)
         if (s.parent == c.id && s.kind == ControlKind::Radio)
@@ -1519,7 +1509,8 @@ void QtWindow::showValue(const ControlSpec& c) {
       box->setValue(v ? v->toDouble() : 0.0);
       break;
     }
-    case ControlKind::DropList: case ControlKind::Combo: {
+    case ControlKind::DropList:
+    case ControlKind::Combo: {
       auto* combo = static_cast<QComboBox*>(w);
       QSignalBlocker block(combo);
       if (combo->count() != int(c.items.size())) showItems(c);
@@ -1539,12 +1530,9 @@ void QtWindow::showValue(const ControlSpec& c) {
       if (n >= 1 && n <= tabs->count()) tabs->setCurrentIndex(n - 1);
       break;
     }
-    case ControlKind::Progress:
-      static_cast<QProgressBar*>(w)->setValue(std::atoi(c.value.c_str()));
-      break;
-    case ControlKind::List: case ControlKind::Tree:
-      showPage(c);
-      break;
+    case ControlKind::Progress: static_cast<QProgressBar*>(w)->setValue(std::atoi(c.value.c_str())); break;
+    case ControlKind::List:
+    case ControlKind::Tree: showPage(c); break;
     default: break;
   }
 }
@@ -1595,16 +1583,19 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
     }
   }
   const ControlSpec* parent = spec.controls.empty() ? nullptr : this->spec(c.parent);
-  auto* tabs = parent && parent->kind == ControlKind::Sheet
-                   ? qobject_cast<QTabWidget*>(widget(parent->id))
-                   : nullptr;
+  auto* tabs =
+      parent && parent->kind == ControlKind::Sheet ? qobject_cast<QTabWidget*>(widget(parent->id)) : nullptr;
   switch (ch.prop) {
     case Prop::Select:
       if (c.kind == ControlKind::List || c.kind == ControlKind::Tree) showSelection(c);
       else showValue(c);
       break;
-    case Prop::Value: case Prop::Page: showValue(c); break;
-    case Prop::Items: showItems(c); showValue(c); break;
+    case Prop::Value:
+    case Prop::Page: showValue(c); break;
+    case Prop::Items:
+      showItems(c);
+      showValue(c);
+      break;
     case Prop::Text:
       if (tabs) tabs->setTabText(tabs->indexOf(w), q(c.text));
       else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(q(c.text));
@@ -1631,7 +1622,8 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
       }
       break;
     case Prop::ReadOnly: setReadOnly(w, c.readOnly); break;
-    case Prop::Color: case Prop::Background: applyColors(w, c); break;
+    case Prop::Color:
+    case Prop::Background: applyColors(w, c); break;
     case Prop::Font: {
       QFont f = w->font();
       if (!c.font.family.empty()) f.setFamily(q(c.font.family));
@@ -1647,9 +1639,12 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
       break;
     case Prop::Image:  // a file given to an icon's image
       if (auto* l = qobject_cast<QLabel*>(w))
-        l->setPixmap(QPixmap::fromImage(c.bitmap ? ImageView::fromBitmap(c.bitmap) : ImageView::fromFile(c.file)));
+        l->setPixmap(
+            QPixmap::fromImage(c.bitmap ? ImageView::fromBitmap(c.bitmap) : ImageView::fromFile(c.file)));
       break;
-    case Prop::Fit: case Prop::Scroll: case Prop::ScrollBy: break;
+    case Prop::Fit:
+    case Prop::Scroll:
+    case Prop::ScrollBy: break;
     case Prop::Tip: w->setToolTip(q(c.tip)); break;
     case Prop::Range: {
       if (auto* box = qobject_cast<QDoubleSpinBox*>(w)) {
@@ -1657,14 +1652,17 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
         auto lo = Decimal::parse(c.min), hi = Decimal::parse(c.max);
         if (auto* days = dynamic_cast<DateSpinBox*>(box))
           days->setDays(lo ? lo->toDouble() : 0, hi ? hi->toDouble() : 1e7);
-        else
-          box->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
+        else box->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
       }
       break;
     }
     case Prop::Focus: giveFocus(w); break;
     case Prop::Required: w->setProperty("required", c.required); break;
-    case Prop::Title: case Prop::AlertKeys: case Prop::Toolbar: case Prop::Chart: case Prop::Zoom: break;
+    case Prop::Title:
+    case Prop::AlertKeys:
+    case Prop::Toolbar:
+    case Prop::Chart:
+    case Prop::Zoom: break;
     case Prop::Layout:
       if (auto* l = qobject_cast<ListWidget*>(w)) l->showLayout(c);
       break;
@@ -1898,8 +1896,8 @@ bool QtWindow::click(int control, int x, int y, int button) {
   QPointF global = canvas->mapToGlobal(at);
   Qt::MouseButton b = button == key::MouseRight ? Qt::RightButton : Qt::LeftButton;
   result_ = false;
-  QMouseEvent press(button == key::MouseDouble ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress,
-                    at, global, b, b, Qt::NoModifier);
+  QMouseEvent press(button == key::MouseDouble ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at,
+                    global, b, b, Qt::NoModifier);
   QApplication::sendEvent(canvas, &press);
   QMouseEvent release(QEvent::MouseButtonRelease, at, global, b, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(canvas, &release);

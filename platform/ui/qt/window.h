@@ -37,7 +37,7 @@ class QtWindow {
 
   int id() const { return id_; }
   const std::string& procedure() const { return procedure_; }
-  QWidget* top() const;          // the shown widget (MDI child or dialog)
+  QWidget* top() const;  // the shown widget (MDI child or dialog)
   QWidget* widget(int control) const;
   int controlOf(const QWidget* w) const;
 
@@ -117,20 +117,20 @@ class QtWindow {
   int id_;
   WindowKind kind_;
   std::string procedure_;
-  QPointer<QWidget> top_;       // what was shown
-  QPointer<QWidget> content_;   // the window's own widget (dialog, box)
-  QPointer<QWidget> body_;      // the controls' holder in a window
+  QPointer<QWidget> top_;      // what was shown
+  QPointer<QWidget> content_;  // the window's own widget (dialog, box)
+  QPointer<QWidget> body_;     // the controls' holder in a window
   std::map<int, QPointer<QWidget>> widgets_;
   std::map<int, QPointer<QAction>> menuActions_;
   QPointer<QMenuBar> menuBar_;
-  QObject* watcher_ = nullptr;            // the mouse and size watcher, a child of the guard
+  QObject* watcher_ = nullptr;              // the mouse and size watcher, a child of the guard
   std::map<int, QPointer<QWidget>> sized_;  // control (0: the body) → what its size is read from
   std::map<int, QSize> sentSizes_;
   int hovered_ = 0;
   std::map<int, QLayout*> layouts_;   // container → the layout its children go into
   std::map<int, ControlSpec> specs_;  // the model's state as last shown
   bool dismissed_ = false;
-  bool result_ = false;         // what the last widget action answered
+  bool result_ = false;  // what the last widget action answered
   // The context of every connection that calls back into this object: the
   // widgets are deleted later than it, and must not reach it meanwhile.
   QObject guard_;

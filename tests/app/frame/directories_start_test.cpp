@@ -6,7 +6,8 @@ namespace {
 
 TEST_F(FrameTest, TheCounterpartyDirectoriesOpenFromTheMenu) {
   startMain(/*recordStarts=*/false);
-  for (const char* item : {"Контрагенты", "Контрагенты по видам", "Ответственные лица", "Виды деятельности"}) {
+  for (const char* item :
+       {"Контрагенты", "Контрагенты по видам", "Ответственные лица", "Виды деятельности"}) {
     SCOPED_TRACE(item);
     frameDriver.choose(item);
     int win = driver.waitWindow(item);

@@ -68,7 +68,8 @@ TEST(FirstKeys, F7AsTheGreetingAppearsOpensTheIssues) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // The greeting is on screen: the frame is there, under it.
   bool greeted = false;
-  for (auto until = std::chrono::steady_clock::now() + kEventWait; !greeted && std::chrono::steady_clock::now() < until;) {
+  for (auto until = std::chrono::steady_clock::now() + kEventWait;
+       !greeted && std::chrono::steady_clock::now() < until;) {
     greeted = !output("xdotool search --onlyvisible --name '^Добр' 2>/dev/null").empty();
     if (!greeted) std::this_thread::sleep_for(50ms);
   }

@@ -143,13 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
                       HotKey{key::Alt | key::F5, "Run_Calculator", ""},
                       HotKey{key::Alt | key::F6, "SetupReportFont", ""},
                       HotKey{key::Alt | key::F7, "Calc_Banknot", ""},
-                      HotKey{key::Alt | key::F8, "AskCurDate", ""},
-                      HotKey{key::F2, "Browse_Plat", "1"}, HotKey{key::F3, "Browse_Bank", ""},
-                      HotKey{key::F4, "Browse_Kass", ""}, HotKey{key::F5, "Browse_Fall", ""},
-                      HotKey{key::F6, "Browse_Sclad", "2"}, HotKey{key::F7, "Browse_Sclad", "1"}),
+                      HotKey{key::Alt | key::F8, "AskCurDate", ""}, HotKey{key::F2, "Browse_Plat", "1"},
+                      HotKey{key::F3, "Browse_Bank", ""}, HotKey{key::F4, "Browse_Kass", ""},
+                      HotKey{key::F5, "Browse_Fall", ""}, HotKey{key::F6, "Browse_Sclad", "2"},
+                      HotKey{key::F7, "Browse_Sclad", "1"}),
     [](const auto& info) {
-      return std::string(info.param.procedure) + (info.param.p1[0] ? info.param.p1 : "") +
-             "_" + std::to_string(info.index);
+      return std::string(info.param.procedure) + (info.param.p1[0] ? info.param.p1 : "") + "_" +
+             std::to_string(info.index);
     });
 
 // Without the test's recorder the frame offers only what is built: a

@@ -8,9 +8,7 @@
 #include "app/frame/program_main.h"
 #include "tests/support/scratch_folder.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 FrameTest::FrameTest() {
   // The settings store of this test process: CTest runs test programs side

@@ -52,22 +52,22 @@ TEST_P(Titles, NameTheStorageKindAndTheOwnEnterprise) {
   frameDriver.waitTitle(GetParam().title);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, Titles,
-    ::testing::Values(
-        // A first start fills a new database, whose variant names enterprise 1.
-        TitleCase{"NewFolder", [] {}, "Tallixor Standart -> (Свои реквизиты (Предприятие))"},
-        TitleCase{"OwnEnterpriseMissing",
-                  [] {
-                    FillNewBase();
-                    ASSERT_EQ(SetUp().open(), Status::Ok);
-                    LoadSetUp();
-                    SetUp().rec.PAY = 99;
-                    ASSERT_EQ(SetUp().update(), Status::Ok);
-                    SetUp().close();
-                  },
-                  "Tallixor Standart"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, Titles,
+                         ::testing::Values(
+                             // A first start fills a new database, whose variant names enterprise 1.
+                             TitleCase{"NewFolder", [] {},
+                                       "Tallixor Standart -> (Свои реквизиты (Предприятие))"},
+                             TitleCase{"OwnEnterpriseMissing",
+                                       [] {
+                                         FillNewBase();
+                                         ASSERT_EQ(SetUp().open(), Status::Ok);
+                                         LoadSetUp();
+                                         SetUp().rec.PAY = 99;
+                                         ASSERT_EQ(SetUp().update(), Status::Ok);
+                                         SetUp().close();
+                                       },
+                                       "Tallixor Standart"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameTest, WithoutRegistryValuesTheToolbarIsShownRaisedAndNoTrayIsUsed) {
   startMain();
@@ -137,14 +137,14 @@ TEST_F(ForwardedButtons, ReachTheActiveListsThread) {
   frameDriver.press("Удаление записи");
   frameDriver.press("Выбрать запись из списка");
   ASSERT_TRUE(driver.waitUntil([&] { return buttons().size() == 4; }));
-  EXPECT_EQ(buttons(), (std::vector<int>{command::Insert, command::Change, command::Delete,
-                                         command::Select}));
+  EXPECT_EQ(buttons(),
+            (std::vector<int>{command::Insert, command::Change, command::Delete, command::Select}));
 }
 
 TEST_F(ForwardedButtons, WithoutAListAreDisabled) {
   startMain();
-  for (const char* tip : {"Добавление новой записи", "Редактирование записи", "Удаление записи",
-                          "Выбрать запись из списка"}) {
+  for (const char* tip :
+       {"Добавление новой записи", "Редактирование записи", "Удаление записи", "Выбрать запись из списка"}) {
     EXPECT_TRUE(frameDriver.button(tip).disabled) << tip;
     EXPECT_THROW(frameDriver.press(tip), ui::DriverError) << tip;
   }
@@ -272,7 +272,6 @@ TEST_F(FrameTest, InterfaceResetAsksThenRestoresTheDefaults) {
   EXPECT_FALSE(AppSettingsStore().fetchPosition("Browse_Kass").has_value());
   EXPECT_EQ(AppSettingsStore().getNumber("", "DateEnd"), Date::today().number());
 }
-
 
 TEST_F(FrameTest, InterfaceResetLeavesTheLayoutFileOfAnOpenListAndWarns) {
   startMain();

@@ -48,7 +48,7 @@ TEST_F(LookTest, FirstFreeSlotIsTaken) {
   ASSERT_TRUE(c.Init(&w));
   EXPECT_EQ(c.slot(), 1);
   EXPECT_EQ(XPCallbackClass::find(&w, 1), &c);
-  EXPECT_EQ(XPCallbackClass::find(&w, 0), nullptr);   // a property that holds no object
+  EXPECT_EQ(XPCallbackClass::find(&w, 0), nullptr);  // a property that holds no object
 }
 
 TEST_F(LookTest, AttachThenDetachLeavesTheWidgetAsItWasAndTheSlotFree) {
@@ -106,8 +106,8 @@ TEST_P(DetachOrder, OthersKeepTheirSlotsAndTheirEvents) {
   }
   // Each saw one event for every step it was still attached.
   for (int i = 0; i < 4; ++i) {
-    int steps = int(std::find(GetParam().order.begin(), GetParam().order.end(), i) -
-                    GetParam().order.begin());
+    int steps =
+        int(std::find(GetParam().order.begin(), GetParam().order.end(), i) - GetParam().order.begin());
     EXPECT_EQ(counters[i]->seen, steps) << i;
   }
   EXPECT_TRUE(w.dynamicPropertyNames().isEmpty());
@@ -135,12 +135,12 @@ TEST_F(LookTest, WidgetFreedFirstOrObjectFreedFirstAreBothSafe) {
   auto second = std::make_unique<Counter>();
   first->Init(w.get());
   second->Init(w.get());
-  first.reset();   // detaches itself
+  first.reset();  // detaches itself
   EXPECT_EQ(XPCallbackClass::find(w.get(), 0), nullptr);
   EXPECT_EQ(XPCallbackClass::find(w.get(), 1), second.get());
   w.reset();
   EXPECT_FALSE(second->attached());
-  second->Kill();   // nothing left to undo
+  second->Kill();  // nothing left to undo
 }
 
 }  // namespace

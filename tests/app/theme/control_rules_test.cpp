@@ -32,19 +32,13 @@ TEST_P(SortMark, TitleLosesItsMarkAndShowsItsArrow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Header, SortMark,
-    ::testing::Values(SortCase{"<+Наименование>", "Наименование", 1},
-                      SortCase{"<-Дата>", "Дата", 2},
-                      SortCase{"<Код>", "<Код>", 0},   // a bracketed title without a sign
-                      SortCase{"<+>", "", 1},
-                      SortCase{">Сумма", "Сумма", 1},
-                      SortCase{"»Сумма", "Сумма", 1},
-                      SortCase{"<Сумма", "Сумма", 2},
-                      SortCase{"«Сумма", "Сумма", 2},
-                      SortCase{"Цена[+]", "Цена", 1},
-                      SortCase{"Цена[-]", "Цена", 2},
-                      SortCase{"»Цена[-]", "Цена[-]", 1},   // the leading mark is tested first
-                      SortCase{"Цена [x]", "Цена [x]", 0},
-                      SortCase{"Количество", "Количество", 0},
+    ::testing::Values(SortCase{"<+Наименование>", "Наименование", 1}, SortCase{"<-Дата>", "Дата", 2},
+                      SortCase{"<Код>", "<Код>", 0},  // a bracketed title without a sign
+                      SortCase{"<+>", "", 1}, SortCase{">Сумма", "Сумма", 1}, SortCase{"»Сумма", "Сумма", 1},
+                      SortCase{"<Сумма", "Сумма", 2}, SortCase{"«Сумма", "Сумма", 2},
+                      SortCase{"Цена[+]", "Цена", 1}, SortCase{"Цена[-]", "Цена", 2},
+                      SortCase{"»Цена[-]", "Цена[-]", 1},  // the leading mark is tested first
+                      SortCase{"Цена [x]", "Цена [x]", 0}, SortCase{"Количество", "Количество", 0},
                       SortCase{"", "", 0}));
 
 struct FontCase {
@@ -64,10 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     CheckBox, FontWeight,
     ::testing::Values(FontCase{400, {400}}, FontCase{700, {700}}, FontCase{100, {100}},
                       // Medium is not thin: its bits include those of 100.
-                      FontCase{500, {400}}, FontCase{600, {400}}, FontCase{900, {400}},
-                      FontCase{0, {400}},
-                      FontCase{700 | 0x1000, {700, true}},
-                      FontCase{400 | 0x2000, {400, false, true}},
+                      FontCase{500, {400}}, FontCase{600, {400}}, FontCase{900, {400}}, FontCase{0, {400}},
+                      FontCase{700 | 0x1000, {700, true}}, FontCase{400 | 0x2000, {400, false, true}},
                       FontCase{100 | 0x4000, {100, false, false, true}},
                       FontCase{700 | 0x1000 | 0x2000 | 0x4000, {700, true, true, true}}));
 
@@ -105,7 +97,7 @@ TEST(ButtonWidths, SpinButtonsAre13WideUpTo28PixelsThenHalfTheInnerHeightPlusOne
 
 TEST(ButtonWidths, DropButtonOfAnInPlaceEditorIsSquare) {
   EXPECT_EQ(comboButtonWidth(22, false), 17);
-  EXPECT_EQ(comboButtonWidth(22, true), 20);   // as wide as it is high inside the frame
+  EXPECT_EQ(comboButtonWidth(22, true), 20);  // as wide as it is high inside the frame
   EXPECT_EQ(comboButtonWidth(18, true), 16);
 }
 
@@ -113,7 +105,7 @@ TEST(LineHeight, LowLinesTakeTheWindowsDefault) {
   EXPECT_EQ(themedLineHeight(9, 16), 16);
   EXPECT_EQ(themedLineHeight(0, 16), 16);
   EXPECT_EQ(themedLineHeight(10, 16), 10);
-  EXPECT_EQ(themedLineHeight(9, 0), 9);   // a window without a default changes nothing
+  EXPECT_EQ(themedLineHeight(9, 0), 9);  // a window without a default changes nothing
 }
 
 }  // namespace

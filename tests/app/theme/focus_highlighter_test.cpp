@@ -56,7 +56,7 @@ struct ColorCase {
   std::function<QWidget*()> make;
   bool required;
   std::optional<QColor> own;
-  std::optional<QColor> highlighted;   // none: the control never changes
+  std::optional<QColor> highlighted;  // none: the control never changes
 };
 
 std::ostream& operator<<(std::ostream& os, const ColorCase& c) { return os << c.name; }
@@ -87,11 +87,24 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{"RequiredColouredEntry", [] { return new QLineEdit; }, true, kGreen, kRed},
         ColorCase{"SpinBox", [] { return new QSpinBox; }, false, std::nullopt, kYellow},
         ColorCase{"TextBox", [] { return new QPlainTextEdit; }, true, std::nullopt, kRed},
-        ColorCase{"DropList", [] { auto* c = new QComboBox; c->addItem("шт"); return c; }, false, std::nullopt, std::nullopt},
-        ColorCase{"DropCombo", [] { auto* c = new QComboBox; c->setEditable(true); return c; }, true, std::nullopt, std::nullopt},
+        ColorCase{"DropList",
+                  [] {
+                    auto* c = new QComboBox;
+                    c->addItem("шт");
+                    return c;
+                  },
+                  false, std::nullopt, std::nullopt},
+        ColorCase{"DropCombo",
+                  [] {
+                    auto* c = new QComboBox;
+                    c->setEditable(true);
+                    return c;
+                  },
+                  true, std::nullopt, std::nullopt},
         ColorCase{"List", [] { return new QListWidget; }, false, kGreen, std::nullopt},
         ColorCase{"CheckBox", [] { return new QCheckBox("Флаг"); }, false, std::nullopt, std::nullopt},
-        ColorCase{"RadioButton", [] { return new QRadioButton("Первый"); }, false, std::nullopt, std::nullopt},
+        ColorCase{"RadioButton", [] { return new QRadioButton("Первый"); }, false, std::nullopt,
+                  std::nullopt},
         ColorCase{"Button", [] { return new QPushButton("Да"); }, false, std::nullopt, std::nullopt},
         ColorCase{"Prompt", [] { return new QLabel("Код"); }, false, std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -132,7 +145,7 @@ TEST_F(Highlighter, FocusWithinTheWindowDrivesIt) {
   QApplication::processEvents();
   if (QApplication::focusWidget() != entry) GTEST_SKIP() << "the platform gives no focus";
   EXPECT_EQ(ownBackground(entry), kYellow);
-  spin->setFocus();   // the focus lands on the spin box's entry part
+  spin->setFocus();  // the focus lands on the spin box's entry part
   EXPECT_EQ(ownBackground(entry), std::nullopt);
   EXPECT_EQ(ownBackground(spin), kYellow);
   EXPECT_EQ(highlighter->highlighted(), spin);
@@ -144,7 +157,7 @@ TEST_F(Highlighter, EditPartOfAComboBoxChangesNotItsList) {
   combo->addItem("Москва");
   QColor listColor = combo->view()->palette().color(QPalette::Base);
   auto* plain = new FocusHighlighter(window.get());
-  plain->Init({.useBoldText = true});   // drop combos are not excluded here
+  plain->Init({.useBoldText = true});  // drop combos are not excluded here
   plain->HandleEvent(focusevent::Selected, combo);
   EXPECT_EQ(ownBackground(combo), kYellow);
   EXPECT_EQ(combo->view()->palette().color(QPalette::Base), listColor);
@@ -163,7 +176,7 @@ TEST_F(Highlighter, BoldTextAndItsRestoration) {
   EXPECT_EQ(entry->font().weight(), QFont::Bold);
   bold->RestoreControl();
   EXPECT_EQ(entry->font().weight(), QFont::Normal);
-  EXPECT_FALSE(entry->testAttribute(Qt::WA_SetFont));   // follows the window's font again
+  EXPECT_FALSE(entry->testAttribute(Qt::WA_SetFont));  // follows the window's font again
 }
 
 TEST_F(Highlighter, BoxAndIndicatorFollowTheControlAndGo) {
@@ -179,7 +192,7 @@ TEST_F(Highlighter, BoxAndIndicatorFollowTheControlAndGo) {
   EXPECT_EQ(marks->boxMark()->geometry(), entry->geometry().adjusted(-3, -3, 3, 3));
   EXPECT_EQ(marks->indicatorMark()->geometry().topLeft(), entry->geometry().topLeft() - QPoint(8, 0));
 
-  window->resize(500, 400);   // the layout moves the entry; the marks go with it
+  window->resize(500, 400);  // the layout moves the entry; the marks go with it
   QApplication::processEvents();
   EXPECT_EQ(marks->boxMark()->geometry(), entry->geometry().adjusted(-3, -3, 3, 3));
 

@@ -30,10 +30,11 @@ class LayerLook : public LookTest {
   LayerLook() : backend(std::make_unique<ui::QtBackend>()), driver(*backend) {
     ui::setBackend(backend.get());
     // As the program's start-up hooks it.
-    ui::setWindowLook({.window = [](QWidget& window, bool focusHighlighter) {
-                         theme::applyWindowTheming(&window);
-                         if (focusHighlighter) theme::attachFocusHighlighter(&window);
-                       },
+    ui::setWindowLook({.window =
+                           [](QWidget& window, bool focusHighlighter) {
+                             theme::applyWindowTheming(&window);
+                             if (focusHighlighter) theme::attachFocusHighlighter(&window);
+                           },
                        .cellEditor = [](QWidget& editor) { theme::themeEditor(&editor); }});
   }
   ~LayerLook() override {

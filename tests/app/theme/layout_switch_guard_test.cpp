@@ -12,5 +12,5 @@ TEST(LayoutSwitchGuard, ActiveOnlyOnWindowsFiveOrOlder) {
   EXPECT_TRUE(LayoutSwitchGuard(4).active());
   EXPECT_FALSE(LayoutSwitchGuard(6).active());
   EXPECT_FALSE(LayoutSwitchGuard(std::nullopt).active());
-  EXPECT_FALSE(AppLayoutSwitchGuard().active());   // this system is no Windows
+  EXPECT_FALSE(AppLayoutSwitchGuard().active());  // this system is no Windows
 }

@@ -40,10 +40,8 @@ TEST_P(MenuText, LabelBeforeTheFirstTabShortcutAfterTheLast) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menus, MenuText,
-    ::testing::Values(TextCase{"&Приход\tF6", "&Приход", "F6"},
-                      TextCase{"Выход", "Выход", ""},
-                      TextCase{"Печать\t   Ctrl+P", "Печать", "Ctrl+P"},
-                      TextCase{"a\tb\tc", "a", "c"},
+    ::testing::Values(TextCase{"&Приход\tF6", "&Приход", "F6"}, TextCase{"Выход", "Выход", ""},
+                      TextCase{"Печать\t   Ctrl+P", "Печать", "Ctrl+P"}, TextCase{"a\tb\tc", "a", "c"},
                       TextCase{"Длинная\tCtrl+Shift+Alt+F12 и ещё", "Длинная", "Ctrl+Shift+Alt+F12 "},
                       TextCase{"\tF1", "", "F1"}));
 
@@ -60,23 +58,22 @@ class MenuIcon : public ::testing::TestWithParam<IconCase> {};
 
 TEST_P(MenuIcon, StateChoosesTheVariant) {
   const IconCase& c = GetParam();
-  EXPECT_EQ(chooseMenuIcon(c.hasIcon ? "z_ok" : "", "xXPp_on.ico", "xXPp_onc.ico", c.selected,
-                           c.checked, c.grey),
-            c.choice);
+  EXPECT_EQ(
+      chooseMenuIcon(c.hasIcon ? "z_ok" : "", "xXPp_on.ico", "xXPp_onc.ico", c.selected, c.checked, c.grey),
+      c.choice);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Menus, MenuIcon,
-    ::testing::Values(
-        IconCase{"SelectedChecked", true, true, false, true, {"xXPp_on_ICO", ""}},
-        IconCase{"SelectedGrey", true, false, true, true, {"z_ok_gray_ICO", "z_ok_ICO"}},
-        IconCase{"Selected", true, false, false, true, {"z_ok_ICO", ""}},
-        IconCase{"Checked", false, true, false, true, {"xXPp_onc_ICO", ""}},
-        IconCase{"Grey", false, false, true, true, {"z_ok_gray_ICO", "z_ok_ICO"}},
-        IconCase{"Plain", false, false, false, true, {"z_ok_cold_ICO", "z_ok_ICO"}},
-        IconCase{"CheckedWithoutIconOfItsOwn", false, true, false, false, {"xXPp_onc_ICO", ""}},
-        IconCase{"CheckedAndGrey", true, true, true, true, {"xXPp_on_ICO", ""}},
-        IconCase{"NoIcon", true, false, false, false, {"", ""}}),
+    ::testing::Values(IconCase{"SelectedChecked", true, true, false, true, {"xXPp_on_ICO", ""}},
+                      IconCase{"SelectedGrey", true, false, true, true, {"z_ok_gray_ICO", "z_ok_ICO"}},
+                      IconCase{"Selected", true, false, false, true, {"z_ok_ICO", ""}},
+                      IconCase{"Checked", false, true, false, true, {"xXPp_onc_ICO", ""}},
+                      IconCase{"Grey", false, false, true, true, {"z_ok_gray_ICO", "z_ok_ICO"}},
+                      IconCase{"Plain", false, false, false, true, {"z_ok_cold_ICO", "z_ok_ICO"}},
+                      IconCase{"CheckedWithoutIconOfItsOwn", false, true, false, false, {"xXPp_onc_ICO", ""}},
+                      IconCase{"CheckedAndGrey", true, true, true, true, {"xXPp_on_ICO", ""}},
+                      IconCase{"NoIcon", true, false, false, false, {"", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MenuColors, TextColourByFontOverrides) {
@@ -111,13 +108,13 @@ TEST(PopupBorder, OuterFrameRingAndIconBarReachingTheFrame) {
   auto px = paint(60, 40, 23, true);
   EXPECT_EQ(px.at({0, 0}), BorderColor::Shadow);
   EXPECT_EQ(px.at({59, 39}), BorderColor::Shadow);
-  EXPECT_EQ(px.at({1, 20}), BorderColor::Background);   // the ring
+  EXPECT_EQ(px.at({1, 20}), BorderColor::Background);  // the ring
   EXPECT_EQ(px.at({58, 20}), BorderColor::Background);
-  EXPECT_EQ(px.at({1, 1}), BorderColor::MenuBar);       // the icon bar meets the frame
+  EXPECT_EQ(px.at({1, 1}), BorderColor::MenuBar);  // the icon bar meets the frame
   EXPECT_EQ(px.at({25, 38}), BorderColor::MenuBar);
   EXPECT_EQ(px.at({26, 1}), BorderColor::Background);
   EXPECT_EQ(px.at({26, 2}), BorderColor::Background);
-  EXPECT_FALSE(px.count({25, 2}));                      // inside the icon bar: the panel's
+  EXPECT_FALSE(px.count({25, 2}));  // inside the icon bar: the panel's
   auto plain = paint(60, 40, 23, false);
   EXPECT_EQ(plain.at({1, 1}), BorderColor::Background);
   EXPECT_EQ(plain.at({2, 2}), BorderColor::Background);
@@ -160,7 +157,7 @@ TEST_F(FrameMenus, OnlyTheFramesMenusTakeTheLook) {
   EXPECT_TRUE(menus.isFrameMenu(frame->menuBar()));
   EXPECT_TRUE(menus.isFrameMenu(documents));
   EXPECT_TRUE(menus.isFrameMenu(registers));
-  QMenu popup;   // a list's popup menu
+  QMenu popup;  // a list's popup menu
   EXPECT_FALSE(menus.isFrameMenu(&popup));
   menus.DetachFromFrame();
   EXPECT_FALSE(menus.isFrameMenu(documents));
@@ -191,7 +188,7 @@ TEST_F(FrameMenus, PopupItemsAreTwentyHighSeparatorsThree) {
   QRect line = documents->actionGeometry(separator);
   EXPECT_EQ(item.height(), 20);
   EXPECT_EQ(line.height(), 3);
-  EXPECT_EQ(item.left(), 3);   // inside the three-pixel border
+  EXPECT_EQ(item.left(), 3);  // inside the three-pixel border
   QMenu popup;
   QAction* plain = popup.addAction(QString::fromUtf8("Копия"));
   EXPECT_NE(popup.actionGeometry(plain).height(), 20);
@@ -207,12 +204,12 @@ TEST_F(FrameMenus, MenuEffectsOffWhileActiveAndBackAfter) {
   };
   stateChange(Qt::ApplicationActive);
   EXPECT_FALSE(QApplication::isEffectEnabled(Qt::UI_AnimateMenu));
-  stateChange(Qt::ApplicationActive);   // a second activation does not take "off" as found
+  stateChange(Qt::ApplicationActive);  // a second activation does not take "off" as found
   stateChange(Qt::ApplicationInactive);
   EXPECT_TRUE(QApplication::isEffectEnabled(Qt::UI_AnimateMenu));
   EXPECT_FALSE(QApplication::isEffectEnabled(Qt::UI_FadeMenu));
   stateChange(Qt::ApplicationActive);
-  frame->close();   // closing the frame puts them back too
+  frame->close();  // closing the frame puts them back too
   EXPECT_TRUE(QApplication::isEffectEnabled(Qt::UI_AnimateMenu));
 }
 
@@ -228,7 +225,7 @@ TEST_F(FrameMenus, IconsComeFromTheLoaderByName) {
   EXPECT_FALSE(menus.icon("z_in_ICO").isNull());
   EXPECT_TRUE(menus.icon("z_in_cold_ICO").isNull());
   EXPECT_TRUE(menus.icon("").isNull());
-  menus.setIconLoader(nullptr);   // back to the program's resources, where there is none
+  menus.setIconLoader(nullptr);  // back to the program's resources, where there is none
   EXPECT_TRUE(menus.icon("z_in_ICO").isNull());
 }
 

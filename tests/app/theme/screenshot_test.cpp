@@ -182,7 +182,8 @@ struct SampleList {
     list->setCurrentItem(list->topLevelItem(1));
     top->addWidget(list);
     auto* buttons = new QHBoxLayout;
-    for (const char* text : {"Добавить", "Изменить", "Удалить", "Копия"}) buttons->addWidget(new QPushButton(ru(text)));
+    for (const char* text : {"Добавить", "Изменить", "Удалить", "Копия"})
+      buttons->addWidget(new QPushButton(ru(text)));
     buttons->addStretch();
     buttons->addWidget(new QPushButton(ru("Выбрать")));
     top->addLayout(buttons);
@@ -217,7 +218,7 @@ TEST_F(Screenshots, SampleFormWithTheLookOnAndOff) {
     QPoint border = f.kind->geometry().topLeft() + QPoint(f.kind->width() / 2, 0);
     EXPECT_EQ(pixel(on, border), engine().ThemeColor(themecolor::EditBorder));
     QPoint inside = f.inn->geometry().center() + QPoint(f.inn->width() / 3, 0);
-    EXPECT_EQ(pixel(on, inside), QColor(255, 192, 192));   // required and focused
+    EXPECT_EQ(pixel(on, inside), QColor(255, 192, 192));  // required and focused
   }
   {
     SampleForm f;

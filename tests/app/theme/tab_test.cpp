@@ -46,13 +46,12 @@ TEST_P(Replacement, DisabledSelectedTabGivesWay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tabs, Replacement,
-    ::testing::Values(ReplaceCase{"EdEdE", 2, 5},    // the last enabled tab from it to the end
+    ::testing::Values(ReplaceCase{"EdEdE", 2, 5},  // the last enabled tab from it to the end
                       ReplaceCase{"EdEdd", 2, 3},
-                      ReplaceCase{"EEddd", 4, 2},    // none after it: the last one before it
-                      ReplaceCase{"Eddd", 3, 1},
-                      ReplaceCase{"dddd", 2, 2},     // all disabled: the choice stays
-                      ReplaceCase{"EEEE", 2, 2},     // an enabled choice stays
-                      ReplaceCase{"EdhdE", 2, 5},    // hidden tabs count by their enabling
+                      ReplaceCase{"EEddd", 4, 2},  // none after it: the last one before it
+                      ReplaceCase{"Eddd", 3, 1}, ReplaceCase{"dddd", 2, 2},  // all disabled: the choice stays
+                      ReplaceCase{"EEEE", 2, 2},                             // an enabled choice stays
+                      ReplaceCase{"EdhdE", 2, 5},  // hidden tabs count by their enabling
                       ReplaceCase{"EdEx", 2, 3}));
 
 struct KeyCase {
@@ -72,14 +71,13 @@ TEST_P(TabKey, NextAndPreviousSelectableTabWrapping) {
   EXPECT_EQ(previousTab(tabs, GetParam().active), GetParam().previous);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tabs, TabKey,
-    ::testing::Values(KeyCase{"EEEE", 2, 3, 1}, KeyCase{"EEEE", 4, 1, 3}, KeyCase{"EEEE", 1, 2, 4},
-                      KeyCase{"EdhE", 1, 4, 4},   // disabled and hidden tabs are skipped
-                      KeyCase{"dEEd", 3, 2, 2},
-                      KeyCase{"EddE", 4, 1, 1},
-                      KeyCase{"Eddd", 1, 1, 1},   // only itself: no change
-                      KeyCase{"dddd", 1, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Tabs, TabKey,
+                         ::testing::Values(KeyCase{"EEEE", 2, 3, 1}, KeyCase{"EEEE", 4, 1, 3},
+                                           KeyCase{"EEEE", 1, 2, 4},
+                                           KeyCase{"EdhE", 1, 4, 4},  // disabled and hidden tabs are skipped
+                                           KeyCase{"dEEd", 3, 2, 2}, KeyCase{"EddE", 4, 1, 1},
+                                           KeyCase{"Eddd", 1, 1, 1},  // only itself: no change
+                                           KeyCase{"dddd", 1, 0, 0}));
 
 TEST(TabArrows, NearestSelectableTabWithoutWrapping) {
   auto tabs = strip("EdEhE");
@@ -175,7 +173,7 @@ TEST_F(ThemedSheet, TabKeyOnTheStripWrapsOverSelectableTabs) {
 }
 
 TEST_F(ThemedSheet, StripArrowsSelectTheNeighbouringTab) {
-  window.resize(120, 200);   // too narrow for the five tabs: the strip scrolls
+  window.resize(120, 200);  // too narrow for the five tabs: the strip scrolls
   QApplication::processEvents();
   QToolButton* forward = sheet->tabBar()->findChild<QToolButton*>("ScrollRightButton");
   QToolButton* back = sheet->tabBar()->findChild<QToolButton*>("ScrollLeftButton");
@@ -183,13 +181,13 @@ TEST_F(ThemedSheet, StripArrowsSelectTheNeighbouringTab) {
   sheet->setTabEnabled(1, false);
   sheet->setCurrentIndex(0);
   forward->click();
-  EXPECT_EQ(sheet->currentIndex(), 2);   // the disabled tab is passed over
+  EXPECT_EQ(sheet->currentIndex(), 2);  // the disabled tab is passed over
   forward->click();
   back->click();
   EXPECT_EQ(sheet->currentIndex(), 2);
   back->click();
   EXPECT_EQ(sheet->currentIndex(), 0);
-  back->click();                         // nothing before the first: it stays
+  back->click();  // nothing before the first: it stays
   EXPECT_EQ(sheet->currentIndex(), 0);
 }
 

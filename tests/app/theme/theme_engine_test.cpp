@@ -29,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
     Engine, SchemeChoice,
     ::testing::Values(
         SchemeCase{"NormalColor", {true, "Luna.msstyles", "NormalColor"}, ColorScheme::NormalColor},
-        SchemeCase{"HomeStead", {true, "C:\\WINDOWS\\Resources\\Themes\\Luna\\Luna.msstyles", "HomeStead"},
+        SchemeCase{"HomeStead",
+                   {true, "C:\\WINDOWS\\Resources\\Themes\\Luna\\Luna.msstyles", "HomeStead"},
                    ColorScheme::HomeStead},
         SchemeCase{"MetallicTrailingBlanks", {true, "Luna.msstyles", "Metallic  "}, ColorScheme::Metallic},
         SchemeCase{"OtherScheme", {true, "Luna.msstyles", "Royale"}, ColorScheme::Classic},
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ColorCase {
   const char* scheme;
   int index;
-  QColor color;   // invalid: the classic desktop colour of `slot`
+  QColor color;  // invalid: the classic desktop colour of `slot`
   int slot = 0;
 };
 
@@ -62,22 +63,27 @@ TEST_P(ColorTable, EntryHasTheColumnsColour) {
   EXPECT_EQ(engine().ThemeColor(c.index), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Engine, ColorTable,
-    ::testing::Values(
-        ColorCase{"NormalColor", 11, QColor(198, 219, 255)}, ColorCase{"NormalColor", 12, QColor(239, 235, 222)},
-        ColorCase{"NormalColor", 13, QColor(132, 130, 132)}, ColorCase{"NormalColor", 14, QColor(148, 154, 173)},
-        ColorCase{"HomeStead", 11, QColor(247, 243, 231)}, ColorCase{"HomeStead", 12, QColor(239, 239, 222)},
-        ColorCase{"HomeStead", 13, QColor(132, 130, 132)}, ColorCase{"HomeStead", 14, QColor(148, 162, 123)},
-        ColorCase{"Metallic", 11, QColor(247, 243, 247)}, ColorCase{"Metallic", 12, QColor(222, 227, 231)},
-        ColorCase{"Metallic", 13, QColor(132, 130, 132)}, ColorCase{"Metallic", 14, QColor(156, 154, 181)},
-        ColorCase{"Classic", 11, QColor(), syscolor::ButtonFace},
-        ColorCase{"Classic", 12, QColor(), syscolor::ButtonFace},
-        ColorCase{"Classic", 13, QColor(132, 130, 132)},
-        ColorCase{"Classic", 14, QColor(), syscolor::AppWorkspace},
-        ColorCase{"NormalColor", 2, QColor(0, 0, 0)}, ColorCase{"Classic", 2, QColor(0, 0, 0)},
-        // A Luna scheme of another name keeps the classic values.
-        ColorCase{"Royale", 12, QColor(), syscolor::ButtonFace}));
+INSTANTIATE_TEST_SUITE_P(Engine, ColorTable,
+                         ::testing::Values(ColorCase{"NormalColor", 11, QColor(198, 219, 255)},
+                                           ColorCase{"NormalColor", 12, QColor(239, 235, 222)},
+                                           ColorCase{"NormalColor", 13, QColor(132, 130, 132)},
+                                           ColorCase{"NormalColor", 14, QColor(148, 154, 173)},
+                                           ColorCase{"HomeStead", 11, QColor(247, 243, 231)},
+                                           ColorCase{"HomeStead", 12, QColor(239, 239, 222)},
+                                           ColorCase{"HomeStead", 13, QColor(132, 130, 132)},
+                                           ColorCase{"HomeStead", 14, QColor(148, 162, 123)},
+                                           ColorCase{"Metallic", 11, QColor(247, 243, 247)},
+                                           ColorCase{"Metallic", 12, QColor(222, 227, 231)},
+                                           ColorCase{"Metallic", 13, QColor(132, 130, 132)},
+                                           ColorCase{"Metallic", 14, QColor(156, 154, 181)},
+                                           ColorCase{"Classic", 11, QColor(), syscolor::ButtonFace},
+                                           ColorCase{"Classic", 12, QColor(), syscolor::ButtonFace},
+                                           ColorCase{"Classic", 13, QColor(132, 130, 132)},
+                                           ColorCase{"Classic", 14, QColor(), syscolor::AppWorkspace},
+                                           ColorCase{"NormalColor", 2, QColor(0, 0, 0)},
+                                           ColorCase{"Classic", 2, QColor(0, 0, 0)},
+                                           // A Luna scheme of another name keeps the classic values.
+                                           ColorCase{"Royale", 12, QColor(), syscolor::ButtonFace}));
 
 TEST_F(LookTest, VisualStyleInForceOnlyWhileTheProbeSaysSo) {
   setLook(luna());
@@ -120,7 +126,7 @@ TEST(DefaultProbe, ReadsTheEnvironment) {
 struct ColorRefCase {
   const char* name;
   long long value;
-  QColor expected;   // invalid: the button face
+  QColor expected;  // invalid: the button face
   int slot = syscolor::ButtonFace;
 };
 
@@ -134,14 +140,14 @@ TEST_P(ColorRef, RuntimeColourBecomesScreenColour) {
   EXPECT_EQ(ToColorRef(c.value, engine()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Engine, ColorRef,
-    ::testing::Values(ColorRefCase{"NoneIsButtonFace", -1, QColor()},
-                      ColorRefCase{"BlueInBgrOrder", 0x00FF0000, QColor(0, 0, 255)},
-                      ColorRefCase{"LightYellow", 0xC0FFFF, QColor(255, 255, 192)},
-                      ColorRefCase{"SystemButtonFace", 0x8000000F, QColor()},
-                      ColorRefCase{"SystemGreyText", 0x80000011, QColor(), syscolor::GrayText},
-                      ColorRefCase{"SystemAsNegativeLong", -2147483633LL, QColor()}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Engine, ColorRef,
+                         ::testing::Values(ColorRefCase{"NoneIsButtonFace", -1, QColor()},
+                                           ColorRefCase{"BlueInBgrOrder", 0x00FF0000, QColor(0, 0, 255)},
+                                           ColorRefCase{"LightYellow", 0xC0FFFF, QColor(255, 255, 192)},
+                                           ColorRefCase{"SystemButtonFace", 0x8000000F, QColor()},
+                                           ColorRefCase{"SystemGreyText", 0x80000011, QColor(),
+                                                        syscolor::GrayText},
+                                           ColorRefCase{"SystemAsNegativeLong", -2147483633LL, QColor()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

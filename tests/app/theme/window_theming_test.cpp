@@ -114,32 +114,48 @@ TEST_P(QtKinds, WidgetClassGivesItsKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Theming, QtKinds,
-    ::testing::Values(
-        QtKindCase{"LineEdit", [](QWidget* p) { return new QLineEdit(p); }, ctype::Entry},
-        QtKindCase{"ComboBox", [](QWidget* p) { return new QComboBox(p); }, ctype::DropList},
-        QtKindCase{"EditableComboBox",
-                   [](QWidget* p) { auto* c = new QComboBox(p); c->setEditable(true); return c; },
-                   ctype::DropCombo},
-        QtKindCase{"SpinBox", [](QWidget* p) { return new QSpinBox(p); }, ctype::Spin},
-        QtKindCase{"TextBox", [](QWidget* p) { return new QPlainTextEdit(p); }, ctype::Text},
-        QtKindCase{"TreeList", [](QWidget* p) { return new QTreeWidget(p); }, ctype::List},
-        QtKindCase{"CheckBox", [](QWidget* p) { return new QCheckBox(p); }, ctype::Check},
-        QtKindCase{"RadioButton", [](QWidget* p) { return new QRadioButton(p); }, ctype::Radio},
-        QtKindCase{"PushButton", [](QWidget* p) { return new QPushButton(p); }, ctype::Button},
-        QtKindCase{"TabWidget", [](QWidget* p) { return new QTabWidget(p); }, ctype::Sheet},
-        QtKindCase{"TabPage",
-                   [](QWidget* p) { auto* t = new QTabWidget(p); auto* page = new QWidget; t->addTab(page, "A"); return page; },
-                   ctype::Tab},
-        QtKindCase{"GroupBox", [](QWidget* p) { return new QGroupBox(p); }, ctype::Group},
-        QtKindCase{"Label", [](QWidget* p) { return new QLabel(p); }, ctype::String},
-        QtKindCase{"PromptOfAField",
-                   [](QWidget* p) { auto* l = new QLabel(p); l->setBuddy(new QLineEdit(p)); return l; },
-                   ctype::Prompt},
-        QtKindCase{"Toolbar", [](QWidget* p) { return new QToolBar(p); }, ctype::Toolbar},
-        QtKindCase{"DeclaredKind",
-                   [](QWidget* p) { auto* w = new QLineEdit(p); w->setProperty("controlType", 40); return w; },
-                   ctype::OtherInput},
-        QtKindCase{"PlainContainer", [](QWidget* p) { return new QWidget(p); }, ctype::None}),
+    ::testing::Values(QtKindCase{"LineEdit", [](QWidget* p) { return new QLineEdit(p); }, ctype::Entry},
+                      QtKindCase{"ComboBox", [](QWidget* p) { return new QComboBox(p); }, ctype::DropList},
+                      QtKindCase{"EditableComboBox",
+                                 [](QWidget* p) {
+                                   auto* c = new QComboBox(p);
+                                   c->setEditable(true);
+                                   return c;
+                                 },
+                                 ctype::DropCombo},
+                      QtKindCase{"SpinBox", [](QWidget* p) { return new QSpinBox(p); }, ctype::Spin},
+                      QtKindCase{"TextBox", [](QWidget* p) { return new QPlainTextEdit(p); }, ctype::Text},
+                      QtKindCase{"TreeList", [](QWidget* p) { return new QTreeWidget(p); }, ctype::List},
+                      QtKindCase{"CheckBox", [](QWidget* p) { return new QCheckBox(p); }, ctype::Check},
+                      QtKindCase{"RadioButton", [](QWidget* p) { return new QRadioButton(p); }, ctype::Radio},
+                      QtKindCase{"PushButton", [](QWidget* p) { return new QPushButton(p); }, ctype::Button},
+                      QtKindCase{"TabWidget", [](QWidget* p) { return new QTabWidget(p); }, ctype::Sheet},
+                      QtKindCase{"TabPage",
+                                 [](QWidget* p) {
+                                   auto* t = new QTabWidget(p);
+                                   auto* page = new QWidget;
+                                   t->addTab(page, "A");
+                                   return page;
+                                 },
+                                 ctype::Tab},
+                      QtKindCase{"GroupBox", [](QWidget* p) { return new QGroupBox(p); }, ctype::Group},
+                      QtKindCase{"Label", [](QWidget* p) { return new QLabel(p); }, ctype::String},
+                      QtKindCase{"PromptOfAField",
+                                 [](QWidget* p) {
+                                   auto* l = new QLabel(p);
+                                   l->setBuddy(new QLineEdit(p));
+                                   return l;
+                                 },
+                                 ctype::Prompt},
+                      QtKindCase{"Toolbar", [](QWidget* p) { return new QToolBar(p); }, ctype::Toolbar},
+                      QtKindCase{"DeclaredKind",
+                                 [](QWidget* p) {
+                                   auto* w = new QLineEdit(p);
+                                   w->setProperty("controlType", 40);
+                                   return w;
+                                 },
+                                 ctype::OtherInput},
+                      QtKindCase{"PlainContainer", [](QWidget* p) { return new QWidget(p); }, ctype::None}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LookTest, PartsOfControlsAreNoControls) {
@@ -210,7 +226,8 @@ TEST_F(ThemedWindow, EveryWindowThemesOnlyItsDropDowns) {
   ASSERT_NE(theming, nullptr);
   EXPECT_NE(qobject_cast<XPComboClass*>(objectOf(dropList)), nullptr);
   EXPECT_NE(qobject_cast<XPComboClass*>(objectOf(dropCombo)), nullptr);
-  for (QWidget* w : std::initializer_list<QWidget*>{entry, spin, text, list, sheet, check, prompt, toolbarCombo})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{entry, spin, text, list, sheet, check, prompt, toolbarCombo})
     EXPECT_EQ(objectOf(w), nullptr) << w->metaObject()->className();
   ASSERT_EQ(theming->controls().size(), size_t(2));
   EXPECT_EQ(theming->controls()[0].kind, ctype::DropList);
@@ -225,7 +242,7 @@ TEST_F(ThemedWindow, UncolouredInputControlsTurnWhiteExcludedOnesToo) {
     EXPECT_EQ(ownBackground(w), QColor(Qt::white)) << w->metaObject()->className();
   EXPECT_EQ(ownBackground(colouredEntry), QColor(200, 255, 200));
   EXPECT_EQ(ownBackground(prompt), std::nullopt);
-  EXPECT_EQ(ownBackground(toolbarCombo), std::nullopt);   // the toolbar's contents stay as they are
+  EXPECT_EQ(ownBackground(toolbarCombo), std::nullopt);  // the toolbar's contents stay as they are
 }
 
 TEST_F(ThemedWindow, WindowTakesTheSchemesColourAndAThemeChangeRenewsIt) {
@@ -265,8 +282,8 @@ TEST_F(ThemedWindow, NothingExcludedThemesEveryKindAndTheSheetsContents) {
   EXPECT_EQ(button->BUTTONTYPE, 3);
   EXPECT_EQ(button->PSHEET, objectOf(sheet));
   EXPECT_TRUE(pageLabel->property("transparent").toBool());
-  EXPECT_FALSE(prompt->property("transparent").toBool());   // not on the sheet
-  EXPECT_EQ(objectOf(text), nullptr);                         // texts never get an object
+  EXPECT_FALSE(prompt->property("transparent").toBool());  // not on the sheet
+  EXPECT_EQ(objectOf(text), nullptr);                      // texts never get an object
   // The button belongs to the theming; the others go with their controls.
   delete theming;
   EXPECT_EQ(objectOf(check), nullptr);
@@ -304,7 +321,7 @@ TEST_F(ThemedWindow, InPlaceEditorIsThemedLikeTheWindowsControls) {
   EXPECT_TRUE(object->ISEIP);
   auto* entryEditor = new QLineEdit(list->viewport());
   themeEditor(entryEditor);
-  EXPECT_EQ(objectOf(entryEditor), nullptr);   // entries are excluded
+  EXPECT_EQ(objectOf(entryEditor), nullptr);  // entries are excluded
   EXPECT_EQ(ownBackground(entryEditor), QColor(Qt::white));
 }
 

@@ -17,27 +17,25 @@ template <class B>
 class RecordStruct : public testing::Test {};
 
 using Records = testing::Types<
-    Bound<BankRecord, &BankTable>, Bound<BIKCodeRecord, &BIKCodeTable>,
-    Bound<BIKTownRecord, &BIKTownTable>, Bound<ChemRecord, &ChemTable>,
-    Bound<ClientsRecord, &ClientsTable>, Bound<ClientsRecord, &Clients2Table>,
-    Bound<CountryRecord, &CountryTable>, Bound<CuueRecord, &CuueTable>,
-    Bound<CVidRecord, &CVidTable>, Bound<EdinizaRecord, &EdinizaTable>,
-    Bound<FallRecord, &FallTable>, Bound<GarantRecord, &GarantTable>,
+    Bound<BankRecord, &BankTable>, Bound<BIKCodeRecord, &BIKCodeTable>, Bound<BIKTownRecord, &BIKTownTable>,
+    Bound<ChemRecord, &ChemTable>, Bound<ClientsRecord, &ClientsTable>, Bound<ClientsRecord, &Clients2Table>,
+    Bound<CountryRecord, &CountryTable>, Bound<CuueRecord, &CuueTable>, Bound<CVidRecord, &CVidTable>,
+    Bound<EdinizaRecord, &EdinizaTable>, Bound<FallRecord, &FallTable>, Bound<GarantRecord, &GarantTable>,
     Bound<KassRecord, &KassTable>, Bound<LizaRecord, &LizaTable>, Bound<MadeRecord, &MadeTable>,
     Bound<NaborRecord, &NaborTable>, Bound<NamePriceRecord, &NamePriceTable>,
     Bound<PackagingRecord, &PackagingTable>, Bound<PlatRecord, &PlatTable>,
     Bound<PrintNaborRecord, &PrintNaborTable>, Bound<RTestRecord, &RTestTable>,
-    Bound<ScladRecord, &ScladTable>, Bound<SetUpRecord, &SetUpTable>,
-    Bound<ShetRecord, &ShetTable>, Bound<ShetRecord, &Shet2Table>,
-    Bound<SpisokRecord, &SpisokTable>, Bound<TovarRecord, &TovarTable>,
-    Bound<TovarPriceRecord, &TovarPriceTable>, Bound<TVidRecord, &TVidTable>,
-    Bound<VidRecord, &VidTable>, Bound<VidPriceRecord, &VidPriceTable>,
-    Bound<CodKBKRecord, &CodKBKTable>, Bound<SaveRecord, &SaveTable>,
+    Bound<ScladRecord, &ScladTable>, Bound<SetUpRecord, &SetUpTable>, Bound<ShetRecord, &ShetTable>,
+    Bound<ShetRecord, &Shet2Table>, Bound<SpisokRecord, &SpisokTable>, Bound<TovarRecord, &TovarTable>,
+    Bound<TovarPriceRecord, &TovarPriceTable>, Bound<TVidRecord, &TVidTable>, Bound<VidRecord, &VidTable>,
+    Bound<VidPriceRecord, &VidPriceTable>, Bound<CodKBKRecord, &CodKBKTable>, Bound<SaveRecord, &SaveTable>,
     Bound<WorkFileRecord, &WorkFileTable>, Bound<CFGRecord, &CFGTable>>;
 
 struct LabelOf {
   template <class B>
-  static std::string GetName(int) { return std::string(B::table().label); }
+  static std::string GetName(int) {
+    return std::string(B::table().label);
+  }
 };
 TYPED_TEST_SUITE(RecordStruct, Records, LabelOf);
 
@@ -52,10 +50,8 @@ TYPED_TEST(RecordStruct, DescriptorsReachTheirOwnMembers) {
     const FieldDesc& f = t.fields[i];
     SCOPED_TRACE(f.name);
     R r{};
-    if (f.type == FieldType::Text)
-      setFieldText(&r, f, "Я");
-    else
-      setFieldDecimal(&r, f, Decimal(7));
+    if (f.type == FieldType::Text) setFieldText(&r, f, "Я");
+    else setFieldDecimal(&r, f, Decimal(7));
     for (size_t j = 0; j < t.fields.size(); ++j)
       EXPECT_EQ(fieldIsZero(&r, t.fields[j]), i != j) << t.fields[j].name;
   }

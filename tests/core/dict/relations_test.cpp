@@ -31,8 +31,7 @@ std::string describe(const RelationDesc& r) {
   return std::string(r.parent->label) + "->" + std::string(r.child->label) + " " +
          std::string(r.child->keys[r.childKey].name) + " " +
          std::string(r.parent->fields[r.parentField].name) + "=" +
-         std::string(r.child->fields[r.childField].name) + " rule " +
-         std::to_string(int(r.onDelete));
+         std::string(r.child->fields[r.childField].name) + " rule " + std::to_string(int(r.onDelete));
 }
 
 std::string describe(const Link& l) {
@@ -121,24 +120,24 @@ TEST_P(RelationCounts, PerTable) {
   EXPECT_EQ(int(ParentsOf(t).size()), c.parents);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dictionary, RelationCounts, testing::Values(
-    RelationCount{"SetUp", 0, 4}, RelationCount{"Country", 0, 0},
-    RelationCount{"PrintNabor", 0, 1}, RelationCount{"Nabor", 1, 0},
-    RelationCount{"Vid", 6, 0}, RelationCount{"CVid", 1, 0},
-    RelationCount{"Clients", 5, 2}, RelationCount{"RTest", 0, 0},
-    RelationCount{"Spisok", 0, 2}, RelationCount{"Shet", 4, 4},
-    RelationCount{"Kass", 0, 5}, RelationCount{"TovarPrice", 0, 2},
-    RelationCount{"Fall", 0, 4}, RelationCount{"BIKCode", 0, 1},
-    RelationCount{"BIKTown", 1, 0}, RelationCount{"NamePrice", 1, 0},
-    RelationCount{"VidPrice", 0, 0}, RelationCount{"Save", 0, 0},
-    RelationCount{"CodKBK", 0, 0}, RelationCount{"Plat", 0, 4},
-    RelationCount{"Clients2", 6, 0}, RelationCount{"Shet2", 0, 0},
-    RelationCount{"Garant", 1, 0}, RelationCount{"Cuue", 0, 0},
-    RelationCount{"Sclad", 1, 0}, RelationCount{"Packaging", 0, 2},
-    RelationCount{"WorkFile", 0, 0}, RelationCount{"Tovar", 3, 5},
-    RelationCount{"Made", 1, 0}, RelationCount{"Ediniza", 2, 0},
-    RelationCount{"Liza", 4, 0}, RelationCount{"Chem", 2, 0},
-    RelationCount{"TVid", 1, 0}, RelationCount{"Bank", 0, 4}));
+INSTANTIATE_TEST_SUITE_P(Dictionary, RelationCounts,
+                         testing::Values(RelationCount{"SetUp", 0, 4}, RelationCount{"Country", 0, 0},
+                                         RelationCount{"PrintNabor", 0, 1}, RelationCount{"Nabor", 1, 0},
+                                         RelationCount{"Vid", 6, 0}, RelationCount{"CVid", 1, 0},
+                                         RelationCount{"Clients", 5, 2}, RelationCount{"RTest", 0, 0},
+                                         RelationCount{"Spisok", 0, 2}, RelationCount{"Shet", 4, 4},
+                                         RelationCount{"Kass", 0, 5}, RelationCount{"TovarPrice", 0, 2},
+                                         RelationCount{"Fall", 0, 4}, RelationCount{"BIKCode", 0, 1},
+                                         RelationCount{"BIKTown", 1, 0}, RelationCount{"NamePrice", 1, 0},
+                                         RelationCount{"VidPrice", 0, 0}, RelationCount{"Save", 0, 0},
+                                         RelationCount{"CodKBK", 0, 0}, RelationCount{"Plat", 0, 4},
+                                         RelationCount{"Clients2", 6, 0}, RelationCount{"Shet2", 0, 0},
+                                         RelationCount{"Garant", 1, 0}, RelationCount{"Cuue", 0, 0},
+                                         RelationCount{"Sclad", 1, 0}, RelationCount{"Packaging", 0, 2},
+                                         RelationCount{"WorkFile", 0, 0}, RelationCount{"Tovar", 3, 5},
+                                         RelationCount{"Made", 1, 0}, RelationCount{"Ediniza", 2, 0},
+                                         RelationCount{"Liza", 4, 0}, RelationCount{"Chem", 2, 0},
+                                         RelationCount{"TVid", 1, 0}, RelationCount{"Bank", 0, 4}));
 
 TEST(Relations, ParentsListedByEachChildInDeclaredOrder) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> expected{

@@ -94,10 +94,8 @@ TEST_P(TableLayout, MatchesTheFiles) {
   std::vector<std::string> primaries;
   for (const KeyDesc& k : t.keys)
     if (k.kind == KeyKind::Primary) primaries.emplace_back(k.name);
-  if (*l.primary)
-    EXPECT_EQ(primaries, std::vector<std::string>{l.primary});
-  else
-    EXPECT_TRUE(primaries.empty());
+  if (*l.primary) EXPECT_EQ(primaries, std::vector<std::string>{l.primary});
+  else EXPECT_TRUE(primaries.empty());
 }
 
 TEST_P(TableLayout, FieldsFollowTheRecordStruct) {
@@ -122,9 +120,8 @@ TEST(Dictionary, ListsTheTablesInFileOrder) {
 }
 
 TEST(Dictionary, UsesOnlyTheDecimalShapesOfTheFiles) {
-  const std::set<std::pair<int, int>> expected{{5, 2},  {7, 2},  {11, 2}, {11, 3}, {13, 2},
-                                               {13, 3}, {13, 4}, {13, 6}, {15, 0}, {15, 2},
-                                               {15, 3}, {15, 4}, {21, 3}};
+  const std::set<std::pair<int, int>> expected{{5, 2},  {7, 2},  {11, 2}, {11, 3}, {13, 2}, {13, 3}, {13, 4},
+                                               {13, 6}, {15, 0}, {15, 2}, {15, 3}, {15, 4}, {21, 3}};
   std::set<std::pair<int, int>> used;
   for (const TableDesc* t : AllTables())
     for (const FieldDesc& f : t->fields)
@@ -165,8 +162,8 @@ TEST(Dictionary, UniqueKeys) {
   for (const TableDesc* t : AllTables())
     for (const KeyDesc& k : t->keys)
       if (k.kind == KeyKind::Unique) unique.push_back(keyName(*t, k));
-  EXPECT_EQ(unique, (std::vector<std::string>{"BIK:BY_KS", "BIK:BY_TOWN", "BIK:BY_NAME",
-                                              "BIK:BYVID", "BTO:BY_NAME", "CUU:BY_CURRENT"}));
+  EXPECT_EQ(unique, (std::vector<std::string>{"BIK:BY_KS", "BIK:BY_TOWN", "BIK:BY_NAME", "BIK:BYVID",
+                                              "BTO:BY_NAME", "CUU:BY_CURRENT"}));
 }
 
 TEST(Dictionary, DescendingComponents) {
@@ -175,29 +172,52 @@ TEST(Dictionary, DescendingComponents) {
     for (const KeyDesc& k : t->keys)
       for (const KeyPart& p : k.parts)
         if (p.descending) descending.push_back(partName(*t, k, p));
-  EXPECT_EQ(descending, (std::vector<std::string>{"CUU:BY_DATE:DATEX", "CUU:BY_DATE:TIMEX",
-                                                  "SET:BY_CURRENT:CURRENTX"}));
+  EXPECT_EQ(descending,
+            (std::vector<std::string>{"CUU:BY_DATE:DATEX", "CUU:BY_DATE:TIMEX", "SET:BY_CURRENT:CURRENTX"}));
 }
 
 TEST(Dictionary, AutoNumberedComponents) {
   // Bank statements keep the number the user types: BAN:BY_YEAR is not numbered.
   const std::vector<std::string> expected{
-      "BAN:BY_NUMBER:NUMBER",   "CHE:BY_NUMBER:NUMBER",   "CLI:BY_NUMBER:NOMER",
-      "CL2:BY_NUMBER:NOMER",    "COU:BY_NUMBER:NUMBER",   "COU:BY_PRIORITET:PRIORITET",
-      "CVI:BY_NUMBER:NUMBER",   "CVI:BY_PRIORITET:PRIORITET",
-      "EDI:BY_NUMBER:NUMBER",   "EDI:BY_PRIORITET:PRIORITET",
-      "FAL:BY_NUMBER:NUMBER",   "FAL:BY_YEAR:NOMER",      "GAR:BY_NUMBER:NUMBER",
+      "BAN:BY_NUMBER:NUMBER",
+      "CHE:BY_NUMBER:NUMBER",
+      "CLI:BY_NUMBER:NOMER",
+      "CL2:BY_NUMBER:NOMER",
+      "COU:BY_NUMBER:NUMBER",
+      "COU:BY_PRIORITET:PRIORITET",
+      "CVI:BY_NUMBER:NUMBER",
+      "CVI:BY_PRIORITET:PRIORITET",
+      "EDI:BY_NUMBER:NUMBER",
+      "EDI:BY_PRIORITET:PRIORITET",
+      "FAL:BY_NUMBER:NUMBER",
+      "FAL:BY_YEAR:NOMER",
+      "GAR:BY_NUMBER:NUMBER",
       "GAR:BY_PRIORITET:PRIORITET",
-      "KAS:BY_NUMBER:NUMBER",   "KAS:BY_YEAR:NOMER",      "LIZ:BY_NUMBER:NUMBER",
-      "MAD:BY_NUMBER:NUMBER",   "MAD:BY_PRIORITET:PRIORITET",
-      "NAB:BY_NUMBER:NUMBER",   "NAB:BYPRIORITET:PRIORITET",
-      "NPR:BY_NUMBER:NUMBER",   "NPR:BY_PRIORITET:PRIORITET",
-      "PLA:KEY_1:NUMBER",       "PLA:KEY_3:NOMER",        "PNB:BYNUMBER:PRIORITET",
-      "SCL:BY_NUMBER:NUMBER",   "SCL:BY_PRIORITET:PRIORITET",
-      "SET:BY_AUTO:NUMBER",     "SHE:BY_NUMBER:NUMBER",   "SHE:BY_YEAR:NOMER",
-      "SH2:BY_NUMBER:NUMBER",   "SH2:BY_YEAR:NOMER",      "SPI:BY_NUMBER:NPP",
-      "TOV:BY_NUMBER:NUMBER",   "TVI:BY_NUMBER:NUMBER",   "TVI:BY_PRIORITET:PRIORITET",
-      "VID:BY_NUMBER:NUMBER",   "VID:BY_PRIORITET:PRIORITET",
+      "KAS:BY_NUMBER:NUMBER",
+      "KAS:BY_YEAR:NOMER",
+      "LIZ:BY_NUMBER:NUMBER",
+      "MAD:BY_NUMBER:NUMBER",
+      "MAD:BY_PRIORITET:PRIORITET",
+      "NAB:BY_NUMBER:NUMBER",
+      "NAB:BYPRIORITET:PRIORITET",
+      "NPR:BY_NUMBER:NUMBER",
+      "NPR:BY_PRIORITET:PRIORITET",
+      "PLA:KEY_1:NUMBER",
+      "PLA:KEY_3:NOMER",
+      "PNB:BYNUMBER:PRIORITET",
+      "SCL:BY_NUMBER:NUMBER",
+      "SCL:BY_PRIORITET:PRIORITET",
+      "SET:BY_AUTO:NUMBER",
+      "SHE:BY_NUMBER:NUMBER",
+      "SHE:BY_YEAR:NOMER",
+      "SH2:BY_NUMBER:NUMBER",
+      "SH2:BY_YEAR:NOMER",
+      "SPI:BY_NUMBER:NPP",
+      "TOV:BY_NUMBER:NUMBER",
+      "TVI:BY_NUMBER:NUMBER",
+      "TVI:BY_PRIORITET:PRIORITET",
+      "VID:BY_NUMBER:NUMBER",
+      "VID:BY_PRIORITET:PRIORITET",
       "VPR:BY_PRIORITET:PRIORITET",
   };
   std::vector<std::string> numbered;
@@ -222,9 +242,7 @@ struct Name {
   int index;
   const char* name;
 };
-std::ostream& operator<<(std::ostream& os, const Name& n) {
-  return os << n.table->prefix << ':' << n.name;
-}
+std::ostream& operator<<(std::ostream& os, const Name& n) { return os << n.table->prefix << ':' << n.name; }
 
 class EnumeratorNames : public testing::TestWithParam<Name> {};
 
@@ -241,42 +259,49 @@ TEST_P(EnumeratorNames, IndexTheirDescriptors) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dictionary, EnumeratorNames, testing::Values(
-    Name{&BankTable, false, BAN::ZB4, "ZB4"}, Name{&BankTable, true, BAN::BY_FB, "BY_FB"},
-    Name{&BIKCodeTable, false, BIK::ZS2, "ZS2"}, Name{&BIKCodeTable, true, BIK::BYVID, "BYVID"},
-    Name{&BIKTownTable, false, BTO::NAME, "NAME"}, Name{&BIKTownTable, true, BTO::BY_NAME, "BY_NAME"},
-    Name{&ChemTable, false, CHE::ZS2, "ZS2"}, Name{&ChemTable, true, CHE::BY_NAME, "BY_NAME"},
-    Name{&ClientsTable, false, CLI::ZS4, "ZS4"}, Name{&ClientsTable, true, CLI::BY_LIZO, "BY_LIZO"},
-    Name{&Clients2Table, false, CL2::HOME, "HOME"}, Name{&Clients2Table, true, CL2::BY_HOME, "BY_HOME"},
-    Name{&CountryTable, false, COU::ZB2, "ZB2"}, Name{&CountryTable, true, COU::BY_PRIORITET, "BY_PRIORITET"},
-    Name{&CuueTable, false, CUU::ZB2, "ZB2"}, Name{&CuueTable, true, CUU::BY_CURRENT, "BY_CURRENT"},
-    Name{&CVidTable, false, CVI::ZB2, "ZB2"}, Name{&CVidTable, true, CVI::BY_PRIORITET, "BY_PRIORITET"},
-    Name{&EdinizaTable, false, EDI::PRIORITET, "PRIORITET"}, Name{&EdinizaTable, true, EDI::BY_PRIORITET, "BY_PRIORITET"},
-    Name{&FallTable, false, FAL::ZB4, "ZB4"}, Name{&FallTable, true, FAL::BY_FB, "BY_FB"},
-    Name{&GarantTable, false, GAR::ZB2, "ZB2"}, Name{&GarantTable, true, GAR::BY_PRIORITET, "BY_PRIORITET"},
-    Name{&KassTable, false, KAS::ZS3, "ZS3"}, Name{&KassTable, true, KAS::BY_FB, "BY_FB"},
-    Name{&LizaTable, false, LIZ::ZS2, "ZS2"}, Name{&LizaTable, true, LIZ::BY_VID, "BY_VID"},
-    Name{&MadeTable, false, MAD::ZB2, "ZB2"}, Name{&MadeTable, true, MAD::BY_PRIORITET, "BY_PRIORITET"},
-    Name{&NaborTable, false, NAB::ZL2, "ZL2"}, Name{&NaborTable, true, NAB::BYPRIORITET, "BYPRIORITET"},
-    Name{&NamePriceTable, false, NPR::ZB2, "ZB2"}, Name{&NamePriceTable, true, NPR::BY_PRIORITET, "BY_PRIORITET"},
-    Name{&PackagingTable, false, PAC::ZB2, "ZB2"}, Name{&PackagingTable, true, PAC::BY_EDINIZA, "BY_EDINIZA"},
-    Name{&PlatTable, false, PLA::ZS5, "ZS5"}, Name{&PlatTable, true, PLA::BY_MARK, "BY_MARK"},
-    Name{&PrintNaborTable, false, PNB::ZN2, "ZN2"}, Name{&PrintNaborTable, true, PNB::BYNUMBER, "BYNUMBER"},
-    Name{&RTestTable, false, RTE::P2, "P2"},
-    Name{&ScladTable, false, SCL::ZB2, "ZB2"}, Name{&ScladTable, true, SCL::BY_PRIORITET, "BY_PRIORITET"},
-    Name{&SetUpTable, false, SET::ZS9, "ZS9"}, Name{&SetUpTable, true, SET::BY_VID, "BY_VID"},
-    Name{&ShetTable, false, SHE::ZS4, "ZS4"}, Name{&ShetTable, true, SHE::BY_MARK, "BY_MARK"},
-    Name{&Shet2Table, false, SH2::SOPLATA, "SOPLATA"}, Name{&Shet2Table, true, SH2::BY_YEAR, "BY_YEAR"},
-    Name{&SpisokTable, false, SPI::ZB3, "ZB3"}, Name{&SpisokTable, true, SPI::BY_MOVE, "BY_MOVE"},
-    Name{&TovarTable, false, TOV::ZS2, "ZS2"}, Name{&TovarTable, true, TOV::BY_USLUGA, "BY_USLUGA"},
-    Name{&TovarPriceTable, false, TPR::ZB2, "ZB2"}, Name{&TovarPriceTable, true, TPR::BY_PTOVAR, "BY_PTOVAR"},
-    Name{&TVidTable, false, TVI::ZB2, "ZB2"}, Name{&TVidTable, true, TVI::BY_PRIORITET, "BY_PRIORITET"},
-    Name{&VidTable, false, VID::ZB2, "ZB2"}, Name{&VidTable, true, VID::BY_PRIORITET, "BY_PRIORITET"},
-    Name{&VidPriceTable, false, VPR::ZS1, "ZS1"}, Name{&VidPriceTable, true, VPR::BY_WORK, "BY_WORK"},
-    Name{&CodKBKTable, false, KBK::ZS2, "ZS2"}, Name{&CodKBKTable, true, KBK::BYMARK, "BYMARK"},
-    Name{&SaveTable, false, SAV::STRING250_05, "STRING250_05"},
-    Name{&WorkFileTable, false, WOR::P4, "P4"},
-    Name{&CFGTable, false, CFG::VARLINE, "VARLINE"}, Name{&CFGTable, true, CFG::KEY_MAIN, "KEY_MAIN"}));
+INSTANTIATE_TEST_SUITE_P(
+    Dictionary, EnumeratorNames,
+    testing::Values(
+        Name{&BankTable, false, BAN::ZB4, "ZB4"}, Name{&BankTable, true, BAN::BY_FB, "BY_FB"},
+        Name{&BIKCodeTable, false, BIK::ZS2, "ZS2"}, Name{&BIKCodeTable, true, BIK::BYVID, "BYVID"},
+        Name{&BIKTownTable, false, BTO::NAME, "NAME"}, Name{&BIKTownTable, true, BTO::BY_NAME, "BY_NAME"},
+        Name{&ChemTable, false, CHE::ZS2, "ZS2"}, Name{&ChemTable, true, CHE::BY_NAME, "BY_NAME"},
+        Name{&ClientsTable, false, CLI::ZS4, "ZS4"}, Name{&ClientsTable, true, CLI::BY_LIZO, "BY_LIZO"},
+        Name{&Clients2Table, false, CL2::HOME, "HOME"}, Name{&Clients2Table, true, CL2::BY_HOME, "BY_HOME"},
+        Name{&CountryTable, false, COU::ZB2, "ZB2"},
+        Name{&CountryTable, true, COU::BY_PRIORITET, "BY_PRIORITET"},
+        Name{&CuueTable, false, CUU::ZB2, "ZB2"}, Name{&CuueTable, true, CUU::BY_CURRENT, "BY_CURRENT"},
+        Name{&CVidTable, false, CVI::ZB2, "ZB2"}, Name{&CVidTable, true, CVI::BY_PRIORITET, "BY_PRIORITET"},
+        Name{&EdinizaTable, false, EDI::PRIORITET, "PRIORITET"},
+        Name{&EdinizaTable, true, EDI::BY_PRIORITET, "BY_PRIORITET"},
+        Name{&FallTable, false, FAL::ZB4, "ZB4"}, Name{&FallTable, true, FAL::BY_FB, "BY_FB"},
+        Name{&GarantTable, false, GAR::ZB2, "ZB2"},
+        Name{&GarantTable, true, GAR::BY_PRIORITET, "BY_PRIORITET"}, Name{&KassTable, false, KAS::ZS3, "ZS3"},
+        Name{&KassTable, true, KAS::BY_FB, "BY_FB"}, Name{&LizaTable, false, LIZ::ZS2, "ZS2"},
+        Name{&LizaTable, true, LIZ::BY_VID, "BY_VID"}, Name{&MadeTable, false, MAD::ZB2, "ZB2"},
+        Name{&MadeTable, true, MAD::BY_PRIORITET, "BY_PRIORITET"}, Name{&NaborTable, false, NAB::ZL2, "ZL2"},
+        Name{&NaborTable, true, NAB::BYPRIORITET, "BYPRIORITET"},
+        Name{&NamePriceTable, false, NPR::ZB2, "ZB2"},
+        Name{&NamePriceTable, true, NPR::BY_PRIORITET, "BY_PRIORITET"},
+        Name{&PackagingTable, false, PAC::ZB2, "ZB2"},
+        Name{&PackagingTable, true, PAC::BY_EDINIZA, "BY_EDINIZA"}, Name{&PlatTable, false, PLA::ZS5, "ZS5"},
+        Name{&PlatTable, true, PLA::BY_MARK, "BY_MARK"}, Name{&PrintNaborTable, false, PNB::ZN2, "ZN2"},
+        Name{&PrintNaborTable, true, PNB::BYNUMBER, "BYNUMBER"}, Name{&RTestTable, false, RTE::P2, "P2"},
+        Name{&ScladTable, false, SCL::ZB2, "ZB2"}, Name{&ScladTable, true, SCL::BY_PRIORITET, "BY_PRIORITET"},
+        Name{&SetUpTable, false, SET::ZS9, "ZS9"}, Name{&SetUpTable, true, SET::BY_VID, "BY_VID"},
+        Name{&ShetTable, false, SHE::ZS4, "ZS4"}, Name{&ShetTable, true, SHE::BY_MARK, "BY_MARK"},
+        Name{&Shet2Table, false, SH2::SOPLATA, "SOPLATA"}, Name{&Shet2Table, true, SH2::BY_YEAR, "BY_YEAR"},
+        Name{&SpisokTable, false, SPI::ZB3, "ZB3"}, Name{&SpisokTable, true, SPI::BY_MOVE, "BY_MOVE"},
+        Name{&TovarTable, false, TOV::ZS2, "ZS2"}, Name{&TovarTable, true, TOV::BY_USLUGA, "BY_USLUGA"},
+        Name{&TovarPriceTable, false, TPR::ZB2, "ZB2"},
+        Name{&TovarPriceTable, true, TPR::BY_PTOVAR, "BY_PTOVAR"}, Name{&TVidTable, false, TVI::ZB2, "ZB2"},
+        Name{&TVidTable, true, TVI::BY_PRIORITET, "BY_PRIORITET"}, Name{&VidTable, false, VID::ZB2, "ZB2"},
+        Name{&VidTable, true, VID::BY_PRIORITET, "BY_PRIORITET"},
+        Name{&VidPriceTable, false, VPR::ZS1, "ZS1"}, Name{&VidPriceTable, true, VPR::BY_WORK, "BY_WORK"},
+        Name{&CodKBKTable, false, KBK::ZS2, "ZS2"}, Name{&CodKBKTable, true, KBK::BYMARK, "BYMARK"},
+        Name{&SaveTable, false, SAV::STRING250_05, "STRING250_05"},
+        Name{&WorkFileTable, false, WOR::P4, "P4"}, Name{&CFGTable, false, CFG::VARLINE, "VARLINE"},
+        Name{&CFGTable, true, CFG::KEY_MAIN, "KEY_MAIN"}));
 
 // Clients2 and Shet2 are their files seen a second time: everything but the
 // label and prefix must be the first view's, or the two would disagree on disk.
@@ -336,10 +361,10 @@ TEST(Dictionary, ExternalNamesForColumnDrivers) {
       if (!f.externalName.empty())
         named.push_back(std::string(t->prefix) + ":" + std::string(f.name) + "=" +
                         std::string(f.externalName));
-  EXPECT_EQ(named, (std::vector<std::string>{
-                       "NPR:NUMBER=TVidNumber", "NPR:NAME=TVidName", "PNB:NUMBER=UserX",
-                       "PNB:PRIORITET=Prioritet", "PNB:REPORTNAME=ReportName", "PNB:KOLVO=Kolvo",
-                       "PNB:ZR1=ZR1", "PNB:ZR2=ZR2", "PNB:CODEREPORT=Zn1", "PNB:ZN2=Zn2"}));
+  EXPECT_EQ(named, (std::vector<std::string>{"NPR:NUMBER=TVidNumber", "NPR:NAME=TVidName", "PNB:NUMBER=UserX",
+                                             "PNB:PRIORITET=Prioritet", "PNB:REPORTNAME=ReportName",
+                                             "PNB:KOLVO=Kolvo", "PNB:ZR1=ZR1", "PNB:ZR2=ZR2",
+                                             "PNB:CODEREPORT=Zn1", "PNB:ZN2=Zn2"}));
   EXPECT_EQ(PrintNaborTable.keys[PNB::BYNUMBER].externalName, "PK_UserX");
 }
 
@@ -349,7 +374,11 @@ TEST(ColumnLayoutStore, RecordAndKey) {
   EXPECT_EQ(t.recordLength, 7265);
   EXPECT_EQ(widthOfFields(t), 7265);
   ASSERT_EQ(t.fields.size(), 9u);
-  struct Expected { const char* name; FieldType type; int width; };
+  struct Expected {
+    const char* name;
+    FieldType type;
+    int width;
+  };
   const Expected expected[] = {
       {"APPNAME", FieldType::Text, 30},   {"PROCID", FieldType::Text, 30},
       {"USERID", FieldType::Short, 2},    {"CTRLID", FieldType::Short, 2},
@@ -366,8 +395,7 @@ TEST(ColumnLayoutStore, RecordAndKey) {
   EXPECT_EQ(t.keys[CFG::KEY_MAIN].kind, KeyKind::Unique);
   std::vector<int> parts;
   for (const KeyPart& p : t.keys[CFG::KEY_MAIN].parts) parts.push_back(p.field);
-  EXPECT_EQ(parts, (std::vector<int>{CFG::APPNAME, CFG::PROCID, CFG::USERID, CFG::CTRLID,
-                                     CFG::FORMATID}));
+  EXPECT_EQ(parts, (std::vector<int>{CFG::APPNAME, CFG::PROCID, CFG::USERID, CFG::CTRLID, CFG::FORMATID}));
   EXPECT_EQ(std::find(AllTables().begin(), AllTables().end(), &CFGTable), AllTables().end());
 }
 

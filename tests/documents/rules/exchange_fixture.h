@@ -60,7 +60,6 @@ class ExchangeTest : public TablesTest {
   // Entries through the access objects, and reading back: public, for the
   // tables of cases to use.
  public:
-
   template <class R>
   static Long add(Table<R>& table, const R& rec) {
     table.rec = rec;
@@ -111,7 +110,6 @@ class ExchangeTest : public TablesTest {
     for (const SpisokRecord& l : linesOf(document)) SumNDS(shet.rec, l, 2);
     ASSERT_EQ(shet.tryUpdate(), Status::Ok);
   }
-
 
   static std::vector<SpisokRecord> linesOf(Long document) {
     std::vector<SpisokRecord> lines;
@@ -204,18 +202,10 @@ inline void FillEveryField(void* record, const TableDesc& table, int seed) {
         setFieldDecimal(record, f, Decimal::fromUnits(v % 2 ? units : -units, f.places));
         break;
       }
-      case FieldType::Real:
-        fieldRef<Real>(record, f) = v + 0.25;
-        break;
-      case FieldType::Date:
-        fieldRef<Date>(record, f) = Date::fromYmd(2007, 1, 1) + v;
-        break;
-      case FieldType::Time:
-        fieldRef<Time>(record, f) = Time::fromHms(v % 24, v % 60, v % 60);
-        break;
-      default:
-        setFieldDecimal(record, f, v % 250 + 1);
-        break;
+      case FieldType::Real: fieldRef<Real>(record, f) = v + 0.25; break;
+      case FieldType::Date: fieldRef<Date>(record, f) = Date::fromYmd(2007, 1, 1) + v; break;
+      case FieldType::Time: fieldRef<Time>(record, f) = Time::fromHms(v % 24, v % 60, v % 60); break;
+      default: setFieldDecimal(record, f, v % 250 + 1); break;
     }
   }
 }

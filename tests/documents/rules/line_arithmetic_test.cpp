@@ -49,30 +49,49 @@ TEST_P(CalcSpisokCases, WorksTheLineOutByItsMethod) {
 INSTANTIATE_TEST_SUITE_P(
     Methods, CalcSpisokCases,
     ::testing::Values(
-        LineCase{"VatInThePrice", 3, 1, 1, "1", "3", "33.33", "18", "33.33", "99.99", "28.25", "84.75", "15.24", "99.99"},
-        LineCase{"VatInTheSum", 4, 1, 1, "1", "3", "33.33", "18", "33.33", "99.99", "28.25", "84.74", "15.25", "99.99"},
-        LineCase{"VatOnTop", 2, 1, 1, "1", "3", "28.25", "18", "28.25", "84.75", "28.25", "84.75", "15.26", "100.01"},
-        LineCase{"FourPlacesKeepThePrice", 3, 0, 1, "1", "3", "33.3333", "18", "33.3333", "100", "28.2486", "84.75", "15.25", "100"},
+        LineCase{"VatInThePrice", 3, 1, 1, "1", "3", "33.33", "18", "33.33", "99.99", "28.25", "84.75",
+                 "15.24", "99.99"},
+        LineCase{"VatInTheSum", 4, 1, 1, "1", "3", "33.33", "18", "33.33", "99.99", "28.25", "84.74", "15.25",
+                 "99.99"},
+        LineCase{"VatOnTop", 2, 1, 1, "1", "3", "28.25", "18", "28.25", "84.75", "28.25", "84.75", "15.26",
+                 "100.01"},
+        LineCase{"FourPlacesKeepThePrice", 3, 0, 1, "1", "3", "33.3333", "18", "33.3333", "100", "28.2486",
+                 "84.75", "15.25", "100"},
         LineCase{"VatInTheSumOfNoQuantity", 4, 1, 1, "1", "0", "10", "20", "10", "0", "0", "0", "0", "0"},
-        LineCase{"AFactorWithKindOtherThanZeroDoesNothing", 2, 1, 1, "1.1", "3", "28.25", "18", "28.25", "84.75", "28.25", "84.75", "15.26", "100.01"},
-        LineCase{"KindZeroScalesThePriceAndDerivesTheRest", 2, 1, 0, "1.1", "3", "28.25", "18", "31.08", "93.24", "31.08", "93.24", "16.78", "110.02"},
-        LineCase{"HandTypedSumsAreScaledByKindZero", 1, 1, 0, "1.1", "3", "28.25", "18", "31.08", "93.23", "31.08", "93.23", "16.79", "110.01"},
-        LineCase{"HandTypedSumsStayWithKindOne", 1, 1, 1, "1", "3", "28.25", "18", "28.25", "84.75", "28.25", "84.75", "15.26", "100.01"},
+        LineCase{"AFactorWithKindOtherThanZeroDoesNothing", 2, 1, 1, "1.1", "3", "28.25", "18", "28.25",
+                 "84.75", "28.25", "84.75", "15.26", "100.01"},
+        LineCase{"KindZeroScalesThePriceAndDerivesTheRest", 2, 1, 0, "1.1", "3", "28.25", "18", "31.08",
+                 "93.24", "31.08", "93.24", "16.78", "110.02"},
+        LineCase{"HandTypedSumsAreScaledByKindZero", 1, 1, 0, "1.1", "3", "28.25", "18", "31.08", "93.23",
+                 "31.08", "93.23", "16.79", "110.01"},
+        LineCase{"HandTypedSumsStayWithKindOne", 1, 1, 1, "1", "3", "28.25", "18", "28.25", "84.75", "28.25",
+                 "84.75", "15.26", "100.01"},
         // Places of prices: 2 gives three, 3 (as 0) four.
-        LineCase{"ThreePlacesRoundTheHalfUp", 2, 2, 1, "1", "2", "1.2345", "0", "1.235", "2.47", "1.235", "2.47", "0", "2.47"},
-        LineCase{"SetPriceThreeGivesFourPlaces", 2, 3, 1, "1", "2", "1.2345", "0", "1.2345", "2.47", "1.2345", "2.47", "0", "2.47"},
+        LineCase{"ThreePlacesRoundTheHalfUp", 2, 2, 1, "1", "2", "1.2345", "0", "1.235", "2.47", "1.235",
+                 "2.47", "0", "2.47"},
+        LineCase{"SetPriceThreeGivesFourPlaces", 2, 3, 1, "1", "2", "1.2345", "0", "1.2345", "2.47", "1.2345",
+                 "2.47", "0", "2.47"},
         // A half at each rounding step goes away from zero.
-        LineCase{"HalfAtThePrice", 2, 1, 1, "1", "1", "10.005", "20", "10.01", "10.01", "10.01", "10.01", "2", "12.01"},
-        LineCase{"HalfAtTheSum", 2, 0, 1, "1", "0.5", "0.25", "20", "0.25", "0.13", "0.25", "0.13", "0.03", "0.16"},
-        LineCase{"HalfAtTheVat", 2, 1, 1, "1", "1", "0.25", "10", "0.25", "0.25", "0.25", "0.25", "0.03", "0.28"},
-        LineCase{"HalfAtThePriceWithoutVat", 3, 1, 1, "1", "3", "0.01", "100", "0.01", "0.03", "0.01", "0.03", "0", "0.03"},
-        LineCase{"HalfAtTheSumWithoutVat", 4, 1, 1, "1", "3", "0.01", "100", "0.01", "0.03", "0.01", "0.02", "0.01", "0.03"},
-        LineCase{"NegativeHalvesGoAwayFromZero", 2, 0, 1, "1", "-1", "0.125", "20", "0.125", "-0.13", "0.125", "-0.13", "-0.03", "-0.16"},
+        LineCase{"HalfAtThePrice", 2, 1, 1, "1", "1", "10.005", "20", "10.01", "10.01", "10.01", "10.01", "2",
+                 "12.01"},
+        LineCase{"HalfAtTheSum", 2, 0, 1, "1", "0.5", "0.25", "20", "0.25", "0.13", "0.25", "0.13", "0.03",
+                 "0.16"},
+        LineCase{"HalfAtTheVat", 2, 1, 1, "1", "1", "0.25", "10", "0.25", "0.25", "0.25", "0.25", "0.03",
+                 "0.28"},
+        LineCase{"HalfAtThePriceWithoutVat", 3, 1, 1, "1", "3", "0.01", "100", "0.01", "0.03", "0.01", "0.03",
+                 "0", "0.03"},
+        LineCase{"HalfAtTheSumWithoutVat", 4, 1, 1, "1", "3", "0.01", "100", "0.01", "0.03", "0.01", "0.02",
+                 "0.01", "0.03"},
+        LineCase{"NegativeHalvesGoAwayFromZero", 2, 0, 1, "1", "-1", "0.125", "20", "0.125", "-0.13", "0.125",
+                 "-0.13", "-0.03", "-0.16"},
         LineCase{"VatInThePriceOfNoQuantity", 3, 1, 1, "1", "0", "12", "20", "12", "0", "10", "0", "0", "0"},
         // A method outside 1-4 keeps the prices and sums without VAT it has.
-        LineCase{"MethodZeroKeepsWhatItHas", 0, 1, 1, "1", "2", "10", "20", "10", "20", "28.25", "84.75", "-64.75", "20"},
-        LineCase{"MethodFiveKeepsWhatItHas", 5, 1, 1, "1", "2", "10", "20", "10", "20", "28.25", "84.75", "-64.75", "20"},
-        LineCase{"KindZeroScalesVatInTheSum", 4, 1, 0, "0.5", "3", "33.33", "18", "16.67", "50.01", "14.13", "42.38", "7.63", "50.01"}),
+        LineCase{"MethodZeroKeepsWhatItHas", 0, 1, 1, "1", "2", "10", "20", "10", "20", "28.25", "84.75",
+                 "-64.75", "20"},
+        LineCase{"MethodFiveKeepsWhatItHas", 5, 1, 1, "1", "2", "10", "20", "10", "20", "28.25", "84.75",
+                 "-64.75", "20"},
+        LineCase{"KindZeroScalesVatInTheSum", 4, 1, 0, "0.5", "3", "33.33", "18", "16.67", "50.01", "14.13",
+                 "42.38", "7.63", "50.01"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SumNDS, LinesGoToTheBucketsOfTheirRates) {
@@ -82,9 +101,13 @@ TEST(SumNDS, LinesGoToTheBucketsOfTheirRates) {
   SumNDS(doc, {}, 1);
   EXPECT_TRUE(Decimal(doc.S1).isZero());
   EXPECT_EQ(doc.CALCREC, 0);
-  struct { const char* rate; const char* without; const char* vat; const char* total; } lines[] = {
-      {"18", "100", "18", "118"}, {"20", "10", "2", "12"}, {"10", "50", "5", "55"},
-      {"0", "7", "0", "7"}, {"10.5", "1", "0.1", "1.1"}, {"22", "1000", "220", "1220"}};
+  struct {
+    const char* rate;
+    const char* without;
+    const char* vat;
+    const char* total;
+  } lines[] = {{"18", "100", "18", "118"}, {"20", "10", "2", "12"},     {"10", "50", "5", "55"},
+               {"0", "7", "0", "7"},       {"10.5", "1", "0.1", "1.1"}, {"22", "1000", "220", "1220"}};
   for (auto& l : lines) {
     SpisokRecord line;
     line.NDS = dec(l.rate);

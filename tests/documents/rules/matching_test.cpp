@@ -169,8 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(l.counterparty.ADRESS, "Адрес отправителя");
                     EXPECT_EQ(countNamed(Clients(), CLI::PAY, "ЗАО Лютик"), 2);
                   }},
-        MatchCase{"OwnEnterpriseKeepsItsRole",
-                  [] { prepared = addClient("ООО Ромашка", "7701"); },
+        MatchCase{"OwnEnterpriseKeepsItsRole", [] { prepared = addClient("ООО Ромашка", "7701"); },
                   [](const Loaded& l) { EXPECT_EQ(l.doc.PAY, prepared); }},
         MatchCase{"NewCounterpartyTakesTheKindOfThatName",
                   [] {
@@ -182,21 +181,18 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(l.counterparty.CVID, prepared);
                     EXPECT_EQ(countNamed(CVid(), CVI::NAME, "Оптовики"), 1);
                   }},
-        MatchCase{"NewCounterpartyMakesItsKindAndHead",
-                  [] {},
+        MatchCase{"NewCounterpartyMakesItsKindAndHead", [] {},
                   [](const Loaded& l) {
                     EXPECT_EQ(X::byNumber(CVid(), l.counterparty.CVID).NAME, "Оптовики");
                     EXPECT_EQ(X::byNumber(Liza(), l.counterparty.L0).NAME, "Петров");
                     EXPECT_EQ(l.counterparty.L1, 77) << "absent: the receiver's \"no person\"";
                   }},
-        MatchCase{"PersonOfTheSameNameIsReused",
-                  [] { prepared = X::addPerson("Иванов"); },
+        MatchCase{"PersonOfTheSameNameIsReused", [] { prepared = X::addPerson("Иванов"); },
                   [](const Loaded& l) {
                     EXPECT_EQ(l.doc.L0, prepared);
                     EXPECT_EQ(countNamed(Liza(), LIZ::NAME, "Иванов"), 1);
                   }},
-        MatchCase{"AbsentPersonSlotIsTheSettingsNoPerson",
-                  [] {},
+        MatchCase{"AbsentPersonSlotIsTheSettingsNoPerson", [] {},
                   [](const Loaded& l) {
                     EXPECT_EQ(l.doc.L1, 77);
                     EXPECT_EQ(l.doc.L3, 77);
@@ -248,8 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                     prepared = addUnit("штука", "шт");
                   },
                   [](const Loaded& l) { EXPECT_EQ(l.goods.ED, prepared); }},
-        MatchCase{"UnitOfAnotherShortNameIsAdded",
-                  [] { prepared = addUnit("штука", "шт."); },
+        MatchCase{"UnitOfAnotherShortNameIsAdded", [] { prepared = addUnit("штука", "шт."); },
                   [](const Loaded& l) {
                     EXPECT_NE(l.goods.ED, prepared);
                     EXPECT_EQ(countNamed(Ediniza(), EDI::FULLNAME, "штука"), 2);
@@ -260,8 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                     prepared = addWarranty("Год", 365);
                   },
                   [](const Loaded& l) { EXPECT_EQ(l.goods.GARANT, prepared); }},
-        MatchCase{"WarrantyOfOtherDaysIsAdded",
-                  [] { prepared = addWarranty("Год", 366); },
+        MatchCase{"WarrantyOfOtherDaysIsAdded", [] { prepared = addWarranty("Год", 366); },
                   [](const Loaded& l) {
                     EXPECT_NE(l.goods.GARANT, prepared);
                     EXPECT_EQ(X::byNumber(Garant(), l.goods.GARANT).DAYS, 365);

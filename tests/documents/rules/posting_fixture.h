@@ -140,9 +140,9 @@ class PostingTest : public TablesTest {
   static void refuseUpdates(TableAccessBase& table, const std::string& condition) {
     ASSERT_EQ(table.useFile(), Status::Ok);
     const std::string label(table.desc().label);
-    ASSERT_EQ(table.file().database()->exec("CREATE TRIGGER refuse_" + label + " BEFORE UPDATE ON \"" +
-                                            label + "\" WHEN " + condition +
-                                            " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-              0);
+    ASSERT_EQ(
+        table.file().database()->exec("CREATE TRIGGER refuse_" + label + " BEFORE UPDATE ON \"" + label +
+                                      "\" WHEN " + condition + " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+        0);
   }
 };

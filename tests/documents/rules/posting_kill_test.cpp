@@ -95,7 +95,8 @@ TEST(PostingHelper, DISABLED_Run) {
   InstallThreadDictionary();
   PassThreadOne();
   InitDictionary();
-  const fs::path marker = fs::path(Helper::folder()) / (Helper::mode() == "hold-lock" ? "holding" : "posting");
+  const fs::path marker =
+      fs::path(Helper::folder()) / (Helper::mode() == "hold-lock" ? "holding" : "posting");
   if (Helper::mode() == "hold-lock") {
     Transaction tx(std::chrono::seconds(5));
     std::ofstream(marker) << "holding";
@@ -109,12 +110,13 @@ TEST(PostingHelper, DISABLED_Run) {
   Shet().rec.NUMBER = std::stoi(Helper::argument());
   ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
   int lines = 0;
-  MoveDocument({.step = [&] {
-                  if (++lines == kLines - 10) {
-                    std::ofstream(marker) << "posting";
-                    std::this_thread::sleep_for(std::chrono::minutes(1));
-                  }
-                }},
+  MoveDocument({.step =
+                    [&] {
+                      if (++lines == kLines - 10) {
+                        std::ofstream(marker) << "posting";
+                        std::this_thread::sleep_for(std::chrono::minutes(1));
+                      }
+                    }},
                nullptr);
 }
 

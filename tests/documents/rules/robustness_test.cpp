@@ -252,15 +252,15 @@ TEST_P(RealValues, BeyondTheProgramsDecimalsRefuseTheFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RealValues,
-    ::testing::Values(RealValue{"CounterpartyZR1", kClient, SAV::REAL_02, 1e40, false},
-                      RealValue{"CounterpartyZR2", kClient, SAV::REAL_03, -1e40, false},
-                      RealValue{"GoodsZR1", kLine, SAV::REAL_22, 1e40, false},
-                      RealValue{"GoodsZR2", kLine, SAV::REAL_23, 1e25, false},
-                      RealValue{"LineReserve", kLine, SAV::REAL_24, -1e300, false},
-                      RealValue{"GoodsZR1WithinReach", kLine, SAV::REAL_22, 9.5e24, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, RealValues,
+                         ::testing::Values(RealValue{"CounterpartyZR1", kClient, SAV::REAL_02, 1e40, false},
+                                           RealValue{"CounterpartyZR2", kClient, SAV::REAL_03, -1e40, false},
+                                           RealValue{"GoodsZR1", kLine, SAV::REAL_22, 1e40, false},
+                                           RealValue{"GoodsZR2", kLine, SAV::REAL_23, 1e25, false},
+                                           RealValue{"LineReserve", kLine, SAV::REAL_24, -1e300, false},
+                                           RealValue{"GoodsZR1WithinReach", kLine, SAV::REAL_22, 9.5e24,
+                                                     true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Records of a genuine file with values no writer of ours makes: numbers
 // that are no numbers or too large, every kind, records missing, repeated
@@ -276,10 +276,18 @@ TEST_F(Robustness, FuzzedRecordsLoadWholeOrNotAtAll) {
   }
   std::mt19937 rng(20071105);
   auto pick = [&](int n) { return int(rng() % unsigned(n)); };
-  const double reals[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e15, 1e12, 0.5, -0.005,
-                          std::numeric_limits<double>::denorm_min(), 123456789.123456};
-  const Long longs[] = {kAbsent, 0, -1, std::numeric_limits<Long>::min(),
-                        std::numeric_limits<Long>::max(), 2, 75569};
+  const double reals[] = {std::nan(""),
+                          HUGE_VAL,
+                          -HUGE_VAL,
+                          1e300,
+                          -1e15,
+                          1e12,
+                          0.5,
+                          -0.005,
+                          std::numeric_limits<double>::denorm_min(),
+                          123456789.123456};
+  const Long longs[] = {kAbsent, 0,    -1, std::numeric_limits<Long>::min(), std::numeric_limits<Long>::max(),
+                        2,       75569};
   int loaded = 0, refused = 0;
   for (int round = 0; round < 60; ++round) {
     auto mutated = records;
@@ -290,7 +298,9 @@ TEST_F(Robustness, FuzzedRecordsLoadWholeOrNotAtAll) {
       switch (f.type) {
         case FieldType::Real: fieldRef<Real>(&rec, f) = reals[pick(10)]; break;
         case FieldType::Long: fieldRef<Long>(&rec, f) = longs[pick(7)]; break;
-        case FieldType::Byte: fieldRef<Byte>(&rec, f) = Byte(f.name == "FILE" ? 95 + pick(15) : pick(256)); break;
+        case FieldType::Byte:
+          fieldRef<Byte>(&rec, f) = Byte(f.name == "FILE" ? 95 + pick(15) : pick(256));
+          break;
         default: {
           std::string junk;
           for (int i = pick(f.width + 1); i > 0; --i) junk.push_back(char(pick(256)));
@@ -319,8 +329,8 @@ TEST_F(Robustness, FuzzedRecordsLoadWholeOrNotAtAll) {
     std::string was = snapshot();
     ScanShetFile();
     Long number = 0;
-    ShetLoadOutcome outcome = LoadShetFile({.changeSign = pick(2) == 0, .keepNumber = pick(2) == 0},
-                                           {}, &number);
+    ShetLoadOutcome outcome =
+        LoadShetFile({.changeSign = pick(2) == 0, .keepNumber = pick(2) == 0}, {}, &number);
     if (outcome == ShetLoadOutcome::Loaded) {
       ++loaded;
     } else {

@@ -31,20 +31,23 @@ void ExpectEmpty(const R& record, const TableDesc& table, std::set<std::string_v
 template <class R>
 R filled(int seed) {
   R r;
-  FillEveryField(&r, *[] {
-    if constexpr (std::is_same_v<R, LizaRecord>) return &LizaTable;
-    else if constexpr (std::is_same_v<R, VidRecord>) return &VidTable;
-    else if constexpr (std::is_same_v<R, CVidRecord>) return &CVidTable;
-    else if constexpr (std::is_same_v<R, ClientsRecord>) return &ClientsTable;
-    else if constexpr (std::is_same_v<R, MadeRecord>) return &MadeTable;
-    else if constexpr (std::is_same_v<R, TVidRecord>) return &TVidTable;
-    else if constexpr (std::is_same_v<R, ScladRecord>) return &ScladTable;
-    else if constexpr (std::is_same_v<R, EdinizaRecord>) return &EdinizaTable;
-    else if constexpr (std::is_same_v<R, GarantRecord>) return &GarantTable;
-    else if constexpr (std::is_same_v<R, TovarRecord>) return &TovarTable;
-    else if constexpr (std::is_same_v<R, ShetRecord>) return &ShetTable;
-    else return &SpisokTable;
-  }(), seed);
+  FillEveryField(
+      &r,
+      *[] {
+        if constexpr (std::is_same_v<R, LizaRecord>) return &LizaTable;
+        else if constexpr (std::is_same_v<R, VidRecord>) return &VidTable;
+        else if constexpr (std::is_same_v<R, CVidRecord>) return &CVidTable;
+        else if constexpr (std::is_same_v<R, ClientsRecord>) return &ClientsTable;
+        else if constexpr (std::is_same_v<R, MadeRecord>) return &MadeTable;
+        else if constexpr (std::is_same_v<R, TVidRecord>) return &TVidTable;
+        else if constexpr (std::is_same_v<R, ScladRecord>) return &ScladTable;
+        else if constexpr (std::is_same_v<R, EdinizaRecord>) return &EdinizaTable;
+        else if constexpr (std::is_same_v<R, GarantRecord>) return &GarantTable;
+        else if constexpr (std::is_same_v<R, TovarRecord>) return &TovarTable;
+        else if constexpr (std::is_same_v<R, ShetRecord>) return &ShetTable;
+        else return &SpisokTable;
+      }(),
+      seed);
   return r;
 }
 
@@ -168,12 +171,13 @@ TEST_F(RoundTrip, EveryFieldThatTravelsArrivesAndTheReceiverNumbersItsOwnEntries
   ASSERT_NE(number, 0);
 
   ShetRecord doc = byNumber(Shet(), number);
-  ExpectSameFields(s.doc, doc, ShetTable,
-                   {"NUMBER", "PAY", "POTREB", "VID", "L0", "L1", "L3", "SPISANO", "SOPLATA",
-                    "ZD1", "ZD2", "ZR1", "ZR2", "ZB1", "ZB2", "ZB3", "ZB4", "ZB5", "ZL1", "ZL2",
-                    "ZL3", "ZL4", "ZL5", "CH_KOGO"});
-  ExpectEmpty(doc, ShetTable, {"SPISANO", "SOPLATA", "ZD1", "ZD2", "ZR1", "ZR2", "ZB1", "ZB2",
-                                "ZB3", "ZB4", "ZB5", "ZL1", "ZL2", "ZL3", "ZL4", "ZL5"});
+  ExpectSameFields(
+      s.doc, doc, ShetTable,
+      {"NUMBER", "PAY", "POTREB", "VID", "L0",  "L1",  "L3",  "SPISANO", "SOPLATA", "ZD1", "ZD2", "ZR1",
+       "ZR2",    "ZB1", "ZB2",    "ZB3", "ZB4", "ZB5", "ZL1", "ZL2",     "ZL3",     "ZL4", "ZL5", "CH_KOGO"});
+  ExpectEmpty(doc, ShetTable,
+              {"SPISANO", "SOPLATA", "ZD1", "ZD2", "ZR1", "ZR2", "ZB1", "ZB2", "ZB3", "ZB4", "ZB5", "ZL1",
+               "ZL2", "ZL3", "ZL4", "ZL5"});
   EXPECT_EQ(doc.CH_KOGO.str(), std::string(utf8Left(s.doc.CH_KOGO.str(), 40)));
   EXPECT_EQ(doc.L3, receiverNoPerson) << "the sender's \"no person\" is the receiver's";
 
@@ -183,8 +187,8 @@ TEST_F(RoundTrip, EveryFieldThatTravelsArrivesAndTheReceiverNumbersItsOwnEntries
 
   ClientsRecord own = byNumber(Clients(), doc.PAY);
   ExpectSameFields(s.ownFirm, own, ClientsTable, {"NOMER", "CVID", "L0", "L1"});
-  ExpectSameFields(s.kind, byNumber(CVid(), own.CVID), CVidTable, {"NUMBER", "PRIORITET", "ZL1",
-                                                                      "ZL2", "ZB1", "ZB2"});
+  ExpectSameFields(s.kind, byNumber(CVid(), own.CVID), CVidTable,
+                   {"NUMBER", "PRIORITET", "ZL1", "ZL2", "ZB1", "ZB2"});
   EXPECT_EQ(own.L0, doc.L0) << "one person of one name";
   EXPECT_EQ(own.L1, doc.L1);
 
@@ -207,8 +211,7 @@ TEST_F(RoundTrip, EveryFieldThatTravelsArrivesAndTheReceiverNumbersItsOwnEntries
 
   TovarRecord goods = byNumber(Tovar(), lines[0].TOVAR);
   ExpectSameFields(s.goods, goods, TovarTable,
-                   {"NUMBER", "ED", "SCLAD", "TVID", "MADE", "GARANT", "KOLVO", "REZERV",
-                    "BRUTTO", "NETTO"});
+                   {"NUMBER", "ED", "SCLAD", "TVID", "MADE", "GARANT", "KOLVO", "REZERV", "BRUTTO", "NETTO"});
   ExpectEmpty(goods, TovarTable, {"KOLVO", "REZERV", "BRUTTO", "NETTO"});
   EXPECT_EQ(byNumber(Made(), goods.MADE).NAME, s.maker.NAME);
   EXPECT_EQ(byNumber(TVid(), goods.TVID).NAME, s.goodsKind.NAME);
@@ -217,8 +220,7 @@ TEST_F(RoundTrip, EveryFieldThatTravelsArrivesAndTheReceiverNumbersItsOwnEntries
   EXPECT_EQ(unit.FULLNAME, s.unit.FULLNAME);
   EXPECT_EQ(unit.NAME, s.unit.NAME);
   GarantRecord warranty = byNumber(Garant(), goods.GARANT);
-  ExpectSameFields(s.warranty, warranty, GarantTable, {"NUMBER", "PRIORITET", "ZL1", "ZL2",
-                                                         "ZB1", "ZB2"});
+  ExpectSameFields(s.warranty, warranty, GarantTable, {"NUMBER", "PRIORITET", "ZL1", "ZL2", "ZB1", "ZB2"});
 
   TovarRecord bare = byNumber(Tovar(), lines[1].TOVAR);
   ExpectSameFields(s.bareGoods, bare, TovarTable,
@@ -242,9 +244,9 @@ TEST_F(RoundTrip, LoadingTwiceMakesTwoDocumentsOverTheSameEntries) {
   Long first = load();
   std::string entries = [&] {
     std::string e;
-    for (auto n : {all(Liza()).size(), all(Clients()).size(), all(CVid()).size(),
-                   all(Vid()).size(), all(Tovar()).size(), all(Made()).size(), all(TVid()).size(),
-                   all(Sclad()).size(), all(Ediniza()).size(), all(Garant()).size()})
+    for (auto n : {all(Liza()).size(), all(Clients()).size(), all(CVid()).size(), all(Vid()).size(),
+                   all(Tovar()).size(), all(Made()).size(), all(TVid()).size(), all(Sclad()).size(),
+                   all(Ediniza()).size(), all(Garant()).size()})
       e += std::to_string(n) + " ";
     return e;
   }();
@@ -310,13 +312,12 @@ TEST_P(SignAndNumber, TheDirectionTurnsWhenAskedAndTheNumberIsKeptWhenAsked) {
   EXPECT_EQ(loaded.SPISANO, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SignAndNumber,
-    ::testing::Values(Options{"IssueStaysIssue", 1, false, true, 1, true},
-                      Options{"IssueBecomesReceipt", 1, true, true, 2, true},
-                      Options{"ReceiptBecomesIssue", 2, true, false, 1, false},
-                      Options{"NextNumber", 2, false, false, 2, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SignAndNumber,
+                         ::testing::Values(Options{"IssueStaysIssue", 1, false, true, 1, true},
+                                           Options{"IssueBecomesReceipt", 1, true, true, 2, true},
+                                           Options{"ReceiptBecomesIssue", 2, true, false, 1, false},
+                                           Options{"NextNumber", 2, false, false, 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RoundTrip, ADocumentWithoutLinesLoadsWithTotalsZero) {
   ShetRecord d;

@@ -16,9 +16,13 @@
 namespace {
 
 TEST(Base64, EncodesAndDecodesTheStandardVectors) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-      {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+  const std::pair<const char*, const char*> cases[] = {{"", ""},
+                                                       {"f", "Zg=="},
+                                                       {"fo", "Zm8="},
+                                                       {"foo", "Zm9v"},
+                                                       {"foob", "Zm9vYg=="},
+                                                       {"fooba", "Zm9vYmE="},
+                                                       {"foobar", "Zm9vYmFy"}};
   for (auto [plain, encoded] : cases) {
     EXPECT_EQ(Base64Encode(plain), encoded);
     EXPECT_EQ(Base64Decode(encoded), plain);
@@ -34,8 +38,8 @@ TEST(QuotedPrintable, EscapesAllButThePrintableBytesAndBreaksLinesSoftly) {
   EXPECT_EQ(QuotedPrintableEncode("a b=c\r\n\x7f\xff~!"), "a=20b=3Dc=0D=0A=7F=FF~!");
   // A text of escapes and letters: no line over 76, no escape split, the
   // soft breaks taken away give the text back.
-  std::string encoded = QuotedPrintableEncode(ToKoi8(std::string(300, 'x') + "Привет, мир! " +
-                                                      std::string(7, '=')));
+  std::string encoded =
+      QuotedPrintableEncode(ToKoi8(std::string(300, 'x') + "Привет, мир! " + std::string(7, '=')));
   std::vector<std::string> lines = quotedPrintableLines(encoded);
   ASSERT_GT(lines.size(), 4u);
   std::string joined;
@@ -140,8 +144,7 @@ TEST_F(DateField, IsTheLocalTimeWithTheZonesOffset) {
 }
 
 TEST(FileNames, PlainNamesAreQuotedOthersAreRfc2231Sections) {
-  EXPECT_EQ(fileNameParameter("name", "00017-05.nkl"),
-            std::vector<std::string>{" name=\"00017-05.nkl\""});
+  EXPECT_EQ(fileNameParameter("name", "00017-05.nkl"), std::vector<std::string>{" name=\"00017-05.nkl\""});
   EXPECT_EQ(fileNameParameter("filename", "Счет.nkl"),
             std::vector<std::string>{" filename*0*=koi8-r''%F3%DE%C5%D4.nkl"});
   std::vector<std::string> sections = fileNameParameter("filename", chars(60) + " \"x\".txt");
@@ -188,10 +191,10 @@ TEST(MailQueueLayout, LinesStandInTheOrderOfTheExchange) {
   EXPECT_EQ(linesAt(q, 8), std::vector<std::string>{"To:<buyer@example.ru>"});
   EXPECT_EQ(linesAt(q, 13), (std::vector<std::string>{"MIME-Version: 1.0", "Content-Type: multipart/mixed;",
                                                       " boundary=\"NeXtPaRtQV60EE\""}));
-  EXPECT_EQ(linesAt(q, 99), (std::vector<std::string>{
-                                "", "--NeXtPaRtQV60EE", "Content-Type: text/plain;",
-                                "         charset=\"koi8-r\"",
-                                "Content-Transfer-Encoding: quoted-printable", "", ""}));
+  EXPECT_EQ(linesAt(q, 99),
+            (std::vector<std::string>{"", "--NeXtPaRtQV60EE", "Content-Type: text/plain;",
+                                      "         charset=\"koi8-r\"",
+                                      "Content-Transfer-Encoding: quoted-printable", "", ""}));
   std::vector<std::string> part = linesAt(q, 101);
   ASSERT_EQ(part.size(), 9u);
   EXPECT_EQ(part[1], "Content-Type: image/gif;");

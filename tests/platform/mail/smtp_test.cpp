@@ -54,7 +54,8 @@ struct Heard {
   }
   // How many times a line was shown (a command as sent, a reply's line).
   int count(const std::string& line) const {
-    return int(std::count_if(events.begin(), events.end(), [&](const SmtpEvent& e) { return e.text == line; }));
+    return int(
+        std::count_if(events.begin(), events.end(), [&](const SmtpEvent& e) { return e.text == line; }));
   }
   std::string textOf(SmtpStep step) const {
     for (const SmtpEvent& e : events)
@@ -137,9 +138,8 @@ class Exim : public ::testing::Test {
     // The system trusts the test's own authority as it would a public one.
     authority.write(folder.path() / "authority.pem");
     trustStore.emplace("SSL_CERT_FILE", (folder.path() / "authority.pem").string());
-    TestCertificate server({.name = "localhost",
-                            .alternativeNames = "DNS:localhost,IP:127.0.0.1,IP:::1",
-                            .issuer = &authority});
+    TestCertificate server(
+        {.name = "localhost", .alternativeNames = "DNS:localhost,IP:127.0.0.1,IP:::1", .issuer = &authority});
     server.write(certificate(), privateKey());
   }
   fs::path certificate() const { return folder.path() / "server.pem"; }
@@ -201,8 +201,9 @@ TEST_P(EximMechanisms, DeliverTheMessageAndItsAttachment) {
 
   ASSERT_EQ(server->waitForMessages(1).size(), 1u);
   EXPECT_EQ(authenticatorOf(folder.path()), c.used);
-  EXPECT_EQ(fileBytes(folder.path() / "exim" / "log" / "mainlog").find(EximServer::kAuthTried) != std::string::npos,
-            !c.used.empty());
+  EXPECT_EQ(
+      fileBytes(folder.path() / "exim" / "log" / "mainlog").find(EximServer::kAuthTried) != std::string::npos,
+      !c.used.empty());
   EXPECT_EQ(tlsOf(folder.path()).rfind("TLS", 0), 0u) << "STARTTLS, as the server offers it";
   auto fields = parsedMail(server->messageFiles()[0], folder.path());
   EXPECT_EQ(fields["from"], "Доставка Tallix <shop@localhost>");
@@ -217,10 +218,8 @@ TEST_P(EximMechanisms, DeliverTheMessageAndItsAttachment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Auth, EximMechanisms,
-    ::testing::Values(Mechanism{"CramMd5", {"CRAM-MD5"}, "cram"},
-                      Mechanism{"Login", {"LOGIN"}, "login"},
-                      Mechanism{"Plain", {"PLAIN"}, "plain"},
-                      Mechanism{"None", {}, ""},
+    ::testing::Values(Mechanism{"CramMd5", {"CRAM-MD5"}, "cram"}, Mechanism{"Login", {"LOGIN"}, "login"},
+                      Mechanism{"Plain", {"PLAIN"}, "plain"}, Mechanism{"None", {}, ""},
                       Mechanism{"CramMd5FirstOfAll", {"PLAIN", "LOGIN", "CRAM-MD5"}, "cram"},
                       Mechanism{"LoginBeforePlain", {"PLAIN", "LOGIN"}, "login"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -335,7 +334,8 @@ TEST_P(EximTls, ThePasswordGoesOverTls) {
   ASSERT_EQ(send(m, heard, options), smtp::Sent) << heard.shown();
   ASSERT_EQ(server->waitForMessages(1).size(), 1u);
   EXPECT_EQ(authenticatorOf(folder.path()), "login");
-  EXPECT_EQ(tlsOf(folder.path()).rfind("TLS", 0), 0u) << fileBytes(folder.path() / "exim" / "log" / "mainlog");
+  EXPECT_EQ(tlsOf(folder.path()).rfind("TLS", 0), 0u)
+      << fileBytes(folder.path() / "exim" / "log" / "mainlog");
   EXPECT_EQ(heard.textOf(SmtpStep::Secured).rfind("TLSv1.", 0), 0u) << heard.shown();
   // EHLO anew once secured; none of the first at all on implicit TLS.
   EXPECT_EQ(heard.count("STARTTLS"), w.implicit ? 0 : 1);
@@ -345,14 +345,13 @@ TEST_P(EximTls, ThePasswordGoesOverTls) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, EximTls,
-    ::testing::Values(TlsWay{"StartTls", "127.0.0.1", false, false},
-                      TlsWay{"ImplicitTls", "127.0.0.1", true, false},
-                      TlsWay{"StartTlsByName", "localhost", false, false},
-                      TlsWay{"StartTlsOverIpv6", "::1", false, true},
-                      TlsWay{"ImplicitTlsOverIpv6InBrackets", "[::1]", true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, EximTls,
+                         ::testing::Values(TlsWay{"StartTls", "127.0.0.1", false, false},
+                                           TlsWay{"ImplicitTls", "127.0.0.1", true, false},
+                                           TlsWay{"StartTlsByName", "localhost", false, false},
+                                           TlsWay{"StartTlsOverIpv6", "::1", false, true},
+                                           TlsWay{"ImplicitTlsOverIpv6InBrackets", "[::1]", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Without TLS only CRAM-MD5, which sends a digest, may carry the login.
 struct ClearCase {
@@ -421,9 +420,16 @@ INSTANTIATE_TEST_SUITE_P(
     Missing, EximWithoutTheLibraries,
     ::testing::Values(
         MissingCase{"LoginWaitsForTls", false, true, false, {"LOGIN"}, "user", smtp::NoTlsLibrary, ""},
-        MissingCase{"CramMd5StillGoes", false, true, false, {"CRAM-MD5", "LOGIN"}, "user", smtp::Sent, "cram"},
-        MissingCase{"WithoutLibcryptoNoWayIsLeft", true, false, false, {"CRAM-MD5", "LOGIN"}, "user",
-                    smtp::NoTlsLibrary, ""},
+        MissingCase{
+            "CramMd5StillGoes", false, true, false, {"CRAM-MD5", "LOGIN"}, "user", smtp::Sent, "cram"},
+        MissingCase{"WithoutLibcryptoNoWayIsLeft",
+                    true,
+                    false,
+                    false,
+                    {"CRAM-MD5", "LOGIN"},
+                    "user",
+                    smtp::NoTlsLibrary,
+                    ""},
         MissingCase{"ImplicitTlsCannotBegin", false, true, true, {"LOGIN"}, "user", smtp::NoTlsLibrary, ""},
         MissingCase{"NoLoginGoesInClear", false, true, false, {"LOGIN"}, "", smtp::Sent, ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -437,7 +443,7 @@ struct CertificateCase {
   const char* name;
   Made made;
   std::vector<std::string> offered;
-  bool answer;            // what trust() answers
+  bool answer;  // what trust() answers
   int expected;
   std::optional<tls::Trust> asked;  // none: trust() is not called
   friend std::ostream& operator<<(std::ostream& os, const CertificateCase& c) { return os << c.name; }
@@ -461,9 +467,11 @@ TEST_P(EximCertificates, OnlyATrustedCertificateGetsThePassword) {
         return std::make_unique<TestCertificate>(TestCertificate::Options{
             .name = "mail.example.ru", .alternativeNames = "DNS:mail.example.ru", .issuer = &authority});
       case Made::Expired:
-        return std::make_unique<TestCertificate>(TestCertificate::Options{
-            .name = "localhost", .alternativeNames = names, .issuer = &authority, .validFromDays = -30,
-            .validToDays = -1});
+        return std::make_unique<TestCertificate>(TestCertificate::Options{.name = "localhost",
+                                                                          .alternativeNames = names,
+                                                                          .issuer = &authority,
+                                                                          .validFromDays = -30,
+                                                                          .validToDays = -1});
       case Made::ByAnotherAuthority:
         return std::make_unique<TestCertificate>(
             TestCertificate::Options{.name = "localhost", .alternativeNames = names, .issuer = &other});
@@ -498,13 +506,23 @@ INSTANTIATE_TEST_SUITE_P(
     Made, EximCertificates,
     ::testing::Values(
         CertificateCase{"VerifiedGoesUnasked", Made::ByTheAuthority, {"PLAIN"}, false, smtp::Sent, {}},
-        CertificateCase{"SelfSignedRefused", Made::BySelf, {"PLAIN"}, false, smtp::Untrusted,
-                        tls::Trust::SelfSigned},
-        CertificateCase{"SelfSignedTrusted", Made::BySelf, {"LOGIN"}, true, smtp::Sent, tls::Trust::SelfSigned},
-        CertificateCase{"ForAnotherNameRefused", Made::ForAnotherName, {"LOGIN"}, false, smtp::Untrusted,
+        CertificateCase{
+            "SelfSignedRefused", Made::BySelf, {"PLAIN"}, false, smtp::Untrusted, tls::Trust::SelfSigned},
+        CertificateCase{
+            "SelfSignedTrusted", Made::BySelf, {"LOGIN"}, true, smtp::Sent, tls::Trust::SelfSigned},
+        CertificateCase{"ForAnotherNameRefused",
+                        Made::ForAnotherName,
+                        {"LOGIN"},
+                        false,
+                        smtp::Untrusted,
                         tls::Trust::OtherName},
-        CertificateCase{"ExpiredRefused", Made::Expired, {"LOGIN"}, false, smtp::Untrusted, tls::Trust::Expired},
-        CertificateCase{"UnknownAuthorityTrusted", Made::ByAnotherAuthority, {"LOGIN"}, true, smtp::Sent,
+        CertificateCase{
+            "ExpiredRefused", Made::Expired, {"LOGIN"}, false, smtp::Untrusted, tls::Trust::Expired},
+        CertificateCase{"UnknownAuthorityTrusted",
+                        Made::ByAnotherAuthority,
+                        {"LOGIN"},
+                        true,
+                        smtp::Sent,
                         tls::Trust::UnknownIssuer},
         // A digest reveals no more to an unverified server than to one
         // without TLS.
@@ -512,7 +530,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Exim, WithNobodyToAskAnUnverifiedServerGetsNoPassword) {
-  TestCertificate({.name = "localhost", .alternativeNames = "IP:127.0.0.1"}).write(certificate(), privateKey());
+  TestCertificate({.name = "localhost", .alternativeNames = "IP:127.0.0.1"})
+      .write(certificate(), privateKey());
   auto server = start({"LOGIN"});
   Heard heard;
   EXPECT_EQ(send(mailTo(*server), heard), smtp::Untrusted) << heard.shown();
@@ -724,7 +743,8 @@ TEST(FakeServer, RepliesInPiecesAndSlowOnesAreReadWhole) {
     s.sendInPieces({"2", "20 slow", " greeting\r\n"}, 100ms);
     s.readLine();
     // The AUTH line in the middle of a multi-line reply split across sends.
-    s.sendInPieces({"250-localhost\r\n250-AU", "TH LOGIN CRAM", "-MD5\r\n250-8BITMIME\r\n", "250 HELP\r\n"}, 100ms);
+    s.sendInPieces({"250-localhost\r\n250-AU", "TH LOGIN CRAM", "-MD5\r\n250-8BITMIME\r\n", "250 HELP\r\n"},
+                   100ms);
     mechanism = s.readLine();
     s.send("535 no\r\n");
   });
@@ -855,7 +875,7 @@ struct FullListener {
 struct Hang {
   const char* name;
   std::chrono::milliseconds lookUp;  // 0: the server is an address
-  bool cancelled;                     // else the time-out ends it
+  bool cancelled;                    // else the time-out ends it
   friend std::ostream& operator<<(std::ostream& os, const Hang& h) { return os << h.name; }
 };
 
@@ -887,15 +907,14 @@ TEST_P(LookUpAndConnect, EndByTheTimeOutOrTheCancel) {
   EXPECT_FALSE(heard.has(SmtpStep::Connected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hangs, LookUpAndConnect,
-    ::testing::Values(Hang{"LookUpTimesOut", 30s, false},
-                      Hang{"LookUpCancelled", 30s, true},
-                      Hang{"ConnectTimesOut", 0ms, false},
-                      Hang{"ConnectCancelled", 0ms, true},
-                      // The look-up takes half the time, the connect the rest.
-                      Hang{"LookUpThenConnectTimeOutTogether", 300ms, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hangs, LookUpAndConnect,
+                         ::testing::Values(Hang{"LookUpTimesOut", 30s, false},
+                                           Hang{"LookUpCancelled", 30s, true},
+                                           Hang{"ConnectTimesOut", 0ms, false},
+                                           Hang{"ConnectCancelled", 0ms, true},
+                                           // The look-up takes half the time, the connect the rest.
+                                           Hang{"LookUpThenConnectTimeOutTogether", 300ms, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FakeServer, ABlankLoginSkipsTheAuthenticationTheServerOffers) {
   std::string afterHello;
@@ -915,8 +934,8 @@ TEST(FakeServer, ABlankLoginSkipsTheAuthenticationTheServerOffers) {
 // An error reply, or the connection dropped, at each step of a dialogue.
 struct Fault {
   const char* name;
-  int step;       // how many replies go well before it
-  bool drop;      // the connection is dropped instead of answered
+  int step;   // how many replies go well before it
+  bool drop;  // the connection is dropped instead of answered
   int expected;
   friend std::ostream& operator<<(std::ostream& os, const Fault& f) { return os << f.name; }
 };
@@ -927,8 +946,15 @@ TEST_P(FaultAtEachStep, EndsWithItsResult) {
   const Fault& f = GetParam();
   // The good replies in order: greeting, EHLO, AUTH, credentials, MAIL,
   // RCPT, DATA, end of data, QUIT.
-  const char* good[] = {"220 hi", "250 AUTH CRAM-MD5", "334 PDEyMzQ1QGxvY2FsaG9zdD4=", "235 ok", "250 ok",
-                        "250 ok", "354 go", "250 queued", "221 bye"};
+  const char* good[] = {"220 hi",
+                        "250 AUTH CRAM-MD5",
+                        "334 PDEyMzQ1QGxvY2FsaG9zdD4=",
+                        "235 ok",
+                        "250 ok",
+                        "250 ok",
+                        "354 go",
+                        "250 queued",
+                        "221 bye"};
   FakeSmtpServer server([&](FakeSmtpSession& s) {
     for (int i = 0; i < 9; ++i) {
       if (i == 7) s.readData();
@@ -946,26 +972,27 @@ TEST_P(FaultAtEachStep, EndsWithItsResult) {
   EXPECT_EQ(heard.has(SmtpStep::Refused), f.step == 5 && !f.drop);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, FaultAtEachStep,
-    ::testing::Values(Fault{"ErrorAtEhlo", 1, false, smtp::BadReply},
-                      Fault{"ErrorAtAuth", 2, false, smtp::BadReply},
-                      Fault{"ErrorAtCredentials", 3, false, smtp::BadReply},
-                      Fault{"ErrorAtMailFrom", 4, false, smtp::BadReply},
-                      Fault{"RecipientRefused", 5, false, smtp::BadReply},
-                      Fault{"ErrorAtData", 6, false, smtp::BadReply},
-                      Fault{"ErrorAtEndOfData", 7, false, smtp::BadReply},
-                      Fault{"DroppedAtEhlo", 1, true, smtp::BadReply},
-                      Fault{"DroppedAtRecipient", 5, true, smtp::BadReply},
-                      Fault{"DroppedAtEndOfData", 7, true, smtp::BadReply},
-                      Fault{"DroppedAtQuitAfterTheMessageWasTaken", 8, true, smtp::Sent}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, FaultAtEachStep,
+                         ::testing::Values(Fault{"ErrorAtEhlo", 1, false, smtp::BadReply},
+                                           Fault{"ErrorAtAuth", 2, false, smtp::BadReply},
+                                           Fault{"ErrorAtCredentials", 3, false, smtp::BadReply},
+                                           Fault{"ErrorAtMailFrom", 4, false, smtp::BadReply},
+                                           Fault{"RecipientRefused", 5, false, smtp::BadReply},
+                                           Fault{"ErrorAtData", 6, false, smtp::BadReply},
+                                           Fault{"ErrorAtEndOfData", 7, false, smtp::BadReply},
+                                           Fault{"DroppedAtEhlo", 1, true, smtp::BadReply},
+                                           Fault{"DroppedAtRecipient", 5, true, smtp::BadReply},
+                                           Fault{"DroppedAtEndOfData", 7, true, smtp::BadReply},
+                                           Fault{"DroppedAtQuitAfterTheMessageWasTaken", 8, true,
+                                                 smtp::Sent}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Replies made at random: whatever comes, the dialogue ends with a result
 // of its list, in bounded time.
 TEST(FakeServer, FuzzedRepliesNeverHang) {
   std::mt19937 rng(2007);
-  static const char* const codes[] = {"220", "250", "334", "354", "235", "221", "550", "421", "999", "2", "", "abc"};
+  static const char* const codes[] = {"220", "250", "334", "354", "235", "221",
+                                      "550", "421", "999", "2",   "",    "abc"};
   for (int round = 0; round < 40; ++round) {
     const unsigned seed = rng();
     FakeSmtpServer server([seed](FakeSmtpSession& s) {

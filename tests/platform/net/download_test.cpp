@@ -82,8 +82,7 @@ struct FailureCase {
   long httpStatus = -1;  // -1: not checked
 };
 
-class DownloadFailures : public DownloadTest,
-                         public ::testing::WithParamInterface<FailureCase> {};
+class DownloadFailures : public DownloadTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(DownloadFailures, FailCleanlyLeavingNoFile) {
   const FailureCase& c = GetParam();
@@ -109,49 +108,56 @@ INSTANTIATE_TEST_SUITE_P(
                       return s.url("/a.zip");
                     },
                     DownloadStatus::HttpError, 404},
-        FailureCase{"server error", [](HttpTestServer& s) {
+        FailureCase{"server error",
+                    [](HttpTestServer& s) {
                       s.status("/a.zip", 500, "oops");
                       return s.url("/a.zip");
                     },
                     DownloadStatus::HttpError, 500},
         FailureCase{"unknown path", [](HttpTestServer& s) { return s.url("/nothing"); },
                     DownloadStatus::HttpError, 404},
-        FailureCase{"no answer at all", [](HttpTestServer& s) {
+        FailureCase{"no answer at all",
+                    [](HttpTestServer& s) {
                       s.stall("/a.zip");
                       return s.url("/a.zip");
                     },
                     DownloadStatus::Stalled},
-        FailureCase{"silence in the middle", [](HttpTestServer& s) {
+        FailureCase{"silence in the middle",
+                    [](HttpTestServer& s) {
                       s.stall("/a.zip", Payload(50000), 20000);
                       return s.url("/a.zip");
                     },
                     DownloadStatus::Stalled},
-        FailureCase{"body cut short", [](HttpTestServer& s) {
+        FailureCase{"body cut short",
+                    [](HttpTestServer& s) {
                       s.cutShort("/a.zip", Payload(50000), 20000);
                       return s.url("/a.zip");
                     },
                     DownloadStatus::CutShort},
-        FailureCase{"nobody listening",
-                    [](HttpTestServer&) {
-                      return "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/a.zip";
-                    },
-                    DownloadStatus::NoConnection},
-        FailureCase{"larger than allowed", [](HttpTestServer& s) {
+        FailureCase{
+            "nobody listening",
+            [](HttpTestServer&) { return "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/a.zip"; },
+            DownloadStatus::NoConnection},
+        FailureCase{"larger than allowed",
+                    [](HttpTestServer& s) {
                       s.file("/a.zip", Payload(150000));
                       return s.url("/a.zip");
                     },
                     DownloadStatus::TooLarge},
-        FailureCase{"redirect to ftp", [](HttpTestServer& s) {
+        FailureCase{"redirect to ftp",
+                    [](HttpTestServer& s) {
                       s.redirect("/a.zip", "ftp://127.0.0.1/a.zip");
                       return s.url("/a.zip");
                     },
                     DownloadStatus::BadUrl},
-        FailureCase{"redirect to a file", [](HttpTestServer& s) {
+        FailureCase{"redirect to a file",
+                    [](HttpTestServer& s) {
                       s.redirect("/a.zip", "file:///etc/passwd");
                       return s.url("/a.zip");
                     },
                     DownloadStatus::BadUrl},
-        FailureCase{"endless redirects", [](HttpTestServer& s) {
+        FailureCase{"endless redirects",
+                    [](HttpTestServer& s) {
                       s.redirect("/a.zip", "/b.zip");
                       s.redirect("/b.zip", "/a.zip");
                       return s.url("/a.zip");

@@ -26,8 +26,12 @@ struct Register {
   Decimal amount;
   std::string group;
 
-  ReportLayout layout{{.paper = kA4, .left = kMargin, .top = kMargin, .right = kMargin,
-                       .bottom = kMargin, .font = {.name = "Arial", .size = 10}}};
+  ReportLayout layout{{.paper = kA4,
+                       .left = kMargin,
+                       .top = kMargin,
+                       .right = kMargin,
+                       .bottom = kMargin,
+                       .font = {.name = "Arial", .size = 10}}};
   int pageNo = 0, title = 0, rowNumber = 0, rowAmount = 0, closingSum = 0, closingCount = 0,
       closingAverage = 0, closingPage = 0;
   Band* row = nullptr;
@@ -103,7 +107,10 @@ TEST_F(ReportTest, SixtyLinesPageWithTheHeadingOnceAndTheClosingTotals) {
   for (int i = 1; i <= 60; ++i) EXPECT_EQ(seen[size_t(i - 1)], std::to_string(i));
   const Item* firstRow = nullptr;
   for (const Item& it : p1.items)
-    if (it.control == r.rowNumber) { firstRow = &it; break; }
+    if (it.control == r.rowNumber) {
+      firstRow = &it;
+      break;
+    }
   ASSERT_NE(firstRow, nullptr);
   EXPECT_EQ(firstRow->box.y, kMargin + kPageHeader + kHeading);
   const Item* row58 = nullptr;
@@ -196,7 +203,7 @@ TEST_F(ReportTest, GroupBreaksPrintFootersWithGroupTotalsThenNewHeaders) {
   layout.setBreak(g, &kind);
 
   const std::vector<Sale> sales = {
-      {"Бумага", "А4", "250.10"}, {"Бумага", "А3", "0.05"},  {"Бумага", "А5", "100.00"},
+      {"Бумага", "А4", "250.10"},  {"Бумага", "А3", "0.05"},      {"Бумага", "А5", "100.00"},
       {"Ручки", "Синяя", "12.34"}, {"Тетради", "48 л.", "33.33"}, {"Тетради", "96 л.", "66.67"},
   };
   ReportEngine engine(layout);
@@ -221,10 +228,8 @@ TEST_F(ReportTest, GroupBreaksPrintFootersWithGroupTotalsThenNewHeaders) {
     else if (it.control == allCount) order.push_back("ВСЕГО #" + it.text);
   }
   const std::vector<std::string> expected = {
-      "[Бумага]", "1", "2", "3", "=350.15", "#3",
-      "[Ручки]", "1", "=12.34", "#1",
-      "[Тетради]", "1", "2", "=100.00", "#2",
-      "ВСЕГО 462.49", "ВСЕГО #6"};
+      "[Бумага]", "1",         "2", "3", "=350.15", "#3", "[Ручки]",      "1",       "=12.34",
+      "#1",       "[Тетради]", "1", "2", "=100.00", "#2", "ВСЕГО 462.49", "ВСЕГО #6"};
   EXPECT_EQ(order, expected);
   EXPECT_EQ(countText(p, "Итого по виду"), 3);
 }
@@ -329,14 +334,13 @@ TEST_P(WrappedRow, TheLineCountSetsTheRowHeightAndTheRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, WrappedRow,
-    ::testing::Values(
-        WrapCase{"OneLine", "Бумага офисная", nullptr, 1},
-        WrapCase{"CrLfBreaks", "Первая строка\r\nВторая строка\r\nТретья", nullptr, 3},
-        WrapCase{"LoneLineFeed", "Верх\nНиз", nullptr, 2},
-        WrapCase{"WrapsAtBlanks", "слово слово слово слово слово", "слово слово", 3},
-        WrapCase{"BreaksAWordWiderThanTheBox", std::string(25, 'W'), "WWWWWWWWWW", 3},
-        WrapCase{"TrailingBlanksOfAFieldDoNotWrap", "слово слово          ", "слово слово", 1},
-        WrapCase{"EmptyIsOneLine", "", nullptr, 1}),
+    ::testing::Values(WrapCase{"OneLine", "Бумага офисная", nullptr, 1},
+                      WrapCase{"CrLfBreaks", "Первая строка\r\nВторая строка\r\nТретья", nullptr, 3},
+                      WrapCase{"LoneLineFeed", "Верх\nНиз", nullptr, 2},
+                      WrapCase{"WrapsAtBlanks", "слово слово слово слово слово", "слово слово", 3},
+                      WrapCase{"BreaksAWordWiderThanTheBox", std::string(25, 'W'), "WWWWWWWWWW", 3},
+                      WrapCase{"TrailingBlanksOfAFieldDoNotWrap", "слово слово          ", "слово слово", 1},
+                      WrapCase{"EmptyIsOneLine", "", nullptr, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportTest, AWrappingTextGrowsItsBandWithoutRules) {
@@ -427,7 +431,7 @@ TEST_F(ReportTest, TheReportFontReplacesTextFontsAndRuleColoursAndWidths) {
 
   layout.applyReportFont("Arial", 0x00ff00, 0);  // no width: widths stay
   EXPECT_EQ(layout.control(rule).lineWidth, 3);
-  layout.applyReportFont("", 0xff0000, 6);       // no font chosen: the layout stays
+  layout.applyReportFont("", 0xff0000, 6);  // no font chosen: the layout stays
   EXPECT_EQ(layout.control(rule).color, 0x00ff00u);
 }
 
@@ -658,8 +662,8 @@ TEST_F(ReportTest, ATableHeadingKeepsItsFirstRowAndTheClosingBlockGoesOnInItsBan
 TEST_F(ReportTest, AValueGivenASmallestSizeShrinksOnlyWhatWouldBeCut) {
   std::string value;
   ReportLayout layout;
-  const int field = layout.detail(200).field(&value, "s120", {0, 0, 1500, 180},
-                                             {.font = Font{.name = "MS Sans Serif", .size = 9}, .minPoints = 6});
+  const int field = layout.detail(200).field(
+      &value, "s120", {0, 0, 1500, 180}, {.font = Font{.name = "MS Sans Serif", .size = 9}, .minPoints = 6});
   struct Case {
     std::string text;
     bool smaller;
@@ -682,8 +686,9 @@ TEST_F(ReportTest, AValueGivenASmallestSizeShrinksOnlyWhatWouldBeCut) {
 // In a flowing band a name that wraps past its box pushes what stands under
 // it down, and the box around it grows with it; what stands beside it stays.
 TEST_F(ReportTest, AWrappedTextPushesDownWhatStandsUnderIt) {
-  std::string name = "Общество с ограниченной ответственностью «Научно-производственное объединение "
-                     "«Уралтрансмашстройкомплект»» (филиал в городе Екатеринбурге)";
+  std::string name =
+      "Общество с ограниченной ответственностью «Научно-производственное объединение "
+      "«Уралтрансмашстройкомплект»» (филиал в городе Екатеринбурге)";
   ReportLayout layout;
   auto& band = layout.heading(600);
   layout.flow(band.id());
@@ -711,8 +716,9 @@ TEST_F(ReportTest, AWrappedTextPushesDownWhatStandsUnderIt) {
 // A dashed rule beside a text that grows runs on in dashes of its own
 // length and spacing; one under it moves down whole.
 TEST_F(ReportTest, ADashedRuleGrowsInDashesOfItsOwn) {
-  std::string name = "Общество с ограниченной ответственностью «Научно-производственное объединение "
-                     "«Уралтрансмашстройкомплект»» (филиал в городе Екатеринбурге)";
+  std::string name =
+      "Общество с ограниченной ответственностью «Научно-производственное объединение "
+      "«Уралтрансмашстройкомплект»» (филиал в городе Екатеринбурге)";
   ReportLayout layout;
   auto& band = layout.heading(1200);
   layout.flow(band.id());
@@ -734,7 +740,8 @@ TEST_F(ReportTest, ADashedRuleGrowsInDashesOfItsOwn) {
     std::vector<Rect> expected;
     for (Mil at = 0; at < length; at += 200) {
       const Mil piece = std::min<Mil>(120, length - at);
-      expected.push_back(vertical ? Rect{rule.x, rule.y + at, 0, piece} : Rect{rule.x + at, rule.y, piece, 0});
+      expected.push_back(vertical ? Rect{rule.x, rule.y + at, 0, piece}
+                                  : Rect{rule.x + at, rule.y, piece, 0});
     }
     std::vector<Rect> drawn;
     for (const Item& it : page.items)
@@ -755,7 +762,8 @@ struct GoingOn {
   Long number = 0;
   std::string group;
   Decimal amount;
-  ReportLayout layout{{.paper = {4000, 3000}, .landscape = true, .left = 100, .top = 100, .right = 100, .bottom = 100}};
+  ReportLayout layout{
+      {.paper = {4000, 3000}, .landscape = true, .left = 100, .top = 100, .right = 100, .bottom = 100}};
   int title = 0, columns = 0, gridFoot = 0, rowNo = 0, groupTotal = 0, total = 0, signatures = 0, sheet = 0;
   Band* row = nullptr;
   static constexpr Mil kTop = 400, kGrid = 300;  // where the grid stands in the heading, how high
@@ -880,7 +888,10 @@ TEST_F(ReportTest, AWordTooWideForItsLineBreaksAfterAHyphenOrSlashBeforeBetweenL
       {"ГОСТ31996-2012", width("ГОСТ31996-20"), {"ГОСТ31996-", "2012"}, false},
       {"Москва/Санкт-Петербург", width("Москва/Санкт-Петер"), {"Москва/Санкт-", "Петербург"}, false},
       {"20/12", width("20/1"), {"20/", "12"}, false},
-      {"Иван Семёнов-Тянь-Шанский", width("Семёнов-Тянь-Шанский") + 10, {"Иван", "Семёнов-Тянь-Шанский"}, false},
+      {"Иван Семёнов-Тянь-Шанский",
+       width("Семёнов-Тянь-Шанский") + 10,
+       {"Иван", "Семёнов-Тянь-Шанский"},
+       false},
       {"Уралтрансмашстройкомплект", width("Уралтрансмаш") + 5, {"Уралтрансмаш", "стройкомплект"}, true},
   };
   for (const Case& c : cases) {

@@ -36,9 +36,8 @@ std::string run(const std::string& command) {
 class Exports : public ReportTest {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("report-exports-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("report-exports-" + std::to_string(getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
@@ -82,5 +81,5 @@ class Exports : public ReportTest {
 }  // namespace export_fixture
 
 using export_fixture::Exports;
-using export_fixture::slurp;
 using export_fixture::run;
+using export_fixture::slurp;

@@ -89,8 +89,7 @@ TEST_F(Exports, TextCellsStayInTheirColumnsAndWrapAsThePageDoes) {
   const std::vector<std::string> names = {
       "Общество с ограниченной ответственностью «Научно-производственное объединение "
       "«Уралтрансмашстройкомплект»» (филиал в городе Екатеринбурге)",
-      "ИП Семёнов-Тянь-Шанский Пётр Петрович",
-      "Касса"};
+      "ИП Семёнов-Тянь-Шанский Пётр Петрович", "Касса"};
   std::string name;
   Decimal amount;
   ReportLayout layout({.font = {.name = "MS Sans Serif", .size = 7}});
@@ -143,8 +142,12 @@ TEST_F(Exports, TextCellsStayInTheirColumnsAndWrapAsThePageDoes) {
     const std::u32string& l = lines[i];
     if (l.size() <= edges[0] || (l[edges[0]] != U'|' && l[edges[0]] != U'+')) continue;
     last = i;
-    for (size_t e : edges) EXPECT_TRUE(l.size() > e && (l[e] == U'|' || l[e] == U'+')) << "rule cut at line " << i << ":\n" << text;
-    auto cell = [&](int k) { return l.substr(edges[size_t(k)] + 1, edges[size_t(k) + 1] - edges[size_t(k)] - 1); };
+    for (size_t e : edges)
+      EXPECT_TRUE(l.size() > e && (l[e] == U'|' || l[e] == U'+')) << "rule cut at line " << i << ":\n"
+                                                                  << text;
+    auto cell = [&](int k) {
+      return l.substr(edges[size_t(k)] + 1, edges[size_t(k) + 1] - edges[size_t(k)] - 1);
+    };
     // A rule across is no cell; the first after the heading's line ends it.
     const bool rule = cell(0).find_first_not_of(U"- ") == std::u32string::npos;
     if (rule && i > headLine) underHeading = true;
@@ -161,10 +164,14 @@ TEST_F(Exports, TextCellsStayInTheirColumnsAndWrapAsThePageDoes) {
   };
   std::string all;
   for (const std::string& n : names) all += n;
-  EXPECT_EQ(QString::fromStdU32String(squeezed(parties)).toStdString(), QString::fromStdString(all).remove(' ').toStdString());
+  EXPECT_EQ(QString::fromStdU32String(squeezed(parties)).toStdString(),
+            QString::fromStdString(all).remove(' ').toStdString());
   for (int i = 1; i <= 3; ++i) {
-    const std::string figure(stripBlanks(displayText("n-20.2b", ValueKind::Number, Decimal::fromUnits(123456789 * i, 2).toString())));
-    EXPECT_NE(QString::fromStdU32String(figures).toStdString().find(figure), std::string::npos) << figure << "\n" << text;
+    const std::string figure(stripBlanks(
+        displayText("n-20.2b", ValueKind::Number, Decimal::fromUnits(123456789 * i, 2).toString())));
+    EXPECT_NE(QString::fromStdU32String(figures).toStdString().find(figure), std::string::npos)
+        << figure << "\n"
+        << text;
   }
   // The heading's words each whole in their cells.
   const std::string heading = QString::fromStdU32String(lines[headLine]).toStdString();
@@ -211,7 +218,8 @@ TEST_F(Exports, HtmlDeclaresItsCharsetAndNavigatesBetweenPages) {
   const Item* first = findText(page, "Товар №1");
   ASSERT_NE(first, nullptr);
   char place[80];
-  std::snprintf(place, sizeof place, "left:%.2fpt;top:%.2fpt;", toPoints(first->textX), toPoints(first->box.y));
+  std::snprintf(place, sizeof place, "left:%.2fpt;top:%.2fpt;", toPoints(first->textX),
+                toPoints(first->box.y));
   EXPECT_NE(html.find(place), std::string::npos) << place;
 }
 
@@ -225,13 +233,13 @@ TEST_F(Exports, PrintingMakesCopiesCollatedOrNot) {
     bool collate;
     std::vector<int> expected;  // the pages printed, by their number
   };
-  for (const Case& c : {Case{1, false, {1, 2}}, Case{3, true, {1, 2, 1, 2, 1, 2}},
-                        Case{2, false, {1, 1, 2, 2}}}) {
+  for (const Case& c :
+       {Case{1, false, {1, 2}}, Case{3, true, {1, 2, 1, 2, 1, 2}}, Case{2, false, {1, 1, 2, 2}}}) {
     fs::path out = dir / ("print-" + std::to_string(c.copies) + ".pdf");
     std::string error;
-    ASSERT_TRUE(printPages(pages, {.title = "Проба", .copies = c.copies, .collate = c.collate,
-                                   .outputFile = out.string()},
-                           &error))
+    ASSERT_TRUE(printPages(
+        pages, {.title = "Проба", .copies = c.copies, .collate = c.collate, .outputFile = out.string()},
+        &error))
         << error;
     std::vector<int> printed;
     for (size_t p = 1;; ++p) {

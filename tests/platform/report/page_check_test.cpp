@@ -49,10 +49,15 @@ struct Fault {
 const Fault kFaults[] = {
     {"a clean page", [](Page&) {}, nullptr},
     {"a text wider than its box",
-     [](Page& p) { p.items.push_back(textItem(p, "Смирнов Алексей Викторович", {1000, 3000, 600, 160})); },
+     [](Page& p) {
+       p.items.push_back(textItem(p, "Смирнов Алексей Викторович", {1000, 3000, 600, 160}));
+     },
      "is cut at its box"},
     {"a text taller than its box",
-     [](Page& p) { p.items.push_back(textItem(p, "Итого", {1000, 3000, 2000, 60})); }, "is taller than its box"},
+     [](Page& p) {
+       p.items.push_back(textItem(p, "Итого", {1000, 3000, 2000, 60}));
+     },
+     "is taller than its box"},
     {"two texts over each other",
      [](Page& p) {
        p.items.push_back(textItem(p, "Поставщик", {1000, 3000, 2000, 160}));
@@ -60,10 +65,15 @@ const Fault kFaults[] = {
      },
      "are drawn over each other"},
     {"a text past the paper's edge",
-     [](Page& p) { p.items.push_back(textItem(p, "Продавец", {8200, 3000, 2000, 160})); },
+     [](Page& p) {
+       p.items.push_back(textItem(p, "Продавец", {8200, 3000, 2000, 160}));
+     },
      "outside the printable area"},
     {"a rule past the printable area",
-     [](Page& p) { p.items.push_back(rule({100, 11600, 3000, 0})); }, "outside the printable area"},
+     [](Page& p) {
+       p.items.push_back(rule({100, 11600, 3000, 0}));
+     },
+     "outside the printable area"},
     {"a rule through a text",
      [](Page& p) {
        p.items.push_back(textItem(p, "по ОКПО", {1000, 3000, 2000, 160}));
@@ -94,10 +104,14 @@ const Fault kFaults[] = {
      },
      nullptr},
     {"a character cut in two",
-     [](Page& p) { p.items.push_back(textItem(p, std::string("Сидоров").substr(0, 13), {1000, 3000, 2000, 160})); },
+     [](Page& p) {
+       p.items.push_back(textItem(p, std::string("Сидоров").substr(0, 13), {1000, 3000, 2000, 160}));
+     },
      "is not whole UTF-8"},
     {"the replacement character",
-     [](Page& p) { p.items.push_back(textItem(p, "Торговый до\xEF\xBF\xBD", {1000, 3000, 2000, 160})); },
+     [](Page& p) {
+       p.items.push_back(textItem(p, "Торговый до\xEF\xBF\xBD", {1000, 3000, 2000, 160}));
+     },
      "holds the replacement character"},
 };
 
@@ -177,7 +191,8 @@ TEST_F(ReportTest, ThePageChecksInkIsWherePopplerReadsTheDrawnText) {
     Font font;
   };
   const Line lines[] = {
-      {"Общество с ограниченной ответственностью «Уралтрансмашстройкомплект»", {.name = "MS Sans Serif", .size = 8}},
+      {"Общество с ограниченной ответственностью «Уралтрансмашстройкомплект»",
+       {.name = "MS Sans Serif", .size = 8}},
       {"Преображенская Александра Владимировна", {.name = "MS Sans Serif", .size = 9, .bold = true}},
       {"ТОВАРНАЯ НАКЛАДНАЯ № 1024", {.name = "MS Sans Serif", .size = 14, .bold = true}},
       {"10 000 000.00", {.name = "MS Sans Serif", .size = 6}},
@@ -195,8 +210,8 @@ TEST_F(ReportTest, ThePageChecksInkIsWherePopplerReadsTheDrawnText) {
   const Page page = engine.pages()[0].load();
   ASSERT_EQ(textsOf(page).size(), std::size(lines));
 
-  const std::filesystem::path pdf = std::filesystem::temp_directory_path() /
-                                    ("page-check-" + std::to_string(getpid()) + ".pdf");
+  const std::filesystem::path pdf =
+      std::filesystem::temp_directory_path() / ("page-check-" + std::to_string(getpid()) + ".pdf");
   PdfReportExporter exporter;
   std::string error;
   ASSERT_TRUE(exporter.write(engine.pages(), pdf.string(), &error)) << error;

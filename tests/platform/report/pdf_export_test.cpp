@@ -20,8 +20,8 @@ using namespace report;
 namespace {
 
 std::string unescapeHtml(std::string s) {
-  for (auto [from, to] : {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
-                          {"&#39;", "'"}}) {
+  for (auto [from, to] :
+       {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}}) {
     for (size_t p; (p = s.find(from)) != std::string::npos;) s.replace(p, strlen(from), to);
   }
   return s;
@@ -54,7 +54,8 @@ TEST_F(PdfExport, EveryTextStandsWhereTheDisplayListPutIt) {
   row.field(&name, "s60", {600, 0, 4000, 180}, {.font = Font{.name = "MS Sans Serif", .size = 8}});
   row.field(&amount, "n-15.2", {5000, 0, 2000, 180}, {.font = Font{.name = "Courier New", .size = 10}});
   auto& end = layout.closing(300);
-  end.text("Итого за период", {0, 50, 2000, 180}, {.font = Font{.name = "Arial", .size = 10, .italic = true}});
+  end.text("Итого за период", {0, 50, 2000, 180},
+           {.font = Font{.name = "Arial", .size = 10, .italic = true}});
   end.total(sum(&amount), "n-18.2", {5000, 50, 2000, 180});
 
   ReportEngine engine(layout);
@@ -68,8 +69,11 @@ TEST_F(PdfExport, EveryTextStandsWhereTheDisplayListPutIt) {
 
   std::string pdf = (dir / "report.pdf").string();
   PdfReportExporter exporter;
-  exporter.settings = {.title = "Tallixor", .appName = "Tallixor", .progName = "Tallixor",
-                       .subject = "Tallixor", .author = "Tallixor"};
+  exporter.settings = {.title = "Tallixor",
+                       .appName = "Tallixor",
+                       .progName = "Tallixor",
+                       .subject = "Tallixor",
+                       .author = "Tallixor"};
   std::string error;
   ASSERT_TRUE(exporter.write(engine.pages(), pdf, &error)) << error;
   EXPECT_EQ(exporter.outputFiles(), std::vector<std::string>{pdf});
@@ -112,14 +116,19 @@ TEST_F(PdfExport, DocumentTextsPageSizesAndCompressedStreams) {
 
   std::string pdf = (dir / "info.pdf").string();
   PdfReportExporter exporter;
-  exporter.settings = {.title = "Tallixor", .appName = "Tallixor", .progName = "Tallixor",
-                       .subject = "Tallixor", .author = "Tallixor", .pagesAsParentBookmark = true};
+  exporter.settings = {.title = "Tallixor",
+                       .appName = "Tallixor",
+                       .progName = "Tallixor",
+                       .subject = "Tallixor",
+                       .author = "Tallixor",
+                       .pagesAsParentBookmark = true};
   std::string error;
   ASSERT_TRUE(exporter.write(pages, pdf, &error)) << error;
 
   std::string info = CommandOutput("pdfinfo -f 1 -l 3 '" + pdf + "' 2>&1");
   for (const char* key : {"Title:", "Subject:", "Author:", "Creator:", "Producer:"})
-    EXPECT_TRUE(std::regex_search(info, std::regex(std::string(key) + " +Tallixor\n"))) << key << "\n" << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex(std::string(key) + " +Tallixor\n"))) << key << "\n"
+                                                                                        << info;
   EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
   EXPECT_NE(info.find("Page    1 size:  595 x 842"), std::string::npos) << info;
   EXPECT_NE(info.find("Page    2 size:  842 x 595"), std::string::npos) << info;

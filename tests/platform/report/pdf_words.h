@@ -19,7 +19,8 @@ inline std::vector<std::vector<PdfWord>> PdfWords(const std::string& pdf) {
   const std::string html = CommandOutput("pdftotext -bbox '" + pdf + "' - 2>&1");
   std::vector<std::vector<PdfWord>> pages;
   static const std::regex page("<page "),
-      word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+      word(
+          "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
   std::istringstream in(html);
   std::string line;
   std::smatch m;

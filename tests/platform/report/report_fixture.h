@@ -37,7 +37,9 @@ inline std::string CommandOutput(const std::string& command) {
 }
 
 // The text of a PDF file as pdftotext lays it out on the page.
-inline std::string PdfText(const std::string& pdf) { return CommandOutput("pdftotext -layout '" + pdf + "' - 2>&1"); }
+inline std::string PdfText(const std::string& pdf) {
+  return CommandOutput("pdftotext -layout '" + pdf + "' - 2>&1");
+}
 
 class ReportTest : public ::testing::Test {
  protected:

@@ -36,14 +36,11 @@ const TableDesc SaleTable{
     .fields = {field("NUMBER", &SaleRecord::NUMBER), field("DATEX", &SaleRecord::DATEX),
                field("KIND", &SaleRecord::KIND), field("SUM", &SaleRecord::SUM)},
     .keys = {KeyDesc{"BY_NUMBER", KeyKind::Primary, false, {{SAL::NUMBER}}, 0, "по номеру"},
-             KeyDesc{"BY_KIND", KeyKind::Duplicates, false, {{SAL::KIND}, {SAL::DATEX}}, 0,
-                     "по виду"}}};
+             KeyDesc{"BY_KIND", KeyKind::Duplicates, false, {{SAL::KIND}, {SAL::DATEX}}, 0, "по виду"}}};
 
 class ViewReport : public ReportTest {
  protected:
-  void SetUp() override {
-    folder_.emplace("view-report", ScratchFolder::Enter);
-  }
+  void SetUp() override { folder_.emplace("view-report", ScratchFolder::Enter); }
   void TearDown() override {
     closeThreadDatabases();
     folder_.reset();

@@ -94,28 +94,30 @@ TEST_P(KnownBytes, ConvertBothWays) {
   EXPECT_EQ(fromCodePage(c.bytes, c.page), c.utf8);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KnownBytes, testing::Values(
-    PageCase{"upper А–Я", CodePage::Cp1251, "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", byteRun(0xC0, 0xDF)},
-    PageCase{"lower а–я", CodePage::Cp1251, "абвгдежзийклмнопрстуфхцчшщъыьэюя", byteRun(0xE0, 0xFF)},
-    PageCase{"Ё ё", CodePage::Cp1251, "Ёё", byteString({0xA8, 0xB8})},
-    PageCase{"signs", CodePage::Cp1251, "№«»—–…€\u00A0",
-             byteString({0xB9, 0xAB, 0xBB, 0x97, 0x96, 0x85, 0x88, 0xA0})},
-    PageCase{"other Cyrillic", CodePage::Cp1251, "ІіЇїЄєҐґЎў",
-             byteString({0xB2, 0xB3, 0xAF, 0xBF, 0xAA, 0xBA, 0xA5, 0xB4, 0xA1, 0xA2})},
-    PageCase{"ASCII", CodePage::Cp1251, "Ok 1-2, \"x\"\t\n", "Ok 1-2, \"x\"\t\n"},
-    PageCase{"upper А–Я", CodePage::Cp866, "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", byteRun(0x80, 0x9F)},
-    PageCase{"lower а–п", CodePage::Cp866, "абвгдежзийклмноп", byteRun(0xA0, 0xAF)},
-    PageCase{"lower р–я", CodePage::Cp866, "рстуфхцчшщъыьэюя", byteRun(0xE0, 0xEF)},
-    PageCase{"Ё ё №", CodePage::Cp866, "Ёё№", byteString({0xF0, 0xF1, 0xFC})},
-    PageCase{"box", CodePage::Cp866, "┌─┐│└┘╔═╗║╚╝░▒▓█",
-             byteString({0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9, 0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC,
-                         0xB0, 0xB1, 0xB2, 0xDB})},
-    PageCase{"lower", CodePage::Koi8r, "юабцдефгхийклмнопярстужвьызшэщчъ", byteRun(0xC0, 0xDF)},
-    PageCase{"upper", CodePage::Koi8r, "ЮАБЦДЕФГХИЙКЛМНОПЯРСТУЖВЬЫЗШЭЩЧЪ", byteRun(0xE0, 0xFF)},
-    PageCase{"Ё ё", CodePage::Koi8r, "Ёё", byteString({0xB3, 0xA3})},
-    PageCase{"box", CodePage::Koi8r, "┌─┐│└┘╔═╗║╚╝░▒▓█",
-             byteString({0x82, 0x80, 0x83, 0x81, 0x84, 0x85, 0xA5, 0xA0, 0xA8, 0xA1, 0xAB, 0xAE,
-                         0x90, 0x91, 0x92, 0x8D})}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KnownBytes,
+    testing::Values(
+        PageCase{"upper А–Я", CodePage::Cp1251, "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", byteRun(0xC0, 0xDF)},
+        PageCase{"lower а–я", CodePage::Cp1251, "абвгдежзийклмнопрстуфхцчшщъыьэюя", byteRun(0xE0, 0xFF)},
+        PageCase{"Ё ё", CodePage::Cp1251, "Ёё", byteString({0xA8, 0xB8})},
+        PageCase{"signs", CodePage::Cp1251, "№«»—–…€\u00A0",
+                 byteString({0xB9, 0xAB, 0xBB, 0x97, 0x96, 0x85, 0x88, 0xA0})},
+        PageCase{"other Cyrillic", CodePage::Cp1251, "ІіЇїЄєҐґЎў",
+                 byteString({0xB2, 0xB3, 0xAF, 0xBF, 0xAA, 0xBA, 0xA5, 0xB4, 0xA1, 0xA2})},
+        PageCase{"ASCII", CodePage::Cp1251, "Ok 1-2, \"x\"\t\n", "Ok 1-2, \"x\"\t\n"},
+        PageCase{"upper А–Я", CodePage::Cp866, "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", byteRun(0x80, 0x9F)},
+        PageCase{"lower а–п", CodePage::Cp866, "абвгдежзийклмноп", byteRun(0xA0, 0xAF)},
+        PageCase{"lower р–я", CodePage::Cp866, "рстуфхцчшщъыьэюя", byteRun(0xE0, 0xEF)},
+        PageCase{"Ё ё №", CodePage::Cp866, "Ёё№", byteString({0xF0, 0xF1, 0xFC})},
+        PageCase{"box", CodePage::Cp866, "┌─┐│└┘╔═╗║╚╝░▒▓█",
+                 byteString({0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9, 0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC, 0xB0,
+                             0xB1, 0xB2, 0xDB})},
+        PageCase{"lower", CodePage::Koi8r, "юабцдефгхийклмнопярстужвьызшэщчъ", byteRun(0xC0, 0xDF)},
+        PageCase{"upper", CodePage::Koi8r, "ЮАБЦДЕФГХИЙКЛМНОПЯРСТУЖВЬЫЗШЭЩЧЪ", byteRun(0xE0, 0xFF)},
+        PageCase{"Ё ё", CodePage::Koi8r, "Ёё", byteString({0xB3, 0xA3})},
+        PageCase{"box", CodePage::Koi8r, "┌─┐│└┘╔═╗║╚╝░▒▓█",
+                 byteString({0x82, 0x80, 0x83, 0x81, 0x84, 0x85, 0xA5, 0xA0, 0xA8, 0xA1, 0xAB, 0xAE, 0x90,
+                             0x91, 0x92, 0x8D})}));
 
 TEST(CodePage, RussianAlphabetRoundTripsInEveryPage) {
   for (CodePage page : {CodePage::Cp1251, CodePage::Cp866, CodePage::Koi8r}) {
@@ -151,25 +153,35 @@ TEST_P(Substitutes, BecomeOneQuestionMarkEach) {
   EXPECT_EQ(utf8Length(c.utf8), c.bytes.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Substitutes, testing::Values(
-    SubstituteCase{"Latin with accent", CodePage::Cp1251, "café", "caf?"},
-    SubstituteCase{"CJK", CodePage::Cp1251, "日本", "??"},
-    SubstituteCase{"four-byte", CodePage::Cp1251, "a😀b", "a?b"},
-    SubstituteCase{"box in 1251", CodePage::Cp1251, "│А│", "?\xC0?"},
-    SubstituteCase{"euro in 866", CodePage::Cp866, "5€", "5?"},
-    SubstituteCase{"Ђ in KOI8-R", CodePage::Koi8r, "Ђя", "?\xD1"},
-    SubstituteCase{"stray continuation", CodePage::Cp1251, "a\x80z", "a?z"},
-    SubstituteCase{"lead byte at the end", CodePage::Cp1251, "Я\xD0", "\xDF?"},
-    SubstituteCase{"lead before ASCII", CodePage::Cp1251, "\xD0" "A", "?A"},
-    SubstituteCase{"lead before a letter", CodePage::Cp1251, "\xE2\x84" "Ж", "?\xC6"},
-    SubstituteCase{"cut four-byte", CodePage::Cp1251, "\xF0\x9F\x98" "x", "?x"},
-    SubstituteCase{"overlong two-byte", CodePage::Cp1251, "\xC0\xAF", "??"},
-    SubstituteCase{"overlong three-byte", CodePage::Cp1251, "\xE0\x80\xAF", "???"},
-    SubstituteCase{"surrogate", CodePage::Cp1251, "\xED\xA0\x80", "???"},
-    SubstituteCase{"beyond U+10FFFF", CodePage::Cp1251, "\xF4\x90\x80\x80", "????"},
-    SubstituteCase{"invalid lead bytes", CodePage::Cp1251, "\xF8\xFF\xFE", "???"},
-    SubstituteCase{"cp1251 bytes by mistake", CodePage::Cp1251, "\xCC\xEE\xF1\xEA\xE2\xE0",
-                   "??????"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Substitutes,
+    testing::Values(SubstituteCase{"Latin with accent", CodePage::Cp1251, "café", "caf?"},
+                    SubstituteCase{"CJK", CodePage::Cp1251, "日本", "??"},
+                    SubstituteCase{"four-byte", CodePage::Cp1251, "a😀b", "a?b"},
+                    SubstituteCase{"box in 1251", CodePage::Cp1251, "│А│", "?\xC0?"},
+                    SubstituteCase{"euro in 866", CodePage::Cp866, "5€", "5?"},
+                    SubstituteCase{"Ђ in KOI8-R", CodePage::Koi8r, "Ђя", "?\xD1"},
+                    SubstituteCase{"stray continuation", CodePage::Cp1251, "a\x80z", "a?z"},
+                    SubstituteCase{"lead byte at the end", CodePage::Cp1251, "Я\xD0", "\xDF?"},
+                    SubstituteCase{"lead before ASCII", CodePage::Cp1251,
+                                   "\xD0"
+                                   "A",
+                                   "?A"},
+                    SubstituteCase{"lead before a letter", CodePage::Cp1251,
+                                   "\xE2\x84"
+                                   "Ж",
+                                   "?\xC6"},
+                    SubstituteCase{"cut four-byte", CodePage::Cp1251,
+                                   "\xF0\x9F\x98"
+                                   "x",
+                                   "?x"},
+                    SubstituteCase{"overlong two-byte", CodePage::Cp1251, "\xC0\xAF", "??"},
+                    SubstituteCase{"overlong three-byte", CodePage::Cp1251, "\xE0\x80\xAF", "???"},
+                    SubstituteCase{"surrogate", CodePage::Cp1251, "\xED\xA0\x80", "???"},
+                    SubstituteCase{"beyond U+10FFFF", CodePage::Cp1251, "\xF4\x90\x80\x80", "????"},
+                    SubstituteCase{"invalid lead bytes", CodePage::Cp1251, "\xF8\xFF\xFE", "???"},
+                    SubstituteCase{"cp1251 bytes by mistake", CodePage::Cp1251, "\xCC\xEE\xF1\xEA\xE2\xE0",
+                                   "??????"}));
 
 TEST(CodePage, NeverReadsPastTheEndOfTheText) {
   // The byte after the view would complete "А"; the view alone is cut short.
@@ -196,8 +208,14 @@ TEST(Utf8, LengthAndLeftCountCharactersNotBytes) {
   EXPECT_EQ(utf8Left("Москва", 100), "Москва");
   EXPECT_EQ(utf8Left("a€😀b", 3), "a€😀");
   // A malformed sequence counts as the one character it converts to.
-  EXPECT_EQ(utf8Left("\xE2\x84" "Ж", 1), "\xE2\x84");
-  EXPECT_EQ(utf8Left("a\x80" "b", 2), "a\x80");
+  EXPECT_EQ(utf8Left("\xE2\x84"
+                     "Ж",
+                     1),
+            "\xE2\x84");
+  EXPECT_EQ(utf8Left("a\x80"
+                     "b",
+                     2),
+            "a\x80");
 }
 
 TEST(Utf8, LeftNeverSplitsACharacter) {
@@ -242,16 +260,15 @@ TEST_P(RussianCase, UpperAndLower) {
   EXPECT_EQ(lowerRu(c.text), c.lower);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RussianCase, testing::Values(
-    CaseCase{"ёлка", "ЁЛКА", "ёлка"},
-    CaseCase{"ЁЖИК", "ЁЖИК", "ёжик"},
-    CaseCase{kLowerAlphabet, kUpperAlphabet, kLowerAlphabet},
-    CaseCase{"ООО «Ромашка-2» ltd.", "ООО «РОМАШКА-2» LTD.", "ооо «ромашка-2» ltd."},
-    CaseCase{"Щётка № 5, café", "ЩЁТКА № 5, CAFé", "щётка № 5, café"},
-    CaseCase{"Ґанок Її Єва", "ҐАНОК ЇЇ ЄВА", "ґанок її єва"},
-    CaseCase{"AbcXyz 0-9 @[`{", "ABCXYZ 0-9 @[`{", "abcxyz 0-9 @[`{"},
-    CaseCase{"я\x80Я\xD0", "Я\x80Я\xD0", "я\x80я\xD0"},
-    CaseCase{"", "", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RussianCase,
+    testing::Values(CaseCase{"ёлка", "ЁЛКА", "ёлка"}, CaseCase{"ЁЖИК", "ЁЖИК", "ёжик"},
+                    CaseCase{kLowerAlphabet, kUpperAlphabet, kLowerAlphabet},
+                    CaseCase{"ООО «Ромашка-2» ltd.", "ООО «РОМАШКА-2» LTD.", "ооо «ромашка-2» ltd."},
+                    CaseCase{"Щётка № 5, café", "ЩЁТКА № 5, CAFé", "щётка № 5, café"},
+                    CaseCase{"Ґанок Її Єва", "ҐАНОК ЇЇ ЄВА", "ґанок її єва"},
+                    CaseCase{"AbcXyz 0-9 @[`{", "ABCXYZ 0-9 @[`{", "abcxyz 0-9 @[`{"},
+                    CaseCase{"я\x80Я\xD0", "Я\x80Я\xD0", "я\x80я\xD0"}, CaseCase{"", "", ""}));
 
 TEST(RussianCase, EveryLetterOf1251HasItsPair) {
   for (int b = 0; b < 256; ++b) {
@@ -275,7 +292,10 @@ struct CollateCase {
   int expected;  // sign of collateRu(a, b)
 };
 std::ostream& operator<<(std::ostream& os, const CollateCase& c) {
-  return os << '"' << c.a << "\" " << (c.expected < 0 ? "<" : c.expected > 0 ? ">" : "==")
+  return os << '"' << c.a << "\" "
+            << (c.expected < 0   ? "<"
+                : c.expected > 0 ? ">"
+                                 : "==")
             << " \"" << c.b << '"';
 }
 
@@ -289,55 +309,42 @@ TEST_P(Collation, OrdersBothWaysAndAgreesOn1251) {
   EXPECT_EQ(collateRu1251(toCp1251(c.b), toCp1251(c.a)), -c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Collation, testing::Values(
-    // Alphabetical regardless of case.
-    CollateCase{"аист", "Банк", -1},
-    CollateCase{"Банк", "волк", -1},
-    CollateCase{"Аист", "банк", -1},
-    CollateCase{"Яблоко", "юла", 1},
-    // A word and its capitalised form: distinct, adjacent, lower case first.
-    CollateCase{"москва", "Москва", -1},
-    CollateCase{"Москва", "мост", -1},
-    CollateCase{"москва", "МОСКВА", -1},
-    CollateCase{"мОсква", "Москва", -1},
-    CollateCase{"Москвa", "Москва", -1},  // Latin "a" at the end
-    CollateCase{"Москва", "Москва", 0},
-    // A shorter word first, before case is looked at.
-    CollateCase{"Мос", "москва", -1},
-    CollateCase{"ab", "abc", -1},
-    // ё/Ё right after е/Е.
-    CollateCase{"ель", "ёж", -1},
-    CollateCase{"ёж", "жук", -1},
-    CollateCase{"Ёж", "жук", -1},
-    CollateCase{"ёж", "Ёж", -1},
-    CollateCase{"ежи", "ёж", -1},
-    CollateCase{"Ежи", "ёж", -1},
-    CollateCase{"Фёдоров", "Федоров", 1},
-    // Blanks and punctuation, then digits, then Latin, then Cyrillic.
-    CollateCase{"9", "a", -1},
-    CollateCase{"123", "abc", -1},
-    CollateCase{"9", "А", -1},
-    CollateCase{"zebra", "аист", -1},
-    CollateCase{"Z", "а", -1},
-    CollateCase{" 1", "1", -1},
-    CollateCase{"-5", "0", -1},
-    CollateCase{"№1", "1", -1},
-    CollateCase{"«Альфа»", "Альфа", -1},
-    CollateCase{"ООО Альфа", "ООО" "\u00A0" "Альфа", -1},
-    CollateCase{"ООО Бета", "ОООАльфа", -1},
-    CollateCase{"10", "9", -1},
-    // Trailing blanks are not significant; leading and inner ones are.
-    CollateCase{"abc", "abc   ", 0},
-    CollateCase{"Москва ", "Москва", 0},
-    CollateCase{"", "    ", 0},
-    CollateCase{"", "a", -1},
-    CollateCase{" abc", "abc", -1},
-    CollateCase{"abc", "abc d", -1},
-    CollateCase{"a b", "ab", -1},
-    CollateCase{"abc" "\u00A0", "abc", 1},
-    // Other Cyrillic letters of 1251 after я.
-    CollateCase{"Іван", "Яков", 1},
-    CollateCase{"іван", "Іван", -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Collation,
+    testing::Values(
+        // Alphabetical regardless of case.
+        CollateCase{"аист", "Банк", -1}, CollateCase{"Банк", "волк", -1}, CollateCase{"Аист", "банк", -1},
+        CollateCase{"Яблоко", "юла", 1},
+        // A word and its capitalised form: distinct, adjacent, lower case first.
+        CollateCase{"москва", "Москва", -1}, CollateCase{"Москва", "мост", -1},
+        CollateCase{"москва", "МОСКВА", -1}, CollateCase{"мОсква", "Москва", -1},
+        CollateCase{"Москвa", "Москва", -1},  // Latin "a" at the end
+        CollateCase{"Москва", "Москва", 0},
+        // A shorter word first, before case is looked at.
+        CollateCase{"Мос", "москва", -1}, CollateCase{"ab", "abc", -1},
+        // ё/Ё right after е/Е.
+        CollateCase{"ель", "ёж", -1}, CollateCase{"ёж", "жук", -1}, CollateCase{"Ёж", "жук", -1},
+        CollateCase{"ёж", "Ёж", -1}, CollateCase{"ежи", "ёж", -1}, CollateCase{"Ежи", "ёж", -1},
+        CollateCase{"Фёдоров", "Федоров", 1},
+        // Blanks and punctuation, then digits, then Latin, then Cyrillic.
+        CollateCase{"9", "a", -1}, CollateCase{"123", "abc", -1}, CollateCase{"9", "А", -1},
+        CollateCase{"zebra", "аист", -1}, CollateCase{"Z", "а", -1}, CollateCase{" 1", "1", -1},
+        CollateCase{"-5", "0", -1}, CollateCase{"№1", "1", -1}, CollateCase{"«Альфа»", "Альфа", -1},
+        CollateCase{"ООО Альфа",
+                    "ООО"
+                    "\u00A0"
+                    "Альфа",
+                    -1},
+        CollateCase{"ООО Бета", "ОООАльфа", -1}, CollateCase{"10", "9", -1},
+        // Trailing blanks are not significant; leading and inner ones are.
+        CollateCase{"abc", "abc   ", 0}, CollateCase{"Москва ", "Москва", 0}, CollateCase{"", "    ", 0},
+        CollateCase{"", "a", -1}, CollateCase{" abc", "abc", -1}, CollateCase{"abc", "abc d", -1},
+        CollateCase{"a b", "ab", -1},
+        CollateCase{"abc"
+                    "\u00A0",
+                    "abc", 1},
+        // Other Cyrillic letters of 1251 after я.
+        CollateCase{"Іван", "Яков", 1}, CollateCase{"іван", "Іван", -1}));
 
 TEST(Collation, TextsOutside1251StayDistinctAndOrdered) {
   // Characters 1251 lacks sort after all of its own, by code point, never
@@ -357,12 +364,24 @@ TEST(Collation, SharedBytesEndingInsideACharacterAreWeighedWhole) {
   // The texts share their first bytes, but those bytes begin different
   // characters; each comparison must weigh whole characters from the start
   // of the one that differs.
-  EXPECT_EQ(collateRu("ёж", "ёЖ"), -1);                  // ж D0 B6, Ж D0 96
-  EXPECT_EQ(collateRu("яя", "яЯ"), -1);                  // я D1 8F, Я D0 AF
-  EXPECT_EQ(collateRu("\xD0" "A", "\xD0\x90"), 1);       // malformed, then "А"
-  EXPECT_EQ(collateRu("\xD0\x90", "\xD0" "A"), -1);
-  EXPECT_EQ(collateRu("a\xE2\x84\x96", "a\xE2\x84" "b"), -1);  // "№" against a cut one
-  EXPECT_EQ(collateRu("a\xE2\x84" "b", "a\xE2\x84\x96"), 1);
+  EXPECT_EQ(collateRu("ёж", "ёЖ"), -1);  // ж D0 B6, Ж D0 96
+  EXPECT_EQ(collateRu("яя", "яЯ"), -1);  // я D1 8F, Я D0 AF
+  EXPECT_EQ(collateRu("\xD0"
+                      "A",
+                      "\xD0\x90"),
+            1);  // malformed, then "А"
+  EXPECT_EQ(collateRu("\xD0\x90",
+                      "\xD0"
+                      "A"),
+            -1);
+  EXPECT_EQ(collateRu("a\xE2\x84\x96",
+                      "a\xE2\x84"
+                      "b"),
+            -1);  // "№" against a cut one
+  EXPECT_EQ(collateRu("a\xE2\x84"
+                      "b",
+                      "a\xE2\x84\x96"),
+            1);
 }
 
 TEST(Collation, EverySingle1251CharacterHasItsOwnPlace) {
@@ -389,8 +408,7 @@ TEST(Collation, EverySingle1251CharacterHasItsOwnPlace) {
   for (int x = 0; x < 256; ++x)
     for (int y = 0; y < 256; ++y) {
       const std::string a(1, char(x)), b(1, char(y));
-      ASSERT_EQ(collateRu(fromCp1251(a), fromCp1251(b)), collateRu1251(a, b))
-          << hex(a) << " " << hex(b);
+      ASSERT_EQ(collateRu(fromCp1251(a), fromCp1251(b)), collateRu1251(a, b)) << hex(a) << " " << hex(b);
     }
 }
 
@@ -399,13 +417,22 @@ TEST(Collation, EverySingle1251CharacterHasItsOwnPlace) {
 class CollationOrder : public testing::Test {
  protected:
   const std::vector<std::string> sorted_ = {
-      "",         " !",      "(Альфа)",  "-5",       "«Бета»",      "0",        "007",
-      "10",       "2",       "9 мая",    "9мая",     "Abc",     "abc d",    "ABC1",
-      "zebra",    "Zebra",   "а",        "А",        "аист",    "Аист",     "Банк",
-      "волк",     "Волк",    "ВОЛК",     "Ель",      "ёж",      "Ёж",       "ЁЖ",
-      "Ёлка",     "жук",     "мОсква",   "Москва",   "МОСКВА",  "Москва1",  "мост",
-      "Мост",     "ООО Рога", "ООО Рога", "ООО Рога и копыта", "ОООРога", "юла",
-      "Юла",      "я",       "Я",        "яблоко",   "Яблоко",  "іван",     "Іван",
+      "",         " !",       "(Альфа)",
+      "-5",       "«Бета»",   "0",
+      "007",      "10",       "2",
+      "9 мая",    "9мая",     "Abc",
+      "abc d",    "ABC1",     "zebra",
+      "Zebra",    "а",        "А",
+      "аист",     "Аист",     "Банк",
+      "волк",     "Волк",     "ВОЛК",
+      "Ель",      "ёж",       "Ёж",
+      "ЁЖ",       "Ёлка",     "жук",
+      "мОсква",   "Москва",   "МОСКВА",
+      "Москва1",  "мост",     "Мост",
+      "ООО Рога", "ООО Рога", "ООО Рога и копыта",
+      "ОООРога",  "юла",      "Юла",
+      "я",        "Я",        "яблоко",
+      "Яблоко",   "іван",     "Іван",
   };
 };
 
@@ -422,7 +449,7 @@ TEST_F(CollationOrder, SortingAShuffleGivesTheSameOrderEveryTime) {
     std::vector<std::string> shuffled = bytes;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
     std::sort(shuffled.begin(), shuffled.end(),
-                     [](const std::string& a, const std::string& b) { return collateRu1251(a, b) < 0; });
+              [](const std::string& a, const std::string& b) { return collateRu1251(a, b) < 0; });
     ASSERT_EQ(shuffled, bytes) << "seed " << seed;
   }
 }

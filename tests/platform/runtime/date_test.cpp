@@ -4,10 +4,12 @@
 
 #include <ostream>
 
-struct DayCase { int y, m, d; int32_t number; int weekday; };
-std::ostream& operator<<(std::ostream& os, const DayCase& c) {
-  return os << c.y << '-' << c.m << '-' << c.d;
-}
+struct DayCase {
+  int y, m, d;
+  int32_t number;
+  int weekday;
+};
+std::ostream& operator<<(std::ostream& os, const DayCase& c) { return os << c.y << '-' << c.m << '-' << c.d; }
 
 class DayNumbers : public testing::TestWithParam<DayCase> {};
 
@@ -21,18 +23,14 @@ TEST_P(DayNumbers, ConvertBothWays) {
   EXPECT_EQ(date.weekday(), c.weekday);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calendar, DayNumbers, testing::Values(
-    DayCase{1800, 12, 28, 0, 0},
-    DayCase{1801, 1, 1, 4, 4},
-    DayCase{1899, 12, 30, 36161, 6},
-    DayCase{1900, 1, 1, 36163, 1},
-    DayCase{1900, 2, 28, 36221, 3},
-    DayCase{1900, 3, 1, 36222, 4},      // 1900 is not a leap year
-    DayCase{2000, 2, 29, 72746, 2},     // 2000 is
-    DayCase{2007, 11, 22, 75569, 4},
-    DayCase{2025, 3, 2, 81879, 0},
-    DayCase{2090, 1, 1, 105560, 0},
-    DayCase{9999, 12, 31, 2994626, 5}));
+INSTANTIATE_TEST_SUITE_P(Calendar, DayNumbers,
+                         testing::Values(DayCase{1800, 12, 28, 0, 0}, DayCase{1801, 1, 1, 4, 4},
+                                         DayCase{1899, 12, 30, 36161, 6}, DayCase{1900, 1, 1, 36163, 1},
+                                         DayCase{1900, 2, 28, 36221, 3},
+                                         DayCase{1900, 3, 1, 36222, 4},   // 1900 is not a leap year
+                                         DayCase{2000, 2, 29, 72746, 2},  // 2000 is
+                                         DayCase{2007, 11, 22, 75569, 4}, DayCase{2025, 3, 2, 81879, 0},
+                                         DayCase{2090, 1, 1, 105560, 0}, DayCase{9999, 12, 31, 2994626, 5}));
 
 TEST(Date, RollsOverLikeTheRuntime) {
   EXPECT_EQ(Date::fromYmd(2025, 3, 0), Date::fromYmd(2025, 2, 28));

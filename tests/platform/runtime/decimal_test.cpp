@@ -8,10 +8,13 @@ static Decimal D(const char* text) { return *Decimal::parse(text); }
 
 #include <ostream>
 
-struct RoundCase { const char* value; int scale; const char* rounded; const char* truncated; };
-std::ostream& operator<<(std::ostream& os, const RoundCase& c) {
-  return os << c.value << " to " << c.scale;
-}
+struct RoundCase {
+  const char* value;
+  int scale;
+  const char* rounded;
+  const char* truncated;
+};
+std::ostream& operator<<(std::ostream& os, const RoundCase& c) { return os << c.value << " to " << c.scale; }
 
 class DecimalRounding : public testing::TestWithParam<RoundCase> {};
 
@@ -21,15 +24,12 @@ TEST_P(DecimalRounding, HalfAwayFromZero) {
   EXPECT_EQ(D(c.value).truncated(c.scale).toString(), c.truncated);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DecimalRounding, testing::Values(
-    RoundCase{"10.006", 2, "10.01", "10.00"},
-    RoundCase{"10.005", 2, "10.01", "10.00"},
-    RoundCase{"10.0049", 2, "10.00", "10.00"},
-    RoundCase{"-10.005", 2, "-10.01", "-10.00"},
-    RoundCase{"-0.5", 0, "-1", "0"},
-    RoundCase{"0.5", 0, "1", "0"},
-    RoundCase{"2.4999", 0, "2", "2"},
-    RoundCase{"1234.05", 4, "1234.05", "1234.05"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecimalRounding,
+    testing::Values(RoundCase{"10.006", 2, "10.01", "10.00"}, RoundCase{"10.005", 2, "10.01", "10.00"},
+                    RoundCase{"10.0049", 2, "10.00", "10.00"}, RoundCase{"-10.005", 2, "-10.01", "-10.00"},
+                    RoundCase{"-0.5", 0, "-1", "0"}, RoundCase{"0.5", 0, "1", "0"},
+                    RoundCase{"2.4999", 0, "2", "2"}, RoundCase{"1234.05", 4, "1234.05", "1234.05"}));
 
 TEST(Decimal, ExactArithmetic) {
   EXPECT_EQ((D("0.1") + D("0.2")).toString(), "0.3");

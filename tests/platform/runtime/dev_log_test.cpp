@@ -75,7 +75,8 @@ TEST_F(DevLog, TheFileTurnsOverAtItsBoundAndKeepsOneOlder) {
   for (const std::string& l : linesOf(now)) lines.push_back(l);
   ASSERT_GT(lines.size(), 10u);
   EXPECT_EQ(entryOf(lines.back()), 499);
-  for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(entryOf(lines[i]), entryOf(lines[i - 1]) + 1) << lines[i];
+  for (size_t i = 1; i < lines.size(); ++i)
+    EXPECT_EQ(entryOf(lines[i]), entryOf(lines[i - 1]) + 1) << lines[i];
   // Closed: stderr alone.
   closeDevLog();
   const auto size = fs::file_size(now);

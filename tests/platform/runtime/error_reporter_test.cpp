@@ -54,9 +54,7 @@ struct TableCase {
   int buttons;
   int defaultButton;
 };
-std::ostream& operator<<(std::ostream& os, const TableCase& c) {
-  return os << "message " << c.number;
-}
+std::ostream& operator<<(std::ostream& os, const TableCase& c) { return os << "message " << c.number; }
 
 }  // namespace
 
@@ -77,51 +75,50 @@ TEST_P(MessageTable, TitleTextAndButtonsAsTheFrameworkHasThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Framework, MessageTable,
-    testing::Values(
-        TableCase{M::ConfirmCancel, 10, "Изменения будут потеряны!",
-                  "Вы уверены что желаете отменить?", R::Icon::Question, R::Yes | R::No, R::No},
-        TableCase{M::ConfirmDelete, 11, "Подтвердите Удаление",
-                  "Вы уверены что желаете удалить выделенную запись?", R::Icon::Question,
-                  R::Yes | R::No, R::No},
-        TableCase{M::DuplicateKey, 15, "Ошибка дублирования в ключе",
-                  "Добавление этой записи создает дублирование для ключа: %Message",
-                  R::Icon::Exclamation, R::Ok, R::Ok},
-        TableCase{M::RestrictDelete, 33, "Ошибка удаления связанной записи",
-                  "Эта запись связана с файлом %File. Удаление записи невозможно пока "
-                  "существует эта связь.",
-                  R::Icon::Exclamation, R::Ok, R::Ok},
-        TableCase{M::SaveRecord, 38, "Сохранение записи",
-                  "Вы хотите записать изменения для этой записи?", R::Icon::Question,
-                  R::Yes | R::No | R::Cancel, R::Yes},
-        TableCase{M::CreateFailed, int(M::CreateFailed), "Ошибка создания файла",
-                  "Ошибка: (%ErrorText) создания %File.", R::Icon::Exclamation, R::Ok, R::Ok},
-        TableCase{M::KeyDamaged, int(M::KeyDamaged), "Неверный ключ",
-                  "Файл %File - ключ испорчен. Ключ необходимо перестроить.",
-                  R::Icon::Exclamation, R::Ok, R::Ok},
-        TableCase{M::OpenReadOnly, int(M::OpenReadOnly), "Доступ запрещен",
-                  "Невозможно производить запись в файл %File поэтому осуществляется только "
-                  "чтение.",
-                  R::Icon::Exclamation, R::Ok, R::Ok},
-        TableCase{M::OpenFailed, int(M::OpenFailed), "Ошибка доступа к файлу",
-                  "Файл %File не может быть открыт.  Ошибка: %ErrorText.", R::Icon::Exclamation,
-                  R::Ok, R::Ok},
-        TableCase{M::AbortTransaction, int(M::AbortTransaction), "Транзакция отменена",
-                  "Ошибка: (%ErrorText) невозможно выполнить транзакцию для %File.",
-                  R::Icon::Exclamation, R::Ok, R::Ok},
-        TableCase{M::DeleteFailed, int(M::DeleteFailed), "Ошибка удаления записи",
-                  "Возникла ошибка при удалении записи. Желаете попробовать удалить еще раз?",
-                  R::Icon::Exclamation, R::Yes | R::No, R::No},
-        TableCase{M::RetryAutoIncrement, int(M::RetryAutoIncrement),
-                  "Ошибка автоматического увеличения",
-                  "Попытка автоматического нумерования этой записи привела к ошибке: "
-                  "%ErrorText. Попробовать еще раз?",
-                  R::Icon::Exclamation, R::Yes | R::No, R::No}));
+    testing::Values(TableCase{M::ConfirmCancel, 10, "Изменения будут потеряны!",
+                              "Вы уверены что желаете отменить?", R::Icon::Question, R::Yes | R::No, R::No},
+                    TableCase{M::ConfirmDelete, 11, "Подтвердите Удаление",
+                              "Вы уверены что желаете удалить выделенную запись?", R::Icon::Question,
+                              R::Yes | R::No, R::No},
+                    TableCase{M::DuplicateKey, 15, "Ошибка дублирования в ключе",
+                              "Добавление этой записи создает дублирование для ключа: %Message",
+                              R::Icon::Exclamation, R::Ok, R::Ok},
+                    TableCase{M::RestrictDelete, 33, "Ошибка удаления связанной записи",
+                              "Эта запись связана с файлом %File. Удаление записи невозможно пока "
+                              "существует эта связь.",
+                              R::Icon::Exclamation, R::Ok, R::Ok},
+                    TableCase{M::SaveRecord, 38, "Сохранение записи",
+                              "Вы хотите записать изменения для этой записи?", R::Icon::Question,
+                              R::Yes | R::No | R::Cancel, R::Yes},
+                    TableCase{M::CreateFailed, int(M::CreateFailed), "Ошибка создания файла",
+                              "Ошибка: (%ErrorText) создания %File.", R::Icon::Exclamation, R::Ok, R::Ok},
+                    TableCase{M::KeyDamaged, int(M::KeyDamaged), "Неверный ключ",
+                              "Файл %File - ключ испорчен. Ключ необходимо перестроить.",
+                              R::Icon::Exclamation, R::Ok, R::Ok},
+                    TableCase{M::OpenReadOnly, int(M::OpenReadOnly), "Доступ запрещен",
+                              "Невозможно производить запись в файл %File поэтому осуществляется только "
+                              "чтение.",
+                              R::Icon::Exclamation, R::Ok, R::Ok},
+                    TableCase{M::OpenFailed, int(M::OpenFailed), "Ошибка доступа к файлу",
+                              "Файл %File не может быть открыт.  Ошибка: %ErrorText.", R::Icon::Exclamation,
+                              R::Ok, R::Ok},
+                    TableCase{M::AbortTransaction, int(M::AbortTransaction), "Транзакция отменена",
+                              "Ошибка: (%ErrorText) невозможно выполнить транзакцию для %File.",
+                              R::Icon::Exclamation, R::Ok, R::Ok},
+                    TableCase{M::DeleteFailed, int(M::DeleteFailed), "Ошибка удаления записи",
+                              "Возникла ошибка при удалении записи. Желаете попробовать удалить еще раз?",
+                              R::Icon::Exclamation, R::Yes | R::No, R::No},
+                    TableCase{M::RetryAutoIncrement, int(M::RetryAutoIncrement),
+                              "Ошибка автоматического увеличения",
+                              "Попытка автоматического нумерования этой записи привела к ошибке: "
+                              "%ErrorText. Попробовать еще раз?",
+                              R::Icon::Exclamation, R::Yes | R::No, R::No}));
 
 TEST(MessageTableLookup, EveryMessageHasATitleAndAText) {
-  for (M id : {M::ConfirmCancel, M::ConfirmDelete, M::DuplicateKey, M::RestrictDelete,
-               M::SaveRecord, M::CreateFailed, M::KeyDamaged, M::RebuildFailed, M::OpenReadOnly,
-               M::OpenFailed, M::AbortTransaction, M::DeleteFailed, M::RetryAutoIncrement,
-               M::AddFailed, M::PutFailed, M::RecordChanged, M::ReadFailed}) {
+  for (M id : {M::ConfirmCancel, M::ConfirmDelete, M::DuplicateKey, M::RestrictDelete, M::SaveRecord,
+               M::CreateFailed, M::KeyDamaged, M::RebuildFailed, M::OpenReadOnly, M::OpenFailed,
+               M::AbortTransaction, M::DeleteFailed, M::RetryAutoIncrement, M::AddFailed, M::PutFailed,
+               M::RecordChanged, M::ReadFailed}) {
     const R::Entry& e = R::entry(id);
     EXPECT_EQ(e.id, id);
     EXPECT_NE(std::string(e.title), "");
@@ -154,16 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BlankCase{"Файл %File не может быть открыт.  Ошибка: %ErrorText.",
                   "Файл tx23.dat не может быть открыт.  Ошибка: Запись не найдена."},
-        BlankCase{"Ошибка: (%ErrorText) создания %File.",
-                  "Ошибка: (Запись не найдена) создания tx23.dat."},
-        BlankCase{"%Field=%ErrorCode in %Procedure: %Message",
-                  "SHE:NOMER=35 in Form_Sclad: По номеру"},
+        BlankCase{"Ошибка: (%ErrorText) создания %File.", "Ошибка: (Запись не найдена) создания tx23.dat."},
+        BlankCase{"%Field=%ErrorCode in %Procedure: %Message", "SHE:NOMER=35 in Form_Sclad: По номеру"},
         BlankCase{"%File%Field%File", "tx23.datSHE:NOMERtx23.dat"},
         BlankCase{"no blanks at all", "no blanks at all"},
         BlankCase{"100% and %Unknown and %file stay", "100% and %Unknown and %file stay"},
-        BlankCase{"trailing %", "trailing %"},
-        BlankCase{"%%File", "%tx23.dat"},
-        BlankCase{"", ""}));
+        BlankCase{"trailing %", "trailing %"}, BlankCase{"%%File", "%tx23.dat"}, BlankCase{"", ""}));
 
 TEST_F(Reporter, FilledValuesAreNotFilledAgain) {
   // A file name or error text that happens to hold a blank is shown as is.
@@ -171,8 +164,7 @@ TEST_F(Reporter, FilledValuesAreNotFilledAgain) {
   ThreadErrorState().text = "%Message";
   ThreadErrorState().detail = "never";
   AppErrorReporter().show(M::OpenFailed);
-  EXPECT_EQ(lastBox().text,
-            "Файл C:\\%ErrorText\\%File.tmp не может быть открыт.  Ошибка: %Message.");
+  EXPECT_EQ(lastBox().text, "Файл C:\\%ErrorText\\%File.tmp не может быть открыт.  Ошибка: %Message.");
 }
 
 TEST_F(Reporter, TheHookGetsTheBoxAndItsAnswerComesBack) {
@@ -249,9 +241,7 @@ TEST(ReporterDefault, AnswersTheDefaultButtonAndWritesToStderr) {
   EXPECT_EQ(b, R::No) << "an unattended delete confirmation deletes nothing";
   EXPECT_EQ(c, R::Yes);
   EXPECT_NE(err.find("Ошибка доступа к файлу"), std::string::npos) << err;
-  EXPECT_NE(err.find("Файл tx25.dat не может быть открыт.  Ошибка: Нет доступа."),
-            std::string::npos)
-      << err;
+  EXPECT_NE(err.find("Файл tx25.dat не может быть открыт.  Ошибка: Нет доступа."), std::string::npos) << err;
   EXPECT_NE(err.find("Browse_Tovar"), std::string::npos) << err;
 }
 
@@ -316,8 +306,8 @@ TEST_F(Reporter, EachThreadReportsItsOwnError) {
       for (int i = 0; i < kEach; ++i) {
         AppErrorReporter().setError(i, "ошибка " + std::to_string(i));
         AppErrorReporter().show(M::OpenFailed);
-        std::string want = "Файл " + file + " не может быть открыт.  Ошибка: ошибка " +
-                           std::to_string(i) + ".";
+        std::string want =
+            "Файл " + file + " не может быть открыт.  Ошибка: ошибка " + std::to_string(i) + ".";
         if (AppErrorReporter().expand(R::entry(M::OpenFailed).text) != want) ++wrong;
       }
     });
@@ -337,9 +327,7 @@ TEST_F(Reporter, OtherThreadsReportWhileABoxIsOpen) {
   AppErrorReporter().setShowHook([&](const R::Box& b) {
     if (b.title == "Подтвердите Удаление") {
       // The answer to the first box, given once the second is through.
-      return secondFuture.wait_for(std::chrono::seconds(10)) == std::future_status::ready
-                 ? R::Yes
-                 : R::No;
+      return secondFuture.wait_for(std::chrono::seconds(10)) == std::future_status::ready ? R::Yes : R::No;
     }
     AppErrorReporter().setCodeText(1, "nested calls work too");
     return R::Ok;
@@ -361,8 +349,7 @@ TEST(ReporterFatal, ShowsTheMessageAndEndsTheProgram) {
   EXPECT_EXIT(
       {
         AppErrorReporter().setShowHook([](const R::Box& b) {
-          std::fprintf(stderr, "box icon=%d buttons=%d text=%s\n", int(b.icon), b.buttons,
-                       b.text.c_str());
+          std::fprintf(stderr, "box icon=%d buttons=%d text=%s\n", int(b.icon), b.buttons, b.text.c_str());
           return R::Ok;
         });
         ThreadErrorState().file = "tx22.dat";

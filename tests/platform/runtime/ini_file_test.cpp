@@ -11,23 +11,23 @@
 namespace {
 
 TEST(IniFile, ReadsKeysTheWayWindowsDoes) {
-  IniFile ini(toCp1251(
-      "Stray=before any section\r\n"
-      "; a comment line\r\n"
-      "  [ XML ]  \r\n"
-      "  XMLLink1 =  http://www.tallix.example/DownLoad/bankkvx.zip  \r\n"
-      "xmllink1=second of the same key\r\n"
-      "XMLLink2=\"  http://tallix.example.net/bankkvx.zip \"\r\n"
-      "XMLSize= 1843 ; KByte\n"
-      "Broken line without equals\n"
-      "[Info]\n"
-      "Date=75569\n"
-      "Records=\t5000\n"
-      "GUID='{1B4E28BA-2FA1-11D2-883F-B9A761BDE3FB}'\n"
-      "Comment=Справочник БИК\n"
-      "Empty=\n"
-      "[info]\n"
-      "Extra=never found\n"));
+  IniFile ini(
+      toCp1251("Stray=before any section\r\n"
+               "; a comment line\r\n"
+               "  [ XML ]  \r\n"
+               "  XMLLink1 =  http://www.tallix.example/DownLoad/bankkvx.zip  \r\n"
+               "xmllink1=second of the same key\r\n"
+               "XMLLink2=\"  http://tallix.example.net/bankkvx.zip \"\r\n"
+               "XMLSize= 1843 ; KByte\n"
+               "Broken line without equals\n"
+               "[Info]\n"
+               "Date=75569\n"
+               "Records=\t5000\n"
+               "GUID='{1B4E28BA-2FA1-11D2-883F-B9A761BDE3FB}'\n"
+               "Comment=Справочник БИК\n"
+               "Empty=\n"
+               "[info]\n"
+               "Extra=never found\n"));
   EXPECT_EQ(ini.value("XML", "XMLLink1"), "http://www.tallix.example/DownLoad/bankkvx.zip");
   EXPECT_EQ(ini.value("xml", "XMLLINK2"), "  http://tallix.example.net/bankkvx.zip ");
   // ";" starts a comment only at the start of a line.
@@ -42,7 +42,7 @@ TEST(IniFile, ReadsKeysTheWayWindowsDoes) {
   EXPECT_EQ(ini.value("Info", "GUID2", "0"), "0");
   EXPECT_EQ(ini.number("Info", "Missing", -1), -1);
   EXPECT_EQ(ini.number("Info", "Comment", 7), 0);
-  EXPECT_FALSE(ini.has("Info", "Extra"));      // in a repeated section
+  EXPECT_FALSE(ini.has("Info", "Extra"));  // in a repeated section
   EXPECT_FALSE(ini.has("", "Stray"));
   EXPECT_EQ(ini.value("XML", "Broken line without equals", "d"), "");
 }

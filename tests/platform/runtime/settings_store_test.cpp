@@ -123,19 +123,18 @@ TEST_P(SettingsRoundTrip, ComesBackByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SettingsRoundTrip,
-    testing::Values(
-        RoundTrip{"cyrillic value", "", "FontName", "Шрифт Обычный ёЁ"},
-        RoundTrip{"cyrillic key and name", "Справочник\\Товары", "Вид цены", "Оптовая"},
-        RoundTrip{"commas", "", "Destinations", "1, 2,3"},
-        RoundTrip{"blanks at both ends", "", "FontName", "  Times New Roman  "},
-        RoundTrip{"quotes and ini syntax", "", "Note", "a=\"b\"; [c] #d"},
-        RoundTrip{"line breaks and backslashes", "", "Note", "C:\\Temp\\x|y\r\nz\ttab"},
-        RoundTrip{"looks like a Qt variant", "", "Note", "@Variant(\\0\\0)"},
-        RoundTrip{"percent escapes", "", "Note", "%2F %U0410 %%"},
-        RoundTrip{"name with slashes", "", "a/b\\c", "slash"},
-        RoundTrip{"name with percent", "", "100%", "full"},
-        RoundTrip{"key named like the ini default group", "General", "x", "1"},
-        RoundTrip{"slash inside a key part", "Browse/Sclad", "Width", "5"}));
+    testing::Values(RoundTrip{"cyrillic value", "", "FontName", "Шрифт Обычный ёЁ"},
+                    RoundTrip{"cyrillic key and name", "Справочник\\Товары", "Вид цены", "Оптовая"},
+                    RoundTrip{"commas", "", "Destinations", "1, 2,3"},
+                    RoundTrip{"blanks at both ends", "", "FontName", "  Times New Roman  "},
+                    RoundTrip{"quotes and ini syntax", "", "Note", "a=\"b\"; [c] #d"},
+                    RoundTrip{"line breaks and backslashes", "", "Note", "C:\\Temp\\x|y\r\nz\ttab"},
+                    RoundTrip{"looks like a Qt variant", "", "Note", "@Variant(\\0\\0)"},
+                    RoundTrip{"percent escapes", "", "Note", "%2F %U0410 %%"},
+                    RoundTrip{"name with slashes", "", "a/b\\c", "slash"},
+                    RoundTrip{"name with percent", "", "100%", "full"},
+                    RoundTrip{"key named like the ini default group", "General", "x", "1"},
+                    RoundTrip{"slash inside a key part", "Browse/Sclad", "Width", "5"}));
 
 TEST_F(Settings, ANameWithASlashStaysAValueOfItsKey) {
   ASSERT_TRUE(store.set("", "A/B", "value"));
@@ -148,9 +147,7 @@ struct NumberCase {
   const char* stored;
   int64_t expected;  // with fallback -1
 };
-std::ostream& operator<<(std::ostream& os, const NumberCase& c) {
-  return os << '"' << c.stored << '"';
-}
+std::ostream& operator<<(std::ostream& os, const NumberCase& c) { return os << '"' << c.stored << '"'; }
 
 class SettingsNumbers : public Settings, public testing::WithParamInterface<NumberCase> {};
 
@@ -159,13 +156,13 @@ TEST_P(SettingsNumbers, ReadAsWholeNumbersOrTheDefault) {
   EXPECT_EQ(store.getNumber("", "Value", -1), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, SettingsNumbers,
-    testing::Values(NumberCase{"75569", 75569}, NumberCase{" -15 ", -15}, NumberCase{"+7", 7},
-                    NumberCase{"0", 0}, NumberCase{"16711680", 16711680},
-                    NumberCase{"", -1}, NumberCase{"  ", -1}, NumberCase{"12abc", -1},
-                    NumberCase{"abc", -1}, NumberCase{"1.5", -1}, NumberCase{"--1", -1},
-                    NumberCase{"99999999999999999999", -1}));
+INSTANTIATE_TEST_SUITE_P(Texts, SettingsNumbers,
+                         testing::Values(NumberCase{"75569", 75569}, NumberCase{" -15 ", -15},
+                                         NumberCase{"+7", 7}, NumberCase{"0", 0},
+                                         NumberCase{"16711680", 16711680}, NumberCase{"", -1},
+                                         NumberCase{"  ", -1}, NumberCase{"12abc", -1}, NumberCase{"abc", -1},
+                                         NumberCase{"1.5", -1}, NumberCase{"--1", -1},
+                                         NumberCase{"99999999999999999999", -1}));
 
 TEST_F(Settings, NumbersAreWrittenAsDecimalText) {
   EXPECT_EQ(store.getNumber("", "VidPrice1"), 0) << "a missing number reads as 0";
@@ -238,8 +235,7 @@ struct DamagedPosition {
 };
 std::ostream& operator<<(std::ostream& os, const DamagedPosition& c) { return os << c.title; }
 
-class SettingsDamagedPosition : public Settings,
-                                public testing::WithParamInterface<DamagedPosition> {};
+class SettingsDamagedPosition : public Settings, public testing::WithParamInterface<DamagedPosition> {};
 
 TEST_P(SettingsDamagedPosition, IsNotUsed) {
   const DamagedPosition& c = GetParam();
@@ -252,15 +248,14 @@ TEST_P(SettingsDamagedPosition, IsNotUsed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, SettingsDamagedPosition,
-    testing::Values(DamagedPosition{"zero width", "Width", "0", false},
-                    DamagedPosition{"negative height", "Height", "-5", false},
-                    DamagedPosition{"width not a number", "Width", "wide", false},
-                    DamagedPosition{"x empty", "X", "", false},
-                    DamagedPosition{"y beyond int", "Y", "4294967296", false},
-                    DamagedPosition{"unknown state", "State", "7", true},
-                    DamagedPosition{"state not a number", "State", "max", true}));
+INSTANTIATE_TEST_SUITE_P(Values, SettingsDamagedPosition,
+                         testing::Values(DamagedPosition{"zero width", "Width", "0", false},
+                                         DamagedPosition{"negative height", "Height", "-5", false},
+                                         DamagedPosition{"width not a number", "Width", "wide", false},
+                                         DamagedPosition{"x empty", "X", "", false},
+                                         DamagedPosition{"y beyond int", "Y", "4294967296", false},
+                                         DamagedPosition{"unknown state", "State", "7", true},
+                                         DamagedPosition{"state not a number", "State", "max", true}));
 
 TEST_F(Settings, ThreadsWriteAtOnceAndNothingIsLostOrMixed) {
   constexpr int kWriters = 6, kEach = 8;  // each write goes to the disk: a few suffice

@@ -53,8 +53,10 @@ TEST(Threads, ParametersArriveAndTheThreadKnowsItsNumber) {
   };
   std::promise<Seen> seen;
   int number = startThread(
-      [&](const ThreadParams& p) { seen.set_value({p, currentThread()}); }, 25000,
-      "2", "Приход ТОВАРА", "");
+      [&](const ThreadParams& p) {
+        seen.set_value({p, currentThread()});
+      },
+      25000, "2", "Приход ТОВАРА", "");
   auto future = seen.get_future();
   ASSERT_EQ(future.wait_for(kPatience), std::future_status::ready);
   Seen s = future.get();
@@ -168,9 +170,11 @@ TEST(Threads, NotifyCarriesCodeSenderAndParameter) {
     notify(7, to, int64_t(1) << 40);
     notify(-2, to, -15);
   });
-  struct Expected { int notifyCode; int64_t param; };
-  for (Expected want : {Expected{event::CloseDown, 0}, Expected{7, int64_t(1) << 40},
-                        Expected{-2, -15}}) {
+  struct Expected {
+    int notifyCode;
+    int64_t param;
+  };
+  for (Expected want : {Expected{event::CloseDown, 0}, Expected{7, int64_t(1) << 40}, Expected{-2, -15}}) {
     auto e = waitEvent(kPatience);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->code, event::Notify);
@@ -451,8 +455,7 @@ TEST_F(ThreadHooks, RunOnTheNewThreadAroundItsProcedure) {
   ASSERT_EQ(f.wait_for(kPatience), std::future_status::ready);
   EXPECT_EQ(f.get(), "ready") << "the start hook ran on another thread";
   ASSERT_TRUE(waitUntilEnded(n));
-  EXPECT_EQ(entriesOf(n), (std::vector<std::string>{"start A", "start B", "procedure",
-                                                    "end B", "end A"}));
+  EXPECT_EQ(entriesOf(n), (std::vector<std::string>{"start A", "start B", "procedure", "end B", "end A"}));
 }
 
 TEST_F(ThreadHooks, RunForAnAdoptedThread) {
@@ -464,8 +467,7 @@ TEST_F(ThreadHooks, RunForAnAdoptedThread) {
     record("body");
   }
   EXPECT_EQ(builtByHook, "");
-  EXPECT_EQ(entriesOf(n),
-            (std::vector<std::string>{"start A", "start B", "body", "end B", "end A"}));
+  EXPECT_EQ(entriesOf(n), (std::vector<std::string>{"start A", "start B", "body", "end B", "end A"}));
 }
 
 TEST_F(ThreadHooks, AFailingHookDoesNotStopTheOthersOrTheProcess) {
@@ -474,8 +476,7 @@ TEST_F(ThreadHooks, AFailingHookDoesNotStopTheOthersOrTheProcess) {
     builtByHook = "boom";
   });
   ASSERT_TRUE(waitUntilEnded(n));
-  EXPECT_EQ(entriesOf(n), (std::vector<std::string>{"start A", "start B", "procedure",
-                                                    "end B", "end A"}));
+  EXPECT_EQ(entriesOf(n), (std::vector<std::string>{"start A", "start B", "procedure", "end B", "end A"}));
 }
 
 TEST_F(ThreadHooks, MayBeAddedWhileThreadsComeAndGo) {

@@ -41,11 +41,15 @@ int64_t sqlValue(const fs::path& file, const std::string& sql) { return RawStore
 // Every delete from `table` fails, as a damaged disk or another program's
 // trigger would make it, until allowDeletes; result codes.
 int refuseDeletes(Database& db, const std::string& table) {
-  if (!serverEngine()) return db.exec("CREATE TRIGGER keep BEFORE DELETE ON " + table +
-                                      " BEGIN SELECT RAISE(ABORT, 'kept'); END");
-  int rc = db.exec("CREATE OR REPLACE FUNCTION keep() RETURNS trigger LANGUAGE plpgsql AS "
-                   "'BEGIN RAISE EXCEPTION ''kept''; END'");
-  return rc ? rc : db.exec("CREATE TRIGGER keep BEFORE DELETE ON " + table + " FOR EACH ROW EXECUTE FUNCTION keep()");
+  if (!serverEngine())
+    return db.exec("CREATE TRIGGER keep BEFORE DELETE ON " + table +
+                   " BEGIN SELECT RAISE(ABORT, 'kept'); END");
+  int rc = db.exec(
+      "CREATE OR REPLACE FUNCTION keep() RETURNS trigger LANGUAGE plpgsql AS "
+      "'BEGIN RAISE EXCEPTION ''kept''; END'");
+  return rc ? rc
+            : db.exec("CREATE TRIGGER keep BEFORE DELETE ON " + table +
+                      " FOR EACH ROW EXECUTE FUNCTION keep()");
 }
 int allowDeletes(Database& db, const std::string& table) {
   return db.exec(serverEngine() ? "DROP TRIGGER keep ON " + table : std::string("DROP TRIGGER keep"));
@@ -142,8 +146,7 @@ TEST_F(DatabaseOpen, GarbageIsRefusedAndLeftAsItIs) {
   EXPECT_TRUE(readBytes(folder_ / kDatabaseFileName) == garbage) << "the file is left as it was";
 
   OpenResult result;
-  EXPECT_FALSE(Database::forThread((folder_ / kDatabaseFileName).string(), DatabaseKind::Main,
-                                   result));
+  EXPECT_FALSE(Database::forThread((folder_ / kDatabaseFileName).string(), DatabaseKind::Main, result));
   EXPECT_EQ(result.outcome, OpenOutcome::NotDatabase);
 }
 
@@ -156,8 +159,8 @@ TEST_F(DatabaseOpen, TwoProcessesCreatingOneFileBothOpenIt) {
     useTestStore();  // on a server, an empty database each round
     std::vector<Helper> helpers;
     for (int i = 0; i < 3; ++i)
-      helpers.push_back(Helper::start("DatabaseOpenHelper.DISABLED_Run", "open-new", empty,
-                                      std::to_string(i)));
+      helpers.push_back(
+          Helper::start("DatabaseOpenHelper.DISABLED_Run", "open-new", empty, std::to_string(i)));
     std::this_thread::sleep_for(100ms);
     std::ofstream(empty / "go") << "go";
     for (Helper& h : helpers) EXPECT_EQ(h.wait(), 0) << "round " << round;
@@ -197,14 +200,15 @@ TEST_P(NewFileImage, IsWrittenWholeAndTrustedOnlyByTheProcessThatPutItThere) {
   const std::string doc = tableSql(DocTable)->label, line = tableSql(LineTable)->label;
   const FileImage::Run whole[] = {{0, uint32_t(bytes.size())}};
   const char* const tables[] = {doc.c_str(), line.c_str()};
-  FileImage image{c.brokenImage ? bytes.size() - 1 : bytes.size(), whole,
-                  {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}, tables};
+  FileImage image{c.brokenImage ? bytes.size() - 1 : bytes.size(),
+                  whole,
+                  {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()},
+                  tables};
 
   fs::current_path(target);
   if (c.fileThereFirst) std::ofstream(target / kDatabaseFileName, std::ios::binary) << bytes;
   OpenResult result;
-  std::shared_ptr<Database> db =
-      Database::forThread(mainDatabasePath(), DatabaseKind::Main, result, &image);
+  std::shared_ptr<Database> db = Database::forThread(mainDatabasePath(), DatabaseKind::Main, result, &image);
   ASSERT_TRUE(db);
   EXPECT_EQ(result.outcome, OpenOutcome::ReadWrite);
   EXPECT_EQ(readBytes(target / kDatabaseFileName) == bytes, c.written);
@@ -220,12 +224,11 @@ TEST_P(NewFileImage, IsWrittenWholeAndTrustedOnlyByTheProcessThatPutItThere) {
   fs::current_path(folder_);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NewFileImage,
-    testing::Values(ImageCase{"Written", false, false, true, true},
-                    ImageCase{"AnotherCopysFileThereFirst", true, false, true, false},
-                    ImageCase{"BrokenImage", false, true, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NewFileImage,
+                         testing::Values(ImageCase{"Written", false, false, true, true},
+                                         ImageCase{"AnotherCopysFileThereFirst", true, false, true, false},
+                                         ImageCase{"BrokenImage", false, true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A connection that a thread let go of as it ended serves the next thread
 // while the path names the same file; a file put in its place meanwhile is
@@ -398,8 +401,7 @@ TEST_F(PrimedRecords, ASaveWhoseMarkStaysIsNotMade) {
   TableAccessBase docs(DocTable, &doc);
   ASSERT_EQ(docs.primeRecord(), Status::Ok);
   Long number = doc.NUMBER;
-  ASSERT_EQ(refuseDeletes(*docs.file().database(), "_primed"),
-            SQLITE_OK);
+  ASSERT_EQ(refuseDeletes(*docs.file().database(), "_primed"), SQLITE_OK);
   doc.NAME = "Не сохранен";
   EXPECT_NE(docs.insert(), Status::Ok);
   EXPECT_EQ(messages(), std::vector<std::string>{"Ошибка записи"});
@@ -426,8 +428,7 @@ TEST_F(PrimedRecords, AGivenUpRecordThatCannotGoStaysPrimedUntilSaved) {
   TableAccessBase docs(DocTable, &doc);
   ASSERT_EQ(docs.primeRecord(), Status::Ok);
   const Long number = doc.NUMBER;
-  ASSERT_EQ(refuseDeletes(*docs.file().database(), "\"Doc\""),
-            SQLITE_OK);
+  ASSERT_EQ(refuseDeletes(*docs.file().database(), "\"Doc\""), SQLITE_OK);
   EXPECT_NE(docs.cancelAutoInc(), Status::Ok);
   EXPECT_TRUE(docs.primed());
   EXPECT_EQ(marks(), 1);
@@ -543,13 +544,12 @@ TEST_P(PrimedRecordRemovedElsewhere, TakesNothingOfTheOtherCopysRecords) {
   EXPECT_EQ(marks(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PrimedRecordRemovedElsewhere,
-    testing::Values(RemovedElsewhereCase{"GivenUpAfterErase", false, false},
-                    RemovedElsewhereCase{"KilledAfterErase", false, true},
-                    RemovedElsewhereCase{"GivenUpAfterRestore", true, false},
-                    RemovedElsewhereCase{"KilledAfterRestore", true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PrimedRecordRemovedElsewhere,
+                         testing::Values(RemovedElsewhereCase{"GivenUpAfterErase", false, false},
+                                         RemovedElsewhereCase{"KilledAfterErase", false, true},
+                                         RemovedElsewhereCase{"GivenUpAfterRestore", true, false},
+                                         RemovedElsewhereCase{"KilledAfterRestore", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A record the program fills itself is added with its number and no mark:
 // it stays when the program ends, where a form's primed record that was
@@ -646,8 +646,8 @@ TEST(DatabaseOpenHelper, DISABLED_Run) {
     TableAccessBase parties(PartyTable, &party);
     ASSERT_EQ(parties.primeRecord(), Status::Ok);  // a counterparty's form, killed too
     TableAccessBase docs(DocTable, &doc);
-    ASSERT_EQ(docs.primeRecord(), Status::Ok);    // 1: the form that is killed
-    TableAccessBase lines(LineTable, &line);      // with a copy's lines and a payment
+    ASSERT_EQ(docs.primeRecord(), Status::Ok);  // 1: the form that is killed
+    TableAccessBase lines(LineTable, &line);    // with a copy's lines and a payment
     for (const char* name : {"Первая", "Вторая"}) {
       line = LineRecord{};
       line.DOC = doc.NUMBER;

@@ -18,14 +18,8 @@ struct RealPair {
 TEST(FieldValues, ARealComparesAsShownAndNeverFails) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const RealPair cases[] = {
-      {1e40, 1e40, true},
-      {-1e300, -1e300, true},
-      {HUGE_VAL, HUGE_VAL, true},
-      {nan, nan, true},
-      {1e40, 0, false},
-      {1e40, -1e40, false},
-      {1e40, 1e41, false},
-      {nan, 0, false},
+      {1e40, 1e40, true},     {-1e300, -1e300, true}, {HUGE_VAL, HUGE_VAL, true}, {nan, nan, true},
+      {1e40, 0, false},       {1e40, -1e40, false},   {1e40, 1e41, false},        {nan, 0, false},
       {0.1 + 0.2, 0.3, true},  // the same to the places the program shows
       {0.1, 0.100001, false},
   };

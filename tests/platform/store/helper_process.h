@@ -25,8 +25,8 @@ struct Helper {
   int pid = 0;
 
   // Runs `test` (e.g. "StoreHelper.DISABLED_Run") in a new process.
-  static Helper start(const std::string& test, const std::string& mode,
-                      const std::filesystem::path& folder, const std::string& argument = {}) {
+  static Helper start(const std::string& test, const std::string& mode, const std::filesystem::path& folder,
+                      const std::string& argument = {}) {
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string filter = "--gtest_filter=" + test;
     std::string disabled = "--gtest_also_run_disabled_tests";

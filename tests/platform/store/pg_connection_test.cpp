@@ -46,7 +46,9 @@ class PgConnectionTest : public testing::Test {
     return c;
   }
 
-  void exec(SqlConnection& c, const std::string& sql) { ASSERT_EQ(c.exec(sql), SQLITE_OK) << sql << ": " << c.message(); }
+  void exec(SqlConnection& c, const std::string& sql) {
+    ASSERT_EQ(c.exec(sql), SQLITE_OK) << sql << ": " << c.message();
+  }
 
   std::unique_ptr<SqlStatement> prepare(SqlConnection& c, const std::string& sql) {
     int rc;
@@ -68,7 +70,8 @@ class PgConnectionTest : public testing::Test {
 // wide decimals as 16-byte blobs, texts as their 1251 bytes.
 TEST_F(PgConnectionTest, EveryColumnTypeComesBackAsBound) {
   exec(*db_,
-       "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, _v INTEGER NOT NULL, i INTEGER NOT NULL DEFAULT 0, "
+       "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, _v INTEGER NOT NULL, i INTEGER NOT NULL "
+       "DEFAULT 0, "
        "r REAL NOT NULL DEFAULT 0, w BLOB NOT NULL DEFAULT x'80000000000000000000000000000000', "
        "s TEXT COLLATE RU NOT NULL DEFAULT '')");
   std::string everyByte;
@@ -81,12 +84,12 @@ TEST_F(PgConnectionTest, EveryColumnTypeComesBackAsBound) {
   };
   const double denormal = std::numeric_limits<double>::denorm_min();
   const Row rows[] = {
-      {0, 0, std::string(16, '\0'), ""},                        // zero, blank
-      {255, 0.1, wide, everyByte},                              // a byte; every 1251 byte
+      {0, 0, std::string(16, '\0'), ""},  // zero, blank
+      {255, 0.1, wide, everyByte},        // a byte; every 1251 byte
       {-32768, -1e300, std::string(16, '\xff'), "\xa8\xe6\xe8\xea \xe2 \xf2\xf3\xec\xe0\xed\xe5"},  // a short
-      {INT32_MIN, denormal, "", " a  b "},                     // a long; blanks inside
+      {INT32_MIN, denormal, "", " a  b "},  // a long; blanks inside
       {INT32_MAX, HUGE_VAL, "x", "\xb8"},
-      {999999999999999999, -HUGE_VAL, wide, "\xdf"},          // dec(18) at its largest
+      {999999999999999999, -HUGE_VAL, wide, "\xdf"},  // dec(18) at its largest
       {-999999999999999999, 1.0 / 3, wide, std::string(200, '\xe9')},
       {INT64_MIN, -0.0, wide, "z"},
   };
@@ -104,7 +107,8 @@ TEST_F(PgConnectionTest, EveryColumnTypeComesBackAsBound) {
     EXPECT_EQ(db_->changes(), 1);
     ids.push_back(db_->lastInsertId());
   }
-  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()) && std::adjacent_find(ids.begin(), ids.end()) == ids.end());
+  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()) &&
+              std::adjacent_find(ids.begin(), ids.end()) == ids.end());
   EXPECT_EQ(db_->totalChanges(), int64_t(std::size(rows)));
 
   auto read = prepare(*db_, "SELECT i, r, w, s, _v FROM t WHERE _id=?");
@@ -133,7 +137,9 @@ TEST_F(PgConnectionTest, EveryColumnTypeComesBackAsBound) {
 // numeric on the server, read back as the file's integer.
 TEST_F(PgConnectionTest, CountsSumsAndComparisonsComeBackAsNumbers) {
   exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL, d INTEGER NOT NULL)");
-  exec(*db_, "INSERT INTO t(k, d) VALUES(1, 999999999999999999), (1, -1), (2, -999999999999999999), (2, -12345678)");
+  exec(
+      *db_,
+      "INSERT INTO t(k, d) VALUES(1, 999999999999999999), (1, -1), (2, -999999999999999999), (2, -12345678)");
   struct Case {
     const char* sql;
     int64_t integer;
@@ -209,8 +215,9 @@ TEST_F(PgConnectionTest, TheServerOrdersTextsAsTheProgram) {
 
 // The store's own tables and the forms its SQL takes there.
 TEST_F(PgConnectionTest, TheStoresConflictFormsWorkOnTheServer) {
-  exec(*db_, "CREATE TABLE _primed(tbl TEXT NOT NULL, id INTEGER NOT NULL, owner TEXT NOT NULL, "
-             "PRIMARY KEY(tbl, id)) WITHOUT ROWID");
+  exec(*db_,
+       "CREATE TABLE _primed(tbl TEXT NOT NULL, id INTEGER NOT NULL, owner TEXT NOT NULL, "
+       "PRIMARY KEY(tbl, id)) WITHOUT ROWID");
   auto prime = prepare(*db_, "INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)");
   for (const char* owner : {"first", "second"}) {
     prime->bindText(1, "Goods");
@@ -225,10 +232,12 @@ TEST_F(PgConnectionTest, TheStoresConflictFormsWorkOnTheServer) {
   EXPECT_EQ(owner->columnText(0), "second");
   EXPECT_EQ(owner->step(), SQLITE_DONE);
 
-  exec(*db_, "CREATE TABLE _numbers(tbl TEXT NOT NULL, key TEXT NOT NULL, high INTEGER NOT NULL, "
-             "PRIMARY KEY(tbl, key)) WITHOUT ROWID");
-  auto raise = prepare(*db_, "INSERT INTO _numbers(tbl, key, high) VALUES(?, ?, ?) "
-                             "ON CONFLICT(tbl, key) DO UPDATE SET high = max(_numbers.high, excluded.high)");
+  exec(*db_,
+       "CREATE TABLE _numbers(tbl TEXT NOT NULL, key TEXT NOT NULL, high INTEGER NOT NULL, "
+       "PRIMARY KEY(tbl, key)) WITHOUT ROWID");
+  auto raise = prepare(*db_,
+                       "INSERT INTO _numbers(tbl, key, high) VALUES(?, ?, ?) "
+                       "ON CONFLICT(tbl, key) DO UPDATE SET high = max(_numbers.high, excluded.high)");
   for (int64_t high : {10, 4, 12}) {
     raise->bindText(1, "Docs");
     raise->bindText(2, "BY_NUMBER");
@@ -246,12 +255,8 @@ void bindColumn(SqlStatement& st, int index, const void* record, const ColumnPla
   const char* p = static_cast<const char*>(record) + c.offset;
   int64_t units = 0;
   switch (c.type) {
-    case FieldType::Text:
-      st.bindText(index, clipBlanks({p, size_t(c.width)}));
-      return;
-    case FieldType::Real:
-      st.bindDouble(index, *reinterpret_cast<const Real*>(p));
-      return;
+    case FieldType::Text: st.bindText(index, clipBlanks({p, size_t(c.width)})); return;
+    case FieldType::Real: st.bindDouble(index, *reinterpret_cast<const Real*>(p)); return;
     case FieldType::Decimal:
       if (c.wide) {
         // The sign bit flipped, big-endian, as the file holds it.
@@ -266,21 +271,11 @@ void bindColumn(SqlStatement& st, int index, const void* record, const ColumnPla
       }
       std::memcpy(&units, p, sizeof units);
       break;
-    case FieldType::Byte:
-      units = *reinterpret_cast<const Byte*>(p);
-      break;
-    case FieldType::Short:
-      units = *reinterpret_cast<const Short*>(p);
-      break;
-    case FieldType::Date:
-      units = reinterpret_cast<const Date*>(p)->number();
-      break;
-    case FieldType::Time:
-      units = reinterpret_cast<const Time*>(p)->value();
-      break;
-    default:
-      units = *reinterpret_cast<const Long*>(p);
-      break;
+    case FieldType::Byte: units = *reinterpret_cast<const Byte*>(p); break;
+    case FieldType::Short: units = *reinterpret_cast<const Short*>(p); break;
+    case FieldType::Date: units = reinterpret_cast<const Date*>(p)->number(); break;
+    case FieldType::Time: units = reinterpret_cast<const Time*>(p)->value(); break;
+    default: units = *reinterpret_cast<const Long*>(p); break;
   }
   st.bindInt64(index, units);
 }
@@ -350,9 +345,10 @@ TEST_F(PgConnectionTest, TheFileLayersTableStatementsRunOnTheServer) {
   // The partners' values a key holds, each found by a seek: the recursive
   // form a view reads a link through, over the texts' keys.
   const std::string& c = t.columnNames[DOC::NAME];
-  auto values = prepare(*db_, "SELECT x FROM (WITH RECURSIVE v(x) AS (SELECT min(" + c + ") FROM " + t.table +
-                                  " WHERE 1 UNION ALL SELECT (SELECT min(" + c + ") FROM " + t.table + " WHERE 1 AND " +
-                                  c + ">x) FROM v WHERE x IS NOT NULL) SELECT x FROM v) w WHERE x IS NOT NULL");
+  auto values =
+      prepare(*db_, "SELECT x FROM (WITH RECURSIVE v(x) AS (SELECT min(" + c + ") FROM " + t.table +
+                        " WHERE 1 UNION ALL SELECT (SELECT min(" + c + ") FROM " + t.table + " WHERE 1 AND " +
+                        c + ">x) FROM v WHERE x IS NOT NULL) SELECT x FROM v) w WHERE x IS NOT NULL");
   ASSERT_TRUE(values);
   std::vector<std::string> names;
   while (values->step() == SQLITE_ROW) names.emplace_back(values->columnText(0));
@@ -365,8 +361,9 @@ TEST_F(PgConnectionTest, TheFileLayersReadFormsRunOnTheServer) {
   const TableSql& t = *tableSql(DocTable);
   exec(*db_, t.createTable);
   for (const std::string& index : t.createIndex) exec(*db_, index);
-  exec(*db_, "INSERT INTO \"Doc\"(_v,\"NUMBER\",\"YEAR\",\"NOMER\",\"NAME\",\"SUM\") VALUES "
-             "(1,1,2024,1,'',100),(1,2,2024,2,'',-5),(1,3,2025,1,'',7),(1,4,2025,2,'',7)");
+  exec(*db_,
+       "INSERT INTO \"Doc\"(_v,\"NUMBER\",\"YEAR\",\"NOMER\",\"NAME\",\"SUM\") VALUES "
+       "(1,1,2024,1,'',100),(1,2,2024,2,'',-5),(1,3,2025,1,'',7),(1,4,2025,2,'',7)");
   struct Form {
     std::string sql;
     std::vector<int64_t> values;
@@ -375,17 +372,26 @@ TEST_F(PgConnectionTest, TheFileLayersReadFormsRunOnTheServer) {
   const std::string from = " FROM \"Doc\"";
   const Form forms[] = {
       // a read ahead by a key of several components, from a position on
-      {"SELECT _id,_v" + from + " WHERE (\"YEAR\",\"ACTION\",\"NOMER\")>(?,?,?) ORDER BY \"YEAR\",\"ACTION\",\"NOMER\",_id LIMIT ?",
-       {2024, 0, 2, 10}, {3, 4}},
+      {"SELECT _id,_v" + from +
+           " WHERE (\"YEAR\",\"ACTION\",\"NOMER\")>(?,?,?) ORDER BY \"YEAR\",\"ACTION\",\"NOMER\",_id LIMIT "
+           "?",
+       {2024, 0, 2, 10},
+       {3, 4}},
       // the records equal to a position, the range's terms tested only
-      {"SELECT _id" + from + " WHERE +\"YEAR\">=? AND +\"YEAR\"<=? AND \"YEAR\"=? AND _id>? ORDER BY _id DESC LIMIT ?",
-       {2024, 2025, 2025, 0, 5}, {4, 3}},
+      {"SELECT _id" + from +
+           " WHERE +\"YEAR\">=? AND +\"YEAR\"<=? AND \"YEAR\"=? AND _id>? ORDER BY _id DESC LIMIT ?",
+       {2024, 2025, 2025, 0, 5},
+       {4, 3}},
       // mixed directions
-      {"SELECT \"NUMBER\"" + from + " WHERE \"SUM\"<=? AND (\"SUM\"<? OR (\"SUM\"=? AND (\"NOMER\">?))) "
-       "ORDER BY \"SUM\" DESC,\"NOMER\",_id LIMIT ?",
-       {7, 7, 7, 1, 10}, {4, 2}},
+      {"SELECT \"NUMBER\"" + from +
+           " WHERE \"SUM\"<=? AND (\"SUM\"<? OR (\"SUM\"=? AND (\"NOMER\">?))) "
+           "ORDER BY \"SUM\" DESC,\"NOMER\",_id LIMIT ?",
+       {7, 7, 7, 1, 10},
+       {4, 2}},
       // a position against a record of the key set
-      {"SELECT CASE WHEN \"SUM\">? THEN -1 WHEN \"SUM\"<? THEN 1 ELSE 0 END" + from + " WHERE _id=?", {7, 7, 1}, {-1}},
+      {"SELECT CASE WHEN \"SUM\">? THEN -1 WHEN \"SUM\"<? THEN 1 ELSE 0 END" + from + " WHERE _id=?",
+       {7, 7, 1},
+       {-1}},
       // the count of a range up to a limit, and its sum over the table
       {"SELECT count(*) FROM (SELECT 1" + from + " WHERE 1 AND +\"YEAR\"=? LIMIT ?2)", {2025, 1}, {1}},
       {"SELECT sum(\"SUM\")" + from + " NOT INDEXED WHERE 1 AND +\"YEAR\"=?", {2025}, {14}},

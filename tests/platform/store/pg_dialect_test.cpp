@@ -18,7 +18,8 @@ TEST(ServerDialect, TurnsEachSqliteFormIntoTheServers) {
       {"UPDATE n SET h=h-s WHERE t=?1 AND k=?2 AND h=(SELECT x FROM y WHERE _id=?3)",
        "UPDATE n SET h=h-s WHERE t=$1 AND k=$2 AND h=(SELECT x FROM y WHERE _id=$3)"},
       {"SELECT f(?1,a) FROM t WHERE b=? LIMIT ?3", "SELECT f($1,a) FROM t WHERE b=$2 LIMIT $3"},
-      {"SELECT '?', \"a?\" FROM t WHERE x='it''s ?' AND y=?", "SELECT '?', \"a?\" FROM t WHERE x='it''s ?' AND y=$1"},
+      {"SELECT '?', \"a?\" FROM t WHERE x='it''s ?' AND y=?",
+       "SELECT '?', \"a?\" FROM t WHERE x='it''s ?' AND y=$1"},
       // column types of a table and its keys
       {"CREATE TABLE \"Goods\"(_id INTEGER PRIMARY KEY AUTOINCREMENT,_v INTEGER NOT NULL,"
        "\"N\" REAL NOT NULL DEFAULT 0,\"S\" TEXT COLLATE RU NOT NULL DEFAULT '',"
@@ -85,8 +86,9 @@ TEST(ServerDialect, TellsWhatAStatementDoesAndToWhat) {
   EXPECT_EQ(s.plain, "INSERT INTO \"Goods\"(_v,\"A\") VALUES($1,($2))");
   EXPECT_EQ(withReturnedId(s.plain), "INSERT INTO \"Goods\"(_v,\"A\") VALUES($1,($2)) RETURNING _id");
   EXPECT_EQ(toServerSql("INSERT OR FAIL INTO t(a) VALUES(1),(2),(3)").rowsGiven, 3);
-  for (const char* own : {"INSERT OR REPLACE INTO _primed(tbl) VALUES(?)", "INSERT OR IGNORE INTO t(a) VALUES(?)",
-                          "INSERT INTO n(t) VALUES(?) ON CONFLICT(t) DO UPDATE SET h=1", "INSERT INTO t SELECT * FROM u"})
+  for (const char* own :
+       {"INSERT OR REPLACE INTO _primed(tbl) VALUES(?)", "INSERT OR IGNORE INTO t(a) VALUES(?)",
+        "INSERT INTO n(t) VALUES(?) ON CONFLICT(t) DO UPDATE SET h=1", "INSERT INTO t SELECT * FROM u"})
     EXPECT_FALSE(toServerSql(own).conflictsSkipped) << own;
   EXPECT_EQ(toServerSql("INSERT OR REPLACE INTO _primed(tbl) VALUES(?)").insertInto, "_primed");
 
@@ -109,12 +111,24 @@ TEST(ServerDialect, TellsTheServersFailuresInSqliteCodes) {
     int code;
   };
   const Case cases[] = {
-      {"23505", SQLITE_CONSTRAINT_UNIQUE}, {"23502", SQLITE_CONSTRAINT}, {"23514", SQLITE_CONSTRAINT},
-      {"55P03", SQLITE_BUSY},              {"57014", SQLITE_BUSY},       {"40P01", SQLITE_BUSY},
-      {"40001", SQLITE_BUSY_SNAPSHOT},     {"08006", SQLITE_IOERR},      {"57P01", SQLITE_IOERR},
-      {"42P01", SQLITE_ERROR},             {"42601", SQLITE_ERROR},      {"42703", SQLITE_ERROR},
-      {"25P02", SQLITE_ABORT_ROLLBACK},    {"53100", SQLITE_FULL},       {"3D000", SQLITE_CANTOPEN},
-      {"28P01", SQLITE_AUTH},              {"22003", SQLITE_MISMATCH},   {"", SQLITE_ERROR},
+      {"23505", SQLITE_CONSTRAINT_UNIQUE},
+      {"23502", SQLITE_CONSTRAINT},
+      {"23514", SQLITE_CONSTRAINT},
+      {"55P03", SQLITE_BUSY},
+      {"57014", SQLITE_BUSY},
+      {"40P01", SQLITE_BUSY},
+      {"40001", SQLITE_BUSY_SNAPSHOT},
+      {"08006", SQLITE_IOERR},
+      {"57P01", SQLITE_IOERR},
+      {"42P01", SQLITE_ERROR},
+      {"42601", SQLITE_ERROR},
+      {"42703", SQLITE_ERROR},
+      {"25P02", SQLITE_ABORT_ROLLBACK},
+      {"53100", SQLITE_FULL},
+      {"3D000", SQLITE_CANTOPEN},
+      {"28P01", SQLITE_AUTH},
+      {"22003", SQLITE_MISMATCH},
+      {"", SQLITE_ERROR},
   };
   for (const Case& c : cases) EXPECT_EQ(sqliteCodeOfSqlState(c.state, false), c.code) << c.state;
   EXPECT_EQ(sqliteCodeOfSqlState("", true), SQLITE_IOERR);

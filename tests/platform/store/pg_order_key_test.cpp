@@ -53,14 +53,14 @@ TEST(OrderKey, GivesTheTextBackWithoutItsTrailingBlanks) {
 TEST(OrderKey, BytesThatAreNoKeyAreRefused) {
   const std::string good = orderKey("Ёж");
   const std::string cases[] = {
-      good.substr(0, good.size() - 1),             // cut short
-      good + std::string(1, '\0'),                 // one byte too many
-      std::string("\x00\x00\x00\x00\x00", 5),      // a weight of none
-      std::string("\x7f\x00\x00\x00\x00", 5),      // a weight no byte has
-      std::string("\x00\x02\x00\x01\x00", 5),      // no 0x0000 after the weights
-      good.substr(0, good.size() - 1) + '\x02',    // a case neither upper nor lower
+      good.substr(0, good.size() - 1),                              // cut short
+      good + std::string(1, '\0'),                                  // one byte too many
+      std::string("\x00\x00\x00\x00\x00", 5),                       // a weight of none
+      std::string("\x7f\x00\x00\x00\x00", 5),                       // a weight no byte has
+      std::string("\x00\x02\x00\x01\x00", 5),                       // no 0x0000 after the weights
+      good.substr(0, good.size() - 1) + '\x02',                     // a case neither upper nor lower
       orderKey("!").substr(0, 2) + std::string("\x00\x00\x01", 3),  // '!' claimed upper: no such byte
-      std::string("\x00\x01\x00\x00\x00", 5),      // a lone blank, which a text never ends in
+      std::string("\x00\x01\x00\x00\x00", 5),  // a lone blank, which a text never ends in
   };
   for (const std::string& c : cases) {
     std::string back = "left over";

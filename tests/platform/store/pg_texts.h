@@ -12,7 +12,8 @@
 
 inline std::vector<std::string> orderTestTexts(size_t drawn) {
   const std::string delicate =
-      " \x01\x1f!-.09AZ_az~\x7f\x80\x90\x98\xa0\xa5\xa8\xaa\xb2\xb3\xb4\xb5\xb8\xba\xc0\xc5\xc6\xdf\xe0\xe5\xe6\xff";
+      " \x01\x1f!-.09AZ_az~"
+      "\x7f\x80\x90\x98\xa0\xa5\xa8\xaa\xb2\xb3\xb4\xb5\xb8\xba\xc0\xc5\xc6\xdf\xe0\xe5\xe6\xff";
   std::vector<std::string> texts = {"", std::string(1, '\0')};
   for (int b = 1; b < 256; ++b) texts.emplace_back(1, char(b));
   for (char a : delicate)
@@ -23,7 +24,7 @@ inline std::vector<std::string> orderTestTexts(size_t drawn) {
     std::string t;
     for (size_t n = length(random); n > 0; --n) t += delicate[pick(random)];
     texts.push_back(t);
-    if (i % 5 == 0) texts.push_back(t + "   ");                  // its blank padding
+    if (i % 5 == 0) texts.push_back(t + "   ");                                  // its blank padding
     if (i % 7 == 0 && t.size() > 1) texts.push_back(t.substr(0, t.size() / 2));  // a prefix
   }
   return texts;

@@ -18,10 +18,14 @@ struct Sample {
 
 const TableDesc& sampleTable() {
   static const TableDesc t{
-      "Sample", "SMP", "sample.dat", 1 + 2 + 4 + 8 + 4 + 4 + 7 + 3 + 6, sizeof(Sample),
-      {field("B", &Sample::B), field("S", &Sample::S), field("L", &Sample::L),
-       field("R", &Sample::R), field("D", &Sample::D), field("T", &Sample::T),
-       field("SUM", &Sample::SUM), field("RATE", &Sample::RATE), field("NAME", &Sample::NAME)},
+      "Sample",
+      "SMP",
+      "sample.dat",
+      1 + 2 + 4 + 8 + 4 + 4 + 7 + 3 + 6,
+      sizeof(Sample),
+      {field("B", &Sample::B), field("S", &Sample::S), field("L", &Sample::L), field("R", &Sample::R),
+       field("D", &Sample::D), field("T", &Sample::T), field("SUM", &Sample::SUM),
+       field("RATE", &Sample::RATE), field("NAME", &Sample::NAME)},
       {}};
   return t;
 }

@@ -60,8 +60,8 @@ void writeBytes(const fs::path& p, const std::string& bytes) {
 }
 
 uint32_t u32At(const std::string& b, size_t at) {
-  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
-         uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+         uint32_t(uint8_t(b[at + 3])) << 24;
 }
 
 void setU32At(std::string& b, size_t at, uint32_t v) {
@@ -144,21 +144,23 @@ class SaveFileFormats : public SaveFile, public testing::WithParamInterface<Save
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, SaveFileFormats, testing::Values(SaveFormat::Plain, SaveFormat::Compact),
-                         [](const auto& info) { return info.param == SaveFormat::Plain ? "Plain" : "Compact"; });
+                         [](const auto& info) {
+                           return info.param == SaveFormat::Plain ? "Plain" : "Compact";
+                         });
 
 TEST_P(SaveFileFormats, KeepsLongTextsBlobsAndEmptyRecords) {
   SaveRecordData full;
   for (size_t i = 0; i < kFixedSize; ++i) full.fixed += char(i % 256);
   std::string memo;
-  for (int i = 0; i < 5000; ++i) memo += i % 2 ? "ж" : "Ё";         // 5000 characters, UTF-8
+  for (int i = 0; i < 5000; ++i) memo += i % 2 ? "ж" : "Ё";  // 5000 characters, UTF-8
   full.parts[4] = memo;
-  full.parts[5] = std::string(5000, '\xC6');                         // 5000 characters, cp1251
+  full.parts[5] = std::string(5000, '\xC6');  // 5000 characters, cp1251
   full.parts[0] = "Примечание";
   for (int i = 0; i < 3 * 256; ++i) full.parts[6] += char(i % 256);  // every byte value
   full.parts[11] = std::string(1, '\0');
   SaveRecordData empty;
-  empty.fixed = std::string(kFixedSize, ' ');                        // a cleared record
-  SaveRecordData nothing;                                            // not even a fixed part
+  empty.fixed = std::string(kFixedSize, ' ');  // a cleared record
+  SaveRecordData nothing;                      // not even a fixed part
 
   write(file(), {full, empty, nothing, full});
   ReadResult r = readAll(file());
@@ -208,7 +210,7 @@ TEST_P(SaveFileFormats, KeepsRunsOfBlanksAndZeros) {
   record(std::string(kFixedSize, '\0'));
   record(std::string(1, '\x16') + std::string(8, '\0') + "\x01" + std::string(300, ' ') + "Гвозди" +
          std::string(4538, ' ') + std::string(3, '\0') + "  x" + std::string(5, ' '));
-  record("   \0\0\0 \0 \0\0\0\0 ");  // runs just below and at the shortest taken out
+  record("   \0\0\0 \0 \0\0\0\0 ");                 // runs just below and at the shortest taken out
   record(std::string(kSaveMaxRunsBytes + 1, ' '));  // beyond what a reader expands
   for (int i = 0; i < 200; ++i) {
     std::string fixed;
@@ -247,7 +249,8 @@ std::string decodeByLayout(const std::string& b, const std::string& password) {
   auto u = [&](size_t at) { return reinterpret_cast<const unsigned char*>(b.data() + at); };
   unsigned char key[32];
   EXPECT_EQ(PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), u(20), 16, int(u32At(b, 12)),
-                              EVP_sha256(), 32, key), 1);
+                              EVP_sha256(), 32, key),
+            1);
   std::string compressed;
   std::vector<Chunk> chunks = chunksOf(b);
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
@@ -299,8 +302,8 @@ std::string encodeByLayout(const std::string& stream, uint16_t version,
   for (int i = 20; i < 36; ++i) b[i] = char(i * 37);
   auto u = [](std::string& s, size_t at = 0) { return reinterpret_cast<unsigned char*>(s.data() + at); };
   unsigned char key[32];
-  EXPECT_EQ(PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), u(b, 20), 16, 1000, EVP_sha256(), 32,
-                              key), 1);
+  EXPECT_EQ(
+      PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), u(b, 20), 16, 1000, EVP_sha256(), 32, key), 1);
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   // The GCM tag of `data` under the nonce of `kind` and `seq`, `ad` as
   // associated data; `data` encrypted in place.
@@ -323,7 +326,8 @@ std::string encodeByLayout(const std::string& stream, uint16_t version,
   resealHeaderCrc(b);
 
   z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 1, Z_DEFLATED, version == 1 ? MAX_WBITS : -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  EXPECT_EQ(deflateInit2(&z, 1, Z_DEFLATED, version == 1 ? MAX_WBITS : -MAX_WBITS, 8, Z_DEFAULT_STRATEGY),
+            Z_OK);
   std::string in = stream, payload(deflateBound(&z, uLong(in.size())), '\0');
   z.next_in = u(in);
   z.avail_in = uInt(in.size());
@@ -361,7 +365,12 @@ TEST_F(SaveFile, FileFollowsItsDocumentedLayout) {
 
   const std::string stream = decodeByLayout(b, kPassword);
   // The second record: tag, fixed length and bytes, part mask, parts 2 and 9.
-  const std::string second = std::string("\x01\x02" "AB" "\x04\x02" "\xAC\x02", 8) +
+  const std::string second = std::string(
+                                 "\x01\x02"
+                                 "AB"
+                                 "\x04\x02"
+                                 "\xAC\x02",
+                                 8) +
                              std::string(300, 'x') + "\x01z";
   EXPECT_NE(stream.find(second), std::string::npos);
   EXPECT_EQ(stream.substr(stream.size() - 2), std::string("\x00\x1E", 2)) << "end, 30 records";
@@ -380,7 +389,17 @@ TEST_F(SaveFile, CompactFileFollowsItsDocumentedLayout) {
   const std::string stream = decodeByLayout(b, kPassword);
   // Tag, fixed length 21, then "AB", ten blanks, six zeros and "C  " (two
   // blanks are no run worth taking out); the mask and part 3.
-  const std::string first = std::string("\x02\x15" "\x08" "AB" "\x2A" "\x19" "\x0C" "C  " "\x08\x00" "\x01z", 15);
+  const std::string first = std::string(
+      "\x02\x15"
+      "\x08"
+      "AB"
+      "\x2A"
+      "\x19"
+      "\x0C"
+      "C  "
+      "\x08\x00"
+      "\x01z",
+      15);
   EXPECT_EQ(stream.substr(0, first.size()), first);
   // A fixed part longer than a reader expands is given as it is.
   EXPECT_EQ(stream.substr(first.size(), 4), std::string("\x01\x81\x80\x04", 4));
@@ -407,11 +426,16 @@ TEST_F(SaveFile, ForgedRunsAreRefused) {
 
   for (const Case& c : {
            Case{"a run past the fixed part", runs("\x02\x04\x19", 3) + mask + end},
-           Case{"a literal past the fixed part", runs("\x02\x02\x0C" "ABC", 6) + mask + end},
+           Case{"a literal past the fixed part", runs("\x02\x02\x0C"
+                                                      "ABC",
+                                                      6) +
+                                                     mask + end},
            Case{"an unknown kind of run", runs("\x02\x04\x13", 3) + mask + end},
            Case{"an empty run", runs("\x02\x04\x01\x11", 4) + mask + end},
            Case{"a fixed part beyond what runs may give", runs("\x02\x81\x80\x04\x12", 5) + mask + end},
-           Case{"a literal cut short by the end of the stream", runs("\x02\x08\x20" "AB", 5)},
+           Case{"a literal cut short by the end of the stream", runs("\x02\x08\x20"
+                                                                     "AB",
+                                                                     5)},
            Case{"runs in a first version file", good.stream, 1},
        }) {
     SCOPED_TRACE(c.what);
@@ -454,16 +478,36 @@ std::string frame(const std::string& b, size_t index) {
 const Damage kDamages[] = {
     {"magic", [](std::string& b) { b[1] ^= 1; }, Kind::NotSaveFile},
     {"version", [](std::string& b) { b[8] ^= 1; }, Kind::Damaged},
-    {"later_version", [](std::string& b) { b[8] = 3; resealHeaderCrc(b); }, Kind::NewerVersion},
+    {"later_version",
+     [](std::string& b) {
+       b[8] = 3;
+       resealHeaderCrc(b);
+     },
+     Kind::NewerVersion},
     {"iterations", [](std::string& b) { b[13] ^= 1; }, Kind::Damaged},
-    {"endless_iterations", [](std::string& b) { setU32At(b, 12, 0xFFFFFFFF); resealHeaderCrc(b); }, Kind::Damaged},
+    {"endless_iterations",
+     [](std::string& b) {
+       setU32At(b, 12, 0xFFFFFFFF);
+       resealHeaderCrc(b);
+     },
+     Kind::Damaged},
     {"salt", [](std::string& b) { b[25] ^= 0x40; }, Kind::Damaged},
-    {"salt_with_crc", [](std::string& b) { b[25] ^= 0x40; resealHeaderCrc(b); }, Kind::WrongPassword},
+    {"salt_with_crc",
+     [](std::string& b) {
+       b[25] ^= 0x40;
+       resealHeaderCrc(b);
+     },
+     Kind::WrongPassword},
     {"key_check", [](std::string& b) { b[40] ^= 1; }, Kind::Damaged},
     {"header_crc", [](std::string& b) { b[53] ^= 1; }, Kind::Damaged},
     {"first_chunk_payload", [](std::string& b) { b[kSaveHeaderSize + 100] ^= 1; }, Kind::Damaged},
     {"middle_chunk_payload", [](std::string& b) { b[chunksOf(b)[5].offset + 9] ^= 0x80; }, Kind::Damaged},
-    {"middle_chunk_tag", [](std::string& b) { Chunk c = chunksOf(b)[5]; b[c.offset + c.size - 1] ^= 1; }, Kind::Damaged},
+    {"middle_chunk_tag",
+     [](std::string& b) {
+       Chunk c = chunksOf(b)[5];
+       b[c.offset + c.size - 1] ^= 1;
+     },
+     Kind::Damaged},
     {"last_chunk_tag", [](std::string& b) { b.back() ^= 1; }, Kind::Damaged},
     {"middle_chunk_marked_final", [](std::string& b) { b[chunksOf(b)[5].offset + 4] = 1; }, Kind::Damaged},
     {"last_chunk_not_final", [](std::string& b) { b[chunksOf(b).back().offset + 4] = 0; }, Kind::Damaged},
@@ -474,13 +518,25 @@ const Damage kDamages[] = {
     {"cut_in_chunk_head", [](std::string& b) { b.resize(chunksOf(b)[4].offset + 3); }, Kind::Truncated},
     {"last_chunk_dropped", [](std::string& b) { b.resize(chunksOf(b).back().offset); }, Kind::Truncated},
     {"last_byte_dropped", [](std::string& b) { b.pop_back(); }, Kind::Truncated},
-    {"chunks_swapped", [](std::string& b) {
+    {"chunks_swapped",
+     [](std::string& b) {
        std::string c2 = frame(b, 2), c3 = frame(b, 3);
        Chunk at = chunksOf(b)[2];
        b.replace(at.offset, c2.size() + c3.size(), c3 + c2);
-     }, Kind::Damaged},
-    {"chunk_repeated", [](std::string& b) { Chunk c = chunksOf(b)[2]; b.insert(c.offset, frame(b, 2)); }, Kind::Damaged},
-    {"chunk_dropped", [](std::string& b) { Chunk c = chunksOf(b)[2]; b.erase(c.offset, c.size); }, Kind::Damaged},
+     },
+     Kind::Damaged},
+    {"chunk_repeated",
+     [](std::string& b) {
+       Chunk c = chunksOf(b)[2];
+       b.insert(c.offset, frame(b, 2));
+     },
+     Kind::Damaged},
+    {"chunk_dropped",
+     [](std::string& b) {
+       Chunk c = chunksOf(b)[2];
+       b.erase(c.offset, c.size);
+     },
+     Kind::Damaged},
     {"final_chunk_repeated", [](std::string& b) { b += frame(b, chunksOf(b).size() - 1); }, Kind::Damaged},
     {"byte_appended", [](std::string& b) { b += '\0'; }, Kind::Damaged},
     {"empty_file", [](std::string& b) { b.clear(); }, Kind::NotSaveFile},
@@ -655,8 +711,7 @@ TEST_F(SaveFile, CreateRefusesWhatCannotBecomeTheFile) {
     Kind kind;
   };
   for (const Case& c : {Case{dir_ / "no such folder" / "a.tlv", Kind::NotFound},
-                        Case{file("folder.tlv"), Kind::AccessDenied},
-                        Case{fs::path(), Kind::NotFound}}) {
+                        Case{file("folder.tlv"), Kind::AccessDenied}, Case{fs::path(), Kind::NotFound}}) {
     SaveFileWriter w = SaveFileWriter::create(c.path.string(), kPassword);
     EXPECT_FALSE(w.ok()) << c.path;
     EXPECT_EQ(w.error().kind, c.kind) << c.path;
@@ -756,14 +811,34 @@ TEST_F(SaveFile, HostileLengthsAreRefusedBeforeTheyCostMemory) {
   };
   const Case cases[] = {
       {"a fixed part one byte beyond its record",
-       [&](ForgedSaveFile& f) { f.add("\x01" + v(kFixedSize + 1) + std::string(kFixedSize + 1, ' ') + noParts); }},
+       [&](ForgedSaveFile& f) {
+         f.add("\x01" + v(kFixedSize + 1) + std::string(kFixedSize + 1, ' ') + noParts);
+       }},
       {"a long text one byte beyond its field",
-       [&](ForgedSaveFile& f) { f.add("\x01" + v(2) + "AB" + mask0 + '\0' + v(4001) + std::string(4001, 'x')); }},
+       [&](ForgedSaveFile& f) {
+         f.add("\x01" + v(2) + "AB" + mask0 + '\0' + v(4001) + std::string(4001, 'x'));
+       }},
       {"a length of a terabyte", [&](ForgedSaveFile& f) { f.add("\x01" + v(uint64_t(1) << 40) + "AB"); }},
-      {"a length in ten bytes", [&](ForgedSaveFile& f) { f.add("\x01" + std::string(9, '\xFF') + "\x01" "AB"); }},
+      {"a length in ten bytes",
+       [&](ForgedSaveFile& f) {
+         f.add("\x01" + std::string(9, '\xFF') +
+               "\x01"
+               "AB");
+       }},
       {"a small length in ten bytes",
-       [&](ForgedSaveFile& f) { f.add(std::string("\x01\x82\x80\x80\x80\x80\x80\x80\x80\x80\x00" "AB", 13) + noParts); }},
-      {"a length given longer than it needs", [&](ForgedSaveFile& f) { f.add(std::string("\x01\x82\x00" "AB", 5) + noParts); }},
+       [&](ForgedSaveFile& f) {
+         f.add(std::string("\x01\x82\x80\x80\x80\x80\x80\x80\x80\x80\x00"
+                           "AB",
+                           13) +
+               noParts);
+       }},
+      {"a length given longer than it needs",
+       [&](ForgedSaveFile& f) {
+         f.add(std::string("\x01\x82\x00"
+                           "AB",
+                           5) +
+               noParts);
+       }},
       {"a record count given longer than it needs",
        [&](ForgedSaveFile& f) { f.add(ab + std::string("\x00\x81\x00", 3)); }},
       {"runs given longer than they need",

@@ -98,8 +98,7 @@ TEST_F(TableAccessTest, NumberPastTheFieldsRangeIsRefusedNotWrapped) {
     entry.SET = set;
     EXPECT_EQ(entries.primeRecord(true), Status::OutOfRange);
   }
-  EXPECT_EQ(messages(),
-            (std::vector<std::string>{"Ошибка добавления записи", "Ошибка добавления записи"}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Ошибка добавления записи", "Ошибка добавления записи"}));
   EXPECT_EQ(entries.file().records(), 3);
   EXPECT_FALSE(entries.primed());
 }

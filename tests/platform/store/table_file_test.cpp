@@ -34,8 +34,8 @@ class TableFileTest : public StoreTest {
     ASSERT_EQ(docs.open(), Status::Ok);
   }
 
-  void addDoc(Long number, Long nomer, std::string_view name = {}, Byte current = 0,
-              Decimal sum = 0, Long year = 2024, Byte action = 1) {
+  void addDoc(Long number, Long nomer, std::string_view name = {}, Byte current = 0, Decimal sum = 0,
+              Long year = 2024, Byte action = 1) {
     doc = DocRecord{};
     doc.NUMBER = number;
     doc.NOMER = nomer;
@@ -81,8 +81,7 @@ TEST_F(TableFileTest, FieldsOfEveryTypeComeBackAsWritten) {
   doc = DocRecord{};
   doc.NUMBER = -7;
   ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
-  for (const FieldDesc& f : DocTable.fields)
-    EXPECT_EQ(fieldText(&doc, f), fieldText(&written, f)) << f.name;
+  for (const FieldDesc& f : DocTable.fields) EXPECT_EQ(fieldText(&doc, f), fieldText(&written, f)) << f.name;
   EXPECT_EQ(doc.NAME.bytes(), written.NAME.bytes());
   EXPECT_EQ(doc.BIG.units(), written.BIG.units());
   EXPECT_EQ(doc.R, 0.1);
@@ -108,9 +107,10 @@ TEST_F(TableFileTest, AWalkOfSomeFieldsNeverWritesItsPartRecordBack) {
   EXPECT_EQ(docs.put(), Status::NoRecord);
   docs.setOrder(DOC::BY_NUMBER);
   std::vector<std::tuple<Long, Long, std::string, Decimal>> whole;
-  while (docs.next() == Status::Ok) whole.emplace_back(doc.NUMBER, doc.NOMER, doc.NAME.str(), doc.SUM.value());
-  EXPECT_EQ(whole, (std::vector<std::tuple<Long, Long, std::string, Decimal>>{{1, 10, "Первый", Decimal(6)},
-                                                                            {2, 20, "Второй", Decimal(7)}}));
+  while (docs.next() == Status::Ok)
+    whole.emplace_back(doc.NUMBER, doc.NOMER, doc.NAME.str(), doc.SUM.value());
+  EXPECT_EQ(whole, (std::vector<std::tuple<Long, Long, std::string, Decimal>>{
+                       {1, 10, "Первый", Decimal(6)}, {2, 20, "Второй", Decimal(7)}}));
 }
 
 TEST_F(TableFileTest, TablesAreCreatedOnFirstUseOnly) {
@@ -167,8 +167,7 @@ TEST_F(TableFileTest, OptionalKeysLeaveOutRecordsWithAllComponentsZero) {
     int key;
     std::vector<Long> numbers;
   } cases[] = {
-      {DOC::BY_NUMBER, {1, 2, 3, 4}},  {DOC::BY_NAME, {2}},
-      {DOC::BY_CURRENT, {2, 4}},       {DOC::BY_SUM, {3}},
+      {DOC::BY_NUMBER, {1, 2, 3, 4}},  {DOC::BY_NAME, {2}}, {DOC::BY_CURRENT, {2, 4}}, {DOC::BY_SUM, {3}},
       {DOC::BY_DATE, {1, 2, 3, 4, 0}},  // not optional: every record, file order within equals
   };
   for (const Case& c : cases) {
@@ -271,7 +270,8 @@ TEST_F(TableFileTest, ReadingFromAPositionInARangeSeeksFromThePosition) {
   ASSERT_EQ(docs.flush(), Status::Ok);
   int64_t steps = 0;
   sqlite3* db = docs.database()->handle();
-  sqlite3_progress_handler(db, 1, [](void* count) { return ++*static_cast<int64_t*>(count), 0; }, &steps);
+  sqlite3_progress_handler(
+      db, 1, [](void* count) { return ++*static_cast<int64_t*>(count), 0; }, &steps);
   struct Case {
     const char* name;
     Long from, to;  // the range's days
@@ -282,7 +282,12 @@ TEST_F(TableFileTest, ReadingFromAPositionInARangeSeeksFromThePosition) {
   const Case cases[] = {
       {"back near the start, short range", 1, 20, 10, true, {10, 9, 8}},
       {"back near the start, long range", 1, kDays, 10, true, {10, 9, 8}},
-      {"on near the end, short range", kDays - 20, kDays, kDays - 10, false, {kDays - 10, kDays - 9, kDays - 8}},
+      {"on near the end, short range",
+       kDays - 20,
+       kDays,
+       kDays - 10,
+       false,
+       {kDays - 10, kDays - 9, kDays - 8}},
       {"on near the end, long range", 1, kDays, kDays - 10, false, {kDays - 10, kDays - 9, kDays - 8}},
       {"back from after the range", 100, 200, 250, true, {200, 199, 198}},
       {"on from before the range", 100, 200, 50, false, {100, 101, 102}},
@@ -585,19 +590,23 @@ TEST_F(TableFileTest, PutWritesOnlyTheFieldsThatChanged) {
       {"nothing", [] {}, 1, "Чужое", 100},
       // As a walk that reads a chunk before writing it: another record read
       // between, the buffer put back as record 1 was read.
-      {"one field, held again as read", [&] {
+      {"one field, held again as read",
+       [&] {
          const DocRecord asRead = doc;
          const int64_t id = docs.heldId(), read = docs.heldVersion();
          ASSERT_EQ(byNumber(2), Status::Ok);
          doc = asRead;
          docs.holdAsRead(id, read);
          doc.SUM = Decimal::fromUnits(150, 2);
-       }, 1, "Чужое", 150},
-      {"every field", [&] {
+       },
+       1, "Чужое", 150},
+      {"every field",
+       [&] {
          doc = DocRecord{};
          doc.NUMBER = 1;
          doc.NAME = "Моё";
-       }, 0, "Моё", 0},
+       },
+       0, "Моё", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -686,8 +695,8 @@ TEST_F(TableFileTest, SumInRangeCountsTheKeysRecordsInRange) {
   const Case cases[] = {
       {2003, 2003, 3 + 23 + 43 + 63 + 83},  // a few records: through the key
       {2018, 2019, 18 + 38 + 58 + 78 + 98 + 19 + 39 + 59 + 79 + 99},
-      {0, 2100, 5050},                      // all of them: over the table
-      {0, 1999, 0},                         // only the record left out
+      {0, 2100, 5050},  // all of them: over the table
+      {0, 1999, 0},     // only the record left out
       {2100, 2200, 0},
   };
   for (const Case& c : cases) {
@@ -757,7 +766,7 @@ TEST_F(TableFileTest, SumsInRangeSplitByFieldsCountTheKeysRecordsInRange) {
     EXPECT_EQ(got, expected);
   }
   std::vector<TableFile::FieldSums> sums;
-  EXPECT_EQ(docs.sumsInRange(DOC::BIG, {DOC::ACTION}, sums), Status::Failed);  // too wide for SQLite
+  EXPECT_EQ(docs.sumsInRange(DOC::BIG, {DOC::ACTION}, sums), Status::Failed);    // too wide for SQLite
   EXPECT_EQ(docs.sumsInRange(DOC::NOMER, {DOC::ACTION}, sums), Status::Failed);  // not a decimal
   EXPECT_EQ(docs.sumsInRange(DOC::SUM, {DOC::NAME}, sums), Status::Failed);      // not an integer
   EXPECT_EQ(docs.sumsInRange(DOC::SUM, {DOC::R}, sums), Status::Failed);
@@ -904,10 +913,8 @@ TEST_F(TableFileTest, WalkSurvivesAWriterRunningAlongside) {
     for (Long i = 0; !stop; ++i) {
       other = DocRecord{};
       other.NUMBER = Long(i % 2000) * 10 + 5;  // between two of the walk's records
-      if (f.get(DOC::BY_NUMBER) == Status::Ok)
-        ASSERT_EQ(f.erase(), Status::Ok);
-      else
-        ASSERT_EQ(f.add(), Status::Ok);
+      if (f.get(DOC::BY_NUMBER) == Status::Ok) ASSERT_EQ(f.erase(), Status::Ok);
+      else ASSERT_EQ(f.add(), Status::Ok);
     }
     closeThreadDatabases();
   });
@@ -937,7 +944,7 @@ TEST_F(TableFileTest, ReadAheadIsDroppedWhenAnotherProgramWrites) {
     ASSERT_EQ(docs.next(), Status::Ok);
     ASSERT_EQ(doc.NUMBER, 20);  // 30 and 40 are read ahead by now
     ASSERT_EQ(other->exec("DELETE FROM \"Doc\" WHERE \"NUMBER\"=30;"
-                           "INSERT INTO \"Doc\"(_v,\"NUMBER\",\"NOMER\",\"CURRENT\") VALUES(1,25,25,1)"),
+                          "INSERT INTO \"Doc\"(_v,\"NUMBER\",\"NOMER\",\"CURRENT\") VALUES(1,25,25,1)"),
               SQLITE_OK);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
     EXPECT_EQ(walk(), c.rest);
@@ -993,7 +1000,13 @@ TEST_F(TableFileTest, ReadAheadLastsAcrossWritesToOtherTablesButNotToItsOwn) {
     bool kept;
   };
   const Case cases[] = {
-      {"a record of another table of the file", [&] { line = {}; line.DOC = 1; ASSERT_EQ(lines.add(), Status::Ok); }, true},
+      {"a record of another table of the file",
+       [&] {
+         line = {};
+         line.DOC = 1;
+         ASSERT_EQ(lines.add(), Status::Ok);
+       },
+       true},
       {"records of another table in a transaction",
        [&] {
          ASSERT_EQ(lines.stream(), Status::Ok);
@@ -1004,13 +1017,22 @@ TEST_F(TableFileTest, ReadAheadLastsAcrossWritesToOtherTablesButNotToItsOwn) {
          ASSERT_EQ(lines.flush(), Status::Ok);
        },
        true},
-      {"a row of a work file", [&] { row = {}; row.NUMBER = 1; ASSERT_EQ(scratch.add(), Status::Ok); }, true},
-      {"a record of the walked table", [&] {
+      {"a row of a work file",
+       [&] {
+         row = {};
+         row.NUMBER = 1;
+         ASSERT_EQ(scratch.add(), Status::Ok);
+       },
+       true},
+      {"a record of the walked table",
+       [&] {
          again = {};
          again.NUMBER = added = doc.NUMBER + 5;  // just ahead of the walk
          ASSERT_EQ(sameTable.add(), Status::Ok);
-       }, false},
-      {"a record of the walked table by another thread", [&] {
+       },
+       false},
+      {"a record of the walked table by another thread",
+       [&] {
          std::thread([&] {
            DocRecord other{};
            TableFile f(DocTable, &other);
@@ -1019,7 +1041,8 @@ TEST_F(TableFileTest, ReadAheadLastsAcrossWritesToOtherTablesButNotToItsOwn) {
            ASSERT_EQ(f.add(), Status::Ok);
            closeThreadDatabases();
          }).join();
-       }, false},
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1124,8 +1147,7 @@ TEST_F(TableFileTest, DamagedKeyPagesAreToldAndRebuiltWhenMet) {
   sqlite3* raw;
   ASSERT_EQ(sqlite3_open("work.db", &raw), SQLITE_OK);
   sqlite3_stmt* st;
-  sqlite3_prepare_v2(raw, "SELECT rootpage FROM sqlite_master WHERE name='Doc.BY_NAME'", -1, &st,
-                     nullptr);
+  sqlite3_prepare_v2(raw, "SELECT rootpage FROM sqlite_master WHERE name='Doc.BY_NAME'", -1, &st, nullptr);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
   int root = sqlite3_column_int(st, 0);
   sqlite3_finalize(st);

@@ -201,8 +201,7 @@ TEST_F(TableRelationsTest, TransactionThatCannotBeginIsToldAndOfferedAgain) {
   ASSERT_TRUE(helper.waitFor(folder_ / "locked"));
   answerQuestions(ErrorReporter::No);
   EXPECT_EQ(docRel.deleteRecord(false), TableRelationsBase::Outcome::Failed);
-  EXPECT_EQ(messages(),
-            (std::vector<std::string>{"Транзакция отменена", "Ошибка удаления записи"}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Транзакция отменена", "Ошибка удаления записи"}));
   helper.kill();
 
   answerQuestions(ErrorReporter::Yes);

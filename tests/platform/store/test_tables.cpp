@@ -52,15 +52,14 @@ const TableDesc Doc2Table{.label = "Doc2",
                           .keys = docKeys(),
                           .aliasOf = &DocTable};
 
-const TableDesc LineTable{
-    .label = "Line",
-    .prefix = "LIN",
-    .file = "td02.dat",
-    .recordLength = 0,
-    .structSize = sizeof(LineRecord),
-    .fields = {field("DOC", &LineRecord::DOC), field("NPP", &LineRecord::NPP),
-               field("NAME", &LineRecord::NAME), field("QTY", &LineRecord::QTY)},
-    .keys = {key("BY_DOC", KeyKind::Duplicates, {{LIN::DOC}, {LIN::NPP}}, 2)}};
+const TableDesc LineTable{.label = "Line",
+                          .prefix = "LIN",
+                          .file = "td02.dat",
+                          .recordLength = 0,
+                          .structSize = sizeof(LineRecord),
+                          .fields = {field("DOC", &LineRecord::DOC), field("NPP", &LineRecord::NPP),
+                                     field("NAME", &LineRecord::NAME), field("QTY", &LineRecord::QTY)},
+                          .keys = {key("BY_DOC", KeyKind::Duplicates, {{LIN::DOC}, {LIN::NPP}}, 2)}};
 
 const TableDesc ScratchTable{
     .label = "Scratch",
@@ -99,15 +98,14 @@ const TableDesc Party2Table{.label = "Party2",
                             .keys = partyKeys(),
                             .aliasOf = &PartyTable};
 
-const TableDesc PayTable{
-    .label = "Pay",
-    .prefix = "PAY",
-    .file = "td04.dat",
-    .recordLength = 0,
-    .structSize = sizeof(PayRecord),
-    .fields = {field("NUMBER", &PayRecord::NUMBER), field("DOC", &PayRecord::DOC)},
-    .keys = {key("BY_NUMBER", KeyKind::Primary, {{PAY::NUMBER}}, 1),
-             key("BY_DOC", KeyKind::Duplicates, {{PAY::DOC}})}};
+const TableDesc PayTable{.label = "Pay",
+                         .prefix = "PAY",
+                         .file = "td04.dat",
+                         .recordLength = 0,
+                         .structSize = sizeof(PayRecord),
+                         .fields = {field("NUMBER", &PayRecord::NUMBER), field("DOC", &PayRecord::DOC)},
+                         .keys = {key("BY_NUMBER", KeyKind::Primary, {{PAY::NUMBER}}, 1),
+                                  key("BY_DOC", KeyKind::Duplicates, {{PAY::DOC}})}};
 
 const TableDesc EntryTable{
     .label = "Entry",
@@ -116,5 +114,4 @@ const TableDesc EntryTable{
     .recordLength = 0,
     .structSize = sizeof(EntryRecord),
     .fields = {field("SET", &EntryRecord::SET), field("PRIORITET", &EntryRecord::PRIORITET)},
-    .keys = {
-        KeyDesc{"BY_SET", KeyKind::Primary, true, {{ENT::SET}, {ENT::PRIORITET}}, 2, "По набору"}}};
+    .keys = {KeyDesc{"BY_SET", KeyKind::Primary, true, {{ENT::SET}, {ENT::PRIORITET}}, 2, "По набору"}}};

@@ -22,22 +22,7 @@ struct DocRecord {
 };
 
 namespace DOC {
-enum Field : int {
-  NUMBER,
-  YEAR,
-  ACTION,
-  NOMER,
-  NAME,
-  SUM,
-  CURRENT,
-  DATEX,
-  BIG,
-  R,
-  TIMEX,
-  SHORT,
-  PARTY,
-  OWN
-};
+enum Field : int { NUMBER, YEAR, ACTION, NOMER, NAME, SUM, CURRENT, DATEX, BIG, R, TIMEX, SHORT, PARTY, OWN };
 enum Key : int {
   BY_NUMBER,   // NUMBER; primary, numbered
   BY_YEAR,     // YEAR, ACTION, NOMER; duplicates, NOMER numbered within the first two

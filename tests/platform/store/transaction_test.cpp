@@ -105,9 +105,25 @@ TEST_F(TransactionTest, AWriteDuringAReadSnapshotLastsAtOnce) {
   };
   const std::vector<Case> cases = {
       {"add", [&] { return addDoc(3); }, 3},
-      {"put", [&] { read(1); doc.NOMER = 7; return docs.put(); }, 2},
-      {"erase", [&] { read(2); return docs.erase(); }, 1},
-      {"eraseId", [&] { read(2); return docs.eraseId(docs.heldId()); }, 1},
+      {"put",
+       [&] {
+         read(1);
+         doc.NOMER = 7;
+         return docs.put();
+       },
+       2},
+      {"erase",
+       [&] {
+         read(2);
+         return docs.erase();
+       },
+       1},
+      {"eraseId",
+       [&] {
+         read(2);
+         return docs.eraseId(docs.heldId());
+       },
+       1},
       {"empty", [&] { return docs.empty(); }, 0},
   };
   for (const Case& c : cases) {
@@ -323,10 +339,8 @@ TEST(StoreHelper, DISABLED_Run) {
     for (Long i = 0;; ++i) {
       doc = DocRecord{};
       doc.NUMBER = Long(i % 3000) * 10 + 5;
-      if (docs.get(DOC::BY_NUMBER) == Status::Ok)
-        ASSERT_EQ(docs.erase(), Status::Ok);
-      else
-        ASSERT_EQ(docs.add(), Status::Ok);
+      if (docs.get(DOC::BY_NUMBER) == Status::Ok) ASSERT_EQ(docs.erase(), Status::Ok);
+      else ASSERT_EQ(docs.add(), Status::Ok);
       if (i == 10) std::ofstream("churning") << "yes";
     }
   } else if (mode == "write-pairs") {
@@ -356,4 +370,3 @@ TEST(StoreHelper, DISABLED_Run) {
 }
 
 }  // namespace
-

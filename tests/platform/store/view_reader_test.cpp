@@ -184,7 +184,8 @@ TEST_F(ViewReaderTest, PartnersReadAheadFollowChangesMadeMeanwhile) {
       // Document 3's party renamed, document 4's gone.
       if (otherProgram) {
         RawStore other(kDatabaseFileName);
-        EXPECT_EQ(other.run("UPDATE \"Party\" SET _v=_v+1,\"NAME\"=? WHERE \"NOMER\"=3", {toCp1251("Новая")}), SQLITE_DONE);
+        EXPECT_EQ(other.run("UPDATE \"Party\" SET _v=_v+1,\"NAME\"=? WHERE \"NOMER\"=3", {toCp1251("Новая")}),
+                  SQLITE_DONE);
         EXPECT_EQ(other.exec("DELETE FROM \"Party\" WHERE \"NOMER\"=4"), SQLITE_OK);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
       } else {
@@ -284,7 +285,8 @@ TEST_F(ViewReaderTest, LinesOfOneDocumentTakeItReadOnce) {
   while (view.next()) {
     ++rows;
     const bool gone = line.DOC == 999;
-    if (doc.NUMBER != (gone ? 0 : line.DOC) || doc.NAME.str() != (gone ? "" : "Документ " + std::to_string(line.DOC)))
+    if (doc.NUMBER != (gone ? 0 : line.DOC) ||
+        doc.NAME.str() != (gone ? "" : "Документ " + std::to_string(line.DOC)))
       ++wrong;
   }
   EXPECT_EQ(rows, 302);
@@ -380,7 +382,8 @@ TEST_F(ViewReaderTest, AReadAheadsPartnersComeInOneStatement) {
   view.order(PAR::BY_NUMBER).join(docs, DOC::BY_PARTY, {PAR::NOMER});
   std::vector<std::pair<Long, Long>> firsts;
   while (view.next() && party.NOMER <= 7) firsts.emplace_back(party.NOMER, doc.NUMBER);
-  EXPECT_EQ(firsts, (std::vector<std::pair<Long, Long>>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}));
+  EXPECT_EQ(firsts,
+            (std::vector<std::pair<Long, Long>>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}));
 }
 
 // A view asked for some fields reads those, its order's and what links its
@@ -537,7 +540,8 @@ class TableStatements {
     if (sqlite3_prepare_v2(db_, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr) != SQLITE_OK)
       return "not prepared: " + std::string(sqlite3_errmsg(db_));
     std::string out;
-    while (sqlite3_step(st) == SQLITE_ROW) out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "; ";
+    while (sqlite3_step(st) == SQLITE_ROW)
+      out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "; ";
     sqlite3_finalize(st);
     return out;
   }
@@ -546,7 +550,8 @@ class TableStatements {
   static int traced(unsigned, void* self, void*, void* text) {
     auto* s = static_cast<TableStatements*>(self);
     const std::string sql = static_cast<const char*>(text);
-    if (sql.find(s->from_) != std::string::npos && std::find(s->sql_.begin(), s->sql_.end(), sql) == s->sql_.end())
+    if (sql.find(s->from_) != std::string::npos &&
+        std::find(s->sql_.begin(), s->sql_.end(), sql) == s->sql_.end())
       s->sql_.push_back(sql);
     return 0;
   }
@@ -624,9 +629,9 @@ TEST_F(ViewReaderTest, PagesOfAKeyWithDuplicatesAreOneStatementFromTheRow) {
   struct Case {
     const char* name;
     DOC::Key key;
-    int fixed;  // leading components held to 2024
+    int fixed;                                                       // leading components held to 2024
     std::function<bool(const DocRecord&, const DocRecord&)> before;  // the order, then file order
-    int statements;  // a page's, read on from a row
+    int statements;                                                  // a page's, read on from a row
   };
   const Case cases[] = {
       {"one component", DOC::BY_PARTY, 0, [](auto& a, auto& b) { return a.PARTY < b.PARTY; }, 1},
@@ -681,7 +686,7 @@ TEST_F(ViewReaderTest, PagesOfAKeyWithDuplicatesAreOneStatementFromTheRow) {
 // key holds; a document changed in the middle of a walk leaves the lines
 // after it as it now stands.
 TEST_F(ViewReaderTest, ALinkReadsTheLinesOfTheDocumentsAKeyFinds) {
-  fill(8);  // lines of documents 1..7; odd ones ACTION 1, even ones 2
+  fill(8);                 // lines of documents 1..7; odd ones ACTION 1, even ones 2
   for (Long d : {3, 6}) {  // of another year
     doc.NUMBER = d;
     ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
@@ -698,17 +703,17 @@ TEST_F(ViewReaderTest, ALinkReadsTheLinesOfTheDocumentsAKeyFinds) {
     std::vector<Long> documents;  // of the lines, each once
   };
   const Case cases[] = {
-      {{2024, 1}, {1, 5, 7}},
-      {{std::nullopt, 1}, {1, 3, 5, 7}},
-      {{std::nullopt, 2}, {2, 4, 6}},
-      {{2023}, {3, 6}},
-      {{}, {1, 2, 3, 4, 5, 6, 7}},
-      {{2025, 1}, {}},
+      {{2024, 1}, {1, 5, 7}}, {{std::nullopt, 1}, {1, 3, 5, 7}}, {{std::nullopt, 2}, {2, 4, 6}},
+      {{2023}, {3, 6}},       {{}, {1, 2, 3, 4, 5, 6, 7}},       {{2025, 1}, {}},
   };
   for (const Case& c : cases) {
     ViewReader view(lines);
-    view.order(LIN::BY_DOC).link({.partner = &DocTable, .key = DOC::BY_YEAR, .link = DOC::NUMBER,
-                                  .field = LIN::DOC, .values = c.values});
+    view.order(LIN::BY_DOC)
+        .link({.partner = &DocTable,
+               .key = DOC::BY_YEAR,
+               .link = DOC::NUMBER,
+               .field = LIN::DOC,
+               .values = c.values});
     std::vector<Long> forward, backward, expected;
     for (Long d : c.documents) expected.insert(expected.end(), {d, d, d});
     while (view.next()) forward.push_back(line.DOC);
@@ -719,8 +724,12 @@ TEST_F(ViewReaderTest, ALinkReadsTheLinesOfTheDocumentsAKeyFinds) {
   }
 
   ViewReader view(lines);
-  view.order(LIN::BY_DOC).link({.partner = &DocTable, .key = DOC::BY_YEAR, .link = DOC::NUMBER,
-                                .field = LIN::DOC, .values = {2024, 1}});
+  view.order(LIN::BY_DOC)
+      .link({.partner = &DocTable,
+             .key = DOC::BY_YEAR,
+             .link = DOC::NUMBER,
+             .field = LIN::DOC,
+             .values = {2024, 1}});
   ASSERT_TRUE(view.next());  // the rest read ahead with it
   DocRecord other;
   TableFile f(DocTable, &other);
@@ -755,8 +764,12 @@ TEST_F(ViewReaderTest, ALinksDocumentsAreLookedUpOnceWhileUnchanged) {
   // and the pages that took.
   auto firstLines = [&] {
     ViewReader view(lines);
-    view.order(LIN::BY_DOC).link({.partner = &DocTable, .key = DOC::BY_YEAR, .link = DOC::NUMBER,
-                                  .field = LIN::DOC, .values = {2024, 1}});
+    view.order(LIN::BY_DOC)
+        .link({.partner = &DocTable,
+               .key = DOC::BY_YEAR,
+               .link = DOC::NUMBER,
+               .field = LIN::DOC,
+               .values = {2024, 1}});
     const int64_t before = pages();
     std::vector<Long> read;
     while (read.size() < 4 && view.next()) read.push_back(line.DOC);
@@ -775,7 +788,8 @@ TEST_F(ViewReaderTest, ALinksDocumentsAreLookedUpOnceWhileUnchanged) {
   ASSERT_EQ(docs.put(), Status::Ok);
   EXPECT_EQ(firstLines().first, (std::vector<Long>{1, 1, 1, 2}));
 
-  EXPECT_EQ(RawStore(kDatabaseFileName).exec("UPDATE \"Doc\" SET _v=_v+1,\"ACTION\"=2 WHERE \"NUMBER\"=1"), SQLITE_OK);
+  EXPECT_EQ(RawStore(kDatabaseFileName).exec("UPDATE \"Doc\" SET _v=_v+1,\"ACTION\"=2 WHERE \"NUMBER\"=1"),
+            SQLITE_OK);
   std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
   EXPECT_EQ(firstLines().first, (std::vector<Long>{2, 2, 2, 3}));
 }
@@ -793,8 +807,7 @@ struct FieldOrderCase {
 
 std::ostream& operator<<(std::ostream& out, const FieldOrderCase& c) { return out << c.name; }
 
-class FieldOrderPaging : public ViewReaderTest,
-                         public ::testing::WithParamInterface<FieldOrderCase> {
+class FieldOrderPaging : public ViewReaderTest, public ::testing::WithParamInterface<FieldOrderCase> {
  protected:
   struct Row {
     DocRecord rec;
@@ -846,8 +859,7 @@ class FieldOrderPaging : public ViewReaderTest,
     EXPECT_EQ(all.open(), Status::Ok);
     std::vector<Row> rows;
     while (all.next() == Status::Ok) rows.push_back({r, all.heldId()});
-    std::sort(rows.begin(), rows.end(),
-              [&](const Row& a, const Row& b) { return compare(a, b, order) < 0; });
+    std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) { return compare(a, b, order) < 0; });
     return rows;
   }
   std::vector<Long> expected(const std::vector<KeyPart>& order) {
@@ -891,9 +903,7 @@ TEST_P(FieldOrderPaging, PagesBothWaysAreThoseOfTheOrder) {
   EXPECT_EQ(up, all);
 
   // A position read long ago, met again only by searching the order for it.
-  auto slice = [&](long from, long to) {
-    return std::vector<Long>(all.begin() + from, all.begin() + to);
-  };
+  auto slice = [&](long from, long to) { return std::vector<Long>(all.begin() + from, all.begin() + to); };
   EXPECT_EQ(page(view, &firstPageEnd, 5, true), slice(7, 12));
   EXPECT_EQ(page(view, &firstPageEnd, 5, false), slice(1, 6));
 
@@ -904,9 +914,9 @@ TEST_P(FieldOrderPaging, PagesBothWaysAreThoseOfTheOrder) {
   Row probe = rows[150];
   auto firstAfter = [&](int64_t id) {
     probe.id = id;
-    return std::partition_point(rows.begin(), rows.end(), [&](const Row& r) {
-             return compare(r, probe, GetParam().order) < 0;
-           }) - rows.begin();
+    return std::partition_point(rows.begin(), rows.end(),
+                                [&](const Row& r) { return compare(r, probe, GetParam().order) < 0; }) -
+           rows.begin();
   };
   long firstEqual = firstAfter(INT64_MIN), lastEqual = firstAfter(INT64_MAX) - 1;
   TableFile& file = view.primary();
@@ -920,7 +930,7 @@ TEST_P(FieldOrderPaging, PagesBothWaysAreThoseOfTheOrder) {
   };
   EXPECT_EQ(walk(3, true), slice(firstEqual, firstEqual + 3));
   EXPECT_EQ(walk(3, false), (std::vector<Long>{all[size_t(lastEqual)], all[size_t(lastEqual - 1)],
-                                              all[size_t(lastEqual - 2)]}));
+                                               all[size_t(lastEqual - 2)]}));
   doc = rows[150].rec;
   file.positionAtBuffer();
   TablePosition values = file.position();
@@ -943,9 +953,13 @@ TEST_P(FieldOrderPaging, PagesFollowTheFileAsOthersChangeIt) {
   Long next = *(std::find(before.begin(), before.end(), seen.back()) + 1);
   ASSERT_EQ(other.exec("DELETE FROM \"Doc\" WHERE \"NUMBER\"=" + std::to_string(next)), SQLITE_OK);
   ASSERT_EQ(other.run("INSERT INTO \"Doc\"(_v,\"NUMBER\",\"NOMER\",\"ACTION\",\"R\",\"DATEX\",\"NAME\") "
-                      "VALUES(1,1000,1000,0,1.0,2,?)", {"A"}),
+                      "VALUES(1,1000,1000,0,1.0,2,?)",
+                      {"A"}),
             SQLITE_DONE);
-  ASSERT_EQ(other.exec("UPDATE \"Doc\" SET _v=_v+1,\"ACTION\"=0,\"R\"=-1,\"DATEX\"=-1,\"NAME\"='' WHERE \"NUMBER\"=150"), SQLITE_OK);
+  ASSERT_EQ(
+      other.exec(
+          "UPDATE \"Doc\" SET _v=_v+1,\"ACTION\"=0,\"R\"=-1,\"DATEX\"=-1,\"NAME\"='' WHERE \"NUMBER\"=150"),
+      SQLITE_OK);
 
   // Read on from the same place, page after page, up and down.
   std::vector<Long> now = expected(order);
@@ -970,8 +984,7 @@ TEST_P(FieldOrderPaging, PagesFollowTheFileAsOthersChangeIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, FieldOrderPaging,
-    ::testing::Values(FieldOrderCase{"real", {{DOC::R}}},
-                      FieldOrderCase{"real_descending", {{DOC::R, true}}},
+    ::testing::Values(FieldOrderCase{"real", {{DOC::R}}}, FieldOrderCase{"real_descending", {{DOC::R, true}}},
                       FieldOrderCase{"byte_then_real_descending", {{DOC::ACTION}, {DOC::R, true}}},
                       FieldOrderCase{"text_descending", {{DOC::NAME, true}}},
                       FieldOrderCase{"date_of_a_key_with_more", {{DOC::DATEX}}}),

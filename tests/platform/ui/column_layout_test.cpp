@@ -42,8 +42,8 @@ class MemoryLayouts {
     }
     bool remove(const std::string& procedure, int list, int number) override {
       std::lock_guard lock(m_.mutex);
-      return std::erase_if(m_.records[{procedure, list}],
-                           [&](const auto& x) { return x.number == number; }) > 0;
+      return std::erase_if(m_.records[{procedure, list}], [&](const auto& x) { return x.number == number; }) >
+             0;
     }
 
    private:
@@ -96,7 +96,8 @@ class Layouts : public ListTest {
     int menu = driver.waitMenu();
     std::vector<std::string> out;
     for (auto& c : driver.window(menu).controls)
-      if (c.text != "-") out.push_back((c.disabled ? "~" : "") + (c.optionValue.empty() ? "" : std::string("+")) + c.text);
+      if (c.text != "-")
+        out.push_back((c.disabled ? "~" : "") + (c.optionValue.empty() ? "" : std::string("+")) + c.text);
     driver.closeBox(menu);
     return out;
   }
@@ -133,22 +134,20 @@ TEST_F(Layouts, TheArrangementTheListClosedWithComesBack) {
 TEST_F(Layouts, NamedLayoutsAreSavedChosenAndDeletedFromThePopup) {
   int win = open();
   EXPECT_EQ(popupItems(win), (std::vector<std::string>{"Колонки списка...", "Сохранить вид колонок...",
-                                                       "Вид колонок по умолчанию",
-                                                       "~Удалить вид колонок"}));
+                                                       "Вид колонок по умолчанию", "~Удалить вид колонок"}));
   driver.arrangeColumns(win, kList, kSumFirst);
   saveAs(win, "Суммы");
   driver.arrangeColumns(win, kList, kNameAlone);
   saveAs(win, "Только имена");
   EXPECT_EQ(popupItems(win), (std::vector<std::string>{"Колонки списка...", "Сохранить вид колонок...",
-                                                       "Вид колонок «Суммы»",
-                                                       "+Вид колонок «Только имена»",
-                                                       "Вид колонок по умолчанию",
-                                                       "Удалить вид колонок"}));
+                                                       "Вид колонок «Суммы»", "+Вид колонок «Только имена»",
+                                                       "Вид колонок по умолчанию", "Удалить вид колонок"}));
 
   popupChoose(win, "Вид колонок «Суммы»");
   EXPECT_TRUE(driver.waitUntil([&] { return shown(win) == kSumFirst; }));
   popupChoose(win, "Вид колонок по умолчанию");
-  EXPECT_TRUE(driver.waitUntil([&] { return shown(win) == declaredLayout(driver.control(win, kList).columns); }));
+  EXPECT_TRUE(
+      driver.waitUntil([&] { return shown(win) == declaredLayout(driver.control(win, kList).columns); }));
   popupChoose(win, "Вид колонок «Только имена»");
   EXPECT_TRUE(driver.waitUntil([&] { return shown(win) == kNameAlone; }));
 
@@ -200,16 +199,15 @@ TEST_F(Layouts, ABlankNameSavesNothing) {
 TEST_F(Layouts, ALayoutOfOtherColumnsIsLeftAlone) {
   MemoryLayouts::Handle h(memory);
   h.write("ListTest", 1, {.number = 0, .format = "2:80,1:150", .columns = "Имя|Цена|"});
-  h.write("ListTest", 1, {.number = 1, .name = "Старый", .chosen = true, .format = "2:80,1:150",
-                          .columns = "Имя|Цена|"});
-  h.write("ListTest", 1, {.number = 2, .name = "Битый", .format = "1:80,1:150",
-                          .columns = "Наименование|Сумма|"});
+  h.write("ListTest", 1,
+          {.number = 1, .name = "Старый", .chosen = true, .format = "2:80,1:150", .columns = "Имя|Цена|"});
+  h.write("ListTest", 1,
+          {.number = 2, .name = "Битый", .format = "1:80,1:150", .columns = "Наименование|Сумма|"});
   int win = open();
   EXPECT_TRUE(shown(win).empty());
-  EXPECT_EQ(popupItems(win), (std::vector<std::string>{"Колонки списка...", "Сохранить вид колонок...",
-                                                       "Вид колонок «Битый»",
-                                                       "Вид колонок по умолчанию",
-                                                       "~Удалить вид колонок"}));
+  EXPECT_EQ(popupItems(win),
+            (std::vector<std::string>{"Колонки списка...", "Сохранить вид колонок...", "Вид колонок «Битый»",
+                                      "Вид колонок по умолчанию", "~Удалить вид колонок"}));
   popupChoose(win, "Вид колонок «Битый»");
   close(win);  // choosing it changed nothing
   EXPECT_EQ(memory.of("ListTest")[0].columns, "Наименование|Сумма|");

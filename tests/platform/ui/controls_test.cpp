@@ -106,13 +106,12 @@ TEST_P(ControlRefusals, ValueOutsideThePictureIsRefusedAndNothingChanges) {
   EXPECT_EQ(v.accepted.load(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ControlRefusals,
-    ::testing::Values(Refusal{"letters_in_amount", "?AMOUNT", "12a"},
-                      Refusal{"day_not_in_month", "?DATE", "31.02.2024"},
-                      Refusal{"spin_below_range", "?COPIES", "0"},
-                      Refusal{"spin_above_range", "?COPIES", "100"}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, ControlRefusals,
+                         ::testing::Values(Refusal{"letters_in_amount", "?AMOUNT", "12a"},
+                                           Refusal{"day_not_in_month", "?DATE", "31.02.2024"},
+                                           Refusal{"spin_below_range", "?COPIES", "0"},
+                                           Refusal{"spin_above_range", "?COPIES", "100"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Controls, HiddenTabCannotBeChosen) {
   int thread = startForm();

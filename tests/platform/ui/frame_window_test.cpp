@@ -75,15 +75,14 @@ class FrameLoop : public HeadlessUi {
 
   // A child window on a thread of its own that asks before it closes and
   // offers the frame's standard buttons `offered`.
-  int startChild(const std::string& title, std::atomic<int>* asked = nullptr,
-                 std::vector<int> offered = {}) {
+  int startChild(const std::string& title, std::atomic<int>* asked = nullptr, std::vector<int> offered = {}) {
     return startThread([title, asked, offered](const ThreadParams&) {
       WindowController w(title);
       w.setToolbar(offered);
       w.onCloseRequest([&] {
         if (asked) ++*asked;
-        return message(" Закрыть окно ?", "Вопрос", MessageIcon::Question,
-                       button::Yes | button::No, button::No) == button::Yes;
+        return message(" Закрыть окно ?", "Вопрос", MessageIcon::Question, button::Yes | button::No,
+                       button::No) == button::Yes;
       });
       w.run();
     });
@@ -117,8 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Action{"MenuItem", [](FrameDriver& d) { d.choose("Открыть"); }, kOpen},
                       Action{"HotKey", [](FrameDriver& d) { d.key(key::F6); }, kOpen},
                       Action{"ToolbarButton", [](FrameDriver& d) { d.press("Печать"); }, kPrint},
-                      Action{"CheckItem", [](FrameDriver& d) { d.choose("Плоские кнопки"); },
-                             kFlat}),
+                      Action{"CheckItem", [](FrameDriver& d) { d.choose("Плоские кнопки"); }, kFlat}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameLoop, DisabledAndHiddenCommandsCannotBeReached) {
@@ -137,10 +135,12 @@ TEST_F(FrameLoop, DisabledAndHiddenCommandsCannotBeReached) {
 // greeting) runs once, however often the GUI side says so.
 TEST_F(FrameLoop, ShownOnceAsTheFrameOpensWithoutAScreen) {
   std::atomic<int> shown{0};
-  frameThread = startShownFrame("Рамка", "Main", kOpen, [&] { ++shown; }, [this](const Event& e) {
-    std::lock_guard lock(mutex);
-    received.push_back({e.control, 0});
-  });
+  frameThread = startShownFrame(
+      "Рамка", "Main", kOpen, [&] { ++shown; },
+      [this](const Event& e) {
+        std::lock_guard lock(mutex);
+        received.push_back({e.control, 0});
+      });
   frameDriver.waitFrame();
   ASSERT_TRUE(driver.waitUntil([&] { return shown > 0; }));
   frame.model().shown();
@@ -270,8 +270,8 @@ TEST_F(FrameLoop, FrameIsBlockedWhileItsThreadAsks) {
     FrameWindow f("Рамка");
     f.menu("&Окно").items = {{.id = kOpen, .text = "Спросить"}, {.id = kPrint, .text = "Ещё"}};
     f.onCommand(kOpen, [&](const Event&) {
-      answer = message(" Восстановить ?", "Вопрос", MessageIcon::Question,
-                       button::Yes | button::No, button::No);
+      answer =
+          message(" Восстановить ?", "Вопрос", MessageIcon::Question, button::Yes | button::No, button::No);
     });
     f.onCommand(kPrint, [&](const Event&) {
       std::lock_guard lock(mutex);

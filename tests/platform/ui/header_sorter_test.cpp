@@ -110,8 +110,8 @@ TEST_P(KeptValue, NamingNoColumnLeavesTheTabsOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Values, KeptValue,
                          ::testing::Values(Kept{"PastTheLastColumn", "3"},
-                                           Kept{"PastTheLastDescending", "-7"},
-                                           Kept{"NotANumber", "2x"}, Kept{"Empty", ""}),
+                                           Kept{"PastTheLastDescending", "-7"}, Kept{"NotANumber", "2x"},
+                                           Kept{"Empty", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

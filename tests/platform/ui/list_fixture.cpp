@@ -37,8 +37,7 @@ void runItemList(const std::function<void(ItemList&)>& more) {
   ui::BrowseListManager list(
       w, items.access, &items.relations,
       {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 120},
-       {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 60,
-        .align = ui::Align::Right}},
+       {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 60, .align = ui::Align::Right}},
       {{.tab = "По &имени", .key = ITM::BY_NAME, .locator = ITM::NAME},
        {.tab = "По &сумме", .key = ITM::BY_SUM}});
   auto& buttons = w.row();

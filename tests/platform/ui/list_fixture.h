@@ -133,9 +133,7 @@ class ListTests : public Ui {
     if (p.selected < 1 || p.selected > int(p.rows.size())) return {};
     return p.rows[size_t(p.selected - 1)].cells[0].text;
   }
-  ui::ListPage page(int win, const char* list = "?BROWSE:1") {
-    return driver.control(win, list).page;
-  }
+  ui::ListPage page(int win, const char* list = "?BROWSE:1") { return driver.control(win, list).page; }
 
  private:
   std::optional<ScratchFolder> folder_;

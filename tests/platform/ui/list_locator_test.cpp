@@ -92,11 +92,11 @@ TEST_P(ListLocatorBetween, StartsTheTypingAfresh) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, ListLocatorBetween,
-    ::testing::Values(Between{"AClickOnARow", [](ui::Driver& d, int win) { d.chooseRow(win, kList, 1); }},
-                      Between{"AKeyPastThePage",
-                              [](ui::Driver& d, int win) { d.scroll(win, kList, scroll::LineDown); }},
-                      Between{"APickWithEnter", [](ui::Driver& d, int win) { d.activateRow(win, kList, 3); }, 1},
-                      Between{"AnUpdateForm", [](ui::Driver& d, int win) { d.press(win, "?CHANGE"); }, 1}),
+    ::testing::Values(
+        Between{"AClickOnARow", [](ui::Driver& d, int win) { d.chooseRow(win, kList, 1); }},
+        Between{"AKeyPastThePage", [](ui::Driver& d, int win) { d.scroll(win, kList, scroll::LineDown); }},
+        Between{"APickWithEnter", [](ui::Driver& d, int win) { d.activateRow(win, kList, 3); }, 1},
+        Between{"AnUpdateForm", [](ui::Driver& d, int win) { d.press(win, "?CHANGE"); }, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ListLocator, ATextNoRowBeginsWithLeavesTheSelectionWhereItIs) {

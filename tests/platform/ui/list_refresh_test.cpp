@@ -27,7 +27,8 @@ TEST_F(ListRefresh, WhatAnotherWindowWroteShowsOnComingBackAtTheRowChosen) {
   addItems({"Груша", "Слива", "Яблоко"});
   int t = startList();
   int win = waitList();
-  ASSERT_TRUE(driver.waitUntil([&] { return names(win).size() == 3; })) << ::testing::PrintToString(names(win));
+  ASSERT_TRUE(driver.waitUntil([&] { return names(win).size() == 3; }))
+      << ::testing::PrintToString(names(win));
   driver.chooseRow(win, "?BROWSE:1", 2);
   ASSERT_TRUE(driver.waitUntil([&] { return selectedName(win) == "Слива"; }));
   driver.deactivate(win);

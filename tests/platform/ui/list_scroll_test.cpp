@@ -121,7 +121,8 @@ int countItemStatements(unsigned, void*, void*, void* sql) {
 // scroll bar's ends are known.
 TEST_F(ListScroll, AMoveToAnotherPageIsOneStatement) {
   thread_ = startList([](ItemList& l) {
-    sqlite3_trace_v2(l.items.access.file().database()->handle(), SQLITE_TRACE_STMT, countItemStatements, nullptr);
+    sqlite3_trace_v2(l.items.access.file().database()->handle(), SQLITE_TRACE_STMT, countItemStatements,
+                     nullptr);
   });
   const int win = waitList();
   ASSERT_TRUE(driver.waitUntil([&] { return names(win).size() == 16 && names(win)[0] == "Item 0000000"; }));
@@ -166,7 +167,8 @@ TEST_F(SmallListScroll, APlaceNearTheEndShowsTheLastFullPage) {
   ASSERT_TRUE(driver.waitUntil([&] { return names(win)[0] == "Item 0000016"; }))
       << ::testing::PrintToString(names(win));
   std::vector<std::string> expected;
-  for (int i = 16; i >= 1; --i) expected.push_back("Item 00000" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+  for (int i = 16; i >= 1; --i)
+    expected.push_back("Item 00000" + std::string(i < 10 ? "0" : "") + std::to_string(i));
   EXPECT_EQ(names(win), expected);
   EXPECT_EQ(page(win).position, 1000);
   driver.closeBox(win);
@@ -223,14 +225,15 @@ TEST_F(SmallListScroll, APartnerNamedWithItsFieldsIsReadForThoseAlone) {
       ASSERT_EQ(items.access.open(), Status::Ok);
       ASSERT_EQ(partners.access.open(), Status::Ok);
       ui::WindowController w("Пары");
-      const ui::Join self{.table = &partners.access, .key = ITM::BY_NUMBER, .links = {ITM::NUMBER}, .reads = reads};
-      ui::BrowseListManager list(
-          w, items.access, nullptr,
-          {{.title = "Наименование", .field = ITM::NAME, .picture = "s30"},
-           {.title = "Пара", .field = ITM::NAME, .picture = "s30", .join = self},
-           {.title = "Сумма пары", .picture = "s20",
-            .text = [&] { return Decimal(partners.rec.SUM).rounded(0).toString(); }}},
-          {{.key = ITM::BY_NAME}});
+      const ui::Join self{
+          .table = &partners.access, .key = ITM::BY_NUMBER, .links = {ITM::NUMBER}, .reads = reads};
+      ui::BrowseListManager list(w, items.access, nullptr,
+                                 {{.title = "Наименование", .field = ITM::NAME, .picture = "s30"},
+                                  {.title = "Пара", .field = ITM::NAME, .picture = "s30", .join = self},
+                                  {.title = "Сумма пары",
+                                   .picture = "s20",
+                                   .text = [&] { return Decimal(partners.rec.SUM).rounded(0).toString(); }}},
+                                 {{.key = ITM::BY_NAME}});
       w.run();
     });
     const int win = driver.waitWindow("Пары");

@@ -20,18 +20,16 @@ class Messages : public HeadlessUi {
   // Shows one message box on a thread of its own; the answer lands in
   // `answer` when the thread ends.
   int show(std::string text, std::string caption, MessageIcon icon, int buttons, int def = 0) {
-    return startThread([=, this](const ThreadParams&) {
-      answer = message(text, caption, icon, buttons, def);
-    });
+    return startThread(
+        [=, this](const ThreadParams&) { answer = message(text, caption, icon, buttons, def); });
   }
   std::atomic<int> answer{-1};
 };
 
 TEST_F(Messages, TextCaptionIconAndButtons) {
-  setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать", "&Отменить",
-                  "&Справка"});
-  int thread = show(" Нет доступа к данным|для выполнения операции !", "Ошибка",
-                    MessageIcon::Exclamation, button::Cancel);
+  setButtonTexts({"&OK", "&Да", "&Нет", "Пре&рвать", "&Повторить", "&Игнорировать", "&Отменить", "&Справка"});
+  int thread = show(" Нет доступа к данным|для выполнения операции !", "Ошибка", MessageIcon::Exclamation,
+                    button::Cancel);
   int box = driver.waitMessage("Ошибка");
   WindowSpec w = driver.window(box);
   EXPECT_EQ(w.messageIcon, "warning");
@@ -64,22 +62,20 @@ TEST_P(MessageKeys, AnswerByKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageKeys,
-    ::testing::Values(
-        KeyCase{"question_enter_takes_default_no", button::Yes | button::No, button::No,
-                key::Enter, button::No},
-        KeyCase{"warning_enter_takes_default_yes", button::Yes | button::No, button::Yes,
-                key::Enter, button::Yes},
-        KeyCase{"esc_answers_no", button::Yes | button::No, button::Yes, key::Esc, button::No},
-        KeyCase{"esc_answers_cancel_first", button::Yes | button::No | button::Cancel, 0,
-                key::Esc, button::Cancel},
-        KeyCase{"esc_on_single_button", button::Ok, 0, key::Esc, button::Ok},
-        KeyCase{"no_default_takes_first", button::Yes | button::No, 0, key::Enter,
-                button::Yes}),
+    ::testing::Values(KeyCase{"question_enter_takes_default_no", button::Yes | button::No, button::No,
+                              key::Enter, button::No},
+                      KeyCase{"warning_enter_takes_default_yes", button::Yes | button::No, button::Yes,
+                              key::Enter, button::Yes},
+                      KeyCase{"esc_answers_no", button::Yes | button::No, button::Yes, key::Esc, button::No},
+                      KeyCase{"esc_answers_cancel_first", button::Yes | button::No | button::Cancel, 0,
+                              key::Esc, button::Cancel},
+                      KeyCase{"esc_on_single_button", button::Ok, 0, key::Esc, button::Ok},
+                      KeyCase{"no_default_takes_first", button::Yes | button::No, 0, key::Enter,
+                              button::Yes}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Messages, CloseBoxAnswersAsCancel) {
-  int thread = show("Текст", "Вопрос", MessageIcon::Question, button::Yes | button::No,
-                    button::Yes);
+  int thread = show("Текст", "Вопрос", MessageIcon::Question, button::Yes | button::No, button::Yes);
   int box = driver.waitMessage();
   driver.closeBox(box);
   ASSERT_TRUE(ended(thread));
@@ -91,8 +87,8 @@ TEST_F(Messages, MessageBoxBlocksItsThreadsWindowsUntilAnswered) {
     WindowController w("Окно");
     auto& ask = w.button("Спросить");
     auto& done = w.button("Выход");
-    w.onAccepted(ask, [&] { answer = message("?", "Вопрос", MessageIcon::Question,
-                                             button::Yes | button::No); });
+    w.onAccepted(ask,
+                 [&] { answer = message("?", "Вопрос", MessageIcon::Question, button::Yes | button::No); });
     w.onAccepted(done, [&] { w.close(); });
     w.run();
   });
@@ -151,9 +147,7 @@ TEST_F(Messages, HelpWithoutItsPagesIsANotice) {
   EXPECT_EQ(backend.lastHelpTopic(), "AskReport.htm");
 }
 
-TEST_F(Messages, ShownOnlyFromRuntimeThreads) {
-  EXPECT_THROW(message("x", "y"), std::logic_error);
-}
+TEST_F(Messages, ShownOnlyFromRuntimeThreads) { EXPECT_THROW(message("x", "y"), std::logic_error); }
 
 }  // namespace
 

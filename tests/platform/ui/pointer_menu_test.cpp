@@ -52,8 +52,7 @@ class PointerAndMenus : public HeadlessUi {
       w.onAccepted(off, [this] { heard.add("off"); });
       w.onFieldEvent(picture, event::Clicked, [this](const Event& e) {
         Point p = clickPoint(e);
-        heard.add("click " + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
-                  buttonName(e.param));
+        heard.add("click " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + buttonName(e.param));
       });
       w.onFieldEvent(link, event::MouseIn, [this](const Event&) { heard.add("in ?LINK"); });
       w.onFieldEvent(link, event::MouseOut, [this](const Event&) { heard.add("out ?LINK"); });
@@ -156,8 +155,8 @@ TEST_F(PointerAndMenus, OnlyControlsThatTrackTheMouseHearItComeAndGo) {
   ASSERT_TRUE(heardLine("out ?LINK"));
   driver.press(win, "?PRINTITEM");  // a marker: everything before it has arrived
   ASSERT_TRUE(heardLine("print"));
-  EXPECT_EQ(heard.lines(), (std::vector<std::string>{"in ?LINK", "out ?LINK", "in ?LINK",
-                                                     "out ?LINK", "print"}));
+  EXPECT_EQ(heard.lines(),
+            (std::vector<std::string>{"in ?LINK", "out ?LINK", "in ?LINK", "out ?LINK", "print"}));
   driver.press(win, "?CLOSE");
   EXPECT_TRUE(ended(thread));
 }
@@ -177,7 +176,8 @@ TEST_F(PointerAndMenus, TheFocusLeavingAControlOrTheWindowIsHeard) {
   driver.focus(win, "?DATE");
   driver.press(win, "?PRINTITEM");
   ASSERT_TRUE(heardLine("print"));
-  EXPECT_EQ(heard.lines(), (std::vector<std::string>{"lost ?LINK", "lost ?DATE", "lost window", "back", "print"}));
+  EXPECT_EQ(heard.lines(),
+            (std::vector<std::string>{"lost ?LINK", "lost ?DATE", "lost window", "back", "print"}));
   driver.press(win, "?CLOSE");
   EXPECT_TRUE(ended(thread));
 }

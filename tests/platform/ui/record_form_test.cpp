@@ -22,7 +22,8 @@ void Form_Item() {
   ItemRecord& r = items.rec;
   ui::RecordForm form(items.access, &items.relations,
                       {.procedure = "Form_Item", .help = "FormItem.htm", .dialog = true});
-  form.setTitles({.insert = "Добавить товар ?", .change = "Изменить товар ?  (" + r.NAME.str() + ")",
+  form.setTitles({.insert = "Добавить товар ?",
+                  .change = "Изменить товар ?  (" + r.NAME.str() + ")",
                   .view = "Просмотр товара"});
   auto& fields = form.grid();
   fields.field("&Наименование", &r.NAME, "s30", {.name = "?ITM:NAME"});

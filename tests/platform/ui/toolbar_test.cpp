@@ -131,14 +131,14 @@ TEST_P(ListOffers, TheButtonsItsRowsAndButtonsAllow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, ListOffers,
-    ::testing::Values(
-        Offer{"EmptyOffersInsertAlone", false, false, false, {toolbar::Insert}},
-        Offer{"RowsOfferUpdatesAndMoves", true, false, false,
-              with({toolbar::Insert, toolbar::Change, toolbar::Delete}, kMoves)},
-        Offer{"ViewOnlyOffersMovesAlone", true, true, false, with({}, kMoves)},
-        Offer{"PickerOffersSelectToo", true, false, true,
-              with({toolbar::Insert, toolbar::Change, toolbar::Delete, toolbar::Select}, kMoves)},
-        Offer{"EmptyViewOnlyOffersNothing", false, true, false, {}}),
+    ::testing::Values(Offer{"EmptyOffersInsertAlone", false, false, false, {toolbar::Insert}},
+                      Offer{"RowsOfferUpdatesAndMoves", true, false, false,
+                            with({toolbar::Insert, toolbar::Change, toolbar::Delete}, kMoves)},
+                      Offer{"ViewOnlyOffersMovesAlone", true, true, false, with({}, kMoves)},
+                      Offer{
+                          "PickerOffersSelectToo", true, false, true,
+                          with({toolbar::Insert, toolbar::Change, toolbar::Delete, toolbar::Select}, kMoves)},
+                      Offer{"EmptyViewOnlyOffersNothing", false, true, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- what the buttons do ----
@@ -175,7 +175,7 @@ TEST_F(Toolbar, MovesWalkTheListAcrossItsPages) {
   };
   const Step steps[] = {
       {toolbar::Down, "Пункт 101"},     {toolbar::Up, "Пункт 100"},
-      {toolbar::Up, "Пункт 100"},       // nothing above the first
+      {toolbar::Up, "Пункт 100"},  // nothing above the first
       {toolbar::PageDown, "Пункт 116"}, {toolbar::PageUp, "Пункт 100"},
       {toolbar::Bottom, "Пункт 139"},   {toolbar::Down, "Пункт 139"},
       {toolbar::Up, "Пункт 138"},       {toolbar::Top, "Пункт 100"},

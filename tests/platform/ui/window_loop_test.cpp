@@ -81,7 +81,10 @@ TEST_F(WindowLoop, FormCalledFromListOnSameThreadReturnsItsResponse) {
       form.entry(&field, {}, {.name = "?FIELD"});
       auto& yes = form.button("Да");
       auto& no = form.button("Нет", {.isCancel = true});
-      form.onAccepted(yes, [&] { answer = 1; form.close(); });
+      form.onAccepted(yes, [&] {
+        answer = 1;
+        form.close();
+      });
       form.onAccepted(no, [&] { form.close(); });
       form.run();
       response = answer == 1 ? "1" : "2";
@@ -160,8 +163,8 @@ int startAskingWindow(const std::string& title, std::atomic<int>& questions) {
     w.onCloseRequest([&] {
       if (w.closingDown()) return true;
       ++questions;
-      return message("Вы уверены?", "Вопрос", MessageIcon::Question, button::Yes | button::No,
-                     button::No) == button::Yes;
+      return message("Вы уверены?", "Вопрос", MessageIcon::Question, button::Yes | button::No, button::No) ==
+             button::Yes;
     });
     auto& nested = w.button("Форма");
     w.onAccepted(nested, [&] {
@@ -307,7 +310,10 @@ TEST_F(WindowLoop, NotificationsAndPostsReachTheRunningWindow) {
   int thread = startThread([&](const ThreadParams&) {
     WindowController w("Почта");
     w.onEvent(event::Notify, [&](const Event& e) { notified = e.notifyCode; });
-    w.onEvent(event::User + 1, [&](const Event&) { ++posted; w.close(); });
+    w.onEvent(event::User + 1, [&](const Event&) {
+      ++posted;
+      w.close();
+    });
     w.run();
   });
   driver.waitWindow("Почта");

@@ -88,15 +88,14 @@ TEST_F(XmlLoaderTest, TakesEachCodePageItsDocumentDeclares) {
     const char* declaration;
     CodePage page;
   };
-  for (const Case& c : {Case{R"(<?xml version="1.0" encoding="UTF-8"?>)", CodePage::Cp1251},
-                        Case{R"(<?xml version='1.0' encoding='cp866'?>)", CodePage::Cp866},
-                        Case{R"(<?xml version="1.0" encoding="KOI8-R"?>)", CodePage::Koi8r},
-                        Case{"", CodePage::Cp1251}}) {
+  for (const Case& c :
+       {Case{R"(<?xml version="1.0" encoding="UTF-8"?>)", CodePage::Cp1251},
+        Case{R"(<?xml version='1.0' encoding='cp866'?>)", CodePage::Cp866},
+        Case{R"(<?xml version="1.0" encoding="KOI8-R"?>)", CodePage::Koi8r}, Case{"", CodePage::Cp1251}}) {
     std::string text = std::string(c.declaration) + "<R><T>Ёжик в тумане</T></R>";
     if (std::string_view(c.declaration).find("UTF-8") != std::string_view::npos)
       WriteWhole(file, "\xEF\xBB\xBF" + text);  // as it stands, with a byte-order mark
-    else
-      WriteWhole(file, toCodePage(text, c.page));
+    else WriteWhole(file, toCodePage(text, c.page));
     ASSERT_TRUE(x.loadFromFile(file)) << c.declaration << ": " << x.errorText();
     x.goToTop();
     ASSERT_TRUE(x.findNextNode({"R", "T"}));
@@ -110,10 +109,9 @@ TEST_F(XmlLoaderTest, TakesEachCodePageItsDocumentDeclares) {
 }
 
 TEST_F(XmlLoaderTest, RefusesWhatIsNoWellFormedDocument) {
-  for (const char* text : {"", "   ", "just text", "<ToTallix><Title></ToTallix>",
-                           "<ToTallix><Body><BIK></Body>", "<a></a><b></b>",
-                           R"(<?xml version="1.0" encoding="x-unknown"?><a/>)",
-                           "<a b=\"1></a>"}) {
+  for (const char* text :
+       {"", "   ", "just text", "<ToTallix><Title></ToTallix>", "<ToTallix><Body><BIK></Body>",
+        "<a></a><b></b>", R"(<?xml version="1.0" encoding="x-unknown"?><a/>)", "<a b=\"1></a>"}) {
     EXPECT_FALSE(load(text)) << '"' << text << '"';
     EXPECT_FALSE(x.loaded());
     EXPECT_FALSE(x.errorText().empty());

@@ -23,10 +23,10 @@ class ZipArchiveTest : public ::testing::Test {
 };
 
 TEST_F(ZipArchiveTest, ListsEntriesWithTheirNamesTimesAndSizes) {
-  MakeZip(zipPath, {{.name = "Банк\\Справочник.xml", .data = "12345"},
-                    {.name = "Ёлка.txt", .data = "", .utf8Flag = true},
-                    {.name = "sub/", .year = 2001, .month = 12, .day = 31, .hour = 23,
-                     .minute = 59, .second = 58}});
+  MakeZip(zipPath,
+          {{.name = "Банк\\Справочник.xml", .data = "12345"},
+           {.name = "Ёлка.txt", .data = "", .utf8Flag = true},
+           {.name = "sub/", .year = 2001, .month = 12, .day = 31, .hour = 23, .minute = 59, .second = 58}});
   zip::ZipArchive a;
   ASSERT_EQ(a.open(zipPath), zip::kOk);
   ASSERT_EQ(a.entries().size(), 3u);
@@ -34,7 +34,7 @@ TEST_F(ZipArchiveTest, ListsEntriesWithTheirNamesTimesAndSizes) {
   EXPECT_EQ(e[0].name, "Банк\\Справочник.xml");  // cp866 in the archive
   EXPECT_EQ(e[0].size, 5u);
   EXPECT_FALSE(e[0].folder);
-  EXPECT_EQ(e[1].name, "Ёлка.txt");               // UTF-8 by its flag
+  EXPECT_EQ(e[1].name, "Ёлка.txt");  // UTF-8 by its flag
   EXPECT_EQ(e[1].size, 0u);
   EXPECT_TRUE(e[2].folder);
   EXPECT_EQ(std::tie(e[2].year, e[2].month, e[2].day, e[2].hour, e[2].minute, e[2].second),
@@ -61,8 +61,14 @@ TEST_F(ZipArchiveTest, WhatCannotBeOpenedAsAnArchive) {
 }
 
 TEST_F(ZipArchiveTest, UnpacksAnEntryWithItsStoredTimeReplacingAFileOfItsName) {
-  MakeZip(zipPath, {{.name = "data.xml", .data = "<a>текст</a>", .year = 2010, .month = 6,
-                     .day = 5, .hour = 14, .minute = 3, .second = 8},
+  MakeZip(zipPath, {{.name = "data.xml",
+                     .data = "<a>текст</a>",
+                     .year = 2010,
+                     .month = 6,
+                     .day = 5,
+                     .hour = 14,
+                     .minute = 3,
+                     .second = 8},
                     {.name = "empty.txt"}});
   WriteWhole(out / "data.xml", "old and longer contents that must go");
   zip::ZipArchive a;
@@ -73,8 +79,7 @@ TEST_F(ZipArchiveTest, UnpacksAnEntryWithItsStoredTimeReplacingAFileOfItsName) {
   ASSERT_EQ(::stat((out / "data.xml").c_str(), &st), 0);
   std::tm local{};
   localtime_r(&st.st_mtime, &local);
-  EXPECT_EQ(std::tie(local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour, local.tm_min,
-                     local.tm_sec),
+  EXPECT_EQ(std::tie(local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec),
             std::make_tuple(110, 5, 5, 14, 3, 8));
   ASSERT_TRUE(a.unpack(a.entries()[1], out / "empty.txt", 1 << 20).ok());
   EXPECT_TRUE(fs::exists(out / "empty.txt"));
@@ -98,8 +103,7 @@ TEST_F(ZipArchiveTest, AnEntryLargerThanTheBoundIsRefusedUnread) {
   zip::ZipArchive a;
   ASSERT_EQ(a.open(zipPath), zip::kOk);
   EXPECT_EQ(a.entries()[0].size, 3'000'000'000ull);
-  EXPECT_EQ(a.unpack(a.entries()[0], out / "bomb.xml", 1 << 20).kind,
-            zip::UnpackResult::TooLarge);
+  EXPECT_EQ(a.unpack(a.entries()[0], out / "bomb.xml", 1 << 20).kind, zip::UnpackResult::TooLarge);
   EXPECT_EQ(a.unpack(a.entries()[1], out / "real.xml", 1000).kind, zip::UnpackResult::TooLarge);
   EXPECT_FALSE(fs::exists(out / "bomb.xml"));
   EXPECT_FALSE(fs::exists(out / "real.xml"));
@@ -137,18 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TargetCase{"bankkvx.xml", "bankkvx.xml"},
                       TargetCase{"sub\\deeper\\f.xml", "sub/deeper/f.xml"},
                       TargetCase{"sub/deeper/f.xml", "sub/deeper/f.xml"},
-                      TargetCase{"./a//b/./c.xml", "a/b/c.xml"},
-                      TargetCase{"sub/", "sub"},
-                      TargetCase{"..x/y..", "..x/y.."},
-                      TargetCase{"../evil.xml", nullptr},
-                      TargetCase{"a/../../evil.xml", nullptr},
-                      TargetCase{"a\\..\\b.xml", nullptr},
-                      TargetCase{"/etc/passwd", nullptr},
-                      TargetCase{"\\evil.xml", nullptr},
-                      TargetCase{"C:\\evil.xml", nullptr},
-                      TargetCase{"C:evil.xml", nullptr},
-                      TargetCase{"", nullptr},
-                      TargetCase{"./", nullptr}));
+                      TargetCase{"./a//b/./c.xml", "a/b/c.xml"}, TargetCase{"sub/", "sub"},
+                      TargetCase{"..x/y..", "..x/y.."}, TargetCase{"../evil.xml", nullptr},
+                      TargetCase{"a/../../evil.xml", nullptr}, TargetCase{"a\\..\\b.xml", nullptr},
+                      TargetCase{"/etc/passwd", nullptr}, TargetCase{"\\evil.xml", nullptr},
+                      TargetCase{"C:\\evil.xml", nullptr}, TargetCase{"C:evil.xml", nullptr},
+                      TargetCase{"", nullptr}, TargetCase{"./", nullptr}));
 
 TEST(ZipMask, WildcardsWithoutRegardToCase) {
   struct Case {
@@ -156,11 +154,11 @@ TEST(ZipMask, WildcardsWithoutRegardToCase) {
     const char* mask;
     bool match;
   };
-  for (const Case& c : {Case{"DATA.XML", "*.xml", true}, Case{"data.txt", "*.xml", false},
-                        Case{"sub\\deeper\\f.xml", "*.xml", true}, Case{"Банк.XML", "банк.xml", true},
-                        Case{"a.xml", "?.xml", true}, Case{"ab.xml", "?.xml", false},
-                        Case{"Ж.xml", "?.xml", true}, Case{"bank.xml.bak", "*.xml", false},
-                        Case{"anything", "*", true}, Case{"a.b", "*.*", true}})
+  for (const Case& c :
+       {Case{"DATA.XML", "*.xml", true}, Case{"data.txt", "*.xml", false},
+        Case{"sub\\deeper\\f.xml", "*.xml", true}, Case{"Банк.XML", "банк.xml", true},
+        Case{"a.xml", "?.xml", true}, Case{"ab.xml", "?.xml", false}, Case{"Ж.xml", "?.xml", true},
+        Case{"bank.xml.bak", "*.xml", false}, Case{"anything", "*", true}, Case{"a.b", "*.*", true}})
     EXPECT_EQ(zip::matchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
 }
 

@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 class DocumentExport : public HeadlessReport {
  protected:
   void SetUp() override {

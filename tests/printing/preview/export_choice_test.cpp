@@ -42,7 +42,8 @@ TEST(ExportChoice, EachOptionTakesItsPages) {
 }
 
 TEST(ExportChoice, DocumentNamesHaveTheirShape) {
-  EXPECT_EQ(WriterFileNameOf("/tmp/w/", 1, 22, 333, 4444, 5), "/tmp/w/AB0001CD-0022-0333-4444-EE000005DCBA.odt");
+  EXPECT_EQ(WriterFileNameOf("/tmp/w/", 1, 22, 333, 4444, 5),
+            "/tmp/w/AB0001CD-0022-0333-4444-EE000005DCBA.odt");
   std::mt19937 random(11);
   const std::regex writer("/tmp/w/AB[0-9]{4}CD-[0-9]{4}-[0-9]{4}-[0-9]{4}-EE00[0-9]{4}DCBA\\.odt");
   const std::regex word("[0-9]{8}\\.doc");
@@ -71,12 +72,9 @@ TEST(ExportChoice, TheSaveDialogOffersTheReportsNameAsAFileName) {
 
 TEST(ExportChoice, AWordDocumentNamedWithoutAFolderLandsInTheDocuments) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"12345678.doc", "/home/u/Documents/12345678.doc"},
-      {"Отчет", "/home/u/Documents/Отчет.doc"},
-      {"/tmp/x/report.doc", "/tmp/x/report.doc"},
-      {"/tmp/x/report", "/tmp/x/report.doc"},
-      {"old.rtf", "/home/u/Documents/old.rtf"},
-      {"sub/report.doc", "sub/report.doc"},
+      {"12345678.doc", "/home/u/Documents/12345678.doc"}, {"Отчет", "/home/u/Documents/Отчет.doc"},
+      {"/tmp/x/report.doc", "/tmp/x/report.doc"},         {"/tmp/x/report", "/tmp/x/report.doc"},
+      {"old.rtf", "/home/u/Documents/old.rtf"},           {"sub/report.doc", "sub/report.doc"},
   };
   for (const auto& [typed, path] : cases) EXPECT_EQ(WordFilePath(typed, "/home/u/Documents"), path) << typed;
 }

@@ -49,8 +49,8 @@ class HeadlessReport : public ReportTest {
     std::vector<int> pages;
     if (!std::filesystem::exists(pdf)) return pages;
     for (int p = 1;; ++p) {
-      std::string cmd = "pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" + pdf +
-                        "' - 2>/dev/null";
+      std::string cmd =
+          "pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" + pdf + "' - 2>/dev/null";
       std::string out;
       FILE* f = popen(cmd.c_str(), "r");
       char buf[4096];

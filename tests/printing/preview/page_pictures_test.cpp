@@ -23,9 +23,10 @@ TEST_F(Exports, PicturesInHtmlNeverOverwriteAnEarlierExport) {
     EXPECT_TRUE(png.ends_with("_" + std::to_string(i) + ".png"));
     EXPECT_EQ(png.substr(0, png.rfind('_')), first.html.substr(0, first.html.size() - 4));
     // A link that a browser on Linux opens, and valid attributes.
-    EXPECT_NE(firstHtml.find("<p><img src=\"file://" + png + "\" width=\"794\" height=\"1123\" alt=\"Страница " +
-                             std::to_string(i) + "\"></p>"),
-              std::string::npos)
+    EXPECT_NE(
+        firstHtml.find("<p><img src=\"file://" + png + "\" width=\"794\" height=\"1123\" alt=\"Страница " +
+                       std::to_string(i) + "\"></p>"),
+        std::string::npos)
         << firstHtml;
     EXPECT_EQ(QImage(QString::fromStdString(png)).width(), 1240);
   }
@@ -46,8 +47,8 @@ TEST_F(Exports, PicturesInHtmlStopWhenTheirPageCannotBeMade) {
   fs::path notAFolder = dir / "file";
   std::ofstream(notAFolder) << "x";
   int told = 0;
-  PicturesExport result = exportPagesAsPictures(
-      pages, notAFolder.string(), [&](int, const std::string&, const std::string&) { ++told; });
+  PicturesExport result = exportPagesAsPictures(pages, notAFolder.string(),
+                                                [&](int, const std::string&, const std::string&) { ++told; });
   EXPECT_TRUE(result.html.empty());
   EXPECT_EQ(result.htmlError, "папка не найдена");
   EXPECT_EQ(told, 0);

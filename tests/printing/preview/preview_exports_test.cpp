@@ -72,8 +72,8 @@ class PreviewExports : public HeadlessReport {
       ASSERT_TRUE(img.save(QString::fromStdString(noise)));
     }
     Long row = 0;
-    ReportLayout layout({.paper = {4000, 3000}, .landscape = true, .left = 100, .top = 100,
-                         .right = 100, .bottom = 100});
+    ReportLayout layout(
+        {.paper = {4000, 3000}, .landscape = true, .left = 100, .top = 100, .right = 100, .bottom = 100});
     auto& plain = layout.detail(2600);
     plain.field(&row, "n_4", {0, 0, 1000, 200});
     auto& noisy = layout.detail(2600);
@@ -112,10 +112,10 @@ TEST_F(PreviewExports, TheToolbarHoldsItsButtonsInTheirOrder) {
   for (const auto& c : w.controls)
     if (c.parent == row && c.kind != ui::ControlKind::Stretch)
       bar.push_back(c.name.empty() ? c.text : c.name);
-  EXPECT_EQ(bar, (std::vector<std::string>{"?TBARZOOM", "?TBARPRINT", "?TBAREXIT", "?TBARPRINTCURRENT",
-                                           "?TPAGESTOPRINT", "Лист:", "?CURRENTPAGE", "Раскладка:",
-                                           "?PAGESACROSS", "?PAGESDOWN", "?TBARWORD", "?TBARWRITER",
-                                           "?TBAREXP"}));
+  EXPECT_EQ(bar,
+            (std::vector<std::string>{"?TBARZOOM", "?TBARPRINT", "?TBAREXIT", "?TBARPRINTCURRENT",
+                                      "?TPAGESTOPRINT", "Лист:", "?CURRENTPAGE", "Раскладка:", "?PAGESACROSS",
+                                      "?PAGESDOWN", "?TBARWORD", "?TBARWRITER", "?TBAREXP"}));
   close(win);
 }
 
@@ -181,8 +181,9 @@ TEST_F(PreviewExports, PicturesNoProgramOpensAreToldWithTheirFile) {
   const std::string html = offered.get();
   ASSERT_FALSE(html.empty());
   EXPECT_TRUE(fs::exists(html));
-  EXPECT_EQ(driver.messageText(box), " Не найдена программа для просмотра HTML: отчет не открыт.\n\n Он сохранен в файле " +
-                                         html + " !");
+  EXPECT_EQ(
+      driver.messageText(box),
+      " Не найдена программа для просмотра HTML: отчет не открыт.\n\n Он сохранен в файле " + html + " !");
   driver.answer(box, ui::button::Ok);
   driver.waitClosed(box);
   EXPECT_TRUE(driver.isOpen(win));

@@ -28,8 +28,13 @@ class PreviewOnQt : public QtUi {
   // Three landscape pages, each with a framed heading and its number.
   static PageList makePages() {
     Long row = 0;
-    ReportLayout layout({.paper = {6000, 4500}, .landscape = true, .left = 300, .top = 300,
-                         .right = 300, .bottom = 300, .font = {.name = "Arial", .size = 12}});
+    ReportLayout layout({.paper = {6000, 4500},
+                         .landscape = true,
+                         .left = 300,
+                         .top = 300,
+                         .right = 300,
+                         .bottom = 300,
+                         .font = {.name = "Arial", .size = 12}});
     auto& detail = layout.detail(3800);
     detail.box({0, 0, 5400, 600}, {.fill = 0xeeeeee});
     detail.text("Ведомость остатков", {200, 150, 4000, 300},

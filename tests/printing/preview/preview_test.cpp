@@ -29,11 +29,8 @@ TEST_P(PrintList, HoldsTheListedPagesAndRanges) {
 INSTANTIATE_TEST_SUITE_P(Lists, PrintList,
                          ::testing::Values(ListCase{"2-5,9", {2, 3, 4, 5, 9}},
                                            ListCase{"1-12", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-                                           ListCase{"5-2", {}},
-                                           ListCase{"", {}},
-                                           ListCase{"3", {3}},
-                                           ListCase{" 2 , 6,9 ", {2, 6, 9}},
-                                           ListCase{"0-2,11-", {}},
+                                           ListCase{"5-2", {}}, ListCase{"", {}}, ListCase{"3", {3}},
+                                           ListCase{" 2 , 6,9 ", {2, 6, 9}}, ListCase{"0-2,11-", {}},
                                            ListCase{"4-4,a,-3,7-x,1.5", {4}},
                                            ListCase{"10-20", {10, 11, 12}}));
 

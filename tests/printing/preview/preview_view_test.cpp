@@ -16,8 +16,8 @@ namespace {
 // `n` landscape pages of 4000 × 3000 mils (384 × 288 pixels at 96 dpi).
 PageList makePages(int n) {
   Long row = 0;
-  ReportLayout layout({.paper = {4000, 3000}, .landscape = true, .left = 100, .top = 100,
-                       .right = 100, .bottom = 100});
+  ReportLayout layout(
+      {.paper = {4000, 3000}, .landscape = true, .left = 100, .top = 100, .right = 100, .bottom = 100});
   auto& detail = layout.detail(2600);
   detail.field(&row, "n_4", {0, 0, 1000, 200});
   ReportEngine engine(layout);
@@ -158,9 +158,16 @@ TEST_F(PreviewView, TheArrowKeysScrollTheZoomedPageAndPageDownTurnsIt) {
       return c.scrollX == x && c.scrollY == y;
     });
   };
-  struct Step { int key, x, y; };
-  for (Step s : {Step{key::Right, 20, 0}, {key::Right, 40, 0}, {key::Down, 40, 6}, {key::Left, 20, 6},
-                 {key::Left, 0, 6}, {key::Left, 0, 6}, {key::Up, 0, 0}}) {
+  struct Step {
+    int key, x, y;
+  };
+  for (Step s : {Step{key::Right, 20, 0},
+                 {key::Right, 40, 0},
+                 {key::Down, 40, 6},
+                 {key::Left, 20, 6},
+                 {key::Left, 0, 6},
+                 {key::Left, 0, 6},
+                 {key::Up, 0, 0}}) {
     driver.key(win, s.key);
     EXPECT_TRUE(scrolled(s.x, s.y)) << "after key " << std::hex << s.key;
   }

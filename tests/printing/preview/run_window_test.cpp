@@ -41,8 +41,8 @@ struct TestReport {
   void operator()() {
     Long n = 0;
     Byte flag = 0;
-    ReportLayout layout({.paper = {4000, 3000}, .landscape = true, .left = 100, .top = 100,
-                         .right = 100, .bottom = 100});
+    ReportLayout layout(
+        {.paper = {4000, 3000}, .landscape = true, .left = 100, .top = 100, .right = 100, .bottom = 100});
     auto& footer = layout.pageFooter(300);
     footer.total(pageNumber(), "n~стр. ~_3", {0, 50, 1500, 200});
     auto& row = layout.detail(800);
@@ -158,8 +158,7 @@ TEST_F(RunWindow, CancelAndPauseActAtOnceWhileTheReportComputes) {
   ASSERT_TRUE(driver.waitUntil([&] {
     const std::string percent = driver.control(win, "?PROGRESS:THERMOMETER").value;
     return !percent.empty() && percent != "0";
-  }))
-      << "the thermometer moves while the report computes";
+  })) << "the thermometer moves while the report computes";
 
   auto timed = [&](const std::function<void()>& act, const std::function<bool()>& done) {
     const auto start = std::chrono::steady_clock::now();
@@ -180,7 +179,8 @@ TEST_F(RunWindow, CancelAndPauseActAtOnceWhileTheReportComputes) {
   EXPECT_EQ(driver.text(win, "?PAUSE"), "Продолжить");
   driver.press(win, "?PAUSE");
   ASSERT_TRUE(driver.waitUntil([&] { return r.computed > atPause; }));
-  EXPECT_LT(timed([&] { driver.press(win, "?PROGRESS:CANCEL"); }, [&] { return !driver.isOpen(win); }), 200ms);
+  EXPECT_LT(timed([&] { driver.press(win, "?PROGRESS:CANCEL"); }, [&] { return !driver.isOpen(win); }),
+            200ms);
   ASSERT_TRUE(ended(thread));
   EXPECT_EQ(r.response, ReportRunWindow::kCancelled);
   EXPECT_EQ(r.read, 0);
@@ -237,7 +237,7 @@ TEST_F(RunWindow, SkippingThePreviewPrintsEveryPageOfEveryCopy) {
 struct PrintCase {
   const char* name;
   int copies;
-  const char* list;       // typed into the pages dialog; nullptr: print at once
+  const char* list;  // typed into the pages dialog; nullptr: print at once
   bool odd, even;
   std::vector<int> printed;
   friend std::ostream& operator<<(std::ostream& os, const PrintCase& c) { return os << c.name; }
@@ -274,16 +274,15 @@ TEST_P(PreviewPrint, ThePrintListSelectsPagesByTheirPositions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, PreviewPrint,
-    ::testing::Values(
-        PrintCase{"EverythingOnce", 1, nullptr, true, true, {1, 2, 3, 4}},
-        PrintCase{"CopiesCollated", 2, nullptr, true, true, {1, 2, 3, 4, 1, 2, 3, 4}},
-        PrintCase{"RangeAndPageAcrossCopies", 3, "2-5,9", true, true, {2, 3, 4, 1, 1}},
-        PrintCase{"ReversedRangeNothing", 1, "4-2", true, true, {}},
-        PrintCase{"EmptyListNothing", 1, "", true, true, {}},
-        PrintCase{"OddOnly", 2, "1-8", true, false, {1, 3, 1, 3}},
-        PrintCase{"EvenOnly", 1, "1-4", false, true, {2, 4}},
-        PrintCase{"NeitherOddNorEven", 1, "1-4", false, false, {}},
-        PrintCase{"GarbageIgnored", 1, "x,3,,7-y,2", true, true, {2, 3}}),
+    ::testing::Values(PrintCase{"EverythingOnce", 1, nullptr, true, true, {1, 2, 3, 4}},
+                      PrintCase{"CopiesCollated", 2, nullptr, true, true, {1, 2, 3, 4, 1, 2, 3, 4}},
+                      PrintCase{"RangeAndPageAcrossCopies", 3, "2-5,9", true, true, {2, 3, 4, 1, 1}},
+                      PrintCase{"ReversedRangeNothing", 1, "4-2", true, true, {}},
+                      PrintCase{"EmptyListNothing", 1, "", true, true, {}},
+                      PrintCase{"OddOnly", 2, "1-8", true, false, {1, 3, 1, 3}},
+                      PrintCase{"EvenOnly", 1, "1-4", false, true, {2, 4}},
+                      PrintCase{"NeitherOddNorEven", 1, "1-4", false, false, {}},
+                      PrintCase{"GarbageIgnored", 1, "x,3,,7-y,2", true, true, {2, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HeadlessReport, PrintingTheCurrentPagePrintsItOnceWhateverTheCopies) {
@@ -337,8 +336,8 @@ TEST_F(HeadlessReport, AOnePageReportDisablesPagingAndLayout) {
   r.pdf = (dir / "out.pdf").string();
   int thread = startThread([&](const ThreadParams&) { r(); });
   int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
-  for (const char* name : {"?PREVIOUS", "?NEXT", "?JUMP", "?CHANGEDISPLAY", "?CURRENTPAGE",
-                           "?PAGESACROSS", "?PAGESDOWN"})
+  for (const char* name :
+       {"?PREVIOUS", "?NEXT", "?JUMP", "?CHANGEDISPLAY", "?CURRENTPAGE", "?PAGESACROSS", "?PAGESDOWN"})
     EXPECT_TRUE(driver.control(preview, name).disabled) << name;
   driver.press(preview, "?PRINT");
   ASSERT_TRUE(ended(thread));

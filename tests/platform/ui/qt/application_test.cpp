@@ -61,22 +61,25 @@ TEST(ApplicationHelper, DISABLED_Run) {
   // The first thread's calls to the GUI go as the program's do.
   static QObject* calls = nullptr;
   options.onStart = [](QApplication& app) { calls = ui::newGuiReceiver(&app); };
-  int code = ui::runApplication(argc, argv, [](const ThreadParams&) {
-    std::promise<bool> doneFirst;
-    ui::postToGui(calls, [&] { doneFirst.set_value(done.load()); });
-    if (!doneFirst.get_future().get()) result = kNotDoneBeforeTheGui;
-    else if (changed) result = kEnvironmentChanged;
-    if (Helper::mode() != "window") return;
-    std::promise<bool> shown;
-    ui::postToGui(calls, [&] {
-      auto* w = new QWidget;
-      w->setWindowTitle("Проба");
-      w->show();
-      shown.set_value(w->isVisible());
-    });
-    if (!shown.get_future().get() && result == kFine) result = kNoWindow;
-    std::this_thread::sleep_for(300ms);
-  }, options);
+  int code = ui::runApplication(
+      argc, argv,
+      [](const ThreadParams&) {
+        std::promise<bool> doneFirst;
+        ui::postToGui(calls, [&] { doneFirst.set_value(done.load()); });
+        if (!doneFirst.get_future().get()) result = kNotDoneBeforeTheGui;
+        else if (changed) result = kEnvironmentChanged;
+        if (Helper::mode() != "window") return;
+        std::promise<bool> shown;
+        ui::postToGui(calls, [&] {
+          auto* w = new QWidget;
+          w->setWindowTitle("Проба");
+          w->show();
+          shown.set_value(w->isVisible());
+        });
+        if (!shown.get_future().get() && result == kFine) result = kNoWindow;
+        std::this_thread::sleep_for(300ms);
+      },
+      options);
   if (result == kFine && !besideGui) result = kBesideGuiNotRun;
   std::exit(code != 0 ? code : result);
 }
@@ -138,8 +141,7 @@ class StartupMessages {
 
  private:
   xcb_atom_t atom(const char* name) {
-    auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name),
-                                    nullptr);
+    auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name), nullptr);
     xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(r);
     return a;

@@ -138,8 +138,8 @@ TEST_F(QtUi, ModalityDisablesOnlyTheOwningThreadsWindow) {
 TEST_F(QtUi, MessageBoxIsAQtMessageBoxAnsweredWithoutANestedLoop) {
   std::atomic<int> answer{-1};
   int thread = startThread([&](const ThreadParams&) {
-    answer = message("Первая строка|Вторая", "Вопрос", MessageIcon::Question,
-                     button::Yes | button::No, button::No);
+    answer = message("Первая строка|Вторая", "Вопрос", MessageIcon::Question, button::Yes | button::No,
+                     button::No);
   });
   int box = driver.waitMessage("Вопрос");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(box) != nullptr; }));
@@ -376,9 +376,7 @@ TEST_F(QtUi, AWaitOverBeforeTheGuiGotToItSetsNoCursor) {
     briefOver = true;
     while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     WaitCursor lasting;
-    {
-      WaitCursor nested;
-    }
+    { WaitCursor nested; }
     while (!looked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   // No event runs here until the brief wait is over; then all of them.
@@ -465,7 +463,8 @@ TEST_F(QtUi, AWindowOfBriefWorkShowsOnlyOnceItLasts) {
   });
   int lasting = driver.waitWindow("Долгая работа");
   EXPECT_FALSE(AppSettingsStore().fetchPosition("BriefWork"));
-  EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(lasting) && backend->widget(lasting)->isVisible(); }));
+  EXPECT_TRUE(
+      driver.waitUntil([&] { return backend->widget(lasting) && backend->widget(lasting)->isVisible(); }));
   seen = true;
   int box = driver.waitMessage("Вопрос");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(box) && backend->widget(box)->isVisible(); }));
@@ -570,7 +569,8 @@ TEST_F(QtUi, ADropListOfTwoColumnsShowsThemApartAndWhole) {
     WindowController w("Два столбца", {.dialog = true});
     std::vector<Item> items;
     for (size_t i = 0; i < rows.size(); ++i)
-      items.push_back({.text = rows[i].first.toStdString(), .text2 = rows[i].second.toStdString(),
+      items.push_back({.text = rows[i].first.toStdString(),
+                       .text2 = rows[i].second.toStdString(),
                        .value = std::to_string(i + 1)});
     w.dropList(&chosen, items, {.name = "?UNIT", .width = 30});
     w.run();
@@ -592,7 +592,8 @@ TEST_F(QtUi, ADropListOfTwoColumnsShowsThemApartAndWhole) {
     const QModelIndex index = view->model()->index(row, combo->modelColumn());
     EXPECT_EQ(index.data(Qt::DisplayRole).toString().toStdString(), name.toStdString());
     const QRect r = view->visualRect(index);
-    EXPECT_GE(r.width(), fm.horizontalAdvance(name) + fm.horizontalAdvance(second) + fm.averageCharWidth() * 2);
+    EXPECT_GE(r.width(),
+              fm.horizontalAdvance(name) + fm.horizontalAdvance(second) + fm.averageCharWidth() * 2);
     const QRgb background = picture.pixel(r.left() * dpr + 1, r.center().y() * dpr);
     auto inked = [&](int x) {
       for (int y = r.top(); y <= r.bottom(); ++y)

@@ -200,7 +200,10 @@ TEST_F(QtFrame, ShownOnceTheFrameWasFirstDrawn) {
   std::atomic<int> shown{0};
   std::atomic<bool> drawnBefore{false};
   frameThread = startShownFrame(
-      "Рамка Qt", "QtFrameTest", kOpen, [&] { if (shown++ == 0) drawnBefore = watch.painted.load(); },
+      "Рамка Qt", "QtFrameTest", kOpen,
+      [&] {
+        if (shown++ == 0) drawnBefore = watch.painted.load();
+      },
       [this](const Event& e) {
         std::lock_guard lock(mutex);
         received.push_back({e.control, 0});
@@ -265,8 +268,9 @@ TEST_F(QtFrame, AnAnsweredMessageBoxLeavesItsOwnChildActive) {
       WindowController w(title, {.procedure = "QtFrameChild"});
       w.entry(&text, "s20", {.name = "?FIELD"});
       auto& ask = w.button("Спросить");
-      w.onAccepted(ask, [] { message(" Сохранить изменения ?", "Вопрос", MessageIcon::Question,
-                                     button::Yes | button::No); });
+      w.onAccepted(ask, [] {
+        message(" Сохранить изменения ?", "Вопрос", MessageIcon::Question, button::Yes | button::No);
+      });
       w.run();
     });
   };
@@ -471,7 +475,8 @@ TEST_F(QtFrame, AWindowOpensWideEnoughForItsFirstPicture) {
         auto& view = called.image({}, {.name = "?PAGEVIEW"});
         auto draw = [&view] {
           view.setFit(ImageFit::Natural);
-          view.setBitmap({.width = 900, .height = 1300, .pixels = std::vector<uint32_t>(900 * 1300, 0xffffffff)});
+          view.setBitmap(
+              {.width = 900, .height = 1300, .pixels = std::vector<uint32_t>(900 * 1300, 0xffffffff)});
         };
         if (c.drawnOnOpen) called.onOpen(draw);
         else draw();
@@ -509,8 +514,13 @@ void userClicks(QMainWindow* main) {
   if (!mdi) return;
   const QPoint at = mdi->viewport()->mapToGlobal(mdi->viewport()->rect().bottomRight() - QPoint(8, 8));
   const std::string x = std::to_string(at.x()), y = std::to_string(at.y());
-  char* argv[] = {const_cast<char*>("xdotool"), const_cast<char*>("mousemove"), const_cast<char*>(x.c_str()),
-                  const_cast<char*>(y.c_str()), const_cast<char*>("click"), const_cast<char*>("1"), nullptr};
+  char* argv[] = {const_cast<char*>("xdotool"),
+                  const_cast<char*>("mousemove"),
+                  const_cast<char*>(x.c_str()),
+                  const_cast<char*>(y.c_str()),
+                  const_cast<char*>("click"),
+                  const_cast<char*>("1"),
+                  nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv, environ) == 0) waitpid(pid, nullptr, 0);
 }
@@ -543,8 +553,9 @@ TEST_F(QtFrame, DISABLED_RefusedCloseBoxOnADisplay) {
       WindowController card("Карточка", {.dialog = true});
       card.entry(&name, "s20", {.name = "?NAME"});
       card.onCloseRequest([&] {
-        return dropChanges || message("Вы уверены что желаете отменить?", "Изменения будут потеряны!",
-                                      MessageIcon::Question, button::Yes | button::No, button::No) == button::Yes;
+        return dropChanges ||
+               message("Вы уверены что желаете отменить?", "Изменения будут потеряны!", MessageIcon::Question,
+                       button::Yes | button::No, button::No) == button::Yes;
       });
       card.run();
     });
@@ -552,7 +563,8 @@ TEST_F(QtFrame, DISABLED_RefusedCloseBoxOnADisplay) {
   });
   driver.press(driver.waitWindow("Контрагенты"), "Добавить");
   const int card = driver.waitWindow("Карточка");
-  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(card) && backend->widget(card)->isActiveWindow(); }));
+  ASSERT_TRUE(
+      driver.waitUntil([&] { return backend->widget(card) && backend->widget(card)->isActiveWindow(); }));
   QWidget* cardTop = backend->widget(card);
   // Whether the window manager's hand-over comes first is a race: the
   // user tries a few times. The card gives up its changes at the end, also
@@ -570,7 +582,8 @@ TEST_F(QtFrame, DISABLED_RefusedCloseBoxOnADisplay) {
       ASSERT_TRUE(main->isActiveWindow());
       main->close();
       const int box = driver.waitMessage("Изменения будут потеряны!");
-      ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(box) && backend->widget(box)->isActiveWindow(); }));
+      ASSERT_TRUE(
+          driver.waitUntil([&] { return backend->widget(box) && backend->widget(box)->isActiveWindow(); }));
       ASSERT_TRUE(driver.waitUntil([] {
         int lists = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -582,9 +595,12 @@ TEST_F(QtFrame, DISABLED_RefusedCloseBoxOnADisplay) {
       driver.waitClosed(box);
       // The card has the keyboard, and keeps it once the window manager is done.
       const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-      while (std::chrono::steady_clock::now() < settled) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      while (std::chrono::steady_clock::now() < settled)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       ASSERT_TRUE(cardTop->isActiveWindow())
-          << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+          << "active: "
+          << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
+                                           : "none");
       EXPECT_TRUE(QApplication::focusWidget() && cardTop->isAncestorOf(QApplication::focusWidget()));
     }
   };
@@ -616,8 +632,8 @@ class WindowManager {
     auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 24, "_NET_SUPPORTING_WM_CHECK"), nullptr);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (pid_ && atom && !ready_ && std::chrono::steady_clock::now() < until) {
-      auto* r = xcb_get_property_reply(
-          c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+      auto* r =
+          xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
       ready_ = r && xcb_get_property_value_length(r) > 0;
       std::free(r);
       if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -721,9 +737,7 @@ TEST_F(FrameBuiltAhead, ShowsItsWidgetsWithTheStatesSetMeanwhile) {
 }
 
 TEST_F(FrameBuiltAhead, DeclaredOtherwiseSinceIsBuiltAnew) {
-  startPrepared([](FrameWindow& f) {
-    f.menu("&Окно").items = {{.kind = MenuEntry::Kind::WindowList}};
-  });
+  startPrepared([](FrameWindow& f) { f.menu("&Окно").items = {{.kind = MenuEntry::Kind::WindowList}}; });
   QMainWindow* ahead = builtAhead();
   go = true;
   frameDriver.waitFrame();

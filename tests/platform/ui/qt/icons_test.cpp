@@ -95,8 +95,7 @@ TEST_F(ProgramIcons, PicturesReadAheadOnAnotherThreadDrawTheSame) {
     bool drawnMeanwhile;
   };
   for (const Case& c : {Case{"calculator", "accessories-calculator", 22, false},
-                        Case{"today", "go-home", 0, false},
-                        Case{"clear", "edit-clear", 0, true}}) {
+                        Case{"today", "go-home", 0, false}, Case{"clear", "edit-clear", 0, true}}) {
     SCOPED_TRACE(c.themeName);
     QIcon eager = everySizeRead("legacy", c.themeName);
     ASSERT_FALSE(eager.isNull());
@@ -127,13 +126,15 @@ TEST_F(ProgramIcons, EveryIconTheProgramNamesIsInTheTheme) {
   const std::regex named(R"re(\bicon = "([^"]+)")re");
   std::set<std::string> missing;
   int seen = 0;
-  for (const char* folder : {"app", "core", "directories", "documents", "printing", "reports", "service", "shell"})
+  for (const char* folder :
+       {"app", "core", "directories", "documents", "printing", "reports", "service", "shell"})
     for (const auto& e : std::filesystem::recursive_directory_iterator(source / folder)) {
       if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
       std::ifstream in(e.path());
       const std::string text((std::istreambuf_iterator<char>(in)), {});
       for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m, ++seen)
-        if (ui::programIcon((*m)[1].str()).isNull()) missing.insert((*m)[1].str() + " (" + e.path().filename().string() + ")");
+        if (ui::programIcon((*m)[1].str()).isNull())
+          missing.insert((*m)[1].str() + " (" + e.path().filename().string() + ")");
     }
   EXPECT_GT(seen, 50) << "the program's icons were not found in " << source;
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);

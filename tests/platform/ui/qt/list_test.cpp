@@ -39,11 +39,14 @@ void runGroupedList() {
   BrowseListManager list(
       w, items.access, nullptr,
       {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 80},
-       {.title = "Номер", .field = ITM::NUMBER, .picture = "n_10", .width = 40,
-        .align = Align::Right, .group = "Документ"},
+       {.title = "Номер",
+        .field = ITM::NUMBER,
+        .picture = "n_10",
+        .width = 40,
+        .align = Align::Right,
+        .group = "Документ"},
        {.title = "Дата", .field = ITM::DATEX, .picture = "d6.b", .width = 45, .group = "Документ"},
-       {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 60,
-        .align = Align::Right}},
+       {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 60, .align = Align::Right}},
       {{.tab = "По &имени", .key = ITM::BY_NAME}});
   list.onRow([&](Row& r) {
     if (items.rec.NUMBER % 3 == 0) {
@@ -256,10 +259,11 @@ TEST_F(QtList, ColumnsArrangedWithTheMouseGoBackAndTheProgramsComeIn) {
 // leave goes to the names, not to whichever column stands last.
 TEST_F(QtList, CodesShowWholeAndTheNamesTakeTheRoomLeft) {
   addSums({{"ООО «Альфа»", "12345678.90"}, {"ООО «Бета»", "12345678.90"}});
-  int thread = startCodes("QtListCodes",
-                          {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 60},
-                           {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 14, .align = Align::Right},
-                           {.title = "Н", .field = ITM::NUMBER, .picture = "n_3", .width = 12}});
+  int thread = startCodes(
+      "QtListCodes",
+      {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 60},
+       {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 14, .align = Align::Right},
+       {.title = "Н", .field = ITM::NUMBER, .picture = "n_3", .width = 12}});
   int win = driver.waitWindow("Коды");
   ListWidget* list = widgetOf(win);
   ASSERT_NE(list, nullptr);
@@ -282,11 +286,13 @@ TEST_F(QtList, CodesShowWholeAndTheNamesTakeTheRoomLeft) {
 // and the row that brought it stays in view and selected.
 TEST_F(QtList, ACodeFurtherDownWidensItsColumnAsItComesIntoView) {
   std::vector<std::pair<std::string, const char*>> rows;
-  for (int i = 0; i < 60; ++i) rows.emplace_back("Item " + std::to_string(100 + i), i == 59 ? "12345678.90" : "1.00");
+  for (int i = 0; i < 60; ++i)
+    rows.emplace_back("Item " + std::to_string(100 + i), i == 59 ? "12345678.90" : "1.00");
   addSums(rows);
-  int thread = startCodes("QtListLaterCodes",
-                          {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 60},
-                           {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 4, .align = Align::Right}});
+  int thread = startCodes(
+      "QtListLaterCodes",
+      {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 60},
+       {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 4, .align = Align::Right}});
   int win = driver.waitWindow("Коды");
   ListWidget* list = widgetOf(win);
   ASSERT_NE(list, nullptr);
@@ -325,11 +331,12 @@ TEST_F(QtList, FiguresShowWholeBesideTheirIconsAndWidenTheirWindow) {
     Items items;
     ASSERT_EQ(items.access.open(), Status::Ok);
     WindowController w("Документы с отметками", {.procedure = "QtListIcons"});
-    BrowseListManager list(w, items.access, nullptr,
-                           {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 120},
-                            {.title = "№", .field = ITM::NUMBER, .picture = "n_10", .width = 8, .align = Align::Right},
-                            {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 20, .align = Align::Right}},
-                           {{.tab = "По &имени", .key = ITM::BY_NAME}});
+    BrowseListManager list(
+        w, items.access, nullptr,
+        {{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = 120},
+         {.title = "№", .field = ITM::NUMBER, .picture = "n_10", .width = 8, .align = Align::Right},
+         {.title = "Сумма", .field = ITM::SUM, .picture = "n-14.2", .width = 20, .align = Align::Right}},
+        {{.tab = "По &имени", .key = ITM::BY_NAME}});
     list.onRow([](Row& r) {
       r.cells[1].icon = "mark";
       r.cells[2].icon = "mark";
@@ -347,7 +354,8 @@ TEST_F(QtList, FiguresShowWholeBesideTheirIconsAndWidenTheirWindow) {
     SCOPED_TRACE(column);
     QString text;
     for (int row = 0; row < 2; ++row)
-      if (list->topLevelItem(row)->text(column).size() > text.size()) text = list->topLevelItem(row)->text(column);
+      if (list->topLevelItem(row)->text(column).size() > text.size())
+        text = list->topLevelItem(row)->text(column);
     EXPECT_GE(h->sectionSize(column), list->fontMetrics().horizontalAdvance(text) + icon + 8);
     EXPECT_LE(h->sectionViewportPosition(column) + h->sectionSize(column), list->viewport()->width())
         << "the column stands within the list";
@@ -368,9 +376,14 @@ TEST_F(QtList, WhereTheWindowCannotGrowTheNamesGiveWayToTheFigures) {
     Items items;
     ASSERT_EQ(items.access.open(), Status::Ok);
     WindowController w("Расчеты", {.procedure = "QtListFigures"});
-    std::vector<BrowseColumn> columns{{.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = screen / 3}};
+    std::vector<BrowseColumn> columns{
+        {.title = "Наименование", .field = ITM::NAME, .picture = "s30", .width = screen / 3}};
     for (const char* title : {"Входящий", "Приход", "Расход", "Исходящий"})
-      columns.push_back({.title = title, .field = ITM::SUM, .picture = "n-14.2", .width = screen / 8, .align = Align::Right});
+      columns.push_back({.title = title,
+                         .field = ITM::SUM,
+                         .picture = "n-14.2",
+                         .width = screen / 8,
+                         .align = Align::Right});
     BrowseListManager list(w, items.access, nullptr, columns, {{.tab = "По &имени", .key = ITM::BY_NAME}});
     w.run();
   });
@@ -379,10 +392,12 @@ TEST_F(QtList, WhereTheWindowCannotGrowTheNamesGiveWayToTheFigures) {
   ASSERT_NE(list, nullptr);
   QHeaderView* h = list->header();
   EXPECT_TRUE(driver.waitUntil([&] {
-    return list->isVisible() && h->sectionViewportPosition(4) + h->sectionSize(4) <= list->viewport()->width();
+    return list->isVisible() &&
+           h->sectionViewportPosition(4) + h->sectionSize(4) <= list->viewport()->width();
   })) << "the last figure stands within the list";
   EXPECT_GE(h->sectionSize(0), list->fontMetrics().averageCharWidth() * 16);
-  EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(backend->widget(win)->frameGeometry()));
+  EXPECT_TRUE(
+      QGuiApplication::primaryScreen()->availableGeometry().contains(backend->widget(win)->frameGeometry()));
   driver.closeBox(win);
   EXPECT_TRUE(ended(thread));
   AppSettingsStore().deleteKey("QtListFigures");

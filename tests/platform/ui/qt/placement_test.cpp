@@ -48,8 +48,8 @@ class QtPlacement : public QtUi {
 
   int open(bool dialog) {
     thread_ = startThread([dialog](const ThreadParams&) {
-      WindowController w("Размещение", {.procedure = "PlacementTest", .minSize = {200, 100},
-                                        .dialog = dialog});
+      WindowController w("Размещение",
+                         {.procedure = "PlacementTest", .minSize = {200, 100}, .dialog = dialog});
       w.list({{.title = "Наименование", .width = 400}}, {.name = "?LIST"});
       w.run();
     });
@@ -67,8 +67,8 @@ TEST_F(QtPlacement, ASavedPositionOffTheScreenComesBackOnIt) {
   int win = open(/*dialog=*/true);
   QWidget* top = backend->widget(win);
   QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  EXPECT_TRUE(screen.contains(top->frameGeometry())) << top->frameGeometry().x() << ","
-                                                     << top->frameGeometry().y();
+  EXPECT_TRUE(screen.contains(top->frameGeometry()))
+      << top->frameGeometry().x() << "," << top->frameGeometry().y();
   // The list opened wide, and may be made narrow.
   auto* list = top->findChild<QTreeWidget*>();
   EXPECT_LT(list->minimumSizeHint().width(), 200);
@@ -86,8 +86,7 @@ class FirstShow : public QObject {
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     auto* w = qobject_cast<QWidget*>(o);
-    if (e->type() == QEvent::Show && w && w->isWindow() && w->windowTitle() == title_ && !at)
-      at = w->pos();
+    if (e->type() == QEvent::Show && w && w->isWindow() && w->windowTitle() == title_ && !at) at = w->pos();
     return false;
   }
 
@@ -170,8 +169,11 @@ TEST_F(QtPlacement, AListOpensShowingItsColumnsAsFarAsTheScreenGoes) {
   };
   // Wider than a dialog's few hundred units: every column shown if the
   // screen has room for them.
-  auto [wide, columns] = opened({{.title = "А", .width = 130}, {.title = "Б", .width = 130},
-                                 {.title = "В", .width = 130}, {.title = "Г", .width = 50}}, 0);
+  auto [wide, columns] = opened({{.title = "А", .width = 130},
+                                 {.title = "Б", .width = 130},
+                                 {.title = "В", .width = 130},
+                                 {.title = "Г", .width = 50}},
+                                0);
   EXPECT_GE(wide, std::min(columns, screen * 4 / 5));
   // Wider than the screen: as wide as it shows.
   EXPECT_LE(opened({{.title = "А", .width = 3000}}, 0).first, screen);

@@ -182,7 +182,8 @@ TEST_F(QtParts, APromptsHotKeyFocusesTheControlAfterItAndWidthsAreKept) {
   driver.focus(win, "?LINK");
   driver.key(win, key::Alt | 0x0414);  // Alt+Д
   EXPECT_EQ(driver.focused(win), driver.control(win, "?DATE").id);
-  EXPECT_TRUE(driver.waitUntil([&] { return QApplication::focusWidget() == widgetOf<QLineEdit>(win, "?DATE"); }));
+  EXPECT_TRUE(
+      driver.waitUntil([&] { return QApplication::focusWidget() == widgetOf<QLineEdit>(win, "?DATE"); }));
   // Widths in dialog units: a quarter of the average character each.
   double unit = top->fontMetrics().averageCharWidth() / 4.0;
   EXPECT_EQ(widgetOf<QDoubleSpinBox>(win, "?COUNT")->width(), int(28 * unit));
