@@ -15,6 +15,7 @@
 #include "platform/store/transaction.h"
 #include "tests/platform/store/store_fixture.h"
 #include "tests/platform/store/test_tables.h"
+#include "tests/support/pg_server.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -50,6 +51,7 @@ struct Failure {
 };
 
 TEST_F(StoreLog, AFailureOfTheFileIsWrittenToTheLogFile) {
+  SKIP_ON_SERVER_FILE_ONLY("a garbage file and the file's write lock");
   const Failure cases[] = {
       {"a file that is not a database",
        [](const fs::path& folder) {

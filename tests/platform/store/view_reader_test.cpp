@@ -611,6 +611,7 @@ TEST_F(ViewReaderTest, ReadsAheadOfARangeSeekFromThePosition) {
 // run the way the file position does, a page is one statement that seeks
 // from the row; a key with a component the other way round takes two.
 TEST_F(ViewReaderTest, PagesOfAKeyWithDuplicatesAreOneStatementFromTheRow) {
+  SKIP_ON_SERVER_FILE_ONLY("SQLite's trace of the statements run");
   ASSERT_EQ(docs.open(), Status::Ok);
   ASSERT_EQ(docs.stream(), Status::Ok);
   std::vector<DocRecord> all;
