@@ -1,5 +1,7 @@
 #include "platform/store/database.h"
 
+#include "platform/store/database_copy.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -888,14 +890,19 @@ bool Database::bringUpToDate(OpenResult& result) {
 // Copies the file, as this connection's write transaction finds it, to
 // "<name>.v<version>.db" beside it; 0, or the runtime's error code. The copy
 // is read through a connection of its own: the file's pages as they stand,
-// since no other writer can commit while the transaction is open. The
-// embedded file's own: SQLite's online backup.
+// since no other writer can commit while the transaction is open.
 int Database::keepCopy(int version) {
   fs::path copy = fs::path(path_).replace_extension(".v" + std::to_string(version) + ".db");
+  return copyDatabaseFile(path_, copy.string());
+}
+
+// The embedded file's own: SQLite's online backup, which reads the file
+// through a read-only connection of its own.
+int copyDatabaseFile(const std::string& path, const std::string& copy) {
   std::error_code ec;
   fs::remove(copy, ec);
   sqlite3 *from = nullptr, *to = nullptr;
-  int rc = sqlite3_open_v2(path_.c_str(), &from, SQLITE_OPEN_READONLY, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &from, SQLITE_OPEN_READONLY, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_open_v2(copy.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) {
@@ -914,7 +921,7 @@ int Database::keepCopy(int version) {
   if (rc != SQLITE_OK) {
     sqlite3* said = to ? to : from;
     int systemError = said ? sqlite3_system_errno(said) : 0;
-    storeLog(copy.string(), said ? sqlite3_errmsg(said) : sqlite3_errstr(rc));
+    storeLog(copy, said ? sqlite3_errmsg(said) : sqlite3_errstr(rc));
     code = codeOfSqlite(rc, systemError);
   }
   sqlite3_close_v2(to);
