@@ -1,5 +1,7 @@
 // The program `work`: the GUI on the process's main thread, the program's
 // own code from ProgramMain on thread 1.
+#include <filesystem>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "app/frame/commands.h"
 #include "app/frame_look.h"
 #include "core/data_file.h"
+#include "core/data_server.h"
 #include "core/program_state.h"
 #include "platform/report/font.h"
 #include "platform/runtime/dev_log.h"
@@ -33,13 +36,22 @@ int main(int argc, char** argv) {
   // Before anything can fail: a user's report then has the log to attach.
   openDevLog(devLogFolder());
   InstallProgramHooks();
+  // The data's place is read before Qt takes its own arguments out of argv;
+  // the place looks at --server alone, so Qt's arguments pass it by.
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::error_code ec;
+  const bool onFile =
+      FindDataPlace(std::filesystem::current_path(ec).string(), arguments).kind == DataPlace::Kind::File;
   ui::ApplicationOptions options;
   // fontconfig reads its whole configuration first, a fifth of the start:
   // beside Qt's start rather than before it.
-  // A first start's data file is written meanwhile too, and the theme's
-  // files of the frame's icons looked up.
-  options.alongsideStart = [] {
-    std::thread dataFile(PrepareDataFile);
+  // A first start's data file is written meanwhile too (never beside a
+  // server's data, nor where the folder's work.server cannot be read), and
+  // the theme's files of the frame's icons looked up.
+  options.alongsideStart = [onFile] {
+    std::thread dataFile([onFile] {
+      if (onFile) PrepareDataFile();
+    });
     std::thread icons([] { ui::findIcons(commandIcons(false)); });
     report::installFontAliases();
     icons.join();
@@ -64,7 +76,7 @@ int main(int argc, char** argv) {
   // without its closing flag: unsaved forms still ask.
   options.onSessionEnd = EndSession;
   int code = ui::runApplication(
-      argc, argv, [](const ThreadParams&) { ProgramMain(); }, options);
+      argc, argv, [arguments](const ThreadParams&) { ProgramMain(arguments); }, options);
   // The connections that ended threads left open are closed: the last one to
   // close folds the log into the data file, so that work.db alone holds every
   // commit (a copy of the file is whole, the next start reads no log).

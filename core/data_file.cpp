@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/data_server.h"
 #include "core/new_file_image.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/store/database.h"
@@ -20,9 +21,12 @@ void tell(std::string title, std::string text, ErrorReporter::Icon icon) {
   AppErrorReporter().ask(std::move(b));
 }
 
-// Why a data file on a network drive is never written.
+// Why a data file on a network drive is never written, and what serves
+// several computers instead.
 const std::string kNetworkWrites =
-    "Запись в файл данных на сетевом диске с нескольких компьютеров портит его.";
+    "Запись в файл данных на сетевом диске с нескольких компьютеров портит его. Для работы с нескольких "
+    "компьютеров поместите в папку данных файл " +
+    std::string(kServerFileName) + " с адресом сервера базы данных (host, dbname, user; см. README).";
 
 void refuse(std::string text) { tell("Ошибка", std::move(text), ErrorReporter::Icon::Exclamation); }
 
@@ -79,6 +83,32 @@ DataFileState OpenDataFile() {
       break;
   }
   refuse(" Файл данных " + path + " не может быть открыт !|| Причина: " + reason + " !");
+  return DataFileState::Refused;
+}
+
+DataFileState OpenDataPlace(DataPlace& place) {
+  if (place.kind == DataPlace::Kind::File) return OpenDataFile();
+  if (place.kind == DataPlace::Kind::Malformed) {
+    refuse(place.error);
+    return DataFileState::Refused;
+  }
+  // The password window, if one is needed, shows before anything opens;
+  // its cancel ends the program without a word more.
+  if (!ReachServer(place)) return DataFileState::Refused;
+  useServerStore(place.address);
+  OpenResult result;
+  std::shared_ptr<Database> db = Database::forThread(mainDatabasePath(), DatabaseKind::Main, result);
+  // The tables open by the folder's path: told here, they say nothing more.
+  firstNotice(mainDatabasePath(), Notice::ReadOnly);
+  switch (result.outcome) {
+    case OpenOutcome::ReadWrite: return DataFileState::Ready;
+    case OpenOutcome::Newer:
+      tell("Предупреждение", ServerTroubleText(ServerTrouble::Newer, place),
+           ErrorReporter::Icon::Exclamation);
+      return DataFileState::ReadOnly;
+    case OpenOutcome::NotDatabase: refuse(ServerTroubleText(ServerTrouble::Foreign, place)); break;
+    default: refuse(ServerTroubleText(ServerTrouble::Unusable, place)); break;
+  }
   return DataFileState::Refused;
 }
 

@@ -20,6 +20,8 @@
 // refused when its log holds commits; nothing is made, brought up to date or
 // swept there.
 
+struct DataPlace;
+
 enum class DataFileState {
   Ready,     // open for reading and writing
   ReadOnly,  // open for reading only; the user was told why
@@ -27,6 +29,15 @@ enum class DataFileState {
 };
 
 DataFileState OpenDataFile();
+
+// The data of `place` (core/data_server.h) at start-up: the file by
+// OpenDataFile; the database on a server opened as the file is, the server
+// reached first (its password asked when ~/.pgpass holds none: a cancel ends
+// the start without a word more), then every thread's main data put there
+// and a new database set up, what stands in the way told naming the server,
+// the database and where they were named; a work.server or --server that
+// could not be read told, naming it, and refused.
+DataFileState OpenDataPlace(DataPlace& place);
 
 // At the very start, beside the making of the windows: a first start's new
 // data file written meanwhile, for OpenDataFile to open. Tells nothing: what

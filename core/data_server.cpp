@@ -109,11 +109,6 @@ std::string foreignKeyword(std::string_view text) {
 
 bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\f\v") == std::string_view::npos; }
 
-std::string server(const ServerAddress& a) {
-  return (a.host.empty() ? std::string("localhost") : a.host) + ":" +
-         std::to_string(a.port > 0 ? a.port : 5432);
-}
-
 // The user libpq connects as: the one named, else the system user's name.
 std::string user(const ServerAddress& a) {
   if (!a.user.empty()) return a.user;
@@ -148,7 +143,7 @@ std::string sqlState(const std::string& message) {
 std::mutex typedMutex;
 std::map<std::string, std::string> typedPasswords;
 
-std::string typedKey(const ServerAddress& a) { return server(a) + "\n" + user(a); }
+std::string typedKey(const ServerAddress& a) { return ServerName(a) + "\n" + user(a); }
 
 }  // namespace
 
@@ -268,6 +263,11 @@ DataPlace FindDataPlace(const std::string& folder, const std::vector<std::string
   return place;
 }
 
+std::string ServerName(const ServerAddress& a) {
+  return (a.host.empty() ? std::string("localhost") : a.host) + ":" +
+         std::to_string(a.port > 0 ? a.port : 5432);
+}
+
 ServerTrouble ProbeServer(const ServerAddress& address, std::string& detail) {
   const std::string port = address.port > 0 ? std::to_string(address.port) : std::string();
   const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "connect_timeout",
@@ -320,7 +320,7 @@ ServerTrouble ProbeServer(const ServerAddress& address, std::string& detail) {
 
 std::string ServerTroubleText(ServerTrouble trouble, const DataPlace& place) {
   const ServerAddress& a = place.address;
-  const std::string at = server(a);
+  const std::string at = ServerName(a);
   const std::string base = a.database;
   const std::string who = user(a);
   switch (trouble) {
@@ -351,6 +351,14 @@ std::string ServerTroubleText(ServerTrouble trouble, const DataPlace& place) {
       return " База данных " + base + " на сервере " + at +
              " записана более новой версией программы !|| Эта "
              "версия программы может только показывать ее данные: изменения не будут сохранены !";
+    case ServerTrouble::Foreign:
+      return " База данных " + base + " на сервере " + at +
+             " не является базой данных программы !|| База данных оставлена без изменений. Укажите в " +
+             place.source + " другую базу данных (dbname) !";
+    case ServerTrouble::Unusable:
+      return " База данных " + base + " на сервере " + at +
+             " не может быть открыта !|| Попробуйте запустить программу позже; если отказ повторится, "
+             "обратитесь к администратору сервера !";
     case ServerTrouble::Lost:
       return " Связь с сервером базы данных " + at +
              " потеряна !|| Последнее изменение могло не сохраниться. "
@@ -376,7 +384,7 @@ bool ReachServer(DataPlace& place) {
       }
       return true;
     }
-    storeLog("server " + server(a) + "/" + a.database, detail);
+    storeLog("server " + ServerName(a) + "/" + a.database, detail);
     const bool password =
         trouble == ServerTrouble::NeedsPassword || trouble == ServerTrouble::PasswordRefused;
     if (password && asked < 2) {
@@ -394,7 +402,7 @@ bool ReachServer(DataPlace& place) {
 
 bool AskServerPassword(const DataPlace& place, bool again, std::string& password) {
   std::string typed;
-  std::string at = server(place.address);
+  std::string at = ServerName(place.address);
   std::string base = place.address.database;
   std::string who = user(place.address);
   bool confirmed = false;

@@ -57,6 +57,9 @@ bool ParseServerFile(const std::string& path, std::string_view text, ServerAddre
 // The --server argument: keyword=value pairs or a URI.
 bool ParseServerArgument(std::string_view text, ServerAddress& address, std::string& error);
 
+// The server as the messages name it: its host and port.
+std::string ServerName(const ServerAddress& address);
+
 // What stands between the program and its database on a server.
 enum class ServerTrouble {
   None,             // connected
@@ -68,6 +71,8 @@ enum class ServerTrouble {
   Refused,          // any other refusal of the server (too many connections …)
   Newer,            // the database was written by a newer version of the program
   Lost,             // the connection was lost after it was made
+  Foreign,          // the database holds tables of another program
+  Unusable,         // reached, but the database could not be opened or set up
 };
 
 // Connects to `address` once as the store does and says what stood in the

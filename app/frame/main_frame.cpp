@@ -4,8 +4,12 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/data_file.h"
+#include "core/data_server.h"
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/program_state.h"
@@ -18,6 +22,7 @@
 #include "platform/ui/frame_window.h"
 #include "platform/ui/messages.h"
 #include "app/frame/frame_title.h"
+#include "app/frame/move_to_server.h"
 #include "app/frame/runtime_texts.h"
 #include "shell/column_layout_file.h"
 #include "shell/greeting.h"
@@ -82,8 +87,9 @@ class MainTray : public TrayIconClass {
 
 class MainFrame {
  public:
-  MainFrame()
-      : build_(BuildDate()),
+  explicit MainFrame(std::vector<std::string> arguments)
+      : arguments_(std::move(arguments)),
+        build_(BuildDate()),
         frame_(kProductName, {.procedure = "Main", .icon = kProductIcon, .minSize = {386, 190}}),
         tray_(frame_) {}
 
@@ -98,6 +104,7 @@ class MainFrame {
   void resetInterface();
   void closeGreeting();
 
+  std::vector<std::string> arguments_;
   Date build_;
   int kind_ = 1;
   bool toolbarShown_ = true, flat_ = false, systemTray_ = false;  // LOC:FB, LOC:FF, LOC:FT
@@ -131,13 +138,24 @@ void MainFrame::run() {
   PendingRequest = 0;
   LastResponse = 0;
 
-  // A data file that cannot be used is told in one message and the program
-  // ends; one that may only be read is told and shown.
+  // Data that cannot be used is told in one message and the program ends;
+  // data that may only be read is told and shown.
   if (SessionEnding) return;
-  DataFileState data = OpenDataFile();
+  std::error_code ec;
+  DataPlace place = FindDataPlace(std::filesystem::current_path(ec).string(), arguments_);
+  DataFileState data = OpenDataPlace(place);
   if (data == DataFileState::Refused) return;
-  // A file that may only be read is shown as it is.
-  if (data == DataFileState::Ready && !SessionEnding && NewBaseNeeded()) CreateNewBase();
+  // Data that may only be read is shown as it is.
+  if (data == DataFileState::Ready && !SessionEnding && NewBaseNeeded()) {
+    // A server named beside the folder's file: its data may move there.
+    MoveOutcome moved = MoveOutcome::Declined;
+    if (place.kind == DataPlace::Kind::Server && place.fileBeside)
+      moved = OfferMoveToServer(place, kind_, build_);
+    // A move that failed leaves the server's database empty, for the offer
+    // to come again at the next start.
+    if (moved == MoveOutcome::Failed) return;
+    if (moved == MoveOutcome::Declined && !SessionEnding) CreateNewBase();
+  }
   // The session ended before the new database was filled: the program ends
   // here, before opening a table would create it outside the filling and
   // leave a file of a few empty tables behind.
@@ -318,8 +336,8 @@ void MainFrame::resetInterface() {
 
 }  // namespace
 
-void Main() {
-  MainFrame frame;
+void Main(std::vector<std::string> arguments) {
+  MainFrame frame(std::move(arguments));
   frame.run();
 }
 

@@ -1,5 +1,7 @@
 #include "app/frame/program_main.h"
 
+#include <utility>
+
 #include "core/program_state.h"
 #include "core/tables.h"
 #include "directories/counterparty_form.h"
@@ -111,10 +113,10 @@ void InstallProgramHooks() {
   });
 }
 
-void ProgramMain() {
+void ProgramMain(std::vector<std::string> arguments) {
   AppErrorReporter().setMessageStyle(2);
   AppSettingsStore().open("SOFTWARE\\Tallix\\Work");
   InitDictionary();
-  Main();
+  Main(std::move(arguments));
   AppSettingsStore().close();
 }

@@ -2,6 +2,9 @@
 // The program module: what the process sets up before its first thread, and
 // the entry procedure that runs on that thread.
 
+#include <string>
+#include <vector>
+
 // Process start: the hooks through which the window layer and the error
 // reporter reach the program (closing flag, procedure names, messages, the
 // calendar and calculator of entries, the enterprise card of the settings
@@ -12,4 +15,5 @@ void InstallProgramHooks();
 // The program's entry procedure, on thread 1: the error reporter, the
 // settings store on the program's key, thread 1's table objects, then the
 // frame until it closes; the settings store is written out at the end.
-void ProgramMain();
+// `arguments`: the program's, without its name, which may name a server.
+void ProgramMain(std::vector<std::string> arguments = {});

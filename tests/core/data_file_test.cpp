@@ -352,6 +352,9 @@ TEST_P(NetworkDrive, FileIsNeverWrittenThere) {
   EXPECT_NE(texts()[0].find(c.file == NetworkCase::Written ? file().string() : folder), std::string::npos)
       << texts()[0];
   EXPECT_EQ(texts()[0].substr(texts()[0].size() - 2), " !");
+  // How to work from several computers instead: the folder names a server.
+  EXPECT_NE(texts()[0].find("файл work.server с адресом сервера базы данных"), std::string::npos)
+      << texts()[0];
   if (c.state == DataFileState::ReadOnly) {
     EXPECT_EQ(paymentKinds(), std::vector<std::string>{"Почтой"});
     expectOnlyRead();

@@ -1,0 +1,21 @@
+#pragma once
+// A data folder that named a server beside its data file: the first start on
+// the server's still empty database offers to move the file's data there,
+// as a backup of the file restored into the server (service/save_base.h,
+// service/load_base.h). The file itself is never written: the backup is
+// made from a copy of it in the program's temporary folder.
+
+#include "core/data_server.h"
+#include "platform/runtime/date.h"
+
+enum class MoveOutcome {
+  Declined,  // the user wants a new database on the server
+  Moved,     // the server holds the file's data
+  Failed,    // the user was told why; the server's database is still empty
+};
+
+// Asks, and moves when the user agrees. Called on the frame's thread with
+// the server's database open (OpenServerData) and no table open.
+// `storageKind` and `build` are the backup header's, as the frame's save
+// writes them.
+MoveOutcome OfferMoveToServer(const DataPlace& place, int storageKind, Date build);
