@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/data_server.h"
 #include "core/new_base.h"
 #include "core/program_state.h"
 #include "core/tables.h"
@@ -32,6 +33,7 @@
 #include "app/frame/program_main.h"
 #include "tests/platform/store/helper_process.h"
 #include "tests/app/frame/frame_fixture.h"
+#include "tests/support/pg_server.h"
 #include "tests/support/thread_one.h"
 
 namespace {
@@ -121,9 +123,9 @@ class FrameOnDataFile : public FrameTest {
 
   // Starts the program's main routine as the program does, without waiting
   // for its frame.
-  void startProgram() {
+  void startProgram(std::vector<std::string> arguments = {}) {
     SetCommandStarter(nullptr);
-    mainThread = startThread([](const ThreadParams&) { ProgramMain(); });
+    mainThread = startThread([arguments](const ThreadParams&) { ProgramMain(arguments); });
   }
 
   // Answers the one message the start shows and checks that the program
@@ -418,6 +420,227 @@ TEST_F(ProgramEnded, ANextStartWritesNothingUnchanged) {
   EXPECT_FALSE(fs::exists(data / (std::string(kDatabaseFileName) + "-wal")));
 }
 
+// ---- the data on a database server ------------------------------------------------------
+
+constexpr const char* kNewBaseTitle = "Tallixor Standart -> (Свои реквизиты (Предприятие))";
+
+// A work.server in `folder` naming a fresh database of the test server.
+ServerAddress nameServer(const fs::path& folder) {
+  const ServerAddress a = testServer().freshDatabase();
+  std::ofstream(folder / kServerFileName) << "# the shop's server\nhost=" << a.host << "\nport=" << a.port
+                                          << "\ndbname=" << a.database << "\nuser=" << a.user << "\n";
+  return a;
+}
+
+// Runs `work` on a runtime thread of its own, with its own tables.
+void onThread(std::function<void()> work) {
+  PassThreadOne();
+  int t = startThread([&](const ThreadParams&) { work(); });
+  while (threadAlive(t)) std::this_thread::sleep_for(5ms);
+}
+
+// A payment kind, a document and its lines beside a new database's records.
+void addShopData() {
+  onThread([] {
+    auto& chem = Chem();
+    auto& shet = Shet();
+    auto& spisok = Spisok();
+    TableOpen chemOpen(chem), shetOpen(shet), spisokOpen(spisok);
+    chem.clear();
+    chem.rec.NAME = "Курьером";
+    EXPECT_EQ(chem.addNumbered(), Status::Ok);
+    shet.clear();
+    shet.rec.YEAR = 2026;
+    shet.rec.ACTIONX = 1;
+    shet.rec.REMARK = "Поставка";
+    EXPECT_EQ(shet.addNumbered(), Status::Ok);
+    for (int l = 1; l <= 2; ++l) {
+      spisok.clear();
+      spisok.rec.NUMBER = shet.rec.NUMBER;
+      spisok.rec.NAME = "Строка " + std::to_string(l);
+      spisok.rec.KOLVO = Decimal(l);
+      EXPECT_EQ(spisok.addNumbered(), Status::Ok);
+    }
+  });
+}
+
+// What the tests compare of the data wherever it lies, read through the
+// store: the payment kinds, the counterparties, the documents and their
+// lines, each in the order of its number.
+std::string shopData() {
+  std::string out;
+  onThread([&] {
+    auto walk = [&](auto& table, int order, auto&& line) {
+      TableOpen open(table);
+      table.file().setOrder(order);
+      while (table.file().next() == Status::Ok) out += line() + "\n";
+      out += "--\n";
+    };
+    walk(Chem(), CHE::BY_NUMBER,
+         [] { return std::to_string(Chem().rec.NUMBER) + " " + Chem().rec.NAME.str(); });
+    walk(Clients(), CLI::BY_NUMBER,
+         [] { return std::to_string(Clients().rec.NUMBER) + " " + Clients().rec.NAME.str(); });
+    walk(Shet(), SHE::BY_NUMBER,
+         [] { return std::to_string(Shet().rec.NUMBER) + " " + Shet().rec.REMARK.str(); });
+    walk(Spisok(), SPI::BY_NUMBER, [] {
+      return std::to_string(Spisok().rec.NUMBER) + " " + Spisok().rec.NAME.str() + " " +
+             Spisok().rec.KOLVO.value().toString();
+    });
+  });
+  return out;
+}
+
+// The frame on a folder naming a server: the store goes back to the file
+// after each test, as the program put it on the server.
+class FrameOnServer : public FrameOnDataFile {
+ protected:
+  void TearDown() override {
+    FrameOnDataFile::TearDown();
+    closeThreadDatabases();
+    useFileStore();
+  }
+  // The shop's data as the server's database holds it.
+  std::string onServer(const ServerAddress& a) {
+    closeThreadDatabases();
+    useServerStore(a);
+    std::string data = shopData();
+    closeThreadDatabases();
+    useFileStore();
+    return data;
+  }
+};
+
+// What cannot be read or reached is told naming it, and the program ends
+// without a data file: the file would keep data where the other
+// workstations never look.
+TEST_F(FrameOnServer, APlaceThatCannotBeUsedIsToldAndNoDataFileIsMade) {
+  struct Case {
+    const char* what;
+    const char* serverFile;  // null: none
+    std::vector<std::string> arguments;
+    const char* says;
+  };
+  const std::string file = (folder / kServerFileName).string();
+  const Case cases[] = {
+      {"a bad port", "dbname=shop\nport=54x\n", {}, "в строке 2 файла "},
+      {"no database", "host=office\n", {}, "не указана база данных"},
+      {"a bad argument beside a good file", "dbname=shop\n", {"--server", "host=office"}, "--server"},
+      {"no server there", "host=/nonexistent/socket\ndbname=shop\n", {}, "не отвечает"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::lock_guard lock(mutex_);
+      boxes_.clear();
+    }
+    fs::remove(file);
+    if (c.serverFile) std::ofstream(file) << c.serverFile;
+    startProgram(c.arguments);
+    expectOneMessageThenEnd("Ошибка", c.says);
+    if (c.arguments.empty()) EXPECT_NE(boxes()[0].text.find(file), std::string::npos) << boxes()[0].text;
+    EXPECT_FALSE(fs::exists(folder / kDatabaseFileName));
+  }
+}
+
+// The folder's data file beside a work.server: its data move to the
+// server's empty database when the user agrees, read from a copy: the file
+// itself is never written.
+TEST_F(FrameOnServer, AFileBesideMovesToTheEmptyServerWhenTheUserAgrees) {
+  fillNewBase(folder);
+  addShopData();
+  const std::string inFile = shopData();
+  closeThreadDatabases();
+  const FileState before = stateOf(folder / kDatabaseFileName);
+  const ServerAddress server = nameServer(folder);
+
+  startProgram();
+  int box = driver.waitMessage("Вопрос");
+  const std::string asked = driver.messageText(box);
+  EXPECT_NE(asked.find((folder / kDatabaseFileName).string()), std::string::npos) << asked;
+  EXPECT_NE(asked.find(server.database), std::string::npos) << asked;
+  driver.answer(box, ui::button::Yes);
+  frameDriver.waitTitle(kNewBaseTitle);
+  EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
+  closeMain();
+
+  EXPECT_TRUE(stateOf(folder / kDatabaseFileName) == before) << "the data file was written";
+  EXPECT_NE(inFile.find("Курьером"), std::string::npos);
+  EXPECT_EQ(onServer(server), inFile);
+}
+
+// "Нет": a new database on the server, the file as it was; the next start
+// finds data on the server and offers nothing more.
+TEST_F(FrameOnServer, AFileBesideStaysAsItIsWhenTheUserDeclines) {
+  fillNewBase(folder);
+  addShopData();
+  closeThreadDatabases();
+  const FileState before = stateOf(folder / kDatabaseFileName);
+  const ServerAddress server = nameServer(folder);
+
+  startProgram();
+  int box = driver.waitMessage("Вопрос");
+  driver.answer(box, ui::button::No);
+  frameDriver.waitTitle(kNewBaseTitle);
+  closeMain();
+  const std::string newBase = onServer(server);
+  EXPECT_EQ(newBase.find("Курьером"), std::string::npos) << newBase;
+  EXPECT_NE(newBase.find("Почтой"), std::string::npos) << newBase;
+
+  startProgram();
+  frameDriver.waitTitle(kNewBaseTitle);
+  EXPECT_TRUE(boxes().empty());
+  closeMain();
+  EXPECT_EQ(onServer(server), newBase);
+  EXPECT_TRUE(stateOf(folder / kDatabaseFileName) == before) << "the data file was written";
+}
+
+// Two programs, one after the other, each a process of its own on a folder
+// naming the server: what the first writes the second reads, and neither
+// makes a data file.
+TEST_F(FrameOnServer, WhatOneProgramWritesOnTheServerTheNextReads) {
+  fs::path data = folder / "data";
+  fs::create_directories(data);
+  nameServer(data);
+  EXPECT_EQ(Helper::start("FrameHelper.DISABLED_Run", "server-write", data).wait(), 0);
+  EXPECT_EQ(Helper::start("FrameHelper.DISABLED_Run", "server-read", data).wait(), 0);
+  EXPECT_FALSE(fs::exists(data / kDatabaseFileName));
+}
+
+// The program itself: a work.server naming the server, and no data file is
+// written beside Qt's start; one that cannot be read neither.
+TEST_F(ProgramEnded, OnAServerWritesNoDataFileInTheFolder) {
+  fs::path h = home();
+  fs::path data = folder / "data";
+  fs::create_directories(data);
+  const ServerAddress server = nameServer(data);
+  pid_t pid = startWork(data, h);
+  int rc = 0;
+  std::string message;
+  auto until = std::chrono::steady_clock::now() + 60s;
+  int64_t variants = -1;
+  while (variants != 1 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(100ms);
+    auto conn = PgConnection::open(server, rc, message);
+    ASSERT_TRUE(conn) << message;
+    auto st = conn->prepare("SELECT count(*) FROM SetUp", rc);
+    if (st && st->step() == SQLITE_ROW) variants = st->columnInt64(0);
+  }
+  EXPECT_EQ(variants, 1) << "the new database is made on the server";
+  ASSERT_TRUE(catchesSigterm(pid, 60s));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(endsWithin(pid, 30s), 0);
+  EXPECT_FALSE(fs::exists(data / kDatabaseFileName));
+
+  std::ofstream(data / kServerFileName) << "host=office\n";
+  pid = startWork(data, h);
+  ASSERT_TRUE(catchesSigterm(pid, 60s));
+  std::this_thread::sleep_for(2s);  // the message is up
+  ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the program waits at its message";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(endsWithin(pid, 30s), 0);
+  EXPECT_FALSE(fs::exists(data / kDatabaseFileName));
+}
+
 // ---- the helper processes ---------------------------------------------------------------
 
 // Gives root up for a user who cannot write where root can. The folders of
@@ -462,6 +685,24 @@ TEST_F(FrameHelper, DISABLED_Run) {
     startProgram();
     expectOneMessageThenEnd("Ошибка", data.string());
     EXPECT_NE(boxes()[0].text.find("Нет доступа"), std::string::npos) << boxes()[0].text;
+  } else if (mode == "server-write") {
+    startProgram();
+    frameDriver.waitTitle(kNewBaseTitle);
+    addShopData();
+    closeMain();
+  } else if (mode == "server-read") {
+    startProgram();
+    frameDriver.waitTitle(kNewBaseTitle);
+    frameDriver.choose("Виды платежей");
+    int list = driver.waitWindow("Виды платежей");
+    driver.waitUntil([&] { return driver.control(list, "?BROWSE:1").page.rows.size() == 4; });
+    std::string shown;
+    for (const ui::Row& r : driver.control(list, "?BROWSE:1").page.rows) shown += r.cells.at(0).text + "|";
+    EXPECT_NE(shown.find("Курьером"), std::string::npos) << shown;
+    driver.closeBox(list);
+    driver.waitClosed(list);
+    EXPECT_TRUE(boxes().empty());
+    closeMain();
   } else if (mode == "first-start") {
     while (!fs::exists("go")) std::this_thread::sleep_for(1ms);
     startProgram();
