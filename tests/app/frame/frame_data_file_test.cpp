@@ -479,7 +479,7 @@ std::string shopData() {
     walk(Chem(), CHE::BY_NUMBER,
          [] { return std::to_string(Chem().rec.NUMBER) + " " + Chem().rec.NAME.str(); });
     walk(Clients(), CLI::BY_NUMBER,
-         [] { return std::to_string(Clients().rec.NUMBER) + " " + Clients().rec.NAME.str(); });
+         [] { return std::to_string(Clients().rec.NOMER) + " " + Clients().rec.NAME.str(); });
     walk(Shet(), SHE::BY_NUMBER,
          [] { return std::to_string(Shet().rec.NUMBER) + " " + Shet().rec.REMARK.str(); });
     walk(Spisok(), SPI::BY_NUMBER, [] {
@@ -537,7 +537,9 @@ TEST_F(FrameOnServer, APlaceThatCannotBeUsedIsToldAndNoDataFileIsMade) {
     if (c.serverFile) std::ofstream(file) << c.serverFile;
     startProgram(c.arguments);
     expectOneMessageThenEnd("Ошибка", c.says);
-    if (c.arguments.empty()) EXPECT_NE(boxes()[0].text.find(file), std::string::npos) << boxes()[0].text;
+    if (c.arguments.empty()) {
+      EXPECT_NE(boxes()[0].text.find(file), std::string::npos) << boxes()[0].text;
+    }
     EXPECT_FALSE(fs::exists(folder / kDatabaseFileName));
   }
 }
