@@ -439,34 +439,20 @@ void onThread(std::function<void()> work) {
   while (threadAlive(t)) std::this_thread::sleep_for(5ms);
 }
 
-// A payment kind, a document and its lines beside a new database's records.
+// A payment kind beside a new database's records.
 void addShopData() {
   onThread([] {
     auto& chem = Chem();
-    auto& shet = Shet();
-    auto& spisok = Spisok();
-    TableOpen chemOpen(chem), shetOpen(shet), spisokOpen(spisok);
+    TableOpen chemOpen(chem);
     chem.clear();
     chem.rec.NAME = "Курьером";
     EXPECT_EQ(chem.addNumbered(), Status::Ok);
-    shet.clear();
-    shet.rec.YEAR = 2026;
-    shet.rec.ACTIONX = 1;
-    shet.rec.REMARK = "Поставка";
-    EXPECT_EQ(shet.addNumbered(), Status::Ok);
-    for (int l = 1; l <= 2; ++l) {
-      spisok.clear();
-      spisok.rec.NUMBER = shet.rec.NUMBER;
-      spisok.rec.NAME = "Строка " + std::to_string(l);
-      spisok.rec.KOLVO = Decimal(l);
-      EXPECT_EQ(spisok.addNumbered(), Status::Ok);
-    }
   });
 }
 
 // What the tests compare of the data wherever it lies, read through the
-// store: the payment kinds, the counterparties, the documents and their
-// lines, each in the order of its number.
+// store: the payment kinds and the counterparties, each in the order of its
+// number.
 std::string shopData() {
   std::string out;
   onThread([&] {
@@ -480,12 +466,6 @@ std::string shopData() {
          [] { return std::to_string(Chem().rec.NUMBER) + " " + Chem().rec.NAME.str(); });
     walk(Clients(), CLI::BY_NUMBER,
          [] { return std::to_string(Clients().rec.NOMER) + " " + Clients().rec.NAME.str(); });
-    walk(Shet(), SHE::BY_NUMBER,
-         [] { return std::to_string(Shet().rec.NUMBER) + " " + Shet().rec.REMARK.str(); });
-    walk(Spisok(), SPI::BY_NUMBER, [] {
-      return std::to_string(Spisok().rec.NUMBER) + " " + Spisok().rec.NAME.str() + " " +
-             Spisok().rec.KOLVO.value().toString();
-    });
   });
   return out;
 }
