@@ -604,7 +604,7 @@ TEST_F(ProgramEnded, OnAServerWritesNoDataFileInTheFolder) {
     std::this_thread::sleep_for(100ms);
     auto conn = PgConnection::open(server, rc, message);
     ASSERT_TRUE(conn) << message;
-    auto st = conn->prepare("SELECT count(*) FROM SetUp", rc);
+    auto st = conn->prepare("SELECT count(*) FROM \"SetUp\"", rc);
     if (st && st->step() == SQLITE_ROW) variants = st->columnInt64(0);
   }
   EXPECT_EQ(variants, 1) << "the new database is made on the server";
