@@ -1,7 +1,6 @@
 #include "reports/document_search.h"
 
 #include <cstdlib>
-#include <limits>
 #include <string>
 
 #include "core/calendar_words.h"
@@ -22,6 +21,7 @@
 #include "documents/stock_form.h"
 #include "platform/runtime/dev_log.h"
 #include "platform/runtime/value_text.h"
+#include "platform/store/row_copy.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/column_auto_sizer.h"
 #include "platform/ui/column_layout_manager.h"
@@ -62,138 +62,49 @@ namespace {
 constexpr const char* kHelp = "BrowseRequest.htm";
 constexpr int kDayColumn = 2;
 
-// The fields of one payment table that a row and the criteria read.
-struct Found {
+// Where a table keeps what a row takes: its fields (FND order), the amount
+// the criteria compare, and how it says it is posted and its direction.
+struct Source {
   FoundKind kind;
-  Long number, nomer;
-  Date date;
-  Long pay, potreb, vid;
-  Decimal amount;
-  bool posted;
-  Byte action;
-  std::string_view note;  // as stored (code page 1251), in the record just read
+  int number, nomer, date, pay, potreb, vid, amount;
+  int posted;  // a flag, or a payment order's bank passage date: posted once set
+  int action;  // -1: always an expense (a payment order)
+  int note;    // clipped to the row's width
 };
 
-bool passes(const DocumentQuery& q, const Found& f) {
-  if (q.useKind && f.vid != q.kind) return false;
-  if (q.useEnterprise && f.pay != q.enterprise) return false;
-  if (q.useClient && f.potreb != q.client) return false;
-  if (q.useNumber && (f.nomer < q.numberFrom || f.nomer > q.numberTo)) return false;
-  if (q.useAmount && (f.amount < q.amountFrom || f.amount > q.amountTo)) return false;
-  if (q.posting == 2 && !f.posted) return false;
-  if (q.posting == 3 && f.posted) return false;
-  return true;
-}
-
-class RowWriter {
- public:
-  RowWriter(TableFile& rows, const std::function<void(long)>& progress)
-      : file_(rows), row_(*static_cast<FoundDocumentRecord*>(rows.record())), progress_(progress) {}
-
-  void write(const Found& f) {
-    row_ = FoundDocumentRecord{.TYPE = Byte(f.kind),
-                               .NUMBER = f.number,
-                               .NOMER = f.nomer,
-                               .DATEX = f.date,
-                               .PAY = f.pay,
-                               .POTREB = f.potreb,
-                               .VID = f.vid,
-                               .SUMMA = f.amount,
-                               .SPISANO = Byte(f.posted ? 1 : 0),
-                               .ACTIONX = f.action};
-    row_.REMARK.setBytes(f.note);
-    // A row that could not be written ends the search: a list missing
-    // documents must not pass for what the query found. Rows go several to
-    // a statement.
-    if (file_.queueAdd() != Status::Ok) {
-      failed_ = true;
-      return;
-    }
-    if (++rows_ % 100 == 0 && progress_) progress_(rows_);
-  }
-  // Writes the rows still queued.
-  void finish() {
-    if (!failed_ && file_.flushAdds() != Status::Ok) failed_ = true;
-  }
-  long rows() const { return rows_; }
-  bool failed() const { return failed_; }
-
- private:
-  TableFile& file_;
-  FoundDocumentRecord& row_;
-  const std::function<void(long)>& progress_;
-  long rows_ = 0;
-  bool failed_ = false;
-};
-
-// A file of the search read only in the fields a row and the criteria take,
-// for as long as the search walks it: a document read whole costs several
-// times the columns.
-class FieldsRead {
- public:
-  FieldsRead(TableFile& file, std::vector<int> fields) : file_(file) { file_.readFields(std::move(fields)); }
-  ~FieldsRead() { file_.readFields({}); }
-  FieldsRead(const FieldsRead&) = delete;
-  FieldsRead& operator=(const FieldsRead&) = delete;
-
- private:
-  TableFile& file_;
-};
-
-// Walks one payment table through its date key over the period.
-template <class R>
-void walkByDate(TableFile& file, R& r, int key, std::vector<int> fields, const DocumentQuery& q,
-                RowWriter& out, const std::function<Found(const R&)>& found) {
-  const FieldsRead only(file, std::move(fields));
-  file.clearBuffer();
-  r.DATEX = q.start;
-  r.NOMER = std::numeric_limits<Long>::min();  // every document of the first day
-  file.setOrder(key);
-  file.positionAtBuffer();
-  while (!out.failed() && file.next() == Status::Ok) {
-    if (r.DATEX > q.end) break;
-    const Found f = found(r);
-    if (passes(q, f)) out.write(f);
-  }
-}
-
-bool hasGoods(Long document, Long goods) {
-  auto& lines = Spisok();
-  SpisokRecord& s = lines.rec;
-  TableFile& file = lines.file();
-  file.clearBuffer();
-  s.NUMBER = document;
-  s.NPP = std::numeric_limits<decltype(s.NPP)>::min();
-  file.setOrder(SPI::BY_NUMBER);
-  file.positionAtBuffer();
-  while (file.next() == Status::Ok && s.NUMBER == document)
-    if (s.TOVAR != 0 && s.TOVAR == goods) return true;
-  return false;
-}
-
-// Stock documents are numbered by year: walked by the years of the period,
-// so that one filed under a year outside it is not found.
-void walkStock(const DocumentQuery& q, RowWriter& out) {
-  auto& shet = Shet();
-  ShetRecord& s = shet.rec;
-  TableFile& file = shet.file();
-  const FieldsRead only(file, {SHE::NUMBER, SHE::NOMER, SHE::DATEX, SHE::YEAR, SHE::PAY, SHE::POTREB,
-                               SHE::VID, SHE::S1, SHE::SPISANO, SHE::ACTIONX, SHE::OSNOVA});
-  file.clearBuffer();
-  s.YEAR = q.start.year();
-  s.NOMER = std::numeric_limits<Long>::min();
-  file.setOrder(SHE::BY_YEAR);
-  file.positionAtBuffer();
-  const int lastYear = q.end.year();
-  while (!out.failed() && file.next() == Status::Ok) {
-    if (s.YEAR > lastYear) break;
-    if (s.DATEX < q.start || s.DATEX > q.end) continue;
-    const Found f{FoundKind::Stock, s.NUMBER,       s.NOMER,   s.DATEX,         s.PAY, s.POTREB, s.VID,
-                  s.S1.value(),     s.SPISANO != 0, s.ACTIONX, s.OSNOVA.bytes()};
-    if (!passes(q, f)) continue;
-    if (q.useGoods && (q.goods == 0 || !hasGoods(s.NUMBER, q.goods))) continue;
-    out.write(f);
-  }
+// The rows of one table: each document whose `key` begins with a value
+// from `low` to `high` and that passes the criteria, in the key's order.
+RowCopy FoundRows(const Source& t, int key, Decimal low, Decimal high, const DocumentQuery& q) {
+  using Column = RowCopy::Column;
+  using Test = RowCopy::Test;
+  RowCopy copy{.key = key, .low = low, .high = high};
+  copy.columns = {
+      {.into = FND::TYPE, .source = Column::Source::Constant, .constant = int64_t(t.kind)},
+      {.into = FND::NUMBER, .field = t.number},
+      {.into = FND::NOMER, .field = t.nomer},
+      {.into = FND::DATEX, .field = t.date},
+      {.into = FND::PAY, .field = t.pay},
+      {.into = FND::POTREB, .field = t.potreb},
+      {.into = FND::VID, .field = t.vid},
+      {.into = FND::SUMMA, .field = t.amount},
+      {.into = FND::SPISANO, .source = Column::Source::IsSet, .field = t.posted},
+      t.action < 0 ? Column{.into = FND::ACTIONX, .source = Column::Source::Constant, .constant = 1}
+                   : Column{.into = FND::ACTIONX, .field = t.action},
+      {.into = FND::REMARK, .field = t.note},
+  };
+  if (q.useKind) copy.tests.push_back({.kind = Test::Kind::Equals, .field = t.vid, .value = q.kind});
+  if (q.useEnterprise)
+    copy.tests.push_back({.kind = Test::Kind::Equals, .field = t.pay, .value = q.enterprise});
+  if (q.useClient) copy.tests.push_back({.kind = Test::Kind::Equals, .field = t.potreb, .value = q.client});
+  if (q.useNumber)
+    copy.tests.push_back(
+        {.kind = Test::Kind::Between, .field = t.nomer, .low = q.numberFrom, .high = q.numberTo});
+  if (q.useAmount)
+    copy.tests.push_back(
+        {.kind = Test::Kind::Between, .field = t.amount, .low = q.amountFrom, .high = q.amountTo});
+  if (q.posting == 2) copy.tests.push_back({.kind = Test::Kind::IsSet, .field = t.posted});
+  if (q.posting == 3) copy.tests.push_back({.kind = Test::Kind::IsNotSet, .field = t.posted});
+  return copy;
 }
 
 }  // namespace
@@ -212,62 +123,61 @@ const char* FoundKindName(Byte type) {
 long SearchDocuments(TableFile& work, const DocumentQuery& q,
                      const std::function<void(long rows)>& progress) {
   if (work.empty() != Status::Ok) return -1;
-  // Without one transaction for them all every row commits on its own, each
-  // checked below: slower, never a row short.
-  (void)work.stream();
-  RowWriter out(work, progress);
+  long rows = 0;
+  bool failed = false;
+  // One statement a table where the store can: the progress is told as
+  // each table is done, by the hundreds of rows written.
+  const auto copy = [&](TableFile& from, const RowCopy& rowsOf) {
+    if (failed) return;
+    int64_t added = 0;
+    failed = AddCopies(work, from, rowsOf, added) != Status::Ok;
+    const long before = rows;
+    rows += long(added);
+    if (!failed && progress && rows / 100 > before / 100) progress(rows - rows % 100);
+  };
+  const Decimal start = q.start.number(), end = q.end.number();
   if (!q.useGoods) {
-    auto& plat = Plat();
-    walkByDate<PlatRecord>(
-        plat.file(), plat.rec, PLA::BY_DATE,
-        {PLA::NUMBER, PLA::NOMER, PLA::DATEX, PLA::PAY, PLA::POTREB, PLA::VID, PLA::S1, PLA::D_BANK, PLA::NP},
-        q, out, [](const PlatRecord& p) {
-          // An order is done once it has passed through the bank.
-          return Found{
-              FoundKind::PaymentOrder, p.NUMBER, p.NOMER,     p.DATEX, p.PAY, p.POTREB, p.VID, p.S1.value(),
-              !p.D_BANK.isNull(),      1,        p.NP.bytes()};
-        });
-    auto& bank = Bank();
-    walkByDate<BankRecord>(
-        bank.file(), bank.rec, BAN::BY_DATE,
-        {BAN::NUMBER, BAN::NOMER, BAN::DATEX, BAN::PAY, BAN::POTREB, BAN::VID, BAN::S1, BAN::PROVODKA,
-         BAN::ACTIONX, BAN::REMARK},
-        q, out, [](const BankRecord& b) {
-          return Found{
-              FoundKind::Statement, b.NUMBER,        b.NOMER,   b.DATEX,         b.PAY, b.POTREB, b.VID,
-              b.S1.value(),         b.PROVODKA != 0, b.ACTIONX, b.REMARK.bytes()};
-        });
-    auto& kass = Kass();
-    walkByDate<KassRecord>(
-        kass.file(), kass.rec, KAS::BY_DATE,
-        {KAS::NUMBER, KAS::NOMER, KAS::DATEX, KAS::PAY, KAS::POTREB, KAS::VID, KAS::SUMMA, KAS::SPISANO,
-         KAS::ACTIONX, KAS::OSNOVA_1},
-        q, out, [](const KassRecord& k) {
-          return Found{
-              FoundKind::CashOrder, k.NUMBER,       k.NOMER,   k.DATEX,           k.PAY, k.POTREB, k.VID,
-              k.SUMMA.value(),      k.SPISANO != 0, k.ACTIONX, k.OSNOVA_1.bytes()};
-        });
-    auto& fall = Fall();
-    walkByDate<FallRecord>(fall.file(), fall.rec, FAL::BY_DATE,
-                           {FAL::NUMBER, FAL::NOMER, FAL::DATEX, FAL::PAY, FAL::POTREB, FAL::VID, FAL::S1,
-                            FAL::PROVODKA, FAL::ACTIONX, FAL::REMARK},
-                           q, out, [](const FallRecord& d) {
-                             return Found{FoundKind::Debt, d.NUMBER,  d.NOMER,         d.DATEX,
-                                          d.PAY,           d.POTREB,  d.VID,           d.S1.value(),
-                                          d.PROVODKA != 0, d.ACTIONX, d.REMARK.bytes()};
-                           });
+    copy(Plat().file(), FoundRows({FoundKind::PaymentOrder, PLA::NUMBER, PLA::NOMER, PLA::DATEX, PLA::PAY,
+                                   PLA::POTREB, PLA::VID, PLA::S1, PLA::D_BANK, -1, PLA::NP},
+                                  PLA::BY_DATE, start, end, q));
+    copy(Bank().file(), FoundRows({FoundKind::Statement, BAN::NUMBER, BAN::NOMER, BAN::DATEX, BAN::PAY,
+                                   BAN::POTREB, BAN::VID, BAN::S1, BAN::PROVODKA, BAN::ACTIONX, BAN::REMARK},
+                                  BAN::BY_DATE, start, end, q));
+    copy(Kass().file(),
+         FoundRows({FoundKind::CashOrder, KAS::NUMBER, KAS::NOMER, KAS::DATEX, KAS::PAY, KAS::POTREB,
+                    KAS::VID, KAS::SUMMA, KAS::SPISANO, KAS::ACTIONX, KAS::OSNOVA_1},
+                   KAS::BY_DATE, start, end, q));
+    copy(Fall().file(), FoundRows({FoundKind::Debt, FAL::NUMBER, FAL::NOMER, FAL::DATEX, FAL::PAY,
+                                   FAL::POTREB, FAL::VID, FAL::S1, FAL::PROVODKA, FAL::ACTIONX, FAL::REMARK},
+                                  FAL::BY_DATE, start, end, q));
   }
-  walkStock(q, out);
-  out.finish();
-  if (work.flush() != Status::Ok || out.failed()) {
+  // Stock documents are numbered by year: walked by the years of the
+  // period, so that one filed under a year outside it is not found. With
+  // the goods item asked for and none chosen, none is.
+  if (!q.useGoods || q.goods != 0) {
+    RowCopy stock = FoundRows({FoundKind::Stock, SHE::NUMBER, SHE::NOMER, SHE::DATEX, SHE::PAY, SHE::POTREB,
+                               SHE::VID, SHE::S1, SHE::SPISANO, SHE::ACTIONX, SHE::OSNOVA},
+                              SHE::BY_YEAR, q.start.year(), q.end.year(), q);
+    stock.tests.insert(
+        stock.tests.begin(),
+        {.kind = RowCopy::Test::Kind::Between, .field = SHE::DATEX, .low = start, .high = end});
+    if (q.useGoods)
+      stock.tests.push_back({.kind = RowCopy::Test::Kind::HasPartner,
+                             .field = SHE::NUMBER,
+                             .value = q.goods,
+                             .partner = &SpisokTable,
+                             .key = SPI::BY_NUMBER,
+                             .partnerField = SPI::TOVAR});
+    copy(Shet().file(), stock);
+  }
+  if (failed) {
     qCWarning(logProgram, "Browse_Request: %s", work.errorText().c_str());
-    work.dropAdds();
     // The caller says that the search failed; should the emptying fail too,
     // what the list shows stands under that message.
     (void)work.empty();
     return -1;
   }
-  return out.rows();
+  return rows;
 }
 
 void Browse_Request(const ThreadParams& params) {

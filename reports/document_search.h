@@ -70,7 +70,8 @@ struct DocumentQuery {
 // Fall, Shet and Spisok open too) and writes a row for every document
 // the query finds: the four payment tables by date (unless the goods item
 // is asked for), then the stock documents by the years of the period.
-// `progress` is told the rows written every 100 rows. The rows written;
+// `progress` is told the rows written, in whole hundreds, as each table is
+// done. The rows written;
 // -1 when the file could not be emptied or a row not written (the file is
 // then left empty: part of what the query found is not what it found).
 long SearchDocuments(TableFile& rows, const DocumentQuery& query,

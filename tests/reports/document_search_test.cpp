@@ -249,6 +249,92 @@ TEST_F(DocumentSearchTest, PaymentOrderIsPostedExactlyWhenItPassedTheBank) {
   EXPECT_EQ(search(q), std::vector<std::string>{"Платежка 2"});
 }
 
+// Every value of every row, in the order the rows are written: the payment
+// orders, statements, cash orders and debts by date, then the stock
+// documents; a partner that does not exist, an unusual posted mark and a
+// note of 1251 bytes past the row's width change nothing of it.
+TEST_F(DocumentSearchTest, RowsHoldTheDocumentsValuesInTheOrderWritten) {
+  const Long missing = 999;  // no counterparty has it
+  // 118 letters, "№ё" on the row's edge, a blank, and what is cut off.
+  const std::string purpose = [] {
+    std::string p;
+    for (int i = 0; i < 118; ++i) p += "а";
+    return p + "№ё хвост, которого в строке нет";
+  }();
+  addDocument<PlatRecord>(Plat, [&](PlatRecord& p) {
+    common(p, {.nomer = 3, .potreb = missing, .pay = ownToo, .vid = kind});
+    p.S1 = *Decimal::parse("1234.56");
+    p.D_BANK = kEnd + 5;  // passed the bank after the period
+    p.NP = purpose;
+  });
+  addDocument<PlatRecord>(Plat, [&](PlatRecord& p) {
+    common(p, {.date = kStart, .nomer = 4});
+    p.S1 = *Decimal::parse("0.01");
+    p.NP = "Аванс";
+  });
+  addDocument<BankRecord>(Bank, [&](BankRecord& b) {
+    common(b, {.nomer = 7});
+    b.S1 = *Decimal::parse("99999.99");
+    b.ACTIONX = 1;
+    b.REMARK = "Выписка «Банк» №7 — ёж";
+  });
+  addDocument<KassRecord>(Kass, [&](KassRecord& k) {
+    common(k, {.date = kEnd, .nomer = 2});
+    k.SUMMA = *Decimal::parse("-5.50");
+    k.SPISANO = 2;
+    k.ACTIONX = 2;
+    k.OSNOVA_1 = "Возврат";
+  });
+  addDocument<FallRecord>(Fall, [&](FallRecord& f) {
+    common(f, {.nomer = 1, .potreb = other});
+    f.S1 = *Decimal::parse("10.00");
+    f.PROVODKA = 1;
+    f.ACTIONX = 2;
+  });
+  stock({.date = kEnd, .nomer = 8, .posted = false, .action = 1});
+  stock({.date = kStart, .nomer = 9});
+
+  std::vector<std::string> rows;
+  std::string note;
+  onThread([&] {
+    const FreshWorkFile workFile;
+    FoundDocumentRecord w{};
+    TableFile found(FoundDocumentTable, &w);
+    found.setNameHook([] { return WorkFileName; });
+    ASSERT_EQ(found.open(), Status::Ok);
+    TableOpen plat(Plat()), bank(Bank()), kass(Kass()), fall(Fall()), shet(Shet()), spisok(Spisok());
+    ASSERT_EQ(SearchDocuments(found, period()), 7);
+    found.setOrder(-1);
+    while (found.next() == Status::Ok) {
+      rows.push_back(std::to_string(w.TYPE) + " " + std::to_string(w.NUMBER) + " " + std::to_string(w.NOMER) +
+                     " " + std::to_string(w.DATEX - kStart) + " " + std::to_string(w.PAY) + " " +
+                     std::to_string(w.POTREB) + " " + std::to_string(w.VID) + " " +
+                     w.SUMMA.value().toString() + " " + std::to_string(w.SPISANO) + " " +
+                     std::to_string(w.ACTIONX) + " " + w.REMARK.str());
+      if (w.TYPE == 1 && w.NOMER == 3) note = std::string(w.REMARK.bytes());
+    }
+  });
+  const auto row = [&](int type, Long number, Long nomer, int day, Long pay, Long potreb, Long vid,
+                       const char* sum, int posted, int action, const std::string& remark) {
+    return std::to_string(type) + " " + std::to_string(number) + " " + std::to_string(nomer) + " " +
+           std::to_string(day) + " " + std::to_string(pay) + " " + std::to_string(potreb) + " " +
+           std::to_string(vid) + " " + sum + " " + std::to_string(posted) + " " + std::to_string(action) +
+           " " + remark;
+  };
+  const std::vector<std::string> expected{
+      row(1, 2, 4, 0, own, client, 0, "0.01", 0, 1, "Аванс"),
+      row(1, 1, 3, 9, ownToo, missing, kind, "1234.56", 1, 1, purpose.substr(0, 118 * 2) + "№ё"),
+      row(2, 3, 7, 9, own, client, 0, "99999.99", 0, 1, "Выписка «Банк» №7 — ёж"),
+      row(3, 4, 2, 30, own, client, 0, "-5.50", 1, 2, "Возврат"),
+      row(4, 5, 1, 9, own, other, 0, "10.00", 1, 2, ""),
+      // By the year, then the direction.
+      row(5, 6, 8, 30, own, client, 0, "100.00", 0, 1, "Договор"),
+      row(5, 7, 9, 0, own, client, 0, "100.00", 1, 2, "Договор"),
+  };
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(note.substr(118), "\xB9\xB8");  // "№ё" in 1251, the row's last two bytes
+}
+
 // The window: searching, its tabs, its caption, its buttons.
 class SearchWindowTest : public DocumentSearchTest {
  protected:
