@@ -9,6 +9,7 @@
 #include "platform/runtime/picture.h"
 #include "shell/banknote_counter.h"
 #include "shell/banknotes.h"
+#include "tests/support/shared_value.h"
 #include "tests/shell/report_shell_fixture.h"
 
 namespace {
@@ -144,18 +145,19 @@ TEST_F(Banknotes, TheReportPrintsTheCountInExactKopecksAndInWords) {
 
 TEST_F(Banknotes, TheReportPrintsWithoutACurrentSettingsVariant) {
   addSetUp(93, 0, /*current=*/false);
-  std::string shown;
+  SharedValue<std::string> opened;  // written on the report's thread
   report::setDocumentOpener([&](const std::string& html) {
-    shown = html;
+    opened = html;
     return true;
   });
   int preview = printFromTheCounter();
   EXPECT_EQ(driver.text(preview, "?STATUS2"), "Лист 1 из 1");
   driver.press(preview, "?EXP");  // pictures in HTML, for review as well
-  ASSERT_TRUE(driver.waitUntil([&] { return !shown.empty(); }));
+  ASSERT_TRUE(driver.waitUntil([&] { return !opened.get().empty(); }));
   driver.press(preview, "?EXIT");
   closeCounter();
   report::setDocumentOpener(nullptr);
+  const std::string shown = opened.get();
 
   std::string picture = shown.substr(0, shown.size() - 4) + "_1.png";
   ASSERT_TRUE(std::filesystem::exists(picture));
