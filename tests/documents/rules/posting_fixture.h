@@ -11,7 +11,9 @@
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "documents/rules/line_arithmetic.h"
+#include "platform/store/table_sql.h"
 #include "tests/core/tables_fixture.h"
+#include "tests/support/refusal.h"
 
 class PostingTest : public TablesTest {
  protected:
@@ -135,14 +137,13 @@ class PostingTest : public TablesTest {
     return records;
   }
 
-  // Refuses every update of `table` whose row satisfies `condition` (SQL
-  // over the table's columns, NEW.…): a write failure where the test wants it.
-  static void refuseUpdates(TableAccessBase& table, const std::string& condition) {
+  // Refuses every update of `table`, or those whose new `column` holds
+  // `value` (as stored): a write failure where the test wants it.
+  static void refuseUpdates(TableAccessBase& table, const std::string& column = {},
+                            const std::string& value = {}) {
     ASSERT_EQ(table.useFile(), Status::Ok);
-    const std::string label(table.desc().label);
-    ASSERT_EQ(
-        table.file().database()->exec("CREATE TRIGGER refuse_" + label + " BEFORE UPDATE ON \"" + label +
-                                      "\" WHEN " + condition + " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-        0);
+    ASSERT_EQ(refuseWrites(*table.file().database(), "refuse_" + std::string(table.desc().label), "UPDATE",
+                           tableSql(table.desc())->table, "NEW", column, value),
+              0);
   }
 };
