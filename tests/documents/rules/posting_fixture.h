@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "documents/rules/line_arithmetic.h"
+#include "documents/rules/stock_posting.h"
 #include "platform/store/table_sql.h"
 #include "tests/core/tables_fixture.h"
 #include "tests/support/refusal.h"
@@ -147,3 +152,21 @@ class PostingTest : public TablesTest {
               0);
   }
 };
+
+// A copy of the program killed midway through a posting: posts the document
+// numbered `document` and, at its line `stopAt`, makes `marker` and waits to
+// be killed.
+inline void postUntilKilled(Long document, int stopAt, const std::filesystem::path& marker) {
+  Shet().clear();
+  Shet().rec.NUMBER = document;
+  ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
+  int lines = 0;
+  MoveDocument({.step =
+                    [&] {
+                      if (++lines == stopAt) {
+                        std::ofstream(marker) << "posting";
+                        std::this_thread::sleep_for(std::chrono::minutes(1));
+                      }
+                    }},
+               nullptr);
+}

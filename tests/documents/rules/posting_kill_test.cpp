@@ -113,18 +113,7 @@ TEST(PostingHelper, DISABLED_Run) {
   if (!db.onServer()) {
     ASSERT_EQ(db.exec("PRAGMA cache_size=8"), 0);
   }
-  Shet().clear();
-  Shet().rec.NUMBER = std::stoi(Helper::argument());
-  ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
-  int lines = 0;
-  MoveDocument({.step =
-                    [&] {
-                      if (++lines == documentLines() - 10) {
-                        std::ofstream(marker) << "posting";
-                        std::this_thread::sleep_for(std::chrono::minutes(1));
-                      }
-                    }},
-               nullptr);
+  postUntilKilled(std::stoi(Helper::argument()), documentLines() - 10, marker);
 }
 
 }  // namespace

@@ -166,8 +166,12 @@ TEST_F(TwoCopies, PostingsErasesAndCashOrdersAtOnceLoseNothingAndNumberNothingTw
         continue;
       }
       ++kept;
-      EXPECT_EQ(document(number).SPISANO, r.fate == Fate::Posted ? 1 : 0);
+      const ShetRecord d = document(number);
+      EXPECT_EQ(d.SPISANO, r.fate == Fate::Posted ? 1 : 0);
       EXPECT_EQ(linesOf(number).size(), r.lines.size());
+      // Paid to the kopeck by its cash order while that stays.
+      const bool paid = r.fate == Fate::Posted && r.payment == 2;
+      EXPECT_EQ(d.SOPLATA.value(), paid ? d.S1.value() : Decimal(0));
       if (r.fate == Fate::Posted)
         for (const PlannedLine& l : r.lines) stock[l.goods] += r.action == 1 ? -l.quantity : l.quantity;
     }
@@ -269,18 +273,7 @@ TEST_F(TwoCopiesHelper, DISABLED_Run) {
     ASSERT_EQ(MoveDocument({}, nullptr), PostingOutcome::Done);
   } else if (mode == "form-and-posting") {
     openForm(1, {{2, 7, 100}});
-    Shet().clear();
-    Shet().rec.NUMBER = std::stoi(Helper::argument());
-    ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
-    int lines = 0;
-    MoveDocument({.step =
-                      [&] {
-                        if (++lines == 2) {
-                          say("posting");
-                          std::this_thread::sleep_for(std::chrono::minutes(1));
-                        }
-                      }},
-                 nullptr);
+    postUntilKilled(std::stoi(Helper::argument()), 2, fs::path(Helper::folder()) / "posting");
   } else if (mode == "start") {
     ASSERT_EQ(Shet().useFile(), Status::Ok);
   }
