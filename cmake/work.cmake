@@ -25,11 +25,11 @@ endfunction()
 
 # One test program per folder of tests/, each test case registered with CTest.
 #
-#   work_tests(<target> [LINKS <targets>...])
+#   work_tests(<target> [SERVER | SERVER_FILTER <pattern>] [LINKS <targets>...])
 include(GoogleTest)
 find_package(GTest REQUIRED)
 function(work_tests target)
-  cmake_parse_arguments(ARG "SERVER" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "SERVER" "SERVER_FILTER" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -50,8 +50,16 @@ function(work_tests target)
                        PROPERTIES LABELS ${target})
   # SERVER: the program's tests once more with the store on a PostgreSQL
   # server of their own (tests/support/pg_server.h), named "….server".
-  if(ARG_SERVER)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_SUFFIX .server
+  # SERVER_FILTER: only the tests its GoogleTest filter names, where the
+  # whole program on a server would cost more time than it tells (the
+  # writes, locks and copies of the store, not every window once more).
+  if(ARG_SERVER OR DEFINED ARG_SERVER_FILTER)
+    if(DEFINED ARG_SERVER_FILTER)
+      set(filter TEST_FILTER ${ARG_SERVER_FILTER})
+    else()
+      set(filter)
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_SUFFIX .server ${filter}
                          PROPERTIES LABELS server:${target} ENVIRONMENT WORK_TEST_ENGINE=server)
   endif()
 endfunction()

@@ -1,7 +1,8 @@
 #pragma once
 // A fresh current folder and cache folder for each test of the thread's
 // tables, this thread's table objects built for the test and freed after
-// it, and the framework's messages captured (questions answered as told).
+// it, the data where the test program's engine says (tests/support/pg_server.h),
+// and the framework's messages captured (questions answered as told).
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "platform/store/database.h"
 #include "tests/platform/store/helper_process.h"
 #include "tests/support/framework_messages.h"
+#include "tests/support/pg_server.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/thread_one.h"
 
@@ -28,6 +30,7 @@ class TablesTest : public testing::Test {
     folder_ = scratch_->path();
     setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
     captured_.emplace();
+    useTestStore();
     InstallThreadDictionary();
     PassThreadOne();
     InitDictionary();
@@ -35,6 +38,7 @@ class TablesTest : public testing::Test {
   void TearDown() override {
     KillDictionary();
     closeThreadDatabases();
+    useFileStore();
     captured_.reset();
     unsetenv("XDG_CACHE_HOME");
     scratch_.reset();

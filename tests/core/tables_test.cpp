@@ -335,6 +335,7 @@ TEST_F(TablesTest, FormatsFileNameIsSharedByEveryThread) {
 
 TEST(TablesHelper, DISABLED_Run) {
   std::filesystem::current_path(Helper::folder());
+  useTestStore();  // on a server, the parent's database
   std::string mode = Helper::mode();
   if (mode == "thread-one") {
     // A fresh process: the thread start must not build thread 1's objects,

@@ -5,6 +5,8 @@
 
 #include "bank_load_fixture.h"
 #include "platform/store/table_sql.h"
+#include "tests/support/raw_store.h"
+#include "tests/support/refusal.h"
 
 namespace {
 
@@ -259,9 +261,7 @@ TEST_F(BankDirectoryLoad, AFailedDeleteOfACodeRollsTheCodesBack) {
     auto& kbk = CodKBK();
     ASSERT_EQ(kbk.open(), Status::Ok);
     std::string table = tableSql(CodKBKTable)->table;
-    ASSERT_EQ(kbk.file().database()->exec("CREATE TRIGGER keep BEFORE DELETE ON " + table +
-                                          " BEGIN SELECT RAISE(ABORT, 'kept'); END"),
-              SQLITE_OK);
+    ASSERT_EQ(refuseWrites(*kbk.file().database(), "keep", "DELETE", table), SQLITE_OK);
     kbk.close();
   });
   BankArchive(archive, BankXml(banks, codes));
@@ -279,12 +279,10 @@ TEST_F(BankDirectoryLoad, AnotherWriterHoldingTheFileChangesNothing) {
   seed();
   auto before = tables();
   BankArchive(archive, BankXml(banks, codes));
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(kDatabaseFileName, &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  RawStore other(kDatabaseFileName);
+  ASSERT_TRUE(other.holdWriteLock());
   LoadRun run = load(archive);
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  other.release();
   EXPECT_EQ(run.messages, (std::vector<std::string>{kNoAccess, kNoAccess}));
   EXPECT_EQ(run.result.outcome, BankLoadOutcome::NothingLoaded);
   EXPECT_EQ(run.flag, 0);

@@ -16,6 +16,7 @@
 #include "tests/directories/goods_fixture.h"
 #include "tests/support/write_lock_holder.h"
 #include "tests/support/next_start.h"
+#include "tests/support/refusal.h"
 
 namespace {
 
@@ -219,10 +220,9 @@ TEST_F(GoodsBulk, AFailureMidwayLeavesEveryItemAsItWas) {
   onThread([] {
     auto& t = Tovar();
     ASSERT_EQ(t.open(), Status::Ok);
-    ASSERT_EQ(
-        t.file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON " + tableSql(TovarTable)->table +
-                                  " WHEN NEW.NUMBER = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-        SQLITE_OK);
+    ASSERT_EQ(refuseWrites(*t.file().database(), "refuse", "UPDATE", tableSql(TovarTable)->table, "NEW",
+                           "NUMBER", "3"),
+              SQLITE_OK);
   });
   EXPECT_EQ(askTovar({.tab = 1},
                      [&](int w) {

@@ -16,6 +16,7 @@
 #include "platform/ui/keys.h"
 #include "rates_fixture.h"
 #include "tests/support/http_server.h"
+#include "tests/support/refusal.h"
 
 namespace {
 
@@ -348,10 +349,8 @@ TEST_F(RateDownload, AStoreThatRollsBackIsTold) {
   onThread([] {
     auto& cuue = Cuue();
     ASSERT_EQ(cuue.open(), Status::Ok);
-    ASSERT_EQ(
-        cuue.file().database()->exec("CREATE TRIGGER refuse BEFORE INSERT ON " + tableSql(CuueTable)->table +
-                                     " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-        SQLITE_OK);
+    ASSERT_EQ(refuseWrites(*cuue.file().database(), "refuse", "INSERT", tableSql(CuueTable)->table),
+              SQLITE_OK);
   });
   server.file(kPath, toCp1251(Page()));
   std::vector<std::string> said = ask();

@@ -9,6 +9,7 @@
 #include "platform/store/table_sql.h"
 #include "platform/ui/keys.h"
 #include "rates_fixture.h"
+#include "tests/support/refusal.h"
 
 namespace {
 
@@ -115,10 +116,9 @@ TEST_F(RateList, CurrentMovesTheMarkInOneStep) {
   onThread([] {
     auto& cuue = Cuue();
     ASSERT_EQ(cuue.open(), Status::Ok);
-    ASSERT_EQ(
-        cuue.file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON " + tableSql(CuueTable)->table +
-                                     " WHEN NEW.CURRENTX = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-        SQLITE_OK);
+    ASSERT_EQ(refuseWrites(*cuue.file().database(), "refuse", "UPDATE", tableSql(CuueTable)->table, "NEW",
+                           "CURRENTX", "1"),
+              SQLITE_OK);
   });
   driver.chooseRow(win, "?BROWSE:1", 1);
   driver.press(win, "?CURRENT");

@@ -20,6 +20,8 @@
 #include "platform/ui/messages.h"
 #include "tests/documents/bank_statements_fixture.h"
 #include "tests/support/shared_value.h"
+#include "tests/support/raw_store.h"
+#include "tests/support/refusal.h"
 
 namespace fs = std::filesystem;
 
@@ -265,9 +267,7 @@ TEST_F(BankList, AFailedWriteOfTheDocumentRollsBothBack) {
   addStatement({kMar4, 2, 0, "25.00", goods, buyer, 0, doc});
   onThread([] {
     ASSERT_EQ(Shet().open(), Status::Ok);
-    ASSERT_EQ(Shet().file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON " +
-                                             tableSql(ShetTable)->table +
-                                             " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+    ASSERT_EQ(refuseWrites(*Shet().file().database(), "refuse", "UPDATE", tableSql(ShetTable)->table),
               SQLITE_OK);
   });
   int w = openList();
@@ -279,7 +279,9 @@ TEST_F(BankList, AFailedWriteOfTheDocumentRollsBothBack) {
   EXPECT_EQ(statement(1).PROVODKA, 0);
   EXPECT_EQ(paid(doc), dec("10.00"));
   // The store takes writes again: the same statement posts once.
-  onThread([] { ASSERT_EQ(Shet().file().database()->exec("DROP TRIGGER refuse"), SQLITE_OK); });
+  onThread([] {
+    ASSERT_EQ(allowWrites(*Shet().file().database(), "refuse", tableSql(ShetTable)->table), SQLITE_OK);
+  });
   driver.key(w, key::F12);
   EXPECT_TRUE(driver.waitUntil([&] { return statement(1).PROVODKA == 1; }));
   EXPECT_EQ(paid(doc), dec("35.00"));
@@ -291,17 +293,11 @@ TEST_F(BankList, AnotherProgramHoldingTheFileChangesNothing) {
   addStatement({kMar4, 2, 0, "25.00", goods, buyer, 0, doc});
   int w = openList();
   waitNumbers(w, {"1"});
-  const fs::path locked = folder() / "locked";
-  const std::string command = "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect('" +
-                              std::string(kDatabaseFileName) +
-                              "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" +
-                              locked.string() + "','w').close(); sys.stdin.read()\"";
-  FILE* other = popen(command.c_str(), "w");
-  ASSERT_NE(other, nullptr);
-  ASSERT_TRUE(driver.waitUntil([&] { return fs::exists(locked); }));
+  RawStore other(kDatabaseFileName);
+  ASSERT_TRUE(other.holdWriteLock());
   driver.key(w, key::F12);
   EXPECT_EQ(answer("Сообщение"), kNoAccess);
-  pclose(other);
+  other.release();
   EXPECT_EQ(statement(1).PROVODKA, 0);
   EXPECT_EQ(paid(doc), dec("10.00"));
   closeList(w);

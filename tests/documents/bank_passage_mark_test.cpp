@@ -12,6 +12,8 @@
 #include "platform/ui/keys.h"
 #include "tests/documents/payment_orders_fixture.h"
 #include "tests/support/next_start.h"
+#include "tests/support/raw_store.h"
+#include "tests/support/refusal.h"
 
 namespace fs = std::filesystem;
 
@@ -169,19 +171,13 @@ TEST_F(BankPassageMark, RemovalKeepsTheStatementAndASecondOneIsAskedFor) {
 TEST_F(BankPassageMark, AnotherProgramHoldingTheFileChangesNothing) {
   int win = openTwo();
   onThread([] { ASSERT_EQ(Bank().open(), Status::Ok); });  // the table is there before the lock is
-  const fs::path locked = folder() / "locked";
-  const std::string command = "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect('" +
-                              std::string(kDatabaseFileName) +
-                              "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" +
-                              locked.string() + "','w').close(); sys.stdin.read()\"";
-  FILE* other = popen(command.c_str(), "w");
-  ASSERT_NE(other, nullptr);
-  ASSERT_TRUE(driver.waitUntil([&] { return fs::exists(locked); }));
+  RawStore other(kDatabaseFileName);
+  ASSERT_TRUE(other.holdWriteLock());
   int dialog = markDialog(win, "0001");
   driver.press(dialog, "?LOC:FB");
   driver.press(dialog, "?OK");
   EXPECT_EQ(answerUntilClosed(dialog), std::vector<std::string>{std::string("Сообщение|") + kNoAccess});
-  pclose(other);
+  other.release();
   // Nothing was written, and the list shows the order as it is.
   EXPECT_TRUE(driver.waitUntil([&] { return rows(win)[1][3].empty(); }));
   closeList(win);
@@ -199,9 +195,7 @@ TEST_P(BankPassageFailure, WritesNeitherRecord) {
     auto& t = refused == "INSERT" ? static_cast<TableObject&>(Bank()) : static_cast<TableObject&>(Plat());
     ASSERT_EQ(t.open(), Status::Ok);
     const TableDesc& desc = refused == "INSERT" ? BankTable : PlatTable;
-    ASSERT_EQ(t.file().database()->exec("CREATE TRIGGER refuse BEFORE " + refused + " ON " +
-                                        tableSql(desc)->table + " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-              SQLITE_OK);
+    ASSERT_EQ(refuseWrites(*t.file().database(), "refuse", refused, tableSql(desc)->table), SQLITE_OK);
   });
   int dialog = markDialog(win, "0001");
   driver.press(dialog, "?LOC:FB");

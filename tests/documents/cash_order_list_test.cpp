@@ -23,6 +23,8 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "tests/documents/cash_orders_fixture.h"
+#include "tests/support/raw_store.h"
+#include "tests/support/refusal.h"
 
 namespace fs = std::filesystem;
 
@@ -356,9 +358,7 @@ TEST_F(CashOrderPosting, AFailedWriteOfTheDocumentRollsBothBack) {
   addOrder({march(4), 2, 0, "30.00", 0, goods, 0, doc});
   onThread([] {
     ASSERT_EQ(Shet().open(), Status::Ok);
-    ASSERT_EQ(Shet().file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON " +
-                                             tableSql(ShetTable)->table +
-                                             " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+    ASSERT_EQ(refuseWrites(*Shet().file().database(), "refuse", "UPDATE", tableSql(ShetTable)->table),
               SQLITE_OK);
   });
   int w = openWith(1);
@@ -404,17 +404,11 @@ TEST_F(CashOrderPosting, AnotherProgramHoldingTheFileChangesNothing) {
   const Long doc = addDocument(1, "1000.00");
   addOrder({march(4), 2, 0, "30.00", 0, goods, 0, doc});
   int w = openWith(1);
-  const fs::path locked = folder() / "locked";
-  const std::string command = "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect('" +
-                              std::string(kDatabaseFileName) +
-                              "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" +
-                              locked.string() + "','w').close(); sys.stdin.read()\"";
-  FILE* other = popen(command.c_str(), "w");
-  ASSERT_NE(other, nullptr);
-  ASSERT_TRUE(driver.waitUntil([&] { return fs::exists(locked); }));
+  RawStore other(kDatabaseFileName);
+  ASSERT_TRUE(other.holdWriteLock());
   driver.key(w, key::F12);
   EXPECT_EQ(answer(), " Нет доступа к данным для выполнения операции !");
-  pclose(other);
+  other.release();
   EXPECT_EQ(order(1).SPISANO, 0);
   EXPECT_EQ(paid(doc), dec("0"));
   closeList(w);

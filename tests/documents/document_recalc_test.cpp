@@ -7,8 +7,10 @@
 
 #include "core/tables.h"
 #include "documents/document_recalc.h"
+#include "platform/store/table_sql.h"
 #include "platform/store/transaction.h"
 #include "tests/documents/windows_fixture.h"
+#include "tests/support/refusal.h"
 
 namespace {
 
@@ -247,7 +249,9 @@ TEST_F(DocumentRecalc, TheDocumentTakesTheCurrentRateOrKeepsItsOwn) {
     const ShetRecord d = stored(doc);
     EXPECT_EQ(Decimal(d.KURS_UE), current ? dec("31.50") : Decimal(30));
     EXPECT_EQ(Decimal(d.PROC_UE), current ? dec("1.5") : Decimal(2));
-    Cuue().file().database()->exec("DELETE FROM Cuue");
+    if (current) {
+      ASSERT_EQ(Cuue().file().empty(), Status::Ok);
+    }
   }
 }
 
@@ -343,22 +347,24 @@ TEST_F(DocumentRecalc, PostedMeanwhileIsRefused) {
 }
 
 TEST_F(DocumentRecalc, AFailedWriteRollsEverythingBack) {
-  const char* triggers[] = {
-      "CREATE TRIGGER refuse BEFORE UPDATE ON Spisok WHEN NEW.NPP = 2 BEGIN SELECT RAISE(ABORT, 'refused'); "
-      "END",
-      "CREATE TRIGGER refuse BEFORE UPDATE ON Shet BEGIN SELECT RAISE(ABORT, 'refused'); END",
+  struct Refused {
+    const TableDesc& table;
+    const char* column;  // where it holds 2; none: every row
   };
-  for (const char* trigger : triggers) {
-    SCOPED_TRACE(trigger);
+  for (const Refused& refused : {Refused{SpisokTable, "NPP"}, Refused{ShetTable, nullptr}}) {
+    SCOPED_TRACE(refused.table.label);
+    const std::string table = tableSql(refused.table)->table;
     const Long doc = document({{}, {}, {}});
     const ShetRecord before = stored(doc);
     const auto lines = linesOf(doc);
     Database* db = Spisok().file().database();
-    ASSERT_EQ(db->exec(trigger), 0);
+    ASSERT_EQ(refused.column ? refuseWrites(*db, "refuse", "UPDATE", table, "NEW", refused.column, "2")
+                             : refuseWrites(*db, "refuse", "UPDATE", table),
+              0);
     const RecalcResult r = recalc(doc, {.way = 2, .percent = 10, .changeDirection = true});
     EXPECT_EQ(r.outcome, RecalcOutcome::Failed);
     EXPECT_EQ(r.notice, " Не удалось выполнить операцию !");
-    ASSERT_EQ(db->exec("DROP TRIGGER refuse"), 0);
+    ASSERT_EQ(allowWrites(*db, "refuse", table), 0);
     expectUnchanged(doc, before, lines);
   }
 }

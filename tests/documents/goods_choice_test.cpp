@@ -25,6 +25,8 @@
 #include "platform/ui/messages.h"
 #include "tests/directories/goods_fixture.h"
 #include "tests/support/settings_folder.h"
+#include "tests/support/raw_store.h"
+#include "tests/support/refusal.h"
 
 namespace {
 
@@ -400,9 +402,7 @@ TEST_F(GoodsChoiceCopy, AFailedInsertCopiesNothingAndTheCardStillOpens) {
   onThread([] {
     auto& p = Packaging();
     ASSERT_EQ(p.open(), Status::Ok);
-    ASSERT_EQ(p.file().database()->exec("CREATE TRIGGER refuse BEFORE INSERT ON " +
-                                        tableSql(PackagingTable)->table +
-                                        " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+    ASSERT_EQ(refuseWrites(*p.file().database(), "refuse", "INSERT", tableSql(PackagingTable)->table),
               SQLITE_OK);
   });
   int win = openChoice();
@@ -423,14 +423,8 @@ TEST_F(GoodsChoiceCopy, AFailedInsertCopiesNothingAndTheCardStillOpens) {
 TEST_F(GoodsChoiceCopy, AnotherProgramHoldingTheFileCopiesNothing) {
   numberingWait = std::chrono::milliseconds(200);
   int win = openChoice();  // its tables are there before the lock is
-  const fs::path locked = folder() / "locked";
-  const std::string command = "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect('" +
-                              std::string(kDatabaseFileName) +
-                              "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" +
-                              locked.string() + "','w').close(); sys.stdin.read()\"";
-  FILE* other = popen(command.c_str(), "w");
-  ASSERT_NE(other, nullptr);
-  ASSERT_TRUE(driver.waitUntil([&] { return fs::exists(locked); }));
+  RawStore other(kDatabaseFileName);
+  ASSERT_TRUE(other.holdWriteLock());
 
   // The window: the copy cannot even be numbered; given up, nothing is
   // added and no card opens.
@@ -445,7 +439,7 @@ TEST_F(GoodsChoiceCopy, AnotherProgramHoldingTheFileCopiesNothing) {
   EXPECT_EQ(driver.messageText(notice), " Нет доступа к данным для выполнения операции !");
   driver.answer(notice, ui::button::Ok);
   ASSERT_TRUE(ended(t));
-  pclose(other);
+  other.release();
   closeChoice(win);
   EXPECT_EQ(allGoods().size(), 1u);
   EXPECT_EQ(memberships(), sets);

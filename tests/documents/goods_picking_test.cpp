@@ -8,8 +8,10 @@
 #include "platform/store/transaction.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
+#include "platform/store/table_sql.h"
 #include "tests/documents/goods_picking_fixture.h"
 #include "tests/support/next_start.h"
+#include "tests/support/refusal.h"
 
 namespace {
 
@@ -283,9 +285,8 @@ TEST_F(Picking, NoWriteLockAndAFailedInsertLeaveTheLinesAsTheyWere) {
   {
     SCOPED_TRACE("the second line cannot be written");
     onThread([] {
-      ASSERT_EQ(Spisok().file().database()->exec(
-                    "CREATE TRIGGER refuse BEFORE INSERT ON Spisok WHEN NEW.KOLVO = 7000 "
-                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+      ASSERT_EQ(refuseWrites(*Spisok().file().database(), "refuse", "INSERT", tableSql(SpisokTable)->table,
+                             "NEW", "KOLVO", "7000"),
                 0);
     });
     reload = 0;

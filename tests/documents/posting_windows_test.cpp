@@ -10,8 +10,10 @@
 #include "documents/stock_posting_windows.h"
 #include "platform/store/transaction.h"
 #include "platform/ui/messages.h"
+#include "platform/store/table_sql.h"
 #include "tests/documents/windows_fixture.h"
 #include "tests/support/shared_value.h"
+#include "tests/support/refusal.h"
 
 namespace {
 
@@ -280,10 +282,9 @@ TEST_F(PostingWindows, FailureAndLockAreTold) {
   EXPECT_EQ(stored(doc).SPISANO, 0);
 
   // The last line cannot be written.
-  ASSERT_EQ(
-      Spisok().file().database()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON Spisok WHEN NEW.KOLVO = 4000 "
-                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-      0);
+  ASSERT_EQ(refuseWrites(*Spisok().file().database(), "refuse", "UPDATE", tableSql(SpisokTable)->table, "NEW",
+                         "KOLVO", "4000"),
+            0);
   t = check(doc);
   driver.press(driver.waitWindow("Списать товары со склада ?"), "?OKBUTTON");
   int framework = driver.waitMessage();

@@ -1,13 +1,10 @@
 // Reindexing the data tables: every one in its turn, a table whose lock
 // another writer holds at its turn passed over while the others are still
 // done, and "Нет" writing nothing.
-#include <sqlite3.h>
-
 #include <string>
 #include <vector>
 
 #include "platform/store/database.h"
-#include "platform/store/pg_connection.h"
 #include "service/repack_key.h"
 #include "tests/service/service_fixture.h"
 #include "tests/support/raw_store.h"
@@ -21,27 +18,6 @@ const std::vector<std::string> kOrder = {
     "CVid",       "Vid",       "TVid",       "Chem",   "Liza",      "Made",    "Tovar",
     "Sclad",      "Cuue",      "SetUp",      "Garant", "Packaging", "Ediniza", "Country",
     "TovarPrice", "NamePrice", "PrintNabor", "Nabor",  "VidPrice",  "BIKCode", "BIKTown"};
-
-// Another copy of the program on the same data.
-class OtherConnection {
- public:
-  OtherConnection() : store_(kDatabaseFileName) {}
-  // Takes the write lock, as a writer's transaction does; true when held.
-  bool takeWriteLock() {
-    if (store_.onServer())
-      return beginWrite(static_cast<PgConnection&>(store_.connection()), 1000) == SQLITE_OK;
-    return store_.exec("BEGIN IMMEDIATE") == SQLITE_OK;
-  }
-  void release() { store_.exec("ROLLBACK"); }
-  // Changes whenever another connection commits.
-  std::string dataVersion() {
-    if (store_.onServer()) return commitStamp(static_cast<PgConnection&>(store_.connection()));
-    return std::to_string(store_.value("PRAGMA data_version"));
-  }
-
- private:
-  RawStore store_;
-};
 
 class RePackKeyTest : public ServiceTest {
  protected:
@@ -71,12 +47,12 @@ TEST_F(RePackKeyTest, EveryTableIsReindexedInItsTurn) {
 }
 
 TEST_F(RePackKeyTest, ATableHeldByAnotherWriterAtItsTurnIsPassedOver) {
-  OtherConnection other;
+  RawStore other(kDatabaseFileName);  // another copy of the program on the same data
   // The other writer takes the file once Bank is done and lets it go after
   // Spisok's turn: Spisok alone is passed over.
   std::vector<std::string> turns = repack([&](const std::string& label) {
     if (label == "Bank") {
-      EXPECT_TRUE(other.takeWriteLock());
+      EXPECT_TRUE(other.holdWriteLock());
     } else if (label == "Spisok") {
       other.release();
     }
@@ -90,7 +66,7 @@ TEST_F(RePackKeyTest, ATableHeldByAnotherWriterAtItsTurnIsPassedOver) {
 }
 
 TEST_F(RePackKeyTest, YesReindexesAndNoWritesNothing) {
-  OtherConnection other;
+  RawStore other(kDatabaseFileName);  // another copy of the program on the same data
   const std::string before = other.dataVersion();
   int t = startThread([](const ThreadParams&) { RePackKey(); });
   int win = driver.waitWindow(kTitle);

@@ -10,6 +10,9 @@
 
 namespace {
 
+// How long a statement waits for another connection's lock.
+constexpr int kBusyWaitMs = 10000;
+
 int collate(void*, int na, const void* a, int nb, const void* b) {
   return collateRu1251(std::string_view(static_cast<const char*>(a), size_t(na)),
                        std::string_view(static_cast<const char*>(b), size_t(nb)));
@@ -27,7 +30,7 @@ RawStore::RawStore(const std::filesystem::path& file) {
   auto sqlite = SqliteConnection::open(file.string(), SQLITE_OPEN_READWRITE, rc);
   if (!sqlite || rc != SQLITE_OK) return;
   sqlite3_create_collation(sqlite->sqlite(), kRussianCollation, SQLITE_UTF8, nullptr, collate);
-  sqlite3_busy_timeout(sqlite->sqlite(), 10000);
+  sqlite3_busy_timeout(sqlite->sqlite(), kBusyWaitMs);
   conn_ = std::move(sqlite);
 }
 
@@ -54,6 +57,24 @@ int RawStore::run(const std::string& sql, const std::vector<std::string>& texts)
   if (!st) return rc;
   for (size_t i = 0; i < texts.size(); ++i) st->bindText(int(i) + 1, texts[i]);
   return st->step();
+}
+
+bool RawStore::holdWriteLock(int waitMs) {
+  if (!conn_) return false;
+  if (onServer()) return beginWrite(static_cast<PgConnection&>(*conn_), waitMs) == SQLITE_OK;
+  auto& file = static_cast<SqliteConnection&>(*conn_);
+  sqlite3_busy_timeout(file.sqlite(), waitMs);
+  const int rc = exec("BEGIN IMMEDIATE");
+  sqlite3_busy_timeout(file.sqlite(), kBusyWaitMs);
+  return rc == SQLITE_OK;
+}
+
+void RawStore::release() { exec("ROLLBACK"); }
+
+std::string RawStore::dataVersion() {
+  if (!conn_) return {};
+  if (onServer()) return commitStamp(static_cast<PgConnection&>(*conn_));
+  return std::to_string(value("PRAGMA data_version"));
 }
 
 namespace {

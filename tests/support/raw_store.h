@@ -33,6 +33,14 @@ class RawStore {
   // One statement whose parameters are the texts given, in 1251; its
   // result code (SQLITE_DONE when it ran).
   int run(const std::string& sql, const std::vector<std::string>& texts);
+  // Takes the data's one write lock in a transaction of its own, as another
+  // copy of the program in the middle of a write holds it (BEGIN IMMEDIATE
+  // on the file, the store's advisory lock on a server), waiting at most
+  // `wait`; true when held. Held until release() or the end of this object.
+  bool holdWriteLock(int waitMs = 1000);
+  void release();
+  // Changes whenever another connection commits.
+  std::string dataVersion();
   // Whether the data holds an index, a table of that name.
   bool hasIndex(const std::string& name);
   bool hasTable(const std::string& name);

@@ -1,13 +1,14 @@
 #pragma once
 // Two scratch databases, a sender's and a receiver's, each in a folder of
-// its own (the database lives in the current folder), and the documents
-// and directory entries of an exchange made through the program's own
-// access objects.
+// its own (the database lives in the current folder; on a server, each
+// folder has a database of its own), and the documents and directory
+// entries of an exchange made through the program's own access objects.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ class ExchangeTest : public TablesTest {
     closeThreadDatabases();
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
+    // On a server, each folder's database is one of its own.
+    if (serverEngine()) {
+      auto [database, fresh] = databases_.try_emplace(dir);
+      if (fresh) database->second = testServer().freshDatabase();
+      useServerStore(database->second);
+    }
     InitDictionary();
     auto& set = ::SetUp();
     set.clear();
@@ -178,6 +185,9 @@ class ExchangeTest : public TablesTest {
 
   std::filesystem::path sender, receiver;
   std::string file;
+
+ private:
+  std::map<std::filesystem::path, ServerAddress> databases_;  // on a server, each folder's
 };
 
 // Gives every field of a record a value of its own (texts to their full

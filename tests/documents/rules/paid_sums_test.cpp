@@ -109,7 +109,7 @@ TEST_F(PaidSums, MissingOrNoDocumentOnlyPostsThePayment) {
 TEST_F(PaidSums, FailedWriteOfTheDocumentRollsBothBack) {
   const Long doc = addDocument(1);
   const Long p = addStatement(doc, 2, 100);
-  refuseUpdates(Shet(), "1");
+  refuseUpdates(Shet());
   EXPECT_EQ(flip(false, p), 1);
   read(Bank(), p);
   EXPECT_EQ(Bank().rec.PROVODKA, 0);
@@ -119,7 +119,7 @@ TEST_F(PaidSums, FailedWriteOfTheDocumentRollsBothBack) {
 TEST_F(PaidSums, FailedWriteOfThePaymentTouchesNoDocument) {
   const Long doc = addDocument(1);
   const Long p = addOrder(doc, 2, 100);
-  refuseUpdates(Kass(), "1");
+  refuseUpdates(Kass());
   Byte toggle = 0, error = 0;
   read(Kass(), p);
   OplataKass(toggle, error);

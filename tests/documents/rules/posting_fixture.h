@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "documents/rules/line_arithmetic.h"
+#include "documents/rules/stock_posting.h"
+#include "platform/store/table_sql.h"
 #include "tests/core/tables_fixture.h"
+#include "tests/support/refusal.h"
 
 class PostingTest : public TablesTest {
  protected:
@@ -135,14 +142,31 @@ class PostingTest : public TablesTest {
     return records;
   }
 
-  // Refuses every update of `table` whose row satisfies `condition` (SQL
-  // over the table's columns, NEW.…): a write failure where the test wants it.
-  static void refuseUpdates(TableAccessBase& table, const std::string& condition) {
+  // Refuses every update of `table`, or those whose new `column` holds
+  // `value` (as stored): a write failure where the test wants it.
+  static void refuseUpdates(TableAccessBase& table, const std::string& column = {},
+                            const std::string& value = {}) {
     ASSERT_EQ(table.useFile(), Status::Ok);
-    const std::string label(table.desc().label);
-    ASSERT_EQ(
-        table.file().database()->exec("CREATE TRIGGER refuse_" + label + " BEFORE UPDATE ON \"" + label +
-                                      "\" WHEN " + condition + " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-        0);
+    ASSERT_EQ(refuseWrites(*table.file().database(), "refuse_" + std::string(table.desc().label), "UPDATE",
+                           tableSql(table.desc())->table, "NEW", column, value),
+              0);
   }
 };
+
+// A copy of the program killed midway through a posting: posts the document
+// numbered `document` and, at its line `stopAt`, makes `marker` and waits to
+// be killed.
+inline void postUntilKilled(Long document, int stopAt, const std::filesystem::path& marker) {
+  Shet().clear();
+  Shet().rec.NUMBER = document;
+  ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
+  int lines = 0;
+  MoveDocument({.step =
+                    [&] {
+                      if (++lines == stopAt) {
+                        std::ofstream(marker) << "posting";
+                        std::this_thread::sleep_for(std::chrono::minutes(1));
+                      }
+                    }},
+               nullptr);
+}

@@ -13,15 +13,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLines = 10'000;
+// Lines enough that the file holds the posting's pages long before it could
+// commit; a server keeps uncommitted writes to itself whatever their number.
+int documentLines() { return serverEngine() ? 500 : 10'000; }
 
 class PostingKilled : public PostingTest {
  protected:
-  // An issue of kLines lines over 100 goods items, each with a stock of 1000.
+  // An issue of documentLines() lines over 100 goods items, each with a
+  // stock of 1000.
   Long bigDocument() {
     for (int i = 0; i < 100; ++i) addGoods("Товар " + std::to_string(i), 1000);
     const Long doc = addDocument(1);
-    EXPECT_EQ(fillTable(Spisok().file(), kLines,
+    EXPECT_EQ(fillTable(Spisok().file(), documentLines(),
                         [&](int i) {
                           SpisokRecord& l = Spisok().rec;
                           l.NUMBER = doc;
@@ -72,8 +75,8 @@ TEST_F(PostingKilled, KilledMidwayLeavesAllOrNothing) {
   ASSERT_EQ(MoveDocument({}, nullptr), PostingOutcome::Done);
   const State after = state(doc);
   EXPECT_EQ(after.posted, 1);
-  EXPECT_EQ(after.moved, kLines);
-  EXPECT_EQ(after.stock, Decimal(100 * 1000 - kLines));
+  EXPECT_EQ(after.moved, documentLines());
+  EXPECT_EQ(after.stock, Decimal(100 * 1000 - documentLines()));
 }
 
 TEST_F(PostingKilled, AnotherCopyHoldingTheFileKeepsThePostingOut) {
@@ -92,6 +95,7 @@ TEST_F(PostingKilled, AnotherCopyHoldingTheFileKeepsThePostingOut) {
 
 TEST(PostingHelper, DISABLED_Run) {
   fs::current_path(Helper::folder());
+  useTestStore();  // on a server, the parent's database
   InstallThreadDictionary();
   PassThreadOne();
   InitDictionary();
@@ -104,20 +108,12 @@ TEST(PostingHelper, DISABLED_Run) {
     return;
   }
   // A cache of a few pages: the posting's pages reach the file long before
-  // it could commit.
-  ASSERT_EQ(Shet().file().database()->exec("PRAGMA cache_size=8"), 0);
-  Shet().clear();
-  Shet().rec.NUMBER = std::stoi(Helper::argument());
-  ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
-  int lines = 0;
-  MoveDocument({.step =
-                    [&] {
-                      if (++lines == kLines - 10) {
-                        std::ofstream(marker) << "posting";
-                        std::this_thread::sleep_for(std::chrono::minutes(1));
-                      }
-                    }},
-               nullptr);
+  // it could commit. A server keeps them to itself until then.
+  Database& db = *Shet().file().database();
+  if (!db.onServer()) {
+    ASSERT_EQ(db.exec("PRAGMA cache_size=8"), 0);
+  }
+  postUntilKilled(std::stoi(Helper::argument()), documentLines() - 10, marker);
 }
 
 }  // namespace

@@ -263,7 +263,7 @@ TEST_F(Posting, UndoingLeavesLinesWithoutMoveDateAlone) {
 
 TEST_F(Posting, FailureAtTheLastLineRollsEverythingBack) {
   const Sample s = sample(1);
-  refuseUpdates(Spisok(), "NEW.KOLVO = 4000");  // the last line, quantity 4 in thousandths
+  refuseUpdates(Spisok(), "KOLVO", "4000");  // the last line, quantity 4 in thousandths
   const auto before = linesOf(s.doc);
   EXPECT_EQ(MoveDocument({.payment = 2}, nullptr), PostingOutcome::Failed);
   EXPECT_EQ(goods(s.a).KOLVO.value(), Decimal(10));

@@ -385,6 +385,7 @@ TEST_F(Robustness, AnotherWriterHoldingTheTablesLeavesTheLoadWithoutAccess) {
 constexpr int kKilledLines = 300;
 
 TEST_F(Robustness, ALoadKilledMidwayLeavesTheDatabaseAsItWas) {
+  SKIP_ON_SERVER_FILE_ONLY("a load's uncommitted pages in the file's write-ahead log");
   prepare(kKilledLines);
   KillDictionary();
   closeThreadDatabases();
