@@ -11,6 +11,7 @@
 #include "directories/budget_codes.h"
 #include "platform/ui/keys.h"
 #include "tests/support/http_server.h"
+#include "tests/support/other_program_lock.h"
 
 namespace {
 
@@ -312,17 +313,12 @@ TEST_F(BankUpdateWindows, AnotherProcessHoldingTheWriteLockChangesNothing) {
   // Another copy of the program, in a process of its own, in the middle of
   // a write.
   const fs::path locked = files.path() / "locked";
-  std::string command = "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect('" +
-                        std::string(kDatabaseFileName) +
-                        "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" + locked.string() +
-                        "','w').close(); sys.stdin.read()\"";
-  FILE* other = popen(command.c_str(), "w");
-  ASSERT_NE(other, nullptr);
-  ASSERT_TRUE(driver.waitUntil([&] { return fs::exists(locked); }));
+  OtherProgramLock other(locked);
+  ASSERT_TRUE(other.holds(driver));
   fs::remove(locked);
   auto said = update(win, "?READ", files.path() / "bankkvx.zip");
   close(win);
-  pclose(other);
+  other.release();
   EXPECT_EQ(said, (std::vector<std::string>{kNoAccess, kNoAccess}));
   EXPECT_EQ(tables(), before);
   EXPECT_EQ(leftovers(), std::vector<std::string>{});

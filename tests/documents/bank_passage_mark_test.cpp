@@ -1,8 +1,6 @@
 // The bank passage mark from the payment order list: the date alone or with
 // its expense statement, the mark taken away, a second statement asked for,
 // another program holding the file and a write that fails.
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,8 +10,7 @@
 #include "platform/ui/keys.h"
 #include "tests/documents/payment_orders_fixture.h"
 #include "tests/support/next_start.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/other_program_lock.h"
 
 namespace {
 
@@ -169,19 +166,13 @@ TEST_F(BankPassageMark, RemovalKeepsTheStatementAndASecondOneIsAskedFor) {
 TEST_F(BankPassageMark, AnotherProgramHoldingTheFileChangesNothing) {
   int win = openTwo();
   onThread([] { ASSERT_EQ(Bank().open(), Status::Ok); });  // the table is there before the lock is
-  const fs::path locked = folder() / "locked";
-  const std::string command = "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect('" +
-                              std::string(kDatabaseFileName) +
-                              "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" +
-                              locked.string() + "','w').close(); sys.stdin.read()\"";
-  FILE* other = popen(command.c_str(), "w");
-  ASSERT_NE(other, nullptr);
-  ASSERT_TRUE(driver.waitUntil([&] { return fs::exists(locked); }));
+  OtherProgramLock other(folder() / "locked");
+  ASSERT_TRUE(other.holds(driver));
   int dialog = markDialog(win, "0001");
   driver.press(dialog, "?LOC:FB");
   driver.press(dialog, "?OK");
   EXPECT_EQ(answerUntilClosed(dialog), std::vector<std::string>{std::string("Сообщение|") + kNoAccess});
-  pclose(other);
+  other.release();
   // Nothing was written, and the list shows the order as it is.
   EXPECT_TRUE(driver.waitUntil([&] { return rows(win)[1][3].empty(); }));
   closeList(win);

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -24,11 +23,11 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "tests/directories/goods_fixture.h"
+#include "tests/support/other_program_lock.h"
 #include "tests/support/settings_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using ui::button::No;
 using ui::button::Yes;
 
@@ -423,14 +422,8 @@ TEST_F(GoodsChoiceCopy, AFailedInsertCopiesNothingAndTheCardStillOpens) {
 TEST_F(GoodsChoiceCopy, AnotherProgramHoldingTheFileCopiesNothing) {
   numberingWait = std::chrono::milliseconds(200);
   int win = openChoice();  // its tables are there before the lock is
-  const fs::path locked = folder() / "locked";
-  const std::string command = "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect('" +
-                              std::string(kDatabaseFileName) +
-                              "', isolation_level=None); c.execute('BEGIN IMMEDIATE'); open('" +
-                              locked.string() + "','w').close(); sys.stdin.read()\"";
-  FILE* other = popen(command.c_str(), "w");
-  ASSERT_NE(other, nullptr);
-  ASSERT_TRUE(driver.waitUntil([&] { return fs::exists(locked); }));
+  OtherProgramLock other(folder() / "locked");
+  ASSERT_TRUE(other.holds(driver));
 
   // The window: the copy cannot even be numbered; given up, nothing is
   // added and no card opens.
@@ -445,7 +438,7 @@ TEST_F(GoodsChoiceCopy, AnotherProgramHoldingTheFileCopiesNothing) {
   EXPECT_EQ(driver.messageText(notice), " Нет доступа к данным для выполнения операции !");
   driver.answer(notice, ui::button::Ok);
   ASSERT_TRUE(ended(t));
-  pclose(other);
+  other.release();
   closeChoice(win);
   EXPECT_EQ(allGoods().size(), 1u);
   EXPECT_EQ(memberships(), sets);
