@@ -4,10 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/ui/messages.h"
-
-void BulkNotice(const char* text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
-
 BulkRun::BulkRun(ui::WindowController& w, const BulkTips& tips) : w_(w) {
   bar_ = &w.group(" Выполнение операции ").progress({.name = "?THERMOMETER", .width = 220});
   auto& row = w.row();

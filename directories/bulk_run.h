@@ -1,7 +1,8 @@
 #pragma once
 // What the windows that change many goods at once share: the row of "Да",
 // "Нет" and "Справка", the progress of the walk over the goods, and the
-// messages of a transaction that could not begin or had to be rolled back.
+// messages of a transaction that could not begin or had to be rolled back
+// (told by Tell).
 
 #include <chrono>
 #include <functional>
@@ -15,9 +16,6 @@ inline constexpr std::chrono::seconds kBulkWait{1};
 
 inline constexpr const char* kNoAccess = " Нет доступа к данным для выполнения операции !";
 inline constexpr const char* kFailed = " Не удалось выполнить операцию !";
-
-// A notice with the caption "Сообщение".
-void BulkNotice(const char* text);
 
 // The tips of the window's three buttons.
 struct BulkTips {

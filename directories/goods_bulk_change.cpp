@@ -2,6 +2,7 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/toggle_flag.h"
 #include "directories/bulk_run.h"
 #include "directories/goods_filter.h"
@@ -171,7 +172,7 @@ void Ask_Tovar(Byte& refresh, const std::string& par1, const std::string& par2) 
     run.start(tovar.file().records());
     [&] {
       Transaction tx({&tovar.file()}, kBulkWait);
-      if (!tx.started()) return BulkNotice(kNoAccess);
+      if (!tx.started()) return Tell(kNoAccess);
       const Decimal rate = CorrectedRate(Cuue().rec);
       const TovarRecord kept = tovar.rec;
       tovar.clear();
@@ -184,7 +185,7 @@ void Ask_Tovar(Byte& refresh, const std::string& par1, const std::string& par2) 
       tovar.rec = kept;
       if (failed || tx.commit() != Status::Ok) {
         tx.rollback();
-        BulkNotice(kFailed);
+        Tell(kFailed);
       }
     }();
     ToggleFlag(refresh);

@@ -10,6 +10,7 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/toggle_flag.h"
 #include "directories/goods_bulk_change.h"
 #include "directories/goods_card.h"
@@ -31,7 +32,6 @@
 #include "platform/ui/control_resizer.h"
 #include "platform/ui/header_sorter.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/messages.h"
 #include "platform/ui/popup.h"
 #include "platform/ui/table_items.h"
 
@@ -57,20 +57,19 @@ enum Column {
   kMarkup,
 };
 
-// The reports the print menu will start; until they exist they are shown
-// greyed.
 // The print menu's reports in its order; a separator after the 2nd and 5th.
+// A report not registered is shown greyed.
 struct PrintItem {
   const char* text;
-  const char* report;
+  GoodsReport report;
 };
-constexpr PrintItem kPrintItems[] = {{"Ц&енники (  4 шт. на листе A4)", "Report_Zennik4"},
-                                     {"Це&нники (  8 шт. на листе A4)", "Report_Zennik8"},
-                                     {"&Прайс-лист", "Report_Price"},
-                                     {"Прай&с-лист (компактный)", "Report_PriceS"},
-                                     {"Прайс-лист по &видам цен", "Report_PriceV"},
-                                     {"&Реестр", "Report_TAll"},
-                                     {"&Бланк заказа", "Report_BlankZ"}};
+constexpr PrintItem kPrintItems[] = {{"Ц&енники (  4 шт. на листе A4)", GoodsReport::Zennik4},
+                                     {"Це&нники (  8 шт. на листе A4)", GoodsReport::Zennik8},
+                                     {"&Прайс-лист", GoodsReport::Price},
+                                     {"Прай&с-лист (компактный)", GoodsReport::PriceS},
+                                     {"Прайс-лист по &видам цен", GoodsReport::PriceV},
+                                     {"&Реестр", GoodsReport::TAll},
+                                     {"&Бланк заказа", GoodsReport::BlankZ}};
 
 // What a row shows besides the item's own fields, as shown.
 struct RowValues {
@@ -84,7 +83,7 @@ void CopyGoodsOwned(Long from, Long to) {
   auto& packs = Packaging();
   Transaction tx({&members.file(), &packs.file()}, kCopyWait);
   if (!tx.started()) {
-    ui::message(" Нет доступа к данным для выполнения операции !", "Сообщение", ui::MessageIcon::Exclamation);
+    Tell(" Нет доступа к данным для выполнения операции !");
     return;
   }
   auto copyRows = [to](TableObject& table, int key, Long& owner, int fixed) {
@@ -115,7 +114,7 @@ void CopyGoodsOwned(Long from, Long to) {
   }
   if (!done || tx.commit() != Status::Ok) {
     tx.rollback();
-    ui::message(" Не удалось выполнить операцию !", "Сообщение", ui::MessageIcon::Exclamation);
+    Tell(" Не удалось выполнить операцию !");
   }
 }
 
@@ -127,8 +126,8 @@ int RunGoodsCard(int request, Long copyFrom) {
   return ui::callProcedure(Form_Tovar, request);
 }
 
-std::map<std::string, Procedure>& GoodsListReports() {
-  static std::map<std::string, Procedure> reports;
+std::map<GoodsReport, Procedure>& GoodsListReports() {
+  static std::map<GoodsReport, Procedure> reports;
   return reports;
 }
 
@@ -429,7 +428,7 @@ Buttons declareButtons(ui::WindowController& w) {
 }
 
 // The print menu: the reports in their order, those not built greyed.
-std::string printMenu(const std::map<std::string, Procedure>& reports) {
+std::string printMenu(const std::map<GoodsReport, Procedure>& reports) {
   std::string menu;
   int n = 0;
   for (const PrintItem& item : kPrintItems) {
@@ -498,7 +497,7 @@ void Browse_Tovar() {
   const Buttons buttons = declareButtons(w);
   ui::Control &view = buttons.view, &select = buttons.select, &turnover = buttons.turnover,
               &mark = buttons.mark, &bulk = buttons.bulk, &forming = buttons.forming, &print = buttons.print;
-  const bool turnoverBuilt = GoodsListReports().count("Browse_TMove") != 0;
+  const bool turnoverBuilt = GoodsListReports().count(GoodsReport::TMove) != 0;
   const bool viewOnly = request == ui::request::View;
   auto& copy = ui::addListButtons(list, {.viewOnly = viewOnly}).copy;
   list.selectButton(select, request);
@@ -622,7 +621,7 @@ void Browse_Tovar() {
   // on a thread of its own.
   w.onAccepted(turnover, [&] {
     if (!list.empty() && turnoverBuilt)
-      startThread(GoodsListReports().at("Browse_TMove"), kProcedureStack, std::to_string(t.NUMBER), "");
+      startThread(GoodsListReports().at(GoodsReport::TMove), kProcedureStack, std::to_string(t.NUMBER), "");
     list.list().focus();
   });
   w.onAccepted(print, [&] {

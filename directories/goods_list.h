@@ -19,10 +19,12 @@
 void Browse_Tovar();
 
 // The procedures the goods list starts on threads of their own that the
-// reports provide: the print menu's reports and "Оборот" (Browse_TMove), by
-// name. The program registers them at start-up; a command whose procedure
-// is missing stays greyed.
-std::map<std::string, Procedure>& GoodsListReports();
+// reports provide: the print menu's reports (Report_Zennik4 …
+// Report_BlankZ) and "Оборот" (Browse_TMove). The program registers them at
+// start-up; a command whose procedure is missing stays greyed. Named by a
+// handle, so that a report nobody declared is a fault the compiler finds.
+enum class GoodsReport : unsigned char { Zennik4, Zennik8, Price, PriceS, PriceV, TAll, BlankZ, TMove };
+std::map<GoodsReport, Procedure>& GoodsListReports();
 
 // What the goods lists share.
 

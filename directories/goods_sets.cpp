@@ -2,6 +2,7 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/toggle_flag.h"
 #include "directories/bulk_run.h"
 #include "directories/goods_filter.h"
@@ -106,11 +107,11 @@ void Ask_PriceList(Byte& refresh, const std::string& par1, const std::string& pa
 
   w.onAccepted(run.yes(), [&] {
     // Rows of set 0 would belong to no set.
-    if (set == 0) return BulkNotice(" Не выбран набор товаров !");
+    if (set == 0) return Tell(" Не выбран набор товаров !");
     run.start(tovar.file().records());
     [&] {
       Transaction tx({&members.file()}, kBulkWait);
-      if (!tx.started()) return BulkNotice(kNoAccess);
+      if (!tx.started()) return Tell(kNoAccess);
       const TovarRecord kept = tovar.rec;
       const bool failed = !WalkForUpdate(tovar, -1, [&] {
         run.step();
@@ -134,7 +135,7 @@ void Ask_PriceList(Byte& refresh, const std::string& par1, const std::string& pa
       tovar.rec = kept;
       if (failed || tx.commit() != Status::Ok) {
         tx.rollback();
-        BulkNotice(kFailed);
+        Tell(kFailed);
       }
     }();
     ToggleFlag(refresh);

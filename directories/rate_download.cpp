@@ -19,6 +19,7 @@
 #include "directories/rates.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
+#include "platform/runtime/picture_text.h"
 #include "platform/store/transaction.h"
 #include "platform/ui/close_down.h"
 #include "platform/ui/messages.h"
@@ -166,7 +167,7 @@ void SetCbrServer(CbrServer s) {
 }
 
 std::string CbrRatesAddress(Date date) {
-  return CurrentCbrServer().address + kPagePath + std::string(stripBlanks(Picture("D06.").format(date)));
+  return CurrentCbrServer().address + kPagePath + pictured("D06.", date);
 }
 
 int CbrCurrencyCode(int valuta) {
@@ -333,7 +334,7 @@ void Ask_Curs(Byte& refresh) {
         done = false;
         if (!pageDate.isNull())
           Tell(" На странице ЦБ РФ нет курса валюты «" + CbrCurrencyName(int(valuta)) + "» на " +
-               std::string(stripBlanks(Picture("d6.").format(pageDate))) + " !");
+               pictured("d6.", pageDate) + " !");
       }
     }
     if (view) startThread(OpenLink, kProcedureStack, address, "0", std::to_string(date.number()));

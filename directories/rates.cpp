@@ -2,7 +2,7 @@
 
 #include "core/tables.h"
 #include "platform/runtime/codepage.h"
-#include "platform/runtime/picture.h"
+#include "platform/runtime/picture_text.h"
 
 Decimal CorrectedRate(const CuueRecord& rate) {
   const Decimal kurs = rate.KURS_UE;
@@ -29,13 +29,13 @@ std::string GetCursUE(int maxChars) {
   }
   const CuueRecord& r = cuue.rec;
   if (r.KURS_UE.isZero()) return {};
-  std::string text = "Курс УЕ:  " + std::string(stripBlanks(Picture("N22.2~ руб.~b").format(r.KURS_UE)));
+  std::string text = "Курс УЕ:  " + pictured("N22.2~ руб.~b", r.KURS_UE);
   if (!r.PROC_UE.isZero()) {
     const Decimal percent = r.PROC_UE;
     text += percent.sign() > 0 ? " + " : " - ";
-    text += std::string(stripBlanks(Picture("N_9.2b").format(percent.abs())));
+    text += pictured("N_9.2b", percent.abs());
     text += " % = ";
-    text += std::string(stripBlanks(Picture("N_22.2~ руб.~b").format(CorrectedRate(r).rounded(2))));
+    text += pictured("N_22.2~ руб.~b", CorrectedRate(r).rounded(2));
   }
   if (maxChars >= 0) text = std::string(utf8Left(text, size_t(maxChars)));
   return text;

@@ -5,7 +5,7 @@
 
 #include "core/tables.h"
 #include "platform/runtime/codepage.h"
-#include "platform/runtime/picture.h"
+#include "platform/runtime/picture_text.h"
 #include "platform/ui/table_items.h"
 
 std::vector<ui::Item> ActivityKindItems(OpeningDay day) {
@@ -19,7 +19,6 @@ std::vector<ui::Item> ActivityKindItems(OpeningDay day) {
                            .icon = [&] { return vid.rec.DATE_E.isNull() ? "" : "emblem-unreadable"; }});
   if (day == OpeningDay::Hidden) return items;
   // The second column comes as a day number.
-  for (ui::Item& item : items)
-    item.text2 = std::string(stripBlanks(Picture("d6.b").format(Date(std::atoi(item.text2.c_str())))));
+  for (ui::Item& item : items) item.text2 = pictured("d6.b", Date(std::atoi(item.text2.c_str())));
   return items;
 }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/tell.h"
 #include "core/toggle_flag.h"
 #include "directories/rates.h"
 #include "documents/document_recalc.h"
+#include "documents/rules/price_kind.h"
 #include "platform/runtime/codepage.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/procedure.h"
@@ -27,9 +29,8 @@ void AskReCalcShet(Byte& reload, Decimal& percent, Byte& option) {
 
   auto& clients = Clients();
   clients.clear();
-  clients.rec.NOMER = d.POTREB;
   Text<60> client;
-  if (d.POTREB != 0 && clients.tryFetch(CLI::BY_NUMBER) == Status::Ok)
+  if (d.POTREB != 0 && FetchByNumber(clients, d.POTREB) == Status::Ok)
     client = std::string(utf8Left(clients.rec.PAY.str(), 60));
 
   Byte changeSign = 0, mode = 1;
@@ -141,10 +142,7 @@ void AskReCalcShet(Byte& reload, Decimal& percent, Byte& option) {
                     .newRate = newRate,
                     .newPercent = newPercent,
                     .changeDirection = changeSign != 0};
-    auto& vid = VidPrice();
-    vid.clear();
-    vid.rec.PRIORITET = priceKind;
-    if (priceKind != 0 && vid.tryFetch(VPR::BY_PRIORITET) == Status::Ok) o.formula = vid.rec.FORMULA.str();
+    o.formula = PriceKindFormula(priceKind);
     const long lines = std::max<long>(d.CALCREC, 1);
     long done = 0;
     int shown = 0;

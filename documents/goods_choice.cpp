@@ -19,8 +19,8 @@
 #include "documents/rules/price_kind.h"
 #include "documents/rules/quantity_text.h"
 #include "platform/runtime/codepage.h"
-#include "platform/runtime/picture.h"
 #include "platform/runtime/settings_store.h"
+#include "platform/runtime/picture_text.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/column_auto_sizer.h"
 #include "platform/ui/column_layout_manager.h"
@@ -165,7 +165,7 @@ Long Browse_TSelect(Long& priceKind) {
       // A price no field can hold is priced as a failed formula is: 0.
       p = {};
     }
-    values.roubles = std::string(stripBlanks(Picture(rublePicture(s.SETPRICE)).format(p.kind)));
+    values.roubles = pictured(rublePicture(s.SETPRICE), p.kind);
     values.ue = p.kindUe;
     values.stock = FormatKolvo(1, t.KOLVO.value() - t.REZERV.value());
     return values;
@@ -191,7 +191,7 @@ Long Browse_TSelect(Long& priceKind) {
         .picture = "s15",
         .width = 56,
         .align = ui::Align::Right,
-        .text = [&] { return std::string(stripBlanks(Picture("n-15.4b").format(row().ue))); },
+        .text = [&] { return pictured("n-15.4b", row().ue); },
         .group = "Цена"},
        {.title = "Рубли",
         .picture = "s30",

@@ -14,7 +14,6 @@
 #include "documents/packaging_choice.h"
 #include "documents/rules/line_arithmetic.h"
 #include "platform/runtime/codepage.h"
-#include "platform/runtime/picture.h"
 #include "platform/runtime/picture_text.h"
 #include "platform/ui/colours.h"
 #include "platform/ui/events.h"
@@ -98,7 +97,7 @@ void Form_Spisok(Long& priceKind) {
   l.KOLVO = Decimal(l.KOLVO).rounded(qPlaces);
   form.setTitles({.insert = "Добавить позицию ?  (New)",
                   .change = "Изменить позицию ?  (№ " + pictured("N_5b", Decimal(d.NOMER)) + " от " +
-                            std::string(stripBlanks(Picture("D6.b").format(d.DATEX))) + " г.)",
+                            pictured("D6.b", d.DATEX) + " г.)",
                   .view = "Просмотр позиции"});
 
   // The goods item of the line with its unit, kind and warranty.

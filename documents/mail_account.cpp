@@ -1,5 +1,6 @@
 #include "documents/mail_account.h"
 
+#include "core/tell.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/ui/messages.h"
@@ -73,7 +74,7 @@ bool Ask_MailAccount(MailAccount& account) {
   w.onAccepted(no, [&] { w.close(); });
   w.onAccepted(yes, [&] {
     if (!edited.complete()) {
-      ui::message(" Укажите сервер SMTP и адрес отправителя !", "Сообщение", ui::MessageIcon::Exclamation);
+      Tell(" Укажите сервер SMTP и адрес отправителя !");
       server->focus();
       return;
     }

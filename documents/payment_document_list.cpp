@@ -31,7 +31,8 @@ PeriodBar::PeriodBar(ui::WindowController& w, Date& start, Date& end, const Peri
   fromPrompt_ = &fromHalf.prompt("Период с", {.name = names.fromPrompt});
   const auto field = [&](ui::Group& half, Date& d, const char* name, const char* tip) -> ui::Control& {
     // A spin box takes the width of its longest date beside its arrows.
-    if (names.spin) return half.spin(&d, names.days, "d6.b", {.name = name, .tip = tip});
+    if (names.spin)
+      return half.spin(&d, names.days ? *names.days : ui::Range{}, "d6.b", {.name = name, .tip = tip});
     return half.entry(&d, "d6.b", {.name = name, .tip = tip, .width = names.width});
   };
   from_ = &field(fromHalf, start, names.from, "Дата начала периода");

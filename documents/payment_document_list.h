@@ -41,10 +41,13 @@ struct PeriodNames {
   const char* to;
   int width;
   const char* calendarIcon = "x-office-calendar";
-  // Spin boxes stepping a day at a time over `days` in place of entries
-  // (as wide as their dates: `width` is the entries').
+  // Spin boxes stepping a day at a time over `*days` (any day where none)
+  // in place of entries (as wide as their dates: `width` is the entries').
+  // The range is read only while the row is made; held by pointer, the
+  // names stay trivial to copy and destroy, where a range's vector inside
+  // each list's description drew GCC's maybe-uninitialized warnings.
   bool spin = false;
-  ui::Range days = {};
+  const ui::Range* days = nullptr;
 };
 
 class PeriodBar {

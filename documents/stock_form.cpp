@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/work_date.h"
 #include "directories/counterparty_list.h"
 #include "directories/persons.h"
@@ -15,7 +17,7 @@
 #include "documents/stock_lines.h"
 #include "shell/calendar.h"
 #include "platform/runtime/codepage.h"
-#include "platform/runtime/picture.h"
+#include "platform/runtime/picture_text.h"
 #include "platform/store/view_reader.h"
 #include "platform/ui/column_layout_manager.h"
 #include "platform/ui/control_resizer.h"
@@ -34,18 +36,9 @@ constexpr const char* kBlackList = " Операции по контрагент�
 // What the document date's calendar button drags onto the other dates.
 constexpr const char* kMinusDate = "MinusDate";
 
-void notice(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
-
 bool ask(const char* text) {
   return ui::message(text, "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
                      ui::button::No) == ui::button::Yes;
-}
-
-std::string shown(const char* picture, const Decimal& v) {
-  return std::string(stripBlanks(Picture(picture).format(v)));
-}
-std::string shown(const char* picture, Date d) {
-  return std::string(stripBlanks(Picture(picture).format(d)));
 }
 
 // The lines of stored document `number` whose VAT rate has no bucket of
@@ -63,7 +56,7 @@ std::string unbucketedRates(Long number) {
     while (view.next()) {
       const Decimal rate = spisok.rec.NDS;
       if (VatRateHasBucket(rate)) continue;
-      const std::string text = shown(rate == rate.truncated(0) ? "n-7" : "n-7.2", rate) + " %";
+      const std::string text = pictured(rate == rate.truncated(0) ? "n-7" : "n-7.2", rate) + " %";
       if (std::find(rates.begin(), rates.end(), text) == rates.end()) rates.push_back(text);
       lines.push_back(std::to_string(spisok.rec.NPP));
     }
@@ -87,7 +80,7 @@ std::string titleOf(int request, const ShetRecord& d) {
       return std::string("Добавить ") + (issue ? "расходный" : "приходный") + " документ  (New)";
     default:
       return std::string("Изменить ") + (issue ? "расходный" : "приходный") + " документ  (№ " +
-             shown("N_7b", Decimal(d.NOMER)) + " от " + shown("D6.b", d.DATEX) + " г.)";
+             pictured("N_7b", Decimal(d.NOMER)) + " от " + pictured("D6.b", d.DATEX) + " г.)";
   }
 }
 
@@ -363,8 +356,8 @@ void Form_Sclad(Long& priceKind, bool copy) {
                        .focusHighlighter = true});
   // A posted document is only ever shown.
   if (d.SPISANO != 0 && !form.inserting()) {
-    if (form.deleting()) notice(" Нельзя удалять документ с проводкой по складу !");
-    if (form.request() == ui::request::Change) notice(" Нельзя изменять документ с проводкой по складу !");
+    if (form.deleting()) Tell(" Нельзя удалять документ с проводкой по складу !");
+    if (form.request() == ui::request::Change) Tell(" Нельзя изменять документ с проводкой по складу !");
     form.setRequest(ui::request::View);
   }
   RelationsOpen clientsOpen(Clients().relations());
@@ -482,7 +475,7 @@ void Form_Sclad(Long& priceKind, bool copy) {
   auto refuseBlacklisted = [&] {
     fetchParties(d);
     if (d.POTREB == 0 || other.BLACKLIS == 0) return;
-    notice(kBlackList);
+    Tell(kBlackList);
     d.POTREB = 0;
     fetchParties(d);
   };
@@ -533,9 +526,7 @@ void Form_Sclad(Long& priceKind, bool copy) {
   form.onAccepted(parties.defaults, [&] {
     if (!ask(" Установить предприятие по умолчанию из настройки программы ?")) return;
     auto& enterprises = Clients2();
-    enterprises.clear();
-    own.NOMER = SetUp().rec.PAY;
-    if (enterprises.tryFetch(CL2::BY_NUMBER) == Status::Ok) {
+    if (FetchByNumber(enterprises, SetUp().rec.PAY) == Status::Ok) {
       d.PAY = own.NOMER;
       d.L0 = own.L0;
       d.L1 = own.L1;
@@ -562,7 +553,7 @@ void Form_Sclad(Long& priceKind, bool copy) {
 
   form.onSave([&] {
     if (auto o = TotalsOverflow(d)) {
-      notice(OverflowText(*o));
+      Tell(OverflowText(*o));
       return false;
     }
     // A rate no column of the books takes is never left out of them unseen.

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/calendar_words.h"
+#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
+#include "core/tell.h"
 #include "core/tables.h"
 #include "core/toggle_flag.h"
 #include "core/work_date.h"
@@ -45,26 +47,24 @@ constexpr const char* kPaidIcon = "ok";
 constexpr int kNumberColumn = 0, kDateColumn = 1, kDayColumn = 2, kSumColumn = 4, kPaidColumn = 5,
               kInvoiceColumn = 10;
 
-void tell(const std::string& text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
-
 // The printed forms of the print menu, in its order.
 struct PrintItem {
   const char* text;
-  const char* report;
+  PrintedForm report;
   std::vector<std::string> extra;  // after the document number
 };
 const PrintItem kPrintItems[] = {
-    {"Счет-фактура", "Report_SF", {"0"}},
-    {"Счет (юридический адрес)", "Report_Shet", {"0"}},
-    {"Счет (фактический адрес)", "Report_Shet2", {"0"}},
-    {"Товарный чек", "Report_TCheck", {"0"}},
-    {"Акт приема-сдачи работы", "Report_AktWork", {"0"}},
-    {"Доверенность", "Report_Dover", {}},
-    {"Гарантийный талон", "Report_Garant", {"0"}},
-    {"Транспортная накладная", "Report_Nakl", {"2", "0"}},
-    {"Накладная", "Report_Nakl", {"1", "0"}},
-    {"Накладная на отпуск", "Report_Nakl2", {"0"}},
-    {"Товарная накладная", "Report_TNakl", {"0"}},
+    {"Счет-фактура", PrintedForm::SF, {"0"}},
+    {"Счет (юридический адрес)", PrintedForm::Shet, {"0"}},
+    {"Счет (фактический адрес)", PrintedForm::Shet2, {"0"}},
+    {"Товарный чек", PrintedForm::TCheck, {"0"}},
+    {"Акт приема-сдачи работы", PrintedForm::AktWork, {"0"}},
+    {"Доверенность", PrintedForm::Dover, {}},
+    {"Гарантийный талон", PrintedForm::Garant, {"0"}},
+    {"Транспортная накладная", PrintedForm::Nakl, {"2", "0"}},
+    {"Накладная", PrintedForm::Nakl, {"1", "0"}},
+    {"Накладная на отпуск", PrintedForm::Nakl2, {"0"}},
+    {"Товарная накладная", PrintedForm::TNakl, {"0"}},
 };
 
 // Copies the lines of document `source` to document `target`, unposted,
@@ -82,7 +82,7 @@ bool copyLines(Long source, Long target) {
   if (lines.empty()) return true;
   Transaction tx({&file}, kCopyWait);
   if (!tx.started()) {
-    tell(" Нет доступа к данным для выполнения операции !");
+    Tell(" Нет доступа к данным для выполнения операции !");
     return false;
   }
   for (const SpisokRecord& line : lines) {
@@ -91,12 +91,12 @@ bool copyLines(Long source, Long target) {
     spisok.rec.D_MOVE = Date();
     if (file.add() != Status::Ok) {
       tx.rollback();
-      tell(" Не удалось выполнить операцию !");
+      Tell(" Не удалось выполнить операцию !");
       return false;
     }
   }
   if (tx.commit() != Status::Ok) {
-    tell(" Не удалось выполнить операцию !");
+    Tell(" Не удалось выполнить операцию !");
     return false;
   }
   return true;
@@ -465,13 +465,11 @@ void Browse_Sclad(const ThreadParams& params) {
   w.onAccepted(viewClient, [&] {
     if (!selected()) return;
     if (d.POTREB == 0) {
-      tell(" Для документа не указан контрагент !");
+      Tell(" Для документа не указан контрагент !");
       return;
     }
-    clients.clear();
-    clients.rec.NOMER = d.POTREB;
-    if (clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) {
-      tell(" Нет доступа к карточке контрагента !");
+    if (FetchByNumber(clients, d.POTREB) != Status::Ok) {
+      Tell(" Нет доступа к карточке контрагента !");
       return;
     }
     if (ui::callProcedure(Form_Client, ui::request::Change) == ui::response::Completed) afterCall();
@@ -494,9 +492,7 @@ void Browse_Sclad(const ThreadParams& params) {
   });
   w.onAccepted(recalc, [&] {
     if (!selected() || !later.AskReCalcShet) return;
-    clients.clear();
-    clients.rec.NOMER = d.POTREB;
-    if (d.POTREB == 0 || clients.tryFetch(CLI::BY_NUMBER) != Status::Ok) clients.clear();
+    if (d.POTREB == 0 || FetchByNumber(clients, d.POTREB) != Status::Ok) clients.clear();
     Decimal percent = clients.rec.PROCENT;
     later.AskReCalcShet(reload, percent, recalcOption);
     afterCall();
@@ -532,7 +528,7 @@ void Browse_Sclad(const ThreadParams& params) {
   auto listKey = [&](const std::function<void()>& act) {
     return [&, act] {
       if (!selected()) {
-        tell(" В текущем списке нет документов !");
+        Tell(" В текущем списке нет документов !");
         return;
       }
       act();
@@ -543,12 +539,12 @@ void Browse_Sclad(const ThreadParams& params) {
   w.onAlertKey(key::Alt | 'Z', listKey([&] { w.post(event::Accepted, printSets.id()); }));
   w.onAlertKey(key::Space, listKey([&] {
                  if (d.CALCREC == 0) {
-                   tell(" В документе нет выписанных позиций !");
+                   Tell(" В документе нет выписанных позиций !");
                    return;
                  }
                  if (marks.erase(d.NUMBER) == 0) {
                    if (marks.size() >= kMostMarks) {
-                     tell(" Для печати можно отметить не более 99 документов !");
+                     Tell(" Для печати можно отметить не более 99 документов !");
                      return;
                    }
                    marks.insert(d.NUMBER);

@@ -64,8 +64,7 @@ StockForm::StockForm(const ThreadParams& params, const StockFormOptions& options
   if (Database* db = Shet().file().database()) snapshot_.emplace(*db);
   LoadSetUp();
   auto& shet = Shet();
-  shet.rec.NUMBER = std::atol(params.p1.c_str());
-  found_ = shet.tryFetch(SHE::BY_NUMBER) == Status::Ok;
+  found_ = FetchByNumber(shet, std::atol(params.p1.c_str())) == Status::Ok;
   if (!found_) shet.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/amount_in_words.h"
 #include "core/calendar_words.h"
+#include "core/fetch_by_number.h"
 #include "core/person_name.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
@@ -291,8 +292,7 @@ void Report_Garant(const ThreadParams& params) {
                 [&] {
                   goods.clear();
                   warranty.clear();
-                  goods.rec.NUMBER = line.TOVAR;
-                  if (line.TOVAR == 0 || goods.tryFetch(TOV::BY_NUMBER) != Status::Ok) return false;
+                  if (line.TOVAR == 0 || FetchByNumber(goods, line.TOVAR) != Status::Ok) return false;
                   warranty.rec.NUMBER = goods.rec.GARANT;
                   if (goods.rec.GARANT == 0 || warranty.tryFetch(GAR::BY_NUMBER) != Status::Ok) return false;
                   return warranty.rec.DAYS != 0;

@@ -253,8 +253,7 @@ EnterpriseHeading FetchEnterpriseHeading(Long number, Byte layout) {
     h.directorShown = false;
     return h;
   }
-  persons.rec.NUMBER = c.L0;
-  if (persons.tryFetch(LIZ::BY_NUMBER) == Status::Ok) h.director = persons.rec.NAME;
+  if (FetchByNumber(persons, c.L0) == Status::Ok) h.director = persons.rec.NAME;
   else persons.clear();
   return h;
 }

@@ -78,6 +78,7 @@ void runList(const TurnoverList& o) {
                                  .minSize = {400, o.oneItem ? 100 : 86}});
   // The period's days are stepped in spin boxes; the whole list's over the
   // days 70000 (23.08.1992) to 150000.
+  const ui::Range days = o.oneItem ? ui::Range{} : ui::Range{.min = "70000", .max = "150000"};
   PeriodBar period(w, start, end,
                    {.fromPrompt = "?PROMPT2",
                     .from = "?LOC:DATE_S",
@@ -85,7 +86,7 @@ void runList(const TurnoverList& o) {
                     .to = "?LOC:DATE_E",
                     .width = 0,
                     .spin = true,
-                    .days = o.oneItem ? ui::Range{} : ui::Range{.min = "70000", .max = "150000"}});
+                    .days = &days});
 
   // The rows read of a document its columns, its kind of move (the filter's
   // and the quantity's icon) and its parties; of each party its name. What

@@ -14,8 +14,8 @@
 #include "directories/goods_filter.h"
 #include "documents/activity_kind_items.h"
 #include "platform/runtime/codepage.h"
-#include "platform/runtime/picture.h"
 #include "platform/runtime/value_text.h"
+#include "platform/runtime/picture_text.h"
 #include "platform/report/view_source.h"
 #include "platform/ui/table_items.h"
 #include "reports/goods_turnover.h"
@@ -31,8 +31,6 @@ namespace {
 const Font kText{.name = "MS Sans Serif", .size = 8};
 const Font kBold{.name = "MS Sans Serif", .size = 8, .bold = true};
 constexpr Mil kWidth = 10800, kLine = 190, kHeads = 300;
-
-std::string shortDate(Date d) { return std::string(stripBlanks(Picture("d6.b").format(d))); }
 
 const char* returnsText(Byte returns) {
   return returns == 0 ? "(без возвратов) " : returns == 1 ? "(возвраты) " : "";
@@ -159,7 +157,7 @@ void TurnoverRegister::prepare() {
     title_ = std::string(word) + " '" + name + "' " + returnsText(returns) + "c " + PeriodRange(start_, end_);
   } else {
     title_ = std::string(word) + " товаров и услуг " + returnsText(returns) + "за период с " +
-             shortDate(start_) + " г. по " + shortDate(end_) + " г.";
+             pictured("d6.b", start_) + " г. по " + pictured("d6.b", end_) + " г.";
   }
   // The name is looked for without its leading blanks; inner ones count.
   search_ = upperRu(stripBlanks(nameText.str()));

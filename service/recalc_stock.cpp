@@ -12,6 +12,7 @@
 #include "documents/rules/paid_sums.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
+#include "platform/runtime/picture_text.h"
 #include "platform/store/transaction.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/procedure.h"
@@ -43,8 +44,7 @@ std::string largest(const Dec<D, P>&) {
 
 // A stock document as the user finds it in its list: "№ 7 от 2.03.2024 г.".
 std::string numberAndDate(const ShetRecord& d) {
-  return "№ " + std::string(stripBlanks(Picture("n_10b").format(d.NOMER))) + " от " +
-         std::string(stripBlanks(Picture("d6.b").format(d.DATEX))) + " г.";
+  return "№ " + pictured("n_10b", d.NOMER) + " от " + pictured("d6.b", d.DATEX) + " г.";
 }
 
 class Recalculation {
@@ -105,7 +105,7 @@ class Recalculation {
   std::string notice() const {
     std::string s = " Не удалось выполнить операцию:";
     for (const std::string& f : failures_) s += "| " + f;
-    if (unlisted_) s += "| и еще: " + std::string(stripBlanks(Picture("n9").format(unlisted_)));
+    if (unlisted_) s += "| и еще: " + pictured("n9", unlisted_);
     return s + "|| Данные оставлены без изменений !";
   }
 

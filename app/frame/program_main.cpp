@@ -79,14 +79,14 @@ void InstallProgramHooks() {
   Later().reports[PrintedForm::Plat] = Report_Plat;
   Later().reports[PrintedForm::PD4] = Report_PD4;
   // The goods list's print menu.
-  GoodsListReports()["Report_Price"] = Report_Price;
-  GoodsListReports()["Report_PriceS"] = Report_PriceS;
-  GoodsListReports()["Report_BlankZ"] = Report_BlankZ;
-  GoodsListReports()["Report_PriceV"] = Report_PriceV;
-  GoodsListReports()["Report_TAll"] = Report_TAll;
-  GoodsListReports()["Report_Zennik4"] = Report_Zennik4;
-  GoodsListReports()["Report_Zennik8"] = Report_Zennik8;
-  GoodsListReports()["Browse_TMove"] = Browse_TMove;
+  GoodsListReports()[GoodsReport::Price] = Report_Price;
+  GoodsListReports()[GoodsReport::PriceS] = Report_PriceS;
+  GoodsListReports()[GoodsReport::BlankZ] = Report_BlankZ;
+  GoodsListReports()[GoodsReport::PriceV] = Report_PriceV;
+  GoodsListReports()[GoodsReport::TAll] = Report_TAll;
+  GoodsListReports()[GoodsReport::Zennik4] = Report_Zennik4;
+  GoodsListReports()[GoodsReport::Zennik8] = Report_Zennik8;
+  GoodsListReports()[GoodsReport::TMove] = Browse_TMove;
   Later().Browse_PrintNabor = [](Long number, const std::string& marks, Byte& ran) {
     ui::callProcedure([&] { Browse_PrintNabor(number, marks, ran); }, ui::request::Select);
   };

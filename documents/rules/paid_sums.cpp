@@ -1,5 +1,6 @@
 #include "documents/rules/paid_sums.h"
 
+#include "core/fetch_by_number.h"
 #include "core/tables.h"
 #include "core/toggle_flag.h"
 #include "documents/rules/exchange_format.h"
@@ -10,10 +11,7 @@ namespace {
 // when there is none.
 bool readDocument(Long link) {
   auto& shet = Shet();
-  shet.clear();
-  if (link == 0) return false;
-  shet.rec.NUMBER = link;
-  if (shet.tryFetch(SHE::BY_NUMBER) == Status::Ok) return true;
+  if (link != 0 && FetchByNumber(shet, link) == Status::Ok) return true;
   shet.clear();
   return false;
 }

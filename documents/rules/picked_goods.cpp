@@ -125,8 +125,7 @@ PickWriteResult WritePickedLines(const PickedGoods& picks, Long document, const 
   for (const PickedGoods::Entry& e : picks.inPickOrder()) {
     if (FetchByNumber(goods, e.goods) != Status::Ok) continue;
     units.clear();
-    units.rec.NUMBER = goods.rec.ED;
-    const bool unit = goods.rec.ED != 0 && units.tryFetch(EDI::BY_NUMBER) == Status::Ok;
+    const bool unit = goods.rec.ED != 0 && FetchByNumber(units, goods.rec.ED) == Status::Ok;
     try {
       lines.push_back(
           PickedLine(e, goods.rec, unit ? units.rec.NAME.str() : std::string(), document, settings));

@@ -1,14 +1,10 @@
-// "Кассовые ордера" through the driver: what each tab holds, the icons,
-// every total of every tab, the direction and number of a new order by
-// tab, copies, and posting against the stock document an order pays (what
-// the four payment lists share: payment_lists_test.cpp).
-#include <cstdio>
-#include <filesystem>
+// "Кассовые ордера" through the driver: what each tab holds, every total of
+// every tab, the direction and number of a new order by tab, copies, and
+// the paid sum of the stock document an order pays (what the payment lists
+// share, their marks, icons and posting: payment_lists_test.cpp).
 #include <map>
 #include <string>
 #include <vector>
-
-#include <sqlite3.h>
 
 #include "core/later_procedures.h"
 #include "core/toggle_flag.h"
@@ -16,17 +12,9 @@
 #include "documents/document_payments.h"
 #include "documents/rules/line_arithmetic.h"
 #include "documents/rules/stock_posting.h"
-#include "documents/rules/paid_sums.h"
-#include "platform/store/database.h"
-#include "platform/store/table_sql.h"
-#include "platform/store/transaction.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "tests/documents/cash_orders_fixture.h"
-#include "tests/support/raw_store.h"
-#include "tests/support/refusal.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -45,9 +33,8 @@ class CashOrderList : public CashOrdersTest {
         {march(6), 2, 1, "10.00", nobody, services, 0, 0, 1},
         {Date::fromYmd(2024, 2, 28), 2, 1, "1000.00", ivanov, goods},
     };
-    for (const Order& o : all) numbers.push_back(addOrder(o).NUMBER);
+    for (const Order& o : all) addOrder(o);
   }
-  std::vector<Long> numbers;
 };
 
 TEST_F(CashOrderList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
@@ -97,7 +84,7 @@ TEST_F(CashOrderList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
   closeList(w);
 }
 
-TEST_F(CashOrderList, RowsShowPostingReturnsMarksAndNoNamePerson) {
+TEST_F(CashOrderList, RowsShowTheirDaysAndPersonsButNotTheNoNamePerson) {
   addOrders();
   int w = openList();
   EXPECT_TRUE(sumsAre(w, {"100.00", "40.00", "5.00", "7.50", "2.25", "10.00"}));
@@ -105,13 +92,6 @@ TEST_F(CashOrderList, RowsShowPostingReturnsMarksAndNoNamePerson) {
   // The person whose name is never printed shows none.
   EXPECT_EQ(column(w, 6),
             (std::vector<std::string>{"Иванов И.И.", "Петров П.П.", "Иванов И.И.", "Иванов И.И.", "", ""}));
-  const std::vector<std::string> icons = {"go-down",  "go-up",       "go-up",
-                                          "list-add", "list-remove", "edit-redo"};
-  for (int row = 1; row <= 6; ++row) EXPECT_EQ(cell(w, row, kSum).icon, icons[size_t(row - 1)]) << row;
-  driver.chooseRow(w, "?BROWSE:1", 4);
-  driver.press(w, "?LABEL");
-  EXPECT_TRUE(driver.waitUntil([&] { return cell(w, 4, 0).icon == "mark"; }));
-  EXPECT_EQ(order(numbers[3]).MARK, 1);
   closeList(w);
 }
 
@@ -290,49 +270,6 @@ class CashOrderPosting : public CashOrdersTest {
   }
 };
 
-// Each direction against each kind of stock document, posted and unposted
-// twice: the paid sum moves by the table of payments and returns exactly.
-TEST_F(CashOrderPosting, ThePaidSumFollowsTheDirectionsAndReturnsExactly) {
-  struct Case {
-    Byte payment, document;
-    const char* afterPosting;
-  };
-  const Case cases[] = {
-      {2, 1, "100.01"},  // money in for an issue
-      {1, 2, "100.01"},  // money out for a receipt
-      {1, 1, "-0.01"},   // a refund of an issue
-      {2, 2, "-0.01"},   // money back for a receipt
-  };
-  std::vector<Long> docs;
-  for (const Case& c : cases) {
-    docs.push_back(addDocument(c.document, "1000.00", "50.00"));
-    addOrder({march(4), c.payment, 0, "50.01", 0, goods, buyer, docs.back()});
-  }
-  int w = openWith(4);
-  for (size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    driver.chooseRow(w, "?BROWSE:1", int(i) + 1);
-    driver.key(w, key::F12);
-    EXPECT_TRUE(driver.waitUntil([&] { return paid(docs[i]) == dec(cases[i].afterPosting); }));
-    EXPECT_EQ(order(Long(i) + 1).SPISANO, 1);
-    driver.press(w, "?MARK");
-    EXPECT_TRUE(driver.waitUntil([&] { return paid(docs[i]) == dec("50.00"); }));
-    EXPECT_EQ(order(Long(i) + 1).SPISANO, 0);
-  }
-  closeList(w);
-}
-
-TEST_F(CashOrderPosting, AMissingDocumentChangesNoSum) {
-  const Long doc = addDocument(1, "1000.00");
-  addOrder({march(4), 2, 0, "30.00", 0, goods, 0, /*shet=*/doc + 7});
-  int w = openWith(1);
-  driver.key(w, key::F12);
-  EXPECT_TRUE(driver.waitUntil([&] { return order(1).SPISANO == 1; }));
-  EXPECT_TRUE(driver.waitUntil([&] { return cell(w, 1, kSum).icon == "go-down"; }));
-  EXPECT_EQ(paid(doc), dec("0"));
-  closeList(w);
-}
-
 // A paid sum that would not fit its field is refused before anything is
 // written.
 TEST_F(CashOrderPosting, APaidSumBeyondItsFieldIsRefused) {
@@ -348,69 +285,6 @@ TEST_F(CashOrderPosting, APaidSumBeyondItsFieldIsRefused) {
   driver.chooseRow(w, "?BROWSE:1", 2);
   driver.key(w, key::F12);
   EXPECT_TRUE(driver.waitUntil([&] { return paid(doc) == dec("99999999999.99"); }));
-  closeList(w);
-}
-
-// A write refused inside the posting: neither the order nor the paid sum
-// stays changed.
-TEST_F(CashOrderPosting, AFailedWriteOfTheDocumentRollsBothBack) {
-  const Long doc = addDocument(1, "1000.00");
-  addOrder({march(4), 2, 0, "30.00", 0, goods, 0, doc});
-  onThread([] {
-    ASSERT_EQ(Shet().open(), Status::Ok);
-    ASSERT_EQ(refuseWrites(*Shet().file().database(), "refuse", "UPDATE", tableSql(ShetTable)->table),
-              SQLITE_OK);
-  });
-  int w = openWith(1);
-  driver.key(w, key::F12);
-  const std::string said = answer("Ошибка записи");
-  EXPECT_FALSE(said.empty());
-  EXPECT_TRUE(driver.waitUntil([&] { return cell(w, 1, kSum).icon == "list-add"; }));
-  EXPECT_EQ(order(1).SPISANO, 0);
-  EXPECT_EQ(paid(doc), dec("0"));
-  closeList(w);
-}
-
-// Another copy of the program posted the order after the list read it:
-// the list's posting fails instead of posting it a second time.
-TEST_F(CashOrderPosting, AnOrderPostedElsewhereSinceItWasReadIsNotPostedTwice) {
-  const Long doc = addDocument(1, "1000.00");
-  addOrder({march(4), 2, 0, "30.00", 0, goods, 0, doc});
-  int w = openWith(1);
-  driver.chooseRow(w, "?BROWSE:1", 1);
-  onThread([] {
-    auto& kass = Kass();
-    ASSERT_EQ(kass.open(), Status::Ok);
-    kass.clear();
-    kass.rec.NUMBER = 1;
-    ASSERT_EQ(kass.tryFetch(KAS::BY_NUMBER), Status::Ok);
-    Transaction tx({&kass.file(), &Shet().file()}, std::chrono::seconds(1));
-    ASSERT_TRUE(tx.started());
-    Byte toggle = 0, error = 0;
-    OplataKass(toggle, error);
-    ASSERT_EQ(error, 0);
-    ASSERT_EQ(tx.commit(), Status::Ok);
-  });
-  EXPECT_EQ(paid(doc), dec("30.00"));
-  driver.press(w, "?MARK");
-  EXPECT_EQ(answer("Запись изменена"), "Запись была изменена другим пользователем. Изменения не сохранены.");
-  EXPECT_TRUE(driver.waitUntil([&] { return cell(w, 1, kSum).icon == "go-down"; }));
-  EXPECT_EQ(order(1).SPISANO, 1);
-  EXPECT_EQ(paid(doc), dec("30.00"));
-  closeList(w);
-}
-
-TEST_F(CashOrderPosting, AnotherProgramHoldingTheFileChangesNothing) {
-  const Long doc = addDocument(1, "1000.00");
-  addOrder({march(4), 2, 0, "30.00", 0, goods, 0, doc});
-  int w = openWith(1);
-  RawStore other(kDatabaseFileName);
-  ASSERT_TRUE(other.holdWriteLock());
-  driver.key(w, key::F12);
-  EXPECT_EQ(answer(), " Нет доступа к данным для выполнения операции !");
-  other.release();
-  EXPECT_EQ(order(1).SPISANO, 0);
-  EXPECT_EQ(paid(doc), dec("0"));
   closeList(w);
 }
 

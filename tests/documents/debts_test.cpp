@@ -1,7 +1,7 @@
-// "Долги" and "Долг" as a user works them: the tabs, the totals of every
-// tab, posting and marking, new debts, copies, posted debts, and
-// counterparties in the blacklist (what the four payment lists share:
-// payment_lists_test.cpp).
+// "Долги" and "Долг" as a user works them: the totals of the posted and the
+// unposted, posting that moves no money, new debts, copies, posted debts,
+// and counterparties in the blacklist (what the payment lists share, their
+// tabs, totals and marks: payment_lists_test.cpp).
 #include <string>
 #include <vector>
 
@@ -55,77 +55,6 @@ class DebtList : public DocumentListDriving<ExchangeWindows> {
   std::vector<Long> numbers;
 };
 
-TEST_F(DebtList, TabsKeepTheirRangesAndTheAmountTabIgnoresThePeriod) {
-  addDebts();
-  int w = openList();
-  waitNumbers(w, {"1", "2", "3", "4", "5"});
-  EXPECT_EQ(driver.text(w, "?LOC:DATE_1"), "1.03.2024");
-  const std::vector<std::vector<std::string>> tabs = {
-      {"1", "2", "3", "4", "5"},     {"1", "3", "5"}, {"2", "4"}, {"3", "4"}, {"1", "2", "3"},
-      {"4", "3", "5", "2", "1", "6"}};
-  for (int tab = 1; tab <= 6; ++tab) {
-    SCOPED_TRACE(tab);
-    driver.chooseTab(w, "?CURRENTTAB", tab);
-    waitNumbers(w, tabs[size_t(tab - 1)]);
-    for (const char* c : {"?LOC:DATE_1", "?LOC:DATE_2", "?BCALEND1", "?BCALEND2", "?STRING5"})
-      EXPECT_EQ(driver.control(w, c).hidden, tab == 6) << c;
-  }
-  // The kind chosen on tab 5; a closed kind greys its name.
-  driver.chooseTab(w, "?CURRENTTAB", 5);
-  driver.chooseItem(w, "?LOC:NVID", 2);
-  waitNumbers(w, {"4", "5"});
-  EXPECT_EQ(cell(w, 1, 5).text, "Услуги");
-  EXPECT_EQ(cell(w, 1, 5).color, 8421504u);
-
-  closeList(w);
-}
-
-TEST_F(DebtList, RowsShowPostingReturnsAndMarks) {
-  addDebts();
-  int w = openList();
-  waitNumbers(w, {"1", "2", "3", "4", "5"});
-  EXPECT_EQ(column(w, 2), (std::vector<std::string>{"Пт", "Сб", "Пн", "Вт", "Ср"}));
-  EXPECT_EQ(column(w, 3), (std::vector<std::string>{"ЗАО Лютик", "ЗАО Лютик", "", "ЗАО Лютик", "ЗАО Лютик"}));
-  const std::vector<std::string> icons = {"go-down", "go-up", "list-add", "list-remove", "edit-redo"};
-  for (int row = 1; row <= 5; ++row) EXPECT_EQ(cell(w, row, 4).icon, icons[size_t(row - 1)]) << row;
-  // Marking flips the mark of the highlighted debt.
-  driver.chooseRow(w, "?BROWSE:1", 3);
-  driver.press(w, "?LABEL");
-  EXPECT_TRUE(driver.waitUntil([&] { return cell(w, 3, 0).icon == "mark"; }));
-  EXPECT_EQ(debts::storedDebt(numbers[2]).MARK, 1);
-  closeList(w);
-}
-
-// Every item of every tab's totals, over the period 1–16 March: the tab's
-// total field, or for tab 5 the notice.
-TEST_F(DebtList, TotalsOfEveryTabAndItem) {
-  addDebts();
-  const std::vector<TotalCase> cases = {
-      {1, "?LOC:CALCB", "Все", "?LOC:ISUMMA", "70.00 руб."},
-      {1, "?LOC:CALCB", "Приход", "?LOC:ISUMMA", "110.00 руб."},
-      {1, "?LOC:CALCB", "Расход", "?LOC:ISUMMA", "-40.00 руб."},
-      {1, "?LOC:CALCB", "Отменить", "?LOC:ISUMMA", ""},
-      {2, "?LOC:CALCB2", "Все", "?LOC:ISUMMA2", "117.50 руб."},
-      {2, "?LOC:CALCB2", "Проведенные", "?LOC:ISUMMA2", "110.00 руб."},
-      {2, "?LOC:CALCB2", "Без проводки", "?LOC:ISUMMA2", "7.50 руб."},
-      {3, "?LOC:CALCB1", "Все", "?LOC:ISUMMA1", "-42.25 руб."},
-      {3, "?LOC:CALCB1", "Проведенные", "?LOC:ISUMMA1", "-40.00 руб."},
-      {3, "?LOC:CALCB1", "Без проводки", "?LOC:ISUMMA1", "-2.25 руб."},
-      {4, "?LOC:CALCB3", "Все", "?LOC:ISUMMA3", "5.25 руб."},
-      {4, "?LOC:CALCB3", "Приход", "?LOC:ISUMMA3", "7.50 руб."},
-      {4, "?LOC:CALCB3", "Расход", "?LOC:ISUMMA3", "-2.25 руб."},
-      {4, "?LOC:CALCB3", "Отменить", "?LOC:ISUMMA3", ""},
-      // Tab 5: the posted debts of the chosen kind, told.
-      {5, "?LOC:CALCB5", "Все", nullptr, " Обработано документов: 2\n\n Сумма документов: 60.00 руб."},
-      {5, "?LOC:CALCB5", "Приход", nullptr, " Обработано документов: 1\n\n Сумма документов: 100.00 руб."},
-      {5, "?LOC:CALCB5", "Расход", nullptr, " Обработано документов: 1\n\n Сумма документов: -40.00 руб."},
-  };
-  int w = openList();
-  waitNumbers(w, {"1", "2", "3", "4", "5"});
-  checkTotals(w, cases);
-  closeList(w);
-}
-
 TEST_F(DebtList, OnlyPostedDebtsMakeTheFirstTotalAndTheUnpostedTheFourth) {
   debts::addDebt({kMar4, 2, 0, "7.50", goods});
   debts::addDebt({kMar5, 1, 0, "2.25", goods});
@@ -159,19 +88,6 @@ TEST_F(DebtList, F12FlipsThePostingStateEachTime) {
   const FallRecord d = debts::storedDebt(numbers[2]);
   EXPECT_EQ(Decimal(d.S1), *Decimal::parse("7.50"));
   EXPECT_EQ(d.ACTIONX, 2);
-
-  // The amount tab's locator finds the first debt of at least that amount
-  // and never writes what was typed into it.
-  driver.chooseTab(w, "?CURRENTTAB", 6);
-  waitNumbers(w, {"4", "3", "5", "2", "1", "6"});
-  driver.set(w, "?FAL:S1", "35");
-  EXPECT_TRUE(driver.waitUntil([&] {
-    const ui::ListPage page = driver.control(w, "?BROWSE:1").page;
-    return page.selected > 0 && page.rows[size_t(page.selected - 1)].cells[0].text == "2";
-  }));
-  driver.key(w, key::F12);
-  EXPECT_TRUE(driver.waitUntil([&] { return debts::storedDebt(numbers[1]).PROVODKA == 0; }));
-  EXPECT_EQ(Decimal(debts::storedDebt(numbers[1]).S1), *Decimal::parse("40.00"));
   closeList(w);
 }
 

@@ -263,7 +263,7 @@ TEST_F(PaymentOrderList, ThePrintButtonStartsTheOrdersForm) {
 
   std::mutex mutex;
   std::vector<std::string> started;
-  Later().reports["Report_Plat"] = [&](const ThreadParams& p) {
+  Later().reports[PrintedForm::Plat] = [&](const ThreadParams& p) {
     std::lock_guard<std::mutex> lock(mutex);
     started.push_back(p.p1 + "|" + p.p2);
   };

@@ -34,10 +34,11 @@ class PrintSets : public DirectoryTest {
     report::setChosenPrinterName("Тестовый принтер");
     Later() = {};
     // Each form only tells what it was asked to print.
-    for (const char* form : {"Report_SF", "Report_Nakl2", "Report_Shet", "Report_Nakl", "Report_TNakl",
-                             "Report_TCheck", "Report_Garant", "Report_AktWork"})
+    for (PrintedForm form :
+         {PrintedForm::SF, PrintedForm::Nakl2, PrintedForm::Shet, PrintedForm::Nakl, PrintedForm::TNakl,
+          PrintedForm::TCheck, PrintedForm::Garant, PrintedForm::AktWork})
       Later().reports[form] = [this, form](const ThreadParams& p) {
-        said(std::string(form) + " " + p.p1 + " " + p.p2 + " " + p.p3);
+        said(std::string(PrintedFormName(form)) + " " + p.p1 + " " + p.p2 + " " + p.p3);
       };
     Later().PrintCashOrder = [this](Byte kind, Long& order, Long document, Byte copies) {
       said("КО " + std::to_string(kind) + " " + std::to_string(order) + " " + std::to_string(document) + " " +

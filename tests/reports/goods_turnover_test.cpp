@@ -40,7 +40,7 @@ class GoodsTurnoverTest : public PrintedFormTest {
     nailsKind = add<TVidRecord>(TVid, [](TVidRecord& k) { k.NAME = "Крепеж"; }).NUMBER;
     nails = addGoods("Гвозди строительные", nailsKind);
     screws = addGoods("Шурупы", 0);
-    GoodsListReports()["Browse_TMove"] = Browse_TMove;
+    GoodsListReports()[GoodsReport::TMove] = Browse_TMove;
   }
   void TearDown() override {
     GoodsListReports().clear();

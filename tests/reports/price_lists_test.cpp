@@ -80,7 +80,7 @@ TEST_F(PriceLists, EachTabAndSwitchPrintsTheGoodsItSelects) {
 TEST_F(PriceLists, TheGoodsListsPrintMenuPrintsWhatTheListShows) {
   addEnterprise();
   addGoodsOfEveryTab();
-  GoodsListReports()["Report_Price"] = Report_Price;
+  GoodsListReports()[GoodsReport::Price] = Report_Price;
   int list = open(Browse_Tovar, 0, "Товары и услуги");
   driver.chooseTab(list, "?CURRENTTAB", 2);
   ASSERT_TRUE(driver.waitUntil([&] {
