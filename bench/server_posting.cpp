@@ -63,7 +63,6 @@ class ServerThread {
  public:
   ServerThread() {
     startThread([this](const ThreadParams&) {
-      LoadSetUp();
       std::unique_lock lock(mutex_);
       while (!stop_) {
         changed_.wait(lock, [&] { return stop_ || job_; });
@@ -121,9 +120,11 @@ struct World : TablesWorld {
   World() : TablesWorld("bench-server-posting") {
     fileDocument = MakePostingDocument(kLines, kGoods);
     address = testServer().freshDatabase();
-    useServerStore(address);
     server.emplace();
-    server->run([&] { serverDocument = MakePostingDocument(kLines, kGoods); });
+    onServer([&] {
+      LoadSetUp();
+      serverDocument = MakePostingDocument(kLines, kGoods);
+    });
     int rc;
     std::string message;
     reference = PgConnection::open(address, rc, message);
@@ -140,6 +141,15 @@ struct World : TablesWorld {
       }
       PQclear(r);
     }
+  }
+
+  // Runs `job` on the server's thread. Where the tables lie is the
+  // process's choice, made when a table opens (a posting opens some): the
+  // server while the job runs, the file otherwise.
+  void onServer(const std::function<void()>& job) {
+    useServerStore(address);
+    server->run(job);
+    useFileStore();
   }
 
   // The program posts (or undoes) the document `number` on this thread.
@@ -181,9 +191,9 @@ struct World : TablesWorld {
   // Both sides' post leaves the same, and each undo the world as it was.
   void check() {
     const Left before = left();
-    server->run([&] { programPosting(serverDocument); });
+    onServer([&] { programPosting(serverDocument); });
     const Left program = left();
-    server->run([&] { programPosting(serverDocument); });
+    onServer([&] { programPosting(serverDocument); });
     const Left undone = left();
     referencePosting(true);
     const Left reference = left();
@@ -216,7 +226,7 @@ void BM_Posting_Program(benchmark::State& state) {
   uint64_t trips = 0;
   for (auto _ : state) {
     double elapsed = 0;
-    w.server->run([&] {
+    w.onServer([&] {
       const auto* pg = dynamic_cast<const PgConnection*>(&Shet().file().database()->connection());
       if (!pg) std::abort();
       const uint64_t before = pg->roundTrips();

@@ -55,6 +55,31 @@ class ViewReaderTest : public StoreTest {
     }
     ASSERT_EQ(docs.flush(), Status::Ok);
   }
+
+  // Parties 1..`count` ("Сторона N") and documents 1..`documents`, each
+  // naming the party `partyOf` gives it (0: none).
+  void fillNamingParties(TableFile& parties, PartyRecord& party, Long count, Long documents,
+                         const std::function<Long(Long)>& partyOf) {
+    ASSERT_EQ(parties.open(), Status::Ok);
+    ASSERT_EQ(parties.stream(), Status::Ok);
+    for (Long p = 1; p <= count; ++p) {
+      party = PartyRecord{};
+      party.NOMER = p;
+      party.NAME = "Сторона " + std::to_string(p);
+      ASSERT_EQ(parties.add(), Status::Ok);
+    }
+    ASSERT_EQ(parties.flush(), Status::Ok);
+    fill(0);
+    ASSERT_EQ(docs.stream(), Status::Ok);
+    for (Long d = 1; d <= documents; ++d) {
+      doc = DocRecord{};
+      doc.NUMBER = doc.NOMER = d;
+      doc.NAME = "Документ " + std::to_string(d);
+      doc.PARTY = partyOf(d);
+      ASSERT_EQ(docs.add(), Status::Ok);
+    }
+    ASSERT_EQ(docs.flush(), Status::Ok);
+  }
 };
 
 TEST_F(ViewReaderTest, RowsComeWithTheirPartnersOrACleared) {
@@ -280,23 +305,8 @@ TEST_F(ViewReaderTest, LinesOfOneDocumentTakeItReadOnce) {
 TEST_F(ViewReaderTest, PartiesNamedInTurnAreReadOnceAReadAhead) {
   PartyRecord party;
   TableFile parties(PartyTable, &party);
-  ASSERT_EQ(parties.open(), Status::Ok);
-  for (Long p = 1; p <= 3; ++p) {
-    party = PartyRecord{};
-    party.NOMER = p;
-    party.NAME = "Сторона " + std::to_string(p);
-    ASSERT_EQ(parties.add(), Status::Ok);
-  }
-  ASSERT_EQ(docs.open(), Status::Ok);
-  ASSERT_EQ(docs.stream(), Status::Ok);
-  for (Long d = 1; d <= 300; ++d) {
-    doc = DocRecord{};
-    doc.NUMBER = doc.NOMER = d;
-    doc.NAME = "Документ " + std::to_string(d);
-    doc.PARTY = d % 4;  // 0 names no party
-    ASSERT_EQ(docs.add(), Status::Ok);
-  }
-  ASSERT_EQ(docs.flush(), Status::Ok);
+  // 0 names no party.
+  ASSERT_NO_FATAL_FAILURE(fillNamingParties(parties, party, 3, 300, [](Long d) { return d % 4; }));
   ViewReader view(docs);
   view.order(DOC::BY_NUMBER).join(parties, PAR::BY_NUMBER, {DOC::PARTY});
   StatementsRun reads(docs.database(), "Party");
@@ -319,25 +329,9 @@ TEST_F(ViewReaderTest, PartiesNamedInTurnAreReadOnceAReadAhead) {
 TEST_F(ViewReaderTest, AReadAheadsPartnersComeInOneStatement) {
   PartyRecord party;
   TableFile parties(PartyTable, &party);
-  ASSERT_EQ(parties.open(), Status::Ok);
-  ASSERT_EQ(parties.stream(), Status::Ok);
-  for (Long p = 1; p <= 300; ++p) {
-    party = PartyRecord{};
-    party.NOMER = p;
-    party.NAME = "Сторона " + std::to_string(p);
-    ASSERT_EQ(parties.add(), Status::Ok);
-  }
-  ASSERT_EQ(parties.flush(), Status::Ok);
-  fill(0);
-  ASSERT_EQ(docs.stream(), Status::Ok);
-  for (Long d = 1; d <= 400; ++d) {
-    doc = DocRecord{};
-    doc.NUMBER = doc.NOMER = d;
-    doc.NAME = "Документ " + std::to_string(d);
-    doc.PARTY = d <= 300 ? d : d % 7;  // 0 names no party; 1..6 twice
-    ASSERT_EQ(docs.add(), Status::Ok);
-  }
-  ASSERT_EQ(docs.flush(), Status::Ok);
+  // 0 names no party; 1..6 twice.
+  ASSERT_NO_FATAL_FAILURE(
+      fillNamingParties(parties, party, 300, 400, [](Long d) { return d <= 300 ? d : d % 7; }));
 
   {
     ViewReader view(docs);
@@ -665,25 +659,8 @@ TEST_F(ViewReaderTest, PagesOfAKeyWithDuplicatesAreOneStatementFromTheRow) {
 TEST_F(ViewReaderTest, AListsPageCostsAFewStatementsWhateverItsRows) {
   PartyRecord party;
   TableFile parties(PartyTable, &party);
-  ASSERT_EQ(parties.open(), Status::Ok);
-  ASSERT_EQ(parties.stream(), Status::Ok);
-  for (Long p = 1; p <= 50; ++p) {
-    party = PartyRecord{};
-    party.NOMER = p;
-    party.NAME = "Сторона " + std::to_string(p);
-    ASSERT_EQ(parties.add(), Status::Ok);
-  }
-  ASSERT_EQ(parties.flush(), Status::Ok);
-  ASSERT_EQ(docs.open(), Status::Ok);
-  ASSERT_EQ(docs.stream(), Status::Ok);
-  for (Long d = 1; d <= 400; ++d) {
-    doc = DocRecord{};
-    doc.NUMBER = doc.NOMER = d;
-    doc.NAME = "Документ " + std::to_string(d);
-    doc.PARTY = d % 50 + 1;  // eight documents of each party, scattered
-    ASSERT_EQ(docs.add(), Status::Ok);
-  }
-  ASSERT_EQ(docs.flush(), Status::Ok);
+  // Eight documents of each party, scattered.
+  ASSERT_NO_FATAL_FAILURE(fillNamingParties(parties, party, 50, 400, [](Long d) { return d % 50 + 1; }));
   Database& db = *docs.database();
 
   struct Case {
