@@ -85,6 +85,7 @@ class ServerList final : public ListReference {
   int read(const char* name, const std::vector<Key>& from) {
     // The range's bounds in text, the row's keys as they came.
     std::vector<std::string> owned;
+    owned.reserve(q_.bound.size() + from.size());  // the values point into it
     for (int64_t b : q_.bound) owned.push_back(std::to_string(b));
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
