@@ -15,6 +15,11 @@
 // TablesWorld is the same for a benchmark that calls the program's rules on
 // its own thread's tables, without windows; RawConnection is the reference
 // side of either: SQLite alone on the same file.
+//
+// Run with BENCH_SERVER=1, a world of windows keeps the program's tables on
+// a PostgreSQL server of the bench's own (tests/support/pg_server.h), filled
+// there by the same code; its reference then sends its statements to that
+// server (BenchServer()).
 
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -27,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -41,12 +47,27 @@
 #include "platform/store/table_sql.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/driver.h"
+#include "tests/support/pg_server.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/thread_one.h"
+
+// The server the world's tables lie on under BENCH_SERVER=1; empty on the
+// file.
+inline std::optional<ServerAddress>& BenchServer() {
+  static std::optional<ServerAddress> server;
+  return server;
+}
+// What stops that server when the run ends (a world of windows sets it).
+inline void (*gStopBenchServer)() = nullptr;
 
 struct BenchWorld {
   BenchWorld(const char* name, const std::function<void()>& fill) : folder(name, ScratchFolder::Enter) {
     setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
+    if (const char* server = std::getenv("BENCH_SERVER"); server && std::string(server) == "1") {
+      BenchServer() = testServer().freshDatabase();
+      gStopBenchServer = stopTestServer;
+      useServerStore(*BenchServer());
+    }
     InstallThreadDictionary();
     ui::setBackend(&backend);
     PassThreadOne();
@@ -193,6 +214,7 @@ int RunAndClean(int argc, char** argv, const char* program, const char* referenc
     std::filesystem::current_path(built->folder.previous());
     std::filesystem::remove_all(built->folder.path());
   }
+  if (gStopBenchServer) gStopBenchServer();
   std::fflush(nullptr);
   std::_Exit(result);  // runtime threads' connections are not torn down at exit
 }

@@ -28,6 +28,7 @@
 #include "bench/elapsed.h"
 #include "bench/list_fills.h"
 #include "bench/list_pages.h"
+#include "bench/server_list.h"
 #include "core/requisites_check.h"
 #include "core/tables.h"
 #include "directories/counterparty_filters.h"
@@ -164,6 +165,7 @@ struct Raw {
 
 void OpenToFirstPage_Raw(benchmark::State& state) {
   world();
+  if (BenchServer()) return state.SkipWithError("a reference of the file");
   Raw raw;
   raw.open();
   for (auto _ : state)
@@ -173,6 +175,7 @@ void OpenToFirstPage_Raw(benchmark::State& state) {
 
 void SearchOneRecord_Raw(benchmark::State& state) {
   world();
+  if (BenchServer()) return state.SkipWithError("a reference of the file");
   Raw raw;
   raw.open();
   for (auto _ : state)
@@ -184,8 +187,8 @@ void SearchOneRecord_Raw(benchmark::State& state) {
 
 const ListWindow kList{.start = [] { Browse_Client({}); }, .title = "Контрагенты", .shown = {0, 1}};
 
-RawList& rawList() {
-  static RawList* raw = [] {
+ListReference& rawList() {
+  static ListReference* raw = [] {
     world();
     const auto sql = tableSql(ClientsTable);
     std::string columns;
@@ -193,11 +196,11 @@ RawList& rawList() {
                   CLI::L2, CLI::PROCENT, CLI::BANK, CLI::BLACKLIS})
       columns += (columns.empty() ? "" : ",") + sql->columnNames[size_t(f)];
     const std::string& named = sql->keyCondition[CLI::BY_NAME];
-    return new RawList({.columns = columns,
-                        .from = sql->table,
-                        .where = named.empty() ? "1" : named,
-                        .keys = {sql->columnNames[CLI::PAY], "_id"},
-                        .shown = {0, 1}});
+    return MakeListReference({.columns = columns,
+                              .from = sql->table,
+                              .where = named.empty() ? "1" : named,
+                              .keys = {sql->columnNames[CLI::PAY], "_id"},
+                              .shown = {0, 1}});
   }();
   return *raw;
 }

@@ -26,6 +26,7 @@
 #include "bench/elapsed.h"
 #include "bench/list_fills.h"
 #include "bench/list_pages.h"
+#include "bench/server_list.h"
 #include "core/tables.h"
 #include "directories/goods_bulk_change.h"
 #include "directories/goods_filter.h"
@@ -64,8 +65,8 @@ const ListWindow kList{
 
 // The page as one statement reads it: the goods in name order (the name's
 // key holds the named ones), the columns the list shows and prices by.
-RawList& rawList() {
-  static RawList* raw = [] {
+ListReference& rawList() {
+  static ListReference* raw = [] {
     world();
     const auto sql = tableSql(TovarTable);
     std::string columns;
@@ -76,11 +77,11 @@ RawList& rawList() {
           TOV::BRUTTO, TOV::NETTO,   TOV::TVID,   TOV::MADE,    TOV::SCLAD})
       columns += (columns.empty() ? "" : ",") + sql->columnNames[size_t(f)];
     const std::string& named = sql->keyCondition[TOV::BY_NAME];
-    return new RawList({.columns = columns,
-                        .from = sql->table,
-                        .where = named.empty() ? "1" : named,
-                        .keys = {sql->columnNames[TOV::NAME], "_id"},
-                        .shown = {0}});
+    return MakeListReference({.columns = columns,
+                              .from = sql->table,
+                              .where = named.empty() ? "1" : named,
+                              .keys = {sql->columnNames[TOV::NAME], "_id"},
+                              .shown = {0}});
   }();
   return *raw;
 }
@@ -116,6 +117,7 @@ int NextMarkup() {
 
 void BulkChange_Work(benchmark::State& state) {
   world();
+  if (BenchServer()) return state.SkipWithError("its reference reads the file");
   ui::Driver driver(world().backend);
   const std::string par1 = BuildPar1({.tab = 1}), par2 = BuildPar2({});
   for (auto _ : state) {
@@ -198,6 +200,7 @@ struct Raw {
 void BulkChange_Raw(benchmark::State& state) {
   constexpr int kChunk = 512;
   world();
+  if (BenchServer()) return state.SkipWithError("a reference of the file");
   Raw raw;
   raw.open();
   raw.writeAsProgram();

@@ -165,30 +165,61 @@ struct RawListQuery {
   std::vector<int64_t> bound = {};  // ?1, ?2 … of `where`, as integers
 };
 
-class RawList {
+// What a list's reference reads: a page, and its rows as the list shows them.
+class ListReference {
+ public:
+  virtual ~ListReference() = default;
+  // One page, each row's columns decoded: the rows read.
+  virtual int page(ListPage p) = 0;
+  // The page's rows as the list shows them, top to bottom.
+  PageTexts texts(ListPage p) {
+    texting_ = true;
+    texts_.clear();
+    page(p);
+    texting_ = false;
+    if (p == ListPage::Last || p == ListPage::BeforeLast) std::reverse(texts_.begin(), texts_.end());
+    return texts_;
+  }
+
+ protected:
+  // The page's statements: the first, the one after a row (its keys bound
+  // after the range's values), the last, the one before a row.
+  struct PageStatements {
+    std::string first, after, last, before;
+  };
+  static PageStatements pageStatements(const RawListQuery& q) {
+    std::string keys, desc, params;
+    for (size_t i = 0; i < q.keys.size(); ++i) {
+      keys += (i ? "," : "") + q.keys[i];
+      desc += (i ? "," : "") + q.keys[i] + " DESC";
+      params += std::string(i ? "," : "") + "?" + std::to_string(q.bound.size() + i + 1);
+    }
+    const std::string select = "SELECT " + q.columns + "," + keys + " FROM " + q.from + " WHERE " + q.where;
+    const std::string tuple = " AND (" + keys + ")";
+    const std::string limit = " LIMIT " + std::to_string(kListPage);
+    return {
+        select + " ORDER BY " + keys + limit, select + tuple + ">(" + params + ") ORDER BY " + keys + limit,
+        select + " ORDER BY " + desc + limit, select + tuple + "<(" + params + ") ORDER BY " + desc + limit};
+  }
+
+  bool texting_ = false;  // the rows read are noted as shown
+  PageTexts texts_;
+};
+
+class RawList final : public ListReference {
  public:
   explicit RawList(RawListQuery q) : q_(std::move(q)) {
     db_.open();
-    std::string keys, desc, params;
-    for (size_t i = 0; i < q_.keys.size(); ++i) {
-      keys += (i ? "," : "") + q_.keys[i];
-      desc += (i ? "," : "") + q_.keys[i] + " DESC";
-      params += std::string(i ? "," : "") + "?" + std::to_string(q_.bound.size() + i + 1);
-    }
-    const std::string select =
-        "SELECT " + q_.columns + "," + keys + " FROM " + q_.from + " WHERE " + q_.where;
-    const std::string tuple = " AND (" + keys + ")";
-    const std::string limit = " LIMIT " + std::to_string(kListPage);
-    first_ = db_.prepare(select + " ORDER BY " + keys + limit);
-    after_ = db_.prepare(select + tuple + ">(" + params + ") ORDER BY " + keys + limit);
-    last_ = db_.prepare(select + " ORDER BY " + desc + limit);
-    before_ = db_.prepare(select + tuple + "<(" + params + ") ORDER BY " + desc + limit);
+    const PageStatements sql = pageStatements(q_);
+    first_ = db_.prepare(sql.first);
+    after_ = db_.prepare(sql.after);
+    last_ = db_.prepare(sql.last);
+    before_ = db_.prepare(sql.before);
     for (sqlite3_stmt* st : {first_, after_, last_, before_})
       for (size_t i = 0; i < q_.bound.size(); ++i) sqlite3_bind_int64(st, int(i) + 1, q_.bound[i]);
     columns_ = sqlite3_column_count(first_) - int(q_.keys.size());
     // A reference that scans or sorts would flatter the program: said.
-    for (const std::string& plan : {select + tuple + ">(" + params + ") ORDER BY " + keys + limit,
-                                    select + tuple + "<(" + params + ") ORDER BY " + desc + limit}) {
+    for (const std::string& plan : {sql.after, sql.before}) {
       sqlite3_stmt* explain = db_.prepare("EXPLAIN QUERY PLAN " + plan);
       while (sqlite3_step(explain) == SQLITE_ROW) {
         const std::string step = reinterpret_cast<const char*>(sqlite3_column_text(explain, 3));
@@ -212,8 +243,7 @@ class RawList {
   RawList(const RawList&) = delete;
   RawList& operator=(const RawList&) = delete;
 
-  // One page, each row's columns decoded: the rows read.
-  int page(ListPage p) {
+  int page(ListPage p) override {
     switch (p) {
       case ListPage::First: return read(first_);
       case ListPage::Last: return read(last_);
@@ -221,15 +251,6 @@ class RawList {
       case ListPage::BeforeLast: return readFrom(before_, beforeLast_);
     }
     return 0;
-  }
-  // The page's rows as the list shows them, top to bottom.
-  PageTexts texts(ListPage p) {
-    texting_ = true;
-    texts_.clear();
-    page(p);
-    texting_ = false;
-    if (p == ListPage::Last || p == ListPage::BeforeLast) std::reverse(texts_.begin(), texts_.end());
-    return texts_;
   }
 
  private:
@@ -295,12 +316,10 @@ class RawList {
   int64_t numbers_[64] = {};
   double reals_[64] = {};
   std::string strings_[64];
-  bool texting_ = false;
-  PageTexts texts_;
 };
 
 // The reference's page timed as the list's is.
-inline void TimeRawPage(benchmark::State& state, RawList& raw, ListPage p) {
+inline void TimeRawPage(benchmark::State& state, ListReference& raw, ListPage p) {
   for (auto _ : state)
     if (raw.page(p) != kListPage) std::abort();
 }

@@ -14,12 +14,20 @@
 // own and no side reads the other's cache; both sides give the register's rows, counted, summed and hashed in
 // their order, and a run whose two sides differ stops the benchmark.
 //
-//   bench_registers [--sizes=10000,100000] [--runs=3] [--here] [filter]
+//   bench_registers [--sizes=10000,100000] [--runs=3] [--here] [--server] [filter]
 //
 // (--here runs every side in the one process, for a debugger.)
 //
+// --server: the same registers with the program's tables on a PostgreSQL
+// server of the bench's own (tests/support/pg_server.h), the world written
+// there by the program's own libraries, against the same statements sent to
+// that server by libpq on a kept connection, and the program on the file in
+// the same run beside them; with the round trips a run of the program made
+// to the server. Only the registers a server reference is written for run.
+//
 // Goal: the program within twice the reference, and growing from 100,000 to
 // 300,000 documents by at most 3.3 times.
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -52,6 +60,8 @@
 #include "directories/price_calc.h"
 #include "directories/rates.h"
 #include "documents/rules/quantity_text.h"
+#include "platform/store/order_key.h"
+#include "platform/store/pg_connection.h"
 #include "platform/store/table_sql.h"
 #include "printing/stock_form.h"
 #include "reports/cash_book.h"
@@ -63,6 +73,7 @@
 #include "reports/sales_books.h"
 #include "reports/stock_balance.h"
 #include "reports/stock_register.h"
+#include "tests/support/pg_server.h"
 
 namespace fs = std::filesystem;
 
@@ -173,6 +184,22 @@ Digest CashBookProgram(const Period& p) {
   return d;
 }
 
+// A row of the cash book as a reference reads it: its date, number,
+// direction (2 a receipt, 1 an expense), sum in kopecks, counterparty's
+// and person's names and account, as they are shown.
+void AddCashBookRow(Digest& d, int64_t date, int64_t number, int64_t action, int64_t sum,
+                    const std::string& party, const std::string& person, const std::string& account) {
+  (action == 2 ? d.a : d.b) += sum;
+  ++d.rows;
+  d.add(uint64_t(date));
+  d.add(std::string(action == 2   ? "Прих.орд. "
+                    : action == 1 ? "Расх.орд. "
+                                  : "") +
+        (action == 1 || action == 2 ? std::to_string(number) : ""));
+  d.add(person.empty() ? party : person + (party.empty() ? "" : "\r\n" + party));
+  d.add(account);
+}
+
 Digest CashBookReference(RawConnection& db, const Period& p) {
   Digest d;
   // The balances: what came before the period, and the period's own sums
@@ -188,18 +215,7 @@ Digest CashBookReference(RawConnection& db, const Period& p) {
               "WHERE k.DATEX>=?1 AND k.DATEX<=?2 AND k.SPISANO<>0" + keyed(KassTable, KAS::BY_DATE, "k") +
               " ORDER BY k.DATEX,k.ACTIONX DESC,k.NOMER,k._id",
           p);
-  while (q.next()) {
-    (q.i(2) == 2 ? d.a : d.b) += q.i(3);
-    ++d.rows;
-    d.add(uint64_t(q.i(0)));
-    d.add(std::string(q.i(2) == 2   ? "Прих.орд. "
-                      : q.i(2) == 1 ? "Расх.орд. "
-                                    : "") +
-          (q.i(2) == 1 || q.i(2) == 2 ? std::to_string(q.i(1)) : ""));
-    const std::string party = q.shown(4), person = q.shown(5);
-    d.add(person.empty() ? party : person + (party.empty() ? "" : "\r\n" + party));
-    d.add(q.shown(6));
-  }
+  while (q.next()) AddCashBookRow(d, q.i(0), q.i(1), q.i(2), q.i(3), q.shown(4), q.shown(5), q.shown(6));
   return d;
 }
 
@@ -324,6 +340,18 @@ Digest BookProgram(const Period& p) {
   return d;
 }
 
+// A row of the sales or purchase book as a reference reads it: the invoice
+// number, the sums in kopecks (total, VAT at 20 or 18 %, VAT at 10 %), the
+// counterparty's name and address as shown.
+void AddBookRow(Digest& d, int64_t invoice, int64_t total, int64_t vat, int64_t vat10,
+                const std::string& name, const std::string& address) {
+  ++d.rows;
+  d.a += total;
+  d.b += vat + vat10;
+  d.add(uint64_t(invoice));
+  d.add(address.empty() ? name : name + ", " + address);
+}
+
 template <Byte direction>
 Digest BookReference(RawConnection& db, const Period& p) {
   Digest d;
@@ -334,15 +362,82 @@ Digest BookReference(RawConnection& db, const Period& p) {
               std::to_string(direction) + " AND s.DATE_F>=?1 AND s.DATE_F<=?2 AND s.SPISANO<>0" +
               keyed(ShetTable, SHE::BY_SALE, "s") + " ORDER BY s.DATE_F,s.NOMER_F,s._id",
           p);
-  while (q.next()) {
-    std::string line = q.shown(4);
-    if (!q.text(5).empty()) line += ", " + q.shown(5);
-    ++d.rows;
-    d.a += q.i(1);
-    d.b += q.i(2) + q.i(3);
-    d.add(uint64_t(q.i(0)));
-    d.add(line);
+  while (q.next()) AddBookRow(d, q.i(0), q.i(1), q.i(2), q.i(3), q.shown(4), q.shown(5));
+  return d;
+}
+
+// ---- the references on a server ----------------------------------------------
+//
+// The same statements on the server the program's tables lie on, through
+// libpq on a connection kept open across runs: the period bound, every value
+// read in binary as the server sends it, a text from the key the server holds
+// it as (order_key.h). The names are quoted as the program made them.
+
+struct ServerQuery {
+  PGresult* r = nullptr;
+  int row = -1;
+  ServerQuery(PGconn* conn, const std::string& sql, const Period& p) {
+    const std::string start = std::to_string(p.start.number()), end = std::to_string(p.end.number());
+    const char* values[] = {start.c_str(), end.c_str()};
+    const int parameters = sql.find("$2") != std::string::npos ? 2 : sql.find("$1") != std::string::npos;
+    r = PQexecParams(conn, sql.c_str(), parameters, nullptr, values, nullptr, nullptr, 1);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+      std::fprintf(stderr, "reference: %s\n%s\n", PQresultErrorMessage(r), sql.c_str());
+      std::abort();
+    }
   }
+  ~ServerQuery() { PQclear(r); }
+  bool next() { return ++row < PQntuples(r); }
+  int64_t i(int c) const {
+    if (PQgetisnull(r, row, c)) return 0;
+    int64_t v = 0;
+    const char* p = PQgetvalue(r, row, c);
+    for (int k = 0; k < PQgetlength(r, row, c); ++k) v = v << 8 | uint8_t(p[k]);
+    return PQgetlength(r, row, c) == 4 ? int64_t(int32_t(v)) : v;
+  }
+  std::string shown(int c) const {
+    std::string text;
+    if (!PQgetisnull(r, row, c))
+      textOfOrderKey({PQgetvalue(r, row, c), size_t(PQgetlength(r, row, c))}, text);
+    return fromCp1251(text);
+  }
+};
+
+std::string serverJoin(const TableDesc& t, const char* alias, const char* column, const char* value) {
+  return " LEFT JOIN \"" + std::string(t.label) + "\" " + alias + " ON " + alias + ".\"" + column +
+         "\"=" + value + keyed(t, 0, alias) + " ";
+}
+
+Digest CashBookServer(PGconn* conn, const Period& p) {
+  Digest d;
+  ServerQuery opening(conn,
+                      "SELECT coalesce(sum(CASE \"ACTIONX\" WHEN 2 THEN \"SUMMA\" WHEN 1 THEN -\"SUMMA\" "
+                      "ELSE 0 END),0)::bigint FROM \"Kass\" WHERE \"SPISANO\"<>0 AND \"DATEX\"<$1",
+                      p);
+  ServerQuery q(conn,
+                "SELECT k.\"DATEX\",k.\"NOMER\",k.\"ACTIONX\",k.\"SUMMA\",c.\"PAY\",l.\"NAME\",k.\"KS\" "
+                "FROM \"Kass\" k" +
+                    serverJoin(ClientsTable, "c", "NOMER", "k.\"POTREB\"") +
+                    serverJoin(LizaTable, "l", "NUMBER", "k.\"LIZ\"") +
+                    "WHERE k.\"DATEX\">=$1 AND k.\"DATEX\"<=$2 AND k.\"SPISANO\"<>0" +
+                    keyed(KassTable, KAS::BY_DATE, "k") +
+                    " ORDER BY k.\"DATEX\",k.\"ACTIONX\" DESC,k.\"NOMER\",k._id",
+                p);
+  while (q.next()) AddCashBookRow(d, q.i(0), q.i(1), q.i(2), q.i(3), q.shown(4), q.shown(5), q.shown(6));
+  return d;
+}
+
+template <Byte direction>
+Digest BookServer(PGconn* conn, const Period& p) {
+  Digest d;
+  ServerQuery q(conn,
+                "SELECT s.\"NOMER_F\",s.\"S1\",s.\"S3\",s.\"S5\",c.\"PAY\",c.\"ADRESS\" FROM \"Shet\" s" +
+                    serverJoin(ClientsTable, "c", "NOMER", "s.\"POTREB\"") +
+                    "WHERE s.\"F_SALE\"=1 AND s.\"ACTIONX\"=" + std::to_string(direction) +
+                    " AND s.\"DATE_F\">=$1 AND s.\"DATE_F\"<=$2 AND s.\"SPISANO\"<>0" +
+                    keyed(ShetTable, SHE::BY_SALE, "s") + " ORDER BY s.\"DATE_F\",s.\"NOMER_F\",s._id",
+                p);
+  while (q.next()) AddBookRow(d, q.i(0), q.i(1), q.i(2), q.i(3), q.shown(4), q.shown(5));
   return d;
 }
 
@@ -605,14 +700,15 @@ struct Register {
   bool workFile;  // the program's result is in a work file of the run
   Digest (*programRows)() = nullptr;
   Digest (*referenceRows)(RawConnection&) = nullptr;
-  void (*referenceFile)(RawConnection&) = nullptr;  // made before the run, as the program's work file
+  void (*referenceFile)(RawConnection&) = nullptr;     // made before the run, as the program's work file
+  Digest (*server)(PGconn*, const Period&) = nullptr;  // the reference on a server, where written
 };
 
 const Register kRegisters[] = {
-    {"CashBook", CashBookProgram, CashBookReference, true},
+    {"CashBook", CashBookProgram, CashBookReference, true, nullptr, nullptr, nullptr, CashBookServer},
     {"CashJournal", CashJournalProgram, CashJournalReference, false},
     {"PaymentState", PaymentStateProgram, PaymentStateReference, true},
-    {"SalesBook", BookProgram<1>, BookReference<1>, false},
+    {"SalesBook", BookProgram<1>, BookReference<1>, false, nullptr, nullptr, nullptr, BookServer<1>},
     {"PurchaseBook", BookProgram<2>, BookReference<2>, false},
     {"InvoiceJournal", InvoiceJournalProgram, InvoiceJournalReference, false},
     {"StockRegister", StockRegisterProgram, StockRegisterReference, false},
@@ -626,6 +722,7 @@ const Register kRegisters[] = {
 struct Figures {
   double seconds = 0, cpu = 0, peakMb = 0;  // the median run's: wall clock, and the process's processor time
   Digest digest;
+  double roundTrips = 0;  // a run's on a server
 };
 
 bool gHere = false;  // --here: each side in this process, for a debugger
@@ -693,9 +790,22 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-Figures runProgram(const fs::path& folder, const Register& r, int runs) {
+// The round trips this thread's connection to the program's tables has
+// made, on a server (0 on the file).
+uint64_t serverRoundTrips() {
+  OpenResult opened;
+  const auto db = Database::forThread(mainDatabasePath(), DatabaseKind::Main, opened);
+  const auto* server = db ? dynamic_cast<const PgConnection*>(&db->connection()) : nullptr;
+  return server ? server->roundTrips() : 0;
+}
+
+// `server`: the program's tables on that server, else in the folder's file.
+Figures runProgram(const fs::path& folder, const Register& r, int runs,
+                   const ServerAddress* server = nullptr) {
   return inChild([&] {
+    if (server) useServerStore(*server);
     enterAsProgram(folder);
+    const uint64_t tripsBefore = serverRoundTrips();
     Figures f;
     std::vector<double> times, cpus;
     resetPeakMemory();
@@ -712,6 +822,41 @@ Figures runProgram(const fs::path& folder, const Register& r, int runs) {
       }
       f.peakMb = std::max(f.peakMb, memoryMb("VmHWM:"));
       if (r.workFile) std::filesystem::remove(WorkFileName);
+    }
+    f.seconds = median(times);
+    f.cpu = median(cpus);
+    f.roundTrips = double(serverRoundTrips() - tripsBefore) / runs;
+    return f;
+  });
+}
+
+// The reference on the server at `address`, a connection of its own kept
+// across runs, each run one read-only transaction.
+Figures runServerReference(const fs::path& folder, const ServerAddress& address, const Register& r,
+                           int runs) {
+  return inChild([&] {
+    fs::current_path(folder);
+    InstallThreadDictionary();
+    int rc;
+    std::string message;
+    auto connection = PgConnection::open(address, rc, message);
+    if (!connection) {
+      std::fprintf(stderr, "reference: %s\n", message.c_str());
+      std::abort();
+    }
+    PGconn* conn = connection->handle();
+    Figures f;
+    std::vector<double> times, cpus;
+    resetPeakMemory();
+    for (int i = 0; i < runs; ++i) {
+      const double cpu = cpuSeconds();
+      const auto start = std::chrono::steady_clock::now();
+      PQclear(PQexec(conn, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+      f.digest = r.server(conn, Period{});
+      PQclear(PQexec(conn, "COMMIT"));
+      times.push_back(secondsSince(start));
+      cpus.push_back(cpuSeconds() - cpu);
+      f.peakMb = std::max(f.peakMb, memoryMb("VmHWM:"));
     }
     f.seconds = median(times);
     f.cpu = median(cpus);
@@ -753,8 +898,12 @@ Figures runReference(const fs::path& folder, const Register& r, int runs) {
   });
 }
 
-void makeWorld(const fs::path& folder, int documents) {
+// `server`: the world written on that server by the program's own
+// libraries, as into the file; then analysed, as the server's own daemon
+// would soon do, so that neither side meets a planner that knows nothing.
+void makeWorld(const fs::path& folder, int documents, const ServerAddress* server = nullptr) {
   inChild([&] {
+    if (server) useServerStore(*server);
     fs::create_directories(folder);
     fs::current_path(folder);
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
@@ -764,6 +913,12 @@ void makeWorld(const fs::path& folder, int documents) {
     int t = startThread([&](const ThreadParams&) { FillBusyShop(BusyShop{.documents = documents}); });
     while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     closeThreadDatabases();
+    if (server) {
+      int rc;
+      std::string message;
+      auto connection = PgConnection::open(*server, rc, message);
+      if (!connection || connection->exec("ANALYZE") != SQLITE_OK) std::abort();
+    }
     return Figures{};
   });
 }
@@ -775,11 +930,48 @@ std::string time(double s) {
   return b;
 }
 
+// --server: each register that has a server reference, the program on the
+// server against that reference, and the program on the file beside them.
+int runOnServer(const std::vector<int>& sizes, int runs, const std::string& filter) {
+  std::printf("%-12s %8s %11s %11s %7s %11s %9s %11s %9s %9s\n", "register", "size", "server", "reference",
+              "ratio", "file", "srv/file", "trips/run", "peak_MB", "peak_ref");
+  for (int size : sizes) {
+    const fs::path folder = gBase / std::to_string(size);
+    const ServerAddress address = testServer().freshDatabase();
+    auto made = std::chrono::steady_clock::now();
+    makeWorld(folder, size);
+    std::fprintf(stderr, "%d documents made in the file in %.1f s\n", size, secondsSince(made));
+    made = std::chrono::steady_clock::now();
+    makeWorld(folder / "server", size, &address);
+    std::fprintf(stderr, "%d documents made on the server in %.1f s\n", size, secondsSince(made));
+    for (const Register& r : kRegisters) {
+      if (!r.server || (!filter.empty() && std::string(r.name).find(filter) == std::string::npos)) continue;
+      const Figures server = runProgram(folder / "server", r, runs, &address);
+      const Figures reference = runServerReference(folder, address, r, runs);
+      const Figures file = runProgram(folder, r, runs);
+      if (!(server.digest == reference.digest) || !(file.digest == reference.digest)) {
+        std::fprintf(stderr, "%s/%d: the sides differ: server %ld rows, file %ld rows, reference %ld rows\n",
+                     r.name, size, server.digest.rows, file.digest.rows, reference.digest.rows);
+        return 1;
+      }
+      std::printf("%-12s %8d %11s %11s %7.2f %11s %9.2f %11.0f %9.0f %9.0f   (%ld rows)\n", r.name, size,
+                  time(server.seconds).c_str(), time(reference.seconds).c_str(),
+                  server.seconds / reference.seconds, time(file.seconds).c_str(),
+                  server.seconds / file.seconds, server.roundTrips, server.peakMb, reference.peakMb,
+                  server.digest.rows);
+      std::fflush(stdout);
+    }
+    fs::remove_all(folder);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<int> sizes = {10'000, 100'000, 300'000};
   int runs = 3;
+  bool server = false;
   std::string filter;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -792,6 +984,8 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--here") {
       gHere = true;
+    } else if (a == "--server") {
+      server = true;
     } else if (a.rfind("--runs=", 0) == 0) {
       runs = std::stoi(a.substr(7));
     } else if (a.rfind("--", 0) != 0) {
@@ -799,6 +993,12 @@ int main(int argc, char** argv) {
     }
   }
   const fs::path base = gBase = fs::temp_directory_path() / ("bench-registers-" + std::to_string(getpid()));
+  if (server) {
+    const int rc = runOnServer(sizes, runs, filter);
+    fs::remove_all(base);
+    stopTestServer();
+    return rc;
+  }
   struct Row {
     std::string name;
     int size;

@@ -16,6 +16,7 @@
 #include "bench/bench_world.h"
 #include "bench/elapsed.h"
 #include "bench/list_pages.h"
+#include "bench/server_list.h"
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "documents/stock_list.h"
@@ -88,8 +89,8 @@ const ListWindow kList{
 // The page as one statement reads it: the period's issues in date order
 // (the key's partial index named, as a query must to use it), each with its
 // counterparty and activity kind.
-RawList& rawList() {
-  static RawList* raw = [] {
+ListReference& rawList() {
+  static ListReference* raw = [] {
     world();
     const auto shet = tableSql(ShetTable), clients = tableSql(ClientsTable), vid = tableSql(VidTable);
     std::string columns;
@@ -110,12 +111,12 @@ RawList& rawList() {
         " v ON v.\"NUMBER\"=s.\"VID\" AND " + Qualified(vid->keyCondition[VID::BY_NUMBER], "v");
     const std::string where = Qualified(shet->keyCondition[SHE::BY_DATE], "s") +
                               " AND s.\"ACTIONX\"=1 AND s.\"DATEX\">=?1 AND s.\"DATEX\"<=?2";
-    return new RawList({.columns = columns,
-                        .from = from,
-                        .where = where,
-                        .keys = {"s.\"DATEX\"", "s.\"NOMER\"", "s._id"},
-                        .shown = {0, 2, 11},
-                        .bound = {(kWorkDate - 800).number(), kWorkDate.number()}});
+    return MakeListReference({.columns = columns,
+                              .from = from,
+                              .where = where,
+                              .keys = {"s.\"DATEX\"", "s.\"NOMER\"", "s._id"},
+                              .shown = {0, 2, 11},
+                              .bound = {(kWorkDate - 800).number(), kWorkDate.number()}});
   }();
   return *raw;
 }

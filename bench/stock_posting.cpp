@@ -15,6 +15,7 @@
 
 #include "bench/bench_world.h"
 #include "bench/elapsed.h"
+#include "bench/posting_document.h"
 #include "core/tables.h"
 #include "documents/rules/line_arithmetic.h"
 #include "documents/rules/stock_posting.h"
@@ -27,42 +28,7 @@ constexpr int kLines = 10'000;
 constexpr int kGoods = 100;
 
 struct World : TablesWorld {
-  World() : TablesWorld("bench-posting") {
-    Transaction tx({&Shet().file(), &Spisok().file(), &Tovar().file(), &Kass().file(), &Bank().file()},
-                   std::chrono::seconds(5));
-    for (int i = 0; i < kGoods; ++i) {
-      Tovar().clear();
-      Tovar().rec.NAME = "Товар " + std::to_string(i);
-      Tovar().rec.KOLVO = 1'000'000;
-      must(Tovar().addNumbered());
-    }
-    Shet().clear();
-    Shet().rec.ACTIONX = 1;
-    Shet().rec.DATEX = Shet().rec.DATE_N = Date::fromYmd(2007, 11, 5);
-    Shet().rec.YEAR = 2007;
-    must(Shet().addNumbered());
-    document = Shet().rec.NUMBER;
-    ShetRecord totals;
-    for (int i = 0; i < kLines; ++i) {
-      SpisokRecord& l = Spisok().rec;
-      Spisok().clear();
-      l.NUMBER = document;
-      l.NPP = i + 1;
-      l.TOVAR = 1 + i % kGoods;
-      l.NAME = "Гвозди строительные " + std::to_string(i);
-      l.KOLVO = 1 + i % 7;
-      l.PRICE = Decimal::fromUnits(1000 + i, 2);
-      l.NDS = 20;
-      l.CALC = 2;
-      CalcSpisok(l, SetUp().rec, 1, 1);
-      must(Spisok().file().add());
-      SumNDS(totals, l, 2);
-    }
-    Shet().rec.S1 = totals.S1;
-    Shet().rec.CALCREC = totals.CALCREC;
-    must(Shet().tryUpdate());
-    must(tx.commit());
-  }
+  World() : TablesWorld("bench-posting") { document = MakePostingDocument(kLines, kGoods); }
   Long document = 0;
 };
 

@@ -144,10 +144,11 @@ void PgStatement::clearBindings() { std::fill(values_.begin(), values_.end(), nu
 PGresult* PgStatement::execute(const std::string& name, bool guard) {
   PGconn* conn = connection_.conn_;
   if (guard && PQtransactionStatus(conn) == PQTRANS_INTRANS)
-    return connection_.guarded([&] {
+    return connection_.guarded(PgTrip::Run, sql_, [&] {
       return PQsendQueryPrepared(conn, name.c_str(), server_.parameters, values_.data(), lengths_.data(),
                                  formats_.data(), 1);
     });
+  connection_.trip(PgTrip::Run, sql_);
   return PQexecPrepared(conn, name.c_str(), server_.parameters, values_.data(), lengths_.data(),
                         formats_.data(), 1);
 }
@@ -194,8 +195,8 @@ int PgStatement::runOnce(bool guard) {
           ids +=
               (ids.empty() ? "" : ",") + std::to_string(int64_t(bigEndian(PQgetvalue(result_, row, 0), 8)));
       if (!ids.empty())
-        PQclear(PQexec(connection_.conn_,
-                       ("DELETE FROM " + server_.insertInto + " WHERE _id IN (" + ids + ")").c_str()));
+        PQclear(
+            connection_.run(("DELETE FROM " + server_.insertInto + " WHERE _id IN (" + ids + ")").c_str()));
     }
     if (plainName_.empty()) {
       std::string name = name_ + "p";
@@ -399,11 +400,9 @@ void PgConnection::counted(const PGresult* result) {
 bool PgConnection::hasIdColumn(const std::string& table) {
   if (auto it = idColumns_.find(table); it != idColumns_.end()) return it->second;
   const char* values[] = {table.c_str()};
-  PGresult* r =
-      PQexecParams(conn_,
-                   "SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass($1) AND attname = '_id' "
-                   "AND NOT attisdropped",
-                   1, nullptr, values, nullptr, nullptr, 0);
+  PGresult* r = run(
+      "SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass($1) AND attname = '_id' AND NOT attisdropped",
+      1, values);
   const bool has = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
   // Only what the catalog said is kept: a table made later is asked again.
   if (PQresultStatus(r) == PGRES_TUPLES_OK && has) idColumns_[table] = has;
@@ -419,7 +418,7 @@ void PgConnection::dropRetired() {
   std::string sql;
   for (const std::string& name : retired_) sql += "DEALLOCATE " + name + ";";
   retired_.clear();
-  PQclear(PQexec(conn_, sql.c_str()));
+  PQclear(run(sql.c_str()));
 }
 
 // A failed statement inside a transaction fails the whole transaction on
@@ -428,7 +427,7 @@ void PgConnection::dropRetired() {
 // statement that may fail so runs between a savepoint and its release, sent
 // together in one round trip (libpq's pipeline); only a failure costs a
 // second one, to roll back to the savepoint.
-PGresult* PgConnection::guarded(const std::function<int()>& send) {
+PGresult* PgConnection::guarded(PgTrip what, std::string_view sql, const std::function<int()>& send) {
   static const char* const kSavepoint = "SAVEPOINT work_statement";
   static const char* const kRelease = "RELEASE work_statement";
   auto query = [&](const char* sql) {
@@ -437,6 +436,7 @@ PGresult* PgConnection::guarded(const std::function<int()>& send) {
   if (!PQenterPipelineMode(conn_)) return nullptr;
   PGresult* result = nullptr;
   bool sent = query(kSavepoint) && send() && query(kRelease) && PQpipelineSync(conn_);
+  if (sent) trip(what, sql);
   // The results: the savepoint's, the command's, the release's, each ended
   // by a null, then the sync.
   int command = 0;
@@ -456,7 +456,7 @@ PGresult* PgConnection::guarded(const std::function<int()>& send) {
   }
   PQexitPipelineMode(conn_);
   if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
-    PQclear(PQexec(conn_, "ROLLBACK TO work_statement;RELEASE work_statement"));
+    PQclear(run("ROLLBACK TO work_statement;RELEASE work_statement"));
   return result;
 }
 
@@ -464,7 +464,9 @@ PGresult* PgConnection::guarded(const std::function<int()>& send) {
 // transaction as it was.
 PGresult* PgConnection::prepareOnServer(const std::string& name, const std::string& sql, int parameters) {
   if (PQtransactionStatus(conn_) == PQTRANS_INTRANS)
-    return guarded([&] { return PQsendPrepare(conn_, name.c_str(), sql.c_str(), parameters, nullptr); });
+    return guarded(PgTrip::Prepare, sql,
+                   [&] { return PQsendPrepare(conn_, name.c_str(), sql.c_str(), parameters, nullptr); });
+  trip(PgTrip::Prepare, sql);
   return PQprepare(conn_, name.c_str(), sql.c_str(), parameters, nullptr);
 }
 
@@ -473,10 +475,9 @@ PGresult* PgConnection::prepareOnServer(const std::string& name, const std::stri
 bool PgConnection::setsUniqueColumn(const std::string& table, const std::vector<std::string>& columns) {
   const char* values[] = {table.c_str()};
   PGresult* r =
-      PQexecParams(conn_,
-                   "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
-                   "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass($1) AND i.indisunique",
-                   1, nullptr, values, nullptr, nullptr, 0);
+      run("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+          "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass($1) AND i.indisunique",
+          1, values);
   bool sets = PQresultStatus(r) != PGRES_TUPLES_OK;  // not known: as if it did
   for (int row = 0; !sets && row < PQntuples(r); ++row)
     for (const std::string& c : columns) sets = sets || unquotedName(c) == PQgetvalue(r, row, 0);
@@ -521,6 +522,8 @@ std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int&
 }
 
 int PgConnection::exec(const std::string& sql) {
+  // Whatever it runs may end the read snapshot's transaction.
+  readSnapshot_.clear();
   const ServerSql server = toServerSql(sql);
   // A table made, altered or dropped may change what an INSERT returns.
   idColumns_.clear();
@@ -537,6 +540,9 @@ int PgConnection::exec(const std::string& sql) {
                            : commit ? "SELECT pg_current_xact_id_if_assigned()::text;" + body
                                     : body;
   if (!PQsendQuery(conn_, text.c_str())) return fail(nullptr);
+  const bool statement = server.verb == SqlVerb::Read || server.verb == SqlVerb::Insert ||
+                         server.verb == SqlVerb::Update || server.verb == SqlVerb::Delete;
+  trip(statement ? PgTrip::Run : PgTrip::Other, sql);
   int rc = SQLITE_OK;
   uint64_t xid = 0;
   while (PGresult* r = PQgetResult(conn_)) {
@@ -554,8 +560,18 @@ int PgConnection::exec(const std::string& sql) {
     ownCommits_.push_back(xid);
   }
   if (guard && PQtransactionStatus(conn_) == PQTRANS_INERROR)
-    PQclear(PQexec(conn_, "ROLLBACK TO work_statement;RELEASE work_statement"));
+    PQclear(run("ROLLBACK TO work_statement;RELEASE work_statement"));
   return rc;
+}
+
+PGresult* PgConnection::run(const char* sql) {
+  trip(PgTrip::Other, sql);
+  return PQexec(conn_, sql);
+}
+
+PGresult* PgConnection::run(const char* sql, int parameters, const char* const* values) {
+  trip(PgTrip::Other, sql);
+  return PQexecParams(conn_, sql, parameters, nullptr, values, nullptr, nullptr, 0);
 }
 
 // ---- transactions ------------------------------------------------------------------
@@ -568,7 +584,7 @@ constexpr const char* kWriteLock = "2003792491";  // "work" as a 32-bit number
 
 // One value of a query without parameters, as text.
 bool queryText(PgConnection& c, const char* sql, std::string& out) {
-  PGresult* r = PQexec(c.handle(), sql);
+  PGresult* r = c.run(sql);
   const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) >= 1;
   if (ok) out.assign(PQgetvalue(r, 0, 0), size_t(PQgetlength(r, 0, 0)));
   PQclear(r);
@@ -588,10 +604,22 @@ int beginWrite(PgConnection& connection, int timeoutMs) {
 }
 
 int beginReadSnapshot(PgConnection& connection) {
-  return connection.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  connection.readSnapshot_.clear();
+  // The transaction's snapshot is taken by its first statement: the stamp's.
+  PGresult* r =
+      connection.run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY;SELECT pg_current_snapshot()::text");
+  const bool stamped = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+  if (stamped) connection.readSnapshot_.assign(PQgetvalue(r, 0, 0), size_t(PQgetlength(r, 0, 0)));
+  const int rc = stamped ? SQLITE_OK : connection.fail(r);
+  PQclear(r);
+  // A transaction begun without its stamp is no read snapshot of ours.
+  if (!stamped && !connection.autocommit()) connection.exec("ROLLBACK");
+  return rc;
 }
 
 std::string commitStamp(PgConnection& connection) {
+  if (!connection.readSnapshot_.empty() && PQtransactionStatus(connection.handle()) == PQTRANS_INTRANS)
+    return connection.readSnapshot_;
   std::string stamp;
   if (!queryText(connection, "SELECT pg_current_snapshot()::text", stamp)) stamp.clear();
   return stamp;
@@ -627,12 +655,12 @@ bool sessionAlive(PgConnection& connection, const std::string& identity) {
   const std::string pid = identity.substr(0, colon), start = identity.substr(colon + 1);
   // Within a transaction the activity's view is kept from its first read:
   // dropped first, so that a session gone since shows as gone.
-  PQclear(PQexec(connection.handle(), "SELECT pg_stat_clear_snapshot()"));
+  PQclear(connection.run("SELECT pg_stat_clear_snapshot()"));
   const char* values[] = {pid.c_str(), start.c_str()};
-  PGresult* r = PQexecParams(connection.handle(),
-                             "SELECT 1 FROM pg_stat_activity WHERE pid = $1::int "
-                             "AND (extract(epoch FROM backend_start) * 1000000)::bigint = $2::bigint",
-                             2, nullptr, values, nullptr, nullptr, 0);
+  PGresult* r = connection.run(
+      "SELECT 1 FROM pg_stat_activity WHERE pid = $1::int "
+      "AND (extract(epoch FROM backend_start) * 1000000)::bigint = $2::bigint",
+      2, values);
   const bool alive = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
   PQclear(r);
   return alive;

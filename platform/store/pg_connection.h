@@ -41,6 +41,14 @@ struct ServerAddress {
 
 class PgConnection;
 
+// What a round trip to the server was for: preparing a statement, running
+// one, or the connection's own work around them (a savepoint, a stamp, a
+// commit).
+enum class PgTrip { Prepare, Run, Other };
+// Told of every round trip, with the SQL that made it (a statement's as the
+// layer wrote it, else as sent).
+using PgTrace = std::function<void(PgTrip, std::string_view sql)>;
+
 class PgStatement final : public SqlStatement {
  public:
   ~PgStatement() override;
@@ -124,6 +132,19 @@ class PgConnection final : public SqlConnection {
 
   PGconn* handle() const { return conn_; }
 
+  // The round trips the connection has made: every wait for the server's
+  // answer, however many statements it carried. A list's page, a posting's
+  // line or a stamp is as slow as its round trips on a server across a
+  // network, so tests count them as they count SQLite's steps on the file.
+  uint64_t roundTrips() const { return roundTrips_; }
+  // Tells `trace` of each round trip from now on; an empty one stops it.
+  void setTrace(PgTrace trace) { trace_ = std::move(trace); }
+
+  // SQL run as it stands (no dialect, no savepoint), counted as a round
+  // trip; the caller clears the result. For the connection's own queries.
+  PGresult* run(const char* sql);
+  PGresult* run(const char* sql, int parameters, const char* const* values);
+
  private:
   friend class PgStatement;
   explicit PgConnection(PGconn* conn) : conn_(conn) {}
@@ -132,12 +153,18 @@ class PgConnection final : public SqlConnection {
   int fail(const PGresult* result);
   void counted(const PGresult* result);
   bool hasIdColumn(const std::string& table);
-  PGresult* guarded(const std::function<int()>& send);
+  PGresult* guarded(PgTrip what, std::string_view sql, const std::function<int()>& send);
   PGresult* prepareOnServer(const std::string& name, const std::string& sql, int parameters);
   bool setsUniqueColumn(const std::string& table, const std::vector<std::string>& columns);
   void dropRetired();
+  void trip(PgTrip what, std::string_view sql) {
+    ++roundTrips_;
+    if (trace_) trace_(what, sql);
+  }
 
   PGconn* conn_;
+  uint64_t roundTrips_ = 0;
+  PgTrace trace_;
   int64_t changes_ = 0, totalChanges_ = 0, lastInsertId_ = 0;
   std::string message_;
   int errorCode_ = 0;
@@ -145,6 +172,11 @@ class PgConnection final : public SqlConnection {
   std::vector<std::string> retired_;  // prepared names no statement uses any more
   std::unordered_map<std::string, bool> idColumns_;
   std::vector<uint64_t> ownCommits_;  // the latest, oldest first
+  // The commits a read snapshot's transaction sees, asked with its BEGIN:
+  // they stay the same until it ends. Forgotten by the next exec().
+  std::string readSnapshot_;
+  friend int beginReadSnapshot(PgConnection& connection);
+  friend std::string commitStamp(PgConnection& connection);
 };
 
 // Pieces of the store's transactions on a server.
@@ -157,6 +189,9 @@ class PgConnection final : public SqlConnection {
 int beginWrite(PgConnection& connection, int timeoutMs);
 // A read transaction that sees the database as it was at its first
 // statement, whatever is committed meanwhile (REPEATABLE READ READ ONLY).
+// Its stamp is asked in the same round trip, and serves every commitStamp()
+// until the transaction ends: a list's page then waits for its statements
+// alone.
 int beginReadSnapshot(PgConnection& connection);
 // A stamp of the server's commits: two stamps differ when any transaction
 // ended between them (in a transaction: the one it sees). Empty on failure.

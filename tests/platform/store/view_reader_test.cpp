@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/runtime/codepage.h"
+#include "tests/platform/store/statements_run.h"
 #include "tests/platform/store/store_fixture.h"
 #include "tests/platform/store/test_tables.h"
 #include "tests/support/pg_server.h"
@@ -51,6 +52,31 @@ class ViewReaderTest : public StoreTest {
         line.QTY = Decimal(d * 10 + i);
         ASSERT_EQ(lines.add(), Status::Ok);
       }
+    }
+    ASSERT_EQ(docs.flush(), Status::Ok);
+  }
+
+  // Parties 1..`count` ("Сторона N") and documents 1..`documents`, each
+  // naming the party `partyOf` gives it (0: none).
+  void fillNamingParties(TableFile& parties, PartyRecord& party, Long count, Long documents,
+                         const std::function<Long(Long)>& partyOf) {
+    ASSERT_EQ(parties.open(), Status::Ok);
+    ASSERT_EQ(parties.stream(), Status::Ok);
+    for (Long p = 1; p <= count; ++p) {
+      party = PartyRecord{};
+      party.NOMER = p;
+      party.NAME = "Сторона " + std::to_string(p);
+      ASSERT_EQ(parties.add(), Status::Ok);
+    }
+    ASSERT_EQ(parties.flush(), Status::Ok);
+    fill(0);
+    ASSERT_EQ(docs.stream(), Status::Ok);
+    for (Long d = 1; d <= documents; ++d) {
+      doc = DocRecord{};
+      doc.NUMBER = doc.NOMER = d;
+      doc.NAME = "Документ " + std::to_string(d);
+      doc.PARTY = partyOf(d);
+      ASSERT_EQ(docs.add(), Status::Ok);
     }
     ASSERT_EQ(docs.flush(), Status::Ok);
   }
@@ -245,32 +271,10 @@ TEST_F(ViewReaderTest, APlaceOutsideTheRangeReadsTheRangeAlone) {
   EXPECT_EQ(numbers, std::vector<Long>{}) << "before the place";
 }
 
-// The statements a connection runs on one table, counted from SQLite's own
-// trace for as long as the counter lives.
-class TableReads {
- public:
-  TableReads(sqlite3* db, const char* table) : db_(db), from_(std::string("FROM \"") + table + "\"") {
-    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &TableReads::traced, this);
-  }
-  ~TableReads() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
-  int count() const { return count_; }
-
- private:
-  static int traced(unsigned, void* self, void*, void* sql) {
-    auto* reads = static_cast<TableReads*>(self);
-    if (std::strstr(static_cast<const char*>(sql), reads->from_.c_str())) ++reads->count_;
-    return 0;
-  }
-  sqlite3* db_;
-  std::string from_;
-  int count_ = 0;
-};
-
 // The lines of a document stand together in its key: each takes the
 // document the line before it took, read once; a line whose document is
 // gone still comes with a cleared one.
 TEST_F(ViewReaderTest, LinesOfOneDocumentTakeItReadOnce) {
-  SKIP_ON_SERVER_FILE_ONLY("SQLite's trace of the statements run");
   fill(101);  // three lines of each of documents 1..100
   for (Long npp : {1, 2}) {
     line = LineRecord{};
@@ -280,7 +284,7 @@ TEST_F(ViewReaderTest, LinesOfOneDocumentTakeItReadOnce) {
   }
   ViewReader view(lines);
   view.order(LIN::BY_DOC).join(docs, DOC::BY_NUMBER, {LIN::DOC});
-  TableReads documents(lines.database()->handle(), "Doc");
+  StatementsRun documents(lines.database(), "Doc");
   int rows = 0, wrong = 0;
   while (view.next()) {
     ++rows;
@@ -299,29 +303,13 @@ TEST_F(ViewReaderTest, LinesOfOneDocumentTakeItReadOnce) {
 // ahead, whatever stands between its rows, and each row still comes with
 // its own party.
 TEST_F(ViewReaderTest, PartiesNamedInTurnAreReadOnceAReadAhead) {
-  SKIP_ON_SERVER_FILE_ONLY("SQLite's trace of the statements run");
   PartyRecord party;
   TableFile parties(PartyTable, &party);
-  ASSERT_EQ(parties.open(), Status::Ok);
-  for (Long p = 1; p <= 3; ++p) {
-    party = PartyRecord{};
-    party.NOMER = p;
-    party.NAME = "Сторона " + std::to_string(p);
-    ASSERT_EQ(parties.add(), Status::Ok);
-  }
-  ASSERT_EQ(docs.open(), Status::Ok);
-  ASSERT_EQ(docs.stream(), Status::Ok);
-  for (Long d = 1; d <= 300; ++d) {
-    doc = DocRecord{};
-    doc.NUMBER = doc.NOMER = d;
-    doc.NAME = "Документ " + std::to_string(d);
-    doc.PARTY = d % 4;  // 0 names no party
-    ASSERT_EQ(docs.add(), Status::Ok);
-  }
-  ASSERT_EQ(docs.flush(), Status::Ok);
+  // 0 names no party.
+  ASSERT_NO_FATAL_FAILURE(fillNamingParties(parties, party, 3, 300, [](Long d) { return d % 4; }));
   ViewReader view(docs);
   view.order(DOC::BY_NUMBER).join(parties, PAR::BY_NUMBER, {DOC::PARTY});
-  TableReads reads(docs.database()->handle(), "Party");
+  StatementsRun reads(docs.database(), "Party");
   int rows = 0, wrong = 0;
   while (view.next()) {
     ++rows;
@@ -339,33 +327,16 @@ TEST_F(ViewReaderTest, PartiesNamedInTurnAreReadOnceAReadAhead) {
 // (the first in file order of a key with duplicates, a cleared one where
 // there is none).
 TEST_F(ViewReaderTest, AReadAheadsPartnersComeInOneStatement) {
-  SKIP_ON_SERVER_FILE_ONLY("SQLite's trace of the statements run");
   PartyRecord party;
   TableFile parties(PartyTable, &party);
-  ASSERT_EQ(parties.open(), Status::Ok);
-  ASSERT_EQ(parties.stream(), Status::Ok);
-  for (Long p = 1; p <= 300; ++p) {
-    party = PartyRecord{};
-    party.NOMER = p;
-    party.NAME = "Сторона " + std::to_string(p);
-    ASSERT_EQ(parties.add(), Status::Ok);
-  }
-  ASSERT_EQ(parties.flush(), Status::Ok);
-  fill(0);
-  ASSERT_EQ(docs.stream(), Status::Ok);
-  for (Long d = 1; d <= 400; ++d) {
-    doc = DocRecord{};
-    doc.NUMBER = doc.NOMER = d;
-    doc.NAME = "Документ " + std::to_string(d);
-    doc.PARTY = d <= 300 ? d : d % 7;  // 0 names no party; 1..6 twice
-    ASSERT_EQ(docs.add(), Status::Ok);
-  }
-  ASSERT_EQ(docs.flush(), Status::Ok);
+  // 0 names no party; 1..6 twice.
+  ASSERT_NO_FATAL_FAILURE(
+      fillNamingParties(parties, party, 300, 400, [](Long d) { return d <= 300 ? d : d % 7; }));
 
   {
     ViewReader view(docs);
     view.order(DOC::BY_NUMBER).join(parties, PAR::BY_NUMBER, {DOC::PARTY});
-    TableReads reads(docs.database()->handle(), "Party");
+    StatementsRun reads(docs.database(), "Party");
     int rows = 0, wrong = 0;
     while (view.next()) {
       ++rows;
@@ -444,7 +415,6 @@ TEST_F(ViewReaderTest, AViewOfSomeFieldsReadsThoseAndWhatItsOrderAndLinksNeed) {
 // partner again while the partner's table is unchanged, and the partner as
 // it is now once it changed.
 TEST_F(ViewReaderTest, AWorkFilesRowsTakeAnUnchangedPartnerAgain) {
-  SKIP_ON_SERVER_FILE_ONLY("SQLite's trace of the statements run");
   PartyRecord party;
   TableFile parties(PartyTable, &party);
   ASSERT_EQ(parties.open(), Status::Ok);
@@ -468,7 +438,7 @@ TEST_F(ViewReaderTest, AWorkFilesRowsTakeAnUnchangedPartnerAgain) {
   ASSERT_EQ(rename.open(), Status::Ok);
   ViewReader view(work);
   view.join(parties, PAR::BY_NUMBER, {SCR::NUMBER});
-  TableReads reads(parties.database()->handle(), "Party");
+  StatementsRun reads(parties.database(), "Party");
   std::vector<std::string> names;
   while (view.next()) {
     names.push_back(party.NAME.str());
@@ -493,7 +463,6 @@ TEST_F(ViewReaderTest, AWorkFilesRowsTakeAnUnchangedPartnerAgain) {
 // lines alone are read, with one their documents too, so that the filter
 // judges each row whole.
 TEST_F(ViewReaderTest, TheEndsOfAViewReadPartnersOnlyForItsFilter) {
-  SKIP_ON_SERVER_FILE_ONLY("SQLite's trace of the statements run");
   fill(11);  // lines of documents 1..10; even ones ACTION 2
   struct Case {
     const char* name;
@@ -513,7 +482,7 @@ TEST_F(ViewReaderTest, TheEndsOfAViewReadPartnersOnlyForItsFilter) {
     view.order(LIN::BY_DOC).join(docs, DOC::BY_NUMBER, {LIN::DOC});
     if (c.filter) view.filter(c.filter);
     ASSERT_EQ(view.open(), Status::Ok);
-    TableReads documents(lines.database()->handle(), "Doc");
+    StatementsRun documents(lines.database(), "Doc");
     auto end = [&](bool last) -> std::optional<std::pair<Long, Long>> {
       if (!view.end(last)) return std::nullopt;
       return std::pair{line.DOC, line.NPP};
@@ -611,7 +580,6 @@ TEST_F(ViewReaderTest, ReadsAheadOfARangeSeekFromThePosition) {
 // run the way the file position does, a page is one statement that seeks
 // from the row; a key with a component the other way round takes two.
 TEST_F(ViewReaderTest, PagesOfAKeyWithDuplicatesAreOneStatementFromTheRow) {
-  SKIP_ON_SERVER_FILE_ONLY("SQLite's trace of the statements run");
   ASSERT_EQ(docs.open(), Status::Ok);
   ASSERT_EQ(docs.stream(), Status::Ok);
   std::vector<DocRecord> all;
@@ -666,7 +634,7 @@ TEST_F(ViewReaderTest, PagesOfAKeyWithDuplicatesAreOneStatementFromTheRow) {
       TablePosition at;
       int pages = 0, most = 0;
       for (int got = 1; got > 0; ++pages) {
-        TableReads reads(docs.database()->handle(), "Doc");
+        StatementsRun reads(docs.database(), "Doc");
         const TablePosition from = at;
         got = view.page(pages ? &from : nullptr, 3, forward, [&] {
           numbers.push_back(doc.NUMBER);
@@ -679,6 +647,89 @@ TEST_F(ViewReaderTest, PagesOfAKeyWithDuplicatesAreOneStatementFromTheRow) {
       EXPECT_EQ(numbers, expected);
       EXPECT_EQ(most, c.statements);
     }
+  }
+}
+
+// A list's reads, as a list makes them: its stamp and first page when it
+// opens, a page down and up, a move to a far place, its last page, by a
+// unique key and by one with duplicates, each row with its party's name.
+// Each costs a few statements, however many rows the page shows: on a
+// server every statement is a round trip, and a statement a row (a party
+// read by each, a stamp of each) would make a list of 40 rows wait for 40.
+TEST_F(ViewReaderTest, AListsPageCostsAFewStatementsWhateverItsRows) {
+  PartyRecord party;
+  TableFile parties(PartyTable, &party);
+  // Eight documents of each party, scattered.
+  ASSERT_NO_FATAL_FAILURE(fillNamingParties(parties, party, 50, 400, [](Long d) { return d % 50 + 1; }));
+  Database& db = *docs.database();
+
+  struct Case {
+    const char* name;
+    DOC::Key key;
+    int rows;  // the page's
+  };
+  const Case cases[] = {
+      {"unique key, 16 rows", DOC::BY_NUMBER, 16},
+      {"unique key, 40 rows", DOC::BY_NUMBER, 40},
+      {"key with duplicates, 16 rows", DOC::BY_PARTY, 16},
+      {"key with duplicates, 40 rows", DOC::BY_PARTY, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TablePosition> shown;
+    int wrong = 0;
+    auto take = [&](ViewReader& view) {
+      return [&] {
+        shown.push_back(view.position());
+        if (party.NAME.str() != "Сторона " + std::to_string(doc.PARTY)) ++wrong;
+      };
+    };
+    // What each move cost, and the rows it showed.
+    struct Move {
+      std::string name;
+      int statements, rows;
+    };
+    // The first time round a connection prepares each statement it has not
+    // run yet: a round trip more on a server, once.
+    for (const bool again : {false, true}) {
+      SCOPED_TRACE(again ? "again" : "the first time");
+      std::vector<Move> moves;
+      auto move = [&](const char* name, const std::function<int()>& read) {
+        StatementsRun all(&db);
+        shown.clear();
+        const int rows = read();
+        moves.push_back({name, all.count(), rows});
+      };
+      std::optional<ViewReader> view;
+      move("open", [&] {
+        [[maybe_unused]] const Database::Stamp listStamp = db.stamp();
+        view.emplace(docs);
+        view->order(c.key).join(parties, PAR::BY_NUMBER, {DOC::PARTY}).fields(parties, {PAR::NAME});
+        EXPECT_EQ(view->open(), Status::Ok);
+        return view->page(nullptr, c.rows, true, take(*view));
+      });
+      ASSERT_FALSE(shown.empty());
+      TablePosition first = shown.front(), last = shown.back();
+      move("page down", [&] { return view->page(&last, c.rows, true, take(*view)); });
+      ASSERT_FALSE(shown.empty());
+      first = shown.front();
+      move("page up", [&] { return view->page(&first, c.rows, false, take(*view)); });
+      // A place far down, as the scroll bar's thumb gives one: its values.
+      TablePosition far;
+      view->page(&last, 5 * c.rows, true, [&] { far = view->position(); });
+      far.id = 0;
+      move("a far page", [&] { return view->pageAt(far, c.rows, take(*view)); });
+      move("last page", [&] { return view->page(nullptr, c.rows, false, take(*view)); });
+
+      for (const Move& m : moves) {
+        EXPECT_EQ(m.rows, c.rows) << m.name;
+        // The page's statement and its partners', in a snapshot begun and
+        // ended, after a look whether what the view read ahead still holds;
+        // the list's own stamp besides when it opens.
+        EXPECT_LE(m.statements, !again ? c.rows : m.name == "open" ? 6 : 5) << m.name;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
   }
 }
 
@@ -749,20 +800,23 @@ TEST_F(ViewReaderTest, ALinkReadsTheLinesOfTheDocumentsAKeyFinds) {
 // them, for as long as no document changes, whether this program or
 // another one changes it.
 TEST_F(ViewReaderTest, ALinksDocumentsAreLookedUpOnceWhileUnchanged) {
-  SKIP_ON_SERVER_FILE_ONLY("SQLite's page cache counts");
   constexpr Long kDocuments = 2000;
   fill(kDocuments + 1);
-  sqlite3* db = lines.database()->handle();
-  // The pages the connection has looked at: each document looked up takes
-  // a few, in its key and in the table.
-  auto pages = [db] {
+  const bool server = lines.database()->handle() == nullptr;
+  // What looking the documents up cost: on the file the pages the
+  // connection has looked at (each document takes a few, in its key and in
+  // the table), on a server the statements run on the documents.
+  std::optional<StatementsRun> documentReads;
+  if (server) documentReads.emplace(lines.database(), "Doc");
+  auto pages = [db = lines.database()->handle(), &documentReads]() -> int64_t {
+    if (documentReads) return documentReads->count();
     int hits = 0, misses = 0, highest = 0;
     sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_HIT, &hits, &highest, 0);
     sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0);
     return int64_t(hits) + misses;
   };
   // The first lines of the documents of action 1 as a new view reads them,
-  // and the pages that took.
+  // and what that cost.
   auto firstLines = [&] {
     ViewReader view(lines);
     view.order(LIN::BY_DOC)
@@ -780,8 +834,8 @@ TEST_F(ViewReaderTest, ALinksDocumentsAreLookedUpOnceWhileUnchanged) {
   EXPECT_EQ(first, (std::vector<Long>{1, 1, 1, 3}));
   const auto [again, kept] = firstLines();
   EXPECT_EQ(again, first);
-  EXPECT_GT(lookedUp, kDocuments / 2);
-  EXPECT_LT(kept, 100);
+  EXPECT_GT(lookedUp, server ? 0 : kDocuments / 2);
+  EXPECT_LT(kept, server ? 1 : 100);
 
   doc.NUMBER = 2;
   ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
