@@ -45,6 +45,11 @@ extern "C" __attribute__((used)) const char* __lsan_default_options() {
 
 int main(int argc, char** argv) {
   AnswerNextStartIfAsked();
+#if defined(__SANITIZE_THREAD__)
+  // The program itself, started by a test, is another executable: it judges
+  // by the same suppressions through the environment.
+  setenv("TSAN_OPTIONS", __tsan_default_options(), 0);
+#endif
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("LC_ALL", "C.UTF-8", 0);
   // Each test program its own folder, named by its process.
