@@ -6,8 +6,10 @@
 // year, some of no document, persons and accounts longer than the book's
 // column), bank statements for half of them, two own enterprises, four
 // activity kinds (one closed), the counterparties and the goods the lines
-// name. Every value follows from the record's place alone, so that one
-// size always makes the same file.
+// name. Each document's paid sum is what its posted payments make it, and
+// its lines' sums what the program's own arithmetic gives. Every value
+// follows from the record's place alone, so that one size always makes the
+// same file.
 //
 // Filled through the program's own writing into this thread's tables, in
 // the current folder.
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "bench/must.h"
 #include "core/tables.h"
@@ -104,6 +107,29 @@ struct BusyShop {
     return int(int64_t(j) * documents / cashOrders());
   }
   int paidByStatement(int j) const { return int(int64_t(j) * documents / statements()); }
+  // A third of the orders pay half, a quarter of the statements a third;
+  // one order in 12 and one statement in 20 are not posted.
+  Decimal orderSum(int j) const {
+    const Decimal total = sumsOf(paidByOrder(j)).s1;
+    return mix(j, 13) % 3 ? total : Decimal::divide(total, Decimal(2), 2);
+  }
+  bool orderPosted(int j) const { return (mix(j, 13) >> 8) % 12 != 0; }
+  Decimal statementSum(int j) const {
+    const Decimal total = sumsOf(paidByStatement(j)).s1;
+    return mix(j, 14) % 4 ? total : Decimal::divide(total, Decimal(3), 2);
+  }
+  bool statementPosted(int j) const { return (mix(j, 14) >> 8) % 20 != 0; }
+
+  // Every document's paid sum: its posted payments, all of them in the
+  // direction opposite to its own.
+  std::vector<Decimal> paidSums() const {
+    std::vector<Decimal> paid(size_t(documents), Decimal::fromUnits(0, 2));
+    for (int j = 0; j < cashOrders(); ++j)
+      if (paidByOrder(j) >= 0 && orderPosted(j)) paid[size_t(paidByOrder(j))] += orderSum(j);
+    for (int j = 0; j < statements(); ++j)
+      if (statementPosted(j)) paid[size_t(paidByStatement(j))] += statementSum(j);
+    return paid;
+  }
 };
 
 // The book's accounts: most fit the printed column of 30 characters, some
@@ -202,6 +228,7 @@ inline void FillBusyShop(const BusyShop& shop) {
 
   // Numbers run within a year and a direction, as the program gives them.
   Long numbers[3] = {0, 0, 0}, invoices[3] = {0, 0, 0};
+  const std::vector<Decimal> paid = shop.paidSums();
   auto& shet = Shet();
   must(fillTable(shet.file(), shop.documents, [&](int d) {
     ShetRecord& s = shet.rec;
@@ -215,6 +242,7 @@ inline void FillBusyShop(const BusyShop& shop) {
     s.VID = shop.kindOf(d);
     s.FLAGBACK = shop.returned(d) ? 1 : 0;
     s.SPISANO = shop.posted(d) ? 1 : 0;
+    s.CALCREC = shop.linesPerDocument;  // the lines written below: an unposted one can be posted by hand
     if (shop.inBooks(d)) {
       s.F_SALE = s.F_SF = 1;
       s.NOMER_F = ++invoices[s.ACTIONX];
@@ -227,6 +255,7 @@ inline void FillBusyShop(const BusyShop& shop) {
     s.S4 = sums.s4;
     s.S5 = sums.s5;
     s.S6 = sums.s6;
+    s.SOPLATA = paid[size_t(d)];
     s.OSNOVA = "Договор поставки № " + std::to_string(s.POTREB) + "/2006";
   }));
   auto& lines = Spisok();
@@ -239,6 +268,7 @@ inline void FillBusyShop(const BusyShop& shop) {
     r.TOVAR = l.goods;
     r.NAME = "Товар " + std::to_string(BusyShop::mix(l.goods - 1, 21) % 1'000'000) + " хозяйственный";
     r.KOLVO = l.quantity;
+    r.CALC = 2;  // the price is without VAT and the VAT is added to it, as the sums below are
     r.PRICE = r.PR_WO = l.price;
     r.NDS = l.rate;
     r.SUMMA = r.SUMMA_WO = l.withoutVat;
@@ -262,8 +292,7 @@ inline void FillBusyShop(const BusyShop& shop) {
       k.PAY = shop.ownOf(d);
       k.VID = shop.kindOf(d);
       k.FLAGBACK = shop.returned(d) ? 1 : 0;
-      const Decimal total = shop.sumsOf(d).s1;
-      k.SUMMA = h % 3 ? total : Decimal::divide(total, Decimal(2), 2);
+      k.SUMMA = shop.orderSum(j);
       // Paid within three weeks: the year's last ones in the next year.
       k.DATEX = shop.dayOf(d) + int(h % 22);
       k.OSNOVA_1 = "Оплата по счету № " + std::to_string(d + 1);
@@ -278,7 +307,7 @@ inline void FillBusyShop(const BusyShop& shop) {
     }
     k.YEAR = k.DATEX.year();
     k.NOMER = ++orderNumbers[k.YEAR == 2006 ? 0 : 1][k.ACTIONX];
-    k.SPISANO = (h >> 8) % 12 ? 1 : 0;
+    k.SPISANO = shop.orderPosted(j) ? 1 : 0;
     if ((h >> 16) % 10 < 4) k.LIZ = Long(1 + (h >> 20) % BusyShop::kPersons);
     if ((h >> 24) % 10 < 3) k.KS = BusyShopAccount(h >> 28);
     k.L_KA = 2;
@@ -297,11 +326,11 @@ inline void FillBusyShop(const BusyShop& shop) {
     b.POTREB = shop.partyOf(d);
     b.PAY = shop.ownOf(d);
     b.VID = shop.kindOf(d);
-    b.S1 = h % 4 ? shop.sumsOf(d).s1 : Decimal::divide(shop.sumsOf(d).s1, Decimal(3), 2);
+    b.S1 = shop.statementSum(j);
     b.DATEX = shop.dayOf(d) + int(h % 30);
     b.YEAR = b.DATEX.year();
     b.NOMER = ++statementNumbers[b.YEAR == 2006 ? 0 : 1];
-    b.PROVODKA = (h >> 8) % 20 ? 1 : 0;
+    b.PROVODKA = shop.statementPosted(j) ? 1 : 0;
     b.REMARK = "Оплата по счету № " + std::to_string(d + 1);
   }));
   // The tables the registers read that the shop leaves empty, made.
