@@ -5,6 +5,9 @@
 //
 //   work_test_server start <socket folder> <port>
 //   work_test_server stop <socket folder>
+//
+// The folder is named by the run as well ("<socket folder>-<CTest's
+// process>"), so that runs side by side never meet.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -23,7 +26,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (verb == "stop" && argc == 3) {
-      if (PgServer::stopShared(argv[2])) return 0;
+      if (PgServer::stopShared(argv[2], getppid())) return 0;
       std::fprintf(stderr, "the run's server at %s had to be killed, or its folder is left\n", argv[2]);
       return 1;
     }

@@ -247,6 +247,46 @@ bool stopProcess(pid_t pid, int signal, std::chrono::seconds patience) {
 
 pid_t pidInFile(const fs::path& file) { return pid_t(std::atol(readFile(file).c_str())); }
 
+// Two programs' paths as /proc tells them: one rebuilt since it started
+// reads "… (deleted)".
+bool sameProgram(std::string a, std::string b) {
+  for (std::string* path : {&a, &b})
+    if (path->ends_with(" (deleted)")) path->resize(path->size() - 10);
+  return a == b;
+}
+
+// The process's parent, 0 when there is none to read.
+pid_t parentOf(pid_t pid) {
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name = stat.rfind(')');
+  return name == std::string::npos ? 0 : pid_t(std::atol(stat.c_str() + name + 4));
+}
+
+// Stops the shared server of `folder`, if any, and removes the folder;
+// false when something had to be killed or is left.
+bool stopFolder(const fs::path& folder) {
+  if (!fs::exists(folder)) return true;
+  bool clean = true;
+  // The watcher stops its server and removes the folder.
+  const pid_t watcher = pidInFile(folder / "watcher.pid");
+  char self[4096] = {}, its[4096] = {};
+  const std::string exe = "/proc/" + std::to_string(watcher) + "/exe";
+  if (alive(watcher) && ::readlink("/proc/self/exe", self, sizeof self - 1) > 0 &&
+      ::readlink(exe.c_str(), its, sizeof its - 1) > 0 && sameProgram(self, its))
+    clean = stopProcess(watcher, SIGTERM, std::chrono::seconds(30));
+  // A server whose watcher is gone: the first line of its postmaster.pid,
+  // if that process is a server of this folder still.
+  const pid_t server = pidInFile(folder / "data" / "postmaster.pid");
+  const std::string command = readFile("/proc/" + std::to_string(server) + "/cmdline");
+  if (alive(server) && command.find((folder / "data").string()) != std::string::npos) {
+    clean = false;
+    stopProcess(server, SIGINT, std::chrono::seconds(20));
+  }
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  return clean && !fs::exists(folder);
+}
+
 // The database every fresh one is copied from, set up once a server.
 constexpr const char* kTemplateDatabase = "work_template";
 
@@ -382,8 +422,23 @@ ServerAddress PgServer::freshDatabase() {
   return address(name);
 }
 
-void PgServer::startShared(const fs::path& folder, int port, pid_t run) {
-  if (!stopShared(folder)) std::fprintf(stderr, "an earlier run's server in %s was killed\n", folder.c_str());
+fs::path PgServer::runFolder(const fs::path& base, pid_t run) {
+  return base.string() + "-" + std::to_string(run);
+}
+
+void PgServer::startShared(const fs::path& base, int port, pid_t run) {
+  // Runs that ended without stopping theirs; a run still going keeps its own.
+  const std::string prefix = base.filename().string() + "-";
+  std::error_code error;
+  for (const auto& e : fs::directory_iterator(base.parent_path(), error)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const pid_t earlier = pid_t(std::atol(name.c_str() + prefix.size()));
+    if (earlier > 0 && earlier != run && !alive(earlier) && !stopFolder(e.path()))
+      std::fprintf(stderr, "an ended run's server in %s was killed\n", e.path().c_str());
+  }
+  const fs::path folder = runFolder(base, run);
+  if (!stopFolder(folder)) std::fprintf(stderr, "an earlier server in %s was killed\n", folder.c_str());
   ProcessInfo runInfo;
   if (!processInfo(run, runInfo)) throw std::runtime_error("no process " + std::to_string(run) + " to serve");
   fs::create_directories(folder);
@@ -442,28 +497,7 @@ void PgServer::startShared(const fs::path& folder, int port, pid_t run) {
   }
 }
 
-bool PgServer::stopShared(const fs::path& folder) {
-  if (!fs::exists(folder)) return true;
-  bool clean = true;
-  // The watcher stops its server and removes the folder.
-  const pid_t watcher = pidInFile(folder / "watcher.pid");
-  char self[4096] = {}, its[4096] = {};
-  const std::string exe = "/proc/" + std::to_string(watcher) + "/exe";
-  if (alive(watcher) && ::readlink("/proc/self/exe", self, sizeof self - 1) > 0 &&
-      ::readlink(exe.c_str(), its, sizeof its - 1) > 0 && std::string(self) == its)
-    clean = stopProcess(watcher, SIGTERM, std::chrono::seconds(30));
-  // A server whose watcher is gone: the first line of its postmaster.pid,
-  // if that process is a server of this folder still.
-  const pid_t server = pidInFile(folder / "data" / "postmaster.pid");
-  const std::string command = readFile("/proc/" + std::to_string(server) + "/cmdline");
-  if (alive(server) && command.find((folder / "data").string()) != std::string::npos) {
-    clean = false;
-    stopProcess(server, SIGINT, std::chrono::seconds(20));
-  }
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-  return clean && !fs::exists(folder);
-}
+bool PgServer::stopShared(const fs::path& base, pid_t run) { return stopFolder(runFolder(base, run)); }
 
 PgServer& testServer() {
   std::lock_guard lock(serverMutex());
@@ -473,9 +507,18 @@ PgServer& testServer() {
     const char* shared = std::getenv("WORK_TEST_SERVER");
     const std::string given = shared ? shared : "";
     const size_t colon = given.rfind(':');
-    if (colon != std::string::npos && colon > 0)
-      server = std::make_unique<PgServer>(given.substr(0, colon), std::atoi(given.c_str() + colon + 1));
-    else server = std::make_unique<PgServer>();
+    if (colon != std::string::npos && colon > 0) {
+      // The run's folder: that of the CTest above (a helper program's
+      // parent is a test program).
+      const fs::path base = given.substr(0, colon);
+      fs::path folder;
+      for (pid_t p = getppid(); p > 1 && folder.empty(); p = parentOf(p))
+        if (fs::exists(PgServer::runFolder(base, p))) folder = PgServer::runFolder(base, p);
+      if (folder.empty())
+        throw std::runtime_error("no shared server of this run at " + base.string() +
+                                 "-<CTest's process>: was its fixture's first test run?");
+      server = std::make_unique<PgServer>(folder, std::atoi(given.c_str() + colon + 1));
+    } else server = std::make_unique<PgServer>();
     static const bool stopAtExit = (std::atexit(stopTestServer), true);
     (void)stopAtExit;
   }

@@ -6,9 +6,9 @@
 // root). The system's own clusters are never touched.
 //
 // Under CTest the run shares one server (WORK_TEST_SERVER names its socket
-// folder and port; the fixture's tests start and stop it, see
-// startShared), and a test program takes databases of its own on it,
-// dropped when the program ends. A program run by hand, and a test that
+// folder, less the run's number, and port; the fixture's tests start and
+// stop it, see startShared), and a test program takes databases of its own
+// on it, dropped when the program ends. A program run by hand, and a test that
 // needs a server to itself (registered without the fixture), starts one of
 // its own, stopped, folder and all, when the program ends.
 //
@@ -48,16 +48,20 @@ class PgServer {
   ServerAddress address(const std::string& database = "postgres") const;
   ServerAddress freshDatabase();
 
-  // A run's shared server in `folder` on `port`, watched by a process of
-  // its own that stops it, and removes the folder, when told to (stopShared)
-  // or when the process `run` (the CTest that started it) has ended, so that
-  // a killed run leaves no server behind. What an earlier run left in the
-  // folder (its watcher, its server, a stale postmaster.pid) is cleared
-  // first. Returns once the server answers; throws when it does not.
-  static void startShared(const std::filesystem::path& folder, int port, pid_t run);
-  // Stops the shared server of `folder`, if any, and removes the folder;
-  // false when something had to be killed or is left.
-  static bool stopShared(const std::filesystem::path& folder);
+  // A run's shared server, in the folder runFolder(base, run), watched by
+  // a process of its own that stops it, and removes the folder, when told
+  // to (stopShared) or when the process `run` (the CTest that started it)
+  // has ended, so that a killed run leaves no server behind; runs side by
+  // side each have their own. What earlier runs left (a watcher, a server,
+  // a stale postmaster.pid) is cleared first: in this run's folder, and in
+  // those of runs that have ended. Returns once the server answers; throws
+  // when it does not.
+  static void startShared(const std::filesystem::path& base, int port, pid_t run);
+  // Stops the run's shared server, if any, and removes its folder; false
+  // when something had to be killed or is left.
+  static bool stopShared(const std::filesystem::path& base, pid_t run);
+  // The socket folder of the shared server of `run`.
+  static std::filesystem::path runFolder(const std::filesystem::path& base, pid_t run);
 
  private:
   static constexpr int kPort = 5432;
