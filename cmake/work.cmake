@@ -25,11 +25,11 @@ endfunction()
 
 # One test program per folder of tests/, each test case registered with CTest.
 #
-#   work_tests(<target> [SERVER | SERVER_FILTER <pattern>] [LINKS <targets>...])
+#   work_tests(<target> [SERVER | SERVER_FILTER <pattern>] [SERVER_ALONE <pattern>] [LINKS <targets>...])
 include(GoogleTest)
 find_package(GTest REQUIRED)
 function(work_tests target)
-  cmake_parse_arguments(ARG "SERVER" "SERVER_FILTER" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "SERVER" "SERVER_FILTER;SERVER_ALONE" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -49,17 +49,36 @@ function(work_tests target)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES LABELS ${target})
   # SERVER: the program's tests once more with the store on a PostgreSQL
-  # server of their own (tests/support/pg_server.h), named "….server".
+  # server, named "….server": the run's shared one (tests/CMakeLists.txt),
+  # a database of its own each test (tests/support/pg_server.h).
   # SERVER_FILTER: only the tests its GoogleTest filter names, where the
   # whole program on a server would cost more time than it tells (the
   # writes, locks and copies of the store, not every window once more).
+  # SERVER_ALONE: the tests its filter names run on a server of their own,
+  # started by the test: they count what other databases' commits on a
+  # shared server would change (the server's commit stamp, a read ahead's
+  # statements).
   if(ARG_SERVER OR DEFINED ARG_SERVER_FILTER)
     if(DEFINED ARG_SERVER_FILTER)
-      set(filter TEST_FILTER ${ARG_SERVER_FILTER})
+      set(shared "${ARG_SERVER_FILTER}")
     else()
-      set(filter)
+      set(shared "*")
     endif()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_SUFFIX .server ${filter}
-                         PROPERTIES LABELS server:${target} ENVIRONMENT WORK_TEST_ENGINE=server)
+    if(DEFINED ARG_SERVER_ALONE)
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_SUFFIX .server
+                           TEST_FILTER "${ARG_SERVER_ALONE}"
+                           PROPERTIES LABELS server:${target} ENVIRONMENT WORK_TEST_ENGINE=server)
+      if(shared MATCHES "-")
+        set(shared "${shared}:${ARG_SERVER_ALONE}")
+      else()
+        set(shared "${shared}-${ARG_SERVER_ALONE}")
+      endif()
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_SUFFIX .server
+                         TEST_FILTER "${shared}"
+                         PROPERTIES LABELS server:${target} ENVIRONMENT WORK_TEST_ENGINE=server
+                         ENVIRONMENT_MODIFICATION
+                         "WORK_TEST_SERVER=set:${WORK_TEST_SERVER_FOLDER}:${WORK_TEST_SERVER_PORT}"
+                         FIXTURES_REQUIRED work_test_server)
   endif()
 endfunction()

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -77,6 +79,10 @@ pid_t spawn(const std::vector<std::string>& argv, const RunAs& as, const fs::pat
     }
     const int null = ::open("/dev/null", O_RDONLY);
     if (null >= 0) dup2(null, 0);
+    // A watcher waits for its signals blocked; the server must get them.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (as.change && (setgroups(0, nullptr) != 0 || setgid(as.gid) != 0 || setuid(as.uid) != 0)) _exit(126);
     // After the change of user, which would clear it.
     prctl(PR_SET_PDEATHSIG, SIGQUIT);
@@ -128,6 +134,162 @@ fs::path clusterTemplate(const fs::path& bin, const RunAs& as) {
   return made;
 }
 
+// The server's own settings: the tests' data are thrown away, so nothing
+// need reach the disk.
+std::vector<std::string> serverCommand(const fs::path& bin, const fs::path& folder, int port,
+                                       int connections) {
+  return {(bin / "postgres").string(),
+          "-D",
+          (folder / "data").string(),
+          "-k",
+          folder.string(),
+          "-p",
+          std::to_string(port),
+          "-c",
+          "listen_addresses=",
+          "-c",
+          "fsync=off",
+          "-c",
+          "synchronous_commit=off",
+          "-c",
+          "full_page_writes=off",
+          "-c",
+          "max_connections=" + std::to_string(connections),
+          "-c",
+          "shared_buffers=" + std::to_string(connections < 100 ? 16 : 64) + "MB",
+          "-c",
+          "log_min_messages=warning",
+          "-c",
+          "logging_collector=off",
+          "-c",
+          "autovacuum=off"};
+}
+
+// A copy of the build's cluster in `folder`, given to the server's user.
+fs::path newCluster(const fs::path& folder, const RunAs& as) {
+  const fs::path bin = PgServer::binaries();
+  if (bin.empty())
+    throw std::runtime_error(
+        "no PostgreSQL server under /usr/lib/postgresql (initdb, postgres): run scripts/install-deps");
+  const fs::path cluster = clusterTemplate(bin, as);
+  fs::copy(cluster, folder / "data", fs::copy_options::recursive);
+  fs::permissions(folder / "data", fs::perms::owner_all, fs::perm_options::replace);
+  ownTree(folder, as);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+  return bin;
+}
+
+// Waits until the server at `folder` answers, while `process` (the server,
+// or what runs it) lives.
+void awaitServer(const fs::path& folder, int port, pid_t process, const fs::path& log) {
+  const std::string portText = std::to_string(port);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
+    const char* values[] = {folder.c_str(), portText.c_str(), "postgres", "work", nullptr};
+    if (PQpingParams(keys, values, 0) == PQPING_OK) return;
+    int status;
+    if (waitpid(process, &status, WNOHANG) == process)
+      throw std::runtime_error("the PostgreSQL server did not start:\n" + readFile(log));
+    if (std::chrono::steady_clock::now() > until)
+      throw std::runtime_error("the PostgreSQL server did not answer in a minute:\n" + readFile(log));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// A process's line in /proc: its state and start time (in clock ticks
+// after boot), which tell it from a later one given the same number.
+struct ProcessInfo {
+  char state = 0;
+  unsigned long long started = 0;
+};
+
+bool processInfo(pid_t pid, ProcessInfo& info) {
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name = stat.rfind(')');
+  if (name == std::string::npos || name + 2 >= stat.size()) return false;
+  info.state = stat[name + 2];
+  // The fields after the name: state is the 3rd, the start time the 22nd.
+  const char* p = stat.c_str() + name + 2;
+  for (int field = 3; field < 22 && *p; ++field) {
+    p = std::strchr(p, ' ');
+    if (!p) return false;
+    ++p;
+  }
+  info.started = std::strtoull(p, nullptr, 10);
+  return true;
+}
+
+// Alive: there, and not a zombie its parent has yet to reap.
+bool alive(pid_t pid) {
+  ProcessInfo info;
+  return pid > 0 && processInfo(pid, info) && info.state != 'Z' && info.state != 'X';
+}
+
+// Sends `signal`, then waits up to `patience` for the process to go, and
+// kills it when it does not; false when it had to be killed.
+bool stopProcess(pid_t pid, int signal, std::chrono::seconds patience) {
+  ::kill(pid, signal);
+  int status;
+  const auto until = std::chrono::steady_clock::now() + patience;
+  while (alive(pid)) {
+    waitpid(pid, &status, WNOHANG);  // when it is a child of ours
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(pid, SIGKILL);
+      waitpid(pid, &status, WNOHANG);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  waitpid(pid, &status, WNOHANG);
+  return true;
+}
+
+pid_t pidInFile(const fs::path& file) { return pid_t(std::atol(readFile(file).c_str())); }
+
+// Two programs' paths as /proc tells them: one rebuilt since it started
+// reads "… (deleted)".
+bool sameProgram(std::string a, std::string b) {
+  for (std::string* path : {&a, &b})
+    if (path->ends_with(" (deleted)")) path->resize(path->size() - 10);
+  return a == b;
+}
+
+// The process's parent, 0 when there is none to read.
+pid_t parentOf(pid_t pid) {
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name = stat.rfind(')');
+  return name == std::string::npos ? 0 : pid_t(std::atol(stat.c_str() + name + 4));
+}
+
+// Stops the shared server of `folder`, if any, and removes the folder;
+// false when something had to be killed or is left.
+bool stopFolder(const fs::path& folder) {
+  if (!fs::exists(folder)) return true;
+  bool clean = true;
+  // The watcher stops its server and removes the folder.
+  const pid_t watcher = pidInFile(folder / "watcher.pid");
+  char self[4096] = {}, its[4096] = {};
+  const std::string exe = "/proc/" + std::to_string(watcher) + "/exe";
+  if (alive(watcher) && ::readlink("/proc/self/exe", self, sizeof self - 1) > 0 &&
+      ::readlink(exe.c_str(), its, sizeof its - 1) > 0 && sameProgram(self, its))
+    clean = stopProcess(watcher, SIGTERM, std::chrono::seconds(30));
+  // A server whose watcher is gone: the first line of its postmaster.pid,
+  // if that process is a server of this folder still.
+  const pid_t server = pidInFile(folder / "data" / "postmaster.pid");
+  const std::string command = readFile("/proc/" + std::to_string(server) + "/cmdline");
+  if (alive(server) && command.find((folder / "data").string()) != std::string::npos) {
+    clean = false;
+    stopProcess(server, SIGINT, std::chrono::seconds(20));
+  }
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  return clean && !fs::exists(folder);
+}
+
+// The database every fresh one is copied from, set up once a server.
+constexpr const char* kTemplateDatabase = "work_template";
+
 std::unique_ptr<PgServer>& theServer() {
   static std::unique_ptr<PgServer> server;
   return server;
@@ -169,7 +331,7 @@ static void removeAbandoned() {
   }
 }
 
-PgServer::PgServer() {
+PgServer::PgServer() : owner_(getpid()) {
   removeAbandoned();
   std::string pattern =
       (fs::temp_directory_path() / ("work-pg-" + std::to_string(getpid()) + "-XXXXXX")).string();
@@ -177,109 +339,186 @@ PgServer::PgServer() {
   folder_ = pattern;
   try {
     start();
+    makeTemplate();
   } catch (...) {
+    if (pid_ > 0) stopProcess(pid_, SIGINT, std::chrono::seconds(20));
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
     throw;
   }
 }
 
+PgServer::PgServer(const fs::path& folder, int port) : folder_(folder), port_(port), owner_(getpid()) {}
+
 void PgServer::start() {
-  const fs::path bin = binaries();
-  if (bin.empty())
-    throw std::runtime_error(
-        "no PostgreSQL server under /usr/lib/postgresql (initdb, postgres): run scripts/install-deps");
   const RunAs as = runAs();
-  const fs::path cluster = clusterTemplate(bin, as);
-  fs::copy(cluster, folder_ / "data", fs::copy_options::recursive);
-  fs::permissions(folder_ / "data", fs::perms::owner_all, fs::perm_options::replace);
-  ownTree(folder_, as);
-  fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace);
-  // The tests' data are thrown away: nothing need reach the disk.
-  pid_ = spawn({(bin / "postgres").string(),
-                "-D",
-                (folder_ / "data").string(),
-                "-k",
-                folder_.string(),
-                "-c",
-                "listen_addresses=",
-                "-c",
-                "fsync=off",
-                "-c",
-                "synchronous_commit=off",
-                "-c",
-                "full_page_writes=off",
-                "-c",
-                "max_connections=40",
-                "-c",
-                "shared_buffers=16MB",
-                "-c",
-                "log_min_messages=warning",
-                "-c",
-                "logging_collector=off",
-                "-c",
-                "autovacuum=off"},
-               as, folder_ / "server.log", false);
-  const std::string port = "5432";
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
-    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char* values[] = {folder_.c_str(), port.c_str(), "postgres", "work", nullptr};
-    if (PQpingParams(keys, values, 0) == PQPING_OK) return;
+  const fs::path bin = newCluster(folder_, as);
+  pid_ = spawn(serverCommand(bin, folder_, port_, 40), as, folder_ / "server.log", false);
+  try {
+    awaitServer(folder_, port_, pid_, folder_ / "server.log");
+  } catch (...) {
     int status;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      throw std::runtime_error("the PostgreSQL server did not start:\n" + readFile(folder_ / "server.log"));
-    }
-    if (std::chrono::steady_clock::now() > until)
-      throw std::runtime_error("the PostgreSQL server did not answer in a minute:\n" +
-                               readFile(folder_ / "server.log"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+    throw;
   }
 }
 
-PgServer::~PgServer() {
-  if (pid_ > 0) {
-    // Fast shutdown: sessions ended, nothing written back (fsync is off).
-    ::kill(pid_, SIGINT);
-    int status;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > until) {
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);
-}
-
-ServerAddress PgServer::address(const std::string& database) const {
-  return ServerAddress{folder_.string(), 5432, database, "work", {}};
-}
-
-ServerAddress PgServer::freshDatabase() {
-  const std::string name = "test" + std::to_string(++databases_);
+void PgServer::makeTemplate() {
   int rc;
   std::string message;
   auto admin = PgConnection::open(address(), rc, message);
   if (!admin) throw std::runtime_error("no connection to the test server: " + message);
-  if (admin->exec("CREATE DATABASE " + name + " TEMPLATE template0 ENCODING 'UTF8'") != 0)
+  if (admin->exec(std::string("CREATE DATABASE ") + kTemplateDatabase +
+                  " TEMPLATE template0 ENCODING 'UTF8'") != 0)
     throw std::runtime_error("CREATE DATABASE failed: " + admin->message());
-  auto db = PgConnection::open(address(name), rc, message);
-  if (!db || db->exec(kServerDatabaseSetup) != 0)
-    throw std::runtime_error("the new database was not set up: " + (db ? db->message() : message));
+  {
+    auto db = PgConnection::open(address(kTemplateDatabase), rc, message);
+    if (!db || db->exec(kServerDatabaseSetup) != 0)
+      throw std::runtime_error("the template database was not set up: " + (db ? db->message() : message));
+  }
+  // Copied only while no one is connected to it: no one may be.
+  if (admin->exec(std::string("ALTER DATABASE ") + kTemplateDatabase +
+                  " WITH IS_TEMPLATE true ALLOW_CONNECTIONS false") != 0)
+    throw std::runtime_error("the template database was not closed: " + admin->message());
+}
+
+PgServer::~PgServer() {
+  if (getpid() != owner_) return;  // a fork's copy: the server and the databases are its parent's
+  if (pid_ > 0) {
+    // Fast shutdown: sessions ended, nothing written back (fsync is off).
+    stopProcess(pid_, SIGINT, std::chrono::seconds(20));
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+    return;
+  }
+  if (databases_.empty()) return;
+  // The shared server runs on; this program's databases go (a session a
+  // helper process left open with them).
+  int rc;
+  std::string message;
+  auto admin = PgConnection::open(address(), rc, message);
+  if (!admin) return;
+  for (const std::string& name : databases_) admin->exec("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+}
+
+ServerAddress PgServer::address(const std::string& database) const {
+  return ServerAddress{folder_.string(), port_, database, "work", {}};
+}
+
+ServerAddress PgServer::freshDatabase() {
+  // Named by the process too: programs side by side share the server.
+  const std::string name = "test" + std::to_string(getpid()) + "_" + std::to_string(++made_);
+  int rc;
+  std::string message;
+  auto admin = PgConnection::open(address(), rc, message);
+  if (!admin) throw std::runtime_error("no connection to the test server: " + message);
+  const std::string create = "CREATE DATABASE " + name + " TEMPLATE " + kTemplateDatabase;
+  if (admin->exec(create) != 0) {
+    // Left by a program of the same number that died earlier in the run.
+    if (admin->exec("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)") != 0 || admin->exec(create) != 0)
+      throw std::runtime_error("CREATE DATABASE failed: " + admin->message());
+  }
+  databases_.push_back(name);
   return address(name);
 }
+
+fs::path PgServer::runFolder(const fs::path& base, pid_t run) {
+  return base.string() + "-" + std::to_string(run);
+}
+
+void PgServer::startShared(const fs::path& base, int port, pid_t run) {
+  // Runs that ended without stopping theirs; a run still going keeps its own.
+  const std::string prefix = base.filename().string() + "-";
+  std::error_code error;
+  for (const auto& e : fs::directory_iterator(base.parent_path(), error)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const pid_t earlier = pid_t(std::atol(name.c_str() + prefix.size()));
+    if (earlier > 0 && earlier != run && !alive(earlier) && !stopFolder(e.path()))
+      std::fprintf(stderr, "an ended run's server in %s was killed\n", e.path().c_str());
+  }
+  const fs::path folder = runFolder(base, run);
+  if (!stopFolder(folder)) std::fprintf(stderr, "an earlier server in %s was killed\n", folder.c_str());
+  ProcessInfo runInfo;
+  if (!processInfo(run, runInfo)) throw std::runtime_error("no process " + std::to_string(run) + " to serve");
+  fs::create_directories(folder);
+  const RunAs as = runAs();
+  const fs::path bin = newCluster(folder, as);
+  const fs::path log = folder / "server.log";
+  const pid_t watcher = fork();
+  if (watcher < 0) throw std::runtime_error("fork failed");
+  if (watcher == 0) {
+    // The watcher: a session of its own, away from the run's output (which
+    // CTest reads until every writer has closed it) and its signals.
+    setsid();
+    const int out = ::open((folder / "watcher.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (out < 0 || null < 0) _exit(1);
+    dup2(null, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+    sigset_t stop;
+    sigemptyset(&stop);
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stop, s);
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    pid_t server = -1;
+    try {
+      server = spawn(serverCommand(bin, folder, port, 200), as, log, false);
+    } catch (...) {
+      _exit(1);
+    }
+    // Stopped when told, or when the run has ended without telling (the
+    // same number with another start time is another process).
+    const timespec tick{0, 200'000'000};
+    for (;;) {
+      const int got = sigtimedwait(&stop, nullptr, &tick);
+      if (got > 0) break;
+      int status;
+      if (waitpid(server, &status, WNOHANG) == server) {
+        server = -1;
+        break;
+      }
+      ProcessInfo now;
+      if (!processInfo(run, now) || now.started != runInfo.started || now.state == 'Z') break;
+    }
+    if (server > 0) stopProcess(server, SIGINT, std::chrono::seconds(20));
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    _exit(0);
+  }
+  std::ofstream(folder / "watcher.pid") << watcher << "\n";
+  try {
+    awaitServer(folder, port, watcher, log);
+    PgServer(folder, port).makeTemplate();
+  } catch (...) {
+    stopProcess(watcher, SIGTERM, std::chrono::seconds(30));
+    throw;
+  }
+}
+
+bool PgServer::stopShared(const fs::path& base, pid_t run) { return stopFolder(runFolder(base, run)); }
 
 PgServer& testServer() {
   std::lock_guard lock(serverMutex());
   auto& server = theServer();
   if (!server) {
-    server = std::make_unique<PgServer>();
+    // "<socket folder>:<port>" of the run's shared server.
+    const char* shared = std::getenv("WORK_TEST_SERVER");
+    const std::string given = shared ? shared : "";
+    const size_t colon = given.rfind(':');
+    if (colon != std::string::npos && colon > 0) {
+      // The run's folder: that of the CTest above (a helper program's
+      // parent is a test program).
+      const fs::path base = given.substr(0, colon);
+      fs::path folder;
+      for (pid_t p = getppid(); p > 1 && folder.empty(); p = parentOf(p))
+        if (fs::exists(PgServer::runFolder(base, p))) folder = PgServer::runFolder(base, p);
+      if (folder.empty())
+        throw std::runtime_error("no shared server of this run at " + base.string() +
+                                 "-<CTest's process>: was its fixture's first test run?");
+      server = std::make_unique<PgServer>(folder, std::atoi(given.c_str() + colon + 1));
+    } else server = std::make_unique<PgServer>();
     static const bool stopAtExit = (std::atexit(stopTestServer), true);
     (void)stopAtExit;
   }

@@ -1,10 +1,16 @@
 #pragma once
-// A PostgreSQL server of the test program's own: a cluster copied from one
-// made once per build with Debian's initdb, in a scratch folder, listening
-// only on a Unix socket in that folder (no TCP), run by postgres itself
-// and stopped, folder and all, when the program ends. Run as root, the
-// cluster and the server belong to `nobody` (the server refuses root). The
-// system's own clusters are never touched.
+// A PostgreSQL server for the test program: a cluster copied from one made
+// once per build with Debian's initdb, in a scratch folder, listening only
+// on a Unix socket in that folder (no TCP), run by postgres itself. Run as
+// root, the cluster and the server belong to `nobody` (the server refuses
+// root). The system's own clusters are never touched.
+//
+// Under CTest the run shares one server (WORK_TEST_SERVER names its socket
+// folder, less the run's number, and port; the fixture's tests start and
+// stop it, see startShared), and a test program takes databases of its own
+// on it, dropped when the program ends. A program run by hand, and a test that
+// needs a server to itself (registered without the fixture), starts one of
+// its own, stopped, folder and all, when the program ends.
 //
 //   ServerAddress db = testServer().freshDatabase();
 //   auto c = PgConnection::open(db, rc, message);
@@ -16,14 +22,18 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/store/pg_connection.h"
 
 class PgServer {
  public:
-  // Starts the server; throws std::runtime_error, with the server's log,
-  // when it cannot.
+  // Starts a server of the program's own; throws std::runtime_error, with
+  // the server's log, when it cannot.
   PgServer();
+  // The run's shared server, at its socket folder and port: nothing is
+  // started or stopped, only the databases this program makes are its own.
+  PgServer(const std::filesystem::path& folder, int port);
   ~PgServer();
   PgServer(const PgServer&) = delete;
   PgServer& operator=(const PgServer&) = delete;
@@ -32,21 +42,44 @@ class PgServer {
   // empty when there are none.
   static std::filesystem::path binaries();
 
-  // The server's maintenance database, and a new empty one (UTF8, made from
-  // template0 and set up as the store sets up a database of its own).
+  // The server's maintenance database, and a new empty one (UTF8, set up as
+  // the store sets up a database of its own: a copy of a template database
+  // made so when the server started). Dropped when this object goes.
   ServerAddress address(const std::string& database = "postgres") const;
   ServerAddress freshDatabase();
 
+  // A run's shared server, in the folder runFolder(base, run), watched by
+  // a process of its own that stops it, and removes the folder, when told
+  // to (stopShared) or when the process `run` (the CTest that started it)
+  // has ended, so that a killed run leaves no server behind; runs side by
+  // side each have their own. What earlier runs left (a watcher, a server,
+  // a stale postmaster.pid) is cleared first: in this run's folder, and in
+  // those of runs that have ended. Returns once the server answers; throws
+  // when it does not.
+  static void startShared(const std::filesystem::path& base, int port, pid_t run);
+  // Stops the run's shared server, if any, and removes its folder; false
+  // when something had to be killed or is left.
+  static bool stopShared(const std::filesystem::path& base, pid_t run);
+  // The socket folder of the shared server of `run`.
+  static std::filesystem::path runFolder(const std::filesystem::path& base, pid_t run);
+
  private:
+  static constexpr int kPort = 5432;
   void start();
+  void makeTemplate();
   std::filesystem::path folder_;
-  pid_t pid_ = -1;
-  int databases_ = 0;
+  int port_ = kPort;
+  pid_t pid_ = -1;    // the server's, when it is this program's own
+  pid_t owner_ = -1;  // the process whose databases they are (not a fork's)
+  int made_ = 0;
+  std::vector<std::string> databases_;
 };
 
-// The program's one server, started at its first use.
+// The program's one server, taken at its first use: the run's shared one
+// when WORK_TEST_SERVER names it, else one of its own.
 PgServer& testServer();
-// Stops it, if started (at the end of the tests, and at exit).
+// Stops it, or lets the shared one go with this program's databases
+// dropped, if taken (at the end of the tests, and at exit).
 void stopTestServer();
 
 // The engine the test program's store runs on: the file, or a server when
