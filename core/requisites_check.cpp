@@ -1,7 +1,10 @@
 #include "core/requisites_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "core/tables.h"
 #include "platform/runtime/codepage.h"
@@ -29,12 +32,11 @@ bool accountKeyValid(std::string_view bik, std::string_view account, bool corres
   if (bik.size() < 9 || !allDigits(bik.substr(0, 9)) || !allDigits(account)) return false;
   // "0" and the 5th and 6th digits of the BIK for a correspondent account or
   // a settlement centre's account, else the BIK's 7th to 9th digits.
-  const std::string prefix = correspondent || settlementCentre(bik.substr(0, 9))
-                                 ? "0" + std::string(bik.substr(4, 2))
-                                 : std::string(bik.substr(6, 3));
+  const bool central = correspondent || settlementCentre(bik.substr(0, 9));
+  const char prefix[] = {central ? '0' : bik[6], central ? bik[4] : bik[7], central ? bik[5] : bik[8]};
   static constexpr int kWeights[] = {7, 1, 3};
   int sum = 0, i = 0;
-  for (std::string_view part : {std::string_view(prefix), account})
+  for (std::string_view part : {std::string_view(prefix, 3), account})
     for (char c : part) sum += (c - '0') * kWeights[i++ % 3];
   return sum % 10 == 0;
 }
@@ -91,7 +93,7 @@ std::string keyFault(std::string_view rs, std::string_view ks, std::string_view 
 }
 
 // A foreign taxpayer's number is "F" followed by 10 or 12 digits.
-std::string innFault(std::string_view inn, bool individual) {
+std::string_view innFault(std::string_view inn, bool individual) {
   if (inn.empty()) return {};
   const size_t length = utf8Length(inn);
   if (length < 10 || length > 13) return "Ошибка в длине ИНН";
@@ -126,10 +128,31 @@ BankStanding threadBankDirectory(std::string_view bik) {
   return banks.rec.PZN == 100 ? BankStanding::Revoked : BankStanding::Known;
 }
 
-std::string kppFault(std::string_view kpp) {
+std::string_view kppFault(std::string_view kpp) {
   if (!kpp.empty() && kpp != "0" && utf8Length(kpp) != 9) return "Ошибка в длине КПП";
   return {};
 }
+
+// A field's text as str() gives it, without the copy where the bytes are
+// ASCII alone (the same in 1251 and UTF-8): the list marks every row it
+// shows by five of them.
+class Utf8Field {
+ public:
+  template <int N>
+  explicit Utf8Field(const Text<N>& field) : text_(clipBlanks(field.bytes())) {
+    if (std::any_of(text_.begin(), text_.end(), [](char c) { return uint8_t(c) >= 0x80; })) {
+      converted_ = fromCp1251(text_);
+      text_ = converted_;
+    }
+  }
+  Utf8Field(const Utf8Field&) = delete;
+  Utf8Field& operator=(const Utf8Field&) = delete;
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string converted_;
+  std::string_view text_;
+};
 
 }  // namespace
 
@@ -140,8 +163,8 @@ std::string FindRequisitesFault(const ClientsRecord& party, FaultSeparator separ
   if (std::string fault = formFault(rs, ks, bik, separator); !fault.empty()) return fault;
   if (std::string fault = bankFault(bik, separator, bankDirectory); !fault.empty()) return fault;
   if (std::string fault = keyFault(rs, ks, bik, separator); !fault.empty()) return fault;
-  if (std::string fault = innFault(inn, party.FIZIK != 0); !fault.empty()) return fault;
-  return kppFault(kpp);
+  if (std::string_view fault = innFault(inn, party.FIZIK != 0); !fault.empty()) return std::string(fault);
+  return std::string(kppFault(kpp));
 }
 
 void CheckRequisites(Byte& error, std::string& text, size_t length, Byte separatorStyle, Byte partyKind) {
@@ -157,17 +180,18 @@ void CheckRequisites(Byte& error, std::string& text, size_t length, Byte separat
 }
 
 RequisiteMarks MarkRequisites(const ClientsRecord& party) {
-  auto work = [](std::string_view text) { return std::string(utf8Left(stripBlanks(text), 20)); };
-  const std::string bik = party.BIK1.str();
-  auto account = [&](std::string_view number, bool correspondent) {
+  auto work = [](std::string_view text) { return utf8Left(stripBlanks(text), 20); };
+  const Utf8Field bik(party.BIK1), settlement(party.COUNT1), correspondent(party.COUNT2), inn(party.INN),
+      kpp(party.KPP);
+  auto account = [&](std::string_view number, bool isCorrespondent) {
     if (number.empty()) return false;
     if (utf8Length(number) != 20) return true;
-    return !bik.empty() && !accountKeyValid(bik, number, correspondent);
+    return !bik.text().empty() && !accountKeyValid(bik.text(), number, isCorrespondent);
   };
   RequisiteMarks m;
-  m.settlement = account(party.COUNT1.str(), false);
-  m.correspondent = account(party.COUNT2.str(), true);
-  m.inn = !innFault(work(party.INN.str()), party.FIZIK != 0).empty();
-  m.kpp = !kppFault(work(party.KPP.str())).empty();
+  m.settlement = account(settlement.text(), false);
+  m.correspondent = account(correspondent.text(), true);
+  m.inn = !innFault(work(inn.text()), party.FIZIK != 0).empty();
+  m.kpp = !kppFault(work(kpp.text())).empty();
   return m;
 }

@@ -409,8 +409,18 @@ const HighUtf8& highUtf8(CodePage page) {
 
 std::string fromCodePage(std::string_view bytes, CodePage page) {
   const HighUtf8& high = highUtf8(page);
-  std::string out(bytes.size() * 3, '\0');
-  char* to = out.data();
+  // Converted into room on the stack and copied once at its exact size, so
+  // that a short text stays inside the string itself: room for three bytes
+  // a character put most of a list's cells on the heap. A long text is
+  // converted in its string.
+  char room[768];
+  std::string large;
+  char* from = room;
+  if (bytes.size() * 3 > sizeof room) {
+    large.resize(bytes.size() * 3);
+    from = large.data();
+  }
+  char* to = from;
   for (char c : bytes) {
     const auto b = uint8_t(c);
     if (b < 0x80) {
@@ -420,22 +430,27 @@ std::string fromCodePage(std::string_view bytes, CodePage page) {
       to += high.size[b - 0x80u];
     }
   }
-  out.resize(size_t(to - out.data()));
-  return out;
+  if (from == room) return std::string(room, to);
+  large.resize(size_t(to - from));
+  return large;
 }
 
 size_t utf8Length(std::string_view utf8) {
   size_t n = 0;
   while (!utf8.empty()) {
-    utf8.remove_prefix(decode(utf8).size);
+    utf8.remove_prefix(uint8_t(utf8[0]) < 0x80 ? 1 : decode(utf8).size);
     ++n;
   }
   return n;
 }
 
 std::string_view utf8Left(std::string_view utf8, size_t chars) {
+  // A character takes a byte at least: a text of no more bytes than that
+  // is whole, as most of a list's cells are under their column's width.
+  if (utf8.size() <= chars) return utf8;
   size_t end = 0;
-  for (; chars > 0 && end < utf8.size(); --chars) end += decode(utf8.substr(end)).size;
+  for (; chars > 0 && end < utf8.size(); --chars)
+    end += uint8_t(utf8[end]) < 0x80 ? 1 : decode(utf8.substr(end)).size;
   return utf8.substr(0, end);
 }
 

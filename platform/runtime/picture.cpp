@@ -214,6 +214,13 @@ std::string padLeft(std::string s, int width) {
   return s;
 }
 
+// Whether a date falls in the years a picture shows.
+bool inYears(Date d) {
+  static const int32_t first = Date::fromYmd(kMinYear, 1, 1).number();
+  static const int32_t last = Date::fromYmd(kMaxYear, 12, 31).number();
+  return d.number() >= first && d.number() <= last;
+}
+
 int twoDigitYear(int y) { return y < 50 ? 2000 + y : 1900 + y; }
 
 // Typed input split into runs of digits and of letters; nullopt when it holds
@@ -606,14 +613,17 @@ std::string Picture::formatDate(int year, int month, int day) const {
       case 'm': appendNumber(out, month, zeroFill_); break;
       case 'M': appendTwo(out, month); break;
       case 'y': appendTwo(out, year % 100); break;
-      case 'Y': out += std::to_string(year); break;
+      case 'Y':  // four digits: kMinYear to kMaxYear
+        appendTwo(out, year / 100);
+        appendTwo(out, year % 100);
+        break;
       case 'a': out += kMonthShort[month - 1]; break;
       case 'A': out += kMonthLong[month - 1]; break;
       case '/': out += separator_; break;
       default: out += layout[k]; break;
     }
   }
-  return padLeft(std::move(out), width_);
+  return out;
 }
 
 std::string Picture::format(Date d) const {
@@ -625,10 +635,17 @@ std::string Picture::format(Date d) const {
     case Kind::Invalid: return Picture("d06.").format(d);
   }
   if (d.isNull()) return blanks();
-  static const int32_t first = Date::fromYmd(kMinYear, 1, 1).number();
-  static const int32_t last = Date::fromYmd(kMaxYear, 12, 31).number();
-  if (d.number() < first || d.number() > last) return hashes();
-  return formatDate(d.year(), d.month(), d.day());
+  if (!inYears(d)) return hashes();
+  return padLeft(formatDate(d.year(), d.month(), d.day()), width_);
+}
+
+std::string Picture::shown(Date d) const {
+  if (kind_ != Kind::Date) return std::string(stripBlanks(format(d)));
+  if (d.isNull()) return {};
+  if (!inYears(d)) return hashes();
+  std::string out = formatDate(d.year(), d.month(), d.day());
+  if (const std::string_view kept = stripBlanks(out); kept.size() != out.size()) out = std::string(kept);
+  return out;
 }
 
 std::optional<Date> Picture::parseDate(std::string_view input) const {

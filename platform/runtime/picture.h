@@ -48,8 +48,10 @@ class Picture {
   std::string format(Date d) const;
   std::string format(Time t) const;
   std::string format(std::string_view s) const;
-  // A number as a cell shows it: format() without the blanks around it.
+  // A number or a date as a cell shows it: format() without the blanks
+  // around it.
   std::string shown(const Decimal& v) const;
+  std::string shown(Date d) const;
 
   // Parsing of what the user typed; std::nullopt when it is not a value of
   // this picture. Blank input gives 0 / no date / no time.
@@ -70,7 +72,7 @@ class Picture {
   static constexpr int kFiguresRoom = 96;  // 39 digits, 13 groups, a point
   int layFigures(Decimal::Units units, char* buf) const;
   std::string padded(std::string_view figures) const;
-  std::string formatDate(int year, int month, int day) const;
+  std::string formatDate(int year, int month, int day) const;  // not padded
   std::string formatTime(const Time& t) const;
   std::string blanks() const { return std::string(size_t(width_), ' '); }
   std::string hashes() const { return std::string(size_t(width_), '#'); }

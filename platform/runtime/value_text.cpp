@@ -61,6 +61,11 @@ std::string DisplayFormat::text(const Decimal& v) const {
   return text(v.toString());
 }
 
+std::string DisplayFormat::text(Date d) const {
+  if (picture_ && picture_->kind() == Picture::Kind::Date) return picture_->shown(d);
+  return text(std::to_string(d.number()));
+}
+
 std::string displayText(std::string_view picture, ValueKind kind, std::string_view raw) {
   return DisplayFormat(picture, kind).text(raw);
 }

@@ -24,8 +24,10 @@ class DisplayFormat {
   std::string text(std::string_view raw) const;
   // The same, a text cut where it stands rather than copied.
   std::string text(std::string&& raw) const;
-  // A number as its raw text would show, without going through that text.
+  // A number or a date as its raw text would show, without going through
+  // that text.
   std::string text(const Decimal& v) const;
+  std::string text(Date d) const;
 
  private:
   std::optional<Picture> picture_;  // none: the raw value as it stands

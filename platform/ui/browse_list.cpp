@@ -775,9 +775,12 @@ std::string BrowseListManager::cellText(size_t column) const {
   if (c.field < 0) return {};
   const TableAccessBase& from = c.join.table ? *c.join.table : table_;
   const FieldDesc& f = from.desc().fields[size_t(c.field)];
-  if (valueKindOf(f.type) == ValueKind::Number)
-    return formats_[column].text(ui::fieldNumber(from.desc(), from.record(), c.field));
-  return formats_[column].text(ui::fieldRaw(from.desc(), from.record(), c.field));
+  switch (valueKindOf(f.type)) {
+    case ValueKind::Number:
+      return formats_[column].text(ui::fieldNumber(from.desc(), from.record(), c.field));
+    case ValueKind::Date: return formats_[column].text(ui::fieldDate(from.desc(), from.record(), c.field));
+    default: return formats_[column].text(ui::fieldRaw(from.desc(), from.record(), c.field));
+  }
 }
 
 // ---- update ----

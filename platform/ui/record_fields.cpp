@@ -73,6 +73,12 @@ Decimal fieldNumber(const TableDesc& desc, const void* record, int field) {
   }
 }
 
+Date fieldDate(const TableDesc& desc, const void* record, int field) {
+  int32_t v;
+  std::memcpy(&v, static_cast<const char*>(record) + desc.fields[size_t(field)].offset, sizeof v);
+  return Date(v);
+}
+
 void setFieldRaw(const TableDesc& desc, void* record, int field, const std::string& raw) {
   const FieldDesc& f = desc.fields[size_t(field)];
   char* p = static_cast<char*>(record) + f.offset;

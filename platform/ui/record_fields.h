@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/runtime/date.h"
 #include "platform/runtime/decimal.h"
 #include "platform/store/schema.h"
 #include "platform/ui/spec.h"
@@ -14,6 +15,8 @@ std::string fieldRaw(const TableDesc& desc, const void* record, int field);
 // A number field's value (Byte, Long, Real, Decimal) as its raw text reads,
 // without the text: a list formats one for every cell of a page.
 Decimal fieldNumber(const TableDesc& desc, const void* record, int field);
+// A date field's value, as its raw text (the day number) reads.
+Date fieldDate(const TableDesc& desc, const void* record, int field);
 void setFieldRaw(const TableDesc& desc, void* record, int field, const std::string& raw);
 // Texts blank, numbers 0.
 bool fieldBlank(const TableDesc& desc, const void* record, int field);

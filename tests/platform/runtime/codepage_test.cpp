@@ -206,6 +206,11 @@ TEST(Utf8, LengthAndLeftCountCharactersNotBytes) {
   EXPECT_EQ(utf8Left("Москва", 0), "");
   EXPECT_EQ(utf8Left("Москва", 6), "Москва");
   EXPECT_EQ(utf8Left("Москва", 100), "Москва");
+  // Fewer characters than the limit in more bytes than it, and a cut just
+  // after a run of ASCII.
+  EXPECT_EQ(utf8Left("Москва", 7), "Москва");
+  EXPECT_EQ(utf8Left("ab Москва", 4), "ab М");
+  EXPECT_EQ(utf8Length("ab Москва"), 9u);
   EXPECT_EQ(utf8Left("a€😀b", 3), "a€😀");
   // A malformed sequence counts as the one character it converts to.
   EXPECT_EQ(utf8Left("\xE2\x84"

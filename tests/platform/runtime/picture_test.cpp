@@ -278,6 +278,8 @@ TEST_P(DateFormat, ShowsTheDate) {
   std::string shown = p.format(Date::fromYmd(c.y, c.m, c.d));
   EXPECT_EQ(shown, c.shown);
   EXPECT_EQ(chars(shown), p.width());
+  // A list's cell: the same without the blanks around it.
+  EXPECT_EQ(p.shown(Date::fromYmd(c.y, c.m, c.d)), std::string(stripBlanks(c.shown)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,6 +314,8 @@ TEST(DateFormat, NoDateIsBlankAndImpossibleDaysAreMarked) {
     EXPECT_EQ(p.format(Date()), std::string(size_t(p.width()), ' ')) << picture;
     EXPECT_EQ(p.format(Date(-5)), std::string(size_t(p.width()), '#')) << picture;
     EXPECT_EQ(p.format(Date::fromYmd(10000, 1, 1)), std::string(size_t(p.width()), '#')) << picture;
+    EXPECT_EQ(p.shown(Date()), "") << picture;
+    EXPECT_EQ(p.shown(Date(-5)), std::string(size_t(p.width()), '#')) << picture;
   }
 }
 
@@ -320,6 +324,7 @@ TEST(DateFormat, ValuesOfOtherKinds) {
   EXPECT_EQ(Picture("d06.").format(Decimal(75569)), "22.11.2007");
   EXPECT_EQ(Picture("d06.").format(std::string_view("75569")), "22.11.2007");
   EXPECT_EQ(Picture("n_10").format(Date(75569)), "     75569");
+  EXPECT_EQ(Picture("n_10").shown(Date(75569)), "75569");
   EXPECT_EQ(format(Date(75569), "@d6."), "22.11.2007");
 }
 
