@@ -18,8 +18,8 @@
 //
 // Run with BENCH_SERVER=1, a world of windows keeps the program's tables on
 // a PostgreSQL server of the bench's own (tests/support/pg_server.h), filled
-// there by the same code; its reference then sends its statements to that
-// server (BenchServer()).
+// there by the same code and ANALYZEd; its reference then sends its
+// statements to that server (BenchServer()).
 
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -43,6 +43,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/thread.h"
 #include "platform/store/database.h"
+#include "platform/store/pg_connection.h"
 #include "platform/store/sqlite_connection.h"
 #include "platform/store/table_sql.h"
 #include "platform/ui/backend.h"
@@ -73,6 +74,20 @@ struct BenchWorld {
     PassThreadOne();
     int t = startThread([&fill](const ThreadParams&) { fill(); });
     while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (BenchServer()) analyzeServer(*BenchServer());
+  }
+
+  // What a server plans its reads by, gathered once the world is filled, as
+  // a restore gathers it: a load leaves none (the tests' servers run no
+  // daemon to gather it), and either side's first page would then scan.
+  static void analyzeServer(const ServerAddress& address) {
+    int rc;
+    std::string message;
+    const auto connection = PgConnection::open(address, rc, message);
+    if (!connection || connection->exec("ANALYZE") != SQLITE_OK) {
+      std::fprintf(stderr, "the world's ANALYZE: %s\n", message.c_str());
+      std::abort();
+    }
   }
 
   ScratchFolder folder;

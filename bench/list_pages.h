@@ -97,19 +97,40 @@ inline int OpenListWindow(ui::Driver& d, const ListWindow& l) {
 inline void ScrollAndWait(ui::Driver& d, int win, const ListWindow& l, int request) {
   const std::string before = PageEnds(d, win, l);
   d.scroll(win, l.control, request);
-  d.waitUntil([&] {
-    const std::string now = PageEnds(d, win, l);
-    return !now.empty() && now != before;
-  });
+  // A page that never came would leave the old one to be checked and timed.
+  if (!d.waitUntil([&] {
+        const std::string now = PageEnds(d, win, l);
+        return !now.empty() && now != before;
+      })) {
+    std::fprintf(stderr, "%s: the list's page did not change\n", l.title.c_str());
+    std::abort();
+  }
 }
 
+// On a server, the round trips the program made in the timed part of each
+// iteration, on average: what a page costs across a network.
+struct RoundTrips {
+  uint64_t made = 0;
+  uint64_t since = 0;
+  void start() { since = PgConnection::processRoundTrips(); }
+  void stop() { made += PgConnection::processRoundTrips() - since; }
+  void report(benchmark::State& state) const {
+    if (BenchServer() && state.iterations() > 0)
+      state.counters["trips"] = double(made) / double(state.iterations());
+  }
+};
+
 inline void TimeListOpen(benchmark::State& state, ui::Driver& d, const ListWindow& l) {
+  RoundTrips trips;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    trips.start();
     const int win = OpenListWindow(d, l);
+    trips.stop();
     state.SetIterationTime(secondsSince(start));
     CloseAndWait(d, win);
   }
+  trips.report(state);
 }
 
 // `request` timed from the page it starts on: page down and End from the
@@ -126,14 +147,18 @@ void TimeListScroll(benchmark::State& state, ui::Driver& d, const ListWindow& l,
                            : request == ui::scroll::PageUp ? ListPage::BeforeLast
                                                            : ListPage::Last;
   SamePage(ShownTexts(d, win, l), reference.texts(starts), l.title.c_str());
+  RoundTrips trips;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    trips.start();
     ScrollAndWait(d, win, l, request);
+    trips.stop();
     state.SetIterationTime(secondsSince(start));
     state.PauseTiming();
     ScrollAndWait(d, win, l, from);
     state.ResumeTiming();
   }
+  trips.report(state);
   ScrollAndWait(d, win, l, request);
   SamePage(ShownTexts(d, win, l), reference.texts(reaches), l.title.c_str());
   CloseAndWait(d, win);

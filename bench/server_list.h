@@ -125,9 +125,15 @@ class ServerList final : public ListReference {
       if (texting_) {
         std::string t;
         for (int c : q_.shown) {
+          // A text is held as its key, a number as itself (the list's number
+          // column showed empty where it was read as a key).
           std::string text;
-          if (!PQgetisnull(r, row, c))
-            textOfOrderKey({PQgetvalue(r, row, c), size_t(PQgetlength(r, row, c))}, text);
+          if (!PQgetisnull(r, row, c)) {
+            const char* p = PQgetvalue(r, row, c);
+            const int n = PQgetlength(r, row, c);
+            if (PQftype(r, c) == 17) textOfOrderKey({p, size_t(n)}, text);
+            else text = std::to_string(number(p, n));
+          }
           t += std::string(stripBlanks(fromCp1251(text))) + "|";
         }
         texts_.push_back(t);

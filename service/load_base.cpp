@@ -20,6 +20,7 @@
 #include "core/tables.h"
 #include "directories/bulk_run.h"
 #include "platform/runtime/picture.h"
+#include "platform/store/table_statistics.h"
 #include "platform/store/transaction.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_controller.h"
@@ -234,6 +235,10 @@ Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress, Refusal&
     if (restored(t, o))
       if (const Status s = TableOf(*t.table).file().flushAdds(); s != Status::Ok) return failed(t, s);
   if (taken == 0) return Outcome::NoData;
+  // A server would otherwise plan the first reads after a restore (a move of
+  // the file there above all) as for the tables it held before.
+  for (TableFile* f : files)
+    if (RefreshStatistics(*f) != Status::Ok) return Outcome::Failed;
   return tx.commit() == Status::Ok ? Outcome::Done : Outcome::Failed;
 }
 

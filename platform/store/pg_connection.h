@@ -14,6 +14,7 @@
 // fails the transaction: SQLITE_ABORT_ROLLBACK until it is rolled back.
 // A connection serves one thread and outlives its statements.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -137,6 +138,9 @@ class PgConnection final : public SqlConnection {
   // line or a stamp is as slow as its round trips on a server across a
   // network, so tests count them as they count SQLite's steps on the file.
   uint64_t roundTrips() const { return roundTrips_; }
+  // Those of every connection of the process: a window's page is read on its
+  // own thread's connection, which a benchmark cannot reach.
+  static uint64_t processRoundTrips() { return processTrips_.load(std::memory_order_relaxed); }
   // Tells `trace` of each round trip from now on; an empty one stops it.
   void setTrace(PgTrace trace) { trace_ = std::move(trace); }
 
@@ -159,11 +163,13 @@ class PgConnection final : public SqlConnection {
   void dropRetired();
   void trip(PgTrip what, std::string_view sql) {
     ++roundTrips_;
+    processTrips_.fetch_add(1, std::memory_order_relaxed);
     if (trace_) trace_(what, sql);
   }
 
   PGconn* conn_;
   uint64_t roundTrips_ = 0;
+  static inline std::atomic<uint64_t> processTrips_{0};
   PgTrace trace_;
   int64_t changes_ = 0, totalChanges_ = 0, lastInsertId_ = 0;
   std::string message_;

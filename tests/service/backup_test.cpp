@@ -14,9 +14,13 @@
 #include "core/save_transfer.h"
 #include "directories/bulk_run.h"
 #include "platform/store/record_image.h"
+#include "platform/store/database.h"
 #include "platform/store/save_file.h"
+#include "platform/store/table_sql.h"
 #include "tests/service/backup_fixture.h"
 #include "tests/support/next_start.h"
+#include "tests/support/pg_server.h"
+#include "tests/support/raw_store.h"
 #include "tests/support/write_lock_holder.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +100,28 @@ TEST_F(Backup, EveryRestoredRecordIsThereAtTheNextStart) {
   for (const backup::CarriedTable& t : backup::CarriedTables()) labels.emplace_back(t.table->label);
   std::map<std::string, int64_t> found = RecordsAtNextStart(folder(), labels);
   for (const std::string& label : labels) EXPECT_EQ(found[label], int64_t(saved.at(label).size())) << label;
+}
+
+// A server plans its reads by the figures ANALYZE gathered of a table,
+// which neither a load nor (where it is off) the server's own daemon
+// gathers: a restore, the move of a file to a server above all, leaves
+// each table's figures those of the rows it restored, so that the first
+// lists after it read a page by their key instead of a scan of the table.
+TEST_F(Backup, ARestoreLeavesTheServerPlanningByTheRestoredRows) {
+  if (!serverEngine()) GTEST_SKIP() << "a server's own: the file plans by its keys alone";
+  fillAll();
+  const Tables saved = readAll();
+  ASSERT_TRUE(save(file()).empty());
+  changeData();
+  ASSERT_TRUE(restore(file()).empty());
+  RawStore store(kDatabaseFileName);
+  ASSERT_TRUE(store.open()) << store.message();
+  for (const backup::CarriedTable& t : backup::CarriedTables()) {
+    const std::string table = tableSql(*t.table)->table;
+    EXPECT_EQ(store.value("SELECT reltuples::bigint FROM pg_class WHERE oid='" + table + "'::regclass"),
+              int64_t(saved.at(std::string(t.table->label)).size()))
+        << t.table->label;
+  }
 }
 
 TEST_F(Backup, TheFileHoldsTheHeaderFirstThenEachTypeInOrder) {
