@@ -108,8 +108,8 @@ CopyStatement copyStatement(TableFile& into, TableFile& from, const RowCopy& cop
 
   auto& binds = out.binds;
   // The rows a statement adds share one version: each is new at its place,
-  // and whatever is added there later takes another (drawn per row, it
-  // costs the statement a tenth of its time).
+  // and whatever is added there later takes another (SQLite's random()
+  // takes a lock and a round of its cipher for every row).
   std::string columns = "_v", values = "?";
   binds.push_back([version = newRowVersion()](SqlStatement* st, int i) { st->bindInt64(i, version); });
   std::vector<bool> named(intoFields.size());
