@@ -549,13 +549,15 @@ TableFile& foundFile() {
   return file;
 }
 
+// The work file's table is opened with the search's window, before any
+// search.
+void DocumentSearchProgramFile() { must(foundFile().open()); }
+
 Digest DocumentSearchProgram(const Period& p) {
   DocumentQuery q;
   q.start = p.start;
   q.end = p.end;
-  TableFile& rows = foundFile();
-  must(rows.open());
-  if (SearchDocuments(rows, q) < 0) std::abort();
+  if (SearchDocuments(foundFile(), q) < 0) std::abort();
   return {};
 }
 
@@ -702,6 +704,7 @@ struct Register {
   Digest (*referenceRows)(RawConnection&) = nullptr;
   void (*referenceFile)(RawConnection&) = nullptr;     // made before the run, as the program's work file
   Digest (*server)(PGconn*, const Period&) = nullptr;  // the reference on a server, where written
+  void (*programFile)() = nullptr;                     // opened before the run, as the program's window does
 };
 
 const Register kRegisters[] = {
@@ -714,7 +717,7 @@ const Register kRegisters[] = {
     {"StockRegister", StockRegisterProgram, StockRegisterReference, false},
     {"StockBalance", StockBalanceProgram, StockBalanceReference, false},
     {"DocumentSearch", DocumentSearchProgram, DocumentSearchReference, true, DocumentSearchProgramRows,
-     DocumentSearchReferenceRows, DocumentSearchReferenceFile},
+     DocumentSearchReferenceRows, DocumentSearchReferenceFile, nullptr, DocumentSearchProgramFile},
 };
 
 // ---- the processes ------------------------------------------------------------
@@ -813,6 +816,7 @@ Figures runProgram(const fs::path& folder, const Register& r, int runs,
       NewWorkFileName();
       {
         TableOpen work(WorkFile());
+        if (r.programFile) r.programFile();
         const double cpu = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         f.digest = r.program(Period{});

@@ -123,33 +123,28 @@ const char* FoundKindName(Byte type) {
 long SearchDocuments(TableFile& work, const DocumentQuery& q,
                      const std::function<void(long rows)>& progress) {
   if (work.empty() != Status::Ok) return -1;
-  long rows = 0;
-  bool failed = false;
-  // One statement a table where the store can: the progress is told as
-  // each table is done, by the hundreds of rows written.
-  const auto copy = [&](TableFile& from, const RowCopy& rowsOf) {
-    if (failed) return;
-    int64_t added = 0;
-    failed = AddCopies(work, from, rowsOf, added) != Status::Ok;
-    const long before = rows;
-    rows += long(added);
-    if (!failed && progress && rows / 100 > before / 100) progress(rows - rows % 100);
-  };
+  // The tables together where the store can: one reading of the data, one
+  // transaction. The progress is told as each table is done, by the
+  // hundreds of rows written.
+  std::vector<RowCopyFrom> copies;
   const Decimal start = q.start.number(), end = q.end.number();
   if (!q.useGoods) {
-    copy(Plat().file(), FoundRows({FoundKind::PaymentOrder, PLA::NUMBER, PLA::NOMER, PLA::DATEX, PLA::PAY,
-                                   PLA::POTREB, PLA::VID, PLA::S1, PLA::D_BANK, -1, PLA::NP},
-                                  PLA::BY_DATE, start, end, q));
-    copy(Bank().file(), FoundRows({FoundKind::Statement, BAN::NUMBER, BAN::NOMER, BAN::DATEX, BAN::PAY,
-                                   BAN::POTREB, BAN::VID, BAN::S1, BAN::PROVODKA, BAN::ACTIONX, BAN::REMARK},
-                                  BAN::BY_DATE, start, end, q));
-    copy(Kass().file(),
-         FoundRows({FoundKind::CashOrder, KAS::NUMBER, KAS::NOMER, KAS::DATEX, KAS::PAY, KAS::POTREB,
-                    KAS::VID, KAS::SUMMA, KAS::SPISANO, KAS::ACTIONX, KAS::OSNOVA_1},
-                   KAS::BY_DATE, start, end, q));
-    copy(Fall().file(), FoundRows({FoundKind::Debt, FAL::NUMBER, FAL::NOMER, FAL::DATEX, FAL::PAY,
-                                   FAL::POTREB, FAL::VID, FAL::S1, FAL::PROVODKA, FAL::ACTIONX, FAL::REMARK},
-                                  FAL::BY_DATE, start, end, q));
+    copies.push_back(
+        {&Plat().file(), FoundRows({FoundKind::PaymentOrder, PLA::NUMBER, PLA::NOMER, PLA::DATEX, PLA::PAY,
+                                    PLA::POTREB, PLA::VID, PLA::S1, PLA::D_BANK, -1, PLA::NP},
+                                   PLA::BY_DATE, start, end, q)});
+    copies.push_back(
+        {&Bank().file(), FoundRows({FoundKind::Statement, BAN::NUMBER, BAN::NOMER, BAN::DATEX, BAN::PAY,
+                                    BAN::POTREB, BAN::VID, BAN::S1, BAN::PROVODKA, BAN::ACTIONX, BAN::REMARK},
+                                   BAN::BY_DATE, start, end, q)});
+    copies.push_back({&Kass().file(), FoundRows({FoundKind::CashOrder, KAS::NUMBER, KAS::NOMER, KAS::DATEX,
+                                                 KAS::PAY, KAS::POTREB, KAS::VID, KAS::SUMMA, KAS::SPISANO,
+                                                 KAS::ACTIONX, KAS::OSNOVA_1},
+                                                KAS::BY_DATE, start, end, q)});
+    copies.push_back(
+        {&Fall().file(), FoundRows({FoundKind::Debt, FAL::NUMBER, FAL::NOMER, FAL::DATEX, FAL::PAY,
+                                    FAL::POTREB, FAL::VID, FAL::S1, FAL::PROVODKA, FAL::ACTIONX, FAL::REMARK},
+                                   FAL::BY_DATE, start, end, q)});
   }
   // Stock documents are numbered by year: walked by the years of the
   // period, so that one filed under a year outside it is not found. With
@@ -168,8 +163,16 @@ long SearchDocuments(TableFile& work, const DocumentQuery& q,
                              .partner = &SpisokTable,
                              .key = SPI::BY_NUMBER,
                              .partnerField = SPI::TOVAR});
-    copy(Shet().file(), stock);
+    copies.push_back({&Shet().file(), std::move(stock)});
   }
+  long rows = 0;
+  const auto tableDone = [&](int64_t tableRows) {
+    const long before = rows;
+    rows += long(tableRows);
+    if (progress && rows / 100 > before / 100) progress(rows - rows % 100);
+  };
+  int64_t added = 0;
+  const bool failed = AddCopies(work, copies, tableDone, added) != Status::Ok;
   if (failed) {
     qCWarning(logProgram, "Browse_Request: %s", work.errorText().c_str());
     // The caller says that the search failed; should the emptying fail too,

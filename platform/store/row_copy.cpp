@@ -90,20 +90,28 @@ bool byStatement(TableFile& into, TableFile& from, const RowCopy& copy) {
 }
 
 // INSERT INTO work.rows(…) SELECT … FROM main.table AS t WHERE range AND
-// tests ORDER BY the key, with the work file attached to the connection
-// that reads the data (its pages are warm there). One transaction: all the
-// rows or none.
-Status copyByStatement(TableFile& into, TableFile& from, const RowCopy& copy, int64_t& added) {
-  constexpr const char* kAttached = "_copy_into";
-  Database& data = *from.database();
-  SqlConnection& conn = data.connection();
+// tests ORDER BY the key, and the values it binds.
+struct CopyStatement {
+  std::string sql;
+  std::vector<std::function<void(SqlStatement*, int)>> binds;
+  std::vector<uint64_t> cleared;  // the fields no column names, bound from here
+};
+
+constexpr const char* kAttached = "_copy_into";
+
+CopyStatement copyStatement(TableFile& into, TableFile& from, const RowCopy& copy) {
+  CopyStatement out;
   const TableSql& target = *tableSql(into.desc());
   const TableSql& source = *tableSql(from.desc());
   const auto& fields = from.desc().fields;
   const auto& intoFields = into.desc().fields;
 
-  std::vector<std::function<void(SqlStatement*, int)>> binds;
-  std::string columns = "_v", values = "(random()&4611686018427387903)|1";
+  auto& binds = out.binds;
+  // The rows a statement adds share one version: each is new at its place,
+  // and whatever is added there later takes another (SQLite's random()
+  // takes a lock and a round of its cipher for every row).
+  std::string columns = "_v", values = "?";
+  binds.push_back([version = newRowVersion()](SqlStatement* st, int i) { st->bindInt64(i, version); });
   std::vector<bool> named(intoFields.size());
   for (const Column& c : copy.columns) {
     named[size_t(c.into)] = true;
@@ -126,14 +134,17 @@ Status copyByStatement(TableFile& into, TableFile& from, const RowCopy& copy, in
       values += "," + value;
     }
   }
-  // The fields no column names, as a cleared record holds them.
-  std::vector<uint64_t> cleared(into.desc().structSize / sizeof(uint64_t) + 1);
-  clearFields(cleared.data(), into.desc());
+  // The fields no column names, as a cleared record holds them (the
+  // buffer's heap block stays where it is when the statement is moved).
+  out.cleared.assign(into.desc().structSize / sizeof(uint64_t) + 1, 0);
+  clearFields(out.cleared.data(), into.desc());
+  const uint64_t* cleared = out.cleared.data();
   for (size_t f = 0; f < named.size(); ++f) {
     if (named[f]) continue;
     columns += "," + target.columnNames[f];
     values += ",?";
-    binds.push_back([&, f](SqlStatement* st, int i) { bindField(st, i, cleared.data(), target.columns[f]); });
+    binds.push_back(
+        [&target, cleared, f](SqlStatement* st, int i) { bindField(st, i, cleared, target.columns[f]); });
   }
 
   const KeyDesc& key = from.desc().keys[size_t(copy.key)];
@@ -181,13 +192,28 @@ Status copyByStatement(TableFile& into, TableFile& from, const RowCopy& copy, in
       }
     }
   }
-  std::string sql = "INSERT INTO " + std::string(kAttached) + "." + target.table + "(" + columns +
-                    ") SELECT " + values + " FROM main." + source.table + " AS t";
-  for (size_t i = 0; i < terms.size(); ++i) sql += (i ? " AND " : " WHERE ") + terms[i];
-  sql += " ORDER BY ";
+  out.sql = "INSERT INTO " + std::string(kAttached) + "." + target.table + "(" + columns + ") SELECT " +
+            values + " FROM main." + source.table + " AS t";
+  for (size_t i = 0; i < terms.size(); ++i) out.sql += (i ? " AND " : " WHERE ") + terms[i];
+  out.sql += " ORDER BY ";
   for (const KeyPart& p : key.parts)
-    sql += source.columnNames[size_t(p.field)] + (p.descending ? " DESC," : ",");
-  sql += "_id";
+    out.sql += source.columnNames[size_t(p.field)] + (p.descending ? " DESC," : ",");
+  out.sql += "_id";
+  return out;
+}
+
+// Every copy's statement in turn, the work file attached once to the
+// connection that reads the data (its pages are warm there), in one
+// transaction: all the rows or none, and every table read as it stood at
+// one moment. `done` is told each copy's rows as its statement ends.
+Status copyByStatements(TableFile& into, const std::vector<RowCopyFrom>& copies,
+                        const std::function<void(int64_t)>& done, int64_t& added) {
+  Database& data = *copies.front().from->database();
+  SqlConnection& conn = data.connection();
+  const TableSql& target = *tableSql(into.desc());
+  std::vector<CopyStatement> statements;
+  statements.reserve(copies.size());
+  for (const RowCopyFrom& c : copies) statements.push_back(copyStatement(into, *c.from, c.copy));
 
   // A failure as the data's connection tells it.
   const auto failed = [&](int rc) {
@@ -207,18 +233,18 @@ Status copyByStatement(TableFile& into, TableFile& from, const RowCopy& copy, in
   if (rc != kSqlDone) return failed(rc == kSqlOk || rc == kSqlRow ? conn.errorCode() : rc);
   rc = conn.exec("PRAGMA " + std::string(kAttached) + ".synchronous=OFF;PRAGMA " + kAttached +
                  ".cache_size=-" + std::to_string(kWorkFileCacheBytes / 1024) + ";BEGIN");
-  if (rc == kSqlOk) {
-    std::unique_ptr<SqlStatement> insert = conn.prepare(sql, rc);
-    if (insert) {
-      for (size_t i = 0; i < binds.size(); ++i) binds[i](insert.get(), int(i) + 1);
-      rc = insert->step();
-      if (rc == kSqlDone) {
-        added = conn.changes();
-        rc = kSqlOk;
-      }
-    }
-    if (rc == kSqlOk) rc = conn.exec("COMMIT");
+  for (size_t c = 0; c < statements.size() && rc == kSqlOk; ++c) {
+    const CopyStatement& statement = statements[c];
+    std::unique_ptr<SqlStatement> insert = conn.prepare(statement.sql, rc);
+    if (!insert) break;
+    for (size_t i = 0; i < statement.binds.size(); ++i) statement.binds[i](insert.get(), int(i) + 1);
+    rc = insert->step();
+    if (rc != kSqlDone) break;
+    rc = kSqlOk;
+    added += conn.changes();
+    if (done) done(conn.changes());
   }
+  if (rc == kSqlOk) rc = conn.exec("COMMIT");
   if (rc != kSqlOk) {
     if (conn.errorCode() != kSqlOk) rc = conn.errorCode();
     added = 0;
@@ -368,9 +394,12 @@ Status copyByReading(TableFile& into, TableFile& from, const RowCopy& copy, int6
 
 }  // namespace
 
-Status AddCopies(TableFile& into, TableFile& from, const RowCopy& copy, int64_t& added) {
+Status AddCopies(TableFile& into, const std::vector<RowCopyFrom>& copies,
+                 const std::function<void(int64_t)>& done, int64_t& added) {
   added = 0;
-  if (!into.isOpen() || !from.isOpen()) {
+  bool open = into.isOpen();
+  for (const RowCopyFrom& c : copies) open = open && c.from->isOpen();
+  if (!open) {
     into.setError(statusCode(Status::NotOpen));
     return Status::NotOpen;
   }
@@ -378,10 +407,31 @@ Status AddCopies(TableFile& into, TableFile& from, const RowCopy& copy, int64_t&
     into.setError(statusCode(Status::ReadOnly));
     return Status::ReadOnly;
   }
+  if (copies.empty()) return Status::Ok;
   if (Status s = into.flushAdds(); s != Status::Ok) return s;
-  const Status s = byStatement(into, from, copy) ? copyByStatement(into, from, copy, added)
-                                                 : copyByReading(into, from, copy, added);
-  from.setOrder(copy.key);
+  // One statement a copy where every one can be, all on one connection.
+  bool together = true;
+  for (const RowCopyFrom& c : copies)
+    together = together && c.from->database() == copies.front().from->database() &&
+               byStatement(into, *c.from, c.copy);
+  Status s = Status::Ok;
+  if (together) {
+    s = copyByStatements(into, copies, done, added);
+  } else {
+    for (const RowCopyFrom& c : copies) {
+      int64_t rows = 0;
+      s = byStatement(into, *c.from, c.copy) ? copyByStatements(into, {c}, nullptr, rows)
+                                             : copyByReading(into, *c.from, c.copy, rows);
+      added += rows;
+      if (s != Status::Ok) break;
+      if (done) done(rows);
+    }
+  }
+  for (const RowCopyFrom& c : copies) c.from->setOrder(c.copy.key);
   into.resetPosition();
   return s;
+}
+
+Status AddCopies(TableFile& into, TableFile& from, const RowCopy& copy, int64_t& added) {
+  return AddCopies(into, {{&from, copy}}, nullptr, added);
 }

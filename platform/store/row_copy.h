@@ -10,8 +10,12 @@
 // changes its kind on the way) the same rows are made by reading the
 // records ahead, a test at a time, and writing them several to a
 // statement. Both give the same rows in the same order.
+//
+// Copies from several tables go together: on the file the work file is
+// attached once and every table's statement run in one transaction.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/runtime/decimal.h"
@@ -67,3 +71,18 @@ struct RowCopy {
 // written. A failure may leave some of them written: the caller empties
 // the table or gives up its transaction.
 Status AddCopies(TableFile& into, TableFile& from, const RowCopy& copy, int64_t& added);
+
+// A table's records (`from`, another table of this thread, open) and the
+// rows they make.
+struct RowCopyFrom {
+  TableFile* from = nullptr;
+  RowCopy copy{};
+};
+
+// Adds to `into` the rows of each of `copies` in turn, as the call above
+// does for one; `done` (if any) is told each copy's rows as that copy
+// ends. On the file, where every copy can go by statement, they go in one
+// transaction that reads every table as it stood at one moment: all the
+// rows or none. `added` is told the rows written.
+Status AddCopies(TableFile& into, const std::vector<RowCopyFrom>& copies,
+                 const std::function<void(int64_t rows)>& done, int64_t& added);

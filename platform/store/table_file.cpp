@@ -6,7 +6,6 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <random>
 #include <utility>
 
 #include "platform/store/file_schema.h"
@@ -22,13 +21,6 @@ namespace {
 // reading a hundred records: a fifth of a walk at batches of 128).
 constexpr int kFirstBatch = 4;
 constexpr int kLargestBatch = 512;
-
-// Row versions start random, so a record deleted and another added at the
-// same file position never pass for the one that was read.
-int64_t newVersion() {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  return int64_t(random() >> 2) | 1;
-}
 
 // What a way of reading answers when it cannot serve (another way then
 // does); apart from the failures' minus result codes.
@@ -1335,7 +1327,7 @@ Status TableFile::add() {
     if (!insert_ && !(insert_ = db_->statement(sql_->insert))) return failSqlite(db_->errorCode());
     StatementUse use(insert_);
     const int64_t before = db_->connection().totalChanges();
-    int64_t version = newVersion();
+    int64_t version = newRowVersion();
     insert_->bindInt64(1, version);
     bindRecord(insert_, 2, record_, *sql_);
     int rc = insert_->step();
@@ -1404,7 +1396,7 @@ Status TableFile::addQueued(const char* records, int count) {
     StatementUse use(insertMany_);
     const int64_t before = db_->connection().totalChanges();
     for (int i = 0; i < manyRows(); ++i) {
-      insertMany_->bindInt64(i * fields + 1, newVersion());
+      insertMany_->bindInt64(i * fields + 1, newRowVersion());
       bindRecord(insertMany_, i * fields + 2, records + size_t(done + i) * size, *sql_);
     }
     const int rc = insertMany_->step();

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <random>
 
 #include "platform/runtime/codepage.h"
 #include "platform/store/record_columns.h"
@@ -230,6 +231,11 @@ TableSql::TableSql(const TableDesc& desc, std::string tableName)
     createIndex.push_back(std::move(sql));
     keyCondition.push_back(std::move(cond));
   }
+}
+
+int64_t newRowVersion() {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  return int64_t(random() >> 2) | 1;
 }
 
 std::shared_ptr<const TableSql> tableSql(const TableDesc& desc) {

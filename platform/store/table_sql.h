@@ -70,6 +70,11 @@ struct TableSql {
   std::string update;                     // binds every field, then _id and the version read
 };
 
+// The version of a row added. Versions start random, so that a record
+// deleted and another added at the same file position never pass for the
+// one that was read.
+int64_t newRowVersion();
+
 // The plan of a table, built once per process.
 std::shared_ptr<const TableSql> tableSql(const TableDesc& desc);
 

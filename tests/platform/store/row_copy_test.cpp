@@ -14,6 +14,8 @@
 #include "platform/store/transaction.h"
 #include "tests/platform/store/store_fixture.h"
 #include "tests/platform/store/test_tables.h"
+#include "tests/support/pg_server.h"
+#include "tests/support/refusal.h"
 
 namespace {
 
@@ -259,6 +261,76 @@ TEST_F(RowCopyTest, CopiesAddToTheRowsThere) {
   docs.setOrder(DOC::BY_NUMBER);
   ASSERT_EQ(docs.next(), Status::Ok);
   EXPECT_EQ(doc.NUMBER, 1);
+}
+
+// Copies of two tables at once: each table's rows after the one's before,
+// each told as it ends, whether the tables are read by statements in one
+// transaction or read ahead.
+TEST_F(RowCopyTest, CopiesOfSeveralTablesComeInTurnEachToldAsItEnds) {
+  addDoc(1, kLast, 7, "10.50", 0, "last");
+  addDoc(2, kFirst, 9, "1.00", 1, "first");
+  addDoc(3, kFirst - 1, 1, "1.00", 1, "before");
+  addLine(3, 2);
+  addLine(1, 1);
+  addLine(3, 1);
+  addLine(40, 1);  // out of the range
+  RowCopy byDocument{.key = LIN::BY_DOC, .low = 1, .high = 9};
+  byDocument.columns = {{.into = FOU::KIND, .source = Column::Source::Constant, .constant = 2},
+                        {.into = FOU::NUMBER, .field = LIN::DOC},
+                        {.into = FOU::NOMER, .field = LIN::NPP}};
+  const std::vector<RowCopyFrom> copies{{&docs, march()}, {&lines, byDocument}};
+  using Made = std::tuple<int, Long, Long>;
+  const std::vector<Made> expected{{5, 2, 9}, {5, 1, 7}, {2, 1, 1}, {2, 3, 1}, {2, 3, 2}};
+  const auto copyAll = [&](const char* how) {
+    SCOPED_TRACE(how);
+    ASSERT_EQ(found.empty(), Status::Ok);
+    std::vector<int64_t> told;
+    int64_t added = -1;
+    ASSERT_EQ(AddCopies(
+                  found, copies, [&](int64_t rows) { told.push_back(rows); }, added),
+              Status::Ok)
+        << found.errorText();
+    std::vector<Made> made;
+    for (const Row& r : rows()) made.emplace_back(std::get<0>(r), std::get<1>(r), std::get<2>(r));
+    EXPECT_EQ(made, expected);
+    EXPECT_EQ(told, (std::vector<int64_t>{2, 3}));
+    EXPECT_EQ(added, 5);
+  };
+  copyAll("as they stand");
+  Transaction t({&docs, &lines}, std::chrono::milliseconds(1000));
+  ASSERT_TRUE(t.started());
+  copyAll("read ahead");
+}
+
+// On the file the tables' rows are written in one transaction: a row of
+// the last table refused leaves none of the first's, and the failure is
+// told.
+TEST_F(RowCopyTest, ARefusedRowOfOneTableLeavesNoneOfTheOthers) {
+  SKIP_ON_SERVER_FILE_ONLY("the data read by statements into the attached work file");
+  addDoc(1, kFirst, 1, "1.00", 0, "a");
+  addDoc(2, kFirst, 2, "1.00", 0, "b");
+  addLine(1, 1);
+  addLine(2, 1);
+  RowCopy byDocument{.key = LIN::BY_DOC, .low = 1, .high = 9};
+  byDocument.columns = {{.into = FOU::KIND, .source = Column::Source::Constant, .constant = 2},
+                        {.into = FOU::NUMBER, .field = LIN::DOC}};
+  ASSERT_EQ(
+      refuseWrites(*found.database(), "refuse", "INSERT", tableSql(FoundTable)->table, "NEW", "KIND", "2"),
+      kSqlOk);
+  std::vector<int64_t> told;
+  int64_t added = -1;
+  EXPECT_NE(AddCopies(
+                found, {{&docs, march()}, {&lines, byDocument}}, [&](int64_t rows) { told.push_back(rows); },
+                added),
+            Status::Ok);
+  EXPECT_NE(found.errorCode(), 0);
+  EXPECT_EQ(added, 0);
+  EXPECT_EQ(told, (std::vector<int64_t>{2})) << "the first table was done";
+  EXPECT_TRUE(rows().empty());
+  // The data's connection goes on: nothing attached, no transaction left.
+  ASSERT_EQ(allowWrites(*found.database(), "refuse", tableSql(FoundTable)->table), kSqlOk);
+  ASSERT_EQ(AddCopies(found, {{&docs, march()}}, nullptr, added), Status::Ok) << found.errorText();
+  EXPECT_EQ(added, 2);
 }
 
 }  // namespace
