@@ -21,6 +21,7 @@
 namespace {
 
 constexpr std::chrono::seconds kPostingWait{1};
+constexpr int kLinesAhead = 512;
 
 std::string bare(std::string s) {
   const auto first = s.find_first_not_of(' ');
@@ -48,6 +49,8 @@ void walkLines(const std::function<bool()>& each) {
   if (spisok.useFile() != Status::Ok) return;
   lines.setOrder(SPI::BY_NUMBER);
   lines.setRange(1);
+  // A document's lines are wanted whole: read in few batches from the first.
+  lines.readAhead(kLinesAhead);
   while (lines.next() == Status::Ok)
     if (!each()) return;
 }
@@ -136,7 +139,7 @@ class Posting {
     auto& spisok = Spisok();
     SumNDS(1);
     const std::vector<ReadLine> read = readLines();
-    readGoods(read);
+    if (!readGoods(read)) return false;
     std::vector<int64_t> erased;
     for (const ReadLine& r : read) {
       holdLine(r);
@@ -178,17 +181,22 @@ class Posting {
     bool moved = false;
   };
 
-  // The goods items the lines name; one missing (or unreadable) is left
-  // out, and its lines are posted without a movement.
-  void readGoods(const std::vector<ReadLine>& lines) {
+  // The goods items the lines name, in one read; one missing is left out,
+  // and its lines are posted without a movement.
+  bool readGoods(const std::vector<ReadLine>& lines) {
+    std::set<Long> numbers;
+    for (const ReadLine& r : lines)
+      if (r.rec.TOVAR != 0) numbers.insert(r.rec.TOVAR);
     auto& tovar = Tovar();
-    for (const ReadLine& r : lines) {
-      const Long number = r.rec.TOVAR;
-      if (number == 0 || tried_.count(number)) continue;
-      tried_.insert(number);
-      if (FetchByNumber(tovar, number) != Status::Ok) continue;
-      goods_[number] = {tovar.rec, tovar.rec, tovar.file().heldId(), tovar.file().heldVersion()};
-    }
+    TableFile& file = tovar.file();
+    tovar.clear();
+    const Status s = file.getEach(TOV::BY_NUMBER, {numbers.begin(), numbers.end()}, [&] {
+      // The first in file order, as a search by the number finds it.
+      const auto [at, added] = goods_.try_emplace(tovar.rec.NUMBER);
+      if (!added && at->second.id < file.heldId()) return;
+      at->second = {tovar.rec, tovar.rec, file.heldId(), file.heldVersion()};
+    });
+    return s == Status::Ok;
   }
 
   // The stock movement of the line in the buffer.
@@ -292,7 +300,6 @@ class Posting {
   const PostingOptions& options_;
   bool wasPosted_ = false, issue_ = false, paymentsExist_ = false;
   Decimal vat_ = 0;
-  std::set<Long> tried_;
   std::map<Long, Goods> goods_;
 };
 

@@ -1590,9 +1590,10 @@ Status TableFile::writeQueued(int* code) {
   for (const auto& [changed, q] : puts) {
     const int per = 2 + int(std::count(changed.begin(), changed.end(), '1'));
     const int most = int(std::bit_floor(unsigned(std::clamp(kQueuedParameters / per, 1, kQueuedRows))));
-    // Statements of a power of two rows: a few prepared ones serve any count.
+    // Statements of a power of two rows, the last one's rest rows of no
+    // record: a few prepared ones serve any count, one statement each.
     for (int done = 0, rows = int(q.ids.size()); done < rows;) {
-      const int n = std::min(most, int(std::bit_floor(unsigned(rows - done))));
+      const int n = std::min(most, int(std::bit_ceil(unsigned(rows - done))));
       if (Status s = writeQueuedRows(changed, q, done, n); s != Status::Ok) {
         if (code) *code = errorCode_;
         return s;
@@ -1603,8 +1604,9 @@ Status TableFile::writeQueued(int* code) {
   return Status::Ok;
 }
 
-// One statement for rows `first` … of `puts`, each updated only while at
-// the version it was read at.
+// One statement of `rows` rows for the records `first` … of `puts`, each
+// updated only while at the version it was read at; rows past the last
+// record name the id 0, which no record has.
 Status TableFile::writeQueuedRows(const std::string& changed, const QueuedPuts& puts, int first, int rows) {
   SqlStatement*& st = queuedUpdates_[{changed, rows}];
   if (!st) {
@@ -1622,11 +1624,13 @@ Status TableFile::writeQueuedRows(const std::string& changed, const QueuedPuts& 
     if (!(st = db_->statement(sql))) return failSqlite(db_->errorCode());
   }
   StatementUse use(st);
+  const int records = std::min(rows, int(puts.ids.size()) - first);
   int p = 0;
-  for (int r = first; r < first + rows; ++r) {
-    st->bindInt64(++p, puts.ids[size_t(r)]);
-    st->bindInt64(++p, puts.versions[size_t(r)]);
-    const char* rec = puts.records.data() + size_t(r) * desc_.structSize;
+  for (int k = 0; k < rows; ++k) {
+    const size_t r = size_t(first + (k < records ? k : 0));
+    st->bindInt64(++p, k < records ? puts.ids[r] : 0);
+    st->bindInt64(++p, puts.versions[r]);
+    const char* rec = puts.records.data() + r * desc_.structSize;
     for (size_t i = 0; i < changed.size(); ++i)
       if (changed[i] == '1') bindField(st, ++p, rec, sql_->columns[i]);
   }
@@ -1634,7 +1638,7 @@ Status TableFile::writeQueuedRows(const std::string& changed, const QueuedPuts& 
   const int rc = st->step();
   if (rc != kSqlDone) return failSqlite(rc);
   counted(before);
-  if (db_->connection().changes() != rows) return fail(Status::RecordChanged);
+  if (db_->connection().changes() != records) return fail(Status::RecordChanged);
   return Status::Ok;
 }
 
