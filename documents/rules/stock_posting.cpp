@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -61,8 +62,8 @@ struct ReadLine {
   int64_t id = 0, version = 0;
 };
 
-std::vector<ReadLine> readLines() {
-  std::vector<ReadLine> read;
+std::deque<ReadLine> readLines() {
+  std::deque<ReadLine> read;
   auto& spisok = Spisok();
   walkLines([&] {
     read.push_back({spisok.rec, spisok.file().heldId(), spisok.file().heldVersion()});
@@ -84,7 +85,7 @@ bool renumberByName() {
     std::string name;
     const ReadLine* line;
   };
-  const std::vector<ReadLine> read = readLines();
+  const std::deque<ReadLine> read = readLines();
   std::vector<Entry> entries;
   entries.reserve(read.size());
   // The first 80 characters, not bytes: a Cyrillic name cut at 80 bytes
@@ -138,7 +139,7 @@ class Posting {
   bool lines() {
     auto& spisok = Spisok();
     SumNDS(1);
-    const std::vector<ReadLine> read = readLines();
+    const std::deque<ReadLine> read = readLines();
     if (!readGoods(read)) return false;
     std::vector<int64_t> erased;
     for (const ReadLine& r : read) {
@@ -183,7 +184,7 @@ class Posting {
 
   // The goods items the lines name, in one read; one missing is left out,
   // and its lines are posted without a movement.
-  bool readGoods(const std::vector<ReadLine>& lines) {
+  bool readGoods(const std::deque<ReadLine>& lines) {
     std::set<Long> numbers;
     for (const ReadLine& r : lines)
       if (r.rec.TOVAR != 0) numbers.insert(r.rec.TOVAR);
