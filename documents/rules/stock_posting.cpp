@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <map>
+#include <set>
 #include <string>
 
 #include "core/fetch_by_number.h"
@@ -20,6 +22,7 @@
 namespace {
 
 constexpr std::chrono::seconds kPostingWait{1};
+constexpr int kLinesAhead = 512;
 
 std::string bare(std::string s) {
   const auto first = s.find_first_not_of(' ');
@@ -47,36 +50,59 @@ void walkLines(const std::function<bool()>& each) {
   if (spisok.useFile() != Status::Ok) return;
   lines.setOrder(SPI::BY_NUMBER);
   lines.setRange(1);
+  // A document's lines are wanted whole: read in few batches from the first.
+  lines.readAhead(kLinesAhead);
   while (lines.next() == Status::Ok)
     if (!each()) return;
+}
+
+// A line as a walk read it: written from there without reading it again.
+struct ReadLine {
+  SpisokRecord rec;
+  int64_t id = 0, version = 0;
+};
+
+std::deque<ReadLine> readLines() {
+  std::deque<ReadLine> read;
+  auto& spisok = Spisok();
+  walkLines([&] {
+    read.push_back({spisok.rec, spisok.file().heldId(), spisok.file().heldVersion()});
+    return true;
+  });
+  return read;
+}
+
+// The line `r` in the Spisok buffer, held as it was read.
+void holdLine(const ReadLine& r) {
+  auto& spisok = Spisok();
+  spisok.rec = r.rec;
+  spisok.file().holdAsRead(r.id, r.version);
 }
 
 // The lines renumbered 1, 2, 3 … in the order of their names.
 bool renumberByName() {
   struct Entry {
     std::string name;
-    int64_t id;
+    const ReadLine* line;
   };
+  const std::deque<ReadLine> read = readLines();
   std::vector<Entry> entries;
-  auto& spisok = Spisok();
-  TableFile& lines = spisok.file();
-  walkLines([&] {
-    // The first 80 characters, not bytes: a Cyrillic name cut at 80 bytes
-    // loses half its letters, or one in the middle.
-    entries.push_back({std::string(utf8Left(spisok.rec.NAME.str(), 80)), lines.heldId()});
-    return true;
-  });
+  entries.reserve(read.size());
+  // The first 80 characters, not bytes: a Cyrillic name cut at 80 bytes
+  // loses half its letters, or one in the middle.
+  for (const ReadLine& r : read) entries.push_back({std::string(utf8Left(r.rec.NAME.str(), 80)), &r});
   std::stable_sort(entries.begin(), entries.end(),
                    [](const Entry& a, const Entry& b) { return collateRu(a.name, b.name) < 0; });
+  auto& spisok = Spisok();
   Long npp = 0;
   for (const Entry& e : entries) {
     ++npp;
-    if (lines.getById(e.id) != Status::Ok) return false;
-    if (spisok.rec.NPP == npp) continue;
+    if (e.line->rec.NPP == npp) continue;
+    holdLine(*e.line);
     spisok.rec.NPP = npp;
-    if (spisok.update() != Status::Ok) return false;
+    if (spisok.queueUpdate() != Status::Ok) return false;
   }
-  return true;
+  return spisok.writeQueued() == Status::Ok;
 }
 
 class Posting {
@@ -106,28 +132,37 @@ class Posting {
   }
 
  private:
+  // Each line is written once from what the walk read, and each goods item
+  // read once before the first line and written once after the last: the
+  // writes are queued, so that a server takes a document's lines in a few
+  // round trips rather than several each.
   bool lines() {
     auto& spisok = Spisok();
     SumNDS(1);
-    // The lines' places first: a walk re-reads its order after every write,
-    // and each line is written.
-    std::vector<int64_t> ids;
-    walkLines([&] {
-      ids.push_back(spisok.file().heldId());
-      return true;
-    });
-    for (int64_t id : ids)
-      if (spisok.file().getById(id) != Status::Ok || !line()) return false;
+    const std::deque<ReadLine> read = readLines();
+    if (!readGoods(read)) return false;
+    std::vector<int64_t> erased;
+    for (const ReadLine& r : read) {
+      holdLine(r);
+      if (!line(erased)) return false;
+    }
+    if (spisok.writeQueued() != Status::Ok || !writeGoods()) return false;
+    for (int64_t id : erased)
+      if (spisok.file().eraseId(id) != Status::Ok) return false;
     return true;
   }
 
-  // The line in the Spisok buffer; false ends the run.
-  bool line() {
+  // The line in the Spisok buffer; false ends the run. A line of quantity 0
+  // that a tidy posting deletes goes to `erased`.
+  bool line(std::vector<int64_t>& erased) {
     auto& shet = Shet();
     auto& spisok = Spisok();
     SpisokRecord& l = spisok.rec;
     if (options_.step) options_.step();
-    if (options_.tidy && !wasPosted_ && l.KOLVO.isZero()) return spisok.file().erase() == Status::Ok;
+    if (options_.tidy && !wasPosted_ && l.KOLVO.isZero()) {
+      erased.push_back(spisok.file().heldId());
+      return true;
+    }
     CalcSpisok(1);
     if (!goods()) return false;
     if (l.D_MOVE || wasPosted_) {
@@ -137,18 +172,44 @@ class Posting {
       if (options_.payment == 2) vat_ += l.SUM_NDS;
     }
     SumNDS(2);
-    return exchange::DecimalsFit(&shet.rec, shet.desc()) && spisok.update() == Status::Ok;
+    return exchange::DecimalsFit(&shet.rec, shet.desc()) && spisok.queueUpdate() == Status::Ok;
+  }
+
+  // A goods item of the document's lines as the posting moves it.
+  struct Goods {
+    TovarRecord read, now;
+    int64_t id = 0, version = 0;
+    bool moved = false;
+  };
+
+  // The goods items the lines name, in one read; one missing is left out,
+  // and its lines are posted without a movement.
+  bool readGoods(const std::deque<ReadLine>& lines) {
+    std::set<Long> numbers;
+    for (const ReadLine& r : lines)
+      if (r.rec.TOVAR != 0) numbers.insert(r.rec.TOVAR);
+    auto& tovar = Tovar();
+    TableFile& file = tovar.file();
+    tovar.clear();
+    const Status s = file.getEach(TOV::BY_NUMBER, {numbers.begin(), numbers.end()}, [&] {
+      // The first in file order, as a search by the number finds it.
+      const auto [at, added] = goods_.try_emplace(tovar.rec.NUMBER);
+      if (!added && at->second.id < file.heldId()) return;
+      at->second = {tovar.rec, tovar.rec, file.heldId(), file.heldVersion()};
+    });
+    return s == Status::Ok;
   }
 
   // The stock movement of the line in the buffer.
   bool goods() {
     SpisokRecord& line = Spisok().rec;
-    auto& tovar = Tovar();
     if (line.TOVAR == 0 || line.KOLVO.isZero()) return true;
-    if (FetchByNumber(tovar, line.TOVAR) != Status::Ok) return true;  // posted without a movement
-    if (tovar.rec.USLUGA != 0) {
+    const auto found = goods_.find(line.TOVAR);
+    if (found == goods_.end()) return true;  // posted without a movement
+    Goods& item = found->second;
+    if (item.now.USLUGA != 0) {
       if (!wasPosted_) {
-        line.NAME = tovar.rec.NAME;
+        line.NAME = item.now.NAME;
         line.TOVAR = 0;
       }
       return true;
@@ -158,8 +219,22 @@ class Posting {
     if (wasPosted_ && !line.D_MOVE) return true;
     const Decimal quantity = line.KOLVO;
     const bool out = issue_ == !line.D_MOVE;
-    tovar.rec.KOLVO = Decimal(tovar.rec.KOLVO) + (out ? -quantity : quantity);
-    return exchange::DecimalsFit(&tovar.rec, tovar.desc()) && tovar.update() == Status::Ok;
+    item.now.KOLVO = Decimal(item.now.KOLVO) + (out ? -quantity : quantity);
+    item.moved = true;
+    // Every step must fit, as when each was written at once.
+    return exchange::DecimalsFit(&item.now, Tovar().desc());
+  }
+
+  bool writeGoods() {
+    auto& tovar = Tovar();
+    for (const auto& [number, item] : goods_) {
+      if (!item.moved) continue;
+      tovar.rec = item.read;
+      tovar.file().holdAsRead(item.id, item.version);
+      tovar.rec = item.now;
+      if (tovar.queueUpdate() != Status::Ok) return false;
+    }
+    return tovar.writeQueued() == Status::Ok;
   }
 
   bool document() {
@@ -226,6 +301,7 @@ class Posting {
   const PostingOptions& options_;
   bool wasPosted_ = false, issue_ = false, paymentsExist_ = false;
   Decimal vat_ = 0;
+  std::map<Long, Goods> goods_;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <limits.h>
@@ -1466,11 +1467,36 @@ void Database::endSnapshot() {
   if (snapshot_) snapshot_->end();
 }
 
+void Database::queued(QueuedWrites* writes) {
+  if (std::find(queued_.begin(), queued_.end(), writes) == queued_.end()) queued_.push_back(writes);
+}
+
+void Database::notQueued(QueuedWrites* writes) { std::erase(queued_, writes); }
+
+Status Database::writeQueued(int* code) {
+  // Taken first: what a write runs must not make the writes again.
+  std::vector<QueuedWrites*> writes;
+  writes.swap(queued_);
+  Status s = Status::Ok;
+  for (QueuedWrites* w : writes) {
+    if (s == Status::Ok) s = w->writeQueued(code);
+    else w->dropQueued();
+  }
+  if (s != Status::Ok && queueFailedAt_ == 0) {
+    queueFailedAt_ = std::max(depth_, 1);
+    queueFailure_ = s;
+  }
+  return s;
+}
+
 Status Database::begin(std::chrono::milliseconds wait, int* code) {
   if (readOnly_) {
     if (code) *code = statusCode(Status::ReadOnly);
     return Status::ReadOnly;
   }
+  // A savepoint's rollback undoes only what was written inside it.
+  if (!queued_.empty())
+    if (Status s = writeQueued(code); s != Status::Ok) return s;
   endSnapshot();
   int rc;
   if (depth_ == 0 && pg_) {
@@ -1496,6 +1522,13 @@ Status Database::begin(std::chrono::milliseconds wait, int* code) {
 
 Status Database::commit(int* code) {
   if (depth_ == 0) return Status::Ok;
+  if (!queued_.empty()) (void)writeQueued(code);
+  if (queueFailedAt_ != 0) {
+    // Told when it failed (a read that made the writes), and again here.
+    if (code) *code = statusCode(queueFailure_);
+    rollback();
+    return queueFailure_;
+  }
   // A server's transaction that a statement failed is rolled back by its
   // COMMIT, which says nothing of it: it fails here, as it is.
   const bool failed = pg_ && pg_->transactionFailed();
@@ -1536,6 +1569,10 @@ void Database::rollback() {
   }
   --depth_;
   ++rollbacks_;
+  // What was queued inside what is undone is undone with it: everything
+  // queued before a savepoint was written when it began.
+  for (QueuedWrites* w : std::exchange(queued_, {})) w->dropQueued();
+  if (queueFailedAt_ > depth_) queueFailedAt_ = 0;
   // What the undone writes changed changes back.
   endWrites(depth_ == 0);
 }

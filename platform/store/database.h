@@ -163,6 +163,30 @@ class Database {
   // A failure's runtime error code goes to `code`.
   Status begin(std::chrono::milliseconds wait, int* code = nullptr);
   Status commit(int* code = nullptr);
+  // Writes a table's file queued in the open transaction rather than made
+  // at once (TableFile::queuePut), so that a server takes many in one round
+  // trip. The connection makes them before the savepoint or commit that
+  // follows, and the file layer before any other statement of its own (a
+  // read must see them); a rollback forgets them. One that fails then fails
+  // the commit too: the transaction is rolled back whole, as if the write
+  // had failed when it was asked for.
+  class QueuedWrites {
+   public:
+    // Makes the writes, forgetting them; the failure's runtime error code
+    // goes to `code`.
+    virtual Status writeQueued(int* code) = 0;
+    virtual void dropQueued() = 0;
+
+   protected:
+    ~QueuedWrites() = default;
+  };
+  // `writes` has writes queued (again); it says so until they are made or
+  // dropped, and forgets itself when it goes (notQueued).
+  void queued(QueuedWrites* writes);
+  void notQueued(QueuedWrites* writes);
+  bool hasQueued() const { return !queued_.empty(); }
+  // Makes every queued write now.
+  Status writeQueued(int* code = nullptr);
   // Whether commits on the main file are synced to the disk (the default).
   // Commits made unsynced reach the log in the file system's cache: a killed
   // process loses nothing, a power cut may take them back whole, never half;
@@ -329,6 +353,11 @@ class Database {
   OpenOutcome outcome_ = OpenOutcome::ReadWrite;
   std::tuple<std::string, dev_t, ino_t> fileKey_;  // the main file as the process knows it
   int depth_ = 0;
+  std::vector<QueuedWrites*> queued_;
+  // The depth of the transaction in which a queued write failed (0: none):
+  // nothing it holds may be committed.
+  int queueFailedAt_ = 0;
+  Status queueFailure_ = Status::Ok;
   int streams_ = 0;
   bool streamOwnsTransaction_ = false;
   int64_t rollbacks_ = 0;

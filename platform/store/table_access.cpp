@@ -164,6 +164,17 @@ Status TableAccessBase::tryUpdate() {
 
 Status TableAccessBase::update() { return report(tryUpdate(), FrameworkMessage::PutFailed); }
 
+Status TableAccessBase::queueUpdate() {
+  if (Status s = useFile(); s != Status::Ok) return s;
+  if (primedId_ != 0 && file_.heldId() == primedId_) return update();
+  return report(file_.queuePut(), FrameworkMessage::PutFailed);
+}
+
+Status TableAccessBase::writeQueued() {
+  if (Status s = useFile(); s != Status::Ok) return s;
+  return report(file_.flushPuts(), FrameworkMessage::PutFailed);
+}
+
 Status TableAccessBase::deleteRecord() {
   if (Status s = useFile(); s != Status::Ok) return s;
   for (;;) {

@@ -79,6 +79,12 @@ class TableAccessBase {
   Status tryInsert();
   Status update();
   Status tryUpdate();
+  // update() made later, with the transaction's other queued writes
+  // (TableFile::queuePut), and making them now, each reporting a failure
+  // as update() does: a posting of many records asks a server for them in
+  // a few round trips.
+  Status queueUpdate();
+  Status writeQueued();
   // Deletes the held record alone, applying no relation; asks whether to
   // try again when it fails.
   Status deleteRecord();

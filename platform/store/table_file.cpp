@@ -1,6 +1,7 @@
 #include "platform/store/table_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -96,6 +97,7 @@ Status TableFile::open() {
   queued_.clear();
   queuedCount_ = 0;
   partialUpdates_.clear();
+  queuedUpdates_.clear();
   byKey_.assign(desc_.keys.size(), nullptr);
   heldId_ = heldVersion_ = 0;
   imageValid_ = false;
@@ -110,11 +112,15 @@ void TableFile::close() {
   // commit failing here (a way out that skipped the flush) is in the
   // developer's log (Database::failureCode).
   while (streams_ > 0) (void)flush();
+  // A write asked for is never lost: a failure fails the transaction.
+  if (!queuedIds_.empty()) (void)db_->writeQueued();
+  db_->notQueued(this);
   open_ = false;
   insert_ = insertMany_ = update_ = delete_ = byId_ = nullptr;
   queued_.clear();
   queuedCount_ = 0;
   partialUpdates_.clear();
+  queuedUpdates_.clear();
   imageValid_ = false;
   byKey_.clear();
   dropBatch();
@@ -331,9 +337,19 @@ bool TableFile::rebuildKeys(bool reportDamage) {
 }
 
 Status TableFile::ensureOpen() {
-  if (open_) return Status::Ok;
-  setError(statusCode(Status::NotOpen));
-  return Status::NotOpen;
+  if (!open_) {
+    setError(statusCode(Status::NotOpen));
+    return Status::NotOpen;
+  }
+  // What the thread queued is written before anything reads past it.
+  if (db_->hasQueued()) {
+    int code = 0;
+    if (Status s = db_->writeQueued(&code); s != Status::Ok) {
+      setError(code ? code : statusCode(s));
+      return s;
+    }
+  }
+  return Status::Ok;
 }
 
 void TableFile::setError(int code) {
@@ -1467,18 +1483,7 @@ Status TableFile::put() {
 // which; every field (and `changed` empty) when the image is not known.
 // The version check stays as it is: only the written fields differ.
 SqlStatement* TableFile::updateStatement(std::string& changed) {
-  changed.clear();
-  if (imageValid_ && image_.size() == desc_.structSize && imageRollbacks_ == db_->rollbacks()) {
-    const char* now = static_cast<const char*>(record_);
-    changed.assign(sql_->columns.size(), '0');
-    bool all = true;
-    for (size_t i = 0; i < sql_->columns.size(); ++i) {
-      const ColumnPlan& c = sql_->columns[i];
-      if (std::memcmp(now + c.offset, image_.data() + c.offset, c.size) != 0) changed[i] = '1';
-      else all = false;
-    }
-    if (all) changed.clear();
-  }
+  changed = changedFields();
   if (changed.empty()) {
     if (!update_) update_ = db_->statement(sql_->update);
     return update_;
@@ -1492,6 +1497,141 @@ SqlStatement* TableFile::updateStatement(std::string& changed) {
   SqlStatement* st = db_->statement(sql);
   if (st) partialUpdates_.emplace(changed, st);
   return st;
+}
+
+// Which fields of the buffer differ from the image ('1'), or empty when
+// every one does or the image is not known.
+std::string TableFile::changedFields() const {
+  std::string changed;
+  if (imageValid_ && image_.size() == desc_.structSize && imageRollbacks_ == db_->rollbacks()) {
+    const char* now = static_cast<const char*>(record_);
+    changed.assign(sql_->columns.size(), '0');
+    bool all = true;
+    for (size_t i = 0; i < sql_->columns.size(); ++i) {
+      const ColumnPlan& c = sql_->columns[i];
+      if (std::memcmp(now + c.offset, image_.data() + c.offset, c.size) != 0) changed[i] = '1';
+      else all = false;
+    }
+    if (all) changed.clear();
+  }
+  return changed;
+}
+
+Status TableFile::queuePut() {
+  if (!open_) return ensureOpen();
+  if (db_->readOnly()) return fail(Status::ReadOnly);
+  if (db_->depth() == 0) return put();
+  if (heldId_ == 0) return fail(Status::NoRecord);
+  // A record queued again is written at its first version first: one
+  // statement updates a row once.
+  if (queuedIds_.count(heldId_))
+    if (Status s = flushPuts(); s != Status::Ok) return s;
+  std::string changed = changedFields();
+  if (changed.empty()) changed.assign(sql_->columns.size(), '1');
+  QueuedPuts& q = queuedPuts_[changed];
+  const char* rec = static_cast<const char*>(record_);
+  q.records.insert(q.records.end(), rec, rec + desc_.structSize);
+  q.ids.push_back(heldId_);
+  q.versions.push_back(heldVersion_);
+  queuedIds_.insert(heldId_);
+  db_->queued(this);
+  ++heldVersion_;
+  keepImage();
+  return Status::Ok;
+}
+
+Status TableFile::flushPuts() {
+  if (!open_) return ensureOpen();
+  int code = 0;
+  if (Status s = db_->writeQueued(&code); s != Status::Ok) {
+    setError(code ? code : statusCode(s));
+    return s;
+  }
+  return Status::Ok;
+}
+
+void TableFile::dropQueued() {
+  queuedPuts_.clear();
+  queuedIds_.clear();
+}
+
+namespace {
+
+// Parameters of one statement of queued updates, within what either engine
+// takes, and its rows at most: a server's round trip then carries a few
+// hundred rows, and a statement's text stays short to prepare.
+constexpr int kQueuedParameters = 30000;
+constexpr int kQueuedRows = 512;
+
+// A parameter as the column holds it: the server types a value of VALUES
+// by its cast alone.
+std::string castParameter(const ColumnPlan& c) {
+  switch (c.type) {
+    case FieldType::Real: return "CAST(? AS REAL)";
+    case FieldType::Text: return "CAST(? AS TEXT)";
+    case FieldType::Decimal: return c.wide ? "CAST(? AS BLOB)" : "CAST(? AS INTEGER)";
+    default: return "CAST(? AS INTEGER)";
+  }
+}
+
+}  // namespace
+
+Status TableFile::writeQueued(int* code) {
+  const std::map<std::string, QueuedPuts> puts = std::exchange(queuedPuts_, {});
+  queuedIds_.clear();
+  for (const auto& [changed, q] : puts) {
+    const int per = 2 + int(std::count(changed.begin(), changed.end(), '1'));
+    const int most = int(std::bit_floor(unsigned(std::clamp(kQueuedParameters / per, 1, kQueuedRows))));
+    // Statements of a power of two rows, the last one's rest rows of no
+    // record: a few prepared ones serve any count, one statement each.
+    for (int done = 0, rows = int(q.ids.size()); done < rows;) {
+      const int n = std::min(most, int(std::bit_ceil(unsigned(rows - done))));
+      if (Status s = writeQueuedRows(changed, q, done, n); s != Status::Ok) {
+        if (code) *code = errorCode_;
+        return s;
+      }
+      done += n;
+    }
+  }
+  return Status::Ok;
+}
+
+// One statement of `rows` rows for the records `first` … of `puts`, each
+// updated only while at the version it was read at; rows past the last
+// record name the id 0, which no record has.
+Status TableFile::writeQueuedRows(const std::string& changed, const QueuedPuts& puts, int first, int rows) {
+  SqlStatement*& st = queuedUpdates_[{changed, rows}];
+  if (!st) {
+    std::string sql = "UPDATE " + sql_->table + " SET _v=_v+1";
+    std::string row = "(CAST(? AS INTEGER),CAST(? AS INTEGER)";
+    for (size_t i = 0, column = 3; i < changed.size(); ++i) {
+      if (changed[i] != '1') continue;
+      sql += "," + sql_->columnNames[i] + "=v.column" + std::to_string(column++);
+      row += "," + castParameter(sql_->columns[i]);
+    }
+    row += ")";
+    sql += " FROM (VALUES ";
+    for (int i = 0; i < rows; ++i) sql += (i ? "," : "") + row;
+    sql += ") AS v WHERE " + sql_->table + "._id=v.column1 AND " + sql_->table + "._v=v.column2";
+    if (!(st = db_->statement(sql))) return failSqlite(db_->errorCode());
+  }
+  StatementUse use(st);
+  const int records = std::min(rows, int(puts.ids.size()) - first);
+  int p = 0;
+  for (int k = 0; k < rows; ++k) {
+    const size_t r = size_t(first + (k < records ? k : 0));
+    st->bindInt64(++p, k < records ? puts.ids[r] : 0);
+    st->bindInt64(++p, puts.versions[r]);
+    const char* rec = puts.records.data() + r * desc_.structSize;
+    for (size_t i = 0; i < changed.size(); ++i)
+      if (changed[i] == '1') bindField(st, ++p, rec, sql_->columns[i]);
+  }
+  const int64_t before = db_->connection().totalChanges();
+  const int rc = st->step();
+  if (rc != kSqlDone) return failSqlite(rc);
+  counted(before);
+  if (db_->connection().changes() != records) return fail(Status::RecordChanged);
+  return Status::Ok;
 }
 
 Status TableFile::erase() {

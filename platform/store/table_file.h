@@ -20,10 +20,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/store/database.h"
@@ -40,7 +42,7 @@ struct TablePosition {
   int64_t id = 0;               // the record's place in file order
 };
 
-class TableFile {
+class TableFile : private Database::QueuedWrites {
  public:
   TableFile(const TableDesc& desc, void* record);
   ~TableFile();
@@ -212,6 +214,17 @@ class TableFile {
   // that differ from the record as it was read (or last written) are
   // written, so that the keys of unchanged fields are left alone.
   Status put();
+  // put() inside a transaction, made later (Database::QueuedWrites): the
+  // held record is at once the one written, at its next version, and its
+  // row is written with the table's other queued updates, many to a
+  // statement, before this connection's next statement of the file layer
+  // or at the commit. A record changed meanwhile (RecordChanged) or a
+  // refused write then fails that statement and the commit. Outside a
+  // transaction it is put().
+  Status queuePut();
+  // Makes the connection's queued writes now, this file's failure told
+  // as its own.
+  Status flushPuts();
   // Deletes the held record.
   Status erase();
   // Deletes every record, and the marks of those primed for a form.
@@ -320,6 +333,16 @@ class TableFile {
   void counted(int64_t before);
   void keepImage();
   SqlStatement* updateStatement(std::string& changed);
+  std::string changedFields() const;
+  // The queued updates of the records whose changed fields `changed` says
+  // ('1' written), in the order queued.
+  struct QueuedPuts {
+    std::vector<char> records;
+    std::vector<int64_t> ids, versions;
+  };
+  Status writeQueued(int* code) override;
+  void dropQueued() override;
+  Status writeQueuedRows(const std::string& changed, const QueuedPuts& puts, int first, int rows);
   int findDuplicateKey(const std::string& message) const;
   const std::vector<KeyPart>& orderParts() const;
   bool orderUnique() const;
@@ -400,6 +423,10 @@ class TableFile {
   SqlStatement* update_ = nullptr;
   // Updates of some fields, by which fields ('1' changed, '0' not).
   std::unordered_map<std::string, SqlStatement*> partialUpdates_;
+  std::map<std::string, QueuedPuts> queuedPuts_;
+  std::unordered_set<int64_t> queuedIds_;
+  // Updates of many rows, by the fields written and the count of rows.
+  std::map<std::pair<std::string, int>, SqlStatement*> queuedUpdates_;
   SqlStatement* delete_ = nullptr;
   SqlStatement* byId_ = nullptr;
   std::vector<SqlStatement*> byKey_;

@@ -7,6 +7,7 @@
 
 #include "platform/store/transaction.h"
 #include "tests/documents/rules/posting_fixture.h"
+#include "tests/platform/store/statements_run.h"
 #include "tests/support/next_start.h"
 
 namespace {
@@ -292,6 +293,39 @@ TEST_F(Posting, DocumentChangedMeanwhileIsNotPostedTwice) {
   EXPECT_EQ(MoveDocument({}, nullptr), PostingOutcome::Failed);
   EXPECT_EQ(goods(s.a).KOLVO.value(), Decimal(3));
   EXPECT_EQ(document(s.doc).SPISANO, 1);
+}
+
+// A line costs no statement of its own: the lines are read by a walk and
+// written together, each goods item read and written once. On a server each
+// statement is a round trip, as slow as the network between.
+TEST_F(Posting, StatementsDoNotGrowWithTheLines) {
+  std::vector<Long> items;
+  for (int i = 0; i < 10; ++i) items.push_back(addGoods("Товар " + std::to_string(i), 1000));
+  auto statements = [&](int lines) {
+    const Long doc = addDocument(2);
+    {
+      Transaction tx({&Spisok().file()}, std::chrono::seconds(5));
+      EXPECT_TRUE(tx.started());
+      for (int i = 0; i < lines; ++i)
+        addLine(doc, items[size_t(i) % items.size()], 1 + i % 3, "Строка " + std::to_string(i));
+      EXPECT_EQ(tx.commit(), Status::Ok);
+    }
+    load(doc);
+    StatementsRun run(Shet().file().database());
+    EXPECT_EQ(MoveDocument({}, nullptr), PostingOutcome::Done);
+    EXPECT_EQ(MoveDocument({}, nullptr), PostingOutcome::Done);  // and undone
+    return run.count();
+  };
+  const Decimal before = goods(items[0]).KOLVO;
+  // What only the first postings prepare and open, of either size.
+  statements(600);
+  const int few = statements(100);
+  const int many = statements(1000);
+  // Ten times the lines: a few statements more for each 512 read or written
+  // together, never one a line.
+  EXPECT_LE(many, few + 16) << few;
+  EXPECT_LT(many, 120);
+  EXPECT_EQ(goods(items[0]).KOLVO.value(), before);
 }
 
 TEST_F(Posting, NoWriteLockChangesNothing) {
