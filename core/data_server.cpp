@@ -16,7 +16,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/runtime/error_reporter.h"
+#include "platform/runtime/failure_box.h"
 #include "platform/store/store_status.h"
 #include "platform/ui/window_controller.h"
 
@@ -114,14 +114,6 @@ std::string user(const ServerAddress& a) {
   if (!a.user.empty()) return a.user;
   const passwd* pw = getpwuid(geteuid());
   return pw && pw->pw_name ? pw->pw_name : "";
-}
-
-void tell(std::string title, std::string text) {
-  ErrorReporter::Box b;
-  b.title = std::move(title);
-  b.text = std::move(text);
-  b.icon = ErrorReporter::Icon::Exclamation;
-  AppErrorReporter().ask(std::move(b));
 }
 
 // The SQLSTATE of a connection's failure, out of its verbose message
@@ -395,7 +387,7 @@ bool ReachServer(DataPlace& place) {
       ++asked;
       continue;
     }
-    tell("Ошибка", ServerTroubleText(trouble, place));
+    tellFailure("Ошибка", ServerTroubleText(trouble, place));
     return false;
   }
 }
