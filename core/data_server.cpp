@@ -392,6 +392,11 @@ bool ReachServer(DataPlace& place) {
   }
 }
 
+void ForgetTypedPasswordsForTests() {
+  std::lock_guard lock(typedMutex);
+  typedPasswords.clear();
+}
+
 bool AskServerPassword(const DataPlace& place, bool again, std::string& password) {
   std::string typed;
   std::string at = ServerName(place.address);
