@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "platform/runtime/failure_box.h"
+#include "platform/store/pg_parameters.h"
 #include "platform/store/store_status.h"
 #include "platform/ui/window_controller.h"
 
@@ -261,20 +262,8 @@ std::string ServerName(const ServerAddress& a) {
 }
 
 ServerTrouble ProbeServer(const ServerAddress& address, std::string& detail) {
-  const std::string port = address.port > 0 ? std::to_string(address.port) : std::string();
-  const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "connect_timeout",
-                        nullptr};
-  const char* values[] = {address.host.c_str(),
-                          port.c_str(),
-                          address.database.c_str(),
-                          address.user.c_str(),
-                          address.password.c_str(),
-                          "UTF8",
-                          "10",
-                          nullptr};
-  for (size_t i = 0; keys[i]; ++i)
-    if (!*values[i]) values[i] = nullptr;
-  PGconn* conn = PQconnectStartParams(keys, values, 0);
+  const PgParameters parameters(address);
+  PGconn* conn = PQconnectStartParams(parameters.keys(), parameters.values(), 0);
   if (!conn) {
     detail = "out of memory";
     return ServerTrouble::Unreachable;
