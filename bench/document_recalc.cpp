@@ -14,46 +14,18 @@
 
 #include "bench/bench_world.h"
 #include "bench/elapsed.h"
+#include "bench/posting_document.h"
 #include "core/tables.h"
 #include "documents/document_recalc.h"
 #include "documents/rules/line_arithmetic.h"
 #include "platform/store/table_sql.h"
-#include "platform/store/transaction.h"
 
 namespace {
 
 constexpr int kLines = 10'000;
 
 struct World : TablesWorld {
-  World() : TablesWorld("bench-recalc") {
-    Transaction tx({&Shet().file(), &Spisok().file()}, std::chrono::seconds(5));
-    Shet().clear();
-    Shet().rec.ACTIONX = 1;
-    Shet().rec.DATEX = Date::fromYmd(2007, 11, 5);
-    Shet().rec.YEAR = 2007;
-    must(Shet().addNumbered());
-    document = Shet().rec.NUMBER;
-    ShetRecord totals;
-    for (int i = 0; i < kLines; ++i) {
-      SpisokRecord& l = Spisok().rec;
-      Spisok().clear();
-      l.NUMBER = document;
-      l.NPP = i + 1;
-      l.TOVAR = 1 + i % 100;
-      l.NAME = "Гвозди строительные " + std::to_string(i);
-      l.KOLVO = 1 + i % 7;
-      l.PRICE = Decimal::fromUnits(1000 + i, 2);
-      l.NDS = 20;
-      l.CALC = Byte(1 + i % 4);
-      CalcSpisok(l, SetUp().rec, 1, 1);
-      must(Spisok().file().add());
-      SumNDS(totals, l, 2);
-    }
-    Shet().rec.S1 = totals.S1;
-    Shet().rec.CALCREC = totals.CALCREC;
-    must(Shet().tryUpdate());
-    must(tx.commit());
-  }
+  World() : TablesWorld("bench-recalc") { document = MakePostingDocument(kLines, 100, kCalcInTurn); }
   Long document = 0;
 };
 

@@ -1,8 +1,13 @@
 #pragma once
-// The stock document the posting benchmarks post: an issue of `lines`
-// lines over `goods` goods items of their own (each with a large stock),
-// its lines and sums worked out as the document's form works them out,
-// added through this thread's tables in one transaction. Its number.
+// The stock document the posting and recalculation benchmarks work on: an
+// issue of `lines` lines over `goods` goods items of their own (each with a
+// large stock), its lines and sums worked out as the document's form works
+// them out, added through this thread's tables in one transaction. Its
+// number.
+//
+// `calc` is the lines' tax calculation (SPI::CALC); kCalcInTurn gives the
+// lines the four kinds one after another, so every branch of the line
+// arithmetic is walked.
 
 #include <chrono>
 #include <string>
@@ -13,7 +18,9 @@
 #include "documents/rules/line_arithmetic.h"
 #include "platform/store/transaction.h"
 
-inline Long MakePostingDocument(int lines, int goods) {
+inline constexpr Byte kCalcInTurn = 0;
+
+inline Long MakePostingDocument(int lines, int goods, Byte calc = 2) {
   Transaction tx({&Shet().file(), &Spisok().file(), &Tovar().file(), &Kass().file(), &Bank().file()},
                  std::chrono::seconds(5));
   Long first = 0;
@@ -41,7 +48,7 @@ inline Long MakePostingDocument(int lines, int goods) {
     l.KOLVO = 1 + i % 7;
     l.PRICE = Decimal::fromUnits(1000 + i, 2);
     l.NDS = 20;
-    l.CALC = 2;
+    l.CALC = calc == kCalcInTurn ? Byte(1 + i % 4) : calc;
     CalcSpisok(l, SetUp().rec, 1, 1);
     must(Spisok().file().add());
     SumNDS(totals, l, 2);

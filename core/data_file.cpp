@@ -7,19 +7,12 @@
 #include "core/data_server.h"
 #include "core/new_file_image.h"
 #include "platform/runtime/error_reporter.h"
+#include "platform/runtime/failure_box.h"
 #include "platform/store/database.h"
 #include "platform/store/store_messages.h"
 #include "platform/store/store_status.h"
 
 namespace {
-
-void tell(std::string title, std::string text, ErrorReporter::Icon icon) {
-  ErrorReporter::Box b;
-  b.title = std::move(title);
-  b.text = std::move(text);
-  b.icon = icon;
-  AppErrorReporter().ask(std::move(b));
-}
 
 // Why a data file on a network drive is never written, and what serves
 // several computers instead.
@@ -27,8 +20,6 @@ const std::string kNetworkWrites =
     "Запись в файл данных на сетевом диске с нескольких компьютеров портит его. Для работы с нескольких "
     "компьютеров поместите в папку данных файл " +
     std::string(kServerFileName) + " с адресом сервера базы данных (host, dbname, user; см. README).";
-
-void refuse(std::string text) { tell("Ошибка", std::move(text), ErrorReporter::Icon::Exclamation); }
 
 }  // namespace
 
@@ -47,49 +38,49 @@ DataFileState OpenDataFile() {
       storeMessage(FrameworkMessage::OpenReadOnly, path);
       return DataFileState::ReadOnly;
     case OpenOutcome::Newer:
-      tell("Предупреждение",
-           " Файл данных " + path +
-               " записан более новой версией программы !|| Эта версия "
-               "программы может только показывать его данные: изменения не будут сохранены !",
-           ErrorReporter::Icon::Exclamation);
+      tellFailure("Предупреждение",
+                  " Файл данных " + path +
+                      " записан более новой версией программы !|| Эта версия "
+                      "программы может только показывать его данные: изменения не будут сохранены !");
       return DataFileState::ReadOnly;
     case OpenOutcome::NetworkDrive:
-      tell("Предупреждение",
-           " Папка данных " + folder + " находится на сетевом диске !|| " + kNetworkWrites +
-               " Программа только показывает данные этого файла: изменения не будут сохранены !",
-           ErrorReporter::Icon::Exclamation);
+      tellFailure("Предупреждение",
+                  " Папка данных " + folder + " находится на сетевом диске !|| " + kNetworkWrites +
+                      " Программа только показывает данные этого файла: изменения не будут сохранены !");
       return DataFileState::ReadOnly;
     case OpenOutcome::CreateFailed:
       if (result.code == error_code::NetworkDrive) {
-        refuse(" Файл данных программы не создан в папке " + folder + " на сетевом диске !|| " +
-               kNetworkWrites + " Запустите программу в папке на диске этого компьютера !");
+        tellFailure("Ошибка", " Файл данных программы не создан в папке " + folder +
+                                  " на сетевом диске !|| " + kNetworkWrites +
+                                  " Запустите программу в папке на диске этого компьютера !");
         return DataFileState::Refused;
       }
-      refuse(" Не удалось создать файл данных программы в папке " + folder + " !|| Причина: " + reason +
-             ".| Запустите программу в папке, в которую разрешена запись !");
+      tellFailure("Ошибка", " Не удалось создать файл данных программы в папке " + folder + " !|| Причина: " +
+                                reason + ".| Запустите программу в папке, в которую разрешена запись !");
       return DataFileState::Refused;
     case OpenOutcome::NotDatabase:
-      refuse(" Файл " + path +
-             " не является файлом данных программы !|| Файл оставлен без "
-             "изменений. Запустите программу в другой папке или уберите этот файл !");
+      tellFailure("Ошибка", " Файл " + path +
+                                " не является файлом данных программы !|| Файл оставлен без "
+                                "изменений. Запустите программу в другой папке или уберите этот файл !");
       return DataFileState::Refused;
     case OpenOutcome::Failed:
       if (result.code == error_code::NetworkDrive) {
-        refuse(" Файл данных " + path + " на сетевом диске не может быть открыт !|| " + kNetworkWrites +
-               " Этот файл сейчас записывается или не был закрыт программой. Перенесите папку "
-               "данных на диск этого компьютера !");
+        tellFailure("Ошибка",
+                    " Файл данных " + path + " на сетевом диске не может быть открыт !|| " + kNetworkWrites +
+                        " Этот файл сейчас записывается или не был закрыт программой. Перенесите папку "
+                        "данных на диск этого компьютера !");
         return DataFileState::Refused;
       }
       break;
   }
-  refuse(" Файл данных " + path + " не может быть открыт !|| Причина: " + reason + " !");
+  tellFailure("Ошибка", " Файл данных " + path + " не может быть открыт !|| Причина: " + reason + " !");
   return DataFileState::Refused;
 }
 
 DataFileState OpenDataPlace(DataPlace& place) {
   if (place.kind == DataPlace::Kind::File) return OpenDataFile();
   if (place.kind == DataPlace::Kind::Malformed) {
-    refuse(place.error);
+    tellFailure("Ошибка", place.error);
     return DataFileState::Refused;
   }
   // The password window, if one is needed, shows before anything opens;
@@ -103,11 +94,12 @@ DataFileState OpenDataPlace(DataPlace& place) {
   switch (result.outcome) {
     case OpenOutcome::ReadWrite: return DataFileState::Ready;
     case OpenOutcome::Newer:
-      tell("Предупреждение", ServerTroubleText(ServerTrouble::Newer, place),
-           ErrorReporter::Icon::Exclamation);
+      tellFailure("Предупреждение", ServerTroubleText(ServerTrouble::Newer, place));
       return DataFileState::ReadOnly;
-    case OpenOutcome::NotDatabase: refuse(ServerTroubleText(ServerTrouble::Foreign, place)); break;
-    default: refuse(ServerTroubleText(ServerTrouble::Unusable, place)); break;
+    case OpenOutcome::NotDatabase:
+      tellFailure("Ошибка", ServerTroubleText(ServerTrouble::Foreign, place));
+      break;
+    default: tellFailure("Ошибка", ServerTroubleText(ServerTrouble::Unusable, place)); break;
   }
   return DataFileState::Refused;
 }

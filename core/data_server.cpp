@@ -16,7 +16,8 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/runtime/error_reporter.h"
+#include "platform/runtime/failure_box.h"
+#include "platform/store/pg_parameters.h"
 #include "platform/store/store_status.h"
 #include "platform/ui/window_controller.h"
 
@@ -114,14 +115,6 @@ std::string user(const ServerAddress& a) {
   if (!a.user.empty()) return a.user;
   const passwd* pw = getpwuid(geteuid());
   return pw && pw->pw_name ? pw->pw_name : "";
-}
-
-void tell(std::string title, std::string text) {
-  ErrorReporter::Box b;
-  b.title = std::move(title);
-  b.text = std::move(text);
-  b.icon = ErrorReporter::Icon::Exclamation;
-  AppErrorReporter().ask(std::move(b));
 }
 
 // The SQLSTATE of a connection's failure, out of its verbose message
@@ -269,20 +262,8 @@ std::string ServerName(const ServerAddress& a) {
 }
 
 ServerTrouble ProbeServer(const ServerAddress& address, std::string& detail) {
-  const std::string port = address.port > 0 ? std::to_string(address.port) : std::string();
-  const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "connect_timeout",
-                        nullptr};
-  const char* values[] = {address.host.c_str(),
-                          port.c_str(),
-                          address.database.c_str(),
-                          address.user.c_str(),
-                          address.password.c_str(),
-                          "UTF8",
-                          "10",
-                          nullptr};
-  for (size_t i = 0; keys[i]; ++i)
-    if (!*values[i]) values[i] = nullptr;
-  PGconn* conn = PQconnectStartParams(keys, values, 0);
+  const PgParameters parameters(address);
+  PGconn* conn = PQconnectStartParams(parameters.keys(), parameters.values(), 0);
   if (!conn) {
     detail = "out of memory";
     return ServerTrouble::Unreachable;
@@ -395,9 +376,14 @@ bool ReachServer(DataPlace& place) {
       ++asked;
       continue;
     }
-    tell("Ошибка", ServerTroubleText(trouble, place));
+    tellFailure("Ошибка", ServerTroubleText(trouble, place));
     return false;
   }
+}
+
+void ForgetTypedPasswordsForTests() {
+  std::lock_guard lock(typedMutex);
+  typedPasswords.clear();
 }
 
 bool AskServerPassword(const DataPlace& place, bool again, std::string& password) {

@@ -89,6 +89,9 @@ std::string ServerTroubleText(ServerTrouble trouble, const DataPlace& place);
 // tells whatever stands in the way (the detail to the developer log). True
 // when connected; `place.address` then holds the password typed, if any.
 bool ReachServer(DataPlace& place);
+// Forgets the passwords typed so far: the next ReachServer asks again. Each
+// test of the password window starts from none.
+void ForgetTypedPasswordsForTests();
 
 // The password window: "Пароль", naming the server and the user. `again`
 // says that the last one was refused. False when the user cancelled.

@@ -1,8 +1,5 @@
 #include "core/later_procedures.h"
 
-#include <stdexcept>
-#include <string>
-
 std::string_view PrintedFormName(PrintedForm form) {
   switch (form) {
     case PrintedForm::SF: return "Report_SF";
@@ -19,12 +16,6 @@ std::string_view PrintedFormName(PrintedForm form) {
     case PrintedForm::PD4: return "Report_PD4";
   }
   return {};
-}
-
-PrintedForm PrintedForms::formNamed(std::string_view name) {
-  for (PrintedForm form : kPrintedForms)
-    if (PrintedFormName(form) == name) return form;
-  throw std::logic_error("no printed form is named " + std::string(name));
 }
 
 LaterProcedures& Later() {

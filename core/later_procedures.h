@@ -40,28 +40,8 @@ inline constexpr PrintedForm kPrintedForms[] = {
 // Its procedure's name ("Report_SF").
 std::string_view PrintedFormName(PrintedForm form);
 
-// The procedures of the printed forms the program has, by form. A window
-// that keeps its forms in a table of names finds them by name too: a name
-// no form has is a fault of the program and throws std::logic_error (the
-// window closes and says so), never a missing form.
-class PrintedForms {
- public:
-  using Table = std::map<PrintedForm, Procedure>;
-  Procedure& operator[](PrintedForm form) { return table_[form]; }
-  Table::const_iterator find(PrintedForm form) const { return table_.find(form); }
-  Table::const_iterator end() const { return table_.end(); }
-  size_t count(PrintedForm form) const { return table_.count(form); }
-  const Procedure& at(PrintedForm form) const { return table_.at(form); }
-
-  Procedure& operator[](std::string_view name) { return table_[formNamed(name)]; }
-  Table::const_iterator find(std::string_view name) const { return table_.find(formNamed(name)); }
-  size_t count(std::string_view name) const { return table_.count(formNamed(name)); }
-  const Procedure& at(std::string_view name) const { return table_.at(formNamed(name)); }
-
- private:
-  static PrintedForm formNamed(std::string_view name);
-  Table table_;
-};
+// The procedures of the printed forms the program has, by form.
+using PrintedForms = std::map<PrintedForm, Procedure>;
 
 struct LaterProcedures {
   // Window procedures called on the caller's thread with the request in

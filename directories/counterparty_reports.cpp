@@ -7,13 +7,13 @@
 #include "core/tables.h"
 #include "directories/counterparty_filters.h"
 #include "platform/ui/messages.h"
+#include "shell/register_page.h"
 #include "shell/report_run.h"
 
 using namespace report;
 
 namespace {
 
-const Font kText{.name = "MS Sans Serif", .size = 8};
 const Font kBold{.name = "MS Sans Serif", .size = 8, .bold = true};
 const Font kTitle{.name = "MS Sans Serif", .size = 12, .bold = true};
 constexpr Mil kLine = 190;  // one line of 8-point text
@@ -148,15 +148,7 @@ bool ClientCard::record(ReportEngine& engine) {
 // ---- the register ------------------------------------------------------------------
 
 ClientRegister::ClientRegister(int tab, Long group)
-    : layout({.paper = kA4,
-              .landscape = true,
-              .left = 450,
-              .top = 400,
-              .right = 400,
-              .bottom = 400,
-              .font = kText}),
-      view_(tabView(tab, group)),
-      source_(*view_, clientCount) {
+    : layout(RegisterPage()), view_(tabView(tab, group)), source_(*view_, clientCount) {
   ClientsRecord& c = Clients().rec;
   auto& page = layout.pageHeader(1100);
   registerHeads(page, "Реестр контрагентов",
@@ -192,15 +184,7 @@ bool ClientRegister::record(ReportEngine& engine) {
 // ---- the register of wrong requisites --------------------------------------------------
 
 ClientErrorRegister::ClientErrorRegister(int tab, Long group)
-    : layout({.paper = kA4,
-              .landscape = true,
-              .left = 450,
-              .top = 400,
-              .right = 400,
-              .bottom = 400,
-              .font = kText}),
-      view_(tabView(tab, group)),
-      source_(*view_, clientCount) {
+    : layout(RegisterPage()), view_(tabView(tab, group)), source_(*view_, clientCount) {
   ClientsRecord& c = Clients().rec;
   auto& page = layout.pageHeader(1100);
   registerHeads(page, "Реестр контрагентов с ошибками в реквизитах",

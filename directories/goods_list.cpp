@@ -18,6 +18,7 @@
 #include "directories/goods_row_colours.h"
 #include "directories/goods_sets.h"
 #include "directories/price_calc.h"
+#include "directories/price_kind_choice.h"
 #include "directories/rates.h"
 #include "documents/rules/quantity_text.h"
 #include "platform/runtime/codepage.h"
@@ -215,15 +216,7 @@ Filters declareFilters(ui::WindowController& w, GoodsSelection& sel, Text<20>& s
   tools.prompt("Поиск:");
   auto& searchEntry =
       tools.entry(&search, "s20", {.name = "?LOC:F", .tip = "Поиск товара по строке", .width = 90});
-  tools.prompt("Вид цены:");
-  const std::vector<ui::Item> priceKinds = [] {
-    auto& vid = VidPrice();
-    vid.clear();
-    vid.rec.CLOSE = 0;
-    return ui::tableItems(vid, {.key = VPR::BY_WORK, .fixed = 1, .text = VPR::NAME, .value = VPR::PRIORITET});
-  }();
-  auto& kindChoice =
-      tools.dropList(&sel.priceKind, priceKinds, {.name = "?LOC:VPNAME", .tip = "Вид цены", .width = 110});
+  auto& kindChoice = PriceKindChoice(tools, &sel.priceKind);
   tools.stretch();
   tools.text(&rateShown, "s60", {.name = "?LOC:NAMEUE"});
   return {byKind, kindList, byAttribute, attributeList, byMaker, makerList, inStock, searchEntry, kindChoice};

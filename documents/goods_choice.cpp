@@ -15,6 +15,7 @@
 #include "directories/goods_row_colours.h"
 #include "directories/list_start.h"
 #include "directories/price_calc.h"
+#include "directories/price_kind_choice.h"
 #include "directories/rates.h"
 #include "documents/rules/price_kind.h"
 #include "documents/rules/quantity_text.h"
@@ -25,7 +26,6 @@
 #include "platform/ui/column_auto_sizer.h"
 #include "platform/ui/column_layout_manager.h"
 #include "platform/ui/control_resizer.h"
-#include "platform/ui/table_items.h"
 
 namespace {
 
@@ -136,15 +136,7 @@ Long Browse_TSelect(Long& priceKind) {
   tools.prompt("Поиск:", {.name = "?PFILTER"});
   auto& searchEntry =
       tools.entry(&search, "s20", {.name = "?LOC:FILT", .tip = "Поиск товара по строке", .width = 90});
-  tools.prompt("Вид цены:");
-  const std::vector<ui::Item> priceKinds = [] {
-    auto& vid = VidPrice();
-    vid.clear();
-    vid.rec.CLOSE = 0;
-    return ui::tableItems(vid, {.key = VPR::BY_WORK, .fixed = 1, .text = VPR::NAME, .value = VPR::PRIORITET});
-  }();
-  auto& kindChoice =
-      tools.dropList(&kind, priceKinds, {.name = "?LOC:VPNAME", .tip = "Вид цены", .width = 110});
+  auto& kindChoice = PriceKindChoice(tools, &kind);
   tools.stretch();
 
   // ---- the row values, once per record read ----

@@ -13,6 +13,7 @@
 #include "directories/goods_row_colours.h"
 #include "directories/list_start.h"
 #include "directories/price_calc.h"
+#include "directories/price_kind_choice.h"
 #include "directories/rates.h"
 #include "core/later_procedures.h"
 #include "documents/picked_item_form.h"
@@ -126,15 +127,7 @@ void Browse_TLoad(Byte& reload, Long& priceKind, Byte& remember, Decimal& rememb
   tools.prompt("&Поиск:", {.name = "?PFILTER"});
   auto& search =
       tools.entry(&filt, "s20", {.name = "?LOC:FILT", .tip = "Поиск товара по строке", .width = 90});
-  tools.prompt("Вид цены:");
-  const std::vector<ui::Item> priceKinds = [] {
-    auto& vid = VidPrice();
-    vid.clear();
-    vid.rec.CLOSE = 0;
-    return ui::tableItems(vid, {.key = VPR::BY_WORK, .fixed = 1, .text = VPR::NAME, .value = VPR::PRIORITET});
-  }();
-  auto& kindChoice =
-      tools.dropList(&kind, priceKinds, {.name = "?LOC:VPNAME", .tip = "Вид цены", .width = 110});
+  auto& kindChoice = PriceKindChoice(tools, &kind);
   tools.stretch();
 
   const auto matches = [&] { return FilterSTovar(searching); };

@@ -22,13 +22,13 @@
 #include "reports/goods_turnover_register.h"
 #include "reports/register_grid.h"
 #include "reports/report_lines.h"
+#include "shell/register_page.h"
 #include "shell/report_run.h"
 
 using namespace report;
 
 namespace {
 
-const Font kText{.name = "MS Sans Serif", .size = 8};
 const Font kBold{.name = "MS Sans Serif", .size = 8, .bold = true};
 constexpr Mil kWidth = 10800, kLine = 190, kHeads = 300;
 
@@ -39,13 +39,7 @@ const char* returnsText(Byte returns) {
 }  // namespace
 
 TurnoverRegister::TurnoverRegister(bool oneItem, Byte act, Byte returns, Date start, Date end, Long goods)
-    : layout({.paper = kA4,
-              .landscape = true,
-              .left = 450,
-              .top = 400,
-              .right = 400,
-              .bottom = 400,
-              .font = kText}),
+    : layout(RegisterPage()),
       act(act),
       returns(returns),
       oneItem_(oneItem),

@@ -6,6 +6,7 @@
 #include "directories/counterparty_filters.h"
 #include "reports/register_filters.h"
 #include "reports/report_lines.h"
+#include "shell/register_page.h"
 #include "shell/report_run.h"
 
 using namespace report;
@@ -14,16 +15,6 @@ namespace {
 
 const Font kBold{.name = "MS Sans Serif", .size = 8, .bold = true};
 constexpr Mil kWidth = 10800;  // landscape A4 within its margins
-
-PageSetup landscape() {
-  return {.paper = kA4,
-          .landscape = true,
-          .left = 450,
-          .top = 400,
-          .right = 400,
-          .bottom = 400,
-          .font = {.name = "MS Sans Serif", .size = 8}};
-}
 
 // Column heads between two rules at `y`, each centred over its column.
 struct Head {
@@ -42,7 +33,7 @@ void heads(Band& band, Mil y, std::initializer_list<Head> list) {
 // ---- bank statements ----------------------------------------------------------------
 
 StatementRegister::StatementRegister(Date start, Date end)
-    : layout(landscape()),
+    : layout(RegisterPage()),
       view_(std::make_unique<ViewReader>(Bank().file())),
       source_(*view_, [] { return Bank().file().records(); }) {
   BankRecord& b = Bank().rec;
@@ -146,7 +137,7 @@ void Report_BankAll(const ThreadParams& params) {
 
 PaymentOrderRegister::PaymentOrderRegister(Date start, Date end)
     : enterprise(SetUp().rec.PAY),
-      layout(landscape()),
+      layout(RegisterPage()),
       view_(std::make_unique<ViewReader>(Plat().file())),
       source_(*view_, [] { return Plat().file().records(); }) {
   PlatRecord& p = Plat().rec;

@@ -16,13 +16,13 @@
 #include "platform/ui/messages.h"
 #include "reports/report_lines.h"
 #include "reports/stock_register.h"
+#include "shell/register_page.h"
 #include "shell/report_run.h"
 
 using namespace report;
 
 namespace {
 
-const Font kText{.name = "MS Sans Serif", .size = 8};
 const Font kBold{.name = "MS Sans Serif", .size = 8, .bold = true};
 const char* const kAmount = "n-18.2b";
 
@@ -254,13 +254,7 @@ bool ComputePaymentState(Byte direction, Byte degree, const ActivityFilter& kind
 }
 
 PaymentState::PaymentState(Date start, Date end)
-    : layout({.paper = kA4,
-              .landscape = true,
-              .left = 450,
-              .top = 400,
-              .right = 400,
-              .bottom = 400,
-              .font = kText}),
+    : layout(RegisterPage()),
       start_(start),
       end_(end),
       view_(std::make_unique<ViewReader>(WorkFile().file())),

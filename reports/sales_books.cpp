@@ -4,6 +4,7 @@
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "reports/report_lines.h"
+#include "shell/register_page.h"
 #include "shell/report_run.h"
 
 using namespace report;
@@ -100,13 +101,7 @@ Mil SignatureBlock(Band& band, Mil y, Use certificate) {
 }
 
 SalesBook::SalesBook(Byte direction, Date start, Date end)
-    : layout({.paper = kA4,
-              .landscape = true,
-              .left = 450,
-              .top = 400,
-              .right = 400,
-              .bottom = 400,
-              .font = kText}),
+    : layout(RegisterPage()),
       direction_(direction),
       start_(start),
       end_(end),

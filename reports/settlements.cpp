@@ -27,6 +27,7 @@
 #include "reports/work_file_snapshot.h"
 #include "reports/report_lines.h"
 #include "shell/calendar.h"
+#include "shell/register_page.h"
 #include "shell/report_run.h"
 
 namespace {
@@ -260,13 +261,7 @@ void Report_Svod(const ThreadParams& params) {
   ViewSource source(view, [&] { return work.file().records(); });
 
   const Font bold{.name = "MS Sans Serif", .size = 7, .bold = true};
-  ReportLayout layout({.paper = kA4,
-                       .landscape = true,
-                       .left = 450,
-                       .top = 400,
-                       .right = 400,
-                       .bottom = 400,
-                       .font = {.name = "MS Sans Serif", .size = 7}});
+  ReportLayout layout(RegisterPage(7));
   constexpr Mil width = 10800, first = 2400, column = 840, line = 180;
   stamp.place(layout, width, line);
 

@@ -4,13 +4,13 @@
 #include "core/tables.h"
 #include "directories/counterparty_filters.h"
 #include "reports/report_lines.h"
+#include "shell/register_page.h"
 #include "shell/report_run.h"
 
 using namespace report;
 
 namespace {
 
-const Font kText{.name = "MS Sans Serif", .size = 8};
 const Font kBold{.name = "MS Sans Serif", .size = 8, .bold = true};
 
 }  // namespace
@@ -32,13 +32,7 @@ void HeadStockDocuments(Band& head, RegisterGrid& grid, std::string* title, std:
 }
 
 StockRegister::StockRegister(Date start, Date end)
-    : layout({.paper = kA4,
-              .landscape = true,
-              .left = 450,
-              .top = 400,
-              .right = 400,
-              .bottom = 400,
-              .font = kText}),
+    : layout(RegisterPage()),
       start_(start),
       end_(end),
       view_(std::make_unique<ViewReader>(Shet().file())),

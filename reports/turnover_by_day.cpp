@@ -28,6 +28,7 @@
 #include "reports/work_file_snapshot.h"
 #include "reports/report_lines.h"
 #include "shell/calendar.h"
+#include "shell/register_page.h"
 #include "shell/report_run.h"
 
 namespace {
@@ -201,13 +202,7 @@ void Report_ODay(const ThreadParams& params) {
   ViewSource source(view, [&] { return work.file().records(); });
 
   const Font bold{.name = "MS Sans Serif", .size = 8, .bold = true};
-  ReportLayout layout({.paper = kA4,
-                       .landscape = true,
-                       .left = 450,
-                       .top = 400,
-                       .right = 400,
-                       .bottom = 400,
-                       .font = {.name = "MS Sans Serif", .size = 8}});
+  ReportLayout layout(RegisterPage());
   constexpr Mil width = 10800, first = 1400, column = 1175, line = 190;
   stamp.place(layout, width, line);
 

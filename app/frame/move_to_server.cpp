@@ -7,7 +7,7 @@
 
 #include "core/new_base.h"
 #include "core/work_files.h"
-#include "platform/runtime/error_reporter.h"
+#include "platform/runtime/failure_box.h"
 #include "platform/store/database.h"
 #include "platform/store/database_copy.h"
 #include "platform/store/store_status.h"
@@ -30,14 +30,6 @@ fs::path privateFolder() {
   return pattern;
 }
 
-void refuse(std::string text) {
-  ErrorReporter::Box b;
-  b.title = "Ошибка";
-  b.text = std::move(text);
-  b.icon = ErrorReporter::Icon::Exclamation;
-  AppErrorReporter().ask(std::move(b));
-}
-
 }  // namespace
 
 MoveOutcome OfferMoveToServer(const DataPlace& place, int storageKind, Date build) {
@@ -57,8 +49,9 @@ MoveOutcome OfferMoveToServer(const DataPlace& place, int storageKind, Date buil
   int code =
       work.empty() ? error_code::AccessDenied : copyDatabaseFile(file.string(), work / kDatabaseFileName);
   if (code) {
-    refuse(" Файл данных " + file.string() + " не может быть прочитан !|| Причина: " + errorCodeText(code) +
-           ".| Данные не перенесены, база данных на сервере осталась пустой !");
+    tellFailure("Ошибка", " Файл данных " + file.string() +
+                              " не может быть прочитан !|| Причина: " + errorCodeText(code) +
+                              ".| Данные не перенесены, база данных на сервере осталась пустой !");
     fs::remove_all(work, ec);
     return MoveOutcome::Failed;
   }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/store/order_key.h"
+#include "platform/store/pg_parameters.h"
 
 namespace {
 
@@ -330,29 +331,8 @@ void PgStatement::reset() {
 
 std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, int& rc,
                                                  std::string& message) {
-  const std::string port = address.port > 0 ? std::to_string(address.port) : std::string();
-  const char* keys[] = {"host",
-                        "port",
-                        "dbname",
-                        "user",
-                        "password",
-                        "client_encoding",
-                        "fallback_application_name",
-                        "connect_timeout",
-                        nullptr};
-  const char* values[] = {address.host.c_str(),
-                          port.c_str(),
-                          address.database.c_str(),
-                          address.user.c_str(),
-                          address.password.c_str(),
-                          "UTF8",
-                          "work",
-                          "10",
-                          nullptr};
-  // Empty values are left to libpq's defaults (PGHOST, the socket folder …).
-  for (size_t i = 0; keys[i]; ++i)
-    if (!*values[i]) values[i] = nullptr;
-  PGconn* conn = PQconnectdbParams(keys, values, 0);
+  const PgParameters parameters(address);
+  PGconn* conn = PQconnectdbParams(parameters.keys(), parameters.values(), 0);
   if (!conn || PQstatus(conn) != CONNECTION_OK) {
     message = conn ? PQerrorMessage(conn) : "out of memory";
     while (!message.empty() && message.back() == '\n') message.pop_back();

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/runtime/error_reporter.h"
+#include "platform/runtime/failure_box.h"
 #include "platform/runtime/thread.h"
 #include "platform/ui/hooks.h"
 
@@ -18,16 +18,12 @@ void tell(std::string_view) {
   lost.clear();
   // Whoever closes the program does not want to hear why a window went.
   if (closingFlag()) return;
-  ErrorReporter::Box b;
-  b.title = "Сообщение";
   // The procedure's own window, the one the user opened: the windows it
   // called on its thread (a form, a box) went with it.
-  b.text = title.empty() ? " Операция прервана из-за внутренней ошибки программы !"
-                         : " Окно «" + title + "» закрыто из-за внутренней ошибки программы !|" +
-                               " Изменения, не записанные до ошибки, не сохранены !";
-  b.icon = ErrorReporter::Icon::Exclamation;
-  b.buttons = b.defaultButton = ErrorReporter::Ok;
-  AppErrorReporter().ask(std::move(b));
+  tellFailure("Сообщение", title.empty()
+                               ? " Операция прервана из-за внутренней ошибки программы !"
+                               : " Окно «" + title + "» закрыто из-за внутренней ошибки программы !|" +
+                                     " Изменения, не записанные до ошибки, не сохранены !");
 }
 
 }  // namespace

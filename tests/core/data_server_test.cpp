@@ -244,7 +244,12 @@ TEST_F(ServerReach, EveryFailureIsToldNamingWhatTheUserKnows) {
 
 class ServerPassword : public ServerReach {
  protected:
-  ServerPassword() : driver(backend, std::chrono::seconds(30)) { ui::setBackend(&backend); }
+  // A password kept by an earlier test of the process would let this one
+  // in unasked.
+  ServerPassword() : driver(backend, std::chrono::seconds(30)) {
+    ForgetTypedPasswordsForTests();
+    ui::setBackend(&backend);
+  }
   ~ServerPassword() override { ui::setBackend(nullptr); }
 
   bool ended(int thread) {
