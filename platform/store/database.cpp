@@ -230,9 +230,15 @@ std::string readLine(const char* path) {
   return line;
 }
 
-// When a process started, in the system's clock ticks since boot; empty when
-// there is no such process.
-std::string startTimeOf(long pid) {
+// A process as /proc tells of it: its state letter and when it started, in
+// the system's clock ticks since boot; an empty start when there is no such
+// process.
+struct ProcessStat {
+  char state = 0;
+  std::string start;
+};
+
+ProcessStat processStat(long pid) {
   std::string stat = readLine(("/proc/" + std::to_string(pid) + "/stat").c_str());
   // The command name in parentheses may hold blanks: fields are counted
   // after its closing parenthesis, where the state is field 3 and the start
@@ -240,10 +246,13 @@ std::string startTimeOf(long pid) {
   size_t paren = stat.rfind(')');
   if (paren == std::string::npos) return {};
   std::istringstream fields(stat.substr(paren + 1));
+  ProcessStat out;
   std::string field;
-  for (int n = 3; n <= 22 && fields >> field; ++n)
-    if (n == 22) return field;
-  return {};
+  for (int n = 3; n <= 22 && fields >> field; ++n) {
+    if (n == 3) out.state = field[0];
+    if (n == 22) out.start = field;
+  }
+  return out;
 }
 
 const std::string& bootId() {
@@ -256,7 +265,7 @@ const std::string& bootId() {
 // again later never passes for this process.
 const std::string& ownProcess() {
   static const std::string self =
-      bootId() + "/" + std::to_string(long(getpid())) + "/" + startTimeOf(long(getpid()));
+      bootId() + "/" + std::to_string(long(getpid())) + "/" + processStat(long(getpid())).start;
   return self;
 }
 
@@ -264,8 +273,11 @@ bool processRunning(const std::string& owner) {
   size_t a = owner.find('/'), b = owner.rfind('/');
   if (a == std::string::npos || a == b || owner.substr(0, a) != bootId()) return false;
   long pid = std::atol(owner.c_str() + a + 1);
-  std::string start = startTimeOf(pid);
-  return !start.empty() && start == owner.substr(b + 1);
+  const ProcessStat p = processStat(pid);
+  // A process killed whose parent has not waited for it yet (Z), or on its
+  // way out of the table (X), will never save its record.
+  if (p.state == 'Z' || p.state == 'X') return false;
+  return !p.start.empty() && p.start == owner.substr(b + 1);
 }
 
 // ---- the store on a server ------------------------------------------------

@@ -478,6 +478,21 @@ TEST_F(PrimedRecords, AKilledProgramsHalfMadeRecordGoesAtTheNextStartWithWhatWas
   EXPECT_TRUE(messages().empty());
 }
 
+// A program killed moments ago may still stand in the process table until
+// its parent waits for it; it will never save its record all the same.
+TEST_F(PrimedRecords, AKilledProgramItsParentHasNotWaitedForYetIsNotRunning) {
+  Helper form = helper("prime-and-wait");
+  ASSERT_TRUE(form.waitFor(folder_ / "primed"));
+  ASSERT_TRUE(form.killLeavingItUnreaped());
+
+  DocRecord doc;
+  TableAccessBase docs(DocTable, &doc);
+  ASSERT_EQ(docs.useFile(), Status::Ok);
+  EXPECT_EQ(docs.file().records(), 1) << "the saved one only";
+  EXPECT_EQ(marks(), 0);
+  form.wait();
+}
+
 // Another copy of the program removes the record a form of this one has
 // primed (erasing its date, or restoring a backup over every table) and then
 // adds its own records; this copy giving the form up, or the next start

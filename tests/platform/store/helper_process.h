@@ -66,6 +66,18 @@ struct Helper {
     return ended == pid;
   }
 
+  // Kills the helper and waits until it has ended, but leaves it unreaped:
+  // a dead process its parent has not waited for yet still stands in the
+  // process table. True once it is so; wait() reaps it.
+  bool killLeavingItUnreaped() const {
+    ::kill(pid, SIGKILL);
+    siginfo_t info{};
+    int rc;
+    do rc = waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
+    while (rc < 0 && errno == EINTR);
+    return rc == 0;
+  }
+
   // The helper's exit status once it ends (-1 when it did not exit normally).
   int wait() const {
     int status = 0;
