@@ -1540,15 +1540,8 @@ Status TableFile::queuePut() {
   return Status::Ok;
 }
 
-Status TableFile::flushPuts() {
-  if (!open_) return ensureOpen();
-  int code = 0;
-  if (Status s = db_->writeQueued(&code); s != Status::Ok) {
-    setError(code ? code : statusCode(s));
-    return s;
-  }
-  return Status::Ok;
-}
+// ensureOpen() makes the connection's queued writes before any statement.
+Status TableFile::flushPuts() { return ensureOpen(); }
 
 void TableFile::dropQueued() {
   queuedPuts_.clear();
