@@ -335,12 +335,25 @@ std::vector<ShortageRow> FindShortage() {
     if (line.TOVAR != 0 && Decimal(line.KOLVO) > 0) wanted[line.TOVAR] += line.KOLVO;
     return true;
   });
-  std::vector<ShortageRow> rows;
+  // The goods items in one read, each the first in file order as a search
+  // by its number finds it; one that cannot be read is short.
+  std::map<Long, std::pair<int64_t, bool>> enough;  // number → (id, enough)
+  std::vector<int64_t> numbers;
+  for (const auto& [goods, total] : wanted) numbers.push_back(goods);
   auto& tovar = Tovar();
+  TableFile& file = tovar.file();
+  tovar.clear();
+  const Status read = file.getEach(TOV::BY_NUMBER, numbers, [&] {
+    const auto [at, added] = enough.try_emplace(tovar.rec.NUMBER);
+    if (!added && at->second.first < file.heldId()) return;
+    const Decimal total = wanted[tovar.rec.NUMBER];
+    at->second = {file.heldId(),
+                  tovar.rec.USLUGA != 0 || Decimal(tovar.rec.KOLVO) - Decimal(tovar.rec.REZERV) >= total};
+  });
+  std::vector<ShortageRow> rows;
   for (const auto& [goods, total] : wanted) {
-    if (FetchByNumber(tovar, goods) == Status::Ok &&
-        (tovar.rec.USLUGA != 0 || Decimal(tovar.rec.KOLVO) - Decimal(tovar.rec.REZERV) >= total))
-      continue;
+    const auto found = enough.find(goods);
+    if (read == Status::Ok && found != enough.end() && found->second.second) continue;
     rows.push_back({goods, total});
   }
   return rows;

@@ -328,6 +328,32 @@ TEST_F(Posting, StatementsDoNotGrowWithTheLines) {
   EXPECT_EQ(goods(items[0]).KOLVO.value(), before);
 }
 
+// The stock check before an issue reads the document's goods items at once,
+// however many it names, and still finds the one short among them.
+TEST_F(Posting, TheStockCheckReadsItsGoodsAtOnce) {
+  auto statements = [&](int kinds) {
+    std::vector<Long> items;
+    for (int i = 0; i < kinds; ++i) items.push_back(addGoods("Товар " + std::to_string(i), 5));
+    const Long doc = addDocument(1);
+    {
+      Transaction tx({&Spisok().file()}, std::chrono::seconds(5));
+      EXPECT_TRUE(tx.started());
+      for (size_t i = 0; i < items.size(); ++i) addLine(doc, items[i], i == 0 ? 6 : 2, "Строка");
+      EXPECT_EQ(tx.commit(), Status::Ok);
+    }
+    load(doc);
+    StatementsRun run(Shet().file().database());
+    const auto rows = FindShortage();
+    EXPECT_EQ(rows.size(), 1u);
+    if (!rows.empty()) EXPECT_EQ(rows[0].goods, items[0]);
+    return run.count();
+  };
+  statements(3);  // what only the first check prepares
+  const int few = statements(5);
+  const int many = statements(300);
+  EXPECT_LE(many, few + 4) << few;
+}
+
 TEST_F(Posting, NoWriteLockChangesNothing) {
   const Sample s = sample(1);
   // Every table made before the other holds the lock.
