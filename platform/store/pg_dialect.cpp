@@ -234,7 +234,7 @@ class Translation {
       out_.sql += ")";
       skipTo(next(next(i_)));
     } else if (is(t, "VALUES") && rowsAsArrays()) {
-      // Left on the derived table's closing parenthesis.
+      // Left before the parenthesis that closes the rows: the main loop closes it.
     } else if (is(t, "INSERT")) {
       insert();
     } else if (is(t, "UPDATE")) {
