@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/store/database.h"
 #include "platform/store/order_key.h"
 #include "platform/store/pg_parameters.h"
 
@@ -63,6 +64,16 @@ Numeric decodeNumeric(const char* p, int length) {
   return n;
 }
 
+void appendBigEndian(std::string& out, uint64_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out += char(uint8_t(v >> (8 * i)));
+}
+
+// The parameters the file's statement binds: on the server, those of rows
+// sent as arrays are that many elements of them.
+int boundCount(const ServerSql& server) {
+  return server.arrayRows ? server.arrayRows * server.parameters : server.parameters;
+}
+
 bool isCommand(const PGresult* r, std::string_view verb) {
   return std::string_view(PQcmdStatus(const_cast<PGresult*>(r))).substr(0, verb.size()) == verb;
 }
@@ -83,10 +94,14 @@ PgStatement::PgStatement(PgConnection& connection, std::string sql, ServerSql se
       returnsId_(returnsId),
       guard_(guard),
       plainSql_(server_.plain),
-      owned_(size_t(server_.parameters)),
-      values_(size_t(server_.parameters), nullptr),
-      lengths_(size_t(server_.parameters), 0),
-      formats_(size_t(server_.parameters), 0) {}
+      owned_(size_t(boundCount(server_))),
+      values_(size_t(boundCount(server_)), nullptr),
+      lengths_(size_t(boundCount(server_)), 0),
+      formats_(size_t(boundCount(server_)), 0),
+      arrays_(size_t(server_.arrayRows ? server_.parameters : 0)),
+      arrayValues_(arrays_.size(), nullptr),
+      arrayLengths_(arrays_.size(), 0),
+      arrayFormats_(arrays_.size(), 1) {}
 
 PgStatement::~PgStatement() {
   reset();
@@ -142,25 +157,77 @@ void PgStatement::bindNull(int index) {
 
 void PgStatement::clearBindings() { std::fill(values_.begin(), values_.end(), nullptr); }
 
+// The rows' parameters, one array a column in the server's binary form:
+// dimensions, whether any element is null, the elements' type, the one
+// dimension's length and lower bound, then each element's length and bytes.
+// Numbers are bound as text, texts and blobs as their bytes.
+void PgStatement::packRows() {
+  const size_t width = arrays_.size();
+  for (size_t c = 0; c < width; ++c) {
+    const SqlArrayElement type = server_.arrayElements[c];
+    std::string body;
+    bool nulls = false;
+    for (size_t p = c; p < values_.size(); p += width) {
+      const char* value = values_[p];
+      if (!value) {
+        appendBigEndian(body, uint32_t(-1), 4);
+        nulls = true;
+      } else if (type == SqlArrayElement::Bytea) {
+        const size_t n = formats_[p] ? size_t(lengths_[p]) : std::strlen(value);
+        appendBigEndian(body, n, 4);
+        body.append(value, n);
+      } else if (type == SqlArrayElement::Int8) {
+        int64_t v = 0;
+        std::from_chars(value, value + std::strlen(value), v);
+        appendBigEndian(body, 8, 4);
+        appendBigEndian(body, uint64_t(v), 8);
+      } else {
+        double d = 0;
+        const char* end = value + std::strlen(value);
+        if (std::from_chars(value, end, d).ec != std::errc()) d = std::strtod(value, nullptr);
+        uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        appendBigEndian(body, 8, 4);
+        appendBigEndian(body, bits, 8);
+      }
+    }
+    static constexpr Oid kElementType[] = {kInt8, kFloat8, kBytea};
+    std::string& array = arrays_[c];
+    array.clear();
+    appendBigEndian(array, 1, 4);
+    appendBigEndian(array, nulls ? 1 : 0, 4);
+    appendBigEndian(array, kElementType[int(type)], 4);
+    appendBigEndian(array, uint32_t(server_.arrayRows), 4);
+    appendBigEndian(array, 1, 4);
+    array += body;
+    arrayValues_[c] = array.data();
+    arrayLengths_[c] = int(array.size());
+  }
+}
+
 PGresult* PgStatement::execute(const std::string& name, bool guard) {
   PGconn* conn = connection_.conn_;
+  const bool packed = !arrays_.empty();
+  if (packed) packRows();
+  const char* const* values = packed ? arrayValues_.data() : values_.data();
+  const int* lengths = packed ? arrayLengths_.data() : lengths_.data();
+  const int* formats = packed ? arrayFormats_.data() : formats_.data();
   if (guard && PQtransactionStatus(conn) == PQTRANS_INTRANS)
     return connection_.guarded(PgTrip::Run, sql_, [&] {
-      return PQsendQueryPrepared(conn, name.c_str(), server_.parameters, values_.data(), lengths_.data(),
-                                 formats_.data(), 1);
+      return PQsendQueryPrepared(conn, name.c_str(), server_.parameters, values, lengths, formats, 1);
     });
   connection_.trip(PgTrip::Run, sql_);
-  return PQexecPrepared(conn, name.c_str(), server_.parameters, values_.data(), lengths_.data(),
-                        formats_.data(), 1);
+  return PQexecPrepared(conn, name.c_str(), server_.parameters, values, lengths, formats, 1);
 }
 
 int PgStatement::run() {
   // A write outside a transaction runs in one of its own, whose commit the
-  // connection knows for its own (ownCommit).
+  // connection knows for its own (ownCommit), under the write lock as on
+  // the file: it waits for another writer's transaction to end.
   const bool write =
       server_.verb == SqlVerb::Insert || server_.verb == SqlVerb::Update || server_.verb == SqlVerb::Delete;
   if (!write || PQtransactionStatus(connection_.conn_) != PQTRANS_IDLE) return runOnce(guard_);
-  if (int rc = connection_.exec("BEGIN"); rc != SQLITE_OK) return rc;
+  if (int rc = beginWrite(connection_, int(kWriteWait.count())); rc != SQLITE_OK) return rc;
   const int rc = runOnce(false);
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
     const int64_t changes = connection_.changes_;
@@ -534,6 +601,7 @@ int PgConnection::exec(const std::string& sql) {
     PQclear(r);
   }
   if (rc == SQLITE_OK && PQstatus(conn_) == CONNECTION_BAD) rc = fail(nullptr);
+  forgetEndedWrite();
   if (rc == SQLITE_OK && xid) {
     constexpr size_t kKept = 64;
     if (ownCommits_.size() >= kKept) ownCommits_.erase(ownCommits_.begin());
@@ -546,12 +614,21 @@ int PgConnection::exec(const std::string& sql) {
 
 PGresult* PgConnection::run(const char* sql) {
   trip(PgTrip::Other, sql);
-  return PQexec(conn_, sql);
+  PGresult* r = PQexec(conn_, sql);
+  forgetEndedWrite();
+  return r;
 }
 
 PGresult* PgConnection::run(const char* sql, int parameters, const char* const* values) {
   trip(PgTrip::Other, sql);
-  return PQexecParams(conn_, sql, parameters, nullptr, values, nullptr, nullptr, 0);
+  PGresult* r = PQexecParams(conn_, sql, parameters, nullptr, values, nullptr, nullptr, 0);
+  forgetEndedWrite();
+  return r;
+}
+
+void PgConnection::forgetEndedWrite() {
+  const PGTransactionStatusType status = PQtransactionStatus(conn_);
+  if (status != PQTRANS_INTRANS && status != PQTRANS_INERROR) writeSnapshot_.clear();
 }
 
 // ---- transactions ------------------------------------------------------------------
@@ -574,10 +651,19 @@ bool queryText(PgConnection& c, const char* sql, std::string& out) {
 }  // namespace
 
 int beginWrite(PgConnection& connection, int timeoutMs) {
+  connection.readSnapshot_.clear();
+  connection.writeSnapshot_.clear();
   // lock_timeout 0 waits for ever: a time-out of none is the shortest one.
+  // The stamp's statement comes after the lock's: it sees the commit of the
+  // writer that held the lock last.
   const std::string sql = "BEGIN;SET LOCAL lock_timeout = " + std::to_string(timeoutMs > 0 ? timeoutMs : 1) +
-                          ";SELECT pg_advisory_xact_lock(" + kWriteLock + ")";
-  const int rc = connection.exec(sql);
+                          ";SELECT pg_advisory_xact_lock(" + kWriteLock +
+                          ");SELECT pg_current_snapshot()::text";
+  PGresult* r = connection.run(sql.c_str());
+  const bool locked = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+  if (locked) connection.writeSnapshot_.assign(PQgetvalue(r, 0, 0), size_t(PQgetlength(r, 0, 0)));
+  const int rc = locked ? SQLITE_OK : connection.fail(r);
+  PQclear(r);
   // The failure's code and words stay: a rollback that works changes neither.
   if (rc != SQLITE_OK && !connection.autocommit()) connection.exec("ROLLBACK");
   return rc;
@@ -598,8 +684,10 @@ int beginReadSnapshot(PgConnection& connection) {
 }
 
 std::string commitStamp(PgConnection& connection) {
-  if (!connection.readSnapshot_.empty() && PQtransactionStatus(connection.handle()) == PQTRANS_INTRANS)
-    return connection.readSnapshot_;
+  if (PQtransactionStatus(connection.handle()) == PQTRANS_INTRANS) {
+    if (!connection.readSnapshot_.empty()) return connection.readSnapshot_;
+    if (!connection.writeSnapshot_.empty()) return connection.writeSnapshot_;
+  }
   std::string stamp;
   if (!queryText(connection, "SELECT pg_current_snapshot()::text", stamp)) stamp.clear();
   return stamp;

@@ -83,6 +83,7 @@ class PgStatement final : public SqlStatement {
   int run();
   int runOnce(bool guard);
   PGresult* execute(const std::string& name, bool guard);
+  void packRows();
 
   enum class State { Ready, Rows, Done };
   PgConnection& connection_;
@@ -98,6 +99,11 @@ class PgStatement final : public SqlStatement {
   std::vector<std::string> owned_;
   std::vector<const char*> values_;
   std::vector<int> lengths_, formats_;
+  // The rows' parameters as the server takes them (ServerSql::arrayRows):
+  // one array a column, packed from those bound at each run.
+  std::vector<std::string> arrays_;
+  std::vector<const char*> arrayValues_;
+  std::vector<int> arrayLengths_, arrayFormats_;
   PGresult* result_ = nullptr;
   State state_ = State::Ready;
   int row_ = 0, rows_ = 0;
@@ -181,7 +187,15 @@ class PgConnection final : public SqlConnection {
   // The commits a read snapshot's transaction sees, asked with its BEGIN:
   // they stay the same until it ends. Forgotten by the next exec().
   std::string readSnapshot_;
+  // The commits there were when a write transaction took the write lock,
+  // asked in the same round trip: every writer of the program holds that
+  // lock until its commit, so none ends while this transaction lasts, and
+  // what its reads see changes by its own writes alone. Forgotten when the
+  // transaction ends.
+  std::string writeSnapshot_;
+  void forgetEndedWrite();
   friend int beginReadSnapshot(PgConnection& connection);
+  friend int beginWrite(PgConnection& connection, int timeoutMs);
   friend std::string commitStamp(PgConnection& connection);
 };
 
@@ -191,7 +205,10 @@ class PgConnection final : public SqlConnection {
 // BEGIN IMMEDIATE takes on the file; here a transaction's advisory lock
 // under lock_timeout), waited for at most `timeoutMs`;
 // SQLITE_BUSY, and no transaction, when it stays taken. Released by COMMIT
-// or ROLLBACK.
+// or ROLLBACK. A single write outside a transaction takes it too, as on the
+// file, so no writer's commit falls inside another's transaction. The
+// stamp is asked in the same round trip, and serves every commitStamp()
+// until the transaction ends.
 int beginWrite(PgConnection& connection, int timeoutMs);
 // A read transaction that sees the database as it was at its first
 // statement, whatever is committed meanwhile (REPEATABLE READ READ ONLY).
@@ -200,7 +217,9 @@ int beginWrite(PgConnection& connection, int timeoutMs);
 // alone.
 int beginReadSnapshot(PgConnection& connection);
 // A stamp of the server's commits: two stamps differ when any transaction
-// ended between them (in a transaction: the one it sees). Empty on failure.
+// ended between them (in a read snapshot: the one it sees; in a write
+// transaction: the one there was when it took the write lock). Empty on
+// failure.
 std::string commitStamp(PgConnection& connection);
 // The schema's version kept in the database (in place of user_version);
 // the database must have been set up (kServerDatabaseSetup).

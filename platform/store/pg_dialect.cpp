@@ -233,6 +233,8 @@ class Translation {
       param(t_[i_].text);
       out_.sql += ")";
       skipTo(next(next(i_)));
+    } else if (is(t, "VALUES") && rowsAsArrays()) {
+      // Left before the parenthesis that closes the rows: the main loop closes it.
     } else if (is(t, "INSERT")) {
       insert();
     } else if (is(t, "UPDATE")) {
@@ -257,6 +259,65 @@ class Translation {
     const size_t close = next(j), close2 = next(close);
     if (close2 >= t_.size() || t_[close].text != ")" || t_[close2].text != ")") return false;
     i_ = j;
+    return true;
+  }
+
+  // FROM (VALUES (CAST(? AS t), …), …): rows of parameters alone, the same
+  // casts in every row and no parameter elsewhere in the statement, sent as
+  // one array a column. Leaves i_ before the parenthesis that closes the rows.
+  bool rowsAsArrays() {
+    const Token& open = previous();
+    if (open.text != "(" || last_ == 0) return false;
+    size_t before = last_ - 1;
+    while (before > 0 && t_[before].kind == Kind::Space) --before;
+    if (!is(t_[before], "FROM")) return false;
+    std::vector<SqlArrayElement> types;
+    int rows = 0;
+    size_t j = next(i_);
+    for (;; j = next(j)) {
+      if (j >= t_.size() || t_[j].text != "(") return false;
+      std::vector<SqlArrayElement> row;
+      for (j = next(j);; j = next(j)) {
+        // CAST ( ? AS type )
+        const size_t open = next(j), param = next(open), as = next(param), type = next(as),
+                     close = next(type);
+        if (!wordAt(j, "CAST") || close >= t_.size() || t_[open].text != "(" || t_[param].text != "?" ||
+            !wordAt(as, "AS") || t_[close].text != ")")
+          return false;
+        if (wordAt(type, "INTEGER")) row.push_back(SqlArrayElement::Int8);
+        else if (wordAt(type, "REAL")) row.push_back(SqlArrayElement::Float8);
+        else if (wordAt(type, "TEXT") || wordAt(type, "BLOB")) row.push_back(SqlArrayElement::Bytea);
+        else return false;
+        j = next(close);
+        if (j >= t_.size()) return false;
+        if (t_[j].text == ")") break;
+        if (t_[j].text != ",") return false;
+      }
+      if (rows++ == 0) types = row;
+      else if (row != types) return false;
+      j = next(j);
+      if (j >= t_.size()) return false;
+      if (t_[j].text == ")") break;
+      if (t_[j].text != ",") return false;
+    }
+    const auto params =
+        std::count_if(t_.begin(), t_.end(), [](const Token& x) { return x.kind == Kind::Param; });
+    if (size_t(params) != size_t(rows) * types.size()) return false;
+    out_.sql += "SELECT * FROM unnest(";
+    std::string names;
+    for (size_t c = 0; c < types.size(); ++c) {
+      static constexpr const char* kArrayOf[] = {"bigint[]", "double precision[]", "bytea[]"};
+      out_.sql += (c ? ",$" : "$") + std::to_string(c + 1) + "::" + kArrayOf[int(types[c])];
+      names += (c ? ",column" : "column") + std::to_string(c + 1);
+    }
+    out_.sql += ") AS _rows(" + names + ")";
+    out_.parameters = int(types.size());
+    out_.arrayRows = rows;
+    out_.arrayElements = std::move(types);
+    // The closing parenthesis is the main loop's, which knows its depth.
+    size_t lastRow = j - 1;
+    while (t_[lastRow].kind == Kind::Space) --lastRow;
+    skipTo(lastRow);
     return true;
   }
 

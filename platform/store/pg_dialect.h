@@ -29,6 +29,10 @@
 //   c IN (SELECT value FROM json_each(?))
 //                               c = ANY($n): the values bound as one array
 //                               (ValueList, table_sql.h)
+//   FROM (VALUES (CAST(? AS t), …), …)
+//                               FROM (SELECT * FROM unnest($1::t[], …) AS
+//                               _rows(column1, …)): the rows' parameters
+//                               bound as one array a column (below)
 //   REINDEX t                   REINDEX TABLE t
 //   BEGIN IMMEDIATE/DEFERRED/EXCLUSIVE
 //                               BEGIN (the write lock is beginWrite's,
@@ -40,6 +44,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The type of an array's elements, as a column holds them on the server.
+enum class SqlArrayElement { Int8, Float8, Bytea };
 
 // What a statement does, as its first word says.
 enum class SqlVerb { Read, Insert, Update, Delete, Schema, Other };
@@ -57,6 +64,13 @@ struct ServerSql {
   bool conflictsSkipped = false;
   int rowsGiven = 0;
   std::string plain;
+  // Rows given by VALUES as a table to join (an UPDATE … FROM of many rows),
+  // their parameters alone: a server plans a join of a few rows more
+  // cheaply from arrays, and binds a few parameters rather than thousands.
+  // The file's parameter n (from 1) is then element (n-1)/width (from 0) of
+  // array $((n-1)%width+1), `width` being the arrays' count.
+  int arrayRows = 0;  // 0: parameters are bound one by one
+  std::vector<SqlArrayElement> arrayElements;
   // An UPDATE's table and the columns it sets, as written.
   std::string updateTable;
   std::vector<std::string> setColumns;

@@ -56,6 +56,27 @@ TEST(ServerDialect, TurnsEachSqliteFormIntoTheServers) {
        "SELECT _id FROM \"G\" WHERE \"A\" = ANY($1) AND \"B\"=$2"},
       {"SELECT a FROM t WHERE b IN (SELECT value FROM json_each(?2, '$.x'))",
        "SELECT a FROM t WHERE b IN (SELECT value FROM json_each($2, '$.x'))"},
+      // rows of parameters to join, sent as one array a column; rows of
+      // other terms, or parameters elsewhere too, stay rows
+      {"UPDATE \"G\" SET _v=_v+1,\"A\"=v.column3 FROM (VALUES (CAST(? AS INTEGER),CAST(? AS INTEGER),"
+       "CAST(? AS TEXT)),(CAST(? AS INTEGER),CAST(? AS INTEGER),CAST(? AS TEXT))) AS v "
+       "WHERE \"G\"._id=v.column1 AND \"G\"._v=v.column2",
+       "UPDATE \"G\" SET _v=_v+1,\"A\"=v.column3 FROM (SELECT * FROM unnest($1::bigint[],$2::bigint[],"
+       "$3::bytea[]) AS _rows(column1,column2,column3)) AS v WHERE \"G\"._id=v.column1 AND "
+       "\"G\"._v=v.column2"},
+      {"SELECT * FROM (VALUES (CAST(? AS REAL),CAST(? AS BLOB))) AS v",
+       "SELECT * FROM (SELECT * FROM unnest($1::double precision[],$2::bytea[]) AS _rows(column1,column2)) "
+       "AS v"},
+      {"SELECT * FROM (VALUES (CAST(? AS INTEGER)),(1)) AS v",
+       "SELECT * FROM (VALUES (CAST($1 AS bigint)),(1)) AS v"},
+      {"SELECT * FROM (VALUES (CAST(? AS INTEGER)),(CAST(? AS TEXT))) AS v",
+       "SELECT * FROM (VALUES (CAST($1 AS bigint)),(CAST($2 AS bytea))) AS v"},
+      {"SELECT * FROM (VALUES (CAST(? AS INTEGER))) AS v WHERE a=?",
+       "SELECT * FROM (VALUES (CAST($1 AS bigint))) AS v WHERE a=$2"},
+      {"SELECT * FROM (VALUES (CAST(?2 AS INTEGER))) AS v",
+       "SELECT * FROM (VALUES (CAST($2 AS bigint))) AS v"},
+      {"INSERT INTO t(a) SELECT * FROM (VALUES (CAST(? AS INTEGER))) AS v",
+       "INSERT INTO t(a) SELECT * FROM (SELECT * FROM unnest($1::bigint[]) AS _rows(column1)) AS v"},
       {"REINDEX \"G\"", "REINDEX TABLE \"G\""},
       {"REINDEX TABLE \"G\"", "REINDEX TABLE \"G\""},
       // conflicts
@@ -97,6 +118,14 @@ TEST(ServerDialect, TellsWhatAStatementDoesAndToWhat) {
   EXPECT_EQ(s.updateTable, "\"G\"");
   EXPECT_EQ(s.setColumns, (std::vector<std::string>{"_v", "\"A\"", "b"}));
   EXPECT_EQ(unquotedName("\"A\"\"b\""), "A\"b");
+
+  s = toServerSql(
+      "UPDATE t SET a=v.column2 FROM (VALUES (CAST(? AS INTEGER),CAST(? AS REAL)),"
+      "(CAST(? AS INTEGER),CAST(? AS REAL)),(CAST(? AS INTEGER),CAST(? AS REAL))) AS v WHERE _id=v.column1");
+  EXPECT_EQ(s.parameters, 2);
+  EXPECT_EQ(s.arrayRows, 3);
+  EXPECT_EQ(s.arrayElements, (std::vector<SqlArrayElement>{SqlArrayElement::Int8, SqlArrayElement::Float8}));
+  EXPECT_EQ(toServerSql("SELECT * FROM (VALUES (CAST(? AS INTEGER)),(1)) AS v").arrayRows, 0);
 
   EXPECT_EQ(toServerSql("SELECT ?3, ?").parameters, 4);
   EXPECT_EQ(toServerSql("DELETE FROM t").verb, SqlVerb::Delete);

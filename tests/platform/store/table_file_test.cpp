@@ -933,6 +933,57 @@ TEST_F(TableFileTest, WalkSurvivesAWriterRunningAlongside) {
   EXPECT_EQ(steady, 2000u);
 }
 
+// A single write waits for another copy's transaction to end, as a
+// transaction waits for the write lock: no commit falls inside another
+// copy's transaction, which reads the data as it left it until it ends.
+TEST_F(TableFileTest, ASingleWriteWaitsForAnotherCopysTransaction) {
+  addDoc(10, 10);
+  auto other = anotherProgram();
+  ASSERT_TRUE(other->holdWriteLock());
+  const std::string nomer = "SELECT \"NOMER\" FROM \"Doc\" WHERE \"NUMBER\"=10";
+  std::atomic<bool> written{false};
+  Status put = Status::Failed;
+  std::thread writer([&] {
+    DocRecord mine;
+    TableFile f(DocTable, &mine);
+    mine.NUMBER = 10;
+    if (f.open() == Status::Ok && f.get(DOC::BY_NUMBER) == Status::Ok) {
+      mine.NOMER = 11;
+      put = f.put();
+    }
+    written = true;
+    f.close();
+    closeThreadDatabases();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(written) << "the write waits for the other's transaction";
+  EXPECT_EQ(other->value(nomer), 10) << "the other's transaction reads the record as it was";
+  other->release();
+  writer.join();
+  EXPECT_EQ(put, Status::Ok);
+  EXPECT_EQ(other->value(nomer), 11);
+}
+
+// While a write transaction holds the write lock no other writer commits:
+// its read aheads ask a server nothing besides their reads.
+TEST_F(TableFileTest, ReadAheadsOfAWriteTransactionAreTheirReadsAlone) {
+  if (!serverEngine()) GTEST_SKIP() << "a server's round trips";
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long n = 1; n <= 2000; ++n) addDoc(n, n);
+  ASSERT_EQ(docs.flush(), Status::Ok);
+  Transaction tx({&docs}, std::chrono::seconds(1));
+  ASSERT_TRUE(tx.started());
+  docs.setOrder(DOC::BY_NUMBER);
+  docs.readAhead(250);
+  StatementsRun trips(docs.database());
+  int n = 0;
+  while (docs.next() == Status::Ok)
+    if (++n % 250 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // past a stamp's lag
+  EXPECT_EQ(n, 2000);
+  EXPECT_LE(trips.count(), 2000 / 250 + 1);
+  EXPECT_EQ(tx.commit(), Status::Ok);
+}
+
 TEST_F(TableFileTest, ReadAheadIsDroppedWhenAnotherProgramWrites) {
   auto other = anotherProgram();
   struct Case {
