@@ -1771,7 +1771,10 @@ Database::Stamp Database::stamp(const WriteCount* table) {
   // The connection's changes made around the file layer, and its rollbacks.
   s.own = conn_->totalChanges() - tracked_ + (rollbacks_ << 40);
   if (pg_) {
-    if (!serverStamp(s)) ++s.own;
+    // In a read snapshot not begun yet the stamp is the snapshot's, known
+    // once its first statement has run: sealStamp() takes it then, where
+    // asking now would cost the snapshot's BEGIN a round trip of its own.
+    if (!pg_->snapshotDeferred() && !serverStamp(s)) ++s.own;
     s.checked = std::chrono::steady_clock::now();
     return s;
   }
@@ -1787,7 +1790,9 @@ void Database::sealStamp(Stamp& s) {
   // commits: the stamp's version stands, and those commits make it look
   // changed. In a transaction, the version its snapshot sees.
   if (pg_) {
-    if (!conn_->autocommit()) serverStamp(s);
+    // One taken before the snapshot began that cannot be told never passes
+    // for unchanged.
+    if (!conn_->autocommit() && !serverStamp(s) && s.snapshot.empty()) ++s.own;
     return;
   }
   s.others = readVersion() + s.pagerShift;
@@ -1857,9 +1862,14 @@ void ReadSnapshot::end() {
   Database& db = *db_;
   db_ = nullptr;
   db.snapshot_ = nullptr;
+  // A server's is not waited for: its answer comes with the next round trip.
+  if (db.pg_) {
+    endReadSnapshot(*db.pg_);
+    return;
+  }
   // Ends a transaction that wrote nothing: nothing to sync, nothing to fail.
-  SqlStatement* commit = db.pg_ ? nullptr : db.statement("COMMIT");
-  bool ended = db.pg_ && db.exec("COMMIT") == SQLITE_OK;
+  SqlStatement* commit = db.statement("COMMIT");
+  bool ended = false;
   if (commit) {
     StatementUse use(commit);
     ended = commit->step() == SQLITE_DONE;
