@@ -1299,8 +1299,11 @@ int Database::setWal() {
 
 // On a server: every change of the schema adds, changes or removes a row of
 // the catalog's relations, each row naming the transaction that wrote it.
+// The transaction's number is read through its functions, not a cast to
+// text: the dialect takes the word TEXT for the column type it stores texts
+// as, and the statement would fail, the schema never be known.
 int Database::schemaCookie() {
-  SqlStatement* st = statement(pg_ ? "SELECT count(*), sum(xmin::text::bigint) FROM pg_class "
+  SqlStatement* st = statement(pg_ ? "SELECT count(*), sum(int8in(xidout(xmin))) FROM pg_class "
                                      "WHERE relnamespace = 'public'::regnamespace"
                                    : "PRAGMA schema_version");
   if (!st) return -1;

@@ -778,12 +778,14 @@ std::string commitStamp(PgConnection& connection) {
 
 int readSchemaVersion(PgConnection& connection, int64_t& version) {
   version = 0;
-  int rc;
-  auto st = connection.prepare("SELECT version FROM _schema", rc);
-  if (!st) return rc;
-  rc = st->step();
-  if (rc == SQLITE_ROW) version = st->columnInt64(0);
-  return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+  // Sent as it stands: each thread that takes a connection over asks it once,
+  // and preparing it would cost a round trip more each time.
+  PGresult* r = connection.run("SELECT version FROM _schema", 0, nullptr);
+  const bool read = PQresultStatus(r) == PGRES_TUPLES_OK;
+  if (read && PQntuples(r) > 0) version = std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10);
+  const int rc = read ? SQLITE_OK : connection.fail(r);
+  PQclear(r);
+  return rc;
 }
 
 int writeSchemaVersion(PgConnection& connection, int64_t version) {

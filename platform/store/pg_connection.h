@@ -217,6 +217,7 @@ class PgConnection final : public SqlConnection {
   friend int beginReadSnapshot(PgConnection& connection);
   friend void endReadSnapshot(PgConnection& connection);
   friend int beginWrite(PgConnection& connection, int timeoutMs);
+  friend int readSchemaVersion(PgConnection& connection, int64_t& version);
   friend std::string commitStamp(PgConnection& connection);
 };
 
