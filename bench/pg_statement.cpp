@@ -3,6 +3,10 @@
 // socket, a kept connection), in the same run:
 //   SelectByKey  one prepared SELECT of a document's 50 lines by its number,
 //                every column read (the texts decoded from their keys);
+//   SelectInSnapshot  the same SELECT in a read snapshot of its own, as a
+//                list reads its page, against the bare SELECT alone: what
+//                the snapshot's BEGIN, stamp and COMMIT add, which go in the
+//                statement's round trip and the next one's;
 //   Insert       10,000 lines added in one transaction, one prepared INSERT
 //                a row (the interface's gives the row's id back, as
 //                lastInsertId needs).
@@ -83,13 +87,14 @@ struct Line {
   char name[64];
 };
 
-void SelectByKey_Interface(benchmark::State& state) {
+void SelectByKey(benchmark::State& state, bool inSnapshot) {
   World& w = world();
   int rc;
   auto st = w.db->prepare(kSelect, rc);
   Line line{};
   int64_t number = 0;
   for (auto _ : state) {
+    if (inSnapshot) beginReadSnapshot(*w.db);
     st->bindInt64(1, number++ % kDocuments + 1);
     int rows = 0;
     while (st->step() == SQLITE_ROW) {
@@ -106,10 +111,14 @@ void SelectByKey_Interface(benchmark::State& state) {
       ++rows;
     }
     st->reset();
+    if (inSnapshot) endReadSnapshot(*w.db);
     if (rows != kLines) state.SkipWithError("lines missing");
     benchmark::DoNotOptimize(line);
   }
 }
+
+void SelectByKey_Interface(benchmark::State& state) { SelectByKey(state, false); }
+void SelectInSnapshot_Interface(benchmark::State& state) { SelectByKey(state, true); }
 
 int64_t bigEndian(const char* p) {
   uint64_t v = 0;
@@ -244,6 +253,10 @@ BENCHMARK(SelectByKey_Bare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SelectByKeyInText_Bare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Insert_Interface)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(Insert_Bare)->Unit(benchmark::kMillisecond)->MinTime(2);
+// Last: the snapshot's COMMIT is left for the connection's next use, which
+// the bare side's libpq calls on the same connection would not collect.
+BENCHMARK(SelectByKey_Bare)->Name("SelectInSnapshot_Bare")->Unit(benchmark::kMicrosecond);
+BENCHMARK(SelectInSnapshot_Interface)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1299,8 +1299,11 @@ int Database::setWal() {
 
 // On a server: every change of the schema adds, changes or removes a row of
 // the catalog's relations, each row naming the transaction that wrote it.
+// The transaction's number is read through its functions, not a cast to
+// text: the dialect takes the word TEXT for the column type it stores texts
+// as, and the statement would fail, the schema never be known.
 int Database::schemaCookie() {
-  SqlStatement* st = statement(pg_ ? "SELECT count(*), sum(xmin::text::bigint) FROM pg_class "
+  SqlStatement* st = statement(pg_ ? "SELECT count(*), sum(int8in(xidout(xmin))) FROM pg_class "
                                      "WHERE relnamespace = 'public'::regnamespace"
                                    : "PRAGMA schema_version");
   if (!st) return -1;
@@ -1771,7 +1774,10 @@ Database::Stamp Database::stamp(const WriteCount* table) {
   // The connection's changes made around the file layer, and its rollbacks.
   s.own = conn_->totalChanges() - tracked_ + (rollbacks_ << 40);
   if (pg_) {
-    if (!serverStamp(s)) ++s.own;
+    // In a read snapshot not begun yet the stamp is the snapshot's, known
+    // once its first statement has run: sealStamp() takes it then, where
+    // asking now would cost the snapshot's BEGIN a round trip of its own.
+    if (!pg_->snapshotDeferred() && !serverStamp(s)) ++s.own;
     s.checked = std::chrono::steady_clock::now();
     return s;
   }
@@ -1787,7 +1793,9 @@ void Database::sealStamp(Stamp& s) {
   // commits: the stamp's version stands, and those commits make it look
   // changed. In a transaction, the version its snapshot sees.
   if (pg_) {
-    if (!conn_->autocommit()) serverStamp(s);
+    // One taken before the snapshot began that cannot be told never passes
+    // for unchanged.
+    if (!conn_->autocommit() && !serverStamp(s) && s.snapshot.empty()) ++s.own;
     return;
   }
   s.others = readVersion() + s.pagerShift;
@@ -1857,9 +1865,14 @@ void ReadSnapshot::end() {
   Database& db = *db_;
   db_ = nullptr;
   db.snapshot_ = nullptr;
+  // A server's is not waited for: its answer comes with the next round trip.
+  if (db.pg_) {
+    endReadSnapshot(*db.pg_);
+    return;
+  }
   // Ends a transaction that wrote nothing: nothing to sync, nothing to fail.
-  SqlStatement* commit = db.pg_ ? nullptr : db.statement("COMMIT");
-  bool ended = db.pg_ && db.exec("COMMIT") == SQLITE_OK;
+  SqlStatement* commit = db.statement("COMMIT");
+  bool ended = false;
   if (commit) {
     StatementUse use(commit);
     ended = commit->step() == SQLITE_DONE;

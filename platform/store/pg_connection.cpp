@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/store/database.h"
 #include "platform/store/order_key.h"
@@ -80,6 +81,16 @@ bool isCommand(const PGresult* r, std::string_view verb) {
 
 // Notices (a table already there, …) are no failures, and no one's to read.
 void quiet(void*, const char*) {}
+
+// A read snapshot's transaction; its first statement takes the snapshot, so
+// the stamp's is the one that decides what the snapshot sees.
+constexpr const char* kSnapshotBegin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+constexpr const char* kSnapshotStamp = "SELECT pg_current_snapshot()::text";
+
+// One statement without parameters, sent in a pipeline.
+bool sendQuery(PGconn* conn, const char* sql) {
+  return PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+}
 
 }  // namespace
 
@@ -212,10 +223,12 @@ PGresult* PgStatement::execute(const std::string& name, bool guard) {
   const char* const* values = packed ? arrayValues_.data() : values_.data();
   const int* lengths = packed ? arrayLengths_.data() : lengths_.data();
   const int* formats = packed ? arrayFormats_.data() : formats_.data();
-  if (guard && PQtransactionStatus(conn) == PQTRANS_INTRANS)
-    return connection_.guarded(PgTrip::Run, sql_, [&] {
-      return PQsendQueryPrepared(conn, name.c_str(), server_.parameters, values, lengths, formats, 1);
-    });
+  auto send = [&] {
+    return PQsendQueryPrepared(conn, name.c_str(), server_.parameters, values, lengths, formats, 1);
+  };
+  if (guard && connection_.status() == PQTRANS_INTRANS) return connection_.guarded(PgTrip::Run, sql_, send);
+  // A read snapshot's first statement takes its BEGIN along.
+  if (connection_.waiting(true)) return connection_.pipelined(PgTrip::Run, sql_, true, send);
   connection_.trip(PgTrip::Run, sql_);
   return PQexecPrepared(conn, name.c_str(), server_.parameters, values, lengths, formats, 1);
 }
@@ -226,7 +239,7 @@ int PgStatement::run() {
   // the file: it waits for another writer's transaction to end.
   const bool write =
       server_.verb == SqlVerb::Insert || server_.verb == SqlVerb::Update || server_.verb == SqlVerb::Delete;
-  if (!write || PQtransactionStatus(connection_.conn_) != PQTRANS_IDLE) return runOnce(guard_);
+  if (!write || connection_.status() != PQTRANS_IDLE) return runOnce(guard_);
   if (int rc = beginWrite(connection_, int(kWriteWait.count())); rc != SQLITE_OK) return rc;
   const int rc = runOnce(false);
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
@@ -418,11 +431,20 @@ std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, i
   return std::unique_ptr<PgConnection>(new PgConnection(conn));
 }
 
-PgConnection::~PgConnection() { PQfinish(conn_); }
+PgConnection::~PgConnection() {
+  collectCommit();
+  PQfinish(conn_);
+}
 
-bool PgConnection::autocommit() const { return PQtransactionStatus(conn_) == PQTRANS_IDLE; }
+int PgConnection::status() const {
+  if (beginDeferred_) return PQTRANS_INTRANS;
+  if (commitUnread_) return PQTRANS_IDLE;
+  return PQtransactionStatus(conn_);
+}
 
-bool PgConnection::transactionFailed() const { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+bool PgConnection::autocommit() const { return status() == PQTRANS_IDLE; }
+
+bool PgConnection::transactionFailed() const { return status() == PQTRANS_INERROR; }
 
 bool PgConnection::ownCommit(uint64_t xid) const {
   return std::find(ownCommits_.begin(), ownCommits_.end(), xid) != ownCommits_.end();
@@ -461,7 +483,7 @@ bool PgConnection::hasIdColumn(const std::string& table) {
 // gone are dropped at the next prepare outside a transaction, several at a
 // time (inside one a failed transaction would refuse even that).
 void PgConnection::dropRetired() {
-  if (retired_.size() < 32 || PQtransactionStatus(conn_) != PQTRANS_IDLE) return;
+  if (retired_.size() < 32 || status() != PQTRANS_IDLE) return;
   std::string sql;
   for (const std::string& name : retired_) sql += "DEALLOCATE " + name + ";";
   retired_.clear();
@@ -477,9 +499,9 @@ void PgConnection::dropRetired() {
 PGresult* PgConnection::guarded(PgTrip what, std::string_view sql, const std::function<int()>& send) {
   static const char* const kSavepoint = "SAVEPOINT work_statement";
   static const char* const kRelease = "RELEASE work_statement";
-  auto query = [&](const char* sql) {
-    return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
-  };
+  auto query = [&](const char* sql) { return sendQuery(conn_, sql); };
+  if (PGresult* failed = beginNow()) return failed;
+  collectCommit();
   if (!PQenterPipelineMode(conn_)) return nullptr;
   PGresult* result = nullptr;
   bool sent = query(kSavepoint) && send() && query(kRelease) && PQpipelineSync(conn_);
@@ -508,11 +530,12 @@ PGresult* PgConnection::guarded(PgTrip what, std::string_view sql, const std::fu
 }
 
 // A statement that cannot be prepared (a table not there yet) leaves a
-// transaction as it was.
+// transaction as it was. A read snapshot whose BEGIN waits is not begun by
+// a prepare: the statement is prepared outside it, as no statement runs.
 PGresult* PgConnection::prepareOnServer(const std::string& name, const std::string& sql, int parameters) {
-  if (PQtransactionStatus(conn_) == PQTRANS_INTRANS)
-    return guarded(PgTrip::Prepare, sql,
-                   [&] { return PQsendPrepare(conn_, name.c_str(), sql.c_str(), parameters, nullptr); });
+  auto send = [&] { return PQsendPrepare(conn_, name.c_str(), sql.c_str(), parameters, nullptr); };
+  if (!beginDeferred_ && status() == PQTRANS_INTRANS) return guarded(PgTrip::Prepare, sql, send);
+  if (waiting(false)) return pipelined(PgTrip::Prepare, sql, false, send);
   trip(PgTrip::Prepare, sql);
   return PQprepare(conn_, name.c_str(), sql.c_str(), parameters, nullptr);
 }
@@ -569,6 +592,18 @@ std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int&
 }
 
 int PgConnection::exec(const std::string& sql) {
+  // A read snapshot that ran nothing ends with nothing sent.
+  if (beginDeferred_ && (sql == "COMMIT" || sql == "ROLLBACK")) {
+    beginDeferred_ = false;
+    readSnapshot_.clear();
+    return SQLITE_OK;
+  }
+  if (PGresult* failed = beginNow()) {
+    const int rc = fail(failed);
+    PQclear(failed);
+    return rc;
+  }
+  collectCommit();
   // Whatever it runs may end the read snapshot's transaction.
   readSnapshot_.clear();
   const ServerSql server = toServerSql(sql);
@@ -613,6 +648,8 @@ int PgConnection::exec(const std::string& sql) {
 }
 
 PGresult* PgConnection::run(const char* sql) {
+  if (PGresult* failed = beginNow()) return failed;
+  collectCommit();
   trip(PgTrip::Other, sql);
   PGresult* r = PQexec(conn_, sql);
   forgetEndedWrite();
@@ -620,6 +657,10 @@ PGresult* PgConnection::run(const char* sql) {
 }
 
 PGresult* PgConnection::run(const char* sql, int parameters, const char* const* values) {
+  if (waiting(true))
+    return pipelined(PgTrip::Other, sql, true, [&] {
+      return PQsendQueryParams(conn_, sql, parameters, nullptr, values, nullptr, nullptr, 0);
+    });
   trip(PgTrip::Other, sql);
   PGresult* r = PQexecParams(conn_, sql, parameters, nullptr, values, nullptr, nullptr, 0);
   forgetEndedWrite();
@@ -629,6 +670,105 @@ PGresult* PgConnection::run(const char* sql, int parameters, const char* const* 
 void PgConnection::forgetEndedWrite() {
   const PGTransactionStatusType status = PQtransactionStatus(conn_);
   if (status != PQTRANS_INTRANS && status != PQTRANS_INERROR) writeSnapshot_.clear();
+}
+
+// ---- what waits to be sent or read -------------------------------------------------
+
+// A read snapshot that shows one page would otherwise cost three round
+// trips (BEGIN, the page, COMMIT) where the page's statement alone costs
+// one: its BEGIN goes with the first statement and its COMMIT with the
+// statement after it, each in the pipeline of libpq that carries them.
+PGresult* PgConnection::pipelined(PgTrip what, std::string_view sql, bool carry,
+                                  const std::function<int()>& send) {
+  const bool begin = carry && beginDeferred_;
+  // The unread COMMIT left the connection in pipeline mode.
+  const bool commit = std::exchange(commitUnread_, false);
+  bool sent = commit || PQenterPipelineMode(conn_);
+  if (sent && begin) sent = sendQuery(conn_, kSnapshotBegin) && sendQuery(conn_, kSnapshotStamp);
+  const int queries = sent && send ? send() : 0;
+  sent = sent && (!send || queries > 0) && PQpipelineSync(conn_);
+  trip(what, sql);
+  // The results in the order sent, each part ended by its sync: a failure
+  // aborts what follows it up to the sync, so nothing runs outside the
+  // snapshot it was sent in.
+  if (commit) toSync();
+  PGresult* failed = nullptr;
+  if (begin) {
+    PGresult* began = sent ? nextResult() : nullptr;
+    PGresult* stamp = sent ? nextResult() : nullptr;
+    if (stamp && PQresultStatus(stamp) == PGRES_TUPLES_OK && PQntuples(stamp) == 1) {
+      readSnapshot_.assign(PQgetvalue(stamp, 0, 0), size_t(PQgetlength(stamp, 0, 0)));
+      beginDeferred_ = false;
+      PQclear(began);
+      PQclear(stamp);
+    } else {
+      // The first failure is the one told.
+      const bool beganBadly = began && PQresultStatus(began) != PGRES_COMMAND_OK;
+      failed = beganBadly ? began : stamp;
+      PQclear(beganBadly ? stamp : began);
+      if (!failed) failed = PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR);
+    }
+  }
+  // Of several queries sent, the first that failed tells, else the last.
+  PGresult* result = nullptr;
+  for (int i = 0; sent && i < queries; ++i) {
+    PQclear(result);
+    result = nextResult();
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) break;
+  }
+  if (sent) toSync();
+  PQexitPipelineMode(conn_);
+  if (failed) {
+    PQclear(result);
+    // A transaction begun without its stamp is no read snapshot of ours.
+    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+      trip(PgTrip::Other, "ROLLBACK");
+      PQclear(PQexec(conn_, "ROLLBACK"));
+    }
+    return failed;
+  }
+  if (send && !result) return PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR);
+  return result;
+}
+
+void PgConnection::collectCommit() {
+  if (!std::exchange(commitUnread_, false)) return;
+  trip(PgTrip::Other, "COMMIT");
+  toSync();
+  PQexitPipelineMode(conn_);
+}
+
+PGresult* PgConnection::beginNow() {
+  if (!beginDeferred_) return nullptr;
+  return pipelined(PgTrip::Other, kSnapshotBegin, true, nullptr);
+}
+
+PGresult* PgConnection::nextResult() {
+  PGresult* first = PQgetResult(conn_);
+  if (first && PQresultStatus(first) == PGRES_PIPELINE_SYNC) {
+    PQclear(first);  // fewer results than sent: a connection gone
+    return nullptr;
+  }
+  if (first)
+    while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+  return first;
+}
+
+void PgConnection::toSync() {
+  // Two nulls in a row: nothing is left to read (a connection gone).
+  for (int nulls = 0; nulls < 2;) {
+    PGresult* r = PQgetResult(conn_);
+    if (!r) {
+      if (PQstatus(conn_) == CONNECTION_BAD) return;
+      ++nulls;
+      continue;
+    }
+    nulls = 0;
+    const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+    PQclear(r);
+    if (sync) return;
+  }
 }
 
 // ---- transactions ------------------------------------------------------------------
@@ -641,7 +781,7 @@ constexpr const char* kWriteLock = "2003792491";  // "work" as a 32-bit number
 
 // One value of a query without parameters, as text.
 bool queryText(PgConnection& c, const char* sql, std::string& out) {
-  PGresult* r = c.run(sql);
+  PGresult* r = c.run(sql, 0, nullptr);
   const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) >= 1;
   if (ok) out.assign(PQgetvalue(r, 0, 0), size_t(PQgetlength(r, 0, 0)));
   PQclear(r);
@@ -654,12 +794,25 @@ int beginWrite(PgConnection& connection, int timeoutMs) {
   connection.readSnapshot_.clear();
   connection.writeSnapshot_.clear();
   // lock_timeout 0 waits for ever: a time-out of none is the shortest one.
-  // The stamp's statement comes after the lock's: it sees the commit of the
+  const std::string timeout = "SET LOCAL lock_timeout = " + std::to_string(timeoutMs > 0 ? timeoutMs : 1);
+  const std::string lock = std::string("SELECT pg_advisory_xact_lock(") + kWriteLock + ")";
+  if (PGresult* failed = connection.beginNow()) {
+    const int rc = connection.fail(failed);
+    PQclear(failed);
+    return rc;
+  }
+  connection.readSnapshot_.clear();
+  connection.writeSnapshot_.clear();
+  // In the round trip that reads a read snapshot's COMMIT, if one waits. The
+  // stamp's statement comes after the lock's: it sees the commit of the
   // writer that held the lock last.
-  const std::string sql = "BEGIN;SET LOCAL lock_timeout = " + std::to_string(timeoutMs > 0 ? timeoutMs : 1) +
-                          ";SELECT pg_advisory_xact_lock(" + kWriteLock +
-                          ");SELECT pg_current_snapshot()::text";
-  PGresult* r = connection.run(sql.c_str());
+  PGconn* conn = connection.conn_;
+  PGresult* r = connection.pipelined(PgTrip::Other, "BEGIN", false, [&] {
+    return sendQuery(conn, "BEGIN") && sendQuery(conn, timeout.c_str()) && sendQuery(conn, lock.c_str()) &&
+                   sendQuery(conn, kSnapshotStamp)
+               ? 4
+               : 0;
+  });
   const bool locked = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
   if (locked) connection.writeSnapshot_.assign(PQgetvalue(r, 0, 0), size_t(PQgetlength(r, 0, 0)));
   const int rc = locked ? SQLITE_OK : connection.fail(r);
@@ -671,20 +824,38 @@ int beginWrite(PgConnection& connection, int timeoutMs) {
 
 int beginReadSnapshot(PgConnection& connection) {
   connection.readSnapshot_.clear();
-  // The transaction's snapshot is taken by its first statement: the stamp's.
-  PGresult* r =
-      connection.run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY;SELECT pg_current_snapshot()::text");
-  const bool stamped = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
-  if (stamped) connection.readSnapshot_.assign(PQgetvalue(r, 0, 0), size_t(PQgetlength(r, 0, 0)));
-  const int rc = stamped ? SQLITE_OK : connection.fail(r);
-  PQclear(r);
-  // A transaction begun without its stamp is no read snapshot of ours.
-  if (!stamped && !connection.autocommit()) connection.exec("ROLLBACK");
-  return rc;
+  connection.beginDeferred_ = true;
+  return SQLITE_OK;
+}
+
+void endReadSnapshot(PgConnection& connection) {
+  connection.readSnapshot_.clear();
+  if (std::exchange(connection.beginDeferred_, false)) return;  // nothing was sent
+  connection.collectCommit();
+  PGconn* conn = connection.conn_;
+  const PGTransactionStatusType status = PQtransactionStatus(conn);
+  if (status != PQTRANS_INTRANS && status != PQTRANS_INERROR) return;
+  // It wrote nothing: nothing to wait for but the answer, read with the
+  // next round trip. A read that failed it leaves it to roll back.
+  const char* end = status == PQTRANS_INTRANS ? "COMMIT" : "ROLLBACK";
+  if (PQenterPipelineMode(conn)) {
+    if (sendQuery(conn, end) && PQpipelineSync(conn)) {
+      connection.commitUnread_ = true;
+      return;
+    }
+    connection.toSync();
+    PQexitPipelineMode(conn);
+  }
+  if (!connection.autocommit()) connection.exec(end);
 }
 
 std::string commitStamp(PgConnection& connection) {
-  if (PQtransactionStatus(connection.handle()) == PQTRANS_INTRANS) {
+  if (PGresult* failed = connection.beginNow()) {
+    connection.fail(failed);
+    PQclear(failed);
+    return {};
+  }
+  if (connection.status() == PQTRANS_INTRANS) {
     if (!connection.readSnapshot_.empty()) return connection.readSnapshot_;
     if (!connection.writeSnapshot_.empty()) return connection.writeSnapshot_;
   }
@@ -695,12 +866,14 @@ std::string commitStamp(PgConnection& connection) {
 
 int readSchemaVersion(PgConnection& connection, int64_t& version) {
   version = 0;
-  int rc;
-  auto st = connection.prepare("SELECT version FROM _schema", rc);
-  if (!st) return rc;
-  rc = st->step();
-  if (rc == SQLITE_ROW) version = st->columnInt64(0);
-  return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+  // Sent as it stands: each thread that takes a connection over asks it once,
+  // and preparing it would cost a round trip more each time.
+  PGresult* r = connection.run("SELECT version FROM _schema", 0, nullptr);
+  const bool read = PQresultStatus(r) == PGRES_TUPLES_OK;
+  if (read && PQntuples(r) > 0) version = std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10);
+  const int rc = read ? SQLITE_OK : connection.fail(r);
+  PQclear(r);
+  return rc;
 }
 
 int writeSchemaVersion(PgConnection& connection, int64_t version) {

@@ -147,11 +147,15 @@ class PgConnection final : public SqlConnection {
   // Those of every connection of the process: a window's page is read on its
   // own thread's connection, which a benchmark cannot reach.
   static uint64_t processRoundTrips() { return processTrips_.load(std::memory_order_relaxed); }
+  // Whether a read snapshot's BEGIN waits for its first statement.
+  bool snapshotDeferred() const { return beginDeferred_; }
   // Tells `trace` of each round trip from now on; an empty one stops it.
   void setTrace(PgTrace trace) { trace_ = std::move(trace); }
 
   // SQL run as it stands (no dialect, no savepoint), counted as a round
   // trip; the caller clears the result. For the connection's own queries.
+  // The second, one statement, goes with what waits to be sent (a read
+  // snapshot's BEGIN, its COMMIT's answer) in the same round trip.
   PGresult* run(const char* sql);
   PGresult* run(const char* sql, int parameters, const char* const* values);
 
@@ -167,6 +171,30 @@ class PgConnection final : public SqlConnection {
   PGresult* prepareOnServer(const std::string& name, const std::string& sql, int parameters);
   bool setsUniqueColumn(const std::string& table, const std::vector<std::string>& columns);
   void dropRetired();
+  // The transaction as the connection's user sees it (PGTransactionStatusType):
+  // in one while a read snapshot's BEGIN waits to be sent, out of it once its
+  // COMMIT is sent, answered or not.
+  int status() const;
+  // Whether what `carry` runs goes with a deferred BEGIN or an unread
+  // COMMIT, and so through pipelined().
+  bool waiting(bool carry) const { return commitUnread_ || (carry && beginDeferred_); }
+  // Sends what `send` sends (none: nothing but what waits; it returns how
+  // many queries it sent, 0 when it could not) behind the unread COMMIT
+  // and, when `carry`, the deferred BEGIN and its stamp, in one round trip,
+  // and reads them all. The result of its first query that failed, else of
+  // its last; or the BEGIN's or stamp's failure, in which case nothing of
+  // `send` ran and no transaction is left open.
+  PGresult* pipelined(PgTrip what, std::string_view sql, bool carry, const std::function<int()>& send);
+  // The unread COMMIT's answer, waited for (a round trip) where what comes
+  // next cannot go in a pipeline with it.
+  void collectCommit();
+  // What comes next cannot carry the deferred BEGIN: it is sent now, with
+  // its stamp, in a round trip of its own. Null, or the failure.
+  PGresult* beginNow();
+  // A read of the pipeline: the next statement's result (null when the
+  // connection is gone), and everything up to the next sync.
+  PGresult* nextResult();
+  void toSync();
   void trip(PgTrip what, std::string_view sql) {
     ++roundTrips_;
     processTrips_.fetch_add(1, std::memory_order_relaxed);
@@ -194,8 +222,15 @@ class PgConnection final : public SqlConnection {
   // transaction ends.
   std::string writeSnapshot_;
   void forgetEndedWrite();
+  // A read snapshot's BEGIN not sent yet: its first statement carries it.
+  bool beginDeferred_ = false;
+  // A read snapshot's COMMIT (or ROLLBACK) sent in a pipeline whose answer
+  // is not read yet: read with the next round trip.
+  bool commitUnread_ = false;
   friend int beginReadSnapshot(PgConnection& connection);
+  friend void endReadSnapshot(PgConnection& connection);
   friend int beginWrite(PgConnection& connection, int timeoutMs);
+  friend int readSchemaVersion(PgConnection& connection, int64_t& version);
   friend std::string commitStamp(PgConnection& connection);
 };
 
@@ -212,10 +247,16 @@ class PgConnection final : public SqlConnection {
 int beginWrite(PgConnection& connection, int timeoutMs);
 // A read transaction that sees the database as it was at its first
 // statement, whatever is committed meanwhile (REPEATABLE READ READ ONLY).
-// Its stamp is asked in the same round trip, and serves every commitStamp()
-// until the transaction ends: a list's page then waits for its statements
-// alone.
+// Nothing is sent yet: its BEGIN and stamp go with its first statement, in
+// that statement's round trip (or with commitStamp(), asked first). The
+// stamp serves every commitStamp() until the transaction ends: a list's
+// page then waits for its statements alone. A BEGIN that fails fails that
+// statement, which does not run, and is tried again by the next.
 int beginReadSnapshot(PgConnection& connection);
+// Ends the read snapshot without waiting: its COMMIT is sent, and its answer
+// read with the connection's next round trip; a snapshot that ran nothing
+// sends nothing.
+void endReadSnapshot(PgConnection& connection);
 // A stamp of the server's commits: two stamps differ when any transaction
 // ended between them (in a read snapshot: the one it sees; in a write
 // transaction: the one there was when it took the write lock). Empty on

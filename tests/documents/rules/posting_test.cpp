@@ -345,7 +345,9 @@ TEST_F(Posting, TheStockCheckReadsItsGoodsAtOnce) {
     StatementsRun run(Shet().file().database());
     const auto rows = FindShortage();
     EXPECT_EQ(rows.size(), 1u);
-    if (!rows.empty()) EXPECT_EQ(rows[0].goods, items[0]);
+    if (!rows.empty()) {
+      EXPECT_EQ(rows[0].goods, items[0]);
+    }
     return run.count();
   };
   statements(3);  // what only the first check prepares

@@ -24,6 +24,7 @@
 #include "platform/store/table_access.h"
 #include "platform/store/table_file.h"
 #include "platform/store/table_sql.h"
+#include "tests/platform/store/statements_run.h"
 #include "tests/platform/store/store_fixture.h"
 #include "tests/platform/store/test_tables.h"
 #include "tests/support/next_start.h"
@@ -329,6 +330,34 @@ TEST_F(DatabaseOpen, AKeyAnotherProgramDroppedIsRebuiltByTheNextOpen) {
   });
   EXPECT_EQ(keyThere(), 1);
   EXPECT_EQ(messages(), (std::vector<std::string>{"Неверный ключ", "Неверный ключ"}));
+}
+
+// A table checked once is opened by the next thread, which takes the
+// connection over, with one look at the schema's version at most: reading
+// each table's shape again would cost a window on a server round trips a
+// table it opens.
+TEST_F(DatabaseOpen, ATableCheckedOnceOpensAgainWithOneLookAtTheSchema) {
+  const std::string path = (folder_ / kDatabaseFileName).string();
+  int statements = -1;
+  // Made by the first, checked by the second, known to the third.
+  for (const int round : {1, 2, 3}) {
+    int t = startThread([&](const ThreadParams&) {
+      OpenResult r;
+      std::shared_ptr<Database> db = Database::forThread(path, DatabaseKind::Main, r);
+      ASSERT_TRUE(db);
+      StatementsRun run(db.get());
+      DocRecord doc;
+      TableFile docs(DocTable, &doc);
+      LineRecord line;
+      TableFile lines(LineTable, &line);
+      EXPECT_EQ(docs.open(), Status::Ok);
+      EXPECT_EQ(lines.open(), Status::Ok);
+      if (round == 3) statements = run.count();
+    });
+    while (threadAlive(t)) std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_LE(statements, 1);
+  EXPECT_GE(statements, 0);
 }
 
 // ---- records primed and never saved -----------------------------------------------

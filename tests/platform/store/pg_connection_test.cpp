@@ -3,6 +3,7 @@
 // by the server, failures in SQLite's codes, the write lock, read snapshots
 // and the other pieces a database on a server needs.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -528,6 +530,147 @@ TEST_F(PgConnectionTest, ASnapshotSeesNoLaterCommitAndTheStampDoes) {
   exec(*db_, "ROLLBACK");
   EXPECT_EQ(count(*db_, "t"), 2);
   EXPECT_NE(commitStamp(*db_), before) << "the writer's commit shows";
+}
+
+// A read snapshot waits for the server only with its statements: its BEGIN
+// and stamp go with the first, its COMMIT's answer is read with the next
+// round trip, and one that ran nothing sends nothing at all.
+TEST_F(PgConnectionTest, AReadSnapshotCostsItsStatementsRoundTripsAlone) {
+  exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)");
+  exec(*db_, "INSERT INTO t(k) VALUES(1)");
+  auto read = prepare(*db_, "SELECT k FROM t ORDER BY k");
+  ASSERT_TRUE(read);
+  auto rows = [&] {
+    std::vector<int64_t> seen;
+    int rc;
+    while ((rc = read->step()) == SQLITE_ROW) seen.push_back(read->columnInt64(0));
+    EXPECT_EQ(rc, SQLITE_DONE) << db_->message();
+    return seen;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    uint64_t trips;
+  };
+  const Case cases[] = {
+      {"a page read in a snapshot",
+       [&] {
+         beginReadSnapshot(*db_);
+         EXPECT_EQ(rows(), std::vector<int64_t>{1});
+         endReadSnapshot(*db_);
+       },
+       1},
+      {"two pages in one snapshot",
+       [&] {
+         beginReadSnapshot(*db_);
+         rows();
+         rows();
+         endReadSnapshot(*db_);
+       },
+       2},
+      {"a snapshot that ran nothing",
+       [&] {
+         beginReadSnapshot(*db_);
+         endReadSnapshot(*db_);
+       },
+       0},
+      {"a snapshot's stamp asked before its statement",
+       [&] {
+         beginReadSnapshot(*db_);
+         EXPECT_FALSE(commitStamp(*db_).empty()) << db_->message();
+         rows();
+         EXPECT_FALSE(commitStamp(*db_).empty()) << "the stamp serves the whole snapshot";
+         endReadSnapshot(*db_);
+       },
+       2},
+      {"a read after a snapshot's unread commit", [&] { rows(); }, 1},
+      {"a stamp after a snapshot's unread commit", [&] { EXPECT_FALSE(commitStamp(*db_).empty()); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each after a snapshot that read a page, its commit not yet answered.
+    beginReadSnapshot(*db_);
+    rows();
+    endReadSnapshot(*db_);
+    const uint64_t before = db_->roundTrips();
+    c.run();
+    EXPECT_EQ(db_->roundTrips() - before, c.trips);
+    EXPECT_TRUE(db_->autocommit());
+  }
+  // The server ended each snapshot: the next statement runs outside any.
+  EXPECT_EQ(db_->exec("INSERT INTO t(k) VALUES(2)"), SQLITE_OK) << db_->message();
+  beginReadSnapshot(*db_);
+  EXPECT_EQ(rows(), (std::vector<int64_t>{1, 2}));
+  endReadSnapshot(*db_);
+  read.reset();
+  db_.reset();  // closed with the answer still unread
+  db_ = connect();
+  EXPECT_EQ(count(*db_, "t"), 2);
+}
+
+// A write transaction right after a snapshot, whose COMMIT is still
+// unanswered, takes the write lock and writes: the snapshot has ended on the
+// server, and another copy sees the write once it commits.
+TEST_F(PgConnectionTest, AWriteRightAfterASnapshotFindsItEnded) {
+  exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)");
+  auto other = connect();
+  beginReadSnapshot(*db_);
+  EXPECT_EQ(count(*db_, "t"), 0);
+  exec(*other, "INSERT INTO t(k) VALUES(1)");
+  endReadSnapshot(*db_);
+  ASSERT_EQ(beginWrite(*db_, 1000), SQLITE_OK) << db_->message();
+  EXPECT_FALSE(db_->autocommit());
+  EXPECT_EQ(count(*db_, "t"), 1) << "the write sees what the snapshot could not";
+  exec(*db_, "INSERT INTO t(k) VALUES(2)");
+  EXPECT_EQ(beginWrite(*other, 100), SQLITE_BUSY) << "the write lock is held";
+  exec(*db_, "COMMIT");
+  EXPECT_EQ(count(*other, "t"), 2);
+}
+
+// A snapshot's BEGIN or stamp that fails fails the statement sent with it,
+// which does not run, leaves the server with no transaction, and is tried
+// again by the snapshot's next statement; a connection cut meanwhile fails
+// the statement as any statement on a lost connection.
+TEST_F(PgConnectionTest, ASnapshotsFailedBeginFailsItsStatementWhichDoesNotRun) {
+  exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)");
+  exec(*db_, "INSERT INTO t(k) VALUES(1)");
+  // A statement that leaves a mark in the session when it runs.
+  auto mark = prepare(*db_, "SELECT set_config('work.ran', 'yes', false) FROM t");
+  ASSERT_TRUE(mark);
+  // The stamp refused: a role that may not ask for it.
+  const std::string role = address_.database + "_nostamp";
+  exec(*db_, "CREATE ROLE " + role);
+  exec(*db_, "GRANT SELECT ON t TO " + role);
+  exec(*db_, "REVOKE EXECUTE ON FUNCTION pg_current_snapshot() FROM PUBLIC");
+  exec(*db_, "SET ROLE " + role);
+  beginReadSnapshot(*db_);
+  EXPECT_EQ(mark->step(), SQLITE_PERM) << db_->message();
+  EXPECT_NE(db_->message().find("pg_current_snapshot"), std::string::npos) << db_->message();
+  EXPECT_EQ(PQtransactionStatus(db_->handle()), PQTRANS_IDLE) << "no transaction left on the server";
+  EXPECT_EQ(mark->step(), SQLITE_PERM) << "tried again, failed again";
+  endReadSnapshot(*db_);
+  exec(*db_, "RESET ROLE");
+  auto ran = prepare(*db_, "SELECT current_setting('work.ran', true)");
+  ASSERT_EQ(ran->step(), SQLITE_ROW);
+  EXPECT_NE(ran->columnText(0), "yes") << "the statement did not run";
+  exec(*db_, "GRANT EXECUTE ON FUNCTION pg_current_snapshot() TO PUBLIC");
+  exec(*db_, "DROP OWNED BY " + role);
+  exec(*db_, "DROP ROLE " + role);
+  beginReadSnapshot(*db_);
+  EXPECT_EQ(mark->step(), SQLITE_ROW) << db_->message();
+  mark->reset();
+  endReadSnapshot(*db_);
+
+  // The connection cut by the server between the snapshot's begin and its
+  // statement.
+  auto other = connect();
+  const std::string identity = sessionIdentity(*db_);
+  beginReadSnapshot(*db_);
+  exec(*other, "SELECT pg_terminate_backend(" + identity.substr(0, identity.find(':')) + ")");
+  EXPECT_EQ(mark->step(), SQLITE_IOERR) << db_->message();
+  EXPECT_EQ(db_->errorCode(), SQLITE_IOERR);
+  EXPECT_FALSE(db_->message().empty());
+  endReadSnapshot(*db_);
 }
 
 TEST_F(PgConnectionTest, TheSchemaVersionIsTheDatabases) {

@@ -725,8 +725,12 @@ TEST_F(ViewReaderTest, AListsPageCostsAFewStatementsWhateverItsRows) {
         EXPECT_EQ(m.rows, c.rows) << m.name;
         // The page's statement and its partners', in a snapshot begun and
         // ended, after a look whether what the view read ahead still holds;
-        // the list's own stamp besides when it opens.
-        EXPECT_LE(m.statements, !again ? c.rows : m.name == "open" ? 6 : 5) << m.name;
+        // the list's own stamp besides when it opens. On a server the
+        // snapshot's BEGIN goes with the page's statement and its COMMIT with
+        // the next round trip, and the list's stamp is the snapshot's; the
+        // look costs a round trip of its own when the last is a while ago.
+        const int most = serverEngine() ? 4 : m.name == "open" ? 6 : 5;
+        EXPECT_LE(m.statements, !again ? c.rows : most) << m.name;
       }
     }
     EXPECT_EQ(wrong, 0);
