@@ -60,7 +60,13 @@ void Browse_Client(const ThreadParams& params) {
   top.prompt("1374", {.name = "?STRING3", .color = kWrongText});
   top.prompt("- Ошибка в ИНН, КПП, счете или БИК", {.name = "?STRING2:2"});
 
-  auto searched = [&] { return search.matches(c); };
+  // Every tab lists the counterparties the search finds; without a search
+  // text it has nothing to do.
+  auto searched = [&](ui::BrowseOrder o) {
+    o.filter = [&] { return search.matches(c); };
+    o.filtering = [&] { return !search.empty(); };
+    return o;
+  };
   ui::BrowseListManager list(
       w, clients, &clients.relations(),
       {{.title = "Полное наименование", .field = CLI::PAY, .picture = "s250", .width = 202},
@@ -77,32 +83,30 @@ void Browse_Client(const ThreadParams& params) {
        {.title = "Ответственное лицо", .field = CLI::L2, .picture = "s40", .width = 80},
        {.title = "%", .field = CLI::PROCENT, .picture = "n-_8.2", .width = 28, .align = ui::Align::Right},
        {.title = "Банк", .field = CLI::BANK, .picture = "s120", .width = 140}},
-      {{.tab = "&1. По наименованию", .key = CLI::BY_NAME, .filter = searched, .locator = CLI::PAY},
-       {.tab = "&2. Кратко", .key = CLI::BY_SHORT, .filter = searched, .locator = CLI::NAME},
-       {.tab = "&3. По группе",
-        .key = CLI::BY_VID,
-        .fixed = 1,
-        .range = [&] { c.CVID = group; },
-        .filter = searched,
-        .locator = CLI::PAY},
-       {.tab = "&4. Предприятия",
-        .key = CLI::BY_HOME,
-        .fixed = 1,
-        .range = [&] { c.HOME = 1; },
-        .filter = searched,
-        .locator = CLI::PAY},
-       {.tab = "&5. Рабочий список",
-        .key = CLI::BY_BLACKLIST,
-        .fixed = 1,
-        .range = [&] { c.BLACKLIS = 0; },
-        .filter = searched,
-        .locator = CLI::PAY},
-       {.tab = "&6. Черный список",
-        .key = CLI::BY_BLACKLIST,
-        .fixed = 1,
-        .range = [&] { c.BLACKLIS = 1; },
-        .filter = searched,
-        .locator = CLI::PAY}});
+      {searched({.tab = "&1. По наименованию", .key = CLI::BY_NAME, .locator = CLI::PAY}),
+       searched({.tab = "&2. Кратко", .key = CLI::BY_SHORT, .locator = CLI::NAME}),
+       searched({.tab = "&3. По группе",
+                 .key = CLI::BY_VID,
+                 .fixed = 1,
+                 .range = [&] { c.CVID = group; },
+                 .locator = CLI::PAY}),
+       searched({.tab = "&4. Предприятия",
+                 .key = CLI::BY_HOME,
+                 .fixed = 1,
+                 .range = [&] { c.HOME = 1; },
+                 .locator = CLI::PAY}),
+       searched({.tab = "&5. Рабочий список",
+                 .key = CLI::BY_BLACKLIST,
+                 .fixed = 1,
+                 .range = [&] { c.BLACKLIS = 0; },
+                 .locator = CLI::PAY}),
+       searched({.tab = "&6. Черный список",
+                 .key = CLI::BY_BLACKLIST,
+                 .fixed = 1,
+                 .range = [&] { c.BLACKLIS = 1; },
+                 .locator = CLI::PAY})});
+  // What the marks read besides the columns: the kind of person, the black list.
+  list.reads({CLI::FIZIK, CLI::BLACKLIS});
   list.onRow([&](ui::Row& row) {
     const RequisiteMarks marks = MarkRequisites(c);
     if (marks.inn) markWrong(row.cells[kInnColumn]);

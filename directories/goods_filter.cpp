@@ -126,4 +126,10 @@ bool FCT(std::string_view locStr, std::string_view search) {
   return GoodsSearchMatches(search, /*label=*/true);
 }
 
+bool FctFilters(std::string_view locStr, std::string_view search) {
+  for (size_t at : {1, 2, 3, 22})
+    if (switchOn(locStr, at)) return true;
+  return !clipBlanks(search).empty();
+}
+
 bool FilterSTovar(std::string_view text) { return GoodsSearchMatches(text, /*label=*/false); }

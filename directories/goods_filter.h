@@ -55,6 +55,9 @@ bool FilterPR(std::string_view set);
 // The goods list's own filter: the switches of Loc:Str and the search text,
 // looked for regardless of case in the name, the marking and the article.
 bool FCT(std::string_view locStr, std::string_view search);
+// Whether FCT can turn an item away: a switch of Loc:Str on, or a search
+// text.
+bool FctFilters(std::string_view locStr, std::string_view search);
 
 // Whether `search` (its blanks clipped, any case) is in the item's name or
 // article (and marking, with `label`); an empty search matches everything.

@@ -355,11 +355,17 @@ std::vector<ui::BrowseColumn> goodsColumns(const RowValues& values) {
   };
 }
 
-// The list's tabs, each over the goods `inSelection` lets through.
+// The list's tabs, each over the goods `inSelection` lets through (when
+// `selecting`, it may turn some away).
 std::vector<ui::BrowseOrder> goodsOrders(TovarRecord& t, const GoodsSelection& sel,
-                                         const std::function<bool()>& inSelection) {
+                                         const std::function<bool()>& inSelection,
+                                         const std::function<bool()>& selecting) {
   return {
-      {.tab = "&1. По наименованию", .key = TOV::BY_NAME, .filter = inSelection, .locator = TOV::NAME},
+      {.tab = "&1. По наименованию",
+       .key = TOV::BY_NAME,
+       .filter = inSelection,
+       .filtering = selecting,
+       .locator = TOV::NAME},
       {.tab = "&2. Перерасход",
        .key = TOV::BY_NAME,
        .filter = [&t, inSelection] { return t.KOLVO.value().sign() < 0 && inSelection(); }},
@@ -372,6 +378,7 @@ std::vector<ui::BrowseOrder> goodsOrders(TovarRecord& t, const GoodsSelection& s
        .fixed = 1,
        .range = [&t] { t.MARK = 1; },
        .filter = inSelection,
+       .filtering = selecting,
        .locator = TOV::NAME},
       {.tab = "&5. C резервом",
        .key = TOV::BY_NAME,
@@ -382,6 +389,7 @@ std::vector<ui::BrowseOrder> goodsOrders(TovarRecord& t, const GoodsSelection& s
        .fixed = 1,
        .range = [&t] { t.USLUGA = 1; },
        .filter = inSelection,
+       .filtering = selecting,
        .locator = TOV::NAME},
   };
 }
@@ -466,9 +474,11 @@ void Browse_Tovar() {
 
   RowValues values;
   RowFormats formats;
-  ui::BrowseListManager list(w, tovar, &tovar.relations(), goodsColumns(values),
-                             goodsOrders(t, sel, [&] { return FCT(locStr, searchNow); }),
-                             {.name = "?BROWSE"});
+  ui::BrowseListManager list(
+      w, tovar, &tovar.relations(), goodsColumns(values),
+      goodsOrders(
+          t, sel, [&] { return FCT(locStr, searchNow); }, [&] { return FctFilters(locStr, searchNow); }),
+      {.name = "?BROWSE"});
   auto& setChoice = list.tab(3).row();
   setChoice.prompt("Набор товаров:");
   auto& setList = setChoice.dropList(
@@ -476,6 +486,9 @@ void Browse_Tovar() {
       {.name = "?LOC:NAMENABOR", .tip = "Набор товаров", .width = 150});
   setChoice.stretch();
 
+  // What the prices, the colours and the mark read besides the columns.
+  list.reads({TOV::ED, TOV::KOLVO, TOV::REZERV, TOV::PRICE, TOV::PRICE_UE, TOV::VALUTA, TOV::CALC, TOV::FN,
+              TOV::FS, TOV::NAZENKA, TOV::SCIDKA, TOV::SNAZENK, TOV::SSCIDKA, TOV::USLUGA, TOV::MARK});
   list.onRowRead([&] { computeRow(values, formats, t, s, sel.formula, units); });
   list.onRow([](ui::Row& r) {
     ColourGoodsRow(r, {.name = kName, .stock = kStock, .unitPrices = {kPriceUe, kSaleUe}, .mark = kMark});

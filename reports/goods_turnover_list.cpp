@@ -202,6 +202,8 @@ void runList(const TurnoverList& o) {
   ui::BrowseListManager list(w, spisok, nullptr, std::move(columns), std::move(orders),
                              {.name = "?BROWSE:1"});
   list.watch(&refresh);
+  // What the rows read of a line besides its columns: its goods item.
+  list.reads({SPI::TOVAR});
   list.onRowRead([&] { price = TurnoverPrice(l.VSEGONDS, l.KOLVO, set.SETPRICE); });
   list.onRow([&](ui::Row& row) {
     // A line without a goods item (a service, a free text) stands out.

@@ -1095,16 +1095,23 @@ Status TableFile::getEach(int key, const std::vector<int64_t>& values, const std
     return fail(Status::Failed);
   if (values.empty()) return Status::Ok;
   const int field = desc_.keys[size_t(key)].parts[0].field;
-  ValueList each(db_->connection().engine(), sql_->columns[size_t(field)]);
-  for (int64_t v : values) each.add(v);
-  const std::string list = each.finish();
+  const SqlEngine engine = db_->connection().engine();
+  const bool few = ValueList::few(engine, values.size());
+  std::string list;
+  if (!few) {
+    ValueList each(engine, sql_->columns[size_t(field)]);
+    for (int64_t v : values) each.add(v);
+    list = each.finish();
+  }
   std::string sql = "SELECT " + batchSelect(field) + " FROM " + sql_->table + " WHERE ";
   if (!sql_->keyCondition[size_t(key)].empty()) sql += sql_->keyCondition[size_t(key)] + " AND ";
-  sql += sql_->columnNames[size_t(field)] + " IN (SELECT value FROM json_each(?))";
+  sql += sql_->columnNames[size_t(field)] + (few ? " IN (" + ValueList::fewParameters(values.size()) + ")"
+                                                 : " IN (SELECT value FROM json_each(?))");
   SqlStatement* st = db_->statement(sql);
   if (!st) return failSqlite(db_->errorCode());
   StatementUse use(st);
-  ValueList::bind(db_->connection().engine(), st, 1, list);
+  if (few) ValueList::bindFew(st, 1, values);
+  else ValueList::bind(engine, st, 1, list);
   int rc;
   while ((rc = st->step()) == kSqlRow) {
     readBatchRecord(st, record_);

@@ -1,5 +1,6 @@
 #include "platform/store/table_sql.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cmath>
@@ -162,6 +163,25 @@ std::string ValueList::finish() {
 void ValueList::bind(SqlEngine engine, SqlStatement* st, int index, const std::string& list) {
   if (engine == SqlEngine::File) st->bindText(index, list);
   else st->bindBlob(index, list);
+}
+
+namespace {
+size_t paddedCount(size_t count) {
+  size_t padded = 1;
+  while (padded < count) padded *= 2;
+  return padded;
+}
+}  // namespace
+
+std::string ValueList::fewParameters(size_t count) {
+  std::string marks;
+  for (size_t i = 0; i < paddedCount(count); ++i) marks += i ? ",?" : "?";
+  return marks;
+}
+
+void ValueList::bindFew(SqlStatement* st, int index, const std::vector<int64_t>& values) {
+  for (size_t i = 0; i < paddedCount(values.size()); ++i)
+    st->bindInt64(index + int(i), values[std::min(i, values.size() - 1)]);
 }
 
 std::string quoteName(std::string_view name) {

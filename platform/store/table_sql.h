@@ -114,6 +114,21 @@ class ValueList {
   // Binds a list `finish` gave (not copied: it must outlive the step).
   static void bind(SqlEngine engine, SqlStatement* st, int index, const std::string& list);
 
+  // A few integers on the file go one a parameter instead, `c IN (?,?,…)`:
+  // SQLite then seeks the key once a value, where taking them out of a
+  // JSON text ran a table function and built a table of them, as dear as
+  // the page's own read. Their count is padded to a power of two (the last
+  // value again), so that a few prepared statements serve any count. A
+  // server takes any list as its one array.
+  static constexpr size_t kFewValues = 64;
+  static bool few(SqlEngine engine, size_t count) {
+    return engine == SqlEngine::File && count > 0 && count <= kFewValues;
+  }
+  // The parameters' marks for `count` values, "?,?,…", padded.
+  static std::string fewParameters(size_t count);
+  // Binds the values from parameter `index` on, padded as fewParameters.
+  static void bindFew(SqlStatement* st, int index, const std::vector<int64_t>& values);
+
  private:
   SqlEngine engine_;
   uint32_t element_ = 0;  // the server's type of the elements

@@ -335,6 +335,18 @@ void BrowseListManager::buildView() {
   } else if (filter) {
     view_->filter(filter);
   }
+  // What a filter at work tests is its own: the rows are read whole then.
+  readsInPart_ = reads_ && !filter;
+  if (readsInPart_) {
+    std::vector<int> fields = *reads_;
+    for (const BrowseColumn& c : columns_)
+      if (!c.join.table && c.field >= 0) fields.push_back(c.field);
+    if (o.locator >= 0) fields.push_back(o.locator);
+    // The tab's key, which a header sort keeps the tab's range by.
+    if (o.key >= 0 && o.key < int(table_.desc().keys.size()))
+      for (const KeyPart& p : table_.desc().keys[size_t(o.key)].parts) fields.push_back(p.field);
+    view_->fields(table_.file(), std::move(fields));
+  }
   // A file that does not open has told the user (TableFile::open); the
   // page then reads no rows.
   (void)view_->open();
@@ -642,6 +654,8 @@ void BrowseListManager::loadSelected() {
   if (selected >= 1 && selected <= int(positions_.size())) {
     page().selected = selected;
     const int64_t id = positions_[size_t(selected - 1)].id;
+    // Rows read in part are not kept (keepRead): the selected one is read
+    // whole below.
     for (const ReadRow& r : justRead_)
       if (r.id == id) {
         std::memcpy(table_.record(), r.record.data(), r.record.size());
@@ -659,7 +673,7 @@ void BrowseListManager::loadSelected() {
 }
 
 void BrowseListManager::keepRead() {
-  if (!keepingRead_) return;
+  if (!keepingRead_ || readsInPart_) return;
   const char* rec = static_cast<const char*>(table_.record());
   const TableFile& from = view_->primary();
   justRead_.push_back({from.heldId(), from.heldVersion(), {rec, rec + table_.desc().structSize}});

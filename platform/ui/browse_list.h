@@ -166,6 +166,13 @@ class BrowseListManager : public ToolbarTarget {
   // What the computed columns of a row show, worked out once for the row
   // with its record in the buffers, before its cells are made.
   void onRowRead(std::function<void()> compute);
+  // The primary's fields the rows need besides those its columns show: what
+  // its marks, colours and computed columns read. Given, a page reads those,
+  // its columns', its order key's and its locator's alone while the tab's
+  // filter has nothing to do (BrowseOrder::filtering), as a wide record
+  // costs its every column otherwise; the selected row is then read whole,
+  // as what acts on it needs it so.
+  void reads(std::vector<int> fields) { reads_ = std::move(fields); }
   void afterReload(std::function<void()> f);
   // Gives a new record its starting values once the buffer is cleared (or
   // kept, for a copy: `copy` is then true) and the tab's range is in it,
@@ -308,6 +315,8 @@ class BrowseListManager : public ToolbarTarget {
   int32_t* navigation_ = nullptr;
   std::function<void(Row&)> decorate_;
   std::function<void()> rowRead_;
+  std::optional<std::vector<int>> reads_;
+  bool readsInPart_ = false;  // the view's rows hold the fields `reads_` names alone
   // Each column's picture, read once.
   std::vector<DisplayFormat> formats_;
   std::vector<std::function<void()>> afterReload_;

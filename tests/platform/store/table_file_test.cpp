@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -479,6 +480,58 @@ TEST_F(TableFileTest, GetFindsExactlyAndFetchOrClearClears) {
   EXPECT_EQ(doc.NUMBER, 0);
   EXPECT_EQ(doc.NOMER, 0);
   EXPECT_TRUE(doc.NAME.isBlank());
+}
+
+// The records of a key's values in one statement, however many values are
+// asked: a few are bound one a parameter, their count padded to a power of
+// two with the last value again, many as one list; a value no record holds
+// finds nothing, and a key with duplicates gives every record of a value.
+TEST_F(TableFileTest, GetEachFindsEveryRecordOfTheValuesAskedHoweverMany) {
+  for (Long n = 1; n <= 100; ++n) {
+    doc = DocRecord{};
+    doc.NUMBER = n;
+    doc.NAME = "Документ " + std::to_string(n);
+    doc.PARTY = n % 7 + 1;
+    ASSERT_EQ(docs.add(), Status::Ok) << docs.errorText();
+  }
+  auto upTo = [](int64_t last, int64_t step = 1) {
+    std::vector<int64_t> v;
+    for (int64_t i = 1; i <= last; i += step) v.push_back(i);
+    return v;
+  };
+  struct Case {
+    const char* name;
+    int key;
+    std::vector<int64_t> values;
+  };
+  const Case cases[] = {
+      {"one", DOC::BY_NUMBER, {42}},
+      {"two", DOC::BY_NUMBER, {2, 99}},
+      {"three, padded to four", DOC::BY_NUMBER, {5, 1, 77}},
+      {"five, padded to eight", DOC::BY_NUMBER, {10, 20, 30, 40, 50}},
+      {"missing among found", DOC::BY_NUMBER, {3, 1000, -4, 100}},
+      {"none found", DOC::BY_NUMBER, {0, 101}},
+      {"sixty-four", DOC::BY_NUMBER, upTo(64)},
+      {"sixty-five", DOC::BY_NUMBER, upTo(65)},
+      {"many", DOC::BY_NUMBER, upTo(200, 3)},
+      {"duplicates of three values", DOC::BY_PARTY, {2, 5, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int field = c.key == DOC::BY_PARTY ? DOC::PARTY : DOC::NUMBER;
+    std::multiset<Long> expected, found;
+    for (Long n = 1; n <= 100; ++n) {
+      const Long value = field == DOC::PARTY ? n % 7 + 1 : n;
+      if (std::find(c.values.begin(), c.values.end(), value) != c.values.end()) expected.insert(n);
+    }
+    ASSERT_EQ(docs.getEach(c.key, c.values,
+                           [&] {
+                             EXPECT_EQ(doc.PARTY, doc.NUMBER % 7 + 1);  // the whole record, not the key alone
+                             found.insert(doc.NUMBER);
+                           }),
+              Status::Ok);
+    EXPECT_EQ(found, expected);
+  }
 }
 
 TEST_F(TableFileTest, SecondViewHoldsAnotherRecordOfTheSameTable) {

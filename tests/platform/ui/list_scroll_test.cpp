@@ -155,6 +155,70 @@ TEST_F(SmallListScroll, AListOnOnePageHasNoScrollBar) {
   EXPECT_TRUE(ended(thread));
 }
 
+// A list that names what its rows read besides its columns reads those
+// fields alone while its filter has nothing to do; what acts on the selected
+// row finds its record whole all the same, and a filter at work sees every
+// field of the rows it tests.
+TEST_F(SmallListScroll, RowsNamedWithTheirFieldsAreReadForThoseAloneAndTheSelectedWhole) {
+  // "Item 01" … "Item 20", sums 10 … 200, the odd ones dated.
+  onThread([] {
+    Items items;
+    for (int i = 1; i <= 20; ++i) {
+      items.access.clear();
+      items.rec.NAME = "Item " + std::string(i < 10 ? "0" : "") + std::to_string(i);
+      items.rec.SUM = Dec<13, 2>(Decimal(10 * i));
+      if (i % 2) items.rec.DATEX = Date::fromYmd(2024, 1, i);
+      ASSERT_EQ(items.access.primeRecord(/*keepBuffer=*/true), Status::Ok);
+      ASSERT_EQ(items.access.insert(), Status::Ok);
+    }
+  });
+  struct Case {
+    const char* name;
+    bool filtering;     // the filter (dated items alone) at work
+    size_t rows;        // on the first page
+    size_t row;         // whose texts
+    std::string shown;  // that row's name, sum and date
+  };
+  const Case cases[] = {
+      {"no filter at work", false, 16, 2, "Item 03|30|0"},
+      {"a filter at work", true, 10, 1, "Item 03|30|" + std::to_string(Date::fromYmd(2024, 1, 3).number())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> selectedDate{-1};
+    const int thread = startThread([&, filtering = c.filtering](const ThreadParams&) {
+      Items items;
+      ASSERT_EQ(items.access.open(), Status::Ok);
+      ui::WindowController w("Даты");
+      ui::BrowseListManager list(w, items.access, nullptr,
+                                 {{.title = "Наименование", .field = ITM::NAME, .picture = "s30"},
+                                  {.title = "Сумма",
+                                   .picture = "s20",
+                                   .text = [&] { return Decimal(items.rec.SUM).rounded(0).toString(); }},
+                                  {.title = "Дата",
+                                   .picture = "s20",
+                                   .text = [&] { return std::to_string(items.rec.DATEX.number()); }}},
+                                 {{.key = ITM::BY_NAME,
+                                   .filter = [&] { return items.rec.DATEX.number() != 0; },
+                                   .filtering = [filtering] { return filtering; }}});
+      list.reads({ITM::SUM});
+      auto& look = w.button("Дата", {.name = "?LOOK"});
+      w.onAccepted(look, [&] { selectedDate = items.rec.DATEX.number(); });
+      w.run();
+    });
+    const int win = driver.waitWindow("Даты");
+    ASSERT_TRUE(driver.waitUntil([&] { return page(win).rows.size() == c.rows; }));
+    const ui::ListPage shown = page(win);
+    const auto& cells = shown.rows[c.row].cells;
+    EXPECT_EQ(cells[0].text + "|" + cells[1].text + "|" + cells[2].text, c.shown);
+    driver.press(win, "?LOOK");
+    ASSERT_TRUE(driver.waitUntil([&] { return selectedDate != -1; }));
+    EXPECT_EQ(selectedDate, Date::fromYmd(2024, 1, 1).number());  // "Item 01", selected
+    driver.closeBox(win);
+    EXPECT_TRUE(ended(thread));
+  }
+}
+
 // A place too near the end for a full page shows the last page whole: the
 // rows before the place fill it up, in order, none twice.
 TEST_F(SmallListScroll, APlaceNearTheEndShowsTheLastFullPage) {
