@@ -357,6 +357,59 @@ TEST_F(ViewReaderTest, AReadAheadsPartnersComeInOneStatement) {
             (std::vector<std::pair<Long, Long>>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}));
 }
 
+// A long walk over documents naming the same few parties reads each party
+// once, not once a read ahead; a party changed between two read aheads, by
+// this program or by another, comes changed in the rows after the change.
+TEST_F(ViewReaderTest, PartiesAreKeptFromOneReadAheadToTheNextWhileUnchanged) {
+  PartyRecord party;
+  TableFile parties(PartyTable, &party);
+  // 0 names no party.
+  ASSERT_NO_FATAL_FAILURE(fillNamingParties(parties, party, 5, 2000, [](Long d) { return d % 6; }));
+  {
+    ViewReader view(docs);
+    view.order(DOC::BY_NUMBER).join(parties, PAR::BY_NUMBER, {DOC::PARTY});
+    StatementsRun reads(docs.database(), "Party");
+    int rows = 0;
+    while (view.next()) ++rows;
+    EXPECT_EQ(rows, 2000);
+    // The read aheads that first name a party (the first two), where one a
+    // read ahead made a dozen.
+    EXPECT_LE(reads.count(), 2);
+  }
+  std::string before = "Сторона 3";
+  for (bool otherProgram : {false, true}) {
+    SCOPED_TRACE(otherProgram ? "another program" : "this program");
+    const std::string renamed = otherProgram ? "Другая" : "Новая";
+    ViewReader view(docs);
+    view.order(DOC::BY_NUMBER).join(parties, PAR::BY_NUMBER, {DOC::PARTY});
+    int wrong = 0;
+    while (view.next()) {
+      const std::string name = doc.PARTY == 0      ? ""
+                               : doc.PARTY != 3    ? "Сторона " + std::to_string(doc.PARTY)
+                               : doc.NUMBER > 1000 ? renamed
+                                                   : before;
+      if (party.NOMER != doc.PARTY || party.NAME.str() != name) ++wrong;
+      if (doc.NUMBER != 1000) continue;
+      if (otherProgram) {
+        RawStore other(kDatabaseFileName);
+        EXPECT_EQ(other.run("UPDATE \"Party\" SET _v=_v+1,\"NAME\"=? WHERE \"NOMER\"=3", {toCp1251(renamed)}),
+                  SQLITE_DONE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
+      } else {
+        PartyRecord other;
+        TableFile f(PartyTable, &other);
+        ASSERT_EQ(f.open(), Status::Ok);
+        other.NOMER = 3;
+        ASSERT_EQ(f.get(PAR::BY_NUMBER), Status::Ok);
+        other.NAME = renamed;
+        ASSERT_EQ(f.put(), Status::Ok);
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    before = renamed;
+  }
+}
+
 // A view asked for some fields reads those, its order's and what links its
 // partners, and leaves the rest of each buffer cleared; its pages still
 // follow each other both ways by the order's values.
