@@ -274,10 +274,13 @@ bool ViewReader::readEachPartner(Join& j, int count, const std::function<const v
   const size_t size = desc.structSize;
   if (!j.writes) j.writes = db->tableWrites(tableSql(desc)->table);
   // What was read before stands while the table is as it was then (asked
-  // inside this read ahead's snapshot), and while it holds no more than a
-  // few megabytes.
-  if (!j.keptStamp || !db->unchangedSince(*j.keptStamp, j.writes) || j.keptRecords.size() > kMostKeptBytes)
-    forgetKeptPartners(j);
+  // inside this read ahead's snapshot).
+  if (!j.keptStamp || !db->unchangedSince(*j.keptStamp, j.writes)) forgetKeptPartners(j);
+  // Past a few megabytes, what this read ahead reads besides is forgotten
+  // after it, and what is kept stays.
+  const size_t known = j.keptIds.size();
+  const bool keepMore = j.keptRecords.size() < kMostKeptBytes;
+  if (keepMore) j.keptRecords.reserve(kMostKeptBytes + size_t(count) * size);  // not touched until used
   // Each slot's value, as a look-up would put it into the key.
   std::vector<int64_t> slotValues(static_cast<size_t>(count)), unread;
   for (int slot = 0; slot < count; ++slot) {
@@ -290,12 +293,18 @@ bool ViewReader::readEachPartner(Join& j, int count, const std::function<const v
     slotValues[size_t(slot)] = *v;
     if (j.kept.try_emplace(*v, -1).second) unread.push_back(*v);
   }
+  auto forgetUnkept = [&] {
+    if (keepMore) return;
+    for (int64_t v : unread) j.kept.erase(v);
+    j.keptRecords.resize(known * size);
+    j.keptIds.resize(known);
+    j.keptVersions.resize(known);
+  };
   if (!unread.empty()) {
     // Taken before reading: a commit between the two makes what is kept
     // look stale, never the other way round.
     std::optional<Database::Stamp> stamp;
     if (!j.keptStamp) stamp = db->stamp(j.writes);
-    const size_t known = j.keptIds.size();
     // The first record of a value in file order, as a look-up finds it.
     const Status read = partner.getEach(j.key, unread, [&] {
       const std::optional<int64_t> v = integerField(partner.record(), field);
@@ -330,6 +339,7 @@ bool ViewReader::readEachPartner(Join& j, int count, const std::function<const v
     j.aheadIds[size_t(slot)] = place < 0 ? 0 : j.keptIds[size_t(place)];
     j.aheadVersions[size_t(slot)] = place < 0 ? 0 : j.keptVersions[size_t(place)];
   }
+  forgetUnkept();
   return true;
 }
 
