@@ -7,16 +7,28 @@
 // own), on a connection kept open across runs with the program's page
 // cache and settings.
 //
-// Beside each side's wall clock its processor time (cpu, and their ratio),
-// which the growth from one size to the next is given by: steadier on a
-// machine shared with other work. Each side runs in a process of its own on
-// the file a third process made, so that its peak memory (peak_MB) is its
-// own and no side reads the other's cache; both sides give the register's rows, counted, summed and hashed in
-// their order, and a run whose two sides differ stops the benchmark.
+// How it is measured, steady on a machine shared with other work: each side
+// runs in processes of its own on the file a third process made, so that
+// its peak memory (peak) is its own and no side reads the other's cache;
+// the sides take turns, a process each a round (--rounds, 3), the side that
+// goes first moving on each round, so that a spell of load falls on both
+// alike. A process makes one warm-up run, untimed, then --runs (3) timed
+// runs. A side's figure is the least processor time (user and system, every
+// thread's) of its runs: load only ever adds to it. Its ratio (cpu_r) is
+// the goal's measure, the ratio of the medians (med_r) shows how steady it
+// was, and the growth from one size to the next is taken from it. With
+// --count, callgrind counts the instructions of a timed run of each side
+// (valgrind must be installed; it takes a minute a register at 100,000).
+// Both sides give the register's rows, counted, summed and hashed in their
+// order, and a run whose two sides differ stops the benchmark.
 //
-//   bench_registers [--sizes=10000,100000] [--runs=3] [--here] [--server] [filter]
+//   bench_registers [--sizes=10000,100000] [--runs=3] [--rounds=3] [--count]
+//                   [--worlds=DIR] [--here] [--server] [filter]
 //
-// (--here runs every side in the one process, for a debugger.)
+// --worlds=DIR keeps each size's world in DIR/<size> and copies it for
+// every run instead of writing it anew (the 300,000 documents take a minute
+// to write); remove DIR when the busy shop changes. --here runs every side
+// in the one process, for a debugger.
 //
 // --server: the same registers with the program's tables on a PostgreSQL
 // server of the bench's own (tests/support/pg_server.h), the world written
@@ -33,6 +45,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +55,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -722,14 +736,22 @@ const Register kRegisters[] = {
 
 // ---- the processes ------------------------------------------------------------
 
+// What one process of a side gives back through its pipe: each timed run's
+// wall clock and processor time, its peak memory, the rows of its last run.
 struct Figures {
-  double seconds = 0, cpu = 0, peakMb = 0;  // the median run's: wall clock, and the process's processor time
+  static constexpr int kMostRuns = 64;
+  int runs = 0;
+  double seconds[kMostRuns] = {}, cpu[kMostRuns] = {};
+  double peakMb = 0;
   Digest digest;
   double roundTrips = 0;  // a run's on a server
 };
 
-bool gHere = false;  // --here: each side in this process, for a debugger
-fs::path gBase;      // the worlds' folder, removed however the run ends
+bool gHere = false;  // --here: each side in this process, for a debugger or callgrind
+int gRuns = 3;       // the timed runs of a side's process, after its warm-up
+int gRounds = 3;     // the processes of each side, in turns
+fs::path gBase;      // the run's folder, removed however the run ends
+fs::path gWorlds;    // --worlds: the worlds kept from one run to the next
 
 // Runs `work` in a child process of its own and answers what it wrote back.
 Figures inChild(const std::function<Figures()>& work) {
@@ -789,8 +811,36 @@ double cpuSeconds() {
 }
 
 double median(std::vector<double> v) {
+  if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The runs of a side's process: the first a warm-up, untimed, which fills
+// what a kept connection and the program's settings hold for the next run
+// (the reference's connection is kept across runs too); then gRuns timed.
+// `before` and `after` each run are not timed. Under callgrind (--count)
+// only the timed runs are counted.
+template <class Before, class Run, class After>
+void runsOf(Figures& f, Before&& before, Run&& run, After&& after) {
+  resetPeakMemory();
+  for (int i = -1; i < gRuns; ++i) {
+    const bool timed = i >= 0 && f.runs < Figures::kMostRuns;
+    before();
+    const double cpu = cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    if (timed) CALLGRIND_TOGGLE_COLLECT;
+    run();
+    if (timed) CALLGRIND_TOGGLE_COLLECT;
+    const double wall = secondsSince(start), used = cpuSeconds() - cpu;
+    after();
+    if (timed) {
+      f.seconds[f.runs] = wall;
+      f.cpu[f.runs] = used;
+      ++f.runs;
+    }
+    f.peakMb = std::max(f.peakMb, memoryMb("VmHWM:"));
+  }
 }
 
 // The round trips this thread's connection to the program's tables has
@@ -803,41 +853,34 @@ uint64_t serverRoundTrips() {
 }
 
 // `server`: the program's tables on that server, else in the folder's file.
-Figures runProgram(const fs::path& folder, const Register& r, int runs,
-                   const ServerAddress* server = nullptr) {
+Figures runProgram(const fs::path& folder, const Register& r, const ServerAddress* server = nullptr) {
   return inChild([&] {
     if (server) useServerStore(*server);
     enterAsProgram(folder);
     const uint64_t tripsBefore = serverRoundTrips();
     Figures f;
-    std::vector<double> times, cpus;
-    resetPeakMemory();
-    for (int i = 0; i < runs; ++i) {
-      NewWorkFileName();
-      {
-        TableOpen work(WorkFile());
-        if (r.programFile) r.programFile();
-        const double cpu = cpuSeconds();
-        const auto start = std::chrono::steady_clock::now();
-        f.digest = r.program(Period{});
-        times.push_back(secondsSince(start));
-        cpus.push_back(cpuSeconds() - cpu);
-        if (r.programRows) f.digest = r.programRows();
-      }
-      f.peakMb = std::max(f.peakMb, memoryMb("VmHWM:"));
-      if (r.workFile) std::filesystem::remove(WorkFileName);
-    }
-    f.seconds = median(times);
-    f.cpu = median(cpus);
-    f.roundTrips = double(serverRoundTrips() - tripsBefore) / runs;
+    std::optional<TableOpen> work;
+    runsOf(
+        f,
+        [&] {
+          NewWorkFileName();
+          work.emplace(WorkFile());
+          if (r.programFile) r.programFile();
+        },
+        [&] { f.digest = r.program(Period{}); },
+        [&] {
+          if (r.programRows) f.digest = r.programRows();
+          work.reset();
+          if (r.workFile) std::filesystem::remove(WorkFileName);
+        });
+    f.roundTrips = double(serverRoundTrips() - tripsBefore) / (gRuns + 1);
     return f;
   });
 }
 
 // The reference on the server at `address`, a connection of its own kept
 // across runs, each run one read-only transaction.
-Figures runServerReference(const fs::path& folder, const ServerAddress& address, const Register& r,
-                           int runs) {
+Figures runServerReference(const fs::path& folder, const ServerAddress& address, const Register& r) {
   return inChild([&] {
     fs::current_path(folder);
     InstallThreadDictionary();
@@ -850,25 +893,19 @@ Figures runServerReference(const fs::path& folder, const ServerAddress& address,
     }
     PGconn* conn = connection->handle();
     Figures f;
-    std::vector<double> times, cpus;
-    resetPeakMemory();
-    for (int i = 0; i < runs; ++i) {
-      const double cpu = cpuSeconds();
-      const auto start = std::chrono::steady_clock::now();
-      PQclear(PQexec(conn, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-      f.digest = r.server(conn, Period{});
-      PQclear(PQexec(conn, "COMMIT"));
-      times.push_back(secondsSince(start));
-      cpus.push_back(cpuSeconds() - cpu);
-      f.peakMb = std::max(f.peakMb, memoryMb("VmHWM:"));
-    }
-    f.seconds = median(times);
-    f.cpu = median(cpus);
+    runsOf(
+        f, [] {},
+        [&] {
+          PQclear(PQexec(conn, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+          f.digest = r.server(conn, Period{});
+          PQclear(PQexec(conn, "COMMIT"));
+        },
+        [] {});
     return f;
   });
 }
 
-Figures runReference(const fs::path& folder, const Register& r, int runs) {
+Figures runReference(const fs::path& folder, const Register& r) {
   return inChild([&] {
     // The program's tables for what a reference reckons in their buffers
     // (a price formula reads the goods buffer), none of them opened here.
@@ -881,25 +918,53 @@ Figures runReference(const fs::path& folder, const Register& r, int runs) {
     RawConnection db;
     db.open();
     Figures f;
-    std::vector<double> times, cpus;
-    resetPeakMemory();
-    for (int i = 0; i < runs; ++i) {
-      if (r.referenceFile) r.referenceFile(db);
-      const double cpu = cpuSeconds();
-      const auto start = std::chrono::steady_clock::now();
-      db.exec("BEGIN");
-      f.digest = r.reference(db, Period{});
-      db.exec("COMMIT");
-      times.push_back(secondsSince(start));
-      cpus.push_back(cpuSeconds() - cpu);
-      if (r.referenceRows) f.digest = r.referenceRows(db);
-      f.peakMb = std::max(f.peakMb, memoryMb("VmHWM:"));
-    }
-    f.seconds = median(times);
-    f.cpu = median(cpus);
+    runsOf(
+        f,
+        [&] {
+          if (r.referenceFile) r.referenceFile(db);
+        },
+        [&] {
+          db.exec("BEGIN");
+          f.digest = r.reference(db, Period{});
+          db.exec("COMMIT");
+        },
+        [&] {
+          if (r.referenceRows) f.digest = r.referenceRows(db);
+        });
     db.close();
     return f;
   });
+}
+
+// A side's runs over every round.
+struct Side {
+  std::vector<double> seconds, cpu;
+  double peakMb = 0, roundTrips = 0;
+  Digest digest;
+  bool steady = true;  // every round gave the same rows
+
+  void add(const Figures& f) {
+    if (!seconds.empty() && !(f.digest == digest)) steady = false;
+    digest = f.digest;
+    seconds.insert(seconds.end(), f.seconds, f.seconds + f.runs);
+    cpu.insert(cpu.end(), f.cpu, f.cpu + f.runs);
+    peakMb = std::max(peakMb, f.peakMb);
+    roundTrips = f.roundTrips;
+  }
+  // Load on the machine only ever adds to a run's processor time: the
+  // least of the runs is the side's own cost.
+  double leastCpu() const { return cpu.empty() ? 0 : *std::min_element(cpu.begin(), cpu.end()); }
+};
+
+// The sides measured in turns: gRounds rounds of a process each, the side
+// that goes first moving on each round, so that a spell of load on the
+// machine falls on every side alike.
+void inTurns(const std::vector<std::function<Figures()>>& sides, const std::vector<Side*>& into) {
+  for (int round = 0; round < gRounds; ++round)
+    for (size_t k = 0; k < sides.size(); ++k) {
+      const size_t s = (k + size_t(round)) % sides.size();
+      into[s]->add(sides[s]());
+    }
 }
 
 // `server`: the world written on that server by the program's own
@@ -927,6 +992,28 @@ void makeWorld(const fs::path& folder, int documents, const ServerAddress* serve
   });
 }
 
+// The world of `documents` for this run in `folder`: made there, or with
+// --worlds copied from the world an earlier run left in that folder (made
+// there first when none is), so that no run reads what another wrote.
+void prepareWorld(const fs::path& folder, int documents) {
+  const auto made = std::chrono::steady_clock::now();
+  if (gWorlds.empty()) {
+    makeWorld(folder, documents);
+    std::fprintf(stderr, "%d documents made in %.1f s\n", documents, secondsSince(made));
+    return;
+  }
+  const fs::path kept = gWorlds / std::to_string(documents), mark = kept / "made";
+  if (!fs::exists(mark)) {
+    fs::remove_all(kept);
+    makeWorld(kept, documents);
+    std::ofstream{mark};
+    std::fprintf(stderr, "%d documents made in %s in %.1f s\n", documents, kept.c_str(), secondsSince(made));
+  }
+  fs::create_directories(folder.parent_path());
+  fs::copy(kept, folder, fs::copy_options::recursive);
+  fs::remove(folder / "made");
+}
+
 std::string time(double s) {
   char b[32];
   if (s >= 1) std::snprintf(b, sizeof b, "%.2f s", s);
@@ -934,35 +1021,78 @@ std::string time(double s) {
   return b;
 }
 
+// The instructions of one timed run of a side, counted by callgrind over
+// a process of that side alone, after its warm-up: a figure the machine's
+// load does not move. 0 when valgrind could not count them.
+double instructions(const fs::path& world, const Register& r, const char* side) {
+  const fs::path out = gBase / "callgrind.out";
+  std::error_code ignored;
+  fs::remove(out, ignored);
+  // This very program, even when a build has replaced its file meanwhile.
+  const std::string self = "/proc/" + std::to_string(getpid()) + "/exe",
+                    outArg = "--callgrind-out-file=" + out.string(), worldArg = "--world=" + world.string(),
+                    sideArg = "--side=" + std::string(side), onlyArg = "--only=" + std::string(r.name);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return 0;
+  if (pid == 0) {
+    if (FILE* quiet = std::freopen("/dev/null", "w", stdout); !quiet) std::_Exit(127);
+    execlp("valgrind", "valgrind", "-q", "--tool=callgrind", "--collect-atstart=no", outArg.c_str(),
+           self.c_str(), "--here", "--runs=1", worldArg.c_str(), sideArg.c_str(), onlyArg.c_str(), nullptr);
+    std::_Exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(out);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+      return std::strtod(line.c_str() + line.find(':') + 1, nullptr);
+  return 0;
+}
+
+// How the figures were taken, above the table.
+void sayHowMeasured(bool count) {
+  std::printf(
+      "Each side: %d rounds in turns, a process a round, each process a warm-up run and %d timed runs.\n"
+      "wall: the median run's wall clock; cpu: the least processor time (user and system) of the side's\n"
+      "%d runs; cpu_ratio their ratio, med_ratio that of the medians; grow: cpu from the size before;\n"
+      "peak: the greatest resident memory of its processes.%s\n\n",
+      gRounds, gRuns, gRounds * gRuns,
+      count ? "\nMinstr: millions of instructions of a timed run after the warm-up, counted by callgrind."
+            : "");
+}
+
 // --server: each register that has a server reference, the program on the
 // server against that reference, and the program on the file beside them.
-int runOnServer(const std::vector<int>& sizes, int runs, const std::string& filter) {
+int runOnServer(const std::vector<int>& sizes, const std::string& filter) {
+  sayHowMeasured(false);
   std::printf("%-12s %8s %11s %11s %7s %11s %9s %11s %9s %9s\n", "register", "size", "server", "reference",
               "ratio", "file", "srv/file", "trips/run", "peak_MB", "peak_ref");
   for (int size : sizes) {
     const fs::path folder = gBase / std::to_string(size);
     const ServerAddress address = testServer().freshDatabase();
     auto made = std::chrono::steady_clock::now();
-    makeWorld(folder, size);
-    std::fprintf(stderr, "%d documents made in the file in %.1f s\n", size, secondsSince(made));
+    prepareWorld(folder, size);
     made = std::chrono::steady_clock::now();
     makeWorld(folder / "server", size, &address);
     std::fprintf(stderr, "%d documents made on the server in %.1f s\n", size, secondsSince(made));
     for (const Register& r : kRegisters) {
       if (!r.server || (!filter.empty() && std::string(r.name).find(filter) == std::string::npos)) continue;
-      const Figures server = runProgram(folder / "server", r, runs, &address);
-      const Figures reference = runServerReference(folder, address, r, runs);
-      const Figures file = runProgram(folder, r, runs);
-      if (!(server.digest == reference.digest) || !(file.digest == reference.digest)) {
+      Side server, reference, file;
+      inTurns({[&] { return runProgram(folder / "server", r, &address); },
+               [&] { return runServerReference(folder, address, r); }, [&] { return runProgram(folder, r); }},
+              {&server, &reference, &file});
+      if (!server.steady || !reference.steady || !file.steady || !(server.digest == reference.digest) ||
+          !(file.digest == reference.digest)) {
         std::fprintf(stderr, "%s/%d: the sides differ: server %ld rows, file %ld rows, reference %ld rows\n",
                      r.name, size, server.digest.rows, file.digest.rows, reference.digest.rows);
         return 1;
       }
+      const double s = median(server.seconds), ref = median(reference.seconds), f = median(file.seconds);
       std::printf("%-12s %8d %11s %11s %7.2f %11s %9.2f %11.0f %9.0f %9.0f   (%ld rows)\n", r.name, size,
-                  time(server.seconds).c_str(), time(reference.seconds).c_str(),
-                  server.seconds / reference.seconds, time(file.seconds).c_str(),
-                  server.seconds / file.seconds, server.roundTrips, server.peakMb, reference.peakMb,
-                  server.digest.rows);
+                  time(s).c_str(), time(ref).c_str(), s / ref, time(f).c_str(), s / f, server.roundTrips,
+                  server.peakMb, reference.peakMb, server.digest.rows);
       std::fflush(stdout);
     }
     fs::remove_all(folder);
@@ -970,13 +1100,25 @@ int runOnServer(const std::vector<int>& sizes, int runs, const std::string& filt
   return 0;
 }
 
+// --side with --world: one side of one register alone in this process, on
+// a world made already, for callgrind to count (--count).
+int runSide(const fs::path& world, const std::string& side, const std::string& name) {
+  for (const Register& r : kRegisters)
+    if (name == r.name) {
+      if (side == "program") runProgram(world, r);
+      else runReference(world, r);
+      return 0;
+    }
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<int> sizes = {10'000, 100'000, 300'000};
-  int runs = 3;
-  bool server = false;
-  std::string filter;
+  bool server = false, count = false;
+  std::string filter, side, only;
+  fs::path world;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a.rfind("--sizes=", 0) == 0) {
@@ -990,15 +1132,28 @@ int main(int argc, char** argv) {
       gHere = true;
     } else if (a == "--server") {
       server = true;
+    } else if (a == "--count") {
+      count = true;
     } else if (a.rfind("--runs=", 0) == 0) {
-      runs = std::stoi(a.substr(7));
+      gRuns = std::clamp(std::stoi(a.substr(7)), 1, Figures::kMostRuns);
+    } else if (a.rfind("--rounds=", 0) == 0) {
+      gRounds = std::max(1, std::stoi(a.substr(9)));
+    } else if (a.rfind("--worlds=", 0) == 0) {
+      gWorlds = fs::absolute(a.substr(9));
+    } else if (a.rfind("--world=", 0) == 0) {
+      world = a.substr(8);
+    } else if (a.rfind("--side=", 0) == 0) {
+      side = a.substr(7);
+    } else if (a.rfind("--only=", 0) == 0) {
+      only = a.substr(7);
     } else if (a.rfind("--", 0) != 0) {
       filter = a;
     }
   }
+  if (!side.empty()) return runSide(world, side, only);
   const fs::path base = gBase = fs::temp_directory_path() / ("bench-registers-" + std::to_string(getpid()));
   if (server) {
-    const int rc = runOnServer(sizes, runs, filter);
+    const int rc = runOnServer(sizes, filter);
     fs::remove_all(base);
     stopTestServer();
     return rc;
@@ -1006,21 +1161,24 @@ int main(int argc, char** argv) {
   struct Row {
     std::string name;
     int size;
-    Figures program, reference;
+    Side program, reference;
+    double instructions = 0, instructionsRef = 0;
   };
   std::vector<Row> rows;
-  std::printf("%-16s %8s %11s %11s %7s %9s %9s %9s %9s %9s %9s %9s\n", "register", "size", "program",
-              "reference", "ratio", "grow_cpu", "grow_ref", "cpu", "cpu_ref", "cpu_ratio", "peak_MB",
-              "peak_ref");
+  sayHowMeasured(count);
+  std::printf("%-14s %7s %10s %10s %6s %10s %10s %6s %6s %6s %6s %5s %5s", "register", "size", "wall",
+              "wall_ref", "ratio", "cpu", "cpu_ref", "cpu_r", "med_r", "grow", "g_ref", "peak", "p_ref");
+  if (count) std::printf(" %8s %8s %6s %6s", "Minstr", "Mi_ref", "ins_r", "grow");
+  std::printf("\n");
   for (int size : sizes) {
     const fs::path folder = base / std::to_string(size);
-    const auto made = std::chrono::steady_clock::now();
-    makeWorld(folder, size);
-    std::fprintf(stderr, "%d documents made in %.1f s\n", size, secondsSince(made));
+    prepareWorld(folder, size);
     for (const Register& r : kRegisters) {
       if (!filter.empty() && std::string(r.name).find(filter) == std::string::npos) continue;
-      Row row{r.name, size, runProgram(folder, r, runs), runReference(folder, r, runs)};
-      if (!(row.program.digest == row.reference.digest)) {
+      Row row{r.name, size, {}, {}};
+      inTurns({[&] { return runProgram(folder, r); }, [&] { return runReference(folder, r); }},
+              {&row.program, &row.reference});
+      if (!row.program.steady || !row.reference.steady || !(row.program.digest == row.reference.digest)) {
         const Digest &a = row.program.digest, &b = row.reference.digest;
         std::fprintf(
             stderr,
@@ -1031,20 +1189,31 @@ int main(int argc, char** argv) {
         fs::remove_all(base);
         return 1;
       }
+      if (count) {
+        row.instructions = instructions(folder, r, "program");
+        row.instructionsRef = instructions(folder, r, "reference");
+      }
       const Row* before = nullptr;
       for (const Row& o : rows)
         if (o.name == row.name) before = &o;
-      char growth[16] = "", growthRef[16] = "";
-      if (before) {
-        std::snprintf(growth, sizeof growth, "%.1fx", row.program.cpu / before->program.cpu);
-        std::snprintf(growthRef, sizeof growthRef, "%.1fx", row.reference.cpu / before->reference.cpu);
-      }
-      std::printf("%-16s %8d %11s %11s %7.2f %9s %9s %9s %9s %9.2f %9.0f %9.0f   (%ld rows)\n", r.name, size,
-                  time(row.program.seconds).c_str(), time(row.reference.seconds).c_str(),
-                  row.program.seconds / row.reference.seconds, growth, growthRef,
-                  time(row.program.cpu).c_str(), time(row.reference.cpu).c_str(),
-                  row.program.cpu / std::max(row.reference.cpu, 1e-6), row.program.peakMb,
-                  row.reference.peakMb, row.program.digest.rows);
+      auto growth = [&](double now, double then) {
+        char b[16] = "";
+        if (before && then > 0) std::snprintf(b, sizeof b, "%.1fx", now / then);
+        return std::string(b);
+      };
+      const Side &p = row.program, &q = row.reference;
+      std::printf(
+          "%-14s %7d %10s %10s %6.2f %10s %10s %6.2f %6.2f %6s %6s %5.0f %5.0f", r.name, size,
+          time(median(p.seconds)).c_str(), time(median(q.seconds)).c_str(),
+          median(p.seconds) / median(q.seconds), time(p.leastCpu()).c_str(), time(q.leastCpu()).c_str(),
+          p.leastCpu() / std::max(q.leastCpu(), 1e-6), median(p.cpu) / std::max(median(q.cpu), 1e-6),
+          growth(p.leastCpu(), before ? before->program.leastCpu() : 0).c_str(),
+          growth(q.leastCpu(), before ? before->reference.leastCpu() : 0).c_str(), p.peakMb, q.peakMb);
+      if (count)
+        std::printf(" %8.1f %8.1f %6.2f %6s", row.instructions / 1e6, row.instructionsRef / 1e6,
+                    row.instructionsRef > 0 ? row.instructions / row.instructionsRef : 0.0,
+                    growth(row.instructions, before ? before->instructions : 0).c_str());
+      std::printf("   (%ld rows)\n", p.digest.rows);
       std::fflush(stdout);
       rows.push_back(row);
     }

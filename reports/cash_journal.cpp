@@ -27,9 +27,11 @@ CashJournal::CashJournal(Date start, Date end)
   KassRecord& k = kass.rec;
   // The orders of the chosen direction alone (prepare() ranges them), by
   // date and number; their counterparties are read once a run, by row().
-  view_->order(KAS::BY_ACTION).filter([this, &k] {
-    return k.SPISANO != 0 && (oneKind == 0 || k.VID == kind);
-  });
+  view_->order(KAS::BY_ACTION)
+      .filter([this, &k] { return k.SPISANO != 0 && (oneKind == 0 || k.VID == kind); })
+      // What the rows print and the filter tests: an order read whole would
+      // cost several times the columns.
+      .fields(kass.file(), {KAS::DATEX, KAS::NOMER, KAS::SUMMA, KAS::POTREB, KAS::SPISANO, KAS::VID});
   enterprise_ = OwnEnterpriseLine(2);
 
   constexpr Mil width = 7218, x1 = 850, x2 = 1650, x3 = 3000;

@@ -89,7 +89,12 @@ PaymentStateWalk::PaymentStateWalk(Byte direction, Byte degree, const ActivityFi
       end_(end),
       documents_(Shet().file()),
       cash_(Kass().file()),
-      statements_(Bank().file()) {}
+      statements_(Bank().file()) {
+  // What the rows take and the filter tests: a document read whole would
+  // cost five times the columns.
+  documents_.fields(Shet().file(), {SHE::NUMBER, SHE::NOMER, SHE::NOMER_N, SHE::NOMER_F, SHE::DATEX,
+                                    SHE::DATE_N, SHE::DATE_F, SHE::POTREB, SHE::VID, SHE::S1, SHE::SPISANO});
+}
 
 bool PaymentStateWalk::begin() {
   TableFile& file = WorkFile().file();
@@ -359,7 +364,9 @@ bool PaymentState::prepare() {
   // The rows were written in the register's order and are read as
   // written; a counterparty's rows stand together, which its partner is
   // read once for; the document comes with the row.
-  view_->join(Clients().file(), CLI::BY_NUMBER, {WOR::POTREB});
+  view_->join(Clients().file(), CLI::BY_NUMBER, {WOR::POTREB})
+      .fields(WorkFile().file(),
+              {WOR::NUMBER, WOR::DATE, WOR::PAY, WOR::POTREB, WOR::VID, WOR::MINUS, WOR::PLUS});
   kinds_.clear();
   return true;
 }

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The most the partners kept from one read ahead to the next may hold.
+constexpr size_t kMostKeptBytes = 8u << 20;
+
 std::unique_ptr<TableFile> sibling(const TableFile& f) {
   auto file = std::make_unique<TableFile>(f.desc(), f.record());
   file->setNameHook(f.nameHook());
@@ -255,58 +258,97 @@ void ViewReader::readPartnersAhead(int count) {
 }
 
 // The partners of a read ahead by a key of one integer component, every
-// one in one statement (TableFile::getEach), where a look-up each cost a
-// statement's run for a handful of columns: false when the key is not such
-// or the statement failed, the partners then to be looked up one by one.
+// one not kept from an earlier read ahead in one statement
+// (TableFile::getEach), where a look-up each cost a statement's run for a
+// handful of columns: false when the key is not such or the statement
+// failed, the partners then to be looked up one by one.
 bool ViewReader::readEachPartner(Join& j, int count, const std::function<const void*(int slot)>& source) {
   TableFile& partner = *j.file;
   const TableDesc& desc = partner.desc();
   const KeyDesc& key = desc.keys[size_t(j.key)];
-  if (key.parts.size() != 1 || j.links.empty()) return false;
+  Database* db = partner.database();
+  if (key.parts.size() != 1 || j.links.empty() || !db) return false;
   const FieldDesc& field = desc.fields[size_t(key.parts[0].field)];
   const FieldDesc& link =
       (j.from < 0 ? primary_->desc() : joins_[size_t(j.from)].file->desc()).fields[size_t(j.links[0])];
   const size_t size = desc.structSize;
+  if (!j.writes) j.writes = db->tableWrites(tableSql(desc)->table);
+  // What was read before stands while the table is as it was then (asked
+  // inside this read ahead's snapshot).
+  if (!j.keptStamp || !db->unchangedSince(*j.keptStamp, j.writes)) forgetKeptPartners(j);
+  // Past a few megabytes, what this read ahead reads besides is forgotten
+  // after it, and what is kept stays.
+  const size_t known = j.keptIds.size();
+  const bool keepMore = j.keptRecords.size() < kMostKeptBytes;
+  if (keepMore) j.keptRecords.reserve(kMostKeptBytes + size_t(count) * size);  // not touched until used
   // Each slot's value, as a look-up would put it into the key.
-  std::vector<int64_t> slotValues(static_cast<size_t>(count)), distinct;
-  std::unordered_map<int64_t, int> found;  // a value's place in `records`, -1 none found
+  std::vector<int64_t> slotValues(static_cast<size_t>(count)), unread;
   for (int slot = 0; slot < count; ++slot) {
     copyFieldValue(source(slot), link, partner.record(), field);
     const std::optional<int64_t> v = integerField(partner.record(), field);
-    if (!v) return false;
-    slotValues[size_t(slot)] = *v;
-    if (found.try_emplace(*v, -1).second) distinct.push_back(*v);
-  }
-  // The first record of a value in file order, as a look-up finds it.
-  std::vector<char> records;
-  std::vector<int64_t> ids, versions;
-  records.reserve(distinct.size() * size);
-  const Status read = partner.getEach(j.key, distinct, [&] {
-    const std::optional<int64_t> v = integerField(partner.record(), field);
-    auto at = v ? found.find(*v) : found.end();
-    if (at == found.end()) return;
-    if (at->second < 0) {
-      at->second = int(ids.size());
-      ids.push_back(0);
-      versions.push_back(0);
-      records.resize(records.size() + size);
-    } else if (ids[size_t(at->second)] < partner.heldId()) {
-      return;
+    if (!v) {
+      forgetKeptPartners(j);
+      return false;
     }
-    std::memcpy(records.data() + size_t(at->second) * size, partner.record(), size);
-    ids[size_t(at->second)] = partner.heldId();
-    versions[size_t(at->second)] = partner.heldVersion();
-  });
-  if (read != Status::Ok) return false;
+    slotValues[size_t(slot)] = *v;
+    if (j.kept.try_emplace(*v, -1).second) unread.push_back(*v);
+  }
+  auto forgetUnkept = [&] {
+    if (keepMore) return;
+    for (int64_t v : unread) j.kept.erase(v);
+    j.keptRecords.resize(known * size);
+    j.keptIds.resize(known);
+    j.keptVersions.resize(known);
+  };
+  if (!unread.empty()) {
+    // Taken before reading: a commit between the two makes what is kept
+    // look stale, never the other way round.
+    std::optional<Database::Stamp> stamp;
+    if (!j.keptStamp) stamp = db->stamp(j.writes);
+    // The first record of a value in file order, as a look-up finds it.
+    const Status read = partner.getEach(j.key, unread, [&] {
+      const std::optional<int64_t> v = integerField(partner.record(), field);
+      auto at = v ? j.kept.find(*v) : j.kept.end();
+      if (at == j.kept.end() || (at->second >= 0 && size_t(at->second) < known)) return;
+      if (at->second < 0) {
+        at->second = int(j.keptIds.size());
+        j.keptIds.push_back(0);
+        j.keptVersions.push_back(0);
+        j.keptRecords.resize(j.keptRecords.size() + size);
+      } else if (j.keptIds[size_t(at->second)] < partner.heldId()) {
+        return;
+      }
+      std::memcpy(j.keptRecords.data() + size_t(at->second) * size, partner.record(), size);
+      j.keptIds[size_t(at->second)] = partner.heldId();
+      j.keptVersions[size_t(at->second)] = partner.heldVersion();
+    });
+    if (read != Status::Ok) {
+      forgetKeptPartners(j);
+      return false;
+    }
+    if (stamp) {
+      db->sealStamp(*stamp);
+      j.keptStamp = *stamp;
+    }
+  }
   partner.clearBuffer();
   for (int slot = 0; slot < count; ++slot) {
     char* to = j.ahead.data() + size_t(slot) * size;
-    const int place = found[slotValues[size_t(slot)]];
-    std::memcpy(to, place < 0 ? partner.record() : records.data() + size_t(place) * size, size);
-    j.aheadIds[size_t(slot)] = place < 0 ? 0 : ids[size_t(place)];
-    j.aheadVersions[size_t(slot)] = place < 0 ? 0 : versions[size_t(place)];
+    const int place = j.kept[slotValues[size_t(slot)]];
+    std::memcpy(to, place < 0 ? partner.record() : j.keptRecords.data() + size_t(place) * size, size);
+    j.aheadIds[size_t(slot)] = place < 0 ? 0 : j.keptIds[size_t(place)];
+    j.aheadVersions[size_t(slot)] = place < 0 ? 0 : j.keptVersions[size_t(place)];
   }
+  forgetUnkept();
   return true;
+}
+
+void ViewReader::forgetKeptPartners(Join& j) {
+  j.kept.clear();
+  j.keptRecords.clear();
+  j.keptIds.clear();
+  j.keptVersions.clear();
+  j.keptStamp.reset();
 }
 
 // The bytes of the fields that link `from` to the join's partner: equal

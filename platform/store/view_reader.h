@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/store/table_file.h"
@@ -109,6 +110,14 @@ class ViewReader {
     int64_t lastId = 0, lastVersion = 0;
     std::optional<Database::Stamp> lastStamp;
     WriteCount* writes = nullptr;
+    // The partners readEachPartner found, by the value that links to them
+    // (-1: none found), kept from one read ahead to the next while their
+    // table is unchanged since `keptStamp`: a register's documents name the
+    // same few thousand parties over and over, each then read once.
+    std::unordered_map<int64_t, int> kept;
+    std::vector<char> keptRecords;
+    std::vector<int64_t> keptIds, keptVersions;
+    std::optional<Database::Stamp> keptStamp;
   };
 
   bool read(bool forward);
@@ -118,6 +127,7 @@ class ViewReader {
   void findPartnerAgain(Join& j, const void* from);
   void readPartnersAhead(int count);
   bool readEachPartner(Join& j, int count, const std::function<const void*(int slot)>& source);
+  void forgetKeptPartners(Join& j);
   bool sameLinks(const Join& j, const void* a, const void* b) const;
   void linkValues(const Join& j, const void* from, std::string& out) const;
   bool takePartnersReadAhead();

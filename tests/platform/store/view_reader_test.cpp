@@ -80,6 +80,34 @@ class ViewReaderTest : public StoreTest {
     }
     ASSERT_EQ(docs.flush(), Status::Ok);
   }
+
+  // Party `nomer` renamed `name` and, when `erased` is given, that party
+  // gone: by this program, or by another one, past the lag a read ahead
+  // may take to notice it.
+  void changeParties(bool otherProgram, Long nomer, const std::string& name, Long erased = 0) {
+    if (otherProgram) {
+      RawStore other(kDatabaseFileName);
+      EXPECT_EQ(other.run("UPDATE \"Party\" SET _v=_v+1,\"NAME\"=? WHERE \"NOMER\"=" + std::to_string(nomer),
+                          {toCp1251(name)}),
+                SQLITE_DONE);
+      if (erased) {
+        EXPECT_EQ(other.exec("DELETE FROM \"Party\" WHERE \"NOMER\"=" + std::to_string(erased)), SQLITE_OK);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return;
+    }
+    PartyRecord party;
+    TableFile f(PartyTable, &party);
+    ASSERT_EQ(f.open(), Status::Ok);
+    party.NOMER = nomer;
+    ASSERT_EQ(f.get(PAR::BY_NUMBER), Status::Ok);
+    party.NAME = name;
+    ASSERT_EQ(f.put(), Status::Ok);
+    if (!erased) return;
+    party.NOMER = erased;
+    ASSERT_EQ(f.get(PAR::BY_NUMBER), Status::Ok);
+    ASSERT_EQ(f.erase(), Status::Ok);
+  }
 };
 
 TEST_F(ViewReaderTest, RowsComeWithTheirPartnersOrACleared) {
@@ -208,24 +236,7 @@ TEST_F(ViewReaderTest, PartnersReadAheadFollowChangesMadeMeanwhile) {
       names.push_back(party.NAME.str());
       if (names.size() > 1) return;
       // Document 3's party renamed, document 4's gone.
-      if (otherProgram) {
-        RawStore other(kDatabaseFileName);
-        EXPECT_EQ(other.run("UPDATE \"Party\" SET _v=_v+1,\"NAME\"=? WHERE \"NOMER\"=3", {toCp1251("Новая")}),
-                  SQLITE_DONE);
-        EXPECT_EQ(other.exec("DELETE FROM \"Party\" WHERE \"NOMER\"=4"), SQLITE_OK);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
-      } else {
-        PartyRecord other;
-        TableFile f(PartyTable, &other);
-        ASSERT_EQ(f.open(), Status::Ok);
-        other.NOMER = 3;
-        ASSERT_EQ(f.get(PAR::BY_NUMBER), Status::Ok);
-        other.NAME = "Новая";
-        ASSERT_EQ(f.put(), Status::Ok);
-        other.NOMER = 4;
-        ASSERT_EQ(f.get(PAR::BY_NUMBER), Status::Ok);
-        ASSERT_EQ(f.erase(), Status::Ok);
-      }
+      changeParties(otherProgram, 3, "Новая", 4);
     });
     std::vector<std::string> expected;
     for (const char* name : {"Сторона 1", "Сторона 2", "Новая", "", "Сторона 5"})
@@ -355,6 +366,48 @@ TEST_F(ViewReaderTest, AReadAheadsPartnersComeInOneStatement) {
   while (view.next() && party.NOMER <= 7) firsts.emplace_back(party.NOMER, doc.NUMBER);
   EXPECT_EQ(firsts,
             (std::vector<std::pair<Long, Long>>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}));
+}
+
+// A long walk over documents naming the same few parties reads each party
+// once, not once a read ahead; a party changed between two read aheads, by
+// this program or by another, comes changed in the rows after the change.
+TEST_F(ViewReaderTest, PartiesAreKeptFromOneReadAheadToTheNextWhileUnchanged) {
+  PartyRecord party;
+  TableFile parties(PartyTable, &party);
+  // 0 names no party.
+  ASSERT_NO_FATAL_FAILURE(fillNamingParties(parties, party, 5, 2000, [](Long d) { return d % 6; }));
+  struct Case {
+    const char* what;
+    const char* renamed;  // party 3's name from document 1000 on; none unchanged
+    bool otherProgram;
+  };
+  std::string before = "Сторона 3";
+  for (const Case& c : {Case{"unchanged", nullptr, false}, Case{"this program", "Новая", false},
+                        Case{"another program", "Другая", true}}) {
+    SCOPED_TRACE(c.what);
+    const std::string after = c.renamed ? c.renamed : before;
+    StatementsRun reads(docs.database(), "Party");
+    ViewReader walk(docs);
+    walk.order(DOC::BY_NUMBER).join(parties, PAR::BY_NUMBER, {DOC::PARTY});
+    int rows = 0, wrong = 0;
+    while (walk.next()) {
+      ++rows;
+      const std::string name = doc.PARTY == 0      ? ""
+                               : doc.PARTY != 3    ? "Сторона " + std::to_string(doc.PARTY)
+                               : doc.NUMBER > 1000 ? after
+                                                   : before;
+      if (party.NOMER != doc.PARTY || party.NAME.str() != name) ++wrong;
+      if (doc.NUMBER == 1000 && c.renamed) changeParties(c.otherProgram, 3, after);
+    }
+    EXPECT_EQ(rows, 2000);
+    EXPECT_EQ(wrong, 0);
+    // The read aheads that first name a party (the first two), where one a
+    // read ahead made a dozen.
+    if (!c.renamed) {
+      EXPECT_LE(reads.count(), 2);
+    }
+    before = after;
+  }
 }
 
 // A view asked for some fields reads those, its order's and what links its
