@@ -336,7 +336,10 @@ void BrowseListManager::buildView() {
     view_->filter(filter);
   }
   // What a filter at work tests is its own: the rows are read whole then.
-  readsInPart_ = reads_ && !filter;
+  // On a server the selected row's own read would be a round trip more a
+  // page, dearer than the columns it saves.
+  const Database* db = table_.file().database();
+  readsInPart_ = reads_ && !filter && !(db && db->onServer());
   if (readsInPart_) {
     std::vector<int> fields = *reads_;
     for (const BrowseColumn& c : columns_)
