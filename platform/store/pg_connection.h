@@ -137,7 +137,13 @@ class PgConnection final : public SqlConnection {
   std::string message() const override { return message_; }
   int errorCode() const override { return errorCode_; }
 
-  PGconn* handle() const { return conn_; }
+  // libpq's connection, for SQL of the caller's own: a read snapshot's
+  // unread COMMIT is read first, so that the connection is out of the
+  // pipeline and idle.
+  PGconn* handle() {
+    collectCommit();
+    return conn_;
+  }
 
   // The round trips the connection has made: every wait for the server's
   // answer, however many statements it carried. A list's page, a posting's

@@ -585,6 +585,13 @@ TEST_F(PgConnectionTest, AReadSnapshotCostsItsStatementsRoundTripsAlone) {
        2},
       {"a read after a snapshot's unread commit", [&] { rows(); }, 1},
       {"a stamp after a snapshot's unread commit", [&] { EXPECT_FALSE(commitStamp(*db_).empty()); }, 1},
+      {"libpq's own SQL on the handle after a snapshot's unread commit",
+       [&] {
+         PGresult* r = PQexec(db_->handle(), "SELECT count(*) FROM t");
+         EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(db_->handle());
+         PQclear(r);
+       },
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
