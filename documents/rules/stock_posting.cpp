@@ -105,6 +105,25 @@ bool renumberByName() {
   return spisok.writeQueued() == Status::Ok;
 }
 
+// A goods item as read, with its place in the file.
+struct HeldGoods {
+  TovarRecord rec;
+  int64_t id = 0, version = 0;
+};
+
+// The goods items numbered `numbers`, in one read: of each number the first
+// in file order, as a search by the number finds it; one missing is left out.
+Status ReadGoodsItems(const std::vector<int64_t>& numbers, std::map<Long, HeldGoods>& items) {
+  auto& tovar = Tovar();
+  TableFile& file = tovar.file();
+  tovar.clear();
+  return file.getEach(TOV::BY_NUMBER, numbers, [&] {
+    const auto [at, added] = items.try_emplace(tovar.rec.NUMBER);
+    if (!added && at->second.id < file.heldId()) return;
+    at->second = {tovar.rec, file.heldId(), file.heldVersion()};
+  });
+}
+
 class Posting {
  public:
   explicit Posting(const PostingOptions& options) : options_(options) {}
@@ -188,16 +207,10 @@ class Posting {
     std::set<Long> numbers;
     for (const ReadLine& r : lines)
       if (r.rec.TOVAR != 0) numbers.insert(r.rec.TOVAR);
-    auto& tovar = Tovar();
-    TableFile& file = tovar.file();
-    tovar.clear();
-    const Status s = file.getEach(TOV::BY_NUMBER, {numbers.begin(), numbers.end()}, [&] {
-      // The first in file order, as a search by the number finds it.
-      const auto [at, added] = goods_.try_emplace(tovar.rec.NUMBER);
-      if (!added && at->second.id < file.heldId()) return;
-      at->second = {tovar.rec, tovar.rec, file.heldId(), file.heldVersion()};
-    });
-    return s == Status::Ok;
+    std::map<Long, HeldGoods> items;
+    if (ReadGoodsItems({numbers.begin(), numbers.end()}, items) != Status::Ok) return false;
+    for (const auto& [number, item] : items) goods_[number] = {item.rec, item.rec, item.id, item.version};
+    return true;
   }
 
   // The stock movement of the line in the buffer.
@@ -335,25 +348,18 @@ std::vector<ShortageRow> FindShortage() {
     if (line.TOVAR != 0 && Decimal(line.KOLVO) > 0) wanted[line.TOVAR] += line.KOLVO;
     return true;
   });
-  // The goods items in one read, each the first in file order as a search
-  // by its number finds it; one that cannot be read is short.
-  std::map<Long, std::pair<int64_t, bool>> enough;  // number → (id, enough)
+  // A goods item that cannot be read is short.
   std::vector<int64_t> numbers;
   for (const auto& [goods, total] : wanted) numbers.push_back(goods);
-  auto& tovar = Tovar();
-  TableFile& file = tovar.file();
-  tovar.clear();
-  const Status read = file.getEach(TOV::BY_NUMBER, numbers, [&] {
-    const auto [at, added] = enough.try_emplace(tovar.rec.NUMBER);
-    if (!added && at->second.first < file.heldId()) return;
-    const Decimal total = wanted[tovar.rec.NUMBER];
-    at->second = {file.heldId(),
-                  tovar.rec.USLUGA != 0 || Decimal(tovar.rec.KOLVO) - Decimal(tovar.rec.REZERV) >= total};
-  });
+  std::map<Long, HeldGoods> items;
+  const Status read = ReadGoodsItems(numbers, items);
   std::vector<ShortageRow> rows;
   for (const auto& [goods, total] : wanted) {
-    const auto found = enough.find(goods);
-    if (read == Status::Ok && found != enough.end() && found->second.second) continue;
+    const auto found = items.find(goods);
+    if (read == Status::Ok && found != items.end() &&
+        (found->second.rec.USLUGA != 0 ||
+         Decimal(found->second.rec.KOLVO) - Decimal(found->second.rec.REZERV) >= total))
+      continue;
     rows.push_back({goods, total});
   }
   return rows;
