@@ -253,8 +253,8 @@ BENCHMARK(SelectByKey_Bare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SelectByKeyInText_Bare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Insert_Interface)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(Insert_Bare)->Unit(benchmark::kMillisecond)->MinTime(2);
-// Last: the snapshot's COMMIT is left for the connection's next use, which
-// the bare side's libpq calls on the same connection would not collect.
+// The snapshot's COMMIT is left for the connection's next use: the bare
+// side's handle() collects it before its own libpq calls.
 BENCHMARK(SelectByKey_Bare)->Name("SelectInSnapshot_Bare")->Unit(benchmark::kMicrosecond);
 BENCHMARK(SelectInSnapshot_Interface)->Unit(benchmark::kMicrosecond);
 
