@@ -32,11 +32,22 @@ const std::string kNoCondition;
 
 }  // namespace
 
-TableFile::TableFile(const TableDesc& desc, void* record) : desc_(desc), record_(record) {
-  pos_.resize(desc.structSize);
-  low_.resize(desc.structSize);
-  high_.resize(desc.structSize);
+TableFile::TableFile(const TableDesc& desc, void* record) : desc_(desc), record_(record) {}
+
+namespace {
+
+// The key values of a file's position and range, made when it is first
+// opened or positioned: every thread has an object of every table (and of
+// its second views) and opens a few, and making three records' worth for
+// each cost a new thread more than opening the tables its window reads.
+void makeKeyValues(size_t size, std::vector<char>& pos, std::vector<char>& low, std::vector<char>& high) {
+  if (!pos.empty()) return;
+  pos.resize(size);
+  low.resize(size);
+  high.resize(size);
 }
+
+}  // namespace
 
 TableFile::~TableFile() { close(); }
 
@@ -90,6 +101,7 @@ Status TableFile::open() {
     return Status::NotOpen;
   }
 
+  makeKeyValues(desc_.structSize, pos_, low_, high_);
   open_ = true;
   writes_ = db_->tableWrites(sql_->table);
   watchLink();
@@ -446,6 +458,7 @@ void TableFile::resetPosition() {
 void TableFile::positionAtBuffer() {
   resetPosition();
   if (orderParts().empty()) return;
+  makeKeyValues(desc_.structSize, pos_, low_, high_);
   std::memcpy(pos_.data(), record_, desc_.structSize);
   cursor_ = Cursor::Values;
 }
@@ -453,6 +466,7 @@ void TableFile::positionAtBuffer() {
 void TableFile::setRange(int fixed, const void* low, const void* high) {
   resetPosition();
   rangeFixed_ = std::clamp(fixed, 0, int(orderParts().size()));
+  makeKeyValues(desc_.structSize, pos_, low_, high_);
   std::memcpy(low_.data(), low ? low : record_, desc_.structSize);
   rangeLow_ = rangeHigh_ = high != nullptr && size_t(rangeFixed_) < orderParts().size();
   if (rangeHigh_) std::memcpy(high_.data(), high, desc_.structSize);
@@ -507,6 +521,7 @@ void TableFile::restorePosition(const TablePosition& p, bool inclusive) {
     else setFieldOrder(p.fields);
   }
   resetPosition();
+  makeKeyValues(desc_.structSize, pos_, low_, high_);
   if (!p.positioned || p.values.size() != pos_.size()) return;
   pos_ = p.values;
   posId_ = p.id;
