@@ -332,6 +332,128 @@ TEST_F(DatabaseOpen, AKeyAnotherProgramDroppedIsRebuiltByTheNextOpen) {
   EXPECT_EQ(messages(), (std::vector<std::string>{"Неверный ключ", "Неверный ключ"}));
 }
 
+DocRecord& docOf(TableFile& docs) { return *static_cast<DocRecord*>(docs.record()); }
+
+// What a thread may leave on its connection as it ends, and whether the
+// connection is then handed to the next thread (a transaction left open
+// never is: the connection is closed, which takes it back).
+struct LeftOnConnection {
+  const char* name;
+  void (*leave)(Database& db, TableFile& docs);
+  bool handedOver;
+};
+
+std::ostream& operator<<(std::ostream& os, const LeftOnConnection& c) { return os << c.name; }
+
+class ConnectionHandedOver : public DatabaseOpen, public ::testing::WithParamInterface<LeftOnConnection> {};
+
+// Whatever the last thread did on it, the next thread's connection is in no
+// transaction and holds no lock: another copy of the program writes at once,
+// the next thread's write commits on its own, and nothing the last thread
+// left uncommitted is there. A key another copy dropped meanwhile is found
+// missing and rebuilt by the next thread's open, as on a connection opened
+// anew.
+TEST_P(ConnectionHandedOver, CarriesNoTransactionLockOrStaleSchemaOfTheLastThread) {
+  const std::string path = (folder_ / kDatabaseFileName).string();
+  auto inThread = [](const std::function<void()>& f) {
+    int t = startThread([f](const ThreadParams&) { f(); });
+    while (threadAlive(t)) std::this_thread::sleep_for(1ms);
+  };
+  auto add = [](TableFile& docs, Long number, const char* name) {
+    docOf(docs) = DocRecord{};
+    docOf(docs).NUMBER = number;
+    docOf(docs).NAME = name;
+    return docs.add();
+  };
+  // The table is made and checked by a thread of its own first.
+  inThread([&] {
+    DocRecord doc;
+    TableFile docs(DocTable, &doc);
+    ASSERT_EQ(docs.open(), Status::Ok);
+    ASSERT_EQ(add(docs, 1, "Первый"), Status::Ok);
+  });
+
+  const Database* last = nullptr;
+  inThread([&] {
+    OpenResult r;
+    std::shared_ptr<Database> db = Database::forThread(path, DatabaseKind::Main, r);
+    ASSERT_TRUE(db);
+    last = db.get();
+    DocRecord doc;
+    TableFile docs(DocTable, &doc);
+    ASSERT_EQ(docs.open(), Status::Ok);
+    GetParam().leave(*db, docs);
+  });
+  {
+    RawStore other(path);
+    ASSERT_TRUE(other.holdWriteLock(200)) << "the last thread left the write lock held";
+    ASSERT_EQ(other.exec("DROP INDEX \"Doc.BY_SUM\""), SQLITE_OK);
+    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+  }
+
+  const Database* next = nullptr;
+  bool inTransaction = true;
+  int depth = -1;
+  int64_t records = -1;
+  Status added = Status::Failed;
+  inThread([&] {
+    OpenResult r;
+    std::shared_ptr<Database> db = Database::forThread(path, DatabaseKind::Main, r);
+    ASSERT_TRUE(db);
+    next = db.get();
+    depth = db->depth();
+    inTransaction = !db->connection().autocommit();
+    DocRecord doc;
+    TableFile docs(DocTable, &doc);
+    ASSERT_EQ(docs.open(), Status::Ok);
+    records = docs.records();
+    added = add(docs, 3, "Третий");
+  });
+  if (GetParam().handedOver) {
+    EXPECT_EQ(next, last) << "the connection was handed over";
+  }
+  EXPECT_FALSE(inTransaction);
+  EXPECT_EQ(depth, 0);
+  EXPECT_EQ(records, 1) << "only what was committed";
+  EXPECT_EQ(added, Status::Ok);
+  RawStore other(path);
+  EXPECT_TRUE(other.hasIndex("Doc.BY_SUM")) << "the dropped key was rebuilt";
+  EXPECT_EQ(other.value("SELECT count(*) FROM \"Doc\""), 2) << "the next thread's write was committed";
+  EXPECT_TRUE(other.holdWriteLock(200)) << "the next thread left the write lock held";
+  EXPECT_EQ(messages(), std::vector<std::string>{"Неверный ключ"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConnectionHandedOver,
+                         ::testing::Values(LeftOnConnection{"NothingButAnOpen", [](Database&, TableFile&) {},
+                                                            true},
+                                           // On a server the snapshot's COMMIT is sent and left unread.
+                                           LeftOnConnection{"AReadSnapshot",
+                                                            [](Database& db, TableFile& docs) {
+                                                              ReadSnapshot snapshot(db);
+                                                              docs.setOrder(DOC::BY_NUMBER);
+                                                              EXPECT_EQ(docs.next(), Status::Ok);
+                                                            },
+                                                            true},
+                                           LeftOnConnection{"AWriteOutsideATransaction",
+                                                            [](Database&, TableFile& docs) {
+                                                              docOf(docs) = DocRecord{};
+                                                              docOf(docs).NUMBER = 2;
+                                                              docOf(docs).NAME = "Снова";
+                                                              EXPECT_EQ(docs.add(), Status::Ok);
+                                                              EXPECT_EQ(docs.erase(), Status::Ok);
+                                                            },
+                                                            true},
+                                           LeftOnConnection{"ATransactionLeftOpen",
+                                                            [](Database& db, TableFile& docs) {
+                                                              ASSERT_EQ(db.begin(kWriteWait), Status::Ok);
+                                                              docOf(docs) = DocRecord{};
+                                                              docOf(docs).NUMBER = 2;
+                                                              docOf(docs).NAME = "Брошенный";
+                                                              EXPECT_EQ(docs.add(), Status::Ok);
+                                                            },
+                                                            false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A table checked once is opened by the next thread, which takes the
 // connection over, with one look at the schema's version at most: reading
 // each table's shape again would cost a window on a server round trips a
