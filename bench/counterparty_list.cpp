@@ -63,7 +63,17 @@ struct World : BenchWorld {
 
 World& world() { return TheWorld<World>(); }
 
-size_t rowsOf(ui::Driver& d, int win) { return d.control(win, "?BROWSE:1").page.rows.size(); }
+// Read in place, as the lists' shared helpers read a page (list_pages.h): a
+// copy of the list's control at every change of the screen held the screen
+// from the list's thread while the page was being shown.
+size_t rowsOf(ui::Driver& d, int win) {
+  size_t rows = 0;
+  d.look(win, "?BROWSE:1", [&](const ui::ControlSpec& c) {
+    rows = c.page.rows.size();
+    return true;
+  });
+  return rows;
+}
 
 int openList(ui::Driver& driver) {
   startThread([](const ThreadParams&) { Browse_Client({}); });
