@@ -267,6 +267,15 @@ PaymentState::PaymentState(Date start, Date end)
       grid_({400, 600, 750, 600, 750, 600, 750, 1000, 950, 950, 1000, 600, 1000, 850}) {
   ShetRecord& s = Shet().rec;
   WorkFileRecord& w = WorkFile().rec;
+  // By counterparty name in the Russian order, then number (two of one
+  // name stay apart), date and document number: the rows were written in
+  // that order and are read as written; a counterparty's rows stand
+  // together, which its partner is read once for; the document comes with
+  // the row. Joined once, here: a join made by each prepare() would read
+  // every partner once more a run.
+  view_->join(Clients().file(), CLI::BY_NUMBER, {WOR::POTREB})
+      .fields(WorkFile().file(),
+              {WOR::NUMBER, WOR::DATE, WOR::PAY, WOR::POTREB, WOR::VID, WOR::MINUS, WOR::PLUS});
 
   auto& head = layout.heading(kHeadTop + kHeadHeight);
   HeadStockDocuments(head, grid_, &title_, &kind_);
@@ -349,8 +358,9 @@ bool PaymentState::prepare() {
     computed_ = state == report::Computed::Done;
   }
   documents_.clear();
-  if (computed_)
-    for (PaymentStateWalk::Document& d : walk_->takeRows()) documents_.emplace(d.number, std::move(d));
+  if (computed_) documents_ = walk_->takeRows();
+  nextDocument_ = 0;
+  byNumber_.clear();
   walk_.reset();
   if (!computed_) return false;
   title_ = std::string("Расчеты по оплате ") + (direction == 1 ? "расходных" : "приходных") +
@@ -359,14 +369,6 @@ bool PaymentState::prepare() {
   group_ = period_ = {};
   groupPercent_ = periodPercent_ = Decimal(0);
   started_ = false;
-  // By counterparty name in the Russian order, then number (two of one
-  // name stay apart), date and document number.
-  // The rows were written in the register's order and are read as
-  // written; a counterparty's rows stand together, which its partner is
-  // read once for; the document comes with the row.
-  view_->join(Clients().file(), CLI::BY_NUMBER, {WOR::POTREB})
-      .fields(WorkFile().file(),
-              {WOR::NUMBER, WOR::DATE, WOR::PAY, WOR::POTREB, WOR::VID, WOR::MINUS, WOR::PLUS});
   kinds_.clear();
   return true;
 }
@@ -381,12 +383,12 @@ void PaymentState::row() {
   s.DATEX = Date(w.DATE);
   s.POTREB = w.POTREB;
   s.VID = w.VID;
-  if (auto d = documents_.find(w.NUMBER); d != documents_.end()) {
-    s.NOMER_N = d->second.waybill;
-    s.DATE_N = d->second.waybillDate;
-    s.NOMER_F = d->second.invoice;
-    s.DATE_F = d->second.invoiceDate;
-    s.S1 = d->second.total;
+  if (const PaymentStateWalk::Document* d = documentOf(w.NUMBER)) {
+    s.NOMER_N = d->waybill;
+    s.DATE_N = d->waybillDate;
+    s.NOMER_F = d->invoice;
+    s.DATE_F = d->invoiceDate;
+    s.S1 = d->total;
   }
   auto kind = kinds_.find(w.VID);
   if (kind == kinds_.end()) {
@@ -399,6 +401,20 @@ void PaymentState::row() {
   paid_ = w.MINUS.value() + w.PLUS.value();
   debt_ = total - paid_;
   percent_ = total.isZero() ? Decimal::fromUnits(0, 2) : Decimal::divide(paid_ * Decimal(100), total, 2);
+}
+
+const PaymentStateWalk::Document* PaymentState::documentOf(Long number) {
+  if (nextDocument_ < documents_.size() && documents_[nextDocument_].number == number)
+    return &documents_[nextDocument_++];
+  if (byNumber_.empty()) {
+    byNumber_.reserve(documents_.size());
+    for (size_t i = 0; i < documents_.size(); ++i) byNumber_.emplace_back(documents_[i].number, i);
+    std::sort(byNumber_.begin(), byNumber_.end());
+  }
+  const auto at = std::lower_bound(byNumber_.begin(), byNumber_.end(), std::pair{number, size_t(0)});
+  if (at == byNumber_.end() || at->first != number) return nullptr;
+  nextDocument_ = at->second + 1;
+  return &documents_[at->second];
 }
 
 bool PaymentState::record(ReportEngine& engine) {
