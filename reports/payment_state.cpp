@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <tuple>
 #include <unordered_map>
 
@@ -110,6 +111,9 @@ bool PaymentStateWalk::begin() {
   if (ok_) total_ = documents_.primary().recordsInRange();
   names_.clear();
   rows_.clear();
+  // Room for every document of the range at once: a vector grown as the
+  // rows come would copy them all several times over into fresh memory.
+  if (ok_) rows_.reserve(size_t(std::max<long long>(0, total_)));
   written_ = 0;
   reading_ = true;
   return ok_;
@@ -180,9 +184,29 @@ void PaymentStateWalk::order() {
   std::unordered_map<Long, size_t> rank;
   for (size_t i = 0; i < parties.size(); ++i) rank[parties[i].second] = i;
   for (Document& d : rows_) d.rank = rank[d.party];
-  std::stable_sort(rows_.begin(), rows_.end(), [](const Document& a, const Document& b) {
-    return std::tie(a.rank, a.date, a.nomer) < std::tie(b.rank, b.date, b.nomer);
+  // Their places sorted, and the rows moved into that order in place: a
+  // stable sort of the rows themselves would take a copy of them all.
+  std::vector<uint32_t> places(rows_.size());
+  for (size_t i = 0; i < places.size(); ++i) places[i] = uint32_t(i);
+  std::sort(places.begin(), places.end(), [this](uint32_t a, uint32_t b) {
+    const Document &x = rows_[a], &y = rows_[b];
+    return std::tie(x.rank, x.date, x.nomer, a) < std::tie(y.rank, y.date, y.nomer, b);
   });
+  // Each cycle of the order once: the row at `at` takes the one sorted
+  // there, which the row before it in the cycle then leaves free.
+  for (size_t start = 0; start < places.size(); ++start) {
+    if (places[start] == start) continue;
+    Document first = std::move(rows_[start]);
+    size_t at = start;
+    while (places[at] != start) {
+      const size_t from = places[at];
+      rows_[at] = std::move(rows_[from]);
+      places[at] = uint32_t(at);
+      at = from;
+    }
+    rows_[at] = std::move(first);
+    places[at] = uint32_t(at);
+  }
 }
 
 // Up to `count` more rows into the work file, many to a statement.
