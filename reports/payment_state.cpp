@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <tuple>
 #include <unordered_map>
 
@@ -110,6 +111,9 @@ bool PaymentStateWalk::begin() {
   if (ok_) total_ = documents_.primary().recordsInRange();
   names_.clear();
   rows_.clear();
+  // Room for every document of the range at once: a vector grown as the
+  // rows come would copy them all several times over into fresh memory.
+  if (ok_) rows_.reserve(size_t(std::max<long long>(0, total_)));
   written_ = 0;
   reading_ = true;
   return ok_;
@@ -180,9 +184,29 @@ void PaymentStateWalk::order() {
   std::unordered_map<Long, size_t> rank;
   for (size_t i = 0; i < parties.size(); ++i) rank[parties[i].second] = i;
   for (Document& d : rows_) d.rank = rank[d.party];
-  std::stable_sort(rows_.begin(), rows_.end(), [](const Document& a, const Document& b) {
-    return std::tie(a.rank, a.date, a.nomer) < std::tie(b.rank, b.date, b.nomer);
+  // Their places sorted, and the rows moved into that order in place: a
+  // stable sort of the rows themselves would take a copy of them all.
+  std::vector<uint32_t> places(rows_.size());
+  for (size_t i = 0; i < places.size(); ++i) places[i] = uint32_t(i);
+  std::sort(places.begin(), places.end(), [this](uint32_t a, uint32_t b) {
+    const Document &x = rows_[a], &y = rows_[b];
+    return std::tie(x.rank, x.date, x.nomer, a) < std::tie(y.rank, y.date, y.nomer, b);
   });
+  // Each cycle of the order once: the row at `at` takes the one sorted
+  // there, which the row before it in the cycle then leaves free.
+  for (size_t start = 0; start < places.size(); ++start) {
+    if (places[start] == start) continue;
+    Document first = std::move(rows_[start]);
+    size_t at = start;
+    while (places[at] != start) {
+      const size_t from = places[at];
+      rows_[at] = std::move(rows_[from]);
+      places[at] = uint32_t(at);
+      at = from;
+    }
+    rows_[at] = std::move(first);
+    places[at] = uint32_t(at);
+  }
 }
 
 // Up to `count` more rows into the work file, many to a statement.
@@ -267,6 +291,15 @@ PaymentState::PaymentState(Date start, Date end)
       grid_({400, 600, 750, 600, 750, 600, 750, 1000, 950, 950, 1000, 600, 1000, 850}) {
   ShetRecord& s = Shet().rec;
   WorkFileRecord& w = WorkFile().rec;
+  // By counterparty name in the Russian order, then number (two of one
+  // name stay apart), date and document number: the rows were written in
+  // that order and are read as written; a counterparty's rows stand
+  // together, which its partner is read once for; the document comes with
+  // the row. Joined once, here: a join made by each prepare() would read
+  // every partner once more a run.
+  view_->join(Clients().file(), CLI::BY_NUMBER, {WOR::POTREB})
+      .fields(WorkFile().file(),
+              {WOR::NUMBER, WOR::DATE, WOR::PAY, WOR::POTREB, WOR::VID, WOR::MINUS, WOR::PLUS});
 
   auto& head = layout.heading(kHeadTop + kHeadHeight);
   HeadStockDocuments(head, grid_, &title_, &kind_);
@@ -349,8 +382,9 @@ bool PaymentState::prepare() {
     computed_ = state == report::Computed::Done;
   }
   documents_.clear();
-  if (computed_)
-    for (PaymentStateWalk::Document& d : walk_->takeRows()) documents_.emplace(d.number, std::move(d));
+  if (computed_) documents_ = walk_->takeRows();
+  nextDocument_ = 0;
+  byNumber_.clear();
   walk_.reset();
   if (!computed_) return false;
   title_ = std::string("Расчеты по оплате ") + (direction == 1 ? "расходных" : "приходных") +
@@ -359,14 +393,6 @@ bool PaymentState::prepare() {
   group_ = period_ = {};
   groupPercent_ = periodPercent_ = Decimal(0);
   started_ = false;
-  // By counterparty name in the Russian order, then number (two of one
-  // name stay apart), date and document number.
-  // The rows were written in the register's order and are read as
-  // written; a counterparty's rows stand together, which its partner is
-  // read once for; the document comes with the row.
-  view_->join(Clients().file(), CLI::BY_NUMBER, {WOR::POTREB})
-      .fields(WorkFile().file(),
-              {WOR::NUMBER, WOR::DATE, WOR::PAY, WOR::POTREB, WOR::VID, WOR::MINUS, WOR::PLUS});
   kinds_.clear();
   return true;
 }
@@ -381,12 +407,12 @@ void PaymentState::row() {
   s.DATEX = Date(w.DATE);
   s.POTREB = w.POTREB;
   s.VID = w.VID;
-  if (auto d = documents_.find(w.NUMBER); d != documents_.end()) {
-    s.NOMER_N = d->second.waybill;
-    s.DATE_N = d->second.waybillDate;
-    s.NOMER_F = d->second.invoice;
-    s.DATE_F = d->second.invoiceDate;
-    s.S1 = d->second.total;
+  if (const PaymentStateWalk::Document* d = documentOf(w.NUMBER)) {
+    s.NOMER_N = d->waybill;
+    s.DATE_N = d->waybillDate;
+    s.NOMER_F = d->invoice;
+    s.DATE_F = d->invoiceDate;
+    s.S1 = d->total;
   }
   auto kind = kinds_.find(w.VID);
   if (kind == kinds_.end()) {
@@ -399,6 +425,20 @@ void PaymentState::row() {
   paid_ = w.MINUS.value() + w.PLUS.value();
   debt_ = total - paid_;
   percent_ = total.isZero() ? Decimal::fromUnits(0, 2) : Decimal::divide(paid_ * Decimal(100), total, 2);
+}
+
+const PaymentStateWalk::Document* PaymentState::documentOf(Long number) {
+  if (nextDocument_ < documents_.size() && documents_[nextDocument_].number == number)
+    return &documents_[nextDocument_++];
+  if (byNumber_.empty()) {
+    byNumber_.reserve(documents_.size());
+    for (size_t i = 0; i < documents_.size(); ++i) byNumber_.emplace_back(documents_[i].number, i);
+    std::sort(byNumber_.begin(), byNumber_.end());
+  }
+  const auto at = std::lower_bound(byNumber_.begin(), byNumber_.end(), std::pair{number, size_t(0)});
+  if (at == byNumber_.end() || at->first != number) return nullptr;
+  nextDocument_ = at->second + 1;
+  return &documents_[at->second];
 }
 
 bool PaymentState::record(ReportEngine& engine) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/dict/references.h"
@@ -113,8 +114,15 @@ class PaymentState {
   Date start_, end_;
   // The activity kinds the rows name, read once a run.
   std::unordered_map<Long, VidRecord> kinds_;
-  // The rows' documents by number, as the walk read them.
-  std::unordered_map<Long, PaymentStateWalk::Document> documents_;
+  // The rows' documents as the walk read them, in the order of the rows
+  // written: the rows are read as written, each taking the next one, where
+  // a map by number held each document a second time while it was made.
+  // A row read out of turn finds its document by number (byNumber_, made
+  // then: number and place).
+  std::vector<PaymentStateWalk::Document> documents_;
+  size_t nextDocument_ = 0;
+  std::vector<std::pair<Long, size_t>> byNumber_;
+  const PaymentStateWalk::Document* documentOf(Long number);
   std::unique_ptr<PaymentStateWalk> walk_;
   bool computed_ = false;
   std::unique_ptr<ViewReader> view_;

@@ -115,6 +115,10 @@ class TableFile : private Database::QueuedWrites {
   // rest of the buffer cleared; SQLite then takes a handful of columns of a
   // wide record rather than every one. Every field again when empty.
   void readFields(std::vector<int> fields);
+  // The fields the last read ahead or getEach() read, by number, in their
+  // order; none: every field. The rest of each record they read was left
+  // cleared.
+  const std::vector<int>& fieldsRead() const { return selected_; }
 
   // Limits reading to records whose first `fixed` key components equal the
   // values in `low` (the buffer when null) and whose next component lies

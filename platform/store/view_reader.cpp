@@ -1,5 +1,6 @@
 #include "platform/store/view_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -208,8 +209,6 @@ void ViewReader::readPartnersAhead(int count) {
   }
   for (size_t n = 0; n < joins_.size(); ++n) {
     Join& j = joins_[n];
-    size_t size = j.file->desc().structSize;
-    if (j.ahead.size() < size_t(count) * size) j.ahead.resize(size_t(count) * size);
     j.aheadIds.resize(size_t(count));
     j.aheadVersions.resize(size_t(count));
   }
@@ -222,7 +221,24 @@ void ViewReader::readPartnersAhead(int count) {
   std::string values;
   for (size_t n = 0; n < joins_.size(); ++n) {
     Join& j = joins_[n];
-    if (readEachPartner(j, count, [&](int slot) { return source(j, slot); })) continue;
+    j.placed = false;
+    const bool kept = readEachPartner(j, count, [&](int slot) { return source(j, slot); });
+    // Records copied out for the rows: made when first needed, so that a
+    // view whose partners are all placed touches no such memory.
+    if (const size_t bytes = size_t(count) * j.file->desc().structSize;
+        (!kept || j.copied) && j.ahead.size() < bytes)
+      j.ahead.resize(bytes);
+    if (kept) {
+      // A later join reads its links from these partners' records.
+      for (int slot = 0; j.copied && slot < count; ++slot) {
+        const int place = j.aheadPlaces[size_t(slot)];
+        takeKept(j, place, j.ahead.data() + size_t(slot) * j.file->desc().structSize);
+        j.aheadIds[size_t(slot)] = place < 0 ? 0 : j.keptIds[size_t(place)];
+        j.aheadVersions[size_t(slot)] = place < 0 ? 0 : j.keptVersions[size_t(place)];
+      }
+      j.placed = !j.copied;
+      continue;
+    }
     // The slot that read each partner first, by the values that link to it.
     std::unordered_map<std::string, int> read;
     for (int slot = 0; slot < count; ++slot) {
@@ -276,11 +292,15 @@ bool ViewReader::readEachPartner(Join& j, int count, const std::function<const v
   // What was read before stands while the table is as it was then (asked
   // inside this read ahead's snapshot).
   if (!j.keptStamp || !db->unchangedSince(*j.keptStamp, j.writes)) forgetKeptPartners(j);
+  forgetUnkeptPartners(j);
   // Past a few megabytes, what this read ahead reads besides is forgotten
-  // after it, and what is kept stays.
+  // at the next one, and what is kept stays.
   const size_t known = j.keptIds.size();
   const bool keepMore = j.keptRecords.size() < kMostKeptBytes;
-  if (keepMore) j.keptRecords.reserve(kMostKeptBytes + size_t(count) * size);  // not touched until used
+  // Room for every partner of this read ahead, made at most a few times a
+  // walk: a move of what is kept would touch it all again.
+  if (const size_t need = j.keptRecords.size() + size_t(count) * size; j.keptRecords.capacity() < need)
+    j.keptRecords.reserve(std::max(need, kMostKeptBytes) + size_t(count) * size);  // not touched until used
   // Each slot's value, as a look-up would put it into the key.
   std::vector<int64_t> slotValues(static_cast<size_t>(count)), unread;
   for (int slot = 0; slot < count; ++slot) {
@@ -293,20 +313,18 @@ bool ViewReader::readEachPartner(Join& j, int count, const std::function<const v
     slotValues[size_t(slot)] = *v;
     if (j.kept.try_emplace(*v, -1).second) unread.push_back(*v);
   }
-  auto forgetUnkept = [&] {
-    if (keepMore) return;
-    for (int64_t v : unread) j.kept.erase(v);
-    j.keptRecords.resize(known * size);
-    j.keptIds.resize(known);
-    j.keptVersions.resize(known);
-  };
   if (!unread.empty()) {
     // Taken before reading: a commit between the two makes what is kept
     // look stale, never the other way round.
     std::optional<Database::Stamp> stamp;
     if (!j.keptStamp) stamp = db->stamp(j.writes);
+    bool laidOut = true;
     // The first record of a value in file order, as a look-up finds it.
     const Status read = partner.getEach(j.key, unread, [&] {
+      if (!keepLayout(j)) {
+        laidOut = false;
+        return;
+      }
       const std::optional<int64_t> v = integerField(partner.record(), field);
       auto at = v ? j.kept.find(*v) : j.kept.end();
       if (at == j.kept.end() || (at->second >= 0 && size_t(at->second) < known)) return;
@@ -314,15 +332,19 @@ bool ViewReader::readEachPartner(Join& j, int count, const std::function<const v
         at->second = int(j.keptIds.size());
         j.keptIds.push_back(0);
         j.keptVersions.push_back(0);
-        j.keptRecords.resize(j.keptRecords.size() + size);
+        j.keptRecords.resize(j.keptRecords.size() + j.keptSize);
       } else if (j.keptIds[size_t(at->second)] < partner.heldId()) {
         return;
       }
-      std::memcpy(j.keptRecords.data() + size_t(at->second) * size, partner.record(), size);
+      char* to = j.keptRecords.data() + size_t(at->second) * j.keptSize;
+      for (const auto& [offset, length] : j.keptSpans) {
+        std::memcpy(to, static_cast<const char*>(partner.record()) + offset, length);
+        to += length;
+      }
       j.keptIds[size_t(at->second)] = partner.heldId();
       j.keptVersions[size_t(at->second)] = partner.heldVersion();
     });
-    if (read != Status::Ok) {
+    if (read != Status::Ok || !laidOut) {
       forgetKeptPartners(j);
       return false;
     }
@@ -332,15 +354,73 @@ bool ViewReader::readEachPartner(Join& j, int count, const std::function<const v
     }
   }
   partner.clearBuffer();
-  for (int slot = 0; slot < count; ++slot) {
-    char* to = j.ahead.data() + size_t(slot) * size;
-    const int place = j.kept[slotValues[size_t(slot)]];
-    std::memcpy(to, place < 0 ? partner.record() : j.keptRecords.data() + size_t(place) * size, size);
-    j.aheadIds[size_t(slot)] = place < 0 ? 0 : j.keptIds[size_t(place)];
-    j.aheadVersions[size_t(slot)] = place < 0 ? 0 : j.keptVersions[size_t(place)];
+  if (j.cleared.size() != size) {
+    j.cleared.resize(size);
+    clearFields(j.cleared.data(), desc);
   }
-  forgetUnkept();
+  j.aheadPlaces.resize(size_t(count));
+  for (int slot = 0; slot < count; ++slot) j.aheadPlaces[size_t(slot)] = j.kept[slotValues[size_t(slot)]];
+  if (!keepMore) {
+    j.unkept = std::move(unread);
+    j.keptBefore = known;
+  }
+  // A later join links from these partners: their records are copied out.
+  j.copied = false;
+  for (const Join& other : joins_)
+    if (other.from >= 0 && &joins_[size_t(other.from)] == &j) j.copied = true;
   return true;
+}
+
+// The layout of the kept records: the fields the partner's statement read.
+// False when it changed while records were kept in the one before.
+bool ViewReader::keepLayout(Join& j) {
+  const TableFile& partner = *j.file;
+  const std::vector<int>& fields = partner.fieldsRead();
+  if (j.keptSize != 0 && fields == j.keptFields) return true;
+  if (!j.keptIds.empty()) return false;
+  const TableDesc& desc = partner.desc();
+  j.keptFields = fields;
+  j.keptSpans.clear();
+  j.keptSize = 0;
+  if (fields.empty()) {
+    j.keptSpans.emplace_back(0, desc.structSize);
+  } else {
+    // A field's bytes reach to the next member's (or the record's end).
+    std::vector<size_t> starts;
+    for (const FieldDesc& f : desc.fields) starts.push_back(f.offset);
+    std::sort(starts.begin(), starts.end());
+    for (int n : fields) {
+      const size_t offset = desc.fields[size_t(n)].offset;
+      const auto next = std::upper_bound(starts.begin(), starts.end(), offset);
+      const size_t length = (next == starts.end() ? desc.structSize : *next) - offset;
+      if (!j.keptSpans.empty() && j.keptSpans.back().first + j.keptSpans.back().second == offset)
+        j.keptSpans.back().second += length;
+      else j.keptSpans.emplace_back(offset, length);
+    }
+  }
+  for (const auto& span : j.keptSpans) j.keptSize += span.second;
+  return true;
+}
+
+// A kept partner's record (none found: a cleared one) into `to`.
+void ViewReader::takeKept(Join& j, int place, void* to) const {
+  const size_t size = j.file->desc().structSize;
+  if (place < 0 || j.keptFields.size() != 0) std::memcpy(to, j.cleared.data(), size);
+  if (place < 0) return;
+  const char* from = j.keptRecords.data() + size_t(place) * j.keptSize;
+  for (const auto& [offset, length] : j.keptSpans) {
+    std::memcpy(static_cast<char*>(to) + offset, from, length);
+    from += length;
+  }
+}
+
+void ViewReader::forgetUnkeptPartners(Join& j) {
+  if (j.unkept.empty()) return;
+  for (int64_t v : j.unkept) j.kept.erase(v);
+  j.keptRecords.resize(j.keptBefore * j.keptSize);
+  j.keptIds.resize(j.keptBefore);
+  j.keptVersions.resize(j.keptBefore);
+  j.unkept.clear();
 }
 
 void ViewReader::forgetKeptPartners(Join& j) {
@@ -349,6 +429,8 @@ void ViewReader::forgetKeptPartners(Join& j) {
   j.keptIds.clear();
   j.keptVersions.clear();
   j.keptStamp.reset();
+  j.keptSize = 0;
+  j.unkept.clear();
 }
 
 // The bytes of the fields that link `from` to the join's partner: equal
@@ -378,6 +460,12 @@ bool ViewReader::takePartnersReadAhead() {
       slot >= partnersAheadCount_)
     return false;
   for (Join& j : joins_) {
+    if (j.placed) {
+      const int place = j.aheadPlaces[size_t(slot)];
+      takeKept(j, place, j.file->record());
+      j.file->hold(place < 0 ? 0 : j.keptIds[size_t(place)], place < 0 ? 0 : j.keptVersions[size_t(place)]);
+      continue;
+    }
     size_t size = j.file->desc().structSize;
     std::memcpy(j.file->record(), j.ahead.data() + size_t(slot) * size, size);
     j.file->hold(j.aheadIds[size_t(slot)], j.aheadVersions[size_t(slot)]);

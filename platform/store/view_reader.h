@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/store/table_file.h"
@@ -103,6 +104,13 @@ class ViewReader {
     // The partners of the primary's last read ahead, one per record.
     std::vector<char> ahead;
     std::vector<int64_t> aheadIds, aheadVersions;
+    // Or, when they were read by readEachPartner and no later join links
+    // from them (`copied` false), each record's place among those kept
+    // (-1: none found): a register's rows name the same parties over and
+    // over, and a copy of the whole record a row was most of what its read
+    // cost.
+    bool placed = false, copied = false;
+    std::vector<int> aheadPlaces;
     // A partner in a file of its own, as the last row read it: the values
     // it was found by, the record and the version of its table it was read
     // from, for the next row linked by the same values.
@@ -118,6 +126,19 @@ class ViewReader {
     std::vector<char> keptRecords;
     std::vector<int64_t> keptIds, keptVersions;
     std::optional<Database::Stamp> keptStamp;
+    // A kept record holds only the fields its statement read (keptFields;
+    // none: every field), these spans of the record one after another, in
+    // keptSize bytes; the rest of the buffer is cleared when it is taken
+    // (`cleared`, a cleared record of the partner's).
+    std::vector<int> keptFields;
+    std::vector<std::pair<size_t, size_t>> keptSpans;
+    size_t keptSize = 0;
+    std::vector<char> cleared;
+    // Those read past the bytes kept, forgotten at the next read ahead (the
+    // records of this one may be placed there): their values, and how many
+    // were kept before them.
+    std::vector<int64_t> unkept;
+    size_t keptBefore = 0;
   };
 
   bool read(bool forward);
@@ -128,6 +149,9 @@ class ViewReader {
   void readPartnersAhead(int count);
   bool readEachPartner(Join& j, int count, const std::function<const void*(int slot)>& source);
   void forgetKeptPartners(Join& j);
+  void forgetUnkeptPartners(Join& j);
+  bool keepLayout(Join& j);
+  void takeKept(Join& j, int place, void* to) const;
   bool sameLinks(const Join& j, const void* a, const void* b) const;
   void linkValues(const Join& j, const void* from, std::string& out) const;
   bool takePartnersReadAhead();

@@ -9,6 +9,7 @@
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "core/work_files.h"
+#include "tests/platform/store/statements_run.h"
 #include "tests/reports/stock_registers_fixture.h"
 #include "tests/support/file_size_limit.h"
 
@@ -325,6 +326,35 @@ TEST_F(PaymentStateTest, GroupsByCounterpartyWithTotalsAndThePaidShareOfThem) {
                             {"TOTAL:PROCENT", "10.44"},
                             {"TOTAL:DSUMMA", "922.50"}})
     EXPECT_EQ(cell(r.totals, name), text) << name;
+}
+
+// The register prepared again, as a second run of its window does: the
+// same pages, each counterparty read no more often than the first time;
+// and its rows read once more without preparing: the same pages again,
+// each row with its own document.
+TEST_F(PaymentStateTest, PreparedAgainOrReadAgainItPrintsTheSame) {
+  Long number = 0;
+  for (const char* name : {"АО Альфа", "ООО Бета", "ИП Гамма"}) {
+    const Long party = addClient(name);
+    for (const char* sum : {"10.00", "25.50", "7.25"}) document(++number, sum, 1, party);
+  }
+  std::vector<std::string> lines[3];
+  int reads[2] = {};
+  onRegister([&](PaymentState& p) {
+    for (int run = 0; run < 2; ++run) {
+      ASSERT_TRUE(p.prepare());
+      const StatementsRun partyReads(Clients().file().database(), "Clients");
+      lines[run] = textLines(layOut(p));
+      reads[run] = partyReads.count();
+    }
+    lines[2] = textLines(layOut(p));
+  });
+  EXPECT_TRUE(holds(lines[0], "ИП Гамма"));
+  EXPECT_TRUE(holds(lines[0], "25.50"));
+  EXPECT_EQ(lines[1], lines[0]);
+  EXPECT_EQ(lines[2], lines[0]);
+  EXPECT_GT(reads[0], 0);
+  EXPECT_LE(reads[1], reads[0]);
 }
 
 TEST_F(PaymentStateTest, GroupsComeInTheRussianOrderOfTheNames) {

@@ -368,6 +368,69 @@ TEST_F(ViewReaderTest, AReadAheadsPartnersComeInOneStatement) {
             (std::vector<std::pair<Long, Long>>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}));
 }
 
+// Lines naming documents over and over, the documents read whole or in
+// part, each with its party read from the document: every row comes with
+// its own document and party, a document read in part with the fields asked
+// and what links on from it, the rest of its buffer cleared, whatever the
+// procedure wrote into the buffers between rows; a line of no document
+// comes with a cleared one and no party.
+TEST_F(ViewReaderTest, PartnersComeWithWhatWasReadAndTheRestClearedAReadAheadAfterAnother) {
+  PartyRecord party;
+  TableFile parties(PartyTable, &party);
+  // 0 names no party.
+  ASSERT_NO_FATAL_FAILURE(fillNamingParties(parties, party, 7, 300, [](Long d) { return d % 8; }));
+  ASSERT_EQ(docs.stream(), Status::Ok);
+  for (Long d = 1; d <= 300; ++d) {
+    doc.NUMBER = d;
+    ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+    doc.SUM = Decimal(d);
+    doc.YEAR = 2024;
+    ASSERT_EQ(docs.put(), Status::Ok);
+  }
+  ASSERT_EQ(docs.flush(), Status::Ok);
+  // In file order, the documents in turns across many read aheads; every
+  // hundredth line names a document there is not.
+  ASSERT_EQ(lines.stream(), Status::Ok);
+  for (Long n = 1; n <= 1500; ++n) {
+    line = LineRecord{};
+    line.DOC = n % 100 == 0 ? 999 : (n * 37) % 300 + 1;
+    line.NPP = n;
+    ASSERT_EQ(lines.add(), Status::Ok);
+  }
+  ASSERT_EQ(lines.flush(), Status::Ok);
+
+  struct Case {
+    const char* what;
+    std::vector<int> fields;  // of the document; none: every one
+  };
+  for (const Case& c : {Case{"whole", {}}, Case{"in part", {DOC::SUM}}}) {
+    SCOPED_TRACE(c.what);
+    ViewReader view(lines);
+    view.join(docs, DOC::BY_NUMBER, {LIN::DOC}).join(parties, PAR::BY_NUMBER, {DOC::PARTY}, &docs);
+    if (!c.fields.empty()) view.fields(docs, c.fields);
+    int rows = 0, wrong = 0;
+    while (view.next()) {
+      ++rows;
+      const bool gone = line.DOC == 999;
+      const Long d = gone ? 0 : line.DOC;
+      const Long p = d % 8;
+      const bool whole = c.fields.empty() && !gone;
+      if (doc.NUMBER != d || doc.PARTY != p || doc.SUM.value() != Decimal(d) ||
+          doc.YEAR != (whole ? 2024 : 0) || doc.NOMER != (whole ? d : 0) ||
+          doc.NAME.str() != (whole ? "Документ " + std::to_string(d) : "") || party.NOMER != p ||
+          party.NAME.str() != (p ? "Сторона " + std::to_string(p) : ""))
+        ++wrong;
+      // What a procedure may leave in the buffers before the next row.
+      doc.NAME = "Чужое";
+      doc.YEAR = 1999;
+      doc.NOMER = 77;
+      party.NAME = "Чужая";
+    }
+    EXPECT_EQ(rows, 1500);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 // A long walk over documents naming the same few parties reads each party
 // once, not once a read ahead; a party changed between two read aheads, by
 // this program or by another, comes changed in the rows after the change.
