@@ -844,8 +844,9 @@ TEST_F(ViewReaderTest, AListsPageCostsAFewStatementsWhateverItsRows) {
         // the list's own stamp besides when it opens. On a server the
         // snapshot's BEGIN goes with the page's statement and its COMMIT with
         // the next round trip, and the list's stamp is the snapshot's; the
-        // look costs a round trip of its own when the last is a while ago.
-        const int most = serverEngine() ? 4 : m.name == "open" ? 6 : 5;
+        // looks (the rows' and the kept partners') cost a round trip each of
+        // their own when the last was a while ago, as on a loaded machine.
+        const int most = serverEngine() ? 5 : m.name == "open" ? 6 : 5;
         EXPECT_LE(m.statements, !again ? c.rows : most) << m.name;
       }
     }
