@@ -1109,6 +1109,53 @@ TEST_F(TableFileTest, ReadAheadIsDroppedWhenAnotherProgramWrites) {
   other.reset();
 }
 
+// A walk whose read ahead ran to the end of the order finds the end
+// without asking again; a record written after it, by another thread or by
+// another copy of the program, is still found by the next read.
+TEST_F(TableFileTest, TheEndOfAShortWalkCostsNoStatementAndLaterRecordsAreStillFound) {
+  for (Long n : {10, 20, 30}) addDoc(n, n);
+  docs.setOrder(DOC::BY_NUMBER);
+  {
+    StatementsRun reads(docs.database(), "Doc");
+    EXPECT_EQ(walk(), (std::vector<Long>{10, 20, 30}));
+    EXPECT_EQ(docs.next(), Status::EndOfFile) << "and so it stays";
+    EXPECT_EQ(reads.count(), 1);
+  }
+  auto other = anotherProgram();
+  struct Case {
+    const char* who;
+    std::function<void(Long)> add;
+  };
+  const Case cases[] = {
+      {"another thread",
+       [](Long n) {
+         std::thread([n] {
+           DocRecord mine{};
+           TableFile f(DocTable, &mine);
+           ASSERT_EQ(f.open(), Status::Ok);
+           mine.NUMBER = n;
+           ASSERT_EQ(f.add(), Status::Ok);
+           f.close();
+           closeThreadDatabases();
+         }).join();
+       }},
+      {"another program",
+       [&](Long n) {
+         ASSERT_EQ(other->exec("INSERT INTO \"Doc\"(_v,\"NUMBER\") VALUES(1," + std::to_string(n) + ")"),
+                   SQLITE_OK);
+         std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
+       }},
+  };
+  Long n = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    n += 10;
+    c.add(n);
+    EXPECT_EQ(walk(), std::vector<Long>{n});
+  }
+  other.reset();
+}
+
 TEST_F(TableFileTest, ReadAheadAfterAnOwnCommitStillSeesAnotherProgramsWrite) {
   // The file's version as this connection reads it moves with its own
   // commits as well as with other programs': a read ahead taken after a
