@@ -1400,21 +1400,19 @@ SqlStatement* Database::statement(const std::string& sql) {
 }
 
 int Database::exec(const std::string& sql) {
-  int rc = conn_->exec(sql);
   // A server's catalog holds an index as it understood it: the SQL the
-  // index was made by is kept beside it, for readTableShape.
+  // index was made by is kept beside it, for readTableShape, sent with it
+  // (one round trip, and one transaction when outside any).
   static const std::string kIndex = "CREATE INDEX ", kUnique = "CREATE UNIQUE INDEX ";
-  if (rc == SQLITE_OK && pg_) {
+  if (pg_) {
     size_t at = sql.compare(0, kIndex.size(), kIndex) == 0     ? kIndex.size()
                 : sql.compare(0, kUnique.size(), kUnique) == 0 ? kUnique.size()
                                                                : 0;
-    if (at) {
-      size_t end = sql.find(" ON ", at);
-      if (end != std::string::npos)
-        rc = conn_->exec("COMMENT ON INDEX " + sql.substr(at, end - at) + " IS " + sqlLiteral(sql));
-    }
+    size_t end = at ? sql.find(" ON ", at) : std::string::npos;
+    if (end != std::string::npos)
+      return conn_->exec(sql + ";COMMENT ON INDEX " + sql.substr(at, end - at) + " IS " + sqlLiteral(sql));
   }
-  return rc;
+  return conn_->exec(sql);
 }
 
 bool Database::readTableShape(const std::string& table, TableShape& shape) {

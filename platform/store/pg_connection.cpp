@@ -87,6 +87,35 @@ void quiet(void*, const char*) {}
 constexpr const char* kSnapshotBegin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
 constexpr const char* kSnapshotStamp = "SELECT pg_current_snapshot()::text";
 
+// The advisory lock that stands for the database's write lock: one number
+// for the program's writers, in the database's own space of such locks.
+constexpr const char* kWriteLock = "2003792491";  // "work" as a 32-bit number
+
+// The statements that take the write lock in the transaction just begun,
+// waiting at most `timeoutMs` for it; lock_timeout 0 waits for ever, so a
+// time-out of none is the shortest one.
+std::string lockTimeoutSql(int timeoutMs) {
+  return "SET LOCAL lock_timeout = " + std::to_string(timeoutMs > 0 ? timeoutMs : 1);
+}
+const std::string kWriteLockSql = std::string("SELECT pg_advisory_xact_lock(") + kWriteLock + ")";
+
+// What a commit asks first, in its round trip: its transaction's id, so
+// that the connection knows the commit for its own (ownCommit).
+constexpr const char* kCommitId = "work_commit_id";
+const std::string kCommitIdSql = std::string("SELECT pg_current_xact_id_if_assigned()::text AS ") + kCommitId;
+
+// Whether a write outside a transaction changes what the program's copies
+// share: rows, or the shape of a table. A table of the session's own (TEMP)
+// is no one else's, and the server's own objects (a database made or
+// dropped) cannot be made in a transaction.
+bool changesTheData(SqlVerb verb, std::string_view sql) {
+  if (verb != SqlVerb::Schema) return true;
+  for (std::string_view shape : {"CREATE TABLE ", "CREATE INDEX ", "CREATE UNIQUE INDEX ", "ALTER TABLE ",
+                                 "DROP TABLE ", "DROP INDEX "})
+    if (sql.substr(0, shape.size()) == shape) return true;
+  return false;
+}
+
 // One statement without parameters, sent in a pipeline.
 bool sendQuery(PGconn* conn, const char* sql) {
   return PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -609,17 +638,24 @@ int PgConnection::exec(const std::string& sql) {
   const ServerSql server = toServerSql(sql);
   // A table made, altered or dropped may change what an INSERT returns.
   idColumns_.clear();
+  const bool writes = server.verb == SqlVerb::Insert || server.verb == SqlVerb::Update ||
+                      server.verb == SqlVerb::Delete || server.verb == SqlVerb::Schema;
   // Inside a transaction a write or a change of the schema that fails
   // undoes itself alone, as a statement does (guarded()).
-  const bool guard = (server.verb == SqlVerb::Insert || server.verb == SqlVerb::Update ||
-                      server.verb == SqlVerb::Delete || server.verb == SqlVerb::Schema) &&
-                     PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+  const bool guard = writes && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+  // Outside one it is a transaction of its own under the write lock, as a
+  // single write is (PgStatement::run), in one round trip: it waits for
+  // another writer's transaction to end, and no commit of it falls inside
+  // one.
+  const bool alone = writes && PQtransactionStatus(conn_) == PQTRANS_IDLE && changesTheData(server.verb, sql);
   // A conflict fails here as on the file: no rows are counted after it.
   const std::string& body = server.conflictsSkipped ? server.plain : server.sql;
   // A commit asks its transaction's id first, in the same round trip.
   const bool commit = sql == "COMMIT" && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
-  const std::string text = guard    ? "SAVEPOINT work_statement;" + body + ";RELEASE work_statement"
-                           : commit ? "SELECT pg_current_xact_id_if_assigned()::text;" + body
+  const std::string text = guard   ? "SAVEPOINT work_statement;" + body + ";RELEASE work_statement"
+                           : alone ? "BEGIN;" + lockTimeoutSql(int(kWriteWait.count())) + ";" +
+                                         kWriteLockSql + ";" + body + ";" + kCommitIdSql + ";COMMIT"
+                           : commit ? kCommitIdSql + ";" + body
                                     : body;
   if (!PQsendQuery(conn_, text.c_str())) return fail(nullptr);
   const bool statement = server.verb == SqlVerb::Read || server.verb == SqlVerb::Insert ||
@@ -631,11 +667,19 @@ int PgConnection::exec(const std::string& sql) {
     const ExecStatusType status = PQresultStatus(r);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) counted(r);
     else if (rc == SQLITE_OK) rc = fail(r);
-    if (commit && status == PGRES_TUPLES_OK && PQntuples(r) == 1 && !PQgetisnull(r, 0, 0))
+    if (status == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) == 1 &&
+        std::strcmp(PQfname(r, 0), kCommitId) == 0 && !PQgetisnull(r, 0, 0))
       xid = std::strtoull(PQgetvalue(r, 0, 0), nullptr, 10);
     PQclear(r);
   }
   if (rc == SQLITE_OK && PQstatus(conn_) == CONNECTION_BAD) rc = fail(nullptr);
+  // What failed left its transaction open and failed: rolled back, its
+  // failure told as it was.
+  if (alone && rc != SQLITE_OK && PQstatus(conn_) == CONNECTION_OK &&
+      PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+    PQclear(run("ROLLBACK"));
+    xid = 0;
+  }
   forgetEndedWrite();
   if (rc == SQLITE_OK && xid) {
     constexpr size_t kKept = 64;
@@ -775,10 +819,6 @@ void PgConnection::toSync() {
 
 namespace {
 
-// The advisory lock that stands for the database's write lock: one number
-// for the program's writers, in the database's own space of such locks.
-constexpr const char* kWriteLock = "2003792491";  // "work" as a 32-bit number
-
 // One value of a query without parameters, as text.
 bool queryText(PgConnection& c, const char* sql, std::string& out) {
   PGresult* r = c.run(sql, 0, nullptr);
@@ -793,9 +833,7 @@ bool queryText(PgConnection& c, const char* sql, std::string& out) {
 int beginWrite(PgConnection& connection, int timeoutMs) {
   connection.readSnapshot_.clear();
   connection.writeSnapshot_.clear();
-  // lock_timeout 0 waits for ever: a time-out of none is the shortest one.
-  const std::string timeout = "SET LOCAL lock_timeout = " + std::to_string(timeoutMs > 0 ? timeoutMs : 1);
-  const std::string lock = std::string("SELECT pg_advisory_xact_lock(") + kWriteLock + ")";
+  const std::string timeout = lockTimeoutSql(timeoutMs);
   if (PGresult* failed = connection.beginNow()) {
     const int rc = connection.fail(failed);
     PQclear(failed);
@@ -808,8 +846,8 @@ int beginWrite(PgConnection& connection, int timeoutMs) {
   // writer that held the lock last.
   PGconn* conn = connection.conn_;
   PGresult* r = connection.pipelined(PgTrip::Other, "BEGIN", false, [&] {
-    return sendQuery(conn, "BEGIN") && sendQuery(conn, timeout.c_str()) && sendQuery(conn, lock.c_str()) &&
-                   sendQuery(conn, kSnapshotStamp)
+    return sendQuery(conn, "BEGIN") && sendQuery(conn, timeout.c_str()) &&
+                   sendQuery(conn, kWriteLockSql.c_str()) && sendQuery(conn, kSnapshotStamp)
                ? 4
                : 0;
   });

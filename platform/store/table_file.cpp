@@ -539,6 +539,13 @@ Status TableFile::read(int direction) {
     take(batchNext_++);
     return Status::Ok;
   }
+  // Past the last row of a batch that ran to the end: a walk to the end of
+  // a short list (a drop list's items, a document's lines) costs its rows'
+  // query alone, where asking for more cost a statement, on a server a
+  // round trip, that finds nothing.
+  if (batchEnded_ && batchNext_ == batchCount_ && batchCount_ > 0 && batchDirection_ == direction &&
+      db_->unchangedSince(stamp_, writes_) && watchedUnchanged())
+    return fail(Status::EndOfFile);
   dropBatch();
   for (int attempt = 0;; ++attempt) {
     int n = fillBatch(direction);
@@ -914,6 +921,7 @@ int TableFile::fillFromQuery(int direction) {
   params.push_back({Param::Limit, 0});
   int n = runBatchQuery(sql, params, batchSize_ - batchCount_);
   if (n < 0) return n;
+  batchEnded_ = batchCount_ < batchSize_;
   return batchCount_;
 }
 

@@ -328,7 +328,10 @@ class TableFile : private Database::QueuedWrites {
   int runBatchQuery(const std::string& sql, const std::vector<Param>& params, int room);
   void bindParam(SqlStatement* st, int index, const Param& p, int limit);
   void take(int slot);
-  void dropBatch() { batchCount_ = batchNext_ = 0; }
+  void dropBatch() {
+    batchCount_ = batchNext_ = 0;
+    batchEnded_ = false;
+  }
   void setHeldFrom(SqlStatement* st);
   // What reads ahead select: _id, _v and the fields read (selected_), and
   // reading a row of it into a record; `also` a field read besides.
@@ -390,6 +393,10 @@ class TableFile : private Database::QueuedWrites {
   std::vector<int64_t> batchIds_, batchVersions_;
   std::vector<int32_t> batchPlaces_;  // in the key set, when read from it
   int batchCount_ = 0, batchNext_ = 0, batchDirection_ = 0, batchSize_ = 0;
+  // The batch's query gave fewer rows than it asked for: it ran to the end
+  // of the order (and of its range), and while the data is unchanged a read
+  // on past its last row finds nothing, without asking again.
+  bool batchEnded_ = false;
   int readAhead_ = 0;
   uint64_t readAheadNumber_ = 0;
   std::function<void(int)> readAheadHook_;

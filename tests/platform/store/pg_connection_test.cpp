@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -512,6 +513,67 @@ TEST_F(PgConnectionTest, TheWriteLockMakesASecondWriterWaitThenBusy) {
   exec(*second, "ROLLBACK");
   EXPECT_EQ(beginWrite(*db_, 100), SQLITE_OK);
   exec(*db_, "COMMIT");
+}
+
+// A write sent as SQL outside a transaction (a table emptied, a change of
+// the schema) takes the write lock as a single statement's write does, in
+// the one round trip that carries it: it waits for another writer's
+// transaction to end, and is told SQLITE_BUSY, leaving nothing open, when
+// that outlasts its wait.
+TEST_F(PgConnectionTest, SqlWritingOutsideATransactionTakesTheWriteLock) {
+  exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)");
+  auto holder = connect();
+  auto value = [&](const std::string& sql) {
+    auto st = prepare(*holder, sql);
+    return st && st->step() == SQLITE_ROW ? st->columnInt64(0) : -1;
+  };
+  const std::string inIndex = "SELECT count(*) FROM pg_indexes WHERE indexname = 'by_k'";
+  struct Case {
+    const char* sql;
+    const char* seen;  // what the holder reads of it
+    int64_t before, after;
+  };
+  const Case cases[] = {
+      {"INSERT INTO t(k) VALUES(1),(2)", "SELECT count(*) FROM t", 0, 2},
+      {"UPDATE t SET k = k + 10", "SELECT sum(k) FROM t", 3, 23},
+      {"DELETE FROM t WHERE k = 11", "SELECT count(*) FROM t", 2, 1},
+      {"CREATE INDEX by_k ON t(k)", inIndex.c_str(), 0, 1},
+      {"ALTER TABLE t ADD COLUMN m INTEGER NOT NULL DEFAULT 7", "SELECT count(*) FROM t WHERE m = 7", -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    ASSERT_EQ(beginWrite(*holder, 1000), SQLITE_OK) << holder->message();
+    std::atomic<bool> done{false};
+    int rc = -1;
+    uint64_t trips = 0;
+    std::thread writer([&] {
+      const uint64_t before = db_->roundTrips();
+      rc = db_->exec(c.sql);
+      trips = db_->roundTrips() - before;
+      done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done) << "it waits for the holder's transaction";
+    if (c.before >= 0) {
+      EXPECT_EQ(value(c.seen), c.before) << "the holder reads what it left";
+    }
+    exec(*holder, "COMMIT");
+    writer.join();
+    EXPECT_EQ(rc, SQLITE_OK) << db_->message();
+    EXPECT_EQ(trips, 1u) << "the lock, the write and the commit go together";
+    EXPECT_TRUE(db_->autocommit());
+    EXPECT_EQ(value(c.seen), c.after);
+  }
+
+  // Held past the wait: busy, the write not made, no transaction left open.
+  ASSERT_EQ(beginWrite(*holder, 1000), SQLITE_OK);
+  EXPECT_EQ(db_->exec("DELETE FROM t"), SQLITE_BUSY) << db_->message();
+  EXPECT_EQ(db_->errorCode(), SQLITE_BUSY);
+  EXPECT_TRUE(db_->autocommit());
+  exec(*holder, "COMMIT");
+  EXPECT_EQ(count(*db_, "t"), 1);
+  exec(*db_, "DELETE FROM t");
+  EXPECT_EQ(count(*holder, "t"), 0);
 }
 
 TEST_F(PgConnectionTest, ASnapshotSeesNoLaterCommitAndTheStampDoes) {

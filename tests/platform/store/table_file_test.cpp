@@ -1017,6 +1017,54 @@ TEST_F(TableFileTest, ASingleWriteWaitsForAnotherCopysTransaction) {
   EXPECT_EQ(other->value(nomer), 11);
 }
 
+// So does a write the layer sends as SQL of its own: a table emptied, a key
+// made on a table already open.
+TEST_F(TableFileTest, AWriteSentAsSqlWaitsForAnotherCopysTransaction) {
+  struct Case {
+    const char* what;
+    std::function<Status(TableFile&)> write;
+    std::string seen;  // what the other copy reads of it
+    int64_t before, after;
+  };
+  const Case cases[] = {
+      {"a table emptied", [](TableFile& f) { return f.empty(); }, "SELECT count(*) FROM \"Doc\"", 1, 0},
+      {"a key made",
+       [](TableFile& f) {
+         return f.database()->exec("CREATE INDEX \"Doc_extra\" ON \"Doc\"(\"NOMER\")") == SQLITE_OK
+                    ? Status::Ok
+                    : Status::Failed;
+       },
+       {},
+       0,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(docs.empty(), Status::Ok);
+    addDoc(10, 10);
+    auto other = anotherProgram();
+    auto seen = [&] { return c.seen.empty() ? int64_t(other->hasIndex("Doc_extra")) : other->value(c.seen); };
+    ASSERT_TRUE(other->holdWriteLock());
+    std::atomic<bool> written{false};
+    Status done = Status::Failed;
+    std::thread writer([&] {
+      DocRecord mine;
+      TableFile f(DocTable, &mine);
+      if (f.open() == Status::Ok) done = c.write(f);
+      written = true;
+      f.close();
+      closeThreadDatabases();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(written) << "the write waits for the other's transaction";
+    EXPECT_EQ(seen(), c.before) << "the other's transaction reads the data as it was";
+    other->release();
+    writer.join();
+    EXPECT_EQ(done, Status::Ok);
+    EXPECT_EQ(seen(), c.after);
+  }
+}
+
 // While a write transaction holds the write lock no other writer commits:
 // its read aheads ask a server nothing besides their reads.
 TEST_F(TableFileTest, ReadAheadsOfAWriteTransactionAreTheirReadsAlone) {
@@ -1057,6 +1105,53 @@ TEST_F(TableFileTest, ReadAheadIsDroppedWhenAnotherProgramWrites) {
               SQLITE_OK);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
     EXPECT_EQ(walk(), c.rest);
+  }
+  other.reset();
+}
+
+// A walk whose read ahead ran to the end of the order finds the end
+// without asking again; a record written after it, by another thread or by
+// another copy of the program, is still found by the next read.
+TEST_F(TableFileTest, TheEndOfAShortWalkCostsNoStatementAndLaterRecordsAreStillFound) {
+  for (Long n : {10, 20, 30}) addDoc(n, n);
+  docs.setOrder(DOC::BY_NUMBER);
+  {
+    StatementsRun reads(docs.database(), "Doc");
+    EXPECT_EQ(walk(), (std::vector<Long>{10, 20, 30}));
+    EXPECT_EQ(docs.next(), Status::EndOfFile) << "and so it stays";
+    EXPECT_EQ(reads.count(), 1);
+  }
+  auto other = anotherProgram();
+  struct Case {
+    const char* who;
+    std::function<void(Long)> add;
+  };
+  const Case cases[] = {
+      {"another thread",
+       [](Long n) {
+         std::thread([n] {
+           DocRecord mine{};
+           TableFile f(DocTable, &mine);
+           ASSERT_EQ(f.open(), Status::Ok);
+           mine.NUMBER = n;
+           ASSERT_EQ(f.add(), Status::Ok);
+           f.close();
+           closeThreadDatabases();
+         }).join();
+       }},
+      {"another program",
+       [&](Long n) {
+         ASSERT_EQ(other->exec("INSERT INTO \"Doc\"(_v,\"NUMBER\") VALUES(1," + std::to_string(n) + ")"),
+                   SQLITE_OK);
+         std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the lag allowed
+       }},
+  };
+  Long n = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    n += 10;
+    c.add(n);
+    EXPECT_EQ(walk(), std::vector<Long>{n});
   }
   other.reset();
 }
