@@ -172,7 +172,9 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   w.onClosed([this] {
     if (editRow_) cancelRow();
   });
-  w.onIdle([this] {
+  // Its own look at the flag reads nothing until the flag flipped, and then
+  // the selected record whole first (reload).
+  w.onLayerIdle([this] {
     if (flag_ && *flag_ != seenFlag_) {
       seenFlag_ = *flag_;
       // A list its window has just filled (a search, a calculation) opens at
@@ -495,7 +497,7 @@ void BrowseListManager::scroll(int request) {
       break;
   }
   show();
-  loadSelected();
+  loadSelected(/*later=*/true);
 }
 
 // The incremental locator: the characters typed without a pause accumulate
@@ -652,7 +654,8 @@ void BrowseListManager::jump(int thousandths) {
   loadSelected();
 }
 
-void BrowseListManager::loadSelected() {
+void BrowseListManager::loadSelected(bool later) {
+  w_.forgo(list_->id());
   int selected = list_->selected();
   if (selected >= 1 && selected <= int(positions_.size())) {
     page().selected = selected;
@@ -668,10 +671,14 @@ void BrowseListManager::loadSelected() {
     // A row another copy deleted meanwhile, or a file that cannot be read:
     // the buffers hold no record, so that a change or a delete finds none
     // and says so, rather than acting on the row read before.
-    if (table_.file().getById(id) != Status::Ok) {
-      table_.clear();
-      table_.file().hold(0, 0);
-    }
+    auto read = [this, id] {
+      if (table_.file().getById(id) != Status::Ok) {
+        table_.clear();
+        table_.file().hold(0, 0);
+      }
+    };
+    if (later) w_.owe(list_->id(), table_.record(), table_.desc().structSize, read);
+    else read();
   }
 }
 
@@ -940,17 +947,22 @@ bool BrowseListManager::move(int command) {
   loadSelected();
   int64_t before = table_.file().heldId();
   int at = page().selected;
+  // What the move reaches is acted on: read whole now.
+  auto scrollTo = [this](int request) {
+    scroll(request);
+    loadSelected();
+  };
   switch (command) {
-    case toolbar::Top: scroll(scroll::Top); break;
-    case toolbar::Bottom: scroll(scroll::Bottom); break;
-    case toolbar::PageDown: scroll(scroll::PageDown); break;
-    case toolbar::PageUp: scroll(scroll::PageUp); break;
+    case toolbar::Top: scrollTo(scroll::Top); break;
+    case toolbar::Bottom: scrollTo(scroll::Bottom); break;
+    case toolbar::PageDown: scrollTo(scroll::PageDown); break;
+    case toolbar::PageUp: scrollTo(scroll::PageUp); break;
     case toolbar::Down:
       if (at < int(positions_.size())) {
         list_->select(at + 1);
         loadSelected();
       } else {
-        scroll(scroll::LineDown);
+        scrollTo(scroll::LineDown);
       }
       break;
     case toolbar::Up:
@@ -958,7 +970,7 @@ bool BrowseListManager::move(int command) {
         list_->select(at - 1);
         loadSelected();
       } else {
-        scroll(scroll::LineUp);
+        scrollTo(scroll::LineUp);
       }
       break;
     default: return false;

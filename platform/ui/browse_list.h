@@ -251,7 +251,10 @@ class BrowseListManager : public ToolbarTarget {
   void show();
   // The page the list shows, kept in the list control itself (see editPage).
   ListPage& page() { return list_->editPage(); }
-  void loadSelected();
+  // Puts the selected row's record into the buffer. Later: a row read in
+  // part is read whole only once something may look at the buffer
+  // (WindowController::owe), as a scroll's new page is shown before.
+  void loadSelected(bool later = false);
   TablePosition positionOfBuffer() const;
   // Keeps the row the view just read while a PageRead lasts.
   void keepRead();
