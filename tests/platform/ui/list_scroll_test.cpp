@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -143,6 +144,20 @@ TEST_F(ListScroll, AMoveToAnotherPageIsOneStatement) {
 
 using SmallListScroll = ListTest;
 
+// "Item 01" … with sums 10, 20 … and each item's date (none: Date()); on a
+// runtime thread.
+void addDatedItems(int count, const std::function<Date(int item)>& dateOf) {
+  Items items;
+  for (int i = 1; i <= count; ++i) {
+    items.access.clear();
+    items.rec.NAME = "Item " + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    items.rec.SUM = Dec<13, 2>(Decimal(10 * i));
+    items.rec.DATEX = dateOf(i);
+    ASSERT_EQ(items.access.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    ASSERT_EQ(items.access.insert(), Status::Ok);
+  }
+}
+
 // A list whose rows all fit on its page has no scroll bar.
 TEST_F(SmallListScroll, AListOnOnePageHasNoScrollBar) {
   addItems({"Альфа", "Бета", "Гамма"});
@@ -161,17 +176,7 @@ TEST_F(SmallListScroll, AListOnOnePageHasNoScrollBar) {
 // field of the rows it tests.
 TEST_F(SmallListScroll, RowsNamedWithTheirFieldsAreReadForThoseAloneAndTheSelectedWhole) {
   // "Item 01" … "Item 20", sums 10 … 200, the odd ones dated.
-  onThread([] {
-    Items items;
-    for (int i = 1; i <= 20; ++i) {
-      items.access.clear();
-      items.rec.NAME = "Item " + std::string(i < 10 ? "0" : "") + std::to_string(i);
-      items.rec.SUM = Dec<13, 2>(Decimal(10 * i));
-      if (i % 2) items.rec.DATEX = Date::fromYmd(2024, 1, i);
-      ASSERT_EQ(items.access.primeRecord(/*keepBuffer=*/true), Status::Ok);
-      ASSERT_EQ(items.access.insert(), Status::Ok);
-    }
-  });
+  onThread([] { addDatedItems(20, [](int i) { return i % 2 ? Date::fromYmd(2024, 1, i) : Date(); }); });
   struct Case {
     const char* name;
     bool filtering;     // the filter (dated items alone) at work
@@ -225,17 +230,7 @@ TEST_F(SmallListScroll, RowsNamedWithTheirFieldsAreReadForThoseAloneAndTheSelect
 // work, a button of its own, and the procedure once the window has closed.
 TEST_F(SmallListScroll, TheSelectedRecordOfAPageScrolledToIsWholeForWhatLooksAtIt) {
   // "Item 01" … "Item 40", sums 10 … 400, each dated the day of its number.
-  onThread([] {
-    Items items;
-    for (int i = 1; i <= 40; ++i) {
-      items.access.clear();
-      items.rec.NAME = "Item " + std::string(i < 10 ? "0" : "") + std::to_string(i);
-      items.rec.SUM = Dec<13, 2>(Decimal(10 * i));
-      items.rec.DATEX = Date::fromYmd(2024, 1, 1) + i;
-      ASSERT_EQ(items.access.primeRecord(/*keepBuffer=*/true), Status::Ok);
-      ASSERT_EQ(items.access.insert(), Status::Ok);
-    }
-  });
+  onThread([] { addDatedItems(40, [](int i) { return Date::fromYmd(2024, 1, 1) + i; }); });
   const auto dateOf = [](int item) { return (Date::fromYmd(2024, 1, 1) + item).number(); };
   enum class Look { Entry, Idle, Button, AfterTheWindow };
   struct Case {
