@@ -408,13 +408,19 @@ const HighUtf8& highUtf8(CodePage page) {
 }  // namespace
 
 std::string fromCodePage(std::string_view bytes, CodePage page) {
+  std::string out;
+  assignFromCodePage(out, bytes, page);
+  return out;
+}
+
+void assignFromCodePage(std::string& out, std::string_view bytes, CodePage page) {
   const HighUtf8& high = highUtf8(page);
   // Converted into room on the stack and copied once at its exact size, so
   // that a short text stays inside the string itself: room for three bytes
   // a character put most of a list's cells on the heap. A long text is
   // converted in its string.
   char room[768];
-  std::string large;
+  std::string& large = out;
   char* from = room;
   if (bytes.size() * 3 > sizeof room) {
     large.resize(bytes.size() * 3);
@@ -447,9 +453,11 @@ std::string fromCodePage(std::string_view bytes, CodePage page) {
       }
     }
   }
-  if (from == room) return std::string(room, to);
+  if (from == room) {
+    out.assign(room, to);
+    return;
+  }
   large.resize(size_t(to - from));
-  return large;
 }
 
 size_t utf8Length(std::string_view utf8) {
