@@ -34,10 +34,14 @@ bool accountKeyValid(std::string_view bik, std::string_view account, bool corres
   // a settlement centre's account, else the BIK's 7th to 9th digits.
   const bool central = correspondent || settlementCentre(bik.substr(0, 9));
   const char prefix[] = {central ? '0' : bik[6], central ? bik[4] : bik[7], central ? bik[5] : bik[8]};
-  static constexpr int kWeights[] = {7, 1, 3};
-  int sum = 0, i = 0;
-  for (std::string_view part : {std::string_view(prefix, 3), account})
-    for (char c : part) sum += (c - '0') * kWeights[i++ % 3];
+  // The three digits of the prefix take one round of the weights, the
+  // account's digits the rounds after it: a list marks two accounts a row.
+  auto round = [](const char* d) { return (d[0] - '0') * 7 + (d[1] - '0') + (d[2] - '0') * 3; };
+  int sum = round(prefix);
+  size_t i = 0;
+  for (; i + 3 <= account.size(); i += 3) sum += round(account.data() + i);
+  if (i < account.size()) sum += (account[i] - '0') * 7;
+  if (i + 1 < account.size()) sum += account[i + 1] - '0';
   return sum % 10 == 0;
 }
 

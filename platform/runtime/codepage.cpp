@@ -408,31 +408,56 @@ const HighUtf8& highUtf8(CodePage page) {
 }  // namespace
 
 std::string fromCodePage(std::string_view bytes, CodePage page) {
+  std::string out;
+  assignFromCodePage(out, bytes, page);
+  return out;
+}
+
+void assignFromCodePage(std::string& out, std::string_view bytes, CodePage page) {
   const HighUtf8& high = highUtf8(page);
   // Converted into room on the stack and copied once at its exact size, so
   // that a short text stays inside the string itself: room for three bytes
   // a character put most of a list's cells on the heap. A long text is
   // converted in its string.
   char room[768];
-  std::string large;
+  std::string& large = out;
   char* from = room;
   if (bytes.size() * 3 > sizeof room) {
     large.resize(bytes.size() * 3);
     from = large.data();
   }
   char* to = from;
-  for (char c : bytes) {
-    const auto b = uint8_t(c);
-    if (b < 0x80) {
-      *to++ = c;
-    } else {
-      std::memcpy(to, high.bytes[b - 0x80u].data(), 3);
-      to += high.size[b - 0x80u];
+  const char* in = bytes.data();
+  const char* const end = in + bytes.size();
+  while (in != end) {
+    // Eight bytes of ASCII at a time, as they stand: the digits of numbers,
+    // accounts and codes fill many of a list's cells.
+    const char* stop = end - in >= 8 ? in + 8 : end;
+    if (stop - in == 8) {
+      uint64_t word;
+      std::memcpy(&word, in, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        std::memcpy(to, in, 8);
+        to += 8;
+        in += 8;
+        continue;
+      }
+    }
+    for (; in != stop; ++in) {
+      const auto b = uint8_t(*in);
+      if (b < 0x80) {
+        *to++ = char(b);
+      } else {
+        std::memcpy(to, high.bytes[b - 0x80u].data(), 3);
+        to += high.size[b - 0x80u];
+      }
     }
   }
-  if (from == room) return std::string(room, to);
+  if (from == room) {
+    out.assign(room, to);
+    return;
+  }
   large.resize(size_t(to - from));
-  return large;
 }
 
 size_t utf8Length(std::string_view utf8) {

@@ -23,6 +23,9 @@ std::string_view firstForeignChar(std::string_view utf8, CodePage page);
 // Code page bytes → UTF-8; every byte maps to a character (1251's unassigned
 // 0x98 to U+0098), so bytes → UTF-8 → bytes gives the same bytes back.
 std::string fromCodePage(std::string_view bytes, CodePage page);
+// The same into `out`, whose room is used again: a list fills the strings
+// of the rows it showed before.
+void assignFromCodePage(std::string& out, std::string_view bytes, CodePage page);
 
 inline std::string toCp1251(std::string_view utf8) { return toCodePage(utf8, CodePage::Cp1251); }
 inline std::string fromCp1251(std::string_view bytes) { return fromCodePage(bytes, CodePage::Cp1251); }

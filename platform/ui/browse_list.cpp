@@ -172,7 +172,9 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
   w.onClosed([this] {
     if (editRow_) cancelRow();
   });
-  w.onIdle([this] {
+  // Its own look at the flag reads nothing until the flag flipped, and then
+  // the selected record whole first (reload).
+  w.onLayerIdle([this] {
     if (flag_ && *flag_ != seenFlag_) {
       seenFlag_ = *flag_;
       // A list its window has just filled (a search, a calculation) opens at
@@ -364,7 +366,7 @@ int BrowseListManager::readPage(const TablePosition* at) {
   auto take = [&] {
     positions.push_back(view_->position());
     keepRead();
-    rows.push_back(rowOf());
+    rows.push_back(nextRow());
   };
   if (at) view_->pageAt(*at, pageSize_, take);
   else view_->page(nullptr, pageSize_, true, take);
@@ -399,7 +401,7 @@ int BrowseListManager::readPage(const TablePosition* at) {
     if (int(rows.size()) < pageSize_ && scale_) scale_->setEnds(positions.front(), positions.back());
   }
   positions_ = std::move(positions);
-  page().rows = std::move(rows);
+  replaceRows(std::move(rows));
   page().selected = positions_.empty() ? 0 : 1;
   if (at)
     for (size_t i = 0; i < positions_.size(); ++i)
@@ -417,12 +419,12 @@ void BrowseListManager::readEnd(bool bottom) {
   view_->page(nullptr, pageSize_, false, [&] {
     positions.push_back(view_->position());
     keepRead();
-    rows.push_back(rowOf());
+    rows.push_back(nextRow());
   });
   std::reverse(positions.begin(), positions.end());
   std::reverse(rows.begin(), rows.end());
   positions_ = std::move(positions);
-  page().rows = std::move(rows);
+  replaceRows(std::move(rows));
   page().selected = int(positions_.size());
 }
 
@@ -435,7 +437,7 @@ void BrowseListManager::scroll(int request) {
     view_->page(&from, count, forward, [&] {
       positions.push_back(view_->position());
       keepRead();
-      rows.push_back(rowOf());
+      rows.push_back(nextRow());
     });
     if (!forward) {
       std::reverse(positions.begin(), positions.end());
@@ -452,7 +454,7 @@ void BrowseListManager::scroll(int request) {
       readFrom(positions_.back(), pageSize_, true, positions, rows);
       if (int(rows.size()) == pageSize_) {
         positions_ = std::move(positions);
-        page().rows = std::move(rows);
+        replaceRows(std::move(rows));
         page().selected = selected;
       } else {
         readEnd(true);
@@ -463,7 +465,7 @@ void BrowseListManager::scroll(int request) {
       readFrom(positions_.front(), pageSize_, false, positions, rows);
       if (int(rows.size()) == pageSize_) {
         positions_ = std::move(positions);
-        page().rows = std::move(rows);
+        replaceRows(std::move(rows));
         page().selected = selected;
       } else {
         readPage(nullptr);
@@ -495,7 +497,7 @@ void BrowseListManager::scroll(int request) {
       break;
   }
   show();
-  loadSelected();
+  loadSelected(/*later=*/true);
 }
 
 // The incremental locator: the characters typed without a pause accumulate
@@ -652,7 +654,8 @@ void BrowseListManager::jump(int thousandths) {
   loadSelected();
 }
 
-void BrowseListManager::loadSelected() {
+void BrowseListManager::loadSelected(bool later) {
+  w_.forgo(list_->id());
   int selected = list_->selected();
   if (selected >= 1 && selected <= int(positions_.size())) {
     page().selected = selected;
@@ -668,10 +671,14 @@ void BrowseListManager::loadSelected() {
     // A row another copy deleted meanwhile, or a file that cannot be read:
     // the buffers hold no record, so that a change or a delete finds none
     // and says so, rather than acting on the row read before.
-    if (table_.file().getById(id) != Status::Ok) {
-      table_.clear();
-      table_.file().hold(0, 0);
-    }
+    auto read = [this, id] {
+      if (table_.file().getById(id) != Status::Ok) {
+        table_.clear();
+        table_.file().hold(0, 0);
+      }
+    };
+    if (later) w_.owe(list_->id(), table_.record(), table_.desc().structSize, read);
+    else read();
   }
 }
 
@@ -778,12 +785,52 @@ bool BrowseListManager::fieldBlank(int field) const {
 
 // The row of the records in the buffers.
 Row BrowseListManager::rowOf(bool decorated) const {
-  if (rowRead_) rowRead_();
   Row r;
-  r.cells.reserve(columns_.size());
-  for (size_t c = 0; c < columns_.size(); ++c) r.cells.push_back({.text = cellText(c)});
-  if (decorated && decorate_) decorate_(r);
+  fillRow(r, decorated);
   return r;
+}
+
+void BrowseListManager::fillRow(Row& r, bool decorated) const {
+  if (rowRead_) rowRead_();
+  r.level = 0;
+  r.hasChildren = false;
+  r.cells.resize(columns_.size());
+  for (size_t c = 0; c < columns_.size(); ++c) {
+    Cell& cell = r.cells[c];
+    std::string text = std::move(cell.text);
+    cell = Cell{};
+    cellTextInto(c, text);
+    cell.text = std::move(text);
+  }
+  if (decorated && decorate_) decorate_(r);
+}
+
+Row BrowseListManager::nextRow() {
+  Row r;
+  if (!spareRows_.empty()) {
+    r = std::move(spareRows_.back());
+    spareRows_.pop_back();
+  }
+  fillRow(r, /*decorated=*/true);
+  return r;
+}
+
+void BrowseListManager::replaceRows(std::vector<Row> rows) {
+  spareRows_ = std::exchange(page().rows, std::move(rows));
+}
+
+void BrowseListManager::cellTextInto(size_t column, std::string& out) const {
+  const BrowseColumn& c = columns_[column];
+  const TableAccessBase& from = c.join.table ? *c.join.table : table_;
+  if (c.text || c.field < 0 || from.desc().fields[size_t(c.field)].type != FieldType::Text) {
+    out = cellText(column);
+    return;
+  }
+  // A text as fieldRaw gives it, converted into the room `out` has.
+  const FieldDesc& f = from.desc().fields[size_t(c.field)];
+  const char* p = static_cast<const char*>(from.record()) + f.offset;
+  assignFromCodePage(out, clipBlanks(std::string_view(p, size_t(f.width))), CodePage::Cp1251);
+  out = formats_[column].text(std::move(out));
 }
 
 std::string BrowseListManager::cellText(size_t column) const {
@@ -940,17 +987,22 @@ bool BrowseListManager::move(int command) {
   loadSelected();
   int64_t before = table_.file().heldId();
   int at = page().selected;
+  // What the move reaches is acted on: read whole now.
+  auto scrollTo = [this](int request) {
+    scroll(request);
+    loadSelected();
+  };
   switch (command) {
-    case toolbar::Top: scroll(scroll::Top); break;
-    case toolbar::Bottom: scroll(scroll::Bottom); break;
-    case toolbar::PageDown: scroll(scroll::PageDown); break;
-    case toolbar::PageUp: scroll(scroll::PageUp); break;
+    case toolbar::Top: scrollTo(scroll::Top); break;
+    case toolbar::Bottom: scrollTo(scroll::Bottom); break;
+    case toolbar::PageDown: scrollTo(scroll::PageDown); break;
+    case toolbar::PageUp: scrollTo(scroll::PageUp); break;
     case toolbar::Down:
       if (at < int(positions_.size())) {
         list_->select(at + 1);
         loadSelected();
       } else {
-        scroll(scroll::LineDown);
+        scrollTo(scroll::LineDown);
       }
       break;
     case toolbar::Up:
@@ -958,7 +1010,7 @@ bool BrowseListManager::move(int command) {
         list_->select(at - 1);
         loadSelected();
       } else {
-        scroll(scroll::LineUp);
+        scrollTo(scroll::LineUp);
       }
       break;
     default: return false;

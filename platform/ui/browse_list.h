@@ -251,7 +251,10 @@ class BrowseListManager : public ToolbarTarget {
   void show();
   // The page the list shows, kept in the list control itself (see editPage).
   ListPage& page() { return list_->editPage(); }
-  void loadSelected();
+  // Puts the selected row's record into the buffer. Later: a row read in
+  // part is read whole only once something may look at the buffer
+  // (WindowController::owe), as a scroll's new page is shown before.
+  void loadSelected(bool later = false);
   TablePosition positionOfBuffer() const;
   // Keeps the row the view just read while a PageRead lasts.
   void keepRead();
@@ -267,7 +270,15 @@ class BrowseListManager : public ToolbarTarget {
     std::optional<ReadSnapshot> snapshot_;
   };
   std::string cellText(size_t column) const;
+  // The same into `out`, its room used again.
+  void cellTextInto(size_t column, std::string& out) const;
   Row rowOf(bool decorated = true) const;
+  void fillRow(Row& r, bool decorated) const;
+  // The row of the records in the buffers, in the room of a row the list
+  // showed before (spareRows_) when there is one.
+  Row nextRow();
+  // The page's rows, those it had kept for nextRow.
+  void replaceRows(std::vector<Row> rows);
   std::string fieldRaw(int field) const;
   bool sortable(const BrowseColumn& c) const { return c.field >= 0 && !c.join.table; }
   void setFieldRaw(int field, const std::string& raw);
@@ -306,6 +317,9 @@ class BrowseListManager : public ToolbarTarget {
     std::vector<char> record;
   };
   std::vector<ReadRow> justRead_;
+  // Rows of a page shown before, whose cells' texts a new page's rows are
+  // written into rather than allocated anew each cell.
+  std::vector<Row> spareRows_;
   bool keepingRead_ = false;
   int pageSize_ = 16;
   int order_ = 0;

@@ -23,7 +23,7 @@ ToolbarDispatcher::ToolbarDispatcher(WindowController& w) : w_(w) {
   });
   // What the window offers goes to the frame with the window's next flush,
   // which follows every event.
-  w.onIdle([this] { w_.setToolbar(offered()); });
+  w.onLayerIdle([this] { w_.setToolbar(offered()); });
 }
 
 void ToolbarDispatcher::add(ToolbarTarget& target) {

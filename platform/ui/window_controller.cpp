@@ -59,6 +59,35 @@ void WindowController::onCloseRequest(std::function<bool()> mayClose) {
 }
 
 void WindowController::onIdle(Handler h) { idleHandlers_.push_back(std::move(h)); }
+void WindowController::onLayerIdle(Handler h) { layerIdleHandlers_.push_back(std::move(h)); }
+
+void WindowController::owe(int by, const void* record, size_t size, Handler read) {
+  if (owed_.by != by) settle();
+  owed_ = {by, static_cast<const char*>(record), size, std::move(read)};
+}
+
+void WindowController::forgo(int by) {
+  if (owed_.by == by) owed_ = {};
+}
+
+void WindowController::settle() {
+  if (!owed_.read) return;
+  Handler read = std::move(owed_.read);
+  owed_ = {};
+  read();
+}
+
+// Whether a control shows a field of the record whose read is owed: the
+// flush would show it as the buffer holds it now.
+bool WindowController::showsOwedRecord() {
+  if (!owed_.read) return false;
+  for (int id = 1; control(id); ++id) {
+    const Use& u = use(id);
+    const char* at = static_cast<const char*>(u.address());
+    if (u.bound() && at >= owed_.record && at < owed_.record + owed_.size) return true;
+  }
+  return false;
+}
 
 void WindowController::onClosed(Handler h) { closedHandlers_.push_back(std::move(h)); }
 
@@ -96,11 +125,15 @@ void WindowController::run() {
 
   auto route = [this](const Event& e) { return detail::routeForWindow(id(), e); };
   while (!closing_) {
+    if (!idleHandlers_.empty()) settle();
     for (auto& h : idleHandlers_) h();
+    for (auto& h : layerIdleHandlers_) h();
     if (closing_) break;
+    if (showsOwedRecord()) settle();
     flush();
     auto e = detail::nextEvent(route, nextTick_);
     if (!e) {  // the timer's tick
+      settle();
       nextTick_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timer_ * 10);
       event_ = Event{};
       event_.code = event::Timer;
@@ -108,6 +141,10 @@ void WindowController::run() {
       for (auto& h : timerHandlers_) h();
       continue;
     }
+    // What the event writes into a use variable, or what its handler reads,
+    // finds the owed record in the buffer; the list that owes it pays it
+    // with its next scroll's own.
+    if (!(e->code == event::ListScroll && e->control == owed_.by)) settle();
     if (!take(*e)) {
       refuse(refusedChar());
       continue;
@@ -122,6 +159,7 @@ void WindowController::run() {
     dispatch(event_);
   }
 
+  settle();  // what follows the loop finds the buffer as the window left it
   Window::close();
   running_ = false;
   for (auto& h : closedHandlers_) h();

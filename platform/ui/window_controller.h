@@ -63,6 +63,22 @@ class WindowController : public Window {
   // Runs before the loop waits for the next event (a list looks at its
   // refresh flag here).
   void onIdle(Handler h);
+  // The same for the layer's own bookkeeping, which never reads a record
+  // buffer: it does not make the window pay a read it owes (owe).
+  void onLayerIdle(Handler h);
+  // A read of `record` (`size` bytes) that the window's own control, `by`,
+  // put off: the selected row of a list read in part, read whole only once
+  // something may look at the buffer. It is made before any other event is
+  // taken or handled (`by`'s own scrolling aside, which owes its next one
+  // instead), before the procedure's idle handlers and timer, before a
+  // flush that shows a field of that record, and when the window closes.
+  // A read `by` owed before is given up; another control's is made first.
+  void owe(int by, const void* record, size_t size, Handler read);
+  // Makes the owed read now, if any.
+  void settle();
+  // Gives up the read `by` owes, if it does: it has filled the buffer
+  // itself since.
+  void forgo(int by);
   // Runs when the window has closed, whatever closed it.
   void onClosed(Handler h);
 
@@ -91,7 +107,16 @@ class WindowController : public Window {
   void refuse(const std::string& character);
   void finish();
 
-  std::vector<Handler> openHandlers_, timerHandlers_, closedHandlers_, idleHandlers_;
+  bool showsOwedRecord();
+
+  std::vector<Handler> openHandlers_, timerHandlers_, closedHandlers_, idleHandlers_, layerIdleHandlers_;
+  struct OwedRead {
+    int by = 0;
+    const char* record = nullptr;
+    size_t size = 0;
+    Handler read;
+  };
+  OwedRead owed_;
   std::map<std::pair<int, int>, std::vector<EventHandler>> fieldHandlers_;
   std::map<int, std::vector<Handler>> alertHandlers_;
   std::map<int, std::vector<EventHandler>> eventHandlers_;

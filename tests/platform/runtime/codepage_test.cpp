@@ -119,6 +119,17 @@ INSTANTIATE_TEST_SUITE_P(
                  byteString({0x82, 0x80, 0x83, 0x81, 0x84, 0x85, 0xA5, 0xA0, 0xA8, 0xA1, 0xAB, 0xAE, 0x90,
                              0x91, 0x92, 0x8D})}));
 
+// Runs of ASCII of every length before, between and after letters of the
+// high half, so that each letter falls at every place of an eight-byte word.
+TEST(CodePage, LettersAmongRunsOfAsciiConvertWhereverTheyStand) {
+  for (size_t before = 0; before <= 17; ++before)
+    for (size_t between = 0; between <= 9; ++between) {
+      const std::string a(before, 'a'), b(between, '7');
+      const std::string bytes = a + "\xC6" + b + "\xE6\xA8" + a;
+      EXPECT_EQ(fromCodePage(bytes, CodePage::Cp1251), a + "Ж" + b + "жЁ" + a) << before << " " << between;
+    }
+}
+
 TEST(CodePage, RussianAlphabetRoundTripsInEveryPage) {
   for (CodePage page : {CodePage::Cp1251, CodePage::Cp866, CodePage::Koi8r}) {
     for (const std::string& alphabet : {kUpperAlphabet, kLowerAlphabet}) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -143,6 +144,20 @@ TEST_F(ListScroll, AMoveToAnotherPageIsOneStatement) {
 
 using SmallListScroll = ListTest;
 
+// "Item 01" … with sums 10, 20 … and each item's date (none: Date()); on a
+// runtime thread.
+void addDatedItems(int count, const std::function<Date(int item)>& dateOf) {
+  Items items;
+  for (int i = 1; i <= count; ++i) {
+    items.access.clear();
+    items.rec.NAME = "Item " + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    items.rec.SUM = Dec<13, 2>(Decimal(10 * i));
+    items.rec.DATEX = dateOf(i);
+    ASSERT_EQ(items.access.primeRecord(/*keepBuffer=*/true), Status::Ok);
+    ASSERT_EQ(items.access.insert(), Status::Ok);
+  }
+}
+
 // A list whose rows all fit on its page has no scroll bar.
 TEST_F(SmallListScroll, AListOnOnePageHasNoScrollBar) {
   addItems({"Альфа", "Бета", "Гамма"});
@@ -161,17 +176,7 @@ TEST_F(SmallListScroll, AListOnOnePageHasNoScrollBar) {
 // field of the rows it tests.
 TEST_F(SmallListScroll, RowsNamedWithTheirFieldsAreReadForThoseAloneAndTheSelectedWhole) {
   // "Item 01" … "Item 20", sums 10 … 200, the odd ones dated.
-  onThread([] {
-    Items items;
-    for (int i = 1; i <= 20; ++i) {
-      items.access.clear();
-      items.rec.NAME = "Item " + std::string(i < 10 ? "0" : "") + std::to_string(i);
-      items.rec.SUM = Dec<13, 2>(Decimal(10 * i));
-      if (i % 2) items.rec.DATEX = Date::fromYmd(2024, 1, i);
-      ASSERT_EQ(items.access.primeRecord(/*keepBuffer=*/true), Status::Ok);
-      ASSERT_EQ(items.access.insert(), Status::Ok);
-    }
-  });
+  onThread([] { addDatedItems(20, [](int i) { return i % 2 ? Date::fromYmd(2024, 1, i) : Date(); }); });
   struct Case {
     const char* name;
     bool filtering;     // the filter (dated items alone) at work
@@ -216,6 +221,64 @@ TEST_F(SmallListScroll, RowsNamedWithTheirFieldsAreReadForThoseAloneAndTheSelect
     EXPECT_EQ(selectedDate, Date::fromYmd(2024, 1, 1).number());  // "Item 01", selected
     driver.closeBox(win);
     EXPECT_TRUE(ended(thread));
+  }
+}
+
+// A page scrolled to in a list read in part shows before its selected
+// record is read whole; whatever looks at the buffer afterwards finds that
+// record all the same: an entry of one of its fields, the procedure's idle
+// work, a button of its own, and the procedure once the window has closed.
+TEST_F(SmallListScroll, TheSelectedRecordOfAPageScrolledToIsWholeForWhatLooksAtIt) {
+  // "Item 01" … "Item 40", sums 10 … 400, each dated the day of its number.
+  onThread([] { addDatedItems(40, [](int i) { return Date::fromYmd(2024, 1, 1) + i; }); });
+  const auto dateOf = [](int item) { return (Date::fromYmd(2024, 1, 1) + item).number(); };
+  enum class Look { Entry, Idle, Button, AfterTheWindow };
+  struct Case {
+    const char* name;
+    Look look;
+  };
+  for (const Case c : {Case{"an entry of the record's field", Look::Entry}, Case{"the idle work", Look::Idle},
+                       Case{"a button", Look::Button}, Case{"after the window", Look::AfterTheWindow}}) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> seen{-1};
+    const int thread = startThread([&, look = c.look](const ThreadParams&) {
+      Items items;
+      ASSERT_EQ(items.access.open(), Status::Ok);
+      ui::WindowController w("Даты");
+      ui::BrowseListManager list(w, items.access, nullptr,
+                                 {{.title = "Наименование", .field = ITM::NAME, .picture = "s30"}},
+                                 {{.key = ITM::BY_NAME}});
+      list.reads({ITM::SUM});
+      if (look == Look::Entry) w.entry(&items.rec.DATEX, {}, {.name = "?DATE"});
+      if (look == Look::Idle) w.onIdle([&] { seen = items.rec.DATEX.number(); });
+      auto& button = w.button("Дата", {.name = "?LOOK"});
+      w.onAccepted(button, [&] { seen = items.rec.DATEX.number(); });
+      w.run();
+      if (look == Look::AfterTheWindow) seen = items.rec.DATEX.number();
+    });
+    const int win = driver.waitWindow("Даты");
+    ASSERT_TRUE(driver.waitUntil([&] { return names(win).size() == 16; }));
+    driver.scroll(win, kList, scroll::PageDown);
+    ASSERT_TRUE(driver.waitUntil([&] { return names(win).front() == "Item 17"; }));
+    ASSERT_EQ(selectedName(win), "Item 17");
+    switch (c.look) {
+      case Look::Entry:
+        EXPECT_TRUE(driver.waitUntil([&] {
+          return driver.control(win, "?DATE").value == std::to_string(dateOf(17));
+        })) << driver.control(win, "?DATE").value;
+        break;
+      case Look::Idle: EXPECT_TRUE(driver.waitUntil([&] { return seen == dateOf(17); })) << seen; break;
+      case Look::Button:
+        driver.press(win, "?LOOK");
+        EXPECT_TRUE(driver.waitUntil([&] { return seen == dateOf(17); })) << seen;
+        break;
+      case Look::AfterTheWindow: break;
+    }
+    driver.closeBox(win);
+    EXPECT_TRUE(ended(thread));
+    if (c.look == Look::AfterTheWindow) {
+      EXPECT_EQ(seen, dateOf(17));
+    }
   }
 }
 
