@@ -826,10 +826,7 @@ void BrowseListManager::cellTextInto(size_t column, std::string& out) const {
     out = cellText(column);
     return;
   }
-  // A text as fieldRaw gives it, converted into the room `out` has.
-  const FieldDesc& f = from.desc().fields[size_t(c.field)];
-  const char* p = static_cast<const char*>(from.record()) + f.offset;
-  assignFromCodePage(out, clipBlanks(std::string_view(p, size_t(f.width))), CodePage::Cp1251);
+  ui::assignFieldText(out, from.desc(), from.record(), c.field);
   out = formats_[column].text(std::move(out));
 }
 

@@ -21,6 +21,13 @@ ValueKind valueKindOf(FieldType t) {
   }
 }
 
+void assignFieldText(std::string& out, const TableDesc& desc, const void* record, int field) {
+  const FieldDesc& f = desc.fields[size_t(field)];
+  const char* p = static_cast<const char*>(record) + f.offset;
+  // The padding is cut before converting: a blank is one byte in both.
+  assignFromCodePage(out, clipBlanks(std::string_view(p, size_t(f.width))), CodePage::Cp1251);
+}
+
 std::string fieldRaw(const TableDesc& desc, const void* record, int field) {
   const FieldDesc& f = desc.fields[size_t(field)];
   const char* p = static_cast<const char*>(record) + f.offset;
@@ -43,8 +50,11 @@ std::string fieldRaw(const TableDesc& desc, const void* record, int field) {
       std::memcpy(&u, p, sizeof u);
       return Decimal::fromUnits(u, f.places).toString();
     }
-    // The padding is cut before converting: a blank is one byte in both.
-    case FieldType::Text: return fromCp1251(clipBlanks(std::string_view(p, size_t(f.width))));
+    case FieldType::Text: {
+      std::string text;
+      assignFieldText(text, desc, record, field);
+      return text;
+    }
     default: return {};
   }
 }

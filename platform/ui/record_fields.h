@@ -12,6 +12,9 @@
 namespace ui {
 
 std::string fieldRaw(const TableDesc& desc, const void* record, int field);
+// A text field's value, as fieldRaw gives it, written into `out`'s own room:
+// a list writes every text cell of a page into the string it had before.
+void assignFieldText(std::string& out, const TableDesc& desc, const void* record, int field);
 // A number field's value (Byte, Long, Real, Decimal) as its raw text reads,
 // without the text: a list formats one for every cell of a page.
 Decimal fieldNumber(const TableDesc& desc, const void* record, int field);
