@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -15,7 +16,11 @@
 namespace {
 
 bool allDigits(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  // Without stopping at the first other character: the texts are short, and
+  // a loop without a branch a character costs a list's marks less.
+  bool digits = true;
+  for (char c : s) digits &= uint8_t(c - '0') <= 9;
+  return digits;
 }
 
 // A BIK of a settlement centre of the Bank of Russia ends in 000, 001 or 002;
@@ -29,7 +34,7 @@ bool settlementCentre(std::string_view bik) {
 // account or BIK that is not all digits, or a BIK too short to give the
 // three digits, never passes.
 bool accountKeyValid(std::string_view bik, std::string_view account, bool correspondent) {
-  if (bik.size() < 9 || !allDigits(bik.substr(0, 9)) || !allDigits(account)) return false;
+  if (bik.size() < 9 || !allDigits(bik.substr(0, 9))) return false;
   // "0" and the 5th and 6th digits of the BIK for a correspondent account or
   // a settlement centre's account, else the BIK's 7th to 9th digits.
   const bool central = correspondent || settlementCentre(bik.substr(0, 9));
@@ -38,11 +43,18 @@ bool accountKeyValid(std::string_view bik, std::string_view account, bool corres
   // account's digits the rounds after it: a list marks two accounts a row.
   auto round = [](const char* d) { return (d[0] - '0') * 7 + (d[1] - '0') + (d[2] - '0') * 3; };
   int sum = round(prefix);
+  // The account's digits checked as they are summed: one pass over it.
+  bool digits = true;
   size_t i = 0;
-  for (; i + 3 <= account.size(); i += 3) sum += round(account.data() + i);
+  for (; i + 3 <= account.size(); i += 3) {
+    const char* d = account.data() + i;
+    digits &= (uint8_t(d[0] - '0') <= 9) & (uint8_t(d[1] - '0') <= 9) & (uint8_t(d[2] - '0') <= 9);
+    sum += round(d);
+  }
+  for (size_t k = i; k < account.size(); ++k) digits &= uint8_t(account[k] - '0') <= 9;
   if (i < account.size()) sum += (account[i] - '0') * 7;
   if (i + 1 < account.size()) sum += account[i + 1] - '0';
-  return sum % 10 == 0;
+  return digits && sum % 10 == 0;
 }
 
 // (Σ digit × weight) mod 11 mod 10 of the first weights.size() digits.
@@ -137,6 +149,19 @@ std::string_view kppFault(std::string_view kpp) {
   return {};
 }
 
+// Whether no byte of `s` is above ASCII, eight bytes at a time.
+bool ascii(std::string_view s) {
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    high |= word;
+  }
+  for (; i < s.size(); ++i) high |= uint8_t(s[i]);
+  return (high & 0x8080808080808080ULL) == 0;
+}
+
 // A field's text as str() gives it, without the copy where the bytes are
 // ASCII alone (the same in 1251 and UTF-8): the list marks every row it
 // shows by five of them.
@@ -144,7 +169,7 @@ class Utf8Field {
  public:
   template <int N>
   explicit Utf8Field(const Text<N>& field) : text_(clipBlanks(field.bytes())) {
-    if (std::any_of(text_.begin(), text_.end(), [](char c) { return uint8_t(c) >= 0x80; })) {
+    if (!ascii(text_)) {
       converted_ = fromCp1251(text_);
       text_ = converted_;
     }
@@ -152,6 +177,8 @@ class Utf8Field {
   Utf8Field(const Utf8Field&) = delete;
   Utf8Field& operator=(const Utf8Field&) = delete;
   std::string_view text() const { return text_; }
+  // Its characters: its bytes unless it was converted.
+  size_t length() const { return converted_.empty() ? text_.size() : utf8Length(text_); }
 
  private:
   std::string converted_;
@@ -187,14 +214,14 @@ RequisiteMarks MarkRequisites(const ClientsRecord& party) {
   auto work = [](std::string_view text) { return utf8Left(stripBlanks(text), 20); };
   const Utf8Field bik(party.BIK1), settlement(party.COUNT1), correspondent(party.COUNT2), inn(party.INN),
       kpp(party.KPP);
-  auto account = [&](std::string_view number, bool isCorrespondent) {
-    if (number.empty()) return false;
-    if (utf8Length(number) != 20) return true;
-    return !bik.text().empty() && !accountKeyValid(bik.text(), number, isCorrespondent);
+  auto account = [&](const Utf8Field& number, bool isCorrespondent) {
+    if (number.text().empty()) return false;
+    if (number.length() != 20) return true;
+    return !bik.text().empty() && !accountKeyValid(bik.text(), number.text(), isCorrespondent);
   };
   RequisiteMarks m;
-  m.settlement = account(settlement.text(), false);
-  m.correspondent = account(correspondent.text(), true);
+  m.settlement = account(settlement, false);
+  m.correspondent = account(correspondent, true);
   m.inn = !innFault(work(inn.text()), party.FIZIK != 0).empty();
   m.kpp = !kppFault(work(kpp.text())).empty();
   return m;

@@ -51,9 +51,13 @@ std::string DisplayFormat::text(std::string_view raw) const {
 }
 
 std::string DisplayFormat::text(std::string&& raw) const {
-  if (picture_ && picture_->kind() != Picture::Kind::String) return text(std::string_view(raw));
-  if (picture_ && picture_->width() > 0) raw.resize(utf8Left(raw, size_t(picture_->width())).size());
+  textInPlace(raw);
   return std::move(raw);
+}
+
+void DisplayFormat::textInPlace(std::string& raw) const {
+  if (picture_ && picture_->kind() != Picture::Kind::String) raw = text(std::string_view(raw));
+  else if (picture_ && picture_->width() > 0) raw.resize(utf8Left(raw, size_t(picture_->width())).size());
 }
 
 std::string DisplayFormat::text(const Decimal& v) const {

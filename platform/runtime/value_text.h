@@ -24,6 +24,8 @@ class DisplayFormat {
   std::string text(std::string_view raw) const;
   // The same, a text cut where it stands rather than copied.
   std::string text(std::string&& raw) const;
+  // The same in place: `raw` becomes its text, in its own room.
+  void textInPlace(std::string& raw) const;
   // A number or a date as its raw text would show, without going through
   // that text.
   std::string text(const Decimal& v) const;

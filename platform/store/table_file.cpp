@@ -47,6 +47,16 @@ void makeKeyValues(size_t size, std::vector<char>& pos, std::vector<char>& low, 
   high.resize(size);
 }
 
+// The values of the order's fields of record `from` into record `to`: all a
+// read from a position looks at (the key set's terms bind those alone), so
+// a row read costs a copy of its whole record less.
+void copyOrderValues(const TableDesc& desc, const std::vector<KeyPart>& parts, const void* from, void* to) {
+  for (const KeyPart& part : parts) {
+    const FieldDesc& f = desc.fields[size_t(part.field)];
+    copyFieldValue(from, f, to, f);
+  }
+}
+
 }  // namespace
 
 TableFile::~TableFile() { close(); }
@@ -511,6 +521,15 @@ TablePosition TableFile::position() const {
   return p;
 }
 
+void TableFile::positionInto(TablePosition& p) const {
+  p.key = orderKey_;
+  p.fields = fieldOrder_;
+  p.positioned = cursor_ != Cursor::Unset;
+  p.id = cursor_ == Cursor::Values ? 0 : posId_;
+  if (p.values.size() != pos_.size()) p.values = pos_;
+  else copyOrderValues(desc_, orderParts(), pos_.data(), p.values.data());
+}
+
 void TableFile::restorePosition(const TablePosition& p, bool inclusive) {
   if (p.key != orderKey_ || p.fields.size() != fieldOrder_.size() ||
       !std::equal(p.fields.begin(), p.fields.end(), fieldOrder_.begin(),
@@ -580,7 +599,7 @@ bool TableFile::watchedUnchanged() const {
 void TableFile::take(int slot) {
   const char* row = batch_.data() + size_t(slot) * desc_.structSize;
   std::memcpy(record_, row, desc_.structSize);
-  std::memcpy(pos_.data(), row, desc_.structSize);
+  copyOrderValues(desc_, orderParts(), row, pos_.data());
   posId_ = heldId_ = batchIds_[slot];
   heldVersion_ = batchVersions_[slot];
   cursor_ = Cursor::At;

@@ -146,6 +146,10 @@ class TableFile : private Database::QueuedWrites {
   void setLink(Link link);
 
   TablePosition position() const;
+  // The same into `p`, its room used again: of a record held there already
+  // only the order's fields are written, the values a read from the
+  // position looks at (a page keeps one for each of its rows).
+  void positionInto(TablePosition& p) const;
   // next() or previous() then reads the record at the position (or the one
   // after or before it in the order when it is gone); when not `inclusive`,
   // the records after or before it.

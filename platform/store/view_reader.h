@@ -78,6 +78,8 @@ class ViewReader {
 
   // Where the last row read stands, to read on from there later.
   TablePosition position() const;
+  // The same into `p`, its room used again (TableFile::positionInto).
+  void positionInto(TablePosition& p) const { primary_->positionInto(p); }
   // Reads up to `count` rows after (or, backward, before) `from`, or from
   // the start (end) when `from` is null, calling `row` with the buffers
   // filled for each; the rows read.

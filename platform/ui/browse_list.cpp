@@ -363,8 +363,10 @@ void BrowseListManager::buildView() {
 int BrowseListManager::readPage(const TablePosition* at) {
   std::vector<TablePosition> positions;
   std::vector<Row> rows;
+  positions.reserve(size_t(pageSize_));
+  rows.reserve(size_t(pageSize_));
   auto take = [&] {
-    positions.push_back(view_->position());
+    positions.push_back(nextPosition());
     keepRead();
     rows.push_back(nextRow());
   };
@@ -400,8 +402,7 @@ int BrowseListManager::readPage(const TablePosition* at) {
     top_ = positions.front();
     if (int(rows.size()) < pageSize_ && scale_) scale_->setEnds(positions.front(), positions.back());
   }
-  positions_ = std::move(positions);
-  replaceRows(std::move(rows));
+  replacePage(std::move(positions), std::move(rows));
   page().selected = positions_.empty() ? 0 : 1;
   if (at)
     for (size_t i = 0; i < positions_.size(); ++i)
@@ -416,15 +417,16 @@ void BrowseListManager::readEnd(bool bottom) {
   }
   std::vector<TablePosition> positions;
   std::vector<Row> rows;
+  positions.reserve(size_t(pageSize_));
+  rows.reserve(size_t(pageSize_));
   view_->page(nullptr, pageSize_, false, [&] {
-    positions.push_back(view_->position());
+    positions.push_back(nextPosition());
     keepRead();
     rows.push_back(nextRow());
   });
   std::reverse(positions.begin(), positions.end());
   std::reverse(rows.begin(), rows.end());
-  positions_ = std::move(positions);
-  replaceRows(std::move(rows));
+  replacePage(std::move(positions), std::move(rows));
   page().selected = int(positions_.size());
 }
 
@@ -434,8 +436,10 @@ void BrowseListManager::scroll(int request) {
   int selected = page().selected;
   auto readFrom = [&](const TablePosition& from, int count, bool forward,
                       std::vector<TablePosition>& positions, std::vector<Row>& rows) {
+    positions.reserve(size_t(count));
+    rows.reserve(size_t(count));
     view_->page(&from, count, forward, [&] {
-      positions.push_back(view_->position());
+      positions.push_back(nextPosition());
       keepRead();
       rows.push_back(nextRow());
     });
@@ -453,8 +457,7 @@ void BrowseListManager::scroll(int request) {
       if (positions_.empty()) break;
       readFrom(positions_.back(), pageSize_, true, positions, rows);
       if (int(rows.size()) == pageSize_) {
-        positions_ = std::move(positions);
-        replaceRows(std::move(rows));
+        replacePage(std::move(positions), std::move(rows));
         page().selected = selected;
       } else {
         readEnd(true);
@@ -464,8 +467,7 @@ void BrowseListManager::scroll(int request) {
       if (positions_.empty()) break;
       readFrom(positions_.front(), pageSize_, false, positions, rows);
       if (int(rows.size()) == pageSize_) {
-        positions_ = std::move(positions);
-        replaceRows(std::move(rows));
+        replacePage(std::move(positions), std::move(rows));
         page().selected = selected;
       } else {
         readPage(nullptr);
@@ -796,11 +798,12 @@ void BrowseListManager::fillRow(Row& r, bool decorated) const {
   r.hasChildren = false;
   r.cells.resize(columns_.size());
   for (size_t c = 0; c < columns_.size(); ++c) {
+    // A cell as new, its strings' room kept: every member of Cell.
     Cell& cell = r.cells[c];
-    std::string text = std::move(cell.text);
-    cell = Cell{};
-    cellTextInto(c, text);
-    cell.text = std::move(text);
+    cell.icon.clear();
+    cell.color = cell.background = cell.selectedColor = cell.selectedBackground = kNoColor;
+    cell.bold = false;
+    cellTextInto(c, cell.text);
   }
   if (decorated && decorate_) decorate_(r);
 }
@@ -815,7 +818,18 @@ Row BrowseListManager::nextRow() {
   return r;
 }
 
-void BrowseListManager::replaceRows(std::vector<Row> rows) {
+TablePosition BrowseListManager::nextPosition() {
+  TablePosition p;
+  if (!sparePositions_.empty()) {
+    p = std::move(sparePositions_.back());
+    sparePositions_.pop_back();
+  }
+  view_->positionInto(p);
+  return p;
+}
+
+void BrowseListManager::replacePage(std::vector<TablePosition> positions, std::vector<Row> rows) {
+  sparePositions_ = std::exchange(positions_, std::move(positions));
   spareRows_ = std::exchange(page().rows, std::move(rows));
 }
 
@@ -827,7 +841,7 @@ void BrowseListManager::cellTextInto(size_t column, std::string& out) const {
     return;
   }
   ui::assignFieldText(out, from.desc(), from.record(), c.field);
-  out = formats_[column].text(std::move(out));
+  formats_[column].textInPlace(out);
 }
 
 std::string BrowseListManager::cellText(size_t column) const {

@@ -277,8 +277,12 @@ class BrowseListManager : public ToolbarTarget {
   // The row of the records in the buffers, in the room of a row the list
   // showed before (spareRows_) when there is one.
   Row nextRow();
-  // The page's rows, those it had kept for nextRow.
-  void replaceRows(std::vector<Row> rows);
+  // Where the view's last row read stands, in the room of a position of a
+  // page before (sparePositions_) when there is one.
+  TablePosition nextPosition();
+  // The page's rows and their positions, those it had kept for nextRow and
+  // nextPosition.
+  void replacePage(std::vector<TablePosition> positions, std::vector<Row> rows);
   std::string fieldRaw(int field) const;
   bool sortable(const BrowseColumn& c) const { return c.field >= 0 && !c.join.table; }
   void setFieldRaw(int field, const std::string& raw);
@@ -320,6 +324,7 @@ class BrowseListManager : public ToolbarTarget {
   // Rows of a page shown before, whose cells' texts a new page's rows are
   // written into rather than allocated anew each cell.
   std::vector<Row> spareRows_;
+  std::vector<TablePosition> sparePositions_;
   bool keepingRead_ = false;
   int pageSize_ = 16;
   int order_ = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/decimal.h"
@@ -109,7 +110,9 @@ void Screen::apply(int window, const std::vector<Change>& changes) {
       case Prop::Items: c->items = ch.items ? *ch.items : std::vector<Item>{}; break;
       case Prop::Page:
         if (!ch.page) break;
-        if (ch.page.use_count() == 1) c->page = std::move(*ch.page);
+        // The page shown before goes back with the change, whose sender
+        // writes its next page into it (ListControl::showPage).
+        if (ch.page.use_count() == 1) std::swap(c->page, *ch.page);
         else c->page = *ch.page;
         break;
       case Prop::Range: {

@@ -1,7 +1,9 @@
 #include "platform/ui/window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/ui/backend.h"
@@ -393,11 +395,35 @@ void ListControl::setPage(ListPage page) {
   showPage();
 }
 
+namespace {
+
+// A page the screen let go of, kept for the next page this thread shows:
+// written over, its rows' and cells' strings keep their room, where a new
+// copy of every page cost an allocation a cell and the screen's old page
+// as many frees. The screen takes a page sent to it by swapping it with the
+// one it showed (Screen::apply), so that one comes back here when the
+// change that carried the page is dropped, on whichever thread drops it.
+struct SparePage {
+  std::atomic<ListPage*> page{nullptr};
+  ~SparePage() { delete page.load(); }
+};
+
+std::shared_ptr<ListPage> pageToSend(const ListPage& shown) {
+  thread_local const auto spare = std::make_shared<SparePage>();
+  ListPage* page = spare->page.exchange(nullptr);
+  if (page) *page = shown;
+  else page = new ListPage(shown);
+  return std::shared_ptr<ListPage>(page,
+                                   [spare = spare](ListPage* back) { delete spare->page.exchange(back); });
+}
+
+}  // namespace
+
 void ListControl::showPage() {
   Change c;
   c.control = id_;
   c.prop = Prop::Page;
-  c.page = std::make_shared<ListPage>(spec().page);
+  c.page = pageToSend(spec().page);
   window().queue(std::move(c));
 }
 

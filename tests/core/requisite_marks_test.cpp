@@ -131,6 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {.settlement = true, .correspondent = true}},
         MarkCase{
             "AccountWithALetter", [](auto& p) { p.COUNT1 = "4070281020000000000А"; }, {.settlement = true}},
+        // Latin letters where, taken as digits ('E' − '0' = 21, 'H' − '0' =
+        // 24), the weighted sum would still end in 0: "225" + …0E → 140,
+        // "225" + H07… → 260. Not digits, so the key is wrong.
+        MarkCase{"LatinLetterLastSummingRight",
+                 [](auto& p) { p.COUNT1 = "4070281020000000000E"; },
+                 {.settlement = true}},
+        MarkCase{"LatinLetterFirstSummingRight",
+                 [](auto& p) { p.COUNT1 = "H0702810200000000001"; },
+                 {.settlement = true}},
         MarkCase{"AccountWithALetterWithoutBik",
                  [](auto& p) {
                    p.BIK1 = "";

@@ -1,8 +1,11 @@
 // Controls on the headless back end: what each shows, what it takes from
 // the user and what reaches the use variable.
+#include <algorithm>
 #include <atomic>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/headless_ui.h"
 #include "platform/runtime/decimal.h"
@@ -185,6 +188,84 @@ TEST_F(Controls, ALookupEntryHearsItsKeysItself) {
   driver.press(win, "Выход");
   ASSERT_TRUE(ended(thread));
   EXPECT_EQ(lookups.load(), 2);
+}
+
+// What a list's page shows, every member of it: a page left of an earlier
+// one (rows, cells, icons, colours) would be a page the program never sent.
+bool samePage(const ListPage& a, const ListPage& b) {
+  auto sameCell = [](const Cell& x, const Cell& y) {
+    return x.text == y.text && x.icon == y.icon && x.color == y.color && x.background == y.background &&
+           x.selectedColor == y.selectedColor && x.selectedBackground == y.selectedBackground &&
+           x.bold == y.bold;
+  };
+  auto sameRow = [&](const Row& x, const Row& y) {
+    return x.level == y.level && x.hasChildren == y.hasChildren &&
+           std::equal(x.cells.begin(), x.cells.end(), y.cells.begin(), y.cells.end(), sameCell);
+  };
+  return a.selected == b.selected && a.position == b.position && a.thumb == b.thumb &&
+         std::equal(a.rows.begin(), a.rows.end(), b.rows.begin(), b.rows.end(), sameRow);
+}
+
+// Pages one after another, each shorter, plainer or longer than the one
+// before it: the screen shows each as it was handed over, and of two pages
+// handed over before the window's next flush the later one.
+TEST_F(Controls, AListShowsEachPageAsHandedOverWhateverCameBefore) {
+  const Cell marked{.text = "Длинный текст ячейки, которой больше нет",
+                    .icon = "emblem-unreadable",
+                    .color = 0x0000ff,
+                    .background = 0x00ffff,
+                    .selectedColor = 0x00ff00,
+                    .selectedBackground = 0xff0000,
+                    .bold = true};
+  auto page = [](std::vector<Row> rows, int selected, int thumb = 0) {
+    ListPage p;
+    p.rows = std::move(rows);
+    p.selected = selected;
+    p.position = thumb / 2;
+    p.thumb = thumb;
+    return p;
+  };
+  const std::vector<std::vector<ListPage>> pages = {
+      {page({{.cells = {marked, marked}, .level = 1, .hasChildren = true},
+             {.cells = {{.text = "Второй"}, marked}},
+             {.cells = {marked, {.text = "3"}}}},
+            2, 400)},
+      {page({{.cells = {{.text = "Один"}, {.text = ""}}}}, 1)},
+      {page({}, 0)},
+      {page({{.cells = {{.text = "А"}, {.text = "Б"}}},
+             {.cells = {{.text = "В"}, marked}},
+             {.cells = {{.text = "Г"}, {.text = "Д"}}},
+             {.cells = {marked, {.text = "Е"}}}},
+            4, 250)},
+      {page({{.cells = {marked, marked}}, {.cells = {marked, marked}}}, 1),
+       page({{.cells = {{.text = "Ж"}, {.text = "З"}}}}, 1)},
+  };
+  std::atomic<size_t> shown{0};
+  int thread = startThread([&](const ThreadParams&) {
+    WindowController w("Страницы");
+    auto& list = w.list({{.title = "Первая"}, {.title = "Вторая"}}, {.name = "?LIST"});
+    auto& next = w.button("Дальше");
+    auto& done = w.button("Выход");
+    w.onAccepted(next, [&] {
+      for (const ListPage& p : pages[shown]) list.setPage(p);
+      ++shown;
+    });
+    w.onAccepted(done, [&w] { w.close(); });
+    w.run();
+  });
+  int win = driver.waitWindow("Страницы");
+  for (size_t n = 0; n < pages.size(); ++n) {
+    driver.press(win, "Дальше");
+    const ListPage& expected = pages[n].back();
+    EXPECT_TRUE(driver.waitUntil([&] {
+      bool same = false;
+      driver.look(win, "?LIST", [&](const ControlSpec& c) { return same = samePage(c.page, expected); });
+      return same;
+    })) << "page "
+        << n + 1;
+  }
+  driver.press(win, "Выход");
+  ASSERT_TRUE(ended(thread));
 }
 
 TEST(Captions, HotKeyMarks) {
