@@ -76,7 +76,7 @@ BrowseListManager::BrowseListManager(WindowController& w, TableAccessBase& table
 
   w.alertKey(key::MouseRight);
   w.toolbar().add(*this);
-  w.onOpen([this] {
+  w.onOpenFilling([this] {
     seenFlag_ = flag_ ? *flag_ : 0;
     PageRead reading(*this);  // as a page is scrolled to
     buildView();

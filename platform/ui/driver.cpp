@@ -32,46 +32,38 @@ int Driver::waitFor(const std::function<int()>& find, const std::string& what) {
   return found;
 }
 
-int Driver::waitWindow(std::string_view title) {
+// The windows are looked at in place: a wait looks at every change of the
+// screen, and a copy of every window's declaration (a list's page of rows
+// among them) each time would hold the screen from the threads filling it.
+int Driver::waitFirst(const std::function<bool(const WindowSpec&)>& pick, const std::string& what) {
   return waitFor(
       [&] {
-        for (auto& w : backend_.screen().windows())
-          if (w.title == title && w.kind != WindowKind::Message && answerable(w)) return w.id;
-        return 0;
+        return backend_.screen().firstWindow([&](const WindowSpec& w) { return pick(w) && answerable(w); });
       },
-      "window \"" + std::string(title) + "\"");
+      what);
+}
+
+int Driver::waitWindow(std::string_view title) {
+  return waitFirst([&](const WindowSpec& w) { return w.title == title && w.kind != WindowKind::Message; },
+                   "window \"" + std::string(title) + "\"");
 }
 
 int Driver::waitMessage(std::string_view caption) {
-  return waitFor(
-      [&] {
-        for (auto& w : backend_.screen().windows())
-          if (w.kind == WindowKind::Message && (caption.empty() || w.title == caption) && answerable(w))
-            return w.id;
-        return 0;
+  return waitFirst(
+      [&](const WindowSpec& w) {
+        return w.kind == WindowKind::Message && (caption.empty() || w.title == caption);
       },
       "message box \"" + std::string(caption) + "\"");
 }
 
 int Driver::waitFileDialog() {
-  return waitFor(
-      [&] {
-        for (auto& w : backend_.screen().windows())
-          if ((w.kind == WindowKind::FileOpen || w.kind == WindowKind::FileSave) && answerable(w))
-            return w.id;
-        return 0;
-      },
+  return waitFirst(
+      [](const WindowSpec& w) { return w.kind == WindowKind::FileOpen || w.kind == WindowKind::FileSave; },
       "file dialog");
 }
 
 int Driver::waitMenu() {
-  return waitFor(
-      [&] {
-        for (auto& w : backend_.screen().windows())
-          if (w.kind == WindowKind::Menu && answerable(w)) return w.id;
-        return 0;
-      },
-      "popup menu");
+  return waitFirst([](const WindowSpec& w) { return w.kind == WindowKind::Menu; }, "popup menu");
 }
 
 void Driver::waitClosed(int window) {
@@ -80,7 +72,9 @@ void Driver::waitClosed(int window) {
                       "\") did not close");
 }
 
-bool Driver::isOpen(int window) const { return backend_.screen().window(window).has_value(); }
+bool Driver::isOpen(int window) const {
+  return backend_.screen().read(window, [](const WindowSpec&) {});
+}
 
 bool Driver::isBlocked(int window) const { return backend_.screen().isBlocked(window); }
 
@@ -304,7 +298,12 @@ void Driver::resize(int window, std::string_view image, int width, int height) {
           "resize \"" + std::string(image) + "\"");
 }
 
-bool Driver::isShown(int window) const { return !this->window(window).hidden; }
+bool Driver::isShown(int window) const {
+  bool hidden = false;
+  if (!backend_.screen().read(window, [&](const WindowSpec& w) { hidden = w.hidden; }))
+    throw DriverError("window " + std::to_string(window) + " is not open");
+  return !hidden;
+}
 
 std::string Driver::messageText(int window) const {
   WindowSpec w = this->window(window);

@@ -111,6 +111,8 @@ class Driver {
 
  private:
   int waitFor(const std::function<int()>& find, const std::string& what);
+  // The first window `pick` takes whose thread can still answer it.
+  int waitFirst(const std::function<bool(const WindowSpec&)>& pick, const std::string& what);
   int controlId(int window, std::string_view which) const;
   void require(bool done, const std::string& what) const;
 

@@ -18,18 +18,20 @@ Event eventOf(int code, int control = 0, int notifyCode = 0) {
 
 // Whether the frame's own thread has a window open (a message box, a
 // dialog): like any window of a thread, the frame is blocked meanwhile.
+// The screen's windows are looked at in place, never copied with their
+// pages of rows.
 bool frameBlocked(int frameOwner) {
-  for (const auto& w : backend().screen().windows())
-    if (w.owner == frameOwner) return true;
-  return false;
+  return backend().screen().firstWindow([&](const WindowSpec& w) { return w.owner == frameOwner; }) != 0;
 }
 
 // The newest child window of the window layer that belongs to another
 // thread than the frame's.
 int newestChildOwner(int frameOwner) {
   int owner = 0;
-  for (const auto& w : backend().screen().windows())
+  backend().screen().firstWindow([&](const WindowSpec& w) {
     if (w.kind == WindowKind::Window && w.owner != frameOwner) owner = w.owner;
+    return false;  // on to the newest
+  });
   return owner;
 }
 
@@ -38,8 +40,10 @@ int newestChildOwner(int frameOwner) {
 std::vector<int> offeredBy(int thread) {
   std::vector<int> offered;
   if (!thread) return offered;
-  for (const auto& w : backend().screen().windows())
+  backend().screen().firstWindow([&](const WindowSpec& w) {
     if (w.owner == thread) offered = w.toolbar;
+    return false;  // on to the newest
+  });
   return offered;
 }
 

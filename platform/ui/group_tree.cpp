@@ -393,7 +393,7 @@ void RunGroupTree(const GroupTree& d) {
   w.helpButton(buttons);
 
   TreeModel model(d, w, tree);
-  w.onOpen([&] { model.start(); });
+  w.onOpenFilling([&] { model.start(); });  // the tree shows first with its groups
   w.onNewSelection(tree, [&] { model.selectionChanged(); });
   w.onAccepted(tree, [&] {
     model.selectionChanged();

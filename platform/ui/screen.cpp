@@ -609,6 +609,13 @@ std::vector<WindowSpec> Screen::windows() const {
   return out;
 }
 
+int Screen::firstWindow(const std::function<bool(const WindowSpec&)>& pick) const {
+  Hold hold(*this);
+  for (int id : order_)
+    if (const WindowSpec& w = windows_.at(id).spec; pick(w)) return id;
+  return 0;
+}
+
 std::optional<WindowSpec> Screen::window(int id) const {
   Hold hold(*this);
   const Entry* e = find(id);

@@ -106,6 +106,10 @@ class Screen {
 
   // ---- reading (the driver, the Qt view) ----
   std::vector<WindowSpec> windows() const;  // in opening order
+  // The first window in opening order that `pick` takes, looked at in place
+  // under the screen's lock (no copy); 0 when none. `pick` must not call back
+  // into the screen.
+  int firstWindow(const std::function<bool(const WindowSpec&)>& pick) const;
   std::optional<WindowSpec> window(int id) const;
   // Lets `look` read the window in place, under the screen's lock (no copy);
   // false when it is not open. `look` must not call back into the screen.

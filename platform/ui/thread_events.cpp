@@ -12,11 +12,13 @@ namespace {
 
 thread_local std::deque<Event> deferred;
 thread_local std::vector<int> windows;
+thread_local std::function<void()> held;
 
 }  // namespace
 
 std::optional<Event> nextEvent(const std::function<Route(const Event&)>& route,
                                std::optional<std::chrono::steady_clock::time_point> deadline) {
+  showHeldWindow();
   for (auto it = deferred.begin(); it != deferred.end(); ++it) {
     Route r = route(*it);
     if (r == Route::Take) {
@@ -74,7 +76,19 @@ Event awaitAnswer(int window, int cancel) {
   }
 }
 
-void windowOpened(int window) { windows.push_back(window); }
+void holdBack(std::function<void()> show) { held = std::move(show); }
+
+void showHeldWindow() {
+  if (!held) return;
+  std::function<void()> show = std::move(held);
+  held = nullptr;
+  show();
+}
+
+void windowOpened(int window) {
+  showHeldWindow();  // under the new one, as it was opened first
+  windows.push_back(window);
+}
 
 void windowClosed(int window) {
   windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());

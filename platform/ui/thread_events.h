@@ -32,6 +32,12 @@ std::optional<Event> nextEvent(const std::function<Route(const Event&)>& route,
 // answering `cancel`, and is handed on to the thread's windows.
 Event awaitAnswer(int window, int cancel);
 
+// A window of the calling thread opened held (Window::openHeld): `show`
+// sends it to the screen before the thread opens another window or box, or
+// waits for an event. Empty: none is held.
+void holdBack(std::function<void()> show);
+void showHeldWindow();
+
 // The windows of the calling thread that are open, oldest first.
 void windowOpened(int window);
 void windowClosed(int window);  // also drops its waiting events

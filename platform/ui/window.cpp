@@ -420,6 +420,8 @@ std::shared_ptr<ListPage> pageToSend(const ListPage& shown) {
 }  // namespace
 
 void ListControl::showPage() {
+  // Not yet on the screen, the page goes with the declaration.
+  if (!window().isOpen() || window().held()) return;
   Change c;
   c.control = id_;
   c.prop = Prop::Page;
@@ -459,6 +461,12 @@ Window::Window(std::string title, WindowOptions options) : options_(std::move(op
   spec_.focusHighlighter = options_.focusHighlighter;
   spec_.showAfterMs = options_.showAfterMs;
   spec_.kind = options_.dialog ? WindowKind::Dialog : WindowKind::Window;
+  // Room for a list window's controls at once, rather than moving every
+  // declaration made so far each time the room doubles.
+  constexpr size_t kControlsAtOnce = 32;
+  spec_.controls.reserve(kControlsAtOnce);
+  uses_.reserve(kControlsAtOnce);
+  controls_.reserve(kControlsAtOnce);
 }
 
 Window::~Window() {
@@ -468,10 +476,13 @@ Window::~Window() {
 
 template <class T>
 T& Window::add(ControlKind kind, int parent, std::string text, Use use, ControlOptions o) {
+  if (open_) throw std::logic_error("controls are declared before the window opens");
   std::unique_ptr<T> control(new T);
   control->window_ = this;
   control->id_ = int(controls_.size()) + 1;
-  ControlSpec s;
+  // Made in its place in the declaration: a control's declaration is large,
+  // and a window declares dozens.
+  ControlSpec& s = spec_.controls.emplace_back();
   s.id = control->id_;
   s.parent = parent;
   s.kind = kind;
@@ -504,7 +515,6 @@ T& Window::add(ControlKind kind, int parent, std::string text, Use use, ControlO
     s.maxChars = use.maxChars();
     s.value = use.get();
   }
-  if (open_) throw std::logic_error("controls are declared before the window opens");
   // Declared in a grid: a row of its own across it (the grid's own calls
   // place it again).
   if (parent > 0 && spec_.controls[size_t(parent - 1)].kind == ControlKind::Grid) {
@@ -512,15 +522,22 @@ T& Window::add(ControlKind kind, int parent, std::string text, Use use, ControlO
     s.gridRow = grid.rows_++;
     s.gridSpan = 2;
   }
-  spec_.controls.push_back(std::move(s));
   uses_.push_back(std::move(use));
   T& ref = *control;
   controls_.push_back(std::move(control));
   return ref;
 }
 
+// Whether the declaration itself keeps what a change says, so that a window
+// sent later shows it without the change: all but the focus and a scroll
+// from where the user left the picture.
+static bool keptByDeclaration(const Change& c) {
+  return c.control == 0 || (c.prop != Prop::Focus && c.prop != Prop::ScrollBy);
+}
+
 void Window::queue(Change c) {
-  if (open_) pending_.push_back(std::move(c));
+  if (!open_ || (held_ && keptByDeclaration(c))) return;
+  pending_.push_back(std::move(c));
 }
 
 void Window::setTitle(std::string title) {
@@ -591,22 +608,37 @@ void Window::setToolbar(std::vector<int> commands) {
 }
 
 void Window::open() {
+  openHeld();
+  showHeld();
+}
+
+void Window::openHeld() {
   if (open_) return;
   if (currentThread() == 0)
     throw std::logic_error("windows are opened on runtime threads, never on the GUI thread");
-  for (size_t i = 0; i < uses_.size(); ++i)
-    if (uses_[i].bound()) spec_.controls[i].value = uses_[i].get();
   spec_.owner = currentThread();
   detail::tellProcedureFailures();
   detail::windowOpening();
   pushProcedure(spec_.procedure);
   detail::windowOpened(spec_.id);
-  open_ = true;
+  open_ = held_ = true;
+  detail::holdBack([this] { showHeld(); });
+}
+
+void Window::showHeld() {
+  if (!held_) return;
+  held_ = false;
+  detail::holdBack(nullptr);
+  for (size_t i = 0; i < uses_.size(); ++i)
+    if (uses_[i].bound()) spec_.controls[i].value = uses_[i].get();
   backend().open(spec_);
 }
 
 void Window::close() {
   if (!open_) return;
+  // A window closed before it was shown still reaches the screen, as one
+  // opened at once would have: what waits for it sees it come and go.
+  showHeld();
   pending_.clear();
   backend().close(spec_.id);
   detail::windowClosed(spec_.id);
@@ -616,6 +648,7 @@ void Window::close() {
 
 void Window::flush() {
   if (!open_) return;
+  showHeld();
   for (size_t i = 0; i < uses_.size(); ++i) {
     if (!uses_[i].bound()) continue;
     std::string raw = uses_[i].get();

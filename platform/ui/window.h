@@ -331,6 +331,15 @@ class Window : public Container {
   const std::vector<int>& toolbar() const { return spec_.toolbar; }
 
   void open();
+  // Opens the window while the procedure is still filling it (a list's
+  // first page): it reaches the screen once, whole, at the first of
+  // showHeld(), a flush, its close, or its thread opening another window or
+  // box or waiting for an event. Until then a change goes into the
+  // declaration alone.
+  void openHeld();
+  // Sends a window opened held to the screen as it stands now.
+  void showHeld();
+  bool held() const { return held_; }
   void close();
   // Sends the pending property changes and every changed use variable.
   void flush();
@@ -375,6 +384,7 @@ class Window : public Container {
   Size clientSize_ = {};
   std::string refusedChar_;
   bool open_ = false;
+  bool held_ = false;  // open, not yet sent to the screen
 };
 
 }  // namespace ui

@@ -29,7 +29,8 @@ Control& WindowController::helpButton(Container& where, ControlOptions o) {
   return help;
 }
 
-void WindowController::onOpen(Handler h) { openHandlers_.push_back(std::move(h)); }
+void WindowController::onOpen(Handler h) { openHandlers_.push_back({std::move(h)}); }
+void WindowController::onOpenFilling(Handler h) { openHandlers_.push_back({std::move(h), true}); }
 
 void WindowController::onAccepted(const Control& c, Handler h) {
   fieldHandlers_[{c.id(), event::Accepted}].push_back([h = std::move(h)](const Event&) { h(); });
@@ -113,15 +114,22 @@ void WindowController::run() {
   // F1 shows the window's help topic, unless the procedure takes the key.
   if (!windowOptions().help.empty() && !alertHandlers_.count(key::F1))
     onAlertKey(key::F1, [this] { showHelp(windowOptions().help); });
-  open();
+  openHeld();
   running_ = true;
   closing_ = closingDown_ = false;
   bool byCloseDown = false;
 
   event_ = Event{};
   event_.code = event::OpenWindow;
-  for (auto& h : eventHandlers_[event::OpenWindow]) h(event_);
-  for (auto& h : openHandlers_) h();
+  if (auto it = eventHandlers_.find(event::OpenWindow); it != eventHandlers_.end() && !it->second.empty()) {
+    showHeld();
+    for (auto& h : it->second) h(event_);
+  }
+  for (auto& h : openHandlers_) {
+    if (!h.filling) showHeld();
+    h.run();
+  }
+  showHeld();
 
   auto route = [this](const Event& e) { return detail::routeForWindow(id(), e); };
   while (!closing_) {

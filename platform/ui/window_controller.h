@@ -48,6 +48,12 @@ class WindowController : public Window {
   ToolbarDispatcher& toolbar();
 
   void onOpen(Handler h);
+  // An open handler that fills the window (a list's first page): while the
+  // open handlers before it are all such, it runs before the window reaches
+  // the screen, so that the window first shows with what it put there
+  // rather than empty and then changed. Should it ask or open a window, or
+  // wait for an event, the window is shown first.
+  void onOpenFilling(Handler h);
   void onAccepted(const Control& c, Handler h);
   void onNewSelection(const Control& c, Handler h);
   void onSelected(const Control& c, Handler h);
@@ -109,7 +115,12 @@ class WindowController : public Window {
 
   bool showsOwedRecord();
 
-  std::vector<Handler> openHandlers_, timerHandlers_, closedHandlers_, idleHandlers_, layerIdleHandlers_;
+  struct OpenHandler {
+    Handler run;
+    bool filling = false;
+  };
+  std::vector<OpenHandler> openHandlers_;
+  std::vector<Handler> timerHandlers_, closedHandlers_, idleHandlers_, layerIdleHandlers_;
   struct OwedRead {
     int by = 0;
     const char* record = nullptr;

@@ -293,14 +293,18 @@ void QtBackend::opened(const WindowSpec& spec) {
   // opens another (a question about the work stands over it).
   for (int waiting : std::set<int>(pendingShow_))
     if (auto other = screen_.window(waiting); other && other->owner == spec.owner) showPending(waiting);
-  // Dialogs and message boxes show over the newest window of their thread.
+  // Dialogs and message boxes show over the newest window of their thread
+  // (looked for in place: every open window's declaration copied at each
+  // open would cost their pages of rows).
   QWidget* parent = nullptr;
-  for (auto& other : screen_.windows())
+  screen_.firstWindow([&](const WindowSpec& other) {
     if (other.owner == spec.owner && other.id != spec.id)
       if (QtWindow* w = find(other.id)) {
         parent = w->top();
         shownOver_[spec.id] = other.id;
       }
+    return false;  // on to the newest
+  });
   // A window called from a dialog of its own (a list a form opens) stands
   // over that dialog: inside the frame it would open behind it, out of sight.
   QMdiArea* mdi = mdi_;
