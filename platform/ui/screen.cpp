@@ -58,9 +58,9 @@ ControlSpec* Screen::control(Entry& e, int id) {
   return nullptr;
 }
 
+// The waiters hear of it when the outermost call lets the screen go (Hold).
 void Screen::bump() {
-  ++version_;
-  changed_.notify_all();
+  version_.store(version_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 // ---- from the program ----
@@ -647,14 +647,19 @@ std::vector<int> Screen::owners() const {
   return out;
 }
 
-uint64_t Screen::version() const {
-  Hold hold(*this);
-  return version_;
-}
+uint64_t Screen::version() const { return version_.load(std::memory_order_acquire); }
 
 bool Screen::waitChange(uint64_t since, std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] { return version_ != since; });
+  std::unique_lock lock(waitMutex_);
+  return changed_.wait_for(lock, timeout, [&] { return version_.load(std::memory_order_acquire) != since; });
+}
+
+// A waiter that saw the old version holds waitMutex_ until it sleeps: taken
+// and let go here, after the version moved, the waiter is asleep and hears
+// the call, or looks later and sees the new version.
+void Screen::tellWaiters() {
+  { std::lock_guard lock(waitMutex_); }
+  changed_.notify_all();
 }
 
 }  // namespace ui

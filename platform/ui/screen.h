@@ -11,6 +11,7 @@
 // Modality is the layer's own: a window is blocked while a window opened
 // later by the same thread is open, and nothing else is blocked.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -150,26 +151,41 @@ class Screen {
   // only when the outermost call returns: a listener's callback can reach
   // the screen again (a focus change while a list is refilled), and the
   // entries the outer call holds must outlive it.
+  // Those waiting for a change are woken once the outermost call has let
+  // the screen go: woken inside it, each would wake only to wait for the
+  // lock.
   class Hold {
    public:
     explicit Hold(const Screen& s) : s_(const_cast<Screen&>(s)), lock_(s.mutex_) { ++s_.holdDepth_; }
     ~Hold() {
-      if (--s_.holdDepth_ == 0) s_.dropOrphans();
+      if (--s_.holdDepth_ != 0) return;
+      s_.dropOrphans();
+      const bool moved = s_.told_ != s_.version_.load(std::memory_order_relaxed);
+      s_.told_ = s_.version_.load(std::memory_order_relaxed);
+      lock_.unlock();
+      if (moved) s_.tellWaiters();
     }
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
 
    private:
     Screen& s_;
-    std::lock_guard<std::recursive_mutex> lock_;
+    std::unique_lock<std::recursive_mutex> lock_;
   };
   void dropOrphans();
+  void tellWaiters();
 
   mutable std::recursive_mutex mutex_;
   int holdDepth_ = 0;
   std::vector<int> orphans_;  // windows whose thread has ended, to go
-  mutable std::condition_variable_any changed_;
-  uint64_t version_ = 0;
+  // Written under the lock; read without it by version() and the waiters.
+  std::atomic<uint64_t> version_ = 0;
+  // The waiters for a change sleep on a lock of their own, not the
+  // screen's: a change wakes them with one call, and a woken waiter finds
+  // the lock it wakes with free.
+  mutable std::mutex waitMutex_;
+  mutable std::condition_variable changed_;
+  uint64_t told_ = 0;  // the version the waiters were last woken for
   std::map<int, Entry> windows_;
   std::vector<int> order_;
   std::map<int, bool> blocked_;

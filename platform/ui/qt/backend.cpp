@@ -4,13 +4,13 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -558,13 +558,20 @@ bool QtBackend::resize(int window, int control, int width, int height) {
   return w && w->resize(control, width, height);
 }
 
+// The screen changes on this thread only, in a call a procedure posted or
+// in the widgets' own events: the GUI's loop sleeps until one comes (or the
+// time is up) and wakes at once for it, where looking every millisecond
+// added up to one to every answer.
 bool QtBackend::waitChange(uint64_t since, std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
+  if (screen_.version() != since) return true;
+  QDeadlineTimer deadline(timeout, Qt::PreciseTimer);
+  QTimer wake;  // ends the loop's sleep when the time is up
+  wake.setSingleShot(true);
+  wake.setTimerType(Qt::PreciseTimer);
   while (screen_.version() == since) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (screen_.version() != since) break;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (deadline.hasExpired()) return false;
+    if (!wake.isActive()) wake.start(std::chrono::milliseconds(deadline.remainingTime() + 1));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
 }

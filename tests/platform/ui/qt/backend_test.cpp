@@ -303,6 +303,38 @@ TEST_F(QtUi, GuiThreadNeverWaitsForABusyProcedureThread) {
   EXPECT_EQ(pressed.load(), 51);  // every click arrived, in order
 }
 
+// The driver on the GUI thread sleeps in the GUI's loop while it waits for
+// the screen: a procedure's answer ends the wait, and with none the wait
+// ends when its time is up, whatever else the loop has to do meanwhile.
+TEST_F(QtUi, AWaitForTheScreenEndsWithTheAnswerOrItsTime) {
+  int thread = startThread([](const ThreadParams&) {
+    WindowController w("Ответ");
+    Long count = 0;
+    w.entry(&count, {}, {.name = "?COUNT"});
+    auto& more = w.button("Ещё");
+    w.onAccepted(more, [&] { ++count; });
+    w.run();
+  });
+  const int win = driver.waitWindow("Ответ");
+
+  QTimer busy;  // the loop's own work goes on, none of it a change
+  busy.start(1);
+  uint64_t since = backend->screen().version();
+  EXPECT_FALSE(backend->waitChange(since, std::chrono::milliseconds(30)));
+  EXPECT_EQ(backend->screen().version(), since);
+  busy.stop();
+  EXPECT_FALSE(backend->waitChange(since, std::chrono::milliseconds(30)));  // nothing at all to do
+
+  for (int i = 1; i <= 3; ++i) {
+    since = backend->screen().version();
+    driver.press(win, "Ещё");
+    ASSERT_TRUE(backend->waitChange(since, std::chrono::seconds(60))) << "press " << i;
+    driver.waitText(win, "?COUNT", std::to_string(i));
+  }
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(thread));
+}
+
 // A window opened again once its first thread has ended is found as the new
 // one, also while the GUI side has not yet taken the first one's closing.
 TEST_F(QtUi, AWindowOpenedAgainIsFoundAsTheNewOne) {
