@@ -363,13 +363,7 @@ void BrowseListManager::buildView() {
 int BrowseListManager::readPage(const TablePosition* at) {
   std::vector<TablePosition> positions;
   std::vector<Row> rows;
-  positions.reserve(size_t(pageSize_));
-  rows.reserve(size_t(pageSize_));
-  auto take = [&] {
-    positions.push_back(nextPosition());
-    keepRead();
-    rows.push_back(nextRow());
-  };
+  const auto take = collectInto(positions, rows, pageSize_);
   if (at) view_->pageAt(*at, pageSize_, take);
   else view_->page(nullptr, pageSize_, true, take);
   bool whole = !at;   // the page holds the view's first row
@@ -417,13 +411,7 @@ void BrowseListManager::readEnd(bool bottom) {
   }
   std::vector<TablePosition> positions;
   std::vector<Row> rows;
-  positions.reserve(size_t(pageSize_));
-  rows.reserve(size_t(pageSize_));
-  view_->page(nullptr, pageSize_, false, [&] {
-    positions.push_back(nextPosition());
-    keepRead();
-    rows.push_back(nextRow());
-  });
+  view_->page(nullptr, pageSize_, false, collectInto(positions, rows, pageSize_));
   std::reverse(positions.begin(), positions.end());
   std::reverse(rows.begin(), rows.end());
   replacePage(std::move(positions), std::move(rows));
@@ -436,13 +424,7 @@ void BrowseListManager::scroll(int request) {
   int selected = page().selected;
   auto readFrom = [&](const TablePosition& from, int count, bool forward,
                       std::vector<TablePosition>& positions, std::vector<Row>& rows) {
-    positions.reserve(size_t(count));
-    rows.reserve(size_t(count));
-    view_->page(&from, count, forward, [&] {
-      positions.push_back(nextPosition());
-      keepRead();
-      rows.push_back(nextRow());
-    });
+    view_->page(&from, count, forward, collectInto(positions, rows, count));
     if (!forward) {
       std::reverse(positions.begin(), positions.end());
       std::reverse(rows.begin(), rows.end());
@@ -816,6 +798,17 @@ Row BrowseListManager::nextRow() {
   }
   fillRow(r, /*decorated=*/true);
   return r;
+}
+
+std::function<void()> BrowseListManager::collectInto(std::vector<TablePosition>& positions,
+                                                     std::vector<Row>& rows, int count) {
+  positions.reserve(size_t(count));
+  rows.reserve(size_t(count));
+  return [this, &positions, &rows] {
+    positions.push_back(nextPosition());
+    keepRead();
+    rows.push_back(nextRow());
+  };
 }
 
 TablePosition BrowseListManager::nextPosition() {

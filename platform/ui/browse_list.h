@@ -280,6 +280,9 @@ class BrowseListManager : public ToolbarTarget {
   // Where the view's last row read stands, in the room of a position of a
   // page before (sparePositions_) when there is one.
   TablePosition nextPosition();
+  // What a view's page calls for each row it reads: the row and its
+  // position appended to `rows` and `positions`, room made for `count`.
+  std::function<void()> collectInto(std::vector<TablePosition>& positions, std::vector<Row>& rows, int count);
   // The page's rows and their positions, those it had kept for nextRow and
   // nextPosition.
   void replacePage(std::vector<TablePosition> positions, std::vector<Row> rows);
