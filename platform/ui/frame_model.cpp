@@ -28,9 +28,10 @@ bool frameBlocked(int frameOwner) {
 // thread than the frame's.
 int newestChildOwner(int frameOwner) {
   int owner = 0;
-  backend().screen().firstWindow([&](const WindowSpec& w) {
-    if (w.kind == WindowKind::Window && w.owner != frameOwner) owner = w.owner;
-    return false;  // on to the newest
+  backend().screen().lastWindow([&](const WindowSpec& w) {
+    if (w.kind != WindowKind::Window || w.owner == frameOwner) return false;
+    owner = w.owner;
+    return true;
   });
   return owner;
 }
@@ -40,9 +41,10 @@ int newestChildOwner(int frameOwner) {
 std::vector<int> offeredBy(int thread) {
   std::vector<int> offered;
   if (!thread) return offered;
-  backend().screen().firstWindow([&](const WindowSpec& w) {
-    if (w.owner == thread) offered = w.toolbar;
-    return false;  // on to the newest
+  backend().screen().lastWindow([&](const WindowSpec& w) {
+    if (w.owner != thread) return false;
+    offered = w.toolbar;
+    return true;
   });
   return offered;
 }

@@ -616,6 +616,13 @@ int Screen::firstWindow(const std::function<bool(const WindowSpec&)>& pick) cons
   return 0;
 }
 
+int Screen::lastWindow(const std::function<bool(const WindowSpec&)>& pick) const {
+  Hold hold(*this);
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it)
+    if (const WindowSpec& w = windows_.at(*it).spec; pick(w)) return *it;
+  return 0;
+}
+
 std::optional<WindowSpec> Screen::window(int id) const {
   Hold hold(*this);
   const Entry* e = find(id);

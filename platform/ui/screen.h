@@ -111,6 +111,8 @@ class Screen {
   // under the screen's lock (no copy); 0 when none. `pick` must not call back
   // into the screen.
   int firstWindow(const std::function<bool(const WindowSpec&)>& pick) const;
+  // The same from the newest window back.
+  int lastWindow(const std::function<bool(const WindowSpec&)>& pick) const;
   std::optional<WindowSpec> window(int id) const;
   // Lets `look` read the window in place, under the screen's lock (no copy);
   // false when it is not open. `look` must not call back into the screen.

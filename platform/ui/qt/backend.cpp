@@ -297,13 +297,12 @@ void QtBackend::opened(const WindowSpec& spec) {
   // (looked for in place: every open window's declaration copied at each
   // open would cost their pages of rows).
   QWidget* parent = nullptr;
-  screen_.firstWindow([&](const WindowSpec& other) {
-    if (other.owner == spec.owner && other.id != spec.id)
-      if (QtWindow* w = find(other.id)) {
-        parent = w->top();
-        shownOver_[spec.id] = other.id;
-      }
-    return false;  // on to the newest
+  screen_.lastWindow([&](const WindowSpec& other) {
+    QtWindow* w = other.owner == spec.owner && other.id != spec.id ? find(other.id) : nullptr;
+    if (!w) return false;
+    parent = w->top();
+    shownOver_[spec.id] = other.id;
+    return true;
   });
   // A window called from a dialog of its own (a list a form opens) stands
   // over that dialog: inside the frame it would open behind it, out of sight.
