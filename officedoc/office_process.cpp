@@ -84,6 +84,19 @@ pid_t spawnOffice(const OfficeOptions& o, const std::vector<std::string>& args,
   return pid;
 }
 
+// True when the process's first thread has ended. A killed office's other
+// threads may take a while to exit after it, and until the last has, waitid
+// reports the office as running: a call that failed meanwhile would be taken
+// for the office's answer rather than for its death.
+bool leaderEnded(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return true;
+  const size_t paren = line.rfind(')');
+  const char state = paren != std::string::npos && paren + 2 < line.size() ? line[paren + 2] : 'X';
+  return state == 'Z' || state == 'X' || state == 'x';
+}
+
 // Waits for a child of ours to exit, bounded; its exit code, or -1 when it
 // did not end in time (then it is killed) or died of a signal.
 int runToEnd(pid_t pid, std::chrono::milliseconds bound) {
@@ -320,7 +333,7 @@ bool OfficeProcess::running() const {
   if (reaped_ || pid_ < 0) return false;
   siginfo_t info{};
   if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
-  return info.si_pid == 0;
+  return info.si_pid == 0 && !leaderEnded(pid_);
 }
 
 int OfficeProcess::exitCode() const {
