@@ -1635,7 +1635,9 @@ std::shared_ptr<FileWrites> writesOfFile(const std::string& path) {
   return made;
 }
 
-constexpr std::chrono::milliseconds kOtherProcessesLag{1};
+// How long a look at other processes' commits serves: a read within it
+// takes what it read ahead as still standing (otherProcessesLag()).
+std::atomic<int64_t> otherProcessesLagUs{1000};
 
 }  // namespace
 
@@ -1799,13 +1801,17 @@ void Database::sealStamp(Stamp& s) {
   s.others = readVersion() + s.pagerShift;
 }
 
+void setOtherProcessesLag(std::chrono::microseconds lag) {
+  otherProcessesLagUs.store(lag.count(), std::memory_order_relaxed);
+}
+
 bool Database::unchangedSince(Stamp& s, const WriteCount* table) {
   if (processWrites.load(std::memory_order_acquire) != s.process) return false;
   if (!table) table = &anyTableWrites();
   if (table->load(std::memory_order_acquire) != s.table) return false;
   if (conn_->totalChanges() - tracked_ + (rollbacks_ << 40) != s.own) return false;
   auto now = std::chrono::steady_clock::now();
-  if (now - s.checked < kOtherProcessesLag) return true;
+  if (now - s.checked < std::chrono::microseconds(otherProcessesLagUs.load(std::memory_order_relaxed))) return true;
   if (pg_) {
     // Commits of its own since leave it as it was: the stamp moves on.
     const std::string seen = s.snapshot;

@@ -69,6 +69,13 @@ inline constexpr std::chrono::milliseconds kSchemaCookieLag{50};
 // How long a single write outside a transaction waits for another writer.
 inline constexpr std::chrono::milliseconds kWriteWait{5000};
 
+// How long a look whether other processes committed serves the reads after
+// it: 1 ms, so that a walk of rows read ahead sees another copy's commit at
+// once, yet asks once for a page taken in one go. A test that counts a
+// page's statements sets it, where a machine slowed down (a sanitizer's)
+// would look again at every row.
+void setOtherProcessesLag(std::chrono::microseconds lag);
+
 // The page cache of a connection, as a soft limit: SQLite's default of 2 MB
 // thrashes as soon as a table's keys outgrow it (adding a million document
 // lines took three times as long, and grew faster than the lines). Memory is

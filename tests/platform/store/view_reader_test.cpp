@@ -773,6 +773,13 @@ TEST_F(ViewReaderTest, PagesOfAKeyWithDuplicatesAreOneStatementFromTheRow) {
 // server every statement is a round trip, and a statement a row (a party
 // read by each, a stamp of each) would make a list of 40 rows wait for 40.
 TEST_F(ViewReaderTest, AListsPageCostsAFewStatementsWhateverItsRows) {
+  // A look at other copies' commits serves the whole page, however slowly
+  // this machine takes its rows (under a sanitizer, more than the 1 ms a
+  // look serves): the count is then the page's statements, not the clock's.
+  setOtherProcessesLag(std::chrono::minutes(1));
+  struct LagBack {
+    ~LagBack() { setOtherProcessesLag(std::chrono::milliseconds(1)); }
+  } lagBack;
   PartyRecord party;
   TableFile parties(PartyTable, &party);
   // Eight documents of each party, scattered.
