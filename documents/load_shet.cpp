@@ -27,6 +27,28 @@ std::string startFolder(const std::string& folder) {
   return home ? home : "/";
 }
 
+// Why a file whose records disagree with its summary is not loaded, naming
+// the file as the user chose it.
+std::string disagreement(const ExchangeHeader& h, const std::string& file) {
+  std::string why;
+  switch (h.fault()) {
+    case ShetFileFault::Summaries: why = "в нем несколько описаний документа"; break;
+    case ShetFileFault::NoDocument: why = "в нем нет записи документа"; break;
+    case ShetFileFault::Documents: why = "в нем больше одного документа"; break;
+    case ShetFileFault::OtherDocument:
+      why = "номер или дата документа в нем не те, что в описании файла";
+      break;
+    case ShetFileFault::NegativeNumber: why = "номер документа в нем меньше нуля"; break;
+    case ShetFileFault::LineCount:
+      why = "строк документа в нем " + std::to_string(h.lines) + ", а в описании файла " +
+            std::to_string(h.summary.CALCREC);
+      break;
+    default: break;
+  }
+  return " Файл " + std::string(clipBlanks(file)) + "| поврежден: " + why +
+         " -| загрузка документа невозможна !";
+}
+
 }  // namespace
 
 void OpenShetFile(Byte& reload, Byte direction, std::string& folder) {
@@ -54,6 +76,12 @@ void OpenShetFile(Byte& reload, Byte direction, std::string& folder) {
 void LoadShet(const std::string& fileName, const std::string& copyName, Byte direction, Byte& reload) {
   SaveFileName = std::string(clipBlanks(copyName));
   const ExchangeHeader header = ScanShetFile();
+  // A file that is not what its summary says is not offered for loading,
+  // nor deleted.
+  if (header.found && header.fault() != ShetFileFault::None) {
+    Tell(disagreement(header, fileName));
+    return;
+  }
   const exchange::SummaryRecord& s = header.summary;
 
   Long number = s.NOMER, lines = s.CALCREC;

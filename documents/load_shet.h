@@ -15,5 +15,7 @@ void OpenShetFile(Byte& reload, Byte direction, std::string& folder);
 // The window "Загрузить документ ?": what the file holds, the options
 // (delete the file, change the document's sign, keep its number) and the
 // password, and the loading in one transaction. The chosen file is deleted
-// only after a load was committed, and only when asked.
+// only after a load was committed, and only when asked. A file whose
+// records disagree with its summary (no document, another number of lines)
+// is told as damaged, naming it, and neither offered nor deleted.
 void LoadShet(const std::string& fileName, const std::string& copyName, Byte direction, Byte& reload);

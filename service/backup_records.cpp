@@ -815,6 +815,24 @@ bool fieldSet(const void* row, const FieldDesc& f) {
   return fieldDecimal(row, f) != Decimal(0);
 }
 
+// The fields that say nothing of a row on their own: the number the
+// program gave it and its place in its list.
+bool identifies(const TableDesc& table, int field) {
+  if (table.fields[size_t(field)].name == "PRIORITET") return true;
+  for (const KeyDesc& k : table.keys)
+    if (k.kind == KeyKind::Primary && k.autoNumber == 1 && k.parts.size() == 1 && k.parts[0].field == field)
+      return true;
+  return false;
+}
+
+// Whether the row holds anything the file carries beside those.
+bool carriesData(const Type& t, const void* row) {
+  const TableDesc& table = *t.carried.table;
+  for (const Slot& s : t.layout.slots)
+    if (!identifies(table, s.field) && !fieldIsZero(row, table.fields[size_t(s.field)])) return true;
+  return false;
+}
+
 }  // namespace
 
 const std::vector<CarriedTable>& CarriedTables() {
@@ -864,7 +882,7 @@ bool Written(Byte type, const void* row) {
   const Type* t = typeOf(type);
   if (!t) return false;
   for (int field : t->required)
-    if (!fieldSet(row, t->carried.table->fields[size_t(field)])) return false;
+    if (!fieldSet(row, t->carried.table->fields[size_t(field)])) return carriesData(*t, row);
   return true;
 }
 

@@ -57,8 +57,12 @@ void EncodeHeader(const HeaderInfo& h, SaveRecord& rec, SaveVariableParts& parts
 // False when the record is not a header with its mark.
 bool DecodeHeader(const SaveRecord& rec, HeaderInfo& h);
 
-// Whether a row of the type's table goes into the file (a directory entry
-// without a name does not, nor a document without a number or date).
+// Whether a row of the type's table goes into the file for what it holds:
+// a directory entry with a name, a document with a number and a date, and
+// any other row holding a value beside its number and its priority (a unit
+// known by its short name alone). A row holding nothing else is left out
+// unless another row names it, which the caller looks for: a backup never
+// drops a row that the goods or documents still refer to.
 bool Written(Byte type, const void* row);
 
 // Fills the Save record from a row of the type's table; with

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/dict/dictionary.h"
 #include "core/load_setup.h"
 #include "core/program_state.h"
 #include "core/save_transfer.h"
@@ -151,6 +152,27 @@ class Encoder {
   std::thread thread_;  // last: it starts once the rest is made
 };
 
+// Whether a row of another table names this row of `table` by its number
+// (the goods measured in a unit that has no name): such a row is saved
+// whatever it holds, or the restore would leave those rows naming nothing,
+// and the next entry made there would take its number and them with it.
+// A look-up that fails counts as a name: the row is kept.
+bool namedByAnother(const TableDesc& table, const void* row) {
+  for (const RelationDesc& r : Relations()) {
+    if (r.parent != &table && r.parent->aliasOf != &table) continue;
+    const FieldDesc& number = r.parent->fields[size_t(r.parentField)];
+    if (fieldIsZero(row, number)) continue;
+    std::vector<char> record(r.child->structSize);
+    TableFile children(*r.child, record.data());
+    if (children.open() != Status::Ok) return true;
+    copyFieldValue(row, number, record.data(), r.child->fields[size_t(r.childField)]);
+    children.setOrder(r.childKey);
+    children.setRange(1);
+    if (children.next() != Status::EndOfFile) return true;
+  }
+  return false;
+}
+
 class Saver {
  public:
   Saver(const Options& o, SaveOut& out, BackupProgress& progress) : o_(o), out_(out), progress_(progress) {}
@@ -193,7 +215,8 @@ class Saver {
     file.setOrder(-1);
     Status s;
     while ((s = file.next()) == Status::Ok) {
-      const bool written = backup::Written(t.type, table.record());
+      const bool written =
+          backup::Written(t.type, table.record()) || namedByAnother(*t.table, table.record());
       // Documents count as read, the rest as written; lines not at all.
       if (t.type != backup::kSpisok && (written || t.documents)) progress_.step();
       if (!written && t.type != backup::kSpisok) continue;

@@ -88,7 +88,13 @@ class Loader {
                     &Sclad().file(), &Ediniza().file(), &Garant().file()},
                    kLoadWait);
     if (!tx.started()) return ShetLoadOutcome::NoAccess;
-    if (!read([this] { return directory(); })) return ShetLoadOutcome::Failed;
+    ExchangeHeader contents;
+    if (!read([&] {
+          contents.take();
+          return directory();
+        }))
+      return ShetLoadOutcome::Failed;
+    if (contents.fault() != ShetFileFault::None) return ShetLoadOutcome::Failed;
     if (!read([this] { return document(); })) return ShetLoadOutcome::Failed;
     if (document_ && (!read([this] { return line(); }) || !totals())) return ShetLoadOutcome::Failed;
     if (tx.commit() != Status::Ok) return ShetLoadOutcome::Failed;
@@ -321,16 +327,46 @@ class Loader {
 
 }  // namespace
 
+void ExchangeHeader::take() {
+  const SaveRecord& rec = Save().rec;
+  ++records;
+  switch (rec.FILE) {
+    case kSummary:
+      ++summaries;
+      if (Decode(rec, SaveParts(), summary)) found = true;
+      break;
+    case kDocument: {
+      ++documents;
+      // A record that does not decode fails the load itself; its number
+      // and date are read all the same.
+      DocumentEntry e;
+      Decode(rec, SaveParts(), e);
+      documentNumber = e.doc.NOMER;
+      documentDate = e.doc.DATEX;
+      break;
+    }
+    case kLine: ++lines; break;
+    default: break;
+  }
+}
+
+ShetFileFault ExchangeHeader::fault() const {
+  if (!found) return ShetFileFault::NoSummary;
+  if (summaries > 1) return ShetFileFault::Summaries;
+  if (documents == 0) return ShetFileFault::NoDocument;
+  if (documents > 1) return ShetFileFault::Documents;
+  if (summary.NOMER < 0 || documentNumber < 0) return ShetFileFault::NegativeNumber;
+  if (documentNumber != summary.NOMER || documentDate != summary.DATEX) return ShetFileFault::OtherDocument;
+  if (lines != summary.CALCREC) return ShetFileFault::LineCount;
+  return ShetFileFault::None;
+}
+
 ExchangeHeader ScanShetFile() {
   ExchangeHeader header;
   SaveIn in(SaveFailures::Kept);
   if (!in.open()) return header;
-  bool summary = false;
-  while (in.next()) {
-    ++header.records;
-    if (Save().rec.FILE == kSummary && Decode(Save().rec, SaveParts(), header.summary)) summary = true;
-  }
-  header.found = summary && in.ok();
+  while (in.next()) header.take();
+  header.found = header.found && in.ok();
   return header;
 }
 

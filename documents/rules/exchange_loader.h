@@ -14,6 +14,20 @@
 
 #include "documents/rules/exchange_format.h"
 
+// How a file's records disagree with its summary, which the load window
+// shows: a file is loaded only when they agree, so that what loads is the
+// document shown, whole.
+enum class ShetFileFault {
+  None,
+  NoSummary,       // nothing says what the file holds
+  Summaries,       // more than one summary
+  NoDocument,      // no document record
+  Documents,       // more than one document record
+  OtherDocument,   // the document's number or date is not the summary's
+  NegativeNumber,  // a document number below 0
+  LineCount,       // more or fewer line records than the summary says
+};
+
 // What the first reading of the file found.
 struct ExchangeHeader {
   // True when the file is a genuine exchange file with a summary record;
@@ -22,6 +36,13 @@ struct ExchangeHeader {
   bool found = false;
   exchange::SummaryRecord summary;  // the last summary record read
   int64_t records = 0;              // every record of the file
+  int64_t summaries = 0, documents = 0, lines = 0;
+  Long documentNumber = 0;  // of the last document record
+  Date documentDate;
+
+  // Counts the record in this thread's Save buffer.
+  void take();
+  ShetFileFault fault() const;
 };
 
 // Reads the file through once; shows nothing.
@@ -43,7 +64,8 @@ enum class ShetLoadOutcome {
 };
 
 // Loads the file in one transaction over the thirteen receiving tables:
-// every write or none. `step` is called after each record read (three
+// every write or none; a file whose records disagree with its summary
+// (ExchangeHeader::fault) loads nothing. `step` is called after each record read (three
 // readings of the file); it may stop nothing. On Loaded, `number` (when
 // given) receives the new document's record number (0 when the file held
 // no document record).

@@ -101,10 +101,19 @@ bool WriteShetRecords(SaveOut& out, const std::string& password, const std::func
       ShetTable, "№ " + std::to_string(doc.NOMER) +
                      (doc.DATEX.isNull() ? "" : " от " + std::string(clipBlanks(format(doc.DATEX, "d06.")))));
 
+  auto& spisok = Spisok();
+  TableFile& lines = spisok.file();
+  lines.setOrder(SPI::BY_NUMBER);
+  spisok.clear();
+  spisok.rec.NUMBER = doc.NUMBER;
+  lines.setRange(1);
+
   SummaryRecord summary;
   summary.NOMER = doc.NOMER;
   summary.DATEX = doc.DATEX;
-  summary.CALCREC = doc.CALCREC;
+  // The lines written, which a loading copy checks the file against: the
+  // document's own count may be stale.
+  summary.CALCREC = Long(lines.recordsInRange());
   summary.WDATE = GetWorkDate();
   summary.WTIME = Time::now();
   summary.S1 = doc.S1;
@@ -132,12 +141,6 @@ bool WriteShetRecords(SaveOut& out, const std::string& password, const std::func
       !add(Encode(kClient, client, rec, parts), titled(ClientsTable, quoted(client.client.NAME.str()))))
     return false;
 
-  auto& spisok = Spisok();
-  TableFile& lines = spisok.file();
-  lines.setOrder(SPI::BY_NUMBER);
-  spisok.clear();
-  spisok.rec.NUMBER = doc.NUMBER;
-  lines.setRange(1);
   while (lines.next() == Status::Ok) {
     const std::string line = titled(SpisokTable, "№ " + std::to_string(spisok.rec.NPP) + " " +
                                                      quoted(spisok.rec.NAME.str()) + " (" + document + ")");

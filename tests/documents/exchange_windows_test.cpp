@@ -133,6 +133,24 @@ class LoadWindows : public ExchangeWindows {
     ASSERT_TRUE(WriteShetRecords(out, password));
     ASSERT_TRUE(out.commit());
   }
+  // The file's records as `change` leaves them, written again by the
+  // program's own writer: a file another program or a hand made.
+  using Records = std::vector<std::pair<SaveRecord, SaveVariableParts>>;
+  void forge(const fs::path& file, const std::function<void(Records&)>& change) {
+    Records records;
+    SaveFileName = file.string();
+    {
+      SaveIn in;
+      ASSERT_TRUE(in.open());
+      while (in.next()) records.emplace_back(Save().rec, SaveParts());
+      ASSERT_TRUE(in.ok());
+    }
+    change(records);
+    SaveOut out;
+    ASSERT_TRUE(out.create());
+    for (const auto& [rec, parts] : records) ASSERT_TRUE(out.add(rec, parts));
+    ASSERT_TRUE(out.commit());
+  }
   int documents() {
     int n = 0;
     TableFile& f = Shet().file();
@@ -239,24 +257,10 @@ TEST_F(LoadWindows, AValueTheProgramCannotHoldRefusesTheFileWithAWord) {
   writeFile(file);
   // Another program's value in the counterparty's record: the program's own
   // writing refuses to write one.
-  {
-    const fs::path forged = folder / "forged.nkl";
-    SaveFileName = file.string();
-    SaveIn in;
-    ASSERT_TRUE(in.open());
-    SaveFileName = forged.string();
-    SaveOut out;
-    ASSERT_TRUE(out.create());
-    SaveRecord rec;
-    SaveVariableParts parts;
-    while (in.next(rec, parts)) {
+  forge(file, [](Records& records) {
+    for (auto& [rec, parts] : records)
       if (rec.FILE == exchange::kClient) rec.REAL_02 = 1e40;
-      ASSERT_TRUE(out.add(rec, parts));
-    }
-    ASSERT_TRUE(in.ok());
-    ASSERT_TRUE(out.commit());
-    fs::rename(forged, file);
-  }
+  });
   const int before = documents();
   Byte reload = 0;
   std::string exchangeFolder;
@@ -270,6 +274,47 @@ TEST_F(LoadWindows, AValueTheProgramCannotHoldRefusesTheFileWithAWord) {
   ASSERT_TRUE(ended(t));
   EXPECT_EQ(documents(), before);
   EXPECT_TRUE(fs::exists(file));
+}
+
+// A file whose records disagree with the summary the window would show
+// ("№ 17, 2 lines") is told as damaged, naming it: nothing is offered for
+// loading, so nothing is loaded and the file is never deleted.
+TEST_F(LoadWindows, AFileDisagreeingWithItsSummaryIsToldAndKept) {
+  struct Case {
+    const char* what;
+    std::function<void(Records&)> change;
+    std::string why;
+  } cases[] = {
+      {"without its document record",
+       [](Records& r) {
+         std::erase_if(r, [](const auto& x) { return x.first.FILE == exchange::kDocument; });
+       },
+       "в нем нет записи документа"},
+      {"without its lines",
+       [](Records& r) { std::erase_if(r, [](const auto& x) { return x.first.FILE == exchange::kLine; }); },
+       "строк документа в нем 0, а в описании файла 2"},
+      {"with more lines than it says", [](Records& r) { r.insert(r.end(), 3, r.back()); },
+       "строк документа в нем 5, а в описании файла 2"},
+  };
+  const fs::path file = folder / "00017-05.nkl";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(file);
+    forge(file, c.change);
+    const int before = documents();
+    Byte reload = 0;
+    std::string exchangeFolder;
+    int t = open(2, reload, exchangeFolder);
+    driver.answerFile(driver.waitFileDialog(), file.string());
+    int m = driver.waitMessage("Сообщение");
+    EXPECT_EQ(driver.messageText(m),
+              " Файл " + file.string() + "\n поврежден: " + c.why + " -\n загрузка документа невозможна !");
+    driver.answer(m, ui::button::Ok);
+    ASSERT_TRUE(ended(t));
+    EXPECT_EQ(reload, 0);
+    EXPECT_EQ(documents(), before);
+    EXPECT_TRUE(fs::exists(file));
+  }
 }
 
 TEST_F(LoadWindows, AFileThatCannotBeCopiedIsTold) {

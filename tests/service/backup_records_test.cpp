@@ -158,30 +158,59 @@ TEST(BackupRecords, FileOrderAndTheOptionsOfEachType) {
     EXPECT_EQ(backup::CarriedType(Byte(type)), nullptr) << type;
 }
 
-TEST(BackupRecords, ADirectoryEntryWithoutANameOrADocumentWithoutANumberIsNotWritten) {
-  ScladRecord named, unnamed;
+// A row goes into the file when it meets its type's rule (a name, a number
+// and a date) or holds any value beside its number and priority; one that
+// holds nothing else is left to the saver, which keeps it only when another
+// row names it.
+TEST(BackupRecords, ARowIsWrittenWhenItHoldsAnythingBesideItsNumberAndPriority) {
+  ScladRecord named, unnamed, numbered;
   named.NAME = "Склад";
-  PackagingRecord packed, noGoods;
+  numbered.NUMBER = 12;
+  numbered.PRIORITET = 3;
+  EdinizaRecord shortName, fullName;
+  shortName.NUMBER = fullName.NUMBER = 1;
+  shortName.NAME = "шт";
+  fullName.FULLNAME = "Штука";
+  PackagingRecord packed, noGoods, nothing;
   packed.TOVAR = 3;
-  packed.EDINIZA = 4;
-  noGoods.EDINIZA = 4;
+  packed.EDINIZA = noGoods.EDINIZA = 4;
   PlatRecord order, noNumber, noDate;
   order.NUMBER = noDate.NUMBER = 5;
   order.DATEX = noNumber.DATEX = Date::fromYmd(2007, 3, 5);
-  ClientsRecord client, nameless;
+  ClientsRecord client, nameless, shortNamed;
   client.PAY = "ООО Ромашка";
+  nameless.NOMER = shortNamed.NOMER = 7;
+  shortNamed.NAME = "Ромашка";
+  TovarRecord stock;
+  stock.NUMBER = 8;
+  stock.KOLVO = Decimal(40);
   SetUpRecord setUp;
   NaborRecord set;
   struct Case {
+    const char* what;
     Byte type;
     const void* row;
     bool written;
   } cases[] = {
-      {1, &named, true},      {1, &unnamed, false},   {9, &packed, true},   {9, &noGoods, false},
-      {19, &order, true},     {19, &noNumber, false}, {19, &noDate, false}, {23, &client, true},
-      {23, &nameless, false}, {24, &setUp, true},     {38, &set, true},
+      {"a named warehouse", 1, &named, true},
+      {"an empty warehouse", 1, &unnamed, false},
+      {"a warehouse's number and priority", 1, &numbered, false},
+      {"a unit's short name", 4, &shortName, true},
+      {"a unit's full name", 4, &fullName, true},
+      {"a packaging", 9, &packed, true},
+      {"a packaging of no goods item", 9, &noGoods, true},
+      {"an empty packaging", 9, &nothing, false},
+      {"a payment order", 19, &order, true},
+      {"a payment order's date", 19, &noNumber, true},
+      {"a payment order's number", 19, &noDate, false},
+      {"a counterparty", 23, &client, true},
+      {"a counterparty's number", 23, &nameless, false},
+      {"a counterparty's short name", 23, &shortNamed, true},
+      {"a goods item's stock", 25, &stock, true},
+      {"an empty settings variant", 24, &setUp, true},
+      {"an empty print set", 38, &set, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(backup::Written(c.type, c.row), c.written) << int(c.type);
+  for (const Case& c : cases) EXPECT_EQ(backup::Written(c.type, c.row), c.written) << c.what;
 }
 
 TEST(BackupRecords, APriorityOfNoughtComesBackAsTheNumberWhereTheListOrdersByIt) {

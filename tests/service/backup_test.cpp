@@ -18,6 +18,7 @@
 #include "platform/store/save_file.h"
 #include "platform/store/table_sql.h"
 #include "tests/service/backup_fixture.h"
+#include "tests/service/kept_rows.h"
 #include "tests/support/next_start.h"
 #include "tests/support/pg_server.h"
 #include "tests/support/raw_store.h"
@@ -123,6 +124,43 @@ TEST_F(Backup, ARestoreLeavesTheServerPlanningByTheRestoredRows) {
         << t.table->label;
   }
 }
+
+// Every row that holds a value beside its number and priority, or that
+// another row names, is saved and comes back, there at the next start; a
+// row holding nothing at all stays out.
+class KeptRows : public Backup, public ::testing::WithParamInterface<KeptRowsCase> {};
+
+TEST_P(KeptRows, ARowHoldingDataOrNamedByAnotherIsSavedAndRestored) {
+  fillAll();
+  onThread([] { AddKeptRows({GetParam()}); });
+  Tables saved = readAll();
+  const TableDesc& table = *GetParam().rows[0].first;
+  const std::string label(table.label);
+  Byte type = 0;
+  for (const backup::CarriedTable& t : backup::CarriedTables())
+    if (t.table == &table) type = t.type;
+  ASSERT_TRUE(save(file()).empty());
+  EXPECT_EQ(typesInFile()[type], GetParam().kept ? 3 : 2) << label;
+  changeData();
+  ASSERT_TRUE(restore(file()).empty());
+  saved["RTest"].clear();
+  if (!GetParam().kept) saved[label].pop_back();
+  // The restore numbers the lines anew, in their order.
+  for (size_t i = 0; i < saved["Spisok"].size(); ++i)
+    reinterpret_cast<SpisokRecord*>(saved["Spisok"][i].data())->AUTON = Long(i + 1);
+  EXPECT_EQ(differences(saved, readAll()), std::vector<std::string>{});
+
+  std::vector<std::string> labels;
+  for (const backup::CarriedTable& t : backup::CarriedTables()) labels.emplace_back(t.table->label);
+  std::map<std::string, int64_t> found = RecordsAtNextStart(folder(), labels);
+  for (const std::string& l : labels) EXPECT_EQ(found[l], int64_t(saved.at(l).size())) << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeptRows, ::testing::ValuesIn(KeptRowsCases()), [](const auto& info) {
+  std::string name;
+  for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+});
 
 TEST_F(Backup, TheFileHoldsTheHeaderFirstThenEachTypeInOrder) {
   fillAll();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/data_server.h"
+#include "core/dict/dictionary.h"
 #include "core/new_base.h"
 #include "core/program_state.h"
 #include "core/tables.h"
@@ -33,6 +34,7 @@
 #include "app/frame/program_main.h"
 #include "tests/platform/store/helper_process.h"
 #include "tests/app/frame/frame_fixture.h"
+#include "tests/service/kept_rows.h"
 #include "tests/support/pg_server.h"
 #include "tests/support/thread_one.h"
 
@@ -548,6 +550,46 @@ TEST_F(FrameOnServer, AFileBesideMovesToTheEmptyServerWhenTheUserAgrees) {
   EXPECT_TRUE(stateOf(folder / kDatabaseFileName) == before) << "the data file was written";
   EXPECT_NE(inFile.find("Курьером"), std::string::npos);
   EXPECT_EQ(onServer(server), inFile);
+}
+
+// The records of every table of the data, wherever they lie.
+std::map<std::string, int64_t> recordCounts() {
+  std::map<std::string, int64_t> counts;
+  onThread([&] {
+    for (const TableDesc* t : AllTables()) {
+      if (t->file.empty() || t->aliasOf) continue;
+      TableObject& table = TableOf(*t);
+      TableOpen open(table);
+      counts[std::string(t->label)] = table.file().records();
+    }
+  });
+  return counts;
+}
+
+// Every row that holds data moves, and every row that another names: each
+// table holds as many rows on the server as in the file, less those that
+// hold nothing but their number and priority.
+TEST_F(FrameOnServer, EveryRowHoldingDataOrNamedByAnotherMoves) {
+  fillNewBase(folder);
+  const std::vector<KeptRowsCase> cases = KeptRowsCases();
+  onThread([&] { AddKeptRows(cases); });
+  std::map<std::string, int64_t> expected = recordCounts();
+  for (const KeptRowsCase& c : cases)
+    if (!c.kept) --expected[std::string(c.rows[0].first->label)];
+  closeThreadDatabases();
+  const ServerAddress server = nameServer(folder);
+
+  startProgram();
+  driver.answer(driver.waitMessage("Вопрос"), ui::button::Yes);
+  frameDriver.waitTitle(kNewBaseTitle);
+  EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
+  closeMain();
+
+  closeThreadDatabases();
+  useServerStore(server);
+  EXPECT_EQ(recordCounts(), expected);
+  closeThreadDatabases();
+  useFileStore();
 }
 
 // "Нет": a new database on the server, the file as it was; the next start

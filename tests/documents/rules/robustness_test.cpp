@@ -125,6 +125,83 @@ INSTANTIATE_TEST_SUITE_P(
                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file whose records disagree with its own summary, as the program's own
+// writer would write it around forged records: found, told by what it
+// lacks or holds too much of, and never loaded, not even in part (a file
+// without its document record loaded nothing and was deleted as loaded; one
+// announcing 10 lines and holding 500,010 loaded them all).
+using Records = std::vector<std::pair<SaveRecord, SaveVariableParts>>;
+
+struct Disagreement {
+  const char* name;
+  std::function<void(Records&)> forge;  // the genuine file's records, of 10 lines
+  ShetFileFault fault;
+  friend std::ostream& operator<<(std::ostream& os, const Disagreement& d) { return os << d.name; }
+};
+
+class DisagreeingFiles : public Robustness, public ::testing::WithParamInterface<Disagreement> {};
+
+TEST_P(DisagreeingFiles, AreToldAndLoadNothing) {
+  prepare(10);
+  SaveFileName = file;
+  Records records;
+  {
+    SaveIn in;
+    ASSERT_TRUE(in.open());
+    while (in.next()) records.emplace_back(Save().rec, SaveParts());
+    ASSERT_TRUE(in.ok());
+  }
+  ASSERT_EQ(ScanShetFile().fault(), ShetFileFault::None) << "the genuine file";
+  GetParam().forge(records);
+  {
+    SaveOut out;
+    ASSERT_TRUE(out.create());
+    for (auto& [rec, parts] : records) ASSERT_TRUE(out.add(rec, parts));
+    ASSERT_TRUE(out.commit());
+  }
+  const ExchangeHeader header = ScanShetFile();
+  EXPECT_TRUE(header.found);
+  EXPECT_EQ(header.fault(), GetParam().fault);
+  load({}, ShetLoadOutcome::Failed);
+  EXPECT_EQ(snapshot(), before);
+}
+
+// The records of `kind` taken out of the file.
+void without(Records& records, Byte kind) {
+  std::erase_if(records, [&](const auto& r) { return r.first.FILE == kind; });
+}
+// The first record of `kind`.
+SaveRecord& first(Records& records, Byte kind) {
+  for (auto& r : records)
+    if (r.first.FILE == kind) return r.first;
+  throw std::logic_error("no such record");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DisagreeingFiles,
+    ::testing::Values(
+        Disagreement{"NoDocument", [](Records& r) { without(r, kDocument); }, ShetFileFault::NoDocument},
+        Disagreement{"NoLines", [](Records& r) { without(r, kLine); }, ShetFileFault::LineCount},
+        Disagreement{"FewerLines", [](Records& r) { r.pop_back(); }, ShetFileFault::LineCount},
+        Disagreement{"MoreLines",
+                     [](Records& r) {
+                       const auto line = r.back();
+                       for (int i = 0; i < 500; ++i) r.push_back(line);
+                     },
+                     ShetFileFault::LineCount},
+        Disagreement{"NegativeNumber",
+                     [](Records& r) {
+                       first(r, kSummary).LONG_01 = -11;
+                       first(r, kDocument).LONG_02 = -11;
+                     },
+                     ShetFileFault::NegativeNumber},
+        Disagreement{"AnotherNumberThanTheSummarys", [](Records& r) { first(r, kDocument).LONG_02 += 1; },
+                     ShetFileFault::OtherDocument},
+        Disagreement{"TwoDocuments", [](Records& r) { r.insert(r.begin() + 2, r[1]); },
+                     ShetFileFault::Documents},
+        Disagreement{"TwoSummaries", [](Records& r) { r.push_back(r.front()); }, ShetFileFault::Summaries}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A genuine exchange file whose first record gains a blob that inflates to
 // three hundred megabytes from a few hundred kilobytes of file (a file of
 // a megabyte loaded for 19 s and took 2.9 GB): it is refused at the blob's
