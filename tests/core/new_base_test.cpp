@@ -139,14 +139,14 @@ TEST_F(NewBase, TheCurrentRateIsTheLastOfThreeRatesOfTheWorkingDate) {
 TEST_F(NewBase, ANewFolderIsAtTheBasicRateInForceAndAnOldOneKeepsItsOwn) {
   auto rates = [] {
     LoadSetUp();
-    std::vector<Decimal> out{::SetUp().rec.NDS.value()};
+    std::vector<std::string> out{::SetUp().rec.NDS.value().toString()};
     auto& goods = Tovar();
     goods.file().setOrder(TOV::BY_NUMBER);
-    while (goods.file().next() == Status::Ok) out.push_back(goods.rec.NDS.value());
+    while (goods.file().next() == Status::Ok) out.push_back(goods.rec.NDS.value().toString());
     return out;
   };
   ASSERT_EQ(FillNewBase(), NewBaseOutcome::Filled);
-  EXPECT_EQ(rates(), std::vector<Decimal>(4, Decimal(22)));
+  EXPECT_EQ(rates(), std::vector<std::string>(4, "22.00"));
 
   // The folder as an older program left it: 18 % everywhere.
   auto& set = ::SetUp();
@@ -162,7 +162,7 @@ TEST_F(NewBase, ANewFolderIsAtTheBasicRateInForceAndAnOldOneKeepsItsOwn) {
   ASSERT_EQ(OpenDataFile(), DataFileState::Ready);
   EXPECT_FALSE(NewBaseNeeded());
   EXPECT_EQ(FillNewBase(), NewBaseOutcome::NotEmpty);
-  EXPECT_EQ(rates(), std::vector<Decimal>(4, Decimal(18)));
+  EXPECT_EQ(rates(), std::vector<std::string>(4, "18.00"));
 }
 
 TEST_F(NewBase, ActivityKindsAppearInTheirPriorityOrder) {
