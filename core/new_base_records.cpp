@@ -328,7 +328,7 @@ std::vector<TovarRecord> goods() {
     TovarRecord t;
     t.NUMBER = Long(rows.size() + 1);
     t.NAME = s.name;
-    t.NDS = Decimal(18);
+    t.NDS = kBasicVatRate;
     t.VALUTA = s.valuta;
     t.COUNTRY = "Россия";
     t.FN = s.fn;

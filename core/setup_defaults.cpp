@@ -28,7 +28,7 @@ void PrimeNewSetUp(SetUpRecord& s) {
     SetDefaultTotalCaptions(s);
     s.QU = 1;
     s.SETKOLVO = 1;
-    s.NDS = Decimal(18);
+    s.NDS = kBasicVatRate;
     s.NOPRINTVP = 0;
     s.STATUS = 0;
     s.FLAGSROK = 0;

@@ -1,6 +1,7 @@
 #include "documents/cash_order_form.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "documents/activity_kind_items.h"
 #include "documents/payment_document_form.h"
 #include "documents/rules/payment_order_rules.h"
+#include "documents/rules/payment_vat.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
 #include "platform/runtime/picture_text.h"
@@ -30,13 +32,16 @@ bool ask(const char* text) {
                      ui::button::No) == ui::button::Yes;
 }
 
-// The caption of the tab of an order that pays a stock document; none when
-// the order pays none or the document is gone.
-std::string paidDocumentCaption(Long number) {
-  if (number == 0) return {};
+// The stock document the order pays, while it exists.
+std::optional<ShetRecord> paidDocument(Long number) {
+  if (number == 0) return std::nullopt;
   auto& shet = Shet();
-  if (FetchByNumber(shet, number) != Status::Ok) return {};
-  const ShetRecord& d = shet.rec;
+  if (FetchByNumber(shet, number) != Status::Ok) return std::nullopt;
+  return shet.rec;
+}
+
+// The caption of the tab of an order that pays a stock document.
+std::string paidDocumentCaption(const ShetRecord& d) {
   return std::string("По ") + (d.ACTIONX == 1 ? "расходной" : "приходной") + " накладной (акту) № " +
          pictured("N_5b", Decimal(d.NOMER_N)) + " от " + pictured("D6.b", d.DATE_N) + " г. на сумму " +
          pictured("n_17.2~ руб.~b", Decimal(d.S1));
@@ -92,11 +97,15 @@ void Form_Kass() {
                            }});
   parties.fetch();
   const Decimal rate = set.NDS.value();
-  // The VAT contained in the amount, to the kopeck; an order only shown
-  // keeps what it holds.
+  const std::optional<ShetRecord> paid = paidDocument(k.SHET);
+  const DocumentVat paidVat = paid ? ReadDocumentVat(paid->NUMBER) : DocumentVat();
+  // The VAT contained in the amount, to the kopeck: of an order paying a
+  // stock document, that document's VAT in the share the order pays, else
+  // the settings' rate. An order only shown keeps what it holds.
   auto containedVat = [&] {
-    if (!viewing && k.CALCNDS == 1)
-      k.SUMMANDS = Decimal::divide(Decimal(k.SUMMA) * rate, Decimal(100) + rate, 2);
+    if (viewing || k.CALCNDS != 1) return;
+    k.SUMMANDS = paid ? VatOfPayment(paidVat, paid->S1, k.SUMMA).vat
+                      : Decimal::divide(Decimal(k.SUMMA) * rate, Decimal(100) + rate, 2);
   };
   containedVat();
 
@@ -104,8 +113,7 @@ void Form_Kass() {
   auto people = [] {
     return ui::tableItems(Liza(), {.key = LIZ::BY_NAME, .text = LIZ::NAME, .value = LIZ::NUMBER});
   };
-  std::string caption = paidDocumentCaption(k.SHET);
-  if (caption.empty()) caption = "Содержание документа";
+  const std::string caption = paid ? paidDocumentCaption(*paid) : "Содержание документа";
   auto& tab = form.sheet({}, {.name = "?SHEET"}).tab(caption, {.name = "?TAB1"});
   auto& g = tab.grid();
   auto& head = g.line("№");

@@ -207,21 +207,6 @@ Sums statementsPaying(Long document) {
   return sums;
 }
 
-// The VAT of the document's lines.
-Decimal linesVat(Long document) {
-  Decimal vat = 0;
-  auto& spisok = Spisok();
-  spisok.clear();
-  spisok.rec.NUMBER = document;
-  TableFile& lines = spisok.file();
-  if (spisok.useFile() == Status::Ok) {
-    lines.setOrder(SPI::BY_NUMBER);
-    lines.setRange(1);
-    while (lines.next() == Status::Ok) vat += spisok.rec.SUM_NDS;
-  }
-  return vat;
-}
-
 // The document's paid sum and what is left of it or paid beyond it.
 std::string paidText(const Decimal& paidSum) {
   return paidSum.isZero() ? std::string() : "Оплачено: " + money(paidSum);
@@ -393,7 +378,7 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   cashList.onPrime([&](bool) {
     const Date today = GetWorkDate();
     const Decimal amount = unpaid();
-    const Decimal vat = linesVat(document);
+    const DocumentVat vat = ReadDocumentVat(document);
     kass.clear();
     PrimeCashOrderFor(k, doc.rec, today, amount, vat, "N_7b");
   });

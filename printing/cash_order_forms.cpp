@@ -1,5 +1,6 @@
 #include "printing/cash_order_forms.h"
 
+#include <optional>
 #include <string>
 
 #include "core/amount_in_words.h"
@@ -9,6 +10,7 @@
 #include "core/person_name.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
+#include "documents/rules/payment_vat.h"
 #include "platform/runtime/value_text.h"
 #include "printing/stock_form.h"
 #include "shell/report_run.h"
@@ -327,10 +329,14 @@ CashOrderTexts CashOrderFormTexts(bool receipt) {
         (enterprise.INN.str().empty() ? "" : "ИНН " + enterprise.INN.str() + " ") + enterprise.PAY.str();
     v.counterparty = party.PAY.str();
     const Decimal vat = k.SUMMANDS;
-    v.vat = vat.isZero()
-                ? "НДС не облагается"
-                : "НДС  " + DisplayFormat("n_7.0~ %~b", ValueKind::Number).text(Decimal(set.NDS)) + " : " +
-                      DisplayFormat("n_15.2~ руб.~b", ValueKind::Number).text(vat.rounded(2));
+    // An order paying a stock document is at that document's rate, and at
+    // none when the document's VAT is at two.
+    const std::optional<Decimal> rate =
+        k.SHET != 0 ? ReadDocumentVat(k.SHET).soleRate() : std::optional<Decimal>(set.NDS);
+    const std::string amount = DisplayFormat("n_15.2~ руб.~b", ValueKind::Number).text(vat.rounded(2));
+    v.vat = vat.isZero() ? "НДС не облагается"
+            : rate ? "НДС  " + DisplayFormat("n_7.0~ %~b", ValueKind::Number).text(*rate) + " : " + amount
+                   : "НДС : " + amount;
   } else {
     v.head = name(k.CHIF);
     v.personName = name(k.LIZ);

@@ -23,7 +23,8 @@ struct CashOrderTexts {
   std::string personName, passport;  // KO-2: the receiver's name and identity document
   std::string head, chiefAccountant, cashier;
   std::string amount, amountInWords;
-  std::string vat;  // KO-1: "НДС  18 % : 15.25 руб." or "НДС не облагается"
+  // KO-1: "НДС  18 % : 15.25 руб.", "НДС : 15.25 руб." (no one rate) or "НДС не облагается"
+  std::string vat;
   std::string dateInWords, fromDateInWords;  // KO-1's receipt
   std::string basis, attachment, account, analytic, purpose;
 };

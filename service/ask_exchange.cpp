@@ -8,6 +8,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/window_controller.h"
 #include "service/load_base.h"
+#include "service/notices.h"
 #include "service/save_base.h"
 
 namespace {
@@ -82,9 +83,7 @@ void Ask_Exchange(const ThreadParams& params) {
       options.resize(12, ' ');
       options += packed.size() > 10 ? packed.substr(10, 1) : std::string(" ");
       startThread(SaveBase, kProcedureStack, name, std::to_string(bik ? 1 : 0), options);
-    } else if (mode == 2 &&
-               ui::message(kWarning, "Предупреждение", ui::MessageIcon::Exclamation,
-                           ui::button::Yes | ui::button::No, ui::button::Yes) == ui::button::Yes) {
+    } else if (mode == 2 && ServiceWarningAccepted(kWarning)) {
       startThread(LoadBase, kProcedureStack, name, std::to_string(bik ? 1 : 0), std::to_string(refs ? 1 : 0));
     }
     w.close();

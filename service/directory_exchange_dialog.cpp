@@ -10,6 +10,7 @@
 #include "platform/ui/procedure.h"
 #include "service/dbase_exchange.h"
 #include "service/directory_columns.h"
+#include "service/notices.h"
 #include "service/spreadsheet_exchange.h"
 
 namespace {
@@ -160,8 +161,7 @@ void run(const Member& m) {
                                     for (; shown < std::min<long long>(v, range); ++shown) bar.step();
                                   }};
     if (oper == 3) {
-      if (ui::message(kImportWarning, "Предупреждение", ui::MessageIcon::Exclamation,
-                      ui::button::Yes | ui::button::No, ui::button::Yes) == ui::button::Yes) {
+      if (ServiceWarningAccepted(kImportWarning)) {
         if (m.format == ExchangeFormat::Dbf) ImportDbf(kind, file, check != 0, progress);
         else ImportSpreadsheet(m.format, kind, file, check != 0, progress);
       }

@@ -206,8 +206,7 @@ void Erase_Document() {
   w.onAccepted(run.yes(), [&] {
     if (password.str() != kPassword) {
       ServiceNotice(" Неправильный пароль - операция отменена !");
-    } else if (ui::message(kWarning, "Предупреждение", ui::MessageIcon::Exclamation,
-                           ui::button::Yes | ui::button::No, ui::button::Yes) == ui::button::Yes) {
+    } else if (ServiceWarningAccepted(kWarning)) {
       long long total = 0;
       if (plat) total += Plat().file().records();
       if (kass) total += Kass().file().records();

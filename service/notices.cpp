@@ -13,3 +13,8 @@ void ServiceError(const std::string& text) {
 void ServiceInformation(const std::string& text) {
   ui::message(text, "Информация", ui::MessageIcon::Information, ui::button::Ok);
 }
+
+bool ServiceWarningAccepted(const std::string& text) {
+  return ui::message(text, "Предупреждение", ui::MessageIcon::Exclamation, ui::button::Yes | ui::button::No,
+                     ui::button::No) == ui::button::Yes;
+}

@@ -188,7 +188,7 @@ class Posting {
       l.D_MOVE = Date();
     } else {
       l.D_MOVE = shet.rec.DATE_N;
-      if (options_.payment == 2) vat_ += l.SUM_NDS;
+      if (options_.payment == 2) vat_.add(l);
     }
     SumNDS(2);
     return exchange::DecimalsFit(&shet.rec, shet.desc()) && spisok.queueUpdate() == Status::Ok;
@@ -313,7 +313,7 @@ class Posting {
 
   const PostingOptions& options_;
   bool wasPosted_ = false, issue_ = false, paymentsExist_ = false;
-  Decimal vat_ = 0;
+  DocumentVat vat_;
   std::map<Long, Goods> goods_;
 };
 
@@ -393,7 +393,7 @@ void primePayment(R& p, const ShetRecord& doc, Date day) {
 }  // namespace
 
 void PrimeCashOrderFor(KassRecord& k, const ShetRecord& doc, Date day, const Decimal& amount,
-                       const Decimal& linesVat, const char* numberPicture) {
+                       const DocumentVat& linesVat, const char* numberPicture) {
   primePayment(k, doc, day);
   k.SUMMA = amount;
   k.OSNOVA_1 = PaymentBasis(numberPicture);
@@ -402,11 +402,9 @@ void PrimeCashOrderFor(KassRecord& k, const ShetRecord& doc, Date day, const Dec
   k.L_GB = doc.L1;
   k.L_KA = SetUp().rec.L_KA;
   k.LIZ = SetUp().rec.LNOPRINT;
-  k.CALCNDS = 0;
-  const Decimal total = Decimal(doc.S1);
-  k.SUMMANDS = amount >= total      ? linesVat
-               : total > Decimal(0) ? Decimal::divide(linesVat * amount, total, 2)
-                                    : Decimal(0);
+  // The VAT is worked out from the document's, and follows the amount.
+  k.CALCNDS = linesVat.whole().isZero() ? 0 : 1;
+  k.SUMMANDS = VatOfPayment(linesVat, doc.S1, amount).vat;
 }
 
 void PrimeStatementFor(BankRecord& b, const ShetRecord& doc, Date day, const Decimal& amount,

@@ -16,6 +16,7 @@
 
 #include "core/dict/payments.h"
 #include "core/dict/stock.h"
+#include "documents/rules/payment_vat.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/text.h"
@@ -73,10 +74,9 @@ std::string PaymentBasis(const char* numberPicture);
 //
 // A cash order also takes the document's signers, the settings' cashier and
 // the person whose name is never printed, and the VAT of the part it pays
-// out of the lines' `linesVat`: all of it for the whole document or more,
-// else in proportion, so that an order for the rest of a document paid in
-// part never holds more VAT than the money it takes.
+// out of the lines' `linesVat` (VatOfPayment), worked out so that it
+// follows the order's amount when that changes.
 void PrimeCashOrderFor(KassRecord& k, const ShetRecord& doc, Date day, const Decimal& amount,
-                       const Decimal& linesVat, const char* numberPicture);
+                       const DocumentVat& linesVat, const char* numberPicture);
 void PrimeStatementFor(BankRecord& b, const ShetRecord& doc, Date day, const Decimal& amount,
                        const char* numberPicture);

@@ -134,6 +134,37 @@ TEST_F(NewBase, TheCurrentRateIsTheLastOfThreeRatesOfTheWorkingDate) {
   EXPECT_EQ(cuue.rec.CURRENTX, 1);
 }
 
+// A new folder speaks of the VAT rate in force, in its settings and on its
+// sample goods; a folder made when another rate was in force keeps it.
+TEST_F(NewBase, ANewFolderIsAtTheBasicRateInForceAndAnOldOneKeepsItsOwn) {
+  auto rates = [] {
+    LoadSetUp();
+    std::vector<std::string> out{::SetUp().rec.NDS.value().toString()};
+    auto& goods = Tovar();
+    goods.file().setOrder(TOV::BY_NUMBER);
+    while (goods.file().next() == Status::Ok) out.push_back(goods.rec.NDS.value().toString());
+    return out;
+  };
+  ASSERT_EQ(FillNewBase(), NewBaseOutcome::Filled);
+  EXPECT_EQ(rates(), std::vector<std::string>(4, "22.00"));
+
+  // The folder as an older program left it: 18 % everywhere.
+  auto& set = ::SetUp();
+  set.rec.NDS = 18;
+  ASSERT_EQ(set.tryUpdate(), Status::Ok);
+  auto& goods = Tovar();
+  goods.file().setOrder(TOV::BY_NUMBER);
+  while (goods.file().next() == Status::Ok) {
+    goods.rec.NDS = 18;
+    ASSERT_EQ(goods.tryUpdate(), Status::Ok);
+  }
+  closeThreadDatabases();
+  ASSERT_EQ(OpenDataFile(), DataFileState::Ready);
+  EXPECT_FALSE(NewBaseNeeded());
+  EXPECT_EQ(FillNewBase(), NewBaseOutcome::NotEmpty);
+  EXPECT_EQ(rates(), std::vector<std::string>(4, "18.00"));
+}
+
 TEST_F(NewBase, ActivityKindsAppearInTheirPriorityOrder) {
   ASSERT_EQ(FillNewBase(), NewBaseOutcome::Filled);
   auto& vid = Vid();

@@ -18,7 +18,7 @@ TEST(NewSetUp, BlankVariantGetsTheDefaultsAndIsNotCurrent) {
   EXPECT_EQ(s.CHEM_VID, 1);
   EXPECT_EQ(s.VID, 0);
   EXPECT_EQ((std::vector<Long>{s.L0, s.L1, s.L3, s.L_KA, s.LNOPRINT}), (std::vector<Long>{1, 2, 3, 4, 5}));
-  EXPECT_EQ(s.NDS.value(), Decimal(18));
+  EXPECT_EQ(s.NDS.value(), Decimal(22));  // the basic rate in force
   EXPECT_EQ(s.STR_12, "НДС В ТОМ ЧИСЛЕ");
   EXPECT_EQ(s.STR_23, "ВСЕГО С НДС");
   EXPECT_EQ(s.DOPOLN, "Цены действительны в течение 5 банковских дней");

@@ -2,6 +2,7 @@
 // not, a new payment asking for the rest, posting, detaching and the keys
 // of an empty list.
 #include "documents/document_payments.h"
+#include "documents/cash_order_form.h"
 #include "core/later_procedures.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
@@ -171,6 +172,60 @@ TEST_F(PaymentsWindow, PostingDetachingAndTheEmptyList) {
   EXPECT_EQ(driver.messageText(m), " В текущем списке нет документов !");
   driver.answer(m, ui::button::Ok);
   EXPECT_EQ(stored(doc).SOPLATA.value(), Decimal(100));
+  close(w);
+}
+
+// A part payment of an issue at two rates, typed as its user does: the new
+// order asks for the whole with all the VAT, and a smaller amount takes the
+// document's VAT in the same share, to the kopeck, however often it changes.
+TEST_F(PaymentsWindow, APartPaymentTakesItsShareOfTheVat) {
+  auto& set = ::SetUp();
+  set.clear();
+  set.rec.CURRENTX = 1;
+  set.rec.NDS = 22;
+  ASSERT_EQ(set.addNumbered(), Status::Ok);
+  auto& shet = Shet();
+  shet.clear();
+  shet.rec.ACTIONX = 1;
+  shet.rec.DATEX = shet.rec.DATE_N = Date::fromYmd(2007, 11, 5);
+  shet.rec.NOMER_N = 12;
+  shet.rec.S1 = *Decimal::parse("20186.25");
+  ASSERT_EQ(shet.addNumbered(), Status::Ok);
+  const Long doc = shet.rec.NUMBER;
+  for (auto [rate, sum, vat] :
+       {std::tuple{20, "10148.70", "1691.45"}, std::tuple{22, "10037.55", "1810.05"}}) {
+    auto& spisok = Spisok();
+    spisok.clear();
+    spisok.rec.NUMBER = doc;
+    spisok.rec.NDS = rate;
+    spisok.rec.VSEGONDS = *Decimal::parse(sum);
+    spisok.rec.SUM_NDS = *Decimal::parse(vat);
+    ASSERT_EQ(spisok.addNumbered(), Status::Ok);
+  }
+  Later().Form_Kass = Form_Kass;
+  reload_ = 0;
+  thread_ = run(doc, [] { Browse_Oplata(Shet().rec.NUMBER, reload_); });
+  int w = driver.waitWindow("Оплата расходного документа № 12 от 5.11.2007 г. на сумму 20186.25 руб.");
+  driver.press(w, "?INSERT");
+  int f = driver.waitWindow("Добавить кассовый ордер ?  (New)");
+  driver.waitText(f, "?KAS:SUMMANDS", "3 501.50 руб.");
+  EXPECT_TRUE(driver.control(f, "?KAS:SUMMANDS").disabled);
+  for (auto [amount, vat] : {std::pair{"10000", "1 734.60 руб."}, std::pair{"0.01", ""},
+                             std::pair{"30000", "3 501.50 руб."}, std::pair{"10000.00", "1 734.60 руб."}}) {
+    SCOPED_TRACE(amount);
+    driver.type(f, "?KAS:SUMMA", amount);
+    driver.waitText(f, "?KAS:SUMMANDS", vat);
+  }
+  driver.press(f, "?OK");
+  driver.waitClosed(f);
+  driver.waitText(w, "?LOC:ITOG1", "Итого КО: 1 на сумму 10 000.00 руб.");
+  auto& kass = Kass();
+  kass.clear();
+  kass.rec.NUMBER = 1;
+  ASSERT_EQ(kass.tryFetch(KAS::BY_NUMBER), Status::Ok);
+  EXPECT_EQ(kass.rec.SHET, doc);
+  EXPECT_EQ(kass.rec.SUMMA.value(), Decimal(10000));
+  EXPECT_EQ(kass.rec.SUMMANDS.value(), *Decimal::parse("1734.60"));
   close(w);
 }
 

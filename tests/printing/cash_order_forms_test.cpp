@@ -88,6 +88,38 @@ TEST_F(CashOrderForms, TheReceiptNamesThePartiesThePayerAndTheVat) {
   }
 }
 
+// An order paying a stock document is at that document's rate whatever the
+// settings say, and names none when the document's VAT is at two.
+TEST_F(CashOrderForms, AnOrderPayingADocumentNamesItsRateOnlyWhenItHasOne) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, const char*>> lines;  // rate, VAT
+    std::string shownVat;
+  };
+  const Case cases[] = {
+      {"at 20 % and 22 %", {{20, "1691.45"}, {22, "1810.05"}}, "НДС : 1734.60 руб."},
+      {"at 20 % and without VAT", {{20, "1691.45"}, {0, "0"}}, "НДС  20 % : 1734.60 руб."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Long document = add<ShetRecord>(Shet, [](ShetRecord& d) {
+                            d.ACTIONX = 1;
+                            d.S1 = *Decimal::parse("20186.25");
+                          }).NUMBER;
+    for (const auto& [rate, vat] : c.lines)
+      add<SpisokRecord>(Spisok, [&](SpisokRecord& l) {
+        l.NUMBER = document;
+        l.NDS = rate;
+        l.SUM_NDS = *Decimal::parse(vat);
+      });
+    const Long order = addOrder(2, "10000.00", [&](KassRecord& k) {
+      k.SHET = document;
+      k.SUMMANDS = *Decimal::parse("1734.60");
+    });
+    EXPECT_EQ(texts(order, true).vat, c.shownVat);
+  }
+}
+
 TEST_F(CashOrderForms, TheExpenseOrderNamesTheReceiverAndTheIdentityDocument) {
   const Long head = addPerson("Директоров Д.Д.");
   const Long order = addOrder(1, "2500.50", [&](KassRecord& k) {
