@@ -294,21 +294,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A data folder on a network drive: the file is never written there, and
-// read only when it was closed cleanly. statfs is stood in for, so the
-// folder's file system is reported as the case says.
+// read only when it was closed cleanly. statfs and the mount table are
+// stood in for, so the folder's file system is reported as the case says.
 struct NetworkCase {
   const char* name;
   long fileSystem;
   enum { Closed, Written, None } file;
   DataFileState state;
-  const char* says;  // in the one message; none for a local disk
+  const char* says;   // in the one message; none for a local disk
+  const char* mount;  // the type of the folder's mount in the table; none for no table
 };
+
+constexpr long kFuse = 0x65735546;
 
 class NetworkDrive : public DataFile, public testing::WithParamInterface<NetworkCase> {
  protected:
   void TearDown() override {
     if (writer_) sqlite3_close(writer_);
     setFileSystemTypeProbe({});
+    setMountTableProbe({});
     DataFile::TearDown();
   }
   sqlite3* writer_ = nullptr;  // a copy elsewhere, writing through the log
@@ -341,6 +345,12 @@ TEST_P(NetworkDrive, FileIsNeverWrittenThere) {
     EXPECT_EQ(f, folder);
     return c.fileSystem;
   });
+  if (c.mount) {
+    const std::string table = "22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n40 22 0:50 / " +
+                              fs::canonical(folder_).string() + " rw,nosuid,nodev - " + c.mount +
+                              " office:/shop rw,user_id=0,group_id=0\n";
+    setMountTableProbe([table] { return table; });
+  }
 
   EXPECT_EQ(OpenDataFile(), c.state);
   if (!*c.says) {
@@ -376,15 +386,21 @@ TEST_P(NetworkDrive, FileIsNeverWrittenThere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, NetworkDrive,
-    testing::Values(NetworkCase{"ClosedFileOnNfsIsReadOnly", 0x6969, NetworkCase::Closed,
-                                DataFileState::ReadOnly, "находится на сетевом диске"},
-                    NetworkCase{"ClosedFileOnCifsIsReadOnly", 0xFF534D42L, NetworkCase::Closed,
-                                DataFileState::ReadOnly, "находится на сетевом диске"},
-                    NetworkCase{"FileWrittenElsewhereIsRefused", 0xFE534D42L, NetworkCase::Written,
-                                DataFileState::Refused, "не может быть открыт"},
-                    NetworkCase{"NoFileIsNotCreated", 0x6969, NetworkCase::None, DataFileState::Refused,
-                                "не создан"},
-                    NetworkCase{"LocalDiskIsWritten", 0xEF53, NetworkCase::Closed, DataFileState::Ready, ""}),
+    testing::Values(
+        NetworkCase{"ClosedFileOnNfsIsReadOnly", 0x6969, NetworkCase::Closed, DataFileState::ReadOnly,
+                    "находится на сетевом диске", nullptr},
+        NetworkCase{"ClosedFileOnCifsIsReadOnly", 0xFF534D42L, NetworkCase::Closed, DataFileState::ReadOnly,
+                    "находится на сетевом диске", nullptr},
+        NetworkCase{"FileWrittenElsewhereIsRefused", 0xFE534D42L, NetworkCase::Written, DataFileState::Refused,
+                    "не может быть открыт", nullptr},
+        NetworkCase{"NoFileIsNotCreated", 0x6969, NetworkCase::None, DataFileState::Refused, "не создан", nullptr},
+        NetworkCase{"LocalDiskIsWritten", 0xEF53, NetworkCase::Closed, DataFileState::Ready, "", nullptr},
+        NetworkCase{"ClosedFileOnSshfsIsReadOnly", kFuse, NetworkCase::Closed, DataFileState::ReadOnly,
+                    "находится на сетевом диске", "fuse.sshfs"},
+        NetworkCase{"NoFileIsNotCreatedOnAShareThroughGvfs", kFuse, NetworkCase::None, DataFileState::Refused,
+                    "не создан", "fuse.gvfsd-fuse"},
+        NetworkCase{"NtfsThroughFuseblkIsWritten", kFuse, NetworkCase::Closed, DataFileState::Ready, "",
+                    "fuseblk"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
