@@ -31,9 +31,10 @@ const char kKeywords[] = "host, port, dbname, user, sslmode, sslrootcert, sslcer
 
 // The keywords the address takes (the password only to be refused), and
 // libpq's TLS modes.
-constexpr std::string_view kKnown[] = {"host",        "port",    "dbname", "user",   "password", "sslmode",
-                                       "sslrootcert", "sslcert", "sslkey", "sslcrl"};
-constexpr std::string_view kTlsModes[] = {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
+constexpr std::string_view kKnown[] = {"host",    "port",        "dbname",  "user",   "password",
+                                       "sslmode", "sslrootcert", "sslcert", "sslkey", "sslcrl"};
+constexpr std::string_view kTlsModes[] = {"disable", "allow",     "prefer",
+                                          "require", "verify-ca", "verify-full"};
 
 // The address's TLS files, by libpq's keywords.
 constexpr std::pair<std::string_view, std::string ServerAddress::*> kTlsFiles[] = {
@@ -191,8 +192,8 @@ ServerTrouble tlsTrouble(const std::string& message) {
   auto says = [&](const char* text) { return message.find(text) != std::string::npos; };
   if (says("server does not support SSL")) return ServerTrouble::TlsMissing;
   if (says("certificate verify failed")) return ServerTrouble::TlsUntrusted;
-  if (says("does not match host name") || says("SSL certificate's name") || says("SSL certificate's address") ||
-      says("host name from server certificate"))
+  if (says("does not match host name") || says("SSL certificate's name") ||
+      says("SSL certificate's address") || says("host name from server certificate"))
     return ServerTrouble::TlsWrongName;
   if (!tlsFileNamed(message).empty()) return ServerTrouble::TlsFile;
   if (says("SSL")) return ServerTrouble::TlsFailed;
@@ -413,24 +414,28 @@ std::string ServerTroubleText(ServerTrouble trouble, const DataPlace& place, con
              " не может быть открыта !|| Попробуйте запустить программу позже; если отказ повторится, "
              "обратитесь к администратору сервера !";
     case ServerTrouble::TlsMissing:
-      return " Сервер базы данных " + at + " не поддерживает защищенное соединение (SSL) !|| Его требует sslmode" +
+      return " Сервер базы данных " + at +
+             " не поддерживает защищенное соединение (SSL) !|| Его требует sslmode" +
              (a.sslmode.empty() ? "" : "=" + a.sslmode) + " в " + place.source +
              ". Включите SSL на сервере (ssl = on) или измените sslmode в " + place.source + " !";
     case ServerTrouble::TlsUntrusted:
-      return " Сертификат сервера базы данных " + at + " не прошел проверку !|| Он не подписан центром " +
-             "сертификации из файла " + (a.sslrootcert.empty() ? "~/.postgresql/root.crt" : a.sslrootcert) +
+      return " Сертификат сервера базы данных " + at +
+             " не прошел проверку !|| Он не подписан центром сертификации из файла " +
+             (a.sslrootcert.empty() ? "~/.postgresql/root.crt" : a.sslrootcert) +
              ", просрочен или отозван. " + impostor + "Проверьте sslrootcert в " + place.source +
              " и сертификат сервера !";
     case ServerTrouble::TlsWrongName:
       return " Сертификат сервера базы данных " + at + " выдан на другое имя !|| " + impostor +
-             "Укажите адрес сервера (host) в " + place.source + " так, как он записан в сертификате сервера !";
+             "Укажите адрес сервера (host) в " + place.source +
+             " так, как он записан в сертификате сервера !";
     case ServerTrouble::TlsFile: {
       const std::string file = tlsFileNamed(detail);
       return (file.empty() ? " Файлы сертификатов" : " Файл " + file) +
              " для защищенного соединения с сервером базы данных " + at +
              (file.empty() ? " не могут быть использованы" : " не может быть использован") +
-             " !|| Проверьте, что файл есть и читается (а файл ключа sslkey доступен только его владельцу), и " +
-             "параметры sslrootcert, sslcert и sslkey в " + place.source + " !";
+             " !|| Проверьте, что файл есть и читается (а файл ключа sslkey доступен только его "
+             "владельцу), и параметры sslrootcert, sslcert и sslkey в " +
+             place.source + " !";
     }
     case ServerTrouble::TlsFailed:
       return " Защищенное соединение (SSL) с сервером базы данных " + at +

@@ -58,7 +58,7 @@ constexpr std::string_view kNetworkFuse[] = {
     "blobfuse2",
     "glusterfs",  // cluster file systems
     "ceph-fuse",
-    "mfs",        // MooseFS
+    "mfs",  // MooseFS
     "lizardfs",
     "juicefs",
     "seaweedfs",

@@ -104,7 +104,8 @@ TEST(ServerFile, ArgumentTakesPairsOrAUri) {
       {"postgresql://srv/shop?sslmode=verify-full&sslrootcert=/etc/work/ca.crt",
        "srv|0|shop| tls verify-full|/etc/work/ca.crt|||", ""},
       {"host=srv dbname=shop sslmode=require", "srv|0|shop| tls require||||", ""},
-      {"postgresql://srv/shop?sslmode=on", "", " Ошибка в параметре --server !|| Режим sslmode=on неизвестен"},
+      {"postgresql://srv/shop?sslmode=on", "",
+       " Ошибка в параметре --server !|| Режим sslmode=on неизвестен"},
       {"host=srv dbname=shop sslcompression=1", "", "Параметр sslcompression не поддерживается"},
       {"host=srv dbname=shop password=x", "", "Пароль здесь не указывается"},
       {"host=srv dbname=shop hostname=x", "", "Параметр hostname не поддерживается"},
@@ -319,8 +320,10 @@ TEST_F(ServerTls, CertificateCheckedAsSslmodeAsksAndEveryFailureToldAsSuch) {
   const std::string secure = "127.0.0.1:" + std::to_string(secure_->port());
   const std::string plain = "127.0.0.1:" + std::to_string(plain_->port());
   const Case cases[] = {
-      {"verified by the shop's authority", at(*secure_, "127.0.0.1", "verify-full", "shop-ca.crt"),
-       ServerTrouble::None, {}},
+      {"verified by the shop's authority",
+       at(*secure_, "127.0.0.1", "verify-full", "shop-ca.crt"),
+       ServerTrouble::None,
+       {}},
       {"required, not verified", at(*secure_, "127.0.0.1", "require", ""), ServerTrouble::None, {}},
       {"offered and not required", at(*plain_, "127.0.0.1", "prefer", ""), ServerTrouble::None, {}},
       {"signed by another authority",

@@ -58,7 +58,7 @@ TEST_P(FuseMounts, NetworkOnesAreToldFromLocalOnesByTheirType) {
 INSTANTIATE_TEST_SUITE_P(
     Folders, FuseMounts,
     testing::Values(MountCase{"/mnt/share", true}, MountCase{"/mnt/share/shop/", true},
-                    MountCase{"/mnt/shared/shop", false},  // beside the share, on the disk
+                    MountCase{"/mnt/shared/shop", false},             // beside the share, on the disk
                     MountCase{"/media/anna/Windows/Магазин", false},  // ntfs-3g
                     MountCase{"/run/user/1000/gvfs/smb-share:server=office,share=shop", true},
                     MountCase{"/home/anna/Облако/Магазин", true}, MountCase{"/mnt/my disk/shop", true},
