@@ -916,7 +916,7 @@ bool Database::bringUpToDate(OpenResult& result) {
       // never filled half-way: the copy, and the tables made anew beside
       // the old ones until the commit.
       const int64_t bytes = pageBytes();
-      const int64_t wanted = 2 * bytes + 2 * largestTableBytes(bytes);
+      const int64_t wanted = 2 * bytes + 2 * largestTableBytes(bytes) + bytes / 10;
       const std::optional<int64_t> free = freeSpace(fs::path(path_).parent_path().string());
       if (free && *free < wanted) return noRoom(error_code::DiskFull, wanted - *free);
       shortOfRoom = bytes;
@@ -959,9 +959,10 @@ int64_t Database::pageBytes() {
 // the pages of the old one dropped, which SQLite blanks (secure delete, as
 // Debian builds it) and the next table takes again: the largest table's (L)
 // more. The log written back, the file grows by the pages taken while the
-// old table still stood: L once more. 2B + 2L in all; measured on files of
-// 100 MB in 1, 5 and 20 tables of one size: 3.8, 2.4 and 2.1 B (2B + 2L:
-// 3.9, 2.4, 2.1).
+// old table still stood: L once more. 2B + 2L in all, and a tenth of B for
+// the log's frame headers and the pages that list free ones; measured on
+// files of 100 MB in 1, 5 and 20 tables of one size: 3.8, 2.4 and 2.1 B
+// (2B + 2L: 3.9, 2.4, 2.1), and 4.01 B on one of 5 MB in one table (3.98).
 int64_t Database::largestTableBytes(int64_t whole) {
   SqlStatement* st = statement(
       "SELECT sum(d.pgsize) AS bytes FROM dbstat AS d JOIN sqlite_master AS m ON m.name = d.name "

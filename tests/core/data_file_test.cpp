@@ -244,10 +244,11 @@ TEST_F(DataFile, Version2IsMadeAnewWithEveryRecordAndKey) {
 // An older file on a disk without the room to bring it up to date: read
 // as it was, the user told how much to free in the folder, nothing of the
 // copy left. The upgrade needs twice the file (the copy kept beside it, the
-// tables made anew) and twice its largest table (the old one's pages blanked
-// in the log, the file grown by the new one while the old one stood). The
-// disk's free space is stood in for; or no file of SQLite's may grow past a
-// size, so that the copy or the tables made anew fail as on a full disk.
+// tables made anew), twice its largest table (the old one's pages blanked in
+// the log, the file grown by the new one while the old one stood) and a
+// tenth of the file more. The disk's free space is stood in for; or no file
+// of SQLite's may grow past a size, so that the copy or the tables made anew
+// fail as on a full disk.
 struct RoomCase {
   const char* name;
   double free;       // the disk's free space, in data files' sizes
@@ -318,7 +319,7 @@ TEST_P(NoRoomToUpgrade, FileIsReadAsItWasAndTheRoomToFreeTold) {
   ASSERT_EQ(messages(), std::vector<std::string>{"Предупреждение"}) << testing::PrintToString(texts());
   // A copy that filled a disk which seemed to have room: as much again as
   // the file is asked for.
-  const int64_t toFree = c.fileLimit > 0 ? bytes : 2 * bytes + 2 * largest - free;
+  const int64_t toFree = c.fileLimit > 0 ? bytes : 2 * bytes + 2 * largest + bytes / 10 - free;
   const int64_t megabytes = (toFree + (1 << 20) - 1) >> 20;
   EXPECT_EQ(texts()[0], " Файл данных " + file().string() +
                             " записан прежней версией программы, и для его обновления на диске не хватает "
@@ -347,7 +348,7 @@ TEST_P(NoRoomToUpgrade, FileIsReadAsItWasAndTheRoomToFreeTold) {
 INSTANTIATE_TEST_SUITE_P(
     Disks, NoRoomToUpgrade,
     testing::Values(RoomCase{"TooLittleIsToldBeforeAnythingIsWritten", 1.5, 0, false},
-                    RoomCase{"NoneAtAll", 0, 0, false}, RoomCase{"EnoughIsUsed", 4.0, 0, true},
+                    RoomCase{"NoneAtAll", 0, 0, false}, RoomCase{"EnoughIsUsed", 4.5, 0, true},
                     RoomCase{"ACopyThatFillsTheDiskLeavesNothing", 100, 0.5, false},
                     RoomCase{"TablesMadeAnewThatFillTheDiskLeaveNoCopy", 100, 1.2, false}),
     [](const auto& info) { return std::string(info.param.name); });
