@@ -1,5 +1,7 @@
 #include "core/data_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -43,6 +45,17 @@ DataFileState OpenDataFile() {
                       " записан более новой версией программы !|| Эта версия "
                       "программы может только показывать его данные: изменения не будут сохранены !");
       return DataFileState::ReadOnly;
+    case OpenOutcome::NoRoomToUpgrade: {
+      const int64_t megabytes = (result.roomToFree + (int64_t(1) << 20) - 1) >> 20;
+      tellFailure("Предупреждение",
+                  " Файл данных " + path +
+                      " записан прежней версией программы, и для его обновления на диске не хватает места "
+                      "!|| Освободите не менее " +
+                      std::to_string(std::max<int64_t>(megabytes, 1)) + " МБ на диске папки " + folder +
+                      " и запустите программу снова. До тех пор программа только показывает данные этого "
+                      "файла: изменения не будут сохранены !");
+      return DataFileState::ReadOnly;
+    }
     case OpenOutcome::NetworkDrive:
       tellFailure("Предупреждение",
                   " Папка данных " + folder + " находится на сетевом диске !|| " + kNetworkWrites +

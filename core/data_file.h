@@ -11,6 +11,8 @@
 //   a file that may only be read (read-only     told once, the program works
 //   folder, file or disk)                       on it for reading only
 //   a file of a newer version of the program    told once, read only
+//   an older file the disk has no room to bring  told once with the room to
+//   up to date                                   free, read only as it was
 //
 // Opening it also brings a file of an older version up to date (a copy of it
 // kept beside it) and removes records that killed programs left half made.

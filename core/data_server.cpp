@@ -1,10 +1,12 @@
 #include "core/data_server.h"
 
 #include <libpq-fe.h>
+#include <locale.h>
 #include <poll.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -25,12 +27,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kKeywords[] = "host, port, dbname и user";
+const char kKeywords[] = "host, port, dbname, user, sslmode, sslrootcert, sslcert, sslkey и sslcrl";
+
+// The keywords the address takes (the password only to be refused), and
+// libpq's TLS modes.
+constexpr std::string_view kKnown[] = {"host",    "port",        "dbname",  "user",   "password",
+                                       "sslmode", "sslrootcert", "sslcert", "sslkey", "sslcrl"};
+constexpr std::string_view kTlsModes[] = {"disable", "allow",     "prefer",
+                                          "require", "verify-ca", "verify-full"};
+
+// The address's TLS files, by libpq's keywords.
+constexpr std::pair<std::string_view, std::string ServerAddress::*> kTlsFiles[] = {
+    {"sslrootcert", &ServerAddress::sslrootcert},
+    {"sslcert", &ServerAddress::sslcert},
+    {"sslkey", &ServerAddress::sslkey},
+    {"sslcrl", &ServerAddress::sslcrl}};
 
 // One keyword's value put into the address; the reason, for the user, when
 // it cannot be.
 std::optional<std::string> assign(ServerAddress& a, std::string_view keyword, const std::string& value) {
-  if (keyword == "host") {
+  const auto file = std::find_if(std::begin(kTlsFiles), std::end(kTlsFiles),
+                                 [&](const auto& f) { return f.first == keyword; });
+  if (file != std::end(kTlsFiles)) {
+    a.*(file->second) = value;
+  } else if (keyword == "sslmode") {
+    if (std::find(std::begin(kTlsModes), std::end(kTlsModes), value) == std::end(kTlsModes))
+      return "Режим sslmode=" + value +
+             " неизвестен: укажите disable, allow, prefer, require, verify-ca или verify-full";
+    a.sslmode = value;
+  } else if (keyword == "host") {
     a.host = value;
   } else if (keyword == "port") {
     int port = 0;
@@ -102,7 +127,7 @@ std::string foreignKeyword(std::string_view text) {
     const std::string_view word = token.substr(0, equals);
     bool plain = true;
     for (char c : word) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
-    if (plain && word != "host" && word != "port" && word != "dbname" && word != "user" && word != "password")
+    if (plain && std::find(std::begin(kKnown), std::end(kKnown), word) == std::end(kKnown))
       return std::string(word);
   }
   return {};
@@ -129,6 +154,50 @@ std::string sqlState(const std::string& message) {
     }
   }
   return {};
+}
+
+// libpq's words in English while it lives, whatever the language of the
+// user's locale: a TLS failure carries no SQLSTATE and is told by its text
+// alone. The thread's own locale: no other thread's words change.
+class EnglishWords {
+ public:
+  EnglishWords() : c_(newlocale(LC_ALL_MASK, "C", locale_t(0))), was_(c_ ? uselocale(c_) : locale_t(0)) {}
+  ~EnglishWords() {
+    if (!c_) return;
+    uselocale(was_);
+    freelocale(c_);
+  }
+  EnglishWords(const EnglishWords&) = delete;
+  EnglishWords& operator=(const EnglishWords&) = delete;
+
+ private:
+  locale_t c_, was_;
+};
+
+// The certificate or key file that libpq's `message` says it could not use
+// ("root certificate file "/home/anna/.postgresql/root.crt" does not
+// exist"); empty when it names none.
+std::string tlsFileNamed(const std::string& message) {
+  for (const std::string_view what : {"certificate file \"", "key file \""}) {
+    const size_t at = message.find(what);
+    if (at == std::string::npos) continue;
+    const size_t from = at + what.size(), to = message.find('"', from);
+    if (to != std::string::npos) return message.substr(from, to - from);
+  }
+  return {};
+}
+
+// The TLS failure that libpq's English `message` tells of; None when none.
+ServerTrouble tlsTrouble(const std::string& message) {
+  auto says = [&](const char* text) { return message.find(text) != std::string::npos; };
+  if (says("server does not support SSL")) return ServerTrouble::TlsMissing;
+  if (says("certificate verify failed")) return ServerTrouble::TlsUntrusted;
+  if (says("does not match host name") || says("SSL certificate's name") ||
+      says("SSL certificate's address") || says("host name from server certificate"))
+    return ServerTrouble::TlsWrongName;
+  if (!tlsFileNamed(message).empty()) return ServerTrouble::TlsFile;
+  if (says("SSL")) return ServerTrouble::TlsFailed;
+  return ServerTrouble::None;
 }
 
 // Passwords typed in this process, by server and user: every later
@@ -262,6 +331,7 @@ std::string ServerName(const ServerAddress& a) {
 }
 
 ServerTrouble ProbeServer(const ServerAddress& address, std::string& detail) {
+  const EnglishWords english;
   const PgParameters parameters(address);
   PGconn* conn = PQconnectStartParams(parameters.keys(), parameters.values(), 0);
   if (!conn) {
@@ -291,6 +361,7 @@ ServerTrouble ProbeServer(const ServerAddress& address, std::string& detail) {
       trouble = PQconnectionUsedPassword(conn) ? ServerTrouble::PasswordRefused : ServerTrouble::UserRefused;
     else if (state == "28000" || state == "42501") trouble = ServerTrouble::UserRefused;
     else if (state == "3D000") trouble = ServerTrouble::NoDatabase;
+    else if (state.empty() && tlsTrouble(detail) != ServerTrouble::None) trouble = tlsTrouble(detail);
     else if (state.empty() || state == "57P03" || state.rfind("08", 0) == 0)
       trouble = ServerTrouble::Unreachable;
     else trouble = ServerTrouble::Refused;
@@ -299,11 +370,13 @@ ServerTrouble ProbeServer(const ServerAddress& address, std::string& detail) {
   return trouble;
 }
 
-std::string ServerTroubleText(ServerTrouble trouble, const DataPlace& place) {
+std::string ServerTroubleText(ServerTrouble trouble, const DataPlace& place, const std::string& detail) {
   const ServerAddress& a = place.address;
   const std::string at = ServerName(a);
   const std::string base = a.database;
   const std::string who = user(a);
+  // What another computer answering in the server's stead could be.
+  const std::string impostor = "Соединение не установлено: от имени сервера мог ответить другой компьютер. ";
   switch (trouble) {
     case ServerTrouble::None: return {};
     case ServerTrouble::Unreachable:
@@ -340,6 +413,34 @@ std::string ServerTroubleText(ServerTrouble trouble, const DataPlace& place) {
       return " База данных " + base + " на сервере " + at +
              " не может быть открыта !|| Попробуйте запустить программу позже; если отказ повторится, "
              "обратитесь к администратору сервера !";
+    case ServerTrouble::TlsMissing:
+      return " Сервер базы данных " + at +
+             " не поддерживает защищенное соединение (SSL) !|| Его требует sslmode" +
+             (a.sslmode.empty() ? "" : "=" + a.sslmode) + " в " + place.source +
+             ". Включите SSL на сервере (ssl = on) или измените sslmode в " + place.source + " !";
+    case ServerTrouble::TlsUntrusted:
+      return " Сертификат сервера базы данных " + at +
+             " не прошел проверку !|| Он не подписан центром сертификации из файла " +
+             (a.sslrootcert.empty() ? "~/.postgresql/root.crt" : a.sslrootcert) +
+             ", просрочен или отозван. " + impostor + "Проверьте sslrootcert в " + place.source +
+             " и сертификат сервера !";
+    case ServerTrouble::TlsWrongName:
+      return " Сертификат сервера базы данных " + at + " выдан на другое имя !|| " + impostor +
+             "Укажите адрес сервера (host) в " + place.source +
+             " так, как он записан в сертификате сервера !";
+    case ServerTrouble::TlsFile: {
+      const std::string file = tlsFileNamed(detail);
+      return (file.empty() ? " Файлы сертификатов" : " Файл " + file) +
+             " для защищенного соединения с сервером базы данных " + at +
+             (file.empty() ? " не могут быть использованы" : " не может быть использован") +
+             " !|| Проверьте, что файл есть и читается (а файл ключа sslkey доступен только его "
+             "владельцу), и параметры sslrootcert, sslcert и sslkey в " +
+             place.source + " !";
+    }
+    case ServerTrouble::TlsFailed:
+      return " Защищенное соединение (SSL) с сервером базы данных " + at +
+             " не установлено !|| Проверьте параметры sslmode, sslcert и sslkey в " + place.source +
+             " и настройки SSL на сервере !";
     case ServerTrouble::Lost:
       return " Связь с сервером базы данных " + at +
              " потеряна !|| Последнее изменение могло не сохраниться. "
@@ -376,7 +477,7 @@ bool ReachServer(DataPlace& place) {
       ++asked;
       continue;
     }
-    tellFailure("Ошибка", ServerTroubleText(trouble, place));
+    tellFailure("Ошибка", ServerTroubleText(trouble, place, detail));
     return false;
   }
 }

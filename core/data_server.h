@@ -3,7 +3,9 @@
 // a database on a PostgreSQL server that the folder or the command line names.
 //
 //   work.server in the folder    libpq's keyword=value, one keyword a line:
-//                                host, port, dbname, user; # starts a comment
+//                                host, port, dbname, user, and TLS's sslmode,
+//                                sslrootcert, sslcert, sslkey, sslcrl; #
+//                                starts a comment
 //   --server "host=… dbname=…"   the same in one line, or a postgresql:// URI
 //
 // Which is used:
@@ -73,15 +75,24 @@ enum class ServerTrouble {
   Lost,             // the connection was lost after it was made
   Foreign,          // the database holds tables of another program
   Unusable,         // reached, but the database could not be opened or set up
+  // TLS, which sslmode asks for, failed:
+  TlsMissing,    // the server offers none
+  TlsUntrusted,  // its certificate is not signed by sslrootcert's authority,
+                 // or has expired or been revoked
+  TlsWrongName,  // its certificate names another host
+  TlsFile,       // a certificate or key file could not be used
+  TlsFailed,     // any other failure of it (the server refused ours …)
 };
 
 // Connects to `address` once as the store does and says what stood in the
-// way; libpq's own words in `detail`, for the developer log.
+// way; libpq's own words in `detail`, in English whatever the user's
+// language, for the developer log.
 ServerTrouble ProbeServer(const ServerAddress& address, std::string& detail);
 
 // The message that tells `trouble` to the user: the server's host and port,
-// the database, the user, and where they were named (`place.source`).
-std::string ServerTroubleText(ServerTrouble trouble, const DataPlace& place);
+// the database, the user, and where they were named (`place.source`); for
+// TlsFile, the file that ProbeServer's `detail` names.
+std::string ServerTroubleText(ServerTrouble trouble, const DataPlace& place, const std::string& detail = {});
 
 // Reaches the server of `place`: asks for the password when the server wants
 // one that ~/.pgpass does not hold (once a process: a password typed is kept

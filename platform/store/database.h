@@ -104,20 +104,24 @@ enum class DatabaseKind {
 // What opening a database file came to.
 enum class OpenOutcome {
   ReadWrite,
-  ReadOnly,      // writing was refused (a read-only file, folder or disk): reading only
-  Newer,         // written by a newer version of the program: reading only
-  NetworkDrive,  // the folder is on a network drive: reading only, never written there
-  CreateFailed,  // the file did not exist and could not be created
-  NotDatabase,   // the file is not a database (another program's file, or garbage)
-  Failed,        // the file exists but cannot be opened
+  ReadOnly,         // writing was refused (a read-only file, folder or disk): reading only
+  Newer,            // written by a newer version of the program: reading only
+  NetworkDrive,     // the folder is on a network drive: reading only, never written there
+  NoRoomToUpgrade,  // an older version's file, which the disk has no room to bring up to
+                    // date: reading only, the file as it was
+  CreateFailed,     // the file did not exist and could not be created
+  NotDatabase,      // the file is not a database (another program's file, or garbage)
+  Failed,           // the file exists but cannot be opened
 };
 
 struct OpenResult {
   OpenOutcome outcome = OpenOutcome::Failed;
-  int code = 0;  // the runtime's error code of a failure (store_status.h)
+  int code = 0;            // the runtime's error code of a failure (store_status.h)
+  int64_t roomToFree = 0;  // NoRoomToUpgrade: the bytes to free on the file's disk
   bool readable() const {
     return outcome == OpenOutcome::ReadWrite || outcome == OpenOutcome::ReadOnly ||
-           outcome == OpenOutcome::Newer || outcome == OpenOutcome::NetworkDrive;
+           outcome == OpenOutcome::Newer || outcome == OpenOutcome::NetworkDrive ||
+           outcome == OpenOutcome::NoRoomToUpgrade;
   }
 };
 
@@ -146,8 +150,8 @@ class Database {
   const std::string& path() const { return path_; }
   DatabaseKind kind() const { return kind_; }
   bool readOnly() const { return readOnly_; }
-  // Why it is open for reading only: ReadOnly, Newer or NetworkDrive
-  // (ReadWrite when not).
+  // Why it is open for reading only: ReadOnly, Newer, NetworkDrive or
+  // NoRoomToUpgrade (ReadWrite when not).
   OpenOutcome outcome() const { return outcome_; }
 
   // A statement prepared once for this connection; null when the SQL fails
@@ -329,7 +333,8 @@ class Database {
   void removeUnplacedFiles();
   int attempt(int flags, bool immutable);
   bool bringUpToDate(OpenResult& result);
-  int keepCopy(int version);
+  int64_t pageBytes();
+  int64_t largestTableBytes(int64_t whole);
   bool openServer(OpenResult& result);
   bool hasTables();
   int schemaCookie();

@@ -11,8 +11,9 @@
 #include <string>
 
 // True when `folder` (or the nearest of its parents that exists) is on NFS,
-// SMB/CIFS, AFS, Ceph, 9P and the like; false on a local disk and when the
-// file system cannot be asked.
+// SMB/CIFS, AFS, Ceph, 9P and the like, or on a FUSE file system that
+// reaches another computer (sshfs, rclone, a desktop's share through gvfs
+// …); false on a local disk and when the file system cannot be asked.
 bool onNetworkDrive(const std::string& folder);
 
 // The file system type of a folder as statfs reports it (f_type), or none
@@ -20,3 +21,9 @@ bool onNetworkDrive(const std::string& folder);
 // an empty probe goes back to statfs.
 using FileSystemTypeProbe = std::function<std::optional<long>(const std::string& folder)>;
 void setFileSystemTypeProbe(FileSystemTypeProbe probe);
+
+// The mount table as /proc/self/mountinfo gives it, where a FUSE file
+// system's mount names the file system behind it ("fuse.sshfs"). Tests
+// stand a table in; an empty probe goes back to /proc.
+using MountTableProbe = std::function<std::string()>;
+void setMountTableProbe(MountTableProbe probe);

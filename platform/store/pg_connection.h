@@ -38,6 +38,12 @@ struct ServerAddress {
   std::string database;
   std::string user;      // empty: the system user's name
   std::string password;  // empty: the password file's, if any
+  // TLS as libpq takes it: sslmode (require, verify-ca, verify-full …), the
+  // authority's certificate that the server's must be signed by, this
+  // workstation's own certificate and key, the revoked certificates. Empty:
+  // libpq's default (encrypted when the server offers it, its certificate
+  // not checked).
+  std::string sslmode, sslrootcert, sslcert, sslkey, sslcrl;
 };
 
 class PgConnection;

@@ -7,17 +7,23 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/tables.h"
 #include "platform/store/database.h"
+#include "platform/store/free_space.h"
 #include "platform/store/network_drive.h"
 #include "platform/store/table_sql.h"
 #include "tests/core/tables_fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -235,6 +241,118 @@ TEST_F(DataFile, Version2IsMadeAnewWithEveryRecordAndKey) {
   }
 }
 
+// An older file on a disk without the room to bring it up to date: read
+// as it was, the user told how much to free in the folder, nothing of the
+// copy left. The upgrade needs twice the file (the copy kept beside it, the
+// tables made anew), twice its largest table (the old one's pages blanked in
+// the log, the file grown by the new one while the old one stood) and a
+// tenth of the file more. The disk's free space is stood in for; or no file
+// of SQLite's may grow past a size, so that the copy or the tables made anew
+// fail as on a full disk.
+struct RoomCase {
+  const char* name;
+  double free;       // the disk's free space, in data files' sizes
+  double fileLimit;  // no file of SQLite's may grow past this, in data files' sizes; 0: none
+  bool upgraded;
+};
+
+void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.name; }
+
+class NoRoomToUpgrade : public DataFile, public testing::WithParamInterface<RoomCase> {
+ protected:
+  void TearDown() override {
+    setFreeSpaceProbe({});
+    DataFile::TearDown();
+  }
+  // The older file with some megabytes of payment kinds more.
+  int64_t makeOlderFile() {
+    copyFixture("older-v1.db");
+    sqlite3* db = nullptr;
+    sqlite3_open(file().c_str(), &db);
+    sqlite3_create_collation(db, "RU", SQLITE_UTF8, nullptr,
+                             [](void*, int a, const void* x, int b, const void* y) {
+                               const int c = std::memcmp(x, y, size_t(std::min(a, b)));
+                               return c ? c : a - b;
+                             });
+    sqlite3_exec(db,
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+                 "INSERT INTO Chem(_v, ZS1) SELECT 1, hex(randomblob(1000)) FROM n",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return sqlValue(file(), "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size");
+  }
+  // The bytes of its largest table, with the table's keys.
+  int64_t largestTable() {
+    return sqlValue(
+        file(),
+        "SELECT max(bytes) FROM (SELECT sum(d.pgsize) AS bytes FROM dbstat AS d JOIN sqlite_master "
+        "AS m ON m.name = d.name WHERE d.aggregate = 1 GROUP BY m.tbl_name)");
+  }
+};
+
+TEST_P(NoRoomToUpgrade, FileIsReadAsItWasAndTheRoomToFreeTold) {
+  const RoomCase& c = GetParam();
+  const int64_t bytes = makeOlderFile(), largest = largestTable();
+  ASSERT_GT(bytes, 4 << 20);
+  ASSERT_GT(largest, bytes / 2);
+  const int64_t free = int64_t(c.free * double(bytes));
+  const int64_t kinds = sqlValue(file(), "SELECT count(*) FROM Chem");
+  const std::string folder = folder_.string();
+  setFreeSpaceProbe([&](const std::string& f) -> std::optional<int64_t> {
+    EXPECT_EQ(f, folder);
+    return free;
+  });
+  std::optional<FullDisk> full;
+  if (c.fileLimit > 0) full.emplace(sqlite3_int64(c.fileLimit * double(bytes)));
+  const DataFileState state = OpenDataFile();
+  full.reset();
+
+  const fs::path copy = folder_ / "work.v1.db";
+  if (c.upgraded) {
+    EXPECT_EQ(state, DataFileState::Ready);
+    EXPECT_TRUE(messages().empty()) << testing::PrintToString(texts());
+    EXPECT_EQ(sqlValue(file(), "PRAGMA user_version"), kSchemaVersion);
+    EXPECT_EQ(sqlValue(copy, "SELECT count(*) FROM Chem"), kinds);
+    return;
+  }
+  EXPECT_EQ(state, DataFileState::ReadOnly);
+  ASSERT_EQ(messages(), std::vector<std::string>{"Предупреждение"}) << testing::PrintToString(texts());
+  // A copy that filled a disk which seemed to have room: as much again as
+  // the file is asked for.
+  const int64_t toFree = c.fileLimit > 0 ? bytes : 2 * bytes + 2 * largest + bytes / 10 - free;
+  const int64_t megabytes = (toFree + (1 << 20) - 1) >> 20;
+  EXPECT_EQ(texts()[0], " Файл данных " + file().string() +
+                            " записан прежней версией программы, и для его обновления на диске не хватает "
+                            "места !|| Освободите не менее " +
+                            std::to_string(megabytes) + " МБ на диске папки " + folder +
+                            " и запустите программу снова. До тех пор программа только показывает данные "
+                            "этого файла: изменения не будут сохранены !");
+  EXPECT_EQ(paymentKinds(), (std::vector<std::string>{"Почтой", "Телеграфом", "Электронно", ""}));
+  expectOnlyRead();
+  EXPECT_EQ(messages().size(), 1u) << "said once: " << testing::PrintToString(texts());
+  for (const char* leftover : {"", "-journal", "-wal", "-shm"})
+    EXPECT_FALSE(fs::exists(copy.string() + leftover)) << leftover;
+  KillDictionary();
+  closeThreadDatabases();
+  InitDictionary();
+  EXPECT_EQ(sqlValue(file(), "PRAGMA user_version"), 1);
+  EXPECT_EQ(sqlValue(file(), "SELECT count(*) FROM Chem"), kinds);
+  // Not tried again before the next start, whatever the disk says now.
+  setFreeSpaceProbe({});
+  OpenResult again;
+  ASSERT_TRUE(Database::forThread(file().string(), DatabaseKind::Main, again));
+  EXPECT_EQ(again.outcome, OpenOutcome::NoRoomToUpgrade);
+  EXPECT_FALSE(fs::exists(copy));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, NoRoomToUpgrade,
+    testing::Values(RoomCase{"TooLittleIsToldBeforeAnythingIsWritten", 1.5, 0, false},
+                    RoomCase{"NoneAtAll", 0, 0, false}, RoomCase{"EnoughIsUsed", 4.5, 0, true},
+                    RoomCase{"ACopyThatFillsTheDiskLeavesNothing", 100, 0.5, false},
+                    RoomCase{"TablesMadeAnewThatFillTheDiskLeaveNoCopy", 100, 1.2, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DataFile, NewerVersionIsReadOnlyAndSaysWhyOnce) {
   copyFixture("newer-v9.db");
   std::string before = readBytes(file());
@@ -294,21 +412,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A data folder on a network drive: the file is never written there, and
-// read only when it was closed cleanly. statfs is stood in for, so the
-// folder's file system is reported as the case says.
+// read only when it was closed cleanly. statfs and the mount table are
+// stood in for, so the folder's file system is reported as the case says.
 struct NetworkCase {
   const char* name;
   long fileSystem;
   enum { Closed, Written, None } file;
   DataFileState state;
-  const char* says;  // in the one message; none for a local disk
+  const char* says;   // in the one message; none for a local disk
+  const char* mount;  // the type of the folder's mount in the table; none for no table
 };
+
+constexpr long kFuse = 0x65735546;
 
 class NetworkDrive : public DataFile, public testing::WithParamInterface<NetworkCase> {
  protected:
   void TearDown() override {
     if (writer_) sqlite3_close(writer_);
     setFileSystemTypeProbe({});
+    setMountTableProbe({});
     DataFile::TearDown();
   }
   sqlite3* writer_ = nullptr;  // a copy elsewhere, writing through the log
@@ -341,6 +463,12 @@ TEST_P(NetworkDrive, FileIsNeverWrittenThere) {
     EXPECT_EQ(f, folder);
     return c.fileSystem;
   });
+  if (c.mount) {
+    const std::string table = "22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n40 22 0:50 / " +
+                              fs::canonical(folder_).string() + " rw,nosuid,nodev - " + c.mount +
+                              " office:/shop rw,user_id=0,group_id=0\n";
+    setMountTableProbe([table] { return table; });
+  }
 
   EXPECT_EQ(OpenDataFile(), c.state);
   if (!*c.says) {
@@ -377,14 +505,21 @@ TEST_P(NetworkDrive, FileIsNeverWrittenThere) {
 INSTANTIATE_TEST_SUITE_P(
     Folders, NetworkDrive,
     testing::Values(NetworkCase{"ClosedFileOnNfsIsReadOnly", 0x6969, NetworkCase::Closed,
-                                DataFileState::ReadOnly, "находится на сетевом диске"},
+                                DataFileState::ReadOnly, "находится на сетевом диске", nullptr},
                     NetworkCase{"ClosedFileOnCifsIsReadOnly", 0xFF534D42L, NetworkCase::Closed,
-                                DataFileState::ReadOnly, "находится на сетевом диске"},
+                                DataFileState::ReadOnly, "находится на сетевом диске", nullptr},
                     NetworkCase{"FileWrittenElsewhereIsRefused", 0xFE534D42L, NetworkCase::Written,
-                                DataFileState::Refused, "не может быть открыт"},
+                                DataFileState::Refused, "не может быть открыт", nullptr},
                     NetworkCase{"NoFileIsNotCreated", 0x6969, NetworkCase::None, DataFileState::Refused,
-                                "не создан"},
-                    NetworkCase{"LocalDiskIsWritten", 0xEF53, NetworkCase::Closed, DataFileState::Ready, ""}),
+                                "не создан", nullptr},
+                    NetworkCase{"LocalDiskIsWritten", 0xEF53, NetworkCase::Closed, DataFileState::Ready, "",
+                                nullptr},
+                    NetworkCase{"ClosedFileOnSshfsIsReadOnly", kFuse, NetworkCase::Closed,
+                                DataFileState::ReadOnly, "находится на сетевом диске", "fuse.sshfs"},
+                    NetworkCase{"NoFileIsNotCreatedOnAShareThroughGvfs", kFuse, NetworkCase::None,
+                                DataFileState::Refused, "не создан", "fuse.gvfsd-fuse"},
+                    NetworkCase{"NtfsThroughFuseblkIsWritten", kFuse, NetworkCase::Closed,
+                                DataFileState::Ready, "", "fuseblk"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

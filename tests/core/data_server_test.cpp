@@ -1,17 +1,19 @@
 // The data folder's server: work.server and --server read (which wins, what
 // a malformed one says), every failure to connect told as the user knows the
-// server, against a server of the test's own, and the password asked in the
-// program's window.
+// server, against a server of the test's own, TLS checked as sslmode asks,
+// and the password asked in the program's window.
 #include "core/data_server.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <locale.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "tests/support/headless_ui.h"
 #include "tests/support/pg_server.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/test_certificate.h"
 
 namespace {
 
@@ -32,7 +35,9 @@ void write(const fs::path& p, const std::string& text) {
 }
 
 std::string shown(const ServerAddress& a) {
-  return a.host + "|" + std::to_string(a.port) + "|" + a.database + "|" + a.user;
+  const std::string tls = a.sslmode + "|" + a.sslrootcert + "|" + a.sslcert + "|" + a.sslkey + "|" + a.sslcrl;
+  return a.host + "|" + std::to_string(a.port) + "|" + a.database + "|" + a.user +
+         (tls == "||||" ? "" : " tls " + tls);
 }
 
 struct ParseCase {
@@ -59,7 +64,15 @@ TEST(ServerFile, ReadsKeywordLinesAndRefusesWhatItCannotUse) {
       {"dbname=shop\nhost=a\n#\nhost=b\n", "",
        "в строке 4 файла /data/work.server !|| Параметр host уже указан в строке 2 !"},
       {"dbname=shop\npassword=secret\n", "", "Пароль здесь не указывается"},
-      {"dbname=shop\nsslmode=require\n", "", "Параметр sslmode не поддерживается"},
+      // libpq's TLS: the mode, the authority, the workstation's own
+      // certificate and key, the revoked ones.
+      {"dbname=shop\nhost=db.shop\nsslmode=verify-full\nsslrootcert=/etc/work/ca.crt\nsslcert=anna.crt\n"
+       "sslkey=anna.key\nsslcrl=revoked.crl\n",
+       "db.shop|0|shop| tls verify-full|/etc/work/ca.crt|anna.crt|anna.key|revoked.crl", ""},
+      {"dbname=shop\nsslmode=strict\n", "",
+       "в строке 2 файла /data/work.server !|| Режим sslmode=strict неизвестен: укажите disable, allow, "
+       "prefer, require, verify-ca или verify-full !"},
+      {"dbname=shop\nsslpassword=secret\n", "", "Параметр sslpassword не поддерживается: укажите только"},
       {"host=server\nuser=anna\n", "", " В файле /data/work.server не указана база данных !"},
       {"", "", "не указана база данных"},
   };
@@ -88,7 +101,12 @@ TEST(ServerFile, ArgumentTakesPairsOrAUri) {
       {"postgres://srv/shop", "srv|0|shop|", ""},
       {"postgresql://srv:5433", "", " Ошибка в параметре --server !|| Не указана база данных"},
       {"host=srv dbname", "", " Ошибка в параметре --server !|| Укажите сервер в виде"},
-      {"postgresql://srv/shop?sslmode=disable", "", "Параметр sslmode не поддерживается"},
+      {"postgresql://srv/shop?sslmode=verify-full&sslrootcert=/etc/work/ca.crt",
+       "srv|0|shop| tls verify-full|/etc/work/ca.crt|||", ""},
+      {"host=srv dbname=shop sslmode=require", "srv|0|shop| tls require||||", ""},
+      {"postgresql://srv/shop?sslmode=on", "",
+       " Ошибка в параметре --server !|| Режим sslmode=on неизвестен"},
+      {"host=srv dbname=shop sslcompression=1", "", "Параметр sslcompression не поддерживается"},
       {"host=srv dbname=shop password=x", "", "Пароль здесь не указывается"},
       {"host=srv dbname=shop hostname=x", "", "Параметр hostname не поддерживается"},
   };
@@ -240,6 +258,123 @@ TEST_F(ServerReach, EveryFailureIsToldNamingWhatTheUserKnows) {
   right.password = kPassword;
   EXPECT_EQ(ProbeServer(right, detail), ServerTrouble::None) << detail;
   EXPECT_EQ(ProbeServer(base_, detail), ServerTrouble::None) << detail;
+}
+
+// Two servers on 127.0.0.1: one offering TLS with a certificate for
+// 127.0.0.1 that the test's own authority signed, one offering none. libpq
+// speaks the user's language (Russian here where its translation is
+// installed): its failures are still told apart.
+class ServerTls : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    scratch_ = std::make_unique<ScratchFolder>("data-server-tls");
+    const fs::path d = scratch_->path();
+    TestCertificate shop({.name = "Магазин: центр сертификации", .authority = true});
+    TestCertificate stranger({.name = "Чужой центр сертификации", .authority = true});
+    TestCertificate server({.name = "127.0.0.1", .alternativeNames = "IP:127.0.0.1", .issuer = &shop});
+    shop.write(d / "shop-ca.crt");
+    stranger.write(d / "stranger-ca.crt");
+    server.write(d / "server.crt", d / "server.key");
+    secure_ = std::make_unique<PgServer>(PgServer::Tcp{d / "server.crt", d / "server.key"});
+    plain_ = std::make_unique<PgServer>(PgServer::Tcp{});
+  }
+  static void TearDownTestSuite() {
+    secure_.reset();
+    plain_.reset();
+    scratch_.reset();
+  }
+  void SetUp() override {
+    language_ = getenv("LANGUAGE") ? getenv("LANGUAGE") : "";
+    setenv("LANGUAGE", "ru", 1);
+    messages_ = setlocale(LC_MESSAGES, nullptr);
+    setlocale(LC_MESSAGES, "C.UTF-8");
+  }
+  void TearDown() override {
+    setlocale(LC_MESSAGES, messages_.c_str());
+    if (language_.empty()) unsetenv("LANGUAGE");
+    else setenv("LANGUAGE", language_.c_str(), 1);
+  }
+
+  // The server's maintenance database at `host`, checked as `mode` asks
+  // against the authority `ca` (a file of the scratch folder).
+  static ServerAddress at(const PgServer& server, const char* host, const char* mode, const char* ca) {
+    ServerAddress a = server.address();
+    a.host = host;
+    a.sslmode = mode;
+    a.sslrootcert = *ca ? (scratch_->path() / ca).string() : "";
+    return a;
+  }
+
+  static inline std::unique_ptr<ScratchFolder> scratch_;
+  static inline std::unique_ptr<PgServer> secure_, plain_;
+  std::string language_, messages_;
+};
+
+TEST_F(ServerTls, CertificateCheckedAsSslmodeAsksAndEveryFailureToldAsSuch) {
+  struct Case {
+    const char* what;
+    ServerAddress address;
+    ServerTrouble trouble;
+    std::vector<std::string> told;
+  };
+  const std::string secure = "127.0.0.1:" + std::to_string(secure_->port());
+  const std::string plain = "127.0.0.1:" + std::to_string(plain_->port());
+  const Case cases[] = {
+      {"verified by the shop's authority",
+       at(*secure_, "127.0.0.1", "verify-full", "shop-ca.crt"),
+       ServerTrouble::None,
+       {}},
+      {"required, not verified", at(*secure_, "127.0.0.1", "require", ""), ServerTrouble::None, {}},
+      {"offered and not required", at(*plain_, "127.0.0.1", "prefer", ""), ServerTrouble::None, {}},
+      {"signed by another authority",
+       at(*secure_, "127.0.0.1", "verify-full", "stranger-ca.crt"),
+       ServerTrouble::TlsUntrusted,
+       {" Сертификат сервера базы данных " + secure + " не прошел проверку !",
+        "из файла " + (scratch_->path() / "stranger-ca.crt").string(), "ответить другой компьютер",
+        "sslrootcert в файле /data/work.server"}},
+      {"another authority, the name not asked",
+       at(*secure_, "127.0.0.1", "verify-ca", "stranger-ca.crt"),
+       ServerTrouble::TlsUntrusted,
+       {"не прошел проверку"}},
+      {"made out to another name",
+       at(*secure_, "localhost", "verify-full", "shop-ca.crt"),
+       ServerTrouble::TlsWrongName,
+       {" Сертификат сервера базы данных localhost:" + std::to_string(secure_->port()) +
+            " выдан на другое имя !",
+        "(host) в файле /data/work.server"}},
+      {"no TLS on the server",
+       at(*plain_, "127.0.0.1", "require", ""),
+       ServerTrouble::TlsMissing,
+       {" Сервер базы данных " + plain + " не поддерживает защищенное соединение (SSL) !",
+        "sslmode=require в файле /data/work.server"}},
+      {"no authority's file",
+       at(*secure_, "127.0.0.1", "verify-full", "nowhere-ca.crt"),
+       ServerTrouble::TlsFile,
+       {" Файл " + (scratch_->path() / "nowhere-ca.crt").string(), "не может быть использован !",
+        "в файле /data/work.server !"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string detail;
+    EXPECT_EQ(ProbeServer(c.address, detail), c.trouble) << detail;
+    // The store's own connections check as the probe does.
+    int rc;
+    std::string message;
+    auto connection = PgConnection::open(c.address, rc, message);
+    EXPECT_EQ(bool(connection), c.trouble == ServerTrouble::None) << message;
+    if (connection && c.address.sslmode != "prefer") {
+      EXPECT_EQ(PQsslInUse(connection->handle()), 1);
+    }
+    if (c.trouble == ServerTrouble::None) continue;
+    DataPlace p;
+    p.kind = DataPlace::Kind::Server;
+    p.address = c.address;
+    p.source = "файле /data/work.server";
+    const std::string text = ServerTroubleText(c.trouble, p, detail);
+    for (const std::string& part : c.told) EXPECT_NE(text.find(part), std::string::npos) << text;
+    EXPECT_EQ(text.find("не отвечает"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 2), " !") << text;
+  }
 }
 
 class ServerPassword : public ServerReach {

@@ -5,11 +5,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <netinet/in.h>
 #include <libpq-fe.h>
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,6 +179,20 @@ fs::path newCluster(const fs::path& folder, const RunAs& as) {
   ownTree(folder, as);
   fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
   return bin;
+}
+
+// A TCP port of 127.0.0.1 that no one listens on now.
+int freePort() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof a;
+  const bool found = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                     ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0;
+  if (s >= 0) ::close(s);
+  if (!found) throw std::runtime_error("no free TCP port for the server");
+  return ntohs(a.sin_port);
 }
 
 // Waits until the server at `folder` answers, while `process` (the server,
@@ -348,12 +364,42 @@ PgServer::PgServer() : owner_(getpid()) {
   }
 }
 
+PgServer::PgServer(const Tcp& tcp) : owner_(getpid()) {
+  removeAbandoned();
+  std::string pattern =
+      (fs::temp_directory_path() / ("work-pg-" + std::to_string(getpid()) + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder for the server");
+  folder_ = pattern;
+  try {
+    port_ = freePort();
+    std::vector<std::string> settings = {"listen_addresses=127.0.0.1"};
+    if (!tcp.certificate.empty()) {
+      // The server's user must own its key, readable by no one else.
+      fs::copy_file(tcp.certificate, folder_ / "server.crt");
+      fs::copy_file(tcp.key, folder_ / "server.key");
+      fs::permissions(folder_ / "server.key", fs::perms::owner_read | fs::perms::owner_write,
+                      fs::perm_options::replace);
+      settings.insert(settings.end(), {"ssl=on", "ssl_cert_file=" + (folder_ / "server.crt").string(),
+                                       "ssl_key_file=" + (folder_ / "server.key").string()});
+    }
+    start(settings);
+    makeTemplate();
+  } catch (...) {
+    if (pid_ > 0) stopProcess(pid_, SIGINT, std::chrono::seconds(20));
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+    throw;
+  }
+}
+
 PgServer::PgServer(const fs::path& folder, int port) : folder_(folder), port_(port), owner_(getpid()) {}
 
-void PgServer::start() {
+void PgServer::start(const std::vector<std::string>& settings) {
   const RunAs as = runAs();
   const fs::path bin = newCluster(folder_, as);
-  pid_ = spawn(serverCommand(bin, folder_, port_, 40), as, folder_ / "server.log", false);
+  std::vector<std::string> command = serverCommand(bin, folder_, port_, 40);
+  for (const std::string& setting : settings) command.insert(command.end(), {"-c", setting});
+  pid_ = spawn(command, as, folder_ / "server.log", false);
   try {
     awaitServer(folder_, port_, pid_, folder_ / "server.log");
   } catch (...) {
@@ -402,7 +448,12 @@ PgServer::~PgServer() {
 }
 
 ServerAddress PgServer::address(const std::string& database) const {
-  return ServerAddress{folder_.string(), port_, database, "work", {}};
+  ServerAddress a;
+  a.host = folder_.string();
+  a.port = port_;
+  a.database = database;
+  a.user = "work";
+  return a;
 }
 
 ServerAddress PgServer::freshDatabase() {
@@ -551,7 +602,11 @@ bool parsed(const std::string& text, ServerAddress& a) {
     else parts.back() += c;
   }
   if (parts.size() != 4) return false;
-  a = ServerAddress{parts[0], std::atoi(parts[1].c_str()), parts[2], parts[3], {}};
+  a = ServerAddress();
+  a.host = parts[0];
+  a.port = std::atoi(parts[1].c_str());
+  a.database = parts[2];
+  a.user = parts[3];
   return true;
 }
 

@@ -31,6 +31,13 @@ class PgServer {
   // Starts a server of the program's own; throws std::runtime_error, with
   // the server's log, when it cannot.
   PgServer();
+  // One of the program's own that listens on 127.0.0.1 too, at a free port
+  // (port()): TLS offered with `certificate` and its `key` (PEM files, copied
+  // for the server), none when they are empty.
+  struct Tcp {
+    std::filesystem::path certificate, key;
+  };
+  explicit PgServer(const Tcp& tcp);
   // The run's shared server, at its socket folder and port: nothing is
   // started or stopped, only the databases this program makes are its own.
   PgServer(const std::filesystem::path& folder, int port);
@@ -47,6 +54,8 @@ class PgServer {
   // made so when the server started). Dropped when this object goes.
   ServerAddress address(const std::string& database = "postgres") const;
   ServerAddress freshDatabase();
+  // Its port: on 127.0.0.1 for a Tcp one, as for its socket.
+  int port() const { return port_; }
 
   // A run's shared server, in the folder runFolder(base, run), watched by
   // a process of its own that stops it, and removes the folder, when told
@@ -65,7 +74,7 @@ class PgServer {
 
  private:
   static constexpr int kPort = 5432;
-  void start();
+  void start(const std::vector<std::string>& settings = {});
   void makeTemplate();
   std::filesystem::path folder_;
   int port_ = kPort;

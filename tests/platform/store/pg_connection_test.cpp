@@ -776,7 +776,11 @@ TEST_F(PgConnectionTest, ASessionIsAliveUntilItsConnectionCloses) {
 TEST(PgServerAddress, AServerOutOfReachIsToldAtOpening) {
   int rc = SQLITE_OK;
   std::string message;
-  auto c = PgConnection::open({"/nonexistent-folder", 5432, "work", "work", {}}, rc, message);
+  ServerAddress nowhere;
+  nowhere.host = "/nonexistent-folder";
+  nowhere.port = 5432;
+  nowhere.database = nowhere.user = "work";
+  auto c = PgConnection::open(nowhere, rc, message);
   EXPECT_FALSE(c);
   EXPECT_EQ(rc, SQLITE_CANTOPEN);
   EXPECT_NE(message.find("/nonexistent-folder"), std::string::npos) << message;

@@ -28,7 +28,12 @@ constexpr int kPort = 5432;
 bool answers(const fs::path& folder, const std::string& database = "postgres") {
   int rc;
   std::string message;
-  return PgConnection::open({folder.string(), kPort, database, "work", {}}, rc, message) != nullptr;
+  ServerAddress a;
+  a.host = folder.string();
+  a.port = kPort;
+  a.database = database;
+  a.user = "work";
+  return PgConnection::open(a, rc, message) != nullptr;
 }
 
 pid_t serverOf(const fs::path& folder) {
