@@ -83,13 +83,6 @@ bool isCommand(const PGresult* r, std::string_view verb) {
 // Notices (a table already there, …) are no failures, and no one's to read.
 void quiet(void*, const char*) {}
 
-// What libpq said of a connection that failed, without its last line's end.
-std::string connectionMessage(const PGconn* conn) {
-  std::string message = conn ? PQerrorMessage(conn) : "out of memory";
-  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-  return message;
-}
-
 // A read snapshot's transaction; its first statement takes the snapshot, so
 // the stamp's is the one that decides what the snapshot sees.
 constexpr const char* kSnapshotBegin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
@@ -469,7 +462,8 @@ std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, i
   const PgParameters parameters(address);
   PGconn* conn = PQconnectdbParams(parameters.keys(), parameters.values(), 0);
   if (!conn || PQstatus(conn) != CONNECTION_OK) {
-    message = connectionMessage(conn);
+    message = conn ? PQerrorMessage(conn) : "out of memory";
+    while (!message.empty() && message.back() == '\n') message.pop_back();
     // A database that is not there, or a user refused, is told apart from a
     // server out of reach.
     rc =
@@ -515,36 +509,27 @@ bool PgConnection::usable() {
     // Inside a transaction a loss is found by what is sent, and fails it.
     if (open_ || !gone()) return true;
   }
-  if (open_) {
-    fail(nullptr);
-    return false;
-  }
-  return reconnect();
+  return !open_ && reconnect();
 }
 
 // A new session in place of the lost one, with the parameters the first was
 // made with; nothing of the old one's lasts but what the layer keeps (its
-// statements, prepared again as each next runs).
+// statements, prepared again as each next runs). One that cannot be made
+// stands for the connection, with why, until the next try.
 bool PgConnection::reconnect() {
   const PgParameters parameters(address_);
   PGconn* made = PQconnectdbParams(parameters.keys(), parameters.values(), 0);
   trip(PgTrip::Other, "connect");
-  if (!made || PQstatus(made) != CONNECTION_OK) {
-    message_ = connectionMessage(made);
-    errorCode_ = SQLITE_IOERR;
-    lost_ = true;
-    PQfinish(made);
-    return false;
-  }
-  PQsetNoticeProcessor(made, quiet, nullptr);
+  if (!made) return false;
   PQfinish(conn_);
   conn_ = made;
-  ++session_;
   retired_.clear();
   readSnapshot_.clear();
   writeSnapshot_.clear();
   commitUnread_ = false;
-  open_ = false;
+  if (PQstatus(made) != CONNECTION_OK) return false;
+  PQsetNoticeProcessor(made, quiet, nullptr);
+  ++session_;
   return true;
 }
 
