@@ -745,12 +745,21 @@ TEST_F(PgConnectionTest, AConnectionLostOutsideATransactionIsMadeAgainByWhatCome
     add->reset();
     return rc == SQLITE_DONE;
   };
+  auto snapshot = [&] {
+    beginReadSnapshot(*db_);
+    const bool read = rows() >= 0;
+    endReadSnapshot(*db_);
+    return read;
+  };
   struct Case {
     const char* name;
     std::function<bool()> next;
+    std::function<bool()> before = [] { return true; };  // left on the connection when it is cut
   };
   const Case cases[] = {
       {"a statement prepared before", [&] { return rows() >= 0; }},
+      {"a statement after a read snapshot whose COMMIT was left unread", [&] { return rows() >= 0; },
+       snapshot},
       {"a write outside a transaction", [&] { return added(1); }},
       {"a statement prepared anew",
        [&] {
@@ -763,13 +772,7 @@ TEST_F(PgConnectionTest, AConnectionLostOutsideATransactionIsMadeAgainByWhatCome
        [&] {
          return beginWrite(*db_, 1000) == SQLITE_OK && added(3) && db_->exec("COMMIT") == SQLITE_OK;
        }},
-      {"a read snapshot's first statement",
-       [&] {
-         beginReadSnapshot(*db_);
-         const bool read = rows() >= 0;
-         endReadSnapshot(*db_);
-         return read;
-       }},
+      {"a read snapshot's first statement", snapshot},
       {"a stamp", [&] { return !commitStamp(*db_).empty(); }},
       {"the schema's version",
        [&] {
@@ -780,6 +783,7 @@ TEST_F(PgConnectionTest, AConnectionLostOutsideATransactionIsMadeAgainByWhatCome
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int before = backend(*db_);
+    ASSERT_TRUE(c.before()) << db_->message();
     ASSERT_EQ(cutSessions(address_, {before}), 1);
     EXPECT_TRUE(c.next()) << db_->message();
     EXPECT_NE(backend(*db_), before) << "a new session";
