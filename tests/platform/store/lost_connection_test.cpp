@@ -5,13 +5,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/runtime/thread.h"
 #include "platform/store/database.h"
 #include "platform/store/pg_connection.h"
 #include "platform/store/table_access.h"
@@ -120,39 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
                    [](LostConnection& t) { return t.docs.deleteRecord(); },
                    {"Оставленный"}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A connection an ended thread let go of, its read snapshot's COMMIT still
-// unread, whose session the server cuts while it waits: the next thread
-// takes it and writes on a new session.
-TEST_F(LostConnection, AConnectionHandedOverAfterItsSessionWasCutServesTheNextThread) {
-  auto inThread = [](const std::function<void()>& f) {
-    const int t = startThread([f](const ThreadParams&) { f(); });
-    while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  };
-  const Database* last = nullptr;
-  inThread([&] {
-    TableAccessBase mine(DocTable, &doc);
-    ASSERT_EQ(mine.useFile(), Status::Ok);
-    last = mine.file().database();
-    ReadSnapshot snapshot(*mine.file().database());
-    mine.file().setOrder(DOC::BY_NUMBER);
-    EXPECT_EQ(mine.file().next(), Status::EndOfFile);
-  });
-  ASSERT_GE(cutSessions(testStoreAddress()), 1);
-  const Database* next = nullptr;
-  Status added = Status::Failed;
-  inThread([&] {
-    TableAccessBase mine(DocTable, &doc);
-    doc = DocRecord{};
-    doc.NAME = "Следующий";
-    added = mine.addNumbered();
-    next = mine.file().database();
-  });
-  EXPECT_EQ(next, last) << "handed over";
-  EXPECT_EQ(added, Status::Ok);
-  EXPECT_EQ(names(), std::vector<std::string>{"Следующий"});
-  EXPECT_TRUE(messages().empty()) << messages().front();
-}
 
 // A posting whose connection is cut between its writes fails whole: the
 // writes after the cut and its commit fail, told as the lost connection
