@@ -52,6 +52,10 @@ constexpr ErrorReporter::Entry kTable[] = {
      "Запись была изменена другим пользователем. Изменения не сохранены.", Kind::Notice},
     {M::ReadFailed, "Ошибка чтения записи", "Запись файла %File не прочитана. Ошибка: %ErrorText.",
      Kind::Notice},
+    // The program's own: a write whose connection to the server was lost.
+    {M::ConnectionLost, "Связь с сервером потеряна",
+     "Связь с сервером базы данных была потеряна. Изменения не сохранены. Попробуйте сохранить их еще раз.",
+     Kind::Notice},
 };
 
 thread_local ErrorState tlsState;

@@ -45,6 +45,7 @@ enum class FrameworkMessage {
   PutFailed,            // "Ошибка записи"
   RecordChanged,        // "Запись изменена"
   ReadFailed,           // "Ошибка чтения записи"
+  ConnectionLost,       // "Связь с сервером потеряна"
 };
 
 // The last error of one thread: what the next message's blanks are filled

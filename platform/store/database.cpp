@@ -328,16 +328,55 @@ const std::string& machineId() {
   return id;
 }
 
+// The processes this one sees in /proc: those of its pid namespace.
+const std::string& pidNamespace() {
+  static const std::string space = [] {
+    char link[64] = {};
+    return ::readlink("/proc/self/ns/pid", link, sizeof link - 1) > 0 ? std::string(link) : std::string();
+  }();
+  return space;
+}
+
+// A mark on a server: "<computer>|<process>|<pid namespace>|<session>", the
+// process as a file's marks name it; an older program's named the computer
+// and the session alone.
+struct ServerMark {
+  std::string machine, process, space, session;
+  explicit ServerMark(const std::string& owner) {
+    std::vector<std::string> parts;
+    for (size_t from = 0;;) {
+      const size_t bar = owner.find('|', from);
+      parts.push_back(owner.substr(from, bar - from));
+      if (bar == std::string::npos) break;
+      from = bar + 1;
+    }
+    machine = parts.front();
+    session = parts.back();
+    if (parts.size() == 4) {
+      process = parts[1];
+      space = parts[2];
+    }
+  }
+  // Whether /proc tells surely of the process: one of this boot of this
+  // computer, in this process's view of them.
+  bool seen() const {
+    return machine == machineId() && !process.empty() && space == pidNamespace() &&
+           process.compare(0, process.find('/'), bootId()) == 0;
+  }
+};
+
 // The session that stands for this process on the server, kept open while
 // the process lives: marks made by any thread of the process name it, so
 // that they die with the process and not with a thread's connection, which
-// comes and goes. Its identity, or empty when it cannot be had.
+// comes and goes. One the server has ended is made again, so that later
+// marks name a session that runs. Its identity, or empty when it cannot be
+// had.
 std::string presenceOnServer(const ServerAddress& address) {
   static std::mutex mutex;
   static std::unique_ptr<PgConnection> presence;
   static std::string key, identity;
   std::lock_guard lock(mutex);
-  if (presence && key == serverKey(address) && !identity.empty()) return identity;
+  if (presence && key == serverKey(address) && !identity.empty() && !presence->gone()) return identity;
   presence.reset();
   identity.clear();
   int rc = 0;
@@ -644,6 +683,8 @@ int Database::failureCode(int rc, std::string_view what) const {
   std::string detail = conn_ ? conn_->message() : sqlite3_errstr(rc);
   if (systemError) detail += " (" + std::string(std::strerror(systemError)) + ")";
   storeLog(path_ + ": " + std::string(what), detail);
+  // The connection's loss, whatever the statement: told as such.
+  if (pg_ && pg_->lost() && rc == pg_->errorCode()) return error_code::ConnectionLost;
   return codeOfSqlite(rc, systemError);
 }
 
@@ -1239,9 +1280,10 @@ void Database::removeHalfMadeRecords() {
   }
 }
 
-// The process as its marks name it. On a server: this computer and the
-// session that stands for the process there, which ends with the process
-// however it ends (the server sees its connection close).
+// The process as its marks name it. On a server: this computer, the process
+// as on the file with the view of processes it is seen in, and the session
+// that stands for the process there, which ends with the process however it
+// ends (the server sees its connection close).
 const std::string& Database::owner() {
   if (!pg_) return ownProcess();
   static thread_local std::string named;
@@ -1249,17 +1291,22 @@ const std::string& Database::owner() {
   // Without a session of the process's own, the thread's connection's: the
   // mark dies with it at the latest.
   if (session.empty()) session = sessionIdentity(*pg_);
-  named = machineId() + "|" + session;
+  named = machineId() + "|" + ownProcess() + "|" + pidNamespace() + "|" + session;
   return named;
 }
 
 // Whether the process that made a mark may still save its record. On a
-// server, another computer's marks are that computer's to sweep.
+// server, another computer's marks are that computer's to sweep. A session
+// ends with its process, but also with its connection, which a process that
+// runs on makes again: a process this one can see is judged by /proc alone,
+// others (an older program's, a restarted computer's, another view of
+// processes) by their session.
 bool Database::ownerRunning(const std::string& owner) {
   if (!pg_) return processRunning(owner);
-  const size_t bar = owner.rfind('|');
-  if (bar == std::string::npos || owner.compare(0, bar, machineId()) != 0) return true;
-  return sessionAlive(*pg_, owner.substr(bar + 1));
+  const ServerMark mark(owner);
+  if (mark.machine != machineId()) return true;
+  if (mark.seen()) return processRunning(mark.process);
+  return sessionAlive(*pg_, mark.session);
 }
 
 // A statement's failure as a status, its runtime error code in `code`.

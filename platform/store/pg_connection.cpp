@@ -1,6 +1,7 @@
 #include "platform/store/pg_connection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -133,6 +134,7 @@ PgStatement::PgStatement(PgConnection& connection, std::string sql, ServerSql se
       name_(std::move(name)),
       returnsId_(returnsId),
       guard_(guard),
+      session_(connection.session_),
       plainSql_(server_.plain),
       owned_(size_t(boundCount(server_))),
       values_(size_t(boundCount(server_)), nullptr),
@@ -145,6 +147,8 @@ PgStatement::PgStatement(PgConnection& connection, std::string sql, ServerSql se
 
 PgStatement::~PgStatement() {
   reset();
+  // An earlier session's went with it.
+  if (session_ != connection_.session_) return;
   connection_.retired_.push_back(name_);
   if (!plainName_.empty()) connection_.retired_.push_back(plainName_);
 }
@@ -289,9 +293,24 @@ int PgStatement::run() {
   return rc;
 }
 
+// The connection made again if it was lost outside a transaction, and the
+// statement prepared again if its session has ended since it was prepared;
+// null, or what failed.
+PGresult* PgStatement::ready() {
+  if (!connection_.usable()) return connection_.unsent();
+  if (session_ == connection_.session_) return nullptr;
+  plainName_.clear();
+  PGresult* prepared = connection_.prepareOnServer(name_, server_.sql, server_.parameters);
+  if (PQresultStatus(prepared) != PGRES_COMMAND_OK) return prepared;
+  PQclear(prepared);
+  session_ = connection_.session_;
+  return nullptr;
+}
+
 int PgStatement::runOnce(bool guard) {
   PQclear(result_);
-  result_ = execute(name_, guard);
+  result_ = ready();
+  if (!result_) result_ = execute(name_, guard);
   if (server_.conflictsSkipped &&
       (PQresultStatus(result_) == PGRES_TUPLES_OK || PQresultStatus(result_) == PGRES_COMMAND_OK) &&
       std::strtoll(PQcmdTuples(result_), nullptr, 10) < server_.rowsGiven) {
@@ -457,7 +476,7 @@ std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, i
   }
   PQsetNoticeProcessor(conn, quiet, nullptr);
   rc = SQLITE_OK;
-  return std::unique_ptr<PgConnection>(new PgConnection(conn));
+  return std::unique_ptr<PgConnection>(new PgConnection(conn, address));
 }
 
 PgConnection::~PgConnection() {
@@ -468,8 +487,53 @@ PgConnection::~PgConnection() {
 int PgConnection::status() const {
   if (beginDeferred_) return PQTRANS_INTRANS;
   if (commitUnread_) return PQTRANS_IDLE;
+  // A connection lost: in the transaction it was cut in until that is ended.
+  if (PQstatus(conn_) != CONNECTION_OK) return open_ ? PQTRANS_INTRANS : PQTRANS_IDLE;
   return PQtransactionStatus(conn_);
 }
+
+bool PgConnection::gone() {
+  if (PQstatus(conn_) != CONNECTION_OK) return true;
+  // The server's last words (why it ended the session), then its end of
+  // the connection: each read as it has come, without waiting.
+  pollfd socket{PQsocket(conn_), POLLIN, 0};
+  for (int reads = 0; reads < 8 && ::poll(&socket, 1, 0) > 0; ++reads)
+    if (!PQconsumeInput(conn_)) break;
+  return PQstatus(conn_) != CONNECTION_OK;
+}
+
+bool PgConnection::usable() {
+  if (PQstatus(conn_) == CONNECTION_OK) {
+    const PGTransactionStatusType server = PQtransactionStatus(conn_);
+    open_ = !commitUnread_ && (server == PQTRANS_INTRANS || server == PQTRANS_INERROR);
+    // Inside a transaction a loss is found by what is sent, and fails it.
+    if (open_ || !gone()) return true;
+  }
+  return !open_ && reconnect();
+}
+
+// A new session in place of the lost one, with the parameters the first was
+// made with; nothing of the old one's lasts but what the layer keeps (its
+// statements, prepared again as each next runs). One that cannot be made
+// stands for the connection, with why, until the next try.
+bool PgConnection::reconnect() {
+  const PgParameters parameters(address_);
+  PGconn* made = PQconnectdbParams(parameters.keys(), parameters.values(), 0);
+  trip(PgTrip::Other, "connect");
+  if (!made) return false;
+  PQfinish(conn_);
+  conn_ = made;
+  retired_.clear();
+  readSnapshot_.clear();
+  writeSnapshot_.clear();
+  commitUnread_ = false;
+  if (PQstatus(made) != CONNECTION_OK) return false;
+  PQsetNoticeProcessor(made, quiet, nullptr);
+  ++session_;
+  return true;
+}
+
+PGresult* PgConnection::unsent() const { return PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR); }
 
 bool PgConnection::autocommit() const { return status() == PQTRANS_IDLE; }
 
@@ -481,6 +545,7 @@ bool PgConnection::ownCommit(uint64_t xid) const {
 
 int PgConnection::fail(const PGresult* result) {
   const bool lost = PQstatus(conn_) == CONNECTION_BAD;
+  lost_ = lost;
   const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   errorCode_ = sqliteCodeOfSqlState(state ? state : "", lost || !state);
   const char* text = result ? PQresultErrorMessage(result) : nullptr;
@@ -585,6 +650,10 @@ bool PgConnection::setsUniqueColumn(const std::string& table, const std::vector<
 }
 
 std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int& rc) {
+  if (!usable()) {
+    rc = fail(nullptr);
+    return nullptr;
+  }
   dropRetired();
   ServerSql server = toServerSql(sql);
   const bool returnsId = !server.insertInto.empty() && hasIdColumn(server.insertInto);
@@ -621,12 +690,22 @@ std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int&
 }
 
 int PgConnection::exec(const std::string& sql) {
+  const bool ends = sql == "COMMIT" || sql == "ROLLBACK";
   // A read snapshot that ran nothing ends with nothing sent.
-  if (beginDeferred_ && (sql == "COMMIT" || sql == "ROLLBACK")) {
+  if (beginDeferred_ && ends) {
     beginDeferred_ = false;
     readSnapshot_.clear();
     return SQLITE_OK;
   }
+  // A transaction cut with its connection was rolled back by the server:
+  // ended here too, its COMMIT failing as the loss.
+  if (ends && PQstatus(conn_) != CONNECTION_OK) {
+    open_ = false;
+    readSnapshot_.clear();
+    forgetEndedWrite();
+    return sql == "ROLLBACK" ? SQLITE_OK : fail(nullptr);
+  }
+  if (!usable()) return fail(nullptr);
   if (PGresult* failed = beginNow()) {
     const int rc = fail(failed);
     PQclear(failed);
@@ -688,10 +767,13 @@ int PgConnection::exec(const std::string& sql) {
   }
   if (guard && PQtransactionStatus(conn_) == PQTRANS_INERROR)
     PQclear(run("ROLLBACK TO work_statement;RELEASE work_statement"));
+  // Ended, committed or not: a loss found since is no longer inside it.
+  if (ends) open_ = false;
   return rc;
 }
 
 PGresult* PgConnection::run(const char* sql) {
+  if (!usable()) return unsent();
   if (PGresult* failed = beginNow()) return failed;
   collectCommit();
   trip(PgTrip::Other, sql);
@@ -701,6 +783,7 @@ PGresult* PgConnection::run(const char* sql) {
 }
 
 PGresult* PgConnection::run(const char* sql, int parameters, const char* const* values) {
+  if (!usable()) return unsent();
   if (waiting(true))
     return pipelined(PgTrip::Other, sql, true, [&] {
       return PQsendQueryParams(conn_, sql, parameters, nullptr, values, nullptr, nullptr, 0);
@@ -833,6 +916,7 @@ bool queryText(PgConnection& c, const char* sql, std::string& out) {
 int beginWrite(PgConnection& connection, int timeoutMs) {
   connection.readSnapshot_.clear();
   connection.writeSnapshot_.clear();
+  if (!connection.usable()) return connection.fail(nullptr);
   const std::string timeout = lockTimeoutSql(timeoutMs);
   if (PGresult* failed = connection.beginNow()) {
     const int rc = connection.fail(failed);
@@ -871,6 +955,11 @@ void endReadSnapshot(PgConnection& connection) {
   if (std::exchange(connection.beginDeferred_, false)) return;  // nothing was sent
   connection.collectCommit();
   PGconn* conn = connection.conn_;
+  // Ended on the server with the connection.
+  if (PQstatus(conn) != CONNECTION_OK) {
+    connection.open_ = false;
+    return;
+  }
   const PGTransactionStatusType status = PQtransactionStatus(conn);
   if (status != PQTRANS_INTRANS && status != PQTRANS_INERROR) return;
   // It wrote nothing: nothing to wait for but the answer, read with the
@@ -888,6 +977,10 @@ void endReadSnapshot(PgConnection& connection) {
 }
 
 std::string commitStamp(PgConnection& connection) {
+  if (!connection.usable()) {
+    connection.fail(nullptr);
+    return {};
+  }
   if (PGresult* failed = connection.beginNow()) {
     connection.fail(failed);
     PQclear(failed);

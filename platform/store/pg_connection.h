@@ -13,6 +13,14 @@
 // that fails inside a transaction (no savepoint is paid for reads) still
 // fails the transaction: SQLITE_ABORT_ROLLBACK until it is rolled back.
 // A connection serves one thread and outlives its statements.
+//
+// A connection the server ended (the session cut, the server restarted) is
+// made again by the next statement sent outside a transaction, with the
+// same parameters, and each prepared statement is prepared again on the new
+// session at its next run. One lost inside a transaction is not: the
+// transaction ended with it on the server, and every statement fails
+// (SQLITE_IOERR, lost()) until the layer ends it too, so that nothing of its
+// rest runs on another session outside it.
 
 #include <atomic>
 #include <cstdint>
@@ -88,6 +96,7 @@ class PgStatement final : public SqlStatement {
   bool bound(int index) const { return index >= 1 && size_t(index) <= values_.size(); }
   int run();
   int runOnce(bool guard);
+  PGresult* ready();
   PGresult* execute(const std::string& name, bool guard);
   void packRows();
 
@@ -98,6 +107,7 @@ class PgStatement final : public SqlStatement {
   const std::string name_;
   const bool returnsId_;
   const bool guard_;  // run in a savepoint inside a transaction
+  uint64_t session_;  // the connection's session it is prepared in
   // The INSERT that names the key a conflict broke, prepared at the first.
   const std::string plainSql_;
   std::string plainName_;
@@ -142,6 +152,12 @@ class PgConnection final : public SqlConnection {
   bool ownCommit(uint64_t xid) const;
   std::string message() const override { return message_; }
   int errorCode() const override { return errorCode_; }
+  // Whether the last failure was the connection's loss (or a failure to
+  // make it again), where nothing sent since it was lost ran.
+  bool lost() const { return lost_; }
+  // Whether the server has ended the connection's session, as what it sent
+  // meanwhile tells without a round trip.
+  bool gone();
 
   // libpq's connection, for SQL of the caller's own: a read snapshot's
   // unread COMMIT is read first, so that the connection is out of the
@@ -173,7 +189,13 @@ class PgConnection final : public SqlConnection {
 
  private:
   friend class PgStatement;
-  explicit PgConnection(PGconn* conn) : conn_(conn) {}
+  PgConnection(PGconn* conn, const ServerAddress& address) : conn_(conn), address_(address) {}
+  // Whether what comes next may be sent; see the header. False with the
+  // failure kept.
+  bool usable();
+  bool reconnect();
+  // A failed result for what could not be sent, with the connection's words.
+  PGresult* unsent() const;
   // The code of a failed result (or of the connection's failure), kept with
   // the server's message.
   int fail(const PGresult* result);
@@ -214,6 +236,14 @@ class PgConnection final : public SqlConnection {
   }
 
   PGconn* conn_;
+  const ServerAddress address_;  // to connect again
+  // Counts the sessions the connection has had: a statement prepared in an
+  // earlier one is prepared again.
+  uint64_t session_ = 1;
+  // A transaction was open on the server when the connection was last used:
+  // lost now, it stays open to the layer, and fails, until the layer ends it.
+  bool open_ = false;
+  bool lost_ = false;
   uint64_t roundTrips_ = 0;
   static inline std::atomic<uint64_t> processTrips_{0};
   PgTrace trace_;

@@ -9,6 +9,8 @@
 
 // Shows the message with %File (the table's label, or the file name of a
 // scratch table), %ErrorText (the runtime's error text) and %Message (e.g.
-// the description of a key); true when the answer was Yes.
+// the description of a key); true when the answer was Yes. A failed add,
+// change or transaction whose error is the server's lost connection is told
+// as ConnectionLost instead.
 bool storeMessage(FrameworkMessage id, std::string_view file, std::string_view errorText = {},
                   std::string_view message = {});

@@ -51,6 +51,7 @@ constexpr int WrongPassword = 1003;   // written under another password
 constexpr int FileTooLarge = 1004;    // larger than the disk's file system takes
 constexpr int CryptoMissing = 1005;   // the encryption library is not installed
 constexpr int NetworkDrive = 1006;    // the data folder is on a network drive
+constexpr int ConnectionLost = 1007;  // the server ended the connection, or cannot be reached again
 }  // namespace error_code
 
 // The code a status is reported with.

@@ -79,6 +79,18 @@ TEST_F(CashOrderForm, ANewOrderTakesTheSettings) {
   EXPECT_EQ(k.SHET, 0);
 }
 
+// A new order's form open while the server cuts its connection (and every
+// other of this copy): the save goes through on a new session, with no
+// box, and the order is there once.
+TEST_F(CashOrderForm, TheSaveGoesThroughAfterTheServerCutItsSession) {
+  if (!serverEngine()) GTEST_SKIP() << "a server's connection";
+  int f = openForm(0, ui::request::Insert, "Добавить кассовый ордер ?  (New)");
+  driver.set(f, "?KAS:SUMMA", "118");
+  ASSERT_GE(cutSessions(testStoreAddress()), 1);
+  finish(f, "?OK");
+  EXPECT_EQ(orders(), std::vector<std::string>{"2024/2/1 118.00 0"});
+}
+
 TEST_F(CashOrderForm, NoVatRateLeavesTheBoxUnticked) {
   onThread([] {
     auto& s = ::SetUp();

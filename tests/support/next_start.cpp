@@ -25,9 +25,9 @@ constexpr const char* kFolderVariable = "WORK_NEXT_START";
 constexpr const char* kTablesVariable = "WORK_NEXT_START_TABLES";
 
 // Every mark becomes that of a program that has ended: no running process
-// answers to an owner that does not begin with this boot's id, and no
-// server session to one whose session is "0:0" (the computer kept, so that
-// this computer's next start sweeps it).
+// answers to an owner that does not begin with this boot's id, and on a
+// server none to a process "ended" whose session is "0:0" (the computer
+// kept, so that this computer's next start sweeps it).
 bool endOwners(const fs::path& file) {
   RawStore store(file);
   if (!store.open()) return false;
@@ -45,7 +45,7 @@ bool endOwners(const fs::path& file) {
   if (!st) return false;
   for (auto& [table, id, owner] : marks) {
     const std::string ended =
-        store.onServer() ? owner.substr(0, owner.rfind('|') + 1) + "0:0" : "ended:" + owner;
+        store.onServer() ? owner.substr(0, owner.find('|')) + "|ended||0:0" : "ended:" + owner;
     st->bindText(1, ended);
     st->bindText(2, table);
     st->bindInt64(3, id);

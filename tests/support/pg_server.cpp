@@ -430,9 +430,9 @@ void PgServer::makeTemplate() {
 
 PgServer::~PgServer() {
   if (getpid() != owner_) return;  // a fork's copy: the server and the databases are its parent's
-  if (pid_ > 0) {
+  if (pid_ >= 0) {  // its own, running or stopped
     // Fast shutdown: sessions ended, nothing written back (fsync is off).
-    stopProcess(pid_, SIGINT, std::chrono::seconds(20));
+    if (pid_ > 0) stopProcess(pid_, SIGINT, std::chrono::seconds(20));
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
     return;
@@ -471,6 +471,59 @@ ServerAddress PgServer::freshDatabase() {
   }
   databases_.push_back(name);
   return address(name);
+}
+
+void PgServer::stopNow() {
+  if (pid_ < 0) throw std::logic_error("only a server of the test program's own stops");
+  // SIGQUIT is the server's immediate shutdown.
+  if (pid_ > 0) stopProcess(pid_, SIGQUIT, std::chrono::seconds(20));
+  pid_ = 0;
+}
+
+void PgServer::restart() {
+  if (pid_ < 0) throw std::logic_error("only a server of the test program's own is restarted");
+  if (pid_ > 0) stopNow();
+  pid_ = spawn(serverCommand(binaries(), folder_, port_, 40), runAs(), folder_ / "server.log", false);
+  awaitServer(folder_, port_, pid_, folder_ / "server.log");
+}
+
+void PgServer::keepCommits(const ServerAddress& database) {
+  int rc;
+  std::string message;
+  auto admin = PgConnection::open(address(), rc, message);
+  if (!admin || admin->exec("ALTER DATABASE " + database.database + " SET synchronous_commit = on") != 0)
+    throw std::runtime_error("commits to " + database.database +
+                             " are not kept: " + (admin ? admin->message() : message));
+}
+
+int cutSessions(const ServerAddress& database, const std::vector<int>& pids) {
+  int rc;
+  std::string message;
+  auto admin = PgConnection::open(database, rc, message);
+  if (!admin) throw std::runtime_error("no connection to cut others' with: " + message);
+  PGresult* r = PQexec(admin->handle(),
+                       "SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                       "AND pid <> pg_backend_pid() AND backend_type = 'client backend'");
+  std::vector<pid_t> cut;
+  for (int row = 0; PQresultStatus(r) == PGRES_TUPLES_OK && row < PQntuples(r); ++row) {
+    const int pid = std::atoi(PQgetvalue(r, row, 0));
+    if (pids.empty() || std::find(pids.begin(), pids.end(), pid) != pids.end()) cut.push_back(pid);
+  }
+  PQclear(r);
+  for (pid_t pid : cut) {
+    const std::string sql = "SELECT pg_terminate_backend(" + std::to_string(pid) + ")";
+    PQclear(PQexec(admin->handle(), sql.c_str()));
+  }
+  // Ended by the server once it has noticed; its connection closes when the
+  // process does.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (pid_t pid : cut)
+    while (alive(pid)) {
+      if (std::chrono::steady_clock::now() > until)
+        throw std::runtime_error("the server's backend " + std::to_string(pid) + " did not end");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  return int(cut.size());
 }
 
 fs::path PgServer::runFolder(const fs::path& base, pid_t run) {

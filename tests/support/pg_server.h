@@ -57,6 +57,17 @@ class PgServer {
   // Its port: on 127.0.0.1 for a Tcp one, as for its socket.
   int port() const { return port_; }
 
+  // Stops the server as `pg_ctl stop -m immediate` does (every session cut,
+  // nothing written back), and starts it again on the same data, socket and
+  // port (restart() both, when it runs), returning once it answers. Only a
+  // server of the program's own.
+  void stopNow();
+  void restart();
+  // Commits to `database` wait for the server's log, as on a real server:
+  // the tests' servers do not wait (nothing need outlive them), so that a
+  // commit just made would not outlive stopNow().
+  void keepCommits(const ServerAddress& database);
+
   // A run's shared server, in the folder runFolder(base, run), watched by
   // a process of its own that stops it, and removes the folder, when told
   // to (stopShared) or when the process `run` (the CTest that started it)
@@ -78,7 +89,7 @@ class PgServer {
   void makeTemplate();
   std::filesystem::path folder_;
   int port_ = kPort;
-  pid_t pid_ = -1;    // the server's, when it is this program's own
+  pid_t pid_ = -1;    // the server's, when it is this program's own (0: stopped)
   pid_t owner_ = -1;  // the process whose databases they are (not a fork's)
   int made_ = 0;
   std::vector<std::string> databases_;
@@ -90,6 +101,12 @@ PgServer& testServer();
 // Stops it, or lets the shared one go with this program's databases
 // dropped, if taken (at the end of the tests, and at exit).
 void stopTestServer();
+
+// Ends the sessions of `database` on its server but the caller's own (all,
+// or those of the backends `pids`), as pg_terminate_backend does, and returns
+// once their processes have ended and so closed their connections; how many
+// it ended.
+int cutSessions(const ServerAddress& database, const std::vector<int>& pids = {});
 
 // The engine the test program's store runs on: the file, or a server when
 // WORK_TEST_ENGINE=server (CTest registers the store's suites a second time

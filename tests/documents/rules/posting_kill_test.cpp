@@ -54,6 +54,21 @@ class PostingKilled : public PostingTest {
     s.posted = document(doc).SPISANO;
     return s;
   }
+
+  // Nothing of the broken posting is there, and the posting then goes
+  // through whole.
+  void expectUntouchedThenPostedWhole(Long doc) {
+    const State s = state(doc);
+    EXPECT_EQ(s.posted, 0);
+    EXPECT_EQ(s.moved, 0);
+    EXPECT_EQ(s.stock, Decimal(100 * 1000));
+    load(doc);
+    ASSERT_EQ(MoveDocument({}, nullptr), PostingOutcome::Done);
+    const State after = state(doc);
+    EXPECT_EQ(after.posted, 1);
+    EXPECT_EQ(after.moved, documentLines());
+    EXPECT_EQ(after.stock, Decimal(100 * 1000 - documentLines()));
+  }
 };
 
 TEST_F(PostingKilled, KilledMidwayLeavesAllOrNothing) {
@@ -66,17 +81,24 @@ TEST_F(PostingKilled, KilledMidwayLeavesAllOrNothing) {
   helper.kill();
 
   InitDictionary();
-  const State s = state(doc);
-  EXPECT_EQ(s.posted, 0);
-  EXPECT_EQ(s.moved, 0);
-  EXPECT_EQ(s.stock, Decimal(100 * 1000));
-  // And the posting goes through whole afterwards.
+  expectUntouchedThenPostedWhole(doc);
+}
+
+// The server cuts the posting's connection midway (its session ended by
+// the administrator): the posting fails whole, told as the lost
+// connection, and the same window posts it on a new session.
+TEST_F(PostingKilled, CutByTheServerMidwayLeavesNothing) {
+  if (!serverEngine()) GTEST_SKIP() << "a server's connection";
+  const Long doc = bigDocument();
   load(doc);
-  ASSERT_EQ(MoveDocument({}, nullptr), PostingOutcome::Done);
-  const State after = state(doc);
-  EXPECT_EQ(after.posted, 1);
-  EXPECT_EQ(after.moved, documentLines());
-  EXPECT_EQ(after.stock, Decimal(100 * 1000 - documentLines()));
+  int lines = 0;
+  const auto cut = [&] {
+    if (++lines == documentLines() / 2) cutSessions(testStoreAddress());
+  };
+  EXPECT_EQ(MoveDocument({.step = cut}, nullptr), PostingOutcome::Failed);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Связь с сервером потеряна"});
+  expectUntouchedThenPostedWhole(doc);
+  EXPECT_EQ(messages().size(), 1u);
 }
 
 TEST_F(PostingKilled, AnotherCopyHoldingTheFileKeepsThePostingOut) {

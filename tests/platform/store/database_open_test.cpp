@@ -629,6 +629,22 @@ TEST_F(PrimedRecords, AKilledProgramsHalfMadeRecordGoesAtTheNextStartWithWhatWas
   EXPECT_TRUE(messages().empty());
 }
 
+// A copy whose connection to the server was cut runs on, its form open: a
+// copy starting meanwhile on the same computer, whose start sweeps what
+// ended copies left, leaves the form's record alone, and the form's save
+// goes through on a new session, once.
+TEST_F(PrimedRecords, AnOpenFormOutlivesItsCopysLostSession) {
+  if (!serverEngine()) GTEST_SKIP() << "a server's sessions";
+  Helper form = helper("prime-and-save-when-told");
+  ASSERT_TRUE(form.waitFor(folder_ / "primed"));
+  EXPECT_GE(cutSessions(testStoreAddress()), 2) << "the form's connection and its copy's own";
+  EXPECT_EQ(helper("open-and-count", "1").wait(), 0) << "another copy starts and sweeps";
+  std::ofstream(folder_ / "save") << "yes";
+  EXPECT_EQ(form.wait(), 0) << "the form's save goes through";
+  EXPECT_EQ(names(DocTable), std::vector<std::string>{"После обрыва"});
+  EXPECT_EQ(marks(), 0);
+}
+
 // A program killed moments ago may still stand in the process table until
 // its parent waits for it; it will never save its record all the same.
 TEST_F(PrimedRecords, AKilledProgramItsParentHasNotWaitedForYetIsNotRunning) {
@@ -849,10 +865,20 @@ TEST(DatabaseOpenHelper, DISABLED_Run) {
     std::ofstream("primed") << "yes";
     while (!fs::exists("give-up")) std::this_thread::sleep_for(1ms);
     ASSERT_EQ(docs.cancelAutoInc(), Status::Ok);
+  } else if (mode == "prime-and-save-when-told") {
+    setHalfMadeRelations(kHalfMadeRelations);
+    TableAccessBase docs(DocTable, &doc);
+    ASSERT_EQ(docs.primeRecord(), Status::Ok);
+    std::ofstream("primed") << "yes";
+    while (!fs::exists("save")) std::this_thread::sleep_for(1ms);
+    doc.NAME = "После обрыва";
+    EXPECT_EQ(docs.insert(), Status::Ok);
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(titles.empty()) << titles.front();
   } else if (mode == "open-and-count") {
     TableFile docs(DocTable, &doc);
     ASSERT_EQ(docs.open(), Status::Ok);
-    EXPECT_EQ(docs.records(), 2);
+    EXPECT_EQ(docs.records(), Helper::argument().empty() ? 2 : std::stoll(Helper::argument()));
   }
   closeThreadDatabases();
 }

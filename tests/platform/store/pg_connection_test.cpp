@@ -481,15 +481,6 @@ TEST_F(PgConnectionTest, FailuresComeInSqliteCodesWithTheServersWords) {
   EXPECT_EQ(db_->exec("SELECT * FROM missing"), SQLITE_ERROR);
   EXPECT_EQ(db_->exec("SELECT 1"), SQLITE_ABORT_ROLLBACK);
   exec(*db_, "ROLLBACK");
-
-  // The connection cut by the server.
-  auto other = connect();
-  const std::string identity = sessionIdentity(*db_);
-  exec(*other, "SELECT pg_terminate_backend(" + identity.substr(0, identity.find(':')) + ")");
-  rc = SQLITE_OK;
-  auto st = db_->prepare("SELECT 1", rc);
-  if (st) rc = st->step();
-  EXPECT_EQ(rc, SQLITE_IOERR) << db_->message();
 }
 
 // One writer at a time, as BEGIN IMMEDIATE on the file: a second one waits
@@ -698,8 +689,7 @@ TEST_F(PgConnectionTest, AWriteRightAfterASnapshotFindsItEnded) {
 
 // A snapshot's BEGIN or stamp that fails fails the statement sent with it,
 // which does not run, leaves the server with no transaction, and is tried
-// again by the snapshot's next statement; a connection cut meanwhile fails
-// the statement as any statement on a lost connection.
+// again by the snapshot's next statement.
 TEST_F(PgConnectionTest, ASnapshotsFailedBeginFailsItsStatementWhichDoesNotRun) {
   exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)");
   exec(*db_, "INSERT INTO t(k) VALUES(1)");
@@ -729,17 +719,154 @@ TEST_F(PgConnectionTest, ASnapshotsFailedBeginFailsItsStatementWhichDoesNotRun) 
   EXPECT_EQ(mark->step(), SQLITE_ROW) << db_->message();
   mark->reset();
   endReadSnapshot(*db_);
+}
 
-  // The connection cut by the server between the snapshot's begin and its
-  // statement.
-  auto other = connect();
-  const std::string identity = sessionIdentity(*db_);
-  beginReadSnapshot(*db_);
-  exec(*other, "SELECT pg_terminate_backend(" + identity.substr(0, identity.find(':')) + ")");
-  EXPECT_EQ(mark->step(), SQLITE_IOERR) << db_->message();
-  EXPECT_EQ(db_->errorCode(), SQLITE_IOERR);
-  EXPECT_FALSE(db_->message().empty());
-  endReadSnapshot(*db_);
+// The server's backend of a connection.
+int backend(PgConnection& c) { return PQbackendPID(c.handle()); }
+
+// A connection the server ended (its session cut, as an administrator or a
+// restart does) is made again by what is sent next outside a transaction,
+// whatever that is, with the same settings; statements prepared on the
+// lost session are prepared again as they run.
+TEST_F(PgConnectionTest, AConnectionLostOutsideATransactionIsMadeAgainByWhatComesNext) {
+  exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)");
+  auto count = prepare(*db_, "SELECT count(*) FROM t");
+  auto add = prepare(*db_, "INSERT INTO t(k) VALUES(?)");
+  ASSERT_TRUE(count && add);
+  auto rows = [&] {
+    const int rc = count->step();
+    const int64_t n = rc == SQLITE_ROW ? count->columnInt64(0) : -1;
+    count->reset();
+    return n;
+  };
+  auto added = [&](int64_t k) {
+    add->bindInt64(1, k);
+    const int rc = add->step();
+    add->reset();
+    return rc == SQLITE_DONE;
+  };
+  auto snapshot = [&] {
+    beginReadSnapshot(*db_);
+    const bool read = rows() >= 0;
+    endReadSnapshot(*db_);
+    return read;
+  };
+  struct Case {
+    const char* name;
+    std::function<bool()> next;
+    std::function<bool()> before = [] { return true; };  // left on the connection when it is cut
+  };
+  const Case cases[] = {
+      {"a statement prepared before", [&] { return rows() >= 0; }},
+      {"a statement after a read snapshot whose COMMIT was left unread", [&] { return rows() >= 0; },
+       snapshot},
+      {"a write outside a transaction", [&] { return added(1); }},
+      {"a statement prepared anew",
+       [&] {
+         int rc;
+         auto st = db_->prepare("SELECT max(k) FROM t", rc);
+         return st && st->step() == SQLITE_ROW;
+       }},
+      {"SQL as it stands", [&] { return db_->exec("INSERT INTO t(k) VALUES(2)") == SQLITE_OK; }},
+      {"a write transaction",
+       [&] {
+         return beginWrite(*db_, 1000) == SQLITE_OK && added(3) && db_->exec("COMMIT") == SQLITE_OK;
+       }},
+      {"a read snapshot's first statement", snapshot},
+      {"a stamp", [&] { return !commitStamp(*db_).empty(); }},
+      {"the schema's version",
+       [&] {
+         int64_t version;
+         return readSchemaVersion(*db_, version) != SQLITE_IOERR;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = backend(*db_);
+    ASSERT_TRUE(c.before()) << db_->message();
+    ASSERT_EQ(cutSessions(address_, {before}), 1);
+    EXPECT_TRUE(c.next()) << db_->message();
+    EXPECT_NE(backend(*db_), before) << "a new session";
+    EXPECT_TRUE(db_->autocommit());
+  }
+  EXPECT_EQ(rows(), 3) << "every write made once";
+  auto settings = prepare(*db_,
+                          "SELECT current_setting('client_encoding') || ' ' || "
+                          "current_setting('application_name')");
+  ASSERT_EQ(settings->step(), SQLITE_ROW) << db_->message();
+  EXPECT_EQ(settings->columnText(0), "UTF8 work");
+}
+
+// A connection lost inside a transaction is not made again until the
+// transaction ends: its statements, its savepoints and its COMMIT fail as
+// the loss (nothing of the rest runs outside it, on another session); the
+// server rolled it back whole, and the next transaction goes on as usual.
+TEST_F(PgConnectionTest, AConnectionLostInsideATransactionFailsItWhole) {
+  exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)");
+  auto add = prepare(*db_, "INSERT INTO t(k) VALUES(?)");
+  ASSERT_TRUE(add);
+  struct Case {
+    const char* name;
+    const char* end;  // how the layer ends the transaction
+  };
+  for (const Case& c : {Case{"rolled back", "ROLLBACK"}, Case{"committed", "COMMIT"}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(beginWrite(*db_, 1000), SQLITE_OK) << db_->message();
+    add->bindInt64(1, 1);
+    ASSERT_EQ(add->step(), SQLITE_DONE) << db_->message();
+    add->reset();
+    ASSERT_EQ(cutSessions(address_, {backend(*db_)}), 1);
+    add->bindInt64(1, 2);
+    EXPECT_EQ(add->step(), SQLITE_IOERR);
+    add->reset();
+    EXPECT_TRUE(db_->lost());
+    EXPECT_EQ(db_->exec("SAVEPOINT s1"), SQLITE_IOERR);
+    int rc;
+    EXPECT_FALSE(db_->prepare("SELECT k FROM t", rc));
+    EXPECT_EQ(rc, SQLITE_IOERR);
+    EXPECT_FALSE(db_->autocommit()) << "still in the transaction, to the layer";
+    EXPECT_EQ(db_->exec(c.end), c.end == std::string("COMMIT") ? SQLITE_IOERR : SQLITE_OK);
+    EXPECT_TRUE(db_->autocommit());
+    EXPECT_EQ(count(*db_, "t"), 0) << "nothing of it";
+  }
+  ASSERT_EQ(beginWrite(*db_, 1000), SQLITE_OK) << db_->message();
+  add->bindInt64(1, 3);
+  EXPECT_EQ(add->step(), SQLITE_DONE) << db_->message();
+  exec(*db_, "COMMIT");
+  EXPECT_EQ(count(*db_, "t"), 1);
+}
+
+// A server stopped at once and started again: the connection's next
+// statement finds it again. One that cannot be reached is told as the
+// loss, and tried again by the statement after.
+TEST(PgConnectionRestart, AStatementAfterTheServerRestartedRunsOnANewSession) {
+  PgServer server;
+  const ServerAddress address = server.freshDatabase();
+  server.keepCommits(address);
+  int rc;
+  std::string message;
+  auto db = PgConnection::open(address, rc, message);
+  ASSERT_TRUE(db) << message;
+  ASSERT_EQ(db->exec("CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)"), SQLITE_OK);
+  auto add = db->prepare("INSERT INTO t(k) VALUES(?)", rc);
+  ASSERT_TRUE(add) << db->message();
+  add->bindInt64(1, 1);
+  ASSERT_EQ(add->step(), SQLITE_DONE) << db->message();
+  add->reset();
+
+  server.stopNow();
+  add->bindInt64(1, 2);
+  EXPECT_EQ(add->step(), SQLITE_IOERR);
+  add->reset();
+  EXPECT_TRUE(db->lost());
+  server.restart();
+  add->bindInt64(1, 2);
+  EXPECT_EQ(add->step(), SQLITE_DONE) << db->message();
+  add->reset();
+  auto count = db->prepare("SELECT count(*) FROM t", rc);
+  ASSERT_TRUE(count) << db->message();
+  ASSERT_EQ(count->step(), SQLITE_ROW);
+  EXPECT_EQ(count->columnInt64(0), 2);
 }
 
 TEST_F(PgConnectionTest, TheSchemaVersionIsTheDatabases) {
