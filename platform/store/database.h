@@ -100,7 +100,8 @@ enum class OpenOutcome {
   ReadOnly,      // writing was refused (a read-only file, folder or disk): reading only
   Newer,         // written by a newer version of the program: reading only
   NetworkDrive,  // the folder is on a network drive: reading only, never written there
-  CreateFailed,  // the file did not exist and could not be created
+  CreateFailed,  // the file did not exist and could not be created (on a server: the user may not
+                 // create the program's tables in the database)
   NotDatabase,   // the file is not a database (another program's file, or garbage)
   Failed,        // the file exists but cannot be opened
 };
