@@ -160,17 +160,21 @@ std::string foreignState(const fs::path& file, const ServerAddress& server) {
   std::string message;
   auto conn = PgConnection::open(server, rc, message);
   if (!conn) return "no connection: " + message;
+  // No cast to text: the dialect makes it one to the texts' column type.
   auto st = conn->prepare(
-      "SELECT string_agg(x, E'\\n' ORDER BY x) FROM ("
-      "SELECT 'schema ' || nspname FROM pg_namespace "
-      "UNION ALL SELECT 'relation ' || n.nspname || '.' || c.relname || ' ' || c.relkind "
+      "SELECT string_agg(x, ' | ' ORDER BY x) FROM ("
+      "SELECT concat_ws(' ', 'schema', nspname) FROM pg_namespace "
+      "UNION ALL SELECT concat_ws(' ', 'relation', n.nspname, c.relname, c.relkind) "
       "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
       "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema', 'pg_toast') "
-      "UNION ALL SELECT 'function ' || p.oid::regprocedure::text || ' ' || p.prokind "
+      "UNION ALL SELECT concat_ws(' ', 'function', n.nspname, p.oid::regprocedure, p.prokind) "
       "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
       "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema')) s(x)",
       rc);
-  if (!st || st->step() != SQLITE_ROW) return "no catalog: " + conn->message();
+  if (!st || st->step() != SQLITE_ROW) {
+    ADD_FAILURE() << "no catalog: " << conn->message();
+    return {};
+  }
   return std::string(st->columnText(0));
 }
 
@@ -215,6 +219,7 @@ TEST_F(DatabaseOpen, AnotherProgramsDatabaseIsRefusedWithNothingWrittenInIt) {
       sqlite3_close(db);
     }
     const std::string before = foreignState(file, server);
+    ASSERT_FALSE(before.empty());
 
     OpenResult result;
     EXPECT_FALSE(Database::forThread(mainDatabasePath(), DatabaseKind::Main, result));
