@@ -337,8 +337,9 @@ std::string ServerTroubleText(ServerTrouble trouble, const DataPlace& place) {
              " не является базой данных программы !|| База данных оставлена без изменений. Укажите в " +
              place.source + " другую базу данных (dbname) !";
     case ServerTrouble::MayNotCreate:
-      return " Пользователю " + who + " не разрешено создавать таблицы в базе данных " + base + " на сервере " +
-             at + " !|| База данных оставлена без изменений. Администратор сервера должен сделать пользователя " +
+      return " Пользователю " + who + " не разрешено создавать таблицы в базе данных " + base +
+             " на сервере " + at +
+             " !|| База данных оставлена без изменений. Администратор сервера должен сделать пользователя " +
              who + " владельцем базы данных (ALTER DATABASE " + base + " OWNER TO " + who +
              ") или разрешить ему создавать в ней таблицы (GRANT CREATE ON SCHEMA public TO " + who + ") !";
     case ServerTrouble::Unusable:

@@ -164,9 +164,10 @@ class ServerReach : public testing::Test {
     ASSERT_TRUE(admin) << message;
     // Its password as a test before may have left it.
     const std::string password = " PASSWORD '" + std::string(kPassword) + "'";
-    ASSERT_EQ(admin->exec("DO $$ BEGIN CREATE ROLE " + std::string(kUser) + " LOGIN" + password +
-                          "; EXCEPTION WHEN duplicate_object THEN ALTER ROLE " + kUser + password + "; END $$"),
-              0)
+    ASSERT_EQ(
+        admin->exec("DO $$ BEGIN CREATE ROLE " + std::string(kUser) + " LOGIN" + password +
+                    "; EXCEPTION WHEN duplicate_object THEN ALTER ROLE " + kUser + password + "; END $$"),
+        0)
         << admin->message();
     ASSERT_EQ(admin->exec("SELECT pg_reload_conf()"), 0) << admin->message();
     // No ~/.pgpass of the machine's answers for the test.
@@ -381,8 +382,9 @@ TEST_F(ServerPassword, ADatabaseWhereTheUserMayNotCreateTablesIsToldAndLeftAsItI
   std::string message;
   auto admin = PgConnection::open(testServer().address(), rc, message);
   ASSERT_TRUE(admin) << message;
-  ASSERT_EQ(admin->exec("DO $$ BEGIN CREATE ROLE clerk LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$"),
-            0)
+  ASSERT_EQ(
+      admin->exec("DO $$ BEGIN CREATE ROLE clerk LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$"),
+      0)
       << admin->message();
   int round = 0;
   for (const Case& c : cases) {
@@ -415,7 +417,8 @@ TEST_F(ServerPassword, ADatabaseWhereTheUserMayNotCreateTablesIsToldAndLeftAsItI
     useFileStore();
     auto inside = PgConnection::open(a, rc, message);
     ASSERT_TRUE(inside) << message;
-    auto written = inside->prepare("SELECT count(*) FROM pg_proc WHERE pronamespace = 'public'::regnamespace", rc);
+    auto written =
+        inside->prepare("SELECT count(*) FROM pg_proc WHERE pronamespace = 'public'::regnamespace", rc);
     ASSERT_TRUE(written && written->step() == kSqlRow) << inside->message();
     if (c.opens) {
       EXPECT_EQ(state, DataFileState::Ready);
@@ -428,7 +431,7 @@ TEST_F(ServerPassword, ADatabaseWhereTheUserMayNotCreateTablesIsToldAndLeftAsItI
     const std::string text = messages.texts()[0];
     for (const std::string& part : std::vector<std::string>{
              "Пользователю clerk не разрешено создавать таблицы в базе данных " + a.database,
-          "База данных оставлена без изменений", "ALTER DATABASE " + a.database + " OWNER TO clerk"})
+             "База данных оставлена без изменений", "ALTER DATABASE " + a.database + " OWNER TO clerk"})
       EXPECT_NE(text.find(part), std::string::npos) << text;
     EXPECT_EQ(written->columnInt64(0), 0) << "nothing written";
   }

@@ -447,10 +447,11 @@ TEST_F(Backup, ARestoreIntoAnEmptyDatabaseAndANewDatabaseAtOnceLeaveOneWhole) {
   EXPECT_NE(made == NewBaseOutcome::Filled, restored == RestoreIntoEmptyOutcome::Restored)
       << "one of them, never both";
   const Tables now = readAll();
-  if (restored == RestoreIntoEmptyOutcome::Restored)
+  if (restored == RestoreIntoEmptyOutcome::Restored) {
     EXPECT_EQ(differences(saved, now), std::vector<std::string>{});
-  else
+  } else {
     EXPECT_EQ(now.at("Clients").size(), 4u) << "the new database's";
+  }
 }
 
 // A backup of nothing holds its header alone: it restores nothing, so it is
