@@ -112,6 +112,9 @@ DataFileState OpenDataPlace(DataPlace& place) {
     case OpenOutcome::NotDatabase:
       tellFailure("Ошибка", ServerTroubleText(ServerTrouble::Foreign, place));
       break;
+    case OpenOutcome::CreateFailed:
+      tellFailure("Ошибка", ServerTroubleText(ServerTrouble::MayNotCreate, place));
+      break;
     default: tellFailure("Ошибка", ServerTroubleText(ServerTrouble::Unusable, place)); break;
   }
   return DataFileState::Refused;

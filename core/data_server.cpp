@@ -409,6 +409,12 @@ std::string ServerTroubleText(ServerTrouble trouble, const DataPlace& place, con
       return " База данных " + base + " на сервере " + at +
              " не является базой данных программы !|| База данных оставлена без изменений. Укажите в " +
              place.source + " другую базу данных (dbname) !";
+    case ServerTrouble::MayNotCreate:
+      return " Пользователю " + who + " не разрешено создавать таблицы в базе данных " + base +
+             " на сервере " + at +
+             " !|| База данных оставлена без изменений. Администратор сервера должен сделать пользователя " +
+             who + " владельцем базы данных (ALTER DATABASE " + base + " OWNER TO " + who +
+             ") или разрешить ему создавать в ней таблицы (GRANT CREATE ON SCHEMA public TO " + who + ") !";
     case ServerTrouble::Unusable:
       return " База данных " + base + " на сервере " + at +
              " не может быть открыта !|| Попробуйте запустить программу позже; если отказ повторится, "
@@ -495,11 +501,13 @@ bool AskServerPassword(const DataPlace& place, bool again, std::string& password
   bool confirmed = false;
   ui::WindowController w("Пароль", {.procedure = "AskServerPassword", .dialog = true});
   auto& group = w.group(" Сервер базы данных ");
+  // No picture: nothing is cut, neither a long host name nor a password
+  // (libpq and the server take one of any length).
   auto field = [&](const char* prompt, ui::Use use, ui::ControlOptions o, bool entry) {
     auto& row = group.row();
     row.prompt(prompt, {.width = 70});
-    if (entry) row.entry(std::move(use), "s64", std::move(o));
-    else row.text(std::move(use), "s64", std::move(o));
+    if (entry) row.entry(std::move(use), {}, std::move(o));
+    else row.text(std::move(use), {}, std::move(o));
   };
   field("Сервер:", &at, {.name = "?SERVER", .width = 150}, false);
   field("База данных:", &base, {.name = "?DATABASE", .width = 150}, false);

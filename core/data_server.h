@@ -74,6 +74,7 @@ enum class ServerTrouble {
   Newer,            // the database was written by a newer version of the program
   Lost,             // the connection was lost after it was made
   Foreign,          // the database holds tables of another program
+  MayNotCreate,     // the user may not create tables in the database
   Unusable,         // reached, but the database could not be opened or set up
   // TLS, which sslmode asks for, failed:
   TlsMissing,    // the server offers none

@@ -35,24 +35,6 @@ const std::vector<const TableDesc*>& guardedTables() {
   return kTables;
 }
 
-// Whether any of the tables holds a record, asked in one statement; a table
-// that cannot be read counts as holding some, so that nothing is ever written
-// over data not seen.
-bool anyHoldsRecords(const std::vector<const TableDesc*>& tables) {
-  std::string sql;
-  Database* db = nullptr;
-  for (const TableDesc* t : tables) {
-    TableObject& table = TableOf(*t);
-    if (table.useFile() != Status::Ok) return true;
-    db = table.file().database();
-    sql += (sql.empty() ? "SELECT " : " OR ") + ("EXISTS (SELECT 1 FROM " + tableSql(*t)->table + ")");
-  }
-  SqlStatement* st = db ? db->statement(sql) : nullptr;
-  if (!st) return true;
-  StatementUse use(st);
-  return st->step() != kSqlRow || st->columnInt64(0) != 0;
-}
-
 // Adds the records with the numbers they carry; a failure is told by the
 // table's access object.
 template <class R>
@@ -122,6 +104,21 @@ class OpenDatabase {
 
 }  // namespace
 
+bool AnyHoldsRecords(const std::vector<const TableDesc*>& tables) {
+  std::string sql;
+  Database* db = nullptr;
+  for (const TableDesc* t : tables) {
+    TableObject& table = TableOf(*t);
+    if (table.useFile() != Status::Ok) return true;
+    db = table.file().database();
+    sql += (sql.empty() ? "SELECT " : " OR ") + ("EXISTS (SELECT 1 FROM " + tableSql(*t)->table + ")");
+  }
+  SqlStatement* st = db ? db->statement(sql) : nullptr;
+  if (!st) return true;
+  StatementUse use(st);
+  return st->step() != kSqlRow || st->columnInt64(0) != 0;
+}
+
 bool NewBaseNeeded() {
   const std::string path = mainDatabasePath();
   std::error_code ec;
@@ -161,7 +158,7 @@ NewBaseOutcome FillNewBase(const std::function<void()>& onStep) {
   // Opening creates every table that is missing.
   OpenDatabase database;
   if (database.failed()) return NewBaseOutcome::Failed;
-  if (anyHoldsRecords(guardedTables())) return NewBaseOutcome::NotEmpty;
+  if (AnyHoldsRecords(guardedTables())) return NewBaseOutcome::NotEmpty;
 
   step();
   step();

@@ -3,6 +3,9 @@
 // filled with the defaults and samples of NewBaseRecords.
 
 #include <functional>
+#include <vector>
+
+struct TableDesc;
 
 // True at a first start in this folder: the database has no settings table,
 // or one without any variant (a first start whose filling failed).
@@ -21,3 +24,9 @@ enum class NewBaseOutcome {
 // are written (two before the first table, one after each of the 17 groups of
 // tables, one at the end) and never when nothing is written.
 NewBaseOutcome FillNewBase(const std::function<void()>& step = {});
+
+// Whether any of `tables` holds a record, asked in one statement on this
+// thread's connection (inside its transaction, under its write lock, when
+// one is open); a table that cannot be read counts as holding some, so that
+// nothing is ever written over data not seen.
+bool AnyHoldsRecords(const std::vector<const TableDesc*>& tables);

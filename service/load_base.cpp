@@ -15,6 +15,7 @@
 
 #include "core/dict/scratch.h"
 #include "core/load_setup.h"
+#include "core/new_base.h"
 #include "core/program_state.h"
 #include "core/save_transfer.h"
 #include "core/tables.h"
@@ -36,6 +37,7 @@ constexpr std::chrono::seconds kRestoreWait{5};
 struct Options {
   bool bik = false;
   bool directoriesOnly = false;
+  bool intoEmpty = false;  // only into tables that hold no record
 };
 
 // Whether a record of the type is restored with these options.
@@ -76,7 +78,7 @@ std::string badFileText(const SaveFileError& e, const std::string& name) {
   }
 }
 
-enum class Outcome { Done, NoData, Busy, Failed, BadFile, Refused };
+enum class Outcome { Done, NoData, Busy, Failed, BadFile, Refused, NotEmpty };
 
 // A record of the file that the tables cannot take as it stands: named to
 // the user by its table's title and what the user knows it by.
@@ -188,6 +190,13 @@ Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress, Refusal&
   for (TableObject* t : emptied(o)) files.push_back(&t->file());
   Transaction tx(files, kRestoreWait);
   if (!tx.started()) return Outcome::Busy;
+  // Under the lock the fill holds: a database that another copy of the
+  // program filled since the restore was chosen is never replaced.
+  if (o.intoEmpty) {
+    std::vector<const TableDesc*> carried;
+    for (const backup::CarriedTable& t : backup::CarriedTables()) carried.push_back(t.table);
+    if (AnyHoldsRecords(carried)) return Outcome::NotEmpty;
+  }
   // Rows queued and not written are forgotten when the restore gives up.
   struct Forget {
     std::vector<TableFile*>& files;
@@ -242,14 +251,12 @@ Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress, Refusal&
   return tx.commit() == Status::Ok ? Outcome::Done : Outcome::Failed;
 }
 
-}  // namespace
-
-void LoadBase(const ThreadParams& params) {
-  SaveFileName = params.p1;
-  const std::string shown(clipBlanks(params.p1));
-  Options o;
-  o.bik = std::atoi(params.p2.c_str()) == 1;
-  o.directoriesOnly = std::atoi(params.p3.c_str()) == 1;
+// The restore of `file` in its window; what stands in the way is told, but
+// a database found holding records where it must hold none.
+Outcome loadBase(const std::string& file, const Options& o) {
+  SaveFileName = file;
+  const std::string shown(clipBlanks(file));
+  Outcome outcome = Outcome::Failed;
 
   TablesOpen opened(emptied({.bik = true}));
   LoadSetUp();
@@ -288,8 +295,10 @@ void LoadBase(const ThreadParams& params) {
     ui::WaitCursor busy;
     progress.start(static_cast<long long>(in.size()));
     Refusal refusal;
-    switch (restore(o, in, progress, refusal)) {
-      case Outcome::Done: break;
+    outcome = restore(o, in, progress, refusal);
+    switch (outcome) {
+      case Outcome::Done:
+      case Outcome::NotEmpty: break;
       case Outcome::NoData: ServiceNotice(kNoData); break;
       case Outcome::BadFile: ServiceNotice(badFileText(in.error(), shown).c_str()); break;
       case Outcome::Refused: ServiceNotice(refusal.text(shown)); break;
@@ -299,4 +308,20 @@ void LoadBase(const ThreadParams& params) {
     w.close();
   });
   w.run();
+  return outcome;
+}
+
+}  // namespace
+
+void LoadBase(const ThreadParams& params) {
+  loadBase(params.p1,
+           {.bik = std::atoi(params.p2.c_str()) == 1, .directoriesOnly = std::atoi(params.p3.c_str()) == 1});
+}
+
+RestoreIntoEmptyOutcome RestoreIntoEmpty(const std::string& file) {
+  switch (loadBase(file, {.bik = true, .intoEmpty = true})) {
+    case Outcome::Done: return RestoreIntoEmptyOutcome::Restored;
+    case Outcome::NotEmpty: return RestoreIntoEmptyOutcome::NotEmpty;
+    default: return RestoreIntoEmptyOutcome::Failed;
+  }
 }

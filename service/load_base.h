@@ -14,6 +14,21 @@
 // record is not a backup's header, or that gives the tables no record, is
 // no backup: it is refused and nothing changes.
 
+#include <string>
+
 #include "platform/runtime/thread.h"
 
 void LoadBase(const ThreadParams& params);
+
+// The restore of a move to a new database (app/frame/move_to_server.h):
+// `file` restored as LoadBase restores it, the bank directory too, into
+// tables that must still hold no record. They are looked at under the write
+// lock, in the transaction that fills them: tables that another copy of the
+// program filled meanwhile are left as they are, and that is not told (the
+// caller tells it); any other failure is told as LoadBase tells it.
+enum class RestoreIntoEmptyOutcome {
+  Restored,
+  NotEmpty,  // the tables hold records: nothing was written
+  Failed,    // told; nothing was written
+};
+RestoreIntoEmptyOutcome RestoreIntoEmpty(const std::string& file);

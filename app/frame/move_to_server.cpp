@@ -75,9 +75,22 @@ MoveOutcome OfferMoveToServer(const DataPlace& place, int storageKind, Date buil
   // A save that failed said why; the server's database is left empty.
   MoveOutcome outcome = MoveOutcome::Failed;
   if (fs::exists(backup, ec)) {
-    LoadBase({backup, "1", "0"});
-    // A restore that failed said why and changed nothing.
-    if (!NewBaseNeeded()) outcome = MoveOutcome::Moved;
+    // Another workstation may have made the database while the question
+    // stood: the restore looks again, under the lock it fills it by.
+    switch (RestoreIntoEmpty(backup)) {
+      case RestoreIntoEmptyOutcome::Restored:
+        if (!NewBaseNeeded()) outcome = MoveOutcome::Moved;
+        break;
+      case RestoreIntoEmptyOutcome::NotEmpty:
+        tellFailure("Предупреждение",
+                    " База данных " + place.address.database + " на сервере " + ServerName(place.address) +
+                        " уже создана на другом рабочем месте !|| Данные из файла " + file.string() +
+                        " не перенесены в нее, файл остается без изменений. Программа открывает базу данных "
+                        "на сервере !");
+        outcome = MoveOutcome::MadeElsewhere;
+        break;
+      case RestoreIntoEmptyOutcome::Failed: break;  // said why and changed nothing
+    }
   }
   fs::remove_all(work, ec);
   return outcome;

@@ -864,7 +864,8 @@ bool Database::openOnNetworkDrive(OpenResult& result) {
 // up (its own functions and the version's table), then brought up to this
 // program's schema as a file is; the tables of the program are made as a
 // file's are, on their first use, by the same SQL. A database of a newer
-// program is only read.
+// program is only read. One that holds another program's objects, or where
+// the user may not create tables, is refused with nothing written in it.
 bool Database::openServer(OpenResult& result) {
   auto fail = [&](OpenOutcome outcome, int code) {
     close();
@@ -885,9 +886,27 @@ bool Database::openServer(OpenResult& result) {
   int64_t version = 0;
   if (readSchemaVersion(*pg_, version) != SQLITE_OK) {
     // Set up under the write lock: two programs setting up one database at
-    // once would trip over each other's functions.
+    // once would trip over each other's functions. What it holds is looked
+    // at under that lock, before anything is written.
     rc = beginWrite(*pg_, int(kLockRecovery.count()));
-    if (rc == SQLITE_OK) rc = exec(kServerDatabaseSetup);
+    bool setUp = false, foreign = false, mayCreate = false;
+    if (rc == SQLITE_OK) {
+      SqlStatement* look = statement(kServerDatabaseLook);
+      StatementUse use(look);
+      if (look && look->step() == SQLITE_ROW) {
+        setUp = look->columnInt64(0) != 0;
+        foreign = look->columnInt64(1) != 0;
+        mayCreate = look->columnInt64(2) != 0;
+      } else {
+        rc = errorCode();
+      }
+    }
+    if (rc == SQLITE_OK && !setUp && (foreign || !mayCreate)) {
+      exec("ROLLBACK");
+      return fail(foreign ? OpenOutcome::NotDatabase : OpenOutcome::CreateFailed,
+                  foreign ? error_code::BadFileStructure : error_code::AccessDenied);
+    }
+    if (rc == SQLITE_OK && !setUp) rc = exec(kServerDatabaseSetup);
     if (rc == SQLITE_OK) rc = exec("COMMIT");
     if (rc != SQLITE_OK) {
       const int code = failureCode(errorCode(), "setting the database up");

@@ -109,7 +109,8 @@ enum class OpenOutcome {
   NetworkDrive,     // the folder is on a network drive: reading only, never written there
   NoRoomToUpgrade,  // an older version's file, which the disk has no room to bring up to
                     // date: reading only, the file as it was
-  CreateFailed,     // the file did not exist and could not be created
+  CreateFailed,     // the file did not exist and could not be created (on a server: the user
+                    // may not create the program's tables in the database)
   NotDatabase,      // the file is not a database (another program's file, or garbage)
   Failed,           // the file exists but cannot be opened
 };

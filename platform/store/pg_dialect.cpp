@@ -498,3 +498,16 @@ CREATE OR REPLACE AGGREGATE max(bytea) (SFUNC = work_bytea_larger, STYPE = bytea
 CREATE TABLE IF NOT EXISTS _schema(version bigint NOT NULL);
 INSERT INTO _schema SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM _schema);
 )sql";
+
+const char* const kServerDatabaseLook = R"sql(
+SELECT (to_regclass('_schema') IS NOT NULL)::int,
+  (EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+           WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema'
+             AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_class'::regclass
+                               AND d.objid = c.oid AND d.deptype = 'e'))
+   OR EXISTS (SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
+              WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema'
+                AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass
+                                  AND d.objid = p.oid AND d.deptype = 'e')))::int,
+  coalesce(has_schema_privilege(current_schema(), 'CREATE'), false)::int
+)sql";

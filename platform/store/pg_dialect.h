@@ -94,3 +94,11 @@ int sqliteCodeOfSqlState(std::string_view sqlState, bool connectionLost);
 // bytea (the texts' keys; an index serves them), and the table that keeps
 // the schema's version (PRAGMA user_version's place). Idempotent.
 extern const char* const kServerDatabaseSetup;
+
+// A database without that table, looked at under the write lock before the
+// setup writes anything: whether another copy of the program set it up
+// meanwhile (the table is there now), whether it holds objects of another
+// program (a relation or function in a schema of its own, an extension's
+// aside), and whether this user may create tables where they would go.
+// One row of three integers, 1 or 0.
+extern const char* const kServerDatabaseLook;

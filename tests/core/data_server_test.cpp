@@ -18,7 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/data_file.h"
 #include "platform/runtime/thread.h"
+#include "platform/store/database.h"
+#include "platform/store/sql_result.h"
 #include "tests/support/framework_messages.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/pg_server.h"
@@ -177,9 +180,12 @@ class ServerReach : public testing::Test {
     std::string message;
     auto admin = PgConnection::open(testServer().address(), rc, message);
     ASSERT_TRUE(admin) << message;
-    ASSERT_EQ(admin->exec("DO $$ BEGIN CREATE ROLE " + std::string(kUser) + " LOGIN PASSWORD '" + kPassword +
-                          "'; EXCEPTION WHEN duplicate_object THEN NULL; END $$"),
-              0)
+    // Its password as a test before may have left it.
+    const std::string password = " PASSWORD '" + std::string(kPassword) + "'";
+    ASSERT_EQ(
+        admin->exec("DO $$ BEGIN CREATE ROLE " + std::string(kUser) + " LOGIN" + password +
+                    "; EXCEPTION WHEN duplicate_object THEN ALTER ROLE " + kUser + password + "; END $$"),
+        0)
         << admin->message();
     ASSERT_EQ(admin->exec("SELECT pg_reload_conf()"), 0) << admin->message();
     // No ~/.pgpass of the machine's answers for the test.
@@ -466,6 +472,104 @@ TEST_F(ServerPassword, TwoWrongOnesAreToldAndCancelEndsQuietly) {
   ASSERT_TRUE(ended(t));
   EXPECT_FALSE(reached);
   EXPECT_EQ(messages.texts().size(), 1u);
+}
+
+// A password is taken whole, however long: libpq and the server take one of
+// any length, and the window cuts none.
+TEST_F(ServerPassword, ALongPasswordIsTakenWhole) {
+  std::string passphrase;
+  while (passphrase.size() < 400) passphrase += "Длинная-парольная-фраза-кассира-";
+  int rc;
+  std::string message;
+  auto admin = PgConnection::open(testServer().address(), rc, message);
+  ASSERT_TRUE(admin) << message;
+  ASSERT_EQ(admin->exec("ALTER ROLE " + std::string(kUser) + " PASSWORD '" + passphrase + "'"), 0)
+      << admin->message();
+  CapturedMessages messages;
+  bool reached = false;
+  DataPlace p = place(cashier());
+  const int t = startThread([&](const ThreadParams&) { reached = ReachServer(p); });
+  answer(passphrase, false);
+  ASSERT_TRUE(ended(t));
+  EXPECT_TRUE(reached);
+  EXPECT_EQ(p.address.password, passphrase);
+  EXPECT_TRUE(messages.texts().empty());
+}
+
+// A database made for the program as an administrator makes it: the user
+// who may create tables in it (its owner, as the README's createdb -O makes
+// it, or one granted that) sets it up at the first start; another user, on
+// a server where only the owner may create tables in the schema public
+// (PostgreSQL 15 and later), is told what the administrator must do, and
+// nothing is written in the database.
+TEST_F(ServerPassword, ADatabaseWhereTheUserMayNotCreateTablesIsToldAndLeftAsItIs) {
+  struct Case {
+    const char* what;
+    const char* given;  // what the administrator did beyond createdb; %s: the database
+    bool opens;
+  };
+  const Case cases[] = {
+      {"made by the administrator alone", "", false},
+      {"owned by the user", "ALTER DATABASE %s OWNER TO clerk", true},
+      {"the user granted the right", "GRANT CREATE ON SCHEMA public TO clerk", true},
+  };
+  int rc;
+  std::string message;
+  auto admin = PgConnection::open(testServer().address(), rc, message);
+  ASSERT_TRUE(admin) << message;
+  ASSERT_EQ(
+      admin->exec("DO $$ BEGIN CREATE ROLE clerk LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$"),
+      0)
+      << admin->message();
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServerAddress a = testServer().emptyDatabase();
+    {
+      // As PostgreSQL 15 makes the schema public, whatever the server's version.
+      auto inside = PgConnection::open(a, rc, message);
+      ASSERT_TRUE(inside) << message;
+      ASSERT_EQ(inside->exec("REVOKE CREATE ON SCHEMA public FROM PUBLIC"), 0) << inside->message();
+      std::string given = c.given;
+      if (const size_t at = given.find("%s"); at != std::string::npos) given.replace(at, 2, a.database);
+      if (!given.empty()) {
+        ASSERT_EQ(inside->exec(given), 0) << inside->message();
+      }
+    }
+    a.user = "clerk";
+    // A folder of each database's own: the process knows a database by it.
+    const fs::path folder = scratch_.path() / ("round" + std::to_string(++round));
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    CapturedMessages messages;
+    DataPlace p = place(a);
+    DataFileState state = DataFileState::Ready;
+    const int t = startThread([&](const ThreadParams&) {
+      state = OpenDataPlace(p);
+      closeThreadDatabases();
+    });
+    ASSERT_TRUE(ended(t));
+    useFileStore();
+    auto inside = PgConnection::open(a, rc, message);
+    ASSERT_TRUE(inside) << message;
+    auto written =
+        inside->prepare("SELECT count(*) FROM pg_proc WHERE pronamespace = 'public'::regnamespace", rc);
+    ASSERT_TRUE(written && written->step() == kSqlRow) << inside->message();
+    if (c.opens) {
+      EXPECT_EQ(state, DataFileState::Ready);
+      EXPECT_TRUE(messages.texts().empty());
+      EXPECT_NE(written->columnInt64(0), 0) << "set up";
+      continue;
+    }
+    EXPECT_EQ(state, DataFileState::Refused);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    const std::string text = messages.texts()[0];
+    for (const std::string& part : std::vector<std::string>{
+             "Пользователю clerk не разрешено создавать таблицы в базе данных " + a.database,
+             "База данных оставлена без изменений", "ALTER DATABASE " + a.database + " OWNER TO clerk"})
+      EXPECT_NE(text.find(part), std::string::npos) << text;
+    EXPECT_EQ(written->columnInt64(0), 0) << "nothing written";
+  }
 }
 
 }  // namespace

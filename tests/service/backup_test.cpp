@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include "core/new_base.h"
 #include "core/program_state.h"
 #include "core/save_transfer.h"
 #include "directories/bulk_run.h"
@@ -418,6 +419,77 @@ TEST_F(Backup, ARestoreThatCannotBeginChangesNothing) {
   EXPECT_EQ(restore(file()), std::vector<std::string>{kNoAccess});
   ASSERT_TRUE(other.release(driver));
   EXPECT_EQ(differences(before, readAll()), std::vector<std::string>{});
+}
+
+// The restore of a move into a new database fills the tables only when
+// they hold no record under the write lock it fills them by: the new
+// database another copy of the program made since the move was chosen is
+// left whole, and nothing is told (the move tells it).
+TEST_F(Backup, ARestoreIntoAnEmptyDatabaseNeverReplacesOneMadeMeanwhile) {
+  struct Case {
+    const char* what;
+    bool madeMeanwhile;
+    RestoreIntoEmptyOutcome outcome;
+  };
+  const Case cases[] = {
+      {"still empty", false, RestoreIntoEmptyOutcome::Restored},
+      {"a new database made meanwhile", true, RestoreIntoEmptyOutcome::NotEmpty},
+  };
+  fillAll();
+  Tables saved = readAll();
+  ASSERT_TRUE(save(file()).empty());
+  saved["RTest"].clear();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    onThread([] {
+      for (const backup::CarriedTable& t : backup::CarriedTables())
+        ASSERT_EQ(TableOf(*t.table).file().empty(), Status::Ok);
+      ASSERT_EQ(RTest().file().empty(), Status::Ok);
+    });
+    if (c.madeMeanwhile) onThread([] { ASSERT_EQ(FillNewBase(), NewBaseOutcome::Filled); });
+    const Tables before = readAll();
+    RestoreIntoEmptyOutcome outcome = RestoreIntoEmptyOutcome::Failed;
+    const int t = startThread([&](const ThreadParams&) { outcome = RestoreIntoEmpty(file().string()); });
+    EXPECT_EQ(answerBoxesUntilEnded(t), std::vector<std::string>{});
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(differences(c.madeMeanwhile ? before : saved, readAll()), std::vector<std::string>{});
+  }
+}
+
+// Another copy of the program making its new database at the moment the
+// restore of a move begins: whichever takes the write lock first fills the
+// tables, and the other writes nothing over them.
+TEST_F(Backup, ARestoreIntoAnEmptyDatabaseAndANewDatabaseAtOnceLeaveOneWhole) {
+  fillAll();
+  Tables saved = readAll();
+  ASSERT_TRUE(save(file()).empty());
+  saved["RTest"].clear();
+  onThread([] {
+    for (const backup::CarriedTable& t : backup::CarriedTables())
+      ASSERT_EQ(TableOf(*t.table).file().empty(), Status::Ok);
+    ASSERT_EQ(RTest().file().empty(), Status::Ok);
+  });
+  NewBaseOutcome made = NewBaseOutcome::Failed;
+  RestoreIntoEmptyOutcome restored = RestoreIntoEmptyOutcome::Failed;
+  int newBase = 0, restore = 0;
+  {
+    // Both wait for the lock another writer holds, and go on together.
+    WriteLockHolder other(Tovar);
+    ASSERT_TRUE(other.holds(driver));
+    newBase = startThread([&](const ThreadParams&) { made = FillNewBase(); });
+    restore = startThread([&](const ThreadParams&) { restored = RestoreIntoEmpty(file().string()); });
+    ASSERT_TRUE(other.release(driver));
+  }
+  answerBoxesUntilEnded(restore);
+  ASSERT_TRUE(ended(newBase));
+  EXPECT_NE(made == NewBaseOutcome::Filled, restored == RestoreIntoEmptyOutcome::Restored)
+      << "one of them, never both";
+  const Tables now = readAll();
+  if (restored == RestoreIntoEmptyOutcome::Restored) {
+    EXPECT_EQ(differences(saved, now), std::vector<std::string>{});
+  } else {
+    EXPECT_EQ(now.at("Clients").size(), 4u) << "the new database's";
+  }
 }
 
 // A backup of nothing holds its header alone: it restores nothing, so it is

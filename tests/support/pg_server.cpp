@@ -456,14 +456,18 @@ ServerAddress PgServer::address(const std::string& database) const {
   return a;
 }
 
-ServerAddress PgServer::freshDatabase() {
+ServerAddress PgServer::freshDatabase() { return newDatabase(std::string(" TEMPLATE ") + kTemplateDatabase); }
+
+ServerAddress PgServer::emptyDatabase() { return newDatabase(" TEMPLATE template0 ENCODING 'UTF8'"); }
+
+ServerAddress PgServer::newDatabase(const std::string& how) {
   // Named by the process too: programs side by side share the server.
   const std::string name = "test" + std::to_string(getpid()) + "_" + std::to_string(++made_);
   int rc;
   std::string message;
   auto admin = PgConnection::open(address(), rc, message);
   if (!admin) throw std::runtime_error("no connection to the test server: " + message);
-  const std::string create = "CREATE DATABASE " + name + " TEMPLATE " + kTemplateDatabase;
+  const std::string create = "CREATE DATABASE " + name + how;
   if (admin->exec(create) != 0) {
     // Left by a program of the same number that died earlier in the run.
     if (admin->exec("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)") != 0 || admin->exec(create) != 0)

@@ -54,6 +54,11 @@ class PgServer {
   // made so when the server started). Dropped when this object goes.
   ServerAddress address(const std::string& database = "postgres") const;
   ServerAddress freshDatabase();
+  // A new database as an administrator makes it for the program
+  // (createdb -E UTF8 -T template0): nothing of the program's in it.
+  // Dropped as above.
+  ServerAddress emptyDatabase();
+
   // Its port: on 127.0.0.1 for a Tcp one, as for its socket.
   int port() const { return port_; }
 
@@ -87,6 +92,8 @@ class PgServer {
   static constexpr int kPort = 5432;
   void start(const std::vector<std::string>& settings = {});
   void makeTemplate();
+  // A new database of this program's, made by CREATE DATABASE name `how`.
+  ServerAddress newDatabase(const std::string& how);
   std::filesystem::path folder_;
   int port_ = kPort;
   pid_t pid_ = -1;    // the server's, when it is this program's own (0: stopped)

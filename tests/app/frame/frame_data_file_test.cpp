@@ -592,6 +592,42 @@ TEST_F(FrameOnServer, EveryRowHoldingDataOrNamedByAnotherMoves) {
   useFileStore();
 }
 
+// Two workstations on one empty database: while A's question to move its
+// file there stands, B (a process of its own, in a folder holding only the
+// work.server) starts and makes its new database. A's "Да" then replaces
+// nothing: A is told that another workstation has made the database, and
+// opens it as B left it; A's file stays as it was.
+TEST_F(FrameOnServer, AMoveNeverReplacesTheDatabaseAnotherWorkstationMadeMeanwhile) {
+  fillNewBase(folder);
+  const std::string newBase = shopData();
+  addShopData();
+  closeThreadDatabases();
+  const FileState before = stateOf(folder / kDatabaseFileName);
+  const ServerAddress server = nameServer(folder);
+  const fs::path other = folder / "other";
+  fs::create_directories(other);
+  fs::copy_file(folder / kServerFileName, other / kServerFileName);
+  std::ofstream(other / "go") << "go";
+
+  startProgram();
+  const int asked = driver.waitMessage("Вопрос");
+  EXPECT_EQ(Helper::start("FrameHelper.DISABLED_Run", "first-start", other).wait(), 0);
+  driver.answer(asked, ui::button::Yes);
+  const int told = driver.waitMessage("Предупреждение");
+  const std::string text = driver.messageText(told);
+  for (const std::string& part : std::vector<std::string>{
+           " База данных " + server.database + " на сервере ", " уже создана на другом рабочем месте !",
+           (folder / kDatabaseFileName).string() + " не перенесены"})
+    EXPECT_NE(text.find(part), std::string::npos) << text;
+  driver.closeBox(told);
+  frameDriver.waitTitle(kNewBaseTitle);
+  EXPECT_EQ(boxes().size(), 1u);
+  closeMain();
+
+  EXPECT_EQ(onServer(server), newBase) << "B's new database, whole";
+  EXPECT_TRUE(stateOf(folder / kDatabaseFileName) == before) << "the data file was written";
+}
+
 // "Нет": a new database on the server, the file as it was; the next start
 // finds data on the server and offers nothing more.
 TEST_F(FrameOnServer, AFileBesideStaysAsItIsWhenTheUserDeclines) {

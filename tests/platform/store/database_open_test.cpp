@@ -151,6 +151,84 @@ TEST_F(DatabaseOpen, GarbageIsRefusedAndLeftAsItIs) {
   EXPECT_EQ(result.outcome, OpenOutcome::NotDatabase);
 }
 
+// What another program's database holds, as its own catalog lists it: the
+// file's bytes; on a server its schemas, and the relations and functions of
+// every schema but the server's own.
+std::string foreignState(const fs::path& file, const ServerAddress& server) {
+  if (!serverEngine()) return readBytes(file);
+  int rc = 0;
+  std::string message;
+  auto conn = PgConnection::open(server, rc, message);
+  if (!conn) return "no connection: " + message;
+  // No cast to text: the dialect makes it one to the texts' column type.
+  auto st = conn->prepare(
+      "SELECT string_agg(x, ' | ' ORDER BY x) FROM ("
+      "SELECT concat_ws(' ', 'schema', nspname) FROM pg_namespace "
+      "UNION ALL SELECT concat_ws(' ', 'relation', n.nspname, c.relname, c.relkind) "
+      "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+      "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema', 'pg_toast') "
+      "UNION ALL SELECT concat_ws(' ', 'function', n.nspname, p.oid::regprocedure, p.prokind) "
+      "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+      "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema')) s(x)",
+      rc);
+  if (!st || st->step() != SQLITE_ROW) {
+    ADD_FAILURE() << "no catalog: " << conn->message();
+    return {};
+  }
+  return std::string(st->columnText(0));
+}
+
+// A database that is neither empty nor the program's own is refused when
+// the program opens it, and nothing is written in it first.
+TEST_F(DatabaseOpen, AnotherProgramsDatabaseIsRefusedWithNothingWrittenInIt) {
+  struct Case {
+    const char* what;
+    const char* sql;  // as the other program made it; null: none on this engine
+  };
+  const Case onFile[] = {
+      {"a table", "CREATE TABLE orders(id INTEGER PRIMARY KEY, total REAL)"},
+      {"a view alone", "CREATE VIEW answer AS SELECT 42"},
+  };
+  const Case onServer[] = {
+      {"a table", "CREATE TABLE orders(id serial PRIMARY KEY, total numeric)"},
+      {"a view alone", "CREATE VIEW answer AS SELECT 42"},
+      {"a function alone", "CREATE FUNCTION answer() RETURNS int LANGUAGE sql AS 'SELECT 42'"},
+      {"a table in a schema of its own", "CREATE SCHEMA crm; CREATE TABLE crm.orders(id int)"},
+  };
+  int round = 0;
+  for (const Case& c : serverEngine() ? std::vector<Case>(std::begin(onServer), std::end(onServer))
+                                      : std::vector<Case>(std::begin(onFile), std::end(onFile))) {
+    SCOPED_TRACE(c.what);
+    const fs::path place = folder_ / ("round" + std::to_string(++round));
+    fs::create_directories(place);
+    fs::current_path(place);
+    const fs::path file = place / kDatabaseFileName;
+    ServerAddress server;
+    if (serverEngine()) {
+      server = testServer().emptyDatabase();
+      int rc = 0;
+      std::string message;
+      auto other = PgConnection::open(server, rc, message);
+      ASSERT_TRUE(other) << message;
+      ASSERT_EQ(other->exec(c.sql), 0) << other->message();
+      useServerStore(server);
+    } else {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+    }
+    const std::string before = foreignState(file, server);
+    ASSERT_FALSE(before.empty());
+
+    OpenResult result;
+    EXPECT_FALSE(Database::forThread(mainDatabasePath(), DatabaseKind::Main, result));
+    EXPECT_EQ(result.outcome, OpenOutcome::NotDatabase);
+    closeThreadDatabases();
+    EXPECT_EQ(foreignState(file, server), before);
+  }
+}
+
 // Two programs starting at the same moment in an empty folder: one creates
 // the file, the other waits for it; both end up writing the same file.
 TEST_F(DatabaseOpen, TwoProcessesCreatingOneFileBothOpenIt) {
