@@ -422,6 +422,7 @@ bool Screen::key(int window, int code, int focus) {
   // own room is on none.
   const bool mouse = code == key::MouseLeft || code == key::MouseRight || code == key::MouseDouble;
   if (focus == 0 && !mouse) focus = e->focus;
+  if (!mouse) code = keypadAlike(code, control(*e, focus));
   const auto& alerts = e->spec.alertKeys;
   if (std::find(alerts.begin(), alerts.end(), code) != alerts.end()) {
     send(*e, event::AlertKey, focus, {}, code);
