@@ -429,8 +429,8 @@ bool Screen::key(int window, int code, int focus) {
     return true;
   }
   // A list's own keys: insert, change and delete the selected row.
-  if (ControlSpec* f = control(*e, focus); f && isListKey(*f, code) && usable(*e, f)) {
-    send(*e, event::AlertKey, focus, {}, code);
+  if (int list = listForLocked(*e, code, focus)) {
+    send(*e, event::AlertKey, list, {}, code);
     return true;
   }
   // The entry's own calendar or calculator key.
@@ -472,6 +472,28 @@ bool Screen::key(int window, int code, int focus) {
     }
   }
   return false;
+}
+
+int Screen::listFor(int window, int code, int focus) const {
+  Hold hold(*this);
+  const Entry* e = find(window);
+  return e && !blockedLocked(*e) ? listForLocked(*e, code, focus) : 0;
+}
+
+int Screen::listForLocked(const Entry& e, int code, int focus) const {
+  auto isList = [](const ControlSpec& c) {
+    return c.kind == ControlKind::List || c.kind == ControlKind::Tree;
+  };
+  for (auto& c : e.spec.controls)
+    if (c.id == focus && isList(c)) return isListKey(c, code) && usable(e, &c) ? c.id : 0;
+  if (code != key::Insert) return 0;
+  const ControlSpec* shown = nullptr;
+  for (auto& c : e.spec.controls) {
+    if (!isList(c) || !usable(e, &c)) continue;
+    if (shown) return 0;
+    shown = &c;
+  }
+  return shown && isListKey(*shown, code) ? shown->id : 0;
 }
 
 bool Screen::closeBox(int window) {

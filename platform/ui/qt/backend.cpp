@@ -116,12 +116,9 @@ class KeyFilter : public QObject {
     bool alert = std::find(spec->alertKeys.begin(), spec->alertKeys.end(), code) != spec->alertKeys.end();
     // A list's own keys (Insert, Delete, Ctrl+Enter) are the program's too,
     // whether the list has rows or not.
-    bool picker = false, listKey = false;
-    if (focused) {
-      picker =
-          (code == key::KeypadPlus || code == key::MouseRight) && effectivePicker(*focused) != Picker::None;
-      listKey = isListKey(*focused, code);
-    }
+    const bool picker = focused && (code == key::KeypadPlus || code == key::MouseRight) &&
+                        effectivePicker(*focused) != Picker::None;
+    const bool listKey = b_.screen().listFor(window, code, focus) != 0;
     if (!alert && !picker && !listKey) return false;
     b_.screen().key(window, code, focus);
     return true;
