@@ -289,7 +289,7 @@ void LoadBase(const ThreadParams& params) {
     progress.start(static_cast<long long>(in.size()));
     Refusal refusal;
     switch (restore(o, in, progress, refusal)) {
-      case Outcome::Done: break;
+      case Outcome::Done: RetitleFrame(); break;
       case Outcome::NoData: ServiceNotice(kNoData); break;
       case Outcome::BadFile: ServiceNotice(badFileText(in.error(), shown).c_str()); break;
       case Outcome::Refused: ServiceNotice(refusal.text(shown)); break;
