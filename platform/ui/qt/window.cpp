@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMdiArea>
@@ -426,6 +427,14 @@ class ComboBox : public QComboBox {
 bool typedInto(const QWidget* w) {
   return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
          qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+// A spin box of numbers written as the program's pictures write them, a
+// point before the decimals, whatever the program's locale.
+QDoubleSpinBox* newNumberSpin() {
+  auto* box = new QDoubleSpinBox;
+  box->setLocale(QLocale::c());
+  return box;
 }
 
 // A control's own colours; buttons take them from a style sheet, since a
@@ -1033,7 +1042,7 @@ QWidget* QtWindow::buildSpin(const ControlSpec& c) {
     days->setDays(lo ? lo->toDouble() : 0, hi ? hi->toDouble() : 1e7);
     box = days;
   } else {
-    box = new QDoubleSpinBox;
+    box = newNumberSpin();
     int places = c.picture.empty() ? 0 : std::max(0, Picture(c.picture).places());
     box->setDecimals(places);
     box->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
@@ -1443,7 +1452,7 @@ void QtWindow::showPage(const ControlSpec& c) {
       QWidget* editor;
       QLineEdit* line;
       if (ed.spin) {
-        auto* spin = new QDoubleSpinBox;
+        auto* spin = newNumberSpin();
         spin->setDecimals(ed.picture.empty() ? 0 : std::max(0, Picture(ed.picture).places()));
         auto lo = Decimal::parse(ed.min), hi = Decimal::parse(ed.max), v = Decimal::parse(ed.value);
         spin->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);

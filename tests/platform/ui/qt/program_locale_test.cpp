@@ -8,13 +8,16 @@
 
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTreeView>
 
+#include "platform/runtime/decimal.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/qt/program_locale.h"
+#include "platform/ui/window_controller.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
 #include "tests/support/scratch_folder.h"
 
@@ -54,6 +57,29 @@ TEST_F(QtProgramLocale, QtsFileDialogShowsRussianDatesAndTexts) {
 
   delete held;
   EXPECT_EQ(QLocale::system().name(), desktop) << "given back";
+}
+
+// A spin box's number stays as the program's pictures write it, with a
+// point before the decimals, beside entries that show theirs so.
+TEST_F(QtProgramLocale, ANumberSpinBoxKeepsThePicturesPoint) {
+  QObject* held = ui::useLocale(*qApp, QLocale(QLocale::Russian, QLocale::Russia));
+  Dec<15, 3> weight = *Decimal::parse("1.5");
+  const int t = startThread([&](const ThreadParams&) {
+    ui::WindowController w("Вес", {.dialog = true});
+    w.spin(&weight, {.min = "0", .max = "100", .step = "0.001"}, "n15.3", {.name = "?WEIGHT"});
+    auto& done = w.button("Выход", {.name = "?DONE", .isCancel = true});
+    w.onAccepted(done, [&] { w.close(); });
+    w.run();
+  });
+  const int win = driver.waitWindow("Вес");
+  QDoubleSpinBox* box = nullptr;
+  ASSERT_TRUE(driver.waitUntil([&] { return (box = widgetOf<QDoubleSpinBox>(win, "?WEIGHT")) != nullptr; }));
+  EXPECT_EQ(box->text().toStdString(), "1.500");
+  driver.set(win, "?WEIGHT", "2.25");
+  driver.press(win, "?DONE");
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(Decimal(weight), *Decimal::parse("2.25"));
+  delete held;
 }
 
 }  // namespace
