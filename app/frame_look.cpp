@@ -2,13 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "platform/ui/qt/icons.h"
 #include "platform/ui/qt/look.h"
+#include "platform/ui/qt/program_locale.h"
 #include "shell/product.h"
 #include "app/theme/app_look.h"
 #include "app/theme/focus_highlighter.h"
@@ -47,11 +47,9 @@ void handIconsToStyle(QMenu* menu, QWidget& frame) {
 }  // namespace
 
 void InstallLook(QApplication& app) {
-  // Qt's own dialogs (files, printing) and buttons in Russian, as the rest.
-  auto* qtTexts = new QTranslator(&app);
-  if (qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    app.installTranslator(qtTexts);
+  // Qt's own dialogs (files, printing), buttons, numbers and dates in
+  // Russian, as the rest, whatever the desktop's locale.
+  ui::useLocale(app, QLocale(QLocale::Russian, QLocale::Russia));
   // Every window without a picture of its own shows the program's.
   app.setWindowIcon(ui::programIcon(kProductIcon));
   theme::installAppLook(app);

@@ -43,6 +43,10 @@ void CloseProgram() {
   post(FrameThread.load(), event::CloseDown);
 }
 
+void RetitleFrame() {
+  if (const Long frame = FrameThread.load()) post(frame, kRetitleFrame);
+}
+
 void EndSession() {
   // The flag before the event, as the frame stores its thread before it
   // looks at the flag: one of the two always sees the other.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "platform/runtime/thread.h"
 #include "platform/store/schema.h"
 #include "platform/ui/procedure.h"
 
@@ -38,6 +39,13 @@ void SetFormatsFileName(std::string name);
 // Asks the frame to close the program: sets ClosingFlag, then sends the
 // frame's thread the close-down event (514).
 void CloseProgram();
+
+// The frame's title names the own enterprise: its card, the settings'
+// choice of it, the current variant or a restore may change that name, and
+// the one that changed it sends the frame this event (RetitleFrame), on
+// which the frame reads the name again.
+constexpr int kRetitleFrame = event::User + 100;
+void RetitleFrame();
 
 // 1 once the desktop session ends or the program is told to terminate
 // (SIGTERM): the frame does not open, or closes down. Never goes back to 0.

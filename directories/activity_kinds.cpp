@@ -1,5 +1,7 @@
 #include "directories/activity_kinds.h"
 
+#include <tuple>
+
 #include "core/load_setup.h"
 #include "core/program_state.h"
 #include "core/tables.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/control_resizer.h"
 #include "platform/ui/header_sorter.h"
 #include "platform/ui/hooks.h"
+#include "platform/ui/period_fields.h"
 #include "platform/ui/record_form.h"
 
 namespace {
@@ -94,21 +97,28 @@ void Form_Project() {
   g.field("Н&аименование:", &v.NAME, "s80", {.name = "?VID:NAME", .tip = "Наименование проекта"});
   form.lockWhenViewing(g.spin("&Приоритет:", &v.PRIORITET, {.min = "1", .max = "999999999"}, "n_8b",
                               {.name = "?VID:PRIORITET"}));
-  // A date field with its calendar button; the keypad's plus and the right
+  // Each date with its calendar button; the keypad's plus and the right
   // mouse button open the calendar too.
-  auto date = [&](const char* prompt, Date* d, const char* name, const char* button, const char* tip) {
-    auto& line = g.line(prompt);
-    auto& field = line.entry(d, "d6.b", {.name = name, .tip = tip, .width = 60});
-    auto& calendar = line.button("", {.name = button, .tip = "Календарь", .icon = "calendar"});
-    line.stretch();
-    form.lockWhenViewing(calendar);
-    form.onAccepted(calendar, [&field, d] {
+  auto& opened = g.line("Откр&ыт:");
+  auto& closed = g.line("Закрыт:");
+  const ui::PeriodControls dates = ui::periodFields(
+      opened, closed,
+      {.date = &v.DATE_S,
+       .entry = {.name = "?VID:DATE_S", .tip = "Дата начала работ по проекту", .width = 60},
+       .calendar = {.name = "?BCALEND1", .tip = "Календарь", .icon = "calendar"}},
+      {.date = &v.DATE_E,
+       .entry = {.name = "?VID:DATE_E", .tip = "Дата завершения работ по проекту", .width = 60},
+       .calendar = {.name = "?BCALEND2", .tip = "Календарь", .icon = "calendar"}});
+  for (auto [calendar, field, d] : {std::tuple{dates.startCalendar, dates.start, &v.DATE_S},
+                                    std::tuple{dates.endCalendar, dates.end, &v.DATE_E}}) {
+    form.lockWhenViewing(*calendar);
+    form.onAccepted(*calendar, [field, d] {
       auto pick = ui::datePicker();
-      if (pick && pick(*d)) field.focus();
+      if (pick && pick(*d)) field->focus();
     });
-  };
-  date("Откр&ыт:", &v.DATE_S, "?VID:DATE_S", "?BCALEND1", "Дата начала работ по проекту");
-  date("Закрыт:", &v.DATE_E, "?VID:DATE_E", "?BCALEND2", "Дата завершения работ по проекту");
+  }
+  opened.stretch();
+  closed.stretch();
   g.field("П&римечание:", &v.REMARK, "s120", {.name = "?VID:REMARK", .tip = "Наименование проекта"});
   tab.stretch();
   form.buttons({.saveTip = "Выполнить операцию"});

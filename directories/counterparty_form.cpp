@@ -6,6 +6,7 @@
 
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
+#include "core/program_state.h"
 #include "core/tables.h"
 #include "core/tell.h"
 #include "directories/persons.h"
@@ -235,5 +236,6 @@ void Form_Client() {
     if (form.inserting() && utf8Length(c.INN.str()) > 11) c.FIZIK = 1;
     return true;
   });
-  form.run();
+  // The card may be the own enterprise's, whose name the frame shows.
+  if (form.run() == ui::response::Completed) RetitleFrame();
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/control_resizer.h"
 #include "platform/ui/header_sorter.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/period_fields.h"
 #include "platform/ui/toolbar_dispatcher.h"
 #include "shell/calendar.h"
 
@@ -82,14 +83,18 @@ void Browse_Curs() {
                                                    .help = "Browse_Curs.htm",
                                                    .minSize = {300, 120}});
   auto& top = w.row();
-  top.prompt("Период с");
-  auto& fromEntry =
-      top.entry(&from, "d6.b", {.name = "?LOC:DATE_1", .tip = "Дата начала периода", .width = 50});
-  auto& fromCalendar = top.button("", {.name = "?CALENDAR_1", .tip = "Календарь", .icon = "calendar"});
-  top.prompt("по");
-  auto& toEntry =
-      top.entry(&to, "d6.b", {.name = "?LOC:DATE_2", .tip = "Дата завершения периода", .width = 50});
-  auto& toCalendar = top.button("", {.name = "?CALENDAR_2", .tip = "Календарь", .icon = "calendar"});
+  auto& fromHalf = top.row();
+  auto& toHalf = top.row();
+  const ui::PeriodControls period =
+      ui::periodFields(fromHalf, toHalf,
+                       {.date = &from,
+                        .prompt = "Период с",
+                        .entry = {.name = "?LOC:DATE_1", .tip = "Дата начала периода", .width = 50},
+                        .calendar = {.name = "?CALENDAR_1", .tip = "Календарь", .icon = "calendar"}},
+                       {.date = &to,
+                        .prompt = "по",
+                        .entry = {.name = "?LOC:DATE_2", .tip = "Дата завершения периода", .width = 50},
+                        .calendar = {.name = "?CALENDAR_2", .tip = "Календарь", .icon = "calendar"}});
   top.stretch();
   auto& current =
       top.button("Текущий", {.name = "?CURRENT", .tip = "Установить курс\nкак текущий", .icon = "mark"});
@@ -185,14 +190,14 @@ void Browse_Curs() {
     if (to < from) to = from;
     list.reload();
   };
-  w.onAccepted(fromEntry, startMoved);
-  w.onAccepted(toEntry, endMoved);
-  w.onAccepted(fromCalendar, [&] {
+  w.onAccepted(*period.start, startMoved);
+  w.onAccepted(*period.end, endMoved);
+  w.onAccepted(*period.startCalendar, [&] {
     if (!Calendar(from)) return;
     startMoved();
     list.list().focus();
   });
-  w.onAccepted(toCalendar, [&] {
+  w.onAccepted(*period.endCalendar, [&] {
     if (!Calendar(to)) return;
     endMoved();
     list.list().focus();

@@ -11,35 +11,43 @@
 #include "documents/document_icons.h"
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/period_fields.h"
 #include "platform/ui/popup.h"
 
 namespace {
 
 constexpr uint32_t kWeekend = 0x0000ff, kWeekendSelected = 0x00ffff;  // red, yellow on the selection
+const ui::Range kAnyDay = {};
 
 }  // namespace
 
 PeriodBar::PeriodBar(ui::WindowController& w, Date& start, Date& end, const PeriodNames& names)
     : w_(w), start_(start), end_(end) {
-  // Each date with its calendar beside it, while Tab goes from the start
-  // to the end and only then to the calendars: the controls are declared
-  // in that order, each into the half of the row it stands in.
   auto& top = w.row();
   auto& fromHalf = top.row();
   auto& toHalf = top.row();
   top.stretch();
-  fromPrompt_ = &fromHalf.prompt("Период с", {.name = names.fromPrompt});
-  const auto field = [&](ui::Group& half, Date& d, const char* name, const char* tip) -> ui::Control& {
-    // A spin box takes the width of its longest date beside its arrows.
-    if (names.spin)
-      return half.spin(&d, names.days ? *names.days : ui::Range{}, "d6.b", {.name = name, .tip = tip});
-    return half.entry(&d, "d6.b", {.name = name, .tip = tip, .width = names.width});
-  };
-  from_ = &field(fromHalf, start, names.from, "Дата начала периода");
-  toPrompt_ = &toHalf.prompt("по", {.name = names.toPrompt});
-  to_ = &field(toHalf, end, names.to, "Дата завершения периода");
-  fromCalendar_ = &fromHalf.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = names.calendarIcon});
-  toCalendar_ = &toHalf.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = names.calendarIcon});
+  // A spin box takes the width of its longest date beside its arrows.
+  const int width = names.spin ? 0 : names.width;
+  const ui::PeriodControls p =
+      ui::periodFields(fromHalf, toHalf,
+                       {.date = &start,
+                        .prompt = "Период с",
+                        .promptOptions = {.name = names.fromPrompt},
+                        .entry = {.name = names.from, .tip = "Дата начала периода", .width = width},
+                        .calendar = {.name = "?BCALEND1", .tip = "Календарь", .icon = names.calendarIcon}},
+                       {.date = &end,
+                        .prompt = "по",
+                        .promptOptions = {.name = names.toPrompt},
+                        .entry = {.name = names.to, .tip = "Дата завершения периода", .width = width},
+                        .calendar = {.name = "?BCALEND2", .tip = "Календарь", .icon = names.calendarIcon}},
+                       names.spin ? (names.days ? names.days : &kAnyDay) : nullptr);
+  fromPrompt_ = p.startPrompt;
+  from_ = p.start;
+  fromCalendar_ = p.startCalendar;
+  toPrompt_ = p.endPrompt;
+  to_ = p.end;
+  toCalendar_ = p.endCalendar;
 }
 
 // The focus stays where the user took it: a date is accepted as the user

@@ -31,6 +31,7 @@
 #include "platform/ui/header_sorter.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/period_fields.h"
 #include "platform/ui/popup.h"
 #include "shell/calendar.h"
 
@@ -309,17 +310,20 @@ void Browse_Sclad(const ThreadParams& params) {
                           .help = kHelp,
                           .minSize = {400, 200}});
   auto& top = w.row();
-  // Each date with its calendar beside it, while Tab goes from the start to
-  // the end and only then to the calendars: the controls are declared in
-  // that order, each into the half of the row it stands in.
   auto& fromHalf = top.row();
   auto& toHalf = top.row();
-  auto& periodPrompt = fromHalf.prompt("Период с", {.name = "?PROMPT5"});
-  auto& from = fromHalf.entry(&date1, "d6.b", {.name = "?LOC:DATE_1", .width = 50});
-  auto& toPrompt = toHalf.prompt("по", {.name = "?STRING5"});
-  auto& to = toHalf.entry(&date2, "d6.b", {.name = "?LOC:DATE_2", .width = 50});
-  auto& calendar1 = fromHalf.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "calendar"});
-  auto& calendar2 = toHalf.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "calendar"});
+  const ui::PeriodControls period =
+      ui::periodFields(fromHalf, toHalf,
+                       {.date = &date1,
+                        .prompt = "Период с",
+                        .promptOptions = {.name = "?PROMPT5"},
+                        .entry = {.name = "?LOC:DATE_1", .width = 50},
+                        .calendar = {.name = "?BCALEND1", .tip = "Календарь", .icon = "calendar"}},
+                       {.date = &date2,
+                        .prompt = "по",
+                        .promptOptions = {.name = "?STRING5"},
+                        .entry = {.name = "?LOC:DATE_2", .width = 50},
+                        .calendar = {.name = "?BCALEND2", .tip = "Календарь", .icon = "calendar"}});
   top.stretch();
   auto& sumPrompt = top.prompt("Сумма документа", {.name = "?PROMPT:S1", .hidden = true});
   auto& sumEntry = top.entry(&d.S1, "n21.2~ руб.~b", {.name = "?SHE:S1", .hidden = true, .width = 80});
@@ -412,17 +416,19 @@ void Browse_Sclad(const ThreadParams& params) {
     if (date2 < date1) (start ? date1 : date2) = start ? date2 : date1;
     list.reload();
   };
-  w.onAccepted(from, [&] { periodChanged(true); });
-  w.onAccepted(to, [&] { periodChanged(false); });
+  w.onAccepted(*period.start, [&] { periodChanged(true); });
+  w.onAccepted(*period.end, [&] { periodChanged(false); });
   auto pickDate = [&](Date& date, bool start) {
     if (Calendar(date)) periodChanged(start);
   };
-  w.onAccepted(calendar1, [&] { pickDate(date1, true); });
-  w.onAccepted(calendar2, [&] { pickDate(date2, false); });
+  w.onAccepted(*period.startCalendar, [&] { pickDate(date1, true); });
+  w.onAccepted(*period.endCalendar, [&] { pickDate(date2, false); });
   w.onNewSelection(*list.sheet(), [&] {
     const int tab = list.sheet()->selected();
     const bool dated = tab != 7 && tab != 8;
-    for (ui::Control* c : {&periodPrompt, &from, &toPrompt, &to, &calendar1, &calendar2}) c->show(dated);
+    for (ui::Control* c : {period.startPrompt, period.start, period.endPrompt, period.end,
+                           period.startCalendar, period.endCalendar})
+      c->show(dated);
     sumPrompt.show(tab == 8);
     sumEntry.show(tab == 8);
     list.list().focus();

@@ -28,6 +28,7 @@
 #include "platform/ui/control_resizer.h"
 #include "platform/ui/header_sorter.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/period_fields.h"
 #include "platform/ui/table_items.h"
 #include "reports/found_documents_register.h"
 #include "reports/register_filters.h"
@@ -220,21 +221,25 @@ void Browse_Request(const ThreadParams& params) {
   auto& query = win.group(" &Запрос ", {.name = "?GROUP1"});
   auto& lines = query.row();
   auto& asked = lines.column();
-  // Tab goes from the start to the end and only then to the calendars, each
-  // calendar beside its date (declared in that order, each into its half).
   auto& period = asked.row();
   auto& fromHalf = period.row();
   auto& toHalf = period.row();
-  fromHalf.prompt("Период с", {.name = "?PROMPT1"});
-  auto& from =
-      fromHalf.entry(&q.start, "d6.b", {.name = "?LOC:DATE_S", .tip = "Дата начала периода", .width = 50});
-  toHalf.prompt("по", {.name = "?PROMPT2"});
-  auto& to =
-      toHalf.entry(&q.end, "d6.b", {.name = "?LOC:DATE_E", .tip = "Дата завершения периода", .width = 50});
-  auto& fromCalendar =
-      fromHalf.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"});
-  auto& toCalendar =
-      toHalf.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "x-office-calendar"});
+  const ui::PeriodControls dates =
+      ui::periodFields(fromHalf, toHalf,
+                       {.date = &q.start,
+                        .prompt = "Период с",
+                        .promptOptions = {.name = "?PROMPT1"},
+                        .entry = {.name = "?LOC:DATE_S", .tip = "Дата начала периода", .width = 50},
+                        .calendar = {.name = "?BCALEND1", .tip = "Календарь", .icon = "x-office-calendar"}},
+                       {.date = &q.end,
+                        .prompt = "по",
+                        .promptOptions = {.name = "?PROMPT2"},
+                        .entry = {.name = "?LOC:DATE_E", .tip = "Дата завершения периода", .width = 50},
+                        .calendar = {.name = "?BCALEND2", .tip = "Календарь", .icon = "x-office-calendar"}});
+  ui::Control& from = *dates.start;
+  ui::Control& to = *dates.end;
+  ui::Control& fromCalendar = *dates.startCalendar;
+  ui::Control& toCalendar = *dates.endCalendar;
   period.stretch();
 
   auto& parties = asked.row();

@@ -14,6 +14,7 @@
 #include "service/notices.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/period_fields.h"
 #include "platform/ui/procedure.h"
 #include "shell/calendar.h"
 
@@ -172,17 +173,18 @@ void Erase_Document() {
   w.prompt("Внимание !!!", {.font = {.family = "Arial"}});
   w.prompt("При выполнении операции будут удалены");
   w.prompt("выбранные виды документов за период с:");
-  // Tab goes from the start to the end and only then to the calendars, each
-  // calendar beside its date: the controls are declared in that order, each
-  // into the half of the row it stands in.
   auto& period = w.row();
   auto& fromHalf = period.row();
   auto& toHalf = period.row();
-  auto& fromEntry = fromHalf.entry(&from, "d6.b", {.name = "?LOC:DATE_S", .width = 50});
-  toHalf.prompt("по");
-  auto& toEntry = toHalf.entry(&to, "d6.b", {.name = "?LOC:DATE_E", .width = 50});
-  auto& fromCalendar = fromHalf.button("", {.name = "?BCALEND1", .tip = "Календарь", .icon = "calendar"});
-  auto& toCalendar = toHalf.button("", {.name = "?BCALEND2", .tip = "Календарь", .icon = "calendar"});
+  const ui::PeriodControls dates =
+      ui::periodFields(fromHalf, toHalf,
+                       {.date = &from,
+                        .entry = {.name = "?LOC:DATE_S", .width = 50},
+                        .calendar = {.name = "?BCALEND1", .tip = "Календарь", .icon = "calendar"}},
+                       {.date = &to,
+                        .prompt = "по",
+                        .entry = {.name = "?LOC:DATE_E", .width = 50},
+                        .calendar = {.name = "?BCALEND2", .tip = "Календарь", .icon = "calendar"}});
   period.stretch();
   w.check("Платежные документы в банк", &plat, {.name = "?LOC:PLAT"});
   w.check("Кассовые ордера", &kass, {.name = "?LOC:KASS"});
@@ -196,7 +198,7 @@ void Erase_Document() {
   BulkRun run(w, {.no = "Отказаться от выполнения\nоперации", .help = "Справка"});
 
   for (auto [button, date, entry] :
-       {std::tuple{&fromCalendar, &from, &fromEntry}, std::tuple{&toCalendar, &to, &toEntry}})
+       {std::tuple{dates.startCalendar, &from, dates.start}, std::tuple{dates.endCalendar, &to, dates.end}})
     w.onAccepted(*button, [&w, date, entry] {
       if (!Calendar(*date)) return;
       w.display();

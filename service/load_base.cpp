@@ -297,7 +297,7 @@ Outcome loadBase(const std::string& file, const Options& o) {
     Refusal refusal;
     outcome = restore(o, in, progress, refusal);
     switch (outcome) {
-      case Outcome::Done:
+      case Outcome::Done: RetitleFrame(); break;
       case Outcome::NotEmpty: break;
       case Outcome::NoData: ServiceNotice(kNoData); break;
       case Outcome::BadFile: ServiceNotice(badFileText(in.error(), shown).c_str()); break;

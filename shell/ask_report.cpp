@@ -12,6 +12,7 @@
 #include "platform/runtime/settings_store.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/period_fields.h"
 #include "platform/ui/window_controller.h"
 #include "shell/report_choices.h"
 
@@ -100,15 +101,17 @@ ReportParameters Ask_Report(ReportParameters p) {
   printerRow.text(&shownPrinter, {}, {.name = "?LOC:PNAME"});
   auto& period = w.group(" Укажите период для отчета ", {.name = "?PERIOD", .hidden = !p.askPeriod});
   auto& from = period.row();
-  from.prompt("&с");
-  auto& startField = from.entry(
-      &start, "d6.b", {.name = "?START", .tip = "Дата начала периода", .picker = ui::Picker::Calendar});
-  auto& startCalendar = from.button("", {.name = "?CALENDAR1", .icon = "calendar"});
   auto& to = period.row();
-  to.prompt("&по");
-  auto& endField = to.entry(
-      &end, "d6.b", {.name = "?END", .tip = "Дата завершения периода", .picker = ui::Picker::Calendar});
-  auto& endCalendar = to.button("", {.name = "?CALENDAR2", .icon = "calendar"});
+  const ui::PeriodControls dates = ui::periodFields(
+      from, to,
+      {.date = &start,
+       .prompt = "&с",
+       .entry = {.name = "?START", .tip = "Дата начала периода", .picker = ui::Picker::Calendar},
+       .calendar = {.name = "?CALENDAR1", .icon = "calendar"}},
+      {.date = &end,
+       .prompt = "&по",
+       .entry = {.name = "?END", .tip = "Дата завершения периода", .picker = ui::Picker::Calendar},
+       .calendar = {.name = "?CALENDAR2", .icon = "calendar"}});
   auto& buttons = w.row();
   auto& yes = buttons.button("Да", {.name = "?OK", .tip = "Создать отчет", .isDefault = true});
   auto& no = buttons.button("Нет", {.name = "?CANCEL", .tip = "Отменить операцию", .isCancel = true});
@@ -131,10 +134,10 @@ ReportParameters Ask_Report(ReportParameters p) {
     fontText.setColor(shownColor);
   };
 
-  w.onAccepted(startField, startChanged);
-  w.onAccepted(endField, endChanged);
-  w.onAccepted(startCalendar, [&] { pick(start, startChanged); });
-  w.onAccepted(endCalendar, [&] { pick(end, endChanged); });
+  w.onAccepted(*dates.start, startChanged);
+  w.onAccepted(*dates.end, endChanged);
+  w.onAccepted(*dates.startCalendar, [&] { pick(start, startChanged); });
+  w.onAccepted(*dates.endCalendar, [&] { pick(end, endChanged); });
   w.onAccepted(copySpin, [&] { collateBox.enable(copyCount >= 2); });
   w.onAccepted(chooseFont, [&] {
     if (shownFont.empty()) shownFont = kDefaultReportFontName;

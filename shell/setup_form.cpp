@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/pay_amount.h"
+#include "core/program_state.h"
 #include "core/setup_defaults.h"
 #include "core/tables.h"
 #include "platform/ui/messages.h"
@@ -200,5 +201,6 @@ void Form_Setup() {
   stock(sheet.tab("&3. Товарооборот и документы склада"), s);
   more(sheet.tab("&4. Дополнительно"), s);
   form.buttons({.saveTip = "Сохранить настройку"});
-  form.run();
+  // The variant may name another enterprise, whose name the frame shows.
+  if (form.run() == ui::response::Completed) RetitleFrame();
 }

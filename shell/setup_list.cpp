@@ -65,6 +65,8 @@ bool makeCurrent(TableObject& setupTable, SetUpRecord& s) {
   if (!done) {
     tx.rollback();
     failed(" Не удалось выполнить операцию !");
+  } else {
+    RetitleFrame();  // the frame names the new current variant's enterprise
   }
   return done;
 }

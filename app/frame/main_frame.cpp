@@ -97,6 +97,7 @@ class MainFrame {
 
  private:
   void declare();
+  void showTitle();
   void handle(const Command& c, const Event& e);
   void start(const Command& c);
   void applyToolbar();
@@ -163,17 +164,8 @@ void MainFrame::run() {
 
   // RTest stays open while the frame runs: the database is in use.
   rtestOpened_ = RTest().relations().open() == Status::Ok;
-  {
-    // A table that does not open has told the user; the frame then shows
-    // the default settings and a title without the enterprise.
-    TableOpen setUpOpen(SetUp()), ownOpen(Clients2());
-    LoadSetUp();
-
-    auto& own = Clients2();
-    std::optional<std::string> enterprise;
-    if (FetchByNumber(own, SetUp().rec.PAY) == Status::Ok) enterprise = own.rec.PAY.str();
-    frame_.setTitle(FrameTitle(kind_, enterprise));
-  }
+  showTitle();
+  frame_.onEvent(kRetitleFrame, [&](const Event&) { showTitle(); });
 
   tray_.menu = {{.id = command::TrayOpen, .text = "Открыть", .icon = "view-restore"},
                 {.kind = ui::MenuEntry::Kind::Separator},
@@ -206,6 +198,18 @@ void MainFrame::run() {
   AppSettingsStore().setNumbers("", {{kMenuButton, toolbarShown_ ? 0 : 1},
                                      {kFlatButton, flat_ ? 1 : 0},
                                      {kSystemTray, systemTray_ ? 1 : 0}});
+}
+
+// The own enterprise of the current variant, as it is now. A table that
+// does not open has told the user; the frame then shows the default
+// settings and a title without the enterprise.
+void MainFrame::showTitle() {
+  TableOpen setUpOpen(SetUp()), ownOpen(Clients2());
+  LoadSetUp();
+  auto& own = Clients2();
+  std::optional<std::string> enterprise;
+  if (FetchByNumber(own, SetUp().rec.PAY) == Status::Ok) enterprise = own.rec.PAY.str();
+  frame_.setTitle(FrameTitle(kind_, enterprise));
 }
 
 void MainFrame::declare() {

@@ -36,6 +36,37 @@ bool isListKey(const ControlSpec& c, int code) {
   return code == key::Insert || code == key::Delete || code == (key::Ctrl | key::Enter);
 }
 
+namespace {
+
+// Whether a text of this picture and kind takes a typed plus.
+bool takesPlus(const std::string& picture, ValueKind kind) {
+  if (picture.empty()) return kind == ValueKind::Text;
+  return Picture(picture).kind() == Picture::Kind::String;
+}
+
+}  // namespace
+
+int keypadAlike(int code, const ControlSpec* focus) {
+  if (key::base(code) != key::Plus || (code & key::ModifierMask & ~key::Shift)) return code;
+  if (focus && !focus->readOnly && !focus->disabled) {
+    switch (focus->kind) {
+      case ControlKind::Entry:
+        if (takesPlus(focus->picture, focus->valueKind)) return code;
+        break;
+      case ControlKind::Combo:
+      case ControlKind::TextBox: return code;
+      case ControlKind::List:
+      case ControlKind::Tree: {
+        const CellEditor& ed = focus->page.editor;
+        if (ed.row != 0 && !ed.spin && takesPlus(ed.picture, ed.valueKind)) return code;
+        break;
+      }
+      default: break;
+    }
+  }
+  return key::KeypadPlus;
+}
+
 std::string plainCaption(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {

@@ -102,7 +102,7 @@ bool RecordForm::mayCancel() {
   return AppErrorReporter().show(FrameworkMessage::ConfirmCancel) == ErrorReporter::Yes;
 }
 
-// What the user types or chooses is locked: texts read-only, lists
+// What the user types or chooses is locked: texts and spin boxes read-only, lists
 // disabled, and whatever the procedure named besides.
 void RecordForm::lockForViewing() {
   for (int id = 1;; ++id) {
@@ -111,7 +111,8 @@ void RecordForm::lockForViewing() {
     if (!use(id).bound()) continue;
     switch (c->spec().kind) {
       case ControlKind::Entry:
-      case ControlKind::TextBox: c->setReadOnly(); break;
+      case ControlKind::TextBox:
+      case ControlKind::Spin: c->setReadOnly(); break;
       case ControlKind::DropList:
       case ControlKind::Combo: c->disable(); break;
       default: break;

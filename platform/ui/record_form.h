@@ -22,8 +22,9 @@
 // is cancelled, and compared field by field so that only a changed record
 // asks before it is given up; "Да" inserts or updates it, the access object
 // telling any failure while the form stays open; viewing makes the form's
-// texts read-only and its lists disabled and saves nothing; the frame's
-// standard moves save the record and leave the move to the list.
+// texts and spin boxes read-only (and look it) and its lists disabled and
+// saves nothing; the frame's standard moves save the record and leave the
+// move to the list.
 
 #include <functional>
 #include <string>

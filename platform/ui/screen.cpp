@@ -422,14 +422,15 @@ bool Screen::key(int window, int code, int focus) {
   // own room is on none.
   const bool mouse = code == key::MouseLeft || code == key::MouseRight || code == key::MouseDouble;
   if (focus == 0 && !mouse) focus = e->focus;
+  if (!mouse) code = keypadAlike(code, control(*e, focus));
   const auto& alerts = e->spec.alertKeys;
   if (std::find(alerts.begin(), alerts.end(), code) != alerts.end()) {
     send(*e, event::AlertKey, focus, {}, code);
     return true;
   }
   // A list's own keys: insert, change and delete the selected row.
-  if (ControlSpec* f = control(*e, focus); f && isListKey(*f, code) && usable(*e, f)) {
-    send(*e, event::AlertKey, focus, {}, code);
+  if (int list = listForLocked(*e, code, focus)) {
+    send(*e, event::AlertKey, list, {}, code);
     return true;
   }
   // The entry's own calendar or calculator key.
@@ -471,6 +472,28 @@ bool Screen::key(int window, int code, int focus) {
     }
   }
   return false;
+}
+
+int Screen::listFor(int window, int code, int focus) const {
+  Hold hold(*this);
+  const Entry* e = find(window);
+  return e && !blockedLocked(*e) ? listForLocked(*e, code, focus) : 0;
+}
+
+int Screen::listForLocked(const Entry& e, int code, int focus) const {
+  auto isList = [](const ControlSpec& c) {
+    return c.kind == ControlKind::List || c.kind == ControlKind::Tree;
+  };
+  for (auto& c : e.spec.controls)
+    if (c.id == focus && isList(c)) return isListKey(c, code) && usable(e, &c) ? c.id : 0;
+  if (code != key::Insert) return 0;
+  const ControlSpec* shown = nullptr;
+  for (auto& c : e.spec.controls) {
+    if (!isList(c) || !usable(e, &c)) continue;
+    if (shown) return 0;
+    shown = &c;
+  }
+  return shown && isListKey(*shown, code) ? shown->id : 0;
 }
 
 bool Screen::closeBox(int window) {

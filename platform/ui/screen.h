@@ -61,6 +61,12 @@ class Screen {
   bool expand(int window, int control, int row, bool open);
   // A key pressed while `focus` (0: none) has the focus.
   bool key(int window, int code, int focus = 0);
+  // The list a list's own key (isListKey) pressed with `focus` holding the
+  // focus goes to: that list; Insert from anywhere else goes to the one
+  // list the window shows, as its "Добавить" adds from anywhere (choosing
+  // an empty list's tab leaves the focus on the tabs or a button). 0: none,
+  // also when two lists are on screen.
+  int listFor(int window, int code, int focus) const;
   // The close box.
   bool closeBox(int window);
   // A file dialog's answer; an empty path cancels.
@@ -138,6 +144,7 @@ class Screen {
   const Entry* find(int window) const;
   ControlSpec* control(Entry& e, int id);
   bool usable(const Entry& e, const ControlSpec* c) const;
+  int listForLocked(const Entry& e, int code, int focus) const;
   // The window and control a user action reaches (the screen locked): both
   // null unless the window is open and unblocked and the control usable.
   std::pair<Entry*, ControlSpec*> reachable(int window, int controlId);

@@ -19,19 +19,22 @@ class PaymentsWindow : public ExchangeWindows {
     ExchangeWindows::TearDown();
   }
 
-  // An issue of 1000.00, waybill 12 of 05.11.2007, paid 600.00 by a posted
-  // receipt order; an incoming statement of 100.00 not posted yet, and an
-  // order without a date.
-  Long paidInPart() {
+  // An issue of 1000.00, waybill 12 of 05.11.2007, without payments.
+  static Long issue(Decimal paid = 0) {
     auto& shet = Shet();
     shet.clear();
     shet.rec.ACTIONX = 1;
     shet.rec.DATEX = shet.rec.DATE_N = Date::fromYmd(2007, 11, 5);
     shet.rec.NOMER_N = 12;
     shet.rec.S1 = 1000;
-    shet.rec.SOPLATA = 600;
+    shet.rec.SOPLATA = paid;
     EXPECT_EQ(shet.addNumbered(), Status::Ok);
-    const Long doc = shet.rec.NUMBER;
+    return shet.rec.NUMBER;
+  }
+  // The issue paid 600.00 by a posted receipt order; an incoming statement
+  // of 100.00 not posted yet, and an order without a date.
+  Long paidInPart() {
+    const Long doc = issue(600);
     order(doc, 2, 600, 1, Date::fromYmd(2007, 11, 6));
     order(doc, 2, 50, 0, Date());
     auto& bank = Bank();
@@ -227,6 +230,24 @@ TEST_F(PaymentsWindow, APartPaymentTakesItsShareOfTheVat) {
   EXPECT_EQ(kass.rec.SUMMA.value(), Decimal(10000));
   EXPECT_EQ(kass.rec.SUMMANDS.value(), *Decimal::parse("1734.60"));
   close(w);
+}
+
+// Insert on a tab's empty list adds a payment there, as its "Добавить"
+// does, though choosing the tab left the focus where the list is not.
+TEST_F(PaymentsWindow, InsertOnAnEmptyTabAddsItsPayment) {
+  SharedValue<std::string> added;
+  Later().Form_Kass = [&] { added = "кассовый ордер"; };
+  Later().Form_Bank = [&] { added = "выписка"; };
+  const Long doc = issue();
+  for (auto [tab, form] : {std::pair{2, "выписка"}, std::pair{1, "кассовый ордер"}}) {
+    SCOPED_TRACE(form);
+    added = std::string();
+    int w = open(doc);
+    driver.chooseTab(w, "?CURRENTTAB", tab);
+    driver.key(w, key::Insert);
+    EXPECT_TRUE(driver.waitUntil([&] { return added.get() == form; })) << "added: " << added.get();
+    close(w);
+  }
 }
 
 // A document deleted by another copy before its payments open is told; no

@@ -335,4 +335,33 @@ TEST_F(Picking, TheLinesTabPicksIntoTheDocumentBeingEdited) {
   EXPECT_EQ(Decimal(stored(number).S1), 35);
 }
 
+// A laptop's plus (Shift+= on a US or Russian layout, a key of its own on
+// others) gives "Выписать [+]" on the lines and "В документ [+]" in the
+// picking list, as the keypad's plus does.
+class LaptopPlus : public GoodsPicking, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LaptopPlus, PicksIntoTheDocumentAsTheKeypadPlusDoes) {
+  addGoods({.name = "Болты", .price = "10", .calc = 3});
+  priceKind = addKind("Розница", "P");
+  const Long number = issueWith({{"Шайбы", "1", "5", "0"}});
+  int w = openForm(number, ui::request::Change, changeTitle(number, "расходный"));
+  driver.chooseTab(w, "?SHEET1", 3);
+  driver.key(w, GetParam(), "?LIST");
+  int p = driver.waitWindow(kTitle);
+  ASSERT_TRUE(driver.waitUntil([&] { return rows(p).size() == 1; }));
+  pick(p, 1, "3");
+  waitTitle(p, titleWith("1", "30.00"));
+  driver.key(p, GetParam(), "?BROWSE:1");
+  driver.waitClosed(p);
+  driver.waitText(w, "?SHE:S1", "35.00 руб.");
+  driver.press(w, "?OK");
+  finish(w);
+  EXPECT_EQ(numbered(number), (std::vector<std::string>{"1 Шайбы", "2 Болты"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LaptopPlus, ::testing::Values(key::Shift | key::Plus, key::Plus),
+                         [](const auto& info) {
+                           return std::string(info.param & key::Shift ? "Shifted" : "OwnKey");
+                         });
+
 }  // namespace

@@ -96,44 +96,6 @@ TEST_F(StockWindowsQt, InsertOnAnEmptyListAfterAClickInItsEmptyRoomAddsADocument
   ASSERT_TRUE(ended(t));
 }
 
-// A period typed as a keyboard user types it in either stock list: the
-// start date, Tab, the end date, Tab. Tab goes from the start to the end
-// (the calendars come after both), where it stopped at the start's calendar
-// button and the end date typed went nowhere; the end date typed is the one
-// taken.
-TEST_F(StockWindowsQt, StartTabEndIsThePeriodTaken) {
-  for (const char* action : {"1", "2"}) {
-    SCOPED_TRACE(action);
-    int t = startThread(Browse_Sclad, 0, action);
-    int w = driver.waitWindow(std::string_view(action) == "1" ? "Расход склада" : "Приход склада");
-    ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(w) != nullptr; }));
-    auto* from = widgetOf<QLineEdit>(w, "?LOC:DATE_1");
-    auto* to = widgetOf<QLineEdit>(w, "?LOC:DATE_2");
-    ASSERT_TRUE(from && to);
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    from->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(driver.waitUntil([&] { return QApplication::focusWidget() == from; }));
-    auto typeOver = [&](const QString& text) {
-      if (auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget())) line->selectAll();
-      for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
-        send(QApplication::focusWidget(), press);
-      }
-      keyTo(QApplication::focusWidget(), Qt::Key_Tab);
-      QCoreApplication::processEvents();
-    };
-    typeOver("01.02.2007");
-    EXPECT_EQ(QApplication::focusWidget(), to) << "Tab from the start date goes to the end date";
-    typeOver("31.03.2007");
-    const std::string end = std::to_string(Date::fromYmd(2007, 3, 31).number());
-    EXPECT_TRUE(driver.waitUntil([&] { return driver.value(w, "?LOC:DATE_2") == end; }))
-        << "the end date shows " << driver.text(w, "?LOC:DATE_2");
-    EXPECT_EQ(driver.value(w, "?LOC:DATE_1"), std::to_string(Date::fromYmd(2007, 2, 1).number()));
-    driver.closeBox(w);
-    ASSERT_TRUE(ended(t));
-  }
-}
-
 // On Qt too: the document date's calendar button dropped onto the waybill
 // date sets it (a drag of text goes on to the entry as before), and Tab
 // passes the read-only fields of a viewed document by.

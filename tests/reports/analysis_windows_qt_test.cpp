@@ -249,19 +249,6 @@ struct TypedPeriod {
 
 class TypedPeriods : public AnalysisWindowsQt, public ::testing::WithParamInterface<TypedPeriod> {
  protected:
-  // Keys as the window system delivers them, to whatever has the focus.
-  static void typeKeys(const QString& text) {
-    for (QChar c : text) {
-      QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
-      QApplication::sendEvent(QApplication::focusWidget(), &press);
-      QCoreApplication::processEvents();
-    }
-  }
-  static void tab() {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(QApplication::focusWidget(), &press);
-    QCoreApplication::processEvents();
-  }
   // What the focused field holds is typed over.
   static void selectAll() {
     QWidget* f = QApplication::focusWidget();
@@ -290,7 +277,7 @@ TEST_P(TypedPeriods, StartTabEndIsThePeriodTaken) {
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   selectAll();
   typeKeys("01.02.2007");
-  tab();
+  pressKey(Qt::Key_Tab);
   EXPECT_TRUE(holds(to)) << "Tab from the start date goes to the end date";
   // The user reads the screen a moment, while the program takes the start.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
@@ -298,7 +285,7 @@ TEST_P(TypedPeriods, StartTabEndIsThePeriodTaken) {
   EXPECT_TRUE(holds(to)) << "the focus stays in the end date";
   selectAll();
   typeKeys("31.03.2007");
-  tab();
+  pressKey(Qt::Key_Tab);
   const std::string end = std::to_string(Date::fromYmd(2007, 3, 31).number());
   EXPECT_TRUE(driver.waitUntil([&] { return driver.value(win, c.to) == end; }))
       << "the end date shows " << driver.text(win, c.to);

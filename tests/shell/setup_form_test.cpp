@@ -55,8 +55,8 @@ TEST_F(SetupForm, ViewLocksTheTextsAndListsAndSavesNothing) {
   for (const char* list :
        {"?SET:PAY", "?SET:VID", "?SET:CHEM_VID", "?SET:L0", "?SET:LNOPRINT", "?DEFAULTCAPTIONS"})
     EXPECT_TRUE(driver.control(win, list).disabled) << list;
-  EXPECT_FALSE(driver.control(win, "?SET:PERIOD").disabled);
-  driver.set(win, "?SET:PERIOD", "30");
+  // Its spin boxes take nothing typed either.
+  EXPECT_TRUE(driver.control(win, "?SET:PERIOD").readOnly);
   driver.press(win, "?OK");
   finish(win);
   EXPECT_EQ(response_, 2);

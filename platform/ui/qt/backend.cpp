@@ -109,15 +109,16 @@ class KeyFilter : public QObject {
       }
       focus = v.isValid() ? v.toInt() : 0;  // the window's own room: no control
     }
+    const ControlSpec* focused = nullptr;
+    for (auto& c : spec->controls)
+      if (c.id == focus) focused = &c;
+    if (e->type() == QEvent::KeyPress) code = keypadAlike(code, focused);
     bool alert = std::find(spec->alertKeys.begin(), spec->alertKeys.end(), code) != spec->alertKeys.end();
     // A list's own keys (Insert, Delete, Ctrl+Enter) are the program's too,
     // whether the list has rows or not.
-    bool picker = false, listKey = false;
-    for (auto& c : spec->controls) {
-      if (c.id != focus) continue;
-      picker = (code == key::KeypadPlus || code == key::MouseRight) && effectivePicker(c) != Picker::None;
-      listKey = isListKey(c, code);
-    }
+    const bool picker = focused && (code == key::KeypadPlus || code == key::MouseRight) &&
+                        effectivePicker(*focused) != Picker::None;
+    const bool listKey = b_.screen().listFor(window, code, focus) != 0;
     if (!alert && !picker && !listKey) return false;
     b_.screen().key(window, code, focus);
     return true;

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMdiArea>
@@ -422,8 +423,25 @@ class ComboBox : public QComboBox {
   }
 };
 
+// Whether the user types into the widget: an entry, a text box, a spin box.
+bool typedInto(const QWidget* w) {
+  return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+         qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+// A spin box of numbers written as the program's pictures write them, a
+// point before the decimals, whatever the program's locale.
+QDoubleSpinBox* newNumberSpin() {
+  auto* box = new QDoubleSpinBox;
+  box->setLocale(QLocale::c());
+  return box;
+}
+
 // A control's own colours; buttons take them from a style sheet, since a
-// flat button paints no background of its own.
+// flat button paints no background of its own. A field that takes nothing
+// typed stands on the window's colour, as the system draws a read-only
+// edit, unless it has a background of its own: white, it would look like
+// any field and silently ignore what is typed.
 void applyColors(QWidget* w, const ControlSpec& c) {
   if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     QString sheet;
@@ -442,18 +460,24 @@ void applyColors(QWidget* w, const ControlSpec& c) {
   if (c.background != kNoColor) {
     p.setColor(QPalette::Window, colorOf(c.background));
     p.setColor(QPalette::Base, colorOf(c.background));
+  } else if (c.readOnly && typedInto(w)) {
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+      p.setColor(group, QPalette::Base, p.color(group, QPalette::Window));
   }
   w->setPalette(p);
   w->setAutoFillBackground(c.background != kNoColor);
 }
 
-// A read-only text can still be clicked into, to select and copy it, but
+// A read-only field can still be clicked into, to select and copy it, but
 // Tab passes it by as it takes nothing typed.
-void setReadOnly(QWidget* w, bool readOnly) {
-  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(readOnly);
-  else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(readOnly);
+void setReadOnly(QWidget* w, const ControlSpec& c) {
+  auto* spin = qobject_cast<QAbstractSpinBox*>(w);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(c.readOnly);
+  else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(c.readOnly);
+  else if (spin) spin->setReadOnly(c.readOnly);
   else return;
-  w->setFocusPolicy(readOnly ? Qt::ClickFocus : Qt::StrongFocus);
+  w->setFocusPolicy(c.readOnly ? Qt::ClickFocus : spin ? Qt::WheelFocus : Qt::StrongFocus);
+  applyColors(w, c);
 }
 
 // The cell editor of a list, if one is open.
@@ -957,7 +981,7 @@ QWidget* QtWindow::buildEntry(const ControlSpec& c) {
                (!c.picture.empty() && Picture(c.picture).kind() != Picture::Kind::String);
   auto* edit = new EntryEdit(point);
   edit->setAlignment(alignmentOf(c));
-  setReadOnly(edit, c.readOnly);
+  setReadOnly(edit, c);
   if (c.password) edit->setEchoMode(QLineEdit::Password);
   if (c.valueKind == ValueKind::Text) {
     int chars = c.picture.empty() ? c.maxChars : Picture(c.picture).width();
@@ -975,7 +999,7 @@ QWidget* QtWindow::buildEntry(const ControlSpec& c) {
 QWidget* QtWindow::buildTextBox(const ControlSpec& c) {
   const int id = c.id;
   auto* edit = new QPlainTextEdit;
-  setReadOnly(edit, c.readOnly);
+  setReadOnly(edit, c);
   // Tab moves on to the next control, as from every other field.
   edit->setTabChangesFocus(true);
   edit->installEventFilter(new FocusLeft(&guard_, [this, id] { commitEdit(id); }));
@@ -1018,7 +1042,7 @@ QWidget* QtWindow::buildSpin(const ControlSpec& c) {
     days->setDays(lo ? lo->toDouble() : 0, hi ? hi->toDouble() : 1e7);
     box = days;
   } else {
-    box = new QDoubleSpinBox;
+    box = newNumberSpin();
     int places = c.picture.empty() ? 0 : std::max(0, Picture(c.picture).places());
     box->setDecimals(places);
     box->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
@@ -1026,6 +1050,7 @@ QWidget* QtWindow::buildSpin(const ControlSpec& c) {
   box->setSingleStep(step && !step->isZero() ? step->toDouble() : 1.0);
   box->setAlignment(Qt::AlignRight);
   box->setKeyboardTracking(false);
+  if (c.readOnly) setReadOnly(box, c);
   if (c.width) box->setFixedWidth(int(c.width * unitX()));
   QObject::connect(box, &QDoubleSpinBox::valueChanged, &guard_, [this, id, box] {
     if (box->signalsBlocked()) return;
@@ -1427,7 +1452,7 @@ void QtWindow::showPage(const ControlSpec& c) {
       QWidget* editor;
       QLineEdit* line;
       if (ed.spin) {
-        auto* spin = new QDoubleSpinBox;
+        auto* spin = newNumberSpin();
         spin->setDecimals(ed.picture.empty() ? 0 : std::max(0, Picture(ed.picture).places()));
         auto lo = Decimal::parse(ed.min), hi = Decimal::parse(ed.max), v = Decimal::parse(ed.value);
         spin->setRange(lo ? lo->toDouble() : -1e12, hi ? hi->toDouble() : 1e12);
@@ -1621,7 +1646,7 @@ void QtWindow::changed(const WindowSpec& spec, const Change& ch) {
         w->setEnabled(!c.disabled);
       }
       break;
-    case Prop::ReadOnly: setReadOnly(w, c.readOnly); break;
+    case Prop::ReadOnly: setReadOnly(w, c); break;
     case Prop::Color:
     case Prop::Background: applyColors(w, c); break;
     case Prop::Font: {

@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QString>
 #include <QWidget>
 
 #include "platform/runtime/thread.h"
@@ -53,6 +55,19 @@ class QtUi : public ::testing::Test {
       if (w->property("uiControl").toInt() == id)
         if (auto* t = qobject_cast<T*>(w)) return t;
     return nullptr;
+  }
+
+  // Keys as the keyboard sends them, to whatever holds the focus (through
+  // the application's filters, the focus chain and the default button, as
+  // Qt delivers a real key): a key with its modifiers, or the characters of
+  // a text, each with its key and its text.
+  static void pressKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    if (QWidget* focus = QApplication::focusWidget()) QApplication::sendEvent(focus, &press);
+    QCoreApplication::processEvents();
+  }
+  static void typeKeys(const QString& text) {
+    for (QChar c : text) pressKey(c.isDigit() ? Qt::Key_0 + c.digitValue() : c.toUpper().unicode(), {}, c);
   }
 
   bool ended(int thread) {

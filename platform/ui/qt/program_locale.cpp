@@ -1,0 +1,50 @@
+#include "platform/ui/qt/program_locale.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <QtCore/private/qlocale_p.h>
+
+namespace ui {
+namespace {
+
+// The system's locale as Qt sees it, answered from the locale's own data
+// alone: a subclass of Qt's QSystemLocale takes the desktop's place while
+// it lives (the one way to reach QLocale::system(), which Qt's file
+// dialog formats by).
+class FixedSystemLocale final : public QSystemLocale {
+ public:
+  explicit FixedSystemLocale(const QLocale& locale) : locale_(locale) {}
+  QVariant query(QueryType type, QVariant) const override {
+    if (type == UILanguages) return locale_.uiLanguages();
+    return {};  // the fallback's data
+  }
+  QLocale fallbackLocale() const override { return locale_; }
+
+ private:
+  QLocale locale_;
+};
+
+class LocaleHolder final : public QObject {
+ public:
+  LocaleHolder(QCoreApplication& app, const QLocale& locale)
+      : QObject(&app), before_(QLocale()), system_(locale) {
+    QLocale::setDefault(locale);
+    auto* texts = new QTranslator(this);
+    if (texts->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(texts);
+  }
+  ~LocaleHolder() override { QLocale::setDefault(before_); }
+
+ private:
+  QLocale before_;
+  FixedSystemLocale system_;
+};
+
+}  // namespace
+
+QObject* useLocale(QCoreApplication& app, const QLocale& locale) { return new LocaleHolder(app, locale); }
+
+}  // namespace ui

@@ -1,0 +1,18 @@
+#pragma once
+// The program's language wherever Qt formats or speaks for itself, whatever
+// the desktop's locale (a bare X display has LANG=C): the numbers and dates
+// of Qt's own widgets (the default locale), what Qt formats by the system's
+// locale whatever the default (the file dialog's dates and sizes), and
+// Qt's own texts (its translations, where they are installed).
+
+class QCoreApplication;
+class QLocale;
+class QObject;
+
+namespace ui {
+
+// Makes `locale` the program's; what holds it is a child of `app`, and
+// deleting it gives the desktop's locale back (a test does).
+QObject* useLocale(QCoreApplication& app, const QLocale& locale);
+
+}  // namespace ui

@@ -1,0 +1,174 @@
+// Every window that asks a period, typed as a keyboard user types it, with
+// real keys on Qt (offscreen): the start date, Tab, the end date, then Tab,
+// or Enter in a dialog whose default button takes the period. Tab goes from
+// the start date to the end date, never to a calendar button between them,
+// and both dates typed are the period taken, the end date too when Enter
+// comes before anything took it.
+#include <gtest/gtest.h>
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMdiArea>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "core/tables.h"
+#include "core/work_date.h"
+#include "directories/activity_kinds.h"
+#include "directories/rate_list.h"
+#include "documents/bank_list.h"
+#include "documents/cash_order_list.h"
+#include "documents/debt_list.h"
+#include "documents/payment_order_list.h"
+#include "documents/stock_list.h"
+#include "platform/runtime/picture_text.h"
+#include "platform/runtime/settings_store.h"
+#include "platform/ui/procedure.h"
+#include "reports/document_search.h"
+#include "reports/goods_turnover.h"
+#include "reports/settlements.h"
+#include "reports/turnover_by_day.h"
+#include "service/erase_documents.h"
+#include "shell/ask_report.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/settings_folder.h"
+#include "tests/support/shared_value.h"
+#include "tests/support/thread_one.h"
+
+namespace {
+
+// A period as the user reads it: "01.02.2007 - 31.03.2007".
+std::string period(Date start, Date end) { return pictured("d6.b", start) + " - " + pictured("d6.b", end); }
+
+// What a dialog answered with: the period it handed back.
+SharedValue<std::string> answered;
+
+// A window that asks a period: how it is started, its title and its two
+// dates' names; `enter`: a dialog taking the period with Enter, which
+// answers it through `answered`.
+struct PeriodWindow {
+  const char* name;
+  Procedure start;
+  const char* title;
+  const char* from = "?LOC:DATE_1";
+  const char* to = "?LOC:DATE_2";
+  bool enter = false;
+  friend std::ostream& operator<<(std::ostream& os, const PeriodWindow& w) { return os << w.name; }
+};
+
+class PeriodWindowsQt : public QtUi, public ::testing::WithParamInterface<PeriodWindow> {
+ protected:
+  void SetUp() override {
+    scratch_.emplace("period-windows-qt", ScratchFolder::Enter);
+    UseTestProgramSettings();
+    AppSettingsStore().deleteKey("");
+    InstallThreadDictionary();
+    PassThreadOne();
+    SetWorkDate(Date::fromYmd(2007, 3, 5));
+    answered = std::string();
+    frame_.resize(1000, 700);
+    frame_.show();
+    backend->setMdiArea(&frame_);
+  }
+  void TearDown() override {
+    driver.waitUntil([] { return liveThreadCount() == 0; });
+    backend->setMdiArea(nullptr);
+    SetWorkDate(Date());
+    closeThreadDatabases();
+    AppSettingsStore().deleteKey("");
+    scratch_.reset();
+  }
+
+  // Whether the focus is in the control (a spin box's own entry counts).
+  static bool holds(QWidget* control) {
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == control || control->isAncestorOf(f));
+  }
+  // What the focused date holds is typed over, as after a click and Ctrl+A.
+  static void typeOver(const QString& date) {
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    typeKeys(date);
+  }
+
+  QMdiArea frame_;
+  std::optional<ScratchFolder> scratch_;
+};
+
+TEST_P(PeriodWindowsQt, StartTabEndIsThePeriodTaken) {
+  const PeriodWindow& c = GetParam();
+  const int t = startThread(c.start);
+  const int win = driver.waitWindow(c.title);
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+  QWidget* from = widgetOf(win, c.from);
+  QWidget* to = widgetOf(win, c.to);
+  ASSERT_TRUE(from && to);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  driver.focus(win, c.from);
+  ASSERT_TRUE(driver.waitUntil([&] { return holds(from); }));
+
+  typeOver("01.02.2007");
+  pressKey(Qt::Key_Tab);
+  EXPECT_TRUE(holds(to)) << "Tab from the start date goes to the end date";
+  typeOver("31.03.2007");
+  const Date start = Date::fromYmd(2007, 2, 1), end = Date::fromYmd(2007, 3, 31);
+  if (c.enter) {
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(driver.waitUntil([] { return !answered.get().empty(); })) << "the dialog did not answer";
+    EXPECT_EQ(answered.get(), period(start, end));
+  } else {
+    pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(driver.waitUntil([&] { return driver.value(win, c.to) == std::to_string(end.number()); }))
+        << "the end date shows " << driver.text(win, c.to);
+    EXPECT_EQ(driver.value(win, c.from), std::to_string(start.number()));
+    driver.closeBox(win);
+  }
+  ASSERT_TRUE(ended(t));
+}
+
+// A kind of activity to change in its form, whose dates it hands back once
+// saved.
+void changeActivityKind(const ThreadParams&) {
+  auto& vid = Vid();
+  if (vid.open() != Status::Ok) return;
+  vid.clear();
+  vid.rec.NAME = "Торговля";
+  if (vid.primeRecord(/*keepBuffer=*/true) != Status::Ok || vid.insert() != Status::Ok) return;
+  if (ui::callProcedure(Form_Project, ui::request::Change) == ui::response::Completed)
+    answered = period(vid.rec.DATE_S, vid.rec.DATE_E);
+}
+
+void askReport(const ThreadParams&) {
+  const ReportParameters p = Ask_Report({.title = "Кассовая книга", .askPeriod = true});
+  if (!p.cancelled) answered = period(p.start, p.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PeriodWindowsQt,
+    ::testing::Values(
+        PeriodWindow{"ReportQuestion", askReport, "Создать отчет ?", "?START", "?END", true},
+        PeriodWindow{"ActivityKindForm", changeActivityKind, "Изменить вид деятельности ?", "?VID:DATE_S",
+                     "?VID:DATE_E", true},
+        PeriodWindow{"Rates", [](const ThreadParams&) { Browse_Curs(); }, "Курсы валюты расчетов"},
+        PeriodWindow{"Issues", [](const ThreadParams&) { Browse_Sclad({.p1 = "1"}); }, "Расход склада"},
+        PeriodWindow{"Receipts", [](const ThreadParams&) { Browse_Sclad({.p1 = "2"}); }, "Приход склада"},
+        PeriodWindow{"BankStatements", [](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка"},
+        PeriodWindow{"CashOrders", [](const ThreadParams&) { Browse_Kass(); }, "Кассовые ордера",
+                     "?LOC:DATE_S", "?LOC:DATE_E"},
+        PeriodWindow{"Debts", [](const ThreadParams&) { Browse_Fall(); }, "Долги"},
+        PeriodWindow{"PaymentOrders", Browse_Plat, "Платежные документы в банк"},
+        PeriodWindow{"TurnoverByDay", [](const ThreadParams&) { Browse_ODay(); }, "Обороты по дням"},
+        PeriodWindow{"Settlements", [](const ThreadParams&) { Browse_Svod(); }, "Расчеты с контрагентами"},
+        PeriodWindow{"GoodsTurnover", [](const ThreadParams&) { Browse_Move(); },
+                     "Оборот товаров и услуг за период", "?LOC:DATE_S", "?LOC:DATE_E"},
+        PeriodWindow{"DocumentSearch", Browse_Request, "Запрос на поиск документов", "?LOC:DATE_S",
+                     "?LOC:DATE_E"},
+        PeriodWindow{"EraseDocuments", [](const ThreadParams&) { Erase_Document(); },
+                     "Выполнить удаление документов ?", "?LOC:DATE_S", "?LOC:DATE_E"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
