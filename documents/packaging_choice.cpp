@@ -57,3 +57,26 @@ void Browse_Packaging(const Decimal& price) {
   w.run();
   LastResponse = Byte(list.response());
 }
+
+std::optional<Decimal> TimesPackaging(Long goods, const Decimal& quantity, const Decimal& price) {
+  auto& packaging = Packaging();
+  TableFile& f = packaging.file();
+  packaging.clear();
+  packaging.rec.TOVAR = goods;
+  f.setOrder(PAC::BY_TOVAR);
+  f.setRange(1);
+  int count = 0;
+  Decimal coefficient;
+  while (f.next() == Status::Ok) {
+    ++count;
+    coefficient = packaging.rec.COEFF;
+  }
+  f.clearRange();
+  if (count != 1) {
+    const int chosen = ui::callProcedure([&] { Browse_Packaging(price); }, ui::request::Select);
+    LastResponse = ui::response::Cancelled;
+    if (chosen != ui::response::Completed) return std::nullopt;
+    coefficient = packaging.rec.COEFF;
+  }
+  return quantity.isZero() ? coefficient : quantity * coefficient;
+}

@@ -95,30 +95,10 @@ void Form_SpisokF(Decimal& quantity, Decimal& price, Byte& remember, Decimal& re
   // chosen from its packagings.
   w.onAccepted(pack, [&] {
     if (viewing) return;
-    auto& packaging = Packaging();
-    TableFile& f = packaging.file();
-    packaging.clear();
-    packaging.rec.TOVAR = t.NUMBER;
-    f.setOrder(PAC::BY_TOVAR);
-    f.setRange(1);
-    int count = 0;
-    Decimal coefficient;
-    while (f.next() == Status::Ok) {
-      ++count;
-      coefficient = packaging.rec.COEFF;
+    if (auto times = TimesPackaging(t.NUMBER, skolvo, sprice)) {
+      skolvo = times->withScale(qPlaces);
+      recount();
     }
-    f.clearRange();
-    if (count != 1) {
-      const int chosen = ui::callProcedure([&] { Browse_Packaging(sprice); }, ui::request::Select);
-      LastResponse = ui::response::Cancelled;
-      if (chosen != ui::response::Completed) {
-        quantityEntry.focus();
-        return;
-      }
-      coefficient = packaging.rec.COEFF;
-    }
-    skolvo = (skolvo.isZero() ? coefficient : skolvo * coefficient).withScale(qPlaces);
-    recount();
     quantityEntry.focus();
   });
   w.alertKey(kMultiply);

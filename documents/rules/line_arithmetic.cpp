@@ -107,6 +107,10 @@ bool VatRateHasBucket(const Decimal& rate) {
   return rate == 22 || rate == 20 || rate == 18 || rate == 10 || rate.isZero();
 }
 
+Decimal PriceWithoutAddedVat(const Decimal& price, Byte calc, const Decimal& rate) {
+  return calc == 2 ? price - Decimal::divide(price * rate, rate + 100, kQuotient) : price;
+}
+
 void CalcSpisok(Byte kind, const Decimal& factor) { CalcSpisok(Spisok().rec, SetUp().rec, kind, factor); }
 
 void SumNDS(Byte mode) { SumNDS(Shet().rec, Spisok().rec, mode); }

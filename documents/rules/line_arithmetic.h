@@ -35,6 +35,12 @@ void SumNDS(ShetRecord& document, const SpisokRecord& line, Byte mode);
 // the books, so the form tells of it when the document is saved.
 bool VatRateHasBucket(const Decimal& rate);
 
+// A goods item's price as a line of method `calc` at VAT `rate` takes it: a
+// price list's price includes VAT, so a line that adds VAT on top of its
+// price (method 2) takes it less that VAT; any other method takes it as it is.
+// Unrounded: the line's price step is the caller's.
+Decimal PriceWithoutAddedVat(const Decimal& price, Byte calc, const Decimal& rate);
+
 // The same on this thread's Spisok, Shet and SetUp buffers.
 void CalcSpisok(Byte kind, const Decimal& factor = 1);
 void SumNDS(Byte mode);

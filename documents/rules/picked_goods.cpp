@@ -14,8 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kQuantityPlaces = 3, kPricePlaces = 4, kMoney = 2;
-// Where VAT comes off a price: well beyond any price step.
-constexpr int kQuotient = 10;
 
 // Whether `v` fits a field dec(15,2), as the picked sums and total are kept.
 bool fitsMoney(const Decimal& v) {
@@ -71,10 +69,10 @@ SpisokRecord PickedLine(const PickedGoods::Entry& e, const TovarRecord& t, std::
   l.TD = t.TD.str();
   l.NDS = Decimal(t.NDS);
   l.EDINIZA = std::string(unit);
-  const Decimal rate = l.NDS;
-  Decimal price = e.price;
-  if (l.CALC == 2) price = price - Decimal::divide(price * rate, rate + 100, kQuotient);
-  l.PRICE = price.rounded(settings.SETPRICE == 1 ? 2 : settings.SETPRICE == 2 ? 3 : 4);
+  l.PRICE = PriceWithoutAddedVat(e.price, l.CALC, l.NDS)
+                .rounded(settings.SETPRICE == 1   ? 2
+                         : settings.SETPRICE == 2 ? 3
+                                                  : 4);
   CalcSpisok(l, settings, 1, 1);
   return l;
 }
