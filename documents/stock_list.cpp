@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/calendar_words.h"
@@ -17,6 +19,7 @@
 #include "documents/document_payments.h"
 #include "core/later_procedures.h"
 #include "documents/load_shet.h"
+#include "documents/rules/print_marks.h"
 #include "documents/save_shet.h"
 #include "documents/stock_posting_windows.h"
 #include "platform/runtime/codepage.h"
@@ -270,80 +273,156 @@ void startPrintedForm(const PrintItem& item, Long document, const LaterProcedure
   startThread(later.reports.at(item.report), kProcedureStack, number, p2, p3);
 }
 
-}  // namespace
+// The list of one direction's documents and what each of its commands does
+// with the selected one.
+class StockList {
+ public:
+  StockList(Byte action, bool viewOnly);
+  StockList(const StockList&) = delete;
+  StockList& operator=(const StockList&) = delete;
 
-std::string MarksString(const std::set<Long>& marks) {
-  if (marks.empty()) return {};
-  std::string s = "ZX" + utf8Padded(std::to_string(std::min(marks.size(), kMostMarks)), 8);
-  size_t n = 0;
-  for (Long m : marks) {
-    if (++n > kMostMarks) break;
-    s += utf8Padded(std::to_string(m), 10);
+  void run();
+
+ private:
+  // Above the list: the period, the sum the last tab looks for, the total.
+  struct Top {
+    ui::PeriodControls period;
+    ui::Control& sumPrompt;
+    ui::Control& sumEntry;
+    ui::Control& totals;
+  };
+  // Under it: the legend and the commands.
+  struct Commands {
+    ui::Control& view;
+    ui::Control& printSets;
+    ui::Control& viewClient;
+    ui::Control& refresh;
+    ui::Control& print;
+    ui::Control& kassa;
+    ui::Control& goSclad;
+    ui::Control& recalc;
+    ui::Control& write;
+    ui::Control& read;
+    ui::Control& copy;
+    ui::Control& insert;
+    ui::Control& change;
+    ui::Control& remove;
+  };
+  Top declareTop();
+  Commands declareCommands();
+  void declarePopup();
+  void bindHandlers();
+
+  bool selected() const { return !list_.empty() && d_.NUMBER != 0; }
+  bool documentSelected();
+  void reloadList();
+  void press(const ui::Control& c) { w_.post(event::Accepted, c.id()); }
+
+  void enableCommands();
+  int openForm(int request);
+  void primeDocument(bool copy);
+  void keepPeriodInOrder(bool startChanged);
+  void pickPeriodDate(Date& date, bool start);
+  void showTabFields();
+  void locateSum();
+  void countTotal();
+  void runPrintSets();
+  void viewDocument();
+  void changeCounterparty();
+  void refresh();
+  void payDocument();
+  void postDocument();
+  void recalculate();
+  void writeExchangeFile();
+  void readExchangeFile();
+  void copyDocument();
+  void print();
+  void toggleMark();
+
+  const Byte action_;
+  const bool receipts_ = action_ == 2;
+  const bool viewOnly_;
+  const LaterProcedures& later_ = Later();
+  Table<ShetRecord>& shet_ = Shet();
+  ShetRecord& d_ = shet_.rec;
+  Table<ClientsRecord>& clients_ = Clients();
+  Date date1_ = PeriodStartDate(SetUp().rec.PERIOD), date2_ = GetWorkDate();
+  Decimal total_ = 0;
+  Byte reload_ = 0, recalcOption_ = 1;
+  std::set<Long> marks_;
+  std::string exchangePath_;
+  const char* priceKey_ = action_ == 1 ? "VidPrice1" : "VidPrice2";
+  Long priceKind_ = Long(AppSettingsStore().getNumber("", priceKey_, 0));
+  // "Копия" primed a copy of copySource_: the form gets its lines.
+  bool copyPending_ = false;
+  Long copySource_ = 0;
+
+  ui::WindowController w_;
+  const Top top_;
+  ui::BrowseListManager list_;
+  ui::ControlResizer resizer_;
+  ui::HeaderSorter sorter_;
+  ui::ColumnAutoSizer sizer_;
+  ui::ColumnLayoutManager layouts_;
+  const Commands commands_;
+};
+
+StockList::StockList(Byte action, bool viewOnly)
+    : action_(action),
+      viewOnly_(viewOnly),
+      w_(receipts_ ? "Приход склада" : "Расход склада", {.procedure = "Browse_Sclad",
+                                                         .icon = receipts_ ? "go-down" : "go-up",
+                                                         .help = kHelp,
+                                                         .minSize = {400, 200}}),
+      top_(declareTop()),
+      list_(w_, shet_, &shet_.relations(), stockColumns(d_, clients_),
+            stockOrders(d_, action_, receipts_, date1_, date2_), {.name = "?BROWSE:1"}),
+      resizer_(w_),
+      sorter_(list_, {.key = "Browse_Sclad"}),
+      sizer_(list_),
+      layouts_(list_, {.procedure = "Browse_Sclad"}),
+      commands_(declareCommands()) {
+  list_.watch(&reload_);
+  // As every list over a period, it opens in its list, not in the first date.
+  w_.onOpen([this] { list_.list().focus(); });
+  list_.onRow([this](ui::Row& row) { decorateRow(row, d_, marks_); });
+  if (later_.Form_Sclad && !viewOnly_) {
+    list_.updateButtons(&commands_.insert, &commands_.change, &commands_.remove);
+  } else {
+    for (ui::Control* c : {&commands_.insert, &commands_.change, &commands_.remove, &commands_.copy})
+      c->disable();
   }
-  return s;
+  declarePopup();
+  bindHandlers();
 }
 
-void Browse_Sclad(const ThreadParams& params) {
-  const int request = ui::takeRequest();
-  auto& shet = Shet();
-  ShetRecord& d = shet.rec;
-  auto& clients = Clients();
-  RelationsOpen clientsOpen(clients.relations());
-  TableOpen shetOpen(shet);
-  LoadSetUp();
-  const Byte action = Byte(std::atoi(params.p1.c_str()));
-  Date date1 = PeriodStartDate(SetUp().rec.PERIOD), date2 = GetWorkDate();
-  Decimal total = 0;
-  Byte reload = 0, recalcOption = 1;
-  std::set<Long> marks;
-  std::string exchangePath;
-  const char* priceKey = action == 1 ? "VidPrice1" : "VidPrice2";
-  Long priceKind = Long(AppSettingsStore().getNumber("", priceKey, 0));
-  bool copyPending = false;
-  Long copySource = 0;
-  const LaterProcedures& later = Later();
-
-  const bool receipts = action == 2;
-  ui::WindowController w(receipts ? "Приход склада" : "Расход склада",
-                         {.procedure = "Browse_Sclad",
-                          .icon = receipts ? "go-down" : "go-up",
-                          .help = kHelp,
-                          .minSize = {400, 200}});
-  auto& top = w.row();
+StockList::Top StockList::declareTop() {
+  auto& top = w_.row();
   auto& fromHalf = top.row();
   auto& toHalf = top.row();
   const ui::PeriodControls period =
       ui::periodFields(fromHalf, toHalf,
-                       {.date = &date1,
+                       {.date = &date1_,
                         .prompt = "Период с",
                         .promptOptions = {.name = "?PROMPT5"},
                         .entry = {.name = "?LOC:DATE_1", .width = 50},
                         .calendar = {.name = "?BCALEND1", .tip = "Календарь", .icon = "calendar"}},
-                       {.date = &date2,
+                       {.date = &date2_,
                         .prompt = "по",
                         .promptOptions = {.name = "?STRING5"},
                         .entry = {.name = "?LOC:DATE_2", .width = 50},
                         .calendar = {.name = "?BCALEND2", .tip = "Календарь", .icon = "calendar"}});
   top.stretch();
   auto& sumPrompt = top.prompt("Сумма документа", {.name = "?PROMPT:S1", .hidden = true});
-  auto& sumEntry = top.entry(&d.S1, "n21.2~ руб.~b", {.name = "?SHE:S1", .hidden = true, .width = 80});
+  auto& sumEntry = top.entry(&d_.S1, "n21.2~ руб.~b", {.name = "?SHE:S1", .hidden = true, .width = 80});
   auto& totals = top.button("Итого", {.name = "?LOC:CALCB"});
-  top.text(&total, "n-24.2~ руб.~b", {.name = "?LOC:ISUMMA", .width = 90});
+  top.text(&total_, "n-24.2~ руб.~b", {.name = "?LOC:ISUMMA", .width = 90});
+  return {period, sumPrompt, sumEntry, totals};
+}
 
-  ui::BrowseListManager list(w, shet, &shet.relations(), stockColumns(d, clients),
-                             stockOrders(d, action, receipts, date1, date2), {.name = "?BROWSE:1"});
-  list.watch(&reload);
-  // As every list over a period, it opens in its list, not in the first date.
-  w.onOpen([&] { list.list().focus(); });
-  list.onRow([&](ui::Row& row) { decorateRow(row, d, marks); });
-  ui::ControlResizer resizer(w);
-  ui::HeaderSorter sorter(list, {.key = "Browse_Sclad"});
-  ui::ColumnAutoSizer sizer(list);
-  ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_Sclad"});
-
-  declareLegend(w, receipts);
-
-  auto& first = w.row();
+StockList::Commands StockList::declareCommands() {
+  declareLegend(w_, receipts_);
+  auto& first = w_.row();
   auto& view = first.button("Документ", {.name = "?VIEW", .icon = "document-open", .disabled = true});
   auto& printSets =
       first.button("Набор для печати [Alt+Z]", {.name = "?PRINTNABOR", .icon = "print", .disabled = true});
@@ -355,9 +434,9 @@ void Browse_Sclad(const ThreadParams& params) {
   first.stretch();
   auto& kassa = first.button("Оплата [F11]", {.name = "?KASSA", .disabled = true});
   auto& goSclad = first.button("Проводка [F12]", {.name = "?GOSCLAD", .disabled = true});
-  auto& recalc = first.button("Перерасчет и знак", {.name = "?CALCPROC", .disabled = !later.AskReCalcShet});
-  auto& second = w.row();
-  w.helpButton(second, {.name = "?HELP"});
+  auto& recalc = first.button("Перерасчет и знак", {.name = "?CALCPROC", .disabled = !later_.AskReCalcShet});
+  auto& second = w_.row();
+  w_.helpButton(second, {.name = "?HELP"});
   auto& write = second.button("Записать", {.name = "?WRITE", .disabled = true});
   auto& read = second.button("Загрузить", {.name = "?READ"});
   second.stretch();
@@ -365,201 +444,256 @@ void Browse_Sclad(const ThreadParams& params) {
   auto& insert = second.button("Добавить", {.name = "?INSERT", .icon = "insert"});
   auto& change = second.button("Изменить", {.name = "?CHANGE", .icon = "change"});
   auto& remove = second.button("Удалить", {.name = "?DELETE", .icon = "delete"});
+  return {view,   printSets, viewClient, refresh, print,  kassa,  goSclad,
+          recalc, write,     read,       copy,    insert, change, remove};
+}
 
-  const bool viewOnly = request == ui::request::View;
-  if (later.Form_Sclad && !viewOnly) {
-    list.updateButtons(&insert, &change, &remove);
-  } else {
-    for (ui::Control* c : {&insert, &change, &remove, &copy}) c->disable();
-  }
-  // The form gets the list's price kind, and whether the new record is a
-  // copy; a copy's lines are copied before the form opens and go with the
-  // document when the form gives it up (the list's cancel of its primed
-  // record) or its program ends first (the next start's removal of it).
-  list.setForm([&](int req) {
-    if (!later.Form_Sclad || (viewOnly && req != ui::request::View)) return int(ui::response::Cancelled);
-    const bool copying = req == ui::request::Insert && std::exchange(copyPending, false);
-    if (copying) copyLines(copySource, d.NUMBER);
-    return ui::callProcedure([&] { later.Form_Sclad(priceKind, copying); }, req);
-  });
-  list.onPrime([&](bool keep) {
-    if (!keep) d.REMARK = "";
-    d.YEAR = GetWorkDate().year();
-    d.ACTIONX = action;
-    d.SPISANO = 0;
-  });
-  list.popupItem("Обновить", refresh);
-  list.popupSeparator();
-  list.popupItem("Проводка [F12]", goSclad);
-  list.popupItem("Копия", copy);
-  list.popupSeparator();
-  list.popupItem("Оплата [F11]", kassa);
-  list.popupSeparator();
-  list.popupItem("Записать", write);
-  list.popupItem("Загрузить", read);
-  list.popupSeparator();
-  list.popupItem("Перерасчет и знак", recalc);
-  list.popupItem("Набор для печати [Alt+Z]", printSets);
-  list.popupSeparator();
-  list.popupItem("Документ", view);
-  list.popupItem("Контрагент", viewClient);
-  list.afterReload([&] {
-    for (ui::Control* c : {&view, &goSclad, &kassa, &viewClient, &printSets, &write})
-      c->enable(!list.empty());
-    copy.enable(!list.empty() && later.Form_Sclad && !viewOnly);
-    recalc.enable(!list.empty() && later.AskReCalcShet);
-  });
+void StockList::declarePopup() {
+  const Commands& c = commands_;
+  list_.popupItem("Обновить", c.refresh);
+  list_.popupSeparator();
+  list_.popupItem("Проводка [F12]", c.goSclad);
+  list_.popupItem("Копия", c.copy);
+  list_.popupSeparator();
+  list_.popupItem("Оплата [F11]", c.kassa);
+  list_.popupSeparator();
+  list_.popupItem("Записать", c.write);
+  list_.popupItem("Загрузить", c.read);
+  list_.popupSeparator();
+  list_.popupItem("Перерасчет и знак", c.recalc);
+  list_.popupItem("Набор для печати [Alt+Z]", c.printSets);
+  list_.popupSeparator();
+  list_.popupItem("Документ", c.view);
+  list_.popupItem("Контрагент", c.viewClient);
+}
 
-  // Period: a start after the end is pulled back to it, an end before the
-  // start pulled up.
-  auto periodChanged = [&](bool start) {
-    if (date2 < date1) (start ? date1 : date2) = start ? date2 : date1;
-    list.reload();
-  };
-  w.onAccepted(*period.start, [&] { periodChanged(true); });
-  w.onAccepted(*period.end, [&] { periodChanged(false); });
-  auto pickDate = [&](Date& date, bool start) {
-    if (Calendar(date)) periodChanged(start);
-  };
-  w.onAccepted(*period.startCalendar, [&] { pickDate(date1, true); });
-  w.onAccepted(*period.endCalendar, [&] { pickDate(date2, false); });
-  w.onNewSelection(*list.sheet(), [&] {
-    const int tab = list.sheet()->selected();
-    const bool dated = tab != 7 && tab != 8;
-    for (ui::Control* c : {period.startPrompt, period.start, period.endPrompt, period.end,
-                           period.startCalendar, period.endCalendar})
-      c->show(dated);
-    sumPrompt.show(tab == 8);
-    sumEntry.show(tab == 8);
-    list.list().focus();
-  });
-  w.onAccepted(sumEntry, [&] {
-    list.locateText(Decimal(d.S1).toString());
-    list.list().focus();
-  });
-
-  // The period total, whatever the tab, its filter or the marks.
-  w.onAccepted(totals, [&] {
-    const int choice = ui::popup("[select]Все|[select]Проведенные|[select]Без проводки|-|[cancel]Отменить");
-    if (choice >= 1 && choice <= 3) {
-      ui::WaitCursor busy;
-      total = periodTotal(shet, action, date1, date2, choice);
-    } else if (choice == 4) {
-      total = 0;
-    }
-    list.list().focus();
-  });
-
-  auto selected = [&] { return !list.empty() && d.NUMBER != 0; };
-  auto afterCall = [&] {
-    list.reload();
-    list.list().focus();
-  };
-  auto runPrintSets = [&] {
-    if (!selected() || !later.Browse_PrintNabor) return;
-    Byte ran = 0;
-    const std::string marked = MarksString(marks);
-    later.Browse_PrintNabor(d.NUMBER, marked, ran);
-    if (ran != 0) marks.clear();
-    afterCall();
-  };
-  w.onAccepted(view, [&] {
-    if (!selected() || !later.Form_Sclad) return;
-    ui::callProcedure([&] { later.Form_Sclad(priceKind, false); }, ui::request::View);
-    afterCall();
-  });
-  w.onAccepted(viewClient, [&] {
-    if (!selected()) return;
-    if (d.POTREB == 0) {
-      Tell(" Для документа не указан контрагент !");
-      return;
-    }
-    if (FetchByNumber(clients, d.POTREB) != Status::Ok) {
-      Tell(" Нет доступа к карточке контрагента !");
-      return;
-    }
-    if (ui::callProcedure(Form_Client, ui::request::Change) == ui::response::Completed) afterCall();
-  });
-  w.onAccepted(refresh, [&] {
-    marks.clear();
-    afterCall();
-  });
-  w.onAccepted(printSets, runPrintSets);
-  w.onAccepted(kassa, [&] {
-    if (!selected()) return;
-    const Long number = d.NUMBER;
-    Browse_Oplata(number, reload);
-    afterCall();
-  });
-  w.onAccepted(goSclad, [&] {
-    if (!selected()) return;
-    CheckMove(reload);
-    afterCall();
-  });
-  w.onAccepted(recalc, [&] {
-    if (!selected() || !later.AskReCalcShet) return;
-    if (d.POTREB == 0 || FetchByNumber(clients, d.POTREB) != Status::Ok) clients.clear();
-    Decimal percent = clients.rec.PROCENT;
-    later.AskReCalcShet(reload, percent, recalcOption);
-    afterCall();
-  });
-  w.onAccepted(write, [&] {
-    if (!selected()) return;
-    WriteShetFile(d.NUMBER, d.NOMER, Byte(d.DATEX.day()), exchangePath);
-    afterCall();
-  });
-  w.onAccepted(read, [&] {
-    OpenShetFile(reload, action, exchangePath);
-    afterCall();
-  });
-  w.onAccepted(copy, [&] {
-    if (selected()) {
-      copyPending = true;
-      copySource = d.NUMBER;
-    }
-    list.insert(/*keepBuffer=*/copyPending);
-  });
-  w.onAccepted(print, [&] {
-    const bool lines = selected() && d.CALCREC != 0;
-    const int choice = ui::popup(printMenu(lines, later));
-    if (choice >= 1 && choice <= 11) {
-      startPrintedForm(kPrintItems[choice - 1], d.NUMBER, later);
-    } else if (choice == 12) {
-      runPrintSets();
-    }
-    list.list().focus();
-  });
-
+void StockList::bindHandlers() {
+  const Commands& c = commands_;
+  const ui::PeriodControls& period = top_.period;
+  list_.setForm([this](int request) { return openForm(request); });
+  list_.onPrime([this](bool copy) { primeDocument(copy); });
+  list_.afterReload([this] { enableCommands(); });
+  w_.onAccepted(*period.start, [this] { keepPeriodInOrder(true); });
+  w_.onAccepted(*period.end, [this] { keepPeriodInOrder(false); });
+  w_.onAccepted(*period.startCalendar, [this] { pickPeriodDate(date1_, true); });
+  w_.onAccepted(*period.endCalendar, [this] { pickPeriodDate(date2_, false); });
+  w_.onNewSelection(*list_.sheet(), [this] { showTabFields(); });
+  w_.onAccepted(top_.sumEntry, [this] { locateSum(); });
+  w_.onAccepted(top_.totals, [this] { countTotal(); });
+  w_.onAccepted(c.view, [this] { viewDocument(); });
+  w_.onAccepted(c.viewClient, [this] { changeCounterparty(); });
+  w_.onAccepted(c.refresh, [this] { refresh(); });
+  w_.onAccepted(c.printSets, [this] { runPrintSets(); });
+  w_.onAccepted(c.kassa, [this] { payDocument(); });
+  w_.onAccepted(c.goSclad, [this] { postDocument(); });
+  w_.onAccepted(c.recalc, [this] { recalculate(); });
+  w_.onAccepted(c.write, [this] { writeExchangeFile(); });
+  w_.onAccepted(c.read, [this] { readExchangeFile(); });
+  w_.onAccepted(c.copy, [this] { copyDocument(); });
+  w_.onAccepted(c.print, [this] { print(); });
   // The list's keys want a document.
-  auto listKey = [&](const std::function<void()>& act) {
-    return [&, act] {
-      if (!selected()) {
-        Tell(" В текущем списке нет документов !");
-        return;
-      }
-      act();
-    };
-  };
-  w.onAlertKey(key::F11, listKey([&] { w.post(event::Accepted, kassa.id()); }));
-  w.onAlertKey(key::F12, listKey([&] { w.post(event::Accepted, goSclad.id()); }));
-  w.onAlertKey(key::Alt | 'Z', listKey([&] { w.post(event::Accepted, printSets.id()); }));
-  w.onAlertKey(key::Space, listKey([&] {
-                 if (d.CALCREC == 0) {
-                   Tell(" В документе нет выписанных позиций !");
-                   return;
-                 }
-                 if (marks.erase(d.NUMBER) == 0) {
-                   if (marks.size() >= kMostMarks) {
-                     Tell(" Для печати можно отметить не более 99 документов !");
-                     return;
-                   }
-                   marks.insert(d.NUMBER);
-                 }
-                 list.move(toolbar::Down);
-                 ToggleFlag(reload);
-               }));
+  w_.onAlertKey(key::F11, [this] {
+    if (documentSelected()) press(commands_.kassa);
+  });
+  w_.onAlertKey(key::F12, [this] {
+    if (documentSelected()) press(commands_.goSclad);
+  });
+  w_.onAlertKey(key::Alt | 'Z', [this] {
+    if (documentSelected()) press(commands_.printSets);
+  });
+  w_.onAlertKey(key::Space, [this] {
+    if (documentSelected()) toggleMark();
+  });
+}
 
-  w.run();
-  AppSettingsStore().setNumber("", priceKey, priceKind);
+void StockList::run() {
+  w_.run();
+  AppSettingsStore().setNumber("", priceKey_, priceKind_);
+}
+
+// Whether a document is selected; told when none is.
+bool StockList::documentSelected() {
+  if (selected()) return true;
+  Tell(" В текущем списке нет документов !");
+  return false;
+}
+
+void StockList::reloadList() {
+  list_.reload();
+  list_.list().focus();
+}
+
+void StockList::enableCommands() {
+  const Commands& c = commands_;
+  for (ui::Control* b : {&c.view, &c.goSclad, &c.kassa, &c.viewClient, &c.printSets, &c.write})
+    b->enable(!list_.empty());
+  c.copy.enable(!list_.empty() && later_.Form_Sclad && !viewOnly_);
+  c.recalc.enable(!list_.empty() && later_.AskReCalcShet);
+}
+
+// The form gets the list's price kind, and whether the new record is a
+// copy; a copy's lines are copied before the form opens and go with the
+// document when the form gives it up (the list's cancel of its primed
+// record) or its program ends first (the next start's removal of it).
+int StockList::openForm(int request) {
+  if (!later_.Form_Sclad || (viewOnly_ && request != ui::request::View)) return int(ui::response::Cancelled);
+  const bool copying = request == ui::request::Insert && std::exchange(copyPending_, false);
+  if (copying) copyLines(copySource_, d_.NUMBER);
+  return ui::callProcedure([&] { later_.Form_Sclad(priceKind_, copying); }, request);
+}
+
+// A new document of the list's direction, unposted, in the work year.
+void StockList::primeDocument(bool copy) {
+  if (!copy) d_.REMARK = "";
+  d_.YEAR = GetWorkDate().year();
+  d_.ACTIONX = action_;
+  d_.SPISANO = 0;
+}
+
+// A start after the end is pulled back to it, an end before the start
+// pulled up.
+void StockList::keepPeriodInOrder(bool startChanged) {
+  if (date2_ < date1_) (startChanged ? date1_ : date2_) = startChanged ? date2_ : date1_;
+  list_.reload();
+}
+
+void StockList::pickPeriodDate(Date& date, bool start) {
+  if (Calendar(date)) keepPeriodInOrder(start);
+}
+
+// The period shows on the dated tabs, the sum looked for on the last.
+void StockList::showTabFields() {
+  const int tab = list_.sheet()->selected();
+  const bool dated = tab != 7 && tab != 8;
+  const ui::PeriodControls& p = top_.period;
+  for (ui::Control* c : {p.startPrompt, p.start, p.endPrompt, p.end, p.startCalendar, p.endCalendar})
+    c->show(dated);
+  top_.sumPrompt.show(tab == 8);
+  top_.sumEntry.show(tab == 8);
+  list_.list().focus();
+}
+
+void StockList::locateSum() {
+  list_.locateText(Decimal(d_.S1).toString());
+  list_.list().focus();
+}
+
+// The period total, whatever the tab, its filter or the marks.
+void StockList::countTotal() {
+  const int choice = ui::popup("[select]Все|[select]Проведенные|[select]Без проводки|-|[cancel]Отменить");
+  if (choice >= 1 && choice <= 3) {
+    ui::WaitCursor busy;
+    total_ = periodTotal(shet_, action_, date1_, date2_, choice);
+  } else if (choice == 4) {
+    total_ = 0;
+  }
+  list_.list().focus();
+}
+
+// The print sets for the selected document, or the marked ones; the marks
+// go once a set ran.
+void StockList::runPrintSets() {
+  if (!selected() || !later_.Browse_PrintNabor) return;
+  Byte ran = 0;
+  const std::string marked = MarksString(marks_);
+  later_.Browse_PrintNabor(d_.NUMBER, marked, ran);
+  if (ran != 0) marks_.clear();
+  reloadList();
+}
+
+void StockList::viewDocument() {
+  if (!selected() || !later_.Form_Sclad) return;
+  ui::callProcedure([&] { later_.Form_Sclad(priceKind_, false); }, ui::request::View);
+  reloadList();
+}
+
+void StockList::changeCounterparty() {
+  if (!selected()) return;
+  if (d_.POTREB == 0) {
+    Tell(" Для документа не указан контрагент !");
+    return;
+  }
+  if (FetchByNumber(clients_, d_.POTREB) != Status::Ok) {
+    Tell(" Нет доступа к карточке контрагента !");
+    return;
+  }
+  if (ui::callProcedure(Form_Client, ui::request::Change) == ui::response::Completed) reloadList();
+}
+
+void StockList::refresh() {
+  marks_.clear();
+  reloadList();
+}
+
+void StockList::payDocument() {
+  if (!selected()) return;
+  const Long number = d_.NUMBER;
+  Browse_Oplata(number, reload_);
+  reloadList();
+}
+
+void StockList::postDocument() {
+  if (!selected()) return;
+  CheckMove(reload_);
+  reloadList();
+}
+
+// The recalculation starts from the counterparty's percent.
+void StockList::recalculate() {
+  if (!selected() || !later_.AskReCalcShet) return;
+  if (d_.POTREB == 0 || FetchByNumber(clients_, d_.POTREB) != Status::Ok) clients_.clear();
+  Decimal percent = clients_.rec.PROCENT;
+  later_.AskReCalcShet(reload_, percent, recalcOption_);
+  reloadList();
+}
+
+void StockList::writeExchangeFile() {
+  if (!selected()) return;
+  WriteShetFile(d_.NUMBER, d_.NOMER, Byte(d_.DATEX.day()), exchangePath_);
+  reloadList();
+}
+
+void StockList::readExchangeFile() {
+  OpenShetFile(reload_, action_, exchangePath_);
+  reloadList();
+}
+
+// A new document primed as a copy of the selected one; its lines follow
+// when the form opens (openForm).
+void StockList::copyDocument() {
+  if (selected()) {
+    copyPending_ = true;
+    copySource_ = d_.NUMBER;
+  }
+  list_.insert(/*keepBuffer=*/copyPending_);
+}
+
+void StockList::print() {
+  const bool lines = selected() && d_.CALCREC != 0;
+  const int choice = ui::popup(printMenu(lines, later_));
+  if (choice >= 1 && choice <= 11) {
+    startPrintedForm(kPrintItems[choice - 1], d_.NUMBER, later_);
+  } else if (choice == 12) {
+    runPrintSets();
+  }
+  list_.list().focus();
+}
+
+// Space marks the document for the print sets, or unmarks it, and moves on.
+void StockList::toggleMark() {
+  if (const char* refusal = ToggleMark(marks_, d_)) return Tell(refusal);
+  list_.move(toolbar::Down);
+  ToggleFlag(reload_);
+}
+
+}  // namespace
+
+void Browse_Sclad(const ThreadParams& params) {
+  const int request = ui::takeRequest();
+  RelationsOpen clientsOpen(Clients().relations());
+  TableOpen shetOpen(Shet());
+  LoadSetUp();
+  StockList list(Byte(std::atoi(params.p1.c_str())), request == ui::request::View);
+  list.run();
   LastResponse = ui::response::Cancelled;
 }

@@ -5,6 +5,7 @@
 
 #include "core/work_date.h"
 #include "core/later_procedures.h"
+#include "documents/rules/print_marks.h"
 #include "documents/stock_list.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
