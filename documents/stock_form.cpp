@@ -345,6 +345,277 @@ void NextDocumentNumber(Byte kind, Long& number, Date date, Byte direction) {
   number = highest + 1;
 }
 
+namespace {
+
+// The form of a stock document: its header on the first tab, the parties
+// on the second, its lines on the third, and what the form's buttons, keys
+// and dates dragged about do.
+class StockForm {
+ public:
+  StockForm(ui::RecordForm& form, Long& priceKind);
+  StockForm(const StockForm&) = delete;
+  StockForm& operator=(const StockForm&) = delete;
+
+  void run();
+
+ private:
+  void lockWhenViewing();
+  void bindHandlers();
+
+  void showRate();
+  void focusFirst();
+  void followChange();
+  void takeYear() { d_.YEAR = d_.DATEX.year(); }
+  void pickDate();
+  void dropDate(ui::Control& field, Date& date, const Event& e);
+  void clearNegativeNumbers();
+  void proposeNumber(Byte kind, Long& number, const Date& date, ui::Control& field);
+  void refuseBlacklisted();
+  bool choosePartner();
+  bool chooseOwn();
+  void takeTypedParty(Long& field, bool own, ui::Control& entry);
+  void takeDefaultEnterprise();
+  template <class Field>
+  void choosePerson(ui::Control& field, Field& text);
+  bool maySave();
+
+  ui::RecordForm& form_;
+  ShetRecord& d_ = Shet().rec;
+  ClientsRecord& other_ = Clients().rec;
+  ClientsRecord& own_ = Clients2().rec;
+  const bool viewing_;
+  const bool inserting_;
+  // The paid sum was counted in the direction the document opened with.
+  const Byte openingDirection_ = d_.ACTIONX;
+  const Decimal openingPaid_ = d_.SOPLATA;
+  const Long number_ = d_.NUMBER;
+  // The conventional unit's rate with its percent.
+  Decimal rate_;
+
+  ui::Sheet& sheet_;
+  const DocumentTab doc_;
+  const PartiesTab parties_;
+  DocumentLines lines_;
+  ui::ControlResizer resizer_;
+};
+
+StockForm::StockForm(ui::RecordForm& form, Long& priceKind)
+    : form_(form),
+      viewing_(form.viewing()),
+      inserting_(form.inserting()),
+      sheet_(form.sheet({}, {.name = "?SHEET1"})),
+      doc_(declareDocumentTab(sheet_, d_, ActivityKindItems(), rate_,
+                              viewing_ ? ui::Picker::None : ui::Picker::Auto)),
+      parties_(declarePartiesTab(
+          sheet_, d_, other_, own_,
+          ui::tableItems(Liza(), {.key = LIZ::BY_NAME, .text = LIZ::NAME, .value = LIZ::NUMBER}))),
+      lines_(form, sheet_.tab("&3. Содержание", {.name = "?TAB3", .tip = "Содержание документа"}), priceKind,
+             viewing_),
+      resizer_(form) {
+  form_.setTitle(titleOf(form_.request(), d_));
+  fetchParties(d_);
+  showRate();
+  form_.buttons({.saveTip = "Выполнить операцию", .cancelTip = "Отменить операцию"});
+  if (viewing_) lockWhenViewing();
+  bindHandlers();
+}
+
+void StockForm::lockWhenViewing() {
+  for (ui::Control* c : std::initializer_list<ui::Control*>{
+           &doc_.calendar, &doc_.kindList, &doc_.cash, &doc_.numberWaybill, &doc_.numberProxy,
+           &doc_.numberInvoice, &parties_.pickPartner, &parties_.responsible, &parties_.pickOwn,
+           &parties_.head, &parties_.accountant, &parties_.storekeeper, &parties_.defaults})
+    form_.lockWhenViewing(*c);
+}
+
+void StockForm::bindHandlers() {
+  const DocumentTab& doc = doc_;
+  const PartiesTab& parties = parties_;
+  form_.onOpen([this] { focusFirst(); });
+  form_.onIdle([this] { followChange(); });
+  form_.onAccepted(doc.dateField, [this] { takeYear(); });
+  form_.onAccepted(doc.calendar, [this] { pickDate(); });
+  // The document's date dragged onto one of its other dates.
+  const std::pair<ui::Control*, Date*> dropDates[] = {{&doc.waybillDate, &d_.DATE_N},
+                                                      {&doc.proxyDate, &d_.DOV_D},
+                                                      {&doc.invoiceDate, &d_.DATE_F},
+                                                      {&doc.paymentDate, &d_.DOC_D}};
+  for (const auto& [field, date] : dropDates)
+    form_.onFieldEvent(*field, event::Drop,
+                       [this, field, date](const Event& e) { dropDate(*field, *date, e); });
+  for (ui::Control* c : {&doc.proxyNumber, &doc.paymentNumber})
+    form_.onAccepted(*c, [this] { clearNegativeNumbers(); });
+  form_.onAccepted(doc.numberWaybill,
+                   [this] { proposeNumber(1, d_.NOMER_N, d_.DATE_N, doc_.waybillNumber); });
+  form_.onAccepted(doc.numberInvoice,
+                   [this] { proposeNumber(2, d_.NOMER_F, d_.DATE_F, doc_.invoiceNumber); });
+  // The power of attorney is numbered within the document's year.
+  form_.onAccepted(doc.numberProxy, [this] { proposeNumber(3, d_.DOV_N, d_.DATEX, doc_.proxyNumber); });
+  form_.onAccepted(parties.pickPartner, [this] { choosePartner(); });
+  form_.onAccepted(parties.pickOwn, [this] { chooseOwn(); });
+  form_.onAccepted(parties.partnerNumber,
+                   [this] { takeTypedParty(d_.POTREB, false, parties_.partnerNumber); });
+  form_.onAccepted(parties.ownNumber, [this] { takeTypedParty(d_.PAY, true, parties_.ownNumber); });
+  form_.onAccepted(parties.defaults, [this] { takeDefaultEnterprise(); });
+  // The persons' list, opened at the name the field holds.
+  form_.onFieldEvent(parties.responsible, event::AlertKey, [this](const Event& e) {
+    if (!viewing_ && (e.param == key::KeypadPlus || e.param == key::MouseRight))
+      choosePerson(parties_.responsible, d_.L2S);
+  });
+  form_.onFieldEvent(doc.through, event::AlertKey, [this](const Event& e) {
+    if (!viewing_ && (e.param == key::KeypadPlus || e.param == key::MouseRight))
+      choosePerson(doc_.through, d_.CH_KOGO);
+  });
+  form_.onSave([this] { return maySave(); });
+}
+
+// What the line commands wrote is not given up with the header: a new
+// document cancelled goes with its lines, a change cancelled leaves the
+// stored totals counted from the stored lines.
+void StockForm::run() {
+  const int response = form_.run();
+  if (response == ui::response::Completed || viewing_) return;
+  if (inserting_) RemoveDocumentWithLines(number_);
+  else if (lines_.wrote()) RecountStoredTotals(number_);
+}
+
+void StockForm::showRate() {
+  rate_ =
+      (Decimal(d_.KURS_UE) * Decimal(d_.PROC_UE) * Decimal::fromUnits(1, 2) + Decimal(d_.KURS_UE)).rounded(2);
+}
+
+void StockForm::focusFirst() {
+  if (viewing_) {
+    sheet_.select(3);
+    lines_.focus();
+  } else {
+    doc_.numberField.focus();
+  }
+}
+
+// The cards of the parties and the rate follow every change.
+void StockForm::followChange() {
+  fetchParties(d_);
+  showRate();
+}
+
+void StockForm::pickDate() {
+  if (Calendar(d_.DATEX)) takeYear();
+  doc_.dateField.focus();
+}
+
+void StockForm::dropDate(ui::Control& field, Date& date, const Event& e) {
+  if (viewing_ || e.value != kMinusDate) return;
+  date = d_.DATEX;
+  field.focus();
+}
+
+void StockForm::clearNegativeNumbers() {
+  if (d_.DOV_N < 0) d_.DOV_N = 0;
+  if (d_.DOC_N < 0) d_.DOC_N = 0;
+}
+
+void StockForm::proposeNumber(Byte kind, Long& number, const Date& date, ui::Control& field) {
+  NextDocumentNumber(kind, number, date, d_.ACTIONX);
+  field.focus();
+}
+
+// A counterparty in the blacklist never stays on a document, however it
+// came there.
+void StockForm::refuseBlacklisted() {
+  fetchParties(d_);
+  if (d_.POTREB == 0 || other_.BLACKLIS == 0) return;
+  Tell(kBlackList);
+  d_.POTREB = 0;
+  fetchParties(d_);
+}
+
+bool StockForm::choosePartner() {
+  Clients().clear();
+  other_.NOMER = d_.POTREB;
+  const bool chosen = pickClient("2", "");
+  if (chosen) {
+    if (d_.L2S.isBlank()) d_.L2S = other_.L2.str();
+    d_.POTREB = other_.NOMER;
+  }
+  refuseBlacklisted();
+  LastResponse = ui::response::Cancelled;
+  return chosen;
+}
+
+// The own enterprise, with its head and chief accountant.
+bool StockForm::chooseOwn() {
+  const std::string name = own_.PAY.str();
+  Clients().clear();
+  other_.PAY = name;
+  other_.NOMER = d_.PAY;
+  const bool chosen = pickClient("1", name);
+  if (chosen) {
+    d_.PAY = other_.NOMER;
+    fetchParties(d_);
+    d_.L0 = own_.L0;
+    d_.L1 = own_.L1;
+  }
+  fetchParties(d_);
+  LastResponse = ui::response::Cancelled;
+  return chosen;
+}
+
+// A number typed in: a missing counterparty opens the list.
+void StockForm::takeTypedParty(Long& field, bool own, ui::Control& entry) {
+  if (field != 0) {
+    auto& clients = Clients();
+    clients.clear();
+    clients.rec.NOMER = field;
+    if (!clients.file().fetchOrClear(CLI::BY_NUMBER) && !(own ? chooseOwn() : choosePartner())) entry.focus();
+  }
+  if (!own) refuseBlacklisted();
+  fetchParties(d_);
+}
+
+void StockForm::takeDefaultEnterprise() {
+  if (!ask(" Установить предприятие по умолчанию из настройки программы ?")) return;
+  auto& enterprises = Clients2();
+  if (FetchByNumber(enterprises, SetUp().rec.PAY) == Status::Ok) {
+    d_.PAY = own_.NOMER;
+    d_.L0 = own_.L0;
+    d_.L1 = own_.L1;
+  }
+  fetchParties(d_);
+  parties_.pickOwn.focus();
+}
+
+template <class Field>
+void StockForm::choosePerson(ui::Control& field, Field& text) {
+  auto& liza = Liza();
+  liza.clear();
+  liza.rec.NAME = std::string(utf8Left(text.str(), 40));
+  if (ui::callProcedure(Browse_Liza, ui::request::Select) == ui::response::Completed)
+    text = liza.rec.NAME.str();
+  LastResponse = ui::response::Cancelled;
+  field.focus();
+}
+
+bool StockForm::maySave() {
+  if (auto o = TotalsOverflow(d_)) {
+    Tell(OverflowText(*o));
+    return false;
+  }
+  // A rate no column of the books takes is never left out of them unseen.
+  const std::string unbucketed = unbucketedRates(d_.NUMBER);
+  if (!unbucketed.empty() && !ask((" НДС" + unbucketed +
+                                   " не войдет ни в одну графу книги продаж и книги покупок, только в итог "
+                                   "документа.|Сохранить документ ?")
+                                      .c_str()))
+    return false;
+  takeYear();
+  // The paid sum was counted in the other direction.
+  d_.SOPLATA = d_.ACTIONX != openingDirection_ ? -openingPaid_ : openingPaid_;
+  return true;
+}
+
+}  // namespace
+
 void Form_Sclad(Long& priceKind, bool copy) {
   auto& shet = Shet();
   ShetRecord& d = shet.rec;
@@ -370,208 +641,11 @@ void Form_Sclad(Long& priceKind, bool copy) {
     form.run();
     return;
   }
-  const bool viewing = form.viewing();
   LoadSetUp();
   GetCursUE();
   if (form.inserting()) {
     if (!copy) freshDefaults(d);
     newDocumentDates(d);
   }
-  const Byte openingDirection = d.ACTIONX;
-  const Decimal openingPaid = d.SOPLATA;
-  const Long number = d.NUMBER;
-  const bool inserting = form.inserting();
-  form.setTitle(titleOf(form.request(), d));
-  fetchParties(d);
-  Decimal rate;
-  auto showRate = [&] {
-    rate =
-        (Decimal(d.KURS_UE) * Decimal(d.PROC_UE) * Decimal::fromUnits(1, 2) + Decimal(d.KURS_UE)).rounded(2);
-  };
-  showRate();
-
-  const auto noPickerWhenViewing = viewing ? ui::Picker::None : ui::Picker::Auto;
-  const std::vector<ui::Item> people =
-      ui::tableItems(Liza(), {.key = LIZ::BY_NAME, .text = LIZ::NAME, .value = LIZ::NUMBER});
-  const std::vector<ui::Item> kinds = ActivityKindItems();
-
-  auto& sheet = form.sheet({}, {.name = "?SHEET1"});
-  // ---- 1. The document ----
-  const DocumentTab doc = declareDocumentTab(sheet, d, kinds, rate, noPickerWhenViewing);
-
-  // ---- 2. The parties ----
-  ClientsRecord& other = Clients().rec;
-  ClientsRecord& own = Clients2().rec;
-  const PartiesTab parties = declarePartiesTab(sheet, d, other, own, people);
-
-  // ---- 3. The lines ----
-  auto& tab3 = sheet.tab("&3. Содержание", {.name = "?TAB3", .tip = "Содержание документа"});
-  DocumentLines lines(form, tab3, priceKind, viewing);
-
-  auto buttons = form.buttons({.saveTip = "Выполнить операцию", .cancelTip = "Отменить операцию"});
-  (void)buttons;
-  ui::ControlResizer resizer(form);
-
-  if (viewing) {
-    for (ui::Control* c : std::initializer_list<ui::Control*>{
-             &doc.calendar, &doc.kindList, &doc.cash, &doc.numberWaybill, &doc.numberProxy,
-             &doc.numberInvoice, &parties.pickPartner, &parties.responsible, &parties.pickOwn, &parties.head,
-             &parties.accountant, &parties.storekeeper, &parties.defaults})
-      form.lockWhenViewing(*c);
-  }
-
-  form.onOpen([&] {
-    if (viewing) {
-      sheet.select(3);
-      lines.focus();
-    } else {
-      doc.numberField.focus();
-    }
-  });
-  // The cards of the parties and the rate follow every change.
-  form.onIdle([&] {
-    fetchParties(d);
-    showRate();
-  });
-  form.onAccepted(doc.dateField, [&] { d.YEAR = d.DATEX.year(); });
-  form.onAccepted(doc.calendar, [&] {
-    if (Calendar(d.DATEX)) d.YEAR = d.DATEX.year();
-    doc.dateField.focus();
-  });
-  // The document's date dragged onto one of its other dates.
-  const std::pair<ui::Control*, Date*> dropDates[] = {{&doc.waybillDate, &d.DATE_N},
-                                                      {&doc.proxyDate, &d.DOV_D},
-                                                      {&doc.invoiceDate, &d.DATE_F},
-                                                      {&doc.paymentDate, &d.DOC_D}};
-  for (const auto& [field, date] : dropDates) {
-    form.onFieldEvent(*field, event::Drop, [&, field, date](const Event& e) {
-      if (viewing || e.value != kMinusDate) return;
-      *date = d.DATEX;
-      field->focus();
-    });
-  }
-  for (ui::Control* c : {&doc.proxyNumber, &doc.paymentNumber}) {
-    form.onAccepted(*c, [&] {
-      if (d.DOV_N < 0) d.DOV_N = 0;
-      if (d.DOC_N < 0) d.DOC_N = 0;
-    });
-  }
-  form.onAccepted(doc.numberWaybill, [&] {
-    NextDocumentNumber(1, d.NOMER_N, d.DATE_N, d.ACTIONX);
-    doc.waybillNumber.focus();
-  });
-  form.onAccepted(doc.numberInvoice, [&] {
-    NextDocumentNumber(2, d.NOMER_F, d.DATE_F, d.ACTIONX);
-    doc.invoiceNumber.focus();
-  });
-  // The power of attorney is numbered within the document's year.
-  form.onAccepted(doc.numberProxy, [&] {
-    NextDocumentNumber(3, d.DOV_N, d.DATEX, d.ACTIONX);
-    doc.proxyNumber.focus();
-  });
-
-  // A counterparty in the blacklist never stays on a document, however it
-  // came there.
-  auto refuseBlacklisted = [&] {
-    fetchParties(d);
-    if (d.POTREB == 0 || other.BLACKLIS == 0) return;
-    Tell(kBlackList);
-    d.POTREB = 0;
-    fetchParties(d);
-  };
-  auto choosePartner = [&] {
-    Clients().clear();
-    other.NOMER = d.POTREB;
-    const bool chosen = pickClient("2", "");
-    if (chosen) {
-      if (d.L2S.isBlank()) d.L2S = other.L2.str();
-      d.POTREB = other.NOMER;
-    }
-    refuseBlacklisted();
-    LastResponse = ui::response::Cancelled;
-    return chosen;
-  };
-  auto chooseOwn = [&] {
-    const std::string name = own.PAY.str();
-    Clients().clear();
-    other.PAY = name;
-    other.NOMER = d.PAY;
-    const bool chosen = pickClient("1", name);
-    if (chosen) {
-      d.PAY = other.NOMER;
-      fetchParties(d);
-      d.L0 = own.L0;
-      d.L1 = own.L1;
-    }
-    fetchParties(d);
-    LastResponse = ui::response::Cancelled;
-    return chosen;
-  };
-  form.onAccepted(parties.pickPartner, [&] { choosePartner(); });
-  form.onAccepted(parties.pickOwn, [&] { chooseOwn(); });
-  // A number typed in: a missing counterparty opens the list.
-  auto typedParty = [&](Long& field, bool own, ui::Control& entry) {
-    if (field != 0) {
-      auto& clients = Clients();
-      clients.clear();
-      clients.rec.NOMER = field;
-      if (!clients.file().fetchOrClear(CLI::BY_NUMBER) && !(own ? chooseOwn() : choosePartner()))
-        entry.focus();
-    }
-    if (!own) refuseBlacklisted();
-    fetchParties(d);
-  };
-  form.onAccepted(parties.partnerNumber, [&] { typedParty(d.POTREB, false, parties.partnerNumber); });
-  form.onAccepted(parties.ownNumber, [&] { typedParty(d.PAY, true, parties.ownNumber); });
-  form.onAccepted(parties.defaults, [&] {
-    if (!ask(" Установить предприятие по умолчанию из настройки программы ?")) return;
-    auto& enterprises = Clients2();
-    if (FetchByNumber(enterprises, SetUp().rec.PAY) == Status::Ok) {
-      d.PAY = own.NOMER;
-      d.L0 = own.L0;
-      d.L1 = own.L1;
-    }
-    fetchParties(d);
-    parties.pickOwn.focus();
-  });
-
-  // The persons' list, opened at the name the field holds.
-  auto personPicker = [&](ui::Control& field, auto& text) {
-    form.onFieldEvent(field, event::AlertKey, [&](const Event& e) {
-      if (viewing || (e.param != key::KeypadPlus && e.param != key::MouseRight)) return;
-      auto& liza = Liza();
-      liza.clear();
-      liza.rec.NAME = std::string(utf8Left(text.str(), 40));
-      if (ui::callProcedure(Browse_Liza, ui::request::Select) == ui::response::Completed)
-        text = liza.rec.NAME.str();
-      LastResponse = ui::response::Cancelled;
-      field.focus();
-    });
-  };
-  personPicker(parties.responsible, d.L2S);
-  personPicker(doc.through, d.CH_KOGO);
-
-  form.onSave([&] {
-    if (auto o = TotalsOverflow(d)) {
-      Tell(OverflowText(*o));
-      return false;
-    }
-    // A rate no column of the books takes is never left out of them unseen.
-    const std::string unbucketed = unbucketedRates(d.NUMBER);
-    if (!unbucketed.empty() && !ask((" НДС" + unbucketed +
-                                     " не войдет ни в одну графу книги продаж и книги покупок, только в итог "
-                                     "документа.|Сохранить документ ?")
-                                        .c_str()))
-      return false;
-    d.YEAR = d.DATEX.year();
-    // The paid sum was counted in the other direction.
-    d.SOPLATA = d.ACTIONX != openingDirection ? -openingPaid : openingPaid;
-    return true;
-  });
-
-  const int response = form.run();
-  if (response == ui::response::Completed || viewing) return;
-  // What the line commands wrote is not given up with the header.
-  if (inserting) RemoveDocumentWithLines(number);
-  else if (lines.wrote()) RecountStoredTotals(number);
+  StockForm(form, priceKind).run();
 }

@@ -107,6 +107,16 @@ struct DocumentLines::State {
     wrote = true;
     ToggleFlag(reload);
   }
+  int openLineForm(int request);
+  void pressForKey(const Event& e);
+  void pickGoods();
+  void copyLine();
+  void viewLine();
+  void viewGoodsCard();
+  void deleteAllLines();
+  void unbindAllLines();
+  void renumberLines(Byte kind);
+  void moveLine(Byte direction);
 
   ui::RecordForm& form;
   Long& priceKind;
@@ -247,11 +257,7 @@ DocumentLines::DocumentLines(ui::RecordForm& form, ui::Container& tab, Long& pri
   // Viewing, the update buttons stay in their place, greyed.
   if (viewing) list.updateButtons(nullptr, nullptr, nullptr, {.viewOnly = true});
   else list.updateButtons(s.insert, s.change, s.remove);
-  list.setForm([&s](int request) {
-    const int response = ui::callProcedure([&s] { Form_Spisok(s.priceKind); }, request);
-    if (response == ui::response::Completed) s.wrote = true;
-    return response;
-  });
+  list.setForm([&s](int request) { return s.openLineForm(request); });
   list.onPrime([&s](bool) { s.spisok.rec.NUMBER = s.d.NUMBER; });
   list.onRow([&s](ui::Row& row) {
     if (s.spisok.rec.TOVAR != 0) return;
@@ -289,73 +295,94 @@ DocumentLines::DocumentLines(ui::RecordForm& form, ui::Container& tab, Long& pri
   // opens the calendar and calculator of the header's fields.
   for (int k : {key::Shift | key::Up, key::Shift | key::Down, key::KeypadPlus, key::KeypadMinus})
     form.alertKey(k);
-  form.onFieldEvent(list.list(), event::AlertKey, [&s](const Event& e) {
-    ui::Control* target = e.param == (key::Shift | key::Up)     ? s.up
-                          : e.param == (key::Shift | key::Down) ? s.down
-                          : e.param == key::KeypadPlus          ? s.out
-                          : e.param == key::KeypadMinus         ? s.deleteAll
-                                                                : nullptr;
-    if (target && target->enabled() && !target->hidden()) s.form.post(event::Accepted, target->id());
-  });
+  form.onFieldEvent(list.list(), event::AlertKey, [&s](const Event& e) { s.pressForKey(e); });
 
-  form.onAccepted(*s.out, [&s] {
-    const Byte before = s.reload;
-    Browse_TLoad(s.reload, s.priceKind, s.remember, s.remembered);
-    if (s.reload != before) s.wrote = true;
-    s.list.list().focus();
-  });
-  form.onAccepted(*s.copy, [&s] {
-    if (!s.list.empty() && s.spisok.rec.D_MOVE.isNull() && s.d.SPISANO == 0)
-      s.list.insert(/*keepBuffer=*/true);
-    s.list.list().focus();
-  });
-  form.onAccepted(*s.view, [&s] {
-    if (s.list.empty()) return;
-    ui::callProcedure([&s] { Form_Spisok(s.priceKind); }, ui::request::View);
-    s.list.list().focus();
-  });
-  form.onAccepted(*s.viewGoods, [&s] {
-    if (s.spisok.rec.TOVAR == 0) {
-      Tell(" Указанная позиция документа не связана с карточкой товара !");
-    } else {
-      auto& goods = Tovar();
-      if (FetchByNumber(goods, s.spisok.rec.TOVAR) != Status::Ok)
-        Tell(" Невозможно считать карточку товара !");
-      else ui::callProcedure(Later().Form_Tovar, ui::request::View);
-    }
-    s.list.list().focus();
-  });
-  form.onAccepted(*s.deleteAll, [&s] {
-    if (!ask(" Удалить все позиции из содержания документа ?")) return;
-    writeAllLines(s.d.NUMBER, [&s] { return s.spisok.file().erase() == Status::Ok; });
-    s.written();
-    s.list.list().focus();
-  });
-  form.onAccepted(*s.unbind, [&s] {
-    if (!ask("Сбросить привязку всех позиций складского документа к товарам на складе ?")) return;
-    writeAllLines(s.d.NUMBER, [&s] {
-      if (s.spisok.rec.TOVAR == 0) return true;
-      s.spisok.rec.TOVAR = 0;
-      return s.spisok.file().put() == Status::Ok;
-    });
-    s.written();
-  });
+  form.onAccepted(*s.out, [&s] { s.pickGoods(); });
+  form.onAccepted(*s.copy, [&s] { s.copyLine(); });
+  form.onAccepted(*s.view, [&s] { s.viewLine(); });
+  form.onAccepted(*s.viewGoods, [&s] { s.viewGoodsCard(); });
+  form.onAccepted(*s.deleteAll, [&s] { s.deleteAllLines(); });
+  form.onAccepted(*s.unbind, [&s] { s.unbindAllLines(); });
   const std::pair<ui::Control*, Byte> renumbering[] = {
       {s.renumber, 4}, {s.byName, 1}, {s.byQuantity, 2}, {s.bySum, 3}};
-  for (auto [button, kind] : renumbering) {
-    form.onAccepted(*button, [&s, kind] {
-      ReNumSpisokTrans(kind, s.reload);
-      s.wrote = true;
-    });
+  for (auto [button, kind] : renumbering) form.onAccepted(*button, [&s, kind] { s.renumberLines(kind); });
+  form.onAccepted(*s.up, [&s] { s.moveLine(1); });
+  form.onAccepted(*s.down, [&s] { s.moveLine(2); });
+}
+
+// A line's form prices a goods item by the document's price kind.
+int DocumentLines::State::openLineForm(int request) {
+  const int response = ui::callProcedure([this] { Form_Spisok(priceKind); }, request);
+  if (response == ui::response::Completed) wrote = true;
+  return response;
+}
+
+void DocumentLines::State::pressForKey(const Event& e) {
+  ui::Control* target = e.param == (key::Shift | key::Up)     ? up
+                        : e.param == (key::Shift | key::Down) ? down
+                        : e.param == key::KeypadPlus          ? out
+                        : e.param == key::KeypadMinus         ? deleteAll
+                                                              : nullptr;
+  if (target && target->enabled() && !target->hidden()) form.post(event::Accepted, target->id());
+}
+
+// Many goods items at once, from the picking window.
+void DocumentLines::State::pickGoods() {
+  const Byte before = reload;
+  Browse_TLoad(reload, priceKind, remember, remembered);
+  if (reload != before) wrote = true;
+  list.list().focus();
+}
+
+// A copy of an unposted line of an unposted document.
+void DocumentLines::State::copyLine() {
+  if (!list.empty() && spisok.rec.D_MOVE.isNull() && d.SPISANO == 0) list.insert(/*keepBuffer=*/true);
+  list.list().focus();
+}
+
+void DocumentLines::State::viewLine() {
+  if (list.empty()) return;
+  ui::callProcedure([this] { Form_Spisok(priceKind); }, ui::request::View);
+  list.list().focus();
+}
+
+void DocumentLines::State::viewGoodsCard() {
+  if (spisok.rec.TOVAR == 0) {
+    Tell(" Указанная позиция документа не связана с карточкой товара !");
+  } else {
+    auto& goods = Tovar();
+    if (FetchByNumber(goods, spisok.rec.TOVAR) != Status::Ok) Tell(" Невозможно считать карточку товара !");
+    else ui::callProcedure(Later().Form_Tovar, ui::request::View);
   }
-  form.onAccepted(*s.up, [&s] {
-    MoveDocumentLine(1, s.reload);
-    s.wrote = true;
+  list.list().focus();
+}
+
+void DocumentLines::State::deleteAllLines() {
+  if (!ask(" Удалить все позиции из содержания документа ?")) return;
+  writeAllLines(d.NUMBER, [this] { return spisok.file().erase() == Status::Ok; });
+  written();
+  list.list().focus();
+}
+
+// Every line becomes free text.
+void DocumentLines::State::unbindAllLines() {
+  if (!ask("Сбросить привязку всех позиций складского документа к товарам на складе ?")) return;
+  writeAllLines(d.NUMBER, [this] {
+    if (spisok.rec.TOVAR == 0) return true;
+    spisok.rec.TOVAR = 0;
+    return spisok.file().put() == Status::Ok;
   });
-  form.onAccepted(*s.down, [&s] {
-    MoveDocumentLine(2, s.reload);
-    s.wrote = true;
-  });
+  written();
+}
+
+void DocumentLines::State::renumberLines(Byte kind) {
+  ReNumSpisokTrans(kind, reload);
+  wrote = true;
+}
+
+void DocumentLines::State::moveLine(Byte direction) {
+  MoveDocumentLine(direction, reload);
+  wrote = true;
 }
 
 DocumentLines::~DocumentLines() = default;
