@@ -98,16 +98,308 @@ struct RowValues {
   Decimal ue;
 };
 
+// The goods list of the choice with the small lists that narrow it, and
+// what each of its commands does.
+class GoodsChoiceWindow {
+ public:
+  GoodsChoiceWindow(Long& priceKind, int request, bool openOnSavedTab);
+  GoodsChoiceWindow(const GoodsChoiceWindow&) = delete;
+  GoodsChoiceWindow& operator=(const GoodsChoiceWindow&) = delete;
+
+  // Runs the window until it closes; the goods number chosen, or 0.
+  Long run();
+
+ private:
+  struct Tools {
+    ui::Control& search;
+    ui::Control& kindChoice;
+  };
+  struct Buttons {
+    ui::Control& select;
+    ui::Control& view;
+    ui::Control& copy;
+    ui::Control& insert;
+    ui::Control& change;
+    ui::Control& remove;
+  };
+  Tools declareTools();
+  std::vector<ui::BrowseColumn> columns();
+  std::vector<ui::BrowseOrder> orders();
+  Buttons declareButtons();
+  void bindHandlers(bool openOnSavedTab);
+
+  bool found() const { return FilterSTovar(searchNow_); }
+  const RowValues& rowValues();
+  void showSmallList();
+  void followSmallList(const SmallList& small, Long& chosen, int tab);
+  int openCard(int request);
+  void enableButtons();
+  void search();
+  void takePriceKind();
+  void viewGoods();
+  void copyGoods();
+  void takeChoice();
+
+  Long& priceKind_;
+  const bool viewOnly_;
+  const int request_;
+  Table<TovarRecord>& tovar_ = Tovar();
+  TovarRecord& t_ = tovar_.rec;
+  const SetUpRecord& s_ = SetUp().rec;
+  Long kind_ = priceKind_;
+  std::string formula_ = PriceKindFormula(kind_);
+  Text<20> search_;
+  std::string searchNow_;
+  // The row values, once per record read.
+  std::vector<char> computedFor_;
+  std::string computedFormula_;
+  RowValues values_;
+  Long kindChosen_ = 0, attributeChosen_ = 0, makerChosen_ = 0;
+  // "Копия" inserts a card copied from copyFrom_.
+  bool copyPending_ = false;
+  Long copyFrom_ = 0;
+  Long chosen_ = 0;
+
+  ui::WindowController w_;
+  const Tools tools_;
+  ui::Group& smallLists_;
+  ui::BrowseListManager list_;
+  SmallList kinds_;
+  SmallList attributes_;
+  SmallList makers_;
+  ui::ControlResizer resizer_;
+  ui::ColumnAutoSizer sizer_;
+  ui::ColumnLayoutManager layouts_;
+  const Buttons buttons_;
+};
+
+GoodsChoiceWindow::GoodsChoiceWindow(Long& priceKind, int request, bool openOnSavedTab)
+    : priceKind_(priceKind),
+      viewOnly_(request == ui::request::View),
+      request_(request),
+      w_("Выбор товара по текущему виду цены", {.procedure = "Browse_TSelect",
+                                                .icon = kGoodsIcon,
+                                                .help = "Browse_Tovar.htm",
+                                                .minSize = {320, 200}}),
+      tools_(declareTools()),
+      smallLists_(w_.row()),
+      list_(w_, tovar_, &tovar_.relations(), columns(), orders()),
+      kinds_(
+          w_, smallLists_, TVid(), TVI::NAME, [] { return TVid().rec.NUMBER; }, TVI::BY_PRIORITET,
+          "Виды товаров", "?LIST:3", ":2", viewOnly_),
+      attributes_(
+          w_, smallLists_, Sclad(), SCL::NAME, [] { return Sclad().rec.NUMBER; }, SCL::BY_PRIORITET,
+          "Признаки", "?LIST:2", ":3", viewOnly_),
+      makers_(
+          w_, smallLists_, Made(), MAD::NAME, [] { return Made().rec.NUMBER; }, MAD::BY_PRIORITET,
+          "Производители", "?LIST", ":4", viewOnly_),
+      resizer_(w_),
+      sizer_(list_),
+      layouts_(list_, {.procedure = "Browse_TSelect"}),
+      buttons_(declareButtons()) {
+  list_.onRow([](ui::Row& r) {
+    ColourGoodsRow(r, {.name = kName, .stock = kStock, .unitPrices = {kUe}, .mark = kArticle});
+  });
+  bindHandlers(openOnSavedTab);
+}
+
+GoodsChoiceWindow::Tools GoodsChoiceWindow::declareTools() {
+  auto& tools = w_.row();
+  tools.prompt("Поиск:", {.name = "?PFILTER"});
+  auto& searchEntry =
+      tools.entry(&search_, "s20", {.name = "?LOC:FILT", .tip = "Поиск товара по строке", .width = 90});
+  auto& kindChoice = PriceKindChoice(tools, &kind_);
+  tools.stretch();
+  return {searchEntry, kindChoice};
+}
+
+std::vector<ui::BrowseColumn> GoodsChoiceWindow::columns() {
+  return {{.title = "Наименование", .field = TOV::NAME, .picture = "s120", .width = 170},
+          {.title = "Остаток",
+           .picture = "s30",
+           .width = 44,
+           .align = ui::Align::Right,
+           .text = [this] { return rowValues().stock; }},
+          {.title = "Ед.",
+           .field = EDI::NAME,
+           .picture = "s3",
+           .width = 18,
+           .join = {.table = &Ediniza(), .key = EDI::BY_NUMBER, .links = {TOV::ED}}},
+          {.title = "УЕ",
+           .picture = "s15",
+           .width = 56,
+           .align = ui::Align::Right,
+           .text = [this] { return pictured("n-15.4b", rowValues().ue); },
+           .group = "Цена"},
+          {.title = "Рубли",
+           .picture = "s30",
+           .width = 50,
+           .align = ui::Align::Right,
+           .text = [this] { return rowValues().roubles; },
+           .group = "Цена"},
+          {.title = "№", .field = TOV::NUMBER, .picture = "n_6b", .width = 28, .align = ui::Align::Right},
+          {.title = "Артикул (код)", .field = TOV::ARTICUL, .picture = "s20", .width = 70}};
+}
+
+std::vector<ui::BrowseOrder> GoodsChoiceWindow::orders() {
+  const auto matches = [this] { return found(); };
+  return {{.tab = "&1. Все", .key = TOV::BY_NAME, .filter = matches, .locator = TOV::NAME},
+          // The stock itself: what is reserved is still there to be chosen.
+          {.tab = "&2. В наличии",
+           .key = TOV::BY_NAME,
+           .filter = [this] { return t_.KOLVO.value().sign() > 0 && found(); }},
+          {.tab = "В&ид",
+           .key = TOV::BY_TVID,
+           .fixed = 1,
+           .range = [this] { t_.TVID = kindChosen_; },
+           .filter = matches},
+          {.tab = "П&ризнак",
+           .key = TOV::BY_SCLAD,
+           .fixed = 1,
+           .range = [this] { t_.SCLAD = attributeChosen_; },
+           .filter = matches},
+          {.tab = "&Производитель",
+           .key = TOV::BY_MADE,
+           .fixed = 1,
+           .range = [this] { t_.MADE = makerChosen_; },
+           .filter = matches},
+          {.tab = "По №", .key = TOV::BY_NUMBER, .filter = matches},
+          {.tab = "По &артикулу (коду)", .key = TOV::BY_ARTICUL, .filter = matches}};
+}
+
+GoodsChoiceWindow::Buttons GoodsChoiceWindow::declareButtons() {
+  auto& buttons = w_.row();
+  auto& select = buttons.button("Выбрать", {.name = "?SELECT", .icon = "select", .isDefault = true});
+  auto& view =
+      buttons.button("Товар", {.name = "?VIEW", .tip = "Просмотр карточки товара", .icon = kGoodsIcon});
+  auto& copy = buttons.button("Копия", {.name = "?COPY", .icon = "copy", .hidden = viewOnly_});
+  buttons.stretch();
+  auto& insert = buttons.button("Добавить", {.name = "?INSERT", .icon = "insert"});
+  auto& change = buttons.button("Изменить", {.name = "?CHANGE", .icon = "change"});
+  auto& remove = buttons.button("Удалить", {.name = "?DELETE", .icon = "delete"});
+  return {select, view, copy, insert, change, remove};
+}
+
+void GoodsChoiceWindow::bindHandlers(bool openOnSavedTab) {
+  const Buttons& b = buttons_;
+  w_.onNewSelection(*list_.sheet(), [this] { showSmallList(); });
+  kinds_.onChange([this] { followSmallList(kinds_, kindChosen_, kByKind); });
+  attributes_.onChange([this] { followSmallList(attributes_, attributeChosen_, kByAttribute); });
+  makers_.onChange([this] { followSmallList(makers_, makerChosen_, kByMaker); });
+  list_.updateButtons(&b.insert, &b.change, &b.remove, {.viewOnly = viewOnly_});
+  if (list_.viewOnly()) b.copy.hide();
+  list_.selectButton(b.select, viewOnly_ ? 0 : request_);
+  list_.setForm([this](int request) { return openCard(request); });
+  list_.popupSeparator();
+  list_.popupItem("Товар", b.view);
+  list_.popupSeparator();
+  list_.popupItem("Копия", b.copy);
+  list_.afterReload([this] { enableButtons(); });
+  w_.onAccepted(tools_.search, [this] { search(); });
+  w_.onAccepted(tools_.kindChoice, [this] { takePriceKind(); });
+  w_.onAccepted(b.view, [this] { viewGoods(); });
+  w_.onAccepted(b.copy, [this] { copyGoods(); });
+  w_.onAccepted(b.select, [this] { takeChoice(); });
+  if (openOnSavedTab) {
+    const int tab = int(AppSettingsStore().getNumber("", "SelectTSelect"));
+    if (tab > 1 && tab <= kByArticle) w_.onOpen([this, tab] { ChooseListTab(list_, tab); });
+  }
+}
+
+Long GoodsChoiceWindow::run() {
+  w_.run();
+  AppSettingsStore().setNumber("", "SelectTSelect",
+                               list_.sheet()->selected() > 0 ? list_.sheet()->selected() : 1);
+  priceKind_ = kind_;
+  LastResponse = Byte(list_.response());
+  return chosen_;
+}
+
+const RowValues& GoodsChoiceWindow::rowValues() {
+  const char* rec = reinterpret_cast<const char*>(&t_);
+  if (computedFor_.size() == sizeof t_ && std::memcmp(computedFor_.data(), rec, sizeof t_) == 0 &&
+      computedFormula_ == formula_)
+    return values_;
+  computedFor_.assign(rec, rec + sizeof t_);
+  computedFormula_ = formula_;
+  KindPrice p;
+  try {
+    p = CalcPriceVid(formula_, /*allInUe=*/true);
+  } catch (const std::exception&) {
+    // A price no field can hold is priced as a failed formula is: 0.
+    p = {};
+  }
+  values_.roubles = pictured(rublePicture(s_.SETPRICE), p.kind);
+  values_.ue = p.kindUe;
+  values_.stock = FormatKolvo(1, t_.KOLVO.value() - t_.REZERV.value());
+  return values_;
+}
+
+// Each small list shows with its tab.
+void GoodsChoiceWindow::showSmallList() {
+  const int tab = list_.sheet()->selected();
+  kinds_.show(tab == kByKind);
+  attributes_.show(tab == kByAttribute);
+  makers_.show(tab == kByMaker);
+}
+
+// The tab of a small list lists the goods of the row chosen in it.
+void GoodsChoiceWindow::followSmallList(const SmallList& small, Long& chosen, int tab) {
+  chosen = small.chosen();
+  if (list_.sheet()->selected() == tab) list_.reload();
+}
+
+int GoodsChoiceWindow::openCard(int request) {
+  const Long from = copyPending_ ? copyFrom_ : 0;
+  copyPending_ = false;
+  return RunGoodsCard(request, from);
+}
+
+void GoodsChoiceWindow::enableButtons() {
+  buttons_.view.enable(!list_.empty());
+  buttons_.copy.enable(!list_.empty());
+}
+
+void GoodsChoiceWindow::search() {
+  searchNow_ = search_.str();
+  list_.reload();
+  list_.list().focus();
+}
+
+void GoodsChoiceWindow::takePriceKind() {
+  formula_ = PriceKindFormula(kind_);
+  list_.reload();
+  list_.list().focus();
+}
+
+void GoodsChoiceWindow::viewGoods() {
+  if (list_.empty()) return;
+  ui::callProcedure(Form_Tovar, ui::request::View);
+  LastResponse = ui::response::Cancelled;
+  list_.reload();
+}
+
+// A new card copied from the selected one.
+void GoodsChoiceWindow::copyGoods() {
+  if (list_.empty() || list_.viewOnly()) return;
+  copyFrom_ = t_.NUMBER;
+  copyPending_ = true;
+  list_.insert(/*keepBuffer=*/true);
+  copyPending_ = false;
+}
+
+void GoodsChoiceWindow::takeChoice() {
+  if (list_.response() == ui::response::Completed) chosen_ = t_.NUMBER;
+}
+
 }  // namespace
 
 Long Browse_TSelect(Long& priceKind) {
   const int request = ui::takeRequest();
-  const bool viewOnly = request == ui::request::View;
   LastResponse = 0;
   // A line that has its goods item opens on the first tab, standing on it.
   const Long lineGoods = Spisok().rec.TOVAR;
   auto& tovar = Tovar();
-  TovarRecord& t = tovar.rec;
   RelationsOpen rateOpen(Cuue().relations()), makersOpen(Made().relations()),
       kindsOpen(VidPrice().relations());
   TableOpen tovarOpen(tovar), unitsOpen(Ediniza()), setUpOpen(SetUp()), linesOpen(Spisok()),
@@ -115,211 +407,16 @@ Long Browse_TSelect(Long& priceKind) {
       attributesOpen(Sclad());
   LoadSetUp();
   GetCursUE();
-  const SetUpRecord& s = SetUp().rec;
   tovar.clear();
   if (lineGoods != 0) {
-    t.NUMBER = lineGoods;
+    tovar.rec.NUMBER = lineGoods;
     tovar.file().fetchOrClear(TOV::BY_NUMBER);
   }
-
-  Long kind = priceKind;
-  std::string formula;
-  auto takeFormula = [&] { formula = PriceKindFormula(kind); };
-  takeFormula();
-  Text<20> search;
-  std::string searchNow;
-
-  ui::WindowController w(
-      "Выбор товара по текущему виду цены",
-      {.procedure = "Browse_TSelect", .icon = kGoodsIcon, .help = "Browse_Tovar.htm", .minSize = {320, 200}});
-  auto& tools = w.row();
-  tools.prompt("Поиск:", {.name = "?PFILTER"});
-  auto& searchEntry =
-      tools.entry(&search, "s20", {.name = "?LOC:FILT", .tip = "Поиск товара по строке", .width = 90});
-  auto& kindChoice = PriceKindChoice(tools, &kind);
-  tools.stretch();
-
-  // ---- the row values, once per record read ----
-  std::vector<char> computedFor;
-  std::string computedFormula;
-  RowValues values;
-  auto row = [&]() -> const RowValues& {
-    const char* rec = reinterpret_cast<const char*>(&t);
-    if (computedFor.size() == sizeof t && std::memcmp(computedFor.data(), rec, sizeof t) == 0 &&
-        computedFormula == formula)
-      return values;
-    computedFor.assign(rec, rec + sizeof t);
-    computedFormula = formula;
-    KindPrice p;
-    try {
-      p = CalcPriceVid(formula, /*allInUe=*/true);
-    } catch (const std::exception&) {
-      // A price no field can hold is priced as a failed formula is: 0.
-      p = {};
-    }
-    values.roubles = pictured(rublePicture(s.SETPRICE), p.kind);
-    values.ue = p.kindUe;
-    values.stock = FormatKolvo(1, t.KOLVO.value() - t.REZERV.value());
-    return values;
-  };
-
-  auto& smallLists = w.row();
-  Long kindChosen = 0, attributeChosen = 0, makerChosen = 0;
-  const auto found = [&] { return FilterSTovar(searchNow); };
-  ui::BrowseListManager list(
-      w, tovar, &tovar.relations(),
-      {{.title = "Наименование", .field = TOV::NAME, .picture = "s120", .width = 170},
-       {.title = "Остаток",
-        .picture = "s30",
-        .width = 44,
-        .align = ui::Align::Right,
-        .text = [&] { return row().stock; }},
-       {.title = "Ед.",
-        .field = EDI::NAME,
-        .picture = "s3",
-        .width = 18,
-        .join = {.table = &Ediniza(), .key = EDI::BY_NUMBER, .links = {TOV::ED}}},
-       {.title = "УЕ",
-        .picture = "s15",
-        .width = 56,
-        .align = ui::Align::Right,
-        .text = [&] { return pictured("n-15.4b", row().ue); },
-        .group = "Цена"},
-       {.title = "Рубли",
-        .picture = "s30",
-        .width = 50,
-        .align = ui::Align::Right,
-        .text = [&] { return row().roubles; },
-        .group = "Цена"},
-       {.title = "№", .field = TOV::NUMBER, .picture = "n_6b", .width = 28, .align = ui::Align::Right},
-       {.title = "Артикул (код)", .field = TOV::ARTICUL, .picture = "s20", .width = 70}},
-      {{.tab = "&1. Все", .key = TOV::BY_NAME, .filter = found, .locator = TOV::NAME},
-       // The stock itself: what is reserved is still there to be chosen.
-       {.tab = "&2. В наличии",
-        .key = TOV::BY_NAME,
-        .filter = [&] { return t.KOLVO.value().sign() > 0 && found(); }},
-       {.tab = "В&ид",
-        .key = TOV::BY_TVID,
-        .fixed = 1,
-        .range = [&] { t.TVID = kindChosen; },
-        .filter = found},
-       {.tab = "П&ризнак",
-        .key = TOV::BY_SCLAD,
-        .fixed = 1,
-        .range = [&] { t.SCLAD = attributeChosen; },
-        .filter = found},
-       {.tab = "&Производитель",
-        .key = TOV::BY_MADE,
-        .fixed = 1,
-        .range = [&] { t.MADE = makerChosen; },
-        .filter = found},
-       {.tab = "По №", .key = TOV::BY_NUMBER, .filter = found},
-       {.tab = "По &артикулу (коду)", .key = TOV::BY_ARTICUL, .filter = found}});
-  list.onRow([](ui::Row& r) {
-    ColourGoodsRow(r, {.name = kName, .stock = kStock, .unitPrices = {kUe}, .mark = kArticle});
-  });
-
-  SmallList kinds(
-      w, smallLists, TVid(), TVI::NAME, [] { return TVid().rec.NUMBER; }, TVI::BY_PRIORITET, "Виды товаров",
-      "?LIST:3", ":2", viewOnly);
-  SmallList attributes(
-      w, smallLists, Sclad(), SCL::NAME, [] { return Sclad().rec.NUMBER; }, SCL::BY_PRIORITET, "Признаки",
-      "?LIST:2", ":3", viewOnly);
-  SmallList makers(
-      w, smallLists, Made(), MAD::NAME, [] { return Made().rec.NUMBER; }, MAD::BY_PRIORITET, "Производители",
-      "?LIST", ":4", viewOnly);
-  struct Follow {
-    SmallList& small;
-    Long& chosen;
-    int tab;
-  };
-  const Follow follows[] = {{kinds, kindChosen, kByKind},
-                            {attributes, attributeChosen, kByAttribute},
-                            {makers, makerChosen, kByMaker}};
-  w.onNewSelection(*list.sheet(), [&] {
-    for (const Follow& f : follows) f.small.show(list.sheet()->selected() == f.tab);
-  });
-  for (const Follow& f : follows)
-    f.small.onChange([&list, &small = f.small, &chosen = f.chosen, tab = f.tab] {
-      chosen = small.chosen();
-      if (list.sheet()->selected() == tab) list.reload();
-    });
-
-  ui::ControlResizer resizer(w);
-  ui::ColumnAutoSizer sizer(list);
-  ui::ColumnLayoutManager layouts(list, {.procedure = "Browse_TSelect"});
-
-  // ---- buttons ----
-  auto& buttons = w.row();
-  auto& select = buttons.button("Выбрать", {.name = "?SELECT", .icon = "select", .isDefault = true});
-  auto& view =
-      buttons.button("Товар", {.name = "?VIEW", .tip = "Просмотр карточки товара", .icon = kGoodsIcon});
-  auto& copy = buttons.button("Копия", {.name = "?COPY", .icon = "copy", .hidden = viewOnly});
-  buttons.stretch();
-  auto& insert = buttons.button("Добавить", {.name = "?INSERT", .icon = "insert"});
-  auto& change = buttons.button("Изменить", {.name = "?CHANGE", .icon = "change"});
-  auto& remove = buttons.button("Удалить", {.name = "?DELETE", .icon = "delete"});
-  list.updateButtons(&insert, &change, &remove, {.viewOnly = viewOnly});
-  if (list.viewOnly()) copy.hide();
-  list.selectButton(select, viewOnly ? 0 : request);
-  bool copyPending = false;
-  Long copyFrom = 0;
-  list.setForm([&](int req) {
-    const Long from = copyPending ? copyFrom : 0;
-    copyPending = false;
-    return RunGoodsCard(req, from);
-  });
-  list.popupSeparator();
-  list.popupItem("Товар", view);
-  list.popupSeparator();
-  list.popupItem("Копия", copy);
-  list.afterReload([&] {
-    view.enable(!list.empty());
-    copy.enable(!list.empty());
-  });
-
-  w.onAccepted(searchEntry, [&] {
-    searchNow = search.str();
-    list.reload();
-    list.list().focus();
-  });
-  w.onAccepted(kindChoice, [&] {
-    takeFormula();
-    list.reload();
-    list.list().focus();
-  });
-  w.onAccepted(view, [&] {
-    if (list.empty()) return;
-    ui::callProcedure(Form_Tovar, ui::request::View);
-    LastResponse = ui::response::Cancelled;
-    list.reload();
-  });
-  w.onAccepted(copy, [&] {
-    if (list.empty() || list.viewOnly()) return;
-    copyFrom = t.NUMBER;
-    copyPending = true;
-    list.insert(/*keepBuffer=*/true);
-    copyPending = false;
-  });
-  Long chosen = 0;
-  w.onAccepted(select, [&] {
-    if (list.response() == ui::response::Completed) chosen = t.NUMBER;
-  });
-
-  SettingsStore& store = AppSettingsStore();
-  if (lineGoods == 0) {
-    const int tab = int(store.getNumber("", "SelectTSelect"));
-    if (tab > 1 && tab <= kByArticle) w.onOpen([&list, tab] { ChooseListTab(list, tab); });
-  }
-
-  w.run();
-  store.setNumber("", "SelectTSelect", list.sheet()->selected() > 0 ? list.sheet()->selected() : 1);
-  priceKind = kind;
-  LastResponse = Byte(list.response());
+  const Long chosen = GoodsChoiceWindow(priceKind, request, lineGoods == 0).run();
   if (chosen == 0) return 0;
   // The chosen item stays in the buffer for the caller.
   tovar.clear();
-  t.NUMBER = chosen;
+  tovar.rec.NUMBER = chosen;
   tovar.file().fetchOrClear(TOV::BY_NUMBER);
   return chosen;
 }
