@@ -78,12 +78,12 @@ struct Tab {
 // so far, and what each command does with them.
 class GoodsPicking {
  public:
-  GoodsPicking(Byte& reload, Long priceKind, Byte& remember, Decimal& remembered, bool viewing);
+  GoodsPicking(Byte& reload, Long& priceKind, Byte& remember, Decimal& remembered, bool viewing);
   GoodsPicking(const GoodsPicking&) = delete;
   GoodsPicking& operator=(const GoodsPicking&) = delete;
 
-  // Runs the window until it closes; answers the price kind it ends with.
-  Long run();
+  // Runs the window until it closes; the price kind is left as it ends.
+  void run();
 
  private:
   struct Tools {
@@ -119,6 +119,7 @@ class GoodsPicking {
   void open();
 
   Byte& reload_;
+  Long& priceKind_;
   Byte& remember_;
   Decimal& remembered_;
   const bool viewing_;
@@ -127,7 +128,7 @@ class GoodsPicking {
   const SetUpRecord& set_ = SetUp().rec;
   const ShetRecord& document_ = Shet().rec;
 
-  Long kind_;
+  Long kind_ = priceKind_;
   std::string formula_ = PriceKindFormula(kind_);
   Text<20> filt_;
   std::string searching_;
@@ -153,12 +154,12 @@ class GoodsPicking {
   const int savedTab_ = int(AppSettingsStore().getNumber("", "SelectTLoad"));
 };
 
-GoodsPicking::GoodsPicking(Byte& reload, Long priceKind, Byte& remember, Decimal& remembered, bool viewing)
+GoodsPicking::GoodsPicking(Byte& reload, Long& priceKind, Byte& remember, Decimal& remembered, bool viewing)
     : reload_(reload),
+      priceKind_(priceKind),
       remember_(remember),
       remembered_(remembered),
       viewing_(viewing),
-      kind_(priceKind),
       w_(kTitle, {.procedure = "Browse_TLoad",
                   .icon = "list-add",
                   .help = "Browse_Tovar.htm",
@@ -506,10 +507,10 @@ void GoodsPicking::open() {
   showPicks();
 }
 
-Long GoodsPicking::run() {
+void GoodsPicking::run() {
   w_.run();
   AppSettingsStore().setNumber("", "SelectTLoad", std::max(1, list_.sheet()->selected()));
-  return kind_;
+  priceKind_ = kind_;
 }
 
 }  // namespace
@@ -523,6 +524,5 @@ void Browse_TLoad(Byte& reload, Long& priceKind, Byte& remember, Decimal& rememb
       attributesOpen(Sclad()), setsOpen(NamePrice());
   LoadSetUp();
   GetCursUE();
-  GoodsPicking picking(reload, priceKind, remember, remembered, request == ui::request::View);
-  priceKind = picking.run();
+  GoodsPicking(reload, priceKind, remember, remembered, request == ui::request::View).run();
 }
