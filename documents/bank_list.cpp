@@ -74,8 +74,6 @@ class BankList {
   ui::Control& declareListButtons();
 
   void paintRow(ui::Row& row);
-  void primeNew(bool copy);
-  void newToForm(bool copy);
   bool linkedDocument();
   void enableLinkedCommands();
   std::vector<ui::PopupEntry> moreEntries();
@@ -106,9 +104,7 @@ BankList::BankList(bool viewing) : viewing_(viewing), frame_(description()) {
   StatementButtons& b = buttons_;
   list.onRow([this](ui::Row& row) { paintRow(row); });
 
-  frame_.newDocuments({.prime = [this](bool copy) { primeNew(copy); },
-                       .toForm = [this](bool copy) { newToForm(copy); },
-                       .form = Form_Bank});
+  frame_.newDocuments(PostedKindNewDocuments(bank_, Form_Bank));
   frame_.popup({.postingText = "Проводка [F12]",
                 .posting = b.mark,
                 .copy = copy_,
@@ -211,21 +207,6 @@ ui::Control& BankList::declareListButtons() {
 void BankList::paintRow(ui::Row& row) {
   PaintPayment(row, {kNumberColumn, kDayColumn, kSumColumn}, b_.MARK, b_.PROVODKA, b_.FLAGBACK, b_.ACTIONX);
   if (!vid_.rec.DATE_E.isNull()) row.cells[kKindColumn].color = ui::kGrey;
-}
-
-// A copy is neither posted nor linked to the stock document it paid.
-void BankList::primeNew(bool copy) {
-  if (!copy) bank_.clear();
-  b_.PROVODKA = 0;
-  b_.MARK = 0;
-  b_.SHET = 0;
-  b_.YEAR = GetWorkDate().year();
-}
-
-// A plain insert hands the form a year of 0, so that it fills in a new
-// statement (the year was the working date's only for numbering it).
-void BankList::newToForm(bool copy) {
-  if (!copy) b_.YEAR = 0;
 }
 
 // The stock document the statement pays, as it stands now.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/later_procedures.h"
+#include "core/work_date.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/decimal.h"
 #include "platform/store/table_access.h"
@@ -265,6 +266,26 @@ std::vector<ui::BrowseOrder> PostedKindTabs(R& rec, const PostedKindKeys& k, con
            .range = [&rec, &chosen] { rec.VID = chosen; },
            .between = period},
           {.tab = "&6. По сумме", .key = k.byAmount, .locator = k.amount}};
+}
+// How their new documents, in the buffer of the list's `table`, reach the
+// form `form`: a copy is neither posted nor linked to the stock document it
+// paid; a plain insert hands the form a year of 0, so that it fills in a new
+// document (the year was the working date's only for numbering it).
+template <class T>
+NewDocument PostedKindNewDocuments(T& table, std::function<void()> form) {
+  return {.prime =
+              [&table](bool copy) {
+                if (!copy) table.clear();
+                table.rec.PROVODKA = 0;
+                table.rec.MARK = 0;
+                table.rec.SHET = 0;
+                table.rec.YEAR = GetWorkDate().year();
+              },
+          .toForm =
+              [&table](bool copy) {
+                if (!copy) table.rec.YEAR = 0;
+              },
+          .form = std::move(form)};
 }
 // Their lines: tabs 1 to 4 show their totals of the period (the first with
 // its `balance`, where offered), tab 5 chooses its kind and tells its
