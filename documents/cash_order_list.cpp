@@ -85,6 +85,7 @@ class CashOrderList {
   std::vector<ui::DropList*> declareTabLines();
   TotalWalk sumOf(const Long& group, Byte mode);
 
+  std::string personShown() const;
   void paintRow(ui::Row& row);
   void primeNew(bool copy);
   void newToForm(bool copy);
@@ -182,16 +183,11 @@ PaymentListDescription CashOrderList::description() {
             .group = "Накладная",
             .join = waybill},
            {.title = "Контрагент", .field = CLI::PAY, .picture = "s250", .width = 120, .join = client},
-           // The settings' person whose name is never printed shows no name either.
            {.title = "Лицо",
             .field = LIZ::NAME,
             .picture = "s40",
             .width = 80,
-            .text =
-                [this] {
-                  return k_.LIZ == set_.LNOPRINT ? std::string()
-                                                 : std::string(clipBlanks(liza_.rec.NAME.str()));
-                },
+            .text = [this] { return personShown(); },
             .join = person},
            {.title = "Сумма",
             .field = KAS::SUMMA,
@@ -279,6 +275,11 @@ TotalWalk CashOrderList::sumOf(const Long& group, Byte mode) {
   return [this, &group, mode](Byte direction, Byte posting, Decimal& sum) {
     SumKass(start_, end_, direction, posting, group, mode, sum);
   };
+}
+
+// The settings' person whose name is never printed shows no name either.
+std::string CashOrderList::personShown() const {
+  return k_.LIZ == set_.LNOPRINT ? std::string() : std::string(clipBlanks(liza_.rec.NAME.str()));
 }
 
 void CashOrderList::paintRow(ui::Row& row) {

@@ -27,6 +27,13 @@ namespace {
 constexpr int kMarkColumn = 0, kDayColumn = 2, kSumColumn = 5;
 constexpr int kCounterpartyTab = 5, kAmountTab = 7;
 
+// A date from the calendar the program installed for date fields; false
+// when there is none or nothing was chosen.
+bool pickDate(Date& d) {
+  auto pick = ui::datePicker();
+  return pick && pick(d);
+}
+
 // The commands on the highlighted order, above the list's own buttons.
 struct OrderButtons {
   explicit OrderButtons(ui::WindowController& w);
@@ -124,11 +131,7 @@ PaymentOrderList::PaymentOrderList(bool viewOnly, Byte kind)
                 .more = [this] { return moreEntries(); }});
   list.afterReload([this] { enableCommands(); });
 
-  // The calendar is the one the program installed for date fields.
-  frame_.periodBar.follow(list, kAmountTab, [](Date& d) {
-    auto pick = ui::datePicker();
-    return pick && pick(d);
-  });
+  frame_.periodBar.follow(list, kAmountTab, pickDate);
   w.onAccepted(amountEntry_, [this] { frame_.list.locateText(amount_.value().toString()); });
   w.onAccepted(totalsBox_, [this] { countTotal(); });
 
