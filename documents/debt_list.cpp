@@ -97,22 +97,7 @@ void Browse_Fall() {
   list.updateButtons(&insert, &change, &remove, {.viewOnly = request == ui::request::View});
   const bool viewOnly = list.viewOnly();
 
-  // A copy is neither posted nor linked to a stock document; a plain
-  // insert hands the form a year of 0, so that it fills in a new debt (the
-  // year was the working date's only for numbering it).
-  frame.newDocuments({.prime =
-                          [&](bool copy) {
-                            if (!copy) fall.clear();
-                            f.PROVODKA = 0;
-                            f.MARK = 0;
-                            f.SHET = 0;
-                            f.YEAR = GetWorkDate().year();
-                          },
-                      .toForm =
-                          [&](bool copy) {
-                            if (!copy) f.YEAR = 0;
-                          },
-                      .form = Form_Fall});
+  frame.newDocuments(PostedKindNewDocuments(fall, Form_Fall));
   frame.popup({.postingText = "Проводка [F12]",
                .posting = mark,
                .copy = copy,

@@ -185,6 +185,28 @@ void DocumentCommands::cardOn(ui::Control& viewClient, const Long& counterparty)
   });
 }
 
+void DocumentCommands::stockDocumentOn(ui::Control& view, const Long& link, bool focus) {
+  list_.window().onAccepted(view, [this, &link, focus] {
+    const LaterProcedures& later = Later();
+    if (!selected() || link == 0 || !later.Form_Sclad) return;
+    if (FetchByNumber(Shet(), link) != Status::Ok) return;
+    Long priceKind = 0;
+    ui::callProcedure([&] { later.Form_Sclad(priceKind, false); }, ui::request::View);
+    if (focus) refreshed();
+    else list_.reload();
+  });
+}
+
+void DocumentCommands::printOn(ui::Control& print, PrintedForm form) {
+  list_.window().onAccepted(print, [this, form] {
+    const PrintedForms& reports = Later().reports;
+    auto report = reports.find(form);
+    if (!selected() || report == reports.end()) return;
+    startThread(report->second, kProcedureStack, std::to_string(number_));
+    refreshed();
+  });
+}
+
 void PaintPayment(ui::Row& row, PaymentColumns columns, Byte mark, Byte posted, Byte back, Byte action) {
   if (mark != 0) row.cells[size_t(columns.number)].icon = kMarkedIcon;
   PaintWeekend(row, columns.day);
@@ -273,6 +295,12 @@ void PaymentListFrame::popup(PopupCommands c) {
   }
   if (c.view) list.popupItem(c.viewText, *c.view);
   if (c.more) list.popupEntries(std::move(c.more));
+}
+
+ui::PopupEntry PaymentListFrame::pressing(const char* text, ui::Control& button) {
+  return {.text = text, .enabled = button.enabled(), .act = [this, &button] {
+            w.post(event::Accepted, button.id());
+          }};
 }
 
 void PaymentListFrame::viewOn(ui::Control& view, std::function<void()> form, bool focus) {

@@ -3,7 +3,7 @@
 // payment orders) do alike: the period above the list with its calendars,
 // weekends in the day column, the tabs' totals, and the commands on the
 // highlighted document (its mark, its copy, the posting key, its
-// counterparty's card). A list declares itself as a PaymentListFrame: its
+// counterparty's card, the stock document it pays, its printed form). A list declares itself as a PaymentListFrame: its
 // window, period, table, columns and tabs, the lines of its tabs, how a new
 // document is primed and its popup; it keeps its own buttons, sums and
 // posting.
@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/later_procedures.h"
+#include "core/work_date.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/decimal.h"
 #include "platform/store/table_access.h"
@@ -153,6 +155,13 @@ class DocumentCommands {
   // "Контрагент": the card of the counterparty the document names; a card
   // changed there refreshes the list.
   void cardOn(ui::Control& viewClient, const Long& counterparty);
+  // The stock document `link` the payment pays, viewed in its form (while
+  // the goods subsystem is there); the list shown again after (with the
+  // focus, when `focus`).
+  void stockDocumentOn(ui::Control& view, const Long& link, bool focus);
+  // The document's printed `form` (while the printing subsystem has it),
+  // started on a thread of its own with the document's record number.
+  void printOn(ui::Control& print, PrintedForm form);
 
  private:
   ui::BrowseListManager& list_;
@@ -258,6 +267,26 @@ std::vector<ui::BrowseOrder> PostedKindTabs(R& rec, const PostedKindKeys& k, con
            .between = period},
           {.tab = "&6. По сумме", .key = k.byAmount, .locator = k.amount}};
 }
+// How their new documents, in the buffer of the list's `table`, reach the
+// form `form`: a copy is neither posted nor linked to the stock document it
+// paid; a plain insert hands the form a year of 0, so that it fills in a new
+// document (the year was the working date's only for numbering it).
+template <class T>
+NewDocument PostedKindNewDocuments(T& table, std::function<void()> form) {
+  return {.prime =
+              [&table](bool copy) {
+                if (!copy) table.clear();
+                table.rec.PROVODKA = 0;
+                table.rec.MARK = 0;
+                table.rec.SHET = 0;
+                table.rec.YEAR = GetWorkDate().year();
+              },
+          .toForm =
+              [&table](bool copy) {
+                if (!copy) table.rec.YEAR = 0;
+              },
+          .form = std::move(form)};
+}
 // Their lines: tabs 1 to 4 show their totals of the period (the first with
 // its `balance`, where offered), tab 5 chooses its kind and tells its
 // posted documents' total through `kindTotal`.
@@ -280,6 +309,8 @@ class PaymentListFrame {
   // The form of the highlighted document, viewed; the list shown again
   // after (with the focus, when `focus`).
   void viewOn(ui::Control& view, std::function<void()> form, bool focus);
+  // A popup entry pressing `button`, enabled as the button is.
+  ui::PopupEntry pressing(const char* text, ui::Control& button);
 
   ui::WindowController w;
   Byte refresh = 0;  // the list's reload flag, flipped by whoever changes a row

@@ -78,15 +78,370 @@ std::optional<std::string> chooseCode(const CodeItem (&items)[N]) {
   return items[chosen - 1].code;
 }
 
+// The keypad plus or the right mouse button on a field with a list of its
+// values.
+bool lookupKey(const Event& e) { return e.param == key::KeypadPlus || e.param == key::MouseRight; }
+
+ui::ControlOptions plain(const char* name, int width = 0) {
+  return ui::ControlOptions{.name = name, .picker = ui::Picker::None, .width = width};
+}
+
+// The order in the Plat buffer in its form: the document with its
+// counterparty, purpose and tax indicators, then the payer and the note;
+// what its buttons and lookup keys do. Its tables are open, the settings
+// loaded and a new order primed before it is made.
+class PaymentOrderForm {
+ public:
+  PaymentOrderForm(ui::RecordForm& form, Byte kind);
+  void run() { form_.run(); }
+
+ private:
+  // The tax indicators by their place on the tab.
+  enum Indicator { kBudgetCode, kOkato, kBasis, kPeriod, kDocumentNumber, kDocumentDate, kPaymentType };
+
+  void declareDocument(ui::Sheet& sheet);
+  void declareIndicators(ui::Container& doc);
+  void declarePayer(ui::Sheet& sheet);
+  // A button disabled while viewing.
+  ui::Control& button(ui::Container& where, const char* text, ui::ControlOptions o);
+  // Chooses the value of `field` by its lookup key, unless viewing.
+  void lookupOn(ui::Control& field, void (PaymentOrderForm::*choose)());
+
+  Long purposeLength() const { return Long(utf8Length(clipBlanks(p_.NP.str()))); }
+  void chooseRecipient();
+  void pickDate();
+  bool amountFits();
+  void clearPurpose();
+  void addVatToPurpose();
+  void chooseBudgetCode();
+  void choosePeriod();
+  void chooseBasis();
+  void choosePaymentType();
+  // Kept in the record as they change, so that leaving the form knows of them.
+  void packIndicators() { PackTaxIndicators(t_, p_.CODNU); }
+  bool save();
+
+  ui::RecordForm& form_;
+  const Byte kind_;  // the storage kind the budget codes' list is opened with
+  PlatRecord& p_ = Plat().rec;
+  ClientsRecord& c_ = Clients().rec;
+  ClientsRecord& c2_ = Clients2().rec;
+  const SetUpRecord& set_ = SetUp().rec;
+  const bool viewing_ = form_.viewing();
+  Text<40> bankPassage_ =
+      p_.D_BANK ? "Выписка от " + OrderDateText(p_.D_BANK) + " г." : "Нет выписки из банка";
+  Dec<7, 2> rate_ = set_.NDS.value();
+  Long length_ = purposeLength();
+  TaxIndicators t_ = UnpackTaxIndicators(p_.CODNU);
+  DocumentParties parties_{
+      p_.PAY, p_.POTREB, {.blacklisted = " Операции по клиенту запрещены - он в черном списке !"}};
+  std::vector<ui::Control*> buttons_;  // disabled while viewing
+
+  // The document.
+  ui::Control* dateEntry_ = nullptr;
+  ui::Control* calendar_ = nullptr;
+  ui::Control* recipientLookup_ = nullptr;
+  ui::Control* amountEntry_ = nullptr;
+  ui::Control* noKind_ = nullptr;
+  ui::DropList* paymentKind_ = nullptr;
+  ui::Control* purposeBox_ = nullptr;
+  ui::Control* clearPurpose_ = nullptr;
+  ui::Control* plusVat_ = nullptr;
+  ui::Control* kbkButton_ = nullptr;
+  ui::Control* indicators_[7] = {};
+  ui::Control* taxButton_ = nullptr;
+  // The payer and the note.
+  ui::Control* payerLookup_ = nullptr;
+  ui::Control* defaultPayer_ = nullptr;
+  ui::Control* recipientEntry_ = nullptr;
+  ui::Control* payerEntry_ = nullptr;
+};
+
+PaymentOrderForm::PaymentOrderForm(ui::RecordForm& form, Byte kind) : form_(form), kind_(kind) {
+  form_.setTitles({.insert = "Добавить платежку ?  (New)",
+                   .change = "Изменить платежку ?  (№ " +
+                             std::string(stripBlanks(format(Decimal(p_.NOMER), "n_8b"))) + " от " +
+                             OrderDateText(p_.DATEX) + " г.)",
+                   .view = "Просмотр платежки"});
+  parties_.fetch();
+  auto& sheet = form_.sheet({}, {.name = "?SHEET"});
+  declareDocument(sheet);
+  declarePayer(sheet);
+  form_.buttons({.saveTip = "Выполнить операцию", .cancelTip = "Отменить операцию"});
+  for (ui::Control* b : buttons_) form_.lockWhenViewing(*b);
+  noKind_->enable(!viewing_);
+  paymentKind_->show(p_.NOCHEM == 0);
+
+  // ---- the parties ----
+  form_.onAccepted(*recipientLookup_, [this] { chooseRecipient(); });
+  form_.onAccepted(*payerLookup_, [this] { parties_.chooseOwn(); });
+  form_.onAccepted(*defaultPayer_, [this] { parties_.takeDefaultOwn(set_.PAY); });
+  form_.onAccepted(*recipientEntry_, [this] { parties_.typed(false, *recipientEntry_); });
+  form_.onAccepted(*payerEntry_, [this] { parties_.typed(true, *payerEntry_); });
+
+  // ---- dates and amount ----
+  form_.onAccepted(*calendar_, [this] { pickDate(); });
+  form_.onAccepted(*amountEntry_, [this] { amountFits(); });
+  form_.onAccepted(*noKind_, [this] { paymentKind_->show(p_.NOCHEM == 0); });
+
+  // ---- the purpose ----
+  form_.onAccepted(*purposeBox_, [this] { length_ = purposeLength(); });
+  form_.onAccepted(*clearPurpose_, [this] { clearPurpose(); });
+  form_.onAccepted(*plusVat_, [this] { addVatToPurpose(); });
+
+  // ---- the tax indicators ----
+  form_.onAccepted(*kbkButton_, [this] { chooseBudgetCode(); });
+  form_.onAccepted(*taxButton_, [this] { choosePeriod(); });
+  lookupOn(*indicators_[kBudgetCode], &PaymentOrderForm::chooseBudgetCode);
+  lookupOn(*indicators_[kBasis], &PaymentOrderForm::chooseBasis);
+  lookupOn(*indicators_[kPeriod], &PaymentOrderForm::choosePeriod);
+  lookupOn(*indicators_[kPaymentType], &PaymentOrderForm::choosePaymentType);
+  form_.onIdle([this] { packIndicators(); });
+
+  form_.onSave([this] { return save(); });
+}
+
+ui::Control& PaymentOrderForm::button(ui::Container& where, const char* text, ui::ControlOptions o) {
+  auto& b = where.button(text, std::move(o));
+  buttons_.push_back(&b);
+  return b;
+}
+
+void PaymentOrderForm::lookupOn(ui::Control& field, void (PaymentOrderForm::*choose)()) {
+  form_.onFieldEvent(field, event::AlertKey, [this, choose](const Event& e) {
+    if (!viewing_ && lookupKey(e)) (this->*choose)();
+  });
+}
+
+void PaymentOrderForm::declareDocument(ui::Sheet& sheet) {
+  auto& doc = sheet.tab("&1. Документ", {.tip = "Поля платежного документа"});
+  auto& head = doc.row();
+  head.prompt("&Номер");
+  head.entry(&p_.NOMER, "n_8b", plain("?PLA:NOMER", 40));
+  head.prompt("от &даты");
+  dateEntry_ = &head.entry(&p_.DATEX, "d6.b", {.name = "?PLA:DATEX", .width = 60});
+  calendar_ = &button(head, "", {.name = "?BCALEND1", .tip = "Календарь", .icon = "calendar"});
+  head.stretch();
+  head.text(&bankPassage_, "s40", {.name = "?BANK_V", .font = {.bold = true}});
+
+  auto& party = doc.group(" Контрагент ");
+  auto& partyName = party.row();
+  partyName.text(&c_.PAY, "s250", {.name = "?CLI:PAY"});
+  partyName.stretch();
+  recipientLookup_ = &button(
+      partyName, "",
+      {.name = "?CALLLOOKUP", .tip = "Вызвать список контрагентов\nдля выбора получателя", .icon = "find"});
+  auto& pg = party.grid();
+  pg.value("Банк", &c_.BANK, "s120", {.name = "?CLI:BANK"});
+  auto& bik = pg.line("БИК");
+  bik.text(&c_.BIK1, "s20", {.name = "?CLI:BIK1"});
+  bik.text(&c_.BIK2, "s20", {.name = "?CLI:BIK2"});
+  bik.stretch();
+  auto& accounts = pg.line("Счета");
+  accounts.text(&c_.COUNT1, "s30", {.name = "?CLI:COUNT1"});
+  accounts.text(&c_.COUNT2, "s30", {.name = "?CLI:COUNT2"});
+  accounts.stretch();
+  auto& taxes = pg.line("ИНН");
+  taxes.text(&c_.INN, "s30", {.name = "?CLI:INN"});
+  taxes.prompt("КПП");
+  taxes.text(&c_.KPP, "s30", {.name = "?CLI:KPP"});
+  taxes.stretch();
+
+  auto& g = doc.grid();
+  amountEntry_ = &g.field("&Сумма", &p_.S1, "n-22.2b", {.name = "?PLA:S1", .width = 90});
+  g.dropList("В/деятельности", &p_.VID, ActivityKindItems(), {.name = "?LOC:PNAME", .width = 200});
+  auto& kindLine = g.line("Статус");
+  kindLine.entry(&p_.STATUS, "n02b", plain("?PLA:STATUS", 20));
+  noKind_ = &kindLine.check("Без вида платежа", &p_.NOCHEM,
+                            {.name = "?PLA:NOCHEM", .tip = "Печатать / не печатать\nвид платежа"});
+  kindLine.prompt("Вид платежа");
+  paymentKind_ = &kindLine.dropList(
+      &p_.CHEM_VID, ui::tableItems(Chem(), {.key = CHE::BY_NAME, .text = CHE::NAME, .value = CHE::NUMBER}),
+      {.name = "?LOC:CHEMNAME", .width = 90});
+  kindLine.stretch();
+  auto& terms = g.line("&Очередность");
+  terms.entry(&p_.QU1, "n2b", plain("?PLA:QU1", 20));
+  terms.prompt("С&рок платежа");
+  terms.entry(&p_.SR1, "d6.b", {.name = "?PLA:SR1", .width = 60});
+  terms.prompt("&Код");
+  terms.entry(&p_.CODPLAT, "s20", {.name = "?PLA:CODPLAT", .width = 70});
+  terms.prompt("&Кол-во экземпляров");
+  terms.entry(&p_.KE, "n2b", plain("?PLA:KE", 20));
+  terms.stretch();
+
+  auto& purpose = doc.group(" Н&азначение платежа ");
+  purposeBox_ = &purpose.textBox(&p_.NP, {.name = "?PLA:NP", .height = 40});
+  auto& purposeTools = purpose.row();
+  purposeTools.text(&length_, "n_5b", {.name = "?LOC:CR", .tip = "Знаков в назначении платежа (из 250)"});
+  clearPurpose_ = &button(
+      purposeTools, "",
+      {.name = "?CLEARREMARK", .tip = "Очистить (удалить) поле\nназначения платежа", .icon = "clear"});
+  purposeTools.stretch();
+  plusVat_ = &button(purposeTools, "Добавить в т. ч. НДС от суммы:", {.name = "?PLUSNDS"});
+  purposeTools.entry(&rate_, "n_7.2~ %~", plain("?LOC:NDS", 45));
+
+  declareIndicators(doc);
+  doc.stretch();
+}
+
+// Each indicator under the number of its field on the printed order.
+void PaymentOrderForm::declareIndicators(ui::Container& doc) {
+  auto& budget = doc.row();
+  kbkButton_ = &button(
+      budget, "",
+      {.name = "?KBK", .tip = "Выбор кода бюджетной \nклассификации (КБК) из списка", .icon = "find"});
+  auto indicator = [&](Use use, const char* picture, const char* name, const char* tip, int width,
+                       bool lookup) {
+    auto& slot = budget.column();
+    slot.prompt(std::string("(") + (name + 6) + ")", {.align = ui::Align::Center});
+    return &slot.entry(
+        use, picture,
+        {.name = name, .tip = tip, .picker = lookup ? ui::Picker::Lookup : ui::Picker::None, .width = width});
+  };
+  indicators_[kBudgetCode] = indicator(&t_.budgetCode, "s40", "?LOC:P104",
+                                       "Показатель кода бюджетной\nклассификации (КБК)", 95, true);
+  indicators_[kOkato] =
+      indicator(&t_.okato, "s40", "?LOC:P105", "Значение кода ОКАТО \nмуниципального образования", 55, false);
+  indicators_[kBasis] =
+      indicator(&t_.basis, "s10", "?LOC:P106", "Показатель основания \nплатежа (2 знака)", 22, true);
+  indicators_[kPeriod] =
+      indicator(&t_.period, "s20", "?LOC:P107", "Показатель налогового\nпериода (10 знаков)", 50, true);
+  indicators_[kDocumentNumber] =
+      indicator(&t_.documentNumber, "s30", "?LOC:P108", "Показатель номера \nдокумента", 45, false);
+  indicators_[kDocumentDate] =
+      indicator(&t_.documentDate, "s20", "?LOC:P109", "Показатель даты \nдокумента (10 знаков)", 50, false);
+  indicators_[kPaymentType] =
+      indicator(&t_.paymentType, "s10", "?LOC:P110", "Показатель типа\nплатежа (2 знака)", 22, true);
+  taxButton_ =
+      &button(budget, "",
+              {.name = "?BNK", .tip = "Формирование налоговых \nкодов и показателей", .icon = "calendar"});
+  budget.stretch();
+}
+
+void PaymentOrderForm::declarePayer(ui::Sheet& sheet) {
+  auto& payer = sheet.tab("&2. Плательщик и примечание");
+  auto& enterprise = payer.group(" Предприятие ");
+  auto& ownName = enterprise.row();
+  ownName.text(&c2_.PAY, "s250", {.name = "?CL2:PAY"});
+  ownName.stretch();
+  payerLookup_ = &button(ownName, "",
+                         {.name = "?CALLLOOKUP:3",
+                          .tip = "Вызвать список контрагентов\nдля выбора плательщика",
+                          .icon = "find"});
+  defaultPayer_ = &button(ownName, "",
+                          {.name = "?BUTTON7",
+                           .tip = "Установить предприятие\nпо умолчанию из настройки\nпрограммы",
+                           .icon = "go-home"});
+  auto& og = enterprise.grid();
+  og.value("Банк", &c2_.BANK, "s120", {.name = "?CL2:BANK"});
+  auto& ownBik = og.line("БИК");
+  ownBik.text(&c2_.BIK1, "s20", {.name = "?CL2:BIK1"});
+  ownBik.text(&c2_.BIK2, "s20", {.name = "?CL2:BIK2"});
+  ownBik.stretch();
+  auto& ownAccounts = og.line("Счета");
+  ownAccounts.text(&c2_.COUNT1, "s30", {.name = "?CL2:COUNT1"});
+  ownAccounts.text(&c2_.COUNT2, "s30", {.name = "?CL2:COUNT2"});
+  ownAccounts.stretch();
+  auto& ownTaxes = og.line("ИНН");
+  ownTaxes.text(&c2_.INN, "s30", {.name = "?CL2:INN"});
+  ownTaxes.prompt("КПП");
+  ownTaxes.text(&c2_.KPP, "s30", {.name = "?CL2:KPP"});
+  ownTaxes.stretch();
+  og.value("Адрес", &c2_.ADRESS, "s120", {.name = "?CL2:ADRESS"});
+  og.value("Примечание:", &c2_.REMARK, "s120", {.name = "?CL2:REMARK"});
+  auto& pn = payer.grid();
+  pn.field("Примечание", &p_.REMARK, "s120", {.name = "?PLA:REMARK"});
+  auto& numbers = pn.line("Получатель №");
+  recipientEntry_ = &numbers.entry(&p_.POTREB, "n_5b", plain("?PLA:POTREB", 40));
+  numbers.prompt("Плательщик №");
+  payerEntry_ = &numbers.entry(&p_.PAY, "n_5b", plain("?PLA:PAY", 40));
+  numbers.stretch();
+  payer.stretch();
+}
+
+void PaymentOrderForm::chooseRecipient() {
+  parties_.choosePartner();
+  recipientLookup_->focus();
+}
+
+void PaymentOrderForm::pickDate() {
+  auto pickDate = ui::datePicker();
+  if (pickDate && pickDate(p_.DATEX)) dateEntry_->focus();
+}
+
+bool PaymentOrderForm::amountFits() {
+  if (AmountFitsOrder(p_.S1.value())) return true;
+  Tell(" Сумма документа не может превышать 99 999 999 999.99 руб. !");
+  amountEntry_->focus();
+  return false;
+}
+
+void PaymentOrderForm::clearPurpose() {
+  if (!ask(" Удалить назначение платежа ?")) return;
+  p_.NP = "";
+  length_ = 0;
+  purposeBox_->focus();
+}
+
+// "В том числе НДС …" at the rate asked, on a line of its own; never cut
+// to fit.
+void PaymentOrderForm::addVatToPurpose() {
+  if (p_.S1.isZero()) return Tell(" Для расчета НДС необходимо указать сумму документа !");
+  const std::string sentence = VatSentence(p_.S1.value(), rate_.value(), set_.FORMATS);
+  if (!ask(" Добавить в назначение платежа строку:| " + sentence)) return;
+  std::optional<std::string> joined = AppendToPurpose(p_.NP.str(), sentence);
+  if (!joined)
+    return Tell(
+        " Строка не помещается в назначение платежа (не более 250 знаков) !| Назначение платежа "
+        "оставлено как было.");
+  p_.NP = *joined;
+  length_ = purposeLength();
+  purposeBox_->focus();
+}
+
+void PaymentOrderForm::chooseBudgetCode() {
+  auto& kbk = CodKBK();
+  kbk.clear();
+  kbk.rec.NUMBER = t_.budgetCode.str();
+  if (ui::callProcedure(
+          [this] {
+            Browse_KBK({std::to_string(kind_), {}, {}});
+          },
+          ui::request::Select) == ui::response::Completed)
+    t_.budgetCode = kbk.rec.NUMBER.str();
+  LastResponse = ui::response::Cancelled;
+  indicators_[kBudgetCode]->focus();
+}
+
+void PaymentOrderForm::choosePeriod() {
+  std::string period = t_.period.str();
+  AskPNS(p_.DATEX, 20, period);
+  t_.period = period;
+  indicators_[kPeriod]->focus();
+}
+
+void PaymentOrderForm::chooseBasis() {
+  if (auto code = chooseCode(kBases)) t_.basis = *code;
+  indicators_[kBasis]->focus();
+}
+
+void PaymentOrderForm::choosePaymentType() {
+  if (auto code = chooseCode(kPaymentTypes)) t_.paymentType = *code;
+  indicators_[kPaymentType]->focus();
+}
+
+// The year numbers the order; the indicators go into their field.
+bool PaymentOrderForm::save() {
+  if (!amountFits()) return false;
+  p_.YEAR = p_.DATEX.year();
+  packIndicators();
+  return true;
+}
+
 }  // namespace
 
 void Form_Plat(Byte kind) {
   auto& plat = Plat();
-  PlatRecord& p = plat.rec;
-  auto& clients = Clients();
-  auto& own = Clients2();
-  ClientsRecord& c = clients.rec;
-  ClientsRecord& c2 = own.rec;
   ui::RecordForm form(plat, &plat.relations(),
                       {.procedure = "Form_Plat",
                        .icon = kIcon,
@@ -94,273 +449,9 @@ void Form_Plat(Byte kind) {
                        .dialog = true,
                        .focusHighlighter = true});
   // An order the bank has passed is history.
-  ShowPostedOnly(form, bool(p.D_BANK), " Нельзя удалять документ с проводкой по банку !");
+  ShowPostedOnly(form, bool(plat.rec.D_BANK), " Нельзя удалять документ с проводкой по банку !");
   TableOpen chemOpen(Chem()), kbkOpen(CodKBK()), setUpOpen(SetUp()), vidOpen(Vid());
   LoadSetUp();
-  const SetUpRecord& set = SetUp().rec;
-  if (form.inserting()) PrimeNewOrder(p, set, GetWorkDate());
-  const bool viewing = form.viewing();
-  form.setTitles({.insert = "Добавить платежку ?  (New)",
-                  .change = "Изменить платежку ?  (№ " +
-                            std::string(stripBlanks(format(Decimal(p.NOMER), "n_8b"))) + " от " +
-                            OrderDateText(p.DATEX) + " г.)",
-                  .view = "Просмотр платежки"});
-
-  Text<40> bankPassage = p.D_BANK ? "Выписка от " + OrderDateText(p.D_BANK) + " г." : "Нет выписки из банка";
-  Dec<7, 2> rate = set.NDS.value();
-  auto purposeLength = [&] { return Long(utf8Length(clipBlanks(p.NP.str()))); };
-  Long length = purposeLength();
-  TaxIndicators t = UnpackTaxIndicators(p.CODNU);
-  auto packIndicators = [&] { PackTaxIndicators(t, p.CODNU); };
-
-  DocumentParties parties(p.PAY, p.POTREB,
-                          {.blacklisted = " Операции по клиенту запрещены - он в черном списке !"});
-  parties.fetch();
-
-  std::vector<ui::Control*> buttons;  // disabled while viewing
-  auto button = [&](ui::Container& where, const char* text, ui::ControlOptions o) -> ui::Control& {
-    auto& b = where.button(text, std::move(o));
-    buttons.push_back(&b);
-    return b;
-  };
-  auto plain = [](const char* name, int width = 0) {
-    return ui::ControlOptions{.name = name, .picker = ui::Picker::None, .width = width};
-  };
-
-  auto& sheet = form.sheet({}, {.name = "?SHEET"});
-  // ---- 1. the document ----
-  auto& doc = sheet.tab("&1. Документ", {.tip = "Поля платежного документа"});
-  auto& head = doc.row();
-  head.prompt("&Номер");
-  head.entry(&p.NOMER, "n_8b", plain("?PLA:NOMER", 40));
-  head.prompt("от &даты");
-  auto& dateEntry = head.entry(&p.DATEX, "d6.b", {.name = "?PLA:DATEX", .width = 60});
-  auto& calendar = button(head, "", {.name = "?BCALEND1", .tip = "Календарь", .icon = "calendar"});
-  head.stretch();
-  head.text(&bankPassage, "s40", {.name = "?BANK_V", .font = {.bold = true}});
-
-  auto& party = doc.group(" Контрагент ");
-  auto& partyName = party.row();
-  partyName.text(&c.PAY, "s250", {.name = "?CLI:PAY"});
-  partyName.stretch();
-  auto& recipientLookup = button(
-      partyName, "",
-      {.name = "?CALLLOOKUP", .tip = "Вызвать список контрагентов\nдля выбора получателя", .icon = "find"});
-  auto& pg = party.grid();
-  pg.value("Банк", &c.BANK, "s120", {.name = "?CLI:BANK"});
-  auto& bik = pg.line("БИК");
-  bik.text(&c.BIK1, "s20", {.name = "?CLI:BIK1"});
-  bik.text(&c.BIK2, "s20", {.name = "?CLI:BIK2"});
-  bik.stretch();
-  auto& accounts = pg.line("Счета");
-  accounts.text(&c.COUNT1, "s30", {.name = "?CLI:COUNT1"});
-  accounts.text(&c.COUNT2, "s30", {.name = "?CLI:COUNT2"});
-  accounts.stretch();
-  auto& taxes = pg.line("ИНН");
-  taxes.text(&c.INN, "s30", {.name = "?CLI:INN"});
-  taxes.prompt("КПП");
-  taxes.text(&c.KPP, "s30", {.name = "?CLI:KPP"});
-  taxes.stretch();
-
-  auto& g = doc.grid();
-  auto& amountEntry = g.field("&Сумма", &p.S1, "n-22.2b", {.name = "?PLA:S1", .width = 90});
-  g.dropList("В/деятельности", &p.VID, ActivityKindItems(), {.name = "?LOC:PNAME", .width = 200});
-  auto& kindLine = g.line("Статус");
-  kindLine.entry(&p.STATUS, "n02b", plain("?PLA:STATUS", 20));
-  auto& noKind = kindLine.check("Без вида платежа", &p.NOCHEM,
-                                {.name = "?PLA:NOCHEM", .tip = "Печатать / не печатать\nвид платежа"});
-  kindLine.prompt("Вид платежа");
-  auto& paymentKind = kindLine.dropList(
-      &p.CHEM_VID, ui::tableItems(Chem(), {.key = CHE::BY_NAME, .text = CHE::NAME, .value = CHE::NUMBER}),
-      {.name = "?LOC:CHEMNAME", .width = 90});
-  kindLine.stretch();
-  auto& terms = g.line("&Очередность");
-  terms.entry(&p.QU1, "n2b", plain("?PLA:QU1", 20));
-  terms.prompt("С&рок платежа");
-  terms.entry(&p.SR1, "d6.b", {.name = "?PLA:SR1", .width = 60});
-  terms.prompt("&Код");
-  terms.entry(&p.CODPLAT, "s20", {.name = "?PLA:CODPLAT", .width = 70});
-  terms.prompt("&Кол-во экземпляров");
-  terms.entry(&p.KE, "n2b", plain("?PLA:KE", 20));
-  terms.stretch();
-
-  auto& purpose = doc.group(" Н&азначение платежа ");
-  auto& purposeBox = purpose.textBox(&p.NP, {.name = "?PLA:NP", .height = 40});
-  auto& purposeTools = purpose.row();
-  purposeTools.text(&length, "n_5b", {.name = "?LOC:CR", .tip = "Знаков в назначении платежа (из 250)"});
-  auto& clearPurpose =
-      button(purposeTools, "",
-             {.name = "?CLEARREMARK", .tip = "Очистить (удалить) поле\nназначения платежа", .icon = "clear"});
-  purposeTools.stretch();
-  auto& plusVat = button(purposeTools, "Добавить в т. ч. НДС от суммы:", {.name = "?PLUSNDS"});
-  purposeTools.entry(&rate, "n_7.2~ %~", plain("?LOC:NDS", 45));
-
-  auto& budget = doc.row();
-  auto& kbkButton =
-      button(budget, "",
-             {.name = "?KBK", .tip = "Выбор кода бюджетной \nклассификации (КБК) из списка", .icon = "find"});
-  // Each indicator under the number of its field on the printed order.
-  auto indicator = [&](Use use, const char* picture, const char* name, const char* tip, int width,
-                       bool lookup) -> ui::Control& {
-    auto& slot = budget.column();
-    slot.prompt(std::string("(") + (name + 6) + ")", {.align = ui::Align::Center});
-    return slot.entry(
-        use, picture,
-        {.name = name, .tip = tip, .picker = lookup ? ui::Picker::Lookup : ui::Picker::None, .width = width});
-  };
-  std::vector<ui::Control*> indicators = {
-      &indicator(&t.budgetCode, "s40", "?LOC:P104", "Показатель кода бюджетной\nклассификации (КБК)", 95,
-                 true),
-      &indicator(&t.okato, "s40", "?LOC:P105", "Значение кода ОКАТО \nмуниципального образования", 55, false),
-      &indicator(&t.basis, "s10", "?LOC:P106", "Показатель основания \nплатежа (2 знака)", 22, true),
-      &indicator(&t.period, "s20", "?LOC:P107", "Показатель налогового\nпериода (10 знаков)", 50, true),
-      &indicator(&t.documentNumber, "s30", "?LOC:P108", "Показатель номера \nдокумента", 45, false),
-      &indicator(&t.documentDate, "s20", "?LOC:P109", "Показатель даты \nдокумента (10 знаков)", 50, false),
-      &indicator(&t.paymentType, "s10", "?LOC:P110", "Показатель типа\nплатежа (2 знака)", 22, true)};
-  auto& taxButton =
-      button(budget, "",
-             {.name = "?BNK", .tip = "Формирование налоговых \nкодов и показателей", .icon = "calendar"});
-  budget.stretch();
-  doc.stretch();
-
-  // ---- 2. the payer and the note ----
-  auto& payer = sheet.tab("&2. Плательщик и примечание");
-  auto& enterprise = payer.group(" Предприятие ");
-  auto& ownName = enterprise.row();
-  ownName.text(&c2.PAY, "s250", {.name = "?CL2:PAY"});
-  ownName.stretch();
-  auto& payerLookup = button(ownName, "",
-                             {.name = "?CALLLOOKUP:3",
-                              .tip = "Вызвать список контрагентов\nдля выбора плательщика",
-                              .icon = "find"});
-  auto& defaultPayer = button(ownName, "",
-                              {.name = "?BUTTON7",
-                               .tip = "Установить предприятие\nпо умолчанию из настройки\nпрограммы",
-                               .icon = "go-home"});
-  auto& og = enterprise.grid();
-  og.value("Банк", &c2.BANK, "s120", {.name = "?CL2:BANK"});
-  auto& ownBik = og.line("БИК");
-  ownBik.text(&c2.BIK1, "s20", {.name = "?CL2:BIK1"});
-  ownBik.text(&c2.BIK2, "s20", {.name = "?CL2:BIK2"});
-  ownBik.stretch();
-  auto& ownAccounts = og.line("Счета");
-  ownAccounts.text(&c2.COUNT1, "s30", {.name = "?CL2:COUNT1"});
-  ownAccounts.text(&c2.COUNT2, "s30", {.name = "?CL2:COUNT2"});
-  ownAccounts.stretch();
-  auto& ownTaxes = og.line("ИНН");
-  ownTaxes.text(&c2.INN, "s30", {.name = "?CL2:INN"});
-  ownTaxes.prompt("КПП");
-  ownTaxes.text(&c2.KPP, "s30", {.name = "?CL2:KPP"});
-  ownTaxes.stretch();
-  og.value("Адрес", &c2.ADRESS, "s120", {.name = "?CL2:ADRESS"});
-  og.value("Примечание:", &c2.REMARK, "s120", {.name = "?CL2:REMARK"});
-  auto& pn = payer.grid();
-  pn.field("Примечание", &p.REMARK, "s120", {.name = "?PLA:REMARK"});
-  auto& numbers = pn.line("Получатель №");
-  auto& recipientEntry = numbers.entry(&p.POTREB, "n_5b", plain("?PLA:POTREB", 40));
-  numbers.prompt("Плательщик №");
-  auto& payerEntry = numbers.entry(&p.PAY, "n_5b", plain("?PLA:PAY", 40));
-  numbers.stretch();
-  payer.stretch();
-
-  form.buttons({.saveTip = "Выполнить операцию", .cancelTip = "Отменить операцию"});
-  for (ui::Control* b : buttons) form.lockWhenViewing(*b);
-  noKind.enable(!viewing);
-  paymentKind.show(p.NOCHEM == 0);
-
-  // ---- the parties ----
-  form.onAccepted(recipientLookup, [&] {
-    parties.choosePartner();
-    recipientLookup.focus();
-  });
-  form.onAccepted(payerLookup, [&] { parties.chooseOwn(); });
-  form.onAccepted(defaultPayer, [&] { parties.takeDefaultOwn(set.PAY); });
-  form.onAccepted(recipientEntry, [&] { parties.typed(false, recipientEntry); });
-  form.onAccepted(payerEntry, [&] { parties.typed(true, payerEntry); });
-
-  // ---- dates and amount ----
-  form.onAccepted(calendar, [&] {
-    auto pickDate = ui::datePicker();
-    if (pickDate && pickDate(p.DATEX)) dateEntry.focus();
-  });
-  auto amountFits = [&] {
-    if (AmountFitsOrder(p.S1.value())) return true;
-    Tell(" Сумма документа не может превышать 99 999 999 999.99 руб. !");
-    amountEntry.focus();
-    return false;
-  };
-  form.onAccepted(amountEntry, [&] { amountFits(); });
-  form.onAccepted(noKind, [&] { paymentKind.show(p.NOCHEM == 0); });
-
-  // ---- the purpose ----
-  form.onAccepted(purposeBox, [&] { length = purposeLength(); });
-  form.onAccepted(clearPurpose, [&] {
-    if (!ask(" Удалить назначение платежа ?")) return;
-    p.NP = "";
-    length = 0;
-    purposeBox.focus();
-  });
-  form.onAccepted(plusVat, [&] {
-    if (p.S1.isZero()) return Tell(" Для расчета НДС необходимо указать сумму документа !");
-    const std::string sentence = VatSentence(p.S1.value(), rate.value(), set.FORMATS);
-    if (!ask(" Добавить в назначение платежа строку:| " + sentence)) return;
-    std::optional<std::string> joined = AppendToPurpose(p.NP.str(), sentence);
-    if (!joined)
-      return Tell(
-          " Строка не помещается в назначение платежа (не более 250 знаков) !| Назначение платежа "
-          "оставлено как было.");
-    p.NP = *joined;
-    length = purposeLength();
-    purposeBox.focus();
-  });
-
-  // ---- the tax indicators ----
-  auto chooseBudgetCode = [&] {
-    auto& kbk = CodKBK();
-    kbk.clear();
-    kbk.rec.NUMBER = t.budgetCode.str();
-    if (ui::callProcedure(
-            [&] {
-              Browse_KBK({std::to_string(kind), {}, {}});
-            },
-            ui::request::Select) == ui::response::Completed)
-      t.budgetCode = kbk.rec.NUMBER.str();
-    LastResponse = ui::response::Cancelled;
-    indicators[0]->focus();
-  };
-  auto choosePeriod = [&] {
-    std::string period = t.period.str();
-    AskPNS(p.DATEX, 20, period);
-    t.period = period;
-    indicators[3]->focus();
-  };
-  auto lookupKey = [](const Event& e) { return e.param == key::KeypadPlus || e.param == key::MouseRight; };
-  form.onAccepted(kbkButton, chooseBudgetCode);
-  form.onAccepted(taxButton, choosePeriod);
-  form.onFieldEvent(*indicators[0], event::AlertKey, [&](const Event& e) {
-    if (!viewing && lookupKey(e)) chooseBudgetCode();
-  });
-  form.onFieldEvent(*indicators[2], event::AlertKey, [&](const Event& e) {
-    if (viewing || !lookupKey(e)) return;
-    if (auto code = chooseCode(kBases)) t.basis = *code;
-    indicators[2]->focus();
-  });
-  form.onFieldEvent(*indicators[3], event::AlertKey, [&](const Event& e) {
-    if (!viewing && lookupKey(e)) choosePeriod();
-  });
-  form.onFieldEvent(*indicators[6], event::AlertKey, [&](const Event& e) {
-    if (viewing || !lookupKey(e)) return;
-    if (auto code = chooseCode(kPaymentTypes)) t.paymentType = *code;
-    indicators[6]->focus();
-  });
-  // Kept in the record as they change, so that leaving the form knows of them.
-  form.onIdle(packIndicators);
-
-  form.onSave([&] {
-    if (!amountFits()) return false;
-    p.YEAR = p.DATEX.year();
-    packIndicators();
-    return true;
-  });
-  form.run();
+  if (form.inserting()) PrimeNewOrder(plat.rec, SetUp().rec, GetWorkDate());
+  PaymentOrderForm(form, kind).run();
 }

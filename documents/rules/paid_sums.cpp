@@ -4,6 +4,7 @@
 #include "core/tables.h"
 #include "core/toggle_flag.h"
 #include "documents/rules/exchange_format.h"
+#include "platform/store/transaction.h"
 
 namespace {
 
@@ -66,6 +67,22 @@ void detach(Table<R>& payment, Long& link, Byte posted, Byte action, const Decim
   if (posted != 0 && !movePaidSum(was, action, -amount)) error = 1;
 }
 
+template <class R, class Outgrows>
+PaymentPosting postAlone(Table<R>& payment, Outgrows outgrows, void (*oplata)(Byte&, Byte&), Byte& toggle,
+                         std::chrono::milliseconds wait) {
+  Transaction tx({&payment.file(), &Shet().file()}, wait);
+  if (!tx.started()) return PaymentPosting::NoAccess;
+  if (outgrows(payment.rec)) return PaymentPosting::Outgrows;
+  const R before = payment.rec;
+  Byte error = 0;
+  oplata(toggle, error);
+  const PaymentPosting outcome = error != 0                  ? PaymentPosting::Refused
+                                 : tx.commit() != Status::Ok ? PaymentPosting::NotCommitted
+                                                             : PaymentPosting::Done;
+  if (outcome != PaymentPosting::Done) payment.rec = before;
+  return outcome;
+}
+
 }  // namespace
 
 bool PaidSumOutgrows(Long link, Byte action, Byte posted, const Decimal& amount) {
@@ -86,6 +103,16 @@ void OplataKass(Byte& toggle, Byte& error) {
 void OplataBank(Byte& toggle, Byte& error) {
   auto& bank = Bank();
   post(bank, bank.rec.PROVODKA, bank.rec.SHET, bank.rec.ACTIONX, bank.rec.S1, toggle, error);
+}
+
+PaymentPosting PostOrUnpostKass(Byte& toggle, std::chrono::milliseconds wait) {
+  auto outgrows = [](const KassRecord& k) { return PaidSumOutgrows(k.SHET, k.ACTIONX, k.SPISANO, k.SUMMA); };
+  return postAlone(Kass(), outgrows, OplataKass, toggle, wait);
+}
+
+PaymentPosting PostOrUnpostBank(Byte& toggle, std::chrono::milliseconds wait) {
+  auto outgrows = [](const BankRecord& b) { return PaidSumOutgrows(b.SHET, b.ACTIONX, b.PROVODKA, b.S1); };
+  return postAlone(Bank(), outgrows, OplataBank, toggle, wait);
 }
 
 void DetachKass(Byte& error) {

@@ -14,6 +14,8 @@
 // transaction add up. `toggle` is the caller's reload flag, flipped at the
 // end of a call that went well.
 
+#include <chrono>
+
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/text.h"
 
@@ -27,6 +29,26 @@ void OplataKass(Byte& toggle, Byte& error);
 // The same for the bank statement in this thread's Bank buffer
 // (BAN:PROVODKA, BAN:S1, BAN:SHET).
 void OplataBank(Byte& toggle, Byte& error);
+
+// What came of posting or unposting a payment in a transaction of its own.
+enum class PaymentPosting {
+  Done,
+  NoAccess,      // the transaction did not begin: nothing was written
+  Outgrows,      // see PaidSumOutgrows: nothing was written
+  Refused,       // a write was refused: both rolled back
+  NotCommitted,  // the commit failed: both rolled back
+};
+
+// OplataKass in a transaction of its own over Kass and Shet, begun within
+// `wait`, as a list posts its highlighted order; a paid sum that would
+// outgrow its field is refused before anything is written, the document
+// left in the Shet buffer for the refusal to name. Anything but Done leaves
+// the data and the Kass buffer as they were. The transaction is over when it
+// returns, so that no other copy of the program waits while the outcome is
+// told.
+PaymentPosting PostOrUnpostKass(Byte& toggle, std::chrono::milliseconds wait);
+// The same for the bank statement in the Bank buffer (OplataBank).
+PaymentPosting PostOrUnpostBank(Byte& toggle, std::chrono::milliseconds wait);
 
 // Detaches the cash order in the Kass buffer from its stock document
 // (KAS:SHET := 0) and, when the order is posted, takes its effect off the

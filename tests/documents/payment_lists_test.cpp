@@ -683,6 +683,26 @@ TEST_P(PayingLists, APaymentPostedElsewhereMeanwhileIsNotPostedTwice) {
   closeList(w);
 }
 
+// A posting refused for a paid sum beyond its field is told once its
+// transaction is over: another copy of the program may write while the
+// user reads why.
+TEST_P(PayingLists, ARefusalIsToldWithTheDataFreeForOtherCopies) {
+  const Long doc = addDocument(1, "99999999999.99", "99999999990.00");
+  const Long payment =
+      addDoc({.nomer = 1, .day = kMar4, .amount = "25.00", .counterparty = buyer, .link = doc});
+  int w = openWith(1);
+  driver.key(w, key::F12);
+  const int box = driver.waitMessage("Сообщение");
+  RawStore other(kDatabaseFileName);
+  EXPECT_TRUE(other.holdWriteLock());
+  other.release();
+  driver.answer(box, driver.window(box).controls.back().id);
+  driver.waitClosed(box);
+  EXPECT_EQ(stored(payment).posted, 0);
+  EXPECT_EQ(paid(doc), dec("99999999990.00"));
+  closeList(w);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lists, PayingLists, ::testing::ValuesIn(kPayingLists),
                          [](const ::testing::TestParamInfo<ListCase>& i) {
                            return std::string(i.param.name);

@@ -1,11 +1,15 @@
 // The paid sum of a stock document follows the posting of its cash orders
 // and bank statements, in every direction, exactly to the kopeck.
+#include <functional>
+#include <optional>
 #include <random>
 
 #include "documents/rules/paid_sums.h"
 #include "documents/rules/stock_posting.h"
+#include "platform/store/database.h"
 #include "platform/store/transaction.h"
 #include "tests/documents/rules/posting_fixture.h"
+#include "tests/support/raw_store.h"
 
 namespace {
 
@@ -138,6 +142,60 @@ TEST_F(PaidSums, PaidSumBeyondItsFieldIsRefused) {
   EXPECT_EQ(paid(doc), Decimal(d.SOPLATA));
   read(Kass(), p);
   EXPECT_EQ(Kass().rec.SPISANO, 0);
+}
+
+// A posting in a transaction of its own, as a list posts its highlighted
+// payment: whatever stops it leaves the data and the payment's buffer as
+// they were, a refused paid sum names its document in the Shet buffer.
+TEST_F(PaidSums, APostingOfItsOwnIsWholeOrNothing) {
+  struct Case {
+    const char* what;
+    const char* paid;                 // the document's paid sum before
+    std::function<void()> meanwhile;  // what stands in the way, and its end
+    std::function<void()> over;
+    PaymentPosting outcome;
+    const char* after;  // the paid sum after
+  };
+  std::optional<RawStore> other;
+  const Case cases[] = {
+      {"posted", "10.00", [] {}, [] {}, PaymentPosting::Done, "35.00"},
+      {"another copy writing", "10.00",
+       [&] {
+         other.emplace(folder_ / kDatabaseFileName);
+         ASSERT_TRUE(other->holdWriteLock());
+       },
+       [&] { other.reset(); }, PaymentPosting::NoAccess, "10.00"},
+      {"beyond the field", "99999999990.00", [] {}, [] {}, PaymentPosting::Outgrows, "99999999990.00"},
+      {"the document's write refused", "10.00", [] { refuseUpdates(Shet()); }, [] { allowUpdates(Shet()); },
+       PaymentPosting::Refused, "10.00"},
+  };
+  for (const Case& c : cases) {
+    for (bool cash : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (cash ? " cash" : " bank"));
+      ShetRecord d;
+      d.SOPLATA = *Decimal::parse(c.paid);
+      const Long doc = addDocument(1, d);
+      const Decimal amount = Decimal::fromUnits(2500, 2);
+      const Long p = cash ? addOrder(doc, 2, amount) : addStatement(doc, 2, amount);
+      cash ? read(Kass(), p) : read(Bank(), p);
+      Shet().clear();
+      c.meanwhile();
+      Byte toggle = 0;
+      const PaymentPosting outcome = cash ? PostOrUnpostKass(toggle, std::chrono::milliseconds(50))
+                                          : PostOrUnpostBank(toggle, std::chrono::milliseconds(50));
+      c.over();
+      EXPECT_EQ(outcome, c.outcome);
+      const Byte buffered = cash ? Kass().rec.SPISANO : Bank().rec.PROVODKA;
+      EXPECT_EQ(buffered, c.outcome == PaymentPosting::Done ? 1 : 0);
+      EXPECT_EQ(toggle, buffered);
+      if (c.outcome == PaymentPosting::Outgrows) {
+        EXPECT_EQ(Shet().rec.NUMBER, doc);
+      }
+      cash ? read(Kass(), p) : read(Bank(), p);
+      EXPECT_EQ(cash ? Kass().rec.SPISANO : Bank().rec.PROVODKA, buffered);
+      EXPECT_EQ(paid(doc), *Decimal::parse(c.after));
+    }
+  }
 }
 
 // Whatever is posted, unposted or detached in whatever order, the paid sum

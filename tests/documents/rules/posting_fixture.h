@@ -151,6 +151,12 @@ class PostingTest : public TablesTest {
                            tableSql(table.desc())->table, "NEW", column, value),
               0);
   }
+  // Takes the updates of `table` refuseUpdates refused again.
+  static void allowUpdates(TableAccessBase& table) {
+    ASSERT_EQ(allowWrites(*table.file().database(), "refuse_" + std::string(table.desc().label),
+                          tableSql(table.desc())->table),
+              0);
+  }
 };
 
 // A copy of the program killed midway through a posting: posts the document
