@@ -26,19 +26,6 @@
 
 namespace {
 
-constexpr int kPercentPlaces = 6;
-
-// a × b / 100 to `places`.
-Decimal percentOf(const Decimal& a, const Decimal& b, int places) {
-  return Decimal::divide(a * b, 100, places);
-}
-
-// What part of `whole` `part` is, in percent; 0 for a whole of 0.
-Decimal share(const Decimal& part, const Decimal& whole) {
-  if (whole.isZero()) return Decimal::fromUnits(0, kPercentPlaces);
-  return Decimal::divide(part * 100, whole, kPercentPlaces);
-}
-
 // A new item's starting values; a copy keeps its own but for what it has in
 // stock and reserve.
 void newItem(TovarRecord& t, const SetUpRecord& s) {
@@ -54,6 +41,107 @@ void newItem(TovarRecord& t, const SetUpRecord& s) {
   t.KOLVO = Decimal(0);
   t.REZERV = Decimal(0);
 }
+
+// The item's price by the price kind in the buffer, as its fields stand now.
+KindPrice kindPrice() { return CalcPriceVid(VidPrice().rec.FORMULA.str(), /*allInUe=*/true); }
+
+// The kind's markup over the stock price: none over a stock price of 0, nor
+// of a kind that gives no price.
+std::string kindMarkupText() {
+  const KindPrice p = kindPrice();
+  if (p.price.isZero() || p.kind.isZero()) return std::string();
+  return pictured("n-12.2~ %~b", (PercentOfWhole(p.kind, p.price) - 100).rounded(2));
+}
+
+// What the card does while the user works in it: the prices kept in step,
+// each typed only in the form it is set in; the item's prices by kind
+// refreshed and a kind viewed; a country picked from its directory.
+class CardHandlers {
+ public:
+  // The price fields, each typed only while its price is set that way.
+  struct PriceFields {
+    ui::Control &priceUe, &price, &markup, &markupRub, &discount, &discountRub;
+  };
+  // The item's prices by kind, and the list's buttons.
+  struct KindList {
+    ui::BrowseListManager& list;
+    ui::Control &view, &refresh;
+  };
+
+  CardHandlers(ui::RecordForm& form, int places, const PriceFields& prices, const KindList& kinds,
+               Byte& refreshFlag)
+      : form_(form),
+        t_(Tovar().rec),
+        viewing_(form.viewing()),
+        places_(places),
+        prices_(prices),
+        kinds_(kinds),
+        refreshFlag_(refreshFlag) {}
+
+  void enablePriceFields() {
+    if (viewing_) return;
+    prices_.price.enable(t_.VALUTA != 1);
+    prices_.priceUe.enable(t_.VALUTA == 1);
+    prices_.markup.enable(t_.FN == 1);
+    prices_.markupRub.enable(t_.FN != 1);
+    prices_.discount.enable(t_.FS == 1);
+    prices_.discountRub.enable(t_.FS != 1);
+  }
+  void recalculate() { KeepCardPricesInStep(places_); }
+  // The currency or the VAT method changes the prices by kind too.
+  void priceBasisChanged() {
+    recalculate();
+    enablePriceFields();
+    ToggleFlag(refreshFlag_);
+  }
+  void markupOrDiscountFormChanged() {
+    recalculate();
+    enablePriceFields();
+  }
+
+  void enableKindButtons() { kinds_.view.enable(!viewing_ && !kinds_.list.empty()); }
+  std::vector<ui::PopupEntry> kindMenu() {
+    return {{.text = "Обновить цены по видам",
+             .enabled = !viewing_,
+             .act = [this] { form_.post(event::Accepted, kinds_.refresh.id()); }},
+            {.text = "-"},
+            {.text = "Просмотр", .enabled = !viewing_ && !kinds_.list.empty(), .act = [this] {
+               form_.post(event::Accepted, kinds_.view.id());
+             }}};
+  }
+  void viewKind() {
+    if (kinds_.list.empty()) return;
+    ui::callProcedure(Form_VidPrice, ui::request::View);
+    LastResponse = ui::response::Cancelled;
+  }
+  void refreshKinds() {
+    ToggleFlag(refreshFlag_);
+    kinds_.list.list().focus();
+  }
+
+  // A country from the directory on "+" or the right button; the field
+  // stays free text.
+  void countryKey(const Event& e, ui::Control& country) {
+    if (viewing_ || (e.param != key::KeypadPlus && e.param != key::MouseRight)) return;
+    auto& countries = Country();
+    countries.clear();
+    countries.rec.NAME = t_.COUNTRY.str();
+    if (ui::callProcedure(Browse_Country, ui::request::Select) == ui::response::Completed) {
+      t_.COUNTRY = countries.rec.NAME.str();
+      country.focus();
+    }
+    LastResponse = ui::response::Cancelled;
+  }
+
+ private:
+  ui::RecordForm& form_;
+  TovarRecord& t_;
+  const bool viewing_;
+  const int places_;
+  const PriceFields prices_;
+  const KindList kinds_;
+  Byte& refreshFlag_;
+};
 
 }  // namespace
 
@@ -240,8 +328,6 @@ void Form_Tovar() {
   vg.field("№ категории:", &t.NGPRICE, "n_9b", {.name = "?TOV:NGPRICE", .width = 50});
   vat.stretch();
 
-  // The item's price by every working kind, as its fields stand now.
-  auto kindPrice = [&] { return CalcPriceVid(VidPrice().rec.FORMULA.str(), /*allInUe=*/true); };
   auto& vid = VidPrice();
   ui::BrowseListManager kinds(
       form, vid, &vid.relations(),
@@ -250,24 +336,13 @@ void Form_Tovar() {
         .picture = "s20",
         .width = 56,
         .align = ui::Align::Right,
-        .text = [&] { return pictured("n-20.4", kindPrice().kindUe); }},
+        .text = [] { return pictured("n-20.4", kindPrice().kindUe); }},
        {.title = "Цена в руб.",
         .picture = "s30",
         .width = 56,
         .align = ui::Align::Right,
         .text = [&] { return pictured(PricePicture(s.SETPRICE), kindPrice().kind); }},
-       {.title = "Наценка",
-        .picture = "s20",
-        .width = 44,
-        .align = ui::Align::Right,
-        .text =
-            [&] {
-              // No markup over a stock price of 0, nor of a kind that
-              // gives no price.
-              const KindPrice p = kindPrice();
-              if (p.price.isZero() || p.kind.isZero()) return std::string();
-              return pictured("n-12.2~ %~b", (share(p.kind, p.price) - 100).rounded(2));
-            }},
+       {.title = "Наценка", .picture = "s20", .width = 44, .align = ui::Align::Right, .text = kindMarkupText},
        {.title = "Формула расчета", .field = VPR::FORMULA, .picture = "s120", .width = 160}},
       {{.key = VPR::BY_WORK, .fixed = 1, .range = [&] { vid.rec.CLOSE = 0; }}},
       {.name = "?LIST:7", .height = 60}, &pricing);
@@ -281,88 +356,35 @@ void Form_Tovar() {
   auto& viewKind = kindButtons.button("Просмотр", {.name = "?VIEWVP", .icon = "view"});
   auto& refreshKinds =
       kindButtons.button("", {.name = "?REFRESH", .tip = "Обновить цены по видам", .icon = "refresh"});
-  kinds.afterReload([&] { viewKind.enable(!viewing && !kinds.empty()); });
-  kinds.popupEntries([&] {
-    return std::vector<ui::PopupEntry>{{.text = "Обновить цены по видам",
-                                        .enabled = !viewing,
-                                        .act = [&] { form.post(event::Accepted, refreshKinds.id()); }},
-                                       {.text = "-"},
-                                       {.text = "Просмотр",
-                                        .enabled = !viewing && !kinds.empty(),
-                                        .act = [&] { form.post(event::Accepted, viewKind.id()); }}};
-  });
+  CardHandlers card(form, places, {priceUe, price, markup, markupRub, discount, discountRub},
+                    {kinds, viewKind, refreshKinds}, refresh);
+  kinds.afterReload([&] { card.enableKindButtons(); });
+  kinds.popupEntries([&] { return card.kindMenu(); });
 
   ui::ColumnAutoSizer packSizer(packaging), setSizer(memberships), kindSizer(kinds);
   form.buttons({.saveTip = "Выполнить операцию", .cancelTip = "Отменить операцию"});
 
-  // ---- enabled states and the live recalculation ----
-  auto enableStates = [&] {
-    if (viewing) return;
-    price.enable(t.VALUTA != 1);
-    priceUe.enable(t.VALUTA == 1);
-    markup.enable(t.FN == 1);
-    markupRub.enable(t.FN != 1);
-    discount.enable(t.FS == 1);
-    discountRub.enable(t.FS != 1);
-  };
-  auto recalc = [&] {
-    const Decimal r = CorrectedRate(Cuue().rec);
-    if (t.VALUTA == 1) t.PRICE = PriceInRoubles(t.PRICE_UE, r, places);
-    else if (t.VALUTA == 2) t.PRICE_UE = PriceInUnits(t.PRICE, r);
-    const Decimal stockPrice = CalcPriceSclad().price;
-    if (t.FN == 1) t.SNAZENK = percentOf(stockPrice, t.NAZENKA, places);
-    else if (t.FN == 2) t.NAZENKA = share(t.SNAZENK, stockPrice);
-    if (t.FS == 1) t.SSCIDKA = percentOf(stockPrice, t.SCIDKA, places);
-    else if (t.FS == 2) t.SCIDKA = share(t.SSCIDKA, stockPrice);
-  };
+  // ---- the prices kept in step as the user types ----
   for (ui::Control* c : {&priceUe, &price, &markup, &markupRub, &discount, &discountRub, &rate})
-    form.onAccepted(*c, recalc);
+    form.onAccepted(*c, [&] { card.recalculate(); });
   for (ui::Control* c : std::initializer_list<ui::Control*>{&currency, &method}) {
-    auto changed = [&] {
-      recalc();
-      enableStates();
-      ToggleFlag(refresh);
-    };
-    form.onAccepted(*c, changed);
-    form.onNewSelection(*c, changed);
+    form.onAccepted(*c, [&] { card.priceBasisChanged(); });
+    form.onNewSelection(*c, [&] { card.priceBasisChanged(); });
   }
   for (ui::Control* c : std::initializer_list<ui::Control*>{&markupKind, &discountKind}) {
-    auto changed = [&] {
-      recalc();
-      enableStates();
-    };
-    form.onAccepted(*c, changed);
-    form.onNewSelection(*c, changed);
+    form.onAccepted(*c, [&] { card.markupOrDiscountFormChanged(); });
+    form.onNewSelection(*c, [&] { card.markupOrDiscountFormChanged(); });
   }
-  enableStates();
+  card.enablePriceFields();
   // The card opens as its first event would leave it: a price held in one
   // currency shown in the other at today's rate, each markup and discount
   // in both its forms. Taken as the record the card opened with, so that
   // closing it unchanged asks nothing.
-  if (!form.deleting()) recalc();
+  if (!form.deleting()) card.recalculate();
 
-  form.onAccepted(viewKind, [&] {
-    if (kinds.empty()) return;
-    ui::callProcedure(Form_VidPrice, ui::request::View);
-    LastResponse = ui::response::Cancelled;
-  });
-  form.onAccepted(refreshKinds, [&] {
-    ToggleFlag(refresh);
-    kinds.list().focus();
-  });
-
-  // A country from the directory; the field stays free text.
-  form.onFieldEvent(country, event::AlertKey, [&](const Event& e) {
-    if (viewing || (e.param != key::KeypadPlus && e.param != key::MouseRight)) return;
-    auto& countries = Country();
-    countries.clear();
-    countries.rec.NAME = t.COUNTRY.str();
-    if (ui::callProcedure(Browse_Country, ui::request::Select) == ui::response::Completed) {
-      t.COUNTRY = countries.rec.NAME.str();
-      country.focus();
-    }
-    LastResponse = ui::response::Cancelled;
-  });
+  form.onAccepted(viewKind, [&] { card.viewKind(); });
+  form.onAccepted(refreshKinds, [&] { card.refreshKinds(); });
+  form.onFieldEvent(country, event::AlertKey, [&](const Event& e) { card.countryKey(e, country); });
 
   if (viewing) {
     name.disable();

@@ -440,6 +440,156 @@ std::string printMenu(const std::map<GoodsReport, Procedure>& reports) {
   return menu;
 }
 
+// A filter's check box over the choice it filters by.
+struct FilterSwitch {
+  ui::Control& box;
+  ui::Control& choice;
+  const Byte& on;
+};
+
+// What the list does as the user works in it: the filters, the search and
+// the price kind; the card, a copy and the mark; the bulk windows and the
+// reports over the goods the list shows.
+class ListHandlers {
+ public:
+  // `sel`, `searchNow` and `locStr` are what the list's tabs filter by.
+  ListHandlers(ui::WindowController& w, ui::BrowseListManager& list, const Buttons& buttons,
+               ui::Control& copy, GoodsSelection& sel, const Text<20>& search, std::string& searchNow,
+               std::string& locStr, Byte& refresh)
+      : w_(w),
+        list_(list),
+        buttons_(buttons),
+        copy_(copy),
+        tovar_(Tovar()),
+        t_(tovar_.rec),
+        sel_(sel),
+        search_(search),
+        searchNow_(searchNow),
+        locStr_(locStr),
+        refresh_(refresh),
+        turnoverBuilt_(GoodsListReports().count(GoodsReport::TMove) != 0) {}
+
+  // The card; a copy takes its item's set memberships and packagings.
+  int openCard(int request) {
+    const Long from = copyPending_ ? copyFrom_ : 0;
+    copyPending_ = false;
+    return RunGoodsCard(request, from);
+  }
+  void enableRowButtons() {
+    for (ui::Control* b : {&buttons_.view, &copy_, &buttons_.mark, &buttons_.bulk, &buttons_.forming})
+      b->enable(!list_.empty());
+    buttons_.turnover.enable(!list_.empty() && turnoverBuilt_);
+  }
+  void focusList() { list_.list().focus(); }
+  void reload() {
+    list_.reload();
+    focusList();
+  }
+
+  // ---- the selection ----
+  // The first tab reads by the first filter switched on, in the rows' order.
+  void orderFirstTab() {
+    if (sel_.byKind) list_.reorder(1, TOV::BY_TVID, 1, [this] { t_.TVID = sel_.kind; });
+    else if (sel_.byAttribute) list_.reorder(1, TOV::BY_SCLAD, 1, [this] { t_.SCLAD = sel_.attribute; });
+    else if (sel_.byMaker) list_.reorder(1, TOV::BY_MADE, 1, [this] { t_.MADE = sel_.maker; });
+    else list_.reorder(1, TOV::BY_NAME, 0, {});
+  }
+  void selectionChanged() {
+    locStr_ = BuildLocStr(sel_);
+    orderFirstTab();
+    list_.reload();
+  }
+  void filterSwitched(const FilterSwitch& sw) {
+    sw.choice.enable(sw.on != 0);
+    selectionChanged();
+    w_.display();
+    if (sw.on) sw.choice.focus();
+    else focusList();
+  }
+  void searchTyped() {
+    searchNow_ = search_.str();
+    reload();
+  }
+  void priceKindChosen() {
+    sel_.formula = priceFormulaOf(sel_.priceKind);
+    reload();
+  }
+
+  // ---- the buttons ----
+  void viewItem() {
+    if (list_.empty()) return;
+    ui::callProcedure(Form_Tovar, ui::request::View);
+    LastResponse = ui::response::Cancelled;
+    list_.reload();
+  }
+  void copyItem() {
+    if (list_.empty()) return;
+    copyFrom_ = t_.NUMBER;
+    copyPending_ = true;
+    list_.insert(/*keepBuffer=*/true);
+    copyPending_ = false;
+  }
+  void markItem() {
+    if (!list_.empty() && t_.NUMBER != 0) {
+      ToggleFlag(t_.MARK);
+      if (tovar_.update() == Status::Ok) ToggleFlag(refresh_);
+    }
+    focusList();
+  }
+  void changeInBulk() {
+    std::string par2;
+    const std::string par1 = selection(kPar1Short, par2);
+    Ask_Tovar(refresh_, par1, par2);
+  }
+  void formSets() {
+    std::string par2;
+    const std::string par1 = selection(kPar1Short, par2);
+    Ask_PriceList(refresh_, par1, par2, search_.str());
+  }
+  // The item's turnover, and each report over the goods the list shows now,
+  // on a thread of its own.
+  void showTurnover() {
+    if (!list_.empty() && turnoverBuilt_)
+      startThread(GoodsListReports().at(GoodsReport::TMove), kProcedureStack, std::to_string(t_.NUMBER), "");
+    focusList();
+  }
+  void printReport() {
+    const auto& reports = GoodsListReports();
+    const int choice = ui::popup(printMenu(reports));
+    if (choice >= 1 && choice <= int(std::size(kPrintItems))) {
+      std::string par2;
+      const std::string par1 = selection(kPar1Long, par2);
+      startThread(reports.at(kPrintItems[choice - 1].report), kProcedureStack, par1, par2);
+    }
+    focusList();
+  }
+
+ private:
+  // The goods the list shows, as the bulk windows and the reports take them.
+  std::string selection(size_t length, std::string& par2) {
+    locStr_ = BuildLocStr(sel_);
+    sel_.tab = list_.sheet() ? std::max(1, list_.sheet()->selected()) : 1;
+    sel_.item = list_.empty() ? 0 : t_.NUMBER;
+    par2 = BuildPar2(sel_);
+    return BuildPar1(sel_, length);
+  }
+
+  ui::WindowController& w_;
+  ui::BrowseListManager& list_;
+  const Buttons& buttons_;
+  ui::Control& copy_;
+  Table<TovarRecord>& tovar_;
+  TovarRecord& t_;
+  GoodsSelection& sel_;
+  const Text<20>& search_;
+  std::string& searchNow_;
+  std::string& locStr_;
+  Byte& refresh_;
+  const bool turnoverBuilt_;
+  bool copyPending_ = false;
+  Long copyFrom_ = 0;
+};
+
 }  // namespace
 
 void Browse_Tovar() {
@@ -465,7 +615,6 @@ void Browse_Tovar() {
   std::string searchNow;
   std::string locStr = BuildLocStr(sel);
   Byte refresh = 0;
-  bool copyPending = false;
 
   ui::WindowController w(
       "Товары и услуги",
@@ -501,151 +650,59 @@ void Browse_Tovar() {
 
   // ---- buttons ----
   const Buttons buttons = declareButtons(w);
-  ui::Control &view = buttons.view, &select = buttons.select, &turnover = buttons.turnover,
-              &mark = buttons.mark, &bulk = buttons.bulk, &forming = buttons.forming, &print = buttons.print;
-  const bool turnoverBuilt = GoodsListReports().count(GoodsReport::TMove) != 0;
   const bool viewOnly = request == ui::request::View;
   auto& copy = ui::addListButtons(list, {.viewOnly = viewOnly}).copy;
-  list.selectButton(select, request);
+  list.selectButton(buttons.select, request);
   if (viewOnly || list.viewOnly()) {
-    for (ui::Control* b : {&mark, &bulk, &forming}) b->hide();
+    for (ui::Control* b : {&buttons.mark, &buttons.bulk, &buttons.forming}) b->hide();
   }
+  ListHandlers goods(w, list, buttons, copy, sel, search, searchNow, locStr, refresh);
 
-  // The card; a copy takes its item's set memberships and packagings, and a
-  // new item given up takes with it whatever was added for it.
-  Long copyFrom = 0;
-  list.setForm([&](int req) {
-    const Long from = copyPending ? copyFrom : 0;
-    copyPending = false;
-    return RunGoodsCard(req, from);
-  });
+  // A new item given up takes with it whatever was added for it.
+  list.setForm([&](int req) { return goods.openCard(req); });
   list.popupSeparator();
-  list.popupItem("Товар", view);
+  list.popupItem("Товар", buttons.view);
   list.popupSeparator();
   list.popupItem("Копия", copy);
-  list.popupItem("Оборот", turnover);
+  list.popupItem("Оборот", buttons.turnover);
   if (!viewOnly && !list.viewOnly()) {
     list.popupSeparator();
-    list.popupItem("Установить параметры", bulk);
-    list.popupItem("Формирование наборов", forming);
+    list.popupItem("Установить параметры", buttons.bulk);
+    list.popupItem("Формирование наборов", buttons.forming);
     list.popupSeparator();
-    list.popupItem("Отметить", mark);
+    list.popupItem("Отметить", buttons.mark);
   }
-  list.afterReload([&] {
-    for (ui::Control* b : {&view, &copy, &mark, &bulk, &forming}) b->enable(!list.empty());
-    turnover.enable(!list.empty() && turnoverBuilt);
-  });
+  list.afterReload([&] { goods.enableRowButtons(); });
 
   // ---- the selection ----
-  auto orderFirstTab = [&] {
-    if (sel.byKind) list.reorder(1, TOV::BY_TVID, 1, [&] { t.TVID = sel.kind; });
-    else if (sel.byAttribute) list.reorder(1, TOV::BY_SCLAD, 1, [&] { t.SCLAD = sel.attribute; });
-    else if (sel.byMaker) list.reorder(1, TOV::BY_MADE, 1, [&] { t.MADE = sel.maker; });
-    else list.reorder(1, TOV::BY_NAME, 0, {});
-  };
-  auto selectionChanged = [&] {
-    locStr = BuildLocStr(sel);
-    orderFirstTab();
-    list.reload();
-  };
-  struct Switch {
-    ui::Control& box;
-    ui::Control& choice;
-    const Byte& on;
-  };
-  const Switch switches[] = {{filters.byKind, filters.kindList, sel.byKind},
-                             {filters.byAttribute, filters.attributeList, sel.byAttribute},
-                             {filters.byMaker, filters.makerList, sel.byMaker}};
-  for (const Switch& sw : switches) {
+  const FilterSwitch switches[] = {{filters.byKind, filters.kindList, sel.byKind},
+                                   {filters.byAttribute, filters.attributeList, sel.byAttribute},
+                                   {filters.byMaker, filters.makerList, sel.byMaker}};
+  for (const FilterSwitch& sw : switches) {
     sw.choice.enable(sw.on != 0);
-    w.onAccepted(sw.box, [&] {
-      sw.choice.enable(sw.on != 0);
-      selectionChanged();
-      w.display();
-      if (sw.on) sw.choice.focus();
-      else list.list().focus();
-    });
-    w.onAccepted(sw.choice, selectionChanged);
+    w.onAccepted(sw.box, [&] { goods.filterSwitched(sw); });
+    w.onAccepted(sw.choice, [&] { goods.selectionChanged(); });
   }
-  w.onAccepted(filters.inStock, selectionChanged);
-  w.onAccepted(filters.searchEntry, [&] {
-    searchNow = search.str();
-    list.reload();
-    list.list().focus();
-  });
-  w.onAccepted(filters.kindChoice, [&] {
-    sel.formula = priceFormulaOf(sel.priceKind);
-    list.reload();
-    list.list().focus();
-  });
-  w.onAccepted(setList, [&] {
-    list.reload();
-    list.list().focus();
-  });
-  orderFirstTab();
+  w.onAccepted(filters.inStock, [&] { goods.selectionChanged(); });
+  w.onAccepted(filters.searchEntry, [&] { goods.searchTyped(); });
+  w.onAccepted(filters.kindChoice, [&] { goods.priceKindChosen(); });
+  w.onAccepted(setList, [&] { goods.reload(); });
+  goods.orderFirstTab();
 
   // ---- what the buttons do ----
-  w.onAccepted(view, [&] {
-    if (list.empty()) return;
-    ui::callProcedure(Form_Tovar, ui::request::View);
-    LastResponse = ui::response::Cancelled;
-    list.reload();
-  });
-  w.onAccepted(copy, [&] {
-    if (list.empty()) return;
-    copyFrom = t.NUMBER;
-    copyPending = true;
-    list.insert(/*keepBuffer=*/true);
-    copyPending = false;
-  });
-  w.onAccepted(mark, [&] {
-    if (!list.empty() && t.NUMBER != 0) {
-      ToggleFlag(t.MARK);
-      if (tovar.update() == Status::Ok) ToggleFlag(refresh);
-    }
-    list.list().focus();
-  });
-  // The goods the list shows, as the bulk windows and the reports take them.
-  auto selection = [&](size_t length, std::string& par2) {
-    locStr = BuildLocStr(sel);
-    sel.tab = list.sheet() ? std::max(1, list.sheet()->selected()) : 1;
-    sel.item = list.empty() ? 0 : t.NUMBER;
-    par2 = BuildPar2(sel);
-    return BuildPar1(sel, length);
-  };
-  w.onAccepted(bulk, [&] {
-    std::string par2;
-    const std::string par1 = selection(kPar1Short, par2);
-    Ask_Tovar(refresh, par1, par2);
-  });
-  w.onAccepted(forming, [&] {
-    std::string par2;
-    const std::string par1 = selection(kPar1Short, par2);
-    Ask_PriceList(refresh, par1, par2, search.str());
-  });
-  // The item's turnover, and each report over the goods the list shows now,
-  // on a thread of its own.
-  w.onAccepted(turnover, [&] {
-    if (!list.empty() && turnoverBuilt)
-      startThread(GoodsListReports().at(GoodsReport::TMove), kProcedureStack, std::to_string(t.NUMBER), "");
-    list.list().focus();
-  });
-  w.onAccepted(print, [&] {
-    const auto& reports = GoodsListReports();
-    const int choice = ui::popup(printMenu(reports));
-    if (choice >= 1 && choice <= int(std::size(kPrintItems))) {
-      std::string par2;
-      const std::string par1 = selection(kPar1Long, par2);
-      startThread(reports.at(kPrintItems[choice - 1].report), kProcedureStack, par1, par2);
-    }
-    list.list().focus();
-  });
+  w.onAccepted(buttons.view, [&] { goods.viewItem(); });
+  w.onAccepted(copy, [&] { goods.copyItem(); });
+  w.onAccepted(buttons.mark, [&] { goods.markItem(); });
+  w.onAccepted(buttons.bulk, [&] { goods.changeInBulk(); });
+  w.onAccepted(buttons.forming, [&] { goods.formSets(); });
+  w.onAccepted(buttons.turnover, [&] { goods.showTurnover(); });
+  w.onAccepted(buttons.print, [&] { goods.printReport(); });
 
   // After the list's own open, which reads the first page. The window opens
   // in its list, as it comes back there after every switch and button.
   w.onOpen([&] {
     opening.reset();
-    list.list().focus();
+    goods.focusList();
   });
   w.run();
   saveSelection(store, sel);

@@ -130,3 +130,24 @@ StockPrice CalcPriceSclad() {
   else if (t.VALUTA == 2) out.priceUe = inUnits(base * vat, rate, places);
   return out;
 }
+
+Decimal PercentOfWhole(const Decimal& part, const Decimal& whole) {
+  constexpr int kPercentPlaces = 6;
+  if (whole.isZero()) return Decimal::fromUnits(0, kPercentPlaces);
+  return Decimal::divide(part * 100, whole, kPercentPlaces);
+}
+
+void KeepCardPricesInStep(int places) {
+  TovarRecord& t = Tovar().rec;
+  const Decimal rate = CorrectedRate(Cuue().rec);
+  if (t.VALUTA == 1) t.PRICE = PriceInRoubles(t.PRICE_UE, rate, places);
+  else if (t.VALUTA == 2) t.PRICE_UE = PriceInUnits(t.PRICE, rate);
+  const Decimal stockPrice = CalcPriceSclad().price;
+  const auto roublesOf = [&](const Decimal& percent) {
+    return Decimal::divide(stockPrice * percent, 100, places);
+  };
+  if (t.FN == 1) t.SNAZENK = roublesOf(t.NAZENKA);
+  else if (t.FN == 2) t.NAZENKA = PercentOfWhole(t.SNAZENK, stockPrice);
+  if (t.FS == 1) t.SSCIDKA = roublesOf(t.SCIDKA);
+  else if (t.FS == 2) t.SCIDKA = PercentOfWhole(t.SSCIDKA, stockPrice);
+}

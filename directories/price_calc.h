@@ -63,3 +63,15 @@ struct StockPrice {
   Decimal priceUe;
 };
 StockPrice CalcPriceSclad();
+
+// What part of `whole` `part` is, in percent to 0.000001; 0 for a whole of 0.
+Decimal PercentOfWhole(const Decimal& part, const Decimal& whole);
+
+// The goods card keeps the prices of the item in this thread's Tovar buffer
+// in step as the user types, at the current rate (Cuue): first the price in
+// the currency it is not held in (VALUTA 1, conventional units: the rouble
+// price to `places`; 2, roubles: the price in units to 0.0001), then the
+// markup (FN) and the discount (FS) each in the form not typed, over the
+// stock price with VAT as it now stands (CalcPriceSclad): a percentage (1)
+// gives its roubles to `places`, roubles (2) their percentage of it.
+void KeepCardPricesInStep(int places);

@@ -48,7 +48,94 @@ Signer signer(Long person) {
 
 constexpr const char* kDateLine = "«  ______  »  __________________________  20  _______  г.";
 
+// The heading's places: the parties' rows at the left, the code column at
+// the right.
+constexpr Mil kCodes = 9700, kCodesWidth = kWidth - kCodes, kLabels = 1500, kValues = 1550, kLeft = 7500;
+constexpr Mil kRow = 165, kText = 15;  // a row of the form, and its text's place in it
+
+// The heading's rows of parties and the code boxes opposite them.
+class HeadingRows {
+ public:
+  explicit HeadingRows(Band& band) : band_(band) {}
+
+  // A code box of the right column from `top` to `bottom`, with its label
+  // at its left and its value.
+  void code(Mil top, Mil bottom, const char* label, Use value, const char* fixed = nullptr) {
+    if (*label)
+      band_.text(label, {kLeft + 100, top + kText, kCodes - kLeft - 150, 130},
+                 {.font = FormFont(7), .align = Align::Right});
+    band_.box({kCodes, top, kCodesWidth, bottom - top});
+    if (value.bound())
+      band_.field(value, "s15", {kCodes + 20, top + kText, kCodesWidth - 40, 130},
+                  {.font = FormFont(7), .align = Align::Center, .minPoints = 6});
+    if (fixed)
+      band_.text(fixed, {kCodes, top + kText, kCodesWidth, 130},
+                 {.font = FormFont(7), .align = Align::Center});
+  }
+  // A party's row at `y`: its label, its value wrapping over as many lines
+  // as it takes, the rule under it; the code opposite it. Gives the next
+  // row's top.
+  Mil party(Mil y, const char* label, Use value, const char* codeLabel, Use codeValue) {
+    band_.text(label, {0, y + kText, kLabels, 130}, {.font = FormFont(8)});
+    band_.wrap(value, {kValues, y + kText, kLeft - kValues, 130}, {.font = FormFont(8)});
+    band_.line({kValues, y + kRow - 5, kLeft - kValues, 0});
+    code(y, y + kRow, codeLabel, codeValue);
+    return y + kRow;
+  }
+
+ private:
+  Band& band_;
+};
+
+// What is signed under the table: captions, the notes under the rules, and
+// the signatures.
+class SignedPart {
+ public:
+  explicit SignedPart(Band& band) : band_(band) {}
+
+  void caption(const char* text, Rect r) { band_.text(text, r, {.font = FormFont(8)}); }
+  // A rule with its note under it.
+  void note(const char* text, Mil x, Mil at, Mil w) {
+    band_.line({x, at, w, 0});
+    band_.text(text, {x, at + 5, w, 110}, {.font = FormFont(6), .align = Align::Center});
+  }
+  // A signature: a position and a name take smaller type, and a second
+  // line, rather than lose a word.
+  void signature(Mil x, Mil at, const char* label, std::string* position, std::string* name, Mil width) {
+    const Mil labelWidth = 1300, part = (width - labelWidth) / 3;
+    if (label) caption(label, {x, at, labelWidth, 150});
+    if (position)
+      band_.wrap(position, {x + labelWidth, at, part - 50, 150},
+                 {.font = FormFont(7), .align = Align::Center, .minPoints = 6});
+    note("должность", x + labelWidth, at + 155, part - 50);
+    note("подпись", x + labelWidth + part, at + 155, part - 50);
+    if (name)
+      band_.wrap(name, {x + labelWidth + 2 * part, at, part, 150},
+                 {.font = FormFont(7), .align = Align::Center, .minPoints = 6});
+    note("расшифровка подписи", x + labelWidth + 2 * part, at + 155, part);
+  }
+
+ private:
+  Band& band_;
+};
+
+// The goods item of a line, or null for a line without one or whose item
+// is gone.
+const TovarRecord* lineGoods(Long number) {
+  auto& goods = Tovar();
+  if (number == 0 || FetchByNumber(goods, number) != Status::Ok) return nullptr;
+  return &goods.rec;
+}
+
 }  // namespace
+
+void WaybillMasses::addLine(const TovarRecord* goods, const Decimal& quantity) {
+  lineBrutto = 0;
+  if (!goods) return;
+  netto += (Decimal(goods->NETTO) * quantity).rounded(3);
+  lineBrutto = (Decimal(goods->BRUTTO) * quantity).rounded(3);
+  brutto += lineBrutto;
+}
 
 void Report_TNakl(const ThreadParams& params) {
   StockForm form(
@@ -75,8 +162,7 @@ void Report_TNakl(const ThreadParams& params) {
   std::string inWords;
   Decimal total = doc.S1;
   AmountInWords(total, inWords, 255);
-  // The masses of the whole load, and the gross mass of the line printing.
-  Decimal netto = 0, brutto = 0, lineBrutto = 0;
+  WaybillMasses masses;
   form.setJobName("Товарная накладная  № " + (doc.NOMER_N ? FormText("n_9b", doc.NOMER_N) : std::string()) +
                   " от " + FormText("d06.b", doc.DATE_N) + " г.");
   std::string sheetOf = "Товарная накладная № " + std::string(stripBlanks(FormText("n_10b", doc.NOMER_N))) +
@@ -98,63 +184,39 @@ void Report_TNakl(const ThreadParams& params) {
                {.font = FormFont(6), .align = Align::Right});
   heading.text("Государственного комитета РФ по статистике от 25.12.1998 г. № 132",
                {6000, 110, kWidth - 6000, 110}, {.font = FormFont(6), .align = Align::Right});
-  constexpr Mil codes = 9700, codesWidth = kWidth - codes, labels = 1500, values = 1550, left = 7500;
-  constexpr Mil row = 165, text = 15;  // a row of the form, and its text's place in it
-  // A code box of the right column from `top` to `bottom`, with its label
-  // at its left and its value.
-  auto code = [&](Mil top, Mil bottom, const char* label, Use value, const char* fixed = nullptr) {
-    if (*label)
-      heading.text(label, {left + 100, top + text, codes - left - 150, 130},
-                   {.font = FormFont(7), .align = Align::Right});
-    heading.box({codes, top, codesWidth, bottom - top});
-    if (value.bound())
-      heading.field(value, "s15", {codes + 20, top + text, codesWidth - 40, 130},
-                    {.font = FormFont(7), .align = Align::Center, .minPoints = 6});
-    if (fixed)
-      heading.text(fixed, {codes, top + text, codesWidth, 130},
-                   {.font = FormFont(7), .align = Align::Center});
-  };
+  HeadingRows rows(heading);
   Mil y = 250;
-  code(y, y + row, "", {});
-  heading.text("Код", {codes, y + text, codesWidth, 130}, {.font = FormFont(7), .align = Align::Center});
-  y += row;
+  rows.code(y, y + kRow, "", {});
+  heading.text("Код", {kCodes, y + kText, kCodesWidth, 130}, {.font = FormFont(7), .align = Align::Center});
+  y += kRow;
   // The supplier as consignor: requisites, address, and the note under them.
-  code(y, y + row, "Форма по ОКУД", {}, "0330212");
-  heading.wrap(&issuer, {0, y + text, left, 130}, {.font = FormFont(8)});
-  y += row;
-  heading.wrap(&address, {0, y + text, left, 130}, {.font = FormFont(8)});
-  code(y, y + row + 10, "по ОКПО", &Clients2().rec.OKPO);
-  y += row + 10;
-  heading.line({0, y, left, 0});
-  heading.text("организация, адрес, телефон и банковские реквизиты", {0, y + 5, left, 110},
+  rows.code(y, y + kRow, "Форма по ОКУД", {}, "0330212");
+  heading.wrap(&issuer, {0, y + kText, kLeft, 130}, {.font = FormFont(8)});
+  y += kRow;
+  heading.wrap(&address, {0, y + kText, kLeft, 130}, {.font = FormFont(8)});
+  rows.code(y, y + kRow + 10, "по ОКПО", &Clients2().rec.OKPO);
+  y += kRow + 10;
+  heading.line({0, y, kLeft, 0});
+  heading.text("организация, адрес, телефон и банковские реквизиты", {0, y + 5, kLeft, 110},
                {.font = FormFont(6), .align = Align::Center});
-  code(y, y + row, "Вид деятельности по ОКДП", {});
-  y += row;
-  // A party's row: its label, its value wrapping over as many lines as it
-  // takes, the rule under it; the code opposite it.
-  auto party = [&](const char* label, Use value, const char* codeLabel, Use codeValue) {
-    heading.text(label, {0, y + text, labels, 130}, {.font = FormFont(8)});
-    heading.wrap(value, {values, y + text, left - values, 130}, {.font = FormFont(8)});
-    heading.line({values, y + row - 5, left - values, 0});
-    code(y, y + row, codeLabel, codeValue);
-    y += row;
-  };
-  party("Грузоотправитель", &Clients2().rec.GRUZ, "", {});
+  rows.code(y, y + kRow, "Вид деятельности по ОКДП", {});
+  y += kRow;
+  y = rows.party(y, "Грузоотправитель", &Clients2().rec.GRUZ, "", {});
   // The consignee's code is the buyer's, whose consignee requisites it is.
-  party("Грузополучатель", &Clients().rec.GRUZ, "по ОКПО", &Clients().rec.OKPO);
-  party("Поставщик", &issuer, "по ОКПО", &Clients2().rec.OKPO);
-  party("Плательщик", &payer, "по ОКПО", &Clients().rec.OKPO);
-  heading.text("Основание", {0, y + text, labels, 130}, {.font = FormFont(8)});
-  heading.wrap(&Shet().rec.OSNOVA, {values, y + text, left - values, 130}, {.font = FormFont(8)});
-  heading.line({values, y + row - 5, left - values, 0});
+  y = rows.party(y, "Грузополучатель", &Clients().rec.GRUZ, "по ОКПО", &Clients().rec.OKPO);
+  y = rows.party(y, "Поставщик", &issuer, "по ОКПО", &Clients2().rec.OKPO);
+  y = rows.party(y, "Плательщик", &payer, "по ОКПО", &Clients().rec.OKPO);
+  heading.text("Основание", {0, y + kText, kLabels, 130}, {.font = FormFont(8)});
+  heading.wrap(&Shet().rec.OSNOVA, {kValues, y + kText, kLeft - kValues, 130}, {.font = FormFont(8)});
+  heading.line({kValues, y + kRow - 5, kLeft - kValues, 0});
   heading.text("наименование документа (договор, контракт, заказ-наряд)",
-               {values, y + row, left - values, 110}, {.font = FormFont(6), .align = Align::Center});
-  code(y, y + row, "номер", {});
-  code(y + row, y + 2 * row, "дата", {});
-  y += 2 * row;
-  code(y, y + row, "Транспортная накладная   номер", {});
-  code(y + row, y + 2 * row, "дата", {});
-  code(y + 2 * row, y + 3 * row, "Вид операции", {});
+               {kValues, y + kRow, kLeft - kValues, 110}, {.font = FormFont(6), .align = Align::Center});
+  rows.code(y, y + kRow, "номер", {});
+  rows.code(y + kRow, y + 2 * kRow, "дата", {});
+  y += 2 * kRow;
+  rows.code(y, y + kRow, "Транспортная накладная   номер", {});
+  rows.code(y + kRow, y + 2 * kRow, "дата", {});
+  rows.code(y + 2 * kRow, y + 3 * kRow, "Вид операции", {});
 
   // The title beside the document's number and date.
   const Mil title = y + 120;
@@ -173,13 +235,13 @@ void Report_TNakl(const ThreadParams& params) {
   heading.field(&Shet().rec.DATE_N, "d06.b", {6520, title + 190, 1260, 260},
                 {.font = FormFont(14, true), .align = Align::Center, .minPoints = 8});
   layout.setBandHeight(heading.id(),
-                       kTable.heading(heading, std::max(title + 600, y + 3 * row + 100), 420, true));
+                       kTable.heading(heading, std::max(title + 600, y + 3 * kRow + 100), 420, true));
 
   Band& lines = layout.detail(0);
   kTable.cell(lines, 0, &Spisok().rec.NPP, "n_5b", Align::Center);
   const int name = kTable.wrapCell(lines, 1, &Spisok().rec.NAME);
   kTable.cell(lines, 3, &Spisok().rec.EDINIZA, "s3", Align::Center);
-  kTable.cell(lines, 8, &lineBrutto, "n_14.3b", Align::Right);
+  kTable.cell(lines, 8, &masses.lineBrutto, "n_14.3b", Align::Right);
   kTable.cell(lines, 9, &Spisok().rec.KOLVO, StockQuantityPicture(), Align::Right);
   kTable.cell(lines, 10, &Spisok().rec.PR_WO, StockPricePicture(), Align::Right);
   // Sums as wide as their fields hold (13 figures before the point): a
@@ -209,102 +271,74 @@ void Report_TNakl(const ThreadParams& params) {
                 {13, &Spisok().rec.SUM_NDS, kLineSum},
                 {14, &Spisok().rec.VSEGONDS, kLineSum}};
   for (const auto& t : totals) kTable.total(totalsRow, t.column, sum(t.value), t.picture, 30, 8, 150);
-  kTable.total(totalsRow, 8, sum(&lineBrutto), "n_14.3b", 30, 8, 150);
+  kTable.total(totalsRow, 8, sum(&masses.lineBrutto), "n_14.3b", 30, 8, 150);
 
   Band& closing = layout.closing(0);
   layout.flow(closing.id());
-  auto caption = [&](const char* text, Rect r) { closing.text(text, r, {.font = FormFont(8)}); };
-  auto note = [&](const char* text, Mil x, Mil at, Mil w) {
-    closing.line({x, at, w, 0});
-    closing.text(text, {x, at + 5, w, 110}, {.font = FormFont(6), .align = Align::Center});
-  };
-  caption("Товарная накладная имеет приложение на", {0, 30, 2700, 150});
+  SignedPart under(closing);
+  under.caption("Товарная накладная имеет приложение на", {0, 30, 2700, 150});
   closing.line({2750, 180, 2000, 0});
-  caption("и содержит", {4850, 30, 800, 150});
+  under.caption("и содержит", {4850, 30, 800, 150});
   closing.field(&items, "s100", {5700, 30, 3300, 150},
                 {.font = FormFont(8), .align = Align::Center, .minPoints = 6});
-  note("прописью", 5700, 180, 3300);
-  caption("порядковых номеров записей", {9050, 30, kWidth - 9050, 150});
+  under.note("прописью", 5700, 180, 3300);
+  under.caption("порядковых номеров записей", {9050, 30, kWidth - 9050, 150});
   closing.text("ВСЕГО К ОПЛАТЕ:", {0, 380, 2000, 170}, {.font = FormFont(9, true)});
   closing.field(&Shet().rec.S1, "n-_22.2~ руб.~b", {2050, 380, 2500, 170}, {.font = FormFont(9, true)});
-  caption("Масса груза (нетто)", {0, 630, 1900, 150});
-  closing.field(&netto, "n_17.3~ кг.~b", {1950, 630, 2200, 150},
+  under.caption("Масса груза (нетто)", {0, 630, 1900, 150});
+  closing.field(&masses.netto, "n_17.3~ кг.~b", {1950, 630, 2200, 150},
                 {.font = FormFont(8), .align = Align::Center});
-  note("прописью", 1950, 780, 2200);
-  caption("Всего мест", {4400, 630, 900, 150});
+  under.note("прописью", 1950, 780, 2200);
+  under.caption("Всего мест", {4400, 630, 900, 150});
   // The places as typed, in words as often as not: on more lines rather than cut.
   closing.wrap(&Shet().rec.CH_MEST, {5350, 630, 1200, 150}, {.font = FormFont(8), .align = Align::Center});
-  note("прописью", 5350, 780, 1200);
-  caption("Масса груза (брутто)", {0, 880, 1900, 150});
-  closing.field(&brutto, "n_17.3~ кг.~b", {1950, 880, 2200, 150},
+  under.note("прописью", 5350, 780, 1200);
+  under.caption("Масса груза (брутто)", {0, 880, 1900, 150});
+  closing.field(&masses.brutto, "n_17.3~ кг.~b", {1950, 880, 2200, 150},
                 {.font = FormFont(8), .align = Align::Center});
-  note("прописью", 1950, 1030, 2200);
-  caption("Приложение (паспорта, сертификаты и.т.п.) на", {0, 1150, 3000, 150});
+  under.note("прописью", 1950, 1030, 2200);
+  under.caption("Приложение (паспорта, сертификаты и.т.п.) на", {0, 1150, 3000, 150});
   closing.line({3050, 1300, 1000, 0});
-  caption("листах", {4100, 1150, 600, 150});
+  under.caption("листах", {4100, 1150, 600, 150});
 
   // The power of attorney at the right.
   constexpr Mil right = 5900;
-  caption("По доверенности №", {right, 1150, 1300, 150});
+  under.caption("По доверенности №", {right, 1150, 1300, 150});
   closing.field(&Shet().rec.DOV_N, "n_10b", {right + 1350, 1150, 900, 150},
                 {.font = FormFont(8), .align = Align::Center});
-  caption("от", {right + 2300, 1150, 250, 150});
+  under.caption("от", {right + 2300, 1150, 250, 150});
   closing.field(&Shet().rec.DOV_D, "d06.b", {right + 2600, 1150, 1100, 150},
                 {.font = FormFont(8), .align = Align::Center});
-  caption("г.", {right + 3750, 1150, 250, 150});
-  caption("выданной", {right, 1350, 800, 150});
+  under.caption("г.", {right + 3750, 1150, 250, 150});
+  under.caption("выданной", {right, 1350, 800, 150});
   closing.wrap(&attorney, {right + 850, 1350, kWidth - right - 850, 150}, {.font = FormFont(8)});
-  note("кем, кому (организация, должность, фамилия, и., о. )", right + 850, 1505, kWidth - right - 850);
+  under.note("кем, кому (организация, должность, фамилия, и., о. )", right + 850, 1505, kWidth - right - 850);
 
-  caption("Всего отпущено на сумму", {0, 1350, 1900, 150});
+  under.caption("Всего отпущено на сумму", {0, 1350, 1900, 150});
   closing.wrap(&inWords, {1950, 1350, 3800, 300}, {.font = FormFont(8)});
-  note("прописью", 1950, 1655, 3800);
+  under.note("прописью", 1950, 1655, 3800);
 
-  // The signatures of release at the left, of receipt at the right: a
-  // position and a name take smaller type, and a second line, rather than
-  // lose a word.
-  auto signature = [&](Mil x, Mil at, const char* label, std::string* position, std::string* name,
-                       Mil width) {
-    const Mil labelWidth = 1300, part = (width - labelWidth) / 3;
-    if (label) caption(label, {x, at, labelWidth, 150});
-    if (position)
-      closing.wrap(position, {x + labelWidth, at, part - 50, 150},
-                   {.font = FormFont(7), .align = Align::Center, .minPoints = 6});
-    note("должность", x + labelWidth, at + 155, part - 50);
-    note("подпись", x + labelWidth + part, at + 155, part - 50);
-    if (name)
-      closing.wrap(name, {x + labelWidth + 2 * part, at, part, 150},
-                   {.font = FormFont(7), .align = Align::Center, .minPoints = 6});
-    note("расшифровка подписи", x + labelWidth + 2 * part, at + 155, part);
-  };
-  signature(0, 1850, "Отпуск разрешил", &allowed.position, &allowed.name, 5600);
-  signature(0, 2150, nullptr, &accountant.position, &accountant.name, 5600);
-  signature(0, 2450, "Отпуск произвел", &released.position, &released.name, 5600);
-  caption("М.П.", {0, 2770, 500, 150});
-  caption(kDateLine, {900, 2770, 4000, 150});
+  // The signatures of release at the left, of receipt at the right.
+  under.signature(0, 1850, "Отпуск разрешил", &allowed.position, &allowed.name, 5600);
+  under.signature(0, 2150, nullptr, &accountant.position, &accountant.name, 5600);
+  under.signature(0, 2450, "Отпуск произвел", &released.position, &released.name, 5600);
+  under.caption("М.П.", {0, 2770, 500, 150});
+  under.caption(kDateLine, {900, 2770, 4000, 150});
   std::string receiver = doc.L2S.str();  // the counterparty's person, as the document holds it
-  signature(right, 1850, "Груз принял", nullptr, &receiver, kWidth - right);
-  signature(right, 2150, "Груз получил", nullptr, nullptr, kWidth - right);
+  under.signature(right, 1850, "Груз принял", nullptr, &receiver, kWidth - right);
+  under.signature(right, 2150, "Груз получил", nullptr, nullptr, kWidth - right);
   closing.text("грузополучатель", {right, 2300, 1300, 110}, {.font = FormFont(6)});
-  caption("М.П.", {right, 2770, 500, 150});
-  caption(kDateLine, {right + 900, 2770, 4000, 150});
+  under.caption("М.П.", {right, 2770, 500, 150});
+  under.caption(kDateLine, {right + 900, 2770, 4000, 150});
   layout.setBandHeight(closing.id(), 2950);
   kTable.continueOnEveryPage(layout, 420, true);
   NameLaterPages(layout, &sheetOf, kWidth);
 
-  auto& goods = Tovar();
   form.run(layout, lines,
            {.line =
                 [&] {
                   grid.fit();
-                  lineBrutto = 0;
-                  if (line.TOVAR == 0) return;
-                  if (FetchByNumber(goods, line.TOVAR) != Status::Ok) return;
-                  const Decimal quantity = line.KOLVO;
-                  netto += (Decimal(goods.rec.NETTO) * quantity).rounded(3);
-                  // The line's gross mass, as the column and its total add it.
-                  lineBrutto = (Decimal(goods.rec.BRUTTO) * quantity).rounded(3);
-                  brutto += lineBrutto;
+                  masses.addLine(lineGoods(line.TOVAR), line.KOLVO);
                 },
             .mailSubject = "Товарная накладная"});
 }

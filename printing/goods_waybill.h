@@ -5,6 +5,19 @@
 // and the signatures of release and receipt. Parameters: the document's
 // number, the copies.
 
+#include "platform/runtime/decimal.h"
 #include "platform/runtime/thread.h"
 
+struct TovarRecord;
+
 void Report_TNakl(const ThreadParams& params);
+
+// The masses of the load as the waybill's lines print: a line's net and
+// gross mass are its goods item's times its quantity, rounded to the gram
+// before they are added up; a line without a goods item weighs nothing.
+struct WaybillMasses {
+  Decimal netto = 0, brutto = 0;  // of the lines so far
+  Decimal lineBrutto = 0;         // of the line printing
+  // The next line: its goods item, or null for none.
+  void addLine(const TovarRecord* goods, const Decimal& quantity);
+};

@@ -184,6 +184,174 @@ long SearchDocuments(TableFile& work, const DocumentQuery& q,
   return rows;
 }
 
+namespace {
+
+// A criterion's check box and the controls that show while it is checked.
+struct Criterion {
+  ui::Control* box;
+  const Byte* on;
+  std::vector<ui::Control*> controls;
+};
+
+void showCriteria(const std::vector<Criterion>& criteria) {
+  for (const Criterion& c : criteria)
+    for (ui::Control* control : c.controls) control->show(*c.on != 0);
+}
+
+// What the window does as the user works in it: the period kept in order,
+// the search, the found document viewed or printed, its counterparty
+// viewed, and the register of what was found.
+class SearchHandlers {
+ public:
+  SearchHandlers(ui::WindowController& win, ui::BrowseListManager& list, TableAccessBase& work,
+                 const FoundDocumentRecord& found, DocumentQuery& q, std::string& status, Byte& reload,
+                 Byte storageKind)
+      : win_(win),
+        list_(list),
+        work_(work),
+        found_(found),
+        q_(q),
+        status_(status),
+        reload_(reload),
+        storageKind_(storageKind) {}
+
+  // A start after the end is pulled back to it, an end before the start up.
+  void startChanged() {
+    if (q_.start > q_.end) q_.start = q_.end;
+  }
+  void endChanged() {
+    if (q_.end < q_.start) q_.end = q_.start;
+  }
+  void pickStart(ui::Control& from) {
+    if (Calendar(q_.start)) startChanged();
+    from.focus();
+  }
+  void pickEnd(ui::Control& to) {
+    if (Calendar(q_.end)) endChanged();
+    to.focus();
+  }
+
+  void search() {
+    ui::WaitCursor busy;
+    status_.clear();
+    if (work_.file().records() > 0) {
+      status_ = "Подготовка файла для записи ...";
+      win_.flush();
+    }
+    status_ = "Расчет по документам -> 0";
+    win_.flush();
+    searched_ = q_;
+    const long written = SearchDocuments(work_.file(), q_, [&](long rows) {
+      status_ = "Расчет по документам -> " + displayText("n_8b", ValueKind::Number, std::to_string(rows));
+      win_.flush();
+    });
+    if (written < 0)
+      ui::message(" Не удалось записать найденные документы в рабочий файл !", "Ошибка",
+                  ui::MessageIcon::Exclamation);
+    const int64_t found = work_.file().records();
+    win_.setTitle(found > 0 ? "Количество отобранных по запросу документов -> " +
+                                  displayText("N_8b", ValueKind::Number, std::to_string(found))
+                            : "Нет документов по запросу");
+    ToggleFlag(reload_);
+    status_.clear();
+    list_.list().focus();
+  }
+
+  // A debt has no printed form.
+  void printDocument() {
+    const Byte type = found_.TYPE;
+    if (type != Byte(FoundKind::Debt) && fetchDocument()) {
+      switch (FoundKind(type)) {
+        case FoundKind::PaymentOrder:
+          startReport(PrintedForm::Plat, std::to_string(Plat().rec.NUMBER), "");
+          break;
+        case FoundKind::Statement: startReport(PrintedForm::PD4, std::to_string(Bank().rec.NUMBER)); break;
+        case FoundKind::CashOrder:
+          if (Later().PrintCashOrder) Later().PrintCashOrder(Kass().rec.ACTIONX, Kass().rec.NUMBER, 0, 0);
+          break;
+        case FoundKind::Stock:
+          startReport(PrintedForm::Nakl, std::to_string(Shet().rec.NUMBER), "1", "0");
+          break;
+        case FoundKind::Debt: break;
+      }
+    }
+    win_.display();
+    list_.list().focus();
+  }
+  // The register of the rows left on the tab, over the period searched.
+  void printRegister() {
+    const std::string tab = std::to_string(list_.sheet() ? list_.sheet()->selected() : 1);
+    const auto day = [](Date d) {
+      std::string text = std::to_string(d.number());
+      text.resize(10, ' ');
+      return text;
+    };
+    const std::string snapshot = SnapshotWorkFile(FoundDocumentTable);
+    if (!snapshot.empty())
+      startThread(Report_Request, kProcedureStack, tab, snapshot, day(searched_.start) + day(searched_.end));
+    list_.list().focus();
+  }
+  void viewDocument() {
+    const Byte type = found_.TYPE;
+    if (fetchDocument()) {
+      switch (FoundKind(type)) {
+        case FoundKind::PaymentOrder:
+          ui::callProcedure([this] { Form_Plat(storageKind_); }, ui::request::View);
+          break;
+        case FoundKind::Statement: ui::callProcedure(Form_Bank, ui::request::View); break;
+        case FoundKind::CashOrder: ui::callProcedure(Form_Kass, ui::request::View); break;
+        case FoundKind::Debt: ui::callProcedure(Form_Fall, ui::request::View); break;
+        case FoundKind::Stock:
+          ui::callProcedure([this] { Form_Sclad(formArgument_); }, ui::request::View);
+          break;
+      }
+    }
+    list_.reload();
+    list_.list().focus();
+  }
+  void viewClient() {
+    if (!list_.empty()) {
+      if (FetchByNumber(Clients(), found_.POTREB) == Status::Ok) {
+        ui::callProcedure(Form_Client, ui::request::View);
+        list_.reload();
+      }
+    }
+    list_.list().focus();
+  }
+
+ private:
+  // The current row's document, fetched by its kind's unique key; false
+  // when it has been deleted meanwhile.
+  bool fetchDocument() {
+    if (list_.empty()) return false;
+    switch (FoundKind(found_.TYPE)) {
+      case FoundKind::PaymentOrder: return FetchByNumber(Plat(), found_.NUMBER) == Status::Ok;
+      case FoundKind::Statement: return FetchByNumber(Bank(), found_.NUMBER) == Status::Ok;
+      case FoundKind::CashOrder: return FetchByNumber(Kass(), found_.NUMBER) == Status::Ok;
+      case FoundKind::Debt: return FetchByNumber(Fall(), found_.NUMBER) == Status::Ok;
+      case FoundKind::Stock: return FetchByNumber(Shet(), found_.NUMBER) == Status::Ok;
+    }
+    return false;
+  }
+  static void startReport(PrintedForm form, std::string p1, std::string p2 = {}, std::string p3 = {}) {
+    const auto& reports = Later().reports;
+    if (auto r = reports.find(form); r != reports.end()) startThread(r->second, kProcedureStack, p1, p2, p3);
+  }
+
+  ui::WindowController& win_;
+  ui::BrowseListManager& list_;
+  TableAccessBase& work_;
+  const FoundDocumentRecord& found_;
+  DocumentQuery& q_;
+  DocumentQuery searched_;  // of the list shown: the register's period
+  std::string& status_;
+  Byte& reload_;
+  Byte storageKind_;
+  Long formArgument_ = 0;
+};
+
+}  // namespace
+
 void Browse_Request(const ThreadParams& params) {
   const int request = ui::takeRequest();
   Byte storageKind = Byte(std::atoi(params.p1.c_str()));
@@ -205,13 +373,11 @@ void Browse_Request(const ThreadParams& params) {
   LoadSetUp();
 
   DocumentQuery q;
-  DocumentQuery searched;  // of the list shown: the register's period
   q.start = PeriodStartDate(SetUp().rec.PERIOD);
   q.end = GetWorkDate();
   q.enterprise = SetUp().rec.PAY;
   std::string status;
   Byte reload = 0;
-  Long formArgument = 0;
 
   ui::WindowController win(
       "Запрос на поиск документов",
@@ -348,12 +514,9 @@ void Browse_Request(const ThreadParams& params) {
     for (ui::Control* c : {&print, &registry, &view, &viewClient}) c->enable(!list.empty());
   });
 
+  SearchHandlers handlers(win, list, work, w, q, status, reload, storageKind);
+
   // Each criterion's controls show while its box is checked.
-  struct Criterion {
-    ui::Control* box;
-    const Byte* on;
-    std::vector<ui::Control*> controls;
-  };
   const std::vector<Criterion> criteria{
       {&useNumber, &q.useNumber, {&numberFromPrompt, &numberFrom, &numberToPrompt, &numberTo}},
       {&useEnterprise, &q.useEnterprise, {&enterprise}},
@@ -361,131 +524,18 @@ void Browse_Request(const ThreadParams& params) {
       {&useKind, &q.useKind, {&kind}},
       {&useAmount, &q.useAmount, {&amountFromPrompt, &amountFrom, &amountToPrompt, &amountTo}},
       {&useGoods, &q.useGoods, {&goods.name, &goods.button}}};
-  const auto showCriteria = [&] {
-    for (const Criterion& c : criteria)
-      for (ui::Control* control : c.controls) control->show(*c.on != 0);
-  };
-  showCriteria();
-  for (const Criterion& c : criteria) win.onAccepted(*c.box, showCriteria);
+  showCriteria(criteria);
+  for (const Criterion& c : criteria) win.onAccepted(*c.box, [&] { showCriteria(criteria); });
 
-  // A start after the end is pulled back to it, an end before the start up.
-  const auto startChanged = [&] {
-    if (q.start > q.end) q.start = q.end;
-  };
-  const auto endChanged = [&] {
-    if (q.end < q.start) q.end = q.start;
-  };
-  win.onAccepted(from, startChanged);
-  win.onAccepted(to, endChanged);
-  win.onAccepted(fromCalendar, [&] {
-    if (Calendar(q.start)) startChanged();
-    from.focus();
-  });
-  win.onAccepted(toCalendar, [&] {
-    if (Calendar(q.end)) endChanged();
-    to.focus();
-  });
-
-  win.onAccepted(search, [&] {
-    ui::WaitCursor busy;
-    status.clear();
-    if (work.file().records() > 0) {
-      status = "Подготовка файла для записи ...";
-      win.flush();
-    }
-    status = "Расчет по документам -> 0";
-    win.flush();
-    searched = q;
-    const long written = SearchDocuments(work.file(), q, [&](long rows) {
-      status = "Расчет по документам -> " + displayText("n_8b", ValueKind::Number, std::to_string(rows));
-      win.flush();
-    });
-    if (written < 0)
-      ui::message(" Не удалось записать найденные документы в рабочий файл !", "Ошибка",
-                  ui::MessageIcon::Exclamation);
-    const int64_t found = work.file().records();
-    win.setTitle(found > 0 ? "Количество отобранных по запросу документов -> " +
-                                 displayText("N_8b", ValueKind::Number, std::to_string(found))
-                           : "Нет документов по запросу");
-    ToggleFlag(reload);
-    status.clear();
-    list.list().focus();
-  });
-
-  // The current row's document, fetched by its kind's unique key; false
-  // when it has been deleted meanwhile.
-  const auto fetchDocument = [&]() -> bool {
-    if (list.empty()) return false;
-    switch (FoundKind(w.TYPE)) {
-      case FoundKind::PaymentOrder: return FetchByNumber(Plat(), w.NUMBER) == Status::Ok;
-      case FoundKind::Statement: return FetchByNumber(Bank(), w.NUMBER) == Status::Ok;
-      case FoundKind::CashOrder: return FetchByNumber(Kass(), w.NUMBER) == Status::Ok;
-      case FoundKind::Debt: return FetchByNumber(Fall(), w.NUMBER) == Status::Ok;
-      case FoundKind::Stock: return FetchByNumber(Shet(), w.NUMBER) == Status::Ok;
-    }
-    return false;
-  };
-  const auto startReport = [](PrintedForm form, std::string p1, std::string p2 = {}, std::string p3 = {}) {
-    const auto& reports = Later().reports;
-    if (auto r = reports.find(form); r != reports.end()) startThread(r->second, kProcedureStack, p1, p2, p3);
-  };
-  win.onAccepted(print, [&] {
-    const Byte type = w.TYPE;
-    if (type != Byte(FoundKind::Debt) && fetchDocument()) {
-      switch (FoundKind(type)) {
-        case FoundKind::PaymentOrder:
-          startReport(PrintedForm::Plat, std::to_string(Plat().rec.NUMBER), "");
-          break;
-        case FoundKind::Statement: startReport(PrintedForm::PD4, std::to_string(Bank().rec.NUMBER)); break;
-        case FoundKind::CashOrder:
-          if (Later().PrintCashOrder) Later().PrintCashOrder(Kass().rec.ACTIONX, Kass().rec.NUMBER, 0, 0);
-          break;
-        case FoundKind::Stock:
-          startReport(PrintedForm::Nakl, std::to_string(Shet().rec.NUMBER), "1", "0");
-          break;
-        case FoundKind::Debt: break;
-      }
-    }
-    win.display();
-    list.list().focus();
-  });
-  win.onAccepted(registry, [&] {
-    const std::string tab = std::to_string(list.sheet() ? list.sheet()->selected() : 1);
-    const auto day = [](Date d) {
-      std::string text = std::to_string(d.number());
-      text.resize(10, ' ');
-      return text;
-    };
-    const std::string snapshot = SnapshotWorkFile(FoundDocumentTable);
-    if (!snapshot.empty())
-      startThread(Report_Request, kProcedureStack, tab, snapshot, day(searched.start) + day(searched.end));
-    list.list().focus();
-  });
-  win.onAccepted(view, [&] {
-    const Byte type = w.TYPE;
-    if (fetchDocument()) {
-      switch (FoundKind(type)) {
-        case FoundKind::PaymentOrder:
-          ui::callProcedure([&] { Form_Plat(storageKind); }, ui::request::View);
-          break;
-        case FoundKind::Statement: ui::callProcedure(Form_Bank, ui::request::View); break;
-        case FoundKind::CashOrder: ui::callProcedure(Form_Kass, ui::request::View); break;
-        case FoundKind::Debt: ui::callProcedure(Form_Fall, ui::request::View); break;
-        case FoundKind::Stock: ui::callProcedure([&] { Form_Sclad(formArgument); }, ui::request::View); break;
-      }
-    }
-    list.reload();
-    list.list().focus();
-  });
-  win.onAccepted(viewClient, [&] {
-    if (!list.empty()) {
-      if (FetchByNumber(clients, w.POTREB) == Status::Ok) {
-        ui::callProcedure(Form_Client, ui::request::View);
-        list.reload();
-      }
-    }
-    list.list().focus();
-  });
+  win.onAccepted(from, [&] { handlers.startChanged(); });
+  win.onAccepted(to, [&] { handlers.endChanged(); });
+  win.onAccepted(fromCalendar, [&] { handlers.pickStart(from); });
+  win.onAccepted(toCalendar, [&] { handlers.pickEnd(to); });
+  win.onAccepted(search, [&] { handlers.search(); });
+  win.onAccepted(print, [&] { handlers.printDocument(); });
+  win.onAccepted(registry, [&] { handlers.printRegister(); });
+  win.onAccepted(view, [&] { handlers.viewDocument(); });
+  win.onAccepted(viewClient, [&] { handlers.viewClient(); });
   win.run();
   LastResponse = ui::response::Cancelled;
 }

@@ -46,12 +46,169 @@ struct TurnoverList {
   Date start = {}, end = {};  // blank: the settings' period start, the working date
 };
 
+// The three tabs. Every tab reads the period's lines by their move date
+// (of the one item, by its key); the direction and the returns option are
+// the filters. Returns are few among many lines: their lines are read as
+// those of the documents the documents' key on the return flag finds, not
+// by walking every line of the period past the filter.
+std::vector<ui::BrowseOrder> turnoverTabs(const TurnoverList& o, const Date& start, const Date& end,
+                                          const Byte& returns) {
+  SpisokRecord& l = Spisok().rec;
+  const ShetRecord& d = Shet().rec;
+  const auto between = [&start, &end](void* low, void* high) {
+    static_cast<SpisokRecord*>(low)->D_MOVE = start;
+    static_cast<SpisokRecord*>(high)->D_MOVE = end;
+  };
+  const auto tab = [&](const char* title, Byte act) {
+    ui::BrowseOrder out{
+        .tab = title,
+        .key = o.oneItem ? SPI::BY_TOVAR : SPI::BY_MOVE,
+        .fixed = o.oneItem ? 1 : 0,
+        .between = between,
+        .filter = [&d, &returns, act] { return TurnoverPasses(d.ACTIONX, d.FLAGBACK, act, returns); }};
+    // The link reads the returns of the tab's direction alone, and every
+    // line passes on the first tab with "Все": the filter has work only to
+    // tell the directions apart or to leave the returns out.
+    out.filtering = [&returns, act] { return returns == 0 || (returns == 2 && act != 1); };
+    if (o.oneItem) out.range = [&l, goods = o.goods] { l.TOVAR = goods; };
+    out.link = [&returns, act]() -> TableFile::Link {
+      if (returns != 1) return {};
+      std::optional<int64_t> direction;  // every direction on the first tab
+      if (act != 1) direction = act == 2 ? 2 : 1;
+      return {.partner = &ShetTable,
+              .key = SHE::BY_FB,
+              .link = SHE::NUMBER,
+              .field = SPI::NUMBER,
+              .values = {direction, 1}};
+    };
+    return out;
+  };
+  return {tab("&1. Все", 1), tab("&2. Приход", 2), tab("&3. Расход", 3)};
+}
+
+// The buttons under the list.
+struct Buttons {
+  ui::Control &refresh, &print, &change, &viewGoods, &viewDocument, &viewClient;
+};
+
+// What the list does as the user works in it: a row's colours, its line
+// opened in its form, its goods, document and counterparty viewed, the
+// register printed.
+class TurnoverHandlers {
+ public:
+  TurnoverHandlers(const TurnoverList& o, ui::BrowseListManager& list, const Buttons& buttons,
+                   const TovarRecord& item, const Date& start, const Date& end, const Byte& returns,
+                   Byte& refresh, bool viewOnly)
+      : o_(o),
+        list_(list),
+        buttons_(buttons),
+        item_(item),
+        start_(start),
+        end_(end),
+        returns_(returns),
+        refresh_(refresh),
+        viewOnly_(viewOnly) {}
+
+  void paintRow(ui::Row& row, size_t quantityColumn) {
+    // A line without a goods item (a service, a free text) stands out.
+    if (!o_.oneItem && l_.TOVAR == 0) {
+      row.cells[0].color = kRed;
+      row.cells[0].selectedColor = kYellow;
+    }
+    row.cells[quantityColumn].icon = MovementIcon(true, d_.FLAGBACK != 0, d_.ACTIONX);
+  }
+  void enableRowButtons() {
+    for (ui::Control* c :
+         {&buttons_.viewGoods, &buttons_.viewDocument, &buttons_.viewClient, &buttons_.print})
+      c->enable(!list_.empty());
+  }
+
+  // A line of a posted document only shows; one of an unposted document
+  // (listed when the period starts at day 0) may change, and its document's
+  // totals then follow.
+  int openLine(int request) {
+    if (viewOnly_) return int(ui::response::Cancelled);
+    takeRow();
+    const Long document = l_.NUMBER;
+    const int response = ui::callProcedure([this] { Form_Spisok(priceKind_); }, request);
+    if (response == ui::response::Completed && request != ui::request::View) RecountStoredTotals(document);
+    return response;
+  }
+  void refreshList() {
+    ToggleFlag(refresh_);
+    reloadInList();
+  }
+  void viewGoods() {
+    if (list_.empty()) return;
+    auto& tovar = Tovar();
+    if (o_.oneItem) {
+      tovar.rec = item_;
+    } else {
+      if (l_.TOVAR == 0) {
+        ui::message(" Просмотр карточки доступен только для товаров !", "Сообщение",
+                    ui::MessageIcon::Information);
+        list_.list().focus();
+        return;
+      }
+      if (FetchByNumber(tovar, l_.TOVAR) != Status::Ok) {
+        list_.list().focus();
+        return;
+      }
+    }
+    ui::callProcedure(Form_Tovar, ui::request::View);
+    reloadInList();
+  }
+  void viewDocument() {
+    if (list_.empty()) return;
+    takeRow();
+    ui::callProcedure([this] { Form_Sclad(priceKind_); }, ui::request::View);
+    reloadInList();
+  }
+  void viewClient() {
+    if (list_.empty()) return;
+    takeRow();
+    ui::callProcedure(Form_Client, ui::request::View);
+    reloadInList();
+  }
+  void printRegister() {
+    if (list_.empty()) return;
+    const GoodsTurnoverChoice choice{
+        .act = list_.sheet()->selected(), .start = start_, .end = end_, .returns = returns_};
+    const ThreadParams p = o_.oneItem ? choice.forItem(o_.goodsParameter) : choice.forMove();
+    startThread(o_.oneItem ? Report_TMove : Report_Move, kProcedureStack, p.p1, p.p2);
+    list_.list().focus();
+  }
+
+ private:
+  // The row's document and its two parties, as the view joined them.
+  void takeRow() {
+    if (FetchByNumber(Shet(), l_.NUMBER) != Status::Ok) Shet().clear();
+    FetchParty(Clients(), d_.POTREB);
+    FetchParty(Clients2(), d_.PAY);
+  }
+  void reloadInList() {
+    list_.reload();
+    list_.list().focus();
+  }
+
+  const TurnoverList& o_;
+  ui::BrowseListManager& list_;
+  const Buttons& buttons_;
+  const TovarRecord& item_;
+  const Date &start_, &end_;
+  const Byte& returns_;
+  Byte& refresh_;
+  const bool viewOnly_;
+  const SpisokRecord& l_ = Spisok().rec;
+  const ShetRecord& d_ = Shet().rec;
+  Long priceKind_ = 0;  // the forms' argument, never chosen here
+};
+
 void runList(const TurnoverList& o) {
   const int request = ui::takeRequest();
   auto& spisok = Spisok();
   SpisokRecord& l = spisok.rec;
   auto& shet = Shet();
-  ShetRecord& d = shet.rec;
   auto& clients = Clients();
   auto& own = Clients2();
   auto& tovar = Tovar();
@@ -63,7 +220,6 @@ void runList(const TurnoverList& o) {
   Date end = o.end.isNull() ? GetWorkDate() : o.end;
   Byte returns = 2, refresh = 0;
   Decimal price = 0;
-  Long priceKind = 0;  // the forms' argument, never chosen here
   const Picture pricePicture(TurnoverPricePicture(set.SETPRICE));
   TovarRecord item{};
   if (o.oneItem) {
@@ -164,55 +320,12 @@ void runList(const TurnoverList& o) {
   columns.insert(columns.end(), rest.begin(), rest.end());
   const int quantityColumn = o.oneItem ? 1 : 2;
 
-  // Every tab reads the period's lines by their move date (of the one item,
-  // by its key); the direction and the returns option are the filters.
-  // Returns are few among many lines: their lines are read as those of the
-  // documents the documents' key on the return flag finds, not by walking
-  // every line of the period past the filter.
-  const auto between = [&](void* low, void* high) {
-    static_cast<SpisokRecord*>(low)->D_MOVE = start;
-    static_cast<SpisokRecord*>(high)->D_MOVE = end;
-  };
-  const auto order = [&](Byte act) {
-    ui::BrowseOrder out{.key = o.oneItem ? SPI::BY_TOVAR : SPI::BY_MOVE,
-                        .fixed = o.oneItem ? 1 : 0,
-                        .between = between,
-                        .filter = [&, act] { return TurnoverPasses(d.ACTIONX, d.FLAGBACK, act, returns); }};
-    // The link reads the returns of the tab's direction alone, and every
-    // line passes on the first tab with "Все": the filter has work only to
-    // tell the directions apart or to leave the returns out.
-    out.filtering = [&, act] { return returns == 0 || (returns == 2 && act != 1); };
-    if (o.oneItem) out.range = [&] { l.TOVAR = o.goods; };
-    out.link = [&, act]() -> TableFile::Link {
-      if (returns != 1) return {};
-      std::optional<int64_t> direction;  // every direction on the first tab
-      if (act != 1) direction = act == 2 ? 2 : 1;
-      return {.partner = &ShetTable,
-              .key = SHE::BY_FB,
-              .link = SHE::NUMBER,
-              .field = SPI::NUMBER,
-              .values = {direction, 1}};
-    };
-    return out;
-  };
-  std::vector<ui::BrowseOrder> orders = {order(1), order(2), order(3)};
-  orders[0].tab = "&1. Все";
-  orders[1].tab = "&2. Приход";
-  orders[2].tab = "&3. Расход";
-  ui::BrowseListManager list(w, spisok, nullptr, std::move(columns), std::move(orders),
+  ui::BrowseListManager list(w, spisok, nullptr, std::move(columns), turnoverTabs(o, start, end, returns),
                              {.name = "?BROWSE:1"});
   list.watch(&refresh);
   // What the rows read of a line besides its columns: its goods item.
   list.reads({SPI::TOVAR});
   list.onRowRead([&] { price = TurnoverPrice(l.VSEGONDS, l.KOLVO, set.SETPRICE); });
-  list.onRow([&](ui::Row& row) {
-    // A line without a goods item (a service, a free text) stands out.
-    if (!o.oneItem && l.TOVAR == 0) {
-      row.cells[0].color = kRed;
-      row.cells[0].selectedColor = kYellow;
-    }
-    row.cells[size_t(quantityColumn)].icon = MovementIcon(true, d.FLAGBACK != 0, d.ACTIONX);
-  });
   ui::ControlResizer resizer(w);
   ui::HeaderSorter sorter(list, {.key = o.procedure});
   ui::ColumnAutoSizer sizer(list);
@@ -243,25 +356,12 @@ void runList(const TurnoverList& o) {
   buttons.stretch();
   if (!o.oneItem) w.helpButton(buttons, {.name = "?HELP"});
 
-  // The row's document and its two parties, as the view joined them.
-  auto takeRow = [&] {
-    if (FetchByNumber(shet, l.NUMBER) != Status::Ok) shet.clear();
-    FetchParty(clients, d.POTREB);
-    FetchParty(own, d.PAY);
-  };
-  const bool viewOnly = request == ui::request::View;
+  const Buttons handled{refreshButton, print, change, viewGoods, viewDocument, viewClient};
+  TurnoverHandlers turnover(o, list, handled, item, start, end, returns, refresh,
+                            request == ui::request::View);
+  list.onRow([&](ui::Row& row) { turnover.paintRow(row, size_t(quantityColumn)); });
   list.updateButtons(nullptr, &change, nullptr);
-  // A line of a posted document only shows; one of an unposted document
-  // (listed when the period starts at day 0) may change, and its document's
-  // totals then follow.
-  list.setForm([&](int req) {
-    if (viewOnly) return int(ui::response::Cancelled);
-    takeRow();
-    const Long document = l.NUMBER;
-    const int response = ui::callProcedure([&] { Form_Spisok(priceKind); }, req);
-    if (response == ui::response::Completed && req != ui::request::View) RecountStoredTotals(document);
-    return response;
-  });
+  list.setForm([&](int req) { return turnover.openLine(req); });
   list.popupItem("Обновить", refreshButton);
   list.popupSeparator();
   list.popupItem("Товар", viewGoods);
@@ -269,58 +369,13 @@ void runList(const TurnoverList& o) {
   list.popupItem("Контрагент", viewClient);
   list.popupSeparator();
   list.popupItem("Реестр", print);
-  list.afterReload([&] {
-    for (ui::Control* c : {&viewGoods, &viewDocument, &viewClient, &print}) c->enable(!list.empty());
-  });
+  list.afterReload([&] { turnover.enableRowButtons(); });
   w.onAccepted(kind, [&] { list.reload(); });
-
-  auto done = [&] {
-    list.reload();
-    list.list().focus();
-  };
-  w.onAccepted(refreshButton, [&] {
-    ToggleFlag(refresh);
-    done();
-  });
-  w.onAccepted(viewGoods, [&] {
-    if (list.empty()) return;
-    if (o.oneItem) {
-      tovar.rec = item;
-    } else {
-      if (l.TOVAR == 0) {
-        ui::message(" Просмотр карточки доступен только для товаров !", "Сообщение",
-                    ui::MessageIcon::Information);
-        list.list().focus();
-        return;
-      }
-      if (FetchByNumber(tovar, l.TOVAR) != Status::Ok) {
-        list.list().focus();
-        return;
-      }
-    }
-    ui::callProcedure(Form_Tovar, ui::request::View);
-    done();
-  });
-  w.onAccepted(viewDocument, [&] {
-    if (list.empty()) return;
-    takeRow();
-    ui::callProcedure([&] { Form_Sclad(priceKind); }, ui::request::View);
-    done();
-  });
-  w.onAccepted(viewClient, [&] {
-    if (list.empty()) return;
-    takeRow();
-    ui::callProcedure(Form_Client, ui::request::View);
-    done();
-  });
-  w.onAccepted(print, [&] {
-    if (list.empty()) return;
-    const GoodsTurnoverChoice choice{
-        .act = list.sheet()->selected(), .start = start, .end = end, .returns = returns};
-    const ThreadParams p = o.oneItem ? choice.forItem(o.goodsParameter) : choice.forMove();
-    startThread(o.oneItem ? Report_TMove : Report_Move, kProcedureStack, p.p1, p.p2);
-    list.list().focus();
-  });
+  w.onAccepted(refreshButton, [&] { turnover.refreshList(); });
+  w.onAccepted(viewGoods, [&] { turnover.viewGoods(); });
+  w.onAccepted(viewDocument, [&] { turnover.viewDocument(); });
+  w.onAccepted(viewClient, [&] { turnover.viewClient(); });
+  w.onAccepted(print, [&] { turnover.printRegister(); });
 
   w.run();
   LastResponse = ui::response::Cancelled;

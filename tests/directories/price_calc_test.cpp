@@ -1,5 +1,6 @@
 // Prices of a goods item for a price kind and its stock price, as one table
-// of buffers and what both routines give for them; worked out by hand.
+// of buffers and what both routines give for them, and the goods card's
+// prices kept in step; worked out by hand.
 #include "directories/price_calc.h"
 
 #include <atomic>
@@ -155,6 +156,73 @@ INSTANTIATE_TEST_SUITE_P(
                   "86.73", "2.95"},
         PriceCase{"empty formula", kRoubles, "                    ", true, "11.80", "0.3933", "0.00",
                   "0.0000", "11.80", "0.39"}));
+
+// The goods card's prices kept in step: the buffers as the user left them,
+// the decimals of a rouble price, and the six prices after.
+struct InStepCase {
+  const char* what;
+  const char* fields;
+  int places;
+  const char *price, *priceUe, *markup, *markupRub, *discount, *discountRub;
+  friend std::ostream& operator<<(std::ostream& os, const InStepCase& c) { return os << c.what; }
+};
+
+class CardPrices : public ProcedureTest, public testing::WithParamInterface<InStepCase> {};
+
+TEST_P(CardPrices, FollowWhatWasTyped) {
+  const InStepCase& c = GetParam();
+  onThread([&] {
+    Fill(c.fields);
+    KeepCardPricesInStep(c.places);
+    const TovarRecord& t = Tovar().rec;
+    EXPECT_EQ(t.PRICE.value().toString(), c.price);
+    EXPECT_EQ(t.PRICE_UE.value().toString(), c.priceUe);
+    EXPECT_EQ(t.NAZENKA.value().toString(), c.markup);
+    EXPECT_EQ(t.SNAZENK.value().toString(), c.markupRub);
+    EXPECT_EQ(t.SCIDKA.value().toString(), c.discount);
+    EXPECT_EQ(t.SSCIDKA.value().toString(), c.discountRub);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CardPrices,
+    testing::Values(
+        // 10 units at 30.00 + 2 % = 306.00 roubles; 10 % of that is 30.60,
+        // and 30.60 roubles are 10 % of it.
+        InStepCase{"units, at the corrected rate",
+                   "TOV:VALUTA=1 TOV:PRICE_UE=10 TOV:PRICE=1 TOV:CALC=3 TOV:FN=1 TOV:NAZENKA=10 TOV:FS=2 "
+                   "TOV:SSCIDKA=30.6 CUU:KURS_UE=30 CUU:PROC_UE=2 SET:SETPRICE=1",
+                   2, "306.0000", "10.0000", "10.000000", "30.6000", "10.000000", "30.6000"},
+        // 100 / 30.60 = 3.26797…, to 0.0001 whatever the rouble price's unit.
+        InStepCase{"roubles, in units to 0.0001",
+                   "TOV:VALUTA=2 TOV:PRICE=100 TOV:PRICE_UE=1 TOV:CALC=3 CUU:KURS_UE=30 CUU:PROC_UE=2 "
+                   "SET:SETPRICE=1",
+                   2, "100.0000", "3.2680", "0.000000", "0.0000", "0.000000", "0.0000"},
+        // The stock price is 118.00 with VAT on top: 10 % is 11.80, 5 % 5.90.
+        InStepCase{"percentages of the price with VAT",
+                   "TOV:VALUTA=2 TOV:PRICE=100 TOV:CALC=2 TOV:NDS=18 TOV:FN=1 TOV:NAZENKA=10 TOV:FS=1 "
+                   "TOV:SCIDKA=5 SET:SETPRICE=3",
+                   4, "100.0000", "0.0000", "10.000000", "11.8000", "5.000000", "5.9000"},
+        // 12.5 % of 33.33 is 4.16625, to the price unit 4.17; 1 rouble of
+        // 33.33 is 3.000300030…%.
+        InStepCase{"to the price unit and to 0.000001",
+                   "TOV:VALUTA=2 TOV:PRICE=33.33 TOV:CALC=3 TOV:FN=1 TOV:NAZENKA=12.5 TOV:FS=2 TOV:SSCIDKA=1 "
+                   "SET:SETPRICE=1",
+                   2, "33.3300", "0.0000", "12.500000", "4.1700", "3.000300", "1.0000"},
+        InStepCase{"roubles of a stock price of 0",
+                   "TOV:VALUTA=2 TOV:PRICE=0 TOV:FN=2 TOV:NAZENKA=7 TOV:SNAZENK=10 TOV:FS=1 TOV:SCIDKA=5 "
+                   "TOV:SSCIDKA=3 SET:SETPRICE=1",
+                   2, "0.0000", "0.0000", "0.000000", "10.0000", "5.000000", "0.0000"},
+        // No current rate: units are worth no roubles, and roubles no units.
+        InStepCase{"units without a rate", "TOV:VALUTA=1 TOV:PRICE_UE=10 TOV:PRICE=5 SET:SETPRICE=1", 2,
+                   "0.0000", "10.0000", "0.000000", "0.0000", "0.000000", "0.0000"},
+        InStepCase{"roubles without a rate", "TOV:VALUTA=2 TOV:PRICE=10 TOV:PRICE_UE=5 SET:SETPRICE=1", 2,
+                   "10.0000", "0.0000", "0.000000", "0.0000", "0.000000", "0.0000"},
+        // Neither currency nor form set: nothing is touched.
+        InStepCase{"nothing set",
+                   "TOV:PRICE=5 TOV:PRICE_UE=7 TOV:NAZENKA=1 TOV:SNAZENK=2 TOV:SCIDKA=3 TOV:SSCIDKA=4 "
+                   "CUU:KURS_UE=30 SET:SETPRICE=1",
+                   2, "5.0000", "7.0000", "1.000000", "2.0000", "3.000000", "4.0000"}));
 
 TEST_F(ProcedureTest, AFailingFormulaSaysWhy) {
   onThread([] {

@@ -1,9 +1,11 @@
 // The goods waybill TORG-12: masses summed line by line as each line's
 // product is rounded, lines without goods adding nothing, the line count in
-// words, the signers' names and positions, the parties by direction.
+// words, the signers' names and positions, the parties by direction; the
+// load's masses line by line.
 #include <iterator>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "core/tables.h"
 #include "printing/goods_waybill.h"
@@ -160,6 +162,54 @@ TEST_F(GoodsWaybill, TheTableHeadingNeverEndsAPage) {
     }
     EXPECT_NE(lastRowPage, 0) << doc;
     EXPECT_EQ(totalsPage, lastRowPage) << doc;
+  }
+}
+
+// Lines of goods (unit net and gross mass, quantity) or without (null), the
+// gross mass of each line as it prints, and the load's masses after them.
+struct MassLine {
+  const char *netto, *brutto, *quantity;  // null netto: no goods item
+  const char* lineBrutto;
+};
+struct MassCase {
+  const char* what;
+  std::vector<MassLine> lines;
+  const char *netto, *brutto;
+};
+
+TEST(WaybillMassesTest, EachLineIsRoundedToTheGramBeforeItIsAdded) {
+  const MassCase cases[] = {
+      // 0.4 g net a line: none on each line, so none in all (not 1 g).
+      {"under half a gram",
+       {{"0.001", "2.5", "0.4", "1.000"}, {"0.001", "2.5", "0.4", "1.000"}, {"0.001", "2.5", "0.4", "1.000"}},
+       "0",
+       "3"},
+      // 0.5 g a line: a gram on each line, so 3 g (not 2).
+      {"half a gram",
+       {{"0.001", "0.001", "0.5", "0.001"},
+        {"0.001", "0.001", "0.5", "0.001"},
+        {"0.001", "0.001", "0.5", "0.001"}},
+       "0.003",
+       "0.003"},
+      // A line without goods prints no gross mass and adds nothing.
+      {"a line without goods",
+       {{"12.345", "13.5", "2", "27.000"}, {nullptr, nullptr, "5", "0"}},
+       "24.69",
+       "27"},
+  };
+  for (const MassCase& c : cases) {
+    WaybillMasses m;
+    for (const MassLine& l : c.lines) {
+      TovarRecord goods{};
+      if (l.netto) {
+        goods.NETTO = *Decimal::parse(l.netto);
+        goods.BRUTTO = *Decimal::parse(l.brutto);
+      }
+      m.addLine(l.netto ? &goods : nullptr, *Decimal::parse(l.quantity));
+      EXPECT_EQ(m.lineBrutto, *Decimal::parse(l.lineBrutto)) << c.what;
+    }
+    EXPECT_EQ(m.netto, *Decimal::parse(c.netto)) << c.what;
+    EXPECT_EQ(m.brutto, *Decimal::parse(c.brutto)) << c.what;
   }
 }
 
