@@ -85,7 +85,7 @@ class KeyFilter : public QObject {
     int code;
     if (e->type() == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(e);
-      if (k->isAutoRepeat() && k->key() == Qt::Key_Plus) return false;
+      if (k->isAutoRepeat() && (k->key() == Qt::Key_Plus || k->key() == Qt::Key_Minus)) return false;
       int mods = int(k->modifiers()) & key::ModifierMask;
       code = k->key() | mods;
       // Shift with the plus/equals key comes as plus; keypad keys keep their mark.
