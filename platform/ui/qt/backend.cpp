@@ -94,6 +94,7 @@ class KeyFilter : public QObject {
     }
     auto spec = b_.screen().window(window);
     if (!spec) return false;
+    if (code == (key::Ctrl | key::F4) && closesChild(window, *spec)) return true;
     int focus = 0;
     if (QWidget* f = QApplication::focusWidget()) {
       if (windowIdOf(f) == window) {
@@ -125,6 +126,18 @@ class KeyFilter : public QObject {
   }
 
  private:
+  // Ctrl+F4 is a child window's close box, as on the desktop the program's
+  // users know, wherever its focus is (Qt gives it no meaning on X11); a
+  // window that takes the key itself keeps it.
+  bool closesChild(int window, const WindowSpec& spec) {
+    QtWindow* w = b_.find(window);
+    if (!w || !qobject_cast<QMdiSubWindow*>(w->top())) return false;
+    if (std::find(spec.alertKeys.begin(), spec.alertKeys.end(), key::Ctrl | key::F4) != spec.alertKeys.end())
+      return false;
+    b_.screen().closeBox(window);
+    return true;
+  }
+
   QtBackend& b_;
 };
 
@@ -140,11 +153,12 @@ QtBackend::QtBackend() : gui_(newGuiReceiver()) {
   });
   // The window manager hands the keyboard to the frame after the program
   // gave it to the window the box stood over (it falls back to the window
-  // that had it before the box, the frame whose close box asked): it goes
-  // back where the user was.
+  // that had it before the box, the frame whose close box asked), or to
+  // no window or one already gone (a window of brief work came and went
+  // meanwhile): it goes back where the user was.
   QObject::connect(qApp, &QGuiApplication::focusWindowChanged, gui_, [this](QWindow* now) {
-    if (!reclaim_ || std::chrono::steady_clock::now() > reclaimUntil_) return;
-    if (reclaim_->isVisible() && frame_ && now && now == frame_->windowHandle()) reclaim_->activateWindow();
+    if (!reclaim_ || std::chrono::steady_clock::now() > reclaimUntil_ || !reclaim_->isVisible()) return;
+    if (!now || !now->isVisible() || (frame_ && now == frame_->windowHandle())) reclaim_->activateWindow();
   });
 }
 
@@ -162,7 +176,35 @@ QtBackend::~QtBackend() {
   delete gui_;
 }
 
-void QtBackend::setMdiArea(QMdiArea* area) { mdi_ = area; }
+void QtBackend::setMdiArea(QMdiArea* area) {
+  if (mdi_) QObject::disconnect(mdi_, nullptr, gui_, nullptr);
+  mdi_ = area;
+  if (area)
+    QObject::connect(area, &QMdiArea::subWindowActivated, gui_,
+                     [this](QMdiSubWindow* sub) { childActivated(sub); });
+}
+
+// A child brought forward while a later window of its thread blocks it
+// (Ctrl+Tab cycling the frame's children, a click on its title) hands the
+// keyboard on to that window, which takes its input. The frame taking the
+// keyboard back activates the same child again: that is left alone, so
+// that the frame's own menus stay the user's while a box is open.
+void QtBackend::childActivated(QMdiSubWindow* sub) {
+  if (!sub) return;
+  const bool moved = sub != activeChild_;
+  activeChild_ = sub;
+  const int window = windowIdOf(sub);
+  const int taker = moved && window ? screen_.inputWindow(window) : 0;
+  QtWindow* w = taker && taker != window ? find(taker) : nullptr;
+  QWidget* top = w ? w->top() : nullptr;
+  if (!top || !top->isVisible()) return;
+  if (auto* child = qobject_cast<QMdiSubWindow*>(top); child && child->mdiArea()) {
+    child->mdiArea()->setActiveSubWindow(child);
+  } else {
+    top->raise();
+    top->activateWindow();
+  }
+}
 
 void QtBackend::setWindowsWatcher(std::function<void()> watcher) { watcher_ = std::move(watcher); }
 
@@ -394,17 +436,18 @@ void QtBackend::closed(int window) {
     AppSettingsStore().updatePosition(w.procedure(), placeOf(w.top()));
   }
   // A window that has the keyboard (a box just answered) hands it to the
-  // window it stood over before it goes: gone first, the window manager
-  // gives the keyboard back to whichever window had it before (the frame,
-  // whose close box asked a changed card), and asking for it afterwards
-  // loses to that.
+  // window it stood over before it goes, or to the frame holding that
+  // window: gone first, the window manager gives the keyboard back to
+  // whichever window had it before (the frame, whose close box asked a
+  // changed card) or to none (a dialog of the saving, whose own window came
+  // and went in between), and asking for it afterwards loses to that.
   if (auto over = shownOver_.find(window); over != shownOver_.end()) {
     QtWindow* under = find(over->second);
+    QWidget* back = under && under->top() ? under->top()->window() : nullptr;
     QWidget* top = w.top();
-    if (under && under->top() && under->top()->isWindow() && under->top()->isVisible() && top &&
-        top->isWindow() && top->isActiveWindow()) {
-      under->top()->activateWindow();
-      reclaim_ = under->top();
+    if (back && back->isVisible() && top && top->isWindow() && top != back && top->isActiveWindow()) {
+      back->activateWindow();
+      reclaim_ = back;
       reclaimUntil_ = std::chrono::steady_clock::now() + kReclaimFor;
     }
     shownOver_.erase(over);
