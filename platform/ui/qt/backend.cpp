@@ -153,12 +153,11 @@ QtBackend::QtBackend() : gui_(newGuiReceiver()) {
   });
   // The window manager hands the keyboard to the frame after the program
   // gave it to the window the box stood over (it falls back to the window
-  // that had it before the box, the frame whose close box asked), or to
-  // no window or one already gone (a window of brief work came and went
-  // meanwhile): it goes back where the user was.
+  // that had it before the box, the frame whose close box asked): it goes
+  // back where the user was.
   QObject::connect(qApp, &QGuiApplication::focusWindowChanged, gui_, [this](QWindow* now) {
-    if (!reclaim_ || std::chrono::steady_clock::now() > reclaimUntil_ || !reclaim_->isVisible()) return;
-    if (!now || !now->isVisible() || (frame_ && now == frame_->windowHandle())) reclaim_->activateWindow();
+    if (!reclaim_ || std::chrono::steady_clock::now() > reclaimUntil_) return;
+    if (reclaim_->isVisible() && frame_ && now && now == frame_->windowHandle()) reclaim_->activateWindow();
   });
 }
 
@@ -436,18 +435,17 @@ void QtBackend::closed(int window) {
     AppSettingsStore().updatePosition(w.procedure(), placeOf(w.top()));
   }
   // A window that has the keyboard (a box just answered) hands it to the
-  // window it stood over before it goes, or to the frame holding that
-  // window: gone first, the window manager gives the keyboard back to
-  // whichever window had it before (the frame, whose close box asked a
-  // changed card) or to none (a dialog of the saving, whose own window came
-  // and went in between), and asking for it afterwards loses to that.
+  // window it stood over before it goes: gone first, the window manager
+  // gives the keyboard back to whichever window had it before (the frame,
+  // whose close box asked a changed card), and asking for it afterwards
+  // loses to that.
   if (auto over = shownOver_.find(window); over != shownOver_.end()) {
     QtWindow* under = find(over->second);
-    QWidget* back = under && under->top() ? under->top()->window() : nullptr;
     QWidget* top = w.top();
-    if (back && back->isVisible() && top && top->isWindow() && top != back && top->isActiveWindow()) {
-      back->activateWindow();
-      reclaim_ = back;
+    if (under && under->top() && under->top()->isWindow() && under->top()->isVisible() && top &&
+        top->isWindow() && top->isActiveWindow()) {
+      under->top()->activateWindow();
+      reclaim_ = under->top();
       reclaimUntil_ = std::chrono::steady_clock::now() + kReclaimFor;
     }
     shownOver_.erase(over);

@@ -209,6 +209,11 @@ TEST_P(QtPreviewClose, EscAndCtrlF4CloseItWhateverWasDoneBefore) {
   const int win = driver.waitWindow("Просмотр");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win)->isAncestorOf(QApplication::focusWidget()); }));
+  // The keys as X11's key scheme has them, where Qt's child window closes
+  // on no Ctrl+F4 (offscreen Qt takes the Windows scheme's).
+  auto* sub = qobject_cast<QMdiSubWindow*>(backend->widget(win));
+  ASSERT_NE(sub, nullptr);
+  for (QAction* a : sub->systemMenu()->actions()) a->setShortcuts(QList<QKeySequence>{});
 
   if (c.before != Before::Nothing) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
@@ -220,10 +225,19 @@ TEST_P(QtPreviewClose, EscAndCtrlF4CloseItWhateverWasDoneBefore) {
     if (c.before == Before::Saved) {
       ASSERT_TRUE(driver.waitUntil([&] { return preview.saved == 1; }));
     }
-    ASSERT_TRUE(driver.waitUntil([&] { return !driver.isBlocked(win); }));
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(driver.waitUntil([&] {
+      return backend->screen().firstWindow([](const WindowSpec& s) { return s.title != "Просмотр"; }) == 0 &&
+             !driver.isBlocked(win);
+    }));
   }
-  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  // The frame has the keyboard back, as the window manager gives it when a
+  // dialog over it goes (offscreen there is none), and in it the preview.
+  QWidget* shown = backend->widget(win);
+  ASSERT_TRUE(driver.waitUntil([&] {
+    QWidget* active = QApplication::activeWindow();
+    if (!active || !active->isVisible()) frame->window()->activateWindow();
+    return shown->isAncestorOf(QApplication::focusWidget());
+  })) << "the preview has the keyboard back";
   QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
   EXPECT_TRUE(driver.waitUntil([&] { return !threadAlive(t); })) << "the preview stays open";
   ASSERT_TRUE(ended(t));
