@@ -1,6 +1,8 @@
 // Keys a keyboard user gives a child window of the frame, through Qt's own
 // shortcut dispatch as a real key goes (QTest): Alt and a letter is the
-// active child's own hot key before the frame's menu of that letter.
+// active child's own hot key before the frame's menu of that letter; Esc
+// and Ctrl+F4 close a child whatever was done in it before; Ctrl+Tab never
+// leaves the keyboard with a child its own thread's later window blocks.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -64,7 +66,8 @@ class QtFrameKeys : public QtUi {
   // Alt and a letter, as the keyboard gives it to the focused widget.
   static void altKey(char16_t letter) {
     const auto key = Qt::Key(QChar(letter).toUpper().unicode());
-    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, QString(QChar(letter)), Qt::AltModifier);
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, QString(QChar(letter)),
+                        Qt::AltModifier);
   }
 
   // The menu that opened, by its title; empty when none did.
@@ -208,7 +211,8 @@ TEST_P(QtPreviewClose, EscAndCtrlF4CloseItWhateverWasDoneBefore) {
   const int t = startThread([&](const ThreadParams&) { preview.run(); });
   const int win = driver.waitWindow("Просмотр");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
-  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win)->isAncestorOf(QApplication::focusWidget()); }));
+  ASSERT_TRUE(
+      driver.waitUntil([&] { return backend->widget(win)->isAncestorOf(QApplication::focusWidget()); }));
   // The keys as X11's key scheme has them, where Qt's child window closes
   // on no Ctrl+F4 (offscreen Qt takes the Windows scheme's).
   auto* sub = qobject_cast<QMdiSubWindow*>(backend->widget(win));
@@ -321,8 +325,10 @@ TEST_P(QtChildCycling, LeadsToTheBlockingWindowNeverToTheBlockedOne) {
   });
   const int help = driver.waitWindow("Справка");
   driver.press(list, "?PAY");
-  const int blocker = c.blocker == Blocker::MessageBox ? driver.waitMessage("Вопрос") : driver.waitWindow("Оплата");
-  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(blocker) != nullptr && driver.isBlocked(list); }));
+  const int blocker =
+      c.blocker == Blocker::MessageBox ? driver.waitMessage("Вопрос") : driver.waitWindow("Оплата");
+  ASSERT_TRUE(
+      driver.waitUntil([&] { return backend->widget(blocker) != nullptr && driver.isBlocked(list); }));
   // The user goes back to the frame, to the other thread's child, and
   // brings the others forward from there: Ctrl+Tab and Ctrl+Shift+Tab with
   // one to three tabs, the area's own cycling (which Ctrl+Tab ends in) and
