@@ -38,33 +38,37 @@ bool isListKey(const ControlSpec& c, int code) {
 
 namespace {
 
-// Whether a text of this picture and kind takes a typed plus.
-bool takesPlus(const std::string& picture, ValueKind kind) {
-  if (picture.empty()) return kind == ValueKind::Text;
-  return Picture(picture).kind() == Picture::Kind::String;
+// Whether a text of this picture and kind takes the typed sign: any text
+// does, a number its minus where the picture allows one.
+bool takesSign(int sign, const std::string& picture, ValueKind kind) {
+  if (picture.empty()) return kind == ValueKind::Text || (sign == key::Minus && kind == ValueKind::Number);
+  const Picture p(picture);
+  if (p.kind() == Picture::Kind::String) return true;
+  return sign == key::Minus && p.kind() == Picture::Kind::Number && typingFits(picture, "-");
 }
 
 }  // namespace
 
 int keypadAlike(int code, const ControlSpec* focus) {
-  if (key::base(code) != key::Plus || (code & key::ModifierMask & ~key::Shift)) return code;
+  const int sign = key::base(code);
+  if ((sign != key::Plus && sign != key::Minus) || (code & key::ModifierMask & ~key::Shift)) return code;
   if (focus && !focus->readOnly && !focus->disabled) {
     switch (focus->kind) {
       case ControlKind::Entry:
-        if (takesPlus(focus->picture, focus->valueKind)) return code;
+        if (takesSign(sign, focus->picture, focus->valueKind)) return code;
         break;
       case ControlKind::Combo:
       case ControlKind::TextBox: return code;
       case ControlKind::List:
       case ControlKind::Tree: {
         const CellEditor& ed = focus->page.editor;
-        if (ed.row != 0 && !ed.spin && takesPlus(ed.picture, ed.valueKind)) return code;
+        if (ed.row != 0 && !ed.spin && takesSign(sign, ed.picture, ed.valueKind)) return code;
         break;
       }
       default: break;
     }
   }
-  return key::KeypadPlus;
+  return key::Keypad | sign;
 }
 
 std::string plainCaption(std::string_view text) {

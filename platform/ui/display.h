@@ -29,12 +29,13 @@ Picker effectivePicker(const ControlSpec& c);
 // row), outside the cell editor.
 bool isListKey(const ControlSpec& c, int code);
 
-// The main keyboard's plus (Shift+= on most layouts) as the keypad's, which
-// a laptop lacks, wherever it would type nothing: it opens an entry's
-// calendar or calculator and gives the "[+]" commands as the keypad's
-// does. In a text that takes it (the focus, when not null, an editable
-// text entry, combo, text box or a list's text cell editor) it is typed;
-// any other key comes back as it is.
+// The main keyboard's plus (Shift+= on most layouts) and minus as the
+// keypad's, which a laptop lacks, wherever they would type nothing: the
+// plus opens an entry's calendar or calculator, and each gives the "[+]"
+// and "[-]" commands as the keypad's does. In a text that takes it (the
+// focus, when not null, an editable text entry, combo, text box or a
+// list's text cell editor, or a number whose picture allows a minus, for
+// the minus) it is typed; any other key comes back as it is.
 int keypadAlike(int code, const ControlSpec* focus);
 
 // The caption without its hot-key marks: "&Да" → "Да", "&&" → "&".

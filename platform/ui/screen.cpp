@@ -667,6 +667,17 @@ bool Screen::isBlocked(int window) const {
   return it != blocked_.end() && it->second;
 }
 
+int Screen::inputWindow(int window) const {
+  Hold hold(*this);
+  const Entry* e = find(window);
+  if (!e) return 0;
+  if (!blockedLocked(*e)) return window;
+  int newest = window;
+  for (int id : order_)
+    if (windows_.at(id).spec.owner == e->spec.owner) newest = id;
+  return newest;
+}
+
 std::vector<int> Screen::owners() const {
   Hold hold(*this);
   std::vector<int> out;

@@ -124,6 +124,10 @@ class Screen {
   // false when it is not open. `look` must not call back into the screen.
   bool read(int id, const std::function<void(const WindowSpec&)>& look) const;
   bool isBlocked(int window) const;
+  // The window that takes the input meant for `window`: itself, or while
+  // it is blocked the newest window of its thread, which blocks it; 0 when
+  // it is not open.
+  int inputWindow(int window) const;
   std::vector<int> owners() const;  // threads with windows
   // Counts every change; wait(since, …) returns once it moved on.
   uint64_t version() const;

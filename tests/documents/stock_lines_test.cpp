@@ -8,6 +8,7 @@
 
 namespace {
 
+using ui::button::No;
 using ui::button::Ok;
 using ui::button::Yes;
 
@@ -59,6 +60,32 @@ TEST_F(StockLines, EachCommandRewritesTheLinesAndTheTotalsFollow) {
     driver.press(w, "?OK");
     finish(w);
     EXPECT_EQ(stored(number).CALCREC, Long(c.after.size()));
+  }
+}
+
+// A laptop's minus ("-" on a US or Russian layout, shifted on others)
+// gives "Удалить все [-]" on the lines as the keypad's minus does, and the
+// question is asked all the same: "Нет" keeps every line.
+TEST_F(StockLines, TheMainKeyboardsMinusDeletesAllAfterTheQuestion) {
+  for (int minus : {key::Minus, key::Shift | key::Minus}) {
+    SCOPED_TRACE(minus);
+    const Long number = threeLines();
+    int w = openLines(number);
+    ASSERT_TRUE(driver.waitUntil([&] { return rows(w, "?LIST").size() == 3; }));
+    for (int button : {No, Yes}) {
+      driver.key(w, minus, "?LIST");
+      int q = driver.waitMessage("Вопрос");
+      EXPECT_EQ(driver.messageText(q), " Удалить все позиции из содержания документа ?");
+      driver.answer(q, button);
+      driver.waitClosed(q);
+      if (button == No) {
+        EXPECT_EQ(numbered(number).size(), 3u);
+      }
+    }
+    driver.waitText(w, "?SHE:S1", "");
+    EXPECT_TRUE(numbered(number).empty());
+    driver.press(w, "?OK");
+    finish(w);
   }
 }
 

@@ -85,7 +85,7 @@ class KeyFilter : public QObject {
     int code;
     if (e->type() == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(e);
-      if (k->isAutoRepeat() && k->key() == Qt::Key_Plus) return false;
+      if (k->isAutoRepeat() && (k->key() == Qt::Key_Plus || k->key() == Qt::Key_Minus)) return false;
       int mods = int(k->modifiers()) & key::ModifierMask;
       code = k->key() | mods;
       // Shift with the plus/equals key comes as plus; keypad keys keep their mark.
@@ -94,6 +94,7 @@ class KeyFilter : public QObject {
     }
     auto spec = b_.screen().window(window);
     if (!spec) return false;
+    if (code == (key::Ctrl | key::F4) && closesChild(window, *spec)) return true;
     int focus = 0;
     if (QWidget* f = QApplication::focusWidget()) {
       if (windowIdOf(f) == window) {
@@ -125,6 +126,18 @@ class KeyFilter : public QObject {
   }
 
  private:
+  // Ctrl+F4 is a child window's close box, as on the desktop the program's
+  // users know, wherever its focus is (Qt gives it no meaning on X11); a
+  // window that takes the key itself keeps it.
+  bool closesChild(int window, const WindowSpec& spec) {
+    QtWindow* w = b_.find(window);
+    if (!w || !qobject_cast<QMdiSubWindow*>(w->top())) return false;
+    if (std::find(spec.alertKeys.begin(), spec.alertKeys.end(), key::Ctrl | key::F4) != spec.alertKeys.end())
+      return false;
+    b_.screen().closeBox(window);
+    return true;
+  }
+
   QtBackend& b_;
 };
 
@@ -162,7 +175,35 @@ QtBackend::~QtBackend() {
   delete gui_;
 }
 
-void QtBackend::setMdiArea(QMdiArea* area) { mdi_ = area; }
+void QtBackend::setMdiArea(QMdiArea* area) {
+  if (mdi_) QObject::disconnect(mdi_, nullptr, gui_, nullptr);
+  mdi_ = area;
+  if (area)
+    QObject::connect(area, &QMdiArea::subWindowActivated, gui_,
+                     [this](QMdiSubWindow* sub) { childActivated(sub); });
+}
+
+// A child brought forward while a later window of its thread blocks it
+// (Ctrl+Tab cycling the frame's children, a click on its title) hands the
+// keyboard on to that window, which takes its input. The frame taking the
+// keyboard back activates the same child again: that is left alone, so
+// that the frame's own menus stay the user's while a box is open.
+void QtBackend::childActivated(QMdiSubWindow* sub) {
+  if (!sub) return;
+  const bool moved = sub != activeChild_;
+  activeChild_ = sub;
+  const int window = windowIdOf(sub);
+  const int taker = moved && window ? screen_.inputWindow(window) : 0;
+  QtWindow* w = taker && taker != window ? find(taker) : nullptr;
+  QWidget* top = w ? w->top() : nullptr;
+  if (!top || !top->isVisible()) return;
+  if (auto* child = qobject_cast<QMdiSubWindow*>(top); child && child->mdiArea()) {
+    child->mdiArea()->setActiveSubWindow(child);
+  } else {
+    top->raise();
+    top->activateWindow();
+  }
+}
 
 void QtBackend::setWindowsWatcher(std::function<void()> watcher) { watcher_ = std::move(watcher); }
 

@@ -21,6 +21,7 @@
 #include "platform/ui/backend.h"
 
 class QMdiArea;
+class QMdiSubWindow;
 class QObject;
 
 namespace ui {
@@ -96,6 +97,7 @@ class QtBackend : public Backend, private ScreenListener {
   void showWaitCursor();
   void show(QtWindow& w, const WindowSpec& spec);
   void showPending(int window);
+  void childActivated(QMdiSubWindow* sub);
   QtWindow* find(int window) const;
 
   Screen screen_;
@@ -103,6 +105,7 @@ class QtBackend : public Backend, private ScreenListener {
   std::map<int, std::unique_ptr<QtWindow>> windows_;
   std::vector<std::unique_ptr<QtWindow>> retired_;  // closed, deleted on the next turn
   QMdiArea* mdi_ = nullptr;
+  QPointer<QMdiSubWindow> activeChild_;  // the child the MDI area last activated
   std::function<void()> watcher_;
   QPointer<QWidget> frame_;
   std::unique_ptr<QWidget> elsewhere_;  // takes the focus from a window for the driver

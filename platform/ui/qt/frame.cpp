@@ -11,6 +11,8 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -26,6 +28,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -78,6 +81,31 @@ int windowIdOf(const QObject* o) {
     if (v.isValid()) return v.toInt();
   }
   return 0;
+}
+
+bool isMnemonic(const QString& text, const QKeySequence& key) { return QKeySequence::mnemonic(text) == key; }
+
+// Whether a control the user can reach in `window` has `key` (Alt and a
+// letter) as its hot key: a button, a prompt before a field, a group's
+// title, a tab or a menu of the window's own menu bar.
+bool hasMnemonic(const QWidget& window, const QKeySequence& key) {
+  for (const QWidget* w : window.findChildren<QWidget*>()) {
+    if (!w->isVisible() || !w->isEnabled()) continue;
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
+      if (isMnemonic(b->text(), key)) return true;
+    } else if (auto* label = qobject_cast<const QLabel*>(w)) {
+      if (label->buddy() && isMnemonic(label->text(), key)) return true;
+    } else if (auto* group = qobject_cast<const QGroupBox*>(w)) {
+      if (isMnemonic(group->title(), key)) return true;
+    } else if (auto* tabs = qobject_cast<const QTabBar*>(w)) {
+      for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->isTabVisible(i) && tabs->isTabEnabled(i) && isMnemonic(tabs->tabText(i), key)) return true;
+    } else if (auto* bar = qobject_cast<const QMenuBar*>(w)) {
+      for (const QAction* a : bar->actions())
+        if (a->isVisible() && a->isEnabled() && isMnemonic(a->text(), key)) return true;
+    }
+  }
+  return false;
 }
 
 // The main window: its close box and its minimise box become user actions on
@@ -360,8 +388,10 @@ class QtFrameWidgets : public QObject {
       QMetaObject::invokeMethod(
           this, [this] { model_.shown(); }, Qt::QueuedConnection);
     }
+    if (e->type() == QEvent::Shortcut) menuBack();
     if (e->type() == QEvent::KeyPress && main_) return menuKey(o, static_cast<QKeyEvent*>(e));
     if (e->type() != QEvent::ShortcutOverride || !main_) return false;
+    childMnemonicFirst(o, static_cast<QKeyEvent*>(e));
     int window = windowIdOf(o);
     if (!window) return false;
     auto spec = windows_.screen().window(window);
@@ -397,6 +427,32 @@ class QtFrameWidgets : public QObject {
     bar->setFocus(Qt::ShortcutFocusReason);
     bar->setActiveAction(bar->actions().first());
     return true;
+  }
+
+  // Alt and a letter is the active child window's own hot key (a tab, a
+  // button, a prompt, its menu) before it opens the frame's menu of that
+  // letter: Qt takes both as one shortcut of the frame's window, opens the
+  // frame's menu and would give a button of the child the focus alone. The
+  // frame's menu bar stands aside for this key, so that Qt finds the
+  // child's hot key alone; the frame's menus keep every letter the child
+  // has not.
+  void childMnemonicFirst(QObject* o, QKeyEvent* k) {
+    if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return;
+    QMdiSubWindow* child = nullptr;
+    for (auto* w = qobject_cast<QWidget*>(o); w && !child; w = w->parentWidget())
+      child = qobject_cast<QMdiSubWindow*>(w);
+    QMenuBar* bar = main_->menuBar();
+    if (!child || !main_->isAncestorOf(child) || !bar->isEnabled()) return;
+    if (!hasMnemonic(*child, QKeySequence(k->key() | Qt::AltModifier))) return;
+    bar->setEnabled(false);
+    menuAside_ = true;
+    QTimer::singleShot(0, this, [this] { menuBack(); });
+  }
+  // Back as soon as Qt found the child's shortcut, before anything is drawn.
+  void menuBack() {
+    if (!menuAside_) return;
+    menuAside_ = false;
+    if (main_) main_->menuBar()->setEnabled(true);
   }
 
   void applyItemStates(const std::vector<MenuEntry>& entries) {
@@ -568,6 +624,7 @@ class QtFrameWidgets : public QObject {
   FrameSpec built_;
   bool dismissed_ = false, shown_ = false;
   bool awaitingPaint_ = false;  // the model not told yet that the frame is on screen
+  bool menuAside_ = false;      // the menu bar stands aside for a child's hot key
   QPointer<FrameMain> main_;
   QMdiArea* mdi_ = nullptr;
   QToolBar* toolbar_ = nullptr;

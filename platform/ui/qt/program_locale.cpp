@@ -1,6 +1,8 @@
 #include "platform/ui/qt/program_locale.h"
 
 #include <QCoreApplication>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -43,8 +45,25 @@ class LocaleHolder final : public QObject {
   FixedSystemLocale system_;
 };
 
+// The file system model's own size column, the sizes written again.
+class LocalFileSizes final : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    constexpr int kSizeColumn = 1;
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || index.column() != kSizeColumn || !files)
+      return QIdentityProxyModel::data(index, role);
+    const QModelIndex file = mapToSource(index);
+    if (files->isDir(file)) return QIdentityProxyModel::data(index, role);
+    return QLocale().formattedDataSize(files->size(file), 2, QLocale::DataSizeTraditionalFormat);
+  }
+};
+
 }  // namespace
 
 QObject* useLocale(QCoreApplication& app, const QLocale& locale) { return new LocaleHolder(app, locale); }
+
+QAbstractProxyModel* localFileSizes(QObject* parent) { return new LocalFileSizes(parent); }
 
 }  // namespace ui

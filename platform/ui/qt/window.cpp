@@ -59,6 +59,7 @@
 #include "platform/ui/qt/list.h"
 #include "platform/ui/qt/look.h"
 #include "platform/ui/qt/picture_validator.h"
+#include "platform/ui/qt/program_locale.h"
 #include "platform/runtime/qt_values.h"
 #include "platform/ui/screen.h"
 
@@ -874,6 +875,7 @@ void QtWindow::buildFileDialog(const WindowSpec& spec, QWidget* parent) {
   auto* dialog = new QFileDialog(parent, q(spec.title), q(spec.path), fileFilter(spec.filter));
   dialog->setProperty("uiWindow", id_);
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog->setProxyModel(localFileSizes(dialog));
   dialog->setWindowModality(Qt::NonModal);
   if (spec.kind == WindowKind::FileSave) {
     dialog->setAcceptMode(QFileDialog::AcceptSave);

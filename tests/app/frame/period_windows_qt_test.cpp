@@ -142,9 +142,38 @@ void changeActivityKind(const ThreadParams&) {
     answered = period(vid.rec.DATE_S, vid.rec.DATE_E);
 }
 
+// One goods item's turnover, as the goods list starts it for its row.
+void goodsItemTurnover(const ThreadParams&) {
+  auto& tovar = Tovar();
+  if (tovar.open() != Status::Ok) return;
+  tovar.clear();
+  tovar.rec.NAME = "Болты";
+  if (tovar.primeRecord(/*keepBuffer=*/true) != Status::Ok || tovar.insert() != Status::Ok) return;
+  Browse_TMove({.p1 = std::to_string(tovar.rec.NUMBER)});
+}
+
 void askReport(const ThreadParams&) {
   const ReportParameters p = Ask_Report({.title = "Кассовая книга", .askPeriod = true});
   if (!p.cancelled) answered = period(p.start, p.end);
+}
+
+// The report question's two dates stand one under the other, their left
+// edges in line, whatever the widths of their prompts "с" and "по".
+TEST_F(PeriodWindowsQt, TheReportQuestionsDatesAreInLine) {
+  const int t = startThread(askReport);
+  const int win = driver.waitWindow("Создать отчет ?");
+  ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
+  QWidget* top = backend->widget(win);
+  QWidget* from = widgetOf(win, "?START");
+  QWidget* to = widgetOf(win, "?END");
+  ASSERT_TRUE(from && to);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  const QPoint start = from->mapTo(top, QPoint(0, 0)), end = to->mapTo(top, QPoint(0, 0));
+  EXPECT_EQ(start.x(), end.x());
+  EXPECT_EQ(from->width(), to->width());
+  EXPECT_GT(end.y(), start.y()) << "the end under the start";
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(t));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         PeriodWindow{"Settlements", [](const ThreadParams&) { Browse_Svod(); }, "Расчеты с контрагентами"},
         PeriodWindow{"GoodsTurnover", [](const ThreadParams&) { Browse_Move(); },
                      "Оборот товаров и услуг за период", "?LOC:DATE_S", "?LOC:DATE_E"},
+        PeriodWindow{"GoodsItemTurnover", goodsItemTurnover, "Оборот товара -> Болты", "?LOC:DATE_S",
+                     "?LOC:DATE_E"},
         PeriodWindow{"DocumentSearch", Browse_Request, "Запрос на поиск документов", "?LOC:DATE_S",
                      "?LOC:DATE_E"},
         PeriodWindow{"EraseDocuments", [](const ThreadParams&) { Erase_Document(); },

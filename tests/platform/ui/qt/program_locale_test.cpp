@@ -1,6 +1,7 @@
 // The program's locale on a desktop of another (a bare X display has
-// LANG=C): Qt's own file dialog shows a file's date as a Russian date and
-// speaks Russian, where it showed "16 Dec 2026" under "Date Modified".
+// LANG=C): Qt's own file dialog shows a file's date as a Russian date, its
+// size in Russian units, and speaks Russian, where it showed "16 Dec 2026"
+// under "Date Modified" and "12.06 KiB" under "Size".
 // Given back, the desktop's locale is the system's again.
 #include <fstream>
 #include <optional>
@@ -28,7 +29,7 @@ class QtProgramLocale : public QtUi {};
 TEST_F(QtProgramLocale, QtsFileDialogShowsRussianDatesAndTexts) {
   ScratchFolder folder("program-locale");
   const std::string file = (folder.path() / "act.txt").string();
-  std::ofstream(file) << "акт";
+  std::ofstream(file) << std::string(12345, 'a');
   const QString desktop = QLocale::system().name();
   QObject* held = ui::useLocale(*qApp, QLocale(QLocale::Russian, QLocale::Russia));
   EXPECT_EQ(QLocale().name().toStdString(), "ru_RU");
@@ -51,6 +52,7 @@ TEST_F(QtProgramLocale, QtsFileDialogShowsRussianDatesAndTexts) {
       QLocale(QLocale::Russian, QLocale::Russia)
           .toString(QFileInfo(QString::fromStdString(file)).lastModified(), QLocale::ShortFormat);
   EXPECT_EQ(model->data(row.siblingAtColumn(3)).toString().toStdString(), expected.toStdString());
+  EXPECT_EQ(model->data(row.siblingAtColumn(1)).toString().toStdString(), "12,06 кБ");
   EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString().toStdString(), "Дата изменения");
   driver.closeBox(d);
   ASSERT_TRUE(ended(t));
