@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 #include "platform/store/table_access.h"
+#include "platform/store/transaction.h"
 
 #include "platform/ui/window_controller.h"
 
@@ -15,6 +17,9 @@
 inline constexpr std::chrono::seconds kBulkWait{1};
 
 inline constexpr const char* kNoAccess = " Нет доступа к данным для выполнения операции !";
+// kNoAccess for a transaction that did not begin, with what kept the data
+// when a server could tell it ("… выполняется пересчет остатков").
+std::string NoAccessText(const Transaction& tx);
 inline constexpr const char* kFailed = " Не удалось выполнить операцию !";
 
 // The tips of the window's three buttons.

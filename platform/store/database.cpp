@@ -639,6 +639,13 @@ int Database::failureCode(int rc, std::string_view what) const {
   std::string detail = conn_ ? conn_->message() : sqlite3_errstr(rc);
   if (systemError) detail += " (" + std::string(std::strerror(systemError)) + ")";
   storeLog(path_ + ": " + std::string(what), detail);
+  if (pg_ && (rc & 0xff) == SQLITE_BUSY) {
+    // Asked once the failed write has let its transaction go: inside one,
+    // the holder's session could be read only as it was at its start.
+    const WriteLockOwner holder = pg_->autocommit() ? writeLockOwner(*pg_) : WriteLockOwner{};
+    noteBusyHolder(holder.thisProcess, holder.activity);
+    return error_code::DatabaseBusy;
+  }
   return codeOfSqlite(rc, systemError);
 }
 
@@ -1502,7 +1509,8 @@ Status Database::writeQueued(int* code) {
   return s;
 }
 
-Status Database::begin(std::chrono::milliseconds wait, int* code) {
+Status Database::begin(std::chrono::milliseconds wait, int* code, std::string_view activity) {
+  noteBusyHolder(false, {});
   if (readOnly_) {
     if (code) *code = statusCode(Status::ReadOnly);
     return Status::ReadOnly;
@@ -1513,7 +1521,7 @@ Status Database::begin(std::chrono::milliseconds wait, int* code) {
   endSnapshot();
   int rc;
   if (depth_ == 0 && pg_) {
-    rc = beginWrite(*pg_, int(wait.count()));
+    rc = beginWrite(*pg_, int(wait.count()), activity);
   } else if (depth_ == 0) {
     // The embedded file's own wait for the write lock.
     sqlite3_busy_timeout(db_, int(wait.count()));

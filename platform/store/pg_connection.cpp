@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <utility>
 
+#include "platform/runtime/codepage.h"
 #include "platform/store/database.h"
 #include "platform/store/order_key.h"
 #include "platform/store/pg_parameters.h"
@@ -98,6 +100,47 @@ std::string lockTimeoutSql(int timeoutMs) {
   return "SET LOCAL lock_timeout = " + std::to_string(timeoutMs > 0 ? timeoutMs : 1);
 }
 const std::string kWriteLockSql = std::string("SELECT pg_advisory_xact_lock(") + kWriteLock + ")";
+
+// A writer tells what it does through its session's application_name, set
+// for its transaction alone: the server shows it to every session, and it
+// ends with the transaction however that ends, a killed copy's included.
+// The name takes printable ASCII alone, at most 63 bytes: "work", this
+// process's token (telling its own sessions from another copy's), and the
+// activity's 1251 bytes in hex, up to kActivityChars of them.
+constexpr const char* kActivityTag = "work";
+constexpr size_t kActivityChars = 24;
+
+const std::string& processToken() {
+  static const std::string token = [] {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", unsigned(std::random_device{}()));
+    return std::string(text);
+  }();
+  return token;
+}
+
+std::string activityName(std::string_view activity) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string name = std::string(kActivityTag) + " " + processToken() + " ";
+  const std::string bytes = toCp1251(activity).substr(0, kActivityChars);
+  for (unsigned char c : bytes) name += {kHex[c >> 4], kHex[c & 15]};
+  return name;
+}
+
+// The holder's application_name read back; nothing when it is no activity.
+WriteLockOwner ownerOfName(std::string_view name) {
+  WriteLockOwner h;
+  h.found = true;
+  const std::string prefix = std::string(kActivityTag) + " ";
+  if (name.substr(0, prefix.size()) != prefix || name.size() < prefix.size() + 9) return h;
+  h.thisProcess = name.substr(prefix.size(), 8) == processToken();
+  std::string bytes;
+  auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+  for (size_t i = prefix.size() + 9; i + 1 < name.size(); i += 2)
+    bytes += char(digit(name[i]) << 4 | digit(name[i + 1]));
+  h.activity = fromCp1251(bytes);
+  return h;
+}
 
 // What a commit asks first, in its round trip: its transaction's id, so
 // that the connection knows the commit for its own (ownCommit).
@@ -830,10 +873,12 @@ bool queryText(PgConnection& c, const char* sql, std::string& out) {
 
 }  // namespace
 
-int beginWrite(PgConnection& connection, int timeoutMs) {
+int beginWrite(PgConnection& connection, int timeoutMs, std::string_view activity) {
   connection.readSnapshot_.clear();
   connection.writeSnapshot_.clear();
   const std::string timeout = lockTimeoutSql(timeoutMs);
+  const std::string told = activity.empty() ? std::string()
+                                            : "SET LOCAL application_name = '" + activityName(activity) + "'";
   if (PGresult* failed = connection.beginNow()) {
     const int rc = connection.fail(failed);
     PQclear(failed);
@@ -847,8 +892,9 @@ int beginWrite(PgConnection& connection, int timeoutMs) {
   PGconn* conn = connection.conn_;
   PGresult* r = connection.pipelined(PgTrip::Other, "BEGIN", false, [&] {
     return sendQuery(conn, "BEGIN") && sendQuery(conn, timeout.c_str()) &&
-                   sendQuery(conn, kWriteLockSql.c_str()) && sendQuery(conn, kSnapshotStamp)
-               ? 4
+                   sendQuery(conn, kWriteLockSql.c_str()) && (told.empty() || sendQuery(conn, told.c_str())) &&
+                   sendQuery(conn, kSnapshotStamp)
+               ? (told.empty() ? 4 : 5)
                : 0;
   });
   const bool locked = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
@@ -858,6 +904,23 @@ int beginWrite(PgConnection& connection, int timeoutMs) {
   // The failure's code and words stay: a rollback that works changes neither.
   if (rc != SQLITE_OK && !connection.autocommit()) connection.exec("ROLLBACK");
   return rc;
+}
+
+WriteLockOwner writeLockOwner(PgConnection& connection) {
+  // The activity's view is kept from its first read within a transaction:
+  // dropped first, so that what the holder says now is read.
+  PQclear(connection.run("SELECT pg_stat_clear_snapshot()"));
+  PGresult* r = connection.run(
+      (std::string("SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                   "WHERE l.locktype = 'advisory' AND l.granted AND l.classid = 0 AND l.objsubid = 1 "
+                   "AND l.objid = ") +
+       kWriteLock + " AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())")
+          .c_str());
+  WriteLockOwner h;
+  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+    h = ownerOfName({PQgetvalue(r, 0, 0), size_t(PQgetlength(r, 0, 0))});
+  PQclear(r);
+  return h;
 }
 
 int beginReadSnapshot(PgConnection& connection) {

@@ -235,7 +235,7 @@ class PgConnection final : public SqlConnection {
   bool commitUnread_ = false;
   friend int beginReadSnapshot(PgConnection& connection);
   friend void endReadSnapshot(PgConnection& connection);
-  friend int beginWrite(PgConnection& connection, int timeoutMs);
+  friend int beginWrite(PgConnection& connection, int timeoutMs, std::string_view activity);
   friend int readSchemaVersion(PgConnection& connection, int64_t& version);
   friend std::string commitStamp(PgConnection& connection);
 };
@@ -249,8 +249,20 @@ class PgConnection final : public SqlConnection {
 // or ROLLBACK. A single write outside a transaction takes it too, as on the
 // file, so no writer's commit falls inside another's transaction. The
 // stamp is asked in the same round trip, and serves every commitStamp()
-// until the transaction ends.
-int beginWrite(PgConnection& connection, int timeoutMs);
+// until the transaction ends. `activity` says what the writer does, in the
+// user's words ("пересчет остатков"), to another copy that finds the lock
+// taken meanwhile (writeLockOwner); it is the session's until the
+// transaction ends.
+int beginWrite(PgConnection& connection, int timeoutMs, std::string_view activity = {});
+// Who holds the database's write lock: nobody found (it was let go
+// meanwhile), a session of this process or of another copy of the program,
+// and what it said it does (empty: nothing).
+struct WriteLockOwner {
+  bool found = false;
+  bool thisProcess = false;
+  std::string activity;
+};
+WriteLockOwner writeLockOwner(PgConnection& connection);
 // A read transaction that sees the database as it was at its first
 // statement, whatever is committed meanwhile (REPEATABLE READ READ ONLY).
 // Nothing is sent yet: its BEGIN and stamp go with its first statement, in

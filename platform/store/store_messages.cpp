@@ -2,11 +2,32 @@
 
 #include <string>
 
-bool storeMessage(FrameworkMessage id, std::string_view file, std::string_view errorText,
-                  std::string_view message) {
+#include "platform/store/database.h"
+#include "platform/store/table_file.h"
+
+namespace {
+
+bool show(FrameworkMessage id, std::string_view file, std::string_view errorText, std::string_view message,
+          bool server) {
   ErrorState& state = ThreadErrorState();
   state.file = std::string(file);
   state.text = std::string(errorText);
   state.detail = std::string(message);
-  return AppErrorReporter().show(id) == ErrorReporter::Yes;
+  state.server = server;
+  const bool yes = AppErrorReporter().show(id) == ErrorReporter::Yes;
+  state.server = false;
+  return yes;
+}
+
+}  // namespace
+
+bool storeMessage(FrameworkMessage id, std::string_view file, std::string_view errorText,
+                  std::string_view message) {
+  return show(id, file, errorText, message, false);
+}
+
+bool storeMessage(FrameworkMessage id, const TableFile& table, std::string_view errorText,
+                  std::string_view message) {
+  // A work file is the copy's own file wherever the main data lies.
+  return show(id, table.displayName(), errorText, message, !table.desc().file.empty() && serverStore());
 }

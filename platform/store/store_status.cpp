@@ -24,7 +24,22 @@ int statusCode(Status s) {
   return e::DriverError;
 }
 
+namespace {
+struct BusyHolder {
+  bool thisProcess = false;
+  std::string activity;
+};
+thread_local BusyHolder busyHolder;
+}  // namespace
+
+void noteBusyHolder(bool thisProcess, std::string activity) {
+  busyHolder = {thisProcess, std::move(activity)};
+}
+
 std::string errorCodeText(int code) {
+  if (code == error_code::DatabaseBusy && !busyHolder.activity.empty())
+    return errorCodeText(busyHolder.thisProcess ? error_code::BusyHere : error_code::BusyElsewhere) +
+           busyHolder.activity;
   std::string text = AppErrorReporter().codeText(code);
   return text.empty() ? std::to_string(code) : text;
 }

@@ -51,6 +51,11 @@ constexpr int WrongPassword = 1003;   // written under another password
 constexpr int FileTooLarge = 1004;    // larger than the disk's file system takes
 constexpr int CryptoMissing = 1005;   // the encryption library is not installed
 constexpr int NetworkDrive = 1006;    // the data folder is on a network drive
+constexpr int DatabaseBusy = 1007;    // another writer kept a server's database all along
+// DatabaseBusy's text when the writer said what it does (the activity
+// follows): at another copy of the program, or in another window of this one.
+constexpr int BusyElsewhere = 1008;
+constexpr int BusyHere = 1009;
 }  // namespace error_code
 
 // The code a status is reported with.
@@ -59,6 +64,11 @@ int statusCode(Status s);
 // The text of a runtime error code as the program set it ("Нет доступа"); the
 // number itself when the program set none (tests).
 std::string errorCodeText(int code);
+
+// What held a server's write lock when this thread last found it taken
+// (`activity` empty: it said nothing), told by DatabaseBusy's text until the
+// thread begins its next write.
+void noteBusyHolder(bool thisProcess, std::string activity);
 inline std::string statusText(Status s) { return errorCodeText(statusCode(s)); }
 
 // The developer's log: one line naming what failed and what the

@@ -101,12 +101,12 @@ Status TableAccessBase::report(Status s, FrameworkMessage failure) {
       break;
     case Status::DuplicateKey: {
       int k = file_.duplicateKey();
-      storeMessage(FrameworkMessage::DuplicateKey, name(), describe(s),
+      storeMessage(FrameworkMessage::DuplicateKey, file_, describe(s),
                    k >= 0 ? desc_.keys[k].description : std::string_view());
       break;
     }
-    case Status::RecordChanged: storeMessage(FrameworkMessage::RecordChanged, name(), describe(s)); break;
-    default: storeMessage(failure, name(), describe(s)); break;
+    case Status::RecordChanged: storeMessage(FrameworkMessage::RecordChanged, file_, describe(s)); break;
+    default: storeMessage(failure, file_, describe(s)); break;
   }
   return s;
 }
@@ -180,7 +180,7 @@ Status TableAccessBase::deleteRecord() {
   for (;;) {
     Status s = file_.erase();
     if (s == Status::Ok || s == Status::NoRecord) return s;
-    if (!storeMessage(FrameworkMessage::DeleteFailed, name(), describe(s))) return s;
+    if (!storeMessage(FrameworkMessage::DeleteFailed, file_, describe(s))) return s;
   }
 }
 
@@ -265,11 +265,11 @@ Status TableAccessBase::number(bool primed) {
       // Trying again cannot help these.
       if (s == Status::OutOfRange || s == Status::ReadOnly || s == Status::NotOpen ||
           s == Status::DuplicateKey) {
-        storeMessage(FrameworkMessage::AddFailed, name(), why);
+        storeMessage(FrameworkMessage::AddFailed, file_, why);
         return s;
       }
     }
-    if (!storeMessage(FrameworkMessage::RetryAutoIncrement, name(), why)) return s;
+    if (!storeMessage(FrameworkMessage::RetryAutoIncrement, file_, why)) return s;
   }
 }
 

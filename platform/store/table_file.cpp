@@ -82,7 +82,7 @@ Status TableFile::open() {
     while (!fileName_.empty() && fileName_.back() == ' ') fileName_.pop_back();
     if (fileName_.empty()) {
       setError(error_code::BadFileName);
-      storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
+      storeMessage(FrameworkMessage::OpenFailed, *this, errorText_);
       return Status::NotOpen;
     }
     std::error_code ec;
@@ -206,7 +206,7 @@ bool TableFile::ensureSchema() {
   Inspection look;
   if (!inspect(db, *sql_, desc_, look)) {
     setError(db.failureCode(db.errorCode(), sql_->label));
-    storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
+    storeMessage(FrameworkMessage::OpenFailed, *this, errorText_);
     return false;
   }
   if (look.clean()) {
@@ -217,7 +217,7 @@ bool TableFile::ensureSchema() {
   // Told before the rebuild takes the write lock, so no other writer waits
   // on the user reading the message.
   bool damaged = look.exists && !look.badKeys.empty();
-  if (damaged) storeMessage(FrameworkMessage::KeyDamaged, displayName());
+  if (damaged) storeMessage(FrameworkMessage::KeyDamaged, *this);
 
   if (db.readOnly()) {
     setError(statusCode(Status::ReadOnly));
@@ -231,12 +231,12 @@ bool TableFile::ensureSchema() {
       return true;
     }
     if (!look.exists || !look.missingColumns.empty()) {
-      storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed, displayName(),
+      storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed, *this,
                    errorText_);
       return false;
     }
     // The records can still be read, if more slowly.
-    if (damaged) storeMessage(FrameworkMessage::RebuildFailed, displayName(), errorText_);
+    if (damaged) storeMessage(FrameworkMessage::RebuildFailed, *this, errorText_);
     db.checkedTables.insert(sql_->label);
     return true;
   }
@@ -244,7 +244,7 @@ bool TableFile::ensureSchema() {
   int code = 0;
   if (Status s = db.begin(kWriteWait, &code); s != Status::Ok) {
     setError(code);
-    storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed, displayName(),
+    storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed, *this,
                  errorText_);
     return false;
   }
@@ -252,7 +252,7 @@ bool TableFile::ensureSchema() {
   if (!inspect(db, *sql_, desc_, look)) {
     setError(db.failureCode(db.errorCode(), sql_->label));
     db.rollback();
-    storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
+    storeMessage(FrameworkMessage::OpenFailed, *this, errorText_);
     return false;
   }
   int keyError = 0;  // a damaged key that could not be built again
@@ -263,7 +263,7 @@ bool TableFile::ensureSchema() {
     if (!ok) {
       setError(db.failureCode(db.errorCode(), sql_->label));
       db.rollback();
-      storeMessage(FrameworkMessage::CreateFailed, displayName(), errorText_);
+      storeMessage(FrameworkMessage::CreateFailed, *this, errorText_);
       return false;
     }
   } else {
@@ -283,7 +283,7 @@ bool TableFile::ensureSchema() {
     if (!ok) {
       setError(db.failureCode(db.errorCode(), sql_->label));
       db.rollback();
-      storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
+      storeMessage(FrameworkMessage::OpenFailed, *this, errorText_);
       return false;
     }
     for (int k : look.badKeys) {
@@ -297,11 +297,11 @@ bool TableFile::ensureSchema() {
       }
       db.exec("RELEASE key");
     }
-    if (keyError) storeMessage(FrameworkMessage::RebuildFailed, displayName(), errorCodeText(keyError));
+    if (keyError) storeMessage(FrameworkMessage::RebuildFailed, *this, errorCodeText(keyError));
   }
   if (Status s = db.commit(&code); s != Status::Ok) {
     setError(code);
-    storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed, displayName(),
+    storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed, *this,
                  errorText_);
     return false;
   }
@@ -312,11 +312,11 @@ bool TableFile::ensureSchema() {
 
 // A key found damaged while in use: told, rebuilt from the records.
 bool TableFile::rebuildKeys(bool reportDamage) {
-  if (reportDamage) storeMessage(FrameworkMessage::KeyDamaged, displayName());
+  if (reportDamage) storeMessage(FrameworkMessage::KeyDamaged, *this);
   dropBatch();
   Database& db = *db_;
   if (db.readOnly()) {
-    storeMessage(FrameworkMessage::RebuildFailed, displayName(), statusText(Status::ReadOnly));
+    storeMessage(FrameworkMessage::RebuildFailed, *this, statusText(Status::ReadOnly));
     return false;
   }
   int lastResult = kSqlOk;
@@ -354,7 +354,7 @@ bool TableFile::rebuildKeys(bool reportDamage) {
       return true;
     }
   }
-  storeMessage(FrameworkMessage::RebuildFailed, displayName(), errorText_);
+  storeMessage(FrameworkMessage::RebuildFailed, *this, errorText_);
   return false;
 }
 
@@ -1731,6 +1731,35 @@ Status TableFile::eraseId(int64_t id) {
   if (db_->connection().changes() != 1) return fail(Status::NotFound);
   if (id == heldId_) heldId_ = heldVersion_ = 0;
   counted(before);
+  return Status::Ok;
+}
+
+Status TableFile::eraseEach(const std::vector<int64_t>& ids) {
+  // A statement's list: on the file a JSON text SQLite reads once.
+  constexpr size_t kEachStatement = 8192;
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (db_->readOnly()) return fail(Status::ReadOnly);
+  db_->endSnapshot();
+  const SqlEngine engine = db_->connection().engine();
+  SqlStatement* st =
+      db_->statement("DELETE FROM " + sql_->table + " WHERE _id IN (SELECT value FROM json_each(?))");
+  if (!st) return failSqlite(db_->errorCode());
+  const ColumnPlan idColumn{FieldType::Long, 0, sizeof(int64_t), 0, false};
+  for (size_t done = 0; done < ids.size();) {
+    const size_t n = std::min(kEachStatement, ids.size() - done);
+    ValueList each(engine, idColumn);
+    for (size_t i = done; i < done + n; ++i) each.add(ids[i]);
+    const std::string list = each.finish();
+    StatementUse use(st);
+    ValueList::bind(engine, st, 1, list);
+    const int64_t before = db_->connection().totalChanges();
+    const int rc = st->step();
+    if (rc != kSqlDone) return failSqlite(rc);
+    counted(before);
+    if (db_->connection().changes() != int64_t(n)) return fail(Status::NotFound);
+    done += n;
+  }
+  if (std::find(ids.begin(), ids.end(), heldId_) != ids.end()) heldId_ = heldVersion_ = 0;
   return Status::Ok;
 }
 

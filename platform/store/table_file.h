@@ -254,6 +254,13 @@ class TableFile : private Database::QueuedWrites {
   void dropAdds();
   // Deletes the record at a file position, leaving the buffer alone.
   Status eraseId(int64_t id);
+  // Deletes the records at these file positions, many to a statement (the
+  // positions bound as one list, as getEach() reads): a server deletes
+  // thousands in a round trip. NotFound when one was not there; a delete
+  // refused fails its statement, which deletes none of its records, and
+  // leaves the earlier statements' deleted for the caller's transaction to
+  // undo.
+  Status eraseEach(const std::vector<int64_t>& ids);
   // The highest value of component `component` (0-based) of `key` among the
   // records in the key whose earlier components equal the buffer's; 0 when
   // there is none.
