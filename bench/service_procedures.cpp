@@ -20,8 +20,9 @@
 //
 // Goal: each procedure on the server within twice its time on the file.
 //
-//   bench_service_procedures [--size N] [--runs R] [filter]
-// N documents (100 000), R runs of each side (3).
+//   bench_service_procedures [--size N] [--runs R] [procedures]
+// N documents (100 000), R runs of each side (3); the procedures named (as
+// "recalc,erase"), else all.
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -99,7 +100,7 @@ double load() {
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "%s\n", what.c_str());
   std::error_code ignored;
-  if (!std::getenv("BENCH_KEEP")) fs::remove_all(gBase, ignored);
+  fs::remove_all(gBase, ignored);
   stopTestServer();
   std::_Exit(1);
 }
@@ -287,7 +288,6 @@ Place copyOf(const Place* world, bool server) {
 }
 
 void drop(const Place& p) {
-  if (std::getenv("BENCH_KEEP")) return;
   std::error_code ignored;
   fs::remove_all(p.folder, ignored);
   if (p.server && p.server->database.rfind("bench_copy_", 0) == 0)
@@ -429,7 +429,7 @@ int main(int argc, char** argv) {
   std::printf("%-8s %9s %10s %10s %7s %12s %12s\n", "size", "procedure", "file", "server", "ratio",
               "round_trips", "load");
   for (const ServiceRun& p : kProcedures) {
-    if (!filter.empty() && std::string(p.name).find(filter) == std::string::npos) continue;
+    if (!filter.empty() && filter.find(p.name) == std::string::npos) continue;
     std::vector<double> seconds[2];
     Figures last[2];
     uint64_t trips = 0;
@@ -466,7 +466,7 @@ int main(int argc, char** argv) {
   }
   std::error_code ignored;
   fs::current_path(fs::temp_directory_path());
-  if (!std::getenv("BENCH_KEEP")) fs::remove_all(gBase, ignored);
+  fs::remove_all(gBase, ignored);
   stopTestServer();
   std::fflush(nullptr);
   std::_Exit(0);

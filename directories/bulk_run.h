@@ -54,5 +54,6 @@ class BulkRun {
 // so that the writes between do not make every read ask the file again;
 // each update still writes only the fields `each` changed.
 // `each` finds a record in the buffer, held for an update; false stops the
-// walk, and the walk then answers false. The order's key must not change.
+// walk, and the walk then answers false, as it does when a read fails (a
+// write queued before it refused). The order's key must not change.
 bool WalkForUpdate(TableAccessBase& table, int key, const std::function<bool()>& each);

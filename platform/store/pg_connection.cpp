@@ -101,12 +101,13 @@ std::string lockTimeoutSql(int timeoutMs) {
 }
 const std::string kWriteLockSql = std::string("SELECT pg_advisory_xact_lock(") + kWriteLock + ")";
 
-// A writer tells what it does through its session's application_name, set
-// for its transaction alone: the server shows it to every session, and it
-// ends with the transaction however that ends, a killed copy's included.
-// The name takes printable ASCII alone, at most 63 bytes: "work", this
-// process's token (telling its own sessions from another copy's), and the
-// activity's 1251 bytes in hex, up to kActivityChars of them.
+// A writer tells whose it is and what it does through its session's
+// application_name, set for its transaction alone: the server shows it to
+// every session, and it ends with the transaction however that ends, a
+// killed copy's included. The name takes printable ASCII alone, at most 63
+// bytes: "work", this process's token (telling its own sessions from
+// another copy's), and the activity's 1251 bytes in hex, up to
+// kActivityChars of them.
 constexpr const char* kActivityTag = "work";
 constexpr size_t kActivityChars = 24;
 
@@ -119,12 +120,13 @@ const std::string& processToken() {
   return token;
 }
 
-std::string activityName(std::string_view activity) {
+// The statement that names the transaction's writer.
+std::string writerNameSql(std::string_view activity) {
   static const char kHex[] = "0123456789abcdef";
   std::string name = std::string(kActivityTag) + " " + processToken() + " ";
   const std::string bytes = toCp1251(activity).substr(0, kActivityChars);
   for (unsigned char c : bytes) name += {kHex[c >> 4], kHex[c & 15]};
-  return name;
+  return "SET LOCAL application_name = '" + name + "'";
 }
 
 // The holder's application_name read back; nothing when it is no activity.
@@ -697,7 +699,7 @@ int PgConnection::exec(const std::string& sql) {
   const bool commit = sql == "COMMIT" && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
   const std::string text = guard   ? "SAVEPOINT work_statement;" + body + ";RELEASE work_statement"
                            : alone ? "BEGIN;" + lockTimeoutSql(int(kWriteWait.count())) + ";" +
-                                         kWriteLockSql + ";" + body + ";" + kCommitIdSql + ";COMMIT"
+                                         kWriteLockSql + ";" + writerNameSql({}) + ";" + body + ";" + kCommitIdSql + ";COMMIT"
                            : commit ? kCommitIdSql + ";" + body
                                     : body;
   if (!PQsendQuery(conn_, text.c_str())) return fail(nullptr);
@@ -877,8 +879,7 @@ int beginWrite(PgConnection& connection, int timeoutMs, std::string_view activit
   connection.readSnapshot_.clear();
   connection.writeSnapshot_.clear();
   const std::string timeout = lockTimeoutSql(timeoutMs);
-  const std::string told = activity.empty() ? std::string()
-                                            : "SET LOCAL application_name = '" + activityName(activity) + "'";
+  const std::string told = writerNameSql(activity);
   if (PGresult* failed = connection.beginNow()) {
     const int rc = connection.fail(failed);
     PQclear(failed);
@@ -892,9 +893,9 @@ int beginWrite(PgConnection& connection, int timeoutMs, std::string_view activit
   PGconn* conn = connection.conn_;
   PGresult* r = connection.pipelined(PgTrip::Other, "BEGIN", false, [&] {
     return sendQuery(conn, "BEGIN") && sendQuery(conn, timeout.c_str()) &&
-                   sendQuery(conn, kWriteLockSql.c_str()) && (told.empty() || sendQuery(conn, told.c_str())) &&
+                   sendQuery(conn, kWriteLockSql.c_str()) && sendQuery(conn, told.c_str()) &&
                    sendQuery(conn, kSnapshotStamp)
-               ? (told.empty() ? 4 : 5)
+               ? 5
                : 0;
   });
   const bool locked = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;

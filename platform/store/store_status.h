@@ -52,10 +52,12 @@ constexpr int FileTooLarge = 1004;    // larger than the disk's file system take
 constexpr int CryptoMissing = 1005;   // the encryption library is not installed
 constexpr int NetworkDrive = 1006;    // the data folder is on a network drive
 constexpr int DatabaseBusy = 1007;    // another writer kept a server's database all along
-// DatabaseBusy's text when the writer said what it does (the activity
-// follows): at another copy of the program, or in another window of this one.
-constexpr int BusyElsewhere = 1008;
-constexpr int BusyHere = 1009;
+// DatabaseBusy's text when the writer is another window of this copy, and
+// when it said what it does (the activity follows): at another copy of the
+// program, or in another window of this one.
+constexpr int BusyHere = 1008;
+constexpr int BusyElsewhereDoing = 1009;
+constexpr int BusyHereDoing = 1010;
 }  // namespace error_code
 
 // The code a status is reported with.

@@ -197,7 +197,9 @@ TEST_F(RecalcStock, ALockHeldElsewhereChangesNothing) {
   });
   WriteLockHolder other(Tovar);
   ASSERT_TRUE(other.holds(driver));
-  EXPECT_EQ(run(), std::vector<std::string>{" Нет доступа к данным для выполнения операции !"});
+  // A server names the holder: another window of this copy here.
+  const std::string busy = serverEngine() ? "\n\n " + errorCodeText(error_code::BusyHere) + "." : "";
+  EXPECT_EQ(run(), std::vector<std::string>{" Нет доступа к данным для выполнения операции !" + busy});
   ASSERT_TRUE(other.release(driver));
   EXPECT_EQ(state(), std::vector<std::string>{"Болт 9.000"});
 }
