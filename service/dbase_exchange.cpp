@@ -162,7 +162,7 @@ void ImportDbf(ExchangeKind kind, const std::string& file, bool skipDuplicates,
                         " в формате DBase IV: загрузка невозможна !");
   ExchangeTablesOpen tables;
   ImportTables tx(kind);
-  if (!tx.started()) return ServiceNotice(kNoAccess);
+  if (!tx.started()) return ServiceNotice(NoAccessText(tx.transaction()));
   ui::WaitCursor busy;
   progress.range(table->inFile);
   progress.value(0);
@@ -181,6 +181,7 @@ void ImportDbf(ExchangeKind kind, const std::string& file, bool skipDuplicates,
     if (TrimmedName(cells[0].text).empty()) continue;  // a blank record is no row
     if (import.add(r.number, cells) == RowOutcome::Failed) return ServiceError(import.failure());
   }
+  if (import.finish() == RowOutcome::Failed) return ServiceError(import.failure());
   progress.value(table->inFile);
   if (!tx.commit()) return ServiceNotice(kFailed);
   ServiceInformation(import.summary(table->inFile));

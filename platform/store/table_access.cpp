@@ -281,6 +281,43 @@ Status TableAccessBase::primeRecord(bool keepBuffer) {
   return number(/*primed=*/true);
 }
 
+Status TableAccessBase::queueNumbered() {
+  if (Status s = useFile(); s != Status::Ok) return s;
+  if (!file_.database() || file_.database()->depth() == 0) return Status::Failed;
+  primedId_ = primedVersion_ = 0;
+  // Numbers counted in a transaction since rolled back are asked again.
+  if (queuedRollbacks_ != file_.database()->rollbacks()) queuedNumbers_.clear();
+  queuedRollbacks_ = file_.database()->rollbacks();
+  queuedNumbers_.resize(desc_.keys.size());
+  for (size_t k = 0; k < desc_.keys.size(); ++k) {
+    const KeyDesc& key = desc_.keys[k];
+    if (key.autoNumber <= 0 || size_t(key.autoNumber) > key.parts.size()) continue;
+    if (key.autoNumber != 1) return Status::Failed;
+    const FieldDesc& f = desc_.fields[key.parts[0].field];
+    int64_t& last = queuedNumbers_[k];
+    if (last == 0) {
+      int64_t high = 0, handedOut = 0;
+      if (Status s = file_.highest(int(k), 0, high); s != Status::Ok) return s;
+      if (Status s = file_.numberHandedOut(int(k), handedOut); s != Status::Ok) return s;
+      last = std::max(high, handedOut);
+    }
+    const int64_t next = oneMore(f, last);
+    if (next > largest(f)) return Status::OutOfRange;
+    last = next;
+    if (f.type == FieldType::Decimal) setFieldDecimal(record_, f, Decimal::fromUnits(next, f.places));
+    else setFieldDecimal(record_, f, Decimal(static_cast<long long>(next)));
+  }
+  return file_.queueAdd();
+}
+
+Status TableAccessBase::flushNumbered() {
+  Status s = file_.flushAdds();
+  for (size_t k = 0; k < queuedNumbers_.size() && s == Status::Ok; ++k)
+    if (queuedNumbers_[k] != 0) s = file_.keepNumberHandedOut(int(k), queuedNumbers_[k]);
+  queuedNumbers_.clear();
+  return s;
+}
+
 Status TableAccessBase::addNumbered() {
   if (Status s = useFile(); s != Status::Ok) return s;
   primedId_ = primedVersion_ = 0;

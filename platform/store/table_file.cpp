@@ -1147,24 +1147,44 @@ Status TableFile::getEach(int key, const std::vector<int64_t>& values, const std
   if (key < 0 || size_t(key) >= desc_.keys.size() || desc_.keys[size_t(key)].parts.size() != 1)
     return fail(Status::Failed);
   if (values.empty()) return Status::Ok;
-  const int field = desc_.keys[size_t(key)].parts[0].field;
   const SqlEngine engine = db_->connection().engine();
-  const bool few = ValueList::few(engine, values.size());
-  std::string list;
-  if (!few) {
-    ValueList each(engine, sql_->columns[size_t(field)]);
-    for (int64_t v : values) each.add(v);
-    list = each.finish();
-  }
+  if (ValueList::few(engine, values.size()))
+    return getListed(
+        key, "IN (" + ValueList::fewParameters(values.size()) + ")",
+        [&](SqlStatement* st) { ValueList::bindFew(st, 1, values); }, found);
+  ValueList each(engine, sql_->columns[size_t(desc_.keys[size_t(key)].parts[0].field)]);
+  for (int64_t v : values) each.add(v);
+  const std::string list = each.finish();
+  return getListed(
+      key, "IN (SELECT value FROM json_each(?))", [&](SqlStatement* st) { ValueList::bind(engine, st, 1, list); },
+      found);
+}
+
+Status TableFile::getEach(int key, const std::vector<std::string>& texts, const std::function<void()>& found) {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (key < 0 || size_t(key) >= desc_.keys.size() || desc_.keys[size_t(key)].parts.size() != 1 ||
+      sql_->columns[size_t(desc_.keys[size_t(key)].parts[0].field)].type != FieldType::Text)
+    return fail(Status::Failed);
+  if (texts.empty()) return Status::Ok;
+  const SqlEngine engine = db_->connection().engine();
+  ValueList each(engine, sql_->columns[size_t(desc_.keys[size_t(key)].parts[0].field)]);
+  for (const std::string& t : texts) each.add(t);
+  const std::string list = each.finish();
+  return getListed(
+      key, "IN (SELECT value FROM json_each(?))", [&](SqlStatement* st) { ValueList::bind(engine, st, 1, list); },
+      found);
+}
+
+Status TableFile::getListed(int key, const std::string& valuesSql, const std::function<void(SqlStatement*)>& bind,
+                            const std::function<void()>& found) {
+  const int field = desc_.keys[size_t(key)].parts[0].field;
   std::string sql = "SELECT " + batchSelect(field) + " FROM " + sql_->table + " WHERE ";
   if (!sql_->keyCondition[size_t(key)].empty()) sql += sql_->keyCondition[size_t(key)] + " AND ";
-  sql += sql_->columnNames[size_t(field)] + (few ? " IN (" + ValueList::fewParameters(values.size()) + ")"
-                                                 : " IN (SELECT value FROM json_each(?))");
+  sql += sql_->columnNames[size_t(field)] + " " + valuesSql;
   SqlStatement* st = db_->statement(sql);
   if (!st) return failSqlite(db_->errorCode());
   StatementUse use(st);
-  if (few) ValueList::bindFew(st, 1, values);
-  else ValueList::bind(engine, st, 1, list);
+  bind(st);
   int rc;
   while ((rc = st->step()) == kSqlRow) {
     readBatchRecord(st, record_);

@@ -170,6 +170,9 @@ class TableFile : private Database::QueuedWrites {
   // (every record of a value, when the key has duplicates, in no particular
   // order). The order's position is not changed.
   Status getEach(int key, const std::vector<int64_t>& values, const std::function<void()>& found);
+  // The same for a key of one text component, the texts as its field holds
+  // them: a batch of names looked up at once.
+  Status getEach(int key, const std::vector<std::string>& texts, const std::function<void()>& found);
   // Reads the held record again (the last one read or added).
   Status reget();
   // The record at a file position.
@@ -300,6 +303,10 @@ class TableFile : private Database::QueuedWrites {
   };
 
   Status ensureOpen();
+  // getEach()'s statement: the records of `key` (one component) holding one
+  // of the values bound, by `bind`, to `valuesSql`'s parameters.
+  Status getListed(int key, const std::string& valuesSql, const std::function<void(SqlStatement*)>& bind,
+                   const std::function<void()>& found);
   bool ensureSchema();
   int manyRows() const;
   Status addQueued(const char* records, int count);
