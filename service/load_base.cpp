@@ -186,7 +186,7 @@ class Decoder {
 Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress, Refusal& refusal) {
   std::vector<TableFile*> files;
   for (TableObject* t : emptied(o)) files.push_back(&t->file());
-  Transaction tx(files, kRestoreWait);
+  Transaction tx(files, kRestoreWait, "восстановление данных");
   if (!tx.started()) return Outcome::Busy;
   // Rows queued and not written are forgotten when the restore gives up.
   struct Forget {
