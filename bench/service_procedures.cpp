@@ -125,7 +125,8 @@ Figures inChild(const std::function<Figures()>& work) {
   close(pipes[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (n != ssize_t(sizeof f) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("a run's process failed");
+  if (n != ssize_t(sizeof f) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    fail("a run's process failed");
   return f;
 }
 
@@ -173,7 +174,8 @@ void waitAnswering(ui::Driver& driver, int t) {
 
 // A window procedure run as its menu starts it, `settle` filling its window
 // `title` before "Да": the seconds from "Да" to the procedure's end.
-double runWindow(void (*procedure)(), const char* title, const std::function<void(ui::Driver&, int)>& settle) {
+double runWindow(void (*procedure)(), const char* title,
+                 const std::function<void(ui::Driver&, int)>& settle) {
   ui::Driver driver(backend(), std::chrono::minutes(30));
   const int t = startThread([procedure](const ThreadParams&) { procedure(); });
   const int win = driver.waitWindow(title);
@@ -326,7 +328,8 @@ double import() {
   });
 }
 
-const ServiceRun kProcedures[] = {{"restore", restore}, {"recalc", recalc}, {"erase", erase}, {"import", import}};
+const ServiceRun kProcedures[] = {
+    {"restore", restore}, {"recalc", recalc}, {"erase", erase}, {"import", import}};
 
 // What each run begins from: none, an empty place.
 const Place* worldFor(const ServiceRun& p, int side) {
@@ -396,7 +399,8 @@ void makeWorlds() {
     for (const DbfField& f : DbfLayout(ExchangeKind::Goods)) {
       const std::string field = f.name;
       DbfValue v;
-      if (field == "NAME") v.text = "Новый товар " + std::to_string(i) + ", упаковка " + std::to_string(i % 7);
+      if (field == "NAME")
+        v.text = "Новый товар " + std::to_string(i) + ", упаковка " + std::to_string(i % 7);
       else if (field == "ED") v.text = i % 3 ? "шт" : "упак. " + std::to_string(i % 20);
       else if (field == "SCLAD") v.text = "Категория " + std::to_string(i % 15);
       else if (field == "TVID") v.text = "Вид " + std::to_string(i % 10);
@@ -445,10 +449,10 @@ int main(int argc, char** argv) {
       }
     if (!(last[0].digest == last[1].digest)) {
       auto said = [](const Digest& d) {
-        return "goods " + std::to_string(d.goods) + ", documents " + std::to_string(d.documents) + ", lines " +
-               std::to_string(d.lines) + ", orders " + std::to_string(d.orders) + ", statements " +
-               std::to_string(d.statements) + ", units " + std::to_string(d.units) + ", stock " + d.stock +
-               ", paid " + d.paid;
+        return "goods " + std::to_string(d.goods) + ", documents " + std::to_string(d.documents) +
+               ", lines " + std::to_string(d.lines) + ", orders " + std::to_string(d.orders) +
+               ", statements " + std::to_string(d.statements) + ", units " + std::to_string(d.units) +
+               ", stock " + d.stock + ", paid " + d.paid;
       };
       fail(std::string(p.name) + ": the sides differ:\n file   " + said(last[0].digest) + "\n server " +
            said(last[1].digest));

@@ -511,7 +511,8 @@ RowOutcome DirectoryImport::add(long row, const std::vector<ImportCell>& cells) 
 
 RowOutcome DirectoryImport::finish() {
   if (flush() == RowOutcome::Failed) return RowOutcome::Failed;
-  TableAccessBase& directory = kind_ == ExchangeKind::Goods ? static_cast<TableAccessBase&>(Tovar()) : Clients();
+  TableAccessBase& directory =
+      kind_ == ExchangeKind::Goods ? static_cast<TableAccessBase&>(Tovar()) : Clients();
   if (directory.flushNumbered() != Status::Ok) return failQueued(0);
   return RowOutcome::Added;
 }

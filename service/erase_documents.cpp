@@ -191,9 +191,9 @@ void Erase_Document() {
       ui::WaitCursor busy;
       // Every chosen kind or none: a pass that fails, or a copy killed in
       // the middle, leaves all of them as they were.
-      Transaction tx({&Plat().file(), &Kass().file(), &Bank().file(), &Fall().file(), &Shet().file(),
-                      &Spisok().file()},
-                     kWriteWait, "удаление документов");
+      Transaction tx(
+          {&Plat().file(), &Kass().file(), &Bank().file(), &Fall().file(), &Shet().file(), &Spisok().file()},
+          kWriteWait, "удаление документов");
       if (!tx.started()) {
         ServiceNotice(NoAccessText(tx));
       } else {

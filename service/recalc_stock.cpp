@@ -88,16 +88,16 @@ class Recalculation {
   // Every document in file order, and where each number's are.
   bool documents() {
     auto& shet = Shet();
-    FieldsRead fields(shet.file(),
-                      {SHE::NUMBER, SHE::NOMER, SHE::ACTIONX, SHE::SPISANO, SHE::DATE_N, SHE::DATEX, SHE::SOPLATA});
+    FieldsRead fields(shet.file(), {SHE::NUMBER, SHE::NOMER, SHE::ACTIONX, SHE::SPISANO, SHE::DATE_N,
+                                    SHE::DATEX, SHE::SOPLATA});
     shet.clear();
     shet.file().setOrder(-1);
     Status s;
     while ((s = shet.file().next()) == Status::Ok) {
       const ShetRecord& d = shet.rec;
       byNumber_[d.NUMBER].push_back(docs_.size());
-      docs_.push_back({shet.file().heldId(), shet.file().heldVersion(), d.NUMBER, d.NOMER, d.ACTIONX, d.SPISANO,
-                       d.DATE_N, d.DATEX, d.SOPLATA, Decimal(0)});
+      docs_.push_back({shet.file().heldId(), shet.file().heldVersion(), d.NUMBER, d.NOMER, d.ACTIONX,
+                       d.SPISANO, d.DATE_N, d.DATEX, d.SOPLATA, Decimal(0)});
       run_.step();
     }
     return s == Status::EndOfFile;
@@ -202,10 +202,8 @@ class Recalculation {
       tovar.rec.KOLVO = summed;
       if (!exchange::DecimalsFit(&tovar.rec, tovar.desc()))
         fail("остаток товара «" + tovar.rec.NAME.str() + "» не может превышать " + largest(tovar.rec.KOLVO));
-      else if (!write(tovar))
-        fail("не удалось записать товар «" + tovar.rec.NAME.str() + "»");
-      else
-        return true;
+      else if (!write(tovar)) fail("не удалось записать товар «" + tovar.rec.NAME.str() + "»");
+      else return true;
       ok = false;
       return false;
     });

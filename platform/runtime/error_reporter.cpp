@@ -73,8 +73,8 @@ constexpr ErrorReporter::Entry kServerTable[] = {
      "Запись не добавлена в таблицу %File базы данных. Ошибка: %ErrorText.", Kind::Notice},
     {M::PutFailed, "Ошибка записи",
      "Изменения записи не сохранены в таблице %File базы данных. Ошибка: %ErrorText.", Kind::Notice},
-    {M::ReadFailed, "Ошибка чтения записи", "Запись таблицы %File базы данных не прочитана. Ошибка: %ErrorText.",
-     Kind::Notice},
+    {M::ReadFailed, "Ошибка чтения записи",
+     "Запись таблицы %File базы данных не прочитана. Ошибка: %ErrorText.", Kind::Notice},
 };
 
 thread_local ErrorState tlsState;

@@ -697,9 +697,10 @@ int PgConnection::exec(const std::string& sql) {
   const std::string& body = server.conflictsSkipped ? server.plain : server.sql;
   // A commit asks its transaction's id first, in the same round trip.
   const bool commit = sql == "COMMIT" && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
-  const std::string text = guard   ? "SAVEPOINT work_statement;" + body + ";RELEASE work_statement"
-                           : alone ? "BEGIN;" + lockTimeoutSql(int(kWriteWait.count())) + ";" +
-                                         kWriteLockSql + ";" + writerNameSql({}) + ";" + body + ";" + kCommitIdSql + ";COMMIT"
+  const std::string text = guard ? "SAVEPOINT work_statement;" + body + ";RELEASE work_statement"
+                           : alone
+                               ? "BEGIN;" + lockTimeoutSql(int(kWriteWait.count())) + ";" + kWriteLockSql +
+                                     ";" + writerNameSql({}) + ";" + body + ";" + kCommitIdSql + ";COMMIT"
                            : commit ? kCommitIdSql + ";" + body
                                     : body;
   if (!PQsendQuery(conn_, text.c_str())) return fail(nullptr);

@@ -39,7 +39,8 @@ void noteBusyHolder(bool thisProcess, std::string activity) {
 std::string errorCodeText(int code) {
   namespace e = error_code;
   if (code == e::DatabaseBusy && !busyHolder.activity.empty())
-    return errorCodeText(busyHolder.thisProcess ? e::BusyHereDoing : e::BusyElsewhereDoing) + busyHolder.activity;
+    return errorCodeText(busyHolder.thisProcess ? e::BusyHereDoing : e::BusyElsewhereDoing) +
+           busyHolder.activity;
   if (code == e::DatabaseBusy && busyHolder.thisProcess) return errorCodeText(e::BusyHere);
   std::string text = AppErrorReporter().codeText(code);
   return text.empty() ? std::to_string(code) : text;

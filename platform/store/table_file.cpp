@@ -1156,11 +1156,12 @@ Status TableFile::getEach(int key, const std::vector<int64_t>& values, const std
   for (int64_t v : values) each.add(v);
   const std::string list = each.finish();
   return getListed(
-      key, "IN (SELECT value FROM json_each(?))", [&](SqlStatement* st) { ValueList::bind(engine, st, 1, list); },
-      found);
+      key, "IN (SELECT value FROM json_each(?))",
+      [&](SqlStatement* st) { ValueList::bind(engine, st, 1, list); }, found);
 }
 
-Status TableFile::getEach(int key, const std::vector<std::string>& texts, const std::function<void()>& found) {
+Status TableFile::getEach(int key, const std::vector<std::string>& texts,
+                          const std::function<void()>& found) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (key < 0 || size_t(key) >= desc_.keys.size() || desc_.keys[size_t(key)].parts.size() != 1 ||
       sql_->columns[size_t(desc_.keys[size_t(key)].parts[0].field)].type != FieldType::Text)
@@ -1171,11 +1172,12 @@ Status TableFile::getEach(int key, const std::vector<std::string>& texts, const 
   for (const std::string& t : texts) each.add(t);
   const std::string list = each.finish();
   return getListed(
-      key, "IN (SELECT value FROM json_each(?))", [&](SqlStatement* st) { ValueList::bind(engine, st, 1, list); },
-      found);
+      key, "IN (SELECT value FROM json_each(?))",
+      [&](SqlStatement* st) { ValueList::bind(engine, st, 1, list); }, found);
 }
 
-Status TableFile::getListed(int key, const std::string& valuesSql, const std::function<void(SqlStatement*)>& bind,
+Status TableFile::getListed(int key, const std::string& valuesSql,
+                            const std::function<void(SqlStatement*)>& bind,
                             const std::function<void()>& found) {
   const int field = desc_.keys[size_t(key)].parts[0].field;
   std::string sql = "SELECT " + batchSelect(field) + " FROM " + sql_->table + " WHERE ";
@@ -1489,9 +1491,11 @@ Status TableFile::addQueued(const char* records, int count) {
       // table of casts, which its dialect binds as arrays.
       const bool server = db_->onServer();
       const std::string into = sql_->insert.substr(6, sql_->insert.find(" VALUES") - 6);
-      std::string sql = server ? "INSERT" + into + " SELECT * FROM (VALUES " : "INSERT OR FAIL" + into + " VALUES ";
+      std::string sql =
+          server ? "INSERT" + into + " SELECT * FROM (VALUES " : "INSERT OR FAIL" + into + " VALUES ";
       std::string row = server ? "(CAST(? AS INTEGER)" : "(?";
-      for (int i = 1; i < fields; ++i) row += server ? "," + castParameter(sql_->columns[size_t(i - 1)]) : ",?";
+      for (int i = 1; i < fields; ++i)
+        row += server ? "," + castParameter(sql_->columns[size_t(i - 1)]) : ",?";
       row += ")";
       for (int i = 0; i < manyRows(); ++i) sql += (i ? "," : "") + row;
       if (server) sql += ") AS v";

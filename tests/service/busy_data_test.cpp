@@ -37,10 +37,11 @@ class BusyData : public ServiceTest {
       auto& shet = Shet();
       ASSERT_EQ(shet.open(), Status::Ok);
       Database& db = *shet.file().database();
-      ASSERT_EQ(db.exec(std::string("CREATE OR REPLACE FUNCTION work_gate() RETURNS trigger LANGUAGE plpgsql AS "
-                                    "'BEGIN PERFORM pg_advisory_lock(") +
-                        kGate + "); PERFORM pg_advisory_unlock(" + kGate + "); RETURN COALESCE(NEW, OLD); END'"),
-                SQLITE_OK)
+      ASSERT_EQ(
+          db.exec(std::string("CREATE OR REPLACE FUNCTION work_gate() RETURNS trigger LANGUAGE plpgsql AS "
+                              "'BEGIN PERFORM pg_advisory_lock(") +
+                  kGate + "); PERFORM pg_advisory_unlock(" + kGate + "); RETURN COALESCE(NEW, OLD); END'"),
+          SQLITE_OK)
           << db.sqliteMessage();
       ASSERT_EQ(db.exec("CREATE TRIGGER gate BEFORE " + event + " ON " + tableSql(table)->table +
                         " FOR EACH ROW EXECUTE FUNCTION work_gate()"),
@@ -74,8 +75,9 @@ class BusyData : public ServiceTest {
   std::string toldWhileHeld(const std::function<int()>& start, RawStore& gateHolder) {
     const int t = start();
     EXPECT_TRUE(driver.waitUntil([&] {
-      return gateHolder.value(std::string("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objid = ") +
-                              kGate + " AND NOT granted") == 1;
+      return gateHolder.value(
+                 std::string("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objid = ") +
+                 kGate + " AND NOT granted") == 1;
     })) << "the procedure never reached the gate";
     const std::string told = anotherWindowTold();
     EXPECT_EQ(gateHolder.exec(std::string("SELECT pg_advisory_unlock(") + kGate + ")"), SQLITE_OK);

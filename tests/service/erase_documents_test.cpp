@@ -179,8 +179,9 @@ TEST_F(EraseDocuments, AFailureAnywhereLeavesEveryKindAsItWas) {
                   driver.press(win, kind);
                 driver.set(win, "?LOC:PASSWORD", "Rk4H9WQ6Xn");
               }),
-              (std::vector<std::string>{"warning", std::string(" Не удалось выполнить операцию:\n не удалось удалить ") +
-                                                       c.kind + "\n\n Данные оставлены без изменений !"}));
+              (std::vector<std::string>{
+                  "warning", std::string(" Не удалось выполнить операцию:\n не удалось удалить ") + c.kind +
+                                 "\n\n Данные оставлены без изменений !"}));
     EXPECT_EQ(state(), before);
     onThread([&] {
       auto& shet = Shet();
@@ -196,15 +197,17 @@ TEST_F(EraseDocuments, ACopyKilledMidWayLeavesEveryKindAsItWas) {
   constexpr int kEach = 4000;  // enough that the kill falls well before the end
   const Date day = Date::fromYmd(2010, 5, 5);
   onThread([&] {
-    ASSERT_EQ(fillTable(Kass().file(), kEach, [&](int i) {
-                Kass().rec.NUMBER = i + 1;
-                Kass().rec.DATEX = day;
-              }),
+    ASSERT_EQ(fillTable(Kass().file(), kEach,
+                        [&](int i) {
+                          Kass().rec.NUMBER = i + 1;
+                          Kass().rec.DATEX = day;
+                        }),
               Status::Ok);
-    ASSERT_EQ(fillTable(Shet().file(), kEach, [&](int i) {
-                Shet().rec.NUMBER = i + 1;
-                Shet().rec.DATEX = day;
-              }),
+    ASSERT_EQ(fillTable(Shet().file(), kEach,
+                        [&](int i) {
+                          Shet().rec.NUMBER = i + 1;
+                          Shet().rec.DATEX = day;
+                        }),
               Status::Ok);
     ASSERT_EQ(fillTable(Spisok().file(), kEach, [&](int i) { Spisok().rec.NUMBER = i + 1; }), Status::Ok);
   });

@@ -133,7 +133,8 @@ TEST(MessageTableLookup, EveryMessageHasATitleAndAText) {
 TEST_F(Reporter, MessagesOfAServersTableSpeakOfTheDatabase) {
   auto lower = [](std::string t) {
     for (const char* upper : {"Файл", "ФАЙЛ"})
-      for (size_t at; (at = t.find(upper)) != std::string::npos;) t.replace(at, std::string(upper).size(), "файл");
+      for (size_t at; (at = t.find(upper)) != std::string::npos;)
+        t.replace(at, std::string(upper).size(), "файл");
     return t;
   };
   for (M id : {M::ConfirmCancel, M::ConfirmDelete, M::DuplicateKey, M::RestrictDelete, M::SaveRecord,

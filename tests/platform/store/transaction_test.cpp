@@ -269,8 +269,9 @@ TEST_F(TransactionTest, CannotBeginWhileAnotherProcessHoldsTheWriteLock) {
 // this one, and what the holder said it does; the file cannot tell.
 TEST_F(TransactionTest, AWriterFindingTheDataTakenIsToldWhoHoldsIt) {
   namespace e = error_code;
-  for (auto [code, text] : {std::pair{e::DatabaseBusy, "busy"}, std::pair{e::BusyHere, "busy here"},
-                            std::pair{e::BusyElsewhereDoing, "elsewhere: "}, std::pair{e::BusyHereDoing, "here: "}})
+  for (auto [code, text] :
+       {std::pair{e::DatabaseBusy, "busy"}, std::pair{e::BusyHere, "busy here"},
+        std::pair{e::BusyElsewhereDoing, "elsewhere: "}, std::pair{e::BusyHereDoing, "here: "}})
     AppErrorReporter().setCodeText(code, text);
   struct Case {
     const char* what;
