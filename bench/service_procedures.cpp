@@ -25,6 +25,7 @@
 // "recalc,erase"), else all.
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,7 +86,7 @@ struct Digest {
 };
 
 struct Figures {
-  double seconds = 0;
+  double seconds = 0, cpu = 0;  // the run's wall time; the program's processor time in it
   uint64_t roundTrips = 0;
   Digest digest;
 };
@@ -150,6 +151,15 @@ void enterAsProgram(const fs::path& folder, const ServerAddress* server) {
 }
 
 uint64_t roundTrips() { return PgConnection::processRoundTrips(); }
+
+// The processor time of every thread of the process: on a server, the
+// program's own share of a run.
+double cpuSeconds() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 int messageBox() {
   for (auto& w : backend().screen().windows())
@@ -344,7 +354,9 @@ Figures runOn(const ServiceRun& p, const Place& place) {
     SetWorkDate(Date::fromYmd(2007, 3, 1));
     Figures f;
     const uint64_t trips = roundTrips();
+    const double cpu = cpuSeconds();
     f.seconds = p.run();
+    f.cpu = cpuSeconds() - cpu;
     f.roundTrips = roundTrips() - trips;
     f.digest = digest();
     return f;
@@ -430,11 +442,11 @@ int main(int argc, char** argv) {
   static ScratchFolder* base = new ScratchFolder("bench-service");  // removed below, not at exit
   gBase = base->path();
   makeWorlds();
-  std::printf("%-8s %9s %10s %10s %7s %12s %12s\n", "size", "procedure", "file", "server", "ratio",
-              "round_trips", "load");
+  std::printf("%-8s %9s %10s %10s %7s %10s %10s %12s %12s\n", "size", "procedure", "file", "server", "ratio",
+              "file_cpu", "server_cpu", "round_trips", "load");
   for (const ServiceRun& p : kProcedures) {
     if (!filter.empty() && filter.find(p.name) == std::string::npos) continue;
-    std::vector<double> seconds[2];
+    std::vector<double> seconds[2], cpu[2];
     Figures last[2];
     uint64_t trips = 0;
     const double loadBefore = load();
@@ -445,6 +457,7 @@ int main(int argc, char** argv) {
         last[side] = runOn(p, place);
         drop(place);
         seconds[side].push_back(last[side].seconds);
+        cpu[side].push_back(last[side].cpu);
         if (side == 1) trips = last[side].roundTrips;
       }
     if (!(last[0].digest == last[1].digest)) {
@@ -464,8 +477,8 @@ int main(int argc, char** argv) {
     const double file = median(seconds[0]), server = median(seconds[1]);
     char loads[32];
     std::snprintf(loads, sizeof loads, "%.1f-%.1f", loadBefore, load());
-    std::printf("%-8d %9s %9.2fs %9.2fs %6.2fx %12llu %12s\n", gSize, p.name, file, server, server / file,
-                (unsigned long long)trips, loads);
+    std::printf("%-8d %9s %9.2fs %9.2fs %6.2fx %9.2fs %9.2fs %12llu %12s\n", gSize, p.name, file, server,
+                server / file, median(cpu[0]), median(cpu[1]), (unsigned long long)trips, loads);
     std::fflush(stdout);
   }
   std::error_code ignored;

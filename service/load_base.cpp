@@ -196,7 +196,7 @@ Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress, Refusal&
     }
   } forget{files};
   for (TableFile* f : files)
-    if (f->empty() != Status::Ok) return Outcome::Failed;
+    if (f->empty() != Status::Ok || f->beginLoad() != Status::Ok) return Outcome::Failed;
   long long taken = 0;
   Long auton = 0;
   std::array<long long, 256> ordinals{};   // records of each type so far
@@ -234,6 +234,8 @@ Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress, Refusal&
   for (const backup::CarriedTable& t : backup::CarriedTables())
     if (restored(t, o))
       if (const Status s = TableOf(*t.table).file().flushAdds(); s != Status::Ok) return failed(t, s);
+  for (TableFile* f : files)
+    if (f->endLoad() != Status::Ok) return Outcome::Failed;
   if (taken == 0) return Outcome::NoData;
   // A server would otherwise plan the first reads after a restore (a move of
   // the file there above all) as for the tables it held before.

@@ -1475,6 +1475,26 @@ Status TableFile::flushAdds() {
   return s;
 }
 
+Status TableFile::beginLoad() {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (db_->readOnly()) return fail(Status::ReadOnly);
+  if (db_->depth() == 0) return fail(Status::Failed);
+  loadDropped_.clear();  // what an earlier load dropped its rollback brought back
+  for (size_t k = 0; k < desc_.keys.size(); ++k) {
+    if (desc_.keys[k].kind != KeyKind::Duplicates) continue;
+    if (db_->exec("DROP INDEX " + quoted(sql_->indexNames[k])) != kSqlOk) return failSqlite(db_->errorCode());
+    loadDropped_.push_back(int(k));
+  }
+  dropBatch();
+  return Status::Ok;
+}
+
+Status TableFile::endLoad() {
+  for (const int k : std::exchange(loadDropped_, {}))
+    if (db_->exec(sql_->createIndex[size_t(k)]) != kSqlOk) return failSqlite(db_->errorCode());
+  return Status::Ok;
+}
+
 Status TableFile::addQueued(const char* records, int count) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   db_->endSnapshot();

@@ -255,6 +255,15 @@ class TableFile : private Database::QueuedWrites {
   int failedAdd() const { return failedAdd_; }
   // Forgets the queued records: a caller that gives up its transaction.
   void dropAdds();
+  // A load of many records into the table within the caller's transaction
+  // (a restore's): the keys that take repeated values are dropped until
+  // endLoad() makes them again, each from every record at once, which costs
+  // either engine far less than keeping it up to date record by record
+  // (the unique ones stay, to refuse a repeat as it comes). Both are the
+  // transaction's: a rollback brings the keys back as they were. A server
+  // keeps the table from other sessions until the transaction ends.
+  Status beginLoad();
+  Status endLoad();
   // Deletes the record at a file position, leaving the buffer alone.
   Status eraseId(int64_t id);
   // Deletes the records at these file positions, many to a statement (the
@@ -440,6 +449,7 @@ class TableFile : private Database::QueuedWrites {
   bool imageValid_ = false;
   int64_t imageRollbacks_ = 0;
   int streams_ = 0;
+  std::vector<int> loadDropped_;  // the keys beginLoad() dropped
   int duplicateKey_ = -1;
   int errorCode_ = 0;
   std::string errorText_;
