@@ -6,6 +6,7 @@
 //   recalc   ReCalcSclad over the world with every goods item's stock off,
 //            and a tenth of the documents' paid sums and their lines' move
 //            dates cleared
+//   recheck  ReCalcSclad again over what it put right: nothing to write
 //   erase    Erase_Document of the cash orders, bank statements and stock
 //            documents of the year's first half
 //   import   ImportDbf of a dBase file of 10 000 new goods items, names of
@@ -311,12 +312,13 @@ void drop(const Place& p) {
 struct ServiceRun {
   const char* name;
   double (*run)();
+  const Place* worlds;  // what a run begins from, the file's and the server's; none: an empty place
 };
 
 fs::path backupFile() { return gBase / "world.backup"; }
 fs::path importFile() { return gBase / "goods.dbf"; }
 
-Place gWorld[2], gStale[2];  // [0] the file, [1] the server
+Place gWorld[2], gStale[2], gRight[2];  // [0] the file, [1] the server
 
 double restore() { return runThread(LoadBase, backupFile().string(), "0", "0"); }
 
@@ -338,15 +340,11 @@ double import() {
   });
 }
 
-const ServiceRun kProcedures[] = {
-    {"restore", restore}, {"recalc", recalc}, {"erase", erase}, {"import", import}};
-
-// What each run begins from: none, an empty place.
-const Place* worldFor(const ServiceRun& p, int side) {
-  if (std::strcmp(p.name, "restore") == 0) return nullptr;
-  if (std::strcmp(p.name, "recalc") == 0) return &gStale[side];
-  return &gWorld[side];
-}
+const ServiceRun kProcedures[] = {{"restore", restore, nullptr},
+                                   {"recalc", recalc, gStale},
+                                   {"recheck", recalc, gRight},
+                                   {"erase", erase, gWorld},
+                                   {"import", import, gWorld}};
 
 Figures runOn(const ServiceRun& p, const Place& place) {
   return inChild([&] {
@@ -401,6 +399,12 @@ void makeWorlds() {
     gStale[side] = copyOf(&gWorld[side], side == 1);
     placeExec(gStale[side], "UPDATE \"Shet\" SET \"SOPLATA\"=0 WHERE \"NUMBER\"%10=3");
     placeExec(gStale[side], "UPDATE \"Spisok\" SET \"D_MOVE\"=0 WHERE \"NUMBER\"%10=3");
+    gRight[side] = copyOf(&gStale[side], side == 1);
+    inChild([side] {
+      enterAsProgram(gRight[side].folder, side == 1 ? &*gRight[side].server : nullptr);
+      recalc();
+      return Figures{};
+    });
   }
   // New goods, some of them of units, categories, kinds and makers that are
   // not there yet.
@@ -453,7 +457,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < gRuns; ++run)
       for (int k = 0; k < 2; ++k) {
         const int side = (k + run) % 2;  // who goes first moves on each round
-        const Place place = copyOf(worldFor(p, side), side == 1);
+        const Place place = copyOf(p.worlds ? &p.worlds[side] : nullptr, side == 1);
         last[side] = runOn(p, place);
         drop(place);
         seconds[side].push_back(last[side].seconds);
