@@ -14,11 +14,6 @@ BulkRun::BulkRun(ui::WindowController& w, const BulkTips& tips) : w_(w) {
   w.onAccepted(*no_, [&w] { w.close(); });
 }
 
-std::string NoAccessText(const Transaction& tx) {
-  if (tx.errorCode() != error_code::DatabaseBusy) return kNoAccess;
-  return std::string(kNoAccess) + "|| " + tx.errorText() + ".";
-}
-
 void BulkRun::start(long long total) {
   for (ui::Control* c : {yes_, no_, help_}) c->disable();
   total_ = total;

@@ -1,25 +1,20 @@
 #pragma once
 // What the windows that change many goods at once share: the row of "Да",
 // "Нет" and "Справка", the progress of the walk over the goods, and the
-// messages of a transaction that could not begin or had to be rolled back
-// (told by Tell).
+// message of a run that had to be rolled back (told by Tell; one that could
+// not begin tells NoAccessText, core/tell.h).
 
 #include <chrono>
 #include <functional>
-#include <string>
 
 #include "platform/store/table_access.h"
-#include "platform/store/transaction.h"
 
 #include "platform/ui/window_controller.h"
 
 // A walk over the goods waits this long for another writer.
 inline constexpr std::chrono::seconds kBulkWait{1};
 
-inline constexpr const char* kNoAccess = " Нет доступа к данным для выполнения операции !";
-// kNoAccess for a transaction that did not begin, with what kept the data
-// when a server could tell it ("… выполняется пересчет остатков").
-std::string NoAccessText(const Transaction& tx);
+// What a run that had to be rolled back tells.
 inline constexpr const char* kFailed = " Не удалось выполнить операцию !";
 
 // The tips of the window's three buttons.

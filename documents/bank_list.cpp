@@ -213,7 +213,7 @@ void Browse_Bank() {
     {
       Transaction tx({&bank.file(), &shet.file()}, kPostingWait);
       if (!tx.started()) {
-        Tell(" Нет доступа к данным для выполнения операции !");
+        Tell(NoAccessText());
       } else if (!paidSumOutgrows(b)) {
         Byte error = 0;
         OplataBank(frame.refresh, error);

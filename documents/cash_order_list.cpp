@@ -267,7 +267,7 @@ void Browse_Kass() {
   auto post = [&] {
     if (!selected()) return;
     Transaction tx({&kass.file(), &shet.file()}, kPostingWait);
-    if (!tx.started()) return Tell(" Нет доступа к данным для выполнения операции !");
+    if (!tx.started()) return Tell(NoAccessText());
     if (PaidSumOutgrows(k.SHET, k.ACTIONX, k.SPISANO, k.SUMMA)) {
       Tell(" Оплаченная сумма накладной не может превышать 99 999 999 999.99 руб. !| Ордер не проведен.");
       list.reload();

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/tables.h"
+#include "core/tell.h"
 #include "directories/bulk_run.h"
 #include "platform/ui/messages.h"
 #include "service/notices.h"
@@ -162,7 +163,7 @@ void ImportDbf(ExchangeKind kind, const std::string& file, bool skipDuplicates,
                         " в формате DBase IV: загрузка невозможна !");
   ExchangeTablesOpen tables;
   ImportTables tx(kind);
-  if (!tx.started()) return ServiceNotice(NoAccessText(tx.transaction()));
+  if (!tx.started()) return ServiceNotice(NoAccessText());
   ui::WaitCursor busy;
   progress.range(table->inFile);
   progress.value(0);

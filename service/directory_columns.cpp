@@ -732,8 +732,6 @@ ImportTables::~ImportTables() {
 
 bool ImportTables::started() const { return state_->tx->started(); }
 
-const Transaction& ImportTables::transaction() const { return *state_->tx; }
-
 bool ImportTables::commit() { return state_->tx->commit() == Status::Ok; }
 
 ExchangeTablesOpen::ExchangeTablesOpen()

@@ -24,7 +24,6 @@
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/text.h"
 #include "platform/store/table_access.h"
-#include "platform/store/transaction.h"
 
 enum class ExchangeFormat { Ods, Xls, Dbf };
 
@@ -154,7 +153,6 @@ class ImportTables {
   ImportTables& operator=(const ImportTables&) = delete;
 
   bool started() const;
-  const Transaction& transaction() const;
   bool commit();
 
  private:

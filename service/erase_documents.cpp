@@ -7,6 +7,7 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/work_date.h"
 #include "directories/bulk_run.h"
 #include "service/notices.h"
@@ -70,11 +71,10 @@ class Erase {
   // deleted as the walk goes.
   class Walk {
    public:
-    Walk(Erase& erase, TableFile& file, std::vector<int> fields) : erase_(erase), file_(file) {
-      file_.readFields(std::move(fields));
+    Walk(Erase& erase, TableFile& file, std::vector<int> fields)
+        : erase_(erase), file_(file), fields_(file, std::move(fields)) {
       file_.setOrder(-1);
     }
-    ~Walk() { file_.readFields({}); }
 
     // A read that fails ends the walk as failed: what it did not read
     // would stay.
@@ -112,6 +112,7 @@ class Erase {
 
     Erase& erase_;
     TableFile& file_;
+    FieldsRead fields_;
     std::vector<int64_t> doomed_;
     bool ok_ = true;
   };
@@ -195,7 +196,7 @@ void Erase_Document() {
           {&Plat().file(), &Kass().file(), &Bank().file(), &Fall().file(), &Shet().file(), &Spisok().file()},
           kWriteWait, "удаление документов");
       if (!tx.started()) {
-        ServiceNotice(NoAccessText(tx));
+        ServiceNotice(NoAccessText());
       } else {
         Erase erase(run, from, to);
         const bool erased = (!plat || erase.dated(Plat(), PLA::DATEX, "платежные документы в банк")) &&

@@ -18,6 +18,7 @@
 #include "core/program_state.h"
 #include "core/save_transfer.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "directories/bulk_run.h"
 #include "platform/runtime/picture.h"
 #include "platform/store/table_statistics.h"
@@ -295,7 +296,7 @@ void LoadBase(const ThreadParams& params) {
       case Outcome::NoData: ServiceNotice(kNoData); break;
       case Outcome::BadFile: ServiceNotice(badFileText(in.error(), shown).c_str()); break;
       case Outcome::Refused: ServiceNotice(refusal.text(shown)); break;
-      case Outcome::Busy: ServiceNotice(kNoAccess); break;
+      case Outcome::Busy: ServiceNotice(NoAccessText()); break;
       case Outcome::Failed: ServiceNotice(kFailed); break;
     }
     w.close();

@@ -7,6 +7,7 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "directories/bulk_run.h"
 #include "service/notices.h"
 #include "documents/rules/exchange_format.h"
@@ -34,18 +35,6 @@ std::string largest(const Dec<D, P>&) {
 std::string numberAndDate(Long nomer, Date date) {
   return "№ " + pictured("n_10b", nomer) + " от " + pictured("d6.b", date) + " г.";
 }
-
-// Reads `file` for `fields` alone while it lives.
-class FieldsRead {
- public:
-  FieldsRead(TableFile& file, std::vector<int> fields) : file_(file) { file_.readFields(std::move(fields)); }
-  ~FieldsRead() { file_.readFields({}); }
-  FieldsRead(const FieldsRead&) = delete;
-  FieldsRead& operator=(const FieldsRead&) = delete;
-
- private:
-  TableFile& file_;
-};
 
 // The recalculation over the tables as they stand, each read once for the
 // fields it needs: the documents, the lines in the order of their key, the
@@ -252,7 +241,7 @@ void ReCalcSclad() {
     [&] {
       run.start(shet.file().records() + spisok.file().records() + tovar.file().records());
       Transaction tx(written, kBulkWait, "пересчет остатков");
-      if (!tx.started()) return ServiceNotice(NoAccessText(tx));
+      if (!tx.started()) return ServiceNotice(NoAccessText());
       Recalculation recalculation(run, /*careful=*/false);
       if (recalculation.run()) {
         if (tx.commit() != Status::Ok) ServiceNotice(kFailed);

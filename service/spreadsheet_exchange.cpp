@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/tell.h"
 #include "directories/bulk_run.h"
 #include "officedoc/vantodoc.h"
 #include "platform/ui/messages.h"
@@ -316,7 +317,7 @@ void ImportSpreadsheet(ExchangeFormat format, ExchangeKind kind, const std::stri
   std::optional<std::string> summary, failure;
   {
     ImportTables tx(kind);  // over before anything is told
-    if (!tx.started()) return ServiceNotice(NoAccessText(tx.transaction()));
+    if (!tx.started()) return ServiceNotice(NoAccessText());
     ui::WaitCursor busy;
     DirectoryImport import(kind, format, skipDuplicates, file);
     long row = 2;

@@ -1510,7 +1510,7 @@ Status Database::writeQueued(int* code) {
 }
 
 Status Database::begin(std::chrono::milliseconds wait, int* code, std::string_view activity) {
-  noteBusyHolder(false, {});
+  forgetBusyHolder();
   if (readOnly_) {
     if (code) *code = statusCode(Status::ReadOnly);
     return Status::ReadOnly;

@@ -26,6 +26,7 @@ int statusCode(Status s) {
 
 namespace {
 struct BusyHolder {
+  bool noted = false;
   bool thisProcess = false;
   std::string activity;
 };
@@ -33,8 +34,12 @@ thread_local BusyHolder busyHolder;
 }  // namespace
 
 void noteBusyHolder(bool thisProcess, std::string activity) {
-  busyHolder = {thisProcess, std::move(activity)};
+  busyHolder = {true, thisProcess, std::move(activity)};
 }
+
+void forgetBusyHolder() { busyHolder = {}; }
+
+bool busyHolderNoted() { return busyHolder.noted; }
 
 std::string errorCodeText(int code) {
   namespace e = error_code;

@@ -68,9 +68,13 @@ int statusCode(Status s);
 std::string errorCodeText(int code);
 
 // What held a server's write lock when this thread last found it taken
-// (`activity` empty: it said nothing), told by DatabaseBusy's text until the
-// thread begins its next write.
+// (`activity` empty: it said nothing), told by DatabaseBusy's text; the
+// thread's next write that begins forgets it.
 void noteBusyHolder(bool thisProcess, std::string activity);
+void forgetBusyHolder();
+// Whether the thread's last write that could not begin found a server's
+// data taken by another writer (noted since it began).
+bool busyHolderNoted();
 inline std::string statusText(Status s) { return errorCodeText(statusCode(s)); }
 
 // The developer's log: one line naming what failed and what the

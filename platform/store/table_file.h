@@ -470,3 +470,16 @@ class TableFile : private Database::QueuedWrites {
   SqlStatement* byId_ = nullptr;
   std::vector<SqlStatement*> byKey_;
 };
+
+// A file read for some fields alone while the object lives
+// (TableFile::readFields), every field again after.
+class FieldsRead {
+ public:
+  FieldsRead(TableFile& file, std::vector<int> fields) : file_(file) { file_.readFields(std::move(fields)); }
+  ~FieldsRead() { file_.readFields({}); }
+  FieldsRead(const FieldsRead&) = delete;
+  FieldsRead& operator=(const FieldsRead&) = delete;
+
+ private:
+  TableFile& file_;
+};
