@@ -53,7 +53,7 @@ class Erase {
     Walk documents(*this, shet.file(), {SHE::NUMBER, SHE::DATEX});
     while (documents.next()) {
       if (within(shet.rec.DATEX)) documents.doom();
-      else kept.insert(shet.rec.NUMBER);
+      else if (shet.rec.NUMBER != 0) kept.insert(shet.rec.NUMBER);  // 0 is no document's number
     }
     if (!documents.done(name)) return false;
     Walk lines(*this, spisok.file(), {SPI::NUMBER});

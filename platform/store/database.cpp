@@ -33,6 +33,7 @@
 #include "platform/store/group_sums.h"
 #include "platform/store/network_drive.h"
 #include "platform/store/pg_connection.h"
+#include "platform/store/record_columns.h"
 #include "platform/store/sqlite_connection.h"
 #include "platform/store/table_sql.h"
 
@@ -1420,6 +1421,21 @@ int Database::exec(const std::string& sql) {
       return conn_->exec(sql + ";COMMENT ON INDEX " + sql.substr(at, end - at) + " IS " + sqlLiteral(sql));
   }
   return conn_->exec(sql);
+}
+
+int Database::copyRecords(const TableSql& t, const char* records, size_t size, int count) {
+  if (!pg_) return SQLITE_MISUSE;
+  PgCopyRows rows;
+  const int fields = int(t.columns.size()) + 1;
+  for (int i = 0; i < count; ++i) {
+    rows.row(fields);
+    rows.bindInt64(1, newRowVersion());
+    for (size_t c = 0; c < t.columns.size(); ++c)
+      bindColumnField(rows, int(c) + 2, records + size_t(i) * size, t.columns[c]);
+  }
+  std::string columns = "(_v";
+  for (const std::string& c : t.columnNames) columns += "," + c;
+  return pg_->copyRows(t.table, columns + ")", rows.finish());
 }
 
 bool Database::readTableShape(const std::string& table, TableShape& shape) {

@@ -55,6 +55,7 @@
 struct FileImage;
 struct GroupSums;
 struct ServerAddress;
+struct TableSql;
 struct sqlite3;
 class PgConnection;
 class ReadSnapshot;
@@ -149,6 +150,11 @@ class Database {
   SqlStatement* statement(const std::string& sql);
   // Runs SQL without results; the SQLite result code.
   int exec(const std::string& sql);
+  // Adds `count` records of `t` (each `size` bytes, at `records`), each at
+  // a new version, in one statement of a server's own (COPY) inside the
+  // open transaction; a failure adds none of them. The result code
+  // (SQLITE_DONE when added); a file has no such statement (SQLITE_MISUSE).
+  int copyRecords(const TableSql& t, const char* records, size_t size, int count);
   // The extended result code of the connection's last failure.
   int errorCode() const;
   // What the engine said of the last failure, for the developer's log.

@@ -16,6 +16,7 @@
 #include "platform/store/database.h"
 #include "platform/store/order_key.h"
 #include "platform/store/pg_parameters.h"
+#include "platform/store/record_columns.h"
 
 namespace {
 
@@ -535,7 +536,9 @@ int PgConnection::fail(const PGresult* result) {
 }
 
 void PgConnection::counted(const PGresult* result) {
-  if (!isCommand(result, "INSERT") && !isCommand(result, "UPDATE") && !isCommand(result, "DELETE")) return;
+  if (!isCommand(result, "INSERT") && !isCommand(result, "UPDATE") && !isCommand(result, "DELETE") &&
+      !isCommand(result, "COPY"))
+    return;
   changes_ = std::strtoll(PQcmdTuples(const_cast<PGresult*>(result)), nullptr, 10);
   totalChanges_ += changes_;
 }
@@ -760,6 +763,103 @@ PGresult* PgConnection::run(const char* sql, int parameters, const char* const* 
 void PgConnection::forgetEndedWrite() {
   const PGTransactionStatusType status = PQtransactionStatus(conn_);
   if (status != PQTRANS_INTRANS && status != PQTRANS_INERROR) writeSnapshot_.clear();
+}
+
+int PgConnection::copyRows(const std::string& table, const std::string& columns, const std::string& rows) {
+  if (PGresult* failed = beginNow()) {
+    const int rc = fail(failed);
+    PQclear(failed);
+    return rc;
+  }
+  collectCommit();
+  // Outside a transaction a transaction of its own under the write lock, as
+  // a single write is (PgStatement::run); inside one, undone alone when it
+  // fails (a savepoint).
+  const bool alone = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+  if (alone)
+    if (int rc = beginWrite(*this, int(kWriteWait.count())); rc != SQLITE_OK) return rc;
+  changes_ = 0;
+  trip(PgTrip::Run, "COPY " + table);
+  // The savepoint and the COPY in one round trip; the rows follow it.
+  const std::string copy = "COPY " + table + columns + " FROM STDIN (FORMAT binary)";
+  PGresult* r = PQexec(conn_, (alone ? copy : "SAVEPOINT work_statement;" + copy).c_str());
+  int rc = SQLITE_OK;
+  if (PQresultStatus(r) != PGRES_COPY_IN) {
+    rc = fail(r);
+  } else if (PQputCopyData(conn_, rows.data(), int(rows.size())) != 1 || PQputCopyEnd(conn_, nullptr) != 1) {
+    rc = fail(nullptr);
+  }
+  PQclear(r);
+  while (PGresult* done = PQgetResult(conn_)) {
+    if (rc == SQLITE_OK && PQresultStatus(done) != PGRES_COMMAND_OK) rc = fail(done);
+    else if (rc == SQLITE_OK) counted(done);
+    PQclear(done);
+  }
+  if (rc == SQLITE_OK && PQstatus(conn_) == CONNECTION_BAD) rc = fail(nullptr);
+  const int64_t added = rc == SQLITE_OK ? changes_ : 0;
+  if (PQstatus(conn_) == CONNECTION_OK) {
+    if (rc == SQLITE_OK && alone) {
+      rc = exec("COMMIT");
+    } else if (rc == SQLITE_OK) {
+      PQclear(run("RELEASE work_statement"));
+    } else {
+      // Undone, the failure's code and words kept.
+      const int code = errorCode_;
+      const std::string message = message_;
+      PQclear(run(alone ? "ROLLBACK" : "ROLLBACK TO work_statement;RELEASE work_statement"));
+      errorCode_ = code;
+      message_ = message;
+    }
+  }
+  changes_ = rc == SQLITE_OK ? added : 0;
+  return rc == SQLITE_OK ? SQLITE_DONE : rc;
+}
+
+void PgCopyRows::row(int fields) { appendBigEndian(body_, uint16_t(fields), 2); }
+
+void PgCopyRows::bindInt64(int, int64_t value) {
+  appendBigEndian(body_, 8, 4);
+  appendBigEndian(body_, uint64_t(value), 8);
+}
+
+void PgCopyRows::bindDouble(int, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  appendBigEndian(body_, 8, 4);
+  appendBigEndian(body_, bits, 8);
+}
+
+void PgCopyRows::bindText(int, std::string_view cp1251) {
+  const size_t at = body_.size();
+  body_.append(4, '\0');
+  appendOrderKey(cp1251, body_);
+  std::string length;
+  appendBigEndian(length, uint32_t(body_.size() - at - 4), 4);
+  body_.replace(at, 4, length);
+}
+
+void PgCopyRows::bindBlob(int, std::string_view bytes) {
+  appendBigEndian(body_, uint32_t(bytes.size()), 4);
+  body_ += bytes;
+}
+
+void PgCopyRows::bindNull(int) { appendBigEndian(body_, uint32_t(-1), 4); }
+
+std::string PgCopyRows::finish() {
+  // The signature, no flags, no header extension; the rows; the end mark.
+  std::string rows("PGCOPY\n\xff\r\n\0", 11);
+  appendBigEndian(rows, 0, 4);
+  appendBigEndian(rows, 0, 4);
+  rows += body_;
+  appendBigEndian(rows, uint16_t(-1), 2);
+  body_.clear();
+  return rows;
+}
+
+void bindWide(PgCopyRows& rows, int index, Decimal::Units units) {
+  unsigned char bytes[16];
+  wideToBytes(units, bytes);
+  rows.bindBlob(index, {reinterpret_cast<const char*>(bytes), sizeof bytes});
 }
 
 // ---- what waits to be sent or read -------------------------------------------------

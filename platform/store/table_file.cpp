@@ -30,17 +30,6 @@ constexpr int kNotServed = std::numeric_limits<int>::min();
 const std::vector<KeyPart> kNoParts;
 const std::string kNoCondition;
 
-// A parameter as the column holds it: the server types a value of VALUES
-// by its cast alone.
-std::string castParameter(const ColumnPlan& c) {
-  switch (c.type) {
-    case FieldType::Real: return "CAST(? AS REAL)";
-    case FieldType::Text: return "CAST(? AS TEXT)";
-    case FieldType::Decimal: return c.wide ? "CAST(? AS BLOB)" : "CAST(? AS INTEGER)";
-    default: return "CAST(? AS INTEGER)";
-  }
-}
-
 }  // namespace
 
 TableFile::TableFile(const TableDesc& desc, void* record) : desc_(desc), record_(record) {}
@@ -1442,11 +1431,10 @@ Status TableFile::add() {
 }
 
 // Records a statement of the queued adds takes: on the file its parameters
-// within what SQLite compiles quickly, at most 32; a server takes its rows as
-// one array a column (the dialect's VALUES of casts), several hundred to a
-// round trip.
+// within what SQLite compiles quickly, at most 32; a server takes thousands
+// in one COPY.
 int TableFile::manyRows() const {
-  if (db_ && db_->onServer()) return 256;
+  if (db_ && db_->onServer()) return 2048;
   return std::clamp(2000 / int(sql_->columns.size() + 1), 1, 32);
 }
 
@@ -1502,23 +1490,32 @@ Status TableFile::addQueued(const char* records, int count) {
   const size_t size = desc_.structSize;
   const int fields = int(sql_->columns.size()) + 1;
   int done = 0;
+  if (db_->onServer()) {
+    // All of them in one COPY, which adds none when one fails: a repeated
+    // key is then found row by row below, the record that repeats it held
+    // as it is told.
+    const int64_t before = db_->connection().totalChanges();
+    const int rc = db_->copyRecords(*sql_, records, size, count);
+    counted(before);
+    if (rc == kSqlDone) done = count;
+    else if (statusOfSqlite(rc) != Status::DuplicateKey) {
+      failedAdd_ = 0;
+      std::memcpy(record_, records, size);
+      return failSqlite(rc);
+    }
+  }
   // Whole statements of many rows; those left over one by one.
-  while (count - done >= manyRows() && manyRows() > 1) {
+  while (!db_->onServer() && count - done >= manyRows() && manyRows() > 1) {
     if (!insertMany_) {
       // OR FAIL: a statement of many rows would otherwise keep a journal of
       // its own to undo them, costing more than it saves; a failure is the
-      // caller's transaction's to undo. A server is sent the rows as a
-      // table of casts, which its dialect binds as arrays.
-      const bool server = db_->onServer();
-      const std::string into = sql_->insert.substr(6, sql_->insert.find(" VALUES") - 6);
+      // caller's transaction's to undo.
       std::string sql =
-          server ? "INSERT" + into + " SELECT * FROM (VALUES " : "INSERT OR FAIL" + into + " VALUES ";
-      std::string row = server ? "(CAST(? AS INTEGER)" : "(?";
-      for (int i = 1; i < fields; ++i)
-        row += server ? "," + castParameter(sql_->columns[size_t(i - 1)]) : ",?";
+          "INSERT OR FAIL" + sql_->insert.substr(6, sql_->insert.find(" VALUES") - 6) + " VALUES ";
+      std::string row = "(?";
+      for (int i = 1; i < fields; ++i) row += ",?";
       row += ")";
       for (int i = 0; i < manyRows(); ++i) sql += (i ? "," : "") + row;
-      if (server) sql += ") AS v";
       if (!(insertMany_ = db_->statement(sql))) return failSqlite(db_->errorCode());
     }
     StatementUse use(insertMany_);
@@ -1667,6 +1664,17 @@ namespace {
 // hundred rows, and a statement's text stays short to prepare.
 constexpr int kQueuedParameters = 30000;
 constexpr int kQueuedRows = 512;
+
+// A parameter as the column holds it: the server types a value of VALUES
+// by its cast alone.
+std::string castParameter(const ColumnPlan& c) {
+  switch (c.type) {
+    case FieldType::Real: return "CAST(? AS REAL)";
+    case FieldType::Text: return "CAST(? AS TEXT)";
+    case FieldType::Decimal: return c.wide ? "CAST(? AS BLOB)" : "CAST(? AS INTEGER)";
+    default: return "CAST(? AS INTEGER)";
+  }
+}
 
 }  // namespace
 

@@ -862,9 +862,6 @@ TEST_F(TableFileTest, StreamWritesManyRecordsInOneTransaction) {
 // to a statement; a repeated unique key stops them at the record that
 // repeats it, which the buffer then holds, the ones before it written.
 TEST_F(TableFileTest, QueuedAddsWriteEveryRecordAndStopAtARepeatedKey) {
-  // Several statements' worth on either engine (a server takes a few
-  // hundred records a statement).
-  constexpr Long kRecords = 1000;
   auto queue = [&](Long n, const std::string& name) {
     doc = DocRecord{};
     doc.NUMBER = n;
@@ -875,8 +872,8 @@ TEST_F(TableFileTest, QueuedAddsWriteEveryRecordAndStopAtARepeatedKey) {
     return docs.queueAdd();
   };
   ASSERT_EQ(docs.stream(), Status::Ok);
-  for (Long n = 1; n <= kRecords; ++n) ASSERT_EQ(queue(n, "Документ " + std::to_string(n)), Status::Ok);
-  EXPECT_GT(docs.queuedAdds(), 0) << "the records are not written one by one";
+  for (Long n = 1; n <= 100; ++n) ASSERT_EQ(queue(n, "Документ " + std::to_string(n)), Status::Ok);
+  EXPECT_GT(docs.queuedAdds(), 0) << "a hundred records are not written one by one";
   ASSERT_EQ(docs.flushAdds(), Status::Ok);
   EXPECT_EQ(docs.queuedAdds(), 0);
   ASSERT_EQ(docs.flush(), Status::Ok);
@@ -891,24 +888,24 @@ TEST_F(TableFileTest, QueuedAddsWriteEveryRecordAndStopAtARepeatedKey) {
     numbers.push_back(doc.NUMBER);
   }
   std::vector<Long> expected;
-  for (Long n = 1; n <= kRecords; ++n) expected.push_back(n);
+  for (Long n = 1; n <= 100; ++n) expected.push_back(n);
   EXPECT_EQ(numbers, expected) << "in the order queued";
 
   // A name already there, in the middle of a statement's records and at
   // the first of them.
-  for (Long repeatedAt : {701, 101}) {
+  for (Long repeatedAt : {137, 101}) {
     SCOPED_TRACE(repeatedAt);
     ASSERT_EQ(docs.empty(), Status::Ok);
     ASSERT_EQ(queue(1, "Первый"), Status::Ok);
     ASSERT_EQ(docs.flushAdds(), Status::Ok);
     Status s = Status::Ok;
     Long first = 0;  // the first record of those the failing call wrote
-    for (Long n = 101; n <= 100 + kRecords && s == Status::Ok; ++n) {
+    for (Long n = 101; n <= 200 && s == Status::Ok; ++n) {
       first = n - docs.queuedAdds();
       s = queue(n, n == repeatedAt ? "Первый" : "Документ " + std::to_string(n));
     }
     if (s == Status::Ok) {
-      first = 101 + kRecords - docs.queuedAdds();
+      first = 201 - docs.queuedAdds();
       s = docs.flushAdds();
     }
     EXPECT_EQ(s, Status::DuplicateKey);
