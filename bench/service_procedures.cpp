@@ -7,6 +7,12 @@
 //            and a tenth of the documents' paid sums and their lines' move
 //            dates cleared
 //   recheck  ReCalcSclad again over what it put right: nothing to write
+//
+// The recalculation's reference on the server is what a good SQL programmer
+// sends it for the same result on a kept libpq connection: one transaction
+// of three UPDATEs (the lines' move dates, the goods' stock summed from the
+// posted lines, the documents' paid sums from the posted payments), each
+// writing only what differs.
 //   erase    Erase_Document of the cash orders, bank statements and stock
 //            documents of the year's first half
 //   import   ImportDbf of a dBase file of 10 000 new goods items, names of
@@ -16,8 +22,10 @@
 // database made from the world's as its template), the sides taking turns;
 // what each run leaves (the tables' counts, the stock and the paid sums
 // added up) must be the same on both sides. Printed: each side's median,
-// the server's over the file's, the server's round trips, and the machine's
-// load (one minute's average) when the procedure's runs began and ended.
+// the server's over the file's, the reference's median where there is one,
+// the program's processor time on each side, the server's round trips, and
+// the machine's load (one minute's average) when the procedure's runs began
+// and ended.
 //
 // Goal: each procedure on the server within twice its time on the file.
 //
@@ -313,6 +321,7 @@ struct ServiceRun {
   const char* name;
   double (*run)();
   const Place* worlds;  // what a run begins from, the file's and the server's; none: an empty place
+  double (*reference)(PGconn*) = nullptr;  // the same on the server in SQL, where written
 };
 
 fs::path backupFile() { return gBase / "world.backup"; }
@@ -340,11 +349,58 @@ double import() {
   });
 }
 
+// The recalculation in SQL: the move dates of the lines of posted documents
+// (a goods line) and of unposted ones (any line), the stock summed from the
+// posted documents' goods lines, the paid sums from the posted payments,
+// each run against the goods (a receipt order for an issue) counted plus.
+double recalcReference(PGconn* conn) {
+  static const char* const kStatements[] = {
+      "UPDATE \"Spisok\" s SET _v = s._v + 1, \"D_MOVE\" = CASE WHEN d.\"SPISANO\" <> 0 THEN d.\"DATE_N\" "
+      "ELSE 0 "
+      "END FROM \"Shet\" d WHERE d.\"NUMBER\" = s.\"NUMBER\" AND (d.\"SPISANO\" = 0 OR s.\"TOVAR\" <> 0) AND "
+      "s.\"D_MOVE\" <> CASE WHEN d.\"SPISANO\" <> 0 THEN d.\"DATE_N\" ELSE 0 END",
+      "UPDATE \"Tovar\" t SET _v = t._v + 1, \"KOLVO\" = x.stock FROM (SELECT t2._id, coalesce(q.stock, 0) "
+      "AS "
+      "stock FROM \"Tovar\" t2 LEFT JOIN (SELECT s.\"TOVAR\" AS goods, sum(CASE WHEN d.\"ACTIONX\" = 1 THEN "
+      "-s.\"KOLVO\" ELSE s.\"KOLVO\" END) AS stock FROM \"Spisok\" s JOIN \"Shet\" d ON d.\"NUMBER\" = "
+      "s.\"NUMBER\" WHERE d.\"SPISANO\" <> 0 AND s.\"TOVAR\" <> 0 GROUP BY s.\"TOVAR\") q ON q.goods = "
+      "t2.\"NUMBER\") x WHERE x._id = t._id AND t.\"KOLVO\" <> x.stock",
+      "UPDATE \"Shet\" d SET _v = d._v + 1, \"SOPLATA\" = x.paid FROM (SELECT d2._id, coalesce(p.paid, 0) AS "
+      "paid FROM \"Shet\" d2 LEFT JOIN (SELECT y.document, sum(y.amount) AS paid FROM (SELECT k.\"SHET\" AS "
+      "document, CASE WHEN k.\"ACTIONX\" = d3.\"ACTIONX\" THEN -k.\"SUMMA\" ELSE k.\"SUMMA\" END AS amount "
+      "FROM \"Kass\" k JOIN \"Shet\" d3 ON d3.\"NUMBER\" = k.\"SHET\" WHERE k.\"SPISANO\" <> 0 UNION ALL "
+      "SELECT b.\"SHET\", CASE WHEN b.\"ACTIONX\" = d3.\"ACTIONX\" THEN -b.\"S1\" ELSE b.\"S1\" END FROM "
+      "\"Bank\" b JOIN \"Shet\" d3 ON d3.\"NUMBER\" = b.\"SHET\" WHERE b.\"PROVODKA\" <> 0) y GROUP BY "
+      "y.document) p ON p.document = d2.\"NUMBER\") x WHERE x._id = d._id AND d.\"SOPLATA\" <> x.paid"};
+  const auto start = std::chrono::steady_clock::now();
+  serverExec(conn, "BEGIN");
+  for (const char* sql : kStatements) serverExec(conn, sql);
+  serverExec(conn, "COMMIT");
+  return secondsSince(start);
+}
+
 const ServiceRun kProcedures[] = {{"restore", restore, nullptr},
-                                   {"recalc", recalc, gStale},
-                                   {"recheck", recalc, gRight},
-                                   {"erase", erase, gWorld},
-                                   {"import", import, gWorld}};
+                                  {"recalc", recalc, gStale, recalcReference},
+                                  {"recheck", recalc, gRight},
+                                  {"erase", erase, gWorld},
+                                  {"import", import, gWorld}};
+
+// The reference on the server's copy `place`, a connection of its own kept
+// open (its set-up not timed); what it left read by the program.
+Figures runReference(const ServiceRun& p, const Place& place) {
+  return inChild([&] {
+    int rc;
+    std::string message;
+    auto connection = PgConnection::open(*place.server, rc, message);
+    if (!connection) fail("no reference connection: " + message);
+    Figures f;
+    f.seconds = p.reference(connection->handle());
+    connection.reset();
+    enterAsProgram(place.folder, &*place.server);
+    f.digest = digest();
+    return f;
+  });
+}
 
 Figures runOn(const ServiceRun& p, const Place& place) {
   return inChild([&] {
@@ -446,43 +502,46 @@ int main(int argc, char** argv) {
   static ScratchFolder* base = new ScratchFolder("bench-service");  // removed below, not at exit
   gBase = base->path();
   makeWorlds();
-  std::printf("%-8s %9s %10s %10s %7s %10s %10s %12s %12s\n", "size", "procedure", "file", "server", "ratio",
-              "file_cpu", "server_cpu", "round_trips", "load");
+  std::printf("%-8s %9s %10s %10s %7s %10s %10s %10s %12s %12s\n", "size", "procedure", "file", "server",
+              "ratio", "server_sql", "file_cpu", "server_cpu", "round_trips", "load");
   for (const ServiceRun& p : kProcedures) {
     if (!filter.empty() && filter.find(p.name) == std::string::npos) continue;
-    std::vector<double> seconds[2], cpu[2];
-    Figures last[2];
+    // The file, the server, and the reference on the server where there is one.
+    const int sides = p.reference ? 3 : 2;
+    std::vector<double> seconds[3], cpu[3];
+    Figures last[3];
     uint64_t trips = 0;
     const double loadBefore = load();
     for (int run = 0; run < gRuns; ++run)
-      for (int k = 0; k < 2; ++k) {
-        const int side = (k + run) % 2;  // who goes first moves on each round
-        const Place place = copyOf(p.worlds ? &p.worlds[side] : nullptr, side == 1);
-        last[side] = runOn(p, place);
+      for (int k = 0; k < sides; ++k) {
+        const int side = (k + run) % sides;  // who goes first moves on each round
+        const Place place = copyOf(p.worlds ? &p.worlds[std::min(side, 1)] : nullptr, side >= 1);
+        last[side] = side == 2 ? runReference(p, place) : runOn(p, place);
         drop(place);
         seconds[side].push_back(last[side].seconds);
         cpu[side].push_back(last[side].cpu);
         if (side == 1) trips = last[side].roundTrips;
       }
-    if (!(last[0].digest == last[1].digest)) {
-      auto said = [](const Digest& d) {
-        return "goods " + std::to_string(d.goods) + ", documents " + std::to_string(d.documents) +
-               ", lines " + std::to_string(d.lines) + ", orders " + std::to_string(d.orders) +
-               ", statements " + std::to_string(d.statements) + ", units " + std::to_string(d.units) +
-               ", stock " + d.stock + ", paid " + d.paid;
-      };
-      fail(std::string(p.name) + ": the sides differ:\n file   " + said(last[0].digest) + "\n server " +
-           said(last[1].digest));
-    }
+    auto said = [](const Digest& d) {
+      return "goods " + std::to_string(d.goods) + ", documents " + std::to_string(d.documents) + ", lines " +
+             std::to_string(d.lines) + ", orders " + std::to_string(d.orders) + ", statements " +
+             std::to_string(d.statements) + ", units " + std::to_string(d.units) + ", stock " + d.stock +
+             ", paid " + d.paid;
+    };
+    for (int side = 1; side < sides; ++side)
+      if (!(last[0].digest == last[side].digest))
+        fail(std::string(p.name) + ": the sides differ:\n file   " + said(last[0].digest) + "\n " +
+             (side == 1 ? "server " : "SQL    ") + said(last[side].digest));
     auto median = [](std::vector<double> v) {
       std::sort(v.begin(), v.end());
       return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
     };
     const double file = median(seconds[0]), server = median(seconds[1]);
-    char loads[32];
+    char loads[32], reference[16] = "-";
     std::snprintf(loads, sizeof loads, "%.1f-%.1f", loadBefore, load());
-    std::printf("%-8d %9s %9.2fs %9.2fs %6.2fx %9.2fs %9.2fs %12llu %12s\n", gSize, p.name, file, server,
-                server / file, median(cpu[0]), median(cpu[1]), (unsigned long long)trips, loads);
+    if (p.reference) std::snprintf(reference, sizeof reference, "%.2fs", median(seconds[2]));
+    std::printf("%-8d %9s %9.2fs %9.2fs %6.2fx %10s %9.2fs %9.2fs %12llu %12s\n", gSize, p.name, file, server,
+                server / file, reference, median(cpu[0]), median(cpu[1]), (unsigned long long)trips, loads);
     std::fflush(stdout);
   }
   std::error_code ignored;
